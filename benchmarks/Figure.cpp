@@ -1,0 +1,91 @@
+#include "Figure.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <limits>
+#include <map>
+
+namespace veldrane::bench {
+
+namespace {
+
+constexpr int kBatches = 9;
+constexpr double kShortestBatch = 0.02;
+
+struct Measurement {
+    double limit;
+    double (*measure)();
+};
+
+std::map<std::string_view, Measurement>& figures() {
+    static std::map<std::string_view, Measurement> all;
+    return all;
+}
+
+/// Times batches of one piece of work and remembers the fastest.
+class Sampler {
+public:
+    explicit Sampler(FunctionRef<void()> work) : _work(work) {
+        while (timeBatch() < kShortestBatch)
+            _calls *= 2;
+    }
+
+    void sample() { _best = std::min(_best, timeBatch() / static_cast<double>(_calls)); }
+    double best() const { return _best; }
+
+private:
+    double timeBatch() const {
+        const double start = processorTime();
+        for (long i = 0; i < _calls; ++i)
+            _work();
+        return processorTime() - start;
+    }
+
+    FunctionRef<void()> _work;
+    long _calls = 1;
+    double _best = std::numeric_limits<double>::infinity();
+};
+
+} // namespace
+
+Figure::Figure(std::string_view name, double limit, double (*measure)()) {
+    figures().emplace(name, Measurement{limit, measure});
+}
+
+double processorTime() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+double secondsPerCall(FunctionRef<void()> work) {
+    Sampler sampler(work);
+    for (int i = 0; i < kBatches; ++i)
+        sampler.sample();
+    return sampler.best();
+}
+
+double ratio(FunctionRef<void()> work, FunctionRef<void()> floor) {
+    Sampler ours(work);
+    Sampler theirs(floor);
+    for (int i = 0; i < kBatches; ++i) {
+        ours.sample();
+        theirs.sample();
+    }
+    return ours.best() / theirs.best();
+}
+
+} // namespace veldrane::bench
+
+int main(int argc, char** argv) {
+    const std::string_view prefix = argc > 1 ? argv[1] : "";
+    for (const auto& [name, figure] : veldrane::bench::figures()) {
+        if (!name.starts_with(prefix))
+            continue;
+        const double measured = figure.measure();
+        std::printf("%.*s %.3g %g %s\n", static_cast<int>(name.size()), name.data(), measured, figure.limit,
+                    measured <= figure.limit ? "ok" : "short");
+        std::fflush(stdout);
+    }
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "base/FunctionRef.h"
+
+#include <string_view>
+
+namespace veldrane::bench {
+
+/// One line of `./bench`: a measurement and the most it may be. Declare one at namespace scope:
+///
+///     const Figure emit("signal.emit", 2.0, [] { return ratio(ours, floor); });
+struct Figure {
+    Figure(std::string_view name, double limit, double (*measure)());
+};
+
+/// The processor time of the calling thread, in seconds.
+double processorTime();
+
+/// The processor time of one call, in seconds: the best of several batches, so that a busy machine shows least.
+double secondsPerCall(FunctionRef<void()> work);
+
+/// secondsPerCall() of `work` over that of `floor`, with their batches taken in turn.
+double ratio(FunctionRef<void()> work, FunctionRef<void()> floor);
+
+} // namespace veldrane::bench

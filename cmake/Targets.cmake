@@ -1,0 +1,9 @@
+# A static library of every source file below a folder, so that adding a file touches no list.
+function(veldrane_library name folder)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${folder}/*.cpp)
+    if(NOT sources)
+        set(sources ${PROJECT_BINARY_DIR}/empty.cpp)
+        file(CONFIGURE OUTPUT ${sources} CONTENT "")
+    endif()
+    add_library(${name} STATIC ${sources})
+endfunction()

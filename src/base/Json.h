@@ -1,0 +1,20 @@
+#pragma once
+
+#include "base/Value.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace veldrane::json {
+
+enum class Style { Compact, Indented };
+
+/// Parses a whole text; `null` reads as absent. On failure, `error` gets the reason, which never quotes the text.
+std::optional<Value> decode(std::string_view text, std::string* error = nullptr);
+
+/// Functions, objects and non-finite numbers are written as `null`, and bytes that are not UTF-8 as U+FFFD. A table
+/// with both items and fields becomes a map with its items under "1", "2"… Throws ScriptError on a cycle.
+std::string encode(const Value& value, Style style = Style::Compact);
+
+} // namespace veldrane::json

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+namespace veldrane {
+
+class Value;
+
+/// The one way from a double to an integer: truncates, saturates at the limits, and reads NaN as 0.
+int toInt(double number);
+std::int64_t toInt64(double number);
+
+/// A finite decimal or `0x` number that fills the whole text, white space aside.
+std::optional<double> parseNumber(std::string_view text);
+/// `%.14g`, whatever the locale.
+std::string numberToText(double number);
+
+/// A number or numeric text as a number; anything else is 0.
+double safenumber(const Value& value);
+
+/// The separators of comma_format(). The Runtime holds one, which localisation may change.
+struct NumberSeparators {
+    std::string group = ",";
+    std::string decimal = ".";
+};
+
+/// "1,234,567". Rounds to a whole number unless the fraction is kept.
+std::string comma_format(double number, bool keepFraction = false);
+
+/// Unlike std::clamp this is defined for an empty range, where the minimum wins.
+template <class T> constexpr T clamp(T value, std::type_identity_t<T> minimum, std::type_identity_t<T> maximum) {
+    const T capped = value > maximum ? maximum : value;
+    return capped < minimum ? minimum : capped;
+}
+
+} // namespace veldrane

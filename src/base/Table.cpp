@@ -7,13 +7,6 @@ namespace veldrane {
 
 namespace {
 
-/// Up to this many fields, a scan is faster than an index and takes no memory.
-constexpr std::size_t kScanLimit = 12;
-
-bool matches(const detail::SharedText* stored, Key key) {
-    return stored && stored->hash == key.hash() && stored->view() == key.text();
-}
-
 Key keyOf(const detail::SharedText& stored) {
     return Key::Prehashed(stored.view(), stored.hash);
 }
@@ -50,16 +43,6 @@ void Table::clear() {
     std::swap(_entries, dropped->_entries);
     std::swap(_extras, dropped->_extras);
     _fieldCount = 0;
-}
-
-const Value* Table::find(Key key) const {
-    const Entry* entry = findEntry(key);
-    return entry ? &entry->value : nullptr;
-}
-
-Value Table::get(Key key) const {
-    const Entry* entry = findEntry(key);
-    return entry ? entry->value : Value();
 }
 
 void Table::set(Key key, Value value) {
@@ -159,20 +142,12 @@ Ref<Table> Table::copy() const {
     return result;
 }
 
-Table::Entry* Table::findEntry(Key key) const {
-    auto* entries = const_cast<Entry*>(_entries.data());
-    if (_entries.size() <= kScanLimit) {
-        for (Entry *entry = entries, *end = entries + _entries.size(); entry != end; ++entry) {
-            if (matches(entry->key, key))
-                return entry;
-        }
-        return nullptr;
-    }
+Table::Entry* Table::findIndexed(Key key) const {
     const std::vector<std::uint32_t>& index = _extras->index;
     const std::size_t mask = index.size() - 1;
     for (std::size_t bucket = key.hash() & mask; index[bucket] != 0; bucket = (bucket + 1) & mask) {
-        if (Entry& entry = entries[index[bucket] - 1]; matches(entry.key, key))
-            return &entry;
+        if (const Entry& entry = _entries[index[bucket] - 1]; entry.is(key))
+            return const_cast<Entry*>(&entry);
     }
     return nullptr;
 }

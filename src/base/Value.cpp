@@ -170,14 +170,6 @@ Ref<Table> Value::table() const {
     return tablePointer();
 }
 
-const Value Value::operator[](Key key) const {
-    if (isTable()) {
-        const Value* field = tablePointer()->find(key);
-        return field ? *field : Value();
-    }
-    return isObject() ? object()->getField(key) : Value();
-}
-
 void Value::set(Key key, Value value) {
     if (isAbsent())
         *this = map();

@@ -265,12 +265,21 @@ private:
 
     /// A removed field leaves its entry, without a key, until the next compaction.
     struct Entry {
+        bool is(Key name) const {
+            return key && key->hash == name.hash() && key->length == name.text().size() &&
+                   std::char_traits<char>::compare(key->view().data(), name.text().data(), name.text().size()) == 0;
+        }
+
         detail::SharedText* key;
         Value value;
     };
     struct Extras;
 
+    /// Up to this many fields, a scan is faster than an index and takes no memory.
+    static constexpr std::size_t kScanLimit = 12;
+
     Entry* findEntry(Key key) const;
+    Entry* findIndexed(Key key) const;
     void append(detail::SharedText* key, Value value);
     void remove(Entry& entry);
     void rebuildIndex();
@@ -331,6 +340,34 @@ public:
 private:
     Ref<const Table> _table;
 };
+
+// Reading a field is inline, so that a literal key's hash and length are constants in the comparison.
+
+[[gnu::always_inline]] inline Table::Entry* Table::findEntry(Key key) const {
+    if (_entries.size() > kScanLimit)
+        return findIndexed(key);
+    for (const Entry *entry = _entries.data(), *end = entry + _entries.size(); entry != end; ++entry) {
+        if (entry->is(key))
+            return const_cast<Entry*>(entry);
+    }
+    return nullptr;
+}
+
+inline const Value* Table::find(Key key) const {
+    const Entry* entry = findEntry(key);
+    return entry ? &entry->value : nullptr;
+}
+
+inline Value Table::get(Key key) const {
+    const Entry* entry = findEntry(key);
+    return entry ? entry->value : Value();
+}
+
+inline const Value Value::operator[](Key key) const {
+    if (isTable())
+        return static_cast<const Table*>(load<Object*>())->get(key);
+    return isObject() ? object()->getField(key) : Value();
+}
 
 template <class F> Value Value::function(F callable) {
     return FromCallable([callable = std::move(callable)](Arguments arguments) mutable -> Value {

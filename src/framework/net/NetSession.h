@@ -1,0 +1,44 @@
+#pragma once
+
+#include "base/Runtime.h"
+#include "framework/net/NetRequest.h"
+
+#include <vector>
+
+namespace veldrane {
+
+namespace platform {
+class ApiSession;
+}
+
+/// The player's session with the game server.
+class NetSession final : public Singleton<NetSession> {
+public:
+    static NetSession& GetCurrent() { return GetInstance(); }
+    static bool IsLoggedIn() { return GetCurrent()._loggedIn; }
+
+    /// Takes over the API session on which the game session was started.
+    void adopt(Ref<platform::ApiSession> apiSession) { _apiSession = std::move(apiSession); }
+    /// The adopted API session; before that, one without a game session.
+    platform::ApiSession& getApiSession();
+
+    /// Logs in and opens the real-time channel. `onLoggedIn` gets the login answer. A failure is not shown.
+    void login(NetCallback onLoggedIn, NetErrorCallback onError);
+    /// Fetches all records of these synced classes. `onApplied` runs once they are in place. A failure is not shown.
+    void fetchClasses(const std::vector<std::string>& classKeys, std::function<void()> onApplied,
+                      NetErrorCallback onError);
+    /// The server no longer knows the session: closes the real-time channel and tells the hooks, once.
+    void expire();
+
+    /// 0 before the login.
+    std::int64_t getUserId() const { return _userId; }
+
+private:
+    void _onLogin(const Value& answer);
+
+    Ref<platform::ApiSession> _apiSession;
+    std::int64_t _userId = 0;
+    bool _loggedIn = false;
+};
+
+} // namespace veldrane

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "base/Runtime.h"
+#include "base/Signal.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace veldrane::platform {
+
+struct Credential {
+    std::string ctype;
+    std::string token;
+    std::string emailAddress;
+
+    bool operator==(const Credential&) const = default;
+};
+
+/// The account that this device is signed in to, in a file that only its owner can read.
+class CredentialStore final : public Singleton<CredentialStore> {
+public:
+    /// Emits `loaded` on the next frame.
+    void load();
+    /// The stored credential. A damaged file counts as none.
+    std::optional<Credential> get() const;
+    bool save(const Credential& credential);
+    /// Returns whether no credential is stored any more.
+    bool logout();
+
+    Signal<const std::optional<Credential>&> loaded;
+};
+
+/// The identifiers of this installation, in files that only their owner can read.
+class IdentifierStore final : public Singleton<IdentifierStore> {
+public:
+    /// The client token that the server handed out.
+    std::optional<std::string> getPersistentUID() const;
+    bool setPersistentUID(std::string_view uid);
+
+    /// A random identifier, made on first use.
+    const std::string& getInstallationId();
+
+private:
+    std::string _installationId;
+};
+
+} // namespace veldrane::platform

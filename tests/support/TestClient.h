@@ -1,0 +1,79 @@
+#pragma once
+
+#include "platform/device/Device.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace veldrane {
+
+namespace platform {
+struct RestartRequest;
+}
+
+struct TestClientOptions {
+    platform::DeviceDescription device = platform::DeviceDescription::Sample(platform::DeviceFamily::Linux);
+    /// The command line.
+    std::vector<std::string> arguments;
+    /// Whether `content/game` and its texts are there from the start, as if they had been downloaded.
+    bool sampleContent = true;
+    /// Binds the delegate on each new `Runtime`, before the application launches.
+    std::function<void()> entry;
+};
+
+/// A launched, headless client on a fresh `Runtime`, with a manual clock and directories of its own.
+///
+/// Declare it before anything that uses the `Runtime`. An error or critical log line fails the test unless it was
+/// announced with `expectLog`; an exception that leaves a platform callback is such a line.
+class TestClient {
+public:
+    /// The wall and server time at which every test begins: 2023-11-14 22:13:20 UTC.
+    static constexpr double kStartTime = 1'700'000'000;
+
+    explicit TestClient(TestClientOptions options = {});
+    ~TestClient();
+    TestClient(const TestClient&) = delete;
+    TestClient& operator=(const TestClient&) = delete;
+
+    /// Moves the clock on by the update interval and runs a frame.
+    void frame() { frames(1); }
+    void frames(int count);
+    /// Runs frames until exactly that much time has passed; `advance(0)` is one frame that takes no time.
+    void advance(double seconds);
+    /// Lets the time pass at once and runs one frame. For hours and days.
+    void skip(double seconds);
+    /// Runs frames until `done`, for at most that much of the client's time. Returns whether it got there.
+    [[nodiscard]] bool advanceUntil(const std::function<bool()>& done, double seconds = 10);
+    /// The same for real sockets and threads: the clock keeps step with real time.
+    [[nodiscard]] bool runUntil(const std::function<bool()>& done, double seconds = 20);
+
+    /// Replaces the `Runtime` as an in-app restart does, honouring the application's request if it made one. The
+    /// files and the time carry over.
+    void restart();
+
+    /// The test fails unless a line with this text in it is logged before its end; no such line counts as an error.
+    void expectLog(std::string text);
+    /// The same without the demand.
+    void allowLog(std::string text);
+    /// Whether, and how often, a line of any level had this text in it.
+    bool logged(std::string_view text) const { return countLogged(text) > 0; }
+    int countLogged(std::string_view text) const;
+
+    /// Adds a content file that hides any sample of that name. Returns its full path.
+    std::string writeContent(const std::string& name, std::string_view contents);
+    /// An empty directory for the test's own files.
+    std::string scratchDirectory() const;
+
+private:
+    struct State;
+
+    void start(const platform::RestartRequest& restart);
+    void stop();
+
+    std::unique_ptr<State> _state;
+};
+
+} // namespace veldrane

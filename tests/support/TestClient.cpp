@@ -1,0 +1,168 @@
+#include "support/TestClient.h"
+
+#include "base/Errors.h"
+#include "platform/app/Application.h"
+#include "platform/app/Clock.h"
+#include "platform/app/Process.h"
+#include "platform/device/TranslationEngine.h"
+#include "platform/storage/FileManager.h"
+#include "support/LogWatch.h"
+#include "support/TemporaryDirectory.h"
+
+#include <chrono>
+#include <thread>
+
+namespace veldrane {
+
+using namespace platform;
+
+namespace {
+
+/// Not 0, which the client takes for a time that was never stamped.
+constexpr double kStartSystemTime = 1;
+constexpr double kRoundingError = 1e-9;
+
+void runFrameAfter(double seconds) {
+    Clock::GetInstance().advance(seconds);
+    Application::GetInstance().runFrame();
+}
+
+void loadSampleContent() {
+    FileManager::GetInstance().addSearchPath(Process::Current().directories.install + "/content/game",
+                                             SearchPathKind::Downloaded);
+    TranslationEngine& translations = TranslationEngine::GetInstance();
+    translations.loadLocale(translations.getLanguageCode());
+}
+
+} // namespace
+
+struct TestClient::State {
+    TestClientOptions options;
+    LogWatch log;
+    TemporaryDirectory home;
+    double systemTime = kStartSystemTime;
+    std::optional<Runtime> runtime;
+
+    std::string contentDirectory() const { return home.path() + "/content"; }
+    void startPlatform() const;
+};
+
+void TestClient::State::startPlatform() const {
+    Clock::GetInstance().useManualTime(kStartTime + (systemTime - kStartSystemTime), systemTime);
+    Device::GetInstance().setDescription(options.device);
+    FileManager::GetInstance().addSearchPath(contentDirectory());
+    if (options.sampleContent) {
+        loadSampleContent();
+    }
+}
+
+TestClient::TestClient(TestClientOptions options) : _state(std::make_unique<State>()) {
+    const std::string& home = _state->home.path();
+    Process::Current() = {
+        .arguments = options.arguments,
+        .directories = {.data = home + "/data", .cache = home + "/cache", .install = findInstallDirectory()},
+        .headless = true,
+    };
+    files::createDirectory(scratchDirectory());
+    _state->options = std::move(options);
+    start({});
+}
+
+TestClient::~TestClient() {
+    stop();
+}
+
+void TestClient::start(const RestartRequest& restart) {
+    _state->runtime.emplace();
+    Application& application = Application::GetInstance();
+    _state->startPlatform();
+    if (!_state->options.entry || protect(_state->options.entry)) {
+        application.launch(restart);
+    }
+}
+
+void TestClient::stop() {
+    Application::GetInstance().terminate();
+    _state->systemTime = Clock::GetInstance().getSystemTime();
+    _state->runtime.reset();
+}
+
+void TestClient::restart() {
+    const RestartRequest request = Application::GetInstance().getRestartRequest().value_or(RestartRequest());
+    stop();
+    ++Process::Current().restartCount;
+    start(request);
+}
+
+void TestClient::frames(int count) {
+    for (int done = 0; done < count; ++done) {
+        runFrameAfter(Application::GetInstance().getUpdateInterval());
+    }
+}
+
+void TestClient::advance(double seconds) {
+    const Clock& clock = Clock::GetInstance();
+    const double end = clock.getSystemTime() + seconds;
+    while (end - clock.getSystemTime() > Application::GetInstance().getUpdateInterval() + kRoundingError) {
+        frame();
+    }
+    runFrameAfter(end - clock.getSystemTime());
+}
+
+void TestClient::skip(double seconds) {
+    runFrameAfter(seconds);
+}
+
+bool TestClient::advanceUntil(const std::function<bool()>& done, double seconds) {
+    const double end = Clock::GetInstance().getSystemTime() + seconds;
+    while (!done()) {
+        if (Clock::GetInstance().getSystemTime() >= end) {
+            return false;
+        }
+        frame();
+    }
+    return true;
+}
+
+bool TestClient::runUntil(const std::function<bool()>& done, double seconds) {
+    using RealClock = std::chrono::steady_clock;
+    using Seconds = std::chrono::duration<double>;
+    const auto start = RealClock::now();
+    for (auto last = start; !done();) {
+        if (last - start >= Seconds(seconds)) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        const auto now = RealClock::now();
+        runFrameAfter(Seconds(now - std::exchange(last, now)).count());
+    }
+    return true;
+}
+
+void TestClient::expectLog(std::string text) {
+    _state->log.expect(std::move(text));
+}
+
+void TestClient::allowLog(std::string text) {
+    _state->log.allow(std::move(text));
+}
+
+int TestClient::countLogged(std::string_view text) const {
+    return _state->log.count(text);
+}
+
+std::string TestClient::writeContent(const std::string& name, std::string_view contents) {
+    const std::string path = _state->contentDirectory() + "/" + name;
+    files::createDirectory(path.substr(0, path.rfind('/')));
+    if (const FileResult result = files::write(path, contents); !result) {
+        throw ScriptError("Cannot write " + path + ": " + result.error);
+    }
+    FileManager::GetInstance().addSearchPath(_state->contentDirectory());
+    return path;
+}
+
+std::string TestClient::scratchDirectory() const {
+    return _state->home.path() + "/scratch";
+}
+
+} // namespace veldrane

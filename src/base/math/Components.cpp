@@ -1,0 +1,20 @@
+#include "base/math/Components.h"
+
+#include "base/Errors.h"
+
+#include <fmt/core.h>
+
+namespace veldrane::components {
+
+void throwNotFinite() {
+    throw ScriptError("nan or infinite vector");
+}
+
+std::string toString(std::initializer_list<double> values) {
+    std::string text = "(";
+    for (const double value : values)
+        text += fmt::format("{}{:.14g}", text.size() > 1 ? ", " : "", value);
+    return text + ")";
+}
+
+} // namespace veldrane::components

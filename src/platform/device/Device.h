@@ -58,6 +58,8 @@ struct DeviceDescription {
     std::string language;
     /// Not empty on a system that lets the user choose another language for this application.
     std::string overrideLanguage;
+    /// Of the keyboard in use; "emoji" for the emoji keyboard.
+    std::string keyboardLanguage;
     std::string country;
     std::string timeZone;
 

@@ -78,6 +78,7 @@ bool SqlDatabase::open() {
     if (isOpen()) {
         return true;
     }
+    _damaged = false;
     if (sqlite3_open_v2(_path.c_str(), &_connection, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
         SQLITE_OK) {
         fail(sqlite3_errmsg(_connection));
@@ -88,6 +89,8 @@ bool SqlDatabase::open() {
     // The file is first read here, so this is where one that is no database shows. A write-ahead log spares each
     // change a wait for the disk; closing folds the log back into the one file.
     if (!query("PRAGMA journal_mode = WAL") || !query("PRAGMA synchronous = NORMAL")) {
+        const int error = sqlite3_errcode(_connection);
+        _damaged = error == SQLITE_NOTADB || error == SQLITE_CORRUPT;
         close();
     }
     return isOpen();

@@ -41,6 +41,8 @@ public:
     bool open();
     void close();
     bool isOpen() const { return _connection != nullptr; }
+    /// Whether opening failed for what the file holds, so that trying again is of no use.
+    bool isDamaged() const { return _damaged; }
 
     /// Creates the table, or adds the columns that it lacks.
     bool createOrUpdateTable(std::string_view table, const std::vector<SqlColumn>& columns);
@@ -67,6 +69,7 @@ private:
 
     std::string _path;
     sqlite3* _connection = nullptr;
+    bool _damaged = false;
 };
 
 } // namespace veldrane::platform

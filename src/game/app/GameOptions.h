@@ -1,0 +1,8 @@
+#pragma once
+
+namespace veldrane::GameOptions {
+
+/// Gives GameSettings every option of the game with its default. Runs once, before the first screen opens.
+void Declare();
+
+} // namespace veldrane::GameOptions

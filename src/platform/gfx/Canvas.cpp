@@ -1,0 +1,170 @@
+#include "platform/gfx/Canvas.h"
+
+#include "base/Errors.h"
+#include "platform/gfx/device/Backend.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace veldrane::gfx {
+namespace {
+
+RectF intersection(const RectF& a, const RectF& b) {
+    const double left = std::clamp(b.left(), a.left(), a.right());
+    const double top = std::clamp(b.top(), a.top(), a.bottom());
+    return {left, top, std::clamp(b.right(), left, a.right()) - left, std::clamp(b.bottom(), top, a.bottom()) - top};
+}
+
+Rgba premultiplied(Rgba color) {
+    return color * Rgba(color.a, color.a, color.a);
+}
+
+Rgba grey(double level) {
+    return {255 * level, 255 * level, 255 * level};
+}
+
+} // namespace
+
+Canvas::Canvas(Backend* backend, SizeF size, const Affine& placement)
+    : _backend(backend), _outputScale(placement.scale()),
+      _state{.size = size, .transform = placement, .clip = placement.bounds({{}, size})} {}
+
+void Canvas::restore() {
+    if (!_saved.empty())
+        restoreTo(_saved.size() - 1);
+}
+
+void Canvas::restoreTo(std::size_t depth) {
+    if (depth >= _saved.size())
+        return;
+    if (_saved[depth].target != _state.target)
+        flush();
+    _state = std::move(_saved[depth]);
+    _saved.resize(depth);
+}
+
+void Canvas::clip(const RectF& rect) {
+    _state.clip = intersection(_state.clip, _state.transform.bounds(rect));
+}
+
+bool Canvas::isVisible(const RectF& rect) const {
+    const RectF bounds = _state.transform.bounds(rect);
+    const RectF& clip = _state.clip;
+    return clip.size.w > 0 && clip.size.h > 0 && bounds.left() < clip.right() && bounds.right() > clip.left() &&
+           bounds.top() < clip.bottom() && bounds.bottom() > clip.top();
+}
+
+void Canvas::pushTarget(Texture& target, Rgba clearColor) {
+    flush();
+    save();
+    const SizeF size = target.getSize();
+    _state = {.size = size, .clip = {{}, size}};
+    if (!_backend)
+        return;
+
+    _state.target = target.targetBitmap(_outputScale);
+    const SizeF pixels(_state.target->image.width(), _state.target->image.height());
+    _state.transform = Affine::Scale(pixels.w / std::max(size.w, 1.0), pixels.h / std::max(size.h, 1.0));
+    _state.clip = {{}, pixels};
+    _backend->clear(_state.target, premultiplied(clearColor));
+}
+
+void Canvas::drawTriangles(std::span<const Vertex> vertices, std::span<const int> indices, Texture* texture) {
+    if (!beginShape() || indices.size() < 3)
+        return;
+    const auto isOutside = [&](int index) { return static_cast<std::size_t>(index) >= vertices.size(); };
+    if (std::any_of(indices.begin(), indices.end(), isOutside))
+        throw ScriptError("A triangle names a vertex that does not exist");
+    submit(vertices, indices.first(indices.size() / 3 * 3), texture);
+}
+
+void Canvas::drawQuads(std::span<const Vertex> vertices, Texture* texture) {
+    if (beginShape() && vertices.size() >= 4)
+        submit(vertices, quadIndices(vertices.size() / 4), texture);
+}
+
+void Canvas::flush() {
+    if (_indices.empty())
+        return;
+    _backend->draw({.target = _state.target,
+                    .texture = _batch.bitmap,
+                    .blend = _batch.blend,
+                    .clip = PixelRect::Covering(_batch.clip),
+                    .vertices = _vertices,
+                    .indices = _indices});
+    ++_statistics.batches;
+    _vertices.clear();
+    _indices.clear();
+}
+
+bool Canvas::beginShape() {
+    ++_statistics.shapes;
+    const Affine& t = _state.transform;
+    return _backend && _state.tint.a > 0 && _state.clip.size.w >= 1 && _state.clip.size.h >= 1 &&
+           std::isnormal(t.a * t.d - t.b * t.c);
+}
+
+std::span<const int> Canvas::quadIndices(std::size_t quads) {
+    while (_quadIndices.size() < quads * 6) {
+        const int first = static_cast<int>(_quadIndices.size() / 6 * 4);
+        _quadIndices.insert(_quadIndices.end(), {first, first + 1, first + 2, first, first + 2, first + 3});
+    }
+    return std::span(_quadIndices).first(quads * 6);
+}
+
+double Canvas::magnificationOf(const Texture& texture, std::span<const Vertex> vertices,
+                               std::span<const int> indices) const {
+    const Vertex& a = vertices[static_cast<std::size_t>(indices[0])];
+    const Vertex& b = vertices[static_cast<std::size_t>(indices[1])];
+    const Vertex& c = vertices[static_cast<std::size_t>(indices[2])];
+    const double area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+    const double share = (b.u - a.u) * (c.v - a.v) - (b.v - a.v) * (c.u - a.u);
+    const double texels = share * texture.getSize().w * texture.getSize().h;
+    return _state.transform.scale() * (texels == 0 ? 1 : std::sqrt(std::abs(area / texels)));
+}
+
+void Canvas::submit(std::span<const Vertex> vertices, std::span<const int> indices, Texture* texture) {
+    if (!texture)
+        return submit(vertices, indices, std::shared_ptr<Bitmap>());
+    const std::shared_ptr<Bitmap>& bitmap =
+        texture->bitmapFor(texture->isScalable() ? magnificationOf(*texture, vertices, indices) : 1);
+    if (bitmap && bitmap != _state.target)
+        submit(vertices, indices, bitmap);
+}
+
+void Canvas::submit(std::span<const Vertex> vertices, std::span<const int> indices,
+                    const std::shared_ptr<Bitmap>& bitmap) {
+    const double brightness = _state.brightness;
+    append(vertices, indices, bitmap, _state.blend, brightness < 1 ? _state.tint * grey(brightness) : _state.tint);
+    // A vertex colour cannot exceed white, so the rest of the light is added on top.
+    if (brightness > 1)
+        append(vertices, indices, bitmap, kAdditiveBlend, _state.tint * grey(brightness - 1));
+}
+
+void Canvas::append(std::span<const Vertex> vertices, std::span<const int> indices,
+                    const std::shared_ptr<Bitmap>& bitmap, Blend blend, Rgba tint) {
+    const bool premultiply = bitmap && bitmap->isTarget && blend.source == BlendFactor::SourceAlpha;
+    if (premultiply)
+        blend.source = BlendFactor::One;
+    if (bitmap != _batch.bitmap || blend != _batch.blend || _state.clip != _batch.clip) {
+        flush();
+        _batch = {bitmap, blend, _state.clip};
+    }
+
+    const std::size_t firstVertex = _vertices.size();
+    _vertices.insert(_vertices.end(), vertices.begin(), vertices.end());
+    const Affine transform = _state.transform;
+    for (Vertex& vertex : std::span(_vertices).subspan(firstVertex)) {
+        const PointF position = transform.apply({vertex.x, vertex.y});
+        vertex.x = static_cast<float>(position.x);
+        vertex.y = static_cast<float>(position.y);
+        if (tint != kWhite)
+            vertex.color = vertex.color * tint;
+        if (premultiply)
+            vertex.color = premultiplied(vertex.color);
+    }
+    for (const int index : indices)
+        _indices.push_back(static_cast<int>(firstVertex) + index);
+}
+
+} // namespace veldrane::gfx

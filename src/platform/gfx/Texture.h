@@ -1,0 +1,58 @@
+#pragma once
+
+#include "base/Ref.h"
+#include "platform/gfx/Image.h"
+
+#include <map>
+#include <memory>
+
+namespace veldrane::gfx {
+
+struct Bitmap;
+
+enum class TextureFilter { Linear, Nearest };
+
+/// A picture that the canvas can draw. Its size is known from the start; its edges clamp.
+class Texture final : public Object {
+public:
+    /// Art is made at twice the size that it has in points.
+    static constexpr double kScale = 2;
+
+    Texture(std::string name, SizeF size) : _name(std::move(name)), _size(size) {}
+
+    static Ref<Texture> FromImage(Image image, std::string name = {});
+    /// Drawn afresh for each size at which it is shown. Empty when the text is not SVG.
+    static Ref<Texture> FromSvg(std::string text, std::string name = {});
+    /// A transparent texture for `Canvas::pushTarget`.
+    static Ref<Texture> RenderTarget(SizeF size);
+    /// What stands in for missing art.
+    static Ref<Texture> Placeholder(std::string name);
+
+    const std::string& getName() const { return _name; }
+    /// In the texture's own pixels.
+    SizeF getSize() const { return _size; }
+    /// False for a placeholder.
+    bool isValid() const { return !_placeholder; }
+
+    /// Everything that shows this texture shows the new pixels, and takes their size.
+    void replacePixels(Image image, TextureFilter filter = TextureFilter::Linear);
+
+private:
+    friend class Canvas;
+
+    /// The pixels to draw where one pixel of the texture covers `magnification` pixels of the output.
+    const std::shared_ptr<Bitmap>& bitmapFor(double magnification);
+    /// The pixels to draw into, at that many for each pixel of the texture.
+    const std::shared_ptr<Bitmap>& targetBitmap(double magnification);
+    bool isScalable() const { return !_svg.empty(); }
+
+    std::string _name;
+    SizeF _size;
+    bool _placeholder = false;
+    std::shared_ptr<Bitmap> _bitmap;
+    std::string _svg;
+    /// By the base-2 logarithm of their magnification.
+    std::map<int, std::shared_ptr<Bitmap>> _svgBitmaps;
+};
+
+} // namespace veldrane::gfx

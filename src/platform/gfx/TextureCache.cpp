@@ -1,0 +1,94 @@
+#include "platform/gfx/TextureCache.h"
+
+#include "base/Log.h"
+#include "platform/storage/FileManager.h"
+
+namespace veldrane::gfx {
+namespace {
+
+std::optional<std::string> findTextureFile(std::string_view name) {
+    const std::size_t dot = name.find_last_of("./");
+    const std::string stem(dot != name.npos && name[dot] == '.' ? name.substr(0, dot) : name);
+    for (const std::string& candidate : {std::string(name), stem + ".svg", stem + ".png"}) {
+        if (std::optional<std::string> path = platform::FileManager::GetInstance().findContent(candidate))
+            return path;
+    }
+    return std::nullopt;
+}
+
+/// Goes by what the file holds, since art of either kind may carry any ending.
+Ref<Texture> decode(std::string data, const std::string& name) {
+    if (!data.starts_with("\x89PNG"))
+        return Texture::FromSvg(std::move(data), name);
+    std::optional<Image> image = Image::FromPng(data);
+    return image ? Texture::FromImage(std::move(*image), name) : Ref<Texture>();
+}
+
+} // namespace
+
+Ref<Texture> TextureCache::get(std::string_view name) {
+    if (name.empty())
+        return {};
+    Ref<Texture> texture = find(name);
+    if (!texture || !texture->isValid()) {
+        // Art that was missing may have been downloaded since.
+        if (Ref<Texture> loaded = load(std::string(name)))
+            texture = std::move(loaded);
+        else if (!_placeholdersEnabled)
+            return {};
+        else if (!texture)
+            texture = Texture::Placeholder(std::string(name));
+    }
+    keep(texture);
+    return texture;
+}
+
+Ref<Texture> TextureCache::find(std::string_view name) const {
+    const auto entry = _loaded.find(name);
+    return entry == _loaded.end() ? Ref<Texture>() : entry->second.lock();
+}
+
+bool TextureCache::exists(std::string_view name) const {
+    const Ref<Texture> texture = find(name);
+    return (texture && texture->isValid()) || findTextureFile(name);
+}
+
+Ref<Texture> TextureCache::replacePixels(std::string_view name, Image image, TextureFilter filter) {
+    Ref<Texture> texture = find(name);
+    if (!texture)
+        texture = make<Texture>(std::string(name), SizeF());
+    texture->replacePixels(std::move(image), filter);
+    keep(texture);
+    return texture;
+}
+
+void TextureCache::pushGroup(Ref<TextureGroup> group) {
+    _groups.push_back(std::move(group));
+}
+
+void TextureCache::popGroup() {
+    if (_groups.size() > 1)
+        _groups.pop_back();
+    else
+        log::error("A texture group was popped that had not been pushed");
+}
+
+Ref<Texture> TextureCache::load(const std::string& name) {
+    const std::optional<std::string> path = findTextureFile(name);
+    if (!path) {
+        if (_reported.insert(name).second)
+            log::info("There is no image %s", name);
+        return {};
+    }
+    Ref<Texture> texture = decode(platform::files::read(*path).value_or(""), name);
+    if (!texture && _reported.insert(*path).second)
+        log::error("The image %s is neither PNG nor SVG of a usable size", *path);
+    return texture;
+}
+
+void TextureCache::keep(const Ref<Texture>& texture) {
+    _loaded.insert_or_assign(texture->getName(), texture);
+    getCurrentGroup()->_textures.insert_or_assign(texture->getName(), texture);
+}
+
+} // namespace veldrane::gfx

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "base/Runtime.h"
+#include "platform/gfx/Texture.h"
+
+#include <set>
+
+namespace veldrane::gfx {
+
+/// Keeps the textures that were asked for while it was current, until it is cleared or destroyed.
+class TextureGroup final : public Object {
+public:
+    explicit TextureGroup(std::string name = {}) : _name(std::move(name)) {}
+
+    const std::string& getName() const { return _name; }
+    std::size_t size() const { return _textures.size(); }
+    void clear() { _textures.clear(); }
+
+private:
+    friend class TextureCache;
+
+    std::string _name;
+    std::map<std::string, Ref<Texture>, std::less<>> _textures;
+};
+
+/// Textures by name. A texture stays loaded while a group or anyone else holds it.
+class TextureCache final : public Singleton<TextureCache> {
+public:
+    /// Loads the content file of that name, or else an SVG or PNG file with the same stem. A missing or malformed file
+    /// is logged once and gives a placeholder. Empty for an empty name.
+    Ref<Texture> get(std::string_view name);
+    /// The texture if it is loaded.
+    Ref<Texture> find(std::string_view name) const;
+    /// Whether `get` would find a file, or pixels that were given by code.
+    bool exists(std::string_view name) const;
+    /// Gives the named texture new pixels, making it if need be.
+    Ref<Texture> replacePixels(std::string_view name, Image image, TextureFilter filter = TextureFilter::Linear);
+
+    /// With placeholders off, `get` gives an empty `Ref` for missing art.
+    void setPlaceholdersEnabled(bool enabled) { _placeholdersEnabled = enabled; }
+
+    /// Makes a group current until the matching pop. Below all others lies a group that lasts for the run.
+    void pushGroup(Ref<TextureGroup> group);
+    void popGroup();
+    const Ref<TextureGroup>& getCurrentGroup() const { return _groups.back(); }
+
+private:
+    Ref<Texture> load(const std::string& name);
+    void keep(const Ref<Texture>& texture);
+
+    std::map<std::string, Weak<Texture>, std::less<>> _loaded;
+    std::set<std::string> _reported;
+    std::vector<Ref<TextureGroup>> _groups{make<TextureGroup>("default")};
+    bool _placeholdersEnabled = true;
+};
+
+} // namespace veldrane::gfx

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "base/Runtime.h"
+#include "base/Signal.h"
+#include "platform/gfx/Canvas.h"
+#include "platform/input/Layer.h"
+
+#include <array>
+#include <functional>
+
+namespace veldrane::gfx {
+
+class Display;
+
+enum class PixelFormat { Rgba8, Rgb565 };
+
+/// The device chooses its own pixel format and needs no depth or stencil buffer; those three are only kept.
+struct WindowSettings {
+    PixelFormat pixelFormat = PixelFormat::Rgba8;
+    int depthBits = 16;
+    int stencilBits = 0;
+    double uiScale = 1;
+    double contentScale = 1;
+};
+
+/// The client's screen: a phone held upright, which the desktop window magnifies to fit. It is headless until `open`.
+///
+/// Device coordinates are points from the top left; window coordinates are points from the bottom left, y up; pixels
+/// (of documents and the canvas) are device coordinates times the content scale.
+class Window final : public Singleton<Window> {
+public:
+    using Painter = std::function<void(Canvas&)>;
+
+    static constexpr SizeF kDefaultSize{320, 568};
+    /// Output pixels to a point in a screenshot.
+    static constexpr double kScreenshotScale = 2;
+
+    Window();
+
+    /// Shows the desktop window, which outlives an in-app restart. Logs and returns false when there is no display.
+    bool open(const std::string& title);
+    bool isOpen() const { return _display != nullptr; }
+
+    void configure(const WindowSettings& settings);
+    const WindowSettings& getSettings() const { return _settings; }
+    double getContentScale() const { return _settings.contentScale; }
+    double getUIScale() const { return _settings.uiScale; }
+    /// Pixels to the unit "pt" of documents.
+    double getPointScale() const { return getUIScale() * getContentScale(); }
+
+    /// In points.
+    RectF getFrame() const { return {{}, _size}; }
+    /// In pixels.
+    SizeF getDimensions() const { return _size * getContentScale(); }
+    /// Makes the screen that of another device. Resizing the desktop window does not do this.
+    void setSize(SizeF points);
+    /// The dimensions or the scales have changed.
+    Signal<> resized;
+
+    PointF deviceToWindow(PointF point) const { return {point.x, _size.h - point.y}; }
+    PointF windowToDevice(PointF point) const { return {point.x, _size.h - point.y}; }
+    PointF deviceToPixels(PointF point) const { return point * getContentScale(); }
+    PointF pixelsToDevice(PointF point) const { return point / getContentScale(); }
+
+    /// Painters run in the draw phase of every frame, the lowest layer first, each on a canvas in its first state.
+    /// They also run for a screenshot, so they must not move anything on.
+    [[nodiscard]] Connection addPainter(input::Layer layer, Painter painter);
+    /// Those of the last frame or screenshot.
+    const DrawStatistics& getStatistics() const { return _statistics; }
+    /// Shows the frame rate, the memory in use and the like in a corner.
+    void setShowsMetrics(bool shows) { _showsMetrics = shows; }
+
+    /// Paints the screen as it is now into an image, with or without a display.
+    Image capture(double scale = kScreenshotScale);
+    bool saveScreenshot(const std::string& path, double scale = kScreenshotScale);
+
+    /// A headless window has a clipboard of its own.
+    void setClipboardText(const std::string& text);
+    std::string getClipboardText() const;
+
+private:
+    void pollEvents();
+    void drawFrame();
+    void paint(Canvas& canvas);
+    void paintMetrics(Canvas& canvas) const;
+
+    Display* _display = nullptr;
+    SizeF _size = kDefaultSize;
+    WindowSettings _settings;
+    std::array<Signal<Canvas&>, input::kLayerCount> _painters;
+    DrawStatistics _statistics;
+    bool _showsMetrics = false;
+    std::string _clipboard;
+    Connections _connections;
+};
+
+} // namespace veldrane::gfx

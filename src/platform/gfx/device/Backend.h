@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/gfx/Texture.h"
+
+namespace veldrane::gfx {
+
+/// Pixels as a backend takes them.
+struct Bitmap {
+    Image image;
+    TextureFilter filter = TextureFilter::Linear;
+    /// A target's colours are premultiplied, and a backend may keep them to itself.
+    bool isTarget = false;
+    /// Goes up whenever `image` is changed in place.
+    unsigned version = 0;
+};
+
+struct PixelRect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+
+    /// The pixels whose centres lie in a rectangle that is itself within the output.
+    static PixelRect Covering(const RectF& rect) {
+        const auto edge = [](double position) { return static_cast<int>(position + 0.5); };
+        return {edge(rect.left()), edge(rect.top()), edge(rect.right()), edge(rect.bottom())};
+    }
+};
+
+/// Triangles in the pixels of their target. A null target is the output; a null texture is plain white.
+struct Batch {
+    std::shared_ptr<Bitmap> target;
+    std::shared_ptr<Bitmap> texture;
+    Blend blend;
+    PixelRect clip;
+    std::span<const Vertex> vertices;
+    std::span<const int> indices;
+};
+
+/// Whether drawing with this blend hides what lies below, and so adds to the alpha of a target.
+constexpr bool coversDestination(Blend blend) {
+    return blend.destination == BlendFactor::OneMinusSourceAlpha || blend.destination == BlendFactor::Zero;
+}
+
+/// Turns batches into pixels.
+class Backend {
+public:
+    virtual ~Backend() = default;
+
+    virtual void clear(const std::shared_ptr<Bitmap>& target, Rgba color) = 0;
+    virtual void draw(const Batch& batch) = 0;
+};
+
+} // namespace veldrane::gfx

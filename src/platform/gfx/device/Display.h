@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/gfx/Canvas.h"
+#include "platform/gfx/device/SdlBackend.h"
+
+#include <functional>
+
+struct SDL_Window;
+union SDL_Event;
+
+namespace veldrane::gfx {
+
+/// The desktop window. There is one for the process, so that it stays put across an in-app restart.
+class Display {
+public:
+    /// Null, after a log line, when no window can be opened. `screen` gives it its first shape.
+    static Display* Open(const std::string& title, SizeF screen);
+
+    Display(SDL_Window* window, SDL_Renderer* renderer);
+    Display(const Display&) = delete;
+    Display& operator=(const Display&) = delete;
+    ~Display();
+
+    /// Feeds what has happened to `Input` and `Application`. `screen` is the size in points of what is shown.
+    void pollEvents(SizeF screen);
+    /// Shows a canvas of that size as large as it fits, in the middle of the window.
+    void drawFrame(SizeF canvasSize, const std::function<void(Canvas&)>& paint);
+
+    void setClipboardText(const std::string& text);
+    std::string getClipboardText() const;
+
+private:
+    void handle(const SDL_Event& event, SizeF screen);
+    void handleMouse(const SDL_Event& event, SizeF screen);
+    void handleFinger(const SDL_Event& event, SizeF screen);
+    SizeF windowSize() const;
+    PointF toDevice(PointF inWindow, SizeF screen) const;
+
+    SDL_Window* _window;
+    SDL_Renderer* _renderer;
+    SdlBackend _backend;
+};
+
+} // namespace veldrane::gfx

@@ -88,4 +88,27 @@ std::string comma_format(double number, bool keepFraction) {
     return result;
 }
 
+std::string shortNumber(double number) {
+    if (std::isnan(number))
+        return "0";
+    if (std::abs(number) < 1)
+        return numberToText(roundp(number, 3));
+
+    // Reading the digits from text avoids the error that dividing by a large power of ten would bring.
+    const double magnitude = std::min(std::abs(number), std::numeric_limits<double>::max());
+    const std::string scientific = fmt::format("{:.14e}", magnitude);
+    const int exponent = std::stoi(scientific.substr(scientific.find('e') + 1));
+    const double leading = std::stod(scientific.substr(0, 1) + scientific.substr(2, 2));
+    const auto thousands = static_cast<std::size_t>(exponent / 3);
+
+    constexpr const char* kLetters[] = {"", "K", "M", "B"};
+    return numberToText(std::copysign(leading, number) / std::pow(10, 2 - exponent % 3)) + kLetters[thousands % 4] +
+           std::string(thousands / 4, 'T');
+}
+
+double roundp(double number, int places) {
+    const double scale = std::pow(10, places);
+    return std::isfinite(number * scale) ? std::round(number * scale) / scale : number;
+}
+
 } // namespace veldrane

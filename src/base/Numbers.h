@@ -31,6 +31,13 @@ struct NumberSeparators {
 /// "1,234,567". Rounds to a whole number unless the fraction is kept.
 std::string comma_format(double number, bool keepFraction = false);
 
+/// Three digits and magnitude letters: "999", "1.5K", "12.3M", "4B", "10KT". Each T is a further factor of 10^12.
+/// Digits are cut off rather than rounded, so that it never overstates.
+std::string shortNumber(double number);
+
+/// Rounds to that many decimal places, halves away from zero.
+double roundp(double number, int places);
+
 /// Unlike std::clamp this is defined for an empty range, where the minimum wins.
 template <class T> constexpr T clamp(T value, std::type_identity_t<T> minimum, std::type_identity_t<T> maximum) {
     const T capped = value > maximum ? maximum : value;

@@ -1,5 +1,6 @@
 #include "base/Printf.h"
 
+#include "base/Numbers.h"
 #include "base/Strings.h"
 
 #include <fmt/printf.h>
@@ -18,6 +19,8 @@ std::string convert(const std::string& modifiers, char conversion, const Value& 
             return fmt::sprintf("%" + modifiers + "ll" + conversion, static_cast<long long>(value.integer64()));
         if (isNumber && strings::contains("fFgGeE", {&conversion, 1}))
             return fmt::sprintf("%" + modifiers + conversion, value.number());
+        if (isNumber && conversion == 'h')
+            return shortNumber(value.number());
         if (conversion == 'q')
             return '"' + value.toString() + '"';
         if (conversion == 's' && !modifiers.empty())
@@ -37,7 +40,7 @@ std::string formatValues(std::string_view format, Arguments arguments) {
         result += format.substr(0, start);
         format.remove_prefix(start + 1);
         const std::size_t end = format.find_first_not_of("-+#.0123456789");
-        if (end > kMaxModifiers || !strings::contains("sqdiuxXofFgGeE", format.substr(end, 1))) {
+        if (end > kMaxModifiers || !strings::contains("sqhdiuxXofFgGeE", format.substr(end, 1))) {
             result += '%';
             format.remove_prefix(format.starts_with('%') ? 1 : 0);
             continue;

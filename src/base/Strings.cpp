@@ -1,5 +1,9 @@
 #include "base/Strings.h"
 
+#include "base/Value.h"
+
+#include <algorithm>
+
 #include <algorithm>
 
 namespace veldrane::strings {
@@ -53,6 +57,25 @@ bool contains(std::string_view text, std::string_view part) {
 
 std::string replaceAll(std::string_view text, std::string_view from, std::string_view to) {
     return join(split(text, from), to);
+}
+
+std::string interp(std::string_view text, const Value& values) {
+    std::string result;
+    while (true) {
+        const std::size_t open = text.find("${");
+        const std::size_t close = text.find('}', open);
+        if (close == std::string_view::npos)
+            return result += text;
+        const Value value = values[text.substr(open + 2, close - open - 2)];
+        result += text.substr(0, value.isPresent() ? open : close + 1);
+        if (value.isPresent())
+            result += value.toString();
+        text.remove_prefix(close + 1);
+    }
+}
+
+bool containsNonASCII(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](unsigned char c) { return c > 0x7F; });
 }
 
 std::string lower(std::string_view text) {

@@ -68,6 +68,13 @@ std::string substr(std::string_view text, std::size_t first, std::size_t count) 
     return std::string(text.substr(0, text.size() - skip(text, count).size()));
 }
 
+std::string ellipse(std::string_view text, std::size_t limit) {
+    if (length(text) <= limit)
+        return std::string(text);
+    const std::string dots = substr("...", 0, limit);
+    return substr(text, 0, limit - dots.size()) + dots;
+}
+
 std::string lower(std::string_view text) {
     return mapCodePoints(text, utf8proc_tolower);
 }

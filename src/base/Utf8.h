@@ -19,6 +19,8 @@ std::string sanitize(std::string_view text);
 std::size_t length(std::string_view text);
 /// `count` code points from the one at `first`, counted from 0.
 std::string substr(std::string_view text, std::size_t first, std::size_t count = std::string_view::npos);
+/// A text of more than `limit` code points is cut so that, with "..." at its end, it has that many.
+std::string ellipse(std::string_view text, std::size_t limit);
 
 std::string lower(std::string_view text);
 std::string upper(std::string_view text);

@@ -12,7 +12,7 @@ namespace {
 
 TEST(ShortNumber, KeepsThreeDigitsAndNeverRoundsUp) {
     const std::pair<double, const char*> cases[] = {
-        {0, "0"},       {0.5, "0.5"}, {999, "999"},    {1500, "1.5K"},         {-12399, "-12.3K"}, {999999, "999K"},
+        {0, "0"},        {0.5, "0.5"}, {999, "999"},  {1500, "1.5K"},         {-12399, "-12.3K"}, {999999, "999K"},
         {2.3e6, "2.3M"}, {4e9, "4B"},  {1e15, "1KT"}, {1e100, "10KTTTTTTTT"}, {NAN, "0"},
     };
     for (const auto& [number, text] : cases)

@@ -136,20 +136,8 @@ public:
     /// that runs fulfils the new promise, with a default value if it returns none.
     template <class OnFulfilled, class OnRejected = std::nullptr_t>
     auto next(OnFulfilled onFulfilled, OnRejected onRejected = nullptr) const {
-        decltype(derivedPromise(onFulfilled)) derived;
-        attach(
-            [derived, handler = std::move(onFulfilled)](const std::any& value) mutable {
-                if constexpr (std::is_null_pointer_v<OnFulfilled>)
-                    derived.settleWithValue(value);
-                else
-                    derived.resolveThrough(handler, std::any_cast<const T&>(value));
-            },
-            [derived, handler = std::move(onRejected)](const Value& reason) mutable {
-                if constexpr (std::is_null_pointer_v<OnRejected>)
-                    derived.settleWithReason(reason);
-                else
-                    derived.resolveThrough(handler, reason);
-            });
+        const auto derived = derivedPromise<OnFulfilled>();
+        attach(derived.template valueHandler<T>(std::move(onFulfilled)), derived.reasonHandler(std::move(onRejected)));
         return derived;
     }
 
@@ -160,11 +148,33 @@ public:
 private:
     template <class> friend class Promise;
 
-    static Promise derivedPromise(std::nullptr_t);
-    template <class Handler>
-        requires(!std::is_null_pointer_v<Handler>)
-    static auto derivedPromise(Handler& handler) ->
-        typename detail::PromiseFor<decltype(detail::callHandler(handler, std::declval<const T&>()))>::type;
+    template <class Handler> static auto derivedPromise() {
+        if constexpr (std::is_null_pointer_v<Handler>) {
+            return Promise();
+        } else {
+            using Result = decltype(detail::callHandler(std::declval<Handler&>(), std::declval<const T&>()));
+            return typename detail::PromiseFor<Result>::type();
+        }
+    }
+
+    /// These two make the handlers that settle this promise from the outcome of the one before it in a chain.
+    template <class Source, class Handler> OnValue valueHandler(Handler handler) const {
+        if constexpr (std::is_null_pointer_v<Handler>)
+            return [self = *this](const std::any& value) { self.settleWithValue(value); };
+        else
+            return [self = *this, handler = std::move(handler)](const std::any& value) mutable {
+                self.resolveThrough(handler, std::any_cast<const Source&>(value));
+            };
+    }
+
+    template <class Handler> OnReason reasonHandler(Handler handler) const {
+        if constexpr (std::is_null_pointer_v<Handler>)
+            return [self = *this](const Value& reason) { self.settleWithReason(reason); };
+        else
+            return [self = *this, handler = std::move(handler)](const Value& reason) mutable {
+                self.resolveThrough(handler, reason);
+            };
+    }
 
     void resolve(T value) const { fulfill(std::move(value)); }
     void resolve(const Promise& leader) const { follow(leader); }

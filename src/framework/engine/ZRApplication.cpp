@@ -8,7 +8,7 @@ namespace veldrane::ZRApplication {
 namespace {
 
 struct UpdateHub final : Singleton<UpdateHub> {
-    Signal<> updateEvent;
+    LuaEvent<> updateEvent;
     Connection frame =
         platform::Application::GetInstance().onPhase(platform::FramePhase::Update, &TriggerUpdateEventCallbacks);
 };
@@ -24,11 +24,15 @@ Connection AddUpdateListener(std::function<void()> listener) {
         log::warning("Unexpected arguments %s %s", nullptr, nullptr);
         return {};
     }
-    return UpdateHub::GetInstance().updateEvent.connect([listener = std::move(listener)] { protect(listener); });
+    return updateEvent().addListener([listener = std::move(listener)] { protect(listener); });
+}
+
+LuaEvent<>& updateEvent() {
+    return UpdateHub::GetInstance().updateEvent;
 }
 
 void TriggerUpdateEventCallbacks() {
-    UpdateHub::GetInstance().updateEvent.emit();
+    updateEvent()();
 }
 
 } // namespace veldrane::ZRApplication

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/Signal.h"
+#include "framework/core/events/LuaEvent.h"
 
 #include <functional>
 
@@ -15,6 +15,9 @@ Connection AddUpdateListener(std::function<void()> listener);
 inline void RemoveUpdateListener(Connection& listener) {
     listener.disconnect();
 }
+
+/// For listeners that are methods of an Object; they run after those of `AddUpdateListener`.
+LuaEvent<>& updateEvent();
 
 void TriggerUpdateEventCallbacks();
 

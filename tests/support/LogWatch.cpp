@@ -11,16 +11,12 @@ namespace veldrane {
 LogWatch::LogWatch() : _sink(log::addSink([this](const log::Line& line) { _lines.push_back(line); })) {}
 
 LogWatch::~LogWatch() {
-    for (const log::Line& line : _lines) {
-        if (line.level >= log::Level::Error && !isAllowed(line)) {
+    for (const log::Line& line : _lines)
+        if (line.level >= log::Level::Error && !isAllowed(line))
             ADD_FAILURE() << "Unexpected " << log::levelName(line.level) << " in the log: " << line.text;
-        }
-    }
-    for (const std::string& text : _expected) {
-        if (count(text) == 0) {
+    for (const std::string& text : _expected)
+        if (count(text) == 0)
             ADD_FAILURE() << "Expected in the log but not there: " << text;
-        }
-    }
 }
 
 void LogWatch::expect(std::string text) {

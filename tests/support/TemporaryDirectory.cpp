@@ -12,18 +12,16 @@ namespace {
 
 /// Memory is preferred because every write is flushed to its device.
 std::string parentDirectory() {
-    if (const char* named = std::getenv("TMPDIR"); named && *named) {
+    if (const char* named = std::getenv("TMPDIR"); named && *named)
         return named;
-    }
     return access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
 }
 
 } // namespace
 
 TemporaryDirectory::TemporaryDirectory() : _path(parentDirectory() + "/veldrane-test-XXXXXX") {
-    if (!mkdtemp(_path.data())) {
+    if (!mkdtemp(_path.data()))
         throw std::runtime_error("Cannot create " + _path);
-    }
 }
 
 TemporaryDirectory::~TemporaryDirectory() {

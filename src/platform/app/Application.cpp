@@ -34,11 +34,10 @@ void handleInterrupts() {
 void waitUntil(double systemTime) {
     Clock& clock = Clock::GetInstance();
     const double remaining = systemTime - clock.getSystemTime();
-    if (clock.isManual()) {
+    if (clock.isManual())
         clock.advance(remaining);
-    } else if (remaining > 0) {
+    else if (remaining > 0)
         std::this_thread::sleep_for(std::chrono::duration<double>(remaining));
-    }
 }
 
 } // namespace
@@ -56,23 +55,19 @@ void Application::shutdown() {
 
 void Application::launch(const RestartRequest& restart) {
     bool launched = true;
-    if (const auto willFinishLaunching = _delegate.willFinishLaunching) {
+    if (const auto willFinishLaunching = _delegate.willFinishLaunching)
         protect([&] { launched = willFinishLaunching(); });
-    }
-    if (!launched) {
+    if (!launched)
         exit(EXIT_FAILURE);
-    }
-    if (isStopping()) {
+    if (isStopping())
         return;
-    }
     runRestartFunction(restart);
     setState(ApplicationState::Active);
 }
 
 void Application::runRestartFunction(const RestartRequest& restart) {
-    if (restart.function.empty()) {
+    if (restart.function.empty())
         return;
-    }
     const auto found = _restartFunctions.find(restart.function);
     if (found == _restartFunctions.end()) {
         log::error("No restart function is named '%s'", restart.function);
@@ -84,9 +79,8 @@ void Application::runRestartFunction(const RestartRequest& restart) {
 void Application::run() {
     while (!isStopping()) {
         runFrame();
-        if (interrupted) {
+        if (interrupted)
             exit();
-        }
         waitUntil(Clock::GetInstance().getFrameTime() + _updateInterval);
     }
 }
@@ -95,9 +89,8 @@ void Application::runFrame() {
     constexpr double kSmoothing = 0.1;
     Clock& clock = Clock::GetInstance();
     clock.beginFrame();
-    if (clock.getFrameNumber() > 1 && clock.getFrameDelta() > 0) {
+    if (clock.getFrameNumber() > 1 && clock.getFrameDelta() > 0)
         _smoothedFrameDelta += (clock.getFrameDelta() - _smoothedFrameDelta) * kSmoothing;
-    }
 
     std::vector<Callback> dueCalls = std::exchange(_nextFrameCalls, {});
     for (std::size_t index = 0; index < kPhaseCount; ++index) {
@@ -107,16 +100,14 @@ void Application::runFrame() {
         }
         _phases[index].emit();
     }
-    while (!_endOfFrameCalls.empty()) {
+    while (!_endOfFrameCalls.empty())
         runCalls(std::exchange(_endOfFrameCalls, {}));
-    }
     Runtime::endFrame();
 }
 
 void Application::runCalls(std::vector<Callback> calls) {
-    for (Callback& call : calls) {
+    for (Callback& call : calls)
         protect(std::exchange(call, nullptr));
-    }
 }
 
 void Application::terminate() {
@@ -154,19 +145,16 @@ void Application::reportError(const std::string& message) {
     } else {
         log::error("%s", message);
     }
-    if (!handled) {
+    if (!handled)
         exit(EXIT_FAILURE);
-    }
 }
 
 void Application::reportWarning(const std::string& message) {
     bool handled = false;
-    if (const auto handler = _delegate.warning) {
+    if (const auto handler = _delegate.warning)
         protect([&] { handled = handler(message); });
-    }
-    if (!handled) {
+    if (!handled)
         log::warning("%s", message);
-    }
 }
 
 void Application::setState(ApplicationState state) {
@@ -193,16 +181,14 @@ void Application::reportMemoryWarning() {
 }
 
 void Application::announce(Callback delegateCallback, std::string_view notification) {
-    if (delegateCallback) {
+    if (delegateCallback)
         protect(delegateCallback);
-    }
     ZRNotificationCenter::GetInstance().post(notification);
 }
 
 void Application::exit(int status) {
-    if (!_exitStatus) {
+    if (!_exitStatus)
         _exitStatus = status;
-    }
 }
 
 void Application::exitWithoutShutdown(int status) {
@@ -228,14 +214,12 @@ int runApplication(const std::function<void()>& entry) {
     for (;; ++Process::Current().restartCount) {
         Runtime runtime;
         Application& application = Application::GetInstance();
-        if (protect(entry)) {
+        if (protect(entry))
             application.launch(restart);
-        }
         application.run();
         application.terminate();
-        if (application.getExitStatus()) {
+        if (application.getExitStatus())
             return *application.getExitStatus();
-        }
         restart = *application.getRestartRequest();
     }
 }

@@ -15,11 +15,9 @@ bool isLink(std::string_view argument) {
 } // namespace
 
 std::string ApplicationInfo::findLaunchLink() {
-    for (const std::string& argument : Process::Current().arguments) {
-        if (isLink(argument)) {
+    for (const std::string& argument : Process::Current().arguments)
+        if (isLink(argument))
             return argument;
-        }
-    }
     return {};
 }
 
@@ -28,9 +26,8 @@ bool ApplicationInfo::isFirstOpen() {
         const std::string& directory = Process::Current().directories.data;
         const std::string mark = directory + "/opened";
         _firstOpen = !files::isFile(mark);
-        if (*_firstOpen && files::createDirectory(directory)) {
+        if (*_firstOpen && files::createDirectory(directory))
             files::write(mark, "");
-        }
     }
     return *_firstOpen;
 }

@@ -50,9 +50,8 @@ void Clock::useManualTime(double wallTime, double systemTime) {
 }
 
 void Clock::advance(double seconds) {
-    if (_manual) {
+    if (_manual)
         _manual->system += std::max(seconds, 0.0);
-    }
 }
 
 } // namespace veldrane::platform

@@ -40,16 +40,13 @@ Process Process::FromEnvironment(std::vector<std::string> arguments) {
 }
 
 std::string findInstallDirectory() {
-    if (std::string named = environment("VELDRANE_INSTALL_DIR"); !named.empty()) {
+    if (std::string named = environment("VELDRANE_INSTALL_DIR"); !named.empty())
         return named;
-    }
     std::error_code error;
     auto folder = std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
-    for (; folder.has_relative_path(); folder = folder.parent_path()) {
-        if (std::filesystem::is_directory(folder / "content" / "bundled", error)) {
+    for (; folder.has_relative_path(); folder = folder.parent_path())
+        if (std::filesystem::is_directory(folder / "content" / "bundled", error))
             return folder.string();
-        }
-    }
     return {};
 }
 

@@ -21,9 +21,8 @@ void TimerQueue::add(ZRTimer& timer) {
     timer._ticket = ++_lastTicket;
     _heap.push_back({timer._fireTime, timer._ticket, Ref<ZRTimer>(&timer)});
     std::push_heap(_heap.begin(), _heap.end(), firesLater);
-    if (_heap.size() >= _sweepSize) {
+    if (_heap.size() >= _sweepSize)
         sweep();
-    }
 }
 
 void TimerQueue::sweep() {
@@ -43,19 +42,15 @@ void TimerQueue::fireDueTimers() {
         due.push_back(std::move(_heap.back()));
         _heap.pop_back();
     }
-    for (const Entry& entry : due) {
-        if (entry.isLive()) {
+    for (const Entry& entry : due)
+        if (entry.isLive())
             entry.timer->fire(now);
-        }
-    }
 }
 
 void TimerQueue::cancelAll() {
-    while (!_heap.empty()) {
-        for (const Entry& entry : std::exchange(_heap, {})) {
+    while (!_heap.empty())
+        for (const Entry& entry : std::exchange(_heap, {}))
             entry.timer->cancel();
-        }
-    }
 }
 
 std::size_t TimerQueue::countActive() const {

@@ -9,34 +9,29 @@ namespace {
 constexpr int kMaxDepth = 64;
 
 Value toUserInfo(const Value& table, int depth) {
-    if (depth > kMaxDepth) {
+    if (depth > kMaxDepth)
         throw ScriptError("the values of a notification contain themselves or nest too deeply");
-    }
     Value userInfo = Value::map();
     const auto store = [&](const std::string& key, const Value& value) {
         userInfo.set(key, value.isTable() ? toUserInfo(value, depth + 1) : value);
     };
-    for (std::size_t index = 0; index < table.size(); ++index) {
+    for (std::size_t index = 0; index < table.size(); ++index)
         store(std::to_string(index + 1), table.at(index));
-    }
-    for (const auto& [key, value] : table.fields()) {
+    for (const auto& [key, value] : table.fields())
         store(key, value);
-    }
     return userInfo;
 }
 
 } // namespace
 
 void ZRNotificationCenter::post(std::string_view name, const Value& values) {
-    if (const auto found = _observers.find(name); found != _observers.end() && !found->second.empty()) {
+    if (const auto found = _observers.find(name); found != _observers.end() && !found->second.empty())
         found->second.emit({.name = found->first, .userInfo = toUserInfo(values, 0)});
-    }
 }
 
 void ZRNotificationCenter::postMany(const std::vector<Notification>& notifications) {
-    for (const Notification& notification : notifications) {
+    for (const Notification& notification : notifications)
         post(notification.name, notification.userInfo);
-    }
 }
 
 Connection ZRNotificationCenter::addObserver(std::string_view name, Observer observer) {

@@ -20,9 +20,8 @@ double notNegative(double seconds) {
 
 ZRTimer::ZRTimer(double interval, bool repeats, Callback callback)
     : _interval(notNegative(interval)), _repeats(repeats), _callback(std::move(callback)) {
-    if (!_callback) {
+    if (!_callback)
         log::critical("Unexpected arguments to ZRTimer %s %s", "nil", "nil");
-    }
 }
 
 Ref<ZRTimer> ZRTimer::At(double systemTime, Callback callback) {
@@ -61,25 +60,21 @@ void ZRTimer::fire(double now) {
     }
     // Held here so that cancelling from inside the call does not destroy the running callback.
     Callback callback = std::exchange(_callback, nullptr);
-    if (callback) {
+    if (callback)
         protect(callback);
-    }
-    if (!_released) {
+    if (!_released)
         _callback = std::move(callback);
-    }
 }
 
 ScopedTimer& ScopedTimer::operator=(ScopedTimer&& other) noexcept {
-    if (this != &other) {
+    if (this != &other)
         const ScopedTimer previous(std::exchange(_timer, std::exchange(other._timer, {})));
-    }
     return *this;
 }
 
 void ScopedTimer::cancel() {
-    if (const Ref<ZRTimer> timer = std::exchange(_timer, {})) {
+    if (const Ref<ZRTimer> timer = std::exchange(_timer, {}))
         timer->cancel();
-    }
 }
 
 } // namespace veldrane::platform

@@ -18,6 +18,8 @@ public:
 
     explicit ZRTimer(Callback callback) : ZRTimer(0, false, std::move(callback)) {}
     ZRTimer(double interval, Callback callback) : ZRTimer(interval, false, std::move(callback)) {}
+    template <std::same_as<bool> Bool>
+    ZRTimer(Bool repeats, Callback callback) : ZRTimer(0, repeats, std::move(callback)) {}
     ZRTimer(double interval, bool repeats, Callback callback);
 
     /// Fires once at that system time.

@@ -32,9 +32,8 @@ bool launchOpener(std::string url) {
 } // namespace
 
 DeviceDescription& Device::description() {
-    if (!_description) {
+    if (!_description)
         _description = DeviceDescription::Host();
-    }
     return *_description;
 }
 
@@ -52,9 +51,8 @@ ScreenSize Device::getResolution() {
 
 std::optional<ScreenSize> Device::getAspectRatio() {
     const auto [width, height] = description().screenSize;
-    if (width <= 0 || height <= 0) {
+    if (width <= 0 || height <= 0)
         return std::nullopt;
-    }
     const int divisor = std::gcd(width, height);
     return ScreenSize{width / divisor, height / divisor};
 }

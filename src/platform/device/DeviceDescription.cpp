@@ -21,18 +21,15 @@ std::string firstLineOf(const std::string& path) {
 }
 
 std::string hostLocale() {
-    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        if (const char* value = std::getenv(variable); value && *value) {
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"})
+        if (const char* value = std::getenv(variable); value && *value)
             return value;
-        }
-    }
     return "C";
 }
 
 std::string hostTimeZone() {
-    if (const char* named = std::getenv("TZ"); named && *named) {
+    if (const char* named = std::getenv("TZ"); named && *named)
         return named;
-    }
     constexpr std::string_view kDatabase = "zoneinfo/";
     std::error_code error;
     const std::string target = std::filesystem::read_symlink("/etc/localtime", error).string();
@@ -96,12 +93,10 @@ DeviceDescription sampleAndroid() {
 std::string languageOfLocale(std::string_view locale) {
     const std::string language(locale.substr(0, locale.find_first_of("_.@")));
     const std::string country = countryOfLocale(locale);
-    if (language.empty() || language == "C" || language == "POSIX") {
+    if (language.empty() || language == "C" || language == "POSIX")
         return "en";
-    }
-    if (language == "zh") {
+    if (language == "zh")
         return country == "TW" || country == "HK" || country == "MO" ? "zh-Hant" : "zh-Hans";
-    }
     const bool isOwnLanguage = (language == "pt" && country == "PT") || (language == "es" && country == "MX");
     return isOwnLanguage ? language + "-" + country : language;
 }

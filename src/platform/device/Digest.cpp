@@ -38,9 +38,8 @@ std::string toHex(std::string_view bytes) {
 
 std::string digest(const EVP_MD* algorithm, std::string_view bytes) {
     std::string result(static_cast<std::size_t>(EVP_MD_get_size(algorithm)), '\0');
-    if (EVP_Digest(in(bytes), bytes.size(), out(result), nullptr, algorithm, nullptr) != 1) {
+    if (EVP_Digest(in(bytes), bytes.size(), out(result), nullptr, algorithm, nullptr) != 1)
         throw std::runtime_error("The system does not offer this digest");
-    }
     return result;
 }
 
@@ -76,17 +75,15 @@ std::optional<std::string> base64Decode(std::string_view text) {
     int bitCount = 0;
     int padding = 0;
     for (const char character : text) {
-        if (std::string_view(" \t\r\n").find(character) != std::string_view::npos) {
+        if (std::string_view(" \t\r\n").find(character) != std::string_view::npos)
             continue;
-        }
         if (character == '=') {
             ++padding;
             continue;
         }
         const auto digit = kBase64Alphabet.find(character);
-        if (digit == std::string_view::npos || padding > 0) {
+        if (digit == std::string_view::npos || padding > 0)
             return std::nullopt;
-        }
         bits = bits << 6 | static_cast<std::uint32_t>(digit);
         bitCount += 6;
         if (bitCount >= 8) {
@@ -95,17 +92,15 @@ std::optional<std::string> base64Decode(std::string_view text) {
         }
     }
     const bool endsMidByte = bitCount == 6;
-    if (endsMidByte || padding > bitCount / 2) {
+    if (endsMidByte || padding > bitCount / 2)
         return std::nullopt;
-    }
     return bytes;
 }
 
 std::string randomBytes(std::size_t count) {
     std::string bytes(count, '\0');
-    if (RAND_bytes(out(bytes), static_cast<int>(count)) != 1) {
+    if (RAND_bytes(out(bytes), static_cast<int>(count)) != 1)
         throw std::runtime_error("The system has no source of randomness");
-    }
     return bytes;
 }
 
@@ -114,17 +109,15 @@ std::string makeUuid() {
     bytes[6] = static_cast<char>((bytes[6] & 0x0f) | 0x40);
     bytes[8] = static_cast<char>((bytes[8] & 0x3f) | 0x80);
     std::string text = toHex(bytes);
-    for (const std::size_t position : {20U, 16U, 12U, 8U}) {
+    for (const std::size_t position : {20U, 16U, 12U, 8U})
         text.insert(position, 1, '-');
-    }
     return text;
 }
 
 std::uint32_t hashForRandom(std::int64_t value, std::int64_t a, std::int64_t b, std::int64_t c) {
     std::string text;
-    for (const std::int64_t number : {value, a, b, c}) {
+    for (const std::int64_t number : {value, a, b, c})
         text += std::to_string(number) + ",";
-    }
     return static_cast<std::uint32_t>(std::stoul(sha256Hex(text).substr(0, 8), nullptr, 16));
 }
 
@@ -153,9 +146,8 @@ std::optional<std::string> publicKeyOf(std::string_view privateKey) {
     const Key key = privateKeyFrom(privateKey);
     std::string publicKey(kKeySize, '\0');
     std::size_t size = publicKey.size();
-    if (!succeeded(key && EVP_PKEY_get_raw_public_key(key.get(), out(publicKey), &size) == 1)) {
+    if (!succeeded(key && EVP_PKEY_get_raw_public_key(key.get(), out(publicKey), &size) == 1))
         return std::nullopt;
-    }
     return publicKey;
 }
 

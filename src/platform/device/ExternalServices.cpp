@@ -21,9 +21,8 @@ void post(std::string_view name, const Value& values = {}) {
 } // namespace
 
 void RecordingService::record(std::string operation, std::vector<std::string> arguments) {
-    if (_calls.size() == kCallsKept) {
+    if (_calls.size() == kCallsKept)
         _calls.erase(_calls.begin());
-    }
     _calls.push_back({std::move(operation), std::move(arguments)});
 }
 
@@ -70,11 +69,9 @@ void Attribution::deliverAdvertisingId(std::string id) {
 }
 
 std::optional<StoreProduct> PurchaseService::findProduct(std::string_view storeId) const {
-    for (const StoreProduct& product : _products) {
-        if (product.storeId == storeId) {
+    for (const StoreProduct& product : _products)
+        if (product.storeId == storeId)
             return product;
-        }
-    }
     return std::nullopt;
 }
 

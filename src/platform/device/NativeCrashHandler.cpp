@@ -43,9 +43,8 @@ std::atomic<const NativeCrashHandler*> activeHandler;
 std::array<struct sigaction, kFatalSignals.size()> previousActions;
 
 void restoreSignals() {
-    for (std::size_t index = 0; index < kFatalSignals.size(); ++index) {
+    for (std::size_t index = 0; index < kFatalSignals.size(); ++index)
         sigaction(kFatalSignals[index].number, &previousActions[index], nullptr);
-    }
 }
 
 /// A stack overflow leaves no room for the handler on the stack that overflowed.
@@ -67,9 +66,8 @@ void installSignals(void (*handler)(int)) {
     struct sigaction action{};
     action.sa_handler = handler;
     action.sa_flags = SA_ONSTACK;
-    for (std::size_t index = 0; index < kFatalSignals.size(); ++index) {
+    for (std::size_t index = 0; index < kFatalSignals.size(); ++index)
         sigaction(kFatalSignals[index].number, &action, &previousActions[index]);
-    }
 }
 
 bool put(int file, std::initializer_list<std::string_view> pieces) {
@@ -87,56 +85,47 @@ NativeCrashHandler::NativeCrashHandler()
 }
 
 NativeCrashHandler::~NativeCrashHandler() {
-    if (const NativeCrashHandler* self = this; activeHandler.compare_exchange_strong(self, nullptr)) {
+    if (const NativeCrashHandler* self = this; activeHandler.compare_exchange_strong(self, nullptr))
         restoreSignals();
-    }
 }
 
 void NativeCrashHandler::start() {
-    if (_started) {
+    if (_started)
         return;
-    }
     _started = true;
-    if (const FileResult result = files::createDirectory(_directory, FileAccess::OwnerOnly); !result) {
+    if (const FileResult result = files::createDirectory(_directory, FileAccess::OwnerOnly); !result)
         log::warning("Crash reports cannot be stored: %s", result.error);
-    }
     removeOldReports();
-    if (std::string path = newReportPath(); files::move(_crashPath, path)) {
+    if (std::string path = newReportPath(); files::move(_crashPath, path))
         _previousReport = std::move(path);
-    }
-    if (!activeHandler.exchange(this)) {
+    if (!activeHandler.exchange(this))
         installSignals(onFatalSignal);
-    }
 }
 
 void NativeCrashHandler::onFatalSignal(int signal) {
     restoreSignals();
     const auto* fatal = std::find_if(kFatalSignals.begin(), kFatalSignals.end(),
                                      [signal](const FatalSignal& candidate) { return candidate.number == signal; });
-    if (const NativeCrashHandler* handler = activeHandler.exchange(nullptr)) {
+    if (const NativeCrashHandler* handler = activeHandler.exchange(nullptr))
         handler->writeReport(handler->_crashPath.c_str(), fatal->name);
-    }
     std::raise(signal);
 }
 
 // Runs inside a signal handler: nothing here may allocate or lock.
 bool NativeCrashHandler::writeReport(const char* path, std::string_view cause) const {
     const int file = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (file < 0) {
+    if (file < 0)
         return false;
-    }
     bool written = put(file, {"event_id: ", _eventId, "\ncause: ", cause, "\n\n[trace]\n"});
     std::array<void*, 128> frames{};
     backtrace_symbols_fd(frames.data(), backtrace(frames.data(), static_cast<int>(frames.size())), file);
 
     written &= put(file, {"\n[data]\n"});
-    for (std::size_t index = 0; index < kSlotCount; ++index) {
+    for (std::size_t index = 0; index < kSlotCount; ++index)
         written &= put(file, {kSlotNames[index], ": ", _slots[index], "\n"});
-    }
     written &= put(file, {"\n[log]\n"});
-    for (std::size_t line = firstLogLine(); line < _logCount; ++line) {
+    for (std::size_t line = firstLogLine(); line < _logCount; ++line)
         written &= put(file, {_log[line % kLogCapacity], "\n"});
-    }
     return ::close(file) == 0 && written;
 }
 
@@ -147,9 +136,8 @@ void NativeCrashHandler::appendLog(std::string_view line) {
 
 std::vector<std::string> NativeCrashHandler::getLog() const {
     std::vector<std::string> lines;
-    for (std::size_t line = firstLogLine(); line < _logCount; ++line) {
+    for (std::size_t line = firstLogLine(); line < _logCount; ++line)
         lines.push_back(_log[line % kLogCapacity]);
-    }
     return lines;
 }
 
@@ -176,31 +164,26 @@ std::string NativeCrashHandler::newReportPath() const {
 
 std::vector<std::string> NativeCrashHandler::getStoredReports() const {
     std::vector<std::string> paths;
-    for (const std::string& name : files::list(_directory)) {
-        if (name.ends_with(kReportExtension)) {
+    for (const std::string& name : files::list(_directory))
+        if (name.ends_with(kReportExtension))
             paths.push_back(_directory + "/" + name);
-        }
-    }
     return paths;
 }
 
 void NativeCrashHandler::removeOldReports() const {
     const std::vector<std::string> reports = getStoredReports();
-    for (std::size_t index = 0; index + kReportsKept < reports.size(); ++index) {
+    for (std::size_t index = 0; index + kReportsKept < reports.size(); ++index)
         files::remove(reports[index]);
-    }
 }
 
 void NativeCrashHandler::reportPreviousCrash() {
-    if (didCrashLastRun()) {
+    if (didCrashLastRun())
         CrashUpload::GetInstance().sendReport(_dsn, _previousReport, "");
-    }
 }
 
 void NativeCrashHandler::sendCrashReports(std::string_view endpoint, std::string_view message) {
-    for (std::string& path : getStoredReports()) {
+    for (std::string& path : getStoredReports())
         CrashUpload::GetInstance().sendReport(std::string(endpoint), std::move(path), std::string(message));
-    }
 }
 
 } // namespace veldrane::platform

@@ -18,11 +18,9 @@ std::string withoutRegion(const std::string& code) {
 /// The languages whose texts make up a locale, the most fitting last.
 std::vector<std::string> layersOf(const std::string& code) {
     std::vector<std::string> layers = {std::string(kFallbackLanguage)};
-    for (const std::string& language : {withoutRegion(code), code}) {
-        if (language != layers.back()) {
+    for (const std::string& language : {withoutRegion(code), code})
+        if (language != layers.back())
             layers.push_back(language);
-        }
-    }
     return layers;
 }
 
@@ -32,11 +30,10 @@ std::string fill(std::string_view text, const Value& values, FunctionRef<std::st
     for (auto close = text.find('}'); close != std::string_view::npos; close = text.find('}')) {
         const auto open = text.rfind('{', close);
         const Value value = open == std::string_view::npos ? Value() : values[text.substr(open + 1, close - open - 1)];
-        if (value.isAbsent()) {
+        if (value.isAbsent())
             filled.append(text.substr(0, close + 1));
-        } else {
+        else
             filled.append(text.substr(0, open)).append(render(value));
-        }
         text.remove_prefix(close + 1);
     }
     return filled.append(text);
@@ -45,12 +42,10 @@ std::string fill(std::string_view text, const Value& values, FunctionRef<std::st
 } // namespace
 
 TranslationEngine::TranslationEngine() : _languageCode(Device::GetInstance().description().language) {
-    if (_languageCode.empty()) {
+    if (_languageCode.empty())
         _languageCode = kFallbackLanguage;
-    }
-    for (const std::string& language : layersOf(_languageCode)) {
+    for (const std::string& language : layersOf(_languageCode))
         loadStartupTexts(language);
-    }
 }
 
 bool TranslationEngine::loadLocale(std::string languageCode) {
@@ -72,28 +67,24 @@ void TranslationEngine::loadStartupTexts(const std::string& language) {
 
 bool TranslationEngine::loadGameTexts(const std::string& language) {
     bool loaded = loadFile(language + std::string(kValuesExtension));
-    for (const std::string& name : FileManager::GetInstance().listContent("text/" + language)) {
+    for (const std::string& name : FileManager::GetInstance().listContent("text/" + language))
         loaded |= name.ends_with(".json") && loadFile(name);
-    }
     return loaded;
 }
 
 bool TranslationEngine::loadFile(std::string_view name) {
     const std::optional<std::string> contents = FileManager::GetInstance().readContent(name);
-    if (!contents) {
+    if (!contents)
         return false;
-    }
     std::string reason = "not an object";
     const Value texts = json::decode(*contents, &reason).value_or(Value());
     if (!texts.isTable() || texts.isList()) {
         log::error("Cannot read the texts in %s: %s", name, reason);
         return false;
     }
-    for (const auto& [key, text] : texts.fields()) {
-        if (auto valid = text.optionalText()) {
+    for (const auto& [key, text] : texts.fields())
+        if (auto valid = text.optionalText())
             setText(key, std::move(*valid));
-        }
-    }
     return true;
 }
 
@@ -108,9 +99,8 @@ void TranslationEngine::setText(std::string key, std::string text) {
 
 std::string TranslationEngine::localize(std::string_view key, const Value& values) const {
     const std::string* text = findText(key);
-    if (!text) {
+    if (!text)
         return std::string(key);
-    }
     return fill(*text, values, [](const Value& value) {
         return Markup::isMarkup(value) ? Markup::fromValue(value).str() : value.toString();
     });
@@ -118,9 +108,8 @@ std::string TranslationEngine::localize(std::string_view key, const Value& value
 
 Markup TranslationEngine::localizeMarkup(std::string_view key, const Value& values) const {
     const std::string* text = findText(key);
-    if (!text) {
+    if (!text)
         return Markup::escape(key);
-    }
     return Markup::trusted(fill(*text, values, [](const Value& value) { return Markup::fromValue(value).str(); }));
 }
 

@@ -14,9 +14,8 @@ namespace {
 
 std::uint64_t sizeOfTree(const std::string& directory) {
     std::uint64_t total = 0;
-    for (const std::string& path : files::listRecursively(directory)) {
+    for (const std::string& path : files::listRecursively(directory))
         total += files::size(directory + "/" + path).value_or(0);
-    }
     return total;
 }
 
@@ -24,9 +23,8 @@ std::uint64_t sizeOfTree(const std::string& directory) {
 
 FileManager::FileManager() {
     useDirectories("");
-    if (const std::string& install = Process::Current().directories.install; !install.empty()) {
+    if (const std::string& install = Process::Current().directories.install; !install.empty())
         addSearchPath(install + "/content/bundled", SearchPathKind::Bundled);
-    }
 }
 
 void FileManager::useDirectories(const std::string& suffix) {
@@ -34,11 +32,9 @@ void FileManager::useDirectories(const std::string& suffix) {
     const Directories& roots = Process::Current().directories;
     _documentDirectory = roots.data + "/documents" + suffix;
     _cacheDirectory = roots.cache + "/files" + suffix;
-    for (const std::string& directory : {_documentDirectory, _cacheDirectory}) {
-        if (const FileResult result = files::createDirectory(directory); !result) {
+    for (const std::string& directory : {_documentDirectory, _cacheDirectory})
+        if (const FileResult result = files::createDirectory(directory); !result)
             log::error("Cannot create the directory %s: %s", directory, result.error);
-        }
-    }
 }
 
 bool FileManager::setRootPrefix(std::string_view prefix) {
@@ -53,9 +49,8 @@ bool FileManager::setRootPrefix(std::string_view prefix) {
 
 std::optional<FileSystemAttributes> FileManager::getFileSystemAttributes() const {
     struct statvfs volume{};
-    if (statvfs(_documentDirectory.c_str(), &volume) != 0) {
+    if (statvfs(_documentDirectory.c_str(), &volume) != 0)
         return std::nullopt;
-    }
     const Directories& roots = Process::Current().directories;
     return FileSystemAttributes{.freeStorage = std::uint64_t{volume.f_bavail} * volume.f_frsize,
                                 .totalStorage = std::uint64_t{volume.f_blocks} * volume.f_frsize,
@@ -75,35 +70,28 @@ void FileManager::removeSearchPath(std::string_view directory) {
 }
 
 std::optional<std::string> FileManager::SearchPath::find(const std::string& name) const {
-    if (std::string path = directory + "/" + name; files::isFile(path)) {
+    if (std::string path = directory + "/" + name; files::isFile(path))
         return path;
-    }
     if (!index) {
         index.emplace();
-        for (const std::string& path : files::listRecursively(directory)) {
-            if (const auto slash = path.rfind('/'); slash != std::string::npos) {
+        for (const std::string& path : files::listRecursively(directory))
+            if (const auto slash = path.rfind('/'); slash != std::string::npos)
                 index->emplace(path.substr(slash + 1), path);
-            }
-        }
     }
     const auto found = index->find(name);
-    if (found == index->end()) {
+    if (found == index->end())
         return std::nullopt;
-    }
     std::string path = directory + "/" + found->second;
     return files::isFile(path) ? std::optional(std::move(path)) : std::nullopt;
 }
 
 std::optional<std::string> FileManager::findContent(std::string_view name) const {
-    if (!files::isSafeRelativePath(name)) {
+    if (!files::isSafeRelativePath(name))
         return std::nullopt;
-    }
     const std::string wanted(name);
-    for (const SearchPath& searchPath : _searchPaths) {
-        if (auto path = searchPath.find(wanted)) {
+    for (const SearchPath& searchPath : _searchPaths)
+        if (auto path = searchPath.find(wanted))
             return path;
-        }
-    }
     return std::nullopt;
 }
 
@@ -113,16 +101,13 @@ std::optional<std::string> FileManager::readContent(std::string_view name) const
 }
 
 std::vector<std::string> FileManager::listContent(std::string_view folder) const {
-    if (!files::isSafeRelativePath(folder)) {
+    if (!files::isSafeRelativePath(folder))
         return {};
-    }
     const std::string prefix = std::string(folder) + "/";
     std::set<std::string> names;
-    for (const SearchPath& searchPath : _searchPaths) {
-        for (const std::string& path : files::listRecursively(searchPath.directory + "/" + prefix)) {
+    for (const SearchPath& searchPath : _searchPaths)
+        for (const std::string& path : files::listRecursively(searchPath.directory + "/" + prefix))
             names.insert(prefix + path);
-        }
-    }
     return {names.begin(), names.end()};
 }
 

@@ -21,9 +21,8 @@ public:
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     ~Descriptor() {
-        if (isOpen()) {
+        if (isOpen())
             ::close(_descriptor);
-        }
     }
 
     bool isOpen() const { return _descriptor >= 0; }
@@ -43,24 +42,21 @@ FileResult lastError() {
 
 bool readAll(int descriptor, std::string& contents) {
     std::array<char, 16384> buffer;
-    while (const ssize_t count = ::read(descriptor, buffer.data(), buffer.size())) {
-        if (count > 0) {
+    while (const ssize_t count = ::read(descriptor, buffer.data(), buffer.size()))
+        if (count > 0)
             contents.append(buffer.data(), static_cast<std::size_t>(count));
-        } else if (errno != EINTR) {
+        else if (errno != EINTR)
             return false;
-        }
-    }
     return true;
 }
 
 bool writeAll(int descriptor, std::string_view contents) {
     while (!contents.empty()) {
         const ssize_t count = ::write(descriptor, contents.data(), contents.size());
-        if (count >= 0) {
+        if (count >= 0)
             contents.remove_prefix(static_cast<std::size_t>(count));
-        } else if (errno != EINTR) {
+        else if (errno != EINTR)
             return false;
-        }
     }
     return true;
 }
@@ -75,12 +71,10 @@ std::string temporaryPathFor(const std::string& path) {
 std::optional<std::string> read(const std::string& path, std::string* error) {
     const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     std::string contents;
-    if (file.isOpen() && readAll(file.get(), contents)) {
+    if (file.isOpen() && readAll(file.get(), contents))
         return contents;
-    }
-    if (error) {
+    if (error)
         *error = lastError().error;
-    }
     return std::nullopt;
 }
 
@@ -100,9 +94,8 @@ FileResult write(const std::string& path, std::string_view contents, FileAccess 
 
 FileResult remove(const std::string& path) {
     std::error_code error;
-    if (fs::remove_all(path, error) == 0 && !error) {
+    if (fs::remove_all(path, error) == 0 && !error)
         error = std::make_error_code(std::errc::no_such_file_or_directory);
-    }
     return resultOf(error);
 }
 
@@ -113,9 +106,8 @@ FileResult move(const std::string& from, const std::string& to) {
 FileResult createDirectory(const std::string& path, FileAccess access) {
     std::error_code error;
     fs::create_directories(path, error);
-    if (!error && access == FileAccess::OwnerOnly) {
+    if (!error && access == FileAccess::OwnerOnly)
         fs::permissions(path, fs::perms::owner_all, error);
-    }
     return resultOf(error);
 }
 
@@ -138,9 +130,8 @@ std::optional<std::uint64_t> size(const std::string& path) {
 std::vector<std::string> list(const std::string& directory) {
     std::vector<std::string> names;
     std::error_code error;
-    for (fs::directory_iterator item(directory, error), end; !error && item != end; item.increment(error)) {
+    for (fs::directory_iterator item(directory, error), end; !error && item != end; item.increment(error))
         names.push_back(item->path().filename().string());
-    }
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -150,11 +141,9 @@ std::vector<std::string> listRecursively(const std::string& directory) {
     std::vector<std::string> paths;
     std::error_code error;
     fs::recursive_directory_iterator item(root, fs::directory_options::skip_permission_denied, error);
-    for (const fs::recursive_directory_iterator end; !error && item != end; item.increment(error)) {
-        if (std::error_code ignored; item->is_regular_file(ignored)) {
+    for (const fs::recursive_directory_iterator end; !error && item != end; item.increment(error))
+        if (std::error_code ignored; item->is_regular_file(ignored))
             paths.push_back(item->path().native().substr(root.size()));
-        }
-    }
     std::sort(paths.begin(), paths.end());
     return paths;
 }
@@ -167,18 +156,16 @@ bool isSafeName(std::string_view name) {
 
 bool isSafeRelativePath(std::string_view path) {
     for (auto slash = path.find('/'); slash != std::string_view::npos; slash = path.find('/')) {
-        if (!isSafeName(path.substr(0, slash))) {
+        if (!isSafeName(path.substr(0, slash)))
             return false;
-        }
         path.remove_prefix(slash + 1);
     }
     return isSafeName(path);
 }
 
 std::optional<std::string> pathFor(std::string_view directory, std::string_view name) {
-    if (!isSafeName(name)) {
+    if (!isSafeName(name))
         return std::nullopt;
-    }
     return std::string(directory).append("/").append(name);
 }
 

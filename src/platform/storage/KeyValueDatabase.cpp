@@ -9,16 +9,14 @@ constexpr std::string_view kTable = "entries";
 
 KeyValueDatabase::KeyValueDatabase(std::string path) : _database(std::move(path)) {
     const std::vector<SqlColumn> columns = {{"key", SqlKind::ShortText, true}, {"value", SqlKind::LongText}};
-    if (_database.open() && !_database.createOrUpdateTable(kTable, columns)) {
+    if (_database.open() && !_database.createOrUpdateTable(kTable, columns))
         _database.close();
-    }
 }
 
 std::optional<std::string> KeyValueDatabase::get(std::string_view key) {
     const auto rows = _database.select(kTable, {{"key", key}});
-    if (!rows || rows->empty()) {
+    if (!rows || rows->empty())
         return std::nullopt;
-    }
     return rows->front()["value"_k].optionalText();
 }
 

@@ -24,12 +24,10 @@ std::string privatePath(const char* name) {
 
 bool writePrivate(const char* name, std::string_view contents) {
     FileResult result = files::createDirectory(privateDirectory(), FileAccess::OwnerOnly);
-    if (result) {
+    if (result)
         result = files::write(privatePath(name), contents, FileAccess::OwnerOnly);
-    }
-    if (!result) {
+    if (!result)
         log::error("Cannot store the %s: %s", name, result.error);
-    }
     return static_cast<bool>(result);
 }
 
@@ -41,9 +39,8 @@ void CredentialStore::load() {
 
 std::optional<Credential> CredentialStore::get() const {
     const Value record = json::decode(files::read(privatePath(kCredentialFile)).value_or("")).value_or(Value());
-    if (!record["token"_k].isText()) {
+    if (!record["token"_k].isText())
         return std::nullopt;
-    }
     return Credential{.ctype = record["ctype"_k].text(),
                       .token = record["token"_k].text(),
                       .emailAddress = record["email_address"_k].text()};
@@ -69,9 +66,8 @@ bool IdentifierStore::setPersistentUID(std::string_view uid) {
 }
 
 const std::string& IdentifierStore::getInstallationId() {
-    if (_installationId.empty()) {
+    if (_installationId.empty())
         _installationId = files::read(privatePath(kInstallationFile)).value_or("");
-    }
     if (_installationId.empty()) {
         _installationId = makeUuid();
         writePrivate(kInstallationFile, _installationId);

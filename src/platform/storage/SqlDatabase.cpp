@@ -29,17 +29,15 @@ std::string declare(const SqlColumn& column) {
 
 std::string whereClause(const std::vector<SqlField>& conditions) {
     std::string clause;
-    for (const SqlField& condition : conditions) {
+    for (const SqlField& condition : conditions)
         clause += (clause.empty() ? " WHERE " : " AND ") + quoteName(condition.column) + " IS ?";
-    }
     return clause;
 }
 
 std::vector<Value> valuesOf(const std::vector<SqlField>& fields) {
     std::vector<Value> values;
-    for (const SqlField& field : fields) {
+    for (const SqlField& field : fields)
         values.push_back(field.value);
-    }
     return values;
 }
 
@@ -53,20 +51,17 @@ int bindValue(sqlite3_stmt* statement, int position, const Value& value) {
         return static_cast<double>(whole) == value.number() ? sqlite3_bind_int64(statement, position, whole)
                                                             : sqlite3_bind_double(statement, position, value.number());
     }
-    if (value.isBool()) {
+    if (value.isBool())
         return sqlite3_bind_int(statement, position, value.truthy() ? 1 : 0);
-    }
     return value.isAbsent() ? sqlite3_bind_null(statement, position) : SQLITE_MISMATCH;
 }
 
 Value readColumn(sqlite3_stmt* statement, int column) {
     const int type = sqlite3_column_type(statement, column);
-    if (type == SQLITE_NULL) {
+    if (type == SQLITE_NULL)
         return {};
-    }
-    if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
+    if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
         return sqlite3_column_double(statement, column);
-    }
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
     return std::string_view(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
 }
@@ -75,9 +70,8 @@ Value readColumn(sqlite3_stmt* statement, int column) {
 
 bool SqlDatabase::open() {
     constexpr int kBusyTimeoutMs = 200;
-    if (isOpen()) {
+    if (isOpen())
         return true;
-    }
     _damaged = false;
     if (sqlite3_open_v2(_path.c_str(), &_connection, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
         SQLITE_OK) {
@@ -102,18 +96,14 @@ void SqlDatabase::close() {
 
 bool SqlDatabase::createOrUpdateTable(std::string_view table, const std::vector<SqlColumn>& columns) {
     const auto existing = query("SELECT lower(name) FROM pragma_table_info(?)", {Value(table)});
-    if (!existing) {
+    if (!existing)
         return false;
-    }
     std::vector<std::string> missing;
-    for (const SqlColumn& column : columns) {
-        if (std::find(existing->begin(), existing->end(), Row{Value(strings::lower(column.name))}) == existing->end()) {
+    for (const SqlColumn& column : columns)
+        if (std::find(existing->begin(), existing->end(), Row{Value(strings::lower(column.name))}) == existing->end())
             missing.push_back(declare(column));
-        }
-    }
-    if (existing->empty()) {
+    if (existing->empty())
         return query("CREATE TABLE " + quoteName(table) + " (" + strings::join(missing, ", ") + ")").has_value();
-    }
     return transaction([&] {
         return std::all_of(missing.begin(), missing.end(), [&](const std::string& column) {
             return query("ALTER TABLE " + quoteName(table) + " ADD COLUMN " + column).has_value();
@@ -123,9 +113,8 @@ bool SqlDatabase::createOrUpdateTable(std::string_view table, const std::vector<
 
 bool SqlDatabase::insert(std::string_view table, const std::vector<SqlField>& row) {
     std::vector<std::string> names;
-    for (const SqlField& field : row) {
+    for (const SqlField& field : row)
         names.push_back(quoteName(field.column));
-    }
     const std::vector<std::string> marks(row.size(), "?");
     const std::string sql = "INSERT OR REPLACE INTO " + quoteName(table) + " (" + strings::join(names, ", ") +
                             ") VALUES (" + strings::join(marks, ", ") + ")";
@@ -134,15 +123,13 @@ bool SqlDatabase::insert(std::string_view table, const std::vector<SqlField>& ro
 
 std::optional<std::vector<Value>> SqlDatabase::select(std::string_view table, const std::vector<SqlField>& conditions) {
     const auto result = execute("SELECT * FROM " + quoteName(table) + whereClause(conditions), valuesOf(conditions));
-    if (!result) {
+    if (!result)
         return std::nullopt;
-    }
     std::vector<Value> records;
     for (const Row& row : result->rows) {
         Value& record = records.emplace_back(Value::map());
-        for (std::size_t column = 0; column < row.size(); ++column) {
+        for (std::size_t column = 0; column < row.size(); ++column)
             record.set(result->columns[column], row[column]);
-        }
     }
     return records;
 }
@@ -163,51 +150,41 @@ std::optional<std::vector<SqlDatabase::Row>> SqlDatabase::query(const std::strin
 }
 
 bool SqlDatabase::transaction(FunctionRef<bool()> body) {
-    if (!query("SAVEPOINT change")) {
+    if (!query("SAVEPOINT change"))
         return false;
-    }
     bool kept = false;
     const ScopeExit undo([&] {
-        if (!kept && query("ROLLBACK TO change")) {
+        if (!kept && query("ROLLBACK TO change"))
             query("RELEASE change");
-        }
     });
     kept = body() && query("RELEASE change");
     return kept;
 }
 
 std::optional<SqlDatabase::Result> SqlDatabase::execute(const std::string& sql, const std::vector<Value>& parameters) {
-    if (!isOpen()) {
+    if (!isOpen())
         return fail("it is not open");
-    }
     sqlite3_stmt* prepared = nullptr;
-    if (sqlite3_prepare_v2(_connection, sql.c_str(), -1, &prepared, nullptr) != SQLITE_OK || !prepared) {
+    if (sqlite3_prepare_v2(_connection, sql.c_str(), -1, &prepared, nullptr) != SQLITE_OK || !prepared)
         return fail(sqlite3_errmsg(_connection));
-    }
     const Statement statement(prepared, sqlite3_finalize);
-    if (static_cast<std::size_t>(sqlite3_bind_parameter_count(prepared)) != parameters.size()) {
+    if (static_cast<std::size_t>(sqlite3_bind_parameter_count(prepared)) != parameters.size())
         return fail("wrong number of parameters");
-    }
-    for (int position = 0; const Value& parameter : parameters) {
-        if (const int status = bindValue(prepared, ++position, parameter); status != SQLITE_OK) {
+    for (int position = 0; const Value& parameter : parameters)
+        if (const int status = bindValue(prepared, ++position, parameter); status != SQLITE_OK)
             return fail(sqlite3_errstr(status));
-        }
-    }
 
     Result result;
     int status = SQLITE_OK;
     while ((status = sqlite3_step(prepared)) == SQLITE_ROW) {
         Row& row = result.rows.emplace_back();
-        for (int column = 0; column < sqlite3_column_count(prepared); ++column) {
+        for (int column = 0; column < sqlite3_column_count(prepared); ++column)
             row.push_back(readColumn(prepared, column));
-        }
     }
-    if (status != SQLITE_DONE) {
+    if (status != SQLITE_DONE)
         return fail(sqlite3_errmsg(_connection));
-    }
-    for (int column = 0; column < sqlite3_column_count(prepared); ++column) {
+    for (int column = 0; column < sqlite3_column_count(prepared); ++column)
         result.columns.emplace_back(sqlite3_column_name(prepared, column));
-    }
     return result;
 }
 

@@ -69,9 +69,8 @@ TEST(Application, AnnouncesEachStepOfItsLifeCycleOnce) {
     Application& application = Application::GetInstance();
 
     using enum ApplicationState;
-    for (const ApplicationState state : {Inactive, Inactive, Active, Background, Active}) {
+    for (const ApplicationState state : {Inactive, Inactive, Active, Background, Active})
         application.setState(state);
-    }
     application.reportMemoryWarning();
     client.restart();
 
@@ -89,9 +88,8 @@ TEST(Application, RestartsOnANewRuntimeAndCallsTheNamedFunction) {
             restored = parameters;
             application.callNextFrame([&] { application.exit(7); });
         });
-        if (Process::Current().restartCount == 0) {
+        if (Process::Current().restartCount == 0)
             application.callNextFrame([&] { application.restart({.function = "restore", .parameters = "[1]"}); });
-        }
     });
 
     EXPECT_EQ(status, 7);

@@ -34,9 +34,8 @@ TEST(ZRTimer, RepeatsOnItsBeatWithoutCatchingUpEvenAfterAnError) {
     client.expectLog("first tick");
     int ticks = 0;
     const auto timer = make<ZRTimer>(1.0, true, [&] {
-        if (++ticks == 1) {
+        if (++ticks == 1)
             throw std::runtime_error("first tick");
-        }
     });
 
     client.advance(3);
@@ -45,6 +44,16 @@ TEST(ZRTimer, RepeatsOnItsBeatWithoutCatchingUpEvenAfterAnError) {
     EXPECT_EQ(ticks, 4);
     client.advance(0.5);
     EXPECT_EQ(ticks, 5);
+}
+
+TEST(ZRTimer, RepeatsEveryFrameWithoutAnInterval) {
+    TestClient client;
+    int ticks = 0;
+    make<ZRTimer>(true, [&] { ++ticks; });
+
+    client.frames(3);
+
+    EXPECT_EQ(ticks, 3);
 }
 
 TEST(ZRTimer, CancellingFromACallbackStopsDueTimersAndReleasesTheCallback) {
@@ -80,9 +89,8 @@ TEST(ZRTimer, CanBeRearmedAfterFiringOrStoppingAndOnlyTheLastArmingCounts) {
     client.advance(2);
     EXPECT_TRUE(timer->isCancelled());
 
-    for (int step = 1; step <= 500; ++step) {
+    for (int step = 1; step <= 500; ++step)
         timer->rearm(step / 100.0);
-    }
     client.advance(4.9);
     EXPECT_EQ(fires, 1);
     client.advance(1);

@@ -15,9 +15,8 @@ TEST(Device, ReadsTheLanguageOfALocale) {
     const std::pair<const char*, const char*> cases[] = {
         {"C.UTF-8", "en"},        {"", "en"},           {"de_DE@euro", "de"}, {"pt_BR", "pt"},
         {"pt_PT.UTF-8", "pt-PT"}, {"zh_CN", "zh-Hans"}, {"zh_TW", "zh-Hant"}};
-    for (const auto& [locale, language] : cases) {
+    for (const auto& [locale, language] : cases)
         EXPECT_EQ(languageOfLocale(locale), language) << locale;
-    }
 }
 
 TEST(Device, MeasuresAndroidInPixelsAndTheOthersInPoints) {

@@ -20,9 +20,8 @@ TEST(Digest, Base64GoesBothWaysAndRefusesDamage) {
         EXPECT_EQ(base64Decode(text), bytes);
     }
     EXPECT_EQ(base64Decode("Zm9v\nZg"), "foof");
-    for (const char* damaged : {"Z", "Zm9v=", "Zg==Zg==", "Zm!v", "Zm8=="}) {
+    for (const char* damaged : {"Z", "Zm9v=", "Zg==Zg==", "Zm!v", "Zm8=="})
         EXPECT_FALSE(base64Decode(damaged)) << damaged;
-    }
 }
 
 TEST(Digest, UuidsAreRandomAndWellFormed) {
@@ -34,12 +33,10 @@ TEST(Digest, UuidsAreRandomAndWellFormed) {
 
 TEST(Digest, SpreadsConsecutiveIdsEvenly) {
     std::array<int, 4> groups{};
-    for (int id = 0; id < 2000; ++id) {
+    for (int id = 0; id < 2000; ++id)
         ++groups[hashForRandom(id, 4, 100289, 6) % 4];
-    }
-    for (const int size : groups) {
+    for (const int size : groups)
         EXPECT_NEAR(size, 500, 75);
-    }
 }
 
 TEST(Digest, OnlyTheRightKeyAndMessageVerify) {

@@ -26,9 +26,8 @@ TEST(NativeCrashHandler, TheNextRunFindsTheReportOfACrashOnce) {
     ASSERT_TRUE(next.didCrashLastRun());
     const std::string path = next.getStoredReports().at(0);
     const std::string report = files::read(path).value();
-    for (const char* text : {"cause: SIGILL", "user_id: 42", "Forced crash: on purpose", "[0x"}) {
+    for (const char* text : {"cause: SIGILL", "user_id: 42", "Forced crash: on purpose", "[0x"})
         EXPECT_NE(report.find(text), std::string::npos) << text;
-    }
     EXPECT_EQ(CrashUpload::GetInstance().calls().at(0), (ServiceCall{"sendReport", {"dsn", path, ""}}));
 
     client.restart();
@@ -39,9 +38,8 @@ TEST(NativeCrashHandler, TheNextRunFindsTheReportOfACrashOnce) {
 TEST(NativeCrashHandler, ADumpHoldsTheNewestLinesAndIsNoCrash) {
     TestClient client;
     NativeCrashHandler& handler = NativeCrashHandler::GetInstance();
-    for (int line = 1; line <= 150; ++line) {
+    for (int line = 1; line <= 150; ++line)
         handler.appendLog("line " + std::to_string(line));
-    }
 
     ASSERT_TRUE(handler.writeDump());
     handler.start();

@@ -24,9 +24,8 @@ TEST_F(TranslationEngineTest, FallsBackFromRegionToLanguageToEnglish) {
     ASSERT_TRUE(engine.loadLocale("pt-PT"));
     const std::pair<const char*, const char*> cases[] = {
         {"a", "pt-PT a"}, {"b", "pt b"}, {"c", "en c"}, {"d", "key d"}, {"e", "e"}, {"restart_button", "Restart"}};
-    for (const auto& [key, text] : cases) {
+    for (const auto& [key, text] : cases)
         EXPECT_EQ(engine.localize(key), text);
-    }
 
     client.writeContent("fr.lvalues", R"({"a": )");
     client.expectLog("Cannot read the texts in fr.lvalues");

@@ -47,9 +47,8 @@ TEST(Files, ReportsWhyItFailed) {
 
 TEST(Files, RefusesNamesThatLeaveTheirDirectory) {
     const Names unsafe = {"", ".", "..", "../a", "a/b", "a\\b", "/etc", "a\nb", std::string("a\0b", 3)};
-    for (const std::string& name : unsafe) {
+    for (const std::string& name : unsafe)
         EXPECT_FALSE(files::pathFor("d", name)) << name;
-    }
     EXPECT_EQ(files::pathFor("d", "splash@2x.png"), "d/splash@2x.png");
 }
 

@@ -2,7 +2,9 @@
 #include "base/Random.h"
 #include "platform/app/Application.h"
 #include "platform/app/Process.h"
+#include "platform/gfx/Window.h"
 
+#include <cstdlib>
 #include <random>
 
 namespace {
@@ -12,6 +14,8 @@ using namespace veldrane;
 /// Runs on each new `Runtime`, before the application launches.
 void startPlatform() {
     Random::GetInstance().seed(std::random_device()());
+    if (!platform::Process::Current().headless && !gfx::Window::GetInstance().open("Veldrane"))
+        platform::Application::GetInstance().exit(EXIT_FAILURE);
 }
 
 } // namespace

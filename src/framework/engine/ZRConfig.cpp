@@ -4,6 +4,7 @@
 #include "base/Log.h"
 #include "base/Runtime.h"
 #include "base/Strings.h"
+#include "platform/app/ApplicationInfo.h"
 #include "platform/storage/FileManager.h"
 
 namespace veldrane {
@@ -23,7 +24,8 @@ Value readTable(std::string_view file) {
 }
 
 Value crashReporterUrlIn(const Value& table) {
-    return table["crash_reporter_endpoints"_k][VELDRANE_STORE_BUILD ? "production" : "staging"];
+    const bool submission = platform::ApplicationInfo::GetInstance().submissionBuild;
+    return table["crash_reporter_endpoints"_k][submission ? "production" : "staging"];
 }
 
 Value readGameConfig() {

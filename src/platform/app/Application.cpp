@@ -214,7 +214,7 @@ int runApplication(const std::function<void()>& entry) {
     for (;; ++Process::Current().restartCount) {
         Runtime runtime;
         Application& application = Application::GetInstance();
-        if (protect(entry))
+        if (protect(entry) && !application.isStopping())
             application.launch(restart);
         application.run();
         application.terminate();

@@ -15,6 +15,8 @@ struct ApplicationInfo final : Singleton<ApplicationInfo> {
     int versionCode = 1;
     std::string bundleId = "org.veldrane.client";
     std::string gameId;
+    /// Whether this is the release build for a store. A test may pretend that it is.
+    bool submissionBuild = VELDRANE_STORE_BUILD;
 
     std::string advertisingId;
     bool advertisingTrackingEnabled = false;

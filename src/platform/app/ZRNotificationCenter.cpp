@@ -2,6 +2,8 @@
 
 #include "base/Errors.h"
 #include "base/Log.h"
+#include "base/StackTrace.h"
+#include "platform/gfx/DeveloperAlerts.h"
 
 namespace veldrane::platform {
 namespace {
@@ -20,6 +22,13 @@ Value toUserInfo(const Value& table, int depth) {
     for (const auto& [key, value] : table.fields())
         store(key, value);
     return userInfo;
+}
+
+void reportEmptyObserver() {
+    log::critical("validateNotificationParameters() - invalid method or name");
+    gfx::DeveloperAlerts::GetInstance().add(
+        "Invalid Notification Parameters",
+        formatText("%s \n %s", "nil callback, or non-string notification name to add/removeObserver()", stackTrace()));
 }
 
 } // namespace
@@ -48,9 +57,7 @@ Connection ZRNotificationCenter::addOneTimeObserver(std::string_view name, Obser
 
 Connection ZRNotificationCenter::observe(std::string_view name, Observer observer, bool once) {
     if (!observer) {
-        log::critical("validateNotificationParameters() - invalid method or name");
-        invalidObserver.emit("Invalid Notification Parameters",
-                             "nil callback, or non-string notification name to add/removeObserver()");
+        reportEmptyObserver();
         return {};
     }
     auto isolated = [observer = std::move(observer)](const Notification& notification) {

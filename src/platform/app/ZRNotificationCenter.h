@@ -36,9 +36,6 @@ public:
     Connection addOneTimeObserver(std::string_view name, Observer observer);
     void removeObserver(Connection& observer) { observer.disconnect(); }
 
-    /// The category and the message of the developer alert for an empty observer.
-    Signal<std::string_view, std::string_view> invalidObserver;
-
 private:
     Connection observe(std::string_view name, Observer observer, bool once);
 

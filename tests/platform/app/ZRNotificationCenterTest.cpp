@@ -2,6 +2,7 @@
 
 #include "base/Errors.h"
 #include "base/Json.h"
+#include "platform/gfx/DeveloperAlerts.h"
 #include "support/TestClient.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +55,7 @@ TEST_F(ZRNotificationCenterTest, ObserversMayRemoveEachOtherPostAgainOrThrow) {
 TEST_F(ZRNotificationCenterTest, RefusesAnEmptyObserverAndValuesThatContainThemselves) {
     client.expectLog("validateNotificationParameters() - invalid method or name");
     EXPECT_FALSE(center.addObserver("n", std::function<void()>()).connected());
+    EXPECT_EQ(gfx::DeveloperAlerts::GetInstance().list().at(0).category, "Invalid Notification Parameters");
 
     const Connection observer = center.addObserver("n", [] {});
     Value cycle = Value::map();

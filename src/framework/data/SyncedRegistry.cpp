@@ -1,0 +1,117 @@
+#include "framework/data/SyncedRegistry.h"
+
+#include "base/Errors.h"
+#include "base/Log.h"
+#include "base/ScopeExit.h"
+#include "framework/data/GameFeatureCohort.h"
+#include "framework/data/User.h"
+
+#include <algorithm>
+
+namespace veldrane {
+
+namespace {
+
+SyncedClass* asClass(const Value& stored) {
+    return static_cast<SyncedClass*>(stored.object());
+}
+
+bool isMap(const Value& value) {
+    return value.isTable() && value.size() == 0;
+}
+
+} // namespace
+
+SyncedRegistry::~SyncedRegistry() {
+    _predictions.clear();
+    for (const auto& [name, stored] : _classes.fields())
+        asClass(stored)->dropEverything();
+}
+
+void SyncedRegistry::init() {
+    User::_subclass("User", "user", SyncMode::SyncRequired);
+    GameFeatureCohort::_subclass("GameFeatureCohort", "GameFeatureCohort", SyncMode::SyncRequired);
+}
+
+void SyncedRegistry::apply(const Value& deltas) {
+    if (deltas.isAbsent())
+        return;
+    if (!isMap(deltas)) {
+        log::error("Synced data: skipping an update that is not a map of classes");
+        return;
+    }
+    batch([&] {
+        for (const std::string& serverKey : _orderedKeys) {
+            const Value records = deltas[serverKey];
+            if (SyncedClass* applied = records.isPresent() ? applyClass(serverKey, records) : nullptr)
+                applied->runClassUpdate();
+        }
+        for (const auto& [serverKey, records] : deltas.fields()) {
+            if (!isOrdered(serverKey))
+                applyClass(serverKey, records);
+        }
+    });
+}
+
+void SyncedRegistry::batch(FunctionRef<void()> changes) {
+    ++_batchDepth;
+    const ScopeExit leave([this] { --_batchDepth; });
+    changes();
+    if (_batchDepth == 1)
+        runClassUpdates();
+}
+
+std::vector<std::string> SyncedRegistry::classKeys(SyncMode mode) const {
+    std::vector<std::string> keys;
+    for (const std::string& serverKey : _orderedKeys) {
+        if (const SyncedClass* ordered = findByServerKey(serverKey); ordered && ordered->mode() == mode)
+            keys.push_back(serverKey);
+    }
+    for (const auto& [serverKey, stored] : _byServerKey.fields()) {
+        if (asClass(stored)->mode() == mode && !isOrdered(serverKey))
+            keys.push_back(serverKey);
+    }
+    return keys;
+}
+
+SyncedClass& SyncedRegistry::classNamed(std::string_view className) {
+    if (!_classes.has(className))
+        _classes.set(className, make<SyncedClass>(std::string(className)));
+    return *findClass(className);
+}
+
+SyncedClass* SyncedRegistry::findClass(std::string_view className) const {
+    return asClass(_classes.get(className));
+}
+
+SyncedClass* SyncedRegistry::findByServerKey(std::string_view serverKey) const {
+    return asClass(_byServerKey.get(serverKey));
+}
+
+bool SyncedRegistry::isOrdered(std::string_view serverKey) const {
+    return std::ranges::find(_orderedKeys, serverKey) != _orderedKeys.end();
+}
+
+SyncedClass* SyncedRegistry::applyClass(std::string_view serverKey, const Value& records) {
+    SyncedClass* target = findByServerKey(serverKey);
+    if (!target) {
+        log::warning("Synced data: skipping unknown class %s", serverKey);
+        return nullptr;
+    }
+    if (!isMap(records)) {
+        log::error("Synced data %s: skipping records that are not a map", target->name());
+        return nullptr;
+    }
+    for (const Field& record : records.fields())
+        protect([&] { target->apply(record.key, record.value); });
+    return target;
+}
+
+void SyncedRegistry::runClassUpdates() {
+    // A class update may change further classes, which join the end of the list.
+    for (std::size_t i = 0; i < _awaitingClassUpdate.size(); ++i)
+        _awaitingClassUpdate[i]->runClassUpdate();
+    _awaitingClassUpdate.clear();
+}
+
+} // namespace veldrane

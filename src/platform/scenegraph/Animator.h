@@ -1,0 +1,46 @@
+#pragma once
+
+#include "base/Runtime.h"
+
+namespace veldrane::scenegraph {
+
+/// Something that moves on with time, whether or not a scene shows it, so that nobody waits in vain for its end.
+class Animated {
+protected:
+    virtual ~Animated() = default;
+
+    /// Has `advance` called from the next frame on. `self` is this object.
+    void wake(const Object* self);
+
+private:
+    friend class Animator;
+
+    /// Returns whether to be called again.
+    virtual bool advance(double dt) = 0;
+
+    bool _awake = false;
+    bool _wokenAgain = false;
+};
+
+/// Advances everything that is awake once a frame, before the scenes update. What is at rest costs nothing.
+class Animator final : public Singleton<Animator> {
+public:
+    Animator();
+
+    void update(double dt);
+    /// The sum of all steps so far.
+    double getTime() const { return _time; }
+
+private:
+    friend class Animated;
+
+    struct Entry {
+        Weak<const Object> owner;
+        Animated* animated;
+    };
+
+    std::vector<Entry> _awake;
+    double _time = 0;
+};
+
+} // namespace veldrane::scenegraph

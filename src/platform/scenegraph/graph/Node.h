@@ -1,0 +1,121 @@
+#pragma once
+
+#include "base/Ref.h"
+#include "base/Signal.h"
+#include "base/math/Color.h"
+#include "base/math/Rect.h"
+#include "base/math/Transform.h"
+#include "platform/scenegraph/graph/Bounds.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace veldrane::scenegraph {
+
+class Camera;
+class PathMover;
+class PrefabComponent;
+class RenderQueue;
+class Scene;
+struct Placement;
+
+/// A place in a scene's tree, and by itself a group. World y points up, and a greater z is nearer.
+class Node : public Object {
+public:
+    explicit Node(std::string name = {}) : _name(std::move(name)) {}
+    ~Node() override;
+
+    const std::string& getName() const { return _name; }
+    void setName(std::string name) { _name = std::move(name); }
+    const std::string& getAutomationId() const { return _automationId; }
+    void setAutomationId(std::string id) { _automationId = std::move(id); }
+
+    const Transform& getTransform() const { return _transform; }
+    const Vector3f& getPosition() const { return _transform.getTranslation(); }
+    const Quaternion& getRotation() const { return _transform.getRotation(); }
+    const Vector3f& getScale() const { return _transform.getScaling(); }
+    void setPosition(const Vector3f& position);
+    void setRotation(const Quaternion& rotation);
+    void setScale(const Vector3f& scale);
+    Matrix4f getWorldMatrix() const;
+    Vector3f getWorldPosition() const { return getWorldMatrix().translation(); }
+    /// Takes the mover's position whenever it moves; null ends that.
+    void follow(const Ref<PathMover>& mover);
+
+    /// Among its siblings, a node with a greater sort order is drawn later.
+    double getSortOrder() const { return _sortOrder; }
+    void setSortOrder(double order) { _sortOrder = order; }
+    bool isVisible() const { return _visible; }
+    void setVisible(bool visible);
+    /// Tints this node and all below it.
+    const ColorB& getColor() const { return _color; }
+    void setColor(const ColorB& color) { _color = color; }
+
+    Node* getParent() const { return _parent; }
+    const std::vector<Ref<Node>>& getChildren() const { return _children; }
+    /// Takes the child from any other parent. One that is here already keeps its place.
+    void addChild(Ref<Node> child);
+    /// Does nothing for a node that is not a child of this one.
+    void removeChild(Ref<Node> child);
+    void removeAllChildren();
+    void removeFromParent();
+    Ref<Node> getChildByName(std::string_view name) const { return findNamedSubNode(name, false); }
+    /// A child is preferred to what lies deeper.
+    Ref<Node> findNamedSubNode(std::string_view name, bool recursive = true) const;
+    Ref<Node> findByAutomationId(std::string_view id);
+    /// The scene in one of whose layers this hangs.
+    virtual Ref<Scene> getScene() const;
+    /// Set on the top node of a prefab instance.
+    const Ref<PrefabComponent>& getPrefabComponent() const { return _prefabComponent; }
+
+    /// Whether the window point lies on what this node and those below it show.
+    bool hitTest(const Camera& camera, PointF windowPoint) const;
+    /// The box around that, in window coordinates.
+    std::optional<RectF> getScreenRect(const Camera& camera) const;
+    /// In window coordinates.
+    PointF getScreenPosition(const Camera& camera) const;
+    /// In document coordinates, through the camera of the node's scene; nothing outside a scene.
+    std::optional<PointF> getDocumentPosition() const;
+
+    /// The engine never clicks by itself: a scene tests its nodes and then calls `click`.
+    Signal<> onClick;
+    void click();
+
+protected:
+    /// Adds what this node and those below it show.
+    void collect(RenderQueue& queue, const Placement& parent) const;
+    /// To be called whenever `contentBounds` changes.
+    void invalidateBounds();
+
+private:
+    friend class PrefabPrototype;
+
+    virtual void collectContent(RenderQueue&, const Placement&) const {}
+    virtual Bounds contentBounds() const { return {}; }
+
+    void collectChildren(RenderQueue& queue, const Placement& placement) const;
+    void collectForQuery(RenderQueue& queue, const Camera& camera) const;
+    void refreshChildBounds() const;
+    Bounds boundsInParent() const;
+
+    Transform _transform;
+    ColorB _color{255, 255, 255};
+    double _sortOrder = 0;
+    bool _visible = true;
+    /// Whether this stands in the parent's `_staleChildren`.
+    mutable bool _boundsStale = false;
+    std::uint32_t _indexInParent = 0;
+    /// Cleared by the parent when it lets go.
+    Node* _parent = nullptr;
+    std::vector<Ref<Node>> _children;
+    /// One for each child, so that those out of view are passed over without being touched.
+    mutable std::vector<Bounds> _childBounds;
+    mutable std::vector<const Node*> _staleChildren;
+    std::string _name;
+    std::string _automationId;
+    Ref<PrefabComponent> _prefabComponent;
+    Connection _following;
+};
+
+} // namespace veldrane::scenegraph

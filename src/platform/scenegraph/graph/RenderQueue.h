@@ -1,0 +1,130 @@
+#pragma once
+
+#include "base/math/Shapes.h"
+#include "platform/gfx/Canvas.h"
+#include "platform/scenegraph/graph/Bounds.h"
+
+#include <span>
+
+namespace veldrane::scenegraph {
+
+class Camera;
+struct Light;
+
+enum class SortMode {
+    /// The order of the tree: parents first, siblings by their sort order. It also settles ties in the other modes.
+    None,
+    /// By the world z of each node, the lowest first.
+    BackToFrontZ,
+    /// By the distance along the camera's line of sight; meshes are sorted triangle by triangle.
+    BackToFront,
+};
+
+/// Where a node stands in the world, and the colour that it has from itself and its ancestors.
+struct Placement {
+    Matrix4f world;
+    gfx::Rgba color = gfx::kWhite;
+};
+
+/// Names the canvas on which scenes, layers, maps and batches draw for as long as it lives.
+class DrawTarget {
+public:
+    explicit DrawTarget(gfx::Canvas& canvas);
+    DrawTarget(const DrawTarget&) = delete;
+    ~DrawTarget();
+
+    /// Null outside of drawing, and in a frame that nobody will see.
+    static gfx::Canvas* Current();
+
+private:
+    gfx::Canvas* _previous;
+};
+
+/// The projected shapes of some nodes. They can be drawn, hit or measured, so all three always agree.
+///
+/// Textures and texts are borrowed until the next `begin`.
+class RenderQueue {
+public:
+    struct Options {
+        SortMode sortMode = SortMode::None;
+        /// Whether nodes outside the viewport are left out.
+        bool culling = true;
+        std::span<const Ref<Light>> lights = {};
+    };
+
+    /// A texture and the part of it to show, as fractions of its size.
+    struct Skin {
+        gfx::Texture* texture = nullptr;
+        RectF part{0, 0, 1, 1};
+    };
+
+    struct Triangle {
+        std::array<Vector3f, 3> corners;
+        gfx::Rgba color;
+    };
+
+    struct Text {
+        const gfx::Typeface* font;
+        std::string_view text;
+        /// In the node's own units, but with y down.
+        RectF box;
+        gfx::TextAlign align;
+    };
+
+    void begin(const Camera& camera, SizeF viewport, const Options& options);
+    const Camera& camera() const { return *_camera; }
+    std::span<const Ref<Light>> lights() const { return _options.lights; }
+    Frustum frustum(const Matrix4f& world) const;
+
+    void addQuad(const Placement& placement, const Quad& quad, const Skin& skin, gfx::Rgba color) {
+        addQuad(placement, quad, skin, color, color);
+    }
+    /// Shaded from its left edge to its right.
+    void addQuad(const Placement& placement, const Quad& quad, const Skin& skin, gfx::Rgba left, gfx::Rgba right);
+    /// The corners are world points. Triangles that face away are dropped; the front winds anticlockwise.
+    void addMesh(const Placement& placement, std::span<const Triangle> triangles);
+    void addText(const Placement& placement, const Text& text);
+
+    void submit(gfx::Canvas& canvas, gfx::Blend blend);
+    /// In the viewport's coordinates, y down.
+    bool contains(PointF point) const;
+    std::optional<RectF> extent() const;
+
+private:
+    /// A triangle repeats its last corner.
+    struct Shape {
+        std::array<gfx::Vertex, 4> corners;
+        gfx::Texture* texture = nullptr;
+        float order = 0;
+        int textIndex = -1;
+    };
+
+    struct Projected {
+        double x, y, depth, w;
+
+        PointF point() const { return {x / w, y / w}; }
+    };
+
+    Projected project(const Vector3f& worldPoint) const;
+    bool isInFront(const Projected& point) const { return point.w >= _nearest; }
+    float orderOf(const Placement& placement) const;
+    void addPatch(const std::array<Projected, 4>& corners, const Skin& skin, gfx::Rgba left, gfx::Rgba right,
+                  float order);
+    void addForeshortened(const std::array<Projected, 4>& corners, const Skin& skin, gfx::Rgba left, gfx::Rgba right,
+                          float order);
+    void sort();
+    void drawText(gfx::Canvas& canvas, const Shape& shape) const;
+
+    const Camera* _camera = nullptr;
+    SizeF _viewport;
+    Options _options;
+    Matrix4f _projection;
+    double _nearest = 0;
+    std::vector<Shape> _shapes;
+    std::vector<Text> _texts;
+    /// Each shape's order above its index.
+    std::vector<std::uint64_t> _sorted;
+    std::vector<gfx::Vertex> _run;
+};
+
+} // namespace veldrane::scenegraph

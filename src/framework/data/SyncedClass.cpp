@@ -240,7 +240,7 @@ Ref<ExpectedChange> SyncedClass::expect(const std::string& key, const Value& fie
         destroy(record);
         return change;
     }
-    if (record->take({fields, Delta::Origin::Expectation})) {
+    if (takeProtected(*record, {fields, Delta::Origin::Expectation})) {
         announce(*record);
         return change;
     }
@@ -264,13 +264,20 @@ void SyncedClass::revert(const ExpectedChange& change) {
         record = create(change.key);
 
     const std::vector<Field> wanted = standing->expected();
-    const bool accepted = record->take({toTable(wanted, false), Delta::Origin::Revert});
+    const bool accepted = takeProtected(*record, {toTable(wanted, false), Delta::Origin::Revert});
     // A revert cannot be refused, and a field that never existed goes altogether.
     for (const auto& [key, value] : wanted) {
         if (!accepted || (value.isAbsent() && !record->flag(key)))
             record->write(key, value);
     }
     announce(*record);
+}
+
+/// An error counts as a refusal, so that the expectations stay in step with the fields.
+bool SyncedClass::takeProtected(SyncedData& record, const Delta& what) {
+    bool accepted = false;
+    protect([&] { accepted = record.take(what); });
+    return accepted;
 }
 
 /// Returns the stack that the change stood on, if it still did.

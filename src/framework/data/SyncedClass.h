@@ -86,6 +86,7 @@ private:
     void applyPrediction(SyncedData& record, const Value& fields);
     Ref<ExpectedChange> expect(const std::string& key, const Value& fields);
     void revert(const ExpectedChange& change);
+    static bool takeProtected(SyncedData& record, const Delta& what);
     Ref<ExpectationStack> withdraw(const ExpectedChange& change);
     Ref<ExpectationStack> expectationsOf(std::string_view key) const;
 

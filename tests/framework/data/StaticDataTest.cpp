@@ -47,7 +47,8 @@ protected:
 };
 
 TEST_F(StaticDataTest, LoadsSheetsAndRefreshesRecordsInPlace) {
-    client.writeContent("sheets/Trinket.json", R"([{"id": 1, "uid": "ring", "maker": "smith"}, {"id": "2", "uid": "pin"}])");
+    client.writeContent("sheets/Trinket.json",
+                        R"([{"id": 1, "uid": "ring", "maker": "smith"}, {"id": "2", "uid": "pin"}])");
     client.writeContent("sheets/Workshop.json", R"([{"id": 1, "uid": "smith", "name": "smith_name"}])");
     StaticRegistry::GetInstance().loadSheets();
 
@@ -110,7 +111,8 @@ TEST_F(StaticDataTest, GatesHideRowsAndCachesFollow) {
     defineRow("Trinket", {{"id", 1}, {"uid", "ring"}, {"gate_feature", "RingFeature"}});
     defineRow("Trinket",
               {{"uid", "pin"}, {"gate_starts", TestClient::kStartTime + 5}, {"gate_ends", TestClient::kStartTime + 9}});
-    StaticDataIndexCache<Trinket, int> byId([](auto& index, const Trinket& trinket) { index[trinket.id()] = &trinket; });
+    StaticDataIndexCache<Trinket, int> byId(
+        [](auto& index, const Trinket& trinket) { index[trinket.id()] = &trinket; });
     EXPECT_FALSE(Trinket::Get(1) || StaticData::FetchByUID("ring") || byId.get(1));
 
     setFeature("RingFeature");

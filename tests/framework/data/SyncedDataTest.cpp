@@ -1,6 +1,6 @@
+#include "framework/data/SyncedData.h"
 #include "base/Errors.h"
 #include "base/Json.h"
-#include "framework/data/SyncedData.h"
 #include "framework/data/SyncedRegistry.h"
 #include "support/Records.h"
 #include "support/TestClient.h"
@@ -81,6 +81,8 @@ TEST_F(SyncedDataTest, ARefusedDeltaLeavesNoTrace) {
     syncRecord("plot", "1.3", {{"level", 1}});
     syncRecord("plot", "1.3", {{"level", 5}, {"refuse", true}});
     EXPECT_FALSE(Plot::_expectByKey("1.4", {{"refuse", true}}));
+    client.expectLog("the plot exploded");
+    EXPECT_FALSE(Plot::_expectByKey("1.4", {{"explode", true}}));
 
     EXPECT_EQ(fields("1.3"), R"({"level":2})");
     EXPECT_EQ(fields("1.4"), "none");

@@ -117,8 +117,9 @@ TEST_F(StreamTest, AHubMergesItsBranches) {
     const auto balances = make<Watcher>(Value{{"gold", 5}});
     const auto amounts = make<WatcherSource>(balances, [](const Value& amount, const Value&) { return amount; });
     const auto tenfold = [] { return make<Pipe>([](const Value& datum) { return datum.number() * 10; }); };
-    const auto sink = make<PipeHub>(std::vector<PipeHub::Branch>{{amounts}, {make<Source>(Value::list({1})), tenfold()}})
-                          ->connect(make<OrderedSink>());
+    const auto sink =
+        make<PipeHub>(std::vector<PipeHub::Branch>{{amounts}, {make<Source>(Value::list({1})), tenfold()}})
+            ->connect(make<OrderedSink>());
     sink->pullAll();
     balances->set("wood", 7);
     balances->set("gold", {});
@@ -157,8 +158,8 @@ TEST_F(StreamTest, AnOrderedKeySinkReplacesInPlaceAndStillRemovesByKey) {
 }
 
 TEST_F(StreamTest, AGroupLivesAsLongAsItHasData) {
-    const auto group = make<SinkGroup>([](const Value& datum) { return datum["rank"]; },
-                                       [](const Value&) { return make<KeySink>(); });
+    const auto group =
+        make<SinkGroup>([](const Value& datum) { return datum["rank"]; }, [](const Value&) { return make<KeySink>(); });
     for (const Value& datum : {entry("a", 1), entry("b", 1), entry("c", 2)})
         group->add(datum);
     group->remove(entry("c", 2));
@@ -178,7 +179,8 @@ TEST_F(StreamTest, MisuseIsLogged) {
     sink->remove({});
     sink->add(3);
     EXPECT_TRUE(sink->isEmpty());
-    EXPECT_FALSE(ListenerHelper::RegisterSyncedDataListener(offers, {.getObj = [] { return nullptr; }, .listener = {}}));
+    EXPECT_FALSE(
+        ListenerHelper::RegisterSyncedDataListener(offers, {.getObj = [] { return nullptr; }, .listener = {}}));
 }
 
 TEST_F(StreamTest, APendingListenerWaitsForItsRecord) {

@@ -7,6 +7,7 @@
 #include "platform/device/TranslationEngine.h"
 #include "platform/storage/FileManager.h"
 #include "support/LogWatch.h"
+#include "support/SandboxProcess.h"
 #include "support/TemporaryDirectory.h"
 
 #include <chrono>
@@ -40,19 +41,25 @@ struct TestClient::State {
     TestClientOptions options;
     LogWatch log;
     TemporaryDirectory home;
+    ScriptedServer server;
     double systemTime = kStartSystemTime;
     std::optional<Runtime> runtime;
 
     std::string contentDirectory() const { return home.path() + "/content"; }
-    void startPlatform() const;
+    void startPlatform();
 };
 
-void TestClient::State::startPlatform() const {
+void TestClient::State::startPlatform() {
     Clock::GetInstance().useManualTime(kStartTime + (systemTime - kStartSystemTime), systemTime);
     Device::GetInstance().setDescription(options.device);
     FileManager::GetInstance().addSearchPath(contentDirectory());
     if (options.sampleContent) {
         loadSampleContent();
+    }
+    if (options.sandbox) {
+        options.sandbox->configureClient();
+    } else {
+        server.attach();
     }
 }
 
@@ -92,6 +99,10 @@ void TestClient::restart() {
     stop();
     ++Process::Current().restartCount;
     start(request);
+}
+
+ScriptedServer& TestClient::server() {
+    return _state->server;
 }
 
 void TestClient::frames(int count) {

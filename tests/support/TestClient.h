@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/device/Device.h"
+#include "support/ScriptedServer.h"
 
 #include <functional>
 #include <memory>
@@ -14,6 +15,8 @@ namespace platform {
 struct RestartRequest;
 }
 
+class SandboxProcess;
+
 struct TestClientOptions {
     platform::DeviceDescription device = platform::DeviceDescription::Sample(platform::DeviceFamily::Linux);
     /// The command line.
@@ -22,6 +25,8 @@ struct TestClientOptions {
     bool sampleContent = true;
     /// Binds the delegate on each new `Runtime`, before the application launches.
     std::function<void()> entry;
+    /// Talks to this sandbox over real sockets, in place of the scripted server. It must outlive the client.
+    const SandboxProcess* sandbox = nullptr;
 };
 
 /// A launched, headless client on a fresh `Runtime`, with a manual clock and directories of its own.
@@ -37,6 +42,9 @@ public:
     ~TestClient();
     TestClient(const TestClient&) = delete;
     TestClient& operator=(const TestClient&) = delete;
+
+    /// The other end of all that the client sends. It carries over a restart.
+    ScriptedServer& server();
 
     /// Moves the clock on by the update interval and runs a frame.
     void frame() { frames(1); }

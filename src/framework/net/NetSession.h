@@ -17,9 +17,8 @@ public:
     static NetSession& GetCurrent() { return GetInstance(); }
     static bool IsLoggedIn() { return GetCurrent()._loggedIn; }
 
-    /// Takes over the API session on which the game session was started.
-    void adopt(Ref<platform::ApiSession> apiSession) { _apiSession = std::move(apiSession); }
-    /// The adopted API session; before that, one without a game session.
+    /// Goes on with the game session that was started on this API session.
+    void adopt(const platform::ApiSession& startedOn);
     platform::ApiSession& getApiSession();
 
     /// Logs in and opens the real-time channel. `onLoggedIn` gets the login answer. A failure is not shown.

@@ -1,0 +1,162 @@
+#include "sandbox/Sandbox.h"
+
+#include "base/Json.h"
+#include "base/Log.h"
+#include "sandbox/rules/AllRules.h"
+
+#include <fmt/core.h>
+
+namespace veldrane::sandbox {
+namespace {
+
+constexpr const char* kGamePath = "/index.php";
+constexpr const char* kContentPath = "/content/";
+constexpr const char* kErrorPagePath = "/cached_brief/error.rml";
+constexpr const char* kRealTimePath = "/realtime";
+constexpr const char* kMetricsPath = "/metrics";
+constexpr std::size_t kRequestLogLength = 10000;
+
+HttpReply errorPage(const Value& params) {
+    return {.body = fmt::format(R"(<rml>
+<head>
+    <title>Veldrane</title>
+    <style>
+        body {{ width: 100%; height: 100%; background-color: #1d2230; color: #f2ead8; text-align: center; }}
+        h1 {{ display: block; margin: 180px 24px 16px; font-size: 22px; }}
+        p {{ display: block; margin: 8px 24px; font-size: 14px; }}
+    </style>
+</head>
+<body id="error_page">
+    <h1>The game could not start</h1>
+    <p>Please try again in a little while.</p>
+    <p>Error {}</p>
+</body>
+</rml>
+)",
+                                params["code"].integer()),
+            .contentType = "text/xml"};
+}
+
+void applyDeltas(Player& player, const Value& deltas) {
+    for (const auto& [classKey, records] : deltas.fields()) {
+        for (const auto& [key, fields] : records.fields()) {
+            if (fields)
+                player.set(classKey, key, fields);
+            else
+                player.remove(classKey, key);
+        }
+    }
+}
+
+Value decoded(const Value& text) {
+    return json::decode(text.text()).value_or(Value());
+}
+
+} // namespace
+
+Sandbox::Sandbox(const Options& options)
+    : _certificate(Certificate::Ensure(options.stateFolder)), _server(_certificate, options.port, options.tlsPort),
+      _content(options.contentFolder),
+      _game(options.stateFolder, _content, allRules(), _url("wss", Port::Secure, kRealTimePath)) {}
+
+Value Sandbox::clientConfiguration() const {
+    return {{"server", _url("http", Port::Plain, kGamePath)},
+            {"ssl_server", _url("https", Port::Secure, kGamePath)},
+            {"error_server", _url("https", Port::Secure, kErrorPagePath)},
+            {"trusted_certificate", _certificate.certificatePath},
+            // Loopback works on a machine that has no network.
+            {"spoof_network_type", "wifi"},
+            {"sandbox_control", _url("http", Port::Control, "/")}};
+}
+
+HttpReply Sandbox::serve(const HttpCall& call) {
+    try {
+        if (call.port == Port::Control)
+            return {.body = json::encode(_control(call.path, call.params))};
+
+        const std::string name = call.path == kGamePath
+                                     ? call.params["_controller"].text() + "/" + call.params["_action"].text()
+                                     : call.path;
+        _requestLog.push_back(name);
+        if (_requestLog.size() > kRequestLogLength)
+            _requestLog.pop_front();
+        return _faults.apply(name, [&] { return _route(call, name); });
+    } catch (const std::exception& error) {
+        log::error("%s failed: %s", call.path, error.what());
+        return {.status = 500, .body = error.what(), .contentType = "text/plain"};
+    }
+}
+
+Site::MessageHandler Sandbox::openSocket(const HttpCall& call) {
+    if (call.path == kRealTimePath)
+        return _game.openSocket();
+    return call.path == kMetricsPath ? _metrics.openSocket() : nullptr;
+}
+
+HttpReply Sandbox::_route(const HttpCall& call, const std::string& name) {
+    if (call.path.starts_with(kContentPath))
+        return _content.serve(call.path.substr(std::string_view(kContentPath).size()));
+    if (call.path == kErrorPagePath)
+        return errorPage(call.params);
+    if (call.path != kGamePath)
+        return {.status = 404};
+
+    Value answer = _startUpAnswer(name, call.params);
+    if (!answer)
+        return {.body = json::encode(_game.call(name, call.params))};
+    for (const auto& [field, value] : _amendments[name].fields())
+        answer.set(field, value);
+    return {.body = json::encode(answer)};
+}
+
+Value Sandbox::_startUpAnswer(const std::string& action, const Value& params) {
+    if (action == "asset/manifest")
+        return _content.manifestConfiguration(_url("https", Port::Secure, kContentPath));
+    if (action == "asset/splash")
+        return {{"splash", Value::list()}};
+    if (action == "login/deeplink_data_update")
+        return Value::map();
+    if (action != "game_session/start" && action != "automation_session/start")
+        return {};
+
+    Value answer = _game.startSession(action == "game_session/start" ? params["token"].text() : "");
+    answer.set("kavrin_metrics", _metrics.configuration(_url("wss", Port::Secure, kMetricsPath)));
+    return answer;
+}
+
+Value Sandbox::_control(const std::string& command, const Value& params) {
+    if (command == "/requests")
+        return Value::listOf(_requestLog);
+    if (command == "/metrics")
+        return _metrics.history();
+
+    if (command == "/clock") {
+        _game.advanceClock(params["advance"].number());
+    } else if (command == "/refuse") {
+        _server.setRefusing(params["on"] == "true");
+    } else if (command == "/fail") {
+        _faults.add(params);
+    } else if (command == "/amend") {
+        _amendments.set(params["action"].text(), decoded(params["fields"]));
+    } else if (command == "/reset") {
+        _server.setRefusing(false);
+        _faults.clear();
+        _amendments = {};
+        _requestLog.clear();
+    } else if (command == "/records") {
+        _game.change(params["user_id"].integer(),
+                     [&](Call& call) { applyDeltas(call.player, decoded(params["deltas"])); });
+    } else if (command == "/event") {
+        _game.change(params["user_id"].integer(),
+                     [&](Call& call) { call.player.pushEvent(params["name"].text(), decoded(params["payload"])); });
+    } else {
+        throw std::invalid_argument("No such control");
+    }
+    return {{"time", _game.now()}};
+}
+
+std::string Sandbox::_url(const char* scheme, Port port, const char* path) const {
+    return fmt::format("{}://127.0.0.1:{}{}", scheme, _server.portNumber(port), path);
+}
+
+} // namespace veldrane::sandbox

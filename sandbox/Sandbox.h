@@ -1,0 +1,47 @@
+#pragma once
+
+#include "sandbox/Faults.h"
+#include "sandbox/MetricsService.h"
+#include "sandbox/game/GameServer.h"
+#include "sandbox/http/Certificate.h"
+
+namespace veldrane::sandbox {
+
+struct Options {
+    std::string stateFolder;
+    std::string contentFolder;
+    int port = 0;
+    int tlsPort = 0;
+};
+
+/// The whole stand-in: routes each request to the game, the content, the metrics service or the controls.
+class Sandbox final : public Site {
+public:
+    explicit Sandbox(const Options& options);
+
+    /// The configuration keys that point a client at this sandbox.
+    Value clientConfiguration() const;
+    void run() { _server.run(*this); }
+
+    HttpReply serve(const HttpCall& call) override;
+    MessageHandler openSocket(const HttpCall& call) override;
+    void tick() override { _game.tick(); }
+
+private:
+    HttpReply _route(const HttpCall& call, const std::string& name);
+    Value _startUpAnswer(const std::string& action, const Value& params);
+    Value _control(const std::string& command, const Value& params);
+    std::string _url(const char* scheme, Port port, const char* path) const;
+
+    Certificate _certificate;
+    WebServer _server;
+    ContentServer _content;
+    GameServer _game;
+    MetricsService _metrics;
+    Faults _faults;
+    /// Fields to lay over the start-up answers, by action.
+    Value _amendments;
+    std::deque<std::string> _requestLog;
+};
+
+} // namespace veldrane::sandbox

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "base/FunctionRef.h"
+#include "sandbox/game/Rules.h"
+#include "sandbox/game/Session.h"
+
+namespace veldrane::sandbox {
+
+/// Keeps the players, their sessions and the clock, and runs the rules on them. All but the sessions is saved.
+class GameServer {
+public:
+    GameServer(std::string stateFolder, ContentServer& content, Rules rules, std::string realTimeUrl);
+
+    /// Answers with the token and the session. A token that names no player gets a new one.
+    Value startSession(const std::string& token);
+    /// Answers a game call with its list of messages.
+    Value call(const std::string& action, const Value& params);
+    Site::MessageHandler openSocket();
+    void tick();
+
+    double now() const;
+    void advanceClock(double seconds);
+    /// Runs a step from outside any call and pushes what it changes. Throws what the step throws.
+    void change(int userId, const Rules::Step& step);
+
+private:
+    struct Account {
+        Player player;
+        std::optional<Session> session;
+    };
+
+    Account& _createAccount(const std::string& token);
+    Account* _findBySession(const Value& key);
+    Value _perform(const std::string& action, const Value& params, Account* account);
+    Value _login(Call& call) const;
+    /// Commits what the step does and posts its messages, or takes all of it back. Returns whether it posted any.
+    bool _transact(Account& account, const Value& params, FunctionRef<void(Call&)> step);
+    bool _runSteps(Account& account, const std::vector<Rules::Step>& steps);
+    std::string _playerPath(int id) const;
+
+    std::string _stateFolder;
+    ContentServer& _content;
+    Rules _rules;
+    std::string _realTimeUrl;
+    std::map<int, Account> _accounts;
+    double _clockOffset = 0;
+};
+
+} // namespace veldrane::sandbox

@@ -1,0 +1,113 @@
+#include "sandbox/game/Player.h"
+
+#include "base/Json.h"
+#include "platform/storage/Files.h"
+
+#include <stdexcept>
+
+namespace veldrane::sandbox {
+namespace {
+
+/// The map under a key, made when it is missing.
+Value branch(Value parent, Key key) {
+    if (!parent[key])
+        parent.set(key, Value::map());
+    return parent[key];
+}
+
+Value changedFields(const Value& before, const Value& after) {
+    Value changed;
+    for (const auto& [name, value] : after.fields())
+        if (!deepEqual(before[name], value))
+            changed.set(name, value);
+    for (const auto& [name, value] : before.fields())
+        if (after[name].isAbsent())
+            changed.set(name, false);
+    return changed;
+}
+
+Value message(const std::string& type, const Value& content) {
+    return {{"type", type}, {"content", deepCopy(content)}};
+}
+
+} // namespace
+
+Player::Player(int id, std::string path) : _id(id), _path(std::move(path)) {
+    const std::string text = platform::files::read(_path).value_or(R"({"records": {}, "notes": {}})");
+    _committed = json::decode(text).value_or(Value());
+    if (!_committed["records"].isTable() || !_committed["notes"].isTable())
+        throw std::runtime_error(_path + " is not a saved player");
+    rollBack();
+}
+
+Value Player::set(Key classKey, Key recordKey, const Value& fields) {
+    Value record = branch(branch(_state["records"], classKey), recordKey);
+    for (const auto& [name, value] : fields.fields())
+        record.set(name, value ? deepCopy(value) : Value());
+    return record;
+}
+
+void Player::remove(Key classKey, Key recordKey) {
+    if (Value ofClass = records(classKey))
+        ofClass.set(recordKey, {});
+}
+
+void Player::pushEvent(const std::string& name, const Value& payload) {
+    _messages.push_back(message("event", {{"name", name}, {"data", payload}}));
+}
+
+void Player::pushMessage(const std::string& type, const Value& data) {
+    _messages.push_back(message(type, {{"data", data}}));
+}
+
+std::vector<Value> Player::commit() {
+    if (const Value deltas = _deltas())
+        _messages.insert(_messages.begin(), message("sync", {{"data", deltas}}));
+    if (!deepEqual(_state, _committed)) {
+        if (const auto saved = platform::files::write(_path, json::encode(_state, json::Style::Indented)); !saved)
+            throw std::runtime_error(saved.error);
+        _committed = deepCopy(_state);
+    }
+    _knownClasses.merge(std::exchange(_classesToSend, {}));
+    return std::exchange(_messages, {});
+}
+
+void Player::rollBack() {
+    _state = deepCopy(_committed);
+    _messages.clear();
+    _classesToSend.clear();
+}
+
+Value Player::_deltas() const {
+    Value deltas;
+    for (const auto& [classKey, ofClass] : _state["records"].fields())
+        if (const Value changed = _classDeltas(classKey))
+            deltas.set(classKey, changed);
+    return deltas;
+}
+
+Value Player::_classDeltas(const std::string& classKey) const {
+    const Value before = _committed["records"][classKey];
+    const Value after = records(classKey);
+    const bool sendAll = _classesToSend.contains(classKey);
+    // Without the rest of a record, the client could make nothing of one changed field.
+    const bool sendWhole = sendAll || !_knownClasses.contains(classKey);
+
+    Value deltas;
+    for (const auto& [key, record] : after.fields()) {
+        Value fields = changedFields(before[key], record);
+        if (!fields && before[key] && !sendAll)
+            continue;
+        if (!fields)
+            fields = Value::map();
+        if (sendWhole)
+            fields.table()->merge(*record.table());
+        deltas.set(key, fields);
+    }
+    for (const auto& [key, record] : before.fields())
+        if (!after[key])
+            deltas.set(key, false);
+    return deltas;
+}
+
+} // namespace veldrane::sandbox

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "base/Value.h"
+#include "sandbox/ContentServer.h"
+#include "sandbox/game/Player.h"
+
+#include <map>
+#include <stdexcept>
+
+namespace veldrane::sandbox {
+
+/// Thrown by a rule to answer with an error. All that the rule has changed is taken back.
+class Refusal : public std::runtime_error {
+public:
+    explicit Refusal(const std::string& error, std::string reason = {})
+        : std::runtime_error(error), reason(std::move(reason)) {}
+
+    /// Empty, "rate_limit" or "session".
+    std::string reason;
+};
+
+inline void require(bool condition, const std::string& error) {
+    if (!condition)
+        throw Refusal(error);
+}
+
+/// All that a rule works with.
+struct Call {
+    Player& player;
+    ContentServer& content;
+    /// The server time.
+    double now = 0;
+    /// The parameters as texts, for those that are optional: `call.params["count"].integer(1)`.
+    Value params;
+
+    /// These refuse the call when the parameter is missing or malformed.
+    std::string text(const std::string& name) const;
+    int integer(const std::string& name) const;
+    Value json(const std::string& name) const;
+    bool flag(const std::string& name) const { return params[name] == "true" || params[name] == "1"; }
+
+    /// The first row of a sheet whose field has this value; refuses the call when there is none.
+    Value row(const std::string& sheet, Key field, const Value& value) const;
+};
+
+/// The game as far as the sandbox knows it. Each file in `rules/` adds its part.
+struct Rules {
+    /// Returns the `data` of the answer.
+    using Action = std::function<Value(Call&)>;
+    using Step = std::function<void(Call&)>;
+
+    /// By "controller/action".
+    std::map<std::string, Action> actions;
+    /// Actions that need no session, and so have no player. They get the parameters.
+    std::map<std::string, std::function<Value(const Value&)>> openActions;
+    /// Give a new player the first records.
+    std::vector<Step> onNewPlayer;
+    /// Finish whatever is due. They run before each action, and a few times a second for a connected player.
+    std::vector<Step> onTick;
+    /// Add fields to the login answer.
+    std::vector<std::function<void(Call&, Value& answer)>> onLogin;
+};
+
+} // namespace veldrane::sandbox

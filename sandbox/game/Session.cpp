@@ -1,0 +1,48 @@
+#include "sandbox/game/Session.h"
+
+#include "base/Json.h"
+#include "platform/device/Digest.h"
+
+namespace veldrane::sandbox {
+
+Session::Session() : _key(platform::makeUuid()) {}
+
+void Session::post(Value message) {
+    message.set("seq", ++_lastSeq);
+    _outbox.push_back(std::move(message));
+}
+
+void Session::acknowledge(std::int64_t seq) {
+    while (!_outbox.empty() && _outbox.front()["seq"].integer64() <= seq)
+        _outbox.pop_front();
+}
+
+void Session::connect(const std::shared_ptr<Peer>& peer) {
+    _peer = peer;
+    _pushedSeq = 0;
+    push();
+}
+
+void Session::push() {
+    const auto peer = _peer.lock();
+    if (!peer)
+        return;
+    Value messages;
+    for (const Value& message : _outbox)
+        if (message["seq"].integer64() > _pushedSeq)
+            messages.push(message);
+    _pushedSeq = _lastSeq;
+    if (messages)
+        peer->send(json::encode(messages));
+}
+
+void Session::end() {
+    if (const auto peer = _peer.lock())
+        TurnAway(*peer);
+}
+
+void Session::TurnAway(Peer& peer) {
+    peer.send(R"([{"type": "error", "content": {"error": "Unknown session", "reason": "session"}}])");
+}
+
+} // namespace veldrane::sandbox

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "base/Value.h"
+#include "sandbox/http/WebServer.h"
+
+#include <deque>
+
+namespace veldrane::sandbox {
+
+/// A client's game session: its key, its socket, and the messages that it has yet to acknowledge.
+class Session {
+public:
+    Session();
+
+    const std::string& key() const { return _key; }
+    bool isConnected() const { return !_peer.expired(); }
+
+    void post(Value message);
+    void acknowledge(std::int64_t seq);
+    const std::deque<Value>& unacknowledged() const { return _outbox; }
+
+    /// Pushes to this socket from now on, beginning with all that is unacknowledged.
+    void connect(const std::shared_ptr<Peer>& peer);
+    /// Pushes the unacknowledged messages that the socket has not had yet.
+    void push();
+    /// Tells the socket that the session is over.
+    void end();
+
+    static void TurnAway(Peer& peer);
+
+private:
+    std::string _key;
+    std::deque<Value> _outbox;
+    std::int64_t _lastSeq = 0;
+    std::int64_t _pushedSeq = 0;
+    std::weak_ptr<Peer> _peer;
+};
+
+} // namespace veldrane::sandbox

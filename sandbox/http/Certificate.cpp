@@ -1,0 +1,74 @@
+#include "sandbox/http/Certificate.h"
+
+#include "platform/storage/Files.h"
+
+#include <openssl/pem.h>
+#include <openssl/x509v3.h>
+
+#include <memory>
+#include <stdexcept>
+
+namespace veldrane::sandbox {
+namespace {
+
+namespace files = platform::files;
+
+constexpr long kSecondsPerDay = 24 * 60 * 60;
+constexpr long kValidDays = 3650;
+
+template <class T> using Owned = std::unique_ptr<T, void (*)(T*)>;
+
+void check(bool succeeded) {
+    if (!succeeded)
+        throw std::runtime_error("Could not make the certificate");
+}
+
+void addExtension(X509& certificate, int id, const char* value) {
+    const Owned<X509_EXTENSION> extension(X509V3_EXT_conf_nid(nullptr, nullptr, id, value), X509_EXTENSION_free);
+    check(extension && X509_add_ext(&certificate, extension.get(), -1));
+}
+
+Owned<X509> selfSigned(EVP_PKEY& key) {
+    Owned<X509> certificate(X509_new(), X509_free);
+    X509* made = certificate.get();
+    X509_set_version(made, X509_VERSION_3);
+    ASN1_INTEGER_set(X509_get_serialNumber(made), 1);
+    X509_gmtime_adj(X509_getm_notBefore(made), -kSecondsPerDay);
+    X509_gmtime_adj(X509_getm_notAfter(made), kValidDays * kSecondsPerDay);
+    X509_NAME_add_entry_by_txt(X509_get_subject_name(made), "CN", MBSTRING_ASC,
+                               reinterpret_cast<const unsigned char*>("Veldrane sandbox"), -1, -1, 0);
+    X509_set_issuer_name(made, X509_get_subject_name(made));
+    X509_set_pubkey(made, &key);
+    addExtension(*made, NID_subject_alt_name, "IP:127.0.0.1");
+    // Trusting this certificate must not mean trusting others that its key might sign.
+    addExtension(*made, NID_basic_constraints, "critical,CA:FALSE");
+    check(X509_sign(made, &key, EVP_sha256()) > 0);
+    return certificate;
+}
+
+template <class Writer> void writePem(const std::string& path, platform::FileAccess access, Writer writer) {
+    const Owned<BIO> memory(BIO_new(BIO_s_mem()), BIO_free_all);
+    check(writer(memory.get()) == 1);
+    char* bytes = nullptr;
+    const auto size = static_cast<std::size_t>(BIO_get_mem_data(memory.get(), &bytes));
+    if (const auto written = files::write(path, {bytes, size}, access); !written)
+        throw std::runtime_error(written.error);
+}
+
+} // namespace
+
+Certificate Certificate::Ensure(const std::string& folder) {
+    Certificate paths{folder + "/certificate.pem", folder + "/key.pem"};
+    if (files::isFile(paths.certificatePath) && files::isFile(paths.keyPath))
+        return paths;
+
+    const Owned<EVP_PKEY> key(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256"), EVP_PKEY_free);
+    check(key != nullptr);
+    writePem(paths.keyPath, platform::FileAccess::OwnerOnly,
+             [&](BIO* to) { return PEM_write_bio_PrivateKey(to, key.get(), nullptr, nullptr, 0, nullptr, nullptr); });
+    writePem(paths.certificatePath, platform::FileAccess::Default,
+             [&](BIO* to) { return PEM_write_bio_X509(to, selfSigned(*key).get()); });
+    return paths;
+}
+
+} // namespace veldrane::sandbox

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "base/Value.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace veldrane::sandbox {
+
+struct Certificate;
+
+enum class Port { Plain, Secure, Control };
+
+struct HttpCall {
+    Port port = Port::Plain;
+    /// Decoded, without the query.
+    std::string path;
+    /// The texts of the query and the form, by name.
+    Value params;
+};
+
+struct HttpReply {
+    enum class Delivery {
+        Whole,
+        /// Half of the body, then the connection closes.
+        Truncated,
+        /// Nothing, until the client gives up.
+        Stalled,
+        /// The connection closes at once.
+        Dropped,
+    };
+
+    int status = 200;
+    std::string body;
+    std::string contentType = "application/json";
+    Delivery delivery = Delivery::Whole;
+};
+
+/// The server's end of one WebSocket. It lives until the connection ends, so others hold it weakly.
+class Peer {
+public:
+    virtual ~Peer() = default;
+    virtual void send(std::string text) = 0;
+    virtual void close() = 0;
+};
+
+/// What a web server serves.
+class Site {
+public:
+    using MessageHandler = std::function<void(const std::shared_ptr<Peer>&, const std::string&)>;
+
+    virtual ~Site() = default;
+    virtual HttpReply serve(const HttpCall& call) = 0;
+    /// The handler for the texts of a new WebSocket; an empty one refuses the socket.
+    virtual MessageHandler openSocket(const HttpCall& call) = 0;
+    /// Called a few times a second.
+    virtual void tick() = 0;
+};
+
+/// HTTP, HTTPS and secure WebSockets on the loopback interface, all on one thread.
+class WebServer {
+public:
+    /// A port number of 0 takes any free port. Throws when a port cannot be had.
+    WebServer(const Certificate& certificate, int plainPort, int securePort);
+    ~WebServer();
+
+    int portNumber(Port port) const;
+    /// While refusing, the game's two ports are closed and their connections cut. The control port stays open.
+    void setRefusing(bool refusing);
+    /// Serves until the process is interrupted or terminated.
+    void run(Site& site);
+
+private:
+    class Loop;
+
+    std::unique_ptr<Loop> _loop;
+};
+
+} // namespace veldrane::sandbox

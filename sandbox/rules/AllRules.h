@@ -1,0 +1,18 @@
+#pragma once
+
+#include "sandbox/game/Rules.h"
+
+namespace veldrane::sandbox {
+
+void addAccountRules(Rules& rules);
+void addServiceRules(Rules& rules);
+
+/// The order is that of the steps for a new player and for a tick.
+inline Rules allRules() {
+    Rules rules;
+    addAccountRules(rules);
+    addServiceRules(rules);
+    return rules;
+}
+
+} // namespace veldrane::sandbox

@@ -1,0 +1,24 @@
+#include "platform/device/Digest.h"
+#include "sandbox/rules/AllRules.h"
+
+namespace veldrane::sandbox {
+namespace {
+
+Value acknowledge(const Value&) {
+    return {};
+}
+
+Value submitTicket(const Value&) {
+    return {{"result", true}, {"ticket_id", platform::makeUuid().substr(0, 8)}};
+}
+
+} // namespace
+
+void addServiceRules(Rules& rules) {
+    rules.openActions["ping/time"] = acknowledge;
+    rules.openActions["ping/pinger"] = acknowledge;
+    rules.openActions["biclient/send_event"] = acknowledge;
+    rules.openActions["desk/submit_ticket_noauth"] = submitTicket;
+}
+
+} // namespace veldrane::sandbox

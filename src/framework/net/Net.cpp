@@ -1,0 +1,97 @@
+#include "framework/net/Net.h"
+
+#include "base/Errors.h"
+#include "base/Json.h"
+#include "base/Log.h"
+#include "framework/data/SyncedRegistry.h"
+#include "framework/net/NetController.h"
+#include "framework/net/NetSession.h"
+#include "framework/net/RTE.h"
+#include "platform/net/ApiSession.h"
+#include "platform/net/RealTimeChannel.h"
+
+namespace veldrane::Net {
+namespace {
+
+struct State {
+    std::map<std::string, MessageHandler> handlers;
+    Ref<platform::RealTimeChannel> channel;
+    std::int64_t acknowledged = 0;
+};
+
+State& state() {
+    return Runtime::get<State>();
+}
+
+void sayHello() {
+    const Value content{{"session", NetSession::GetCurrent().getApiSession().getSessionKey()}, {"ack", acknowledged()}};
+    state().channel->send(json::encode(Value::list({{{"type", "hello"}, {"content", content}}})));
+}
+
+void receive(const std::string& text) {
+    const auto messages = json::decode(text);
+    if (!messages || !messages->isList()) {
+        log::warning("Skipped an unusable real-time frame of %d bytes", text.size());
+        return;
+    }
+    for (const Value& message : messages->items())
+        deliver(message);
+}
+
+void handle(const std::string& type, const Value& content) {
+    const Value data = content["data"_k];
+    if (type == "sync")
+        SyncedRegistry::GetInstance().apply(data);
+    else if (type == "event")
+        RTE::dispatch(content["name"_k].text(), data);
+    else if (type == "error" && content["reason"_k] == "session")
+        NetSession::GetCurrent().expire();
+    else if (const auto found = state().handlers.find(type); found != state().handlers.end())
+        MessageHandler{found->second}({type, data}); // A copy, since the handler may replace itself.
+    else
+        log::debug("No handler for the message '%s'", type);
+}
+
+} // namespace
+
+void setMessageHandler(const std::string& name, MessageHandler handler) {
+    if (handler)
+        state().handlers[name] = std::move(handler);
+    else
+        state().handlers.erase(name);
+}
+
+void ping(const std::string& kind) {
+    NetController::GetInstance().netRequest(
+        {.controller = "ping", .action = kind, ._noqueue = true, ._quietreq = true, ._sessreq = false});
+}
+
+void connect(const std::string& url) {
+    const auto channel = make<platform::RealTimeChannel>(platform::SocketRequest{url});
+    channel->connected.connect(sayHello).keep();
+    channel->messageReceived.connect(receive).keep();
+    state().channel = channel;
+}
+
+void disconnect() {
+    state().channel.reset();
+}
+
+bool isConnected() {
+    return state().channel && state().channel->isConnected();
+}
+
+void deliver(const Value& message) {
+    if (const Value seq = message["seq"_k]) {
+        if (seq.integer64() <= acknowledged())
+            return;
+        state().acknowledged = seq.integer64();
+    }
+    protect([&] { handle(message["type"_k].text(), message["content"_k]); });
+}
+
+std::int64_t acknowledged() {
+    return state().acknowledged;
+}
+
+} // namespace veldrane::Net

@@ -1,0 +1,135 @@
+#include "framework/net/NetController.h"
+
+#include "base/Errors.h"
+#include "base/Json.h"
+#include "base/Log.h"
+#include "framework/engine/ZRConfig.h"
+#include "framework/net/Net.h"
+#include "framework/net/NetAnswer.h"
+#include "framework/net/NetSession.h"
+#include "platform/app/Clock.h"
+#include "platform/net/ApiSession.h"
+
+#include <algorithm>
+
+namespace veldrane {
+namespace {
+
+/// A map of texts that shares nothing with the caller's tables.
+Value wireParams(const Value& params) {
+    Value texts = Value::map();
+    for (const auto& [name, value] : params.fields())
+        texts.set(name, value.isTable() ? json::encode(value) : value.toString());
+    return texts;
+}
+
+std::string endpointOf(const NetRequest& request) {
+    const bool secure = ZRConfig::get("secure_controllers")[request.controller].truthy() ||
+                        ZRConfig::get("secure_actions")[request.controller][request.action].truthy();
+    return ZRConfig::get(secure ? "ssl_server" : "server").text();
+}
+
+/// The server read its clock at some moment of the round trip. An estimate that fits is left alone, so that countdowns
+/// do not jitter with the latency.
+void correctServerTime(double stamp, double sendTime) {
+    auto& clock = platform::Clock::GetInstance();
+    const double latest = stamp + clock.getSystemTime() - sendTime;
+    clock.setServerTime(clock.hasServerTime() ? std::clamp(clock.getServerTime(), stamp, latest) : stamp);
+}
+
+void handleError(const NetRequest& request, const NetError& error) {
+    log::warning("Request %s/%s failed: %s", request.controller, request.action,
+                 error.payload["detail"_k].text(error.error));
+
+    const bool takesRateLimit = error.kind == NetError::Kind::RateLimited && request._onRateLimit;
+    if (!request._owner.isGone()) {
+        if (takesRateLimit)
+            protect(request._onRateLimit);
+        else if (request._onError)
+            protect([&] { request._onError(error); });
+    }
+
+    if (error.kind == NetError::Kind::NoSession && request._sessreq && NetSession::IsLoggedIn())
+        protect([] { NetSession::GetCurrent().expire(); });
+    else if (!takesRateLimit && !request._silent && !request._quietreq)
+        protect([&] { NetHooks::GetInstance().showError(error); });
+}
+
+} // namespace
+
+RequestMarker NetController::netRequest(NetRequest request) {
+    return _submit(std::move(request), NetActivity::Idle);
+}
+
+RequestMarker NetController::waitRequest(NetRequest request) {
+    return _submit(std::move(request), NetActivity::Waiting);
+}
+
+RequestMarker NetController::_submit(NetRequest request, NetActivity outsideQueue) {
+    request.params = wireParams(request.params);
+    const bool queued = !request._noqueue;
+    const NetActivity activity = request._quietreq ? NetActivity::Idle : queued ? NetActivity::Blocking : outsideQueue;
+
+    const std::uint64_t id = ++_lastId;
+    _pending.emplace(id, Pending{std::move(request), activity});
+    if (queued)
+        _queue.push_back(id);
+    if (!queued || _queue.size() == 1)
+        _send(id);
+    _updateActivity();
+    return {id};
+}
+
+void NetController::_send(std::uint64_t id) {
+    Pending& pending = _pending.at(id);
+    const NetRequest& request = pending.request;
+    pending.sendTime = platform::Clock::GetInstance().getSystemTime();
+    if (!request._quietreq)
+        log::debug("Request %s/%s", request.controller, request.action);
+
+    platform::ApiCall call{.controller = request.controller, .action = request.action, .url = endpointOf(request)};
+    for (const auto& [name, value] : request.params.fields())
+        call.params.emplace_back(name, value.text());
+    auto handler = _lifetime.guard([this, id](const platform::HttpResponse& response) { _complete(id, response); });
+
+    auto& session = NetSession::GetCurrent().getApiSession();
+    if (request._sessreq) {
+        call.params.emplace_back("_ack", std::to_string(Net::acknowledged()));
+        session.request(std::move(call), handler);
+    } else {
+        session.nakedRequest(std::move(call), handler);
+    }
+}
+
+void NetController::_complete(std::uint64_t id, const platform::HttpResponse& response) {
+    const Pending pending = std::move(_pending.extract(id).mapped());
+    const NetRequest& request = pending.request;
+    const NetAnswer answer = NetAnswer::Read(response);
+    if (answer.serverTime)
+        correctServerTime(*answer.serverTime, pending.sendTime);
+
+    if (answer.error)
+        handleError(request, *answer.error);
+    else if (request.callback && !request._owner.isGone())
+        protect([&] { request.callback(answer.data); });
+    for (const Value& message : answer.messages)
+        Net::deliver(message);
+
+    // The queue moves on last, so that the next request acknowledges these messages.
+    if (!request._noqueue) {
+        _queue.pop_front();
+        if (!_queue.empty())
+            _send(_queue.front());
+    }
+    _updateActivity();
+}
+
+void NetController::_updateActivity() {
+    NetActivity activity = NetActivity::Idle;
+    for (const auto& [id, pending] : _pending)
+        activity = std::max(activity, pending.activity);
+    if (std::exchange(_activity, activity) != activity)
+        protect([activity] { NetHooks::GetInstance().setActivity(activity); });
+}
+
+} // namespace veldrane

@@ -1,0 +1,30 @@
+#include "framework/net/RTE.h"
+
+#include "base/Errors.h"
+#include "base/Runtime.h"
+
+#include <map>
+
+namespace veldrane::RTE {
+namespace {
+
+struct Observers {
+    std::map<std::string, Signal<const std::string&, const Value&>> byEvent;
+};
+
+} // namespace
+
+Connection addObserver(const std::string& event, Observer observer) {
+    return Runtime::get<Observers>().byEvent[event].connect(
+        [observer = std::move(observer)](const std::string& name, const Value& payload) {
+            protect([&] { observer(name, payload); });
+        });
+}
+
+void dispatch(const std::string& event, const Value& payload) {
+    const auto& observers = Runtime::get<Observers>().byEvent;
+    if (const auto found = observers.find(event); found != observers.end())
+        found->second.emit(event, payload);
+}
+
+} // namespace veldrane::RTE

@@ -1,0 +1,246 @@
+#include "framework/net/NetController.h"
+
+#include "base/Errors.h"
+#include "base/Json.h"
+#include "base/Printf.h"
+#include "framework/net/Net.h"
+#include "framework/net/NetSession.h"
+#include "framework/net/RTE.h"
+#include "platform/app/Clock.h"
+#include "support/TestClient.h"
+
+#include <gmock/gmock.h>
+
+namespace veldrane {
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+using Code = platform::HttpError::Code;
+
+struct RecordingHooks final : NetHooks {
+    void setActivity(NetActivity activity) override { activities.push_back(activity); }
+    void showError(const NetError& error) override { shown.push_back(error.error); }
+    void sessionLost() override { ++sessionsLost; }
+
+    std::vector<NetActivity> activities;
+    std::vector<std::string> shown;
+    int sessionsLost = 0;
+};
+
+struct FakeDocument final : Object {
+    bool IsUnloaded() const { return unloaded; }
+    bool unloaded = false;
+};
+
+class NetControllerTest : public testing::Test {
+protected:
+    /// A request to "city" whose callbacks write to `heard`.
+    NetRequest traced(const std::string& action) {
+        return {.controller = "city",
+                .action = action,
+                .callback = [this, action](const Value&) { heard.push_back(action); },
+                ._onError = [this](const NetError& error) { heard.push_back(error.error), lastError = error; }};
+    }
+
+    Connection observe(const std::string& event) {
+        return RTE::addObserver(event, [this](const std::string&, const Value& data) { heard.push_back(data.text()); });
+    }
+
+    static std::string event(int seq) {
+        return json::encode({{"type", "event"}, {"seq", seq}, {"content", {{"name", "E"}, {"data", seq}}}});
+    }
+
+    TestClient client;
+    ScriptedServer& server = client.server();
+    RecordingHooks& hooks = Runtime::install<NetHooks, RecordingHooks>();
+    NetController& net = NetController::GetInstance();
+    std::vector<std::string> heard;
+    NetError lastError;
+};
+
+TEST_F(NetControllerTest, QueuedRequestsGoOneAtATimeBehindTheBusyIndicator) {
+    const RequestMarker first = net.netRequest(traced("a"));
+    net.netRequest(traced("b"));
+    NetRequest past = traced("c");
+    past._noqueue = true;
+    net.waitRequest(past);
+    EXPECT_THAT(server.names(), ElementsAre("city/a", "city/c"));
+
+    server.next("city/a").fail("no");
+    EXPECT_TRUE(net.isPending(first));
+    client.frame();
+    EXPECT_FALSE(net.isPending(first));
+    server.next("city/b").answer();
+    client.frame();
+    server.next("city/c").answer();
+    client.frame();
+
+    EXPECT_THAT(heard, ElementsAre("no", "b", "c"));
+    EXPECT_THAT(hooks.activities, ElementsAre(NetActivity::Blocking, NetActivity::Waiting, NetActivity::Idle));
+}
+
+TEST_F(NetControllerTest, ParametersTravelAsTextsAndSecretsOverTls) {
+    Value ids = Value::list({1, 2});
+    net.netRequest({.controller = "qdaccount", .action = "x", .params = {{"password", "hunter2"}}});
+    net.netRequest({.controller = "city", .action = "y", .params = {{"n", 2.5}, {"no", false}, {"ids", ids}}});
+    net.netRequest({.controller = "file", .action = "manifest", ._noqueue = true});
+    ids.push(3);
+    server.next("qdaccount/x").fail("refused");
+    client.frame();
+
+    EXPECT_TRUE(server.last("qdaccount/x").isSecure());
+    EXPECT_TRUE(server.last("file/manifest").isSecure());
+    EXPECT_FALSE(server.last("city/y").isSecure());
+    EXPECT_EQ(json::encode(server.last("city/y").params), R"({"n":"2.5","no":"false","ids":"[1,2]"})");
+    EXPECT_FALSE(client.logged("hunter2"));
+}
+
+TEST_F(NetControllerTest, EveryKindOfFailureReachesTheErrorCallbackOnce) {
+    const struct {
+        ScriptedServer::Responder responder;
+        NetError::Kind kind;
+        int code;
+    } cases[] = {
+        {[](auto& request) { request.fail("too_poor"); }, NetError::Kind::Refused, 0},
+        {[](auto& request) { request.rateLimit(); }, NetError::Kind::RateLimited, 0},
+        {[](auto& request) { request.drop(Code::Timeout); }, NetError::Kind::Connection, 4422},
+        {[](auto& request) { request.drop(Code::Interrupted); }, NetError::Kind::Connection, 4422},
+        {[](auto& request) { request.respond("", 503); }, NetError::Kind::Server, 2503},
+        {[](auto& request) { request.respond("<html>secret"); }, NetError::Kind::Server, 4477},
+        {[](auto& request) { request.respond("[7]"); }, NetError::Kind::Server, 4477},
+    };
+    for (const auto& [responder, kind, code] : cases) {
+        heard.clear();
+        server.clear();
+        server.on("city/a", responder);
+        net.netRequest(traced("a"));
+        EXPECT_THAT(heard, IsEmpty());
+        client.advance(5);
+
+        EXPECT_THAT(heard, ElementsAre(lastError.payload["error"].text()));
+        EXPECT_EQ(lastError.kind, kind);
+        EXPECT_EQ(lastError.code, code);
+        EXPECT_EQ(server.count("city/a"), 1);
+    }
+    EXPECT_EQ(hooks.shown.size(), std::size(cases));
+    EXPECT_FALSE(client.logged("secret"));
+}
+
+TEST_F(NetControllerTest, OnlyARequestThatNeverConnectedIsSentAgain) {
+    server.on("city/a", [](auto& request) { request.drop(Code::CannotConnect); });
+    net.netRequest(traced("a"));
+    client.advance(10);
+    EXPECT_EQ(server.count("city/a"), 3);
+    EXPECT_THAT(heard, ElementsAre("error_network_failure_client"));
+}
+
+TEST_F(NetControllerTest, FlagsKeepFailuresFromThePlayer) {
+    server.on("city/a", [](auto& request) { request.rateLimit(); });
+    net.netRequest({.controller = "city", .action = "a", ._quietreq = true});
+    client.frame();
+    EXPECT_THAT(hooks.activities, IsEmpty());
+
+    net.netRequest({.controller = "city", .action = "a", ._silent = true});
+    NetRequest limited = traced("a");
+    limited._onRateLimit = [this] { heard.push_back("later"); };
+    net.netRequest(limited);
+    client.frames(2);
+    EXPECT_THAT(heard, ElementsAre("later"));
+    EXPECT_THAT(hooks.shown, IsEmpty());
+}
+
+TEST_F(NetControllerTest, AnOwnerThatIsGoneHearsNothingButTheMessagesStillApply) {
+    const Connection observer = observe("E");
+    const auto document = make<FakeDocument>();
+    NetRequest unloaded = traced("a");
+    unloaded._owner = document;
+    NetRequest released = traced("b");
+    released._owner = make<Object>();
+    net.netRequest(unloaded);
+    net.netRequest(released);
+    document->unloaded = true;
+
+    server.next("city/a").respond(R"([{"type":"response"},)" + event(1) + "]");
+    client.frame();
+    server.next("city/b").fail("no");
+    client.frame();
+    EXPECT_THAT(heard, ElementsAre("1"));
+}
+
+TEST_F(NetControllerTest, ACallbackThatThrowsStopsNeitherTheMessagesNorTheQueue) {
+    client.expectLog("broken");
+    const Connection broken = RTE::addObserver("E", [](auto&, auto&) { throw ScriptError("broken observer"); });
+    const Connection observer = observe("E");
+    net.netRequest({.controller = "city", .action = "a", .callback = [](auto&) { throw ScriptError("broken"); }});
+    net.netRequest(traced("b"));
+    server.next("city/a").respond(R"([{"type":"response"},)" + event(1) + "]");
+    client.frame();
+
+    EXPECT_THAT(heard, ElementsAre("1"));
+    EXPECT_THAT(server.next("city/b").http.params, testing::Contains(testing::Pair("_ack", "1")));
+}
+
+TEST_F(NetControllerTest, MessagesAreHandledOnceAndInOrderWhicheverWayTheyCome) {
+    const Connection observer = observe("E");
+    server.logIn(7);
+    client.frames(2);
+    EXPECT_EQ(NetSession::GetCurrent().getUserId(), 7);
+
+    net.netRequest(traced("a"));
+    server.sockets.at(0)->toClient = {"[" + event(1) + "]", "junk"};
+    client.frame();
+    server.next("city/a").respond(R"([{"type":"response"},)" + event(1) + "," + event(2) + "]");
+    client.frame();
+    server.sockets.at(0)->toClient = {"[" + event(2) + "," + event(3) + "]"};
+    server.sockets.at(0)->close();
+    client.advance(2);
+
+    EXPECT_THAT(heard, ElementsAre("1", "a", "2", "3"));
+    EXPECT_THAT(server.sockets.at(1)->fromClient,
+                ElementsAre(R"([{"type":"hello","content":{"session":"scripted-session","ack":3}}])"));
+}
+
+TEST_F(NetControllerTest, AMessageHasOneHandlerWhichMayRemoveItself) {
+    Net::setMessageHandler("alliance", [this](const Net::Message&) { heard.push_back("replaced"); });
+    Net::setMessageHandler("alliance", [this](const Net::Message& message) {
+        Net::setMessageHandler("alliance", nullptr);
+        heard.push_back(message.data.text());
+    });
+    server.pushMessage("alliance", "first");
+    server.pushMessage("alliance", "second");
+    client.frame();
+    EXPECT_THAT(heard, ElementsAre("first"));
+}
+
+TEST_F(NetControllerTest, ALostSessionIsReportedOnce) {
+    server.logIn();
+    client.frames(2);
+    server.on("city/a", [](auto& request) {
+        request.respond(R"([{"type":"error","content":{"error":"gone","reason":"session"}}])");
+    });
+    net.netRequest(traced("a"));
+    net.netRequest(traced("a"));
+    client.frames(2);
+
+    EXPECT_THAT(heard, ElementsAre("gone", "gone"));
+    EXPECT_EQ(hooks.sessionsLost, 1);
+    EXPECT_FALSE(NetSession::IsLoggedIn());
+    EXPECT_FALSE(Net::isConnected());
+}
+
+TEST_F(NetControllerTest, TheServerTimeMovesOnlyWhenItCannotBeRight) {
+    const auto pingAnswered = [this](double stamp) {
+        Net::ping("time");
+        server.next("ping/time").respond(formatText(R"([{"type":"response","content":{"time":%s}}])", stamp));
+        client.skip(2);
+        return platform::Clock::GetInstance().getServerTime();
+    };
+    EXPECT_DOUBLE_EQ(pingAnswered(1000), 1000);
+    EXPECT_DOUBLE_EQ(pingAnswered(1001), 1002);
+    EXPECT_DOUBLE_EQ(pingAnswered(5000), 5000);
+    EXPECT_DOUBLE_EQ(pingAnswered(100), 102);
+}
+
+} // namespace
+} // namespace veldrane

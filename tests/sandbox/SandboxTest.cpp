@@ -1,0 +1,185 @@
+#include "base/Json.h"
+#include "framework/engine/ZRConfig.h"
+#include "framework/net/Net.h"
+#include "framework/net/NetController.h"
+#include "framework/net/NetSession.h"
+#include "framework/net/RTE.h"
+#include "platform/app/Clock.h"
+#include "platform/device/Digest.h"
+#include "platform/net/ApiSession.h"
+#include "platform/net/ChannelMessenger.h"
+#include "platform/net/HttpClient.h"
+#include "platform/net/NetworkEngine.h"
+#include "platform/storage/Files.h"
+#include "support/SandboxProcess.h"
+#include "support/TestClient.h"
+
+#include <gmock/gmock.h>
+
+namespace veldrane {
+namespace {
+
+using namespace platform;
+using testing::ElementsAre;
+
+class SandboxTest : public testing::Test {
+protected:
+    HttpResponse await(const std::function<void(HttpHandler)>& send) {
+        std::optional<HttpResponse> answer;
+        send([&](const HttpResponse& response) { answer = response; });
+        EXPECT_TRUE(client.runUntil([&] { return answer.has_value(); }));
+        return answer.value();
+    }
+
+    HttpResponse get(const std::string& url) {
+        const auto http = make<HttpClient>();
+        return await([&](HttpHandler handler) { http->enqueueRequest({.url = url}, handler); });
+    }
+
+    /// The whole decoded answer of a call on the test's own API session.
+    Value call(const std::string& controller, const std::string& action, HttpParams params = {}) {
+        const auto response = await([&](HttpHandler handler) { api->request({controller, action, params}, handler); });
+        return json::decode(response.body).value();
+    }
+
+    Value startSession(const std::string& token = {}) {
+        const ApiCall start{"game_session", "start", {{"token", token}}};
+        return json::decode(await([&](HttpHandler handler) { api->loginRequest(start, handler); }).body).value();
+    }
+
+    void logIn() {
+        NetSession::GetCurrent().adopt(*api);
+        NetSession::GetCurrent().login(nullptr, nullptr);
+        ASSERT_TRUE(client.runUntil(Net::isConnected));
+    }
+
+    static std::string deltasOf(const Value& message) { return json::encode(message["content"]["data"]); }
+
+    TemporaryDirectory content;
+    SandboxProcess sandbox{content.path()};
+    TestClient client{{.sandbox = &sandbox}};
+    Ref<ApiSession> api = make<ApiSession>(ZRConfig::text("ssl_server"));
+};
+
+TEST_F(SandboxTest, PlayersAndTheClockOutlastARestart) {
+    const std::string token = startSession()["token"].text();
+    sandbox.setRecords(1, {{"city", {{"1", {{"name", "Ost"}}}}}});
+    const double later = sandbox.advanceClock(86400);
+    sandbox.restart();
+
+    EXPECT_EQ(call("sync", "get").at(0)["content"]["reason"].text(), "session");
+    EXPECT_EQ(startSession("a stranger")["session"]["user_id"].integer(), 2);
+    EXPECT_EQ(startSession(token)["session"]["user_id"].integer(), 1);
+    const Value answer = call("sync", "get", {{"classes", R"(["city","unknown"])"}});
+    EXPECT_EQ(deltasOf(answer.at(1)), R"({"city":{"1":{"name":"Ost"}}})");
+    EXPECT_GE(answer.at(0)["content"]["time"].number(), later);
+}
+
+TEST_F(SandboxTest, DeltasNameWhatChangedAndStayUntilAcknowledged) {
+    startSession();
+    sandbox.setRecords(1, {{"building", {{"1.1", {{"level", 1}, {"ends", 5}}}, {"1.2", {{"level", 1}}}}}});
+    sandbox.setRecords(1, {{"building", {{"1.1", {{"level", 2}}}}}});
+    const Value fetched = call("sync", "get", {{"classes", R"(["building"])"}, {"_ack", "1"}});
+    EXPECT_EQ(deltasOf(fetched.at(1)), R"({"building":{"1.1":{"level":2,"ends":5}}})");
+
+    sandbox.setRecords(1, {{"building", {{"1.1", {{"level", 2}, {"ends", false}}}, {"1.2", false}}}});
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const Value answer = call("ping", "time", {{"_ack", "3"}});
+        EXPECT_EQ(answer.size(), 2u);
+        EXPECT_EQ(deltasOf(answer.at(1)), R"({"building":{"1.1":{"ends":false},"1.2":false}})");
+    }
+    EXPECT_EQ(call("ping", "time", {{"_ack", "4"}}).size(), 1u);
+}
+
+TEST_F(SandboxTest, RefusalsSayWhatIsWrong) {
+    const auto errorOf = [this](const char* controller, const char* action, HttpParams params = {}) {
+        return call(controller, action, params).at(0)["content"]["error"].text();
+    };
+    EXPECT_EQ(errorOf("sync", "get"), "Missing _session param");
+    startSession();
+    EXPECT_EQ(errorOf("moon", "land"), "The sandbox has no rule for moon/land");
+    EXPECT_EQ(errorOf("sync", "get"), "Missing classes param");
+    EXPECT_EQ(errorOf("sync", "get", {{"classes", "["}}), "Malformed classes param");
+}
+
+TEST_F(SandboxTest, TheClientHearsEachEventOnceAcrossAnOutageUntilItsSessionEnds) {
+    const double later = sandbox.advanceClock(3600);
+    const std::string token = startSession()["token"].text();
+    logIn();
+    EXPECT_TRUE(ZREnv::IsDev());
+    EXPECT_NEAR(Clock::GetInstance().getServerTime(), later, 60);
+
+    std::vector<int> heard;
+    const Connection observer = RTE::addObserver("E", [&](auto&, const Value& n) { heard.push_back(n.integer()); });
+    sandbox.pushEvent(1, "E", 1);
+    ASSERT_TRUE(client.runUntil([&] { return heard.size() == 1; }));
+    sandbox.refuse();
+    sandbox.pushEvent(1, "E", 2);
+    sandbox.refuse(false);
+    ASSERT_TRUE(client.runUntil([&] { return heard.size() == 2; }));
+    EXPECT_THAT(heard, ElementsAre(1, 2));
+
+    EXPECT_FALSE(client.logged(api->getSessionKey()));
+    startSession(token);
+    EXPECT_TRUE(client.runUntil([] { return !NetSession::IsLoggedIn(); }));
+}
+
+TEST_F(SandboxTest, TheRealTimeChannelChecksTheCertificateAndItsName) {
+    const std::string url = sandbox.configuration()["ssl_server"].text();
+    const std::string port = url.substr(url.rfind(':'), url.rfind('/') - url.rfind(':'));
+    Net::connect("wss://localhost" + port + "/realtime");
+    EXPECT_TRUE(client.runUntil([&] { return client.countLogged("certificate verify failed") == 1; }));
+    NetworkEngine::GetInstance().settings.trustedCertificate.clear();
+    Net::connect("wss://127.0.0.1" + port + "/realtime");
+    EXPECT_TRUE(client.runUntil([&] { return client.countLogged("certificate verify failed") == 2; }));
+}
+
+TEST_F(SandboxTest, TheManifestFollowsTheContent) {
+    files::write(content.path() + "/a.txt", "one");
+    const Value before = call("asset", "manifest")["server_manifests"].at(0);
+    files::write(content.path() + "/a.txt", "three");
+    const Value manifest = call("asset", "manifest")["server_manifests"].at(0);
+    EXPECT_NE(manifest["hash"].text(), before["hash"].text());
+
+    const std::string url = manifest["url"].text();
+    const std::string hash = sha256Hex("three");
+    EXPECT_EQ(json::encode(json::decode(get(url + ".json").body).value()["files"]),
+              R"([{"path":"a.txt","group":"essential","size":5,"hash":")" + hash + "\"}]");
+    using namespace std::string_literals;
+    const std::string entries = "\1\0\0\0\5\0a.txt\11\0essential\5\0\0\0\0\0\0\0"s + hash;
+    EXPECT_EQ(get(url + ".bin").body, "VMAN\1\0\0\0"s + entries);
+    EXPECT_EQ(get(url + ".bin.patch").body, "VMPT\1\0\0\0"s + std::string(64, '0') + "\0\0\0\0"s + entries);
+
+    const std::string folderName = content.path().substr(content.path().rfind('/') + 1);
+    EXPECT_EQ(get(sandbox.contentUrl("") + "..%2F" + folderName + "%2Fa.txt").statusCode, 404);
+}
+
+TEST_F(SandboxTest, MetricsArePublishedAndReplayedToSubscribers) {
+    sandbox.amend("game_session/start", {{"patch", "W10="}});
+    const Value answer = startSession();
+    EXPECT_EQ(answer["patch"].text(), "W10=");
+    const Value keys = answer["kavrin_metrics"];
+    MessengerOptions options{.endpoint = keys["endpoint"].text(),
+                             .appKey = keys["appkey"].text(),
+                             .publishChannel = "metrics",
+                             .roleName = keys["role_name"].text(),
+                             .roleSecret = keys["role_secret"].text()};
+    const auto publisher = make<ChannelMessenger>(options);
+    publisher->initialize();
+    publisher->send("one");
+    publisher->send("two", true);
+    ASSERT_TRUE(client.runUntil([&] { return sandbox.metrics().size() == 2; }));
+
+    options.subscribeChannel = "metrics";
+    options.history = 1;
+    const auto subscriber = make<ChannelMessenger>(options);
+    std::vector<std::string> heard;
+    const Connection listener = subscriber->messageReceived.connect([&](auto& message) { heard.push_back(message); });
+    subscriber->initialize();
+    subscriber->send("three");
+    ASSERT_TRUE(client.runUntil([&] { return subscriber->poll(), heard.size() == 2; }));
+    EXPECT_THAT(heard, ElementsAre("two", "three"));
+}
+
+} // namespace
+} // namespace veldrane

@@ -1,0 +1,160 @@
+#include "support/SandboxProcess.h"
+
+#include "base/Json.h"
+#include "framework/engine/ZRConfig.h"
+#include "platform/app/Process.h"
+#include "platform/net/NetworkEngine.h"
+#include "platform/net/Reachability.h"
+#include "platform/storage/Files.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <csignal>
+#include <filesystem>
+#include <stdexcept>
+
+namespace veldrane {
+namespace {
+
+using namespace platform;
+
+/// Returns the process id once the program has written its first line; 0 if it never does.
+int spawnAndAwaitLine(std::vector<std::string> command) {
+    std::vector<char*> arguments;
+    for (std::string& word : command)
+        arguments.push_back(word.data());
+    arguments.push_back(nullptr);
+
+    std::array<int, 2> output{};
+    if (pipe2(output.data(), O_CLOEXEC) != 0)
+        return 0;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+    pid_t id = 0;
+    const bool spawned = posix_spawn(&id, arguments[0], &actions, nullptr, arguments.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(output[1]);
+
+    char last = 0;
+    while (last != '\n' && read(output[0], &last, 1) == 1) {
+    }
+    close(output[0]);
+    return spawned && last == '\n' ? id : 0;
+}
+
+std::string origin(const Value& url) {
+    const std::string text = url.text();
+    return text.substr(0, text.rfind('/'));
+}
+
+std::string portOf(const Value& url) {
+    return origin(url).substr(origin(url).rfind(':') + 1);
+}
+
+} // namespace
+
+SandboxProcess::SandboxProcess(std::string contentFolder)
+    : _contentFolder(contentFolder.empty() ? findInstallDirectory() + "/content/game" : std::move(contentFolder)) {
+    _start({});
+}
+
+void SandboxProcess::stop() {
+    if (_processId == 0)
+        return;
+    kill(_processId, SIGTERM);
+    waitpid(std::exchange(_processId, 0), nullptr, 0);
+}
+
+void SandboxProcess::restart() {
+    stop();
+    _start({"--port", portOf(_configuration["server"]), "--tls-port", portOf(_configuration["ssl_server"])});
+}
+
+void SandboxProcess::configureClient() const {
+    for (const auto& [key, value] : _configuration.fields())
+        ZRConfig::set(key, value);
+    NetworkEngine::GetInstance().settings.trustedCertificate = _configuration["trusted_certificate"].text();
+    Reachability::GetInstance().overrideInternetStatus(InternetStatus::ReachableViaWiFi);
+}
+
+std::string SandboxProcess::contentUrl(const std::string& path) const {
+    return origin(_configuration["ssl_server"]) + "/content/" + percentEncode(path, "/");
+}
+
+double SandboxProcess::advanceClock(double seconds) {
+    return _control("clock", {{"advance", seconds}})["time"].number();
+}
+
+void SandboxProcess::refuse(bool refusing) {
+    _control("refuse", {{"on", refusing}});
+}
+
+void SandboxProcess::fail(const SandboxFault& fault) {
+    constexpr std::array kModeNames{"respond", "stall", "truncate", "drop"};
+    _control("fail", {{"match", fault.match},
+                      {"mode", kModeNames[static_cast<std::size_t>(fault.mode)]},
+                      {"status", fault.status},
+                      {"body", fault.body},
+                      {"count", fault.count}});
+}
+
+void SandboxProcess::amend(const std::string& action, const Value& fields) {
+    _control("amend", {{"action", action}, {"fields", json::encode(fields)}});
+}
+
+void SandboxProcess::reset() {
+    _control("reset");
+}
+
+void SandboxProcess::setRecords(std::int64_t userId, const Value& deltas) {
+    _control("records", {{"user_id", userId}, {"deltas", json::encode(deltas)}});
+}
+
+void SandboxProcess::pushEvent(std::int64_t userId, const std::string& event, const Value& payload) {
+    _control("event", {{"user_id", userId}, {"name", event}, {"payload", json::encode(payload)}});
+}
+
+std::vector<std::string> SandboxProcess::requests() const {
+    std::vector<std::string> names;
+    for (const Value& name : _control("requests").items())
+        names.push_back(name.text());
+    return names;
+}
+
+Value SandboxProcess::metrics() const {
+    return _control("metrics");
+}
+
+void SandboxProcess::_start(const std::vector<std::string>& extraArguments) {
+    const auto program = std::filesystem::read_symlink("/proc/self/exe").replace_filename("veldrane_sandbox");
+    std::vector<std::string> command{program,     "--state",      _state.path(),
+                                     "--content", _contentFolder, "--exit-with-parent"};
+    command.insert(command.end(), extraArguments.begin(), extraArguments.end());
+    _processId = spawnAndAwaitLine(std::move(command));
+    if (_processId == 0)
+        throw std::runtime_error("The sandbox did not start");
+    _configuration = json::decode(files::read(configurationPath()).value()).value();
+}
+
+Value SandboxProcess::_control(const std::string& command, const Value& params) const {
+    HttpRequest request{.url = _configuration["sandbox_control"].text() + command, .method = HttpMethod::Post};
+    for (const auto& [name, value] : params.fields())
+        request.params.emplace_back(name, value.toString());
+
+    const auto transport = makeSystemTransport();
+    const auto transfer = transport->start(request, {});
+    std::optional<HttpResponse> response;
+    for (; !(response = transfer->takeResponse()); usleep(500))
+        transport->poll();
+    if (!response->isOk())
+        throw std::runtime_error("The sandbox control " + command +
+                                 " failed: " + (response->error ? response->error->message : response->body));
+    return json::decode(response->body).value();
+}
+
+} // namespace veldrane

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "base/Value.h"
+#include "support/TemporaryDirectory.h"
+
+#include <string>
+#include <vector>
+
+namespace veldrane {
+
+/// How the sandbox is to treat the requests whose name has `match` in it. A call's name is "controller/action", that
+/// of any other request its path.
+struct SandboxFault {
+    enum class Mode {
+        /// Answers with `status` and `body`, and does nothing else.
+        Respond,
+        /// These three act on the request and then fail to answer it.
+        Stall,
+        Truncate,
+        Drop,
+    };
+
+    std::string match;
+    Mode mode = Mode::Respond;
+    int status = 500;
+    std::string body;
+    /// How many requests it strikes; all of them when absent.
+    std::optional<int> count;
+};
+
+/// The real sandbox program, on free ports and with a state of its own. Declare it before the `TestClient`, and name it
+/// in the client's options. The controls block until they have taken effect, and throw when they fail.
+class SandboxProcess {
+public:
+    /// Serves `content/game` unless another folder is named.
+    explicit SandboxProcess(std::string contentFolder = {});
+    ~SandboxProcess() { stop(); }
+    SandboxProcess(const SandboxProcess&) = delete;
+    SandboxProcess& operator=(const SandboxProcess&) = delete;
+
+    void stop();
+    /// Comes back on the same ports with the same players. Their sessions are lost.
+    void restart();
+
+    /// The keys that point a client here, and the file that holds them for the client's `-c` option.
+    const Value& configuration() const { return _configuration; }
+    std::string configurationPath() const { return _state.path() + "/client.json"; }
+    /// Points the current `Runtime` here, without the help of the start-up.
+    void configureClient() const;
+    /// The address of a content file.
+    std::string contentUrl(const std::string& path) const;
+
+    /// Returns the new server time.
+    double advanceClock(double seconds);
+    /// Cuts every connection and refuses new ones, or stops doing so.
+    void refuse(bool refusing = true);
+    void fail(const SandboxFault& fault);
+    /// Lays fields over the answers of a start-up call, such as a `patch` over those of "game_session/start".
+    void amend(const std::string& action, const Value& fields);
+    /// Ends all faults and amendments, and forgets the requests.
+    void reset();
+
+    /// Changes a player's records, given as deltas, and pushes the change.
+    void setRecords(std::int64_t userId, const Value& deltas);
+    void pushEvent(std::int64_t userId, const std::string& event, const Value& payload = {});
+
+    /// The names of the requests so far.
+    std::vector<std::string> requests() const;
+    /// What has been published on the metrics service, as a list of `{channel, message}`.
+    Value metrics() const;
+
+private:
+    void _start(const std::vector<std::string>& extraArguments);
+    Value _control(const std::string& command, const Value& params = {}) const;
+
+    TemporaryDirectory _state;
+    std::string _contentFolder;
+    Value _configuration;
+    int _processId = 0;
+};
+
+} // namespace veldrane

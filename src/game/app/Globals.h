@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/core/requests/BulkUpdate.h"
 #include "game/app/GlobalsVariant.h"
 
 #include <array>
@@ -15,9 +16,8 @@ using namespace GlobalsVariant;
 inline constexpr std::string_view kTypeRegularCity = "city";
 inline constexpr std::string_view kTypeAllianceResearch = "alliance_research";
 
-inline constexpr std::string_view kRequestBulkUpdateNotification = "request_bulk_update";
-/// `changed`: a boolean.
-inline constexpr std::string_view kReceiveBulkUpdateNotification = "receive_bulk_update";
+using veldrane::kReceiveBulkUpdateNotification;
+using veldrane::kRequestBulkUpdateNotification;
 inline constexpr std::string_view kFavorCostRealtimeUpdateNotification = "favor_cost_realtime_update";
 inline constexpr std::string_view BATCHMAIL_SYNC_NOTIFICATION = "BATCHMAIL_SYNCED";
 /// `mailbox_id`.

@@ -2,21 +2,37 @@
 
 #include "base/Runtime.h"
 
+#include <functional>
 #include <string_view>
 
 namespace veldrane {
 
-namespace rml {
-class Document;
-}
+/// An open document of which its opener needs nothing but to close it. Made from a `Ref`, which may be empty.
+class OpenedDocument {
+public:
+    OpenedDocument() = default;
+    template <class Document> OpenedDocument(const Ref<Document>& document) {
+        if (document)
+            _close = [document] { document->Close(); };
+    }
+
+    /// Only the first call does anything.
+    void Close() {
+        if (const auto close = std::exchange(_close, nullptr))
+            close();
+    }
+
+private:
+    std::function<void()> _close;
+};
 
 /// How code below the popup layer opens a popup.
 class PopupHooks : public Singleton<PopupHooks> {
 public:
     virtual ~PopupHooks() = default;
 
-    /// Empty when popups are not allowed now or the document does not load.
-    virtual Ref<rml::Document> LoadModal(std::string_view /*documentName*/) { return nullptr; }
+    /// Opens nothing when popups are not allowed now or the document does not load.
+    virtual OpenedDocument LoadModal(std::string_view /*documentName*/) { return {}; }
 };
 
 } // namespace veldrane

@@ -1,15 +1,12 @@
 #pragma once
 
 #include "base/Value.h"
+#include "framework/core/hooks/PopupHooks.h"
 
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
-
-namespace veldrane::rml {
-class Document;
-}
 
 /// Repeats one request, behind a loading popup, until the server has done all portions of the work.
 namespace veldrane::BatchRequest {
@@ -32,7 +29,7 @@ struct Options {
     /// Without it the same request is sent for as long as the response says `unfinished`.
     std::function<NextRequest(const Value& response)> onResponse;
     /// Opens a document in place of the standard popup. It is closed when the batch ends.
-    std::function<Ref<rml::Document>()> openLoadingDocument;
+    std::function<OpenedDocument()> openLoadingDocument;
 };
 
 /// Returns false, and does nothing, while another batch runs or is calling its end callback.

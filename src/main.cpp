@@ -2,7 +2,9 @@
 #include "base/Random.h"
 #include "platform/app/Application.h"
 #include "platform/app/Process.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/gfx/Window.h"
+#include "platform/gfx/WindowOptions.h"
 
 #include <cstdlib>
 #include <random>
@@ -12,9 +14,14 @@ namespace {
 using namespace veldrane;
 
 /// Runs on each new `Runtime`, before the application launches.
-void startPlatform() {
+void startPlatform(const gfx::WindowOptions& window) {
     Random::GetInstance().seed(std::random_device()());
-    if (!platform::Process::Current().headless && !gfx::Window::GetInstance().open("Veldrane"))
+    window.scheduleScreenshot();
+    if (platform::Process::Current().headless)
+        return;
+    if (gfx::Window::GetInstance().open("Veldrane"))
+        audio::AudioSystem::GetInstance().openDevice();
+    else
         platform::Application::GetInstance().exit(EXIT_FAILURE);
 }
 
@@ -22,6 +29,11 @@ void startPlatform() {
 
 int main(int argc, char** argv) {
     log::showOnConsole(log::Level::Info);
-    platform::Process::Current() = platform::Process::FromEnvironment({argv + (argc > 0 ? 1 : 0), argv + argc});
-    return platform::runApplication(startPlatform);
+    platform::Process& process = platform::Process::Current();
+    process = platform::Process::FromEnvironment({argv + (argc > 0 ? 1 : 0), argv + argc});
+    const std::optional<gfx::WindowOptions> window = gfx::WindowOptions::Take(process.arguments);
+    if (!window)
+        return EXIT_FAILURE;
+    process.headless = process.headless || window->headless;
+    return platform::runApplication([&] { startPlatform(*window); });
 }

@@ -36,14 +36,16 @@ bool mayBreakBetween(char32_t before, char32_t after) {
 
 /// The length of the first line of a paragraph, with its trailing blanks. `fitting` bytes are known to fit.
 std::size_t firstLineLength(std::string_view paragraph, std::size_t fitting) {
-    fitting = std::min(paragraph.find_first_not_of(' ', fitting), paragraph.size());
-    if (fitting == paragraph.size())
-        return fitting;
-
+    if (paragraph.empty())
+        return 0;
     std::string_view rest = paragraph;
     const auto position = [&] { return paragraph.size() - rest.size(); };
     char32_t before = utf8::next(rest);
-    const std::size_t firstCharacter = position();
+    // A line takes at least one character, and blanks may overhang it.
+    fitting = paragraph.find_first_not_of(' ', std::max(fitting, position()));
+    if (fitting == paragraph.npos)
+        return paragraph.size();
+
     std::size_t lastBreak = 0;
     while (position() <= fitting) {
         const std::size_t boundary = position();
@@ -51,7 +53,7 @@ std::size_t firstLineLength(std::string_view paragraph, std::size_t fitting) {
         if (mayBreakBetween(std::exchange(before, after), after))
             lastBreak = boundary;
     }
-    return lastBreak > 0 ? lastBreak : std::max(fitting, firstCharacter);
+    return lastBreak > 0 ? lastBreak : fitting;
 }
 
 } // namespace

@@ -112,6 +112,11 @@ bool isInvisible(char32_t c) {
     return c < 0x20 || c == 0x7F || (c >= 0x200B && c <= 0x200F) || (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFEFF;
 }
 
+/// Very large numbers are written with an emoji star, which the built-in fonts only have in its plain form.
+char32_t plainForm(char32_t character) {
+    return character == U'⭐' ? U'★' : character;
+}
+
 std::optional<PixelRect> inkOf(const Image& picture) {
     PixelRect ink{picture.width(), picture.height(), 0, 0};
     for (int y = 0; y < picture.height(); ++y) {
@@ -181,11 +186,12 @@ double FontFile::advance(char32_t character) {
     }
     const auto [entry, isNew] = _otherAdvances.try_emplace(character);
     if (isNew)
-        entry->second = measure(character);
+        entry->second = measure(plainForm(character));
     return entry->second;
 }
 
 const Glyph& FontFile::glyph(char32_t character, int pixelSize) {
+    character = plainForm(character);
     const Atlas::Key key{this, pixelSize, character};
     Atlas& atlas = library().atlas;
     if (const Glyph* known = atlas.find(key))

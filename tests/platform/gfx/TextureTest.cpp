@@ -1,0 +1,95 @@
+#include "platform/gfx/TextureCache.h"
+#include "platform/gfx/Window.h"
+#include "platform/storage/Files.h"
+#include "support/Pixels.h"
+#include "support/TestClient.h"
+
+#include <gtest/gtest.h>
+
+namespace veldrane::gfx {
+namespace {
+
+constexpr std::string_view kHalfRed = R"(<svg viewBox="0 0 4 2"><rect width="2" height="2" fill="#f00"/></svg>)";
+
+class TextureTest : public testing::Test {
+protected:
+    TestClient client;
+    TextureCache& cache = TextureCache::GetInstance();
+};
+
+TEST_F(TextureTest, AnSvgStandsInForAnyEndingAndStaysSharp) {
+    client.writeContent("art/flag.svg", kHalfRed);
+    const Ref<Texture> texture = cache.get("flag.png");
+    EXPECT_TRUE(texture->isValid());
+    EXPECT_EQ(texture->getSize(), SizeF(4, 2));
+    EXPECT_EQ(cache.get("flag.png"), texture);
+
+    Window& window = Window::GetInstance();
+    window.setSize({64, 32});
+    const Connection painter =
+        window.addPainter(input::Layer::Scenes, [&](Canvas& canvas) { canvas.drawImage(*texture, {0, 0, 64, 32}); });
+    const Image image = window.capture(1);
+    EXPECT_EQ(image.at(31, 16), Rgba(255, 0, 0));
+    EXPECT_EQ(image.at(32, 16), kBlack);
+}
+
+TEST_F(TextureTest, APngSurvivesSavingAndLoading) {
+    const std::string path = client.writeContent("dot.png", "");
+    ASSERT_TRUE(Image(3, 5, Rgba(1, 2, 3, 4)).savePng(path));
+    EXPECT_EQ(cache.get("dot.png")->getSize(), SizeF(3, 5));
+    EXPECT_EQ(Image::FromPng(*platform::files::read(path))->at(2, 4), Rgba(1, 2, 3, 4));
+}
+
+TEST_F(TextureTest, MissingArtIsAPlaceholderUntilItArrives) {
+    EXPECT_FALSE(cache.get(""));
+    EXPECT_FALSE(cache.get("late.png")->isValid());
+    EXPECT_FALSE(cache.get("late.png")->isValid());
+    EXPECT_FALSE(cache.exists("late.png"));
+    EXPECT_EQ(client.countLogged("late.png"), 1);
+
+    cache.setPlaceholdersEnabled(false);
+    EXPECT_FALSE(cache.get("late.png"));
+    client.writeContent("late.svg", kHalfRed);
+    EXPECT_TRUE(cache.get("late.png")->isValid());
+}
+
+TEST_F(TextureTest, MalformedArtIsAnErrorThatNamesTheFile) {
+    const std::pair<std::string, std::string_view> files[] = {
+        {"empty.png", ""},
+        {"cut.png", "\x89PNG\r\n\x1a\n"},
+        {"open.svg", "<svg width='4' height='4'>"},
+        {"huge.svg", "<svg width='1e9' height='4'/>"},
+        {"sizeless.svg", "<svg/>"},
+    };
+    for (const auto& [name, contents] : files) {
+        client.writeContent(name, contents);
+        client.expectLog(name + " is neither");
+        EXPECT_FALSE(cache.get(name)->isValid()) << name;
+    }
+}
+
+TEST_F(TextureTest, GroupsKeepTheirTextures) {
+    const Ref<TextureGroup> scene = make<TextureGroup>("scene");
+    cache.get("shared.png");
+    cache.pushGroup(scene);
+    cache.get("shared.png");
+    cache.get("own.png");
+    cache.popGroup();
+    EXPECT_TRUE(cache.find("own.png"));
+
+    scene->clear();
+    EXPECT_FALSE(cache.find("own.png"));
+    EXPECT_TRUE(cache.find("shared.png"));
+}
+
+TEST_F(TextureTest, ReplacedPixelsReachThoseWhoHoldTheTexture) {
+    const Ref<Texture> held = cache.get("zones");
+    const std::uint8_t bytes[8] = {};
+    EXPECT_FALSE(Image::FromRgbaBytes(3, 1, bytes));
+    cache.replacePixels("zones", *Image::FromRgbaBytes(2, 1, bytes), TextureFilter::Nearest);
+    EXPECT_TRUE(held->isValid());
+    EXPECT_EQ(held->getSize(), SizeF(2, 1));
+}
+
+} // namespace
+} // namespace veldrane::gfx

@@ -39,9 +39,8 @@ void WindowOptions::scheduleScreenshot() const {
     if (screenshotPath.empty())
         return;
     make<ZRTimer>(screenshotDelay, [path = screenshotPath] {
-        platform::Application::GetInstance().callAtEndOfFrame([path] {
-            platform::Application::GetInstance().exit(Window::GetInstance().saveScreenshot(path) ? 0 : 1);
-        });
+        platform::Application::GetInstance().callAtEndOfFrame(
+            [path] { platform::Application::GetInstance().exit(Window::GetInstance().saveScreenshot(path) ? 0 : 1); });
     });
 }
 

@@ -22,7 +22,9 @@ protected:
         finishes = system.channelFinished.connect([this](Channel&) { ++finished; });
     }
 
-    Ref<Channel> play(std::string_view group = {}) { return system.playSound(system.loadSound("second.wav").sound, group); }
+    Ref<Channel> play(std::string_view group = {}) {
+        return system.playSound(system.loadSound("second.wav").sound, group);
+    }
 
     TestClient client;
     AudioSystem& system = AudioSystem::GetInstance();
@@ -34,7 +36,8 @@ TEST_F(AudioSystemTest, LengthsAreReadFromTheFiles) {
     EXPECT_DOUBLE_EQ(system.loadSound("second.wav").sound->getDuration(), 1);
     EXPECT_NEAR(system.loadSound("music_city.ogg").sound->getDuration(), 16, 0.01);
     EXPECT_FALSE(system.loadSound("absent.ogg").error.empty());
-    for (const std::string& data : {""s, "OggS\x01vorbis"s, oneSecondWav().substr(0, 30), "RIFF....WAVEdata\xff\xff\xff\xffx"s})
+    for (const std::string& data :
+         {""s, "OggS\x01vorbis"s, oneSecondWav().substr(0, 30), "RIFF....WAVEdata\xff\xff\xff\xffx"s})
         EXPECT_FALSE(Sound::MeasureDuration(data));
 }
 

@@ -161,8 +161,8 @@ TEST_F(CanvasTest, WildGeometryIsHarmless) {
     const Ref<Texture> texture = twoTone();
     const Image image = draw([&](Canvas& canvas) {
         const double nan = std::numeric_limits<double>::quiet_NaN();
-        const Vertex vertices[] = {{{-1e20, -1e20}, kGreen}, {{1e20, -1e20}, kGreen}, {{0, 1e20}, kGreen},
-                                   {{nan, 3}, kRed, {nan, 1e30}}};
+        const Vertex vertices[] = {
+            {{-1e20, -1e20}, kGreen}, {{1e20, -1e20}, kGreen}, {{0, 1e20}, kGreen}, {{nan, 3}, kRed, {nan, 1e30}}};
         canvas.drawTriangles(vertices, std::array{0, 1, 2});
         canvas.drawTriangles(vertices, std::array{0, 1, 3}, texture.get());
         EXPECT_THROW(canvas.drawTriangles(vertices, std::array{0, 1, 4}), ScriptError);

@@ -48,7 +48,8 @@ TEST_F(InputTest, AGestureIsAPressADragOrALongPress) {
 
 TEST_F(InputTest, FurtherFingersJoinTheGesture) {
     std::vector<std::size_t> fingers;
-    listen(Layer::Scenes, scene, [&](const Cursor& cursor) { return fingers.push_back(cursor.locations.size()), true; });
+    listen(Layer::Scenes, scene,
+           [&](const Cursor& cursor) { return fingers.push_back(cursor.locations.size()), true; });
     input.touchDown({10, 10}, 1);
     input.touchDown({50, 50}, 2);
     client.advance(1);
@@ -101,8 +102,9 @@ TEST_F(InputTest, AnEscapeThatNobodyTakesIsTheBackButton) {
 TEST_F(InputTest, TheSoftKeyboardIsAnnouncedWithoutAHeight) {
     std::vector<std::string> heard;
     for (const std::string_view name : {SoftKeyboard::kActivated, SoftKeyboard::kDeactivated}) {
-        connections += ZRNotificationCenter::GetInstance().addObserver(
-            name, [&](const Notification& note) { heard.push_back(note.name + " " + note.userInfo["element_id"].text()); });
+        connections += ZRNotificationCenter::GetInstance().addObserver(name, [&](const Notification& note) {
+            heard.push_back(note.name + " " + note.userInfo["element_id"].text());
+        });
     }
     SoftKeyboard& keyboard = SoftKeyboard::GetInstance();
     keyboard.show("name");

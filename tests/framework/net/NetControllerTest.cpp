@@ -3,8 +3,10 @@
 #include "base/Errors.h"
 #include "base/Json.h"
 #include "base/Printf.h"
+#include "framework/data/User.h"
 #include "framework/net/Net.h"
 #include "framework/net/NetSession.h"
+#include "framework/net/PromiseController.h"
 #include "framework/net/RTE.h"
 #include "platform/app/Clock.h"
 #include "support/TestClient.h"
@@ -31,6 +33,10 @@ struct RecordingHooks final : NetHooks {
 struct FakeDocument final : Object {
     bool IsUnloaded() const { return unloaded; }
     bool unloaded = false;
+};
+
+struct HeroRequests : PromiseController<HeroRequests> {
+    static constexpr const char* CONTROLLER = "hero";
 };
 
 class NetControllerTest : public testing::Test {
@@ -199,6 +205,38 @@ TEST_F(NetControllerTest, MessagesAreHandledOnceAndInOrderWhicheverWayTheyCome) 
     EXPECT_THAT(heard, ElementsAre("1", "a", "2", "3"));
     EXPECT_THAT(server.sockets.at(1)->fromClient,
                 ElementsAre(R"([{"type":"hello","content":{"session":"scripted-session","ack":3}}])"));
+}
+
+TEST_F(NetControllerTest, ACallbackPrecedesItsDeltasButAFetchEndsAfterThem) {
+    std::vector<std::int64_t> seen;
+    const auto look = [&] { seen.push_back(User::current()->favor()); };
+    NetSession::GetCurrent().fetchClasses({"user"}, look, nullptr);
+    EXPECT_EQ(server.next("sync/get").params["classes"].text(), R"(["user"])");
+    server.next("sync/get").answer({}, {{"user", {{"1", {{"favor", 10}}}}}});
+    client.frame();
+
+    server.always("city/a", {}, {{"user", {{"1", {{"favor", 4}}}}}});
+    net.netRequest({.controller = "city", .action = "a", .callback = [&](const Value&) { look(); }});
+    client.frame();
+    look();
+    EXPECT_THAT(seen, ElementsAre(10, 10, 4));
+}
+
+TEST_F(NetControllerTest, PromisesSettleWithTheAnswer) {
+    const auto request = [](const char* action) {
+        return HeroRequests::WaitRequest(action, {}, {}, {._noqueue = true});
+    };
+    request("a").next([this](const Value& data) { heard.push_back(data.text()); });
+    const Promise<> refused = request("b");
+    const Promise<> limited = request("c");
+    server.next("hero/a").answer("done");
+    server.next("hero/b").fail("no");
+    server.next("hero/c").rateLimit();
+    client.frame();
+
+    EXPECT_THAT(heard, ElementsAre("done"));
+    EXPECT_EQ(refused.reason()["error"].text(), "no");
+    EXPECT_EQ(limited.reason().text(), NetObject::ERROR_RATE_LIMIT);
 }
 
 TEST_F(NetControllerTest, AMessageHasOneHandlerWhichMayRemoveItself) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Log.h"
 #include "base/Runtime.h"
 
 #include <functional>
@@ -24,6 +25,8 @@ public:
 
 private:
     std::function<void()> _close;
+    /// Tells a developer of a mistake: in the log, and in a popup where the build has debug commands.
+    virtual void LoadWarnPopup(std::string_view message) { log::warning("%s", message); }
 };
 
 /// How code below the popup layer opens a popup.
@@ -33,6 +36,8 @@ public:
 
     /// Opens nothing when popups are not allowed now or the document does not load.
     virtual OpenedDocument LoadModal(std::string_view /*documentName*/) { return {}; }
+    /// Tells a developer of a mistake: in the log, and in a popup where the build has debug commands.
+    virtual void LoadWarnPopup(std::string_view message) { log::warning("%s", message); }
 };
 
 } // namespace veldrane

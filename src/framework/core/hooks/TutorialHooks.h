@@ -11,6 +11,8 @@ class TutorialHooks : public Singleton<TutorialHooks> {
 public:
     virtual ~TutorialHooks() = default;
 
+    /// Whether the game has plugged its tutorial in yet.
+    bool exists() const { return typeid(*this) != typeid(TutorialHooks); }
     virtual bool isActive() const { return false; }
     /// Aborts the running slice and tells the player. Only called while the tutorial is active.
     virtual void showError(std::string_view /*message*/) {}

@@ -24,7 +24,8 @@ public:
         : _value(std::move(value)), _label(std::move(label)) {}
 
     static AssetData FromJson(std::string_view text);
-    static AssetData FromXml(std::string_view text, std::string_view rootTag);
+    /// The result is labelled with the tag of the root element, which must be one of those given.
+    static AssetData FromXml(std::string_view text, std::initializer_list<std::string_view> rootTags);
 
     const Value& value() const { return _value; }
     /// The name under which this stands in its parent.

@@ -14,6 +14,7 @@ struct CompositeDescription final : Object {
 
     struct Part {
         Kind kind = Kind::Texture;
+        /// Empty for a plain rectangle, or for an animation that is the described file itself.
         std::string file;
         /// Empty for a part that always shows.
         std::string state = {};
@@ -44,7 +45,7 @@ public:
     explicit CompositeSprite(std::string_view file) { setReference(file); }
     ~CompositeSprite() override;
 
-    /// Takes a description file, or the name of an image for a single part. Switched states, tint and state colours
+    /// Takes a description file, or an image or frame animation as its single part. Switched states, tint and state colours
     /// are kept. The same file again changes nothing.
     void setReference(std::string_view file);
     const std::string& getReference() const { return _reference; }

@@ -1,0 +1,35 @@
+#include "platform/scenegraph/Animator.h"
+
+#include "base/Errors.h"
+#include "platform/scenegraph/SceneDirector.h"
+
+namespace veldrane::scenegraph {
+
+void Animated::wake(const Object* self) {
+    _wokenAgain = true;
+    if (!std::exchange(_awake, true))
+        Animator::GetInstance()._awake.push_back({self, this});
+}
+
+Animator::Animator() {
+    // It is the director that calls `update`.
+    SceneDirector::GetInstance();
+}
+
+void Animator::update(double dt) {
+    _time += dt;
+    for (Entry& entry : std::exchange(_awake, {})) {
+        const Ref<const Object> alive = entry.owner.lock();
+        if (!alive)
+            continue;
+        Animated& animated = *entry.animated;
+        animated._wokenAgain = false;
+        bool goesOn = true;
+        protect([&] { goesOn = animated.advance(dt); });
+        animated._awake = goesOn || animated._wokenAgain;
+        if (animated._awake)
+            _awake.push_back(std::move(entry));
+    }
+}
+
+} // namespace veldrane::scenegraph

@@ -1,0 +1,65 @@
+#include "platform/scenegraph/camera/Scrollers.h"
+
+#include "base/Numbers.h"
+#include "platform/gfx/Window.h"
+
+#include <algorithm>
+
+namespace veldrane::scenegraph {
+
+ContentScroller::ContentScroller(SizeF view, SizeF content, const ScrollOptions& options)
+    : GestureScroller(options, {}, 1), _view(view), _content(content) {
+    zoomTo(1);
+}
+
+void ContentScroller::scrollTo(PointF position, bool animate, std::optional<double> zoom) {
+    if (zoom && *zoom != getZoomLevel())
+        moveTo(position, limitZoom(*zoom), animate);
+    else
+        moveTo(position / getZoomLevel(), getZoomLevel(), animate);
+}
+
+RectF ContentScroller::range(double zoom) const {
+    const SizeF spare = _content - _view / zoom;
+    return {0, 0, std::max(spare.w, 0.0), std::max(spare.h, 0.0)};
+}
+
+OrthoScroller::OrthoScroller(Ref<Camera> camera, const RectF& frame, const RectF& area, const ScrollOptions& options)
+    : GestureScroller(options, frame.pos, 1 / camera->getOrthoZoomFactor()), _camera(camera), _view(frame.size),
+      _area(area), _z(camera->getPosition().z) {}
+
+void OrthoScroller::scrollTo(const Vector3f& position, std::optional<double> zoomLevel, bool animate) {
+    _z = position.z;
+    const bool keepsZoom = !zoomLevel || *zoomLevel == getZoomLevel();
+    moveTo(PointF(position), keepsZoom ? getZoomLevel() : limitZoom(*zoomLevel), animate);
+}
+
+void OrthoScroller::scrollToZoomFactor(const Vector3f& position, double factor) {
+    _z = position.z;
+    const double allowed = options().zooming ? limitFactor(factor) : factor;
+    moveTo(PointF(position), 1 / std::max(allowed, kF32Tolerance), false);
+}
+
+void OrthoScroller::setCameraPosition() {
+    _camera->setPosition(getPosition() + _zoomOffset * (getZoomLevel() - 1));
+    _camera->setOrthoZoomFactor(1 / getZoomLevel());
+}
+
+RectF OrthoScroller::range(double zoom) const {
+    const SizeF view = _view / zoom;
+    const double unitsPerPoint = view.h / gfx::Window::GetInstance().getFrame().size.h;
+    return {_area.pos.x + view.w / 2, _area.pos.y + view.h / 2 + _bottomOffset * unitsPerPoint, _area.size.w - view.w,
+            _area.size.h - view.h + (_topOffset - _bottomOffset) * unitsPerPoint};
+}
+
+double OrthoScroller::limitZoom(double zoom) const {
+    // The widest view that a script may ask for can lie beyond the options; a gesture must not jump from there.
+    const double least = std::min(options().minZoom, getZoomLevel());
+    return 1 / limitFactor(1 / std::max(clamp(zoom, least, options().maxZoom), kF32Tolerance));
+}
+
+double OrthoScroller::limitFactor(double factor) const {
+    return std::max(clamp(factor, _camera->getMinOrthoZoomFactor(), _camera->getMaxOrthoZoomFactor()), kF32Tolerance);
+}
+
+} // namespace veldrane::scenegraph

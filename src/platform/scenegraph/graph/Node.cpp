@@ -1,0 +1,207 @@
+#include "platform/scenegraph/graph/Node.h"
+
+#include "base/Errors.h"
+#include "base/Sort.h"
+#include "platform/gfx/Window.h"
+#include "platform/scenegraph/Scene.h"
+#include "platform/scenegraph/camera/Camera.h"
+#include "platform/scenegraph/graph/RenderQueue.h"
+#include "platform/scenegraph/map/PathMover.h"
+
+#include <algorithm>
+
+namespace veldrane::scenegraph {
+
+Node::~Node() {
+    for (const Ref<Node>& child : _children)
+        child->_parent = nullptr;
+}
+
+void Node::setPosition(const Vector3f& position) {
+    _transform.setTranslation(position);
+    invalidateBounds();
+}
+
+void Node::setRotation(const Quaternion& rotation) {
+    _transform.setRotation(rotation);
+    invalidateBounds();
+}
+
+void Node::setScale(const Vector3f& scale) {
+    _transform.setScaling(scale);
+    invalidateBounds();
+}
+
+void Node::setVisible(bool visible) {
+    if (std::exchange(_visible, visible) != visible)
+        invalidateBounds();
+}
+
+Matrix4f Node::getWorldMatrix() const {
+    Matrix4f world = _transform.getTransformMatrix();
+    for (const Node* ancestor = _parent; ancestor; ancestor = ancestor->_parent)
+        world = world * ancestor->_transform.getTransformMatrix();
+    return world;
+}
+
+void Node::follow(const Ref<PathMover>& mover) {
+    _following.disconnect();
+    if (mover)
+        _following = mover->onMoved.connect([this](const Vector3f& position) { setPosition(position); });
+}
+
+void Node::addChild(Ref<Node> child) {
+    if (child->_parent == this)
+        return;
+    for (const Node* ancestor = this; ancestor; ancestor = ancestor->_parent)
+        if (child == ancestor)
+            throw ScriptError("a scene node cannot be added below itself");
+
+    child->removeFromParent();
+    child->_parent = this;
+    child->_indexInParent = static_cast<std::uint32_t>(_children.size());
+    child->_boundsStale = false;
+    _children.push_back(child);
+    _childBounds.emplace_back();
+    child->invalidateBounds();
+}
+
+void Node::removeChild(Ref<Node> child) {
+    if (!child || child->_parent != this)
+        return;
+    if (child->_boundsStale)
+        std::erase(_staleChildren, child.get());
+    _children.erase(_children.begin() + child->_indexInParent);
+    _childBounds.erase(_childBounds.begin() + child->_indexInParent);
+    for (std::uint32_t index = child->_indexInParent; index < _children.size(); ++index)
+        _children[index]->_indexInParent = index;
+    child->_parent = nullptr;
+    invalidateBounds();
+}
+
+void Node::removeAllChildren() {
+    _childBounds.clear();
+    _staleChildren.clear();
+    invalidateBounds();
+    for (const Ref<Node>& child : std::exchange(_children, {}))
+        child->_parent = nullptr;
+}
+
+void Node::removeFromParent() {
+    if (_parent)
+        _parent->removeChild(this);
+}
+
+Ref<Node> Node::findNamedSubNode(std::string_view name, bool recursive) const {
+    for (const Ref<Node>& child : _children)
+        if (child->_name == name)
+            return child;
+    if (!recursive)
+        return {};
+    for (const Ref<Node>& child : _children)
+        if (Ref<Node> found = child->findNamedSubNode(name))
+            return found;
+    return {};
+}
+
+Ref<Node> Node::findByAutomationId(std::string_view id) {
+    if (_automationId == id)
+        return this;
+    for (const Ref<Node>& child : _children)
+        if (Ref<Node> found = child->findByAutomationId(id))
+            return found;
+    return {};
+}
+
+Ref<Scene> Node::getScene() const {
+    return _parent ? _parent->getScene() : nullptr;
+}
+
+bool Node::hitTest(const Camera& camera, PointF windowPoint) const {
+    for (const Node* ancestor = _parent; ancestor; ancestor = ancestor->_parent)
+        if (!ancestor->_visible)
+            return false;
+    RenderQueue queue;
+    collectForQuery(queue, camera);
+    return queue.contains(gfx::Window::GetInstance().windowToDevice(windowPoint));
+}
+
+std::optional<RectF> Node::getScreenRect(const Camera& camera) const {
+    RenderQueue queue;
+    collectForQuery(queue, camera);
+    std::optional<RectF> rect = queue.extent();
+    if (rect)
+        rect->pos = gfx::Window::GetInstance().deviceToWindow({rect->left(), rect->bottom()});
+    return rect;
+}
+
+PointF Node::getScreenPosition(const Camera& camera) const {
+    return camera.worldToWindow(getWorldPosition());
+}
+
+std::optional<PointF> Node::getDocumentPosition() const {
+    const Ref<Scene> scene = getScene();
+    if (!scene)
+        return {};
+    return scene->getCamera()->worldToDocument(getWorldPosition());
+}
+
+void Node::click() {
+    const Ref<Node> alive = this;
+    onClick.emit();
+}
+
+void Node::collectForQuery(RenderQueue& queue, const Camera& camera) const {
+    queue.begin(camera, gfx::Window::GetInstance().getFrame().size, {.culling = false});
+    collect(queue, {_parent ? _parent->getWorldMatrix() : Matrix4f()});
+}
+
+void Node::collect(RenderQueue& queue, const Placement& parent) const {
+    if (!_visible)
+        return;
+    const Placement placement{_transform.getTransformMatrix() * parent.world, parent.color * _color};
+    collectContent(queue, placement);
+    if (!_children.empty())
+        collectChildren(queue, placement);
+}
+
+void Node::collectChildren(RenderQueue& queue, const Placement& placement) const {
+    refreshChildBounds();
+    const Frustum frustum = queue.frustum(placement.world);
+    std::vector<const Node*> shown;
+    for (std::size_t index = 0; index < _childBounds.size(); ++index)
+        if (frustum.touches(_childBounds[index]))
+            shown.push_back(_children[index].get());
+
+    if (!std::ranges::is_sorted(shown, {}, &Node::_sortOrder))
+        sortBy(shown, [](const Node* node) { return node->_sortOrder; });
+    for (const Node* child : shown)
+        child->collect(queue, placement);
+}
+
+void Node::invalidateBounds() {
+    for (Node* node = this; node->_parent && !node->_boundsStale; node = node->_parent) {
+        node->_boundsStale = true;
+        node->_parent->_staleChildren.push_back(node);
+    }
+}
+
+void Node::refreshChildBounds() const {
+    for (const Node* child : _staleChildren) {
+        _childBounds[child->_indexInParent] = child->boundsInParent();
+        child->_boundsStale = false;
+    }
+    _staleChildren.clear();
+}
+
+Bounds Node::boundsInParent() const {
+    if (!_visible)
+        return {};
+    refreshChildBounds();
+    Bounds bounds = contentBounds();
+    for (const Bounds& child : _childBounds)
+        bounds.add(child);
+    return bounds.transformed(_transform.getTransformMatrix());
+}
+
+} // namespace veldrane::scenegraph

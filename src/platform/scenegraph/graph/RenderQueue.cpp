@@ -1,0 +1,236 @@
+#include "platform/scenegraph/graph/RenderQueue.h"
+
+#include "base/Runtime.h"
+#include "platform/scenegraph/camera/Camera.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+namespace veldrane::scenegraph {
+
+namespace {
+
+/// Textures are mapped without perspective, so a quad whose corners differ more than this in distance is cut up.
+constexpr double kFlatEnough = 1.05;
+constexpr int kCellsPerSide = 8;
+
+struct CurrentCanvas {
+    gfx::Canvas* canvas = nullptr;
+};
+
+/// An integer that orders as the float does.
+std::uint32_t sortable(float value) {
+    const auto bits = std::bit_cast<std::uint32_t>(value + 0.0f);
+    return bits >> 31 ? ~bits : bits | 0x80000000u;
+}
+
+PointF pointOf(const gfx::Vertex& vertex) {
+    return {vertex.x, vertex.y};
+}
+
+/// Negative where the three points turn anticlockwise on the screen.
+double turn(PointF a, PointF b, PointF c) {
+    return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+}
+
+bool triangleContains(PointF a, PointF b, PointF c, PointF p) {
+    const double whole = turn(a, b, c);
+    return whole != 0 && turn(a, b, p) * whole >= 0 && turn(b, c, p) * whole >= 0 && turn(c, a, p) * whole >= 0;
+}
+
+/// Our textures keep alpha apart from colour, so blending as for premultiplied ones has to multiply it in.
+gfx::Blend forStraightAlpha(gfx::Blend blend) {
+    if (blend.source == gfx::BlendFactor::One && blend.destination != gfx::BlendFactor::Zero)
+        blend.source = gfx::BlendFactor::SourceAlpha;
+    return blend;
+}
+
+} // namespace
+
+DrawTarget::DrawTarget(gfx::Canvas& canvas) : _previous(std::exchange(Runtime::get<CurrentCanvas>().canvas, &canvas)) {}
+
+DrawTarget::~DrawTarget() {
+    Runtime::get<CurrentCanvas>().canvas = _previous;
+}
+
+gfx::Canvas* DrawTarget::Current() {
+    gfx::Canvas* canvas = Runtime::get<CurrentCanvas>().canvas;
+    return canvas && canvas->isRasterizing() ? canvas : nullptr;
+}
+
+void RenderQueue::begin(const Camera& camera, SizeF viewport, const Options& options) {
+    _camera = &camera;
+    _viewport = viewport;
+    _options = options;
+    _projection = camera.getProjection(viewport);
+    _nearest = camera.isPerspective() ? camera.getNearPlane() : 0;
+    _shapes.clear();
+    _texts.clear();
+}
+
+Frustum RenderQueue::frustum(const Matrix4f& world) const {
+    return _options.culling ? Frustum(world * _projection, _viewport.w, _viewport.h) : Frustum();
+}
+
+RenderQueue::Projected RenderQueue::project(const Vector3f& p) const {
+    const Matrix4f& m = _projection;
+    return {p.x * m.m11 + p.y * m.m21 + p.z * m.m31 + m.m41, p.x * m.m12 + p.y * m.m22 + p.z * m.m32 + m.m42,
+            p.x * m.m13 + p.y * m.m23 + p.z * m.m33 + m.m43, p.x * m.m14 + p.y * m.m24 + p.z * m.m34 + m.m44};
+}
+
+float RenderQueue::orderOf(const Placement& placement) const {
+    switch (_options.sortMode) {
+    case SortMode::None:
+        break;
+    case SortMode::BackToFrontZ:
+        return static_cast<float>(placement.world.m43);
+    case SortMode::BackToFront:
+        return static_cast<float>(-project(placement.world.translation()).depth);
+    }
+    return 0;
+}
+
+void RenderQueue::addQuad(const Placement& placement, const Quad& quad, const Skin& skin, gfx::Rgba left,
+                          gfx::Rgba right) {
+    const auto place = [&](const Vector3f& corner) { return project(placement.world.transformVector(corner)); };
+    const std::array corners{place(quad.kTopLeft), place(quad.kTopRight), place(quad.kBottomRight),
+                             place(quad.kBottomLeft)};
+    const auto [nearest, farthest] = std::minmax({corners[0].w, corners[1].w, corners[2].w, corners[3].w});
+    if (farthest <= nearest * kFlatEnough)
+        addPatch(corners, skin, left * placement.color, right * placement.color, orderOf(placement));
+    else if (farthest >= _nearest)
+        addForeshortened(corners, skin, left * placement.color, right * placement.color, orderOf(placement));
+}
+
+void RenderQueue::addPatch(const std::array<Projected, 4>& corners, const Skin& skin, gfx::Rgba left, gfx::Rgba right,
+                           float order) {
+    if (!std::ranges::all_of(corners, [this](const Projected& corner) { return isInFront(corner); }))
+        return;
+    const RectF& part = skin.part;
+    _shapes.push_back({{gfx::Vertex(corners[0].point(), left, {part.left(), part.top()}),
+                        gfx::Vertex(corners[1].point(), right, {part.right(), part.top()}),
+                        gfx::Vertex(corners[2].point(), right, {part.right(), part.bottom()}),
+                        gfx::Vertex(corners[3].point(), left, {part.left(), part.bottom()})},
+                       skin.texture,
+                       order});
+}
+
+void RenderQueue::addForeshortened(const std::array<Projected, 4>& corners, const Skin& skin, gfx::Rgba left,
+                                   gfx::Rgba right, float order) {
+    const auto between = [](const Projected& a, const Projected& b, double t) {
+        return Projected{std::lerp(a.x, b.x, t), std::lerp(a.y, b.y, t), 0, std::lerp(a.w, b.w, t)};
+    };
+    const auto at = [&](double u, double v) {
+        return between(between(corners[0], corners[1], u), between(corners[3], corners[2], u), v);
+    };
+    constexpr double step = 1.0 / kCellsPerSide;
+    for (int cell = 0; cell < kCellsPerSide * kCellsPerSide; ++cell) {
+        const double u = cell % kCellsPerSide * step;
+        const double v = std::floor(cell * step) * step;
+        const RectF part(skin.part.pos + PointF(u * skin.part.size.w, v * skin.part.size.h), skin.part.size * step);
+        addPatch({at(u, v), at(u + step, v), at(u + step, v + step), at(u, v + step)}, {skin.texture, part},
+                 left.mix(right, u), left.mix(right, u + step), order);
+    }
+}
+
+void RenderQueue::addMesh(const Placement& placement, std::span<const Triangle> triangles) {
+    const std::size_t first = _shapes.size();
+    for (const Triangle& triangle : triangles) {
+        const Projected a = project(triangle.corners[0]);
+        const Projected b = project(triangle.corners[1]);
+        const Projected c = project(triangle.corners[2]);
+        if (!isInFront(a) || !isInFront(b) || !isInFront(c) || turn(a.point(), b.point(), c.point()) >= 0)
+            continue;
+        const gfx::Rgba color = triangle.color * placement.color;
+        _shapes.push_back({{gfx::Vertex(a.point(), color), {b.point(), color}, {c.point(), color}, {c.point(), color}},
+                           nullptr,
+                           static_cast<float>(-(a.depth + b.depth + c.depth) / 3)});
+    }
+    if (_options.sortMode == SortMode::BackToFront)
+        return;
+
+    const std::span added = std::span(_shapes).subspan(first);
+    std::ranges::sort(added, {}, [](const Shape& shape) { return sortable(shape.order); });
+    const float order = orderOf(placement);
+    for (Shape& shape : added)
+        shape.order = order;
+}
+
+void RenderQueue::addText(const Placement& placement, const Text& text) {
+    if (text.box.size.w <= 0 || text.box.size.h <= 0)
+        return;
+    const auto place = [&](double x, double y) { return project(placement.world.transformVector(Vector3f(x, -y, 0))); };
+    const RectF& box = text.box;
+    const std::size_t count = _shapes.size();
+    addPatch({place(box.left(), box.top()), place(box.right(), box.top()), place(box.right(), box.bottom()),
+              place(box.left(), box.bottom())},
+             {}, placement.color, placement.color, orderOf(placement));
+    if (_shapes.size() == count)
+        return;
+    _shapes.back().textIndex = static_cast<int>(_texts.size());
+    _texts.push_back(text);
+}
+
+void RenderQueue::sort() {
+    _sorted.clear();
+    for (const Shape& shape : _shapes)
+        _sorted.push_back(std::uint64_t{sortable(shape.order)} << 32 | _sorted.size());
+    if (!std::ranges::is_sorted(_sorted))
+        std::ranges::sort(_sorted);
+}
+
+void RenderQueue::submit(gfx::Canvas& canvas, gfx::Blend blend) {
+    const gfx::Canvas::Scope scope(canvas);
+    canvas.setBlend(forStraightAlpha(blend));
+    sort();
+
+    gfx::Texture* texture = nullptr;
+    const auto flush = [&] {
+        if (!_run.empty())
+            canvas.drawQuads(_run, texture);
+        _run.clear();
+    };
+    for (const std::uint64_t entry : _sorted) {
+        const Shape& shape = _shapes[static_cast<std::uint32_t>(entry)];
+        if (shape.texture != texture || shape.textIndex >= 0)
+            flush();
+        texture = shape.texture;
+        if (shape.textIndex >= 0)
+            drawText(canvas, shape);
+        else
+            _run.insert(_run.end(), shape.corners.begin(), shape.corners.end());
+    }
+    flush();
+}
+
+void RenderQueue::drawText(gfx::Canvas& canvas, const Shape& shape) const {
+    const Text& text = _texts[static_cast<std::size_t>(shape.textIndex)];
+    const PointF origin = pointOf(shape.corners[0]);
+    const Vector2f across = (pointOf(shape.corners[1]) - origin) / text.box.size.w;
+    const Vector2f down = (pointOf(shape.corners[3]) - origin) / text.box.size.h;
+
+    const gfx::Canvas::Scope scope(canvas);
+    canvas.transform({across.x, across.y, down.x, down.y, origin.x, origin.y});
+    canvas.drawTextBlock(*text.font, text.text, {{}, text.box.size}, shape.corners[0].color, text.align);
+}
+
+bool RenderQueue::contains(PointF point) const {
+    return std::ranges::any_of(_shapes, [&](const Shape& shape) {
+        const auto corner = [&](std::size_t index) { return pointOf(shape.corners[index]); };
+        return triangleContains(corner(0), corner(1), corner(2), point) ||
+               triangleContains(corner(0), corner(2), corner(3), point);
+    });
+}
+
+std::optional<RectF> RenderQueue::extent() const {
+    Bounds bounds;
+    for (const Shape& shape : _shapes)
+        for (const gfx::Vertex& corner : shape.corners)
+            bounds.add(Vector3f(corner.x, corner.y, 0));
+    if (bounds.isEmpty())
+        return {};
+    return RectF(bounds.min[0], bounds.min[1], bounds.max[0] - bounds.min[0], bounds.max[1] - bounds.min[1]);
+}
+
+} // namespace veldrane::scenegraph

@@ -34,29 +34,18 @@ template <class Callback, class... Params> bool ask(Callback callback, Params&..
 SceneCallbacks::CursorCallback slotFor(const SceneCallbacks& callbacks, input::CursorPhase phase) {
     using enum input::CursorPhase;
     switch (phase) {
-    case Down:
-        return callbacks.onCursorDown;
-    case Add:
-        return callbacks.onCursorAdd;
-    case Move:
-        return callbacks.onCursorMove;
-    case Remove:
-        return callbacks.onCursorRemove;
+    case Down: return callbacks.onCursorDown;
+    case Add: return callbacks.onCursorAdd;
+    case Move: return callbacks.onCursorMove;
+    case Remove: return callbacks.onCursorRemove;
     case Up:
-    case Cancel:
-        return callbacks.onCursorUp;
-    case Drag:
-        return callbacks.onCursorDrag;
-    case Press:
-        return callbacks.onCursorPress;
-    case LongPress:
-        return callbacks.onCursorLongPress;
-    case Scroll:
-        return callbacks.onCursorScroll;
-    case Magnify:
-        return callbacks.onCursorMagnify;
-    case Hover:
-        break;
+    case Cancel: return callbacks.onCursorUp;
+    case Drag: return callbacks.onCursorDrag;
+    case Press: return callbacks.onCursorPress;
+    case LongPress: return callbacks.onCursorLongPress;
+    case Scroll: return callbacks.onCursorScroll;
+    case Magnify: return callbacks.onCursorMagnify;
+    case Hover: break;
     }
     return {};
 }
@@ -169,7 +158,8 @@ Ref<Layer> Scene::getLayer(int index) const {
 }
 
 Ref<Layer> Scene::getLayerByName(std::string_view name) const {
-    const auto found = std::ranges::find(_layers, name, [](const Ref<Layer>& layer) -> auto& { return layer->getName(); });
+    const auto found =
+        std::ranges::find(_layers, name, [](const Ref<Layer>& layer) -> auto& { return layer->getName(); });
     return found != _layers.end() ? *found : nullptr;
 }
 

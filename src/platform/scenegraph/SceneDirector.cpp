@@ -95,8 +95,8 @@ void SceneDirector::removeAllScenes() {
 }
 
 Ref<Scene> SceneDirector::getScene(std::string_view name) const {
-    const auto found =
-        std::find_if(_scenes.rbegin(), _scenes.rend(), [&](const Ref<Scene>& scene) { return scene->getName() == name; });
+    const auto found = std::find_if(_scenes.rbegin(), _scenes.rend(),
+                                    [&](const Ref<Scene>& scene) { return scene->getName() == name; });
     return found != _scenes.rend() ? *found : nullptr;
 }
 

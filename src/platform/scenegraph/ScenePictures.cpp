@@ -47,7 +47,8 @@ public:
     void draw(gfx::Canvas& canvas, const RectF& box) override {
         Camera camera;
         camera.setOrthographic(frame());
-        camera.setPosition(_composite->getLocalQuad().getCenter() - Vector3f(0, attributeOf(_image, "csprite-y", 0), 0));
+        camera.setPosition(_composite->getLocalQuad().getCenter() -
+                           Vector3f(0, attributeOf(_image, "csprite-y", 0), 0));
         _queue.begin(camera, box.size, {});
         _composite->collect(_queue, {});
 

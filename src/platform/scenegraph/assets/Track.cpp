@@ -50,16 +50,11 @@ Vector4f Track::valueAt(double time) const {
 void Track::apply(Node& node, double time) const {
     const Vector4f value = valueAt(time);
     switch (_property) {
-    case Property::Position:
-        return node.setPosition(Vector3f(value));
-    case Property::Rotation:
-        return node.setRotation(rotationFromDegrees(Vector3f(value)));
-    case Property::Scale:
-        return node.setScale(Vector3f(value));
-    case Property::Color:
-        return node.setColor({value.x, value.y, value.z, value.w});
-    case Property::Visible:
-        return node.setVisible(value.x != 0);
+    case Property::Position: return node.setPosition(Vector3f(value));
+    case Property::Rotation: return node.setRotation(rotationFromDegrees(Vector3f(value)));
+    case Property::Scale: return node.setScale(Vector3f(value));
+    case Property::Color: return node.setColor({value.x, value.y, value.z, value.w});
+    case Property::Visible: return node.setVisible(value.x != 0);
     }
 }
 

@@ -41,7 +41,8 @@ Bounds Bounds::transformed(const Matrix4f& matrix) const {
     const Vector3f low(min[0], min[1], min[2]);
     const Vector3f half = (Vector3f(max[0], max[1], max[2]) - low) / 2;
     const Vector3f centre = matrix.transformVector(low + half);
-    const Vector3f reach = matrix.xAxis().abs() * half.x + matrix.yAxis().abs() * half.y + matrix.zAxis().abs() * half.z;
+    const Vector3f reach =
+        matrix.xAxis().abs() * half.x + matrix.yAxis().abs() * half.y + matrix.zAxis().abs() * half.z;
     Bounds result;
     result.add(centre - reach);
     result.add(centre + reach);

@@ -45,8 +45,8 @@ public:
     explicit CompositeSprite(std::string_view file) { setReference(file); }
     ~CompositeSprite() override;
 
-    /// Takes a description file, or an image or frame animation as its single part. Switched states, tint and state colours
-    /// are kept. The same file again changes nothing.
+    /// Takes a description file, or an image or frame animation as its single part. Switched states, tint and state
+    /// colours are kept. The same file again changes nothing.
     void setReference(std::string_view file);
     const std::string& getReference() const { return _reference; }
     bool hasDescription() const { return static_cast<bool>(_description); }

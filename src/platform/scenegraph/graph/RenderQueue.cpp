@@ -81,12 +81,9 @@ RenderQueue::Projected RenderQueue::project(const Vector3f& p) const {
 
 float RenderQueue::orderOf(const Placement& placement) const {
     switch (_options.sortMode) {
-    case SortMode::None:
-        break;
-    case SortMode::BackToFrontZ:
-        return static_cast<float>(placement.world.m43);
-    case SortMode::BackToFront:
-        return static_cast<float>(-project(placement.world.translation()).depth);
+    case SortMode::None: break;
+    case SortMode::BackToFrontZ: return static_cast<float>(placement.world.m43);
+    case SortMode::BackToFront: return static_cast<float>(-project(placement.world.translation()).depth);
     }
     return 0;
 }

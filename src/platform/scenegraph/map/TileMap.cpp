@@ -64,8 +64,11 @@ std::vector<MapSprite> readLayer(const AssetData& data) {
 }
 
 void readObject(const AssetData& data, MapDescription& map) {
-    MapObject object{static_cast<int>(map.objects.size()), data["name"].text(""), data["position"].vector(),
-                     toInt(data["layer"].number(0)), {}};
+    MapObject object{static_cast<int>(map.objects.size()),
+                     data["name"].text(""),
+                     data["position"].vector(),
+                     toInt(data["layer"].number(0)),
+                     {}};
     for (const AssetData& property : data["property"].items())
         object.properties[property["name"].text()] = property["value"].text();
     if (data["target"].flag(false))

@@ -51,7 +51,8 @@ Ref<Mesh> Mesh::Parse(std::string_view text) {
     const AssetData data = AssetData::FromJson(text);
     const auto mesh = make<Mesh>();
     for (const AssetData& joint : data["joints"].items())
-        mesh->joints.push_back({joint["name"].text(), readJointName(joint["parent"], *mesh), joint["position"].vector()});
+        mesh->joints.push_back(
+            {joint["name"].text(), readJointName(joint["parent"], *mesh), joint["position"].vector()});
     for (const AssetData& entry : data["parts"].items()) {
         Part part{readJointName(entry["joint"], *mesh), entry["color"].color(), {}};
         if (entry.has("box")) {

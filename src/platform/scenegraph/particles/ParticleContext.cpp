@@ -109,7 +109,8 @@ bool ParticleContext::advance(double dt) {
         if (emitter.emitting)
             emit(emitter, dt);
     }
-    std::erase_if(_emitters, [](const auto& entry) { return !entry.second.emitting && entry.second.particles.empty(); });
+    std::erase_if(_emitters,
+                  [](const auto& entry) { return !entry.second.emitting && entry.second.particles.empty(); });
     return !_emitters.empty();
 }
 
@@ -188,7 +189,8 @@ void ParticleContext::collect(const Emitter& emitter, RenderQueue& queue, const 
         quad.kTopRight = centre + (up + right) * half;
         quad.kBottomRight = centre - (up - right) * half;
         quad.kBottomLeft = centre - (up + right) * half;
-        queue.addQuad(placement, quad, {emitter.texture.get()}, gfx::Rgba(effect.startColor).mix(effect.endColor, share));
+        queue.addQuad(placement, quad, {emitter.texture.get()},
+                      gfx::Rgba(effect.startColor).mix(effect.endColor, share));
     }
 }
 

@@ -221,23 +221,13 @@ void PrefabComponent::beginSteps() {
 
 bool PrefabComponent::beginStep(const Action& action) {
     switch (action.kind) {
-    case Action::Kind::Play:
-        return playDrivenKey(action.subject);
-    case Action::Kind::Start:
-        playDrivenKey(action.subject);
-        break;
-    case Action::Kind::Loop:
-        playDrivenKey(action.subject, PlayMode::Loop);
-        break;
-    case Action::Kind::Stop:
-        stopDrivenKey(action.subject);
-        break;
-    case Action::Kind::Set:
-        setDrivenKey(action.subject, action.seconds);
-        break;
+    case Action::Kind::Play: return playDrivenKey(action.subject);
+    case Action::Kind::Start: playDrivenKey(action.subject); break;
+    case Action::Kind::Loop: playDrivenKey(action.subject, PlayMode::Loop); break;
+    case Action::Kind::Stop: stopDrivenKey(action.subject); break;
+    case Action::Kind::Set: setDrivenKey(action.subject, action.seconds); break;
     case Action::Kind::Wait:
-    case Action::Kind::MoveTo:
-        return true;
+    case Action::Kind::MoveTo: return true;
     }
     return false;
 }

@@ -1,6 +1,7 @@
 #include "support/TestClient.h"
 
 #include "base/Errors.h"
+#include "game/boot/Features.h"
 #include "platform/app/Application.h"
 #include "platform/app/Clock.h"
 #include "platform/app/Process.h"
@@ -83,6 +84,11 @@ void TestClient::start(const RestartRequest& restart) {
     _state->runtime.emplace();
     Application& application = Application::GetInstance();
     _state->startPlatform();
+    if (_state->options.game) {
+        Features::Register();
+        if (_state->options.sampleSheets)
+            Features::LoadSheets();
+    }
     if (!_state->options.entry || protect(_state->options.entry)) {
         application.launch(restart);
     }

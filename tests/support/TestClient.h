@@ -23,6 +23,10 @@ struct TestClientOptions {
     std::vector<std::string> arguments;
     /// Whether `content/game` and its texts are there from the start, as if they had been downloaded.
     bool sampleContent = true;
+    /// Whether the game's features are registered, as the boot does it. Their controllers are not started.
+    bool game = false;
+    /// Whether such a client also loads the sample sheets.
+    bool sampleSheets = true;
     /// Binds the delegate on each new `Runtime`, before the application launches.
     std::function<void()> entry;
     /// Talks to this sandbox over real sockets, in place of the scripted server. It must outlive the client.

@@ -1,0 +1,33 @@
+#include "game/boot/Features.h"
+
+#include "framework/core/format/NumberFormatter.h"
+#include "framework/data/SheetConstants.h"
+#include "framework/data/StaticRegistry.h"
+#include "game/app/GameOptions.h"
+#include "game/boot/UlvStaticData.h"
+#include "game/boot/UlvSyncedData.h"
+
+namespace veldrane::Features {
+
+namespace {
+
+/// A feature comes after those that it builds on.
+constexpr void (*kRegistrations[])() = {
+    GameOptions::Declare,
+    UlvStaticData::RegisterSimple,
+    UlvSyncedData::Register,
+};
+
+} // namespace
+
+void Register() {
+    for (const auto registration : kRegistrations)
+        registration();
+}
+
+void LoadSheets() {
+    StaticRegistry::GetInstance().loadSheets();
+    NumberFormatter::ConfigureAbbriviateThreshold(SheetConstants::GetNumber("MISC", "ABBREVIATION_LEVEL", 0));
+}
+
+} // namespace veldrane::Features

@@ -25,8 +25,6 @@ public:
 
 private:
     std::function<void()> _close;
-    /// Tells a developer of a mistake: in the log, and in a popup where the build has debug commands.
-    virtual void LoadWarnPopup(std::string_view message) { log::warning("%s", message); }
 };
 
 /// How code below the popup layer opens a popup.

@@ -100,8 +100,11 @@ void SdlBackend::useBlend(SDL_Texture* texture, Blend blend) {
     const auto accepts = [&](SDL_BlendMode mode) {
         return (texture ? SDL_SetTextureBlendMode(texture, mode) : SDL_SetRenderDrawBlendMode(_renderer, mode)) == 0;
     };
-    if (!accepts(exactMode(blend)))
+    // A refusal formats an error message, which is too dear to repeat for every batch.
+    if (blend == _refusedBlend || !accepts(exactMode(blend))) {
+        _refusedBlend = blend;
         accepts(nearestMode(blend));
+    }
 }
 
 } // namespace veldrane::gfx

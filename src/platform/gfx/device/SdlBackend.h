@@ -38,6 +38,7 @@ private:
     void useBlend(SDL_Texture* texture, Blend blend);
 
     SDL_Renderer* _renderer;
+    std::optional<Blend> _refusedBlend;
     std::unordered_map<const Bitmap*, DeviceTexture> _textures;
 };
 

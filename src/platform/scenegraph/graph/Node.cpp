@@ -12,6 +12,12 @@
 
 namespace veldrane::scenegraph {
 
+namespace {
+
+constexpr ColorB kUntinted{255, 255, 255};
+
+} // namespace
+
 Node::~Node() {
     for (const Ref<Node>& child : _children)
         child->_parent = nullptr;
@@ -159,7 +165,9 @@ void Node::collectForQuery(RenderQueue& queue, const Camera& camera) const {
 void Node::collect(RenderQueue& queue, const Placement& parent) const {
     if (!_visible)
         return;
-    const Placement placement{_transform.getTransformMatrix() * parent.world, parent.color * _color};
+    const Matrix4f& local = _transform.getTransformMatrix();
+    const Placement placement{parent.world == Matrix4f() ? local : local * parent.world,
+                              _color == kUntinted ? parent.color : parent.color * _color};
     collectContent(queue, placement);
     if (!_children.empty())
         collectChildren(queue, placement);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <numeric>
 
 namespace veldrane::scenegraph {
 
@@ -23,6 +24,29 @@ struct CurrentCanvas {
 std::uint32_t sortable(float value) {
     const auto bits = std::bit_cast<std::uint32_t>(value + 0.0f);
     return bits >> 31 ? ~bits : bits | 0x80000000u;
+}
+
+/// Orders entries by their upper half, a byte at a time, and keeps equal ones as they were.
+void radixSort(std::vector<std::uint64_t>& entries, std::vector<std::uint64_t>& spare) {
+    spare.resize(entries.size());
+    for (int shift = 32; shift < 64; shift += 8) {
+        std::array<std::uint32_t, 256> next{};
+        for (const std::uint64_t entry : entries)
+            ++next[entry >> shift & 0xff];
+        std::exclusive_scan(next.begin(), next.end(), next.begin(), 0u);
+        for (const std::uint64_t entry : entries)
+            spare[next[entry >> shift & 0xff]++] = entry;
+        entries.swap(spare);
+    }
+}
+
+/// Unlike `Matrix4f::transformVector`, this is inlined and checks nothing.
+Vector3f toWorld(const Vector3f& p, const Matrix4f& m) {
+    Vector3f world;
+    world.x = p.x * m.m11 + p.y * m.m21 + p.z * m.m31 + m.m41;
+    world.y = p.x * m.m12 + p.y * m.m22 + p.z * m.m32 + m.m42;
+    world.z = p.x * m.m13 + p.y * m.m23 + p.z * m.m33 + m.m43;
+    return world;
 }
 
 PointF pointOf(const gfx::Vertex& vertex) {
@@ -90,14 +114,18 @@ float RenderQueue::orderOf(const Placement& placement) const {
 
 void RenderQueue::addQuad(const Placement& placement, const Quad& quad, const Skin& skin, gfx::Rgba left,
                           gfx::Rgba right) {
-    const auto place = [&](const Vector3f& corner) { return project(placement.world.transformVector(corner)); };
+    const auto place = [&](const Vector3f& corner) { return project(toWorld(corner, placement.world)); };
     const std::array corners{place(quad.kTopLeft), place(quad.kTopRight), place(quad.kBottomRight),
                              place(quad.kBottomLeft)};
+    if (placement.color != gfx::kWhite) {
+        left = left * placement.color;
+        right = right * placement.color;
+    }
     const auto [nearest, farthest] = std::minmax({corners[0].w, corners[1].w, corners[2].w, corners[3].w});
     if (farthest <= nearest * kFlatEnough)
-        addPatch(corners, skin, left * placement.color, right * placement.color, orderOf(placement));
+        addPatch(corners, skin, left, right, orderOf(placement));
     else if (farthest >= _nearest)
-        addForeshortened(corners, skin, left * placement.color, right * placement.color, orderOf(placement));
+        addForeshortened(corners, skin, left, right, orderOf(placement));
 }
 
 void RenderQueue::addPatch(const std::array<Projected, 4>& corners, const Skin& skin, gfx::Rgba left, gfx::Rgba right,
@@ -105,12 +133,13 @@ void RenderQueue::addPatch(const std::array<Projected, 4>& corners, const Skin& 
     if (!std::ranges::all_of(corners, [this](const Projected& corner) { return isInFront(corner); }))
         return;
     const RectF& part = skin.part;
-    _shapes.push_back({{gfx::Vertex(corners[0].point(), left, {part.left(), part.top()}),
-                        gfx::Vertex(corners[1].point(), right, {part.right(), part.top()}),
-                        gfx::Vertex(corners[2].point(), right, {part.right(), part.bottom()}),
-                        gfx::Vertex(corners[3].point(), left, {part.left(), part.bottom()})},
-                       skin.texture,
-                       order});
+    Shape& shape = _shapes.emplace_back();
+    shape.corners[0] = {corners[0].point(), left, {part.left(), part.top()}};
+    shape.corners[1] = {corners[1].point(), right, {part.right(), part.top()}};
+    shape.corners[2] = {corners[2].point(), right, {part.right(), part.bottom()}};
+    shape.corners[3] = {corners[3].point(), left, {part.left(), part.bottom()}};
+    shape.texture = skin.texture;
+    shape.order = order;
 }
 
 void RenderQueue::addForeshortened(const std::array<Projected, 4>& corners, const Skin& skin, gfx::Rgba left,
@@ -174,7 +203,7 @@ void RenderQueue::sort() {
     for (const Shape& shape : _shapes)
         _sorted.push_back(std::uint64_t{sortable(shape.order)} << 32 | _sorted.size());
     if (!std::ranges::is_sorted(_sorted))
-        std::ranges::sort(_sorted);
+        radixSort(_sorted, _spare);
 }
 
 void RenderQueue::submit(gfx::Canvas& canvas, gfx::Blend blend) {
@@ -182,23 +211,25 @@ void RenderQueue::submit(gfx::Canvas& canvas, gfx::Blend blend) {
     canvas.setBlend(forStraightAlpha(blend));
     sort();
 
-    gfx::Texture* texture = nullptr;
-    const auto flush = [&] {
-        if (!_run.empty())
-            canvas.drawQuads(_run, texture);
-        _run.clear();
+    // Gathered in one tight loop, whose reads from all over `_shapes` the processor can overlap.
+    _vertices.resize(_sorted.size() * 4);
+    const auto shapeAt = [this](std::size_t index) -> const Shape& {
+        return _shapes[static_cast<std::uint32_t>(_sorted[index])];
     };
-    for (const std::uint64_t entry : _sorted) {
-        const Shape& shape = _shapes[static_cast<std::uint32_t>(entry)];
-        if (shape.texture != texture || shape.textIndex >= 0)
-            flush();
-        texture = shape.texture;
-        if (shape.textIndex >= 0)
+    for (std::size_t index = 0; index < _sorted.size(); ++index)
+        std::ranges::copy(shapeAt(index).corners, &_vertices[index * 4]);
+
+    for (std::size_t first = 0, end = 0; first < _sorted.size(); first = end) {
+        const Shape& shape = shapeAt(first);
+        end = first + 1;
+        if (shape.textIndex >= 0) {
             drawText(canvas, shape);
-        else
-            _run.insert(_run.end(), shape.corners.begin(), shape.corners.end());
+            continue;
+        }
+        while (end < _sorted.size() && shapeAt(end).texture == shape.texture && shapeAt(end).textIndex < 0)
+            ++end;
+        canvas.drawQuads(std::span(_vertices).subspan(first * 4, (end - first) * 4), shape.texture);
     }
-    flush();
 }
 
 void RenderQueue::drawText(gfx::Canvas& canvas, const Shape& shape) const {

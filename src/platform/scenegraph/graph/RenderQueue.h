@@ -124,7 +124,8 @@ private:
     std::vector<Text> _texts;
     /// Each shape's order above its index.
     std::vector<std::uint64_t> _sorted;
-    std::vector<gfx::Vertex> _run;
+    std::vector<std::uint64_t> _spare;
+    std::vector<gfx::Vertex> _vertices;
 };
 
 } // namespace veldrane::scenegraph

@@ -2,6 +2,7 @@
 
 #include "framework/data/KeyValueSheetModel.h"
 #include "framework/data/StaticData.h"
+#include "framework/engine/audio/SoundsMapping.h"
 
 namespace veldrane::UlvStaticData {
 
@@ -157,6 +158,8 @@ void RegisterSimple() {
         StaticData::Subclass(name);
     for (const std::string_view name : kConstantsClasses)
         KeyValueSheetModel::Subclass(name);
+    SoundsMapping::Subclass();
+    NonGenericSoundsMapping::Subclass();
 }
 
 } // namespace veldrane::UlvStaticData

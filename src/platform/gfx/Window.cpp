@@ -48,6 +48,11 @@ Connection Window::addPainter(input::Layer layer, Painter painter) {
     });
 }
 
+void Window::setShowsMetrics(bool shows, std::function<bool()> isChannelConnected) {
+    _showsMetrics = shows;
+    _isChannelConnected = std::move(isChannelConnected);
+}
+
 Image Window::capture(double scale) {
     Image image(toInt(std::round(_size.w * scale)), toInt(std::round(_size.h * scale)), kBlack);
     SoftwareBackend backend(image);
@@ -99,10 +104,12 @@ void Window::paint(Canvas& canvas) {
 void Window::paintMetrics(Canvas& canvas) const {
     constexpr double kMebibyte = 1024 * 1024;
     Device& device = Device::GetInstance();
-    const std::string text =
+    std::string text =
         formatText("%.0f fps  %.0f MiB  %d-bit  %sx%s  %d batches", Application::GetInstance().getFramesPerSecond(),
                    static_cast<double>(device.getUsedMemory()) / kMebibyte, device.description().is64Bit ? 64 : 32,
                    getDimensions().w, getDimensions().h, _statistics.batches);
+    if (_isChannelConnected)
+        text += _isChannelConnected() ? "  channel up" : "  channel down";
     const Typeface font("monospace", 7 * getPointScale());
     const RectF box(0, canvas.size().h - font.lineHeight(), font.measure(text), font.lineHeight());
     canvas.fillRect(box, kBlack.withOpacity(0.6));

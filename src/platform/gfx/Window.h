@@ -67,8 +67,9 @@ public:
     [[nodiscard]] Connection addPainter(input::Layer layer, Painter painter);
     /// Those of the last frame or screenshot.
     const DrawStatistics& getStatistics() const { return _statistics; }
-    /// Shows the frame rate, the memory in use and the like in a corner.
-    void setShowsMetrics(bool shows) { _showsMetrics = shows; }
+    /// Shows the frame rate, the memory in use and the like in a corner; also the state of the real-time channel, if
+    /// there is a way to ask for it.
+    void setShowsMetrics(bool shows, std::function<bool()> isChannelConnected = {});
 
     /// Paints the screen as it is now into an image, with or without a display.
     Image capture(double scale = kScreenshotScale);
@@ -90,6 +91,7 @@ private:
     std::array<Signal<Canvas&>, input::kLayerCount> _painters;
     DrawStatistics _statistics;
     bool _showsMetrics = false;
+    std::function<bool()> _isChannelConnected;
     std::string _clipboard;
     Connections _connections;
 };

@@ -69,7 +69,7 @@ public:
 
     /// To be called whenever the camera moves or turns. `dropHeight` is for a flat map.
     template <class Camera> void moveMicrophone(const Camera& camera, Vector3f velocity = {}, bool dropHeight = false) {
-        placeListener({camera.getPosition(), velocity, camera.getDirection(), camera.getUp()}, dropHeight);
+        placeListener({camera.getPosition(), velocity, camera.getForward(), camera.getUp()}, dropHeight);
     }
 
     void SetVerboseLogging(bool verbose);

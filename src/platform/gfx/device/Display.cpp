@@ -124,7 +124,7 @@ Display::~Display() {
     _backend.forgetTextures();
     SDL_DestroyRenderer(_renderer);
     SDL_DestroyWindow(_window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();
 }
 
 void Display::pollEvents(SizeF screen) {

@@ -3,6 +3,7 @@
 #include "framework/engine/audio/Sounds.h"
 #include "framework/settings/GameSettings.h"
 #include "framework/settings/Settings.h"
+#include "platform/scenegraph/camera/Camera.h"
 #include "support/TestClient.h"
 
 #include <gtest/gtest.h>
@@ -108,6 +109,14 @@ TEST_F(AudioEngineTest, MutedMusicPlaysOnAndComesBack) {
     engine().ApplyMuteSettings();
     EXPECT_EQ(music->getAudibility(), 0);
     EXPECT_FALSE(engine().getBus("MUSIC")->isMuted());
+}
+
+TEST_F(AudioEngineTest, TheListenerFollowsTheCamera) {
+    scenegraph::Camera camera;
+    camera.setPosition({1, 2, 3});
+    engine().moveMicrophone(camera, {}, true);
+    EXPECT_EQ(system.getListener().position, Vector3f(1, 2, 0));
+    EXPECT_EQ(system.getListener().forward, camera.getForward());
 }
 
 TEST_F(AudioEngineTest, VerboseLoggingIsRememberedAcrossARestart) {

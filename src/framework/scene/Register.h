@@ -2,8 +2,7 @@
 
 namespace veldrane::Scenes {
 
-/// Names the navigation scene, its top bar and the scene music, and starts the audio stack view. Call it before
-/// `SceneManager::initializeManagedScenes`.
+/// Names the navigation scene, its top bar, the scene music and the audio stack view.
 void Register();
 
 } // namespace veldrane::Scenes

@@ -2,11 +2,13 @@
 
 #include "base/Runtime.h"
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace veldrane {
 
-/// What the core library tells the crash reporter and the action log, which plug themselves in at start.
+/// What the lower layers tell the crash reporter and the action log, which plug themselves in at start.
 class DiagnosticsHooks : public Singleton<DiagnosticsHooks> {
 public:
     virtual ~DiagnosticsHooks() = default;
@@ -15,6 +17,17 @@ public:
     virtual void setCrashData(std::string_view /*key*/, std::string_view /*value*/) {}
     /// Adds a script error to the log of the player's actions.
     virtual void recordScriptError(std::string_view /*text*/) {}
+
+    /// Memory is tracked for the active scene, and within it for each stacked document.
+    virtual void trackScene(std::string_view /*sceneName*/) {}
+    virtual void trackDocumentPush(std::string_view /*sceneName*/, std::string_view /*documentName*/) {}
+    virtual void trackDocumentPop(std::string_view /*sceneName*/) {}
+    /// Tells the health metric of a change of scene or page.
+    virtual void reportUIChange(const std::optional<std::string>& /*previous*/, std::string_view /*current*/) {}
+    /// Adds a line to the crash log's "UIHistory".
+    virtual void addToUIHistory(std::string_view /*message*/) {}
+    /// Names the scene or document that the performance metrics are about from now on.
+    virtual void setMetricsTag(std::string_view /*tag*/) {}
 };
 
 } // namespace veldrane

@@ -2,6 +2,7 @@
 
 #include "base/Runtime.h"
 
+#include <string>
 #include <string_view>
 
 namespace veldrane {
@@ -16,6 +17,13 @@ public:
     virtual bool isActive() const { return false; }
     /// Aborts the running slice and tells the player. Only called while the tutorial is active.
     virtual void showError(std::string_view /*message*/) {}
+
+    /// The id of the element that the tutorial is watching, and the file of its document; empty when there is none.
+    virtual std::string watchedElementId() const { return {}; }
+    virtual std::string watchedDocumentUrl() const { return {}; }
+    /// Forgets the watched element and its target.
+    virtual void clearWatcherData() {}
+    virtual void unlockAndAdvanceSlice() {}
 };
 
 } // namespace veldrane

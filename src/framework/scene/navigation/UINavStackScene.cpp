@@ -1,0 +1,410 @@
+#include "framework/scene/navigation/UINavStackScene.h"
+
+#include "base/Log.h"
+#include "base/Numbers.h"
+#include "framework/core/hooks/DiagnosticsHooks.h"
+#include "framework/engine/Localizator.h"
+#include "framework/scene/HudHooks.h"
+#include "framework/scene/SceneManager.h"
+#include "framework/scene/navigation/NavStackSceneVariant.h"
+#include "framework/scene/navigation/NavUtil.h"
+#include "framework/ui/documents/UIDocument.h"
+#include "framework/ui/views/PageView.h"
+#include "framework/ui/views/ViewModel.h"
+#include "platform/app/ZRNotificationCenter.h"
+#include "platform/input/Input.h"
+
+#include <algorithm>
+
+namespace veldrane {
+namespace {
+
+void postTitle(std::string_view notification, std::string_view title) {
+    ZRNotificationCenter::GetInstance().post(notification, {{"title", title}});
+}
+
+NavLayoutConfig layoutOf(const UIDocument& document) {
+    return NavStackSceneVariant::GetInstance().GetLayoutConfig(document.GetSourceURL());
+}
+
+void selectTabOf(const Ref<UIDocument>& document) {
+    if (hasScript(document, "getTabName"))
+        HudHooks::GetInstance().selectTabByName(callScript(document, "getTabName").text());
+}
+
+std::string points(double length) {
+    return numberToText(length) + "pt";
+}
+
+void addNotches(const Ref<UIDocument>& document) {
+    const rml::LayoutLock lock(document);
+    for (const char* tag : {"auto_notch_left", "auto_notch_bottom", "auto_notch_right", "auto_notch_top"})
+        document->AppendChild(document->CreateElement(tag));
+}
+
+/// A title is a text key, a key with its values, or markup.
+std::string textOfTitle(const Value& title) {
+    if (Markup::isMarkup(title))
+        return Markup::fromValue(title).str();
+    return title.isTable() ? localize(title) : title.text();
+}
+
+Ref<UINavStackScene> activeStackScene() {
+    return SceneManager::GetInstance().getActiveScene().as<UINavStackScene>();
+}
+
+} // namespace
+
+Ref<ViewModel> UINavStackScene::GetCurrentView() {
+    const Ref<UINavStackScene> scene = activeStackScene();
+    return scene && scene->topDocument() ? getViewModel(*scene->topDocument()) : nullptr;
+}
+
+std::string UINavStackScene::GetCurrentBackIcon() {
+    const Ref<UINavStackScene> scene = activeStackScene();
+    if (scene && scene->getStackSize() == 1)
+        return scene->getIcon();
+
+    const std::optional<std::string> defaultName = SceneManager::GetDefaultSceneName();
+    if (scene && scene->getStackSize() == 0 && defaultName) {
+        const auto home = SceneManager::GetInstance().getScene(*defaultName).as<UINavStackScene>();
+        if (home && home->getStackSize() == 0)
+            return home->getIcon();
+    }
+    return std::string(kDefaultBackIcon);
+}
+
+void UINavStackScene::OnShow(const Ref<UIDocument>& document, const Value& params) {
+    if (!document)
+        return;
+    const NavLayoutConfig layout = layoutOf(*document);
+    for (const auto& function : layout.on_show_func_arr)
+        function();
+    callScript(document, "onShow", params);
+}
+
+void UINavStackScene::OnHide(const Ref<UIDocument>& document) {
+    if (!document)
+        return;
+    const NavLayoutConfig layout = layoutOf(*document);
+    for (const auto& function : layout.on_hide_func_arr)
+        function();
+    callScript(document, "onHide");
+}
+
+void UINavStackScene::onUnload() {
+    removeTopBar();
+}
+
+void UINavStackScene::onBeginScene() {
+    _lastDocumentUrl.reset();
+    SceneBase::onBeginScene();
+    for (const Ref<UIDocument>& document : std::vector(_stack)) {
+        document->Hide();
+        selectTabOf(document);
+    }
+    revealTop();
+    ZRNotificationCenter::GetInstance().post(kSceneDidBegin);
+}
+
+void UINavStackScene::onEndScene() {
+    OnHide(topDocument());
+    HudHooks::GetInstance().selectTabByName(HudHooks::kNoTab);
+}
+
+bool UINavStackScene::onBackPressed() {
+    const bool wasEmpty = _stack.empty();
+    popDocument();
+    return wasEmpty;
+}
+
+Ref<UIDocument> UINavStackScene::pushDocument(std::string_view name, Value params) {
+    // The caller's text may belong to a record that is about to go.
+    const std::string documentName(name);
+    if (!isActiveScene())
+        takeOverScreen();
+
+    DiagnosticsHooks::GetInstance().trackDocumentPush(getName(), documentName);
+    const Ref<UIDocument> covered = coverTop();
+    const Ref<UIDocument> document = loadDocument(documentName, params);
+    if (!document || document->IsUnloaded()) {
+        DiagnosticsHooks::GetInstance().trackDocumentPop(getName());
+        if (topDocument() == covered && isActiveScene())
+            revealTop();
+        return nullptr;
+    }
+
+    // A document may push or pop while it loads, which leaves another one showing.
+    if (const Ref<UIDocument> top = topDocument(); top && top->IsShown())
+        coverTop();
+    append(document, documentName, params);
+    present(document, documentName, params);
+    return document;
+}
+
+Ref<UIDocument> UINavStackScene::pushRootDocument(std::string_view name, Value params) {
+    const std::string documentName(name);
+    closeAllDocuments();
+    return pushDocument(documentName, std::move(params));
+}
+
+void UINavStackScene::takeOverScreen() {
+    SceneManager& manager = SceneManager::GetInstance();
+    const std::optional<std::string> active = manager.getActiveSceneName();
+    last_scene = active ? active : SceneManager::GetDefaultSceneName();
+    manager.setActiveScene(getName());
+    closeAllDocuments();
+}
+
+void UINavStackScene::append(const Ref<UIDocument>& document, const std::string& name, const Value& params) {
+    const std::optional<std::string> below = getCurrentDocumentName();
+    _stack.push_back(document);
+    _state.push_back({last_scene, name, params.isTable() ? Value(params.table()->copy()) : params});
+    DiagnosticsHooks::GetInstance().reportUIChange(below, name);
+
+    const auto announceUnload = [name] {
+        ZRNotificationCenter::GetInstance().post(kDocumentUnloaded, {{"name", name}});
+    };
+    document->AddUnloadListener(announceUnload).keep();
+}
+
+// Each step may push or pop. The bar and the tab belong to whichever document is on top by then.
+void UINavStackScene::present(const Ref<UIDocument>& document, const std::string& name, const Value& params) {
+    OnShow(document, params);
+    if (topDocument() == document)
+        updateNavScene(document);
+    if (topDocument() == document)
+        selectTabOf(document);
+    if (holds(document))
+        callScript(document, "onShowCompleted", params);
+    input::Input::GetInstance().cancelCursors();
+    if (holds(document))
+        onPushDocumentToStack(name);
+}
+
+UINavStackScene::Entry UINavStackScene::take(std::size_t index) {
+    Entry entry{_stack[index], _state[index]};
+    const auto offset = static_cast<std::ptrdiff_t>(index);
+    _stack.erase(_stack.begin() + offset);
+    _state.erase(_state.begin() + offset);
+    return entry;
+}
+
+bool UINavStackScene::holds(const Ref<UIDocument>& document) const {
+    return std::ranges::find(_stack, document) != _stack.end();
+}
+
+Ref<UIDocument> UINavStackScene::coverTop() {
+    const Ref<UIDocument> top = topDocument();
+    if (!top)
+        return nullptr;
+    OnHide(top);
+    top->Hide();
+    return top;
+}
+
+bool UINavStackScene::revealTop() {
+    const Ref<UIDocument> top = topDocument();
+    OnShow(top);
+    if (!top || top != topDocument())
+        return false;
+    top->Show();
+    if (top != topDocument())
+        return false;
+    updateNavScene(top);
+    return true;
+}
+
+void UINavStackScene::returnToTop() {
+    const std::optional<std::string> name = getCurrentDocumentName();
+    if (revealTop())
+        postTitle(kSceneDidPopToDocument, *name);
+}
+
+void UINavStackScene::popDocument() {
+    if (!_stack.empty()) {
+        const auto [document, record] = take(_stack.size() - 1);
+        OnHide(document);
+        onPopDocumentFromStack(record);
+        closeDocument(document);
+        removeDocument(document);
+    }
+    if (_stack.empty())
+        onDocumentStackEmpty();
+    else if (isActiveScene())
+        returnToTop();
+    if (cancelCursorsOnClose)
+        input::Input::GetInstance().cancelCursors();
+}
+
+bool UINavStackScene::closeDownTo(const std::optional<std::string>& name) {
+    bool closedAny = false;
+    while (_stack.size() > 1 && _state.back().document_name != name) {
+        closeDocument(take(_stack.size() - 1).document);
+        closedAny = true;
+    }
+    return closedAny;
+}
+
+void UINavStackScene::popToRootDocument() {
+    if (closeDownTo(std::nullopt))
+        revealTop();
+}
+
+void UINavStackScene::popToDocument(std::string_view name) {
+    if (closeDownTo(std::string(name)))
+        returnToTop();
+}
+
+void UINavStackScene::popPastDocument(std::string_view name) {
+    closeDownTo(std::string(name));
+    popDocument();
+}
+
+void UINavStackScene::popDocumentReferenceOnly() {
+    if (!_stack.empty())
+        take(_stack.size() - 1);
+}
+
+void UINavStackScene::closeDocument(const Ref<UIDocument>& document) {
+    if (!document)
+        return;
+    document->Close();
+    DiagnosticsHooks::GetInstance().trackDocumentPop(getName());
+}
+
+void UINavStackScene::closeAllDocuments() {
+    const bool topFirst = NavStackSceneVariant::GetInstance().REVERSE_CLOSE_ALL;
+    while (!_stack.empty()) {
+        const Ref<UIDocument> document = take(topFirst ? _stack.size() - 1 : 0).document;
+        OnHide(document);
+        closeDocument(document);
+        removeDocument(document);
+    }
+}
+
+bool UINavStackScene::replayNavStackState(NavStackState saved) {
+    if (saved.empty())
+        return false;
+    closeAllDocuments();
+    for (const NavStackRecord& record : saved) {
+        pushDocument(record.document_name, record.params);
+        last_scene = record.last_scene;
+    }
+    return true;
+}
+
+void UINavStackScene::onPushDocumentToStack(const std::string& name) {
+    postTitle(kSceneDidPushDocument, name);
+}
+
+void UINavStackScene::onPopDocumentFromStack(const NavStackRecord& record) {
+    postTitle(kSceneDidPopDocument, record.document_name);
+}
+
+std::optional<std::string> UINavStackScene::getCurrentDocumentName() const {
+    return _state.empty() ? std::nullopt : std::optional(_state.back().document_name);
+}
+
+Ref<UIDocument> UINavStackScene::getDocumentInStack(std::string_view name) const {
+    for (std::size_t index = 0; index < _state.size(); ++index) {
+        if (_state[index].document_name == name)
+            return _stack[index];
+    }
+    return nullptr;
+}
+
+std::optional<UINavSearch> UINavStackScene::findElementInStack(const std::vector<std::string>& idPath) const {
+    for (auto document = _stack.rbegin(); document != _stack.rend(); ++document) {
+        if (const Ref<rml::Element> element = (*document)->GetChildByIdPath(idPath))
+            return UINavSearch{element, *document};
+    }
+    return std::nullopt;
+}
+
+void UINavStackScene::prepareStackWithId(std::string_view id) {
+    for (const Ref<UIDocument>& document : std::vector(_stack))
+        callScript(document, "scrollToElement", id);
+}
+
+void UINavStackScene::printAllDocNamesInStack() const {
+    for (const NavStackRecord& record : _state)
+        log::info("Document Name: %s", record.document_name);
+}
+
+Ref<ViewModel> UINavStackScene::loadMVCTopBar(std::string_view viewName) {
+    removeTopBar();
+    _topNavBar = SceneManager::GetInstance().getUIContext().loadDocument(PageView::GetRmlFilename(viewName));
+    if (_topNavBar)
+        _topNavBarView = PageView::BindView(_topNavBar, viewName);
+    return _topNavBarView;
+}
+
+void UINavStackScene::removeTopBar() {
+    _topNavBarView.reset();
+    if (const Ref<UIDocument> bar = std::exchange(_topNavBar, nullptr))
+        bar->Close();
+}
+
+void UINavStackScene::showTopBar() {
+    if (_topNavBar)
+        _topNavBar->Show();
+}
+
+void UINavStackScene::hideTopBar() {
+    if (_topNavBar)
+        _topNavBar->Hide();
+}
+
+Ref<rml::Element> UINavStackScene::getElementFromNavBar(std::string_view id) const {
+    return _topNavBar ? _topNavBar->GetElementById(id) : nullptr;
+}
+
+double UINavStackScene::getTopBarHeight() const {
+    const Value getTotalHeight = _topNavBarView ? _topNavBarView->get("getTotalHeight") : Value();
+    return getTotalHeight.isFunction() ? getTotalHeight(_topNavBarView).number() : _topBarClientHeight;
+}
+
+void UINavStackScene::updateNavScene(const Ref<UIDocument>& document, const Value& config) {
+    if (!document)
+        return;
+    // The caller may have passed an element of the stack, which the page's functions can change.
+    const Ref<UIDocument> page = document;
+    if (page->GetSourceURL() != _lastDocumentUrl) {
+        _lastDocumentUrl = page->GetSourceURL();
+        SetMetricsTag(*_lastDocumentUrl);
+    }
+    if (!isActive())
+        return;
+
+    const Value description = config ? config : page->GetScope();
+    const Value getTopTitle = description["getTopTitle"_k];
+    const Value answer = getTopTitle.isFunction() ? getTopTitle() : Value();
+    const Value title = answer ? answer : Value("");
+    updateTopBar(page, description, title);
+    postTitle(kSceneUpdatedDocument, textOfTitle(title));
+}
+
+void UINavStackScene::updateTopBar(const Ref<UIDocument>& document, const Value&, const Value&) {
+    updateDocumentDimension(document);
+}
+
+void UINavStackScene::updateDocumentDimension(const Ref<UIDocument>& document, double heightFactor) {
+    _topBarClientHeight = getTopBarHeight();
+    const auto dimension = NavUtil::GetDocumentDimension(_topBarClientHeight, document->GetSourceURL());
+    if (_topNavBar)
+        _topNavBar->SetProperty("top", points(dimension.nav_bar_top_offset));
+    document->SetProperty("top", points(dimension.nav_bar_top_offset + dimension.top));
+    document->SetProperty("height", points(dimension.doc_height * heightFactor));
+    if (NavStackSceneVariant::GetInstance().isHorizontalGame)
+        addNotches(document);
+    else
+        document->SetProperty("overflow", "hidden");
+    document->UpdateLayout();
+
+    if (_topNavBar)
+        _topNavBar->PullToFront();
+    HudHooks::GetInstance().pullBottomBarToFront();
+}
+
+} // namespace veldrane

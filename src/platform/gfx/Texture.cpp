@@ -28,6 +28,12 @@ double limitMagnification(double magnification, SizeF size) {
     return std::min(magnification > kLeastMagnification ? magnification : kLeastMagnification, most);
 }
 
+Image shiftColors(Image image, ColorShift shift) {
+    if (!shift.changesNothing())
+        std::ranges::for_each(image.pixels(), [&](Rgba& pixel) { pixel = shift.apply(pixel); });
+    return image;
+}
+
 } // namespace
 
 Ref<Texture> Texture::FromImage(Image image, std::string name) {
@@ -60,7 +66,27 @@ void Texture::replacePixels(Image image, TextureFilter filter) {
     _placeholder = false;
     _svg.clear();
     _svgBitmaps.clear();
+    _shifted.clear();
     _bitmap = image.empty() ? nullptr : std::make_shared<Bitmap>(Bitmap{.image = std::move(image), .filter = filter});
+}
+
+Ref<Texture> Texture::shifted(ColorShift shift) {
+    constexpr std::size_t kMostKept = 8;
+    if (shift.changesNothing() || (!isScalable() && (!_bitmap || _bitmap->isTarget)))
+        return this;
+    if (const auto known = _shifted.find(shift); known != _shifted.end())
+        return known->second;
+    if (_shifted.size() == kMostKept)
+        _shifted.clear();
+
+    const Ref<Texture> copy = make<Texture>(_name, _size);
+    if (isScalable()) {
+        copy->_svg = _svg;
+        copy->_shift = shift;
+    } else {
+        copy->replacePixels(shiftColors(_bitmap->image, shift), _bitmap->filter);
+    }
+    return _shifted[shift] = copy;
 }
 
 const std::shared_ptr<Bitmap>& Texture::bitmapFor(double magnification) {
@@ -72,7 +98,7 @@ const std::shared_ptr<Bitmap>& Texture::bitmapFor(double magnification) {
     if (isNew) {
         const SizeF size = _size * limitMagnification(std::exp2(entry->first), _size);
         if (std::optional<Image> image = Image::FromSvg(_svg, rasterSide(size.w), rasterSide(size.h)))
-            entry->second = std::make_shared<Bitmap>(Bitmap{.image = std::move(*image)});
+            entry->second = std::make_shared<Bitmap>(Bitmap{.image = shiftColors(std::move(*image), _shift)});
     }
     return entry->second;
 }

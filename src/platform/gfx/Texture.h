@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Ref.h"
+#include "platform/gfx/ColorShift.h"
 #include "platform/gfx/Image.h"
 
 #include <map>
@@ -36,6 +37,8 @@ public:
 
     /// Everything that shows this texture shows the new pixels, and takes their size.
     void replacePixels(Image image, TextureFilter filter = TextureFilter::Linear);
+    /// This picture in other colours; the last few are kept. A render target gives itself.
+    Ref<Texture> shifted(ColorShift shift);
 
 private:
     friend class Canvas;
@@ -53,6 +56,9 @@ private:
     std::string _svg;
     /// By the base-2 logarithm of their magnification.
     std::map<int, std::shared_ptr<Bitmap>> _svgBitmaps;
+    /// What is done to the SVG once it is drawn.
+    ColorShift _shift;
+    std::map<ColorShift, Ref<Texture>> _shifted;
 };
 
 } // namespace veldrane::gfx

@@ -2,6 +2,10 @@
 
 #include "platform/rml/Document.h"
 
+namespace veldrane::gfx {
+class Canvas;
+}
+
 namespace veldrane::input {
 struct Cursor;
 struct KeyPress;
@@ -72,6 +76,8 @@ public:
     void setFocus(Element* element);
     void deliver(Event& event, Phase phase);
     void closeAll();
+    /// Takes the focus from an element that has left its document, or whose document is hidden or going.
+    void dropLostFocus();
 
 private:
     std::string _name;

@@ -130,6 +130,7 @@ public:
     void setContext(Context* context);
     DocumentState& documentState() const { return *_documentState; }
     void addScript(std::string name) { _scripts.push_back(std::move(name)); }
+    bool isClosing() const { return _stage != Stage::Loaded; }
     /// Runs the id search and the document's script, and raises "load".
     void finishLoading();
     /// Brings styles up to date, and the layout too unless it is locked and not `forced`.

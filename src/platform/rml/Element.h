@@ -9,15 +9,12 @@
 
 #include <memory>
 
-namespace veldrane::gfx {
-class Canvas;
-}
-
 namespace veldrane::rml {
 
 class Context;
 class Document;
 class Listeners;
+class Painter;
 class Scroller;
 struct ElementState;
 
@@ -268,8 +265,12 @@ public:
     virtual Element* host() const { return parent(); }
     /// Whether the element hangs in the tree of its document.
     bool isAttached() const;
+    /// The number of ancestors, through iframes.
+    int depth() const;
     /// Visits the descendants in document order until `visit` returns true, and returns that one.
     Element* findDescendant(FunctionRef<bool(Element&)> visit) const;
+    /// Sets the attribute "style" from that line of that file.
+    void setStyleAttribute(std::string text, std::string_view file, int line);
     void appendNode(Ref<Node> node);
     void replaceNodes(std::vector<Ref<Node>> nodes);
     std::vector<Ref<Node>> takeNodes();
@@ -281,22 +282,26 @@ public:
     /// The content size of an element that has one of its own.
     virtual std::optional<SizeF> naturalSize() { return std::nullopt; }
     virtual bool keepsAspectRatio() const { return false; }
-    virtual void drawContent(gfx::Canvas& /*canvas*/, const RectF& /*contentBox*/) {}
+    virtual void drawContent(const Painter& /*painter*/, const RectF& /*contentBox*/) {}
     /// The element's own reaction to an event at it that nobody stopped.
     virtual void handleEvent(Event& /*event*/) {}
+    /// Told where in its border box a finger that came down on it is. Returns true to keep the finger from scrolling.
+    virtual bool followPointer(PointF /*point*/) { return false; }
     /// Lets go of listeners and of whatever else could keep the element alive.
     virtual void releaseResources();
 
 protected:
     virtual void onAttributeChanged(std::string_view name);
-    /// The element has left its document's tree, alone or with an ancestor.
-    virtual void onDetached() {}
     void setOwner(Document* owner);
+    /// Makes sure that `releaseResources` is called when the document unloads, wherever the element is then.
+    void releaseAtUnload();
 
 private:
     Element* elementFrom(std::size_t index, int step) const;
     void insertNode(Ref<Node> node, std::size_t index);
     void unlink(Node& node);
+    void renumberFrom(std::size_t index);
+    void dropLostFocus() const;
     void storeAttribute(std::string_view name, std::string value);
     Ref<Element> appendFragment(const Ref<Element>& fragment);
     Listeners& listeners();

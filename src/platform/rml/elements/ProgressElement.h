@@ -1,0 +1,20 @@
+#pragma once
+
+#include "platform/rml/Element.h"
+
+namespace veldrane::rml {
+
+/// `progress`: fills in its "color" by "value" out of "max", or by the server time between "starts" and "ends".
+class ProgressElement final : public Element {
+public:
+    using Element::Element;
+
+    /// While the bar runs by itself, this is its present share of "max".
+    std::string GetValue() const override;
+    void drawContent(const Painter& painter, const RectF& contentBox) override;
+
+private:
+    std::optional<double> timedShare() const;
+};
+
+} // namespace veldrane::rml

@@ -1,0 +1,314 @@
+#include "platform/rml/layout/BoxModel.h"
+#include "platform/rml/layout/FloatList.h"
+
+namespace veldrane::rml::layout {
+
+namespace {
+
+/// A child element, or a stretch of bare text. Sizes are those of the border box.
+struct Item {
+    Element* element = nullptr;
+    Nodes text;
+
+    Sides<double> margin;
+    double base = 0, least = 0, most = kMaxLength;
+    double main = 0, cross = 0;
+    bool isFrozen = false;
+};
+
+std::vector<Item> itemsOf(const Element& container) {
+    std::vector<Item> items;
+    const Nodes nodes = container.nodes();
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        const Role role = roleOf(*nodes[i]);
+        if (role == Role::Absent || role == Role::Absolute)
+            continue;
+        if (role != Role::Text)
+            items.push_back({nodes[i]->asElement()});
+        else if (!static_cast<const TextNode&>(*nodes[i]).isBlank())
+            items.push_back({nullptr, nodes.subspan(i, 1)});
+    }
+    return items;
+}
+
+/// Lays one line of flex items out.
+class FlexLine {
+public:
+    FlexLine(Element& container, const Area& area)
+        : _container(container), _style(styleOf(container).box), _area(area), _items(itemsOf(container)),
+          _isRow(_style.direction == FlexDirection::Row),
+          _gap(_isRow ? _style.columnGap.of(area.width) : _style.rowGap.of(area.height.value_or(0))) {}
+
+    ContentResult run() {
+        for (Item& item : _items)
+            _isRow ? prepareInRow(item) : prepareInColumn(item);
+        const double length = _isRow ? _area.width : heightFor(usedLength());
+        flex(length);
+
+        double breadth = _area.width;
+        if (_isRow)
+            breadth = heightFor(measureRow());
+        for (Item& item : _items)
+            stretch(item, breadth);
+        placeItems(length, breadth);
+        noteStaticPositions();
+        return {_isRow ? breadth : std::max(length, _area.height ? usedLength() : 0), _baseline};
+    }
+
+private:
+    const BoxStyle& styleOfItem(const Item& item) const { return item.element ? styleOf(*item.element).box : _plain; }
+    Metrics metricsOf(const Item& item) const { return {*item.element, _area.width, _area.height}; }
+    double mainMargins(const Item& item) const { return _isRow ? item.margin.horizontal() : item.margin.vertical(); }
+    double crossMargins(const Item& item) const { return _isRow ? item.margin.vertical() : item.margin.horizontal(); }
+    double heightFor(double content) const {
+        return _area.height.value_or(std::max(std::min(content, _area.maxHeight), _area.minHeight));
+    }
+
+    Align alignmentOf(const Item& item) const {
+        const Align own = styleOfItem(item).alignSelf;
+        const Align align = own == Align::Auto ? _style.alignItems : own;
+        return align == Align::Auto ? Align::Stretch : align;
+    }
+
+    bool stretches(const Item& item) const {
+        const BoxStyle& style = styleOfItem(item);
+        const Sides<Length>& margin = style.margin;
+        const bool isFree = _isRow ? style.height.isAuto && !margin.top.isAuto && !margin.bottom.isAuto
+                                   : style.width.isAuto && !margin.left.isAuto && !margin.right.isAuto;
+        return isFree && alignmentOf(item) == Align::Stretch;
+    }
+
+    double usedLength() const {
+        double used = _items.empty() ? 0 : -_gap;
+        for (const Item& item : _items)
+            used += item.main + mainMargins(item) + _gap;
+        return used;
+    }
+
+    ContentResult layoutText(const Item& item, PointF origin, double width) const {
+        FloatList floats;
+        return layoutLines(_container, item.text, {origin, width}, {&floats, {}});
+    }
+
+    double heightAt(const Item& item, double width) const {
+        if (item.element)
+            return measureHeight(*item.element, metricsOf(item).constraints(width));
+        const double height = layoutText(item, {}, width).height;
+        boxOf(_container).runs.clear();
+        return height;
+    }
+
+    void prepareInRow(Item& item) const {
+        if (!item.element) {
+            const WidthRange widths = lineWidths(_container, item.text);
+            item.main = item.base = widths.most;
+            item.least = widths.least;
+            return;
+        }
+        const BoxStyle& style = styleOfItem(item);
+        const Metrics metrics = metricsOf(item);
+        const WidthRange content = contentWidths(*item.element);
+        const double frame = metrics.frame.horizontal();
+        const std::optional<double> width = metrics.width();
+        const double contentLeast = item.element->naturalSize() ? *width : content.least + frame;
+        const bool keepsContent = style.minWidth.isAuto && !style.clips();
+
+        item.margin = metrics.margin;
+        item.base = metrics.resolveWidth(style.basis).value_or(width.value_or(content.most + frame));
+        item.least = metrics.limitWidth(keepsContent ? std::min(contentLeast, width.value_or(kMaxLength)) : 0);
+        item.most = metrics.limitWidth(kMaxLength);
+        item.main = std::clamp(item.base, item.least, item.most);
+    }
+
+    void prepareInColumn(Item& item) const {
+        if (!item.element) {
+            const WidthRange widths = lineWidths(_container, item.text);
+            item.cross = stretches(item) ? _area.width : std::min(std::max(widths.least, _area.width), widths.most);
+            item.main = item.base = item.least = heightAt(item, item.cross);
+            return;
+        }
+        const BoxStyle& style = styleOfItem(item);
+        const Metrics metrics = metricsOf(item);
+        item.margin = metrics.margin;
+        item.cross = stretches(item) ? metrics.limitWidth(_area.width - item.margin.horizontal())
+                                     : metrics.fittingWidth(_area.width);
+
+        const bool keepsContent = style.minHeight.isAuto && !style.clips();
+        const std::optional<double> basis = metrics.resolveHeight(style.basis);
+        const double natural = keepsContent || !basis ? heightAt(item, item.cross) : 0;
+        item.base = basis.value_or(natural);
+        item.least = metrics.limitHeight(keepsContent ? natural : 0);
+        item.most = metrics.limitHeight(kMaxLength);
+        item.main = std::clamp(item.base, item.least, item.most);
+    }
+
+    /// Shares free or missing space out, again and again, until no further item runs into one of its limits.
+    void flex(double length) {
+        const bool grows = usedLength() < length;
+        const auto weightOf = [&](const Item& item) {
+            return std::max(grows ? styleOfItem(item).grow : styleOfItem(item).shrink * item.base, 0.0);
+        };
+        for (Item& item : _items)
+            item.isFrozen = weightOf(item) == 0;
+
+        while (!std::ranges::all_of(_items, &Item::isFrozen)) {
+            double weights = 0;
+            forEachFlexible([&](Item& item) {
+                item.main = item.base;
+                weights += weightOf(item);
+            });
+            const double free = length - usedLength();
+            const auto targetOf = [&](const Item& item) {
+                return item.base + free * (weightOf(item) / (grows ? std::max(weights, 1.0) : weights));
+            };
+            double violation = 0;
+            forEachFlexible([&](Item& item) {
+                item.main = std::clamp(targetOf(item), item.least, item.most);
+                violation += item.main - targetOf(item);
+            });
+            forEachFlexible([&](Item& item) {
+                const double own = item.main - targetOf(item);
+                item.isFrozen = violation > 0 ? own > 0 : violation < 0 ? own < 0 : true;
+            });
+        }
+    }
+
+    template <class Visit> void forEachFlexible(Visit visit) {
+        for (Item& item : _items) {
+            if (!item.isFrozen)
+                visit(item);
+        }
+    }
+
+    /// Returns the height of the tallest item.
+    double measureRow() {
+        double tallest = 0;
+        for (Item& item : _items) {
+            item.cross = heightAt(item, item.main);
+            tallest = std::max(tallest, item.cross + crossMargins(item));
+        }
+        return tallest;
+    }
+
+    void stretch(Item& item, double breadth) const {
+        if (!item.element)
+            return;
+        const Metrics metrics = metricsOf(item);
+        if (!_isRow)
+            return layoutBox(*item.element, metrics.constraints(item.cross, heightToImpose(item)));
+        const double stretched = stretches(item) ? metrics.limitHeight(breadth - crossMargins(item)) : item.cross;
+        const bool imposes = stretched != item.cross || (stretches(item) && _area.height);
+        item.cross = stretched;
+        layoutBox(*item.element, metrics.constraints(item.main, imposes ? std::optional(stretched) : std::nullopt));
+    }
+
+    /// An item that keeps the height that it takes by itself can also keep the layout that measured it.
+    static std::optional<double> heightToImpose(const Item& item) {
+        const auto& measured = boxOf(*item.element).measured;
+        const bool keeps = measured && measured->first.width == item.cross && measured->second == item.main;
+        return keeps && styleOf(*item.element).box.grow == 0 ? std::nullopt : std::optional(item.main);
+    }
+
+    /// The room before the first item, and the extra room between two.
+    std::pair<double, double> justify(double free) const {
+        const auto count = static_cast<double>(_items.size());
+        const double spare = std::max(free, 0.0);
+        switch (_style.justify) {
+        case Justify::Start: return {0, 0};
+        case Justify::End: return {free, 0};
+        case Justify::Center: return {free / 2, 0};
+        case Justify::SpaceBetween: return {0, count > 1 ? spare / (count - 1) : 0};
+        case Justify::SpaceAround: return {spare / count / 2, spare / count};
+        case Justify::SpaceEvenly: return {spare / (count + 1), spare / (count + 1)};
+        }
+        return {};
+    }
+
+    double crossOffset(const Item& item, double breadth) const {
+        const Sides<Length>& margin = styleOfItem(item).margin;
+        const Length& before = _isRow ? margin.top : margin.left;
+        const Length& after = _isRow ? margin.bottom : margin.right;
+        const double free = breadth - item.cross - crossMargins(item);
+        if (before.isAuto || after.isAuto)
+            return leadingShare(before, after, free);
+        const Align align = alignmentOf(item);
+        return align == Align::Center ? free / 2 : align == Align::End ? free : 0;
+    }
+
+    void placeItems(double length, double breadth) {
+        if (_items.empty())
+            return;
+        const auto autoMargins = [&](const Item& item) {
+            const Sides<Length>& margin = styleOfItem(item).margin;
+            return _isRow ? std::pair<int, int>(margin.left.isAuto, margin.right.isAuto)
+                          : std::pair<int, int>(margin.top.isAuto, margin.bottom.isAuto);
+        };
+        int autoCount = 0;
+        for (const Item& item : _items)
+            autoCount += autoMargins(item).first + autoMargins(item).second;
+        const double free = length - usedLength();
+        const double perMargin = autoCount > 0 && free > 0 ? free / autoCount : 0;
+
+        auto [along, between] = justify(perMargin > 0 ? 0 : free);
+        for (const Item& item : _items) {
+            along += autoMargins(item).first * perMargin;
+            const double across = crossOffset(item, breadth);
+            placeItem(item, _area.origin + PointF(item.margin.left, item.margin.top) +
+                                (_isRow ? PointF(along, across) : PointF(across, along)));
+            along += item.main + mainMargins(item) + autoMargins(item).second * perMargin + _gap + between;
+        }
+    }
+
+    void placeItem(const Item& item, PointF position) {
+        std::optional<double> baseline;
+        if (item.element) {
+            place(*item.element, position, _area);
+            if (const auto own = boxOf(*item.element).baseline)
+                baseline = position.y + *own;
+        } else {
+            baseline = layoutText(item, position, _isRow ? item.main : item.cross).baseline;
+        }
+        if (!_baseline)
+            _baseline = baseline;
+    }
+
+    void noteStaticPositions() const {
+        for (const Ref<Node>& node : _container.nodes()) {
+            if (Element* child = node->asElement())
+                boxOf(*child).staticPosition = _area.origin;
+        }
+    }
+
+    static constexpr BoxStyle _plain{};
+
+    Element& _container;
+    const BoxStyle& _style;
+    const Area& _area;
+    std::vector<Item> _items;
+    bool _isRow;
+    double _gap;
+    std::optional<double> _baseline;
+};
+
+} // namespace
+
+ContentResult layoutFlex(Element& container, const Area& area) {
+    return FlexLine(container, area).run();
+}
+
+WidthRange flexWidths(Element& container) {
+    const BoxStyle& style = styleOf(container).box;
+    WidthRange total;
+    double gap = 0;
+    for (const Item& item : itemsOf(container)) {
+        const WidthRange own = item.element ? outerWidths(*item.element) : lineWidths(container, item.text);
+        if (style.direction == FlexDirection::Row)
+            total = {total.least + gap + own.least, total.most + gap + own.most};
+        else
+            total = {std::max(total.least, own.least), std::max(total.most, own.most)};
+        gap = style.columnGap.of(0);
+    }
+    return total;
+}
+
+} // namespace veldrane::rml::layout

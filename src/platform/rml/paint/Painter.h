@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/gfx/Canvas.h"
+#include "platform/rml/paint/DisplayList.h"
+
+namespace veldrane::rml {
+
+void paint(gfx::Canvas& canvas, const DisplayList& list);
+
+/// Draws for one element, in the coordinates of its border box and under its effects.
+class Painter {
+public:
+    Painter(gfx::Canvas& canvas, const DisplayItem& item);
+
+    gfx::Canvas& canvas() const { return _canvas; }
+    /// The corners of the element's border box.
+    gfx::CornerRadii radii() const;
+
+    void fill(const RectF& rect, const ColorF& color, const gfx::CornerRadii& radii = {}) const;
+    void drawTexture(gfx::Texture& texture, const RectF& box, ImageFit fit) const;
+    /// In the element's font, over its shadow.
+    void drawText(std::string_view text, PointF baseline, const ColorF& color) const;
+
+    void drawItem(DisplayItem::Part part) const;
+
+private:
+    gfx::Rgba shade(const ColorF& color) const { return _effects.shift.apply(color); }
+    void drawBox() const;
+    void drawBackground(const RectF& rect) const;
+    void drawGradient(const RectF& rect, const Gradient& gradient) const;
+    void drawBorder(const RectF& rect) const;
+    void drawRuns() const;
+    void drawScrollIndicator() const;
+
+    gfx::Canvas& _canvas;
+    Element& _element;
+    const ComputedStyle& _style;
+    const Effects& _effects;
+};
+
+} // namespace veldrane::rml

@@ -1,0 +1,184 @@
+#pragma once
+
+#include "platform/rml/style/StyleValue.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace veldrane::rml {
+
+/// No length grows past this, however percentages and font sizes multiply.
+inline constexpr double kMaxLength = 1e8;
+
+/// A computed length: pixels plus a share of whatever the property refers to.
+struct Length {
+    double px = 0, percent = 0;
+    bool isAuto = false;
+
+    /// "auto" counts as 0.
+    double of(double base) const { return std::clamp(px + percent * base / 100, -kMaxLength, kMaxLength); }
+
+    /// Nothing for "auto", and for a percentage of an unknown base.
+    std::optional<double> resolve(std::optional<double> base) const {
+        if (isAuto || (percent != 0 && !base)) return std::nullopt;
+        return of(base.value_or(0));
+    }
+
+    bool isFixed() const { return !isAuto && percent == 0; }
+    bool operator==(const Length&) const = default;
+};
+inline constexpr Length kAuto{.isAuto = true};
+
+/// What relative units stand for on one element.
+struct Units {
+    double pointScale = 1, fontSize = 0;
+
+    Length compute(const Measure& m) const {
+        return {std::clamp(m.px + m.pt * pointScale + m.em * fontSize, -kMaxLength, kMaxLength), m.percent, m.isAuto};
+    }
+};
+
+template <class T>
+struct Sides {
+    T top{}, right{}, bottom{}, left{};
+
+    T horizontal() const { return left + right; }
+    T vertical() const { return top + bottom; }
+    bool operator==(const Sides&) const = default;
+};
+
+struct Corners {
+    Length topLeft, topRight, bottomRight, bottomLeft;
+};
+
+// Enumerators stand in the order of their properties' keywords.
+enum class Display : uint8_t { Block, Inline, InlineBlock, Flex, InlineFlex, None };
+enum class Position : uint8_t { Static, Relative, Absolute, Fixed };
+enum class Side : uint8_t { None, Left, Right, Both };
+enum class Overflow : uint8_t { Visible, Hidden, Auto, Scroll };
+enum class BoxSizing : uint8_t { ContentBox, BorderBox };
+enum class VerticalAlign : uint8_t { Baseline, Middle, Top, Bottom };
+enum class FlexDirection : uint8_t { Row, Column };
+enum class Justify : uint8_t { Start, End, Center, SpaceBetween, SpaceAround, SpaceEvenly };
+enum class Align : uint8_t { Auto, Stretch, Start, End, Center };
+enum class TextAlign : uint8_t { Left, Center, Right };
+enum class WhiteSpace : uint8_t { Normal, NoWrap, Pre, PreWrap, PreLine };
+enum class Axes : uint8_t { None, Horizontal, Vertical, Both, Auto };
+enum class ImageFit : uint8_t { Fill, Contain, Cover };
+enum class PlayDirection : uint8_t { Normal, Reverse, Alternate };
+enum class FillMode : uint8_t { None, Forwards, Backwards, Both };
+
+/// The properties that place a box. A change of any of them calls for layout.
+struct BoxStyle {
+    Display display = Display::Block;
+    Position position = Position::Static;
+    Side floating = Side::None, clear = Side::None;
+    Overflow overflowX = Overflow::Visible, overflowY = Overflow::Visible;
+    Axes scrollMode = Axes::Auto;
+    BoxSizing sizing = BoxSizing::ContentBox;
+    VerticalAlign verticalAlign = VerticalAlign::Baseline;
+    FlexDirection direction = FlexDirection::Row;
+    Justify justify = Justify::Start;
+    Align alignItems = Align::Stretch, alignSelf = Align::Auto;
+
+    Length width = kAuto, height = kAuto;
+    Length minWidth = kAuto, minHeight = kAuto, maxWidth = kAuto, maxHeight = kAuto;
+    Sides<Length> inset{kAuto, kAuto, kAuto, kAuto};
+    Sides<Length> margin, padding;
+    Sides<double> border;
+    double grow = 0, shrink = 1;
+    Length basis = kAuto, rowGap, columnGap;
+
+    bool isAbsolute() const { return position == Position::Absolute || position == Position::Fixed; }
+    bool isPositioned() const { return position != Position::Static; }
+    bool isFloat() const { return floating != Side::None && !isAbsolute(); }
+    bool isFlex() const { return display == Display::Flex || display == Display::InlineFlex; }
+    bool clips() const {
+        return overflowX != Overflow::Visible || overflowY != Overflow::Visible ||
+               (scrollMode != Axes::Auto && scrollMode != Axes::None);
+    }
+    bool operator==(const BoxStyle&) const = default;
+};
+
+/// Both 0 stand for the font's own line height.
+struct LineHeight {
+    double px = 0, factor = 0;
+
+    bool operator==(const LineHeight&) const = default;
+};
+
+/// The inherited properties that shape text.
+struct TextStyle {
+    std::string family;
+    double size = 14;
+    LineHeight lineHeight;
+    bool bold = false, italic = false, breaksWords = false;
+    TextAlign align = TextAlign::Left;
+    WhiteSpace whiteSpace = WhiteSpace::Normal;
+
+    bool wraps() const { return whiteSpace != WhiteSpace::NoWrap && whiteSpace != WhiteSpace::Pre; }
+    bool keepsBlanks() const { return whiteSpace == WhiteSpace::Pre || whiteSpace == WhiteSpace::PreWrap; }
+    bool keepsBreaks() const { return keepsBlanks() || whiteSpace == WhiteSpace::PreLine; }
+    bool operator==(const TextStyle&) const = default;
+};
+
+struct TextShadow {
+    double x = 0, y = 0;
+    ColorF color;
+
+    bool operator==(const TextShadow&) const = default;
+};
+
+/// The inherited properties that only show in drawing.
+struct InkStyle {
+    ColorF color{1, 1, 1};
+    TextShadow shadow;
+    bool hidden = false, ignoresPointer = false;
+
+    bool operator==(const InkStyle&) const = default;
+};
+
+struct Backdrop {
+    std::string texture;
+    Gradient gradient;
+};
+
+struct PaintStyle {
+    ColorF background, tint{1, 1, 1};
+    Backdrop backdrop;
+    ImageFit backdropFit = ImageFit::Fill, imageFit = ImageFit::Fill;
+    Sides<std::optional<ColorF>> borderColor;
+    std::optional<ColorF> auxColor;
+    Corners radius;
+    double opacity = 1, brightness = 1, saturation = 1, hue = 0, rotation = 0;
+    std::optional<double> zIndex;
+    TransformList transform;
+    Length originX{.percent = 50}, originY{.percent = 50};
+};
+
+struct ScrollStyle {
+    Axes paging = Axes::None;
+    bool locksAxis = false, animates = false, hidesIndicator = false;
+    Length bottomThreshold = kAuto, pullHeight = kAuto, liftHeight = kAuto;
+};
+
+struct AnimationStyle {
+    std::string name, easing;
+    double duration = 0, delay = 0, iterations = 1, minPlayTime = 0;
+    PlayDirection direction = PlayDirection::Normal;
+    FillMode fill = FillMode::None;
+    bool paused = false;
+};
+
+/// The outcome of the cascade for one element.
+struct ComputedStyle {
+    BoxStyle box;
+    TextStyle text;
+    InkStyle ink;
+    PaintStyle paint;
+    ScrollStyle scroll;
+    AnimationStyle animation;
+    Units units;
+};
+
+} // namespace veldrane::rml

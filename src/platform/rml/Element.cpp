@@ -96,7 +96,8 @@ Ref<Element> Element::GetChild(std::size_t index) const {
 }
 
 std::size_t Element::GetNumChildren() const {
-    return static_cast<std::size_t>(std::ranges::count_if(_nodes, [](const Ref<Node>& node) { return !node->isText(); }));
+    return static_cast<std::size_t>(
+        std::ranges::count_if(_nodes, [](const Ref<Node>& node) { return !node->isText(); }));
 }
 
 Ref<Element> Element::NextChild(const Ref<Element>& child) const {

@@ -16,9 +16,21 @@ namespace {
 
 /// These say something about one element only, so no ancestor hears them in either phase.
 constexpr std::string_view kLocalEvents[] = {
-    "load",           "unload",          "show",  "hide",           "resize",       "update",
-    "focus",          "blur",            "scroll", "animationstart", "animationend", "horizontalpage",
-    "bottomthreshold", "pullrefreshenable", "liftrefreshenable",
+    "load",
+    "unload",
+    "show",
+    "hide",
+    "resize",
+    "update",
+    "focus",
+    "blur",
+    "scroll",
+    "animationstart",
+    "animationend",
+    "horizontalpage",
+    "bottomthreshold",
+    "pullrefreshenable",
+    "liftrefreshenable",
 };
 
 bool isLocal(std::string_view type) {

@@ -57,7 +57,8 @@ void Element::SetAttribute(std::string_view name, const Value& value) {
 
 void Element::setStyleAttribute(std::string text, std::string_view file, int line) {
     std::string known;
-    for (const std::string_view entry : awaitsBinding(text) ? tokens::split(text, ";") : std::vector{std::string_view(text)})
+    for (const std::string_view entry :
+         awaitsBinding(text) ? tokens::split(text, ";") : std::vector{std::string_view(text)})
         known.append(awaitsBinding(entry) ? "" : entry).push_back(';');
     _state->style.local = parseDeclarations(known, {file, line});
     storeAttribute("style", std::move(text));
@@ -128,7 +129,8 @@ bool Element::SetProperty(std::string_view name, const Value& value) {
         return false;
     }
     for (Declaration& declaration : *declarations) {
-        if (const auto* animation = std::get_if<std::string>(&declaration.value); animation && declaration.name == "animation-name")
+        if (const auto* animation = std::get_if<std::string>(&declaration.value);
+            animation && declaration.name == "animation-name")
             Animator::Of(*this).playFromSheet(*animation);
         const Declaration* present = findDeclaration(_state->style.local, declaration.name);
         if (present && present->text == declaration.text)

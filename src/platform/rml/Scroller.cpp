@@ -112,8 +112,9 @@ bool Scroller::canScroll(bool horizontal) const {
     const ComputedStyle& style = styleOf(_element);
     const Axes mode = style.box.scrollMode;
     const Overflow overflow = horizontal ? style.box.overflowX : style.box.overflowY;
-    const bool isAllowed = mode == Axes::Auto ? overflow == Overflow::Auto || overflow == Overflow::Scroll
-                                              : mode == Axes::Both || mode == (horizontal ? Axes::Horizontal : Axes::Vertical);
+    const bool isAllowed = mode == Axes::Auto
+                               ? overflow == Overflow::Auto || overflow == Overflow::Scroll
+                               : mode == Axes::Both || mode == (horizontal ? Axes::Horizontal : Axes::Vertical);
     const bool refreshes = !horizontal && !(style.scroll.pullHeight.isAuto && style.scroll.liftHeight.isAuto);
     return isAllowed && (refreshes || (horizontal ? GetRange().x : GetRange().y) > kTolerance);
 }
@@ -185,7 +186,8 @@ void Scroller::turnPage(int step) {
         return;
     const double pages = (horizontal ? _x.offset : _y.offset) / length;
     const double page = step > 0 ? std::floor(pages) + 1 : step < 0 ? std::ceil(pages) - 1 : std::round(pages);
-    const Vector2f target = clamped(horizontal ? Vector2f(page * length, _y.offset) : Vector2f(_x.offset, page * length));
+    const Vector2f target =
+        clamped(horizontal ? Vector2f(page * length, _y.offset) : Vector2f(_x.offset, page * length));
     ScrollTo(target, true);
     if (horizontal && target.x != _dragStart.x)
         _element.DispatchEvent("horizontalpage", {{"page", GetHorizontalPage()}});
@@ -215,8 +217,9 @@ bool Scroller::advance(double seconds) {
     if (_glide) {
         const Glide glide = {_glide->from, _glide->to, _glide->elapsed += seconds};
         const bool isOver = glide.elapsed >= _duration;
-        moveTo(isOver ? glide.to
-                      : glide.from + (glide.to - glide.from) * (*Easing::named("easeOutQuad"))(glide.elapsed / _duration));
+        moveTo(isOver
+                   ? glide.to
+                   : glide.from + (glide.to - glide.from) * (*Easing::named("easeOutQuad"))(glide.elapsed / _duration));
         if (isOver)
             _glide.reset();
     } else if (!_dragging && IsScrolling()) {

@@ -13,7 +13,8 @@ public:
 
     static Animator& Of(Element& element);
 
-    void tween(std::string_view id, const Keyframes& keyframes, double duration, std::string_view easing, bool raiseEnd);
+    void tween(std::string_view id, const Keyframes& keyframes, double duration, std::string_view easing,
+               bool raiseEnd);
     /// Starts the sheet's keyframes of that name from their beginning. An empty name stops them.
     void playFromSheet(std::string_view name);
     /// The same, unless they are the ones played last.

@@ -8,7 +8,9 @@ namespace veldrane::rml {
 
 namespace {
 
-double sine(double t) { return 1 - std::cos(t * std::numbers::pi / 2); }
+double sine(double t) {
+    return 1 - std::cos(t * std::numbers::pi / 2);
+}
 
 constexpr std::pair<std::string_view, double (*)(double)> kCurves[] = {
     {"", sine},
@@ -28,10 +30,12 @@ std::optional<Easing> Easing::named(std::string_view name) {
     };
 
     Easing easing;
-    if (name == "linear") return easing;
+    if (name == "linear")
+        return easing;
     for (const auto& [prefix, ends] : kPrefixes) {
         for (const auto& [curveName, curve] : kCurves) {
-            if (!name.starts_with(prefix) || name.substr(prefix.size()) != curveName) continue;
+            if (!name.starts_with(prefix) || name.substr(prefix.size()) != curveName)
+                continue;
             easing._curve = curve;
             easing._ends = ends;
             return easing;
@@ -41,9 +45,12 @@ std::optional<Easing> Easing::named(std::string_view name) {
 }
 
 double Easing::operator()(double time) const {
-    if (!_curve || time <= 0 || time >= 1) return time;
-    if (_ends == Ends::In) return _curve(time);
-    if (_ends == Ends::Out) return 1 - _curve(1 - time);
+    if (!_curve || time <= 0 || time >= 1)
+        return time;
+    if (_ends == Ends::In)
+        return _curve(time);
+    if (_ends == Ends::Out)
+        return 1 - _curve(1 - time);
     return time < 0.5 ? _curve(2 * time) / 2 : 1 - _curve(2 - 2 * time) / 2;
 }
 

@@ -256,7 +256,8 @@ void TextField::drawContent(const Painter& painter, const RectF& /*contentBox*/)
     painter.canvas().clip(layout::paddingBox(*this));
 
     if (const std::string* hint = _text.empty() ? FindAttribute("placeholder") : nullptr)
-        painter.drawText(ScriptHost::GetInstance().localize(*hint, {}), all.front().corner + toBaseline, faded(color, 0.45));
+        painter.drawText(ScriptHost::GetInstance().localize(*hint, {}), all.front().corner + toBaseline,
+                         faded(color, 0.45));
     for (const Line& line : all) {
         const PointF from = pointOf(line, clamp(selectionBegin(), line.begin, line.end));
         const PointF to = pointOf(line, clamp(selectionEnd(), line.begin, line.end));

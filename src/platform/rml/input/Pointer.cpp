@@ -269,7 +269,8 @@ void Pointer::click(const Gesture& gesture, const Hit& hit) {
 
 bool Pointer::wheel(Vector2f steps) {
     const Hit hit = hitAt(_position);
-    const Vector2f movement = Vector2f(steps.x, -steps.y) * (kPointsPerWheelStep * gfx::Window::GetInstance().getPointScale());
+    const Vector2f movement =
+        Vector2f(steps.x, -steps.y) * (kPointsPerWheelStep * gfx::Window::GetInstance().getPointScale());
     Ref<Element> element = hit.solid ? hit.solid : hit.passing;
     while (element && !(styleOf(*element).box.clips() && element->GetScroller().wheel(movement)))
         element = element->host();

@@ -113,8 +113,8 @@ private:
         const double flowTop = _y + above.value();
         const double y = clears ? std::max(flowTop, _scope.floats->bottom(style.clear) - _scope.origin.y) : flowTop;
 
-        const PointF position = formsContext(block) ? layoutBesideFloats(block, metrics, y)
-                                                    : layoutAmidFloats(block, metrics, y);
+        const PointF position =
+            formsContext(block) ? layoutBesideFloats(block, metrics, y) : layoutAmidFloats(block, metrics, y);
         place(block, position, _area);
 
         const Box& box = boxOf(block);

@@ -28,7 +28,9 @@ struct AbsoluteAxis {
     double room, marginStart, marginEnd;
 
     bool isPinned() const { return start && end; }
-    double available(double staticStart) const { return room - start.value_or(end ? 0 : staticStart) - end.value_or(0); }
+    double available(double staticStart) const {
+        return room - start.value_or(end ? 0 : staticStart) - end.value_or(0);
+    }
 
     double position(double size, double staticStart, const Length& before, const Length& after) const {
         if (isPinned())

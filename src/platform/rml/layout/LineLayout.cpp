@@ -280,7 +280,8 @@ private:
         box.isIsolated = false;
     }
 
-    /// Makes positions count from each element's own parent. Going backwards, a parent's turn comes after its children's.
+    /// Makes positions count from each element's own parent. Going backwards, a parent's turn comes after its
+    /// children's.
     void settle() {
         for (auto piece = _pieces.rbegin(); piece != _pieces.rend(); ++piece) {
             Element& element = *piece->element;

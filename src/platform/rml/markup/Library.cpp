@@ -7,6 +7,8 @@
 #include "platform/rml/style/RuleSet.h"
 #include "platform/storage/FileManager.h"
 
+#include <algorithm>
+
 namespace veldrane::rml {
 
 namespace {

@@ -1,5 +1,6 @@
 #include "platform/rml/paint/DisplayList.h"
 
+#include "base/Sort.h"
 #include "platform/gfx/Window.h"
 #include "platform/rml/layout/Layout.h"
 
@@ -50,7 +51,8 @@ gfx::Affine shifted(const gfx::Affine& transform, Vector2f offset) {
 }
 
 Effects combine(const Effects& outer, const PaintStyle& own) {
-    return {outer.tint * gfx::Rgba(own.tint), outer.opacity * std::clamp(own.opacity, 0.0, 1.0),
+    return {outer.tint * gfx::Rgba(own.tint),
+            outer.opacity * std::clamp(own.opacity, 0.0, 1.0),
             std::clamp(outer.brightness * own.brightness, 0.0, 2.0),
             {std::clamp(outer.shift.saturation * own.saturation, 0.0, 4.0), outer.shift.hueDegrees + own.hue}};
 }
@@ -113,11 +115,11 @@ void addStackingContext(Element& element, const Surroundings& own, DisplayList& 
     add(list, element, Part::Box, own);
     addContent(element, own, base, stack);
 
-    std::ranges::stable_sort(stack, {}, &Layer::zIndex);
-    const auto front = std::ranges::find_if(stack, [](const Layer& layer) { return layer.zIndex >= 0; });
-    std::for_each(stack.begin(), front, [&](const Layer& layer) { layer.appendTo(list); });
+    const auto order = sortedOrder(stack.size(), [&](auto a, auto b) { return stack[a].zIndex < stack[b].zIndex; });
+    const auto front = std::ranges::find_if(order, [&](std::size_t i) { return stack[i].zIndex >= 0; });
+    std::for_each(order.begin(), front, [&](std::size_t i) { stack[i].appendTo(list); });
     base.appendTo(list);
-    std::for_each(front, stack.end(), [&](const Layer& layer) { layer.appendTo(list); });
+    std::for_each(front, order.end(), [&](std::size_t i) { stack[i].appendTo(list); });
 }
 
 void addElement(Element& element, const Surroundings& outer, Layer& layer, Stack& stack) {

@@ -1,5 +1,6 @@
 #include "platform/rml/style/Cascade.h"
 
+#include "base/Sort.h"
 #include "platform/gfx/Window.h"
 #include "platform/rml/animation/Animator.h"
 #include "platform/rml/layout/Layout.h"
@@ -73,7 +74,7 @@ private:
 
     void takeMatches(ElementStyle& style) {
         if (_matches.size() > 1)
-            std::ranges::stable_sort(_matches, {}, [](const auto* rule) { return rule->selector.specificity(); });
+            sortBy(_matches, [](const auto* rule) { return rule->selector.specificity(); });
         for (const RuleSet::Rule* rule : _matches)
             style.rules.push_back(rule->declarations.get());
         _matches.clear();

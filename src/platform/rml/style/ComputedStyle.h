@@ -20,7 +20,8 @@ struct Length {
 
     /// Nothing for "auto", and for a percentage of an unknown base.
     std::optional<double> resolve(std::optional<double> base) const {
-        if (isAuto || (percent != 0 && !base)) return std::nullopt;
+        if (isAuto || (percent != 0 && !base))
+            return std::nullopt;
         return of(base.value_or(0));
     }
 
@@ -38,8 +39,7 @@ struct Units {
     }
 };
 
-template <class T>
-struct Sides {
+template <class T> struct Sides {
     T top{}, right{}, bottom{}, left{};
 
     T horizontal() const { return left + right; }

@@ -34,14 +34,12 @@ void assign(Backdrop& field, const StyleValue& value, const Units&) {
     field = gradient ? Backdrop{{}, *gradient} : Backdrop{std::get<std::string>(value), {}};
 }
 
-template <class T>
-void assign(std::optional<T>& field, const StyleValue& value, const Units&) {
+template <class T> void assign(std::optional<T>& field, const StyleValue& value, const Units&) {
     const auto* given = std::get_if<T>(&value);
     field = given ? std::optional(*given) : std::nullopt;
 }
 
-template <class T>
-void assign(T& field, const StyleValue& value, const Units&) {
+template <class T> void assign(T& field, const StyleValue& value, const Units&) {
     if constexpr (std::is_enum_v<T> || std::is_same_v<T, bool>) {
         field = static_cast<T>(std::get<Keyword>(value).index);
     } else {
@@ -50,23 +48,16 @@ void assign(T& field, const StyleValue& value, const Units&) {
 }
 
 /// Stores a value in the field that a chain of member pointers leads to.
-template <auto... Path>
-void to(ComputedStyle& style, const StyleValue& value) {
+template <auto... Path> void to(ComputedStyle& style, const StyleValue& value) {
     assign((style.*....*Path), value, style.units);
 }
 
-template <auto... Path>
-constexpr auto box = to<&ComputedStyle::box, Path...>;
-template <auto... Path>
-constexpr auto paint = to<&ComputedStyle::paint, Path...>;
-template <auto Field>
-constexpr auto text = to<&ComputedStyle::text, Field>;
-template <auto Field>
-constexpr auto ink = to<&ComputedStyle::ink, Field>;
-template <auto Field>
-constexpr auto scroll = to<&ComputedStyle::scroll, Field>;
-template <auto Field>
-constexpr auto animation = to<&ComputedStyle::animation, Field>;
+template <auto... Path> constexpr auto box = to<&ComputedStyle::box, Path...>;
+template <auto... Path> constexpr auto paint = to<&ComputedStyle::paint, Path...>;
+template <auto Field> constexpr auto text = to<&ComputedStyle::text, Field>;
+template <auto Field> constexpr auto ink = to<&ComputedStyle::ink, Field>;
+template <auto Field> constexpr auto scroll = to<&ComputedStyle::scroll, Field>;
+template <auto Field> constexpr auto animation = to<&ComputedStyle::animation, Field>;
 
 void applyFontSize(ComputedStyle& style, const StyleValue& value) {
     constexpr double kMaxFontSize = 512;
@@ -75,7 +66,8 @@ void applyFontSize(ComputedStyle& style, const StyleValue& value) {
 }
 
 std::optional<StyleValue> readLineHeight(std::string_view value) {
-    if (value == "normal") return 0.0;
+    if (value == "normal")
+        return 0.0;
     const auto factor = values::number(value);
     return factor ? factor : values::length(value);
 }
@@ -84,15 +76,17 @@ std::optional<StyleValue> readIterations(std::string_view value) {
     return value == "infinite" ? std::numeric_limits<double>::infinity() : values::number(value);
 }
 
-template <auto read>
-std::optional<StyleValue> orAuto(std::string_view value) {
+template <auto read> std::optional<StyleValue> orAuto(std::string_view value) {
     return value == "auto" ? Keyword{} : read(value);
 }
 
 std::optional<StyleValue> readOrigin(std::string_view value) {
-    if (value == "left" || value == "top") return Measure{};
-    if (value == "center") return Measure{.percent = 50};
-    if (value == "right" || value == "bottom") return Measure{.percent = 100};
+    if (value == "left" || value == "top")
+        return Measure{};
+    if (value == "center")
+        return Measure{.percent = 50};
+    if (value == "right" || value == "bottom")
+        return Measure{.percent = 100};
     return values::length(value);
 }
 
@@ -213,7 +207,9 @@ static_assert(std::size(kProperties) <= kMaxProperties);
 
 } // namespace
 
-std::span<const Property> allProperties() { return kProperties; }
+std::span<const Property> allProperties() {
+    return kProperties;
+}
 
 const Property* findProperty(std::string_view name) {
     const auto* found = std::ranges::find(kProperties, name, &Property::name);

@@ -17,7 +17,8 @@ using Spread = Words (*)(Words words, size_t count);
 
 /// One to four values, clockwise from the top.
 Words clockwise(Words words, size_t count) {
-    while (words.size() < count) words.push_back(words[words.size() == 3 ? 1 : 0]);
+    while (words.size() < count)
+        words.push_back(words[words.size() == 3 ? 1 : 0]);
     return words;
 }
 
@@ -39,15 +40,20 @@ Words border(Words words, size_t count) {
 
 Words background(Words words, size_t) {
     Words result{"transparent", "none"};
-    for (const auto word : words) result[values::image(word) ? 1 : 0] = word;
+    for (const auto word : words)
+        result[values::image(word) ? 1 : 0] = word;
     return result;
 }
 
 Words flex(Words words, size_t) {
-    if (words[0] == "none") return {"0", "0", "auto"};
-    if (words[0] == "auto") return {"1", "1", "auto"};
-    if (!values::number(words[0])) return {"1", "1", words[0]};
-    if (words.size() == 1) return {words[0], "1", "0%"};
+    if (words[0] == "none")
+        return {"0", "0", "auto"};
+    if (words[0] == "auto")
+        return {"1", "1", "auto"};
+    if (!values::number(words[0]))
+        return {"1", "1", words[0]};
+    if (words.size() == 1)
+        return {words[0], "1", "0%"};
     if (words.size() == 2) {
         return values::number(words[1]) ? Words{words[0], words[1], "0%"} : Words{words[0], "1", words[1]};
     }
@@ -55,7 +61,8 @@ Words flex(Words words, size_t) {
 }
 
 Words origin(Words words, size_t) {
-    if (words.size() == 1) words.emplace_back("center");
+    if (words.size() == 1)
+        words.emplace_back("center");
     if (words[0] == "top" || words[0] == "bottom" || words[1] == "left" || words[1] == "right") {
         std::swap(words[0], words[1]);
     }
@@ -67,14 +74,20 @@ Words animation(Words words, size_t) {
     Words result{"none", "0", "0", "linear", "1", "normal", "none", "running"};
     bool hasDuration = false;
     const auto slotOf = [&](std::string_view word) {
-        if (word == "infinite" || (hasDuration && values::number(word))) return Count;
-        if (values::seconds(word)) return std::exchange(hasDuration, true) ? Delay : Duration;
-        if (word == "normal" || word == "reverse" || word == "alternate") return Direction;
-        if (word == "forwards" || word == "backwards" || word == "both") return Fill;
-        if (word == "running" || word == "paused") return State;
+        if (word == "infinite" || (hasDuration && values::number(word)))
+            return Count;
+        if (values::seconds(word))
+            return std::exchange(hasDuration, true) ? Delay : Duration;
+        if (word == "normal" || word == "reverse" || word == "alternate")
+            return Direction;
+        if (word == "forwards" || word == "backwards" || word == "both")
+            return Fill;
+        if (word == "running" || word == "paused")
+            return State;
         return rml::Easing::named(word) ? Easing : Name;
     };
-    for (const auto word : words) result[slotOf(word)] = word;
+    for (const auto word : words)
+        result[slotOf(word)] = word;
     return result;
 }
 
@@ -121,8 +134,10 @@ std::optional<StyleValue> readKeyword(std::string_view keywords, std::string_vie
     int index = 0;
     for (size_t begin = 0; begin < keywords.size();) {
         const size_t end = std::min(keywords.find_first_of(" |", begin), keywords.size());
-        if (keywords.substr(begin, end - begin) == word) return Keyword{index};
-        if (end < keywords.size() && keywords[end] == ' ') ++index;
+        if (keywords.substr(begin, end - begin) == word)
+            return Keyword{index};
+        if (end < keywords.size() && keywords[end] == ' ')
+            ++index;
         begin = end + 1;
     }
     return std::nullopt;
@@ -136,7 +151,8 @@ std::optional<Declaration> declareLonghand(std::string_view name, std::string_vi
     } else if (property) {
         value = property->read ? property->read(text) : readKeyword(property->keywords, text);
     }
-    if (!value) return std::nullopt;
+    if (!value)
+        return std::nullopt;
     return Declaration{property, std::string(name), std::string(text), std::move(*value)};
 }
 
@@ -151,15 +167,18 @@ std::optional<Declarations> declare(std::string_view name, std::string_view text
     const Words names = longhandsOf(name);
     Words texts(names.size(), strings::trim(text));
     if (const Shorthand* shorthand = findShorthand(name); shorthand && texts[0] != "inherit") {
-        if (texts[0].empty()) return std::nullopt;
+        if (texts[0].empty())
+            return std::nullopt;
         texts = shorthand->spread(tokens::split(text), names.size());
-        if (texts.size() != names.size()) return std::nullopt;
+        if (texts.size() != names.size())
+            return std::nullopt;
     }
 
     Declarations result;
     for (size_t i = 0; i < names.size(); ++i) {
         auto declaration = declareLonghand(names[i], texts[i]);
-        if (!declaration) return std::nullopt;
+        if (!declaration)
+            return std::nullopt;
         result.push_back(std::move(*declaration));
     }
     return result;

@@ -50,7 +50,8 @@ struct Shadow {
     ColorF color;
 };
 
-using StyleValue = std::variant<double, Measure, ColorF, Keyword, std::string, TransformList, Gradient, Shadow, Inherit>;
+using StyleValue =
+    std::variant<double, Measure, ColorF, Keyword, std::string, TransformList, Gradient, Shadow, Inherit>;
 
 /// Each reader takes trimmed text and gives nothing for text that is not of its kind.
 namespace values {

@@ -10,7 +10,9 @@ namespace veldrane::rml::tokens {
 
 inline constexpr std::string_view kBlanks = " \t\r\n\f";
 
-constexpr bool isBlank(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\f'; }
+constexpr bool isBlank(char c) {
+    return c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\f';
+}
 
 /// The position of the first of `stops` that stands outside quotes and brackets, or the text's size.
 size_t findOutside(std::string_view text, std::string_view stops, size_t from = 0);

@@ -1,0 +1,195 @@
+#include "DocumentFixture.h"
+#include "platform/rml/ElementState.h"
+
+#include <random>
+
+namespace veldrane::rml {
+namespace {
+
+using LayoutTest = DocumentFixture;
+
+struct Case {
+    std::string_view name, style, body;
+    std::map<std::string, std::string> boxes;
+};
+
+const Case kCases[] = {
+    {"box model",
+     "#a{margin:5px 10px;padding:2px;border:3px red;height:20px} #b{width:50%;height:10pt;margin:0 auto}"
+     "#c{box-sizing:border-box;width:500;max-width:100px;min-height:30px;padding:10px}",
+     "<div id='a'/><unknown id='b'/><div id='c'/>",
+     {{"a", "10 5 300 30"}, {"b", "80 40 160 10"}, {"c", "0 50 100 30"}}},
+    {"margins collapse between siblings, through parents and through empty blocks",
+     "#a{height:10px;margin-bottom:10px} #e{margin:15px 0} #p{margin-top:5px} #b{height:10px;margin:20px 0}"
+     "#c{height:10px;margin-top:-5px} #s{overflow:hidden} #d{height:10px;margin:4px 0}",
+     "<div id='a'/> <div id='e'/> <div id='p'> <div id='b'/> </div> <div id='c'/><div id='s'><div id='d'/></div>",
+     {{"p", "0 30 320 10"}, {"b", "0 30 320 10"}, {"c", "0 55 320 10"}, {"s", "0 65 320 18"}, {"d", "0 69 320 10"}}},
+    {"percent heights need a definite container",
+     "#a{height:50%} #b{height:50%} #d{height:50%}",
+     "<div id='a'><div id='b'/></div><div><div id='d'/></div>",
+     {{"b", "0 0 320 142"}, {"d", "0 284 320 0"}}},
+    {"floats wrap, clear and leave their parent",
+     ".f{float:left;width:120px;height:20px} #r{float:right;height:40px} #k{clear:both;height:5px}",
+     "<div id='p'><div id='a' class='f'/><div id='r' class='f'/><div id='b' class='f'/></div><div id='k'/>",
+     {{"p", "0 0 320 0"}, {"r", "200 0 120 40"}, {"b", "0 20 120 20"}, {"k", "0 40 320 5"}}},
+    {"a formatting context holds its floats and avoids others",
+     ".f{float:left;width:100px;height:30px} #s{overflow:hidden}",
+     "<div class='f'/><div id='s'><div id='in' class='f'/></div>",
+     {{"s", "100 0 220 30"}, {"in", "100 0 100 30"}}},
+    {"a clearing child stretches its parent",
+     ".f{float:left;width:33.333%;height:30px}",
+     "<div id='p'><div class='f'/><div class='f'/><div class='f'/><div style='clear:both'/></div>",
+     {{"p", "0 0 320 30"}}},
+    {"lines go round floats, wrap and align",
+     "body{line-height:20px} .i{display:inline-block;width:100px;height:20px;vertical-align:top}"
+     "#f{float:left;width:100px;height:20px} #m{text-align:center}",
+     "<div id='f'/><div id='p'><i id='a' class='i'/><i class='i'/><i id='c' class='i'/></div>"
+     "<div id='m'> <i id='d' class='i'/> </div><div id='t'>one<br/>two<br/></div>",
+     {{"a", "100 0 100 20"}, {"c", "0 20 100 20"}, {"p", "0 0 320 40"}, {"d", "110 40 100 20"}, {"t", "0 60 320 40"}}},
+    {"floats and absolutes shrink to fit",
+     ".w{width:40px;height:10px} .l{float:left} #b{position:absolute;right:0;top:0}",
+     "<div id='a' class='l'><div class='w l'/><div class='w l'/></div><div id='b'><div class='w'/></div>",
+     {{"a", "0 0 80 10"}, {"b", "280 0 40 10"}}},
+    {"positioning",
+     "#p{position:relative;left:10px;top:10px;width:100px;height:100px;padding:10px;border:5px red}"
+     ".a{position:absolute} #a{left:0;right:20px;top:50%;bottom:0} #b{inset:0;width:20px;height:20px;margin:auto}"
+     "#c{width:5px;height:5px}",
+     "<div id='p'><div style='height:30px'><div id='a' class='a'/></div><div id='b' class='a'/><div id='c' "
+     "class='a'/></div>",
+     {{"p", "10 10 130 130"}, {"a", "15 75 100 60"}, {"b", "65 65 20 20"}, {"c", "25 55 5 5"}}},
+    {"a flex row grows within limits, with gaps and alignment",
+     "#r{display:flex;gap:10px;height:40px;align-items:center} #a{width:50px;height:10px}"
+     "#b{flex:1;max-width:60px;align-self:stretch} #c{flex:1;height:20px}",
+     "<div id='r'> <div id='a'/> <div id='b'/> <div id='c'/> </div>",
+     {{"a", "0 15 50 10"}, {"b", "60 0 60 40"}, {"c", "130 10 190 20"}}},
+    {"a flex row shrinks, justifies and honours auto margins",
+     ".r{display:flex;justify-content:space-between} .r div{width:100px;height:10px} .r .w{width:200px}",
+     "<div class='r'><div class='w'/><div id='a' class='w'/></div><div class='r'><div/><div id='b'/></div>"
+     "<div class='r'><div id='c' style='margin-left:auto'/><div/></div>",
+     {{"a", "160 0 160 10"}, {"b", "220 10 100 10"}, {"c", "120 20 100 10"}}},
+    {"a flex column gives the rest to a scroller",
+     "body{display:flex;flex-direction:column} #h,#f{height:50px} #m{flex:1;overflow:auto} #in{height:200%}",
+     "<div id='h'/><div id='m'><div id='in'/></div><div id='f'/>",
+     {{"m", "0 50 320 468"}, {"in", "0 50 320 936"}, {"f", "0 518 320 50"}}},
+    {"a hidden absolute cell keeps its size and a hidden block has none",
+     "div{height:25px}",
+     "<div id='c' class='hide' style='position:absolute;width:100%'><div id='in'/></div><div id='n' class='hide'/>"
+     "<div id='a'/>",
+     {{"c", "0 0 320 25"}, {"in", "0 0 320 25"}, {"n", "0 0 0 0"}, {"a", "0 0 320 25"}}},
+};
+
+TEST_F(LayoutTest, PlacesBoxesAsCssDoes) {
+    for (const Case& c : kCases) {
+        load(c.body, c.style);
+        for (const auto& [id, expected] : c.boxes)
+            EXPECT_EQ(box(id), expected) << c.name << ": #" << id;
+    }
+}
+
+TEST_F(LayoutTest, TextWrapsAtBlanksAndKeepsThemBetweenInlineElements) {
+    load("<div id='p'>  aaa <b id='b'>bbb</b> <span id='s'>ccc</span></div>",
+         "body{line-height:20px} b{font-weight:normal}");
+    const Ref<Element> p = byId("p");
+    EXPECT_NEAR(byId("s")->GetAbsoluteLeft(), p->GetStringWidth("aaa bbb "), 0.01);
+    p->SetProperty("width", p->GetStringWidth("aaa bbb"));
+    EXPECT_EQ(p->GetClientHeight(), 40);
+    EXPECT_EQ(byId("s")->GetAbsoluteLeft(), 0);
+    p->SetProperty("white-space", "nowrap");
+    EXPECT_EQ(p->GetClientHeight(), 20);
+}
+
+TEST_F(LayoutTest, ImagesTakeTheirSizeAndRatioFromTheArt) {
+    client.writeContent("wide.svg", "<svg width='80' height='40'><rect width='80' height='40' fill='red'/></svg>");
+    load("<img id='a' src='wide.svg'/><img id='b' src='wide.svg' style='width:100px'><div id='in'/></img><img id='c' "
+         "src=''/>",
+         "img{display:block} #in{height:50%}");
+    EXPECT_EQ(box("a"), "0 0 40 20");
+    EXPECT_EQ(box("b"), "0 20 100 50");
+    EXPECT_EQ(box("in"), "0 20 100 25");
+    EXPECT_EQ(byId("c")->GetOffsetHeight(), 0);
+}
+
+TEST_F(LayoutTest, PointsFollowTheWindowsScale) {
+    load("<div id='a' style='width:10pt;height:10px'/>");
+    EXPECT_EQ(box("a"), "0 0 10 10");
+    gfx::Window::GetInstance().configure({.contentScale = 2});
+    EXPECT_EQ(box("a"), "0 0 20 10");
+}
+
+TEST_F(LayoutTest, ReadsLayOutFirstUnlessTheCountedLockIsHeld) {
+    load("<div id='a' style='height:10px'/>");
+    const Ref<Element> a = byId("a");
+    document->LockLayout(false);
+    document->LockLayout(true);
+    EXPECT_EQ(a->GetClientHeight(), 10);
+    {
+        const LayoutLock outer(document);
+        {
+            const LayoutLock inner(document);
+        }
+        a->SetProperty("height", 20);
+        client.frame();
+        EXPECT_EQ(a->GetClientHeight(), 10);
+    }
+    EXPECT_EQ(a->GetClientHeight(), 20);
+}
+
+TEST_F(LayoutTest, DoesOnlyTheWorkThatAChangeCallsFor) {
+    load("<div id='list'><div><div id='label'>a</div></div><div style='height:900px'/></div>",
+         "#list{height:100px;overflow:auto} #label{width:90px;height:30px}");
+    watch(byId("label"), {"resize"});
+    client.frame();
+    const DocumentState& state = document->documentState();
+    const auto before = std::pair(state.styledCount, state.laidOutCount);
+    touch.drag({50, 90}, {50, 10});
+    client.frames(3);
+    EXPECT_EQ(byId("list")->GetScrollTop(), 80);
+    EXPECT_EQ(std::pair(state.styledCount, state.laidOutCount), before);
+
+    byId("label")->SetInnerText("b");
+    client.frame();
+    EXPECT_EQ(std::pair(state.styledCount, state.laidOutCount), std::pair(before.first, before.second + 1));
+    EXPECT_THAT(events, testing::ElementsAre("label:resize"));
+}
+
+TEST_F(LayoutTest, AnyRunOfChangesEndsWhereAFreshLayoutDoes) {
+    constexpr std::string_view kStyle =
+        ".k0{float:left} .k1{position:absolute;right:5px} .k2{position:relative;top:3px} .k3{display:flex}"
+        ".k4{width:70px;height:25px} .k5{margin:7px} .k6{display:inline} .k7{display:inline-block} .k8{overflow:hidden}"
+        ".k9{display:none} .k10{clear:both} .k11{padding:2%} .k12{flex-direction:column} .k13{flex:1} .k14{height:50%}"
+        ".k15{font-size:20px} .k16 div{margin-top:4px}";
+    constexpr unsigned kCount = 20;
+    std::string body;
+    for (unsigned i = 0; i < kCount; i += 4)
+        body += fmt::format("<div id='e{}'><div id='e{}'><div id='e{}'>ab cd</div></div><div id='e{}'/></div>", i,
+                            i + 1, i + 2, i + 3);
+    const Ref<Document> changed = load(body, kStyle);
+
+    std::mt19937 dice(7);
+    const auto pick = [&] { return changed->GetElementById(fmt::format("e{}", dice() % kCount)); };
+    for (int round = 0; round < 400; ++round) {
+        const Ref<Element> element = pick(), other = pick();
+        const auto action = dice() % 8;
+        if (action == 0 && !element->Contains(*other))
+            other->AppendChild(element);
+        else if (action < 3 && !element->GetFirstChild())
+            element->SetInnerText(dice() % 3 ? std::string(dice() % 9, 'w') + " and more" : "");
+        else
+            element->SetClassNames(fmt::format("k{} k{} k{}", dice() % 24, dice() % 24, dice() % 2 ? 4 : 99));
+
+        const Ref<Document> fresh = load(changed->GetInnerRML().str(), kStyle);
+        for (unsigned i = 0; i < kCount; ++i) {
+            const std::string id = fmt::format("e{}", i);
+            const RectF seen = changed->GetElementById(id)->GetRenderedBounds(),
+                        expected = byId(id)->GetRenderedBounds();
+            const SizeF excess = seen.size - expected.size;
+            ASSERT_LT((seen.pos - expected.pos).getLength() + std::abs(excess.w) + std::abs(excess.h), 1e-6)
+                << "round " << round << ", #" << id << ": " << seen.toString() << " for " << expected.toString() << "\n"
+                << changed->GetInnerRML().str();
+        }
+        fresh->Close();
+    }
+}
+
+} // namespace
+} // namespace veldrane::rml

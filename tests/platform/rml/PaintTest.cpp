@@ -1,0 +1,84 @@
+#include "DocumentFixture.h"
+#include "platform/rml/Hooks.h"
+
+namespace veldrane::rml {
+namespace {
+
+class PaintTest : public DocumentFixture {
+protected:
+    void expectPixel(int x, int y, gfx::Rgba expected, std::string_view what) {
+        const gfx::Rgba seen = gfx::Window::GetInstance().capture(1).at(x, y);
+        const int distance =
+            std::abs(seen.r - expected.r) + std::abs(seen.g - expected.g) + std::abs(seen.b - expected.b);
+        EXPECT_LE(distance, 12) << what << ": " << +seen.r << " " << +seen.g << " " << +seen.b;
+    }
+};
+
+TEST_F(PaintTest, DrawsEachProperty) {
+    struct Case {
+        std::string_view style;
+        int x, y;
+        gfx::Rgba expected;
+    };
+    constexpr Case kCases[] = {
+        {"background:#f00;opacity:0.5", 50, 50, {128, 0, 0}},
+        {"background:#f00;border-radius:50%", 5, 5, {0, 0, 0}},
+        {"border:10px #00f;aux-color:#0f0", 5, 50, {0, 255, 0}},
+        {"background:linear-gradient(to left,#f00,#0f0 50%,#00f)", 25, 50, {0, 128, 128}},
+        {"background:url(red.svg);tint:#888", 50, 50, {136, 0, 0}},
+        {"background:url(red.svg);saturate:0", 50, 50, {76, 76, 76}},
+        {"background:#444;brightness:2", 50, 50, {136, 136, 136}},
+        {"background:#f00;rotation:45", 5, 5, {0, 0, 0}},
+        {"background:#f00;visibility:hidden", 50, 50, {0, 0, 0}},
+    };
+    gfx::Window::GetInstance().setSize({120, 120});
+    client.writeContent("red.svg", "<svg width='8' height='8'><rect width='8' height='8' fill='#f00'/></svg>");
+    load("<div id='a'/>", "body{background:#000} #a{width:100px;height:100px}");
+    for (const Case& c : kCases) {
+        byId("a")->SetAttribute("style", c.style);
+        expectPixel(c.x, c.y, c.expected, c.style);
+    }
+}
+
+TEST_F(PaintTest, FloatsLieOverLaterBlocksAndNegativeLayersUnderThem) {
+    load(
+        "<div><div style='float:left;width:20px;background:#f00'/></div><div style='margin-top:-20px;background:#0f0'/>"
+        "<div style='position:absolute;top:0;width:99px;z-index:-1;background:#00f'/>",
+        "div{height:20px}");
+    expectPixel(10, 10, {255, 0, 0}, "float");
+    expectPixel(50, 10, {0, 255, 0}, "block");
+}
+
+TEST_F(PaintTest, AProgressBarRunsByTheServerTime) {
+    load("<progress id='p' style='width:100px;color:#f00;background:#000'/>");
+    byId("p")->SetAttribute("starts", TestClient::kStartTime);
+    byId("p")->SetAttribute("ends", TestClient::kStartTime + 100);
+    client.skip(25);
+    expectPixel(20, 5, {255, 0, 0}, "filled");
+    expectPixel(30, 5, {0, 0, 0}, "empty");
+    byId("p")->SetAttribute("drains", true);
+    EXPECT_EQ(byId("p")->GetValue(), "0.75");
+}
+
+struct GreenPicture final : Picture {
+    SizeF getSize() const override { return {30, 10}; }
+    void draw(gfx::Canvas& canvas, const RectF& box) override { canvas.fillRect(box, gfx::Rgba(0, 255, 0)); }
+};
+
+struct GreenProvider final : ImageProvider {
+    Ref<Picture> createComposite(Element&, const std::string&) override { return make<GreenPicture>(); }
+    Ref<Picture> createSceneView(Element&, const std::string&) override { return make<GreenPicture>(); }
+};
+
+TEST_F(PaintTest, ShowsThePicturesOfTheProvider) {
+    Runtime::install<ImageProvider, GreenProvider>();
+    load("<img src='hero.xml'/><img id='scene'/>", "img{float:left}");
+    byId("scene")->SetRenderScene("preview");
+    client.frame();
+    EXPECT_EQ(box("scene"), "30 0 30 10");
+    expectPixel(15, 5, {0, 255, 0}, "composite");
+    expectPixel(45, 5, {0, 255, 0}, "scene");
+}
+
+} // namespace
+} // namespace veldrane::rml

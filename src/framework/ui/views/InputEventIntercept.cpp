@@ -8,14 +8,15 @@ namespace veldrane {
 namespace {
 
 constexpr std::string_view kBlockableEvents[] = {
-    ClickEvent::NAME,     DragDropEvent::NAME,  DragEndEvent::NAME,   DragEvent::NAME,
-    DragOutEvent::NAME,   DragOverEvent::NAME,  DragStartEvent::NAME, LongPressEvent::NAME,
-    MouseDownEvent::NAME, MouseUpEvent::NAME,   MouseOutEvent::NAME,
+    ClickEvent::NAME,     DragDropEvent::NAME, DragEndEvent::NAME,   DragEvent::NAME,
+    DragOutEvent::NAME,   DragOverEvent::NAME, DragStartEvent::NAME, LongPressEvent::NAME,
+    MouseDownEvent::NAME, MouseUpEvent::NAME,  MouseOutEvent::NAME,
 };
 
 } // namespace
 
-Connection InputEventIntercept::addEventBlockCheck(std::string_view eventName, Check check, std::source_location place) {
+Connection InputEventIntercept::addEventBlockCheck(std::string_view eventName, Check check,
+                                                   std::source_location place) {
     const std::string name(eventName);
     return _checks[name].connect([name, check = std::move(check), place](ViewModel& model, bool& blocked) {
         if (blocked || !check(name, model))

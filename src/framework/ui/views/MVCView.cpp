@@ -10,7 +10,8 @@ namespace {
 
 constexpr std::string_view kPrefix = "v_";
 constexpr std::string_view kDocumentEnding = ".rml";
-constexpr std::string_view kOperationNames[] = {"bind", "unbind", "close", "count", "insert", "remove", "delete", "clear"};
+constexpr std::string_view kOperationNames[] = {"bind",   "unbind", "close",  "count",
+                                                "insert", "remove", "delete", "clear"};
 
 struct Registry {
     struct Entry {

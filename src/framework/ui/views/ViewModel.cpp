@@ -13,7 +13,8 @@
 namespace veldrane {
 namespace {
 
-template <class Signals, class... Params> void emitNamed(const Signals& signals, std::string_view name, Params&... params) {
+template <class Signals, class... Params>
+void emitNamed(const Signals& signals, std::string_view name, Params&... params) {
     if (const auto found = signals.find(name); found != signals.end())
         found->second.emit(params...);
 }

@@ -12,7 +12,8 @@ public:
         : ViewBinding(model), _propertyName(std::move(propertyName)), _observer(std::move(observer)) {}
 
     void bind(rml::Element& /*element*/) override {
-        _listening = _observer->addListener(guard([this](const Value& value) { viewModel()->set(_propertyName, value, this); }));
+        _listening =
+            _observer->addListener(guard([this](const Value& value) { viewModel()->set(_propertyName, value, this); }));
     }
     void unbind() override { _listening.disconnect(); }
     bool cameByAssignment() const override { return true; }

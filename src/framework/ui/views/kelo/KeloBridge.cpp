@@ -12,7 +12,8 @@ bool IsHost(const rml::Element& element) {
     return element.GetTagName() == "kelo";
 }
 
-Ref<ComponentInterface> CreatePropertyComponent(rml::Element& widget, const std::string& /*property*/, ViewModel& /*model*/) {
+Ref<ComponentInterface> CreatePropertyComponent(rml::Element& widget, const std::string& /*property*/,
+                                                ViewModel& /*model*/) {
     NOT_BUILT("KeloPropertyComponent");
     return make<ViewComponent>(widget);
 }

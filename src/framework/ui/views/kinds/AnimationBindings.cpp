@@ -9,7 +9,7 @@ namespace {
 
 constexpr std::string_view kAnimationName = "animation-name";
 
-/// Knows the animation that it started, and hears the ends of its own element's animations only.
+/// Hears the element's animations end, and knows the one that it started.
 class PlayingComponent : public EventComponent {
 public:
     explicit PlayingComponent(rml::Element& element) : EventComponent(element, EventClass::Of<AnimationEndEvent>()) {}
@@ -24,11 +24,6 @@ public:
     }
 
 protected:
-    void handleEvent(rml::Event* source) override {
-        if (source->GetTargetElement() == element())
-            EventComponent::handleEvent(source);
-    }
-
     std::string _playing;
 };
 
@@ -144,8 +139,8 @@ AnimationBinding::AnimationBinding(ViewModel& model)
                                  "animation_delay", "animation_min_play_time"})
         _propertyBindings->addBinding(make<PropertyBinding>(model, property, strings::replaceAll(property, "_", "-")));
     model.setCommand(SET_ANIMATION_TIME_COMMAND, guard([this](const Value& data) {
-        setAnimationTime(data["normalized_time"_k], data["animate_to"_k].truthy());
-    }));
+                         setAnimationTime(data["normalized_time"_k], data["animate_to"_k].truthy());
+                     }));
 }
 
 void AnimationBinding::bind(rml::Element& element) {
@@ -156,9 +151,8 @@ void AnimationBinding::bind(rml::Element& element) {
     _propertyBindings->bind(element);
     ValueBinding::bind(element);
 
-    keepWhileBound(element.AddEventListener(AnimationStartEvent::GetEngineEvent(), [this](rml::Event& event) {
-        if (event.GetTargetElement() == event.GetCurrentElement())
-            setAnimationTime(viewModel()->get(ANIMATION_TIME));
+    keepWhileBound(element.AddEventListener(AnimationStartEvent::GetEngineEvent(), [this](rml::Event&) {
+        setAnimationTime(viewModel()->get(ANIMATION_TIME));
     }));
     followWhileBound(ANIMATION_TIME, [this](const Value& time) { setAnimationTime(time); });
 }

@@ -28,7 +28,8 @@ constexpr Quantity kQuantities[] = {
 /// Measures one quantity of its element and writes it as `Base` does.
 template <class Base> class BoundsComponent : public Base {
 public:
-    BoundsComponent(rml::Element& element, const Quantity& quantity) : Base(element, quantity.name), _quantity(quantity) {}
+    BoundsComponent(rml::Element& element, const Quantity& quantity)
+        : Base(element, quantity.name), _quantity(quantity) {}
 
 protected:
     const Quantity& quantity() const { return _quantity; }
@@ -83,7 +84,9 @@ public:
         : PropertyBinding(model, property, quantity.name, related), _quantity(quantity) {}
 
 private:
-    Ref<ComponentInterface> createComponent(rml::Element& element) override { return make<Component>(element, _quantity); }
+    Ref<ComponentInterface> createComponent(rml::Element& element) override {
+        return make<Component>(element, _quantity);
+    }
 
     const Quantity& _quantity;
 };

@@ -24,7 +24,8 @@ private:
 
 class RangeChangeComponent final : public FormValueComponent {
 public:
-    explicit RangeChangeComponent(rml::Element& element) : FormValueComponent(element, ValueChangeEvent::GetEngineEvent()) {}
+    explicit RangeChangeComponent(rml::Element& element)
+        : FormValueComponent(element, ValueChangeEvent::GetEngineEvent()) {}
 
 private:
     Ref<ViewEvent> getEvent(rml::Event* source) override {
@@ -64,7 +65,8 @@ Value defaultFilterOf(const rml::Element& field) {
 
 } // namespace
 
-FormValueBinding::FormValueBinding(ViewModel& model, std::string property, std::initializer_list<const char*> attributes)
+FormValueBinding::FormValueBinding(ViewModel& model, std::string property,
+                                   std::initializer_list<const char*> attributes)
     : ValueBinding(model, std::move(property)), _attributes(make<CompoundBinding>(model)) {
     for (const char* attribute : attributes)
         _attributes->addBinding(make<AttributeBinding>(model, attribute));

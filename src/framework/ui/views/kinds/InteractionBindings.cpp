@@ -53,8 +53,10 @@ private:
 class FocusComponent final : public ValueComponent {
 public:
     explicit FocusComponent(rml::Element& element) : ValueComponent(element) {
-        _listening += element.AddEventListener(FocusEvent::GetEngineEvent(), guard([this](rml::Event& event) { focused(event); }));
-        _listening += element.AddEventListener(BlurEvent::GetEngineEvent(), guard([this](rml::Event& event) { blurred(event); }));
+        _listening += element.AddEventListener(FocusEvent::GetEngineEvent(),
+                                               guard([this](rml::Event& event) { focused(event); }));
+        _listening +=
+            element.AddEventListener(BlurEvent::GetEngineEvent(), guard([this](rml::Event& event) { blurred(event); }));
     }
 
     Value getValue() const override { return element()->HasFocus(); }

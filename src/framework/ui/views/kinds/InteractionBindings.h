@@ -25,7 +25,8 @@ private:
 /// A flag that gives, takes and follows the input focus.
 class FocusBinding final : public LiftValueBinding {
 public:
-    explicit FocusBinding(ViewModel& model, std::string property = "focus") : LiftValueBinding(model, std::move(property)) {}
+    explicit FocusBinding(ViewModel& model, std::string property = "focus")
+        : LiftValueBinding(model, std::move(property)) {}
 
 private:
     Ref<ComponentInterface> createComponent(rml::Element& element) override;

@@ -10,7 +10,8 @@ public:
     using Styles = std::vector<std::string>;
 
     ToggleStyleBinding(ViewModel& model, std::string property, Styles onStyles, Styles offStyles)
-        : LiftValueBinding(model, std::move(property)), _onStyles(std::move(onStyles)), _offStyles(std::move(offStyles)) {}
+        : LiftValueBinding(model, std::move(property)), _onStyles(std::move(onStyles)),
+          _offStyles(std::move(offStyles)) {}
 
 private:
     Ref<ComponentInterface> createComponent(rml::Element& element) override;

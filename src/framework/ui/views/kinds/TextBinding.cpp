@@ -13,7 +13,8 @@ template <class Binding> bool serves(const rml::Element& element) {
 
 } // namespace
 
-Ref<ViewBinding> TextBindingFactory::CreateBinding(ViewModel& model, const std::string& property, const rml::Element& element) {
+Ref<ViewBinding> TextBindingFactory::CreateBinding(ViewModel& model, const std::string& property,
+                                                   const rml::Element& element) {
     if (serves<ProgressBinding>(element))
         return make<ProgressBinding>(model, property);
     if (serves<RangeInputBinding>(element))

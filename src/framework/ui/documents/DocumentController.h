@@ -30,6 +30,8 @@ public:
     Value data() const;
     Value param(Key name) const { return data()[name]; }
     bool isClosed() const;
+    /// The same, under the name by which a request asks its owner.
+    bool IsUnloaded() const { return isClosed(); }
     void close();
 
     /// Puts a value or a function into the document's scope, where markup and other code find it. A function takes
@@ -78,6 +80,7 @@ protected:
     virtual void onUnload() {}
 
 private:
+    NetRequest owned(NetRequest request);
     void publishValue(Key name, const Value& value);
     Ref<ZRTimer> startTimer(double seconds, bool repeats, std::function<void()> callback);
     void unload();
@@ -86,6 +89,7 @@ private:
     Connections _owned;
     std::vector<ScopedTimer> _timers;
     Connection _unloading;
+    bool _unloaded = false;
 };
 
 } // namespace veldrane

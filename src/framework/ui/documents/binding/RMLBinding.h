@@ -108,7 +108,7 @@ public:
                           std::function<void()> update);
     /// What shows a value in an element, the way of "qd-bind".
     ValueFunc _getBindValueFunc(const Ref<rml::Element>& element, Formatter formatter = {});
-    /// The scope as a `Scope` whose outermost parent is `parent`, or else the base scope.
+    /// A `Scope` that has a parent stays as it is. Other names come before `parent`, or else before the base scope.
     Ref<Scope> _processScope(const Value& scope, const Ref<Scope>& parent = {}) const;
 
     /// Replace the moving of the whole document while the keyboard is up. `offset` is how far it has to go up.
@@ -124,6 +124,7 @@ private:
     using Attributes = std::vector<rml::Attribute>;
 
     void init() override;
+    bool isUsable() const { return _doc && !_shuttingDown; }
     void runFirstBind(const Ref<rml::Element>& element, const Ref<Scope>& scope,
                       const Ref<rml::Element>& templateElement);
     void yieldIfOverdue();
@@ -148,6 +149,7 @@ private:
     std::size_t _nextSweepSize = 0;
     Ref<Task> _bind_task;
     bool _bind_task_launched = false;
+    bool _shuttingDown = false;
     std::optional<double> _last_update_ts;
     std::vector<std::function<void()>> _load_completion_listeners;
 };

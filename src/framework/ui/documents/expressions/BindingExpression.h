@@ -1,6 +1,5 @@
 #pragma once
 
-#include "base/FunctionRef.h"
 #include "framework/ui/documents/expressions/Scope.h"
 
 #include <memory>

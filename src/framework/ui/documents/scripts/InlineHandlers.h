@@ -26,7 +26,8 @@ std::string Compose(std::string_view function, Arguments arguments);
 /// A document that was loaded from memory counts as downloaded without this.
 void MarkAsDownloaded(rml::Element& container);
 bool HoldsDownloadedMarkup(const rml::Element& container);
-/// Whether the element is part of downloaded markup, or of a document that such markup shows in an iframe.
+/// Whether the element is part of downloaded markup, or of a document that such markup shows in an iframe. A detached
+/// element counts as downloaded.
 bool IsDownloaded(const rml::Element& element);
 
 } // namespace InlineHandlers

@@ -1,0 +1,56 @@
+#include "framework/ui/widgets/LoadingSpinnerManager.h"
+
+#include "base/Runtime.h"
+#include "framework/ui/widgets/Spinner.h"
+#include "platform/rml/Element.h"
+
+#include <algorithm>
+
+namespace veldrane::LoadingSpinnerManager {
+
+namespace {
+
+struct Shown {
+    Value key;
+    Ref<Spinner> spinner;
+};
+
+struct Spinners {
+    void shutdown() { shown.clear(); }
+
+    std::vector<Shown> shown;
+};
+
+std::vector<Shown>& shownSpinners() {
+    return Runtime::get<Spinners>().shown;
+}
+
+Value keyOf(const rml::Element& element, const Value& parentId) {
+    return parentId ? parentId : Value(element.GetId());
+}
+
+} // namespace
+
+void showSpinnerOn(const Ref<rml::Element>& element, const Value& parent_id) {
+    if (!element)
+        return;
+    std::vector<Shown>& shown = shownSpinners();
+    // One that ended with its document must not block its key, nor keep an element that is its key alive.
+    std::erase_if(shown, [](const Shown& entry) { return entry.spinner->isDestroyed(); });
+    const Value key = keyOf(*element, parent_id);
+    if (std::any_of(shown.begin(), shown.end(), [&](const Shown& entry) { return entry.key == key; }))
+        return;
+    shown.push_back({key, make<Spinner>(element)});
+    shown.back().spinner->rotate();
+}
+
+void removeSpinnerOn(const Ref<rml::Element>& element, const Value& parent_id) {
+    if (element)
+        std::erase_if(shownSpinners(), [key = keyOf(*element, parent_id)](const Shown& entry) { return entry.key == key; });
+}
+
+void destroyAllSpinners() {
+    shownSpinners().clear();
+}
+
+} // namespace veldrane::LoadingSpinnerManager

@@ -1,5 +1,6 @@
 #include "base/Log.h"
 #include "base/Random.h"
+#include "framework/ui/documents/Documents.h"
 #include "platform/app/Application.h"
 #include "platform/app/Process.h"
 #include "platform/audio/AudioSystem.h"
@@ -16,6 +17,7 @@ using namespace veldrane;
 /// Runs on each new `Runtime`, before the application launches.
 void startPlatform(const gfx::WindowOptions& window) {
     Random::GetInstance().seed(std::random_device()());
+    Documents::Install();
     window.scheduleScreenshot();
     if (platform::Process::Current().headless)
         return;

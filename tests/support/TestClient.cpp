@@ -1,6 +1,8 @@
 #include "support/TestClient.h"
 
 #include "base/Errors.h"
+#include "framework/core/hooks/TutorialHooks.h"
+#include "framework/ui/documents/Documents.h"
 #include "game/boot/Features.h"
 #include "platform/app/Application.h"
 #include "platform/app/Clock.h"
@@ -23,6 +25,9 @@ namespace {
 /// Not 0, which the client takes for a time that was never stamped.
 constexpr double kStartSystemTime = 1;
 constexpr double kRoundingError = 1e-9;
+
+/// Stands for the game's tutorial, so that documents bind as they do in play.
+class IdleTutorial final : public TutorialHooks {};
 
 void runFrameAfter(double seconds) {
     Clock::GetInstance().advance(seconds);
@@ -54,6 +59,8 @@ void TestClient::State::startPlatform() {
     Clock::GetInstance().useManualTime(kStartTime + (systemTime - kStartSystemTime), systemTime);
     Device::GetInstance().setDescription(options.device);
     FileManager::GetInstance().addSearchPath(contentDirectory());
+    Documents::Install();
+    Runtime::install<TutorialHooks, IdleTutorial>();
     if (options.sampleContent) {
         loadSampleContent();
     }

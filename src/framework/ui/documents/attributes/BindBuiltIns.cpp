@@ -1,3 +1,4 @@
+#include "base/Errors.h"
 #include "base/Log.h"
 #include "framework/data/Watcher.h"
 #include "framework/ui/documents/expressions/Iteration.h"
@@ -81,10 +82,11 @@ Result bindCustom(BindSite site) {
     const Value info{
         {"bind", site.binding}, {"elem", site.element}, {"scope", site.scope}, {"template_elem", site.templateElement}};
     site.scope = make<Scope>(Value{{"bind_info", info}}, site.scope);
-    site.binding->_bindAny(site, [site](const Value& object) {
+    const auto keep = [site](const Value& object) {
         if (object)
             site.binding->setCustomObject(site.element, object);
-    });
+    };
+    protect([&] { site.binding->_bindAny(site, keep); });
     return RMLBinding::IGNORE_CHILDREN;
 }
 

@@ -7,7 +7,7 @@ namespace veldrane {
 /// Pushes a table of data into a document, without expressions and without following changes.
 ///
 /// A text or number becomes an element's text. In a map, a key is the id of a descendant, "@" and an attribute, or "!"
-/// and a command; the items become children, if the document's field "templates" has markup for the element's id.
+/// and a command; the items become children, if the document's field "templates" has `Markup` for the element's id.
 ///
 ///     binding->bindId("offer", {{"title", name}, {"@class", "+sale -sold"}, {"!PlainTimer", {{"timeout", 60}}}});
 ///
@@ -40,6 +40,7 @@ public:
 
 private:
     void init() override;
+    bool isOpen() const;
     void bindValue(const Ref<rml::Element>& element, const Value& value);
     void bindKey(const Ref<rml::Element>& element, std::string_view key, const Value& value);
     void buildChildren(const Ref<rml::Element>& element, const Markup& childTemplate, const Value& entries);

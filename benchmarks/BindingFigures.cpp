@@ -6,6 +6,7 @@
 #include "support/TestClient.h"
 
 #include <algorithm>
+#include <fmt/core.h>
 #include <limits>
 
 namespace veldrane::bench {
@@ -15,7 +16,8 @@ constexpr std::string_view kFile = "rows.rml";
 
 /// Rows of two elements and one expression each, every row on a key of its own.
 Ref<Watcher> writeRows(TestClient& client, int count) {
-    constexpr std::string_view kForms[] = {"<span qd-bind='t.k{0}'>0</span>", "<span class='cell {{{{t.k{0}}}}}'>0</span>",
+    constexpr std::string_view kForms[] = {"<span qd-bind='t.k{0}'>0</span>",
+                                           "<span class='cell {{{{t.k{0}}}}}'>0</span>",
                                            "<span qd-show='gt(t.k{0}, 1)'>0</span>"};
     const auto values = make<Watcher>();
     std::string body;

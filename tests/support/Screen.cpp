@@ -8,6 +8,7 @@
 #include "support/TestClient.h"
 
 #include <algorithm>
+#include <fmt/core.h>
 #include <gtest/gtest.h>
 
 namespace veldrane {

@@ -27,6 +27,8 @@ public:
     virtual std::string localize(std::string_view key, const Value& values);
     /// Sees all markup given to `SetInnerRML`, and may answer with other markup to set in its place.
     virtual std::optional<Markup> replaceInnerRML(const Markup& /*rml*/) { return std::nullopt; }
+    /// The file to load in place of a document that the content lacks. The document keeps the name asked for.
+    virtual std::optional<std::string> standInFor(std::string_view /*name*/) { return std::nullopt; }
 };
 
 /// Something that an element shows and that the document engine cannot draw itself. The element holds it for as long

@@ -46,7 +46,8 @@ void showSpinnerOn(const Ref<rml::Element>& element, const Value& parent_id) {
 
 void removeSpinnerOn(const Ref<rml::Element>& element, const Value& parent_id) {
     if (element)
-        std::erase_if(shownSpinners(), [key = keyOf(*element, parent_id)](const Shown& entry) { return entry.key == key; });
+        std::erase_if(shownSpinners(),
+                      [key = keyOf(*element, parent_id)](const Shown& entry) { return entry.key == key; });
 }
 
 void destroyAllSpinners() {

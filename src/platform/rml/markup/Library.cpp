@@ -4,6 +4,7 @@
 #include "base/Strings.h"
 #include "platform/device/Device.h"
 #include "platform/rml/Context.h"
+#include "platform/rml/Hooks.h"
 #include "platform/rml/style/RuleSet.h"
 #include "platform/storage/FileManager.h"
 
@@ -95,6 +96,8 @@ std::shared_ptr<const Page> Library::document(std::string_view name) {
         return pinned->second;
     if (auto text = readContent(name))
         return page(name, std::move(*text));
+    if (const auto standIn = ScriptHost::GetInstance().standInFor(name); standIn && *standIn != name)
+        return document(*standIn);
     log::error("Cannot find the document '%s'", name);
     return nullptr;
 }

@@ -26,7 +26,7 @@ TEST_F(BindInputTest, ANumberRefusesLettersAndIsFormattedWhileNotEdited) {
     EXPECT_EQ(screen.text("field"), "1200");
 
     const std::tuple<const char*, double, const char*> edits[] = {
-        {"12a", 1200, "1200"}, {"0x10", 1200, "1200"}, {"00", 1200, "1200"}, {"007", 7, "7"},
+        {"12a", 1200, "1200"}, {"0x10", 1200, "1200"}, {"00", 1200, "1200"},   {"007", 7, "7"},
         {"2.5", 2.5, "2"},     {"0", 0, "0"},          {"1250", 1250, "1250"},
     };
     input::Input& keys = input::Input::GetInstance();
@@ -74,10 +74,10 @@ TEST_F(BindInputTest, ASliderWritesNumbers) {
 }
 
 TEST_F(BindInputTest, RefusesWhatItCannotWriteBack) {
-    for (const char* line : {"Require valid lvalue to update input value back to model. attr: bare",
-                             "Unsupported binding for input_type checkbox",
-                             "Unable to create update data function with statement t..n",
-                             "Unable to create update data function with attribute t..n"})
+    for (const char* line :
+         {"Require valid lvalue to update input value back to model. attr: bare",
+          "Unsupported binding for input_type checkbox", "Unable to create update data function with statement t..n",
+          "Unable to create update data function with attribute t..n"})
         client.expectLog(line);
     show(R"(<input id="bare" type="text" value="kept" qd-model="bare"/><input type="checkbox" qd-model="t.n"/>
             <input type="text" qd-model="t..n"/>)");

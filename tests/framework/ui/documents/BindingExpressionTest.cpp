@@ -33,7 +33,8 @@ struct BindingExpressionTest : testing::Test {
               {"list", Value::list({"a", "b"})},
               {"byId", {{"17", "found"}}},
               {"add", scriptFunction([](double a, double b) { return a + b; })},
-              {"box", {{"size", 5}, {"grow", scriptFunction([](Value box, int by) { return box["size"].number() + by; })}}}},
+              {"box",
+               {{"size", 5}, {"grow", scriptFunction([](Value box, int by) { return box["size"].number() + by; })}}}},
         outer);
 };
 
@@ -65,8 +66,8 @@ TEST_F(BindingExpressionTest, Evaluates) {
 }
 
 TEST_F(BindingExpressionTest, RefusesMalformedAndAbsurdlyDeepTexts) {
-    for (const char* text : {"", "a b", "a.", "a..", "a.1", "a.and", "1x", "'open", "\"a\"", "a < b", "f(a,)", "a:b", "(a",
-                             "a[]", "{1}", "{,}", "a = 1", "a; b"})
+    for (const char* text : {"", "a b", "a.", "a..", "a.1", "a.and", "1x", "'open", "\"a\"", "a < b", "f(a,)", "a:b",
+                             "(a", "a[]", "{1}", "{,}", "a = 1", "a; b"})
         EXPECT_EQ(evaluate(text), "malformed") << text;
     for (const char* part : {"(", "not ", "-", "a[", "f(", "{a=", "a..", "a+", "a."})
         EXPECT_EQ(evaluate(repeated(part, 100'000) + "a"), "malformed") << part;

@@ -95,7 +95,9 @@ TEST_F(DocumentControllerTest, ClosingLeavesNothingThatFires) {
     const Ref<UIDocument> document = screen.context().LoadDocument("busy.rml");
     setupTimer(*document, "tick", note("tick"));
     setupClassListener(*document, forts, note("class"));
-    netRequest(*document, {.controller = "a", .action = "c", ._onError = [](const NetError&) { ADD_FAILURE(); }, ._noqueue = true});
+    netRequest(
+        *document,
+        {.controller = "a", .action = "c", ._onError = [](const NetError&) { ADD_FAILURE(); }, ._noqueue = true});
 
     document->Close();
     guarded();
@@ -133,7 +135,8 @@ TEST_F(DocumentControllerTest, ManagedTimersAndListenersAreOneToAKey) {
 
 TEST_F(DocumentControllerTest, InlineHandlersAreResolvedWhenTheyFireAndKeepTheirArgumentsAsData) {
     const Ref<UIDocument> document = screen.openMarkup("<div id='b' onclick='say(elem.id, data.n)'/>", {{"n", 1}});
-    GlobalFunctions::Register("say", [this](std::string text, double n) { notes.push_back(formatText("%s %s", text, n)); });
+    GlobalFunctions::Register("say",
+                              [this](std::string text, double n) { notes.push_back(formatText("%s %s", text, n)); });
     screen.tap("b");
     screen.find("b")->SetAttribute("onclick", scriptHandler("say", "'); closeDocument(); --{{x}}", -2.5));
     screen.tap("b");

@@ -3,7 +3,6 @@
 #include "framework/ui/documents/ElementUtils.h"
 #include "framework/ui/documents/RocketAnimate.h"
 #include "framework/ui/documents/RocketUtils.h"
-#include "framework/ui/documents/tables/Binding.h"
 #include "support/Screen.h"
 #include "support/TestClient.h"
 
@@ -11,8 +10,6 @@
 
 namespace veldrane {
 namespace {
-
-using testing::ElementsAre;
 
 struct MarkupUtilitiesTest : testing::Test {
     TestClient client;
@@ -101,7 +98,7 @@ TEST_F(MarkupUtilitiesTest, TheFadeLoopRunsUntilItIsStopped) {
 TEST_F(MarkupUtilitiesTest, AContextedKeyGivenAsMarkupIsLocalised) {
     struct Packed final : Localizator::ContextHandler {
         std::optional<Localizator::ContextedKey> UnpackContextedKey(const Value& key) const override {
-            return key.view() == "packed" ? std::optional(Localizator::ContextedKey{"placeholder_page_close"})
+            return key.view() == "packed" ? std::optional(Localizator::ContextedKey{"placeholder_page_close", "uid", 1})
                                           : std::nullopt;
         }
         bool ShouldHandleText(std::string_view) const override { return false; }
@@ -113,42 +110,6 @@ TEST_F(MarkupUtilitiesTest, AContextedKeyGivenAsMarkupIsLocalised) {
     client.allowLog("Invalid SetInnerRML");
     a->SetInnerRML(markup("packed"));
     EXPECT_EQ(screen.text("a"), "Close");
-}
-
-TEST_F(MarkupUtilitiesTest, ATableBindsTextsAttributesAndTemplates) {
-    const auto binding = make<Binding>(*document);
-    for (const char* line :
-         {"Cannot find element with id:gone", "Unknown binding command Dance", "Element does not exist for ID gone"})
-        client.expectLog(line);
-    binding->bindId("gone", 1);
-    binding->bindDoc({{"gone", 1}, {"!Dance", 1}, {"inner", 2.5}, {"a", {{"@class", "+z -x w"}, {"@style", false}}}});
-    EXPECT_EQ(screen.text("inner"), "2.5");
-    EXPECT_EQ(a->GetClassNames(), "y z");
-    EXPECT_FALSE(a->HasAttribute("style"));
-
-    document->setField("templates", {{"b", markup("<div><span id='name'/></div><hr/>").toValue()}});
-    binding->bindId("b", Value::list({{{"name", "one"}}, "two"}));
-    EXPECT_THAT(screen.childTexts("b"), ElementsAre("one", "two"));
-}
-
-TEST_F(MarkupUtilitiesTest, ATableReleasesWhatItsCommandsMade) {
-    const auto binding = make<Binding>(*document);
-    int ends = 0;
-    const Value timer{{"!PlainTimer", {{"timeout", 2}, {"onend", Value::function([&] { ++ends; })}}}};
-    binding->bindId("inner", timer);
-    binding->bindId("inner", timer);
-    client.advance(4);
-    EXPECT_EQ(ends, 1);
-
-    binding->bindId("inner", timer);
-    binding->bindId("b", "text");
-    binding->bindId("a", {{"!Spinner", Value::map()}});
-    EXPECT_TRUE(screen.find(kLoadingSpinnerId));
-    binding->bindId("a", timer);
-    EXPECT_FALSE(screen.find(kLoadingSpinnerId));
-    document->Close();
-    client.advance(4);
-    EXPECT_EQ(ends, 1);
 }
 
 } // namespace

@@ -99,9 +99,12 @@ TEST_F(RMLBindingTest, ALongPressSwallowsOnlyItsOwnClick) {
     screen.tap("b");
     EXPECT_THAT(notes, ElementsAre("long", "b"));
     EXPECT_EQ(t->get("n").text(), "click");
+
+    for (const char* event : {"longpress", "click", "click"})
+        screen.find("b")->DispatchEvent(event);
     binding->unbind(document, true);
     screen.tap("b");
-    EXPECT_EQ(notes.size(), 2u);
+    EXPECT_THAT(notes, ElementsAre("long", "b", "long", "b"));
 }
 
 TEST_F(RMLBindingTest, ACustomBindOwnsItsChildrenAndIsToldOfTheUnbind) {
@@ -190,8 +193,7 @@ TEST_F(RMLBindingTest, LetsGoOfTheItemsThatARepeatDrops) {
 
 class Badge final : public RMLComponent {
 public:
-    explicit Badge(std::vector<std::string>& notes)
-        : RMLComponent({{"uid", ARG_REQUIRED}, {"count"}}), _notes(notes) {}
+    explicit Badge(std::vector<std::string>& notes) : RMLComponent({{"uid", ARG_REQUIRED}, {"count"}}), _notes(notes) {}
 
 private:
     void onUpdate() override { bindChildren(getArgs()); }

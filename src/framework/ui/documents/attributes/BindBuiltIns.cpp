@@ -1,9 +1,9 @@
 #include "base/Errors.h"
 #include "base/Log.h"
 #include "framework/data/Watcher.h"
-#include "framework/ui/documents/expressions/Iteration.h"
 #include "framework/ui/documents/attributes/Attributes.h"
 #include "framework/ui/documents/binding/BindingRegistry.h"
+#include "framework/ui/documents/expressions/Iteration.h"
 #include "framework/ui/documents/scripts/DocumentScopes.h"
 #include "platform/app/Clock.h"
 
@@ -73,8 +73,12 @@ Result bindLongPress(const BindSite& site) {
         expression->evaluate(*eventScope(site.element, press, site.scope));
         site.binding->setElementData(site.element, kLongPressInfo, make<LongPress>(press));
     };
+    // The click of a new touch is never the long press's own.
+    const auto onTouch = [site](rml::Event&) { site.binding->setElementData(site.element, kLongPressInfo, {}); };
     site.binding->keepWhileBound(site.element,
                                  site.element->AddEventListener("longpress", onLongPress, rml::Phase::Capture));
+    site.binding->keepWhileBound(site.element,
+                                 site.element->AddEventListener("mousedown", onTouch, rml::Phase::Capture));
     return RMLBinding::BIND_CHILDREN;
 }
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <fmt/core.h>
 
 namespace veldrane {
 
@@ -76,7 +77,8 @@ void bindRange(const BindSite& site) {
     const auto writeBack = [site, model](rml::Event&) {
         model->assign(*site.scope, parseNumber(site.element->GetValue()));
     };
-    site.binding->keepWhileBound(site.element, site.element->AddEventListener("change", writeBack, rml::Phase::Capture));
+    site.binding->keepWhileBound(site.element,
+                                 site.element->AddEventListener("change", writeBack, rml::Phase::Capture));
 }
 
 /// A text or password field that shows a path of the scope and writes each edit back to it.
@@ -121,7 +123,8 @@ private:
             log::error("Not a valid qd-format binding: %s", source);
             return nullptr;
         }
-        return guard([this, format](const Value& number) { return _has_focus ? rawForm(number) : format(number).text(); });
+        return guard(
+            [this, format](const Value& number) { return _has_focus ? rawForm(number) : format(number).text(); });
     }
 
     void bindEditingState() {
@@ -132,13 +135,13 @@ private:
             return;
         _editing = parseTarget(site.value);
         binding()._bindAny(site, guard([this](const Value& editing) {
-            if (_storingEditing)
-                return;
-            if (!editing)
-                return field().Blur();
-            field().Focus();
-            field().Click();
-        }));
+                               if (_storingEditing)
+                                   return;
+                               if (!editing)
+                                   return field().Blur();
+                               field().Focus();
+                               field().Click();
+                           }));
     }
 
     void storeEditing(bool editing) {

@@ -32,7 +32,8 @@ std::string_view valueAttribute(const rml::Element& element) {
 
 /// Such an attribute holds data, perhaps a player's text, which a later bind must not take for expressions.
 bool holdsBoundValue(const rml::Element& element, std::string_view attribute) {
-    return attribute == valueAttribute(element) && (element.HasAttribute("qd-bind") || element.HasAttribute("qd-model"));
+    return attribute == valueAttribute(element) &&
+           (element.HasAttribute("qd-bind") || element.HasAttribute("qd-model"));
 }
 
 void showText(rml::Element& element, const std::string& text) {
@@ -268,10 +269,12 @@ void RMLBinding::bindNow(const Ref<rml::Element>& element, const Ref<Scope>& sco
     unbind(element);
 
     bool descends = true;
-    for (rml::Attribute& attribute : templateElement ? getTemplateAttributes(templateElement) : bindableAttributes(*element)) {
+    for (rml::Attribute& attribute :
+         templateElement ? getTemplateAttributes(templateElement) : bindableAttributes(*element)) {
         if (!isUsable())
             return;
-        const BindSite site{this, element, scope, std::move(attribute.name), std::move(attribute.value), templateElement};
+        const BindSite site{this,           element, scope, std::move(attribute.name), std::move(attribute.value),
+                            templateElement};
         if (dispatch(site) == IGNORE_CHILDREN)
             descends = false;
     }
@@ -346,7 +349,8 @@ void RMLBinding::_bindPattern(const BindSite& site) {
     const auto update = [self = Ref(this), pattern, element = site.element, scope = site.scope, name = site.name] {
         std::string text = pattern->fill(*scope);
         if (name == "class")
-            text += self->getElementData(element, INVISIBLE_CLASS).text() + self->getElementData(element, EXTRA_CLASS).text();
+            text += self->getElementData(element, INVISIBLE_CLASS).text() +
+                    self->getElementData(element, EXTRA_CLASS).text();
         element->SetAttribute(name, text);
     };
     update();

@@ -22,33 +22,20 @@ public:
     Value evaluate(Index index) const {
         const Node& node = _syntax[index];
         switch (node.kind) {
-        case Kind::Literal:
-            return node.value;
-        case Kind::Name:
-            return _scope.getField(node.name());
+        case Kind::Literal: return node.value;
+        case Kind::Name: return _scope.getField(node.name());
         case Kind::Group:
-        case Kind::Entry:
-            return evaluate(node.left);
-        case Kind::Map:
-            return buildMap(node);
-        case Kind::Field:
-            return evaluate(node.left)[node.name()];
+        case Kind::Entry: return evaluate(node.left);
+        case Kind::Map: return buildMap(node);
+        case Kind::Field: return evaluate(node.left)[node.name()];
         case Kind::Call:
-        case Kind::MethodCall:
-            return call(node);
-        case Kind::Not:
-            return !evaluate(node.left);
-        case Kind::Negate:
-            return 0 - Number(evaluate(node.left));
+        case Kind::MethodCall: return call(node);
+        case Kind::Not: return !evaluate(node.left);
+        case Kind::Negate: return 0 - Number(evaluate(node.left));
         case Kind::Or:
-        case Kind::And:
-            return choose(node);
-        case Kind::Assign:
-            assign(node.left, [&] { return evaluate(node.right); });
-            return {};
-        default:
-            const Value left = evaluate(node.left);
-            return Combine(node.kind, left, evaluate(node.right));
+        case Kind::And: return choose(node);
+        case Kind::Assign: assign(node.left, [&] { return evaluate(node.right); }); return {};
+        default: const Value left = evaluate(node.left); return Combine(node.kind, left, evaluate(node.right));
         }
     }
 
@@ -89,31 +76,21 @@ private:
 
     static Value Combine(Kind kind, const Value& left, const Value& right) {
         switch (kind) {
-        case Kind::Index:
-            return members::read(left, right);
-        case Kind::Equal:
-            return left == right;
-        case Kind::NotEqual:
-            return left != right;
-        case Kind::Concat:
-            return Text(left) + Text(right);
-        default:
-            return Calculate(kind, Number(left), Number(right));
+        case Kind::Index: return members::read(left, right);
+        case Kind::Equal: return left == right;
+        case Kind::NotEqual: return left != right;
+        case Kind::Concat: return Text(left) + Text(right);
+        default: return Calculate(kind, Number(left), Number(right));
         }
     }
 
     static double Calculate(Kind kind, double a, double b) {
         switch (kind) {
-        case Kind::Add:
-            return a + b;
-        case Kind::Subtract:
-            return a - b;
-        case Kind::Multiply:
-            return a * b;
-        case Kind::Divide:
-            return a / b;
-        default:
-            return a - b * std::floor(a / b);
+        case Kind::Add: return a + b;
+        case Kind::Subtract: return a - b;
+        case Kind::Multiply: return a * b;
+        case Kind::Divide: return a / b;
+        default: return a - b * std::floor(a / b);
         }
     }
 

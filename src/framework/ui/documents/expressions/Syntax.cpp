@@ -22,9 +22,9 @@ struct Operator {
 };
 
 constexpr Operator kOperators[] = {
-    {"or", Kind::Or, 1},      {"and", Kind::And, 2},     {"==", Kind::Equal, 3},   {"~=", Kind::NotEqual, 3},
-    {"..", Kind::Concat, 4},  {"+", Kind::Add, 5},       {"-", Kind::Subtract, 5}, {"*", Kind::Multiply, 6},
-    {"/", Kind::Divide, 6},   {"%", Kind::Remainder, 6},
+    {"or", Kind::Or, 1},     {"and", Kind::And, 2},     {"==", Kind::Equal, 3},   {"~=", Kind::NotEqual, 3},
+    {"..", Kind::Concat, 4}, {"+", Kind::Add, 5},       {"-", Kind::Subtract, 5}, {"*", Kind::Multiply, 6},
+    {"/", Kind::Divide, 6},  {"%", Kind::Remainder, 6},
 };
 constexpr int kLowestLevel = 1;
 constexpr int kUnaryLevel = 7;
@@ -169,14 +169,10 @@ private:
     Index primary() {
         const std::string_view token = _lexer.token();
         switch (_lexer.type()) {
-        case Lexer::Type::Name:
-            return addNamed(Kind::Name, name());
-        case Lexer::Type::Number:
-            return numberLiteral(token);
-        case Lexer::Type::Text:
-            return literal(token);
-        default:
-            break;
+        case Lexer::Type::Name: return addNamed(Kind::Name, name());
+        case Lexer::Type::Number: return numberLiteral(token);
+        case Lexer::Type::Text: return literal(token);
+        default: break;
         }
         if (_lexer.at("true") || _lexer.at("false"))
             return literal(token == "true");

@@ -66,11 +66,11 @@ template <class... Params> void endWaitBefore(std::function<void(Params...)>& ca
 
 bool setupTimer(UIDocument& document, std::string_view name, std::function<void()> callback, double interval,
                 bool repeating) {
-    return !document.IsUnloaded() && listenerState(document).setupTimer(name, std::move(callback), interval, repeating);
+    return !document.isClosing() && listenerState(document).setupTimer(name, std::move(callback), interval, repeating);
 }
 
 bool setupClassListener(UIDocument& document, SyncedClass& model, std::function<void()> callback) {
-    return !document.IsUnloaded() && listenerState(document).setupClassListener(model, std::move(callback));
+    return !document.isClosing() && listenerState(document).setupClassListener(model, std::move(callback));
 }
 
 bool cleanupTimer(UIDocument& document, std::string_view name) {

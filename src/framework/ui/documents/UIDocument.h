@@ -12,7 +12,8 @@ class ViewModel;
 using UIDocument = rml::Document;
 
 // Managed timers and class listeners end when the document unloads. Each of these answers false on an unloaded
-// document, and with a warning when the name or class is taken, or for a cleanup is not.
+// document, and with a warning when the name or class is taken, or for a cleanup is not. Nothing can be set up during
+// the unload either, since nothing would end it.
 
 /// A repeating timer also calls back at once. A one-shot timer keeps its name after it has fired.
 bool setupTimer(UIDocument& document, std::string_view name, std::function<void()> callback, double interval = 1,

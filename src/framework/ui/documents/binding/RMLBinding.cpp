@@ -46,7 +46,7 @@ void showText(rml::Element& element, const std::string& text) {
 } // namespace
 
 RMLBinding::RMLBinding(UIDocument& document)
-    : _doc(document.IsUnloaded() ? nullptr : &document), _scope(baseScope(document)) {}
+    : _doc(document.isClosing() ? nullptr : &document), _scope(baseScope(document)) {}
 
 RMLBinding::~RMLBinding() = default;
 

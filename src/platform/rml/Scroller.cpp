@@ -22,6 +22,10 @@ constexpr double kTopSpeed = 5000;
 constexpr double kSampleTime = 0.015;
 constexpr double kPauseTime = 0.1;
 
+struct Inertia {
+    bool enabled = true;
+};
+
 bool isMainlyHorizontal(Vector2f movement) {
     return std::abs(movement.x) > std::abs(movement.y);
 }
@@ -31,6 +35,10 @@ double bounded(double length) {
 }
 
 } // namespace
+
+void Scroller::SetInertiaEnabled(bool enabled) {
+    Runtime::get<Inertia>().enabled = enabled;
+}
 
 Vector2f Scroller::viewSize() const {
     return {_element.GetClientWidth(), _element.GetClientHeight()};
@@ -175,6 +183,8 @@ void Scroller::endDrag(double timestamp) {
         turnPage(std::abs(speed) < kFlickSpeed * style.units.pointScale ? 0 : speed > 0 ? 1 : -1);
     } else if (clamped(GetOffset()) != GetOffset()) {
         ScrollTo(GetOffset(), true);
+    } else if (!Runtime::get<Inertia>().enabled) {
+        halt();
     }
 }
 

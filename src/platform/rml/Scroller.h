@@ -13,6 +13,9 @@ class Scroller {
 public:
     explicit Scroller(Element& element) : _element(element) {}
 
+    /// For all documents. Without inertia, content stops where the finger leaves it; pages still turn.
+    static void SetInertiaEnabled(bool enabled);
+
     Vector2f GetOffset() const { return {_x.offset, _y.offset}; }
     /// The greatest offset that the content allows.
     Vector2f GetRange() const;

@@ -115,12 +115,21 @@ TEST_F(InteractionTest, AListScrollsWithInertiaAndAnnouncesItsEnds) {
     table->SetScrollHeight(2000);
     watch(table, {"pullrefreshenable", "liftrefreshenable", "bottomthreshold", "click"});
 
-    touch.touchDown({10, 190});
-    for (const double y : {170, 150, 130}) {
-        client.frame();
-        touch.touchMove({10, y});
-    }
-    touch.touchUp({10, 130});
+    const auto flick = [&] {
+        touch.touchDown({10, 190});
+        for (const double y : {170, 150, 130}) {
+            client.frame();
+            touch.touchMove({10, y});
+        }
+        touch.touchUp({10, 130});
+    };
+    Scroller::SetInertiaEnabled(false);
+    flick();
+    client.advance(1);
+    EXPECT_EQ(table->GetScrollTop(), 60);
+    table->SetScrollTop(0);
+    Scroller::SetInertiaEnabled(true);
+    flick();
     EXPECT_EQ(byId("cell")->GetAbsoluteTop(), 90);
     client.advance(3);
     EXPECT_GT(table->GetScrollTop(), 200);

@@ -21,6 +21,7 @@ constexpr std::string_view kDefaultRules = R"(
     b, strong, h1, h2, h3, h4, h5, h6 { font-weight: bold; }
     i, em { font-style: italic; }
     img, input, textarea { display: inline-block; }
+    input, textarea { vertical-align: middle; }
     tableview { position: relative; }
     input, textarea, iframe, tableview { overflow: hidden; }
     progress { height: 12pt; }

@@ -29,6 +29,7 @@ public:
 
 private:
     bool convert(const pugi::xml_node& parent, MarkupNodes& nodes, int depth) {
+        nodes.reserve(static_cast<std::size_t>(std::distance(parent.begin(), parent.end())));
         for (const pugi::xml_node& source : parent.children()) {
             MarkupNode& node = nodes.emplace_back();
             node.line = lineAt(source.offset_debug());
@@ -41,6 +42,8 @@ private:
                 return false;
             }
             node.tag = strings::lower(source.name());
+            node.attributes.reserve(
+                static_cast<std::size_t>(std::distance(source.attributes_begin(), source.attributes_end())));
             for (const pugi::xml_attribute& attribute : source.attributes())
                 node.attributes.push_back({attribute.name(), attribute.value()});
             if (!convert(source, node.children, depth + 1))

@@ -15,10 +15,16 @@ void View::close() {
 void View::attach(ViewModel& owner) {
     _model = &owner;
     // Listeners, so that whoever opens the view can set these callbacks without displacing the view's own.
-    _lifeCycle += owner.addEventListener(BindEvent::NAME, [this] { onBind(); });
+    _lifeCycle += owner.addEventListener(BindEvent::NAME, [this] {
+        // A model that is moved to another element binds again without having unbound.
+        if (std::exchange(_isBound, true))
+            _whileBound.clear();
+        onBind();
+    });
     _lifeCycle += owner.addEventListener(LoadEvent::NAME,
                                          [this](ViewEvent& event) { onLoad(static_cast<LoadEvent&>(event).params); });
     _lifeCycle += owner.addEventListener(UnbindEvent::NAME, [this] {
+        _isBound = false;
         _whileBound.clear();
         onUnbind();
     });

@@ -43,6 +43,7 @@ private:
     Weak<ViewModel> _model;
     Connections _lifeCycle;
     Connections _whileBound;
+    bool _isBound = false;
 };
 
 } // namespace veldrane

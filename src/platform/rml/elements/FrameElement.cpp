@@ -40,6 +40,8 @@ Ref<Document> FrameElement::LoadDocument(std::string_view name, Value parameters
     if (const Ref<Document> present = GetContentDocument(); present && present->GetSourceURL() == name)
         return {};
     closeContent();
+    if (name.empty())
+        return {};
     const std::shared_ptr<const Page> page = mayLoad(name) ? Library::GetInstance().document(name) : nullptr;
     const Ref<Document> loaded =
         page ? buildDocument(*page, {std::string(name), std::move(parameters)}, nullptr, this) : nullptr;

@@ -15,6 +15,7 @@ public:
         : _expressions(std::move(expressions)), _scope(std::move(scope)), _update(std::move(update)) {}
 
     void listen();
+    void update() const { _update(); }
     /// For good. Safe from inside the update.
     void stop();
     /// False when nothing on the paths can be observed, in which case that never changes.

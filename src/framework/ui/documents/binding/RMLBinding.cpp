@@ -178,20 +178,23 @@ bool RMLBinding::_bindAny(const BindSite& site, ValueFunc update) {
     const Ref<BindingExpression> expression = parseOrComplain(site);
     if (!expression)
         return false;
-    const auto refresh = [evaluate = Evaluator{expression, site.scope}, update = std::move(update)] {
-        update(evaluate());
-    };
-    _handleListeners(site, {expression}, refresh);
-    refresh();
+    auto refresh = [evaluate = Evaluator{expression, site.scope}, update = std::move(update)] { update(evaluate()); };
+    track(site, {expression}, std::move(refresh))->update();
     return true;
 }
 
 void RMLBinding::_handleListeners(const BindSite& site, std::vector<Ref<BindingExpression>> expressions,
                                   std::function<void()> update) {
-    const auto tracker = make<ChangeTracker>(std::move(expressions), site.scope, std::move(update));
+    track(site, std::move(expressions), std::move(update));
+}
+
+Ref<ChangeTracker> RMLBinding::track(const BindSite& site, std::vector<Ref<BindingExpression>> expressions,
+                                     std::function<void()> update) {
+    Ref<ChangeTracker> tracker = make<ChangeTracker>(std::move(expressions), site.scope, std::move(update));
     tracker->listen();
     if (BoundElement* state = tracker->isListening() ? stateOf(site.element) : nullptr)
         state->trackers.push_back(tracker);
+    return tracker;
 }
 
 RMLBinding::ValueFunc RMLBinding::_getBindValueFunc(const Ref<rml::Element>& element, Formatter formatter) {
@@ -345,16 +348,15 @@ void RMLBinding::_bindPattern(const BindSite& site) {
     if (BoundElement* state = stateOf(site.element); !state->findPattern(site.name))
         state->patterns.push_back({site.name, site.value});
 
-    const auto pattern = std::make_shared<const Pattern>(site.value);
-    const auto update = [self = Ref(this), pattern, element = site.element, scope = site.scope, name = site.name] {
-        std::string text = pattern->fill(*scope);
+    Pattern pattern(site.value);
+    std::vector<Ref<BindingExpression>> expressions = pattern.expressions();
+    auto update = [self = Ref(this), pattern = std::move(pattern), element = site.element, scope = site.scope, name = site.name] {
+        std::string text = pattern.fill(*scope);
         if (name == "class")
-            text += self->getElementData(element, INVISIBLE_CLASS).text() +
-                    self->getElementData(element, EXTRA_CLASS).text();
+            text += self->getElementData(element, INVISIBLE_CLASS).text() + self->getElementData(element, EXTRA_CLASS).text();
         element->SetAttribute(name, text);
     };
-    update();
-    _handleListeners(site, pattern->expressions(), update);
+    track(site, std::move(expressions), std::move(update))->update();
 }
 
 BoundElement* RMLBinding::findState(const rml::Element* element) const {

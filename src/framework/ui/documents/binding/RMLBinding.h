@@ -7,6 +7,7 @@
 
 namespace veldrane {
 
+class ChangeTracker;
 class RMLBinding;
 class RMLComponent;
 class Task;
@@ -137,6 +138,7 @@ private:
     Attributes getTemplateAttributes(const Ref<rml::Element>& templateElement);
     HandlerResult dispatch(const BindSite& site);
     void _bindPattern(const BindSite& site);
+    Ref<ChangeTracker> track(const BindSite& site, std::vector<Ref<BindingExpression>> expressions, std::function<void()> update);
 
     BoundElement* findState(const rml::Element* element) const;
     /// Null after the shutdown.

@@ -14,6 +14,7 @@ using Index = Syntax::Index;
 constexpr Index kNone = Syntax::kNone;
 
 constexpr int kMaxDepth = 100;
+constexpr std::size_t kUsualNodeCount = 6;
 
 struct Operator {
     std::string_view token;
@@ -114,7 +115,10 @@ private:
 /// A failure abandons the lexer, so every loop ends by itself and only the result has to be checked.
 class Parser {
 public:
-    explicit Parser(std::string_view text) : _lexer(text) { _syntax->text = text; }
+    explicit Parser(std::string_view text) : _lexer(text) {
+        _syntax->text = text;
+        _syntax->nodes.reserve(kUsualNodeCount);
+    }
 
     std::unique_ptr<Syntax> wholeExpression() { return finish(expression()); }
 
@@ -252,6 +256,8 @@ private:
     }
 
     const Operator* acceptOperator(int leastLevel) {
+        if (_lexer.type() != Lexer::Type::Symbol)
+            return nullptr;
         for (const Operator& op : kOperators) {
             if (op.level >= leastLevel && accept(op.token))
                 return &op;

@@ -14,7 +14,7 @@ namespace {
 
 constexpr std::string_view kFile = "rows.rml";
 
-/// Rows of two elements and one expression each, every row on a key of its own.
+/// Rows of two elements and one expression each, every row on a key of its own, styled like any screen.
 Ref<Watcher> writeRows(TestClient& client, int count) {
     constexpr std::string_view kForms[] = {"<span qd-bind='t.k{0}'>0</span>",
                                            "<span class='cell {{{{t.k{0}}}}}'>0</span>",
@@ -25,7 +25,7 @@ Ref<Watcher> writeRows(TestClient& client, int count) {
         values->set(fmt::format("k{}", row), row);
         body += "<div class='row'>" + fmt::format(fmt::runtime(kForms[row % 3]), row) + "</div>";
     }
-    client.writeContent(std::string(kFile), "<body>" + body + "</body>");
+    client.writeContent(std::string(kFile), "<link href='theme.rcss'/><body>" + body + "</body>");
     return values;
 }
 
@@ -51,6 +51,16 @@ double secondsPerChange(int bindings) {
     return secondsPerCall([&] { values->set("k51"_k, ++next % 1000); });
 }
 
+/// Taken in turn, so that a busy spell does not fall on one side only.
+double updateGrowth() {
+    double many = std::numeric_limits<double>::max(), few = many;
+    for (int round = 0; round < 4; ++round) {
+        many = std::min(many, secondsPerChange(10'000));
+        few = std::min(few, secondsPerChange(100));
+    }
+    return many / few;
+}
+
 double firstBindOverLoad() {
     TestClient client;
     const Ref<Watcher> values = writeRows(client, 1000);
@@ -68,7 +78,7 @@ double firstBindOverLoad() {
     return binding / loading;
 }
 
-const Figure update("bind.update", 1.5, [] { return secondsPerChange(10'000) / secondsPerChange(100); });
+const Figure update("bind.update", 1.5, updateGrowth);
 const Figure first("bind.first", 1.0, firstBindOverLoad);
 
 } // namespace

@@ -350,10 +350,12 @@ void RMLBinding::_bindPattern(const BindSite& site) {
 
     Pattern pattern(site.value);
     std::vector<Ref<BindingExpression>> expressions = pattern.expressions();
-    auto update = [self = Ref(this), pattern = std::move(pattern), element = site.element, scope = site.scope, name = site.name] {
+    auto update = [self = Ref(this), pattern = std::move(pattern), element = site.element, scope = site.scope,
+                   name = site.name] {
         std::string text = pattern.fill(*scope);
         if (name == "class")
-            text += self->getElementData(element, INVISIBLE_CLASS).text() + self->getElementData(element, EXTRA_CLASS).text();
+            text += self->getElementData(element, INVISIBLE_CLASS).text() +
+                    self->getElementData(element, EXTRA_CLASS).text();
         element->SetAttribute(name, text);
     };
     track(site, std::move(expressions), std::move(update))->update();

@@ -138,7 +138,8 @@ private:
     Attributes getTemplateAttributes(const Ref<rml::Element>& templateElement);
     HandlerResult dispatch(const BindSite& site);
     void _bindPattern(const BindSite& site);
-    Ref<ChangeTracker> track(const BindSite& site, std::vector<Ref<BindingExpression>> expressions, std::function<void()> update);
+    Ref<ChangeTracker> track(const BindSite& site, std::vector<Ref<BindingExpression>> expressions,
+                             std::function<void()> update);
 
     BoundElement* findState(const rml::Element* element) const;
     /// Null after the shutdown.

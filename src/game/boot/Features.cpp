@@ -3,20 +3,30 @@
 #include "framework/core/format/NumberFormatter.h"
 #include "framework/data/SheetConstants.h"
 #include "framework/data/StaticRegistry.h"
+#include "framework/scene/Register.h"
+#include "framework/ui/widgets/Register.h"
 #include "game/app/GameOptions.h"
 #include "game/boot/UlvStaticData.h"
 #include "game/boot/UlvSyncedData.h"
+#include "game/city/Register.h"
+#include "game/hud/Register.h"
 
 namespace veldrane::Features {
 
 namespace {
 
 /// A feature comes after those that it builds on.
+// clang-format off
 constexpr void (*kRegistrations[])() = {
     GameOptions::Declare,
     UlvStaticData::RegisterSimple,
     UlvSyncedData::Register,
+    Scenes::Register,
+    Widgets::Register,
+    CityFeature::Register,
+    Hud::Register,
 };
+// clang-format on
 
 } // namespace
 

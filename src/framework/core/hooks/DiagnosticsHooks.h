@@ -15,6 +15,8 @@ public:
 
     /// Called twice for each turn of a task, so it has to be cheap.
     virtual void setCrashData(std::string_view /*key*/, std::string_view /*value*/) {}
+    /// Adds an entry to the log of the player's actions.
+    virtual void action_log(std::string_view /*text*/) {}
     /// Adds a script error to the log of the player's actions.
     virtual void recordScriptError(std::string_view /*text*/) {}
 

@@ -15,6 +15,8 @@ public:
     /// Whether the game has plugged its tutorial in yet.
     bool exists() const { return typeid(*this) != typeid(TutorialHooks); }
     virtual bool isActive() const { return false; }
+    /// Puts the highlights of the waiting tap slices on again, after their elements have been rebuilt.
+    virtual void tryToHighLight() {}
     /// Aborts the running slice and tells the player. Only called while the tutorial is active.
     virtual void showError(std::string_view /*message*/) {}
 

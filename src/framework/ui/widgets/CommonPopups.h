@@ -8,7 +8,7 @@ class Document;
 
 /// The messages and confirmations that the whole game shares. Each opens as a modal and gives its document, or nothing
 /// while popups are not allowed, in which case no callback follows. A popup has closed by the time that a button's
-/// callback runs. Closing one in any other way, as with the Back button, runs no button's callback.
+/// callback runs. The Back button counts as cancelling; closing a popup from code runs no button's callback.
 ///
 ///     CommonPopups::Confirm({.title = "leave_title", .content = {"leave_text", {{"name", name}}}, .ok_func = leave});
 namespace veldrane::CommonPopups {
@@ -62,7 +62,7 @@ struct MessageParams {
     std::vector<Button> buttons;
     /// The title and the descriptions are finished texts, never keys.
     bool nolocalize = false;
-    /// The callback also hears of the close button, and of any other closing, as `kCloseButton`.
+    /// The callback also hears of the close button, and of the Back button, as `kCloseButton`.
     bool overrideCloseButton = false;
     /// Gets the pressed button's position, counted from 0.
     std::function<void(int index)> callback;

@@ -17,6 +17,9 @@ inline constexpr std::string_view kLoadingNotification = "popup.loading";
 inline constexpr std::string_view kLoadedNotification = "popup.loaded";
 inline constexpr std::string_view kClosingNotification = "popup.closing";
 
+/// The event that a popup's document gets just before the Back button closes it.
+inline constexpr std::string_view kBackEvent = "back";
+
 using Names = std::vector<std::string>;
 using PriorityTable = std::map<std::string, double, std::less<>>;
 

@@ -261,9 +261,11 @@ void Pointer::click(const Gesture& gesture, const Hit& hit) {
                    commonAncestor(live(gesture.passing).get(), hit.passing.get())};
     if (gesture.hasMoved && (!gesture.isTaken || both.solid != gesture.solid.lock()))
         return;
-    _context.setFocus(closest(both.solid.get(), [](Element& element) {
+    Element* const focused = closest(both.solid.get(), [](Element& element) {
         return element.HasFocus() || element.GetTagName() == "input" || element.GetTagName() == "textarea";
-    }));
+    });
+    if (focused || !closest(both.solid.get(), [](Element& element) { return element.HasAttribute("keeps-focus"); }))
+        _context.setFocus(focused);
     send(both, "click");
 }
 

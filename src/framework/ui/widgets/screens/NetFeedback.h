@@ -1,0 +1,24 @@
+#pragma once
+
+#include "framework/net/NetHooks.h"
+
+namespace veldrane {
+
+namespace rml {
+class Document;
+}
+
+/// Shows the player what the request channel is doing: the busy indicator, failures and the end of the session.
+class NetFeedback final : public NetHooks {
+public:
+    static constexpr std::string_view kBusyDocument = "busy_indicator.rml";
+
+    void setActivity(NetActivity activity) override;
+    void showError(const NetError& error) override;
+    void sessionLost() override;
+
+private:
+    Weak<rml::Document> _indicator;
+};
+
+} // namespace veldrane

@@ -1,0 +1,74 @@
+#include "framework/ui/widgets/timers/CountDownTimer.h"
+
+#include "framework/core/format/NumberFormatter.h"
+#include "framework/ui/widgets/timers/WhileLoaded.h"
+#include "platform/app/Clock.h"
+
+#include <algorithm>
+
+namespace veldrane {
+
+namespace {
+
+double now() {
+    return platform::Clock::GetInstance().getServerTime();
+}
+
+} // namespace
+
+CountDownTimer::CountDownTimer(Ref<rml::Element> element, double seconds, Callback onEnds, std::string stringFormat)
+    : CountDownTimer(nullptr, std::move(element), seconds, std::move(onEnds), std::move(stringFormat)) {}
+
+CountDownTimer::CountDownTimer(const Ref<rml::Document>& document, Ref<rml::Element> element, double seconds,
+                               Callback onEnds, std::string stringFormat)
+    : _fallbackDocument(document), _elem(std::move(element)), _starts(now()), _ends(_starts + seconds),
+      _onEnds(std::move(onEnds)), _stringFormat(std::move(stringFormat)) {}
+
+void CountDownTimer::init() {
+    _timeElem = _elem ? _elem->GetFirstChild() : nullptr;
+    if (!_timeElem)
+        return;
+    update();
+    if (!_elem)
+        return;
+    _timer = make<ZRTimer>(1.0, true, guard([this] { update(); }));
+    const Ref<rml::Document> owner = _elem->GetOwnerDocument();
+    _unloading = keepWhileLoaded(*this, owner ? owner : _fallbackDocument.lock());
+}
+
+void CountDownTimer::update() {
+    const double remaining = std::max(0.0, _ends - now());
+    if (_timeElem)
+        _timeElem->SetInnerText(formatText(_stringFormat, NumberFormatter::formatTimer(remaining)));
+    if (remaining > 0)
+        return;
+    const Callback onEnds = _onEnds;
+    close();
+    if (onEnds)
+        onEnds();
+}
+
+void CountDownTimer::setTimerTime(double seconds) {
+    _starts = now();
+    _ends = _starts + seconds;
+    update();
+}
+
+double CountDownTimer::getTimerTime() const {
+    return now() - _starts;
+}
+
+void CountDownTimer::setTextClass(std::string_view name) {
+    if (_timeElem)
+        _timeElem->AddClass(name);
+}
+
+void CountDownTimer::close() {
+    const Ref<CountDownTimer> self(this);
+    _timer.cancel();
+    _unloading.disconnect();
+    _elem.reset();
+    _timeElem.reset();
+}
+
+} // namespace veldrane

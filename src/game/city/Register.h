@@ -1,0 +1,7 @@
+#pragma once
+
+namespace veldrane::CityFeature {
+
+void Register();
+
+} // namespace veldrane::CityFeature

@@ -1,0 +1,70 @@
+#include "game/hud/PopupHelper.h"
+
+#include "framework/core/hooks/TutorialHooks.h"
+#include "framework/scene/SceneManager.h"
+#include "game/quests/LoginStreakPopupController.h"
+#include "game/store/PromotionController.h"
+#include "platform/app/ZRTimer.h"
+#include "platform/input/SoftKeyboard.h"
+
+#include <algorithm>
+
+namespace veldrane::PopupHelper {
+
+namespace {
+
+constexpr double kRetrySeconds = 2.5;
+
+enum class Status {
+    kPopupTutorialActive = 1,
+    kPopupAlreadyShowing,
+    kPopupTutorialWelcome,
+    kPopupActiveKeyboard,
+    kPopupCitySceneInactive,
+    kPopupSuccess,
+    kLoginSaleActive,
+    kLoginTOUActive,
+    LOGIN_STREAK_POPUP_ACTIVE,
+};
+
+bool isAnyOpen(std::initializer_list<std::string_view> names) {
+    const UIContext context = SceneManager::GetInstance().getUIContext();
+    return std::ranges::any_of(names, [&](std::string_view name) { return bool(context->GetDocument(name)); });
+}
+
+Status screenStatus() {
+    if (TutorialHooks::GetInstance().isActive())
+        return Status::kPopupTutorialActive;
+    if (isAnyOpen({"download_popup", "login_popup_dynamic_v2.rml", "star_rateus_popup_dynamic_v2.rml",
+                   "game_rate_popup_v2.rml"}))
+        return Status::kPopupAlreadyShowing;
+    if (isAnyOpen({"FTE_welcome_skip", "FTE_ilvara_show"}))
+        return Status::kPopupTutorialWelcome;
+    if (input::SoftKeyboard::GetInstance().isActive())
+        return Status::kPopupActiveKeyboard;
+    if (PromotionController::isLoginSaleActive())
+        return Status::kLoginSaleActive;
+    if (isAnyOpen({"v_coppa_popup_v2", "v_webview"}))
+        return Status::kLoginTOUActive;
+    if (LoginStreakPopupController::GetInstance().isActive())
+        return Status::LOGIN_STREAK_POPUP_ACTIVE;
+    if (SceneManager::GetInstance().getActiveSceneName() != SceneManager::GetDefaultSceneName())
+        return Status::kPopupCitySceneInactive;
+    return Status::kPopupSuccess;
+}
+
+} // namespace
+
+void attemptToShowGenericPopup(std::function<void()> display) {
+    const Status status = screenStatus();
+    if (status == Status::kPopupSuccess)
+        display();
+    else if (status != Status::kPopupAlreadyShowing)
+        make<ZRTimer>(kRetrySeconds, [display = std::move(display)] { attemptToShowGenericPopup(display); });
+}
+
+bool canShowGenericPopup() {
+    return screenStatus() == Status::kPopupSuccess;
+}
+
+} // namespace veldrane::PopupHelper

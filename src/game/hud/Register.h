@@ -1,0 +1,7 @@
+#pragma once
+
+namespace veldrane::Hud {
+
+void Register();
+
+} // namespace veldrane::Hud

@@ -1,0 +1,76 @@
+#include "WidgetFixture.h"
+#include "framework/ui/widgets/effects/AnimationUtils.h"
+#include "framework/ui/widgets/effects/DocumentEffect.h"
+#include "framework/ui/widgets/effects/Pulse.h"
+
+namespace veldrane {
+namespace {
+
+class EffectsTest : public WidgetFixture {
+protected:
+    Ref<UIDocument> page = screen.openMarkup(
+        "<div id='box' style='opacity: 0.8'/><img id='picture' src='icon_info.svg' onclick='script:mine()'/>", {},
+        "effects.rml");
+    Ref<rml::Element> box = screen.find("box");
+};
+
+TEST_F(EffectsTest, AnOverlayBouncesAndAsksForItsReturnWhenRebuilt) {
+    flickerOnElement(page, {.rml_id = "box", .color = "gold"});
+    EXPECT_FALSE(hasFlickerOnElement(page, "box"));
+    flickerOnElement(page, {.rml_id = "box"});
+    flickerOnElement(page, {.rml_id = "box"});
+    ASSERT_EQ(box->GetNumChildren(), 1u);
+    box->GetFirstChild()->SetProperty("opacity", 0.2);
+    for (const double opacity : {0.28, 0.36, 0.4, 0.32, 0.24, 0.2, 0.28}) {
+        client.skip(0.101);
+        EXPECT_NEAR(box->GetFirstChild()->GetNumberProperty("opacity"), opacity, 1e-6);
+    }
+    box->RemoveAllChildren();
+    client.advance(1);
+    EXPECT_EQ(tutorial.highlights, 1);
+
+    flickerOnElement(page, {.rml_id = "box", .opacity_range = {0.2, 1}, .is_border = true});
+    client.skip(0.101);
+    EXPECT_EQ(box->GetFirstChild()->GetProperty("aux-color"), "#ffd70047");
+}
+
+TEST_F(EffectsTest, AnImageGetsItsSettingsBack) {
+    const Ref<rml::Element> picture = screen.find("picture");
+    flickerOnElement(page, {.rml_id = "picture", .onclick_callback = "script:other()", .use_image = true});
+    client.advance(0.35);
+    EXPECT_GT(picture->GetNumberProperty("brightness"), 1.2);
+    EXPECT_EQ(AnimationUtils::getFlickerChild(picture, true)->GetAttribute("onclick"), "script:mine()");
+    stopFlickerFromElement(page, "picture");
+    client.advance(0.35);
+    EXPECT_EQ(picture->GetAttribute("onclick"), "script:mine()");
+    EXPECT_EQ(picture->GetNumberProperty("brightness"), 1);
+    EXPECT_FALSE(hasFlickerOnElement(page, "picture"));
+}
+
+TEST_F(EffectsTest, APulseCountsHalfCycles) {
+    const auto pulse = make<Pulse>(1, "linear", 2, "opacity", 1, 0);
+    pulse->startPulse(box, "glow", true);
+    client.advance(0.99);
+    EXPECT_LT(box->GetNumberProperty("opacity"), 0.1);
+    client.advance(1.2);
+    EXPECT_EQ(box->GetNumberProperty("opacity"), 1);
+    EXPECT_EQ(box->GetClassNames(), "glow hide");
+}
+
+TEST_F(EffectsTest, DimmedDocumentsComeBackAfterTheLastCall) {
+    page->GetScope().set("pause_transition", Value::function(note("pause")));
+    page->GetScope().set("resume_transition", Value::function(note("resume")));
+    const Value documents = Value::list({"effects", "not_open"});
+    for (int call = 0; call < 3; ++call) {
+        DocumentEffect::translucent_docs(documents);
+        client.advance(1);
+        EXPECT_NEAR(box->GetNumberProperty("opacity"), 0.4, 1e-6);
+    }
+    client.advance(1.5);
+    EXPECT_NEAR(box->GetNumberProperty("opacity"), 0.8, 1e-5);
+    EXPECT_NEAR(page->GetNumberProperty("opacity"), 1, 1e-5);
+    EXPECT_EQ(calls, (Texts{"pause", "resume"}));
+}
+
+} // namespace
+} // namespace veldrane

@@ -1,0 +1,146 @@
+#include "framework/ui/widgets/Popup.h"
+
+#include "WidgetFixture.h"
+#include "framework/scene/SceneManager.h"
+#include "framework/scene/navigation/DocumentStack.h"
+#include "framework/ui/documents/Documents.h"
+#include "framework/ui/views/PageView.h"
+#include "framework/ui/widgets/BackButtonController.h"
+#include "framework/ui/widgets/LazyEventManager.h"
+#include "framework/ui/widgets/controls/TooltipUtils.h"
+
+namespace veldrane {
+namespace {
+
+class PopupTest : public WidgetFixture {
+protected:
+    PopupTest() {
+        for (const char* name : {"a.rml", "b.rml", "c.rml"})
+            writePage(name, "style='z-index: 7'");
+        for (const auto name : {Popup::kLoadingNotification, Popup::kLoadedNotification, Popup::kClosingNotification}) {
+            _observers += ZRNotificationCenter::GetInstance().addObserver(name, [this](const Notification& posted) {
+                calls.push_back(formatText("%s %s %d", posted.name, posted.userInfo["name"_k], Popup::Count()));
+            });
+        }
+    }
+
+private:
+    Connections _observers;
+};
+
+TEST_F(PopupTest, AModalAnnouncesItselfInOrder) {
+    const auto modal = loadModal("a.rml");
+    EXPECT_EQ(modal->GetProperty("z-index"), "auto");
+    EXPECT_EQ(Popup::Count(), 1);
+    EXPECT_EQ(Popup::Count({"a.rml"}), 0);
+    EXPECT_EQ(Popup::Count({"a"}), 1);
+    closePopup("a.rml");
+    EXPECT_EQ(calls, (Texts{"popup.loading a.rml 1", "popup.loaded a.rml 2", "popup.closing a.rml 0"}));
+
+    EXPECT_EQ(loadPopup("a.rml")->GetProperty("z-index"), "7");
+    EXPECT_EQ(Popup::Load("b.rml", {}, rml::FocusStyle::Modal, true)->GetProperty("z-index"), "7");
+    Popup::CloseAll({"b.rml"});
+    EXPECT_EQ(screen.documents(), Texts{"b.rml"});
+}
+
+TEST_F(PopupTest, ARefusedOrFailedLoadLeavesNoTrace) {
+    client.expectLog("missing.rml");
+    EXPECT_FALSE(loadModal("missing.rml"));
+    Popup::SetAllPopupsDisabled(true);
+    EXPECT_FALSE(loadModal("a.rml"));
+    Popup::SetAllPopupsDisabled(false);
+    Popup::AddPopupAllowedCondition([] { return false; });
+    EXPECT_FALSE(Popup::LoadModalWithPriority("a.rml"));
+    EXPECT_EQ(Popup::Count(), 0);
+    EXPECT_EQ(calls, Texts{});
+}
+
+TEST_F(PopupTest, OneThatClosesItselfWhenShownIsNotKept) {
+    Documents::Register("a.rml", [](DocumentController& page) { page.publish("onShow", [&page] { page.close(); }); });
+    EXPECT_FALSE(loadModal("a.rml"));
+    EXPECT_FALSE(Popup::BackButtonPressed());
+    EXPECT_EQ(calls, (Texts{"popup.loading a.rml 1", "popup.closing a.rml 0"}));
+}
+
+TEST_F(PopupTest, AHigherPriorityIsClosedInPlaceOfTheLoad) {
+    Popup::AddPopupPriority("a", 5);
+    Popup::AddPopupPriority("b", 5);
+    EXPECT_TRUE(Popup::LoadModalWithPriority("a.rml"));
+    EXPECT_TRUE(Popup::SamePriorityExistsForPopup("b"));
+    EXPECT_FALSE(Popup::HigherPriorityExistsForPopup("unknown"));
+    EXPECT_TRUE(Popup::LoadModalWithPriority("c.rml", {}, {.priority = 7}));
+    EXPECT_FALSE(Popup::LoadModalWithPriority("b.rml"));
+    EXPECT_EQ(screen.documents(), Texts{"a.rml"});
+    EXPECT_TRUE(Popup::LoadModalWithPriority("b.rml"));
+}
+
+TEST_F(PopupTest, TheOverlayEndsWithItsPopupOrWithTheRefusal) {
+    const auto openTooltip = [] { return PageView::LoadModal("tooltip_box", {{"text", "Hint"}}); };
+    Popup::AyncLoadWithBg(openTooltip);
+    EXPECT_EQ(screen.documents(), Texts{"v_bg_overlay.rml"});
+    client.frames(2);
+    EXPECT_EQ(screen.text("tooltip"), "Hint");
+    TooltipUtils::closeTooltips();
+    EXPECT_EQ(screen.documents(), Texts{});
+
+    Popup::SetAllPopupsDisabled(true);
+    Popup::AyncLoadWithBg(openTooltip);
+    client.frames(2);
+    EXPECT_EQ(screen.documents(), Texts{});
+}
+
+TEST_F(PopupTest, BackClosesPopupsThenPopsAPageThenAsksToLeave) {
+    BackButtonController& back = BackButtonController::GetInstance();
+    int exits = 0;
+    BackButtonController::SetExitPromptHandler([&] { ++exits; });
+    SceneManager::GetInstance().initializeManagedScenes();
+    SceneManager::GetInstance().addScene(make<SceneBase>("Home"));
+    SceneManager::SetDefaultSceneName("Home");
+    SceneManager::ShowDefaultScene();
+    pushDocument("c.rml");
+    client.advance(1);
+    writePage("stubborn.rml", "back-button-disabled='true'");
+    loadModal("a.rml");
+    loadModal("b.rml");
+    loadModal("stubborn.rml");
+
+    tutorial.active = true;
+    screen.pressBack();
+    tutorial.active = false;
+    back.disableButton();
+    screen.pressBack();
+    back.enableButton();
+    EXPECT_EQ(Popup::Count(), 3);
+
+    screen.pressBack();
+    screen.pressBack();
+    EXPECT_EQ(Popup::Count(), 1);
+    EXPECT_TRUE(screen.isOpen("c.rml"));
+    closeAllPopups();
+    screen.pressBack();
+    client.advance(1);
+    EXPECT_FALSE(screen.isOpen("c.rml"));
+    EXPECT_FALSE(back.backAlert());
+
+    for (const auto answer : {gfx::AlertResult::Cancel, gfx::AlertResult::Confirm}) {
+        screen.pressBack();
+        back.backAlert()->dismiss(answer);
+        client.frame();
+        EXPECT_FALSE(back.backAlert());
+    }
+    EXPECT_EQ(exits, 1);
+}
+
+TEST_F(PopupTest, LaunchersRunOneAtATimeFromTheLast) {
+    LazyEventManager::add(note("first"));
+    LazyEventManager::add(note("second"));
+    LazyEventManager::update();
+    LazyEventManager::update();
+    EXPECT_EQ(calls, Texts{"second"});
+    LazyEventManager::onEnd();
+    LazyEventManager::update();
+    EXPECT_EQ(calls, (Texts{"second", "first"}));
+}
+
+} // namespace
+} // namespace veldrane

@@ -1,0 +1,142 @@
+#include "game/hud/PopupController.h"
+
+#include "../../framework/ui/widgets/WidgetFixture.h"
+#include "framework/settings/AppSettings.h"
+#include "framework/settings/GameSettings.h"
+#include "framework/ui/views/MVCView.h"
+#include "framework/ui/widgets/Popup.h"
+#include "framework/ui/widgets/Toasts.h"
+#include "game/hud/HudIcon.h"
+#include "game/hud/PopupHelper.h"
+#include "platform/input/SoftKeyboard.h"
+#include "support/Records.h"
+#include "support/ScriptedServer.h"
+
+namespace veldrane {
+namespace {
+
+class PopupControllerTest : public WidgetFixture {
+protected:
+    PopupControllerTest() {
+        writePage("offer.rml");
+        for (const std::string view : {"mini_blog", "coppa_popup_v2"}) {
+            writePage("v_" + view + ".rml");
+            MVCView::Register(view, [] { return ViewDeclaration(); });
+        }
+    }
+
+    static PopupController& launch() { return Runtime::install<PopupController>(); }
+
+    void logIn() {
+        client.server().logIn();
+        client.frames(2);
+    }
+};
+
+TEST_F(PopupControllerTest, ADivisorOfThreeOpensOnTheThirdLaunchOnly) {
+    logIn();
+    setConstant("GAME", "POPUP_BY_LAUNCH", R"(offer*{"n":1} = 3, offer@unknown=1, offer*{=1, offer=0, offer)");
+    for (int number = 1; number <= 4; ++number) {
+        PopupController& controller = launch();
+        controller.checkByLaunchPopups();
+        ASSERT_EQ(Popup::Count(), number == 3 ? 1 : 0) << number;
+        Popup::CloseAll();
+        controller.checkByLaunchPopups();
+        EXPECT_EQ(Popup::Count(), 0);
+    }
+}
+
+TEST_F(PopupControllerTest, LaunchPopupsWaitForAFreeScreenAndSpareAPresetEmpire) {
+    logIn();
+    setConstant("GAME", "POPUP_BY_LAUNCH", "v_mini_blog=1");
+    PopupController& controller = launch();
+    loadModal("offer.rml");
+    controller.checkByLaunchPopups();
+    Popup::CloseAll();
+    syncRecord("empire", "1", {{"preset_type", "test"}});
+    controller.checkByLaunchPopups();
+    EXPECT_TRUE(client.logged("Skipping launch data triggered popups"));
+    syncRecord("empire", "1", {{"preset_type", false}});
+    controller.checkByLaunchPopups();
+    EXPECT_EQ(screen.documents(), Texts{"v_mini_blog.rml"});
+}
+
+TEST_F(PopupControllerTest, AScheduledPopupOpensOnceWhenDue) {
+    setConstant("GAME", "POPUP_SCHEDULED", "offer:60");
+    PopupController& controller = launch();
+    for (const int expected : {0, 1, 1}) {
+        client.skip(40);
+        controller.checkScheduledPopups();
+        EXPECT_EQ(Popup::Count(), expected);
+    }
+}
+
+TEST_F(PopupControllerTest, APostIsSeenOnlyIfItOpened) {
+    const auto receivePost = [this](bool popupsDisabled) {
+        Popup::SetAllPopupsDisabled(false);
+        PopupController::getInstance().loadWithCondition("offer@ PopupController.c_has_miniblog() ");
+        Popup::SetAllPopupsDisabled(popupsDisabled);
+        client.server().next("blog_user_action/should_user_see_mini_blog").answer(Value::list({{{"blogpost_id", 7}}}));
+        client.frames(2);
+    };
+    receivePost(true);
+    EXPECT_EQ(client.server().count("blog_user_action/record_seen_mini_blog"), 0);
+    receivePost(false);
+    EXPECT_TRUE(screen.isOpen("v_mini_blog.rml"));
+    EXPECT_FALSE(screen.isOpen("offer.rml"));
+    EXPECT_EQ(client.server().count("blog_user_action/record_seen_mini_blog"), 1);
+}
+
+TEST_F(PopupControllerTest, TheAgePopupComesFromTheThirdLaunch) {
+    syncRecord("user", "1", {{"is_over_age", 1}});
+    AppSettings::Set(AppSettings::LAUNCH_COUNT, 1);
+    launch();
+    EXPECT_FALSE(PopupController::showCoppa({}));
+    launch();
+    loadModal("offer.rml");
+    EXPECT_TRUE(PopupController::showCoppa({}));
+    EXPECT_EQ(screen.documents(), Texts{"v_coppa_popup_v2.rml"});
+    syncRecord("user", "1", {{"tou_response_ts", "5"}});
+    EXPECT_FALSE(PopupController::showCoppa({}));
+}
+
+TEST_F(PopupControllerTest, AGenericPopupWaitsOrGivesUp) {
+    writePage("game_rate_popup_v2.rml");
+    const auto rival = screen.open("game_rate_popup_v2.rml");
+    PopupHelper::attemptToShowGenericPopup(note("never"));
+    rival->Close();
+    input::SoftKeyboard::GetInstance().show("field");
+    PopupHelper::attemptToShowGenericPopup(note("later"));
+    client.advance(3);
+    EXPECT_EQ(calls, Texts{});
+    input::SoftKeyboard::GetInstance().hide();
+    client.advance(6);
+    EXPECT_EQ(calls, Texts{"later"});
+}
+
+TEST_F(PopupControllerTest, ASlotHoldsOneIcon) {
+    writePage("other.rml");
+    HudIcon::showHudIcons("offer.rml", {}, "slot");
+    EXPECT_EQ(screen.documents(), Texts{});
+    HudIcon::showHudIcons("offer.rml", {{"n", 1}}, "slot");
+    HudIcon::showHudIcons("offer.rml", {{"n", 2}}, "slot");
+    EXPECT_EQ(HudIcon::GetVisibleHudIconById("slot")->GetData()["n"_k].integer(), 1);
+    HudIcon::showHudIcons("other.rml", Value::map(), "slot");
+    HudIcon::InitEventIcons();
+    HudIcon::showHudIcons("offer.rml", Value::map(), "slot");
+    EXPECT_EQ(screen.documents(), (Texts{"offer.rml", "other.rml"}));
+}
+
+TEST_F(PopupControllerTest, ToastsFollowTheGamesRules) {
+    GameSettings::SetBinaryOption("alliance_research_toast", 0);
+    Toasts::pushToast("alliance_research_donate_toast_title");
+    EXPECT_TRUE(Toasts::getToasts().empty());
+
+    defineRow("MoreMenuButtons", {{"uid", "thing"}, {"name", "btn_yes"}});
+    Toast toast = {.content_data = {{"nameable_pairs", R"({"thing": 5, "unknown": 1})"}}};
+    ToastRules::GetInstance().applyPreSubstitutionSpecialHandling(toast);
+    EXPECT_EQ(toast.content_data["nameable_pairs"_k].text(), "Yes:5");
+}
+
+} // namespace
+} // namespace veldrane

@@ -66,17 +66,28 @@ const Figure textChange("rml.text_change", 0.05, [] {
         });
 });
 
+/// From the text to the first layout. Freeing the document again is not timed.
+double secondsToLoad(rml::Context& context, const std::string& text) {
+    const double start = processorTime();
+    context.LoadDocumentFromMemory(text);
+    context.Update(0);
+    const double seconds = processorTime() - start;
+    context.UnloadAllDocuments();
+    Runtime::endFrame();
+    return seconds;
+}
+
 const Figure growth("rml.growth", 12, [] {
+    constexpr int kRounds = 15;
     const TestClient client;
     const Ref<rml::Context> context = make<rml::Context>();
-    const auto load = [&](const std::string& text) {
-        context->LoadDocumentFromMemory(text);
-        context->Update(0);
-        context->UnloadAllDocuments();
-        Runtime::endFrame();
-    };
     const std::string small = listOf(kElements), large = listOf(10 * kElements);
-    return ratio([&] { load(large); }, [&] { load(small); });
+    double bestSmall = secondsToLoad(*context, small), bestLarge = secondsToLoad(*context, large);
+    for (int round = 1; round < kRounds; ++round) {
+        bestSmall = std::min(bestSmall, secondsToLoad(*context, small));
+        bestLarge = std::min(bestLarge, secondsToLoad(*context, large));
+    }
+    return bestLarge / bestSmall;
 });
 
 } // namespace

@@ -51,7 +51,6 @@ public:
     static void removeInstance(std::string_view sceneName);
 
     PrefabRTTScene(const Ref<rml::Element>& element, std::string sceneName, PrefabRTTOptions info);
-    ~PrefabRTTScene() override;
 
     bool onLoad() override;
     void onUnload() override;
@@ -71,8 +70,8 @@ private:
     Weak<rml::Element> _element;
     std::optional<PrefabRTTOptions> _info;
     std::optional<std::string> _cameraDrivenKey;
-    /// Set while a load is under way.
-    std::function<void()> _cancelLoad;
+    /// The id of the load, until it ends.
+    std::optional<int> _pendingLoad;
 };
 
 } // namespace veldrane

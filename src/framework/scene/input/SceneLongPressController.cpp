@@ -1,0 +1,25 @@
+#include "framework/scene/input/SceneLongPressController.h"
+
+#include "framework/engine/ZRGraphics.h"
+#include "framework/scene/SceneManager.h"
+#include "platform/app/Clock.h"
+#include "platform/input/Events.h"
+
+namespace veldrane {
+
+SceneLongPressController::SceneLongPressController()
+    : _duration(SceneManager::GetInstance().getUIContext()->GetLongPressDuration()) {}
+
+void SceneLongPressController::startTracking(const input::Cursor& cursor) {
+    _press = Press{platform::Clock::GetInstance().getSystemTime(), cursor.changedLocation};
+}
+
+bool SceneLongPressController::isLongPressing() const {
+    return _press && platform::Clock::GetInstance().getSystemTime() >= _press->startTime + _duration;
+}
+
+std::optional<PointF> SceneLongPressController::getPressedLoc() const {
+    return _press ? std::optional(ZRGraphics::deviceToWindow(_press->location)) : std::nullopt;
+}
+
+} // namespace veldrane

@@ -41,13 +41,12 @@ bool SceneManager::IdlingOnDefaultOrInactive() {
 }
 
 void SceneManager::registerClass(ManagedScene managed) {
-    const std::string className = typeName(*managed.type);
     for (const ManagedScene& known : _managedScenes) {
-        if (typeName(*known.type) != className)
+        if (known.sceneName != managed.sceneName)
             continue;
         if (*known.type != *managed.type)
             log::critical("Tried to register scene '%s' but a different class of the same name is already registered",
-                          className);
+                          managed.sceneName);
         return;
     }
     _managedScenes.push_back(std::move(managed));

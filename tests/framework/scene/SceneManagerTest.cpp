@@ -26,12 +26,10 @@ struct Visit final : SceneBase, CloseOnExitScene {
     int updates = 0;
 };
 
-namespace elsewhere {
-struct Home final : SceneBase, SceneSingleton<Home> {
-    static constexpr std::string_view GetName() { return "Elsewhere"; }
-    Home() : SceneBase(std::string(GetName())) {}
+struct Impostor final : SceneBase, SceneSingleton<Impostor> {
+    static constexpr std::string_view GetName() { return "City"; }
+    Impostor() : SceneBase(std::string(GetName())) {}
 };
-} // namespace elsewhere
 
 class SceneManagerTest : public SceneTestFixture {
 protected:
@@ -77,10 +75,9 @@ TEST_F(SceneManagerTest, KeepsOneInstanceOfEachManagedClass) {
     const Ref<Home> first = Home::GetInstance();
     SceneManager::RegisterManagedScene<Home>();
     client.expectLog("a different class of the same name is already registered");
-    SceneManager::RegisterManagedScene<elsewhere::Home>();
+    SceneManager::RegisterManagedScene<Impostor>();
     manager().initializeManagedScenes();
     EXPECT_EQ(manager().getScene("City"), first);
-    EXPECT_FALSE(manager().getScene("Elsewhere"));
 
     manager().resetManagedScene(*first);
     EXPECT_NE(Home::GetInstance(), first);

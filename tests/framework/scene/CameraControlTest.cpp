@@ -7,6 +7,7 @@
 #include "platform/input/Input.h"
 
 #include <cmath>
+#include <numbers>
 
 namespace veldrane {
 namespace {
@@ -61,8 +62,8 @@ TEST_F(CameraControlTest, DragsOverTheGroundAndZoomsAboutOnePoint) {
 
 TEST_F(CameraControlTest, TurnsCountBetweenTheThresholdsAndWithinTheLimits) {
     cursor->onCursorDown(twoFingers(0));
-    const std::pair<double, double> fingersAndAngle[] = {{0, 0},      {0.06, 0},   {0.12, 0.12},
-                                                         {1.0, 0.12}, {0.42, 0.42}, {0.72, 0.5}, {0.52, 0.3}};
+    const std::pair<double, double> fingersAndAngle[] = {{0, 0},       {0.06, 0},   {0.12, 0.12}, {1.0, 0.12},
+                                                         {0.42, 0.42}, {0.72, 0.5}, {0.52, 0.3}};
     for (const auto& [fingers, angle] : fingersAndAngle) {
         cursor->onCursorMove(twoFingers(fingers));
         EXPECT_NEAR(cursor->getRotationAngle(), angle, 1e-9) << fingers;
@@ -95,14 +96,15 @@ TEST_F(CameraControlTest, ALongPressTakesTheInterfacesDuration) {
 TEST_F(CameraControlTest, TheCameraFollowsTheCursorUnlessOverridden) {
     const auto camera = make<scenegraph::Camera>();
     const auto entities = make<SceneMenuEntities>(cursor, camera,
-                                                  CameraSetup{.minCameraDistance = 100,
+                                                  CameraSetup{.angular = std::numbers::pi / 180,
+                                                              .minCameraDistance = 100,
                                                               .maxCameraDistance = 400,
                                                               .nearPlaneDistance = 1,
                                                               .farPlaneDistance = 900,
                                                               .maxCameraTilt = 30,
                                                               .minFov = 20,
                                                               .maxFov = 40,
-                                                              .defaultCameraPos = {500, 0, 0}});
+                                                              .defaultCameraPos = Vector3f(500, 0, 0)});
     entities->addRegistryEntries();
     runSystems();
     EXPECT_TRUE(near(camera->getPosition(), {500, 200, 200 * std::sqrt(3)}));

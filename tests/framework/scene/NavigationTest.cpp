@@ -40,7 +40,8 @@ protected:
         client.writeContent(name + ".rml", "<rml><body style='width: 100%'><div id='content'/></body></rml>");
         Documents::Register(name, [=, this](DocumentController& page) {
             page.publish("getTopTitle", [=] { return "Page " + name; });
-            page.publish("onShow", [=, this](Value params) { journal.push_back("show " + name + params["id"].text()); });
+            page.publish("onShow",
+                         [=, this](Value params) { journal.push_back("show " + name + params["id"].text()); });
             page.publish("onHide", [=, this] { journal.push_back("hide " + name); });
             if (setUp)
                 setUp(page);
@@ -65,8 +66,8 @@ protected:
     }
 
     void journalStack() {
-        for (const std::string_view name : {UINavScene::kSceneDidPushDocument, UINavScene::kSceneDidPopDocument,
-                                            UINavScene::kSceneDidPopToDocument})
+        for (const std::string_view name :
+             {UINavScene::kSceneDidPushDocument, UINavScene::kSceneDidPopDocument, UINavScene::kSceneDidPopToDocument})
             journalNotification(name, "title");
         journalNotification(UINavScene::kDocumentUnloaded, "name");
     }
@@ -83,8 +84,8 @@ TEST_F(NavigationTest, TheBackButtonLeadsThroughThePagesToTheSceneBefore) {
     EXPECT_EQ(screen.text("top_title"), "Page b");
     EXPECT_EQ(shownPages(), Lines{"b.rml"});
     EXPECT_TRUE(hud.solid);
-    EXPECT_EQ(takeJournal(), (Lines{"show a7", "navscene_did_push_doc a.rml", "hide a", "show b",
-                                    "navscene_did_push_doc b.rml"}));
+    EXPECT_EQ(takeJournal(),
+              (Lines{"show a7", "navscene_did_push_doc a.rml", "hide a", "show b", "navscene_did_push_doc b.rml"}));
 
     screen.tap("nav_back_btn");
     EXPECT_EQ(screen.text("top_title"), "Page a");
@@ -213,7 +214,8 @@ TEST_F(NavigationTest, AFailedPushShowsThePageBeforeAgain) {
 }
 
 TEST_F(NavigationTest, APageMayPushOrPopWhileItIsBeingPushed) {
-    definePage("forwards", [](DocumentController& page) { page.publish("onShow", [] { nav()->pushDocument("b.rml"); }); });
+    definePage("forwards",
+               [](DocumentController& page) { page.publish("onShow", [] { nav()->pushDocument("b.rml"); }); });
     definePage("leaves", [](DocumentController& page) { page.publish("onShow", [] { nav()->popDocument(); }); });
     definePage("eager", [](DocumentController&) { nav()->pushDocument("c.rml"); });
 

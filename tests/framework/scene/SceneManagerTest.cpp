@@ -48,7 +48,8 @@ TEST_F(SceneManagerTest, TheDefaultSceneActivatesAndAnnouncesIt) {
     journalDiagnostics();
     journalNotification("scene.onBeginScene", "scene_name");
     journalNotification(SceneManager::kSceneChanged, "scene_name");
-    const Connection begins = manager().addBeginSceneCallback([&](const std::string& name) { journal.push_back(name); });
+    const Connection begins =
+        manager().addBeginSceneCallback([&](const std::string& name) { journal.push_back(name); });
     EXPECT_EQ(SceneManager::ShowAnyScene(), Home::GetInstance());
     EXPECT_EQ(takeJournal(), (Lines{"track City", "City", "tag City", "scene.onBeginScene City", "health >City",
                                     "history setScene:City", "scene_manager_scene_changed City"}));

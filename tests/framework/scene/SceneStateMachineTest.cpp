@@ -39,9 +39,12 @@ TEST_F(SceneStateMachineTest, RepeatsAnEventUntilItsTarget) {
         States path;
     };
     const Case cases[] = {
-        {{}, ON_OPEN, {OPENING, OPENED}},          {{}, ON_RESUME, {CLOSED, OPENED}},
-        {{}, ON_PAUSE, {CLOSED}},                  {{ON_OPEN}, ON_RESUME, {OPENED}},
-        {{ON_OPEN}, ON_CLOSE, {PAUSED, CLOSED}},   {{ON_OPEN, ON_PAUSE}, ON_PAUSE, {}},
+        {{}, ON_OPEN, {OPENING, OPENED}},
+        {{}, ON_RESUME, {CLOSED, OPENED}},
+        {{}, ON_PAUSE, {CLOSED}},
+        {{ON_OPEN}, ON_RESUME, {OPENED}},
+        {{ON_OPEN}, ON_CLOSE, {PAUSED, CLOSED}},
+        {{ON_OPEN, ON_PAUSE}, ON_PAUSE, {}},
         {{ON_CLOSE}, ON_OPEN, States(11, CLOSED)},
     };
     client.expectLog("Failed to get next state store event(ON_PAUSE)");

@@ -117,7 +117,6 @@ void PrefabRTTScene::removeInstance(std::string_view sceneName) {
 PrefabRTTScene::PrefabRTTScene(const Ref<rml::Element>& element, std::string sceneName, PrefabRTTOptions info)
     : SceneBase(std::move(sceneName)), _element(element), _info(std::move(info)) {}
 
-
 bool PrefabRTTScene::onLoad() {
     if (!_info || _info->mesh.empty()) {
         log::error("Failed to find asset for scene %s", getName());
@@ -172,8 +171,8 @@ void PrefabRTTScene::addDefaultLights() {
 }
 
 void PrefabRTTScene::loadPrefab() {
-    _pendingLoad = PrefabLoader::LoadPrefab(guard([this](const LoadedPrefab& loaded) { showPrefab(loaded.node); }),
-                                            _info->mesh);
+    _pendingLoad =
+        PrefabLoader::LoadPrefab(guard([this](const LoadedPrefab& loaded) { showPrefab(loaded.node); }), _info->mesh);
 }
 
 void PrefabRTTScene::showPrefab(const Ref<scenegraph::Node>& instance) {

@@ -1,6 +1,6 @@
 #include "framework/engine/audio/AudioEventsInfo.h"
 
-#include "base/NotBuilt.h"
+#include "framework/ui/views/PageView.h"
 
 namespace veldrane {
 namespace {
@@ -10,7 +10,11 @@ constexpr std::size_t kKeptEvents = 12;
 } // namespace
 
 void AudioEventsInfo::show() {
-    NOT_BUILT("PageView::Load");
+    const Ref<ViewModel> view = _view.lock();
+    if (view && view->hasImpl())
+        view->getImpl()->GetOwnerDocument()->Show();
+    else
+        _view = PageView::Load(kViewName, {}, kDocument);
 }
 
 void AudioEventsInfo::onNewEvent(std::string_view name) {

@@ -9,6 +9,8 @@
 
 namespace veldrane {
 
+class ViewModel;
+
 /// What the developer view of posted game events shows. It exists from the first time that the view is opened.
 class AudioEventsInfo final : public Singleton<AudioEventsInfo> {
 public:
@@ -25,6 +27,7 @@ public:
 
 private:
     std::vector<std::string> _recentEvents;
+    Weak<ViewModel> _view;
 };
 
 } // namespace veldrane

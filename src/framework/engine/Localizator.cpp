@@ -1,9 +1,9 @@
 #include "framework/engine/Localizator.h"
 
 #include "base/Log.h"
-#include "base/NotBuilt.h"
 #include "base/StackTrace.h"
 #include "base/Strings.h"
+#include "platform/content/ContentEngine.h"
 #include "platform/device/TranslationEngine.h"
 #include "platform/storage/FileManager.h"
 
@@ -76,9 +76,9 @@ Value localizeAs(Form form, Value key, Value values) {
     return translate(form, key.view(), values);
 }
 
-bool isOutOfDate(std::string_view /*file*/) {
-    NOT_BUILT("ContentEngine::isOutOfDate");
-    return false;
+bool isOutOfDate(std::string_view file) {
+    const platform::ContentEngine* content = platform::ContentEngine::Existing();
+    return content && content->isOutOfDate(file);
 }
 
 std::string describeTranslationData() {

@@ -81,7 +81,10 @@ void Application::run() {
         runFrame();
         if (interrupted)
             exit();
-        waitUntil(Clock::GetInstance().getFrameTime() + _updateInterval);
+        const double nextFrame = Clock::GetInstance().getFrameTime() + _updateInterval;
+        if (!Clock::GetInstance().isManual())
+            idle(nextFrame);
+        waitUntil(nextFrame);
     }
 }
 

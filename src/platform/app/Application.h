@@ -104,6 +104,8 @@ public:
 
     bool isStopping() const { return _exitStatus || _restartRequest; }
 
+    /// Offers the time between two frames, up to that system time, to work that calls no client code.
+    Signal<double> idle;
     /// Carries each text that is typed into the developer console.
     Signal<const std::string&> invokeDebugCommand;
 

@@ -18,6 +18,9 @@ struct ApplicationInfo final : Singleton<ApplicationInfo> {
     /// Whether this is the release build for a store. A test may pretend that it is.
     bool submissionBuild = VELDRANE_STORE_BUILD;
 
+    /// Names this run on the metrics channel.
+    std::string metricsSessionId;
+
     std::string advertisingId;
     bool advertisingTrackingEnabled = false;
 

@@ -104,10 +104,10 @@ void Window::paint(Canvas& canvas) {
 void Window::paintMetrics(Canvas& canvas) const {
     constexpr double kMebibyte = 1024 * 1024;
     Device& device = Device::GetInstance();
-    std::string text =
-        formatText("%.0f fps  %.0f MiB  %d-bit  %sx%s  %d batches", Application::GetInstance().getFramesPerSecond(),
-                   static_cast<double>(device.getUsedMemory()) / kMebibyte, device.description().is64Bit ? 64 : 32,
-                   getDimensions().w, getDimensions().h, _statistics.batches);
+    std::string text = formatText(
+        "%.0f fps  %.0f MiB  %d-bit  %sx%s  %d batches  %.1f MiB in", Application::GetInstance().getFramesPerSecond(),
+        static_cast<double>(device.getUsedMemory()) / kMebibyte, device.description().is64Bit ? 64 : 32,
+        getDimensions().w, getDimensions().h, _statistics.batches, _payloadSize / kMebibyte);
     if (_isChannelConnected)
         text += _isChannelConnected() ? "  channel up" : "  channel down";
     const Typeface font("monospace", 7 * getPointScale());

@@ -71,6 +71,11 @@ public:
     /// there is a way to ask for it.
     void setShowsMetrics(bool shows, std::function<bool()> isChannelConnected = {});
 
+    /// The bytes of content that have been downloaded, which are among those metrics.
+    void setPayloadSize(double bytes) { _payloadSize = bytes; }
+    /// The draw phase calls this, and so may code that holds the frame up.
+    void drawFrame();
+
     /// Paints the screen as it is now into an image, with or without a display.
     Image capture(double scale = kScreenshotScale);
     bool saveScreenshot(const std::string& path, double scale = kScreenshotScale);
@@ -81,7 +86,6 @@ public:
 
 private:
     void pollEvents();
-    void drawFrame();
     void paint(Canvas& canvas);
     void paintMetrics(Canvas& canvas) const;
 
@@ -92,6 +96,7 @@ private:
     DrawStatistics _statistics;
     bool _showsMetrics = false;
     std::function<bool()> _isChannelConnected;
+    double _payloadSize = 0;
     std::string _clipboard;
     Connections _connections;
 };

@@ -1,6 +1,7 @@
 #include "platform/net/NetworkEngine.h"
 
 #include "platform/app/Application.h"
+#include "platform/app/Clock.h"
 
 namespace veldrane::platform {
 
@@ -9,6 +10,10 @@ NetworkEngine::NetworkEngine() {
         if (_transport)
             _transport->poll();
         polled.emit();
+    });
+    _idle = Application::GetInstance().idle.connect([this](double until) {
+        if (_transport)
+            _transport->feedDownloads(until - Clock::GetInstance().getSystemTime());
     });
 }
 

@@ -33,6 +33,7 @@ public:
 private:
     std::unique_ptr<Transport> _transport;
     Connection _frame;
+    Connection _idle;
 };
 
 } // namespace veldrane::platform

@@ -55,6 +55,8 @@ public:
     virtual std::unique_ptr<Transfer> start(const HttpRequest& request, const TransportSettings& settings) = 0;
     virtual std::unique_ptr<Socket> connect(const SocketRequest& request, const TransportSettings& settings) = 0;
     virtual void poll() = 0;
+    /// Works on downloads for at most that long, and returns once there are none.
+    virtual void feedDownloads(double /*seconds*/) {}
     virtual InternetStatus internetStatus() const = 0;
 };
 

@@ -127,6 +127,12 @@ std::optional<std::uint64_t> size(const std::string& path) {
     return error ? std::nullopt : std::optional(bytes);
 }
 
+std::uint64_t freeSpace(const std::string& path) {
+    std::error_code error;
+    const fs::space_info space = fs::space(path, error);
+    return error ? 0 : space.available;
+}
+
 std::vector<std::string> list(const std::string& directory) {
     std::vector<std::string> names;
     std::error_code error;

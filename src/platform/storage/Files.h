@@ -34,6 +34,8 @@ FileResult createDirectory(const std::string& path, FileAccess access = FileAcce
 bool isFile(const std::string& path);
 bool isDirectory(const std::string& path);
 std::optional<std::uint64_t> size(const std::string& path);
+/// The bytes that can still be written to the volume of that path.
+std::uint64_t freeSpace(const std::string& path);
 /// The names in a directory, sorted.
 std::vector<std::string> list(const std::string& directory);
 /// The files at any depth below a directory, as sorted relative paths.

@@ -33,12 +33,7 @@ bool writePrivate(const char* name, std::string_view contents) {
 
 } // namespace
 
-void CredentialStore::load() {
-    Application::GetInstance().callNextFrame([this] { loaded.emit(get()); });
-}
-
-std::optional<Credential> CredentialStore::get() const {
-    const Value record = json::decode(files::read(privatePath(kCredentialFile)).value_or("")).value_or(Value());
+std::optional<Credential> Credential::FromValue(const Value& record) {
     if (!record["token"_k].isText())
         return std::nullopt;
     return Credential{.ctype = record["ctype"_k].text(),
@@ -46,10 +41,21 @@ std::optional<Credential> CredentialStore::get() const {
                       .emailAddress = record["email_address"_k].text()};
 }
 
+Value Credential::toValue() const {
+    return {{"ctype", ctype}, {"token", token}, {"email_address", emailAddress}};
+}
+
+void CredentialStore::load() {
+    Application::GetInstance().callNextFrame([this] { loaded.emit(get()); });
+}
+
+std::optional<Credential> CredentialStore::get() const {
+    return Credential::FromValue(
+        json::decode(files::read(privatePath(kCredentialFile)).value_or("")).value_or(Value()));
+}
+
 bool CredentialStore::save(const Credential& credential) {
-    const Value record = {
-        {"ctype", credential.ctype}, {"token", credential.token}, {"email_address", credential.emailAddress}};
-    return writePrivate(kCredentialFile, json::encode(record));
+    return writePrivate(kCredentialFile, json::encode(credential.toValue()));
 }
 
 bool CredentialStore::logout() {

@@ -2,6 +2,7 @@
 
 #include "base/Runtime.h"
 #include "base/Signal.h"
+#include "base/Value.h"
 
 #include <optional>
 #include <string>
@@ -13,6 +14,10 @@ struct Credential {
     std::string ctype;
     std::string token;
     std::string emailAddress;
+
+    /// The record `{ctype, token, email_address}`. One without a token is no credential.
+    static std::optional<Credential> FromValue(const Value& record);
+    Value toValue() const;
 
     bool operator==(const Credential&) const = default;
 };

@@ -70,6 +70,9 @@ public:
 
     void startDownloads();
     void finishExchanges();
+    /// Moves every exchange on. Returns whether there is more to do for the downloads at once.
+    bool advance();
+    bool hasDownloads() const { return runningDownloads > 0 || !waitingDownloads.empty(); }
 
     CURLM* multi;
     std::list<Exchange*> waitingDownloads;
@@ -273,18 +276,27 @@ std::unique_ptr<Transfer> HttpTransfers::start(const HttpRequest& request, const
     return std::make_unique<Exchange>(_pool, request, settings);
 }
 
+bool HttpTransfers::Pool::advance() {
+    startDownloads();
+    int running = 0;
+    curl_multi_perform(multi, &running);
+    finishExchanges();
+    int ready = runningDownloads < kParallelDownloads && !waitingDownloads.empty();
+    if (!ready && runningDownloads > 0)
+        curl_multi_poll(multi, nullptr, 0, 1, &ready);
+    return ready > 0;
+}
+
 void HttpTransfers::poll() {
     const auto deadline = std::chrono::steady_clock::now() + kDownloadSlice;
-    int ready = 0;
-    do {
-        _pool->startDownloads();
-        int running = 0;
-        curl_multi_perform(_pool->multi, &running);
-        _pool->finishExchanges();
-        ready = _pool->runningDownloads < kParallelDownloads && !_pool->waitingDownloads.empty();
-        if (!ready && _pool->runningDownloads > 0)
-            curl_multi_poll(_pool->multi, nullptr, 0, 1, &ready);
-    } while (ready > 0 && std::chrono::steady_clock::now() < deadline);
+    while (_pool->advance() && std::chrono::steady_clock::now() < deadline) {
+    }
+}
+
+void HttpTransfers::feedDownloads(double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (_pool->hasDownloads() && std::chrono::steady_clock::now() < deadline)
+        _pool->advance();
 }
 
 } // namespace veldrane::platform

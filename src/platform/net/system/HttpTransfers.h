@@ -11,6 +11,7 @@ public:
 
     std::unique_ptr<Transfer> start(const HttpRequest& request, const TransportSettings& settings);
     void poll();
+    void feedDownloads(double seconds);
 
 private:
     class Exchange;

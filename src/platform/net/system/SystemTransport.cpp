@@ -29,6 +29,8 @@ public:
         _sockets.poll();
     }
 
+    void feedDownloads(double seconds) override { _transfers.feedDownloads(seconds); }
+
     /// Any link counts as Wi-Fi. Where the links cannot be listed, the requests themselves will have to tell.
     InternetStatus internetStatus() const override {
         ifaddrs* interfaces = nullptr;

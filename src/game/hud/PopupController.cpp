@@ -1,6 +1,5 @@
 #include "game/hud/PopupController.h"
 
-#include "base/Errors.h"
 #include "base/Json.h"
 #include "base/Log.h"
 #include "base/Numbers.h"
@@ -21,6 +20,7 @@
 #include "game/app/NameValueList.h"
 #include "game/city/City.h"
 #include "game/city/Empire.h"
+#include "game/hud/PopupHelper.h"
 #include "game/world/Watchtower.h"
 #include "platform/app/Clock.h"
 
@@ -30,6 +30,7 @@ namespace veldrane {
 
 namespace {
 
+constexpr double kCheckSeconds = 2;
 constexpr int kMaxMiniBlogPosts = 3;
 constexpr int kFirstCoppaLaunch = 3;
 constexpr std::string_view kMiniBlog = "mini_blog";
@@ -100,6 +101,10 @@ void showMiniBlog(const Value& posts) {
     });
 }
 
+bool isScreenFree() {
+    return NetSession::IsLoggedIn() && Popup::Count() == 0 && PopupHelper::canShowGenericPopup();
+}
+
 bool isCityUnderAttack() {
     const auto city = City::current();
     return city && Watchtower::PriorityMarchForCity(city->id());
@@ -112,6 +117,22 @@ void PopupController::init() {
     _launch_count = toInt(std::max(0.0, safenumber(AppSettings::Get(AppSettings::LAUNCH_COUNT))) + 1);
     AppSettings::Set(AppSettings::LAUNCH_COUNT, _launch_count);
     _login_timestamp = platform::Clock::GetInstance().getSystemTime();
+    startChecking();
+}
+
+void PopupController::startChecking() {
+    _by_launch_timer = make<ZRTimer>(kCheckSeconds, true, [this] {
+        if (!_byLaunch.empty() && !isScreenFree())
+            return;
+        _by_launch_timer.cancel();
+        checkByLaunchPopups();
+    });
+    _schedule_timer = make<ZRTimer>(kCheckSeconds, true, [this] {
+        if (_bySchedule.empty())
+            _schedule_timer.cancel();
+        else if (isScreenFree())
+            checkScheduledPopups();
+    });
 }
 
 void PopupController::loadPreset() {

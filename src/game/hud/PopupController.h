@@ -14,15 +14,14 @@ namespace veldrane {
 class PopupController final : public LegacyBaseController<PopupController> {
 public:
     void loadPreset();
-    /// Both may be called at any time and however often; a popup gets one chance in a run.
+    /// The controller runs both itself when the screen is free. A popup gets one chance in a run, however often they
+    /// are called.
     void checkByLaunchPopups();
     void checkScheduledPopups();
     void loadWithCondition(std::string_view spec);
 
     /// 1 in the first run.
     int launch_count() const { return _launch_count; }
-    /// For whoever delays the launch check: a check that comes sooner cancels this timer.
-    void setByLaunchTimer(Ref<ZRTimer> timer) { _by_launch_timer = std::move(timer); }
 
     /// Asks for an unseen blog post and shows it when it comes. Always false, so that nothing else opens for it.
     static bool c_has_miniblog();
@@ -31,6 +30,7 @@ public:
 
 private:
     void init() override;
+    void startChecking();
 
     /// From a popup to its divisor.
     std::map<std::string, double> _byLaunch;
@@ -38,7 +38,7 @@ private:
     std::map<double, std::string> _bySchedule;
     int _launch_count = 0;
     double _login_timestamp = 0;
-    ScopedTimer _by_launch_timer;
+    ScopedTimer _by_launch_timer, _schedule_timer;
     bool _by_launch_popups_processed = false;
 };
 

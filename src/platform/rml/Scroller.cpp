@@ -118,6 +118,8 @@ void Scroller::ScrollToHorizontalPage(int page, bool animated) {
 
 bool Scroller::canScroll(bool horizontal) const {
     const ComputedStyle& style = styleOf(_element);
+    if (style.scroll.isLocked)
+        return false;
     const Axes mode = style.box.scrollMode;
     const Overflow overflow = horizontal ? style.box.overflowX : style.box.overflowY;
     const bool isAllowed = mode == Axes::Auto

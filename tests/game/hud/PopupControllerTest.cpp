@@ -57,7 +57,7 @@ TEST_F(PopupControllerTest, LaunchPopupsWaitForAFreeScreenAndSpareAPresetEmpire)
     controller.checkByLaunchPopups();
     EXPECT_TRUE(client.logged("Skipping launch data triggered popups"));
     syncRecord("empire", "1", {{"preset_type", false}});
-    controller.checkByLaunchPopups();
+    client.advance(3);
     EXPECT_EQ(screen.documents(), Texts{"v_mini_blog.rml"});
 }
 

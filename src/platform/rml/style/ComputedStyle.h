@@ -158,7 +158,7 @@ struct PaintStyle {
 
 struct ScrollStyle {
     Axes paging = Axes::None;
-    bool locksAxis = false, animates = false, hidesIndicator = false;
+    bool isLocked = false, locksAxis = false, animates = false, hidesIndicator = false;
     Length bottomThreshold = kAuto, pullHeight = kAuto, liftHeight = kAuto;
 };
 

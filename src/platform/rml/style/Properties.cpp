@@ -186,6 +186,7 @@ constexpr Property kProperties[] = {
 
     {"scroll-mode", "auto", nullptr, box<&B::scrollMode>, "none horizontal vertical both auto"},
     {"scroll-paging", "none", nullptr, scroll<&ScrollStyle::paging>, "none horizontal vertical"},
+    {"lock-scroll", "off", nullptr, scroll<&ScrollStyle::isLocked>, kSwitch},
     {"scroll-axis-lock", "off", nullptr, scroll<&ScrollStyle::locksAxis>, kSwitch},
     {"scroll-animate", "off", nullptr, scroll<&ScrollStyle::animates>, kSwitch},
     {"scroll-indicator", "enabled", nullptr, scroll<&ScrollStyle::hidesIndicator>, "enabled disabled|none"},

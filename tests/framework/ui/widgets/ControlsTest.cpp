@@ -7,6 +7,7 @@
 #include "framework/ui/widgets/controls/TabBar.h"
 #include "framework/ui/widgets/keyboard/KeyboardWithButtons.h"
 #include "framework/ui/widgets/keyboard/PresetKeyboard.h"
+#include "framework/ui/widgets/keyboard/ScrollFrameKeyboardHelper.h"
 #include "framework/ui/widgets/text/AttributedText.h"
 #include "framework/ui/widgets/text/CustomText.h"
 #include "platform/input/SoftKeyboard.h"
@@ -55,6 +56,17 @@ TEST_F(ControlsTest, AButtonRowComesWithItsOwnInputsKeyboard) {
     screen.document("row.rml")->Close();
     keyboard.show("name");
     EXPECT_FALSE(row->control());
+}
+
+TEST_F(ControlsTest, AFrameDoesNotScrollWhileTheKeyboardIsUp) {
+    screen.openMarkup("<div id='frame' style='height: 200px; overflow-y: auto'><div style='height: 900px'/></div>");
+    const ScrollFrameKeyboardHelper helper(screen.find("frame"));
+    input::SoftKeyboard::GetInstance().show("field");
+    screen.drag("frame", {0, -50});
+    EXPECT_EQ(screen.find("frame")->GetScrollTop(), 0);
+    input::SoftKeyboard::GetInstance().hide();
+    screen.drag("frame", {0, -50});
+    EXPECT_GT(screen.find("frame")->GetScrollTop(), 0);
 }
 
 TEST_F(ControlsTest, ARadioChangeCanBeRefused) {

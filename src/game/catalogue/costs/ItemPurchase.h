@@ -1,0 +1,24 @@
+#pragma once
+
+#include "base/Value.h"
+#include "framework/data/Listener.h"
+
+/// Buying items without using them.
+namespace veldrane::ItemPurchase {
+
+struct PurchaseData {
+    double count = 1;
+    /// Gets the server's answer.
+    Listener<const Value&> callback;
+    /// Runs for every other end: refused, too dear, cancelled, or the server's error, which it then gets.
+    Listener<const Value&> _onError;
+    /// The recipient of a gift.
+    std::string empire_name;
+};
+
+void purchaseItem(int itemId, const PurchaseData& data = {});
+void PurchaseItemAsGift(std::int64_t userId, int empireId, int itemId, const PurchaseData& data = {});
+/// The toast of a purchase.
+void purchaseItemResponse(const Value& response);
+
+} // namespace veldrane::ItemPurchase

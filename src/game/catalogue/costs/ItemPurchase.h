@@ -1,7 +1,6 @@
 #pragma once
 
-#include "base/Value.h"
-#include "framework/data/Listener.h"
+#include "game/catalogue/OutcomeCallback.h"
 
 /// Buying items without using them.
 namespace veldrane::ItemPurchase {
@@ -9,9 +8,9 @@ namespace veldrane::ItemPurchase {
 struct PurchaseData {
     double count = 1;
     /// Gets the server's answer.
-    Listener<const Value&> callback;
+    OutcomeCallback callback;
     /// Runs for every other end: refused, too dear, cancelled, or the server's error, which it then gets.
-    Listener<const Value&> _onError;
+    OutcomeCallback _onError;
     /// The recipient of a gift.
     std::string empire_name;
 };

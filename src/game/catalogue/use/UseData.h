@@ -1,7 +1,6 @@
 #pragma once
 
-#include "base/Value.h"
-#include "framework/data/Listener.h"
+#include "game/catalogue/OutcomeCallback.h"
 
 namespace veldrane {
 
@@ -13,13 +12,11 @@ struct UseData {
     Value toValue() const;
 
     void releaseButton() const;
-    /// Calls `_onError` without a payload.
-    void fail() const;
 
     /// Gets the server's answer, before the records that it changes are updated.
-    Listener<const Value&> callback;
+    OutcomeCallback callback;
     /// Gets the server's error, or nothing when the use was refused or cancelled here.
-    Listener<const Value&> _onError;
+    OutcomeCallback _onError;
     /// The use has stopped early or gone on to another screen. It may come more than once.
     std::function<void()> _releaseStoreButton;
     /// The type that the screen lists; empty for several. `FavorItem::kTypeLoyalty` means that loyalty pays.

@@ -4,10 +4,6 @@
 
 namespace veldrane {
 
-Connection WatcherModel::addTableListener(Listener<const Watcher::Change&> listener) {
-    return _onChange.connect(std::move(listener.call));
-}
-
 void WatcherModel::adopt(const Value& rows) {
     _rows = Watcher::IsWatcher(rows) ? rows.as<Watcher>() : make<Watcher>(rows);
     _following = _rows->addListener([this](const Watcher::Change& change) { report(change); });
@@ -16,7 +12,7 @@ void WatcherModel::adopt(const Value& rows) {
 void WatcherModel::report(const Watcher::Change& change) {
     if (change.operation == Watcher::OperationSet)
         return;
-    std::size_t before = count();
+    int before = count();
     if (change.operation == Watcher::OperationInsert && before > 0)
         --before;
     else if (change.operation == Watcher::OperationRemove)
@@ -24,7 +20,7 @@ void WatcherModel::report(const Watcher::Change& change) {
 
     const Ref<WatcherModel> alive(this);
     const ScopeExit restore([this, outer = std::exchange(_countBeforeChange, before)] { _countBeforeChange = outer; });
-    _onChange.emit(change);
+    _fireEvent({change.value, change.old, change.operation, static_cast<int>(change.index) + 1});
 }
 
 } // namespace veldrane

@@ -1,48 +1,47 @@
 #pragma once
 
-#include "framework/data/Watcher.h"
+#include "framework/data/LazyViewDataProvider.h"
 
 namespace veldrane {
 
 /// The rows of a list view, over an observable list. It changes first and reports afterwards, whether the change is
-/// made here or on the list itself. Rows count from 0.
-class WatcherModel : public Object {
+/// made here or on the list itself. Rows count from 1, although the items of the list count from 0.
+class WatcherModel : public LazyViewDataProvider {
 public:
     /// Follows a Watcher, or starts with the items of a plain list.
     explicit WatcherModel(const Value& rows = {}) { adopt(rows); }
 
-    std::size_t count() const { return _rows->size(); }
-    Value getItem(std::size_t index) const { return _rows->at(index); }
+    int count() const override { return static_cast<int>(_rows->size()); }
+    Value getItem(int index) const override { return _rows->at(Offset(index)); }
     ItemRange items() const { return _rows->items(); }
     const Ref<Watcher>& rows() const { return _rows; }
 
     void append(Value row) { _rows->append(std::move(row)); }
-    void insert(std::size_t index, Value row) { _rows->insert(index, std::move(row)); }
-    void update(std::size_t index, Value row) { _rows->update(index, std::move(row)); }
-    Value remove(std::size_t index) { return _rows->remove(index); }
+    /// These two append when no row has the index.
+    void insert(int index, Value row) { _rows->insert(Offset(index), std::move(row)); }
+    void update(int index, Value row) { _rows->update(Offset(index), std::move(row)); }
+    Value remove(int index) { return _rows->remove(Offset(index)); }
 
-    /// These two report nothing: whoever replaces all rows redraws the view. A list that was followed is left as it is.
-    void setData(const Value& rows) { adopt(rows); }
-    void clear() { adopt({}); }
+    /// A list that was followed is left as it is.
+    void setData(const Value& rows) override { adopt(rows); }
+    void clear() override { adopt({}); }
 
-    Connection addTableListener(Listener<const Watcher::Change&> listener);
-
-    /// A view has nothing to tell this model after a change.
-    bool modelUpdatesFirst() const { return true; }
-    /// While an insertion or a removal is being reported, the count before it.
-    std::size_t countBeforeInsert() const { return _countBeforeChange.value_or(count()); }
-    std::size_t countBeforeRemove() const { return _countBeforeChange.value_or(count()); }
+    bool modelUpdatesFirst() const override { return true; }
+    int countBeforeInsert() const override { return _countBeforeChange.value_or(count()); }
+    int countBeforeRemove() const override { return _countBeforeChange.value_or(count()); }
 
     Value getField(Key key) const override { return _rows->getField(key); }
 
 private:
+    /// An index below 1 lands past the end.
+    static std::size_t Offset(int index) { return static_cast<std::size_t>(index) - 1; }
+
     void adopt(const Value& rows);
     void report(const Watcher::Change& change);
 
     Ref<Watcher> _rows;
     Connection _following;
-    Signal<const Watcher::Change&> _onChange;
-    std::optional<std::size_t> _countBeforeChange;
+    std::optional<int> _countBeforeChange;
 };
 
 } // namespace veldrane

@@ -80,17 +80,18 @@ TEST(WatcherModel, ChangesFirstAndKnowsTheCountBefore) {
     const auto rows = make<Watcher>(Value::list({"a"}));
     const auto model = make<WatcherModel>(rows);
     std::vector<std::string> reports;
-    const Connection connection = model->addTableListener([&](const Watcher::Change& change) {
-        reports.push_back(describe(change) + " was " + std::to_string(model->countBeforeInsert()));
+    const Connection connection = model->addTableListener([&](const WatcherModel::Change& change) {
+        const Watcher::Change same{change.value, change.old, *rows, change.operation, {}, std::size_t(change.index)};
+        reports.push_back(describe(same) + " was " + std::to_string(model->countBeforeInsert()));
     });
 
     rows->append("b");
-    model->update(0, "a");
-    model->remove(1);
+    model->update(1, "a");
+    model->remove(2);
     model->clear();
 
-    EXPECT_THAT(reports, ElementsAre("insert 1 nil>b was 1", "update 0 a>a was 2", "remove 1 b>nil was 2"));
-    EXPECT_EQ(model->countBeforeRemove(), 0u);
+    EXPECT_THAT(reports, ElementsAre("insert 2 nil>b was 1", "update 1 a>a was 2", "remove 2 b>nil was 2"));
+    EXPECT_EQ(model->countBeforeRemove(), 0);
     EXPECT_EQ(rows->size(), 1u);
 }
 

@@ -27,6 +27,7 @@ constexpr std::string_view kDefaultRules = R"(
     progress { height: 12pt; }
     iframe { height: 100%; }
     tableview { scroll-mode: vertical; }
+    tableview > div { width: 100%; }
     .hide { display: none !important; }
 )";
 

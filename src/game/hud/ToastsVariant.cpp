@@ -8,7 +8,7 @@
 #include "framework/data/StaticData.h"
 #include "framework/engine/Localizator.h"
 #include "framework/settings/GameSettings.h"
-#include "game/items/ItemDenom.h"
+#include "game/items/icons/ItemDenom.h"
 #include "game/military/heroes/CapturedHero.h"
 #include "platform/input/SoftKeyboard.h"
 

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "base/NotBuilt.h"
+#include "base/Runtime.h"
+
+#include <optional>
+#include <vector>
+
+namespace veldrane {
+
+struct OwnedWonder {
+    int province_id = 0;
+    std::optional<double> protection_end_time;
+};
+
+/// The player's membership of an alliance.
+class AllianceController final : public Singleton<AllianceController> {
+public:
+    /// 0 without an alliance.
+    int getAllianceId() const {
+        NOT_BUILT("AllianceController::getAllianceId");
+        return 0;
+    }
+    bool hasAlliance() const { return getAllianceId() != 0; }
+    std::vector<OwnedWonder> wonders_owned() const {
+        NOT_BUILT("AllianceController::wonders_owned");
+        return {};
+    }
+};
+
+} // namespace veldrane

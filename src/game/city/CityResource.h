@@ -1,0 +1,37 @@
+#pragma once
+
+#include "framework/data/SyncedData.h"
+
+namespace veldrane {
+
+class City;
+
+/// A city's balance of one currency, keyed by city id and currency id. It runs on by itself between the server's
+/// updates. A row whose currency or city is unknown is inert: it refuses every update.
+class CityResource final : public SyncedRecord<CityResource> {
+public:
+    /// Balances are stored times this, so that one second at a rate per hour adds just that rate.
+    static constexpr double kAmountScale = 3600;
+
+    int city_id() const { return keyInteger(0); }
+    /// The currency's id.
+    int id() const { return keyInteger(1); }
+    /// Empty for an inert row.
+    const std::string& internal_name() const { return _internalName; }
+    /// In whole units.
+    double getAmount() const;
+
+private:
+    void init() override;
+    bool _update(const Delta& what) override;
+    void _delete() override;
+    void predict();
+
+    Weak<City> _city;
+    std::string _internalName;
+    double _updateTs = 0;
+    bool _predicting = false;
+    Connection _tick;
+};
+
+} // namespace veldrane

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "framework/data/SyncedData.h"
+
+namespace veldrane {
+
+class City;
+
+/// One of the player's heroes, keyed by hero id. `Hero::current()` is the active one.
+class Hero final : public SyncedRecord<Hero> {
+public:
+    static constexpr int NORMAL = 0;
+    static constexpr int CAPTURED = 1;
+    static constexpr int DEAD = 2;
+    static constexpr int ACTIVE = 1;
+    static constexpr int DEFAULT_ID = 1;
+
+    static Ref<Hero> GetDefaultHero() { return Get(DEFAULT_ID); }
+    /// The city's total, by default the current city's, and the own bonus of each hero that is available.
+    static double GetHeroesBonus(const std::vector<Ref<Hero>>& heroes, std::string_view uid, Ref<City> city = nullptr);
+
+    int id() const { return _id; }
+    int city_id() const { return integer("city_id"_k); }
+    std::string name() const { return text("name"_k); }
+    int level() const { return integer("level"_k); }
+    int status() const { return integer("status"_k); }
+    bool isAvailable() const { return status() == NORMAL; }
+    bool isCaptured() const { return status() == CAPTURED; }
+    bool isDead() const { return status() == DEAD; }
+    double getPower() const;
+
+    /// The empire's total, the current city's and the hero's own.
+    double getBonus(std::string_view uid) const;
+    /// 0 while the hero is not available.
+    double getOwnBonus(std::string_view uid) const;
+
+private:
+    void init() override;
+    bool _update(const Delta& what) override;
+
+    const int _id = keyInteger(0);
+};
+
+} // namespace veldrane

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string_view>
+
+/// The kinds of march, as the server names them.
+namespace veldrane::WorldMapArmyGlobals::type {
+
+inline constexpr std::string_view ATTACK = "attack";
+inline constexpr std::string_view DIGGING = "digging";
+inline constexpr std::string_view LINEUP_REINFORCE = "lineup_reinforce";
+inline constexpr std::string_view RALLY = "rally";
+inline constexpr std::string_view REINFORCE = "reinforce";
+inline constexpr std::string_view WAR = "war";
+
+} // namespace veldrane::WorldMapArmyGlobals::type

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "framework/data/SyncedData.h"
+
+namespace veldrane {
+
+/// A span in which a province lengthens the buffs of its cities, and by how much. All 0 when there is none.
+struct BuffExtension {
+    double start_time = 0;
+    double end_time = 0;
+    double duration = 0;
+};
+
+/// One kingdom of the world, keyed by province id.
+class Province final : public SyncedRecord<Province> {
+public:
+    static constexpr int kStatusSuperWonder = 6;
+    static constexpr int kStatusBattleArena = 7;
+    static constexpr int kStatusTreasureKingdom = 8;
+    static constexpr int kStatusRegionalSuperWonder = 11;
+
+    static Ref<Province> getProvinceInfo(int provinceId) { return Get(provinceId); }
+    static BuffExtension getBuffExtension(int provinceId);
+
+    int province_id() const { return _id; }
+    std::string name() const { return text("name"_k); }
+    int status() const { return integer("status"_k); }
+    std::optional<double> contest_end_time() const { return optionalNumber("contest_end_time"_k); }
+    bool isSuperWonder() const { return status() == kStatusSuperWonder; }
+    bool isRegionalSuperWonder() const { return status() == kStatusRegionalSuperWonder; }
+    bool isSuperWonderType() const { return isSuperWonder() || isRegionalSuperWonder(); }
+    bool isBattleArena() const { return status() == kStatusBattleArena; }
+    bool isTreasureKingdom() const { return status() == kStatusTreasureKingdom; }
+    bool isRegularWonder() const { return !isSuperWonderType() && !isBattleArena() && !isTreasureKingdom(); }
+
+    /// What it gives the cities that stand in it, and the empires whose home it is.
+    double getBonus(std::string_view uid) const;
+    double getHomeBonus(std::string_view uid) const;
+
+private:
+    bool _update(const Delta& what) override;
+
+    const int _id = keyInteger(0);
+};
+
+/// The seconds left until that time; negative once it has passed.
+double getWonderContestedTime(double contestEndTime);
+double getWonderProtectionTime(double protectionEndTime);
+
+} // namespace veldrane

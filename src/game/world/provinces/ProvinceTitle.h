@@ -1,0 +1,47 @@
+#pragma once
+
+#include "framework/data/StaticData.h"
+#include "framework/data/SyncedData.h"
+
+namespace veldrane {
+
+/// A title that a wonder gives.
+class WonderBuff final : public StaticRecord<WonderBuff> {
+public:
+    bool ruler() const { return flag("ruler"_k) && number("ruler"_k, 1) != 0; }
+    std::string category() const { return text("category"_k); }
+};
+
+/// A title that the player holds, keyed by province id and the id of its WonderBuff.
+class ProvinceTitle final : public SyncedRecord<ProvinceTitle> {
+public:
+    using Categories = std::span<const std::string_view>;
+
+    static constexpr std::string_view CATEGORIES_ALL_RULERS[] = {"normal",
+                                                                 "normal_protected",
+                                                                 "outlander",
+                                                                 "outlander_protected",
+                                                                 "super_empire",
+                                                                 "super_empire_protected",
+                                                                 "super_regional_empire",
+                                                                 "super_regional_empire_protected",
+                                                                 "treasure_kingdom",
+                                                                 "treasure_kingdom_protected"};
+    static constexpr Categories CATEGORIES_NORMAL{CATEGORIES_ALL_RULERS, 2};
+    static constexpr Categories CATEGORIES_CONQUEROR{CATEGORIES_ALL_RULERS + 2, 2};
+    static constexpr Categories CATEGORIES_SUPER_EMPIRE{CATEGORIES_ALL_RULERS + 4, 2};
+    static constexpr Categories CATEGORIES_SUPER_REGIONAL_EMPIRE{CATEGORIES_ALL_RULERS + 6, 2};
+    static constexpr Categories CATEGORIES_TREASURE_KINGDOM{CATEGORIES_ALL_RULERS + 8, 2};
+
+    /// The one of the lowest rank; empty, and 0, without a title.
+    static Ref<ProvinceTitle> getTopTitle();
+    static int getTopTitleID();
+    static bool hasRulerInCategories(Categories categories);
+    static std::vector<int> getAllProvinceIDsByRulerCategories(Categories categories);
+
+    int province_id() const { return keyInteger(0); }
+    int title_id() const { return keyInteger(1); }
+    int rank() const { return integer("rank"_k); }
+};
+
+} // namespace veldrane

@@ -17,22 +17,24 @@ constexpr const char* kMetricsPath = "/metrics";
 constexpr std::size_t kRequestLogLength = 10000;
 
 HttpReply errorPage(const Value& params) {
-    return {.body = fmt::format(R"(<rml>
+    return {.body = fmt::format(R"rml(<rml>
 <head>
     <title>Veldrane</title>
     <style>
         body {{ width: 100%; height: 100%; background-color: #1d2230; color: #f2ead8; text-align: center; }}
         h1 {{ display: block; margin: 180px 24px 16px; font-size: 22px; }}
         p {{ display: block; margin: 8px 24px; font-size: 14px; }}
+        #retry {{ margin: 24px 100px; padding: 10px; border-radius: 7px; background-color: #38802c; font-size: 14px; }}
     </style>
 </head>
 <body id="error_page">
     <h1>The game could not start</h1>
     <p>Please try again in a little while.</p>
     <p>Error {}</p>
+    <div id="retry" onclick="restartApplication()">Try again</div>
 </body>
 </rml>
-)",
+)rml",
                                 params["code"].integer()),
             .contentType = "text/xml"};
 }

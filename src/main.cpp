@@ -1,6 +1,7 @@
 #include "base/Log.h"
 #include "base/Random.h"
 #include "framework/ui/documents/Documents.h"
+#include "game/boot/Entry.h"
 #include "platform/app/Application.h"
 #include "platform/app/Process.h"
 #include "platform/audio/AudioSystem.h"
@@ -37,5 +38,8 @@ int main(int argc, char** argv) {
     if (!window)
         return EXIT_FAILURE;
     process.headless = process.headless || window->headless;
-    return platform::runApplication([&] { startPlatform(*window); });
+    return platform::runApplication([&] {
+        startPlatform(*window);
+        enterClient();
+    });
 }

@@ -1,0 +1,141 @@
+#include "game/boot/AppStartupManager.h"
+
+#include "base/Log.h"
+#include "base/NotBuilt.h"
+#include "framework/core/controllers/BaseController.h"
+#include "framework/data/SyncedRegistry.h"
+#include "framework/engine/Localizator.h"
+#include "framework/engine/audio/AudioEngine.h"
+#include "framework/net/NetSession.h"
+#include "framework/scene/SceneManager.h"
+#include "framework/scene/audio/SceneMusicManager.h"
+#include "framework/startup/AppDelegate.h"
+#include "framework/startup/SelfUpdateProfile.h"
+#include "framework/startup/StartupErrors.h"
+#include "framework/startup/splash/LoadingBarManager.h"
+#include "game/boot/Features.h"
+#include "platform/app/ZRNotificationCenter.h"
+
+#include <set>
+
+namespace veldrane::AppStartupManager {
+namespace {
+
+using LoadingBarManager::NextPhase;
+namespace phase = LoadingBarManager::phase;
+
+constexpr double kDelayedSyncRetry = 10;
+
+struct Progress final : Singleton<Progress> {
+    Value loginResponse;
+    /// The two chains of fetches that the first scene waits for.
+    int fetchesPending = 2;
+    std::set<std::string> holds;
+    bool sceneShown = false;
+    bool fullyStarted = false;
+};
+
+void showFailure(const NetError& error) {
+    using namespace StartupErrors;
+    LoadingBarManager::CancelAutoProgress();
+    handleError(localize(error.error), makeCode(kCSContextGameStart, error.code != 0 ? error.code : kCSErrorRejected));
+}
+
+void fetch(SyncMode mode, std::function<void()> onApplied, NetErrorCallback onError = showFailure) {
+    NetSession::GetCurrent().fetchClasses(SyncedRegistry::GetInstance().classKeys(mode), std::move(onApplied),
+                                          std::move(onError));
+}
+
+void fetchDelayedRecords() {
+    fetch(SyncMode::SyncDelayed, {}, [](const NetError&) {
+        if (NetSession::IsLoggedIn())
+            make<ZRTimer>(kDelayedSyncRetry, fetchDelayedRecords);
+    });
+}
+
+void finishIfReleased() {
+    Progress& progress = Progress::GetInstance();
+    if (!progress.sceneShown || !progress.holds.empty() || std::exchange(progress.fullyStarted, true))
+        return;
+    NextPhase(phase::FINISH_UPDATE);
+    getDelegate().finishUpdate();
+    SelfUpdateProfile::GetInstance().startup.stampEnd();
+    log::info("The game has started. Scene: %s", SceneManager::GetInstance().getActiveSceneName().value_or("none"));
+    ZRNotificationCenter::GetInstance().post(GAME_FULLY_STARTED_NOTIFICATION);
+    fetchDelayedRecords();
+}
+
+void startFlow() {
+    NOT_BUILT("AppFlow::Start");
+}
+
+void showInitialScene() {
+    NextPhase(phase::INITIAL_SCENE);
+    if (SceneManager::GetDefaultSceneName())
+        SceneManager::ShowAnyScene();
+    startFlow();
+    Progress::GetInstance().sceneShown = true;
+    finishIfReleased();
+}
+
+void onRecordsFetched() {
+    if (--Progress::GetInstance().fetchesPending > 0)
+        return;
+    NextPhase(phase::SYNCED_DATA_END);
+    NextPhase(phase::DELEGATE_START);
+    Controllers::InitializeAll();
+    SceneMusicManager::GetInstance().adoptStartupMusic(AudioEngine::MakeSoundFromFilename(SelfUpdate::kSplashMusic));
+    SceneManager::GetInstance().initializeManagedScenes();
+    showInitialScene();
+}
+
+void onLoggedIn(const Value& response) {
+    NextPhase(phase::PROCESS_LOGIN_RESPONSE);
+    SelfUpdateProfile::GetInstance().login.stampEnd();
+    Progress::GetInstance().loginResponse = response;
+    NextPhase(phase::SYNCED_DATA_BEGIN);
+    fetch(SyncMode::SyncRequired, [] { fetch(SyncMode::SyncPostLogin, onRecordsFetched); });
+}
+
+void logIn() {
+    NextPhase(phase::PRE_LOGIN);
+    SelfUpdateProfile::GetInstance().login.stampStart();
+    AppSessionData& session = AppSessionData::GetInstance();
+    platform::CredentialStore& credentials = platform::CredentialStore::GetInstance();
+    if (const auto credential = session.getCredential(); credential && credential != credentials.get())
+        credentials.save(*credential);
+    NetSession::GetCurrent().adopt(*session.popApiSession());
+    NetSession::GetCurrent().login(onLoggedIn, showFailure);
+    fetch(SyncMode::SyncParallelToLogin, onRecordsFetched);
+}
+
+} // namespace
+
+void Start() {
+    SelfUpdateProfile::GetInstance().startup.stampStart();
+    NextPhase(phase::CONTENT_SYNC_DONE);
+    Localizator::LoadLocale();
+    Localizator::VerifyLocalization();
+    Features::Register();
+    Features::LoadSheets();
+    logIn();
+}
+
+bool getGameFullyStarted() {
+    return Progress::GetInstance().fullyStarted;
+}
+
+const Value& getLoginResponse() {
+    return Progress::GetInstance().loginResponse;
+}
+
+void AddFinishUpdateKey(const std::string& key) {
+    Progress::GetInstance().holds.insert(key);
+}
+
+void TryFinishUpdate(const std::string& key) {
+    Progress::GetInstance().holds.erase(key);
+    finishIfReleased();
+}
+
+} // namespace veldrane::AppStartupManager

@@ -1,0 +1,28 @@
+#include "game/boot/Entry.h"
+
+#include "framework/startup/AppDelegate.h"
+#include "framework/startup/StartupHooks.h"
+#include "framework/startup/session/IOSClientTokenBackup.h"
+#include "game/app/AppRestartData.h"
+#include "game/boot/AppStartupManager.h"
+
+namespace veldrane {
+namespace {
+
+class GameStartupHooks final : public StartupHooks {
+    void app_bootstrap(const BootstrapData& data) override {
+        AppSessionData::GetInstance().start(data);
+        IOSClientTokenBackup::Update();
+        AppStartupManager::Start();
+    }
+};
+
+} // namespace
+
+void enterClient() {
+    Runtime::install<StartupHooks, GameStartupHooks>();
+    StoredAppRestartData::Listen();
+    createAppDelegate();
+}
+
+} // namespace veldrane

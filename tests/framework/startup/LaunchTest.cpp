@@ -1,0 +1,95 @@
+#include "base/Errors.h"
+#include "framework/engine/ZRConfig.h"
+#include "framework/startup/AppDelegate.h"
+#include "framework/startup/launch/LaunchOptions.h"
+#include "framework/startup/session/IOSClientTokenBackup.h"
+#include "platform/app/Application.h"
+#include "platform/app/ApplicationInfo.h"
+#include "platform/app/Process.h"
+#include "platform/storage/FileManager.h"
+#include "support/TemporaryDirectory.h"
+#include "support/TestClient.h"
+
+#include <sys/stat.h>
+
+#include <gmock/gmock.h>
+
+namespace veldrane {
+namespace {
+
+using namespace platform;
+using testing::ElementsAre;
+
+TEST(LaunchOptions, ApplyInOrderAndKeepSecretsOutOfTheLog) {
+    const TemporaryDirectory folder;
+    const std::string replacement = folder.path() + "/C.json", update = folder.path() + "/c.json";
+    files::write(replacement, R"({"a": 1, "b": 1, "c": 1, "d": 1, "deep": [{"role_secret": "hush"}]})");
+    files::write(update, R"({"b": 2, "c": 2, "lua_sentry_dsn": "hush"})");
+    TestClient client({.arguments = {"-uc=3,4", "-u", "d", "-ue=\"x=y\"", "-ua=x=y", "-umy_secret=hush", "-c", update,
+                                     "-C" + replacement, "-z", "word"}});
+    client.expectLog("Failed to parse property value 'x=y' for property a");
+    client.expectLog("for property my_secret");
+    applyOptions(parseCliArguments());
+
+    EXPECT_THAT((std::vector{ZRConfig::text("a"), ZRConfig::text("b"), ZRConfig::text("c"), ZRConfig::text("d", "-"),
+                             ZRConfig::text("e"), ZRConfig::text("deployment", "-"), ZRConfig::text("lua_sentry_dsn")}),
+                ElementsAre("1", "2", "3", "-", "x=y", "-", "hush"));
+    EXPECT_FALSE(client.logged("hush"));
+
+    client.expectLog("Failed to read script file");
+    applyOptions({.replace_zrconfig_file = folder.path() + "/none"});
+    EXPECT_EQ(ZRConfig::get("a"), 1);
+}
+
+TEST(LaunchOptions, ALinkWinsOverTheCommandLineAndAReleaseBuildReadsNeither) {
+    bool release = false;
+    TestClient client({.arguments = {"-ua=1", "-ub=1", "-udeployment=\"other\"",
+                                     "veldrane://zrengine/opts?zrconfig_properties=%5B[\"b\",2]]"},
+                       .entry = [&] {
+                           ApplicationInfo::GetInstance().submissionBuild = release;
+                           createAppDelegate();
+                       }});
+    EXPECT_EQ(ZRConfig::text("a") + ZRConfig::text("b"), "12");
+    EXPECT_EQ(ApplicationInfo::GetInstance().gameId, "yarl");
+    EXPECT_FALSE(parseUrlArguments("veldrane://zrengine/optsx?check_reachability=true"));
+
+    release = true;
+    client.restart();
+    EXPECT_EQ(ZRConfig::text("a") + ZRConfig::text("b"), "");
+}
+
+TEST(AppDelegate, LaunchesOnceAndLeavesInTheBackground) {
+    TestClient client({.entry = createAppDelegate});
+    Application& application = Application::GetInstance();
+    EXPECT_THROW(getDelegate().launchGame(), ScriptError);
+    ZRConfig::set("enable_backgrounding", true);
+    application.setState(ApplicationState::Background);
+    application.setState(ApplicationState::Active);
+    EXPECT_FALSE(application.isStopping());
+    ZRConfig::set("enable_backgrounding", {});
+    application.setState(ApplicationState::Background);
+    EXPECT_EQ(application.getExitStatus(), 0);
+
+    client.expectLog("frame_rate too small: 1001");
+    for (const auto& [rate, expected] : {std::pair{"1001", 30}, {"1000", 1000}}) {
+        Process::Current().arguments = {std::string("-uframe_rate=") + rate};
+        client.restart();
+        EXPECT_DOUBLE_EQ(Application::GetInstance().getUpdateInterval(), 1.0 / expected);
+    }
+}
+
+TEST(IOSClientTokenBackup, IsPrivateAndIsReadOnlyAfterTheBackupPhase) {
+    const TestClient client({.device = DeviceDescription::Sample(DeviceFamily::IOS)});
+    IdentifierStore::GetInstance().setPersistentUID("token");
+    IOSClientTokenBackup::Update();
+    struct stat status{};
+    ASSERT_EQ(stat((FileManager::GetInstance().getDocumentDirectory() + "/client_token_backup").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600U);
+    EXPECT_EQ(IOSClientTokenBackup::Get(), "");
+    EXPECT_EQ(IOSClientTokenBackup::Get(/*inBackupPhase=*/false), "token");
+    IOSClientTokenBackup::Update(/*inBackupPhase=*/false);
+    EXPECT_EQ(IOSClientTokenBackup::Get(/*inBackupPhase=*/false), "");
+}
+
+} // namespace
+} // namespace veldrane

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "support/SandboxProcess.h"
+#include "support/Screen.h"
+#include "support/TestClient.h"
+
+namespace veldrane {
+
+/// The whole client, from its entry on, against a sandbox of its own. Nothing has crossed the wire until the first
+/// frame, so the sandbox can still be told to fail.
+///
+///     Journey journey;
+///     ASSERT_TRUE(journey.reachGame());
+///     journey.screen.tap("quests");
+class Journey {
+public:
+    explicit Journey(std::vector<std::string> arguments = {});
+
+    /// Runs until the splash has closed.
+    [[nodiscard]] bool reachGame();
+    /// A file of the sandbox's own copy of the sample content.
+    std::string servedPath(const std::string& name) const { return _content.path() + "/" + name; }
+
+private:
+    TemporaryDirectory _content;
+
+public:
+    SandboxProcess sandbox;
+    TestClient client;
+    Screen screen{client};
+};
+
+} // namespace veldrane

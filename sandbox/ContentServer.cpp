@@ -68,6 +68,15 @@ Value ContentServer::sheet(const std::string& name) {
     return _sheets[name];
 }
 
+std::vector<std::string> ContentServer::sheetNames() const {
+    constexpr std::string_view kExtension = ".json";
+    std::vector<std::string> names;
+    for (const std::string& file : files::listRecursively(_folder + "/sheets"))
+        if (file.ends_with(kExtension))
+            names.push_back(file.substr(0, file.size() - kExtension.size()));
+    return names;
+}
+
 void ContentServer::_scan() {
     _entries.clear();
     _sheets = {};

@@ -18,6 +18,7 @@ public:
 
     /// The rows of a sheet, or the map of a constants sheet; absent when there is none. Treat it as read-only.
     Value sheet(const std::string& name);
+    std::vector<std::string> sheetNames() const;
 
 private:
     struct Entry {

@@ -90,8 +90,9 @@ Value Player::_classDeltas(const std::string& classKey) const {
     const Value before = _committed["records"][classKey];
     const Value after = records(classKey);
     const bool sendAll = _classesToSend.contains(classKey);
-    // Without the rest of a record, the client could make nothing of one changed field.
-    const bool sendWhole = sendAll || !_knownClasses.contains(classKey);
+    // Without the rest of a record, the client could make nothing of one changed field. A bonus table replaces the
+    // last.
+    const bool sendWhole = sendAll || !_knownClasses.contains(classKey) || classKey.ends_with("bonus");
 
     Value deltas;
     for (const auto& [key, record] : after.fields()) {

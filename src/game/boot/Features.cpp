@@ -10,6 +10,7 @@
 #include "game/boot/UlvSyncedData.h"
 #include "game/city/Register.h"
 #include "game/hud/Register.h"
+#include "game/rules/Register.h"
 
 namespace veldrane::Features {
 
@@ -23,6 +24,7 @@ constexpr void (*kRegistrations[])() = {
     UlvSyncedData::Register,
     Scenes::Register,
     Widgets::Register,
+    RulesFeature::Register,
     CityFeature::Register,
     Hud::Register,
 };

@@ -27,6 +27,7 @@ constexpr Declaration kRequired[] = {
     {"Army", "army"},
     {"ArmyUnit", "army_unit"},
     {"BeastAscendedLevel"},
+    {"BonusScope"},
     {"Bookmark"},
     {"BoundBeastSkill", "boundbeastskill"},
     {"BoundHeroSkill", "boundheroskill"},

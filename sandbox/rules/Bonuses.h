@@ -1,0 +1,16 @@
+#pragma once
+
+#include "game/rules/calculator/BonusCalculator.h"
+#include "sandbox/game/Rules.h"
+
+namespace veldrane::sandbox {
+
+/// The total of a bonus over the player's `empirebonus` and `citybonus` records.
+double bonusValue(const Call& call, std::string_view uid);
+
+/// What the client's NamedBonus::ApplyDynamicBonuses gives. Target rows are looked for in the sheets named "…Target".
+/// A row that leaves `exactField` blank matches only a blank parameter, as the time and price targets have it.
+double applyBonuses(const Call& call, double base, std::string_view target, const BonusParams& params = {},
+                    const ExtraBonuses& extras = {}, std::string_view exactField = {});
+
+} // namespace veldrane::sandbox

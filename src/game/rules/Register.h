@@ -1,0 +1,7 @@
+#pragma once
+
+namespace veldrane::RulesFeature {
+
+void Register();
+
+} // namespace veldrane::RulesFeature

@@ -9,8 +9,10 @@
 #include "game/boot/UlvStaticData.h"
 #include "game/boot/UlvSyncedData.h"
 #include "game/city/Register.h"
+#include "game/crafting/Register.h"
 #include "game/hud/Register.h"
 #include "game/rules/Register.h"
+#include "game/skills/Register.h"
 
 namespace veldrane::Features {
 
@@ -25,6 +27,8 @@ constexpr void (*kRegistrations[])() = {
     Scenes::Register,
     Widgets::Register,
     RulesFeature::Register,
+    SkillsFeature::Register,
+    CraftingFeature::Register,
     CityFeature::Register,
     Hud::Register,
 };

@@ -1,0 +1,20 @@
+#include "game/crafting/Register.h"
+
+#include "game/crafting/EmpireCraftItem.h"
+#include "game/crafting/EmpireCraftResource.h"
+
+namespace veldrane::CraftingFeature {
+
+void Register() {
+    CraftCore::Subclass();
+    CraftPiece::Subclass();
+    CraftGem::Subclass();
+    CraftBanner::Subclass();
+    CraftResource::Subclass();
+    CraftRecipe::Subclass();
+    SetGearLevelingBonus::Subclass();
+    EmpireCraftItem::_subclass();
+    EmpireCraftResource::_subclass();
+}
+
+} // namespace veldrane::CraftingFeature

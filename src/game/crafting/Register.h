@@ -1,0 +1,7 @@
+#pragma once
+
+namespace veldrane::CraftingFeature {
+
+void Register();
+
+} // namespace veldrane::CraftingFeature

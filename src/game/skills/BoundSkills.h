@@ -1,0 +1,48 @@
+#pragma once
+
+#include "base/Log.h"
+#include "framework/data/SyncedData.h"
+#include "game/skills/Skills.h"
+
+namespace veldrane {
+
+/// A skill that a hero has learned, keyed by hero id and skill id.
+class BoundHeroSkill final : public SyncedRecord<BoundHeroSkill> {
+public:
+    /// A level that is still being learned does not count.
+    static int GetLevel(std::string_view uid, int heroId) {
+        const HeroSkill* skill = HeroSkill::Get(uid);
+        if (!skill) {
+            log::warning("COULD NOT FIND HeroSkill '%s'", uid);
+            return 0;
+        }
+        const Ref<BoundHeroSkill> bound = Get(heroId, skill->id());
+        return bound ? bound->level() - (bound->number("starts"_k) > 0 ? 1 : 0) : 0;
+    }
+
+    int level() const { return integer("level"_k); }
+};
+
+/// Keyed by beast id and skill id.
+class BoundBeastSkill final : public SyncedRecord<BoundBeastSkill> {
+public:
+    int level() const { return integer("level"_k); }
+};
+
+/// Keyed by skill id.
+class BoundPlayerSkill final : public SyncedRecord<BoundPlayerSkill> {
+public:
+    static int GetLevel(std::string_view uid) {
+        const PlayerSkill* skill = PlayerSkill::Get(uid);
+        if (!skill) {
+            log::warning("COULD NOT FIND PlayerSkill '%s'", uid);
+            return 0;
+        }
+        const Ref<BoundPlayerSkill> bound = Get(skill->id());
+        return bound ? bound->level() : 0;
+    }
+
+    int level() const { return integer("level"_k); }
+};
+
+} // namespace veldrane

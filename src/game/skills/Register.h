@@ -1,0 +1,7 @@
+#pragma once
+
+namespace veldrane::SkillsFeature {
+
+void Register();
+
+} // namespace veldrane::SkillsFeature

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <functional>
+
+namespace veldrane {
+
+/// A scene that can point the player at one of its objects.
+class ITargetControl {
+public:
+    virtual ~ITargetControl() = default;
+
+    virtual bool highlightTarget(int target, std::function<void()> onClick, double cameraDuration, bool zoom,
+                                 std::function<void()> onArrive) = 0;
+    virtual void cancelTargetHighlight(int target) = 0;
+};
+
+} // namespace veldrane

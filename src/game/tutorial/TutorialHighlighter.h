@@ -1,0 +1,15 @@
+#pragma once
+
+#include "platform/rml/Document.h"
+
+namespace veldrane::TutorialHighlighter {
+
+struct SearchResult {
+    Ref<rml::Element> element;
+    Ref<rml::Document> document;
+};
+
+/// The first visible element of the open documents with that id, or at that path of ids, scrolled into view.
+std::optional<SearchResult> SearchAllLocations(std::string_view name);
+
+} // namespace veldrane::TutorialHighlighter

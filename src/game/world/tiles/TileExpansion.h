@@ -1,0 +1,32 @@
+#pragma once
+
+#include "game/buildings/model/BuildingBase.h"
+#include "game/rules/bonuses/NamedBonus.h"
+
+namespace veldrane {
+
+/// A kind of building that stands on a tile of the world map.
+class TileExpansion : public BuildingBase {
+public:
+    int getSlotCosts() const { return integer("slot_costs"_k) != 0 ? integer("slot_costs"_k) : 1; }
+};
+
+class TileExpansionTarget final : public StaticRecord<TileExpansionTarget, NamedBonusTarget> {
+public:
+    static constexpr std::string_view MAX_ALLOWED_TARGET = "tile_expansion_max_allowed";
+    static constexpr std::string_view MAX_UID_ALLOWED_TARGET = "tile_expansion_max_uid_allowed";
+    static constexpr std::string_view MAX_TYPE_ALLOWED_TARGET = "tile_expansion_max_type_allowed";
+
+    static double ApplyBonuses(const BonusSource& source, const TileExpansion& expansion, std::string_view target) {
+        return NamedBonus::ApplyDynamicBonuses(
+            source, 0, target, {{"tile_expansion_uid", expansion.uid()}, {"tile_expansion_type", expansion.type()}});
+    }
+};
+
+namespace TileExpansionUtils {
+inline constexpr std::string_view EXCEED_TOTAL_LIMIT = "exceed_total_limit";
+inline constexpr std::string_view EXCEED_UID_LIMIT = "exceed_uid_limit";
+inline constexpr std::string_view EXCEED_TYPE_LIMIT = "exceed_type_limit";
+} // namespace TileExpansionUtils
+
+} // namespace veldrane

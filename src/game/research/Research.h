@@ -20,6 +20,15 @@ public:
     int type() const { return integer("type"_k); }
     std::string scope() const { return text("scope"_k); }
     int getMaxLevel() const { return levelCount(); }
+    CountMap getBenefits(int level) const { return levelData(level).counts("benefit"_k); }
+    CountMap getRequirements(int level) const { return levelData(level).counts("requirements"_k); }
+
+    RequirementAnswer meetsRequirement(double requirement) const override;
+    std::string getRequirementDesc(const RequirementAnswer& answer) const;
+    /// After bonuses.
+    CountMap getResearchCosts(const SourceContext& source, int level) const;
+    CountMap getItemCosts(const SourceContext& source, int level) const;
+    CountMap getCurrencyCosts(const SourceContext& source, int level) const;
 };
 
 } // namespace veldrane

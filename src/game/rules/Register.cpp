@@ -1,11 +1,19 @@
 #include "game/rules/Register.h"
 
+#include "game/alliance/AllianceResearch.h"
+#include "game/military/heroes/CustomHeroDefinition.h"
+#include "game/quests/EmpireQuest.h"
+#include "game/research/ResearchCategory.h"
 #include "game/rules/bonuses/BonusCustomTextController.h"
 #include "game/rules/bonuses/BonusManager.h"
 #include "game/rules/bonuses/BonusModel.h"
 #include "game/rules/bonuses/NamedBonus.h"
 #include "game/rules/bonuses/Targets.h"
 #include "game/rules/bonuses/TimedResetLimit.h"
+#include "game/rules/screens/RequirementPopup.h"
+#include "game/world/tiles/EmpireTileExpansion.h"
+#include "game/world/tiles/ResourceGatherData.h"
+#include "game/world/tiles/TileExpansion.h"
 
 namespace veldrane::RulesFeature {
 
@@ -36,11 +44,25 @@ void registerSheets() {
     TimedResetLimit::Subclass();
 }
 
+/// Records that the checks read, of features that have no registration of their own yet.
+void registerCheckedRecords() {
+    AllianceResearch::_subclass();
+    EmpireQuest::_subclass();
+    EmpireTileExpansion::_subclass();
+    CustomHeroDefinition::Subclass();
+    HeroesLevelRequirement::Subclass();
+    ResearchCategory::Subclass();
+    ResourceGatherData::Subclass();
+    TileExpansionTarget::Subclass();
+}
+
 } // namespace
 
 void Register() {
     registerBonusModels();
     registerSheets();
+    registerCheckedRecords();
+    RequirementPopup::Register();
     Controllers::Register<BonusCustomTextController>();
 }
 

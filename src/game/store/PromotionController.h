@@ -9,4 +9,13 @@ inline bool isLoginSaleActive() {
     return false;
 }
 
+/// `referrer` is one of BIClientController's.
+inline void showContextualSale(std::string_view /*page*/, int /*referrer*/) {
+    NOT_BUILT("PromotionController::showContextualSale");
+}
+
+inline void ShowSalesByUid(std::string_view /*itemUid*/, int /*referrer*/) {
+    NOT_BUILT("PromotionController::ShowSalesByUid");
+}
+
 } // namespace veldrane::PromotionController

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "base/NotBuilt.h"
 #include "framework/data/SyncedData.h"
+#include "game/app/GlobalsVariant.h"
+#include "game/military/heroes/CustomHeroDefinition.h"
 
 namespace veldrane {
 
@@ -24,6 +27,11 @@ public:
     std::string name() const { return text("name"_k); }
     int level() const { return integer("level"_k); }
     int status() const { return integer("status"_k); }
+    const CustomHeroDefinition* customDefinition() const { return CustomHeroDefinition::Get(id()); }
+    int spentHeroSkillPoints() const {
+        NOT_BUILT("Hero::spentHeroSkillPoints");
+        return 0;
+    }
     bool isAvailable() const { return status() == NORMAL; }
     bool isCaptured() const { return status() == CAPTURED; }
     bool isDead() const { return status() == DEAD; }
@@ -40,5 +48,12 @@ private:
 
     const int _id = keyInteger(0);
 };
+
+inline int GetCurrentHeroLevel() {
+    const Ref<Hero> hero = Hero::current();
+    if (GlobalsVariant::kUseHeroSlots)
+        return 1;
+    return hero ? hero->level() : 0;
+}
 
 } // namespace veldrane

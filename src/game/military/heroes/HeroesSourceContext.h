@@ -28,6 +28,7 @@ public:
 
     Ref<City> getCity() const override;
     const BonusSource& getBonusSource() const override { return _source; }
+    std::shared_ptr<const SourceContext> clone() const override { return std::make_shared<HeroesSourceContext>(*this); }
     double getBonusValue(std::string_view uid) const override;
 
 private:

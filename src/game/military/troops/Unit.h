@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/NotBuilt.h"
 #include "framework/data/StaticData.h"
 
 namespace veldrane {
@@ -35,6 +36,11 @@ public:
     }
 
     std::string location() const { return text("location"_k); }
+    bool isBarrackUnit() const { return location() == Location::BARRACK; }
+    bool isCommanderBarrackUnit() const { return location() == "commanders_hall"; }
+    bool isRunecastBarrackUnit() const { return location() == "runecast_hall"; }
+    bool isConvertHallBarrackUnit() const { return location() == "barracks_convert_hall"; }
+    bool isMercBarracksUnit() const { return location() == "merc_barracks"; }
     int tier() const { return integer("tier"_k); }
     std::string sub_type() const { return text("sub_type"_k); }
     std::string cap_group() const { return text("cap_group"_k); }
@@ -43,6 +49,10 @@ public:
     CountMap requirements() const { return counts("requirements"_k); }
     /// By currency uid, for one unit and hour.
     CountMap upkeeps() const { return counts("upkeeps"_k); }
+    CountMap getHealCosts() const {
+        NOT_BUILT("Unit::getHealCosts");
+        return {};
+    }
 };
 
 } // namespace veldrane

@@ -2,6 +2,8 @@
 
 #include "game/rules/calculator/BonusCalculator.h"
 
+#include <memory>
+
 namespace veldrane {
 
 class City;
@@ -10,14 +12,14 @@ class Hero;
 /// A city's bonuses, with those of one hero or of none.
 class CityBonusSource final : public BonusSource {
 public:
-    explicit CityBonusSource(Ref<const City> city, Ref<Hero> hero = nullptr)
+    explicit CityBonusSource(Ref<City> city, Ref<Hero> hero = nullptr)
         : _city(std::move(city)), _hero(std::move(hero)) {}
 
     double getBonusValue(std::string_view uid) const override;
     bool isHeroPresent() const { return bool(_hero); }
 
 private:
-    Ref<const City> _city;
+    Ref<City> _city;
     Ref<Hero> _hero;
 };
 
@@ -28,6 +30,8 @@ public:
     virtual Ref<City> getCity() const = 0;
     /// Lasts as long as this context.
     virtual const BonusSource& getBonusSource() const = 0;
+    /// For work that outlives the call.
+    virtual std::shared_ptr<const SourceContext> clone() const = 0;
 };
 
 } // namespace veldrane

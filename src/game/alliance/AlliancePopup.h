@@ -1,0 +1,14 @@
+#pragma once
+
+#include "framework/ui/widgets/Popup.h"
+
+/// The invitation to join an alliance.
+namespace veldrane::AlliancePopup {
+
+inline constexpr std::string_view kShowFromAllianceResearch = "alliance_research";
+
+inline void show(std::string_view reason) {
+    loadModal("alliance_joinalliance_popup.rml", {{"display_reason", reason}});
+}
+
+} // namespace veldrane::AlliancePopup

@@ -1,0 +1,26 @@
+#include "game/rules/bonuses/UlvNamedBonusUtils.h"
+
+#include "base/Log.h"
+#include "game/catalogue/definition/ItemSheets.h"
+#include "game/items/currency/Currency.h"
+
+namespace veldrane::UlvNamedBonusUtils {
+
+void AddResourceParam(BonusParams& params, std::string_view resource) {
+    const IDisplayable* currency = Currency::GetByUID(resource);
+    if (!currency)
+        currency = Currency::GetByName(resource);
+    params.set("resource", currency ? Value(currency->getInternalName()) : Value(resource));
+    params.set("currency_tier", currency ? Value(currency->tier()) : Value(0));
+}
+
+int SpeedupTierOf(const Value& tierUid) {
+    const ItemTierData* tier = ItemTierData::GetByUID(tierUid.view());
+    return tier ? tier->tier() : 1;
+}
+
+void WarnOfMissingSpeedupTier() {
+    log::warning("Trying to add speedup tier when object does not have getMaxSpeedupTier defined");
+}
+
+} // namespace veldrane::UlvNamedBonusUtils

@@ -1,0 +1,211 @@
+// The checks of things that are raised level by level: buildings, tile expansions and research.
+
+#include "game/alliance/AllianceResearch.h"
+#include "game/buildings/model/Building.h"
+#include "game/catalogue/FavorItem.h"
+#include "game/city/City.h"
+#include "game/items/EmpireInventory.h"
+#include "game/research/Research.h"
+#include "game/rules/requirements/Checkers.h"
+#include "game/world/tiles/EmpireTileExpansion.h"
+#include "game/world/tiles/TileExpansion.h"
+
+namespace veldrane::Requirements {
+
+namespace {
+
+using namespace RequirementKind;
+
+RequirementResult checkLevel(const SourceContext& context, std::string_view uid, int level) {
+    const BuildingBase* kind = BuildingBase::FetchKind(uid);
+    if (!kind)
+        return {};
+    const BuildingCosts costs = kind->getBuildingCosts(context, level);
+    RequirementResult result =
+        _checkCommonRequirements(costs.resource, joined(kind->getRequirements(level), costs.item));
+    if (level > 1)
+        requirePreviousLevel(result, uid, level, kBuilding);
+    return result;
+}
+
+RequirementRow& addFullQueue(RequirementResult& result, std::string_view queue) {
+    result.fail(queue);
+    return result.resolved[std::string(queue)] = {.type = std::string(queue), .need = 1, .have = 0};
+}
+
+bool isBuildQueueFull() {
+    const Ref<City> city = City::current();
+    return city && city->isBuildQueueFull();
+}
+
+const TileExpansion* fetchExpansion(std::string_view uid) {
+    return dynamic_cast<const TileExpansion*>(StaticData::FetchByUID(uid));
+}
+
+struct SlotLimit {
+    std::string_view key;
+    std::string_view target;
+    bool (*counts)(const TileExpansion& built, const TileExpansion& planned);
+};
+
+constexpr SlotLimit kSlotLimits[] = {
+    {TileExpansionUtils::EXCEED_TOTAL_LIMIT, TileExpansionTarget::MAX_ALLOWED_TARGET,
+     [](const TileExpansion&, const TileExpansion&) { return true; }},
+    {TileExpansionUtils::EXCEED_UID_LIMIT, TileExpansionTarget::MAX_UID_ALLOWED_TARGET,
+     [](const TileExpansion& built, const TileExpansion& planned) { return built.uid() == planned.uid(); }},
+    {TileExpansionUtils::EXCEED_TYPE_LIMIT, TileExpansionTarget::MAX_TYPE_ALLOWED_TARGET,
+     [](const TileExpansion& built, const TileExpansion& planned) { return built.type() == planned.type(); }},
+};
+
+void checkSlotLimit(RequirementResult& result, const SlotLimit& rule, const TileExpansion& planned) {
+    double taken = 0;
+    for (const Ref<EmpireTileExpansion>& expansion : EmpireTileExpansion::GetTileExpansions()) {
+        const TileExpansion* built = fetchExpansion(expansion->getUID());
+        if (built && rule.counts(*built, planned))
+            taken += built->getSlotCosts();
+    }
+    const double limit = TileExpansionTarget::ApplyBonuses(CityBonusSource(City::current()), planned, rule.target);
+    const double cost = planned.getSlotCosts();
+    if (limit <= 0 || taken + cost <= limit)
+        return;
+    result.fail(rule.key);
+    result.resolved[std::string(rule.key)] = {
+        .type = std::string(rule.key), .need = limit + cost, .have = limit, .cost = cost, .available = limit - taken};
+}
+
+BigNumber ownedSpeedupTime(const std::string& tier) {
+    BigNumber seconds;
+    for (const auto& [id, count] : EmpireInventory::CountItemsOfType(FavorItem::kTypeSpeedUp, "", tier)) {
+        if (const FavorItem* item = FavorItem::Get(id))
+            seconds += BigNumber(item->value()) * BigNumber(count);
+    }
+    return seconds;
+}
+
+} // namespace
+
+RequirementResult checkBuildingRequirements(const SourceContext& context, std::string_view uid, int level,
+                                            bool ignoreQueue) {
+    RequirementResult result = checkLevel(context, uid, level);
+    if (!ignoreQueue && isBuildQueueFull())
+        addFullQueue(result, kBuildQueue);
+    return result;
+}
+
+bool checkBuildingUpgradeable(std::string_view uid, int level, bool skipCostCheck, bool ignoreQueue) {
+    const Building* kind = Building::GetByUID(uid);
+    if (!kind || !kind->getLevel(level) || (!ignoreQueue && isBuildQueueFull()))
+        return false;
+    if (!skipCostCheck) {
+        const BuildingCosts costs = kind->getCosts(level);
+        if (!checkResourceCosts(costs.resource).passed() || !meetsAll(costs.item))
+            return false;
+    }
+    return meetsAll(kind->getRequirements(level));
+}
+
+RequirementResult checkExpansionRequirements(const SourceContext& context, std::string_view uid, int level,
+                                             bool ignoreQueue) {
+    RequirementResult result = checkLevel(context, uid, level);
+    if (!ignoreQueue && !EmpireTileExpansion::IsQueueOpen())
+        addFullQueue(result, kBuildQueue);
+    return result;
+}
+
+RequirementResult checkExpansionBuildLimitRequirements(const SourceContext& context, std::string_view uid, int level,
+                                                       bool ignoreQueue) {
+    const TileExpansion* planned = fetchExpansion(uid);
+    if (!planned)
+        return {};
+    RequirementResult result = checkExpansionRequirements(context, uid, level, ignoreQueue);
+    for (const SlotLimit& rule : kSlotLimits)
+        checkSlotLimit(result, rule, *planned);
+    return result;
+}
+
+std::optional<ExpansionRangeCheck> checkExpansionRequirementsFromLevelToLevel(const SourceContext& context,
+                                                                              std::string_view uid, int fromLevel,
+                                                                              int toLevel) {
+    const BuildingBase* kind = BuildingBase::FetchKind(uid);
+    if (!kind)
+        return std::nullopt;
+
+    ExpansionRangeCheck range;
+    BuildingCosts total;
+    std::map<std::string, BigNumber> times;
+    for (int level = fromLevel; level <= toLevel; ++level) {
+        const BuildingCosts costs = kind->getBuildingCosts(context, level);
+        Counts::accumulate(total.item, costs.item);
+        Counts::accumulate(total.resource, costs.resource);
+
+        ExpansionLevelCheck& check = range.levels[level];
+        check.result = _checkCommonRequirements(total.resource, joined(kind->getRequirements(level), total.item));
+        check.amount = kind->getReducedBuildTime(context, level);
+        check.speedupsTiers = kind->speedupTiers(level);
+        // Levels without a tier are paid for with the items that have none.
+        const std::string tier = check.speedupsTiers.empty() ? "" : check.speedupsTiers.front();
+        times[tier] += check.amount;
+        check.cumulativeTimes = times;
+        range.lastLevel = level;
+        if (check.result.failure || times[tier] > ownedSpeedupTime(tier))
+            break;
+    }
+    return range;
+}
+
+RequirementResult checkResearchRequirements(const SourceContext& context, std::string_view uid, int level,
+                                            ResearchCheckOptions options) {
+    RequirementResult result;
+    const Research* research = Research::GetByUID(uid);
+    if (!research || !research->levelData(level).exists()) {
+        result.fail();
+        return result;
+    }
+
+    const CountMap costs = options.withoutresource ? CountMap() : research->getResearchCosts(context, level);
+    CountMap requirements = joined(research->getRequirements(level), research->getCurrencyCosts(context, level));
+    if (!options.withoutitem)
+        requirements = joined(std::move(requirements), research->getItemCosts(context, level));
+
+    const CheckType type =
+        research->scope() == Research::kScopeAlliance ? CheckType::AllianceResearch : CheckType::City;
+    result = type == CheckType::City ? _checkCommonRequirements(costs, requirements)
+                                     : _checkAllianceResearchRequirements(costs, requirements, type, uid);
+    requirePreviousLevel(result, uid, level, kResearch, type);
+
+    if (!options.withoutqueue && IsResearchQueueFull(type, research->type())) {
+        RequirementRow& row = addFullQueue(result, kResearchQueue);
+        row.uid = uid;
+        row.research_scope = research->scope();
+    }
+    if (options.nonZeroRequirements)
+        std::erase_if(result.resolved, [](const auto& entry) { return entry.second.need <= 0; });
+    return result;
+}
+
+bool IsResearchQueueFull(CheckType type, int researchType) {
+    if (type == CheckType::AllianceResearch)
+        return AllianceResearchUtils::isResearchQueueFull();
+    const Ref<City> city = City::current();
+    return city && city->isResearchQueueFull(researchType);
+}
+
+std::optional<CountMap> GetResearchDependency(const SourceContext& context, const Research* research, int level) {
+    if (!research)
+        return std::nullopt;
+    const RequirementResult result = checkResearchRequirements(
+        context, research->uid(), level, {.withoutqueue = true, .withoutresource = true, .withoutitem = true});
+    std::optional<CountMap> dependency;
+    for (const std::string_view kind : {kResearch, kAllianceResearch}) {
+        if (result.failed(kind) && result.requirements.contains(kind))
+            dependency = joined(dependency.value_or(CountMap()), result.required(kind));
+    }
+    return dependency;
+}
+
+bool IsResearchLocked(const SourceContext& context, std::string_view researchUid, int level) {
+    const Research* research = Research::GetByUID(researchUid);
+    return !research || GetResearchDependency(context, research, level);
+}
+
+} // namespace veldrane::Requirements

@@ -1,0 +1,72 @@
+#include "game/rules/screens/RequirementRows.h"
+
+#include "framework/core/format/NumberFormatter.h"
+#include "framework/engine/Localizator.h"
+#include "game/rules/requirements/RequirementListUtil.h"
+
+namespace veldrane {
+
+namespace {
+
+bool isCounted(const RequirementRow& row) {
+    using namespace RequirementKind;
+    return row.have && (row.type == kResource || row.type == kCurrency || row.type == kItem || row.type == kTroop ||
+                        row.type == kCraftResource);
+}
+
+std::string detailOf(const RequirementRow& row, const RequirementDisplay& display) {
+    if (!isCounted(row))
+        return display.name_2;
+    return localize("requirements_have_need", {{"have", NumberFormatter::abbreviateNum(*row.have)},
+                                               {"need", NumberFormatter::abbreviateNum(row.need)}});
+}
+
+Markup rowMarkup(const std::string& id) {
+    return markup("<div id='{}' class='row'><img id='icon' class='icon'/>"
+                  "<div class='grow'><div id='name' class='bold'/><div id='detail' class='small muted'/></div>"
+                  "<img id='mark' style='width: 16pt; height: 16pt;'/></div>",
+                  id);
+}
+
+void fill(const Subtree& element, const RequirementRow& row, const RequirementDisplay& display) {
+    const std::string detail = detailOf(row, display);
+    element.setImage("icon", display.image);
+    element.setText("name", display.name);
+    element.setText("detail", detail);
+    element.setVisible("detail", !detail.empty());
+    element.setImage("mark", row.passed ? "icon_check.svg" : "icon_cross.svg");
+    element.root()->SetClass("met", row.passed);
+    element.root()->SetClass("unmet", !row.passed);
+    element.root()->BindEvent("click", [onClick = row.passed ? nullptr : display.on_click](rml::Event&) {
+        if (onClick)
+            onClick();
+    });
+}
+
+} // namespace
+
+void RequirementRows::show(const RequirementResult& result) {
+    const Ref<rml::Element> container = _container.lock();
+    if (!container)
+        return;
+
+    std::vector<std::pair<RequirementRow, RequirementDisplay>> rows;
+    std::vector<std::string> ids;
+    for (RequirementRow& row : RequirementListUtil::GetOrderedReqArray(result)) {
+        if (std::optional<RequirementDisplay> display = RequirementListUtil::Process(row, _viewClose)) {
+            // The row of a full research queue carries the uid of a research, which may have a row too.
+            ids.push_back("req_" + (row.type == RequirementKind::kResearchQueue ? row.type : row.uid));
+            rows.emplace_back(std::move(row), std::move(*display));
+        }
+    }
+    if (ids != _shownIds) {
+        container->SetInnerRML({});
+        for (const std::string& id : ids)
+            container->AppendChildFromRML(rowMarkup(id));
+        _shownIds = ids;
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        fill(Subtree(container).within(ids[i]), rows[i].first, rows[i].second);
+}
+
+} // namespace veldrane

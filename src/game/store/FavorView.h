@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string_view>
+
+/// The pages on which sales are offered in context. An item's or a research's uid follows a `_BASE`.
+namespace veldrane::FavorView {
+
+inline constexpr std::string_view PAGE_BUILDING_GATES = "building_gates";
+inline constexpr std::string_view PAGE_CEMETERY = "cemetery";
+inline constexpr std::string_view PAGE_COMMANDER_TROOPS = "commander_troops";
+inline constexpr std::string_view PAGE_ITEM_GATE_BASE = "item_gate_";
+inline constexpr std::string_view PAGE_RESEARCH_GATE_BASE = "research_gate_";
+inline constexpr std::string_view PAGE_SECOND_BUILD = "second_build";
+inline constexpr std::string_view PAGE_SECOND_RESEARCH = "second_research";
+inline constexpr std::string_view PAGE_UPGRADE_ENCHANTERS_HALL = "upgrade_enchanters_hall";
+inline constexpr std::string_view PAGE_UPGRADE_OFFICER_TRAIN = "upgrade_officer_train";
+
+} // namespace veldrane::FavorView

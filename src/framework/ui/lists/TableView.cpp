@@ -237,8 +237,8 @@ void TableView::_tableViewLoaded() {
 
 // Heights and positions
 
-TableView::Row TableView::rowAt(int index) const {
-    return index >= 0 && index < std::ssize(_rows) ? _rows[static_cast<std::size_t>(index)] : Row();
+TableView::RowExtent TableView::rowAt(int index) const {
+    return index >= 0 && index < std::ssize(_rows) ? _rows[static_cast<std::size_t>(index)] : RowExtent();
 }
 
 void TableView::moveToRow(const TableViewCell& cell) const {
@@ -279,7 +279,7 @@ void TableView::_fixupCellHeight() {
     for (const TableViewCell& cell : cells) {
         if (cell.id() >= std::ssize(_rows))
             continue;
-        Row& row = _rows[static_cast<std::size_t>(cell.id())];
+        RowExtent& row = _rows[static_cast<std::size_t>(cell.id())];
         if (std::exchange(row.fixedUp, true))
             continue;
         if (const Ref<CellData> data = cellForRowAtIndex(cell.id()); data && data->ignore_cell_height_fixup)

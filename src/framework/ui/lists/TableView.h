@@ -95,7 +95,7 @@ protected:
     double cell_height = 0;
 
 private:
-    struct Row {
+    struct RowExtent {
         double height = 0;
         double position = 0;
         bool fixedUp = false;
@@ -103,7 +103,7 @@ private:
 
     int cellCount() const { return static_cast<int>(cells.size()); }
     /// All zeroes for no row.
-    Row rowAt(int index) const;
+    RowExtent rowAt(int index) const;
     double bottomOf(int index) const { return rowAt(index).position + rowAt(index).height; }
     void moveToRow(const TableViewCell& cell) const;
     /// Returns whether the row has an object.
@@ -135,7 +135,7 @@ private:
 
     Markup _cell_rml;
     TableViewOptions _options;
-    std::vector<Row> _rows;
+    std::vector<RowExtent> _rows;
     double _cur_scroll_top = 0;
     double _prev_scroll_top = 0;
     int _prev_cell_id = -1;

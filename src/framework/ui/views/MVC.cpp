@@ -11,6 +11,8 @@
 #include "framework/ui/views/kinds/PropertyBinding.h"
 #include "framework/ui/views/kinds/StyleBinding.h"
 #include "framework/ui/views/kinds/TextBinding.h"
+#include "framework/ui/views/tables/FeedBinding.h"
+#include "framework/ui/views/tables/RepeatBinding.h"
 
 namespace veldrane::MVC {
 
@@ -111,6 +113,18 @@ ViewDeclaration VIEW(const char* viewName) {
 
 ViewDeclaration VIEW(ViewDeclaration declaration) {
     return make<SubviewBinder>(MVCView::Define(std::move(declaration)));
+}
+
+ViewDeclaration TableOf(std::vector<ViewDeclaration> cells, bool isBeta) {
+    return make<TableBinder>(isBeta, CellTemplates::Numbered(std::move(cells)));
+}
+
+ViewDeclaration REPEAT(ViewDeclaration cell) {
+    return Binder::Of<RepeatBinding>("REPEAT", std::move(cell));
+}
+
+ViewDeclaration FEED() {
+    return Binder::Of<FeedBinding>("FEED");
 }
 
 } // namespace veldrane::MVC

@@ -71,4 +71,21 @@ ViewDeclaration VIEW(ViewDeclaration declaration);
 
 // Lists
 
+ViewDeclaration TableOf(std::vector<ViewDeclaration> cells, bool isBeta);
+
+/// The model's cells as rows. The element's children are the templates 1, 2 and so on, and each argument declares one;
+/// those after the first are written `ViewDeclaration{...}`. For named ones see `TableBinder::Templates`. "scroll"
+/// brings the row of that position into view.
+template <class... More> ViewDeclaration TABLE(ViewDeclaration cell, More... more) {
+    return TableOf({std::move(cell), ViewDeclaration(std::move(more))...}, false);
+}
+/// The same on a `tableview`, for rows that `table().insert` adds. They get their models as they come into view.
+template <class... More> ViewDeclaration TABLE_BETA(ViewDeclaration cell, More... more) {
+    return TableOf({std::move(cell), ViewDeclaration(std::move(more))...}, true);
+}
+/// "items" and "formatter": a copy of the element's first child for each item of a short list.
+ViewDeclaration REPEAT(ViewDeclaration cell);
+/// "src", a `FeedSource`, and "formatter", a `FeedCellFormatterInterface`; `onFeedPullBegin`, `onFeedPullEnd`.
+ViewDeclaration FEED();
+
 } // namespace veldrane::MVC

@@ -9,6 +9,8 @@
 #include "framework/ui/views/View.h"
 #include "framework/ui/views/core/CallbackBinding.h"
 #include "framework/ui/views/core/ModelObserverBinding.h"
+#include "framework/ui/views/kelo/KeloBridge.h"
+#include "framework/ui/views/tables/TableBinding.h"
 
 namespace veldrane {
 namespace {
@@ -89,6 +91,12 @@ ViewModel& ViewModel::set(Key key, Value value, const ViewBinding* source) {
     return *this;
 }
 
+ViewModel& ViewModel::setFormatter(std::function<void(ViewModel&, const Value&, int)> formatter) {
+    return set("formatter"_k, Value::function([formatter = std::move(formatter)](Arguments arguments) {
+        formatter(*arguments[0].as<ViewModel>(), arguments[1], arguments[2].integer());
+    }));
+}
+
 bool ViewModel::setField(Key key, const Value& value) {
     set(key, value);
     return true;
@@ -166,8 +174,13 @@ ViewModel& ViewModel::child(std::string_view id) const {
     return *found;
 }
 
+void ViewModel::runInitHook() const {
+    if (_onInit)
+        std::exchange(_onInit, nullptr)(const_cast<ViewModel&>(*this));
+}
+
 Ref<ViewModel> ViewModel::findChild(std::string_view id) const {
-    for (const Ref<ViewModel>& model : _children) {
+    for (const Ref<ViewModel>& model : children()) {
         if (model->_keyInParent == id)
             return model;
     }
@@ -176,7 +189,7 @@ Ref<ViewModel> ViewModel::findChild(std::string_view id) const {
 
 std::vector<std::string> ViewModel::childIds() const {
     std::vector<std::string> ids;
-    for (const Ref<ViewModel>& model : _children)
+    for (const Ref<ViewModel>& model : children())
         ids.push_back(model->_keyInParent);
     return ids;
 }
@@ -202,10 +215,14 @@ Value ViewModel::entry(int index) const {
     return index >= 1 ? _values.at(static_cast<std::size_t>(index - 1)) : Value();
 }
 
+Ref<ViewModel> ViewModel::cell(int index) const {
+    return TableRows::modelOf(entry(index));
+}
+
 std::vector<Ref<ViewModel>> ViewModel::cells() const {
     std::vector<Ref<ViewModel>> models;
     for (const Value& item : _values.items()) {
-        if (Ref<ViewModel> model = item.as<ViewModel>())
+        if (Ref<ViewModel> model = TableRows::modelOf(item))
             models.push_back(std::move(model));
     }
     return models;
@@ -255,15 +272,29 @@ Ref<ViewModel> ViewModel::remove(int index) {
     const Value old = removeSilent(index);
     if (old.isPresent())
         notify({.value = {}, .old = old, .model = *this, .operation = REMOVE, .index = index});
-    return old.as<ViewModel>();
+    return TableRows::modelOf(old);
 }
 
 void ViewModel::delete_(const ViewModel& cell) {
-    if (const auto position = _values.indexOf(&cell))
-        remove(static_cast<int>(*position) + 1);
+    for (int index = 1; index <= count(); ++index) {
+        if (this->cell(index) == &cell) {
+            remove(index);
+            return;
+        }
+    }
+}
+
+TableBinding& ViewModel::table() const {
+    runInitHook();
+    const Ref<TableBinding> binding = getBinding<TableBinding>();
+    if (!binding)
+        throw ScriptError(formatText("The view model [%s] is not a table", _keyInParent));
+    return *binding;
 }
 
 void ViewModel::clear() {
+    if (const Ref<TableBinding> binding = getBinding<TableBinding>())
+        return binding->clear();
     for (int index = count(); index >= 1; --index)
         remove(index);
 }
@@ -275,6 +306,7 @@ void ViewModel::bind(const Ref<rml::Element>& element, const rml::ElementMap& el
     const Ref<rml::Element> target(&*element);
     if (_cleanedUp)
         return;
+    runInitHook();
     if (const auto hook = std::exchange(_firstBindHook, nullptr))
         hook(*this, *target);
     if (_element)
@@ -307,7 +339,7 @@ void ViewModel::bind(const Ref<rml::Element>& element, const rml::ElementMap& el
 void ViewModel::bindChild(ViewModel& model, const rml::ElementMap& elements) {
     const auto given = elements.find(model._keyInParent);
     const Ref<rml::Element> element =
-        given != elements.end() ? given->second : _element->GetElementById(model._keyInParent);
+        given != elements.end() ? given->second : KeloBridge::FindChild(*_element, model._keyInParent);
     if (element) {
         // One faulty subview must not leave the rest of the screen dead.
         protect([&] { model.bind(element); });
@@ -364,12 +396,18 @@ void ViewModel::removeBinding(const ViewBinding& binding) {
 void ViewModel::clearBindings() {
     unbind();
     _firstBindHook = nullptr;
+    _onInit = nullptr;
     for (const Ref<ViewBinding>& binding : bindings()) {
         if (!binding->cameByAssignment())
             removeBinding(*binding);
     }
     for (const Ref<ViewModel>& model : std::vector(_children))
         model->clearBindings();
+    // The next table gives its rows their bindings again. Light rows keep theirs.
+    for (const Value& row : _values.items()) {
+        if (const Ref<ViewModel> model = row.as<ViewModel>())
+            model->clearBindings();
+    }
 }
 
 // Page
@@ -417,6 +455,7 @@ void ViewModel::_cleanupAll() {
     _pageListeners.clear();
     _tableListeners.clear();
     _closeFunction = nullptr;
+    _onInit = nullptr;
     const auto droppedBindings = std::exchange(_bindings, {});
     const auto droppedListeners = std::exchange(_propertyListeners, {});
     Runtime::keepUntilFrameEnd(make<Remains>(*this));

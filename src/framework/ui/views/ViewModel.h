@@ -7,6 +7,7 @@
 
 namespace veldrane {
 
+class TableBinding;
 class View;
 class ViewBinding;
 struct NetRequest;
@@ -64,6 +65,10 @@ public:
     ViewModel& setSrc(Value file) { return set("src"_k, std::move(file)); }
     ViewModel& setVisible(bool visible) { return set("visible"_k, visible); }
 
+    /// For a `REPEAT`. Positions count from 1.
+    ViewModel& setItems(Value list) { return set("items"_k, std::move(list)); }
+    ViewModel& setFormatter(std::function<void(ViewModel& cell, const Value& item, int position)> formatter);
+
     Connection addPropertyListener(Key key, Listener<const Change&> listener);
     /// Hears of every property and every cell.
     Connection addTableListener(Listener<const Change&> listener);
@@ -99,7 +104,7 @@ public:
     /// The model of a declared element. Throws ScriptError for any other id.
     ViewModel& child(std::string_view id) const;
     Ref<ViewModel> findChild(std::string_view id) const;
-    const std::vector<Ref<ViewModel>>& children() const { return _children; }
+    const std::vector<Ref<ViewModel>>& children() const { return runInitHook(), _children; }
     std::vector<std::string> childIds() const;
     void addChild(std::string_view id, Ref<ViewModel> model);
 
@@ -111,6 +116,7 @@ public:
 
     /// The behaviour that a view's definition gave this model; empty if it has none of that class.
     template <class T> Ref<T> view() const {
+        runInitHook();
         for (const Ref<Object>& attached : _views) {
             if (Ref<T> found = attached.template as<T>())
                 return found;
@@ -125,7 +131,7 @@ public:
 
     int count() const { return static_cast<int>(_values.size()); }
     /// Empty when there is none.
-    Ref<ViewModel> cell(int index) const { return entry(index).as<ViewModel>(); }
+    Ref<ViewModel> cell(int index) const;
     std::vector<Ref<ViewModel>> cells() const;
     Ref<ViewModel> insert(std::optional<int> index = {}, const Value& values = {});
     void insertAll(const Value& list);
@@ -134,7 +140,10 @@ public:
     Ref<ViewModel> update(int index, const Value& values);
     Ref<ViewModel> remove(int index);
     void delete_(const ViewModel& cell);
+    /// On a table this also ends the cells for good.
     void clear();
+    /// Scrolling and light rows; see TableBinding.h. Throws ScriptError for a model that is no table.
+    TableBinding& table() const;
 
     /// For list bindings that keep something lighter than a model in the list. These notify nobody.
     Value entry(int index) const;
@@ -168,6 +177,8 @@ public:
     }
     /// Runs once, before the next bind, to add the bindings that depend on the kind of element.
     void setFirstBindHook(std::function<void(ViewModel&, rml::Element&)> hook) { _firstBindHook = std::move(hook); }
+    /// Runs once, when the model is first bound or asked for a child, to apply a definition that has been put off.
+    void setInitHook(std::function<void(ViewModel&)> hook) { _onInit = std::move(hook); }
     bool hasInlineDefinition() const { return _has_inline_definition; }
     void setHasInlineDefinition(bool isInline) { _has_inline_definition = isInline; }
 
@@ -199,6 +210,7 @@ private:
     class Remains;
     template <class... Params> using NamedSignals = std::map<std::string, Signal<Params...>, std::less<>>;
 
+    void runInitHook() const;
     void notify(const Change& change);
     void observe(Key key, const Value& observer);
     void stopObserving(Key key);
@@ -227,6 +239,7 @@ private:
     Value _params;
     std::function<void()> _closeFunction;
     std::function<void(ViewModel&, rml::Element&)> _firstBindHook;
+    mutable std::function<void(ViewModel&)> _onInit;
     /// Changes with each bind and unbind, so that one that a callback has overtaken can tell.
     unsigned _bindSerial = 0;
     int _cellIndex = 0;

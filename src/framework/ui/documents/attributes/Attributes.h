@@ -13,6 +13,11 @@ namespace BindRepeat {
 void Register();
 }
 
+/// "qd-repeat" on a `tableview`.
+namespace BindTableView {
+void Register();
+}
+
 /// The `component` tag.
 namespace BindComponent {
 void Register();

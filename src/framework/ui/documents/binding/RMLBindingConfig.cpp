@@ -7,6 +7,7 @@ namespace veldrane {
 
 void RMLBindingConfig::InitExtensions() {
     BindInput::Register();
+    BindTableView::Register();
     BindBusy::Register();
     BindVisible::Register();
     BindShow::Register();

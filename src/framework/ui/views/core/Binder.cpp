@@ -1,8 +1,8 @@
 #include "framework/ui/views/core/Binder.h"
 
-#include "base/NotBuilt.h"
 #include "framework/ui/views/MVCView.h"
 #include "framework/ui/views/kelo/KeloBridge.h"
+#include "framework/ui/views/kinds/IFrameDocumentBinding.h"
 
 namespace veldrane {
 namespace {
@@ -12,7 +12,7 @@ void addContentBinding(ViewModel& model, rml::Element& element) {
         if (const Ref<ViewBinding> binding = KeloBridge::CreateSubviewBinding(element, model))
             model.addBinding(binding);
     } else if (element.GetTagName() == "iframe") {
-        NOT_BUILT("IFrameDocumentBinding");
+        model.addBinding(make<IFrameDocumentBinding>(model));
     }
 }
 

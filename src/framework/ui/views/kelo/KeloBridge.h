@@ -8,6 +8,8 @@ namespace veldrane::KeloBridge {
 bool IsWidget(const rml::Element& element);
 /// Whether the element is a "kelo" host of a Kelo document.
 bool IsHost(const rml::Element& element);
+/// An element's descendant of that id, or the widget of that tag anywhere in a widget's document.
+Ref<rml::Element> FindChild(const rml::Element& parent, std::string_view id);
 
 Ref<ComponentInterface> CreatePropertyComponent(rml::Element& widget, const std::string& property, ViewModel& model);
 Ref<ComponentInterface> CreateLabelComponent(rml::Element& widget, ViewModel& model);

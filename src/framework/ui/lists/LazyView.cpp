@@ -34,6 +34,8 @@ void LazyView::init() {
         _header_elem = first;
         measureHeader();
     }
+    // Until it is given one, the element takes its scroll size from whichever cells exist.
+    setScrollSize(0);
     listen();
     if (const Value items = std::exchange(_initialItems, {}))
         setAllItems(items);

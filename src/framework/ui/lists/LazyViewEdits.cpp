@@ -45,7 +45,7 @@ bool LazyView::remove(int index) {
         _items->didRemove(index);
         if (Dimension* record = getItemDimension(index)) {
             countInAverage(*record, std::nullopt);
-            _item_dimensions.erase(_item_dimensions.begin() + index - 1);
+            _item_dimensions.erase(_item_dimensions.begin() + (index - 1));
         }
         _bottomItemId = std::min(_bottomItemId, getItemCount());
         _topItemId = std::min(_topItemId, _bottomItemId);

@@ -39,7 +39,7 @@ void ScrollView::insert(int index, const Value& item) {
     const Ref<ScrollView> alive(this);
     index = clamp(index, 1, count() + 1);
     _container->InsertBefore(cell, element(index));
-    _rows.insert(_rows.begin() + index - 1, {item, cell});
+    _rows.insert(_rows.begin() + (index - 1), {item, cell});
     formatElement(index);
     layOutFrom(index);
 }
@@ -55,7 +55,7 @@ void ScrollView::remove(int index) {
     const std::optional<int> position = findIndex([&](const Value&, rml::Element& other) { return cell == &other; });
     if (!position)
         return;
-    _rows.erase(_rows.begin() + *position - 1);
+    _rows.erase(_rows.begin() + (*position - 1));
     layOutFrom(*position);
 }
 

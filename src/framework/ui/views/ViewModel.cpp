@@ -93,8 +93,8 @@ ViewModel& ViewModel::set(Key key, Value value, const ViewBinding* source) {
 
 ViewModel& ViewModel::setFormatter(std::function<void(ViewModel&, const Value&, int)> formatter) {
     return set("formatter"_k, Value::function([formatter = std::move(formatter)](Arguments arguments) {
-        formatter(*arguments[0].as<ViewModel>(), arguments[1], arguments[2].integer());
-    }));
+                   formatter(*arguments[0].as<ViewModel>(), arguments[1], arguments[2].integer());
+               }));
 }
 
 bool ViewModel::setField(Key key, const Value& value) {

@@ -27,9 +27,10 @@ protected:
     void openRows(int count, const std::string& attributes = {}, const std::string& content = {}) {
         open(attributes, content);
         view = make<LazyView>(list);
-        view->addTemplate({.rml = markup("<div style='height: 40px'></div>"),
-                           .formator = [this](rml::Element& cell, const Value& data, int) { fill(*cell.GetFirstChild(), data); },
-                           .onRecycle = [this](rml::Element&, const Value& data, int) { live.erase(data.integer()); }});
+        view->addTemplate(
+            {.rml = markup("<div style='height: 40px'></div>"),
+             .formator = [this](rml::Element& cell, const Value& data, int) { fill(*cell.GetFirstChild(), data); },
+             .onRecycle = [this](rml::Element&, const Value& data, int) { live.erase(data.integer()); }});
         for (int number = 1; number <= count; ++number)
             view->append(ListItem::Of(1, number));
     }
@@ -238,7 +239,9 @@ TEST_F(LazyViewTest, AScrollViewPlacesTheCellsAfterEachChange) {
     std::vector<int> calls;
     const auto strip = make<ScrollView>(
         list, [&](ScrollView&, int index) { calls.push_back(index); }, [&](ScrollView&) { calls.push_back(0); });
-    strip->addTemplate({markup("<div></div>"), [](rml::Element& cell, const Value& data, int) { cell.SetInnerText(data.text()); }}, "cell");
+    strip->addTemplate(
+        {markup("<div></div>"), [](rml::Element& cell, const Value& data, int) { cell.SetInnerText(data.text()); }},
+        "cell");
     strip->append(ListItem::Of("cell", "b"));
     strip->insert(1, ListItem::Of("cell", "a"));
     EXPECT_THAT(screen.childTexts("list"), ElementsAre("a", "b"));

@@ -111,7 +111,9 @@ TEST_F(TableBindingsTest, AFeedFollowsItsSourceAndPullsOnce) {
 
     std::function<void()> finish;
     source->setPullFunc([&](std::function<void()> done) { finish = done; });
-    list.on<FeedPullBeginEvent>([&] { calls.push_back("begin"); }).on<FeedPullEndEvent>([&] { calls.push_back("end"); });
+    list.on<FeedPullBeginEvent>([&] { calls.push_back("begin"); }).on<FeedPullEndEvent>([&] {
+        calls.push_back("end");
+    });
     for (int pulls = 0; pulls < 2; ++pulls)
         element("list").DispatchEvent(PullRefreshEvent::GetEngineEvent());
     ASSERT_TRUE(finish);
@@ -136,8 +138,9 @@ TEST_F(TableBindingsTest, KeloWidgetsPrefabsAndTablesTakeValuesAndTaps) {
     client.writeContent("panel.kelo", R"({"children": [{"tag": "title"}, {"tag": "holder"}, {"tag": "list",
         "type": "table", "templates": [{"children": [{"tag": "name"}, {"tag": "other", "text": "-"}]}]}]})");
     client.writeContent("card.prefab", R"({"children": [{"tag": "price"}]})");
-    show("<kelo id='host' src='panel.kelo'></kelo>",
-         {{"host", MVC::VIEW({{"title", MVC::TEXT}, {"holder", MVC::VIEW({{"price", MVC::TEXT}})}, {"list", MVC::TABLE(cell())}})}});
+    show("<kelo id='host' src='panel.kelo'></kelo>", {{"host", MVC::VIEW({{"title", MVC::TEXT},
+                                                                          {"holder", MVC::VIEW({{"price", MVC::TEXT}})},
+                                                                          {"list", MVC::TABLE(cell())}})}});
     ViewModel& host = child("host");
     const auto note = [&](std::string text) { return [this, text] { calls.push_back(text); }; };
     host.child("title").setText(7).onClick(note("title"));

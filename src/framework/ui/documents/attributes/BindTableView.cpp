@@ -39,7 +39,8 @@ Value itemsOf(const Value& source) {
 
 WatchedListOptions listOptions(const BindSite& site, const RepeatSpec& spec) {
     if (!site.binding->getTemplates(site.element))
-        site.binding->setTemplates(site.element, LazyViewWatcherAdapter::KeyTemplates(childrenButHeaders(*site.element)));
+        site.binding->setTemplates(site.element,
+                                   LazyViewWatcherAdapter::KeyTemplates(childrenButHeaders(*site.element)));
     const auto format = [site, spec](LazyView& view, rml::Element& cell, const Value& item, int position) {
         Value names{{spec.valueName, item}};
         // On a list view the second name is the position.
@@ -50,7 +51,8 @@ WatchedListOptions listOptions(const BindSite& site, const RepeatSpec& spec) {
     };
     return {
         .formatter = format,
-        .onRecycle = [binding = site.binding](LazyView&, rml::Element& cell, const Value&, int) { binding->unbind(&cell, true); },
+        .onRecycle = [binding = site.binding](LazyView&, rml::Element& cell, const Value&,
+                                              int) { binding->unbind(&cell, true); },
         .templates = *site.binding->getTemplates(site.element),
         .skip_set_static_content = true,
     };
@@ -65,8 +67,10 @@ Ref<LazyView> createView(const BindSite& site, const RepeatSpec& spec) {
     site.binding->setCustomObject(site.element, view);
 
     const std::string listener = site.element->GetAttribute("on_index_visible");
-    if (const Value report = listener.empty() ? Value() : RMLBinding::GetVarFromName(listener, site.scope); report.isFunction())
-        view->setIndexUpdateCallback([report](int index) { report(index); }, site.element->GetNumberAttribute("seen_tolerance"));
+    if (const Value report = listener.empty() ? Value() : RMLBinding::GetVarFromName(listener, site.scope);
+        report.isFunction())
+        view->setIndexUpdateCallback([report](int index) { report(index); },
+                                     site.element->GetNumberAttribute("seen_tolerance"));
 
     const auto dropView = [site, view] {
         view->shutdown();
@@ -86,7 +90,8 @@ RMLBinding::HandlerResult bindTableView(const BindSite& site) {
         log::error(spec ? "Not a valid binding: %s" : "Not a valid \"qd-repeat\" binding: %s", site.value);
         return RMLBinding::IGNORE_CHILDREN;
     }
-    const auto update = [view = createView(site, *spec), evaluate = Evaluator{source, site.scope}, text = spec->source] {
+    const auto update = [view = createView(site, *spec), evaluate = Evaluator{source, site.scope},
+                         text = spec->source] {
         if (const Value items = itemsOf(evaluate()))
             view->setAllItems(items);
         else

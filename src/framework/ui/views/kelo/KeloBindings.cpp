@@ -37,7 +37,8 @@ public:
             name.remove_suffix(kelo::kPrefabEnding.size());
         const Ref<kelo::Widget> host = element().as<kelo::Widget>();
         if (!name.empty())
-            _prefab = KeloFramework::GetInstance().createFromPrefab(name, host->getDocument(), *host, data ? data : Value::map());
+            _prefab = KeloFramework::GetInstance().createFromPrefab(name, host->getDocument(), *host,
+                                                                    data ? data : Value::map());
     }
 
     const Ref<kelo::Widget>& getPrefab() const { return _prefab; }
@@ -63,11 +64,11 @@ private:
 
 void KeloDocumentBinding::init() {
     viewModel()->setCommand(LOAD_SUBVIEW_COMMAND, guard([this](const Value& request) {
-        if (const Ref<KeloDocumentComponent> host = component<KeloDocumentComponent>()) {
-            host->loadSubview(request["view_name"_k].text());
-            bindToDocument();
-        }
-    }));
+                                if (const Ref<KeloDocumentComponent> host = component<KeloDocumentComponent>()) {
+                                    host->loadSubview(request["view_name"_k].text());
+                                    bindToDocument();
+                                }
+                            }));
 }
 
 Ref<ComponentInterface> KeloDocumentBinding::createComponent(rml::Element& element) {
@@ -95,7 +96,8 @@ void KeloDocumentBinding::bindToDocument() {
     if (document && document->isLoaded()) {
         applyChildBindings([&](const std::string& id) { return Ref<rml::Element>(document->getWidget(id)); });
     } else if (document) {
-        const std::string message = formatText("Kelo document [%s] failed to load.", host->element()->GetAttribute("src"));
+        const std::string message =
+            formatText("Kelo document [%s] failed to load.", host->element()->GetAttribute("src"));
         log::trace("%s", message);
         safe_error(message);
     }
@@ -103,11 +105,11 @@ void KeloDocumentBinding::bindToDocument() {
 
 void KeloPrefabBinding::init() {
     viewModel()->setCommand(LOAD_SUBVIEW_COMMAND, guard([this](const Value& request) {
-        if (const Ref<KeloPrefabComponent> host = component<KeloPrefabComponent>()) {
-            host->loadSubview(request["view_name"_k].text(), request["data"_k]);
-            bindToPrefab();
-        }
-    }));
+                                if (const Ref<KeloPrefabComponent> host = component<KeloPrefabComponent>()) {
+                                    host->loadSubview(request["view_name"_k].text(), request["data"_k]);
+                                    bindToPrefab();
+                                }
+                            }));
 }
 
 Ref<ComponentInterface> KeloPrefabBinding::createComponent(rml::Element& element) {

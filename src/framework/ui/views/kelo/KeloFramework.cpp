@@ -27,7 +27,8 @@ const KeloFramework::Registration* KeloFramework::_getRegisteredEvent(const Even
         return nullptr;
     const auto tagged = [&](std::string_view tag) -> const Registration* {
         for (const Registration& registration : found->second) {
-            if (!registration.callback.empty() && registration.widget.get() == key.widget.get() && registration.tag == tag)
+            if (!registration.callback.empty() && registration.widget.get() == key.widget.get() &&
+                registration.tag == tag)
                 return &registration;
         }
         return nullptr;

@@ -15,7 +15,8 @@ public:
     void updateElement(kelo::Widget& widget, const std::string& value) const override {
         if (_name.empty())
             return;
-        if (const kelo::Widget::Setter setter = widget.findSetter("set" + strings::upper(_name.substr(0, 1)) + _name.substr(1)))
+        if (const kelo::Widget::Setter setter =
+                widget.findSetter("set" + strings::upper(_name.substr(0, 1)) + _name.substr(1)))
             setter(value);
     }
     Value getValue(kelo::Widget& widget) const override { return widget.getField(_name); }
@@ -60,7 +61,8 @@ void KeloPropertyComponent::updateElement(const std::string& text, const Value& 
     const Ref<kelo::Widget> widget = element().as<kelo::Widget>();
     if (_isInTable) {
         if (const Ref<ViewModel> cell = KeloTableCellBinding::getCellModel(*_view_model.lock()))
-            KeloTableCellBinding::getTableModel(*cell)->table().onTablePropertyUpdated(cell->getCellIndex(), _property_name, text);
+            KeloTableCellBinding::getTableModel(*cell)->table().onTablePropertyUpdated(cell->getCellIndex(),
+                                                                                       _property_name, text);
     } else if (_isPrefab) {
         widget->setPrefabData({{_property_name, text}});
     } else {

@@ -8,7 +8,8 @@
 namespace veldrane {
 
 void KeloTableComponent::start() {
-    _following = _table_model->addTableListener(guard([this](const WatcherModel::Change& change) { onChange(change); }));
+    _following =
+        _table_model->addTableListener(guard([this](const WatcherModel::Change& change) { onChange(change); }));
     for (const Value& row : _table_model->items())
         _data.push_back(dataOf(row));
     bindRows(1, _table_model->count());
@@ -24,7 +25,7 @@ kelo::Table::Cell KeloTableComponent::dataOf(const Value& row) const {
 }
 
 void KeloTableComponent::onChange(const WatcherModel::Change& change) {
-    const auto place = _data.begin() + change.index - 1;
+    const auto place = _data.begin() + (change.index - 1);
     if (change.operation == Watcher::OperationInsert)
         _data.insert(place, dataOf(change.value));
     else if (change.operation == Watcher::OperationUpdate)

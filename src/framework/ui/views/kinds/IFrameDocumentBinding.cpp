@@ -59,7 +59,8 @@ void IFrameDocumentBinding::bindPage() {
     const Ref<IFrameDocumentComponent> frame = component<IFrameDocumentComponent>();
     const Ref<rml::Document> page = frame->getPageElement();
     if (page && viewModel()->getImpl() != page)
-        withModelAlone([&](ViewModel& model) { PageView::Bind(page, &model, {}, frame->getChildElements(model.childIds())); });
+        withModelAlone(
+            [&](ViewModel& model) { PageView::Bind(page, &model, {}, frame->getChildElements(model.childIds())); });
 }
 
 } // namespace veldrane

@@ -14,7 +14,8 @@ void RowsComponent::lockLayout(bool locked) {
 
 void TableComponent::start() {
     _template_component = make<TemplateComponent>(*element());
-    _following = _table_model->addTableListener(guard([this](const WatcherModel::Change& change) { onChange(change); }));
+    _following =
+        _table_model->addTableListener(guard([this](const WatcherModel::Change& change) { onChange(change); }));
     element()->RemoveAllChildren();
     for (int index = 1; index <= _table_model->count(); ++index)
         addCell(_table_model->getItem(index), index);
@@ -33,7 +34,7 @@ Ref<rml::Element> TableComponent::addCell(const Value& row, int index) {
     const Ref<rml::Element> child = _template_component->createElement(TableRows::templateIdOf(row));
     const Cell* next = cellAt(index);
     element()->InsertBefore(child, next ? next->element : nullptr);
-    _cells.insert(next ? _cells.begin() + index - 1 : _cells.end(), {row, child});
+    _cells.insert(next ? _cells.begin() + (index - 1) : _cells.end(), {row, child});
     reindexFrom(index + 1);
     return child;
 }
@@ -57,7 +58,7 @@ void TableComponent::onChange(const WatcherModel::Change& change) {
         if (element())
             TableRows::show(change.value, *child, change.index);
     } else {
-        _cells.erase(_cells.begin() + change.index - 1);
+        _cells.erase(_cells.begin() + (change.index - 1));
         reindexFrom(change.index);
         TableRows::hide(change.old);
         child->RemoveFromParent();
@@ -80,7 +81,8 @@ void TableComponent::unbind() {
 void TableviewComponent::start() {
     _template_component = make<TemplateComponent>(*element());
     const WatchedListOptions options{
-        .formatter = [](LazyView&, rml::Element& cell, const Value& row, int index) { TableRows::show(row, cell, index); },
+        .formatter = [](LazyView&, rml::Element& cell, const Value& row,
+                        int index) { TableRows::show(row, cell, index); },
         .onRecycle = [](LazyView&, rml::Element&, const Value& row, int) { TableRows::hide(row); },
         .model = _table_model,
         .templates = _template_component->getTemplates(),

@@ -24,7 +24,8 @@ void TableviewCell::show(rml::Element& element, int index) {
     const Ref<TableviewCell> alive(this);
     if (!_model) {
         const ViewDeclaration* declaration = _templates->require(_templateId.text());
-        _model = MVCView::Create(declaration ? *declaration : ViewDeclaration(), std::exchange(_data, {}), _parent.get());
+        _model =
+            MVCView::Create(declaration ? *declaration : ViewDeclaration(), std::exchange(_data, {}), _parent.get());
     }
     // One that is added while the row is bound runs by itself.
     const std::size_t count = _onBind.size();

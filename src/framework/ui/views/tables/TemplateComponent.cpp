@@ -6,7 +6,8 @@ namespace veldrane {
 
 Ref<rml::Element> TemplateComponent::createElement(const Value& templateId) const {
     const int position = templateId.integer();
-    const Ref<rml::Element> child = position >= 1 ? _template->GetChild(static_cast<std::size_t>(position - 1)) : nullptr;
+    const Ref<rml::Element> child =
+        position >= 1 ? _template->GetChild(static_cast<std::size_t>(position - 1)) : nullptr;
     return (child ? child : _template)->Clone();
 }
 

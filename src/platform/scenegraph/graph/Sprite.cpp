@@ -54,7 +54,9 @@ void Sprite::reshape() {
 }
 
 void Sprite::collect(RenderQueue& queue, const Placement& placement) const {
-    const RectF part = _flipped ? RectF(_part.right(), _part.top(), -_part.size.w, _part.size.h) : _part;
+    RectF part = _flipped ? RectF(_part.right(), _part.top(), -_part.size.w, _part.size.h) : _part;
+    if (_upsideDown)
+        part = RectF(part.left(), part.bottom(), part.size.w, -part.size.h);
     queue.addQuad(placement, _quad, {_texture.get(), part}, _tint);
 }
 

@@ -55,6 +55,8 @@ public:
     void setTint(const ColorB& tint) { _tint = tint; }
     bool isFlippedHorizontally() const { return _flipped; }
     void setFlipHorizontal(bool flipped) { _flipped = flipped; }
+    bool isFlippedVertically() const { return _upsideDown; }
+    void setFlipVertical(bool flipped) { _upsideDown = flipped; }
 
     /// The corners in the space of the node that shows it.
     const Quad& getLocalQuad() const { return _quad; }
@@ -70,6 +72,7 @@ private:
     RectF _part{0, 0, 1, 1};
     ColorB _tint{255, 255, 255};
     bool _flipped = false;
+    bool _upsideDown = false;
     SizeF _naturalSize;
     std::optional<SizeF> _dimensions;
     Vector3f _position;

@@ -3,6 +3,7 @@
 #include "framework/core/format/NumberFormatter.h"
 #include "framework/data/SheetConstants.h"
 #include "framework/data/StaticRegistry.h"
+#include "framework/render/Register.h"
 #include "framework/scene/Register.h"
 #include "framework/ui/widgets/Register.h"
 #include "game/app/GameOptions.h"
@@ -29,6 +30,7 @@ constexpr void (*kRegistrations[])() = {
     RulesFeature::Register,
     SkillsFeature::Register,
     CraftingFeature::Register,
+    Rendering::Register,
     CityFeature::Register,
     Hud::Register,
 };

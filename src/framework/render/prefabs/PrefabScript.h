@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/app/Fiber.h"
+#include "platform/app/ZRTimer.h"
+#include "platform/scenegraph/prefab/PrefabComponent.h"
+
+namespace veldrane {
+
+/// Animates a prefab in straight-line steps, each of which suspends the script until it is over. A script runs to its
+/// end whether or not it is kept.
+class PrefabScript final : public Object {
+public:
+    using Function = std::function<void(PrefabScript&)>;
+
+    /// Starts the function once the prefab has loaded, or now if there is none.
+    static Ref<PrefabScript> Run(const Ref<scenegraph::Node>& prefabNode, Function scriptFunc);
+
+    PrefabScript(const Ref<scenegraph::Node>& prefabNode, Function scriptFunc);
+
+    void start();
+    /// Stops the prefab's driven keys too. A script that kills itself ends at its next step.
+    void kill();
+
+    // The steps, for the script's own function. They answer false at once when there is no prefab, or it refuses.
+    void sleep(double interval);
+    bool playDrivenKey(std::string_view key);
+    bool playDrivenKeyRange(std::string_view key, Vector2f range);
+    /// Does not wait.
+    bool startDrivenKey(std::string_view key);
+    bool runActionSequence(std::string_view seqName, scenegraph::SequenceTargets seqArgs = {});
+
+private:
+    using Starter = FunctionRef<bool(scenegraph::PrefabComponent&)>;
+
+    std::function<void()> returnAsync();
+    void resume();
+    void beginStep();
+    bool startOnPrefab(Starter starter, std::string_view refusal, std::string_view name);
+    bool awaitIf(bool started);
+
+    Weak<scenegraph::PrefabComponent> _component;
+    platform::Fiber _fiber;
+    bool _started = false;
+    bool _killed = false;
+};
+
+} // namespace veldrane

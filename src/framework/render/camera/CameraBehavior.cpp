@@ -17,7 +17,8 @@ constexpr double kZoomStep = 20;
 
 } // namespace
 
-CameraBehavior::CameraBehavior(const SceneBase& scene) : _camera(scene.getCamera()), _restPosition(_camera->getPosition()) {}
+CameraBehavior::CameraBehavior(const SceneBase& scene)
+    : _camera(scene.getCamera()), _restPosition(_camera->getPosition()) {}
 
 void CameraBehavior::pushShakeBehavior(Value record) {
     if (!record["behavior"_k].text().empty())
@@ -77,7 +78,8 @@ CameraBehavior::Pose CameraBehavior::effectBehaviorShake(double dt, const Vector
 
 CameraBehavior::Pose CameraBehavior::effectBehaviorRotation(double dt, const Vector3f& position) {
     _phase += kRollSpeed * dt;
-    const double step = std::min(kZoomStep * _tuning.zoomValue * std::sin(_tuning.zoomSpeed * _phase), _tuning.maxZoomOut);
+    const double step =
+        std::min(kZoomStep * _tuning.zoomValue * std::sin(_tuning.zoomSpeed * _phase), _tuning.maxZoomOut);
     const double roll = std::min(kRollDegrees * _tuning.rotationValue * std::sin(_phase), _tuning.maxRotationDegrees);
     return {position + Vector3f(0, 0, step), roll};
 }

@@ -26,7 +26,9 @@ constexpr int kPoolCheckInterval = 30;
 /// Just under 2, so that what touches the edge of the window is in view.
 constexpr double kViewDivisor = 1.99;
 
-double processorTime() { return platform::Clock::GetInstance().getProcessorTime(); }
+double processorTime() {
+    return platform::Clock::GetInstance().getProcessorTime();
+}
 
 } // namespace
 
@@ -146,8 +148,10 @@ void CameraLayoutService::shift(Parallaxable& sprite) const {
 }
 
 bool CameraLayoutService::isInView(const BasicRenderable& renderable) const {
-    const std::optional<Vector3f>& point = renderable.props.world_left ? renderable.props.world_left : renderable.props.world_top;
-    return !point || (std::abs(point->x - _cameraPosition.x) <= _reach.w && std::abs(point->y - _cameraPosition.y) <= _reach.h);
+    const std::optional<Vector3f>& point =
+        renderable.props.world_left ? renderable.props.world_left : renderable.props.world_top;
+    return !point ||
+           (std::abs(point->x - _cameraPosition.x) <= _reach.w && std::abs(point->y - _cameraPosition.y) <= _reach.h);
 }
 
 void CameraLayoutService::enqueue(BasicRenderable& renderable) {

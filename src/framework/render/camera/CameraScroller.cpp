@@ -17,7 +17,8 @@ constexpr SizeF kReferenceWindow{320, 480};
 
 } // namespace
 
-Ref<scenegraph::OrthoScroller> CameraScroller::CreateOrthographicCameraScroller(const Ref<scenegraph::Camera>& camera, const ScrollGeometry& geometry) {
+Ref<scenegraph::OrthoScroller> CameraScroller::CreateOrthographicCameraScroller(const Ref<scenegraph::Camera>& camera,
+                                                                                const ScrollGeometry& geometry) {
     const RectF frame(PointF(camera->getPosition()), {geometry.cam_width, geometry.cam_height});
     const RectF area(geometry.scroll_left, geometry.scroll_bottom, geometry.scroll_width, geometry.scroll_height);
     const scenegraph::ScrollOptions options{.scrollingX = false,
@@ -47,12 +48,10 @@ void CameraScroller::update(const ScrollGeometryChange& change) {
     if (!_camera)
         return;
     const Vector3f position = _camera->getPosition();
-    buildOrthographicCameraScroller({change.cam_width.value_or(_geometry.cam_width),
-                                     change.cam_height.value_or(_geometry.cam_height),
-                                     change.scroll_left.value_or(_geometry.scroll_left),
-                                     change.scroll_bottom.value_or(_geometry.scroll_bottom),
-                                     change.scroll_width.value_or(_geometry.scroll_width),
-                                     change.scroll_height.value_or(_geometry.scroll_height)});
+    buildOrthographicCameraScroller(
+        {change.cam_width.value_or(_geometry.cam_width), change.cam_height.value_or(_geometry.cam_height),
+         change.scroll_left.value_or(_geometry.scroll_left), change.scroll_bottom.value_or(_geometry.scroll_bottom),
+         change.scroll_width.value_or(_geometry.scroll_width), change.scroll_height.value_or(_geometry.scroll_height)});
     scrollTo(position);
 }
 

@@ -31,7 +31,8 @@ using ScrollGeometryChange = BasicScrollGeometry<std::optional<double>>;
 /// Lets the player drag and fling an orthographic camera up and down. It does nothing until it is built.
 class CameraScroller final : public ZrWrapper {
 public:
-    static Ref<scenegraph::OrthoScroller> CreateOrthographicCameraScroller(const Ref<scenegraph::Camera>& camera, const ScrollGeometry& geometry);
+    static Ref<scenegraph::OrthoScroller> CreateOrthographicCameraScroller(const Ref<scenegraph::Camera>& camera,
+                                                                           const ScrollGeometry& geometry);
 
     explicit CameraScroller(Ref<scenegraph::Camera> camera) : _camera(std::move(camera)) {}
 

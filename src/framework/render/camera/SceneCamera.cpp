@@ -23,12 +23,15 @@ Vector3f SceneCamera::ConvertPtToWorld(const scenegraph::Camera& camera, PointF 
     return camera.windowToWorld(pt_position * ZRGraphics::getUIScale()).value_or(Vector3f());
 }
 
-void SceneCamera::BuildOrthographicCamera(scenegraph::Camera& camera, double ortho_w, double ortho_h, double cam_width, double cam_height) {
+void SceneCamera::BuildOrthographicCamera(scenegraph::Camera& camera, double ortho_w, double ortho_h, double cam_width,
+                                          double cam_height) {
     camera.setOrthographic({std::trunc(cam_width), std::trunc(cam_height)}, {0.5, 0.5}, kNearPlane, kFarPlane);
     camera.setMaxOrthoSize({ortho_w, ortho_h});
 }
 
-SceneCamera::SceneCamera(const SceneBase& scene) { setZrObject(scene.getCamera()); }
+SceneCamera::SceneCamera(const SceneBase& scene) {
+    setZrObject(scene.getCamera());
+}
 
 void SceneCamera::buildOrthographicCamera(double ortho_w, double ortho_h, double cam_width, double cam_height) {
     BuildOrthographicCamera(*getZrObject<scenegraph::Camera>(), ortho_w, ortho_h, cam_width, cam_height);

@@ -19,7 +19,8 @@ void SceneOcclusionUtils::updateViewArea(const ScrollGeometry& area) {
     applyOriginal();
 }
 
-void SceneOcclusionUtils::occlude(std::optional<Vector3f> mask_world_top, std::optional<Vector3f> mask_world_left, const ScrollGeometryChange& scroll) {
+void SceneOcclusionUtils::occlude(std::optional<Vector3f> mask_world_top, std::optional<Vector3f> mask_world_left,
+                                  const ScrollGeometryChange& scroll) {
     _mask->show();
     _mask->setWorldTop(mask_world_top);
     _mask->setWorldLeft(mask_world_left);

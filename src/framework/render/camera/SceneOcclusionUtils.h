@@ -16,7 +16,8 @@ public:
     const ScrollGeometry& getOriginalViewArea() const { return _original; }
     /// Replaces the open view and applies it, also while the mask shows.
     void updateViewArea(const ScrollGeometry& area);
-    void occlude(std::optional<Vector3f> mask_world_top, std::optional<Vector3f> mask_world_left, const ScrollGeometryChange& scroll = {});
+    void occlude(std::optional<Vector3f> mask_world_top, std::optional<Vector3f> mask_world_left,
+                 const ScrollGeometryChange& scroll = {});
     void reset();
 
 private:

@@ -26,7 +26,9 @@ void AnchoredRocketRenderable::forceLayout() {
         service->forceLayout(*this);
 }
 
-void AnchoredRocketRenderable::setLayoutService(CameraLayoutService& service) { _layoutService = &service; }
+void AnchoredRocketRenderable::setLayoutService(CameraLayoutService& service) {
+    _layoutService = &service;
+}
 
 Ref<BasicRenderable> AnchoredRocketRenderable::getContainer() const {
     Ref<InheritableNode> container = getParent();
@@ -39,7 +41,9 @@ void AnchoredRocketRenderable::onAnchorLayout(const AnchorLayout& event) {
     const Ref<rml::Element> element = getElement();
     if (!element)
         return;
-    const auto set = [&](std::string_view property, double points) { element->SetProperty(property, numberToText(roundp(points, 4)) + "pt"); };
+    const auto set = [&](std::string_view property, double points) {
+        element->SetProperty(property, numberToText(roundp(points, 4)) + "pt");
+    };
     if (event.rocket_top)
         set("top", event.rocket_top->y);
     if (event.rocket_left)
@@ -62,7 +66,9 @@ Markup AnchoredTip::getTemplate() const {
                   "</div>");
 }
 
-void AnchoredTip::formatTemplate(rml::Element& element) { element.GetElementById("tip_value")->SetInnerText(localize(tip)); }
+void AnchoredTip::formatTemplate(rml::Element& element) {
+    element.GetElementById("tip_value")->SetInnerText(localize(tip));
+}
 
 Markup AnchoredButton::getTemplate() const {
     return markup("<component src='button'>"
@@ -71,8 +77,12 @@ Markup AnchoredButton::getTemplate() const {
                   "</data></component>");
 }
 
-void AnchoredButton::formatTemplate(rml::Element& element) { element.GetElementById("anchored_btn_text")->SetInnerText(localize(text)); }
+void AnchoredButton::formatTemplate(rml::Element& element) {
+    element.GetElementById("anchored_btn_text")->SetInnerText(localize(text));
+}
 
-Markup AnchoredFog::getTemplate() const { return markup("<component src='occlusion_fog'/>"); }
+Markup AnchoredFog::getTemplate() const {
+    return markup("<component src='occlusion_fog'/>");
+}
 
 } // namespace veldrane

@@ -50,7 +50,8 @@ public:
 /// Its owner binds the "click" of the element "anchored_btn" in an action of LOAD.
 class AnchoredButton : public AnchoredRocketRenderable {
 public:
-    AnchoredButton(std::string text, const AnchoredProps& anchor) : AnchoredRocketRenderable(anchor), text(std::move(text)) {}
+    AnchoredButton(std::string text, const AnchoredProps& anchor)
+        : AnchoredRocketRenderable(anchor), text(std::move(text)) {}
 
     Markup getTemplate() const override;
     void formatTemplate(rml::Element& element) override;

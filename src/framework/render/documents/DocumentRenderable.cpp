@@ -31,14 +31,21 @@ template <class Event> void tell(const Ref<ViewModel>& view) {
 
 } // namespace
 
-void DocumentRenderable::onShow() { tell<ShowEvent>(_view); }
+void DocumentRenderable::onShow() {
+    tell<ShowEvent>(_view);
+}
 
-void DocumentRenderable::onHide() { tell<HideEvent>(_view); }
+void DocumentRenderable::onHide() {
+    tell<HideEvent>(_view);
+}
 
-bool DocumentRenderable::validateChildType(const InheritableNode& child) const { return isInClassSet<BasicRenderableProxy, RocketRenderable>(child); }
+bool DocumentRenderable::validateChildType(const InheritableNode& child) const {
+    return isInClassSet<BasicRenderableProxy, RocketRenderable>(child);
+}
 
 void DocumentRenderable::initialize(Renderer* renderer) {
-    const Ref<rml::Document> document = getParent().as<MixedSceneRenderable>()->loadDocument(_source.ref, _source.params);
+    const Ref<rml::Document> document =
+        getParent().as<MixedSceneRenderable>()->loadDocument(_source.ref, _source.params);
     if (!document)
         return;
     setZrObject(document);
@@ -55,11 +62,17 @@ void DocumentRenderable::cleanup() {
     BasicRenderable::cleanup();
 }
 
-void DocumentRenderable::loadNode(BasicRenderable& renderable) { getDocument()->AppendChild(renderable.getZrObject<rml::Element>()); }
+void DocumentRenderable::loadNode(BasicRenderable& renderable) {
+    getDocument()->AppendChild(renderable.getZrObject<rml::Element>());
+}
 
-void DocumentRenderable::unloadNode(BasicRenderable& renderable) { getDocument()->RemoveChild(renderable.getZrObject<rml::Element>()); }
+void DocumentRenderable::unloadNode(BasicRenderable& renderable) {
+    getDocument()->RemoveChild(renderable.getZrObject<rml::Element>());
+}
 
-void TopNavBar::RegisterView() { MVCView::Register<TopNavBarView>(kTopBarView); }
+void TopNavBar::RegisterView() {
+    MVCView::Register<TopNavBarView>(kTopBarView);
+}
 
 TopNavBar::TopNavBar(const Value& title, Children children)
     : DocumentRenderable({.ref = "replayable_top_nav_bar.rml", .view_ref = kTopBarView}, std::move(children)) {

@@ -4,7 +4,9 @@
 
 namespace veldrane {
 
-void MixedScene::bindEvent(const std::string& event, Listener<const Event&> listener) { _listeners[event].connect(std::move(listener.call)).keep(); }
+void MixedScene::bindEvent(const std::string& event, Listener<const Event&> listener) {
+    _listeners[event].connect(std::move(listener.call)).keep();
+}
 
 void MixedScene::triggerListener(std::string_view event, const Event& details) {
     if (const auto found = _listeners.find(event); found != _listeners.end())
@@ -19,13 +21,17 @@ std::optional<UINavSearch> MixedScene::findElementInStack(const std::vector<std:
     return std::nullopt;
 }
 
-bool MixedScene::hasOwnStack() const { return bool(renderable.lock().as<ReplayableSceneRenderable>()); }
+bool MixedScene::hasOwnStack() const {
+    return bool(renderable.lock().as<ReplayableSceneRenderable>());
+}
 
 Ref<rml::Document> MixedScene::pushOnOwnStack(std::string_view name, Value params) {
     return renderable.lock().as<ReplayableSceneRenderable>()->pushDocument(std::string(name), std::move(params));
 }
 
-void MixedScene::popFromOwnStack() { renderable.lock().as<ReplayableSceneRenderable>()->popDocument(); }
+void MixedScene::popFromOwnStack() {
+    renderable.lock().as<ReplayableSceneRenderable>()->popDocument();
+}
 
 bool MixedScene::onLoad() {
     if (!SpriteScene::onLoad())

@@ -46,7 +46,9 @@ void MixedSceneRenderable::beginScene() {
     scenes.setActiveScene(_name);
 }
 
-bool MixedSceneRenderable::isActive() const { return SceneManager::GetInstance().getActiveSceneName() == _name; }
+bool MixedSceneRenderable::isActive() const {
+    return SceneManager::GetInstance().getActiveSceneName() == _name;
+}
 
 Ref<rml::Document> MixedSceneRenderable::loadDocument(const std::string& docname, Value params) {
     const Ref<rml::Document> document = getScene()->loadDocument(docname, std::move(params));

@@ -9,7 +9,8 @@ namespace veldrane {
 /// of that name.
 class MixedSceneRenderable : public BasicRenderable {
 public:
-    explicit MixedSceneRenderable(std::string name, Children children = {}) : BasicRenderable({}, std::move(children)), _name(std::move(name)) {}
+    explicit MixedSceneRenderable(std::string name, Children children = {})
+        : BasicRenderable({}, std::move(children)), _name(std::move(name)) {}
 
     /// Empty before INITIALIZE and after CLEANUP.
     Ref<MixedScene> getScene() const { return getZrObject<MixedScene>(); }

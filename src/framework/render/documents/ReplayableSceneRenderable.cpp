@@ -20,7 +20,8 @@ void ReplayableSceneRenderable::init() {
 }
 
 void ReplayableSceneRenderable::load() {
-    _background = ZRNotificationCenter::GetInstance().addObserver(platform::notifications::kApplicationBackground, [this] { closeNavScene(); });
+    _background = ZRNotificationCenter::GetInstance().addObserver(platform::notifications::kApplicationBackground,
+                                                                  [this] { closeNavScene(); });
     if (const Ref<UINavScene> navigation = UINavScene::GetInstance())
         _navStackState = navigation->getNavStackState();
 }

@@ -4,7 +4,9 @@
 
 namespace veldrane {
 
-bool RocketRenderable::validateChildType(const InheritableNode& child) const { return isInClassSet<BasicRenderableProxy, RocketRenderable>(child); }
+bool RocketRenderable::validateChildType(const InheritableNode& child) const {
+    return isInClassSet<BasicRenderableProxy, RocketRenderable>(child);
+}
 
 void RocketRenderable::initialize(Renderer* renderer) {
     const Ref<rml::Element> element = Ref(renderer).as<MixedRenderer>()->createRocketElement(*this);
@@ -28,9 +30,13 @@ void RocketRenderable::cleanup() {
     BasicRenderable::cleanup();
 }
 
-void RocketRenderable::loadNode(BasicRenderable& renderable) { getElement()->AppendChild(renderable.getZrObject<rml::Element>()); }
+void RocketRenderable::loadNode(BasicRenderable& renderable) {
+    getElement()->AppendChild(renderable.getZrObject<rml::Element>());
+}
 
-void RocketRenderable::unloadNode(BasicRenderable& renderable) { getElement()->RemoveChild(renderable.getZrObject<rml::Element>()); }
+void RocketRenderable::unloadNode(BasicRenderable& renderable) {
+    getElement()->RemoveChild(renderable.getZrObject<rml::Element>());
+}
 
 void RocketRenderable::setHidden(bool hidden, std::string id) {
     whenReady<rml::Element>([hidden, id = std::move(id)](rml::Element& element) {

@@ -37,8 +37,10 @@ struct Tapping {
 };
 
 /// Puts the arrow on the parent or takes it off. Keep the result and pass it as `node` the next time.
-Ref<scenegraph::SpriteNode> setupArrow(const Ref<scenegraph::Node>& parent, Ref<scenegraph::SpriteNode> node, const ArrowData& data, bool is_on);
+Ref<scenegraph::SpriteNode> setupArrow(const Ref<scenegraph::Node>& parent, Ref<scenegraph::SpriteNode> node,
+                                       const ArrowData& data, bool is_on);
 /// One step of the motion to and fro. Pass the result back in the next frame.
-std::optional<Tapping> updateArrowPos(const Ref<scenegraph::SpriteNode>& node, std::optional<Tapping> motion = {}, double speed = 0.3);
+std::optional<Tapping> updateArrowPos(const Ref<scenegraph::SpriteNode>& node, std::optional<Tapping> motion = {},
+                                      double speed = 0.3);
 
 } // namespace veldrane::ArrowUtils

@@ -1,6 +1,5 @@
 #include "framework/render/effects/EmitterContainer.h"
 
-
 namespace veldrane {
 
 void EmitterContainer::unload() {

@@ -7,7 +7,8 @@ namespace veldrane {
 /// The emitters of one object of a scene, at most one of each effect.
 class EmitterContainer final {
 public:
-    explicit EmitterContainer(Ref<scenegraph::ParticleContext> particleContext) : _context(std::move(particleContext)) {}
+    explicit EmitterContainer(Ref<scenegraph::ParticleContext> particleContext)
+        : _context(std::move(particleContext)) {}
 
     /// Kills the emitters; nothing has any effect afterwards.
     void unload();

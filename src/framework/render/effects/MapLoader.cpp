@@ -1,6 +1,5 @@
 #include "framework/render/effects/MapLoader.h"
 
-
 namespace veldrane {
 
 void MapLoader::open(std::string file, std::string name) {

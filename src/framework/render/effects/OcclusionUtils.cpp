@@ -14,7 +14,8 @@ constexpr std::string_view kFogId = "occlusion_fog";
 } // namespace
 
 bool OcclusionUtils::AllElementsHavePosition(const rml::Document& document, const Ids& ids) {
-    return std::ranges::none_of(document.GetElementsByIds(ids), [](const auto& entry) { return entry.second->GetAbsoluteTop() == 0; });
+    return std::ranges::none_of(document.GetElementsByIds(ids),
+                                [](const auto& entry) { return entry.second->GetAbsoluteTop() == 0; });
 }
 
 Ref<rml::Element> OcclusionUtils::find(const std::string& id) const {

@@ -13,15 +13,22 @@ double neededHeight(double scrollHeight, double clientHeight, double frameHeight
 }
 
 double neededHeight(Element& foreground, Element& frame, double multiplier) {
-    return neededHeight(foreground.GetScrollHeight(), foreground.GetClientHeight(), frame.GetClientHeight(), multiplier);
+    return neededHeight(foreground.GetScrollHeight(), foreground.GetClientHeight(), frame.GetClientHeight(),
+                        multiplier);
 }
 
 /// The frame belongs to the foreground's parent.
 Element& addFrame(Element& foreground, std::string_view frameClass = {}) {
     const Ref<Element> frame = foreground.GetOwnerDocument()->CreateElement("tableview");
     if (frameClass.empty()) {
-        const Value style{{"width", foreground.GetClientWidth()}, {"height", foreground.GetClientHeight()}, {"top", foreground.GetAbsoluteTop()},
-                          {"position", "absolute"}, {"scroll", "vertical"}, {"overflow", "hidden"}, {"scroll-indicator", "disabled"}, {"z-index", "0"}};
+        const Value style{{"width", foreground.GetClientWidth()},
+                          {"height", foreground.GetClientHeight()},
+                          {"top", foreground.GetAbsoluteTop()},
+                          {"position", "absolute"},
+                          {"scroll", "vertical"},
+                          {"overflow", "hidden"},
+                          {"scroll-indicator", "disabled"},
+                          {"z-index", "0"}};
         for (const auto& [name, value] : style.fields())
             frame->SetProperty(name, value);
     } else {
@@ -32,15 +39,18 @@ Element& addFrame(Element& foreground, std::string_view frameClass = {}) {
 }
 
 void appendImage(Element& frame, const std::string& file, const std::string& imageClass) {
-    frame.AppendChildFromRML(markup("<img src='{}' class='{}' style='width: 100%; height: auto; float: left;'/>", file, imageClass), true);
+    frame.AppendChildFromRML(
+        markup("<img src='{}' class='{}' style='width: 100%; height: auto; float: left;'/>", file, imageClass), true);
 }
 
 } // namespace
 
 void WithClass(Element& foreground, std::string_view backgroundClass, double multiplier) {
     Element& frame = addFrame(foreground);
-    const Ref<Element> filling = frame.AppendChildFromRML(markup("<div class='{}' style='width: 100%;'/>", backgroundClass), true);
-    std::function<void()> adjust = [&foreground, filling, multiplier, clientHeight = foreground.GetClientHeight(), frameHeight = frame.GetClientHeight(), last = 0.0]() mutable {
+    const Ref<Element> filling =
+        frame.AppendChildFromRML(markup("<div class='{}' style='width: 100%;'/>", backgroundClass), true);
+    std::function<void()> adjust = [&foreground, filling, multiplier, clientHeight = foreground.GetClientHeight(),
+                                    frameHeight = frame.GetClientHeight(), last = 0.0]() mutable {
         const double scrollHeight = foreground.GetScrollHeight();
         if (std::exchange(last, scrollHeight) != scrollHeight)
             filling->SetProperty("height", neededHeight(scrollHeight, clientHeight, frameHeight, multiplier));
@@ -49,7 +59,8 @@ void WithClass(Element& foreground, std::string_view backgroundClass, double mul
     WithElement(foreground, frame, multiplier, std::move(adjust));
 }
 
-void WithImage(Element& foreground, std::vector<std::string> images, double multiplier, std::string_view frameClass, std::string imageClass) {
+void WithImage(Element& foreground, std::vector<std::string> images, double multiplier, std::string_view frameClass,
+               std::string imageClass) {
     Element& frame = addFrame(foreground, frameClass);
     std::function<void()> adjust = [=, &foreground, &frame, next = std::size_t(0), barren = std::size_t(0)]() mutable {
         const double frameHeight = frame.GetClientHeight();
@@ -67,13 +78,16 @@ void WithImage(Element& foreground, std::vector<std::string> images, double mult
     WithElement(foreground, frame, multiplier, std::move(adjust));
 }
 
-void WithElement(Element& foreground, Element& background, std::optional<double> multiplier, std::function<void()> heightAdjuster) {
+void WithElement(Element& foreground, Element& background, std::optional<double> multiplier,
+                 std::function<void()> heightAdjuster) {
     const auto follow = [=, &foreground, &background](rml::Event&) {
         if (heightAdjuster)
             heightAdjuster();
         const double range = foreground.GetScrollHeight() - foreground.GetClientHeight();
-        const double height = multiplier ? neededHeight(foreground, background, *multiplier) : background.GetScrollHeight();
-        background.SetScrollTop(range > 0 ? foreground.GetScrollTop() / range * (height - background.GetClientHeight()) : 0);
+        const double height =
+            multiplier ? neededHeight(foreground, background, *multiplier) : background.GetScrollHeight();
+        background.SetScrollTop(range > 0 ? foreground.GetScrollTop() / range * (height - background.GetClientHeight())
+                                          : 0);
     };
     background.AddEventListener("update", foreground.guard(follow), rml::Phase::Capture).keep();
 }

@@ -8,8 +8,10 @@ namespace veldrane::ParallaxScroller {
 
 void WithClass(rml::Element& foreground, std::string_view backgroundClass, double multiplier);
 /// The images repeat in turn, and more are added as the foreground grows.
-void WithImage(rml::Element& foreground, std::vector<std::string> images, double multiplier, std::string_view frameClass = {}, std::string imageClass = {});
+void WithImage(rml::Element& foreground, std::vector<std::string> images, double multiplier,
+               std::string_view frameClass = {}, std::string imageClass = {});
 /// `background` is a `tableview`. Without a multiplier, the two reach their ends together.
-void WithElement(rml::Element& foreground, rml::Element& background, std::optional<double> multiplier = {}, std::function<void()> heightAdjuster = {});
+void WithElement(rml::Element& foreground, rml::Element& background, std::optional<double> multiplier = {},
+                 std::function<void()> heightAdjuster = {});
 
 } // namespace veldrane::ParallaxScroller

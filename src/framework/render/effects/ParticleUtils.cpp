@@ -17,9 +17,13 @@ struct Record {
     std::set<int> handles;
 };
 
-std::set<int>& started() { return Runtime::get<Record>().handles; }
+std::set<int>& started() {
+    return Runtime::get<Record>().handles;
+}
 
-RectF boxOf(rml::Element& element) { return {element.GetAbsoluteOffset(), {element.GetClientWidth(), element.GetClientHeight()}}; }
+RectF boxOf(rml::Element& element) {
+    return {element.GetAbsoluteOffset(), {element.GetClientWidth(), element.GetClientHeight()}};
+}
 
 PointF centerOf(rml::Element& element) {
     const RectF box = boxOf(element);
@@ -28,7 +32,9 @@ PointF centerOf(rml::Element& element) {
 
 } // namespace
 
-Ref<scenegraph::ParticleContext> cxt() { return scenegraph::ParticleContext::Named(scenegraph::ParticleContext::kUI); }
+Ref<scenegraph::ParticleContext> cxt() {
+    return scenegraph::ParticleContext::Named(scenegraph::ParticleContext::kUI);
+}
 
 int triggerOnPosition(double x, double y, std::string_view effectName) {
     const int handle = cxt()->createEmitter(effectName, {x, y, 0});
@@ -62,18 +68,22 @@ int triggerOnElementCenter(const Element& element, std::string_view effectName) 
     return triggerOnPosition(center.x, center.y, effectName);
 }
 
-void triggerOnElementCenterToElement(const Element& elementSrc, const Element& elementDst, std::string_view effectName, double speed, double intensity) {
+void triggerOnElementCenterToElement(const Element& elementSrc, const Element& elementDst, std::string_view effectName,
+                                     double speed, double intensity) {
     if (!elementDst)
         return;
     const PointF target = centerOf(*elementDst);
     triggerOnElementCenterToPosition(elementSrc, target.x, target.y, effectName, speed, intensity);
 }
 
-void triggerOnElementCenterToPosition(const Element& elementSrc, double x, double y, std::string_view effectName, double speed, double intensity) {
+void triggerOnElementCenterToPosition(const Element& elementSrc, double x, double y, std::string_view effectName,
+                                      double speed, double intensity) {
     setAttractionPointOnPosition(triggerOnElementCenter(elementSrc, effectName), x, y, intensity, speed);
 }
 
-void setAttractionPointOnPosition(int handle, double x, double y, double intensity, double speed) { cxt()->setAttractionPoint(handle, {x, y, 0}, intensity, speed); }
+void setAttractionPointOnPosition(int handle, double x, double y, double intensity, double speed) {
+    cxt()->setAttractionPoint(handle, {x, y, 0}, intensity, speed);
+}
 
 void setKillPointOnPosition(int handle, double x, double y, double radius) {
     if (!cxt()->setKillPoint(handle, {x, y, 0}, radius))

@@ -20,8 +20,10 @@ int triggerOnElementVolume(const Element& element, std::string_view effectName);
 void updateOnElementVolume(int handle, const Element& element);
 int triggerOnPosition(double x, double y, std::string_view effectName);
 int triggerOnElementCenter(const Element& element, std::string_view effectName);
-void triggerOnElementCenterToElement(const Element& elementSrc, const Element& elementDst, std::string_view effectName, double speed, double intensity);
-void triggerOnElementCenterToPosition(const Element& elementSrc, double x, double y, std::string_view effectName, double speed, double intensity);
+void triggerOnElementCenterToElement(const Element& elementSrc, const Element& elementDst, std::string_view effectName,
+                                     double speed, double intensity);
+void triggerOnElementCenterToPosition(const Element& elementSrc, double x, double y, std::string_view effectName,
+                                      double speed, double intensity);
 
 void setAttractionPointOnPosition(int handle, double x, double y, double intensity, double speed);
 void setKillPointOnPosition(int handle, double x, double y, double radius);

@@ -22,7 +22,8 @@ public:
 
     explicit FlyingObject(Ref<rml::Element> element) : element(std::move(element)) {}
 
-    void animate(const Keyframe& start, const Keyframe& end, double duration, std::string_view easing, std::function<void()> callback = {});
+    void animate(const Keyframe& start, const Keyframe& end, double duration, std::string_view easing,
+                 std::function<void()> callback = {});
     /// Stops it for good. The callback of a running animation is never called.
     void cancel();
 

@@ -34,7 +34,9 @@ Ref<rml::Element> findElementOnScreen(std::string_view id) {
     return nullptr;
 }
 
-PointF centerOnScreen(rml::Element& element) { return element.GetAbsoluteOffset() + Vector2f(element.GetOffsetWidth(), element.GetOffsetHeight()) / 2; }
+PointF centerOnScreen(rml::Element& element) {
+    return element.GetAbsoluteOffset() + Vector2f(element.GetOffsetWidth(), element.GetOffsetHeight()) / 2;
+}
 
 Ref<FlyingObjectAnimation> FlyingObjectAnimation::Create(const Value& step) {
     const std::string kind = step["anim"_k].text();
@@ -88,8 +90,10 @@ void GoToTargetFlyingObjectAnimation::animate() {
 }
 
 void PulseFlyingObjectAnimation::animate() {
-    const std::string style = "brightness: " + numberToText(_params["brightness"_k].number(1)) + "; saturate: " + numberToText(_params["saturation"_k].number(1)) + ";";
-    playAnimation({_flyingObject->offset, _flyingObject->scale * _params["scaleMultiplier"_k].number(1), style}, "easeOutQuad");
+    const std::string style = "brightness: " + numberToText(_params["brightness"_k].number(1)) +
+                              "; saturate: " + numberToText(_params["saturation"_k].number(1)) + ";";
+    playAnimation({_flyingObject->offset, _flyingObject->scale * _params["scaleMultiplier"_k].number(1), style},
+                  "easeOutQuad");
 }
 
 } // namespace veldrane

@@ -41,7 +41,8 @@ public:
     void animate() override;
 };
 
-/// Flies to the centre of "targetElement", or else of the element "targetId", and with "scaleToTarget" fits itself to it.
+/// Flies to the centre of "targetElement", or else of the element "targetId", and with "scaleToTarget" fits itself to
+/// it.
 class GoToTargetFlyingObjectAnimation final : public FlyingObjectAnimation {
 public:
     GoToTargetFlyingObjectAnimation(Value params, double delay);

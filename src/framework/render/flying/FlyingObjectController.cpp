@@ -1,6 +1,5 @@
 #include "framework/render/flying/FlyingObjectController.h"
 
-
 namespace veldrane {
 
 void FlyingObjectController::onLoad(const Value& params) {
@@ -8,7 +7,8 @@ void FlyingObjectController::onLoad(const Value& params) {
     const Ref<rml::Element> source = findElementOnScreen(params["sourceId"_k].text());
     const PointF origin = centerOnScreen(source ? *source : *stage) - stage->GetAbsoluteOffset();
     for (int left = std::max(1, params["count"_k].integer()); left > 0; --left) {
-        const auto image = stage->AppendChildFromRML(markup("<img class='flying_object' src='{}'/>", params["imageSrc"_k].text()), true);
+        const auto image = stage->AppendChildFromRML(
+            markup("<img class='flying_object' src='{}'/>", params["imageSrc"_k].text()), true);
         image->SetProperty("left", origin.x - image->GetOffsetWidth() / 2);
         image->SetProperty("top", origin.y - image->GetOffsetHeight() / 2);
         _flights.push_back({make<FlyingObject>(image)});

@@ -65,7 +65,8 @@ void PrefabRadialMenuRenderer::open(const Vector3f& custom_offset, Callback on_l
 }
 
 void PrefabRadialMenuRenderer::initVisibility() {
-    for (const char* name : {"btn_cancel_radial_Image1", "btn_confirm_radial_Image1", "resource_image", "secondrow_node"}) {
+    for (const char* name :
+         {"btn_cancel_radial_Image1", "btn_confirm_radial_Image1", "resource_image", "secondrow_node"}) {
         if (const Ref<Node> part = menu_root_node->findNamedSubNode(name))
             part->setVisible(false);
     }

@@ -4,7 +4,8 @@
 
 namespace veldrane {
 
-CachedPrefab::CachedPrefab(std::string tag, std::string name, Ref<scenegraph::Node> instance, int requestId, double aliveThreshold)
+CachedPrefab::CachedPrefab(std::string tag, std::string name, Ref<scenegraph::Node> instance, int requestId,
+                           double aliveThreshold)
     : tag(std::move(tag)), name(std::move(name)), request_id(requestId), alive_threshold(aliveThreshold),
       last_ref_time(platform::Clock::GetInstance().getSystemTime()), prefab_instance(std::move(instance)) {}
 

@@ -40,10 +40,12 @@ void PrefabCache::cachePrefab(const std::string& prefab_name, std::string tag, d
         if (finishLoad(prefab_name, tag, expire_time, loaded) && callback)
             callback(loaded.node);
     };
-    PrefabLoader::LoadPrefab(guard(onLoaded), prefab_name, {.saveInCache = true, .skip_load_time_check = skip_load_time_check});
+    PrefabLoader::LoadPrefab(guard(onLoaded), prefab_name,
+                             {.saveInCache = true, .skip_load_time_check = skip_load_time_check});
 }
 
-bool PrefabCache::finishLoad(const std::string& name, const std::string& tag, double expiry, const LoadedPrefab& loaded) {
+bool PrefabCache::finishLoad(const std::string& name, const std::string& tag, double expiry,
+                             const LoadedPrefab& loaded) {
     const bool wanted = isQueued(tag, name);
     if (wanted || loaded.node)
         _queuedPrefabs.erase(tag);
@@ -56,8 +58,8 @@ bool PrefabCache::finishLoad(const std::string& name, const std::string& tag, do
     return true;
 }
 
-void PrefabCache::addToCache(const std::string& prefab_name, const std::string& tag, Ref<scenegraph::Node> prefab_instance,
-                             int request_id, double expire_time) {
+void PrefabCache::addToCache(const std::string& prefab_name, const std::string& tag,
+                             Ref<scenegraph::Node> prefab_instance, int request_id, double expire_time) {
     if (!isValidExpiry(expire_time))
         return log::critical("PrefabCache addToCache needs a valid expire time");
     if (prefab_instance && request_id == 0)
@@ -113,13 +115,15 @@ void PrefabCache::removeCachedEntries(int count) {
     dropExpired();
     for (int left = std::min(count, size()); left > 0; --left) {
         const Ref<CachedPrefab> oldest = _cachedPrefabs.front();
-        log::critical("PrefabCache will unload cached prefab %s due to memory warning. Num in cache: %s", oldest->name, size());
+        log::critical("PrefabCache will unload cached prefab %s due to memory warning. Num in cache: %s", oldest->name,
+                      size());
         unloadPrefabAt(oldest->tag);
     }
 }
 
 Ref<CachedPrefab> PrefabCache::find(std::string_view tag) const {
-    const auto found = std::ranges::find(_cachedPrefabs, tag, [](const auto& entry) -> std::string_view { return entry->tag; });
+    const auto found =
+        std::ranges::find(_cachedPrefabs, tag, [](const auto& entry) -> std::string_view { return entry->tag; });
     return found == _cachedPrefabs.end() ? nullptr : *found;
 }
 

@@ -27,7 +27,8 @@ void PrefabInstancePool::warmup(const std::map<std::string, int>& config) {
     }
 }
 
-PrefabInstancePool::Instance PrefabInstancePool::getInstance(const std::string& prefab, std::function<void(const Instance&)> onloaded) {
+PrefabInstancePool::Instance PrefabInstancePool::getInstance(const std::string& prefab,
+                                                             std::function<void(const Instance&)> onloaded) {
     Pool& pool = _pools[prefab];
     if (!pool.ready.empty()) {
         const Instance instance = pool.ready.back();
@@ -41,7 +42,8 @@ PrefabInstancePool::Instance PrefabInstancePool::getInstance(const std::string& 
     if (!instance)
         return nullptr;
     if (onloaded)
-        instance->getPrefabComponent()->setOnLoadedCallback(instance->guard([onloaded, node = instance.get()] { onloaded(node); }));
+        instance->getPrefabComponent()->setOnLoadedCallback(
+            instance->guard([onloaded, node = instance.get()] { onloaded(node); }));
     const int target = std::max(2, 2 * pool.size);
     fill(pool, prefab, target - pool.size - 1);
     pool.size = target;
@@ -54,8 +56,8 @@ void PrefabInstancePool::recycle(Instance instance, const std::string& prefab) {
     _pools.try_emplace(prefab, Pool{{}, 1}).first->second.ready.push_back(std::move(instance));
 }
 
-PrefabInstancePool::Instance PrefabInstancePool::createInstance(const std::string& prefab,
-                                                                Ref<const scenegraph::PrefabPrototype> prototype) const {
+PrefabInstancePool::Instance
+PrefabInstancePool::createInstance(const std::string& prefab, Ref<const scenegraph::PrefabPrototype> prototype) const {
     if (!prototype)
         prototype = PrefabManager::GetInstance().getPrototype(prefab);
     return prototype ? prototype->createInstance() : nullptr;

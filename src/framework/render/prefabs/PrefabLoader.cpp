@@ -22,10 +22,13 @@ using scenegraph::Node;
 
 constexpr std::string_view kBankEnding = ".bank";
 
-double now() { return platform::Clock::GetInstance().getSystemTime(); }
+double now() {
+    return platform::Clock::GetInstance().getSystemTime();
+}
 
 Value gameData(const Ref<Node>& node, std::string_view block) {
-    return node && node->getPrefabComponent() ? node->getPrefabComponent()->getPrototype()->getGameData(block) : Value();
+    return node && node->getPrefabComponent() ? node->getPrefabComponent()->getPrototype()->getGameData(block)
+                                              : Value();
 }
 
 /// One request, from its start until it calls back. Dropping it silences whatever it is waiting for.
@@ -64,7 +67,8 @@ struct Loads {
 void Load::start() {
     ContentEngine& content = ContentEngine::GetInstance();
     const int group = content.getGroup(_file);
-    if (PrefabLoaderConfig::getMode() == PrefabLoaderConfig::Mode::MODE_LEGACY || group <= ContentEngine::kOnDemandGroup)
+    if (PrefabLoaderConfig::getMode() == PrefabLoaderConfig::Mode::MODE_LEGACY ||
+        group <= ContentEngine::kOnDemandGroup)
         return requestInstance();
     _syncing = content.syncContentManifest(group)->onComplete.connectOnce([this] { requestInstance(); });
 }
@@ -106,8 +110,10 @@ void Load::endWait() {
 
 void Load::checkLoadTime() const {
     const double seconds = now() - _startTime;
-    if (!_options.skip_load_time_check && seconds > LOAD_TIME_THRESHOLD && !LoadingScreenHooks::GetInstance().isShowing())
-        log::criticalWithTags({"PrefabLoaderTime"}, "Prefab %s took %ss to load. Consider using a loading screen", _file, seconds);
+    if (!_options.skip_load_time_check && seconds > LOAD_TIME_THRESHOLD &&
+        !LoadingScreenHooks::GetInstance().isShowing())
+        log::criticalWithTags({"PrefabLoaderTime"}, "Prefab %s took %ss to load. Consider using a loading screen",
+                              _file, seconds);
 }
 
 } // namespace

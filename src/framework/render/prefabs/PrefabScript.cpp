@@ -19,7 +19,8 @@ Ref<PrefabScript> PrefabScript::Run(const Ref<scenegraph::Node>& prefabNode, Fun
 }
 
 PrefabScript::PrefabScript(const Ref<scenegraph::Node>& prefabNode, Function scriptFunc)
-    : _component(prefabNode ? prefabNode->getPrefabComponent() : nullptr), _fiber([this, body = std::move(scriptFunc)] { body(*this); }) {}
+    : _component(prefabNode ? prefabNode->getPrefabComponent() : nullptr),
+      _fiber([this, body = std::move(scriptFunc)] { body(*this); }) {}
 
 void PrefabScript::start() {
     if (std::exchange(_started, true))
@@ -90,7 +91,9 @@ bool PrefabScript::playDrivenKey(std::string_view key) {
 }
 
 bool PrefabScript::playDrivenKeyRange(std::string_view key, Vector2f range) {
-    const auto play = [&](scenegraph::PrefabComponent& prefab) { return prefab.playDrivenKeyRange(key, range, scenegraph::PlayMode::Once, returnAsync()); };
+    const auto play = [&](scenegraph::PrefabComponent& prefab) {
+        return prefab.playDrivenKeyRange(key, range, scenegraph::PlayMode::Once, returnAsync());
+    };
     return awaitIf(startOnPrefab(play, kCouldNotPlay, key));
 }
 
@@ -100,7 +103,9 @@ bool PrefabScript::startDrivenKey(std::string_view key) {
 }
 
 bool PrefabScript::runActionSequence(std::string_view seqName, scenegraph::SequenceTargets seqArgs) {
-    const auto run = [&](scenegraph::PrefabComponent& prefab) { return prefab.runActionSequence(seqName, std::move(seqArgs), returnAsync()); };
+    const auto run = [&](scenegraph::PrefabComponent& prefab) {
+        return prefab.runActionSequence(seqName, std::move(seqArgs), returnAsync());
+    };
     return awaitIf(startOnPrefab(run, "could not run action sequence %s, skipping", seqName));
 }
 

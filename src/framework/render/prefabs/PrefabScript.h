@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/FunctionRef.h"
 #include "platform/app/Fiber.h"
 #include "platform/app/ZRTimer.h"
 #include "platform/scenegraph/prefab/PrefabComponent.h"

@@ -11,7 +11,9 @@ SceneObject::SceneObject(SceneObjectData data) : _data(std::move(data)), _node(m
     _node->setPosition(_data.position);
 }
 
-SceneObject::~SceneObject() { PrefabLoader::CancelPrefabLoad(_data.mesh, _loadId); }
+SceneObject::~SceneObject() {
+    PrefabLoader::CancelPrefabLoad(_data.mesh, _loadId);
+}
 
 void SceneObject::init() {
     _loadId = PrefabLoader::LoadPrefab(guard([this](const LoadedPrefab& loaded) { show(loaded.node); }), _data.mesh);

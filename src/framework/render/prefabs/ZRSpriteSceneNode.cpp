@@ -19,7 +19,9 @@ struct Registries {
     std::map<std::string, std::map<std::string, LoadedBanks>> banks;
 };
 
-Registries& registries() { return Runtime::get<Registries>(); }
+Registries& registries() {
+    return Runtime::get<Registries>();
+}
 
 void answer(const Callback& callback, const Ref<Node>& prefab) {
     if (callback)
@@ -70,7 +72,8 @@ Ref<Node> getNode(Node& node, std::initializer_list<std::string_view> names) {
     return found;
 }
 
-void addPrefab(Node& node, const std::string& prefabName, Callback callback, const std::string& owner, bool cachePrefab) {
+void addPrefab(Node& node, const std::string& prefabName, Callback callback, const std::string& owner,
+               bool cachePrefab) {
     if (prefabName.empty())
         return refuse(callback, "not adding prefab, no name given");
     const auto onLoaded = [=, &node](const LoadedPrefab& loaded) {
@@ -127,6 +130,8 @@ void removeLoadedBanksOnSlot(const std::string& owner, const std::string& slot) 
         found->second.erase(slot);
 }
 
-void removeLoadedBanks(const std::string& owner) { registries().banks.erase(owner); }
+void removeLoadedBanks(const std::string& owner) {
+    registries().banks.erase(owner);
+}
 
 } // namespace veldrane::ZRSpriteSceneNode

@@ -14,9 +14,13 @@ constexpr double kRowStep = 0.99;
 constexpr double kCenterOrder = 1;
 constexpr double kEdgeOrder = 2;
 
-SizeF sizeBetween(const Vector3f& topLeft, const Vector3f& bottomRight) { return {bottomRight.x - topLeft.x, topLeft.y - bottomRight.y}; }
+SizeF sizeBetween(const Vector3f& topLeft, const Vector3f& bottomRight) {
+    return {bottomRight.x - topLeft.x, topLeft.y - bottomRight.y};
+}
 
-int rowsToCover(double height, double rowHeight) { return rowHeight > 0 ? toInt(std::ceil(height / rowHeight)) : 0; }
+int rowsToCover(double height, double rowHeight) {
+    return rowHeight > 0 ? toInt(std::ceil(height / rowHeight)) : 0;
+}
 
 } // namespace
 
@@ -32,9 +36,11 @@ void TiledBackground::_createChildren() {
     const double left = _tiling.world_top_left.x;
 
     const auto add = [&](auto& column, const std::string& image, const Vector3f& center, double scaleX, double order) {
-        addChild(column.emplace_back(make<SpriteRenderable>(SpriteProps{.world_center = center, .texture = image, .sort_order = order, .scale = Vector3f(scaleX, scale, 1)})));
+        addChild(column.emplace_back(make<SpriteRenderable>(SpriteProps{
+            .world_center = center, .texture = image, .sort_order = order, .scale = Vector3f(scaleX, scale, 1)})));
     };
-    const auto addEdge = [&](auto& column, const std::string& image, double ownScale, const Vector3f& edge, double inward) {
+    const auto addEdge = [&](auto& column, const std::string& image, double ownScale, const Vector3f& edge,
+                             double inward) {
         if (image.empty())
             return;
         const double scaleX = ownScale * ZRGraphics::getTextureScale();
@@ -97,7 +103,10 @@ void ParallaxBackground::init() {
 
 void ParallaxBackground::addRow(const Vector3f& center, double scale) {
     for (const ParallaxBackgroundProps::ImageInfo& layer : _layers.image_infos) {
-        const SpriteProps sprite{.world_center = center, .texture = layer.texture, .sort_order = layer.sort_order, .scale = Vector3f(scale, scale, 1)};
+        const SpriteProps sprite{.world_center = center,
+                                 .texture = layer.texture,
+                                 .sort_order = layer.sort_order,
+                                 .scale = Vector3f(scale, scale, 1)};
         if (layer.pscale)
             addChild(make<ParallaxSpriteRenderable>(sprite, *layer.pscale));
         else

@@ -6,7 +6,9 @@ namespace veldrane {
 
 using scenegraph::Node;
 
-Ref<Node> BasicSpriteSceneNodeRenderable::getNode() const { return getZrObject<Node>(); }
+Ref<Node> BasicSpriteSceneNodeRenderable::getNode() const {
+    return getZrObject<Node>();
+}
 
 bool BasicSpriteSceneNodeRenderable::validateChildType(const InheritableNode& child) const {
     return isInClassSet<BasicRenderableProxy, BasicSpriteSceneNodeRenderable>(child);

@@ -14,7 +14,8 @@ public:
     using PressCallback = std::function<void()>;
 
     /// A callback given here hears presses on the scene only after `enableCursorInteractive`.
-    explicit BasicSpriteSceneNodeRenderable(RenderableProps props = {}, Children children = {}, PressCallback on_cursor_press = {})
+    explicit BasicSpriteSceneNodeRenderable(RenderableProps props = {}, Children children = {},
+                                            PressCallback on_cursor_press = {})
         : BasicRenderable(std::move(props), std::move(children)), _onCursorPress(std::move(on_cursor_press)) {}
 
     /// Empty before INITIALIZE and after CLEANUP.

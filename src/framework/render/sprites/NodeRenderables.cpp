@@ -9,11 +9,15 @@ namespace veldrane {
 using scenegraph::Node;
 
 void SpriteSceneLayerRenderable::initialize(Renderer* renderer) {
-    setZrObject(make<scenegraph::Layer>(scenegraph::LayerOptions{.sortMode = scenegraph::SortMode::BackToFrontZ, .order = _layer.index, .blend = {_layer.source_factor, _layer.dest_factor}}));
+    setZrObject(make<scenegraph::Layer>(scenegraph::LayerOptions{.sortMode = scenegraph::SortMode::BackToFrontZ,
+                                                                 .order = _layer.index,
+                                                                 .blend = {_layer.source_factor, _layer.dest_factor}}));
     BasicSpriteSceneNodeRenderable::initialize(renderer);
 }
 
-Ref<Node> SpriteSceneNodeRenderable::createNode() { return make<Node>(); }
+Ref<Node> SpriteSceneNodeRenderable::createNode() {
+    return make<Node>();
+}
 
 void SpriteSceneNodeRenderable::initialize(Renderer* renderer) {
     setZrObject(createNode());
@@ -28,7 +32,9 @@ void SpriteSceneNodeRenderable::update() {
     }
 }
 
-Ref<Node> CompositeSpriteRenderable::createNode() { return make<scenegraph::SpriteNode>(make<scenegraph::CompositeSprite>()); }
+Ref<Node> CompositeSpriteRenderable::createNode() {
+    return make<scenegraph::SpriteNode>(make<scenegraph::CompositeSprite>());
+}
 
 void CompositeSpriteRenderable::update() {
     if (const auto node = getZrObject<scenegraph::SpriteNode>(); node && !reference.empty())

@@ -56,7 +56,8 @@ protected:
 
 class CompositeSpriteRenderable : public SpriteSceneNodeRenderable {
 public:
-    CompositeSpriteRenderable(std::string reference, const NodeProps& node) : SpriteSceneNodeRenderable(node), reference(std::move(reference)) {}
+    CompositeSpriteRenderable(std::string reference, const NodeProps& node)
+        : SpriteSceneNodeRenderable(node), reference(std::move(reference)) {}
 
     void setHide() { visible = false; }
     void setShow() { visible = true; }

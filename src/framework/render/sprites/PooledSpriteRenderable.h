@@ -22,6 +22,10 @@ public:
             _instance->update();
     }
 
+    bool hitTest(const scenegraph::Camera& camera, PointF window_position) const override {
+        return _instance && _instance->hitTest(camera, window_position);
+    }
+
     void unload() override { returnObj(); }
 
     void cleanup() override {

@@ -50,7 +50,8 @@ public:
 
     explicit SpriteRenderable(SpriteProps look) : SpriteRenderable(std::make_shared<SpriteProps>(std::move(look))) {}
     explicit SpriteRenderable(SharedProps look)
-        : BasicSpriteSceneNodeRenderable(RenderableProps::Of(*look), {}, look->on_cursor_press), _spriteProps(std::move(look)) {}
+        : BasicSpriteSceneNodeRenderable(RenderableProps::Of(*look), {}, look->on_cursor_press),
+          _spriteProps(std::move(look)) {}
 
     SpriteProps& spriteProps() const { return *_spriteProps; }
     /// Readies a pooled sprite for its next use.

@@ -7,7 +7,9 @@
 
 namespace veldrane {
 
-SizeF SpriteUtils::GetDimensionFromTexture(std::string_view texture) { return make<scenegraph::Sprite>(texture)->getDimensions(); }
+SizeF SpriteUtils::GetDimensionFromTexture(std::string_view texture) {
+    return make<scenegraph::Sprite>(texture)->getDimensions();
+}
 
 double SpriteUtils::ScaleToTargetDimension(SizeF size, SizeF target, SCALE_MODE mode) {
     if (size.w <= 0 || size.h <= 0)
@@ -21,7 +23,8 @@ Quaternion SpriteUtils::CalcRotation(const Vector3f& reference, const Vector3f& 
     return {{0, 0, 1}, std::atan2(reference.cross(line).z, reference.dot(line))};
 }
 
-Ref<scenegraph::TextNode> ZRTextNode::Create(const Font& font, std::string text, gfx::TextAlign horizontal, scenegraph::VerticalAlign vertical, std::optional<SizeF> dimensions) {
+Ref<scenegraph::TextNode> ZRTextNode::Create(const Font& font, std::string text, gfx::TextAlign horizontal,
+                                             scenegraph::VerticalAlign vertical, std::optional<SizeF> dimensions) {
     const auto node = make<scenegraph::TextNode>(std::move(text), horizontal, vertical, dimensions);
     node->setFont(font.face, font.size);
     return node;

@@ -27,7 +27,10 @@ Quaternion CalcRotation(const Vector3f& reference, const Vector3f& line);
 
 namespace ZRTextNode {
 
-Ref<scenegraph::TextNode> Create(const Font& font, std::string text = {}, gfx::TextAlign horizontal = gfx::TextAlign::Center, scenegraph::VerticalAlign vertical = scenegraph::VerticalAlign::Center, std::optional<SizeF> dimensions = {});
+Ref<scenegraph::TextNode> Create(const Font& font, std::string text = {},
+                                 gfx::TextAlign horizontal = gfx::TextAlign::Center,
+                                 scenegraph::VerticalAlign vertical = scenegraph::VerticalAlign::Center,
+                                 std::optional<SizeF> dimensions = {});
 
 } // namespace ZRTextNode
 

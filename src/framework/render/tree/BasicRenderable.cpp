@@ -8,7 +8,9 @@ namespace veldrane {
 
 namespace {
 
-std::size_t indexOf(BasicRenderable::EVENT event) { return static_cast<std::size_t>(event); }
+std::size_t indexOf(BasicRenderable::EVENT event) {
+    return static_cast<std::size_t>(event);
+}
 
 } // namespace
 

@@ -25,7 +25,8 @@ public:
     /// Returns whether to go on.
     using Visitor = FunctionRef<bool(InheritableNode&)>;
 
-    explicit InheritableNode(std::string id = {}, Children children = {}) : _id(std::move(id)), _firstChildren(std::move(children)) {}
+    explicit InheritableNode(std::string id = {}, Children children = {})
+        : _id(std::move(id)), _firstChildren(std::move(children)) {}
 
     /// Lets go of the parent and the children without telling the one or cleaning up the others.
     void cleanup() override;
@@ -64,7 +65,9 @@ public:
 protected:
     void init() override { addChildren(std::exchange(_firstChildren, {})); }
 
-    template <class... Classes> static bool isInClassSet(const InheritableNode& node) { return (dynamic_cast<const Classes*>(&node) || ...); }
+    template <class... Classes> static bool isInClassSet(const InheritableNode& node) {
+        return (dynamic_cast<const Classes*>(&node) || ...);
+    }
 
 private:
     struct Place {

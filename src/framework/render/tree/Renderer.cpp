@@ -57,7 +57,8 @@ Ref<BasicRenderable> Renderer::find(const std::string& id) const {
     return found;
 }
 
-void Renderer::load(const Ref<BasicRenderable>& parent, const Ref<InheritableNode>& child, const std::string& child_id_override) {
+void Renderer::load(const Ref<BasicRenderable>& parent, const Ref<InheritableNode>& child,
+                    const std::string& child_id_override) {
     if (_cleanedUp || !parent || !child)
         return;
     if (!parent->addChild(child, child_id_override))
@@ -66,7 +67,8 @@ void Renderer::load(const Ref<BasicRenderable>& parent, const Ref<InheritableNod
     _propagateUpdate(*child);
 }
 
-void Renderer::loadById(const std::string& parentId, const Ref<InheritableNode>& child, const std::string& child_id_override) {
+void Renderer::loadById(const std::string& parentId, const Ref<InheritableNode>& child,
+                        const std::string& child_id_override) {
     if (!_cleanedUp)
         load(find(parentId), child, child_id_override);
 }

@@ -32,8 +32,10 @@ public:
     template <class T = BasicRenderable> Ref<T> getById(const std::string& id) const { return find(id).as<T>(); }
 
     /// These add renderables to the tree, and then load and update them.
-    void load(const Ref<BasicRenderable>& parent, const Ref<InheritableNode>& child, const std::string& child_id_override = {});
-    void loadById(const std::string& parentId, const Ref<InheritableNode>& child, const std::string& child_id_override = {});
+    void load(const Ref<BasicRenderable>& parent, const Ref<InheritableNode>& child,
+              const std::string& child_id_override = {});
+    void loadById(const std::string& parentId, const Ref<InheritableNode>& child,
+                  const std::string& child_id_override = {});
     void loadAll(const std::string& parentId, const InheritableNode::Children& children);
     /// Unloads, cleans up and removes the subtree.
     void unload(const Ref<BasicRenderable>& child);

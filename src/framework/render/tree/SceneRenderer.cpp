@@ -38,7 +38,9 @@ void SceneRenderer::listenTo(MixedScene& scene) {
     scene.bindEvent("onUpdate", guard([this](const Event& event) { onUpdate(event.dt); }));
 
     const auto forward = [&](const char* name, const auto& service, auto handler) {
-        scene.bindEvent(name, service->guard([target = service.get(), handler](const Event& event) { (target->*handler)(*event.cursor); }));
+        scene.bindEvent(name, service->guard([target = service.get(), handler](const Event& event) {
+            (target->*handler)(*event.cursor);
+        }));
     };
     forward("onCursorDown", _cameraScroller, &CameraScroller::onCursorDown);
     forward("onCursorAdd", _cameraScroller, &CameraScroller::onCursorAdd);
@@ -50,7 +52,8 @@ void SceneRenderer::listenTo(MixedScene& scene) {
     forward("onCursorMagnify", _cameraScroller, &CameraScroller::onCursorMagnify);
 }
 
-SceneRenderer& SceneRenderer::buildOrthographicCamera(double ortho_w, double ortho_h, double cam_width, double cam_height) {
+SceneRenderer& SceneRenderer::buildOrthographicCamera(double ortho_w, double ortho_h, double cam_width,
+                                                      double cam_height) {
     _sceneCamera->buildOrthographicCamera(ortho_w, ortho_h, cam_width, cam_height);
     return *this;
 }

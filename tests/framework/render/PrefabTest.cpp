@@ -1,0 +1,117 @@
+#include "framework/render/menu/PrefabRadialMenuRenderer.h"
+#include "framework/render/prefabs/PrefabCache.h"
+#include "framework/render/prefabs/PrefabInstancePool.h"
+#include "framework/render/prefabs/PrefabScript.h"
+#include "framework/render/prefabs/ZRSpriteSceneNode.h"
+#include "platform/gfx/Window.h"
+#include "platform/input/Events.h"
+#include "platform/scenegraph/SceneDirector.h"
+#include "platform/scenegraph/assets/Assets.h"
+#include "platform/scenegraph/graph/Layer.h"
+#include "support/TestClient.h"
+
+#include <gtest/gtest.h>
+
+namespace veldrane {
+
+namespace {
+
+using scenegraph::Node;
+
+constexpr const char* kMenu = PrefabRadialMenuRenderer::kMenuPrefab;
+
+TEST(PrefabLoader, TheLaterRequestTakesASlotAlsoWhenItFinishesFirst) {
+    TestClient client;
+    client.writeContent("slow.qdpf", R"({"root": {}, "gameData": {"audio": {"fmod_banks": ["interface.bank"]}}})");
+    const auto node = make<Node>();
+    std::string finished;
+    ZRSpriteSceneNode::setPrefabForSlot(*node, "slow.qdpf", [&](auto) { finished += "slow"; }, "body");
+    ZRSpriteSceneNode::setPrefabForSlot(*node, kMenu, [&](auto) { finished += "quick"; }, "body");
+    const int cancelled = PrefabLoader::LoadPrefab([&](auto) { finished += "cancelled"; }, "slow.qdpf");
+    client.frame();
+    PrefabLoader::CancelPrefabLoad("slow.qdpf", cancelled);
+    client.frames(4);
+    EXPECT_EQ(finished, "quick");
+    EXPECT_EQ(node->getChildren().size(), 1u);
+    EXPECT_TRUE(ZRSpriteSceneNode::getNode(*node, {"body", "ring"}));
+}
+
+TEST(PrefabCache, EvictsTheOldestExpiresAndRetriesAFailure) {
+    TestClient client;
+    PrefabCache& cache = PrefabCache::GetInstance();
+    client.expectLog("will unload cached prefab p0 ");
+    for (int i = 0; i < 31; ++i)
+        cache.addToCache("p" + std::to_string(i), std::to_string(i), make<Node>(), 1,
+                         i == 5 ? 10 : PrefabCache::NEVER_EXPIRE);
+    EXPECT_FALSE(cache.isCached("0"));
+    EXPECT_TRUE(cache.isCached("1"));
+    client.skip(11);
+    EXPECT_FALSE(cache.fetchCachedPrefab("5"));
+
+    scenegraph::Assets::GetInstance().setPlaceholdersEnabled(false);
+    client.expectLog("Failed to cache prefab instance late.qdpf");
+    cache.cachePrefab("late.qdpf", "", PrefabCache::ONE_TIME);
+    client.frames(2);
+    client.writeContent("late.qdpf", R"({"root": {}})");
+    cache.cachePrefab("late.qdpf", "", PrefabCache::ONE_TIME);
+    client.frames(2);
+    EXPECT_TRUE(cache.fetchCachedPrefab("late.qdpf"));
+    EXPECT_FALSE(cache.fetchCachedPrefab("late.qdpf"));
+}
+
+TEST(PrefabInstancePool, DoublesWhenItRunsEmpty) {
+    TestClient client;
+    PrefabInstancePool& pool = PrefabInstancePool::GetInstance();
+    for (const int ready : {1, 0, 1, 0, 3}) {
+        EXPECT_TRUE(pool.getInstance(kMenu));
+        EXPECT_EQ(pool.getAvailableIdx(kMenu), ready);
+    }
+}
+
+TEST(PrefabScript, WaitsForItsStepsAndRunsNothingOnceKilled) {
+    TestClient client;
+    const auto prefab = PrefabInstancePool::GetInstance().createInstance(kMenu);
+    std::vector<bool> results;
+    const auto script = PrefabScript::Run(prefab, [&](PrefabScript& steps) {
+        results.push_back(steps.playDrivenKey("missing"));
+        results.push_back(steps.playDrivenKey("grow"));
+        steps.sleep(1);
+        results.push_back(true);
+    });
+    client.advance(0.1);
+    EXPECT_EQ(results, std::vector<bool>{false});
+    client.advance(0.3);
+    script->kill();
+    client.advance(2);
+    EXPECT_EQ(results, (std::vector<bool>{false, true}));
+}
+
+TEST(RadialMenu, AnActionRunsAfterTheMenuHasHidden) {
+    TestClient client;
+    const auto scene = make<scenegraph::Scene>("Field");
+    const auto layer = make<scenegraph::Layer>();
+    scene->addLayer(layer);
+    scenegraph::SceneDirector::GetInstance().setActiveScene(scene);
+    std::string chosen;
+    std::vector<RadialMenuItem> items;
+    for (const std::string name : {"sword", "shield", "map", "mail"})
+        items.push_back({"icon_" + name + ".svg", name, [&chosen, name] { chosen += name; }});
+    auto menu = make<PrefabRadialMenuRenderer>(items, layer);
+    menu->open({160, 284, 0}, [&] { menu->setupResourceInfo("icon_wood.svg", 12000); });
+    client.advance(0.5);
+
+    input::Cursor press;
+    press.changedLocation = gfx::Window::GetInstance().windowToDevice(
+        layer->findNamedSubNode("button2")->getScreenPosition(*scene->getCamera()));
+    menu->onCursorPress(press);
+    menu.reset();
+    client.frames(2);
+    EXPECT_EQ(chosen, "");
+    client.advance(0.3);
+    EXPECT_EQ(chosen, "shield");
+    EXPECT_TRUE(layer->getChildren().empty());
+}
+
+} // namespace
+
+} // namespace veldrane

@@ -87,8 +87,9 @@ bool HighlightAction::DoRmlId(StepRunner& runner, std::string_view rmlId, const 
     const std::string id(rmlId);
     HighlightActionVariant::SetCityQuestPointer(false);
     HighlightActionVariant::AddHighlightToRMLId(found->document, id, direction);
-    Connection click =
-        found->element->AddEventListener("click", [advance = advancing(runner)](rml::Event&) { advance(); });
+    // Ahead of the element's own handlers, which may close its document.
+    Connection click = found->element->AddEventListener(
+        "click", [advance = advancing(runner)](rml::Event&) { advance(); }, rml::Phase::Capture);
     untilStepEnds(runner, std::move(click), [document = Weak<rml::Document>(found->document), id] {
         HighlightActionVariant::RemoveHighlightFromRMLId(document.lock(), id);
         HighlightActionVariant::SetCityQuestPointer(true);

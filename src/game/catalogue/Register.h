@@ -1,0 +1,7 @@
+#pragma once
+
+namespace veldrane::Catalogue {
+
+void Register();
+
+} // namespace veldrane::Catalogue

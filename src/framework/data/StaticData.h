@@ -53,6 +53,9 @@ public:
     /// The text key of the display name.
     virtual std::string getName() const { return text("name"_k); }
     virtual std::string getImage() const { return text("image"_k); }
+    /// The text key of the name in sales and contents.
+    std::string getCustomSalesName() const { return nonEmptyText("custom_sales_name"_k).value_or(getName()); }
+    std::string getOverrideBg() const { return text("override_bg"_k); }
     /// Overridden by the kinds that can be required. Others are never met.
     virtual RequirementAnswer meetsRequirement(double requirement) const { return {.requirement = requirement}; }
 

@@ -22,6 +22,11 @@ public:
         return 0;
     }
     bool hasAlliance() const { return getAllianceId() != 0; }
+    /// The player's own; higher is more senior.
+    std::optional<int> memberRank() const {
+        NOT_BUILT("AllianceController::memberRank");
+        return {};
+    }
     std::vector<OwnedWonder> wonders_owned() const {
         NOT_BUILT("AllianceController::wonders_owned");
         return {};

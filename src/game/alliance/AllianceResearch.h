@@ -41,6 +41,12 @@ private:
 
 namespace AllianceResearchUtils {
 
+/// Whether the player has used up any of the donations allowed.
+inline bool HasUsedLimit() {
+    NOT_BUILT("AllianceResearchUtils::HasUsedLimit");
+    return false;
+}
+
 inline bool isResearchQueueFull() {
     NOT_BUILT("AllianceResearchUtils::isResearchQueueFull");
     return false;

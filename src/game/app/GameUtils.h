@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/scene/navigation/DocumentStack.h"
+#include "framework/scene/navigation/UINavScene.h"
 
 namespace veldrane {
 
@@ -10,6 +11,12 @@ inline Ref<rml::Document> loadStorePopup(Value params) {
 }
 
 namespace GameUtils {
+
+/// The lowest document of that name on the navigation scene's stack, if any.
+inline Ref<rml::Document> getDocumentInStack(std::string_view name) {
+    const Ref<UINavScene> stack = UINavScene::GetInstance();
+    return stack ? stack->getDocumentInStack(name) : nullptr;
+}
 
 constexpr std::string_view GetItemStore() {
     return "item_store2.rml";

@@ -1,5 +1,6 @@
 #include "game/catalogue/FavorItem.h"
 
+#include "base/Numbers.h"
 #include "base/Strings.h"
 #include "framework/core/containers/Collections.h"
 #include "framework/data/GameFeatureProvince.h"
@@ -8,7 +9,15 @@
 #include "game/catalogue/costs/ItemCosts.h"
 #include "game/catalogue/costs/ItemFavorCostTarget.h"
 #include "game/catalogue/definition/ItemSheets.h"
-@Buff @City @Empire @MonsterRank @CraftRecipe @EmpireInventory @LegacyCurrency @Hero @EmpireSubscription
+#include "game/city/City.h"
+#include "game/city/Empire.h"
+#include "game/city/buffs/Buff.h"
+#include "game/city/monsters/MonsterToggle.h"
+#include "game/crafting/CraftDefinitions.h"
+#include "game/items/EmpireInventory.h"
+#include "game/items/currency/LegacyCurrency.h"
+#include "game/military/heroes/Hero.h"
+#include "game/store/chests/EmpireSubscription.h"
 
 #include <algorithm>
 #include <cmath>
@@ -77,12 +86,12 @@ const Buff* FavorItem::getBuff() const {
 
 std::optional<std::string> FavorItem::getVanityUid() const {
     const Buff* buff = getBuff();
-    return buff ? buff->optionalText("vanity_uid"_k) : std::nullopt;
+    return buff ? buff->nonEmptyText("vanity_uid"_k) : std::nullopt;
 }
 
 double FavorItem::getCount() const {
-    const auto owned = EmpireInventory::Get(id());
-    return owned ? owned->item_count() : 0;
+    const Ref<SyncedData> owned = SyncedData::FindClass("EmpireInventory")->Get(SyncedData::MakeKey(id()));
+    return owned ? owned->number("item_count"_k) : 0;
 }
 
 double FavorItem::getMaxUsableCount() const {
@@ -104,7 +113,7 @@ bool FavorItem::isValidLevel() const {
     const double limit = number("max_level"_k);
     if (lowest <= 0 && limit <= 0)
         return true;
-    const int level = Empire::current()->getLevel();
+    const int level = Empire::getLevel();
     return level >= lowest && (limit <= 0 || level < limit);
 }
 

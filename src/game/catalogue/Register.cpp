@@ -23,6 +23,7 @@ constexpr std::pair<std::string_view, std::string_view> kPlaceholders[] = {
     {"crafting_cores_pieces.rml", "item_page_crafting"},
     {"gift_mode_popup.rml", "item_page_gifts"},
     {"gift_store.rml", "item_page_gifts"},
+    {"goldstore_loading_popup.rml", "store_btn"},
     {"hero_selection.rml", "item_page_heroes"},
     {"invite_realm.rml", "item_page_realms"},
     {"profile_change_image_sets.rml", "item_page_portraits"},

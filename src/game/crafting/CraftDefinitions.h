@@ -40,6 +40,10 @@ class CraftRecipe final : public StaticRecord<CraftRecipe> {
 public:
     /// The text key of what it makes.
     std::string output() const { return text("output"_k); }
+    std::string getBackgroundImage(int /*quality*/) const {
+        NOT_BUILT("CraftRecipe::getBackgroundImage");
+        return {};
+    }
     int required_level() const { return integer("required_level"_k); }
     /// Counts by material type.
     CountMap requirements() const { return counts("requirements"_k); }

@@ -1,11 +1,13 @@
 #include "game/crafting/Register.h"
 
+#include "game/crafting/BattleGear.h"
 #include "game/crafting/EmpireCraftItem.h"
 #include "game/crafting/EmpireCraftResource.h"
 
 namespace veldrane::CraftingFeature {
 
 void Register() {
+    BattleGear::Subclass();
     CraftCore::Subclass();
     CraftPiece::Subclass();
     CraftGem::Subclass();

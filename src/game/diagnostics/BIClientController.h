@@ -1,5 +1,8 @@
 #pragma once
 
+#include "base/NotBuilt.h"
+#include "base/Value.h"
+
 namespace veldrane {
 
 /// Reports what the player does, for business intelligence.
@@ -20,6 +23,13 @@ public:
         kReferrerPageSecondResearch,
         kReferrerPageHeroEquipment,
     };
+
+    /// Without a referrer, the last one that was recorded is sent.
+    static void SendClickSaleItemDetails(const Value& /*saleId*/, std::string_view /*itemUid*/,
+                                         std::string_view /*parentUid*/, const Value& /*type*/,
+                                         std::optional<int> /*referrer*/) {
+        NOT_BUILT("BIClientController::SendClickSaleItemDetails");
+    }
 };
 
 } // namespace veldrane

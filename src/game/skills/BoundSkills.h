@@ -9,6 +9,13 @@ namespace veldrane {
 /// A skill that a hero has learned, keyed by hero id and skill id.
 class BoundHeroSkill final : public SyncedRecord<BoundHeroSkill> {
 public:
+    static constexpr int kTypeHero = 0;
+    static constexpr int kTypeMonster = 1;
+    static constexpr int kTypePersistent = 10;
+    static constexpr std::string_view kStrTypeHero = "Hero";
+    static constexpr std::string_view kStrTypeMonster = "Monster";
+    static constexpr std::string_view kStrTypePersistent = "Persistent";
+
     /// A level that is still being learned does not count.
     static int GetLevel(std::string_view uid, int heroId) {
         const HeroSkill* skill = HeroSkill::Get(uid);

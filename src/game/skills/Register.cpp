@@ -1,11 +1,14 @@
 #include "game/skills/Register.h"
 
 #include "game/skills/BoundSkills.h"
+#include "game/skills/SkillCategories.h"
 
 namespace veldrane::SkillsFeature {
 
 void Register() {
     HeroSkill::Subclass();
+    HeroSkillCategory::Subclass();
+    BeastSkillCategory::Subclass();
     BeastSkill::Subclass();
     PlayerSkill::Subclass();
     BoundHeroSkill::_subclass();

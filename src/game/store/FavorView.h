@@ -1,6 +1,8 @@
 #pragma once
 
-#include <string_view>
+#include "base/NotBuilt.h"
+
+#include <string>
 
 /// The pages on which sales are offered in context. An item's or a research's uid follows a `_BASE`.
 namespace veldrane::FavorView {
@@ -14,5 +16,11 @@ inline constexpr std::string_view PAGE_SECOND_BUILD = "second_build";
 inline constexpr std::string_view PAGE_SECOND_RESEARCH = "second_research";
 inline constexpr std::string_view PAGE_UPGRADE_ENCHANTERS_HALL = "upgrade_enchanters_hall";
 inline constexpr std::string_view PAGE_UPGRADE_OFFICER_TRAIN = "upgrade_officer_train";
+
+/// The page that sells an item which the use of another consumes.
+inline std::string GetPageFavorItemUseCost(std::string_view /*itemUid*/) {
+    NOT_BUILT("FavorView::GetPageFavorItemUseCost");
+    return {};
+}
 
 } // namespace veldrane::FavorView

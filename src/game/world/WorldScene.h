@@ -2,6 +2,7 @@
 
 #include "base/NotBuilt.h"
 #include "game/scene/QelvaneNavScene.h"
+#include "game/world/TileLocation.h"
 
 namespace veldrane {
 
@@ -14,6 +15,10 @@ public:
         return {};
     }
 
+    /// Makes this the active scene, centred on the tile.
+    static void OpenTo(const TileLocation&) { NOT_BUILT("WorldScene::OpenTo"); }
+
+    void moveMapToTile(const TileLocation&) { NOT_BUILT("WorldScene::moveMapToTile"); }
     void updateMarchingArmyOverlay() { NOT_BUILT("WorldScene::updateMarchingArmyOverlay"); }
 };
 

@@ -10,4 +10,11 @@ inline bool isTileInWonderArea(const TileLocation&) {
     return false;
 }
 
+namespace WorldUtils {
+
+inline void EnterWorldScene() {
+    NOT_BUILT("WorldUtils::EnterWorldScene");
+}
+
+} // namespace WorldUtils
 } // namespace veldrane

@@ -42,4 +42,14 @@ void popDocument() {
         stack->popDocument();
 }
 
+void popToDocument(std::string_view name) {
+    if (const Ref<UINavScene> stack = UINavScene::GetInstance())
+        stack->popToDocument(name);
+}
+
+void closeAllNavDocuments() {
+    if (const Ref<UINavScene> stack = UINavScene::GetInstance())
+        stack->closeAllDocuments();
+}
+
 } // namespace veldrane

@@ -25,5 +25,8 @@ Ref<rml::Document> pushDocument(std::string_view name, Value params = {}, const 
 /// Closes the other pages first. It never goes to a scene's own stack.
 Ref<rml::Document> pushRootDocument(std::string_view name, Value params = {}, const Ref<UINavStackScene>& scene = {});
 void popDocument();
+/// These two work on the navigation scene, and do nothing without one.
+void popToDocument(std::string_view name);
+void closeAllNavDocuments();
 
 } // namespace veldrane

@@ -40,9 +40,14 @@ Ref<rml::Document> Ok(const OkParams& params) {
 
 Ref<rml::Document> Error(const ErrorParams& params) {
     const Value values = {
-        {"title", params.title.toValue()},   {"description", params.description.toValue()},
-        {"ok_txt", params.ok_txt.toValue()}, {"show_close_btn", params.show_close_btn},
-        {"ok_func", wrap(params.ok_func)},   {"onunload_func", wrap(params.onunload_func)},
+        {"title", params.title.toValue()},
+        {"description", params.description.toValue()},
+        {"sub_description", params.sub_description.toValue()},
+        {"countdown_time", params.countdown_time},
+        {"ok_txt", params.ok_txt.toValue()},
+        {"show_close_btn", params.show_close_btn},
+        {"ok_func", wrap(params.ok_func)},
+        {"onunload_func", wrap(params.onunload_func)},
     };
     return Popup::LoadModal(kErrorPopup, values);
 }

@@ -35,6 +35,9 @@ Ref<rml::Document> Ok(const OkParams& params);
 struct ErrorParams {
     DisplayText title = kNoticeTitle;
     DisplayText description;
+    /// A further line, followed by a countdown from that many seconds.
+    DisplayText sub_description;
+    std::optional<double> countdown_time;
     DisplayText ok_txt;
     bool show_close_btn = false;
     Callback ok_func;

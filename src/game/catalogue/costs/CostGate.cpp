@@ -8,8 +8,10 @@
 #include "framework/ui/widgets/CommonPopups.h"
 #include "game/catalogue/costs/ItemCosts.h"
 #include "game/catalogue/costs/ItemShop.h"
+#include "game/diagnostics/BIClientController.h"
+#include "game/items/currency/Currency.h"
+#include "game/items/currency/LegacyCurrency.h"
 #include "platform/rml/Document.h"
-@Currency @LegacyCurrency @BIClientController
 
 namespace veldrane::CostGate {
 
@@ -140,13 +142,13 @@ void SingleCurrencyConfirmationPopup(std::string_view actionName, const CountMap
 
 void MultiCurrencyConfirmationPopup(std::string_view buttonKey, const CountMap& costs, Callback action,
                                     const Options& options) {
-    const auto popup = PageView::LoadModal("multi_currency_confirm_popup",
-                                           {{"title", options.title},
-                                            {"button_label", buttonKey},
-                                            {"message", options.description.toValue()},
-                                            {"costs", entriesByTier(costs)},
-                                            {"ok_func", functionOrAbsent(action)},
-                                            {"cancel_func", functionOrAbsent(options.no_func)}});
+    const auto popup =
+        PageView::LoadModal("multi_currency_confirm_popup", {{"title", options.title},
+                                                             {"button_label", buttonKey},
+                                                             {"message", options.description.toValue()},
+                                                             {"costs", entriesByTier(costs)},
+                                                             {"ok_func", functionOrAbsent(action)},
+                                                             {"cancel_func", functionOrAbsent(options.no_func)}});
     if (!popup->hasImpl())
         run(options.no_func);
 }

@@ -4,7 +4,9 @@
 #include "framework/data/GameFeatureProvince.h"
 #include "framework/engine/Localizator.h"
 #include "framework/ui/documents/Subtree.h"
-@Currency @LegacyCurrency @CurrencyTarget
+#include "game/items/currency/Currency.h"
+#include "game/items/currency/CurrencyTarget.h"
+#include "game/items/currency/LegacyCurrency.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,7 +26,7 @@ struct Boost {
 
 std::optional<Boost> boostOf(const FavorItem& item) {
     const auto* currency = Currency::GetByFavorItemType(item.type());
-    if (!currency || currency->template as<LegacyCurrency>() || item.value() == 0)
+    if (!currency || currency->as<LegacyCurrency>() || item.value() == 0)
         return {};
     const double adjusted = CurrencyTarget::GetAdjustedValueFromItem(item);
     if (adjusted == item.value())

@@ -9,8 +9,8 @@
 #include "framework/ui/widgets/Toasts.h"
 #include "game/catalogue/costs/CostGate.h"
 #include "game/catalogue/costs/StoreController.h"
+#include "game/city/empire/SyncedUserVip.h"
 #include "platform/rml/Document.h"
-@SyncedUserVip
 
 namespace veldrane {
 
@@ -57,16 +57,17 @@ void send(std::string action, const FavorItem& item, const PurchaseData& data, V
     params.set("item_id"_k, item.id());
     params.set("item_uid"_k, item.uid());
     params.set("item_count"_k, data.count);
-    NetController::GetInstance().netRequest({.controller = "inventory",
-                                             .action = std::move(action),
-                                             .params = params,
-                                             .callback =
-                                                 [data, toast](const Value& response) {
-                                                     data.callback(response);
-                                                     toast(response);
-                                                 },
-                                             ._onError = [data](const NetError& error) { data._onError(error.payload); },
-                                             ._noqueue = true});
+    NetController::GetInstance().netRequest(
+        {.controller = "inventory",
+         .action = std::move(action),
+         .params = params,
+         .callback =
+             [data, toast](const Value& response) {
+                 data.callback(response);
+                 toast(response);
+             },
+         ._onError = [data](const NetError& error) { data._onError(error.payload); },
+         ._noqueue = true});
 }
 
 struct Gift {

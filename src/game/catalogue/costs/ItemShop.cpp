@@ -8,10 +8,14 @@
 #include "framework/ui/views/PageView.h"
 #include "framework/ui/widgets/CommonPopups.h"
 #include "framework/ui/widgets/Popup.h"
+#include "game/app/GameUtils.h"
 #include "game/catalogue/definition/ItemOrder.h"
 #include "game/catalogue/definition/ItemTypes.h"
+#include "game/city/City.h"
+#include "game/city/Empire.h"
 #include "game/hud/PopupController.h"
-@City @Empire @Hero @SalesGotoDestination @loadStorePopup
+#include "game/military/heroes/Hero.h"
+#include "game/store/SalesGotoDestination.h"
 
 namespace veldrane::ItemShop {
 

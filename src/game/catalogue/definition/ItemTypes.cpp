@@ -3,8 +3,12 @@
 #include "base/Strings.h"
 #include "framework/core/containers/Collections.h"
 #include "framework/data/GameFeatureProvince.h"
-#include "platform/app/Clock.h"
-@Currency @LegacyCurrency @Hero @CraftCore @CraftPiece @BattleGear
+#include "game/crafting/BattleGear.h"
+#include "game/crafting/CraftDefinitions.h"
+#include "game/items/currency/Currency.h"
+#include "game/items/currency/LegacyCurrency.h"
+#include "game/military/heroes/Hero.h"
+#include "platform/app/ServerTime.h"
 
 #include <algorithm>
 
@@ -12,11 +16,19 @@ namespace veldrane::ItemTypes {
 
 namespace {
 
-constexpr std::array kGrantTypes = {
-    FavorItem::kTypeXp, FavorItem::kTypeFavor, FavorItem::kTypeGlory, FavorItem::kTypeLoyalty, FavorItem::kTypeCredit,
-    FavorItem::kTypeHalloweenAmmoAx, FavorItem::kTypeHalloweenAmmoSilver, FavorItem::kTypeHalloweenAmmoStake,
-    FavorItem::kTypeHolidayAmmo, FavorItem::kTypeValentinesAmmo, FavorItem::kTypeStPatricksAmmo,
-    FavorItem::kTypePantheon, FavorItem::kTypeLustrousSpinel};
+constexpr std::array kGrantTypes = {FavorItem::kTypeXp,
+                                    FavorItem::kTypeFavor,
+                                    FavorItem::kTypeGlory,
+                                    FavorItem::kTypeLoyalty,
+                                    FavorItem::kTypeCredit,
+                                    FavorItem::kTypeHalloweenAmmoAx,
+                                    FavorItem::kTypeHalloweenAmmoSilver,
+                                    FavorItem::kTypeHalloweenAmmoStake,
+                                    FavorItem::kTypeHolidayAmmo,
+                                    FavorItem::kTypeValentinesAmmo,
+                                    FavorItem::kTypeStPatricksAmmo,
+                                    FavorItem::kTypePantheon,
+                                    FavorItem::kTypeLustrousSpinel};
 
 bool anyRowHas(std::string_view sheet, Key field, std::string_view text) {
     return std::ranges::any_of(StaticData::FindClass(sheet)->records(),
@@ -89,7 +101,7 @@ TypesByResource GetResourceUseAllTypes() {
     TypesByResource types = GetResourceTypes();
     for (const LegacyCurrency* currency : LegacyCurrency::GetAll()) {
         const std::string type = currency->getFavorType();
-        if (currency->number("allow_open_all"_k) == 1 && !type.empty())
+        if (currency->allow_open_all() && !type.empty())
             types[strings::lower(type)] = type;
     }
     return types;
@@ -108,8 +120,7 @@ bool isItemUsageLocked(const FavorItem& item) {
     if (item.type() != FavorItem::kTypeSuicide)
         return false;
     const Ref<Hero> hero = Hero::current();
-    return hero && hero->hemlock_cooldown() > platform::Clock::GetInstance().getServerTime() &&
-           hero->shouldApplyHemlockCooldown();
+    return hero && hero->hemlock_cooldown() > serverTime() && hero->shouldApplyHemlockCooldown();
 }
 
 bool IsUsableByHero(const FavorItem& item) {

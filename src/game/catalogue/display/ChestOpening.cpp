@@ -10,7 +10,9 @@
 #include "framework/ui/widgets/CommonPopups.h"
 #include "framework/ui/widgets/Popup.h"
 #include "game/catalogue/definition/ItemTypes.h"
-@City @CraftRecipe @SyncedUserVip @VipLevel
+#include "game/city/City.h"
+#include "game/city/empire/SyncedUserVip.h"
+#include "game/crafting/CraftDefinitions.h"
 
 #include <algorithm>
 
@@ -26,7 +28,8 @@ bool treasureHasSlider(const FavorItem& item) {
     if (item.type() == FavorItem::kTypeSelectChest)
         return City::current()->getCityBonus("unlock_pyo_slider_feature") > 0;
     if (item.type() == FavorItem::kTypeTreasures)
-        return std::ranges::none_of(item.contents(), [](const auto& entry) { return CraftRecipe::GetByUID(entry.first); });
+        return std::ranges::none_of(item.contents(),
+                                    [](const auto& entry) { return CraftRecipe::GetByUID(entry.first); });
     return item.type() != FavorItem::kTypeCraftedItems;
 }
 
@@ -86,7 +89,8 @@ void showAllRewards(const std::vector<Value>& responses, bool success, const Val
 
 void startOpeningAll() {
     BulkUpdateUtils::requestBulkUpdate();
-    if (!BatchRequest::Start({.controller = "inventory", .action = "use_all_random_chest", .onFinished = showAllRewards}))
+    if (!BatchRequest::Start(
+            {.controller = "inventory", .action = "use_all_random_chest", .onFinished = showAllRewards}))
         BulkUpdateUtils::receiveBulkUpdate(false);
 }
 

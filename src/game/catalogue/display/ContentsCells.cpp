@@ -10,7 +10,10 @@
 #include "game/catalogue/definition/ItemTypes.h"
 #include "game/catalogue/display/ChestOpening.h"
 #include "game/catalogue/display/RowStyle.h"
-@ItemDenom @ItemDenomUtils @SalesUtils @BIClientController
+#include "game/diagnostics/BIClientController.h"
+#include "game/items/icons/ItemDenom.h"
+#include "game/items/icons/ItemDenomUtils.h"
+#include "game/store/SalesUtils.h"
 
 namespace veldrane::ContentsDisplay {
 
@@ -150,7 +153,9 @@ void renderTreasureTable(const Contents& contents, LazyView& table, rml::Element
     if (rows.empty())
         return;
 
-    const auto fill = [](rml::Element& cell, const Value& row, int) { FormatTreasureCell(cell, row.as<TableRow>()->data); };
+    const auto fill = [](rml::Element& cell, const Value& row, int) {
+        FormatTreasureCell(cell, row.as<TableRow>()->data);
+    };
     table.setTemplates({{"treasure", {.rml = cellMarkup, .formator = fill}}});
     if (options.firstItemProcessor) {
         rows.front().highlight.clear();
@@ -190,7 +195,8 @@ void SetupPreviewBtn(const std::optional<std::string>& previewUid, rml::Element&
     const StaticData* streak = StaticData::FetchByUID(*previewUid);
     button.SetClass("hide", !streak);
     if (streak)
-        Subtree(&button).onClick("", [streak] { PageView::LoadModal("daily_login_sales_preview", {{"streak", streak}}); });
+        Subtree(&button).onClick("",
+                                 [streak] { PageView::LoadModal("daily_login_sales_preview", {{"streak", streak}}); });
 }
 
 void seeAll(const Value& saleId, bool hideBuyButton) {

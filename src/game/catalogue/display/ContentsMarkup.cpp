@@ -7,8 +7,9 @@
 #include "framework/ui/documents/scripts/InlineHandlers.h"
 #include "game/catalogue/definition/ItemTypes.h"
 #include "game/catalogue/display/RowStyle.h"
+#include "game/items/icons/ItemDenom.h"
+#include "game/items/icons/ItemDenomUtils.h"
 #include "platform/storage/FileManager.h"
-@ItemDenom @ItemDenomUtils
 
 #include <cmath>
 
@@ -43,7 +44,8 @@ Markup fill(const Markup& pattern, const Value& values) {
 }
 
 Markup oddsButton(const std::string& uid) {
-    return markup("<img class='loot_box_info_btn' src='info_2_icon.png' onclick='{}'/>", scriptHandler("showOdds", uid));
+    return markup("<img class='loot_box_info_btn' src='info_2_icon.png' onclick='{}'/>",
+                  scriptHandler("showOdds", uid));
 }
 
 Value placeholdersOf(const Row& row) {
@@ -65,7 +67,8 @@ Value placeholdersOf(const Row& row) {
 }
 
 Markup promoLine(const Markup& icon, double amount, const std::string& nameKey) {
-    return markup("<h3 class='favor_text' donttranslate='true'>{}+{}x {}</h3>", icon, toInt64(amount), localize(nameKey));
+    return markup("<h3 class='favor_text' donttranslate='true'>{}+{}x {}</h3>", icon, toInt64(amount),
+                  localize(nameKey));
 }
 
 } // namespace
@@ -120,7 +123,8 @@ Markup renderThinPromoContentsWIcon(const Contents& contents) {
         if (!record)
             record = StaticData::FindClass("AllianceGift")->GetByUID(uid);
         if (record)
-            lines += promoLine(markup("<img class='favor_item_icon' src='{}'/>", record->getImage()), amount, record->getName());
+            lines += promoLine(markup("<img class='favor_item_icon' src='{}'/>", record->getImage()), amount,
+                               record->getName());
     }
     return lines;
 }

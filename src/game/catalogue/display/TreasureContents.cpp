@@ -5,7 +5,11 @@
 #include "framework/engine/Localizator.h"
 #include "game/app/NameValueList.h"
 #include "game/catalogue/FavorItem.h"
-@Buff @CraftRecipe @CraftGem @CraftUtils @CurrencyTarget @ProfileImages
+#include "game/city/buffs/Buff.h"
+#include "game/crafting/CraftDefinitions.h"
+#include "game/crafting/CraftUtils.h"
+#include "game/items/currency/CurrencyTarget.h"
+#include "game/social/chat/ProfileImages.h"
 
 #include <cmath>
 
@@ -45,7 +49,7 @@ Contents FromCounts(const CountMap& contents) {
 
 ItemInfo GetItemInfo(std::string_view uid, double amount) {
     if (const CraftRecipe* recipe = CraftRecipe::GetByUID(uid)) {
-        return {.name = recipe->text("output"_k),
+        return {.name = recipe->output(),
                 .image = recipe->getImage(),
                 .background = recipe->getBackgroundImage(clamp(toInt(amount), 1, kBestQuality)),
                 .override_bg = recipe->getOverrideBg(),
@@ -56,7 +60,7 @@ ItemInfo GetItemInfo(std::string_view uid, double amount) {
                 .image = buff->getImage(),
                 .override_bg = buff->getOverrideBg(),
                 .amount = 1,
-                .description = buff->text("long_description"_k)};
+                .description = buff->long_description()};
     }
     const StaticData* record = StaticData::FetchByUID(uid);
     if (!record)

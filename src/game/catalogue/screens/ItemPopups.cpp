@@ -109,7 +109,8 @@ void fillCurrencyList(const Subtree& popup, const Value& params) {
 void fillRequirementList(const Subtree& popup, const Value& params) {
     say(popup, "title", params["popup_title"_k]);
     for (const auto& [uid, row] : Requirements::checkRequirements(Counts::fromValue(params["costs"_k])).resolved) {
-        const Subtree line = ItemRows::append(popup, uid, comma_format(row.have.value_or(0)) + " / " + comma_format(row.need));
+        const Subtree line =
+            ItemRows::append(popup, uid, comma_format(row.have.value_or(0)) + " / " + comma_format(row.need));
         line.setClass("amount", "red_text", !row.passed);
         if (const Value onTap = params["item_click"_k]; onTap.isFunction())
             line.onClick("", [onTap, uid, need = row.need] { onTap(uid, need); });
@@ -133,7 +134,8 @@ void fillDropRates(const Subtree& popup, const Value& params) {
         total += odds.number(entry.uid, 1);
     for (const auto& [uid, amount] : contents) {
         const double percent = total > 0 ? roundp(100 * odds.number(uid, 1) / total, 2) : 0;
-        ItemRows::append(popup, uid, localize("drop_rate_row", {{"amount", comma_format(amount)}, {"percent", percent}}));
+        ItemRows::append(popup, uid,
+                         localize("drop_rate_row", {{"amount", comma_format(amount)}, {"percent", percent}}));
     }
 }
 
@@ -175,7 +177,7 @@ public:
 private:
     void onLoad(const Value& params) override {
         child("content").setText(params["content"_k]);
-        _timer = make<ZRTimer>(kErrorToastSeconds, false, guard([this] { close(); }));
+        _timer = make<platform::ZRTimer>(kErrorToastSeconds, false, guard([this] { close(); }));
     }
 
     ScopedTimer _timer;

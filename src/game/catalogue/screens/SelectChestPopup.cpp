@@ -21,7 +21,8 @@ void SelectChestPopup::onLoad() {
 void SelectChestPopup::addRow(const TreasureContents::Entry& entry) {
     auto info = TreasureContents::GetItemInfo(entry.uid, entry.amount);
     info.amount *= param("use_count").number(1);
-    const Subtree row = append("rows", markup("<div id='row_{}'>{}</div>", entry.uid, SelectChestPopupVariant::select_item_rml()));
+    const Subtree row =
+        append("rows", markup("<div id='row_{}'>{}</div>", entry.uid, SelectChestPopupVariant::select_item_rml()));
     _rows.emplace_back(entry.uid, row);
     SelectChestPopupVariant::FormatCell(row, info, _rows.size());
     row.setMarkup("image_container", ItemDenom::GenerateRML(entry.uid));
@@ -61,8 +62,9 @@ void SelectChestPopupVariant::FormatCell(const Subtree& row, const TreasureConte
 }
 
 void SelectChestPopupVariant::UpdateStatusText(const Subtree& status, bool selected) {
-    status.setLocalizedText("", "select_chest_popup_status",
-                            {{"action", localize(selected ? "btn_claim" : "btn_select")}, {"count", selected ? 1 : 0}, {"max", 1}});
+    status.setLocalizedText(
+        "", "select_chest_popup_status",
+        {{"action", localize(selected ? "btn_claim" : "btn_select")}, {"count", selected ? 1 : 0}, {"max", 1}});
 }
 
 } // namespace veldrane

@@ -2,7 +2,8 @@
 
 #include "framework/core/containers/Collections.h"
 #include "framework/ui/views/PageView.h"
-@Hero @CustomHeroDefinition
+#include "game/military/heroes/CustomHeroDefinition.h"
+#include "game/military/heroes/Hero.h"
 
 namespace veldrane::ChooseHeroFavorItemUtil {
 

@@ -5,12 +5,13 @@
 #include "framework/engine/Localizator.h"
 #include "framework/engine/audio/Sounds.h"
 #include "framework/ui/widgets/Popup.h"
+#include "game/alliance/AllianceController.h"
 #include "game/catalogue/costs/CostGate.h"
 #include "game/catalogue/costs/ItemCosts.h"
 #include "game/catalogue/definition/ItemSheets.h"
 #include "game/catalogue/definition/ItemTypes.h"
 #include "game/catalogue/use/FavorItemVariant.h"
-@AllianceController @HeroSkillCategory @BeastSkillCategory
+#include "game/skills/SkillCategories.h"
 
 namespace veldrane::UseSteps {
 

@@ -8,7 +8,8 @@
 #include "framework/ui/widgets/CommonPopups.h"
 #include "framework/ui/widgets/Popup.h"
 #include "game/catalogue/use/Use.h"
-@City @MonsterToggle
+#include "game/city/City.h"
+#include "game/city/monsters/MonsterToggle.h"
 
 namespace veldrane::FavorItemVariant {
 
@@ -26,13 +27,14 @@ CommonPopups::MessageParams sliderQuestion(const Use& use, double count, Confirm
 
 CommonPopups::MessageParams allOrOneQuestion(const Use& use, double count, Confirm confirm) {
     const auto label = [](double items) { return localize("use_n_button", {{"n_items", comma_format(items)}}); };
-    return {.title = "store_use_button",
-            .description = {"store_use_n_resources_description", {{"use_n_items", label(count)}, {"item_count", count}}},
-            .buttons = {{.text = label(count)}, {.text = label(1)}},
-            .overrideCloseButton = true,
-            .callback = [=](int index) {
-                index == CommonPopups::kCloseButton ? use.fail() : confirm(index == 0 ? count : 1);
-            }};
+    return {
+        .title = "store_use_button",
+        .description = {"store_use_n_resources_description", {{"use_n_items", label(count)}, {"item_count", count}}},
+        .buttons = {{.text = label(count)}, {.text = label(1)}},
+        .overrideCloseButton = true,
+        .callback = [=](int index) {
+            index == CommonPopups::kCloseButton ? use.fail() : confirm(index == 0 ? count : 1);
+        }};
 }
 
 } // namespace

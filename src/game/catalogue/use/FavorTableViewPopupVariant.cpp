@@ -1,14 +1,18 @@
 #include "game/catalogue/use/FavorTableViewPopupVariant.h"
 
+#include "base/Numbers.h"
 #include "framework/data/GameFeatureProvince.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/documents/Subtree.h"
 #include "framework/ui/views/ViewModel.h"
 #include "framework/ui/widgets/timers/PlainTimer.h"
+#include "game/app/GameUtils.h"
 #include "game/catalogue/display/ChestOpening.h"
-#include "platform/app/Clock.h"
+#include "game/city/empire/SyncedUserVip.h"
+#include "game/items/EmpireInventory.h"
+#include "game/military/heroes/Hero.h"
+#include "platform/app/ServerTime.h"
 #include "platform/rml/Document.h"
-@EmpireInventory @Hero @SyncedUserVip @GameUtils @popToDocument
 
 #include <cmath>
 
@@ -90,15 +94,14 @@ void FavorTableViewPopupVariant::UpdateVipTimer(rml::Document& document) {
     if (!SyncedUserVip::isActive())
         return showInactive();
     showVipStatus(header, "vip_activate_text", true);
-    const double left =
-        SyncedUserVip::current()->vip_subscription_expires() - platform::Clock::GetInstance().getServerTime();
+    const double left = SyncedUserVip::current()->vip_subscription_expires() - serverTime();
     countdown.plainTimer = make<PlainTimer>(header.find(kVipTimer), left, showInactive);
 }
 
 void SingleItemPopupVariant::showHeroLevel(ViewModel& popup, const Value& params) {
     const auto hero = params["hero"_k].as<Hero>();
-    const int level = hero ? hero->getLevel() : Hero::GetCurrentHeroLevel();
-    const int next = std::min(level + 1, Hero::GetMaxHeroLevel());
+    const int level = hero ? hero->level() : GetCurrentHeroLevel();
+    const int next = std::min(level + 1, GetMaxHeroLevel());
     if (level == next)
         return;
     popup.child("hero_level").setVisible(true);

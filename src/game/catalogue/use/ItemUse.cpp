@@ -9,7 +9,10 @@
 #include "game/catalogue/definition/ItemTypes.h"
 #include "game/catalogue/use/FavorItemVariant.h"
 #include "game/catalogue/use/UseTables.h"
-@Buff @City @CityBuff @EmpireBuff
+#include "game/city/City.h"
+#include "game/city/buffs/Buff.h"
+#include "game/city/buffs/CityBuff.h"
+#include "game/city/buffs/EmpireBuff.h"
 
 namespace veldrane::ItemUse {
 
@@ -36,16 +39,15 @@ BuffConflict findConflict(const Buff* buff) {
     BuffConflict conflict;
     if (!buff || buff->maximum_uses() > 0)
         return conflict;
-    for (const std::string& stack : buff->stacks()) {
-        const auto cityBuffs = CityBuff::GetBuffsByStack(stack);
-        for (const auto& running : cityBuffs) {
-            conflict.running = Buff::Get(running->buff_id());
-            conflict.isPermanent |= running->end_time() == Buff::kPermanentBuffExpireTime;
+    for (const std::string& stack : buff->stack()) {
+        if (const auto cityBuffs = CityBuff::GetBuffsByStack(stack); cityBuffs && !cityBuffs->empty()) {
+            conflict.running = cityBuffs->back()->definition();
+            for (const Ref<CityBuff>& running : *cityBuffs)
+                conflict.isPermanent |= running->isPermanentBuff();
+        } else if (const auto* empireBuffs = collections::lookup(EmpireBuff::all_buffs_by_stack(), stack);
+                   empireBuffs && !empireBuffs->empty()) {
+            conflict.running = empireBuffs->back()->definition();
         }
-        if (!cityBuffs.empty())
-            continue;
-        for (const auto& running : EmpireBuff::GetBuffsByStack(stack))
-            conflict.running = Buff::Get(running->buff_id());
     }
     return conflict;
 }

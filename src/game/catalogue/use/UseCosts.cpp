@@ -6,8 +6,10 @@
 #include "framework/engine/Localizator.h"
 #include "framework/ui/documents/scripts/ScriptFunction.h"
 #include "framework/ui/views/PageView.h"
+#include "game/diagnostics/BIClientController.h"
+#include "game/rules/requirements/Checkers.h"
+#include "game/store/FavorView.h"
 #include "game/store/PromotionController.h"
-@Requirements @BIClientController @FavorView @SingleItemPopup
 
 namespace veldrane::UseSteps {
 
@@ -65,13 +67,14 @@ void showOneCost(const FavorItem& item, const FavorItem& required, const UseCost
 }
 
 void showCostList(const FavorItem& item, const UseCosts& costs, const Value& confirm) {
-    PageView::LoadPopup("multi_requirement_popup", {{"popup_title", textKey(item, "_use_cost_locked_requirement_title")},
-                                                    {"costs", Counts::toValue(costs.totals)},
-                                                    {"gold_btn", !costs.met},
-                                                    {"canUnlock", costs.met},
-                                                    {"toggleLockImage", false},
-                                                    {"item_click", scriptFunction(offerInStore)},
-                                                    {"ok_func", confirm}});
+    PageView::LoadPopup("multi_requirement_popup",
+                        {{"popup_title", textKey(item, "_use_cost_locked_requirement_title")},
+                         {"costs", Counts::toValue(costs.totals)},
+                         {"gold_btn", !costs.met},
+                         {"canUnlock", costs.met},
+                         {"toggleLockImage", false},
+                         {"item_click", scriptFunction(offerInStore)},
+                         {"ok_func", confirm}});
 }
 
 } // namespace

@@ -11,8 +11,13 @@
 #include "game/catalogue/definition/ItemTypes.h"
 #include "game/catalogue/use/ChooseHeroFavorItemUtil.h"
 #include "game/catalogue/use/FavorItemVariant.h"
+#include "game/city/City.h"
+#include "game/city/buffs/CityBuff.h"
+#include "game/city/empire/SyncedUserVip.h"
+#include "game/items/currency/CurrencyTarget.h"
+#include "game/items/currency/LegacyCurrency.h"
+#include "game/military/heroes/Hero.h"
 #include "platform/rml/Document.h"
-@City @CityBuff @SyncedUserVip @VipLevel @CurrencyTarget @LegacyCurrency @Hero
 
 namespace veldrane::UseSteps {
 
@@ -49,7 +54,7 @@ std::optional<DisplayText> vipPointsObstacle(const FavorItem& item) {
         return {};
     const VipLevel* next = VipLevel::Get(vip->vip_level() + 1);
     const StaticData* needed = SyncedUserVip::GetNextVipPointType();
-    return DisplayText("bad_vip_point_type", {{"level", next ? next->field("level"_k) : Value()},
+    return DisplayText("bad_vip_point_type", {{"level", next ? next->level() : 0},
                                               {"needed_type", needed ? localize(needed->getName()) : ""}});
 }
 

@@ -42,7 +42,6 @@ public:
     std::string buff_name() const { return text("buff_name"_k); }
     std::string getName() const override { return buff_name(); }
     std::string long_description() const { return text("long_description"_k); }
-    std::string getOverrideBg() const { return text("override_bg"_k); }
     std::string vanity_uid() const { return text("vanity_uid"_k); }
     std::string buff_family_uid() const { return text("buff_family_uid"_k); }
     CountMap benefit() const { return counts("benefit"_k); }

@@ -19,6 +19,11 @@ public:
     static constexpr int DEFAULT_ID = 1;
 
     static Ref<Hero> GetDefaultHero() { return Get(DEFAULT_ID); }
+    static Ref<Hero> GetByCustomDefinitionId(int definitionId) { return Get(definitionId); }
+    /// That of the current hero, or null.
+    static const CustomHeroDefinition* GetCustomDefinition() {
+        return current() ? current()->customDefinition() : nullptr;
+    }
     /// The city's total, by default the current city's, and the own bonus of each hero that is available.
     static double GetHeroesBonus(const std::vector<Ref<Hero>>& heroes, std::string_view uid, Ref<City> city = nullptr);
 
@@ -35,6 +40,36 @@ public:
     bool isAvailable() const { return status() == NORMAL; }
     bool isCaptured() const { return status() == CAPTURED; }
     bool isDead() const { return status() == DEAD; }
+    double hemlock_cooldown() const { return number("hemlock_cooldown"_k); }
+    bool shouldApplyHemlockCooldown() const {
+        NOT_BUILT("Hero::shouldApplyHemlockCooldown");
+        return false;
+    }
+
+    struct LevelProgress {
+        double progress = 0;
+        /// Nothing at the top level.
+        std::optional<double> needed;
+        double percent = 0;
+        bool nextLevelLocked = false;
+    };
+    LevelProgress levelProgress() const {
+        NOT_BUILT("Hero::levelProgress");
+        return {};
+    }
+    void showUnlockLevelPopup() const { NOT_BUILT("Hero::showUnlockLevelPopup"); }
+    int getSpentSkillPoints(int /*skillTypeId*/) const {
+        NOT_BUILT("Hero::getSpentSkillPoints");
+        return 0;
+    }
+    double getUsedEnergy() const {
+        NOT_BUILT("Hero::getUsedEnergy");
+        return 0;
+    }
+    bool canExceedEnergyCap() const {
+        NOT_BUILT("Hero::canExceedEnergyCap");
+        return false;
+    }
     double getPower() const;
 
     /// The empire's total, the current city's and the hero's own.
@@ -54,6 +89,11 @@ inline int GetCurrentHeroLevel() {
     if (GlobalsVariant::kUseHeroSlots)
         return 1;
     return hero ? hero->level() : 0;
+}
+
+inline int GetMaxHeroLevel() {
+    NOT_BUILT("GetMaxHeroLevel");
+    return 1;
 }
 
 } // namespace veldrane

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/NotBuilt.h"
+#include "framework/data/StaticData.h"
 #include "framework/data/SyncedData.h"
 
 namespace veldrane {
@@ -7,6 +9,16 @@ namespace veldrane {
 /// One of the player's beasts, keyed by city id and beast id.
 class SyncedBeastUnit final : public SyncedRecord<SyncedBeastUnit> {
 public:
+    static std::vector<Ref<SyncedBeastUnit>> GetAllActiveBeasts() {
+        NOT_BUILT("SyncedBeastUnit::GetAllActiveBeasts");
+        return {};
+    }
+
+    /// The definition, whose `category_uids` is the set of its skill categories.
+    const StaticData* getBeast() const {
+        NOT_BUILT("SyncedBeastUnit::getBeast");
+        return nullptr;
+    }
     double getPower() const { return number("power"_k); }
 };
 

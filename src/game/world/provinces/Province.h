@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/NotBuilt.h"
 #include "framework/data/SyncedData.h"
 
 namespace veldrane {
@@ -20,6 +21,10 @@ public:
     static constexpr int kStatusRegionalSuperWonder = 11;
 
     static Ref<Province> getProvinceInfo(int provinceId) { return Get(provinceId); }
+    static std::optional<std::string> getProvinceName(int /*provinceId*/) {
+        NOT_BUILT("Province::getProvinceName");
+        return {};
+    }
     static BuffExtension getBuffExtension(int provinceId);
 
     int province_id() const { return _id; }

@@ -3,6 +3,7 @@
 #include "framework/ui/documents/Documents.h"
 #include "framework/ui/widgets/CommonPopups.h"
 #include "framework/ui/widgets/Popup.h"
+#include "framework/ui/widgets/timers/PlainTimer.h"
 
 namespace veldrane::Dialogs {
 
@@ -69,7 +70,15 @@ class NoticeDialog final : public Dialog {
         showTitleAndText("description");
         addButton("ok", labelOr("ok_txt", "btn_ok"), "primary", actionOf(param("ok_func") ? "ok_func" : "callback"));
         onDismiss({}, param("show_close_btn").truthy());
+        showText("description_2", param("sub_description"));
+        if (const auto seconds = param("countdown_time").optionalNumber()) {
+            show("countdown");
+            _countdown = make<PlainTimer>(find("countdown"), *seconds);
+            onClose([this] { _countdown->cleanup(); });
+        }
     }
+
+    Ref<PlainTimer> _countdown;
 };
 
 class MessageDialog final : public Dialog {
@@ -97,7 +106,7 @@ public:
 private:
     void onLoad() override {
         showTitleAndText("content");
-        if (!param("no_cancel_button")) {
+        if (!param("no_cancel_button") && !param("hide_cancel")) {
             addButton("cancel", labelOr("cancel_title", "btn_cancel"), "quiet " + param("cancel_btn_class").text(),
                       actionOf("cancel_func"));
         }

@@ -7,8 +7,14 @@
 #include "framework/ui/views/PageView.h"
 #include "framework/ui/widgets/CommonPopups.h"
 #include "framework/ui/widgets/Popup.h"
+#include "game/alliance/AllianceController.h"
 #include "game/catalogue/use/FavorItemVariant.h"
-@City @Empire @EmpireTarget @CraftRecipe @AllianceController @BaseBundle @LinearResearchBundle @LinearResearch @Hero @HeroesSourceContext
+#include "game/city/Empire.h"
+#include "game/city/empire/EmpireTarget.h"
+#include "game/crafting/CraftDefinitions.h"
+#include "game/items/BaseBundle.h"
+#include "game/military/heroes/HeroesSourceContext.h"
+#include "game/research/LinearResearch.h"
 
 #include <algorithm>
 
@@ -70,7 +76,8 @@ void giveChest(const Use& use) {
     if (GameFeatureProvince::isActive("GiftingSystemV2Feature"))
         return chooseGiftRecipient(use);
     if (!EmpireTarget::HasTarget(EmpireTarget::VALENTINE_TARGET)) {
-        CommonPopups::Ok({.title = "gift_target_required_popup_title", .description = "gift_target_required_popup_desc"});
+        CommonPopups::Ok(
+            {.title = "gift_target_required_popup_title", .description = "gift_target_required_popup_desc"});
         return use.release();
     }
     NetRequest request = use.request("giftable_inventory", "use_giftable_treasures_item",
@@ -149,11 +156,12 @@ void use_bundle_item(const Use& use, const LevelData& level) {
     NetRequest request = queued(withoutBuy(use.request("inventory", "use_bundle_item")));
     request.callback = {};
     if (use.item().type() == FavorItem::kTypeBaseBundle) {
-        request.callback = [use, showResult = BaseBundle::GetItemUsedCallback(level)](const Value&) {
-            showResult();
-            use.toast("bundleitem_toast_title", {"bundleitem_toast_desc", {{"name", use.item().localizedName()}}},
-                      Sounds::itemUse);
-        };
+        request.callback =
+            [use, showResult = BaseBundle::GetItemUsedCallback(level.value_or(LevelData::value_type()))](const Value&) {
+                showResult();
+                use.toast("bundleitem_toast_title", {"bundleitem_toast_desc", {{"name", use.item().localizedName()}}},
+                          Sounds::itemUse);
+            };
     }
     send(std::move(request));
 }
@@ -165,11 +173,11 @@ bool isUnusableBundle(const CountMap::value_type& content) {
 
 /// A research that the sheets lack is left for the server to judge.
 bool overshootsResearch(const LinearResearchBundle::LevelData& level) {
-    const LinearResearch* research = LinearResearch::GetByUID(level.linear_research_uid);
-    if (!research || level.operation != LinearResearchBundle::OPERATION_ADD)
+    const LinearResearch* research = LinearResearch::GetByUID(level.linear_research_uid());
+    if (!research || level.operation() != LinearResearchBundle::OPERATION_ADD)
         return false;
-    const auto active = research->getActiveResearchInfo(HeroesSourceContext({Hero::current()}, City::current()));
-    return (active ? active->current_total_level : 0) + level.level > research->getTotalMaxLevel();
+    const auto active = research->getActiveResearchInfo(HeroesSourceContext::CreateLegacyContext());
+    return (active ? active->current_total_level : 0) + level.level() > research->getTotalMaxLevel();
 }
 
 void offerBundle(const Use& use) {
@@ -203,12 +211,9 @@ void useBundleHelper(const Use& use) {
 }
 
 constexpr UseTables::Entry kHelpers[] = {
-    {FavorItem::kTypeTreasures, useTreasureHelper},
-    {FavorItem::kTypeSelectChest, useTreasureChestTypeHelper},
-    {FavorItem::kTypeRandomChest, useRandomChestHelper},
-    {FavorItem::kTypeCraftedItems, useCraftedItemsHelper},
-    {FavorItem::kTypeBaseBundle, useBundleHelper},
-    {FavorItem::kTypeBatchBundle, useBundleHelper},
+    {FavorItem::kTypeTreasures, useTreasureHelper},      {FavorItem::kTypeSelectChest, useTreasureChestTypeHelper},
+    {FavorItem::kTypeRandomChest, useRandomChestHelper}, {FavorItem::kTypeCraftedItems, useCraftedItemsHelper},
+    {FavorItem::kTypeBaseBundle, useBundleHelper},       {FavorItem::kTypeBatchBundle, useBundleHelper},
 };
 
 } // namespace

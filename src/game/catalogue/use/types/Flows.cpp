@@ -10,11 +10,19 @@
 #include "framework/ui/views/PageView.h"
 #include "framework/ui/widgets/CommonPopups.h"
 #include "framework/ui/widgets/Popup.h"
+#include "game/alliance/AllianceController.h"
 #include "game/app/Globals.h"
 #include "game/catalogue/use/ChooseHeroFavorItemUtil.h"
 #include "game/catalogue/use/FavorItemVariant.h"
-#include "platform/app/Clock.h"
-@SyncedUserVip @AllianceController @WorldUtils @WorldScene @TeleportMenuRenderer @DungeonBoosts @AscendFriendCampaign @Hero @CustomHeroDefinition @closeAllNavDocuments
+#include "game/city/empire/SyncedUserVip.h"
+#include "game/military/heroes/CustomHeroDefinition.h"
+#include "game/military/heroes/Hero.h"
+#include "game/modes/dungeon/DungeonBoosts.h"
+#include "game/quests/AscendFriendCampaign.h"
+#include "game/world/WorldScene.h"
+#include "game/world/WorldUtils.h"
+#include "game/world/provinces/Teleportation.h"
+#include "platform/app/ServerTime.h"
 
 namespace veldrane {
 
@@ -51,7 +59,7 @@ void requestUseVipSubscription(const Use& use) {
         return use.releaseAndFail();
     }
     const auto vip = SyncedUserVip::current();
-    const double left = vip ? vip->vip_subscription_expires() - platform::Clock::GetInstance().getServerTime() : 0;
+    const double left = vip ? vip->vip_subscription_expires() - serverTime() : 0;
     if (left > 0 && GameFeatureProvince::isActive("VipNonStackSubscribeFeature"))
         askAboutRunningVip(use, left);
     else
@@ -63,10 +71,11 @@ void openTeleportMenu(const FavorItem& item, const Value& answer) {
     closeAllNavDocuments();
     if (SceneManager::GetInstance().getActiveSceneName() != WorldScene::GetName())
         WorldUtils::EnterWorldScene();
-    TeleportMenuRenderer::OpenAt({.province_id = answer["province_id"_k].integer(),
-                                  .chunk_id = answer["chunk_id"_k].integer(),
-                                  .id = answer["id"_k].integer()},
-                                 item);
+    const Fields place(answer);
+    const TileLocation tile{place.integer("province_id"_k), place.integer("chunk_id"_k), place.integer("id"_k)};
+    if (const Ref<WorldScene> world = WorldScene::GetInstance())
+        world->moveMapToTile(tile);
+    TeleportMenuRenderer::OpenAt(tile, item);
 }
 
 void requestUseAllianceLeaderTeleport(const Use& use) {
@@ -179,7 +188,7 @@ std::string_view heroLevelObstacle(const FavorItem& item) {
         return "cannot_use_hero_lv_item";
     const int heroId = target->integer("hero_id"_k);
     const Ref<Hero> hero = Globals::kUseHeroSlots ? Hero::Get(heroId) : Hero::current();
-    if (hero && target->number("level"_k) <= hero->getLevel())
+    if (hero && target->number("level"_k) <= hero->level())
         return "cannot_use_hero_lv_item_invalid_lv";
     return hero && hero->id() == heroId ? "" : "cannot_use_hero_lv_item_invalid_hero";
 }

@@ -9,10 +9,22 @@
 #include "framework/ui/views/PageView.h"
 #include "framework/ui/widgets/CommonPopups.h"
 #include "framework/ui/widgets/Popup.h"
+#include "game/alliance/AllianceController.h"
+#include "game/alliance/AllianceRank.h"
+#include "game/alliance/AllianceResearch.h"
+#include "game/alliance/war/AllianceTerritoryBuilding.h"
 #include "game/app/Globals.h"
 #include "game/catalogue/definition/ItemTypes.h"
+#include "game/city/City.h"
+#include "game/city/buffs/Buff.h"
+#include "game/city/empire/SyncedUserVip.h"
+#include "game/city/monsters/MonsterToggle.h"
+#include "game/crafting/SetGearLevelManager.h"
+#include "game/military/heroes/Hero.h"
+#include "game/modes/caves/FishingLevel.h"
+#include "game/world/WorldScene.h"
+#include "game/world/provinces/Teleportation.h"
 #include "platform/app/ZRNotificationCenter.h"
-@City @Buff @Hero @SyncedUserVip @AllianceController @AllianceRank @AllianceResearchUtils @AllianceTerritoryBuilding @WorldScene @FishingLevel @SetGearLevelManager @CityMonsterToggle @MonsterLevelManager @ProvinceTeleportHelper
 
 namespace veldrane {
 
@@ -133,9 +145,7 @@ void useSetGearXpHelper(const Use& use) {
     case SetGearLevelManager::STATE_ITEM_GATED:
         SetGearLevelManager::ShowItemGatePopup(*levelling, *gearSet);
         return use.fail();
-    case SetGearLevelManager::STATE_MAXED:
-        SetGearLevelManager::ShowMaxedPopup();
-        return use.fail();
+    case SetGearLevelManager::STATE_MAXED: SetGearLevelManager::ShowMaxedPopup(); return use.fail();
     case SetGearLevelManager::STATE_UNLOCKED:
         SetGearLevelManager::UseSetGearXPItem(
             *gearSet, use.buy, [use](const Value& response) { use.succeed(response); },
@@ -211,8 +221,9 @@ void useProductionChangeHelper(const Use& use) {
 }
 
 void useBuildingMoveHelper(const Use& use) {
-    send(use.request("inventory", "use_building_move",
-                     {{"this_slot", use.param("this_slot").number()}, {"other_slot", use.param("other_slot").number()}}));
+    send(use.request(
+        "inventory", "use_building_move",
+        {{"this_slot", use.param("this_slot").number()}, {"other_slot", use.param("other_slot").number()}}));
 }
 
 void useProvinceInviteHelper(const Use& use) {

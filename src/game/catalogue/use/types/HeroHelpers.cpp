@@ -7,7 +7,14 @@
 #include "framework/ui/documents/scripts/ScriptFunction.h"
 #include "framework/ui/views/PageView.h"
 #include "framework/ui/widgets/CommonPopups.h"
-@City @Hero @BuildingDocuments @BuildingSlot @HeroSkillCategory @BeastSkillCategory @BoundHeroSkill @SyncedBeastUnit @BeastUtils
+#include "game/buildings/model/BuildingSlot.h"
+#include "game/buildings/screens/BuildingDocuments.h"
+#include "game/city/City.h"
+#include "game/military/heroes/BeastUtils.h"
+#include "game/military/heroes/Hero.h"
+#include "game/military/heroes/SyncedBeastUnit.h"
+#include "game/skills/BoundSkills.h"
+#include "game/skills/SkillCategories.h"
 
 namespace veldrane {
 
@@ -54,8 +61,8 @@ void useHeroSelect(const Use& use) {
     if (!hero || !hero->isAvailable())
         return showMessage("favoritem_select_hero_fail", "favoritem_select_hero_fail_abnormal");
     if (City::current()->finishedCountForBuilding(kHeroHall) > 0) {
-        auto hall = City::current()->getLowestLevelBuildingInfo(kHeroHall);
-        hall->startTab = kHeroChoiceTab;
+        const auto hall = City::current()->getLowestLevelBuildingInfo(kHeroHall);
+        Value(hall).set("startTab"_k, kHeroChoiceTab);
         BuildingDocuments::TryShow(kHeroHall, hall, BuildingSlot::HERO_HALL);
         return;
     }
@@ -95,8 +102,8 @@ void offerSkillReset(int skillTypeId, std::string_view skillType) {
     if (hero && hero->getSpentSkillPoints(skillTypeId) > 0) {
         PageView::LoadModal("hero_skill_reset_skill_popup", {{"hero", hero}, {"skill_type_str", skillType}});
     } else {
-        CommonPopups::Ok(
-            {.title = "hero_skill_reset_cannot_reset_title", .description = "hero_skill_reset_cannot_reset_description"});
+        CommonPopups::Ok({.title = "hero_skill_reset_cannot_reset_title",
+                          .description = "hero_skill_reset_cannot_reset_description"});
     }
 }
 
@@ -113,15 +120,15 @@ void useAscendedSkillReset(const Use& use) {
     if (const auto* category = HeroSkillCategory::GetCategoryByResetItem(use.item().uid())) {
         offerSkillReset(category->type_id(), category->type());
     } else {
-        CommonPopups::Ok(
-            {.title = "hero_skill_reset_item_not_valid_title", .description = "hero_skillreset_item_not_valid_description"});
+        CommonPopups::Ok({.title = "hero_skill_reset_item_not_valid_title",
+                          .description = "hero_skillreset_item_not_valid_description"});
     }
 }
 
 std::optional<int> lastActiveBeastWith(const std::string& skillCategoryUid) {
     std::optional<int> beastId;
     for (const auto& unit : SyncedBeastUnit::GetAllActiveBeasts()) {
-        if (const auto* beast = unit->getBeast(); beast && beast->hasSkillCategory(skillCategoryUid))
+        if (const auto* beast = unit->getBeast(); beast && beast->row("category_uids"_k).flag(skillCategoryUid))
             beastId = beast->id();
     }
     return beastId;

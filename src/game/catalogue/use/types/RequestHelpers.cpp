@@ -1,8 +1,11 @@
 #include "game/catalogue/use/UseTables.h"
 
 #include "framework/engine/audio/Sounds.h"
+#include "game/city/Empire.h"
+#include "game/social/chat/ProfileImages.h"
+#include "game/world/provinces/Province.h"
+#include "game/world/provinces/Teleportation.h"
 #include "platform/app/ZRNotificationCenter.h"
-@Empire @Province @TeleportationHelper @UnlockedUserObjects
 
 #include <algorithm>
 
@@ -171,7 +174,8 @@ void useHeroPresetUpdateHelper(const Use& use) {
 }
 
 void useHeroPortraitHelper(const Use& use) {
-    send(withoutBuy(use.request("inventory", "unlock_object", {{"object_type", UnlockedUserObjects::TYPE_HERO_IMAGE}})));
+    send(
+        withoutBuy(use.request("inventory", "unlock_object", {{"object_type", UnlockedUserObjects::TYPE_HERO_IMAGE}})));
 }
 
 void useTruceHelper(const Use& use) {

@@ -20,6 +20,7 @@ public:
     const std::string& internal_name() const { return _internalName; }
     /// In whole units.
     double getAmount() const;
+    Value getField(Key key) const override;
 
 private:
     void init() override;

@@ -54,6 +54,7 @@ public:
     Connection addPowerListener(Listener<double> listener);
     /// The home province's share of a named bonus, and the empire's own.
     double getBonus(std::string_view bonus) const;
+    double getHomeProvinceBonus(std::string_view bonus) const;
 
     /// Without a type id, or for one that no category has, these are the points outside all categories.
     int getTotalSkillPoints(std::optional<int> typeId = {}) const;

@@ -71,6 +71,8 @@ private:
     void _updateEndTime();
 
     const int _buffId = keyInteger(1);
+    /// As the server sent it, before the extension.
+    std::optional<double> _originalEndTime;
 };
 
 } // namespace veldrane

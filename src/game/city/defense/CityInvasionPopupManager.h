@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Value.h"
+#include "game/app/AppFlow.h"
 
 namespace veldrane {
 
@@ -24,5 +25,13 @@ bool TryShow();
 bool IsShowing();
 
 } // namespace CityInvasionPopupManager
+
+/// Gives the alert its turn in the application's flow.
+class CityInvasionFlowHandler final : public FlowHandler {
+public:
+    std::string_view name() const override { return "cityinvasion"; }
+    bool hasControl() const override { return CityInvasionPopupManager::IsShowing(); }
+    bool transition() override { return CityInvasionPopupManager::TryShow(); }
+};
 
 } // namespace veldrane

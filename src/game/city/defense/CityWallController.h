@@ -26,6 +26,7 @@ public:
 private:
     Ref<ViewModel> _relocatedPopup;
     PopupRetry _retry;
+    Lifetime _lifetime;
 };
 
 } // namespace veldrane

@@ -18,4 +18,9 @@ private:
     bool _update(const Delta& what) override;
 };
 
+namespace WallUtils {
+/// The most traps that may be queued for salvage at once: as many as the wall holds.
+double GetTrapSalvageCapacity();
+} // namespace WallUtils
+
 } // namespace veldrane

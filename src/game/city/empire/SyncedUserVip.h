@@ -23,6 +23,7 @@ public:
 /// The player's VIP level, and until when its benefits hold. Listeners are told when that time comes.
 class SyncedUserVip final : public SyncedRecord<SyncedUserVip> {
 public:
+    static constexpr std::string_view kPage = "vip.rml";
     /// Posted without values.
     static constexpr std::string_view VIP_LEVEL_UP_NOTIFICATION = "VIP_LEVEL_UP_NOTIFICATION";
 
@@ -55,6 +56,8 @@ private:
     void init() override { setCurrent(this); }
     bool _update(const Delta& what) override;
     void extendExpiry();
+
+    double _sentExpiry = 0;
 };
 
 } // namespace veldrane

@@ -20,6 +20,7 @@ public:
 
 private:
     void init() override;
+    void _delete() override;
 
     const int _unitId = keyInteger(1);
 };

@@ -10,6 +10,9 @@ struct BuffExtension {
     double start_time = 0;
     double end_time = 0;
     double duration = 0;
+
+    /// The part of it that the server has not yet added to that record.
+    double owedTo(const Fields& record) const;
 };
 
 /// One kingdom of the world, keyed by province id.

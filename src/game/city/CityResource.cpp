@@ -1,0 +1,69 @@
+#include "game/city/CityResource.h"
+
+#include "base/ScopeExit.h"
+#include "game/city/City.h"
+#include "game/items/currency/Currency.h"
+#include "platform/app/ServerTime.h"
+
+namespace veldrane {
+
+double CityResource::getAmount() const {
+    return std::floor(number("amount"_k) / kAmountScale);
+}
+
+Value CityResource::getField(Key key) const {
+    return key == "id"_k ? Value(id()) : SyncedData::getField(key);
+}
+
+void CityResource::init() {
+    const Currency* currency = Currency::Get(id());
+    const Ref<City> city = City::Get(city_id());
+    if (!currency || !city)
+        return;
+    _city = city;
+    _internalName = currency->getInternalName();
+    city->resources[_internalName] = this;
+    _tick = city->addTickListener(guard([this] { predict(); }));
+}
+
+bool CityResource::_update(const Delta& what) {
+    if (_internalName.empty() || !SyncedData::_update(what))
+        return false;
+    _updateTs = serverTime();
+    if (const Ref<City> city = _city.lock(); city && !_predicting)
+        city->_applySingleUpdate(true);
+    return true;
+}
+
+void CityResource::_delete() {
+    _tick.disconnect();
+    if (const Ref<City> city = _city.lock())
+        std::erase_if(city->resources, [this](const auto& entry) { return entry.second == this; });
+    SyncedData::_delete();
+}
+
+void CityResource::predict() {
+    const Ref<City> city = _city.lock();
+    const std::optional<double> amount = optionalNumber("amount"_k);
+    if (!city || !amount)
+        return;
+
+    // The clock moves on even when nothing accrues, or that time would be paid out once something does.
+    const double now = serverTime();
+    double seconds = std::max(0.0, now - std::max(std::exchange(_updateTs, now), city->last_catchup_ts()));
+    const double net = city->getIncome(_internalName) - city->getUpkeep(_internalName);
+    if (net > 0) {
+        // The second in which the store fills up counts in full.
+        const double room = city->getRssRegenCap(_internalName) * kAmountScale - *amount;
+        seconds = std::min(seconds, std::ceil(std::max(0.0, room) / net));
+    }
+
+    const double predicted = std::max(0.0, *amount + net * seconds);
+    if (predicted == *amount)
+        return;
+    _predicting = true;
+    const ScopeExit done([this] { _predicting = false; });
+    _expect({{"amount", predicted}});
+}
+
+} // namespace veldrane

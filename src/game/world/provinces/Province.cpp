@@ -1,0 +1,51 @@
+#include "game/world/provinces/Province.h"
+
+#include "base/Log.h"
+#include "game/city/buffs/CityBuff.h"
+#include "game/city/empire/SyncedUserVip.h"
+#include "game/rules/bonuses/BonusModel.h"
+#include "platform/app/ServerTime.h"
+
+namespace veldrane {
+
+double BuffExtension::owedTo(const Fields& record) const {
+    return duration - (record.number("last_ext_start_ts"_k) == start_time ? record.number("last_ext_duration"_k) : 0);
+}
+
+BuffExtension Province::getBuffExtension(int provinceId) {
+    const Ref<Province> province = Get(provinceId);
+    if (!province || !province->flag("buff_ext_duration"_k))
+        return {};
+    return {.start_time = province->number("buff_ext_start_ts"_k),
+            .end_time = province->number("buff_ext_end_ts"_k),
+            .duration = province->number("buff_ext_duration"_k)};
+}
+
+double Province::getBonus(std::string_view uid) const {
+    return BonusModel::ValueIn(ProvinceBonus::Get(province_id()), uid);
+}
+
+double Province::getHomeBonus(std::string_view uid) const {
+    return BonusModel::ValueIn(HomeProvinceBonus::Get(province_id()), uid);
+}
+
+bool Province::_update(const Delta& what) {
+    if (!SyncedData::_update(what))
+        return false;
+    if (getBuffExtension(province_id()).duration > 0) {
+        log::info("Province buff extension active, updating applicable extensions in Province.%s", province_id());
+        CityBuff::updateAllExpirations(province_id());
+        SyncedUserVip::updateExpiration(province_id());
+    }
+    return true;
+}
+
+double getWonderContestedTime(double contestEndTime) {
+    return contestEndTime - serverTime();
+}
+
+double getWonderProtectionTime(double protectionEndTime) {
+    return protectionEndTime - serverTime();
+}
+
+} // namespace veldrane

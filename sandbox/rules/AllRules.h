@@ -5,12 +5,14 @@
 namespace veldrane::sandbox {
 
 void addAccountRules(Rules& rules);
+void addCityRules(Rules& rules);
 void addServiceRules(Rules& rules);
 
 /// The order is that of the steps for a new player and for a tick.
 inline Rules allRules() {
     Rules rules;
     addAccountRules(rules);
+    addCityRules(rules);
     addServiceRules(rules);
     return rules;
 }

@@ -1,0 +1,191 @@
+#include "sandbox/rules/CityRules.h"
+
+#include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/Bonuses.h"
+
+#include <cmath>
+
+namespace veldrane::sandbox {
+namespace {
+
+constexpr double kAmountScale = 3600;
+constexpr double kStartingResources = 5000;
+constexpr int kHomeProvince = 1;
+constexpr std::string_view kFavorUid = "cur_favor";
+
+std::string inCity(const Value& row) {
+    return kCityKey + "." + row["id"].text();
+}
+
+Value userOf(const Call& call) {
+    return call.player.record("user", std::to_string(call.player.id()));
+}
+
+Value resourceOf(const Call& call, const std::string& uid) {
+    return call.player.set("CityResource", inCity(call.row("Currency", "uid", uid)), Value::map());
+}
+
+/// The sheet's entry for the level of each building that stands.
+std::vector<Value> standingLevels(const Call& call) {
+    std::vector<Value> levels;
+    for (const auto& [key, building] : call.player.records("building").fields()) {
+        const int level = building["level"].integer();
+        if (level > 0 && building["building_id"].integer() > 0 && building["action"] != "build")
+            levels.push_back(call.row("Building", "id", building["building_id"])["levels"].at(level - 1));
+    }
+    return levels;
+}
+
+double sumOf(const std::vector<Value>& levels, Key column, Key uid) {
+    double total = 0;
+    for (const Value& level : levels)
+        total += level[column][uid].number();
+    return total;
+}
+
+/// The income an hour and the cap of each resource, by uid.
+Value currentRates(const Call& call) {
+    const std::vector<Value> levels = standingLevels(call);
+    Value rates = Value::map();
+    for (const Value& currency : call.content.sheet("Currency").items()) {
+        const std::string uid = currency["uid"].text();
+        const std::string name = currency["internal_name"].text();
+        const BonusParams params{{"currency_name", name}, {"currency_tier", currency["tier"]}};
+        const double income = applyBonuses(call, sumOf(levels, "gen_options", uid), "currency_production", params,
+                                           {{name + "_gen", NamedBonusFormula::kPercentage}});
+        const double cap = applyBonuses(call, sumOf(levels, "gen_caps", uid), "currency_capacity", params);
+        rates.set(uid, {{"income", income}, {"cap", cap}});
+    }
+    return rates;
+}
+
+/// Brings the balances up to now. Between two such calls the client works them out for itself.
+void catchUp(Call& call) {
+    Value city = call.player.record("city", kCityKey);
+    const double seconds = std::max(0.0, call.now - city["last_catchup_ts"].number());
+    const Value rates = call.player.notes()["resource_rates"];
+    for (const auto& [uid, rate] : rates.fields()) {
+        Value resource = resourceOf(call, uid);
+        const double amount = resource["amount"].number();
+        const double room = std::max(0.0, rate["cap"].number() * kAmountScale - amount);
+        resource.set("amount", amount + std::min(room, std::round(rate["income"].number() * seconds)));
+        // Has the row sent even if its amount comes out as it was, which ends the client's prediction.
+        resource.set("update_ts", call.now);
+    }
+    city.set("last_catchup_ts", call.now);
+}
+
+double storedBalance(const Call& call, const std::string& uid) {
+    if (uid == kFavorUid)
+        return userOf(call)["favor"].number();
+    return std::floor(resourceOf(call, uid)["amount"].number() / kAmountScale);
+}
+
+void addToBalance(const Call& call, const std::string& uid, double amount) {
+    Value record = uid == kFavorUid ? userOf(call) : resourceOf(call, uid);
+    if (uid == kFavorUid)
+        record.set("favor", record["favor"].number() + amount);
+    else
+        record.set("amount", record["amount"].number() + amount * kAmountScale);
+}
+
+Value buffOf(const Call& call, const Value& record) {
+    return call.row("Buff", "id", record["buff_id"]);
+}
+
+void removeBuffs(Call& call, FunctionRef<bool(const Value& record)> isOver) {
+    for (const auto& [key, record] : call.player.records("citybuff").fields()) {
+        if (isOver(record))
+            call.player.remove("citybuff", key);
+    }
+}
+
+void refreshBonuses(Call& call) {
+    std::vector<Value> sources = standingLevels(call);
+    for (const auto& [key, record] : call.player.records("citybuff").fields())
+        sources.push_back(buffOf(call, record));
+    Value totals = Value::map();
+    for (const Value& source : sources) {
+        for (const auto& [uid, value] : source["benefit"].fields())
+            totals.set(uid, sumOf(sources, "benefit", uid));
+    }
+    call.player.remove("citybonus", kCityKey);
+    call.player.set("citybonus", kCityKey, totals);
+}
+
+void followChanges(Call& call) {
+    removeBuffs(call, [&](const Value& record) { return record["end_time"].number() <= call.now; });
+    refreshBonuses(call);
+    if (const Value rates = currentRates(call); !deepEqual(rates, call.player.notes()["resource_rates"])) {
+        catchUp(call);
+        call.player.notes().set("resource_rates", rates);
+    }
+}
+
+void foundCity(Call& call) {
+    const int userId = call.player.id();
+    call.player.set("empire", "1",
+                    {{"id", 1}, {"empire_id", 1}, {"user_id", userId}, {"name", "Base." + std::to_string(userId)},
+                     {"home_province_id", kHomeProvince}, {"home_province_ts", call.now}});
+    call.player.set("city", kCityKey,
+                    {{"name", "Ashford"}, {"state", 1}, {"last_catchup_ts", call.now},
+                     {"map", {{"province_id", kHomeProvince}, {"chunk_id", 1}, {"tile_id", userId}}}});
+    call.player.set("stats", "1", {{"login_count", 0}, {"first_alliance_id", 0}});
+    for (const Value& currency : call.content.sheet("Currency").items())
+        addToBalance(call, currency["uid"].text(), kStartingResources);
+}
+
+void countLogin(Call& call, Value&) {
+    Value stats = call.player.record("stats", "1");
+    stats.set("login_count", stats["login_count"].number() + 1);
+}
+
+} // namespace
+
+double balanceOf(Call& call, const std::string& uid) {
+    catchUp(call);
+    return storedBalance(call, uid);
+}
+
+void credit(Call& call, const Value& amounts) {
+    catchUp(call);
+    for (const auto& [uid, amount] : amounts.fields())
+        addToBalance(call, uid, amount.number());
+}
+
+void charge(Call& call, const Value& costs) {
+    catchUp(call);
+    for (const auto& [uid, cost] : costs.fields()) {
+        require(storedBalance(call, uid) >= cost.number(), uid == kFavorUid ? "not_enough_favor" : "not_enough_resources");
+        addToBalance(call, uid, -cost.number());
+    }
+}
+
+void startBuff(Call& call, const std::string& buffUid, double seconds) {
+    const Value buff = call.row("Buff", "uid", buffUid);
+    removeBuffs(call, [&](const Value& record) {
+        for (const auto& [stack, isMember] : buffOf(call, record)["stack"].fields()) {
+            if (buff["stack"][stack])
+                return true;
+        }
+        return false;
+    });
+    call.player.set("citybuff", inCity(buff),
+                    {{"buff_id", buff["id"]}, {"status", 1}, {"start_time", call.now}, {"end_time", call.now + seconds}});
+    followChanges(call);
+}
+
+void addCityRules(Rules& rules) {
+    rules.onNewPlayer.push_back(foundCity);
+    rules.onTick.push_back(followChanges);
+    rules.onLogin.push_back(countLogin);
+    rules.actions["city/has_defensive_reinforcement"] = [](Call&) { return 0; };
+    // The client counts on from the moment at which a balance reaches it.
+    rules.actions["sync/get"] = [sendClasses = rules.actions.at("sync/get")](Call& call) {
+        if (call.json("classes").table()->indexOf("CityResource"))
+            catchUp(call);
+        return sendClasses(call);
+    };
+}
+
+} // namespace veldrane::sandbox

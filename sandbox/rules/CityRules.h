@@ -1,0 +1,19 @@
+#pragma once
+
+#include "sandbox/game/Rules.h"
+
+namespace veldrane::sandbox {
+
+/// The key of the player's one city, and the first part of the keys of all that is in it.
+inline const std::string kCityKey = "1";
+
+/// These three know the city's resources and the premium currency. Amounts are whole units by currency uid.
+double balanceOf(Call& call, const std::string& uid);
+void credit(Call& call, const Value& amounts);
+/// Refuses the call when the player lacks any of it.
+void charge(Call& call, const Value& costs);
+
+/// Starts a buff on the city, in place of any that shares a stack with it.
+void startBuff(Call& call, const std::string& buffUid, double seconds);
+
+} // namespace veldrane::sandbox

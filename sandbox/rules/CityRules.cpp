@@ -1,5 +1,6 @@
 #include "sandbox/rules/CityRules.h"
 
+#include "base/FunctionRef.h"
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/Bonuses.h"
 

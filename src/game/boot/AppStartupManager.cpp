@@ -14,6 +14,7 @@
 #include "framework/startup/StartupErrors.h"
 #include "framework/startup/splash/LoadingBarManager.h"
 #include "game/boot/Features.h"
+#include "game/city/empire/EventReceipt.h"
 #include "platform/app/ZRNotificationCenter.h"
 
 #include <set>
@@ -93,6 +94,7 @@ void onLoggedIn(const Value& response) {
     NextPhase(phase::PROCESS_LOGIN_RESPONSE);
     SelfUpdateProfile::GetInstance().login.stampEnd();
     Progress::GetInstance().loginResponse = response;
+    EventReceipt::login_callback(response);
     NextPhase(phase::SYNCED_DATA_BEGIN);
     fetch(SyncMode::SyncRequired, [] { fetch(SyncMode::SyncPostLogin, onRecordsFetched); });
 }

@@ -12,7 +12,10 @@
 #include "game/city/Register.h"
 #include "game/crafting/Register.h"
 #include "game/hud/Register.h"
+#include "game/military/Register.h"
+#include "game/research/Register.h"
 #include "game/rules/Register.h"
+#include "game/world/Register.h"
 #include "game/skills/Register.h"
 
 namespace veldrane::Features {
@@ -28,6 +31,9 @@ constexpr void (*kRegistrations[])() = {
     Scenes::Register,
     Widgets::Register,
     RulesFeature::Register,
+    MilitaryFeature::Register,
+    ResearchFeature::Register,
+    WorldFeature::Register,
     SkillsFeature::Register,
     CraftingFeature::Register,
     Rendering::Register,

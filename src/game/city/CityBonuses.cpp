@@ -9,6 +9,8 @@
 #include "game/rules/bonuses/BonusModel.h"
 #include "game/rules/bonuses/NamedBonus.h"
 
+#include <cmath>
+
 namespace veldrane {
 
 namespace {

@@ -16,6 +16,8 @@
 #include "game/world/provinces/Province.h"
 #include "game/world/provinces/RuinTypes.h"
 
+#include <cmath>
+
 namespace veldrane {
 
 namespace {

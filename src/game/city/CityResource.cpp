@@ -5,6 +5,8 @@
 #include "game/items/currency/Currency.h"
 #include "platform/app/ServerTime.h"
 
+#include <cmath>
+
 namespace veldrane {
 
 double CityResource::getAmount() const {

@@ -9,6 +9,8 @@
 #include "game/military/troops/TroopOrders.h"
 #include "platform/app/ServerTime.h"
 
+#include <cmath>
+
 namespace veldrane {
 
 namespace {

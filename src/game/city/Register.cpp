@@ -1,17 +1,89 @@
 #include "game/city/Register.h"
 
+#include "framework/ui/documents/Documents.h"
 #include "game/city/City.h"
+#include "game/city/CityResource.h"
 #include "game/city/Empire.h"
 #include "game/city/monsters/MonsterToggle.h"
+#include "game/city/buffs/CityActivePotion.h"
+#include "game/city/buffs/CityBuff.h"
+#include "game/city/buffs/CityDisenchantCooldown.h"
+#include "game/city/buffs/CityTruce.h"
+#include "game/city/buffs/EmpireBuff.h"
+#include "game/city/buffs/PVECityBuff.h"
+#include "game/city/defense/CityInvasionDef.h"
+#include "game/city/defense/UserCityWall.h"
+#include "game/city/empire/ActionCount.h"
+#include "game/city/empire/BadgeCounts.h"
+#include "game/city/empire/EmpireStats.h"
+#include "game/city/empire/EmpireTarget.h"
+#include "game/city/empire/SyncedUserVip.h"
+#include "game/city/empire/UlvCharacter.h"
+#include "game/city/empire/UserAbility.h"
+#include "game/city/production/CityBuildingProduction.h"
+#include "game/city/production/CityBuildingQueue.h"
+#include "game/city/production/CityInvestment.h"
+#include "game/city/screens/CityDestinations.h"
+#include "game/city/screens/DefensePopups.h"
+#include "game/quests/RepeatingSchedule.h"
+#include "game/store/chests/CertificateDeposit.h"
 
 namespace veldrane::CityFeature {
 
-void Register() {
-    Empire::_subclass();
+namespace {
+
+void registerCity() {
     City::_subclass();
     MonsterRank::Subclass();
     MonsterToggle::Subclass();
     CityMonsterToggle::_subclass();
+    CityResource::_subclass();
+    CityBuildingQueue::_subclass();
+    CityBuildingProduction::_subclass();
+    CityInvestment::_subclass();
+    CityInvestmentConcurrentTimer::_subclass();
+    UserCityWall::_subclass();
+    CitySectionDef::Subclass();
+    CityInvasionDef::Subclass();
+    CertificateDeposit::Subclass();
+    RepeatingSchedule::Subclass();
+}
+
+void registerEmpire() {
+    Empire::_subclass();
+    EmpireStats::_subclass();
+    EmpireCombatStats::_subclass();
+    EmpireTarget::_subclass();
+    EmpireActionCount::_subclass();
+    UserAbility::_subclass();
+    SyncedUserVip::_subclass("UserVip");
+    BadgeCounts::_subclass("BadgeCounts", "BadgeCounts", SyncMode::SyncRequired);
+    ActionCount::Subclass();
+    VipLevel::Subclass();
+    Runtime::install<UlvCharacter>();
+}
+
+void registerBuffs() {
+    CityBuff::_subclass();
+    EmpireBuff::_subclass();
+    PVECityBuff::_subclass();
+    CityActivePotion::_subclass();
+    CityDisenchantCooldown::_subclass();
+    CityTruce::_subclass();
+    Buff::Subclass();
+    CityTruceCost::Subclass();
+}
+
+} // namespace
+
+void Register() {
+    registerCity();
+    registerEmpire();
+    registerBuffs();
+    DefensePopups::Register();
+    Documents::RegisterPlaceholder(SyncedUserVip::kPage, "vip_title");
+    GotoManager::Register<CityViewGotoDestination>();
+    GotoManager::Register<CityWallFireGotoDestination>();
 }
 
 } // namespace veldrane::CityFeature

@@ -3,11 +3,16 @@
 #include "game/crafting/BattleGear.h"
 #include "game/crafting/EmpireCraftItem.h"
 #include "game/crafting/EmpireCraftResource.h"
+#include "game/crafting/CraftVial.h"
+#include "game/crafting/SyncedCrafting.h"
 
 namespace veldrane::CraftingFeature {
 
 void Register() {
     BattleGear::Subclass();
+    CraftVial::Subclass();
+    CraftIngredient::Subclass();
+    SyncedCrafting::_subclass();
     CraftCore::Subclass();
     CraftPiece::Subclass();
     CraftGem::Subclass();

@@ -14,6 +14,12 @@ struct QuestBadgeAmounts {
 
 class UlvQuestController final : public Singleton<UlvQuestController> {
 public:
+    /// Of the quests that the player has claimed.
+    static double GetPower() {
+        NOT_BUILT("UlvQuestController::GetPower");
+        return 0;
+    }
+
     QuestBadgeAmounts getQuestBadgeAmounts() const {
         NOT_BUILT("UlvQuestController::getQuestBadgeAmounts");
         return {};

@@ -2,6 +2,7 @@
 
 #include "game/skills/BoundSkills.h"
 #include "game/skills/SkillCategories.h"
+#include "game/skills/PlayerSkillCategory.h"
 
 namespace veldrane::SkillsFeature {
 
@@ -11,6 +12,7 @@ void Register() {
     BeastSkillCategory::Subclass();
     BeastSkill::Subclass();
     PlayerSkill::Subclass();
+    PlayerSkillCategory::Subclass();
     BoundHeroSkill::_subclass();
     BoundBeastSkill::_subclass();
     BoundPlayerSkill::_subclass();

@@ -28,6 +28,10 @@ template <class Range, class Test> auto* findIf(Range& range, Test test) {
     return found == std::end(range) ? nullptr : &*found;
 }
 
+template <class Range, class Test> int count_if(const Range& range, Test test) {
+    return static_cast<int>(std::count_if(std::begin(range), std::end(range), std::ref(test)));
+}
+
 /// The address of the map's value for the key, or null.
 template <class Map, class Key> auto* lookup(Map& map, const Key& key) {
     const auto found = map.find(key);

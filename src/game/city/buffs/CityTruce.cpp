@@ -7,6 +7,8 @@
 #include "game/rules/calculator/BonusCalculator.h"
 #include "platform/app/ServerTime.h"
 
+#include <cmath>
+
 namespace veldrane {
 
 namespace {

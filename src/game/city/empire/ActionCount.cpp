@@ -3,6 +3,8 @@
 #include "game/city/City.h"
 #include "platform/app/ServerTime.h"
 
+#include <cmath>
+
 namespace veldrane {
 
 namespace {

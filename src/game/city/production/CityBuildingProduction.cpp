@@ -11,6 +11,8 @@
 #include "game/city/City.h"
 #include "platform/app/ServerTime.h"
 
+#include <cmath>
+
 namespace veldrane {
 
 namespace {

@@ -8,6 +8,19 @@ namespace veldrane {
 /// A tile expansion that the player has built.
 class EmpireTileExpansion final : public SyncedRecord<EmpireTileExpansion> {
 public:
+    struct Highest {
+        int highestLevel = 0;
+        Ref<EmpireTileExpansion> highestBuilding;
+    };
+
+    static std::optional<Highest> GetHighestLevelForBuilding(std::string_view uid) {
+        std::optional<Highest> best;
+        for (const Ref<EmpireTileExpansion>& expansion : GetAll()) {
+            if (expansion->getUID() == uid && (!best || expansion->level() > best->highestLevel))
+                best = {expansion->level(), expansion};
+        }
+        return best;
+    }
     /// The active ones.
     static std::vector<Ref<EmpireTileExpansion>> GetTileExpansions() {
         if (Class().count() > 0)

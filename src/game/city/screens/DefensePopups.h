@@ -1,0 +1,8 @@
+#pragma once
+
+/// The popups about the wall and about invasions.
+namespace veldrane::DefensePopups {
+
+void Register();
+
+} // namespace veldrane::DefensePopups

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "framework/data/SyncedData.h"
+
+namespace veldrane {
+
+/// An order to craft something.
+class SyncedCrafting final : public SyncedRecord<SyncedCrafting> {
+public:
+    int city() const { return integer("city"_k); }
+    std::optional<double> ends() const { return optionalNumber("ends"_k); }
+};
+
+} // namespace veldrane

@@ -1,0 +1,7 @@
+#pragma once
+
+namespace veldrane::MilitaryFeature {
+
+void Register();
+
+} // namespace veldrane::MilitaryFeature

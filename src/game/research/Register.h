@@ -1,0 +1,7 @@
+#pragma once
+
+namespace veldrane::ResearchFeature {
+
+void Register();
+
+} // namespace veldrane::ResearchFeature

@@ -1,0 +1,7 @@
+#pragma once
+
+namespace veldrane::WorldFeature {
+
+void Register();
+
+} // namespace veldrane::WorldFeature

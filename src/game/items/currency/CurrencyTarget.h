@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/Value.h"
+#include "game/rules/bonuses/NamedBonusTarget.h"
 
 namespace veldrane {
 
@@ -10,20 +10,19 @@ class FavorItem;
 class IDisplayable;
 
 /// How bonuses change the production, storage and item awards of currencies.
-namespace CurrencyTarget {
+class CurrencyTarget final : public StaticRecord<CurrencyTarget, NamedBonusTarget> {
+public:
+    static constexpr const char* CAPACITY_TARGET = "currency_capacity";
+    static constexpr const char* PRODUCTION_TARGET = "currency_production";
+    static constexpr const char* GATHERING_TARGET = "currency_gathering";
+    static constexpr const char* ITEM_AWARD_TARGET = "currency_item_award";
 
-constexpr const char* CAPACITY_TARGET = "currency_capacity";
-constexpr const char* PRODUCTION_TARGET = "currency_production";
-constexpr const char* GATHERING_TARGET = "currency_gathering";
-constexpr const char* ITEM_AWARD_TARGET = "currency_item_award";
+    static BonusParams GetParams(const IDisplayable& currency);
 
-Value GetParams(const IDisplayable& currency);
-
-/// What a resource item gives after bonuses; the plain value of any other item.
-double GetAdjustedValueFromItem(const FavorItem& item);
-double ApplyProductionBonuses(const City& city, double base_value, const Currency& currency);
-double ApplyCapacityBonuses(const City& city, double base_value, const Currency& currency);
-
-} // namespace CurrencyTarget
+    /// What a resource item gives after bonuses; the plain value of any other item.
+    static double GetAdjustedValueFromItem(const FavorItem& item);
+    static double ApplyProductionBonuses(const City& city, double base_value, const Currency& currency);
+    static double ApplyCapacityBonuses(const City& city, double base_value, const Currency& currency);
+};
 
 } // namespace veldrane

@@ -8,7 +8,7 @@ namespace veldrane {
 class ItemDenominationSettings;
 class StaticData;
 
-namespace platform::rml {
+namespace rml {
 class Element;
 }
 
@@ -55,7 +55,7 @@ DisplayValue GetDisplayValue(std::string_view item_uid);
 
 Markup CreateQuantityRML(double value);
 /// Adds a quantity above 1 to an icon that is already built.
-void DisplayQuantity(platform::rml::Element& elem, double value);
+void DisplayQuantity(rml::Element& elem, double value);
 
 } // namespace ItemDenom
 

@@ -42,6 +42,10 @@ const ItemDenominationSettings* GetRange(const Fields& item, const ItemDenominat
 std::string GetDisplayValue(const StaticData& item, const ItemDenominationSettings& setting);
 std::optional<double> GetValueFromItem(const Fields& item);
 bool IsTimeSetting(const ItemDenominationSettings& setting);
+/// The rule that draws this item's value; null when there is none or it is off.
+const ItemDenominationSettings* GetActiveRule(const Fields& item);
+/// What stands for a character in the name of a digit image.
+std::string GetCharacterKey(char character);
 
 TemplateData GetIconTemplateData(const Fields& item);
 TemplateData ParseImageData(std::string_view template_name, const Value& template_imgs);

@@ -11,9 +11,12 @@
 #include "game/boot/UlvSyncedData.h"
 #include "game/city/Register.h"
 #include "game/crafting/Register.h"
+#include "game/events/Register.h"
 #include "game/hud/Register.h"
 #include "game/military/Register.h"
 #include "game/research/Register.h"
+#include "game/items/Register.h"
+#include "game/modes/Register.h"
 #include "game/rules/Register.h"
 #include "game/world/Register.h"
 #include "game/skills/Register.h"
@@ -38,6 +41,9 @@ constexpr void (*kRegistrations[])() = {
     CraftingFeature::Register,
     Rendering::Register,
     CityFeature::Register,
+    EventsFeature::Register,
+    ModesFeature::Register,
+    ItemsFeature::Register,
     Hud::Register,
 };
 // clang-format on

@@ -1,6 +1,7 @@
 #include "game/crafting/Register.h"
 
 #include "game/crafting/BattleGear.h"
+#include "game/crafting/CraftItemQuality.h"
 #include "game/crafting/EmpireCraftItem.h"
 #include "game/crafting/EmpireCraftResource.h"
 #include "game/crafting/CraftVial.h"
@@ -13,6 +14,7 @@ void Register() {
     CraftVial::Subclass();
     CraftIngredient::Subclass();
     SyncedCrafting::_subclass();
+    CraftItemQuality::Subclass();
     CraftCore::Subclass();
     CraftPiece::Subclass();
     CraftGem::Subclass();

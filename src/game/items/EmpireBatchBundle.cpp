@@ -6,7 +6,7 @@
 #include "game/catalogue/FavorItem.h"
 #include "game/items/BaseBundle.h"
 #include "game/research/LinearResearchBundle.h"
-#include "platform/app/Clock.h"
+#include "platform/app/ServerTime.h"
 #include "platform/app/ZRNotificationCenter.h"
 
 namespace veldrane {
@@ -31,7 +31,7 @@ void EmpireBatchBundle::_delete() {
 }
 
 void EmpireBatchBundle::checkState() {
-    const double idle = platform::Clock::GetInstance().getServerTime() - number("last_action_timestamp"_k);
+    const double idle = serverTime() - number("last_action_timestamp"_k);
     if (completed() || idle > STUCK_SECS)
         requestRemoval();
     else if (!std::exchange(_loadingPageShown, true))

@@ -1,7 +1,7 @@
 #include "game/items/EmpireInventory.h"
 
 #include "game/catalogue/FavorItem.h"
-#include "platform/app/Clock.h"
+#include "platform/app/ServerTime.h"
 
 #include <algorithm>
 
@@ -93,7 +93,7 @@ bool EmpireInventory::isExpirable() const {
 }
 
 bool EmpireInventory::isExpired() const {
-    return isExpirable() && platform::Clock::GetInstance().getServerTime() >= expire_ts();
+    return isExpirable() && serverTime() >= expire_ts();
 }
 
 bool EmpireInventory::isBreakable() const {

@@ -34,8 +34,9 @@ std::optional<std::string> ComItemTitle::GetTitle(std::string_view uid, std::opt
     const StaticData* row = StaticData::FetchByUID(uid);
     if (!row)
         return std::nullopt;
+    // A crafting row puts its own quality into getName(), so this takes the plain name.
     if (quality)
-        return localize("craftrecpie_name_level", {{"name", localize(row->getRewardName())}, {"level", quality}});
+        return localize("craftrecpie_name_level", {{"name", localize(row->text("name"_k))}, {"level", quality}});
     const std::string name = localize(row->getName());
     if (count <= 1)
         return name;

@@ -4,6 +4,7 @@
 #include "base/Numbers.h"
 #include "base/Strings.h"
 #include "framework/data/GameFeatureProvince.h"
+#include "game/crafting/CraftDefinitions.h"
 #include "game/events/EventCategory.h"
 #include "game/events/GameEvents.h"
 #include "game/items/icons/CustomDenomVariant.h"
@@ -67,8 +68,8 @@ Markup valueImages(const StaticData& item, const ItemDenominationSettings& rule)
 
 /// Crafting cores and pieces burn.
 bool hasFlame(const StaticData& item) {
-    const StaticClass* pieces = StaticData::FindClass("CraftPiece");
-    return item.flag("output_duration"_k) || item.flag("is_craft_piece"_k) || (pieces && pieces->GetByUID(item.uid()));
+
+    return item.flag("output_duration"_k) || item.flag("is_craft_piece"_k) || CraftPiece::GetByUID(item.uid());
 }
 
 Markup banner(std::optional<TemplateData> data, std::string_view category, Key imageField, std::string_view fallback) {

@@ -11,7 +11,7 @@
 #include "game/events/GameEvents.h"
 #include "game/items/markets/MarketPage.h"
 #include "game/items/markets/MarketUtils.h"
-#include "platform/app/Clock.h"
+#include "platform/app/ServerTime.h"
 #include "platform/app/NotificationNames.h"
 
 #include <cmath>
@@ -295,7 +295,7 @@ void MarketController::exitMarket(const Fields& tile) const {
 
 bool MarketController::isEventActive() const {
     const std::optional<MarketEvent> event = getVisibleEvent();
-    const double now = platform::Clock::GetInstance().getServerTime();
+    const double now = serverTime();
     return event && event->start_time < now && now < event->end_time;
 }
 

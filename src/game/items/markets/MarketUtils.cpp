@@ -6,7 +6,7 @@
 #include "game/items/markets/CityMarketInventory.h"
 #include "game/items/markets/MarketController.h"
 #include "game/military/troops/Unit.h"
-#include "platform/app/Clock.h"
+#include "platform/app/ServerTime.h"
 #include "platform/app/ZRNotificationCenter.h"
 
 namespace veldrane::MarketUtils {
@@ -67,7 +67,7 @@ void marketAddListener(Connections& listeners, const Handlers& handlers) {
 Transition getNextStateAndTransitionTime(const std::optional<MarketEvent>& event) {
     if (!event)
         return {};
-    const double now = platform::Clock::GetInstance().getServerTime();
+    const double now = serverTime();
     if (now < event->first_visible)
         return {MARKET_STATE::PENDING, event->first_visible};
     if (now < event->start_time)

@@ -87,7 +87,6 @@ void BindingConfig::AddCommands() {
 }
 
 Markup ItemDenomHooks::GenerateRML(std::string_view) {
-    NOT_BUILT("ItemDenom::GenerateRML");
     return {};
 }
 

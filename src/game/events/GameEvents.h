@@ -1,0 +1,42 @@
+#pragma once
+
+#include "framework/data/SyncedData.h"
+#include "platform/app/ServerTime.h"
+
+namespace veldrane {
+
+/// A timed game event.
+class GameEvents final : public SyncedRecord<GameEvents> {
+public:
+    static constexpr std::string_view kGameEventsUpdatedNotification = "GameEventsUpdatedNotification";
+    static constexpr std::string_view kEventTypeMarket = "market";
+    static constexpr int kIsCityMarketEvent = 11;
+    static constexpr std::string_view longBannerDefault = "event_banner_any.png";
+    static constexpr std::string_view shortBannerDefault = "events_any_icon.png";
+
+    struct Visible {
+        std::vector<Ref<GameEvents>> events;
+        /// Until the next one shows.
+        std::optional<double> countdown;
+    };
+
+    static Visible GetVisibleEventOrCountdown(std::string_view type) {
+        Visible visible;
+        for (const Ref<GameEvents>& event : GetAll()) {
+            if (event->text("event_type"_k) != type || event->end_time() <= serverTime())
+                continue;
+            if (const double wait = event->first_visible() - serverTime(); wait <= 0)
+                visible.events.push_back(event);
+            else
+                visible.countdown = std::min(wait, visible.countdown.value_or(wait));
+        }
+        return visible;
+    }
+
+    int event_id() const { return integer("event_id"_k); }
+    double first_visible() const { return number("first_visible"_k); }
+    double start_time() const { return number("start_time"_k); }
+    double end_time() const { return number("end_time"_k); }
+};
+
+} // namespace veldrane

@@ -1,0 +1,7 @@
+#pragma once
+
+namespace veldrane::EventsFeature {
+
+void Register();
+
+} // namespace veldrane::EventsFeature

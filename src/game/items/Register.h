@@ -1,0 +1,7 @@
+#pragma once
+
+namespace veldrane::ItemsFeature {
+
+void Register();
+
+} // namespace veldrane::ItemsFeature

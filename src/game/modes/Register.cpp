@@ -1,0 +1,11 @@
+#include "game/modes/Register.h"
+
+#include "game/modes/caves/EmpireDungeon.h"
+
+namespace veldrane::ModesFeature {
+
+void Register() {
+    EmpireDungeon::_subclass();
+}
+
+} // namespace veldrane::ModesFeature

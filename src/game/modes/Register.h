@@ -1,0 +1,7 @@
+#pragma once
+
+namespace veldrane::ModesFeature {
+
+void Register();
+
+} // namespace veldrane::ModesFeature

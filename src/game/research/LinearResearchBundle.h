@@ -1,0 +1,18 @@
+#pragma once
+
+#include "base/NotBuilt.h"
+#include "framework/data/Fields.h"
+
+namespace veldrane {
+
+/// A bundle of linear research levels.
+class LinearResearchBundle {
+public:
+    /// The level, when the contents are one such bundle with one level.
+    static Fields GetSingleLinearResearchData(const CountMap& /*contents*/) {
+        NOT_BUILT("LinearResearchBundle::GetSingleLinearResearchData");
+        return {};
+    }
+};
+
+} // namespace veldrane

@@ -7,6 +7,7 @@ namespace veldrane {
 
 class BuildingBase;
 class Hero;
+class HeroesSourceContext;
 class SourceContext;
 struct RequirementResult;
 
@@ -37,7 +38,7 @@ struct BuildingContext : BuildingContextData {
     /// Throws ScriptError when the uid names no kind.
     const BuildingBase& kind() const;
     /// The slotted heroes over the current city.
-    Ref<SourceContext> sourceContext() const;
+    HeroesSourceContext sourceContext() const;
     /// The current city's id and the slot.
     std::string slotKey() const;
 

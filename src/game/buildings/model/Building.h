@@ -6,7 +6,7 @@
 
 namespace veldrane {
 
-class Currency;
+class IDisplayable;
 
 /// A kind of building that can stand in the city. `SyncedBuilding` is one that does.
 class Building final : public StaticRecord<Building, BuildingBase> {
@@ -32,6 +32,8 @@ public:
     static constexpr std::string_view kRadarIntel = "radarintel";
 
     static constexpr std::string_view kInitialCategory = "bldg_menu_economy";
+    /// Adds seconds to the free time.
+    static constexpr std::string_view kFreeTimeBonus = "instant_construction_speedup";
 
     static std::vector<const Building*> GetAllForSlot(int slotId);
     static std::vector<const Building*> GetByCategory(std::string_view category_uid);
@@ -54,7 +56,7 @@ public:
     static BuildingLevel GetLowestBuildingReqForBonus(std::string_view bonus);
 
     /// The resources of the costs in the order of display. Unknown uids are left out.
-    static std::vector<const Currency*> GetSortedCostCurrencies(const BuildingCosts& costs);
+    static std::vector<const IDisplayable*> GetSortedCostCurrencies(const BuildingCosts& costs);
     static std::vector<std::string> GetSortedCostCurrencyUids(const BuildingCosts& costs);
     /// The seconds of construction that cost nothing to skip, before bonuses.
     static double GetFreeBuildTime();

@@ -13,6 +13,9 @@ public:
     bool isSatisfied() const;
     /// The classes, by name, whose changes may change isSatisfied().
     std::map<std::string, SyncedClass*> getDependentModels() const;
+
+private:
+    CountMap conditions() const { return counts("custom_requirements"_k); }
 };
 
 /// When the reward of a building kind was last redeemed.

@@ -4,6 +4,7 @@
 #include "framework/data/SyncedData.h"
 #include "framework/net/NetRequest.h"
 #include "game/buildings/model/BuildingLevel.h"
+#include "game/city/production/CityBuildingQueue.h"
 
 namespace veldrane {
 
@@ -11,7 +12,7 @@ class Building;
 class City;
 
 /// One slot of a city as the server keeps it, keyed by city id and slot: what stands there, and what work is under way.
-class SyncedBuilding final : public SyncedRecord<SyncedBuilding> {
+class SyncedBuilding final : public SyncedRecord<SyncedBuilding>, public ModelOwner {
 public:
     static constexpr std::string_view SyncServerName = "CityBuilding";
     static constexpr std::string_view ACTION_BUILD = "build";
@@ -125,7 +126,7 @@ public:
     int speedupTarget() const { return slot(); }
     std::string_view speedupType() const { return "Building"; }
     /// Whether a hero slot or a queue with that model key belongs to this building.
-    bool isModelOwner(std::string_view model_key) const;
+    bool isModelOwner(std::string_view model_key) const override;
 
     void useFreeSpeedup(NetCallback onCallback = {}, NetErrorCallback onError = {}, bool noQueue = false);
     void cancel() const { Cancel(slot()); }
@@ -149,8 +150,8 @@ private:
     void updateWatchtower(const Delta& what) const;
     /// The fields as they will be when the running action has ended.
     Value completedState() const;
+    int completedLevel() const;
     void endConstruction(bool completed);
-    void releaseWorkers();
 
     int _cityId = 0;
     int _slot = 0;

@@ -1,0 +1,200 @@
+#include "base/Log.h"
+#include "framework/core/hooks/TutorialHooks.h"
+#include "framework/data/SheetConstants.h"
+#include "framework/engine/Localizator.h"
+#include "framework/engine/audio/AudioEngine.h"
+#include "framework/engine/audio/Sounds.h"
+#include "framework/net/NetController.h"
+#include "framework/ui/widgets/Popup.h"
+#include "game/app/GotoManager.h"
+#include "game/buildings/actions/BuildingActions.h"
+#include "game/buildings/model/Building.h"
+#include "game/buildings/model/SyncedBuilding.h"
+#include "game/buildings/popups/BuildingPopups.h"
+#include "game/city/City.h"
+#include "game/hud/ToastsVariant.h"
+#include "game/military/heroes/EmpireHeroSlot.h"
+#include "game/social/chat/ChatNotifications.h"
+#include "game/world/Watchtower.h"
+#include "platform/app/ZRNotificationCenter.h"
+
+namespace veldrane {
+
+namespace {
+
+struct SlotsSeen {
+    int highest = 0;
+};
+
+bool opensGraveyard(int strongholdLevel) {
+    const BuildingLevel reached = Building::getLevelData(Building::kStrongholdUid, strongholdLevel);
+    const BuildingLevel before = Building::getLevelData(Building::kStrongholdUid, strongholdLevel - 1);
+    return before && reached.grants("unlock_graveyard"_k) && !before.grants("unlock_graveyard"_k);
+}
+
+std::function<void()> gotoAction(const SyncedBuilding& building) {
+    if (!ToastsVariant::USE_GOTO)
+        return {};
+    return [uid = building.uid(), params = Value{{"building", &building}}] {
+        const std::vector<GotoManager::Entry> destinations = GotoManager::GetInstance().getDestinations(uid);
+        if (!destinations.empty())
+            destinations.front().goWithParams(params);
+    };
+}
+
+} // namespace
+
+int SyncedBuilding::GetHighestSlotSeen() {
+    return Runtime::get<SlotsSeen>().highest;
+}
+
+void SyncedBuilding::init() {
+    _cityId = keyInteger(0);
+    _slot = keyInteger(1);
+    write("level"_k, 1);
+    int& highest = Runtime::get<SlotsSeen>().highest;
+    highest = std::max(highest, _slot);
+    if (const Ref<City> home = city())
+        home->buildings[_slot] = this;
+    else
+        log::warning("Building %s has arrived before its city", key());
+}
+
+bool SyncedBuilding::_update(const Delta& what) {
+    if (isStale(what))
+        return false;
+
+    const Building* sentKind = Building::Get(what.integer("building_id"_k));
+    const int sentLevel = what.integer("level"_k);
+    if (_loaded && sentLevel > getLevel() && (sentKind ? sentKind->uid() : _uid) == Building::kStrongholdUid)
+        celebrateStrongholdLevel(sentLevel);
+
+    const bool wasWatchtower = _uid == Building::kWatchtowerUid;
+    if (!SyncedData::_update(what))
+        return false;
+    _isExpected = what.flag("_expected"_k);
+    write("instant"_k, what.field("instant"_k));
+
+    if (text("completed_action"_k) == ACTION_UPGRADE)
+        announceUpgrade();
+    deriveKind();
+    if (const Ref<City> home = city())
+        home->invalidateCaches();
+    _loaded = true;
+    if (wasWatchtower)
+        updateWatchtower(what);
+
+    if (ends()) {
+        _playCompletionSound = !isDestroy();
+        _predict(*ends(), completedState());
+    } else {
+        endConstruction(!what.isRevert());
+    }
+    return true;
+}
+
+void SyncedBuilding::_onPrediction() {
+    showToastForAction();
+    if (TutorialHooks& tutorial = TutorialHooks::GetInstance(); tutorial.isActive())
+        tutorial.clearHighlightElement();
+    NetController::GetInstance().netRequest({.controller = "city", .action = "noop", ._noqueue = true});
+    SyncedData::_onPrediction();
+}
+
+void SyncedBuilding::_delete() {
+    write("building_id"_k, 0);
+    for (const Key cleared : {"action"_k, "instant"_k, "starts"_k, "ends"_k})
+        write(cleared, {});
+    deriveKind();
+    if (const Ref<City> home = city())
+        home->invalidateCaches();
+    endConstruction(false);
+    SyncedData::_delete();
+}
+
+void SyncedBuilding::showToastForAction() const {
+    const std::string toast = isUpgrade()       ? "toasts_upgrade_complete"
+                              : inBuildAction() ? "toasts_build_complete"
+                                                : "toasts_deconstruct_complete";
+    Value values = {{"city_name", City::current()->name()}, {"building_name", localize(getName())}};
+    if (isUpgrade() || inBuildAction())
+        values.set("building_level"_k, completedLevel());
+    Toasts::pushToast(toast + "_title", localize(toast + "_description", values), getImage(), {}, gotoAction(*this));
+}
+
+bool SyncedBuilding::isStale(const Delta& what) const {
+    const std::optional<int> level = what.optionalInteger("level"_k);
+    if (!level || what.isRevert())
+        return false;
+    const std::string action = what.text("action"_k);
+    if (action == ACTION_UPGRADE && *level < getLevel()) {
+        log::info("Incoming synced data has stale data for upgrading.");
+        return true;
+    }
+    if (action == ACTION_DESTROY && *level > getLevel())
+        log::info("Incoming synced data has stale data for destruction.");
+    return false;
+}
+
+void SyncedBuilding::celebrateStrongholdLevel(int newLevel) const {
+    if (!TutorialHooks::GetInstance().isActive())
+        loadModal(BuildingPopups::kStrongholdLevelUp, {{"level", newLevel}});
+    if (opensGraveyard(newLevel)) {
+        constexpr std::string_view kTitle = "syncedata_stronghold_toast_title";
+        Toasts::pushToastWithTitle(kTitle, localize(kTitle) + std::to_string(newLevel),
+                                   localize("syncedata_stronghold_toast_desc"), getImage());
+    }
+}
+
+void SyncedBuilding::announceUpgrade() const {
+    ZRNotificationCenter& center = ZRNotificationCenter::GetInstance();
+    if (_uid == Building::kStrongholdUid &&
+        getLevel() == SheetConstants::GetInteger("MISC", "PROVINCE_CHAT_CAP_EMPIRE_LEVEL", 10))
+        center.post(ChatNotifications::kRequestRoomListNotification);
+    center.post(BuildingUtils::kBuildingUpgradeComplete, {{"uid", getField("uid"_k)}, {"level", getLevel()}});
+}
+
+void SyncedBuilding::deriveKind() {
+    if (building_id() == 0) {
+        _uid.clear();
+        _definition = {};
+    } else if (const Building* kind = getBuilding()) {
+        _uid = kind->uid();
+        _definition = kind->getLevel(getLevel());
+    }
+}
+
+void SyncedBuilding::updateWatchtower(const Delta& what) const {
+    if (what.optionalInteger("building_id"_k) == 0 && city() == City::current()) {
+        Watchtower::ClearEffects();
+        Watchtower::hide();
+    } else if (!what.flag("starts"_k)) {
+        Watchtower::ChangeWatchtower();
+    }
+}
+
+Value SyncedBuilding::completedState() const {
+    Value state = {{"action", false}, {"starts", false}, {"ends", false}, {"level", completedLevel()}};
+    if (isDestroy())
+        state.set("building_id"_k, 0);
+    return state;
+}
+
+int SyncedBuilding::completedLevel() const {
+    if (isDestroy())
+        return 0;
+    return isUpgrade() && !isRepair() ? getLevel() + 1 : getLevel();
+}
+
+void SyncedBuilding::endConstruction(bool completed) {
+    if (std::exchange(_playCompletionSound, false) && completed)
+        AudioEngine::GetInstance().playSound(Sounds::buildingCompleted);
+    if (const Ref<City> current = City::current())
+        current->isBuildQueueFull(true);
+    _unpredict();
+    // The server does not always delete these.
+    EmpireHeroSlot::DeleteForModel(*this);
+    CityBuildingQueue::DeleteForModel(*this);
+}
+
+} // namespace veldrane

@@ -144,9 +144,6 @@ bool StaticClass::readRow(const Value& row, Storage& next) {
     const bool wellNamed = id.has_value() == fields.has("id"_k) && (id || !uid.empty());
     if (!wellNamed || (id && next.byId.contains(*id)) || next.byUid.contains(uid))
         return false;
-    const std::optional<Levels> levels = expandLevels(fields.field("levels"_k));
-    if (!levels)
-        return false;
 
     Ref<StaticData> record = uid.empty() ? lookUp(_storage->byId, *id) : lookUp(_storage->byUid, uid);
     if (!record || record->uid() != uid || !isOfType(*record, *_behaviour.type)) {
@@ -154,6 +151,10 @@ bool StaticClass::readRow(const Value& row, Storage& next) {
         record->_class = this;
         record->_uid = uid;
     }
+    const std::optional<Levels> levels = record->numbersItsLevels() ? expandLevels(fields.field("levels"_k)) : Levels();
+    if (!levels)
+        return false;
+
     record->_id = id.value_or(0);
     record->_visible = true;
     record->_values = row.table()->copy();

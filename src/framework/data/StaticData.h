@@ -72,6 +72,8 @@ public:
 protected:
     /// Runs when the row has been set, at the first load and at each refresh. All other sheets can be read by then.
     virtual void _update() {}
+    /// False for a class whose `levels` is a plain list, in which `level` is not the entry's own number.
+    virtual bool numbersItsLevels() const { return true; }
 
 private:
     friend class StaticClass;

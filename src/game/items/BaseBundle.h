@@ -13,6 +13,8 @@ public:
     struct Details {
         std::vector<Value> changed;
         std::vector<Value> unchanged;
+        /// Buildings for which the city has no room.
+        std::vector<Value> unbuilt;
     };
 
     /// The bundle of any kind with that uid, or null.

@@ -25,6 +25,17 @@ double BigNumber::toScalar() const {
     return static_cast<double>(scalar);
 }
 
+std::string BigNumber::toString() const {
+    std::string digits;
+    BigNumber rest = *this;
+    do {
+        const BigNumber tens = rest / 10;
+        digits.insert(digits.begin(), static_cast<char>('0' + (rest - tens * 10).limb(0)));
+        rest = tens;
+    } while (!rest._limbs.empty());
+    return digits;
+}
+
 BigNumber& BigNumber::operator+=(const BigNumber& other) {
     _limbs.resize(std::max(_limbs.size(), other._limbs.size()) + 1);
     std::uint64_t carry = 0;

@@ -2,6 +2,7 @@
 
 #include <compare>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace veldrane {
@@ -15,6 +16,8 @@ public:
 
     /// The nearest double.
     double toScalar() const;
+    /// Every decimal digit.
+    std::string toString() const;
 
     BigNumber& operator+=(const BigNumber& other);
     /// Stops at 0.

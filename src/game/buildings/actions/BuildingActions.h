@@ -34,6 +34,9 @@ constexpr bool AllowInstantBuild() {
     return true;
 }
 
+/// Leaves the pages for that scene; with an empty name, for the one that they were opened from.
+void ClosePages(std::string_view sceneName);
+
 /// Timed without costs, instant with them. Nothing happens while the queue is full or a resource is short.
 void Build(const BuildingContext& context, const CountMap& favor_costs = {},
            const std::function<void()>& build_custom_func = {});

@@ -64,8 +64,7 @@ private:
 
 std::array<std::vector<BuildingBundle::Grant>, BuildingBundle::kMaxLimit> BuildingBundle::levelsByGrantOrder() const {
     std::vector<Grant> grants;
-    // `level` is the level granted here, so the entries are read as the sheet has them and not as a run of levels.
-    for (const Fields& entry : LD_RawIPairs()) {
+    for (const Fields& entry : rows("levels"_k)) {
         grants.push_back({entry.text("grant_uid"_k), entry.integer("level"_k), entry.text("operation"_k),
                           entry.integer("build_count"_k), entry.number("priority"_k)});
     }

@@ -29,6 +29,10 @@ public:
     bool isUsable() const override;
     /// Each row has `name_text` and `to_lv_text`.
     Details getFormattedDetails(const SourceContext* source_context) const override;
+
+private:
+    /// An entry's `level` is the level that it grants.
+    bool numbersItsLevels() const override { return false; }
 };
 
 } // namespace veldrane

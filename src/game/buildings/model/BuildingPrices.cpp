@@ -22,7 +22,7 @@ CountMap priceOfMissingResources(const CountMap& costs) {
         const IDisplayable* currency = Currency::GetByUID(uid);
         const double missing = cost - City::current()->getResourceByUID(uid);
         if (currency && missing > 0)
-            Counts::accumulate(price, ItemCosts::GetFavorCostsForValue(currency->favor_type(), missing).costs);
+            Counts::accumulate(price, ItemCosts::GetFavorCostsForValue(currency->getFavorType(), missing).costs);
     }
     return price;
 }

@@ -4,7 +4,7 @@
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/city/City.h"
 #include "game/modes/caves/TreasureMaps.h"
-#include "platform/app/Clock.h"
+#include "platform/app/ServerTime.h"
 
 #include <algorithm>
 
@@ -40,8 +40,7 @@ const Condition* conditionNamed(std::string_view name) {
 } // namespace
 
 bool BuildingRewardGenerator::isUsable(double last_redeemed_time) const {
-    const double now = platform::Clock::GetInstance().getServerTime();
-    return last_redeemed_time + number("time_period"_k) < now && isSatisfied();
+    return last_redeemed_time + number("time_period"_k) < serverTime() && isSatisfied();
 }
 
 bool BuildingRewardGenerator::isSatisfied() const {

@@ -11,9 +11,9 @@
 #include "game/buildings/model/ProductionItem.h"
 #include "game/catalogue/FavorItem.h"
 #include "game/city/City.h"
-#include "game/city/SyncedUserVip.h"
+#include "game/city/empire/SyncedUserVip.h"
 #include "game/city/production/CityBuildingProduction.h"
-#include "platform/app/Clock.h"
+#include "platform/app/ServerTime.h"
 
 #include <algorithm>
 #include <cmath>
@@ -59,7 +59,7 @@ void startProduction(int slot, const BuildingLevel::Target& production) {
 } // namespace
 
 bool SyncedBuilding::HasFreeUpgrade(double baseFreeTime, double bonus, std::optional<double> ends) {
-    return ends && std::ceil(*ends - platform::Clock::GetInstance().getServerTime()) <= baseFreeTime + bonus;
+    return ends && std::ceil(*ends - serverTime()) <= baseFreeTime + bonus;
 }
 
 void SyncedBuilding::UseFreeSpeedup(NetCallback onCallback, NetErrorCallback onError, bool noQueue, int slot) {

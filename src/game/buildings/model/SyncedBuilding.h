@@ -4,6 +4,7 @@
 #include "framework/data/SyncedData.h"
 #include "framework/net/NetRequest.h"
 #include "game/buildings/model/BuildingLevel.h"
+#include "game/buildings/model/ConstructionJob.h"
 #include "game/city/production/CityBuildingQueue.h"
 
 namespace veldrane {
@@ -12,7 +13,7 @@ class Building;
 class City;
 
 /// One slot of a city as the server keeps it, keyed by city id and slot: what stands there, and what work is under way.
-class SyncedBuilding final : public SyncedRecord<SyncedBuilding>, public ModelOwner {
+class SyncedBuilding final : public SyncedRecord<SyncedBuilding>, public ModelOwner, public ConstructionJob {
 public:
     static constexpr std::string_view SyncServerName = "CityBuilding";
     static constexpr std::string_view ACTION_BUILD = "build";
@@ -32,10 +33,6 @@ public:
     struct UpgradeRequirements {
         bool met = false;
         std::vector<ResolvedRequirement> entries;
-    };
-    struct Help {
-        bool can_help = false;
-        int type = 0;
     };
 
     /// Whether what is left until `ends`, in whole seconds, lies within the free time.
@@ -64,8 +61,8 @@ public:
     int level() const { return getLevel(); }
     /// Empty when nothing runs.
     std::string action() const { return text("action"_k); }
-    std::optional<double> starts() const { return optionalNumber("starts"_k); }
-    std::optional<double> ends() const { return optionalNumber("ends"_k); }
+    std::optional<double> starts() const override { return optionalNumber("starts"_k); }
+    std::optional<double> ends() const override { return optionalNumber("ends"_k); }
     std::int64_t tile_id() const { return integer64("tile_id"_k); }
     /// The currency that it is set to make; empty for its level's first.
     std::string gen_uid() const { return text("gen_uid"_k); }
@@ -122,9 +119,9 @@ public:
     /// The tiers of the level being reached.
     std::vector<std::string> getItemSpeedupTiers() const;
     std::optional<std::string> getMaxSpeedupTier() const;
-    Help canHelp() const;
-    int speedupTarget() const { return slot(); }
-    std::string_view speedupType() const { return "Building"; }
+    Help canHelp() const override;
+    int speedupTarget() const override { return slot(); }
+    std::string_view speedupType() const override { return "Building"; }
     /// Whether a hero slot or a queue with that model key belongs to this building.
     bool isModelOwner(std::string_view model_key) const override;
 

@@ -1,5 +1,5 @@
 #include "base/Log.h"
-#include "framework/core/hooks/TutorialHooks.h"
+#include "game/tutorial/TutorialManager.h"
 #include "framework/data/SheetConstants.h"
 #include "framework/engine/Localizator.h"
 #include "framework/engine/audio/AudioEngine.h"
@@ -95,7 +95,7 @@ bool SyncedBuilding::_update(const Delta& what) {
 
 void SyncedBuilding::_onPrediction() {
     showToastForAction();
-    if (TutorialHooks& tutorial = TutorialHooks::GetInstance(); tutorial.isActive())
+    if (TutorialManager& tutorial = TutorialManager::GetInstance(); tutorial.isActive())
         tutorial.clearHighlightElement();
     NetController::GetInstance().netRequest({.controller = "city", .action = "noop", ._noqueue = true});
     SyncedData::_onPrediction();
@@ -137,7 +137,7 @@ bool SyncedBuilding::isStale(const Delta& what) const {
 }
 
 void SyncedBuilding::celebrateStrongholdLevel(int newLevel) const {
-    if (!TutorialHooks::GetInstance().isActive())
+    if (!TutorialManager::GetInstance().isActive())
         loadModal(BuildingPopups::kStrongholdLevelUp, {{"level", newLevel}});
     if (opensGraveyard(newLevel)) {
         constexpr std::string_view kTitle = "syncedata_stronghold_toast_title";

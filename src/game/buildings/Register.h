@@ -1,0 +1,7 @@
+#pragma once
+
+namespace veldrane::Buildings {
+
+void Register();
+
+} // namespace veldrane::Buildings

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string_view>
+
+/// The popups that building actions open, each with its parameters.
+namespace veldrane::BuildingPopups {
+
+/// `request_cancel`, a function.
+inline constexpr std::string_view kCancel = "build_twobtn_popup.rml";
+/// `slot`
+inline constexpr std::string_view kDemolish = "build_demolish_popup.rml";
+/// `building`: the record whose work fills the queue.
+inline constexpr std::string_view kQueueFull = "build_speedup_popup.rml";
+/// `level`
+inline constexpr std::string_view kStrongholdLevelUp = "build_stronghold_levelup_popup.rml";
+/// `title`, `desc`, `slot_id`, `location` and `requirements`.
+inline constexpr std::string_view kUnlockPlot = "unlock_plots_popup.rml";
+/// `slot`
+inline constexpr std::string_view kMultiUpgrade = "build_multi_upgrade_popup.rml";
+
+void Register();
+
+} // namespace veldrane::BuildingPopups

@@ -20,6 +20,8 @@ public:
         NOT_BUILT("CityScene::getRenderSlotById");
         return {};
     }
+    /// Redraws a slot from its building.
+    void updateSlot(int /*slotId*/) { NOT_BUILT("CityScene::updateSlot"); }
     /// Moves the camera over a slot.
     void highlightBuilding(int /*slotId*/, std::function<void()> /*onArrive*/ = {}, double /*speed*/ = 5) {
         NOT_BUILT("CityScene::highlightBuilding");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/NotBuilt.h"
 #include "base/Runtime.h"
 #include "framework/core/hooks/TutorialHooks.h"
 
@@ -12,6 +13,10 @@ public:
 
     static TutorialManager& getInstance() { return GetInstance(); }
     bool isActive() const { return TutorialHooks::GetInstance().isActive(); }
+    /// Without an id, whichever element is highlighted.
+    void clearHighlightElement(std::string_view /*elementId*/ = {}) {
+        NOT_BUILT("TutorialManager::clearHighlightElement");
+    }
 };
 
 } // namespace veldrane

@@ -12,4 +12,15 @@ inline Ref<SyncedData> PriorityMarchForCity(int /*cityId*/) {
     return {};
 }
 
+inline void ClearEffects() {
+    NOT_BUILT("Watchtower::ClearEffects");
+}
+inline void hide() {
+    NOT_BUILT("Watchtower::hide");
+}
+/// The watchtower building has changed.
+inline void ChangeWatchtower() {
+    NOT_BUILT("Watchtower::ChangeWatchtower");
+}
+
 } // namespace veldrane::Watchtower

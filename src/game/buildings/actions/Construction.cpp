@@ -157,8 +157,9 @@ void Build(const BuildingContext& context, const CountMap& favor_costs,
 
     const BuildingBase& kind = context.kind();
     const bool instant = !favor_costs.empty();
-    Value state = instant ? instantState(1)
-                          : timedState(SyncedBuilding::ACTION_BUILD, kind.getReducedBuildTime(context.sourceContext(), 1));
+    Value state = instant
+                      ? instantState(1)
+                      : timedState(SyncedBuilding::ACTION_BUILD, kind.getReducedBuildTime(context.sourceContext(), 1));
     state.set("building_id"_k, kind.id());
     state.set("level"_k, 1);
     const Expectation expected = context.expected(context.slotKey(), state);
@@ -194,7 +195,9 @@ void Upgrade(const BuildingContext& context, const CountMap& favor_costs, const 
 
     NetRequest request = context.get_upgrade_param();
     request.params.set("favor_costs_json"_k, Counts::toValue(favor_costs));
-    request._onError = [onError = callbacks.onError, expected, instant](const NetError&) { onError(expected, instant); };
+    request._onError = [onError = callbacks.onError, expected, instant](const NetError&) {
+        onError(expected, instant);
+    };
     if (instant) {
         request.callback = [context](const Value&) { context.hideProcessing(); };
         announceInstantUpgrade(context);

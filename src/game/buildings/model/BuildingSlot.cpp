@@ -12,6 +12,8 @@
 #include "game/modes/caves/EmpireCas.h"
 #include "game/rules/requirements/Requirements.h"
 
+#include <algorithm>
+
 namespace veldrane {
 
 namespace {

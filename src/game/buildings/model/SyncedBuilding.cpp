@@ -101,7 +101,9 @@ std::vector<std::string> SyncedBuilding::getSpeedupTypes() {
 }
 
 SyncedBuilding::TileCoords SyncedBuilding::GetTileCoords(std::int64_t tile_id) {
-    const auto part = [&](int index) { return static_cast<int>((tile_id >> (index * kTileFieldBits)) & kTileFieldMask); };
+    const auto part = [&](int index) {
+        return static_cast<int>((tile_id >> (index * kTileFieldBits)) & kTileFieldMask);
+    };
     return {part(0), part(1), part(2)};
 }
 

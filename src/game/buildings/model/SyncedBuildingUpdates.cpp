@@ -1,5 +1,4 @@
 #include "base/Log.h"
-#include "game/tutorial/TutorialManager.h"
 #include "framework/data/SheetConstants.h"
 #include "framework/engine/Localizator.h"
 #include "framework/engine/audio/AudioEngine.h"
@@ -12,9 +11,11 @@
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/buildings/popups/BuildingPopups.h"
 #include "game/city/City.h"
+#include "game/cityscene/CityScene.h"
 #include "game/hud/ToastsVariant.h"
 #include "game/military/heroes/EmpireHeroSlot.h"
 #include "game/social/chat/ChatNotifications.h"
+#include "game/tutorial/TutorialManager.h"
 #include "game/world/Watchtower.h"
 #include "platform/app/ZRNotificationCenter.h"
 
@@ -108,6 +109,8 @@ void SyncedBuilding::_delete() {
     deriveKind();
     if (const Ref<City> home = city())
         home->invalidateCaches();
+    if (const Ref<CityScene> scene = CityScene::GetInstance())
+        scene->updateSlot(_slot);
     endConstruction(false);
     SyncedData::_delete();
 }

@@ -1,7 +1,7 @@
 #include "framework/core/tasks/TaskScheduler.h"
 #include "framework/engine/Localizator.h"
 #include "framework/ui/views/PageView.h"
-#include "game/app/StorePopup.h"
+#include "game/app/GameUtils.h"
 #include "game/buildings/model/Building.h"
 #include "game/catalogue/FavorItem.h"
 #include "game/city/City.h"

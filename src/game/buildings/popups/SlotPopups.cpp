@@ -10,7 +10,6 @@
 #include "game/buildings/popups/BuildingPopups.h"
 #include "game/diagnostics/BIClientController.h"
 #include "game/items/EmpireInventory.h"
-#include "game/items/screens/SingleItemPopup.h"
 #include "game/store/FavorView.h"
 #include "game/store/PromotionController.h"
 
@@ -53,7 +52,8 @@ void loadGetItem(const StaticData& item) {
 
 /// What the texts call the slot: the building that comes with it, or else its kind of plot.
 std::string typeNameOf(const BuildingSlot& slot) {
-    return Building::GetLocalizedName(slot.auto_build_uid().value_or("")).value_or(localize(slot.location() + "_title"));
+    return Building::GetLocalizedName(slot.auto_build_uid().value_or(""))
+        .value_or(localize(slot.location() + "_title"));
 }
 
 std::string plotTitleOf(const BuildingSlot& slot) {
@@ -108,8 +108,8 @@ void offerUnlock(const BuildingSlot& slot, const StaticData& item, double count)
     addBanner(params, slot);
 
     const char* accept = mustBuy ? "get_item" : bringsBuilding ? "unlock_building_plot" : "unlock_plot";
-    if (const auto popup = PageView::LoadModal("single_item_popup", params)->view<SingleItemPopup>())
-        popup->specialSetButtons(localize(accept, values), mustBuy && bringsBuilding);
+    const Ref<ViewModel> popup = PageView::LoadModal("single_item_popup", params);
+    popup->call("specialSetButtons", localize(accept, values), mustBuy && bringsBuilding);
 }
 
 } // namespace

@@ -8,6 +8,16 @@ namespace veldrane {
 /// A city's troops of one kind, keyed by city id and unit id.
 class SyncedCityUnit final : public SyncedRecord<SyncedCityUnit> {
 public:
+    /// Whether any troops from the barracks are injured or being healed.
+    static bool hasInHospitalUnit() {
+        for (const Ref<SyncedCityUnit>& row : GetAll()) {
+            const bool isTroop = row->unit() && row->unit()->location() == Unit::Location::BARRACK;
+            if (isTroop && row->injured_count() + row->in_heal_count() > 0)
+                return true;
+        }
+        return false;
+    }
+
     int city_id() const { return keyInteger(0); }
     int unit_id() const { return _unitId; }
     /// Null when the sheet lacks it.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/NotBuilt.h"
 #include "game/buildings/model/BuildingBase.h"
 #include "game/rules/bonuses/NamedBonus.h"
 
@@ -27,6 +28,12 @@ namespace TileExpansionUtils {
 inline constexpr std::string_view EXCEED_TOTAL_LIMIT = "exceed_total_limit";
 inline constexpr std::string_view EXCEED_UID_LIMIT = "exceed_uid_limit";
 inline constexpr std::string_view EXCEED_TYPE_LIMIT = "exceed_type_limit";
+
+/// True when the queue of tile expansions is full, after offering a way out.
+inline bool ShowBuildQueuePopup() {
+    NOT_BUILT("TileExpansionUtils::ShowBuildQueuePopup");
+    return false;
+}
 } // namespace TileExpansionUtils
 
 } // namespace veldrane

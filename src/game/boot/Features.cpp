@@ -43,7 +43,6 @@ constexpr void (*kRegistrations[])() = {
     CityFeature::Register,
     EventsFeature::Register,
     ModesFeature::Register,
-    ItemsFeature::Register,
     Hud::Register,
 };
 // clang-format on

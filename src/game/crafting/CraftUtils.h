@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/NotBuilt.h"
-#include "framework/data/StaticData.h"
+#include "game/crafting/CraftDefinitions.h"
 
 namespace veldrane::CraftUtils {
 
@@ -14,6 +14,10 @@ inline std::string qualityBackgroundForResource(const StaticData* /*resource*/) 
 inline std::string GetCraftBackground(const StaticData& /*record*/) {
     NOT_BUILT("CraftUtils::GetCraftBackground");
     return {};
+}
+
+inline bool IsEquipmentUid(std::string_view uid) {
+    return CraftRecipe::GetByUID(uid) || CraftCore::GetByUID(uid);
 }
 
 } // namespace veldrane::CraftUtils

@@ -11,7 +11,8 @@ public:
     /// `kind` is one of the `kIs…` numbers of GameEvents.
     static Ref<GameEventSolo> GetFirstVisibleEvent(int kind) {
         for (const Ref<GameEventSolo>& event : GetAll()) {
-            if (event->integer("type"_k) == kind && event->visible_ts() <= serverTime() && serverTime() < event->end_ts())
+            if (event->integer("type"_k) == kind && event->visible_ts() <= serverTime() &&
+                serverTime() < event->end_ts())
                 return event;
         }
         return {};

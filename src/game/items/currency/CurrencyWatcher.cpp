@@ -51,8 +51,9 @@ Ref<PipeHub> CurrencyWatcherSource() {
         chain<EmpireMarket>([](const auto& market) { return balanceOf(LegacyCurrency::CREDIT, market.credit()); }),
         chain<Empire>([](const auto& empire) { return balanceOf(LegacyCurrency::LOYALTY, empire.loyalty()); }),
         chain<EmpireInventory>([](const auto& held) { return balanceOf(held.getDefinition(), held.item_count()); }),
-        {make<FavorSource>(),
-         make<Pipe>(IPipe::Mapping([](const Value& favor) { return balanceOf(LegacyCurrency::FAVOR, favor.number()); }))},
+        {make<FavorSource>(), make<Pipe>(IPipe::Mapping([](const Value& favor) {
+             return balanceOf(LegacyCurrency::FAVOR, favor.number());
+         }))},
         chain<UserRechargableCurrency>([](const auto& held) {
             return balanceOf(RechargableCurrency::Get(held.recharge_curr_id()), held.getCount());
         }),

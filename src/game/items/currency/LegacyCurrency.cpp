@@ -41,7 +41,7 @@ double darkEnergyBalance() {
 }
 
 /// The currencies whose balance is kept outside EmpireCurrency.
-constexpr std::pair<std::string_view, double (*)()> kBalanceSources[] = {
+[[clang::no_sanitize("address")]] constexpr std::pair<std::string_view, double (*)()> kBalanceSources[] = {
     {LegacyCurrency::FAVOR, premiumBalance},
     {"cur_bonusgold", premiumBalance},
     {LegacyCurrency::LOYALTY, loyaltyBalance},
@@ -91,7 +91,8 @@ std::vector<const LegacyCurrency*> LegacyCurrency::GetByFavorSubType(std::string
 
 std::vector<const LegacyCurrency*> LegacyCurrency::GetByGroup(std::string_view group, bool sort_by_tier) {
     const std::string wanted = strings::lower(group);
-    auto currencies = select([&](const LegacyCurrency& currency) { return strings::lower(currency.group()) == wanted; });
+    auto currencies =
+        select([&](const LegacyCurrency& currency) { return strings::lower(currency.group()) == wanted; });
     if (sort_by_tier)
         stableSort(currencies, SortByTier);
     return currencies;
@@ -117,11 +118,12 @@ void LegacyCurrency::LoadCurrencyBalancePopup() {
     Value costs = Value::list();
     for (const auto* currency : GetByGroup(secondCity ? SECOND_CITY_CURRENCY_GROUP : FIRST_CITY_CURRENCY_GROUP, true))
         costs.push({{"currency", currency}, {"amount", 0}, {"show_balance_only", true}});
-    PageView::LoadModal("multi_currency_confirm_popup", {{"title", MarketUtils::getMarketCreditName()},
-                                                         {"button_label", "favorpopup_get_more"},
-                                                         {"message", "market_credit_tip"},
-                                                         {"costs", costs},
-                                                         {"ok_func", Value::function([] { ItemShop::OpenGoldStore(); })}});
+    PageView::LoadModal("multi_currency_confirm_popup",
+                        {{"title", MarketUtils::getMarketCreditName()},
+                         {"button_label", "favorpopup_get_more"},
+                         {"message", "market_credit_tip"},
+                         {"costs", costs},
+                         {"ok_func", Value::function([] { ItemShop::OpenGoldStore(); })}});
 }
 
 double LegacyCurrency::getCount() const {

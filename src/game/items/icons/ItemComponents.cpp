@@ -45,7 +45,8 @@ std::optional<std::string> ComItemTitle::GetTitle(std::string_view uid, std::opt
 
 void ComItemTitle::onUpdate() {
     const Value args = getArgs();
-    if (const auto title = GetTitle(args["uid"_k].text(), args["quality"_k].optionalInteger(), args["count"_k].number()))
+    if (const auto title =
+            GetTitle(args["uid"_k].text(), args["quality"_k].optionalInteger(), args["count"_k].number()))
         bindChildren({{"title", title}});
 }
 

@@ -54,8 +54,9 @@ Markup addOnImages(const TemplateData& data, std::string_view specialClass = {})
 Markup valueImages(const StaticData& item, const ItemDenominationSettings& rule) {
     Markup images;
     const auto add = [&](char character) {
-        images += image("num_" + rule.digitClass() + " " + rule.tint_color(),
-                        formatText("pi_numbers_%s_%s.png", rule.display_color(), ItemDenomUtils::GetCharacterKey(character)));
+        images +=
+            image("num_" + rule.digitClass() + " " + rule.tint_color(),
+                  formatText("pi_numbers_%s_%s.png", rule.display_color(), ItemDenomUtils::GetCharacterKey(character)));
     };
     for (const char character : ItemDenomUtils::GetDisplayValue(item, rule))
         add(character);
@@ -98,7 +99,8 @@ Markup GenerateRMLByData(const StaticData* item, Background background, double q
         return GenerateRMLNoData({}, quantity);
 
     const TemplateData layers = ItemDenomUtils::GetIconTemplateData(*item);
-    Icon icon{.picture = ItemDenomUtils::GetImageData(layers, *item), .quantity = quantity, .addOns = addOnImages(layers)};
+    Icon icon{
+        .picture = ItemDenomUtils::GetImageData(layers, *item), .quantity = quantity, .addOns = addOnImages(layers)};
     if (background != NO_BG) {
         const Image backdrop = ItemDenomUtils::GetBackgroundData(layers, *item, quality);
         icon.background = image(backdrop.img_class, backdrop.img_name);

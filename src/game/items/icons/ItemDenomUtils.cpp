@@ -138,14 +138,10 @@ bool IsTimeSetting(const ItemDenominationSettings& setting) {
 
 std::string GetCharacterKey(char character) {
     switch (character) {
-    case '.':
-        return "period";
-    case ',':
-        return "comma";
-    case '%':
-        return "percent";
-    default:
-        return {character};
+    case '.': return "period";
+    case ',': return "comma";
+    case '%': return "percent";
+    default: return {character};
     }
 }
 

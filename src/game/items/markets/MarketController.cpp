@@ -11,8 +11,8 @@
 #include "game/events/GameEvents.h"
 #include "game/items/markets/MarketPage.h"
 #include "game/items/markets/MarketUtils.h"
-#include "platform/app/ServerTime.h"
 #include "platform/app/NotificationNames.h"
+#include "platform/app/ServerTime.h"
 
 #include <cmath>
 
@@ -21,7 +21,8 @@ namespace veldrane {
 namespace {
 
 std::string marketKey(const Fields& source, Key idField) {
-    return source.has(idField) ? SyncedData::MakeKey(source.integer("province_id"_k), source.integer(idField)) : "empty";
+    return source.has(idField) ? SyncedData::MakeKey(source.integer("province_id"_k), source.integer(idField))
+                               : "empty";
 }
 
 std::string tileKey(const Fields& tile, Key idField) {
@@ -33,18 +34,20 @@ void post(std::string_view notification, const Value& values = {}) {
 }
 
 void sendUnqueued(std::string controller, std::string action, Value params) {
-    NetController::GetInstance().netRequest(
-        {.controller = std::move(controller), .action = std::move(action), .params = std::move(params), ._noqueue = true});
+    NetController::GetInstance().netRequest({.controller = std::move(controller),
+                                             .action = std::move(action),
+                                             .params = std::move(params),
+                                             ._noqueue = true});
 }
 
 void pushPurchaseToast(const FavorItem& item, double count) {
-    Toasts::pushToastWithOptions(
-        {.unlocalized_title = "toasts_purchase_title",
-         .content = {"toasts_purchase_description", {{"purchase_quantity", count}, {"item_name", item.localizedName()}}},
-         .image_name = item.getImage(),
-         .sound = Sounds::itemBuy,
-         .background = item.text("background"_k),
-         .item_uid = item.uid()});
+    Toasts::pushToastWithOptions({.unlocalized_title = "toasts_purchase_title",
+                                  .content = {"toasts_purchase_description",
+                                              {{"purchase_quantity", count}, {"item_name", item.localizedName()}}},
+                                  .image_name = item.getImage(),
+                                  .sound = Sounds::itemBuy,
+                                  .background = item.text("background"_k),
+                                  .item_uid = item.uid()});
 }
 
 } // namespace
@@ -52,10 +55,10 @@ void pushPurchaseToast(const FavorItem& item, double count) {
 MarketController::MarketController() {
     for (const char* event : {EVENT_MARKET_CATALOG_UPDATE, EVENT_MARKET_INVENTORY_UPDATE,
                               EVENT_MARKET_INVENTORY_ITEM_UPDATE, EVENT_MARKET_GENERAL_UPDATE}) {
-        _observers +=
-            RTE::addObserver(event, [this](const std::string& node, const Value& payload) { processRTE(node, payload); });
+        _observers += RTE::addObserver(
+            event, [this](const std::string& node, const Value& payload) { processRTE(node, payload); });
     }
-    _observers += ZRNotificationCenter::GetInstance().addObserver(platform::kApplicationForeground,
+    _observers += ZRNotificationCenter::GetInstance().addObserver(platform::notifications::kApplicationForeground,
                                                                   [this] { onApplicationForeground(); });
 }
 
@@ -101,7 +104,8 @@ void MarketController::processMarketInventoryItemUpdate(const Value& payload) {
         if (item->def->id() == id)
             item->remaining_count = entry.number("remaining_count"_k);
     }
-    post(NOTIF_MARKET_INVENTORY_ITEM_UPDATE, {{"item_id", id}, {"remaining_count", entry.integer64("remaining_count"_k)}});
+    post(NOTIF_MARKET_INVENTORY_ITEM_UPDATE,
+         {{"item_id", id}, {"remaining_count", entry.integer64("remaining_count"_k)}});
 }
 
 void MarketController::processMarketGeneralUpdate(const Value& payload) {

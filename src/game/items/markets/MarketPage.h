@@ -13,7 +13,8 @@ public:
     using Purchase = std::function<void(const MarketStoreData::AcceptedPrice&)>;
 
     /// Shows the price, and then calls one of the two.
-    virtual void showPriceChangePopup(const ItemCellRecord& record, Purchase purchase, std::function<void()> cancel) = 0;
+    virtual void showPriceChangePopup(const ItemCellRecord& record, Purchase purchase,
+                                      std::function<void()> cancel) = 0;
     /// Offers the item again if the server has answered with another price.
     virtual void processPurchaseResponse(const Value& response, Purchase purchase, const ItemCellRecord& record) = 0;
 

@@ -126,10 +126,16 @@ void followChanges(Call& call) {
 void foundCity(Call& call) {
     const int userId = call.player.id();
     call.player.set("empire", "1",
-                    {{"id", 1}, {"empire_id", 1}, {"user_id", userId}, {"name", "Base." + std::to_string(userId)},
-                     {"home_province_id", kHomeProvince}, {"home_province_ts", call.now}});
+                    {{"id", 1},
+                     {"empire_id", 1},
+                     {"user_id", userId},
+                     {"name", "Base." + std::to_string(userId)},
+                     {"home_province_id", kHomeProvince},
+                     {"home_province_ts", call.now}});
     call.player.set("city", kCityKey,
-                    {{"name", "Ashford"}, {"state", 1}, {"last_catchup_ts", call.now},
+                    {{"name", "Ashford"},
+                     {"state", 1},
+                     {"last_catchup_ts", call.now},
                      {"map", {{"province_id", kHomeProvince}, {"chunk_id", 1}, {"tile_id", userId}}}});
     call.player.set("stats", "1", {{"login_count", 0}, {"first_alliance_id", 0}});
     for (const Value& currency : call.content.sheet("Currency").items())
@@ -157,7 +163,8 @@ void credit(Call& call, const Value& amounts) {
 void charge(Call& call, const Value& costs) {
     catchUp(call);
     for (const auto& [uid, cost] : costs.fields()) {
-        require(storedBalance(call, uid) >= cost.number(), uid == kFavorUid ? "not_enough_favor" : "not_enough_resources");
+        require(storedBalance(call, uid) >= cost.number(),
+                uid == kFavorUid ? "not_enough_favor" : "not_enough_resources");
         addToBalance(call, uid, -cost.number());
     }
 }
@@ -171,8 +178,9 @@ void startBuff(Call& call, const std::string& buffUid, double seconds) {
         }
         return false;
     });
-    call.player.set("citybuff", inCity(buff),
-                    {{"buff_id", buff["id"]}, {"status", 1}, {"start_time", call.now}, {"end_time", call.now + seconds}});
+    call.player.set(
+        "citybuff", inCity(buff),
+        {{"buff_id", buff["id"]}, {"status", 1}, {"start_time", call.now}, {"end_time", call.now + seconds}});
     followChanges(call);
 }
 

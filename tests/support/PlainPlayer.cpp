@@ -32,7 +32,8 @@ void syncPlainPlayer(double ofEachResource) {
 }
 
 void syncResource(std::string_view currencyUid, double amount) {
-    syncRecord("CityResource", SyncedData::MakeKey(kCityId, idOf(currencyUid)), {{"amount", amount * CityResource::kAmountScale}});
+    syncRecord("CityResource", SyncedData::MakeKey(kCityId, idOf(currencyUid)),
+               {{"amount", amount * CityResource::kAmountScale}});
 }
 
 void syncBuilding(int slot, std::string_view uid, int level, const Value& moreFields) {

@@ -9,17 +9,19 @@
 #include "game/app/GameOptions.h"
 #include "game/boot/UlvStaticData.h"
 #include "game/boot/UlvSyncedData.h"
+#include "game/buildings/Register.h"
+#include "game/catalogue/Register.h"
 #include "game/city/Register.h"
 #include "game/crafting/Register.h"
 #include "game/events/Register.h"
 #include "game/hud/Register.h"
-#include "game/military/Register.h"
-#include "game/research/Register.h"
 #include "game/items/Register.h"
+#include "game/military/Register.h"
 #include "game/modes/Register.h"
+#include "game/research/Register.h"
 #include "game/rules/Register.h"
-#include "game/world/Register.h"
 #include "game/skills/Register.h"
+#include "game/world/Register.h"
 
 namespace veldrane::Features {
 
@@ -41,6 +43,9 @@ constexpr void (*kRegistrations[])() = {
     CraftingFeature::Register,
     Rendering::Register,
     CityFeature::Register,
+    Buildings::Register,
+    ItemsFeature::Register,
+    Catalogue::Register,
     EventsFeature::Register,
     ModesFeature::Register,
     Hud::Register,

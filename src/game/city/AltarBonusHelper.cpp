@@ -50,7 +50,8 @@ double GetExtraCityBonus(std::string_view bonus, double accumulated, bool forceC
 
 double GetExtraBuffBonus(std::string_view bonus, const CountMap& benefit) {
     const AltarBonuses* altar = find(bonus);
-    return altar ? collections::valueOr(benefit, altar->add) + collections::valueOr(benefit, altar->conditional_add) : 0;
+    return altar ? collections::valueOr(benefit, altar->add) + collections::valueOr(benefit, altar->conditional_add)
+                 : 0;
 }
 
 } // namespace veldrane::AltarBonusHelper

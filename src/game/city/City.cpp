@@ -24,8 +24,8 @@ namespace {
 constexpr std::string_view kInvasionFeature = "CityInvasionFeature";
 
 /// The classes on which income, caps and upkeep depend.
-constexpr std::string_view kBonusInputs[] = {"AllianceBonus", "ProvinceBonus", "EmpireBonus", "CityBonus", "HeroBonus",
-                                             "SyncedCityUnit", "ArmyUnit", "SyncedBuilding"};
+constexpr std::string_view kBonusInputs[] = {"AllianceBonus", "ProvinceBonus",  "EmpireBonus", "CityBonus",
+                                             "HeroBonus",     "SyncedCityUnit", "ArmyUnit",    "SyncedBuilding"};
 
 /// One of a city's rates, as a table by resource name.
 class RateView final : public Object {
@@ -127,7 +127,8 @@ std::optional<TileLocation> City::map() const {
 }
 
 double City::getPower() const {
-    return powerIn<ArmyUnit>(id()) + powerIn<SyncedCityUnit>(id()) + powerIn<SyncedBuilding>(id()) + powerIn<Hero>(id());
+    return powerIn<ArmyUnit>(id()) + powerIn<SyncedCityUnit>(id()) + powerIn<SyncedBuilding>(id()) +
+           powerIn<Hero>(id());
 }
 
 bool City::isInvaded() const {
@@ -141,8 +142,10 @@ bool City::isBesieged() const {
 }
 
 double City::getBesiegedTime() const {
-    const double breach = invasionPhase("breach_duration", "BREACH_TIME_DURATION", DEFAULT_BREACH_TIME, MIN_BREACH_TIME_DURATION);
-    const double besiege = invasionPhase("besiege_duration", "BESIEGE_TIME_DURATION", DEFAULT_BESIEGE_TIME, MIN_BESIEGE_TIME_DURATION);
+    const double breach =
+        invasionPhase("breach_duration", "BREACH_TIME_DURATION", DEFAULT_BREACH_TIME, MIN_BREACH_TIME_DURATION);
+    const double besiege =
+        invasionPhase("besiege_duration", "BESIEGE_TIME_DURATION", DEFAULT_BESIEGE_TIME, MIN_BESIEGE_TIME_DURATION);
     return getNextInvasionTime() - std::max(breach - besiege, MIN_BREACH_TIME_DURATION - MIN_BESIEGE_TIME_DURATION);
 }
 

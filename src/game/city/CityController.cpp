@@ -26,7 +26,8 @@ Promise<> CityController::TrainUnits(const Training& training, RequestOwner owne
 
 Promise<> CityController::AddHeroDefendingSlot(const SlottedHeroes& heroes, RequestOwner owner) {
     return WaitRequest("update_hero_defending_slot",
-                       {{"hero_slot_ids_to_hero_ids", HeroSlot::GetJsonHeroSlotIdsToHeroIds(heroes)}}, std::move(owner));
+                       {{"hero_slot_ids_to_hero_ids", HeroSlot::GetJsonHeroSlotIdsToHeroIds(heroes)}},
+                       std::move(owner));
 }
 
 Promise<> CityController::SendLineupReinforcementBack(int armyId, RequestOwner owner) {

@@ -46,18 +46,14 @@ std::string_view wonderColumn(const Ref<Province>& province) {
 /// The column of a deployment group that names its bonus for marches to that tile.
 std::string_view bonusColumnFor(const WorldMapTileData& tile) {
     switch (tile.overlay()) {
-    case WorldMapTileObject::kObjectCity:
-        return "ms_city";
-    case WorldMapTileObject::kObjectPveCity:
-        return "ms_pve_city";
-    case WorldMapTileObject::kObjectWonder:
-        return wonderColumn(Province::getProvinceInfo(tile.location().province_id));
+    case WorldMapTileObject::kObjectCity: return "ms_city";
+    case WorldMapTileObject::kObjectPveCity: return "ms_pve_city";
+    case WorldMapTileObject::kObjectWonder: return wonderColumn(Province::getProvinceInfo(tile.location().province_id));
     case WorldMapTileObject::kObjectRuinControlPoint:
         if (tile.ruin_type() == RuinTypes::SHRINE.VALUE)
             return "ms_shrine";
         return tile.ruin_type() == RuinTypes::VASSAL.VALUE ? "ms_vassal" : "";
-    default:
-        return {};
+    default: return {};
     }
 }
 
@@ -103,7 +99,8 @@ double City::getMarchMaxWithBonusColumn(std::string_view deploymentGroup, const 
         return 0;
     const bool heroesCount = GameFeatureProvince::isActive("SelectedHeroesAffectMarchSize");
     const HeroesSourceContext source = contextOf(heroesCount ? heroes : currentHero(), *this);
-    const double size = std::floor(source.getBonusValue(group->ms_base()) * (1 + source.getBonusValue(group->ms_bonus())));
+    const double size =
+        std::floor(source.getBonusValue(group->ms_base()) * (1 + source.getBonusValue(group->ms_bonus())));
     const std::optional<std::string> extra = group->nonEmptyText(bonusColumn);
     return extra ? size + source.getBonusValue(*extra) : size;
 }

@@ -75,7 +75,8 @@ void City::openAcademy(std::string_view researchCategoryUid) const {
     if (finishedCountForBuilding("building_c_urban_academy") > 0)
         Research::LinkToResearchPage(HeroesSourceContext({Hero::current()}, Get(id())), researchCategoryUid);
     else
-        CommonPopups::Error({.title = "more_requirement_academy_title", .description = "more_requirement_academy_content"});
+        CommonPopups::Error(
+            {.title = "more_requirement_academy_title", .description = "more_requirement_academy_content"});
 }
 
 bool City::UseResearchQueueItem() {

@@ -42,8 +42,9 @@ constexpr const char* kMarchMaintenance = "EVENT_MARCH_MAINTENANCE";
 constexpr const char* kReceivedNotice = "EVENT_EMPIRE_RECEIVED_NOTICE";
 constexpr const char* kRelocated = "EVENT_RELOCATED";
 
-constexpr std::string_view kPowerContributors[] = {"AllianceResearch", "ArmyUnit", "SyncedCityUnit", "SyncedBuilding",
-                                                   "EmpireQuest", "EmpireResearch", "Hero", "SyncedBeastUnit"};
+constexpr std::string_view kPowerContributors[] = {
+    "AllianceResearch", "ArmyUnit",       "SyncedCityUnit", "SyncedBuilding",
+    "EmpireQuest",      "EmpireResearch", "Hero",           "SyncedBeastUnit"};
 
 template <class... Records> double powerOf() {
     return (collections::sum(Records::GetAll(), &Records::getPower) + ...);
@@ -96,7 +97,8 @@ void Empire::processRTE(std::string_view node, const Value& payload) {
     else if (node == kReceivedNotice)
         EventReceipt::receive(payload);
     else if (node == kMarchMaintenance)
-        CommonPopups::Error({.title = "error_title", .description = payload["description"_k].text("march_down_for_maintenance")});
+        CommonPopups::Error(
+            {.title = "error_title", .description = payload["description"_k].text("march_down_for_maintenance")});
     else if (node == kRelocated)
         CommonPopups::Ok({.title = "language_relocated_title", .description = "language_relocated_description"});
 }
@@ -209,7 +211,8 @@ Ref<EmpireStats> Empire::getStatsObject() const {
 
 Fields Empire::getStats() const {
     const Value all = Value::map();
-    for (const Ref<StatsRecord>& stats : std::initializer_list<Ref<StatsRecord>>{getStatsObject(), EmpireCombatStats::Get()}) {
+    for (const Ref<StatsRecord>& stats :
+         std::initializer_list<Ref<StatsRecord>>{getStatsObject(), EmpireCombatStats::Get()}) {
         if (stats)
             all.table()->merge(*stats->values().table());
     }

@@ -50,8 +50,10 @@ bool Empire::isDuke() const {
 }
 
 bool Empire::isConquerorForWonder() const {
-    for (const int provinceId : ProvinceTitle::getAllProvinceIDsByRulerCategories(ProvinceTitle::CATEGORIES_CONQUEROR)) {
-        if (const Ref<Province> province = Province::getProvinceInfo(provinceId); !province || !province->isBattleArena())
+    for (const int provinceId :
+         ProvinceTitle::getAllProvinceIDsByRulerCategories(ProvinceTitle::CATEGORIES_CONQUEROR)) {
+        if (const Ref<Province> province = Province::getProvinceInfo(provinceId);
+            !province || !province->isBattleArena())
             return true;
     }
     return false;

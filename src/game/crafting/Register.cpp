@@ -2,9 +2,9 @@
 
 #include "game/crafting/BattleGear.h"
 #include "game/crafting/CraftItemQuality.h"
+#include "game/crafting/CraftVial.h"
 #include "game/crafting/EmpireCraftItem.h"
 #include "game/crafting/EmpireCraftResource.h"
-#include "game/crafting/CraftVial.h"
 #include "game/crafting/SyncedCrafting.h"
 
 namespace veldrane::CraftingFeature {

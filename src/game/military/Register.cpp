@@ -1,6 +1,7 @@
 #include "game/military/Register.h"
 
 #include "game/military/heroes/CapturedHero.h"
+#include "game/military/heroes/EmpireHeroSlot.h"
 #include "game/military/heroes/Hero.h"
 #include "game/military/heroes/HeroSlot.h"
 #include "game/military/heroes/SyncedBeastUnit.h"
@@ -22,6 +23,7 @@ void Register() {
 
     HeroSlot::Subclass();
     Hero::_subclass();
+    EmpireHeroSlot::_subclass();
     CapturedHero::_subclass();
     SyncedBeastUnit::_subclass();
 

@@ -1,11 +1,14 @@
 #include "game/modes/Register.h"
 
 #include "game/modes/caves/EmpireDungeon.h"
+#include "game/modes/caves/TreasureMaps.h"
 
 namespace veldrane::ModesFeature {
 
 void Register() {
     EmpireDungeon::_subclass();
+    EmpireTreasureMap::_subclass();
+    TreasureMapItem::Subclass();
 }
 
 } // namespace veldrane::ModesFeature

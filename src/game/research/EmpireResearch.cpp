@@ -6,7 +6,8 @@
 namespace veldrane {
 
 std::vector<Ref<EmpireResearch>> EmpireResearch::GetActive() {
-    return collections::filter_values(GetAll(), [](const Ref<EmpireResearch>& each) { return each->ends() > serverTime(); });
+    return collections::filter_values(GetAll(),
+                                      [](const Ref<EmpireResearch>& each) { return each->ends() > serverTime(); });
 }
 
 } // namespace veldrane

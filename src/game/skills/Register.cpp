@@ -1,8 +1,8 @@
 #include "game/skills/Register.h"
 
 #include "game/skills/BoundSkills.h"
-#include "game/skills/SkillCategories.h"
 #include "game/skills/PlayerSkillCategory.h"
+#include "game/skills/SkillCategories.h"
 
 namespace veldrane::SkillsFeature {
 

@@ -6,7 +6,7 @@
 namespace veldrane {
 class CityBuildingViewModel;
 class SyncedBuilding;
-}
+} // namespace veldrane
 
 namespace veldrane::BuildingDocuments {
 

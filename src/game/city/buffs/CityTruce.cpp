@@ -67,7 +67,8 @@ std::optional<CountMap> CityTruceCost::GetCostFor(int hours, int tier) {
     if (const double minutes = std::ceil((covered * kHour - remaining) / 60); minutes > 0)
         Counts::accumulate(total, divided(Counts::multiplied(_GetCostFor(covered - 1, *prices), minutes), 60));
 
-    const std::string reduction = "tier_" + std::to_string(tier) + std::string(CityTruce::TIER_COST_REDUCTION_MULTI_POSTFIX);
+    const std::string reduction =
+        "tier_" + std::to_string(tier) + std::string(CityTruce::TIER_COST_REDUCTION_MULTI_POSTFIX);
     return divided(total, 1 + City::current()->getBonusValue(reduction));
 }
 
@@ -76,7 +77,8 @@ TruceCurrencies CityTruceCost::GetAllPossibleCosts(int tier) {
     const CityTruceCost* prices = GetCurrentTruceInfo(tier);
     if (!prices)
         return currencies;
-    for (const Key column : {"activation_cost"_k, "extension_cost"_k, "low_range_cost"_k, "mid_range_cost"_k, "high_range_cost"_k}) {
+    for (const Key column :
+         {"activation_cost"_k, "extension_cost"_k, "low_range_cost"_k, "mid_range_cost"_k, "high_range_cost"_k}) {
         for (const auto& [uid, amount] : prices->counts(column)) {
             if (amount == 0)
                 continue;

@@ -46,7 +46,8 @@ bool showAlert(State& state) {
         if (onClose)
             onClose();
     });
-    state.alertPopup = PageView::LoadPopup("invasion_alert", {{"reclaimed", alert.reclaimed}, {"on_close_callback", Value::function(closed)}});
+    state.alertPopup = PageView::LoadPopup(
+        "invasion_alert", {{"reclaimed", alert.reclaimed}, {"on_close_callback", Value::function(closed)}});
     if (IsShowing())
         return true;
     state.waitingAlert = std::move(alert);

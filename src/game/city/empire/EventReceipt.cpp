@@ -32,20 +32,11 @@ void endTurnUnless(const Ref<rml::Document>& opened) {
 /// Returns whether there is a popup for that kind which ends the notice's turn.
 bool show(int kind) {
     switch (kind) {
-    case kEventKickedOutFromWonder:
-        showKickedOutFromWonderNotice();
-        return true;
-    case kEventKickedOutFromTimeOut:
-        showKickedOutFromTimeOutNotice();
-        return true;
-    case kEventKickedOutFromBuff:
-        showKickedOutFromBuffNotice();
-        return true;
-    case kEventRelocatedFromWallZeroHealth:
-        CityWallController::GetInstance().tryShowRelocatedPopup();
-        return false;
-    default:
-        return false;
+    case kEventKickedOutFromWonder: showKickedOutFromWonderNotice(); return true;
+    case kEventKickedOutFromTimeOut: showKickedOutFromTimeOutNotice(); return true;
+    case kEventKickedOutFromBuff: showKickedOutFromBuffNotice(); return true;
+    case kEventRelocatedFromWallZeroHealth: CityWallController::GetInstance().tryShowRelocatedPopup(); return false;
+    default: return false;
     }
 }
 

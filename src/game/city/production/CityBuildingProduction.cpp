@@ -35,8 +35,9 @@ void pushCollectedToasts(const CountMap& collected, const DisplayText& descripti
     constexpr std::string_view kTitle = "item_collected_toast_title";
     for (const auto& [uid, count] : collected) {
         if (const StaticData* item = StaticData::FetchByUID(uid))
-            Toasts::pushToastWithTitle(kTitle, {kTitle, {{"collected_name", nameOf(uid)}, {"collected_count", comma_format(count)}}},
-                                       description, item->getImage(), Sounds::itemUse);
+            Toasts::pushToastWithTitle(
+                kTitle, {kTitle, {{"collected_name", nameOf(uid)}, {"collected_count", comma_format(count)}}},
+                description, item->getImage(), Sounds::itemUse);
     }
 }
 

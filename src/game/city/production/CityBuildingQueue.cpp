@@ -48,7 +48,8 @@ bool CityBuildingQueue::CanUseQueue(const City& city, int slotId, std::string_vi
     return (buildingType.empty() || kind->type() == buildingType) && !Get(city.id(), kind->id());
 }
 
-std::vector<Ref<SyncedBuilding>> CityBuildingQueue::GetFreeCityBuildings(const City& city, std::string_view buildingType) {
+std::vector<Ref<SyncedBuilding>> CityBuildingQueue::GetFreeCityBuildings(const City& city,
+                                                                         std::string_view buildingType) {
     return collections::filter_values(SyncedBuilding::GetAll(), [&](const Ref<SyncedBuilding>& building) {
         return building->city_id() == city.id() && CanUseQueue(city, building->slot(), buildingType);
     });

@@ -13,7 +13,8 @@ namespace {
 bool isConcurrent(const Ref<City>& city, int location) {
     const bool isAllowed =
         (location == CertificateDeposit::kTreasury && GameFeatureProvince::isActive("TreasuryConcurrentFeature")) ||
-        (location == CertificateDeposit::kSpeedupTreasury && GameFeatureProvince::isActive("SpeedUpTreasuryConcurrentFeature"));
+        (location == CertificateDeposit::kSpeedupTreasury &&
+         GameFeatureProvince::isActive("SpeedUpTreasuryConcurrentFeature"));
     return isAllowed && !CityInvestment::GetForCity(city, location);
 }
 
@@ -24,11 +25,13 @@ bool Investment::isFinished() const {
 }
 
 Ref<CityInvestment> CityInvestment::GetForCity(const Ref<City>& city, std::optional<int> location) {
-    const Ref<CityInvestment> found = city ? Get(city->id(), location.value_or(CertificateDeposit::kTreasury)) : nullptr;
+    const Ref<CityInvestment> found =
+        city ? Get(city->id(), location.value_or(CertificateDeposit::kTreasury)) : nullptr;
     return found && !found->isDeleted() ? found : nullptr;
 }
 
-Ref<CityInvestmentConcurrentTimer> CityInvestmentConcurrentTimer::GetForCity(const Ref<City>& city, std::optional<int> location, int cdId) {
+Ref<CityInvestmentConcurrentTimer> CityInvestmentConcurrentTimer::GetForCity(const Ref<City>& city,
+                                                                             std::optional<int> location, int cdId) {
     return city ? Get(city->id(), location.value_or(CertificateDeposit::kTreasury), cdId) : nullptr;
 }
 

@@ -29,7 +29,10 @@ private:
 class BannerMessagePopup final : public Notice {
 public:
     static ViewDeclaration Elements() {
-        return {{"title", MVC::TEXT, MVC::STATE("error_state")}, {"banner", MVC::IMAGE}, {"description", MVC::TEXT}, {"ok", MVC::TEXT}};
+        return {{"title", MVC::TEXT, MVC::STATE("error_state")},
+                {"banner", MVC::IMAGE},
+                {"description", MVC::TEXT},
+                {"ok", MVC::TEXT}};
     }
 
 private:

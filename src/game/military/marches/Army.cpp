@@ -11,7 +11,8 @@ bool Army::canPreventTruce() const {
 }
 
 bool Army::isDefensiveArmy(const City& city) const {
-    const TileLocation destination{integer("dest_province_id"_k), integer("dest_chunk_id"_k), integer("dest_tile_id"_k)};
+    const TileLocation destination{integer("dest_province_id"_k), integer("dest_chunk_id"_k),
+                                   integer("dest_tile_id"_k)};
     return type() == WorldMapArmyGlobals::type::LINEUP_REINFORCE && city.map() == destination;
 }
 

@@ -39,7 +39,9 @@ public:
     static constexpr IncludedValue include_values[] = {{"relic_duration", "relic_duration_craft_bonus"}};
 
     /// 0 when there is no such record.
-    static double ValueIn(const Ref<BonusModel>& model, std::string_view uid) { return model ? model->getBonus(uid) : 0; }
+    static double ValueIn(const Ref<BonusModel>& model, std::string_view uid) {
+        return model ? model->getBonus(uid) : 0;
+    }
     /// The factor for a cost or time: max(cap, 1 - additive) / (1 + multiplicative).
     static double CombineAdditiveMultiplicative(double additive, double multiplicative, double additiveCap = 0);
     /// Every uid of either, with the larger value.

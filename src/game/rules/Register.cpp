@@ -10,6 +10,7 @@
 #include "game/rules/bonuses/NamedBonus.h"
 #include "game/rules/bonuses/Targets.h"
 #include "game/rules/bonuses/TimedResetLimit.h"
+#include "game/rules/requirements/RequirementKinds.h"
 #include "game/rules/screens/RequirementPopup.h"
 #include "game/world/tiles/EmpireTileExpansion.h"
 #include "game/world/tiles/ResourceGatherData.h"
@@ -42,6 +43,10 @@ void registerSheets() {
     TimedResetLimitTarget::Subclass();
     TriggeredBuffTarget::Subclass();
     TimedResetLimit::Subclass();
+    CityWallNotOnFireRequirement::Subclass();
+    PermaVipRequirement::Subclass();
+    EmpirePowerRequirement::Subclass();
+    BonusRequirement::Subclass();
 }
 
 /// Records that the checks read, of features that have no registration of their own yet.

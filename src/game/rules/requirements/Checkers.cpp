@@ -179,14 +179,14 @@ Verdict checkDonatedCurrency(const Query& query) {
                    checkCurrency(query).canBuy);
 }
 
-[[clang::no_sanitize("address")]] constexpr NamedChecker kCustomCheckers[] = {
+constexpr NamedChecker kCustomCheckers[] = {
     {"custom_install_ts_less_than", checkInstallTime},
     {"hero_total_points_spent", checkHeroPointsSpent},
     {"hero_level", checkHeroLevel},
 };
 
 /// These, and the alliance's, are only called for a uid that has a definition.
-[[clang::no_sanitize("address")]] constexpr NamedChecker kCityCheckers[] = {
+constexpr NamedChecker kCityCheckers[] = {
     {"Building", checkBuilding},
     {"Research", askDefinition},
     {"FavorItem", checkItem},
@@ -214,7 +214,7 @@ Verdict checkDonatedCurrency(const Query& query) {
     {"BattleCardStar", RequirementsVariant::checkHeroRank},
 };
 
-[[clang::no_sanitize("address")]] constexpr NamedChecker kAllianceCheckers[] = {
+constexpr NamedChecker kAllianceCheckers[] = {
     {"Research", checkAllianceResearch},
     {"FavorItem", checkDonatedItem},
     {"Currency", checkDonatedCurrency},

@@ -91,8 +91,9 @@ Value Player::_classDeltas(const std::string& classKey) const {
     const Value after = records(classKey);
     const bool sendAll = _classesToSend.contains(classKey);
     // Without the rest of a record, the client could make nothing of one changed field. A bonus table replaces the
-    // last.
-    const bool sendWhole = sendAll || !_knownClasses.contains(classKey) || classKey.ends_with("bonus");
+    // last, and a building's row must also put right what the client has predicted.
+    const bool sendWhole =
+        sendAll || !_knownClasses.contains(classKey) || classKey.ends_with("bonus") || classKey == "building";
 
     Value deltas;
     for (const auto& [key, record] : after.fields()) {

@@ -5,6 +5,7 @@
 namespace veldrane::sandbox {
 
 void addAccountRules(Rules& rules);
+void addBuildingRules(Rules& rules);
 void addCityRules(Rules& rules);
 void addServiceRules(Rules& rules);
 
@@ -13,6 +14,7 @@ inline Rules allRules() {
     Rules rules;
     addAccountRules(rules);
     addCityRules(rules);
+    addBuildingRules(rules);
     addServiceRules(rules);
     return rules;
 }

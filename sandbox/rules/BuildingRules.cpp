@@ -1,0 +1,370 @@
+#include "sandbox/rules/BuildingRules.h"
+
+#include "base/FunctionRef.h"
+#include "base/Strings.h"
+#include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/Bonuses.h"
+#include "sandbox/rules/CityRules.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace veldrane::sandbox {
+namespace {
+
+constexpr double kRefundShare = 0.5;
+/// The client's clock may be a little ahead.
+constexpr double kClockTolerance = 2;
+constexpr int kMaxLevelsAtOnce = 100;
+
+constexpr std::pair<int, std::string_view> kStartingBuildings[] = {
+    {1, "building_u_stronghold"},     {2, "building_u_wall"},          {21, "building_c_rural_farm"},
+    {22, "building_c_rural_logcamp"}, {23, "building_c_rural_quarry"},
+};
+constexpr std::string_view kFeatures[] = {"ExpectClient", "NewBuildingPlot2Feature", "ItemConvertFeature"};
+
+enum class Payment { Wait, BuyTime, BuyEverything };
+
+std::string keyOf(int slot) {
+    return kCityKey + "." + std::to_string(slot);
+}
+
+bool stands(const Value& building) {
+    return building["building_id"].integer() > 0;
+}
+
+Value kindOf(const Call& call, const Value& building) {
+    return call.row("Building", "id", building["building_id"]);
+}
+
+Value levelOf(const Value& kind, int level) {
+    const Value entry = kind["levels"].at(static_cast<std::size_t>(level) - 1);
+    require(entry.isPresent(), "building_error_top_level");
+    return entry;
+}
+
+Value idleBuilding(const Call& call, int slot) {
+    const Value building = call.player.record("building", keyOf(slot));
+    require(stands(building), "building_error_empty_slot");
+    require(!building["action"], "building_error_busy");
+    return building;
+}
+
+Value busyBuilding(const Call& call, int slot) {
+    const Value building = call.player.record("building", keyOf(slot));
+    require(building["ends"].truthy(), "building_error_no_work");
+    return building;
+}
+
+std::vector<Value> buildingsWhere(const Call& call, FunctionRef<bool(const Value&)> matches) {
+    std::vector<Value> buildings;
+    for (const auto& [key, building] : call.player.records("building").fields()) {
+        if (matches(building))
+            buildings.push_back(building);
+    }
+    return buildings;
+}
+
+/// Absent when none has been finished.
+Value highestOf(const Call& call, const std::string& uid) {
+    const Value id = call.row("Building", "uid", uid)["id"];
+    const std::vector<Value> finished = buildingsWhere(
+        call, [&](const Value& building) { return building["building_id"] == id && building["action"] != "build"; });
+    const auto highest =
+        std::ranges::max_element(finished, {}, [](const Value& one) { return one["level"].integer(); });
+    return highest == finished.end() ? Value() : *highest;
+}
+
+void requireRoomInQueue(const Call& call) {
+    const auto busy = buildingsWhere(call, [](const Value& building) { return building["ends"].truthy(); });
+    require(std::ssize(busy) < std::max(1.0, bonusValue(call, "building_queue")), "building_error_queue_full");
+}
+
+void requireOpenSlot(const Call& call, const Value& slot, const Value& kind) {
+    require(slot["location"] == kind["location"], "building_error_wrong_slot");
+    const bool isLockedPlot = slot["is_extra"] && !call.player.record("ExtraBuildingSlot", keyOf(slot["id"].integer()));
+    const Value gate = slot["unlock_feature"];
+    require(!isLockedPlot && (!gate || call.player.record("GameFeatureCohort", "Global")[gate.text()]),
+            "building_error_locked_slot");
+}
+
+void takeItem(Call& call, int itemId, double count) {
+    Value stock = call.player.record("EmpireInventory", std::to_string(itemId));
+    require(count > 0 && stock["item_count"].number() >= count, "building_error_items");
+    stock.set("item_count", stock["item_count"].number() - count);
+}
+
+Value withCostBonuses(const Call& call, const Value& kind, int level, const Value& costs) {
+    Value adjusted = Value::map();
+    for (const auto& [uid, cost] : costs.fields()) {
+        const Value currency = call.row("Currency", "uid", uid);
+        const BonusParams params{{"type", kind["uid"]},
+                                 {"level", level},
+                                 {"resource", currency["internal_name"]},
+                                 {"currency_tier", currency["tier"]}};
+        const ExtraBonuses extras{{"deduct_cur_" + uid, NamedBonusFormula::kDeduction}};
+        adjusted.set(uid, BonusCalculator::RoundUp(applyBonuses(call, cost.number(), "building_cost", params, extras)));
+    }
+    return adjusted;
+}
+
+Value costsOf(const Call& call, const Value& kind, int level) {
+    return withCostBonuses(call, kind, level, levelOf(kind, level)["costs"]);
+}
+
+double withTimeBonuses(const Call& call, const Value& kind, int level, double time, const ExtraBonuses& extras = {}) {
+    const BonusParams params{{"type", kind["uid"]}, {"level", level}, {"speedup_tier", ""}};
+    return BonusCalculator::RoundUp(applyBonuses(call, time, "build_time", params, extras, "speedup_tier"));
+}
+
+double timeOf(const Call& call, const Value& kind, int level) {
+    return withTimeBonuses(call, kind, level, levelOf(kind, level)["build_time"].number(),
+                           {{"flat_time_reduction_construction", NamedBonusFormula::kDeduction},
+                            {"construction_speed", NamedBonusFormula::kMultiplicative}});
+}
+
+void begin(Call& call, Value building, std::string_view action, double seconds) {
+    building.set("action", action);
+    building.set("starts", call.now);
+    building.set("ends", call.now + seconds);
+    building.set("completed_action", {});
+}
+
+void stop(Value building, bool emptiesSlot) {
+    for (const Key field : {"action"_k, "starts"_k, "ends"_k})
+        building.set(field, {});
+    if (emptiesSlot) {
+        building.set("building_id", 0);
+        building.set("level", 0);
+    }
+}
+
+void finish(Value building) {
+    const Value action = building["action"];
+    if (action == "upgrade")
+        building.set("level", building["level"].integer() + 1);
+    building.set("completed_action", action);
+    stop(building, action == "destroy");
+}
+
+void finishDueWork(Call& call) {
+    for (const Value& due :
+         buildingsWhere(call, [&](const Value& one) { return one["ends"] && one["ends"].number() <= call.now; }))
+        finish(due);
+}
+
+/// The premium price is the client's to work out. The sandbox only sees that there is one.
+void chargePremiumPrice(Call& call) {
+    const Value price = call.json("favor_costs_json");
+    require(price["cur_favor"].number() > 0, "building_error_no_price");
+    charge(call, {{"cur_favor", price["cur_favor"]}});
+}
+
+void work(Call& call, const Value& building, std::string_view action, int level, Payment payment) {
+    const Value kind = kindOf(call, building);
+    const Value requirements = levelOf(kind, level)["requirements"];
+    for (const auto& [uid, needed] : requirements.fields())
+        require(highestOf(call, uid)["level"].integer() >= needed.integer(), "building_error_requirements");
+
+    Value costs = costsOf(call, kind, level);
+    if (payment == Payment::BuyEverything) {
+        for (const auto& [uid, cost] : costs.fields())
+            costs.set(uid, std::min(cost.number(), balanceOf(call, uid)));
+    } else {
+        requireRoomInQueue(call);
+    }
+    charge(call, costs);
+
+    begin(call, building, action, timeOf(call, kind, level));
+    if (payment != Payment::Wait) {
+        chargePremiumPrice(call);
+        finish(building);
+    }
+}
+
+Payment offeredPayment(const Call& call) {
+    return call.params["favor_costs_json"] && !call.json("favor_costs_json").empty() ? Payment::BuyTime : Payment::Wait;
+}
+
+Value place(Call& call, int slot, const Value& kind) {
+    requireOpenSlot(call, call.row("BuildingSlot", "id", slot), kind);
+    require(!stands(call.player.record("building", keyOf(slot))), "building_error_taken_slot");
+    const int limit = levelOf(kind, 1)["limit"].integer();
+    const auto alike = buildingsWhere(call, [&](const Value& one) { return one["building_id"] == kind["id"]; });
+    require(limit == 0 || std::ssize(alike) < limit, "building_error_limit");
+    return call.player.set("building", keyOf(slot), {{"building_id", kind["id"]}, {"level", 1}});
+}
+
+Value build(Call& call, Payment payment) {
+    Value building = place(call, call.integer("slot_id"), call.row("Building", "id", call.integer("building_id")));
+    building.set("tile_id", call.params["tile_id"].optionalNumber());
+    work(call, building, "build", 1, payment);
+    return {};
+}
+
+Value upgrade(Call& call, Payment payment) {
+    const Value building = idleBuilding(call, call.integer("slot_id"));
+    work(call, building, "upgrade", building["level"].integer() + 1, payment);
+    return {};
+}
+
+Value destroy(Call& call) {
+    const Value building = idleBuilding(call, call.integer("slot_id"));
+    const Value kind = kindOf(call, building);
+    require(kind["destroyable"].truthy(), "building_error_fixed");
+    requireRoomInQueue(call);
+    begin(call, building, "destroy", timeOf(call, kind, building["level"].integer()) / 2);
+    return {};
+}
+
+Value cancel(Call& call) {
+    const Value building = busyBuilding(call, call.integer("slot_id"));
+    const Value action = building["action"];
+    if (action != "destroy") {
+        Value refund = costsOf(call, kindOf(call, building), building["level"].integer() + (action == "upgrade"));
+        for (const auto& [uid, cost] : refund.fields())
+            refund.set(uid, std::floor(cost.number() * kRefundShare));
+        credit(call, refund);
+    }
+    stop(building, action == "build");
+    return {};
+}
+
+Value finishForFree(Call& call) {
+    const Value building = busyBuilding(call, call.integer("city_slot"));
+    const double freeTime = call.content.sheet("BuildingSheetConstants")["FREE_BUILD_TIME"].number() +
+                            bonusValue(call, "instant_construction_speedup");
+    require(building["ends"].number() - call.now <= freeTime + kClockTolerance, "building_error_not_free");
+    finish(building);
+    return {};
+}
+
+/// Raises a building, and first those that its new level needs. Returns the seconds that all of it would have taken.
+double raise(Call& call, Value building, int target, int& levelsLeft) {
+    require(stands(building), "building_error_requirements");
+    require(!building["action"], "building_error_busy");
+    const Value kind = kindOf(call, building);
+    const int current = building["level"].integer();
+    if (current >= target)
+        return 0;
+    levelsLeft -= target - current;
+    require(levelsLeft >= 0, "building_error_requirements");
+    // First, so that a building that needs this one in turn finds it raised.
+    building.set("level", target);
+    building.set("completed_action", "upgrade");
+
+    Value costs = Value::map();
+    double ownTime = 0;
+    double othersTime = 0;
+    for (int level = current + 1; level <= target; ++level) {
+        const Value entry = levelOf(kind, level);
+        for (const auto& [uid, cost] : entry["costs"].fields())
+            costs.set(uid, costs[uid].number() + cost.number());
+        ownTime += entry["build_time"].number();
+    }
+    for (const auto& [uid, needed] : levelOf(kind, target)["requirements"].fields())
+        othersTime += raise(call, highestOf(call, uid), needed.integer(), levelsLeft);
+    charge(call, withCostBonuses(call, kind, current, costs));
+    return othersTime + withTimeBonuses(call, kind, current, ownTime);
+}
+
+Value upgradeLevels(Call& call) {
+    const Value building = idleBuilding(call, call.integer("slot_id"));
+    const int target = call.integer("level");
+    require(target > building["level"].integer(), "Malformed level param");
+    int levelsLeft = kMaxLevelsAtOnce;
+    double seconds = raise(call, building, target, levelsLeft);
+    for (const auto& [id, count] : call.json("speedups_json").fields()) {
+        const Value item = call.row("FavorItem", "id", Value(id).integer());
+        require(item["type"] == "SpeedUp" || item["type"] == "EmpireConstructionSpeedup", "building_error_items");
+        takeItem(call, item["id"].integer(), count.integer());
+        seconds -= item["value"].number() * count.integer();
+    }
+    require(seconds <= 0, "building_error_items");
+    return {};
+}
+
+Value grantFromSlot(Call& call) {
+    const Value slot = call.row("BuildingSlot", "id", call.integer("slot_id"));
+    require(slot["free_grant"].truthy(), "building_error_locked_slot");
+    place(call, slot["id"].integer(), call.row("Building", "uid", slot["auto_build_uid"]));
+    return {};
+}
+
+Value moveToTile(Call& call) {
+    Value building = idleBuilding(call, call.integer("slot_id"));
+    require(!kindOf(call, building)["immovable"], "building_error_fixed");
+    building.set("tile_id", Value(call.text("tile_id")).number());
+    return {};
+}
+
+Value unlockPlot(Call& call) {
+    const Value slot = call.row("BuildingSlot", "id", call.integer("slot_id"));
+    const std::string key = keyOf(slot["id"].integer());
+    require(slot["is_extra"] && !call.player.record("ExtraBuildingSlot", key), "building_error_wrong_slot");
+    call.player.set("ExtraBuildingSlot", key, {{"type", 0}});
+
+    int number = 0;
+    for (const auto& [plotKey, plot] : call.player.records("ExtraBuildingSlot").fields()) {
+        const int slotId = Value(plotKey.substr(kCityKey.size() + 1)).integer();
+        number += call.row("BuildingSlot", "id", slotId)["location"] == slot["location"];
+    }
+    const std::string constant = "NEW_" + strings::upper(slot["location"].text()) + "_PLOT_" + std::to_string(number);
+    const auto price = strings::split(call.content.sheet("UserSheetConstants")[constant].text(), ":");
+    require(price.size() == 2, "building_error_locked_slot");
+    takeItem(call, call.row("FavorItem", "uid", price[0])["id"].integer(), Value(price[1]).number());
+    return {};
+}
+
+void placeFirstBuildings(Call& call) {
+    for (const std::string_view feature : kFeatures)
+        call.player.set("GameFeatureCohort", "Global", {{feature, call.now}});
+    for (const auto& [slot, uid] : kStartingBuildings)
+        place(call, slot, call.row("Building", "uid", uid));
+    call.player.set("FreeformBuildingSlotIndex", kCityKey, {{"client_slot_start", 1000}});
+}
+
+} // namespace
+
+void speedUpBuilding(Call& call, int slot, double seconds) {
+    Value building = busyBuilding(call, slot);
+    for (const Key time : {"starts"_k, "ends"_k})
+        building.set(time, building[time].number() - seconds);
+    finishDueWork(call);
+}
+
+void swapBuildings(Call& call, int slot, int otherSlot) {
+    const Value moved = deepCopy(idleBuilding(call, slot));
+    const Value kind = kindOf(call, moved);
+    require(!kind["immovable"], "building_error_fixed");
+    requireOpenSlot(call, call.row("BuildingSlot", "id", otherSlot), kind);
+
+    const bool isTaken = stands(call.player.record("building", keyOf(otherSlot)));
+    const Value displaced = isTaken ? deepCopy(idleBuilding(call, otherSlot)) : Value();
+    for (const auto& [to, building] : {std::pair(otherSlot, moved), std::pair(slot, displaced)}) {
+        call.player.set("building", keyOf(to),
+                        {{"building_id", building["building_id"].integer()},
+                         {"level", building["level"].integer()},
+                         {"completed_action", false}});
+    }
+}
+
+void addBuildingRules(Rules& rules) {
+    rules.onNewPlayer.push_back(placeFirstBuildings);
+    rules.onTick.push_back(finishDueWork);
+    rules.actions["city/build"] = [](Call& call) { return build(call, offeredPayment(call)); };
+    rules.actions["city/build_now"] = [](Call& call) { return build(call, Payment::BuyEverything); };
+    rules.actions["city/upgrade"] = [](Call& call) { return upgrade(call, offeredPayment(call)); };
+    rules.actions["city/upgrade_now"] = [](Call& call) { return upgrade(call, Payment::BuyEverything); };
+    rules.actions["city/upgrade_levels"] = upgradeLevels;
+    rules.actions["city/destroy"] = destroy;
+    rules.actions["city/cancel"] = cancel;
+    rules.actions["city/building_move"] = moveToTile;
+    rules.actions["city/grant_building_from_slot"] = grantFromSlot;
+    // The tick before each action does the work.
+    rules.actions["city/noop"] = [](Call&) { return Value(); };
+    rules.actions["speedup_inventory/use_free_building_speedup"] = finishForFree;
+    rules.actions["inventory/unlock_city_slot"] = unlockPlot;
+}
+
+} // namespace veldrane::sandbox

@@ -1,0 +1,180 @@
+#include "BuildingFixture.h"
+#include "game/buildings/actions/DynamicBuilding.h"
+#include "game/buildings/model/BuildingBundle.h"
+#include "game/buildings/model/BuildingRewards.h"
+#include "game/buildings/model/BuildingSlot.h"
+#include "game/buildings/model/ExtraBuildingSlot.h"
+#include "game/buildings/model/FreeformBuildingSlotIndex.h"
+#include "game/buildings/model/ProductionItem.h"
+
+namespace veldrane {
+namespace {
+
+using BuildingTest = BuildingFixture;
+
+TEST_F(BuildingTest, OcclusionStopsAtTheFirstHiddenLevelAndARunAnswersWithItsFirstLevel) {
+    defineSheet("Building", R"([{"id": 1, "uid": "building_u_stronghold", "levels": [{"level": 9}]},
+        {"id": 2, "uid": "building_x", "levels": [{}, {"level": 5, "benefit": {"luck": 1}},
+            {"visible_requirements": {"building_u_stronghold": 9}}, {"city_asset": "palace_1.qdpf"}]}])");
+    const Building* kind = Building::GetByUID("building_x");
+    EXPECT_EQ(kind->getMaxVisibleLevel(0), 7);
+    setFeature("BuildingOcclusionFeature");
+    EXPECT_EQ(kind->getMaxVisibleLevel(0), 5);
+    EXPECT_EQ(kind->getMaxVisibleLevel(6), 6);
+
+    const BuildingLevel lowest = Building::GetLowestBuildingReqForBonus("luck");
+    EXPECT_EQ(lowest.level(), 2);
+    EXPECT_EQ(lowest.uid(), "building_x");
+    EXPECT_FALSE(kind->getLevel(0));
+    EXPECT_FALSE(kind->getMeshInfo(1));
+    EXPECT_EQ(kind->getMeshInfo(7)->camera_distance, 2900);
+}
+
+TEST_F(BuildingTest, BonusesLowerCostsAndUntieredTimes) {
+    defineSheet("Building", R"([{"id": 1, "uid": "building_x", "levels": [
+        {"build_time": 100, "costs": {"cur_wood": 50}, "item_cost": {"pi_speedup_1m": 3}},
+        {"build_time": 100, "speedup_tiers": {"tier_2": 1}}]}])");
+    setFeature("AdvancedSpeedupFeature");
+    syncCityBonuses({{"construction_speed", 0.5}, {"deduct_cur_cur_wood", 8}, {"deduct_pi_speedup_1m", 1}});
+    const Building* kind = Building::GetByUID("building_x");
+    EXPECT_EQ(kind->getBuildingCosts(source(), 1), (BuildingCosts{{{"pi_speedup_1m", 2}}, {{"cur_wood", 42}}}));
+    EXPECT_EQ(kind->getReducedBuildTime(source(), 1), 67);
+    EXPECT_EQ(kind->getDestructTime(source(), 1), 33.5);
+    EXPECT_EQ(kind->getReducedBuildTime(source(), 2), 100);
+}
+
+TEST_F(BuildingTest, BuildingNowIsPricedForTheShortfallAndTheTime) {
+    defineSheet("Building", R"([{"id": 1, "uid": "building_x", "levels": [
+        {"build_time": 300, "costs": {"cur_food": 11000}, "item_cost": {"pi_speedup_1m": 5}}, {"build_time": 900}]}])");
+    const auto priceOf = [](const char* uid) { return FavorItem::GetByUID(uid)->getFavorCost().amount; };
+    own("pi_speedup_1m", 3);
+    EXPECT_EQ(Building::GetUpgradeBuildNowFavorCosts(source(), "building_x", 1)["cur_favor"],
+              priceOf("pi_food_1k") + 1 + 2 * priceOf("pi_speedup_1m"));
+    EXPECT_EQ(Building::GetTimeFavorCosts(source(), *Building::Get(1), 2)["cur_favor"], priceOf("pi_speedup_15m"));
+
+    client.expectLog("UID lookup failed: building_y");
+    EXPECT_TRUE(Building::GetUpgradeBuildNowFavorCosts(source(), "building_y", 1).empty());
+}
+
+TEST_F(BuildingTest, ExtraPlotsCostMoreOneAfterAnother) {
+    const auto emptySlots = [] { return BuildingSlot::GetEmptySlots(City::current()->getCurrentBuildings()); };
+    EXPECT_EQ(emptySlots()["urban"].size(), 8u);
+    EXPECT_TRUE(emptySlots().at("stronghold").empty());
+    EXPECT_FALSE(emptySlots().contains("oracle_temple"));
+    EXPECT_FALSE(BuildingSlot::GetFirstUnlockableSlot("urban"));
+
+    setFeature("NewBuildingPlot2Feature");
+    EXPECT_EQ(BuildingSlot::GetFirstUnlockableSlot("urban"), 19);
+    EXPECT_FALSE(BuildingSlot::Get(19)->canUnlockNow());
+    own("pi_hephaestus_shovel", 1);
+    EXPECT_TRUE(BuildingSlot::Get(19)->canUnlockNow());
+
+    syncRecord("ExtraBuildingSlot", "1.19", {{"type", 0}});
+    EXPECT_EQ(emptySlots()["urban"].size(), 9u);
+    EXPECT_EQ(ExtraBuildingSlot::GetNextUnlockReqs(20), (CountMap{{"pi_hephaestus_shovel", 2}}));
+    for (const char* malformed : {"pi_hephaestus_shovel", "pi_hephaestus_shovel:0", "pi_nothing:1"}) {
+        setConstant("USER", "NEW_URBAN_PLOT_2", malformed);
+        EXPECT_FALSE(ExtraBuildingSlot::GetNextUnlockReqs(20)) << malformed;
+    }
+}
+
+TEST_F(BuildingTest, ALockedPlotSaysWhatItTakes) {
+    BuildingSlot::ShowDocument(19);
+    client.frame();
+    EXPECT_EQ(screen.text("title"), "Coming soon");
+    screen.tap("button_0");
+
+    defineRow("BuildingSlot", {{"id", 19}, {"unlockable_requirements", {{kStronghold, 7}}}});
+    BuildingSlot::ShowDocument(19);
+    client.frame();
+    EXPECT_EQ(screen.text("description"), "This Urban Plot opens once your Stronghold reaches level 7.");
+    screen.tap("button_0");
+
+    defineRow("BuildingSlot",
+              {{"id", 20}, {"unlock_requirements", {{"pi_hephaestus_shovel", 2}, {"pi_speedup_1m", 1}}}});
+    own("pi_hephaestus_shovel", 2);
+    own("pi_speedup_1m", 1);
+    BuildingSlot::ShowDocument(20);
+    client.frame();
+    EXPECT_EQ(screen.childTexts("needs").size(), 2u);
+    screen.tap("ok");
+    EXPECT_EQ(request("inventory/unlock_city_slot").params["slot_id"].integer(), 20);
+}
+
+TEST_F(BuildingTest, AGateGrantsTheBuildingOfEachOfItsSlots) {
+    defineRow("BuildingSlot",
+              {{"id", 4}, {"location", "oracle_temple"}, {"auto_build_uid", kFarm}, {"free_grant", "FREE"}});
+    const auto grants = [&](bool on) {
+        setFeature("ItemConvertFeature", on);
+        client.frame();
+        return client.server().count("city/grant_building_from_slot");
+    };
+    DynamicBuilding::CheckDynamicBuildings();
+    EXPECT_EQ(grants(false), 0);
+    EXPECT_EQ(grants(true), 2);
+
+    DynamicBuilding::RemoveDynamicBuildingsActivateListeners();
+    grants(false);
+    EXPECT_EQ(grants(true), 2);
+}
+
+TEST_F(BuildingTest, FreeformIdsStayClearOfTheServers) {
+    EXPECT_FALSE(FreeformBuildingSlotIndex::GetNextClientId());
+    syncRecord("FreeformBuildingSlotIndex", "1", {{"client_slot_start", 100}});
+    EXPECT_EQ(FreeformBuildingSlotIndex::GetNextClientId(), 100);
+    EXPECT_EQ(FreeformBuildingSlotIndex::GetNextClientId(), 101);
+    syncBuilding(120, kFarm, 1);
+    EXPECT_EQ(FreeformBuildingSlotIndex::GetNextClientId(), 121);
+}
+
+TEST_F(BuildingTest, ProductionRoundsDownAndARewardWaitsForItsPeriodAndConditions) {
+    defineSheet("ProductionItem",
+                R"([{"id": 1, "production_bonus_uid": "zeal", "levels": [{"prod_rate": {"a": 10}}]}])");
+    syncCityBonuses({{"zeal", 0.15}});
+    EXPECT_EQ(ProductionItem::Get(1)->getRate(1), (CountMap{{"a", 11}}));
+    EXPECT_TRUE(ProductionItem::Get(1)->getCapacity(2).empty());
+
+    defineSheet("BuildingRewardGenerator", R"([{"uid": "gift", "time_period": 60,
+        "custom_requirements": {"excavation_map_count_less_than_equal": 0}}])");
+    defineSheet("TreasureMapItem", R"([{"id": 3, "requires_building": true}])");
+    defineSheet("Building", R"([{"id": 9, "uid": "building_x", "levels": [{"reward_generator": "gift"}]}])");
+    syncBuilding(11, "building_x", 1);
+    syncRecord("BuildingRewardTimer", "9", {{"building_id", 9}, {"last_redeemed_time", serverTime() - 60}});
+    const auto canRedeem = [] {
+        return BuildingRewardTimer::canRedeem(BuildingRewardTimer::GetByBuildingUID("building_x"), "building_x");
+    };
+    EXPECT_FALSE(canRedeem());
+    client.advance(1);
+    EXPECT_TRUE(canRedeem());
+    syncRecord("EmpireTreasureMap", "3", {{"type", 2}, {"item_id", 3}, {"item_count", 1}});
+    EXPECT_FALSE(canRedeem());
+}
+
+TEST_F(BuildingTest, ABundleRaisesWhatStandsAndFillsPlotsByPriority) {
+    defineSheet("BuildingSlot", R"([{"id": 11, "location": "urban"}, {"id": 21, "location": "rural"},
+        {"id": 22, "location": "rural"}])");
+    defineSheet("BuildingBundle", R"([{"uid": "bundle", "levels": [
+        {"grant_uid": "building_c_rural_farm", "level": 3, "operation": "ADD", "build_count": 3, "priority": 1},
+        {"grant_uid": "building_u_stronghold", "level": 2, "operation": "SET", "build_count": 1, "priority": 2},
+        {"grant_uid": "building_c_urban_market", "level": 2, "operation": "SET", "build_count": 1, "priority": 4},
+        {"grant_uid": "building_c_urban_barracks", "level": 12, "operation": "SET", "build_count": 1, "priority": 3}]}])");
+    syncBuilding(21, kFarm, 8);
+    const auto lines = [](const std::vector<Value>& rows) {
+        std::string text;
+        for (const Value& row : rows)
+            text += row["name_text"].text() + " " + row["to_lv_text"].text() + ";";
+        return text;
+    };
+    const BuildingBundle* bundle = BuildingBundle::GetAll().at(0);
+    const BaseBundle::Details details = bundle->getFormattedDetails(nullptr);
+    EXPECT_EQ(lines(details.changed), "Farm Level 10;Barracks Level 10;Farm Level 3;");
+    EXPECT_EQ(lines(details.unchanged), "Stronghold Level 5;");
+    EXPECT_EQ(lines(details.unbuilt), "Marketplace Level 2;");
+
+    EXPECT_TRUE(bundle->isUsable());
+    syncBuilding(21, kFarm, 8, working("upgrade", 60));
+    EXPECT_FALSE(bundle->isUsable());
+}
+
+} // namespace
+} // namespace veldrane

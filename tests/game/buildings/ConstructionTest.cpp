@@ -1,0 +1,186 @@
+#include "BuildingFixture.h"
+#include "framework/engine/audio/AudioEngine.h"
+#include "framework/engine/audio/Sounds.h"
+#include "framework/ui/widgets/Popup.h"
+#include "framework/ui/widgets/Toasts.h"
+#include "game/buildings/popups/BuildingPopups.h"
+#include "platform/app/ZRNotificationCenter.h"
+
+namespace veldrane {
+namespace {
+
+class ConstructionTest : public BuildingFixture {
+protected:
+    static std::size_t completionSounds() {
+        return AudioEngine::GetInstance().getActiveSoundChannels(Sounds::buildingCompleted).size();
+    }
+    static std::string lastToast() { return Toasts::getToasts().back().content.toValue().text(); }
+    static void upgrade(int slot, const CountMap& costs = {}) {
+        const BuildingContext context = upgradeContext(slot);
+        BuildingUtils::Upgrade(context, costs, BuildingUtils::GetDefaultUpgradeCallbacks(context));
+    }
+};
+
+TEST_F(ConstructionTest, ABuildShowsAtOnceAndEndsWithAToastANoopAndOneSound) {
+    BuildingUtils::Build(buildContext(kFarm, 21));
+    EXPECT_TRUE(at(21)->inBuildAction());
+    EXPECT_TRUE(at(21)->_expected());
+    const Value row = {
+        {"building_id", at(21)->building_id()}, {"level", 1}, {"action", "build"}, {"ends", at(21)->ends()}};
+
+    ScriptedRequest& build = request("city/build");
+    EXPECT_EQ(build.params["slot_id"].integer(), 21);
+    EXPECT_EQ(build.params["favor_costs_json"].text(), "{}");
+    build.answer({}, {{"building", {{"1.21", row}}}});
+    client.frame();
+    EXPECT_FALSE(at(21)->_expected());
+
+    client.advance(5);
+    EXPECT_TRUE(at(21)->isValid());
+    EXPECT_TRUE(lastToast().starts_with("The Farm of"));
+    request("city/noop").answer({}, {{"building", {{"1.21", {{"action", false}, {"ends", false}}}}}});
+    client.frame();
+    EXPECT_EQ(completionSounds(), 1u);
+}
+
+TEST_F(ConstructionTest, ARefusedBuildEmptiesTheSlotForGood) {
+    BuildingUtils::Build(buildContext(kFarm, 21));
+    refuse("city/build");
+    EXPECT_EQ(at(21)->building_id(), 0);
+    EXPECT_FALSE(at(21)->isConstructing());
+    EXPECT_FALSE(City::current()->isBuildQueueFull());
+    EXPECT_EQ(completionSounds(), 0u);
+    client.advance(10);
+    EXPECT_EQ(client.server().count("city/noop"), 0);
+}
+
+TEST_F(ConstructionTest, NothingIsSentWhileAResourceIsShortOrTheQueueIsFull) {
+    syncResource("cur_wood", 99);
+    BuildingUtils::Build(buildContext(kFarm, 21));
+    EXPECT_FALSE(at(21));
+
+    syncResource("cur_wood", 100);
+    syncBuilding(22, kQuarry, 1, working("upgrade", 302));
+    BuildingUtils::Build(buildContext(kFarm, 21));
+    client.frame();
+    EXPECT_EQ(client.server().count("city/build"), 0);
+    EXPECT_EQ(screen.text("ok"), "Speed up");
+    client.advance(3);
+    EXPECT_EQ(screen.text("ok"), "Finish free");
+    screen.tap("ok");
+    EXPECT_EQ(request("speedup_inventory/use_free_building_speedup").params["city_slot"].integer(), 22);
+}
+
+TEST_F(ConstructionTest, ARefusedFreeFinishRestoresTheUpgradeAndALateDeltaIsRefused) {
+    setFeature("ExpectClient");
+    EXPECT_FALSE(SyncedBuilding::HasFreeUpgrade(300, 0, serverTime() + 300.4));
+    syncBuilding(21, kFarm, 2, working("upgrade", 300));
+    ASSERT_TRUE(at(21)->hasFreeUpgrade());
+
+    BuildingUtils::FreeUpgrade(*at(21));
+    EXPECT_EQ(at(21)->getLevel(), 3);
+    refuse("speedup_inventory/use_free_building_speedup");
+    EXPECT_EQ(at(21)->getLevel(), 2);
+    EXPECT_TRUE(at(21)->isInAction());
+
+    client.advance(300);
+    syncBuilding(21, kFarm, 2, working("upgrade", 1));
+    EXPECT_EQ(at(21)->getLevel(), 3);
+    EXPECT_FALSE(at(21)->isInAction());
+}
+
+TEST_F(ConstructionTest, ARefusedUpgradeNowRestoresTheLevel) {
+    syncBuilding(21, kFarm, 2);
+    int announced = 0;
+    const Connection observer =
+        ZRNotificationCenter::GetInstance().addObserver(BuildingUtils::kInstantUpdateRequest, [&] { ++announced; });
+    BuildingUtils::UpgradeNow(upgradeContext(21), {{"cur_favor", 40}});
+    EXPECT_EQ(at(21)->getLevel(), 3);
+    EXPECT_TRUE(at(21)->instant() && at(21)->inInstantAction() && !at(21)->isInProgress());
+    EXPECT_EQ(announced, 1);
+    EXPECT_EQ(request("city/upgrade_now").json("favor_costs_json")["cur_favor"].integer(), 40);
+
+    refuse("city/upgrade_now");
+    EXPECT_EQ(at(21)->definition().level(), 2);
+    EXPECT_FALSE(at(21)->instant() || at(21)->inInstantAction());
+}
+
+TEST_F(ConstructionTest, TheTokenPriceIsSentButOnlyAskedForWithoutItsFeature) {
+    syncBuilding(21, kFarm, 2);
+    syncRecord("user", "1", {{"favor", 0}});
+    BuildingUtils::InstantUpgrade(upgradeContext(21), {{"cur_favor", 1}});
+    EXPECT_EQ(at(21)->getLevel(), 2);
+
+    setFeature("FreeUpgradeNowFeature");
+    BuildingUtils::InstantUpgrade(upgradeContext(21), {{"cur_favor", 1}});
+    EXPECT_EQ(request("city/upgrade").json("favor_costs_json")["cur_favor"].integer(), 1);
+}
+
+TEST_F(ConstructionTest, ARepairKeepsItsLevelAndAnInstantOneBecomesItsReward) {
+    defineRow("Building", {{"id", 90},
+                           {"uid", "building_ruin"},
+                           {"display_name", "Ruin"},
+                           {"needs_repair", true},
+                           {"levels", Value::list({{{"repair_building_reward", {{kFarm, 4}}}}})}});
+    syncBuilding(21, "building_ruin", 1, working("upgrade", 5));
+    client.advance(5);
+    EXPECT_EQ(at(21)->getLevel(), 1);
+    EXPECT_TRUE(lastToast().ends_with("level 1.")) << lastToast();
+
+    upgrade(21, {{"cur_favor", 5}});
+    EXPECT_EQ(at(21)->uid(), kFarm);
+    EXPECT_EQ(at(21)->getLevel(), 4);
+}
+
+TEST_F(ConstructionTest, TheStrongholdCelebratesEachNewLevelOnce) {
+    EXPECT_EQ(Popup::Count(), 0);
+    std::vector<int> levels;
+    const Connection observer = ZRNotificationCenter::GetInstance().addObserver(
+        BuildingUtils::kBuildingUpgradeComplete, [&] { levels.push_back(at(1)->getLevel()); });
+    syncBuilding(1, kStronghold, 5, working("upgrade", 5));
+    client.advance(5);
+    syncBuilding(1, kStronghold, 6, {{"completed_action", "upgrade"}});
+    EXPECT_EQ(Popup::Count(), 1);
+    EXPECT_EQ(screen.text("level"), "Stronghold level 6");
+    EXPECT_EQ(levels, std::vector{6});
+}
+
+TEST_F(ConstructionTest, EndedWorkReleasesOnlyItsOwnHeroes) {
+    syncRecords(
+        R"({"EmpireHeroSlot": {"1": {"model_key": "CityBuilding1.5"}, "2": {"model_key": "CityBuilding11.5"}}})");
+    syncBuilding(5, kFarm, 1);
+    EXPECT_FALSE(SyncedData::FindClass("EmpireHeroSlot")->Get("1"));
+    EXPECT_TRUE(SyncedData::FindClass("EmpireHeroSlot")->Get("2"));
+}
+
+TEST_F(ConstructionTest, CancellingAndDemolishingAskFirst) {
+    syncBuilding(21, kFarm, 2, working("upgrade", 60));
+    BuildingUtils::ShowCancel(at(21));
+    client.frame();
+    screen.tap("ok");
+    request("city/cancel").answer({}, {{"building", {{"1.21", {{"action", false}, {"ends", false}}}}}});
+    client.frames(2);
+
+    defineRow("Unit", {{"id", 1}, {"uid", "troop_spear"}, {"location", "barracks"}});
+    syncRecord(SyncedData::FindClass("SyncedCityUnit")->serverKey(), "1.1", {{"unit_count", 3}});
+    syncBuilding(11, kBarracks, 1);
+    BuildingUtils::ShowDemolish({{"uid", kBarracks}, {"slot", 11}});
+    client.frame();
+    EXPECT_FALSE(screen.isOpen(BuildingPopups::kDemolish));
+    screen.tap("button_0");
+
+    syncBuilding(12, kBarracks, 1);
+    BuildingUtils::ShowDemolish({{"uid", kBarracks}, {"slot", 11}});
+    client.frame();
+    screen.tap("ok");
+    EXPECT_EQ(request("city/destroy").params["slot_id"].integer(), 11);
+}
+
+TEST_F(ConstructionTest, ATileIdKeepsAllItsDigitsOnTheWire) {
+    const SyncedBuilding::TileCoords coords{65535, 2, 65535};
+    BuildingUtils::Move(21, SyncedBuilding::GetTileId(coords));
+    EXPECT_EQ(SyncedBuilding::GetTileCoords(request("city/building_move").params["tile_id"].integer64()), coords);
+}
+
+} // namespace
+} // namespace veldrane

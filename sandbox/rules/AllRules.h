@@ -7,6 +7,8 @@ namespace veldrane::sandbox {
 void addAccountRules(Rules& rules);
 void addBuildingRules(Rules& rules);
 void addCityRules(Rules& rules);
+void addChestRules(Rules& rules);
+void addItemRules(Rules& rules);
 void addServiceRules(Rules& rules);
 
 /// The order is that of the steps for a new player and for a tick.
@@ -16,6 +18,8 @@ inline Rules allRules() {
     addCityRules(rules);
     addBuildingRules(rules);
     addServiceRules(rules);
+    addItemRules(rules);
+    addChestRules(rules);
     return rules;
 }
 

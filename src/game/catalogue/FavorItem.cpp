@@ -90,8 +90,7 @@ std::optional<std::string> FavorItem::getVanityUid() const {
 }
 
 double FavorItem::getCount() const {
-    const Ref<SyncedData> owned = SyncedData::FindClass("EmpireInventory")->Get(SyncedData::MakeKey(id()));
-    return owned ? owned->number("item_count"_k) : 0;
+    return EmpireInventory::CountItemById(id());
 }
 
 double FavorItem::getMaxUsableCount() const {

@@ -11,7 +11,7 @@ namespace veldrane::ItemRows {
 Subtree append(const Subtree& popup, std::string_view uid, std::string_view trailing) {
     const std::string name = TreasureContents::GetItemInfo(uid, 1).name;
     return popup.append("rows", markup("<div id='row_{}' class='row'><div class='item-picture'>{}</div>"
-                                       "<div class='grow'><val>{}</val></div>"
+                                       "<div class='grow'><val>{}</val></div> "
                                        "<div id='amount' class='bold gold'><val>{}</val></div></div>",
                                        uid, ItemDenom::GenerateRML(uid), localize(name.empty() ? "unknown_item" : name),
                                        trailing));

@@ -1,0 +1,92 @@
+#include "base/Random.h"
+#include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/Inventory.h"
+
+namespace veldrane::sandbox {
+
+namespace {
+
+/// So that opening all of them takes several rounds.
+constexpr double kChestsPerRound = 50;
+
+Value award(Call& call, const Value& rewards) {
+    for (const auto& [uid, count] : rewards.fields())
+        giveItems(call, uid, count.number());
+    return rewards;
+}
+
+Value opened(Call& call, const Value& chest, double count, const Value& rewards) {
+    for (const auto& [uid, each] : chest["use_costs"].fields())
+        takeItems(call, uid, each.number() * count);
+    const Value given = award(call, rewards);
+    return {{"item_id", chest["id"]}, {"total_count", count}, {"rewards", given}, {"reward_results", given}};
+}
+
+void draw(const Value& chest, double count, Value& rewards) {
+    const auto weightOf = [&](const std::string& uid) { return chest["odds"][uid].number(1); };
+    double total = 0;
+    for (const auto& [uid, amount] : chest["contents"].fields())
+        total += weightOf(uid);
+    for (; count > 0; --count) {
+        double roll = Random::GetInstance().number(0, total);
+        for (const auto& [uid, amount] : chest["contents"].fields()) {
+            if ((roll -= weightOf(uid)) < 0) {
+                rewards.set(uid, rewards[uid].number() + amount.number());
+                break;
+            }
+        }
+    }
+}
+
+Value openTreasure(Call& call) {
+    const double count = requestedCount(call, "total_count");
+    const Value chest = consumeItems(call, {"Treasures"}, count);
+    Value rewards = Value::map();
+    for (const auto& [uid, amount] : chest["contents"].fields())
+        rewards.set(uid, amount.number() * count);
+    return opened(call, chest, count, rewards);
+}
+
+Value openSelectChest(Call& call) {
+    const double count = requestedCount(call, "total_count");
+    const Value chest = consumeItems(call, {"SelectChest"}, count);
+    const std::string choice = call.text("selected_item");
+    require(chest["contents"][choice].isPresent(), "store_invalid_item");
+    return opened(call, chest, count, {{choice, chest["contents"][choice].number() * count}});
+}
+
+Value openRandomChest(Call& call) {
+    const double count = requestedCount(call, "total_count");
+    const Value chest = consumeItems(call, {"RandomChest"}, count);
+    Value rewards = Value::map();
+    draw(chest, count, rewards);
+    return opened(call, chest, count, rewards);
+}
+
+Value openAllRandomChests(Call& call) {
+    Value rewards = Value::map();
+    double room = kChestsPerRound;
+    bool unfinished = false;
+    for (const Value& chest : call.content.sheet("FavorItem").items()) {
+        if (chest["type"] != "RandomChest" || !chest["open_all"])
+            continue;
+        const std::string uid = chest["uid"].text();
+        const double count = std::min(itemCount(call, uid), room);
+        takeItems(call, uid, count);
+        draw(chest, count, rewards);
+        room -= count;
+        unfinished |= itemCount(call, uid) > 0;
+    }
+    return {{"rewards", award(call, rewards)}, {"unfinished", unfinished}};
+}
+
+} // namespace
+
+void addChestRules(Rules& rules) {
+    rules.actions["inventory/use_treasures_item"] = openTreasure;
+    rules.actions["inventory/use_selected_treasures_item"] = openSelectChest;
+    rules.actions["inventory/use_random_chest"] = openRandomChest;
+    rules.actions["inventory/use_all_random_chest"] = openAllRandomChests;
+}
+
+} // namespace veldrane::sandbox

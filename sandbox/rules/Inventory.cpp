@@ -1,0 +1,74 @@
+#include "sandbox/rules/Inventory.h"
+
+#include "base/Strings.h"
+#include "sandbox/rules/Bonuses.h"
+#include "sandbox/rules/CityRules.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace veldrane::sandbox {
+
+namespace {
+
+constexpr double kMostAtOnce = 100'000;
+
+Value itemId(const Call& call, std::string_view uid) {
+    return call.row("FavorItem", "uid", uid)["id"];
+}
+
+} // namespace
+
+double itemCount(const Call& call, std::string_view uid) {
+    return call.player.record("EmpireInventory", itemId(call, uid).text())["item_count"].number();
+}
+
+void giveItems(Call& call, std::string_view uid, double count) {
+    const Value id = itemId(call, uid);
+    const double owned = itemCount(call, uid) + count;
+    if (owned > 0)
+        call.player.set("EmpireInventory", id.text(), {{"item_id", id}, {"item_count", owned}});
+    else
+        call.player.remove("EmpireInventory", id.text());
+}
+
+void takeItems(Call& call, std::string_view uid, double count) {
+    require(itemCount(call, uid) >= count, "userinventorycontroller_not_enough_items");
+    giveItems(call, uid, -count);
+}
+
+Value requestedItem(const Call& call) {
+    return call.row("FavorItem", "id", call.integer("item_id"));
+}
+
+double requestedCount(const Call& call, const std::string& name) {
+    const double count = call.params[name] ? call.params[name].number() : 1;
+    require(count >= 1 && count <= kMostAtOnce && count == std::floor(count), "store_invalid_item");
+    return count;
+}
+
+void payForItems(Call& call, const Value& item, double count) {
+    const std::string stores = item["store"].text();
+    require(item["purchasable"] && (strings::contains(stores, "favor") || strings::contains(stores, "alliance")),
+            "item_not_for_sale");
+    if (!strings::contains(stores, "favor"))
+        return charge(call, {{"cur_loyalty", item["loyalty_cost"].number() * count}});
+    const BonusParams params = {{"fav_item_type", item["type"]},
+                                {"fav_item_tier", item["item_tier"].text()},
+                                {"premium_currency_uid", "cur_favor"}};
+    const double price =
+        applyBonuses(call, item["favor_cost"].number(), "item_favor_cost", params, {}, "fav_item_tier");
+    charge(call, {{"cur_favor", std::max(BonusCalculator::RoundUp(price), 1.0) * count}});
+}
+
+Value consumeItems(Call& call, std::initializer_list<std::string_view> types, double count) {
+    const Value item = requestedItem(call);
+    require(std::ranges::find(types, item["type"].text()) != types.end(), "store_invalid_item");
+    if (call.flag("buy"))
+        payForItems(call, item, count);
+    else
+        takeItems(call, item["uid"].text(), count);
+    return item;
+}
+
+} // namespace veldrane::sandbox

@@ -1,0 +1,117 @@
+#include "base/Strings.h"
+#include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/Bonuses.h"
+#include "sandbox/rules/BuildingRules.h"
+#include "sandbox/rules/CityRules.h"
+#include "sandbox/rules/Inventory.h"
+
+namespace veldrane::sandbox {
+
+namespace {
+
+Value receipt(const Value& item, double count) {
+    return {{"item_id", item["id"]}, {"item_count", count}};
+}
+
+/// Absent for an item that is no pack of a resource or of premium currency.
+Value currencyGrantedBy(const Call& call, const Value& item) {
+    if (item["type"] == "Favor")
+        return call.row("LegacyCurrency", "uid", "cur_favor");
+    for (const Value& currency : call.content.sheet("Currency").items()) {
+        if (currency["favor_type"] == item["type"])
+            return currency;
+    }
+    return {};
+}
+
+void openPacks(Call& call, const Value& item, const Value& currency, double count) {
+    double each = item["value"].number();
+    if (item["type"] != "Favor") {
+        each = applyBonuses(call, each, "currency_item_award",
+                            {{"currency_name", currency["internal_name"]}, {"currency_tier", currency["tier"]}});
+    }
+    credit(call, {{currency["uid"].text(), each * count}});
+}
+
+void giveStartingItems(Call& call) {
+    for (const Value& item : call.content.sheet("FavorItem").items())
+        giveItems(call, item["uid"].text(), item["starting_count"].number());
+}
+
+Value purchase(Call& call) {
+    const Value item = requestedItem(call);
+    const double count = requestedCount(call, "item_count");
+    payForItems(call, item, count);
+    giveItems(call, item["uid"].text(), count);
+    return receipt(item, count);
+}
+
+Value useResource(Call& call) {
+    const Value item = requestedItem(call);
+    const Value currency = currencyGrantedBy(call, item);
+    require(currency.isPresent(), "store_invalid_item");
+    const double count = requestedCount(call, "item_count");
+    openPacks(call, consumeItems(call, {item["type"].text()}, count), currency, count);
+    return receipt(item, count);
+}
+
+Value useAllResources(Call& call) {
+    const Value types = call.json("types");
+    for (const Value& item : call.content.sheet("FavorItem").items()) {
+        const Value currency = currencyGrantedBy(call, item);
+        const bool isWanted =
+            types.empty() ? item["type"] != "Favor" : types.table()->indexOf(item["type"]).has_value();
+        const double count = itemCount(call, item["uid"].text());
+        if (currency && isWanted && count > 0) {
+            takeItems(call, item["uid"].text(), count);
+            openPacks(call, item, currency, count);
+        }
+    }
+    return Value::map();
+}
+
+double secondsOf(const Call& call, const Value& speedup) {
+    ExtraBonuses extras = {{"speedup_time_bonus", NamedBonusFormula::kPercentage}};
+    if (speedup["type"] != "SpeedUp")
+        extras.push_back({strings::lower(speedup["type"].text()) + "_time_bonus", NamedBonusFormula::kPercentage});
+    const BonusParams params = {{"speedup_tier", 1}};
+    return BonusCalculator::RoundUp(applyBonuses(call, speedup["value"].number(), "speedup_time", params, extras));
+}
+
+Value useSpeedup(Call& call) {
+    require(call.params["speedup_type"] == "Building", "item_use_on_timer");
+    const double count = requestedCount(call, "amount");
+    const Value item = consumeItems(call, {"SpeedUp", "EmpireConstructionSpeedup"}, count);
+    speedUpBuilding(call, call.integer("speedup_target"), secondsOf(call, item) * count);
+    return receipt(item, count);
+}
+
+Value useBuff(Call& call) {
+    const Value item = consumeItems(call, {requestedItem(call)["type"].text()});
+    startBuff(call, item["buff_uid"].text(), item["duration"].number());
+    return receipt(item, 1);
+}
+
+Value moveBuilding(Call& call) {
+    require(call.integer("this_slot") > 0 && call.integer("other_slot") > 0, "item_use_on_building");
+    const Value item = consumeItems(call, {"BuildingMove"});
+    swapBuildings(call, call.integer("this_slot"), call.integer("other_slot"));
+    return receipt(item, 1);
+}
+
+} // namespace
+
+void addItemRules(Rules& rules) {
+    rules.onNewPlayer.push_back(giveStartingItems);
+    rules.actions["inventory/purchase_item"] = purchase;
+    rules.actions["inventory/use_resource_item_validate_bonus"] = useResource;
+    rules.actions["inventory/use_all_resource_items"] = useAllResources;
+    rules.actions["inventory/use_buff_item"] = useBuff;
+    rules.actions["inventory/forced_truce_item_use"] = useBuff;
+    rules.actions["inventory/use_building_move"] = moveBuilding;
+    rules.actions["speedup_inventory/use_speedup_item"] = useSpeedup;
+    // The only sample items with an action are those that a locked plot takes as its price.
+    rules.actions["inventory/use_favor_item_with_action"] = [](Call&) -> Value { throw Refusal("item_use_on_plot"); };
+}
+
+} // namespace veldrane::sandbox

@@ -1,0 +1,68 @@
+#include "framework/data/User.h"
+#include "framework/net/NetController.h"
+#include "game/buildings/model/SyncedBuilding.h"
+#include "game/catalogue/costs/ItemPurchase.h"
+#include "game/catalogue/use/ItemUse.h"
+#include "game/city/buffs/Buff.h"
+#include "game/items/currency/Currency.h"
+#include "support/Journey.h"
+
+#include <gtest/gtest.h>
+
+namespace veldrane {
+namespace {
+
+class ItemJourney : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(journey.reachGame()); }
+
+    static const FavorItem& item(std::string_view uid) { return *FavorItem::GetByUID(uid); }
+
+    /// Uses an owned item, with those taps, and waits until it has left the inventory.
+    bool use(std::string_view uid, const Value& context = {}, const std::vector<std::string>& taps = {}) {
+        const double before = item(uid).getCount();
+        ItemUse::requestUse(item(uid).id(), false, {.context = context});
+        journey.client.frame();
+        for (const std::string& id : taps)
+            journey.screen.tap(id);
+        return journey.client.runUntil([&] { return item(uid).getCount() == before - 1; });
+    }
+
+    Journey journey;
+};
+
+TEST_F(ItemJourney, ANewPlayerBuysItemsAndUsesEachKind) {
+    const auto gold = User::current()->favor();
+    const double owned = item("pi_speedup_5m").getCount();
+    ItemPurchase::purchaseItem(item("pi_speedup_5m").id(), {.count = 2});
+    ASSERT_TRUE(journey.client.runUntil([&] { return item("pi_speedup_5m").getCount() == owned + 2; }));
+    EXPECT_EQ(User::current()->favor(), gold - 80);
+
+    const double ore = Currency::GetByUID("cur_ore")->getCount();
+    ASSERT_TRUE(use("pi_ore_10k"));
+    EXPECT_EQ(Currency::GetByUID("cur_ore")->getCount(), ore + 10'000);
+
+    ASSERT_TRUE(use("pi_truce_8h"));
+    EXPECT_TRUE(Buff::HasActiveBuff("buff_truce"));
+    ASSERT_TRUE(use("pi_build_boost_10"));
+    ASSERT_TRUE(use("pi_build_boost_25", {}, {"ok"}));
+    EXPECT_FALSE(Buff::HasActiveBuff("buff_build_speed_10"));
+
+    ASSERT_TRUE(use("pi_lucky_chest"));
+    EXPECT_EQ(journey.screen.childTexts("rows").size(), 1u);
+    journey.screen.tap("ok");
+    ASSERT_TRUE(use("pi_quartermasters_chest", {}, {"row_pi_ore_10k", "ok"}));
+    EXPECT_EQ(item("pi_ore_10k").getCount(), 1);
+
+    NetController::GetInstance().netRequest({.controller = "city", .action = "upgrade", .params = {{"slot_id", 1}}});
+    ASSERT_TRUE(journey.client.runUntil([] { return SyncedBuilding::Get(1, 1)->ends().has_value(); }));
+    ASSERT_TRUE(use("pi_speedup_60m", {{"speedup_type", "Building"}, {"speedup_target", 1}}));
+    EXPECT_EQ(SyncedBuilding::Get(1, 1)->getLevel(), 2);
+
+    const int farm = SyncedBuilding::Get(1, 21)->building_id();
+    ASSERT_TRUE(use("pi_building_move", {{"this_slot", 21}, {"other_slot", 25}}));
+    EXPECT_EQ(SyncedBuilding::Get(1, 25)->building_id(), farm);
+}
+
+} // namespace
+} // namespace veldrane

@@ -29,23 +29,4 @@ public:
     }
 };
 
-/// A bundle that grants levels of linear researches.
-class LinearResearchBundle {
-public:
-    static constexpr std::string_view OPERATION_ADD = "ADD";
-    static constexpr std::string_view OPERATION_SET = "SET";
-
-    struct LevelData : Fields {
-        std::string linear_research_uid() const { return text("linear_research_uid"_k); }
-        std::string operation() const { return text("operation"_k); }
-        int level() const { return integer("level"_k); }
-    };
-
-    /// Only for contents that are one such bundle with one entry.
-    static std::optional<LevelData> GetSingleLinearResearchData(const CountMap& /*contents*/) {
-        NOT_BUILT("LinearResearchBundle::GetSingleLinearResearchData");
-        return {};
-    }
-};
-
 } // namespace veldrane

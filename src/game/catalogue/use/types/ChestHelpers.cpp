@@ -15,6 +15,7 @@
 #include "game/items/BaseBundle.h"
 #include "game/military/heroes/HeroesSourceContext.h"
 #include "game/research/LinearResearch.h"
+#include "game/research/LinearResearchBundle.h"
 
 #include <algorithm>
 
@@ -149,19 +150,16 @@ void useCraftedItemsHelper(const Use& use) {
         send(withSound(use.request("craft_inventory", "use_crafteditems_item"), Sounds::itemChest));
 }
 
-using LevelData = std::optional<LinearResearchBundle::LevelData>;
-
 /// What follows a batch is shown by its progress model.
-void use_bundle_item(const Use& use, const LevelData& level) {
+void use_bundle_item(const Use& use, const Fields& level) {
     NetRequest request = queued(withoutBuy(use.request("inventory", "use_bundle_item")));
     request.callback = {};
     if (use.item().type() == FavorItem::kTypeBaseBundle) {
-        request.callback =
-            [use, showResult = BaseBundle::GetItemUsedCallback(level.value_or(LevelData::value_type()))](const Value&) {
-                showResult();
-                use.toast("bundleitem_toast_title", {"bundleitem_toast_desc", {{"name", use.item().localizedName()}}},
-                          Sounds::itemUse);
-            };
+        request.callback = [use, showResult = BaseBundle::GetItemUsedCallback(level)](const Value&) {
+            showResult();
+            use.toast("bundleitem_toast_title", {"bundleitem_toast_desc", {{"name", use.item().localizedName()}}},
+                      Sounds::itemUse);
+        };
     }
     send(std::move(request));
 }
@@ -172,12 +170,12 @@ bool isUnusableBundle(const CountMap::value_type& content) {
 }
 
 /// A research that the sheets lack is left for the server to judge.
-bool overshootsResearch(const LinearResearchBundle::LevelData& level) {
-    const LinearResearch* research = LinearResearch::GetByUID(level.linear_research_uid());
-    if (!research || level.operation() != LinearResearchBundle::OPERATION_ADD)
+bool overshootsResearch(const Fields& level) {
+    const LinearResearch* research = LinearResearch::GetByUID(level.text("linear_research_uid"_k));
+    if (!research || level.text("operation"_k) != LinearResearchBundle::OPERATION_ADD)
         return false;
     const auto active = research->getActiveResearchInfo(HeroesSourceContext::CreateLegacyContext());
-    return (active ? active->current_total_level : 0) + level.level() > research->getTotalMaxLevel();
+    return (active ? active->current_total_level : 0) + level.integer("level"_k) > research->getTotalMaxLevel();
 }
 
 void offerBundle(const Use& use) {
@@ -185,13 +183,13 @@ void offerBundle(const Use& use) {
     if (std::ranges::any_of(contents, isUnusableBundle))
         return showMessage("citypopup_notice_title", "bundleitem_cannot_use_message");
 
-    const LevelData level = LinearResearchBundle::GetSingleLinearResearchData(contents);
+    const Fields level = LinearResearchBundle::GetSingleLinearResearchData(contents);
     const auto request = [use, level] { use_bundle_item(use, level); };
-    if (!level) {
+    if (!level.exists()) {
         showMessage("citypopup_notice_title", "bundleitem_use_warning_message", [use, request] {
             loadModal("bundle_item_popup.rml", {{"favor_item", &use.item()}, {"request_cb", Value::function(request)}});
         });
-    } else if (overshootsResearch(*level)) {
+    } else if (overshootsResearch(level)) {
         CommonPopups::YesNo({.title = "favoritem_linear_research_title",
                              .content = "favoritem_linear_research_content",
                              .show_confirm_desc = true,

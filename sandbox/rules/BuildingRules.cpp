@@ -5,6 +5,7 @@
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/Bonuses.h"
 #include "sandbox/rules/CityRules.h"
+#include "sandbox/rules/Inventory.h"
 
 #include <algorithm>
 #include <cmath>
@@ -86,12 +87,6 @@ void requireOpenSlot(const Call& call, const Value& slot, const Value& kind) {
     const Value gate = slot["unlock_feature"];
     require(!isLockedPlot && (!gate || call.player.record("GameFeatureCohort", "Global")[gate.text()]),
             "building_error_locked_slot");
-}
-
-void takeItem(Call& call, int itemId, double count) {
-    Value stock = call.player.record("EmpireInventory", std::to_string(itemId));
-    require(count > 0 && stock["item_count"].number() >= count, "building_error_items");
-    stock.set("item_count", stock["item_count"].number() - count);
 }
 
 Value withCostBonuses(const Call& call, const Value& kind, int level, const Value& costs) {
@@ -277,7 +272,8 @@ Value upgradeLevels(Call& call) {
     for (const auto& [id, count] : call.json("speedups_json").fields()) {
         const Value item = call.row("FavorItem", "id", Value(id).integer());
         require(item["type"] == "SpeedUp" || item["type"] == "EmpireConstructionSpeedup", "building_error_items");
-        takeItem(call, item["id"].integer(), count.integer());
+        require(count.integer() > 0, "building_error_items");
+        takeItems(call, item["uid"].text(), count.integer());
         seconds -= item["value"].number() * count.integer();
     }
     require(seconds <= 0, "building_error_items");
@@ -312,7 +308,7 @@ Value unlockPlot(Call& call) {
     const std::string constant = "NEW_" + strings::upper(slot["location"].text()) + "_PLOT_" + std::to_string(number);
     const auto price = strings::split(call.content.sheet("UserSheetConstants")[constant].text(), ":");
     require(price.size() == 2, "building_error_locked_slot");
-    takeItem(call, call.row("FavorItem", "uid", price[0])["id"].integer(), Value(price[1]).number());
+    takeItems(call, price[0], Value(price[1]).number());
     return {};
 }
 

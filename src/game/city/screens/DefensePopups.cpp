@@ -59,7 +59,7 @@ private:
 
 class WallDefensePopup final : public View {
 public:
-    static ViewDeclaration Elements() { return {{"description", MVC::TEXT}, {"act", MVC::TEXT}, {"close"}}; }
+    static ViewDeclaration Elements() { return {{"description", MVC::TEXT}, {"act", MVC::TEXT}, {"dismiss"}}; }
 
 private:
     void onLoad(const Value&) override {
@@ -71,7 +71,7 @@ private:
             act();
             close();
         });
-        child("close").onClick([this] { close(); });
+        child("dismiss").onClick([this] { close(); });
     }
 };
 

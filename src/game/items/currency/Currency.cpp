@@ -1,7 +1,6 @@
 #include "game/items/currency/Currency.h"
 
 #include "base/Log.h"
-#include "base/NotBuilt.h"
 #include "base/Sort.h"
 #include "base/Strings.h"
 #include "framework/data/SheetConstants.h"
@@ -119,11 +118,6 @@ CountMap& Currency::AccumulateCosts(const CountMap& costs, double count, CountMa
 
 CountMap Currency::AccumulateCosts(const CountMap& costs, double count) {
     return Counts::multiplied(costs, count);
-}
-
-[[gnu::weak]] double City::getResourceByUID(std::string_view) const {
-    NOT_BUILT("City::getResourceByUID");
-    return 0;
 }
 
 double Currency::getCount() const {

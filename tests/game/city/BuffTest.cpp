@@ -1,0 +1,125 @@
+#include "CityFixture.h"
+#include "game/city/buffs/CityBuff.h"
+#include "game/city/buffs/CityTruce.h"
+#include "game/city/buffs/EmpireBuff.h"
+
+namespace veldrane {
+namespace {
+
+class BuffTest : public CityFixture {
+protected:
+    static Ref<CityBuff> start(std::string_view uid, double endTime) {
+        const int id = Buff::GetByUID(uid)->id();
+        syncRecord("citybuff", SyncedData::MakeKey(1, id),
+                   {{"status", 1}, {"start_time", kNow}, {"end_time", endTime}});
+        return CityBuff::GetByBuffId(id);
+    }
+    static void extend(double start, double end, double duration) {
+        syncRecord("Province", "1",
+                   {{"buff_ext_start_ts", start}, {"buff_ext_end_ts", end}, {"buff_ext_duration", duration}});
+    }
+    void askForShield() {
+        CityBuff::meetTruceRequirements([this](const Texts& given) { reasons = given; }, [this] { ++failures; });
+        client.frame();
+    }
+
+    std::optional<Texts> reasons;
+    int failures = 0;
+};
+
+TEST_F(BuffTest, ListenersHearABuffExpire) {
+    defineRow("Buff", {{"id", 50}, {"uid", "buff_wide"}, {"scope", "empire"}, {"stack", Value::list({"wide"})}});
+    syncRecord("EmpireBuff", "50", {{"status", 1}, {"end_time", kNow + 10}});
+    const Ref<CityBuff> shield = start("buff_truce", kNow + 10);
+    std::vector<bool> heard;
+    const Connection first = shield->_addUpdateListener([&](CityBuff& buff) { heard.push_back(buff.isActive()); });
+    const Connection second = EmpireBuff::_addClassListener([&] { heard.push_back(Buff::HasActiveBuff("buff_wide")); });
+    EXPECT_EQ(CityBuff::GetActiveTruce().buff, Buff::GetByUID("buff_truce"));
+    EXPECT_TRUE(EmpireBuff::all_buffs_by_stack().contains("wide"));
+
+    client.skip(12);
+    EXPECT_THAT(heard, testing::ElementsAre(false, false));
+    EXPECT_EQ(Buff::GetBuffRemainingTime("buff_truce"), -2);
+    EXPECT_TRUE(CityBuff::GetBuffsByStack("truce").value().empty());
+    EXPECT_FALSE(CityBuff::GetBuffsByStack("other"));
+    EXPECT_TRUE(EmpireBuff::all_buffs_by_stack().empty());
+}
+
+TEST_F(BuffTest, GiftsAreListedApart) {
+    defineRow("Buff", {{"id", 50}, {"uid", "buff_gift"}, {"type", "Altar"}, {"category", "gift"}});
+    start("buff_gift", kNow + 10);
+    EXPECT_FALSE(CityBuff::GetBuffInType(CityBuff::kTypeAltar));
+    client.skip(20);
+    EXPECT_EQ(CityBuff::GetGiftBuffs().size(), 1u);
+}
+
+TEST_F(BuffTest, AnExtensionCountsOnceAndOnlyWhatTheServerHasNotAdded) {
+    const Ref<CityBuff> buff = start("buff_truce", kNow + 100);
+    const Ref<CityBuff> permanent = start("buff_build_speed_10", Buff::kPermanentBuffExpireTime);
+    extend(kNow, kNow + 40, 40);
+    extend(kNow, kNow + 40, 40);
+    EXPECT_EQ(buff->getEndTime(), kNow + 140);
+    EXPECT_TRUE(permanent->isPermanentBuff());
+
+    syncRecord("citybuff", buff->key(),
+               {{"end_time", kNow + 120}, {"last_ext_start_ts", kNow}, {"last_ext_duration", 20}});
+    EXPECT_EQ(buff->getEndTime(), kNow + 140);
+}
+
+TEST_F(BuffTest, ANewEndTimeOutlastsAnEarlierExtension) {
+    const Ref<CityBuff> buff = start("buff_truce", kNow + 100);
+    extend(kNow, kNow + 40, 40);
+    extend(kNow - 50, kNow - 10, 40);
+    EXPECT_EQ(buff->getEndTime(), kNow + 100);
+    syncRecord("citybuff", buff->key(), {{"end_time", kNow + 500}});
+    syncRecord("citybuff", buff->key(), {{"used", 1}});
+    EXPECT_EQ(buff->getEndTime(), kNow + 500);
+}
+
+TEST_F(BuffTest, KnownReasonsAgainstAShieldSpareTheRequest) {
+    syncRecords(R"({"city": {"1": {"is_king": true}}, "captured_hero": {"3": {}}})");
+    askForShield();
+    EXPECT_EQ(reasons, (Texts{"userinventory_truce_king_disallowed", "buff_captured_hero"}));
+    EXPECT_EQ(client.server().count("city/has_defensive_reinforcement"), 0);
+}
+
+TEST_F(BuffTest, AFailedShieldCheckIsReportedAndAllowsNothing) {
+    askForShield();
+    client.server().next("city/has_defensive_reinforcement").fail("error_title");
+    client.frame();
+    EXPECT_EQ(failures, 1);
+    EXPECT_FALSE(reasons);
+
+    askForShield();
+    client.server().next("city/has_defensive_reinforcement").answer("2");
+    client.frame();
+    EXPECT_EQ(reasons, Texts{"buff_reinforcements_present"});
+}
+
+TEST_F(BuffTest, TheFuelShieldIsPricedByTheHour) {
+    EXPECT_FALSE(CityTruceCost::GetCostFor(3, 1));
+    syncBuilding(1, kStrongholdUid, 5);
+    const struct {
+        int runningTier;
+        double hoursLeft;
+        int hours;
+        std::optional<CountMap> price;
+    } cases[] = {
+        {1, 0, 3, CountMap{{"cur_favor", 100}, {"cur_food", 400}}},
+        {1, 2, 5, CountMap{{"cur_favor", 20}, {"cur_food", 600}}},
+        {1, 2.5, 4, CountMap{{"cur_favor", 20}, {"cur_food", 250}}},
+        {2, 5, 1, CountMap{{"cur_favor", 100}, {"cur_food", 100}}},
+        {1, 2, 2, std::nullopt},
+        {1, 0, 25, std::nullopt},
+    };
+    for (const auto& [tier, hoursLeft, hours, price] : cases) {
+        syncRecord("CityTruce", "1", {{"tier", tier}, {"end_ts", kNow + hoursLeft * 3600}});
+        EXPECT_EQ(CityTruceCost::GetCostFor(hours, 1), price) << hoursLeft << " to " << hours;
+    }
+    syncCityBonuses({{"tier_1_peace_shield_cost_reduction_multiplicative", 0.5}});
+    EXPECT_EQ(CityTruceCost::GetCostFor(1, 1), (CountMap{{"cur_favor", 67}, {"cur_food", 67}}));
+    EXPECT_EQ(CityTruceCost::GetAllPossibleCosts(1).order.at("cur_wood"), 3);
+}
+
+} // namespace
+} // namespace veldrane

@@ -1,0 +1,76 @@
+#include "CityFixture.h"
+
+namespace veldrane {
+namespace {
+
+class CityResourceTest : public CityFixture {
+protected:
+    static void setFood(double income, double cap) {
+        syncCityBonuses({{"food_base_gen", income}, {"resource_production_capacity_food", cap}});
+    }
+    double food() const { return city->getResource("food"); }
+};
+
+TEST_F(CityResourceTest, ReadsWholeUnitsBeyond32Bits) {
+    syncRecord("CityResource", "1.1", {{"amount", "7199"}});
+    EXPECT_EQ(food(), 1);
+    syncResource("cur_food", 5e9);
+    EXPECT_FALSE(city->hasNeededResources({{"cur_food", 5e9}}));
+    EXPECT_EQ(city->hasNeededResources({{"cur_food", 5e9 + 1}, {"cur_wood", 100}}), (CountMap{{"cur_food", 1}}));
+}
+
+TEST_F(CityResourceTest, RisesEachSecondUpToTheCap) {
+    setFood(3600, 105);
+    int announcements = 0;
+    const Connection listener = city->_addUpdateListener([&] { ++announcements; });
+    client.advance(3.5);
+    EXPECT_EQ(food(), 103);
+    EXPECT_EQ(announcements, 3);
+
+    syncResource("cur_food", 50);
+    EXPECT_EQ(announcements, 4);
+    client.advance(2);
+    EXPECT_EQ(food(), 51);
+    client.skip(3600);
+    EXPECT_EQ(food(), 105);
+}
+
+TEST_F(CityResourceTest, IdleTimeIsNeverPaidOutLater) {
+    for (const auto& [income, cap] : {std::pair(3600, 100), std::pair(0, 1000)}) {
+        syncResource("cur_food", 100);
+        setFood(income, cap);
+        client.skip(500);
+        setFood(3600, 1000);
+        client.advance(1.1);
+        EXPECT_NEAR(food(), 101, 1) << income;
+    }
+}
+
+TEST_F(CityResourceTest, UpkeepOfIdleTroopsDrainsToZeroEvenAboveTheCap) {
+    defineSheet("Unit", R"([{"id": 1, "uid": "unit_spear", "upkeeps": {"cur_food": 3600}}])");
+    setFood(3600, 10);
+    syncRecord("city_unit", "1.1", {{"unit_count", 11}, {"injured_count", 50}});
+    EXPECT_EQ(Value(city)["upkeep"]["food"], 11 * 3600);
+    client.advance(2.5);
+    EXPECT_NEAR(food(), 80, 1);
+    client.advance(10);
+    EXPECT_EQ(food(), 0);
+}
+
+TEST_F(CityResourceTest, StandingBuildingsGiveIncomeAndStorage) {
+    EXPECT_EQ(city->getIncome("food"), 0);
+    syncBuilding(21, kFarm, 1);
+    syncBuilding(22, kFarm, 1, {{"action", "build"}, {"starts", kNow}, {"ends", kNow + 50}});
+    syncCityBonuses({{"food_gen", 0.5}});
+    EXPECT_EQ(city->getIncome("food"), 2700);
+    EXPECT_EQ(city->getRssRegenCap("food"), 5000);
+    client.skip(51);
+    EXPECT_EQ(city->getIncome("food"), 5400);
+
+    deleteRecord("CityResource", "1.1");
+    client.advance(1.5);
+    EXPECT_EQ(food(), 0);
+}
+
+} // namespace
+} // namespace veldrane

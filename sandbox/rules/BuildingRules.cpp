@@ -313,6 +313,9 @@ Value unlockPlot(Call& call) {
 }
 
 void placeFirstBuildings(Call& call) {
+    // The server also runs on content that has no game in it.
+    if (call.content.sheet("Building").empty())
+        return;
     for (const std::string_view feature : kFeatures)
         call.player.set("GameFeatureCohort", "Global", {{feature, call.now}});
     for (const auto& [slot, uid] : kStartingBuildings)

@@ -111,7 +111,8 @@ void refreshBonuses(Call& call) {
             totals.set(uid, sumOf(sources, "benefit", uid));
     }
     call.player.remove("citybonus", kCityKey);
-    call.player.set("citybonus", kCityKey, totals);
+    if (!totals.empty())
+        call.player.set("citybonus", kCityKey, totals);
 }
 
 void followChanges(Call& call) {
@@ -138,6 +139,7 @@ void foundCity(Call& call) {
                      {"last_catchup_ts", call.now},
                      {"map", {{"province_id", kHomeProvince}, {"chunk_id", 1}, {"tile_id", userId}}}});
     call.player.set("stats", "1", {{"login_count", 0}, {"first_alliance_id", 0}});
+    call.player.notes().set("resource_rates", Value::map());
     for (const Value& currency : call.content.sheet("Currency").items())
         addToBalance(call, currency["uid"].text(), kStartingResources);
 }

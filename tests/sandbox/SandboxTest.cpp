@@ -63,30 +63,30 @@ protected:
 
 TEST_F(SandboxTest, PlayersAndTheClockOutlastARestart) {
     const std::string token = startSession()["token"].text();
-    sandbox.setRecords(1, {{"city", {{"1", {{"name", "Ost"}}}}}});
+    sandbox.setRecords(1, {{"camp", {{"1", {{"name", "Ost"}}}}}});
     const double later = sandbox.advanceClock(86400);
     sandbox.restart();
 
     EXPECT_EQ(call("sync", "get").at(0)["content"]["reason"].text(), "session");
     EXPECT_EQ(startSession("a stranger")["session"]["user_id"].integer(), 2);
     EXPECT_EQ(startSession(token)["session"]["user_id"].integer(), 1);
-    const Value answer = call("sync", "get", {{"classes", R"(["city","unknown"])"}});
-    EXPECT_EQ(deltasOf(answer.at(1)), R"({"city":{"1":{"name":"Ost"}}})");
+    const Value answer = call("sync", "get", {{"classes", R"(["camp","unknown"])"}});
+    EXPECT_EQ(deltasOf(answer.at(1)), R"({"camp":{"1":{"name":"Ost"}}})");
     EXPECT_GE(answer.at(0)["content"]["time"].number(), later);
 }
 
 TEST_F(SandboxTest, DeltasNameWhatChangedAndStayUntilAcknowledged) {
     startSession();
-    sandbox.setRecords(1, {{"building", {{"1.1", {{"level", 1}, {"ends", 5}}}, {"1.2", {{"level", 1}}}}}});
-    sandbox.setRecords(1, {{"building", {{"1.1", {{"level", 2}}}}}});
-    const Value fetched = call("sync", "get", {{"classes", R"(["building"])"}, {"_ack", "1"}});
-    EXPECT_EQ(deltasOf(fetched.at(1)), R"({"building":{"1.1":{"level":2,"ends":5}}})");
+    sandbox.setRecords(1, {{"tent", {{"1.1", {{"level", 1}, {"ends", 5}}}, {"1.2", {{"level", 1}}}}}});
+    sandbox.setRecords(1, {{"tent", {{"1.1", {{"level", 2}}}}}});
+    const Value fetched = call("sync", "get", {{"classes", R"(["tent"])"}, {"_ack", "1"}});
+    EXPECT_EQ(deltasOf(fetched.at(1)), R"({"tent":{"1.1":{"level":2,"ends":5}}})");
 
-    sandbox.setRecords(1, {{"building", {{"1.1", {{"level", 2}, {"ends", false}}}, {"1.2", false}}}});
+    sandbox.setRecords(1, {{"tent", {{"1.1", {{"level", 2}, {"ends", false}}}, {"1.2", false}}}});
     for (int attempt = 0; attempt < 2; ++attempt) {
         const Value answer = call("ping", "time", {{"_ack", "3"}});
         EXPECT_EQ(answer.size(), 2u);
-        EXPECT_EQ(deltasOf(answer.at(1)), R"({"building":{"1.1":{"ends":false},"1.2":false}})");
+        EXPECT_EQ(deltasOf(answer.at(1)), R"({"tent":{"1.1":{"ends":false},"1.2":false}})");
     }
     EXPECT_EQ(call("ping", "time", {{"_ack", "4"}}).size(), 1u);
 }

@@ -1,0 +1,16 @@
+#include "game/items/cells/ItemCellRecord.h"
+
+#include "game/catalogue/FavorItem.h"
+#include "game/items/EmpireInventory.h"
+
+namespace veldrane {
+
+Ref<EmpireInventory> ItemCellRecord::inventory() const {
+    return def ? EmpireInventory::Get(def->id()) : nullptr;
+}
+
+double ItemCellRecord::ownedCount() const {
+    return def ? EmpireInventory::CountItemById(def->id()) : 0;
+}
+
+} // namespace veldrane

@@ -16,6 +16,12 @@ struct OwnedWonder {
 /// The player's membership of an alliance.
 class AllianceController final : public Singleton<AllianceController> {
 public:
+    static constexpr std::string_view kAllianceUserKickedNotification = "AllianceUserKicked";
+    static constexpr std::string_view kAllianceJoinedNotification = "AllianceJoined";
+    static constexpr std::string_view kAllianceLeftNotification = "AllianceLeft";
+    static constexpr std::string_view kAllianceCreatedNotification = "AllianceCreated";
+    static constexpr std::string_view kAllianceDisbandedNotification = "AllianceDisbanded";
+
     /// 0 without an alliance.
     int getAllianceId() const {
         NOT_BUILT("AllianceController::getAllianceId");

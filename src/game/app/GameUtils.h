@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/core/format/NumberFormatter.h"
+#include "framework/data/SheetConstants.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/scene/navigation/UINavScene.h"
 
@@ -20,6 +22,10 @@ inline Ref<rml::Document> getDocumentInStack(std::string_view name) {
 
 constexpr std::string_view GetItemStore() {
     return "item_store2.rml";
+}
+
+inline std::string FormatCurrency(double amount) {
+    return NumberFormatter::abbreviateNum(amount, SheetConstants::GetNumber("MISC", "CURRENCY_ABBREVIATION_LEVEL", 1e6));
 }
 
 } // namespace GameUtils

@@ -17,6 +17,9 @@
 #include "game/items/markets/CityMarketInventory.h"
 #include "game/items/markets/Fusion.h"
 #include "game/items/markets/MarketController.h"
+#include "game/items/markets/ComMarketItem.h"
+#include "game/items/presets/EmpireBoostPreset.h"
+#include "game/items/screens/ItemScreens.h"
 
 namespace veldrane::ItemsFeature {
 
@@ -28,10 +31,12 @@ public:
 };
 
 void registerSheets() {
+    BoostPresetCategory::Subclass();
     Currency::Subclass();
     CurrencyTarget::Subclass();
     FusionCatalog::Subclass();
     ItemConvertRecipe::Subclass();
+    ItemConvertRecipeItemCostTarget::Subclass();
     ItemDenominationOverrides::Subclass();
     ItemDenominationSettings::Subclass();
     LegacyCurrency::Subclass();
@@ -41,6 +46,8 @@ void registerSheets() {
 void registerRecords() {
     CityMarketInventory::_subclass();
     EmpireBatchBundle::_subclass();
+    EmpireBoostPreset::_subclass();
+    EmpireBoostPresetItem::_subclass();
     EmpireCurrency::_subclass();
     EmpireFusionRecord::_subclass();
     EmpireInventory::_subclass();
@@ -54,6 +61,7 @@ void registerRecords() {
 void registerComponents() {
     RMLBinding::AddComponentClass<ComItemDenomWrapper>("ComItemDenomWrapper");
     RMLBinding::AddComponentClass<ComItemTitle>("ComItemTitle");
+    RMLBinding::AddComponentClass<ComMarketItem>("ComMarketItem");
     RMLBinding::AddComponentClass<ComRewardsItemList>("ComRewardsItemList");
     RMLBinding::AddComponentClass<ComSimpleItemList>("ComSimpleItemList");
 }
@@ -64,6 +72,7 @@ void Register() {
     registerSheets();
     registerRecords();
     registerComponents();
+    ItemScreens::Register();
     Runtime::install<ItemDenomHooks, ItemIcons>();
     Controllers::Register<MarketController>();
     GotoManager::Register<InventoryGotoDestination>();

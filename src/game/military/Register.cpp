@@ -7,6 +7,7 @@
 #include "game/military/heroes/SyncedBeastUnit.h"
 #include "game/military/marches/Army.h"
 #include "game/military/marches/ArmyUnit.h"
+#include "game/military/troops/MercPromotionCostTarget.h"
 #include "game/military/troops/DeploymentGroup.h"
 #include "game/military/troops/SyncedCityUnit.h"
 #include "game/military/troops/TroopOrders.h"
@@ -14,6 +15,7 @@
 namespace veldrane::MilitaryFeature {
 
 void Register() {
+    MercPromotionCostTarget::Subclass();
     Unit::Subclass();
     DeploymentGroup::Subclass();
     SyncedCityUnit::_subclass();

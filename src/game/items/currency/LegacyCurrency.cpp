@@ -41,7 +41,7 @@ double darkEnergyBalance() {
 }
 
 /// The currencies whose balance is kept outside EmpireCurrency.
-[[clang::no_sanitize("address")]] constexpr std::pair<std::string_view, double (*)()> kBalanceSources[] = {
+constexpr std::pair<std::string_view, double (*)()> kBalanceSources[] = {
     {LegacyCurrency::FAVOR, premiumBalance},
     {"cur_bonusgold", premiumBalance},
     {LegacyCurrency::LOYALTY, loyaltyBalance},

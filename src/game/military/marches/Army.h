@@ -1,8 +1,10 @@
 #pragma once
 
+#include "base/NotBuilt.h"
 #include "framework/data/SyncedData.h"
 #include "game/city/production/CityBuildingQueue.h"
 #include "game/military/marches/WorldMapArmyGlobals.h"
+#include "platform/app/ServerTime.h"
 
 namespace veldrane {
 
@@ -22,6 +24,11 @@ public:
     std::optional<double> starts() const { return optionalNumber("starts"_k); }
     std::optional<double> ends() const { return optionalNumber("ends"_k); }
 
+    double getMarchTimeRemaining() const { return std::max(0.0, ends().value_or(0) - serverTime()); }
+    bool canSpeedup() const {
+        NOT_BUILT("Army::canSpeedup");
+        return true;
+    }
     bool isWarType() const { return type() == WorldMapArmyGlobals::type::WAR; }
     /// Whether its troops count as the player's.
     bool areUnitsOwned() const { return !isWarType() && state() != State::FORMING; }

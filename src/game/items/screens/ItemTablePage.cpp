@@ -1,0 +1,199 @@
+#include "base/Sort.h"
+#include "framework/core/format/NumberFormatter.h"
+#include "framework/data/User.h"
+#include "framework/engine/Localizator.h"
+#include "framework/scene/navigation/UINavScene.h"
+#include "framework/ui/documents/Documents.h"
+#include "game/app/GameUtils.h"
+#include "game/buildings/model/SyncedBuilding.h"
+#include "game/catalogue/costs/ItemShop.h"
+#include "game/catalogue/display/ChestOpening.h"
+#include "game/catalogue/use/FavorTableViewPopupVariant.h"
+#include "game/city/City.h"
+#include "game/items/EmpireInventory.h"
+#include "game/items/cells/DonateAllUseAllUtils.h"
+#include "game/items/cells/ItemCellHelper.h"
+#include "game/items/currency/Currency.h"
+#include "game/items/currency/LegacyCurrency.h"
+#include "game/items/screens/ItemCellList.h"
+#include "game/items/screens/ItemScreens.h"
+#include "game/items/store/ItemStoreLists.h"
+#include "platform/app/ServerTime.h"
+
+#include <algorithm>
+
+namespace veldrane {
+
+namespace {
+
+/// The items that meet one need, such as speeding up a timer. Its parameters go along with each use. With `on_pick`,
+/// the player only chooses an item, which that function gets.
+class ItemTablePage final : public DocumentController {
+    void onLoad() override {
+        if (param("speedup_type"_k) == "Building")
+            _building = City::current()->getBuildingAtSlot(param("speedup_target"_k).integer());
+        _list = make<ItemCellList>(
+            find("store_table"),
+            ItemCellList::Behaviour{.use = [this](ItemCellRecord& cell) { use(cell); },
+                                    .get = [this](ItemCellRecord& cell) { ItemCellHelper::BuyAndUseItem(cell, document()); },
+                                    .useLabel = picksOnly() ? "btn_select" : "btn_use",
+                                    .getLabel = "btn_buy_and_use",
+                                    .sliderMax = [this](const ItemCellRecord& cell) { return sliderMax(cell); }});
+        publish("getTopTitle", [this] { return localize(param("title"_k) ? param("title"_k) : "inventory_page_short_name"); });
+        publish("scrollToElement", [this](std::string id) { ItemCellHelper::ScrollToElement(id, *_list); });
+        publish("getActiveResearch", [this] { return Value{{"research_id", param("speedup_target"_k)}}; });
+        onClick("use_all_big_btn", [this] { DonateAllUseAllUtils::useAll(document(), "use_all_big_btn"); });
+
+        setVisible("vip_header", lists(FavorItem::kTypeVipPoints) || lists(FavorItem::kTypeVipSubscription));
+        FavorTableViewPopupVariant::UpdateVipTimer(document());
+        showRows();
+        every(1, [this] { showStatus(); });
+        listenTo<EmpireInventory>([this] { showStatus(); });
+        listenTo<User>([this] { showStatus(); });
+        listenTo<SyncedBuilding>([this] { showStatus(); });
+    }
+
+    std::vector<std::string> types() const {
+        const Value type = param("favor_type"_k);
+        return type.isText() ? std::vector{type.text()} : Fields(data()).texts("favor_type"_k);
+    }
+
+    bool lists(std::string_view type) const { return std::ranges::count(types(), type) > 0; }
+    bool isSpeedup() const { return param("speedup_type"_k).truthy(); }
+    bool splits() const { return param("store"_k).view().starts_with("speedup_split"); }
+    bool picksOnly() const { return splits() || param("on_pick"_k); }
+
+    double timeLeft() const {
+        return _building ? std::max(0.0, _building->ends().value_or(0) - serverTime()) : param("filter_data"_k).number();
+    }
+
+    ItemList listedItems() const {
+        ItemList items;
+        if (const Value given = param("items_override"_k)) {
+            for (const Value& item : given.items())
+                items.push_back(item.as<FavorItem>().get());
+            return items;
+        }
+        ItemShop::ShopRequest request = ItemShop::ShopRequest::FromValue(data());
+        for (const std::string& type : types()) {
+            request.favor_type = type;
+            std::ranges::copy(ItemShop::GetItemsToShop(request), std::back_inserter(items));
+        }
+        if (param("hide_purchaseables"_k))
+            std::erase_if(items, [](const FavorItem* item) { return item->getCount() <= 0; });
+        // What the player has comes first, since it costs nothing.
+        sortBy(items, [](const FavorItem* item) { return item->getCount() <= 0; });
+        return items;
+    }
+
+    Ref<ItemCellRecord> itemCell(const FavorItem& item) const {
+        const auto cell = make<ItemCellRecord>(&item);
+        cell->purchase_only = item.isPurchasable() && !picksOnly();
+        cell->slider_info = {.get_number_of_items_useable =
+                                 [](int id, double timeLeft, std::optional<double>, bool isFreeSpeedup) {
+                                     return FavorTableViewPopupVariant::GetNumberOfItemsUseable(id, timeLeft, isFreeSpeedup);
+                                 },
+                             .is_request_use_x_flow = isSpeedup() || item.type() == FavorItem::kTypeVipPoints ||
+                                                      item.type() == FavorItem::kTypeHeroEnergy};
+        if (item.category() == FavorItem::kCategoryResources)
+            ItemStoreLists::ResourceItemPostProcess(*cell);
+        return cell;
+    }
+
+    static Ref<ItemCellRecord> actionCell(std::string_view uid, std::string_view image) {
+        const auto cell = make<ItemCellRecord>();
+        cell->set("uid"_k, uid);
+        cell->set("image"_k, image);
+        cell->set("name"_k, formatText("favor_popup_%s_title", uid));
+        cell->set("description"_k, formatText("favor_popup_%s_description", uid));
+        cell->set("label"_k, formatText("favor_popup_%s_button", uid));
+        return cell;
+    }
+
+    void showRows() {
+        Value rows = Value::list();
+        if (const Value tip = param("tip"_k) ? param("tip"_k) : param("s_description"_k))
+            rows.push({{"template_id", ItemStoreLists::kHeaderTemplate}, {"tip", tip}});
+        _offersFreeSpeedup = _building && _building->hasFreeUpgrade();
+        if (_offersFreeSpeedup) {
+            const auto cell = actionCell(ItemCellRecord::kFreeSpeedupAction, "icon_speedup.svg");
+            cell->action_type = ItemCellRecord::kFreeSpeedupAction;
+            cell->city_building = _building;
+            rows.push(cell);
+        } else if (const Value help = param("can_help"_k); help["can_help"_k]) {
+            const auto cell = actionCell("help", "icon_banner.svg");
+            cell->help_type = help["type"_k].integer();
+            rows.push(cell);
+        }
+
+        const ItemList items = listedItems();
+        for (const FavorItem* item : items)
+            rows.push(itemCell(*item));
+        if (items.empty())
+            rows.push({{"template_id", ItemStoreLists::kEmptyTemplate}, {"tip", param("no_item_desc"_k)}});
+        _list->show(rows);
+    }
+
+    void showStatus() {
+        if (_building && !_building->isInProgress())
+            return leave();
+        if (_building && _building->hasFreeUpgrade() != _offersFreeSpeedup)
+            showRows();
+
+        const IDisplayable* resource = Currency::GetByFavorItemType(param("favor_type"_k).view());
+        if (_building)
+            setLocalizedText("need", "item_time_left", {{"time", NumberFormatter::formatTimer(timeLeft())}});
+        else if (resource)
+            setMarkup("need", priceMarkup(resource->uid(), resource->getCount()));
+        setMarkup("balance", priceMarkup(LegacyCurrency::FAVOR, static_cast<double>(User::current()->favor())));
+        DonateAllUseAllUtils::updateDonateUseAllButtons(document(), true, picksOnly());
+    }
+
+    /// Later, so that the page is not taken away in the middle of its own load or of an answer.
+    void leave() {
+        after(0, [this] {
+            if (const Ref<UINavScene> navigation = UINavScene::GetInstance())
+                navigation->closeDocument(&document());
+        });
+    }
+
+    double sliderMax(const ItemCellRecord& cell) const {
+        if (picksOnly() || !ChestOpening::needToShowSliderForItem(cell.def->id(), isSpeedup()))
+            return 0;
+        return ItemCellHelper::GetNumberOfItemsUseable(cell, timeLeft());
+    }
+
+    void use(ItemCellRecord& cell) {
+        if (cell.city_building)
+            ItemCellHelper::OnFreeSpeedup(cell, document());
+        else if (cell.help_type)
+            ItemCellHelper::OnHelp(cell, document());
+        else if (param("store"_k) == ItemCellHelper::kSplitSelectStore)
+            ItemCellHelper::ShowSpeedupSplitOptions(cell.def->id());
+        else if (param("store"_k) == ItemCellHelper::kSplitConfirmStore)
+            ItemCellHelper::ConfirmSpeedupSplit(cell.def->id(), document());
+        else if (const Value onPick = param("on_pick"_k))
+            pick(onPick, *cell.def);
+        else if (cell.slider_max)
+            ItemCellHelper::UseXFromSliderValue(cell, document());
+        else
+            ItemCellHelper::CheckUseItem(cell, document());
+    }
+
+    static void pick(const Value& onPick, const FavorItem& item) {
+        popDocument();
+        onPick(&item);
+    }
+
+    Ref<ItemCellList> _list;
+    Ref<SyncedBuilding> _building;
+    bool _offersFreeSpeedup = false;
+};
+
+} // namespace
+
+void ItemScreens::RegisterItemTable() {
+    Documents::Register<ItemTablePage>("favor_tableview_popup.rml");
+}
+
+} // namespace veldrane

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "game/rules/bonuses/NamedBonus.h"
+#include "game/rules/bonuses/NamedBonusTarget.h"
+#include "game/rules/bonuses/UlvNamedBonusUtils.h"
+
+namespace veldrane {
+
+/// How bonuses change what a promotion costs.
+class MercPromotionCostTarget final : public StaticRecord<MercPromotionCostTarget, NamedBonusTarget> {
+public:
+    static constexpr std::string_view kTarget = "merc_promotion_cost";
+
+    static double ApplyDynamicBonuses(const BonusSource& city, double cost, std::string_view resource,
+                                      std::string_view recipeUid) {
+        BonusParams params{{"recipe_uid", recipeUid}};
+        UlvNamedBonusUtils::AddResourceParam(params, resource);
+        return RoundUp(NamedBonus::ApplyDynamicBonuses(city, cost, kTarget, params));
+    }
+};
+
+} // namespace veldrane

@@ -9,6 +9,7 @@ void addBuildingRules(Rules& rules);
 void addCityRules(Rules& rules);
 void addChestRules(Rules& rules);
 void addItemRules(Rules& rules);
+void addMarketRules(Rules& rules);
 void addServiceRules(Rules& rules);
 
 /// The order is that of the steps for a new player and for a tick.
@@ -20,6 +21,7 @@ inline Rules allRules() {
     addServiceRules(rules);
     addItemRules(rules);
     addChestRules(rules);
+    addMarketRules(rules);
     return rules;
 }
 

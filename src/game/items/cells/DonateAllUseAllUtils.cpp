@@ -58,10 +58,10 @@ std::string buttonText(const UIDocument& document) {
 void send(const Ref<UseAllState>& state, const Ref<rml::Element>& button, const Value& types) {
     state->pendingRequest = true;
     BulkUpdateUtils::requestBulkUpdate();
-    RocketUtils::showLoadingSpinner(button);
+    showLoadingSpinner(button);
     const auto finish = [state, button](bool changed) {
         state->pendingRequest = false;
-        RocketUtils::hideLoadingSpinner(button);
+        hideLoadingSpinner(button);
         BulkUpdateUtils::receiveBulkUpdate(changed);
     };
     NetController::GetInstance().netRequest({.controller = "inventory",

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/FunctionRef.h"
 #include "base/Runtime.h"
 #include "framework/core/tasks/Task.h"
 #include "game/items/store/ItemStoreLists.h"

@@ -1,0 +1,97 @@
+#include "base/Printf.h"
+#include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/CityRules.h"
+#include "sandbox/rules/Inventory.h"
+
+#include <cmath>
+
+namespace veldrane::sandbox {
+
+namespace {
+
+constexpr int kEventId = 1;
+constexpr int kCityMarketEvent = 11;
+constexpr double kMarketSeconds = 7 * 86400;
+/// Each purchase raises the price of its bundle by this factor.
+constexpr double kDemand = 1.1;
+
+struct Offer {
+    const char* item;
+    const char* currency;
+    double price;
+    int stock;
+};
+
+constexpr Offer kOffers[] = {
+    {"pi_speedup_15m", "cur_favor", 50, 10},
+    {"pi_stone_10k", "cur_wood", 9000, 5},
+    {"pi_settlers_chest", "cur_favor", 200, 2},
+};
+
+std::string stockKey(int eventId, int itemId) {
+    return formatText("%s.%s.%s", kCityKey, eventId, itemId);
+}
+
+/// A fresh market opens whenever the last one has ended.
+void keepMarketOpen(Call& call) {
+    const std::string event = std::to_string(kEventId);
+    if (call.player.record("GameEventSolo", event)["end_ts"].number() > call.now)
+        return;
+    call.player.set("GameEventSolo", event,
+                    {{"event_id", kEventId},
+                     {"type", kCityMarketEvent},
+                     {"visible_ts", std::floor(call.now) - 1},
+                     {"start_ts", std::floor(call.now) - 1},
+                     {"end_ts", std::floor(call.now) + kMarketSeconds}});
+    int priority = 0;
+    for (const Offer& offer : kOffers) {
+        const Value prices{{offer.currency, offer.price}};
+        call.player.set("CityMarketInventory", stockKey(kEventId, call.row("FavorItem", "uid", offer.item)["id"].integer()),
+                        {{"currency_prices", prices},
+                         {"current_prices", deepCopy(prices)},
+                         {"last_prices", deepCopy(prices)},
+                         {"remaining_count", offer.stock},
+                         {"priority", ++priority}});
+    }
+}
+
+Value purchaseBundle(Call& call) {
+    const int itemId = call.integer("catalog_row_id");
+    const double count = requestedCount(call, "item_count");
+    Value stock = call.player.record("CityMarketInventory", stockKey(call.integer("market_event_id"), itemId));
+    require(stock["remaining_count"].number() >= count, "market_sold_out");
+    const Value prices = stock["current_prices"];
+    if (!deepEqual(prices, call.json("expected_prices")))
+        return {{"result", "price_changed"}, {"prices", prices}};
+
+    Value total, raised;
+    for (const auto& [currency, price] : prices.fields()) {
+        total.set(currency, price.number() * count);
+        raised.set(currency, std::round(price.number() * kDemand));
+    }
+    charge(call, total);
+    giveItems(call, call.row("FavorItem", "id", itemId)["uid"].text(), count);
+    stock.set("remaining_count", stock["remaining_count"].number() - count);
+    stock.set("last_prices", prices);
+    stock.set("current_prices", raised);
+    return {{"result", "success"}};
+}
+
+} // namespace
+
+void addMarketRules(Rules& rules) {
+    rules.onNewPlayer.push_back([](Call& call) {
+        call.player.set("EmpireMarket", std::to_string(call.player.id()), {{"credit", 0}});
+        call.player.set("GameFeatureCohort", "Global",
+                        {{"ItemDenomFeature", call.now}, {"BlackMarketItemTimerFeature", call.now}});
+    });
+    rules.onTick.push_back(keepMarketOpen);
+    rules.actions["market/sync"] = [](Call& call) {
+        call.player.sendClass("EmpireMarket");
+        return Value::map();
+    };
+    rules.actions["citymarket/prepare_city_market_data"] = [](Call&) { return Value{{"tabs", Value::list()}}; };
+    rules.actions["citymarket/purchase_city_market_bundle"] = purchaseBundle;
+}
+
+} // namespace veldrane::sandbox

@@ -1,0 +1,154 @@
+#include "ItemsFixture.h"
+#include "framework/ui/views/PageView.h"
+#include "framework/ui/views/ViewModel.h"
+#include "game/items/cells/ItemCellHelper.h"
+#include "game/items/markets/CityMarketController.h"
+#include "game/items/screens/ItemScreens.h"
+#include "platform/app/ServerTime.h"
+#include "platform/gfx/Window.h"
+
+namespace veldrane {
+namespace {
+
+class ItemScreensTest : public ItemsFixture {
+protected:
+    static constexpr const char* kTable = "favor_tableview_popup.rml";
+
+    void shot(std::string n) { settle(); gfx::Window::GetInstance().saveScreenshot("/tmp/items_" + n + ".png"); } // SHOT
+    ScriptedRequest& lastRequest() { return client.server().last(client.server().names().back()); }
+};
+
+TEST_F(ItemScreensTest, AUseWaitsForItsAnswerAndTheLastCopysRowGoes) {
+    own("pi_food_1k", 1);
+    own("pi_wood_1k", 2);
+    push("item_store2.rml", {{"starting_tab", "my_items"}});
+    tap("resources_tab");
+    tap("use_btn_pi_food_1k");
+    shot("mine"); // SHOT
+    EXPECT_TRUE(screen.hasClass("use_btn_pi_food_1k", "disabled_btn"));
+    EXPECT_FALSE(screen.hasClass("use_btn_pi_wood_1k", "disabled_btn"));
+
+    lastRequest().answer(Value::map(), stock("pi_food_1k", 0));
+    settle();
+    EXPECT_FALSE(shows("use_btn_pi_food_1k"));
+    EXPECT_TRUE(shows("use_btn_pi_wood_1k"));
+}
+
+TEST_F(ItemScreensTest, TheShopSellsAndSearchNarrowsByName) {
+    setFeature("ItemDenomFeature");
+    syncRecord("empirebonus", "1", {{"item_store_search_bonus", 1}});
+    push("item_store2.rml");
+    shot("shop"); // SHOT
+    tap("button_pi_food_1k");
+    EXPECT_TRUE(screen.hasClass("button_pi_food_1k", "disabled_btn"));
+    client.server().next("inventory/purchase_item").answer(Value::map(), stock("pi_food_1k", 1));
+    settle();
+    EXPECT_FALSE(screen.hasClass("button_pi_food_1k", "disabled_btn"));
+
+    tap("search_tab");
+    EXPECT_FALSE(shows("button_pi_food_1k"));
+    screen.type("search_text", "WOO");
+    settle();
+    shot("search"); // SHOT
+    EXPECT_TRUE(shows("button_pi_wood_1k"));
+    EXPECT_FALSE(shows("button_pi_food_1k"));
+}
+
+TEST_F(ItemScreensTest, ACompletedSpeedUpClosesOnlyItsOwnPage) {
+    own("pi_speedup_5m", 2);
+    syncBuilding(1, "building_u_stronghold", 1, {{"action", "upgrade"}, {"starts", serverTime()}, {"ends", serverTime() + 3000}});
+    const Value params{{"title", "favorpopup_speedup_building"},
+                       {"favor_type", Value::list({"SpeedUp", "EmpireConstructionSpeedup"})},
+                       {"speedup_type", "Building"},
+                       {"speedup_target", 1},
+                       {"can_help", {{"can_help", true}, {"type", 1}}},
+                       {"filter_data", 3000}};
+    setFeature("ItemDenomFeature"); // SHOT
+    push("item_store2.rml");
+    push(kTable, params);
+    shot("table"); // SHOT
+    tap("use_btn_pi_speedup_5m");
+    ScriptedRequest& late = client.server().next("speedup_inventory/use_speedup_item");
+    EXPECT_EQ(late.params["speedup_target"].integer(), 1);
+    popDocument();
+    late.answer({{"completed", true}});
+    settle();
+    EXPECT_TRUE(screen.isOpen("item_store2.rml"));
+
+    push(kTable, params);
+    tap("use_btn_pi_speedup_5m");
+    client.server().next("speedup_inventory/use_speedup_item").answer({{"completed", true}});
+    settle();
+    EXPECT_FALSE(screen.isOpen(kTable));
+    EXPECT_TRUE(screen.isOpen("item_store2.rml"));
+}
+
+TEST_F(ItemScreensTest, ASplitSendsThePagesOption) {
+    push(kTable, {{"store", ItemCellHelper::kSplitConfirmStore},
+                  {"selected_split_data_id", 42},
+                  {"items_override", Value::list({FavorItem::GetByUID("pi_speedup_60m")})}});
+    tap("use_btn_pi_speedup_60m");
+    const Value sent = client.server().next("city/split_speedup").params;
+    EXPECT_EQ(sent["selected_option_id"].integer(), 42);
+    EXPECT_EQ(sent["selected_item_id"].integer(), idOf("pi_speedup_60m"));
+}
+
+TEST_F(ItemScreensTest, UseAllAsksAndSendsTheListedResourceOnce) {
+    syncCityBonuses({{"use_all_rss", 1}});
+    own("pi_food_1k", 3);
+    push(kTable, {{"favor_type", "Food"}});
+    tap("use_all_big_btn");
+    tap("button_1");
+    tap("use_all_big_btn");
+    EXPECT_FALSE(screen.isOpen("msg_popup.rml"));
+    ScriptedRequest& request = client.server().next("inventory/use_all_resource_items");
+    EXPECT_EQ(request.json("types").at(0).text(), "cur_food");
+
+    request.answer(Value::map(), stock("pi_food_1k", 0));
+    settle();
+    EXPECT_FALSE(shows("use_btn_pi_food_1k"));
+    EXPECT_FALSE(shows("donate_use_all"));
+}
+
+TEST_F(ItemScreensTest, AMarketPurchaseStatesItsPriceAndIsOfferedAgainAtAChangedOne) {
+    const int id = idOf("pi_settlers_chest");
+    const Value prices{{"cur_favor", 200}};
+    setFeature("BlackMarketItemTimerFeature");
+    syncRecord("GameEventSolo", "7", {{"event_id", 7}, {"type", 11}, {"end_ts", serverTime() + 7200}});
+    syncRecord("CityMarketInventory", "1.7." + std::to_string(id),
+               {{"currency_prices", prices}, {"current_prices", prices}, {"remaining_count", 3}});
+    push("item_store2.rml");
+    tap("market_btn");
+    shot("market"); // SHOT
+    tap("buy_" + std::to_string(id));
+    tap("ok");
+
+    ScriptedRequest& first = client.server().next("citymarket/purchase_city_market_bundle");
+    EXPECT_EQ(first.json("expected_prices")["cur_favor"].number(), 200);
+    first.answer({{"result", "price_changed"}, {"prices", {{"cur_favor", 220}}}});
+    settle();
+    tap("ok");
+    ScriptedRequest& second = client.server().next("citymarket/purchase_city_market_bundle");
+    EXPECT_EQ(second.json("expected_prices")["cur_favor"].number(), 220);
+    EXPECT_EQ(second.params["market_event_id"].integer(), 7);
+}
+
+TEST_F(ItemScreensTest, TheSingleItemPopupBuysAndUsesOrConfirms) {
+    PageView::LoadModal("single_item_popup", {{"item_id", "pi_food_1k"}});
+    settle();
+    shot("single"); // SHOT
+    tap("accept");
+    EXPECT_EQ(lastRequest().params["item_id"].integer(), idOf("pi_food_1k"));
+
+    bool confirmed = false;
+    const Value confirm = Value::function([&] { confirmed = true; });
+    PageView::LoadModal("single_item_popup", {{"item_id", idOf("pi_food_1k")}, {"confirm_callback", confirm}})
+        ->call("specialSetButtons", "Unlock", false);
+    settle();
+    EXPECT_EQ(screen.text("accept"), "Unlock");
+    tap("accept");
+    EXPECT_TRUE(confirmed);
+}
+
+} // namespace
+} // namespace veldrane

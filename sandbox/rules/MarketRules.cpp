@@ -46,7 +46,8 @@ void keepMarketOpen(Call& call) {
     int priority = 0;
     for (const Offer& offer : kOffers) {
         const Value prices{{offer.currency, offer.price}};
-        call.player.set("CityMarketInventory", stockKey(kEventId, call.row("FavorItem", "uid", offer.item)["id"].integer()),
+        call.player.set("CityMarketInventory",
+                        stockKey(kEventId, call.row("FavorItem", "uid", offer.item)["id"].integer()),
                         {{"currency_prices", prices},
                          {"current_prices", deepCopy(prices)},
                          {"last_prices", deepCopy(prices)},

@@ -25,7 +25,8 @@ constexpr std::string_view GetItemStore() {
 }
 
 inline std::string FormatCurrency(double amount) {
-    return NumberFormatter::abbreviateNum(amount, SheetConstants::GetNumber("MISC", "CURRENCY_ABBREVIATION_LEVEL", 1e6));
+    return NumberFormatter::abbreviateNum(amount,
+                                          SheetConstants::GetNumber("MISC", "CURRENCY_ABBREVIATION_LEVEL", 1e6));
 }
 
 } // namespace GameUtils

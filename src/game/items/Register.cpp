@@ -15,9 +15,9 @@
 #include "game/items/icons/ItemDenom.h"
 #include "game/items/icons/ItemDenomUtils.h"
 #include "game/items/markets/CityMarketInventory.h"
+#include "game/items/markets/ComMarketItem.h"
 #include "game/items/markets/Fusion.h"
 #include "game/items/markets/MarketController.h"
-#include "game/items/markets/ComMarketItem.h"
 #include "game/items/presets/EmpireBoostPreset.h"
 #include "game/items/screens/ItemScreens.h"
 

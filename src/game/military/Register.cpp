@@ -7,8 +7,8 @@
 #include "game/military/heroes/SyncedBeastUnit.h"
 #include "game/military/marches/Army.h"
 #include "game/military/marches/ArmyUnit.h"
-#include "game/military/troops/MercPromotionCostTarget.h"
 #include "game/military/troops/DeploymentGroup.h"
+#include "game/military/troops/MercPromotionCostTarget.h"
 #include "game/military/troops/SyncedCityUnit.h"
 #include "game/military/troops/TroopOrders.h"
 

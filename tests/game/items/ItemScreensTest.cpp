@@ -2,10 +2,7 @@
 #include "framework/ui/views/PageView.h"
 #include "framework/ui/views/ViewModel.h"
 #include "game/items/cells/ItemCellHelper.h"
-#include "game/items/markets/CityMarketController.h"
-#include "game/items/screens/ItemScreens.h"
 #include "platform/app/ServerTime.h"
-#include "platform/gfx/Window.h"
 
 namespace veldrane {
 namespace {
@@ -14,7 +11,6 @@ class ItemScreensTest : public ItemsFixture {
 protected:
     static constexpr const char* kTable = "favor_tableview_popup.rml";
 
-    void shot(std::string n) { settle(); gfx::Window::GetInstance().saveScreenshot("/tmp/items_" + n + ".png"); } // SHOT
     ScriptedRequest& lastRequest() { return client.server().last(client.server().names().back()); }
 };
 
@@ -24,7 +20,6 @@ TEST_F(ItemScreensTest, AUseWaitsForItsAnswerAndTheLastCopysRowGoes) {
     push("item_store2.rml", {{"starting_tab", "my_items"}});
     tap("resources_tab");
     tap("use_btn_pi_food_1k");
-    shot("mine"); // SHOT
     EXPECT_TRUE(screen.hasClass("use_btn_pi_food_1k", "disabled_btn"));
     EXPECT_FALSE(screen.hasClass("use_btn_pi_wood_1k", "disabled_btn"));
 
@@ -38,7 +33,6 @@ TEST_F(ItemScreensTest, TheShopSellsAndSearchNarrowsByName) {
     setFeature("ItemDenomFeature");
     syncRecord("empirebonus", "1", {{"item_store_search_bonus", 1}});
     push("item_store2.rml");
-    shot("shop"); // SHOT
     tap("button_pi_food_1k");
     EXPECT_TRUE(screen.hasClass("button_pi_food_1k", "disabled_btn"));
     client.server().next("inventory/purchase_item").answer(Value::map(), stock("pi_food_1k", 1));
@@ -49,24 +43,22 @@ TEST_F(ItemScreensTest, TheShopSellsAndSearchNarrowsByName) {
     EXPECT_FALSE(shows("button_pi_food_1k"));
     screen.type("search_text", "WOO");
     settle();
-    shot("search"); // SHOT
     EXPECT_TRUE(shows("button_pi_wood_1k"));
     EXPECT_FALSE(shows("button_pi_food_1k"));
 }
 
 TEST_F(ItemScreensTest, ACompletedSpeedUpClosesOnlyItsOwnPage) {
     own("pi_speedup_5m", 2);
-    syncBuilding(1, "building_u_stronghold", 1, {{"action", "upgrade"}, {"starts", serverTime()}, {"ends", serverTime() + 3000}});
+    syncBuilding(1, "building_u_stronghold", 1,
+                 {{"action", "upgrade"}, {"starts", serverTime()}, {"ends", serverTime() + 3000}});
     const Value params{{"title", "favorpopup_speedup_building"},
                        {"favor_type", Value::list({"SpeedUp", "EmpireConstructionSpeedup"})},
                        {"speedup_type", "Building"},
                        {"speedup_target", 1},
                        {"can_help", {{"can_help", true}, {"type", 1}}},
                        {"filter_data", 3000}};
-    setFeature("ItemDenomFeature"); // SHOT
     push("item_store2.rml");
     push(kTable, params);
-    shot("table"); // SHOT
     tap("use_btn_pi_speedup_5m");
     ScriptedRequest& late = client.server().next("speedup_inventory/use_speedup_item");
     EXPECT_EQ(late.params["speedup_target"].integer(), 1);
@@ -119,7 +111,6 @@ TEST_F(ItemScreensTest, AMarketPurchaseStatesItsPriceAndIsOfferedAgainAtAChanged
                {{"currency_prices", prices}, {"current_prices", prices}, {"remaining_count", 3}});
     push("item_store2.rml");
     tap("market_btn");
-    shot("market"); // SHOT
     tap("buy_" + std::to_string(id));
     tap("ok");
 
@@ -136,7 +127,6 @@ TEST_F(ItemScreensTest, AMarketPurchaseStatesItsPriceAndIsOfferedAgainAtAChanged
 TEST_F(ItemScreensTest, TheSingleItemPopupBuysAndUsesOrConfirms) {
     PageView::LoadModal("single_item_popup", {{"item_id", "pi_food_1k"}});
     settle();
-    shot("single"); // SHOT
     tap("accept");
     EXPECT_EQ(lastRequest().params["item_id"].integer(), idOf("pi_food_1k"));
 

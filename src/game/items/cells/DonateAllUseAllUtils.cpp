@@ -86,10 +86,10 @@ void useAll(UIDocument& document, std::string_view buttonId) {
         types.push(currency->uid());
         message = DisplayText("use_all_with_type_confirm_message", {{"resource", localize(currency->name())}});
     }
-    CommonPopups::Message({.title = "use_all_confirm_title",
-                           .description = message,
-                           .buttons = {{"btn_no", "cancel"},
-                                       {.text = "btn_yes", .callback = [=] { send(state, button, types); }}}});
+    CommonPopups::Message(
+        {.title = "use_all_confirm_title",
+         .description = message,
+         .buttons = {{"btn_no", "cancel"}, {.text = "btn_yes", .callback = [=] { send(state, button, types); }}}});
 }
 
 bool updateDonateUseAllButtons(UIDocument& document, bool mayHide, bool hide) {

@@ -81,7 +81,8 @@ void purchaseOnMarket(const Ref<ItemCellRecord>& cell, const Ref<MarketPage>& pa
                       const MarketStoreData::AcceptedPrice& price);
 
 MarketPage::Purchase purchaseFunction(const Ref<ItemCellRecord>& cell, MarketPage& page) {
-    return page.guard([cell, &page](const MarketStoreData::AcceptedPrice& price) { purchaseOnMarket(cell, &page, price); });
+    return page.guard(
+        [cell, &page](const MarketStoreData::AcceptedPrice& price) { purchaseOnMarket(cell, &page, price); });
 }
 
 void purchaseOnMarket(const Ref<ItemCellRecord>& cell, const Ref<MarketPage>& page,

@@ -28,14 +28,10 @@ struct FreeSpeedupError final : Object {
 
 Value helpTarget(int helpType, UIDocument& document) {
     switch (helpType) {
-    case g_kBuildingHelp:
-        return document.GetData()["speedup_target"_k];
-    case g_kResearchHelp:
-        return callScript(&document, "getActiveResearch"_k)["research_id"_k].integer();
-    case g_kHospitalHelp:
-        return Unit::LocationId::HOSPITAL;
-    default:
-        return {};
+    case g_kBuildingHelp: return document.GetData()["speedup_target"_k];
+    case g_kResearchHelp: return callScript(&document, "getActiveResearch"_k)["research_id"_k].integer();
+    case g_kHospitalHelp: return Unit::LocationId::HOSPITAL;
+    default: return {};
     }
 }
 
@@ -83,11 +79,12 @@ void OnHelp(const ItemCellRecord& record, UIDocument& document) {
         return;
     }
     if (const Value target = helpTarget(*record.help_type, document)) {
-        NetController::GetInstance().netRequest(
-            {.controller = "alliance",
-             .action = "help_request",
-             .params = {{"alliance_id", alliance.getAllianceId()}, {"item_id", target}, {"help_type", record.help_type}},
-             .callback = pushHelpToast});
+        NetController::GetInstance().netRequest({.controller = "alliance",
+                                                 .action = "help_request",
+                                                 .params = {{"alliance_id", alliance.getAllianceId()},
+                                                            {"item_id", target},
+                                                            {"help_type", record.help_type}},
+                                                 .callback = pushHelpToast});
     }
 }
 
@@ -106,10 +103,11 @@ void ConfirmSpeedupSplit(int itemId, const UIDocument& document) {
     const Value option = document.GetData()["selected_split_data_id"_k];
     if (!option)
         return;
-    NetController::GetInstance().netWaitRequest({.controller = "city",
-                                                 .action = "split_speedup",
-                                                 .params = {{"selected_option_id", option}, {"selected_item_id", itemId}},
-                                                 .callback = returnToSpeedupTreasury});
+    NetController::GetInstance().netWaitRequest(
+        {.controller = "city",
+         .action = "split_speedup",
+         .params = {{"selected_option_id", option}, {"selected_item_id", itemId}},
+         .callback = returnToSpeedupTreasury});
 }
 
 } // namespace veldrane::ItemCellHelper

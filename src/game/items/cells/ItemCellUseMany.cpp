@@ -59,7 +59,8 @@ std::string_view warMarchObstacle(const FavorItem& item, const UIDocument& docum
     const Ref<Army> army = Army::Get(document.GetData()["army_key"_k].text());
     if (!army)
         return {};
-    if (item.type() == FavorItem::kTypeWarMarchLimitedSpeed && army->getMarchTimeRemaining() < item.duration().value_or(0))
+    if (item.type() == FavorItem::kTypeWarMarchLimitedSpeed &&
+        army->getMarchTimeRemaining() < item.duration().value_or(0))
         return "minimum_duration_speedup_error";
     if (item.type() == FavorItem::kTypeWarMarchSpeed && !army->canSpeedup())
         return "marchintroop_speedup_error_desc";
@@ -135,8 +136,8 @@ double GetNumberOfItemsUseable(const ItemCellRecord& record, double timeLeft) {
     if (isFreeSpeedup || isTimerSpeedup(*record.def))
         timeLeft /= SpeedupTimeTarget::ApplyBonuses(*City::current(), 1, *record.def);
     const ItemCellRecord::SliderInfo& slider = *record.slider_info;
-    const auto atOnce =
-        slider.num_speedups_useable_at_once ? slider.num_speedups_useable_at_once : slider.num_vip_points_useable_at_once;
+    const auto atOnce = slider.num_speedups_useable_at_once ? slider.num_speedups_useable_at_once
+                                                            : slider.num_vip_points_useable_at_once;
     return slider.get_number_of_items_useable(record.def->id(), timeLeft, atOnce, isFreeSpeedup);
 }
 

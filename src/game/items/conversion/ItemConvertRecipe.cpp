@@ -65,7 +65,8 @@ Recipe::ByCategory collect(std::string_view store, Recipe::Listing listing) {
             continue;
         if (listing.available && !listing.available->contains(recipe->uid()))
             continue;
-        Recipe::BySubCategory& category = categories[byPlainNames ? recipe->text("category"_k) : recipe->category_uid()];
+        Recipe::BySubCategory& category =
+            categories[byPlainNames ? recipe->text("category"_k) : recipe->category_uid()];
         category[byPlainNames ? recipe->text("subcategory"_k) : recipe->subcategory_uid()].push_back(recipe);
     }
     for (auto& [category, subCategories] : categories) {
@@ -104,7 +105,8 @@ std::vector<std::string> Recipe::GetCategoryUIDs(std::string_view store, Listing
     return keysByPriority(listed(store, listing), "ItemConvertRecipeCategory");
 }
 
-std::vector<std::string> Recipe::GetSubCategoryUIDs(std::string_view store, std::string_view category, Listing listing) {
+std::vector<std::string> Recipe::GetSubCategoryUIDs(std::string_view store, std::string_view category,
+                                                    Listing listing) {
     return keysByPriority(GetRecipes(store, category, listing), "ItemConvertRecipeSubCategory");
 }
 

@@ -19,9 +19,9 @@ public:
     static constexpr const char* STORE_TROOP_CONVERT = "troop_convert_hall";
     static constexpr const char* STORE_BARRACKS_CONVERT_HALL = "barracks_convert_hall";
     static constexpr const char* STORE_TROOP_PROMO_HALL = "troop_promo_hall";
-    static constexpr std::string_view TROOP_CONVERSION_STORES[] = {
-        STORE_COMMANDERS_HALL, STORE_RUNECAST_HALL, STORE_TROOP_CONVERT, STORE_BARRACKS_CONVERT_HALL,
-        STORE_TROOP_PROMO_HALL};
+    static constexpr std::string_view TROOP_CONVERSION_STORES[] = {STORE_COMMANDERS_HALL, STORE_RUNECAST_HALL,
+                                                                   STORE_TROOP_CONVERT, STORE_BARRACKS_CONVERT_HALL,
+                                                                   STORE_TROOP_PROMO_HALL};
 
     using List = std::vector<const ItemConvertRecipe*>;
     using BySubCategory = std::map<std::string, List, std::less<>>;
@@ -103,7 +103,9 @@ public:
     RequirementResult checkCosts(Ingredients ingredients = {}, Slots selected_slots = {}) const;
     RequirementResult checkCostsAndRequirements(Ingredients ingredients = {}, Slots selected_slots = {}) const;
     bool isConvertible(Ingredients ingredients = {}, Slots selected_slots = {}) const;
-    bool isActionable(Ingredients ingredients = {}) const { return !isRewardBuffActive() && isConvertible(ingredients); }
+    bool isActionable(Ingredients ingredients = {}) const {
+        return !isRewardBuffActive() && isConvertible(ingredients);
+    }
     Progress getCostProgression(Ingredients ingredients = {}, Slots selected_slots = {},
                                 bool include_requirements = false) const;
 

@@ -175,15 +175,17 @@ EmpireBoostPresetItem::List EmpireBoostPreset::filledSlots() const {
 }
 
 void EmpireBoostPreset::removeBoostItem(int category_id, int slot_id) const {
-    send(Sending::Queued, "remove_boost", {{"preset_id", preset_id()}, {"category_id", category_id}, {"slot_id", slot_id}});
+    send(Sending::Queued, "remove_boost",
+         {{"preset_id", preset_id()}, {"category_id", category_id}, {"slot_id", slot_id}});
 }
 
 bool EmpireBoostPreset::hasDuplicatedBoostStack(int item_id, int category_id) const {
     const Buff* chosen = buffOf(FavorItem::Get(item_id));
     return chosen && std::ranges::any_of(getItems(category_id), [&](const auto& slot) {
-        const Buff* placed = buffOf(slot->getFavorItem());
-        return placed && std::ranges::any_of(chosen->stack(), [&](const auto& name) { return placed->hasStack(name); });
-    });
+               const Buff* placed = buffOf(slot->getFavorItem());
+               return placed &&
+                      std::ranges::any_of(chosen->stack(), [&](const auto& name) { return placed->hasStack(name); });
+           });
 }
 
 EmpireBoostPreset::Status EmpireBoostPreset::getStatus() const {

@@ -58,10 +58,11 @@ Markup priceMarkup(std::string_view currencyUid, double amount) {
 
 void ItemCellList::init() {
     LazyView::init();
-    addTemplate({.rml = cellOf("item_cell"),
-                 .formator = [this](rml::Element& cell, const Value& row, int) { bindCell(cell, row.as<ItemCellRecord>()); },
-                 .onRecycle = [this](rml::Element& cell, const Value&, int) { _rowListeners.erase(&cell); }},
-                "1");
+    addTemplate(
+        {.rml = cellOf("item_cell"),
+         .formator = [this](rml::Element& cell, const Value& row, int) { bindCell(cell, row.as<ItemCellRecord>()); },
+         .onRecycle = [this](rml::Element& cell, const Value&, int) { releaseCell(cell); }},
+        "1");
     addTemplate({markup(R"(<div><div id="note" class="list-tip"/></div>)"), fillNote},
                 std::to_string(ItemStoreLists::kHeaderTemplate));
     addTemplate({markup(R"(<div><div id="note" class="empty-note"/></div>)"), fillNote},
@@ -103,6 +104,13 @@ void ItemCellList::bindCell(rml::Element& element, const Ref<ItemCellRecord>& re
         fillSlider(cell, *record);
         fillButtons(cell, *record);
     });
+}
+
+void ItemCellList::releaseCell(rml::Element& cell) {
+    _rowListeners.erase(&cell);
+    // A spare cell must not answer to the ids of an item.
+    for (const char* slot : {"use", "get", "get_many"})
+        styleButton(Subtree(&cell), slot, {}, "hide");
 }
 
 void ItemCellList::fillItem(const Subtree& cell, ItemCellRecord& record) const {
@@ -151,7 +159,8 @@ void ItemCellList::fillButtons(const Subtree& cell, const ItemCellRecord& record
 Markup ItemCellList::priceOf(const ItemCellRecord& record) const {
     if (const Ref<MarketItem>& offer = record.black_market_item_info) {
         const IDisplayable* currency = ItemCellHelper::GetBlackMarketCurrencyOwned(*offer, *_doc);
-        return priceMarkup(currency ? currency->uid() : "", ItemCellHelper::GetBlackMarketSalePrice(*offer, *_doc).value_or(0));
+        return priceMarkup(currency ? currency->uid() : "",
+                           ItemCellHelper::GetBlackMarketSalePrice(*offer, *_doc).value_or(0));
     }
     Markup prices;
     for (const auto& [currency, amount] : record.def ? record.def->getCosts() : CountMap())

@@ -2,7 +2,7 @@
 
 #include "framework/core/requests/BulkUpdate.h"
 #include "framework/ui/documents/Subtree.h"
-#include "framework/ui/lists/LazyView.h"
+#include "framework/ui/lists/LazyViewWatcherAdapter.h"
 #include "game/items/cells/ItemCellRecord.h"
 
 namespace veldrane {
@@ -32,10 +32,15 @@ public:
 
 private:
     void init() override;
-    std::optional<std::string> _getTemplateId(const Value& item) const override { return item["template_id"_k].text("1"); }
+    void willSetAllItems() override { _follower.willSetAllItems(); }
+    void didSetAllItems() override { _follower.didSetAllItems(); }
+    std::optional<std::string> _getTemplateId(const Value& item) const override {
+        return item["template_id"_k].text("1");
+    }
     Value _getCallbackData(const Value& item) const override { return item; }
 
     void bindCell(rml::Element& cell, const Ref<ItemCellRecord>& record);
+    void releaseCell(rml::Element& cell);
     void fillItem(const Subtree& cell, ItemCellRecord& record) const;
     void fillSlider(const Subtree& cell, ItemCellRecord& record) const;
     void fillButtons(const Subtree& cell, const ItemCellRecord& record) const;
@@ -43,6 +48,7 @@ private:
     void buyMany(const Ref<ItemCellRecord>& record);
 
     Behaviour _behaviour;
+    LazyViewWatcherAdapter _follower{*this, {}};
     std::map<const rml::Element*, Connection> _rowListeners;
     Connections _stockListeners;
     BulkUpdateHandler _bulkUpdate;

@@ -51,7 +51,8 @@ class ItemStorePage final : public DocumentController {
     }
 
     void offerButtons() {
-        on("search_text", "textinput-didchange", [this] { _store.state().set("filter_text"_k, getValue("search_text")); });
+        on("search_text", "textinput-didchange",
+           [this] { _store.state().set("filter_text"_k, getValue("search_text")); });
         onClick("use_all_big_btn", [this] { DonateAllUseAllUtils::useAll(document(), "use_all_big_btn"); });
         onClick("open_all_chests_btn", [this] { OpenAllChestsUtils::openAllChests(*this); });
         onClick("presets_btn", EmpireBoostPreset::OpenEditPage);
@@ -94,9 +95,9 @@ class ItemStorePage final : public DocumentController {
         removeChildren(bar);
         for (int index = 1; index <= std::ssize(tabs); ++index) {
             const Tab& tab = tabs[index - 1];
-            const Subtree button = append(bar, markup(R"(<div id="{}" class="tab {}">{}</div>)",
-                                                      tab.id.empty() ? "search_tab" : tab.id,
-                                                      index == selected ? "selected" : "", localizeMarkup(tab.text)));
+            const Subtree button =
+                append(bar, markup(R"(<div id="{}" class="tab {}">{}</div>)", tab.id.empty() ? "search_tab" : tab.id,
+                                   index == selected ? "selected" : "", localizeMarkup(tab.text)));
             button.onClick("", [this, select, index] {
                 select(index);
                 showTabs();

@@ -34,12 +34,14 @@ class ItemTablePage final : public DocumentController {
             _building = City::current()->getBuildingAtSlot(param("speedup_target"_k).integer());
         _list = make<ItemCellList>(
             find("store_table"),
-            ItemCellList::Behaviour{.use = [this](ItemCellRecord& cell) { use(cell); },
-                                    .get = [this](ItemCellRecord& cell) { ItemCellHelper::BuyAndUseItem(cell, document()); },
-                                    .useLabel = picksOnly() ? "btn_select" : "btn_use",
-                                    .getLabel = "btn_buy_and_use",
-                                    .sliderMax = [this](const ItemCellRecord& cell) { return sliderMax(cell); }});
-        publish("getTopTitle", [this] { return localize(param("title"_k) ? param("title"_k) : "inventory_page_short_name"); });
+            ItemCellList::Behaviour{
+                .use = [this](ItemCellRecord& cell) { use(cell); },
+                .get = [this](ItemCellRecord& cell) { ItemCellHelper::BuyAndUseItem(cell, document()); },
+                .useLabel = picksOnly() ? "btn_select" : "btn_use",
+                .getLabel = "btn_buy_and_use",
+                .sliderMax = [this](const ItemCellRecord& cell) { return sliderMax(cell); }});
+        publish("getTopTitle",
+                [this] { return localize(param("title"_k) ? param("title"_k) : "inventory_page_short_name"); });
         publish("scrollToElement", [this](std::string id) { ItemCellHelper::ScrollToElement(id, *_list); });
         publish("getActiveResearch", [this] { return Value{{"research_id", param("speedup_target"_k)}}; });
         onClick("use_all_big_btn", [this] { DonateAllUseAllUtils::useAll(document(), "use_all_big_btn"); });
@@ -64,7 +66,8 @@ class ItemTablePage final : public DocumentController {
     bool picksOnly() const { return splits() || param("on_pick"_k); }
 
     double timeLeft() const {
-        return _building ? std::max(0.0, _building->ends().value_or(0) - serverTime()) : param("filter_data"_k).number();
+        return _building ? std::max(0.0, _building->ends().value_or(0) - serverTime())
+                         : param("filter_data"_k).number();
     }
 
     ItemList listedItems() const {
@@ -91,7 +94,8 @@ class ItemTablePage final : public DocumentController {
         cell->purchase_only = item.isPurchasable() && !picksOnly();
         cell->slider_info = {.get_number_of_items_useable =
                                  [](int id, double timeLeft, std::optional<double>, bool isFreeSpeedup) {
-                                     return FavorTableViewPopupVariant::GetNumberOfItemsUseable(id, timeLeft, isFreeSpeedup);
+                                     return FavorTableViewPopupVariant::GetNumberOfItemsUseable(id, timeLeft,
+                                                                                                isFreeSpeedup);
                                  },
                              .is_request_use_x_flow = isSpeedup() || item.type() == FavorItem::kTypeVipPoints ||
                                                       item.type() == FavorItem::kTypeHeroEnergy};

@@ -42,9 +42,9 @@ Markup pricesMarkup(const CountMap& prices, double count = 1) {
 class MarketStorePage final : public MarketPage {
     void onLoad() override {
         _market = MarketStoreData::Of(data());
-        _list = make<ItemCellList>(find("store_table"),
-                                   ItemCellList::Behaviour{.use = [](ItemCellRecord&) {},
-                                                           .get = [this](ItemCellRecord& cell) { buy(cell); }});
+        _list = make<ItemCellList>(
+            find("store_table"),
+            ItemCellList::Behaviour{.use = [](ItemCellRecord&) {}, .get = [this](ItemCellRecord& cell) { buy(cell); }});
         publish("getTopTitle", [] { return localize("market_title"); });
         bindElement("bundles", {{"bundles", _bundles}});
         onClick("balance", LegacyCurrency::LoadCurrencyBalancePopup);
@@ -52,7 +52,8 @@ class MarketStorePage final : public MarketPage {
         _market->setup_market_callback(*this);
         if (_market->show_tabs) {
             CityMarketController::PrepareCityMarketData(
-                *this, {.callback = [this](const Value&) { showOffers(); }, ._noqueue = true}, _market->active_event->event_id);
+                *this, {.callback = [this](const Value&) { showOffers(); }, ._noqueue = true},
+                _market->active_event->event_id);
         }
     }
 
@@ -117,7 +118,8 @@ class MarketStorePage final : public MarketPage {
 
     void processPurchaseResponse(const Value& response, Purchase purchase, const ItemCellRecord& record) override {
         if (response["result"_k] == "price_changed")
-            offer("market_price_changed_text", record, Counts::fromValue(response["prices"_k]), std::move(purchase), {});
+            offer("market_price_changed_text", record, Counts::fromValue(response["prices"_k]), std::move(purchase),
+                  {});
     }
 
     static void offer(std::string_view text, const ItemCellRecord& record, const CountMap& prices, Purchase purchase,

@@ -24,7 +24,7 @@ public:
     static ViewDeclaration Elements() {
         return {
             {"title", MVC::TEXT},
-            {"close"},
+            {"close_btn"},
             {"banner", MVC::IMAGE, MVC::VISIBLE},
             {"picture", MVC::TEXT},
             {"name", MVC::TEXT},
@@ -45,13 +45,13 @@ public:
 
 private:
     void onInit() override {
-        child("close").onClick([this] { close(); });
+        child("close_btn").onClick([this] { close(); });
         child("accept").onClick([this] { accept(); });
         child("gold_btn").onClick([this] { closeWith(params()["gold_btn_callback"_k]); });
         model().set("specialSetButtons"_k, scriptFunction([this](const Value&, const Value& text, bool isPurchase) {
-            showText("accept", text);
-            child("accept").setVisible(true).set("premium"_k, isPurchase);
-        }));
+                        showText("accept", text);
+                        child("accept").setVisible(true).set("premium"_k, isPurchase);
+                    }));
     }
 
     void onLoad(const Value& params) override {
@@ -98,14 +98,18 @@ private:
 
     void showButtons(const Value& params) {
         const bool hasGoldButton = params["use_custom_gold_btn"_k] && (mustBuy() || !params["only_replace_buy_btn"_k]);
-        const bool canAccept = _item && !params["no_action"_k] && (!mustBuy() || (!hasGoldButton && _item->isPurchasable()));
+        const bool canAccept =
+            _item && !params["no_action"_k] && (!mustBuy() || (!hasGoldButton && _item->isPurchasable()));
         showText("gold_btn", params["gold_btn_label"_k]);
         child("gold_btn").setVisible(hasGoldButton);
 
         Markup label = localizeMarkup(mustBuy() ? "btn_buy_and_use" : "btn_use");
         for (const auto& [currency, amount] : mustBuy() ? _item->getCosts() : CountMap())
             label += priceMarkup(currency, amount);
-        child("accept").setMarkup(label).setVisible(canAccept || params["confirm_callback"_k]).set("premium"_k, mustBuy());
+        child("accept")
+            .setMarkup(label)
+            .setVisible(canAccept || params["confirm_callback"_k])
+            .set("premium"_k, mustBuy());
     }
 
     void accept() {
@@ -115,8 +119,9 @@ private:
         } else if (given["confirm_callback"_k]) {
             closeWith(given["confirm_callback"_k]);
         } else {
-            closeWith(Value::function(
-                [id = _item->id(), buy = mustBuy(), given] { ItemUse::requestUse(id, buy, UseData::FromValue(given)); }));
+            closeWith(Value::function([id = _item->id(), buy = mustBuy(), given] {
+                ItemUse::requestUse(id, buy, UseData::FromValue(given));
+            }));
         }
     }
 

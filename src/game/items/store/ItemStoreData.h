@@ -24,7 +24,9 @@ public:
     /// Null while no sub-tab is selected.
     TabSelection* get_nested_state();
     /// Hears when search tabs come or go.
-    Connection onTabsChanged(std::function<void()> listener) { return _gate.onTabsChanged.connect(std::move(listener)); }
+    Connection onTabsChanged(std::function<void()> listener) {
+        return _gate.onTabsChanged.connect(std::move(listener));
+    }
 
     /// What the screen shows: `items`, `currency_uid`, `find_mode`, `filter_mode`, `populate_empty_search`,
     /// `nested_tabs`, `has_alliance`, `can_use_all`, `can_open_all`, `open_all_enabled` and `can_star`. The screen

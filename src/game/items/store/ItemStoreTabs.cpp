@@ -18,8 +18,8 @@ std::vector<MainTab> ItemStoreTabsVariant::MainTabs() {
                          "store_tip_general"};
     const SubTab resources{"store_tab_resources", "resources_tab", "store_tab_resource_icon.png",
                            FavorItem::kCategoryResources, "store_tip_resources"};
-    const SubTab speedups{"store_tab_speedup", "speed_up_tab", "store_tab_speedup_icon.png", FavorItem::kCategorySpeedUp,
-                          "store_tip_speedup"};
+    const SubTab speedups{"store_tab_speedup", "speed_up_tab", "store_tab_speedup_icon.png",
+                          FavorItem::kCategorySpeedUp, "store_tip_speedup"};
     const SubTab combat{"store_tab_war", "combat_tab", "store_tab_war_icon.png", FavorItem::kCategoryCombat,
                         "store_tip_combat"};
     const SubTab treasures{"store_tab_treasures", "treasures_tab_btn", "store_tab_chest_icon.png",
@@ -79,7 +79,8 @@ void ItemSearchGateByBonus::Init(std::vector<MainTab>& tabs, SubTab searchTab, s
 }
 
 void ItemSearchGateByBonus::refreshTabs() {
-    const bool wanted = !City::current()->inSpecialEvent() && Empire::current()->getBonus("item_store_search_bonus") > 0;
+    const bool wanted =
+        !City::current()->inSpecialEvent() && Empire::current()->getBonus("item_store_search_bonus") > 0;
     bool changed = false;
     for (MainTab& tab : *_tabs) {
         if (std::ranges::any_of(tab.subtabs, &SubTab::find_mode) == wanted)

@@ -32,6 +32,15 @@ std::string stockKey(int eventId, int itemId) {
     return formatText("%s.%s.%s", kCityKey, eventId, itemId);
 }
 
+/// Absent when the content lacks the item.
+Value findItem(const Call& call, const char* uid) {
+    try {
+        return call.row("FavorItem", "uid", uid);
+    } catch (const Refusal&) {
+        return {};
+    }
+}
+
 /// A fresh market opens whenever the last one has ended.
 void keepMarketOpen(Call& call) {
     const std::string event = std::to_string(kEventId);
@@ -45,9 +54,11 @@ void keepMarketOpen(Call& call) {
                      {"end_ts", std::floor(call.now) + kMarketSeconds}});
     int priority = 0;
     for (const Offer& offer : kOffers) {
+        const Value item = findItem(call, offer.item);
+        if (!item)
+            continue;
         const Value prices{{offer.currency, offer.price}};
-        call.player.set("CityMarketInventory",
-                        stockKey(kEventId, call.row("FavorItem", "uid", offer.item)["id"].integer()),
+        call.player.set("CityMarketInventory", stockKey(kEventId, item["id"].integer()),
                         {{"currency_prices", prices},
                          {"current_prices", deepCopy(prices)},
                          {"last_prices", deepCopy(prices)},

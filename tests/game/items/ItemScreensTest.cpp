@@ -75,6 +75,17 @@ TEST_F(ItemScreensTest, ACompletedSpeedUpClosesOnlyItsOwnPage) {
     EXPECT_TRUE(screen.isOpen("item_store2.rml"));
 }
 
+TEST_F(ItemScreensTest, OpeningAllCountsTheChestsOwnedNow) {
+    defineRow("VipLevel", {{"id", 1}, {"level", 1}, {"benefits", {{"open_all_chests", 1}}}});
+    syncRecord("UserVip", "1", {{"vip_level", 1}, {"vip_subscription_expires", serverTime() + 100}});
+    own("pi_lucky_chest", 1);
+    push(kTable, {{"favor_type", "RandomChest"}});
+    own("pi_lucky_chest", 5);
+    tap("use_btn_pi_lucky_chest");
+    tap("button_all");
+    EXPECT_EQ(lastRequest().params["total_count"].integer(), 5);
+}
+
 TEST_F(ItemScreensTest, ASplitSendsThePagesOption) {
     push(kTable, {{"store", ItemCellHelper::kSplitConfirmStore},
                   {"selected_split_data_id", 42},

@@ -16,7 +16,7 @@
 
 namespace veldrane {
 
-ItemStoreRow::ItemStoreRow(const FavorItem& item) : ItemCellRecord(&item), sortKeys(ItemOrder::SortEntry::Of(item)) {
+ItemStoreRow::ItemStoreRow(const FavorItem& item) : ItemCellRecord(&item) {
     is_item_store = true;
 }
 
@@ -97,12 +97,20 @@ Rows itemRows(const MainTab& tab, std::string_view category, std::string_view fi
         return rows;
     const Filter keeps = filterOf(tab, filterMode);
     const int level = Empire::getLevel();
+    ItemList items;
+    std::vector<ItemOrder::SortEntry> keys;
     for (const FavorItem* item : FavorItem::GetByCategory(category)) {
-        if (!keeps || keeps(*item, level))
-            rows.push_back(makeRow(*item, tab));
+        if (keeps && !keeps(*item, level))
+            continue;
+        items.push_back(item);
+        keys.push_back(ItemOrder::SortEntry::Of(*item));
     }
+
+    // Sorting the small keys, and making the rows only then, keeps a long list within the processor's cache.
     const ItemOrder::Comparer before = ItemOrder::sortFunction(ItemOrder::isCategoryReversed(category));
-    stableSort(rows, [&](const auto& a, const auto& b) { return before(a->sortKeys, b->sortKeys); });
+    const auto isBefore = [&](std::size_t a, std::size_t b) { return before(keys[a], keys[b]); };
+    for (const std::size_t position : sortedOrder(keys.size(), isBefore))
+        rows.push_back(makeRow(*items[position], tab));
     return rows;
 }
 

@@ -14,8 +14,6 @@ public:
     /// `text` is in lower case.
     bool nameContains(std::string_view text);
 
-    const ItemOrder::SortEntry sortKeys;
-
 private:
     std::optional<std::string> _localizedName;
 };

@@ -41,17 +41,11 @@ Value findItem(const Call& call, const char* uid) {
     }
 }
 
-/// A fresh market opens whenever the last one has ended.
+/// A fresh market opens whenever the last one has ended, provided that there is something to sell.
 void keepMarketOpen(Call& call) {
     const std::string event = std::to_string(kEventId);
     if (call.player.record("GameEventSolo", event)["end_ts"].number() > call.now)
         return;
-    call.player.set("GameEventSolo", event,
-                    {{"event_id", kEventId},
-                     {"type", kCityMarketEvent},
-                     {"visible_ts", std::floor(call.now) - 1},
-                     {"start_ts", std::floor(call.now) - 1},
-                     {"end_ts", std::floor(call.now) + kMarketSeconds}});
     int priority = 0;
     for (const Offer& offer : kOffers) {
         const Value item = findItem(call, offer.item);
@@ -65,6 +59,14 @@ void keepMarketOpen(Call& call) {
                          {"remaining_count", offer.stock},
                          {"priority", ++priority}});
     }
+    if (priority == 0)
+        return;
+    call.player.set("GameEventSolo", event,
+                    {{"event_id", kEventId},
+                     {"type", kCityMarketEvent},
+                     {"visible_ts", std::floor(call.now) - 1},
+                     {"start_ts", std::floor(call.now) - 1},
+                     {"end_ts", std::floor(call.now) + kMarketSeconds}});
 }
 
 Value purchaseBundle(Call& call) {

@@ -81,12 +81,12 @@ bool isUsableInStore(const FavorItem& item) {
     return std::ranges::count(FavorItem::SpeedupTypes, item.type()) == 0 && ItemTypes::IsUsable(item);
 }
 
-Ref<ItemStoreRow> makeRow(const FavorItem& item, const MainTab& tab) {
+Ref<ItemStoreRow> makeRow(const FavorItem& item, const MainTab& tab, std::string_view category) {
     const auto row = make<ItemStoreRow>(item);
     row->purchase_only = !tab.onlymine;
     if (tab.onlymine)
         row->can_use = [&item] { return isUsableInStore(item); };
-    if (item.category() == FavorItem::kCategoryResources)
+    if (category == FavorItem::kCategoryResources)
         ResourceItemPostProcess(*row);
     return row;
 }
@@ -110,7 +110,7 @@ Rows itemRows(const MainTab& tab, std::string_view category, std::string_view fi
     const ItemOrder::Comparer before = ItemOrder::sortFunction(ItemOrder::isCategoryReversed(category));
     const auto isBefore = [&](std::size_t a, std::size_t b) { return before(keys[a], keys[b]); };
     for (const std::size_t position : sortedOrder(keys.size(), isBefore))
-        rows.push_back(makeRow(*items[position], tab));
+        rows.push_back(makeRow(*items[position], tab, category));
     return rows;
 }
 

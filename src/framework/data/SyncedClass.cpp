@@ -37,6 +37,26 @@ Value toTable(const std::vector<Field>& fields, const Value& blank) {
     return table;
 }
 
+/// A table or words, as opposed to a number, its text, or one of the ways to leave a number out.
+bool cannotBeNumber(const Value& value) {
+    return value.isTable() ? !value.empty() : value.isText() && !value.view().empty() && !value.optionalNumber();
+}
+
+/// Leaves out what would replace one of the record's numbers, and then read as 0.
+Value withoutMistyped(const Value& fields, const SyncedData& record) {
+    Ref<Table> kept;
+    for (const auto& [key, value] : fields.fields()) {
+        if (!cannotBeNumber(value) || !record.field(key).isNumber())
+            continue;
+        log::warning("Synced data %s: skipping field %s of record %s, which is not a number",
+                     record.syncedClass().name(), key, record.key());
+        if (!kept)
+            kept = fields.table()->copy();
+        kept->set(key, {});
+    }
+    return kept ? Value(kept) : fields;
+}
+
 } // namespace
 
 void Expectation::revert() const {
@@ -174,7 +194,7 @@ Ref<SyncedData> SyncedClass::create(std::string_view key) {
 bool SyncedClass::applyServerFields(std::string_view key, const Value& fields) {
     const Ref<ExpectationStack> superseded = expectationsOf(key);
     Ref<SyncedData> record = Get(key);
-    Value sent = fields;
+    Value sent = record ? withoutMistyped(fields, *record) : fields;
     if (superseded && !record) {
         // Its removal was expected, but the server still builds on what it sent before.
         sent = toTable(superseded->synced(), {});

@@ -102,6 +102,14 @@ TEST_F(SyncedDataTest, BadInputIsSkippedAndTheRestApplies) {
     EXPECT_EQ(Plot::Get("1.5")->level(), 3);
 }
 
+TEST_F(SyncedDataTest, AFieldOfTheWrongTypeLeavesItsNumberAlone) {
+    syncRecord("plot", "1.3", {{"gold", 5}, {"wood", 6}, {"ore", 7}, {"name", "mill"}});
+    client.expectLog("skipping field gold of record 1.3");
+    client.expectLog("skipping field wood of record 1.3");
+    syncRecords(R"({"plot": {"1.3": {"gold": "lots", "wood": {"odd": 1}, "ore": "8", "name": "forge"}}})");
+    EXPECT_EQ(fields("1.3"), R"({"gold":5,"wood":6,"ore":"8","name":"forge"})");
+}
+
 TEST_F(SyncedDataTest, ExpectationsComeOffInAnyOrderEvenIfTheRecordObjects) {
     for (const bool oldestFirst : {true, false}) {
         syncRecord("plot", "1.3", {{"level", 1}});

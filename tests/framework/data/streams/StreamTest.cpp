@@ -168,6 +168,19 @@ TEST_F(StreamTest, AGroupLivesAsLongAsItHasData) {
     EXPECT_EQ(names(group->getSinkMap()->get("1").as<Sink>()), "ab");
 }
 
+TEST_F(StreamTest, ANestedGroupOutlivesItsFirstRemoval) {
+    const auto byName = [](const Value&) {
+        return make<SinkGroup>(nameOf, [](const Value&) { return make<KeySink>(); });
+    };
+    const auto group = make<SinkGroup>([](const Value& datum) { return datum["rank"]; }, byName);
+    group->add(entry("a", 1));
+    group->add(entry("b", 1));
+    group->remove(entry("a", 1));
+    EXPECT_FALSE(group->isEmpty());
+    group->remove(entry("b", 1));
+    EXPECT_TRUE(group->isEmpty());
+}
+
 TEST_F(StreamTest, MisuseIsLogged) {
     for (const char* line : {"No IMPL.", "Sink is the end of a stream", "trying to add nil object",
                              "trying to remove nil object", "no valid key while inserting 3", "listenerData listener."})
@@ -200,6 +213,11 @@ TEST_F(StreamTest, APendingListenerWaitsForItsRecord) {
     present.disconnect();
     syncRecords(R"({"offer": {"a": {}, "b": {}}})");
     EXPECT_EQ(heard, "abb");
+
+    deleteRecord("offer", "b");
+    syncRecord("offer", "b", {});
+    syncRecord("offer", "b", {{"stock", 1}});
+    EXPECT_EQ(heard, "abbbb") << "a record that comes back is listened to again";
 }
 
 } // namespace

@@ -18,7 +18,8 @@ set(CMAKE_CXX_ARCHIVE_FINISH "")
 add_compile_options(-g1 -ffile-compilation-dir=. -ffunction-sections -fdata-sections -fno-omit-frame-pointer
     -Wall -Wextra -Wimplicit-fallthrough -Wno-missing-field-initializers -Werror)
 add_compile_definitions(_GLIBCXX_ASSERTIONS VELDRANE_STORE_BUILD=$<BOOL:${VELDRANE_STORE_BUILD}>)
-add_link_options(-fuse-ld=mold -Wl,--gc-sections)
+# With a thread for every core, the linker spends most of its time waiting on a busy machine.
+add_link_options(-fuse-ld=mold -Wl,--gc-sections,--thread-count=3)
 
 if(VELDRANE_SANITIZE)
     set(sanitizers -fsanitize=address,undefined -fno-sanitize=vptr,function -fno-sanitize-recover=all)

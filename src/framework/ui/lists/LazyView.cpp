@@ -257,9 +257,9 @@ void LazyView::applyScrollMode() {
 }
 
 void LazyView::showLoadingSpinner() {
-    veldrane::showLoadingSpinner(_container);
     _showFirstLoadSpinner = false;
-    _firstLoadSpinnerPresent = true;
+    if (veldrane::showLoadingSpinner(_container))
+        _firstLoadSpinnerPresent = true;
 }
 
 void LazyView::hideLoadingSpinner() {

@@ -165,6 +165,30 @@ TEST_F(RMLBindingTest, ARepeatGrowsShrinksAndReusesItsElements) {
     EXPECT_EQ(attribute("list", "title"), "still bound");
 }
 
+TEST_F(RMLBindingTest, TheSpinnerOfABusyListIsNeitherATemplateNorAnItem) {
+    for (const std::string tag : {"div", "tableview"}) {
+        t->set("loading", true);
+        t->set("items", Value::list());
+        show("<" + tag + " id='list' style='height: 200px' qd-busy='t.loading' qd-repeat='t.items, item'>" +
+             "<div><div qd-bind='item'/></div></" + tag + ">");
+        t->set("items", Value::list({"a", "b"}));
+        client.frames(3);
+        EXPECT_TRUE(screen.find("dynamic_loading_spinner")) << tag;
+        t->set("loading", false);
+        EXPECT_THAT(screen.childTexts("list"), ElementsAre("a", "b")) << tag;
+        document->Close();
+    }
+}
+
+TEST_F(RMLBindingTest, ATableviewReportsTheLastRowThatIsSeen) {
+    t->set("rows", Value::listOf(std::vector<std::string>(20, "a")));
+    show("<tableview style='height: 120px' qd-repeat='t.rows, item' on_index_visible='note' seen_tolerance='0.5'>"
+         "<div><div style='height: 50px'/></div></tableview>");
+    client.frames(4);
+    ASSERT_FALSE(notes.empty());
+    EXPECT_EQ(notes.back(), "2");
+}
+
 TEST_F(RMLBindingTest, ARepeatChoosesTemplatesNestsAndTakesIterations) {
     const Value group{{"template_id", "group"}, {"parts", {{"10", "x"}, {"9", "y"}}}};
     t->set("rows", Value::list({"plain", group, group}));

@@ -1,4 +1,5 @@
 #include "ViewFixture.h"
+#include "framework/ui/views/kelo/KeloFramework.h"
 #include "framework/ui/views/tables/FeedSource.h"
 #include "framework/ui/views/tables/TableBinding.h"
 
@@ -74,6 +75,33 @@ TEST_F(TableBindingsTest, LightRowsGetModelsOnlyWhenShown) {
     EXPECT_EQ(list.count(), 999);
     model->unbind();
     EXPECT_EQ(bound, 0);
+}
+
+TEST_F(TableBindingsTest, DeletingALightRowRightAfterAnInsertTakesThatRow) {
+    show(kVirtual, {{"list", MVC::TABLE_BETA(cell())}});
+    TableBinding& table = child("list").table();
+    const Ref<TableviewCell> shown = table.insert();
+    client.frames(3);
+    ASSERT_TRUE(shown->model());
+    const Ref<TableviewCell> newer = table.insert(1);
+    table.delete_(*shown);
+    ASSERT_EQ(child("list").count(), 1);
+    EXPECT_EQ(child("list").entry(1).as<TableviewCell>(), newer);
+}
+
+TEST_F(TableBindingsTest, RowsChooseTheirTemplateByNumberOrName) {
+    show("<tableview id='list' style='height: 200px'><div><val id='name'></val></div>"
+         "<div template_id='note'><val>*</val><val id='remark'></val></div></tableview>",
+         {{"list", TableBinder::Templates({{"1", cell()}, {"note", {{"remark", MVC::TEXT}}}})}});
+    ViewModel& list = child("list");
+    list.insertTemplate("note")->child("remark").setText("a");
+    list.insert()->child("name").setText("b");
+    client.frames(3);
+    EXPECT_EQ(list.cell(1)->getImpl()->GetInnerText() + list.cell(2)->getImpl()->GetInnerText(), "*ab");
+
+    client.expectLog("Could not insert table cell. Unknown template id: [other]");
+    model->unbind();
+    EXPECT_TRUE(list.insertTemplate("other")->children().empty());
 }
 
 TEST_F(TableBindingsTest, ARepeatShowsItsItemsAsTheyAreAtBind) {
@@ -160,6 +188,41 @@ TEST_F(TableBindingsTest, KeloWidgetsPrefabsAndTablesTakeValuesAndTaps) {
     EXPECT_THAT(calls, ElementsAre("title", "price", "name", "row2"));
     client.expectLog("Kelo does not support document reload.");
     host.setSrc("panel.kelo");
+}
+
+TEST_F(TableBindingsTest, KeloContentLoadsByCommandAndImagesTakeTheirSource) {
+    client.writeContent("panel.kelo", R"({"children": [{"tag": "icon", "type": "image", "mode": "fit"},
+        {"tag": "holder"}]})");
+    client.writeContent("card.prefab", R"({"children": [{"tag": "price"}]})");
+    show("<kelo id='host'></kelo>",
+         {{"host", MVC::VIEW({{"icon", MVC::IMAGE}, {"holder", MVC::VIEW({{"price", MVC::TEXT}})}})}});
+    ViewModel& host = child("host");
+    EXPECT_FALSE(host.hasImpl());
+    host.call("loadSubview", Value{{"view_name", "panel.kelo"}});
+    host.child("icon").setSrc("icon_check.svg");
+    EXPECT_EQ(screen.find("icon").as<kelo::Image>()->getImage(), "icon_check.svg");
+    EXPECT_EQ(host.child("icon").get("mode").text(), "fit");
+
+    for (const int price : {1, 2})
+        host.child("holder").call("loadSubview", Value{{"view_name", "card"}, {"data", {{"price", price}}}});
+    EXPECT_THAT(screen.childTexts("holder"), ElementsAre("2"));
+}
+
+TEST_F(TableBindingsTest, UnregisteringAKeloCallbackRemovesTheCallersOwn) {
+    client.writeContent("panel.kelo", R"({"children": [{"tag": "title", "text": "x"}]})");
+    show("<kelo id='host' src='panel.kelo'></kelo>", {{"host", MVC::VIEW({{"title", MVC::TEXT}})}});
+    KeloFramework& framework = KeloFramework::GetInstance();
+    const KeloFramework::EventKey key{
+        .event = "click", .widget = screen.find("title").as<kelo::Widget>(), .tag = "title"};
+    const auto listen = [&](std::string name) {
+        return framework.registerEventCallback(key, [this, name] { calls.push_back(name); });
+    };
+    Connection first = listen("first"), second = listen("second"), third = listen("third");
+    for (Connection* leaving : {&second, &first, &third}) {
+        framework.unregisterEventCallback(*leaving);
+        screen.tap("title");
+    }
+    EXPECT_THAT(calls, ElementsAre("first", "third"));
 }
 
 } // namespace

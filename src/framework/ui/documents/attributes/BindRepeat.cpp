@@ -2,6 +2,7 @@
 #include "base/ScopeExit.h"
 #include "base/Strings.h"
 #include "framework/data/Watcher.h"
+#include "framework/ui/documents/RocketUtils.h"
 #include "framework/ui/documents/attributes/Attributes.h"
 #include "framework/ui/documents/binding/RMLBinding.h"
 #include "framework/ui/documents/expressions/Iteration.h"
@@ -28,21 +29,32 @@ std::string takeFurtherName(std::string_view& text) {
     return takeName(text);
 }
 
-bool isScrollBar(const rml::Element& element) {
-    return element.GetTagName() == "scrollbarvert" || element.GetTagName() == "scrollbarhoriz";
+/// A child that is neither a template nor an item, and stays where it is.
+bool isFixture(const rml::Element& element) {
+    return element.GetTagName() == "scrollbarvert" || element.GetTagName() == "scrollbarhoriz" ||
+           element.GetId() == kLoadingSpinnerId;
 }
 
 rml::ElementMap templatesAmongChildren(const rml::Element& element) {
     rml::ElementMap templates;
     int position = 0;
     for (const Ref<rml::Element>& child : element.Children()) {
-        if (isScrollBar(*child))
+        if (isFixture(*child))
             continue;
         const std::string id = child->GetAttribute(kTemplateId.text(), std::to_string(++position));
         child->SetAttribute(kTemplateId.text(), id);
         templates[id] = child;
     }
     return templates;
+}
+
+void emptyButForFixtures(rml::Element& element) {
+    const std::vector<Ref<rml::Element>> children = element.Children();
+    element.RemoveAllChildren();
+    for (const Ref<rml::Element>& child : children) {
+        if (isFixture(*child))
+            element.AppendChild(child);
+    }
 }
 
 /// Keeps one child of an element for each entry of a source, and reuses children by position.
@@ -128,7 +140,7 @@ private:
         binding().setTemplates(holder, templates);
         if (!_site.templateElement) {
             binding().unbindChildren(holder, true);
-            holder->RemoveAllChildren();
+            emptyButForFixtures(*holder);
         }
         return templates;
     }
@@ -148,7 +160,7 @@ private:
     /// Returns the child after it.
     Ref<rml::Element> discard(const Ref<rml::Element>& child) const {
         Ref<rml::Element> next = child->GetNextSibling();
-        if (!isScrollBar(*child)) {
+        if (!isFixture(*child)) {
             binding().unbind(child, true);
             child->RemoveFromParent();
         }

@@ -1,4 +1,5 @@
 #include "framework/data/Watcher.h"
+#include "framework/ui/documents/RocketUtils.h"
 #include "framework/ui/documents/attributes/Attributes.h"
 #include "framework/ui/documents/binding/RMLBinding.h"
 #include "framework/ui/documents/expressions/Iteration.h"
@@ -8,9 +9,12 @@
 namespace veldrane {
 namespace {
 
-std::vector<Ref<rml::Element>> childrenButHeaders(const rml::Element& container) {
+/// The templates at first, and later the cells.
+std::vector<Ref<rml::Element>> listChildren(const rml::Element& container) {
     std::vector<Ref<rml::Element>> children = container.Children();
-    std::erase_if(children, [](const auto& child) { return child->GetTagName() == LazyView::HEADER_TAG_NAME; });
+    std::erase_if(children, [](const auto& child) {
+        return child->GetTagName() == LazyView::HEADER_TAG_NAME || child->GetId() == kLoadingSpinnerId;
+    });
     return children;
 }
 
@@ -39,8 +43,7 @@ Value itemsOf(const Value& source) {
 
 WatchedListOptions listOptions(const BindSite& site, const RepeatSpec& spec) {
     if (!site.binding->getTemplates(site.element))
-        site.binding->setTemplates(site.element,
-                                   LazyViewWatcherAdapter::KeyTemplates(childrenButHeaders(*site.element)));
+        site.binding->setTemplates(site.element, LazyViewWatcherAdapter::KeyTemplates(listChildren(*site.element)));
     const auto format = [site, spec](LazyView& view, rml::Element& cell, const Value& item, int position) {
         Value names{{spec.valueName, item}};
         // On a list view the second name is the position.
@@ -76,7 +79,7 @@ Ref<LazyView> createView(const BindSite& site, const RepeatSpec& spec) {
         view->shutdown();
         site.binding->setCustomObject(site.element, {});
         // The next view has no use for this one's pooled cells.
-        for (const Ref<rml::Element>& cell : childrenButHeaders(*site.element))
+        for (const Ref<rml::Element>& cell : listChildren(*site.element))
             cell->RemoveFromParent();
     };
     site.binding->addElementUnbindListener(site.element, dropView).keep();

@@ -1,6 +1,5 @@
 #include "framework/ui/documents/tables/BindingConfig.h"
 
-#include "base/NotBuilt.h"
 #include "base/Numbers.h"
 #include "framework/core/hooks/PopupHooks.h"
 #include "framework/ui/documents/RocketUtils.h"
@@ -91,7 +90,6 @@ Markup ItemDenomHooks::GenerateRML(std::string_view) {
 }
 
 Markup ProfileImageHooks::getImageRML(std::optional<int>, std::optional<int>) {
-    NOT_BUILT("ProfileImages::getImageRML");
     return {};
 }
 

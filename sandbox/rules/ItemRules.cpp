@@ -60,7 +60,7 @@ Value useAllResources(Call& call) {
     for (const Value& item : call.content.sheet("FavorItem").items()) {
         const Value currency = currencyGrantedBy(call, item);
         const bool isWanted =
-            types.empty() ? item["type"] != "Favor" : types.table()->indexOf(item["type"]).has_value();
+            types.empty() ? item["type"] != "Favor" : types.table()->indexOf(currency["uid"]).has_value();
         const double count = itemCount(call, item["uid"].text());
         if (currency && isWanted && count > 0) {
             takeItems(call, item["uid"].text(), count);

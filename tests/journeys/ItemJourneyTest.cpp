@@ -1,5 +1,8 @@
 #include "framework/data/User.h"
 #include "framework/net/NetController.h"
+#include "framework/ui/documents/Subtree.h"
+#include "game/items/cells/DonateAllUseAllUtils.h"
+#include "game/catalogue/display/ChestOpening.h"
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/catalogue/costs/ItemPurchase.h"
 #include "game/catalogue/use/ItemUse.h"
@@ -62,6 +65,28 @@ TEST_F(ItemJourney, ANewPlayerBuysItemsAndUsesEachKind) {
     const int farm = SyncedBuilding::Get(1, 21)->building_id();
     ASSERT_TRUE(use("pi_building_move", {{"this_slot", 21}, {"other_slot", 25}}));
     EXPECT_EQ(SyncedBuilding::Get(1, 25)->building_id(), farm);
+}
+
+TEST_F(ItemJourney, ManyItemsGoAtOnce) {
+    const auto page = journey.screen.openMarkup("<div id='use_all'/><div id='open_all_chests_btn'/>", {{"favor_type", "Ore"}});
+    const double ore = Currency::GetByUID("cur_ore")->getCount();
+    DonateAllUseAllUtils::useAll(*page, "use_all");
+    journey.client.frame();
+    journey.screen.tap("button_1");
+    ASSERT_TRUE(journey.client.runUntil([] { return item("pi_ore_10k").getCount() == 0; }));
+    EXPECT_GE(Currency::GetByUID("cur_ore")->getCount(), ore + 10'000);
+    EXPECT_GT(item("pi_food_10k").getCount(), 0);
+
+    Subtree buttons(page);
+    OpenAllChestsUtils::openAllChests(buttons);
+    journey.client.frame();
+    journey.screen.tap("ok");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("random_chest_popup.rml"); }));
+    EXPECT_EQ(item("pi_lucky_chest").getCount(), 0);
+    journey.screen.tap("ok");
+
+    ASSERT_TRUE(use("pi_settlers_chest"));
+    EXPECT_EQ(journey.screen.childTexts("rows").size(), item("pi_settlers_chest").contents().size());
 }
 
 } // namespace

@@ -1,12 +1,12 @@
 #include "framework/data/User.h"
 #include "framework/net/NetController.h"
 #include "framework/ui/documents/Subtree.h"
-#include "game/items/cells/DonateAllUseAllUtils.h"
-#include "game/catalogue/display/ChestOpening.h"
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/catalogue/costs/ItemPurchase.h"
+#include "game/catalogue/display/ChestOpening.h"
 #include "game/catalogue/use/ItemUse.h"
 #include "game/city/buffs/Buff.h"
+#include "game/items/cells/DonateAllUseAllUtils.h"
 #include "game/items/currency/Currency.h"
 #include "support/Journey.h"
 
@@ -68,7 +68,8 @@ TEST_F(ItemJourney, ANewPlayerBuysItemsAndUsesEachKind) {
 }
 
 TEST_F(ItemJourney, ManyItemsGoAtOnce) {
-    const auto page = journey.screen.openMarkup("<div id='use_all'/><div id='open_all_chests_btn'/>", {{"favor_type", "Ore"}});
+    const auto page =
+        journey.screen.openMarkup("<div id='use_all'/><div id='open_all_chests_btn'/>", {{"favor_type", "Ore"}});
     const double ore = Currency::GetByUID("cur_ore")->getCount();
     DonateAllUseAllUtils::useAll(*page, "use_all");
     journey.client.frame();

@@ -90,6 +90,25 @@ TEST_F(ItemUseTest, ARefusalByTheServerAlwaysReachesTheCaller) {
     EXPECT_EQ(heard(), Texts({"error", "release", "release"}));
 }
 
+TEST_F(ItemUseTest, AnEndThatIsNotReportedStillFreesTheButton) {
+    use(addItem("ResourceShield", {}, 1), {{"tile", {{"id", 9}}}});
+    request("inventory/use_resource_shield_item").fail("no");
+    use(addItem("ExecutionSpeedup", {}, 1));
+    request("speedup_inventory/use_execution_speedup_v2").fail("no");
+    use(addItem("Recall", {{"sub_type", "AllMarch"}}, 1));
+    request("march/recall_all").fail("no");
+    client.frame();
+    EXPECT_EQ(heard(), Texts(3, "release"));
+
+    ItemUse::requestUseHelper(addItem("AncientKingdomBind", {}, 1).id(), false, useData());
+    client.frame();
+    answer("inventory/use_ancient_kingdom_bind");
+    syncRecord("UserVip", "1", {{"vip_level", 1}});
+    use(addItem("RefreshVip", {}, 1));
+    EXPECT_TRUE(screen.isOpen("quest_vip_popup.rml"));
+    EXPECT_EQ(heard(), Texts(2, "release"));
+}
+
 TEST_F(ItemUseTest, BuyingChecksThePriceFirst) {
     setGold(9);
     buyAndUse(addItem("SpeedUp"));

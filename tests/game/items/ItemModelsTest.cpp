@@ -4,6 +4,7 @@
 #include "game/items/currency/Currency.h"
 #include "game/items/currency/CurrencyWatcher.h"
 #include "game/items/currency/LegacyCurrency.h"
+#include "game/items/icons/ItemComponents.h"
 #include "game/items/icons/ItemDenom.h"
 #include "game/items/markets/CityMarketInventory.h"
 #include "game/items/markets/MarketController.h"
@@ -68,6 +69,13 @@ TEST_F(ItemModels, IconsDrawValuesAndSurviveBadItems) {
 
     client.expectLog("Item not found for parameter item_uid pi_unknown");
     EXPECT_EQ(digitsOf(ItemDenom::GenerateRML("pi_unknown", ItemDenom::NO_BG, 12)), "x 1 2 ");
+}
+
+TEST_F(ItemModels, EquipmentIsTitledAfterWhatItYields) {
+    defineRow("CraftRecipe", {{"id", 9001}, {"uid", "recipe_helm"}, {"output", "Helm"}});
+    defineRow("CraftCore", {{"id", 9001}, {"uid", "core_axe"}, {"name", "Core"}, {"output_name", "Axe"}});
+    EXPECT_NE(ComItemTitle::GetTitle("recipe_helm", 4, 1).value().find("Helm"), std::string::npos);
+    EXPECT_NE(ComItemTitle::GetTitle("core_axe", 4, 1).value().find("Axe"), std::string::npos);
 }
 
 TEST_F(ItemModels, BlackMarketPricesRiseAsStockRunsLow) {

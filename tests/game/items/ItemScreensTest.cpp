@@ -1,7 +1,9 @@
+#include "game/items/screens/ItemScreens.h"
 #include "ItemsFixture.h"
 #include "framework/ui/views/PageView.h"
 #include "framework/ui/views/ViewModel.h"
 #include "game/items/cells/ItemCellHelper.h"
+#include "game/items/markets/MarketController.h"
 #include "platform/app/ServerTime.h"
 
 namespace veldrane {
@@ -133,6 +135,50 @@ TEST_F(ItemScreensTest, AMarketPurchaseStatesItsPriceAndIsOfferedAgainAtAChanged
     ScriptedRequest& second = client.server().next("citymarket/purchase_city_market_bundle");
     EXPECT_EQ(second.json("expected_prices")["cur_favor"].number(), 220);
     EXPECT_EQ(second.params["market_event_id"].integer(), 7);
+}
+
+TEST_F(ItemScreensTest, TheBlackMarketSellsAtThePriceOfItsStock) {
+    const std::string id = std::to_string(idOf("pi_food_1k"));
+    const Value market{{"province_id", 1}, {"id", 3}};
+    syncRecord("gameevents", "4", {{"event_id", 4}, {"event_type", "market"}, {"end_time", serverTime() + 7200}});
+    syncRecord("EmpireMarketData", "1.3", {{"entry_state", 3}});
+    MarketController& controller = MarketController::getInstance();
+    controller.processRTE(MarketController::EVENT_MARKET_CATALOG_UPDATE,
+                          {{"market", market}, {"catalog", {{id, {{"price", 30}, {"currency_type", "cur_favor"}}}}}});
+    controller.processRTE(
+        MarketController::EVENT_MARKET_INVENTORY_UPDATE,
+        {{"market", market}, {"inventory", {{id, {{"market_item_id", id}, {"remaining_count", 1}}}}}});
+    push(ItemScreens::kMarketPage, {{"custom_market_data", MarketController::PrepareMarketStoreData()}});
+    EXPECT_EQ(client.server().next("market/on_market_enter").params["event_id"].integer(), 4);
+    tap("button_pi_food_1k");
+    tap("ok");
+    EXPECT_EQ(client.server().next("market/purchase_item").params["expected_price"].integer(), 30);
+    EXPECT_FALSE(screen.hasClass("button_pi_food_1k", "disabled_btn"));
+
+    controller.processRTE(MarketController::EVENT_MARKET_INVENTORY_ITEM_UPDATE,
+                          {{"market", market}, {"inventory_item", {{"market_item_id", id}, {"remaining_count", 0}}}});
+    settle();
+    EXPECT_TRUE(screen.hasClass("button_pi_food_1k", "disabled_btn"));
+}
+
+TEST_F(ItemScreensTest, TheShopShowsThePriceThatItCharges) {
+    defineSheet("FavorItem", R"([{"id": 1, "uid": "pi_both", "name": "Both", "type": "Food", "category": "Resources",
+        "store": "favor,alliance", "purchasable": true, "favor_cost": 70, "loyalty_cost": 900}])");
+    setFeature("GoldStoreMultiBuyFeature");
+    push("item_store2.rml");
+    EXPECT_TRUE(screen.text("button_pi_both").ends_with("70")) << screen.text("button_pi_both");
+    EXPECT_TRUE(shows("multi_buy_pi_both"));
+    EXPECT_FALSE(screen.hasClass("multi_buy_pi_both", "disabled_btn"));
+}
+
+TEST_F(ItemScreensTest, TheResourcePageUsesTheAmountOnItsSlider) {
+    setFeature("SliderFeature");
+    own("pi_food_1k", 5e9);
+    push("resource_selection_page.rml", {{"title", "favorpopup_purchase_resources"}, {"favor_type", "Food"}});
+    screen.drag("slider", {400, 0});
+    tap("use_btn_pi_food_1k");
+    tap("button_1");
+    EXPECT_EQ(client.server().next("inventory/use_resource_item_validate_bonus").params["item_count"].number(), 5e9);
 }
 
 TEST_F(ItemScreensTest, TheSingleItemPopupBuysAndUsesOrConfirms) {

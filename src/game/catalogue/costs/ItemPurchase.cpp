@@ -44,11 +44,8 @@ const FavorItem* findOrFail(int itemId, const PurchaseData& data) {
     return item;
 }
 
-/// An item that both stores sell is paid for in premium currency.
 void passCostGate(const FavorItem& item, const PurchaseData& data, CostGate::Callback action) {
-    const CountMap costs = item.isForStore(FavorItem::kFavorStore)
-                               ? item.getFavorCostsWithBonus(std::max(data.count, 1.0))
-                               : item.getMultipliedCosts(data.count);
+    const CountMap costs = ItemPurchase::getChargedCosts(item, data.count);
     CostGate::ConfirmActionCosts(costs, CostGate::kNotEnoughMessage, item.localizedName(), std::move(action),
                                  {.no_func = data._onError, .count = data.count});
 }
@@ -89,16 +86,23 @@ void showConfirmationPopupAsGift(const Gift& gift) {
     const Value values = {{"empire_name", gift.data.empire_name},
                           {"item_name", gift.item->localizedName()},
                           {"item_count", gift.data.count}};
-    CommonPopups::Confirm(
+    const auto popup = CommonPopups::Confirm(
         {.title = CommonPopups::kNoticeTitle,
          .content = {gift.data.count > 1 ? "confirm_gift_selection_multiple" : "confirm_gift_selection", values},
          .cancel_title = "popup_cancel",
          .ok_title = "btn_gift",
          .ok_func = [gift] { purchaseItemAsGiftHelper(gift); },
          .cancel_func = gift.data._onError});
+    if (!popup)
+        gift.data._onError();
 }
 
 } // namespace
+
+CountMap ItemPurchase::getChargedCosts(const FavorItem& item, double count) {
+    return item.isForStore(FavorItem::kFavorStore) ? item.getFavorCostsWithBonus(std::max(count, 1.0))
+                                                   : item.getMultipliedCosts(count);
+}
 
 void ItemPurchase::purchaseItem(int itemId, const PurchaseData& data) {
     const FavorItem* item = findOrFail(itemId, data);

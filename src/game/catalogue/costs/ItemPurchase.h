@@ -1,6 +1,11 @@
 #pragma once
 
+#include "framework/core/containers/Counts.h"
 #include "game/catalogue/OutcomeCallback.h"
+
+namespace veldrane {
+class FavorItem;
+}
 
 /// Buying items without using them.
 namespace veldrane::ItemPurchase {
@@ -14,6 +19,9 @@ struct PurchaseData {
     /// The recipient of a gift.
     std::string empire_name;
 };
+
+/// What buying that many charges. An item that both stores sell is paid for in premium currency.
+CountMap getChargedCosts(const FavorItem& item, double count = 1);
 
 void purchaseItem(int itemId, const PurchaseData& data = {});
 void PurchaseItemAsGift(std::int64_t userId, int empireId, int itemId, const PurchaseData& data = {});

@@ -72,11 +72,13 @@ void requestUseTeleport(const Use& use) {
         UseSteps::dispatch(use);
         AudioEngine::GetInstance().playSound(Sounds::itemTeleport);
     };
-    loadModal("teleport_random_teleport_popup.rml", {{"item_id", use.item().id()},
-                                                     {"buy", use.buy},
-                                                     {"item_type", use.item().type()},
-                                                     {"cancel_func", use.data._onError.toValue()},
-                                                     {"callback", Value::function(teleport)}});
+    const auto popup = loadModal("teleport_random_teleport_popup.rml", {{"item_id", use.item().id()},
+                                                                        {"buy", use.buy},
+                                                                        {"item_type", use.item().type()},
+                                                                        {"cancel_func", use.data._onError.toValue()},
+                                                                        {"callback", Value::function(teleport)}});
+    if (!popup)
+        use.fail();
 }
 
 void ShowPopupOnChestOpened(const Value& response, const Value& rewards, std::optional<int> itemId) {

@@ -1,4 +1,6 @@
 #include "framework/data/GameFeatureProvince.h"
+#include "game/catalogue/costs/ItemCosts.h"
+#include "game/catalogue/costs/ItemPurchase.h"
 #include "game/items/EmpireInventory.h"
 #include "game/items/cells/ItemCellHelper.h"
 #include "game/items/currency/Currency.h"
@@ -88,7 +90,8 @@ std::string GetMiniUseBtnClass(const ItemCellRecord& record) {
 
 std::string GetMultiBuyBtnClass(const ItemCellRecord& record) {
     const std::string classes = "rewards_btn buy_btn";
-    const Price cost = record.def ? record.def->getCost() : Price();
+    const Price cost =
+        record.def ? ItemCosts::GetSingleCurrencyCost(ItemPurchase::getChargedCosts(*record.def)) : Price();
     const IDisplayable* currency = Currency::GetByUID(cost.currency);
     if (!GameFeatureProvince::isActive("GoldStoreMultiBuyFeature") || !currency || !record.purchase_only ||
         !record.is_item_store)

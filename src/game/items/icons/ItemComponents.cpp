@@ -4,6 +4,7 @@
 #include "base/Numbers.h"
 #include "framework/data/StaticData.h"
 #include "framework/engine/Localizator.h"
+#include "game/crafting/CraftDefinitions.h"
 #include "game/crafting/CraftUtils.h"
 #include "game/items/icons/ItemDenom.h"
 
@@ -20,6 +21,13 @@ Value listScope(const Value& uids, Value (*prepare)(double, std::string_view)) {
     return {{"items", items}};
 }
 
+/// A crafting row puts its own quality into getName(); this is the plain name of what it yields.
+std::string getRewardName(const StaticData& row) {
+    if (const auto* recipe = row.as<CraftRecipe>())
+        return recipe->output();
+    return row.text(row.as<CraftCore>() ? "output_name"_k : "name"_k);
+}
+
 } // namespace
 
 void ComItemDenomWrapper::onUpdate() {
@@ -34,9 +42,8 @@ std::optional<std::string> ComItemTitle::GetTitle(std::string_view uid, std::opt
     const StaticData* row = StaticData::FetchByUID(uid);
     if (!row)
         return std::nullopt;
-    // A crafting row puts its own quality into getName(), so this takes the plain name.
     if (quality)
-        return localize("craftrecpie_name_level", {{"name", localize(row->text("name"_k))}, {"level", quality}});
+        return localize("craftrecpie_name_level", {{"name", localize(getRewardName(*row))}, {"level", quality}});
     const std::string name = localize(row->getName());
     if (count <= 1)
         return name;

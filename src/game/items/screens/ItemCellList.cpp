@@ -6,6 +6,7 @@
 #include "framework/engine/Localizator.h"
 #include "framework/ui/widgets/keyboard/PresetKeyboard.h"
 #include "game/app/GameUtils.h"
+#include "game/catalogue/costs/ItemPurchase.h"
 #include "game/city/Empire.h"
 #include "game/items/EmpireInventory.h"
 #include "game/items/cells/ItemCellHelper.h"
@@ -162,8 +163,11 @@ Markup ItemCellList::priceOf(const ItemCellRecord& record) const {
         return priceMarkup(currency ? currency->uid() : "",
                            ItemCellHelper::GetBlackMarketSalePrice(*offer, *_doc).value_or(0));
     }
+    if (!record.def)
+        return {};
+    const CountMap costs = record.is_item_store ? ItemPurchase::getChargedCosts(*record.def) : record.def->getCosts();
     Markup prices;
-    for (const auto& [currency, amount] : record.def ? record.def->getCosts() : CountMap())
+    for (const auto& [currency, amount] : costs)
         prices += priceMarkup(currency, amount);
     return prices;
 }

@@ -198,6 +198,7 @@ class ItemTablePage final : public DocumentController {
 
 void ItemScreens::RegisterItemTable() {
     Documents::Register<ItemTablePage>("favor_tableview_popup.rml");
+    Documents::Register<ItemTablePage>("resource_selection_page.rml");
 }
 
 } // namespace veldrane

@@ -46,7 +46,8 @@ void askAboutRunningVip(const Use& use, double secondsLeft) {
     }
     params.set("cancel_func"_k, onError);
     params.set("close_func"_k, onError);
-    loadModal("vip_subscription_popup.rml", params);
+    if (!loadModal("vip_subscription_popup.rml", params))
+        use.fail();
 }
 
 void requestUseVipSubscription(const Use& use) {
@@ -95,12 +96,14 @@ void requestUseAncientKingdomBind(const Use& use) {
     for (const char* key : {"ancient_kingdom_bind_warning_1", "ancient_kingdom_bind_warning_2",
                             "ancient_kingdom_bind_warning_3", "ancient_kingdom_bind_warning_4"})
         warning += markup("<p class='white_text'>{}</p>", localizeMarkup(key));
-    CommonPopups::Warning({.title = "qd_warning_title",
-                           .content = warning,
-                           .cancel_title = "btn_no",
-                           .ok_title = "btn_yes",
-                           .ok_func = use.later(dispatch),
-                           .cancel_func = use.data._onError});
+    const auto popup = CommonPopups::Warning({.title = "qd_warning_title",
+                                              .content = warning,
+                                              .cancel_title = "btn_no",
+                                              .ok_title = "btn_yes",
+                                              .ok_func = use.later(dispatch),
+                                              .cancel_func = use.data._onError});
+    if (!popup)
+        use.fail();
 }
 
 void requestUseCraftSwap(const Use& use) {

@@ -184,12 +184,14 @@ void useSuicideHelper(const Use& use) {
     if (!Hero::current()->shouldApplyHemlockCooldown())
         return sendPoison(use);
     const double cooldown = SheetConstants::GetNumber("HERO", "HEMLOCK_COOLDOWN_DURATION");
-    CommonPopups::Warning(
+    const auto popup = CommonPopups::Warning(
         {.title = "hemlock_cooldown_trigger_warning_title",
          .content = {"hemlock_cooldown_trigger_warning_desc", {{"time", NumberFormatter::formatTimer(cooldown)}}},
          .ok_title = "speeduppopup_use_button",
          .ok_func = use.later(sendPoison),
          .cancel_func = use.data._onError});
+    if (!popup)
+        use.fail();
 }
 
 void useSpecializedBonusResetHelper(const Use& use) {

@@ -1,25 +1,46 @@
 #pragma once
 
-#include "framework/data/StaticData.h"
-#include "game/store/FavorView.h"
+#include "base/Markup.h"
 
-namespace veldrane::BuildDetailTableViewCellVariant {
+namespace veldrane {
 
-/// The store page that sells what a requirement of that type lacks; nothing for an empty type.
-inline std::optional<std::string> getPiCellPageId(bool isResearch, std::string_view type, const StaticData& item) {
-    if (isResearch)
-        return std::string(FavorView::PAGE_RESEARCH_GATE_BASE) + item.uid();
-    if (type.empty())
-        return std::nullopt;
-    if (type == "pi" || type == "craft")
-        return std::string(FavorView::PAGE_ITEM_GATE_BASE) + item.uid();
-    if (type == "building_u_cemetery")
-        return std::string(FavorView::PAGE_CEMETERY);
-    if (type == "building_c_urban_enchantershall")
-        return std::string(FavorView::PAGE_UPGRADE_ENCHANTERS_HALL);
-    if (type == "building_u_officer_train")
-        return std::string(FavorView::PAGE_UPGRADE_OFFICER_TRAIN);
-    return std::string(FavorView::PAGE_BUILDING_GATES);
+class IDisplayable;
+class StaticData;
+
+/// The markup of this deployment's requirement rows.
+namespace BuildDetailTableViewCellVariant {
+
+constexpr std::string_view markImage(bool passed) {
+    return passed ? "mark_check.png" : "mark_x.png";
 }
 
-} // namespace veldrane::BuildDetailTableViewCellVariant
+/// A row that asks for an amount. Its texts are finished.
+struct CountedCell {
+    std::string uid;
+    std::string image;
+    std::string name;
+    std::string have;
+    std::string need;
+    bool did_pass = false;
+    /// The button takes the place of the mark.
+    bool showsButton = false;
+    /// An inline handler; may be empty.
+    std::string action;
+};
+
+/// For a building or a research.
+Markup getLevelCell(bool did_pass, std::string_view icon, std::string_view text, std::string_view uid);
+Markup getPiCell(const CountedCell& cell, int itemId, std::string_view buttonStyle, bool showsCross);
+/// For a resource or a currency.
+Markup getResourceCell(const CountedCell& cell);
+
+/// The store page that sells what a requirement of that type lacks; nothing for an empty type.
+std::optional<std::string> getPiCellPageId(bool isResearch, std::string_view type, const StaticData& item);
+
+constexpr bool hideGetMoreButton(const IDisplayable*) {
+    return false;
+}
+
+} // namespace BuildDetailTableViewCellVariant
+
+} // namespace veldrane

@@ -5,16 +5,20 @@
 
 namespace veldrane {
 
+class BuildingBase;
+class DocumentController;
+
 /// Whether a building page is about a city building or a tile expansion, and which.
 class BuildingHeaderContext {
 public:
     static BuildingHeaderContext GetContext(const Value& data) { return BuildingHeaderContext(data); }
 
-    Ref<SyncedData> get_synced_building() const {
-        if (_isExpansion)
-            return _data["building"_k].as<SyncedData>();
-        return City::current()->getBuildingAtSlot(_data["slot"_k].integer());
-    }
+    bool isExpansion() const { return _isExpansion; }
+    /// The class of the record.
+    SyncedClass& synced_building() const;
+    Ref<SyncedData> get_synced_building() const;
+    /// Empty for a tile expansion.
+    Ref<City> get_city_context() const { return _isExpansion ? nullptr : City::current(); }
     std::string_view speedup_title() const {
         return _isExpansion ? "favorpopup_speedup_tile_expansion" : "favorpopup_speedup_building";
     }
@@ -25,5 +29,12 @@ private:
     Value _data;
     bool _isExpansion;
 };
+
+namespace BuildHeaderUtil {
+
+/// Puts the level's banner at the head of the page.
+void OnloadHelper(const DocumentController& page, const BuildingBase& building_type, int level);
+
+} // namespace BuildHeaderUtil
 
 } // namespace veldrane

@@ -1,0 +1,63 @@
+#include "game/buildings/menu/InvasionIndicator.h"
+
+#include "framework/engine/ZRGraphics.h"
+#include "game/buildings/menu/BuildingOverlays.h"
+#include "game/buildings/model/SyncedBuilding.h"
+#include "game/city/City.h"
+#include "game/cityscene/CityScene.h"
+#include "game/cityscene/buildings/RenderBuilding.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace veldrane {
+
+namespace {
+
+constexpr double kFollowInterval = 0.05;
+/// In points: clear of the bars at the top and the bottom.
+constexpr double kBarMargin = 90;
+constexpr double kSideMargin = 24;
+
+} // namespace
+
+ViewDeclaration InvasionIndicator::Elements() {
+    return {MVC::BOUNDS, {"indicator", MVC::VISIBLE, MVC::PROPERTY("rotation")}};
+}
+
+void InvasionIndicator::onLoad(const Value& params) {
+    _slot = params["building"_k]["slot"_k].integer();
+    _closeCallback = params["close_callback"_k];
+    model().setCommand("updatePositionAndRotation"_k, [this](const Value&) { updatePositionAndRotation(); });
+    child("indicator").setVisible(false).onClick([this] {
+        CityScene::GetInstance()->highlightBuilding(_slot);
+        close();
+    });
+    _following = make<ZRTimer>(kFollowInterval, true, [this] { updatePositionAndRotation(); });
+}
+
+void InvasionIndicator::onUnload() {
+    _following.cancel();
+    _closeCallback();
+}
+
+void InvasionIndicator::updatePositionAndRotation() {
+    const Ref<SyncedBuilding> building = City::current()->getBuildingAtSlot(_slot);
+    if (!building || !building->isValid())
+        return close();
+
+    const Ref<CityScene> scene = CityScene::GetInstance();
+    const double scale = ZRGraphics::getPTScale();
+    const auto place = BuildingDocuments::GetClosestOnScreenPoint(
+        scene ? scene->getRenderSlotById(_slot) : nullptr,
+        {kBarMargin * scale, kBarMargin * scale, kSideMargin * scale, kSideMargin * scale});
+    const bool isOffScreen = place && place->point && *place->point != place->target;
+    child("indicator").setVisible(isOffScreen);
+    if (!isOffScreen)
+        return;
+    const PointF direction = place->target - BuildingDocuments::GetScreenCenter();
+    model().set("left"_k, place->point->x).set("top"_k, place->point->y);
+    child("indicator").set("rotation"_k, std::atan2(direction.y, direction.x) * 180 / std::numbers::pi);
+}
+
+} // namespace veldrane

@@ -1,0 +1,118 @@
+#include "game/buildings/pages/BuildListPage.h"
+
+#include "framework/engine/Localizator.h"
+#include "game/buildings/model/Building.h"
+#include "game/buildings/model/BuildingSlot.h"
+#include "game/buildings/pages/ConstructionPages.h"
+#include "game/buildings/screens/BuildingDocuments.h"
+#include "game/buildings/screens/BuildingRouting.h"
+#include "game/buildings/screens/CityBuildingViewModel.h"
+#include "game/city/City.h"
+#include "game/rules/requirements/Requirements.h"
+
+#include <algorithm>
+
+namespace veldrane {
+
+namespace {
+
+using BuildingListUtils::Data;
+
+/// Why the kind cannot be built yet, costs aside; empty when it can.
+std::string hindranceOf(const Building& kind) {
+    if (ConstructionPages::IsAtLimit(kind))
+        return localize("building_error_limit");
+    for (const auto& [uid, row] : Requirements::checkRequirements(kind.getRequirements(1)).resolved) {
+        const StaticData* needed = row.passed ? nullptr : StaticData::FetchByUID(uid);
+        if (needed)
+            return localize("build_list_needs", {{"name", localize(needed->getName())}, {"level", row.need}});
+    }
+    return {};
+}
+
+std::string_view stateOf(const Data& entry) {
+    if (entry.upgrade_complete_time > 0)
+        return "build_list_at_work";
+    if (entry.can_unlock_now)
+        return "build_list_can_unlock";
+    if (entry.upgradable)
+        return entry.level > 0 ? "build_list_can_upgrade" : "build_list_can_build";
+    return entry.slot_locked ? "build_list_locked" : "";
+}
+
+void open(const Data& entry) {
+    if (entry.slot_locked)
+        BuildingSlot::ShowDocument(entry.slot_id);
+    else if (const auto model = CityBuildingViewModel::Get(entry.synced_building))
+        BuildingDocuments::TryShow(model->uid, model->toValue());
+    else
+        BuildingUtils::showBuildNewBuilding({{"uid", entry.uid}, {"slot_id", entry.slot_id}});
+}
+
+} // namespace
+
+void BuildListPage::onLoad() {
+    const std::optional<int> slot = param("slot_id"_k).optionalInteger();
+    publish("getTopTitle", [] { return "build_list_title"; });
+    publish("scrollToElement", [this](std::string id) {
+        if (const Ref<rml::Element> row = find(id))
+            row->ScrollIntoView();
+    });
+    setVisible("tabs", slot.has_value());
+    onClick("plot_tab", [this] { showTab(true); });
+    onClick("city_tab", [this] { showTab(false); });
+    showTab(slot.has_value());
+    if (slot)
+        fillPlot(*slot);
+    fillCity();
+    listenTo<SyncedBuilding>([this, slot] {
+        if (slot)
+            fillPlot(*slot);
+        fillCity();
+    });
+}
+
+void BuildListPage::showTab(bool plot) const {
+    setClass("plot_tab", "selected", plot);
+    setClass("city_tab", "selected", !plot);
+    setVisible("plot_list", plot);
+    setVisible("city_list", !plot);
+}
+
+void BuildListPage::fillPlot(int slot) {
+    std::vector<const Building*> kinds = Building::GetAllForSlot(slot);
+    std::stable_partition(kinds.begin(), kinds.end(), [](const Building* kind) { return hindranceOf(*kind).empty(); });
+    removeChildren("plot_list");
+    for (const Building* kind : kinds) {
+        const std::string hindrance = hindranceOf(*kind);
+        const int owned = City::current()->countForBuilding(kind->uid());
+        const Subtree row = append("plot_list", markup("<component src='building_row' id='{}'/>", kind->uid()));
+        row.setImage("picture", kind->getImage());
+        row.setText("name", kind->localizedName());
+        row.setLocalizedText("detail", kind->getDescription(1));
+        row.setText("state", hindrance.empty() && owned > 0 ? localize("build_list_owned", {{"count", owned}}) : hindrance);
+        row.setClass("state", "bad", !hindrance.empty());
+        row.setClass("picture", "unavailable", !hindrance.empty());
+        row.onClick("", [kind, slot] { BuildingUtils::showBuildNewBuilding({{"uid", kind->uid()}, {"slot_id", slot}}); });
+    }
+}
+
+void BuildListPage::fillCity() {
+    std::vector<Data> entries = BuildingListUtils::GenerateBuildingList();
+    if (std::equal(entries.begin(), entries.end(), _shownCity.begin(), _shownCity.end(), BuildingListUtils::CompareData))
+        return;
+    _shownCity = std::move(entries);
+    removeChildren("city_list");
+    for (const Data& entry : _shownCity) {
+        const Building& kind = *Building::GetByUID(entry.uid);
+        const Subtree row = append("city_list", markup("<component src='building_row' id='slot_{}'/>", entry.slot_id));
+        row.setImage("picture", kind.getImage(std::max(entry.level, 1)));
+        row.setText("name", kind.localizedName());
+        row.setLocalizedText("detail", entry.level > 0 ? "building_level" : "building_not_built", {{"level", entry.level}});
+        row.setLocalizedText("state", stateOf(entry));
+        row.setClass("state", "good", entry.upgradable || entry.can_unlock_now);
+        row.onClick("", [entry] { open(entry); });
+    }
+}
+
+} // namespace veldrane

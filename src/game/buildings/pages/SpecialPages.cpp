@@ -1,0 +1,228 @@
+#include "game/buildings/pages/SpecialPages.h"
+
+#include "base/Numbers.h"
+#include "framework/core/containers/Collections.h"
+#include "framework/core/format/NumberFormatter.h"
+#include "framework/engine/Localizator.h"
+#include "framework/scene/navigation/DocumentStack.h"
+#include "framework/ui/documents/Documents.h"
+#include "framework/ui/widgets/CommonPopups.h"
+#include "framework/ui/widgets/timers/TimeBar.h"
+#include "game/buildings/model/BuildingBase.h"
+#include "game/buildings/pages/BuildingPage.h"
+#include "game/buildings/special/BannerStand.h"
+#include "game/buildings/special/BuildWallUpgradeVariant.h"
+#include "game/buildings/special/CityBanner.h"
+#include "game/buildings/special/PageVariants.h"
+#include "game/catalogue/costs/ItemShop.h"
+#include "game/city/City.h"
+#include "game/city/defense/UserCityWall.h"
+#include "game/city/monsters/MonsterToggle.h"
+#include "game/crafting/CraftDefinitions.h"
+#include "game/military/troops/SyncedCityUnit.h"
+#include "game/military/troops/Unit.h"
+#include "game/store/EmbeddedContextualBanner.h"
+
+namespace veldrane::SpecialPages {
+
+namespace {
+
+constexpr std::string_view kBannerList = "banner_list.rml";
+
+void tell(std::string_view key) {
+    CommonPopups::Ok({.description = key});
+}
+
+class WallPage final : public GeneralBuildingPage {
+    void setUp() override {
+        GeneralBuildingPage::setUp();
+        publish("setHealBtnsRML", [this] { setVisible("salvage_btn", _salvage.totalCount() > 0); });
+        publish("setDefenseProgressRML", [this] {
+            setLocalizedText("salvage_capacity", "wall_salvage_capacity",
+                             {{"count", comma_format(WallUtils::GetTrapSalvageCapacity())}});
+        });
+        publish("see_salvaging_info", [] { tell("wall_salvage_info"); });
+        publish("onGotoSale", [] { ItemShop::OpenGoldStore(); });
+        onClick("salvage_btn", [this] { salvage(); });
+
+        _salvage.initVariant();
+        _salvage.salvageable_traps = collections::filter_values(
+            Unit::GetAll(), [](const Unit* unit) { return unit->location() == Unit::Location::WALL; });
+        _salvage.updateSalvagingTable();
+        _salvage.updateTrapQueue();
+        _salvage.setWallTopRML("wall_salvage_title");
+        setMarkup("wall_bottom_sect", _salvage.setWallBottomRml());
+        listenTo<SyncedCityUnit>([this] { _salvage.updateTrapQueue(); });
+    }
+
+    void onUnload() override { _salvage.unload(); }
+
+    void salvage() {
+        Value counts = Value::map();
+        for (const auto& [unitId, count] : _salvage.queued_traps) {
+            if (count > 0)
+                counts.set(std::to_string(unitId), count);
+        }
+        waitRequest("salvage_btn", {.controller = "city",
+                                    .action = "heal_traps",
+                                    .params = {{"heal_counts_json", counts},
+                                               {"instant_heal_costs_json", Value::map()},
+                                               {"heal_location", Unit::LocationId::WALL}},
+                                    .callback = [this](const Value&) { onSalvaging(); }});
+    }
+
+    void onSalvaging() {
+        for (const int unitId : collections::keys(_salvage.queued_traps))
+            _salvage.post_slider_bar_changed_callback(unitId, 0);
+        _salvage.updateTrapQueue();
+        _salvage.OnTrainTimebarEnabled();
+    }
+
+    BuildWallUpgradeVariant _salvage{*this};
+};
+
+/// Lists what the tower tells of an approaching army.
+class WatchtowerPage final : public GeneralBuildingPage {
+    void setUp() override {
+        GeneralBuildingPage::setUp();
+        int line = BuildWatchtowerDetailVariant::initInfoLines(1);
+        std::string last;
+        for (int each = 1; each <= level(); ++each) {
+            const std::string key = kind().getLevel(each).text("level_desc"_k);
+            if (key == std::exchange(last, key) || key.empty())
+                continue;
+            const Subtree row = append("tower_lines", markup("<div class='list_frame'>{}</div>", localizeMarkup(key)));
+            line = BuildWatchtowerDetailVariant::setLineClass(line, *row.root());
+            show("tower_section");
+        }
+    }
+};
+
+class BestiaryPage final : public GeneralBuildingPage {
+    void setUp() override {
+        GeneralBuildingPage::setUp();
+        publish("hatchEgg", [] { tell("bestiary_egg_hint"); });
+        publish("showBenefitsClicked", [](int monsterLevel, Value monster) {
+            const MonsterToggle& kind = *monster.as<MonsterToggle>();
+            BuildBestiaryUpgradeVariant::showBenefitsClicked(kind.levelData(monsterLevel).field("benefit"_k), monsterLevel, kind);
+        });
+        publish("onClickedFavorite", [this](int id) {
+            netWaitRequest({.controller = "city", .action = "toggle_favorite_monster", .params = {{"toggle_id", id}}});
+        });
+        onClick("monster_tab", [this] { showTab("monster"); });
+        onClick("favorite_tab", [this] { showTab("favorite"); });
+        showTab("monster");
+        listenTo<CityMonsterToggle>([this] { BuildBestiaryUpgradeVariant::renderActiveToggles(*this); });
+    }
+
+    void showTab(std::string_view tab) {
+        setClass("monster_tab", "selected", tab == "monster");
+        setClass("favorite_tab", "selected", tab == "favorite");
+        BuildBestiaryUpgradeVariant::onTabChange(*this, tab);
+    }
+};
+
+class OraclePage final : public GeneralBuildingPage {
+    void setUp() override {
+        GeneralBuildingPage::setUp();
+        _sale = OracleBuildingHelper::loadBanner(find("sale_banner"));
+        OracleBuildingHelper::requestData(
+            *this, [this](const Value& ingredients) { setVisible("no_ingredients", ingredients.empty()); });
+    }
+
+    Ref<EmbeddedContextualBanner> _sale;
+};
+
+class BannerStandPage final : public GeneralBuildingPage {
+    void setUp() override {
+        GeneralBuildingPage::setUp();
+        fillSlots();
+        listenTo<CityBanner>([this] { fillSlots(); });
+        listenTo<CityBannerActivation>([this] { fillSlots(); });
+    }
+
+    void fillSlots() {
+        for (const Ref<TimeBar>& bar : std::exchange(_boosts, {}))
+            bar->close();
+        removeChildren("banner_slots");
+        for (const int slot : CityBanner::GetVisibleSlots())
+            fillSlot(append("banner_slots", markup("<component src='banner_slot' id='banner_slot_{}'/>", slot)), slot);
+    }
+
+    void fillSlot(const Subtree& row, int slot) {
+        const CraftBanner* banner = CityBanner::GetInSlot(slot);
+        const bool isOpen = CityBanner::IsSlotUnlocked(slot);
+        row.setImage("picture", banner ? banner->getImage() : isOpen ? BannerStandVariant::EmptySlotFrame : "lock_icon.png");
+        row.setClass("picture", "banner_background", banner && BannerStandVariant::ShouldSetBannerBackground);
+        row.setLocalizedText("name", banner ? banner->getName() : isOpen ? "banner_slot_empty" : "build_list_locked");
+        row.onClick("choose", [slot, isOpen] {
+            if (isOpen)
+                pushDocument(kBannerList, {{"slot_id", slot}});
+            else if (!BannerStandVariant::ShowOverriddenUnlockSlotPopup(slot))
+                tell("banner_slot_locked");
+        });
+
+        const CityBannerActivation::Status status = CityBannerActivation::GetStatus(banner);
+        row.setVisible("activate", status != CityBannerActivation::INACTIVE);
+        row.setEnabled("activate", status == CityBannerActivation::CAN_ACTIVE);
+        row.onClick("activate", [row, slot] {
+            WaitRequest(row.find("activate"),
+                        {.controller = "citybanner", .action = "activate_banner", .params = {{"slot_id", slot}}});
+        });
+        if (status == CityBannerActivation::ACTIVE)
+            showBoost(row, *CityBannerActivation::GetActivationByType(banner->type()));
+        else if (status == CityBannerActivation::COOLDOWN)
+            _cooldowns[slot] = after(CityBannerActivation::GetCooldownRemainingTime(banner->type()), [this] { fillSlots(); });
+    }
+
+    void showBoost(const Subtree& row, const CityBannerActivation& boost) {
+        BannerStandVariant::UpdateToActive(*row.find("activate"), row);
+        row.setMarkup("boost", markup(BannerStandVariant::TIME_BAR));
+        row.show("active_timer");
+        row.setText("timebar_text", BannerStandVariant::TimeTextFormat());
+        _boosts.push_back(make<TimeBar>(row.find("active_timer"), boost.activate_time(), boost.deactivate_time(),
+                                        TimeBarOptions{.onEnds = [this] { fillSlots(); }, .drains = true}));
+    }
+
+    std::vector<Ref<TimeBar>> _boosts;
+    std::map<int, ScopedTimer> _cooldowns;
+};
+
+/// The banners that fit the slot `slot_id`.
+class BannerListPage final : public DocumentController {
+    void onLoad() override {
+        publish("getTopTitle", [] { return "banner_list_title"; });
+        const int slot = param("slot_id"_k).integer(CityBanner::DEFAULT_SLOT_ID);
+        int index = 0;
+        for (const CraftBanner* banner : CraftBanner::GetAllBannersBySlot(slot)) {
+            const bool isInSlot = banner == CityBanner::GetInSlot(slot);
+            const Subtree row = append("banners", markup("<component src='banner_row' id='{}'/>", banner->uid()));
+            row.setImage("picture", banner->getImage());
+            row.setLocalizedText("name", banner->getName());
+            row.setLocalizedText("equip", isInSlot ? "banner_unequip" : "banner_equip");
+            row.onClick("equip", [=, this] {
+                BannerStandHelper::EquipBanner(row.find("equip"), *banner, slot, &document(), isInSlot);
+            });
+            _timers.formatItem(row, *banner, ++index);
+        }
+        setVisible("no_banners", index == 0);
+    }
+
+    void onUnload() override { _timers.cleanup(); }
+
+    BannerListVariant _timers;
+};
+
+} // namespace
+
+void Register() {
+    Documents::Register<WallPage>("build_wall_upgrade.rml");
+    Documents::Register<WatchtowerPage>("build_watchtower_upgrade.rml");
+    Documents::Register<BestiaryPage>("build_bestiary_upgrade.rml");
+    Documents::RegisterStandIn("build_bestiary_level_upgrade.rml", "build_bestiary_upgrade.rml");
+    Documents::Register<OraclePage>("v_build_oracletemple_upgrade.rml");
+    Documents::Register<BannerStandPage>("build_banner_stand_upgrade.rml");
+    Documents::Register<BannerListPage>(kBannerList);
+}
+
+} // namespace veldrane::SpecialPages

@@ -10,6 +10,7 @@
 #include "game/boot/UlvStaticData.h"
 #include "game/boot/UlvSyncedData.h"
 #include "game/buildings/Register.h"
+#include "game/buildings/pages/Register.h"
 #include "game/catalogue/Register.h"
 #include "game/city/Register.h"
 #include "game/crafting/Register.h"
@@ -44,6 +45,7 @@ constexpr void (*kRegistrations[])() = {
     Rendering::Register,
     CityFeature::Register,
     Buildings::Register,
+    BuildingPages::Register,
     ItemsFeature::Register,
     Catalogue::Register,
     EventsFeature::Register,

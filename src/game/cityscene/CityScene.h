@@ -22,6 +22,17 @@ public:
     }
     /// Redraws a slot from its building.
     void updateSlot(int /*slotId*/) { NOT_BUILT("CityScene::updateSlot"); }
+    std::vector<Ref<RenderBuilding>> getRenderBuildingsByUID(std::string_view /*uid*/) const {
+        NOT_BUILT("CityScene::getRenderBuildingsByUID");
+        return {};
+    }
+    void openBuildingContextUI(int /*slotId*/) { NOT_BUILT("CityScene::openBuildingContextUI"); }
+    void closeContextualUI() { NOT_BUILT("CityScene::closeContextualUI"); }
+    void moveBuildingIntoScreen(const SyncedBuilding&) { NOT_BUILT("CityScene::moveBuildingIntoScreen"); }
+    double getNotchTop() const {
+        NOT_BUILT("CityScene::getNotchTop");
+        return 0;
+    }
     /// Moves the camera over a slot.
     void highlightBuilding(int /*slotId*/, std::function<void()> /*onArrive*/ = {}, double /*speed*/ = 5) {
         NOT_BUILT("CityScene::highlightBuilding");

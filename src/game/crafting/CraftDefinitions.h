@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/buildings/special/CityBanner.h"
 #include "base/NotBuilt.h"
 #include "base/Strings.h"
 #include "framework/data/StaticData.h"
@@ -16,7 +17,18 @@ public:
 class CraftCore final : public StaticRecord<CraftCore, CraftPart> {};
 class CraftPiece final : public StaticRecord<CraftPiece, CraftPart> {};
 class CraftGem final : public StaticRecord<CraftGem, CraftPart> {};
-class CraftBanner final : public StaticRecord<CraftBanner, CraftPart> {};
+class CraftBanner final : public StaticRecord<CraftBanner, CraftPart> {
+public:
+    /// The special ones for the special slot, and the others for any other.
+    static std::vector<const CraftBanner*> GetAllBannersBySlot(int slotId) {
+        std::vector<const CraftBanner*> banners = GetAll();
+        std::erase_if(banners, [slotId](const CraftBanner* each) { return each->special() != (slotId == CityBanner::SPECIAL_SLOT_ID); });
+        return banners;
+    }
+
+    std::string type() const { return text("type"_k); }
+    bool special() const { return flag("special"_k); }
+};
 
 /// One quality of a crafting material.
 class CraftResource final : public StaticRecord<CraftResource> {

@@ -22,6 +22,7 @@ public:
         kReferrerPageSecondBuild,
         kReferrerPageSecondResearch,
         kReferrerPageHeroEquipment,
+        kReferrerEmbeddedFeatureOracleTemple,
     };
 
     /// Without a referrer, the last one that was recorded is sent.

@@ -9,6 +9,10 @@ inline bool isLoginSaleActive() {
     return false;
 }
 
+inline void tryShowSaleBeforeChest() {
+    NOT_BUILT("PromotionController::tryShowSaleBeforeChest");
+}
+
 /// `referrer` is one of BIClientController's.
 inline void showContextualSale(std::string_view /*page*/, int /*referrer*/) {
     NOT_BUILT("PromotionController::showContextualSale");

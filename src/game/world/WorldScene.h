@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/render/RenderHooks.h"
 #include "base/NotBuilt.h"
 #include "game/scene/QelvaneNavScene.h"
 #include "game/world/TileLocation.h"
@@ -18,6 +19,10 @@ public:
     /// Makes this the active scene, centred on the tile.
     static void OpenTo(const TileLocation&) { NOT_BUILT("WorldScene::OpenTo"); }
 
+    double getZoomLevel() const {
+        NOT_BUILT("WorldScene::getZoomLevel");
+        return RadialMenuHooks::kPlainZoomLevel;
+    }
     void moveMapToTile(const TileLocation&) { NOT_BUILT("WorldScene::moveMapToTile"); }
     void updateMarchingArmyOverlay() { NOT_BUILT("WorldScene::updateMarchingArmyOverlay"); }
 };

@@ -20,6 +20,8 @@ struct Registry {
     std::map<std::string, Factory> factories;
     /// The title of each document that has a placeholder.
     std::map<std::string, std::string> placeholders;
+    /// The file that each of these documents loads while it has none of its own.
+    std::map<std::string, std::string> standIns;
 };
 
 std::string bareName(std::string_view name) {
@@ -84,9 +86,9 @@ class Host final : public rml::ScriptHost {
     }
 
     std::optional<std::string> standInFor(std::string_view name) override {
-        if (!Runtime::get<Registry>().placeholders.contains(bareName(name)))
-            return std::nullopt;
-        return std::string(kPlaceholderPage) + ".rml";
+        const auto& standIns = Runtime::get<Registry>().standIns;
+        const auto found = standIns.find(bareName(name));
+        return found == standIns.end() ? std::nullopt : std::optional(found->second);
     }
 };
 
@@ -116,6 +118,11 @@ void Register(std::string_view name, std::function<void(DocumentController&)> on
 
 void RegisterPlaceholder(std::string_view name, std::string title) {
     Runtime::get<Registry>().placeholders[bareName(name)] = title.empty() ? bareName(name) : std::move(title);
+    RegisterStandIn(name, kPlaceholderPage);
+}
+
+void RegisterStandIn(std::string_view name, std::string_view file) {
+    Runtime::get<Registry>().standIns[bareName(name)] = bareName(file) + ".rml";
 }
 
 } // namespace veldrane::Documents

@@ -25,5 +25,7 @@ void Register(std::string_view name, std::function<void(DocumentController&)> on
 /// For a document that the sample content lacks. While no file has its name, loading it gives a page that shows the
 /// title, says so and closes. The title is a text key, and by default the name.
 void RegisterPlaceholder(std::string_view name, std::string title = {});
+/// The same with another document in its place. That one names its controller with `<script src>`.
+void RegisterStandIn(std::string_view name, std::string_view file);
 
 } // namespace veldrane::Documents

@@ -109,7 +109,7 @@ Subtree CreateNewSection(const Subtree& page, const Markup& section) {
 }
 
 Markup createBuildingDescription(std::string_view descriptionKey) {
-    return markup("<component src='text_tip'><data name='value' id='building_desc' class='dark_text'>{}</data></component>",
+    return markup("<component src='text_tip'><data name='tip_value' id='building_desc' class='dark_text'>{}</data></component>",
                   localizeMarkup(descriptionKey));
 }
 

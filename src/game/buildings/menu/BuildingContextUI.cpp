@@ -61,7 +61,7 @@ void speedUp(Model model) {
         closeMenu();
         BuildingUtils::ShowSpeedup(model->toValue());
     } else if (const Ref<CityTimerBase> timer = BuildingUiUtils::getActiveCityTimer(model)) {
-        timer->clickHandler({});
+        timer->clickHandler();
     }
 }
 
@@ -69,7 +69,7 @@ void requestHelp(Model model) {
     if (model->action && BuildingUtils::CanAllianceHelp(model->slot))
         BuildingUtils::AllianceHelp(model->slot);
     else if (const Ref<CityTimerBase> timer = BuildingUiUtils::getActiveCityTimer(model); timer && timer->canHelp())
-        timer->clickHandler({});
+        timer->clickHandler();
 }
 
 Button sheetButton(std::string_view uid, std::string_view image, std::string_view background,

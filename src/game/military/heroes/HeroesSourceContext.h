@@ -26,6 +26,7 @@ public:
     /// The current city, with the current hero if that one is available.
     static HeroesSourceContext CreateLegacyContext();
 
+    const std::vector<Ref<Hero>>& getHeroes() const { return _heroes; }
     Ref<City> getCity() const override;
     const BonusSource& getBonusSource() const override { return _source; }
     std::shared_ptr<const SourceContext> clone() const override { return std::make_shared<HeroesSourceContext>(*this); }

@@ -49,6 +49,11 @@ public:
     CountMap requirements() const { return counts("requirements"_k); }
     /// By currency uid, for one unit and hour.
     CountMap upkeeps() const { return counts("upkeeps"_k); }
+    /// For one unit, of the resource of that name.
+    double getHealCost(std::string_view /*resource*/) const {
+        NOT_BUILT("Unit::getHealCost");
+        return 0;
+    }
     CountMap getHealCosts() const {
         NOT_BUILT("Unit::getHealCosts");
         return {};

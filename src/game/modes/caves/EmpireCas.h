@@ -1,5 +1,7 @@
 #pragma once
 
+#include "game/buildings/model/SyncedBuilding.h"
+#include "game/buildings/model/BuildingSlot.h"
 #include "framework/data/GameFeatureProvince.h"
 #include "game/city/City.h"
 
@@ -12,6 +14,11 @@ public:
     static bool& enabled() { return Runtime::get<EmpireCas>()._enabled; }
     static bool IsEnabled() {
         return enabled() && GameFeatureProvince::isActive("CasFeature") && !City::current()->inSpecialEvent();
+    }
+    static bool IsCasinoBuildingEnabled() {
+        const std::optional<int> slot = BuildingSlot::getSlotIdByLocation(BuildingSlot::CASINO);
+        return IsEnabled() && GameFeatureProvince::isActive("CasBuildingFeature") && slot &&
+               City::current()->getBuildingAtSlot(*slot);
     }
 
 private:

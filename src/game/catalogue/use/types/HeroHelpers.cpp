@@ -1,3 +1,4 @@
+#include "game/buildings/screens/CityBuildingViewModel.h"
 #include "game/catalogue/use/UseTables.h"
 
 #include "framework/core/containers/Collections.h"
@@ -61,8 +62,8 @@ void useHeroSelect(const Use& use) {
     if (!hero || !hero->isAvailable())
         return showMessage("favoritem_select_hero_fail", "favoritem_select_hero_fail_abnormal");
     if (City::current()->finishedCountForBuilding(kHeroHall) > 0) {
-        const auto hall = City::current()->getLowestLevelBuildingInfo(kHeroHall);
-        Value(hall).set("startTab"_k, kHeroChoiceTab);
+        Value hall = City::current()->getLowestLevelBuildingInfo(kHeroHall)->toValue();
+        hall.set("startTab"_k, kHeroChoiceTab);
         BuildingDocuments::TryShow(kHeroHall, hall, BuildingSlot::HERO_HALL);
         return;
     }

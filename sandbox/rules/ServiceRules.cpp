@@ -19,6 +19,7 @@ void addServiceRules(Rules& rules) {
     rules.openActions["ping/pinger"] = acknowledge;
     rules.openActions["biclient/send_event"] = acknowledge;
     rules.openActions["desk/submit_ticket_noauth"] = submitTicket;
+    rules.actions["craft/get_all_ingredients"] = [](Call&) { return Value::map(); };
 }
 
 } // namespace veldrane::sandbox

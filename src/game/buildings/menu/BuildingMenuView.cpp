@@ -13,11 +13,6 @@ namespace veldrane {
 
 namespace {
 
-/// The copy keeps the action alive while it closes the menu.
-void setAction(ViewModel& target, std::function<void()> action) {
-    target.onClick([action = std::move(action)] { std::function(action)(); });
-}
-
 void showButton(ViewModel& cell, const std::optional<BuildingMenu::Button>& button) {
     cell.child("button").setVisible(button.has_value());
     if (!button)
@@ -27,7 +22,7 @@ void showButton(ViewModel& cell, const std::optional<BuildingMenu::Button>& butt
     face.child("plate").setSrc(button->action_background);
     face.child("icon").setSrc(button->action_image.empty() ? button->action_image_v2 : button->action_image);
     face.child("label").setText(button->action_string.empty() ? "building_menu_open" : button->action_string);
-    setAction(face, button->callback);
+    face.onClick(button->callback);
 }
 
 void showWork(ViewModel& strip, const std::optional<BuildingMenu::Work>& work) {
@@ -62,7 +57,7 @@ void BuildingMenuView::initWithData(const Ref<SyncedBuilding>& building) {
     child("menu_header")
         .child("menu_title")
         .setText(localize("building_name_and_level", {{"name", header.name}, {"level", header.level}}));
-    setAction(child("menu_header"), header.callback);
+    child("menu_header").onClick(header.callback);
     showWork(child("work"), header.current_action);
 
     ViewModel& actions = child("actions");

@@ -1,5 +1,7 @@
 #include "game/buildings/pages/BuildListPage.h"
 
+#include "base/Sort.h"
+#include "framework/core/containers/Collections.h"
 #include "framework/engine/Localizator.h"
 #include "game/buildings/model/Building.h"
 #include "game/buildings/model/BuildingSlot.h"
@@ -81,7 +83,7 @@ void BuildListPage::showTab(bool plot) const {
 
 void BuildListPage::fillPlot(int slot) {
     std::vector<const Building*> kinds = Building::GetAllForSlot(slot);
-    std::stable_partition(kinds.begin(), kinds.end(), [](const Building* kind) { return hindranceOf(*kind).empty(); });
+    stableSort(kinds, collections::sort_by([](const Building* kind) { return !hindranceOf(*kind).empty(); }));
     removeChildren("plot_list");
     for (const Building* kind : kinds) {
         const std::string hindrance = hindranceOf(*kind);

@@ -4,7 +4,7 @@
 
 namespace veldrane {
 
-namespace platform::rml {
+namespace rml {
 class Element;
 }
 
@@ -25,7 +25,7 @@ inline constexpr std::string_view kDarkRow = "chart_background_dark";
 inline constexpr std::string_view kBannerWarning = "royalspeedup_warning_popup.rml";
 
 /// Shades the "cell" of each child that has one, light first.
-void AlternateChildren(const Ref<platform::rml::Element>& elem);
+void AlternateChildren(const Ref<rml::Element>& elem);
 /// True when the build queue is full, after offering a way out.
 bool ShowBuildQueuePopup();
 /// Calls back once the player has accepted all that the upgrade from that level would cost them.

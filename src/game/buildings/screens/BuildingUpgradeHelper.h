@@ -5,7 +5,7 @@
 
 namespace veldrane {
 
-namespace platform::rml {
+namespace rml {
 class Document;
 }
 
@@ -38,7 +38,7 @@ void RegisterHandlers();
 /// With `occlude_requirements`, a level that is still hidden shows only what blocks it.
 Markup get_requirements(const RequirementResult& reqs, const Page& page, bool occlude_requirements = false);
 /// Refreshes the rows in place. A full build queue that has no row is taken out of `reqs`.
-void update_requirements(RequirementResult& reqs, const Page& page, const Ref<platform::rml::Document>& doc);
+void update_requirements(RequirementResult& reqs, const Page& page, const Ref<rml::Document>& doc);
 /// One unmet row, by default naming the next stronghold level, and the item rows.
 Markup hideBuildingUpgradeRequirements(const RequirementResult& reqs, std::string_view building_uid,
                                        std::string_view custom_text = {});

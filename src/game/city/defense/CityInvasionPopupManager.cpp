@@ -4,7 +4,7 @@
 #include "framework/ui/views/PageView.h"
 #include "framework/ui/widgets/Popup.h"
 #include "game/buildings/model/SyncedBuilding.h"
-#include "game/buildings/screens/BuildingDocuments.h"
+#include "game/buildings/menu/BuildingOverlays.h"
 #include "game/city/City.h"
 #include "game/city/defense/PopupRetry.h"
 

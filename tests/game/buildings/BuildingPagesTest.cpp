@@ -1,0 +1,319 @@
+#include "BuildingFixture.h"
+#include "framework/scene/navigation/DocumentStack.h"
+#include "framework/ui/views/PageView.h"
+#include "framework/ui/widgets/Popup.h"
+#include "game/buildings/menu/BuildingContextUI.h"
+#include "game/buildings/menu/BuildingMenuView.h"
+#include "game/buildings/menu/BuildingOverlays.h"
+#include "game/buildings/screens/BuildingDocuments.h"
+#include "game/buildings/screens/BuildingRouting.h"
+#include "game/buildings/screens/BuildingUpgradeHelper.h"
+#include "game/buildings/screens/CityBuildingViewModel.h"
+#include "game/buildings/screens/PageRegistry.h"
+#include "game/rules/requirements/Requirements.h"
+#include "platform/gfx/Window.h"
+
+namespace veldrane {
+namespace {
+
+class BuildingPages : public BuildingFixture {
+protected:
+    BuildingPages() { SceneManager::GetInstance().initializeManagedScenes(); }
+
+    static Value dataOf(int slot) { return CityBuildingViewModel::Get(at(slot))->toValue(); }
+
+    void settle() { client.advance(1); }
+    void shot(const char* n) { gfx::Window::GetInstance().saveScreenshot(std::string("/tmp/bp_") + n + ".png"); } // SHOT
+    void showPage(int slot) {
+        BuildingDocuments::TryShow(at(slot)->uid(), dataOf(slot));
+        settle();
+    }
+    void showUpgrade(int slot) {
+        BuildingUtils::showUpgradeBuilding(dataOf(slot));
+        settle();
+    }
+    void tap(std::string_view id) {
+        screen.tap(id);
+        settle();
+    }
+};
+
+TEST_F(BuildingPages, AnEmptyPlotLeadsThroughTheListToTheBuildRequest) {
+    syncBuilding(11, kBarracks, 1);
+    syncBuilding(1, kStronghold, 2);
+    BuildingUtils::showBuildingList(12);
+    settle();
+    shot("list"); // SHOT
+    tap("city_tab");
+    shot("city"); // SHOT
+    EXPECT_EQ(screen.text("slot_11/name"), "Barracks");
+    tap("plot_tab");
+    tap("building_c_urban_livingquarters");
+    shot("new"); // SHOT
+    screen.tap("upgrade_btn");
+
+    EXPECT_EQ(request("city/build").params["slot_id"_k].integer(), 12);
+    EXPECT_TRUE(at(12)->inBuildAction());
+}
+
+TEST_F(BuildingPages, TheRequirementRowsFollowTheCity) {
+    syncBuilding(21, kFarm, 2);
+    syncResource("cur_wood", 10);
+    showPage(21);
+    shot("general"); // SHOT
+    tap("upgrade_btn");
+    shot("upgrade"); // SHOT
+    EXPECT_TRUE(screen.hasClass("left_num_cur_wood", "red_text"));
+    EXPECT_TRUE(screen.isVisible("right_btn_cur_wood"));
+    EXPECT_TRUE(screen.hasClass("upgrade_btn", "disabled"));
+    EXPECT_EQ(screen.text("instant_title"), "Buy and finish");
+
+    const auto row = screen.find("req_cell_cur_wood");
+    syncResource("cur_wood", 5000);
+    settle();
+    EXPECT_EQ(screen.find("req_cell_cur_wood"), row);
+    EXPECT_EQ(screen.text("left_num_cur_wood"), "5,000");
+    EXPECT_FALSE(screen.isVisible("right_btn_cur_wood"));
+    EXPECT_EQ(screen.text("instant_title"), "Finish now");
+
+    screen.tap("upgrade_btn");
+    EXPECT_EQ(request("city/upgrade").params["slot_id"_k].integer(), 21);
+}
+
+TEST_F(BuildingPages, AMissingResourceLeadsToItsStoreOrIsBoughtWithTheTime) {
+    syncBuilding(21, kFarm, 2);
+    syncResource("cur_wood", 10);
+    showUpgrade(21);
+    tap("right_btn_cur_wood");
+    EXPECT_TRUE(screen.isOpen("favor_tableview_popup.rml"));
+    popDocument();
+    settle();
+
+    screen.tap("instant_btn");
+    request("city/upgrade_now");
+    EXPECT_EQ(at(21)->getLevel(), 3);
+}
+
+TEST_F(BuildingPages, AFullQueueShowsItsRowUntilTheWorkEnds) {
+    syncBuilding(21, kFarm, 5);
+    syncBuilding(22, kQuarry, 2, working("upgrade", 1000));
+    showUpgrade(21);
+    shot("queue"); // SHOT
+    EXPECT_EQ(screen.text("build_queue_timer"), "Free in 16:39");
+    EXPECT_FALSE(screen.isVisible("instant_btn")) << "the stronghold is too low";
+
+    syncBuilding(22, kQuarry, 3, {{"action", false}, {"ends", false}});
+    settle();
+    EXPECT_FALSE(screen.isVisible("build_queue"));
+}
+
+TEST_F(BuildingPages, TheQueueRowOfAResearchPageIsTimedByItsOwnType) {
+    defineSheet("Research", R"([{"id": 1, "uid": "research_a", "type": 0}, {"id": 2, "uid": "research_b", "type": 1}])");
+    for (const auto& [key, seconds] : {std::pair("1", 50), std::pair("2", 600)})
+        syncRecord("research", key, {{"level", 1}, {"ends", serverTime() + seconds}, {"completion_time", serverTime() + seconds}});
+    RequirementResult result;
+    result.fail(RequirementKind::kResearchQueue);
+    const BuildingUpgradeHelper::Page page{.research_type = 1};
+    const auto document = screen.openMarkup("<div id='requirements'/>");
+    document->SetElementRML("requirements", BuildingUpgradeHelper::get_requirements(result, page));
+
+    BuildingUpgradeHelper::update_requirements(result, page, document);
+    EXPECT_EQ(screen.text("build_queue_timer"), "Free in 10:00");
+}
+
+TEST_F(BuildingPages, WorkUnderWayCanBeFinishedFreeNearItsEnd) {
+    syncBuilding(21, kFarm, 2, working("upgrade", 305));
+    showPage(21);
+    shot("work"); // SHOT
+    EXPECT_EQ(screen.text("speedup_btn"), "Speed up");
+    EXPECT_FALSE(screen.isVisible("upgrade_btn"));
+    client.advance(6);
+    screen.tap("speedup_btn");
+    request("speedup_inventory/use_free_building_speedup");
+}
+
+TEST_F(BuildingPages, WarningsComeInTurnAndAnyRefusalStopsTheUpgrade) {
+    setFeature("ProvinceInviteFeature");
+    setConstant("USER", "PROVINCE_INVITE_RECEIVE_LEVEL_GATE", "5");
+    defineRow("FavorItem", {{"id", 9001}, {"uid", "pi_new_epic_teleport"}});
+    own("pi_new_epic_teleport", 1);
+    for (const char* resource : {"cur_food", "cur_wood", "cur_stone", "cur_ore", "cur_coin"})
+        syncResource(resource, 1e6);
+    syncBuilding(2, kWall, 5);
+    showUpgrade(1);
+    shot("stronghold"); // SHOT
+
+    for (const char* secondAnswer : {"button_0", "button_1"}) {
+        EXPECT_FALSE(at(1)->isUpgrade());
+        screen.tap("upgrade_btn");
+        screen.tap("button_1");
+        EXPECT_EQ(screen.text("title"), "Invitations to provinces");
+        screen.tap(secondAnswer);
+    }
+    request("city/upgrade");
+}
+
+TEST_F(BuildingPages, AKindIsOpenedOnItsOwnSlotOrOnAFreeOne) {
+    syncBuilding(21, kFarm, 1);
+    syncBuilding(22, kQuarry, 1, {{"unlock_time", 1}});
+
+    BuildingUtils::OpenBuildOrUpgradePopup("building_c_rural_mine");
+    settle();
+    EXPECT_EQ(screen.document("build_new_building_page.rml")->GetData()["slot_id"_k].integer(), 23);
+
+    BuildingUtils::OpenBuildOrUpgradePopup(kQuarry);
+    settle();
+    EXPECT_EQ(screen.document("build_upgrade_page.rml")->GetData()["slot"_k].integer(), 22);
+}
+
+TEST_F(BuildingPages, EveryRegisteredDocumentOpens) {
+    for (const PageRegistry::Entry& entry : PageRegistry::All()) {
+        if (entry.rml_name.empty())
+            continue;
+        const auto page = pushDocument(entry.rml_name, dataOf(1));
+        ASSERT_TRUE(page) << entry.uid;
+        EXPECT_EQ(page->GetElementById("level")->GetInnerText(), "Level 5") << entry.uid;
+        closeAllNavDocuments();
+    }
+}
+
+TEST_F(BuildingPages, WhatStandsInThePagesWayIsExplained) {
+    syncBuilding(11, "building_c_urban_academy", 1, working("build", 100));
+    BuildingDocuments::TryShow("building_c_urban_academy");
+    EXPECT_EQ(screen.text("description"), "Build an academy first.");
+    closeAllPopups();
+
+    BuildingDocuments::TryShow("building_u_treasury", dataOf(1));
+    BuildingDocuments::TryShow("building_u_portal", dataOf(1));
+    EXPECT_EQ(getPopupCount(), 0);
+
+    EXPECT_TRUE(BuildingDocuments::IsLocked("building_u_cemetery"));
+    BuildingDocuments::TryShow("building_u_cemetery", dataOf(1));
+    EXPECT_EQ(screen.text("message"), "The graveyard is not open yet.");
+    closeAllPopups();
+
+    syncCityBonuses({{"unlock_graveyard", 1}});
+    BuildingDocuments::TryShow("building_u_cemetery", dataOf(1));
+    settle();
+    EXPECT_TRUE(screen.isOpen("build_graveyard_upgrade.rml"));
+
+    BuildingDocuments::TryShow("building_u_dragon_den", dataOf(1), {}, {{"title", "building_gives"}});
+    settle();
+    EXPECT_TRUE(screen.isOpen("v_beast_main.rml"));
+}
+
+TEST_F(BuildingPages, TheInformationPageMarksTheCurrentLevel) {
+    syncBuilding(21, kFarm, 2);
+    showPage(21);
+    tap("info_btn");
+    shot("info"); // SHOT
+    EXPECT_TRUE(screen.isOpen("resource_building_info_popup.rml"));
+    EXPECT_EQ(screen.text("building_desc"), "Grows food for your people.");
+    EXPECT_EQ(screen.text("resourcebonus_you_own"), "10,000");
+}
+
+TEST_F(BuildingPages, SalvageIsHeldToTheWallsRoomEvenAboveTheHealLimit) {
+    defineSheet("Unit", R"([{"id": 1, "uid": "trap_a", "name": "Pits", "location": "wall"},
+                            {"id": 2, "uid": "trap_b", "name": "Spikes", "location": "wall"}])");
+    syncRecord("city_unit", "1.1", {{"injured_count", 7}});
+    syncRecord("city_unit", "1.2", {{"injured_count", 8}});
+    syncBuilding(2, kWall, 1);
+    showPage(2);
+    shot("wall"); // SHOT
+    EXPECT_TRUE(screen.isVisible("salvage_locked"));
+    EXPECT_FALSE(screen.isVisible("salvageable_traps_top"));
+    closeAllNavDocuments();
+
+    syncCityBonuses({{"trap_salvage_t1_low", 1}, {"trap_capacity", 10}});
+    showPage(2);
+    const auto panel = screen.document("build_wall_upgrade.rml")->GetScope()["salvage_view"_k].as<ViewModel>();
+    const auto ask = [&](int row, const char* count) {
+        ValueChangeEvent entered(count);
+        panel->child("unit_table").cell(row)->child("unit_input_field").fireEvent(entered);
+    };
+    ask(1, "7");
+    ask(2, "20");
+    settle();
+    shot("salvage"); // SHOT
+    EXPECT_EQ(screen.text("total_queued_text"), "Chosen: 10");
+    screen.tap("salvage_btn");
+    request("city/heal_traps");
+}
+
+TEST_F(BuildingPages, ReplacingABannerWhoseBoostRunsAsksFirst) {
+    defineSheet("CraftBanner", R"([{"id": 1, "uid": "banner_war", "name": "War", "type": "War", "image": "icon_banner.svg"},
+                                   {"id": 2, "uid": "banner_peace", "name": "Peace", "type": "peace"}])");
+    syncRecord("CityBanner", "1.1", {{"banner_id", 1}, {"slot_id", 1}});
+    const double now = serverTime();
+    syncRecord("CityBannerActivation", "1.war", {{"activate_time", now}, {"deactivate_time", now + 30}, {"cooldown_time", now + 60}});
+    pushDocument("build_banner_stand_upgrade.rml", dataOf(1));
+    settle();
+    shot("banners"); // SHOT
+    EXPECT_EQ(screen.text("banner_slot_1/button_text"), "Active");
+    tap("banner_slot_1/choose");
+    EXPECT_TRUE(screen.isVisible("banner_war/banner_active"));
+    screen.tap("banner_peace/equip");
+    screen.tap("cancel");
+
+    client.advance(30);
+    EXPECT_TRUE(screen.isVisible("banner_war/banner_cooldown"));
+    screen.tap("banner_peace/equip");
+    request("citybanner/equip_banner").answer();
+    settle();
+    EXPECT_FALSE(screen.isOpen("banner_list.rml"));
+    EXPECT_TRUE(screen.isOpen("build_banner_stand_upgrade.rml"));
+}
+
+TEST_F(BuildingPages, TheBestiaryListsMonstersByTab) {
+    defineSheet("MonsterToggle", R"([{"id": 1, "uid": "monster_a", "name": "Imp"}, {"id": 2, "uid": "monster_b", "name": "Roc"}])");
+    syncRecord("CityMonsterToggle", "1.2", {{"current_level", 3}, {"is_favorite", true}});
+    BuildingDocuments::TryShow("building_u_bestiary", dataOf(1));
+    settle();
+    shot("bestiary"); // SHOT
+    EXPECT_EQ(screen.text("monsters/state"), "Egg");
+    tap("favorite_tab");
+    EXPECT_EQ(screen.text("monsters/state"), "Level 3");
+}
+
+TEST_F(BuildingPages, TheContextMenuOffersWhatFitsTheBuildingsState) {
+    const auto offered = [](int slot) {
+        std::string uids;
+        const BuildingMenu menu = BuildingContextUI::GetViewModel(at(slot)).value();
+        for (const auto& button : menu.actions)
+            uids += button ? std::string(button->action_uid.substr(12)) + (button->action_active ? "* " : " ") : "- ";
+        return uids;
+    };
+    syncBuilding(21, kFarm, 2);
+    syncBuilding(22, kFarm, 10);
+    syncBuilding(23, kFarm, 2, working("upgrade", 100));
+    EXPECT_EQ(offered(21), "default upgrade* - - ");
+    EXPECT_EQ(offered(22), "default - - - ");
+    EXPECT_EQ(offered(23), "default - speed_up* - ");
+    EXPECT_FALSE(BuildingContextUI::CheckAndInvokeActionCallback(BuildingContextUI::GetViewModel(at(21))->actions));
+
+    const auto menu = PageView::LoadPopup(BuildingMenuView::kName)->view<BuildingMenuView>();
+    menu->hangBelow({160, 200});
+    menu->initWithData(at(23));
+    menu->playIntroAnimation();
+    settle();
+    shot("menu"); // SHOT
+    screen.tap("menu_header");
+    request("speedup_inventory/use_free_building_speedup");
+}
+
+TEST_F(BuildingPages, APointerHoldsItsSlotOnlyWhileItIsShown) {
+    Popup::SetAllPopupsDisabled(true);
+    BuildingDocuments::AddBuildingPointer(at(1), "city_invasion_indicator");
+    EXPECT_FALSE(BuildingDocuments::GetBuildingPointer(1));
+
+    Popup::SetAllPopupsDisabled(false);
+    BuildingDocuments::AddBuildingPointer(at(1), "city_invasion_indicator");
+    BuildingDocuments::AddBuildingPointer(at(1), "city_invasion_indicator");
+    EXPECT_EQ(getPopupCount(), 1);
+    BuildingDocuments::updateBuildingPointers();
+    closeAllPopups();
+    EXPECT_FALSE(BuildingDocuments::GetBuildingPointer(1));
+}
+
+} // namespace
+} // namespace veldrane

@@ -41,8 +41,8 @@ struct InfoEntry {
     bool mvc = false;
 };
 inline constexpr InfoEntry RML_TABLE[] = {
-    {"building_c_rural_farm", kResourceInfoPage},      {"building_c_rural_logcamp", kResourceInfoPage},
-    {"building_c_rural_quarry", kResourceInfoPage},    {"building_c_rural_mine", kResourceInfoPage},
+    {"building_c_rural_farm", kResourceInfoPage},           {"building_c_rural_logcamp", kResourceInfoPage},
+    {"building_c_rural_quarry", kResourceInfoPage},         {"building_c_rural_mine", kResourceInfoPage},
     {"building_c_urban_livingquarters", kResourceInfoPage}, {"building_c_urban_embassy", kDynamicInfoPage},
     {"building_c_urban_waracademy", kDynamicInfoPage},
 };

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "game/buildings/special/CityBanner.h"
 #include "base/NotBuilt.h"
 #include "base/Strings.h"
 #include "framework/data/StaticData.h"
+#include "game/buildings/special/CityBanner.h"
 
 namespace veldrane {
 
@@ -22,7 +22,9 @@ public:
     /// The special ones for the special slot, and the others for any other.
     static std::vector<const CraftBanner*> GetAllBannersBySlot(int slotId) {
         std::vector<const CraftBanner*> banners = GetAll();
-        std::erase_if(banners, [slotId](const CraftBanner* each) { return each->special() != (slotId == CityBanner::SPECIAL_SLOT_ID); });
+        std::erase_if(banners, [slotId](const CraftBanner* each) {
+            return each->special() != (slotId == CityBanner::SPECIAL_SLOT_ID);
+        });
         return banners;
     }
 

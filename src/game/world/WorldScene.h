@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework/render/RenderHooks.h"
 #include "base/NotBuilt.h"
+#include "framework/render/RenderHooks.h"
 #include "game/scene/QelvaneNavScene.h"
 #include "game/world/TileLocation.h"
 

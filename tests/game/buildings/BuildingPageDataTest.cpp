@@ -36,7 +36,8 @@ TEST_F(BuildingPageData, TheCityListPutsWorkFirstAndThenWhatCanBeUpgraded) {
     syncBuilding(21, kFarm, 9);
     syncBuilding(22, kFarm, 2);
     syncBuilding(23, kQuarry, 1, working("upgrade", 60));
-    std::vector<int> slots = collections::map_values(BuildingListUtils::GenerateBuildingList(), &BuildingListUtils::Data::slot_id);
+    std::vector<int> slots =
+        collections::map_values(BuildingListUtils::GenerateBuildingList(), &BuildingListUtils::Data::slot_id);
     std::erase_if(slots, [](int slot) { return slot < 3; });
     EXPECT_EQ(slots, (std::vector{23, 22, 3, 21}));
 }
@@ -45,7 +46,8 @@ TEST_F(BuildingPageData, AddedBonusesAreListedWhenTheyChange) {
     defineSheet("NamedBonus", R"([{"id": 1, "uid": "base", "name": "Base", "unit": "single", "display": true},
                                   {"id": 2, "uid": "unlock_x", "name": "X", "unit": "single", "display": true},
                                   {"id": 3, "uid": "delay", "name": "Delay", "unit": "time", "display": true}])");
-    defineKind(R"([{"level": 1, "benefit": {"base": 1, "unlock_x": 1}}, {"level": 2, "benefit": {"base": 2, "delay": 60}},
+    defineKind(
+        R"([{"level": 1, "benefit": {"base": 1, "unlock_x": 1}}, {"level": 2, "benefit": {"base": 2, "delay": 60}},
                    {"level": 3, "benefit": {"delay": 60}}, {"level": 4, "benefit": {"delay": 90}, "hide_benefit": "Secret"},
                    {"level": 5, "benefit": {"delay": 90}}])");
     setFeature("Secret");
@@ -83,7 +85,8 @@ TEST_F(BuildingPageData, TheTreasuryListsEachDepositFromItsLevel) {
                                            "short_extra_name": "Long", "requirements": {"building_x": 2}}])");
     std::vector<TreasuryRow> rows;
     TaskScheduler::GetInstance().spawn([&] {
-        rows = BuildInformationPopupVariant::GetTreasuryInfo(treasury, 2, [](std::string_view, double value) { return Value(value).text(); });
+        rows = BuildInformationPopupVariant::GetTreasuryInfo(
+            treasury, 2, [](std::string_view, double value) { return Value(value).text(); });
     });
     client.frames(5);
     ASSERT_EQ(rows.size(), 7u);
@@ -130,7 +133,8 @@ TEST_F(BuildingPageData, OverlaysKeepToTheScreen) {
     EXPECT_EQ(pointerTo(-40, -756), PointF(110, 24)) << "beyond a corner";
 
     EXPECT_EQ(BuildingDocuments::GetRadialMenuBoundingBox({.rect = {140, 200, 40, 30}}, 5), RectF(80, 170, 160, 80));
-    EXPECT_EQ(BuildingDocuments::GetRadialMenuBoundingBox({{0, 0, 40, 30}, PointF(100, 400), PointF(100, 200)}), RectF(72, 280, 256, 240));
+    EXPECT_EQ(BuildingDocuments::GetRadialMenuBoundingBox({{0, 0, 40, 30}, PointF(100, 400), PointF(100, 200)}),
+              RectF(72, 280, 256, 240));
 }
 
 TEST_F(BuildingPageData, TogglingLeavesAtMostOneMenuOpen) {

@@ -1,4 +1,5 @@
 #include "BuildingFixture.h"
+#include "framework/engine/Localizator.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/views/PageView.h"
 #include "framework/ui/widgets/Popup.h"
@@ -11,7 +12,6 @@
 #include "game/buildings/screens/CityBuildingViewModel.h"
 #include "game/buildings/screens/PageRegistry.h"
 #include "game/rules/requirements/Requirements.h"
-#include "platform/gfx/Window.h"
 
 namespace veldrane {
 namespace {
@@ -23,7 +23,6 @@ protected:
     static Value dataOf(int slot) { return CityBuildingViewModel::Get(at(slot))->toValue(); }
 
     void settle() { client.advance(1); }
-    void shot(const char* n) { gfx::Window::GetInstance().saveScreenshot(std::string("/tmp/bp_") + n + ".png"); } // SHOT
     void showPage(int slot) {
         BuildingDocuments::TryShow(at(slot)->uid(), dataOf(slot));
         settle();
@@ -43,13 +42,10 @@ TEST_F(BuildingPages, AnEmptyPlotLeadsThroughTheListToTheBuildRequest) {
     syncBuilding(1, kStronghold, 2);
     BuildingUtils::showBuildingList(12);
     settle();
-    shot("list"); // SHOT
     tap("city_tab");
-    shot("city"); // SHOT
     EXPECT_EQ(screen.text("slot_11/name"), "Barracks");
     tap("plot_tab");
     tap("building_c_urban_livingquarters");
-    shot("new"); // SHOT
     screen.tap("upgrade_btn");
 
     EXPECT_EQ(request("city/build").params["slot_id"_k].integer(), 12);
@@ -60,9 +56,7 @@ TEST_F(BuildingPages, TheRequirementRowsFollowTheCity) {
     syncBuilding(21, kFarm, 2);
     syncResource("cur_wood", 10);
     showPage(21);
-    shot("general"); // SHOT
     tap("upgrade_btn");
-    shot("upgrade"); // SHOT
     EXPECT_TRUE(screen.hasClass("left_num_cur_wood", "red_text"));
     EXPECT_TRUE(screen.isVisible("right_btn_cur_wood"));
     EXPECT_TRUE(screen.hasClass("upgrade_btn", "disabled"));
@@ -98,7 +92,6 @@ TEST_F(BuildingPages, AFullQueueShowsItsRowUntilTheWorkEnds) {
     syncBuilding(21, kFarm, 5);
     syncBuilding(22, kQuarry, 2, working("upgrade", 1000));
     showUpgrade(21);
-    shot("queue"); // SHOT
     EXPECT_EQ(screen.text("build_queue_timer"), "Free in 16:39");
     EXPECT_FALSE(screen.isVisible("instant_btn")) << "the stronghold is too low";
 
@@ -108,9 +101,11 @@ TEST_F(BuildingPages, AFullQueueShowsItsRowUntilTheWorkEnds) {
 }
 
 TEST_F(BuildingPages, TheQueueRowOfAResearchPageIsTimedByItsOwnType) {
-    defineSheet("Research", R"([{"id": 1, "uid": "research_a", "type": 0}, {"id": 2, "uid": "research_b", "type": 1}])");
+    defineSheet("Research",
+                R"([{"id": 1, "uid": "research_a", "type": 0}, {"id": 2, "uid": "research_b", "type": 1}])");
     for (const auto& [key, seconds] : {std::pair("1", 50), std::pair("2", 600)})
-        syncRecord("research", key, {{"level", 1}, {"ends", serverTime() + seconds}, {"completion_time", serverTime() + seconds}});
+        syncRecord("research", key,
+                   {{"level", 1}, {"ends", serverTime() + seconds}, {"completion_time", serverTime() + seconds}});
     RequirementResult result;
     result.fail(RequirementKind::kResearchQueue);
     const BuildingUpgradeHelper::Page page{.research_type = 1};
@@ -124,7 +119,6 @@ TEST_F(BuildingPages, TheQueueRowOfAResearchPageIsTimedByItsOwnType) {
 TEST_F(BuildingPages, WorkUnderWayCanBeFinishedFreeNearItsEnd) {
     syncBuilding(21, kFarm, 2, working("upgrade", 305));
     showPage(21);
-    shot("work"); // SHOT
     EXPECT_EQ(screen.text("speedup_btn"), "Speed up");
     EXPECT_FALSE(screen.isVisible("upgrade_btn"));
     client.advance(6);
@@ -140,8 +134,8 @@ TEST_F(BuildingPages, WarningsComeInTurnAndAnyRefusalStopsTheUpgrade) {
     for (const char* resource : {"cur_food", "cur_wood", "cur_stone", "cur_ore", "cur_coin"})
         syncResource(resource, 1e6);
     syncBuilding(2, kWall, 5);
+    syncBuilding(11, "building_c_urban_storehouse", 5);
     showUpgrade(1);
-    shot("stronghold"); // SHOT
 
     for (const char* secondAnswer : {"button_0", "button_1"}) {
         EXPECT_FALSE(at(1)->isUpgrade());
@@ -180,7 +174,7 @@ TEST_F(BuildingPages, EveryRegisteredDocumentOpens) {
 TEST_F(BuildingPages, WhatStandsInThePagesWayIsExplained) {
     syncBuilding(11, "building_c_urban_academy", 1, working("build", 100));
     BuildingDocuments::TryShow("building_c_urban_academy");
-    EXPECT_EQ(screen.text("description"), "Build an academy first.");
+    EXPECT_EQ(screen.text("description"), localize("more_requirement_academy_content"));
     closeAllPopups();
 
     BuildingDocuments::TryShow("building_u_treasury", dataOf(1));
@@ -206,10 +200,9 @@ TEST_F(BuildingPages, TheInformationPageMarksTheCurrentLevel) {
     syncBuilding(21, kFarm, 2);
     showPage(21);
     tap("info_btn");
-    shot("info"); // SHOT
     EXPECT_TRUE(screen.isOpen("resource_building_info_popup.rml"));
     EXPECT_EQ(screen.text("building_desc"), "Grows food for your people.");
-    EXPECT_EQ(screen.text("resourcebonus_you_own"), "10,000");
+    EXPECT_EQ(screen.text("resourcebonus_you_own"), "10K");
 }
 
 TEST_F(BuildingPages, SalvageIsHeldToTheWallsRoomEvenAboveTheHealLimit) {
@@ -219,7 +212,6 @@ TEST_F(BuildingPages, SalvageIsHeldToTheWallsRoomEvenAboveTheHealLimit) {
     syncRecord("city_unit", "1.2", {{"injured_count", 8}});
     syncBuilding(2, kWall, 1);
     showPage(2);
-    shot("wall"); // SHOT
     EXPECT_TRUE(screen.isVisible("salvage_locked"));
     EXPECT_FALSE(screen.isVisible("salvageable_traps_top"));
     closeAllNavDocuments();
@@ -234,21 +226,21 @@ TEST_F(BuildingPages, SalvageIsHeldToTheWallsRoomEvenAboveTheHealLimit) {
     ask(1, "7");
     ask(2, "20");
     settle();
-    shot("salvage"); // SHOT
     EXPECT_EQ(screen.text("total_queued_text"), "Chosen: 10");
     screen.tap("salvage_btn");
     request("city/heal_traps");
 }
 
 TEST_F(BuildingPages, ReplacingABannerWhoseBoostRunsAsksFirst) {
-    defineSheet("CraftBanner", R"([{"id": 1, "uid": "banner_war", "name": "War", "type": "War", "image": "icon_banner.svg"},
+    defineSheet("CraftBanner",
+                R"([{"id": 1, "uid": "banner_war", "name": "War", "type": "War", "image": "icon_banner.svg"},
                                    {"id": 2, "uid": "banner_peace", "name": "Peace", "type": "peace"}])");
     syncRecord("CityBanner", "1.1", {{"banner_id", 1}, {"slot_id", 1}});
     const double now = serverTime();
-    syncRecord("CityBannerActivation", "1.war", {{"activate_time", now}, {"deactivate_time", now + 30}, {"cooldown_time", now + 60}});
+    syncRecord("CityBannerActivation", "1.war",
+               {{"activate_time", now}, {"deactivate_time", now + 30}, {"cooldown_time", now + 60}});
     pushDocument("build_banner_stand_upgrade.rml", dataOf(1));
     settle();
-    shot("banners"); // SHOT
     EXPECT_EQ(screen.text("banner_slot_1/button_text"), "Active");
     tap("banner_slot_1/choose");
     EXPECT_TRUE(screen.isVisible("banner_war/banner_active"));
@@ -265,11 +257,11 @@ TEST_F(BuildingPages, ReplacingABannerWhoseBoostRunsAsksFirst) {
 }
 
 TEST_F(BuildingPages, TheBestiaryListsMonstersByTab) {
-    defineSheet("MonsterToggle", R"([{"id": 1, "uid": "monster_a", "name": "Imp"}, {"id": 2, "uid": "monster_b", "name": "Roc"}])");
+    defineSheet("MonsterToggle",
+                R"([{"id": 1, "uid": "monster_a", "name": "Imp"}, {"id": 2, "uid": "monster_b", "name": "Roc"}])");
     syncRecord("CityMonsterToggle", "1.2", {{"current_level", 3}, {"is_favorite", true}});
     BuildingDocuments::TryShow("building_u_bestiary", dataOf(1));
     settle();
-    shot("bestiary"); // SHOT
     EXPECT_EQ(screen.text("monsters/state"), "Egg");
     tap("favorite_tab");
     EXPECT_EQ(screen.text("monsters/state"), "Level 3");
@@ -296,7 +288,6 @@ TEST_F(BuildingPages, TheContextMenuOffersWhatFitsTheBuildingsState) {
     menu->initWithData(at(23));
     menu->playIntroAnimation();
     settle();
-    shot("menu"); // SHOT
     screen.tap("menu_header");
     request("speedup_inventory/use_free_building_speedup");
 }

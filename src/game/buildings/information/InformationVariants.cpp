@@ -53,7 +53,8 @@ std::vector<std::string> depositCells(const CertificateDeposit& deposit, const B
                                       const BuildInformationPopupVariant::BonusFormatter& format) {
     if (BuildingUtils::IsFeatureActive(entry.text("hide_benefit"_k)))
         return secretCells();
-    return {localize(deposit.short_extra_name()), format(unitOf("maximum_deposit"), deposit.GetMaxDepositForBuilding(entry)),
+    return {localize(deposit.short_extra_name()),
+            format(unitOf("maximum_deposit"), deposit.GetMaxDepositForBuilding(entry)),
             format(unitOf("interest_rate"), deposit.GetBonusInterestRateForBuilding(entry))};
 }
 
@@ -79,7 +80,8 @@ MaxDisplayLevel GetMaxDisplayLevel(const BuildingBase& kind, int level) {
 }
 
 std::vector<TreasuryRow> GetTreasuryInfo(const BuildingBase& kind, int level, const BonusFormatter& format) {
-    const std::vector<const CertificateDeposit*> deposits = CertificateDeposit::getSorted(CertificateDeposit::kFavorType);
+    const std::vector<const CertificateDeposit*> deposits =
+        CertificateDeposit::getSorted(CertificateDeposit::kFavorType);
     const MaxDisplayLevel highest = GetMaxDisplayLevel(kind, level);
     const BuildingUtils::InfoDisplayLevel range = BuildingUtils::GetInfoDisplayLevel(kind.uid(), level, highest.level);
 
@@ -109,8 +111,9 @@ Subtree CreateNewSection(const Subtree& page, const Markup& section) {
 }
 
 Markup createBuildingDescription(std::string_view descriptionKey) {
-    return markup("<component src='text_tip'><data name='tip_value' id='building_desc' class='dark_text'>{}</data></component>",
-                  localizeMarkup(descriptionKey));
+    return markup(
+        "<component src='text_tip'><data name='tip_value' id='building_desc' class='dark_text'>{}</data></component>",
+        localizeMarkup(descriptionKey));
 }
 
 } // namespace BuildInformationPopupVariant

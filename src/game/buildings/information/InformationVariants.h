@@ -37,7 +37,9 @@ struct TitledBonus {
     std::string_view title;
 };
 constexpr std::array<TitledBonus, 3> GetAlchemyLabAdditionalBonuses() {
-    return {{{"ric_att", "potion_attack_title"}, {"ric_health", "potion_health_title"}, {"ric_def", "potion_defense_title"}}};
+    return {{{"ric_att", "potion_attack_title"},
+             {"ric_health", "potion_health_title"},
+             {"ric_def", "potion_defense_title"}}};
 }
 
 struct TreasuryRow {
@@ -65,7 +67,11 @@ struct DisplayedBonus {
     bool absolute = false;
 };
 constexpr std::array<DisplayedBonus, 5> getDisplayedBonusTable() {
-    return {{{"march_size", true}, {"max_troop_count", true}, {"march_slots"}, {"alliance_helps"}, {"legendary_trade_cap_receive"}}};
+    return {{{"march_size", true},
+             {"max_troop_count", true},
+             {"march_slots"},
+             {"alliance_helps"},
+             {"legendary_trade_cap_receive"}}};
 }
 
 MaxDisplayLevel getMaxDisplayLevel(const BuildingBase& kind, int level);
@@ -81,14 +87,17 @@ Markup bonusRML(std::string_view shadeClass, std::string_view leftText, std::str
                 std::string_view rightClass, std::string_view rightText);
 
 constexpr std::array<std::string_view, 9> getResourceOrder() {
-    return {"resourcebonus_overall_income", "resourcebonus_you_own", "resourcebonus_city_capacity",
-            "resourcebonus_upkeep", "resourcebonus_vip_resource_bonus", "resourcebonus_hero_resource_bonus",
-            "resourcebonus_item_resource_buff", "resourcebonus_research_bonus", "resourcebonus_total_bonuses"};
+    return {"resourcebonus_overall_income",     "resourcebonus_you_own",
+            "resourcebonus_city_capacity",      "resourcebonus_upkeep",
+            "resourcebonus_vip_resource_bonus", "resourcebonus_hero_resource_bonus",
+            "resourcebonus_item_resource_buff", "resourcebonus_research_bonus",
+            "resourcebonus_total_bonuses"};
 }
 constexpr std::array<std::string_view, 10> getCombatOrder() {
-    return {"combatbonus_total_troops", "combatbonus_total_marches", "combatbonus_troops_per_march",
-            "combatbonus_max_resource_load", "combatbonus_upkeep", "combatbonus_traps", "combatbonus_wall_trap_cap",
-            "combatbonus_reinforcements", "combatbonus_hospitalized", "combatbonus_troop_cap"};
+    return {"combatbonus_total_troops",      "combatbonus_total_marches",  "combatbonus_troops_per_march",
+            "combatbonus_max_resource_load", "combatbonus_upkeep",         "combatbonus_traps",
+            "combatbonus_wall_trap_cap",     "combatbonus_reinforcements", "combatbonus_hospitalized",
+            "combatbonus_troop_cap"};
 }
 
 } // namespace BuildResourceBonusPopupVariant

@@ -131,11 +131,11 @@ std::optional<BuildingMenu::Work> workOf(const Model& model) {
     const ContextAction* upgrade = ContextAction::GetByUID(ContextAction::ca_building_upgrade);
     const std::string constructionIcon = upgrade ? upgrade->secondary_icon() : "";
     const BuildingUiUtils::ActiveTimer timer = BuildingUiUtils::getActiveTimer(model);
-    return {{.action_image =
-                 model->action ? constructionIcon : model->buildingType->getContextSecondaryIcon().value_or(""),
-             .start_time = timer.start_time,
-             .end_time = timer.end_time,
-             .has_free_speedup = isFree(model)}};
+    return {
+        {.action_image = model->action ? constructionIcon : model->buildingType->getContextSecondaryIcon().value_or(""),
+         .start_time = timer.start_time,
+         .end_time = timer.end_time,
+         .has_free_speedup = isFree(model)}};
 }
 
 template <class Buttons> auto* findButton(Buttons& buttons, std::string_view uid) {

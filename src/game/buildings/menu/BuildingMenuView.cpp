@@ -42,8 +42,12 @@ ViewDeclaration BuildingMenuView::Elements() {
         {"menu", MVC::VISIBLE, MVC::STATE("opening")},
         {"menu_header", {"menu_title", MVC::TEXT}},
         {"work", MVC::VISIBLE, {"work_icon", MVC::IMAGE}, {"work_progress", MVC::TEXT}, {"work_time", MVC::TEXT}},
-        {"actions", MVC::TABLE({{"button", MVC::VISIBLE, MVC::STATE("attention"), {"plate", MVC::IMAGE},
-                                 {"icon", MVC::IMAGE}, {"label", MVC::TEXT}}})},
+        {"actions", MVC::TABLE({{"button",
+                                 MVC::VISIBLE,
+                                 MVC::STATE("attention"),
+                                 {"plate", MVC::IMAGE},
+                                 {"icon", MVC::IMAGE},
+                                 {"label", MVC::TEXT}}})},
     };
 }
 
@@ -65,7 +69,8 @@ void BuildingMenuView::initWithData(const Ref<SyncedBuilding>& building) {
     if (actions.count() != count)
         actions.clear();
     for (int position = 1; position <= count; ++position)
-        showButton(position <= actions.count() ? *actions.cell(position) : *actions.insert(), menu->actions[position - 1]);
+        showButton(position <= actions.count() ? *actions.cell(position) : *actions.insert(),
+                   menu->actions[position - 1]);
 }
 
 void BuildingMenuView::hangBelow(PointF anchor) {

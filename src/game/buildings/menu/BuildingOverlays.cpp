@@ -169,7 +169,8 @@ std::optional<PointerPlace> GetClosestOnScreenPoint(const Ref<RenderBuilding>& r
     const std::optional<RectF> rect = render_building ? render_building->getScreenRect() : std::nullopt;
     if (!rect)
         return std::nullopt;
-    return GetClosestOnScreenPoint(PointF(rect->pos.x + rect->size.w / 2, rect->pos.y + rect->size.h / 2), edge_buffers);
+    return GetClosestOnScreenPoint(PointF(rect->pos.x + rect->size.w / 2, rect->pos.y + rect->size.h / 2),
+                                   edge_buffers);
 }
 
 } // namespace veldrane::BuildingDocuments

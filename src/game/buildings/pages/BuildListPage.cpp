@@ -92,16 +92,19 @@ void BuildListPage::fillPlot(int slot) {
         row.setImage("picture", kind->getImage());
         row.setText("name", kind->localizedName());
         row.setLocalizedText("detail", kind->getDescription(1));
-        row.setText("state", hindrance.empty() && owned > 0 ? localize("build_list_owned", {{"count", owned}}) : hindrance);
+        row.setText("state",
+                    hindrance.empty() && owned > 0 ? localize("build_list_owned", {{"count", owned}}) : hindrance);
         row.setClass("state", "bad", !hindrance.empty());
         row.setClass("picture", "unavailable", !hindrance.empty());
-        row.onClick("", [kind, slot] { BuildingUtils::showBuildNewBuilding({{"uid", kind->uid()}, {"slot_id", slot}}); });
+        row.onClick("",
+                    [kind, slot] { BuildingUtils::showBuildNewBuilding({{"uid", kind->uid()}, {"slot_id", slot}}); });
     }
 }
 
 void BuildListPage::fillCity() {
     std::vector<Data> entries = BuildingListUtils::GenerateBuildingList();
-    if (std::equal(entries.begin(), entries.end(), _shownCity.begin(), _shownCity.end(), BuildingListUtils::CompareData))
+    if (std::equal(entries.begin(), entries.end(), _shownCity.begin(), _shownCity.end(),
+                   BuildingListUtils::CompareData))
         return;
     _shownCity = std::move(entries);
     removeChildren("city_list");
@@ -110,7 +113,8 @@ void BuildListPage::fillCity() {
         const Subtree row = append("city_list", markup("<component src='building_row' id='slot_{}'/>", entry.slot_id));
         row.setImage("picture", kind.getImage(std::max(entry.level, 1)));
         row.setText("name", kind.localizedName());
-        row.setLocalizedText("detail", entry.level > 0 ? "building_level" : "building_not_built", {{"level", entry.level}});
+        row.setLocalizedText("detail", entry.level > 0 ? "building_level" : "building_not_built",
+                             {{"level", entry.level}});
         row.setLocalizedText("state", stateOf(entry));
         row.setClass("state", "good", entry.upgradable || entry.can_unlock_now);
         row.onClick("", [entry] { open(entry); });

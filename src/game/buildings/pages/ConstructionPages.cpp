@@ -116,7 +116,11 @@ private:
         bool operator==(const Rows&) const = default;
     };
 
-    RequirementResult check() const { return context().get_requirements(kind().uid(), targetLevel()); }
+    RequirementResult check() const {
+        // The check takes the city's cached answer about the queue, which may be seconds old.
+        City::current()->isBuildQueueFull(true);
+        return context().get_requirements(kind().uid(), targetLevel());
+    }
 
     std::optional<InstantInfo> instantInfo(const RequirementResult& result) const {
         if (!BuildingUtils::AllowInstantBuild())
@@ -134,8 +138,9 @@ private:
                 BuildingUpgradeHelper::update_requirements(result, page, &document());
         } else if (rows.isSecret) {
             showFigures(0);
-            setMarkup("requirements", BuildingUpgradeHelper::hideBuildingUpgradeRequirements(
-                                          result, kind().uid(), localize(kind().getRequirementText(rows.level).value_or(""))));
+            setMarkup("requirements",
+                      BuildingUpgradeHelper::hideBuildingUpgradeRequirements(
+                          result, kind().uid(), localize(kind().getRequirementText(rows.level).value_or(""))));
         } else {
             showFigures(rows.level, level() > 0 ? std::optional(level()) : std::nullopt);
             setMarkup("requirements", BuildingUpgradeHelper::get_requirements(result, page, true));
@@ -147,7 +152,8 @@ private:
     void linkUnmetLevels(const RequirementResult& result) {
         for (const auto& [uid, row] : result.resolved) {
             const Ref<rml::Element> mark = find("right_image_" + uid);
-            if (!mark || row.passed || (row.type != RequirementKind::kBuilding && row.type != RequirementKind::kResearch))
+            if (!mark || row.passed ||
+                (row.type != RequirementKind::kBuilding && row.type != RequirementKind::kResearch))
                 continue;
             Subtree(mark->GetParentNode()).onClick("", [this, uid] {
                 const RequirementResult now = check();
@@ -211,7 +217,8 @@ class NewBuildingPage final : public ConstructionPage {
 class UpgradePage final : public ConstructionPage {
     void setUp() override {
         ConstructionPage::setUp();
-        setLocalizedText("start_title", kind().needs_repair() ? "building_repair_button" : "builddetails_upgrade_button");
+        setLocalizedText("start_title",
+                         kind().needs_repair() ? "building_repair_button" : "builddetails_upgrade_button");
         setVisible("multi_btn", !isExpansion() && !kind().needs_repair());
         onClick("multi_btn", [this] { BuildingUtils::ShowMultiUpgrade(param("slot"_k).integer()); });
     }

@@ -44,7 +44,10 @@ Markup depositRow(const Ordinary::TreasuryRow& row) {
         return subtitle(row.cells.front());
     if (row.kind == Ordinary::TreasuryRow::Spacer)
         return markup("<div class='spacer'/>");
-    return tableRow(row.kind == Ordinary::TreasuryRow::Header ? "table_head" : row.highlight ? "current" : "", row.cells);
+    return tableRow(row.kind == Ordinary::TreasuryRow::Header ? "table_head"
+                    : row.highlight                           ? "current"
+                                                              : "",
+                    row.cells);
 }
 
 /// The alchemy lab names its bonuses after its potions.
@@ -65,7 +68,8 @@ void InformationPage::onLoad() {
     if (!_kind)
         return log::error("an information page has no kind named %s", uid);
     publish("getTopTitle", [this] { return _kind->getName(); });
-    Ordinary::CreateNewSection(*this, Ordinary::createBuildingDescription(_kind->getDescription(std::max(_level, 1)).value_or("")));
+    Ordinary::CreateNewSection(
+        *this, Ordinary::createBuildingDescription(_kind->getDescription(std::max(_level, 1)).value_or("")));
 
     const auto document = BuildingUtils::GetInfoRMLName({{"uid", uid}});
     if (uid == "building_u_treasury")
@@ -88,10 +92,11 @@ Subtree InformationPage::addSection(std::string_view titleKey) const {
 }
 
 void InformationPage::showLevels(const MaxDisplayLevel& highest, const std::vector<std::string>& onlyBonuses) {
-    const BuildingUtils::InfoDisplayLevel range = BuildingUtils::GetInfoDisplayLevel(_kind->uid(), _level, highest.level);
+    const BuildingUtils::InfoDisplayLevel range =
+        BuildingUtils::GetInfoDisplayLevel(_kind->uid(), _level, highest.level);
     const BuildingUtils::BonusUids later = BuildingUtils::GetLevelBenefits(_kind->uid(), _level)->additional_benefits;
-    const std::vector<LevelFigure> columns = collections::filter_values(
-        LevelFigure::Of(*_kind, range.max), [&](const LevelFigure& figure) {
+    const std::vector<LevelFigure> columns =
+        collections::filter_values(LevelFigure::Of(*_kind, range.max), [&](const LevelFigure& figure) {
             return onlyBonuses.empty() ? !later.contains(figure.id) : collections::contains(onlyBonuses, figure.id);
         });
 
@@ -110,16 +115,19 @@ void InformationPage::showLevels(const MaxDisplayLevel& highest, const std::vect
 }
 
 void InformationPage::showAdditionalBonuses(int highestLevel) {
-    const BuildingUtils::InfoDisplayLevel range = BuildingUtils::GetInfoDisplayLevel(_kind->uid(), _level, highestLevel);
+    const BuildingUtils::InfoDisplayLevel range =
+        BuildingUtils::GetInfoDisplayLevel(_kind->uid(), _level, highestLevel);
     const BuildingUtils::LevelBenefits benefits = *BuildingUtils::GetLevelBenefits(_kind->uid(), _level);
     for (const bool forAlliance : {false, true}) {
-        BuildingUtils::BonusUids uids = forAlliance ? benefits.additional_alliance_benefits : benefits.additional_benefits;
+        BuildingUtils::BonusUids uids =
+            forAlliance ? benefits.additional_alliance_benefits : benefits.additional_benefits;
         if (_kind->uid() == "building_c_urban_altar")
             std::erase_if(uids, std::not_fn(Ordinary::ShouldShowAltarBonus));
         if (uids.empty())
             continue;
 
-        const Subtree section = addSection(forAlliance ? "building_info_alliance_bonuses" : "building_info_more_bonuses");
+        const Subtree section =
+            addSection(forAlliance ? "building_info_alliance_bonuses" : "building_info_more_bonuses");
         for (const auto& [level, added] :
              BuildingUtils::GetAdditionalBonusesList(_kind->uid(), {.specified_benefits = uids,
                                                                     .display_start_level = range.additional_min,
@@ -130,7 +138,8 @@ void InformationPage::showAdditionalBonuses(int highestLevel) {
             if (added.hidden)
                 section.append("", tableRow(shadeOf(0), {*added.hidden}));
             for (const BuildingUtils::AdditionalBonus& bonus : added.rows)
-                section.append("", BuildResourceBonusPopupVariant::bonusRML(shadeOf(0), nameOf(*_kind, bonus), bonus.uid, "good", bonus.value));
+                section.append("", BuildResourceBonusPopupVariant::bonusRML(shadeOf(0), nameOf(*_kind, bonus),
+                                                                            bonus.uid, "good", bonus.value));
         }
     }
 }
@@ -141,7 +150,8 @@ void InformationPage::showTowerLevels() {
     int rows = 0;
     std::string last;
     for (int level = 1; level <= highest.level; ++level) {
-        const std::string key = highest.tease && level > _level ? "hide_benefit_info_text" : _kind->getLevel(level).text("level_desc"_k);
+        const std::string key =
+            highest.tease && level > _level ? "hide_benefit_info_text" : _kind->getLevel(level).text("level_desc"_k);
         if (key != std::exchange(last, key))
             section.append("", Dynamic::getTowerInfoRowRml(shadeOf(++rows), level, localize(key)));
     }

@@ -20,6 +20,16 @@ void addResources(std::vector<LevelFigure>& figures, const CountMap& amounts, co
     }
 }
 
+/// The same room for several resources is one figure.
+void addStorage(std::vector<LevelFigure>& figures, const CountMap& caps) {
+    if (const std::vector<double> amounts = collections::unique(collections::values(caps));
+        caps.size() > 1 && amounts.size() == 1)
+        figures.push_back(
+            {"storage", localize("building_figure_storage_each"), NumberFormatter::abbreviateNum(amounts.front())});
+    else
+        addResources(figures, caps, "building_figure_storage");
+}
+
 } // namespace
 
 std::vector<LevelFigure> LevelFigure::Of(const BuildingBase& kind, int level) {
@@ -27,7 +37,7 @@ std::vector<LevelFigure> LevelFigure::Of(const BuildingBase& kind, int level) {
     const bool isAltar = kind.uid() == "building_c_urban_altar";
     std::vector<LevelFigure> figures;
     addResources(figures, entry.gen_options(), "building_figure_income");
-    addResources(figures, entry.gen_caps(), "building_figure_storage");
+    addStorage(figures, entry.gen_caps());
     for (const auto& [uid, amount] : entry.benefit()) {
         const NamedBonus* bonus = NamedBonus::GetByUID(uid);
         if (bonus && (!isAltar || BuildInformationPopupVariant::ShouldShowAltarBonus(uid)))

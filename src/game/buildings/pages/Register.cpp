@@ -27,16 +27,27 @@ constexpr std::string_view kGeneralPage = "build_general_page.rml";
 
 /// The views that openers push. A feature that has one of its own names it again.
 constexpr std::string_view kPageViews[] = {
-    "build_city_market_upgrade", "build_arcanaeum_upgrade", "build_vanity_upgrade", "build_garrison_upgrade",
-    "build_commanders_hall_upgrade", "build_runecast_hall_upgrade", "build_barracks_convert_hall_upgrade",
-    "build_oracletemple_upgrade", "build_troop_promo_hall_upgrade", "build_fishing_hut_upgrade",
-    "build_convert_lab_upgrade_v2", "build_pantheon_v2", "build_missile_silo_upgrade", "build_fuel_extractor_upgrade",
-    "beast_main", "beast_selection",
+    "build_city_market_upgrade",
+    "build_arcanaeum_upgrade",
+    "build_vanity_upgrade",
+    "build_garrison_upgrade",
+    "build_commanders_hall_upgrade",
+    "build_runecast_hall_upgrade",
+    "build_barracks_convert_hall_upgrade",
+    "build_oracletemple_upgrade",
+    "build_troop_promo_hall_upgrade",
+    "build_fishing_hut_upgrade",
+    "build_convert_lab_upgrade_v2",
+    "build_pantheon_v2",
+    "build_missile_silo_upgrade",
+    "build_fuel_extractor_upgrade",
+    "beast_main",
+    "beast_selection",
 };
 constexpr std::string_view kPopupViews[] = {"troop_training", "city_attack_popup", "recruit_popup",
                                             "minigame_attack_popup", "toggle_benefits_popup"};
-constexpr std::string_view kLackingDocuments[] = {"v_attack_popup.rml", "spender_hub.rml", "ascended_city_progress_popup.rml",
-                                                  "monster_toggle_benefits_popup.rml"};
+constexpr std::string_view kLackingDocuments[] = {
+    "v_attack_popup.rml", "spender_hub.rml", "ascended_city_progress_popup.rml", "monster_toggle_benefits_popup.rml"};
 
 ViewDeclaration noElements() {
     return {};
@@ -108,8 +119,8 @@ void Register() {
     ConstructionPages::Register();
     SpecialPages::Register();
 
-    for (const std::string_view notice : {"building_comingsoon_popup.rml", "build_popup_no_image.rml", "unlock_popup.rml",
-                                          "unlock_empire_banner_popup.rml"})
+    for (const std::string_view notice : {"building_comingsoon_popup.rml", "build_popup_no_image.rml",
+                                          "unlock_popup.rml", "unlock_empire_banner_popup.rml"})
         Documents::Register(notice, loadNotice);
     Documents::Register(BuildingUICommon::kBannerWarning, loadBannerWarning);
 }

@@ -104,7 +104,8 @@ class BestiaryPage final : public GeneralBuildingPage {
         publish("hatchEgg", [] { tell("bestiary_egg_hint"); });
         publish("showBenefitsClicked", [](int monsterLevel, Value monster) {
             const MonsterToggle& kind = *monster.as<MonsterToggle>();
-            BuildBestiaryUpgradeVariant::showBenefitsClicked(kind.levelData(monsterLevel).field("benefit"_k), monsterLevel, kind);
+            BuildBestiaryUpgradeVariant::showBenefitsClicked(kind.levelData(monsterLevel).field("benefit"_k),
+                                                             monsterLevel, kind);
         });
         publish("onClickedFavorite", [this](int id) {
             netWaitRequest({.controller = "city", .action = "toggle_favorite_monster", .params = {{"toggle_id", id}}});
@@ -152,7 +153,9 @@ class BannerStandPage final : public GeneralBuildingPage {
     void fillSlot(const Subtree& row, int slot) {
         const CraftBanner* banner = CityBanner::GetInSlot(slot);
         const bool isOpen = CityBanner::IsSlotUnlocked(slot);
-        row.setImage("picture", banner ? banner->getImage() : isOpen ? BannerStandVariant::EmptySlotFrame : "lock_icon.png");
+        row.setImage("picture", banner   ? banner->getImage()
+                                : isOpen ? BannerStandVariant::EmptySlotFrame
+                                         : "lock_icon.png");
         row.setClass("picture", "banner_background", banner && BannerStandVariant::ShouldSetBannerBackground);
         row.setLocalizedText("name", banner ? banner->getName() : isOpen ? "banner_slot_empty" : "build_list_locked");
         row.onClick("choose", [slot, isOpen] {
@@ -172,7 +175,8 @@ class BannerStandPage final : public GeneralBuildingPage {
         if (status == CityBannerActivation::ACTIVE)
             showBoost(row, *CityBannerActivation::GetActivationByType(banner->type()));
         else if (status == CityBannerActivation::COOLDOWN)
-            _cooldowns[slot] = after(CityBannerActivation::GetCooldownRemainingTime(banner->type()), [this] { fillSlots(); });
+            _cooldowns[slot] =
+                after(CityBannerActivation::GetCooldownRemainingTime(banner->type()), [this] { fillSlots(); });
     }
 
     void showBoost(const Subtree& row, const CityBannerActivation& boost) {

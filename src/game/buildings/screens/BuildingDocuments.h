@@ -10,8 +10,8 @@ namespace BuildingDocuments {
 /// Opens the page, or else the popup that says what stands in its way.
 ///
 /// `building_data` is `CityBuildingViewModel::toValue()`, by default of the city's lowest building of the kind. With a
-/// location, a locked slot shows how it is unlocked. The extra parameters are `skip_radial_menu`, the `title` and `page`
-/// of a beast building, and whatever the barracks and the missile silo are to receive.
+/// location, a locked slot shows how it is unlocked. The extra parameters are `skip_radial_menu`, the `title` and
+/// `page` of a beast building, and whatever the barracks and the missile silo are to receive.
 void TryShow(std::string_view building_uid, Value building_data = {}, std::string_view building_location = {},
              const Value& extra_params = {});
 /// Empty for a kind without a document.

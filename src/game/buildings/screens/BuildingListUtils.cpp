@@ -67,8 +67,8 @@ std::optional<Data> GetDataFromSyncedBuilding(const Ref<SyncedBuilding>& synced_
     }
     return CreateData({
         .uid = uid,
-        .upgradable =
-            !building.isConstructing() && Requirements::checkBuildingUpgradeable(uid, building.level() + 1, false, true),
+        .upgradable = !building.isConstructing() &&
+                      Requirements::checkBuildingUpgradeable(uid, building.level() + 1, false, true),
         .level = building.level(),
         .upgrade_complete_time = building.ends().value_or(0),
         .slot_id = building.slot(),

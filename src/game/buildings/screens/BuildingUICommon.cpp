@@ -61,12 +61,13 @@ bool isGateLevel(Key constant, int level) {
 
 std::vector<Warning> strongholdWarnings(int level) {
     std::vector<Warning> warnings;
-    if (const double count = EmpireInventory::CountItem("pi_new_epic_teleport"); level == kLastBeginnerLevel && count > 0)
-        warnings.push_back(message("lost_beginner_teleport_notice_title",
-                                   {"lost_beginner_teleport_notice_desc", {{"count", count}}}));
+    if (const double count = EmpireInventory::CountItem("pi_new_epic_teleport");
+        level == kLastBeginnerLevel && count > 0)
+        warnings.push_back(
+            message("lost_beginner_teleport_notice_title", {"lost_beginner_teleport_notice_desc", {{"count", count}}}));
     if (ProvinceTeleportHelper::isInviteFeatureAvailable() && isGateLevel("PROVINCE_INVITE_RECEIVE_LEVEL_GATE", level))
-        warnings.push_back(message("lost_province_invite_notice_title",
-                                   {"lost_province_invite_notice_desc", {{"level", level + 1}}}));
+        warnings.push_back(
+            message("lost_province_invite_notice_title", {"lost_province_invite_notice_desc", {{"level", level + 1}}}));
     if (ProvinceTeleportHelper::isJoinFeatureAvailable() && isGateLevel("PROVINCE_JOIN_LEVEL_GATE", level)) {
         const ItemList& items = FavorItem::itemsInType(FavorItem::kTypeProvinceJoin);
         if (const double count = items.empty() ? 0 : items.front()->getCount(); count > 0)

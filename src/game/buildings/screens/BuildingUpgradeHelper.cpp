@@ -156,7 +156,8 @@ std::string_view queueFullKey(const Page& page) {
 }
 
 Markup queueRow(const RequirementResult& reqs, const Page& page) {
-    const bool mayGetSecondQueue = page.research_type.value_or(Research::kRESEARCH_REGULAR) == Research::kRESEARCH_REGULAR;
+    const bool mayGetSecondQueue =
+        page.research_type.value_or(Research::kRESEARCH_REGULAR) == Research::kRESEARCH_REGULAR;
     if (!reqs.failed(page.research_type ? kResearchQueue : kBuildQueue) ||
         (mayGetSecondQueue && GameFeatureProvince::isActive("SecondResearchQueueFeature")))
         return {};
@@ -204,8 +205,8 @@ void updateButton(const Subtree& rows, const std::string& suffix, bool shown) {
 }
 
 void updateLevel(const Subtree& rows, const RequirementRow& row) {
-    const StaticData* definition = row.type == kBuilding ? static_cast<const StaticData*>(Building::Get(row.uid))
-                                                         : Research::Get(row.uid);
+    const StaticData* definition =
+        row.type == kBuilding ? static_cast<const StaticData*>(Building::Get(row.uid)) : Research::Get(row.uid);
     if (!definition || !definition->levelData(toInt(row.need)).exists())
         log::critical("Unable to get building requirement %s", row.uid);
     if (definition)
@@ -235,8 +236,8 @@ void updateResource(const Subtree& rows, const RequirementRow& row) {
 } // namespace
 
 void RegisterHandlers() {
-    GlobalFunctions::Register(kSalesByUidHandler,
-                              [](std::string uid, int referrer) { PromotionController::ShowSalesByUid(uid, referrer); });
+    GlobalFunctions::Register(
+        kSalesByUidHandler, [](std::string uid, int referrer) { PromotionController::ShowSalesByUid(uid, referrer); });
     GlobalFunctions::Register(kContextualSaleHandler, [](std::string page, int referrer) {
         PromotionController::showContextualSale(page, referrer);
     });

@@ -27,7 +27,8 @@ inline constexpr std::string_view EmptySlotFrame = "empty_slot.png";
 inline constexpr std::string_view TIME_BAR =
     "<div id='active_timer' class='timer_bg hide'><div class='timer_frame progressbar'>"
     "<progress id='time_progress' starts='0' ends='0'><div id='timerbar_text'>"
-    "<val id='timebar_text' class='research'/><h3><time id='time' class='time'><val id='time_val'>00:00</val></time></h3>"
+    "<val id='timebar_text' class='research'/><h3><time id='time' class='time'><val "
+    "id='time_val'>00:00</val></time></h3>"
     "</div></progress><div class='bar_bg'/></div></div>";
 
 std::string TimeTextFormat();

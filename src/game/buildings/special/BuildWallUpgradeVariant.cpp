@@ -56,7 +56,8 @@ void BuildWallUpgradeVariant::updateSalvagingTable() {
 void BuildWallUpgradeVariant::updateTrapQueue() const {
     for (const Ref<ViewModel>& row : _panel->child("unit_table").cells()) {
         if (const std::optional<int> id = row->get("unit_id"_k).optionalInteger())
-            UnitSliderView::ShowRow(*row, collections::valueOr(queued_traps, *id), City::current()->countForInjuredUnit(*id));
+            UnitSliderView::ShowRow(*row, collections::valueOr(queued_traps, *id),
+                                    City::current()->countForInjuredUnit(*id));
     }
 }
 
@@ -65,7 +66,8 @@ void BuildWallUpgradeVariant::unload() const {
 }
 
 void BuildWallUpgradeVariant::setWallTopRML(std::string_view titleKey) const {
-    _page.setMarkup("wall_top_sect", markup("<component src='text_tip'><data name='tip_value'>{}</data></component>", kTip));
+    _page.setMarkup("wall_top_sect",
+                    markup("<component src='text_tip'><data name='tip_value'>{}</data></component>", kTip));
     _page.setLocalizedText("select_title", titleKey);
 }
 

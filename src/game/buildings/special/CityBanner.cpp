@@ -125,7 +125,8 @@ void CityBannerPreset::Confirmation(std::string_view message, std::function<void
     CommonPopups::Message({
         .title = "banner_preset_title",
         .description = message,
-        .buttons = {{.text = "btn_ok", .callback = std::move(onConfirmed)}, {.text = "btn_cancel", .styleClass = "cancel"}},
+        .buttons = {{.text = "btn_ok", .callback = std::move(onConfirmed)},
+                    {.text = "btn_cancel", .styleClass = "cancel"}},
     });
 }
 

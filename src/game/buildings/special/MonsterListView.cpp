@@ -27,7 +27,10 @@ void MonsterListView::update() {
         monster.child("name").setText(kind->getName());
         monster.child("state").setText(owned ? "building_level" : "bestiary_egg",
                                        {{"level", owned ? owned->current_level() : 0}});
-        row->child("favorite").setVisible(bool(owned)).set("primary"_k, isFavorite).onClick(report(MonsterListEvents::FAVORITE_CLICK));
+        row->child("favorite")
+            .setVisible(bool(owned))
+            .set("primary"_k, isFavorite)
+            .onClick(report(MonsterListEvents::FAVORITE_CLICK));
     }
 }
 

@@ -22,7 +22,8 @@ constexpr Key kMonsterListSlot = "v_monster_list"_k;
 
 void describeBestiary(const DocumentController& page) {
     if (const Building* kind = Building::GetByUID(MonsterToggle::kBuildingUid))
-        page.setLocalizedText("description", kind->getDescription(City::current()->highestLevelForBuilding(kind->uid())));
+        page.setLocalizedText("description",
+                              kind->getDescription(City::current()->highestLevelForBuilding(kind->uid())));
 }
 
 void forwardTaps(ViewModel& list, UIDocument& document) {
@@ -43,7 +44,8 @@ Ref<MonsterListView> monsterListOf(DocumentController& page) {
     Ref<ViewModel> list = page.document().GetScope()[kMonsterListSlot].as<ViewModel>();
     if (!list) {
         describeBestiary(page);
-        list = PageView::BindView(page.appendComponent("toggle_rows", MonsterListView::kName).root(), MonsterListView::kName);
+        list = PageView::BindView(page.appendComponent("toggle_rows", MonsterListView::kName).root(),
+                                  MonsterListView::kName);
         forwardTaps(*list, page.document());
         page.publish(kMonsterListSlot, Value(list));
     }

@@ -3,8 +3,8 @@
 #include "framework/scene/SceneManager.h"
 #include "framework/ui/views/PageView.h"
 #include "framework/ui/widgets/Popup.h"
-#include "game/buildings/model/SyncedBuilding.h"
 #include "game/buildings/menu/BuildingOverlays.h"
+#include "game/buildings/model/SyncedBuilding.h"
 #include "game/city/City.h"
 #include "game/city/defense/PopupRetry.h"
 

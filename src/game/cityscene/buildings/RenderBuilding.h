@@ -1,9 +1,9 @@
 #pragma once
 
-#include "base/math/Rect.h"
 #include "base/NotBuilt.h"
 #include "base/Ref.h"
 #include "base/Signal.h"
+#include "base/math/Rect.h"
 
 namespace veldrane {
 

@@ -26,10 +26,13 @@ inline std::string GetBuildingUidFromLocation(std::string_view /*location*/) {
 
 inline MultiBeastGates GetFeaturesAndBonusesFromBuildingUid(std::string_view buildingUid) {
     if (buildingUid == "building_u_mount_stables")
-        return {"MultiMountDefenseFeature", "MultiMountOffenseFeature", "unlock_multi_mount_defense", "max_mount_marches_bonus"};
+        return {"MultiMountDefenseFeature", "MultiMountOffenseFeature", "unlock_multi_mount_defense",
+                "max_mount_marches_bonus"};
     if (buildingUid == "building_u_talvek_conclave")
-        return {"MultiTalvekDefenseFeature", "MultiTalvekOffenseFeature", "unlock_multi_talvek_defense", "max_talvek_marches_bonus"};
-    return {"MultiBeastMarchFeature", "MultiBeastMarchV2Feature", "unlock_multi_beast_defense", "max_beast_marches_bonus"};
+        return {"MultiTalvekDefenseFeature", "MultiTalvekOffenseFeature", "unlock_multi_talvek_defense",
+                "max_talvek_marches_bonus"};
+    return {"MultiBeastMarchFeature", "MultiBeastMarchV2Feature", "unlock_multi_beast_defense",
+            "max_beast_marches_bonus"};
 }
 
 /// The text key's form for the beasts of that location.

@@ -23,7 +23,9 @@ inline double GetHealCap(const Unit& unit, const CountMap& costsInProgress) {
     double cap = std::min(GetHealRoom(unit), city->countForInjuredUnit(unit.id()));
     for (const std::string_view resource : Resources::cityOrder) {
         if (const double cost = unit.getHealCost(resource); cost != 0)
-            cap = std::min(cap, std::floor((city->getResource(resource) - collections::valueOr(costsInProgress, resource)) / cost));
+            cap = std::min(
+                cap,
+                std::floor((city->getResource(resource) - collections::valueOr(costsInProgress, resource)) / cost));
     }
     return std::max(0.0, cap);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "game/buildings/model/SyncedBuilding.h"
-#include "game/buildings/model/BuildingSlot.h"
 #include "framework/data/GameFeatureProvince.h"
+#include "game/buildings/model/BuildingSlot.h"
+#include "game/buildings/model/SyncedBuilding.h"
 #include "game/city/City.h"
 
 namespace veldrane {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "base/Sort.h"
 #include "base/NotBuilt.h"
+#include "base/Sort.h"
 #include "framework/data/StaticData.h"
 
 namespace veldrane {
@@ -18,7 +18,9 @@ public:
     static std::vector<const CertificateDeposit*> getSorted(std::string_view type) {
         std::vector<const CertificateDeposit*> deposits = GetAll();
         std::erase_if(deposits, [type](const CertificateDeposit* each) { return each->text("type"_k) != type; });
-        stableSort(deposits, [](const auto* a, const auto* b) { return a->number("display_priority"_k) < b->number("display_priority"_k); });
+        stableSort(deposits, [](const auto* a, const auto* b) {
+            return a->number("display_priority"_k) < b->number("display_priority"_k);
+        });
         return deposits;
     }
 
@@ -28,8 +30,12 @@ public:
         return flag("available"_k) && row("requirements"_k).number(buildingUid) <= level;
     }
     /// Both take the entry of a treasury's level.
-    double GetMaxDepositForBuilding(const Fields& level) const { return benefitOf(level, "max_dep_", "maximum_deposit"); }
-    double GetBonusInterestRateForBuilding(const Fields& level) const { return benefitOf(level, "int_rate_", "interest_rate"); }
+    double GetMaxDepositForBuilding(const Fields& level) const {
+        return benefitOf(level, "max_dep_", "maximum_deposit");
+    }
+    double GetBonusInterestRateForBuilding(const Fields& level) const {
+        return benefitOf(level, "int_rate_", "interest_rate");
+    }
 
     /// The way to split speed-ups that gives this item, or null.
     static const CertificateDeposit* GetBySplitSpeedupItemId(int /*itemId*/) {

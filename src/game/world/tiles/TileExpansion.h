@@ -31,7 +31,8 @@ inline constexpr std::string_view EXCEED_TYPE_LIMIT = "exceed_type_limit";
 
 inline std::string_view GetInfoRMLName(std::string_view uid) {
     const std::string_view sheet = StaticData::GetClassnameByUid(uid);
-    return sheet == "MonumentTileExpansion" || sheet == "GarrisonTileExpansion" ? "build_information_popup.rml" : "resource_building_info_popup.rml";
+    return sheet == "MonumentTileExpansion" || sheet == "GarrisonTileExpansion" ? "build_information_popup.rml"
+                                                                                : "resource_building_info_popup.rml";
 }
 
 /// True when the queue of tile expansions is full, after offering a way out.

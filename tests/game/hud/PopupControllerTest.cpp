@@ -138,5 +138,15 @@ TEST_F(PopupControllerTest, ToastsFollowTheGamesRules) {
     EXPECT_EQ(toast.content_data["nameable_pairs"_k].text(), "Yes:5");
 }
 
+TEST_F(PopupControllerTest, ThePlayerIsAskedToLikeUsUntilTheyHave) {
+    PopupController& controller = launch();
+    GameSettings::SetBinaryOption("fb_likeus_popup", 1);
+    for (const int liked : {1, 0}) {
+        AppSettings::Set(AppSettings::LIKE_US, liked);
+        controller.loadWithCondition("offer@c_show_likedus");
+        EXPECT_EQ(Popup::Count(), 1 - liked);
+    }
+}
+
 } // namespace
 } // namespace veldrane

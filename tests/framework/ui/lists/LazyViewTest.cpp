@@ -4,6 +4,7 @@
 #include "framework/ui/lists/GridView.h"
 #include "framework/ui/lists/HorizontalLazyView.h"
 #include "framework/ui/lists/ScrollView.h"
+#include "platform/app/ZRNotificationCenter.h"
 #include "support/Screen.h"
 #include "support/TestClient.h"
 
@@ -65,6 +66,24 @@ protected:
             ASSERT_EQ(cell->GetInnerText(), model->getItem(index).text());
             ASSERT_EQ(cell->GetOffsetTop(), (index - 1) / 3 * 50) << index;
             ASSERT_EQ(cell->GetOffsetLeft(), (index - 1) % 3 * 100) << index;
+        }
+    }
+
+    int cellsAt(double x, double y) const {
+        int cells = 0;
+        for (const Ref<rml::Element>& cell : list->Children()) {
+            const Vector2f within = list->GetAbsoluteOffset() + Vector2f(x, y) - cell->GetAbsoluteOffset();
+            cells += cell->IsVisible() && within.x >= 0 && within.x < cell->GetClientWidth() && within.y >= 0 &&
+                     within.y < cell->GetClientHeight();
+        }
+        return cells;
+    }
+
+    /// Every spot in view lies under at least `least` cells, and under no more than one.
+    void expectViewTiled(int least = 1) const {
+        for (int y = 5; y < 400; y += 15) {
+            for (const int x : {50, 150, 250})
+                ASSERT_THAT(cellsAt(x, y), testing::AnyOf(least, 1)) << x << ", " << y;
         }
     }
 
@@ -249,6 +268,71 @@ TEST_F(LazyViewTest, AScrollViewPlacesTheCellsAfterEachChange) {
     strip->append(Value::map());
     strip->clear();
     EXPECT_THAT(calls, ElementsAre(1, 0, 1, 2, 0, 0, 0));
+}
+
+TEST_F(LazyViewTest, EditsAboveAndWithinTheViewKeepAScrolledGridWhole) {
+    for (const bool jump : {false, true}) {
+        SCOPED_TRACE(jump);
+        openGrid(500);
+        client.frames(3);
+        if (jump)
+            view->scrollTo(100);
+        for (int step = 1; !jump && step <= 33; ++step) {
+            list->SetScrollTop(step * 50);
+            client.frame();
+        }
+        client.frames(6);
+        const std::function<void()> edits[] = {
+            [&] { model->insert(110, 1001); }, [&] { model->remove(105); }, [&] { model->update(108, 1002); },
+            [&] { model->insert(1, 1003); },   [&] { model->remove(2); },   [&] { model->remove(50); },
+        };
+        for (const auto& edit : edits) {
+            SCOPED_TRACE(&edit - edits);
+            edit();
+            client.frame();
+            expectViewTiled();
+        }
+        document->Close();
+    }
+}
+
+TEST_F(LazyViewTest, AGridOfUnequalCellsFindsItsWayBackAfterAJump) {
+    open({}, "<div><div style='width: 100px; height: 50px'></div></div>"
+             "<div template_id='title'><div style='width: 300px; height: 20px'></div></div>");
+    for (int number = 0; number < 400; ++number)
+        model->append(number % 7 == 0 ? Value{{"template_id", "title"}} : Value(number));
+    view = make<GridView>(list, WatchedListOptions{.model = model});
+    view->scrollTo(200);
+    client.frames(6);
+    for (int drags = 0; drags < 60 && list->GetScrollTop() > 0; ++drags) {
+        SCOPED_TRACE(drags);
+        screen.drag("list", {0, 190});
+        client.frames(12);
+        ASSERT_NO_FATAL_FAILURE(expectViewTiled(0));
+    }
+    EXPECT_EQ(topInView(1), 0);
+    expectViewTiled();
+}
+
+TEST_F(LazyViewTest, AnAnimatedScrollEndsOnItsItem) {
+    openRows(500);
+    client.frames(3);
+    view->scrollTo(200, {ScrollAlignment::Center, 0.5, 0.5});
+    client.frames(3);
+    EXPECT_FALSE(view->getElementAt(200));
+    client.frames(90);
+    EXPECT_NEAR(topInView(200), 180, 0.01);
+}
+
+TEST_F(LazyViewTest, NoRecycleKeepsItsCellsUntilMemoryRunsLow) {
+    openRows(100, "no-recycle=''");
+    client.frames(3);
+    list->SetScrollTop(2000);
+    client.frames(3);
+    EXPECT_TRUE(live.contains(1));
+    ZRNotificationCenter::GetInstance().post("ApplicationMemoryWarning");
+    EXPECT_FALSE(live.contains(1));
+    EXPECT_TRUE(live.contains(55));
 }
 
 } // namespace

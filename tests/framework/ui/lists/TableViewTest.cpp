@@ -118,5 +118,11 @@ TEST_F(TableViewTest, ARowThatThrowsLeavesTheLayoutUnlocked) {
     EXPECT_EQ(loads, 0);
 }
 
+TEST_F(TableViewTest, CellsPerRowFollowsThePercentageWidth) {
+    EXPECT_EQ(TableView::CalculateCellsPerRow(document, "list", markup("<div style='width: 30%'/>")), 3);
+    EXPECT_EQ(TableView::CalculateCellsPerRow(document, "list", markup("<div style='width: 0'/>")), 1);
+    EXPECT_EQ(list->GetNumChildren(), 0u);
+}
+
 } // namespace
 } // namespace veldrane

@@ -1,6 +1,9 @@
 #include "WidgetFixture.h"
+#include "framework/ui/views/MVCView.h"
 #include "framework/ui/widgets/bars/GridProgressBar.h"
 #include "framework/ui/widgets/bars/LayeredProgressBarView.h"
+#include "framework/ui/widgets/controls/CollapsibleElement.h"
+#include "framework/ui/widgets/controls/DropdownNav.h"
 #include "framework/ui/widgets/controls/FloatingDoc.h"
 #include "framework/ui/widgets/controls/RadioGroup.h"
 #include "framework/ui/widgets/controls/Slider.h"
@@ -152,6 +155,24 @@ TEST_F(ControlsTest, ServerTextCannotBringTags) {
 TEST_F(ControlsTest, ACustomTextFallsBackToItsKey) {
     EXPECT_EQ(CustomText::GetCustomText("btn", "yes"), "Yes");
     EXPECT_EQ(CustomText::GetCustomTextKey("btn_yes", "winter"), "btn_yes");
+}
+
+TEST_F(ControlsTest, ADisabledElementShowsNeitherState) {
+    screen.openMarkup("<div id='enabled'/><div id='disabled'/>");
+    for (const std::string id : {"enabled", "disabled"}) {
+        CollapsibleElement section(screen.find(id), {true, "shut", "open", id == "disabled", "off"});
+        EXPECT_FALSE(section.toggleCollapse());
+        EXPECT_EQ(screen.find(id)->GetClassNames(), id == "enabled" ? "open" : "off");
+    }
+}
+
+TEST_F(ControlsTest, TheDropdownIsBoundOnce) {
+    MVCView::Register("dropdown_nav", [] { return ViewDeclaration(); });
+    const auto document = screen.openMarkup("<div/>");
+    const Ref<ViewModel> first = DropdownNav::Bind(document, "first");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(DropdownNav::Bind(document, "second"), first);
+    EXPECT_EQ(document->GetData()["metrics"_k]["parent_view_name"_k].text(), "first");
 }
 
 } // namespace

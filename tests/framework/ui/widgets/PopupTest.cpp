@@ -1,6 +1,7 @@
 #include "framework/ui/widgets/Popup.h"
 
 #include "WidgetFixture.h"
+#include "base/Errors.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/documents/Documents.h"
@@ -140,6 +141,15 @@ TEST_F(PopupTest, LaunchersRunOneAtATimeFromTheLast) {
     LazyEventManager::onEnd();
     LazyEventManager::update();
     EXPECT_EQ(calls, (Texts{"second", "first"}));
+}
+
+TEST_F(PopupTest, ALauncherThatThrowsDoesNotHoldUpTheRest) {
+    client.expectLog("bad launcher");
+    LazyEventManager::add(note("next"));
+    LazyEventManager::add([] { throw ScriptError("bad launcher"); });
+    LazyEventManager::update();
+    LazyEventManager::update();
+    EXPECT_EQ(calls, Texts{"next"});
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #include "framework/render/camera/CameraBehavior.h"
 #include "framework/render/effects/ArrowUtils.h"
+#include "framework/render/effects/EmitterContainer.h"
 #include "framework/render/effects/OcclusionUtils.h"
 #include "framework/render/effects/ParallaxScroller.h"
+#include "framework/render/effects/ParticleUtils.h"
 #include "framework/render/flying/FlyingObjectController.h"
 #include "framework/scene/SceneBase.h"
 #include "framework/ui/views/PageView.h"
@@ -112,6 +114,33 @@ TEST(ArrowUtils, MovesBetweenParentsWithTheDefaultOffset) {
     EXPECT_EQ(arrow->getPosition(), Vector3f(5, arrow->getSprite()->getDimensions().h, 0));
     EXPECT_FALSE(ArrowUtils::setupArrow(second, arrow, data, false));
     EXPECT_TRUE(second->getChildren().empty());
+}
+
+TEST(ParticleUtils, EndsOnlyTheEmittersThatItStarted) {
+    TestClient client;
+    client.writeContent("spark.pex", R"({"rate": 30})");
+    const auto context = ParticleUtils::cxt();
+    const int started = ParticleUtils::triggerOnVolume(10, 10, 50, 50, "spark.pex");
+    const int foreign = context->createEmitter("spark.pex");
+    EXPECT_EQ(ParticleUtils::triggerOnElementCenter({}, "spark.pex"), -1);
+    EXPECT_TRUE(context->hasEmitter(started));
+    ParticleUtils::killEmitters();
+    EXPECT_FALSE(context->hasEmitter(started));
+    EXPECT_TRUE(context->hasEmitter(foreign));
+}
+
+TEST(EmitterContainer, HoldsOneEmitterOfAnEffectAndNoneOnceUnloaded) {
+    TestClient client;
+    client.writeContent("spark.pex", R"({"rate": 30})");
+    const auto context = make<scenegraph::ParticleContext>();
+    EmitterContainer container(context);
+    container.createEmitterForEffect("spark.pex", {});
+    container.createEmitterForEffect("spark.pex", {});
+    EXPECT_TRUE(context->hasEmitter(0));
+    container.unload();
+    container.createEmitterForEffect("spark.pex", {});
+    EXPECT_FALSE(context->hasEmitter(0));
+    EXPECT_FALSE(context->hasEmitter(1));
 }
 
 } // namespace

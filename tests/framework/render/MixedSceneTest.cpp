@@ -6,6 +6,7 @@
 #include "framework/render/sprites/NodeRenderables.h"
 #include "framework/render/sprites/PooledSpriteRenderable.h"
 #include "framework/scene/SceneManager.h"
+#include "framework/scene/navigation/UINavScene.h"
 #include "platform/app/ZRNotificationCenter.h"
 #include "platform/input/Input.h"
 #include "platform/scenegraph/graph/SpriteNode.h"
@@ -159,6 +160,67 @@ TEST_F(MixedSceneTest, ALockedBackgroundFollowsTheCameraAndWrongChildrenAreRefus
     client.expectLog("failed to add child");
     renderer->loadById("sprites", make<AnchoredFog>());
     renderer->loadById(Renderer::ID::ROOT, make<BasicRenderableProxy>(), "labels");
+}
+
+TEST_F(MixedSceneTest, ParallaxRowsCoverTheAreaAndMoveByTheirShareOfTheCamera) {
+    const auto background = make<ParallaxBackground>(ParallaxBackgroundProps{
+        .world_top_left = {0, 0, 0},
+        .world_bottom_right = {320, -640, 0},
+        .image_infos = {{.texture = "icon_map.svg"}, {.texture = "icon_map.svg", .pscale = Vector3f(0, 0.8, 0)}}});
+    renderer->loadById("sprites", background);
+    renderer->getScroller()->scrollTo({160, -1000, 0});
+    client.frames(2);
+    const auto sprites = background->getChildren();
+    ASSERT_EQ(sprites.size(), 6u);
+    const auto heightOf = [&](int index) { return sprites[index].as<SpriteRenderable>()->getNode()->getPosition().y; };
+    EXPECT_NEAR(heightOf(0), 0.49 * 320, 1e-6);
+    EXPECT_NEAR(heightOf(2), -160, 1e-6);
+    EXPECT_NEAR(heightOf(3), -160 - 800, 1e-6);
+}
+
+TEST_F(MixedSceneTest, ALinkIsStretchedBetweenItsEnds) {
+    const auto link = make<SpriteLinkRenderable>(
+        SpriteProps{.texture = "icon_map.svg", .link = {.from = {100, -300, 0}, .to = {160, -220, 0}, .width = 10}});
+    renderer->loadById("sprites", link);
+    client.frame();
+    const auto covers = [&](const Vector3f& point) { return link->hitTest(camera(), camera().worldToScreen(point)); };
+    EXPECT_TRUE(covers({103, -296, 0}));
+    EXPECT_TRUE(covers({157, -224, 0}));
+    EXPECT_FALSE(covers({157, -296, 0}));
+    EXPECT_FALSE(covers({166, -212, 0}));
+}
+
+TEST(ReplayableScene, GivesTheNavigationItsPagesBackUnlessItClosedThem) {
+    TestClient client({.game = true});
+    client.writeContent("detail.rml", "<rml><body/></rml>");
+    SceneManager& scenes = SceneManager::GetInstance();
+    scenes.initializeManagedScenes();
+    scenes.setActiveScene(make<SceneBase>("Home"));
+    const Ref<UINavScene> navigation = UINavScene::GetInstance();
+    navigation->pushDocument("detail.rml", {{"unit", "archer"}});
+
+    Ref<ReplayableSceneRenderable> page;
+    Ref<MixedRenderer> renderer;
+    const auto openPage = [&] {
+        page = make<ReplayableSceneRenderable>(ReplayableSceneProps{"Tree", "Research"});
+        renderer = make<MixedRenderer>(page);
+        renderer->initialize();
+        page->getScene()->bindEvent("onCloseNavScene", [&] { renderer->cleanup(); });
+        page->beginScene();
+        navigation->closeAllDocuments();
+    };
+    openPage();
+    renderer->cleanup();
+    client.frames(2);
+    EXPECT_EQ(scenes.getActiveSceneName(), "UINav");
+    ASSERT_EQ(navigation->getStackSize(), 1);
+    EXPECT_EQ(navigation->getNavStackState()[0].params["unit"_k], "archer");
+
+    openPage();
+    page->closeNavScene();
+    client.frames(2);
+    EXPECT_EQ(navigation->getStackSize(), 0);
+    EXPECT_EQ(scenes.getActiveSceneName(), "Home");
 }
 
 } // namespace

@@ -3,11 +3,13 @@
 #include "framework/render/prefabs/PrefabInstancePool.h"
 #include "framework/render/prefabs/PrefabScript.h"
 #include "framework/render/prefabs/ZRSpriteSceneNode.h"
+#include "platform/audio/Bank.h"
 #include "platform/gfx/Window.h"
 #include "platform/input/Events.h"
 #include "platform/scenegraph/SceneDirector.h"
 #include "platform/scenegraph/assets/Assets.h"
 #include "platform/scenegraph/graph/Layer.h"
+#include "platform/scenegraph/graph/TextNode.h"
 #include "support/TestClient.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +38,56 @@ TEST(PrefabLoader, TheLaterRequestTakesASlotAlsoWhenItFinishesFirst) {
     EXPECT_TRUE(ZRSpriteSceneNode::getNode(*node, {"body", "ring"}));
 }
 
+TEST(PrefabLoader, ReplacingASlotKeepsTheBanksOfTheOwnersOtherSlots) {
+    TestClient client;
+    const auto node = make<Node>();
+    const auto bankOf = [](const std::string& slot) {
+        const auto bank = make<audio::Bank>(slot + ".bank");
+        ZRSpriteSceneNode::addLoadedBanks("knight", slot, {{slot + ".bank", bank}});
+        return Weak<audio::Bank>(bank);
+    };
+    ZRSpriteSceneNode::setPrefabForSlot(*node, kMenu, {}, "body", "knight");
+    client.frames(3);
+    const Weak<audio::Bank> body = bankOf("body"), horse = bankOf("horse");
+
+    ZRSpriteSceneNode::setPrefabForSlot(*node, PrefabRadialMenuRenderer::kButtonPrefab, {}, "body", "knight");
+    client.frames(3);
+    EXPECT_TRUE(ZRSpriteSceneNode::getNode(*node, {"body", "button_info"}));
+    EXPECT_EQ(node->getChildren().size(), 1u);
+    EXPECT_TRUE(body.expired());
+    EXPECT_FALSE(horse.expired());
+    ZRSpriteSceneNode::removeLoadedBanks("knight");
+    EXPECT_TRUE(horse.expired());
+}
+
+TEST(PrefabLoader, ALoadWhoseNodeIsGoneDoesNothing) {
+    TestClient client;
+    int answers = 0;
+    ZRSpriteSceneNode::addPrefab(*make<Node>(), kMenu, [&](auto) { ++answers; });
+    ZRSpriteSceneNode::setPrefabForSlot(*make<Node>(), kMenu, [&](auto) { ++answers; }, "body");
+    client.frames(3);
+    EXPECT_EQ(answers, 0);
+}
+
+TEST(PrefabLoader, TranslatesTheListedTextsAndOutlastsAMissingBank) {
+    TestClient client;
+    client.writeContent("sign.qdpf", R"({
+        "root": {"children": [{"name": "board", "children": [{"name": "caption", "text": "time_second"},
+                                                             {"name": "motto", "text": "time_second"}]}]},
+        "gameData": {"translate": {"motto": "nowhere", "caption": "board"},
+                     "audio": {"fmod_banks": ["lost.bank", "interface.bank"]}}})");
+    client.expectLog("PrefabLoader:Error loading: lost.bank for sign.qdpf");
+    LoadedPrefab sign;
+    PrefabLoader::LoadPrefab([&](const LoadedPrefab& loaded) { sign = loaded; }, "sign.qdpf");
+    client.frames(4);
+    const auto textOf = [&](std::string_view name) {
+        return sign.node->findNamedSubNode(name).as<scenegraph::TextNode>()->getText();
+    };
+    EXPECT_EQ(textOf("caption"), "a second ago");
+    EXPECT_EQ(textOf("motto"), "time_second");
+    EXPECT_TRUE(sign.banks.contains("interface.bank"));
+}
+
 TEST(PrefabCache, EvictsTheOldestExpiresAndRetriesAFailure) {
     TestClient client;
     PrefabCache& cache = PrefabCache::GetInstance();
@@ -44,6 +96,7 @@ TEST(PrefabCache, EvictsTheOldestExpiresAndRetriesAFailure) {
         cache.addToCache("p" + std::to_string(i), std::to_string(i), make<Node>(), 1,
                          i == 5 ? 10 : PrefabCache::NEVER_EXPIRE);
     EXPECT_FALSE(cache.isCached("0"));
+    cache.addToCache("again", "30", make<Node>(), 1, PrefabCache::NEVER_EXPIRE);
     EXPECT_TRUE(cache.isCached("1"));
     client.skip(11);
     EXPECT_FALSE(cache.fetchCachedPrefab("5"));

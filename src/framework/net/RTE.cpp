@@ -1,6 +1,7 @@
 #include "framework/net/RTE.h"
 
 #include "base/Errors.h"
+#include "framework/core/hooks/DiagnosticsHooks.h"
 #include "base/Runtime.h"
 
 #include <map>
@@ -22,6 +23,7 @@ Connection addObserver(const std::string& event, Observer observer) {
 }
 
 void dispatch(const std::string& event, const Value& payload) {
+    DiagnosticsHooks::GetInstance().setCrashData("Last RTE", event);
     const auto& observers = Runtime::get<Observers>().byEvent;
     if (const auto found = observers.find(event); found != observers.end())
         found->second.emit(event, payload);

@@ -15,6 +15,9 @@
 #include "framework/startup/splash/LoadingBarManager.h"
 #include "game/boot/Features.h"
 #include "game/city/empire/EventReceipt.h"
+#include "framework/diagnostics/Diagnostics.h"
+#include "framework/diagnostics/crashes/CrashHandler.h"
+#include "framework/startup/AppStartPrefabPreloader.h"
 #include "platform/app/ZRNotificationCenter.h"
 
 #include <set>
@@ -87,13 +90,14 @@ void onRecordsFetched() {
     Controllers::InitializeAll();
     SceneMusicManager::GetInstance().adoptStartupMusic(AudioEngine::MakeSoundFromFilename(SelfUpdate::kSplashMusic));
     SceneManager::GetInstance().initializeManagedScenes();
-    showInitialScene();
+    AppStartPrefabPreloader::Start(showInitialScene);
 }
 
 void onLoggedIn(const Value& response) {
     NextPhase(phase::PROCESS_LOGIN_RESPONSE);
     SelfUpdateProfile::GetInstance().login.stampEnd();
     Progress::GetInstance().loginResponse = response;
+    CrashHandler::setUserId(NetSession::GetCurrent().getUserId());
     EventReceipt::login_callback(response);
     NextPhase(phase::SYNCED_DATA_BEGIN);
     fetch(SyncMode::SyncRequired, [] { fetch(SyncMode::SyncPostLogin, onRecordsFetched); });
@@ -119,6 +123,7 @@ void Start() {
     Localizator::LoadLocale();
     Localizator::VerifyLocalization();
     Features::Register();
+    Diagnostics::Start();
     Features::LoadSheets();
     logIn();
 }

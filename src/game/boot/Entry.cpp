@@ -4,6 +4,7 @@
 #include "framework/startup/StartupHooks.h"
 #include "framework/startup/session/IOSClientTokenBackup.h"
 #include "game/app/AppRestartData.h"
+#include "framework/diagnostics/Diagnostics.h"
 #include "game/boot/AppStartupManager.h"
 
 namespace veldrane {
@@ -21,6 +22,7 @@ class GameStartupHooks final : public StartupHooks {
 
 void enterClient() {
     Runtime::install<StartupHooks, GameStartupHooks>();
+    Diagnostics::Install();
     StoredAppRestartData::Listen();
     createAppDelegate();
 }

@@ -22,6 +22,7 @@
 #include "game/research/Register.h"
 #include "game/rules/Register.h"
 #include "game/skills/Register.h"
+#include "framework/diagnostics/Diagnostics.h"
 #include "game/world/Register.h"
 
 namespace veldrane::Features {
@@ -36,6 +37,7 @@ constexpr void (*kRegistrations[])() = {
     UlvSyncedData::Register,
     Scenes::Register,
     Widgets::Register,
+    Diagnostics::Register,
     RulesFeature::Register,
     MilitaryFeature::Register,
     ResearchFeature::Register,

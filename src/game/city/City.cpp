@@ -9,7 +9,7 @@
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/city/CityConstants.h"
 #include "game/city/defense/CityInvasionDef.h"
-#include "game/diagnostics/Metrics.h"
+#include "framework/diagnostics/Metrics.h"
 #include "game/military/heroes/Hero.h"
 #include "game/military/marches/ArmyUnit.h"
 #include "game/military/troops/SyncedCityUnit.h"

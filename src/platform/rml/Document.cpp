@@ -8,6 +8,7 @@
 #include "platform/rml/Context.h"
 #include "platform/rml/elements/ElementFactory.h"
 #include "platform/rml/layout/Layout.h"
+#include "platform/diagnostics/HeapProbe.h"
 #include "platform/rml/style/Cascade.h"
 
 #include <set>
@@ -130,6 +131,8 @@ void Document::Close() {
     _shown = _modal = false;
     if (Context* stack = _context.get())
         stack->remove(*this);
+    if (!Runtime::isShuttingDown())
+        platform::HeapProbe::GetInstance().noteUnloadedDocument(_source.url, *this);
     Runtime::keepUntilFrameEnd(make<Remains>(*this));
 }
 

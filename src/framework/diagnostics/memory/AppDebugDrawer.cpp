@@ -22,13 +22,13 @@ void AppDebugDrawer::onLoad(const Value&) {
 
 void AppDebugDrawer::setVisible(bool visible) {
     _visible = visible;
-    if (const Ref<rml::Document> document = model().getDocument())
+    if (const Ref<rml::Document> document = model().getImpl().as<rml::Document>())
         visible ? document->Show(rml::FocusStyle::None) : document->Hide();
 }
 
 void AppDebugDrawer::setPosition(Position position) {
     _position = position;
-    if (const Ref<rml::Document> document = model().getDocument()) {
+    if (const Ref<rml::Document> document = model().getImpl().as<rml::Document>()) {
         const Ref<rml::Element> drawer = document->GetElementById("drawer");
         drawer->SetProperty("left", formatText("%s%%", position.percent_left));
         drawer->SetProperty("top", formatText("%s%%", position.percent_top));

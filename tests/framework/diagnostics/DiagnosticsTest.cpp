@@ -1,0 +1,192 @@
+
+#include "framework/diagnostics/Adjust.h"
+#include "framework/diagnostics/ClientLogRecorder.h"
+#include "framework/diagnostics/Diagnostics.h"
+#include "framework/diagnostics/KavrinMetrics.h"
+#include "framework/diagnostics/Metrics.h"
+#include "framework/diagnostics/crashes/CrashHandler.h"
+#include "framework/diagnostics/crashes/CrashLogAggregator.h"
+#include "framework/diagnostics/crashes/ErrorHandler.h"
+#include "framework/diagnostics/memory/AppHealthMetric.h"
+#include "framework/diagnostics/memory/AppMemAllocStack.h"
+#include "framework/diagnostics/memory/AppMemGcBalancer.h"
+#include "framework/diagnostics/performance/AppFps.h"
+#include "framework/diagnostics/performance/PerfBudgetHandler.h"
+#include "framework/diagnostics/performance/ZRPerformanceMetrics.h"
+#include "base/Log.h"
+#include "framework/engine/ZRConfig.h"
+#include "framework/scene/SceneManager.h"
+#include "framework/ui/documents/Documents.h"
+#include "platform/app/ApplicationInfo.h"
+#include "platform/device/ExternalServices.h"
+#include "platform/diagnostics/HeapProbe.h"
+#include "platform/diagnostics/MetricsChannel.h"
+#include "platform/gfx/Alert.h"
+#include "platform/gfx/DeveloperAlerts.h"
+#include "platform/rml/Context.h"
+#include "platform/rml/Document.h"
+#include "support/Screen.h"
+#include "support/TestClient.h"
+
+#include <gtest/gtest.h>
+
+namespace veldrane {
+
+namespace {
+
+using namespace platform;
+
+struct FakeHeap final : HeapProbe {
+    double getAllocatedKilobytes() const override { return kilobytes; }
+    bool didFinishCycle() const override { return finished; }
+
+    double kilobytes = 0;
+    bool finished = false;
+};
+
+struct DiagnosticsTest : testing::Test {
+    TestClient client;
+    std::map<std::string, std::vector<Value>> sent;
+    Connection listening = MetricsChannel::GetInstance().pushed.connect(
+        [this](std::string_view id, const Value& data) { sent[std::string(id)].push_back(data); });
+};
+
+TEST_F(DiagnosticsTest, MetadataWinsAndTheChannelNeedsAllOfItsSettings) {
+    Metrics::RegisterMetadata("sub_session", "new");
+    Metrics::Publish("perf", {{"sub_session", "old"}});
+    EXPECT_EQ(sent["game_perf_id"].at(0)["sub_session"].text(), "new");
+
+    const MetricsChannel& channel = MetricsChannel::GetInstance();
+    Value record = {{"enable", false}, {"endpoint", "wss://m"}, {"channel", "c"}, {"role_name", "r"}, {"role_secret", "s"}, {"per_message_deflate", false}};
+    KavrinMetrics::configure(record);
+    EXPECT_FALSE(channel.getConfiguration());
+    EXPECT_FALSE(channel.isEnabled());
+    record.set("appkey", "k");
+    KavrinMetrics::configure(record);
+    EXPECT_FALSE(channel.getConfiguration().value().perMessageDeflate);
+    ZRConfig::set("kavrin_metrics_per_message_deflate", true);
+    KavrinMetrics::configure(record);
+    EXPECT_TRUE(channel.getConfiguration().value().perMessageDeflate);
+}
+
+TEST_F(DiagnosticsTest, RollingLogsKeepTheNewestAndTheIssueSearchIsEscaped) {
+    ClientLogRecorder recorder("test", 2);
+    recorder.start();
+    recorder.start();
+    for (int i = 0; i <= 10; ++i) {
+        CrashLogAggregator::AddToLog("UIHistory", std::to_string(i));
+        log::info("line %d", i);
+    }
+    EXPECT_EQ(NativeCrashHandler::GetInstance().get(CrashSlot::GameData), R"({"UIHistory":"1,2,3,4,5,6,7,8,9,10"})");
+    EXPECT_TRUE(recorder.popLogs().at(0).ends_with("line 9"));
+    EXPECT_TRUE(recorder.getLogs().empty());
+
+    ZRConfig::set("crash_issues_url", "https://issues.invalid/");
+    ZRConfig::set("environment", "a&b");
+    CrashHandler::OpenSentry("4 2");
+    EXPECT_EQ(Device::GetInstance().getLastOpenedURL(), "https://issues.invalid/?query=userid:4%202+environment:a%26b+game:yarl");
+}
+
+TEST_F(DiagnosticsTest, OnlyAStoreBuildOffersARestartAfterAnError) {
+    client.expectLog("<no error msg>");
+    client.expectLog("odd");
+    ErrorHandler::zrApplicationErrorHandler("");
+    ErrorHandler::zrApplicationWarningHandler("odd=== Backtrace: ===frames");
+    EXPECT_FALSE(client.logged("===frames"));
+    const auto& alerts = gfx::DeveloperAlerts::GetInstance().list();
+    EXPECT_EQ(alerts.at(0).category, "NoisyTypes");
+    EXPECT_EQ(alerts.at(1).message, "odd=== Backtrace: ===frames");
+    EXPECT_FALSE(gfx::Alert::Top());
+    ApplicationInfo::GetInstance().submissionBuild = true;
+    ErrorHandler::zrApplicationErrorHandler("");
+    EXPECT_TRUE(gfx::Alert::Top());
+}
+
+TEST_F(DiagnosticsTest, SlowFramesAreReportedThreeTimesForEachTag) {
+    ApplicationInfo::GetInstance().submissionBuild = true;
+    client.writeContent("perf_budgets.metrics", R"({"fpsdroprate": {"Default": {"HitchThreshold": 0.5}, "Map": {"BlackList": 1, "HitchThreshold": 0}}})");
+    PerfBudgetHandler::loadPerfBudgetFile();
+    PerfErrorReporting::Init();
+    for (const auto& [tag, total] : {std::pair{"City", 3U}, {"Map", 3U}, {"Keep", 6U}}) {
+        ZRPerformanceMetrics::setMetricsTag(tag);
+        for (int i = 0; i < 4 * PerformanceMonitor::kWindowFrames; ++i)
+            client.skip(0.2);
+        EXPECT_EQ(sent["game_perf_id"].size(), total) << tag;
+    }
+    EXPECT_EQ(sent["game_perf_id"].at(0)["info"]["message"].text(), "Timing: Hitch Rate Violation : Scene -> City");
+}
+
+TEST_F(DiagnosticsTest, ASlowStretchRaisesAnAlert) {
+    PerfBudgetHandler::loadPerfBudgetFile();
+    PerfErrorReporting::Init();
+    PerfErrorReporting::setPerfReportingInRedbox(true);
+    ZRPerformanceMetrics::startUIProfiling("list");
+    client.skip(2);
+    ZRPerformanceMetrics::stopUIProfiling("list");
+    EXPECT_TRUE(gfx::DeveloperAlerts::GetInstance().list().at(0).message.ends_with("\n Total duration 2000 milliseconds exceeded threshold 1000 milliseconds for tag : list"));
+    EXPECT_TRUE(sent["game_perf_id"].empty());
+}
+
+TEST_F(DiagnosticsTest, DocumentsHeldAfterTheirUnloadAreReportedOnce) {
+    Documents::Install();
+    Diagnostics::Register();
+    AppMemAllocStack::Init();
+    client.writeContent("held.rml", "<rml><body/></rml>");
+    std::vector<Ref<rml::Document>> held;
+    for (int i = 0; i < 4; ++i)
+        held.emplace_back(SceneManager::GetInstance().getUIContext().loadDocument("held.rml"))->Close();
+    AppFps::RunDebugCommand();
+    EXPECT_TRUE(Screen(client).text("fps").starts_with("FPS: "));
+    AppFps::RunDebugCommand();
+    client.advance(10);
+    EXPECT_TRUE(AppMemAllocStack::GetLeakedDocuments().empty());
+    client.expectLog("Document held.rml was leaked");
+    client.advance(20);
+    EXPECT_EQ(AppMemAllocStack::GetLeakedDocuments(), std::vector<std::string>{"held.rml"});
+    EXPECT_EQ(sent["game_doc_memory_leak_id"].size(), 1U);
+    held.clear();
+    client.advance(2);
+    EXPECT_TRUE(AppMemAllocStack::GetLeakedDocuments().empty());
+}
+
+TEST_F(DiagnosticsTest, MemoryIsPutDownToThePageOnTopAndEachStepIsReportedOnce) {
+    FakeHeap& heap = Runtime::install<HeapProbe, FakeHeap>();
+    AppMemAllocStack::SetActiveScene("UINav");
+    heap.kilobytes = 10;
+    AppMemAllocStack::PushUI("UINav", "page");
+    heap.kilobytes = 50;
+    AppMemAllocStack::PopUI("UINav");
+    EXPECT_EQ(AppMemAllocStack::GetStack().back().trackedMem, 10);
+    EXPECT_EQ(AppMemAllocStack::GetStack().back().startMem, 50);
+
+    for (const double buckets : {2.4, 4.2, 1.8, 3.2}) {
+        heap.kilobytes = buckets * AppHealthMetric::MEMORY_BUCKETS;
+        AppHealthMetric::Trigger({}, "page");
+    }
+    ASSERT_EQ(sent["game_lua_health_threshold"].size(), 2U);
+    EXPECT_EQ(sent["game_lua_health_threshold"][0]["bucket"].integer(), 3);
+}
+
+TEST_F(DiagnosticsTest, TheBalancerCatchesUpAfterAMissedLatencyAndThenEasesOff) {
+    FakeHeap& heap = Runtime::install<HeapProbe, FakeHeap>();
+    AppMemGcBalancer::TargetLatencyMode(10, 30);
+    client.frames(31);
+    EXPECT_EQ(heap.timeModifier, 1);
+    heap.finished = true;
+    client.frame();
+    EXPECT_EQ(heap.timeModifier, 0.001);
+    client.frame();
+    EXPECT_EQ(heap.timeModifier, 0);
+    EXPECT_DOUBLE_EQ(heap.timeScale, 0.75 * 0.95);
+}
+
+TEST_F(DiagnosticsTest, AnAttributionEventCarriesOnlyWhatWasSet) {
+    AdjustEvent event("abc");
+    event.addPartnerParameters({{"k", "v"}});
+    event.send();
+    EXPECT_EQ(Attribution::GetInstance().calls().back().arguments.at(0), R"({"eventToken":"abc","callbackParameters":{},"partnerParameters":{"k":"v"}})");
+}
+
+} // namespace
+
+} // namespace veldrane

@@ -17,7 +17,8 @@ Value submitTicket(const Value&) {
 void addServiceRules(Rules& rules) {
     rules.openActions["ping/time"] = acknowledge;
     rules.openActions["ping/pinger"] = acknowledge;
-    for (const std::string event : {"send_event", "click_item", "click_city_timer_bar_event", "click_quest_bar_event", "send_alliance_popup_event", "send_download_popup_event"})
+    for (const std::string event : {"send_event", "click_item", "click_city_timer_bar_event", "click_quest_bar_event",
+                                    "send_alliance_popup_event", "send_download_popup_event"})
         rules.openActions["biclient/" + event] = acknowledge;
     rules.openActions["user/log_actions"] = acknowledge;
     rules.openActions["desk/submit_ticket_noauth"] = submitTicket;

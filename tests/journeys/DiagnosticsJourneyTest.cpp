@@ -1,4 +1,5 @@
 
+#include "base/Errors.h"
 #include "base/Json.h"
 #include "framework/core/tasks/TaskScheduler.h"
 #include "framework/net/NetController.h"
@@ -7,6 +8,7 @@
 #include "platform/app/ApplicationInfo.h"
 #include "platform/app/NotificationNames.h"
 #include "platform/app/ZRNotificationCenter.h"
+#include "platform/diagnostics/MetricsChannel.h"
 #include "platform/storage/FileManager.h"
 #include "support/Journey.h"
 
@@ -42,9 +44,12 @@ TEST(DiagnosticsJourney, ARunThatEndsWhileActiveIsReportedOnceAndAnOrderlyOneNev
     Journey journey;
     ASSERT_TRUE(journey.reachGame());
     // Putting the file back after the goodbye leaves the disk as a kill would.
-    const std::string path = FileManager::GetInstance().getDocumentDirectory() + "/unexpected_termination_sentinel.json";
+    const std::string path =
+        FileManager::GetInstance().getDocumentDirectory() + "/unexpected_termination_sentinel.json";
     const std::string sentinel = files::read(path).value();
-    ZRNotificationCenter::GetInstance().addObserver(notifications::kApplicationTerminate, [&] { files::write(path, sentinel); }).keep();
+    ZRNotificationCenter::GetInstance()
+        .addObserver(notifications::kApplicationTerminate, [&] { files::write(path, sentinel); })
+        .keep();
     for (int launch = 0; launch < 2; ++launch) {
         journey.client.restart();
         ASSERT_TRUE(journey.reachGame());

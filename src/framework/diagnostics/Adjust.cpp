@@ -32,9 +32,13 @@ void AdjustEvent::addPartnerParameters(const AdjustParameters& parameters) {
 }
 
 Value AdjustEvent::data() const {
-    return {{"eventToken", _eventToken}, {"callbackParameters", toTable(_callbackParameters)},
-            {"partnerParameters", toTable(_partnerParameters)}, {"revenue", _revenue}, {"currency", _currency},
-            {"transactionId", _transactionId}, {"callbackId", _callbackId}};
+    return {{"eventToken", _eventToken},
+            {"callbackParameters", toTable(_callbackParameters)},
+            {"partnerParameters", toTable(_partnerParameters)},
+            {"revenue", _revenue},
+            {"currency", _currency},
+            {"transactionId", _transactionId},
+            {"callbackId", _callbackId}};
 }
 
 void AdjustEvent::send() const {

@@ -16,7 +16,9 @@ public:
     void setRevenue(double amount, std::string currency);
     void setTransactionId(std::string id) { _transactionId = std::move(id); }
     void setCallbackId(std::string id) { _callbackId = std::move(id); }
-    void addCallbackParameter(const std::string& key, std::string value) { _callbackParameters[key] = std::move(value); }
+    void addCallbackParameter(const std::string& key, std::string value) {
+        _callbackParameters[key] = std::move(value);
+    }
     void addCallbackParameters(const AdjustParameters& parameters);
     void addPartnerParameter(const std::string& key, std::string value) { _partnerParameters[key] = std::move(value); }
     void addPartnerParameters(const AdjustParameters& parameters);

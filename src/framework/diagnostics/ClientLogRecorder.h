@@ -10,7 +10,8 @@ namespace veldrane {
 /// Collects the latest log lines in memory, so that they can be uploaded.
 class ClientLogRecorder {
 public:
-    explicit ClientLogRecorder(std::string name, std::size_t capacity = 500) : _name(std::move(name)), _capacity(capacity) {}
+    explicit ClientLogRecorder(std::string name, std::size_t capacity = 500)
+        : _name(std::move(name)), _capacity(capacity) {}
     ClientLogRecorder(const ClientLogRecorder&) = delete;
     ClientLogRecorder& operator=(const ClientLogRecorder&) = delete;
 

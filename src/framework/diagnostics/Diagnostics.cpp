@@ -43,12 +43,16 @@ class Hooks final : public DiagnosticsHooks {
             UserActions::GetInstance().addData({{"event", "script_error"}, {"message", text}});
     }
     void trackScene(std::string_view scene) override { AppMemAllocStack::SetActiveScene(scene); }
-    void trackDocumentPush(std::string_view scene, std::string_view document) override { AppMemAllocStack::PushUI(scene, document); }
+    void trackDocumentPush(std::string_view scene, std::string_view document) override {
+        AppMemAllocStack::PushUI(scene, document);
+    }
     void trackDocumentPop(std::string_view scene) override {
         if (isRunning())
             AppMemAllocStack::PopUI(scene);
     }
-    void reportUIChange(const std::optional<std::string>& previous, std::string_view current) override { AppHealthMetric::Trigger(previous, current); }
+    void reportUIChange(const std::optional<std::string>& previous, std::string_view current) override {
+        AppHealthMetric::Trigger(previous, current);
+    }
     void addToUIHistory(std::string_view message) override {
         if (isRunning())
             CrashLogAggregator::AddToLog(CrashLogAggregator::UIHistory, message);

@@ -6,8 +6,8 @@
 
 namespace veldrane {
 
-KavrinController::KavrinController(const std::string& subscribeChannel, const std::optional<std::string>& publishChannel,
-                                   const KavrinOptions& options)
+KavrinController::KavrinController(const std::string& subscribeChannel,
+                                   const std::optional<std::string>& publishChannel, const KavrinOptions& options)
     : _pollInterval(options.poll_interval) {
     _dataMessenger = make<platform::ChannelMessenger>(platform::MessengerOptions{
         .endpoint = options.endpoint.value_or(ZRConfig::text("kavrin_controller_endpoint"_k)),

@@ -22,8 +22,8 @@ public:
     using MessageHandler = std::function<void(const Value&)>;
 
     /// Publishes on the subscribed channel unless another is named.
-    explicit KavrinController(const std::string& subscribeChannel, const std::optional<std::string>& publishChannel = {},
-                              const KavrinOptions& options = {});
+    explicit KavrinController(const std::string& subscribeChannel,
+                              const std::optional<std::string>& publishChannel = {}, const KavrinOptions& options = {});
 
     void establishConnection();
     /// Takes a table or a JSON text, and returns whether the messenger accepted it.

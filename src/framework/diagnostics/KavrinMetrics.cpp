@@ -40,9 +40,11 @@ void adoptDeveloperSettings() {
 }
 
 void connect(const Value& serverDeflate) {
-    if (!std::all_of(kConnectionFields.begin(), kConnectionFields.end(), [](const char* field) { return setting(field).truthy(); }))
+    if (!std::all_of(kConnectionFields.begin(), kConnectionFields.end(),
+                     [](const char* field) { return setting(field).truthy(); }))
         return;
-    MetricsChannel::GetInstance().configure({.endpoint = setting("endpoint").text(),
+    MetricsChannel::GetInstance().configure(
+        {.endpoint = setting("endpoint").text(),
          .appKey = setting("appkey").text(),
          .publishChannel = setting("channel").text(),
          .roleName = setting("role_name").text(),
@@ -52,9 +54,15 @@ void connect(const Value& serverDeflate) {
 
 /// Drawing is two-dimensional and uses no shaders, which leaves little to tell.
 Value describeGraphics(const gfx::GraphicsDevice& device) {
-    return {{"version", "2D"}, {"vendor", "n/a"}, {"maxVertexTextureUnits", 0}, {"combinedTextureImageUnits", 1},
-            {"maxTextureSize", device.maxTextureSize}, {"maxVertexUniformVectors", 0}, {"instancingSupported", false},
-            {"extensions", ""}, {"fidelityOverride", SelfUpdateUtils::GetInstance().getFidelityOverride().value_or("n/a")}};
+    return {{"version", "2D"},
+            {"vendor", "n/a"},
+            {"maxVertexTextureUnits", 0},
+            {"combinedTextureImageUnits", 1},
+            {"maxTextureSize", device.maxTextureSize},
+            {"maxVertexUniformVectors", 0},
+            {"instancingSupported", false},
+            {"extensions", ""},
+            {"fidelityOverride", SelfUpdateUtils::GetInstance().getFidelityOverride().value_or("n/a")}};
 }
 
 } // namespace
@@ -84,8 +92,10 @@ void push(std::string_view id, const Value& data) {
 
 void publishTrafficFigures() {
     const TrafficFigures& traffic = NetworkEngine::GetInstance().traffic;
-    push("engine_network_traffic_id", {{"requests", traffic.requests}, {"failed_requests", traffic.failedRequests},
-                                       {"bytes_sent", traffic.bytesSent}, {"bytes_received", traffic.bytesReceived}});
+    push("engine_network_traffic_id", {{"requests", traffic.requests},
+                                       {"failed_requests", traffic.failedRequests},
+                                       {"bytes_sent", traffic.bytesSent},
+                                       {"bytes_received", traffic.bytesReceived}});
 }
 
 void publishEngineStartup() {

@@ -24,8 +24,11 @@ void UserActions::upload(int type, const Value& extra) const {
 }
 
 void UserActions::Send(int type, const Value& data) {
-    NetController::GetInstance().netRequest({.controller = "user", .action = "log_actions",
-         .params = {{"type", type}, {"json_data", data}}, ._noqueue = true, ._silent = true});
+    NetController::GetInstance().netRequest({.controller = "user",
+                                             .action = "log_actions",
+                                             .params = {{"type", type}, {"json_data", data}},
+                                             ._noqueue = true,
+                                             ._silent = true});
 }
 
 } // namespace veldrane

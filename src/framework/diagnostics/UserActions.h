@@ -24,12 +24,17 @@ public:
     void addData(Value record);
     void logTouch(double x, double y, std::string_view location);
     template <class... Params> void action_log(std::string_view format, const Params&... params) {
-        addData({{"event", "log"}, {"message", sizeof...(Params) > 0 ? formatText(format, params...) : std::string(format)}});
+        addData({{"event", "log"},
+                 {"message", sizeof...(Params) > 0 ? formatText(format, params...) : std::string(format)}});
     }
 
     /// A parser may change a record of that event before it is kept; a handler hears of it afterwards.
-    Connection addActionParser(const std::string& event, Callback parser) { return _parsers[event].connect(std::move(parser)); }
-    Connection addActionHandler(const std::string& event, Callback handler) { return _handlers[event].connect(std::move(handler)); }
+    Connection addActionParser(const std::string& event, Callback parser) {
+        return _parsers[event].connect(std::move(parser));
+    }
+    Connection addActionHandler(const std::string& event, Callback handler) {
+        return _handlers[event].connect(std::move(handler));
+    }
 
     void upload(int type, const Value& extra) const;
     /// Sends any table to the server's log of actions.

@@ -1,8 +1,8 @@
 #include "framework/net/RTE.h"
 
 #include "base/Errors.h"
-#include "framework/core/hooks/DiagnosticsHooks.h"
 #include "base/Runtime.h"
+#include "framework/core/hooks/DiagnosticsHooks.h"
 
 #include <map>
 

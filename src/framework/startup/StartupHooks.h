@@ -33,7 +33,8 @@ public:
     /// Does nothing if the service is running.
     virtual void startAutomationService(std::optional<int> /*port*/) {}
     /// Adds a console command, and an entry for it to the debug menu.
-    virtual void addDebugCommand(const std::string& /*name*/, const std::string& /*menuLabel*/, std::function<void()> /*handler*/) {}
+    virtual void addDebugCommand(const std::string& /*name*/, const std::string& /*menuLabel*/,
+                                 std::function<void()> /*handler*/) {}
     /// Runs a tool in place of the game, and throws when that fails.
     virtual void runScript(const std::string& name) { throw ScriptError("no script is named '" + name + "'"); }
 };

@@ -1,10 +1,10 @@
 #include "game/boot/Entry.h"
 
+#include "framework/diagnostics/Diagnostics.h"
 #include "framework/startup/AppDelegate.h"
 #include "framework/startup/StartupHooks.h"
 #include "framework/startup/session/IOSClientTokenBackup.h"
 #include "game/app/AppRestartData.h"
-#include "framework/diagnostics/Diagnostics.h"
 #include "game/boot/AppStartupManager.h"
 
 namespace veldrane {

@@ -3,6 +3,7 @@
 #include "framework/core/format/NumberFormatter.h"
 #include "framework/data/SheetConstants.h"
 #include "framework/data/StaticRegistry.h"
+#include "framework/diagnostics/Diagnostics.h"
 #include "framework/render/Register.h"
 #include "framework/scene/Register.h"
 #include "framework/ui/widgets/Register.h"
@@ -22,7 +23,6 @@
 #include "game/research/Register.h"
 #include "game/rules/Register.h"
 #include "game/skills/Register.h"
-#include "framework/diagnostics/Diagnostics.h"
 #include "game/world/Register.h"
 
 namespace veldrane::Features {

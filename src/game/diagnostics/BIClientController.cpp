@@ -21,7 +21,11 @@ std::optional<int> orLastReferrer(std::optional<int> referrer) {
 }
 
 void sendAtOnce(std::string action, Value params, bool silent = false) {
-    NetController::GetInstance().netRequest({.controller = "biclient", .action = std::move(action), .params = std::move(params), ._noqueue = true, ._silent = silent});
+    NetController::GetInstance().netRequest({.controller = "biclient",
+                                             .action = std::move(action),
+                                             .params = std::move(params),
+                                             ._noqueue = true,
+                                             ._silent = silent});
 }
 
 } // namespace
@@ -46,19 +50,28 @@ void BIClientController::SendEvent(int type, const Value& saleId, const Value& f
     Value extras = details.extras;
     extras.set("client"_k, ClientData::asJson());
     extras.set("referrer"_k, {});
-    const Value params = {{"type", type}, {"referrer", orLastReferrer(details.referrer)}, {"extras", extras},
-                {"custom_data", details.customData.isTable() ? details.customData : Value()}, {"fp_id", saleId}, {"format", format}};
+    const Value params = {
+        {"type", type},     {"referrer", orLastReferrer(details.referrer)},
+        {"extras", extras}, {"custom_data", details.customData.isTable() ? details.customData : Value()},
+        {"fp_id", saleId},  {"format", format}};
     sendAtOnce("send_event", params, /*silent=*/true);
 }
 
-void BIClientController::SendClickSaleItemDetails(const Value& saleId, std::string_view itemUid, std::string_view parentUid,
-                                                  const Value& type, std::optional<int> referrer) {
-    NetController::GetInstance().netRequest({.controller = "biclient", .action = "click_item",
-         .params = {{"fp_id", saleId}, {"item_uid", itemUid}, {"parent_uid", parentUid}, {"referrer", orLastReferrer(referrer)}, {"type", type}}});
+void BIClientController::SendClickSaleItemDetails(const Value& saleId, std::string_view itemUid,
+                                                  std::string_view parentUid, const Value& type,
+                                                  std::optional<int> referrer) {
+    NetController::GetInstance().netRequest({.controller = "biclient",
+                                             .action = "click_item",
+                                             .params = {{"fp_id", saleId},
+                                                        {"item_uid", itemUid},
+                                                        {"parent_uid", parentUid},
+                                                        {"referrer", orLastReferrer(referrer)},
+                                                        {"type", type}}});
 }
 
 void BIClientController::SendClickCityTimerBarEvent(const Value& clickedAction, const Value& idleActions) {
-    sendAtOnce("click_city_timer_bar_event", {{"user_action_clicked", clickedAction}, {"user_actions_idle", idleActions}});
+    sendAtOnce("click_city_timer_bar_event",
+               {{"user_action_clicked", clickedAction}, {"user_actions_idle", idleActions}});
 }
 
 void BIClientController::SendClickQuestBarEvent(const Value& questId) {
@@ -67,8 +80,12 @@ void BIClientController::SendClickQuestBarEvent(const Value& questId) {
 
 void BIClientController::SendAlliancePopupEvent(AlliancePopup popup, AllianceAction action, const Value& cause,
                                                 std::int64_t allianceId, int allianceSize, int allianceRank) {
-    sendAtOnce("send_alliance_popup_event", {{"popup_id", int(popup)}, {"popup_action", int(action)}, {"popup_cause", cause},
-                {"popup_alliance_id", allianceId}, {"popup_alliance_size", allianceSize}, {"popup_alliance_rank", allianceRank}});
+    sendAtOnce("send_alliance_popup_event", {{"popup_id", int(popup)},
+                                             {"popup_action", int(action)},
+                                             {"popup_cause", cause},
+                                             {"popup_alliance_id", allianceId},
+                                             {"popup_alliance_size", allianceSize},
+                                             {"popup_alliance_rank", allianceRank}});
 }
 
 void BIClientController::SendDownloadPopupEvent(const Value& action) {

@@ -91,7 +91,8 @@ public:
     static std::optional<int> GetLastReferrer();
     static int GetReferrerEmbeddedUpgradeBI(std::string_view uid);
 
-    static void SendEvent(int type, const Value& saleId = {}, const Value& format = {}, const BIEventDetails& details = {});
+    static void SendEvent(int type, const Value& saleId = {}, const Value& format = {},
+                          const BIEventDetails& details = {});
     static void SendGameEvent(int type, const BIEventDetails& details = {}) { SendEvent(type, 0, 0, details); }
     static void SendSaleEvent(int type, const Value& saleId, const Value& format, const BIEventDetails& details = {}) {
         SendEvent(type, saleId, format, details);

@@ -18,7 +18,8 @@ constexpr int kLeastSwept = 64;
 // Defined only where a sanitizer has replaced the allocator.
 extern "C" [[gnu::weak]] std::size_t __sanitizer_get_current_allocated_bytes();
 
-HeapProbe::HeapProbe() : _lastCycleEnd(Clock::GetInstance().getSystemTime()),
+HeapProbe::HeapProbe()
+    : _lastCycleEnd(Clock::GetInstance().getSystemTime()),
       _frame(Application::GetInstance().onPhase(FramePhase::EndOfFrame, [this] { step(); })) {}
 
 double HeapProbe::getAllocatedKilobytes() const {

@@ -14,12 +14,16 @@ constexpr std::size_t kMostWaiting = 500;
 
 } // namespace
 
-MetricsChannel::MetricsChannel() : _frame(Application::GetInstance().onPhase(FramePhase::Network, [this] { flush(); })) {}
+MetricsChannel::MetricsChannel()
+    : _frame(Application::GetInstance().onPhase(FramePhase::Network, [this] { flush(); })) {}
 
 void MetricsChannel::buildDeviceInfo() {
     const DeviceDescription& device = Device::GetInstance().description();
-    _device = {{"family", Device::GetInstance().getFamilyString()}, {"model", device.model}, {"os_name", device.osName},
-               {"os_version", device.osVersion}, {"app_version", ApplicationInfo::GetInstance().version}};
+    _device = {{"family", Device::GetInstance().getFamilyString()},
+               {"model", device.model},
+               {"os_name", device.osName},
+               {"os_version", device.osVersion},
+               {"app_version", ApplicationInfo::GetInstance().version}};
 }
 
 void MetricsChannel::configure(MessengerOptions options) {
@@ -45,8 +49,12 @@ void MetricsChannel::push(std::string_view id, const Value& payload) {
     if (!_enabled || _waiting.size() >= kMostWaiting)
         return;
     const Clock& clock = Clock::GetInstance();
-    const Value message = {{"id", id}, {"session", ApplicationInfo::GetInstance().metricsSessionId},
-                           {"time", clock.getServerTime()}, {"device", _device}, {"attributes", _attributes}, {"data", data}};
+    const Value message = {{"id", id},
+                           {"session", ApplicationInfo::GetInstance().metricsSessionId},
+                           {"time", clock.getServerTime()},
+                           {"device", _device},
+                           {"attributes", _attributes},
+                           {"data", data}};
     _waiting.push_back({std::string(id), clock.getSystemTime(), json::encode(message)});
 }
 

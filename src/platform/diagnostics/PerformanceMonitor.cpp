@@ -32,7 +32,8 @@ void PerformanceMonitor::writeBenchmarkLog(std::string_view line) {
 }
 
 void PerformanceMonitor::captureProfile(std::string_view name) {
-    writeBenchmarkLog(formatText("capture %s - fps=%.1f,heap_kb=%.0f", name, Application::GetInstance().getFramesPerSecond(),
+    writeBenchmarkLog(formatText("capture %s - fps=%.1f,heap_kb=%.0f", name,
+                                 Application::GetInstance().getFramesPerSecond(),
                                  HeapProbe::GetInstance().getAllocatedKilobytes()));
 }
 

@@ -3,12 +3,12 @@
 #include "base/Errors.h"
 #include "base/Log.h"
 #include "base/Strings.h"
+#include "platform/diagnostics/HeapProbe.h"
 #include "platform/gfx/Window.h"
 #include "platform/input/SoftKeyboard.h"
 #include "platform/rml/Context.h"
 #include "platform/rml/elements/ElementFactory.h"
 #include "platform/rml/layout/Layout.h"
-#include "platform/diagnostics/HeapProbe.h"
 #include "platform/rml/style/Cascade.h"
 
 #include <set>

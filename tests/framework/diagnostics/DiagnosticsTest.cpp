@@ -1,7 +1,8 @@
 
+#include "framework/diagnostics/Diagnostics.h"
+#include "base/Log.h"
 #include "framework/diagnostics/Adjust.h"
 #include "framework/diagnostics/ClientLogRecorder.h"
-#include "framework/diagnostics/Diagnostics.h"
 #include "framework/diagnostics/KavrinMetrics.h"
 #include "framework/diagnostics/Metrics.h"
 #include "framework/diagnostics/crashes/CrashHandler.h"
@@ -13,7 +14,6 @@
 #include "framework/diagnostics/performance/AppFps.h"
 #include "framework/diagnostics/performance/PerfBudgetHandler.h"
 #include "framework/diagnostics/performance/ZRPerformanceMetrics.h"
-#include "base/Log.h"
 #include "framework/engine/ZRConfig.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/ui/documents/Documents.h"
@@ -57,7 +57,8 @@ TEST_F(DiagnosticsTest, MetadataWinsAndTheChannelNeedsAllOfItsSettings) {
     EXPECT_EQ(sent["game_perf_id"].at(0)["sub_session"].text(), "new");
 
     const MetricsChannel& channel = MetricsChannel::GetInstance();
-    Value record = {{"enable", false}, {"endpoint", "wss://m"}, {"channel", "c"}, {"role_name", "r"}, {"role_secret", "s"}, {"per_message_deflate", false}};
+    Value record = {{"enable", false},  {"endpoint", "wss://m"}, {"channel", "c"},
+                    {"role_name", "r"}, {"role_secret", "s"},    {"per_message_deflate", false}};
     KavrinMetrics::configure(record);
     EXPECT_FALSE(channel.getConfiguration());
     EXPECT_FALSE(channel.isEnabled());
@@ -84,7 +85,8 @@ TEST_F(DiagnosticsTest, RollingLogsKeepTheNewestAndTheIssueSearchIsEscaped) {
     ZRConfig::set("crash_issues_url", "https://issues.invalid/");
     ZRConfig::set("environment", "a&b");
     CrashHandler::OpenSentry("4 2");
-    EXPECT_EQ(Device::GetInstance().getLastOpenedURL(), "https://issues.invalid/?query=userid:4%202+environment:a%26b+game:yarl");
+    EXPECT_EQ(Device::GetInstance().getLastOpenedURL(),
+              "https://issues.invalid/?query=userid:4%202+environment:a%26b+game:yarl");
 }
 
 TEST_F(DiagnosticsTest, OnlyAStoreBuildOffersARestartAfterAnError) {
@@ -104,7 +106,9 @@ TEST_F(DiagnosticsTest, OnlyAStoreBuildOffersARestartAfterAnError) {
 
 TEST_F(DiagnosticsTest, SlowFramesAreReportedThreeTimesForEachTag) {
     ApplicationInfo::GetInstance().submissionBuild = true;
-    client.writeContent("perf_budgets.metrics", R"({"fpsdroprate": {"Default": {"HitchThreshold": 0.5}, "Map": {"BlackList": 1, "HitchThreshold": 0}}})");
+    client.writeContent(
+        "perf_budgets.metrics",
+        R"({"fpsdroprate": {"Default": {"HitchThreshold": 0.5}, "Map": {"BlackList": 1, "HitchThreshold": 0}}})");
     PerfBudgetHandler::loadPerfBudgetFile();
     PerfErrorReporting::Init();
     for (const auto& [tag, total] : {std::pair{"City", 3U}, {"Map", 3U}, {"Keep", 6U}}) {
@@ -123,7 +127,8 @@ TEST_F(DiagnosticsTest, ASlowStretchRaisesAnAlert) {
     ZRPerformanceMetrics::startUIProfiling("list");
     client.skip(2);
     ZRPerformanceMetrics::stopUIProfiling("list");
-    EXPECT_TRUE(gfx::DeveloperAlerts::GetInstance().list().at(0).message.ends_with("\n Total duration 2000 milliseconds exceeded threshold 1000 milliseconds for tag : list"));
+    EXPECT_TRUE(gfx::DeveloperAlerts::GetInstance().list().at(0).message.ends_with(
+        "\n Total duration 2000 milliseconds exceeded threshold 1000 milliseconds for tag : list"));
     EXPECT_TRUE(sent["game_perf_id"].empty());
 }
 
@@ -184,7 +189,8 @@ TEST_F(DiagnosticsTest, AnAttributionEventCarriesOnlyWhatWasSet) {
     AdjustEvent event("abc");
     event.addPartnerParameters({{"k", "v"}});
     event.send();
-    EXPECT_EQ(Attribution::GetInstance().calls().back().arguments.at(0), R"({"eventToken":"abc","callbackParameters":{},"partnerParameters":{"k":"v"}})");
+    EXPECT_EQ(Attribution::GetInstance().calls().back().arguments.at(0),
+              R"({"eventToken":"abc","callbackParameters":{},"partnerParameters":{"k":"v"}})");
 }
 
 } // namespace

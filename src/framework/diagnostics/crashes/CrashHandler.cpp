@@ -65,8 +65,9 @@ void setEnvironment(std::string_view environment) {
 }
 
 void OpenSentry(const Value& userId) {
-    Device::GetInstance().openURL(formatText("%s?query=userid:%s+environment:%s+game:%s", ZRConfig::text("crash_issues_url"_k),
-        percentEncode(userId.text()), percentEncode(ZRConfig::text("environment"_k)), percentEncode(ZRConfig::text("deployment"_k))));
+    Device::GetInstance().openURL(formatText(
+        "%s?query=userid:%s+environment:%s+game:%s", ZRConfig::text("crash_issues_url"_k), percentEncode(userId.text()),
+        percentEncode(ZRConfig::text("environment"_k)), percentEncode(ZRConfig::text("deployment"_k))));
 }
 
 } // namespace veldrane::CrashHandler

@@ -36,7 +36,8 @@ void SetForceLuaCrash(bool force) {
 }
 
 void ShowSimpleErrorAlert(std::string_view text) {
-    ZrengineClient::AlertInfo(Runtime::get<State>().forceCrash ? DeveloperAlerts::kNoisyTypes : DeveloperAlerts::kUncategorized, text);
+    ZrengineClient::AlertInfo(
+        Runtime::get<State>().forceCrash ? DeveloperAlerts::kNoisyTypes : DeveloperAlerts::kUncategorized, text);
 }
 
 bool zrApplicationErrorHandler(const std::string& message) {
@@ -44,7 +45,9 @@ bool zrApplicationErrorHandler(const std::string& message) {
     log::critical("%s", text);
     ShowSimpleErrorAlert(text);
     if (isSubmissionBuild() && !ZRConfig::isOn("allow_submission_redbox"_k))
-        gfx::showRestartDialog({.timeout = kRestartTimeout, .title = localize("restart_title"), .body = localize("restart_body"),
+        gfx::showRestartDialog({.timeout = kRestartTimeout,
+                                .title = localize("restart_title"),
+                                .body = localize("restart_body"),
                                 .button = localize("restart_button")});
     return true;
 }
@@ -59,7 +62,9 @@ bool zrApplicationWarningHandler(const std::string& message) {
 void submission_error_handler(const std::string& traceback, std::string_view metricId) {
     const auto navigation = SceneManager::GetInstance().getActiveScene().as<UINavScene>();
     const Value crashData = CrashHandler::getLuaCrashData();
-    Metrics::PublishLegacy(metricId, {{"traceback", traceback}, {"task_scheduler_context", crashData["TaskSchedulerContext"_k]},
+    Metrics::PublishLegacy(metricId,
+                           {{"traceback", traceback},
+                            {"task_scheduler_context", crashData["TaskSchedulerContext"_k]},
                             {"current_document", navigation ? navigation->getCurrentDocumentName() : std::nullopt},
                             {"last_rte", crashData["Last RTE"_k]}});
 }

@@ -12,7 +12,8 @@ namespace veldrane::UnexpectedTerminationHandler {
 using namespace platform;
 
 void Initialize() {
-    const std::string path = FileManager::GetInstance().getDocumentDirectory() + "/unexpected_termination_sentinel.json";
+    const std::string path =
+        FileManager::GetInstance().getDocumentDirectory() + "/unexpected_termination_sentinel.json";
     const std::function<void()> write = [path] {
         if (!files::write(path, R"({"sentinel":true})"))
             log::warning("Cannot write %s", path);

@@ -14,7 +14,8 @@ ViewDeclaration AppDebugDrawer::Elements() {
 
 void AppDebugDrawer::onLoad(const Value&) {
     child("drawer").onClick([this] { setVisible(false); });
-    listen(ZRNotificationCenter::GetInstance().addObserver(AppMemAllocStack::MEMORY_ALLOCATION_UPDATED,
+    listen(ZRNotificationCenter::GetInstance().addObserver(
+        AppMemAllocStack::MEMORY_ALLOCATION_UPDATED,
         [this](const Notification& update) { showMemory(update.userInfo); }));
     setPosition(_position);
     setVisible(false);

@@ -50,7 +50,8 @@ Value report(double current, const Value& more) {
 
 void Init() {
     Health& health = Runtime::get<Health>();
-    health.warnings = ZRNotificationCenter::GetInstance().addObserver(platform::notifications::kApplicationMemoryWarning, OnMemoryWarning);
+    health.warnings = ZRNotificationCenter::GetInstance().addObserver(
+        platform::notifications::kApplicationMemoryWarning, OnMemoryWarning);
     health.timer = make<ZRTimer>(kMinute - std::fmod(uptime(), kMinute), FirstMinuteTrigger);
 }
 
@@ -58,7 +59,8 @@ void Trigger(const std::optional<std::string>& previousUI, std::string_view curr
     Health& health = Runtime::get<Health>();
     const double current = heapSize();
     health.highest = std::max(health.highest, current);
-    Value change = {{"previous_mem", health.previous}, {"prev_ui_name", previousUI.value_or("nil")}, {"cur_ui_name", currentUI}};
+    Value change = {
+        {"previous_mem", health.previous}, {"prev_ui_name", previousUI.value_or("nil")}, {"cur_ui_name", currentUI}};
     Metrics::Publish("lua_health", report(current, change));
 
     for (int bucket = bucketOf(health.previous) + 1; bucket <= bucketOf(current); ++bucket) {
@@ -85,7 +87,8 @@ void MinuteTrigger() {
     Health& health = Runtime::get<Health>();
     const double current = heapSize();
     health.highest = std::max(health.highest, current);
-    Metrics::PublishLegacy("game_lua_health_minutes", report(current, {{"minutes", ++health.minutes}, {"under_thold", current < MEMORY_THRESHOLD}}));
+    Metrics::PublishLegacy("game_lua_health_minutes", report(current, {{"minutes", ++health.minutes},
+                                                                       {"under_thold", current < MEMORY_THRESHOLD}}));
 }
 
 } // namespace veldrane::AppHealthMetric

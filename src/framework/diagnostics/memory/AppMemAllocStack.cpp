@@ -71,7 +71,8 @@ void loadOverlay() {
     tracking().overlay = overlay;
     AppDebugDrawer* drawer = overlay.get();
     ZRPerformanceMetrics::setDevHQController(drawer->guard([drawer](const Value& error) { drawer->pushError(error); }));
-    DeveloperHooks::GetInstance().addDebugCommand("meminfo", "Show Memory Info Overlay", drawer->guard([drawer] { drawer->setVisible(true); }));
+    DeveloperHooks::GetInstance().addDebugCommand("meminfo", "Show Memory Info Overlay",
+                                                  drawer->guard([drawer] { drawer->setVisible(true); }));
 }
 
 } // namespace
@@ -94,7 +95,8 @@ void SetActiveScene(std::string_view scene) {
 }
 
 void PushUI(std::string_view scene, std::string_view uiName) {
-    if (!isOn() || !isSceneTracked(scene, formatText("cannot push ui document '%s' to the memory information stack", uiName)))
+    if (!isOn() ||
+        !isSceneTracked(scene, formatText("cannot push ui document '%s' to the memory information stack", uiName)))
         return;
     std::vector<Entry>& stack = tracking().stack;
     const double now = allocated();

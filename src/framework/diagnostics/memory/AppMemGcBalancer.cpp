@@ -49,11 +49,14 @@ struct Balancer {
 
 void Init() {
     if (HeapProbe::GetInstance().collecting)
-        Runtime::get<Balancer>() = {.frame = ZRApplication::AddUpdateListener([] { Runtime::get<Balancer>().balance(); })};
+        Runtime::get<Balancer>() = {.frame =
+                                        ZRApplication::AddUpdateListener([] { Runtime::get<Balancer>().balance(); })};
 }
 
 void TargetLatencyMode(int targetLatencyInFrames, int maxLatencyInFrames) {
-    Runtime::get<Balancer>() = {.frame = ZRApplication::AddUpdateListener([=] { Runtime::get<Balancer>().aimAtLatency(targetLatencyInFrames, maxLatencyInFrames); })};
+    Runtime::get<Balancer>() = {.frame = ZRApplication::AddUpdateListener([=] {
+                                    Runtime::get<Balancer>().aimAtLatency(targetLatencyInFrames, maxLatencyInFrames);
+                                })};
 }
 
 } // namespace veldrane::AppMemGcBalancer

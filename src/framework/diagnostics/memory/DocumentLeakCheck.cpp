@@ -41,7 +41,8 @@ int DocumentLeakCheck::confirmedCount(const std::string& name) const {
 void DocumentLeakCheck::confirm(const std::string& name, int count) {
     const std::string message = "Document " + name + " was leaked";
     if (count >= kSeriousCount && confirmedCount(name) < kSeriousCount) {
-        Metrics::Publish("doc_memory_leak", {{"info", {{"message", message}, {"stack", stackTrace()}}}, {"extra", CrashHandler::getLuaCrashData()}});
+        Metrics::Publish("doc_memory_leak", {{"info", {{"message", message}, {"stack", stackTrace()}}},
+                                             {"extra", CrashHandler::getLuaCrashData()}});
         log::critical("%s", message);
     } else {
         log::info("%s (%d times)", message, count);

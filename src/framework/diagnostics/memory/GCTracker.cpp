@@ -15,10 +15,13 @@ struct LastStatus {
 
 Tracked GC_Begin(const Value& object, std::string_view trackName, std::source_location caller) {
     if (!object.isTable() && !object.isObject()) {
-        log::write(log::Level::Info, {"GCTracker"}, "GCTracker.GC_Begin() failed - %s", object ? "requires a table or userdata" : "invalid object");
+        log::write(log::Level::Info, {"GCTracker"}, "GCTracker.GC_Begin() failed - %s",
+                   object ? "requires a table or userdata" : "invalid object");
         return {object};
     }
-    std::string name = trackName.empty() ? formatText("%s:%d: in %s", caller.file_name(), caller.line(), caller.function_name()) : std::string(trackName);
+    std::string name = trackName.empty()
+                           ? formatText("%s:%d: in %s", caller.file_name(), caller.line(), caller.function_name())
+                           : std::string(trackName);
     const int id = platform::HeapProbe::GetInstance().track(std::move(name), *object.object());
     if (object.isTable())
         object.table()->set("__gcTracker"_k, id);

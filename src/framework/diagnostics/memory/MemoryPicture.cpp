@@ -22,9 +22,13 @@ struct Category {
 };
 
 constexpr Category kCategories[] = {
-    {"staticData", &MemoryByCategory::staticData, false}, {"audio", &MemoryByCategory::audio, true},
-    {"lua", &MemoryByCategory::script, true}, {"graphics", &MemoryByCategory::graphics, true},
-    {"engine", &MemoryByCategory::engine, true}, {"assets", &MemoryByCategory::assets, true}, {"os", &MemoryByCategory::os, false},
+    {"staticData", &MemoryByCategory::staticData, false},
+    {"audio", &MemoryByCategory::audio, true},
+    {"lua", &MemoryByCategory::script, true},
+    {"graphics", &MemoryByCategory::graphics, true},
+    {"engine", &MemoryByCategory::engine, true},
+    {"assets", &MemoryByCategory::assets, true},
+    {"os", &MemoryByCategory::os, false},
 };
 
 double share(double size, double total) {
@@ -33,7 +37,10 @@ double share(double size, double total) {
 
 Value taggedPicture(const TaggedMemory& memory) {
     const double total = memory.process.total();
-    Value picture = {{"totalMem", total}, {"uiMem", memory.ui.total()}, {"peakUiMem", memory.ui.os}, {"warningPct", share(kWarningLevel, total)}};
+    Value picture = {{"totalMem", total},
+                     {"uiMem", memory.ui.total()},
+                     {"peakUiMem", memory.ui.os},
+                     {"warningPct", share(kWarningLevel, total)}};
     for (const Category& category : kCategories) {
         const std::string name = category.name;
         picture.set(name + "Mem", memory.process.*category.size);
@@ -49,8 +56,12 @@ Value taggedPicture(const TaggedMemory& memory) {
 Value plainPicture() {
     const double total = std::round(static_cast<double>(Device::GetInstance().getUsedMemory()) / (1024 * 1024));
     const double heap = std::round(HeapProbe::GetInstance().getAllocatedKilobytes() / 1024);
-    Value picture = {{"totalMem", total}, {"luaMemPct", share(heap, total)}, {"osMemPct", share(total - heap, total)}, {"warningPct", share(kWarningLevel, total)}};
-    for (const std::string_view unknown : {"graphicsMemPct", "engineMemPct", "assetsMemPct", "uiMem", "luaUiPct", "graphicsUiPct", "engineUiPct", "assetsUiPct", "osUiPct"})
+    Value picture = {{"totalMem", total},
+                     {"luaMemPct", share(heap, total)},
+                     {"osMemPct", share(total - heap, total)},
+                     {"warningPct", share(kWarningLevel, total)}};
+    for (const std::string_view unknown : {"graphicsMemPct", "engineMemPct", "assetsMemPct", "uiMem", "luaUiPct",
+                                           "graphicsUiPct", "engineUiPct", "assetsUiPct", "osUiPct"})
         picture.set(unknown, 0);
     return picture;
 }

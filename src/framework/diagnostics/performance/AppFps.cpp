@@ -55,7 +55,8 @@ void AppFps::RunDebugCommand() {
         if (auto* shown = Runtime::find<DebugDocument>())
             shown->instance.reset();
     });
-    const auto document = SceneManager::GetInstance().getUIContext().loadDocument(kDocument, {{"on_close_func", forget}});
+    const auto document =
+        SceneManager::GetInstance().getUIContext().loadDocument(kDocument, {{"on_close_func", forget}});
     Runtime::get<DebugDocument>().instance = document;
     if (document)
         document->Show();
@@ -64,14 +65,18 @@ void AppFps::RunDebugCommand() {
 std::string AppFps::getFpsText() const {
     if (_samples.count == 0)
         return {};
-    return formatText("FPS: %d (%d/%.2f/%d)", std::floor(_samples.last), std::floor(_samples.min), _samples.average, std::floor(_samples.max));
+    return formatText("FPS: %d (%d/%.2f/%d)", std::floor(_samples.last), std::floor(_samples.min), _samples.average,
+                      std::floor(_samples.max));
 }
 
 void AppFps::update() {
     const double fps = platform::Application::GetInstance().getFramesPerSecond();
     const Samples before = _samples.count > 0 ? _samples : Samples{.min = fps, .max = fps};
-    _samples = {.last = fps, .min = std::min(before.min, fps), .max = std::max(before.max, fps),
-                .average = (before.average * before.count + fps) / (before.count + 1), .count = before.count + 1};
+    _samples = {.last = fps,
+                .min = std::min(before.min, fps),
+                .max = std::max(before.max, fps),
+                .average = (before.average * before.count + fps) / (before.count + 1),
+                .count = before.count + 1};
     if (const auto callback = _onUpdate)
         callback();
 }

@@ -72,7 +72,8 @@ double getHitchRateThreshold(std::string_view tag) {
 }
 
 void setFPSDropThresholdsForScene(std::string_view tag) {
-    platform::PerformanceMonitor::GetInstance().setFrameDropLimits(tag, getStutterRateThreshold(tag), getHitchRateThreshold(tag));
+    platform::PerformanceMonitor::GetInstance().setFrameDropLimits(tag, getStutterRateThreshold(tag),
+                                                                   getHitchRateThreshold(tag));
 }
 
 bool isDurationTagBlackListed(std::string_view tag) {

@@ -45,10 +45,17 @@ constexpr TimingReport kTimingReports[] = {
 
 Value describeDevice() {
     const DeviceDescription& device = Device::GetInstance().description();
-    return {{"device_family", Device::GetInstance().getFamilyString()}, {"device_architecture", device.is64Bit ? "64-bit" : "32-bit"},
-            {"platform", device.platform}, {"device_model", device.model}, {"device_hw_model", device.hardwareModel},
-            {"os_name", device.osName}, {"os_build", device.osBuild}, {"os_version", device.osVersion},
-            {"os_country", device.country}, {"os_lang", device.language}, {"product_name", device.android.productName}};
+    return {{"device_family", Device::GetInstance().getFamilyString()},
+            {"device_architecture", device.is64Bit ? "64-bit" : "32-bit"},
+            {"platform", device.platform},
+            {"device_model", device.model},
+            {"device_hw_model", device.hardwareModel},
+            {"os_name", device.osName},
+            {"os_build", device.osBuild},
+            {"os_version", device.osVersion},
+            {"os_country", device.country},
+            {"os_lang", device.language},
+            {"product_name", device.android.productName}};
 }
 
 struct Reporter {
@@ -96,7 +103,8 @@ std::string details(const TimingReport* timing, const Value& tags) {
 } // namespace
 
 void Init() {
-    Runtime::get<Reporter>().violations = PerformanceMonitor::GetInstance().timingThresholdViolated.connect(OnTimingThresholdViolationDetected);
+    Runtime::get<Reporter>().violations =
+        PerformanceMonitor::GetInstance().timingThresholdViolated.connect(OnTimingThresholdViolationDetected);
 }
 
 void Cleanup() {
@@ -113,10 +121,14 @@ void OnTimingThresholdViolationDetected(const TimingViolation& violation) {
     if (report->isRate && reporter.counts[report->kind] >= kReportsPerScene)
         return;
 
-    ReportError({{"level_str", "error"}, {"message", formatText("Timing: %s Violation : Scene -> %s", report->title, reporter.activeScene)}},
-                {{"t_type", "timing"}, {"t_activeUIScene", reporter.activeScene},
-                 {"t_value", numberToText(roundp(violation.value, 2))}, {"t_threshold", numberToText(roundp(violation.threshold, 2))},
-                 {"t_errorType", report->errorType}, {"t_tag", report->isRate ? Value() : Value(violation.tag)}});
+    ReportError({{"level_str", "error"},
+                 {"message", formatText("Timing: %s Violation : Scene -> %s", report->title, reporter.activeScene)}},
+                {{"t_type", "timing"},
+                 {"t_activeUIScene", reporter.activeScene},
+                 {"t_value", numberToText(roundp(violation.value, 2))},
+                 {"t_threshold", numberToText(roundp(violation.threshold, 2))},
+                 {"t_errorType", report->errorType},
+                 {"t_tag", report->isRate ? Value() : Value(violation.tag)}});
 }
 
 void ReportError(const Value& info, Value tags) {
@@ -138,7 +150,8 @@ void ReportError(const Value& info, Value tags) {
     if (reporter.overlay)
         reporter.overlay({{"info", info}, {"tags", tags}});
     if (reporter.alerts)
-        ZrengineClient::AlertInfo(gfx::DeveloperAlerts::kUncategorized, info["message"_k].text() + details(timing, tags));
+        ZrengineClient::AlertInfo(gfx::DeveloperAlerts::kUncategorized,
+                                  info["message"_k].text() + details(timing, tags));
 }
 
 void SetActiveUIScene(std::string_view name) {

@@ -7,11 +7,21 @@ void EmitterContainer::unload() {
     _context.reset();
 }
 
-void EmitterContainer::createEmitterForEffect(const std::string& effect, const Vector3f& pos) {
+void EmitterContainer::setParticleContext(Ref<scenegraph::ParticleContext> particleContext) {
+    if (particleContext != _context)
+        killAllFX();
+    _context = std::move(particleContext);
+}
+
+void EmitterContainer::createEmitterForEffect(const std::string& effect, const Vector3f& pos, bool isometric) {
     if (!_context || _fx.contains(effect))
         return;
-    if (const int handle = _context->createEmitter(effect, pos); handle >= 0)
-        _fx.emplace(effect, handle);
+    const int handle = _context->createEmitter(effect, pos);
+    if (handle < 0)
+        return;
+    _fx.emplace(effect, handle);
+    if (isometric)
+        _context->setIsometric(handle);
 }
 
 void EmitterContainer::stopAllFX() {

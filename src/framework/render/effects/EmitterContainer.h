@@ -13,8 +13,10 @@ public:
     /// Kills the emitters; nothing has any effect afterwards.
     void unload();
     const Ref<scenegraph::ParticleContext>& getParticleContext() const { return _context; }
+    /// Another context than before kills the emitters.
+    void setParticleContext(Ref<scenegraph::ParticleContext> particleContext);
 
-    void createEmitterForEffect(const std::string& effect, const Vector3f& pos);
+    void createEmitterForEffect(const std::string& effect, const Vector3f& pos, bool isometric = false);
     /// Lets the particles live out their time.
     void stopAllFX();
     void killAllFX();

@@ -113,7 +113,7 @@ public:
     /// Empty once unloaded.
     const Ref<BuildingView>& getView() const { return _view; }
 
-    /// Drops whatever was added to the two chains.
+    /// Drops whatever was added to the two chains. Outside the city a tap does nothing by default.
     virtual void setDefaultTouchBehavior();
     /// For the next single tap only.
     void addCallbackOnTap(Callback callback);
@@ -176,6 +176,8 @@ public:
     void addState(std::string_view state, bool is_rand_start = false);
     void removeState(std::string_view state);
     void setState(std::string_view state, bool on) { on ? addState(state) : removeState(state); }
+    /// Switches the rest of the group off. `state` may be empty.
+    void showOnly(std::string_view state, std::initializer_list<std::string_view> group);
     bool hasState(std::string_view state) const { return _view && _view->hasState(state); }
     bool doesStateExist(std::string_view state) const { return _view && _view->doesStateExist(state); }
     bool startAnimationForState(std::string_view state, bool loop, std::optional<double> duration = {},
@@ -264,8 +266,7 @@ protected:
     Ref<BuildingView> _view;
 
 private:
-    /// Null while the view has nothing to show.
-    BuildingView* loadedView() const { return _view && _view->isLoaded() ? _view.get() : nullptr; }
+    bool isViewLoaded() const { return _view && _view->isLoaded(); }
     void updateEmbeddedSale();
 
     void newConstructionAnim(const Ref<Node>& layer, std::string_view hammerPrefab);

@@ -1,8 +1,15 @@
 #pragma once
 
+#include "base/Ref.h"
+
+#include <string_view>
+
 namespace veldrane {
 
 class RenderBuildingBase;
+
+/// What the city scene shows in the first slot of that location, if anything.
+Ref<RenderBuildingBase> findRenderBuilding(std::string_view location);
 
 /// Locks or unlocks the graveyard, if the city shows one.
 void updateGraveyard();

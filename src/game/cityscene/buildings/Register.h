@@ -1,0 +1,7 @@
+#pragma once
+
+namespace veldrane::BuildingRendering {
+
+void Register();
+
+} // namespace veldrane::BuildingRendering

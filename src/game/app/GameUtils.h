@@ -2,6 +2,7 @@
 
 #include "framework/core/format/NumberFormatter.h"
 #include "framework/data/SheetConstants.h"
+#include "base/math/Color.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/scene/navigation/UINavScene.h"
 
@@ -13,6 +14,9 @@ inline Ref<rml::Document> loadStorePopup(Value params) {
 }
 
 namespace GameUtils {
+
+/// Reads "red, green, blue, alpha", each a whole number up to 255.
+std::optional<ColorB> LoadStringToColorB(std::string_view text);
 
 /// The lowest document of that name on the navigation scene's stack, if any.
 inline Ref<rml::Document> getDocumentInStack(std::string_view name) {

@@ -14,6 +14,7 @@
 #include "game/buildings/pages/Register.h"
 #include "game/catalogue/Register.h"
 #include "game/city/Register.h"
+#include "game/cityscene/buildings/Register.h"
 #include "game/crafting/Register.h"
 #include "game/events/Register.h"
 #include "game/hud/Register.h"
@@ -48,6 +49,7 @@ constexpr void (*kRegistrations[])() = {
     CityFeature::Register,
     Buildings::Register,
     BuildingPages::Register,
+    BuildingRendering::Register,
     ItemsFeature::Register,
     Catalogue::Register,
     EventsFeature::Register,

@@ -9,6 +9,10 @@ namespace veldrane {
 /// A sale shown inside a feature's page.
 class EmbeddedContextualBanner : public Object {
 public:
+    static bool HasContextualSale(std::string_view /*page_name*/) {
+        NOT_BUILT("EmbeddedContextualBanner::HasContextualSale");
+        return false;
+    }
     /// Empty while embedded sales are off.
     static Ref<EmbeddedContextualBanner> Create(int /*referrer*/, const Ref<rml::Element>& /*parent*/,
                                                 std::string_view /*page*/) {

@@ -29,4 +29,10 @@ inline std::string GetPageFavorItemUseCost(std::string_view /*itemUid*/) {
     return {};
 }
 
+/// The page of the sale that is shown inside a building's page.
+inline std::string GetPageEmbeddedCityBuilding(std::string_view /*buildingUid*/) {
+    NOT_BUILT("FavorView::GetPageEmbeddedCityBuilding");
+    return {};
+}
+
 } // namespace veldrane::FavorView

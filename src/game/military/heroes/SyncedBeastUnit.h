@@ -9,6 +9,19 @@ namespace veldrane {
 /// One of the player's beasts, keyed by city id and beast id.
 class SyncedBeastUnit final : public SyncedRecord<SyncedBeastUnit> {
 public:
+    /// What the building of a kind of beast shows.
+    enum BuildingState {
+        kBuildingStateLocked,
+        kBuildingStateUnlocked,
+        kBuildingStateNoBeast,
+        kBuildingStateNormal,
+        kBuildingStateWounded,
+    };
+
+    static BuildingState GetBuildingStateForLocation(std::string_view /*location*/) {
+        NOT_BUILT("SyncedBeastUnit::GetBuildingStateForLocation");
+        return kBuildingStateLocked;
+    }
     static std::vector<Ref<SyncedBeastUnit>> GetAllActiveBeasts() {
         NOT_BUILT("SyncedBeastUnit::GetAllActiveBeasts");
         return {};

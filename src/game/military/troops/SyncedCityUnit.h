@@ -9,14 +9,9 @@ namespace veldrane {
 class SyncedCityUnit final : public SyncedRecord<SyncedCityUnit> {
 public:
     /// Whether any troops from the barracks are injured or being healed.
-    static bool hasInHospitalUnit() {
-        for (const Ref<SyncedCityUnit>& row : GetAll()) {
-            const bool isTroop = row->unit() && row->unit()->location() == Unit::Location::BARRACK;
-            if (isTroop && row->injured_count() + row->in_heal_count() > 0)
-                return true;
-        }
-        return false;
-    }
+    static bool hasInHospitalUnit() { return HasCasualtiesAt(Unit::Location::BARRACK); }
+    /// The same for the traps on the wall.
+    static bool hasInWallUnit() { return HasCasualtiesAt(Unit::Location::WALL); }
 
     int city_id() const { return keyInteger(0); }
     int unit_id() const { return _unitId; }
@@ -29,6 +24,14 @@ public:
     double getPower() const { return unit() ? unit_count() * unit()->power() : 0; }
 
 private:
+    static bool HasCasualtiesAt(std::string_view location) {
+        for (const Ref<SyncedCityUnit>& row : GetAll()) {
+            if (row->unit() && row->unit()->location() == location && row->injured_count() + row->in_heal_count() > 0)
+                return true;
+        }
+        return false;
+    }
+
     void init() override;
     void _delete() override;
 

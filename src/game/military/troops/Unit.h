@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/NotBuilt.h"
+#include "framework/data/GameFeatureProvince.h"
 #include "framework/data/StaticData.h"
 
 namespace veldrane {
@@ -41,6 +42,9 @@ public:
     bool isRunecastBarrackUnit() const { return location() == "runecast_hall"; }
     bool isConvertHallBarrackUnit() const { return location() == "barracks_convert_hall"; }
     bool isMercBarracksUnit() const { return location() == "merc_barracks"; }
+    /// The city bonus without which it cannot be trained.
+    std::optional<std::string> trainable_bonus() const { return nonEmptyText("trainable_bonus"_k); }
+    bool shouldHide() const { return flag("to_hide"_k) && GameFeatureProvince::isActive("HideTroopFeature"); }
     int tier() const { return integer("tier"_k); }
     std::string sub_type() const { return text("sub_type"_k); }
     std::string cap_group() const { return text("cap_group"_k); }

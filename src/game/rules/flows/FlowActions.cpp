@@ -47,9 +47,9 @@ void untilStepEnds(StepRunner& runner, Connection listener, ActionUtils::Callbac
 
 void highlightAsTarget(ITargetControl& control, RenderBuilding& building, int slotId, bool showArrow,
                        const ActionUtils::Callback& onScrollComplete) {
-    const auto setArrow = building.guard([&building, showArrow](bool shown) {
+    const auto setArrow = building.guard([&control, slotId, showArrow](bool shown) {
         if (showArrow)
-            building.setArrowVisible(shown);
+            control.setupArrowForSlot(slotId, shown);
     });
     control.highlightTarget(
         slotId, [setArrow] { setArrow(false); }, kCameraMove, true,

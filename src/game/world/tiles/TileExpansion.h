@@ -35,6 +35,11 @@ inline std::string_view GetInfoRMLName(std::string_view uid) {
                                                                                 : "resource_building_info_popup.rml";
 }
 
+inline bool IsExpansionClass(const StaticClass& sheet) {
+    return sheet.name() == "MonumentTileExpansion" || sheet.name() == "GarrisonTileExpansion" ||
+           sheet.name() == "ResourceTileExpansion";
+}
+
 /// True when the queue of tile expansions is full, after offering a way out.
 inline bool ShowBuildQueuePopup() {
     NOT_BUILT("TileExpansionUtils::ShowBuildQueuePopup");

@@ -4,6 +4,7 @@
 #include "framework/data/SheetConstants.h"
 #include "framework/engine/audio/AudioEngine.h"
 #include "framework/engine/audio/Sounds.h"
+#include "game/app/DoubleTap.h"
 #include "game/app/GameUtils.h"
 #include "game/app/Globals.h"
 #include "game/buildings/model/Building.h"

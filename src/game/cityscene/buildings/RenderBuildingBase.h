@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Signal.h"
 #include "framework/core/events/CallbackChain.h"
 #include "framework/render/effects/EmitterContainer.h"
 #include "game/cityscene/buildings/settings/RenderBuildingConstructionVariant.h"

@@ -43,6 +43,11 @@ Ref<CompositeDescription> CompositeDescription::Parse(std::string_view text) {
     if (data.label() == "animation")
         result->parts.emplace_back().kind = Kind::Animation;
     result->size = data["size"].size();
+    if (data.has("outline")) {
+        const std::vector<double> numbers = data["outline"].numbers(6, 128);
+        for (std::size_t i = 0; i + 1 < numbers.size(); i += 2)
+            result->outline.emplace_back(numbers[i], numbers[i + 1]);
+    }
     for (const AssetData& entry : data["state"].items()) {
         State& state = result->states[entry["name"].text()];
         state.startsOn = entry["on"].flag(false);
@@ -100,6 +105,20 @@ CompositeSprite::Piece CompositeSprite::makePiece(const Part& part) {
     piece.sprite->setPosition(part.position);
     piece.boundsChanged = piece.sprite->onBoundsChanged.connect([this] { onBoundsChanged.emit(); });
     return piece;
+}
+
+bool CompositeSprite::isInOutline(Vector2f point) const {
+    if (!_description || _description->outline.empty())
+        return true;
+    bool inside = false;
+    Vector2f from = _description->outline.back();
+    for (const Vector2f& to : _description->outline) {
+        const bool spansPoint = (from.y > point.y) != (to.y > point.y);
+        if (spansPoint && point.x < from.x + (to.x - from.x) * (point.y - from.y) / (to.y - from.y))
+            inside = !inside;
+        from = to;
+    }
+    return inside;
 }
 
 bool CompositeSprite::hasState(std::string_view state) const {

@@ -34,6 +34,8 @@ struct CompositeDescription final : Object {
     std::vector<Part> parts;
     std::map<std::string, State, std::less<>> states;
     std::optional<SizeF> size;
+    /// The corners of what can be touched; empty for all of it.
+    std::vector<Vector2f> outline;
     bool isPlaceholder = false;
 };
 
@@ -70,6 +72,8 @@ public:
     /// As the file gives them, or else those of the parts that show.
     SizeF getDimensions() const;
     Quad getLocalQuad() const;
+    /// Whether the point, in the composite's own space, lies inside its outline. True when it has none.
+    bool isInOutline(Vector2f point) const;
     /// The parts that show, from the back.
     std::vector<Ref<Sprite>> getSprites() const;
 

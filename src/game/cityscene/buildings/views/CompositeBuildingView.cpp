@@ -4,6 +4,7 @@
 #include "framework/engine/ZRGraphics.h"
 #include "game/cityscene/CityDepth.h"
 #include "game/cityscene/buildings/RenderBuildingBase.h"
+#include "platform/scenegraph/camera/Camera.h"
 #include "platform/scenegraph/graph/CompositeSprite.h"
 #include "platform/scenegraph/graph/SpriteBatch.h"
 #include "platform/scenegraph/graph/SpriteNode.h"
@@ -45,7 +46,16 @@ void CompositeBuildingView::fixDepthForScale() {
 }
 
 bool CompositeBuildingView::touchedInRadius(const scenegraph::Camera& camera, PointF pos) const {
-    return _compositeNode->hitTest(camera, ZRGraphics::deviceToWindow(pos));
+    const PointF point = ZRGraphics::deviceToWindow(pos);
+    if (!_compositeNode->hitTest(camera, point))
+        return false;
+
+    // The corners of a picture are empty, and lie over its neighbours.
+    const Vector3f origin = _groupNode->getWorldPosition();
+    const PointF centre = camera.worldToScreen(origin);
+    const PointF unit = camera.worldToScreen(origin + _groupNode->getScale()) - centre;
+    return unit.x != 0 && unit.y != 0 &&
+           _composite->isInOutline({(point.x - centre.x) / unit.x, (point.y - centre.y) / unit.y});
 }
 
 void CompositeBuildingView::setResource(std::string_view resource) {

@@ -26,7 +26,7 @@ RectF ContentScroller::range(double zoom) const {
 
 OrthoScroller::OrthoScroller(Ref<Camera> camera, const RectF& frame, const RectF& area, const ScrollOptions& options)
     : GestureScroller(options, frame.pos, 1 / camera->getOrthoZoomFactor()), _camera(camera), _view(frame.size),
-      _area(area), _z(camera->getPosition().z) {}
+      _area(area), _z(camera->getPosition().z), _widestZoom(options.minZoom) {}
 
 void OrthoScroller::scrollTo(const Vector3f& position, std::optional<double> zoomLevel, bool animate) {
     _z = position.z;
@@ -38,6 +38,7 @@ void OrthoScroller::scrollToZoomFactor(const Vector3f& position, double factor) 
     _z = position.z;
     const double allowed = options().zooming ? limitFactor(factor) : factor;
     moveTo(PointF(position), 1 / std::max(allowed, kF32Tolerance), false);
+    _widestZoom = std::min(_widestZoom, getZoomLevel());
 }
 
 void OrthoScroller::setCameraPosition() {
@@ -53,8 +54,7 @@ RectF OrthoScroller::range(double zoom) const {
 }
 
 double OrthoScroller::limitZoom(double zoom) const {
-    // The widest view that a script may ask for can lie beyond the options; a gesture must not jump from there.
-    const double least = std::min(options().minZoom, getZoomLevel());
+    const double least = std::min(_widestZoom, getZoomLevel());
     return 1 / limitFactor(1 / std::max(clamp(zoom, least, options().maxZoom), kF32Tolerance));
 }
 

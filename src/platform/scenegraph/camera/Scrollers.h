@@ -54,6 +54,8 @@ private:
     SizeF _view;
     RectF _area;
     double _z;
+    /// The lowest level that was asked for as a factor. It may lie beyond the options, and gestures can return to it.
+    double _widestZoom;
     double _topOffset = 0;
     double _bottomOffset = 0;
     Vector3f _zoomOffset;

@@ -164,6 +164,13 @@ void TileMap::process(double dt) {
         tile->setTime(_time);
 }
 
+void TileMap::setLayerTint(int index, const ColorB& tint) {
+    if (index < 0 || index >= getNumLayers())
+        return;
+    prepareForRendering();
+    _layers[static_cast<std::size_t>(index)]->setColor(tint);
+}
+
 void TileMap::drawLayer(const Camera& camera, int index) {
     if (index < 0 || index >= getNumLayers())
         return;

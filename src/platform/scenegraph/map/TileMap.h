@@ -70,6 +70,8 @@ public:
     void process(double dt);
 
     int getNumLayers() const { return static_cast<int>(_description->layers.size()); }
+    /// Holds until the map is unloaded.
+    void setLayerTint(int index, const ColorB& tint);
     /// Draws on the current `DrawTarget`. Layers count from 0.
     void drawLayer(const Camera& camera, int index);
 

@@ -35,6 +35,7 @@ public:
     void releaseEmitter(int handle);
     /// Ends it at once, particles and all.
     void killEmitter(int handle) { _emitters.erase(handle); }
+    void killAllEmitters() { _emitters.clear(); }
     bool hasEmitter(int handle) const { return _emitters.contains(handle); }
     /// The positions of its living particles.
     std::vector<Vector3f> getParticles(int handle) const;

@@ -1,0 +1,98 @@
+#include "game/cityscene/CameraUtils.h"
+
+#include "framework/engine/Localizator.h"
+#include "framework/ui/widgets/CommonPopups.h"
+#include "game/buildings/model/Building.h"
+#include "game/buildings/model/SyncedBuilding.h"
+#include "game/city/City.h"
+#include "game/cityscene/CityScene.h"
+#include "game/tutorial/ITargetControl.h"
+#include "game/tutorial/TutorialManager.h"
+
+namespace veldrane::CameraUtils {
+
+namespace {
+
+constexpr double kGlideSeconds = 1;
+
+void highlightAsTarget(MapScene& scene, ITargetControl& control, int slot) {
+    const auto onClick = scene.guard([&control, slot] {
+        control.setupArrowForSlot(slot, false);
+        control.cancelTargetHighlight(slot);
+    });
+    const auto onArrive = scene.guard([&control, slot] {
+        if (TutorialManager::getInstance().isActive())
+            return;
+        control.setupArrowForSlot(slot, true);
+        control.quest_bar_building_slot = slot;
+    });
+    control.highlightTarget(slot, onClick, kGlideSeconds, true, onArrive);
+}
+
+QuestStatus refusal(Status status, const Building& kind) {
+    return {.status = status, .name = localize(kind.getName())};
+}
+
+void showNotice(std::string_view textKey, const std::string& name) {
+    CommonPopups::Ok({.description = {textKey, {{"name", name}}}});
+}
+
+} // namespace
+
+void camToSlot(const Ref<MapScene>& scene, int slot) {
+    if (!scene)
+        return;
+    if (auto* control = dynamic_cast<ITargetControl*>(scene.get())) {
+        highlightAsTarget(*scene, *control, slot);
+        return;
+    }
+    if (const Ref<CityScene> ownCity = scene.as<CityScene>())
+        ownCity->setQuestBarFlick(slot);
+    scene->highlightBuilding(slot, [&map = *scene, slot] { map.warpCameraToSlot(slot); }, kGlideSeconds);
+}
+
+QuestStatus processClickQuestRequireBuilding(const Ref<MapScene>& scene, std::string_view building_uid) {
+    const Building* kind = scene ? Building::GetByUID(building_uid) : nullptr;
+    if (!kind)
+        return {};
+
+    const Ref<City> city = City::current();
+    const HighestBuilding highest = city->getHighestLevelBuildingWithUID(building_uid);
+    const Ref<SyncedBuilding> building = highest ? highest.building : city->getBuildingThatBecomesUID(building_uid);
+    if (!building)
+        return refusal(kNoBuilding, *kind);
+    return {.status = kCameraToBuilding, .scene = scene, .slot = building->slot()};
+}
+
+QuestStatus processClickSlotNeeded(const Ref<MapScene>& scene, std::string_view building_uid, int slot_needed) {
+    const Building* kind = scene && slot_needed > 0 ? Building::GetByUID(building_uid) : nullptr;
+    if (!kind)
+        return {};
+
+    const int missing = slot_needed - City::current()->countForBuilding(building_uid);
+    if (missing <= 0) {
+        tutorial_print("Quest is almost complete! Do nothing.");
+        return {};
+    }
+    if (scene->getavailableSlotCount(kind->location()) < missing)
+        return refusal(kNoEmptySlot, *kind);
+    return {
+        .status = kCameraToEmptySlot, .scene = scene, .slot = *scene->getavailableSlotBySlotLocation(kind->location())};
+}
+
+void panToQuest(const QuestStatus& questStatus) {
+    switch (questStatus.status) {
+    case kCameraToBuilding:
+    case kCameraToEmptySlot:
+        return camToSlot(questStatus.scene.lock(), questStatus.slot);
+    case kNoEmptySlot:
+        return showNotice("quest_no_empty_slot", questStatus.name);
+    case kNoBuilding:
+        // The translations have this key with the slip and the blank.
+        return showNotice("quest_no_buiding ", questStatus.name);
+    case kNoCamera:
+        return;
+    }
+}
+
+} // namespace veldrane::CameraUtils

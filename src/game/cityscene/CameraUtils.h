@@ -1,0 +1,37 @@
+#pragma once
+
+#include "base/Ref.h"
+
+#include <string>
+#include <string_view>
+
+namespace veldrane {
+
+class MapScene;
+
+/// Takes the camera to the building that a quest is about.
+namespace CameraUtils {
+
+enum Status { kCameraToBuilding = 1, kCameraToEmptySlot, kNoEmptySlot, kNoBuilding, kNoCamera };
+
+struct QuestStatus {
+    Status status = kNoCamera;
+    /// Where the camera can go.
+    Weak<MapScene> scene = {};
+    int slot = 0;
+    /// When it cannot: the building's name, translated.
+    std::string name = {};
+};
+
+/// Glides to the slot and points at it.
+void camToSlot(const Ref<MapScene>& scene, int slot);
+/// For a quest that is done at a building which stands already.
+QuestStatus processClickQuestRequireBuilding(const Ref<MapScene>& scene, std::string_view building_uid);
+/// For a quest that asks for so many buildings of a kind.
+QuestStatus processClickSlotNeeded(const Ref<MapScene>& scene, std::string_view building_uid, int slot_needed);
+/// Moves the camera, or tells the player why not.
+void panToQuest(const QuestStatus& questStatus);
+
+} // namespace CameraUtils
+
+} // namespace veldrane

@@ -1,0 +1,19 @@
+#include "game/cityscene/Register.h"
+
+#include "framework/ui/views/MVCView.h"
+#include "game/cityscene/CityScene.h"
+#include "game/cityscene/CitySceneIcon.h"
+
+namespace veldrane::CitySceneFeature {
+
+void Register() {
+    CitySceneIcon::Subclass();
+    StaticData::Subclass("CitySceneInitialBaseLayoutDef");
+    StaticData::Subclass("CitySceneQueueMenuDataDef");
+    MVCView::Register<CitySceneIconView>(CitySceneIconView::kViewName);
+
+    SceneManager::RegisterManagedScene<CityScene>();
+    SceneManager::SetDefaultSceneName(std::string(CityScene::GetName()));
+}
+
+} // namespace veldrane::CitySceneFeature

@@ -1,0 +1,7 @@
+#pragma once
+
+namespace veldrane::CitySceneFeature {
+
+void Register();
+
+} // namespace veldrane::CitySceneFeature

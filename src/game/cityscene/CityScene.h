@@ -26,7 +26,6 @@ public:
     void onCursorDrag(const input::Cursor& cursor) override;
     void onCursorScroll(const input::Cursor& cursor) override;
     void onCursorPress(const input::Cursor& cursor) override;
-    void onDraw(scenegraph::Camera& camera) override;
     void onUpdate(double dt) override;
     /// Pages have a scene of their own, so only edit mode keeps the city busy.
     bool isIdling() const override { return !inBuildingEditMode(); }

@@ -4,6 +4,7 @@
 #include "game/cityscene/CityState.h"
 #include "game/cityscene/settings/CitySceneConstantsVariant.h"
 #include "game/scene/QelvaneScene.h"
+#include "game/world/LevelPlaque.h"
 #include "platform/app/ZRTimer.h"
 
 #include <array>
@@ -56,7 +57,7 @@ public:
     Ref<scenegraph::TileMap> map;
     /// By slot. They exist from load to unload.
     std::map<int, Ref<RenderBuilding>> renderBuildings;
-    std::vector<Ref<scenegraph::Sprite>> levelSprites;
+    LevelSprites levelSprites;
     std::vector<Ref<scenegraph::SpriteNode>> sortSprites;
     Ref<scenegraph::ParticleContext> cxt;
     /// By the layer id of a building. Actors walk on the first.
@@ -264,7 +265,6 @@ private:
     void removeTiles();
     void listenToRecords();
     void listenToCity();
-    void buildingUpdated(const SyncedBuilding* building);
     bool redrawSlot(int slotId, RenderBuilding& renderBuilding);
     bool revealSpecialBuilding(RenderBuilding& renderBuilding, const SyncedBuilding& building);
     bool isBannerStandVisible(const SyncedBuilding& stand) const;
@@ -283,12 +283,13 @@ private:
     void openBattleWindow();
     void closeBattleWindow();
     void showPolishActors();
+    void switchMap(std::string_view file);
 
     void resetHighlights();
     void flash(const Ref<RenderBuilding>& building, const ColorB& color, double seconds);
     void drawHighlights(const scenegraph::Camera& camera);
 
-    RenderBuildings buildingsFrontToBack() const;
+    RenderBuildings buildingsNearestTo(PointF location) const;
     void runPendingTap(bool isDouble);
 
     void setUpCamera();
@@ -312,6 +313,7 @@ private:
     ScopedTimer _battleStateTimer;
     std::optional<std::string_view> _queuedState;
     ScopedTimer _stateTimer;
+    std::size_t _stateIdx = 0;
     int _weather_fx = -1;
     std::optional<CityTint> _currentTint;
     std::optional<CityTint> _nextTint;

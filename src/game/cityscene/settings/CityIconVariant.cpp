@@ -12,8 +12,8 @@ void RenderGiftImage(PrefabRTTScene& scene, bool active) {
     if (!scene.pfInstance)
         return;
     scenegraph::PrefabComponent& prefab = *scene.pfInstance->getPrefabComponent();
-    prefab.setDrivenKeyTime(active ? "Active" : "Deactive", 100);
-    prefab.setDrivenKeyTime(active ? "Deactive" : "Active", 0);
+    prefab.setDrivenKey(active ? "Active" : "Deactive", 100);
+    prefab.setDrivenKey(active ? "Deactive" : "Active", 0);
 }
 
 } // namespace veldrane::CityIconVariant

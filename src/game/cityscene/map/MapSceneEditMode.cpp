@@ -1,0 +1,177 @@
+#include "framework/engine/Localizator.h"
+#include "framework/ui/widgets/CommonPopups.h"
+#include "game/buildings/model/Building.h"
+#include "game/catalogue/costs/ItemShop.h"
+#include "game/catalogue/use/UseData.h"
+#include "game/cityscene/buildings/RenderBuilding.h"
+#include "game/cityscene/map/MapScene.h"
+#include "game/hud/GameAppDelegate.h"
+#include "game/hud/UINavMenu.h"
+#include "game/tutorial/TutorialManager.h"
+#include "platform/input/Events.h"
+
+#include <algorithm>
+
+namespace veldrane {
+
+namespace {
+
+constexpr ColorB kUsable{255, 255, 255};
+constexpr ColorB kRefused{255, 0, 0};
+constexpr ColorB kPartner{0, 255, 0};
+constexpr ColorB kPartnerFlicker{0, 64, 0};
+
+void refuse(std::string_view titleKey, std::string_view descriptionKey) {
+    CommonPopups::Error({.title = titleKey, .description = descriptionKey});
+}
+
+} // namespace
+
+bool MapScene::CanUseEditMode(const RenderBuilding& building) {
+    return !building.constructing && !building.locked;
+}
+
+bool MapScene::IsImmovable(const RenderBuilding& building) {
+    return Building::IsImmovable(building.uid);
+}
+
+bool MapScene::IsSelectable(const RenderBuilding& building) {
+    return building.isEmptySlot() || !IsImmovable(building);
+}
+
+bool MapScene::isBuildingSameLevel(const RenderBuilding& building) const {
+    return _editSelectedBuilding && building.uid == _editSelectedBuilding->uid &&
+           building.level == _editSelectedBuilding->level;
+}
+
+bool MapScene::isBuildingSameType(const RenderBuilding& building) const {
+    return _editSelectedBuilding && building.getSlotLocation() == _editSelectedBuilding->getSlotLocation();
+}
+
+void MapScene::beginBuildingEditMode() {
+    if (_editMode || TutorialManager::getInstance().isActive())
+        return;
+    updateState(CityState::kDefaultStateStr, false, true);
+    _editMode = true;
+    UINavMenu::GetInstance().setToggleByClass("swap");
+    setInitialEditColors();
+}
+
+void MapScene::endBuildingEditMode() {
+    if (!_editMode)
+        return;
+    _editMode = false;
+    _editSelectedBuilding.reset();
+    UINavMenu::GetInstance().setToggleByClass("world");
+    g_appDelegate().showAllOverlays();
+    updateState(CityState::kDefaultStateStr, false, true);
+    clearSwappedIndex();
+    resetBuildingColors();
+    handleSlots();
+}
+
+void MapScene::setInitialEditColors() {
+    endAllFlickers();
+    for (const auto& [slotId, building] : renderBuildings) {
+        const bool usable = !IsImmovable(*building) && CanUseEditMode(*building);
+        building->setBaseColor(usable ? kUsable : kRefused);
+        if (usable && !building->isEmptySlot())
+            flickerOnSlot(slotId, kUsable);
+    }
+    _editSelectedBuilding.reset();
+}
+
+void MapScene::resetBuildingColors() {
+    for (const auto& [slotId, building] : renderBuildings)
+        building->setBaseColor(kUsable);
+    endAllFlickers();
+}
+
+void MapScene::filterBuildingColors() {
+    for (const auto& [slotId, building] : renderBuildings) {
+        const bool isOther = building != _editSelectedBuilding;
+        if (!CanUseEditMode(*building) || (isOther && isBuildingSameLevel(*building)) ||
+            !isBuildingSameType(*building)) {
+            building->setBaseColor(kRefused);
+            endFlicker(slotId);
+        } else if (isOther && IsSelectable(*building)) {
+            building->setBaseColor(kPartner);
+            flickerOnSlot(slotId, kPartnerFlicker);
+        }
+    }
+}
+
+void MapScene::onEditCursorPress(const input::Cursor& cursor) {
+    const RenderBuildings buildings = buildingsNearestTo(cursor.changedLocation);
+    const auto hit = std::ranges::find_if(buildings, [&](const Ref<RenderBuilding>& building) {
+        return building->touchedInRadius(*getCamera(), cursor.changedLocation);
+    });
+    if (hit == buildings.end())
+        return;
+
+    const Ref<RenderBuilding>& building = *hit;
+    if (!CanUseEditMode(*building))
+        refuse("cityscene_building_swap_construction_title",
+               building->locked ? "cityscene_building_swap_locked" : "cityscene_building_swap_construction");
+    else if (IsImmovable(*building))
+        refuse("cityscene_building_swap_immoveable_title", "cityscene_building_swap_immoveable");
+    else if (!_editSelectedBuilding && building->isEmptySlot())
+        refuse("cityscene_building_swap_empty_title", "cityscene_building_swap_empty");
+    else if (!_editSelectedBuilding)
+        selectForEdit(building);
+    else if (!isBuildingSameType(*building))
+        refuse("cityscene_building_swap_invalid_title", "cityscene_building_swap_invalid_swap");
+    else if (building == _editSelectedBuilding)
+        setInitialEditColors();
+    else if (isBuildingSameLevel(*building))
+        refuse("cityscene_building_swap_same_uid_title", "cityscene_building_swap_same_uid");
+    else
+        offerSwap(building);
+}
+
+void MapScene::selectForEdit(const Ref<RenderBuilding>& building) {
+    _editSelectedBuilding = building;
+    endAllFlickers();
+    flickerOnSlot(building->slot, kUsable);
+    building->setBaseColor(kUsable);
+    filterBuildingColors();
+}
+
+void MapScene::offerSwap(const Ref<RenderBuilding>& partner) {
+    _editSwapBuilding = partner;
+    const UseData use{.callback = guard([this](const Value&) { saveSwappedIndex(); }),
+                      ._onError = guard([this](const Value&) { clearSwappedIndex(); }),
+                      .context = {{"title", localize("building_move")},
+                                  {"this_slot", _editSelectedBuilding->slot},
+                                  {"other_slot", partner->slot}}};
+    ItemShop::PopupItemShop({.favor_type = std::string(FavorItem::kTypeBuildingMove), .params = use.toValue()});
+}
+
+void MapScene::saveSwappedIndex() {
+    if (!_editMode)
+        return;
+    if (_editSelectedBuilding && _editSwapBuilding)
+        _swappedSlots = {_editSelectedBuilding->slot, _editSwapBuilding->slot};
+    _editSelectedBuilding.reset();
+    _editSwapBuilding.reset();
+    resetBuildingColors();
+}
+
+void MapScene::clearSwappedIndex() {
+    _swappedSlots.clear();
+    _editSwapBuilding.reset();
+}
+
+void MapScene::recolorAfterUpdate(int slotId) {
+    if (!_swappedSlots.empty()) {
+        std::erase(_swappedSlots, slotId);
+        if (_swappedSlots.empty())
+            setInitialEditColors();
+    } else if (_editSelectedBuilding) {
+        filterBuildingColors();
+    } else {
+        setInitialEditColors();
+    }
+}
+
+} // namespace veldrane

@@ -24,6 +24,13 @@ inline Ref<rml::Document> getDocumentInStack(std::string_view name) {
     return stack ? stack->getDocumentInStack(name) : nullptr;
 }
 
+/// The printable ASCII characters of a text.
+inline std::string safeString(std::string_view text) {
+    std::string safe(text);
+    std::erase_if(safe, [](char c) { return c < ' ' || c > '~'; });
+    return safe;
+}
+
 constexpr std::string_view GetItemStore() {
     return "item_store2.rml";
 }

@@ -15,6 +15,7 @@
 #include "game/catalogue/Register.h"
 #include "game/city/Register.h"
 #include "game/cityscene/buildings/Register.h"
+#include "game/cityscene/Register.h"
 #include "game/crafting/Register.h"
 #include "game/events/Register.h"
 #include "game/hud/Register.h"
@@ -55,6 +56,7 @@ constexpr void (*kRegistrations[])() = {
     EventsFeature::Register,
     ModesFeature::Register,
     Hud::Register,
+    CitySceneFeature::Register,
 };
 // clang-format on
 

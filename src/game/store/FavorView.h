@@ -23,6 +23,8 @@ inline constexpr std::string_view PAGE_SECOND_RESEARCH = "second_research";
 inline constexpr std::string_view PAGE_UPGRADE_ENCHANTERS_HALL = "upgrade_enchanters_hall";
 inline constexpr std::string_view PAGE_UPGRADE_OFFICER_TRAIN = "upgrade_officer_train";
 
+inline constexpr std::string_view kFormatIcon = "icon";
+
 /// The page that sells an item which the use of another consumes.
 inline std::string GetPageFavorItemUseCost(std::string_view /*itemUid*/) {
     NOT_BUILT("FavorView::GetPageFavorItemUseCost");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 namespace veldrane {
 
@@ -12,6 +13,10 @@ public:
     virtual bool highlightTarget(int target, std::function<void()> onClick, double cameraDuration, bool zoom,
                                  std::function<void()> onArrive) = 0;
     virtual void cancelTargetHighlight(int target) = 0;
+    virtual void setupArrowForSlot(int slot, bool on) = 0;
+
+    /// Where the arrow of the quest bar stands.
+    std::optional<int> quest_bar_building_slot;
 };
 
 } // namespace veldrane

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/NotBuilt.h"
 #include "platform/rml/Document.h"
 
 namespace veldrane::TutorialHighlighter {
@@ -11,5 +12,10 @@ struct SearchResult {
 
 /// The first visible element of the open documents with that id, or at that path of ids, scrolled into view.
 std::optional<SearchResult> SearchAllLocations(std::string_view name);
+
+/// Puts the current step's arrow on a rectangle of the screen.
+inline void SetupArrow(const RectF& /*rectangle*/) {
+    NOT_BUILT("TutorialHighlighter::SetupArrow");
+}
 
 } // namespace veldrane::TutorialHighlighter

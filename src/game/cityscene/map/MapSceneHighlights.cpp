@@ -1,4 +1,4 @@
-#include "game/app/GameUtils.h"
+#include "game/app/DoubleTap.h"
 #include "game/cityscene/buildings/RenderBuilding.h"
 #include "game/cityscene/map/MapScene.h"
 #include "platform/scenegraph/graph/CompositeSprite.h"

@@ -4,7 +4,7 @@
 #include "game/buildings/model/Building.h"
 #include "game/buildings/model/BuildingSlot.h"
 #include "game/buildings/model/SyncedBuilding.h"
-#include "game/buildings/screens/BuildingUtilsVariant.h"
+#include "game/buildings/BuildingUtilsVariant.h"
 #include "game/city/City.h"
 #include "game/cityscene/buildings/RenderBuilding.h"
 #include "game/cityscene/buildings/RenderBuildingBehaviors.h"

@@ -2,6 +2,7 @@
 #include "base/Numbers.h"
 #include "base/Strings.h"
 #include "framework/data/SheetConstants.h"
+#include "game/buildings/model/SyncedBuilding.h"
 #include "game/city/City.h"
 #include "game/city/empire/EmpireStats.h"
 #include "game/cityscene/CitySceneContext.h"
@@ -126,8 +127,12 @@ void MapScene::showPolishActors() {
 
 void MapScene::updateBuildingForState(RenderBuilding& building) const {
     building.setState("People", state == kDefaultStateStr);
-    if (const std::string_view themed = GetCurrentTheme().building_state; !themed.empty())
-        building.setState(themed, !building.onFire);
+    const std::string_view themed = GetCurrentTheme().building_state;
+    if (themed.empty())
+        return;
+    const Ref<SyncedBuilding> record = building.getSyncedBuilding();
+    const bool onFire = record && record->torched();
+    building.setState(themed, !onFire);
 }
 
 void MapScene::updateAllBuildingState(std::string_view artState, bool on) {

@@ -1,7 +1,7 @@
 #include "base/Log.h"
 #include "base/Sort.h"
 #include "framework/engine/ZRGraphics.h"
-#include "game/app/GameUtils.h"
+#include "game/app/DoubleTap.h"
 #include "game/cityscene/buildings/RenderBuilding.h"
 #include "game/cityscene/map/MapScene.h"
 #include "game/cityscene/settings/CitySceneVariant.h"

@@ -6,7 +6,6 @@
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/catalogue/FavorItem.h"
 #include "game/city/City.h"
-#include "game/cityscene/CityScene.h"
 #include "support/Journey.h"
 
 #include <gtest/gtest.h>
@@ -31,8 +30,6 @@ TEST(BuildingJourney, ANewPlayerBuildsUpgradesCancelsAndUnlocks) {
     Journey journey;
     ASSERT_TRUE(journey.reachGame());
     TestClient& client = journey.client;
-    if (!CityScene::GetInstance())
-        client.expectLog("invalid scene name 'City'");
     const auto confirmed = [&](int slot) { return client.runUntil([&] { return !at(slot)->_expected(); }); };
 
     const double woodAtStart = wood();

@@ -248,7 +248,7 @@ void RenderBuilding::updateStateArt(bool skipSetEmpty) {
 void RenderBuilding::updateBuiltArt() {
     _clearStateListener();
     const Ref<CityScene> scene = getCityScene();
-    setTint(scene ? scene->nextBuildingColor : ColorB(255, 255, 255));
+    setTint(scene ? scene->nextBuildingColor() : ColorB(255, 255, 255));
 
     const Ref<SyncedBuilding> building = getSyncedBuilding();
     if (building)

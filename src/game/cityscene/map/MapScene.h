@@ -144,6 +144,8 @@ public:
 
     void transitionCityToColor(const CityTint& tint);
     bool isColorTransitioning() const;
+    /// What the last transition leads to.
+    ColorB nextBuildingColor() const { return _nextTint ? _nextTint->building : ColorB(255, 255, 255); }
     void updateCityColor(double dt);
     void setCityColor(const ColorB& cityColor, const ColorB& buildingColor);
     /// What takes the building colour.

@@ -291,7 +291,7 @@ private:
     void flash(const Ref<RenderBuilding>& building, const ColorB& color, double seconds);
     void drawHighlights(const scenegraph::Camera& camera);
 
-    RenderBuildings buildingsNearestTo(PointF location) const;
+    RenderBuildings buildingsFrontToBack() const;
     void runPendingTap(bool isDouble);
 
     void setUpCamera();

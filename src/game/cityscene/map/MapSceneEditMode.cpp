@@ -102,7 +102,7 @@ void MapScene::filterBuildingColors() {
 }
 
 void MapScene::onEditCursorPress(const input::Cursor& cursor) {
-    const RenderBuildings buildings = buildingsNearestTo(cursor.changedLocation);
+    const RenderBuildings buildings = buildingsFrontToBack();
     const auto hit = std::ranges::find_if(buildings, [&](const Ref<RenderBuilding>& building) {
         return building->touchedInRadius(*getCamera(), cursor.changedLocation);
     });

@@ -17,9 +17,6 @@ namespace veldrane {
 
 namespace {
 
-/// How far above its ground the eye sees the middle of a building.
-constexpr double kBodyHeight = 24;
-
 /// In the coordinates of documents.
 RectF GetSlotRenderRectangle(const MapScene& scene, const RenderBuilding& building) {
     return ZRGraphics::screenRectToUi(building.getViewImpl()->getScreenRect(*scene.getCamera()).value_or(RectF()));
@@ -64,7 +61,7 @@ void MapScene::onCursorPress(const input::Cursor& cursor) {
         return;
     }
 
-    for (const Ref<RenderBuilding>& building : buildingsNearestTo(location)) {
+    for (const Ref<RenderBuilding>& building : buildingsFrontToBack()) {
         const bool touched = building->touchedInRadius(*getCamera(), location) || check_tutorial_fullscreen_click();
         if (touched && (focusSlot == kNoFocus || focusSlot == building->slot)) {
             building->click();
@@ -74,15 +71,11 @@ void MapScene::onCursorPress(const input::Cursor& cursor) {
     CitySceneVariant::onCursorPress(*this, location);
 }
 
-/// The pictures of neighbours overlap, so the order decides which of them a press is meant for.
-MapScene::RenderBuildings MapScene::buildingsNearestTo(PointF location) const {
-    const Vector2f pressed(getCamera()->windowToWorld(ZRGraphics::deviceToWindow(location)).value_or(Vector3f()));
-    const auto distance = [&](const Ref<RenderBuilding>& building) {
-        const Vector2f middle = Vector2f(building->getPosition()) + Vector2f(0, building->isEmptySlot() ? 0 : kBodyHeight);
-        return (middle - pressed).getLengthSquared();
-    };
+MapScene::RenderBuildings MapScene::buildingsFrontToBack() const {
     RenderBuildings buildings = getActors();
-    stableSort(buildings, [&](const auto& a, const auto& b) { return distance(a) < distance(b); });
+    sortBy(buildings, [](const Ref<RenderBuilding>& building) {
+        return std::pair(-building->getLayerId(), building->tilePosition.y);
+    });
     return buildings;
 }
 

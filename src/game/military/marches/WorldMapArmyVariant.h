@@ -2,15 +2,12 @@
 
 #include "game/city/City.h"
 
-#include <algorithm>
-
 namespace veldrane {
 
-/// Which of the three kinds of trader the market's level calls for, counted from 1.
+/// Which trader the market's level calls for: 1 for the small one, 2 for the great one.
 inline int getAnimIndexForMarketLevel() {
-    constexpr int kLevelsOfEachKind = 7;
-    const int level = City::current()->highestLevelForBuilding("building_c_urban_market");
-    return std::clamp((level - 1) / kLevelsOfEachKind + 1, 1, 3);
+    constexpr int kGreatTraderLevel = 6;
+    return City::current()->highestLevelForBuilding("building_c_urban_market") < kGreatTraderLevel ? 1 : 2;
 }
 
 } // namespace veldrane

@@ -8,6 +8,7 @@
 #include "support/Records.h"
 #include "support/TestClient.h"
 
+#include <fmt/core.h>
 #include <algorithm>
 
 namespace veldrane::bench {

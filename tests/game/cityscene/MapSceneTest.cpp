@@ -7,6 +7,8 @@
 #include "platform/app/ZRNotificationCenter.h"
 #include "platform/scenegraph/graph/SpriteNode.h"
 
+#include <fmt/core.h>
+
 #define SHOT(name) gfx::Window::GetInstance().saveScreenshot("/tmp/cs/" name ".png")
 
 namespace veldrane {

@@ -9,6 +9,8 @@
 #include "platform/scenegraph/map/TileMap.h"
 #include "platform/scenegraph/particles/ParticleNode.h"
 
+#include <fmt/core.h>
+
 namespace veldrane::CitySceneStateVariant {
 
 namespace {

@@ -11,6 +11,7 @@
 #include "platform/device/Device.h"
 #include "platform/scenegraph/camera/Scrollers.h"
 
+#include <fmt/core.h>
 #include <algorithm>
 #include <cmath>
 

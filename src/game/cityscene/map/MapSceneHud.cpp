@@ -9,6 +9,8 @@
 #include "game/store/FavorView.h"
 #include "platform/scenegraph/camera/Scrollers.h"
 
+#include <fmt/core.h>
+
 namespace veldrane {
 
 using CitySceneConstantsVariant::MergedResourceBar;

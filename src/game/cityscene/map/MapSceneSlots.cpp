@@ -17,6 +17,7 @@
 #include "platform/app/ZRNotificationCenter.h"
 #include "platform/scenegraph/map/TileMap.h"
 
+#include <fmt/core.h>
 #include <algorithm>
 
 namespace veldrane {

@@ -13,6 +13,8 @@
 #include "platform/input/Events.h"
 #include "platform/scenegraph/camera/Scrollers.h"
 
+#include <fmt/core.h>
+
 namespace veldrane {
 
 namespace {

@@ -1,0 +1,75 @@
+#include "framework/engine/ZRGraphics.h"
+#include "framework/scene/navigation/DocumentStack.h"
+#include "framework/scene/navigation/UINavScene.h"
+#include "game/buildings/model/SyncedBuilding.h"
+#include "game/cityscene/CityScene.h"
+#include "game/cityscene/buildings/RenderBuilding.h"
+#include "platform/gfx/Window.h"
+#include "platform/input/Input.h"
+#include "support/Journey.h"
+
+#include <gtest/gtest.h>
+
+#define SHOT(name) gfx::Window::GetInstance().saveScreenshot("/tmp/cs/" name ".png")
+
+namespace veldrane {
+namespace {
+
+class CityJourney : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(journey.reachGame());
+        ASSERT_EQ(SceneManager::GetInstance().getActiveSceneName(), "City");
+    }
+
+    static CityScene& city() { return *CityScene::GetInstance(); }
+    void tap(int slot) {
+        const Vector3f position = city().getRenderSlotById(slot)->getPosition();
+        input::Input::GetInstance().tap(ZRGraphics::windowToDevice(city().getCamera()->worldToWindow(position)));
+        client.frame();
+    }
+    /// The pages that are open once a tap has had its time; they are closed again.
+    std::vector<std::string> openedPages() {
+        client.advance(0.4);
+        std::vector<std::string> pages;
+        for (const std::string& name : journey.screen.documents())
+            if (UINavScene::GetInstance()->getDocumentInStack(name))
+                pages.push_back(name);
+        closeAllNavDocuments();
+        client.advance(0.4);
+        return pages;
+    }
+
+    Journey journey;
+    TestClient& client = journey.client;
+};
+
+TEST_F(CityJourney, TapsOpenThePagesOfBuildingsAndPlots) {
+    using Pages = std::vector<std::string>;
+    client.advance(1.1);
+    SHOT("start");
+    tap(21);
+    EXPECT_EQ(openedPages(), Pages{"a"});
+    tap(21);
+    tap(21);
+    EXPECT_EQ(openedPages(), Pages{"b"});
+    tap(21);
+    tap(11);
+    EXPECT_EQ(openedPages(), Pages{"build_list.rml"});
+}
+
+TEST_F(CityJourney, TwoBuildingsChangePlacesThroughTheServer) {
+    const std::string farm = city().getRenderSlotById(21)->uid;
+    city().beginBuildingEditMode();
+    tap(21);
+    tap(22);
+    client.advance(0.5);
+    SHOT("move");
+    journey.screen.tap("use_btn");
+    ASSERT_TRUE(client.runUntil([&] { return city().getRenderSlotById(22)->uid == farm; }, 5));
+    EXPECT_NE(city().getRenderSlotById(21)->uid, farm);
+    EXPECT_EQ(city().getFlickerColor(22), ColorB(255, 255, 255));
+}
+
+} // namespace
+} // namespace veldrane

@@ -65,7 +65,7 @@ TEST_F(CityJourney, TwoBuildingsChangePlacesThroughTheServer) {
     tap(22);
     client.advance(0.5);
     SHOT("move");
-    journey.screen.tap("use_btn");
+    journey.screen.tap("accept");
     ASSERT_TRUE(client.runUntil([&] { return city().getRenderSlotById(22)->uid == farm; }, 5));
     EXPECT_NE(city().getRenderSlotById(21)->uid, farm);
     EXPECT_EQ(city().getFlickerColor(22), ColorB(255, 255, 255));

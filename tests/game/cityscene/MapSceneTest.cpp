@@ -67,7 +67,7 @@ TEST_F(MapSceneTest, ShowsEverySlotAndFollowsTheRecords) {
     EXPECT_TRUE(shown(21).hasUpgradeIcon());
     EXPECT_FALSE(scene().getRenderSlotByUID(kFarm, 1));
 
-    deleteRecord("CityBuilding", "1.21");
+    deleteRecord("building", "1.21");
     EXPECT_TRUE(shown(21).isEmptySlot());
 }
 

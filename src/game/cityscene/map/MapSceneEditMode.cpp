@@ -32,7 +32,8 @@ bool MapScene::CanUseEditMode(const RenderBuilding& building) {
 }
 
 bool MapScene::IsImmovable(const RenderBuilding& building) {
-    return Building::IsImmovable(building.uid);
+    const Building* kind = Building::GetByUID(building.uid);
+    return kind && kind->immovable();
 }
 
 bool MapScene::IsSelectable(const RenderBuilding& building) {

@@ -16,6 +16,8 @@
 #include "game/cityscene/buildings/RenderBuildingTouch.h"
 #include "game/cityscene/settings/CitySceneConstantsVariant.h"
 
+#include <fmt/core.h>
+
 namespace veldrane {
 
 namespace {

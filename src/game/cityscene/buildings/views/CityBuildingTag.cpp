@@ -6,6 +6,8 @@
 #include "platform/rml/Document.h"
 #include "platform/scenegraph/Animator.h"
 
+#include <fmt/core.h>
+
 namespace veldrane {
 
 namespace {

@@ -95,8 +95,6 @@ TEST_F(PopupTest, BackClosesPopupsThenPopsAPageThenAsksToLeave) {
     int exits = 0;
     BackButtonController::SetExitPromptHandler([&] { ++exits; });
     SceneManager::GetInstance().initializeManagedScenes();
-    SceneManager::GetInstance().addScene(make<SceneBase>("Home"));
-    SceneManager::SetDefaultSceneName("Home");
     SceneManager::ShowDefaultScene();
     pushDocument("c.rml");
     client.advance(1);

@@ -1,5 +1,5 @@
 #include "Figure.h"
-
+#include "base/Errors.h"
 #include "game/cityscene/CityScene.h"
 #include "platform/gfx/Canvas.h"
 #include "platform/gfx/device/Backend.h"

@@ -4,13 +4,11 @@
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/cityscene/CityScene.h"
 #include "game/cityscene/buildings/RenderBuilding.h"
-#include "platform/gfx/Window.h"
 #include "platform/input/Input.h"
 #include "support/Journey.h"
 
 #include <gtest/gtest.h>
 
-#define SHOT(name) gfx::Window::GetInstance().saveScreenshot("/tmp/cs/" name ".png")
 
 namespace veldrane {
 namespace {
@@ -46,14 +44,12 @@ protected:
 
 TEST_F(CityJourney, TapsOpenThePagesOfBuildingsAndPlots) {
     using Pages = std::vector<std::string>;
-    client.advance(1.1);
-    SHOT("start");
-    tap(21);
-    EXPECT_EQ(openedPages(), Pages{"a"});
-    tap(21);
-    tap(21);
-    EXPECT_EQ(openedPages(), Pages{"b"});
-    tap(21);
+    tap(1);
+    EXPECT_EQ(openedPages(), Pages{"build_stronghold.rml"});
+    tap(1);
+    tap(1);
+    EXPECT_EQ(openedPages(), Pages{"build_upgrade.rml"});
+    tap(1);
     tap(11);
     EXPECT_EQ(openedPages(), Pages{"build_list.rml"});
 }
@@ -64,7 +60,6 @@ TEST_F(CityJourney, TwoBuildingsChangePlacesThroughTheServer) {
     tap(21);
     tap(22);
     client.advance(0.5);
-    SHOT("move");
     journey.screen.tap("accept");
     ASSERT_TRUE(client.runUntil([&] { return city().getRenderSlotById(22)->uid == farm; }, 5));
     EXPECT_NE(city().getRenderSlotById(21)->uid, farm);

@@ -5,7 +5,6 @@
 #include "game/cityscene/CityScene.h"
 #include "game/cityscene/buildings/RenderBuilding.h"
 #include "game/cityscene/buildings/views/CompositeBuildingView.h"
-#include "platform/gfx/Window.h"
 #include "platform/input/Input.h"
 #include "platform/scenegraph/graph/CompositeSprite.h"
 

@@ -9,7 +9,6 @@
 
 #include <fmt/core.h>
 
-#define SHOT(name) gfx::Window::GetInstance().saveScreenshot("/tmp/cs/" name ".png")
 
 namespace veldrane {
 namespace {
@@ -45,7 +44,6 @@ protected:
 };
 
 TEST_F(MapSceneTest, ShowsEverySlotAndFollowsTheRecords) {
-    SHOT("open");
     EXPECT_EQ(scene().renderBuildings.size(), BuildingSlot::GetAll().size());
     EXPECT_EQ(getAdjustedDepthForY(scene().map_scroll_max.y), 0);
     EXPECT_EQ(getAdjustedDepthForY(scene().map_scroll_min.y), 1);
@@ -54,14 +52,12 @@ TEST_F(MapSceneTest, ShowsEverySlotAndFollowsTheRecords) {
 
     syncBuilding(21, kFarm, 1, working("upgrade", 5));
     client.advance(2);
-    SHOT("upgrade");
     EXPECT_TRUE(art(21).isStateOn("Construction"));
     EXPECT_EQ(scene().getConstructingBuildingSlotId(), 21);
     EXPECT_EQ(scene().getRenderSlotByUID(kFarm), 21);
     EXPECT_FALSE(scene().getRenderSlotByUID(kFarm, {}, true));
 
     client.advance(5);
-    SHOT("upgraded");
     EXPECT_FALSE(art(21).isStateOn("Construction"));
     EXPECT_EQ(shown(21).level, 2);
     EXPECT_TRUE(shown(21).hasUpgradeIcon());
@@ -109,7 +105,6 @@ TEST_F(MapSceneTest, TellsSingleTapsFromDoubleOnes) {
     recordTaps(21);
     recordTaps(22);
     tap(21);
-    SHOT("flash");
     EXPECT_GT(scene().getBlinkingPercent(), 0.8);
     EXPECT_TRUE(taps.empty());
     client.advance(0.4);
@@ -158,7 +153,6 @@ TEST_F(MapSceneTest, DragsFlingsAndZoomsWithinTheMap) {
     input().scroll({160, 280}, {0, 30});
     client.frame();
     EXPECT_NEAR(zoomFactor(), 0.6, 1e-6);
-    SHOT("close");
 
     int flings = 0;
     const Connection observer = ZRNotificationCenter::GetInstance().addObserver("largeInteriaScrollEvent", [&] { ++flings; });
@@ -184,7 +178,6 @@ TEST_F(MapSceneTest, DragsFlingsAndZoomsWithinTheMap) {
     input().scroll({160, 280}, {0, -30});
     client.frame();
     EXPECT_NEAR(zoomFactor(), widest, 1e-6);
-    SHOT("east");
 }
 
 TEST_F(MapSceneTest, PansToAQuestAndPointsUntilTheNextPress) {
@@ -198,7 +191,6 @@ TEST_F(MapSceneTest, PansToAQuestAndPointsUntilTheNextPress) {
     panToQuest(processClickQuestRequireBuilding(city, kFarm));
     EXPECT_TRUE(scene().getFlickerColor(21));
     client.advance(1.1);
-    SHOT("quest");
     EXPECT_EQ(cameraPosition(), Vector2f(shown(21).getPosition()));
     EXPECT_NEAR(zoomFactor(), 0.6, 1e-6);
     ASSERT_TRUE(scene().handSpriteNode());
@@ -221,7 +213,6 @@ TEST_F(MapSceneTest, ALostFightPassesThroughBattleAndRuin) {
     client.advance(7.5);
     EXPECT_EQ(scene().state, "default");
     client.advance(7);
-    SHOT("battle");
     EXPECT_EQ(scene().state, "battle");
     EXPECT_TRUE(scene().vehicles.empty());
     ASSERT_EQ(scene().attackers.size(), 1u);
@@ -230,7 +221,6 @@ TEST_F(MapSceneTest, ALostFightPassesThroughBattleAndRuin) {
     EXPECT_TRUE(soldier->isStopped());
 
     client.advance(6);
-    SHOT("razed");
     EXPECT_EQ(scene().state, "razed");
     EXPECT_TRUE(scene().attackers.empty());
     EXPECT_EQ(scene().humans.at(0), soldier);
@@ -290,7 +280,6 @@ TEST_F(MapSceneTest, EditModeColoursPartnersAndRefusesTheRest) {
     expectRefusal(25, "First choose");
 
     tap(21);
-    SHOT("edit");
     for (const auto& [slot, color] :
          {std::pair(21, kWhite), {22, kGreen}, {25, kGreen}, {23, kRed}, {24, kRed}, {11, kRed}, {29, kRed}})
         EXPECT_EQ(art(slot).getTint(), color) << slot;

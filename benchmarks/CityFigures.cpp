@@ -8,8 +8,8 @@
 #include "support/Records.h"
 #include "support/TestClient.h"
 
-#include <fmt/core.h>
 #include <algorithm>
+#include <fmt/core.h>
 
 namespace veldrane::bench {
 namespace {

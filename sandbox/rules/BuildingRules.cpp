@@ -187,7 +187,7 @@ Value place(Call& call, int slot, const Value& kind) {
     const int limit = levelOf(kind, 1)["limit"].integer();
     const auto alike = buildingsWhere(call, [&](const Value& one) { return one["building_id"] == kind["id"]; });
     require(limit == 0 || std::ssize(alike) < limit, "building_error_limit");
-    return call.player.set("building", keyOf(slot), {{"building_id", kind["id"]}, {"level", 1}});
+    return call.player.set("building", keyOf(slot), {{"building_id", kind["id"]}, {"level", 1}, {"unlock_time", 0}});
 }
 
 Value build(Call& call, Payment payment) {
@@ -343,6 +343,7 @@ void swapBuildings(Call& call, int slot, int otherSlot) {
     for (const auto& [to, building] : {std::pair(otherSlot, moved), std::pair(slot, displaced)}) {
         call.player.set("building", keyOf(to),
                         {{"building_id", building["building_id"].integer()},
+                         {"unlock_time", building["unlock_time"].number()},
                          {"level", building["level"].integer()},
                          {"completed_action", false}});
     }

@@ -4,11 +4,11 @@
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/cityscene/CityScene.h"
 #include "game/cityscene/buildings/RenderBuilding.h"
+#include "game/rules/flows/RequirementFlow.h"
 #include "platform/input/Input.h"
 #include "support/Journey.h"
 
 #include <gtest/gtest.h>
-
 
 namespace veldrane {
 namespace {
@@ -45,13 +45,22 @@ protected:
 TEST_F(CityJourney, TapsOpenThePagesOfBuildingsAndPlots) {
     using Pages = std::vector<std::string>;
     tap(1);
-    EXPECT_EQ(openedPages(), Pages{"build_stronghold.rml"});
+    EXPECT_EQ(openedPages(), Pages{"build_stronghold_upgrade.rml"});
     tap(1);
     tap(1);
-    EXPECT_EQ(openedPages(), Pages{"build_upgrade.rml"});
+    EXPECT_EQ(openedPages(), Pages{"build_upgrade_page.rml"});
     tap(1);
     tap(11);
     EXPECT_EQ(openedPages(), Pages{"build_list.rml"});
+}
+
+TEST_F(CityJourney, AMissingLevelLeadsToTheBuildingAndItsUpgrade) {
+    RequirementFlow::RequireBuilding("building_u_stronghold", 2);
+    ASSERT_TRUE(client.advanceUntil([] { return bool(city().handSpriteNode()); }));
+    client.advance(1.5);
+    tap(1);
+    EXPECT_FALSE(city().handSpriteNode());
+    EXPECT_TRUE(client.advanceUntil([&] { return journey.screen.isVisible("upgrade_btn"); }, 3));
 }
 
 TEST_F(CityJourney, TwoBuildingsChangePlacesThroughTheServer) {

@@ -12,7 +12,8 @@ std::optional<ColorB> LoadStringToColorB(std::string_view text) {
         const std::string_view digits = strings::trim(part);
         const char* const end = digits.data() + digits.size();
         std::uint8_t channel = 0;
-        if (const auto [last, error] = std::from_chars(digits.data(), end, channel); error != std::errc() || last != end)
+        if (const auto [last, error] = std::from_chars(digits.data(), end, channel);
+            error != std::errc() || last != end)
             return {};
         channels.push_back(channel);
     }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/math/Color.h"
 #include "framework/core/format/NumberFormatter.h"
 #include "framework/data/SheetConstants.h"
-#include "base/math/Color.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/scene/navigation/UINavScene.h"
 

@@ -83,15 +83,12 @@ QuestStatus processClickSlotNeeded(const Ref<MapScene>& scene, std::string_view 
 void panToQuest(const QuestStatus& questStatus) {
     switch (questStatus.status) {
     case kCameraToBuilding:
-    case kCameraToEmptySlot:
-        return camToSlot(questStatus.scene.lock(), questStatus.slot);
-    case kNoEmptySlot:
-        return showNotice("quest_no_empty_slot", questStatus.name);
+    case kCameraToEmptySlot: return camToSlot(questStatus.scene.lock(), questStatus.slot);
+    case kNoEmptySlot: return showNotice("quest_no_empty_slot", questStatus.name);
     case kNoBuilding:
         // The translations have this key with the slip and the blank.
         return showNotice("quest_no_buiding ", questStatus.name);
-    case kNoCamera:
-        return;
+    case kNoCamera: return;
     }
 }
 

@@ -9,7 +9,6 @@
 
 #include <fmt/core.h>
 
-
 namespace veldrane {
 namespace {
 
@@ -155,7 +154,8 @@ TEST_F(MapSceneTest, DragsFlingsAndZoomsWithinTheMap) {
     EXPECT_NEAR(zoomFactor(), 0.6, 1e-6);
 
     int flings = 0;
-    const Connection observer = ZRNotificationCenter::GetInstance().addObserver("largeInteriaScrollEvent", [&] { ++flings; });
+    const Connection observer =
+        ZRNotificationCenter::GetInstance().addObserver("largeInteriaScrollEvent", [&] { ++flings; });
     const double start = cameraPosition().x;
     input().touchDown({300, 280});
     for (double x = 270; x > 100; x -= 30) {

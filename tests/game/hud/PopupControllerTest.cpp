@@ -1,6 +1,7 @@
 #include "game/hud/PopupController.h"
 
 #include "../../framework/ui/widgets/WidgetFixture.h"
+#include "framework/scene/SceneManager.h"
 #include "framework/settings/AppSettings.h"
 #include "framework/settings/GameSettings.h"
 #include "framework/ui/views/MVCView.h"
@@ -18,6 +19,9 @@ namespace {
 class PopupControllerTest : public WidgetFixture {
 protected:
     PopupControllerTest() {
+        const auto city = make<SceneBase>("City");
+        SceneManager::GetInstance().addScene(city);
+        SceneManager::GetInstance().setActiveScene(city);
         writePage("offer.rml");
         for (const std::string view : {"mini_blog", "coppa_popup_v2"}) {
             writePage("v_" + view + ".rml");

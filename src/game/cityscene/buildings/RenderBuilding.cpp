@@ -47,7 +47,8 @@ ColorB RenderBuilding::GetReadyToBuildTint() {
 
 RenderBuilding::RenderBuilding(BuildingViewClass viewClass, const Vector3f& position, int slotId,
                                std::optional<Quaternion> rotation, std::optional<Vector3f> scale)
-    : RenderBuildingBase(viewClass, position, rotation, scale), slot(slotId), building_slot(BuildingSlot::Get(slotId)) {}
+    : RenderBuildingBase(viewClass, position, rotation, scale), slot(slotId), building_slot(BuildingSlot::Get(slotId)) {
+}
 
 void RenderBuilding::unload() {
     _last_gen.clear();

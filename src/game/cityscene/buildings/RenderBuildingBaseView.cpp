@@ -170,11 +170,14 @@ std::optional<PointF> RenderBuildingBase::getBuildingNameScreenPosition() const 
     return _view ? _view->getBuildingNameNodeScreenPosition() : std::nullopt;
 }
 
-bool RenderBuildingBase::startAnimationForState(std::string_view state, bool loop, std::optional<double> duration, Callback callback) {
+bool RenderBuildingBase::startAnimationForState(std::string_view state, bool loop, std::optional<double> duration,
+                                                Callback callback) {
     return _view && _view->startAnimationForState(state, loop, duration, std::move(callback));
 }
 
-bool RenderBuildingBase::playDrivenKey(std::string_view name, std::optional<double> duration, scenegraph::PlayMode playMode, Callback callback, BuildingView::StartTime reset_time_func) {
+bool RenderBuildingBase::playDrivenKey(std::string_view name, std::optional<double> duration,
+                                       scenegraph::PlayMode playMode, Callback callback,
+                                       BuildingView::StartTime reset_time_func) {
     return _view && _view->_playDrivenKey(name, duration, playMode, std::move(callback), std::move(reset_time_func));
 }
 

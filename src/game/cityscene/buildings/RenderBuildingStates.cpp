@@ -94,7 +94,8 @@ std::set<std::string> productionStates(int slot) {
     const Fields item = CityBuildingProduction::GetCurProductionItemLevelData(slot);
 
     // Where two name the same state, the later decides.
-    std::map<std::string, bool> requests{{std::string(State::STOPPED), production == CityBuildingProduction::STATE_STOPPED}};
+    std::map<std::string, bool> requests{
+        {std::string(State::STOPPED), production == CityBuildingProduction::STATE_STOPPED}};
     if (const auto full = item.nonEmptyText("full_cap_image"_k))
         requests[*full] = production == CityBuildingProduction::STATE_FULL;
     if (const auto partial = item.nonEmptyText("partial_cap_image"_k))
@@ -208,9 +209,9 @@ void RenderBuilding::updateIconBuildingState(std::string_view building_slot_type
         return;
     const Ref<SyncedBuilding> building = getSyncedBuilding();
     const bool unlocked = building && building->has("unlock_time"_k) && building->unlock_time() < serverTime();
-    const SyncedBeastUnit::BuildingState state =
-        unlocked ? SyncedBeastUnit::GetBuildingStateForLocation(building_slot_type)
-                 : SyncedBeastUnit::kBuildingStateLocked;
+    const SyncedBeastUnit::BuildingState state = unlocked
+                                                     ? SyncedBeastUnit::GetBuildingStateForLocation(building_slot_type)
+                                                     : SyncedBeastUnit::kBuildingStateLocked;
 
     const bool healthy = state == SyncedBeastUnit::kBuildingStateNormal;
     const bool wounded = state == SyncedBeastUnit::kBuildingStateWounded;

@@ -11,9 +11,9 @@
 #include "platform/device/Device.h"
 #include "platform/scenegraph/camera/Scrollers.h"
 
-#include <fmt/core.h>
 #include <algorithm>
 #include <cmath>
+#include <fmt/core.h>
 
 namespace veldrane {
 

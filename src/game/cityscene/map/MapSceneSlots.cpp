@@ -1,10 +1,11 @@
 #include "framework/data/GameFeatureProvince.h"
 #include "framework/data/SheetConstants.h"
+#include "framework/scene/SceneManager.h"
 #include "game/app/ResumeController.h"
+#include "game/buildings/BuildingUtilsVariant.h"
 #include "game/buildings/model/Building.h"
 #include "game/buildings/model/BuildingSlot.h"
 #include "game/buildings/model/SyncedBuilding.h"
-#include "game/buildings/BuildingUtilsVariant.h"
 #include "game/city/City.h"
 #include "game/cityscene/buildings/RenderBuilding.h"
 #include "game/cityscene/buildings/RenderBuildingBehaviors.h"
@@ -13,12 +14,11 @@
 #include "game/military/heroes/CapturedHero.h"
 #include "game/modes/caves/EmpireCas.h"
 #include "game/tutorial/TutorialManager.h"
-#include "framework/scene/SceneManager.h"
 #include "platform/app/ZRNotificationCenter.h"
 #include "platform/scenegraph/map/TileMap.h"
 
-#include <fmt/core.h>
 #include <algorithm>
+#include <fmt/core.h>
 
 namespace veldrane {
 

@@ -40,12 +40,9 @@ struct CurrentTheme {
 
 std::string_view stateNameOf(const City& city) {
     switch (city.state() & City::kCityStateMask) {
-    case kVictoryState:
-        return kVictoryStateStr;
-    case kRazedState:
-        return kRazedStateStr;
-    default:
-        return kDefaultStateStr;
+    case kVictoryState: return kVictoryStateStr;
+    case kRazedState: return kRazedStateStr;
+    default: return kDefaultStateStr;
     }
 }
 

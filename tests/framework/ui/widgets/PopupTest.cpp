@@ -9,6 +9,7 @@
 #include "framework/ui/widgets/BackButtonController.h"
 #include "framework/ui/widgets/LazyEventManager.h"
 #include "framework/ui/widgets/controls/TooltipUtils.h"
+#include "support/PlainPlayer.h"
 
 namespace veldrane {
 namespace {
@@ -94,6 +95,7 @@ TEST_F(PopupTest, BackClosesPopupsThenPopsAPageThenAsksToLeave) {
     BackButtonController& back = BackButtonController::GetInstance();
     int exits = 0;
     BackButtonController::SetExitPromptHandler([&] { ++exits; });
+    syncPlainPlayer();
     SceneManager::GetInstance().initializeManagedScenes();
     SceneManager::ShowDefaultScene();
     pushDocument("c.rml");

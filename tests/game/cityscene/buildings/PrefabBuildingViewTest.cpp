@@ -15,7 +15,8 @@ protected:
             "root": {"children": [{"name": "roof"}, {"name": "buildingname"}, {"name": "Level", "position": [3, 4]}]},
             "drivenKeys": {"solid": {"range": [0, 100]}, "a": {"range": [0, 1]}, "b": {"range": [0, 1]},
                            "select_error": {"range": [0, 1]}}})");
-        client.writeContent("flag.qdpf", R"({"root": {}, "drivenKeys": {"a": {"range": [0, 1]}, "wave": {"range": [0, 1]}}})");
+        client.writeContent("flag.qdpf",
+                            R"({"root": {}, "drivenKeys": {"a": {"range": [0, 1]}, "wave": {"range": [0, 1]}}})");
         client.writeContent("level.qdpf", R"({"root": {"children": [
             {"name": "left", "size": [1, 1]}, {"name": "right", "size": [1, 1]}, {"name": "arrow"}]}})");
         defineSheet("PrefabBuildingStateMapping", R"([

@@ -1,14 +1,14 @@
 #include "../../buildings/BuildingFixture.h"
-#include "framework/settings/GameSettings.h"
 #include "framework/engine/ZRGraphics.h"
+#include "framework/settings/GameSettings.h"
 #include "game/city/production/CityInvestment.h"
-#include "game/events/GameEventSolo.h"
-#include "platform/scenegraph/Scene.h"
-#include "platform/scenegraph/camera/Camera.h"
 #include "game/cityscene/buildings/RenderBuildingLoader.h"
 #include "game/cityscene/buildings/RenderGiftBuilding.h"
 #include "game/cityscene/buildings/RenderRoadBuilding.h"
 #include "game/cityscene/buildings/views/CompositeBuildingView.h"
+#include "game/events/GameEventSolo.h"
+#include "platform/scenegraph/Scene.h"
+#include "platform/scenegraph/camera/Camera.h"
 #include "platform/scenegraph/graph/CompositeSprite.h"
 #include "platform/scenegraph/graph/SpriteNode.h"
 
@@ -189,7 +189,8 @@ TEST_F(RenderBuildingTest, AFixedBuildingShowsFadedOnceItIsAvailableSoon) {
                                {"unlocked_image", "bld_plot_empty.xml"},
                                {"display_requirements", Value{{kStronghold, 6}}}});
     const Value level{{"level", 1}, {"city_asset", "bld_farm.xml"}, {"requirements", Value{{kStronghold, 7}}}};
-    defineRow("Building", {{"id", 99}, {"uid", "building_u_mill"}, {"location", "mill"}, {"levels", Value::list({level})}});
+    defineRow("Building",
+              {{"id", 99}, {"uid", "building_u_mill"}, {"location", "mill"}, {"levels", Value::list({level})}});
     setConstant("USER", "READY_TO_BUILD_TINT", "1, 2,3 ,4");
     setConstant("USER", "READY_TO_DISPLAY_TINT", "1,2,3,256");
 
@@ -221,7 +222,8 @@ TEST_F(RenderBuildingTest, TheAcademyIsBusyWhileItIsBuilt) {
 
 TEST_F(RenderBuildingTest, TheBlackMarketOpensAndCloses) {
     const auto market = withStates("building_u_black_market", {"open", "endingsoon"});
-    syncRecord(GameEventSolo::Class().serverKey(), "1", {{"type", 11}, {"start_ts", serverTime()}, {"end_ts", serverTime() + 3605}});
+    syncRecord(GameEventSolo::Class().serverKey(), "1",
+               {{"type", 11}, {"start_ts", serverTime()}, {"end_ts", serverTime() + 3605}});
     EXPECT_EQ(shown(market), Names{});
     setFeature("BlackMarketFeature");
     EXPECT_EQ(shown(market), Names{"open"});
@@ -247,7 +249,8 @@ TEST_F(RenderBuildingTest, RepairComesBeforeProductionAndFollowsItsRequirements)
                       {"actions", Value::list({"repair"})},
                       {"prod_items", Value{{"prod_bread", 1}}},
                       {"repair_icon_requirements", Value{{kStronghold, 6}}}};
-    defineRow("Building", {{"id", 99}, {"uid", "building_u_ruin"}, {"needs_repair", true}, {"levels", Value::list({level})}});
+    defineRow("Building",
+              {{"id", 99}, {"uid", "building_u_ruin"}, {"needs_repair", true}, {"levels", Value::list({level})}});
     syncBuilding(11, "building_u_ruin", 1);
     const auto ruin = withStates("building_u_ruin", {"Destroyed", "Repair"});
     EXPECT_EQ(shown(ruin), Names{"Destroyed"});

@@ -30,8 +30,8 @@ void CityBuildingView::showDebugText(bool isOn, scenegraph::Node& layer, std::st
     if (!isOn)
         return;
 
-    _debugTextNode = ZRTextNode::Create(Font::Get("FreeSans.otf", "large"), std::move(infoText),
-                                        gfx::TextAlign::Center, scenegraph::VerticalAlign::Top);
+    _debugTextNode = ZRTextNode::Create(Font::Get("FreeSans.otf", "large"), std::move(infoText), gfx::TextAlign::Center,
+                                        scenegraph::VerticalAlign::Top);
     _debugTextNode->setScale({0.5, 0.5, 1});
     _debugTextNode->setSortOrder(1000);
     _debugTextNode->setPosition(getPosition() - Vector3f(0, 30, 0));

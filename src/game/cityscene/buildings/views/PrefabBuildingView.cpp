@@ -262,8 +262,9 @@ void PrefabBuildingView::setTag(const SyncedBuilding& cityBuilding) {
     if (_buildingTagView)
         return;
     if (!_instance) {
-        log::error("Failed to show building tag for '{}' because the building prefab instance has not been created yet!",
-                   cityBuilding.getName());
+        log::error(
+            "Failed to show building tag for '{}' because the building prefab instance has not been created yet!",
+            cityBuilding.getName());
         return;
     }
     if (!_buildingNameNode) {

@@ -37,16 +37,16 @@ Ref<scenegraph::Node> PrefabBuildingView::addChildPrefab(const std::string& pref
     const Ref<Node> child = Instantiate(prefab_file_name);
     if (!child)
         return {};
-    child->getPrefabComponent()->setOnLoadedCallback(guard([this, prefab_file_name, parent_node_name,
-                                                            on_loaded_callback] {
-        const Ref<Node> loaded = _child_prefabs.at(prefab_file_name);
-        const Ref<Node> parent = getNode(parent_node_name);
-        if (!parent)
-            log::error("Could not find parent node '{}' attaching to groupNode instead", parent_node_name);
-        (parent ? parent : _groupNode)->addChild(loaded);
-        if (on_loaded_callback)
-            on_loaded_callback(*loaded);
-    }));
+    child->getPrefabComponent()->setOnLoadedCallback(
+        guard([this, prefab_file_name, parent_node_name, on_loaded_callback] {
+            const Ref<Node> loaded = _child_prefabs.at(prefab_file_name);
+            const Ref<Node> parent = getNode(parent_node_name);
+            if (!parent)
+                log::error("Could not find parent node '{}' attaching to groupNode instead", parent_node_name);
+            (parent ? parent : _groupNode)->addChild(loaded);
+            if (on_loaded_callback)
+                on_loaded_callback(*loaded);
+        }));
     _child_prefabs.emplace(prefab_file_name, child);
     return child;
 }

@@ -142,11 +142,11 @@ TEST_F(Graph, AnimatedSpritesLoopOrEndOnce) {
 
 TEST_F(Graph, CompositeStatesAreCaseSensitiveAndSurviveAChangeOfFile) {
     client.writeContent("smoke.pex", R"({"rate": 30, "life": 0.2})");
-    client.writeContent("farm_1.xml", R"(<composite><state name="Level" position="7 8"/>
+    client.writeContent("farm_1.xml", R"(<composite><state name="Level" position="7 8" on="true"/>
         <part size="40 40" color="255 0 0"/><part state="Damaged" size="10 10" position="30 0"/>
         <part state="Damaged" effect="smoke.pex" position="0 5"/></composite>)");
     client.writeContent("farm_2.xml", R"(<composite><part state="Damaged" size="10 10" color="0 0 255"/>
-        <part state="Later" size="50 50"/></composite>)");
+        <part state="Later" size="50 50"/><state name="Level"/></composite>)");
     const auto composite = make<CompositeSprite>("farm_1.xml");
     const auto node = make<SpriteNode>(composite);
     node->setPosition({100, 100, 0});
@@ -168,6 +168,7 @@ TEST_F(Graph, CompositeStatesAreCaseSensitiveAndSurviveAChangeOfFile) {
 
     composite->setTint({255, 255, 255});
     composite->setReference("farm_2.xml");
+    EXPECT_TRUE(composite->isStateOn("Level"));
     EXPECT_FALSE(composite->isStateOn("Later"));
     EXPECT_EQ(colorAt(100, 100), kBlue);
     EXPECT_FALSE(particles->hasEmitter(0));

@@ -2,6 +2,7 @@
 
 #include "base/Log.h"
 #include "platform/app/Application.h"
+#include "platform/gfx/DiagnosticsDisplay.h"
 #include "platform/input/Input.h"
 
 #include <SDL.h>
@@ -75,6 +76,8 @@ std::optional<Key> keyFor(const SDL_Keysym& key) {
 }
 
 void handleKey(const SDL_KeyboardEvent& event) {
+    if (event.keysym.sym == SDLK_F1 && !event.repeat)
+        return toggleDiagnosticsDisplay();
     const std::optional<Key> key = keyFor(event.keysym);
     if (key && !(key == Key::Escape && event.repeat))
         Input::GetInstance().pressKey(*key, (event.keysym.mod & KMOD_SHIFT) != 0);
@@ -155,6 +158,7 @@ std::string Display::getClipboardText() const {
 void Display::handle(const SDL_Event& event, SizeF screen) {
     switch (event.type) {
     case SDL_QUIT: return Application::GetInstance().exit();
+    case SDL_APP_LOWMEMORY: return Application::GetInstance().reportMemoryWarning();
     case SDL_WINDOWEVENT: return handleWindowEvent(event.window);
     case SDL_RENDER_DEVICE_RESET: return _backend.forgetTextures();
     case SDL_KEYDOWN: return handleKey(event.key);

@@ -78,6 +78,10 @@ void CompositeSprite::setReference(std::string_view file) {
         return;
     killEmitters();
     _pieces.clear();
+    if (_description)
+        for (const auto& [name, state] : _description->states)
+            if (state.startsOn)
+                _switched.try_emplace(name, true);
     _reference = file;
     _description = describe(_reference);
     if (_description)

@@ -1,0 +1,100 @@
+#include "platform/app/Application.h"
+#include "platform/app/ApplicationInfo.h"
+#include "platform/app/NotificationNames.h"
+#include "platform/app/ZRNotificationCenter.h"
+#include "platform/gfx/Alert.h"
+#include "platform/gfx/Window.h"
+#include "platform/input/Input.h"
+#include "support/TestClient.h"
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+namespace veldrane::gfx {
+namespace {
+
+using platform::ApplicationState;
+
+/// The desktop window, on the video driver that shows nothing.
+class DisplayTest : public testing::Test {
+protected:
+    void SetUp() override {
+        SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
+        ASSERT_TRUE(Window::GetInstance().open("Test"));
+        client.frame();
+    }
+
+    void send(SDL_Event event) {
+        SDL_PushEvent(&event);
+        client.frame();
+    }
+
+    void press(SDL_Keycode key, bool repeat = false) {
+        send({.key = {.type = SDL_KEYDOWN, .repeat = repeat, .keysym = {.sym = key}}});
+    }
+
+    void announce(SDL_WindowEventID id) {
+        send({.window = {.type = SDL_WINDOWEVENT, .event = static_cast<Uint8>(id)}});
+    }
+
+    void click(int x, int y) {
+        for (const Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP})
+            send({.button = {.type = type, .button = SDL_BUTTON_LEFT, .x = x, .y = y}});
+    }
+
+    TestClient client;
+};
+
+TEST_F(DisplayTest, LosingTheFocusOrBeingMinimisedIsNeverBackground) {
+    const auto& application = platform::Application::GetInstance();
+    announce(SDL_WINDOWEVENT_FOCUS_LOST);
+    announce(SDL_WINDOWEVENT_MINIMIZED);
+    EXPECT_EQ(application.getState(), ApplicationState::Inactive);
+    announce(SDL_WINDOWEVENT_FOCUS_GAINED);
+    EXPECT_EQ(application.getState(), ApplicationState::Active);
+}
+
+TEST_F(DisplayTest, ClicksFindTheirPlaceInAResizedWindowAndMissItsMargins) {
+    std::vector<PointF> presses;
+    const auto note = [&](const input::Cursor& cursor) {
+        if (cursor.phase == input::CursorPhase::Press)
+            presses.push_back(cursor.changedLocation);
+        return true;
+    };
+    const Connection receiver = input::Input::GetInstance().addReceiver(input::Layer::Scenes, {.cursor = note});
+    SDL_Window* window = nullptr;
+    for (Uint32 id = 1; !window && id < 16; ++id)
+        window = SDL_GetWindowFromID(id);
+    ASSERT_NE(window, nullptr);
+
+    // Twice the screen's size, with 100 pixels to spare on either side.
+    SDL_SetWindowSize(window, 840, 1136);
+    click(50, 200);
+    click(160, 200);
+    EXPECT_EQ(presses, std::vector{PointF(30, 100)});
+}
+
+TEST_F(DisplayTest, EscapeAndLowMemoryArePostedOnce) {
+    int backs = 0, warnings = 0;
+    auto& center = ZRNotificationCenter::GetInstance();
+    Connections observers;
+    observers += center.addObserver(platform::notifications::kOnBackPressed, [&] { ++backs; });
+    observers += center.addObserver(platform::notifications::kApplicationMemoryWarning, [&] { ++warnings; });
+    press(SDLK_ESCAPE);
+    press(SDLK_ESCAPE, true);
+    send({.type = SDL_APP_LOWMEMORY});
+    EXPECT_EQ(backs, 1);
+    EXPECT_EQ(warnings, 1);
+}
+
+TEST_F(DisplayTest, F1ShowsAndHidesTheDiagnostics) {
+    platform::ApplicationInfo::GetInstance().diagnostics = {"SC: 1", "CIC: false"};
+    press(SDLK_F1);
+    press(SDLK_F1, true);
+    EXPECT_EQ(Alert::Top()->options().message, "SC: 1\nCIC: false");
+    press(SDLK_F1);
+    EXPECT_FALSE(Alert::Top());
+}
+
+} // namespace
+} // namespace veldrane::gfx

@@ -18,8 +18,11 @@ set(CMAKE_CXX_ARCHIVE_FINISH "")
 add_compile_options(-g1 -ffile-compilation-dir=. -ffunction-sections -fdata-sections -fno-omit-frame-pointer
     -Wall -Wextra -Wimplicit-fallthrough -Wno-missing-field-initializers -Werror)
 add_compile_definitions(_GLIBCXX_ASSERTIONS VELDRANE_STORE_BUILD=$<BOOL:${VELDRANE_STORE_BUILD}>)
-# With a thread for every core, the linker spends most of its time waiting on a busy machine.
-add_link_options(-fuse-ld=mold -Wl,--gc-sections,--thread-count=3)
+
+# The linker keeps to the job count of tools/setup.sh: on a busy machine, more threads only wait for each other.
+execute_process(COMMAND bash -c "source tools/setup.sh && job_count" WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+    OUTPUT_VARIABLE jobs OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+add_link_options(-fuse-ld=mold -Wl,--gc-sections,--thread-count=${jobs})
 
 if(VELDRANE_SANITIZE)
     set(sanitizers -fsanitize=address,undefined -fno-sanitize=vptr,function -fno-sanitize-recover=all)

@@ -4,8 +4,10 @@
 #include "game/buildings/model/BuildingSlot.h"
 #include "game/buildings/model/ExtraBuildingSlot.h"
 #include "game/buildings/model/SyncedBuilding.h"
+#include "game/buildings/screens/CityBuildingViewModel.h"
 #include "game/catalogue/FavorItem.h"
 #include "game/city/City.h"
+#include "game/cityscene/CityScene.h"
 #include "support/Journey.h"
 
 #include <gtest/gtest.h>
@@ -68,6 +70,35 @@ TEST(BuildingJourney, ANewPlayerBuildsUpgradesCancelsAndUnlocks) {
     ASSERT_TRUE(client.runUntil([] { return at(1)->getLevel() == 4; }));
     EXPECT_EQ(at(2)->getLevel(), 3);
     EXPECT_EQ(at(23)->getLevel(), 2);
+}
+
+TEST(BuildingJourney, ABuildingIsBoughtOutrightMovedAndDemolished) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    const auto press = [&](std::string_view id) {
+        client.advance(0.5);
+        journey.screen.tap(id);
+    };
+
+    BuildingUtils::BuildNow(
+        BuildingUtils::GetCityBuildingContext({.uid = "building_c_rural_farm", .slot_id = 24}, BuildingUtils::kBuild),
+        {{"cur_favor", 1}});
+    ASSERT_TRUE(client.runUntil([] { return !at(24)->inInstantAction(); }));
+    ASSERT_TRUE(at(24)->isValid());
+    EXPECT_TRUE(CityBuildingViewModel::Get(at(24), true)->goToUpgrade);
+
+    const SyncedBuilding::TileCoords tile{7, 9, 1};
+    BuildingUtils::Move(24, SyncedBuilding::GetTileId(tile));
+    ASSERT_TRUE(client.runUntil([&] { return at(24)->getTileCoords() == tile; }));
+
+    CityScene::GetInstance()->clickTarget(24);
+    press("demolish_btn");
+    press("ok");
+    ASSERT_TRUE(client.runUntil([] { return at(24)->isDestroy(); }));
+    journey.sandbox.advanceClock(10);
+    ASSERT_TRUE(client.runUntil([] { return at(24)->building_id() == 0; }));
+    EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), "City");
 }
 
 } // namespace

@@ -2,6 +2,10 @@
 
 #include <string_view>
 
+namespace veldrane {
+class Value;
+}
+
 /// This deployment's settings for buildings.
 namespace veldrane::BuildingUtilsVariant {
 
@@ -11,9 +15,13 @@ struct ConstructionPage {
     bool asPopup = false;
     /// The view to bind to the document, if any.
     std::string_view viewName = {};
+    /// Values to lay over the page's data.
+    Value (*pageData)() = nullptr;
 };
 inline constexpr ConstructionPage NEW_BUILDING_PAGE{"build_new_building_page.rml"};
 inline constexpr ConstructionPage UPGRADE_BUILDING_PAGE{"build_upgrade_page.rml"};
+/// May open something in place of the new-building page, and then answers true.
+inline constexpr bool (*HandleNewBuilding)(const Value& data) = nullptr;
 inline constexpr std::string_view COMING_SOON_UIDS[] = {"building_u_officertrainingschool", "building_u_coreforge"};
 
 /// Whether the client starts the productions that the server has not.

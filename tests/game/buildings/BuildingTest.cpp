@@ -97,7 +97,7 @@ TEST_F(BuildingTest, ALockedPlotSaysWhatItTakes) {
     BuildingSlot::ShowDocument(20);
     client.frame();
     EXPECT_EQ(screen.childTexts("needs").size(), 2u);
-    screen.tap("ok");
+    screen.tap("unlock_btn");
     EXPECT_EQ(request("inventory/unlock_city_slot").params["slot_id"].integer(), 20);
 }
 

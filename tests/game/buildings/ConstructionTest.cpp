@@ -54,6 +54,17 @@ TEST_F(ConstructionTest, ARefusedBuildEmptiesTheSlotForGood) {
     EXPECT_EQ(client.server().count("city/noop"), 0);
 }
 
+TEST_F(ConstructionTest, ARecordDeletedDuringItsWorkFreesTheQueueAndNeverCompletes) {
+    syncBuilding(21, kFarm, 2, working("upgrade", 5));
+    const Ref<SyncedBuilding> farm = at(21);
+    syncRecords(R"({"building": {"1.21": false}})");
+    EXPECT_FALSE(farm->isConstructing());
+    EXPECT_FALSE(City::current()->isBuildQueueFull());
+    client.advance(10);
+    EXPECT_EQ(client.server().count("city/noop"), 0);
+    EXPECT_EQ(completionSounds(), 0u);
+}
+
 TEST_F(ConstructionTest, NothingIsSentWhileAResourceIsShortOrTheQueueIsFull) {
     syncResource("cur_wood", 99);
     BuildingUtils::Build(buildContext(kFarm, 21));

@@ -209,7 +209,10 @@ bool BuildingContextUI::onClose() {
 
 void BuildingContextUI::loadView() {
     _view = PageView::LoadPopup(BuildingMenuView::kName);
-    const std::optional<PointF> anchor = _renderBuilding->getBuildingContextMenuScreenPosition();
+    std::optional<PointF> anchor = _renderBuilding->getBuildingContextMenuScreenPosition();
+    // Flat art has no node for the menu.
+    if (!anchor)
+        anchor = _renderBuilding->getScreenPosition(CityScene::GetInstance()->getCamera().get());
     if (anchor && _hasValidView())
         _view->view<BuildingMenuView>()->hangBelow(*anchor);
 }

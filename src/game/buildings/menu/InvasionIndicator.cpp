@@ -19,6 +19,21 @@ constexpr double kFollowInterval = 0.05;
 constexpr double kBarMargin = 90;
 constexpr double kSideMargin = 24;
 
+std::optional<BuildingDocuments::PointerPlace> placeFor(int slot) {
+    const Ref<CityScene> scene = CityScene::GetInstance();
+    const Ref<RenderBuilding> building = scene ? scene->getRenderSlotById(slot) : nullptr;
+    if (!building)
+        return std::nullopt;
+    const double scale = ZRGraphics::getPTScale();
+    const BuildingDocuments::EdgeBuffers margins{kBarMargin * scale, kBarMargin * scale, kSideMargin * scale,
+                                                 kSideMargin * scale};
+    if (const auto place = BuildingDocuments::GetClosestOnScreenPoint(building, margins))
+        return place;
+    // Flat art has no rectangle, only a centre.
+    const std::optional<PointF> centre = building->getScreenPosition(scene->getCamera().get());
+    return centre ? std::optional(BuildingDocuments::GetClosestOnScreenPoint(*centre, margins)) : std::nullopt;
+}
+
 } // namespace
 
 ViewDeclaration InvasionIndicator::Elements() {
@@ -46,11 +61,7 @@ void InvasionIndicator::updatePositionAndRotation() {
     if (!building || !building->isValid())
         return close();
 
-    const Ref<CityScene> scene = CityScene::GetInstance();
-    const double scale = ZRGraphics::getPTScale();
-    const auto place = BuildingDocuments::GetClosestOnScreenPoint(
-        scene ? scene->getRenderSlotById(_slot) : nullptr,
-        {kBarMargin * scale, kBarMargin * scale, kSideMargin * scale, kSideMargin * scale});
+    const std::optional<BuildingDocuments::PointerPlace> place = placeFor(_slot);
     const bool isOffScreen = place && place->point && *place->point != place->target;
     child("indicator").setVisible(isOffScreen);
     if (!isOffScreen)

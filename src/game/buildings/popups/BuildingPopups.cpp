@@ -22,11 +22,11 @@ namespace veldrane::BuildingPopups {
 
 namespace {
 
-/// "ok" closes the popup and runs the action; "close" and "cancel" only close it.
-void setButtons(DocumentController& popup, std::function<void()> action) {
+/// The confirming button closes the popup and runs the action; "close" and "cancel" only close it.
+void setButtons(DocumentController& popup, std::function<void()> action, std::string_view confirmId = "ok") {
     popup.closeOnClick("close");
     popup.closeOnClick("cancel");
-    popup.onClick("ok", [&popup, action = std::move(action)] {
+    popup.onClick(confirmId, [&popup, action = std::move(action)] {
         popup.close();
         if (action)
             action();
@@ -86,12 +86,13 @@ void loadUnlockPlot(DocumentController& popup) {
         row.appendTo(popup);
         ownsAll = ownsAll && row.met;
     }
-    popup.setEnabled("ok", ownsAll);
+    popup.setEnabled(kUnlockButton, ownsAll);
     // The request has room for one item; the server knows the others from the slot.
-    setButtons(popup, [items, slot = popup.param("slot_id"_k).integer()] {
+    const auto unlock = [items, slot = popup.param("slot_id"_k).integer()] {
         if (const FavorItem* first = FavorItem::GetByUID(items.begin()->first))
             ExtraBuildingSlot::UnlockSlotWith(slot, first->id(), items.begin()->second);
-    });
+    };
+    setButtons(popup, unlock, kUnlockButton);
 }
 
 /// Shows the work that fills the queue, for as long as it lasts, and offers to hurry it.

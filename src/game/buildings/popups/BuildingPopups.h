@@ -18,6 +18,9 @@ inline constexpr std::string_view kUnlockPlot = "unlock_plots_popup.rml";
 /// `slot`
 inline constexpr std::string_view kMultiUpgrade = "build_multi_upgrade_popup.rml";
 
+/// The id by which guided flows find the button that unlocks a plot.
+inline constexpr std::string_view kUnlockButton = "unlock_btn";
+
 void Register();
 
 } // namespace veldrane::BuildingPopups

@@ -110,6 +110,8 @@ void offerUnlock(const BuildingSlot& slot, const StaticData& item, double count)
     const char* accept = mustBuy ? "get_item" : bringsBuilding ? "unlock_building_plot" : "unlock_plot";
     const Ref<ViewModel> popup = PageView::LoadModal("single_item_popup", params);
     popup->call("specialSetButtons", localize(accept, values), mustBuy && bringsBuilding);
+    if (const Ref<rml::Element> button = popup->hasImpl() ? popup->child("accept").getImpl() : nullptr)
+        button->SetId(BuildingPopups::kUnlockButton);
 }
 
 } // namespace

@@ -22,7 +22,10 @@ namespace {
 
 using namespace BuildingUtilsVariant;
 
-void open(const ConstructionPage& page, const Value& data) {
+void open(const ConstructionPage& page, Value data) {
+    const Value extra = page.pageData ? page.pageData() : Value();
+    for (const auto& [key, value] : extra.fields())
+        data.set(key, value);
     const Ref<rml::Document> document =
         page.asPopup ? loadPopup(page.document, data) : pushDocument(page.document, data);
     if (!document || page.viewName.empty())
@@ -46,7 +49,7 @@ void openStanding(const CityBuildingViewModel& model) {
 void showBuildNewBuilding(const Value& data) {
     if (collections::contains(COMING_SOON_UIDS, data["uid"_k].text()))
         loadModal("building_comingsoon_popup.rml", data);
-    else
+    else if (!HandleNewBuilding || !HandleNewBuilding(data))
         open(NEW_BUILDING_PAGE, data);
 }
 

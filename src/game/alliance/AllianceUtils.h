@@ -11,7 +11,13 @@ inline bool canAllianceHelpTimer(int /*helpType*/, int /*itemId*/) {
     return false;
 }
 
-inline void requestAndUpdateHelpRML(const Ref<rml::Document>&, int /*helpType*/, int /*itemId*/, bool /*noQueue*/,
+/// Whether VIP status brings the help by itself.
+inline bool canVipHelp() {
+    NOT_BUILT("AllianceUtils::canVipHelp");
+    return false;
+}
+
+inline void requestAndUpdateHelpRML(const Ref<rml::Element>&, int /*helpType*/, int /*itemId*/, bool /*noQueue*/,
                                     std::function<void()> /*callback*/ = {}) {
     NOT_BUILT("AllianceUtils::requestAndUpdateHelpRML");
 }

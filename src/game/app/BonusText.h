@@ -11,4 +11,9 @@ inline std::string localizeBonusByUID(double value, std::string_view /*uid*/, bo
     return numberToText(value);
 }
 
+inline std::string localizeBonusByUnit(double value, std::string_view /*unit*/, bool /*withPlus*/ = false) {
+    NOT_BUILT("localizeBonusByUnit");
+    return numberToText(value);
+}
+
 } // namespace veldrane

@@ -19,12 +19,14 @@
 #include "game/city/empire/SyncedUserVip.h"
 #include "game/city/empire/UlvCharacter.h"
 #include "game/city/empire/UserAbility.h"
-#include "game/city/monsters/MonsterToggle.h"
+#include "game/city/monsters/CityMonsterToggle.h"
+#include "game/city/monsters/MonsterScreens.h"
 #include "game/city/production/CityBuildingProduction.h"
 #include "game/city/production/CityBuildingQueue.h"
 #include "game/city/production/CityInvestment.h"
 #include "game/city/screens/CityDestinations.h"
 #include "game/city/screens/DefensePopups.h"
+#include "game/city/timers/Timer.h"
 #include "game/quests/RepeatingSchedule.h"
 #include "game/store/chests/CertificateDeposit.h"
 
@@ -34,9 +36,6 @@ namespace {
 
 void registerCity() {
     City::_subclass();
-    MonsterRank::Subclass();
-    MonsterToggle::Subclass();
-    CityMonsterToggle::_subclass();
     CityResource::_subclass();
     CityBuildingQueue::_subclass();
     CityBuildingProduction::_subclass();
@@ -74,13 +73,24 @@ void registerBuffs() {
     CityTruceCost::Subclass();
 }
 
+void registerMonsters() {
+    MonsterRank::Subclass();
+    MonsterToggle::Subclass();
+    MonsterToggleTarget::Subclass();
+    CityMonsterToggle::_subclass();
+    EmpireMonsterDefense::_subclass();
+    MonsterToggleBenefitsPopupVariant::Register();
+}
+
 } // namespace
 
 void Register() {
     registerCity();
     registerEmpire();
     registerBuffs();
+    registerMonsters();
     DefensePopups::Register();
+    Timer::Register();
     Documents::RegisterPlaceholder(SyncedUserVip::kPage, "vip_title");
     GotoManager::Register<CityViewGotoDestination>();
     GotoManager::Register<CityWallFireGotoDestination>();

@@ -1,30 +1,51 @@
 #pragma once
 
-#include "base/NotBuilt.h"
-#include "base/Runtime.h"
-#include "platform/rml/Document.h"
+#include "framework/core/controllers/BaseController.h"
+#include "framework/scene/HudHooks.h"
+#include "framework/ui/documents/UIDocument.h"
+
+#include <set>
 
 namespace veldrane {
 
-/// Owns the documents of the heads-up display.
-class GameAppDelegate final : public Singleton<GameAppDelegate> {
+/// Owns the heads-up display, whose documents follow the player from scene to scene. See docs/hud.md.
+class GameAppDelegate final : public BaseController<GameAppDelegate> {
 public:
-    /// Each is empty while that document is not loaded.
-    Ref<rml::Document> timerDoc() const { return _timerDoc.lock(); }
-    Ref<rml::Document> res_bar() const { return _res_bar.lock(); }
-    Ref<rml::Document> g_buff_icons() const { return _buff_icons.lock(); }
-    Ref<rml::Document> g_recommended_quest() const { return _recommended_quest.lock(); }
+    /// Gives a piece its document, which is loaded when it is first needed.
+    void addPiece(HudPiece piece, std::string documentName);
+    void setVisible(HudPiece piece, bool visible);
+    bool isAllowed(HudPiece piece) const { return _allowed.contains(piece); }
 
-    /// Shows the pieces whose requirements have come to be met.
-    void refreshGlobalDocs() { NOT_BUILT("GameAppDelegate::refreshGlobalDocs"); }
-    void hideAllOverlays() { NOT_BUILT("GameAppDelegate::hideAllOverlays"); }
-    void showAllOverlays() { NOT_BUILT("GameAppDelegate::showAllOverlays"); }
+    /// Hides everything but the bottom bar, and remembers what was allowed.
+    void hideAllOverlays();
+    void showAllOverlays();
+    /// Asks again which of the allowed documents meet their requirements.
+    void refreshGlobalDocs();
 
-    /// For developers: the city is shown bare.
+    /// Empty for a piece without a document.
+    Ref<UIDocument> documentOf(HudPiece piece);
+    Ref<UIDocument> timerDoc() { return documentOf(HudPiece::Timers); }
+    Ref<UIDocument> res_bar() { return documentOf(HudPiece::ResBar); }
+    Ref<UIDocument> g_buff_icons() { return documentOf(HudPiece::Buffs); }
+    Ref<UIDocument> g_recommended_quest() { return documentOf(HudPiece::RecommendedQuest); }
+
+    /// A developer's switch, for a view of the bare scene.
     bool hide_everything = false;
 
 private:
-    Weak<rml::Document> _timerDoc, _res_bar, _buff_icons, _recommended_quest;
+    struct Piece {
+        std::string documentName;
+        Ref<UIDocument> document;
+    };
+
+    void init() override;
+    void apply(HudPiece piece);
+    void onSceneChanged();
+
+    std::map<HudPiece, Piece> _pieces;
+    std::set<HudPiece> _allowed;
+    bool _overlaysHidden = false;
+    Connection _sceneListener;
 };
 
 inline GameAppDelegate& g_appDelegate() {

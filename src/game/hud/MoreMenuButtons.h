@@ -8,6 +8,8 @@ namespace veldrane {
 /// One button of the "more" menu.
 class MoreMenuButtons final : public StaticRecord<MoreMenuButtons> {
 public:
+    /// The page that it opens.
+    std::string document() const { return text("document"_k); }
     double priority() const { return number("priority"_k); }
 
     /// The smallest priority first.

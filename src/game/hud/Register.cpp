@@ -1,14 +1,18 @@
 #include "game/hud/Register.h"
 
+#include "game/hud/GameHudHooks.h"
 #include "game/hud/MoreMenuButtons.h"
 #include "game/hud/PopupController.h"
 #include "game/hud/ToastsVariant.h"
+#include "game/hud/screens/HudScreens.h"
 
 namespace veldrane::Hud {
 
 void Register() {
     MoreMenuButtons::Subclass();
-    Controllers::Register<PopupController>();
+    HudScreens::Register();
+    Controllers::Register<PopupController, GameAppDelegate>();
+    Runtime::install<HudHooks, GameHudHooks>();
     Runtime::install<ToastRules, ToastsVariant>();
 }
 

@@ -17,7 +17,7 @@
 #include "game/catalogue/costs/ItemShop.h"
 #include "game/city/City.h"
 #include "game/city/defense/UserCityWall.h"
-#include "game/city/monsters/MonsterToggle.h"
+#include "game/city/monsters/CityMonsterToggle.h"
 #include "game/crafting/CraftDefinitions.h"
 #include "game/military/troops/SyncedCityUnit.h"
 #include "game/military/troops/Unit.h"
@@ -104,7 +104,7 @@ class BestiaryPage final : public GeneralBuildingPage {
         publish("hatchEgg", [] { tell("bestiary_egg_hint"); });
         publish("showBenefitsClicked", [](int monsterLevel, Value monster) {
             const MonsterToggle& kind = *monster.as<MonsterToggle>();
-            BuildBestiaryUpgradeVariant::showBenefitsClicked(kind.levelData(monsterLevel).field("benefit"_k),
+            BuildBestiaryUpgradeVariant::showBenefitsClicked(Counts::toValue(kind.getLevelBenefits(monsterLevel)),
                                                              monsterLevel, kind);
         });
         publish("onClickedFavorite", [this](int id) {

@@ -1,7 +1,8 @@
 #include "game/buildings/special/MonsterListView.h"
 
 #include "game/city/City.h"
-#include "game/city/monsters/MonsterToggle.h"
+#include "game/city/monsters/CityMonsterToggle.h"
+#include "game/city/monsters/MonsterScreens.h"
 
 namespace veldrane {
 
@@ -14,7 +15,7 @@ void MonsterListView::update() {
     child("monsters").clear();
     for (const MonsterToggle* kind : MonsterToggle::GetAll()) {
         const Ref<CityMonsterToggle> owned = CityMonsterToggle::Get(City::current()->id(), kind->id());
-        const bool isFavorite = owned && owned->is_favorite();
+        const bool isFavorite = owned && owned->isFavorite();
         if (_onlyFavorites && !isFavorite)
             continue;
 

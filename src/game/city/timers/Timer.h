@@ -1,25 +1,24 @@
 #pragma once
 
-#include "base/NotBuilt.h"
-
 #include <string>
 #include <vector>
 
 /// The city's timer bar.
 namespace veldrane::Timer {
 
+inline constexpr std::string_view kDocument = "timer_bar.rml";
+
 enum class Kind { BuildingTimer, TileExpansionTimer };
 
-inline void showDocument() {
-    NOT_BUILT("Timer::showDocument");
-}
+void Register();
 
-/// Marks entries as busy while an instant action waits for the server.
-inline void showProcessing(Kind, const std::vector<std::string>& /*keys*/) {
-    NOT_BUILT("Timer::showProcessing");
-}
-inline void hideProcessing(Kind) {
-    NOT_BUILT("Timer::hideProcessing");
-}
+void showDocument();
+void hideDocument();
+/// Counts the busy queues again.
+void updateIdleBar();
+
+/// Marks entries as busy while an instant action waits for the server. An entry's next change also ends that.
+void showProcessing(Kind kind, const std::vector<std::string>& keys);
+void hideProcessing(Kind kind);
 
 } // namespace veldrane::Timer

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/city/production/CityBuildingQueue.h"
+#include "game/military/heroes/Hero.h"
 
 namespace veldrane {
 
@@ -15,6 +16,18 @@ public:
         }
     }
 
+    static std::vector<Ref<Hero>> GetAllSlottedHeroesForAction(const Object& model) {
+        std::vector<Ref<Hero>> heroes;
+        const auto* owner = dynamic_cast<const ModelOwner*>(&model);
+        for (const Ref<EmpireHeroSlot>& slot : GetAll()) {
+            if (const Ref<Hero> hero = Hero::Get(slot->hero_id());
+                hero && owner && owner->isModelOwner(slot->model_key()))
+                heroes.push_back(hero);
+        }
+        return heroes;
+    }
+
+    int hero_id() const { return integer("hero_id"_k); }
     std::string model_key() const { return text("model_key"_k); }
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/NotBuilt.h"
 #include "framework/data/SyncedData.h"
 #include "game/city/production/CityBuildingQueue.h"
 
@@ -24,6 +25,10 @@ public:
     int location() const { return keyInteger(1); }
     int building_id() const { return keyInteger(2); }
     int unit_id() const { return integer("unit_id"_k); }
+    std::optional<std::string> getMaxSpeedupTier() const {
+        NOT_BUILT("SyncedTraining::getMaxSpeedupTier");
+        return std::nullopt;
+    }
     bool isModelOwner(std::string_view modelKey) const override { return KeyNames(modelKey, "TrainingOrder", key()); }
 };
 

@@ -18,7 +18,7 @@
 #include "game/city/City.h"
 #include "game/city/buffs/Buff.h"
 #include "game/city/empire/SyncedUserVip.h"
-#include "game/city/monsters/MonsterToggle.h"
+#include "game/city/monsters/MonsterLevelManager.h"
 #include "game/crafting/SetGearLevelManager.h"
 #include "game/military/heroes/Hero.h"
 #include "game/modes/caves/FishingLevel.h"

@@ -1,0 +1,79 @@
+#include "game/city/monsters/MonsterScreens.h"
+
+#include "framework/ui/documents/Documents.h"
+#include "game/app/BonusText.h"
+#include "game/catalogue/costs/ItemShop.h"
+#include "game/city/monsters/MonsterLevelManager.h"
+#include "game/rules/bonuses/NamedBonus.h"
+
+namespace veldrane::MonsterToggleBenefitsPopupVariant {
+
+namespace {
+
+struct Offer {
+    std::string_view buttonClass;
+    std::string_view buttonText;
+    std::string_view description;
+    std::string_view handler;
+};
+
+constexpr Offer kLocked{"gold_btn", "monster_stats_popup_more_eggs", "monster_stats_popup_lock_desc",
+                        "onClickMoreMonsterEggs"};
+constexpr Offer kGrowing{"add_xp_btn", "add_monster_xp_btn", "monster_stats_popup_levelup_desc",
+                         "onClickLevelUpMonster"};
+constexpr Offer kFullGrown{"grey_disabled_btn", "max_level_btn", "monster_stats_popup_no_hero_desc", {}};
+
+void fillPopup(DocumentController& popup) {
+    popup.setLocalizedText("title", popup.param("title"));
+    popup.closeOnClick("close");
+    for (const auto& [uid, value] : Counts::fromValue(popup.param("benefits"))) {
+        if (const NamedBonus* bonus = NamedBonus::GetByUID(uid)) {
+            const Subtree row = popup.appendComponent("boost_container", "monster_benefit_row");
+            row.setLocalizedText("boost_name", bonus->name());
+            row.setText("boost_value", localizeBonusByUnit(value, bonus->unit(), true));
+        }
+    }
+
+    const MonsterToggle* kind = popup.param("monster_toggle").as<const MonsterToggle>().get();
+    popup.publish("onClickMoreMonsterEggs", [&popup] {
+        popup.close();
+        ItemShop::OpenGoldStore();
+    });
+    popup.publish("onClickLevelUpMonster", [&popup, kind] {
+        popup.close();
+        MonsterLevelManager(CityMonsterToggle::OfKind(*kind)).showStorePopup();
+    });
+    onload(popup.document(), kind);
+}
+
+} // namespace
+
+void Register() {
+    Documents::Register(kDocument, fillPopup);
+}
+
+void onload(UIDocument& document, const MonsterToggle* monster_toggle) {
+    if (!monster_toggle)
+        return;
+    const Ref<CityMonsterToggle> monster = CityMonsterToggle::OfKind(*monster_toggle);
+    const Offer& offer = !monster ? kLocked : monster->isMaxLevel() ? kFullGrown : kGrowing;
+
+    const Subtree popup(&document);
+    const Subtree info = popup.within("monster_info");
+    info.show({});
+    info.setVisible("singleitem_lock", !monster);
+    info.setImage("singleitem_img", monster_toggle->getImage());
+    info.setClass("singleitem_img", "singleitem_locked", !monster);
+    if (monster) {
+        info.show("singleitem_lvlbar");
+        info.setLocalizedText("singleitem_lvlbar", "bestiary_lvl_text", {{"level", monster->current_level()}});
+    }
+    info.setLocalizedText("singleitem_desc", offer.description);
+
+    popup.setLocalizedText("button_text", offer.buttonText);
+    popup.setClass("button_close", offer.buttonClass);
+    if (!offer.handler.empty())
+        popup.onClick("button_close", namedHandler(document, std::string(offer.handler)));
+}
+
+} // namespace veldrane::MonsterToggleBenefitsPopupVariant

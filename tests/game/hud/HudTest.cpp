@@ -1,0 +1,126 @@
+#include "../buildings/BuildingFixture.h"
+#include "game/city/City.h"
+#include "game/cityscene/CityScene.h"
+#include "game/cityscene/buildings/RenderBuilding.h"
+#include "game/hud/GameAppDelegate.h"
+#include "game/military/troops/SyncedCityUnit.h"
+#include "platform/app/ServerTime.h"
+
+namespace veldrane {
+namespace {
+
+class HudTest : public BuildingFixture {
+protected:
+    HudTest() {
+        syncBuilding(21, kFarm, 1);
+        g_appDelegate();
+        SceneManager::GetInstance().initializeManagedScenes();
+        SceneManager::ShowDefaultScene();
+        client.advance(1.1);
+    }
+
+    static void startUpgrade(double seconds) {
+        syncBuilding(21, kFarm, 1, {{"action", "upgrade"}, {"starts", serverTime()}, {"ends", serverTime() + seconds}});
+    }
+};
+
+TEST_F(HudTest, AnUpgradeReplacesItsPlaceholderAndTurnsFreeNearItsEnd) {
+    EXPECT_EQ(screen.text("timer_button_1"), "Start");
+    EXPECT_EQ(screen.text("timer_button_2"), "Unlock");
+    startUpgrade(303);
+    client.advance(1);
+    EXPECT_TRUE(screen.hasClass("timer_button_1", "navigation"));
+    client.advance(4);
+    EXPECT_EQ(screen.text("timer_button_1"), "Free");
+
+    screen.tap("timer_button_1");
+    EXPECT_TRUE(screen.hasClass("timer_button_1", "disabled"));
+    client.server().next("speedup_inventory/use_free_building_speedup").answer();
+    client.frame();
+    syncBuilding(21, kFarm, 2, {{"action", false}, {"ends", false}});
+    EXPECT_EQ(screen.text("timer_button_1"), "Start");
+    EXPECT_FALSE(screen.hasClass("timer_button_1", "disabled"));
+}
+
+TEST_F(HudTest, ATimerLeadsToSpeedupsAndToCancelling) {
+    startUpgrade(1000);
+    screen.tap("timer_cancel");
+    EXPECT_TRUE(screen.isOpen("build_twobtn_popup.rml"));
+    screen.tap("cancel");
+    screen.tap("timer_button_1");
+    const auto store = screen.document("favor_tableview_popup.rml");
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->GetData()["speedup_target"_k].integer(), 21);
+    EXPECT_FALSE(g_appDelegate().timerDoc()->IsShown());
+    screen.tap("nav_scene");
+    client.advance(1);
+    EXPECT_TRUE(g_appDelegate().timerDoc()->IsShown());
+}
+
+TEST_F(HudTest, BalancesAndPowerFollowTheServer) {
+    syncResource("cur_wood", 1234);
+    client.advance(1);
+    EXPECT_EQ(screen.text("nav_cur_wood"), "1,234");
+    EXPECT_FALSE(screen.hasClass("nav_cur_food", "flash_red"));
+
+    callScript(screen.document("city_bar.rml"), "setPower", 5000);
+    EXPECT_FALSE(screen.hasClass("power_btn", "flash_red"));
+    callScript(screen.document("city_bar.rml"), "setPower", 4000);
+    EXPECT_EQ(screen.text("empire_power"), "4,000");
+    EXPECT_TRUE(screen.hasClass("power_btn", "flash_red"));
+}
+
+TEST_F(HudTest, FoodFlashesWhileUpkeepOutrunsIncome) {
+    defineRow("Unit",
+              {{"id", 900}, {"uid", "unit_glutton"}, {"location", "barracks"}, {"upkeeps", {{"cur_food", 1000}}}});
+    syncRecord(SyncedCityUnit::Class().serverKey(), "1.900", {{"unit_count", 100}});
+    client.advance(2);
+    EXPECT_TRUE(screen.hasClass("nav_cur_food", "flash_red"));
+    EXPECT_FALSE(screen.hasClass("nav_cur_wood", "flash_red"));
+}
+
+TEST_F(HudTest, TheFoldedBarCountsJobsAndLeadsToTheShortest) {
+    setFeature("BuildQueueIconFeature");
+    syncBuilding(22, kQuarry, 1, working("upgrade", 9000));
+    startUpgrade(1000);
+    screen.tap("trap_button");
+    EXPECT_EQ(screen.text("action_build"), "2/2");
+
+    std::vector<int> touched;
+    Connections listeners;
+    for (const int slot : {21, 22})
+        listeners += CityScene::GetInstance()->getRenderSlotById(slot)->addTouchListener(
+            [&touched, slot] { touched.push_back(slot); });
+    screen.tap("action_build");
+    client.advance(1);
+    EXPECT_EQ(touched, std::vector{21});
+}
+
+TEST_F(HudTest, EveryButtonOpensAPageAndTheToggleLeadsBack) {
+    for (const char* id : {"nav_scene", "nav_quests", "nav_items", "nav_alliance", "nav_mail", "nav_more", "power_btn",
+                           "nav_cur_food", "timer_button_2", "timer_button_3"}) {
+        SCOPED_TRACE(id);
+        screen.tap(id);
+        client.advance(1);
+        EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), "UINav");
+        screen.tap("nav_scene");
+        client.advance(1);
+        ASSERT_EQ(SceneManager::GetInstance().getActiveSceneName(), "City");
+    }
+    screen.tap("nav_cur_favor");
+    EXPECT_TRUE(screen.isOpen("goldstore_loading_popup.rml"));
+}
+
+TEST_F(HudTest, TheMoreMenuStartsEditModeAndTheToggleEndsIt) {
+    screen.tap("nav_more");
+    client.advance(1);
+    screen.tap("more_edit_city");
+    client.advance(1);
+    EXPECT_TRUE(CityScene::GetInstance()->inBuildingEditMode());
+    EXPECT_TRUE(screen.isVisible("edit_hint"));
+    screen.tap("nav_scene");
+    EXPECT_FALSE(CityScene::GetInstance()->inBuildingEditMode());
+}
+
+} // namespace
+} // namespace veldrane

@@ -20,8 +20,12 @@ namespace {
 constexpr std::string_view kKindsWithCityTimer[] = {"building_c_urban_barracks", "building_c_urban_barracks_2",
                                                     "building_c_urban_academy", "building_c_urban_academy_2"};
 
-bool runsOn(const CityTimerBase& timer, int buildingId) {
+bool runsOn(const CityTimerBase& timer, const Ref<SyncedBuilding>& building) {
     const Value job = timer.data;
+    // The id names a kind, and the construction of one farm does not keep the others busy.
+    if (const Ref<SyncedBuilding> site = job.as<SyncedBuilding>(); site && site != building)
+        return false;
+    const int buildingId = building->building_id();
     if (!GameFeatureProvince::isActive(CityBuildingQueue::kFeature))
         return job["building_id"_k].optionalInteger() == buildingId;
     const auto queue = job.object() ? CityBuildingQueue::GetQueueForAction(*City::current(), *job.object()) : nullptr;
@@ -47,7 +51,7 @@ Ref<CityTimerBase> getActiveCityTimer(const Ref<CityBuildingViewModel>& model) {
         return {};
     Ref<CityTimerBase> last;
     for (const Ref<CityTimerBase>& timer : CityTimerManager::GetActiveTimers()) {
-        if (runsOn(*timer, model->building->building_id()))
+        if (runsOn(*timer, model->building))
             last = timer;
     }
     return last;

@@ -18,7 +18,10 @@
 #include "framework/engine/ZRConfig.h"
 #include "framework/ui/views/MVCView.h"
 #include "platform/app/Application.h"
+#include "platform/app/NotificationNames.h"
+#include "platform/app/ZRNotificationCenter.h"
 #include "platform/device/ExternalServices.h"
+#include "platform/rml/input/InputNotifications.h"
 
 namespace veldrane::Diagnostics {
 
@@ -42,6 +45,12 @@ class Hooks final : public DiagnosticsHooks {
         if (isRunning())
             UserActions::GetInstance().addData({{"event", "script_error"}, {"message", text}});
     }
+    void recordRequest(std::string_view controller, std::string_view action) override {
+        if (isRunning())
+            UserActions::GetInstance().addData(
+                {{"event", "request"}, {"message", formatText("%s:%s", controller, action)}});
+    }
+
     void trackScene(std::string_view scene) override { AppMemAllocStack::SetActiveScene(scene); }
     void trackDocumentPush(std::string_view scene, std::string_view document) override {
         AppMemAllocStack::PushUI(scene, document);
@@ -65,6 +74,17 @@ class Hooks final : public DiagnosticsHooks {
     });
 };
 
+/// This comes before the game's own observers, so that they find a suspension in the log already.
+void recordClicksAndSuspensions() {
+    const auto onClick = [](const Notification& note) {
+        UserActions::GetInstance().addData({{"event", "click"}, {"document", note.userInfo["document"_k]}});
+    };
+    const auto onBackground = [] { UserActions::GetInstance().addData({{"event", "suspend"}}); };
+    ZRNotificationCenter& center = ZRNotificationCenter::GetInstance();
+    center.addObserver(rml::kScriptEventWillFire, onClick).keep();
+    center.addObserver(platform::notifications::kApplicationBackground, onBackground).keep();
+}
+
 void takeOverErrors() {
     platform::ApplicationDelegate& delegate = platform::Application::GetInstance().delegate();
     delegate.error = ErrorHandler::zrApplicationErrorHandler;
@@ -78,6 +98,7 @@ void takeOverErrors() {
 void Install() {
     Runtime::install<DiagnosticsHooks, Hooks>();
     CrashHandler::setGameSha(GameGitSha());
+    recordClicksAndSuspensions();
 }
 
 void Register() {

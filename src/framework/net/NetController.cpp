@@ -3,6 +3,7 @@
 #include "base/Errors.h"
 #include "base/Json.h"
 #include "base/Log.h"
+#include "framework/core/hooks/DiagnosticsHooks.h"
 #include "framework/engine/ZRConfig.h"
 #include "framework/net/Net.h"
 #include "framework/net/NetAnswer.h"
@@ -67,6 +68,8 @@ RequestMarker NetController::waitRequest(NetRequest request) {
 
 RequestMarker NetController::_submit(NetRequest request, NetActivity outsideQueue) {
     request.params = wireParams(request.params);
+    if (!request._quietreq)
+        DiagnosticsHooks::GetInstance().recordRequest(request.controller, request.action);
     const bool queued = !request._noqueue;
     const NetActivity activity = request._quietreq ? NetActivity::Idle : queued ? NetActivity::Blocking : outsideQueue;
 

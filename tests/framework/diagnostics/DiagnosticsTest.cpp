@@ -5,19 +5,27 @@
 #include "framework/diagnostics/ClientLogRecorder.h"
 #include "framework/diagnostics/KavrinMetrics.h"
 #include "framework/diagnostics/Metrics.h"
+#include "framework/diagnostics/UserActions.h"
 #include "framework/diagnostics/crashes/CrashHandler.h"
 #include "framework/diagnostics/crashes/CrashLogAggregator.h"
 #include "framework/diagnostics/crashes/ErrorHandler.h"
 #include "framework/diagnostics/memory/AppHealthMetric.h"
 #include "framework/diagnostics/memory/AppMemAllocStack.h"
 #include "framework/diagnostics/memory/AppMemGcBalancer.h"
+#include "framework/diagnostics/memory/GCTracker.h"
 #include "framework/diagnostics/performance/AppFps.h"
 #include "framework/diagnostics/performance/PerfBudgetHandler.h"
+#include "framework/diagnostics/performance/PerfErrorReporting.h"
 #include "framework/diagnostics/performance/ZRPerformanceMetrics.h"
 #include "framework/engine/ZRConfig.h"
+#include "framework/net/NetController.h"
 #include "framework/scene/SceneManager.h"
+#include "framework/startup/StartupHooks.h"
 #include "framework/ui/documents/Documents.h"
+#include "platform/app/Application.h"
 #include "platform/app/ApplicationInfo.h"
+#include "platform/app/Clock.h"
+#include "platform/app/ZRNotificationCenter.h"
 #include "platform/device/ExternalServices.h"
 #include "platform/diagnostics/HeapProbe.h"
 #include "platform/diagnostics/MetricsChannel.h"
@@ -28,7 +36,9 @@
 #include "support/Screen.h"
 #include "support/TestClient.h"
 
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+
+#include <cmath>
 
 namespace veldrane {
 
@@ -183,6 +193,79 @@ TEST_F(DiagnosticsTest, TheBalancerCatchesUpAfterAMissedLatencyAndThenEasesOff) 
     client.frame();
     EXPECT_EQ(heap.timeModifier, 0);
     EXPECT_DOUBLE_EQ(heap.timeScale, 0.75 * 0.95);
+}
+
+TEST_F(DiagnosticsTest, HealthGoesOutOnEachWholeMinuteAndAtTheFirstMemoryWarning) {
+    Runtime::install<HeapProbe, FakeHeap>().kilobytes = AppHealthMetric::MEMORY_THRESHOLD;
+    client.skip(125 - std::fmod(Clock::GetInstance().getSystemTime(), 60));
+    AppHealthMetric::Init();
+    const std::vector<Value>& reports = sent["game_lua_health_minutes"];
+    for (const auto& [seconds, count] : {std::pair{54, 0U}, {2, 1U}, {61, 2U}}) {
+        client.skip(seconds);
+        ASSERT_EQ(reports.size(), count);
+    }
+    EXPECT_EQ(reports[1]["under_thold"], false);
+
+    for (int warning = 0; warning < 2; ++warning)
+        ZRNotificationCenter::GetInstance().post("ApplicationMemoryWarning");
+    ASSERT_EQ(sent["game_lua_health_mem_warning"].size(), 1U);
+    EXPECT_EQ(sent["game_lua_health_mem_warning"][0]["minutes"], 2);
+}
+
+TEST_F(DiagnosticsTest, TheOverlayShowsThePictureAndAMemoryReportNamesTheBudgetsReached) {
+    struct Console final : DeveloperHooks {
+        void addDebugCommand(const std::string&, const std::string&, std::function<void()> handler) override {
+            meminfo = std::move(handler);
+        }
+        std::function<void()> meminfo;
+    };
+    const Console& console = Runtime::install<DeveloperHooks, Console>();
+    Documents::Install();
+    Diagnostics::Register();
+    AppMemAllocStack::Init();
+    AppMemAllocStack::SetActiveScene("City");
+    Screen screen(client);
+    EXPECT_FALSE(screen.isVisible("drawer"));
+    console.meminfo();
+    client.advance(1.1);
+    EXPECT_TRUE(screen.isVisible("drawer"));
+    EXPECT_THAT(screen.text("memory"), testing::StartsWith("City: "));
+
+    PerfErrorReporting::setPerfReportingInRedbox(true);
+    PerfErrorReporting::ReportError({{"message", "Too much"}}, {{"t_type", "memory"},
+                                                                {"total_mem", 700},
+                                                                {"total_error_budget", 650},
+                                                                {"total_lua", 200},
+                                                                {"total_lua_budget", 200},
+                                                                {"total_audio", 9},
+                                                                {"total_audio_budget", 10}});
+    EXPECT_EQ(screen.text("violation"), "Too much");
+    EXPECT_EQ(gfx::DeveloperAlerts::GetInstance().list().at(0).message,
+              "Too much\n Total memory usage: 700/650 MB\n    total_lua: 200/200 MB");
+}
+
+TEST_F(DiagnosticsTest, ATrackedTableIsNamedUntilItIsFreed) {
+    EXPECT_EQ(GCTracker::GC_Begin(5).assistId, -1);
+    Value table = GCTracker::GC_Begin(Value::map(), "cache").object;
+    EXPECT_THAT(HeapProbe::GetInstance().getTrackedSurvivors(), testing::ElementsAre("cache"));
+    table = {};
+    EXPECT_THAT(HeapProbe::GetInstance().getTrackedSurvivors(), testing::IsEmpty());
+}
+
+TEST_F(DiagnosticsTest, TheActionLogHoldsClicksRequestsAndSuspensionsButNoPolls) {
+    Diagnostics::Install();
+    Documents::Install();
+    client.writeContent("page.rml", R"(<rml><body><div id="go" style="display: block; height: 40px"/></body></rml>)");
+    SceneManager::GetInstance().getUIContext().loadDocument("page.rml")->Show();
+    Screen(client).tap("go");
+    NetController::GetInstance().netRequest({.controller = "city", .action = "build"});
+    NetController::GetInstance().netRequest({.controller = "city", .action = "poll", ._quietreq = true});
+    Application::GetInstance().setState(ApplicationState::Background);
+
+    std::vector<std::string> records;
+    for (const Value& action : UserActions::GetInstance().actions())
+        records.push_back(action["event"].text() + " " + action["document"].text() + action["message"].text());
+    EXPECT_THAT(records, testing::ElementsAre("click page.rml", "request city:build", "suspend "));
 }
 
 TEST_F(DiagnosticsTest, AnAttributionEventCarriesOnlyWhatWasSet) {

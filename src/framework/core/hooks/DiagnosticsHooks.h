@@ -19,6 +19,8 @@ public:
     virtual void action_log(std::string_view /*text*/) {}
     /// Adds a script error to the log of the player's actions.
     virtual void recordScriptError(std::string_view /*text*/) {}
+    /// Adds a request for the game server to the log of the player's actions.
+    virtual void recordRequest(std::string_view /*controller*/, std::string_view /*action*/) {}
 
     /// Memory is tracked for the active scene, and within it for each stacked document.
     virtual void trackScene(std::string_view /*sceneName*/) {}

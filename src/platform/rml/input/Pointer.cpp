@@ -1,7 +1,10 @@
 #include "platform/rml/input/Pointer.h"
 
+#include "platform/app/ZRNotificationCenter.h"
 #include "platform/gfx/Window.h"
 #include "platform/rml/Context.h"
+#include "platform/rml/Document.h"
+#include "platform/rml/input/InputNotifications.h"
 #include "platform/rml/paint/DisplayList.h"
 #include "platform/rml/style/Cascade.h"
 
@@ -86,6 +89,12 @@ void addDocumentHit(Hit& hit, Document& document, PointF point, const Element* e
         }
     }
     hit.isTaken = hit.isTaken || document.IsModal();
+}
+
+void announceClick(const Ref<Element>& target) {
+    if (const Ref<Document> document = target ? target->GetOwnerDocument() : nullptr)
+        ZRNotificationCenter::GetInstance().post(kScriptEventWillFire,
+                                                 {{"event", "click"}, {"document", document->GetSourceURL()}});
 }
 
 } // namespace
@@ -266,6 +275,7 @@ void Pointer::click(const Gesture& gesture, const Hit& hit) {
     });
     if (focused || !closest(both.solid.get(), [](Element& element) { return element.HasAttribute("keeps-focus"); }))
         _context.setFocus(focused);
+    announceClick(both.solid);
     send(both, "click");
 }
 

@@ -2,14 +2,14 @@
 #include "base/Errors.h"
 #include "base/Json.h"
 #include "framework/core/tasks/TaskScheduler.h"
+#include "framework/data/User.h"
+#include "framework/diagnostics/KavrinController.h"
 #include "framework/net/NetController.h"
 #include "game/diagnostics/BIClientController.h"
 #include "game/diagnostics/UlvUserActionController.h"
 #include "platform/app/ApplicationInfo.h"
-#include "platform/app/NotificationNames.h"
-#include "platform/app/ZRNotificationCenter.h"
 #include "platform/diagnostics/MetricsChannel.h"
-#include "platform/storage/FileManager.h"
+#include "platform/rml/Document.h"
 #include "support/Journey.h"
 
 #include <gtest/gtest.h>
@@ -40,21 +40,44 @@ std::vector<Value> received(Journey& journey, std::string_view id) {
     return payloads;
 }
 
-TEST(DiagnosticsJourney, ARunThatEndsWhileActiveIsReportedOnceAndAnOrderlyOneNever) {
+TEST(DiagnosticsJourney, ARestartIsNoUnexpectedEndAndLeavesNothingOfTheOldRun) {
+    Journey journey;
+    const Weak<rml::Document> splash = journey.screen.document("splash");
+    ASSERT_TRUE(journey.reachGame());
+    const Weak<User> user = User::current();
+    journey.client.restart();
+    EXPECT_TRUE(splash.expired() && user.expired());
+    ASSERT_TRUE(journey.reachGame());
+    EXPECT_TRUE(received(journey, "game_unexpected_termination_id").empty());
+}
+
+TEST(DiagnosticsJourney, TheBlacklistAndTheLimitsThinOutMetrics) {
+    Journey journey({R"(-ukavrin_metrics_blacklist=["banned"])",
+                     R"(-ukavrin_metrics_rate_control={"limited": 3600, "lifted": 3600})",
+                     R"(-ukavrin_metrics_rate_control_override={"lifted": 0})"});
+    for (const char* id : {"banned", "limited", "limited", "lifted", "lifted"})
+        MetricsChannel::GetInstance().push(id, Value::map());
+    ASSERT_TRUE(journey.reachGame());
+    for (const auto& [id, count] : {std::pair{"banned", 0U}, {"limited", 1U}, {"lifted", 2U}})
+        EXPECT_EQ(received(journey, id).size(), count) << id;
+}
+
+TEST(DiagnosticsJourney, AChannelControllerHandsOnOnlyWhatIsJson) {
     Journey journey;
     ASSERT_TRUE(journey.reachGame());
-    // Putting the file back after the goodbye leaves the disk as a kill would.
-    const std::string path =
-        FileManager::GetInstance().getDocumentDirectory() + "/unexpected_termination_sentinel.json";
-    const std::string sentinel = files::read(path).value();
-    ZRNotificationCenter::GetInstance()
-        .addObserver(notifications::kApplicationTerminate, [&] { files::write(path, sentinel); })
-        .keep();
-    for (int launch = 0; launch < 2; ++launch) {
-        journey.client.restart();
-        ASSERT_TRUE(journey.reachGame());
-        EXPECT_EQ(received(journey, "game_unexpected_termination_id").size(), 1U);
-    }
+    const MessengerOptions service = MetricsChannel::GetInstance().getConfiguration().value();
+    const auto controller = make<KavrinController>("chat", std::nullopt,
+                                                   KavrinOptions{.api_key = service.appKey,
+                                                                 .endpoint = service.endpoint,
+                                                                 .rolename = service.roleName,
+                                                                 .rolesecret = service.roleSecret});
+    std::vector<Value> heard;
+    controller->registerMessageHandler([&](const Value& message) { heard.push_back(message); });
+    EXPECT_TRUE(controller->send("junk"));
+    EXPECT_TRUE(controller->send({{"n", 1}}));
+    ASSERT_TRUE(journey.client.runUntil([&] { return !heard.empty(); }));
+    EXPECT_EQ(heard[0]["n"], 1);
+    EXPECT_TRUE(journey.client.logged("Error decoding message: 'junk'"));
 }
 
 TEST(DiagnosticsJourney, AFailingTaskReachesTheServiceAndTheServerTakesEvents) {

@@ -106,6 +106,16 @@ TEST_F(SelfUpdateTest, HandsOverOnceWhicheverBranchEndsLast) {
     EXPECT_EQ(PushService::GetInstance().calls().size(), 1U);
 }
 
+TEST_F(SelfUpdateTest, TheOfferOfUnitTestsHoldsTheHandOver) {
+    launch({"-uenable_unit_tests=true"});
+    sendManifest({});
+    respond("game_session/start", "{}");
+    EXPECT_EQ(gfx::Alert::Top()->options().title, "Begin Unit Tests");
+    EXPECT_EQ(bootstraps, 0);
+    dismissAlert(gfx::AlertResult::Cancel);
+    EXPECT_EQ(bootstraps, 1);
+}
+
 TEST_F(SelfUpdateTest, TheBarRunsThroughItsSegments) {
     launch();
     client->advance(1.5);

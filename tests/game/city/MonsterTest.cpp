@@ -2,6 +2,8 @@
 #include "game/city/monsters/CityMonsterToggleStream.h"
 #include "game/city/monsters/MonsterLevelManager.h"
 #include "game/city/monsters/MonsterScreens.h"
+#include "game/military/marches/WorldMapArmyGlobals.h"
+#include "game/world/WorldMapTileData.h"
 #include "support/PlainPlayer.h"
 #include "support/Records.h"
 #include "support/Screen.h"
@@ -59,6 +61,26 @@ TEST_F(Monsters, TheStreamHoldsEachFreeMonsterOnce) {
     EXPECT_EQ(stream->getOutput()->size(), 2u);
     syncRecord("EmpireMonsterDefense", "1", {{"monster_id", 0}});
     EXPECT_FALSE(stream->getMonsterSlotMap()->get("2"));
+}
+
+TEST_F(Monsters, JoinOnlyCertainMarchesAndOnlySoMany) {
+    namespace type = WorldMapArmyGlobals::type;
+    const auto canSend = &CityMonsterToggle::CanSendMonstersOnMarch;
+    const CityMonsterToggle::MarchDelegate toWonder{.overlay = WorldMapTileObject::kObjectWonder, .hero_enabled = true};
+    EXPECT_FALSE(canSend(type::ATTACK, {}));
+    setFeature("MonsterMarchFeature");
+    setFeature("MonsterWonderFeature");
+    EXPECT_TRUE(canSend(type::ATTACK, {}));
+    EXPECT_FALSE(canSend(type::RALLY, {.type = "rallyjoin"}));
+    EXPECT_FALSE(canSend(type::REINFORCE, toWonder));
+    syncCityBonuses({{"monster_wonder_defense_unlocked", 1}, {"monster_march_count", 2}});
+    EXPECT_TRUE(canSend(type::REINFORCE, toWonder));
+
+    sync("1.1", {{"army_id", 7}});
+    sync("1.2", {{"army_id", 7}});
+    EXPECT_TRUE(CityMonsterToggle::HasAvailableMonsterMarches());
+    sync("1.3", {{"army_id", 8}});
+    EXPECT_FALSE(CityMonsterToggle::HasAvailableMonsterMarches());
 }
 
 TEST_F(Monsters, ExperienceIsRefusedWithItsCause) {

@@ -42,6 +42,28 @@ TEST_F(HudTest, AnUpgradeReplacesItsPlaceholderAndTurnsFreeNearItsEnd) {
     EXPECT_FALSE(screen.hasClass("timer_button_1", "disabled"));
 }
 
+TEST_F(HudTest, ThePlaceholderReturnsWhenAJobRunsOut) {
+    startUpgrade(3);
+    EXPECT_EQ(screen.text("timer_button_1"), "Free");
+    client.advance(4);
+    EXPECT_EQ(screen.text("timer_button_1"), "Start");
+}
+
+TEST_F(HudTest, TheBarCountsUpToTheCapAndTakesTheServersWord) {
+    syncBuilding(1, kStronghold, 1);
+    syncCityBonuses({{"wood_base_gen", 3600}});
+    syncResource("cur_wood", 19'995);
+    client.advance(10);
+    EXPECT_EQ(screen.text("nav_cur_wood"), "20,000");
+
+    syncResource("cur_wood", 40);
+    EXPECT_EQ(screen.text("nav_cur_wood"), "40");
+    client.advance(1.5);
+    const int shown = std::stoi(screen.text("nav_cur_wood"));
+    client.advance(2);
+    EXPECT_EQ(screen.text("nav_cur_wood"), std::to_string(shown + 2));
+}
+
 TEST_F(HudTest, ATimerLeadsToSpeedupsAndToCancelling) {
     startUpgrade(1000);
     screen.tap("timer_cancel");
@@ -77,6 +99,8 @@ TEST_F(HudTest, FoodFlashesWhileUpkeepOutrunsIncome) {
     client.advance(2);
     EXPECT_TRUE(screen.hasClass("nav_cur_food", "flash_red"));
     EXPECT_FALSE(screen.hasClass("nav_cur_wood", "flash_red"));
+    client.skip(400);
+    EXPECT_EQ(screen.text("nav_cur_food"), "0");
 }
 
 TEST_F(HudTest, TheFoldedBarCountsJobsAndLeadsToTheShortest) {

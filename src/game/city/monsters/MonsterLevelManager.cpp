@@ -65,8 +65,12 @@ void MonsterLevelManager::RenderMonsterBenefitCell(std::string_view rank_uid, in
     cell.setImage("monster_img", rank->toggle()->preview_image());
 
     const rml::LayoutLock lock(&document);
+    ListBenefits(cell, rank->toggle()->getLevelBenefits(level));
+}
+
+void MonsterLevelManager::ListBenefits(const Subtree& cell, const CountMap& benefits) {
     cell.removeChildren("boost_container");
-    for (const auto& [uid, value] : rank->toggle()->getLevelBenefits(level)) {
+    for (const auto& [uid, value] : benefits) {
         if (const NamedBonus* bonus = NamedBonus::GetByUID(uid)) {
             const Subtree row = cell.appendComponent("boost_container", "monster_benefit_row");
             row.setLocalizedText("boost_name", bonus->name());

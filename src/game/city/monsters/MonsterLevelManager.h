@@ -5,6 +5,8 @@
 
 namespace veldrane {
 
+class Subtree;
+
 /// What the player does to raise one monster.
 class MonsterLevelManager {
 public:
@@ -36,6 +38,8 @@ public:
     static void LoadAnimation(const Value& resp, const std::vector<std::string>& animations,
                               const MonsterRank& target_rank, const std::optional<std::string>& last_animation = {});
     static void RenderMonsterBenefitCell(std::string_view rank_uid, int level, UIDocument& document);
+    /// Fills the element "boost_container" with a row for each known bonus.
+    static void ListBenefits(const Subtree& cell, const CountMap& benefits);
     /// That rank first, then the highest tiers. Unknown ranks are left out.
     static std::vector<RankEntry> GetSortedRanksData(const CountMap& monster_ranks, std::string_view max_rank_uid);
     static void ShowMaxLevelPopup();

@@ -1,10 +1,8 @@
 #include "game/city/monsters/MonsterScreens.h"
 
 #include "framework/ui/documents/Documents.h"
-#include "game/app/BonusText.h"
 #include "game/catalogue/costs/ItemShop.h"
 #include "game/city/monsters/MonsterLevelManager.h"
-#include "game/rules/bonuses/NamedBonus.h"
 
 namespace veldrane::MonsterToggleBenefitsPopupVariant {
 
@@ -26,13 +24,7 @@ constexpr Offer kFullGrown{"grey_disabled_btn", "max_level_btn", "monster_stats_
 void fillPopup(DocumentController& popup) {
     popup.setLocalizedText("title", popup.param("title"));
     popup.closeOnClick("close");
-    for (const auto& [uid, value] : Counts::fromValue(popup.param("benefits"))) {
-        if (const NamedBonus* bonus = NamedBonus::GetByUID(uid)) {
-            const Subtree row = popup.appendComponent("boost_container", "monster_benefit_row");
-            row.setLocalizedText("boost_name", bonus->name());
-            row.setText("boost_value", localizeBonusByUnit(value, bonus->unit(), true));
-        }
-    }
+    MonsterLevelManager::ListBenefits(popup, Counts::fromValue(popup.param("benefits")));
 
     const MonsterToggle* kind = popup.param("monster_toggle").as<const MonsterToggle>().get();
     popup.publish("onClickMoreMonsterEggs", [&popup] {

@@ -74,7 +74,10 @@ bool HighlightAction::DoBuilding(StepRunner& runner, int slotId, bool showArrow,
         scene->highlightBuilding(slotId, {}, kCameraMove);
         scene->setQuestBarFlick(slotId);
     }
-    untilStepEnds(runner, building->addTouchListener(advancing(runner)), [] {});
+    untilStepEnds(runner, building->addTouchListener(advancing(runner)), [marked = Weak<CityScene>(scene)] {
+        if (const Ref<CityScene> city = marked.lock())
+            city->endQuestBarFlick();
+    });
     return true;
 }
 

@@ -64,7 +64,7 @@ void MapScene::onCursorPress(const input::Cursor& cursor) {
     }
 
     for (const Ref<RenderBuilding>& building : buildingsFrontToBack()) {
-        const bool touched = building->touchedInRadius(*getCamera(), location) || check_tutorial_fullscreen_click();
+        const bool touched = check_tutorial_fullscreen_click() || building->touchedInRadius(*getCamera(), location);
         if (touched && (focusSlot == kNoFocus || focusSlot == building->slot)) {
             building->click();
             return;

@@ -29,7 +29,9 @@ protected:
     }
     static input::Input& input() { return input::Input::GetInstance(); }
     static PointF onScreen(int slot) {
-        return ZRGraphics::windowToDevice(scene().getCamera()->worldToWindow(shown(slot).getPosition()));
+        const Vector2f offset = shown(slot).getScreenPositionOffset().value_or(Vector2f());
+        const Vector3f centre = shown(slot).getPosition() + Vector3f(offset.x, offset.y, 0);
+        return ZRGraphics::windowToDevice(scene().getCamera()->worldToWindow(centre));
     }
 
     void tap(int slot) {

@@ -1,0 +1,108 @@
+#include "CitySceneFixture.h"
+#include "game/military/heroes/CapturedHero.h"
+
+#include <algorithm>
+
+namespace veldrane {
+namespace {
+
+class CitySlotsTest : public CitySceneFixture {
+protected:
+    /// A kind with one level.
+    static void defineKind(const char* uid, const char* location, const char* asset = "bld_farm.xml") {
+        const Value level{{"level", 1}, {"city_asset", asset}};
+        defineRow("Building", {{"id", 99}, {"uid", uid}, {"location", location}, {"levels", Value::list({level})}});
+    }
+
+    static bool isDrawn(int slot) { return shown(slot).getViewImpl()->getParent() && !shown(slot).isEmptySlot(); }
+
+    /// The documents that a tap on the slot adds.
+    std::vector<std::string> openedBy(int slot) {
+        const std::vector<std::string> before = screen.documents();
+        scene().warpCameraToSlot(slot);
+        tap(slot);
+        client.advance(0.4);
+        std::vector<std::string> opened = screen.documents();
+        std::erase_if(opened, [&](const std::string& name) { return std::ranges::count(before, name) > 0; });
+        return opened;
+    }
+};
+
+TEST_F(CitySlotsTest, AnUpgradeBringsAHammerAndSmokeAndTakesThemAway) {
+    const auto smokes = [] {
+        int count = 0;
+        for (int handle = 0; handle < 100; ++handle)
+            count += scene().cxt->hasEmitter(handle);
+        return count;
+    };
+    const int atRest = smokes();
+    syncBuilding(21, kFarm, 1, working("upgrade", 5));
+    client.advance(2);
+    EXPECT_EQ(scene().textLayer->getChildren().size(), 1u);
+    EXPECT_EQ(smokes(), atRest + 1);
+    EXPECT_FALSE(shown(21).hasUpgradeIcon());
+
+    client.advance(5);
+    EXPECT_TRUE(scene().textLayer->getChildren().empty());
+    EXPECT_EQ(smokes(), atRest);
+}
+
+TEST_F(CitySlotsTest, TheWallIsWhereTheCameraGoesForIt) {
+    scene().warpCameraToSlot(2, 2.0);
+    const scenegraph::Camera& camera = *scene().getCamera();
+    input().tap(ZRGraphics::windowToDevice(camera.worldToWindow(camera.getPosition())));
+    client.frame();
+    EXPECT_EQ(scene().targetBuilding, &shown(2));
+}
+
+TEST_F(CitySlotsTest, TheTreasuryShowsOnlyWithItsFeature) {
+    defineKind("building_u_treasury", "urban");
+    syncBuilding(11, "building_u_treasury", 1);
+    EXPECT_FALSE(isDrawn(11));
+
+    setFeature("TreasuryFeature");
+    const std::size_t nodes = scene().spriteLayers.front()->getChildren().size();
+    scene().updateSlot(11);
+    scene().updateSlot(11);
+    EXPECT_TRUE(isDrawn(11));
+    EXPECT_LE(scene().spriteLayers.front()->getChildren().size(), nodes + 1);
+}
+
+TEST_F(CitySlotsTest, ALockedBannerStandAppearsWithTheStronghold) {
+    defineRow("BuildingSlot", {{"id", 11}, {"location", "banner_stand"}});
+    defineKind("building_u_banner_stand", "banner_stand");
+    setConstant("USER", "BANNER_STAND_UNLOCK_LEVEL", "6");
+    syncBuilding(11, "building_u_banner_stand", 1, {{"is_locked", 1}});
+    EXPECT_FALSE(isDrawn(11));
+
+    syncBuilding(1, kStronghold, 6);
+    EXPECT_TRUE(isDrawn(11));
+}
+
+TEST_F(CitySlotsTest, ThePrisonShowsOnlyThisCitysPrisoners) {
+    client.writeContent("prison.xml", "<composite><state name='CapturedPrisoner'/></composite>");
+    defineKind("building_c_urban_prison", "urban", "prison.xml");
+    syncBuilding(11, "building_c_urban_prison", 1);
+    const std::string heroes(CapturedHero::Class().serverKey());
+
+    syncRecord(heroes, "17.5.9.3", {{"level", 1}});
+    EXPECT_FALSE(art(11).isStateOn("CapturedPrisoner"));
+    syncRecord(heroes, "1.5.9.3", {{"level", 1}});
+    EXPECT_TRUE(art(11).isStateOn("CapturedPrisoner"));
+    deleteRecord(heroes, "1.5.9.3");
+    EXPECT_FALSE(art(11).isStateOn("CapturedPrisoner"));
+}
+
+TEST_F(CitySlotsTest, ComingSoonGoesBeforeTheLock) {
+    defineRow("BuildingSlot", {{"id", 3}, {"hide_coming_soon", "TempleFeature"}});
+    ASSERT_TRUE(shown(3).isSlotFeatureLocked());
+    EXPECT_EQ(openedBy(3), std::vector<std::string>{"building_comingsoon_popup.rml"});
+}
+
+TEST_F(CitySlotsTest, ALockedPlotExplainsItselfInPlaceOfTheBuildChoice) {
+    EXPECT_EQ(openedBy(3).size(), 1u);
+    EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), "City");
+}
+
+} // namespace
+} // namespace veldrane

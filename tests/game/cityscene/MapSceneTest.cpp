@@ -205,6 +205,22 @@ TEST_F(MapSceneTest, PansToAQuestAndPointsUntilTheNextPress) {
     EXPECT_EQ(screen.text("description"), "You have no Barracks yet.");
 }
 
+TEST_F(MapSceneTest, BringsABuildingIntoViewAtThePresentZoom) {
+    scene().warpCameraToSlot(1, 2.0);
+    const double zoom = zoomFactor();
+    int arrivals = 0;
+    scene().moveToTarget(21, 0.2, [&] { ++arrivals; });
+    client.advance(0.1);
+    EXPECT_EQ(arrivals, 0);
+    client.advance(0.2);
+    EXPECT_EQ(arrivals, 1);
+    EXPECT_EQ(cameraPosition(), Vector2f(shown(21).getPosition()));
+
+    scene().moveBuildingIntoScreen(*at(1));
+    EXPECT_EQ(cameraPosition(), Vector2f(shown(1).getPosition()));
+    EXPECT_NEAR(zoomFactor(), zoom, 1e-6);
+}
+
 TEST_F(MapSceneTest, ALostFightPassesThroughBattleAndRuin) {
     ASSERT_EQ(scene().humans.size(), 15u);
     ASSERT_EQ(scene().vehicles.size(), 1u);

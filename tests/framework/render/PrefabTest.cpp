@@ -139,6 +139,30 @@ TEST(PrefabScript, WaitsForItsStepsAndRunsNothingOnceKilled) {
     EXPECT_EQ(results, (std::vector<bool>{false, true}));
 }
 
+TEST(PrefabScript, WithoutAPrefabOnlyTheSleepWaitsAndAnUnloadedOneNeverStartsOnceKilled) {
+    TestClient client;
+    client.expectLog("no prefab found, playing script immediately");
+    std::vector<std::string> steps;
+    PrefabScript::Run(nullptr, [&](PrefabScript& script) {
+        steps.push_back(script.playDrivenKey("grow") ? "played" : "no key");
+        steps.push_back(script.startDrivenKey("grow") ? "started" : "no start");
+        steps.push_back(script.runActionSequence("hide") ? "ran" : "no sequence");
+        script.sleep(1);
+        steps.push_back("woke");
+    });
+    EXPECT_EQ(steps, (std::vector<std::string>{"no key", "no start", "no sequence"}));
+    client.advance(0.5);
+    EXPECT_EQ(steps.size(), 3U);
+    client.advance(0.6);
+    EXPECT_EQ(steps.back(), "woke");
+
+    const auto prefab = PrefabInstancePool::GetInstance().createInstance(kMenu);
+    bool ran = false;
+    PrefabScript::Run(prefab, [&](PrefabScript&) { ran = true; })->kill();
+    client.advance(1);
+    EXPECT_FALSE(ran);
+}
+
 TEST(RadialMenu, AnActionRunsAfterTheMenuHasHidden) {
     TestClient client;
     const auto scene = make<scenegraph::Scene>("Field");

@@ -33,16 +33,27 @@ public:
 private:
     using Starter = FunctionRef<bool(scenegraph::PrefabComponent&)>;
 
+    /// Arms the one callback that ends the current wait.
     std::function<void()> returnAsync();
+    /// For a wait that the prefab refused to begin, whose callback must then never count.
+    void cancelReturnAsync();
+    void complete(unsigned wait);
     void resume();
     void beginStep();
-    bool startOnPrefab(Starter starter, std::string_view refusal, std::string_view name);
+    bool startOnPrefab(Starter starter, std::string_view refusal, std::string_view name, std::string_view started,
+                       std::string_view missing);
     bool awaitIf(bool started);
+    void await();
 
     Weak<scenegraph::PrefabComponent> _component;
     platform::Fiber _fiber;
     bool _started = false;
     bool _killed = false;
+    bool _waiting = false;
+    /// The callback of a wait that ended before the step could suspend.
+    bool _completedEarly = false;
+    /// Tells the callback of the current wait from older ones.
+    unsigned _wait = 0;
 };
 
 } // namespace veldrane

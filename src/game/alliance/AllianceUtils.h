@@ -12,10 +12,7 @@ inline bool canAllianceHelpTimer(int /*helpType*/, int /*itemId*/) {
 }
 
 /// Whether VIP status brings the help by itself.
-inline bool canVipHelp() {
-    NOT_BUILT("AllianceUtils::canVipHelp");
-    return false;
-}
+bool canVipHelp();
 
 inline void requestAndUpdateHelpRML(const Ref<rml::Element>&, int /*helpType*/, int /*itemId*/, bool /*noQueue*/,
                                     std::function<void()> /*callback*/ = {}) {

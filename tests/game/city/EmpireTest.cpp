@@ -3,6 +3,7 @@
 #include "framework/data/GameFeatureCohort.h"
 #include "framework/ui/widgets/LazyEventManager.h"
 #include "framework/ui/widgets/Popup.h"
+#include "game/alliance/AllianceUtils.h"
 #include "game/city/empire/ActionCount.h"
 #include "game/city/empire/EventReceipt.h"
 #include "game/city/empire/SyncedUserVip.h"
@@ -146,6 +147,18 @@ TEST_F(EmpireTest, VipRunsOutLaterUnderAnExtension) {
     EXPECT_TRUE(SyncedUserVip::isActive());
     client.skip(2);
     EXPECT_TRUE(SyncedUserVip::IsLocked(3));
+}
+
+TEST_F(EmpireTest, VipHelpsByItselfOnlyWhileActiveAndWithItsBonus) {
+    syncRecord("empirebonus", "1", {{"alliance_auto_help", 1}});
+    EXPECT_FALSE(AllianceUtils::canVipHelp());
+    syncRecord("UserVip", "1", {{"vip_level", 1}, {"vip_subscription_expires", kNow + 10}});
+    EXPECT_TRUE(AllianceUtils::canVipHelp());
+    syncRecord("empirebonus", "1", {{"alliance_auto_help", 0}});
+    EXPECT_FALSE(AllianceUtils::canVipHelp());
+    syncRecord("empirebonus", "1", {{"alliance_auto_help", 1}});
+    client.skip(11);
+    EXPECT_FALSE(AllianceUtils::canVipHelp());
 }
 
 } // namespace

@@ -1,8 +1,14 @@
 #include "support/Journey.h"
 
+#include "framework/engine/ZRConfig.h"
+#include "framework/net/NetSession.h"
 #include "game/boot/AppStartupManager.h"
 #include "game/boot/Entry.h"
 #include "platform/app/Process.h"
+#include "platform/net/ApiSession.h"
+#include "platform/storage/SecureStores.h"
+
+#include <gtest/gtest.h>
 
 #include <filesystem>
 
@@ -23,7 +29,34 @@ std::vector<std::string> withoutSplashRequest(std::vector<std::string> arguments
     return arguments;
 }
 
+/// Shorter texts would turn up in ordinary lines by chance; the sandbox's secrets are all longer.
+constexpr std::size_t kShortestSecret = 8;
+
+std::vector<std::string> secretsOfTheRun() {
+    using namespace platform;
+    std::vector<std::string> secrets;
+    const auto add = [&](std::string_view secret) {
+        if (secret.size() >= kShortestSecret)
+            secrets.emplace_back(secret);
+    };
+    add(IdentifierStore::GetInstance().getPersistentUID().value_or(""));
+    if (const std::optional<Credential> credential = CredentialStore::GetInstance().get())
+        add(credential->token);
+    if (NetSession* session = Runtime::find<NetSession>())
+        add(session->getApiSession().getSessionKey());
+    for (const auto& [key, value] : ZRConfig::table().fields()) {
+        if (ZRConfig::isSecret(key) && value.isText())
+            add(value.view());
+    }
+    return secrets;
+}
+
 } // namespace
+
+Journey::~Journey() {
+    for (const std::string& secret : secretsOfTheRun())
+        EXPECT_FALSE(client.logged(secret)) << "A line of the log holds a secret of this run";
+}
 
 Journey::Journey(std::vector<std::string> arguments)
     : sandbox(copySampleContent(_content.path())), client({.arguments = withoutSplashRequest(std::move(arguments)),

@@ -15,6 +15,9 @@ namespace veldrane {
 class Journey {
 public:
     explicit Journey(std::vector<std::string> arguments = {});
+    /// Fails the test if any line that the client logged holds the client token, the stored credential, the session
+    /// key or a secret of the configuration.
+    ~Journey();
 
     /// Runs until the splash has closed.
     [[nodiscard]] bool reachGame();

@@ -1,7 +1,9 @@
 #include "WidgetFixture.h"
+#include "framework/ui/widgets/Spinner.h"
 #include "framework/ui/widgets/effects/AnimationUtils.h"
 #include "framework/ui/widgets/effects/DocumentEffect.h"
 #include "framework/ui/widgets/effects/Pulse.h"
+#include "platform/gfx/TextureCache.h"
 
 namespace veldrane {
 namespace {
@@ -70,6 +72,26 @@ TEST_F(EffectsTest, DimmedDocumentsComeBackAfterTheLastCall) {
     EXPECT_NEAR(box->GetNumberProperty("opacity"), 0.8, 1e-5);
     EXPECT_NEAR(page->GetNumberProperty("opacity"), 1, 1e-5);
     EXPECT_EQ(calls, (Texts{"pause", "resume"}));
+}
+
+TEST_F(EffectsTest, ASpinnerTurnsItsOwnArtAndStopsOnce) {
+    const Ref<rml::Element> picture = screen.find("picture");
+    const auto spinner = make<Spinner>(picture);
+    spinner->rotate();
+    EXPECT_TRUE(gfx::TextureCache::GetInstance().exists(picture->GetAttribute("src")));
+    EXPECT_EQ(picture->GetProperty("animation-play-state"), "running");
+    page->Close();
+    client.frame();
+    EXPECT_TRUE(spinner->isDestroyed());
+    EXPECT_EQ(picture->GetProperty("animation-play-state"), "paused");
+    EXPECT_EQ(picture->GetProperty("rotation"), "0");
+    EXPECT_EQ(picture->GetClassNames(), "rotating_spinner");
+    spinner->destroy();
+
+    const auto inert = make<Spinner>(nullptr);
+    inert->rotate();
+    inert->destroy();
+    EXPECT_TRUE(inert->isDestroyed());
 }
 
 } // namespace

@@ -217,6 +217,11 @@ TEST_F(CityTest, SurvivesRowsWithoutACityOrADefinition) {
     EXPECT_EQ(city->countAllTroopsWithFilters(), 0);
     EXPECT_EQ(city->getBuildingLimit("nothing"), -1);
     EXPECT_EQ(city->getResourceByUID("nothing") + city->getIncome("nothing") + city->getUpkeep("nothing"), 0);
+
+    syncRecords(R"({"city": {"7": {"province_id": 1}}, "CityResource": {"7.1": {"amount": 7200}},
+                    "citybuff": {"7.1": {"end_time": "9e9"}}})");
+    client.advance(1.5);
+    EXPECT_EQ(City::Get(7)->getResource("food"), 0);
 }
 
 TEST_F(CityTest, TrainingSendsEmptyMapsForWhatIsLeftOut) {

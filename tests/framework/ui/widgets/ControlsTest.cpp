@@ -1,4 +1,5 @@
 #include "WidgetFixture.h"
+#include "framework/ui/documents/Documents.h"
 #include "framework/ui/views/MVCView.h"
 #include "framework/ui/widgets/bars/GridProgressBar.h"
 #include "framework/ui/widgets/bars/LayeredProgressBarView.h"
@@ -46,19 +47,28 @@ TEST_F(ControlsTest, TheNumberKeyboardHandsOverItsDigits) {
 
 TEST_F(ControlsTest, AButtonRowComesWithItsOwnInputsKeyboard) {
     writePage("row.rml");
+    std::vector<bool> okay;
+    Documents::Register("row.rml", [&okay](DocumentController& page) {
+        page.publish("setOkayStatus", [&okay](bool enabled) { okay.push_back(enabled); });
+    });
     const auto row = make<KeyboardWithButtons>("row.rml", Value(), "name", KeyboardType::Modal);
     auto& keyboard = input::SoftKeyboard::GetInstance();
     keyboard.show("other");
     EXPECT_TRUE(client.logged("Element Id mismatch!"));
     EXPECT_FALSE(row->control());
+    row->setOkayStatus(false);
+    EXPECT_TRUE(okay.empty());
     keyboard.show("name");
     EXPECT_TRUE(row->control());
+    row->setOkayStatus(true);
+    EXPECT_EQ(okay, (std::vector{false, true}));
     keyboard.hide();
     EXPECT_FALSE(screen.isOpen("row.rml"));
     keyboard.show("name");
     screen.document("row.rml")->Close();
     keyboard.show("name");
     EXPECT_FALSE(row->control());
+    EXPECT_EQ(okay.size(), 2u);
 }
 
 TEST_F(ControlsTest, AFrameDoesNotScrollWhileTheKeyboardIsUp) {

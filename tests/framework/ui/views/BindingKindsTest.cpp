@@ -76,6 +76,26 @@ TEST_F(BindingKindsTest, TheFormsOfAnEdgeStayInStep) {
     EXPECT_EQ(element("a").GetProperty("top"), "50.00%");
 }
 
+TEST_F(BindingKindsTest, ExtentsRefreshOnlyTheirOwnFormsAndAFlatParentReadsAsWhole) {
+    show("<div style='position: absolute; left: 0; top: 10px; width: 0; height: 90px'>"
+         "<div id='a' style='position: absolute; left: 0; top: 30px; width: 9px; height: 20px'/></div>",
+         {{"a", MVC::BOUNDS}}, {{"a", {{"width", 12}}}});
+    ViewModel& box = child("a");
+    EXPECT_EQ(box.get("width"), 12);
+    EXPECT_EQ(box.get("percent_top"), 0.3333);
+    EXPECT_EQ(box.get("percent_left"), 1);
+    EXPECT_EQ(box.get("percent_width"), 1);
+    EXPECT_EQ(box.get("absolute_top"), 40);
+
+    box.set("height", 45);
+    EXPECT_EQ(box.get("percent_height"), 0.5);
+    EXPECT_EQ(box.get("percent_top"), 0.3333);
+    box.set("absolute_top", 70);
+    EXPECT_EQ(element("a").GetProperty("top"), "60");
+    EXPECT_EQ(box.get("top"), 60);
+    EXPECT_EQ(box.get("percent_top"), 0.6667);
+}
+
 TEST_F(BindingKindsTest, ATextFieldFiltersAndReportsWhatIsTyped) {
     show("<input id='f' type='text' keyboard-type='numberpad' maxlength='9'/>", {{"f", MVC::TEXT}});
     child("f").on<ValueChangeEvent>([&](ValueChangeEvent& event) { calls.push_back(event.new_value); });

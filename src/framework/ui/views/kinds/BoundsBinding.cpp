@@ -1,112 +1,123 @@
 #include "framework/ui/views/kinds/BoundsBinding.h"
 
 #include "base/Numbers.h"
-#include "framework/ui/views/kinds/PropertyBinding.h"
 #include "platform/gfx/Window.h"
 
 namespace veldrane {
 namespace {
 
-using Measure = double (rml::Element::*)();
+template <class Component> BoundsPropertyBinding::ComponentClass Class() {
+    return
+        [](rml::Element& element, const std::string& styleProperty) { return make<Component>(element, styleProperty); };
+}
 
-/// One edge or extent, and how to measure it.
-struct Quantity {
-    const char* name;
-    Measure pixels;
-    /// Null for extents.
-    Measure onScreen;
-    bool horizontal;
-};
-
-constexpr Quantity kQuantities[] = {
-    {"left", &rml::Element::GetOffsetLeft, &rml::Element::GetAbsoluteLeft, true},
-    {"top", &rml::Element::GetOffsetTop, &rml::Element::GetAbsoluteTop, false},
-    {"width", &rml::Element::GetClientWidth, nullptr, true},
-    {"height", &rml::Element::GetClientHeight, nullptr, false},
-};
-
-/// Measures one quantity of its element and writes it as `Base` does.
-template <class Base> class BoundsComponent : public Base {
-public:
-    BoundsComponent(rml::Element& element, const Quantity& quantity)
-        : Base(element, quantity.name), _quantity(quantity) {}
-
-protected:
-    const Quantity& quantity() const { return _quantity; }
-    double measure(Measure how) const { return ((*this->element()).*how)(); }
-
-private:
-    const Quantity& _quantity;
-};
-
-class PixelComponent final : public BoundsComponent<PropertyComponent> {
-public:
-    using BoundsComponent::BoundsComponent;
-
-    Value getValue() const override { return measure(quantity().pixels); }
-};
-
-class AbsoluteComponent final : public BoundsComponent<PropertyComponent> {
-public:
-    using BoundsComponent::BoundsComponent;
-
-    Value getValue() const override { return measure(quantity().onScreen); }
-
-private:
-    void updateElement(const std::string& /*text*/, const Value& value) override {
-        const double offset = measure(quantity().pixels) + safenumber(value) - measure(quantity().onScreen);
-        PropertyComponent::updateElement(numberToText(offset), offset);
-    }
-};
-
-class PercentComponent final : public BoundsComponent<PercentPropertyComponent> {
-public:
-    using BoundsComponent::BoundsComponent;
-
-    Value getValue() const override {
-        const double whole = getMaxValue();
-        return whole == 0 ? 1 : roundp(measure(quantity().pixels) / whole, 4);
-    }
-
-private:
-    double getMaxValue() const {
-        if (const Ref<rml::Element> parent = element()->GetOffsetParent())
-            return quantity().horizontal ? parent->GetClientWidth() : parent->GetClientHeight();
-        const SizeF window = gfx::Window::GetInstance().getDimensions();
-        return quantity().horizontal ? window.w : window.h;
-    }
-};
-
-template <class Component> class BoundsPropertyBinding final : public PropertyBinding {
-public:
-    BoundsPropertyBinding(ViewModel& model, const std::string& property, const Quantity& quantity,
-                          const std::vector<std::string>& related)
-        : PropertyBinding(model, property, quantity.name, related), _quantity(quantity) {}
-
-private:
-    Ref<ComponentInterface> createComponent(rml::Element& element) override {
-        return make<Component>(element, _quantity);
-    }
-
-    const Quantity& _quantity;
-};
+std::string Name(Key key) {
+    return std::string(key.text());
+}
 
 } // namespace
 
+Value LeftComponent::getValue() const {
+    return element()->GetOffsetLeft();
+}
+
+Value TopComponent::getValue() const {
+    return element()->GetOffsetTop();
+}
+
+Value WidthComponent::getValue() const {
+    return element()->GetClientWidth();
+}
+
+Value HeightComponent::getValue() const {
+    return element()->GetClientHeight();
+}
+
+Value AbsoluteLeftComponent::getValue() const {
+    return element()->GetAbsoluteLeft();
+}
+
+void AbsoluteLeftComponent::updateElement(const std::string& /*text*/, const Value& value) {
+    const double left = element()->GetOffsetLeft() + safenumber(value) - element()->GetAbsoluteLeft();
+    LeftComponent::updateElement(numberToText(left), left);
+}
+
+Value AbsoluteTopComponent::getValue() const {
+    return element()->GetAbsoluteTop();
+}
+
+void AbsoluteTopComponent::updateElement(const std::string& /*text*/, const Value& value) {
+    const double top = element()->GetOffsetTop() + safenumber(value) - element()->GetAbsoluteTop();
+    TopComponent::updateElement(numberToText(top), top);
+}
+
+Value PercentLeftComponent::getValue() const {
+    const double whole = getMaxValue();
+    return whole == 0 ? 1 : roundp(_getValue() / whole, 4);
+}
+
+double PercentLeftComponent::_getValue() const {
+    return element()->GetOffsetLeft();
+}
+
+double PercentLeftComponent::getMaxValue() const {
+    if (const Ref<rml::Element> parent = element()->GetOffsetParent())
+        return parent->GetClientWidth();
+    return gfx::Window::GetInstance().getDimensions().w;
+}
+
+double PercentTopComponent::_getValue() const {
+    return element()->GetOffsetTop();
+}
+
+double PercentTopComponent::getMaxValue() const {
+    if (const Ref<rml::Element> parent = element()->GetOffsetParent())
+        return parent->GetClientHeight();
+    return gfx::Window::GetInstance().getDimensions().h;
+}
+
+double PercentWidthComponent::_getValue() const {
+    return element()->GetClientWidth();
+}
+
+double PercentHeightComponent::_getValue() const {
+    return element()->GetClientHeight();
+}
+
+BoundsPropertyBinding::BoundsPropertyBinding(ViewModel& model, const std::string& property,
+                                             const std::string& styleProperty, ComponentClass componentClass,
+                                             const std::vector<std::string>& relatedProperties)
+    : PropertyBinding(model, property, styleProperty, relatedProperties), _componentClass(std::move(componentClass)) {}
+
+Ref<ComponentInterface> BoundsPropertyBinding::createComponent(rml::Element& element) {
+    return _componentClass(element, styleProperty());
+}
+
 BoundsBinding::BoundsBinding(ViewModel& model) : CompoundBinding(model) {
-    for (const Quantity& quantity : kQuantities) {
-        const std::string pixels = quantity.name, percent = "percent_" + pixels, absolute = "absolute_" + pixels;
-        const auto otherForms = [&](const std::string& form) {
-            std::vector forms{pixels, percent};
-            if (quantity.onScreen)
-                forms.push_back(absolute);
-            std::erase(forms, form);
-            return forms;
-        };
-        addBinding(make<BoundsPropertyBinding<PixelComponent>>(model, pixels, quantity, otherForms(pixels)));
-        addBinding(make<BoundsPropertyBinding<PercentComponent>>(model, percent, quantity, otherForms(percent)));
-        if (quantity.onScreen)
-            addBinding(make<BoundsPropertyBinding<AbsoluteComponent>>(model, absolute, quantity, otherForms(absolute)));
+    struct Form {
+        Key property;
+        Key style;
+        BoundsPropertyBinding::ComponentClass componentClass;
+        std::vector<Key> related;
+    };
+    const Form forms[] = {
+        {LEFT_PROPERTY, "left"_k, Class<LeftComponent>(), {PERCENT_LEFT_PROPERTY, ABSOLUTE_LEFT_PROPERTY}},
+        {PERCENT_LEFT_PROPERTY, "left"_k, Class<PercentLeftComponent>(), {LEFT_PROPERTY, ABSOLUTE_LEFT_PROPERTY}},
+        {ABSOLUTE_LEFT_PROPERTY, "left"_k, Class<AbsoluteLeftComponent>(), {LEFT_PROPERTY, PERCENT_LEFT_PROPERTY}},
+        {TOP_PROPERTY, "top"_k, Class<TopComponent>(), {PERCENT_TOP_PROPERTY, ABSOLUTE_TOP_PROPERTY}},
+        {PERCENT_TOP_PROPERTY, "top"_k, Class<PercentTopComponent>(), {TOP_PROPERTY, ABSOLUTE_TOP_PROPERTY}},
+        {ABSOLUTE_TOP_PROPERTY, "top"_k, Class<AbsoluteTopComponent>(), {TOP_PROPERTY, PERCENT_TOP_PROPERTY}},
+        {WIDTH_PROPERTY, "width"_k, Class<WidthComponent>(), {PERCENT_WIDTH_PROPERTY}},
+        {PERCENT_WIDTH_PROPERTY, "width"_k, Class<PercentWidthComponent>(), {WIDTH_PROPERTY}},
+        {HEIGHT_PROPERTY, "height"_k, Class<HeightComponent>(), {PERCENT_HEIGHT_PROPERTY}},
+        {PERCENT_HEIGHT_PROPERTY, "height"_k, Class<PercentHeightComponent>(), {HEIGHT_PROPERTY}},
+    };
+    for (const Form& form : forms) {
+        std::vector<std::string> related;
+        for (const Key key : form.related)
+            related.push_back(Name(key));
+        addBinding(
+            make<BoundsPropertyBinding>(model, Name(form.property), Name(form.style), form.componentClass, related));
     }
 }
 

@@ -36,10 +36,10 @@ private:
     std::string _reported;
 };
 
-/// Reports the text after an edit, or at the end of editing.
+/// Reports the text after an edit.
 class TextInputDidChangeComponent final : public FormValueComponent {
 public:
-    using FormValueComponent::FormValueComponent;
+    explicit TextInputDidChangeComponent(rml::Element& element) : FormValueComponent(element, "textinput-didchange") {}
 
 private:
     Ref<ViewEvent> getEvent(rml::Event* source) override { return make<ValueChangeEvent>(dataOf(source)); }
@@ -54,14 +54,15 @@ private:
     void handleEvent(rml::Event* /*source*/) override { element()->HideKeyboard(); }
 };
 
-Value defaultFilterOf(const rml::Element& field) {
-    const std::string keyboard = field.GetAttribute("keyboard-type");
-    if (keyboard == "asciicapable")
-        return Value::function([](Arguments typed) { return strings::containsNonASCII(typed[0].text()); });
-    if (keyboard == "numberpad")
-        return Value::function([](Arguments typed) { return !parseNumber(typed[0].text()); });
-    return {};
-}
+/// Reports the text at the end of editing.
+class TextInputDidFinishComponent final : public FormValueComponent {
+public:
+    explicit TextInputDidFinishComponent(rml::Element& element)
+        : FormValueComponent(element, "textinput-didfinish-editing") {}
+
+private:
+    Ref<ViewEvent> getEvent(rml::Event* source) override { return make<ValueChangeEvent>(dataOf(source)); }
+};
 
 } // namespace
 
@@ -98,26 +99,54 @@ Ref<ComponentInterface> RangeInputBinding::createComponent(rml::Element& element
     return make<RangeChangeComponent>(element);
 }
 
-/// Sees text before it enters the field, and reports the return key.
-class TextInputBinding::WillChangeComponent final : public EventComponent {
+/// Sees text before it enters the field, and reports the return key. A filter is told the text and refuses it by
+/// answering true; an empty text, as backspace gives, always passes.
+class TextInputWillChangeComponent final : public EventComponent {
 public:
-    explicit WillChangeComponent(rml::Element& element)
+    static Value NUMERIC_FILTER() {
+        return Value::function([](Arguments typed) { return !parseNumber(typed[0].text()); });
+    }
+    static Value ASCII_FILTER() {
+        return Value::function([](Arguments typed) { return strings::containsNonASCII(typed[0].text()); });
+    }
+
+    explicit TextInputWillChangeComponent(rml::Element& element)
         : EventComponent(element, {.engineEvent = "textinput"}), _filter(defaultFilterOf(element)) {}
 
     void setFilter(Value filter) { _filter = std::move(filter); }
 
 private:
+    static Value defaultFilterOf(const rml::Element& field) {
+        const std::string keyboard = field.GetAttribute("keyboard-type");
+        if (keyboard == "asciicapable")
+            return ASCII_FILTER();
+        if (keyboard == "numberpad")
+            return NUMERIC_FILTER();
+        return {};
+    }
+
     void handleEvent(rml::Event* source) override {
-        const std::string data = dataOf(source);
-        if (const Value filter = _filter; filter.isFunction() && !data.empty() && filter(data)) {
+        if (filterInput(*source)) {
             source->StopPropagation();
             return;
         }
+        if (const Ref<ViewEvent> event = getEvent(source))
+            fireEvent(event);
+    }
+
+    bool filterInput(rml::Event& source) const {
+        const std::string data = dataOf(&source);
+        const Value filter = _filter;
+        return filter.isFunction() && !data.empty() && filter(data);
+    }
+
+    Ref<ViewEvent> getEvent(rml::Event* source) override {
         const std::string returnKey = source->GetParameter("return_key_type"_k).text(ValueChangeEvent::NO_RETURN_KEY);
         if (!ValueChangeEvent::IsReturnKey(returnKey) || !element())
-            return;
+            return {};
         element()->HideKeyboard();
-        fireEvent(make<ValueChangeEvent>(data, data, returnKey));
+        const std::string data = dataOf(source);
+        return make<ValueChangeEvent>(data, data, returnKey);
     }
 
     Value _filter;
@@ -130,7 +159,7 @@ bool TextInputBinding::Supports(const rml::Element& element) {
 void TextInputBinding::bind(rml::Element& element) {
     FormValueBinding::bind(element);
     const auto setFilter = [this](const Value& filter) {
-        if (const Ref<WillChangeComponent> filtering = _filterComponent.lock())
+        if (const Ref<TextInputWillChangeComponent> filtering = _filterComponent.lock())
             filtering->setFilter(filter);
     };
     if (const Value filter = viewModel()->get(FILTER_PROPERTY))
@@ -139,13 +168,13 @@ void TextInputBinding::bind(rml::Element& element) {
 }
 
 Ref<ComponentInterface> TextInputBinding::createComponent(rml::Element& element) {
-    const auto willChange = make<WillChangeComponent>(element);
+    const auto willChange = make<TextInputWillChangeComponent>(element);
     _filterComponent = willChange;
     const auto compound = make<CompoundComponent>();
-    compound->addComponent(make<TextInputDidChangeComponent>(element, "textinput-didchange"));
+    compound->addComponent(make<TextInputDidChangeComponent>(element));
     compound->addComponent(willChange);
     compound->addComponent(make<TextInputWillFinishComponent>(element));
-    compound->addComponent(make<TextInputDidChangeComponent>(element, "textinput-didfinish-editing"));
+    compound->addComponent(make<TextInputDidFinishComponent>(element));
     return compound;
 }
 

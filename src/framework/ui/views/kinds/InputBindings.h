@@ -4,6 +4,8 @@
 
 namespace veldrane {
 
+class TextInputWillChangeComponent;
+
 /// The value of a form element, together with some of its attributes. The property follows what the player enters.
 class FormValueBinding : public ValueBinding {
 public:
@@ -56,11 +58,9 @@ public:
     void bind(rml::Element& element) override;
 
 private:
-    class WillChangeComponent;
-
     Ref<ComponentInterface> createComponent(rml::Element& element) override;
 
-    Weak<WillChangeComponent> _filterComponent;
+    Weak<TextInputWillChangeComponent> _filterComponent;
 };
 
 } // namespace veldrane

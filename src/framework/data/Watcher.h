@@ -5,6 +5,8 @@
 #include "framework/data/Listener.h"
 
 #include <map>
+#include <string_view>
+#include <unordered_map>
 
 namespace veldrane {
 
@@ -90,7 +92,13 @@ private:
 
     Table _table;
     ChangeSignal _onChange;
-    std::map<std::string, ChangeSignal, std::less<>> _onKeyChange;
+    /// Looks a field up by its text without copying it.
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+    };
+
+    std::unordered_map<std::string, ChangeSignal, KeyHash, std::equal_to<>> _onKeyChange;
     std::function<void(bool)> _onListenState;
     int _listeners = 0;
 };

@@ -23,7 +23,14 @@ public:
 
     void invalidate() const { _state->invalid = true; }
 
+    /// A document that has unloaded already takes no listener, and so switches the functor off at once.
     template <class Document> void invalidateOnUnload(Document& document) {
+        if constexpr (requires { document.IsUnloaded(); }) {
+            if (document.IsUnloaded()) {
+                invalidate();
+                return;
+            }
+        }
         _state->onUnload = document.AddUnloadListener([state = _state.get()](auto&&...) { state->invalid = true; });
     }
 

@@ -113,11 +113,15 @@ TEST(CallbackChain, StopsWhenACallbackDestroysIt) {
 TEST(Functor, GoesSilentWhenItsDocumentUnloads) {
     struct Document {
         Connection AddUnloadListener(std::function<void()> listener) { return unload.connect(std::move(listener)); }
+        bool IsUnloaded() const { return unloaded; }
         Signal<> unload;
-    } document;
+        bool unloaded = false;
+    } document, gone{.unloaded = true};
     int total = 0;
     const std::function<void(int)> answer = doc_functor(&document, [&](int value) { total += value; });
+    const std::function<void(int)> late = doc_functor(&gone, [&](int value) { total += 10 * value; });
     answer(1);
+    late(1);
     document.unload();
     answer(2);
     EXPECT_EQ(total, 1);

@@ -324,6 +324,27 @@ TEST_F(LazyViewTest, AnAnimatedScrollEndsOnItsItem) {
     EXPECT_NEAR(topInView(200), 180, 0.01);
 }
 
+TEST_F(LazyViewTest, AMissingTemplateEndsTheWindowAndAForcedRefreshRefillsInPlace) {
+    openRows(10);
+    view->insert(4, ListItem::Of("gone", 0));
+    view->insert(1, ListItem::Rml(markup("<div style='height: 40px'>plain</div>")));
+    client.frames(3);
+    EXPECT_TRUE(view->getElementAt(4));
+    EXPECT_FALSE(view->getElementAt(5));
+    EXPECT_FALSE(view->getElementAt(6));
+    const int warnings = client.countLogged("template does not exist for template_id gone");
+    EXPECT_GT(warnings, 0);
+    client.frame();
+    EXPECT_GT(client.countLogged("template does not exist for template_id gone"), warnings);
+
+    formatted.clear();
+    const Ref<rml::Element> second = view->getElementAt(2);
+    view->refresh(true);
+    EXPECT_EQ(view->getElementAt(2), second);
+    EXPECT_THAT(formatted, ElementsAre(1, 2, 3));
+    EXPECT_EQ(view->getElementAt(1)->GetInnerText(), "plain");
+}
+
 TEST_F(LazyViewTest, NoRecycleKeepsItsCellsUntilMemoryRunsLow) {
     openRows(100, "no-recycle=''");
     client.frames(3);

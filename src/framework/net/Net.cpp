@@ -6,7 +6,9 @@
 #include "framework/data/SyncedRegistry.h"
 #include "framework/net/NetController.h"
 #include "framework/net/NetSession.h"
+#include "framework/net/PubSubConstants.h"
 #include "framework/net/RTE.h"
+#include "platform/app/ZRNotificationCenter.h"
 #include "platform/net/ApiSession.h"
 #include "platform/net/RealTimeChannel.h"
 
@@ -69,6 +71,9 @@ void ping(const std::string& kind) {
 void connect(const std::string& url) {
     const auto channel = make<platform::RealTimeChannel>(platform::SocketRequest{url});
     channel->connected.connect(sayHello).keep();
+    channel->connected
+        .connect([] { ZRNotificationCenter::GetInstance().post(PubSubConstants::gNote_RteManagerResumed); })
+        .keep();
     channel->messageReceived.connect(receive).keep();
     state().channel = channel;
 }

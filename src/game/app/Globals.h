@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Runtime.h"
+#include "base/Value.h"
 #include "framework/core/requests/BulkUpdate.h"
 #include "game/app/GlobalsVariant.h"
 
@@ -56,6 +58,11 @@ inline constexpr std::array<std::string_view, 6> g_questQuality = {"grey", "whit
 inline constexpr std::array<std::string_view, 6> g_questQualityNames = {"quest_quality_grey",   "quest_quality_white",
                                                                         "quest_quality_green",  "quest_quality_blue",
                                                                         "quest_quality_purple", "quest_quality_orange"};
+
+/// The record of the player's alliance, which the alliance controller sets; an empty table without one.
+struct SharedAlliance final : Singleton<SharedAlliance> {
+    Value g_alliance = Value::map();
+};
 
 /// The render states of city buildings.
 namespace gBuildingStates {

@@ -16,6 +16,8 @@
 #include "framework/startup/SelfUpdateProfile.h"
 #include "framework/startup/StartupErrors.h"
 #include "framework/startup/splash/LoadingBarManager.h"
+#include "game/app/push/DeeplinkManager.h"
+#include "game/app/push/PushNotificationHandler.h"
 #include "game/boot/Features.h"
 #include "game/city/empire/EventReceipt.h"
 #include "platform/app/ZRNotificationCenter.h"
@@ -82,12 +84,21 @@ void showInitialScene() {
     finishIfReleased();
 }
 
+/// The empire exists by now, which the deep link's per-player store needs.
+void startPushAndDeepLinks() {
+    PushNotificationHandler& push = PushNotificationHandler::GetInstance();
+    push.handleEmpireLogin();
+    push.handleLaunchOptions();
+    DeeplinkManager::SetupKochavaCallback();
+}
+
 void onRecordsFetched() {
     if (--Progress::GetInstance().fetchesPending > 0)
         return;
     NextPhase(phase::SYNCED_DATA_END);
     NextPhase(phase::DELEGATE_START);
     Controllers::InitializeAll();
+    startPushAndDeepLinks();
     SceneMusicManager::GetInstance().adoptStartupMusic(AudioEngine::MakeSoundFromFilename(SelfUpdate::kSplashMusic));
     SceneManager::GetInstance().initializeManagedScenes();
     AppStartPrefabPreloader::Start(showInitialScene);

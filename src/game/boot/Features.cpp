@@ -8,6 +8,7 @@
 #include "framework/scene/Register.h"
 #include "framework/ui/widgets/Register.h"
 #include "game/app/GameOptions.h"
+#include "game/app/Register.h"
 #include "game/boot/UlvStaticData.h"
 #include "game/boot/UlvSyncedData.h"
 #include "game/buildings/Register.h"
@@ -37,6 +38,7 @@ constexpr void (*kRegistrations[])() = {
     GameOptions::Declare,
     UlvStaticData::RegisterSimple,
     UlvSyncedData::Register,
+    AppServices::Register,
     Scenes::Register,
     Widgets::Register,
     Diagnostics::Register,

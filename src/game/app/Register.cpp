@@ -1,0 +1,37 @@
+#include "game/app/Register.h"
+
+#include "framework/core/controllers/BaseController.h"
+#include "framework/ui/documents/Documents.h"
+#include "game/app/push/DeeplinkWelcomePopup.h"
+#include "game/app/push/PushNotification.h"
+#include "game/app/push/PushNotificationHandler.h"
+#include "game/app/storage/SyncedSettings.h"
+
+namespace veldrane::AppServices {
+
+namespace {
+
+/// The pages that push notes lead to and the sample content lacks.
+constexpr std::string_view kPushPages[] = {
+    "mail_home.rml",
+    "daily_quest.rml",
+    "empire_quest.rml",
+    "alliance_gifts.rml",
+    "buff_popup.rml",
+    "build_embassy_upgrade.rml",
+    "build_graveyard_upgrade.rml",
+    "build_watchtower_upgrade.rml",
+};
+
+} // namespace
+
+void Register() {
+    for (const std::string_view page : kPushPages)
+        Documents::RegisterPlaceholder(page);
+    PushNotification::Subclass();
+    SyncedSettings::_subclass();
+    DeeplinkWelcomePopup::Register();
+    Controllers::Register<PushNotificationHandler>();
+}
+
+} // namespace veldrane::AppServices

@@ -1,0 +1,7 @@
+#pragma once
+
+namespace veldrane::AppServices {
+
+void Register();
+
+} // namespace veldrane::AppServices

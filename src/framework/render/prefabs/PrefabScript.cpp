@@ -9,7 +9,7 @@ namespace veldrane {
 namespace {
 
 /// Logs every step of every script when switched on.
-constexpr bool kScriptVerbose = false;
+constexpr bool SCRIPT_VERBOSE = false;
 
 constexpr std::string_view kCouldNotPlay = "could not play driven key %s, skipping";
 constexpr std::string_view kNotPlaying = "no prefab, not playing driven key %s";
@@ -17,7 +17,7 @@ constexpr std::string_view kCallbackAgain =
     "cancelReturnAsync() called but callback still happened? or callback called twice?";
 
 template <class... Params> void note(std::string_view format, const Params&... params) {
-    if constexpr (kScriptVerbose)
+    if constexpr (SCRIPT_VERBOSE)
         log::debug(format, params...);
 }
 

@@ -106,8 +106,10 @@ TEST_F(MixedSceneTest, FarLabelsWaitForTheCameraAndTheCleanupReleasesEverything)
 
 TEST_F(MixedSceneTest, APooledSpriteIsPressedAndComesBackPlain) {
     const auto pool = make<PooledSpriteRenderable::Pool>();
-    const auto first =
-        make<PooledSpriteRenderable>(SpriteProps{.scale = Vector3f(2, 2, 1), .tint = ColorB(255, 0, 0)}, pool);
+    const auto first = make<PooledSpriteRenderable>(SpriteProps{.scale = Vector3f(2, 2, 1),
+                                                                .rotation = Quaternion(Vector3f(0, 0, 1), 1),
+                                                                .tint = ColorB(255, 0, 0)},
+                                                    pool);
     renderer->loadById("sprites", first);
     client.frames(3);
     const Ref<SpriteRenderable> instance = first->getInstance();
@@ -122,6 +124,7 @@ TEST_F(MixedSceneTest, APooledSpriteIsPressedAndComesBackPlain) {
     const auto sprite = instance->getZrObject<scenegraph::SpriteNode>()->getSprite();
     EXPECT_EQ(sprite->getTint(), ColorB(255, 255, 255));
     EXPECT_EQ(sprite->getScale(), Vector3f(1, 1, 1));
+    EXPECT_EQ(sprite->getRotation(), Quaternion());
 
     int presses = 0;
     second->setupOnCursorPress([&] { ++presses; });

@@ -17,6 +17,8 @@ HttpReply::Delivery deliveryOf(const std::string& mode) {
         return HttpReply::Delivery::Stalled;
     if (mode == "drop")
         return HttpReply::Delivery::Dropped;
+    if (mode == "delay")
+        return HttpReply::Delivery::Delayed;
     throw std::invalid_argument("Unknown mode: " + mode);
 }
 
@@ -26,7 +28,8 @@ void Faults::add(const Value& params) {
     _faults.push_back({.match = params["match"].text(),
                        .reply = {.status = params["status"].integer(500),
                                  .body = params["body"].text(),
-                                 .delivery = deliveryOf(params["mode"].text())},
+                                 .delivery = deliveryOf(params["mode"].text()),
+                                 .delay = params["seconds"].number()},
                        .remaining = params["count"].integer(std::numeric_limits<int>::max())});
 }
 
@@ -37,6 +40,7 @@ HttpReply Faults::apply(const std::string& name, FunctionRef<HttpReply()> serve)
         --fault.remaining;
         HttpReply reply = fault.reply.delivery == HttpReply::Delivery::Whole ? fault.reply : serve();
         reply.delivery = fault.reply.delivery;
+        reply.delay = fault.reply.delay;
         return reply;
     }
     return serve();

@@ -11,7 +11,7 @@ namespace veldrane::sandbox {
 /// The ways in which a test has asked the sandbox to misbehave.
 class Faults {
 public:
-    /// Takes `match`, `mode` and the optional `status`, `body` and `count`. Throws on an unknown mode.
+    /// Takes `match`, `mode` and the optional `status`, `body`, `count` and `seconds`. Throws on an unknown mode.
     void add(const Value& params);
     void clear() { _faults.clear(); }
 

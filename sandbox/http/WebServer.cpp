@@ -197,6 +197,11 @@ private:
                 continue;
             if (reply.delivery == HttpReply::Delivery::Dropped)
                 co_return std::nullopt;
+            if (reply.delivery == HttpReply::Delivery::Delayed) {
+                asio::steady_timer timer(_io, std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                  std::chrono::duration<double>(reply.delay)));
+                co_await timer.async_wait(use_awaitable);
+            }
             const std::string bytes = serialize(reply);
             co_await asio::async_write(stream, asio::buffer(bytes), use_awaitable);
             if (reply.delivery == HttpReply::Delivery::Truncated || !request.keep_alive())

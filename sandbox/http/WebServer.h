@@ -29,12 +29,15 @@ struct HttpReply {
         Stalled,
         /// The connection closes at once.
         Dropped,
+        /// Whole, but only after `delay` seconds.
+        Delayed,
     };
 
     int status = 200;
     std::string body;
     std::string contentType = "application/json";
     Delivery delivery = Delivery::Whole;
+    double delay = 0;
 };
 
 /// The server's end of one WebSocket. It lives until the connection ends, so others hold it weakly.

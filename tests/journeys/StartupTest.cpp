@@ -86,6 +86,39 @@ TEST(StartupJourney, LaterLaunchesKeepThePlayerAndFetchOnlyWhatChangedOrBroke) {
         EXPECT_FALSE(journey.client.logged(secret)) << secret;
 }
 
+/// What a launch saw of its two branches.
+struct Handover {
+    bool sessionWasFirst = false;
+    int bootstraps = 0;
+    Connections observers;
+
+    Handover() {
+        ZRNotificationCenter& center = ZRNotificationCenter::GetInstance();
+        observers += center.addObserver(kContentSyncCompleteNotification, [this] {
+            sessionWasFirst = SelfUpdateUtils::GetInstance().request_status.game_start == RequestStatus::Responded;
+        });
+        observers += center.addObserver(kDidLoadBootstrapNotification, [this] { ++bootstraps; });
+    }
+};
+
+TEST(StartupJourney, HandsOverOnceWhicheverBranchEndsFirst) {
+    Journey journey;
+    journey.sandbox.fail({.match = "asset/manifest", .mode = SandboxFault::Mode::Delay, .seconds = 2});
+    auto first = std::make_unique<Handover>();
+    ASSERT_TRUE(journey.reachGame());
+    EXPECT_TRUE(first->sessionWasFirst);
+    EXPECT_EQ(first->bootstraps, 1);
+    first.reset();
+
+    journey.sandbox.reset();
+    journey.sandbox.fail({.match = "game_session/start", .mode = SandboxFault::Mode::Delay, .seconds = 2});
+    journey.client.restart();
+    const Handover second;
+    ASSERT_TRUE(journey.reachGame());
+    EXPECT_FALSE(second.sessionWasFirst);
+    EXPECT_EQ(second.bootstraps, 1);
+}
+
 TEST(StartupJourney, StartsFromTheJsonManifestWhenBothBinaryFormsAreMissing) {
     Journey journey;
     journey.sandbox.fail({.match = "game.manifest.bin", .status = 404});

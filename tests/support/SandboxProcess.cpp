@@ -95,12 +95,13 @@ void SandboxProcess::refuse(bool refusing) {
 }
 
 void SandboxProcess::fail(const SandboxFault& fault) {
-    constexpr std::array kModeNames{"respond", "stall", "truncate", "drop"};
+    constexpr std::array kModeNames{"respond", "stall", "truncate", "drop", "delay"};
     _control("fail", {{"match", fault.match},
                       {"mode", kModeNames[static_cast<std::size_t>(fault.mode)]},
                       {"status", fault.status},
                       {"body", fault.body},
-                      {"count", fault.count}});
+                      {"count", fault.count},
+                      {"seconds", fault.seconds}});
 }
 
 void SandboxProcess::amend(const std::string& action, const Value& fields) {

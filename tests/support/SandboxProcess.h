@@ -18,6 +18,8 @@ struct SandboxFault {
         Stall,
         Truncate,
         Drop,
+        /// Acts on the request and answers it after `seconds`.
+        Delay,
     };
 
     std::string match;
@@ -26,6 +28,7 @@ struct SandboxFault {
     std::string body;
     /// How many requests it strikes; all of them when absent.
     std::optional<int> count;
+    double seconds = 0;
 };
 
 /// The real sandbox program, on free ports and with a state of its own. Declare it before the `TestClient`, and name it

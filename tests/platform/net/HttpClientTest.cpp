@@ -79,6 +79,10 @@ TEST_F(RealHttp, EachFailureGivesOneError) {
     sandbox.reset();
     EXPECT_EQ(fetch({.url = url}).body, bytes);
     EXPECT_EQ(fetch({.url = sandbox.contentUrl("missing")}).statusCode, 404);
+
+    sandbox.fail({.mode = Mode::Delay, .count = 2, .seconds = 0.6});
+    EXPECT_EQ(errorOf({.url = url, .timeout = 0.3}), HttpError::Code::Timeout);
+    EXPECT_EQ(fetch({.url = url, .timeout = 5}).body, bytes);
 }
 
 TEST_F(RealHttp, APostIsNotRepeatedWhenItsKeptConnectionDies) {

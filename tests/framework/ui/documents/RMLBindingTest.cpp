@@ -107,6 +107,24 @@ TEST_F(RMLBindingTest, ALongPressSwallowsOnlyItsOwnClick) {
     EXPECT_THAT(notes, ElementsAre("long", "b", "long", "b"));
 }
 
+TEST_F(RMLBindingTest, ACopyOfABoundElementSharesNoneOfItsBindings) {
+    t->set("label", "first");
+    show(R"x(<div id="list"><div id="a" class="{{t.label}}" qd-click="note(elem.id)"/></div>)x");
+    const Ref<rml::Element> copy = screen.find("a")->Clone();
+    copy->SetId("b");
+    screen.find("list")->AppendChild(copy);
+    const auto copied = scriptFunction([this](const Value&) { notes.emplace_back("copy"); });
+    binding->bind(copy, {{"note", copied}});
+    screen.tap("b");
+    binding->unbind(copy, true);
+    t->set("label", "second");
+    screen.tap("a");
+    screen.tap("b");
+    EXPECT_THAT(notes, ElementsAre("copy", "a"));
+    EXPECT_EQ(attribute("a", "class"), "second");
+    EXPECT_EQ(attribute("b", "class"), "first");
+}
+
 TEST_F(RMLBindingTest, ACustomBindOwnsItsChildrenAndIsToldOfTheUnbind) {
     show(R"x(<div id="own" qd-custom-unbind="note(obj)"
                   qd-custom-bind="t.on and (bind_info.bind:bindChildren(bind_info.elem, {v = 7}) or 'object')">

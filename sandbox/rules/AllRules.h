@@ -8,6 +8,7 @@ void addAccountRules(Rules& rules);
 void addBuildingRules(Rules& rules);
 void addCityRules(Rules& rules);
 void addChestRules(Rules& rules);
+void addConsentRules(Rules& rules);
 void addItemRules(Rules& rules);
 void addMarketRules(Rules& rules);
 void addServiceRules(Rules& rules);
@@ -16,6 +17,7 @@ void addServiceRules(Rules& rules);
 inline Rules allRules() {
     Rules rules;
     addAccountRules(rules);
+    addConsentRules(rules);
     addCityRules(rules);
     addBuildingRules(rules);
     addServiceRules(rules);

@@ -2,9 +2,11 @@
 
 #include "framework/core/controllers/BaseController.h"
 #include "framework/ui/documents/Documents.h"
+#include "game/app/flow/GameFlowController.h"
 #include "game/app/push/DeeplinkWelcomePopup.h"
 #include "game/app/push/PushNotification.h"
 #include "game/app/push/PushNotificationHandler.h"
+#include "game/app/screens/FlowPopups.h"
 #include "game/app/storage/SyncedSettings.h"
 
 namespace veldrane::AppServices {
@@ -32,6 +34,8 @@ void Register() {
     SyncedSettings::_subclass();
     DeeplinkWelcomePopup::Register();
     Controllers::Register<PushNotificationHandler>();
+    Controllers::Register<GameFlowController>();
+    FlowPopups::Register();
 }
 
 } // namespace veldrane::AppServices

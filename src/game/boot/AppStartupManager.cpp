@@ -1,7 +1,6 @@
 #include "game/boot/AppStartupManager.h"
 
 #include "base/Log.h"
-#include "base/NotBuilt.h"
 #include "framework/core/controllers/BaseController.h"
 #include "framework/data/SyncedRegistry.h"
 #include "framework/diagnostics/Diagnostics.h"
@@ -16,11 +15,18 @@
 #include "framework/startup/SelfUpdateProfile.h"
 #include "framework/startup/StartupErrors.h"
 #include "framework/startup/splash/LoadingBarManager.h"
+#include "framework/ui/widgets/Popup.h"
+#include "game/app/flow/AppFlow.h"
+#include "game/app/flow/FlowHandlers.h"
 #include "game/app/push/DeeplinkManager.h"
 #include "game/app/push/PushNotificationHandler.h"
 #include "game/boot/Features.h"
+#include "game/city/defense/CityInvasionPopupManager.h"
 #include "game/city/empire/EventReceipt.h"
+#include "game/tutorial/TutorialFlowHandler.h"
+#include "platform/app/Application.h"
 #include "platform/app/ZRNotificationCenter.h"
+#include "platform/app/ZRTimer.h"
 
 #include <set>
 
@@ -39,6 +45,8 @@ struct Progress final : Singleton<Progress> {
     std::set<std::string> holds;
     bool sceneShown = false;
     bool fullyStarted = false;
+    /// The moments at which a flow handler may have become ready.
+    Connections flowTriggers;
 };
 
 void showFailure(const NetError& error) {
@@ -71,8 +79,25 @@ void finishIfReleased() {
     fetchDelayedRecords();
 }
 
+/// A popup that has closed, or a scene left, may free the screen for a handler that waits.
+void transitionOnNextFrame() {
+    platform::Application::GetInstance().callNextFrame(AppFlow::Transition);
+}
+
 void startFlow() {
-    NOT_BUILT("AppFlow::Start");
+    AppFlow::SetHandlers({make<TouFlowHandler>(), make<DownloadPopupFlowHandler>(), make<TutorialFlowHandler>(),
+                          make<CityInvasionFlowHandler>(), make<DefaultFlowHandler>()});
+    ZRNotificationCenter& center = ZRNotificationCenter::GetInstance();
+    Connections& triggers = Progress::GetInstance().flowTriggers;
+    triggers += center.addObserver(Popup::kClosingNotification, transitionOnNextFrame);
+    triggers += center.addObserver(SceneManager::kSceneChanged, transitionOnNextFrame);
+    AppFlow::Start();
+    // The splash covers every popup, so a handler that holds the screen from the first pass (the consent popup, say)
+    // could never be answered while the tutorial's hold kept the splash up. The tutorial gets its turn after it.
+    if (!AppFlow::GetHandlersInControl().empty())
+        make<ZRTimer>([] { TryFinishUpdate(std::string(TutorialFlowHandler::kFinishKey)); });
+    if (const Value& offer = Progress::GetInstance().loginResponse["download_popup"_k])
+        DownloadPopupFlowHandler::ProcessResponse(offer);
 }
 
 void showInitialScene() {

@@ -12,6 +12,8 @@ public:
         NOT_BUILT("LoginStreakPopupController::isActive");
         return false;
     }
+    /// Opens the waiting login-streak popup, unless a tutorial or a sale holds the screen or it opened already.
+    void legacyLaunch() { NOT_BUILT("LoginStreakPopupController::legacyLaunch"); }
 };
 
 } // namespace veldrane

@@ -3,8 +3,8 @@
 #include "framework/scene/HudHooks.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/ui/widgets/LazyEventManager.h"
-#include "game/app/GameFlowController.h"
 #include "game/app/States.h"
+#include "game/app/flow/GameFlowController.h"
 #include "platform/app/Clock.h"
 #include "platform/input/Input.h"
 #include "platform/scenegraph/graph/AnimatedSprite.h"
@@ -67,6 +67,10 @@ void HudScene::afterBegin() {
     beginTimeSince = platform::Clock::GetInstance().getSystemTime();
     input::Input::GetInstance().cancelCursors();
     GameFlowController::GetInstance().onBeginScene(_scene);
+}
+
+void HudScene::afterEnd() {
+    GameFlowController::GetInstance().onEndScene(_scene);
 }
 
 void HudScene::afterUpdate() {

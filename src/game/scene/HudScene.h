@@ -59,6 +59,7 @@ protected:
 
     /// These two follow the base scene's own handling.
     void afterBegin();
+    void afterEnd();
     void afterUpdate();
 
 private:

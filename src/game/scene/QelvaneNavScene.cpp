@@ -10,6 +10,11 @@ void QelvaneNavScene::onBeginScene() {
     afterBegin();
 }
 
+void QelvaneNavScene::onEndScene() {
+    SpriteNavScene::onEndScene();
+    afterEnd();
+}
+
 void QelvaneNavScene::onUpdate(double dt) {
     SpriteNavScene::onUpdate(dt);
     afterUpdate();

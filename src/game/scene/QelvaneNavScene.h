@@ -11,6 +11,7 @@ public:
     explicit QelvaneNavScene(std::string name);
 
     void onBeginScene() override;
+    void onEndScene() override;
     void onUpdate(double dt) override;
     virtual bool canShowBlogIcon() const { return false; }
 };

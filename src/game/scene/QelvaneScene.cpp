@@ -9,6 +9,11 @@ void QelvaneScene::onBeginScene() {
     afterBegin();
 }
 
+void QelvaneScene::onEndScene() {
+    SpriteScene::onEndScene();
+    afterEnd();
+}
+
 void QelvaneScene::onUpdate(double dt) {
     SpriteScene::onUpdate(dt);
     afterUpdate();

@@ -11,6 +11,7 @@ public:
     explicit QelvaneScene(std::string name);
 
     void onBeginScene() override;
+    void onEndScene() override;
     void onUpdate(double dt) override;
 };
 

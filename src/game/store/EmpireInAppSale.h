@@ -13,6 +13,8 @@ public:
         NOT_BUILT("EmpireInAppSale::GetByFormat");
         return {};
     }
+    /// Has the sales fetched again as each sale ends.
+    static void scheduleSyncTimer() { NOT_BUILT("EmpireInAppSale::scheduleSyncTimer"); }
 };
 
 } // namespace veldrane

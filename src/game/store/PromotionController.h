@@ -4,6 +4,25 @@
 
 namespace veldrane::PromotionController {
 
+/// Posted when the player closes the login sale.
+inline constexpr std::string_view LOGIN_SALE_CLOSED = "PromotionController.LOGIN_SALE_CLOSED";
+
+/// Fetches the sales at once; the sales side then calls `GameFlowController::onSalesUpdated`.
+inline void resumeSyncNow() {
+    NOT_BUILT("PromotionController::resumeSyncNow");
+}
+
+/// `reason` is one of `GameFlowController::ShowSalesReason`.
+inline void tryToLaunchDelayedNewUserSale(int /*reason*/) {
+    NOT_BUILT("PromotionController::tryToLaunchDelayedNewUserSale");
+}
+
+/// Whether a login sale opened.
+inline bool launchLoginSale() {
+    NOT_BUILT("PromotionController::launchLoginSale");
+    return false;
+}
+
 inline bool isLoginSaleActive() {
     NOT_BUILT("PromotionController::isLoginSaleActive");
     return false;

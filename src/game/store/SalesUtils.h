@@ -4,8 +4,8 @@
 
 namespace veldrane::SalesUtils {
 
-/// Whether a tap on a sale's contents opens the item's details.
-inline bool IsItemPopupFeatureActive() {
+/// Whether a tap on a sale's contents opens the item's details. `refresh` asks the feature gates again.
+inline bool IsItemPopupFeatureActive(bool /*refresh*/ = false) {
     NOT_BUILT("SalesUtils::IsItemPopupFeatureActive");
     return false;
 }

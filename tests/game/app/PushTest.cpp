@@ -1,7 +1,7 @@
 #include "framework/net/PubSubConstants.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/scene/navigation/UINavScene.h"
-#include "game/app/ResumeController.h"
+#include "game/app/flow/ResumeController.h"
 #include "game/app/push/PushNotifController.h"
 #include "game/app/push/PushNotificationHandler.h"
 #include "game/app/push/PushNotificationSetting.h"

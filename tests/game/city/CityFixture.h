@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/app/flow/AppFlow.h"
 #include "game/city/City.h"
 #include "game/city/Empire.h"
 #include "platform/app/ServerTime.h"
@@ -21,6 +22,8 @@ protected:
     static constexpr std::string_view kFarm = "building_c_rural_farm";
 
     CityFixture() {
+        // Listed but not started, as the boot has it before the first scene: nothing holds the screen.
+        AppFlow::SetHandlers({});
         syncPlainPlayer(100);
         city = City::current();
     }

@@ -2,6 +2,7 @@
 
 #include "../buildings/BuildingFixture.h"
 #include "framework/engine/ZRGraphics.h"
+#include "game/app/flow/AppFlow.h"
 #include "game/cityscene/CityScene.h"
 #include "game/cityscene/buildings/RenderBuilding.h"
 #include "game/cityscene/buildings/views/CompositeBuildingView.h"
@@ -14,6 +15,8 @@ namespace veldrane {
 class CitySceneFixture : public BuildingFixture {
 protected:
     CitySceneFixture() {
+        // Listed but not started, as the boot has it before the first scene: nothing holds the screen.
+        AppFlow::SetHandlers({});
         syncBuilding(2, kWall, 1);
         syncBuilding(21, kFarm, 1);
         syncBuilding(22, kQuarry, 1);

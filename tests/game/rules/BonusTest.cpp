@@ -1,6 +1,6 @@
 #include "framework/data/streams/Sink.h"
 #include "framework/net/RTE.h"
-#include "game/app/ResumeController.h"
+#include "game/app/flow/ResumeController.h"
 #include "game/rules/bonuses/BonusCustomTextController.h"
 #include "game/rules/bonuses/BonusGatePool.h"
 #include "game/rules/bonuses/BonusModel.h"

@@ -4,7 +4,7 @@
 #include "framework/engine/LanguageMapping.h"
 #include "framework/net/NetController.h"
 #include "framework/net/PubSubConstants.h"
-#include "game/app/ResumeController.h"
+#include "game/app/flow/ResumeController.h"
 #include "game/app/push/PushNotification.h"
 #include "game/tutorial/TutorialManager.h"
 #include "platform/app/ApplicationInfo.h"

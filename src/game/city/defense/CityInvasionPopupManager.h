@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/Value.h"
-#include "game/app/AppFlow.h"
+#include "game/app/flow/AppFlow.h"
 
 namespace veldrane {
 

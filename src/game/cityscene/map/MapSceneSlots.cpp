@@ -1,7 +1,7 @@
 #include "framework/data/GameFeatureProvince.h"
 #include "framework/data/SheetConstants.h"
 #include "framework/scene/SceneManager.h"
-#include "game/app/ResumeController.h"
+#include "game/app/flow/ResumeController.h"
 #include "game/buildings/BuildingUtilsVariant.h"
 #include "game/buildings/model/Building.h"
 #include "game/buildings/model/BuildingSlot.h"

@@ -2,7 +2,7 @@
 
 #include "base/Json.h"
 #include "framework/net/RTE.h"
-#include "game/app/ResumeController.h"
+#include "game/app/flow/ResumeController.h"
 
 namespace veldrane {
 

@@ -26,4 +26,9 @@ inline void RequestNewSynch(const std::function<void()>& callback) {
                                              ._noqueue = true});
 }
 
+/// Asks the server to bring the chests' schedule and streak up to date.
+inline void AutoNewSynch() {
+    NOT_BUILT("EmpireSpenderChest::AutoNewSynch");
+}
+
 } // namespace veldrane::EmpireSpenderChest

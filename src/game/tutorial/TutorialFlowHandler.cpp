@@ -1,0 +1,35 @@
+#include "game/tutorial/TutorialFlowHandler.h"
+
+#include "game/boot/AppStartupManager.h"
+#include "game/tutorial/TutorialDownloadManager.h"
+#include "game/tutorial/TutorialManager.h"
+#include "platform/app/ZRTimer.h"
+
+namespace veldrane {
+
+void TutorialFlowHandler::initFlow() {
+    AppStartupManager::AddFinishUpdateKey(std::string(kFinishKey));
+}
+
+void TutorialFlowHandler::releaseFinishKey() const {
+    make<ZRTimer>([] { AppStartupManager::TryFinishUpdate(std::string(kFinishKey)); });
+}
+
+bool TutorialFlowHandler::hasControl() const {
+    TutorialManager& tutorial = TutorialManager::getInstance();
+    const bool inControl = tutorial.isActive() || (_transitioned && tutorial.isInFirstTimeTutorial());
+    if (inControl)
+        releaseFinishKey();
+    return inControl;
+}
+
+bool TutorialFlowHandler::transition() {
+    releaseFinishKey();
+    TutorialManager& tutorial = TutorialManager::getInstance();
+    if (std::exchange(_transitioned, true))
+        return tutorial.restartInterruptedTutorial();
+    TutorialDownloadManager::getInstance().syncContextual();
+    return tutorial.startTutorial().value_or(false);
+}
+
+} // namespace veldrane

@@ -27,7 +27,11 @@ void SceneBase::bindLifeCycle() {
         ZRNotificationCenter::GetInstance().post(kUnloadNotification, {{"scene_name", getName()}});
         onUnload();
     });
-    addEvent(&SceneCallbacks::onBeginScene, [this] { onBeginScene(); });
+    addEvent(&SceneCallbacks::onBeginScene, [this] {
+        // Child and render-to-texture scenes begin too, but only the active scene tells the client that it began.
+        _engineScene->setSuppressNotifications(!isActiveScene());
+        onBeginScene();
+    });
     addEvent(&SceneCallbacks::onEndScene, [this] { onEndScene(); });
     addEvent(&SceneCallbacks::onDraw, [this](scenegraph::Camera& camera) { onDraw(camera); });
     addEvent(&SceneCallbacks::onUpdate, [this](double dt) { onUpdate(dt); });

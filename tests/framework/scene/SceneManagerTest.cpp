@@ -1,6 +1,7 @@
 #include "SceneTestFixture.h"
 #include "base/Errors.h"
 #include "platform/input/Input.h"
+#include "platform/scenegraph/Scene.h"
 #include "platform/scenegraph/SceneDirector.h"
 
 namespace veldrane {
@@ -106,12 +107,14 @@ TEST_F(SceneManagerTest, ASceneMayCloseItselfFromItsOwnCallback) {
 TEST_F(SceneManagerTest, OnlyTheActiveSceneRaisesEventsThoughChildrenRun) {
     int updates = 0;
     const Connection listening = manager().addSceneUpdateCallback([&](double) { ++updates; });
+    journalNotification(scenegraph::Scene::kBeginSceneNotification, "scene_name");
     const auto child = make<SceneBase>("Overlay");
     Home::GetInstance()->addChildScene(child);
     manager().setActiveScene("City");
     client.frame();
     EXPECT_TRUE(child->isActive());
     EXPECT_EQ(updates, 1);
+    EXPECT_EQ(takeJournal(), Lines{"scene.onBeginScene City"});
 
     input::Input::GetInstance().tap({100, 100});
     EXPECT_EQ(Home::GetInstance()->presses, 1);

@@ -12,6 +12,7 @@ namespace {
 
 using namespace platform;
 using testing::Contains;
+using testing::HasSubstr;
 using testing::Not;
 
 class KilledClient : public testing::Test {
@@ -24,6 +25,15 @@ protected:
             count += metric["session"].view() == session && metric["id"].view() == id;
         }
         return count;
+    }
+
+    /// As the client keeps it in its home.
+    std::string clientToken() const {
+        for (const std::string& name : files::listRecursively(client.home())) {
+            if (name.ends_with("private/client_token"))
+                return files::read(client.home() + "/" + name).value_or("");
+        }
+        return {};
     }
 
     /// Named as the sandbox names the requests for them.
@@ -56,6 +66,9 @@ TEST_F(KilledClient, IsReportedOnceAtTheNextStartUnlikeACrashOrAnOrderlyExit) {
 
         EXPECT_EQ(client.end(run.endsBy), run.endsBy == SIGTERM) << client.output();
         EXPECT_EQ(countMetrics(run.session, kReport), run.reports);
+        const std::string token = clientToken();
+        ASSERT_FALSE(token.empty());
+        EXPECT_THAT(client.output(), Not(HasSubstr(token)));
     }
 }
 

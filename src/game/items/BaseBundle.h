@@ -11,10 +11,10 @@ class BaseBundle : public StaticData {
 public:
     /// The rows that the bundle popup shows.
     struct Details {
-        std::vector<Value> changed;
-        std::vector<Value> unchanged;
+        std::vector<Value> changed_building;
+        std::vector<Value> unchanged_building;
         /// Buildings for which the city has no room.
-        std::vector<Value> unbuilt;
+        std::vector<Value> unbuilt_building;
     };
 
     /// The bundle of any kind with that uid, or null.

@@ -167,13 +167,26 @@ TEST_F(BuildingTest, ABundleRaisesWhatStandsAndFillsPlotsByPriority) {
     };
     const BuildingBundle* bundle = BuildingBundle::GetAll().at(0);
     const BaseBundle::Details details = bundle->getFormattedDetails(nullptr);
-    EXPECT_EQ(lines(details.changed), "Farm Level 10;Barracks Level 10;Farm Level 3;");
-    EXPECT_EQ(lines(details.unchanged), "Stronghold Level 5;");
-    EXPECT_EQ(lines(details.unbuilt), "Marketplace Level 2;");
+    EXPECT_EQ(lines(details.changed_building), "Farm Level 10;Barracks Level 10;Farm Level 3;");
+    EXPECT_EQ(lines(details.unchanged_building), "Stronghold Level 5;");
+    EXPECT_EQ(lines(details.unbuilt_building), "Marketplace Level 2;");
 
     EXPECT_TRUE(bundle->isUsable());
     syncBuilding(21, kFarm, 8, working("upgrade", 60));
     EXPECT_FALSE(bundle->isUsable());
+
+    // A kind held to two buildings: the one that stands, and one more, though three are asked for and plots are free.
+    defineSheet("BuildingSlot", R"([{"id": 21, "location": "rural"}, {"id": 22, "location": "rural"},
+        {"id": 23, "location": "rural"}])");
+    defineSheet("Building", R"([{"id": 5, "uid": "building_x", "location": "rural", "display_name": "Hut",
+        "levels": [{"limit": 2}, {"limit": 2}]}])");
+    syncBuilding(21, "building_x", 1);
+    defineSheet("BuildingBundle", R"([{"uid": "huts", "levels": [
+        {"grant_uid": "building_x", "level": 2, "operation": "SET", "build_count": 3, "priority": 1},
+        {"grant_uid": "building_none", "level": 2, "operation": "SET", "build_count": 1, "priority": 2}]}])");
+    const BaseBundle::Details huts = BuildingBundle::GetAll().at(0)->getFormattedDetails(nullptr);
+    EXPECT_EQ(lines(huts.changed_building), "Hut Level 2;Hut Level 2;");
+    EXPECT_TRUE(huts.unchanged_building.empty() && huts.unbuilt_building.empty());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "framework/startup/SelfUpdate.h"
 
+#include "base/Json.h"
 #include "framework/engine/ZRConfig.h"
 #include "framework/settings/Settings.h"
 #include "framework/startup/AppDelegate.h"
@@ -312,6 +313,27 @@ TEST_F(SelfUpdateTest, ASecondCleanupTimerKeepsItsCallback) {
     client->advance(0.4);
     EXPECT_EQ(called, "second");
     EXPECT_TRUE(screen->isOpen("splash"));
+}
+
+TEST(SelfUpdateUtils, TelemetryTakesTheSettingsOnceThereIsAChoiceOfServer) {
+    const TestClient client;
+    ZRConfig::set("telemetry_hostname", "configured");
+    Settings::GetInstance().setOption("telemetry_hostname", "chosen");
+    struct Case {
+        Value selectionServer, active;
+        std::vector<std::string> connected;
+    };
+    for (const Case& each : {Case{{}, false, {"configured"}}, Case{"https://select", true, {"chosen"}},
+                             Case{"https://select", false, {}}}) {
+        ZRConfig::set("selection_server", each.selectionServer);
+        Settings::GetInstance().setOption("telemetry_active", each.active);
+        const std::size_t before = Telemetry::GetInstance().calls().size();
+        SelfUpdateUtils::connectTelemetry();
+        std::vector<std::string> connected;
+        for (std::size_t call = before; call < Telemetry::GetInstance().calls().size(); ++call)
+            connected.push_back(Telemetry::GetInstance().calls()[call].arguments.at(0));
+        EXPECT_EQ(connected, each.connected) << json::encode(each.active);
+    }
 }
 
 TEST(StartupDocuments, ArtCoversALandscapeWindow) {

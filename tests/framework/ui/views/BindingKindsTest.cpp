@@ -1,4 +1,7 @@
 #include "ViewFixture.h"
+#include "framework/ui/views/kinds/InputBindings.h"
+#include "framework/ui/views/kinds/LabelBinding.h"
+#include "framework/ui/views/kinds/TextBinding.h"
 #include "platform/rml/Scroller.h"
 
 namespace veldrane {
@@ -94,6 +97,29 @@ TEST_F(BindingKindsTest, ExtentsRefreshOnlyTheirOwnFormsAndAFlatParentReadsAsWho
     EXPECT_EQ(element("a").GetProperty("top"), "60");
     EXPECT_EQ(box.get("top"), 60);
     EXPECT_EQ(box.get("percent_top"), 0.6667);
+}
+
+TEST_F(BindingKindsTest, TheTextOfEachKindOfElementHasItsOwnBinding) {
+    build("<textarea id='area'/><input id='text' type='text'/><input id='range' type='range'/><progress id='bar'/>"
+          "<input id='secret' type='password'/><input id='bare'/><p id='p'/>",
+          {});
+    TextBindingFactory::Init();
+    TextBindingFactory::Register<TextInputBinding>();
+    const auto kindOf = [&](std::string_view id) {
+        const Ref<ViewBinding> made = TextBindingFactory::CreateBinding(*model, "text", element(id));
+        if (made.as<TextInputBinding>())
+            return "field";
+        if (made.as<RangeInputBinding>())
+            return "slider";
+        if (made.as<ProgressBinding>())
+            return "bar";
+        return made.as<LabelBinding>() ? "label" : "?";
+    };
+    const std::pair<const char*, const char*> cases[] = {{"area", "field"}, {"text", "field"},   {"range", "slider"},
+                                                         {"bar", "bar"},    {"secret", "label"}, {"bare", "label"},
+                                                         {"p", "label"}};
+    for (const auto& [id, kind] : cases)
+        EXPECT_STREQ(kindOf(id), kind) << id;
 }
 
 TEST_F(BindingKindsTest, ATextFieldFiltersAndReportsWhatIsTyped) {

@@ -1,27 +1,49 @@
 #include "framework/ui/views/kinds/TextBinding.h"
 
+#include "base/Runtime.h"
 #include "framework/core/containers/Collections.h"
 #include "framework/ui/views/kinds/InputBindings.h"
 #include "framework/ui/views/kinds/LabelBinding.h"
 
+#include <map>
+
 namespace veldrane {
 namespace {
 
-template <class Binding> bool serves(const rml::Element& element) {
-    return collections::contains(Binding::TAGS, element.GetTagName()) && Binding::Supports(element);
-}
+struct Registry {
+    std::map<std::string, std::vector<TextBindingFactory::BindingClass>, std::less<>> bindings;
+    bool initialized = false;
+};
 
 } // namespace
 
+void TextBindingFactory::Init() {
+    Registry& registry = Runtime::get<Registry>();
+    if (std::exchange(registry.initialized, true))
+        return;
+    Register<ProgressBinding>();
+    Register<RangeInputBinding>();
+    Register<TextInputBinding>();
+}
+
+void TextBindingFactory::RegisterTag(std::string_view tag, const BindingClass& kind) {
+    std::vector<BindingClass>& kinds = Runtime::get<Registry>().bindings[std::string(tag)];
+    if (!collections::contains(kinds, kind))
+        kinds.push_back(kind);
+}
+
 Ref<ViewBinding> TextBindingFactory::CreateBinding(ViewModel& model, const std::string& property,
                                                    const rml::Element& element) {
-    if (serves<ProgressBinding>(element))
-        return make<ProgressBinding>(model, property);
-    if (serves<RangeInputBinding>(element))
-        return make<RangeInputBinding>(model, property);
-    if (serves<TextInputBinding>(element))
-        return make<TextInputBinding>(model, property);
-    return make<LabelBinding>(model, property);
+    Init();
+    const auto& bindings = Runtime::get<Registry>().bindings;
+    const BindingClass* chosen = nullptr;
+    if (const auto found = bindings.find(element.GetTagName()); found != bindings.end()) {
+        for (const BindingClass& kind : found->second) {
+            if (kind.supports(element))
+                chosen = &kind;
+        }
+    }
+    return chosen ? chosen->create(model, property) : make<LabelBinding>(model, property);
 }
 
 void TextBinding::bind(rml::Element& element) {

@@ -1,6 +1,8 @@
 #include "CitySceneFixture.h"
 #include "game/military/heroes/CapturedHero.h"
 
+#include "framework/scene/navigation/DocumentStack.h"
+
 #include <algorithm>
 
 namespace veldrane {
@@ -101,6 +103,29 @@ TEST_F(CitySlotsTest, ComingSoonGoesBeforeTheLock) {
 
 TEST_F(CitySlotsTest, ALockedPlotExplainsItselfInPlaceOfTheBuildChoice) {
     EXPECT_EQ(openedBy(3).size(), 1u);
+    EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), "City");
+}
+
+TEST_F(CitySlotsTest, TapsOpenThePageTheUpgradeOrTheBuildChoice) {
+    const auto opens = [this](std::vector<int> slots) {
+        std::vector<std::string> opened;
+        scene().warpCameraToSlot(slots.front());
+        for (const int slot : slots)
+            tap(slot);
+        client.advance(0.4);
+        for (const std::string& name : screen.documents())
+            if (name.starts_with("build"))
+                opened.push_back(name);
+        closeAllNavDocuments();
+        client.advance(0.5);
+        return opened;
+    };
+    using Names = std::vector<std::string>;
+    syncBuilding(21, kFarm, 1, {{"unlock_time", serverTime() - 1}});
+    EXPECT_EQ(opens({21}), Names{"build_farm_upgrade.rml"});
+    EXPECT_EQ(opens({21, 21}), Names{"build_upgrade_page.rml"});
+    EXPECT_EQ(opens({23}), Names{"build_list.rml"});
+    EXPECT_EQ(opens({21, 22}), Names{"build_resourcepage_upgrade.rml"});
     EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), "City");
 }
 

@@ -269,8 +269,13 @@ TEST_F(MapSceneTest, ShowsScoutsAndTradersThatArriveHere) {
     syncBuilding(11, kMarket, 6);
     arrive(1, "4");
     EXPECT_FALSE(art(11).isStateOn("Trade2Land"));
+    EXPECT_TRUE(art(11).isStateOn("Trade1Land"));
     client.skip(21);
     EXPECT_FALSE(art(11).isStateOn("Trade1Land"));
+    EXPECT_FALSE(art(11).isStateOn("Trade2Land"));
+
+    arrive(1, "4");
+    EXPECT_TRUE(art(11).isStateOn("Trade2Land"));
 }
 
 TEST_F(MapSceneTest, FadesToATint) {

@@ -3,6 +3,7 @@
 #include "framework/core/controllers/BaseController.h"
 #include "framework/ui/documents/Documents.h"
 #include "game/app/flow/GameFlowController.h"
+#include "game/app/loading/LoadingScreenConfigs.h"
 #include "game/app/push/DeeplinkWelcomePopup.h"
 #include "game/app/push/PushNotification.h"
 #include "game/app/push/PushNotificationHandler.h"
@@ -36,6 +37,7 @@ void Register() {
     Controllers::Register<PushNotificationHandler>();
     Controllers::Register<GameFlowController>();
     FlowPopups::Register();
+    LoadingScreenConfigs::Install();
 }
 
 } // namespace veldrane::AppServices

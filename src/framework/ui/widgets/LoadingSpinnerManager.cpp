@@ -2,7 +2,7 @@
 
 #include "base/Runtime.h"
 #include "framework/ui/widgets/Spinner.h"
-#include "platform/rml/Element.h"
+#include "platform/rml/Document.h"
 
 #include <algorithm>
 
@@ -13,6 +13,8 @@ namespace {
 struct Shown {
     Value key;
     Ref<Spinner> spinner;
+    /// Drops the entry when the element's document unloads, so that a page opened again gets its spinner.
+    Connection unloading;
 };
 
 struct Spinners {
@@ -40,8 +42,14 @@ void showSpinnerOn(const Ref<rml::Element>& element, const Value& parent_id) {
     const Value key = keyOf(*element, parent_id);
     if (std::any_of(shown.begin(), shown.end(), [&](const Shown& entry) { return entry.key == key; }))
         return;
-    shown.push_back({key, make<Spinner>(element)});
-    shown.back().spinner->rotate();
+    const Ref<Spinner> spinner = make<Spinner>(element);
+    Connection unloading;
+    if (const Ref<rml::Document> document = element->GetOwnerDocument())
+        unloading = document->AddUnloadListener([spinner = Weak<Spinner>(spinner)] {
+            std::erase_if(shownSpinners(), [&](const Shown& entry) { return entry.spinner.get() == spinner.get(); });
+        });
+    shown.push_back({key, spinner, std::move(unloading)});
+    spinner->rotate();
 }
 
 void removeSpinnerOn(const Ref<rml::Element>& element, const Value& parent_id) {

@@ -1,4 +1,5 @@
 #include "BuildingFixture.h"
+#include "framework/ui/widgets/Popup.h"
 #include "game/buildings/planning/InstantUpgradeManager.h"
 #include "game/buildings/planning/LinearRequirements.h"
 
@@ -122,6 +123,10 @@ TEST_F(PlanningTest, ABusyOrFarBehindPrerequisiteRedirects) {
     const Plan blocked = GetCumulativeNeedsAndRewards(11);
     EXPECT_EQ(blocked.next_goto->reason, kNotBuilt);
     EXPECT_EQ(blocked.next_goto->level, 150);
+    closeAllPopups();
+    RedirectUpgradeXPage(blocked);
+    client.frame();
+    EXPECT_EQ(screen.text("title"), "Too far behind");
     EXPECT_EQ(GetCumulativeNeedsAndRewards(1).available, MAX_BUILDING_COUNT);
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/Log.h"
 #include "base/Numbers.h"
+#include "framework/core/containers/Collections.h"
 #include "framework/ui/widgets/CommonPopups.h"
 #include "game/buildings/model/Building.h"
 #include "game/buildings/model/BuildingTargets.h"
@@ -144,12 +145,14 @@ void RedirectUpgradeXPage(const Plan& cumulative) {
     if (!cumulative.next_goto)
         return;
     const Redirect redirect = *cumulative.next_goto;
-    const bool isBusy = redirect.reason == kInprogress;
+    const RedirectTexts* texts = collections::findIf(
+        kRedirectReasons, [&](const RedirectTexts& each) { return each.reason == redirect.reason; });
+    if (!texts)
+        return log::error("no redirect texts for reason %s", redirect.reason);
     const BuildingBase* kind = BuildingBase::FetchKind(redirect.uid);
     CommonPopups::YesNo({
-        .title = isBusy ? "req_building_in_progress_title" : "next_level_not_met_title",
-        .content = {isBusy ? "req_building_in_progress" : "next_level_building_not_met",
-                    {{"name", kind ? kind->localizedName() : redirect.uid}}},
+        .title = texts->title,
+        .content = {texts->content, {{"name", kind ? kind->localizedName() : redirect.uid}}},
         .show_confirm_desc = true,
         .yes_func =
             [redirect] {

@@ -26,6 +26,17 @@ inline constexpr int MAX_BUILDING_COUNT = 100;
 inline constexpr std::string_view kInprogress = "inprogress";
 inline constexpr std::string_view kNotBuilt = "not_built";
 
+/// The texts of the popup that leads the player there, by reason. The content names the building.
+struct RedirectTexts {
+    std::string_view reason;
+    std::string_view title;
+    std::string_view content;
+};
+inline constexpr RedirectTexts kRedirectReasons[] = {
+    {kInprogress, "req_building_in_progress_title", "req_building_in_progress"},
+    {kNotBuilt, "next_level_not_met_title", "next_level_building_not_met"},
+};
+
 struct RequiredBuilding {
     int req = 0;
     /// 0 when the city has none.

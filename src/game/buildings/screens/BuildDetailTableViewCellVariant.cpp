@@ -33,13 +33,17 @@ Markup clickAttribute(const CountedCell& cell) {
 
 } // namespace
 
-Markup getLevelCell(bool did_pass, std::string_view icon, std::string_view text, std::string_view uid) {
+Markup getBuildingCellFormat(bool did_pass, std::string_view icon, std::string_view text, std::string_view uid) {
     return row(did_pass, markup("<data name='left_image' src='{}'/>{}"
                                 "<data name='right_image' id='right_image_{}' class='thumbnail_right' src='{}'/>",
                                 icon, nameSlot(text), uid, markImage(did_pass)));
 }
 
-Markup getPiCell(const CountedCell& cell, int itemId, std::string_view buttonStyle, bool showsCross) {
+Markup getResearchCellFormat(bool did_pass, std::string_view icon, std::string_view text, std::string_view uid) {
+    return getBuildingCellFormat(did_pass, icon, text, uid);
+}
+
+Markup getPiCellFormat(const CountedCell& cell, int itemId, std::string_view buttonStyle, bool showsCross) {
     const std::string id = std::to_string(itemId);
     return row(cell.did_pass,
                markup("<data name='left_image' src='{}' class='thumbnail_img'/>{}"
@@ -51,7 +55,7 @@ Markup getPiCell(const CountedCell& cell, int itemId, std::string_view buttonSty
                       hiddenIf(!cell.showsButton)));
 }
 
-Markup getResourceCell(const CountedCell& cell) {
+Markup getResourceCellFormat(const CountedCell& cell) {
     return row(cell.did_pass,
                markup("<data name='left_image' src='{}'/>{}"
                       "<data name='right_image' id='right_image_{}' class='{} thumbnail_right' src='{}'/>"
@@ -59,6 +63,10 @@ Markup getResourceCell(const CountedCell& cell) {
                       cell.image, countedSlots(cell, "left_num_" + cell.uid, "right_num_" + cell.uid), cell.uid,
                       hiddenIf(cell.showsButton), markImage(cell.did_pass), cell.uid, hiddenIf(!cell.showsButton),
                       clickAttribute(cell)));
+}
+
+Markup getCurrencyCellFormat(const CountedCell& cell) {
+    return getResourceCellFormat(cell);
 }
 
 std::optional<std::string> getPiCellPageId(bool isResearch, std::string_view type, const StaticData& item) {

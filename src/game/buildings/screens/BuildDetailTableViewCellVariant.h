@@ -28,11 +28,12 @@ struct CountedCell {
     std::string action;
 };
 
-/// For a building or a research.
-Markup getLevelCell(bool did_pass, std::string_view icon, std::string_view text, std::string_view uid);
-Markup getPiCell(const CountedCell& cell, int itemId, std::string_view buttonStyle, bool showsCross);
-/// For a resource or a currency.
-Markup getResourceCell(const CountedCell& cell);
+/// A building and a research have the same row, and so have a resource and a currency.
+Markup getBuildingCellFormat(bool did_pass, std::string_view icon, std::string_view text, std::string_view uid);
+Markup getResearchCellFormat(bool did_pass, std::string_view icon, std::string_view text, std::string_view uid);
+Markup getPiCellFormat(const CountedCell& cell, int itemId, std::string_view buttonStyle, bool showsCross);
+Markup getResourceCellFormat(const CountedCell& cell);
+Markup getCurrencyCellFormat(const CountedCell& cell);
 
 /// The store page that sells what a requirement of that type lacks; nothing for an empty type.
 std::optional<std::string> getPiCellPageId(bool isResearch, std::string_view type, const StaticData& item);

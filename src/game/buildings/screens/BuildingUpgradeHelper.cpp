@@ -77,7 +77,7 @@ Markup buildingRow(const RequirementRow& row) {
         return {};
     const std::string text =
         localize("requirements_building_name", {{"building_name", kind->localizedName()}, {"level_number", row.need}});
-    return getLevelCell(row.passed, kBuildingIcon, text, kind->uid());
+    return getBuildingCellFormat(row.passed, kBuildingIcon, text, kind->uid());
 }
 
 Markup researchRow(const RequirementRow& row) {
@@ -89,7 +89,7 @@ Markup researchRow(const RequirementRow& row) {
         row.need == 1 && research->getMaxLevel() < 2
             ? localize("requirements_name_only", {{"requirements_name", name}})
             : localize("requirements_researching_name", {{"research_name", name}, {"level_number", row.need}});
-    return getLevelCell(row.passed, "research_icon.png", text, research->uid());
+    return getResearchCellFormat(row.passed, "research_icon.png", text, research->uid());
 }
 
 /// Empty when no sale is known to have the item.
@@ -109,28 +109,29 @@ Markup itemRow(const RequirementRow& row, const Page& page) {
     const std::string action = isGated(row.uid) ? scriptHandler("showGetMoreMessagePopup", item->id())
                                : onlyInSales    ? saleHandler(*item, page)
                                                 : scriptHandler("purchaseItem");
-    return getPiCell({.uid = item->uid(),
-                      .image = item->getImage(),
-                      .name = localize(item->getName()),
-                      .have = comma_format(row.have.value_or(item->getCount())),
-                      .need = comma_format(row.need),
-                      .did_pass = row.passed,
-                      .showsButton = !row.passed && !action.empty(),
-                      .action = action},
-                     item->id(), onlyInSales ? "gold_btn" : "min_green", onlyInSales);
+    return getPiCellFormat({.uid = item->uid(),
+                            .image = item->getImage(),
+                            .name = localize(item->getName()),
+                            .have = comma_format(row.have.value_or(item->getCount())),
+                            .need = comma_format(row.need),
+                            .did_pass = row.passed,
+                            .showsButton = !row.passed && !action.empty(),
+                            .action = action},
+                           item->id(), onlyInSales ? "gold_btn" : "min_green", onlyInSales);
 }
 
 Markup currencyRow(const RequirementRow& row) {
     const IDisplayable* currency = Currency::GetByUID(row.uid);
     const bool isResource = row.type == kResource;
-    return getResourceCell({.uid = row.uid,
-                            .image = currency ? currency->image() : "",
-                            .name = currency ? localize(currency->name()) : "",
-                            .have = ownedAmount(row),
-                            .need = neededAmount(row),
-                            .did_pass = row.passed,
-                            .showsButton = !row.passed && isResource && !hideGetMoreButton(currency),
-                            .action = isResource ? scriptHandler("buyAndUse", row.uid) : ""});
+    const auto cellFormat = isResource ? getResourceCellFormat : getCurrencyCellFormat;
+    return cellFormat({.uid = row.uid,
+                       .image = currency ? currency->image() : "",
+                       .name = currency ? localize(currency->name()) : "",
+                       .have = ownedAmount(row),
+                       .need = neededAmount(row),
+                       .did_pass = row.passed,
+                       .showsButton = !row.passed && isResource && !hideGetMoreButton(currency),
+                       .action = isResource ? scriptHandler("buyAndUse", row.uid) : ""});
 }
 
 /// Nothing while no work is in the page's queue.
@@ -289,7 +290,7 @@ Markup hideBuildingUpgradeRequirements(const RequirementResult& reqs, std::strin
     const std::string text = strings::trim(custom_text).empty()
                                  ? localize("requirements_building_name_fake", {{"level_number", nextStronghold}})
                                  : std::string(custom_text);
-    Markup rows = getLevelCell(false, kBuildingIcon, text, building_uid);
+    Markup rows = getBuildingCellFormat(false, kBuildingIcon, text, building_uid);
     for (const auto& [key, row] : reqs.resolved) {
         if (row.type == kItem)
             rows += itemRow(row, {.building_uid = row.uid});

@@ -116,6 +116,21 @@ TEST_F(ItemUseTest, BuyingChecksThePriceFirst) {
     EXPECT_TRUE(sent().empty());
 }
 
+TEST_F(ItemUseTest, AnItemOfBothStoresIsBoughtToUseForPremiumCurrency) {
+    const FavorItem& item =
+        addItem("SpeedUp", {{"store", "favor,alliance"}, {"favor_cost", 6000}, {"loyalty_cost", 500}});
+    buyAndUse(item);
+    EXPECT_EQ(screen.text("description"), "Spend 6,000 Gold on Item 1?");
+    screen.tap("yes");
+    EXPECT_EQ(request("speedup_inventory/use_speedup_item").params["buy"].text(), "true");
+
+    setGold(5999);
+    buyAndUse(item);
+    EXPECT_EQ(screen.text("title"), "Not Enough Gold");
+    EXPECT_EQ(heard(), Texts{"error"});
+    EXPECT_EQ(sent().size(), 1u);
+}
+
 TEST_F(ItemUseTest, ABoostWarnsOfTheOneThatItReplaces) {
     const FavorItem& boost = addBoost();
     runBuff(serverTime() + 600);

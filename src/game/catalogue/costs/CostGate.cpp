@@ -7,6 +7,7 @@
 #include "framework/ui/views/PageView.h"
 #include "framework/ui/widgets/CommonPopups.h"
 #include "game/catalogue/costs/ItemCosts.h"
+#include "game/catalogue/costs/ItemPurchase.h"
 #include "game/catalogue/costs/ItemShop.h"
 #include "game/diagnostics/BIClientController.h"
 #include "game/items/currency/Currency.h"
@@ -75,8 +76,8 @@ void ConfirmActionCosts(const CountMap& costs, std::string_view notEnoughMessage
 }
 
 void confirmPurchaseCosts(const FavorItem& item, Callback action, Callback noFunc, double count) {
-    ConfirmActionCosts(item.getMultipliedCosts(count), kNotEnoughMessage, item.localizedName(), std::move(action),
-                       {.no_func = std::move(noFunc), .count = count});
+    ConfirmActionCosts(ItemPurchase::getChargedCosts(item, count), kNotEnoughMessage, item.localizedName(),
+                       std::move(action), {.no_func = std::move(noFunc), .count = count});
 }
 
 bool CheckCosts(const CountMap& costs, std::string_view notEnoughMessage, std::string_view actionName,

@@ -32,7 +32,7 @@ struct Options {
 /// Checks that the player can pay, asks where that is due, and runs the action. The action's name is a key or a text.
 void ConfirmActionCosts(const CountMap& costs, std::string_view notEnoughMessage, std::string_view actionName,
                         Callback action, const Options& options = {});
-/// The gate for a number of one item.
+/// The gate for a number of one item, at the price that buying them charges.
 void confirmPurchaseCosts(const FavorItem& item, Callback action, Callback noFunc = {}, double count = 1);
 
 /// The first half of the gate. False after a popup that leads to the gold store.

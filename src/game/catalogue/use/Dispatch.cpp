@@ -17,8 +17,13 @@ namespace veldrane::UseSteps {
 
 namespace {
 
+/// An item that both stores sell is paid for in premium currency, as it is when bought alone.
+bool isPaidInPremium(const FavorItem& item) {
+    return item.isForStore(FavorItem::kFavorStore) || !item.isForAllianceStore();
+}
+
 bool canPay(const Use& use) {
-    if (!use.item().isForAllianceStore())
+    if (isPaidInPremium(use.item()))
         return use.isPaidInLoyalty() || CostGate::checkFavorCost(use.item(), use.data._onError);
     if (AllianceController::GetInstance().hasAlliance())
         return CostGate::checkLoyaltyCost(use.item(), use.data._onError);

@@ -50,6 +50,9 @@ TEST_F(BuildingPages, AnEmptyPlotLeadsThroughTheListToTheBuildRequest) {
 
     EXPECT_EQ(request("city/build").params["slot_id"_k].integer(), 12);
     EXPECT_TRUE(at(12)->inBuildAction());
+    settle();
+    EXPECT_FALSE(screen.isOpen("build_new_building_page.rml"));
+    EXPECT_FALSE(screen.isOpen("build_list.rml"));
 }
 
 TEST_F(BuildingPages, TheRequirementRowsFollowTheCity) {

@@ -65,6 +65,18 @@ TEST_F(ConstructionTest, ARecordDeletedDuringItsWorkFreesTheQueueAndNeverComplet
     EXPECT_EQ(completionSounds(), 0u);
 }
 
+TEST_F(ConstructionTest, AnEarlyCompletionFromTheServerSoundsOnceAndIsNotPredictedAgain) {
+    syncBuilding(21, kFarm, 2, working("upgrade", 60));
+    const std::size_t toasts = Toasts::getToasts().size();
+    syncBuilding(21, kFarm, 3, {{"action", false}, {"ends", false}, {"completed_action", "upgrade"}});
+    EXPECT_EQ(completionSounds(), 1u);
+    EXPECT_FALSE(at(21)->isConstructing());
+    client.advance(61);
+    EXPECT_EQ(client.server().count("city/noop"), 0);
+    EXPECT_EQ(Toasts::getToasts().size(), toasts);
+    EXPECT_EQ(at(21)->getLevel(), 3);
+}
+
 TEST_F(ConstructionTest, NothingIsSentWhileAResourceIsShortOrTheQueueIsFull) {
     syncResource("cur_wood", 99);
     BuildingUtils::Build(buildContext(kFarm, 21));

@@ -1,5 +1,6 @@
 #include "CatalogueFixture.h"
 
+#include "game/catalogue/costs/ItemPurchase.h"
 #include "platform/app/ServerTime.h"
 
 namespace veldrane {
@@ -209,6 +210,18 @@ TEST_F(ItemUseTest, AChestShowsWhatItGave) {
     answer("inventory/use_treasures_item",
            {{"item_id", 2}, {"total_count", 1}, {"reward_results", {{"pi_1", 1200}, {"pi_gone", 1}}}});
     EXPECT_EQ(screen.childTexts("rows"), Texts({"Item 1 1,200", "Unknown item 1"}));
+}
+
+TEST_F(ItemUseTest, CountsPastThirtyTwoBitsStayWhole) {
+    const FavorItem& chest = addItem("Treasures", {}, 6'000'000'000);
+    EXPECT_EQ(chest.getCount(), 6'000'000'000);
+    use(chest);
+    answer("inventory/use_treasures_item",
+           {{"item_id", 1}, {"total_count", 1}, {"reward_results", {{"pi_1", 5'000'000'000}}}});
+    EXPECT_EQ(screen.childTexts("rows"), Texts({"Item 1 5,000,000,000"}));
+
+    ItemPurchase::purchaseItemResponse({{"item_id", 8'589'934'593}, {"item_count", 5'000'000'000}});
+    EXPECT_NE(lastToast().find("5000000000 x Unknown item"), std::string::npos) << lastToast();
 }
 
 TEST_F(ItemUseTest, ALockedChestOpensOnlyWithAllItsKeys) {

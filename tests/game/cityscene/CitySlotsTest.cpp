@@ -1,4 +1,5 @@
 #include "CitySceneFixture.h"
+#include "game/cityscene/buildings/RenderGiftBuilding.h"
 #include "game/military/heroes/CapturedHero.h"
 
 #include "framework/scene/navigation/DocumentStack.h"
@@ -127,6 +128,19 @@ TEST_F(CitySlotsTest, TapsOpenThePageTheUpgradeOrTheBuildChoice) {
     EXPECT_EQ(opens({23}), Names{"build_list.rml"});
     EXPECT_EQ(opens({21, 22}), Names{"build_resourcepage_upgrade.rml"});
     EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), "City");
+}
+
+TEST_F(CitySlotsTest, TheGiftBuildingIsChosenByWhatStandsInItsSlotAtLoad) {
+    setConstant("CITY", "GIFT_BUILDING", kQuarry);
+    const auto reloaded = make<MapScene>("Reloaded", "city_map_big.xml");
+    SceneManager::GetInstance().addScene(reloaded);
+    SceneManager::GetInstance().setActiveScene(reloaded);
+    EXPECT_TRUE(reloaded->getRenderSlotById(22).as<RenderGiftBuilding>());
+    EXPECT_FALSE(reloaded->getRenderSlotById(21).as<RenderGiftBuilding>());
+    EXPECT_FALSE(reloaded->getRenderSlotById(23).as<RenderGiftBuilding>());
+
+    SceneManager::ShowDefaultScene();
+    reloaded->shutdown();
 }
 
 } // namespace

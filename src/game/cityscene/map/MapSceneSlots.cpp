@@ -9,6 +9,7 @@
 #include "game/city/City.h"
 #include "game/cityscene/buildings/RenderBuilding.h"
 #include "game/cityscene/buildings/RenderBuildingBehaviors.h"
+#include "game/cityscene/buildings/RenderBuildingLoader.h"
 #include "game/cityscene/buildings/views/CompositeBuildingView.h"
 #include "game/cityscene/map/MapScene.h"
 #include "game/military/heroes/CapturedHero.h"
@@ -63,7 +64,9 @@ void MapScene::initTiles() {
 }
 
 void MapScene::addRenderBuilding(int slotId, const Vector3f& position, int layerId) {
-    const auto building = make<RenderBuilding>(CompositeBuildingView::Create, position, slotId);
+    // What stands in the slot now decides once whether it is a gift or a road building.
+    const Ref<RenderBuilding> building = RenderBuildingLoader::CreateBuilding(CompositeBuildingView::Create, position,
+                                                                              slotId, {}, {}, getCityBuilding(slotId));
     building->setLayerId(layerId);
     renderBuildings[slotId] = building;
     addToRenderLayer(*building);

@@ -17,7 +17,9 @@
 #include "framework/startup/splash/LoadingBarManager.h"
 #include "framework/ui/widgets/Popup.h"
 #include "game/app/flow/AppFlow.h"
+#include "game/app/flow/ComponentManager.h"
 #include "game/app/flow/FlowHandlers.h"
+#include "game/app/flow/UlvConfig.h"
 #include "game/app/push/DeeplinkManager.h"
 #include "game/app/push/PushNotificationHandler.h"
 #include "game/boot/Features.h"
@@ -161,6 +163,8 @@ void Start() {
     Features::Register();
     Diagnostics::Start();
     Features::LoadSheets();
+    UlvConfig::SetupConfig();
+    ComponentManager::InitAllComponents();
     logIn();
 }
 

@@ -115,6 +115,10 @@ public:
     /// only notes the address.
     bool openURL(const std::string& url);
     const std::string& getLastOpenedURL() const { return _lastOpenedUrl; }
+    /// Asks the device's store to let the player rate the game in place. No desktop store has such a prompt, so this
+    /// only counts the requests.
+    void requestInAppReview() { ++_reviewRequests; }
+    int getReviewRequests() const { return _reviewRequests; }
 
 private:
     std::optional<DeviceDescription> _description;
@@ -122,6 +126,7 @@ private:
     ShaderComplexity _shaderComplexity = ShaderComplexity::High;
     bool _sustainedPerformance = false;
     std::string _lastOpenedUrl;
+    int _reviewRequests = 0;
 };
 
 /// The language code of a POSIX locale name: "de_DE.UTF-8" gives "de", "zh_TW" gives "zh-Hant", "C" gives "en".

@@ -1,0 +1,50 @@
+#include "game/app/flow/UlvConfig.h"
+
+#include "framework/core/format/NumberFormatter.h"
+#include "framework/data/GameFeatureCohort.h"
+#include "framework/data/SheetConstants.h"
+#include "framework/net/NetSession.h"
+#include "framework/ui/widgets/BackButtonController.h"
+#include "framework/ui/widgets/Popup.h"
+#include "game/app/flow/AppShutdownManager.h"
+#include "game/app/flow/RateUs.h"
+#include "game/app/flow/ResumeController.h"
+#include "game/boot/GameAppDelegate.h"
+#include "game/social/chat/Advisor.h"
+#include "game/store/SalesService.h"
+#include "game/tutorial/TutorialManager.h"
+#include "platform/device/Device.h"
+
+namespace veldrane::UlvConfig {
+namespace {
+
+/// A popup would cover the records that a resume is still fetching.
+bool popupsAllowedNow() {
+    return !(ResumeController::GetInstance().isResuming() && NetSession::IsLoggedIn());
+}
+
+} // namespace
+
+void RateMe() {
+    platform::Device& device = platform::Device::GetInstance();
+    if (GameFeatureCohort::isActive("InAppRatingFeature"_k) && !device.isAndroid() && !device.isMacOS())
+        return device.requestInAppReview();
+    if (const Ref<SalesService> sales = SalesService::GetInstance())
+        device.openURL(sales->getAppStoreUrl());
+}
+
+void SetupConfig() {
+    Popup::AddPopupAllowedCondition(popupsAllowedNow);
+    RateUs::SetRateUsAllowedCondition([] { return !TutorialManager::getInstance().isActive(); });
+    NumberFormatter::ConfigureAbbriviateThreshold(SheetConstants::GetNumber("MISC", "ABBREVIATION_LEVEL", 0));
+    BackButtonController::SetExitPromptHandler([] { AppShutdownManager::log_out(true); });
+    RateUs::SetConfig({.default_avatar = Advisor::GetImage("ilvara_02"),
+                       .rate_me_clicked = RateMe,
+                       .show_how_to_play_func = GameAppDelegate::showHowToPlay,
+                       .on_icon_timer_complete_func = [] {
+                           GameAppDelegate::hideHowToPlay();
+                           GameAppDelegate::showHowToPlay();
+                       }});
+}
+
+} // namespace veldrane::UlvConfig

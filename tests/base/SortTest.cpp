@@ -24,5 +24,30 @@ TEST(Sort, LosesNothingUnderAnInconsistentComparer) {
     EXPECT_THAT(items, testing::UnorderedElementsAreArray(before));
 }
 
+TEST(Sort, SortingValuesInPlaceGivesTheOrderOfSortingByPosition) {
+    struct Entry {
+        int key;
+        int tag;
+    };
+    Random dice;
+    for (const std::size_t count : {0, 1, 2, 7, 64, 1000, 10000}) {
+        std::vector<Entry> items;
+        for (std::size_t i = 0; i < count; ++i)
+            items.push_back({static_cast<int>(dice.number() * 10), static_cast<int>(i)});
+        // Not a strict weak order, so that only the same merges give the same result. The longest list takes the
+        // passes over cache-sized blocks and then over the whole.
+        const auto less = [](const Entry& a, const Entry& b) { return a.key < b.key || (a.tag + b.tag) % 7 == 0; };
+        std::vector<Entry> byPosition = items;
+        stableSort(byPosition, less);
+        stableSortValues(items, less);
+        std::vector<int> tags, expected;
+        for (std::size_t i = 0; i < count; ++i) {
+            tags.push_back(items[i].tag);
+            expected.push_back(byPosition[i].tag);
+        }
+        EXPECT_EQ(tags, expected) << count;
+    }
+}
+
 } // namespace
 } // namespace veldrane

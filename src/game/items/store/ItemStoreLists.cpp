@@ -33,6 +33,11 @@ namespace {
 using Rows = std::vector<Ref<ItemStoreRow>>;
 using Filter = bool (*)(const FavorItem& item, int level);
 
+struct KeyedItem {
+    ItemOrder::SortEntry key;
+    const FavorItem* item;
+};
+
 bool isOutgrown(const FavorItem& item, int level) {
     const int limit = item.integer("max_level"_k);
     return limit != 0 && limit <= level;
@@ -97,20 +102,19 @@ Rows itemRows(const MainTab& tab, std::string_view category, std::string_view fi
         return rows;
     const Filter keeps = filterOf(tab, filterMode);
     const int level = Empire::getLevel();
-    ItemList items;
-    std::vector<ItemOrder::SortEntry> keys;
+    std::vector<KeyedItem> keyed;
     for (const FavorItem* item : FavorItem::GetByCategory(category)) {
-        if (keeps && !keeps(*item, level))
-            continue;
-        items.push_back(item);
-        keys.push_back(ItemOrder::SortEntry::Of(*item));
+        if (!keeps || keeps(*item, level))
+            keyed.push_back({ItemOrder::SortEntry::Of(*item), item});
     }
 
-    // Sorting the small keys, and making the rows only then, keeps a long list within the processor's cache.
+    // Sorting the small keys themselves, and making the rows only then, keeps a long list within the processor's
+    // cache: a sort by position would reach for its keys all over memory.
     const ItemOrder::Comparer before = ItemOrder::sortFunction(ItemOrder::isCategoryReversed(category));
-    const auto isBefore = [&](std::size_t a, std::size_t b) { return before(keys[a], keys[b]); };
-    for (const std::size_t position : sortedOrder(keys.size(), isBefore))
-        rows.push_back(makeRow(*items[position], tab, category));
+    stableSortValues(keyed, [&](const KeyedItem& a, const KeyedItem& b) { return before(a.key, b.key); });
+    rows.reserve(keyed.size());
+    for (const KeyedItem& entry : keyed)
+        rows.push_back(makeRow(*entry.item, tab, category));
     return rows;
 }
 

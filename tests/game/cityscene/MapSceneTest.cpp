@@ -314,5 +314,20 @@ TEST_F(MapSceneTest, EditModeColoursPartnersAndRefusesTheRest) {
     EXPECT_FALSE(scene().getFlickerColor(21));
 }
 
+TEST_F(MapSceneTest, AReloadInEditModeForgetsTheSelection) {
+    scene().beginBuildingEditMode();
+    tap(21);
+    ASSERT_EQ(art(22).getTint(), kGreen);
+    scene().unload();
+    ASSERT_TRUE(scene().load());
+    ASSERT_TRUE(scene().inBuildingEditMode());
+
+    tap(21);
+    EXPECT_FALSE(screen.isOpen("error_popup.rml"));
+    EXPECT_EQ(art(21).getTint(), kWhite);
+    EXPECT_EQ(art(22).getTint(), kGreen);
+    scene().endBuildingEditMode();
+}
+
 } // namespace
 } // namespace veldrane

@@ -5,6 +5,7 @@
 #include "framework/startup/StartupHooks.h"
 #include "framework/startup/session/IOSClientTokenBackup.h"
 #include "game/app/AppRestartData.h"
+#include "game/app/flow/GamesLauncher.h"
 #include "game/boot/AppStartupManager.h"
 
 namespace veldrane {
@@ -24,6 +25,7 @@ void enterClient() {
     Runtime::install<StartupHooks, GameStartupHooks>();
     Diagnostics::Install();
     StoredAppRestartData::Listen();
+    GamesLauncher::Register();
     createAppDelegate();
 }
 

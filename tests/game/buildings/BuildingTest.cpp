@@ -1,4 +1,5 @@
 #include "BuildingFixture.h"
+#include "framework/ui/widgets/Popup.h"
 #include "game/buildings/actions/DynamicBuilding.h"
 #include "game/buildings/model/BuildingBundle.h"
 #include "game/buildings/model/BuildingRewards.h"
@@ -6,6 +7,7 @@
 #include "game/buildings/model/ExtraBuildingSlot.h"
 #include "game/buildings/model/FreeformBuildingSlotIndex.h"
 #include "game/buildings/model/ProductionItem.h"
+#include "game/buildings/popups/BuildingPopups.h"
 
 namespace veldrane {
 namespace {
@@ -99,6 +101,26 @@ TEST_F(BuildingTest, ALockedPlotSaysWhatItTakes) {
     EXPECT_EQ(screen.childTexts("needs").size(), 2u);
     screen.tap("unlock_btn");
     EXPECT_EQ(request("inventory/unlock_city_slot").params["slot_id"].integer(), 20);
+}
+
+TEST_F(BuildingTest, APlotOpensWithItsItemOrLeadsToTheItem) {
+    setFeature("NewBuildingPlot2Feature");
+    BuildingSlot::ShowDocument(19);
+    client.frame();
+    screen.tap(BuildingPopups::kUnlockButton);
+    client.frame();
+    EXPECT_EQ(client.server().count("inventory/unlock_city_slot"), 0);
+    EXPECT_EQ(screen.text("title"), "Item needed");
+    closeAllPopups();
+
+    own("pi_hephaestus_shovel", 1);
+    BuildingSlot::ShowDocument(19);
+    client.frame();
+    screen.tap(BuildingPopups::kUnlockButton);
+    const ScriptedRequest& unlock = request("inventory/unlock_city_slot");
+    EXPECT_EQ(unlock.params["slot_id"].integer(), 19);
+    EXPECT_EQ(unlock.params["item_id"].integer(), FavorItem::GetByUID("pi_hephaestus_shovel")->id());
+    EXPECT_EQ(unlock.params["count"].integer(), 1);
 }
 
 TEST_F(BuildingTest, AGateGrantsTheBuildingOfEachOfItsSlots) {

@@ -1,14 +1,22 @@
 #include "ItemsFixture.h"
+#include "game/boot/AppStartupManager.h"
+#include "game/items/EmpireBatchBundle.h"
 #include "game/items/EmpireInventory.h"
 #include "game/items/conversion/ItemConvertRecipe.h"
 #include "game/items/currency/Currency.h"
 #include "game/items/currency/CurrencyWatcher.h"
+#include "game/items/currency/EmpireCurrency.h"
 #include "game/items/currency/LegacyCurrency.h"
 #include "game/items/icons/ItemComponents.h"
 #include "game/items/icons/ItemDenom.h"
 #include "game/items/markets/CityMarketInventory.h"
+#include "game/items/markets/EmpireMarket.h"
+#include "game/items/markets/Fusion.h"
 #include "game/items/markets/MarketController.h"
+#include "game/items/presets/BoostTimerFormatting.h"
 #include "game/items/presets/EmpireBoostPreset.h"
+#include "platform/app/ServerTime.h"
+#include "platform/app/ZRNotificationCenter.h"
 
 namespace veldrane {
 namespace {
@@ -147,6 +155,149 @@ TEST_F(ItemModels, APresetWarnsOfMissingItemsAndOutlivesItsPage) {
     client.server().next("boost_preset/activate_preset").answer();
     settle();
     EXPECT_FALSE(EmpireBoostPreset::state().hasActiveRequest);
+}
+
+TEST_F(ItemModels, ABalanceHeardOfBeforeItsRecordIsToldWhenItArrives) {
+    std::vector<double> heard;
+    const Connection early =
+        EmpireCurrency::RegisterListener(5, [&](SyncedData& record) { heard.push_back(record.number("balance"_k)); });
+    syncRecord("EmpireCurrency", "5", {{"balance", 10}});
+    EXPECT_EQ(heard, std::vector<double>{10});
+    std::vector<double> late;
+    const Connection after =
+        EmpireCurrency::RegisterListener(5, [&](SyncedData& record) { late.push_back(record.number("balance"_k)); });
+    EXPECT_TRUE(late.empty());
+    syncRecord("EmpireCurrency", "5", {{"balance", 12}});
+    EXPECT_EQ(heard, (std::vector<double>{10, 12}));
+    EXPECT_EQ(late, std::vector<double>{12});
+    EXPECT_EQ(EmpireCurrency::GetBalance(5), 12);
+    EXPECT_EQ(EmpireCurrency::GetBalance(6), 0);
+}
+
+TEST_F(ItemModels, ABlackMarketRecordTellsOnlyItsOwnMarket) {
+    int told = 0;
+    int toldOfNothing = 0;
+    const Connection listener = EmpireMarketData::AddObjectListener(3, 12, [&] { ++told; });
+    const Connection none = EmpireMarketData::AddObjectListener(0, 0, [&] { ++toldOfNothing; });
+    EXPECT_FALSE(EmpireMarketData::GetCurrentAccessibleMarket());
+    syncRecord("EmpireMarketData", "12.3", {{"entry_state", 3}, {"health", 0}});
+    syncRecord("EmpireMarketData", "0.0", {{"entry_state", 1}});
+
+    const Ref<EmpireMarketData> market = EmpireMarketData::GetCurrentAccessibleMarket();
+    ASSERT_TRUE(market);
+    EXPECT_EQ(market->province_id(), 12);
+    EXPECT_EQ(market->market_model_id(), 3);
+    EXPECT_EQ(market->getMarketKey(), "12.3");
+    EXPECT_EQ(EmpireMarketData::_GetListenerKey(3, 12), "EmpireMarketDataChanged.3.12");
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(toldOfNothing, 0);
+
+    const MarketController& controller = MarketController::getInstance();
+    const Fields tile(Value{{"province_id", 12}, {"market_model_id", 3}, {"market_state", 3}});
+    EXPECT_TRUE(controller.isCreatureDefeated(tile));
+    EXPECT_TRUE(controller.isMarketClosed(tile));
+    EXPECT_TRUE(controller.isMarketClosed(Fields(Value{{"province_id", 12}})));
+    EXPECT_FALSE(controller.isMarketClosed(Fields(Value{{"market_state", 2}})));
+    const auto health = controller.getCreatureHealthForTile(Fields(Value{{"province_id", 4}, {"max_health", 50}}));
+    EXPECT_EQ(health.current, 50);
+    EXPECT_EQ(health.maximum, 50);
+    EXPECT_EQ(controller.getCreatureHealthForTile(Fields(Value{{"province_id", 4}})).maximum, 1);
+}
+
+TEST_F(ItemModels, CallersWaitingForTheMarketAccountShareOneRequest) {
+    MarketController& controller = MarketController::getInstance();
+    std::vector<std::string> heard;
+    EXPECT_FALSE(
+        controller.lazySyncEmpireMarket([&](const Value& data) { heard.push_back("a" + data["n"_k].text()); }));
+    EXPECT_FALSE(
+        controller.lazySyncEmpireMarket([&](const Value& data) { heard.push_back("b" + data["n"_k].text()); }));
+    EXPECT_EQ(client.server().count("market/sync"), 1);
+    client.server().next("market/sync").answer({{"n", "1"}}, {{"EmpireMarket", {{"1", {{"credit", 40}}}}}});
+    settle();
+    EXPECT_EQ(heard, (std::vector<std::string>{"a1", "b1"}));
+
+    bool later = false;
+    EXPECT_EQ(controller.lazySyncEmpireMarket([&](const Value&) { later = true; })->credit(), 40);
+    EXPECT_FALSE(later);
+    settle();
+    EXPECT_TRUE(later);
+    EXPECT_EQ(client.server().count("market/sync"), 1);
+}
+
+TEST_F(ItemModels, ACityMarketPriceInOneCurrencyFollowsOnlyItsPrices) {
+    const std::string key = "1.5." + std::to_string(idOf("pi_food_1k"));
+    syncRecord("CityMarketInventory", key,
+               {{"currency_prices", {{"cur_favor", 100}}},
+                {"current_prices", {{"cur_favor", 80}}},
+                {"last_prices", {{"cur_favor", 90}}},
+                {"remaining_count", 4}});
+    const Ref<CityMarketInventory> record = CityMarketInventory::GetAll().at(0);
+    EXPECT_EQ(record->getCurrencyType(), "cur_favor");
+    EXPECT_EQ(record->getTotalCosts(3), (CountMap{{"cur_favor", 240}}));
+    syncRecord("CityMarketInventory", key, {{"remaining_count", 2}});
+    EXPECT_EQ(record->number("current_price"_k), 80);
+    syncRecord("CityMarketInventory", key, {{"current_prices", {{"cur_favor", 85}}}});
+    EXPECT_EQ(record->number("current_price"_k), 85);
+    EXPECT_EQ(CityMarketInventory::GetFormattedItemsByEvent(5).at(0)->market_favor_cost, 85);
+
+    syncRecord("CityMarketInventory", "1.6." + std::to_string(idOf("pi_wood_1k")),
+               {{"currency_prices", {{"cur_favor", 100}, {"cur_loyalty", 5}}},
+                {"current_prices", {{"cur_favor", 100}, {"cur_loyalty", 5}}}});
+    const Ref<MarketItem> several = CityMarketInventory::GetFormattedItemsByEvent(6).at(0);
+    EXPECT_EQ(several->currency_type, "");
+    EXPECT_EQ(several->market_favor_costs.size(), 2u);
+    EXPECT_EQ(MarketController::GetPriceAndCurrency(*several).amount, 0);
+}
+
+TEST_F(ItemModels, ABatchBundleShowsItsPageOnceAndIsRemovedWhenStuck) {
+    const auto started = [this] {
+        ZRNotificationCenter::GetInstance().post(AppStartupManager::GAME_FULLY_STARTED_NOTIFICATION);
+        settle();
+    };
+    const double now = serverTime();
+    syncRecord("EmpireBatchBundle", "71", {{"last_action_timestamp", now - 590}});
+    settle();
+    EXPECT_FALSE(screen.isOpen("batch_bundle_request.rml"));
+    started();
+    EXPECT_TRUE(screen.isOpen("batch_bundle_request.rml"));
+    tap("close");
+    started();
+    EXPECT_FALSE(screen.isOpen("batch_bundle_request.rml"));
+    EXPECT_EQ(client.server().count("batch_bundle/remove_batch_bundle"), 0);
+
+    syncRecord("EmpireBatchBundle", "71", {{"last_action_timestamp", now - 601}});
+    syncRecord("EmpireBatchBundle", "72", {{"completed", false}});
+    started();
+    EXPECT_EQ(client.server().count("batch_bundle/remove_batch_bundle"), 2);
+    client.server().next("batch_bundle/remove_batch_bundle").answer();
+    settle();
+    EXPECT_TRUE(screen.isOpen("bundle_item_popup.rml"));
+}
+
+TEST_F(ItemModels, FusionRecordsAreFetchedOnce) {
+    int told = 0;
+    const Connection observer = ZRNotificationCenter::GetInstance().addObserver(
+        EmpireFusionRecord::kEmpireFusionRecordSyncNotification, [&] { ++told; });
+    EmpireFusionRecord::syncData();
+    client.server().next("fusion/sync_records").answer(Value::map(), {{"EmpireFusionRecord", {{"1", {{"n", 1}}}}}});
+    settle();
+    EXPECT_TRUE(EmpireFusionRecord::isSynced());
+    EXPECT_EQ(told, 1);
+    EmpireFusionRecord::syncData();
+    syncRecord("EmpireFusionRecord", "1", {{"n", 2}});
+    EXPECT_EQ(client.server().count("fusion/sync_records"), 1);
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(EmpireFusionRecord::mapStringToType("TYPE"), EmpireFusionRecord::kTypeConvertType);
+    EXPECT_EQ(EmpireFusionRecord::mapStringToType("Item"), EmpireFusionRecord::kTypeConvertItem);
+}
+
+TEST_F(ItemModels, ABoostTimerHidesAnAbsentGatheringTime) {
+    const std::string timer = BoostTimerFormatting::FormatBoostTimer(90, 0.25).str();
+    EXPECT_NE(timer.find(R"(class="button_value_left hide" id="timer_gather_time_text")"), std::string::npos) << timer;
+    EXPECT_NE(timer.find("+25"), std::string::npos) << timer;
+    const std::string gathering = BoostTimerFormatting::FormatBoostDebuffTimer(90, 0.25, 0.1, 60).str();
+    EXPECT_EQ(gathering.find("hide"), std::string::npos) << gathering;
+    EXPECT_NE(gathering.find("-10"), std::string::npos) << gathering;
 }
 
 } // namespace

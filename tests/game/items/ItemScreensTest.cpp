@@ -2,6 +2,9 @@
 #include "ItemsFixture.h"
 #include "framework/ui/views/PageView.h"
 #include "framework/ui/views/ViewModel.h"
+#include "game/app/Globals.h"
+#include "game/buildings/model/SyncedBuilding.h"
+#include "game/city/City.h"
 #include "game/items/cells/ItemCellHelper.h"
 #include "game/items/markets/MarketController.h"
 #include "platform/app/ServerTime.h"
@@ -195,6 +198,35 @@ TEST_F(ItemScreensTest, TheSingleItemPopupBuysAndUsesOrConfirms) {
     EXPECT_EQ(screen.text("accept"), "Unlock");
     tap("accept");
     EXPECT_TRUE(confirmed);
+}
+
+TEST_F(ItemScreensTest, AFreeSpeedupCellWaitsOutAnErrorAndHelpNeedsAnAlliance) {
+    const Ref<UIDocument> page = push(kTable, {{"favor_type", "SpeedUp"}, {"speedup_target", 1}});
+    syncBuilding(1, "building_u_stronghold", 1);
+    const auto cell = make<ItemCellRecord>();
+    cell->city_building = City::current()->getBuildingAtSlot(1);
+    ItemCellHelper::OnFreeSpeedup(*cell, *page);
+    EXPECT_FALSE(cell->requesting());
+    EXPECT_EQ(client.server().count("speedup_inventory/use_free_building_speedup"), 0);
+
+    syncBuilding(1, "building_u_stronghold", 1,
+                 {{"action", "upgrade"}, {"starts", serverTime()}, {"ends", serverTime() + 100}});
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        ItemCellHelper::OnFreeSpeedup(*cell, *page);
+        EXPECT_TRUE(cell->requesting());
+        client.server().next("speedup_inventory/use_free_building_speedup").fail("busy");
+        client.advance(0.15);
+    }
+    // The second error's pause has replaced the first's, which would have ended by now.
+    EXPECT_TRUE(cell->requesting());
+    client.advance(0.1);
+    EXPECT_FALSE(cell->requesting());
+
+    cell->help_type = g_kResearchHelp;
+    ItemCellHelper::OnHelp(*cell, *page);
+    settle();
+    EXPECT_TRUE(screen.isOpen("alliance_timerhelp_popup.rml"));
+    EXPECT_EQ(client.server().count("alliance/help_request"), 0);
 }
 
 } // namespace

@@ -79,11 +79,25 @@ TEST_F(ItemModels, IconsDrawValuesAndSurviveBadItems) {
     EXPECT_EQ(digitsOf(ItemDenom::GenerateRML("pi_unknown", ItemDenom::NO_BG, 12)), "x 1 2 ");
 }
 
-TEST_F(ItemModels, EquipmentIsTitledAfterWhatItYields) {
+TEST_F(ItemModels, TitlesAndItemListsShowWhatEachUidNames) {
     defineRow("CraftRecipe", {{"id", 9001}, {"uid", "recipe_helm"}, {"output", "Helm"}});
     defineRow("CraftCore", {{"id", 9001}, {"uid", "core_axe"}, {"name", "Core"}, {"output_name", "Axe"}});
     EXPECT_NE(ComItemTitle::GetTitle("recipe_helm", 4, 1).value().find("Helm"), std::string::npos);
     EXPECT_NE(ComItemTitle::GetTitle("core_axe", 4, 1).value().find("Axe"), std::string::npos);
+    EXPECT_EQ(ComItemTitle::GetTitle("core_axe", 4, 1500), ComItemTitle::GetTitle("core_axe", 4, 1));
+    EXPECT_EQ(ComItemTitle::GetTitle("pi_food_1k", {}, 1), "1,000 Food");
+    EXPECT_EQ(ComItemTitle::GetTitle("pi_food_1k", {}, 1500), "1,000 Food × 1,500");
+    EXPECT_FALSE(ComItemTitle::GetTitle("pi_unknown", {}, 1));
+
+    const Value piece = ComSimpleItemList::PrepareItemData(4, "recipe_helm");
+    EXPECT_EQ(piece["count"_k].number(), 1);
+    EXPECT_EQ(piece["quality"_k].number(), 4);
+    EXPECT_EQ(ComSimpleItemList::PrepareItemData(4, "pi_food_1k")["count"_k].number(), 4);
+    client.expectLog("Item is not defined for pi_unknown");
+    EXPECT_FALSE(ComSimpleItemList::PrepareItemData(4, "pi_unknown"));
+    defineRow("FavorItem", {{"id", 9002}, {"uid", "pi_nameless"}, {"type", "Food"}});
+    EXPECT_FALSE(ComRewardsItemList::PrepareItemData(1, "pi_nameless"));
+    EXPECT_EQ(ComRewardsItemList::PrepareItemData(1, "pi_food_1k")["name"_k].text(), "1,000 Food");
 }
 
 TEST_F(ItemModels, BlackMarketPricesRiseAsStockRunsLow) {

@@ -199,6 +199,25 @@ TEST_F(InteractionTest, EditsTextWithVetoAndLimit) {
     EXPECT_EQ(byId("t")->GetValue(), "ab\nacd");
 }
 
+TEST_F(InteractionTest, APasswordIsNeverCopied) {
+    load("<input id='p' type='password' style='display:block'/><input id='t' style='display:block'/>");
+    gfx::Window::GetInstance().setClipboardText("before");
+    const Ref<Element> field = byId("p");
+    field->Focus();
+    touch.typeText("secret");
+    for (const Key key : {Key::SelectAll, Key::Copy})
+        touch.pressKey(key);
+    EXPECT_EQ(gfx::Window::GetInstance().getClipboardText(), "before");
+    EXPECT_EQ(field->GetValue(), "secret");
+    const Ref<Element> plain = byId("t");
+    plain->Focus();
+    touch.typeText("secret");
+    for (const Key key : {Key::SelectAll, Key::Cut})
+        touch.pressKey(key);
+    EXPECT_EQ(gfx::Window::GetInstance().getClipboardText(), "secret");
+    EXPECT_EQ(plain->GetValue(), "");
+}
+
 TEST_F(InteractionTest, ASliderFollowsTheFingerInSteps) {
     load("<input id='r' type='range' min='10' max='20' step='5' style='display:block;width:120px;height:20px'/>");
     watch(byId("r"), {"change"});

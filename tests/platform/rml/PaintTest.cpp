@@ -1,4 +1,5 @@
 #include "DocumentFixture.h"
+#include "platform/rml/ElementState.h"
 #include "platform/rml/Hooks.h"
 
 namespace veldrane::rml {
@@ -47,6 +48,27 @@ TEST_F(PaintTest, FloatsLieOverLaterBlocksAndNegativeLayersUnderThem) {
         "div{height:20px}");
     expectPixel(10, 10, {255, 0, 0}, "float");
     expectPixel(50, 10, {0, 255, 0}, "block");
+}
+
+TEST_F(PaintTest, AnInlineBorderStopsWhereTheLineBreaks) {
+    load("<div id='d'><span id='s'>aaaaaa bbbbbb</span></div>",
+         "body{background:#000;color:#000;line-height:30px} #s{border:4px #f00}");
+    byId("d")->SetProperty("width", byId("s")->GetStringWidth("aaaaaa") + 12);
+    const PointF corner = byId("s")->GetAbsoluteOffset();
+    const std::vector<RectF>& fragments = boxOf(*byId("s")).fragments;
+    ASSERT_EQ(fragments.size(), 2u);
+    const auto edgeOf = [&](const RectF& fragment, bool right) {
+        return corner +
+               PointF(right ? fragment.right() - 2 : fragment.left() + 2, fragment.top() + fragment.size.h / 2);
+    };
+    const auto expectEdge = [&](const RectF& fragment, bool right, gfx::Rgba color, std::string_view what) {
+        const PointF point = edgeOf(fragment, right);
+        expectPixel(static_cast<int>(point.x), static_cast<int>(point.y), color, what);
+    };
+    expectEdge(fragments[0], false, {255, 0, 0}, "the start");
+    expectEdge(fragments[0], true, {0, 0, 0}, "the first break");
+    expectEdge(fragments[1], false, {0, 0, 0}, "the second break");
+    expectEdge(fragments[1], true, {255, 0, 0}, "the end");
 }
 
 TEST_F(PaintTest, AProgressBarRunsByTheServerTime) {

@@ -43,6 +43,15 @@ gfx::CornerRadii Painter::radii() const {
     return {radius(corners.topLeft), radius(corners.topRight), radius(corners.bottomRight), radius(corners.bottomLeft)};
 }
 
+gfx::CornerRadii Painter::radii(Edges edges) const {
+    gfx::CornerRadii corners = radii();
+    if (!edges.start)
+        corners.topLeft = corners.bottomLeft = 0;
+    if (!edges.end)
+        corners.topRight = corners.bottomRight = 0;
+    return corners;
+}
+
 void Painter::fill(const RectF& rect, const ColorF& color, const gfx::CornerRadii& radii) const {
     if (color.a > 0)
         _canvas.fillRect(rect, shade(color), radii);
@@ -73,9 +82,12 @@ void Painter::drawText(std::string_view text, PointF baseline, const ColorF& col
 void Painter::drawBox() const {
     const Box& box = boxOf(_element);
     const RectF whole({}, box.size);
-    for (const RectF& rect : box.isInline ? std::span<const RectF>(box.fragments) : std::span(&whole, 1)) {
-        drawBackground(rect);
-        drawBorder(rect);
+    const std::span<const RectF> pieces = box.isInline ? std::span<const RectF>(box.fragments) : std::span(&whole, 1);
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        // Where an inline element breaks across lines, its border and corners stop short of the break.
+        const Edges edges{.start = i == 0, .end = i + 1 == pieces.size()};
+        drawBackground(pieces[i], edges);
+        drawBorder(pieces[i], edges);
     }
     if (const Ref<Picture>& particles = _element.state().particles) {
         const gfx::Canvas::Scope scope(_canvas);
@@ -84,9 +96,9 @@ void Painter::drawBox() const {
     _element.drawContent(*this, box.contentBox());
 }
 
-void Painter::drawBackground(const RectF& rect) const {
+void Painter::drawBackground(const RectF& rect, Edges edges) const {
     const PaintStyle& paint = _style.paint;
-    fill(rect, paint.background, radii());
+    fill(rect, paint.background, radii(edges));
     if (!paint.backdrop.gradient.stops.empty())
         drawGradient(rect, paint.backdrop.gradient);
     if (const Ref<gfx::Texture> texture = gfx::TextureCache::GetInstance().get(paint.backdrop.texture))
@@ -123,8 +135,10 @@ void Painter::drawGradient(const RectF& rect, const Gradient& gradient) const {
     }
 }
 
-void Painter::drawBorder(const RectF& rect) const {
-    const Sides<double>& widths = _style.box.border;
+void Painter::drawBorder(const RectF& rect, Edges edges) const {
+    Sides<double> widths = _style.box.border;
+    widths.left = edges.start ? widths.left : 0;
+    widths.right = edges.end ? widths.right : 0;
     if (widths == Sides<double>())
         return;
     const auto colorOf = [&](const std::optional<ColorF>& side) {
@@ -133,7 +147,7 @@ void Painter::drawBorder(const RectF& rect) const {
     const auto& colors = _style.paint.borderColor;
     _canvas.strokeRect(rect, {widths.top, widths.right, widths.bottom, widths.left},
                        {colorOf(colors.top), colorOf(colors.right), colorOf(colors.bottom), colorOf(colors.left)},
-                       radii());
+                       radii(edges));
 }
 
 void Painter::drawRuns() const {

@@ -24,11 +24,17 @@ public:
     void drawItem(DisplayItem::Part part) const;
 
 private:
+    /// Which ends of the box a piece of it has: a line break cuts the pieces of an inline element apart.
+    struct Edges {
+        bool start = true, end = true;
+    };
+
+    gfx::CornerRadii radii(Edges edges) const;
     gfx::Rgba shade(const ColorF& color) const { return _effects.shift.apply(color); }
     void drawBox() const;
-    void drawBackground(const RectF& rect) const;
+    void drawBackground(const RectF& rect, Edges edges) const;
     void drawGradient(const RectF& rect, const Gradient& gradient) const;
-    void drawBorder(const RectF& rect) const;
+    void drawBorder(const RectF& rect, Edges edges) const;
     void drawRuns() const;
     void drawScrollIndicator() const;
 

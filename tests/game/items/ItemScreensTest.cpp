@@ -5,7 +5,9 @@
 #include "game/app/Globals.h"
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/city/City.h"
+#include "game/items/EmpireInventory.h"
 #include "game/items/cells/ItemCellHelper.h"
+#include "game/items/currency/CurrencyWatcher.h"
 #include "game/items/markets/MarketController.h"
 #include "platform/app/ServerTime.h"
 
@@ -27,9 +29,12 @@ TEST_F(ItemScreensTest, AUseWaitsForItsAnswerAndTheLastCopysRowGoes) {
     tap("use_btn_pi_food_1k");
     EXPECT_TRUE(screen.hasClass("use_btn_pi_food_1k", "disabled_btn"));
     EXPECT_FALSE(screen.hasClass("use_btn_pi_wood_1k", "disabled_btn"));
+    EXPECT_EQ(EmpireInventory::CountItem("pi_food_1k"), 1);
+    EXPECT_EQ(CurrencyWatcher::GetAmount("pi_food_1k"), 1);
 
     lastRequest().answer(Value::map(), stock("pi_food_1k", 0));
     settle();
+    EXPECT_EQ(CurrencyWatcher::GetAmount("pi_food_1k"), 0);
     EXPECT_FALSE(shows("use_btn_pi_food_1k"));
     EXPECT_TRUE(shows("use_btn_pi_wood_1k"));
 }

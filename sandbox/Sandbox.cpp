@@ -121,7 +121,9 @@ Value Sandbox::_startUpAnswer(const std::string& action, const Value& params) {
     if (action != "game_session/start" && action != "automation_session/start")
         return {};
 
-    Value answer = _game.startSession(action == "game_session/start" ? params["token"].text() : "");
+    const bool game = action == "game_session/start";
+    const Value credential = game ? json::decode(params["credential_json"].text()).value_or(Value()) : Value();
+    Value answer = _game.startSession(game ? params["token"].text() : "", credential["token"_k].text());
     answer.set("kavrin_metrics", _metrics.configuration(_url("wss", Port::Secure, kMetricsPath)));
     return answer;
 }

@@ -7,12 +7,27 @@
 #include "platform/device/Digest.h"
 #include "platform/storage/Files.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace veldrane::sandbox {
 namespace {
 
 namespace files = platform::files;
+
+/// A new credential token for the player; only its digest is kept.
+std::string issueCredential(Player& player) {
+    const std::string token = platform::makeUuid();
+    Value digests = player.notes()["credential_digests"];
+    if (!digests.isTable())
+        player.notes().set("credential_digests", digests = Value::list());
+    digests.push(platform::sha256Hex(token));
+    return token;
+}
+
+bool issuedCredential(const Player& player) {
+    return player.notes()["credential_digests"].size() > 0;
+}
 
 Value errorOutcome(const std::string& error, const std::string& reason = {}) {
     return {{"type", "error"}, {"content", {{"error", error}, {"reason", reason.empty() ? Value() : Value(reason)}}}};
@@ -24,6 +39,8 @@ GameServer::GameServer(std::string stateFolder, ContentServer& content, Rules ru
     : _stateFolder(std::move(stateFolder)), _content(content), _rules(std::move(rules)),
       _realTimeUrl(std::move(realTimeUrl)) {
     _rules.actions["login/login"] = [this](Call& call) { return _login(call); };
+    _rules.actions["account/create_linked_account"] = [this](Call& call) { return _createLinkedAccount(call); };
+    _rules.actions["account/login_linked_account"] = [this](Call& call) { return _loginLinkedAccount(call); };
     _clockOffset = parseNumber(files::read(_stateFolder + "/clock_offset").value_or("")).value_or(0);
 
     files::createDirectory(_stateFolder + "/players");
@@ -32,13 +49,16 @@ GameServer::GameServer(std::string stateFolder, ContentServer& content, Rules ru
             _accounts.emplace(id, Account{Player(id, _playerPath(id))});
 }
 
-Value GameServer::startSession(const std::string& token) {
+Value GameServer::startSession(const std::string& token, const std::string& credentialToken) {
     const Value digest = platform::sha256Hex(token);
-    Account* account = nullptr;
+    Account* account = credentialToken.empty() ? nullptr : _findByCredential(credentialToken);
+    const bool byCredential = account != nullptr;
     for (auto& [id, known] : _accounts)
-        if (known.player.notes()["token_digest"] == digest)
+        if (!byCredential && known.player.notes()["token_digest"] == digest)
             account = &known;
-    const std::string validToken = account ? token : platform::makeUuid();
+    const bool tokenKnown = std::ranges::any_of(
+        _accounts, [&](const auto& known) { return known.second.player.notes()["token_digest"] == digest; });
+    const std::string validToken = tokenKnown ? token : platform::makeUuid();
     if (!account)
         account = &_createAccount(validToken);
 
@@ -119,6 +139,46 @@ GameServer::Account& GameServer::_createAccount(const std::string& token) {
     account.player.notes().set("token_digest", platform::sha256Hex(token));
     _runSteps(account, _rules.onNewPlayer);
     return _accounts.emplace(id, std::move(account)).first->second;
+}
+
+GameServer::Account* GameServer::_findByCredential(const std::string& credentialToken) {
+    const Value digest = platform::sha256Hex(credentialToken);
+    for (auto& [id, account] : _accounts)
+        for (const Value& known : account.player.notes()["credential_digests"].items())
+            if (known == digest)
+                return &account;
+    return nullptr;
+}
+
+Value GameServer::_createLinkedAccount(Call& call) {
+    require(issuedCredential(call.player), "account_not_registered");
+    require(call.player.notes()["linked"].empty(), "account_already_linked");
+    const Value email = call.player.notes()["email"];
+    const int firstId = call.player.id();
+    Account& second = _createAccount(platform::makeUuid());
+    std::string token;
+    _transact(second, {}, [&](Call& inSecond) {
+        inSecond.player.set("user", std::to_string(inSecond.player.id()),
+                            {{"account_tier", 2}, {"portal_access", true}});
+        inSecond.player.notes().set("email", deepCopy(email));
+        inSecond.player.notes().set("linked", Value::list({firstId}));
+        token = issueCredential(inSecond.player);
+    });
+    Value linked = call.player.notes()["linked"];
+    if (!linked.isTable())
+        call.player.notes().set("linked", linked = Value::list());
+    linked.push(second.player.id());
+    return token;
+}
+
+Value GameServer::_loginLinkedAccount(Call& call) {
+    const Value linked = call.player.notes()["linked"];
+    require(linked.size() > 0, "account_not_linked");
+    const int otherId = linked.at(0).integer();
+    require(_accounts.contains(otherId), "account_not_linked");
+    std::string token;
+    _transact(_accounts.at(otherId), {}, [&](Call& inOther) { token = issueCredential(inOther.player); });
+    return token;
 }
 
 GameServer::Account* GameServer::_findBySession(const Value& key) {

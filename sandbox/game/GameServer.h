@@ -11,8 +11,9 @@ class GameServer {
 public:
     GameServer(std::string stateFolder, ContentServer& content, Rules rules, std::string realTimeUrl);
 
-    /// Answers with the token and the session. A token that names no player gets a new one.
-    Value startSession(const std::string& token);
+    /// Answers with the token and the session. A credential that names a player wins over the token; a token that names
+    /// no player gets a new one.
+    Value startSession(const std::string& token, const std::string& credentialToken = {});
     /// Answers a game call with its list of messages.
     Value call(const std::string& action, const Value& params);
     Site::MessageHandler openSocket();
@@ -30,6 +31,10 @@ private:
     };
 
     Account& _createAccount(const std::string& token);
+    Account* _findByCredential(const std::string& credentialToken);
+    /// The player's linked second account, made on first use. Answers a new credential token for it.
+    Value _createLinkedAccount(Call& call);
+    Value _loginLinkedAccount(Call& call);
     Account* _findBySession(const Value& key);
     Value _perform(const std::string& action, const Value& params, Account* account);
     Value _login(Call& call) const;

@@ -11,6 +11,7 @@ void addChestRules(Rules& rules);
 void addConsentRules(Rules& rules);
 void addItemRules(Rules& rules);
 void addMarketRules(Rules& rules);
+void addPreferenceRules(Rules& rules);
 void addServiceRules(Rules& rules);
 
 /// The order is that of the steps for a new player and for a tick.
@@ -24,6 +25,7 @@ inline Rules allRules() {
     addItemRules(rules);
     addChestRules(rules);
     addMarketRules(rules);
+    addPreferenceRules(rules);
     return rules;
 }
 

@@ -49,6 +49,7 @@ public:
 
     /// Never true for a request without an owner.
     bool isGone() const { return _isGone && _isGone(); }
+    bool hasOwner() const { return bool(_isGone); }
 
 private:
     std::function<bool()> _isGone;

@@ -1,17 +1,20 @@
 #pragma once
 
-#include "base/NotBuilt.h"
 #include "base/Runtime.h"
+#include "game/app/accounts/QDAccountManager.h"
 
 namespace veldrane {
 
-/// The player's registered account.
+/// Hands out this game's account manager.
 class AccountManager final : public Singleton<AccountManager> {
 public:
-    bool isAccountActive() const {
-        NOT_BUILT("AccountManager::isAccountActive");
-        return false;
-    }
+    AccountManager() : _manager(make<QDAccountManager>()) {}
+
+    static QDAccountManager& Get() { return *GetInstance()._manager; }
+    bool isAccountActive() const { return _manager->isAccountActive(); }
+
+private:
+    Ref<QDAccountManager> _manager;
 };
 
 } // namespace veldrane

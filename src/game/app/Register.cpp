@@ -2,6 +2,7 @@
 
 #include "framework/core/controllers/BaseController.h"
 #include "framework/ui/documents/Documents.h"
+#include "game/app/accounts/AccountScreens.h"
 #include "game/app/flow/GameFlowController.h"
 #include "game/app/loading/LoadingScreenConfigs.h"
 #include "game/app/push/DeeplinkWelcomePopup.h"
@@ -34,6 +35,7 @@ void Register() {
     PushNotification::Subclass();
     SyncedSettings::_subclass();
     DeeplinkWelcomePopup::Register();
+    AccountScreens::Register();
     Controllers::Register<PushNotificationHandler>();
     Controllers::Register<GameFlowController>();
     FlowPopups::Register();

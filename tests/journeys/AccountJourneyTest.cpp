@@ -1,0 +1,104 @@
+#include "framework/data/User.h"
+#include "framework/net/NetSession.h"
+#include "framework/settings/DataCache.h"
+#include "game/app/AccountManager.h"
+#include "game/app/AppRestartData.h"
+#include "game/app/accounts/CityPortalController.h"
+#include "game/city/City.h"
+#include "game/cityscene/CityScene.h"
+#include "platform/app/Application.h"
+#include "platform/storage/FileManager.h"
+#include "platform/storage/Files.h"
+#include "platform/storage/SecureStores.h"
+#include "support/Journey.h"
+
+#include <gtest/gtest.h>
+
+namespace veldrane {
+namespace {
+
+constexpr std::string_view kPassword = "Correct-Horse-7";
+
+struct Carried {
+    static Value GetData() { return {{"page", "portal"}}; }
+};
+
+bool anyFileHolds(const std::string& directory, std::string_view text) {
+    for (const std::string& name : platform::files::listRecursively(directory))
+        if (platform::files::read(directory + "/" + name).value_or("").find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+/// Fetches the linked accounts, asks the portal to take the player over and waits for the restart that it asks for.
+/// Says which step failed, if one did.
+std::string portAndRestart(Journey& journey) {
+    CityPortalController& portal = CityPortalController::GetInstance();
+    portal.get_linked_accounts(CityScene::GetInstance());
+    if (!journey.client.runUntil([&] { return portal.hasAccountCache(); }))
+        return "no linked accounts";
+    AppRestartSerializeClassData::Add<Carried>("Carried");
+    portal.port_over(CityScene::GetInstance());
+    if (!journey.client.runUntil([&] { return journey.screen.isOpen("portal_splash_popup"); }))
+        return "no switch screen";
+    if (!journey.client.runUntil([] { return platform::Application::GetInstance().getRestartRequest().has_value(); }))
+        return "no restart";
+    journey.client.restart();
+    if (!journey.reachGame())
+        return "no game after the restart";
+    return StoredAppRestartData::GetDataForClass("Carried")["page"_k] == "portal" ? "" : "no restart data";
+}
+
+TEST(AccountJourney, RegisteringAndSwitchingCitiesComeBackAsTheRightPlayer) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    Screen& screen = journey.screen;
+    const std::int64_t firstId = User::current()->id();
+
+    AccountManager::Get().loadAccount();
+    ASSERT_TRUE(journey.client.runUntil([&] { return screen.isOpen("v_qd_free_gold"); }));
+    screen.tap("free_gold_register");
+    ASSERT_TRUE(journey.client.runUntil([&] { return screen.isOpen("qd_email"); }));
+    screen.type("email", "player@example.org");
+    screen.type("password", kPassword);
+    screen.type("confirm_password", kPassword);
+    screen.tap("register_button");
+    ASSERT_TRUE(journey.client.runUntil([&] { return screen.isOpen("qd_email_validate"); }));
+    screen.tap("check_button");
+    ASSERT_TRUE(journey.client.runUntil([&] { return screen.isOpen("qd_rewards_popup"); }));
+    EXPECT_FALSE(screen.isOpen("v_qd_free_gold"));
+    EXPECT_EQ(platform::CredentialStore::GetInstance().get()->emailAddress, "player@example.org");
+
+    journey.client.restart();
+    ASSERT_TRUE(journey.reachGame());
+    EXPECT_EQ(User::current()->id(), firstId);
+
+    journey.sandbox.setRecords(firstId, {{"user", {{std::to_string(firstId), {{"portal_access", true}}}}},
+                                         {"empirebonus", {{std::to_string(firstId), {{"unlock_portal", 1}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] { return City::current()->canPortLinkedCity(); }));
+    ASSERT_EQ(portAndRestart(journey), "");
+    const std::int64_t secondId = User::current()->id();
+    EXPECT_NE(secondId, firstId);
+    EXPECT_TRUE(User::current()->isPrestigeAccount());
+    EXPECT_EQ(platform::CredentialStore::GetInstance().get()->emailAddress, "player@example.org");
+
+    // The greeting shows once, and its close is remembered.
+    ASSERT_TRUE(journey.client.runUntil([&] { return screen.isOpen("portal_greeting_popup"); }));
+    screen.tap("ok_button");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !screen.isOpen("portal_greeting_popup"); }));
+    EXPECT_TRUE(DataCache::GetInstance().get("ascend_congratulation")[std::to_string(secondId)].truthy());
+
+    ASSERT_EQ(portAndRestart(journey), "");
+    EXPECT_EQ(User::current()->id(), firstId);
+    EXPECT_FALSE(User::current()->isPrestigeAccount());
+
+    EXPECT_FALSE(journey.client.logged(kPassword));
+    const platform::FileManager& files = platform::FileManager::GetInstance();
+    for (const std::string& directory :
+         {files.getDocumentDirectory(), files.getCacheDirectory(),
+          journey.sandbox.configurationPath().substr(0, journey.sandbox.configurationPath().rfind('/'))})
+        EXPECT_FALSE(anyFileHolds(directory, kPassword)) << directory;
+}
+
+} // namespace
+} // namespace veldrane

@@ -44,8 +44,12 @@ std::string portAndRestart(Journey& journey) {
     if (!journey.client.runUntil([] { return platform::Application::GetInstance().getRestartRequest().has_value(); }))
         return "no restart";
     journey.client.restart();
-    if (!journey.reachGame())
-        return "no game after the restart";
+    if (!journey.reachGame()) {
+        std::string open;
+        for (const std::string& name : journey.screen.documents())
+            open += " " + name;
+        return "no game after the restart:" + open;
+    }
     return StoredAppRestartData::GetDataForClass("Carried")["page"_k] == "portal" ? "" : "no restart data";
 }
 

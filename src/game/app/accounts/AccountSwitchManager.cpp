@@ -12,10 +12,12 @@
 #include "game/app/Globals.h"
 #include "game/app/accounts/CityPortalController.h"
 #include "game/app/flow/AppShutdownManager.h"
+#include "game/boot/AppStartupManager.h"
 #include "game/city/City.h"
 #include "game/cityscene/CityScene.h"
 #include "game/cityscene/buildings/RenderBuilding.h"
 #include "game/rules/bonuses/BonusModel.h"
+#include "platform/app/ZRNotificationCenter.h"
 #include "platform/content/ContentEngine.h"
 #include "platform/rml/Document.h"
 
@@ -57,6 +59,21 @@ RenderBuilding* stronghold() {
 }
 
 } // namespace
+
+void AccountSwitchManager::whenStarted(std::function<void()> show) {
+    if (AppStartupManager::getGameFullyStarted()) {
+        show();
+        return;
+    }
+    _afterStart.push_back(std::move(show));
+    if (!_started.connected())
+        _started = ZRNotificationCenter::GetInstance().addObserver(
+            AppStartupManager::GAME_FULLY_STARTED_NOTIFICATION, guard([this] {
+                _started.disconnect();
+                for (const auto& show : std::exchange(_afterStart, {}))
+                    show();
+            }));
+}
 
 void AccountSwitchManager::init() {
     streamedFiles = prestigeArt();
@@ -129,15 +146,19 @@ void AccountSwitchManager::scheduleKick() {
 
 void AccountSwitchManager::showTrialActivePopup() {
     const bool second = isSecondCity();
-    CommonPopups::Error(
-        {.title = second ? "trial_active_in_2nd_city_title" : "trial_active_in_1st_city_title",
-         .description = second ? "trial_active_in_2nd_city_description" : "trial_active_in_1st_city_description"});
+    whenStarted([second] {
+        CommonPopups::Error(
+            {.title = second ? "trial_active_in_2nd_city_title" : "trial_active_in_1st_city_title",
+             .description = second ? "trial_active_in_2nd_city_description" : "trial_active_in_1st_city_description"});
+    });
 }
 
 void AccountSwitchManager::showTrialInactivePopup() {
     if (!isSecondCity()) {
-        CommonPopups::Error(
-            {.title = "trial_inactive_in_1st_city_title", .description = "trial_inactive_in_1st_city_description"});
+        whenStarted([] {
+            CommonPopups::Error(
+                {.title = "trial_inactive_in_1st_city_title", .description = "trial_inactive_in_1st_city_description"});
+        });
         return;
     }
     const Value goBack = Value::function([] {
@@ -148,7 +169,7 @@ void AccountSwitchManager::showTrialInactivePopup() {
              .callback = [](const Value& reply) { takeLinkedAccountToken(reply, "restart_text_descend"); },
              ._owner = CityScene::GetInstance()});
     });
-    loadModal("exit_game_popup.rml", {{"ok_func", goBack}});
+    whenStarted([goBack] { loadModal("exit_game_popup.rml", {{"ok_func", goBack}}); });
 }
 
 void AccountSwitchManager::showAccountSwitchScreen(std::string_view text_key) {
@@ -188,8 +209,10 @@ void AccountSwitchManager::showCongratulationScreen() {
         return;
     if (localDataCache[userIdText()].truthy())
         return;
-    if (!congratulationScreen || congratulationScreen->IsUnloaded())
-        congratulationScreen = loadModal("portal_greeting_popup.rml");
+    whenStarted(guard([this] {
+        if (!congratulationScreen || congratulationScreen->IsUnloaded())
+            congratulationScreen = loadModal("portal_greeting_popup.rml");
+    }));
 }
 
 void AccountSwitchManager::closeCongratulationScreen() {

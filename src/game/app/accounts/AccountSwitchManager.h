@@ -50,6 +50,8 @@ public:
 private:
     void init() override;
     void watchTrial();
+    /// A popup that opened under the splash would hold up the start, so it waits until the game has fully started.
+    void whenStarted(std::function<void()> show);
     bool isSecondCity() const;
 
     Value localDataCache = Value::map();
@@ -64,6 +66,8 @@ private:
     Ref<ZRTimer> previewTrialEndTimer;
     std::vector<std::string> streamedFiles;
     Connection _bonusUpdates;
+    Connection _started;
+    std::vector<std::function<void()>> _afterStart;
 };
 
 } // namespace veldrane

@@ -1,0 +1,102 @@
+#include "framework/data/User.h"
+#include "framework/ui/widgets/Popup.h"
+#include "game/app/AccountManager.h"
+#include "game/app/accounts/AccountSwitchManager.h"
+#include "game/app/accounts/CityPortalController.h"
+#include "game/boot/AppStartupManager.h"
+#include "platform/app/Application.h"
+#include "platform/app/ZRNotificationCenter.h"
+#include "platform/storage/SecureStores.h"
+#include "support/Records.h"
+#include "support/TestClient.h"
+
+#include <gtest/gtest.h>
+
+namespace veldrane {
+namespace {
+
+void gameStarted() {
+    ZRNotificationCenter::GetInstance().post(AppStartupManager::GAME_FULLY_STARTED_NOTIFICATION);
+}
+
+struct Owner final : Object {};
+
+TEST(AccountSwitchManager, TheSecondCityAsksHowLongItsTrialLasts) {
+    const struct {
+        double remaining;
+        std::string_view popup;
+        bool asksAgain;
+    } cases[] = {{-1, "", false}, {0, "exit_game_popup.rml", false}, {3600, "error_popup.rml", true}};
+    for (const auto& c : cases) {
+        TestClient client({.game = true});
+        syncRecord("user", "2", {{"account_tier", 2}, {"portal_access", true}});
+        AccountSwitchManager::GetInstance();
+        client.server().next("user/get_remaining_trial_duration").answer(c.remaining);
+        client.frame();
+        gameStarted();
+        EXPECT_EQ(bool(Popup::GetPopup("exit_game_popup.rml")), c.popup == "exit_game_popup.rml");
+        EXPECT_EQ(bool(Popup::GetPopup("error_popup.rml")), c.popup == "error_popup.rml");
+        client.skip(3601);
+        EXPECT_EQ(client.server().count("user/get_remaining_trial_duration"), c.asksAgain ? 2 : 1) << c.remaining;
+    }
+}
+
+TEST(CityPortalController, APortNeedsARegisteredAccountAndAsksForTheRightAction) {
+    TestClient client({.game = true});
+    const Ref<Owner> owner = make<Owner>();
+    syncRecord("user", "1", {{"portal_access", true}});
+    CityPortalController& portal = CityPortalController::GetInstance();
+
+    portal.port_over(owner);
+    EXPECT_TRUE(Popup::GetPopup("msg_popup.rml"));
+    EXPECT_EQ(client.server().count("account/create_linked_account"), 0);
+
+    AccountManager::Get().saveEmailCredential("a@example.org", "credential-1");
+    portal.get_linked_accounts({});
+    EXPECT_EQ(client.server().count("account/get_linked_accounts"), 0);
+    portal.get_linked_accounts(owner);
+    client.server().next("account/get_linked_accounts").answer({{"user_data", Value::list()}});
+    client.frame();
+    portal.do_switch_or_create_account(owner);
+    ScriptedRequest& create = client.server().next("account/create_linked_account");
+    EXPECT_TRUE(create.json("client").isTable());
+    create.answer("credential-2");
+    client.frame();
+    EXPECT_EQ(platform::CredentialStore::GetInstance().get()->token, "credential-2");
+    EXPECT_TRUE(AccountSwitchManager::GetInstance().isSwitchScreenShown());
+
+    // A second call keeps the one screen and its one restart.
+    AccountSwitchManager::GetInstance().showAccountSwitchScreen("restart_text_ascend");
+    client.advance(4);
+    EXPECT_FALSE(platform::Application::GetInstance().getRestartRequest());
+    client.advance(1.5);
+    EXPECT_TRUE(platform::Application::GetInstance().getRestartRequest());
+    EXPECT_FALSE(AccountSwitchManager::GetInstance().isSwitchScreenShown());
+}
+
+TEST(QDAccountManager, ARefusedRegistrationAndAChangedAddress) {
+    TestClient client({.game = true});
+    QDAccountManager& accounts = AccountManager::Get();
+    std::optional<std::optional<std::string>> registered;
+    accounts.registerWithEmail("a@example.org", "secret-1", [&](const auto& email) { registered = email; });
+    ScriptedRequest& request = client.server().next("qelqdaccount/register_with_email");
+    EXPECT_TRUE(request.isSecure());
+    request.answer("failed");
+    client.frame();
+    ASSERT_TRUE(registered);
+    EXPECT_FALSE(*registered);
+
+    accounts.saveEmailCredential("old@example.org", "credential-1");
+    accounts.confirmEmailRegistration([&](const auto& credential) { accounts.onConfirmEmailRegistration(credential); });
+    client.server()
+        .next("qdaccount/is_email_confirmed")
+        .answer({{"email_address", "new@example.org"}, {"token", "t2"}});
+    client.frame();
+    EXPECT_EQ(accounts.credentialState, AccountManagerBase::STATE_CONFIRMED);
+    EXPECT_EQ(platform::CredentialStore::GetInstance().get()->emailAddress, "new@example.org");
+    EXPECT_TRUE(Popup::GetPopup("msg_popup.rml"));
+    EXPECT_FALSE(Popup::GetPopup("qd_rewards_popup.rml"));
+}
+
+} // namespace
+} // namespace veldrane

@@ -9,6 +9,7 @@
 #include "game/items/cells/ItemCellHelper.h"
 #include "game/items/currency/CurrencyWatcher.h"
 #include "game/items/markets/MarketController.h"
+#include "game/items/store/ItemStoreData.h"
 #include "platform/app/ServerTime.h"
 
 namespace veldrane {
@@ -232,6 +233,25 @@ TEST_F(ItemScreensTest, AFreeSpeedupCellWaitsOutAnErrorAndHelpNeedsAnAlliance) {
     settle();
     EXPECT_TRUE(screen.isOpen("alliance_timerhelp_popup.rml"));
     EXPECT_EQ(client.server().count("alliance/help_request"), 0);
+}
+
+TEST_F(ItemScreensTest, TheLastOwnedRowLeavesAnEmptyListInPlace) {
+    own("pi_food_1k", 1);
+    push("item_store2.rml", {{"starting_tab", "my_items"}});
+    tap("resources_tab");
+    const Ref<Watcher> rows = ItemStoreData::GetData().state().get("items"_k).as<Watcher>();
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->size(), 2u);
+    own("pi_food_1k", 0);
+    settle();
+    EXPECT_EQ(ItemStoreData::GetData().state().get("items"_k).as<Watcher>(), rows);
+    ASSERT_EQ(rows->size(), 2u);
+    EXPECT_EQ(rows->at(0)["template_id"_k].integer(), ItemStoreLists::kHeaderTemplate);
+    EXPECT_EQ(rows->at(1)["template_id"_k].integer(), ItemStoreLists::kEmptyTemplate);
+
+    own("pi_food_1k", 2);
+    settle();
+    EXPECT_TRUE(shows("use_btn_pi_food_1k"));
 }
 
 } // namespace

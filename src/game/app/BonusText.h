@@ -1,19 +1,19 @@
 #pragma once
 
-#include "base/NotBuilt.h"
-#include "base/Numbers.h"
+#include "base/Value.h"
+
+#include <string>
+#include <string_view>
 
 namespace veldrane {
 
-/// The value in the unit of that named bonus; empty for a bonus that is not displayed.
-inline std::string localizeBonusByUID(double value, std::string_view /*uid*/, bool /*withPlus*/ = false) {
-    NOT_BUILT("localizeBonusByUID");
-    return numberToText(value);
-}
-
-inline std::string localizeBonusByUnit(double value, std::string_view /*unit*/, bool /*withPlus*/ = false) {
-    NOT_BUILT("localizeBonusByUnit");
-    return numberToText(value);
-}
+/// A bonus value as text in the unit of the named bonus: empty for a bonus that is not displayed, and, with a warning,
+/// for a uid that names none. `invertTime` turns the sign of a time bonus, which decides only its plus form.
+std::string localizeBonusByUID(const Value& value, std::string_view uid, bool withPlus = false,
+                               bool invertTime = false);
+/// By unit: "percent" (a fraction), "fakepercent", "single" and "whole", "time_seconds", "time", "bool" and "none";
+/// any other gives empty text. A value that is no number counts as 0.
+std::string localizeBonusByUnit(const Value& value, std::string_view unit, bool withPlus = false,
+                                bool abbreviate = false);
 
 } // namespace veldrane

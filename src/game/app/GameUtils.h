@@ -5,6 +5,7 @@
 #include "framework/data/SheetConstants.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/scene/navigation/UINavScene.h"
+#include "game/app/utils/GameUtilsVariant.h"
 
 namespace veldrane {
 
@@ -24,6 +25,10 @@ inline Ref<rml::Document> getDocumentInStack(std::string_view name) {
     return stack ? stack->getDocumentInStack(name) : nullptr;
 }
 
+inline bool isDocumentInStack(std::string_view name) {
+    return bool(getDocumentInStack(name));
+}
+
 /// The printable ASCII characters of a text.
 inline std::string safeString(std::string_view text) {
     std::string safe(text);
@@ -32,7 +37,7 @@ inline std::string safeString(std::string_view text) {
 }
 
 constexpr std::string_view GetItemStore() {
-    return "item_store2.rml";
+    return GameUtilsVariant::STORE_VIEW;
 }
 
 inline std::string FormatCurrency(double amount) {

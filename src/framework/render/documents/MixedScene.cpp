@@ -33,6 +33,10 @@ void MixedScene::popFromOwnStack() {
     renderable.lock().as<ReplayableSceneRenderable>()->popDocument();
 }
 
+void MixedScene::closeOwnStack() {
+    renderable.lock().as<ReplayableSceneRenderable>()->closeNavScene();
+}
+
 bool MixedScene::onLoad() {
     if (!SpriteScene::onLoad())
         return false;

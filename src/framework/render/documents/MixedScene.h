@@ -34,6 +34,7 @@ public:
     bool hasOwnStack() const override;
     Ref<rml::Document> pushOnOwnStack(std::string_view name, Value params) override;
     void popFromOwnStack() override;
+    void closeOwnStack() override;
 
     bool onLoad() override;
     void onUnload() override;

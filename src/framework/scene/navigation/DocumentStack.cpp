@@ -42,6 +42,18 @@ void popDocument() {
         stack->popDocument();
 }
 
+void closeNavStack() {
+    if (OwnDocumentStack* own = activeOwnStack())
+        own->closeOwnStack();
+    else if (const Ref<UINavScene> stack = UINavScene::GetInstance())
+        stack->closeNavScene();
+}
+
+void popToRootDocument() {
+    if (const Ref<UINavScene> stack = UINavScene::GetInstance())
+        stack->popToRootDocument();
+}
+
 void popToDocument(std::string_view name) {
     if (const Ref<UINavScene> stack = UINavScene::GetInstance())
         stack->popToDocument(name);

@@ -130,6 +130,66 @@ TEST_F(DiagnosticsTest, SlowFramesAreReportedThreeTimesForEachTag) {
     EXPECT_EQ(sent["game_perf_id"].at(0)["info"]["message"].text(), "Timing: Hitch Rate Violation : Scene -> City");
 }
 
+TEST_F(DiagnosticsTest, BudgetsFallBackOnTheirDefaultEntryAndOnlyTheNumberOneBlacklists) {
+    using namespace PerfBudgetHandler;
+    client.writeContent("perf_budgets.metrics", R"({
+        "fpsdroprate": {"Default": {"StutterThreshold": 0.25, "HitchThreshold": 0.05},
+                        "Map": {"BlackList": 1, "StutterThreshold": 0.5, "HitchThreshold": 0.5},
+                        "Keep": {"BlackList": true, "StutterThreshold": 0.3, "HitchThreshold": 0.1},
+                        "Shop": {"BlackList": "1", "StutterThreshold": 0.4, "HitchThreshold": 0.2}},
+        "pageloadorstartstopduration": {"Default": {"Threshold": 1000, "NumFrames": 3},
+                                        "List": {"BlackList": 1, "Threshold": 5, "NumFrames": 1},
+                                        "Page": {"Threshold": 250, "NumFrames": 2}}})");
+    client.writeContent("memory_budgets.metrics", R"({"feature": {"default": {"lua": 10}, "city": {"lua": 20}}})");
+    loadPerfBudgetFile();
+    struct FrameDrops {
+        const char* tag;
+        bool blacklisted;
+        double stutter, hitch;
+    };
+    for (const FrameDrops& each : {FrameDrops{"City", false, 0.25, 0.05}, FrameDrops{"Map", true, 1, 1},
+                                   FrameDrops{"Keep", false, 0.3, 0.1}, FrameDrops{"Shop", false, 0.4, 0.2}}) {
+        EXPECT_EQ(isFPSDropDetectionBlacklisted(each.tag), each.blacklisted) << each.tag;
+        EXPECT_EQ(getStutterRateThreshold(each.tag), each.stutter) << each.tag;
+        EXPECT_EQ(getHitchRateThreshold(each.tag), each.hitch) << each.tag;
+    }
+    EXPECT_EQ((std::vector{getTagTimeThreshold("List"), getTagTimeThreshold("Page"), getTagTimeThreshold("Other")}),
+              (std::vector<double>{2147483647, 250, 1000}));
+    EXPECT_EQ((std::vector{getPageLoadTagNumFrames("List"), getPageLoadTagNumFrames("Page")}), (std::vector{3, 2}));
+    EXPECT_TRUE(isDurationTagBlackListed("List"));
+    EXPECT_EQ((std::vector{getFeatureMemBudget("city", "lua"), getFeatureMemBudget("shop", "lua"),
+                           getFeatureMemBudget("city", "scene"), getGameMemBudgets("total_mem")}),
+              (std::vector<double>{20, 10, 0, 0}));
+    EXPECT_TRUE(hasFeatureMemBudget("city") && !hasFeatureMemBudget("shop") && !hasGameMemBudgets());
+
+    client.expectLog("Budget file 'perf_budgets.metrics' is corrupted");
+    client.writeContent("perf_budgets.metrics", "[1, 2]");
+    loadPerfBudgetFile();
+    EXPECT_TRUE(isFPSDropDetectionBlacklisted("City") && isDurationTagBlackListed("City"));
+    EXPECT_EQ(
+        (std::vector{getStutterRateThreshold("City"), getHitchRateThreshold("City"), getTagTimeThreshold("City")}),
+        (std::vector<double>{1, 1, 2147483647}));
+}
+
+TEST_F(DiagnosticsTest, AViolationWithoutATagIsNeitherReportedNorCounted) {
+    ApplicationInfo::GetInstance().submissionBuild = true;
+    PerfErrorReporting::setPerfReportingInRedbox(true);
+    PerfErrorReporting::SetActiveUIScene("City");
+    client.expectLog("Tag should not be nil or empty");
+    PerfErrorReporting::OnTimingThresholdViolationDetected({.kind = TimingViolation::Kind::StartStop, .tag = ""});
+    EXPECT_TRUE(sent["game_perf_id"].empty());
+    EXPECT_TRUE(gfx::DeveloperAlerts::GetInstance().list().empty());
+
+    // Both channels count a report, so a scene's hitch reports end after two.
+    for (int i = 0; i < 3; ++i)
+        PerfErrorReporting::OnTimingThresholdViolationDetected(
+            {.kind = TimingViolation::Kind::HitchRate, .tag = "City", .value = 0.123, .threshold = 0.1});
+    ASSERT_EQ(sent["game_perf_id"].size(), 2U);
+    EXPECT_EQ(sent["game_perf_id"][0]["tags"]["t_value"], "0.12");
+    EXPECT_TRUE(sent["game_perf_id"][0]["tags"]["t_tag"].isAbsent());
+    EXPECT_EQ(gfx::DeveloperAlerts::GetInstance().list().at(0).count, 2);
+}
+
 TEST_F(DiagnosticsTest, ASlowStretchRaisesAnAlert) {
     PerfBudgetHandler::loadPerfBudgetFile();
     PerfErrorReporting::Init();
@@ -180,6 +240,40 @@ TEST_F(DiagnosticsTest, MemoryIsPutDownToThePageOnTopAndEachStepIsReportedOnce) 
     }
     ASSERT_EQ(sent["game_lua_health_threshold"].size(), 2U);
     EXPECT_EQ(sent["game_lua_health_threshold"][0]["bucket"].integer(), 3);
+}
+
+TEST_F(DiagnosticsTest, TrackingFollowsTheEnvironmentAndRefusesPagesThatDoNotFit) {
+    struct Case {
+        Value popup;
+        Value environment;
+        bool submission;
+        bool tracked;
+    };
+    const Case cases[] = {{{}, {}, true, true},      {{}, "test", false, false}, {{}, "live", true, false},
+                          {{}, "live", false, true}, {true, "test", true, true}, {false, "dev", false, false},
+                          {1, "test", false, false}, {"yes", "dev", true, true}};
+    int number = 0;
+    for (const Case& each : cases) {
+        ZRConfig::set("enable_memory_popup", each.popup);
+        ZRConfig::set("environment", each.environment);
+        ApplicationInfo::GetInstance().submissionBuild = each.submission;
+        const std::string scene = formatText("scene%d", ++number);
+        AppMemAllocStack::SetActiveScene(scene);
+        const auto& stack = AppMemAllocStack::GetStack();
+        EXPECT_EQ(!stack.empty() && stack.front().name == scene, each.tracked) << scene;
+    }
+
+    ZRConfig::set("enable_memory_popup", true);
+    AppMemAllocStack::SetActiveScene("City");
+    AppMemAllocStack::PushUI("City", "page");
+    AppMemAllocStack::SetActiveScene("City");
+    EXPECT_EQ(AppMemAllocStack::GetStack().size(), 2U);
+    AppMemAllocStack::PushUI("Map", "other");
+    AppMemAllocStack::PopUI("City");
+    AppMemAllocStack::PopUI("City");
+    EXPECT_EQ(AppMemAllocStack::GetStack().size(), 1U);
+    EXPECT_TRUE(client.logged("scenes do not match (expected: City, provided: Map)!"));
+    EXPECT_TRUE(client.logged("no ui to pop for scene: City!"));
 }
 
 TEST_F(DiagnosticsTest, TheBalancerCatchesUpAfterAMissedLatencyAndThenEasesOff) {

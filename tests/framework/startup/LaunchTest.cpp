@@ -2,10 +2,12 @@
 #include "framework/engine/ZRConfig.h"
 #include "framework/startup/AppDelegate.h"
 #include "framework/startup/launch/LaunchOptions.h"
+#include "framework/startup/session/ClientData.h"
 #include "framework/startup/session/IOSClientTokenBackup.h"
 #include "platform/app/Application.h"
 #include "platform/app/ApplicationInfo.h"
 #include "platform/app/Process.h"
+#include "platform/device/ExternalServices.h"
 #include "platform/storage/FileManager.h"
 #include "support/TemporaryDirectory.h"
 #include "support/TestClient.h"
@@ -76,6 +78,33 @@ TEST(AppDelegate, LaunchesOnceAndLeavesInTheBackground) {
         client.restart();
         EXPECT_DOUBLE_EQ(Application::GetInstance().getUpdateInterval(), 1.0 / expected);
     }
+}
+
+TEST(ClientData, TellsTheFamilyAndTheOptionsAndTheConfigurationHasTheLastWord) {
+    struct Case {
+        DeviceFamily family;
+        std::string familyString;
+        Value iapCountry;
+    };
+    for (const Case& each : {Case{DeviceFamily::MacOS, "ios", "SE"}, Case{DeviceFamily::IOS, "ios", "SE"},
+                             Case{DeviceFamily::Android, "android", ""}, Case{DeviceFamily::Linux, "linux", {}}}) {
+        TestClient client({.device = DeviceDescription::Sample(each.family)});
+        PurchaseService::GetInstance().countryCode = "SE";
+        const Value data = ClientData::getClientData();
+        EXPECT_EQ(data["family_string"], each.familyString);
+        EXPECT_EQ(data["iap_country"], each.iapCountry) << each.familyString;
+        EXPECT_TRUE(data["payload_size"].isAbsent());
+    }
+
+    TestClient client;
+    client.expectLog("OPTION - count *** NON-STRING VALUE ***");
+    ApplicationInfo::GetInstance().launchOptions = {{"url", "veldrane://x"}, {"count", 3}};
+    ClientData::setClientDataOverrides({{"version", "8"}, {"model", "m"}});
+    ZRConfig::set("client_data_overrides", {{"version", "9"}});
+    const Value data = ClientData::getClientData();
+    EXPECT_EQ(data["launch_options"]["url"], "veldrane://x");
+    EXPECT_EQ(data["launch_options"]["count"], "*** NON-STRING VALUE ***");
+    EXPECT_EQ(data["version"].text() + data["model"].text(), "9m");
 }
 
 TEST(IOSClientTokenBackup, IsPrivateAndIsReadOnlyAfterTheBackupPhase) {

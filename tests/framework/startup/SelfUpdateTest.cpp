@@ -13,10 +13,12 @@
 #include "framework/startup/splash/StartupDocuments.h"
 #include "framework/ui/documents/scripts/GlobalFunctions.h"
 #include "platform/app/Application.h"
+#include "platform/app/EngineSettings.h"
 #include "platform/app/Process.h"
 #include "platform/app/ZRNotificationCenter.h"
 #include "platform/content/ContentEngine.h"
 #include "platform/device/ExternalServices.h"
+#include "platform/storage/SecureStores.h"
 #include "support/SampleManifest.h"
 #include "support/Screen.h"
 #include "support/TestClient.h"
@@ -105,6 +107,30 @@ TEST_F(SelfUpdateTest, HandsOverOnceWhicheverBranchEndsLast) {
     sendManifest({});
     EXPECT_EQ(bootstraps, 2);
     EXPECT_EQ(PushService::GetInstance().calls().size(), 1U);
+}
+
+TEST_F(SelfUpdateTest, TheSessionAnswerDecidesTheAllocatorAndStartsAttribution) {
+    const auto attributionStart = [] {
+        for (const ServiceCall& call : Attribution::GetInstance().calls()) {
+            if (call.operation == "start")
+                return call.arguments.at(0);
+        }
+        return std::string("none");
+    };
+    launch();
+    respond("game_session/start", R"({"token": 5, "enable_lua_allocator": false, "session": {"user_id": 7}})");
+    EXPECT_FALSE(EngineSettings::GetInstance().scriptAllocator);
+    EXPECT_EQ(attributionStart(), R"({"client_token":5,"user_id":"7"})");
+    EXPECT_EQ(IdentifierStore::GetInstance().getPersistentUID(), "5");
+
+    client->server().clear();
+    client->restart();
+    client->frame();
+    EXPECT_EQ(next("game_session/start").params["credential_json"], "");
+    respond("game_session/start", "{}");
+    EXPECT_TRUE(EngineSettings::GetInstance().scriptAllocator);
+    EXPECT_EQ(attributionStart(), R"({"user_id":""})");
+    EXPECT_EQ(IdentifierStore::GetInstance().getPersistentUID(), "5");
 }
 
 TEST_F(SelfUpdateTest, TheOfferOfUnitTestsHoldsTheHandOver) {

@@ -32,9 +32,13 @@ Tracking& tracking() {
     return Runtime::get<Tracking>();
 }
 
+/// Only the booleans themselves decide: any other value of the key leaves it to the environment.
 bool isOn() {
-    if (const Value wish = ZRConfig::get("enable_memory_popup"_k); wish.isPresent())
-        return wish.truthy();
+    const Value wish = ZRConfig::get("enable_memory_popup"_k);
+    if (wish == Value(false))
+        return false;
+    if (wish == Value(true))
+        return true;
     if (ZREnv::IsLive())
         return !platform::ApplicationInfo::GetInstance().submissionBuild;
     return ZRConfig::text("environment"_k) != "test";

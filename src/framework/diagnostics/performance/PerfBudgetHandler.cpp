@@ -29,9 +29,10 @@ Value load(std::string_view file) {
         return {};
     }
     const Value budget = json::decode(text).value_or(Value());
-    if (!budget.isTable())
-        log::critical("Budget file '%s' is corrupted. Continuing with default budgets", file);
-    return budget;
+    if (budget.isTable() && !budget.isList())
+        return budget;
+    log::critical("Budget file '%s' is corrupted. Continuing with default budgets", file);
+    return {};
 }
 
 /// Absent for a tag that is blacklisted, or for which the section has not even a default.

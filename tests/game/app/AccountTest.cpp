@@ -3,13 +3,18 @@
 #include "game/app/AccountManager.h"
 #include "game/app/accounts/AccountSwitchManager.h"
 #include "game/app/accounts/CityPortalController.h"
+#include "game/app/accounts/QDAccountTextFieldUtils.h"
 #include "game/boot/AppStartupManager.h"
 #include "platform/app/Application.h"
 #include "platform/app/ZRNotificationCenter.h"
+#include "platform/gfx/Window.h"
+#include "platform/input/SoftKeyboard.h"
 #include "platform/storage/SecureStores.h"
 #include "support/Records.h"
+#include "support/Screen.h"
 #include "support/TestClient.h"
 
+#include <fmt/core.h>
 #include <gtest/gtest.h>
 
 namespace veldrane {
@@ -96,6 +101,42 @@ TEST(QDAccountManager, ARefusedRegistrationAndAChangedAddress) {
     EXPECT_EQ(platform::CredentialStore::GetInstance().get()->emailAddress, "new@example.org");
     EXPECT_TRUE(Popup::GetPopup("msg_popup.rml"));
     EXPECT_FALSE(Popup::GetPopup("qd_rewards_popup.rml"));
+}
+
+TEST(QDAccountTextFieldUtils, TheFormSlidesAboveTheKeyboardAndBack) {
+    TestClient client;
+    Screen screen(client);
+    const Ref<UIDocument> document = screen.openMarkup(R"(
+        <div id="f1" style="position: absolute; top: 300px; height: 52px;"><input id="email" type="text"/></div>
+        <div id="f2" style="position: absolute; top: 400px; height: 52px;"><input id="password" type="text"/></div>
+        <div id="f3" style="position: absolute; top: 500px; height: 52px;"><input id="confirm_password" type="text"/></div>)");
+    QDAccountTextFieldUtils::KeyboardForm form{.keyboard_focus_list = {"f1", "f2", "f3"}};
+    ASSERT_EQ(screen.find("f1")->GetAbsoluteTop(), 300);
+    ASSERT_EQ(screen.find("f1")->GetClientHeight(), 52);
+    screen.find("email")->Focus();
+    input::SoftKeyboard::GetInstance().setHeight(500);
+    client.frame();
+
+    // Bottoms 376, 476 and 576; the two frames below fit into the room of 252 above the first.
+    const gfx::Window& window = gfx::Window::GetInstance();
+    const double screenHeight = window.getFrame().size.h * window.getContentScale();
+    const double slide = 500 - (screenHeight - 376) + 200;
+    QDAccountTextFieldUtils::ApplyKeyboardFocusOffset(document.get(), &form, true);
+    EXPECT_EQ(form.focus_index, 0);
+    ASSERT_GT(slide, 0);
+    EXPECT_EQ(document->GetProperty("top"), fmt::format("{}px", -slide));
+
+    document->SetProperty("top", "5px");
+    screen.find("email")->Focus();
+    QDAccountTextFieldUtils::ApplyKeyboardFocusOffset(document.get(), &form, true);
+    EXPECT_EQ(document->GetProperty("top"), "5px");
+
+    QDAccountTextFieldUtils::ApplyKeyboardFocusOffset(document.get(), &form, false);
+    EXPECT_EQ(document->GetProperty("top"), "0px");
+    EXPECT_EQ(form.focus_index, -1);
+
+    client.expectLog("### ApplyKeyboardFocusOffset() invalid doc");
+    QDAccountTextFieldUtils::ApplyKeyboardFocusOffset(document.get(), nullptr, true);
 }
 
 } // namespace

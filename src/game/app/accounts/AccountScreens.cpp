@@ -5,9 +5,11 @@
 #include "framework/ui/documents/Documents.h"
 #include "framework/ui/views/MVCView.h"
 #include "framework/ui/views/View.h"
+#include "framework/ui/widgets/ApplicationKeyboardEventsHelper.h"
 #include "framework/ui/widgets/Popup.h"
 #include "game/app/AccountManager.h"
 #include "game/app/accounts/AccountSwitchManager.h"
+#include "game/app/accounts/QDAccountTextFieldUtils.h"
 #include "platform/rml/Document.h"
 
 namespace veldrane::AccountScreens {
@@ -28,8 +30,42 @@ std::string valueOf(const DocumentController& page, std::string_view id) {
     return element ? element->GetValue() : std::string();
 }
 
+/// The frames of the form's fields, which the keyboard must leave in view.
+struct RegistrationForm final : Object {
+    QDAccountTextFieldUtils::KeyboardForm keyboard{
+        .keyboard_focus_list = {"email_frame", "password_frame", "confirm_password_frame"}};
+    Connections keyboardEvents;
+};
+
+void followTheKeyboard(DocumentController& page) {
+    const Ref<RegistrationForm> form = make<RegistrationForm>();
+    const Weak<RegistrationForm> weakForm = form;
+    const auto apply = [&page, weakForm](bool active) {
+        if (const Ref<RegistrationForm> held = weakForm.lock())
+            QDAccountTextFieldUtils::ApplyKeyboardFocusOffset(&page.document(), &held->keyboard, active);
+    };
+    form->keyboardEvents = ApplicationKeyboardEventsHelper::Subscribe([apply](const Notification&) { apply(true); },
+                                                                      [apply](const Notification&) { apply(false); },
+                                                                      [apply](const Notification&) { apply(true); });
+    page.onClose([form] { form->keyboardEvents.clear(); });
+    for (const char* field : {"email", "password", "confirm_password"}) {
+        page.onClick(std::string(field) + "_frame", [&page, field](rml::Event&) {
+            if (const Ref<rml::Element> input = page.find(field))
+                input->Focus();
+        });
+        page.on(field, "focus", [apply](rml::Event&) { apply(true); });
+        page.on(field, "textinput",
+                [&page](rml::Event& event) { QDAccountTextFieldUtils::handleTextInput(&page.document(), event); });
+    }
+    for (const char* placeholder :
+         {"qdaccount_email_placeholder", "qdaccount_password_placeholder", "qdaccount_confirm_password_placeholder"})
+        page.onClick(placeholder, [](rml::Event& event) { QDAccountTextFieldUtils::handleOnClickText(event); });
+}
+
 /// The form of a registration. What it checks itself is that both passwords agree; the server judges the rest.
 void loadRegistrationForm(DocumentController& page) {
+    QDAccountTextFieldUtils::setPlaceholders(&page.document());
+    followTheKeyboard(page);
     page.closeOnClick("close_button");
     page.onClick("register_button", [&page](rml::Event&) {
         const std::string email = valueOf(page, "email");

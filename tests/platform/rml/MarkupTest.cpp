@@ -88,11 +88,16 @@ TEST_F(MarkupTest, RefusesBadMarkupWithFileAndLine) {
 TEST_F(MarkupTest, CascadesBySpecificityOrderAndInheritance) {
     load("<div class='box'><p id='a' class='x' style='left:9px'><b id='b'/></p></div>",
          "#a{top:1px;left:1px} .box > p.x{top:2px;right:2px} p{bottom:1px!important} .x{width:1px} .x{width:2px}"
-         ".box > b{top:5px} .box{color:#123;font-size:20px;custom-thing:on 3} .on b{font-size:50%}");
+         ".box > b{top:5px} .box{color:#123;font-size:20px;custom-thing:on 3} .on b{font-size:50%}"
+         ".x{height:4px ! IMPORTANT} #a{height:9px}");
     const Ref<Element> a = byId("a"), b = byId("b");
     a->SetProperty("bottom", "8px");
-    for (const auto& [name, value] :
-         {std::pair{"top", "1px"}, {"left", "9px"}, {"right", "2px"}, {"bottom", "1px"}, {"width", "2px"}})
+    for (const auto& [name, value] : {std::pair{"top", "1px"},
+                                      {"left", "9px"},
+                                      {"right", "2px"},
+                                      {"bottom", "1px"},
+                                      {"width", "2px"},
+                                      {"height", "4px"}})
         EXPECT_EQ(a->GetProperty(name), value) << name;
     EXPECT_EQ(b->GetProperty("top"), "auto");
     EXPECT_EQ(b->GetProperty("color"), "#123");

@@ -119,14 +119,27 @@ private:
             set.add({std::move(selector), values});
     }
 
+    /// Takes "!important" off the end of the value, where blanks may stand after the mark and the word may be in
+    /// any case.
+    static bool takeImportant(std::string_view& value) {
+        constexpr std::string_view kImportant = "important";
+        const std::string_view text = strings::trim(value);
+        if (text.size() <= kImportant.size() ||
+            strings::lower(text.substr(text.size() - kImportant.size())) != kImportant)
+            return false;
+        const std::string_view before = strings::trim(text.substr(0, text.size() - kImportant.size()));
+        if (!before.ends_with('!'))
+            return false;
+        value = before.substr(0, before.size() - 1);
+        return true;
+    }
+
     static bool addDeclaration(Declarations& list, std::string_view entry) {
-        constexpr std::string_view kImportant = "!important";
         const std::size_t colon = entry.find(':');
         if (colon == std::string_view::npos || colon == 0)
             return false;
         std::string_view value = entry.substr(colon + 1);
-        const bool important = value.ends_with(kImportant);
-        value.remove_suffix(important ? kImportant.size() : 0);
+        const bool important = takeImportant(value);
 
         auto declared = declare(strings::lower(strings::trim(entry.substr(0, colon))), value);
         if (!declared)

@@ -86,12 +86,16 @@ void Canvas::drawQuads(std::span<const Vertex> vertices, Texture* texture) {
 void Canvas::flush() {
     if (_indices.empty())
         return;
-    _backend->draw({.target = _state.target,
-                    .texture = _batch.bitmap,
-                    .blend = _batch.blend,
-                    .clip = PixelRect::Covering(_batch.clip),
-                    .vertices = _vertices,
-                    .indices = _indices});
+    // Lent to the batch and taken back, which spares two counts going up and down for every batch.
+    Batch batch{.target = std::move(_state.target),
+                .texture = std::move(_batch.bitmap),
+                .blend = _batch.blend,
+                .clip = PixelRect::Covering(_batch.clip),
+                .vertices = _vertices,
+                .indices = _indices};
+    _backend->draw(batch);
+    _state.target = std::move(batch.target);
+    _batch.bitmap = std::move(batch.texture);
     ++_statistics.batches;
     _vertices.clear();
     _indices.clear();
@@ -154,17 +158,24 @@ void Canvas::append(std::span<const Vertex> vertices, std::span<const int> indic
     const std::size_t firstVertex = _vertices.size();
     _vertices.insert(_vertices.end(), vertices.begin(), vertices.end());
     const Affine transform = _state.transform;
-    for (Vertex& vertex : std::span(_vertices).subspan(firstVertex)) {
-        const PointF position = transform.apply({vertex.x, vertex.y});
-        vertex.x = static_cast<float>(position.x);
-        vertex.y = static_cast<float>(position.y);
-        if (tint != kWhite)
-            vertex.color = vertex.color * tint;
-        if (premultiply)
-            vertex.color = premultiplied(vertex.color);
-    }
-    for (const int index : indices)
-        _indices.push_back(static_cast<int>(firstVertex) + index);
+    const bool moves = transform != Affine();
+    if (moves || tint != kWhite || premultiply)
+        for (Vertex& vertex : std::span(_vertices).subspan(firstVertex)) {
+            if (moves) {
+                const PointF position = transform.apply({vertex.x, vertex.y});
+                vertex.x = static_cast<float>(position.x);
+                vertex.y = static_cast<float>(position.y);
+            }
+            if (tint != kWhite)
+                vertex.color = vertex.color * tint;
+            if (premultiply)
+                vertex.color = premultiplied(vertex.color);
+        }
+    const std::size_t firstIndex = _indices.size();
+    _indices.resize(firstIndex + indices.size());
+    const int offset = static_cast<int>(firstVertex);
+    std::ranges::transform(indices, _indices.begin() + static_cast<std::ptrdiff_t>(firstIndex),
+                           [offset](int index) { return offset + index; });
 }
 
 } // namespace veldrane::gfx

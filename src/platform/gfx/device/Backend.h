@@ -17,6 +17,8 @@ struct Bitmap {
 struct PixelRect {
     int left = 0, top = 0, right = 0, bottom = 0;
 
+    bool operator==(const PixelRect&) const = default;
+
     /// The pixels whose centres lie in a rectangle that is itself within the output.
     static PixelRect Covering(const RectF& rect) {
         const auto edge = [](double position) { return static_cast<int>(position + 0.5); };

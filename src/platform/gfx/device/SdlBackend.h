@@ -12,7 +12,7 @@ namespace veldrane::gfx {
 /// Draws through an SDL renderer, which must outlive it.
 class SdlBackend final : public Backend {
 public:
-    explicit SdlBackend(SDL_Renderer* renderer) : _renderer(renderer) {}
+    explicit SdlBackend(SDL_Renderer* renderer);
 
     void clear(const std::shared_ptr<Bitmap>& target, Rgba color) override;
     void draw(const Batch& batch) override;
@@ -20,7 +20,7 @@ public:
     /// Shows the frame and frees the copies of bitmaps that are gone.
     void present();
     /// For when the device has lost its textures.
-    void forgetTextures() { _textures.clear(); }
+    void forgetTextures();
 
 private:
     struct TextureDeleter {
@@ -31,15 +31,30 @@ private:
         std::weak_ptr<Bitmap> source;
         std::unique_ptr<SDL_Texture, TextureDeleter> handle;
         std::optional<unsigned> version;
+        /// The colour and alpha modulation last set on it; white until a copy sets another.
+        Rgba modulation = kWhite;
+        std::optional<Blend> blend;
     };
 
-    SDL_Texture* textureFor(const std::shared_ptr<Bitmap>& bitmap);
+    /// Null for no bitmap, or one that the device would not take.
+    DeviceTexture* deviceTextureFor(const std::shared_ptr<Bitmap>& bitmap);
     void useTarget(const std::shared_ptr<Bitmap>& target);
-    void useBlend(SDL_Texture* texture, Blend blend);
+    void useClip(const PixelRect& clip);
+    void useBlend(DeviceTexture* texture, Blend blend);
+    void modulate(DeviceTexture& texture, Rgba color);
+    /// Draws the quads of a batch that are upright, evenly coloured rectangles as copies, and the rest as triangles.
+    void drawAsRectangles(const Batch& batch, DeviceTexture* texture);
+    void drawTriangles(const Batch& batch, DeviceTexture* texture, std::span<const int> indices);
 
     SDL_Renderer* _renderer;
+    /// SDL's own renderer draws a copy far faster than the same rectangle as two triangles.
+    bool _isSoftware = false;
     std::optional<Blend> _refusedBlend;
+    /// What the renderer was last told, so that it is told again only of changes.
+    std::optional<Blend> _drawBlend;
+    std::optional<PixelRect> _clip;
     std::unordered_map<const Bitmap*, DeviceTexture> _textures;
+    std::pair<const Bitmap*, DeviceTexture*> _lastTexture;
 };
 
 } // namespace veldrane::gfx

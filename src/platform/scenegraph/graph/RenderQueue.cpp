@@ -199,9 +199,14 @@ void RenderQueue::addText(const Placement& placement, const Text& text) {
 }
 
 void RenderQueue::sort() {
-    _sorted.clear();
+    _keys.clear();
     for (const Shape& shape : _shapes)
-        _sorted.push_back(std::uint64_t{sortable(shape.order)} << 32 | _sorted.size());
+        _keys.push_back(std::uint64_t{sortable(shape.order)} << 32 | _keys.size());
+    // A frame in which nothing moved has the same orders as the last, and so the same sorting.
+    if (_keys == _sortedKeys)
+        return;
+    _sortedKeys = _keys;
+    _sorted.swap(_keys);
     if (!std::ranges::is_sorted(_sorted))
         radixSort(_sorted, _spare);
 }
@@ -211,14 +216,9 @@ void RenderQueue::submit(gfx::Canvas& canvas, gfx::Blend blend) {
     canvas.setBlend(forStraightAlpha(blend));
     sort();
 
-    // Gathered in one tight loop, whose reads from all over `_shapes` the processor can overlap.
-    _vertices.resize(_sorted.size() * 4);
     const auto shapeAt = [this](std::size_t index) -> const Shape& {
         return _shapes[static_cast<std::uint32_t>(_sorted[index])];
     };
-    for (std::size_t index = 0; index < _sorted.size(); ++index)
-        std::ranges::copy(shapeAt(index).corners, &_vertices[index * 4]);
-
     for (std::size_t first = 0, end = 0; first < _sorted.size(); first = end) {
         const Shape& shape = shapeAt(first);
         end = first + 1;
@@ -228,7 +228,14 @@ void RenderQueue::submit(gfx::Canvas& canvas, gfx::Blend blend) {
         }
         while (end < _sorted.size() && shapeAt(end).texture == shape.texture && shapeAt(end).textIndex < 0)
             ++end;
-        canvas.drawQuads(std::span(_vertices).subspan(first * 4, (end - first) * 4), shape.texture);
+        if (end == first + 1) {
+            canvas.drawQuads(shape.corners, shape.texture);
+            continue;
+        }
+        _vertices.resize((end - first) * 4);
+        for (std::size_t index = first; index < end; ++index)
+            std::ranges::copy(shapeAt(index).corners, &_vertices[(index - first) * 4]);
+        canvas.drawQuads(_vertices, shape.texture);
     }
 }
 

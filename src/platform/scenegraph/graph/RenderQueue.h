@@ -122,9 +122,12 @@ private:
     double _nearest = 0;
     std::vector<Shape> _shapes;
     std::vector<Text> _texts;
-    /// Each shape's order above its index.
+    /// Each shape's order above its index, as collected and as sorted; those that were sorted last.
+    std::vector<std::uint64_t> _keys;
     std::vector<std::uint64_t> _sorted;
+    std::vector<std::uint64_t> _sortedKeys;
     std::vector<std::uint64_t> _spare;
+    /// The corners of a run of shapes with one texture.
     std::vector<gfx::Vertex> _vertices;
 };
 

@@ -5,6 +5,7 @@
 #include "game/app/accounts/CityPortalController.h"
 #include "game/app/accounts/QDAccountTextFieldUtils.h"
 #include "game/boot/AppStartupManager.h"
+#include "game/tutorial/TutorialManager.h"
 #include "platform/app/Application.h"
 #include "platform/app/ZRNotificationCenter.h"
 #include "platform/gfx/Window.h"
@@ -101,6 +102,29 @@ TEST(QDAccountManager, ARefusedRegistrationAndAChangedAddress) {
     EXPECT_EQ(platform::CredentialStore::GetInstance().get()->emailAddress, "new@example.org");
     EXPECT_TRUE(Popup::GetPopup("msg_popup.rml"));
     EXPECT_FALSE(Popup::GetPopup("qd_rewards_popup.rml"));
+}
+
+struct RunningTutorial final : TutorialHooks {
+    bool isActive() const override { return running; }
+    bool running = true;
+};
+
+TEST(QDAccountManager, AFirstConfirmationWaitsForTheTutorialThenOffersTheReward) {
+    TestClient client({.game = true});
+    Runtime::install<TutorialHooks, RunningTutorial>();
+    loadModal("qd_email_validate.rml", {{"email_address", "a@example.org"}});
+    client.frame();
+    AccountManager::Get().onConfirmEmailRegistration(
+        platform::Credential{.ctype = "email", .token = "t1", .emailAddress = "a@example.org"});
+    EXPECT_EQ(platform::CredentialStore::GetInstance().get()->token, "t1");
+    EXPECT_TRUE(Popup::GetPopup("qd_email_validate.rml"));
+    EXPECT_FALSE(Popup::GetPopup("qd_rewards_popup.rml"));
+
+    static_cast<RunningTutorial&>(TutorialHooks::GetInstance()).running = false;
+    ZRNotificationCenter::GetInstance().post(TutorialManager::kNotificationTutorialEnded);
+    client.frame();
+    EXPECT_FALSE(Popup::GetPopup("qd_email_validate.rml"));
+    EXPECT_TRUE(Popup::GetPopup("qd_rewards_popup.rml"));
 }
 
 TEST(QDAccountTextFieldUtils, TheFormSlidesAboveTheKeyboardAndBack) {

@@ -1,6 +1,7 @@
 #include "game/app/Register.h"
 
 #include "framework/core/controllers/BaseController.h"
+#include "framework/data/KeyValueSheetModel.h"
 #include "framework/ui/documents/Documents.h"
 #include "game/app/accounts/AccountScreens.h"
 #include "game/app/flow/GameFlowController.h"
@@ -33,6 +34,8 @@ void Register() {
     for (const std::string_view page : kPushPages)
         Documents::RegisterPlaceholder(page);
     PushNotification::Subclass();
+    // The account forms may read the sheet constants of "QDAccount".
+    KeyValueSheetModel::Subclass("QDAccountSheetConstants", "QDAccount");
     SyncedSettings::_subclass();
     DeeplinkWelcomePopup::Register();
     AccountScreens::Register();

@@ -4,11 +4,14 @@
 #include "framework/startup/launch/LaunchOptions.h"
 #include "framework/startup/session/ClientData.h"
 #include "framework/startup/session/IOSClientTokenBackup.h"
+#include "framework/startup/session/ZRUtilities.h"
 #include "platform/app/Application.h"
 #include "platform/app/ApplicationInfo.h"
 #include "platform/app/Process.h"
+#include "platform/device/Device.h"
 #include "platform/device/ExternalServices.h"
 #include "platform/storage/FileManager.h"
+#include "platform/storage/SecureStores.h"
 #include "support/TemporaryDirectory.h"
 #include "support/TestClient.h"
 
@@ -118,6 +121,20 @@ TEST(IOSClientTokenBackup, IsPrivateAndIsReadOnlyAfterTheBackupPhase) {
     EXPECT_EQ(IOSClientTokenBackup::Get(/*inBackupPhase=*/false), "token");
     IOSClientTokenBackup::Update(/*inBackupPhase=*/false);
     EXPECT_EQ(IOSClientTokenBackup::Get(/*inBackupPhase=*/false), "");
+}
+
+TEST(ZRUtilities, NameTheArchitectureAndTheLastPathComponent) {
+    const TestClient client({.device = DeviceDescription::Sample(DeviceFamily::Android)});
+    EXPECT_EQ(getOpcode(), "op3");
+    Device::GetInstance().description().is64Bit = false;
+    EXPECT_EQ(getOpcode(), "op2");
+    for (const auto& [path, name] : {std::pair{"a/b/c.json", "c.json"}, {"c.json", "c.json"}, {"a/b/", ""}})
+        EXPECT_EQ(getBasePathName(path), name) << path;
+
+    IdentifierStore::GetInstance().setPersistentUID("token");
+    IOSClientTokenBackup::Update();
+    EXPECT_FALSE(files::isFile(FileManager::GetInstance().getDocumentDirectory() + "/client_token_backup"));
+    EXPECT_EQ(getClientToken(), "token");
 }
 
 } // namespace

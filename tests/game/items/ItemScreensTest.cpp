@@ -254,5 +254,33 @@ TEST_F(ItemScreensTest, TheLastOwnedRowLeavesAnEmptyListInPlace) {
     EXPECT_TRUE(shows("use_btn_pi_food_1k"));
 }
 
+TEST_F(ItemScreensTest, AnOpenerOpensAsManyChestsAsItCanAndNoMore) {
+    for (const auto& [id, value] : {std::pair(9001, 50), {9002, 500}}) {
+        defineRow("FavorItem", {{"id", id},
+                                {"uid", "pi_opener_" + std::to_string(value)},
+                                {"name", "Opener"},
+                                {"type", FavorItem::kTypeChestOpener},
+                                {"display_type", FavorItem::kTypeChestOpener},
+                                {"category", FavorItem::kCategoryTreasures},
+                                {"value", value}});
+        syncRecord("EmpireInventory", std::to_string(id), {{"item_count", 1}});
+    }
+    setFeature("OpenMultipleChestFeature");
+    own("pi_lucky_chest", 120);
+    push("item_store2.rml", {{"starting_tab", "my_items"}});
+    tap("treasures_tab_btn");
+    for (const auto& [opener, opened] : {std::pair("pi_opener_50", 50), {"pi_opener_500", 120}}) {
+        tap("use_btn_pi_lucky_chest");
+        ASSERT_TRUE(shows("use_item"));
+        tap("use_item");
+        tap(std::string("use_btn_") + opener);
+        const Value sent = lastRequest().params;
+        EXPECT_EQ(sent["opener_id"].integer(), idOf(opener)) << opener;
+        EXPECT_EQ(sent["total_count"].number(), opened) << opener;
+        lastRequest().answer();
+        settle();
+    }
+}
+
 } // namespace
 } // namespace veldrane

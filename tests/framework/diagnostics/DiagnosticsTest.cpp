@@ -12,6 +12,7 @@
 #include "framework/diagnostics/memory/AppHealthMetric.h"
 #include "framework/diagnostics/memory/AppMemAllocStack.h"
 #include "framework/diagnostics/memory/AppMemGcBalancer.h"
+#include "framework/diagnostics/memory/DocumentLeakCheck.h"
 #include "framework/diagnostics/memory/GCTracker.h"
 #include "framework/diagnostics/performance/AppFps.h"
 #include "framework/diagnostics/performance/PerfBudgetHandler.h"
@@ -222,6 +223,35 @@ TEST_F(DiagnosticsTest, DocumentsHeldAfterTheirUnloadAreReportedOnce) {
     held.clear();
     client.advance(2);
     EXPECT_TRUE(AppMemAllocStack::GetLeakedDocuments().empty());
+}
+
+TEST_F(DiagnosticsTest, ALeakIsConfirmedOnItsTwelfthCycleAndPublishedOnceAtFourInstances) {
+    DocumentLeakCheck check;
+    const auto run = [&](int cycles, std::vector<std::string> unloaded) {
+        for (int cycle = 0; cycle < cycles; ++cycle)
+            check.check(unloaded);
+    };
+    run(11, {"a", "a"});
+    EXPECT_TRUE(check.leaked().empty());
+    run(1, {"a", "a"});
+    EXPECT_EQ(client.countLogged("Document a was leaked (2 times)"), 1);
+    EXPECT_EQ(check.leaked(), std::vector<std::string>{"a"});
+
+    // A rise that falls back before its deadline has to wait the whole grace again.
+    run(6, {"a", "a", "a"});
+    run(1, {"a", "a"});
+    run(11, {"a", "a", "a", "a"});
+    EXPECT_TRUE(sent["game_doc_memory_leak_id"].empty());
+    client.expectLog("Document a was leaked");
+    run(1, {"a", "a", "a", "a"});
+    ASSERT_EQ(sent["game_doc_memory_leak_id"].size(), 1U);
+    EXPECT_EQ(sent["game_doc_memory_leak_id"][0]["info"]["message"], "Document a was leaked");
+
+    run(12, {"a", "a", "a", "a", "a"});
+    EXPECT_EQ(sent["game_doc_memory_leak_id"].size(), 1U);
+    EXPECT_EQ(client.countLogged("Document a was leaked (5 times)"), 1);
+    run(1, {});
+    EXPECT_TRUE(check.leaked().empty());
 }
 
 TEST_F(DiagnosticsTest, MemoryIsPutDownToThePageOnTopAndEachStepIsReportedOnce) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/NotBuilt.h"
 #include "framework/core/controllers/BaseController.h"
 #include "framework/scene/HudHooks.h"
 #include "framework/ui/documents/UIDocument.h"
@@ -21,6 +22,10 @@ public:
     void showAllOverlays();
     /// Asks again which of the allowed documents meet their requirements.
     void refreshGlobalDocs();
+
+    /// The how-to-play icon.
+    void showHowToPlay() { NOT_BUILT("GameAppDelegate::showHowToPlay"); }
+    void hideHowToPlay() { NOT_BUILT("GameAppDelegate::hideHowToPlay"); }
 
     /// Empty for a piece without a document.
     Ref<UIDocument> documentOf(HudPiece piece);

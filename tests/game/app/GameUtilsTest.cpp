@@ -7,6 +7,7 @@
 #include "framework/ui/widgets/Popup.h"
 #include "game/app/DoubleTap.h"
 #include "game/app/GameUtils.h"
+#include "game/app/GlobalDocRequirements.h"
 #include "game/app/utils/ElementUtils.h"
 #include "game/app/utils/OneShotTimers.h"
 #include "game/app/utils/PopupUtils.h"
@@ -230,6 +231,17 @@ TEST_F(GameUtilsTest, TheResearchStoreOffersItsSpeedupsAndTakesOptions) {
     const Ref<rml::Document> store = GameUtils::LoadStorePopupForResearch({.researchId = 42}, {{"title", "my_title"}});
     ASSERT_TRUE(store);
     EXPECT_TRUE(GameUtils::isDocumentInStack("favor_tableview_popup.rml"));
+}
+
+TEST_F(GameUtilsTest, AGlobalDocumentShowsWhileAllItsRequirementsHold) {
+    bool open = true;
+    EXPECT_TRUE(GlobalDocRequirements::CheckDocRequirements("quest_bar.rml"));
+    GlobalDocRequirements::AddDocRequirement("quest_bar.rml", [] { return true; });
+    GlobalDocRequirements::AddDocRequirement("quest_bar.rml", [&] { return open; });
+    EXPECT_TRUE(GlobalDocRequirements::CheckDocRequirements("quest_bar.rml"));
+    open = false;
+    EXPECT_FALSE(GlobalDocRequirements::CheckDocRequirements("quest_bar.rml"));
+    EXPECT_TRUE(GlobalDocRequirements::CheckDocRequirements("other.rml"));
 }
 
 TEST_F(GameUtilsTest, TheErrorPopupTakesADefaultTitle) {

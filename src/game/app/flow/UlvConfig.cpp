@@ -9,7 +9,7 @@
 #include "game/app/flow/AppShutdownManager.h"
 #include "game/app/flow/RateUs.h"
 #include "game/app/flow/ResumeController.h"
-#include "game/boot/GameAppDelegate.h"
+#include "game/hud/GameAppDelegate.h"
 #include "game/social/chat/Advisor.h"
 #include "game/store/SalesService.h"
 #include "game/tutorial/TutorialManager.h"
@@ -40,11 +40,13 @@ void SetupConfig() {
     BackButtonController::SetExitPromptHandler([] { AppShutdownManager::log_out(true); });
     RateUs::SetConfig({.default_avatar = Advisor::GetImage("ilvara_02"),
                        .rate_me_clicked = RateMe,
-                       .show_how_to_play_func = GameAppDelegate::showHowToPlay,
-                       .on_icon_timer_complete_func = [] {
-                           GameAppDelegate::hideHowToPlay();
-                           GameAppDelegate::showHowToPlay();
-                       }});
+                       .show_how_to_play_func = [] { GameAppDelegate::GetInstance().showHowToPlay(); },
+                       .on_icon_timer_complete_func =
+                           [] {
+                               GameAppDelegate& delegate = GameAppDelegate::GetInstance();
+                               delegate.hideHowToPlay();
+                               delegate.showHowToPlay();
+                           }});
 }
 
 } // namespace veldrane::UlvConfig

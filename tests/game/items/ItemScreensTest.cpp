@@ -282,5 +282,40 @@ TEST_F(ItemScreensTest, AnOpenerOpensAsManyChestsAsItCanAndNoMore) {
     }
 }
 
+TEST_F(ItemScreensTest, SlidingSeveralSpeedupsAsksFirstAndOtherItemsGoAtOnce) {
+    defineRow("FavorItem", {{"id", 9001},
+                            {"uid", "pi_research_1m"},
+                            {"name", "Research"},
+                            {"type", "EmpireResearchSpeedup"},
+                            {"display_type", "EmpireResearchSpeedup"},
+                            {"value", 60}});
+    own("pi_research_1m", 5);
+    own("pi_food_1k", 5);
+    const Ref<UIDocument> page = push(kTable, {{"favor_type", "SpeedUp"}});
+    const auto slide = [&](std::string_view uid, double amount) {
+        const auto cell = make<ItemCellRecord>(FavorItem::GetByUID(uid));
+        cell->slider_max = 5;
+        cell->select(amount);
+        ItemCellHelper::UseXFromSliderValue(*cell, *page);
+        settle();
+    };
+    slide("pi_research_1m", 0);
+    EXPECT_FALSE(screen.isOpen("msg_popup.rml"));
+    slide("pi_research_1m", 5);
+    EXPECT_TRUE(screen.isOpen("msg_popup.rml"));
+    tap("button_0");
+    EXPECT_EQ(client.server().count("speedup_inventory/use_speedup_item"), 0);
+    slide("pi_research_1m", 1);
+    EXPECT_FALSE(screen.isOpen("msg_popup.rml"));
+    EXPECT_EQ(client.server().count("speedup_inventory/use_speedup_item"), 1);
+
+    slide("pi_food_1k", 5);
+    EXPECT_FALSE(screen.isOpen("msg_popup.rml"));
+    EXPECT_EQ(client.server().count("inventory/use_resource_item_validate_bonus"), 1);
+    slide("pi_food_1k", 6);
+    EXPECT_TRUE(screen.isOpen("msg_popup.rml"));
+    EXPECT_EQ(client.server().count("inventory/use_resource_item_validate_bonus"), 1);
+}
+
 } // namespace
 } // namespace veldrane

@@ -314,5 +314,29 @@ TEST_F(ItemModels, ABoostTimerHidesAnAbsentGatheringTime) {
     EXPECT_NE(gathering.find("-10"), std::string::npos) << gathering;
 }
 
+TEST_F(ItemModels, OnlyStoresThatMayOfferAnyRewardListThoseOfNoItem) {
+    defineRow("ProfileImages", {{"id", 1}, {"uid", "avatar_owl"}});
+    defineRow("CraftGem", {{"id", 1}, {"uid", "gem_ruby"}, {"quality", 4}});
+    int id = 0;
+    for (const char* store : {"oracle", "artificers_shop", "troop_promo_hall"}) {
+        for (const char* reward : {"avatar_owl", "gem_ruby"}) {
+            ++id;
+            defineRow("ItemConvertRecipe", {{"id", id},
+                                            {"uid", "recipe_" + std::to_string(id)},
+                                            {"store", store},
+                                            {"category_uid", "a"},
+                                            {"subcategory_uid", "b"},
+                                            {"category", "a"},
+                                            {"subcategory", "b"},
+                                            {"reward", {{reward, 1}}}});
+        }
+    }
+    EXPECT_EQ(ItemConvertRecipe::GetRecipes("oracle", "a", "b"), ItemConvertRecipe::List{ItemConvertRecipe::Get(2)});
+    EXPECT_EQ(ItemConvertRecipe::GetRecipes("artificers_shop", "a", "b").size(), 2u);
+    EXPECT_EQ(ItemConvertRecipe::GetRecipes("troop_promo_hall", "a", "b").size(), 2u);
+    EXPECT_EQ(ItemConvertRecipe::Get(2)->getRewardItem().quality, 1);
+    EXPECT_TRUE(ItemConvertRecipe::GetRecipes("oracle", "missing", "b").empty());
+}
+
 } // namespace
 } // namespace veldrane

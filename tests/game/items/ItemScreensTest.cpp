@@ -317,5 +317,27 @@ TEST_F(ItemScreensTest, SlidingSeveralSpeedupsAsksFirstAndOtherItemsGoAtOnce) {
     EXPECT_EQ(client.server().count("inventory/use_resource_item_validate_bonus"), 1);
 }
 
+TEST_F(ItemScreensTest, AFeatureChangeReturnsTheStoreToItsFirstTabAndSearchFollowsTheBonus) {
+    ItemStoreData& store = ItemStoreData::GetData();
+    const auto subTabCount = [&](int main) { return store.get_subtabs(main).size(); };
+    EXPECT_EQ(subTabCount(1), 2u);
+    EXPECT_EQ(subTabCount(2), 5u);
+    syncRecord("empirebonus", "1", {{"item_store_search_bonus", 1}});
+    EXPECT_EQ(subTabCount(1), 3u);
+    EXPECT_EQ(subTabCount(3), 6u);
+    EXPECT_TRUE(store.get_subtabs(3).back().find_mode);
+
+    store.get_sub_state(1).select(2);
+    store.maintab_state().select(3);
+    store.get_sub_state(3).select(2);
+    setFeature("ItemDenomFeature");
+    EXPECT_EQ(store.maintab_state().selected(), 1);
+    EXPECT_EQ(store.get_sub_state(1).selected(), 1);
+
+    syncRecord("empirebonus", "1", {{"item_store_search_bonus", 0}});
+    EXPECT_EQ(subTabCount(1), 2u);
+    EXPECT_EQ(subTabCount(3), 5u);
+}
+
 } // namespace
 } // namespace veldrane

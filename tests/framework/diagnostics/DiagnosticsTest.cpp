@@ -191,6 +191,34 @@ TEST_F(DiagnosticsTest, AViolationWithoutATagIsNeitherReportedNorCounted) {
     EXPECT_EQ(gfx::DeveloperAlerts::GetInstance().list().at(0).count, 2);
 }
 
+TEST_F(DiagnosticsTest, MarkersFollowTheTagAndTheLoadingPhase) {
+    std::vector<std::string> lines;
+    const Connection benchmark = log::addSink([&](const log::Line& line) {
+        if (line.tags == log::Tags{"Benchmark"})
+            lines.push_back(line.text);
+    });
+    using namespace ZRPerformanceMetrics;
+    loadingStart();
+    loadingStop();
+    setMetricsTag("City");
+    setMetricsTag("UINav");
+    setMetricsTag("City");
+    loadingStart();
+    loadingStart();
+    setMetricsTag("Map");
+    loadingStop();
+    loadingStop();
+    setGameBenchTags({{"scene", "City"}, {"level", 3}});
+    setGameBenchTags({});
+    EXPECT_THAT(lines, testing::ElementsAre(
+                           "start Loading - group=Loading", "stop Loading - group=Loading", "start City - group=City",
+                           "stop City - group=City", "start Loading - group=Loading", "stop City - group=City",
+                           "start Map - group=Map", "stop Loading - group=Loading", "start Map - group=Map",
+                           "gb_set_tag - scene=City,level=3", "gb_set_tag - "));
+    EXPECT_EQ(getMetricsTag(), "Map");
+    EXPECT_TRUE(client.logged("Ignoring attempt to set  City as the metrics tag when it is already the active tag"));
+}
+
 TEST_F(DiagnosticsTest, ASlowStretchRaisesAnAlert) {
     PerfBudgetHandler::loadPerfBudgetFile();
     PerfErrorReporting::Init();

@@ -10,6 +10,7 @@
 #include "game/catalogue/FavorItem.h"
 #include "game/catalogue/definition/ItemTypes.h"
 #include "game/city/City.h"
+#include "game/city/bars/ResourceHelper.h"
 #include "game/items/currency/Currency.h"
 
 #include <algorithm>
@@ -51,7 +52,10 @@ std::string buttonText(const UIDocument& document) {
     if (!document.GetData()["favor_type"_k].isText())
         return localize("use_all_btn");
     const IDisplayable* currency = listedCurrency(document);
-    return localize("use_all_resource_btn", {{"resource", currency ? localize(currency->name()) : ""}});
+    const std::string resource =
+        currency ? localize(currency->name())
+                 : ResourceHelper::getLocalizedResourceName(strings::lower(document.GetData()["favor_type"_k].view()));
+    return localize("use_all_resource_btn", {{"resource", resource}});
 }
 
 /// The page does not own the request, since the bulk update has to end even if the page has gone.

@@ -182,6 +182,26 @@ TEST_F(GameUtilsTest, InputEventsReachTheirCallbacksAndTheParent) {
     EXPECT_TRUE(pressReturn("plain", "default"));
 }
 
+TEST_F(GameUtilsTest, ScrollingLinesTheTargetUpWithTheContainer) {
+    writePage("list.rml", {},
+              "<div id='box' style='overflow-y: auto; height: 100px;'><div style='height: 300px;'/>"
+              "<div id='row' style='height: 40px;'/><div style='height: 300px;'/></div><div id='still'/>");
+    const Ref<rml::Document> page = loadModal("list.rml");
+    page->UpdateLayout();
+    const Ref<rml::Element> box = page->GetElementById("box"), row = page->GetElementById("row");
+    GameUtils::scrollToElement(row, box);
+    page->UpdateLayout();
+    EXPECT_NEAR(row->GetAbsoluteTop(), box->GetAbsoluteTop(), 0.5);
+    const double scrolled = box->GetScrollTop();
+    GameUtils::scrollToElement(row, box);
+    EXPECT_NEAR(box->GetScrollTop(), scrolled, 0.5);
+
+    client.expectLog("still is not scrollable!");
+    GameUtils::scrollToElement(row, page->GetElementById("still"));
+    client.expectLog("Cannot scroll without container or elem scroll to!");
+    GameUtils::scrollToElement(nullptr, box);
+}
+
 TEST_F(GameUtilsTest, OneShotTimersAreKeptByNameUntilCleanedUp) {
     OneShotTimers owner;
     createOneShotTimer(owner, "t", 1, note("first"));

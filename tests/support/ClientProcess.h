@@ -31,10 +31,12 @@ public:
     /// All that the latest run has written.
     std::string output() const;
     const std::string& home() const { return _home.path(); }
+    /// That of the latest run, or 0 once it has ended.
+    int processId() const { return _processId; }
+    bool isRunning() const;
 
 private:
     std::string outputPath() const { return home() + "/output"; }
-    bool isRunning() const;
 
     const SandboxProcess& _sandbox;
     TemporaryDirectory _home;

@@ -124,6 +124,40 @@ TEST_F(SandboxTest, TheClientHearsEachEventOnceAcrossAnOutageUntilItsSessionEnds
     EXPECT_TRUE(client.runUntil([] { return !NetSession::IsLoggedIn(); }));
 }
 
+TEST_F(SandboxTest, KeepsPreferencesAndHandsOutCredentialsForRegisteredAccounts) {
+    const std::string token = startSession()["token"].text();
+    const auto dataOf = [this](const char* controller, const char* action, HttpParams params = {}) {
+        return call(controller, action, params).at(0)["content"]["data"];
+    };
+    EXPECT_EQ(dataOf("push", "get_user_prefs")["notify"]["timers"], 4);
+    dataOf("push", "set_user_prefs", {{"push_prefs", R"({"notify":{"timers":0}})"}});
+    EXPECT_EQ(json::encode(dataOf("push", "get_user_prefs")), R"({"notify":{"timers":0}})");
+    EXPECT_EQ(call("push", "set_user_prefs", {{"push_prefs", R"({"notify":[]})"}}).at(0)["content"]["error"],
+              "push_prefs_invalid");
+
+    const Value set = call("settings", "set", {{"type_id", "9"}, {"settings", "false"}});
+    EXPECT_EQ(deltasOf(set.at(1)), R"({"SyncedSettings":{"9":{"type_id":9,"settings":false}}})");
+
+    EXPECT_EQ(dataOf("qdaccount", "is_email_confirmed"), 0);
+    EXPECT_EQ(dataOf("qelqdaccount", "register_with_email", {{"email_address", "nobody"}, {"password", "long-enough"}}),
+              "failed");
+    EXPECT_EQ(dataOf("qelqdaccount", "register_with_email",
+                     {{"email_address", "a@example.org"}, {"password", "long-enough"}})["email_address"],
+              "a@example.org");
+    const std::string credential = dataOf("qdaccount", "is_email_confirmed")["token"].text();
+    ASSERT_FALSE(credential.empty());
+    EXPECT_EQ(dataOf("account", "get_linked_accounts")["user_data"].size(), 0u);
+
+    // The credential names the player wherever it comes from; the installation's token alone makes a new one.
+    const ApiCall withCredential{
+        "game_session", "start", {{"token", ""}, {"credential_json", R"({"token":")" + credential + R"("})"}}};
+    const Value started =
+        json::decode(await([&](HttpHandler handler) { api->loginRequest(withCredential, handler); }).body).value();
+    EXPECT_EQ(started["session"]["user_id"].integer(), 1);
+    EXPECT_EQ(startSession("a stranger")["session"]["user_id"].integer(), 2);
+    EXPECT_EQ(startSession(token)["session"]["user_id"].integer(), 1);
+}
+
 TEST_F(SandboxTest, TheRealTimeChannelChecksTheCertificateAndItsName) {
     const std::string url = sandbox.configuration()["ssl_server"].text();
     const std::string port = url.substr(url.rfind(':'), url.rfind('/') - url.rfind(':'));

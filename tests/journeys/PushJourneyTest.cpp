@@ -1,0 +1,42 @@
+#include "framework/scene/navigation/UINavScene.h"
+#include "platform/app/NotificationNames.h"
+#include "platform/app/ZRNotificationCenter.h"
+#include "platform/device/ExternalServices.h"
+#include "support/Journey.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace veldrane {
+namespace {
+
+bool sent(const Journey& journey, std::string_view name) {
+    const std::vector<std::string> names = journey.sandbox.requests();
+    return std::ranges::find(names, name) != names.end();
+}
+
+TEST(PushJourney, TheTokenAndANoteReachTheServerAndTheNoteOpensItsPage) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    platform::PushService& push = platform::PushService::GetInstance();
+    push.deliverToken("device-token-1", "fcm");
+    ASSERT_TRUE(journey.client.runUntil([&] { return sent(journey, "push/set_token"); }));
+
+    push.deliverNotification({{"qd", {{"uid", "pushnote_buff_expiring"}, {"delivered", 1700000000}}}});
+    ASSERT_TRUE(journey.client.runUntil([&] { return sent(journey, "push/report_push_note"); }));
+    journey.client.frames(5);
+    EXPECT_NE(UINavScene::GetInstance()->getCurrentDocumentName(), std::optional<std::string>("buff_popup.rml"));
+
+    // It waits for the game to catch up, which a return from the background brings about.
+    ZRNotificationCenter& center = ZRNotificationCenter::GetInstance();
+    center.post(platform::notifications::kApplicationBackground);
+    center.post(platform::notifications::kApplicationForeground);
+    center.post(platform::notifications::kApplicationActive);
+    ASSERT_TRUE(journey.client.runUntil([] {
+        return UINavScene::GetInstance()->getCurrentDocumentName() == std::optional<std::string>("buff_popup.rml");
+    }));
+}
+
+} // namespace
+} // namespace veldrane

@@ -156,7 +156,7 @@ bool handleWatchTower(std::string_view, const Value& qd) {
     const Ref<CityBuildingViewModel> info = city->second->getLowestLevelBuildingInfo(Building::kWatchtowerUid);
     if (!info)
         return false;
-    pushDocument("build_watchtower_upgrade.rml", Value(info));
+    pushDocument("build_watchtower_upgrade.rml", info->toValue());
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "game/buildings/model/Building.h"
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/buildings/screens/BuildingDocuments.h"
+#include "game/buildings/screens/CityBuildingViewModel.h"
 #include "game/city/City.h"
 #include "game/city/empire/SyncedUserVip.h"
 #include "game/hud/UINavMenu.h"

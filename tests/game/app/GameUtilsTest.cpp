@@ -13,6 +13,8 @@
 #include "game/app/utils/PopupUtils.h"
 #include "game/app/utils/TextUtils.h"
 #include "platform/device/Device.h"
+#include "platform/input/SoftKeyboard.h"
+#include "platform/rml/Context.h"
 #include "platform/rml/Document.h"
 #include "support/PlainPlayer.h"
 #include "support/Records.h"
@@ -200,6 +202,28 @@ TEST_F(GameUtilsTest, ScrollingLinesTheTargetUpWithTheContainer) {
     GameUtils::scrollToElement(row, page->GetElementById("still"));
     client.expectLog("Cannot scroll without container or elem scroll to!");
     GameUtils::scrollToElement(nullptr, box);
+}
+
+TEST_F(GameUtilsTest, AFocusedFieldStaysAboveTheKeyboard) {
+    writePage("form.rml", {}, "<div style='height: 90%;'/><input id='field' style='height: 20px;'/>");
+    const Ref<rml::Document> page = loadModal("form.rml");
+    page->UpdateLayout();
+    GameUtils::handleKeyboardSizing(page, 10);
+    input::SoftKeyboard& keyboard = input::SoftKeyboard::GetInstance();
+    keyboard.hide();
+    EXPECT_EQ(page->GetAbsoluteTop(), 0);
+
+    const Ref<rml::Element> field = page->GetElementById("field");
+    const double fieldBottom = field->GetAbsoluteTop() + field->GetOffsetHeight();
+    const double screenHeight = page->GetContext()->GetDimensions().h;
+    keyboard.setHeight(screenHeight / 2);
+    field->Focus();
+    keyboard.show("field");
+    page->UpdateLayout();
+    EXPECT_NEAR(page->GetAbsoluteTop(), -(fieldBottom - screenHeight / 2) - 10, 0.5);
+    keyboard.hide();
+    page->UpdateLayout();
+    EXPECT_EQ(page->GetAbsoluteTop(), 0);
 }
 
 TEST_F(GameUtilsTest, OneShotTimersAreKeptByNameUntilCleanedUp) {

@@ -1,11 +1,10 @@
-#include "framework/engine/ZRGraphics.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/scene/navigation/UINavScene.h"
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/cityscene/CityScene.h"
 #include "game/cityscene/buildings/RenderBuilding.h"
 #include "game/rules/flows/RequirementFlow.h"
-#include "platform/input/Input.h"
+#include "support/CityTaps.h"
 #include "support/Journey.h"
 
 #include <gtest/gtest.h>
@@ -21,11 +20,7 @@ protected:
     }
 
     static CityScene& city() { return *CityScene::GetInstance(); }
-    void tap(int slot) {
-        const Vector3f position = city().getRenderSlotById(slot)->getPosition();
-        input::Input::GetInstance().tap(ZRGraphics::windowToDevice(city().getCamera()->worldToWindow(position)));
-        client.frame();
-    }
+    void tap(int slot) { tapSlot(client, slot); }
     /// The pages that are open once a tap has had its time; they are closed again.
     std::vector<std::string> openedPages() {
         client.advance(0.4);

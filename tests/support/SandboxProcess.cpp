@@ -131,6 +131,11 @@ Value SandboxProcess::metrics() const {
     return _control("metrics");
 }
 
+Value SandboxProcess::savedPlayer(std::int64_t userId) const {
+    const std::optional<std::string> text = files::read(_state.path() + "/players/" + std::to_string(userId) + ".json");
+    return text ? json::decode(*text).value_or(Value()) : Value();
+}
+
 void SandboxProcess::_start(const std::vector<std::string>& extraArguments) {
     const auto program = std::filesystem::read_symlink("/proc/self/exe").replace_filename("veldrane_sandbox");
     std::vector<std::string> command{program,     "--state",      _state.path(),

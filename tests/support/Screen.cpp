@@ -122,6 +122,19 @@ bool Screen::hasClass(std::string_view id, std::string_view name) const {
     return element && element->IsClassSet(name);
 }
 
+std::vector<Ref<rml::Element>> Screen::visibleWithClass(std::string_view name) const {
+    std::vector<Ref<rml::Element>> found;
+    for (const Ref<UIDocument>& document : openDocuments()) {
+        if (!document->IsShown())
+            continue;
+        for (const Ref<rml::Element>& element : document->GetElementsByClassName(name)) {
+            if (element->IsElementReallyVisible())
+                found.push_back(element);
+        }
+    }
+    return found;
+}
+
 std::string Screen::text(std::string_view id) const {
     const Ref<rml::Element> element = require(id);
     return element ? textOf(*element) : "";

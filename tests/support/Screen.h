@@ -38,6 +38,8 @@ public:
     /// False, too, when there is none.
     bool isVisible(std::string_view id) const;
     bool hasClass(std::string_view id, std::string_view name) const;
+    /// The visible elements of that class in the shown documents, from the topmost document down.
+    std::vector<Ref<rml::Element>> visibleWithClass(std::string_view name) const;
     /// The text below the element, with each run of white space as one blank; for a field, its value.
     std::string text(std::string_view id) const;
     /// The same for each of the element's children.

@@ -1,0 +1,161 @@
+#include "framework/data/User.h"
+#include "game/buildings/model/SyncedBuilding.h"
+#include "game/catalogue/FavorItem.h"
+#include "game/city/City.h"
+#include "game/cityscene/CityScene.h"
+#include "support/CityTaps.h"
+#include "support/InStep.h"
+#include "support/Journey.h"
+
+#include <gtest/gtest.h>
+
+namespace veldrane {
+namespace {
+
+Ref<SyncedBuilding> at(int slot) {
+    return City::current()->getBuildingAtSlot(slot);
+}
+
+double owned(std::string_view uid) {
+    return FavorItem::GetByUID(uid)->getCount();
+}
+
+/// The play of a new player, by taps alone, one step at a time.
+class PlayJourney : public testing::Test {
+protected:
+    static constexpr int kPlot = 11;
+    static constexpr int kStronghold = 1;
+
+    void SetUp() override { ASSERT_TRUE(journey.reachGame()); }
+
+    void press(std::string_view id) {
+        screen.tap(id);
+        client.advance(0.5);
+    }
+    void tapCity(int slot) {
+        tapSlot(client, slot);
+        client.advance(0.5);
+    }
+    /// Whether the building's work has ended, or never began.
+    static bool isIdle(int slot) { return !at(slot) || (!at(slot)->_expected() && !at(slot)->inInstantAction()); }
+
+    void startBarracks() {
+        tapCity(kPlot);
+        press("building_c_urban_barracks");
+        press("upgrade_btn");
+    }
+    void cancelWork() {
+        press("timer_cancel");
+        press("ok");
+    }
+    void buildBarracksForPremium() {
+        tapCity(kPlot);
+        press("building_c_urban_barracks");
+        press("instant_btn");
+    }
+    /// The barracks' next level needs a stronghold of level 2: the page leads there, and the stronghold's work is
+    /// then finished free.
+    void followRequirementAndFinishFree() {
+        tapCity(kPlot);
+        press("upgrade_btn");
+        press("right_image_building_u_stronghold");
+        ASSERT_TRUE(client.advanceUntil([] { return bool(CityScene::GetInstance()->handSpriteNode()); }));
+        client.advance(1.5);
+        tapCity(kStronghold);
+        ASSERT_TRUE(client.advanceUntil([&] { return screen.isVisible("upgrade_btn"); }, 3));
+        press("upgrade_btn");
+        press("upgrade_btn");
+        ASSERT_TRUE(client.runUntil([] { return at(kStronghold)->isInProgress() && isIdle(kStronghold); }));
+        tapCity(kStronghold);
+        press("speedup_btn");
+    }
+    void buyAndUseFood() {
+        press("nav_items");
+        press("button_pi_food_1k");
+        ASSERT_TRUE(client.runUntil([&] { return owned("pi_food_1k") == _food + 1; }));
+        press("my_items_tab");
+        press("resources_tab");
+        press("use_btn_pi_food_1k");
+    }
+    void openChest() {
+        press("treasures_tab_btn");
+        press("use_btn_pi_lucky_chest");
+    }
+    void swap(int first, int second) {
+        press("nav_more");
+        press("more_edit_city");
+        tapCity(first);
+        tapCity(second);
+        press("accept");
+    }
+
+    Journey journey;
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    double _food = 0;
+};
+
+TEST_F(PlayJourney, ANewPlayerPlaysByTapsAndFindsItAllAgainAfterAStart) {
+    ASSERT_TRUE(expectInStep(client, journey.sandbox));
+
+    const double wood = City::current()->getResourceByUID("cur_wood");
+    startBarracks();
+    ASSERT_TRUE(client.runUntil([] { return at(kPlot) && isIdle(kPlot); }));
+    EXPECT_TRUE(at(kPlot)->isInProgress());
+    EXPECT_LT(City::current()->getResourceByUID("cur_wood"), wood - 150);
+    cancelWork();
+    ASSERT_TRUE(client.runUntil([] { return !at(kPlot) || at(kPlot)->building_id() == 0; }));
+    expectInStep(client, journey.sandbox);
+
+    const auto gold = User::current()->favor();
+    buildBarracksForPremium();
+    ASSERT_TRUE(client.runUntil([] { return at(kPlot) && at(kPlot)->getLevel() == 1 && isIdle(kPlot); }));
+    EXPECT_FALSE(at(kPlot)->isInProgress());
+    EXPECT_LT(User::current()->favor(), gold);
+
+    followRequirementAndFinishFree();
+    ASSERT_TRUE(client.runUntil([] { return at(kStronghold)->getLevel() == 2; }));
+    EXPECT_TRUE(screen.isVisible("unlocks"));
+    press("ok");
+    expectInStep(client, journey.sandbox);
+
+    _food = owned("pi_food_1k");
+    const double food = City::current()->getResourceByUID("cur_food");
+    buyAndUseFood();
+    ASSERT_TRUE(client.runUntil([&] { return owned("pi_food_1k") == _food; }));
+    EXPECT_NEAR(City::current()->getResourceByUID("cur_food"), food + 1000, 10);
+
+    const double chests = owned("pi_lucky_chest");
+    openChest();
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("random_chest_popup.rml"); }));
+    EXPECT_EQ(owned("pi_lucky_chest"), chests - 1);
+    EXPECT_FALSE(screen.childTexts("rows").empty());
+    press("ok");
+    press("nav_back_btn");
+    expectInStep(client, journey.sandbox);
+
+    const int farm = at(21)->building_id();
+    const int neighbour = at(22)->building_id();
+    swap(21, 22);
+    ASSERT_TRUE(client.runUntil([&] { return at(22)->building_id() == farm; }));
+    EXPECT_EQ(at(21)->building_id(), neighbour);
+    client.advance(1);
+    expectSettled(screen);
+    ASSERT_TRUE(expectInStep(client, journey.sandbox));
+
+    const auto goldBefore = User::current()->favor();
+    const double foodPacks = owned("pi_food_1k");
+    client.restart();
+    ASSERT_TRUE(journey.reachGame());
+    EXPECT_EQ(at(kPlot)->getLevel(), 1);
+    EXPECT_EQ(at(kStronghold)->getLevel(), 2);
+    EXPECT_EQ(at(22)->building_id(), farm);
+    EXPECT_EQ(User::current()->favor(), goldBefore);
+    EXPECT_EQ(owned("pi_food_1k"), foodPacks);
+    EXPECT_EQ(owned("pi_lucky_chest"), chests - 1);
+    expectSettled(screen);
+    EXPECT_TRUE(expectInStep(client, journey.sandbox));
+}
+
+} // namespace
+} // namespace veldrane

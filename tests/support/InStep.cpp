@@ -1,0 +1,119 @@
+#include "support/InStep.h"
+
+#include "base/Json.h"
+#include "framework/core/containers/Collections.h"
+#include "framework/data/StaticData.h"
+#include "framework/data/SyncedData.h"
+#include "framework/data/SyncedRegistry.h"
+#include "framework/data/User.h"
+#include "framework/net/NetController.h"
+#include "framework/ui/widgets/screens/NetFeedback.h"
+#include "game/rules/bonuses/BonusModel.h"
+#include "support/SandboxProcess.h"
+#include "support/Screen.h"
+#include "support/TestClient.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace veldrane {
+namespace {
+
+bool sameField(const Value& client, const Value& server) {
+    if (server.isNumber() && client.isNumber())
+        return std::abs(client.number() - server.number()) <= 1e-6 * std::max(1.0, std::abs(server.number()));
+    return deepEqual(client, server);
+}
+
+/// How far the clocks of the client and the sandbox may be apart.
+constexpr double kClockSlack = 5;
+
+/// The sandbox keeps a balance as it was at the city's last catch-up, and the client counts on from there.
+struct Balances {
+    const Value& rates;
+    double elapsed;
+
+    std::optional<double> income(std::string_view recordKey) const {
+        const int currencyId = Value(SyncedData::_unpackKey(recordKey).back()).integer();
+        const StaticData* currency = StaticData::FindClass("Currency")->Get(currencyId);
+        const Value rate = currency ? rates[Key(currency->uid())] : Value();
+        return rate.isTable() ? std::optional(rate["income"].number()) : std::nullopt;
+    }
+};
+
+bool sameBalance(const Value& client, const Value& server, double income, double elapsed) {
+    const double expected = server.number() + std::max(0.0, income * elapsed);
+    return std::abs(client.number() - expected) <= income * kClockSlack + 1;
+}
+
+/// Returns how many disagreements it found.
+int compareClass(const SyncedClass& records, const Value& saved, const Balances& balances) {
+    int differences = 0;
+    for (const auto& [key, fields] : saved.fields()) {
+        const Ref<SyncedData> record = records.Get(key);
+        if (!record || record->isDeleted()) {
+            ADD_FAILURE() << "The client lacks " << records.serverKey() << " " << key << ": " << json::encode(fields);
+            ++differences;
+            continue;
+        }
+        const auto* bonuses = dynamic_cast<const BonusModel*>(record.get());
+        const std::optional<double> income =
+            records.serverKey() == "CityResource" ? balances.income(key) : std::nullopt;
+        for (const auto& [name, value] : fields.fields()) {
+            const Value held =
+                bonuses ? Value(collections::valueOr(bonuses->bonuses(), name)) : record->getField(Key(name));
+            const bool same = income && name == "amount" ? sameBalance(held, value, *income, balances.elapsed)
+                                                         : sameField(held, value);
+            if (!same) {
+                ADD_FAILURE() << records.serverKey() << " " << key << "." << name << " is " << json::encode(held)
+                              << " on the client and " << json::encode(value) << " on the server";
+                ++differences;
+            }
+        }
+    }
+    for (const Ref<SyncedData>& record : records.GetAll()) {
+        if (!record->isDeleted() && !saved[Key(record->key())].isTable()) {
+            ADD_FAILURE() << "The server has no " << records.serverKey() << " " << record->key();
+            ++differences;
+        }
+    }
+    return differences;
+}
+
+} // namespace
+
+bool expectInStep(TestClient& client, SandboxProcess& sandbox) {
+    EXPECT_TRUE(client.runUntil([] { return NetController::GetInstance().pendingCount() == 0; }))
+        << "The client still waits for an answer";
+    const Ref<User> user = User::current();
+    if (!user) {
+        ADD_FAILURE() << "The client has no player";
+        return false;
+    }
+    const Value saved = sandbox.savedPlayer(user->id());
+    if (!saved["records"].isTable()) {
+        ADD_FAILURE() << "The sandbox has no player " << user->id();
+        return false;
+    }
+    const double elapsed = sandbox.advanceClock(0) - saved["records"]["city"]["1"]["last_catchup_ts"].number();
+    const Balances balances{saved["notes"]["resource_rates"], elapsed};
+    int differences = 0;
+    for (const auto& [serverKey, records] : saved["records"].fields()) {
+        const SyncedClass* synced = SyncedRegistry::GetInstance().findByServerKey(serverKey);
+        if (synced)
+            differences += compareClass(*synced, records, balances);
+    }
+    return differences == 0;
+}
+
+void expectSettled(const Screen& screen) {
+    EXPECT_FALSE(screen.isOpen(NetFeedback::kBusyDocument) && screen.document(NetFeedback::kBusyDocument)->IsShown())
+        << "The busy indicator shows";
+    for (const std::string_view name : {"rotating_spinner", "global_small_loading_spinner", "ignore-clicks"}) {
+        for (const Ref<rml::Element>& element : screen.visibleWithClass(name))
+            ADD_FAILURE() << "'" << element->GetId() << "' of the class " << name << " shows in "
+                          << element->GetOwnerDocument()->GetSourceURL();
+    }
+}
+
+} // namespace veldrane

@@ -1,0 +1,17 @@
+#pragma once
+
+namespace veldrane {
+
+class SandboxProcess;
+class Screen;
+class TestClient;
+
+/// Waits until the client has no request left, then fails the test for each record of the current player on which
+/// the client and the sandbox disagree: a record that only one of them has, or a field that the sandbox saved and the
+/// client holds otherwise. Returns whether they agree.
+bool expectInStep(TestClient& client, SandboxProcess& sandbox);
+
+/// Fails the test if a spinner or the busy indicator shows, or a button still waits for an answer.
+void expectSettled(const Screen& screen);
+
+} // namespace veldrane

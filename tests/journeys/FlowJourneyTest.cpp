@@ -4,7 +4,6 @@
 #include "framework/ui/widgets/Popup.h"
 #include "game/app/flow/AppFlow.h"
 #include "game/boot/AppStartupManager.h"
-#include "platform/gfx/Window.h"
 #include "support/Journey.h"
 
 #include <gtest/gtest.h>
@@ -23,8 +22,6 @@ TEST(FlowJourney, AnAgeLeftOutBringsTheConsentPopupAloneAndThenTheCity) {
     journey.client.restart();
     ASSERT_TRUE(journey.client.runUntil([] { return bool(PageView::GetPopup("coppa_popup_v2")); }));
     journey.client.frames(2);
-    if (const char* shot = std::getenv("VELDRANE_FLOW_SHOT"))
-        gfx::Window::GetInstance().saveScreenshot(shot);
     EXPECT_EQ(AppFlow::GetHandlersInControl(), std::set<std::string>{"tou"});
     EXPECT_EQ(journey.screen.text("confirm"), "I am old enough");
 

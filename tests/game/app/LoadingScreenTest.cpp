@@ -90,6 +90,27 @@ TEST_F(LoadingScreenTest, TheMaximumTimeClosesOnlyItsOwnScreen) {
     EXPECT_TRUE(later->getPopup()->hasImpl());
 }
 
+TEST_F(LoadingScreenTest, TheViewPlaysTheIntroLoopsAndEndsWithItsAnimation) {
+    const LoadingScreenConfig& cityToWorld = LoadingScreen::GetConfig("CITY_TO_WORLD");
+    LoadingScreen::LoadWithConfig(cityToWorld, callbacks("world"));
+    ASSERT_TRUE(client.advanceUntil([&] { return !calls.empty(); }, 2));
+    EXPECT_THAT(calls, ElementsAre("world loaded"));
+    // The intro of the sample prefab lasts 0.4 seconds.
+    client.advance(0.2);
+    EXPECT_EQ(calls.size(), 1u);
+    ASSERT_TRUE(client.advanceUntil([&] { return calls.size() == 2; }, 2));
+    EXPECT_EQ(calls[1], "world intro");
+
+    client.advance(1);
+    LoadingScreen::CloseConfig(cityToWorld, note("closing"));
+    EXPECT_THAT(calls, ElementsAre("world loaded", "world intro", "closing"));
+    client.frames(2);
+    EXPECT_TRUE(screen.isOpen("v_loading_screen"));
+    ASSERT_TRUE(client.advanceUntil([&] { return calls.size() == 4; }, 2));
+    EXPECT_EQ(calls[3], "world closed");
+    EXPECT_FALSE(screen.isOpen("v_loading_screen"));
+}
+
 TEST_F(LoadingScreenTest, PreloadsHoldTheCloseUnlessCancelled) {
     LoadingScreen::AddPreloadPrefab(kPrefab);
     LoadingScreen::AddPreloadPrefab("not_in_content.qdpf");

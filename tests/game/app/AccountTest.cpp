@@ -80,6 +80,20 @@ TEST(CityPortalController, APortNeedsARegisteredAccountAndAsksForTheRightAction)
     EXPECT_FALSE(AccountSwitchManager::GetInstance().isSwitchScreenShown());
 }
 
+TEST(CityPortalController, APortBeforeTheListHasArrivedWaitsForIt) {
+    TestClient client({.game = true});
+    const Ref<Owner> owner = make<Owner>();
+    syncRecord("user", "1", {{"portal_access", true}, {"account_tier", 2}});
+    syncRecord("city", "1", {{"name", "Ost"}});
+    AccountManager::Get().saveEmailCredential("a@example.org", "credential-1");
+    CityPortalController::GetInstance().port_over(owner);
+    EXPECT_EQ(client.server().count("account/login_linked_account"), 0);
+    client.server().next("account/get_linked_accounts").answer({{"user_data", Value::list({{{"user_id", 1}}})}});
+    client.frame();
+    EXPECT_EQ(client.server().count("account/login_linked_account"), 1);
+    EXPECT_EQ(client.server().count("account/create_linked_account"), 0);
+}
+
 TEST(QDAccountManager, ARefusedRegistrationAndAChangedAddress) {
     TestClient client({.game = true});
     QDAccountManager& accounts = AccountManager::Get();

@@ -35,9 +35,9 @@ void CityPortalController::get_linked_accounts(RequestOwner owner, std::function
                                              .action = "get_linked_accounts",
                                              .callback =
                                                  [this, callback = std::move(callback)](const Value& reply) {
+                                                     accountCache = reply;
                                                      if (callback)
                                                          callback(reply);
-                                                     accountCache = reply;
                                                  },
                                              ._owner = std::move(owner)});
 }
@@ -55,6 +55,11 @@ void CityPortalController::port_over(RequestOwner owner) {
     const Ref<City> city = City::current();
     if (!city || !city->canPortLinkedCity()) {
         PageView::LoadModal("portal_confirmation_popup");
+        return;
+    }
+    // Which action a port needs depends on the list of linked accounts, so it waits for the list if need be.
+    if (!hasAccountCache()) {
+        get_linked_accounts(owner, [this, owner](const Value&) { do_switch_or_create_account(owner); });
         return;
     }
     do_switch_or_create_account(std::move(owner));

@@ -1,6 +1,7 @@
 #include "framework/net/PubSubConstants.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/scene/navigation/UINavScene.h"
+#include "game/app/GotoManager.h"
 #include "game/app/flow/ResumeController.h"
 #include "game/app/push/PushNotifController.h"
 #include "game/app/push/PushNotificationHandler.h"
@@ -170,6 +171,39 @@ TEST(PushNotificationHandler, ALaunchNoteIsReadFromUnderTheLaunchKey) {
     EXPECT_EQ(f.client.server().count("push/report_push_note"), 1);
     post(PubSubConstants::gNote_RteManagerResumed);
     EXPECT_TRUE(f.client.logged("pushnote_empire_quest_complete attempt to navigate to empire_quest"));
+}
+
+struct QuestDestination final : GotoDestination {
+    static constexpr std::string_view LISTENERS[] = {"quest_dest"};
+
+    void go(std::string_view uid, const Value&, OnFinish onFinish) override {
+        reached = uid;
+        onFinish();
+    }
+    bool canAccess(std::string_view) const override { return true; }
+    std::optional<Info> destinationInfo(std::string_view) const override { return Info{"goto_title", "goto_desc"}; }
+
+    std::string reached;
+};
+
+TEST(PushNotificationHandler, DestinationsReadTheirDataOrFallBack) {
+    PushFixture f;
+    const Value emptyData = {{"data", "{}"}};
+    EXPECT_TRUE(f.handler.gotoLocation("mail", "pushnote_mail", emptyData));
+    EXPECT_EQ(navDocument(), "mail_home.rml");
+    EXPECT_EQ(UINavScene::GetInstance()->topDocument()->GetData()["mailbox_id"_k], 1);
+    EXPECT_TRUE(f.handler.gotoLocation("mail", "pushnote_mail", {{"data", R"({"mailbox_id": 3})"}}));
+    EXPECT_EQ(UINavScene::GetInstance()->topDocument()->GetData()["mailbox_id"_k], 3);
+    EXPECT_EQ(UINavScene::GetInstance()->getStackSize(), 1);
+    EXPECT_FALSE(f.handler.gotoLocation("mail", "pushnote_mail", {{"data", "[1]"}}));
+    EXPECT_TRUE(f.client.logged("Missing data when attempting to navigate to mail"));
+    EXPECT_TRUE(f.handler.gotoLocation("hero", "pushnote_hero", {{"data", R"({"hero_id": "two"})"}}));
+    EXPECT_FALSE(f.handler.gotoLocation("gameevent", "pushnote_event", emptyData));
+
+    GotoManager::Register<QuestDestination>();
+    EXPECT_FALSE(f.handler.gotoLocation("goto_dest", "pushnote_goto", {{"data", R"({"uid": "nowhere"})"}}));
+    EXPECT_TRUE(f.handler.gotoLocation("goto_dest", "pushnote_goto", {{"data", R"({"uid": "quest_dest"})"}}));
+    EXPECT_TRUE(f.client.logged("pushnote_goto attempt to navigate to goto_dest was successful"));
 }
 
 TEST(PushNotificationSetting, TogglesAndSendsTheWholeTable) {

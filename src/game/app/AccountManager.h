@@ -12,6 +12,11 @@ public:
 
     static QDAccountManager& Get() { return *GetInstance()._manager; }
     bool isAccountActive() const { return _manager->isAccountActive(); }
+    std::optional<platform::Credential> getCachedCredential() const { return _manager->getCachedCredential(); }
+    bool saveEmailCredential(const std::string& email_address, const std::string& token) {
+        return _manager->saveEmailCredential(email_address, token);
+    }
+    bool logout() { return _manager->logout(); }
 
 private:
     Ref<QDAccountManager> _manager;

@@ -116,6 +116,10 @@ TEST(QDAccountManager, ARefusedRegistrationAndAChangedAddress) {
     EXPECT_EQ(platform::CredentialStore::GetInstance().get()->emailAddress, "new@example.org");
     EXPECT_TRUE(Popup::GetPopup("msg_popup.rml"));
     EXPECT_FALSE(Popup::GetPopup("qd_rewards_popup.rml"));
+
+    EXPECT_TRUE(AccountManager::GetInstance().logout());
+    EXPECT_FALSE(AccountManager::GetInstance().isAccountActive());
+    EXPECT_FALSE(platform::CredentialStore::GetInstance().get());
 }
 
 struct RunningTutorial final : TutorialHooks {

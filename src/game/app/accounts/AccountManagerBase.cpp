@@ -25,6 +25,12 @@ bool AccountManagerBase::saveEmailCredential(const std::string& email_address, c
     return platform::CredentialStore::GetInstance().save(credential);
 }
 
+bool AccountManagerBase::logout() {
+    cacheCredential(std::nullopt);
+    credentialState = CredentialState::STATE_NONE;
+    return platform::CredentialStore::GetInstance().logout();
+}
+
 bool AccountManagerBase::isAccountActive() const {
     const auto credential = getCachedCredential();
     return credential && !credential->emailAddress.empty();

@@ -30,6 +30,8 @@ public:
     bool saveEmailCredential(const std::string& email_address, const std::string& token);
     /// Whether the player has registered an e-mail address on this device.
     bool isAccountActive() const;
+    /// Forgets the stored credential, so that the next start plays as this installation's own player.
+    bool logout();
 
     CredentialState credentialState = CredentialState::STATE_NONE;
 

@@ -25,6 +25,7 @@ class PlayJourney : public testing::Test {
 protected:
     static constexpr int kPlot = 11;
     static constexpr int kStronghold = 1;
+    static constexpr int kEmptyPlot = 12;
 
     void SetUp() override { ASSERT_TRUE(journey.reachGame()); }
 
@@ -53,9 +54,8 @@ protected:
         press("building_c_urban_barracks");
         press("instant_btn");
     }
-    /// The barracks' next level needs a stronghold of level 2: the page leads there, and the stronghold's work is
-    /// then finished free.
-    void followRequirementAndFinishFree() {
+    /// The barracks' next level needs a stronghold of level 2: the page leads there.
+    void followRequirementAndUpgrade() {
         tapCity(kPlot);
         press("upgrade_btn");
         press("right_image_building_u_stronghold");
@@ -65,9 +65,26 @@ protected:
         ASSERT_TRUE(client.advanceUntil([&] { return screen.isVisible("upgrade_btn"); }, 3));
         press("upgrade_btn");
         press("upgrade_btn");
-        ASSERT_TRUE(client.runUntil([] { return at(kStronghold)->isInProgress() && isIdle(kStronghold); }));
-        tapCity(kStronghold);
-        press("speedup_btn");
+    }
+    /// The sample's work is short enough to finish free; the server makes this one long.
+    void lengthenWork(int slot, double seconds) {
+        const double ends = journey.sandbox.advanceClock(0) + seconds;
+        journey.sandbox.setRecords(User::current()->id(),
+                                   {{"building", {{SyncedData::MakeKey(1, slot), {{"ends", ends}}}}}});
+        ASSERT_TRUE(client.runUntil([&] { return at(slot)->ends() >= ends; }));
+        client.advance(1.5);
+    }
+    void speedUpWith(std::string_view item) {
+        press("timer_button_1");
+        press("use_btn_" + std::string(item));
+    }
+    /// Through the list of the city's buildings, which an empty plot opens.
+    void upgradeFromList(int slot) {
+        tapCity(kEmptyPlot);
+        press("city_tab");
+        press("slot_" + std::to_string(slot));
+        press("upgrade_btn");
+        press("upgrade_btn");
     }
     void buyAndUseFood() {
         press("nav_items");
@@ -113,10 +130,24 @@ TEST_F(PlayJourney, ANewPlayerPlaysByTapsAndFindsItAllAgainAfterAStart) {
     EXPECT_FALSE(at(kPlot)->isInProgress());
     EXPECT_LT(User::current()->favor(), gold);
 
-    followRequirementAndFinishFree();
+    followRequirementAndUpgrade();
+    ASSERT_TRUE(client.runUntil([] { return at(kStronghold)->isInProgress() && isIdle(kStronghold); }));
+    lengthenWork(kStronghold, 3600);
+    const double speedups = owned("pi_speedup_60m");
+    speedUpWith("pi_speedup_60m");
     ASSERT_TRUE(client.runUntil([] { return at(kStronghold)->getLevel() == 2; }));
+    EXPECT_EQ(owned("pi_speedup_60m"), speedups - 1);
     EXPECT_TRUE(screen.isVisible("unlocks"));
     press("ok");
+    EXPECT_FALSE(screen.isOpen("favor_tableview_popup.rml"));
+    EXPECT_TRUE(screen.isVisible("timer_button_1")) << "The speed-ups left the city without its HUD";
+    expectInStep(client, journey.sandbox);
+
+    upgradeFromList(kPlot);
+    ASSERT_TRUE(client.runUntil([] { return at(kPlot)->isInProgress() && isIdle(kPlot); }));
+    EXPECT_EQ(screen.text("timer_button_1"), "Free");
+    press("timer_button_1");
+    ASSERT_TRUE(client.runUntil([] { return at(kPlot)->getLevel() == 2; }));
     expectInStep(client, journey.sandbox);
 
     _food = owned("pi_food_1k");
@@ -143,11 +174,16 @@ TEST_F(PlayJourney, ANewPlayerPlaysByTapsAndFindsItAllAgainAfterAStart) {
     expectSettled(screen);
     ASSERT_TRUE(expectInStep(client, journey.sandbox));
 
+    press("nav_mail");
+    EXPECT_EQ(screen.text("message"), "The sample content does not include this page.");
+    press("close");
+    EXPECT_FALSE(screen.isOpen("mail_home.rml"));
+
     const auto goldBefore = User::current()->favor();
     const double foodPacks = owned("pi_food_1k");
     client.restart();
     ASSERT_TRUE(journey.reachGame());
-    EXPECT_EQ(at(kPlot)->getLevel(), 1);
+    EXPECT_EQ(at(kPlot)->getLevel(), 2);
     EXPECT_EQ(at(kStronghold)->getLevel(), 2);
     EXPECT_EQ(at(22)->building_id(), farm);
     EXPECT_EQ(User::current()->favor(), goldBefore);

@@ -21,17 +21,6 @@ constexpr std::string_view kTypesThatClose[] = {FavorItem::kTypeMarch, FavorItem
                                                 FavorItem::kTypeChangeImage, FavorItem::kTypeWarMarchSpeed,
                                                 FavorItem::kTypeWarMarchLimitedSpeed};
 
-/// Never takes another page than this one, whatever has been opened or closed since.
-void closePage(const Ref<UIDocument>& page) {
-    if (!page || page->IsUnloaded())
-        return;
-    const Ref<UINavScene> navigation = UINavScene::GetInstance();
-    if (navigation && navigation->topDocument() != page && std::ranges::count(navigation->getNavStack(), page) > 0)
-        navigation->closeDocument(page);
-    else
-        popDocument();
-}
-
 std::function<void()> responseHandler(ItemCellRecord& record, UIDocument& document) {
     return [cell = Ref(&record), page = Weak(&document)] {
         if (const Ref<UIDocument> open = page.lock())
@@ -108,6 +97,16 @@ void purchaseOnMarket(const Ref<ItemCellRecord>& cell, const Ref<MarketPage>& pa
 
 } // namespace
 
+void ClosePage(const Ref<UIDocument>& page) {
+    if (!page || page->IsUnloaded())
+        return;
+    const Ref<UINavScene> navigation = UINavScene::GetInstance();
+    if (navigation && navigation->topDocument() != page && std::ranges::count(navigation->getNavStack(), page) > 0)
+        navigation->closeDocument(page);
+    else
+        popDocument();
+}
+
 void OnResponse(ItemCellRecord& record, const UIDocument& document) {
     if (document.IsUnloaded())
         return;
@@ -128,7 +127,7 @@ UseData MakeRequestData(ItemCellRecord& record, UIDocument& document) {
         tellPage(response);
         release();
         if (response["completed"_k] == true)
-            closePage(page.lock());
+            ClosePage(page.lock());
     };
     return data;
 }
@@ -137,7 +136,7 @@ void CloseAfterUse(const ItemCellRecord& record, int itemId, UIDocument& documen
     const FavorItem* item = FavorItem::Get(itemId);
     const bool closes = record.close_on_use || (item && std::ranges::count(kTypesThatClose, item->type()) > 0);
     if (closes && !document.GetData()["skip_post_process"_k])
-        closePage(&document);
+        ClosePage(&document);
 }
 
 void BuyAndUseItem(ItemCellRecord& record, UIDocument& document) {

@@ -60,6 +60,9 @@ void ScrollToElement(std::string_view targetId, LazyView& list);
 
 /// The page's parameters as the data of a use, with callbacks that free the cell and close a page that is done.
 UseData MakeRequestData(ItemCellRecord& record, UIDocument& document);
+/// Takes the page off the navigation stack, and never another page than this one, whatever has been opened or closed
+/// since.
+void ClosePage(const Ref<UIDocument>& page);
 /// Some items close their page as soon as their use has been handed over.
 void CloseAfterUse(const ItemCellRecord& record, int itemId, UIDocument& document);
 

@@ -155,10 +155,7 @@ class ItemTablePage final : public DocumentController {
 
     /// Later, so that the page is not taken away in the middle of its own load or of an answer.
     void leave() {
-        after(0, [this] {
-            if (const Ref<UINavScene> navigation = UINavScene::GetInstance())
-                navigation->closeDocument(&document());
-        });
+        after(0, [this] { ItemCellHelper::ClosePage(&document()); });
     }
 
     double sliderMax(const ItemCellRecord& cell) const {

@@ -213,7 +213,7 @@ bool Context::ProcessText(std::string_view text) {
 
 void Context::CancelInput() {
     const Ref<Context> self = this;
-    _pointer->cancel();
+    _pointer->leave();
     setFocus(nullptr);
 }
 

@@ -65,7 +65,7 @@ public:
     bool ProcessCursor(const input::Cursor& cursor);
     bool ProcessKey(const input::KeyPress& key);
     bool ProcessText(std::string_view text);
-    /// Ends the running gesture and any editing, for when the context stops getting input.
+    /// Ends the running gesture, the hover and any editing, for when the context stops getting input.
     void CancelInput();
 
     // What follows is for the engine's own parts.

@@ -1,5 +1,6 @@
 #include "DocumentFixture.h"
 #include "platform/input/SoftKeyboard.h"
+#include "platform/rml/ElementState.h"
 #include "platform/rml/Scroller.h"
 
 namespace veldrane::rml {
@@ -57,6 +58,20 @@ TEST_F(InteractionTest, DecidesWhoGetsATap) {
     EXPECT_EQ(tap(125), Outcome(true, {}));
     modal->Hide();
     EXPECT_EQ(tap(400), Outcome(false, {}));
+}
+
+// A persistent bar that moves to the next scene's context must not keep the hover of the one that it left.
+TEST_F(InteractionTest, AContextThatLosesInputLeavesWhatItHovered) {
+    load("<div id='tab' style='height:50px'/>", "", "persistent='true'");
+    watch(byId("tab"), {"mouseover", "mouseout"});
+    touch.hover({10, 20});
+    EXPECT_TRUE(byId("tab")->state().style.pseudoClasses & kHover);
+
+    const Ref<Context> next = make<Context>();
+    next->AdoptPersistentDocuments(*context);
+    EXPECT_FALSE(byId("tab")->state().style.pseudoClasses & kHover);
+    EXPECT_THAT(takeEvents(), ElementsAre("tab:mouseover", "tab:mouseout"));
+    context->AdoptPersistentDocuments(*next);
 }
 
 TEST_F(InteractionTest, HitsFollowStackingClipsAndTransforms) {

@@ -250,6 +250,11 @@ void Pointer::cancel() {
         finish(*std::exchange(_gesture, std::nullopt), std::numeric_limits<double>::infinity(), false);
 }
 
+void Pointer::leave() {
+    cancel();
+    hover({});
+}
+
 void Pointer::finish(Gesture gesture, double timestamp, bool drops) {
     markChain(_active, nullptr, kActive);
     if (const Ref<Element> scrolled = gesture.scrolled.lock())

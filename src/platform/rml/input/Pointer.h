@@ -25,6 +25,8 @@ public:
 
     bool process(const input::Cursor& cursor);
     void cancel();
+    /// Ends the gesture and leaves what the pointer was over, for a context that input no longer reaches.
+    void leave();
 
     Hit hitAt(PointF point, const Element* except = nullptr) const;
     Ref<Element> hovered() const;

@@ -148,11 +148,32 @@ TEST_F(LoadingScreenTest, CloseAllStartsWithThoseNamedAndCallsBackOnce) {
 
 TEST_F(LoadingScreenTest, ARefusedPopupLeavesAScreenThatOnlyCallsBack) {
     Popup::SetAllPopupsDisabled(true);
-    LoadingScreen::LoadWithConfig(config("a", 5, 1));
+    LoadingScreen::LoadWithConfig(config("a", 5, 1), callbacks("timed"));
     EXPECT_TRUE(LoadingScreen::IsShowing());
     EXPECT_TRUE(LoadingScreenHooks::GetInstance().isShowing());
+    EXPECT_THAT(calls, testing::IsEmpty());
+    // No view reports the intro, so its opener hears of it all the same, and of the close.
+    client.frame();
+    EXPECT_THAT(calls, ElementsAre("timed loaded", "timed intro"));
     client.advance(1.1);
     EXPECT_FALSE(LoadingScreen::IsShowing());
+    EXPECT_THAT(calls, ElementsAre("timed loaded", "timed intro", "timed closed"));
+
+    calls.clear();
+    LoadingScreen::LoadWithConfig(config("b"), callbacks("closed by hand"));
+    client.frame();
+    LoadingScreen::Close("b", note("closing"));
+    EXPECT_THAT(calls,
+                ElementsAre("closed by hand loaded", "closed by hand intro", "closing", "closed by hand closed"));
+}
+
+TEST_F(LoadingScreenTest, AScreenWhosePopupWasClosedElsewhereStillEnds) {
+    LoadingScreen::LoadWithConfig(config("a"), callbacks("a"));
+    client.frames(2);
+    Popup::CloseAll();
+    client.frame();
+    LoadingScreen::Close("a", note("closing"));
+    EXPECT_THAT(calls, ElementsAre("a loaded", "a intro", "closing", "a closed"));
 }
 
 class GeneralLoadingScreenTest : public LoadingScreenTest {

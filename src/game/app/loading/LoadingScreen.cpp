@@ -32,6 +32,17 @@ Value functionOrNothing(std::function<void()> callback) {
     return callback ? Value::function(std::move(callback)) : Value();
 }
 
+/// A refused popup loads no view, which would have reported its intro: its opener must not wait for that for ever.
+void passOverIntro(std::function<void()> onLoad, std::function<void()> onIntroComplete) {
+    if (onLoad || onIntroComplete)
+        make<ZRTimer>([onLoad = std::move(onLoad), onIntroComplete = std::move(onIntroComplete)] {
+            if (onLoad)
+                onLoad();
+            if (onIntroComplete)
+                onIntroComplete();
+        });
+}
+
 } // namespace
 
 Value LoadingScreenConfig::toValue() const {
@@ -78,14 +89,20 @@ Ref<LoadingScreen> LoadingScreen::LoadWithConfig(const LoadingScreenConfig& conf
     if (!prefab_override.empty())
         copy.prefab = prefab_override;
     const std::string view = copy.view_model.value_or(DefaultView());
-    const Ref<ViewModel> popup = PageView::LoadPopup(
-        view, {{"config", copy.toValue()},
-               {"onLoadCallback", functionOrNothing(std::move(callbacks.onLoadCallback))},
-               {"onIntroCompleteCallback", functionOrNothing(std::move(callbacks.onIntroCompleteCallback))}});
+    const Ref<ViewModel> popup =
+        PageView::LoadPopup(view, {{"config", copy.toValue()},
+                                   {"onLoadCallback", functionOrNothing(callbacks.onLoadCallback)},
+                                   {"onIntroCompleteCallback", functionOrNothing(callbacks.onIntroCompleteCallback)}});
+    if (!popup->hasImpl())
+        passOverIntro(std::move(callbacks.onLoadCallback), std::move(callbacks.onIntroCompleteCallback));
+    // A popup that is gone, or never opened, has nothing to animate: the screen counts as closed at once.
     Callback closeFn = [weak = Weak<ViewModel>(popup), onClosed = std::move(callbacks.onCloseCompleteCallback)] {
         const Ref<ViewModel> view = weak.lock();
-        if (!view || !view->hasImpl())
+        if (!view || !view->hasImpl()) {
+            if (onClosed)
+                onClosed();
             return;
+        }
         view->call("animateAndClose"_k, Value::function([weak, onClosed] {
                        if (const Ref<ViewModel> closing = weak.lock())
                            closing->close();
@@ -179,6 +196,7 @@ void LoadingScreen::close(Callback callback, bool cancelPrefabPreloads) {
     if (!hasDocument()) {
         if (callback)
             callback();
+        closeFn();
         return;
     }
     if (cancelPrefabPreloads) {

@@ -11,6 +11,7 @@
 #include "game/app/push/PushNotificationHandler.h"
 #include "game/app/screens/FlowPopups.h"
 #include "game/app/storage/SyncedSettings.h"
+#include "game/app/utils/GameUtilsScripts.h"
 
 namespace veldrane::AppServices {
 
@@ -43,6 +44,7 @@ void Register() {
     Controllers::Register<GameFlowController>();
     FlowPopups::Register();
     LoadingScreenConfigs::Install();
+    GameUtilsScripts::Register();
 }
 
 } // namespace veldrane::AppServices

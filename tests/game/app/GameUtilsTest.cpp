@@ -288,6 +288,37 @@ TEST_F(GameUtilsTest, AGlobalDocumentShowsWhileAllItsRequirementsHold) {
     EXPECT_TRUE(GlobalDocRequirements::CheckDocRequirements("other.rml"));
 }
 
+TEST_F(GameUtilsTest, InlineHandlersReachTheUtilitiesByName) {
+    syncPlainPlayer();
+    SceneManager::GetInstance().initializeManagedScenes();
+    const std::string sized = "style='display: block; width: 100px; height: 40px;' ";
+    writePage("second.rml", {}, "<div id='back' " + sized + "onclick='popDocument()'/>");
+    writePage("first.rml", {},
+              "<div id='outer'><div id='open' " + sized + "onclick=\"pushDocument('second.rml')\"/>" +
+                  "<div id='label' " + sized + "onclick='propagateUpEvent(event)'/></div>" + "<div id='fail' " + sized +
+                  "onclick=\"showErrorPopup('error_generic')\"/>");
+    const Ref<rml::Document> page = loadModal("first.rml");
+    int outerClicks = 0;
+    const Connection counting =
+        page->GetElementById("outer")->AddEventListener("click", [&](rml::Event&) { ++outerClicks; });
+    screen.tap(page->GetElementById("label"));
+    // Once as the click rises, once more as the handler sends it up.
+    EXPECT_EQ(outerClicks, 2);
+
+    screen.tap(page->GetElementById("fail"));
+    EXPECT_TRUE(screen.isOpen("error_popup"));
+    Popup::Close("error_popup.rml");
+
+    screen.tap(page->GetElementById("open"));
+    ASSERT_TRUE(GameUtils::isDocumentInStack("second.rml"));
+    Popup::CloseAll();
+    client.frame();
+    screen.tap(GameUtils::getDocumentInStack("second.rml")->GetElementById("back"));
+    client.frame();
+    EXPECT_FALSE(GameUtils::isDocumentInStack("second.rml"));
+    EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), "City");
+}
+
 TEST_F(GameUtilsTest, TheErrorPopupTakesADefaultTitle) {
     showErrorPopup("error_generic");
     EXPECT_TRUE(screen.isOpen("error_popup"));

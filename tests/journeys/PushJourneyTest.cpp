@@ -1,4 +1,6 @@
+#include "framework/net/Net.h"
 #include "framework/scene/navigation/UINavScene.h"
+#include "game/app/push/PushNotificationHandler.h"
 #include "platform/app/NotificationNames.h"
 #include "platform/app/ZRNotificationCenter.h"
 #include "platform/device/ExternalServices.h"
@@ -23,19 +25,22 @@ TEST(PushJourney, TheTokenAndANoteReachTheServerAndTheNoteOpensItsPage) {
     push.deliverToken("device-token-1", "fcm");
     ASSERT_TRUE(journey.client.runUntil([&] { return sent(journey, "push/set_token"); }));
 
-    push.deliverNotification({{"qd", {{"uid", "pushnote_buff_expiring"}, {"delivered", 1700000000}}}});
-    ASSERT_TRUE(journey.client.runUntil([&] { return sent(journey, "push/report_push_note"); }));
-    journey.client.frames(5);
-    EXPECT_NE(UINavScene::GetInstance()->getCurrentDocumentName(), std::optional<std::string>("buff_popup.rml"));
-
-    // It waits for the game to catch up, which a return from the background brings about.
+    // The first connection of the real-time channel makes the game ready for notes; a return from the background makes
+    // it wait again, for the sync that the return starts.
+    ASSERT_TRUE(journey.client.runUntil(Net::isConnected));
     ZRNotificationCenter& center = ZRNotificationCenter::GetInstance();
     center.post(platform::notifications::kApplicationBackground);
     center.post(platform::notifications::kApplicationForeground);
+    push.deliverNotification({{"qd", {{"uid", "pushnote_buff_expiring"}, {"delivered", 1700000000}}}});
+    journey.client.frame();
+    EXPECT_NE(UINavScene::GetInstance()->getCurrentDocumentName(), std::optional<std::string>("buff_popup.rml"));
+    EXPECT_TRUE(journey.client.runUntil([&] { return sent(journey, "push/report_push_note"); }));
+
     center.post(platform::notifications::kApplicationActive);
     ASSERT_TRUE(journey.client.runUntil([] {
         return UINavScene::GetInstance()->getCurrentDocumentName() == std::optional<std::string>("buff_popup.rml");
     }));
+    EXPECT_TRUE(PushNotificationHandler::GetInstance().syncedCalled);
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include "framework/startup/StartupNotifications.h"
 #include "framework/startup/session/ZRUtilities.h"
 #include "framework/startup/splash/ContentLoader.h"
+#include "framework/ui/widgets/CommonPopups.h"
+#include "framework/ui/widgets/Popup.h"
 #include "game/boot/AppStartupManager.h"
 #include "platform/app/ZRNotificationCenter.h"
 #include "platform/content/ContentEngine.h"
@@ -202,6 +204,23 @@ TEST(StartupJourney, AHoldKeepsTheSplashAndARefusedLoginShowsOnIt) {
         {.match = "login/login", .status = 200, .body = R"([{"type": "error", "content": {"error": "Banned"}}])"});
     journey.client.restart();
     EXPECT_TRUE(journey.client.runUntil([&] { return journey.screen.text("loading_message") == "Banned (GS9999)"; }));
+}
+
+TEST(StartupJourney, APopupOpenedBeforeTheFlowStartsLetsTheSplashGoAndTheFlowGoesOnWhenItCloses) {
+    Journey journey;
+    bool opened = false;
+    const Connection opener =
+        ZRNotificationCenter::GetInstance().addObserver(kStartGameProgressNotification, [&](const Notification& note) {
+            if (!opened && note.userInfo["label"_k] == "INITIAL_SCENE")
+                opened = bool(CommonPopups::Error({.description = "popup_title_notice"}));
+        });
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(Popup::GetPopup(CommonPopups::kErrorPopup));
+    EXPECT_FALSE(journey.client.logged("transitioning flow to handler"));
+
+    Popup::Close(CommonPopups::kErrorPopup);
+    EXPECT_TRUE(journey.client.runUntil([&] { return journey.client.logged("transitioning flow to handler"); }));
 }
 
 } // namespace

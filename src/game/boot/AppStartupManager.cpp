@@ -49,6 +49,7 @@ struct Progress final : Singleton<Progress> {
     bool fullyStarted = false;
     /// The moments at which a flow handler may have become ready.
     Connections flowTriggers;
+    Connection launchNote;
 };
 
 void showFailure(const NetError& error) {
@@ -94,9 +95,10 @@ void startFlow() {
     triggers += center.addObserver(Popup::kClosingNotification, transitionOnNextFrame);
     triggers += center.addObserver(SceneManager::kSceneChanged, transitionOnNextFrame);
     AppFlow::Start();
-    // The splash covers every popup, so a handler that holds the screen from the first pass (the consent popup, say)
-    // could never be answered while the tutorial's hold kept the splash up. The tutorial gets its turn after it.
-    if (!AppFlow::GetHandlersInControl().empty())
+    // The splash covers every popup, so a handler that holds the screen from the first pass (the consent popup, say),
+    // or a popup that opened before it, could never be answered while the tutorial's hold kept the splash up. The
+    // tutorial gets its turn once that popup has closed.
+    if (!AppFlow::GetHandlersInControl().empty() || Popup::Count() > 0)
         make<ZRTimer>([] { TryFinishUpdate(std::string(TutorialFlowHandler::kFinishKey)); });
     if (const Value& offer = Progress::GetInstance().loginResponse["download_popup"_k])
         DownloadPopupFlowHandler::ProcessResponse(offer);
@@ -111,12 +113,16 @@ void showInitialScene() {
     finishIfReleased();
 }
 
-/// The empire exists by now, which the deep link's per-player store needs.
+/// The empire exists by now, which the deep link's per-player store needs. The note that launched the game is taken
+/// once the splash has gone, so that the page it leads to does not open beneath it.
 void startPushAndDeepLinks() {
-    PushNotificationHandler& push = PushNotificationHandler::GetInstance();
-    push.handleEmpireLogin();
-    push.handleLaunchOptions();
+    PushNotificationHandler::GetInstance().handleEmpireLogin();
     DeeplinkManager::SetupKochavaCallback();
+    Progress::GetInstance().launchNote =
+        ZRNotificationCenter::GetInstance().addObserver(GAME_FULLY_STARTED_NOTIFICATION, [] {
+            Progress::GetInstance().launchNote.disconnect();
+            PushNotificationHandler::GetInstance().handleLaunchOptions();
+        });
 }
 
 void onRecordsFetched() {

@@ -4,6 +4,8 @@
 #include "framework/engine/Localizator.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/scene/navigation/DocumentStack.h"
+#include "framework/scene/navigation/UINavScene.h"
+#include "framework/ui/widgets/Popup.h"
 #include "framework/ui/widgets/Toasts.h"
 #include "game/app/Globals.h"
 #include "game/app/GotoManager.h"
@@ -38,6 +40,14 @@ constexpr QuestPage kQuestPages[] = {
     {PUSH_EMPIRE_QUEST_COMPLETE, g_kEmpireQuest, "empire_quest.rml"},
 };
 
+/// A note's page goes on the navigation scene, which comes to the front, even where the active scene keeps pages of its
+/// own.
+void pushOnNavigationScene(std::string_view name, Value params) {
+    if (const Ref<UINavScene> navigation = UINavScene::GetInstance())
+        navigation->pushDocument(name, std::move(params));
+    Popup::PullAllToFront();
+}
+
 /// The note's "data" as a JSON object; absent, with the log line, when it is missing or is no object.
 Value decodedData(const Value& qd, std::string_view destination) {
     const Value data = qd["data"_k];
@@ -59,7 +69,7 @@ bool handleMail(std::string_view, const Value& qd) {
     if (!context->IsDocumentInCache("mail_home.rml"))
         context->LoadDocumentToCache("mail_home.rml");
     closeAllNavDocuments();
-    pushDocument("mail_home.rml", {{"mailbox_id", mailbox_id}});
+    pushOnNavigationScene("mail_home.rml", {{"mailbox_id", mailbox_id}});
     return true;
 }
 
@@ -99,8 +109,8 @@ bool handleAllianceHome(std::string_view, const Value&) {
 
 bool handleAllianceGifts(std::string_view, const Value&) {
     UINavMenu::GetInstance().loadAllianceUI();
-    pushDocument("alliance_gifts.rml",
-                 {{"alliance", SharedAlliance::GetInstance().g_alliance}, {"interaction_context", "public"}}, {});
+    pushOnNavigationScene("alliance_gifts.rml",
+                          {{"alliance", SharedAlliance::GetInstance().g_alliance}, {"interaction_context", "public"}});
     return true;
 }
 
@@ -110,13 +120,11 @@ bool handleEmbassy(std::string_view, const Value&) {
     if (embassies.empty())
         return false;
     const Ref<SyncedBuilding>& embassy = embassies.front();
-    pushDocument("build_embassy_upgrade.rml",
-                 {{"slot", embassy->slot()},
-                  {"building", embassy},
-                  {"level", embassy->getLevel()},
-                  {"upgrade", true},
-                  {"name", embassy->getUID()}},
-                 {});
+    pushOnNavigationScene("build_embassy_upgrade.rml", {{"slot", embassy->slot()},
+                                                        {"building", embassy},
+                                                        {"level", embassy->getLevel()},
+                                                        {"upgrade", true},
+                                                        {"name", embassy->getUID()}});
     return true;
 }
 
@@ -127,13 +135,11 @@ bool handleGraveyard(std::string_view, const Value&) {
         return false;
     Value building = deepCopy(level.values());
     building.set("definition"_k, {{"image", definition->getImage(1)}, {"name", definition->getName()}});
-    pushDocument("build_graveyard_upgrade.rml",
-                 {{"slot", definition->field("slot"_k)},
-                  {"building", building},
-                  {"level", 1},
-                  {"upgrade", true},
-                  {"name", level.uid()}},
-                 {});
+    pushOnNavigationScene("build_graveyard_upgrade.rml", {{"slot", definition->field("slot"_k)},
+                                                          {"building", building},
+                                                          {"level", 1},
+                                                          {"upgrade", true},
+                                                          {"name", level.uid()}});
     return true;
 }
 
@@ -157,12 +163,13 @@ bool handleWatchTower(std::string_view, const Value& qd) {
     const Ref<CityBuildingViewModel> info = city->second->getLowestLevelBuildingInfo(Building::kWatchtowerUid);
     if (!info)
         return false;
+    // This one alone takes the shared push, which prefers the active scene's own pages.
     pushDocument("build_watchtower_upgrade.rml", info->toValue());
     return true;
 }
 
 bool handleBuff(std::string_view, const Value&) {
-    pushDocument("buff_popup.rml", Value::map());
+    pushOnNavigationScene("buff_popup.rml", Value::map());
     return true;
 }
 

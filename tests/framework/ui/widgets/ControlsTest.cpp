@@ -1,8 +1,10 @@
 #include "WidgetFixture.h"
 #include "framework/ui/documents/Documents.h"
 #include "framework/ui/views/MVCView.h"
+#include "framework/ui/widgets/ApplicationKeyboardEventsHelper.h"
 #include "framework/ui/widgets/bars/GridProgressBar.h"
 #include "framework/ui/widgets/bars/LayeredProgressBarView.h"
+#include "framework/ui/widgets/bars/SyncProgressBar.h"
 #include "framework/ui/widgets/controls/CollapsibleElement.h"
 #include "framework/ui/widgets/controls/DropdownNav.h"
 #include "framework/ui/widgets/controls/FloatingDoc.h"
@@ -14,6 +16,7 @@
 #include "framework/ui/widgets/keyboard/ScrollFrameKeyboardHelper.h"
 #include "framework/ui/widgets/text/AttributedText.h"
 #include "framework/ui/widgets/text/CustomText.h"
+#include "platform/device/Device.h"
 #include "platform/input/SoftKeyboard.h"
 
 namespace veldrane {
@@ -82,6 +85,43 @@ TEST_F(ControlsTest, AFrameDoesNotScrollWhileTheKeyboardIsUp) {
     EXPECT_GT(screen.find("frame")->GetScrollTop(), 0);
 }
 
+TEST_F(ControlsTest, KeyboardNoticesReachTheirHandlersByPlatform) {
+    namespace Keys = ApplicationKeyboardEventsHelper;
+    const std::string_view names[] = {Keys::KEYBOARD_ACTIVATED, Keys::KEYBOARD_DOCKED, Keys::KEYBOARD_DEACTIVATED,
+                                      Keys::KEYBOARD_UNDOCKED, Keys::KEYBOARD_FRAME_WILL_CHANGE};
+    const auto heard = [this](std::string label) {
+        return [this, label](const Notification& notice) { calls.push_back(label + ":" + notice.name); };
+    };
+    const struct {
+        platform::DeviceFamily family;
+        bool oneHandler;
+        Texts expected;
+    } cases[] = {
+        {platform::DeviceFamily::Android,
+         false,
+         {"up:keyboard_activated", "up:keyboard_docked", "down:keyboard_deactivated", "down:keyboard_undocked"}},
+        {platform::DeviceFamily::IOS,
+         false,
+         {"up:keyboard_activated", "up:keyboard_docked", "down:keyboard_deactivated",
+          "frame:keyboard_frame_will_change"}},
+        {platform::DeviceFamily::IOS,
+         true,
+         {"up:keyboard_activated", "up:keyboard_docked", "up:keyboard_deactivated", "up:keyboard_frame_will_change"}},
+    };
+    for (const auto& [family, oneHandler, expected] : cases) {
+        platform::Device::GetInstance().setDescription(platform::DeviceDescription::Sample(family));
+        calls.clear();
+        Connections subscription =
+            oneHandler ? Keys::Subscribe(heard("up")) : Keys::Subscribe(heard("up"), heard("down"), heard("frame"));
+        for (const std::string_view name : names)
+            ZRNotificationCenter::GetInstance().post(name);
+        EXPECT_EQ(calls, expected);
+        Keys::Unsubscribe(subscription);
+        ZRNotificationCenter::GetInstance().post(Keys::KEYBOARD_ACTIVATED);
+        EXPECT_EQ(calls.size(), expected.size());
+    }
+}
+
 TEST_F(ControlsTest, ARadioChangeCanBeRefused) {
     const auto page = screen.openMarkup("<div id='a'/><div id='b'/><div id='c'/>");
     const RadioGroup::Callbacks callbacks = {
@@ -139,6 +179,35 @@ TEST_F(ControlsTest, BarsDrawTheirProgress) {
     LayeredProgressBarView layered(screen.find("bar"), {{"ratio", {{"id", "bar_label"}}}, {"broken", Value::map()}});
     layered.render({{"ratio", {{"text", "1/2"}}}});
     EXPECT_EQ(layered.getElementByLayerName("ratio")->GetInnerText(), "1/2");
+}
+
+TEST_F(ControlsTest, GridCellsAreKeptAndHiddenAndTheLoadingBarStopsAtTheEnd) {
+    screen.openMarkup("<component id='grid' src='grid_progress_bar'/><div id='sync'><div id='loading_bar'/></div>"
+                      "<div id='bare'/>");
+    GridProgressBar grid(screen.find("grid"));
+    grid.render({.current = 1, .total = 3});
+    const Ref<rml::Element> third = screen.find("grid_3");
+    grid.render({.current = 1, .total = 5});
+    EXPECT_EQ(screen.find("grid_3"), third);
+    EXPECT_EQ(screen.find("grid_5")->GetProperty("width"), "19%");
+    grid.render({.invisible = true, .current = 5, .total = 5});
+    for (const char* id : {"grid_1", "grid_5"})
+        EXPECT_EQ(screen.find(id)->GetClassNames(), "unit_block_bg invisible") << id;
+    EXPECT_TRUE(screen.hasClass("overlay", "hide"));
+    grid.render({});
+    EXPECT_EQ(screen.find("content")->GetNumChildren(), 0u);
+    EXPECT_FALSE(screen.hasClass("overlay", "hide"));
+    EXPECT_EQ(screen.find("overlay")->GetProperty("width"), "0%");
+
+    const SyncProgressBar bar(screen.find("sync"));
+    for (const auto& [percent, width] : {std::pair(42.5, "42.5%"), {150, "100%"}, {-5, "-5%"}}) {
+        bar.setProgress(percent);
+        EXPECT_EQ(screen.find("loading_bar")->GetProperty("width"), width);
+    }
+    bar.reset();
+    EXPECT_EQ(screen.find("loading_bar")->GetProperty("width"), "0%");
+    SyncProgressBar(screen.find("bare")).setProgress(50);
+    EXPECT_EQ(screen.find("bare")->GetNumChildren(), 0u);
 }
 
 TEST_F(ControlsTest, ASlidersMinimumIsNeverAboveOne) {

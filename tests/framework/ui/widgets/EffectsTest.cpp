@@ -59,6 +59,33 @@ TEST_F(EffectsTest, APulseCountsHalfCycles) {
     EXPECT_EQ(box->GetClassNames(), "glow hide");
 }
 
+TEST_F(EffectsTest, AnEndlessPulseStopsOnCancel) {
+    const auto pulse = make<Pulse>(0.5, "linear", Pulse::kEndless, "opacity", 1.0, 0.5);
+    const auto other = make<Pulse>(0.5, "linear", Pulse::kEndless, "opacity", 1.0, 0.5);
+    other->startPulse(box, "other");
+    other->cancel(true, true);
+    pulse->startPulse(box);
+    EXPECT_NE(pulse->getAnimExtension(), other->getAnimExtension());
+    for (const double opacity : {0.5, 1.0, 0.5, 1.0}) {
+        client.advance(0.52);
+        EXPECT_NEAR(box->GetNumberProperty("opacity"), opacity, 0.1);
+    }
+    client.advance(0.2);
+    pulse->cancel(true, true);
+    EXPECT_EQ(box->GetClassNames(), "");
+    const double stopped = box->GetNumberProperty("opacity");
+    client.advance(2);
+    EXPECT_EQ(box->GetNumberProperty("opacity"), stopped);
+}
+
+TEST_F(EffectsTest, BorderColoursTakeTheirAlphaAndFallBackToGold) {
+    for (const auto& [colour, opacity, expected] : {std::tuple("#102030", 1.0, "#102030ff"),
+                                                    {"#FFD700", 0.28, "#ffd70047"},
+                                                    {"not a colour", 0.28, "#ffd70047"},
+                                                    {"#00000g", 0.0, "#ffd70000"}})
+        EXPECT_EQ(AnimationUtils::_calcOpacityColor(colour, opacity), expected) << colour;
+}
+
 TEST_F(EffectsTest, DimmedDocumentsComeBackAfterTheLastCall) {
     page->GetScope().set("pause_transition", Value::function(note("pause")));
     page->GetScope().set("resume_transition", Value::function(note("resume")));

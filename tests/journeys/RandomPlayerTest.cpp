@@ -1,0 +1,95 @@
+#include "base/Ref.h"
+#include "platform/app/Application.h"
+#include "platform/gfx/Window.h"
+#include "platform/input/Input.h"
+#include "support/Journey.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <random>
+
+namespace veldrane {
+namespace {
+
+/// Plays at random, as a child with a phone would: taps and drags anywhere, Back, the passing of time on both sides,
+/// and now and then a restart of the game from within. Any error that it logs fails the test.
+class RandomPlayer {
+public:
+    RandomPlayer(Journey& journey, unsigned seed) : _journey(journey), _random(seed) {}
+
+    /// Returns false if the game could not start again.
+    [[nodiscard]] bool step() {
+        const int roll = between(0, 999);
+        if (roll < 600)
+            input::Input::GetInstance().tap(anywhere());
+        else if (roll < 700)
+            input::Input::GetInstance().drag(anywhere(), anywhere());
+        else if (roll < 800)
+            input::Input::GetInstance().pressKey(input::Key::Escape);
+        else if (roll < 950)
+            client().advance(between(1, 30) / 10.0);
+        else if (roll < 998)
+            _journey.sandbox.advanceClock(between(1, 900));
+        else
+            return restart();
+        client().frame();
+        if (platform::Application::GetInstance().getRestartRequest())
+            return restart();
+        return true;
+    }
+    int restarts() const { return _restarts; }
+
+private:
+    TestClient& client() { return _journey.client; }
+    int between(int low, int high) { return std::uniform_int_distribution(low, high)(_random); }
+    PointF anywhere() {
+        const RectF frame = gfx::Window::GetInstance().getFrame();
+        return {between(0, int(frame.size.w) - 1) + 0.5, between(0, int(frame.size.h) - 1) + 0.5};
+    }
+    bool restart() {
+        ++_restarts;
+        client().restart();
+        return _journey.reachGame();
+    }
+
+    Journey& _journey;
+    std::mt19937 _random;
+    int _restarts = 0;
+};
+
+/// Twenty thousand steps, in four runs of a seed each, which the test runner can run side by side.
+class RandomPlayerRun : public testing::TestWithParam<unsigned> {};
+
+TEST_P(RandomPlayerRun, MisusesNoMemoryAndLeavesNothingBehind) {
+    constexpr int kSteps = 5'000;
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    RandomPlayer player(journey, GetParam());
+
+    const auto began = std::chrono::steady_clock::now();
+    for (int step = 0; step < kSteps; ++step)
+        ASSERT_TRUE(player.step()) << "The game did not start again at step " << step;
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - began;
+    std::printf("%d steps and %d restarts in %.0f s\n", kSteps, player.restarts(), took.count());
+
+    // A game that starts twice on the same records holds the same objects, unless the first one left some behind.
+    journey.client.restart();
+    ASSERT_TRUE(journey.reachGame());
+    journey.client.advance(1);
+    const std::size_t live = Object::LiveCount();
+    journey.client.restart();
+    ASSERT_TRUE(journey.reachGame());
+    journey.client.advance(1);
+    std::printf("live objects %zu, then %zu\n", live, Object::LiveCount());
+    EXPECT_EQ(Object::LiveCount(), live);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seed1, RandomPlayerRun, testing::Values(1u));
+INSTANTIATE_TEST_SUITE_P(Seed2, RandomPlayerRun, testing::Values(2u));
+INSTANTIATE_TEST_SUITE_P(Seed3, RandomPlayerRun, testing::Values(3u));
+INSTANTIATE_TEST_SUITE_P(Seed4, RandomPlayerRun, testing::Values(4u));
+
+} // namespace
+} // namespace veldrane

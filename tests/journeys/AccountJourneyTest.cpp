@@ -97,6 +97,7 @@ TEST(AccountJourney, RegisteringAndSwitchingCitiesComeBackAsTheRightPlayer) {
     EXPECT_FALSE(User::current()->isPrestigeAccount());
 
     EXPECT_FALSE(journey.client.logged(kPassword));
+    EXPECT_EQ(journey.sandbox.log().find(kPassword), std::string::npos);
     const platform::FileManager& files = platform::FileManager::GetInstance();
     for (const std::string& directory :
          {files.getDocumentDirectory(), files.getCacheDirectory(),

@@ -98,6 +98,7 @@ TEST_F(SandboxTest, RefusalsSayWhatIsWrong) {
     EXPECT_EQ(errorOf("sync", "get"), "Missing _session param");
     startSession();
     EXPECT_EQ(errorOf("moon", "land"), "The sandbox has no rule for moon/land");
+    EXPECT_NE(sandbox.log().find("No rule for moon/land"), std::string::npos);
     EXPECT_EQ(errorOf("sync", "get"), "Missing classes param");
     EXPECT_EQ(errorOf("sync", "get", {{"classes", "["}}), "Malformed classes param");
 }

@@ -7,6 +7,9 @@
 #include "platform/net/Reachability.h"
 #include "platform/storage/Files.h"
 
+#include <fmt/core.h>
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -22,8 +25,9 @@ namespace {
 
 using namespace platform;
 
-/// Returns the process id once the program has written its first line; 0 if it never does.
-int spawnAndAwaitLine(std::vector<std::string> command) {
+/// Returns the process id once the program has written its first line; 0 if it never does. What it logs goes to the
+/// end of `logPath`.
+int spawnAndAwaitLine(std::vector<std::string> command, const std::string& logPath) {
     std::vector<char*> arguments;
     for (std::string& word : command)
         arguments.push_back(word.data());
@@ -35,6 +39,7 @@ int spawnAndAwaitLine(std::vector<std::string> command) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     pid_t id = 0;
     const bool spawned = posix_spawn(&id, arguments[0], &actions, nullptr, arguments.data(), environ) == 0;
     posix_spawn_file_actions_destroy(&actions);
@@ -68,6 +73,12 @@ void SandboxProcess::stop() {
         return;
     kill(_processId, SIGTERM);
     waitpid(std::exchange(_processId, 0), nullptr, 0);
+    if (testing::Test::HasFailure())
+        fmt::print(stderr, "The sandbox logged:\n{}", log());
+}
+
+std::string SandboxProcess::log() const {
+    return files::read(logPath()).value_or("");
 }
 
 void SandboxProcess::restart() {
@@ -141,7 +152,7 @@ void SandboxProcess::_start(const std::vector<std::string>& extraArguments) {
     std::vector<std::string> command{program,     "--state",      _state.path(),
                                      "--content", _contentFolder, "--exit-with-parent"};
     command.insert(command.end(), extraArguments.begin(), extraArguments.end());
-    _processId = spawnAndAwaitLine(std::move(command));
+    _processId = spawnAndAwaitLine(std::move(command), logPath());
     if (_processId == 0)
         throw std::runtime_error("The sandbox did not start");
     _configuration = json::decode(files::read(configurationPath()).value()).value();

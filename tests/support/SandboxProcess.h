@@ -48,6 +48,8 @@ public:
     /// The keys that point a client here, and the file that holds them for the client's `-c` option.
     const Value& configuration() const { return _configuration; }
     std::string configurationPath() const { return _state.path() + "/client.json"; }
+    /// Everything that the sandbox has logged so far, across its restarts.
+    std::string log() const;
     /// Points the current `Runtime` here, without the help of the start-up.
     void configureClient() const;
     /// The address of a content file.
@@ -76,6 +78,7 @@ public:
     Value savedPlayer(std::int64_t userId) const;
 
 private:
+    std::string logPath() const { return _state.path() + "/sandbox.log"; }
     void _start(const std::vector<std::string>& extraArguments);
     Value _control(const std::string& command, const Value& params = {}) const;
 

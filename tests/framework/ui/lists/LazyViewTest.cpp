@@ -1,10 +1,13 @@
 #include "framework/data/WatcherModel.h"
+#include "framework/scene/SceneManager.h"
+#include "framework/ui/documents/RocketUtils.h"
 #include "framework/ui/documents/binding/RMLBinding.h"
 #include "framework/ui/lists/BookendModel.h"
 #include "framework/ui/lists/GridView.h"
 #include "framework/ui/lists/HorizontalLazyView.h"
 #include "framework/ui/lists/ScrollView.h"
 #include "platform/app/ZRNotificationCenter.h"
+#include "platform/rml/Context.h"
 #include "support/Screen.h"
 #include "support/TestClient.h"
 
@@ -25,8 +28,9 @@ protected:
         list = screen.find("list");
     }
 
-    void openRows(int count, const std::string& attributes = {}, const std::string& content = {}) {
-        open(attributes, content);
+    void openRows(int count, const std::string& attributes = {}, const std::string& content = {},
+                  const std::string& style = {}) {
+        open(attributes, content, style);
         view = make<LazyView>(list);
         view->addTemplate(
             {.rml = markup("<div style='height: 40px'></div>"),
@@ -343,6 +347,58 @@ TEST_F(LazyViewTest, AMissingTemplateEndsTheWindowAndAForcedRefreshRefillsInPlac
     EXPECT_EQ(view->getElementAt(2), second);
     EXPECT_THAT(formatted, ElementsAre(1, 2, 3));
     EXPECT_EQ(view->getElementAt(1)->GetInnerText(), "plain");
+}
+
+TEST_F(LazyViewTest, AHiddenOrEmptyListWaitsAndItsSpinnerLastsOnePass) {
+    const auto hasSpinner = [this] {
+        return list->GetFirstChild() && list->GetFirstChild()->GetId() == kLoadingSpinnerId;
+    };
+    openRows(0);
+    client.frames(2);
+    EXPECT_EQ(list->GetNumChildren(), 0u);
+    list->SetProperty("display", "none");
+    for (int number = 1; number <= 50; ++number)
+        view->append(ListItem::Of(1, number));
+    client.frames(2);
+    EXPECT_EQ(list->GetNumChildren(), 0u);
+
+    list->SetProperty("display", "block");
+    client.frame();
+    EXPECT_TRUE(view->getElementAt(1));
+    EXPECT_TRUE(hasSpinner());
+    client.frame();
+    EXPECT_FALSE(hasSpinner());
+
+    for (const bool closing : {true, false}) {
+        list->SetScrollTop(500);
+        document->GetScope().set("closing"_k, closing);
+        view->clear();
+        EXPECT_EQ(list->GetScrollTop(), closing ? 500 : 0);
+        EXPECT_TRUE(live.empty());
+    }
+    view->append(ListItem::Of(1, 1));
+    client.frame();
+    EXPECT_TRUE(hasSpinner());
+}
+
+TEST_F(LazyViewTest, CellsStayLiveUpToTheRecycleDistance) {
+    const double screenHeight = SceneManager::GetInstance().getUIContext()->GetDimensions().h;
+    for (const auto& [attribute, screens] :
+         {std::pair("", 0.2), {"recycle-threshold='0'", 0.2}, {"recycle-threshold='2'", 2.0}}) {
+        SCOPED_TRACE(attribute);
+        openRows(500, attribute);
+        client.frames(2);
+        for (int top = 100; top <= 3000; top += 100) {
+            list->SetScrollTop(top);
+            client.frame();
+        }
+        // The first item kept is the last one that ends within the distance above the view.
+        const int kept = static_cast<int>(std::floor((3000 - screenHeight * screens) / 40));
+        ASSERT_GT(kept, 1);
+        EXPECT_EQ(*live.begin(), kept);
+        document->Close();
+        live.clear();
+    }
 }
 
 TEST_F(LazyViewTest, NoRecycleKeepsItsCellsUntilMemoryRunsLow) {

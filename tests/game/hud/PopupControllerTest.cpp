@@ -132,14 +132,27 @@ TEST_F(PopupControllerTest, ASlotHoldsOneIcon) {
 }
 
 TEST_F(PopupControllerTest, ToastsFollowTheGamesRules) {
+    const ToastRules& rules = ToastRules::GetInstance();
+    for (const int on : {0, 1}) {
+        GameSettings::SetBinaryOption("alliance_research_toast", on);
+        EXPECT_EQ(rules.should_ignore_toast({.unlocalized_title = "alliance_research_donate_toast_title"}), !on);
+        EXPECT_FALSE(rules.should_ignore_toast({.unlocalized_title = "btn_yes"}));
+    }
     GameSettings::SetBinaryOption("alliance_research_toast", 0);
     Toasts::pushToast("alliance_research_donate_toast_title");
     EXPECT_TRUE(Toasts::getToasts().empty());
+    EXPECT_FALSE(rules.shouldSuppressToasts());
+    input::SoftKeyboard::GetInstance().show("field");
+    EXPECT_TRUE(rules.shouldSuppressToasts());
+    input::SoftKeyboard::GetInstance().hide();
 
     defineRow("MoreMenuButtons", {{"uid", "thing"}, {"name", "btn_yes"}});
     Toast toast = {.content_data = {{"nameable_pairs", R"({"thing": 5, "unknown": 1})"}}};
     ToastRules::GetInstance().applyPreSubstitutionSpecialHandling(toast);
     EXPECT_EQ(toast.content_data["nameable_pairs"_k].text(), "Yes:5");
+    toast.content_data.set("nameable_pairs"_k, R"({"unknown": 1})");
+    ToastRules::GetInstance().applyPreSubstitutionSpecialHandling(toast);
+    EXPECT_EQ(toast.content_data["nameable_pairs"_k].text(), "");
 }
 
 TEST_F(PopupControllerTest, ThePlayerIsAskedToLikeUsUntilTheyHave) {

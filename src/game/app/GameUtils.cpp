@@ -1,10 +1,16 @@
 #include "game/app/GameUtils.h"
 
+#include "base/Numbers.h"
 #include "base/Strings.h"
 
 #include <charconv>
 
 namespace veldrane::GameUtils {
+
+std::string FormatCurrency(double amount) {
+    const std::string level = SheetConstants::Get("MISC", "CURRENCY_ABBREVIATION_LEVEL", "1000000");
+    return NumberFormatter::abbreviateNum(amount, parseNumber(level));
+}
 
 std::optional<ColorB> LoadStringToColorB(std::string_view text) {
     std::vector<double> channels;

@@ -40,10 +40,9 @@ constexpr std::string_view GetItemStore() {
     return GameUtilsVariant::STORE_VIEW;
 }
 
-inline std::string FormatCurrency(double amount) {
-    return NumberFormatter::abbreviateNum(amount,
-                                          SheetConstants::GetNumber("MISC", "CURRENCY_ABBREVIATION_LEVEL", 1e6));
-}
+/// In full up to the sheets' "CURRENCY_ABBREVIATION_LEVEL" (1,000,000 without one), abbreviated above it. A level that
+/// is no number leaves the formatter's own threshold.
+std::string FormatCurrency(double amount);
 
 } // namespace GameUtils
 

@@ -1,7 +1,5 @@
 #include "game/boot/Features.h"
 
-#include "framework/core/format/NumberFormatter.h"
-#include "framework/data/SheetConstants.h"
 #include "framework/data/StaticRegistry.h"
 #include "framework/diagnostics/Diagnostics.h"
 #include "framework/render/Register.h"
@@ -9,6 +7,7 @@
 #include "framework/ui/widgets/Register.h"
 #include "game/app/GameOptions.h"
 #include "game/app/Register.h"
+#include "game/app/flow/UlvConfig.h"
 #include "game/boot/UlvStaticData.h"
 #include "game/boot/UlvSyncedData.h"
 #include "game/buildings/Register.h"
@@ -71,7 +70,7 @@ void Register() {
 
 void LoadSheets() {
     StaticRegistry::GetInstance().loadSheets();
-    NumberFormatter::ConfigureAbbriviateThreshold(SheetConstants::GetNumber("MISC", "ABBREVIATION_LEVEL", 0));
+    UlvConfig::ConfigureAbbreviation();
 }
 
 } // namespace veldrane::Features

@@ -1,8 +1,11 @@
 #include "game/app/flow/ComponentManager.h"
 
+#include "framework/core/format/NumberFormatter.h"
 #include "framework/data/GameFeatureCohort.h"
+#include "framework/data/SheetConstants.h"
 #include "framework/net/NetSession.h"
 #include "framework/ui/widgets/Popup.h"
+#include "game/app/GameUtils.h"
 #include "game/app/flow/RateUs.h"
 #include "game/app/flow/ResumeController.h"
 #include "game/app/flow/UlvConfig.h"
@@ -106,6 +109,21 @@ TEST(UlvConfigTest, RatingAsksForTheReviewWhereTheDeviceHasOne) {
         RateUs::GetConfig().rate_me_clicked();
         EXPECT_EQ(platform::Device::GetInstance().getReviewRequests(), family == platform::DeviceFamily::IOS ? 1 : 0);
     }
+}
+
+TEST(UlvConfigTest, AmountsAreAbbreviatedOnlyAboveALevelThatTheSheetsSet) {
+    TestClient client({.game = true});
+    UlvConfig::SetupConfig();
+    EXPECT_EQ(NumberFormatter::abbreviateNum(1500), "1,500");
+    EXPECT_EQ(GameUtils::FormatCurrency(1'000'000), "1,000,000");
+    EXPECT_EQ(GameUtils::FormatCurrency(1'000'001), NumberFormatter::abbreviateNum(1'000'001, {}, true));
+
+    SheetConstants::SetNamespace("MISC", {{"ABBREVIATION_LEVEL", "1000"}, {"CURRENCY_ABBREVIATION_LEVEL", "many"}});
+    UlvConfig::SetupConfig();
+    EXPECT_EQ(NumberFormatter::abbreviateNum(1500), "1.5K");
+    // A currency level that is no number leaves the formatter's own.
+    EXPECT_EQ(GameUtils::FormatCurrency(999), "999");
+    EXPECT_EQ(GameUtils::FormatCurrency(1500), "1.5K");
 }
 
 } // namespace

@@ -205,7 +205,8 @@ TEST_F(BuildingPages, TheInformationPageMarksTheCurrentLevel) {
     tap("info_btn");
     EXPECT_TRUE(screen.isOpen("resource_building_info_popup.rml"));
     EXPECT_EQ(screen.text("building_desc"), "Grows food for your people.");
-    EXPECT_EQ(screen.text("resourcebonus_you_own"), "10K");
+    // Without an abbreviation level in the sheets, amounts show in full.
+    EXPECT_EQ(screen.text("resourcebonus_you_own"), "10,001");
 }
 
 TEST_F(BuildingPages, SalvageIsHeldToTheWallsRoomEvenAboveTheHealLimit) {

@@ -1,5 +1,6 @@
 #include "game/app/flow/UlvConfig.h"
 
+#include "base/Numbers.h"
 #include "framework/core/format/NumberFormatter.h"
 #include "framework/data/GameFeatureCohort.h"
 #include "framework/data/SheetConstants.h"
@@ -25,6 +26,12 @@ bool popupsAllowedNow() {
 
 } // namespace
 
+void ConfigureAbbreviation() {
+    const std::optional<std::string> level = SheetConstants::Get("MISC", "ABBREVIATION_LEVEL");
+    if (const std::optional<double> threshold = level ? parseNumber(*level) : std::nullopt)
+        NumberFormatter::ConfigureAbbriviateThreshold(*threshold);
+}
+
 void RateMe() {
     platform::Device& device = platform::Device::GetInstance();
     if (GameFeatureCohort::isActive("InAppRatingFeature"_k) && !device.isAndroid() && !device.isMacOS())
@@ -36,7 +43,7 @@ void RateMe() {
 void SetupConfig() {
     Popup::AddPopupAllowedCondition(popupsAllowedNow);
     RateUs::SetRateUsAllowedCondition([] { return !TutorialManager::getInstance().isActive(); });
-    NumberFormatter::ConfigureAbbriviateThreshold(SheetConstants::GetNumber("MISC", "ABBREVIATION_LEVEL", 0));
+    ConfigureAbbreviation();
     BackButtonController::SetExitPromptHandler([] { AppShutdownManager::log_out(true); });
     RateUs::SetConfig({.default_avatar = Advisor::GetImage("ilvara_02"),
                        .rate_me_clicked = RateMe,

@@ -6,6 +6,8 @@ namespace veldrane::UlvConfig {
 
 /// Once, at game entry, after the sheets have loaded.
 void SetupConfig();
+/// Abbreviates amounts above the sheets' "ABBREVIATION_LEVEL"; without a number there, every amount stays in full.
+void ConfigureAbbreviation();
 /// What the rate-us prompt's button does.
 void RateMe();
 

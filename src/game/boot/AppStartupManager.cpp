@@ -19,6 +19,7 @@
 #include "game/app/flow/AppFlow.h"
 #include "game/app/flow/ComponentManager.h"
 #include "game/app/flow/FlowHandlers.h"
+#include "game/app/flow/ResumeController.h"
 #include "game/app/flow/UlvConfig.h"
 #include "game/app/push/DeeplinkManager.h"
 #include "game/app/push/PushNotificationHandler.h"
@@ -94,6 +95,8 @@ void startFlow() {
     Connections& triggers = Progress::GetInstance().flowTriggers;
     triggers += center.addObserver(Popup::kClosingNotification, transitionOnNextFrame);
     triggers += center.addObserver(SceneManager::kSceneChanged, transitionOnNextFrame);
+    // A resume brings the player's records anew, and popups are refused until it has: a handler may be due now.
+    triggers += center.addObserver(ResumeController::kSyncCompleteNotif, transitionOnNextFrame);
     AppFlow::Start();
     // The splash covers every popup, so a handler that holds the screen from the first pass (the consent popup, say),
     // or a popup that opened before it, could never be answered while the tutorial's hold kept the splash up. The

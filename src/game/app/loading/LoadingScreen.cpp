@@ -123,10 +123,24 @@ LoadingScreen::LoadingScreen(std::string key, Ref<ViewModel> popup, Callback clo
 
 void LoadingScreen::init() {
     loadTime = now();
-    // Its own timer: a screen that closed early must not take a later screen of its key with it.
+    // Its own timer, which never takes a later screen of its key with it.
     if (maxTime)
-        _maxTimer = make<ZRTimer>(*maxTime, guard([this] { Close(key, {}, true); }));
+        _maxTimer = make<ZRTimer>(*maxTime, guard([this] { reachMaxTime(); }));
     screens().loaded[key] = this;
+}
+
+void LoadingScreen::reachMaxTime() {
+    if (const auto open = screens().loaded.find(key); open != screens().loaded.end() && open->second.get() == this)
+        return Close(key, {}, true);
+    // Closing already, it may be waiting for a load that has stalled.
+    dropPreloads();
+}
+
+void LoadingScreen::dropPreloads() {
+    if (const Ref<Task> task = std::exchange(prefabLoaderTask, nullptr))
+        task->cancel();
+    // Also the loads that were requested already: a stalled one must not keep the screen up.
+    prefabsToPreload.clear();
 }
 
 void LoadingScreen::AddPreloadPrefab(std::string prefab_name) {
@@ -192,19 +206,15 @@ void LoadingScreen::Close(std::string_view key, Callback callback, bool cancelPr
 }
 
 void LoadingScreen::close(Callback callback, bool cancelPrefabPreloads) {
-    _maxTimer.cancel();
     if (!hasDocument()) {
+        _maxTimer.cancel();
         if (callback)
             callback();
         closeFn();
         return;
     }
-    if (cancelPrefabPreloads) {
-        if (const Ref<Task> task = std::exchange(prefabLoaderTask, nullptr))
-            task->cancel();
-        // Also the loads that were requested already: a stalled one must not keep the screen up.
-        prefabsToPreload.clear();
-    }
+    if (cancelPrefabPreloads)
+        dropPreloads();
     if (!isPreloading())
         return closeAfterMinTime(std::move(callback));
     // The task keeps the screen, which is out of the list of open ones by now.
@@ -219,6 +229,7 @@ void LoadingScreen::close(Callback callback, bool cancelPrefabPreloads) {
 
 void LoadingScreen::closeAfterMinTime(Callback callback) {
     const auto finish = [this, callback = std::move(callback)] {
+        _maxTimer.cancel();
         closeFn();
         if (callback)
             callback();

@@ -85,6 +85,9 @@ private:
     bool hasDocument() const;
     void preload(const std::vector<std::string>& prefabs);
     void requestPreloads(std::vector<std::string> prefabs);
+    /// Closes the screen, or has a close that waits for preloads go on without them.
+    void reachMaxTime();
+    void dropPreloads();
     void close(Callback callback, bool cancelPrefabPreloads);
     void closeAfterMinTime(Callback callback);
 

@@ -19,6 +19,8 @@ TEST(GamesLauncherTest, ListsTheGamesAndStartsThePickedOneInItsOwnFolder) {
     client.frame();
     ASSERT_TRUE(screen.isOpen("games_launcher"));
     EXPECT_EQ(screen.text("games_menu"), "Yarl <One>");
+    EXPECT_EQ(screen.document("games_launcher")->GetElementsByClassName("title").at(0)->GetInnerText(),
+              "Choose a Game");
     EXPECT_TRUE(client.logged("Yarl &lt;One&gt;"));
 
     const std::string documents = platform::FileManager::GetInstance().getDocumentDirectory();

@@ -191,6 +191,20 @@ TEST_F(AppFlowTest, TheDownloadPopupShowsOnceForEachAnswer) {
     EXPECT_TRUE(screen.isOpen("v_download_popup"));
 }
 
+TEST_F(AppFlowTest, ARefusedDownloadPopupHoldsNothingAndShowsOnALaterTurn) {
+    AppFlow::SetHandlers({make<DownloadPopupFlowHandler>(), make<DefaultFlowHandler>()});
+    AppFlow::Start();
+    client.frame();
+    Popup::SetAllPopupsDisabled(true);
+    DownloadPopupFlowHandler::ProcessResponse({{"version", "0.10"}, {"url", "https://example.org/get"}});
+    EXPECT_FALSE(screen.isOpen("v_download_popup"));
+    EXPECT_THAT(AppFlow::GetHandlersInControl(true), IsEmpty());
+
+    Popup::SetAllPopupsDisabled(false);
+    AppFlow::Transition();
+    EXPECT_TRUE(screen.isOpen("v_download_popup"));
+}
+
 TEST(DownloadPopupHelperTest, ComparesVersionsByTheirNumbers) {
     EXPECT_TRUE(DownloadPopupHelper::isLaterVersion("1.10", "1.9"));
     EXPECT_TRUE(DownloadPopupHelper::isLaterVersion("2", "1.9.9"));

@@ -19,7 +19,10 @@ struct Row final : CellData {
             afterFormat(index, cell);
     }
 
+    void cellRecycled(rml::Element&) override { ++recycled; }
+
     std::function<void(int, rml::Element&)> afterFormat;
+    int recycled = 0;
 };
 
 struct Rows final : TableView {
@@ -69,6 +72,37 @@ TEST_F(TableViewTest, RecyclesAScreenfulOfCellsAndReloads) {
     EXPECT_EQ(list->GetNumChildren(), 6u);
     table->reloadData(0);
     EXPECT_EQ(list->GetNumChildren(), 0u);
+}
+
+TEST_F(TableViewTest, AnEmptyTableIsLoadedOnlyWhenBuiltAtOnce) {
+    for (const bool async : {false, true}) {
+        SCOPED_TRACE(async);
+        loads = 0;
+        build(0, {.async_load = async});
+        client.frames(2);
+        EXPECT_EQ(loads, async ? 0 : 1);
+        EXPECT_EQ(list->GetNumChildren(), 0u);
+    }
+}
+
+TEST_F(TableViewTest, AReloadAddsCellsUpToTheScreenAndOneToSpare) {
+    build(2);
+    EXPECT_EQ(list->GetNumChildren(), 2u);
+    for (const auto& [rows, cells] : {std::pair(4, 4u), {10, 6u}, {-1, 6u}}) {
+        table->reloadData(rows);
+        EXPECT_EQ(list->GetNumChildren(), cells) << rows;
+    }
+    EXPECT_EQ(table->getRowCount(), 10);
+    expectRows(0, 5);
+
+    list->SetScrollTop(150);
+    client.frame();
+    EXPECT_EQ(table->row->recycled, 1);
+    expectRows(1, 6);
+    EXPECT_FALSE(table->getCellAtIndex(0));
+    table->reloadData(3);
+    EXPECT_EQ(table->row->recycled, 1);
+    expectRows(0, 2);
 }
 
 TEST_F(TableViewTest, ATableThatBeganEmptyTakesRows) {

@@ -318,6 +318,22 @@ TEST_F(LazyViewTest, AGridOfUnequalCellsFindsItsWayBackAfterAJump) {
     expectViewTiled();
 }
 
+TEST_F(LazyViewTest, GridRowsTakeWhatFitsAndAreAsHighAsTheirTallestCell) {
+    open({}, "<div template_id='a'><div style='width: 100px; height: 50px'></div></div>"
+             "<div template_id='b'><div style='width: 150px; height: 80px'></div></div>"
+             "<div template_id='w'><div style='width: 400px; height: 50px'></div></div>");
+    for (const char* id : {"b", "b", "w", "a", "a", "a", "a"})
+        model->append(Value{{"template_id", id}});
+    view = make<GridView>(list, WatchedListOptions{.model = model});
+    client.frames(3);
+    const std::pair<double, double> places[] = {{0, 0}, {150, 0}, {0, 80}, {0, 130}, {100, 130}, {200, 130}, {0, 180}};
+    for (int index = 1; index <= 7; ++index) {
+        const Ref<rml::Element> cell = view->getElementAt(index);
+        ASSERT_TRUE(cell) << index;
+        EXPECT_EQ(std::pair(cell->GetOffsetLeft(), cell->GetOffsetTop()), places[index - 1]) << index;
+    }
+}
+
 TEST_F(LazyViewTest, AnAnimatedScrollEndsOnItsItem) {
     openRows(500);
     client.frames(3);

@@ -34,6 +34,18 @@ TEST(GamesLauncherTest, ListsTheGamesAndStartsThePickedOneInItsOwnFolder) {
     client.allowLog("Error");
 }
 
+TEST(GamesLauncherTest, ACodeWithQuotesReachesTheLaunchWhole) {
+    TestClient client({.arguments = {"-udeployment=\"launcher\"", R"(-ugames={"o');closeAllPopups('": "Odd"})"},
+                       .entry = enterClient});
+    Screen screen(client);
+    client.frame();
+    ASSERT_TRUE(screen.isOpen("games_launcher"));
+    screen.tap(screen.document("games_launcher")->GetElementsByClassName("demo_container").at(0));
+    EXPECT_EQ(ZRConfig::text("deployment"_k), "o');closeAllPopups('");
+    client.allowLog("Request failed");
+    client.allowLog("Error");
+}
+
 TEST(GamesLauncherTest, AnEmptyListLeavesTheMenuEmpty) {
     TestClient client({.arguments = {"-udeployment=\"launcher\""}, .entry = enterClient});
     Screen screen(client);

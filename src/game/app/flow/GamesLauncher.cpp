@@ -8,6 +8,7 @@
 #include "framework/ui/documents/DocumentController.h"
 #include "framework/ui/documents/Documents.h"
 #include "framework/ui/documents/scripts/GlobalFunctions.h"
+#include "framework/ui/documents/scripts/InlineHandlers.h"
 #include "platform/storage/FileManager.h"
 
 namespace veldrane::GamesLauncher {
@@ -39,8 +40,9 @@ class LauncherPage final : public DocumentController {
 } // namespace
 
 Markup addGame(std::string_view gameCode, std::string_view gameTitle) {
-    return markup("<button class='demo_container' onclick=\"loadGame('{}')\"><p class='menu_item_text'>{}</p></button>",
-                  gameCode, gameTitle);
+    // The code stays one argument, whatever characters it holds.
+    return markup("<button class='demo_container' onclick=\"{}\"><p class='menu_item_text'>{}</p></button>",
+                  scriptHandler("loadGame", gameCode), gameTitle);
 }
 
 void loadGame(const std::string& game) {

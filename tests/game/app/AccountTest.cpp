@@ -10,6 +10,7 @@
 #include "platform/app/ZRNotificationCenter.h"
 #include "platform/gfx/Window.h"
 #include "platform/input/SoftKeyboard.h"
+#include "platform/rml/Document.h"
 #include "platform/storage/SecureStores.h"
 #include "support/Records.h"
 #include "support/Screen.h"
@@ -45,6 +46,34 @@ TEST(AccountSwitchManager, TheSecondCityAsksHowLongItsTrialLasts) {
         client.skip(3601);
         EXPECT_EQ(client.server().count("user/get_remaining_trial_duration"), c.asksAgain ? 2 : 1) << c.remaining;
     }
+}
+
+TEST(AccountSwitchManager, TheFirstCityTellsOfTheTrialAsItStartsAndEndsUntilThePortalIsUnlocked) {
+    TestClient client({.game = true});
+    syncRecord("user", "1", {{"portal_access", true}});
+    syncRecord("city", "1", {{"name", "Ost"}});
+    syncRecord("citybonus", "1", {{"preview_2nd_city", 1}});
+    AccountSwitchManager::GetInstance();
+    // The popups wait for the start, which the harness announces without finishing it.
+    const auto titleShown = [&client] {
+        client.frame();
+        gameStarted();
+        const Ref<rml::Document> popup = Popup::GetPopup("error_popup.rml");
+        const std::string title = popup ? popup->GetData()["title"_k].text() : "";
+        Popup::CloseAll();
+        return title;
+    };
+    EXPECT_EQ(titleShown(), "trial_active_in_1st_city_title");
+
+    syncRecord("citybonus", "1", {{"preview_2nd_city", 0}});
+    EXPECT_EQ(titleShown(), "trial_inactive_in_1st_city_title");
+    syncRecord("citybonus", "1", {{"preview_2nd_city", 0}, {"march_size", 2}});
+    EXPECT_EQ(titleShown(), "");
+
+    syncRecord("citybonus", "1", {{"preview_2nd_city", 1}, {"unlock_portal", 1}});
+    EXPECT_EQ(titleShown(), "");
+    syncRecord("citybonus", "1", {{"preview_2nd_city", 0}, {"unlock_portal", 0}});
+    EXPECT_EQ(titleShown(), "");
 }
 
 TEST(CityPortalController, APortNeedsARegisteredAccountAndAsksForTheRightAction) {

@@ -146,6 +146,25 @@ TEST_F(ItemScreensTest, AMarketPurchaseStatesItsPriceAndIsOfferedAgainAtAChanged
     EXPECT_EQ(second.params["market_event_id"].integer(), 7);
 }
 
+// The small icons of a bundle's contents lie beside names that give the amounts, and digits on them hid the picture.
+TEST_F(ItemScreensTest, TheIconsOfABundlesContentsShowNoNumbers) {
+    const Value prices{{"cur_favor", 200}};
+    syncRecord("GameEventSolo", "7", {{"event_id", 7}, {"type", 11}, {"end_ts", serverTime() + 7200}});
+    syncRecord("CityMarketInventory", "1.7." + std::to_string(idOf("pi_settlers_chest")),
+               {{"currency_prices", prices}, {"current_prices", prices}, {"remaining_count", 3}});
+    push("item_store2.rml");
+    tap("market_btn");
+    ASSERT_FALSE(screen.visibleWithClass("tiny_icon").empty());
+    const auto inTinyIcon = [](Ref<rml::Element> element) {
+        for (; element; element = element->GetParentNode())
+            if (element->IsClassSet("tiny_icon"))
+                return true;
+        return false;
+    };
+    for (const Ref<rml::Element>& number : screen.visibleWithClass("num_frame"))
+        EXPECT_FALSE(inTinyIcon(number));
+}
+
 TEST_F(ItemScreensTest, TheBlackMarketSellsAtThePriceOfItsStock) {
     const std::string id = std::to_string(idOf("pi_food_1k"));
     const Value market{{"province_id", 1}, {"id", 3}};

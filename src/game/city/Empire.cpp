@@ -165,7 +165,8 @@ double Empire::getBonus(std::string_view bonus) const {
 }
 
 double Empire::getHomeProvinceBonus(std::string_view bonus) const {
-    const double ofProvince = BonusModel::ValueIn(HomeProvinceBonus::Get(home_province_id()), bonus);
+    const Ref<Province> home = Province::getProvinceInfo(home_province_id());
+    const double ofProvince = home ? home->getHomeBonus(bonus) : 0;
     const Ref<EmpireHomeProvinceBonus> ofEmpire = EmpireHomeProvinceBonus::Get();
     return ofEmpire ? std::max(ofProvince, ofEmpire->getBonus(bonus)) : ofProvince;
 }

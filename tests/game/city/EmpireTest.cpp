@@ -53,6 +53,19 @@ TEST_F(EmpireTest, LevelAndPowerFollowTheRecords) {
     EXPECT_THAT(powers, testing::ElementsAre(stronghold, stronghold + 7));
 }
 
+TEST_F(EmpireTest, TheHomeProvinceBonusCountsOnlyForAKnownProvince) {
+    syncRecord("empire", "1", {{"home_province_id", 4}});
+    syncRecords(R"({"homeprovincebonus": {"4": {"b": 10, "c": 3}}, "empirehomeprovincebonus": {"1": {"c": 5}},
+                    "empirebonus": {"1": {"b": 1}}})");
+    const Ref<Empire> empire = Empire::current();
+    EXPECT_EQ(empire->getBonus("b"), 1);
+    EXPECT_EQ(empire->getBonus("c"), 5);
+
+    syncRecord("Province", "4", {{"status", 0}});
+    EXPECT_EQ(empire->getBonus("b"), 11);
+    EXPECT_EQ(empire->getBonus("c"), 5);
+}
+
 TEST_F(EmpireTest, ReadsSkillPointsSlotsAndTitles) {
     const Ref<Empire> empire = Empire::current();
     defineRow("PlayerSkillCategory", {{"id", 1}, {"type_id", 2}, {"type", "War"}});

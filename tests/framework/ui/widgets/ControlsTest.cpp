@@ -17,6 +17,7 @@
 #include "framework/ui/widgets/text/AttributedText.h"
 #include "framework/ui/widgets/text/CustomText.h"
 #include "platform/device/Device.h"
+#include "platform/input/Input.h"
 #include "platform/input/SoftKeyboard.h"
 
 namespace veldrane {
@@ -161,6 +162,33 @@ TEST_F(ControlsTest, ADocumentFollowsItsHandle) {
     page->Close();
     client.frames(2);
     EXPECT_TRUE(floating.expired());
+}
+
+TEST_F(ControlsTest, ADragStartsOnTheHandlesEdgeAndIsKnownUntilTheNextTurn) {
+    writePage("float.rml",
+              "style='position: absolute; left: 50px; top: 60px; width: 100px; height: 40px; background-color: #000'",
+              "<div id='grip' style='width: 40px; height: 40px'/>");
+    const auto page = screen.open("float.rml");
+    const auto floating = make<FloatingDoc>(screen.find("grip"));
+    std::vector<bool> movedOnRelease;
+    const Connection release =
+        page->AddEventListener("mouseup", [&](rml::Event&) { movedOnRelease.push_back(floating->mouse_moved()); });
+    input::Input& input = input::Input::GetInstance();
+    for (const auto& [x, grabbed] : {std::pair(90.0, true), {91.0, false}}) {
+        input.touchDown({x, 70});
+        client.frame();
+        EXPECT_EQ(floating->mouse_downing(), grabbed) << x;
+        input.touchUp({x, 70});
+        client.frame();
+    }
+    input.touchDown({60, 70});
+    input.touchMove({75, 70});
+    client.frame();
+    input.touchUp({75, 70});
+    client.frame();
+    EXPECT_EQ(movedOnRelease, (std::vector{false, false, true}));
+    EXPECT_FALSE(floating->mouse_moved());
+    EXPECT_FALSE(floating->mouse_downing());
 }
 
 TEST_F(ControlsTest, BarsDrawTheirProgress) {

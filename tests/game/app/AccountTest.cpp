@@ -7,6 +7,7 @@
 #include "game/boot/AppStartupManager.h"
 #include "game/tutorial/TutorialManager.h"
 #include "platform/app/Application.h"
+#include "platform/app/NotificationNames.h"
 #include "platform/app/ZRNotificationCenter.h"
 #include "platform/gfx/Window.h"
 #include "platform/input/SoftKeyboard.h"
@@ -149,6 +150,33 @@ TEST(QDAccountManager, ARefusedRegistrationAndAChangedAddress) {
     EXPECT_TRUE(AccountManager::GetInstance().logout());
     EXPECT_FALSE(AccountManager::GetInstance().isAccountActive());
     EXPECT_FALSE(platform::CredentialStore::GetInstance().get());
+}
+
+TEST(QDAccountManager, AReturnToTheGameAsksWhetherAnAcceptedAddressIsConfirmed) {
+    TestClient client({.game = true});
+    QDAccountManager& accounts = AccountManager::Get();
+    const auto returnToTheGame = [&client] {
+        ZRNotificationCenter::GetInstance().post(platform::notifications::kApplicationForeground);
+        client.frame();
+    };
+    returnToTheGame();
+    EXPECT_EQ(client.server().count("qdaccount/is_email_confirmed"), 0);
+
+    accounts.registerWithEmail("a@example.org", "secret-1", {});
+    client.server().next("qelqdaccount/register_with_email").answer({{"email_address", "a@example.org"}});
+    client.frame();
+    EXPECT_EQ(accounts.credentialState, AccountManagerBase::STATE_UNCONFIRMED);
+    returnToTheGame();
+    client.server().next("qdaccount/is_email_confirmed").answer(0);
+    client.frame();
+    EXPECT_EQ(accounts.credentialState, AccountManagerBase::STATE_UNCONFIRMED);
+
+    returnToTheGame();
+    client.server().next("qdaccount/is_email_confirmed").answer({{"email_address", "a@example.org"}, {"token", "t1"}});
+    client.frame();
+    EXPECT_EQ(accounts.credentialState, AccountManagerBase::STATE_CONFIRMED);
+    EXPECT_EQ(platform::CredentialStore::GetInstance().get()->token, "t1");
+    EXPECT_TRUE(Popup::GetPopup("qd_rewards_popup.rml"));
 }
 
 struct RunningTutorial final : TutorialHooks {

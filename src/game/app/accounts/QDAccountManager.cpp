@@ -25,7 +25,8 @@ void QDAccountManager::init() {
     _foreground = ZRNotificationCenter::GetInstance().addObserver(
         platform::notifications::kApplicationForeground, guard([this] {
             if (credentialState == STATE_UNCONFIRMED)
-                confirmEmailRegistration([this](const auto& credential) { onConfirmEmailRegistration(credential); });
+                confirmEmailRegistration(
+                    guard([this](const auto& credential) { onConfirmEmailRegistration(credential); }));
         }));
 }
 

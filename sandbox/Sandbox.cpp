@@ -59,7 +59,9 @@ Value decoded(const Value& text) {
 Sandbox::Sandbox(const Options& options)
     : _certificate(Certificate::Ensure(options.stateFolder)), _server(_certificate, options.port, options.tlsPort),
       _content(options.contentFolder),
-      _game(options.stateFolder, _content, allRules(), _url("wss", Port::Secure, kRealTimePath)) {}
+      _game(options.stateFolder, _content, allRules(), _url("wss", Port::Secure, kRealTimePath)) {
+    _game.filterPushes([this](std::string text) { return _mutations.push(std::move(text)); });
+}
 
 Value Sandbox::clientConfiguration() const {
     return {{"server", _url("http", Port::Plain, kGamePath)},
@@ -105,7 +107,7 @@ HttpReply Sandbox::_route(const HttpCall& call, const std::string& name) {
 
     Value answer = _startUpAnswer(name, call.params);
     if (!answer)
-        return {.body = json::encode(_game.call(name, call.params))};
+        return {.body = _mutations.answer(name, json::encode(_game.call(name, call.params)))};
     for (const auto& [field, value] : _amendments[name].fields())
         answer.set(field, value);
     return {.body = json::encode(answer)};
@@ -140,11 +142,14 @@ Value Sandbox::_control(const std::string& command, const Value& params) {
         _server.setRefusing(params["on"] == "true");
     } else if (command == "/fail") {
         _faults.add(params);
+    } else if (command == "/mutate") {
+        _mutations.start(params);
     } else if (command == "/amend") {
         _amendments.set(params["action"].text(), decoded(params["fields"]));
     } else if (command == "/reset") {
         _server.setRefusing(false);
         _faults.clear();
+        _mutations.clear();
         _amendments = {};
         _requestLog.clear();
     } else if (command == "/records") {

@@ -2,6 +2,7 @@
 
 #include "sandbox/Faults.h"
 #include "sandbox/MetricsService.h"
+#include "sandbox/Mutations.h"
 #include "sandbox/game/GameServer.h"
 #include "sandbox/http/Certificate.h"
 
@@ -39,6 +40,7 @@ private:
     GameServer _game;
     MetricsService _metrics;
     Faults _faults;
+    Mutations _mutations;
     /// Fields to lay over the start-up answers, by action.
     Value _amendments;
     std::deque<std::string> _requestLog;

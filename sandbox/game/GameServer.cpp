@@ -64,7 +64,8 @@ Value GameServer::startSession(const std::string& token, const std::string& cred
 
     if (account->session)
         account->session->end();
-    account->session.emplace();
+    // Through a level of indirection, so that a filter set later reaches the session too.
+    account->session.emplace([this](std::string text) { return _pushFilter ? _pushFilter(std::move(text)) : text; });
     account->player.beginSession();
     return {{"token", validToken}, {"session", {{"key", account->session->key()}, {"user_id", account->player.id()}}}};
 }

@@ -23,6 +23,8 @@ public:
     void advanceClock(double seconds);
     /// Runs a step from outside any call and pushes what it changes. Throws what the step throws.
     void change(int userId, const Rules::Step& step);
+    /// Passes what sessions push through this from now on; empty for none.
+    void filterPushes(Session::Filter filter) { _pushFilter = std::move(filter); }
 
 private:
     struct Account {
@@ -49,6 +51,7 @@ private:
     std::string _realTimeUrl;
     std::map<int, Account> _accounts;
     double _clockOffset = 0;
+    Session::Filter _pushFilter;
 };
 
 } // namespace veldrane::sandbox

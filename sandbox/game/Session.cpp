@@ -5,7 +5,7 @@
 
 namespace veldrane::sandbox {
 
-Session::Session() : _key(platform::makeUuid()) {}
+Session::Session(Filter filter) : _key(platform::makeUuid()), _filter(std::move(filter)) {}
 
 void Session::post(Value message) {
     message.set("seq", ++_lastSeq);
@@ -32,8 +32,10 @@ void Session::push() {
         if (message["seq"].integer64() > _pushedSeq)
             messages.push(message);
     _pushedSeq = _lastSeq;
-    if (messages)
-        peer->send(json::encode(messages));
+    if (!messages)
+        return;
+    std::string text = json::encode(messages);
+    peer->send(_filter ? _filter(std::move(text)) : std::move(text));
 }
 
 void Session::end() {

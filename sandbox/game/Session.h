@@ -10,7 +10,10 @@ namespace veldrane::sandbox {
 /// A client's game session: its key, its socket, and the messages that it has yet to acknowledge.
 class Session {
 public:
-    Session();
+    /// Passes each frame on its way to the socket, and may change it.
+    using Filter = std::function<std::string(std::string)>;
+
+    explicit Session(Filter filter = {});
 
     const std::string& key() const { return _key; }
     bool isConnected() const { return !_peer.expired(); }
@@ -30,6 +33,7 @@ public:
 
 private:
     std::string _key;
+    Filter _filter;
     std::deque<Value> _outbox;
     std::int64_t _lastSeq = 0;
     std::int64_t _pushedSeq = 0;

@@ -16,6 +16,9 @@
 
 #include <gmock/gmock.h>
 
+#include <cmath>
+#include <functional>
+
 namespace veldrane {
 namespace {
 
@@ -89,6 +92,53 @@ TEST_F(SandboxTest, DeltasNameWhatChangedAndStayUntilAcknowledged) {
         EXPECT_EQ(deltasOf(answer.at(1)), R"({"tent":{"1.1":{"ends":false},"1.2":false}})");
     }
     EXPECT_EQ(call("ping", "time", {{"_ack", "4"}}).size(), 1u);
+}
+
+/// Spoilt answers from one seed are alike, and a spoilt answer is still a JSON list without a number that is not
+/// finite.
+TEST_F(SandboxTest, AMutationSpoilsAsManyAnswersAsAskedAndTheSameWayForTheSameSeed) {
+    startSession();
+    sandbox.setRecords(1, {{"tent", {{"1.1", {{"level", 2}, {"name", "Ost"}, {"tags", Value::list({1, "a"})}}}}}});
+    int acknowledged = 1;
+    // Only the clock and the number of the message differ between two honest fetches.
+    const auto fetch = [&] {
+        const Value answer = call("sync", "get", {{"classes", R"(["tent"])"}, {"_ack", std::to_string(acknowledged)}});
+        const double now = sandbox.advanceClock(0);
+        std::function<void(const Value&)> check = [&](const Value& value) {
+            for (const Value& item : value.items())
+                check(item);
+            for (const auto& [name, field] : value.fields()) {
+                EXPECT_TRUE(!field.isNumber() || std::isfinite(field.number())) << name;
+                check(field);
+            }
+        };
+        check(answer);
+        for (const Value& message : answer.items()) {
+            if (message["seq"] == acknowledged + 1)
+                Value(message).set("seq", {});
+            if (const Value content = message["content"]; std::abs(content["time"].number() - now) < 60)
+                Value(content).set("time", {});
+        }
+        ++acknowledged;
+        return json::encode(answer);
+    };
+
+    const std::string honest = fetch();
+    int spoilt = 0;
+    for (int seed = 1; seed <= 10; ++seed) {
+        std::string first;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            sandbox.mutate({.seed = seed, .match = "sync/", .count = 1});
+            const std::string answer = fetch();
+            EXPECT_EQ(answer, attempt == 0 ? (first = answer) : first) << seed;
+            EXPECT_EQ(fetch(), honest) << "only one answer is spoilt";
+        }
+        spoilt += first != honest;
+    }
+    EXPECT_GE(spoilt, 7);
+    sandbox.mutate({.seed = 1, .match = "moon/"});
+    EXPECT_EQ(fetch(), honest);
+    sandbox.reset();
 }
 
 TEST_F(SandboxTest, RefusalsSayWhatIsWrong) {

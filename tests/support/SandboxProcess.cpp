@@ -115,6 +115,12 @@ void SandboxProcess::fail(const SandboxFault& fault) {
                       {"seconds", fault.seconds}});
 }
 
+void SandboxProcess::mutate(const SandboxMutation& mutation) {
+    _control(
+        "mutate",
+        {{"seed", mutation.seed}, {"match", mutation.match}, {"count", mutation.count}, {"pushes", mutation.pushes}});
+}
+
 void SandboxProcess::amend(const std::string& action, const Value& fields) {
     _control("amend", {{"action", action}, {"fields", json::encode(fields)}});
 }

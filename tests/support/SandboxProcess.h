@@ -31,6 +31,19 @@ struct SandboxFault {
     double seconds = 0;
 };
 
+/// How the sandbox is to spoil the game's answers and pushed messages: it drops fields, gives them another kind of
+/// value, or puts absurd numbers in them, in the envelope and in the records alike.
+struct SandboxMutation {
+    /// The same seed spoils the same answers the same way.
+    int seed = 0;
+    /// Only the answers to calls whose name has this in it.
+    std::string match;
+    /// How many answers it spoils; all of them when absent.
+    std::optional<int> count;
+    /// Whether it spoils what the real-time channel pushes, until the next reset.
+    bool pushes = true;
+};
+
 /// The real sandbox program, on free ports and with a state of its own. Declare it before the `TestClient`, and name it
 /// in the client's options. The controls block until they have taken effect, and throw when they fail.
 class SandboxProcess {
@@ -60,9 +73,10 @@ public:
     /// Cuts every connection and refuses new ones, or stops doing so.
     void refuse(bool refusing = true);
     void fail(const SandboxFault& fault);
+    void mutate(const SandboxMutation& mutation);
     /// Lays fields over the answers of a start-up call, such as a `patch` over those of "game_session/start".
     void amend(const std::string& action, const Value& fields);
-    /// Ends all faults and amendments, and forgets the requests.
+    /// Ends all faults, mutations and amendments, and forgets the requests.
     void reset();
 
     /// Changes a player's records, given as deltas, and pushes the change.

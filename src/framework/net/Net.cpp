@@ -88,8 +88,13 @@ bool isConnected() {
 
 void deliver(const Value& message) {
     if (const Value seq = message["seq"_k]) {
-        if (seq.integer64() <= acknowledged())
+        // The server leaves no gap, and sends again all that is above the acknowledgement. So a number past the next
+        // is a fault of the message; taking it would have every later message skipped as handled already.
+        if (seq.optionalNumber() != static_cast<double>(acknowledged() + 1)) {
+            if (seq.integer64() > acknowledged())
+                log::warning("Skipped a message numbered %s after %d", seq.toString(), acknowledged());
             return;
+        }
         state().acknowledged = seq.integer64();
     }
     protect([&] { handle(message["type"_k].text(), message["content"_k]); });

@@ -207,6 +207,23 @@ TEST_F(NetControllerTest, MessagesAreHandledOnceAndInOrderWhicheverWayTheyCome) 
                 ElementsAre(R"([{"type":"hello","content":{"session":"scripted-session","ack":3}}])"));
 }
 
+TEST_F(NetControllerTest, AMessageNumberedPastTheNextIsSkippedAndHidesNoneThatFollow) {
+    const Connection observer = observe("E");
+    const auto deliver = [](std::string_view seq, std::string_view data) {
+        Net::deliver(
+            {{"type", "event"}, {"seq", json::decode(seq).value()}, {"content", {{"name", "E"}, {"data", data}}}});
+    };
+    deliver("1", "1");
+    for (const char* spoilt :
+         {"1e300", "9007199254740994", "2147483648", "3", "1.5", "-3", "0", R"("abc")", "[2]", "true", R"({"n":2})"})
+        deliver(spoilt, spoilt);
+    deliver(R"("2")", "2");
+    deliver("2", "again");
+
+    EXPECT_THAT(heard, ElementsAre("1", "2"));
+    EXPECT_EQ(Net::acknowledged(), 2);
+}
+
 TEST_F(NetControllerTest, ACallbackPrecedesItsDeltasButAFetchEndsAfterThem) {
     std::vector<std::int64_t> seen;
     const auto look = [&] { seen.push_back(User::current()->favor()); };

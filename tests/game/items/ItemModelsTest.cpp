@@ -6,6 +6,7 @@
 #include "game/items/currency/Currency.h"
 #include "game/items/currency/CurrencyWatcher.h"
 #include "game/items/currency/EmpireCurrency.h"
+#include "game/items/currency/FavorBar.h"
 #include "game/items/currency/LegacyCurrency.h"
 #include "game/items/icons/ItemComponents.h"
 #include "game/items/icons/ItemDenom.h"
@@ -62,6 +63,14 @@ TEST_F(ItemModels, FindsCurrenciesOfBothSheetsAndFollowsTheirBalances) {
     EXPECT_EQ(CurrencyWatcher::GetAmount("pi_food_1k"), 3);
     deleteRecord("EmpireInventory", std::to_string(idOf("pi_food_1k")));
     EXPECT_FALSE(CurrencyWatcher::GetInstance()->has("pi_food_1k"));
+}
+
+TEST_F(ItemModels, TheFavorBarListensWithoutAPlayerRecord) {
+    int updates = 0;
+    deleteRecord("user", "1");
+    const Connections listeners = FavorBarModel::GetInstance().addUpdateListener([&] { ++updates; });
+    syncRecord("EmpireCurrency", "1.1", {{"amount", 5}});
+    EXPECT_GT(updates, 0);
 }
 
 TEST_F(ItemModels, IconsDrawValuesAndSurviveBadItems) {

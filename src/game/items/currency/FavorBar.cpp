@@ -28,7 +28,9 @@ bool FavorBarModel::isCurrencyVisible(const IDisplayable& currency) const {
 
 Connections FavorBarModel::addUpdateListener(std::function<void()> callback) {
     Connections listeners;
-    listeners += User::current()->_addUpdateListener(callback);
+    // The server may have taken the player's record away; the bar then follows the empire's currencies alone.
+    if (const Ref<User> user = User::current())
+        listeners += user->_addUpdateListener(callback);
     listeners += EmpireCurrency::_addClassListener(callback);
     return listeners;
 }

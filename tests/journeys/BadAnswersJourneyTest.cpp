@@ -1,0 +1,236 @@
+#include "base/Json.h"
+#include "framework/data/SyncedClass.h"
+#include "framework/data/SyncedData.h"
+#include "framework/data/SyncedRegistry.h"
+#include "framework/data/User.h"
+#include "framework/engine/ZRGraphics.h"
+#include "framework/net/NetController.h"
+#include "framework/net/NetSession.h"
+#include "framework/scene/navigation/DocumentStack.h"
+#include "framework/ui/widgets/Popup.h"
+#include "game/buildings/actions/BuildingActions.h"
+#include "game/buildings/model/SyncedBuilding.h"
+#include "game/catalogue/FavorItem.h"
+#include "game/catalogue/costs/ItemPurchase.h"
+#include "game/catalogue/use/ItemUse.h"
+#include "game/city/City.h"
+#include "game/cityscene/CityScene.h"
+#include "game/cityscene/buildings/RenderBuilding.h"
+#include "platform/input/Input.h"
+#include "platform/storage/Files.h"
+#include "support/Journey.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace veldrane {
+namespace {
+
+/// The classes of the city that a round of spoilt answers may leave wrong, and a fetch must put right.
+const std::vector<std::string> kCityClasses{"user",     "empire",       "city",
+                                            "building", "CityResource", "EmpireInventory",
+                                            "citybuff", "citybonus",    "ExtraBuildingSlot"};
+constexpr int kRounds = 60;
+constexpr int kStepsPerRound = 12;
+
+/// The lines that a spoilt answer may cause, and no others: records or classes that are not tables are skipped.
+constexpr std::array kSpoiltAnswerLines{"Synced data: skipping an update that is not a map of classes",
+                                        "skipping records that are not a map", "skipping malformed record"};
+
+class BadAnswersJourney : public testing::Test {
+protected:
+    static constexpr int kPlot = 11;
+
+    void SetUp() override {
+        ASSERT_TRUE(journey.reachGame());
+        for (const char* line : kSpoiltAnswerLines)
+            client.allowLog(line);
+    }
+
+    static Ref<SyncedBuilding> at(int slot) {
+        const Ref<City> city = City::current();
+        return city ? city->getBuildingAtSlot(slot) : nullptr;
+    }
+
+    /// Lets the answers in flight arrive, then a little more time pass.
+    void settle() {
+        (void)client.runUntil([] { return NetController::GetInstance().pendingCount() == 0; }, 5);
+        client.advance(0.3);
+    }
+
+    void tapIfShown(std::string_view id) {
+        if (journey.screen.isVisible(id)) {
+            journey.screen.tap(id);
+            settle();
+        }
+    }
+
+    void tapSlot(int slot) {
+        const Ref<CityScene> city = CityScene::GetInstance();
+        if (!city || !city->getRenderSlotById(slot))
+            return;
+        const Vector3f position = city->getRenderSlotById(slot)->getPosition();
+        input::Input::GetInstance().tap(ZRGraphics::windowToDevice(city->getCamera()->worldToWindow(position)));
+        client.frame();
+        settle();
+    }
+
+    void closePages() {
+        Popup::CloseAll();
+        closeAllNavDocuments();
+        client.advance(0.4);
+    }
+
+    void useOwned(std::string_view uid) {
+        const FavorItem* item = FavorItem::GetByUID(uid);
+        if (item && item->getCount() > 0)
+            ItemUse::requestUse(item->id(), false);
+        settle();
+        tapIfShown("ok");
+    }
+
+    void upgrade(int slot) {
+        const Ref<SyncedBuilding> building = at(slot);
+        if (!building || building->building_id() == 0 || building->isInProgress())
+            return;
+        const BuildingContext context = BuildingUtils::GetCityBuildingContext(
+            {.uid = building->uid(), .slot_id = slot, .building = building}, BuildingUtils::kUpgrade);
+        BuildingUtils::Upgrade(context, {}, BuildingUtils::GetDefaultUpgradeCallbacks(context));
+        settle();
+    }
+
+    /// One thing that a player does: taps, builds, upgrades, uses or buys, or waits.
+    void play(std::mt19937& random) {
+        constexpr std::array kSlots{1, 2, kPlot, 21, 22, 23, 24};
+        switch (std::uniform_int_distribution<int>(0, 10)(random)) {
+        case 0:
+            tapSlot(kSlots[std::uniform_int_distribution<std::size_t>(0, kSlots.size() - 1)(random)]);
+            tapIfShown("upgrade_btn");
+            return closePages();
+        case 1:
+            tapSlot(kPlot);
+            client.advance(0.5);
+            tapIfShown("building_c_urban_barracks");
+            tapIfShown("upgrade_btn");
+            if (const Ref<SyncedBuilding> plot = at(kPlot); plot && plot->building_id() == 0)
+                BuildingUtils::Build(BuildingUtils::GetCityBuildingContext(
+                    {.uid = "building_c_urban_barracks", .slot_id = kPlot}, BuildingUtils::kBuild));
+            settle();
+            return closePages();
+        case 2: return upgrade(std::uniform_int_distribution<int>(0, 1)(random) ? 1 : 21);
+        case 3: return useOwned(std::uniform_int_distribution<int>(0, 1)(random) ? "pi_ore_10k" : "pi_food_1k");
+        case 4:
+            if (const FavorItem* item = FavorItem::GetByUID("pi_speedup_5m"))
+                ItemPurchase::purchaseItem(item->id(), {.count = 1});
+            return settle();
+        case 5:
+            tapIfShown("nav_items");
+            tapIfShown("my_items_tab");
+            return closePages();
+        case 6: tapIfShown("timer_button_1"); return closePages();
+        case 7:
+            if (const Ref<SyncedBuilding> plot = at(kPlot); plot && plot->isInProgress())
+                plot->cancel();
+            return settle();
+        case 8:
+            if (const Ref<SyncedBuilding> stronghold = at(1); stronghold && stronghold->isInProgress())
+                stronghold->useFreeSpeedup({});
+            settle();
+            return closePages();
+        case 9: return serverPushes(random);
+        default:
+            journey.sandbox.advanceClock(std::uniform_int_distribution<int>(10, 900)(random));
+            client.advance(1);
+            return settle();
+        }
+    }
+
+    /// The server tells the client of a change of its own, which reaches it through the real-time channel.
+    void serverPushes(std::mt19937& random) {
+        const std::int64_t user = NetSession::GetCurrent().getUserId();
+        const Value market{{"market", {{"id", 1}, {"type", "city"}}},
+                           {"inventory_item", {{"market_item_id", 2}, {"quantity", 3}, {"price", 50}}}};
+        const Value gift{{"item_id", FavorItem::GetByUID("pi_speedup_5m")->id()},
+                         {"item_name", "Speed-up"},
+                         {"empire_name", "Wren"}};
+        switch (std::uniform_int_distribution<int>(0, 5)(random)) {
+        case 0: journey.sandbox.pushEvent(user, "EVENT_CITY_NAME_CHANGED", {{"id", 1}, {"name", "Ashford"}}); break;
+        case 1: journey.sandbox.pushEvent(user, "EVENT_RECEIVED_GIFTED_ITEM", gift); break;
+        case 2: journey.sandbox.pushEvent(user, "EVENT_MARKET_INVENTORY_ITEM_UPDATE", market); break;
+        case 3: journey.sandbox.pushEvent(user, "EVENT_EMPIRE_RECEIVED_NOTICE", {{"id", 31}, {"reason", "1"}}); break;
+        case 4: journey.sandbox.setRecords(user, {{"city", {{"1", {{"name", "Ashford"}, {"state", 1}}}}}}); break;
+        default:
+            journey.sandbox.setRecords(
+                user, {{"building", {{"1.1", {{"level", at(1) ? at(1)->getLevel() : 1}, {"ends", false}}}}}});
+            break;
+        }
+        client.advance(0.5);
+        settle();
+        closePages();
+    }
+
+    /// The records that the sandbox keeps for the player, by class key and record key.
+    Value serverRecords() const {
+        const std::string state = journey.sandbox.configurationPath();
+        const std::string path = state.substr(0, state.rfind('/')) + "/players/" +
+                                 std::to_string(NetSession::GetCurrent().getUserId()) + ".json";
+        return json::decode(platform::files::read(path).value_or("")).value_or(Value())["records"_k];
+    }
+
+    /// Fetches the city's classes afresh, as after a return to the game, and waits until they are in place.
+    [[nodiscard]] bool fetchCity() {
+        bool applied = false;
+        NetSession::GetCurrent().fetchClasses(kCityClasses, [&] { applied = true; }, {});
+        return client.runUntil([&] { return applied; });
+    }
+
+    /// A field that holds a number keeps it against a text that is not one, until the server clears the field. So a
+    /// spoilt number in a text field outlasts a fetch.
+    static bool keepsItsNumber(const Value& onClient, const Value& sent) {
+        return onClient.isNumber() && sent.isText() && !sent.view().empty() && !sent.optionalNumber();
+    }
+
+    /// Every record that the server keeps of these classes is on the client, with the same fields.
+    void expectInStep() const {
+        const Value records = serverRecords();
+        for (const std::string& classKey : kCityClasses) {
+            const SyncedClass* ofClass = SyncedRegistry::GetInstance().findByServerKey(classKey);
+            ASSERT_TRUE(ofClass) << classKey;
+            for (const auto& [key, fields] : records[classKey].fields()) {
+                const Ref<SyncedData> record = ofClass->Get(key);
+                ASSERT_TRUE(record) << classKey << " " << key << " is missing";
+                // A bonus record keeps its numbers apart from its fields.
+                const Value kept = classKey.ends_with("bonus") ? record->getField("bonuses"_k) : Value(record);
+                for (const auto& [name, value] : fields.fields())
+                    EXPECT_TRUE(deepEqual(kept[name], value) || keepsItsNumber(kept[name], value))
+                        << classKey << " " << key << "." << name << " is " << json::encode(kept[name]) << " and not "
+                        << json::encode(value);
+            }
+        }
+    }
+
+    Journey journey;
+    TestClient& client = journey.client;
+};
+
+TEST_F(BadAnswersJourney, SpoiltAnswersAndPushesLeaveTheClientSoundAndAFetchPutsItRight) {
+    for (int seed = 1; seed <= kRounds; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        journey.sandbox.mutate({.seed = seed});
+        for (int step = 0; step < kStepsPerRound; ++step)
+            play(random);
+
+        journey.sandbox.reset();
+        closePages();
+        settle();
+        ASSERT_TRUE(fetchCity());
+        expectInStep();
+        if (HasFailure())
+            return;
+    }
+}
+
+} // namespace
+} // namespace veldrane

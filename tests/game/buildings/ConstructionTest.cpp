@@ -205,5 +205,16 @@ TEST_F(ConstructionTest, ATileIdKeepsAllItsDigitsOnTheWire) {
     EXPECT_EQ(SyncedBuilding::GetTileCoords(request("city/building_move").params["tile_id"].integer64()), coords);
 }
 
+// Levels 3 and 4 of the sample stronghold open the watchtower and the market, and level 4 alone opens nothing.
+TEST_F(ConstructionTest, AStrongholdThatRisesSeveralLevelsNamesWhatEachOfThemOpens) {
+    syncBuilding(1, kStronghold, 2);
+    Popup::CloseAll();
+    client.frame();
+    syncBuilding(1, kStronghold, 4);
+    client.frame();
+    ASSERT_TRUE(screen.isOpen(BuildingPopups::kStrongholdLevelUp));
+    EXPECT_EQ(screen.childTexts("needs"), (std::vector<std::string>{"Watchtower", "Marketplace"}));
+}
+
 } // namespace
 } // namespace veldrane

@@ -69,7 +69,13 @@ void loadStrongholdLevelUp(DocumentController& popup) {
     const int level = popup.param("level"_k).integer();
     popup.setImage("picture", Building::GetByUID(Building::kStrongholdUid)->getImage(level));
     popup.setLocalizedText("level", "stronghold_levelup_text", {{"level", level}});
-    const std::vector<const Building*> unlocked = Building::GetUnlockedBuildingObjects(Building::kStrongholdUid)[level];
+    // Several levels at once open what each of them opens.
+    const int firstLevel =
+        popup.param("previous_level"_k).isPresent() ? popup.param("previous_level"_k).integer() + 1 : level;
+    const auto byLevel = Building::GetUnlockedBuildingObjects(Building::kStrongholdUid);
+    std::vector<const Building*> unlocked;
+    for (auto found = byLevel.lower_bound(firstLevel); found != byLevel.end() && found->first <= level; ++found)
+        unlocked.insert(unlocked.end(), found->second.begin(), found->second.end());
     popup.setVisible("unlocks", !unlocked.empty());
     for (const Building* kind : unlocked)
         NeedRow{.image = kind->getImage(), .name = kind->localizedName(), .met = true}.appendTo(popup);

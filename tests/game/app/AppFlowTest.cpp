@@ -113,6 +113,20 @@ TEST_F(AppFlowTest, ANestedTransitionIsRefusedAndAFlowWithoutTakerStops) {
     EXPECT_EQ(client.countLogged("already currently transitioning, not recursing"), 2);
 }
 
+TEST_F(AppFlowTest, AHandlerThatThrowsDoesNotStopTheFlow) {
+    const auto failing = handler("failing"), fallback = handler("default");
+    failing->onTransition = [] { throw ScriptError("no default scene set"); };
+    fallback->succeeds = true;
+    AppFlow::SetHandlers({failing, fallback});
+    EXPECT_THROW(AppFlow::Start(), ScriptError);
+
+    asked.clear();
+    failing->onTransition = nullptr;
+    AppFlow::Transition();
+    EXPECT_THAT(asked, ElementsAre("failing?", "default?", "failing!", "default!"));
+    EXPECT_FALSE(client.logged("already currently transitioning, not recursing"));
+}
+
 TEST_F(AppFlowTest, TheDefaultHandlerHoldsAwayFromTheIdleDefaultScene) {
     const auto waiting = handler("waiting");
     waiting->succeeds = true;

@@ -4,6 +4,8 @@
 #include "base/Log.h"
 #include "base/Runtime.h"
 
+#include <exception>
+
 namespace veldrane::AppFlow {
 namespace {
 
@@ -34,6 +36,22 @@ void checkHandlers(const std::vector<Ref<FlowHandler>>& handlers) {
             throw ScriptError("flow handler name collision");
     }
 }
+
+/// A handler that throws must not leave the guard set, which would stop the flow for good.
+class GuardUnlessThrown {
+public:
+    explicit GuardUnlessThrown(bool& guard) : _guard(guard) { _guard = true; }
+    GuardUnlessThrown(const GuardUnlessThrown&) = delete;
+    GuardUnlessThrown& operator=(const GuardUnlessThrown&) = delete;
+    ~GuardUnlessThrown() {
+        if (std::uncaught_exceptions() > _exceptions)
+            _guard = false;
+    }
+
+private:
+    bool& _guard;
+    int _exceptions = std::uncaught_exceptions();
+};
 
 /// The handler that claims control, if any. Those after it are not asked.
 const FlowHandler* firstInControl(const std::vector<Ref<FlowHandler>>& handlers) {
@@ -71,7 +89,7 @@ void Transition() {
         return log::warning("attempted transition before AppFlow.Start()");
     if (flow.transitioning)
         return log::info("already currently transitioning, not recursing");
-    flow.transitioning = true;
+    const GuardUnlessThrown guard(flow.transitioning);
 
     if (const FlowHandler* holder = firstInControl(handlers)) {
         log::info("handler %s has control, not transitioning flow", holder->name());

@@ -85,7 +85,9 @@ TEST(DeeplinkManager, DeferredAndMalformedLinks) {
 TEST(NameMask, DefaultNamesBecomePoolNames) {
     {
         TestClient client({.game = true});
-        EXPECT_EQ(NameMask::GetInstance().mask("Base.42"), "Base.42");
+        const NameMask& names = NameMask::GetInstance();
+        setFeature("NameMaskFeature");
+        EXPECT_EQ(names.mask("Base.42"), "Base.42");
     }
     TestClient client({.game = true});
     setFeature("NameMaskFeature");
@@ -94,7 +96,7 @@ TEST(NameMask, DefaultNamesBecomePoolNames) {
     const std::string first = names.mask("Base.");
     EXPECT_NE(first, "Base.");
     EXPECT_EQ(names.mask("base.42"), names.mask("BASE.42"));
-    EXPECT_EQ(names.mask("Base.42"), names.mask("Base.42"));
+    EXPECT_NE(names.mask("Base.42"), names.mask("Base.44"));
     // 457 + 4 lands where 61 does, since 61 + 0 is 61.
     EXPECT_EQ(names.mask("Base.457"), names.mask("Base.61"));
     EXPECT_EQ(names.mask("XBase.7"), "X" + names.mask("Base.7"));

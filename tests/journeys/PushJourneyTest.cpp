@@ -1,6 +1,8 @@
 #include "framework/net/Net.h"
 #include "framework/scene/navigation/UINavScene.h"
 #include "game/app/push/PushNotificationHandler.h"
+#include "game/boot/AppStartupManager.h"
+#include "platform/app/ApplicationInfo.h"
 #include "platform/app/NotificationNames.h"
 #include "platform/app/ZRNotificationCenter.h"
 #include "platform/device/ExternalServices.h"
@@ -41,6 +43,31 @@ TEST(PushJourney, TheTokenAndANoteReachTheServerAndTheNoteOpensItsPage) {
         return UINavScene::GetInstance()->getCurrentDocumentName() == std::optional<std::string>("buff_popup.rml");
     }));
     EXPECT_TRUE(PushNotificationHandler::GetInstance().syncedCalled);
+}
+
+TEST(PushJourney, TheNoteThatLaunchedTheGameIsTakenOnceTheSplashHasGone) {
+    Journey journey;
+    // The session's client data name every launch option that is not text.
+    journey.client.allowLog("OPTION - UIApplicationLaunchOptionsRemoteNotificationKey");
+    platform::ApplicationInfo::GetInstance().launchOptions = {
+        {PushNotificationHandler::REMOTE_NOTIFICATION_KEY,
+         {{"qd", {{"uid", "pushnote_buff_expiring"}, {"delivered", 1700000000}}}}}};
+    bool reportedBeforeTheStart = false;
+    const Connection started =
+        ZRNotificationCenter::GetInstance().addObserver(AppStartupManager::GAME_FULLY_STARTED_NOTIFICATION, [&] {
+            reportedBeforeTheStart = sent(journey, "push/report_push_note");
+        });
+    ASSERT_TRUE(journey.reachGame());
+    EXPECT_FALSE(reportedBeforeTheStart);
+    ASSERT_TRUE(journey.client.runUntil([&] { return sent(journey, "push/report_push_note"); }));
+
+    ZRNotificationCenter& center = ZRNotificationCenter::GetInstance();
+    center.post(platform::notifications::kApplicationBackground);
+    center.post(platform::notifications::kApplicationForeground);
+    center.post(platform::notifications::kApplicationActive);
+    EXPECT_TRUE(journey.client.runUntil([] {
+        return UINavScene::GetInstance()->getCurrentDocumentName() == std::optional<std::string>("buff_popup.rml");
+    }));
 }
 
 } // namespace

@@ -189,6 +189,12 @@ TEST_F(ControlsTest, ADragStartsOnTheHandlesEdgeAndIsKnownUntilTheNextTurn) {
     EXPECT_EQ(movedOnRelease, (std::vector{false, false, true}));
     EXPECT_FALSE(floating->mouse_moved());
     EXPECT_FALSE(floating->mouse_downing());
+
+    input.touchDown({60, 70});
+    input.touchMove({300, 70});
+    input.touchUp({300, 70});
+    client.frame();
+    EXPECT_FALSE(floating->mouse_downing());
 }
 
 TEST_F(ControlsTest, BarsDrawTheirProgress) {

@@ -34,7 +34,8 @@ std::string endpointOf(const NetRequest& request) {
 /// do not jitter with the latency.
 void correctServerTime(double stamp, double sendTime) {
     auto& clock = platform::Clock::GetInstance();
-    const double latest = stamp + clock.getSystemTime() - sendTime;
+    // For a stamp of absurd size the round trip vanishes in the rounding, which may leave it below the stamp.
+    const double latest = std::max(stamp, stamp + (clock.getSystemTime() - sendTime));
     clock.setServerTime(clock.hasServerTime() ? std::clamp(clock.getServerTime(), stamp, latest) : stamp);
 }
 

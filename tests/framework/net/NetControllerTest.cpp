@@ -11,6 +11,7 @@
 #include "platform/app/Clock.h"
 #include "support/TestClient.h"
 
+#include <fmt/core.h>
 #include <gmock/gmock.h>
 
 namespace veldrane {
@@ -222,6 +223,20 @@ TEST_F(NetControllerTest, AMessageNumberedPastTheNextIsSkippedAndHidesNoneThatFo
 
     EXPECT_THAT(heard, ElementsAre("1", "2"));
     EXPECT_EQ(Net::acknowledged(), 2);
+}
+
+TEST_F(NetControllerTest, AServerTimeOfAbsurdSizeIsTakenWithoutAnUpsideDownRange) {
+    // Near these sizes the round trip is smaller than the spacing of doubles, so the latest time can round below.
+    for (const double stamp : {0x1p50 - 0.125, 0x1p50 - 0.25, 0x1p53 - 1, 1e15, 1e18, 1e300, -1e18}) {
+        for (int frames = 0; frames < 4; ++frames) {
+            net.netRequest(traced("a"));
+            client.frames(frames);
+            server.next("city/a").respond(
+                fmt::format(R"([{{"type":"response","content":{{"time":{:.17g}}}}}])", stamp));
+            client.frame();
+            EXPECT_GE(platform::Clock::GetInstance().getServerTime(), stamp);
+        }
+    }
 }
 
 TEST_F(NetControllerTest, ACallbackPrecedesItsDeltasButAFetchEndsAfterThem) {

@@ -10,6 +10,8 @@
 #include "game/rules/bonuses/NamedBonus.h"
 #include "game/rules/bonuses/Targets.h"
 #include "game/rules/bonuses/TimedResetLimit.h"
+#include "game/rules/flows/RequirementFlow.h"
+#include "game/rules/flows/RequirementFlowVariant.h"
 #include "game/rules/requirements/RequirementKinds.h"
 #include "game/rules/screens/RequirementPopup.h"
 #include "game/world/tiles/EmpireTileExpansion.h"
@@ -68,6 +70,7 @@ void Register() {
     registerSheets();
     registerCheckedRecords();
     RequirementPopup::Register();
+    RequirementFlowVariant::SetShowError(RequirementFlow::ShowErrorPopup);
     Controllers::Register<BonusCustomTextController>();
 }
 

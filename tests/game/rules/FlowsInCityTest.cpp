@@ -67,6 +67,15 @@ TEST_F(FlowsInCity, ASecondFlowTakesTheFirstOnesMarksAway) {
     EXPECT_EQ(outcomes, "");
 }
 
+TEST_F(FlowsInCity, ABuildingWithoutAPlotIsReportedAndFailsItsFlow) {
+    defineRow("Building", {{"id", 9100}, {"uid", "building_c_nowhere"}, {"location", "nowhere"}});
+    RequirementFlow::RequireBuilding("building_c_nowhere", 1, {}, recorded());
+    settle();
+    EXPECT_EQ(outcomes, "fail");
+    EXPECT_EQ(screen.text("description"), localize("unlock_slot_no_unlockable_slot"));
+    EXPECT_FALSE(scene().handSpriteNode());
+}
+
 TEST_F(FlowsInCity, TheStoreFlowMarksWhatIsOnSaleAndReportsWhatIsNot) {
     RequirementFlow::RequireStoreItem("pi_speedup_1m", recorded());
     client.advance(3);

@@ -17,6 +17,7 @@
 #include "game/research/ResearchSceneController.h"
 #include "game/rules/bonuses/BonusSource.h"
 #include "game/rules/flows/FlowActions.h"
+#include "game/rules/flows/RequirementFlowVariant.h"
 #include "game/rules/requirements/RequirementResult.h"
 #include "game/rules/requirements/RequirementUid.h"
 #include "game/rules/screens/RequirementPopup.h"
@@ -29,7 +30,6 @@ namespace veldrane::RequirementFlow {
 namespace {
 
 using ActionUtils::Location;
-using HighlightAction::BuildingStep;
 using HighlightAction::ElementStep;
 using Steps = std::vector<ActionUtils::Step>;
 
@@ -50,24 +50,24 @@ void start(Steps steps, Callbacks callbacks, std::string_view errorKey = {}) {
         std::move(steps), ActionUtils::WithCleanup(std::move(callbacks.success)), onStepFailed));
 }
 
-Steps buildSteps(std::string_view uid, bool showArrow) {
-    const Ref<City> city = City::current();
-    if (const std::optional<int> slot = city->findEmptySlot(uid))
-        return {BuildingStep(*slot, showArrow), ElementStep(std::string(uid), Location::UINavScene)};
-    if (const std::optional<int> slot = city->findUnlockableSlot(uid))
-        return {BuildingStep(*slot, showArrow), ElementStep("unlock_btn")};
-    ShowErrorPopup("unlock_slot_no_unlockable_slot");
-    return {};
+/// The flow to build it, which reports by itself that there is no plot for it.
+void startBuildFlow(std::string_view uid, bool showArrow, Callbacks callbacks) {
+    const Callback fail = ActionUtils::WithCleanup(std::move(callbacks.fail));
+    ActionUtils::ExecuteRunner(RequirementFlowVariant::build_flow(
+                                   uid, ActionUtils::WithCleanup(std::move(callbacks.success)), fail, showArrow),
+                               fail);
 }
 
-/// To the building and then to that element of its page, if one is named. To an empty plot if there is no building.
-Steps buildingSteps(const Ref<SyncedBuilding>& building, std::string_view uid, std::string_view rmlId, bool showArrow) {
+using FillSteps = std::function<void(Steps& steps, int slotId)>;
+
+/// The flow that those steps make for the building, or the flow to build one when there is none.
+void startBuildingFlow(const Ref<SyncedBuilding>& building, std::string_view uid, bool showArrow, Callbacks callbacks,
+                       const FillSteps& fill) {
     if (!building)
-        return buildSteps(uid, showArrow);
-    Steps steps = {BuildingStep(building->slot(), showArrow)};
-    if (!rmlId.empty())
-        steps.push_back(ElementStep(std::string(rmlId), Location::UINavScene));
-    return steps;
+        return startBuildFlow(uid, showArrow, std::move(callbacks));
+    Steps steps;
+    fill(steps, building->slot());
+    start(std::move(steps), std::move(callbacks));
 }
 
 Ref<SyncedBuilding> findBuilding(std::string_view uid, std::string_view tutorialTag) {
@@ -142,20 +142,27 @@ Callback salesButton(const std::string& uid, Callback afterwards) {
 void RequireBuilding(std::string_view uid, int level, std::string_view tutorialTag, Callbacks callbacks,
                      bool showArrow) {
     const Ref<SyncedBuilding> building = level == 1 ? nullptr : findBuilding(uid, tutorialTag);
-    start(buildingSteps(building, uid, "upgrade_btn", showArrow), std::move(callbacks));
+    startBuildingFlow(building, uid, showArrow, std::move(callbacks), [showArrow](Steps& steps, int slotId) {
+        RequirementFlowStepsVariant::upgrade_flow_steps(steps, slotId, showArrow);
+    });
 }
 
 void GotoBuilding(std::string_view uid, std::string_view tutorialTag, Callbacks callbacks, bool showArrow,
                   Ref<SyncedBuilding> cityBuilding) {
     const Ref<SyncedBuilding> building = cityBuilding ? cityBuilding : findBuilding(uid, tutorialTag);
-    start(buildingSteps(building, uid, {}, showArrow), std::move(callbacks));
+    startBuildingFlow(building, uid, showArrow, std::move(callbacks), [showArrow](Steps& steps, int slotId) {
+        RequirementFlowStepsVariant::gotobuilding_flow_step(steps, slotId, showArrow);
+    });
 }
 
 void GotoBuildingSlotForAction(std::string_view uid, int slotId, std::string_view rmlId, Callbacks callbacks,
                                bool showArrow) {
     const Ref<SyncedBuilding> building = City::current()->getBuildingAtSlot(slotId);
     const bool occupied = building && !building->uid().empty();
-    start(buildingSteps(occupied ? building : nullptr, uid, rmlId, showArrow), std::move(callbacks));
+    startBuildingFlow(occupied ? building : nullptr, uid, showArrow, std::move(callbacks),
+                      [id = std::string(rmlId), showArrow](Steps& steps, int slotId) {
+                          RequirementFlowStepsVariant::gotobuilding_for_action_flow_step(steps, slotId, id, showArrow);
+                      });
 }
 
 void GotoAllianceOption(std::string_view buttonId, Callbacks callbacks) {
@@ -191,14 +198,14 @@ void RequireResearchCategory(const SourceContext* context, std::string_view uid,
                              bool showBuildingArrow) {
     const ResearchCategory* category = ResearchCategory::GetByUID(uid);
     if (!ResearchCategory::isLocationSpecific(category, Research::kScopeAlliance) && lacksAcademy())
-        return start(buildSteps(kAcademyUid, showBuildingArrow), std::move(callbacks));
+        return startBuildFlow(kAcademyUid, showBuildingArrow, std::move(callbacks));
     start({ActionUtils::BindParams(openResearchCategory, keep(context), category)}, std::move(callbacks));
 }
 
 void RequireResearch(const SourceContext* context, std::string_view uid, Callbacks callbacks, bool showBuildingArrow) {
     const Research* research = Research::GetByUID(uid);
     if (!(research && research->scope() == Research::kScopeAlliance) && lacksAcademy())
-        return start(buildSteps(kAcademyUid, showBuildingArrow), std::move(callbacks));
+        return startBuildFlow(kAcademyUid, showBuildingArrow, std::move(callbacks));
 
     const Ref<DocumentRef> page = make<DocumentRef>();
     const std::string id(uid);

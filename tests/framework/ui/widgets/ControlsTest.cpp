@@ -190,11 +190,18 @@ TEST_F(ControlsTest, ADragStartsOnTheHandlesEdgeAndIsKnownUntilTheNextTurn) {
     EXPECT_FALSE(floating->mouse_moved());
     EXPECT_FALSE(floating->mouse_downing());
 
-    input.touchDown({60, 70});
+    // A release where no document lies is not heard, and the next press elsewhere must not drag the document along.
+    input.touchDown({80, 70});
     input.touchMove({300, 70});
     input.touchUp({300, 70});
     client.frame();
+    const PointF stoodAt = page->GetAbsoluteOffset();
+    input.touchDown({130, 70});
+    input.touchMove({140, 90});
+    input.touchUp({140, 90});
+    client.frame();
     EXPECT_FALSE(floating->mouse_downing());
+    EXPECT_EQ(page->GetAbsoluteOffset(), stoodAt);
 }
 
 TEST_F(ControlsTest, BarsDrawTheirProgress) {

@@ -27,6 +27,8 @@ void FloatingDoc::init() {
 }
 
 void FloatingDoc::mouseDown(rml::Event& event) {
+    // A release where no document lies reaches no listener, so a new press ends a drag that was left open.
+    _mouse_downing = false;
     const PointF pointer = pointerOf(event);
     const Vector2f within = pointer - _element->GetAbsoluteOffset();
     if (within.x < 0 || within.x > _element->GetClientWidth() || within.y < 0 || within.y > _element->GetClientHeight())

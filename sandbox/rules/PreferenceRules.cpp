@@ -1,5 +1,7 @@
 #include "sandbox/rules/AllRules.h"
 
+#include "base/Json.h"
+
 namespace veldrane::sandbox {
 namespace {
 
@@ -19,7 +21,7 @@ Value pushPreferences(Call& call) {
 
 Value setPushPreferences(Call& call) {
     const Value notify = call.json("push_prefs")["notify"];
-    require(notify.isTable() && !notify.isList(), "push_prefs_invalid");
+    require(json::isObject(notify), "push_prefs_invalid");
     for (const auto& [category, level] : notify.fields())
         require(level.isNumber(), "push_prefs_invalid");
     call.player.notes().set("push_prefs", notify);

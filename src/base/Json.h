@@ -17,4 +17,9 @@ std::optional<Value> decode(std::string_view text, std::string* error = nullptr)
 /// with both items and fields becomes a map with its items under "1", "2"… Throws ScriptError on a cycle.
 std::string encode(const Value& value, Style style = Style::Compact);
 
+/// Whether the value reads back from a JSON object: a table that is no list.
+inline bool isObject(const Value& value) {
+    return value.isTable() && !value.isList();
+}
+
 } // namespace veldrane::json

@@ -1,6 +1,7 @@
 #include "framework/data/StaticClass.h"
 
 #include "base/Errors.h"
+#include "base/Json.h"
 #include "base/Log.h"
 #include "base/Numbers.h"
 #include "base/TypeName.h"
@@ -40,7 +41,7 @@ std::optional<Levels> expandLevels(const Value& entries) {
         const int last = entry["level"_k].integer(next);
         if (last < next || last > kMaxLevel)
             return std::nullopt;
-        const bool isRow = entry.isTable() && !entry.isList();
+        const bool isRow = json::isObject(entry);
         for (; next <= last; ++next)
             levels.indexed.push(isRow ? withLevel(entry, next) : entry);
         levels.stored.push(levels.indexed.at(levels.indexed.size() - 1));

@@ -16,7 +16,8 @@ SyncedClass* asClass(const Value& stored) {
     return static_cast<SyncedClass*>(stored.object());
 }
 
-bool isMap(const Value& value) {
+/// A table without items, so a map of records or an empty list.
+bool hasNoItems(const Value& value) {
     return value.isTable() && value.size() == 0;
 }
 
@@ -36,7 +37,7 @@ void SyncedRegistry::init() {
 void SyncedRegistry::apply(const Value& deltas) {
     if (deltas.isAbsent())
         return;
-    if (!isMap(deltas)) {
+    if (!hasNoItems(deltas)) {
         log::error("Synced data: skipping an update that is not a map of classes");
         return;
     }
@@ -98,7 +99,7 @@ SyncedClass* SyncedRegistry::applyClass(std::string_view serverKey, const Value&
         log::warning("Synced data: skipping unknown class %s", serverKey);
         return nullptr;
     }
-    if (!isMap(records)) {
+    if (!hasNoItems(records)) {
         log::error("Synced data %s: skipping records that are not a map", target->name());
         return nullptr;
     }

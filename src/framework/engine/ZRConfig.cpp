@@ -17,7 +17,7 @@ Value readTable(std::string_view file) {
         return Value::map();
     std::string error = "not an object";
     const auto table = json::decode(*text, &error);
-    if (table && table->isTable() && !table->isList())
+    if (table && json::isObject(*table))
         return *table;
     log::error("Ignoring the configuration file %s: %s", file, error);
     return Value::map();

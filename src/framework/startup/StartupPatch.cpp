@@ -33,16 +33,12 @@ bool isSigned(std::string_view bytes) {
            verifySignature(bytes.substr(kSignatureLength), bytes.substr(0, kSignatureLength), key);
 }
 
-bool isMap(const Value& value) {
-    return value.isTable() && !value.isList();
-}
-
 /// Empty for a well-formed program.
 std::string findMistake(const Value& program) {
-    if (!isMap(program))
+    if (!json::isObject(program))
         return "it is not an object";
     for (const auto& [name, step] : program.fields()) {
-        if (name != "result" && !((name == "require" || name == "set") && isMap(step)))
+        if (name != "result" && !((name == "require" || name == "set") && json::isObject(step)))
             return "'" + name + "' is no step";
     }
     return {};

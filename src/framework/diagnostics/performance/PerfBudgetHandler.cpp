@@ -29,7 +29,7 @@ Value load(std::string_view file) {
         return {};
     }
     const Value budget = json::decode(text).value_or(Value());
-    if (budget.isTable() && !budget.isList())
+    if (json::isObject(budget))
         return budget;
     log::critical("Budget file '%s' is corrupted. Continuing with default budgets", file);
     return {};

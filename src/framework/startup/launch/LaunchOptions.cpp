@@ -105,15 +105,11 @@ std::optional<Value> readConfigurationFile(const std::string& path) {
     return content;
 }
 
-bool isMap(const Value& value) {
-    return value.isTable() && !value.isList();
-}
-
 void replaceConfiguration(const std::string& path) {
     const std::optional<Value> table = readConfigurationFile(path);
     if (!table)
         return;
-    if (!isMap(*table))
+    if (!json::isObject(*table))
         return log::error("No ZRConfig global defined in %s", path);
     log::info("Using runtime ZRConfig file %s", path);
     log::info("%s", loggable({}, *table));
@@ -124,7 +120,7 @@ void updateConfiguration(const std::string& path) {
     const std::optional<Value> table = readConfigurationFile(path);
     if (!table)
         return;
-    if (!isMap(*table))
+    if (!json::isObject(*table))
         return log::error("No config table returned by module %s", path);
     log::info("Updating ZRConfig with properties from %s", path);
     for (const auto& [key, value] : table->fields()) {

@@ -25,10 +25,6 @@ const platform::DeviceDescription& device() {
     return Device::GetInstance().description();
 }
 
-bool isTablet() {
-    return device().layout == platform::DeviceLayout::Tablet;
-}
-
 SizeI screenSize(bool turned) {
     const auto [width, height] = device().screenSize;
     return turned ? SizeI(height, width) : SizeI(width, height);
@@ -77,6 +73,10 @@ void storeSplash(std::string_view name) {
 }
 
 } // namespace
+
+bool isTablet() {
+    return device().layout == platform::DeviceLayout::Tablet;
+}
 
 bool isAndroidDevice() {
     return Device::GetInstance().isAndroid();

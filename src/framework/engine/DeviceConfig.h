@@ -11,6 +11,8 @@ namespace veldrane::DeviceConfig {
 
 inline constexpr double kDefaultTouchRadiusPts = 5;
 
+/// By the layout that the device reports, not by the screen's size.
+bool isTablet();
 bool isAndroidDevice();
 bool isIosDevice();
 

@@ -1,8 +1,8 @@
 #include "game/scene/MonsterScene.h"
 
+#include "framework/engine/DeviceConfig.h"
 #include "framework/engine/ZRGraphics.h"
 #include "framework/scene/SceneManager.h"
-#include "platform/device/Device.h"
 #include "platform/scenegraph/graph/SpriteNode.h"
 #include "platform/scenegraph/graph/TextNode.h"
 
@@ -15,7 +15,7 @@ constexpr double kFarPlaneInScreenHeights = 30;
 
 struct ScreenMetrics {
     ScreenMetrics() {
-        if (platform::Device::GetInstance().description().layout == platform::DeviceLayout::Phone)
+        if (!DeviceConfig::isTablet())
             size = size / ZRGraphics::getUIScale();
         else
             contentScale = ZRGraphics::getPTScale();

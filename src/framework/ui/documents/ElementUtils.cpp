@@ -1,7 +1,7 @@
 #include "framework/ui/documents/ElementUtils.h"
 
+#include "framework/engine/DeviceConfig.h"
 #include "platform/app/ZRTimer.h"
-#include "platform/device/Device.h"
 #include "platform/gfx/Window.h"
 #include "platform/rml/Document.h"
 
@@ -18,8 +18,7 @@ constexpr double kHeightTolerance = 1;
 struct ScreenSize {
     ScreenSize() {
         const gfx::Window& window = gfx::Window::GetInstance();
-        const bool isPhone = platform::Device::GetInstance().description().layout == platform::DeviceLayout::Phone;
-        size = window.getDimensions() * (isPhone ? 1 / window.getUIScale() : 1);
+        size = window.getDimensions() * (DeviceConfig::isTablet() ? 1 : 1 / window.getUIScale());
     }
 
     SizeF size;

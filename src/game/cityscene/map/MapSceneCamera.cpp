@@ -3,12 +3,12 @@
 #include "framework/data/GameFeatureCohort.h"
 #include "framework/data/SheetConstants.h"
 #include "framework/data/User.h"
+#include "framework/engine/DeviceConfig.h"
 #include "framework/engine/ZRGraphics.h"
 #include "framework/scene/HudHooks.h"
 #include "game/city/City.h"
 #include "game/cityscene/buildings/RenderBuilding.h"
 #include "game/cityscene/map/MapScene.h"
-#include "platform/device/Device.h"
 #include "platform/scenegraph/camera/Scrollers.h"
 
 #include <algorithm>
@@ -29,10 +29,6 @@ constexpr double kBottomBarOverlap = 10;
 constexpr double kArrivedShare = 0.999;
 constexpr double kShakeSpeed = 8;
 constexpr double kShakeSize = 0.5;
-
-bool isTablet() {
-    return platform::Device::GetInstance().description().layout == platform::DeviceLayout::Tablet;
-}
 
 std::string_view offsetSuffix(std::string_view sceneName) {
     if (sceneName != City::GetSceneName())
@@ -62,7 +58,7 @@ void MapScene::setUpCamera() {
     Camera& camera = *getCamera();
     camera.setOrthographic({std::floor(height * window.w / window.h), std::floor(height)}, {0.5, 0.5}, -100, 200);
     camera.setMaxOrthoSize({mapSize.x, mapSize.y});
-    camera.setMinOrthoZoomFactor(isTablet() ? TabletMinZoomOrtho : PhoneMinZoomOrtho);
+    camera.setMinOrthoZoomFactor(DeviceConfig::isTablet() ? TabletMinZoomOrtho : PhoneMinZoomOrtho);
     camera.setMaxOrthoZoomFactorScale(1);
     camera.setPosition(startCamPos);
     _startCamZoom = std::lerp(camera.getMaxOrthoZoomFactor(), camera.getMinOrthoZoomFactor(), startCamZoomedPct);
@@ -85,7 +81,8 @@ void MapScene::setUpScroller() {
                                                   .maxZoom = MapConstantsVariant::CITY_MAX_ZOOM});
     _scroller->setDecelerateDuration(2.4);
     _scroller->setDecelerateVelocityScale(0.3);
-    _scroller->setBottomOffset(kBottomBarOverlap * (isTablet() ? 1 : 2) - HudHooks::GetInstance().getBottomBarHeight());
+    _scroller->setBottomOffset(kBottomBarOverlap * (DeviceConfig::isTablet() ? 1 : 2) -
+                               HudHooks::GetInstance().getBottomBarHeight());
     _scroller->setScrollScaling(scrollScaling(area));
     _scroller->setScrollWheelScaling(0.2);
     _scroller->setMagnifyScaling(10);

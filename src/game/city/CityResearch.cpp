@@ -4,6 +4,7 @@
 #include "framework/core/containers/Collections.h"
 #include "framework/data/GameFeatureProvince.h"
 #include "framework/ui/widgets/CommonPopups.h"
+#include "game/buildings/model/Building.h"
 #include "game/city/buffs/QueueOffer.h"
 #include "game/diagnostics/BIClientController.h"
 #include "game/military/heroes/Hero.h"
@@ -72,7 +73,7 @@ bool City::isResearchBusy(int type) const {
 }
 
 void City::openAcademy(std::string_view researchCategoryUid) const {
-    if (finishedCountForBuilding("building_c_urban_academy") > 0)
+    if (finishedCountForBuilding(Building::kAcademyUid) > 0)
         Research::LinkToResearchPage(HeroesSourceContext({Hero::current()}, Get(id())), researchCategoryUid);
     else
         CommonPopups::Error(

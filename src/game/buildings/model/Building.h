@@ -13,6 +13,7 @@ class Building final : public StaticRecord<Building, BuildingBase> {
 public:
     static constexpr std::string_view kStrongholdUid = "building_u_stronghold";
     static constexpr std::string_view kBarracksUid = "building_c_urban_barracks";
+    static constexpr std::string_view kAcademyUid = "building_c_urban_academy";
     static constexpr std::string_view kHospitalUid = "building_c_urban_hospital";
     static constexpr std::string_view kHospitalwardUid = "building_c_urban_hospitalward";
     static constexpr std::string_view kWatchtowerUid = "building_c_urban_watchtower";

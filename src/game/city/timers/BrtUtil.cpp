@@ -2,6 +2,7 @@
 
 #include "base/Log.h"
 #include "framework/data/GameFeatureProvince.h"
+#include "game/buildings/model/Building.h"
 #include "game/buildings/screens/BuildingRouting.h"
 #include "game/buildings/screens/BuildingUiUtils.h"
 #include "game/buildings/screens/CityBuildingViewModel.h"
@@ -22,8 +23,8 @@ constexpr std::string_view kBuildQuests = "quest_category_build";
 
 constexpr Queue kQueues[] = {
     {FakeCityTimer::BUILD, "action_build", "BuildQueueIconFeature", {}},
-    {FakeCityTimer::RESEARCH, "action_research", "BuildingLab2", kAcademyUid},
-    {FakeCityTimer::TRAIN, "action_train", "BuildingHotel2", kBarracksUid},
+    {FakeCityTimer::RESEARCH, "action_research", "BuildingLab2", Building::kAcademyUid},
+    {FakeCityTimer::TRAIN, "action_train", "BuildingHotel2", Building::kBarracksUid},
 };
 
 void openSlot(CityScene& scene, int slot) {

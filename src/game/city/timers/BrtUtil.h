@@ -7,8 +7,6 @@
 /// Serves the timer bar's build, research and train buttons. Buildings and plots are named by their slots.
 namespace veldrane::BrtUtil {
 
-inline constexpr std::string_view kAcademyUid = "building_c_urban_academy";
-inline constexpr std::string_view kBarracksUid = "building_c_urban_barracks";
 inline constexpr double CAMERA_MOVE_DURATION = 0.6;
 
 struct Queue {

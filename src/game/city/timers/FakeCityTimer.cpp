@@ -52,9 +52,9 @@ struct Workplace {
     }
 };
 
-constexpr Workplace kAcademy{BrtUtil::kAcademyUid, "building_c_urban_academy_2", Building::kTypeResearch,
+constexpr Workplace kAcademy{Building::kAcademyUid, "building_c_urban_academy_2", Building::kTypeResearch,
                              "BuildingLab2"};
-constexpr Workplace kBarracks{BrtUtil::kBarracksUid, "building_c_urban_barracks_2", Building::kTypeTrain,
+constexpr Workplace kBarracks{Building::kBarracksUid, "building_c_urban_barracks_2", Building::kTypeTrain,
                               "BuildingHotel2"};
 
 bool always() {

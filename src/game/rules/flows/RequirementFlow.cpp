@@ -7,6 +7,7 @@
 #include "game/alliance/AllianceController.h"
 #include "game/alliance/AlliancePopup.h"
 #include "game/app/GameUtils.h"
+#include "game/buildings/model/Building.h"
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/buildings/screens/BuildDetailTableViewCellVariant.h"
 #include "game/catalogue/FavorItem.h"
@@ -32,8 +33,6 @@ namespace {
 using ActionUtils::Location;
 using HighlightAction::ElementStep;
 using Steps = std::vector<ActionUtils::Step>;
-
-constexpr std::string_view kAcademyUid = "building_c_urban_academy";
 
 /// No steps means that no flow could be made, which is a failure. `errorKey` is shown when a step fails.
 void start(Steps steps, Callbacks callbacks, std::string_view errorKey = {}) {
@@ -106,7 +105,7 @@ bool showSale(StepRunner&, const StaticData* item, int biId) {
 }
 
 bool lacksAcademy() {
-    return !City::current()->getHighestLevelBuildingWithUID(kAcademyUid);
+    return !City::current()->getHighestLevelBuildingWithUID(Building::kAcademyUid);
 }
 
 /// Steps run later than the call that was given the context.
@@ -198,14 +197,14 @@ void RequireResearchCategory(const SourceContext* context, std::string_view uid,
                              bool showBuildingArrow) {
     const ResearchCategory* category = ResearchCategory::GetByUID(uid);
     if (!ResearchCategory::isLocationSpecific(category, Research::kScopeAlliance) && lacksAcademy())
-        return startBuildFlow(kAcademyUid, showBuildingArrow, std::move(callbacks));
+        return startBuildFlow(Building::kAcademyUid, showBuildingArrow, std::move(callbacks));
     start({ActionUtils::BindParams(openResearchCategory, keep(context), category)}, std::move(callbacks));
 }
 
 void RequireResearch(const SourceContext* context, std::string_view uid, Callbacks callbacks, bool showBuildingArrow) {
     const Research* research = Research::GetByUID(uid);
     if (!(research && research->scope() == Research::kScopeAlliance) && lacksAcademy())
-        return startBuildFlow(kAcademyUid, showBuildingArrow, std::move(callbacks));
+        return startBuildFlow(Building::kAcademyUid, showBuildingArrow, std::move(callbacks));
 
     const Ref<DocumentRef> page = make<DocumentRef>();
     const std::string id(uid);

@@ -14,8 +14,8 @@ void AddResourceParam(BonusParams& params, std::string_view resource) {
     params.set("currency_tier", currency ? Value(currency->tier()) : Value(0));
 }
 
-int SpeedupTierOf(const Value& tierUid) {
-    const ItemTierData* tier = ItemTierData::GetByUID(tierUid.view());
+int SpeedupTierOf(std::optional<std::string_view> tierUid) {
+    const ItemTierData* tier = tierUid ? ItemTierData::GetByUID(*tierUid) : nullptr;
     return tier ? tier->tier() : 1;
 }
 

@@ -2,14 +2,17 @@
 
 #include "game/rules/calculator/BonusCalculator.h"
 
+#include <optional>
+#include <string_view>
+
 /// Parameters that many targets share.
 namespace veldrane::UlvNamedBonusUtils {
 
 /// Sets `resource` and `currency_tier`, from a currency's uid or internal name or from any other uid.
 void AddResourceParam(BonusParams& params, std::string_view resource);
 
-/// The number of an item tier; 1 when the uid names none.
-int SpeedupTierOf(const Value& tierUid);
+/// The number of an item tier; 1 when there is no uid or it names none.
+int SpeedupTierOf(std::optional<std::string_view> tierUid);
 void WarnOfMissingSpeedupTier();
 
 /// Sets `speedup_tier` from the object's `getMaxSpeedupTier(level)`.

@@ -8,11 +8,11 @@ namespace veldrane {
 /// Brings content to an element, and then binds a subview's model to it.
 class ContentBinding : public ValueBinding {
 public:
-    static constexpr std::string_view PROPERTY = "src";
+    static constexpr Key PROPERTY = "src"_k;
 
     /// `name` is a constant, for log lines.
-    ContentBinding(ViewModel& model, std::string_view name, std::string_view property = PROPERTY)
-        : ValueBinding(model, std::string(property)), _name(name) {}
+    ContentBinding(ViewModel& model, std::string_view name, Key property = PROPERTY)
+        : ValueBinding(model, property), _name(name) {}
 
     bool loadsContent() const final { return true; }
 

@@ -57,8 +57,7 @@ using EventBinding = ComponentBinding;
 /// Follows one property of its model, or none if the name is empty.
 class ValueBinding : public ComponentBinding {
 public:
-    ValueBinding(ViewModel& model, std::string propertyName)
-        : ComponentBinding(model), _propertyName(std::move(propertyName)) {}
+    ValueBinding(ViewModel& model, Key property) : ComponentBinding(model), _propertyName(property.text()) {}
 
     void bind(rml::Element& element) override;
     void unbind() override;

@@ -40,7 +40,7 @@ private:
 /// Binds a cell's model, and each of its children, to the table itself. They write the cell's fields.
 class KeloTableCellBinding final : public ContentBinding {
 public:
-    explicit KeloTableCellBinding(ViewModel& model) : ContentBinding(model, "KeloTableCellBinding", {}) {}
+    explicit KeloTableCellBinding(ViewModel& model) : ContentBinding(model, "KeloTableCellBinding", "") {}
 
     /// For a cell's model and its children; empty for any other.
     static Ref<ViewModel> getCellModel(ViewModel& model);

@@ -50,11 +50,11 @@ Ref<KeloProperty> KeloPropertyFactory::createProperty(std::string_view name) {
     return make<KeloDefaultProperty>(name);
 }
 
-KeloPropertyComponent::KeloPropertyComponent(kelo::Widget& widget, const std::string& property, ViewModel& model)
+KeloPropertyComponent::KeloPropertyComponent(kelo::Widget& widget, Key property, ViewModel& model)
     : ValueComponent(widget), _view_model(&model), _isPrefab(widget.isPrefab()),
       _isInTable(dynamic_cast<kelo::Table*>(&widget) && KeloTableCellBinding::getCellModel(model)),
-      _property_name(_isPrefab || _isInTable ? model.getKeyInParent() : property),
-      _property(_isPrefab || _isInTable ? nullptr : KeloPropertyFactory::createProperty(property)) {}
+      _property_name(_isPrefab || _isInTable ? model.getKeyInParent() : std::string(property.text())),
+      _property(_isPrefab || _isInTable ? nullptr : KeloPropertyFactory::createProperty(property.text())) {}
 
 void KeloPropertyComponent::updateElement(const std::string& text, const Value& /*value*/) {
     _value = text;

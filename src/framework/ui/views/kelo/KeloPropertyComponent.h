@@ -20,7 +20,7 @@ Ref<KeloProperty> createProperty(std::string_view name);
 /// Writes a value to a widget's property, or to the prefab's data slot or the cell's field that has its model's id.
 class KeloPropertyComponent : public ValueComponent {
 public:
-    KeloPropertyComponent(kelo::Widget& widget, const std::string& property, ViewModel& model);
+    KeloPropertyComponent(kelo::Widget& widget, Key property, ViewModel& model);
 
     Value getValue() const override;
 
@@ -39,7 +39,7 @@ private:
 
 class KeloLabelComponent final : public KeloPropertyComponent {
 public:
-    static constexpr const char* TEXT_PROPERTY = "text";
+    static constexpr Key TEXT_PROPERTY = "text"_k;
 
     KeloLabelComponent(kelo::Widget& widget, ViewModel& model) : KeloPropertyComponent(widget, TEXT_PROPERTY, model) {}
 

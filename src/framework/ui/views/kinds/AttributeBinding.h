@@ -7,8 +7,8 @@ namespace veldrane {
 /// Ties a property to an attribute, by default the one of the same name.
 class AttributeBinding final : public LiftValueBinding {
 public:
-    AttributeBinding(ViewModel& model, const std::string& property, const std::string& attribute = {})
-        : LiftValueBinding(model, property), _attribute(attribute.empty() ? property : attribute) {}
+    AttributeBinding(ViewModel& model, Key property, std::string_view attribute = {})
+        : LiftValueBinding(model, property), _attribute(attribute.empty() ? property.text() : attribute) {}
 
 private:
     Ref<ComponentInterface> createComponent(rml::Element& element) override;
@@ -18,10 +18,10 @@ private:
 
 class ImageBinding final : public CompoundBinding {
 public:
-    static constexpr const char* SRC_PROPERTY = "src";
-    static constexpr const char* MODE_PROPERTY = "mode";
-    static constexpr const char* ANIM_SPEED_PROPERTY = "anim_speed";
-    static constexpr const char* ANIM_LOOP_PROPERTY = "anim_loop";
+    static constexpr Key SRC_PROPERTY = "src"_k;
+    static constexpr Key MODE_PROPERTY = "mode"_k;
+    static constexpr Key ANIM_SPEED_PROPERTY = "anim_speed"_k;
+    static constexpr Key ANIM_LOOP_PROPERTY = "anim_loop"_k;
 
     explicit ImageBinding(ViewModel& model);
 };

@@ -32,8 +32,7 @@ void TextBindingFactory::RegisterTag(std::string_view tag, const BindingClass& k
         kinds.push_back(kind);
 }
 
-Ref<ViewBinding> TextBindingFactory::CreateBinding(ViewModel& model, const std::string& property,
-                                                   const rml::Element& element) {
+Ref<ViewBinding> TextBindingFactory::CreateBinding(ViewModel& model, Key property, const rml::Element& element) {
     Init();
     const auto& bindings = Runtime::get<Registry>().bindings;
     const BindingClass* chosen = nullptr;
@@ -43,7 +42,7 @@ Ref<ViewBinding> TextBindingFactory::CreateBinding(ViewModel& model, const std::
                 chosen = &kind;
         }
     }
-    return chosen ? chosen->create(model, property) : make<LabelBinding>(model, property);
+    return chosen ? chosen->create(model, std::string(property.text())) : make<LabelBinding>(model, property);
 }
 
 void TextBinding::bind(rml::Element& element) {

@@ -7,7 +7,7 @@ namespace veldrane {
 /// "text", in whatever way suits the element of the first bind.
 class TextBinding final : public ViewBinding {
 public:
-    static constexpr const char* PROPERTY = "text";
+    static constexpr Key PROPERTY = "text"_k;
 
     using ViewBinding::ViewBinding;
 
@@ -44,7 +44,7 @@ template <class Binding> void Register() {
         RegisterTag(tag, kind);
 }
 /// An unbound binding that the caller owns. An element that no registered kind supports gets a `LabelBinding`.
-Ref<ViewBinding> CreateBinding(ViewModel& model, const std::string& property, const rml::Element& element);
+Ref<ViewBinding> CreateBinding(ViewModel& model, Key property, const rml::Element& element);
 
 } // namespace TextBindingFactory
 

@@ -214,6 +214,18 @@ TEST_F(LazyViewTest, AHorizontalListPlacesCellsByWidth) {
     EXPECT_LT(live.size(), 9u);
 }
 
+TEST_F(LazyViewTest, AHorizontalListDropsItsHeaderAndTakesPlainCellsWithoutTemplates) {
+    open({}, "<header style='width: 50px'></header>", "scroll-mode: horizontal");
+    view = make<HorizontalLazyView>(list, WatchedListOptions{.skip_set_static_content = true});
+    EXPECT_EQ(list->GetNumChildren(), 0u);
+    view->setAllItems(Value::list({ListItem::Rml(markup("<div style='width: 120px'>a</div>")),
+                                   ListItem::Rml(markup("<div style='width: 120px'>b</div>"))}));
+    client.frames(3);
+    EXPECT_EQ(view->getElementAt(1)->GetOffsetLeft(), 0);
+    EXPECT_EQ(view->getElementAt(2)->GetOffsetLeft(), 120);
+    EXPECT_EQ(view->getElementAt(2)->GetInnerText(), "b");
+}
+
 TEST_F(LazyViewTest, BookendsReportCombinedIndexesAndOutlastAClear) {
     open({}, "<div><div></div></div>");
     const auto rows = make<BookendModel>(model);

@@ -34,9 +34,11 @@ const std::vector<std::string> kCityClasses{"user",     "empire",       "city",
 constexpr int kRounds = 60;
 constexpr int kStepsPerRound = 12;
 
-/// The lines that a spoilt answer may cause, and no others: records or classes that are not tables are skipped.
+/// The lines that a spoilt answer may cause, and no others: records or classes that are not tables are skipped, and a
+/// building whose kind or level the sheets do not know has no art to show.
 constexpr std::array kSpoiltAnswerLines{"Synced data: skipping an update that is not a map of classes",
-                                        "skipping records that are not a map", "skipping malformed record"};
+                                        "skipping records that are not a map", "skipping malformed record",
+                                        "Attempting to assign empty resource name"};
 
 class BadAnswersJourney : public testing::Test {
 protected:
@@ -191,23 +193,28 @@ protected:
         return onClient.isNumber() && sent.isText() && !sent.view().empty() && !sent.optionalNumber();
     }
 
-    /// Every record that the server keeps of these classes is on the client, with the same fields.
-    void expectInStep() const {
+    /// What differs between the records that the server keeps of these classes and the client's.
+    std::vector<std::string> differences() const {
+        std::vector<std::string> found;
         const Value records = serverRecords();
         for (const std::string& classKey : kCityClasses) {
             const SyncedClass* ofClass = SyncedRegistry::GetInstance().findByServerKey(classKey);
-            ASSERT_TRUE(ofClass) << classKey;
             for (const auto& [key, fields] : records[classKey].fields()) {
-                const Ref<SyncedData> record = ofClass->Get(key);
-                ASSERT_TRUE(record) << classKey << " " << key << " is missing";
+                const Ref<SyncedData> record = ofClass ? ofClass->Get(key) : nullptr;
+                if (!record) {
+                    found.push_back(classKey + " " + key + " is missing");
+                    continue;
+                }
                 // A bonus record keeps its numbers apart from its fields.
                 const Value kept = classKey.ends_with("bonus") ? record->getField("bonuses"_k) : Value(record);
-                for (const auto& [name, value] : fields.fields())
-                    EXPECT_TRUE(deepEqual(kept[name], value) || keepsItsNumber(kept[name], value))
-                        << classKey << " " << key << "." << name << " is " << json::encode(kept[name]) << " and not "
-                        << json::encode(value);
+                for (const auto& [name, value] : fields.fields()) {
+                    if (!deepEqual(kept[name], value) && !keepsItsNumber(kept[name], value))
+                        found.push_back(classKey + " " + key + "." + name + " is " + json::encode(kept[name]) +
+                                        " and not " + json::encode(value));
+                }
             }
         }
+        return found;
     }
 
     Journey journey;
@@ -226,9 +233,10 @@ TEST_F(BadAnswersJourney, SpoiltAnswersAndPushesLeaveTheClientSoundAndAFetchPuts
         closePages();
         settle();
         ASSERT_TRUE(fetchCity());
-        expectInStep();
-        if (HasFailure())
-            return;
+        // What the client predicted of its own may need a moment to give way.
+        (void)client.runUntil([&] { return differences().empty(); }, 3);
+        const std::vector<std::string> found = differences();
+        ASSERT_TRUE(found.empty()) << testing::PrintToString(found);
     }
 }
 

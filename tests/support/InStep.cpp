@@ -9,6 +9,7 @@
 #include "framework/net/NetController.h"
 #include "framework/ui/widgets/screens/NetFeedback.h"
 #include "game/rules/bonuses/BonusModel.h"
+#include "platform/app/ServerTime.h"
 #include "support/SandboxProcess.h"
 #include "support/Screen.h"
 #include "support/TestClient.h"
@@ -25,10 +26,13 @@ bool sameField(const Value& client, const Value& server) {
     return deepEqual(client, server);
 }
 
-/// How far the clocks of the client and the sandbox may be apart.
-constexpr double kClockSlack = 5;
+/// How far apart the client's reading of the server's clock and the moment of its last prediction may be.
+constexpr double kClockSlack = 2;
+/// In real seconds.
+constexpr double kPatience = 3;
 
-/// The sandbox keeps a balance as it was at the city's last catch-up, and the client counts on from there.
+/// The sandbox keeps a balance as it was at the city's last catch-up, and the client counts on from there. Both count
+/// by the client's reading of the server's clock, since a test moves the client's time on faster than the real one.
 struct Balances {
     const Value& rates;
     double elapsed;
@@ -46,14 +50,14 @@ bool sameBalance(const Value& client, const Value& server, double income, double
     return std::abs(client.number() - expected) <= income * kClockSlack + 1;
 }
 
-/// Returns how many disagreements it found.
-int compareClass(const SyncedClass& records, const Value& saved, const Balances& balances) {
-    int differences = 0;
+/// Adds a line for each disagreement.
+void compareClass(const SyncedClass& records, const Value& saved, const Balances& balances,
+                  std::vector<std::string>& differences) {
     for (const auto& [key, fields] : saved.fields()) {
         const Ref<SyncedData> record = records.Get(key);
         if (!record || record->isDeleted()) {
-            ADD_FAILURE() << "The client lacks " << records.serverKey() << " " << key << ": " << json::encode(fields);
-            ++differences;
+            differences.push_back("The client lacks " + records.serverKey() + " " + std::string(key) + ": " +
+                                  json::encode(fields));
             continue;
         }
         const auto* bonuses = dynamic_cast<const BonusModel*>(record.get());
@@ -64,18 +68,25 @@ int compareClass(const SyncedClass& records, const Value& saved, const Balances&
                 bonuses ? Value(collections::valueOr(bonuses->bonuses(), name)) : record->getField(Key(name));
             const bool same = income && name == "amount" ? sameBalance(held, value, *income, balances.elapsed)
                                                          : sameField(held, value);
-            if (!same) {
-                ADD_FAILURE() << records.serverKey() << " " << key << "." << name << " is " << json::encode(held)
-                              << " on the client and " << json::encode(value) << " on the server";
-                ++differences;
-            }
+            if (!same)
+                differences.push_back(records.serverKey() + " " + std::string(key) + "." + std::string(name) + " is " +
+                                      json::encode(held) + " on the client and " + json::encode(value) +
+                                      " on the server");
         }
     }
     for (const Ref<SyncedData>& record : records.GetAll()) {
-        if (!record->isDeleted() && !saved[Key(record->key())].isTable()) {
-            ADD_FAILURE() << "The server has no " << records.serverKey() << " " << record->key();
-            ++differences;
-        }
+        if (!record->isDeleted() && !saved[Key(record->key())].isTable())
+            differences.push_back("The server has no " + records.serverKey() + " " + record->key());
+    }
+}
+
+std::vector<std::string> differencesFrom(const Value& saved) {
+    const double elapsed = serverTime() - saved["records"]["city"]["1"]["last_catchup_ts"].number();
+    const Balances balances{saved["notes"]["resource_rates"], elapsed};
+    std::vector<std::string> differences;
+    for (const auto& [serverKey, records] : saved["records"].fields()) {
+        if (const SyncedClass* synced = SyncedRegistry::GetInstance().findByServerKey(serverKey))
+            compareClass(*synced, records, balances, differences);
     }
     return differences;
 }
@@ -90,20 +101,19 @@ bool expectInStep(TestClient& client, SandboxProcess& sandbox) {
         ADD_FAILURE() << "The client has no player";
         return false;
     }
-    const Value saved = sandbox.savedPlayer(user->id());
-    if (!saved["records"].isTable()) {
-        ADD_FAILURE() << "The sandbox has no player " << user->id();
-        return false;
-    }
-    const double elapsed = sandbox.advanceClock(0) - saved["records"]["city"]["1"]["last_catchup_ts"].number();
-    const Balances balances{saved["notes"]["resource_rates"], elapsed};
-    int differences = 0;
-    for (const auto& [serverKey, records] : saved["records"].fields()) {
-        const SyncedClass* synced = SyncedRegistry::GetInstance().findByServerKey(serverKey);
-        if (synced)
-            differences += compareClass(*synced, records, balances);
-    }
-    return differences == 0;
+    // What the server changes by itself, such as work that ends, reaches the client a moment later.
+    std::vector<std::string> differences;
+    const bool agreed = client.runUntil(
+        [&] {
+            const Value saved = sandbox.savedPlayer(user->id());
+            differences = saved["records"].isTable() ? differencesFrom(saved)
+                                                     : std::vector<std::string>{"The sandbox has no such player"};
+            return differences.empty();
+        },
+        kPatience);
+    for (const std::string& difference : differences)
+        ADD_FAILURE() << difference;
+    return agreed;
 }
 
 void expectSettled(const Screen& screen) {

@@ -16,6 +16,8 @@
 namespace veldrane {
 namespace {
 
+constexpr std::string_view kCatchUpController = "ping";
+
 /// A map of texts that shares nothing with the caller's tables.
 Value wireParams(const Value& params) {
     Value texts = Value::map();
@@ -55,6 +57,13 @@ void handleError(const NetRequest& request, const NetError& error) {
         protect([] { NetSession::GetCurrent().expire(); });
     else if (!takesRateLimit && !request._silent && !request._quietreq)
         protect([&] { NetHooks::GetInstance().showError(error); });
+}
+
+/// A request whose answer was lost may have changed the server's records. The server keeps what it has not heard
+/// acknowledged, and hands it over with the answer of the next request of the session; this one asks for nothing else.
+bool needsCatchUp(const NetRequest& request, const NetAnswer& answer) {
+    return answer.error && answer.error->kind == NetError::Kind::Connection && request._sessreq &&
+           request.controller != kCatchUpController;
 }
 
 } // namespace
@@ -118,6 +127,9 @@ void NetController::_complete(std::uint64_t id, const platform::HttpResponse& re
         protect([&] { request.callback(answer.data); });
     for (const Value& message : answer.messages)
         Net::deliver(message);
+    if (needsCatchUp(request, answer))
+        netRequest(
+            {.controller = std::string(kCatchUpController), .action = "time", ._noqueue = true, ._quietreq = true});
 
     // The queue moves on last, so that the next request acknowledges these messages.
     if (!request._noqueue) {

@@ -16,7 +16,8 @@ struct HttpResponse;
 /// The request channel to the game server.
 ///
 /// Queued requests go out one at a time, in order, behind the busy indicator. For a request whose owner lives exactly
-/// one callback runs, in a later frame. A request that may have reached the server is never sent again.
+/// one callback runs, in a later frame. A request that may have reached the server is never sent again; when its
+/// answer is lost, a ping of the session fetches what the server changed in the meantime.
 class NetController final : public Singleton<NetController> {
 public:
     RequestMarker netRequest(NetRequest request);

@@ -1,3 +1,4 @@
+#include "game/buildings/model/Building.h"
 #include "game/city/City.h"
 #include "game/city/Empire.h"
 #include "game/city/buffs/Buff.h"
@@ -17,7 +18,7 @@ TEST(CityEconomyTest, ANewPlayersResourcesAccrueOnTheServerAsOnTheClient) {
     EXPECT_EQ(city->getResource("ore"), 5000);
 
     const Value mine{{"building_id", StaticData::FetchByUID("building_c_rural_mine")->id()}, {"level", 1}};
-    const Value stronghold{{"building_id", StaticData::FetchByUID(kStrongholdUid)->id()}, {"level", 1}};
+    const Value stronghold{{"building_id", StaticData::FetchByUID(Building::kStrongholdUid)->id()}, {"level", 1}};
     const Value buff{
         {"buff_id", Buff::GetByUID("buff_build_speed_25")->id()}, {"status", 1}, {"end_time", serverTime() + 600}};
     journey.sandbox.setRecords(1, {{"building", {{"1.1", stronghold}, {"1.28", mine}}}, {"citybuff", {{"1.3", buff}}}});

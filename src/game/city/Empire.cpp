@@ -115,11 +115,11 @@ bool Empire::equal(const Fields& a, const Fields& b) {
 
 int Empire::getLevel() {
     const Ref<City> capital = City::Get(kCapitalCityId);
-    return capital ? capital->highestLevelForBuilding(kStrongholdUid) : 0;
+    return capital ? capital->highestLevelForBuilding(Building::kStrongholdUid) : 0;
 }
 
 Fields Empire::getStrongholdLevelData() {
-    return Building::getLevelData(kStrongholdUid, getLevel());
+    return Building::getLevelData(Building::kStrongholdUid, getLevel());
 }
 
 bool Empire::canUseBeginnersTeleport() const {

@@ -13,9 +13,6 @@ inline constexpr std::string_view kEmpireNameChangedNotification = "EmpireNameCh
 inline constexpr std::string_view kEmpireImageChangedNotification = "EmpireImageChanged";
 inline constexpr std::string_view kEmpireTitleChangedNotification = "EmpireTitleChanged";
 
-/// The building whose level is the player's.
-inline constexpr std::string_view kStrongholdUid = "building_u_stronghold";
-
 /// What the player has across all cities. There is one, `Empire::current()`.
 class Empire final : public SyncedRecord<Empire> {
 public:

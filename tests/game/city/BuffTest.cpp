@@ -1,4 +1,5 @@
 #include "CityFixture.h"
+#include "game/buildings/model/Building.h"
 #include "game/city/buffs/CityBuff.h"
 #include "game/city/buffs/CityTruce.h"
 #include "game/city/buffs/EmpireBuff.h"
@@ -98,7 +99,7 @@ TEST_F(BuffTest, AFailedShieldCheckIsReportedAndAllowsNothing) {
 
 TEST_F(BuffTest, TheFuelShieldIsPricedByTheHour) {
     EXPECT_FALSE(CityTruceCost::GetCostFor(3, 1));
-    syncBuilding(1, kStrongholdUid, 5);
+    syncBuilding(1, Building::kStrongholdUid, 5);
     const struct {
         int runningTier;
         double hoursLeft;

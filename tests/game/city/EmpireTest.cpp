@@ -4,6 +4,7 @@
 #include "framework/ui/widgets/LazyEventManager.h"
 #include "framework/ui/widgets/Popup.h"
 #include "game/alliance/AllianceUtils.h"
+#include "game/buildings/model/Building.h"
 #include "game/city/empire/ActionCount.h"
 #include "game/city/empire/EventReceipt.h"
 #include "game/city/empire/SyncedUserVip.h"
@@ -45,7 +46,7 @@ TEST_F(EmpireTest, LevelAndPowerFollowTheRecords) {
     std::vector<double> powers;
     const Connection listener = Empire::current()->addPowerListener([&](double power) { powers.push_back(power); });
     EXPECT_EQ(Empire::getLevel(), 0);
-    syncBuilding(1, kStrongholdUid, 3);
+    syncBuilding(1, Building::kStrongholdUid, 3);
     syncRecord("beast_unit", "1.1", {{"power", 7}});
     EXPECT_EQ(Empire::getLevel(), 3);
     const double stronghold = Empire::getStrongholdLevelData().number("power");

@@ -13,6 +13,7 @@
 #include "game/app/accounts/CityPortalController.h"
 #include "game/app/flow/AppShutdownManager.h"
 #include "game/boot/AppStartupManager.h"
+#include "game/buildings/model/Building.h"
 #include "game/city/City.h"
 #include "game/cityscene/CityScene.h"
 #include "game/cityscene/buildings/RenderBuilding.h"
@@ -25,7 +26,6 @@ namespace veldrane {
 namespace {
 
 constexpr std::string_view kGreetedFile = "ascend_congratulation";
-constexpr std::string_view kStrongholdUid = "building_u_stronghold";
 
 /// The art of the second city, which has to be there before its screens may go.
 std::vector<std::string> prestigeArt() {
@@ -54,7 +54,7 @@ RenderBuilding* stronghold() {
     const Ref<CityScene> scene = CityScene::GetInstance();
     if (!scene)
         return nullptr;
-    const auto buildings = scene->getRenderBuildingsByUID(kStrongholdUid);
+    const auto buildings = scene->getRenderBuildingsByUID(Building::kStrongholdUid);
     return buildings.empty() ? nullptr : buildings.front().get();
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/Numbers.h"
 #include "framework/data/SheetConstants.h"
+#include "game/buildings/model/Building.h"
 #include "game/city/City.h"
 #include "game/city/Empire.h"
 #include "game/rules/calculator/BonusCalculator.h"
@@ -37,7 +38,7 @@ std::string CityTruce::getIcon() const {
 }
 
 const CityTruceCost* CityTruceCost::GetCurrentTruceInfo(int tier) {
-    const int stronghold = City::current()->highestLevelForBuilding(kStrongholdUid);
+    const int stronghold = City::current()->highestLevelForBuilding(Building::kStrongholdUid);
     const CityTruceCost* best = nullptr;
     for (const CityTruceCost* prices : GetAll()) {
         if (prices->tier() == tier && prices->level() <= stronghold && (!best || prices->level() > best->level()))

@@ -3,6 +3,7 @@
 #include "base/Errors.h"
 #include "framework/core/tasks/TaskScheduler.h"
 #include "framework/render/prefabs/PrefabLoader.h"
+#include "framework/ui/documents/scripts/ScriptFunction.h"
 #include "framework/ui/views/PageView.h"
 #include "platform/app/Clock.h"
 #include "platform/storage/FileManager.h"
@@ -26,10 +27,6 @@ Screens& screens() {
 
 double now() {
     return platform::Clock::GetInstance().getSystemTime();
-}
-
-Value functionOrNothing(std::function<void()> callback) {
-    return callback ? Value::function(std::move(callback)) : Value();
 }
 
 /// A refused popup loads no view, which would have reported its intro: its opener must not wait for that for ever.
@@ -91,8 +88,8 @@ Ref<LoadingScreen> LoadingScreen::LoadWithConfig(const LoadingScreenConfig& conf
     const std::string view = copy.view_model.value_or(DefaultView());
     const Ref<ViewModel> popup =
         PageView::LoadPopup(view, {{"config", copy.toValue()},
-                                   {"onLoadCallback", functionOrNothing(callbacks.onLoadCallback)},
-                                   {"onIntroCompleteCallback", functionOrNothing(callbacks.onIntroCompleteCallback)}});
+                                   {"onLoadCallback", functionOrAbsent(callbacks.onLoadCallback)},
+                                   {"onIntroCompleteCallback", functionOrAbsent(callbacks.onIntroCompleteCallback)}});
     if (!popup->hasImpl())
         passOverIntro(std::move(callbacks.onLoadCallback), std::move(callbacks.onIntroCompleteCallback));
     // A popup that is gone, or never opened, has nothing to animate: the screen counts as closed at once.

@@ -4,6 +4,7 @@
 #include "base/Sort.h"
 #include "framework/engine/Localizator.h"
 #include "framework/settings/GameSettings.h"
+#include "framework/ui/documents/scripts/ScriptFunction.h"
 #include "framework/ui/views/PageView.h"
 #include "framework/ui/widgets/CommonPopups.h"
 #include "game/catalogue/costs/ItemCosts.h"
@@ -46,10 +47,6 @@ Callback goldStoreOpener(std::optional<int> referrer) {
     return [code = referrer.value_or(BIClientController::kReferrerNotEnoughFavor)] {
         ItemShop::OpenGoldStore(Value::map(), code);
     };
-}
-
-Value functionOrAbsent(const Callback& callback) {
-    return callback ? Value::function(callback) : Value();
 }
 
 Value entriesByTier(const CountMap& costs) {

@@ -1,6 +1,7 @@
 #include "game/rules/screens/RequirementPopup.h"
 
 #include "framework/ui/documents/Documents.h"
+#include "framework/ui/documents/scripts/ScriptFunction.h"
 #include "framework/ui/widgets/Popup.h"
 
 namespace veldrane::RequirementPopup {
@@ -8,10 +9,6 @@ namespace veldrane::RequirementPopup {
 namespace {
 
 constexpr std::string_view kDocument = "requirement_popup.rml";
-
-Value functionOrAbsent(RequirementFlow::Callback callback) {
-    return callback ? Value::function(std::move(callback)) : Value();
-}
 
 void onLoad(DocumentController& popup) {
     popup.setText("title", popup.param("title"));

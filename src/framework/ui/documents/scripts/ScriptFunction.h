@@ -90,6 +90,11 @@ template <class F> Value scriptFunction(F function) {
         return decltype(detail::signatureOf(function))::Wrap(std::move(function));
 }
 
+/// The callback as a function, or absent when it is empty, so that a reader can tell "no callback" by `isFunction()`.
+template <class F> Value functionOrAbsent(F callback) {
+    return callback ? Value::function(std::move(callback)) : Value();
+}
+
 /// A function through `scriptFunction`; anything else as the `Value` that it is.
 template <class T> Value scriptValue(T content) {
     if constexpr (!std::is_same_v<T, Value> && requires { detail::signatureOf(content); })

@@ -13,6 +13,7 @@
 #include "framework/net/NetSession.h"
 #include "framework/settings/AppSettings.h"
 #include "framework/settings/GameSettings.h"
+#include "framework/ui/documents/scripts/ScriptFunction.h"
 #include "framework/ui/views/MVCView.h"
 #include "framework/ui/views/PageView.h"
 #include "framework/ui/widgets/Popup.h"
@@ -204,7 +205,7 @@ bool PopupController::showCoppa(std::function<void()> callback, bool ignore_atta
     if (!owesAnswer || getInstance().launch_count() < kFirstCoppaLaunch || (!ignore_attack && isCityUnderAttack()))
         return false;
     Popup::CloseAll();
-    const Value params = {{"new_user", isNewUser}, {"callback", callback ? Value::function(callback) : Value()}};
+    const Value params = {{"new_user", isNewUser}, {"callback", functionOrAbsent(std::move(callback))}};
     return PageView::LoadModal("coppa_popup_v2", params)->hasImpl();
 }
 

@@ -3,6 +3,7 @@
 #include "base/Runtime.h"
 #include "base/Value.h"
 #include "framework/core/requests/BulkUpdate.h"
+#include "framework/ui/widgets/CommonPopups.h"
 #include "game/app/GlobalsVariant.h"
 
 #include <array>
@@ -20,7 +21,7 @@ inline constexpr std::string_view kTypeAllianceResearch = "alliance_research";
 
 using veldrane::kReceiveBulkUpdateNotification;
 using veldrane::kRequestBulkUpdateNotification;
-inline constexpr std::string_view kFavorCostRealtimeUpdateNotification = "favor_cost_realtime_update";
+inline constexpr std::string_view kFavorCostRealtimeUpdateNotification = CommonPopups::kRealtimeUpdateNotification;
 inline constexpr std::string_view BATCHMAIL_SYNC_NOTIFICATION = "BATCHMAIL_SYNCED";
 /// `mailbox_id`.
 inline constexpr std::string_view MAILBOX_UPDATE_NOTIFICATION = "EMAIL_MAILBOX_UPDATED";

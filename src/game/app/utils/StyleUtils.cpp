@@ -4,10 +4,10 @@
 #include "base/Log.h"
 #include "base/Numbers.h"
 #include "base/Strings.h"
+#include "framework/engine/DeviceConfig.h"
 #include "framework/engine/Localizator.h"
 #include "framework/scene/SceneManager.h"
 #include "platform/app/Clock.h"
-#include "platform/device/Device.h"
 #include "platform/rml/Context.h"
 #include "platform/rml/Document.h"
 #include "platform/rml/StyleSheet.h"
@@ -48,7 +48,7 @@ std::vector<std::string> linkedSheets(std::string_view block) {
 
 std::optional<std::string> readSheet(const std::string& name) {
     platform::FileManager& files = platform::FileManager::GetInstance();
-    if (platform::Device::GetInstance().description().layout == platform::DeviceLayout::Tablet) {
+    if (DeviceConfig::isTablet()) {
         // The last five characters give way whatever they are, as ".rcss" does.
         const std::string tablet = name.substr(0, name.size() >= 5 ? name.size() - 5 : 0) + ".tablet.rcss";
         if (const std::optional<std::string> text = files.readContent(tablet); text && !text->empty())

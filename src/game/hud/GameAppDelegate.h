@@ -24,8 +24,8 @@ public:
     void refreshGlobalDocs();
 
     /// The how-to-play icon.
-    void showHowToPlay() { NOT_BUILT("GameAppDelegate::showHowToPlay"); }
-    void hideHowToPlay() { NOT_BUILT("GameAppDelegate::hideHowToPlay"); }
+    void showHowToPlay() { setVisible(HudPiece::HowToPlay, true); }
+    void hideHowToPlay() { setVisible(HudPiece::HowToPlay, false); }
 
     /// Empty for a piece without a document.
     Ref<UIDocument> documentOf(HudPiece piece);

@@ -9,6 +9,7 @@
 #include "game/app/flow/RateUs.h"
 #include "game/app/flow/ResumeController.h"
 #include "game/app/flow/UlvConfig.h"
+#include "game/hud/GameAppDelegate.h"
 #include "platform/app/Application.h"
 #include "platform/device/Device.h"
 #include "support/Records.h"
@@ -109,6 +110,29 @@ TEST(UlvConfigTest, RatingAsksForTheReviewWhereTheDeviceHasOne) {
         RateUs::GetConfig().rate_me_clicked();
         EXPECT_EQ(platform::Device::GetInstance().getReviewRequests(), family == platform::DeviceFamily::IOS ? 1 : 0);
     }
+}
+
+TEST(UlvConfigTest, TheRatingPromptShowsTheHowToPlayIconAndShowsItAgainWhenItsTimerEnds) {
+    TestClient client({.game = true});
+    UlvConfig::SetupConfig();
+    GameAppDelegate& delegate = g_appDelegate();
+    // Any document stands in for the icon's own.
+    delegate.addPiece(HudPiece::HowToPlay, "ok_popup.rml");
+    EXPECT_FALSE(delegate.isAllowed(HudPiece::HowToPlay));
+
+    RateUs::GetConfig().show_how_to_play_func();
+    EXPECT_TRUE(delegate.isAllowed(HudPiece::HowToPlay));
+    const Ref<UIDocument> icon = delegate.documentOf(HudPiece::HowToPlay);
+    ASSERT_TRUE(icon);
+    EXPECT_TRUE(icon->IsShown());
+
+    RateUs::GetConfig().on_icon_timer_complete_func();
+    EXPECT_TRUE(delegate.isAllowed(HudPiece::HowToPlay));
+    EXPECT_TRUE(icon->IsShown());
+
+    delegate.hideHowToPlay();
+    EXPECT_FALSE(delegate.isAllowed(HudPiece::HowToPlay));
+    EXPECT_FALSE(icon->IsShown());
 }
 
 TEST(UlvConfigTest, AmountsAreAbbreviatedOnlyAboveALevelThatTheSheetsSet) {

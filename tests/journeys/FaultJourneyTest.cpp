@@ -33,6 +33,8 @@ struct Fault {
     /// Whether the server takes the order in spite of it.
     bool acts;
     bool refuses = false;
+    /// Ended before the order, and started again after it, which loses the sessions.
+    bool killed = false;
 };
 
 class FaultJourney : public testing::TestWithParam<Fault> {
@@ -72,6 +74,8 @@ TEST_P(FaultJourney, TheOptimisticBuildIsRevertedOrConfirmedAndTheClientEndsInSt
         journey.sandbox.fail(*fault.fault);
     if (fault.refuses)
         journey.sandbox.refuse();
+    if (fault.killed)
+        journey.sandbox.stop();
 
     const double woodBefore = wood();
     build();
@@ -86,6 +90,8 @@ TEST_P(FaultJourney, TheOptimisticBuildIsRevertedOrConfirmedAndTheClientEndsInSt
     }
     expectSettled(journey.screen);
 
+    if (fault.killed)
+        journey.sandbox.restart();
     journey.sandbox.reset();
     settle();
     closeMessages();
@@ -112,7 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Fault{"Refused", std::nullopt, false, true},
                     Fault{"Stalled", SandboxFault{.match = "city/build", .mode = Mode::Stall}, true},
                     Fault{"Truncated", SandboxFault{.match = "city/build", .mode = Mode::Truncate}, true},
-                    Fault{"Dropped", SandboxFault{.match = "city/build", .mode = Mode::Drop}, true}),
+                    Fault{"Dropped", SandboxFault{.match = "city/build", .mode = Mode::Drop}, true},
+                    Fault{"Killed", std::nullopt, false, false, true}),
     [](const testing::TestParamInfo<Fault>& info) { return std::string(info.param.name); });
 
 } // namespace

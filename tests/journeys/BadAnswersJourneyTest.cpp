@@ -16,6 +16,7 @@
 #include "game/city/City.h"
 #include "game/cityscene/CityScene.h"
 #include "game/cityscene/buildings/RenderBuilding.h"
+#include "platform/app/ServerTime.h"
 #include "platform/input/Input.h"
 #include "platform/storage/Files.h"
 #include "support/Journey.h"
@@ -180,6 +181,15 @@ protected:
         return json::decode(platform::files::read(path).value_or("")).value_or(Value())["records"_k];
     }
 
+    /// The test moves the client's time on faster than the real one, so the client can see work end that the sandbox
+    /// still counts as running, and then rightly refuses the sandbox's older word on it. The sandbox's clock is
+    /// brought up to the client's reading before they are compared.
+    void catchUpTheServersClock() {
+        const double ahead = serverTime() - journey.sandbox.advanceClock(0);
+        if (ahead > 0)
+            journey.sandbox.advanceClock(ahead);
+    }
+
     /// Fetches the city's classes afresh, as after a return to the game, and waits until they are in place.
     [[nodiscard]] bool fetchCity() {
         bool applied = false;
@@ -232,6 +242,7 @@ TEST_F(BadAnswersJourney, SpoiltAnswersAndPushesLeaveTheClientSoundAndAFetchPuts
         journey.sandbox.reset();
         closePages();
         settle();
+        catchUpTheServersClock();
         ASSERT_TRUE(fetchCity());
         // What the client predicted of its own may need a moment to give way.
         (void)client.runUntil([&] { return differences().empty(); }, 3);

@@ -8,6 +8,7 @@
 #include "framework/engine/ZRConfig.h"
 #include "framework/scene/SceneBase.h"
 #include "game/app/flow/ResumeController.h"
+#include "game/items/EmpireInventory.h"
 #include "game/quests/LoginStreakPopupController.h"
 #include "game/store/EmpireInAppSale.h"
 #include "game/store/FullScreenSale.h"
@@ -79,6 +80,7 @@ void GameFlowController::onFirstBeginCityScene() {
         showCoppa();
     EmpireSpenderChest::AutoNewSynch();
     EmpireInventorySpenderChest::Initialize();
+    EmpireInventory::CheckAndAwardNextSHLevelChest();
     EventManager::Post(EventManager::Event::FirstBeginCityScene);
 }
 

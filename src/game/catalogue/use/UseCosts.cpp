@@ -80,7 +80,7 @@ void showCostList(const FavorItem& item, const UseCosts& costs, const Value& con
 } // namespace
 
 void RequestUseCostLocked(const Use& use, std::function<void()> proceed) {
-    if (use.item().useCosts().empty())
+    if (!use.item().HasUseCosts())
         return proceed();
     const UseCosts costs = checkUseCosts(use);
     const Value confirm =

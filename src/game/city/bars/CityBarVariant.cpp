@@ -3,6 +3,7 @@
 #include "base/Numbers.h"
 #include "base/Runtime.h"
 #include "framework/scene/navigation/DocumentStack.h"
+#include "game/app/utils/ElementUtils.h"
 
 namespace veldrane::CityBarVariant {
 
@@ -17,7 +18,7 @@ struct State {
 
 void onload(UIDocument& document) {
     Runtime::get<State>().document = &document;
-    document.BindEventForChild("power_btn", "click", [](rml::Event&) { pushDocument(kProfilePage); });
+    GameUtils::setOnclick(&document, "power_btn", Value::function([] { pushDocument(kProfilePage); }));
 }
 
 void setPower(double power) {

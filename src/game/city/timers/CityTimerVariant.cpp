@@ -1,6 +1,7 @@
 #include "game/city/timers/CityTimerVariant.h"
 
 #include "base/Runtime.h"
+#include "game/app/utils/ElementUtils.h"
 #include "game/city/timers/Timer.h"
 #include "game/military/troops/SyncedCityUnit.h"
 
@@ -16,7 +17,7 @@ struct UnitListener {
 } // namespace
 
 void onLoad(UIDocument& document) {
-    document.BindEventForChild("trap_button", "click", namedHandler(document, "trapButtonClicked"));
+    GameUtils::setOnclick(&document, "trap_button", document.GetScope()["trapButtonClicked"_k]);
 }
 
 void addSyncedCityUnitListener() {

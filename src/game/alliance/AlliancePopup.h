@@ -8,7 +8,7 @@ namespace veldrane::AlliancePopup {
 inline constexpr std::string_view kShowFromAllianceResearch = "alliance_research";
 
 inline void show(std::string_view reason) {
-    loadModal("alliance_joinalliance_popup.rml", {{"display_reason", reason}});
+    Popup::LoadModal("alliance_joinalliance_popup.rml", {{"display_reason", reason}});
 }
 
 } // namespace veldrane::AlliancePopup

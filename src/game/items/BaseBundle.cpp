@@ -11,10 +11,10 @@ const BaseBundle* BaseBundle::GetByUID(std::string_view uid) {
 
 std::function<void()> BaseBundle::GetItemUsedCallback(const Fields& level_data) {
     if (!level_data.exists())
-        return [] { loadPopup("bundle_item_popup.rml"); };
+        return [] { Popup::Load("bundle_item_popup.rml"); };
     return [uid = level_data.text("linear_research_uid"_k)] {
-        loadModal("explorer_dungeon_store_details.rml",
-                  {{"linear_research_uid", uid}, {"show_only_current_level", true}});
+        Popup::LoadModal("explorer_dungeon_store_details.rml",
+                         {{"linear_research_uid", uid}, {"show_only_current_level", true}});
     };
 }
 

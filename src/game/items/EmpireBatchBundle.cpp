@@ -35,7 +35,7 @@ void EmpireBatchBundle::checkState() {
     if (completed() || idle > STUCK_SECS)
         requestRemoval();
     else if (!std::exchange(_loadingPageShown, true))
-        loadModal("batch_bundle_request.rml", {{"empire_batch_bundle", this}});
+        Popup::LoadModal("batch_bundle_request.rml", {{"empire_batch_bundle", this}});
 }
 
 void EmpireBatchBundle::requestRemoval() const {

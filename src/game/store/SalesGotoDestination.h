@@ -11,7 +11,7 @@ public:
     /// Empty while the offers are still to be loaded.
     static Ref<rml::Document> OpenGoldStore(const Value& params) {
         NOT_BUILT("SalesGotoDestination::OpenGoldStore");
-        loadModal("goldstore_loading_popup.rml", params);
+        Popup::LoadModal("goldstore_loading_popup.rml", params);
         return {};
     }
 };

@@ -187,7 +187,7 @@ struct RunningTutorial final : TutorialHooks {
 TEST(QDAccountManager, AFirstConfirmationWaitsForTheTutorialThenOffersTheReward) {
     TestClient client({.game = true});
     Runtime::install<TutorialHooks, RunningTutorial>();
-    loadModal("qd_email_validate.rml", {{"email_address", "a@example.org"}});
+    Popup::LoadModal("qd_email_validate.rml", {{"email_address", "a@example.org"}});
     client.frame();
     AccountManager::Get().onConfirmEmailRegistration(
         platform::Credential{.ctype = "email", .token = "t1", .emailAddress = "a@example.org"});

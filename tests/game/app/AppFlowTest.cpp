@@ -142,7 +142,7 @@ TEST_F(AppFlowTest, TheDefaultHandlerHoldsAwayFromTheIdleDefaultScene) {
     EXPECT_THAT(asked, ElementsAre("waiting?"));
 
     SceneManager::GetInstance().setActiveScene("City");
-    loadModal("v_download_popup.rml");
+    Popup::LoadModal("v_download_popup.rml");
     EXPECT_EQ(AppFlow::GetHandlersInControl(true), std::set<std::string>{"default"});
     Popup::CloseAll();
     client.frame();

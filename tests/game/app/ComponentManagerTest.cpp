@@ -85,7 +85,7 @@ TEST(UlvConfigTest, PopupsWaitForAResumeOnlyOnceLoggedIn) {
     const auto resumeAndOpen = [&] {
         application.setState(platform::ApplicationState::Background);
         application.setState(platform::ApplicationState::Active);
-        const bool opened = bool(loadModal("note.rml"));
+        const bool opened = bool(Popup::LoadModal("note.rml"));
         Popup::CloseAll();
         return opened;
     };
@@ -99,7 +99,7 @@ TEST(UlvConfigTest, PopupsWaitForAResumeOnlyOnceLoggedIn) {
     client.server().last("sync/get").answer();
     client.frames(2);
     EXPECT_FALSE(ResumeController::GetInstance().isResuming());
-    EXPECT_TRUE(loadModal("note.rml"));
+    EXPECT_TRUE(Popup::LoadModal("note.rml"));
 }
 
 TEST(UlvConfigTest, RatingAsksForTheReviewWhereTheDeviceHasOne) {

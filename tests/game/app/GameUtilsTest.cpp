@@ -128,7 +128,7 @@ TEST_F(GameUtilsTest, DoubleTapsPairWithinTheIntervalAndOneTimerServesAll) {
 TEST_F(GameUtilsTest, ElementTreesAndButtonsChangeByClass) {
     writePage("page.rml", {},
               "<div id='root' class='own'><div id='button' onclick='x'><p id='deep'/></div></div><p id='solo'/>");
-    const Ref<rml::Document> page = loadModal("page.rml");
+    const Ref<rml::Document> page = Popup::LoadModal("page.rml");
     const Ref<rml::Element> root = page->GetElementById("root"), button = page->GetElementById("button");
     EXPECT_TRUE(doesElementExistInChildren(root, "deep"));
     EXPECT_FALSE(doesElementExistInChildren(button, "root"));
@@ -157,7 +157,7 @@ TEST_F(GameUtilsTest, ElementTreesAndButtonsChangeByClass) {
 
 TEST_F(GameUtilsTest, InputEventsReachTheirCallbacksAndTheParent) {
     writePage("form.rml", {}, "<div id='outer'><input id='field' returnkey-type='done'/><input id='plain'/></div>");
-    const Ref<rml::Document> page = loadModal("form.rml");
+    const Ref<rml::Document> page = Popup::LoadModal("form.rml");
     const Ref<rml::Element> field = page->GetElementById("field");
     rml::Event typed("textinput-didchange", *field, {{"visible_text", "Ost"}, {"visible_text_length", 3}});
     trackTextChange(typed, [this](const std::string& text) { calls.push_back(text); });
@@ -188,7 +188,7 @@ TEST_F(GameUtilsTest, ScrollingLinesTheTargetUpWithTheContainer) {
     writePage("list.rml", {},
               "<div id='box' style='overflow-y: auto; height: 100px;'><div style='height: 300px;'/>"
               "<div id='row' style='height: 40px;'/><div style='height: 300px;'/></div><div id='still'/>");
-    const Ref<rml::Document> page = loadModal("list.rml");
+    const Ref<rml::Document> page = Popup::LoadModal("list.rml");
     page->UpdateLayout();
     const Ref<rml::Element> box = page->GetElementById("box"), row = page->GetElementById("row");
     GameUtils::scrollToElement(row, box);
@@ -206,7 +206,7 @@ TEST_F(GameUtilsTest, ScrollingLinesTheTargetUpWithTheContainer) {
 
 TEST_F(GameUtilsTest, AFocusedFieldStaysAboveTheKeyboard) {
     writePage("form.rml", {}, "<div style='height: 90%;'/><input id='field' style='height: 20px;'/>");
-    const Ref<rml::Document> page = loadModal("form.rml");
+    const Ref<rml::Document> page = Popup::LoadModal("form.rml");
     page->UpdateLayout();
     GameUtils::handleKeyboardSizing(page, 10);
     input::SoftKeyboard& keyboard = input::SoftKeyboard::GetInstance();
@@ -297,7 +297,7 @@ TEST_F(GameUtilsTest, InlineHandlersReachTheUtilitiesByName) {
               "<div id='outer'><div id='open' " + sized + "onclick=\"pushDocument('second.rml')\"/>" +
                   "<div id='label' " + sized + "onclick='propagateUpEvent(event)'/></div>" + "<div id='fail' " + sized +
                   "onclick=\"showErrorPopup('error_generic')\"/>");
-    const Ref<rml::Document> page = loadModal("first.rml");
+    const Ref<rml::Document> page = Popup::LoadModal("first.rml");
     int outerClicks = 0;
     const Connection counting =
         page->GetElementById("outer")->AddEventListener("click", [&](rml::Event&) { ++outerClicks; });

@@ -227,14 +227,14 @@ TEST_F(GeneralLoadingScreenTest, ASpinnerKeyIsFreedWhenItsDocumentUnloads) {
     const auto spinnerCount = [](const Ref<rml::Document>& page) {
         return page->GetElementsByClassName("rotating_spinner").size();
     };
-    Ref<rml::Document> page = loadModal("page.rml");
+    Ref<rml::Document> page = Popup::LoadModal("page.rml");
     LoadingSpinnerManager::showSpinnerOn(page->GetElementById("holder"), "place");
     LoadingSpinnerManager::showSpinnerOn(page->GetElementById("other"), "place");
     EXPECT_EQ(spinnerCount(page), 1u);
     Popup::CloseAll();
     client.frame();
 
-    page = loadModal("page.rml");
+    page = Popup::LoadModal("page.rml");
     LoadingSpinnerManager::showSpinnerOn(page->GetElementById("holder"), "place");
     EXPECT_EQ(spinnerCount(page), 1u);
     LoadingSpinnerManager::removeSpinnerOn(page->GetElementById("holder"), "place");

@@ -21,7 +21,7 @@ protected:
         client.writeContent("sale.rcss", ".sale { color: #ff0000; }");
         client.writeContent("sale.tablet.rcss", ".sale { color: #00ff00; }");
         writePage("page.rml", {}, "<div id='slot'/><div id='bar'><div id='progress_bar'/></div>");
-        page = loadModal("page.rml");
+        page = Popup::LoadModal("page.rml");
     }
 
     static std::size_t partsOf(const Ref<const rml::StyleSheet>& sheet) { return sheet ? sheet->parts().size() : 0; }
@@ -75,7 +75,7 @@ TEST_F(StyleUtilsTest, ABlockSetsItsMarkupWithOrWithoutSheets) {
 
 TEST_F(StyleUtilsTest, DynamicElementsAndBarColours) {
     writePage("sale.rml", {}, "<img id='art' src='a.png' class='one'/><p id='label'>old</p>");
-    const Ref<rml::Document> sale = loadModal("sale.rml");
+    const Ref<rml::Document> sale = Popup::LoadModal("sale.rml");
     renderDynamicElements(sale, R"({"art": {"img": "none", "class": "none", "alt": ""},
                                    "label": {"text": "gameutils_bonus_bool_on", "data-x": "none"}, "gone": {"text": "x"}})");
     const Ref<rml::Element> art = sale->GetElementById("art");

@@ -178,16 +178,16 @@ TEST_F(BuildingPages, WhatStandsInThePagesWayIsExplained) {
     syncBuilding(11, "building_c_urban_academy", 1, working("build", 100));
     BuildingDocuments::TryShow("building_c_urban_academy");
     EXPECT_EQ(screen.text("description"), localize("more_requirement_academy_content"));
-    closeAllPopups();
+    Popup::CloseAll();
 
     BuildingDocuments::TryShow("building_u_treasury", dataOf(1));
     BuildingDocuments::TryShow("building_u_portal", dataOf(1));
-    EXPECT_EQ(getPopupCount(), 0);
+    EXPECT_EQ(Popup::Count(), 0);
 
     EXPECT_TRUE(BuildingDocuments::IsLocked("building_u_cemetery"));
     BuildingDocuments::TryShow("building_u_cemetery", dataOf(1));
     EXPECT_EQ(screen.text("message"), "The graveyard is not open yet.");
-    closeAllPopups();
+    Popup::CloseAll();
 
     syncCityBonuses({{"unlock_graveyard", 1}});
     BuildingDocuments::TryShow("building_u_cemetery", dataOf(1));
@@ -304,9 +304,9 @@ TEST_F(BuildingPages, APointerHoldsItsSlotOnlyWhileItIsShown) {
     Popup::SetAllPopupsDisabled(false);
     BuildingDocuments::AddBuildingPointer(at(1), "city_invasion_indicator");
     BuildingDocuments::AddBuildingPointer(at(1), "city_invasion_indicator");
-    EXPECT_EQ(getPopupCount(), 1);
+    EXPECT_EQ(Popup::Count(), 1);
     BuildingDocuments::updateBuildingPointers();
-    closeAllPopups();
+    Popup::CloseAll();
     EXPECT_FALSE(BuildingDocuments::GetBuildingPointer(1));
 }
 

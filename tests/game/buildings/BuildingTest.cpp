@@ -111,7 +111,7 @@ TEST_F(BuildingTest, APlotOpensWithItsItemOrLeadsToTheItem) {
     client.frame();
     EXPECT_EQ(client.server().count("inventory/unlock_city_slot"), 0);
     EXPECT_EQ(screen.text("title"), "Item needed");
-    closeAllPopups();
+    Popup::CloseAll();
 
     own("pi_hephaestus_shovel", 1);
     BuildingSlot::ShowDocument(19);

@@ -157,7 +157,7 @@ TEST_F(BuildingsInCity, ARadialMenuIsHeldUntilItCloses) {
     BuildingDocuments::ShowRadialMenu("building_context_menu", CityBuildingViewModel::Get(at(1))->toValue());
     settle();
     ASSERT_TRUE(BuildingDocuments::IsRadialMenuUp());
-    closeAllPopups();
+    Popup::CloseAll();
     EXPECT_FALSE(BuildingDocuments::IsRadialMenuUp());
 }
 

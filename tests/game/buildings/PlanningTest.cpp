@@ -123,7 +123,7 @@ TEST_F(PlanningTest, ABusyOrFarBehindPrerequisiteRedirects) {
     const Plan blocked = GetCumulativeNeedsAndRewards(11);
     EXPECT_EQ(blocked.next_goto->reason, kNotBuilt);
     EXPECT_EQ(blocked.next_goto->level, 150);
-    closeAllPopups();
+    Popup::CloseAll();
     RedirectUpgradeXPage(blocked);
     client.frame();
     EXPECT_EQ(screen.text("title"), "Too far behind");

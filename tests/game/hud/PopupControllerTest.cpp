@@ -54,7 +54,7 @@ TEST_F(PopupControllerTest, LaunchPopupsWaitForAFreeScreenAndSpareAPresetEmpire)
     logIn();
     setConstant("GAME", "POPUP_BY_LAUNCH", "v_mini_blog=1");
     PopupController& controller = launch();
-    loadModal("offer.rml");
+    Popup::LoadModal("offer.rml");
     controller.checkByLaunchPopups();
     Popup::CloseAll();
     syncRecord("empire", "1", {{"preset_type", "test"}});
@@ -97,7 +97,7 @@ TEST_F(PopupControllerTest, TheAgePopupComesFromTheThirdLaunch) {
     launch();
     EXPECT_FALSE(PopupController::showCoppa({}));
     launch();
-    loadModal("offer.rml");
+    Popup::LoadModal("offer.rml");
     EXPECT_TRUE(PopupController::showCoppa({}));
     EXPECT_EQ(screen.documents(), Texts{"v_coppa_popup_v2.rml"});
     syncRecord("user", "1", {{"tou_response_ts", "5"}});

@@ -90,20 +90,4 @@ bool BackButtonPressed();
 
 } // namespace Popup
 
-inline Ref<rml::Document> loadModal(std::string_view name, Value params = {}) {
-    return Popup::LoadModal(name, std::move(params));
-}
-inline Ref<rml::Document> loadPopup(std::string_view name, Value params = {}) {
-    return Popup::Load(name, std::move(params));
-}
-inline void closePopup(std::string_view name) {
-    Popup::Close(name);
-}
-inline void closeAllPopups(const Popup::Names& spare = {}) {
-    Popup::CloseAll(spare);
-}
-inline int getPopupCount(const Popup::Names& leaveOut = {}) {
-    return Popup::Count(leaveOut);
-}
-
 } // namespace veldrane

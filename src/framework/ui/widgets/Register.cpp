@@ -23,12 +23,15 @@ public:
     void LoadWarnPopup(std::string_view message) override { Popup::LoadWarnPopup(message); }
 };
 
+// Inline handlers reach the registry under these names.
 void registerGlobalFunctions() {
-    GlobalFunctions::Register("loadModal", loadModal);
-    GlobalFunctions::Register("loadPopup", loadPopup);
-    GlobalFunctions::Register("closePopup", closePopup);
-    GlobalFunctions::Register("closeAllPopups", [] { closeAllPopups(); });
-    GlobalFunctions::Register("getPopupCount", [] { return getPopupCount(); });
+    GlobalFunctions::Register("loadModal",
+                              [](std::string name, Value params) { return Popup::LoadModal(name, std::move(params)); });
+    GlobalFunctions::Register("loadPopup",
+                              [](std::string name, Value params) { return Popup::Load(name, std::move(params)); });
+    GlobalFunctions::Register("closePopup", [](std::string name) { Popup::Close(name); });
+    GlobalFunctions::Register("closeAllPopups", [] { Popup::CloseAll(); });
+    GlobalFunctions::Register("getPopupCount", [] { return Popup::Count(); });
 }
 
 } // namespace

@@ -83,7 +83,7 @@ void loadRegistrationForm(DocumentController& page) {
                     return;
                 }
                 page.close();
-                loadModal("qd_email_validate.rml", {{"email_address", *registered}});
+                Popup::LoadModal("qd_email_validate.rml", {{"email_address", *registered}});
             }));
     });
 }
@@ -125,7 +125,7 @@ public:
 private:
     void onLoad(const Value&) override {
         child("close_button").onClick([this] { close(); });
-        child("free_gold_register").onClick([] { loadModal("qd_email.rml"); });
+        child("free_gold_register").onClick([] { Popup::LoadModal("qd_email.rml"); });
     }
 };
 
@@ -137,7 +137,7 @@ public:
 private:
     void onLoad(const Value& params) override {
         child("email_address").setMarkup(markup("{}", params["email_address"_k].text()));
-        child("change_button").onClick([] { loadModal("qd_email.rml"); });
+        child("change_button").onClick([] { Popup::LoadModal("qd_email.rml"); });
     }
 };
 

@@ -169,7 +169,7 @@ void AccountSwitchManager::showTrialInactivePopup() {
              .callback = [](const Value& reply) { takeLinkedAccountToken(reply, "restart_text_descend"); },
              ._owner = CityScene::GetInstance()});
     });
-    whenStarted([goBack] { loadModal("exit_game_popup.rml", {{"ok_func", goBack}}); });
+    whenStarted([goBack] { Popup::LoadModal("exit_game_popup.rml", {{"ok_func", goBack}}); });
 }
 
 void AccountSwitchManager::showAccountSwitchScreen(std::string_view text_key) {
@@ -211,7 +211,7 @@ void AccountSwitchManager::showCongratulationScreen() {
         return;
     whenStarted(guard([this] {
         if (!congratulationScreen || congratulationScreen->IsUnloaded())
-            congratulationScreen = loadModal("portal_greeting_popup.rml");
+            congratulationScreen = Popup::LoadModal("portal_greeting_popup.rml");
     }));
 }
 

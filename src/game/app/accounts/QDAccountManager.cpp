@@ -94,7 +94,7 @@ void QDAccountManager::showConfirmation(bool firstRegistration, const std::strin
         navigation->popDocument();
     }
     if (firstRegistration) {
-        loadModal("qd_rewards_popup.rml");
+        Popup::LoadModal("qd_rewards_popup.rml");
         return;
     }
     CommonPopups::Message({.title = localize("popup_title_notice"),

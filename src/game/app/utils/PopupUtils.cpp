@@ -21,8 +21,8 @@ bool bothEqualAndPositive(double mine, const Value& theirs) {
 } // namespace
 
 void showErrorPopup(std::string_view message, std::string_view title) {
-    loadModal("error_popup.rml",
-              {{"title", title.empty() ? "error_popup_title" : std::string(title)}, {"description", message}});
+    Popup::LoadModal("error_popup.rml",
+                     {{"title", title.empty() ? "error_popup_title" : std::string(title)}, {"description", message}});
 }
 
 void reinitializeCityBuildingForEdit() {

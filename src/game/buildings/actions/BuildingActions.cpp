@@ -46,7 +46,7 @@ void askBeforeDemolition(std::string_view warning, const Value& data) {
     CommonPopups::Message({
         .title = "building_demolish_confirm_title",
         .description = warning,
-        .buttons = {{.text = "btn_yes", .callback = [data] { loadModal(BuildingPopups::kDemolish, data); }},
+        .buttons = {{.text = "btn_yes", .callback = [data] { Popup::LoadModal(BuildingPopups::kDemolish, data); }},
                     {.text = "btn_no", .styleClass = "cancel"}},
     });
 }
@@ -67,7 +67,7 @@ void ShowCancel(const Ref<SyncedBuilding>& building) {
 }
 
 void ShowCancel(std::function<void()> request_cancel) {
-    loadModal(BuildingPopups::kCancel, {{"request_cancel", Value::function(std::move(request_cancel))}});
+    Popup::LoadModal(BuildingPopups::kCancel, {{"request_cancel", Value::function(std::move(request_cancel))}});
 }
 
 void ShowSpeedup(const Value& data) {
@@ -99,11 +99,11 @@ void ShowDemolish(const Value& data) {
     else if (uid == "building_c_urban_altar" || uid == "building_c_urban_gym")
         askBeforeDemolition("building_demolish_confirm", data);
     else
-        loadModal(BuildingPopups::kDemolish, data);
+        Popup::LoadModal(BuildingPopups::kDemolish, data);
 }
 
 void ShowMultiUpgrade(int slot) {
-    loadModal(BuildingPopups::kMultiUpgrade, {{"slot", slot}});
+    Popup::LoadModal(BuildingPopups::kMultiUpgrade, {{"slot", slot}});
 }
 
 bool CanAllianceHelp(int slot) {

@@ -141,7 +141,7 @@ bool SyncedBuilding::isStale(const Delta& what) const {
 
 void SyncedBuilding::celebrateStrongholdLevel(int newLevel) const {
     if (!TutorialManager::GetInstance().isActive())
-        loadModal(BuildingPopups::kStrongholdLevelUp, {{"level", newLevel}, {"previous_level", getLevel()}});
+        Popup::LoadModal(BuildingPopups::kStrongholdLevelUp, {{"level", newLevel}, {"previous_level", getLevel()}});
     if (opensGraveyard(newLevel)) {
         constexpr std::string_view kTitle = "syncedata_stronghold_toast_title";
         Toasts::pushToastWithTitle(kTitle, localize(kTitle) + std::to_string(newLevel),

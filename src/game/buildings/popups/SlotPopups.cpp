@@ -127,11 +127,11 @@ void BuildingSlot::ShowDocument(int slot_id) {
     if (items.empty())
         return showComingSoon();
     if (items.size() > 1) {
-        loadModal(BuildingPopups::kUnlockPlot, {{"title", plotTitleOf(*slot)},
-                                                {"desc", "unlock_plot_desc_" + slot->location()},
-                                                {"slot_id", slot_id},
-                                                {"location", slot->location()},
-                                                {"requirements", Counts::toValue(items)}});
+        Popup::LoadModal(BuildingPopups::kUnlockPlot, {{"title", plotTitleOf(*slot)},
+                                                       {"desc", "unlock_plot_desc_" + slot->location()},
+                                                       {"slot_id", slot_id},
+                                                       {"location", slot->location()},
+                                                       {"requirements", Counts::toValue(items)}});
         return;
     }
 

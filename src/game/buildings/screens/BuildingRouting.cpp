@@ -27,10 +27,10 @@ void open(const ConstructionPage& page, Value data) {
     for (const auto& [key, value] : extra.fields())
         data.set(key, value);
     const Ref<rml::Document> document =
-        page.asPopup ? loadPopup(page.document, data) : pushDocument(page.document, data);
+        page.asPopup ? Popup::Load(page.document, data) : pushDocument(page.document, data);
     if (!document || page.viewName.empty())
         return;
-    PageView::BindView(document, page.viewName, [page] { page.asPopup ? closePopup(page.document) : popDocument(); });
+    PageView::BindView(document, page.viewName, [page] { page.asPopup ? Popup::Close(page.document) : popDocument(); });
 }
 
 void openStanding(const CityBuildingViewModel& model) {
@@ -48,7 +48,7 @@ void openStanding(const CityBuildingViewModel& model) {
 
 void showBuildNewBuilding(const Value& data) {
     if (collections::contains(COMING_SOON_UIDS, data["uid"_k].text()))
-        loadModal("building_comingsoon_popup.rml", data);
+        Popup::LoadModal("building_comingsoon_popup.rml", data);
     else if (!HandleNewBuilding || !HandleNewBuilding(data))
         open(NEW_BUILDING_PAGE, data);
 }
@@ -98,7 +98,7 @@ void ShowInfo(const Value& data) {
         const StaticData* kind = StaticData::FetchByUID(uid);
         PageView::PushOnActiveScene(kind ? kind->getName() : "", info.name, data, "v_build_information_popup.rml");
     } else if (LOAD_SHOW_INFO_AS_MODAL) {
-        loadModal(info.name, data);
+        Popup::LoadModal(info.name, data);
     } else {
         pushDocument(info.name, data);
     }

@@ -50,7 +50,7 @@ Warning banner(const BannerPopupData& data) {
     return [&data](OnButton onButton) {
         Value params = data.toPopupParams();
         params.set("callback"_k, Value::function([onButton](Arguments pressed) { onButton(pressed[0].integer()); }));
-        loadModal(kBannerWarning, params);
+        Popup::LoadModal(kBannerWarning, params);
     };
 }
 
@@ -108,8 +108,8 @@ bool ShowBuildQueuePopup() {
     if (!city->isBuildQueueFull(true))
         return false;
     if (!GameFeatureProvince::isActive("BuildQueueIconFeature") || !Building::UseBuildQueueItem())
-        loadModal(BuildingPopups::kQueueFull,
-                  {{"building", city->getBuildingInProgressBy(City::BuildingTime::Ends, true)}});
+        Popup::LoadModal(BuildingPopups::kQueueFull,
+                         {{"building", city->getBuildingInProgressBy(City::BuildingTime::Ends, true)}});
     return true;
 }
 

@@ -130,14 +130,14 @@ void bestiary(Value& data, const Value&) {
 // Pages that a bonus unlocks
 
 void showLockedNotice(std::string_view titleKey, std::string_view messageKey) {
-    loadModal("build_popup_no_image.rml", {{"title", localize(titleKey)}, {"message", localize(messageKey)}});
+    Popup::LoadModal("build_popup_no_image.rml", {{"title", localize(titleKey)}, {"message", localize(messageKey)}});
 }
 
 void showUnlockPopup(const std::string& keyPrefix, std::string_view banner) {
-    loadModal("unlock_popup.rml", {{"title", localize(keyPrefix + "_title")},
-                                   {"top_desc", localize(keyPrefix + "_desc")},
-                                   {"bottom_desc", localize(keyPrefix + "_goldstore_desc")},
-                                   {"banner", banner}});
+    Popup::LoadModal("unlock_popup.rml", {{"title", localize(keyPrefix + "_title")},
+                                          {"top_desc", localize(keyPrefix + "_desc")},
+                                          {"bottom_desc", localize(keyPrefix + "_goldstore_desc")},
+                                          {"banner", banner}});
 }
 
 void pushTreasury(Value& data, int type) {
@@ -188,7 +188,7 @@ void bannerStand(Value& data, const Value&) {
     if (!isBannerStandLocked())
         pushDocument("build_banner_stand_upgrade.rml", data);
     else if (areBannersOffered())
-        loadModal("unlock_empire_banner_popup.rml");
+        Popup::LoadModal("unlock_empire_banner_popup.rml");
 }
 
 void fusion(Value& data, const Value&) {

@@ -77,7 +77,7 @@ void showBenefitsClicked(const Value& benefits, int currentLevel, const MonsterT
         PageView::LoadModal("toggle_benefits_popup", params);
     } else {
         params.set("title"_k, monster.getName());
-        loadModal("monster_toggle_benefits_popup.rml", params);
+        Popup::LoadModal("monster_toggle_benefits_popup.rml", params);
     }
 }
 

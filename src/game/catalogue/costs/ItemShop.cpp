@@ -121,7 +121,7 @@ void OpenGiftStore(const GiftRecipient& recipient) {
     if (empire->user_id() == recipient.user_id) {
         CommonPopups::Error({.title = "error_title", .description = "cannot_gift_to_yourself"});
     } else if (!User::current()->hasGiftMode()) {
-        loadModal("gift_mode_popup.rml");
+        Popup::LoadModal("gift_mode_popup.rml");
     } else if (GameFeatureProvince::isActive("DisallowNonHomeProvinceGift") &&
                empire->home_province_id() != recipient.home_province_id) {
         CommonPopups::Error({.title = "error_title", .description = "gift_mode_home_province_notice"});

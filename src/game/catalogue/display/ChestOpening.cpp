@@ -81,7 +81,7 @@ void showAllRewards(const std::vector<Value>& responses, bool success, const Val
         total += amount;
     if (total > 0) {
         const Value summary = {{"rewards", Counts::toValue(rewards)}, {"total_count", total}};
-        loadModal("random_chest_popup.rml", {{"resp", summary}, {"skip_shuffle", true}});
+        Popup::LoadModal("random_chest_popup.rml", {{"resp", summary}, {"skip_shuffle", true}});
     }
     // The rounds before an error have opened chests all the same.
     BulkUpdateUtils::receiveBulkUpdate(success || !responses.empty());

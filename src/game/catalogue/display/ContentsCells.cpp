@@ -200,7 +200,7 @@ void SetupPreviewBtn(const std::optional<std::string>& previewUid, rml::Element&
 }
 
 void seeAll(const Value& saleId, bool hideBuyButton) {
-    loadModal("promo_see_all_popup.rml", {{"fp_id", saleId}, {"hide_buy_button", hideBuyButton}});
+    Popup::LoadModal("promo_see_all_popup.rml", {{"fp_id", saleId}, {"hide_buy_button", hideBuyButton}});
 }
 
 void showOdds(std::string_view uid) {

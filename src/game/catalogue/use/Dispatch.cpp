@@ -27,7 +27,7 @@ bool canPay(const Use& use) {
         return use.isPaidInLoyalty() || CostGate::checkFavorCost(use.item(), use.data._onError);
     if (AllianceController::GetInstance().hasAlliance())
         return CostGate::checkLoyaltyCost(use.item(), use.data._onError);
-    loadModal("alliance_detail_popup.rml");
+    Popup::LoadModal("alliance_detail_popup.rml");
     use.fail();
     return false;
 }

@@ -47,8 +47,9 @@ void LoadUseMultipleConfirmModal(const Use& use, double count, std::function<voi
 
 void ShowMultipleSuccessModal(std::string_view titleKey, const DisplayText& description, std::string_view image,
                               std::string_view uid) {
-    loadModal("open_x_resource_popup.rml",
-              {{"title", localize(titleKey)}, {"description", description.toValue()}, {"image", image}, {"uid", uid}});
+    Popup::LoadModal(
+        "open_x_resource_popup.rml",
+        {{"title", localize(titleKey)}, {"description", description.toValue()}, {"image", image}, {"uid", uid}});
 }
 
 void RequestUseMonsterRecruit(const Use& use) {
@@ -56,10 +57,10 @@ void RequestUseMonsterRecruit(const Use& use) {
     std::string rankUid = contents.empty() ? "" : contents.begin()->first;
     if (const MonsterToggle* toggle = MonsterToggle::GetByUID(rankUid); toggle && toggle->getMaxRank())
         rankUid = toggle->getMaxRank()->uid();
-    loadModal("bestiary_crate_popup.rml", {{"item_id", use.item().id()},
-                                           {"item_count", use.available()},
-                                           {"possible_rank_uid", rankUid},
-                                           {"custom_callback", use.data.callback.toValue()}});
+    Popup::LoadModal("bestiary_crate_popup.rml", {{"item_id", use.item().id()},
+                                                  {"item_count", use.available()},
+                                                  {"possible_rank_uid", rankUid},
+                                                  {"custom_callback", use.data.callback.toValue()}});
 }
 
 void requestUseTeleport(const Use& use) {
@@ -72,11 +73,12 @@ void requestUseTeleport(const Use& use) {
         UseSteps::dispatch(use);
         AudioEngine::GetInstance().playSound(Sounds::itemTeleport);
     };
-    const auto popup = loadModal("teleport_random_teleport_popup.rml", {{"item_id", use.item().id()},
-                                                                        {"buy", use.buy},
-                                                                        {"item_type", use.item().type()},
-                                                                        {"cancel_func", use.data._onError.toValue()},
-                                                                        {"callback", Value::function(teleport)}});
+    const auto popup =
+        Popup::LoadModal("teleport_random_teleport_popup.rml", {{"item_id", use.item().id()},
+                                                                {"buy", use.buy},
+                                                                {"item_type", use.item().type()},
+                                                                {"cancel_func", use.data._onError.toValue()},
+                                                                {"callback", Value::function(teleport)}});
     if (!popup)
         use.fail();
 }
@@ -85,7 +87,7 @@ void ShowPopupOnChestOpened(const Value& response, const Value& rewards, std::op
     const bool isEmpty =
         response ? response["rewards"_k].empty() && response["ordered_rewards"_k].empty() : rewards.empty();
     if (itemId && !isEmpty)
-        loadModal("random_chest_popup.rml", {{"resp", response}, {"rewards", rewards}, {"chest_id", itemId}});
+        Popup::LoadModal("random_chest_popup.rml", {{"resp", response}, {"rewards", rewards}, {"chest_id", itemId}});
 }
 
 bool ShouldShowSelectChestOpenedPopup(const Value& response) {

@@ -43,13 +43,13 @@ void MonsterLevelManager::LoadAnimation(const Value& resp, const std::vector<std
                                         const MonsterRank& target_rank,
                                         const std::optional<std::string>& last_animation) {
     if (animations.empty() || last_animation == target_rank.chest_animation()) {
-        loadModal(target_rank.chest_open_animation(), {{"resp", resp}});
+        Popup::LoadModal(target_rank.chest_open_animation(), {{"resp", resp}});
         return;
     }
     Value rest = Value::list();
     for (std::size_t index = 1; index < animations.size(); ++index)
         rest.push(animations[index]);
-    loadModal(
+    Popup::LoadModal(
         animations.front(),
         {{"resp", resp}, {"animations", rest}, {"target_rank", &target_rank}, {"last_animation", animations.front()}});
 }
@@ -144,8 +144,8 @@ MonsterLevelManager::XpData MonsterLevelManager::getXpData() const {
 }
 
 void MonsterLevelManager::showMaxBenefitsClicked() const {
-    loadModal(MonsterToggleBenefitsPopupVariant::kDocument,
-              {{"title", kind().getName()}, {"benefits", Counts::toValue(kind().getMaxBenefits())}});
+    Popup::LoadModal(MonsterToggleBenefitsPopupVariant::kDocument,
+                     {{"title", kind().getName()}, {"benefits", Counts::toValue(kind().getMaxBenefits())}});
 }
 
 void MonsterLevelManager::showStorePopup() const {

@@ -46,7 +46,7 @@ void onTouchDefault(const Ref<RenderBuilding>& renderBuilding, bool doubleTouch)
     scene->updateSlot(slot);
 
     if (renderBuilding->shouldShowComingSoon()) {
-        loadModal("building_comingsoon_popup.rml", BuildingUtils::getBuildingData(slot));
+        Popup::LoadModal("building_comingsoon_popup.rml", BuildingUtils::getBuildingData(slot));
         return;
     }
     if (tutorialTakesTap(*renderBuilding))

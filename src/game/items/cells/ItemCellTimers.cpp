@@ -75,7 +75,7 @@ void OnHelp(const ItemCellRecord& record, UIDocument& document) {
         return;
     const AllianceController& alliance = AllianceController::GetInstance();
     if (!alliance.hasAlliance()) {
-        loadModal("alliance_timerhelp_popup.rml");
+        Popup::LoadModal("alliance_timerhelp_popup.rml");
         return;
     }
     if (const Value target = helpTarget(*record.help_type, document)) {

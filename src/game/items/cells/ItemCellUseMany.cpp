@@ -47,11 +47,12 @@ void showUseAllPopup(const Ref<ItemCellRecord>& cell, double owned, const Value&
                         {"hide_purchaseables", true},
                         {"on_pick", onOpenerPicked}});
     };
-    loadModal("use_all_popup.rml", {{"vip_count", vipCount},
-                                    {"hide_use_item", !ChestOpening::BestChestOpenerItem(owned)},
-                                    {"vip_callback", Value::function([=] { RequestUse(*cell, vipCount, data); })},
-                                    {"one_callback", Value::function([=] { RequestUse(*cell, {}, data); })},
-                                    {"item_callback", Value::function(pickOpener)}});
+    Popup::LoadModal("use_all_popup.rml",
+                     {{"vip_count", vipCount},
+                      {"hide_use_item", !ChestOpening::BestChestOpenerItem(owned)},
+                      {"vip_callback", Value::function([=] { RequestUse(*cell, vipCount, data); })},
+                      {"one_callback", Value::function([=] { RequestUse(*cell, {}, data); })},
+                      {"item_callback", Value::function(pickOpener)}});
 }
 
 /// The key of the reason why a war-march speed-up cannot be used on the page's army; empty when it can.
@@ -92,11 +93,11 @@ void UseAllItem(ItemCellRecord& record, int itemId, double useCount, UIDocument&
         if (!page.expired())
             UseItem(*cell, itemId, all ? useCount : 1, *page.lock());
     };
-    loadModal("crafting_combine_all_popup.rml", {{"title", "open_all_popup_title"},
-                                                 {"description", "open_all_popup_description"},
-                                                 {"button_all", "btn_use_all"},
-                                                 {"button_one", "btn_use"},
-                                                 {"combine_callback", scriptFunction(open)}});
+    Popup::LoadModal("crafting_combine_all_popup.rml", {{"title", "open_all_popup_title"},
+                                                        {"description", "open_all_popup_description"},
+                                                        {"button_all", "btn_use_all"},
+                                                        {"button_one", "btn_use"},
+                                                        {"combine_callback", scriptFunction(open)}});
 }
 
 void UseX(ItemCellRecord& record, int itemId, std::optional<double> amount, UIDocument& document) {

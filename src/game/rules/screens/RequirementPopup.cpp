@@ -43,8 +43,9 @@ void Show(std::string_view title, std::string_view message, std::string_view ico
     const Value callbacks = {{"on_goto", functionOrAbsent(std::move(buttons.on_goto))},
                              {"on_get_more", functionOrAbsent(std::move(buttons.on_get_more))},
                              {"on_sales", functionOrAbsent(std::move(buttons.on_sales))}};
-    loadModal(kDocument,
-              {{"title", title}, {"message", message}, {"icon", icon}, {"btn_callbacks", callbacks}, {"mesh", mesh}});
+    Popup::LoadModal(
+        kDocument,
+        {{"title", title}, {"message", message}, {"icon", icon}, {"btn_callbacks", callbacks}, {"mesh", mesh}});
 }
 
 } // namespace veldrane::RequirementPopup

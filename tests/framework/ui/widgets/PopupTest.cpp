@@ -31,25 +31,44 @@ private:
 };
 
 TEST_F(PopupTest, AModalAnnouncesItselfInOrder) {
-    const auto modal = loadModal("a.rml");
+    const auto modal = Popup::LoadModal("a.rml");
     EXPECT_EQ(modal->GetProperty("z-index"), "auto");
     EXPECT_EQ(Popup::Count(), 1);
     EXPECT_EQ(Popup::Count({"a.rml"}), 0);
     EXPECT_EQ(Popup::Count({"a"}), 1);
-    closePopup("a.rml");
+    Popup::Close("a.rml");
     EXPECT_EQ(calls, (Texts{"popup.loading a.rml 1", "popup.loaded a.rml 2", "popup.closing a.rml 0"}));
 
-    EXPECT_EQ(loadPopup("a.rml")->GetProperty("z-index"), "7");
+    EXPECT_EQ(Popup::Load("a.rml")->GetProperty("z-index"), "7");
     EXPECT_EQ(Popup::Load("b.rml", {}, rml::FocusStyle::Modal, true)->GetProperty("z-index"), "7");
     Popup::CloseAll({"b.rml"});
     EXPECT_EQ(screen.documents(), Texts{"b.rml"});
 }
 
+TEST_F(PopupTest, InlineHandlersReachTheRegistryByTheGlobalNames) {
+    // Small, so that they leave the buttons free; a modal takes every tap, so it comes last.
+    for (const char* name : {"a.rml", "b.rml"})
+        writePage(name, "style='z-index: 7; width: 1px; height: 1px'");
+    screen.openMarkup("<div id='modal' onclick=\"loadModal('a.rml')\"/><div id='plain' onclick=\"loadPopup('b.rml')\"/>"
+                      "<div id='shut' onclick=\"closePopup('b.rml')\"/><div id='all' onclick='closeAllPopups()'/>");
+    screen.tap("plain");
+    ASSERT_TRUE(Popup::GetPopup("b.rml"));
+    EXPECT_EQ(Popup::GetPopup("b.rml")->GetProperty("z-index"), "7");
+    screen.tap("shut");
+    EXPECT_EQ(Popup::Count(), 0);
+    screen.tap("plain");
+    screen.tap("all");
+    EXPECT_EQ(Popup::Count(), 0);
+    screen.tap("modal");
+    ASSERT_TRUE(Popup::GetPopup("a.rml"));
+    EXPECT_EQ(Popup::GetPopup("a.rml")->GetProperty("z-index"), "auto");
+}
+
 TEST_F(PopupTest, ARefusedOrFailedLoadLeavesNoTrace) {
     client.expectLog("missing.rml");
-    EXPECT_FALSE(loadModal("missing.rml"));
+    EXPECT_FALSE(Popup::LoadModal("missing.rml"));
     Popup::SetAllPopupsDisabled(true);
-    EXPECT_FALSE(loadModal("a.rml"));
+    EXPECT_FALSE(Popup::LoadModal("a.rml"));
     Popup::SetAllPopupsDisabled(false);
     Popup::AddPopupAllowedCondition([] { return false; });
     EXPECT_FALSE(Popup::LoadModalWithPriority("a.rml"));
@@ -59,7 +78,7 @@ TEST_F(PopupTest, ARefusedOrFailedLoadLeavesNoTrace) {
 
 TEST_F(PopupTest, OneThatClosesItselfWhenShownIsNotKept) {
     Documents::Register("a.rml", [](DocumentController& page) { page.publish("onShow", [&page] { page.close(); }); });
-    EXPECT_FALSE(loadModal("a.rml"));
+    EXPECT_FALSE(Popup::LoadModal("a.rml"));
     EXPECT_FALSE(Popup::BackButtonPressed());
     EXPECT_EQ(calls, (Texts{"popup.loading a.rml 1", "popup.closing a.rml 0"}));
 }
@@ -101,9 +120,9 @@ TEST_F(PopupTest, BackClosesPopupsThenPopsAPageThenAsksToLeave) {
     pushDocument("c.rml");
     client.advance(1);
     writePage("stubborn.rml", "back-button-disabled='true'");
-    loadModal("a.rml");
-    loadModal("b.rml");
-    loadModal("stubborn.rml");
+    Popup::LoadModal("a.rml");
+    Popup::LoadModal("b.rml");
+    Popup::LoadModal("stubborn.rml");
 
     tutorial.active = true;
     screen.pressBack();
@@ -117,7 +136,7 @@ TEST_F(PopupTest, BackClosesPopupsThenPopsAPageThenAsksToLeave) {
     screen.pressBack();
     EXPECT_EQ(Popup::Count(), 1);
     EXPECT_TRUE(screen.isOpen("c.rml"));
-    closeAllPopups();
+    Popup::CloseAll();
     screen.pressBack();
     client.advance(1);
     EXPECT_FALSE(screen.isOpen("c.rml"));

@@ -68,7 +68,7 @@ void chooseGiftRecipient(const Use& use) {
                         {"callback", Value::function([use](Arguments given) { use.succeed(given[0]); })},
                         {"_onError", use.data._onError.toValue()}});
     } else {
-        loadModal("alliance_detail_popup.rml");
+        Popup::LoadModal("alliance_detail_popup.rml");
     }
     use.release();
 }
@@ -187,7 +187,8 @@ void offerBundle(const Use& use) {
     const auto request = [use, level] { use_bundle_item(use, level); };
     if (!level.exists()) {
         showMessage("citypopup_notice_title", "bundleitem_use_warning_message", [use, request] {
-            loadModal("bundle_item_popup.rml", {{"favor_item", &use.item()}, {"request_cb", Value::function(request)}});
+            Popup::LoadModal("bundle_item_popup.rml",
+                             {{"favor_item", &use.item()}, {"request_cb", Value::function(request)}});
         });
     } else if (overshootsResearch(level)) {
         CommonPopups::YesNo({.title = "favoritem_linear_research_title",

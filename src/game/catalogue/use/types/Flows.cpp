@@ -46,7 +46,7 @@ void askAboutRunningVip(const Use& use, double secondsLeft) {
     }
     params.set("cancel_func"_k, onError);
     params.set("close_func"_k, onError);
-    if (!loadModal("vip_subscription_popup.rml", params))
+    if (!Popup::LoadModal("vip_subscription_popup.rml", params))
         use.fail();
 }
 
@@ -68,7 +68,7 @@ void requestUseVipSubscription(const Use& use) {
 }
 
 void openTeleportMenu(const FavorItem& item, const Value& answer) {
-    closeAllPopups();
+    Popup::CloseAll();
     closeAllNavDocuments();
     if (SceneManager::GetInstance().getActiveSceneName() != WorldScene::GetName())
         WorldUtils::EnterWorldScene();
@@ -176,10 +176,10 @@ void requestUseSelectChest(const Use& use) {
         context.set("selected_item"_k, uid);
         dispatch(use);
     };
-    const auto popup = loadModal("select_chest_popup.rml", {{"item_id", use.item().id()},
-                                                            {"use_count", use.count()},
-                                                            {"cancel_func", use.data._onError.toValue()},
-                                                            {"callback", scriptFunction(onChoice)}});
+    const auto popup = Popup::LoadModal("select_chest_popup.rml", {{"item_id", use.item().id()},
+                                                                   {"use_count", use.count()},
+                                                                   {"cancel_func", use.data._onError.toValue()},
+                                                                   {"callback", scriptFunction(onChoice)}});
     if (!popup)
         use.fail();
 }

@@ -79,7 +79,7 @@ void openRenameScreen(const Use& use) {
         params.set("generate_name"_k, Globals::GENERATE_PLAYER_NAME);
     if (isProfile && Globals::USE_PLAYER_RENAME_POPUP) {
         params.set("is_popup"_k, true);
-        loadModal("v_changing_name_popup.rml", params);
+        Popup::LoadModal("v_changing_name_popup.rml", params);
     } else {
         pushDocument("changing_name.rml", params);
     }
@@ -115,7 +115,7 @@ void useChangeImageHelper(const Use& use) {
 
 void useQuestRefreshHelper(const Use& use) {
     if (use.item().type() == FavorItem::kTypeRefreshVip && SyncedUserVip::Get() && !SyncedUserVip::isActive()) {
-        loadModal("quest_vip_popup.rml");
+        Popup::LoadModal("quest_vip_popup.rml");
         return use.release();
     }
     send(withSound(use.request("inventory", "use_quest_refresh_item"), Sounds::questRefreshQuests));

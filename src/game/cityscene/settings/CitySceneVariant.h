@@ -1,8 +1,10 @@
 #pragma once
 
-#include "base/Value.h"
 #include "base/math/Color.h"
 #include "base/math/Vector.h"
+
+#include <string>
+#include <vector>
 
 namespace veldrane {
 
@@ -30,8 +32,8 @@ void SetCityColor(MapScene& scene, const ColorB& city_color, const ColorB& build
 /// For a press that no building took.
 inline void onCursorPress(MapScene&, PointF /*location*/) {}
 
-/// The ids of the documents that fade while the map scrolls fast; always the same list.
-inline Value TransparentDocs() {
+/// The ids of the documents that fade while the map scrolls fast.
+inline std::vector<std::string> TransparentDocs() {
     return {};
 }
 

@@ -89,9 +89,9 @@ TEST_F(EffectsTest, BorderColoursTakeTheirAlphaAndFallBackToGold) {
 TEST_F(EffectsTest, DimmedDocumentsComeBackAfterTheLastCall) {
     page->GetScope().set("pause_transition", Value::function(note("pause")));
     page->GetScope().set("resume_transition", Value::function(note("resume")));
-    const Value documents = Value::list({"effects", "not_open"});
     for (int call = 0; call < 3; ++call) {
-        DocumentEffect::translucent_docs(documents);
+        // A list made afresh for each call still names the same dimming, which must not deepen.
+        DocumentEffect::translucent_docs({"effects", "not_open"});
         client.advance(1);
         EXPECT_NEAR(box->GetNumberProperty("opacity"), 0.4, 1e-6);
     }

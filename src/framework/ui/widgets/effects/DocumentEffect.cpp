@@ -1,8 +1,8 @@
 #include "framework/ui/widgets/effects/DocumentEffect.h"
 
-#include "base/Json.h"
 #include "base/Log.h"
 #include "base/Numbers.h"
+#include "base/Strings.h"
 #include "framework/engine/ZRApplication.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/ui/documents/ElementUtils.h"
@@ -19,20 +19,21 @@ namespace {
 /// Opacities come back by multiplication, which cannot lift them off 0.
 constexpr double kLeastMultiplier = 0.001;
 
+using DocumentIds = std::vector<std::string>;
+
 struct Recovery {
-    /// Keeps the list, and so the key of this record, alive.
-    Value documentIds;
+    DocumentIds documentIds;
     double opacity_multiplier = 1;
     ScopedTimer recovery_timer;
     Connection animation;
 };
 
-using Recoveries = std::map<const Object*, Recovery>;
+using Recoveries = std::map<DocumentIds, Recovery>;
 
-std::vector<Ref<UIDocument>> openDocuments(const Value& ids) {
+std::vector<Ref<UIDocument>> openDocuments(const DocumentIds& ids) {
     std::vector<Ref<UIDocument>> documents;
-    for (const Value& id : ids.items()) {
-        if (Ref<UIDocument> document = SceneManager::GetInstance().getUIContext()->GetDocument(id.view()))
+    for (const std::string& id : ids) {
+        if (Ref<UIDocument> document = SceneManager::GetInstance().getUIContext()->GetDocument(id))
             documents.push_back(std::move(document));
     }
     return documents;
@@ -53,26 +54,27 @@ void recoverOneStep(Recovery& recovery) {
     recovery.opacity_multiplier = next;
     if (next < 1)
         return;
-    Runtime::get<Recoveries>().erase(recovery.documentIds.object());
+    const DocumentIds done = recovery.documentIds;
+    Runtime::get<Recoveries>().erase(done);
     for (const Ref<UIDocument>& document : documents)
         callScript(document, "resume_transition");
 }
 
-void startRecovery(const Value& documentIds) {
+void startRecovery(const DocumentIds& documentIds) {
     Recoveries& recoveries = Runtime::get<Recoveries>();
-    const auto found = recoveries.find(documentIds.object());
+    const auto found = recoveries.find(documentIds);
     if (found == recoveries.end())
-        return log::error("Recovery info doesn't exist for docs %s", json::encode(documentIds));
+        return log::error("Recovery info doesn't exist for docs %s", strings::join(documentIds, ", "));
     Recovery& recovery = found->second;
     recovery.animation = ZRApplication::AddUpdateListener([&recovery] { recoverOneStep(recovery); });
 }
 
 } // namespace
 
-void translucent_docs(const Value& documentIds, double recoveryDelay, double opacityMultiplier) {
+void translucent_docs(const DocumentIds& documentIds, double recoveryDelay, double opacityMultiplier) {
     if (documentIds.empty())
         return;
-    Recovery& recovery = Runtime::get<Recoveries>()[documentIds.object()];
+    Recovery& recovery = Runtime::get<Recoveries>()[documentIds];
     recovery.documentIds = documentIds;
     recovery.animation.disconnect();
     recovery.recovery_timer = make<ZRTimer>(recoveryDelay, [documentIds] { startRecovery(documentIds); });

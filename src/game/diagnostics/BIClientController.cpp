@@ -69,9 +69,12 @@ void BIClientController::SendClickSaleItemDetails(const Value& saleId, std::stri
                                                         {"type", type}}});
 }
 
-void BIClientController::SendClickCityTimerBarEvent(const Value& clickedAction, const Value& idleActions) {
-    sendAtOnce("click_city_timer_bar_event",
-               {{"user_action_clicked", clickedAction}, {"user_actions_idle", idleActions}});
+void BIClientController::SendClickCityTimerBarEvent(std::string_view clickedAction,
+                                                    const std::vector<std::string>& idleActions) {
+    Value idle = Value::list();
+    for (const std::string& action : idleActions)
+        idle.push(action);
+    sendAtOnce("click_city_timer_bar_event", {{"user_action_clicked", clickedAction}, {"user_actions_idle", idle}});
 }
 
 void BIClientController::SendClickQuestBarEvent(const Value& questId) {

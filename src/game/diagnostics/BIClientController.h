@@ -2,6 +2,9 @@
 
 #include "base/Value.h"
 
+#include <string>
+#include <vector>
+
 namespace veldrane {
 
 /// What an event may carry beside its type.
@@ -100,7 +103,7 @@ public:
     /// Without a referrer, the last one that was set is sent.
     static void SendClickSaleItemDetails(const Value& saleId, std::string_view itemUid, std::string_view parentUid,
                                          const Value& type, std::optional<int> referrer);
-    static void SendClickCityTimerBarEvent(const Value& clickedAction, const Value& idleActions);
+    static void SendClickCityTimerBarEvent(std::string_view clickedAction, const std::vector<std::string>& idleActions);
     static void SendClickQuestBarEvent(const Value& questId);
     static void SendAlliancePopupEvent(AlliancePopup popup, AllianceAction action, const Value& cause = "",
                                        std::int64_t allianceId = 0, int allianceSize = 0, int allianceRank = 0);

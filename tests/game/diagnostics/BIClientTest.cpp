@@ -53,7 +53,7 @@ TEST_F(BIClientTest, TheSmallerEventsFillTheirDefaults) {
     for (const char* zero : {"popup_alliance_id", "popup_alliance_size", "popup_alliance_rank"})
         EXPECT_EQ(popup[zero], "0") << zero;
 
-    BI::SendClickCityTimerBarEvent("build", Value::list({"research", "train"}));
+    BI::SendClickCityTimerBarEvent("build", {"research", "train"});
     EXPECT_EQ(sent("biclient/click_city_timer_bar_event")["user_actions_idle"], R"(["research","train"])");
     EXPECT_EQ(BI::GetReferrerEmbeddedUpgradeBI("no_such_uid"), BI::kReferrerEmbeddedUpgradeGeneral);
 

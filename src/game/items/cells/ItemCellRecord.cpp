@@ -6,7 +6,7 @@
 namespace veldrane {
 
 Ref<EmpireInventory> ItemCellRecord::inventory() const {
-    return def ? EmpireInventory::Get(def->id()) : nullptr;
+    return def ? EmpireInventory::GetByItemId(def->id()) : nullptr;
 }
 
 double ItemCellRecord::ownedCount() const {

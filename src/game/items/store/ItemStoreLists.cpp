@@ -61,7 +61,7 @@ bool isTokenOfActiveEvent(const FavorItem& token) {
 }
 
 bool purchased_filter(const FavorItem& item, int level) {
-    const Ref<EmpireInventory> owned = EmpireInventory::Get(item.id());
+    const Ref<EmpireInventory> owned = EmpireInventory::GetByItemId(item.id());
     if (!owned || owned->item_count() <= 0 || owned->isExpired() || isOutgrown(item, level))
         return false;
     if (!item.isForStore(FavorItem::kFavorStore) && !item.isForAllianceStore() && !item.isForStore("blackmarket"))

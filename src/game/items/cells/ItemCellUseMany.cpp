@@ -104,7 +104,8 @@ void UseX(ItemCellRecord& record, int itemId, std::optional<double> amount, UIDo
     // A large maximum loses digits on its way through the slider's text.
     if (amount && record.slider_max && parseNumber(numberToText(*record.slider_max)) == amount)
         amount = record.slider_max;
-    if (!FavorTableViewPopupVariant::ValidateUseX(EmpireInventory::GetByItemId(itemId).get(), amount, record.slider_max))
+    if (!FavorTableViewPopupVariant::ValidateUseX(EmpireInventory::GetByItemId(itemId).get(), amount,
+                                                  record.slider_max))
         return showError("invalid_favor_item_amount");
     if (!record.slider_info || !record.slider_info->is_request_use_x_flow)
         return UseItem(record, itemId, *amount, document);

@@ -1,5 +1,6 @@
 #include "framework/diagnostics/KavrinMetrics.h"
 
+#include "framework/core/containers/Counts.h"
 #include "framework/engine/ZRConfig.h"
 #include "framework/startup/SelfUpdateUtils.h"
 #include "platform/content/ContentEngine.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <set>
 
 namespace veldrane::KavrinMetrics {
 
@@ -21,6 +23,13 @@ constexpr std::array<const char*, 5> kConnectionFields = {"appkey", "endpoint", 
 
 Value setting(const std::string& field) {
     return ZRConfig::get("kavrin_metrics_" + field);
+}
+
+std::set<std::string> idsOf(const Value& list) {
+    std::set<std::string> ids;
+    for (const Value& id : list.items())
+        ids.insert(id.text());
+    return ids;
 }
 
 void setSetting(const std::string& field, const Value& value) {
@@ -80,9 +89,9 @@ void configure(const Value& serverRecord) {
 
     MetricsChannel& channel = MetricsChannel::GetInstance();
     if (const Value blacklist = setting("blacklist"))
-        channel.setBlacklist(blacklist);
-    channel.setRateControl(setting("rate_control"));
-    channel.setRateControl(setting("rate_control_override"));
+        channel.setBlacklist(idsOf(blacklist));
+    channel.setRateControl(Counts::fromValue(setting("rate_control")));
+    channel.setRateControl(Counts::fromValue(setting("rate_control_override")));
     channel.enable(ZRConfig::isOn("enable_kavrin_metrics"_k, channel.isEnabled()));
 }
 

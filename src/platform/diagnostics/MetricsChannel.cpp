@@ -32,15 +32,9 @@ void MetricsChannel::configure(MessengerOptions options) {
     _options = std::move(options);
 }
 
-void MetricsChannel::setBlacklist(const Value& ids) {
-    _blacklist.clear();
-    for (const Value& id : ids.items())
-        _blacklist.insert(id.text());
-}
-
-void MetricsChannel::setRateControl(const Value& limits) {
-    for (const auto& [id, seconds] : limits.fields())
-        _intervals[id] = seconds.number();
+void MetricsChannel::setRateControl(const std::map<std::string, double, std::less<>>& limits) {
+    for (const auto& [id, seconds] : limits)
+        _intervals[id] = seconds;
 }
 
 void MetricsChannel::push(std::string_view id, const Value& payload) {

@@ -22,10 +22,10 @@ public:
     /// A disabled channel drops what it is given. It starts enabled.
     void enable(bool enabled) { _enabled = enabled; }
     bool isEnabled() const { return _enabled; }
-    /// A list of ids.
-    void setBlacklist(const Value& ids);
+    /// The ids that are never sent.
+    void setBlacklist(std::set<std::string> ids) { _blacklist = std::move(ids); }
     /// From id to the least number of seconds between two of its metrics; 0 lifts the limit. Other ids keep theirs.
-    void setRateControl(const Value& limits);
+    void setRateControl(const std::map<std::string, double, std::less<>>& limits);
     void setGenericAttribute(Key key, Value value) { _attributes.set(key, std::move(value)); }
 
     /// The payload is a table or its JSON text.

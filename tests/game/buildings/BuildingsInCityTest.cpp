@@ -126,6 +126,22 @@ TEST_F(BuildingsInCity, TheMenuOpensOnATapFollowsTheWorkAndLeadsOn) {
     EXPECT_EQ(screen.document("favor_tableview_popup.rml")->GetData()["speedup_target"].integer(), 22);
 }
 
+TEST_F(BuildingsInCity, ATapFinishesFreeWorkAtOnceAndOtherwiseOpensTheMenu) {
+    setFeature("BuildingContextualFeature");
+    syncBuilding(22, kQuarry, 1, working("upgrade", 100));
+    syncBuilding(21, kFarm, 1, working("upgrade", 1000));
+    visit(22);
+    EXPECT_EQ(client.server().count("speedup_inventory/use_free_building_speedup"), 1);
+    EXPECT_EQ(request("speedup_inventory/use_free_building_speedup").params["city_slot"].integer(), 22);
+    EXPECT_FALSE(screen.isOpen(kMenu));
+    request("speedup_inventory/use_free_building_speedup").answer();
+    client.advance(10);
+
+    visit(21);
+    EXPECT_TRUE(screen.isOpen(kMenu));
+    EXPECT_EQ(client.server().count("speedup_inventory/use_free_building_speedup"), 1);
+}
+
 TEST_F(BuildingsInCity, TheFirstIdleBuildingIsFoundOrElseAFreePlot) {
     syncBuilding(21, kFarm, 1, working("upgrade", 100));
     syncBuilding(23, kFarm, 3);

@@ -44,9 +44,12 @@ GameServer::GameServer(std::string stateFolder, ContentServer& content, Rules ru
     _clockOffset = parseNumber(files::read(_stateFolder + "/clock_offset").value_or("")).value_or(0);
 
     files::createDirectory(_stateFolder + "/players");
-    for (const std::string& name : files::list(_stateFolder + "/players"))
-        if (const int id = Value(name.substr(0, name.rfind(".json"))).integer(); id > 0)
-            _accounts.emplace(id, Account{Player(id, _playerPath(id))});
+    for (const std::string& name : files::list(_stateFolder + "/players")) {
+        const int id = Value(name.substr(0, name.find('.'))).integer();
+        _lastId = std::max(_lastId, id);
+        if (id > 0 && name == std::to_string(id) + ".json")
+            _loadPlayer(id);
+    }
 }
 
 Value GameServer::startSession(const std::string& token, const std::string& credentialToken) {
@@ -79,7 +82,7 @@ Value GameServer::call(const std::string& action, const Value& params) {
         outcome = errorOutcome(refusal.what(), refusal.reason);
     } catch (const std::exception& error) {
         log::error("%s failed: %s", action, error.what());
-        outcome = errorOutcome("The sandbox failed in " + action + ": " + error.what());
+        outcome = errorOutcome(kRequestFailed);
     }
     Value(outcome["content"]).set("time", now());
 
@@ -134,8 +137,20 @@ void GameServer::change(int userId, const Rules::Step& step) {
         account.session->push();
 }
 
+void GameServer::_loadPlayer(int id) {
+    try {
+        _accounts.emplace(id, Account{Player(id, _playerPath(id))});
+    } catch (const std::exception& error) {
+        // The others play on. The file is kept for whoever wants to look at it, out of the way of a new player.
+        const std::string brokenPath = _playerPath(id) + ".broken";
+        log::error("Set player %d aside as %s: %s", id, brokenPath, error.what());
+        if (const auto moved = files::move(_playerPath(id), brokenPath); !moved)
+            throw std::runtime_error(moved.error);
+    }
+}
+
 GameServer::Account& GameServer::_createAccount(const std::string& token) {
-    const int id = _accounts.empty() ? 1 : _accounts.rbegin()->first + 1;
+    const int id = ++_lastId;
     Account account{Player(id, _playerPath(id))};
     account.player.notes().set("token_digest", platform::sha256Hex(token));
     _runSteps(account, _rules.onNewPlayer);
@@ -200,7 +215,12 @@ Value GameServer::_perform(const std::string& action, const Value& params, Accou
         throw Refusal("The sandbox has no rule for " + action);
     }
 
-    _runSteps(*account, _rules.onTick);
+    // What is due is done first. Should a record that the rules cannot read stop that, the call still goes ahead.
+    try {
+        _runSteps(*account, _rules.onTick);
+    } catch (const std::exception& error) {
+        log::error("The work due for player %d failed: %s", account->player.id(), error.what());
+    }
     Value data;
     _transact(*account, params, [&](Call& call) { data = rule->second(call); });
     return data;

@@ -32,6 +32,8 @@ private:
         std::optional<Session> session;
     };
 
+    /// A file that is no saved player is set aside, and the sandbox goes on without it.
+    void _loadPlayer(int id);
     Account& _createAccount(const std::string& token);
     Account* _findByCredential(const std::string& credentialToken);
     /// The player's linked second account, made on first use. Answers a new credential token for it.
@@ -50,6 +52,8 @@ private:
     Rules _rules;
     std::string _realTimeUrl;
     std::map<int, Account> _accounts;
+    /// The highest id given so far, also to a player set aside, so that no id is given twice.
+    int _lastId = 0;
     double _clockOffset = 0;
     Session::Filter _pushFilter;
 };

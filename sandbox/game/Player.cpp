@@ -1,6 +1,7 @@
 #include "sandbox/game/Player.h"
 
 #include "base/Json.h"
+#include "base/Log.h"
 #include "platform/storage/Files.h"
 
 #include <stdexcept>
@@ -8,11 +9,29 @@
 namespace veldrane::sandbox {
 namespace {
 
-/// The map under a key, made when it is missing.
+/// The map under a key, made when it is missing or holds something else.
 Value branch(Value parent, Key key) {
-    if (!parent[key])
+    if (!json::isObject(parent[key]))
         parent.set(key, Value::map());
     return parent[key];
+}
+
+/// Leaves out what no rule could read or send: a class that is no map of records, and a record that is no map of
+/// fields. The rest of the player stays as it was saved.
+void dropUnusableRecords(const Value& records, const std::string& path) {
+    for (const auto& [classKey, ofClass] : records.fields()) {
+        if (!json::isObject(ofClass)) {
+            log::warning("%s: left out the class %s, which is no map of records", path, classKey);
+            Value(records).set(classKey, {});
+            continue;
+        }
+        for (const auto& [key, record] : ofClass.fields()) {
+            if (!json::isObject(record)) {
+                log::warning("%s: left out the record %s %s, which is no map of fields", path, classKey, key);
+                Value(ofClass).set(key, {});
+            }
+        }
+    }
 }
 
 Value changedFields(const Value& before, const Value& after) {
@@ -35,8 +54,9 @@ Value message(const std::string& type, const Value& content) {
 Player::Player(int id, std::string path) : _id(id), _path(std::move(path)) {
     const std::string text = platform::files::read(_path).value_or(R"({"records": {}, "notes": {}})");
     _committed = json::decode(text).value_or(Value());
-    if (!_committed["records"].isTable() || !_committed["notes"].isTable())
+    if (!json::isObject(_committed["records"]) || !json::isObject(_committed["notes"]))
         throw std::runtime_error(_path + " is not a saved player");
+    dropUnusableRecords(_committed["records"], _path);
     rollBack();
 }
 

@@ -1,6 +1,7 @@
 #include "sandbox/game/Rules.h"
 
 #include "base/Json.h"
+#include "base/Log.h"
 
 namespace veldrane::sandbox {
 
@@ -21,11 +22,36 @@ Value Call::json(const std::string& name) const {
     return *value;
 }
 
+namespace {
+
+/// What the player is told when a call or a record names a row that the content lacks.
+constexpr std::pair<std::string_view, std::string_view> kUnknownRowErrors[] = {
+    {"Building", "building_error_unknown"},
+    {"BuildingSlot", "building_error_wrong_slot"},
+    {"FavorItem", "store_invalid_item"},
+};
+
+std::string unknownRowError(std::string_view sheet) {
+    for (const auto& [name, error] : kUnknownRowErrors)
+        if (name == sheet)
+            return std::string(error);
+    return kRequestFailed;
+}
+
+} // namespace
+
 Value Call::row(const std::string& sheet, Key field, const Value& value) const {
+    if (Value found = findRow(sheet, field, value))
+        return found;
+    log::warning("No %s with %s %s", sheet, field.text(), value.toString());
+    throw Refusal(unknownRowError(sheet));
+}
+
+Value Call::findRow(const std::string& sheet, Key field, const Value& value) const {
     for (const Value& row : content.sheet(sheet).items())
         if (row[field] == value)
             return row;
-    throw Refusal("No " + sheet + " with " + std::string(field.text()) + " " + value.toString());
+    return {};
 }
 
 } // namespace veldrane::sandbox

@@ -39,9 +39,15 @@ struct Call {
     Value json(const std::string& name) const;
     bool flag(const std::string& name) const { return params[name] == "true" || params[name] == "1"; }
 
-    /// The first row of a sheet whose field has this value; refuses the call when there is none.
+    /// The first row of a sheet whose field has this value; refuses the call when there is none, with an error that
+    /// the client can show.
     Value row(const std::string& sheet, Key field, const Value& value) const;
+    /// The same, absent when there is none.
+    Value findRow(const std::string& sheet, Key field, const Value& value) const;
 };
+
+/// The error of a call that the sandbox failed to carry out, for whatever reason.
+inline const std::string kRequestFailed = "error_request_failed";
 
 /// The game as far as the sandbox knows it. Each file in `rules/` adds its part.
 struct Rules {

@@ -60,7 +60,9 @@ Value remainingTrial(Call& call) {
 }
 
 Value sendClasses(Call& call) {
-    for (const Value& classKey : call.json("classes").items())
+    const Value classes = call.json("classes");
+    require(classes.isList(), "Malformed classes param");
+    for (const Value& classKey : classes.items())
         call.player.sendClass(classKey.text());
     return {};
 }

@@ -17,6 +17,7 @@ constexpr double kRefundShare = 0.5;
 /// The client's clock may be a little ahead.
 constexpr double kClockTolerance = 2;
 constexpr int kMaxLevelsAtOnce = 100;
+constexpr int kHighestLevel = 1'000'000;
 
 constexpr std::pair<int, std::string_view> kStartingBuildings[] = {
     {1, "building_u_stronghold"},     {2, "building_u_wall"},          {21, "building_c_rural_farm"},
@@ -28,6 +29,12 @@ enum class Payment { Wait, BuyTime, BuyEverything };
 
 std::string keyOf(int slot) {
     return kCityKey + "." + std::to_string(slot);
+}
+
+/// The level that a building's record holds, within bounds that no sheet reaches, so that a level one higher or
+/// lower is still a number.
+int builtLevel(const Value& building) {
+    return std::clamp(building["level"].integer(), 0, kHighestLevel);
 }
 
 bool stands(const Value& building) {
@@ -71,8 +78,7 @@ Value highestOf(const Call& call, const std::string& uid) {
     const Value id = call.row("Building", "uid", uid)["id"];
     const std::vector<Value> finished = buildingsWhere(
         call, [&](const Value& building) { return building["building_id"] == id && building["action"] != "build"; });
-    const auto highest =
-        std::ranges::max_element(finished, {}, [](const Value& one) { return one["level"].integer(); });
+    const auto highest = std::ranges::max_element(finished, {}, [](const Value& one) { return builtLevel(one); });
     return highest == finished.end() ? Value() : *highest;
 }
 
@@ -137,7 +143,7 @@ void stop(Value building, bool emptiesSlot) {
 void finish(Value building) {
     const Value action = building["action"];
     if (action == "upgrade")
-        building.set("level", building["level"].integer() + 1);
+        building.set("level", builtLevel(building) + 1);
     building.set("completed_action", action);
     stop(building, action == "destroy");
 }
@@ -159,7 +165,7 @@ void work(Call& call, const Value& building, std::string_view action, int level,
     const Value kind = kindOf(call, building);
     const Value requirements = levelOf(kind, level)["requirements"];
     for (const auto& [uid, needed] : requirements.fields())
-        require(highestOf(call, uid)["level"].integer() >= needed.integer(), "building_error_requirements");
+        require(builtLevel(highestOf(call, uid)) >= needed.integer(), "building_error_requirements");
 
     Value costs = costsOf(call, kind, level);
     if (payment == Payment::BuyEverything) {
@@ -199,7 +205,7 @@ Value build(Call& call, Payment payment) {
 
 Value upgrade(Call& call, Payment payment) {
     const Value building = idleBuilding(call, call.integer("slot_id"));
-    work(call, building, "upgrade", building["level"].integer() + 1, payment);
+    work(call, building, "upgrade", builtLevel(building) + 1, payment);
     return {};
 }
 
@@ -208,7 +214,7 @@ Value destroy(Call& call) {
     const Value kind = kindOf(call, building);
     require(kind["destroyable"].truthy(), "building_error_fixed");
     requireRoomInQueue(call);
-    begin(call, building, "destroy", timeOf(call, kind, building["level"].integer()) / 2);
+    begin(call, building, "destroy", timeOf(call, kind, builtLevel(building)) / 2);
     return {};
 }
 
@@ -216,7 +222,7 @@ Value cancel(Call& call) {
     const Value building = busyBuilding(call, call.integer("slot_id"));
     const Value action = building["action"];
     if (action != "destroy") {
-        Value refund = costsOf(call, kindOf(call, building), building["level"].integer() + (action == "upgrade"));
+        Value refund = costsOf(call, kindOf(call, building), builtLevel(building) + (action == "upgrade"));
         for (const auto& [uid, cost] : refund.fields())
             refund.set(uid, std::floor(cost.number() * kRefundShare));
         credit(call, refund);
@@ -239,7 +245,7 @@ double raise(Call& call, Value building, int target, int& levelsLeft) {
     require(stands(building), "building_error_requirements");
     require(!building["action"], "building_error_busy");
     const Value kind = kindOf(call, building);
-    const int current = building["level"].integer();
+    const int current = builtLevel(building);
     if (current >= target)
         return 0;
     levelsLeft -= target - current;
@@ -266,7 +272,7 @@ double raise(Call& call, Value building, int target, int& levelsLeft) {
 Value upgradeLevels(Call& call) {
     const Value building = idleBuilding(call, call.integer("slot_id"));
     const int target = call.integer("level");
-    require(target > building["level"].integer(), "Malformed level param");
+    require(target > builtLevel(building), "Malformed level param");
     int levelsLeft = kMaxLevelsAtOnce;
     double seconds = raise(call, building, target, levelsLeft);
     for (const auto& [id, count] : call.json("speedups_json").fields()) {
@@ -302,8 +308,10 @@ Value unlockPlot(Call& call) {
 
     int number = 0;
     for (const auto& [plotKey, plot] : call.player.records("ExtraBuildingSlot").fields()) {
+        if (!plotKey.starts_with(kCityKey + "."))
+            continue;
         const int slotId = Value(plotKey.substr(kCityKey.size() + 1)).integer();
-        number += call.row("BuildingSlot", "id", slotId)["location"] == slot["location"];
+        number += call.findRow("BuildingSlot", "id", slotId)["location"] == slot["location"];
     }
     const std::string constant = "NEW_" + strings::upper(slot["location"].text()) + "_PLOT_" + std::to_string(number);
     const auto price = strings::split(call.content.sheet("UserSheetConstants")[constant].text(), ":");
@@ -344,7 +352,7 @@ void swapBuildings(Call& call, int slot, int otherSlot) {
         call.player.set("building", keyOf(to),
                         {{"building_id", building["building_id"].integer()},
                          {"unlock_time", building["unlock_time"].number()},
-                         {"level", building["level"].integer()},
+                         {"level", builtLevel(building)},
                          {"completed_action", false}});
     }
 }

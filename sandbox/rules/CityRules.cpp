@@ -18,21 +18,29 @@ std::string inCity(const Value& row) {
     return kCityKey + "." + row["id"].text();
 }
 
+/// Made anew if it has gone missing.
 Value userOf(const Call& call) {
-    return call.player.record("user", std::to_string(call.player.id()));
+    return call.player.set("user", std::to_string(call.player.id()), Value::map());
+}
+
+Value resourceOf(const Call& call, const Value& currency) {
+    return call.player.set("CityResource", inCity(currency), Value::map());
 }
 
 Value resourceOf(const Call& call, const std::string& uid) {
-    return call.player.set("CityResource", inCity(call.row("Currency", "uid", uid)), Value::map());
+    return resourceOf(call, call.row("Currency", "uid", uid));
 }
 
-/// The sheet's entry for the level of each building that stands.
+/// The sheet's entry for the level of each building that stands. A building that the content does not know, or not
+/// at that level, adds nothing.
 std::vector<Value> standingLevels(const Call& call) {
     std::vector<Value> levels;
     for (const auto& [key, building] : call.player.records("building").fields()) {
         const int level = building["level"].integer();
-        if (level > 0 && building["building_id"].integer() > 0 && building["action"] != "build")
-            levels.push_back(call.row("Building", "id", building["building_id"])["levels"].at(level - 1));
+        if (level <= 0 || building["building_id"].integer() <= 0 || building["action"] == "build")
+            continue;
+        if (const Value entry = call.findRow("Building", "id", building["building_id"])["levels"].at(level - 1))
+            levels.push_back(entry);
     }
     return levels;
 }
@@ -62,11 +70,15 @@ Value currentRates(const Call& call) {
 
 /// Brings the balances up to now. Between two such calls the client works them out for itself.
 void catchUp(Call& call) {
-    Value city = call.player.record("city", kCityKey);
+    Value city = call.player.set("city", kCityKey, Value::map());
     const double seconds = std::max(0.0, call.now - city["last_catchup_ts"].number());
     const Value rates = call.player.notes()["resource_rates"];
     for (const auto& [uid, rate] : rates.fields()) {
-        Value resource = resourceOf(call, uid);
+        // The content may have dropped the currency since.
+        const Value currency = call.findRow("Currency", "uid", uid);
+        if (!currency)
+            continue;
+        Value resource = resourceOf(call, currency);
         const double amount = resource["amount"].number();
         const double room = std::max(0.0, rate["cap"].number() * kAmountScale - amount);
         resource.set("amount", amount + std::min(room, std::round(rate["income"].number() * seconds)));
@@ -90,8 +102,9 @@ void addToBalance(const Call& call, const std::string& uid, double amount) {
         record.set("amount", record["amount"].number() + amount * kAmountScale);
 }
 
+/// Absent for a buff that the content does not know, which then has no effect.
 Value buffOf(const Call& call, const Value& record) {
-    return call.row("Buff", "id", record["buff_id"]);
+    return call.findRow("Buff", "id", record["buff_id"]);
 }
 
 void removeBuffs(Call& call, FunctionRef<bool(const Value& record)> isOver) {
@@ -145,8 +158,8 @@ void foundCity(Call& call) {
 }
 
 void countLogin(Call& call, Value&) {
-    Value stats = call.player.record("stats", "1");
-    stats.set("login_count", stats["login_count"].number() + 1);
+    const Value stats = call.player.record("stats", "1");
+    call.player.set("stats", "1", {{"login_count", stats["login_count"].number() + 1}});
 }
 
 } // namespace
@@ -193,9 +206,11 @@ void addCityRules(Rules& rules) {
     rules.actions["city/has_defensive_reinforcement"] = [](Call&) { return 0; };
     // The client counts on from the moment at which a balance reaches it.
     rules.actions["sync/get"] = [sendClasses = rules.actions.at("sync/get")](Call& call) {
-        if (call.json("classes").table()->indexOf("CityResource"))
-            catchUp(call);
-        return sendClasses(call);
+        Value data = sendClasses(call);
+        for (const Value& classKey : call.json("classes").items())
+            if (classKey == "CityResource")
+                catchUp(call);
+        return data;
     };
 }
 

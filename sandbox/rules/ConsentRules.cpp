@@ -5,9 +5,8 @@ namespace {
 
 /// The answer to the terms of use, with the player's word on the age.
 Value acceptTermsOfUse(Call& call) {
-    Value user = call.player.record("user", std::to_string(call.player.id()));
-    user.set("tou_response_ts", call.now);
-    user.set("is_over_age", call.integer("is_over_age") > 0 ? 1 : 0);
+    call.player.set("user", std::to_string(call.player.id()),
+                    {{"tou_response_ts", call.now}, {"is_over_age", call.integer("is_over_age") > 0 ? 1 : 0}});
     return {};
 }
 

@@ -32,15 +32,6 @@ std::string stockKey(int eventId, int itemId) {
     return formatText("%s.%s.%s", kCityKey, eventId, itemId);
 }
 
-/// Absent when the content lacks the item.
-Value findItem(const Call& call, const char* uid) {
-    try {
-        return call.row("FavorItem", "uid", uid);
-    } catch (const Refusal&) {
-        return {};
-    }
-}
-
 /// A fresh market opens whenever the last one has ended, provided that there is something to sell.
 void keepMarketOpen(Call& call) {
     const std::string event = std::to_string(kEventId);
@@ -48,7 +39,7 @@ void keepMarketOpen(Call& call) {
         return;
     int priority = 0;
     for (const Offer& offer : kOffers) {
-        const Value item = findItem(call, offer.item);
+        const Value item = call.findRow("FavorItem", "uid", offer.item);
         if (!item)
             continue;
         const Value prices{{offer.currency, offer.price}};

@@ -25,8 +25,12 @@ namespace {
 using namespace platform;
 using testing::ElementsAre;
 
-class SandboxTest : public testing::Test {
+/// Calls the sandbox as a client would, on a session of the test's own.
+class SandboxCalls : public testing::Test {
 protected:
+    /// Serves `content/game` unless another folder is named.
+    explicit SandboxCalls(std::string contentFolder = {}) : sandbox(std::move(contentFolder)) {}
+
     HttpResponse await(const std::function<void(HttpHandler)>& send) {
         std::optional<HttpResponse> answer;
         send([&](const HttpResponse& response) { answer = response; });
@@ -58,10 +62,19 @@ protected:
 
     static std::string deltasOf(const Value& message) { return json::encode(message["content"]["data"]); }
 
-    TemporaryDirectory content;
-    SandboxProcess sandbox{content.path()};
+    SandboxProcess sandbox;
     TestClient client{{.sandbox = &sandbox}};
     Ref<ApiSession> api = make<ApiSession>(ZRConfig::text("ssl_server"));
+};
+
+struct EmptyContent {
+    TemporaryDirectory content;
+};
+
+/// The transport alone, on content without a game in it.
+class SandboxTest : protected EmptyContent, public SandboxCalls {
+protected:
+    SandboxTest() : SandboxCalls(content.path()) {}
 };
 
 TEST_F(SandboxTest, PlayersAndTheClockOutlastARestart) {
@@ -264,6 +277,123 @@ TEST_F(SandboxTest, MetricsArePublishedAndReplayedToSubscribers) {
     subscriber->send("three");
     ASSERT_TRUE(client.runUntil([&] { return subscriber->poll(), heard.size() == 2; }));
     EXPECT_THAT(heard, ElementsAre("two", "three"));
+}
+
+/// The game's rules, on the sample content.
+class SandboxRulesTest : public SandboxCalls {
+protected:
+    /// The outcome of a call: "response", or the error that it answers with.
+    std::string outcomeOf(const char* controller, const char* action, HttpParams params = {}) {
+        const Value content = call(controller, action, std::move(params)).at(0)["content"];
+        return content["error"] ? content["error"].text() : "response";
+    }
+
+    /// What every player does at the start, and a few calls that touch no broken record.
+    void expectPlayable() {
+        EXPECT_EQ(outcomeOf("login", "login"), "response");
+        EXPECT_EQ(outcomeOf("sync", "get", {{"classes", kClasses}}), "response");
+        EXPECT_EQ(outcomeOf("city", "noop"), "response");
+        EXPECT_EQ(outcomeOf("user", "accept_tou", {{"is_over_age", "1"}}), "response");
+        EXPECT_EQ(outcomeOf("inventory", "purchase_item", {{"item_id", "101"}}), "response");
+        EXPECT_EQ(outcomeOf("push", "get_user_prefs"), "response");
+    }
+
+    static constexpr const char* kClasses =
+        R"(["user","empire","city","stats","building","citybuff","citybonus","CityResource","ExtraBuildingSlot"])";
+};
+
+TEST_F(SandboxRulesTest, ARecordThatTheRulesCannotReadFailsOnlyTheCallsThatNeedIt) {
+    struct BrokenRecord {
+        const char* what;
+        Value deltas;
+        /// A call that needs the record, and the error that it answers with.
+        const char* action;
+        HttpParams params;
+        const char* error;
+    };
+    const BrokenRecord broken[] = {
+        {"a building of no known kind",
+         {{"building", {{"1.30", {{"building_id", 9999}, {"level", 1}}}}}},
+         "upgrade",
+         {{"slot_id", "30"}},
+         "building_error_unknown"},
+        {"unknown work that has ended",
+         {{"building", {{"1.31", {{"building_id", 9999}, {"level", 2}, {"action", "upgrade"}, {"ends", 1}}}}}},
+         "upgrade",
+         {{"slot_id", "31"}},
+         "building_error_unknown"},
+        {"a kind of another type",
+         {{"building", {{"1.32", {{"building_id", "farm"}, {"level", {{"a", 1}}}}}}}},
+         "upgrade",
+         {{"slot_id", "32"}},
+         "building_error_empty_slot"},
+        {"a level past the sheet",
+         {{"building", {{"1.33", {{"building_id", 3}, {"level", 1e300}}}}}},
+         "upgrade",
+         {{"slot_id", "33"}},
+         "building_error_top_level"},
+        {"a buff of no known kind",
+         {{"citybuff", {{"1.77", {{"buff_id", 4242}, {"end_time", 1e12}}}}}},
+         "cancel",
+         {{"slot_id", "77"}},
+         "building_error_no_work"},
+        {"a plot of no known slot",
+         {{"ExtraBuildingSlot", {{"x", {{"type", 0}}}, {"1.999", {{"type", 0}}}}}},
+         "cancel",
+         {{"slot_id", "999"}},
+         "building_error_no_work"},
+    };
+    startSession();
+    for (const BrokenRecord& record : broken) {
+        SCOPED_TRACE(record.what);
+        sandbox.setRecords(1, record.deltas);
+        expectPlayable();
+        EXPECT_EQ(outcomeOf("city", record.action, record.params), record.error);
+    }
+
+    // Calls that name what the content lacks are told so in words that the client can show.
+    EXPECT_EQ(outcomeOf("city", "build", {{"slot_id", "24"}, {"building_id", "9999"}}), "building_error_unknown");
+    EXPECT_EQ(outcomeOf("city", "build", {{"slot_id", "9999"}, {"building_id", "3"}}), "building_error_wrong_slot");
+    EXPECT_EQ(outcomeOf("inventory", "purchase_item", {{"item_id", "1e300"}}), "store_invalid_item");
+    EXPECT_EQ(outcomeOf("sync", "get", {{"classes", R"({"a": 1})"}}), "Malformed classes param");
+    EXPECT_NE(sandbox.log().find("No Building with id 9999"), std::string::npos);
+
+    // Records that the player needs and has lost are made anew.
+    sandbox.setRecords(1, {{"user", {{"1", false}}}, {"stats", {{"1", false}}}, {"city", {{"1", false}}}});
+    EXPECT_EQ(outcomeOf("login", "login"), "response");
+    EXPECT_EQ(outcomeOf("user", "accept_tou", {{"is_over_age", "1"}}), "response");
+    EXPECT_EQ(outcomeOf("inventory", "purchase_item", {{"item_id", "101"}}), "not_enough_favor");
+    const Value records = sandbox.savedPlayer(1)["records"];
+    EXPECT_EQ(records["stats"]["1"]["login_count"].integer(), 1);
+    EXPECT_TRUE(records["user"]["1"]["tou_response_ts"].isNumber());
+}
+
+TEST_F(SandboxRulesTest, ABrokenPlayerFileIsSetAsideAndBrokenRecordsAreLeftOut) {
+    const std::string token = startSession()["token"].text();
+    const std::string otherToken = startSession("another")["token"].text();
+    sandbox.stop();
+
+    Value first = sandbox.savedPlayer(1);
+    Value(first["records"]).set("building", 7);
+    Value(first["records"]["city"]).set("1", "Ashford");
+    Value(first["records"]).set("city", {{"2", Value::list({1, 2})}});
+    Value(first["notes"]["resource_rates"]).set("cur_gone", {{"income", 1}, {"cap", 1}});
+    files::write(sandbox.playerPath(1), json::encode(first));
+    files::write(sandbox.playerPath(2), "{\"records\": ");
+    sandbox.restart();
+
+    EXPECT_EQ(startSession(token)["session"]["user_id"].integer(), 1);
+    expectPlayable();
+    const Value records = sandbox.savedPlayer(1)["records"];
+    EXPECT_FALSE(records["city"]["2"].isPresent());
+    EXPECT_TRUE(records["city"]["1"]["last_catchup_ts"].isNumber());
+    EXPECT_FALSE(records["building"].isPresent());
+
+    // The player that could not be read keeps its file; its token now names a new player with an id of its own.
+    EXPECT_EQ(files::read(sandbox.playerPath(2) + ".broken"), "{\"records\": ");
+    EXPECT_EQ(startSession(otherToken)["session"]["user_id"].integer(), 3);
+    expectPlayable();
+    EXPECT_NE(sandbox.log().find("Set player 2 aside"), std::string::npos);
 }
 
 } // namespace

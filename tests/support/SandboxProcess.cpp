@@ -148,8 +148,12 @@ Value SandboxProcess::metrics() const {
     return _control("metrics");
 }
 
+std::string SandboxProcess::playerPath(std::int64_t userId) const {
+    return _state.path() + "/players/" + std::to_string(userId) + ".json";
+}
+
 Value SandboxProcess::savedPlayer(std::int64_t userId) const {
-    const std::optional<std::string> text = files::read(_state.path() + "/players/" + std::to_string(userId) + ".json");
+    const std::optional<std::string> text = files::read(playerPath(userId));
     return text ? json::decode(*text).value_or(Value()) : Value();
 }
 

@@ -87,6 +87,8 @@ public:
     std::vector<std::string> requests() const;
     /// What has been published on the metrics service, as a list of `{channel, message}`.
     Value metrics() const;
+    /// The file in which the sandbox keeps a player.
+    std::string playerPath(std::int64_t userId) const;
     /// A player as the sandbox last saved it: `{"records": {class key: {record key: fields}}, "notes": {...}}`.
     /// Absent when there is no such player.
     Value savedPlayer(std::int64_t userId) const;

@@ -82,6 +82,12 @@ void ItemCellList::show(const Value& rows) {
     setAllItems(make<WatcherModel>(rows));
 }
 
+void ItemCellList::shutdown() {
+    _bulkUpdate.onBulkUpdateUnload();
+    _stockListeners.clear();
+    LazyView::shutdown();
+}
+
 void ItemCellList::redraw() {
     if (!_destroyed && (_bulkUpdate.tryToCompleteBulkUpdate() || !_bulkUpdate.hasBulkUpdate()))
         refresh(true);

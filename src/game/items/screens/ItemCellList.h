@@ -29,6 +29,8 @@ public:
     void show(const Value& rows);
     /// Fills the cells again, unless a bulk change is under way.
     void redraw();
+    /// Stops listening for stock and bulk changes along with the cells.
+    void shutdown() override;
 
 private:
     void init() override;

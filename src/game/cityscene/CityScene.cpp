@@ -17,6 +17,7 @@
 #include "game/app/accounts/AccountSwitchManager.h"
 #include "game/buildings/actions/DynamicBuilding.h"
 #include "game/buildings/menu/BuildingContextUI.h"
+#include "game/buildings/menu/BuildingOverlays.h"
 #include "game/buildings/menu/ContextGroupUI.h"
 #include "game/buildings/model/ExtraBuildingSlot.h"
 #include "game/buildings/model/SyncedBuilding.h"
@@ -251,6 +252,8 @@ void CityScene::bobHand() {
 void CityScene::onUpdate(double dt) {
     MapScene::onUpdate(dt);
     bobHand();
+    if (BuildingDocuments::CheckBuildingPointers())
+        BuildingDocuments::updateBuildingPointers();
     if (_translucent_icons_on_scrolling)
         dimIconsWhileScrolling();
 }

@@ -14,7 +14,6 @@ namespace veldrane {
 
 namespace {
 
-constexpr double kFollowInterval = 0.05;
 /// In points: clear of the bars at the top and the bottom.
 constexpr double kBarMargin = 90;
 constexpr double kSideMargin = 24;
@@ -48,11 +47,10 @@ void InvasionIndicator::onLoad(const Value& params) {
         CityScene::GetInstance()->highlightBuilding(_slot);
         close();
     });
-    _following = make<ZRTimer>(kFollowInterval, true, [this] { updatePositionAndRotation(); });
+    updatePositionAndRotation();
 }
 
 void InvasionIndicator::onUnload() {
-    _following.cancel();
     _closeCallback();
 }
 

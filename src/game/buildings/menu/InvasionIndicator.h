@@ -1,11 +1,10 @@
 #pragma once
 
 #include "framework/ui/views/View.h"
-#include "platform/app/ZRTimer.h"
 
 namespace veldrane {
 
-/// A marker at the edge of the screen that points at an invader. A tap on it goes there.
+/// A marker at the edge of the screen that points at an invader. A tap on it goes there. The city scene moves it.
 class InvasionIndicator final : public View {
 public:
     static constexpr std::string_view kName = "city_invasion_indicator";
@@ -19,7 +18,6 @@ private:
 
     int _slot = 0;
     Value _closeCallback;
-    ScopedTimer _following;
 };
 
 } // namespace veldrane

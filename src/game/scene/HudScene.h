@@ -57,7 +57,7 @@ public:
 protected:
     explicit HudScene(SceneBase& scene) : _scene(scene) {}
 
-    /// These two follow the base scene's own handling.
+    /// These follow the base scene's own handling.
     void afterBegin();
     void afterEnd();
     void afterUpdate();

@@ -24,10 +24,12 @@ public:
             return 0;
         }
         const Ref<BoundHeroSkill> bound = Get(heroId, skill->id());
-        return bound ? bound->level() - (bound->number("starts"_k) > 0 ? 1 : 0) : 0;
+        return bound ? bound->level() - (bound->starts() > 0 ? 1 : 0) : 0;
     }
 
     int level() const { return integer("level"_k); }
+    /// The start of the level that is being learned; 0 once it is learned.
+    double starts() const { return number("starts"_k); }
 };
 
 /// Keyed by beast id and skill id.

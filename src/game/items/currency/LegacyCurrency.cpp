@@ -146,7 +146,8 @@ bool LegacyCurrency::isVisible() const {
 }
 
 std::string LegacyCurrency::getButtonBackground() const {
-    return nonEmptyText("internal_name"_k).value_or("favor") + "_background";
+    const std::string name = getInternalName();
+    return (name.empty() ? "favor" : name) + "_background";
 }
 
 Connection LegacyCurrency::registerListener(Listener<SyncedData&> listener) const {

@@ -3,6 +3,7 @@
 #include "framework/core/containers/Collections.h"
 #include "framework/engine/Localizator.h"
 #include "framework/ui/views/PageView.h"
+#include "game/app/GlobalsVariant.h"
 #include "game/buildings/actions/BuildingActions.h"
 #include "game/buildings/menu/BuildingMenuView.h"
 #include "game/buildings/menu/ContextSheets.h"
@@ -125,6 +126,13 @@ std::optional<Button> buttonFor(std::string_view entry, const Model& model) {
     return std::nullopt;
 }
 
+// Building work takes heroes only where the game gives it hero slots; other work has its own.
+std::vector<Ref<Hero>> heroesOf(const Model& model, const Ref<CityTimerBase>& timer) {
+    if (!timer || (model->action && !GlobalsVariant::kUseHeroSlots))
+        return {};
+    return timer->getSlottedHeroes();
+}
+
 std::optional<BuildingMenu::Work> workOf(const Model& model) {
     if (!BuildingUiUtils::isBuildingBusy(model))
         return std::nullopt;
@@ -135,7 +143,8 @@ std::optional<BuildingMenu::Work> workOf(const Model& model) {
         {.action_image = model->action ? constructionIcon : model->buildingType->getContextSecondaryIcon().value_or(""),
          .start_time = timer.start_time,
          .end_time = timer.end_time,
-         .has_free_speedup = isFree(model)}};
+         .has_free_speedup = isFree(model),
+         .heroes = BuildingUiUtils::getHeroViewModels(heroesOf(model, BuildingUiUtils::getActiveCityTimer(model)))}};
 }
 
 template <class Buttons> auto* findButton(Buttons& buttons, std::string_view uid) {

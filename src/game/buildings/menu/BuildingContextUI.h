@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/buildings/menu/ContextGroupUI.h"
+#include "game/buildings/screens/BuildingUiUtils.h"
 
 #include <functional>
 #include <string>
@@ -21,6 +22,7 @@ struct BuildingMenu {
         double start_time = 0;
         double end_time = 0;
         bool has_free_speedup = false;
+        std::vector<BuildingUiUtils::HeroViewModel> heroes;
     };
     struct Header {
         int level = 0;

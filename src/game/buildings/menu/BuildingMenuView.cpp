@@ -32,6 +32,14 @@ void showWork(ViewModel& strip, const std::optional<BuildingMenu::Work>& work) {
     strip.child("work_icon").setSrc(work->action_image);
     strip.child("work_progress").set("starts"_k, work->start_time).set("ends"_k, work->end_time);
     strip.child("work_time").setText(NumberFormatter::formatTimer(work->end_time - serverTime()));
+    ViewModel& heroes = strip.child("work_heroes");
+    heroes.setVisible(!work->heroes.empty());
+    heroes.clear();
+    for (const BuildingUiUtils::HeroViewModel& hero : work->heroes) {
+        const Ref<ViewModel> cell = heroes.insert();
+        cell->child("hero_rank").setSrc(hero.hero_rank);
+        cell->child("hero_image").setSrc(hero.hero_image);
+    }
 }
 
 } // namespace
@@ -41,7 +49,12 @@ ViewDeclaration BuildingMenuView::Elements() {
         MVC::BOUNDS,
         {"menu", MVC::VISIBLE, MVC::STATE("opening")},
         {"menu_header", {"menu_title", MVC::TEXT}},
-        {"work", MVC::VISIBLE, {"work_icon", MVC::IMAGE}, {"work_progress", MVC::TEXT}, {"work_time", MVC::TEXT}},
+        {"work",
+         MVC::VISIBLE,
+         {"work_icon", MVC::IMAGE},
+         {"work_progress", MVC::TEXT},
+         {"work_time", MVC::TEXT},
+         {"work_heroes", MVC::VISIBLE, MVC::TABLE({{"hero_rank", MVC::IMAGE}, {"hero_image", MVC::IMAGE}})}},
         {"actions", MVC::TABLE({{"button",
                                  MVC::VISIBLE,
                                  MVC::STATE("attention"),

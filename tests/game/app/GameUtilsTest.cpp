@@ -321,7 +321,11 @@ TEST_F(GameUtilsTest, InlineHandlersReachTheUtilitiesByName) {
 
 TEST_F(GameUtilsTest, TheErrorPopupTakesADefaultTitle) {
     showErrorPopup("error_generic");
-    EXPECT_TRUE(screen.isOpen("error_popup"));
+    EXPECT_EQ(screen.text("title"), localize("error_popup_title"));
+    EXPECT_EQ(screen.text("description"), localize("error_generic"));
+    Popup::Close("error_popup.rml");
+    showErrorPopup("error_generic", "popup_title_notice");
+    EXPECT_EQ(screen.text("title"), localize("popup_title_notice"));
 }
 
 } // namespace

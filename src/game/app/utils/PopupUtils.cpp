@@ -1,7 +1,7 @@
 #include "game/app/utils/PopupUtils.h"
 
 #include "framework/data/User.h"
-#include "framework/ui/widgets/Popup.h"
+#include "framework/ui/widgets/CommonPopups.h"
 #include "game/alliance/AllianceController.h"
 #include "game/alliance/AllianceGroup.h"
 #include "game/app/GameUtils.h"
@@ -21,8 +21,7 @@ bool bothEqualAndPositive(double mine, const Value& theirs) {
 } // namespace
 
 void showErrorPopup(std::string_view message, std::string_view title) {
-    Popup::LoadModal("error_popup.rml",
-                     {{"title", title.empty() ? "error_popup_title" : std::string(title)}, {"description", message}});
+    CommonPopups::Error({.title = title.empty() ? "error_popup_title" : title, .description = message});
 }
 
 void reinitializeCityBuildingForEdit() {

@@ -1,4 +1,5 @@
 #include "framework/data/User.h"
+#include "framework/scene/SceneManager.h"
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/catalogue/FavorItem.h"
 #include "game/city/City.h"
@@ -178,6 +179,7 @@ TEST_F(PlayJourney, ANewPlayerPlaysByTapsAndFindsItAllAgainAfterAStart) {
     EXPECT_EQ(screen.text("message"), "The sample content does not include this page.");
     press("close");
     EXPECT_FALSE(screen.isOpen("mail_home.rml"));
+    EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), "City") << "Closing the page left its place blank";
 
     const auto goldBefore = User::current()->favor();
     const double foodPacks = owned("pi_food_1k");

@@ -101,6 +101,23 @@ TEST_F(NavigationTest, TheBackButtonLeadsThroughThePagesToTheSceneBefore) {
     EXPECT_TRUE(nav()->onBackPressed());
 }
 
+TEST_F(NavigationTest, APageThatClosesItselfLeavesTheStackAsIfPopped) {
+    push({"a", "b"});
+    journalStack();
+    nav()->topDocument()->Close();
+    client.frame();
+    EXPECT_EQ(shownPages(), Lines{"a.rml"});
+    EXPECT_EQ(screen.text("top_title"), "Page a");
+    EXPECT_EQ(takeJournal(),
+              (Lines{"doc.pop b.rml", "navscene_did_pop_doc b.rml", "show a", "navscene_did_pop_to_doc a.rml"}));
+
+    nav()->topDocument()->Close();
+    client.frame();
+    EXPECT_EQ(nav()->getStackSize(), 0);
+    EXPECT_EQ(activeName(), "City");
+    EXPECT_FALSE(hud.solid);
+}
+
 TEST_F(NavigationTest, PagesAreFittedBetweenTheBars) {
     const Ref<UIDocument> page = nav()->pushDocument("a.rml");
     EXPECT_EQ(page->GetAbsoluteTop(), 44);

@@ -112,6 +112,11 @@ void UINavStackScene::onEndScene() {
     HudHooks::GetInstance().selectTabByName(HudHooks::kNoTab);
 }
 
+void UINavStackScene::onUpdate(double dt) {
+    dropClosedDocuments();
+    SceneBase::onUpdate(dt);
+}
+
 bool UINavStackScene::onBackPressed() {
     const bool wasEmpty = _stack.empty();
     popDocument();
@@ -244,6 +249,24 @@ bool UINavStackScene::closeDownTo(const std::optional<std::string>& name) {
         closedAny = true;
     }
     return closedAny;
+}
+
+void UINavStackScene::dropClosedDocuments() {
+    const Ref<UIDocument> top = topDocument();
+    std::vector<Entry> closed;
+    for (std::size_t index = _stack.size(); index-- > 0;) {
+        if (_stack[index]->IsUnloaded())
+            closed.push_back(take(index));
+    }
+    if (closed.empty())
+        return;
+    for (const Entry& entry : closed) {
+        DiagnosticsHooks::GetInstance().trackDocumentPop(getName());
+        removeDocument(entry.document);
+        onPopDocumentFromStack(entry.record);
+    }
+    if (!_stack.empty() && topDocument() != top && isActiveScene())
+        returnToTop();
 }
 
 void UINavStackScene::popToRootDocument() {

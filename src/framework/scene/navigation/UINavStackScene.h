@@ -44,6 +44,7 @@ public:
     void onUnload() override;
     void onBeginScene() override;
     void onEndScene() override;
+    void onUpdate(double dt) override;
     bool onBackPressed() override;
     bool isIdling() const override { return _state.empty(); }
 
@@ -143,6 +144,9 @@ private:
     void returnToTop();
     /// Returns whether it closed any. Without a name it goes down to the bottom document.
     bool closeDownTo(const std::optional<std::string>& name);
+    /// A page that closed itself leaves the stack as if it had been popped, so its place does not stay blank. An
+    /// emptied stack is left to the scene's own update, as the navigation scene closes itself then.
+    void dropClosedDocuments();
 
     /// The two lists run in step.
     std::vector<Ref<rml::Document>> _stack;

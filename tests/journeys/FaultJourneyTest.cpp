@@ -95,6 +95,8 @@ TEST_P(FaultJourney, TheOptimisticBuildIsRevertedOrConfirmedAndTheClientEndsInSt
     journey.sandbox.reset();
     settle();
     closeMessages();
+    // What a lost answer changed reaches the client with the next one, without a restart.
+    EXPECT_TRUE(expectInStep(client, journey.sandbox)) << "before a restart";
     // A start on the server's records shows what the client kept from the answers it did get.
     client.restart();
     ASSERT_TRUE(journey.reachGame());

@@ -15,6 +15,7 @@
 #include "support/TestClient.h"
 
 #include <cmath>
+#include <fmt/core.h>
 #include <gtest/gtest.h>
 
 namespace veldrane {
@@ -45,9 +46,12 @@ struct Balances {
     }
 };
 
+double balanceByNow(const Value& server, double income, double elapsed) {
+    return server.number() + std::max(0.0, income * elapsed);
+}
+
 bool sameBalance(const Value& client, const Value& server, double income, double elapsed) {
-    const double expected = server.number() + std::max(0.0, income * elapsed);
-    return std::abs(client.number() - expected) <= income * kClockSlack + 1;
+    return std::abs(client.number() - balanceByNow(server, income, elapsed)) <= income * kClockSlack + 1;
 }
 
 /// Adds a line for each disagreement.
@@ -68,10 +72,15 @@ void compareClass(const SyncedClass& records, const Value& saved, const Balances
                 bonuses ? Value(collections::valueOr(bonuses->bonuses(), name)) : record->getField(Key(name));
             const bool same = income && name == "amount" ? sameBalance(held, value, *income, balances.elapsed)
                                                          : sameField(held, value);
-            if (!same)
-                differences.push_back(records.serverKey() + " " + std::string(key) + "." + std::string(name) + " is " +
-                                      json::encode(held) + " on the client and " + json::encode(value) +
-                                      " on the server");
+            if (same)
+                continue;
+            std::string difference = records.serverKey() + " " + std::string(key) + "." + std::string(name) + " is " +
+                                     json::encode(held) + " on the client and " + json::encode(value) +
+                                     " on the server";
+            if (income && name == "amount")
+                difference +=
+                    fmt::format(", which comes to {:.0f} by now", balanceByNow(value, *income, balances.elapsed));
+            differences.push_back(std::move(difference));
         }
     }
     for (const Ref<SyncedData>& record : records.GetAll()) {

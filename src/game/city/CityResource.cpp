@@ -5,6 +5,7 @@
 #include "game/items/currency/Currency.h"
 #include "platform/app/ServerTime.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace veldrane {
@@ -31,7 +32,8 @@ void CityResource::init() {
 bool CityResource::_update(const Delta& what) {
     if (_internalName.empty() || !SyncedData::_update(what))
         return false;
-    _updateTs = serverTime();
+    if (!_predicting && what.has("amount"_k))
+        _updateTs = _setTs = setTime(what);
     if (const Ref<City> city = _city.lock(); city && !_predicting)
         city->_applySingleUpdate(true);
     return true;
@@ -44,15 +46,25 @@ void CityResource::_delete() {
     SyncedData::_delete();
 }
 
+/// The server keeps a balance as it stood at the city's last catch-up, and may send it long after, such as with the
+/// answer that follows a lost one. Counted from its arrival, the time in between would be lost.
+double CityResource::setTime(const Delta& what) const {
+    const Ref<City> city = _city.lock();
+    return what.isFromServer() && city && city->last_catchup_ts() > 0 ? city->last_catchup_ts() : serverTime();
+}
+
 void CityResource::predict() {
     const Ref<City> city = _city.lock();
     const std::optional<double> amount = optionalNumber("amount"_k);
     if (!city || !amount)
         return;
 
-    // The clock moves on even when nothing accrues, or that time would be paid out once something does.
-    const double now = serverTime();
-    double seconds = std::max(0.0, now - std::max(std::exchange(_updateTs, now), city->last_catchup_ts()));
+    // The clock moves on even when nothing accrues, or that time would be paid out once something does. When an
+    // answer shows that the clock ran ahead, what was counted for that stretch is taken back, though never past the
+    // balance last set from outside.
+    const double catchUp = city->last_catchup_ts();
+    const double until = std::max({serverTime(), _setTs, catchUp});
+    double seconds = until - std::max(std::exchange(_updateTs, until), catchUp);
     const double net = city->getIncome(_internalName) - city->getUpkeep(_internalName);
     if (net > 0) {
         // The second in which the store fills up counts in full.

@@ -26,11 +26,15 @@ private:
     void init() override;
     bool _update(const Delta& what) override;
     void _delete() override;
+    double setTime(const Delta& what) const;
     void predict();
 
     Weak<City> _city;
     std::string _internalName;
+    /// The server time at which `amount` holds.
     double _updateTs = 0;
+    /// The same for the last balance that the prediction did not write.
+    double _setTs = 0;
     bool _predicting = false;
     Connection _tick;
 };

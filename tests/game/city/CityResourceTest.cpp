@@ -1,4 +1,6 @@
+#include "game/city/CityResource.h"
 #include "CityFixture.h"
+#include "platform/app/Clock.h"
 
 namespace veldrane {
 namespace {
@@ -43,6 +45,30 @@ TEST_F(CityResourceTest, IdleTimeIsNeverPaidOutLater) {
         setFood(3600, 1000);
         client.advance(1.1);
         EXPECT_NEAR(food(), 101, 1) << income;
+    }
+}
+
+TEST_F(CityResourceTest, ABalanceThatArrivesLateCountsFromTheCitysCatchUp) {
+    setFood(3600, 1000);
+    syncRecords(R"({"city": {"1": {"last_catchup_ts": 1699999990}}, "CityResource": {"1.1": {"amount": 360000}}})");
+    client.advance(1.1);
+    EXPECT_EQ(food(), 111);
+
+    // What the client sets for itself holds from the moment it does so.
+    CityResource::_expectByKey("1.1", {{"amount", 360000}});
+    client.advance(2);
+    EXPECT_EQ(food(), 101);
+}
+
+TEST_F(CityResourceTest, ASetBackClockTakesBackWhatItCountedButNoMore) {
+    setFood(3600, 1000);
+    for (const auto& [back, expected] : {std::pair(2.0, 102), std::pair(10.0, 100)}) {
+        syncResource("cur_food", 100);
+        client.advance(3.5);
+        ASSERT_EQ(food(), 103);
+        platform::Clock::GetInstance().setServerTime(serverTime() - back);
+        client.advance(1);
+        EXPECT_EQ(food(), expected) << back;
     }
 }
 

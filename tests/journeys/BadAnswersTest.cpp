@@ -1,6 +1,9 @@
 #include "base/Json.h"
+#include "framework/data/SyncedRegistry.h"
 #include "framework/data/User.h"
+#include "framework/net/Net.h"
 #include "framework/net/NetController.h"
+#include "framework/net/NetSession.h"
 #include "game/cityscene/CityScene.h"
 #include "support/CityTaps.h"
 #include "support/InStep.h"
@@ -115,6 +118,21 @@ TEST_F(BadAnswers, PushedEventsWithOddPayloadsAreBorne) {
     }
     lookAround();
     expectRecovered();
+}
+
+TEST_F(BadAnswers, ARecordThatOnlyAPushMadeGoesWithTheNextFetch) {
+    Net::deliver(json::decode(R"({"type": "sync", "content": {"data": {"building": {"1.77": {"building_id": 3,
+        "level": 4}}, "EmpireInventory": {"9999": {"item_id": 9999, "item_count": 5}}}}})")
+                     .value());
+    client.advance(0.5);
+    ASSERT_TRUE(SyncedRegistry::GetInstance().findByServerKey("building")->Get("1.77"));
+
+    bool applied = false;
+    client.expectLog("dropping record 1.77, which the server no longer has");
+    client.expectLog("dropping record 9999, which the server no longer has");
+    NetSession::GetCurrent().fetchClasses({"building", "EmpireInventory"}, [&] { applied = true; }, {});
+    ASSERT_TRUE(client.runUntil([&] { return applied; }));
+    EXPECT_TRUE(expectInStep(client, journey.sandbox));
 }
 
 TEST_F(BadAnswers, AnswersOfOddShapesAreBorne) {

@@ -41,6 +41,8 @@ void SyncedRegistry::apply(const Value& deltas) {
         log::error("Synced data: skipping an update that is not a map of classes");
         return;
     }
+    for (Census& census : _censuses)
+        census.heardAny = true;
     batch([&] {
         for (const std::string& serverKey : _orderedKeys) {
             const Value records = deltas[serverKey];
@@ -60,6 +62,36 @@ void SyncedRegistry::batch(FunctionRef<void()> changes) {
     changes();
     if (_batchDepth == 1)
         runClassUpdates();
+}
+
+std::uint64_t SyncedRegistry::beginCensus(const std::vector<std::string>& serverKeys) {
+    Census& census = _censuses.emplace_back(Census{.id = ++_lastCensus, .serverKeys = serverKeys});
+    for (const std::string& serverKey : serverKeys)
+        census.named.set(serverKey, Value::map());
+    return census.id;
+}
+
+void SyncedRegistry::endCensus(std::uint64_t id) {
+    const auto found = std::ranges::find(_censuses, id, &Census::id);
+    if (found == _censuses.end())
+        return;
+    const Census census = std::move(*found);
+    _censuses.erase(found);
+    if (!census.heardAny)
+        return;
+    batch([&] {
+        for (const std::string& serverKey : census.serverKeys) {
+            SyncedClass* ofClass = findByServerKey(serverKey);
+            const Value named = census.named[serverKey];
+            for (const Ref<SyncedData>& record : ofClass ? ofClass->GetAll() : std::vector<Ref<SyncedData>>{}) {
+                if (named[record->key()] || ofClass->expectationsOf(record->key()))
+                    continue;
+                log::warning("Synced data %s: dropping record %s, which the server no longer has", ofClass->name(),
+                             record->key());
+                protect([&] { ofClass->apply(record->key(), false); });
+            }
+        }
+    });
 }
 
 std::vector<std::string> SyncedRegistry::classKeys(SyncMode mode) const {
@@ -103,9 +135,20 @@ SyncedClass* SyncedRegistry::applyClass(std::string_view serverKey, const Value&
         log::error("Synced data %s: skipping records that are not a map", target->name());
         return nullptr;
     }
+    countNamed(serverKey, records);
     for (const Field& record : records.fields())
         protect([&] { target->apply(record.key, record.value); });
     return target;
+}
+
+void SyncedRegistry::countNamed(std::string_view serverKey, const Value& records) {
+    for (Census& census : _censuses) {
+        Value named = census.named[serverKey];
+        if (named.isAbsent())
+            continue;
+        for (const auto& [key, fields] : records.fields())
+            named.set(key, fields.isBool() && !fields.truthy() ? Value() : Value(true));
+    }
 }
 
 void SyncedRegistry::runClassUpdates() {

@@ -20,6 +20,13 @@ public:
     /// Holds back the class updates of whatever `changes` does until its end.
     void batch(FunctionRef<void()> changes);
 
+    /// Takes what arrives from now until `endCensus` as every record of these server classes, which is what the answer
+    /// to a fetch of them holds. Returns what to hand `endCensus`.
+    std::uint64_t beginCensus(const std::vector<std::string>& serverKeys);
+    /// Drops the records of those classes that came in nothing applied since, as if the server had deleted them, unless
+    /// the client awaits a change of its own to them. Nothing is dropped if no update at all arrived.
+    void endCensus(std::uint64_t id);
+
     /// The server keys to fetch in that phase of the login, ordered classes first.
     std::vector<std::string> classKeys(SyncMode mode) const;
     void registerOrderedClasses(std::vector<std::string> serverKeys) { _orderedKeys = std::move(serverKeys); }
@@ -39,7 +46,16 @@ private:
         std::string_view key;
     };
 
+    /// The keys of the records named since a census began, by server class key.
+    struct Census {
+        std::uint64_t id = 0;
+        std::vector<std::string> serverKeys;
+        Value named = Value::map();
+        bool heardAny = false;
+    };
+
     bool isOrdered(std::string_view serverKey) const;
+    void countNamed(std::string_view serverKey, const Value& records);
     SyncedClass* applyClass(std::string_view serverKey, const Value& records);
     void runClassUpdates();
 
@@ -48,6 +64,8 @@ private:
     std::vector<std::string> _orderedKeys;
     std::vector<SyncedClass*> _awaitingClassUpdate;
     int _batchDepth = 0;
+    std::vector<Census> _censuses;
+    std::uint64_t _lastCensus = 0;
     Newborn _newborn;
     PredictionQueue _predictions;
 };

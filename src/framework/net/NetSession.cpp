@@ -1,6 +1,7 @@
 #include "framework/net/NetSession.h"
 
 #include "base/Log.h"
+#include "framework/data/SyncedRegistry.h"
 #include "framework/engine/ZRConfig.h"
 #include "framework/net/Net.h"
 #include "framework/net/NetController.h"
@@ -35,10 +36,14 @@ void NetSession::login(NetCallback onLoggedIn, NetErrorCallback onError) {
 
 void NetSession::fetchClasses(const std::vector<std::string>& classKeys, std::function<void()> onApplied,
                               NetErrorCallback onError) {
-    // The records follow the callback, in the same frame.
-    auto onAnswer = [onApplied = std::move(onApplied)](const Value&) {
-        if (onApplied)
-            platform::Application::GetInstance().callAtEndOfFrame(onApplied);
+    // The records follow the callback, in the same frame, and they are all that the server has of those classes.
+    auto onAnswer = [classKeys, onApplied = std::move(onApplied)](const Value&) {
+        const std::uint64_t census = SyncedRegistry::GetInstance().beginCensus(classKeys);
+        platform::Application::GetInstance().callAtEndOfFrame([census, onApplied] {
+            SyncedRegistry::GetInstance().endCensus(census);
+            if (onApplied)
+                onApplied();
+        });
     };
     NetController::GetInstance().netRequest({.controller = "sync",
                                              .action = "get",

@@ -9,6 +9,7 @@
 #include "framework/net/PromiseController.h"
 #include "framework/net/RTE.h"
 #include "platform/app/Clock.h"
+#include "support/Records.h"
 #include "support/TestClient.h"
 
 #include <fmt/core.h>
@@ -252,6 +253,52 @@ TEST_F(NetControllerTest, ACallbackPrecedesItsDeltasButAFetchEndsAfterThem) {
     client.frame();
     look();
     EXPECT_THAT(seen, ElementsAre(10, 10, 4));
+}
+
+/// A pushed frame may have made a record that the server never had. The answer to a fetch holds every record of its
+/// classes, so what it leaves out goes, unless the client is still waiting to hear of a change of its own to it.
+TEST_F(NetControllerTest, AFetchedClassKeepsOnlyTheRecordsOfTheAnswer) {
+    SyncedData::_subclass("Camp", "camp", SyncMode::SyncRequired);
+    SyncedData::_subclass("Tent", "tent", SyncMode::SyncRequired);
+    SyncedClass& camps = *SyncedData::FindClass("Camp");
+    std::vector<std::string> changes;
+    const Connection listener = camps._addListener([&](const SyncedClass::Notice& notice) {
+        changes.push_back((notice.record ? "changed " : "gone ") + notice.key);
+    });
+    const auto fetch = [&](const Value& deltas) {
+        bool applied = false;
+        NetSession::GetCurrent().fetchClasses({"camp", "tent"}, [&] { applied = true; }, nullptr);
+        server.next("sync/get").answer({}, deltas);
+        client.frame();
+        EXPECT_TRUE(applied);
+    };
+
+    syncRecords(R"({"camp": {"1": {"name": "Ost"}, "2": {"name": "invented"}, "3": {}}, "tent": {"9": {}}})");
+    const Ref<SyncedData> kept = camps.Get("1");
+    const Expectation awaited = camps._expectByKey("4", {{"name", "asked for"}});
+    changes.clear();
+    client.expectLog("dropping record 2, which the server no longer has");
+    client.expectLog("dropping record 9, which the server no longer has");
+    fetch({{"camp", {{"1", {{"name", "Ost"}}}, {"3", {{"name", "Wend"}}}}}});
+    EXPECT_EQ(camps.Get("1"), kept);
+    EXPECT_FALSE(camps.Get("2"));
+    EXPECT_TRUE(camps.Get("3"));
+    EXPECT_TRUE(camps.Get("4"));
+    EXPECT_EQ(SyncedData::FindClass("Tent")->count(), 0u);
+    EXPECT_THAT(changes, ElementsAre("changed 1", "changed 3", "gone 2"));
+
+    // An answer that brings no records at all, as one that was spoilt on its way may, takes nothing away.
+    NetSession::GetCurrent().fetchClasses({"camp"}, nullptr, nullptr);
+    server.next("sync/get").answer();
+    client.frame();
+    EXPECT_EQ(camps.count(), 3u);
+
+    // A record that the answer deletes goes as any deletion does.
+    changes.clear();
+    fetch({{"camp", {{"1", {{"name", "Ost"}}}, {"3", false}}}});
+    EXPECT_THAT(changes, ElementsAre("changed 1", "gone 3"));
+    awaited.revert();
+    EXPECT_EQ(camps.count(), 1u);
 }
 
 TEST_F(NetControllerTest, PromisesSettleWithTheAnswer) {

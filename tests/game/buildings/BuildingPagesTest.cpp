@@ -11,6 +11,7 @@
 #include "game/buildings/screens/BuildingUpgradeHelper.h"
 #include "game/buildings/screens/CityBuildingViewModel.h"
 #include "game/buildings/screens/PageRegistry.h"
+#include "game/city/monsters/MonsterToggle.h"
 #include "game/rules/requirements/Requirements.h"
 
 namespace veldrane {
@@ -269,6 +270,20 @@ TEST_F(BuildingPages, TheBestiaryListsMonstersByTab) {
     EXPECT_EQ(screen.text("monsters/state"), "Egg");
     tap("favorite_tab");
     EXPECT_EQ(screen.text("monsters/state"), "Level 3");
+}
+
+TEST_F(BuildingPages, TheBestiaryShowsTheBenefitsOfAMonstersLevel) {
+    defineSheet("ConsumableBonusItem", R"([{"id": 1, "uid": "imp_boost", "benefits": {"construction_speed": 0.25}}])");
+    defineSheet("MonsterToggle", R"([{"id": 1, "uid": "monster_a", "name": "Imp",
+                                      "levels": [{"level": 1}, {"level": 2, "consumable_bonus_item": "imp_boost"}]}])");
+    BuildingDocuments::TryShow("building_u_bestiary", dataOf(1));
+    settle();
+    const Value imp(MonsterToggle::GetByUID("monster_a"));
+    callScript(screen.document("build_bestiary_upgrade.rml"), "showBenefitsClicked", 2, imp);
+    settle();
+    ASSERT_TRUE(screen.isOpen("monster_toggle_benefits_popup.rml"));
+    EXPECT_EQ(screen.text("boost_name"), localize("bonus_construction_speed"));
+    EXPECT_NE(screen.text("boost_value").find("25"), std::string::npos) << screen.text("boost_value");
 }
 
 TEST_F(BuildingPages, TheContextMenuOffersWhatFitsTheBuildingsState) {

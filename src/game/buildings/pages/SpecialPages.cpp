@@ -104,8 +104,7 @@ class BestiaryPage final : public GeneralBuildingPage {
         publish("hatchEgg", [] { tell("bestiary_egg_hint"); });
         publish("showBenefitsClicked", [](int monsterLevel, Value monster) {
             const MonsterToggle& kind = *monster.as<MonsterToggle>();
-            BuildBestiaryUpgradeVariant::showBenefitsClicked(Counts::toValue(kind.getLevelBenefits(monsterLevel)),
-                                                             monsterLevel, kind);
+            BuildBestiaryUpgradeVariant::showBenefitsClicked(kind.getLevelBenefits(monsterLevel), monsterLevel, kind);
         });
         publish("onClickedFavorite", [this](int id) {
             netWaitRequest({.controller = "city", .action = "toggle_favorite_monster", .params = {{"toggle_id", id}}});

@@ -71,13 +71,13 @@ void onTabChange(DocumentController& page, std::string_view tabId) {
     renderPage(page);
 }
 
-void showBenefitsClicked(const Value& benefits, int currentLevel, const MonsterToggle& monster) {
-    Value params{{"benefits", benefits}, {"level", currentLevel}, {"monster_toggle", &monster}};
+void showBenefitsClicked(const CountMap& benefits, int currentLevel, const MonsterToggle& monster) {
+    Value params{{"benefits", Counts::toValue(benefits)}, {"level", currentLevel}, {"monster_toggle", &monster}};
     if (GameFeatureProvince::isActive("MonsterUnlockV2Feature")) {
         PageView::LoadModal("toggle_benefits_popup", params);
     } else {
         params.set("title"_k, monster.getName());
-        Popup::LoadModal("monster_toggle_benefits_popup.rml", params);
+        Popup::LoadModal(MonsterToggleBenefitsPopupVariant::kDocument, params);
     }
 }
 

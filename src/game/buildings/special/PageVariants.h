@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/core/containers/Counts.h"
 #include "framework/ui/documents/DocumentController.h"
 
 // This deployment's part in the pages of the watchtower, the bestiary and the oracle temple.
@@ -33,7 +34,7 @@ inline void renderActiveToggles(DocumentController& page) {
 }
 /// To "monster" or "favorite".
 void onTabChange(DocumentController& page, std::string_view tabId);
-void showBenefitsClicked(const Value& benefits, int currentLevel, const MonsterToggle& monster);
+void showBenefitsClicked(const CountMap& benefits, int currentLevel, const MonsterToggle& monster);
 
 } // namespace BuildBestiaryUpgradeVariant
 

@@ -29,7 +29,7 @@ Value wireParams(const Value& params) {
 std::string endpointOf(const NetRequest& request) {
     const bool secure = ZRConfig::get("secure_controllers")[request.controller].truthy() ||
                         ZRConfig::get("secure_actions")[request.controller][request.action].truthy();
-    return ZRConfig::get(secure ? "ssl_server" : "server").text();
+    return ZRConfig::text(secure ? "ssl_server" : "server");
 }
 
 /// The server read its clock at some moment of the round trip. An estimate that fits is left alone, so that countdowns

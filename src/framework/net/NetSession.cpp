@@ -16,7 +16,7 @@ void NetSession::adopt(const platform::ApiSession& startedOn) {
 
 platform::ApiSession& NetSession::getApiSession() {
     if (!_apiSession)
-        _apiSession = make<platform::ApiSession>(ZRConfig::get("ssl_server").text());
+        _apiSession = make<platform::ApiSession>(ZRConfig::text("ssl_server"));
     return *_apiSession;
 }
 

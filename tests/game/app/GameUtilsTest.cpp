@@ -4,6 +4,7 @@
 #include "framework/engine/Localizator.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/settings/GameSettings.h"
+#include "framework/ui/documents/scripts/GlobalFunctions.h"
 #include "framework/ui/widgets/Popup.h"
 #include "game/app/DoubleTap.h"
 #include "game/app/GameUtils.h"
@@ -38,25 +39,23 @@ protected:
 
 TEST_F(GameUtilsTest, BonusValuesTakeTheirUnitsForm) {
     const struct {
-        Value value;
+        double value;
         const char* unit;
         bool plus;
         std::string text;
     } cases[] = {
-        {0.125, "percent", true, "+12.5%"},
-        {-0.125, "percent", true, "-12.5%"},
-        {0.000001, "percent", true, "+0%"},
-        {12.5, "fakepercent", false, "12.5%"},
-        {1234.6, "single", true, "+1,235"},
-        {"abc", "single", true, "0"},
-        {90, "time_seconds", true, "+" + localize("time_seconds", {{"time", 90}})},
-        {1, "bool", false, "On"},
-        {0, "bool", false, "Off"},
-        {2.5, "none", true, "2.5"},
-        {1, "parsecs", true, ""},
+        {0.125, "percent", true, "+12.5%"}, {-0.125, "percent", true, "-12.5%"},
+        {0.000001, "percent", true, "+0%"}, {12.5, "fakepercent", false, "12.5%"},
+        {1234.6, "single", true, "+1,235"}, {90, "time_seconds", true, "+" + localize("time_seconds", {{"time", 90}})},
+        {1, "bool", false, "On"},           {0, "bool", false, "Off"},
+        {2.5, "none", true, "2.5"},         {1, "parsecs", true, ""},
     };
     for (const auto& [value, unit, plus, text] : cases)
-        EXPECT_EQ(localizeBonusByUnit(value, unit, plus), text) << unit << " " << value.text();
+        EXPECT_EQ(localizeBonusByUnit(value, unit, plus), text) << unit << " " << value;
+    // Markup may hand over what is no number.
+    const Value fromMarkup =
+        GlobalFunctions::GetInstance().all()["localizeBonusByUnit"_k]("abc", "single", true, false);
+    EXPECT_EQ(fromMarkup, "0");
     client.expectLog("No named bonus for uid:bonus_nowhere");
     EXPECT_EQ(localizeBonusByUID(1, "bonus_nowhere", true), "");
 }

@@ -32,8 +32,7 @@ std::string withTimePlus(std::string time, bool plus) {
 
 } // namespace
 
-std::string localizeBonusByUnit(const Value& value, std::string_view unit, bool withPlus, bool abbreviate) {
-    const double number = value.number();
+std::string localizeBonusByUnit(double number, std::string_view unit, bool withPlus, bool abbreviate) {
     // Judged before any rounding, so that a tiny gain keeps its plus.
     const bool plus = withPlus && number > 0;
     if (unit == "percent")
@@ -56,7 +55,7 @@ std::string localizeBonusByUnit(const Value& value, std::string_view unit, bool 
     return {};
 }
 
-std::string localizeBonusByUID(const Value& value, std::string_view uid, bool withPlus, bool invertTime) {
+std::string localizeBonusByUID(double number, std::string_view uid, bool withPlus, bool invertTime) {
     const NamedBonus* bonus = NamedBonus::GetByUID(uid);
     if (!bonus) {
         log::warning("No named bonus for uid:%s", uid);
@@ -65,7 +64,6 @@ std::string localizeBonusByUID(const Value& value, std::string_view uid, bool wi
     if (!bonus->display())
         return {};
     const std::string unit = bonus->unit();
-    const double number = value.number();
     return localizeBonusByUnit(invertTime && unit == "time" ? -number : number, unit, withPlus);
 }
 

@@ -83,11 +83,12 @@ void registerElements() {
 void registerTexts() {
     GlobalFunctions::Register("localizeBonusByUID",
                               [](const Value& value, std::string uid, bool withPlus, bool invertTime) {
-                                  return localizeBonusByUID(value, uid, withPlus, invertTime);
+                                  // From markup, a value that is no number counts as 0.
+                                  return localizeBonusByUID(value.number(), uid, withPlus, invertTime);
                               });
     GlobalFunctions::Register("localizeBonusByUnit",
                               [](const Value& value, std::string unit, bool withPlus, bool abbreviate) {
-                                  return localizeBonusByUnit(value, unit, withPlus, abbreviate);
+                                  return localizeBonusByUnit(value.number(), unit, withPlus, abbreviate);
                               });
     GlobalFunctions::Register("localizeMultipleKeys", [](std::string text, const Value& valuesByWord) {
         return localizeMultipleKeys(text, valuesByWord);

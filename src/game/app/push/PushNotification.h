@@ -9,9 +9,9 @@ class PushNotification final : public StaticRecord<PushNotification> {
 public:
     /// The location that an opened note leads to.
     std::string goto_location() const { return text("goto"_k); }
-    Value priority() const { return field("priority"_k); }
-    Value active() const { return field("active"_k); }
-    bool isActive() const { return number("active"_k) > 0; }
+    double priority() const { return number("priority"_k); }
+    double active() const { return number("active"_k); }
+    bool isActive() const { return active() > 0; }
     /// The settings category that lets the player turn the note off.
     std::string preference() const { return text("preference"_k); }
     /// A text key.

@@ -30,8 +30,9 @@ public:
     struct RoutingRecord {
         std::string uid;
         std::string location;
-        Value priority;
-        Value active;
+        double priority = 0;
+        /// Above 0 for a note that is in use.
+        double active = 0;
     };
 
     void registerPushToken(const std::optional<std::string>& token, const std::string& service);

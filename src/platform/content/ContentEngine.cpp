@@ -100,11 +100,6 @@ Ref<SyncOperation> ContentEngine::syncContentManifest(int group) {
     return start(std::move(entries));
 }
 
-Ref<SyncOperation> ContentEngine::syncFile(std::string_view name) {
-    const ManifestEntry* entry = findEntry(name);
-    return start(entry ? std::vector{*entry} : std::vector<ManifestEntry>());
-}
-
 Ref<SyncOperation> ContentEngine::start(std::vector<ManifestEntry> entries) {
     return _operations.emplace_back(make<SyncOperation>(_storage, std::move(entries), _baseUrls));
 }

@@ -45,7 +45,6 @@ public:
     /// An operation runs to its end whether or not it is kept. That of the essential group first clears away the files
     /// and the saved manifests that are no longer named.
     Ref<SyncOperation> syncContentManifest(int group);
-    Ref<SyncOperation> syncFile(std::string_view name);
 
     /// A folder in which a developer's tools put files that hide all other content.
     std::string getLiveUpdateDirectory() const { return _root + "/live_update"; }

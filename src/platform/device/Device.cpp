@@ -1,6 +1,7 @@
 #include "platform/device/Device.h"
 
 #include "base/Log.h"
+#include "base/Numbers.h"
 #include "platform/app/Process.h"
 #include "platform/storage/Files.h"
 
@@ -45,8 +46,7 @@ std::string Device::getFamilyString() {
 ScreenSize Device::getResolution() {
     const DeviceDescription& device = description();
     const double scale = isAndroid() ? 1 : device.screenScale;
-    return {static_cast<int>(std::lround(device.screenSize.width * scale)),
-            static_cast<int>(std::lround(device.screenSize.height * scale))};
+    return {toInt(std::round(device.screenSize.width * scale)), toInt(std::round(device.screenSize.height * scale))};
 }
 
 std::optional<ScreenSize> Device::getAspectRatio() {

@@ -1,5 +1,7 @@
 #include "platform/gfx/Canvas.h"
 
+#include "base/Numbers.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -29,7 +31,7 @@ public:
         for (double& radius : _radii)
             radius *= shrink;
         const double largest = *std::max_element(_radii.begin(), _radii.end());
-        _segments = static_cast<int>(std::clamp(2 * std::ceil(std::sqrt(largest / pixel)), 2.0, 1.0 * kMostSegments));
+        _segments = toInt(std::clamp(2 * std::ceil(std::sqrt(largest / pixel)), 2.0, 1.0 * kMostSegments));
     }
 
     int pointsPerCorner() const { return _segments + 1; }
@@ -116,7 +118,7 @@ Mesh borderMesh(const Outline& outline, const Sides<double>& widths, const Sides
         const double before = sideWidths[(side + 3) % kCorners];
         const double share = before / (before + sideWidths[side % kCorners]);
         return static_cast<int>(side) * outline.pointsPerCorner() +
-               static_cast<int>(std::round(share * (outline.pointsPerCorner() - 1)));
+               toInt(std::round(share * (outline.pointsPerCorner() - 1)));
     };
 
     Mesh mesh;

@@ -1,5 +1,6 @@
 #include "platform/gfx/Texture.h"
 
+#include "base/Numbers.h"
 #include "platform/gfx/device/Backend.h"
 
 #include <algorithm>
@@ -20,7 +21,7 @@ constexpr std::string_view kPlaceholderSvg = R"(<svg width="64" height="64">
 </svg>)";
 
 int rasterSide(double side) {
-    return static_cast<int>(std::clamp(std::round(side), 1.0, kMaxRasterSide));
+    return toInt(std::clamp(std::round(side), 1.0, kMaxRasterSide));
 }
 
 double limitMagnification(double magnification, SizeF size) {
@@ -94,7 +95,7 @@ const std::shared_ptr<Bitmap>& Texture::bitmapFor(double magnification) {
         return _bitmap;
 
     const double wanted = limitMagnification(magnification, _size) / kToleratedStretch;
-    const auto [entry, isNew] = _svgBitmaps.try_emplace(static_cast<int>(std::ceil(std::log2(wanted))));
+    const auto [entry, isNew] = _svgBitmaps.try_emplace(toInt(std::ceil(std::log2(wanted))));
     if (isNew) {
         const SizeF size = _size * limitMagnification(std::exp2(entry->first), _size);
         if (std::optional<Image> image = Image::FromSvg(_svg, rasterSide(size.w), rasterSide(size.h)))

@@ -1,6 +1,7 @@
 #include "platform/gfx/device/Display.h"
 
 #include "base/Log.h"
+#include "base/Numbers.h"
 #include "platform/app/Application.h"
 #include "platform/gfx/DiagnosticsDisplay.h"
 #include "platform/input/Input.h"
@@ -105,9 +106,8 @@ Display* Display::Open(const std::string& title, SizeF screen) {
     SDL_Window* window = nullptr;
     if (startVideo()) {
         const SizeF size = firstWindowSize(screen);
-        window =
-            SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, static_cast<int>(size.w),
-                             static_cast<int>(size.h), SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, toInt(size.w),
+                                  toInt(size.h), SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     }
     SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE) : nullptr;
     if (!renderer) {
@@ -116,7 +116,7 @@ Display* Display::Open(const std::string& title, SizeF screen) {
             SDL_DestroyWindow(window);
         return nullptr;
     }
-    SDL_SetWindowMinimumSize(window, static_cast<int>(screen.w / 2), static_cast<int>(screen.h / 2));
+    SDL_SetWindowMinimumSize(window, toInt(screen.w / 2), toInt(screen.h / 2));
     return &display.emplace(window, renderer);
 }
 

@@ -1,5 +1,7 @@
 #include "platform/gfx/device/SdlBackend.h"
 
+#include "base/Numbers.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -41,7 +43,7 @@ SDL_BlendMode nearestMode(Blend blend) {
 std::optional<int> texelEdge(double texels, int size) {
     if (!(texels > -1e-3 && texels < size + 1e-3))
         return {};
-    const int edge = static_cast<int>(texels + 0.5);
+    const int edge = toInt(texels + 0.5);
     return std::abs(texels - edge) < 1e-3 ? std::optional(edge) : std::nullopt;
 }
 

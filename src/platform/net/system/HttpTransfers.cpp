@@ -1,5 +1,7 @@
 #include "platform/net/system/HttpTransfers.h"
 
+#include "base/Numbers.h"
+
 #include <curl/curl.h>
 #include <openssl/ssl.h>
 
@@ -166,7 +168,7 @@ private:
     }
 
     void _setTimeouts() {
-        const long milliseconds = std::max(1L, std::lround(_request.timeout * 1000));
+        const long milliseconds = std::max<long>(1, toInt64(std::round(_request.timeout * 1000)));
         _set(CURLOPT_CONNECTTIMEOUT_MS, milliseconds);
         if (_isDownload()) {
             _set(CURLOPT_LOW_SPEED_LIMIT, 1L);

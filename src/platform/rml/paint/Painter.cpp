@@ -1,5 +1,6 @@
 #include "platform/rml/paint/Painter.h"
 
+#include "base/Numbers.h"
 #include "platform/gfx/TextureCache.h"
 #include "platform/rml/layout/Layout.h"
 #include "platform/rml/style/Cascade.h"
@@ -107,7 +108,7 @@ void Painter::drawBackground(const RectF& rect, Edges edges) const {
 
 /// Runs along the axis that is nearest to its angle, as one strip from each stop to the next.
 void Painter::drawGradient(const RectF& rect, const Gradient& gradient) const {
-    const auto quarter = static_cast<int>(std::fmod(std::fmod(gradient.degrees + 45, 360) + 360, 360) / 90);
+    const auto quarter = toInt(std::fmod(std::fmod(gradient.degrees + 45, 360) + 360, 360) / 90);
     const bool isVertical = quarter % 2 == 0;
     std::vector<Gradient::Stop> stops = gradient.stops;
     if (quarter == 0 || quarter == 3) {

@@ -204,7 +204,7 @@ void addCityRules(Rules& rules) {
     rules.onTick.push_back(followChanges);
     rules.onLogin.push_back(countLogin);
     rules.actions["city/has_defensive_reinforcement"] = [](Call&) { return 0; };
-    // The client counts on from the moment at which a balance reaches it.
+    // A fetch of the balances has them as they stand now.
     rules.actions["sync/get"] = [sendClasses = rules.actions.at("sync/get")](Call& call) {
         Value data = sendClasses(call);
         for (const Value& classKey : call.json("classes").items())

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "base/NotBuilt.h"
 #include "framework/core/controllers/BaseController.h"
 #include "framework/scene/HudHooks.h"
 #include "framework/ui/documents/UIDocument.h"

@@ -1,4 +1,4 @@
-#include "game/app/BonusText.h"
+#include "game/app/utils/BonusText.h"
 
 #include "../../framework/ui/widgets/WidgetFixture.h"
 #include "framework/engine/Localizator.h"

@@ -1,4 +1,4 @@
-#include "game/app/BonusText.h"
+#include "game/app/utils/BonusText.h"
 
 #include "base/Log.h"
 #include "base/Numbers.h"

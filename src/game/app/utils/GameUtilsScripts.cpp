@@ -2,10 +2,10 @@
 
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/documents/scripts/GlobalFunctions.h"
-#include "game/app/BonusText.h"
 #include "game/app/DoubleTap.h"
 #include "game/app/GameUtils.h"
 #include "game/app/NameValueList.h"
+#include "game/app/utils/BonusText.h"
 #include "game/app/utils/ElementUtils.h"
 #include "game/app/utils/NavStackUtils.h"
 #include "game/app/utils/PopupUtils.h"

@@ -3,7 +3,7 @@
 #include "framework/core/tasks/TaskScheduler.h"
 #include "framework/engine/Localizator.h"
 #include "framework/ui/documents/Subtree.h"
-#include "game/app/BonusText.h"
+#include "game/app/utils/BonusText.h"
 #include "game/buildings/information/LevelBenefits.h"
 #include "game/buildings/model/Building.h"
 #include "game/rules/bonuses/NamedBonus.h"

@@ -5,7 +5,7 @@
 #include "framework/data/GameFeatureProvince.h"
 #include "framework/data/SheetConstants.h"
 #include "framework/engine/Localizator.h"
-#include "game/app/BonusText.h"
+#include "game/app/utils/BonusText.h"
 #include "game/buildings/BuildingUtilsVariant.h"
 #include "game/buildings/model/Building.h"
 #include "game/items/icons/ItemDenom.h"

@@ -4,7 +4,7 @@
 #include "framework/data/GameFeatureProvince.h"
 #include "framework/data/SheetConstants.h"
 #include "framework/engine/Localizator.h"
-#include "game/app/BonusText.h"
+#include "game/app/utils/BonusText.h"
 #include "game/city/buffs/CityBuff.h"
 #include "game/city/buffs/EmpireBuff.h"
 #include "game/rules/bonuses/NamedBonus.h"

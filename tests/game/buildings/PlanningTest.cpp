@@ -23,7 +23,7 @@ protected:
         syncBuilding(1, kStronghold, 2);
         syncBuilding(2, kWall, 1);
         syncBuilding(23, kQuarry, 1);
-        own("pi_speedup_15m", 1);
+        own("pi_speedup_15m", 2);
     }
 };
 
@@ -93,7 +93,7 @@ TEST_F(PlanningTest, APlanPaysForThePrerequisitesOfPrerequisites) {
     const Cumulative& fourth = plan.per_order.at(4);
     EXPECT_EQ(fourth.required_buildings.at(kQuarry).req, 2);
     // The stronghold's levels 3 and 4, the wall's 2 and 3, and the quarry's 2.
-    EXPECT_EQ(fourth.time.at(""), 120 + 240 + 30 + 60 + 15);
+    EXPECT_EQ(fourth.time.at(""), 600 + 240 + 30 + 60 + 15);
     EXPECT_EQ(fourth.benefits.at("trap_capacity"), 1000);
     EXPECT_EQ(fourth.rewards.at("build_power"), (400 - 120) + (120 - 20) + (30 - 10));
     EXPECT_EQ(plan.per_order.at(5).required_buildings.at("building_c_urban_storehouse").highest, 0);
@@ -106,7 +106,7 @@ TEST_F(PlanningTest, APlanPaysForThePrerequisitesOfPrerequisites) {
     EXPECT_TRUE(screen.hasClass("ok", "disabled"));
     screen.tap("fewer");
     screen.tap("ok");
-    EXPECT_EQ(request("city/upgrade_levels").params["speedups_json"].text(), R"({"103":"1"})");
+    EXPECT_EQ(request("city/upgrade_levels").params["speedups_json"].text(), R"({"103":"2"})");
 }
 
 TEST_F(PlanningTest, ABusyOrFarBehindPrerequisiteRedirects) {

@@ -60,7 +60,7 @@ public:
     CountMap contents() const { return counts("contents"_k); }
     /// What one use consumes besides the item.
     CountMap useCosts() const { return counts("use_costs"_k); }
-    bool HasUseCosts() const { return !field("use_costs"_k).empty(); }
+    bool HasUseCosts() const { return !useCosts().empty(); }
     /// What a bundle grants; a batch gives the contents of the bundles in it.
     CountMap getBundleItems() const;
     bool hasMonsterToggleUidInItem(std::string_view toggleUid) const;

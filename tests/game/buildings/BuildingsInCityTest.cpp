@@ -169,6 +169,17 @@ TEST_F(BuildingsInCity, APointerShowsOnlyWhileItsBuildingIsOffScreen) {
     EXPECT_FALSE(BuildingDocuments::GetBuildingPointer(11));
 }
 
+TEST_F(BuildingsInCity, APointerClosesOnceItsBuildingIsNoLongerHeld) {
+    syncBuilding(11, kBarracks, 1);
+    BuildingDocuments::AddBuildingPointer(at(11), "city_invasion_indicator");
+    settle();
+    ASSERT_TRUE(BuildingDocuments::GetBuildingPointer(11));
+    syncBuilding(11, kBarracks, 1, working("build", 100));
+    settle();
+    EXPECT_FALSE(BuildingDocuments::GetBuildingPointer(11));
+    EXPECT_FALSE(screen.isOpen("v_city_invasion_indicator.rml"));
+}
+
 TEST_F(BuildingsInCity, ARadialMenuIsHeldUntilItCloses) {
     BuildingDocuments::ShowRadialMenu("building_context_menu", CityBuildingViewModel::Get(at(1))->toValue());
     settle();

@@ -7,12 +7,29 @@
 
 #include <algorithm>
 
+#include <dlfcn.h>
+
 namespace veldrane::audio {
 namespace {
 
 constexpr int kSampleRate = 44100;
 constexpr int kSpeakers = 2;
 constexpr int kBufferFrames = 1024;
+
+void ignoreAlsaComplaint(const char*, int, const char*, int, const char*, ...) {}
+
+/// The sound library that SDL loads writes its own lines to the terminal while it looks for a device, a dozen on a
+/// machine without one. Whether a device opened is what matters, and that is logged below.
+void quietAlsa() {
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    void* library = dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD);
+    if (!library)
+        library = dlopen("libasound.so.2", RTLD_LAZY);
+    if (!library)
+        return;
+    if (auto* setHandler = reinterpret_cast<int (*)(Handler)>(dlsym(library, "snd_lib_error_set_handler")))
+        setHandler(ignoreAlsaComplaint);
+}
 
 } // namespace
 
@@ -35,6 +52,7 @@ bool Voice::addTo(std::vector<float>& mix) {
 }
 
 std::unique_ptr<Output> Output::Open() {
+    quietAlsa();
     if (Mix_OpenAudioDevice(kSampleRate, AUDIO_S16SYS, kSpeakers, kBufferFrames, nullptr, 0) != 0) {
         log::info("There is no sound device: %s", Mix_GetError());
         return nullptr;

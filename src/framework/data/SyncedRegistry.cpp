@@ -64,19 +64,18 @@ void SyncedRegistry::batch(FunctionRef<void()> changes) {
         runClassUpdates();
 }
 
-std::uint64_t SyncedRegistry::beginCensus(const std::vector<std::string>& serverKeys) {
-    Census& census = _censuses.emplace_back(Census{.id = ++_lastCensus, .serverKeys = serverKeys});
+void SyncedRegistry::beginCensus(const std::vector<std::string>& serverKeys) {
+    Census& census = _censuses.emplace_back(Census{.serverKeys = serverKeys});
     for (const std::string& serverKey : serverKeys)
         census.named.set(serverKey, Value::map());
-    return census.id;
 }
 
-void SyncedRegistry::endCensus(std::uint64_t id) {
-    const auto found = std::ranges::find(_censuses, id, &Census::id);
-    if (found == _censuses.end())
-        return;
-    const Census census = std::move(*found);
-    _censuses.erase(found);
+void SyncedRegistry::endCensus() {
+    for (const Census& census : std::exchange(_censuses, {}))
+        dropUnnamed(census);
+}
+
+void SyncedRegistry::dropUnnamed(const Census& census) {
     if (!census.heardAny)
         return;
     batch([&] {

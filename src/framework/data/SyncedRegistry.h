@@ -20,12 +20,13 @@ public:
     /// Holds back the class updates of whatever `changes` does until its end.
     void batch(FunctionRef<void()> changes);
 
-    /// Takes what arrives from now until `endCensus` as every record of these server classes, which is what the answer
-    /// to a fetch of them holds. Returns what to hand `endCensus`.
-    std::uint64_t beginCensus(const std::vector<std::string>& serverKeys);
-    /// Drops the records of those classes that came in nothing applied since, as if the server had deleted them, unless
-    /// the client awaits a change of its own to them. Nothing is dropped if no update at all arrived.
-    void endCensus(std::uint64_t id);
+    /// Takes the deltas that arrive until `endCensus` as every record of these server classes, as the answer to a fetch
+    /// of them holds. The request's callback calls it, and the net ends it once that answer's messages are in.
+    void beginCensus(const std::vector<std::string>& serverKeys);
+    /// Drops the records of those classes that the deltas since did not name, as if the server had deleted them, unless
+    /// the client awaits a change of its own to them. Drops nothing if no delta at all arrived, as when the answer's
+    /// messages had already come by the real-time channel.
+    void endCensus();
 
     /// The server keys to fetch in that phase of the login, ordered classes first.
     std::vector<std::string> classKeys(SyncMode mode) const;
@@ -48,7 +49,6 @@ private:
 
     /// The keys of the records named since a census began, by server class key.
     struct Census {
-        std::uint64_t id = 0;
         std::vector<std::string> serverKeys;
         Value named = Value::map();
         bool heardAny = false;
@@ -56,6 +56,7 @@ private:
 
     bool isOrdered(std::string_view serverKey) const;
     void countNamed(std::string_view serverKey, const Value& records);
+    void dropUnnamed(const Census& census);
     SyncedClass* applyClass(std::string_view serverKey, const Value& records);
     void runClassUpdates();
 
@@ -65,7 +66,6 @@ private:
     std::vector<SyncedClass*> _awaitingClassUpdate;
     int _batchDepth = 0;
     std::vector<Census> _censuses;
-    std::uint64_t _lastCensus = 0;
     Newborn _newborn;
     PredictionQueue _predictions;
 };

@@ -4,6 +4,7 @@
 #include "base/Json.h"
 #include "base/Log.h"
 #include "framework/core/hooks/DiagnosticsHooks.h"
+#include "framework/data/SyncedRegistry.h"
 #include "framework/engine/ZRConfig.h"
 #include "framework/net/Net.h"
 #include "framework/net/NetAnswer.h"
@@ -127,6 +128,8 @@ void NetController::_complete(std::uint64_t id, const platform::HttpResponse& re
         protect([&] { request.callback(answer.data); });
     for (const Value& message : answer.messages)
         Net::deliver(message);
+    // A callback may have taken this answer's records as the whole of some classes.
+    SyncedRegistry::GetInstance().endCensus();
     if (needsCatchUp(request, answer))
         netRequest(
             {.controller = std::string(kCatchUpController), .action = "time", ._noqueue = true, ._quietreq = true});

@@ -38,12 +38,9 @@ void NetSession::fetchClasses(const std::vector<std::string>& classKeys, std::fu
                               NetErrorCallback onError) {
     // The records follow the callback, in the same frame, and they are all that the server has of those classes.
     auto onAnswer = [classKeys, onApplied = std::move(onApplied)](const Value&) {
-        const std::uint64_t census = SyncedRegistry::GetInstance().beginCensus(classKeys);
-        platform::Application::GetInstance().callAtEndOfFrame([census, onApplied] {
-            SyncedRegistry::GetInstance().endCensus(census);
-            if (onApplied)
-                onApplied();
-        });
+        SyncedRegistry::GetInstance().beginCensus(classKeys);
+        if (onApplied)
+            platform::Application::GetInstance().callAtEndOfFrame(onApplied);
     };
     NetController::GetInstance().netRequest({.controller = "sync",
                                              .action = "get",

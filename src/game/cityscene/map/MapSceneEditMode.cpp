@@ -1,5 +1,6 @@
 #include "framework/engine/Localizator.h"
 #include "framework/ui/widgets/CommonPopups.h"
+#include "game/app/utils/PopupUtils.h"
 #include "game/buildings/model/Building.h"
 #include "game/catalogue/costs/ItemShop.h"
 #include "game/catalogue/use/UseData.h"
@@ -140,8 +141,9 @@ void MapScene::selectForEdit(const Ref<RenderBuilding>& building) {
 
 void MapScene::offerSwap(const Ref<RenderBuilding>& partner) {
     _editSwapBuilding = partner;
-    const UseData use{.callback = guard([this](const Value&) { saveSwappedIndex(); }),
-                      ._onError = guard([this](const Value&) { clearSwappedIndex(); }),
+    // The answer reaches the city through the game utilities, which find it again if it is still there.
+    const UseData use{.callback = reinitializeCityBuildingForEdit,
+                      ._onError = clearCityBuildingForEdit,
                       .context = {{"title", localize("building_move")},
                                   {"this_slot", _editSelectedBuilding->slot},
                                   {"other_slot", partner->slot}}};

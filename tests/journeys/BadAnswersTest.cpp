@@ -32,6 +32,7 @@ constexpr OddField kFields[] = {
     {"city", "1", "name"},
     {"city", "1", "state"},
     {"city", "1", "map"},
+    {"city", "1", "last_catchup_ts"},
     {"CityResource", "1.1", "amount"},
     {"CityResource", "1.1", "update_ts"},
     {"building", "1.1", "building_id"},

@@ -9,6 +9,22 @@
 #include <cmath>
 
 namespace veldrane {
+namespace {
+
+/// Each answer puts the client's reading of the server's clock right to within its round trip, and pushed messages
+/// may come from a clock a little ahead of that reading. A catch-up further ahead than this is a fault.
+constexpr double kLongestLead = 60;
+/// A balance waits for the player's return, but not for longer than this; a catch-up older than it is a fault. Any
+/// store fills up, or runs dry, well within it, so a true catch-up that old would make no difference.
+constexpr double kLongestWait = 30 * 86400;
+
+} // namespace
+
+std::optional<double> CityResource::PlausibleCatchUp(double catchUp, double now) {
+    if (!(catchUp > 0) || catchUp > now + kLongestLead || catchUp < now - kLongestWait)
+        return std::nullopt;
+    return catchUp;
+}
 
 double CityResource::getAmount() const {
     return std::floor(number("amount"_k) / kAmountScale);
@@ -47,10 +63,12 @@ void CityResource::_delete() {
 }
 
 /// The server keeps a balance as it stood at the city's last catch-up, and may send it long after, such as with the
-/// answer that follows a lost one. Counted from its arrival, the time in between would be lost.
+/// answer that follows a lost one. Counted from its arrival, the time in between would be lost. A city without a
+/// believable catch-up time has its balances counted from their arrival.
 double CityResource::setTime(const Delta& what) const {
+    const double now = serverTime();
     const Ref<City> city = _city.lock();
-    return what.isFromServer() && city && city->last_catchup_ts() > 0 ? city->last_catchup_ts() : serverTime();
+    return what.isFromServer() && city ? PlausibleCatchUp(city->last_catchup_ts(), now).value_or(now) : now;
 }
 
 void CityResource::predict() {
@@ -62,8 +80,9 @@ void CityResource::predict() {
     // The clock moves on even when nothing accrues, or that time would be paid out once something does. When an
     // answer shows that the clock ran ahead, what was counted for that stretch is taken back, though never past the
     // balance last set from outside.
-    const double catchUp = city->last_catchup_ts();
-    const double until = std::max({serverTime(), _setTs, catchUp});
+    const double now = serverTime();
+    const double catchUp = PlausibleCatchUp(city->last_catchup_ts(), now).value_or(0);
+    const double until = std::max({now, _setTs, catchUp});
     double seconds = until - std::max(std::exchange(_updateTs, until), catchUp);
     const double net = city->getIncome(_internalName) - city->getUpkeep(_internalName);
     if (net > 0) {

@@ -2,6 +2,8 @@
 
 #include "framework/data/SyncedData.h"
 
+#include <optional>
+
 namespace veldrane {
 
 class City;
@@ -21,6 +23,10 @@ public:
     /// In whole units.
     double getAmount() const;
     Value getField(Key key) const override;
+
+    /// The city's catch-up time, when it is one that the server could have sent at `now`: neither far ahead of the
+    /// client's reading of its clock nor absurdly old.
+    static std::optional<double> PlausibleCatchUp(double catchUp, double now);
 
 private:
     void init() override;

@@ -60,6 +60,41 @@ TEST_F(CityResourceTest, ABalanceThatArrivesLateCountsFromTheCitysCatchUp) {
     EXPECT_EQ(food(), 101);
 }
 
+TEST_F(CityResourceTest, OnlyABelievableCatchUpTimeHoldsForALateBalance) {
+    constexpr double kDay = 86400;
+    struct Case {
+        const char* what;
+        double catchUp;
+        bool relative;
+        double expected;
+    };
+    // A balance of 100 at 1 a second, under a cap of 1000, looked at 5 s after it arrives, give or take the
+    // moment of the tick.
+    const Case cases[] = {
+        {"ten seconds ago", -10, true, 115},
+        {"four weeks ago, which fills the store", -28 * kDay, true, 1000},
+        {"half a minute ahead, which holds the balance until then", 30, true, 100},
+        {"absent", 0, false, 105},
+        {"just after 1970", 3, false, 105},
+        {"a fraction", 0.5, false, 105},
+        {"below zero", -1, false, 105},
+        {"an hour ahead", 3600, true, 105},
+        {"in the year 2038", 2'147'483'648.0, false, 105},
+        {"beyond any date", 1e15, false, 105},
+        {"two months ago", -60 * kDay, true, 105},
+    };
+    setFood(3600, 1000);
+    for (const Case& c : cases) {
+        const double catchUp = c.relative ? serverTime() + c.catchUp : c.catchUp;
+        syncRecord("city", "1", {{"last_catchup_ts", catchUp}});
+        syncResource("cur_food", 100);
+        client.advance(5);
+        EXPECT_NEAR(food(), c.expected, 1) << c.what;
+        // Passes the held balance, so that the next case begins afresh.
+        client.skip(40);
+    }
+}
+
 TEST_F(CityResourceTest, ASetBackClockTakesBackWhatItCountedButNoMore) {
     setFood(3600, 1000);
     for (const auto& [back, expected] : {std::pair(2.0, 102), std::pair(10.0, 100)}) {

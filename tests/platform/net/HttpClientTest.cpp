@@ -7,6 +7,8 @@
 
 #include <gmock/gmock.h>
 
+#include <limits>
+
 namespace veldrane::platform {
 namespace {
 
@@ -83,6 +85,13 @@ TEST_F(RealHttp, EachFailureGivesOneError) {
     sandbox.fail({.mode = Mode::Delay, .count = 2, .seconds = 0.6});
     EXPECT_EQ(errorOf({.url = url, .timeout = 0.3}), HttpError::Code::Timeout);
     EXPECT_EQ(fetch({.url = url, .timeout = 5}).body, bytes);
+
+    // A timeout too long to count in milliseconds is no limit at all, for an answer and for a download alike.
+    const std::string path = client.scratchDirectory() + "/endless";
+    for (const double endless : {1e300, std::numeric_limits<double>::infinity()}) {
+        EXPECT_EQ(fetch({.url = url, .timeout = endless}).body, bytes);
+        EXPECT_EQ(fetch({.url = url, .timeout = endless, .downloadPath = path}).statusCode, 200);
+    }
 }
 
 TEST_F(RealHttp, APostIsNotRepeatedWhenItsKeptConnectionDies) {

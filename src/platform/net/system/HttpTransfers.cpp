@@ -168,7 +168,8 @@ private:
     }
 
     void _setTimeouts() {
-        const long milliseconds = std::max<long>(1, toInt64(std::round(_request.timeout * 1000)));
+        // Some 25 days at the most, which is no limit at all, and leaves the library room to count in milliseconds.
+        const long milliseconds = std::max(1, toInt(std::round(_request.timeout * 1000)));
         _set(CURLOPT_CONNECTTIMEOUT_MS, milliseconds);
         if (_isDownload()) {
             _set(CURLOPT_LOW_SPEED_LIMIT, 1L);

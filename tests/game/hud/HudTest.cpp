@@ -1,10 +1,13 @@
 #include "../buildings/BuildingFixture.h"
+#include "framework/ui/widgets/BackButtonController.h"
 #include "game/city/City.h"
 #include "game/cityscene/CityScene.h"
 #include "game/cityscene/buildings/RenderBuilding.h"
 #include "game/hud/GameAppDelegate.h"
 #include "game/military/troops/SyncedCityUnit.h"
 #include "platform/app/ServerTime.h"
+#include "platform/gfx/Alert.h"
+#include "platform/input/Input.h"
 
 namespace veldrane {
 namespace {
@@ -144,6 +147,16 @@ TEST_F(HudTest, TheMoreMenuStartsEditModeAndTheToggleEndsIt) {
     EXPECT_TRUE(screen.isVisible("edit_hint"));
     screen.tap("nav_scene");
     EXPECT_FALSE(CityScene::GetInstance()->inBuildingEditMode());
+
+    BackButtonController::GetInstance();
+    CityScene::GetInstance()->beginBuildingEditMode();
+    input::Input::GetInstance().pressKey(input::Key::Escape);
+    client.frame();
+    EXPECT_FALSE(CityScene::GetInstance()->inBuildingEditMode());
+    EXPECT_FALSE(gfx::Alert::Top()) << "Back in edit mode asked to leave the game";
+    input::Input::GetInstance().pressKey(input::Key::Escape);
+    client.frame();
+    EXPECT_TRUE(gfx::Alert::Top());
 }
 
 } // namespace

@@ -215,6 +215,8 @@ public:
     bool inBuildingEditMode() const { return _editMode; }
     void beginBuildingEditMode();
     void endBuildingEditMode();
+    /// Back leaves edit mode before it asks to leave the game.
+    bool onBackPressed() override;
     void onEditCursorPress(const input::Cursor& cursor);
     void setInitialEditColors();
     void resetBuildingColors();

@@ -72,6 +72,13 @@ void MapScene::endBuildingEditMode() {
     handleSlots();
 }
 
+bool MapScene::onBackPressed() {
+    if (!_editMode)
+        return QelvaneScene::onBackPressed();
+    endBuildingEditMode();
+    return false;
+}
+
 void MapScene::setInitialEditColors() {
     endAllFlickers();
     for (const auto& [slotId, building] : renderBuildings) {

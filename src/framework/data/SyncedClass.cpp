@@ -57,6 +57,25 @@ Value withoutMistyped(const Value& fields, const SyncedData& record) {
     return kept ? Value(kept) : fields;
 }
 
+/// A whole record leaves out what the server no longer keeps. So the fields that the record holds beyond it, and those
+/// that the superseded expectations would give back, are cleared; the client's own fields stay.
+Value withMissingCleared(const Value& fields, const SyncedData& record, const ExpectationStack* superseded) {
+    const Ref<Table> cleared = fields.table()->copy();
+    const auto clear = [&](const std::string& key) {
+        if (!cleared->has(key) && !record.isOwnField(key))
+            cleared->set(key, false);
+    };
+    for (const auto& [key, value] : record.values().fields()) {
+        if (value.truthy())
+            clear(key);
+    }
+    if (superseded) {
+        for (const auto& [key, value] : superseded->synced())
+            clear(key);
+    }
+    return cleared;
+}
+
 } // namespace
 
 void Expectation::revert() const {
@@ -129,7 +148,7 @@ std::vector<Ref<SyncedData>> SyncedClass::GetAll() const {
     return all;
 }
 
-bool SyncedClass::apply(std::string_view key, const Value& delta) {
+bool SyncedClass::apply(std::string_view key, const Value& delta, bool whole) {
     if (!isFields(delta) && !isDeletion(delta)) {
         log::error("Synced data %s: skipping malformed record %s", _name, key);
         return false;
@@ -137,7 +156,7 @@ bool SyncedClass::apply(std::string_view key, const Value& delta) {
     bool applied = false;
     registry().batch([&] {
         if (isFields(delta)) {
-            applied = applyServerFields(key, delta);
+            applied = applyServerFields(key, delta, whole);
             return;
         }
         _expectations.set(key, {});
@@ -191,11 +210,13 @@ Ref<SyncedData> SyncedClass::create(std::string_view key) {
     return record;
 }
 
-bool SyncedClass::applyServerFields(std::string_view key, const Value& fields) {
+bool SyncedClass::applyServerFields(std::string_view key, const Value& fields, bool whole) {
     const Ref<ExpectationStack> superseded = expectationsOf(key);
     Ref<SyncedData> record = Get(key);
     Value sent = record ? withoutMistyped(fields, *record) : fields;
-    if (superseded && !record) {
+    if (record && whole)
+        sent = withMissingCleared(sent, *record, superseded.get());
+    if (superseded && !record && !whole) {
         // Its removal was expected, but the server still builds on what it sent before.
         sent = toTable(superseded->synced(), {});
         sent.table()->merge(*fields.table());
@@ -213,7 +234,7 @@ bool SyncedClass::applyServerFields(std::string_view key, const Value& fields) {
     if (superseded)
         _expectations.set(key, {});
 
-    accepted = record->take({sent, Delta::Origin::Server}, superseded.get());
+    accepted = record->take({sent, Delta::Origin::Server, whole}, superseded.get());
     if (!accepted)
         return false;
     if (outdatedPrediction)
@@ -288,7 +309,7 @@ void SyncedClass::revert(const ExpectedChange& change) {
     // A revert cannot be refused, and a field that never existed goes altogether.
     for (const auto& [key, value] : wanted) {
         if (!accepted || (value.isAbsent() && !record->flag(key)))
-            record->write(key, value);
+            record->restore(key, value);
     }
     announce(*record);
 }

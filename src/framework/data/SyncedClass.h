@@ -55,8 +55,9 @@ public:
     const Ref<SyncedData>& current() const { return _current; }
     void setCurrent(Ref<SyncedData> record) { _current = std::move(record); }
 
-    /// Applies fields, or `false` for a deletion, as the server's word. Returns whether the record took it.
-    bool apply(std::string_view key, const Value& delta);
+    /// Applies fields, or `false` for a deletion, as the server's word. Returns whether the record took it. A whole
+    /// record clears the fields that it leaves out, unless they are the client's own.
+    bool apply(std::string_view key, const Value& delta, bool whole = false);
     /// Makes the record if it is missing. `false` in place of the fields expects it to go away.
     Expectation _expectByKey(std::string_view key, const Value& fields);
     /// The same for a map from key to fields, with one class update.
@@ -82,7 +83,7 @@ private:
     friend class SyncedRegistry;
 
     Ref<SyncedData> create(std::string_view key);
-    bool applyServerFields(std::string_view key, const Value& fields);
+    bool applyServerFields(std::string_view key, const Value& fields, bool whole);
     void applyPrediction(SyncedData& record, const Value& fields);
     Ref<ExpectedChange> expect(const std::string& key, const Value& fields);
     void revert(const ExpectedChange& change);

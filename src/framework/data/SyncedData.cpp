@@ -6,6 +6,8 @@
 #include "framework/data/ExpectationStack.h"
 #include "framework/data/SyncedRegistry.h"
 
+#include <algorithm>
+
 namespace veldrane {
 
 SyncedData::SyncedData() : Fields(Value::map()) {
@@ -102,8 +104,18 @@ bool SyncedData::take(const Delta& what, const ExpectationStack* superseded) {
 void SyncedData::liftSuperseded() {
     if (const ExpectationStack* superseded = std::exchange(_superseded, nullptr)) {
         for (const auto& [key, value] : superseded->synced())
-            write(key, value);
+            restore(key, value);
     }
+}
+
+void SyncedData::write(Key key, Value value) {
+    if (!isOwnField(key))
+        _ownFields.emplace_back(key.text());
+    _values.set(key, std::move(value));
+}
+
+bool SyncedData::isOwnField(Key key) const {
+    return std::ranges::find(_ownFields, key.text()) != _ownFields.end();
 }
 
 } // namespace veldrane

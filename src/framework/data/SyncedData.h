@@ -52,6 +52,8 @@ public:
 
     /// The fields, `_key` and `deleted`.
     Value getField(Key key) const override;
+    /// Whether the field is one that the client keeps itself.
+    bool isOwnField(Key key) const;
 
 protected:
     /// An override calls this to take the fields. If it then returns false, the fields go back to what they were.
@@ -61,8 +63,9 @@ protected:
     /// An override calls this to take the predicted fields.
     virtual void _onPrediction();
 
-    /// Stores a field of the client's own where bindings can read it. Notifies nobody.
-    void write(Key key, Value value) { _values.set(key, std::move(value)); }
+    /// Stores a field of the client's own where bindings can read it. Notifies nobody. The server's whole record
+    /// leaves such a field alone.
+    void write(Key key, Value value);
 
 private:
     friend class PredictionQueue;
@@ -70,11 +73,14 @@ private:
 
     bool take(const Delta& what, const ExpectationStack* superseded = nullptr);
     void liftSuperseded();
+    /// Puts back what the server said of a field.
+    void restore(Key key, Value value) { _values.set(key, std::move(value)); }
 
     Ref<SyncedClass> _class;
     std::string _key;
     /// While a server delta is being taken, the expectations that it ends.
     const ExpectationStack* _superseded = nullptr;
+    std::vector<std::string> _ownFields;
     bool _announced = false;
     bool _deleted = false;
     Signal<SyncedData&> _onUpdate;

@@ -134,20 +134,23 @@ SyncedClass* SyncedRegistry::applyClass(std::string_view serverKey, const Value&
         log::error("Synced data %s: skipping records that are not a map", target->name());
         return nullptr;
     }
-    countNamed(serverKey, records);
+    const bool whole = countNamed(serverKey, records);
     for (const Field& record : records.fields())
-        protect([&] { target->apply(record.key, record.value); });
+        protect([&] { target->apply(record.key, record.value, whole); });
     return target;
 }
 
-void SyncedRegistry::countNamed(std::string_view serverKey, const Value& records) {
+bool SyncedRegistry::countNamed(std::string_view serverKey, const Value& records) {
+    bool counted = false;
     for (Census& census : _censuses) {
         Value named = census.named[serverKey];
         if (named.isAbsent())
             continue;
+        counted = true;
         for (const auto& [key, fields] : records.fields())
             named.set(key, fields.isBool() && !fields.truthy() ? Value() : Value(true));
     }
+    return counted;
 }
 
 void SyncedRegistry::runClassUpdates() {

@@ -21,7 +21,8 @@ public:
     void batch(FunctionRef<void()> changes);
 
     /// Takes the deltas that arrive until `endCensus` as every record of these server classes, as the answer to a fetch
-    /// of them holds. The request's callback calls it, and the net ends it once that answer's messages are in.
+    /// of them holds, and each of those records as whole: a field that it leaves out is no longer on the server. The
+    /// request's callback calls it, and the net ends it once that answer's messages are in.
     void beginCensus(const std::vector<std::string>& serverKeys);
     /// Drops the records of those classes that the deltas since did not name, as if the server had deleted them, unless
     /// the client awaits a change of its own to them. Drops nothing if no delta at all arrived, as when the answer's
@@ -55,7 +56,8 @@ private:
     };
 
     bool isOrdered(std::string_view serverKey) const;
-    void countNamed(std::string_view serverKey, const Value& records);
+    /// Returns whether a census counts the class, whose records then arrive whole.
+    bool countNamed(std::string_view serverKey, const Value& records);
     void dropUnnamed(const Census& census);
     SyncedClass* applyClass(std::string_view serverKey, const Value& records);
     void runClassUpdates();

@@ -35,6 +35,11 @@ private:
     }
 };
 
+/// Keeps a field of its own beside those of the server.
+class Shed final : public SyncedRecord<Shed> {
+    void init() override { write("painted"_k, true); }
+};
+
 class SyncedDataTest : public testing::Test {
 protected:
     SyncedDataTest() {
@@ -135,6 +140,26 @@ TEST_F(SyncedDataTest, TheServerEndsExpectationsAndARevertNeverUndoesIt) {
     syncRecord("plot", "1.3", {{"level", 4}});
     expectation.revert();
     EXPECT_EQ(fields("1.3"), R"({"level":4,"action":false})");
+}
+
+TEST_F(SyncedDataTest, AWholeRecordClearsWhatItLeavesOutButTheClientsOwnFields) {
+    Shed::_subclass("Shed", "shed", SyncMode::SyncRequired);
+    const auto shed = [] { return json::encode(Shed::Get("4")->values()); };
+    syncRecord("shed", "4", {{"level", 1}, {"tool", "saw"}, {"roof", "slate"}});
+    const Expectation expected = Shed::Get("4")->_expect({{"tool", "axe"}, {"door", "oak"}});
+
+    syncRecord("shed", "4", {{"level", 2}});
+    EXPECT_EQ(shed(), R"({"painted":true,"level":2,"tool":"saw","roof":"slate"})") << "a change names what changed";
+    const Expectation again = Shed::Get("4")->_expect({{"tool", "axe"}, {"door", "oak"}});
+    SyncedRegistry::GetInstance().beginCensus({"shed"});
+    syncRecord("shed", "4", {{"level", 3}, {"roof", "tin"}});
+    SyncedRegistry::GetInstance().endCensus();
+    EXPECT_EQ(shed(), R"({"painted":true,"level":3,"tool":false,"roof":"tin","door":false})");
+    again.revert();
+    EXPECT_EQ(Shed::Get("4")->text("roof"_k), "tin");
+
+    syncRecord("shed", "4", {{"level", 4}});
+    EXPECT_EQ(shed(), R"({"painted":true,"level":4,"tool":false,"roof":"tin","door":false})");
 }
 
 TEST_F(SyncedDataTest, ExpectedCreationsAndRemovalsRevert) {

@@ -1,6 +1,7 @@
 #include "BuildingFixture.h"
 #include "framework/engine/audio/AudioEngine.h"
 #include "framework/engine/audio/Sounds.h"
+#include "framework/net/NetSession.h"
 #include "framework/ui/widgets/Popup.h"
 #include "framework/ui/widgets/Toasts.h"
 #include "game/buildings/popups/BuildingPopups.h"
@@ -18,6 +19,12 @@ protected:
     static void upgrade(int slot, const CountMap& costs = {}) {
         const BuildingContext context = upgradeContext(slot);
         BuildingUtils::Upgrade(context, costs, BuildingUtils::GetDefaultUpgradeCallbacks(context));
+    }
+    /// The server's answer to a fetch of every building, which it sends as it keeps them.
+    void fetchBuildings(const Value& records) {
+        NetSession::GetCurrent().fetchClasses({"building"}, {}, {});
+        request("sync/get").answer({}, {{"building", records}});
+        client.frame();
     }
 };
 
@@ -110,6 +117,41 @@ TEST_F(ConstructionTest, ARefusedFreeFinishRestoresTheUpgradeAndALateDeltaIsRefu
     syncBuilding(21, kFarm, 2, working("upgrade", 1));
     EXPECT_EQ(at(21)->getLevel(), 3);
     EXPECT_FALSE(at(21)->isInAction());
+}
+
+TEST_F(ConstructionTest, AFetchedRecordOverrulesTheClientsOwnCompletionWhereALateDeltaCannot) {
+    syncBuilding(21, kFarm, 2, working("upgrade", 5));
+    const int farm = at(21)->building_id();
+    client.advance(6);
+    ASSERT_EQ(at(21)->getLevel(), 3);
+    syncBuilding(21, kFarm, 2, working("upgrade", 30));
+    EXPECT_EQ(at(21)->getLevel(), 3);
+
+    // The server still counts the work as running, and says so in full.
+    Value running = working("upgrade", 30);
+    running.set("building_id"_k, farm);
+    running.set("level"_k, 2);
+    fetchBuildings({{"1.21", running}});
+    EXPECT_EQ(at(21)->getLevel(), 2);
+    EXPECT_TRUE(at(21)->isInAction());
+    client.advance(31);
+    EXPECT_EQ(at(21)->getLevel(), 3);
+}
+
+TEST_F(ConstructionTest, AFetchedRecordWithoutWorkEndsTheWorkThatTheClientExpected) {
+    setFeature("ExpectClient");
+    syncBuilding(21, kFarm, 2, working("upgrade", 200));
+    BuildingUtils::FreeUpgrade(*at(21));
+    ASSERT_EQ(at(21)->getLevel(), 3);
+    // The answer to the free finish is lost; the server leaves out the fields of work that no longer runs.
+    request("speedup_inventory/use_free_building_speedup");
+    fetchBuildings({{"1.21", {{"building_id", at(21)->building_id()}, {"level", 3}, {"completed_action", "upgrade"}}}});
+
+    EXPECT_EQ(at(21)->getLevel(), 3);
+    EXPECT_FALSE(at(21)->isInProgress() || at(21)->flag("starts"_k) || at(21)->flag("action"_k));
+    client.advance(300);
+    EXPECT_EQ(client.server().count("city/noop"), 0);
+    EXPECT_EQ(at(21)->getLevel(), 3);
 }
 
 TEST_F(ConstructionTest, ARefusedUpgradeNowRestoresTheLevel) {

@@ -125,9 +125,11 @@ void SyncedBuilding::showToastForAction() const {
     Toasts::pushToast(toast + "_title", localize(toast + "_description", values), getImage(), {}, gotoAction(*this));
 }
 
+/// Only a late change can be stale. A revert goes back on purpose, and a fetched record is the server's present word,
+/// which overrules a completion that the client predicted by its own clock.
 bool SyncedBuilding::isStale(const Delta& what) const {
     const std::optional<int> level = what.optionalInteger("level"_k);
-    if (!level || what.isRevert())
+    if (!level || what.isRevert() || what.isWhole())
         return false;
     const std::string action = what.text("action"_k);
     if (action == ACTION_UPGRADE && *level < getLevel()) {

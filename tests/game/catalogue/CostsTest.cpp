@@ -62,6 +62,13 @@ TEST_F(ItemCostsTest, TheGateAsksFromFiveThousandUpUnlessThePlayerOptedOut) {
     EXPECT_EQ(heard(), Texts{"action"});
 }
 
+TEST_F(ItemCostsTest, ACurrencyTheSheetLacksCanNeverBePaid) {
+    gate({{"cur_unknown", 1}});
+    EXPECT_EQ(heard(), Texts{"no"});
+    EXPECT_TRUE(screen.isOpen("confirm_popup.rml"));
+    EXPECT_TRUE(sent().empty());
+}
+
 TEST_F(ItemCostsTest, SeveralCurrenciesAreAlwaysListed) {
     setFeature("MultiCurrInstantFeature");
     setLoyalty(5);

@@ -52,9 +52,6 @@ TEST_F(ItemModels, CountsWhatIsOwned) {
 TEST_F(ItemModels, FindsCurrenciesOfBothSheetsAndFollowsTheirBalances) {
     EXPECT_EQ(Currency::GetByFavorItemType("FOOD"), Currency::GetByName("food"));
     EXPECT_EQ(Currency::GetByUID("cur_favor")->getCount(), 1000);
-    EXPECT_TRUE(LegacyCurrency::CanAffordAll({{"cur_favor", 1000}}));
-    EXPECT_FALSE(LegacyCurrency::CanAffordAll({{"cur_unknown", 1}}));
-    EXPECT_EQ(LegacyCurrency::FindMissing({{"cur_favor", 1001}})->uid(), "cur_favor");
 
     EXPECT_EQ(CurrencyWatcher::GetAmount("cur_wood"), 10'000);
     syncRecord("user", "1", {{"favor", 25}});
@@ -63,6 +60,32 @@ TEST_F(ItemModels, FindsCurrenciesOfBothSheetsAndFollowsTheirBalances) {
     EXPECT_EQ(CurrencyWatcher::GetAmount("pi_food_1k"), 3);
     deleteRecord("EmpireInventory", std::to_string(idOf("pi_food_1k")));
     EXPECT_FALSE(CurrencyWatcher::GetInstance()->has("pi_food_1k"));
+}
+
+TEST_F(ItemModels, AffordabilityAndTheMissingCurrencyAgreeOnUnknownCurrencies) {
+    struct Case {
+        CountMap costs;
+        std::string missing; // empty: every amount can be paid
+        bool known = true;
+    };
+    const Case cases[] = {
+        {{}, ""},
+        {{{"cur_favor", 1000}}, ""},
+        {{{"cur_favor", 1001}}, "cur_favor"},
+        {{{"cur_unknown", 1}}, "cur_unknown", false},
+        {{{"cur_unknown", 0}}, ""},
+        {{{"cur_favor", 10}, {"cur_unknown", 1}}, "cur_unknown", false},
+        {{{"cur_favor", 2000}, {"cur_unknown", 1}}, "cur_favor"},
+    };
+    for (const auto& [costs, missing, known] : cases) {
+        const auto found = LegacyCurrency::FindMissing(costs);
+        EXPECT_EQ(LegacyCurrency::CanAffordAll(costs), missing.empty()) << missing;
+        EXPECT_EQ(found ? found->uid : "", missing);
+        if (found)
+            EXPECT_EQ(found->currency != nullptr, known) << missing;
+        if (found && found->currency)
+            EXPECT_EQ(found->currency->uid(), missing);
+    }
 }
 
 TEST_F(ItemModels, TheFavorBarListensWithoutAPlayerRecord) {

@@ -29,20 +29,6 @@ std::string currencyName(std::string_view uid) {
     return localize(currency ? currency->getName() : std::string(uid));
 }
 
-/// A currency that the sheet lacks has no balance.
-bool canAfford(std::string_view uid, double amount) {
-    const LegacyCurrency* currency = LegacyCurrency::GetByUID(uid);
-    return amount <= 0 || (currency && currency->canAfford(amount));
-}
-
-std::optional<std::string> findMissing(const CountMap& costs) {
-    for (const auto& [uid, amount] : costs) {
-        if (!canAfford(uid, amount))
-            return uid;
-    }
-    return {};
-}
-
 Callback goldStoreOpener(std::optional<int> referrer) {
     return [code = referrer.value_or(BIClientController::kReferrerNotEnoughFavor)] {
         ItemShop::OpenGoldStore(Value::map(), code);
@@ -79,7 +65,7 @@ void confirmPurchaseCosts(const FavorItem& item, Callback action, Callback noFun
 
 bool CheckCosts(const CountMap& costs, std::string_view notEnoughMessage, std::string_view actionName,
                 std::optional<int> referrer) {
-    const auto missing = findMissing(costs);
+    const auto missing = LegacyCurrency::FindMissing(costs);
     if (!missing)
         return true;
     if (ItemCosts::IsMultiCurrency(costs)) {
@@ -88,7 +74,7 @@ bool CheckCosts(const CountMap& costs, std::string_view notEnoughMessage, std::s
         MultiCurrencyConfirmationPopup("store_btn", costs, goldStoreOpener(referrer),
                                        {.title = std::string(actionName), .description = message});
     } else {
-        NotEnoughCurrencyPopup(notEnoughMessage, *missing, referrer);
+        NotEnoughCurrencyPopup(notEnoughMessage, missing->uid, referrer);
     }
     return false;
 }
@@ -165,7 +151,7 @@ void NotEnoughLoyaltyPopup(std::string_view description) {
 }
 
 bool CheckCost(const Price& price, const Callback& showPopup, const Callback& onError) {
-    if (canAfford(price.currency, price.amount))
+    if (LegacyCurrency::CanAfford(price.currency, price.amount))
         return true;
     run(showPopup);
     run(onError);

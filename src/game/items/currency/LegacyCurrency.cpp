@@ -60,19 +60,19 @@ std::vector<const LegacyCurrency*> select(FunctionRef<bool(const LegacyCurrency&
 
 bool LegacyCurrency::CanAfford(std::string_view uid, double amount) {
     const LegacyCurrency* currency = GetByUID(uid);
-    return currency ? currency->canAfford(amount) : amount <= 0;
+    return amount <= 0 || (currency && currency->canAfford(amount));
 }
 
 bool LegacyCurrency::CanAffordAll(const CountMap& costs) {
-    return std::ranges::all_of(costs, [](const auto& cost) { return CanAfford(cost.first, cost.second); });
+    return !FindMissing(costs);
 }
 
-const LegacyCurrency* LegacyCurrency::FindMissing(const CountMap& costs) {
+std::optional<LegacyCurrency::Missing> LegacyCurrency::FindMissing(const CountMap& costs) {
     for (const auto& [uid, amount] : costs) {
-        if (const LegacyCurrency* currency = GetByUID(uid); currency && !currency->canAfford(amount))
-            return currency;
+        if (!CanAfford(uid, amount))
+            return Missing{.uid = uid, .currency = GetByUID(uid)};
     }
-    return nullptr;
+    return {};
 }
 
 const LegacyCurrency* LegacyCurrency::GetByName(std::string_view internal_name) {

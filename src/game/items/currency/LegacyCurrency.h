@@ -19,11 +19,19 @@ public:
     static constexpr const char* FIRST_CITY_CURRENCY_GROUP = "1stCityBMCredits";
     static constexpr const char* SECOND_CITY_CURRENCY_GROUP = "2ndCityBMCredits";
 
-    /// Nothing can be paid in a currency that the sheet lacks.
+    /// A cost of nothing is always met; any other cost in a currency that the sheet lacks never is.
     static bool CanAfford(std::string_view uid, double amount);
+    /// Whether FindMissing() finds nothing.
     static bool CanAffordAll(const CountMap& costs);
-    /// The first currency that falls short, or null. It cannot name an unknown one, so gate with CanAffordAll().
-    static const LegacyCurrency* FindMissing(const CountMap& costs);
+
+    /// A currency of a cost map that the player cannot pay.
+    struct Missing {
+        std::string uid;
+        /// Null when the sheet lacks the uid.
+        const LegacyCurrency* currency = nullptr;
+    };
+    /// The first currency of the map, in its order, that falls short; an unknown currency falls short too.
+    static std::optional<Missing> FindMissing(const CountMap& costs);
 
     static const LegacyCurrency* GetByName(std::string_view internal_name);
     /// Case matters here, unlike in Currency.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/data/SyncedData.h"
+#include "game/events/GameEventsHelper.h"
 #include "platform/app/ServerTime.h"
 
 namespace veldrane {
@@ -19,6 +20,10 @@ public:
         /// Until the next one shows.
         std::optional<double> countdown;
     };
+
+    /// The event icon of the heads-up display.
+    static void showEventIcons() { GameEventsHelper::ShowGameEventIcons(); }
+    static void hideEventIcons() { GameEventsHelper::HideGameEventIcons(); }
 
     static Visible GetVisibleEventOrCountdown(std::string_view type) {
         Visible visible;

@@ -5,6 +5,7 @@
 #include "game/app/GlobalDocRequirements.h"
 #include "game/city/timers/CityTimerManager.h"
 #include "game/city/timers/Timer.h"
+#include "game/events/GameEvents.h"
 #include "game/hud/UIBottomBar.h"
 #include "game/hud/screens/HudScreens.h"
 #include "game/scene/HudScene.h"
@@ -31,12 +32,17 @@ void GameAppDelegate::setVisible(HudPiece piece, bool visible) {
     else
         _allowed.erase(piece);
 
-    if (piece != HudPiece::NavBar)
-        apply(piece);
-    else if (visible)
+    // These two belong to others; the rest are documents of their own.
+    if (piece == HudPiece::NavBar && visible)
         UIBottomBar::GetInstance().setDisplayModeShow();
-    else
+    else if (piece == HudPiece::NavBar)
         UIBottomBar::GetInstance().setDisplayModeHide();
+    else if (piece == HudPiece::GameEventButtons && visible)
+        GameEvents::showEventIcons();
+    else if (piece == HudPiece::GameEventButtons)
+        GameEvents::hideEventIcons();
+    else
+        apply(piece);
 }
 
 void GameAppDelegate::hideAllOverlays() {

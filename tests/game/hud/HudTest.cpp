@@ -3,8 +3,11 @@
 #include "game/city/City.h"
 #include "game/cityscene/CityScene.h"
 #include "game/cityscene/buildings/RenderBuilding.h"
+#include "game/events/GameEventsHelper.h"
 #include "game/hud/GameAppDelegate.h"
+#include "game/hud/HudIcon.h"
 #include "game/military/troops/SyncedCityUnit.h"
+#include "game/scene/QelvaneScene.h"
 #include "platform/app/ServerTime.h"
 #include "platform/gfx/Alert.h"
 #include "platform/input/Input.h"
@@ -26,6 +29,18 @@ protected:
         syncBuilding(21, kFarm, 1, {{"action", "upgrade"}, {"starts", serverTime()}, {"ends", serverTime() + seconds}});
     }
 };
+
+TEST_F(HudTest, TheEventIconGoesWithAScenesEventButtons) {
+    // Any document stands in for the icon's own.
+    HudIcon::showHudIcons("ok_popup.rml", Value::map(), GameEventsHelper::kIconId);
+    ASSERT_TRUE(HudIcon::GetVisibleHudIconById(GameEventsHelper::kIconId));
+    const auto overview = make<QelvaneScene>("Province");
+    SceneManager::GetInstance().addScene(overview);
+    SceneManager::GetInstance().setActiveScene(overview);
+    client.frame();
+    EXPECT_FALSE(HudIcon::GetVisibleHudIconById(GameEventsHelper::kIconId));
+    EXPECT_FALSE(screen.isOpen("ok_popup.rml"));
+}
 
 TEST_F(HudTest, AnUpgradeReplacesItsPlaceholderAndTurnsFreeNearItsEnd) {
     EXPECT_EQ(screen.text("timer_button_1"), "Start");

@@ -3,6 +3,10 @@
 #include "game/military/heroes/CapturedHero.h"
 
 #include "framework/scene/navigation/DocumentStack.h"
+#include "framework/ui/widgets/Toasts.h"
+#include "platform/gfx/Window.h"
+
+#include <fmt/core.h>
 
 #include <algorithm>
 
@@ -128,6 +132,40 @@ TEST_F(CitySlotsTest, TapsOpenThePageTheUpgradeOrTheBuildChoice) {
     EXPECT_EQ(opens({23}), Names{"build_list.rml"});
     EXPECT_EQ(opens({21, 22}), Names{"build_resourcepage_upgrade.rml"});
     EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), "City");
+}
+
+TEST_F(CitySlotsTest, AToastThatOnlyInformsLetsATapOnItsBoxReachTheBuildingBeneath) {
+    const auto tapUnderToast = [this](std::function<void()> action) {
+        Toasts::pushToast("toasts_free_speedup_title", "Your builders are ready.", {}, {}, std::move(action));
+        client.advance(1.2);
+        const std::vector<Ref<rml::Element>> boxes = screen.visibleWithClass("toast");
+        EXPECT_EQ(boxes.size(), 1u);
+        if (boxes.empty())
+            return std::vector<std::string>();
+        // Brings the toast over the stronghold, wherever the camera has it.
+        const gfx::Window& window = gfx::Window::GetInstance();
+        const RectF box = boxes.front()->GetRenderedBounds();
+        const PointF building = window.deviceToPixels(onScreen(1));
+        boxes.front()->GetOwnerDocument()->SetProperty("top", fmt::format("{}px", building.y - box.size.h / 2));
+        client.frame();
+        const RectF moved = boxes.front()->GetRenderedBounds();
+        EXPECT_TRUE(moved.contains(building)) << moved.toString();
+
+        tap(1);
+        client.advance(0.4);
+        std::vector<std::string> opened;
+        for (const std::string& name : screen.documents())
+            if (name.starts_with("build"))
+                opened.push_back(name);
+        closeAllNavDocuments();
+        client.advance(4);
+        return opened;
+    };
+    EXPECT_EQ(tapUnderToast({}), std::vector<std::string>{"build_stronghold_upgrade.rml"});
+
+    bool followed = false;
+    EXPECT_TRUE(tapUnderToast([&] { followed = true; }).empty()) << "A toast that leads somewhere takes its taps";
+    EXPECT_TRUE(followed);
 }
 
 TEST_F(CitySlotsTest, TheGiftBuildingIsChosenByWhatStandsInItsSlotAtLoad) {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "base/NotBuilt.h"
-
 #include <string>
 #include <string_view>
 
@@ -10,7 +8,6 @@ namespace veldrane::Advisor {
 
 /// The image of an advisor, by its name.
 inline std::string GetImage(std::string_view name) {
-    NOT_BUILT("Advisor::GetImage");
     return std::string(name) + ".png";
 }
 

@@ -8,10 +8,45 @@
 #include "game/events/GameEvents.h"
 #include "game/hud/UIBottomBar.h"
 #include "game/hud/screens/HudScreens.h"
+#include "game/military/marches/MarchesHotKey.h"
+#include "game/modes/caves/CasinoHotKey.h"
+#include "game/modes/caves/PrizeCaveHotKey.h"
 #include "game/scene/HudScene.h"
+#include "game/store/chests/SpenderRewardHotkey.h"
+#include "game/world/Watchtower.h"
 #include "platform/app/ZRNotificationCenter.h"
 
 namespace veldrane {
+namespace {
+
+/// The pieces that their own features show and hide; the others are documents of this display.
+struct ForeignPiece {
+    HudPiece piece;
+    void (*show)();
+    void (*hide)();
+};
+
+constexpr ForeignPiece kForeignPieces[] = {
+    {HudPiece::PrizeCaveHotKey, PrizeCaveHotKey::show, PrizeCaveHotKey::hide},
+    {HudPiece::CasinoHotKey, CasinoHotKey::show, CasinoHotKey::hide},
+    {HudPiece::MarchesHotKey, MarchesHotKey::show, MarchesHotKey::hide},
+    {HudPiece::WatchtowerAlert, Watchtower::show, Watchtower::hide},
+    {HudPiece::GameEventButtons, GameEvents::showEventIcons, GameEvents::hideEventIcons},
+    {HudPiece::NavBar, [] { UIBottomBar::GetInstance().setDisplayModeShow(); },
+     [] { UIBottomBar::GetInstance().setDisplayModeHide(); }},
+    {HudPiece::SpenderReward, [] { SpenderRewardHotkey::setTopLevelVisibility(true); },
+     [] { SpenderRewardHotkey::setTopLevelVisibility(false); }},
+};
+
+const ForeignPiece* foreignPiece(HudPiece piece) {
+    for (const ForeignPiece& foreign : kForeignPieces) {
+        if (foreign.piece == piece)
+            return &foreign;
+    }
+    return nullptr;
+}
+
+} // namespace
 
 void GameAppDelegate::init() {
     CityTimerManager::Init();
@@ -32,15 +67,8 @@ void GameAppDelegate::setVisible(HudPiece piece, bool visible) {
     else
         _allowed.erase(piece);
 
-    // These two belong to others; the rest are documents of their own.
-    if (piece == HudPiece::NavBar && visible)
-        UIBottomBar::GetInstance().setDisplayModeShow();
-    else if (piece == HudPiece::NavBar)
-        UIBottomBar::GetInstance().setDisplayModeHide();
-    else if (piece == HudPiece::GameEventButtons && visible)
-        GameEvents::showEventIcons();
-    else if (piece == HudPiece::GameEventButtons)
-        GameEvents::hideEventIcons();
+    if (const ForeignPiece* foreign = foreignPiece(piece))
+        visible ? foreign->show() : foreign->hide();
     else
         apply(piece);
 }

@@ -15,6 +15,10 @@ inline Ref<SyncedData> PriorityMarchForCity(int /*cityId*/) {
 inline void ClearEffects() {
     NOT_BUILT("Watchtower::ClearEffects");
 }
+/// The warning display of incoming marches, where the active scene allows it.
+inline void show() {
+    NOT_BUILT("Watchtower::show");
+}
 inline void hide() {
     NOT_BUILT("Watchtower::hide");
 }

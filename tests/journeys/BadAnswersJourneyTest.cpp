@@ -1,8 +1,3 @@
-#include "base/Json.h"
-#include "framework/data/SyncedClass.h"
-#include "framework/data/SyncedData.h"
-#include "framework/data/SyncedRegistry.h"
-#include "framework/data/User.h"
 #include "framework/engine/ZRGraphics.h"
 #include "framework/net/NetController.h"
 #include "framework/net/NetSession.h"
@@ -18,7 +13,7 @@
 #include "game/cityscene/buildings/RenderBuilding.h"
 #include "platform/app/ServerTime.h"
 #include "platform/input/Input.h"
-#include "platform/storage/Files.h"
+#include "support/InStep.h"
 #include "support/Journey.h"
 
 #include <gtest/gtest.h>
@@ -173,14 +168,6 @@ protected:
         closePages();
     }
 
-    /// The records that the sandbox keeps for the player, by class key and record key.
-    Value serverRecords() const {
-        const std::string state = journey.sandbox.configurationPath();
-        const std::string path = state.substr(0, state.rfind('/')) + "/players/" +
-                                 std::to_string(NetSession::GetCurrent().getUserId()) + ".json";
-        return json::decode(platform::files::read(path).value_or("")).value_or(Value())["records"_k];
-    }
-
     /// The test moves the client's time on faster than the real one, so the client can see work end that the sandbox
     /// still counts as running, and then rightly refuses the sandbox's older word on it. The sandbox's clock is
     /// brought up to the client's reading before they are compared.
@@ -200,44 +187,11 @@ protected:
         return client.runUntil([&] { return applied; });
     }
 
-    /// A field that holds a number keeps it against a text that is not one, until the server clears the field. So a
-    /// spoilt number in a text field outlasts a fetch.
-    static bool keepsItsNumber(const Value& onClient, const Value& sent) {
-        return onClient.isNumber() && sent.isText() && !sent.view().empty() && !sent.optionalNumber();
-    }
-
-    /// What differs between the records that the server keeps of these classes and the client's.
-    std::vector<std::string> differences() const {
-        std::vector<std::string> found;
-        const Value records = serverRecords();
-        for (const std::string& classKey : kCityClasses) {
-            const SyncedClass* ofClass = SyncedRegistry::GetInstance().findByServerKey(classKey);
-            for (const auto& [key, fields] : records[classKey].fields()) {
-                const Ref<SyncedData> record = ofClass ? ofClass->Get(key) : nullptr;
-                if (!record) {
-                    found.push_back(classKey + " " + key + " is missing");
-                    continue;
-                }
-                // A bonus record keeps its numbers apart from its fields.
-                const Value kept = classKey.ends_with("bonus") ? record->getField("bonuses"_k) : Value(record);
-                for (const auto& [name, value] : fields.fields()) {
-                    if (!deepEqual(kept[name], value) && !keepsItsNumber(kept[name], value))
-                        found.push_back(classKey + " " + key + "." + name + " is " + json::encode(kept[name]) +
-                                        " and not " + json::encode(value));
-                }
-            }
-        }
-        return found;
-    }
-
     Journey journey;
     TestClient& client = journey.client;
 };
 
-// Off for now: in about one run of six under a full parallel run, a building that the client saw finish by its own
-// prediction stays a level above the sandbox's older record after the fetch, and its balances run ahead with it. The
-// spoilt records, events and answers of BadAnswersTest cover the same ground one case at a time.
-TEST_F(BadAnswersJourney, DISABLED_SpoiltAnswersAndPushesLeaveTheClientSoundAndAFetchPutsItRight) {
+TEST_F(BadAnswersJourney, SpoiltAnswersAndPushesLeaveTheClientSoundAndAFetchPutsItRight) {
     for (int seed = 1; seed <= kRounds; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         std::mt19937 random(seed);
@@ -250,10 +204,7 @@ TEST_F(BadAnswersJourney, DISABLED_SpoiltAnswersAndPushesLeaveTheClientSoundAndA
         settle();
         catchUpTheServersClock();
         ASSERT_TRUE(fetchCity());
-        // What the client predicted of its own may need a moment to give way.
-        (void)client.runUntil([&] { return differences().empty(); }, 3);
-        const std::vector<std::string> found = differences();
-        ASSERT_TRUE(found.empty()) << testing::PrintToString(found);
+        ASSERT_TRUE(expectInStep(client, journey.sandbox, kCityClasses));
     }
 }
 

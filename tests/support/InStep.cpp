@@ -14,6 +14,7 @@
 #include "support/Screen.h"
 #include "support/TestClient.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fmt/core.h>
 #include <gtest/gtest.h>
@@ -21,10 +22,16 @@
 namespace veldrane {
 namespace {
 
+/// A field that holds a number keeps it against a text that is not one, until the server clears the field. So a number
+/// that a spoilt answer put in a text field outlasts even a fetch.
+bool keepsItsNumber(const Value& client, const Value& server) {
+    return client.isNumber() && server.isText() && !server.view().empty() && !server.optionalNumber();
+}
+
 bool sameField(const Value& client, const Value& server) {
     if (server.isNumber() && client.isNumber())
         return std::abs(client.number() - server.number()) <= 1e-6 * std::max(1.0, std::abs(server.number()));
-    return deepEqual(client, server);
+    return deepEqual(client, server) || keepsItsNumber(client, server);
 }
 
 /// How far apart the client's reading of the server's clock and the moment of its last prediction may be.
@@ -89,20 +96,21 @@ void compareClass(const SyncedClass& records, const Value& saved, const Balances
     }
 }
 
-std::vector<std::string> differencesFrom(const Value& saved) {
+/// Every class that the sandbox saved, or only those of `serverKeys` when it is given.
+std::vector<std::string> differencesFrom(const Value& saved, const std::vector<std::string>* serverKeys) {
     const double elapsed = serverTime() - saved["records"]["city"]["1"]["last_catchup_ts"].number();
     const Balances balances{saved["notes"]["resource_rates"], elapsed};
     std::vector<std::string> differences;
     for (const auto& [serverKey, records] : saved["records"].fields()) {
+        if (serverKeys && std::ranges::find(*serverKeys, serverKey) == serverKeys->end())
+            continue;
         if (const SyncedClass* synced = SyncedRegistry::GetInstance().findByServerKey(serverKey))
             compareClass(*synced, records, balances, differences);
     }
     return differences;
 }
 
-} // namespace
-
-bool expectInStep(TestClient& client, SandboxProcess& sandbox) {
+bool expectInStepFor(TestClient& client, SandboxProcess& sandbox, const std::vector<std::string>* serverKeys) {
     EXPECT_TRUE(client.runUntil([] { return NetController::GetInstance().pendingCount() == 0; }))
         << "The client still waits for an answer";
     const Ref<User> user = User::current();
@@ -115,7 +123,7 @@ bool expectInStep(TestClient& client, SandboxProcess& sandbox) {
     const bool agreed = client.runUntil(
         [&] {
             const Value saved = sandbox.savedPlayer(user->id());
-            differences = saved["records"].isTable() ? differencesFrom(saved)
+            differences = saved["records"].isTable() ? differencesFrom(saved, serverKeys)
                                                      : std::vector<std::string>{"The sandbox has no such player"};
             return differences.empty();
         },
@@ -123,6 +131,16 @@ bool expectInStep(TestClient& client, SandboxProcess& sandbox) {
     for (const std::string& difference : differences)
         ADD_FAILURE() << difference;
     return agreed;
+}
+
+} // namespace
+
+bool expectInStep(TestClient& client, SandboxProcess& sandbox) {
+    return expectInStepFor(client, sandbox, nullptr);
+}
+
+bool expectInStep(TestClient& client, SandboxProcess& sandbox, const std::vector<std::string>& serverKeys) {
+    return expectInStepFor(client, sandbox, &serverKeys);
 }
 
 void expectSettled(const Screen& screen) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace veldrane {
 
 class SandboxProcess;
@@ -10,6 +13,8 @@ class TestClient;
 /// the client and the sandbox disagree: a record that only one of them has, or a field that the sandbox saved and the
 /// client holds otherwise. Returns whether they agree.
 bool expectInStep(TestClient& client, SandboxProcess& sandbox);
+/// The same for the records of these server classes only.
+bool expectInStep(TestClient& client, SandboxProcess& sandbox, const std::vector<std::string>& serverKeys);
 
 /// Fails the test if a spinner or the busy indicator shows, or a button still waits for an answer.
 void expectSettled(const Screen& screen);

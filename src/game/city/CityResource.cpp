@@ -18,6 +18,14 @@ constexpr double kLongestLead = 60;
 /// store fills up, or runs dry, well within it, so a true catch-up that old would make no difference.
 constexpr double kLongestWait = 30 * 86400;
 
+/// A stored value after that many seconds at `net` an hour, which stops once it passes `cap` and never falls below 0.
+/// The second in which the store fills up counts in full.
+double runOn(double amount, double seconds, double net, double cap) {
+    if (net > 0)
+        seconds = std::min(seconds, std::ceil(std::max(0.0, cap - amount) / net));
+    return std::max(0.0, amount + net * seconds);
+}
+
 } // namespace
 
 std::optional<double> CityResource::PlausibleCatchUp(double catchUp, double now) {
@@ -48,8 +56,10 @@ void CityResource::init() {
 bool CityResource::_update(const Delta& what) {
     if (_internalName.empty() || !SyncedData::_update(what))
         return false;
-    if (!_predicting && what.has("amount"_k))
+    if (!_predicting && what.has("amount"_k)) {
         _updateTs = _setTs = setTime(what);
+        _setAmount = number("amount"_k);
+    }
     if (const Ref<City> city = _city.lock(); city && !_predicting)
         city->_applySingleUpdate(true);
     return true;
@@ -78,20 +88,20 @@ void CityResource::predict() {
         return;
 
     // The clock moves on even when nothing accrues, or that time would be paid out once something does. When an
-    // answer shows that the clock ran ahead, what was counted for that stretch is taken back, though never past the
-    // balance last set from outside.
+    // answer shows that the clock ran ahead, the balance goes back to what the last one set from outside comes to by
+    // then, which takes back no more than was counted: not the time that the store stood full or empty.
     const double now = serverTime();
     const double catchUp = PlausibleCatchUp(city->last_catchup_ts(), now).value_or(0);
     const double until = std::max({now, _setTs, catchUp});
-    double seconds = until - std::max(std::exchange(_updateTs, until), catchUp);
+    const double from = std::max(std::exchange(_updateTs, until), catchUp);
     const double net = city->getIncome(_internalName) - city->getUpkeep(_internalName);
-    if (net > 0) {
-        // The second in which the store fills up counts in full.
-        const double room = city->getRssRegenCap(_internalName) * kAmountScale - *amount;
-        seconds = std::min(seconds, std::ceil(std::max(0.0, room) / net));
+    const double cap = city->getRssRegenCap(_internalName) * kAmountScale;
+    double predicted = runOn(*amount, until - from, net, cap);
+    if (until < from) {
+        const double byThen = runOn(_setAmount, until - std::max(_setTs, catchUp), net, cap);
+        predicted = net > 0 ? std::min(*amount, byThen) : net < 0 ? std::max(*amount, byThen) : *amount;
     }
 
-    const double predicted = std::max(0.0, *amount + net * seconds);
     if (predicted == *amount)
         return;
     _predicting = true;

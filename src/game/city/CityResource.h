@@ -41,6 +41,8 @@ private:
     double _updateTs = 0;
     /// The same for the last balance that the prediction did not write.
     double _setTs = 0;
+    /// That balance.
+    double _setAmount = 0;
     bool _predicting = false;
     Connection _tick;
 };

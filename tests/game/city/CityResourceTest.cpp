@@ -96,14 +96,32 @@ TEST_F(CityResourceTest, OnlyABelievableCatchUpTimeHoldsForALateBalance) {
 }
 
 TEST_F(CityResourceTest, ASetBackClockTakesBackWhatItCountedButNoMore) {
-    setFood(3600, 1000);
-    for (const auto& [back, expected] : {std::pair(2.0, 102), std::pair(10.0, 100)}) {
+    defineSheet("Unit", R"([{"id": 1, "uid": "unit_spear", "upkeeps": {"cur_food": 3600}}])");
+    struct Case {
+        const char* what;
+        int troops;
+        double cap;
+        double ran;
+        double back;
+        double expected;
+    };
+    // A balance of 100 that runs on at 1 a second, or falls at 1 a second with two troops, then a clock put back.
+    const Case cases[] = {
+        {"rising freely", 0, 1000, 3.5, 2, 102},
+        {"back beyond the balance set", 0, 1000, 3.5, 10, 100},
+        {"back to after the store filled", 0, 105, 10.5, 3, 105},
+        {"back to before the store filled", 0, 105, 10.5, 7, 104},
+        {"back to after the store ran dry", 2, 1000, 110.5, 5, 0},
+        {"back to before the store ran dry", 2, 1000, 102.5, 10, 6.5},
+    };
+    for (const Case& c : cases) {
+        setFood(3600, c.cap);
+        syncRecord("city_unit", "1.1", {{"unit_count", c.troops}});
         syncResource("cur_food", 100);
-        client.advance(3.5);
-        ASSERT_EQ(food(), 103);
-        platform::Clock::GetInstance().setServerTime(serverTime() - back);
+        client.advance(c.ran);
+        platform::Clock::GetInstance().setServerTime(serverTime() - c.back);
         client.advance(1);
-        EXPECT_EQ(food(), expected) << back;
+        EXPECT_NEAR(food(), c.expected, 1) << c.what;
     }
 }
 

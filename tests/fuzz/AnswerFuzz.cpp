@@ -1,0 +1,203 @@
+#include "base/Errors.h"
+#include "framework/data/SyncedData.h"
+#include "framework/net/Net.h"
+#include "framework/net/NetSession.h"
+#include "framework/scene/SceneManager.h"
+#include "framework/ui/widgets/Popup.h"
+#include "game/buildings/actions/BuildingActions.h"
+#include "game/buildings/model/SyncedBuilding.h"
+#include "game/catalogue/FavorItem.h"
+#include "game/catalogue/costs/ItemPurchase.h"
+#include "game/catalogue/use/ItemUse.h"
+#include "game/city/City.h"
+#include "platform/app/ServerTime.h"
+#include "platform/storage/Files.h"
+#include "support/PlainPlayer.h"
+#include "support/Records.h"
+#include "support/ScriptedServer.h"
+#include "support/TestClient.h"
+
+#include <cstdint>
+#include <string>
+
+using namespace veldrane;
+
+// Each input is something that the game server says. Its first byte chooses how it arrives: 'r' makes the rest a frame
+// of the real-time channel; any other byte makes the rest the body of the answer to a call, and picks which call (the
+// digits 0 to 7 pick them in the order of `Call`).
+//
+// The client is the one the tests use, with the game's features and the sample sheets, logged in to a scripted server,
+// with a small city: a stronghold, a farm that is set to work for the calls that need it, resource packs and speed-ups.
+// Whatever the input holds, errors may be logged and script errors reported, but nothing may crash, leak or misuse
+// memory. A fresh client takes each input, so that a finding replays from its file alone.
+
+namespace {
+
+constexpr int kStronghold = 1;
+constexpr int kFarm = 21;
+constexpr int kPlot = 30;
+
+/// The calls whose answers the input stands for, each with its own handling of what comes back.
+enum class Call { Upgrade, Build, UseItem, BuyItem, Cancel, FreeSpeedup, Fetch, Ping, Count };
+
+class Fixture {
+public:
+    Fixture() {
+        // Anything may be logged: the sanitizers, not the log, judge.
+        client.allowLog("");
+        client.server().logIn();
+        syncPlainPlayer();
+        syncBuilding(kStronghold, "building_u_stronghold", 5);
+        syncBuilding(kFarm, "building_c_rural_farm", 2);
+        own("pi_ore_10k", 3);
+        own("pi_speedup_5m", 2);
+        SceneManager::GetInstance().initializeManagedScenes();
+        client.frames(3);
+    }
+
+    void answer(Call call, std::string body) {
+        const std::size_t before = client.server().names().size();
+        protect([&] { send(call); });
+        client.frame();
+        if (ScriptedRequest* request = firstOpenRequest(before))
+            request->respond(std::move(body));
+        settle();
+    }
+
+    void push(std::string frame) {
+        if (client.server().sockets.empty())
+            return;
+        client.server().sockets.back()->toClient.push_back(std::move(frame));
+        settle();
+    }
+
+private:
+    static void own(std::string_view uid, double count) {
+        const int id = FavorItem::GetByUID(uid)->id();
+        syncRecord("EmpireInventory", std::to_string(id), {{"item_id", id}, {"item_count", count}});
+    }
+
+    /// The building's upgrade, which the queue allows only one of, ends within the free time.
+    static Ref<SyncedBuilding> atWork(int slot) {
+        syncRecord("building", SyncedData::MakeKey(1, slot),
+                   {{"action", "upgrade"}, {"starts", serverTime() - 10}, {"ends", serverTime() + 60}});
+        return City::current()->getBuildingAtSlot(slot);
+    }
+
+    static void send(Call call) {
+        const Ref<SyncedBuilding> stronghold = City::current()->getBuildingAtSlot(kStronghold);
+        switch (call) {
+        case Call::Upgrade: {
+            const BuildingContext context = BuildingUtils::GetCityBuildingContext(
+                {.uid = stronghold->uid(), .slot_id = kStronghold, .building = stronghold}, BuildingUtils::kUpgrade);
+            return BuildingUtils::Upgrade(context, {}, BuildingUtils::GetDefaultUpgradeCallbacks(context));
+        }
+        case Call::Build:
+            return BuildingUtils::Build(BuildingUtils::GetCityBuildingContext(
+                {.uid = "building_c_urban_barracks", .slot_id = kPlot}, BuildingUtils::kBuild));
+        case Call::UseItem: return ItemUse::requestUse(FavorItem::GetByUID("pi_ore_10k")->id(), false);
+        case Call::BuyItem: return ItemPurchase::purchaseItem(FavorItem::GetByUID("pi_speedup_5m")->id(), {.count = 1});
+        case Call::Cancel: return atWork(kFarm)->cancel();
+        case Call::FreeSpeedup: return atWork(kFarm)->useFreeSpeedup({});
+        case Call::Fetch:
+            return NetSession::GetCurrent().fetchClasses({"building", "CityResource", "EmpireInventory", "city"}, {},
+                                                         {});
+        case Call::Ping:
+        case Call::Count: return Net::ping("time");
+        }
+    }
+
+    /// The first call that went out since, leaving aside the note of a prediction, which goes out beside it.
+    ScriptedRequest* firstOpenRequest(std::size_t before) {
+        const std::vector<std::string> names = client.server().names();
+        for (std::size_t index = before; index < names.size(); ++index) {
+            if (names[index] == "city/noop")
+                continue;
+            ScriptedRequest& request = client.server().last(names[index]);
+            if (request.isOpen())
+                return &request;
+        }
+        return nullptr;
+    }
+
+    /// Lets the answer's callbacks, class updates, timers and any confirmation run, and then a little time pass.
+    void settle() {
+        client.frames(3);
+        protect([] { Popup::CloseAll(); });
+        client.advance(1);
+        client.skip(700);
+        client.frames(2);
+    }
+
+    TestClient client{{.game = true}};
+};
+
+/// What the server says in play, so that fuzzing starts from well-formed answers and frames. Times are near the tests'
+/// start; ids are those of the sample sheets.
+constexpr std::string_view kSeeds[] = {
+    R"(0[{"type": "response", "content": {"data": {}, "time": 1700000001.25}}, {"type": "sync", "seq": 1,
+        "content": {"data": {"building": {"1.1": {"action": "upgrade", "starts": 1700000001, "ends": 1700000301}},
+        "CityResource": {"1.1": {"amount": 35000000, "update_ts": 1700000001}}}}}])",
+    R"(0[{"type": "error", "content": {"error": "building_error_busy", "time": 1700000001}},
+        {"type": "sync", "seq": 1, "content": {"data": {"building": {"1.1": {"level": 5, "action": false}}}}}])",
+    R"(1[{"type": "response", "content": {"data": {}, "time": 1700000002}}, {"type": "sync", "seq": 1,
+        "content": {"data": {"building": {"1.30": {"building_id": 9, "level": 0, "action": "build",
+        "starts": 1700000002, "ends": 1700000062}}, "CityResource": {"1.2": {"amount": 30000000}}}}}])",
+    R"(2[{"type": "response", "content": {"data": {"item_id": 232, "count": 1}, "time": 1700000002}},
+        {"type": "sync", "seq": 1, "content": {"data": {"EmpireInventory": {"232": {"item_id": 232, "item_count": 2}},
+        "CityResource": {"1.3": {"amount": 72000000}}}}}])",
+    R"(3[{"type": "response", "content": {"data": {"items": [{"item_id": 102, "count": 1}]}, "time": 1700000003}},
+        {"type": "sync", "seq": 1, "content": {"data": {"user": {"1": {"favor": 990}},
+        "EmpireInventory": {"102": {"item_id": 102, "item_count": 3}}}}}])",
+    R"(4[{"type": "response", "content": {"data": {"refund": 120}, "time": 1700000004}}, {"type": "sync", "seq": 1,
+        "content": {"data": {"building": {"1.21": {"action": false, "starts": false, "ends": false}}}}}])",
+    R"(5[{"type": "response", "content": {"data": {}, "time": 1700000005}}, {"type": "sync", "seq": 1,
+        "content": {"data": {"building": {"1.21": {"level": 3, "action": false, "ends": false}}}}}])",
+    R"(6[{"type": "response", "content": {"time": 1700000006}}, {"type": "sync", "seq": 1, "content": {"data": {
+        "building": {"1.1": {"building_id": 1, "level": 5}, "1.21": {"building_id": 3, "level": 2}},
+        "CityResource": {"1.1": {"amount": 36000000}}, "EmpireInventory": {"232": {"item_id": 232, "item_count": 3}},
+        "city": {"1": {"name": "Ashford", "state": 1, "last_catchup_ts": 1700000006}}}}}])",
+    R"(6[{"type": "error", "content": {"error": "Missing _session param", "reason": "session"}}])",
+    R"(7[{"type": "response", "content": {"time": 1700000100}}])",
+    R"(7[{"type": "error", "content": {"error": "rate_limited", "reason": "rate_limit"}}])",
+    R"(r[{"type": "sync", "seq": 1, "content": {"data": {"city": {"1": {"name": "Brook"}},
+        "building": {"1.21": false}}}}, {"type": "sync", "seq": 2, "content": {"data": {"user": {"1": {"favor": 5}}}}}])",
+    R"(r[{"type": "event", "content": {"name": "EVENT_CITY_NAME_CHANGED", "data": {"id": 1, "name": "Brook"}}},
+        {"type": "event", "content": {"name": "EVENT_RECEIVED_GIFTED_ITEM", "data": {"item_id": 102,
+        "item_name": "Speed-up", "empire_name": "Wren"}}}])",
+    R"(r[{"type": "error", "content": {"reason": "session"}}, {"type": "alliance", "content": {"data": {}}}])",
+};
+
+/// Fills an empty corpus directory, the first one named on the command line, with the seeds.
+void seed(int argc, char** argv) {
+    for (int index = 1; index < argc; ++index) {
+        const std::string_view argument = argv[index];
+        if (argument.starts_with('-'))
+            continue;
+        if (!platform::files::isDirectory(argv[index]) || !platform::files::list(argv[index]).empty())
+            return;
+        int number = 0;
+        for (const std::string_view text : kSeeds)
+            platform::files::write(std::string(argument) + "/seed-" + std::to_string(++number), text);
+        return;
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    seed(*argc, *argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0)
+        return 0;
+    const std::string body(reinterpret_cast<const char*>(data) + 1, size - 1);
+    Fixture fixture;
+    if (data[0] == 'r')
+        fixture.push(body);
+    else
+        fixture.answer(static_cast<Call>(data[0] % static_cast<int>(Call::Count)), body);
+    return 0;
+}

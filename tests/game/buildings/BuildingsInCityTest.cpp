@@ -142,6 +142,33 @@ TEST_F(BuildingsInCity, ATapFinishesFreeWorkAtOnceAndOtherwiseOpensTheMenu) {
     EXPECT_EQ(client.server().count("speedup_inventory/use_free_building_speedup"), 1);
 }
 
+TEST_F(BuildingsInCity, ATapOnABuildingWhoseMenuIsOpenClosesItThoughItsWorkTurnedFree) {
+    setFeature("BuildingContextualFeature");
+    syncBuilding(21, kFarm, 1, working("upgrade", 1000));
+    visit(21);
+    ASSERT_TRUE(screen.isOpen(kMenu));
+    syncBuilding(21, kFarm, 1, working("upgrade", 100));
+    settle();
+    // The menu hangs below the building's middle, so the tap lands above it.
+    const PointF middle = onScreen(21);
+    input().tap(PointF(middle.x, middle.y - 20));
+    settle();
+    EXPECT_FALSE(screen.isOpen(kMenu));
+    EXPECT_EQ(client.server().count("speedup_inventory/use_free_building_speedup"), 0);
+
+    input().tap(PointF(middle.x, middle.y - 20));
+    settle();
+    EXPECT_EQ(client.server().count("speedup_inventory/use_free_building_speedup"), 1);
+}
+
+TEST_F(BuildingsInCity, WithoutTheMenuATapOnFreeWorkOpensTheBuildingAsBefore) {
+    syncBuilding(22, kQuarry, 1, working("upgrade", 100));
+    visit(22);
+    EXPECT_EQ(client.server().count("speedup_inventory/use_free_building_speedup"), 0);
+    EXPECT_FALSE(screen.isOpen(kMenu));
+    EXPECT_TRUE(screen.isOpen("build_resourcepage_upgrade.rml"));
+}
+
 TEST_F(BuildingsInCity, TheFirstIdleBuildingIsFoundOrElseAFreePlot) {
     syncBuilding(21, kFarm, 1, working("upgrade", 100));
     syncBuilding(23, kFarm, 3);

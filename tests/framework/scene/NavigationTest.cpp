@@ -118,6 +118,32 @@ TEST_F(NavigationTest, APageThatClosesItselfLeavesTheStackAsIfPopped) {
     EXPECT_FALSE(hud.solid);
 }
 
+TEST_F(NavigationTest, APageBelowTheTopThatClosesItselfLeavesItsNeighboursAloneAndBackSkipsIt) {
+    push({"a", "b", "c"});
+    journalStack();
+    nav()->getDocumentInStack("b.rml")->Close();
+    client.frame();
+    EXPECT_EQ(nav()->getStackSize(), 2);
+    EXPECT_EQ(shownPages(), Lines{"c.rml"});
+    EXPECT_EQ(takeJournal(), (Lines{"doc.pop b.rml", "navscene_did_pop_doc b.rml"}));
+
+    screen.tap("nav_back_btn");
+    EXPECT_EQ(shownPages(), Lines{"a.rml"});
+    EXPECT_EQ(screen.text("top_title"), "Page a");
+    EXPECT_EQ(takeJournal(), (Lines{"hide c", "navscene_did_pop_doc c.rml", "doc.pop c.rml", "show a",
+                                    "navscene_did_pop_to_doc a.rml"}));
+}
+
+TEST_F(NavigationTest, BackInTheFrameWhereTheTopClosedItselfTakesThatPageAloneAway) {
+    push({"a", "b", "c"});
+    nav()->topDocument()->Close();
+    EXPECT_FALSE(nav()->onBackPressed());
+    client.frame();
+    EXPECT_EQ(nav()->getStackSize(), 2);
+    EXPECT_EQ(shownPages(), Lines{"b.rml"});
+    EXPECT_EQ(screen.text("top_title"), "Page b");
+}
+
 TEST_F(NavigationTest, PagesAreFittedBetweenTheBars) {
     const Ref<UIDocument> page = nav()->pushDocument("a.rml");
     EXPECT_EQ(page->GetAbsoluteTop(), 44);

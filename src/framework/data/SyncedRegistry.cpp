@@ -42,7 +42,7 @@ void SyncedRegistry::apply(const Value& deltas) {
         return;
     }
     for (Census& census : _censuses)
-        census.heardAny = true;
+        census.heardAny = census.heardAny || (census.counting && !deltas.empty());
     batch([&] {
         for (const std::string& serverKey : _orderedKeys) {
             const Value records = deltas[serverKey];
@@ -68,6 +68,11 @@ void SyncedRegistry::beginCensus(const std::vector<std::string>& serverKeys) {
     Census& census = _censuses.emplace_back(Census{.serverKeys = serverKeys});
     for (const std::string& serverKey : serverKeys)
         census.named.set(serverKey, Value::map());
+}
+
+void SyncedRegistry::countFromHere() {
+    for (Census& census : _censuses)
+        census.counting = true;
 }
 
 void SyncedRegistry::endCensus() {
@@ -144,7 +149,7 @@ bool SyncedRegistry::countNamed(std::string_view serverKey, const Value& records
     bool counted = false;
     for (Census& census : _censuses) {
         Value named = census.named[serverKey];
-        if (named.isAbsent())
+        if (!census.counting || named.isAbsent())
             continue;
         counted = true;
         for (const auto& [key, fields] : records.fields())

@@ -24,6 +24,11 @@ public:
     /// of them holds, and each of those records as whole: a field that it leaves out is no longer on the server. The
     /// request's callback calls it, and the net ends it once that answer's messages are in.
     void beginCensus(const std::vector<std::string>& serverKeys);
+    /// Whether a census waits for its records.
+    bool isTakingCensus() const { return !_censuses.empty(); }
+    /// The census counts the deltas from here on. An answer carries older messages that the client has not yet heard
+    /// before the records of the fetch, and those name only what changed.
+    void countFromHere();
     /// Drops the records of those classes that the deltas since did not name, as if the server had deleted them, unless
     /// the client awaits a change of its own to them. Drops nothing if no delta at all arrived, as when the answer's
     /// messages had already come by the real-time channel.
@@ -52,6 +57,7 @@ private:
     struct Census {
         std::vector<std::string> serverKeys;
         Value named = Value::map();
+        bool counting = false;
         bool heardAny = false;
     };
 

@@ -67,6 +67,31 @@ bool needsCatchUp(const NetRequest& request, const NetAnswer& answer) {
            request.controller != kCatchUpController;
 }
 
+/// A callback may have taken this answer's records as the whole of some classes. They are in its last synced-data
+/// message, the one of the call itself; those before it come from earlier changes and name only what changed. Listeners
+/// hear of the records that the answer leaves out before the class updates.
+void deliver(const std::vector<Value>& messages) {
+    SyncedRegistry& registry = SyncedRegistry::GetInstance();
+    if (!registry.isTakingCensus()) {
+        for (const Value& message : messages)
+            Net::deliver(message);
+        return;
+    }
+    std::size_t records = messages.size();
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+        if (messages[i]["type"_k] == "sync")
+            records = i;
+    }
+    registry.batch([&] {
+        for (std::size_t i = 0; i < messages.size(); ++i) {
+            if (i == records)
+                registry.countFromHere();
+            Net::deliver(messages[i]);
+        }
+        registry.endCensus();
+    });
+}
+
 } // namespace
 
 RequestMarker NetController::netRequest(NetRequest request) {
@@ -126,10 +151,7 @@ void NetController::_complete(std::uint64_t id, const platform::HttpResponse& re
         handleError(request, *answer.error);
     else if (request.callback && !request._owner.isGone())
         protect([&] { request.callback(answer.data); });
-    for (const Value& message : answer.messages)
-        Net::deliver(message);
-    // A callback may have taken this answer's records as the whole of some classes.
-    SyncedRegistry::GetInstance().endCensus();
+    deliver(answer.messages);
     if (needsCatchUp(request, answer))
         netRequest(
             {.controller = std::string(kCatchUpController), .action = "time", ._noqueue = true, ._quietreq = true});

@@ -152,6 +152,7 @@ TEST_F(SyncedDataTest, AWholeRecordClearsWhatItLeavesOutButTheClientsOwnFields) 
     EXPECT_EQ(shed(), R"({"painted":true,"level":2,"tool":"saw","roof":"slate"})") << "a change names what changed";
     const Expectation again = Shed::Get("4")->_expect({{"tool", "axe"}, {"door", "oak"}});
     SyncedRegistry::GetInstance().beginCensus({"shed"});
+    SyncedRegistry::GetInstance().countFromHere();
     syncRecord("shed", "4", {{"level", 3}, {"roof", "tin"}});
     SyncedRegistry::GetInstance().endCensus();
     EXPECT_EQ(shed(), R"({"painted":true,"level":3,"tool":false,"roof":"tin","door":false})");

@@ -301,6 +301,31 @@ TEST_F(NetControllerTest, AFetchedClassKeepsOnlyTheRecordsOfTheAnswer) {
     EXPECT_EQ(camps.count(), 1u);
 }
 
+/// The answer to a fetch also brings the older messages that the client has not heard yet. Those name only what
+/// changed, so only the last synced-data message is the whole of the fetched classes, and listeners hear of what it
+/// leaves out before the class updates.
+TEST_F(NetControllerTest, OnlyTheFetchsOwnMessageIsTheWholeOfItsClasses) {
+    SyncedData::_subclass("Camp", "camp", SyncMode::SyncRequired);
+    SyncedClass& camps = *SyncedData::FindClass("Camp");
+    syncRecords(R"({"camp": {"1": {"name": "Ost", "size": 1}, "2": {"name": "invented"}}})");
+    std::vector<std::string> seen;
+    const Connection changes = camps._addListener([&](const SyncedClass::Notice& notice) {
+        seen.push_back(notice.record ? notice.key + " " + notice.record->text("name"_k) : "gone " + notice.key);
+    });
+    const Connection updates = camps._addClassListener([&] { seen.push_back(fmt::format("{} camps", camps.count())); });
+
+    const auto sync = [](const Value& data) { return json::encode({{"type", "sync"}, {"content", {{"data", data}}}}); };
+    const auto fetch = [&](const std::string& messages) {
+        NetSession::GetCurrent().fetchClasses({"camp"}, nullptr, nullptr);
+        server.next("sync/get").respond(R"([{"type":"response"})" + messages + "]");
+        client.frame();
+    };
+    client.expectLog("dropping record 2, which the server no longer has");
+    fetch("," + sync({{"camp", {{"1", {{"size", 2}}}}}}) + "," +
+          sync({{"camp", {{"1", {{"name", "Ost"}, {"size", 2}}}}}}) + R"(,{"type":"event","content":{"name":"E"}})");
+    EXPECT_THAT(seen, ElementsAre("1 Ost", "1 Ost", "gone 2", "1 camps"));
+}
+
 TEST_F(NetControllerTest, PromisesSettleWithTheAnswer) {
     const auto request = [](const char* action) {
         return HeroRequests::WaitRequest(action, {}, {}, {._noqueue = true});

@@ -4,6 +4,7 @@
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/Bonuses.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace veldrane::sandbox {
@@ -68,6 +69,16 @@ Value currentRates(const Call& call) {
     return rates;
 }
 
+/// What a stored balance gains in that many seconds. The cap is a threshold, as on the client: the second in which
+/// the store fills up counts in full, and nothing accrues from then on.
+double accrued(double amount, const Value& rate, double seconds) {
+    const double income = rate["income"].number();
+    const double room = rate["cap"].number() * kAmountScale - amount;
+    if (!(income > 0) || !(room > 0))
+        return 0;
+    return std::round(income * std::min(seconds, std::ceil(room / income)));
+}
+
 /// Brings the balances up to now. Between two such calls the client works them out for itself.
 void catchUp(Call& call) {
     Value city = call.player.set("city", kCityKey, Value::map());
@@ -80,8 +91,7 @@ void catchUp(Call& call) {
             continue;
         Value resource = resourceOf(call, currency);
         const double amount = resource["amount"].number();
-        const double room = std::max(0.0, rate["cap"].number() * kAmountScale - amount);
-        resource.set("amount", amount + std::min(room, std::round(rate["income"].number() * seconds)));
+        resource.set("amount", amount + accrued(amount, rate, seconds));
         // Has the row sent even if its amount comes out as it was, which ends the client's prediction.
         resource.set("update_ts", call.now);
     }

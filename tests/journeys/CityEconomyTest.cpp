@@ -1,8 +1,11 @@
+#include "framework/net/NetSession.h"
 #include "game/buildings/model/Building.h"
 #include "game/city/City.h"
+#include "game/city/CityResource.h"
 #include "game/city/Empire.h"
 #include "game/city/buffs/Buff.h"
 #include "platform/app/ServerTime.h"
+#include "support/InStep.h"
 #include "support/Journey.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +35,47 @@ TEST(CityEconomyTest, ANewPlayersResourcesAccrueOnTheServerAsOnTheClient) {
     ASSERT_TRUE(journey.client.runUntil([&] { return city->getResource("ore") >= 5000 + income; }));
     EXPECT_NEAR(city->getResource("ore"), 5000 + income, 30);
     EXPECT_EQ(city->getCityBonus("construction_speed"), 0);
+}
+
+/// A store two and a half seconds short of full: both sides count the second that fills it in full, and then stop.
+TEST(CityEconomyTest, AStoreThatFillsUpStaysInStepWithTheServer) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    const Ref<City> city = City::current();
+    const Value mine{{"building_id", StaticData::FetchByUID("building_c_rural_mine")->id()}, {"level", 1}};
+    const Value stronghold{{"building_id", StaticData::FetchByUID(Building::kStrongholdUid)->id()}, {"level", 1}};
+    journey.sandbox.setRecords(1, {{"building", {{"1.1", stronghold}, {"1.28", mine}}}});
+    ASSERT_TRUE(journey.client.runUntil([&] { return city->getIncome("ore") > 0; }));
+    const double income = city->getIncome("ore");
+    const double full = city->getRssRegenCap("ore") * CityResource::kAmountScale;
+    ASSERT_GT(full, 0);
+
+    const std::string ore = "1." + std::to_string(StaticData::FetchByUID("cur_ore")->id());
+    const double now = journey.sandbox.advanceClock(0);
+    journey.client.advance(1);
+    journey.sandbox.setRecords(1, {{"city", {{"1", {{"last_catchup_ts", now}}}}},
+                                   {"CityResource", {{ore, {{"amount", full - 2.5 * income}}}}}});
+    ASSERT_TRUE(
+        journey.client.runUntil([&] { return city->resources.at("ore")->getField("amount"_k).number() < full; }));
+    const auto saved = [&] {
+        return journey.sandbox.savedPlayer(1)["records"]["CityResource"][ore]["amount"].number();
+    };
+    const auto fetch = [&] {
+        bool applied = false;
+        NetSession::GetCurrent().fetchClasses({"CityResource"}, [&] { applied = true; }, {});
+        return journey.client.runUntil([&] { return applied; });
+    };
+
+    for (const double seconds : {10, 600}) {
+        SCOPED_TRACE(seconds);
+        journey.sandbox.advanceClock(seconds);
+        journey.client.advance(5);
+        journey.client.skip(seconds - 5);
+        EXPECT_TRUE(expectInStep(journey.client, journey.sandbox));
+        ASSERT_TRUE(fetch());
+        EXPECT_NEAR(saved(), full + 0.5 * income, 1);
+        EXPECT_TRUE(expectInStep(journey.client, journey.sandbox));
+    }
 }
 
 } // namespace

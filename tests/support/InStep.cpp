@@ -8,6 +8,7 @@
 #include "framework/data/User.h"
 #include "framework/net/NetController.h"
 #include "framework/ui/widgets/screens/NetFeedback.h"
+#include "game/city/CityResource.h"
 #include "game/rules/bonuses/BonusModel.h"
 #include "platform/app/ServerTime.h"
 #include "support/SandboxProcess.h"
@@ -39,26 +40,38 @@ constexpr double kClockSlack = 2;
 /// In real seconds.
 constexpr double kPatience = 3;
 
+/// How a currency's balance grows: per hour, up to a cap in whole units.
+struct Rate {
+    double income = 0;
+    double cap = 0;
+};
+
 /// The sandbox keeps a balance as it was at the city's last catch-up, and the client counts on from there. Both count
 /// by the client's reading of the server's clock, since a test moves the client's time on faster than the real one.
 struct Balances {
     const Value& rates;
     double elapsed;
 
-    std::optional<double> income(std::string_view recordKey) const {
+    std::optional<Rate> rate(std::string_view recordKey) const {
         const int currencyId = Value(SyncedData::_unpackKey(recordKey).back()).integer();
         const StaticData* currency = StaticData::FindClass("Currency")->Get(currencyId);
         const Value rate = currency ? rates[Key(currency->uid())] : Value();
-        return rate.isTable() ? std::optional(rate["income"].number()) : std::nullopt;
+        if (!rate.isTable())
+            return std::nullopt;
+        return Rate{rate["income"].number(), rate["cap"].number()};
     }
 };
 
-double balanceByNow(const Value& server, double income, double elapsed) {
-    return server.number() + std::max(0.0, income * elapsed);
+/// The cap stops the count, but the second in which the store fills up counts in full.
+double balanceByNow(const Value& server, const Rate& rate, double elapsed) {
+    const double room = rate.cap * CityResource::kAmountScale - server.number();
+    if (!(rate.income > 0) || !(room > 0) || !(elapsed > 0))
+        return server.number();
+    return server.number() + rate.income * std::min(elapsed, std::ceil(room / rate.income));
 }
 
-bool sameBalance(const Value& client, const Value& server, double income, double elapsed) {
-    return std::abs(client.number() - balanceByNow(server, income, elapsed)) <= income * kClockSlack + 1;
+bool sameBalance(const Value& client, const Value& server, const Rate& rate, double elapsed) {
+    return std::abs(client.number() - balanceByNow(server, rate, elapsed)) <= rate.income * kClockSlack + 1;
 }
 
 /// Adds a line for each disagreement.
@@ -72,21 +85,20 @@ void compareClass(const SyncedClass& records, const Value& saved, const Balances
             continue;
         }
         const auto* bonuses = dynamic_cast<const BonusModel*>(record.get());
-        const std::optional<double> income =
-            records.serverKey() == "CityResource" ? balances.income(key) : std::nullopt;
+        const std::optional<Rate> rate = records.serverKey() == "CityResource" ? balances.rate(key) : std::nullopt;
         for (const auto& [name, value] : fields.fields()) {
             const Value held =
                 bonuses ? Value(collections::valueOr(bonuses->bonuses(), name)) : record->getField(Key(name));
-            const bool same = income && name == "amount" ? sameBalance(held, value, *income, balances.elapsed)
-                                                         : sameField(held, value);
+            const bool same =
+                rate && name == "amount" ? sameBalance(held, value, *rate, balances.elapsed) : sameField(held, value);
             if (same)
                 continue;
             std::string difference = records.serverKey() + " " + std::string(key) + "." + std::string(name) + " is " +
                                      json::encode(held) + " on the client and " + json::encode(value) +
                                      " on the server";
-            if (income && name == "amount")
+            if (rate && name == "amount")
                 difference +=
-                    fmt::format(", which comes to {:.0f} by now", balanceByNow(value, *income, balances.elapsed));
+                    fmt::format(", which comes to {:.0f} by now", balanceByNow(value, *rate, balances.elapsed));
             differences.push_back(std::move(difference));
         }
     }

@@ -1,4 +1,3 @@
-#include "framework/net/NetSession.h"
 #include "game/buildings/model/Building.h"
 #include "game/city/City.h"
 #include "game/city/CityResource.h"
@@ -60,11 +59,6 @@ TEST(CityEconomyTest, AStoreThatFillsUpStaysInStepWithTheServer) {
     const auto saved = [&] {
         return journey.sandbox.savedPlayer(1)["records"]["CityResource"][ore]["amount"].number();
     };
-    const auto fetch = [&] {
-        bool applied = false;
-        NetSession::GetCurrent().fetchClasses({"CityResource"}, [&] { applied = true; }, {});
-        return journey.client.runUntil([&] { return applied; });
-    };
 
     for (const double seconds : {10, 600}) {
         SCOPED_TRACE(seconds);
@@ -72,7 +66,7 @@ TEST(CityEconomyTest, AStoreThatFillsUpStaysInStepWithTheServer) {
         journey.client.advance(5);
         journey.client.skip(seconds - 5);
         EXPECT_TRUE(expectInStep(journey.client, journey.sandbox));
-        ASSERT_TRUE(fetch());
+        ASSERT_TRUE(fetchClasses(journey.client, {"CityResource"}));
         EXPECT_NEAR(saved(), full + 0.5 * income, 1);
         EXPECT_TRUE(expectInStep(journey.client, journey.sandbox));
     }

@@ -2,6 +2,7 @@
 #include "platform/app/Application.h"
 #include "platform/gfx/Window.h"
 #include "platform/input/Input.h"
+#include "support/InStep.h"
 #include "support/Journey.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +74,12 @@ TEST_P(RandomPlayerRun, MisusesNoMemoryAndLeavesNothingBehind) {
         ASSERT_TRUE(player.step()) << "The game did not start again at step " << step;
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - began;
     std::printf("%d steps and %d restarts in %.0f s\n", kSteps, player.restarts(), took.count());
+
+    // Whatever the player did, the client and the server agree once the game has settled.
+    journey.client.advance(2);
+    EXPECT_TRUE(expectInStep(journey.client, journey.sandbox)) << "before the fetch";
+    ASSERT_TRUE(fetchAll(journey.client, journey.sandbox));
+    EXPECT_TRUE(expectInStep(journey.client, journey.sandbox));
 
     // A game that starts twice on the same records holds the same objects, unless the first one left some behind.
     journey.client.restart();

@@ -7,6 +7,8 @@
 #include "framework/data/SyncedRegistry.h"
 #include "framework/data/User.h"
 #include "framework/net/NetController.h"
+#include "framework/net/NetRequest.h"
+#include "framework/net/NetSession.h"
 #include "framework/ui/widgets/screens/NetFeedback.h"
 #include "game/city/CityResource.h"
 #include "game/rules/bonuses/BonusModel.h"
@@ -153,6 +155,25 @@ bool expectInStep(TestClient& client, SandboxProcess& sandbox) {
 
 bool expectInStep(TestClient& client, SandboxProcess& sandbox, const std::vector<std::string>& serverKeys) {
     return expectInStepFor(client, sandbox, &serverKeys);
+}
+
+bool fetchClasses(TestClient& client, const std::vector<std::string>& classKeys) {
+    bool applied = false;
+    bool failed = false;
+    NetSession::GetCurrent().fetchClasses(classKeys, [&] { applied = true; }, [&](const NetError&) { failed = true; });
+    return client.runUntil([&] { return applied || failed; }) && applied;
+}
+
+bool fetchAll(TestClient& client, SandboxProcess& sandbox) {
+    const Ref<User> user = User::current();
+    if (!user)
+        return false;
+    std::vector<std::string> classKeys;
+    for (const auto& [serverKey, records] : sandbox.savedPlayer(user->id())["records"].fields()) {
+        if (SyncedRegistry::GetInstance().findByServerKey(serverKey))
+            classKeys.emplace_back(serverKey);
+    }
+    return fetchClasses(client, classKeys);
 }
 
 void expectSettled(const Screen& screen) {

@@ -166,6 +166,18 @@ constexpr std::string_view kSeeds[] = {
         {"type": "event", "content": {"name": "EVENT_RECEIVED_GIFTED_ITEM", "data": {"item_id": 102,
         "item_name": "Speed-up", "empire_name": "Wren"}}}])",
     R"(r[{"type": "error", "content": {"reason": "session"}}, {"type": "alliance", "content": {"data": {}}}])",
+    R"(r[{"type": "event", "content": {"name": "EVENT_MARKET_INVENTORY_ITEM_UPDATE", "data": {"market": {"id": 1,
+        "type": "city"}, "inventory_item": {"market_item_id": 2, "quantity": 3, "price": 50}}}},
+        {"type": "event", "content": {"name": "EVENT_EMPIRE_RECEIVED_NOTICE", "data": {"id": 31, "reason": "1"}}},
+        {"type": "event", "content": {"name": "EVENT_COMPLETE_BUILDING_UPGRADE", "data": {"slot_id": 1}}},
+        {"type": "event", "content": {"name": "EVENT_MARCH_ARRIVED", "data": {"army_id": 4}}}])",
+    R"(r[{"type": "sync", "content": {"data": {"citybuff": {"1.1": {"end_time": 1700000900}},
+        "citybonus": {"1": {"max_alliance_helps": 3}}, "empire": {"1": {"home_province_id": 2}},
+        "GameFeatureCohort": {"global": {"FreeUpgradeNowFeature": 1699999000}}, "stats": {"1": {"login_count": 3}}}}}])",
+    R"(6[{"type": "response", "content": {"data": [], "time": "soon"}}, {"type": "sync", "content": {"data": {
+        "building": {"1.1": {"level": "two", "ends": {"x": 1}}, "1.21": {"building_id": -1, "level": 1e300}},
+        "CityResource": {"1.1": {"amount": -1e300}, "1.2": 5}, "EmpireInventory": {"232": {"item_count": "seven"}},
+        "user": 3}}}])",
 };
 
 /// Fills an empty corpus directory, the first one named on the command line, with the seeds.

@@ -6,6 +6,7 @@
 #include "framework/net/RTE.h"
 #include "platform/app/Clock.h"
 #include "platform/device/Digest.h"
+#include "platform/device/TranslationEngine.h"
 #include "platform/net/ApiSession.h"
 #include "platform/net/ChannelMessenger.h"
 #include "platform/net/HttpClient.h"
@@ -285,7 +286,11 @@ protected:
     /// The outcome of a call: "response", or the error that it answers with.
     std::string outcomeOf(const char* controller, const char* action, HttpParams params = {}) {
         const Value content = call(controller, action, std::move(params)).at(0)["content"];
-        return content["error"] ? content["error"].text() : "response";
+        const std::string error = content["error"] ? content["error"].text() : "response";
+        // The client shows the error in its popup, as the text of that key.
+        if (error != "response" && error.find(' ') == std::string::npos)
+            EXPECT_NE(platform::TranslationEngine::GetInstance().localize(error), error) << "no text for " << error;
+        return error;
     }
 
     /// What every player does at the start, and a few calls that touch no broken record.
@@ -357,6 +362,9 @@ TEST_F(SandboxRulesTest, ARecordThatTheRulesCannotReadFailsOnlyTheCallsThatNeedI
     EXPECT_EQ(outcomeOf("inventory", "purchase_item", {{"item_id", "1e300"}}), "store_invalid_item");
     EXPECT_EQ(outcomeOf("sync", "get", {{"classes", R"({"a": 1})"}}), "Malformed classes param");
     EXPECT_NE(sandbox.log().find("No Building with id 9999"), std::string::npos);
+    EXPECT_EQ(outcomeOf("account", "create_linked_account"), "account_not_registered");
+    EXPECT_EQ(outcomeOf("account", "login_linked_account"), "account_not_linked");
+    EXPECT_EQ(outcomeOf("push", "set_user_prefs", {{"push_prefs", R"({"notify": []})"}}), "push_prefs_invalid");
 
     // Records that the player needs and has lost are made anew.
     sandbox.setRecords(1, {{"user", {{"1", false}}}, {"stats", {{"1", false}}}, {"city", {{"1", false}}}});

@@ -11,7 +11,6 @@
 #include "game/city/City.h"
 #include "game/cityscene/CityScene.h"
 #include "game/cityscene/buildings/RenderBuilding.h"
-#include "platform/app/ServerTime.h"
 #include "platform/input/Input.h"
 #include "support/InStep.h"
 #include "support/Journey.h"
@@ -168,18 +167,6 @@ protected:
         closePages();
     }
 
-    /// The test moves the client's time on faster than the real one, so the client can see work end that the sandbox
-    /// still counts as running, and then rightly refuses the sandbox's older word on it. The sandbox's clock is
-    /// brought up to the client's reading before they are compared.
-    void catchUpTheServersClock() {
-        // A spoilt answer can leave the client's reading absurd until the next honest one: then there is nothing to
-        // catch up with.
-        constexpr double kMostAhead = 3600;
-        const double ahead = serverTime() - journey.sandbox.advanceClock(0);
-        if (ahead > 0 && ahead < kMostAhead)
-            journey.sandbox.advanceClock(ahead);
-    }
-
     /// Fetches the city's classes afresh, as after a return to the game, and waits until they are in place.
     [[nodiscard]] bool fetchCity() {
         bool applied = false;
@@ -202,7 +189,6 @@ TEST_F(BadAnswersJourney, SpoiltAnswersAndPushesLeaveTheClientSoundAndAFetchPuts
         journey.sandbox.reset();
         closePages();
         settle();
-        catchUpTheServersClock();
         ASSERT_TRUE(fetchCity());
         ASSERT_TRUE(expectInStep(client, journey.sandbox, kCityClasses));
     }

@@ -1,5 +1,6 @@
 #include "game/city/CityResource.h"
 #include "CityFixture.h"
+#include "game/items/currency/CurrencyWatcher.h"
 #include "platform/app/Clock.h"
 
 namespace veldrane {
@@ -122,6 +123,7 @@ TEST_F(CityResourceTest, ASetBackClockTakesBackWhatItCountedButNoMore) {
         platform::Clock::GetInstance().setServerTime(serverTime() - c.back);
         client.advance(1);
         EXPECT_NEAR(food(), c.expected, 1) << c.what;
+        EXPECT_EQ(CurrencyWatcher::GetAmount("cur_food"), food()) << "the balance stream follows, " << c.what;
     }
 }
 

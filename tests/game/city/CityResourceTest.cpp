@@ -38,6 +38,19 @@ TEST_F(CityResourceTest, RisesEachSecondUpToTheCap) {
     EXPECT_EQ(food(), 105);
 }
 
+TEST_F(CityResourceTest, TheSecondThatFillsTheStoreCountsInFullAndAJumpAheadNoMore) {
+    setFood(3600, 105);
+    const auto stored = [] { return CityResource::Get("1.1")->number("amount"_k); };
+    for (const double jump : {1.0, 500.0}) {
+        syncRecord("CityResource", "1.1", {{"amount", 105 * 3600 - 100}});
+        client.skip(jump - 0.5);
+        client.advance(1);
+        EXPECT_EQ(stored(), 105 * 3600 + 3500) << jump;
+        client.advance(3);
+        EXPECT_EQ(stored(), 105 * 3600 + 3500) << jump;
+    }
+}
+
 TEST_F(CityResourceTest, IdleTimeIsNeverPaidOutLater) {
     for (const auto& [income, cap] : {std::pair(3600, 100), std::pair(0, 1000)}) {
         syncResource("cur_food", 100);

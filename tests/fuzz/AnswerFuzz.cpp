@@ -77,7 +77,8 @@ private:
         syncRecord("EmpireInventory", std::to_string(id), {{"item_id", id}, {"item_count", count}});
     }
 
-    /// The building's upgrade, which the queue allows only one of, ends within the free time.
+    /// Sets the building to an upgrade that ends within the free time. Only for the calls that need one: the queue
+    /// holds one, and the others start their own.
     static Ref<SyncedBuilding> atWork(int slot) {
         syncRecord("building", SyncedData::MakeKey(1, slot),
                    {{"action", "upgrade"}, {"starts", serverTime() - 10}, {"ends", serverTime() + 60}});

@@ -1,7 +1,8 @@
 #include "game/diagnostics/BIClientController.h"
 
+#include "base/Json.h"
 #include "framework/net/NetController.h"
-#include "framework/startup/session/ClientData.h"
+#include "framework/startup/SelfUpdate.h"
 
 namespace veldrane {
 
@@ -48,7 +49,7 @@ int BIClientController::GetReferrerEmbeddedUpgradeBI(std::string_view uid) {
 
 void BIClientController::SendEvent(int type, const Value& saleId, const Value& format, const BIEventDetails& details) {
     Value extras = details.extras;
-    extras.set("client"_k, ClientData::asJson());
+    extras.set("client"_k, json::encode(SelfUpdate::getClientData()));
     extras.set("referrer"_k, {});
     const Value params = {
         {"type", type},     {"referrer", orLastReferrer(details.referrer)},

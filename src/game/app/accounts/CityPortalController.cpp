@@ -4,7 +4,7 @@
 #include "base/Log.h"
 #include "framework/data/User.h"
 #include "framework/net/NetController.h"
-#include "framework/startup/session/ClientData.h"
+#include "framework/startup/SelfUpdate.h"
 #include "framework/ui/views/PageView.h"
 #include "framework/ui/widgets/CommonPopups.h"
 #include "game/app/AccountManager.h"
@@ -14,7 +14,7 @@
 namespace veldrane {
 
 std::string clientDataJson() {
-    return ClientData::asJson();
+    return json::encode(SelfUpdate::getClientData());
 }
 
 void takeLinkedAccountToken(const Value& reply, std::string_view text_key) {

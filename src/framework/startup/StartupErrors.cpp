@@ -56,6 +56,8 @@ HttpHandler MakeJsonResponseHandler(std::function<void(const Value&)> onSuccess,
 
         log::error("Request failed for Url : %s", response.url);
         if (response.isOk()) {
+            // The body itself stays out of the message, which is logged and sent with a support ticket: a cut-off
+            // session answer would carry the client's token and credential.
             log::error(kNotJson);
             return onFailure(
                 {formatText("%s: %d bytes, %s", kNotJson, response.body.size(), parseError), kCSErrorResponseInvalid});

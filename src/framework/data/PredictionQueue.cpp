@@ -3,7 +3,7 @@
 #include "base/Errors.h"
 #include "framework/data/SyncedData.h"
 #include "platform/app/Application.h"
-#include "platform/app/Clock.h"
+#include "platform/app/ServerTime.h"
 
 #include <cmath>
 
@@ -51,7 +51,7 @@ std::optional<PredictionQueue::Ticket> PredictionQueue::contradictedBy(const Syn
 
 void PredictionQueue::fireDue() {
     // Listed first, so that what a hook predicts for a past time waits for the next frame.
-    const double now = platform::Clock::GetInstance().getServerTime();
+    const double now = serverTime();
     std::vector<Place> due;
     for (auto next = _byTime.begin(); next != _byTime.end() && next->first.first <= now; ++next)
         due.push_back(next->first);

@@ -8,7 +8,7 @@
 #include "framework/data/GameFeatureCohort.h"
 #include "framework/data/StaticData.h"
 #include "framework/data/StaticRegistry.h"
-#include "platform/app/Clock.h"
+#include "platform/app/ServerTime.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -175,7 +175,7 @@ bool StaticClass::readRow(const Value& row, Storage& next) {
 bool StaticClass::judgeGates(double& nextChange) {
     if (!_storage->hasGates)
         return false;
-    const double now = platform::Clock::GetInstance().getServerTime();
+    const double now = serverTime();
     bool changed = false;
     for (const Ref<StaticData>& record : _storage->all) {
         const bool open = isOpen(*record, now, nextChange);

@@ -6,7 +6,7 @@
 #include "framework/data/KeyValueSheetModel.h"
 #include "framework/data/StaticData.h"
 #include "platform/app/Application.h"
-#include "platform/app/Clock.h"
+#include "platform/app/ServerTime.h"
 #include "platform/storage/FileManager.h"
 
 #include <cmath>
@@ -135,7 +135,7 @@ void StaticRegistry::watchDateGates() {
     if (_frame || std::isinf(_nextGateChange))
         return;
     _frame = platform::Application::GetInstance().onPhase(platform::FramePhase::Timers, [this] {
-        if (platform::Clock::GetInstance().getServerTime() >= _nextGateChange)
+        if (serverTime() >= _nextGateChange)
             checkGates();
     });
 }

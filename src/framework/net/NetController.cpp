@@ -10,6 +10,7 @@
 #include "framework/net/NetAnswer.h"
 #include "framework/net/NetSession.h"
 #include "platform/app/Clock.h"
+#include "platform/app/SystemTime.h"
 #include "platform/net/ApiSession.h"
 
 #include <algorithm>
@@ -122,7 +123,7 @@ RequestMarker NetController::_submit(NetRequest request, NetActivity outsideQueu
 void NetController::_send(std::uint64_t id) {
     Pending& pending = _pending.at(id);
     const NetRequest& request = pending.request;
-    pending.sendTime = platform::Clock::GetInstance().getSystemTime();
+    pending.sendTime = systemTime();
     if (!request._quietreq)
         log::debug("Request %s/%s", request.controller, request.action);
 

@@ -4,7 +4,7 @@
 #include "base/Log.h"
 #include "framework/core/tasks/TaskScheduler.h"
 #include "framework/render/prefabs/PrefabCache.h"
-#include "platform/app/Clock.h"
+#include "platform/app/SystemTime.h"
 #include "platform/app/ZRTimer.h"
 #include "platform/storage/FileManager.h"
 
@@ -21,10 +21,6 @@ struct Preload final : Singleton<Preload> {
     /// Keeps the loads of an earlier start from being counted.
     Lifetime loads;
 };
-
-double now() {
-    return platform::Clock::GetInstance().getSystemTime();
-}
 
 void requestAll() {
     Preload& preload = Preload::GetInstance();
@@ -59,8 +55,8 @@ void Start(std::function<void()> continuation) {
 
     cancelPreloading();
     preload.task = TaskScheduler::GetInstance().spawn(requestAll);
-    preload.timeout = make<ZRTimer>(kPollInterval, true, [&preload, startTime = now(), continuation] {
-        if (preload.numPrefabsToLoad > 0 && now() - startTime <= TIMEOUT_SECONDS)
+    preload.timeout = make<ZRTimer>(kPollInterval, true, [&preload, startTime = systemTime(), continuation] {
+        if (preload.numPrefabsToLoad > 0 && systemTime() - startTime <= TIMEOUT_SECONDS)
             return;
         cancelPreloading();
         cancelTimeout();

@@ -15,6 +15,7 @@
 #include "framework/startup/splash/SplashChoice.h"
 #include "framework/startup/splash/StartupDocuments.h"
 #include "platform/app/ApplicationInfo.h"
+#include "platform/app/SystemTime.h"
 #include "platform/app/ZRNotificationCenter.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/device/ExternalServices.h"
@@ -62,7 +63,7 @@ void askToStartTests(std::function<void()> onComplete) {
 
 SelfUpdate::SelfUpdate() {
     SelfUpdateUtils::connectTelemetry();
-    SelfUpdateProfile::GetInstance().g_gameLaunchTime = Clock::GetInstance().getSystemTime();
+    SelfUpdateProfile::GetInstance().g_gameLaunchTime = systemTime();
 }
 
 void SelfUpdate::start(Bootstrap custom_bootstrap) {

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "base/Numbers.h"
-#include "platform/app/Clock.h"
+#include "platform/app/SystemTime.h"
 
 namespace veldrane {
 
 /// Whole milliseconds from that system time until now.
-inline int millisecondsSince(double systemTime) {
-    return toInt((platform::Clock::GetInstance().getSystemTime() - systemTime) * 1000);
+inline int millisecondsSince(double start) {
+    return toInt((systemTime() - start) * 1000);
 }
 
 /// When each step of the start-up ran, and the figures that the client data reports of them.
@@ -17,8 +17,8 @@ struct SelfUpdateProfile final : Singleton<SelfUpdateProfile> {
         double start_ts = 0;
         double end_ts = 0;
 
-        void stampStart() { start_ts = platform::Clock::GetInstance().getSystemTime(); }
-        void stampEnd() { end_ts = platform::Clock::GetInstance().getSystemTime(); }
+        void stampStart() { start_ts = systemTime(); }
+        void stampEnd() { end_ts = systemTime(); }
     };
 
     /// `init` is the scan of the stored content, and `sync` the download. The game stamps the last two.

@@ -14,6 +14,7 @@
 #include "framework/startup/splash/StartupDocuments.h"
 #include "platform/app/ApplicationInfo.h"
 #include "platform/app/NotificationNames.h"
+#include "platform/app/SystemTime.h"
 #include "platform/app/ZRNotificationCenter.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/content/ContentEngine.h"
@@ -180,7 +181,7 @@ void SelfUpdateUtils::setDiagnosticInfo() const {
 
 void SelfUpdateUtils::startCleanupTimer(std::function<void()> callback) {
     resetCleanupTimer();
-    _cleanupStart = Clock::GetInstance().getSystemTime();
+    _cleanupStart = systemTime();
     _cleanupCallback = std::move(callback);
     _cleanupTimer = make<ZRTimer>(kCleanupTimer, [this] { checkCleanupTimer(); });
 }

@@ -1,6 +1,5 @@
 #include "game/app/States.h"
-
-#include "platform/app/Clock.h"
+#include "platform/app/ServerTime.h"
 
 namespace veldrane {
 
@@ -18,7 +17,7 @@ States::States()
 void States::predict(double when, Key key, Value value) {
     const std::string name(key.text());
     _predictions.erase(name);
-    const double delay = when - platform::Clock::GetInstance().getServerTime();
+    const double delay = when - serverTime();
     if (delay <= 0) {
         set(key, std::move(value));
         return;

@@ -23,7 +23,7 @@
 #include "game/city/Empire.h"
 #include "game/hud/PopupHelper.h"
 #include "game/world/Watchtower.h"
-#include "platform/app/Clock.h"
+#include "platform/app/SystemTime.h"
 
 #include <cmath>
 
@@ -117,7 +117,7 @@ void PopupController::init() {
     loadPreset();
     _launch_count = toInt(std::max(0.0, safenumber(AppSettings::Get(AppSettings::LAUNCH_COUNT))) + 1);
     AppSettings::Set(AppSettings::LAUNCH_COUNT, _launch_count);
-    _login_timestamp = platform::Clock::GetInstance().getSystemTime();
+    _login_timestamp = systemTime();
     startChecking();
 }
 
@@ -164,7 +164,7 @@ void PopupController::checkByLaunchPopups() {
 }
 
 void PopupController::checkScheduledPopups() {
-    const double sinceLogin = platform::Clock::GetInstance().getSystemTime() - _login_timestamp;
+    const double sinceLogin = systemTime() - _login_timestamp;
     while (!_bySchedule.empty() && _bySchedule.begin()->first < sinceLogin)
         loadWithCondition(_bySchedule.extract(_bySchedule.begin()).mapped());
 }

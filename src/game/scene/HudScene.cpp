@@ -5,7 +5,7 @@
 #include "framework/ui/widgets/LazyEventManager.h"
 #include "game/app/States.h"
 #include "game/app/flow/GameFlowController.h"
-#include "platform/app/Clock.h"
+#include "platform/app/SystemTime.h"
 #include "platform/input/Input.h"
 #include "platform/scenegraph/graph/AnimatedSprite.h"
 
@@ -64,7 +64,7 @@ void HudScene::setSpriteAnimation(const Ref<scenegraph::Drawable>& sprite, std::
 
 void HudScene::afterBegin() {
     refresh();
-    beginTimeSince = platform::Clock::GetInstance().getSystemTime();
+    beginTimeSince = systemTime();
     input::Input::GetInstance().cancelCursors();
     GameFlowController::GetInstance().onBeginScene(_scene);
 }

@@ -4,6 +4,7 @@
 #include "base/Log.h"
 #include "platform/app/Application.h"
 #include "platform/app/Clock.h"
+#include "platform/app/SystemTime.h"
 #include "platform/audio/Output.h"
 #include "platform/storage/FileManager.h"
 
@@ -134,7 +135,7 @@ bool AudioSystem::start(Playback& playback) {
     if (playback._state != Playback::State::Prepared || getPlaying().size() >= kMostPlaybacks)
         return false;
     playback._state = Playback::State::Playing;
-    playback._positionTime = Clock::GetInstance().getSystemTime();
+    playback._positionTime = systemTime();
     if (_output && sound._samples)
         playback._voice = _output->addVoice(sound._samples);
     _playbacks.emplace_back(&playback);
@@ -142,7 +143,7 @@ bool AudioSystem::start(Playback& playback) {
 }
 
 void AudioSystem::update() {
-    const double now = Clock::GetInstance().getSystemTime();
+    const double now = systemTime();
     std::vector<Ref<Channel>> finished;
     std::erase_if(_playbacks, [&](const Ref<Playback>& playback) {
         if (playback->isPlaying())

@@ -1,6 +1,6 @@
 #include "platform/content/SyncOperation.h"
 
-#include "platform/app/Clock.h"
+#include "platform/app/SystemTime.h"
 #include "platform/app/ZRNotificationCenter.h"
 #include "platform/content/ContentEngine.h"
 #include "platform/net/HttpClient.h"
@@ -16,10 +16,6 @@ constexpr std::size_t kMaxRequested = 1024;
 constexpr std::size_t kMinRounds = 4;
 /// Times the number of the round. Together the pauses outlast the time that it takes to notice a lost network.
 constexpr double kRoundDelay = 1;
-
-double now() {
-    return Clock::GetInstance().getSystemTime();
-}
 
 } // namespace
 
@@ -57,8 +53,8 @@ void SyncOperation::update() {
 }
 
 void SyncOperation::scan() {
-    const double deadline = now() + ContentEngine::kReadingTimePerFrame;
-    for (; _scanned < _entries.size() && now() < deadline; ++_scanned) {
+    const double deadline = systemTime() + ContentEngine::kReadingTimePerFrame;
+    for (; _scanned < _entries.size() && systemTime() < deadline; ++_scanned) {
         if (!_storage->holds(_entries[_scanned]))
             _waiting.insert(_scanned);
     }
@@ -90,9 +86,9 @@ void SyncOperation::stream() {
         if (_failed.empty())
             return complete(_errorCount == 0 ? SyncResult::Success : SyncResult::Incomplete);
         _waiting.swap(_failed);
-        _roundStart = now() + kRoundDelay * static_cast<double>(++_round);
+        _roundStart = systemTime() + kRoundDelay * static_cast<double>(++_round);
     }
-    if (now() < _roundStart)
+    if (systemTime() < _roundStart)
         return;
     while (!_waiting.empty() && _requested.size() < kMaxRequested)
         request(_waiting.extract(_waiting.begin()).value());

@@ -2,6 +2,7 @@
 
 #include "platform/app/Application.h"
 #include "platform/app/Clock.h"
+#include "platform/app/SystemTime.h"
 
 #include <malloc.h>
 
@@ -19,7 +20,7 @@ constexpr int kLeastSwept = 64;
 extern "C" [[gnu::weak]] std::size_t __sanitizer_get_current_allocated_bytes();
 
 HeapProbe::HeapProbe()
-    : _lastCycleEnd(Clock::GetInstance().getSystemTime()),
+    : _lastCycleEnd(systemTime()),
       _frame(Application::GetInstance().onPhase(FramePhase::EndOfFrame, [this] { step(); })) {}
 
 double HeapProbe::getAllocatedKilobytes() const {

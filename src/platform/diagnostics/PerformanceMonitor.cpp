@@ -3,6 +3,7 @@
 #include "base/Log.h"
 #include "platform/app/Application.h"
 #include "platform/app/Clock.h"
+#include "platform/app/SystemTime.h"
 #include "platform/diagnostics/HeapProbe.h"
 
 namespace veldrane::platform {
@@ -13,10 +14,6 @@ using Kind = TimingViolation::Kind;
 
 constexpr double kStutterFrame = 1.0 / 20;
 constexpr double kHitchFrame = 1.0 / 8;
-
-double now() {
-    return Clock::GetInstance().getSystemTime();
-}
 
 } // namespace
 
@@ -45,7 +42,7 @@ void PerformanceMonitor::setFrameDropLimits(std::string_view tag, double stutter
 }
 
 void PerformanceMonitor::startUIProfiling(const std::string& tag, double thresholdMs) {
-    _stretches[tag] = {tag, now(), thresholdMs};
+    _stretches[tag] = {tag, systemTime(), thresholdMs};
 }
 
 void PerformanceMonitor::stopUIProfiling(const std::string& tag) {
@@ -54,7 +51,7 @@ void PerformanceMonitor::stopUIProfiling(const std::string& tag) {
 }
 
 void PerformanceMonitor::triggerUILoadProfiling(std::string tag, double thresholdMs, int frames) {
-    _pageLoads.push_back({std::move(tag), now(), thresholdMs, frames});
+    _pageLoads.push_back({std::move(tag), systemTime(), thresholdMs, frames});
 }
 
 void PerformanceMonitor::countFrame() {
@@ -83,7 +80,7 @@ void PerformanceMonitor::judge(const TimingViolation& measured) const {
 }
 
 void PerformanceMonitor::judge(Kind kind, const Stopwatch& watch) const {
-    judge({kind, watch.tag, (now() - watch.start) * 1000, watch.thresholdMs});
+    judge({kind, watch.tag, (systemTime() - watch.start) * 1000, watch.thresholdMs});
 }
 
 } // namespace veldrane::platform

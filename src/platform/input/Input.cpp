@@ -1,8 +1,8 @@
 #include "platform/input/Input.h"
 
 #include "base/Errors.h"
-#include "platform/app/Clock.h"
 #include "platform/app/NotificationNames.h"
+#include "platform/app/SystemTime.h"
 #include "platform/app/ZRNotificationCenter.h"
 
 #include <algorithm>
@@ -160,7 +160,7 @@ Cursor Input::cursorFor(CursorPhase phase, const Touch& touch) const {
                   .changedLocation = touch.location,
                   .previousLocation = touch.previous,
                   .startLocation = touch.start,
-                  .timestamp = platform::Clock::GetInstance().getSystemTime()};
+                  .timestamp = systemTime()};
     for (const Touch& down : _touches)
         cursor.locations.push_back(down.location);
     return cursor;

@@ -1,7 +1,7 @@
 #include "platform/net/NetworkEngine.h"
 
 #include "platform/app/Application.h"
-#include "platform/app/Clock.h"
+#include "platform/app/SystemTime.h"
 
 namespace veldrane::platform {
 
@@ -13,7 +13,7 @@ NetworkEngine::NetworkEngine() {
     });
     _idle = Application::GetInstance().idle.connect([this](double until) {
         if (_transport)
-            _transport->feedDownloads(until - Clock::GetInstance().getSystemTime());
+            _transport->feedDownloads(until - systemTime());
     });
 }
 

@@ -1,7 +1,7 @@
 #include "platform/net/Reachability.h"
 
 #include "base/Errors.h"
-#include "platform/app/Clock.h"
+#include "platform/app/SystemTime.h"
 #include "platform/net/NetworkEngine.h"
 
 namespace veldrane::platform {
@@ -25,7 +25,7 @@ void Reachability::overrideInternetStatus(std::optional<InternetStatus> status) 
 }
 
 void Reachability::_check() {
-    const double now = Clock::GetInstance().getSystemTime();
+    const double now = systemTime();
     if (now < _nextCheck)
         return;
     _nextCheck = now + kCheckInterval;

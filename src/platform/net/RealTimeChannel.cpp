@@ -2,7 +2,7 @@
 
 #include "base/Errors.h"
 #include "base/Log.h"
-#include "platform/app/Clock.h"
+#include "platform/app/SystemTime.h"
 #include "platform/net/NetworkEngine.h"
 
 #include <algorithm>
@@ -14,10 +14,6 @@ constexpr double kFirstDelay = 1;
 constexpr double kLongestDelay = 30;
 /// Only a connection that has lasted this long resets the delay, so a server that hangs up at once is not hammered.
 constexpr double kStableTime = 10;
-
-double now() {
-    return Clock::GetInstance().getSystemTime();
-}
 
 } // namespace
 
@@ -36,7 +32,7 @@ bool RealTimeChannel::send(std::string text) {
 
 void RealTimeChannel::_update() {
     if (!_socket) {
-        if (now() >= _attemptTime)
+        if (systemTime() >= _attemptTime)
             _connect();
         return;
     }
@@ -60,15 +56,15 @@ void RealTimeChannel::_update() {
 
 void RealTimeChannel::_connect() {
     auto& engine = NetworkEngine::GetInstance();
-    _attemptTime = now();
+    _attemptTime = systemTime();
     _socket = engine.transport().connect(_request, engine.settings);
 }
 
 void RealTimeChannel::_scheduleReconnect() {
-    const bool wasStable = _connected && now() - _attemptTime >= kStableTime;
+    const bool wasStable = _connected && systemTime() - _attemptTime >= kStableTime;
     _delay = wasStable ? kFirstDelay : std::clamp(_delay * 2, kFirstDelay, kLongestDelay);
     log::info("Real-time channel closed (%s); connecting again in %g s", _socket->closeReason(), _delay);
-    _attemptTime = now() + _delay;
+    _attemptTime = systemTime() + _delay;
     _connected = false;
     _socket.reset();
 }

@@ -1,6 +1,7 @@
 #include "framework/core/events/Clock.h"
 
 #include "platform/app/Clock.h"
+#include "platform/app/ServerTime.h"
 
 namespace veldrane {
 
@@ -19,7 +20,7 @@ void Clock::setTicking(bool ticking) {
 }
 
 void Clock::tick() {
-    set("now"_k, platform::Clock::GetInstance().getServerTime());
+    set("now"_k, serverTime());
 }
 
 } // namespace veldrane

@@ -1,7 +1,7 @@
 #include "framework/core/tasks/Task.h"
 
 #include "base/Runtime.h"
-#include "platform/app/Clock.h"
+#include "platform/app/SystemTime.h"
 
 #include <fmt/core.h>
 
@@ -20,8 +20,7 @@ std::string describe(const std::source_location& origin) {
 
 Task::Task(TaskFunction function, std::string tag)
     : _id(Runtime::get<TaskIds>().next++), _tag(tag.empty() ? "Universal" : std::move(tag)),
-      _traceback(describe(function.origin)), _time(platform::Clock::GetInstance().getSystemTime()),
-      _fiber([this, call = std::move(function.call)] {
+      _traceback(describe(function.origin)), _time(systemTime()), _fiber([this, call = std::move(function.call)] {
           _result = call();
           if (_status == TaskStatus::None)
               _status = TaskStatus::Complete;

@@ -2,8 +2,8 @@
 
 #include "base/Numbers.h"
 #include "framework/diagnostics/Metrics.h"
-#include "platform/app/Clock.h"
 #include "platform/app/NotificationNames.h"
+#include "platform/app/SystemTime.h"
 #include "platform/app/ZRNotificationCenter.h"
 #include "platform/app/ZRTimer.h"
 #include "platform/diagnostics/HeapProbe.h"
@@ -33,7 +33,7 @@ double heapSize() {
 }
 
 double uptime() {
-    return platform::Clock::GetInstance().getSystemTime();
+    return systemTime();
 }
 
 int bucketOf(double kilobytes) {

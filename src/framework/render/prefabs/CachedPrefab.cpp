@@ -1,13 +1,12 @@
 #include "framework/render/prefabs/CachedPrefab.h"
-
-#include "platform/app/Clock.h"
+#include "platform/app/SystemTime.h"
 
 namespace veldrane {
 
 CachedPrefab::CachedPrefab(std::string tag, std::string name, Ref<scenegraph::Node> instance, int requestId,
                            double aliveThreshold)
     : tag(std::move(tag)), name(std::move(name)), request_id(requestId), alive_threshold(aliveThreshold),
-      last_ref_time(platform::Clock::GetInstance().getSystemTime()), prefab_instance(std::move(instance)) {}
+      last_ref_time(systemTime()), prefab_instance(std::move(instance)) {}
 
 void CachedPrefab::setExpireTime(double seconds) {
     cancelExpireTimer();

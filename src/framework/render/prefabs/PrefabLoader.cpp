@@ -6,7 +6,7 @@
 #include "framework/engine/audio/AudioEngine.h"
 #include "framework/render/RenderHooks.h"
 #include "framework/render/prefabs/PrefabCache.h"
-#include "platform/app/Clock.h"
+#include "platform/app/SystemTime.h"
 #include "platform/audio/Bank.h"
 #include "platform/content/ContentEngine.h"
 #include "platform/scenegraph/graph/TextNode.h"
@@ -21,10 +21,6 @@ using platform::ContentEngine;
 using scenegraph::Node;
 
 constexpr std::string_view kBankEnding = ".bank";
-
-double now() {
-    return platform::Clock::GetInstance().getSystemTime();
-}
 
 Value gameData(const Ref<Node>& node, std::string_view block) {
     return node && node->getPrefabComponent() ? node->getPrefabComponent()->getPrototype()->getGameData(block)
@@ -51,7 +47,7 @@ private:
     std::string _file;
     PrefabLoadOptions _options;
     LoadedPrefab _result;
-    double _startTime = now();
+    double _startTime = systemTime();
     int _engineRequest = 0;
     int _waits = 1;
     Connection _syncing;
@@ -109,7 +105,7 @@ void Load::endWait() {
 }
 
 void Load::checkLoadTime() const {
-    const double seconds = now() - _startTime;
+    const double seconds = systemTime() - _startTime;
     if (!_options.skip_load_time_check && seconds > LOAD_TIME_THRESHOLD &&
         !LoadingScreenHooks::GetInstance().isShowing())
         log::criticalWithTags({"PrefabLoaderTime"}, "Prefab %s took %ss to load. Consider using a loading screen",

@@ -1,7 +1,7 @@
 #include "framework/scene/entities/SceneSystems.h"
 
 #include "framework/scene/entities/SceneRegistry.h"
-#include "platform/app/Clock.h"
+#include "platform/app/SystemTime.h"
 
 namespace veldrane {
 namespace {
@@ -25,7 +25,7 @@ void advance(SceneEntity& entity, double now) {
 // Where callbacks run, which may change the registry, the systems walk a copy of their list.
 
 void TimedTransitionSystem::onUpdate() {
-    const double now = platform::Clock::GetInstance().getSystemTime();
+    const double now = systemTime();
     for (const Ref<SceneEntity>& entity : std::vector(SceneRegistry::GetTimedTransitions())) {
         if (entity->timedTransition && entity->timedTransition->started && !entity->timedTransition->ended)
             advance(*entity, now);

@@ -2,7 +2,7 @@
 
 #include "framework/engine/ZRGraphics.h"
 #include "framework/scene/SceneManager.h"
-#include "platform/app/Clock.h"
+#include "platform/app/SystemTime.h"
 #include "platform/input/Events.h"
 
 namespace veldrane {
@@ -11,11 +11,11 @@ SceneLongPressController::SceneLongPressController()
     : _duration(SceneManager::GetInstance().getUIContext()->GetLongPressDuration()) {}
 
 void SceneLongPressController::startTracking(const input::Cursor& cursor) {
-    _press = Press{platform::Clock::GetInstance().getSystemTime(), cursor.changedLocation};
+    _press = Press{systemTime(), cursor.changedLocation};
 }
 
 bool SceneLongPressController::isLongPressing() const {
-    return _press && platform::Clock::GetInstance().getSystemTime() >= _press->startTime + _duration;
+    return _press && systemTime() >= _press->startTime + _duration;
 }
 
 std::optional<PointF> SceneLongPressController::getPressedLoc() const {

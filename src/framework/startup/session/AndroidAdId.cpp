@@ -3,8 +3,8 @@
 #include "base/Numbers.h"
 #include "framework/engine/DeviceConfig.h"
 #include "platform/app/ApplicationInfo.h"
-#include "platform/app/Clock.h"
 #include "platform/app/NotificationNames.h"
+#include "platform/app/SystemTime.h"
 #include "platform/app/ZRNotificationCenter.h"
 
 #include <algorithm>
@@ -29,7 +29,7 @@ void AndroidAdId::requestAndroidAdId(std::function<void()> continuation) {
     if (!DeviceConfig::isAndroidDevice() || !getAndroidAdId().empty())
         return continuation();
     _continuation = std::move(continuation);
-    _delayStart = Clock::GetInstance().getSystemTime();
+    _delayStart = systemTime();
     const auto finish = [this] { cleanUpAndroidAdIdTimer(); };
     _timeout = make<ZRTimer>(kAndroidAdIdTimeout, finish);
     _arrival = ZRNotificationCenter::GetInstance().addObserver(notifications::kAndroidAdId, finish);
@@ -40,7 +40,7 @@ void AndroidAdId::cleanUpAndroidAdIdTimer() {
         return;
     _timeout.cancel();
     _arrival.disconnect();
-    _delayEnd = Clock::GetInstance().getSystemTime();
+    _delayEnd = systemTime();
     std::exchange(_continuation, nullptr)();
 }
 

@@ -11,6 +11,7 @@
 #include "framework/startup/session/ClientData.h"
 #include "framework/startup/splash/ContentLoader.h"
 #include "platform/app/ApplicationInfo.h"
+#include "platform/app/SystemTime.h"
 #include "platform/app/ZRNotificationCenter.h"
 #include "platform/content/ContentEngine.h"
 #include "platform/device/NativeCrashHandler.h"
@@ -103,7 +104,7 @@ void ContentBranch::requestPendingManifests() {
     for (ManifestRecord* record : utils().manifests.pending())
         requestSingleManifest(*record);
     utils().request_status.manifest = RequestStatus::Requested;
-    _manifestDownloadStart = Clock::GetInstance().getSystemTime();
+    _manifestDownloadStart = systemTime();
 }
 
 void ContentBranch::requestSingleManifest(ManifestRecord& record) {

@@ -2,6 +2,7 @@
 
 #include "base/Log.h"
 #include "framework/startup/SelfUpdateProfile.h"
+#include "platform/app/SystemTime.h"
 #include "platform/content/ContentEngine.h"
 #include "platform/device/NativeCrashHandler.h"
 
@@ -20,7 +21,7 @@ bool ManifestRecord::loadFromDisk() {
     const std::string payload = ContentEngine::GetInstance().storage().readSavedManifest(saveId());
     if (payload.empty())
         return false;
-    const double start = Clock::GetInstance().getSystemTime();
+    const double start = systemTime();
     _manifest = Manifest::FromBinary(payload, _source.header);
     SelfUpdateProfile::GetInstance().g_manifestDecodeTime += millisecondsSince(start);
     return _manifest.has_value();

@@ -2,7 +2,7 @@
 #include "framework/core/tasks/TaskScheduler.h"
 #include "framework/ui/lists/LazyView.h"
 #include "platform/app/ApplicationInfo.h"
-#include "platform/app/Clock.h"
+#include "platform/app/SystemTime.h"
 
 namespace veldrane {
 namespace {
@@ -11,10 +11,6 @@ constexpr double kGapZone = 1.0 / 10;
 constexpr double kCreationSeconds = 0.1;
 constexpr double kSlowFormatSeconds = 0.03;
 constexpr std::string_view kFormatted = "_formatted";
-
-double now() {
-    return platform::Clock::GetInstance().getSystemTime();
-}
 
 Ref<rml::Element> takeLast(std::vector<Ref<rml::Element>>& pool) {
     if (pool.empty())
@@ -51,7 +47,7 @@ void LazyView::fillGaps() {
 }
 
 void LazyView::_createBottoms() {
-    const double start = now();
+    const double start = systemTime();
     const Viewport view = viewport();
     while (!_destroyed && _bottomItemId < getItemCount() && _higherThanBottom(_bottomItemId, view, _buffSize)) {
         if (!_lowerThanTop(_bottomItemId + 1, view, _buffSize))
@@ -60,20 +56,20 @@ void LazyView::_createBottoms() {
             return;
         else if (!_lockLayout)
             _positionPreparedCell(_bottomItemId);
-        if (now() - start > kCreationSeconds)
+        if (systemTime() - start > kCreationSeconds)
             return;
     }
 }
 
 void LazyView::_createTops() {
-    const double start = now();
+    const double start = systemTime();
     const Viewport view = viewport();
     while (_topItemId > 1 && _lowerThanTop(_topItemId, view, _buffSize)) {
         if (!_higherThanBottom(_topItemId - 1, view, _buffSize))
             --_topItemId;
         else if (!_generateFirstElem())
             return;
-        if (now() - start > kCreationSeconds)
+        if (systemTime() - start > kCreationSeconds)
             return;
     }
 }
@@ -164,7 +160,7 @@ void LazyView::invoke(CellCallback LazyViewTemplate::* callback, const Cell& cel
 void LazyView::_formatElement(int index) {
     if (!findCell(index))
         return;
-    const double start = now();
+    const double start = systemTime();
     const Cell cell = *findCell(index);
     // A hidden element has no size. The cell gets its place before anything is drawn.
     cell.element->RemoveClass(rml::Element::kHideClass);
@@ -175,7 +171,7 @@ void LazyView::_formatElement(int index) {
         measureCell(index);
     cell.element->SetAttribute(kFormatted, "1");
 
-    const double seconds = now() - start;
+    const double seconds = systemTime() - start;
     if (seconds > kSlowFormatSeconds && !platform::ApplicationInfo::GetInstance().submissionBuild) {
         log::warning("It takes too long to format <tableview> template(id: %s), costs: %s, please optimize formatting "
                      "cell code of %s",

@@ -1,5 +1,5 @@
 #include "framework/ui/lists/LazyView.h"
-#include "platform/app/Clock.h"
+#include "platform/app/SystemTime.h"
 #include "platform/rml/Scroller.h"
 
 namespace veldrane {
@@ -92,7 +92,7 @@ void LazyView::update(int index, const Value& item) {
 void LazyView::scrollTo(int index, const ScrollOptions& options) {
     if (options.duration && _container) {
         _container->GetScroller().SetAnimationDuration(*options.duration);
-        _scroll_to_start_time = platform::Clock::GetInstance().getSystemTime();
+        _scroll_to_start_time = systemTime();
     }
     _pendingScrollTo = {index, options};
 }
@@ -118,7 +118,7 @@ void LazyView::_scrollTo(ScrollRequest& request) {
     double target = _calcItemTop(index);
     if (const std::optional<double> size = sizeOf(index)) {
         target += *size * shareOf(options.alignment) - getElementClientSize(*_container) * options.percent;
-    } else if (animated && platform::Clock::GetInstance().getSystemTime() - _scroll_to_start_time < *options.duration) {
+    } else if (animated && systemTime() - _scroll_to_start_time < *options.duration) {
         ++*_scrollAdjustCount;
     } else if (animated) {
         options.duration.reset();

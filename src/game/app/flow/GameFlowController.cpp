@@ -19,7 +19,7 @@
 #include "game/tutorial/TutorialActionHandler.h"
 #include "game/tutorial/TutorialDownloadManager.h"
 #include "game/tutorial/TutorialManager.h"
-#include "platform/app/Clock.h"
+#include "platform/app/SystemTime.h"
 #include "platform/app/ZRNotificationCenter.h"
 #include "platform/app/ZRTimer.h"
 #include "platform/device/Digest.h"
@@ -143,7 +143,7 @@ void GameFlowController::resume() {
 void GameFlowController::becomeActive() {
     TutorialManager& tutorial = TutorialManager::getInstance();
     tutorial.resetAllTime();
-    tutorial.playTimeSinceStart = platform::Clock::GetInstance().getSystemTime();
+    tutorial.playTimeSinceStart = systemTime();
     if (!isSuspended)
         return log::info("Skip on active, this is not from Resume!");
     if (!tutorial.isActive() && !tutorial.startContextual())

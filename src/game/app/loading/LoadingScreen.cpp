@@ -5,7 +5,7 @@
 #include "framework/render/prefabs/PrefabLoader.h"
 #include "framework/ui/documents/scripts/ScriptFunction.h"
 #include "framework/ui/views/PageView.h"
-#include "platform/app/Clock.h"
+#include "platform/app/SystemTime.h"
 #include "platform/storage/FileManager.h"
 
 #include <algorithm>
@@ -23,10 +23,6 @@ struct Screens {
 
 Screens& screens() {
     return Runtime::get<Screens>();
-}
-
-double now() {
-    return platform::Clock::GetInstance().getSystemTime();
 }
 
 /// A refused popup loads no view, which would have reported its intro: its opener must not wait for that for ever.
@@ -119,7 +115,7 @@ LoadingScreen::LoadingScreen(std::string key, Ref<ViewModel> popup, Callback clo
     : key(std::move(key)), popup(std::move(popup)), closeFn(std::move(closeFn)), minTime(minTime), maxTime(maxTime) {}
 
 void LoadingScreen::init() {
-    loadTime = now();
+    loadTime = systemTime();
     // Its own timer, which never takes a later screen of its key with it.
     if (maxTime)
         _maxTimer = make<ZRTimer>(*maxTime, guard([this] { reachMaxTime(); }));
@@ -231,7 +227,7 @@ void LoadingScreen::closeAfterMinTime(Callback callback) {
         if (callback)
             callback();
     };
-    const double shown = now() - loadTime;
+    const double shown = systemTime() - loadTime;
     if (!minTime || shown >= *minTime)
         return finish();
     // The timer keeps the screen until then.

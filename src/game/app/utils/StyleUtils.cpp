@@ -7,7 +7,7 @@
 #include "framework/engine/DeviceConfig.h"
 #include "framework/engine/Localizator.h"
 #include "framework/scene/SceneManager.h"
-#include "platform/app/Clock.h"
+#include "platform/app/SystemTime.h"
 #include "platform/rml/Context.h"
 #include "platform/rml/Document.h"
 #include "platform/rml/StyleSheet.h"
@@ -59,7 +59,7 @@ std::optional<std::string> readSheet(const std::string& name) {
 }
 
 double millisecondsSince(double start) {
-    return (platform::Clock::GetInstance().getSystemTime() - start) * 1000;
+    return (systemTime() - start) * 1000;
 }
 
 void applyDynamicAttribute(rml::Element& element, std::string_view attribute, const std::string& value,
@@ -145,7 +145,7 @@ Ref<const rml::StyleSheet> CombineStyleSheet(Ref<const rml::StyleSheet> sheet, s
 void SetStyleAndInnerRMLWithCache(const Ref<rml::Element>& element, const Markup& block, StyleSheetCache* cache) {
     if (!element || block.empty())
         return;
-    const double start = platform::Clock::GetInstance().getSystemTime();
+    const double start = systemTime();
     const Ref<rml::Document> document = element->GetOwnerDocument();
     const Ref<const rml::StyleSheet> own = document ? document->GetStyleSheet() : nullptr;
     if (!own) {
@@ -153,14 +153,14 @@ void SetStyleAndInnerRMLWithCache(const Ref<rml::Element>& element, const Markup
         return;
     }
     const double found = millisecondsSince(start);
-    const double combining = platform::Clock::GetInstance().getSystemTime();
+    const double combining = systemTime();
     const Ref<const rml::StyleSheet> combined = CombineStyleSheet(own, block.str(), cache);
     const double combine = millisecondsSince(combining);
-    const double setting = platform::Clock::GetInstance().getSystemTime();
+    const double setting = systemTime();
     if (combined)
         document->SetStyleSheet(combined);
     const double set = millisecondsSince(setting);
-    const double inserting = platform::Clock::GetInstance().getSystemTime();
+    const double inserting = systemTime();
     element->SetInnerRML(block);
     log::info("GetStyleSheet=%sms CombineStyleSheet=%sms SetStyleSheet=%sms SetInnerRML=%sms", found, combine, set,
               millisecondsSince(inserting));

@@ -1,7 +1,7 @@
 #include "platform/rml/elements/ProgressElement.h"
 
 #include "base/Numbers.h"
-#include "platform/app/Clock.h"
+#include "platform/app/ServerTime.h"
 #include "platform/rml/paint/Painter.h"
 
 namespace veldrane::rml {
@@ -10,7 +10,7 @@ std::optional<double> ProgressElement::timedShare() const {
     const double starts = GetNumberAttribute("starts"), ends = GetNumberAttribute("ends");
     if (ends <= 0)
         return std::nullopt;
-    const double now = platform::Clock::GetInstance().getServerTime();
+    const double now = serverTime();
     const double passed = ends > starts ? clamp((now - starts) / (ends - starts), 0, 1) : 1;
     return GetAttribute("drains") == "true" ? 1 - passed : passed;
 }

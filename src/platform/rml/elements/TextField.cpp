@@ -2,7 +2,7 @@
 
 #include "base/Numbers.h"
 #include "base/Utf8.h"
-#include "platform/app/Clock.h"
+#include "platform/app/SystemTime.h"
 #include "platform/gfx/Window.h"
 #include "platform/input/SoftKeyboard.h"
 #include "platform/rml/layout/Layout.h"
@@ -265,7 +265,7 @@ void TextField::drawContent(const Painter& painter, const RectF& /*contentBox*/)
             painter.fill({from, {to.x - from.x, lineHeight()}}, faded(color, 0.3));
         painter.drawText(shown(line.begin, line.end), line.corner + toBaseline, color);
     }
-    if (_isEditing && std::fmod(platform::Clock::GetInstance().getSystemTime(), 1) < 0.6)
+    if (_isEditing && std::fmod(systemTime(), 1) < 0.6)
         painter.fill({pointOf(lineAt(all, _caret), _caret), {style.units.pointScale, lineHeight()}}, color);
 }
 

@@ -5,7 +5,7 @@
 #include "framework/ui/documents/binding/BindingRegistry.h"
 #include "framework/ui/documents/expressions/Iteration.h"
 #include "framework/ui/documents/scripts/DocumentScopes.h"
-#include "platform/app/Clock.h"
+#include "platform/app/SystemTime.h"
 
 namespace veldrane {
 
@@ -27,7 +27,7 @@ struct LongPress final : Object {
     }
 
     int mouse_x, mouse_y;
-    double clock = platform::Clock::GetInstance().getSystemTime();
+    double clock = systemTime();
 };
 
 Ref<BindingActions> parseActions(const BindSite& site, std::string_view complaint) {

@@ -13,7 +13,7 @@
 #include "framework/ui/documents/scripts/DocumentScopes.h"
 #include "framework/ui/documents/scripts/InlineHandlers.h"
 #include "framework/ui/documents/scripts/ScriptFunction.h"
-#include "platform/app/Clock.h"
+#include "platform/app/SystemTime.h"
 
 namespace veldrane {
 
@@ -254,7 +254,7 @@ void RMLBinding::runFirstBind(const Ref<rml::Element>& element, const Ref<Scope>
 void RMLBinding::yieldIfOverdue() {
     if (!_bind_task || !_bind_task->isRunning())
         return;
-    const double now = platform::Clock::GetInstance().getSystemTime();
+    const double now = systemTime();
     if (!_last_update_ts)
         _last_update_ts = now;
     if (now - *_last_update_ts <= kSecondsBetweenYields)

@@ -1,7 +1,7 @@
 #include "framework/ui/widgets/controls/DropdownNav.h"
 
 #include "framework/ui/views/PageView.h"
-#include "platform/app/Clock.h"
+#include "platform/app/SystemTime.h"
 
 namespace veldrane::DropdownNav {
 
@@ -9,7 +9,7 @@ Ref<ViewModel> Bind(const Ref<rml::Document>& document, std::string_view parentV
     if (Ref<ViewModel> bound = document->GetScope()["dropdown"_k].as<ViewModel>())
         return bound;
     if (!parentViewName.empty()) {
-        const double now = platform::Clock::GetInstance().getSystemTime();
+        const double now = systemTime();
         Value data = document->GetData();
         data.set("metrics"_k, {{"parent_view_name", parentViewName}, {"initial_ts", now}});
         document->SetData(data);

@@ -2,26 +2,20 @@
 
 #include "framework/core/format/NumberFormatter.h"
 #include "framework/ui/widgets/timers/WhileLoaded.h"
-#include "platform/app/Clock.h"
+#include "platform/app/ServerTime.h"
 
 #include <algorithm>
 
 namespace veldrane {
 
-namespace {
-
-double now() {
-    return platform::Clock::GetInstance().getServerTime();
-}
-
-} // namespace
+namespace {} // namespace
 
 CountDownTimer::CountDownTimer(Ref<rml::Element> element, double seconds, Callback onEnds, std::string stringFormat)
     : CountDownTimer(nullptr, std::move(element), seconds, std::move(onEnds), std::move(stringFormat)) {}
 
 CountDownTimer::CountDownTimer(const Ref<rml::Document>& document, Ref<rml::Element> element, double seconds,
                                Callback onEnds, std::string stringFormat)
-    : _fallbackDocument(document), _elem(std::move(element)), _starts(now()), _ends(_starts + seconds),
+    : _fallbackDocument(document), _elem(std::move(element)), _starts(serverTime()), _ends(_starts + seconds),
       _onEnds(std::move(onEnds)), _stringFormat(std::move(stringFormat)) {}
 
 void CountDownTimer::init() {
@@ -37,7 +31,7 @@ void CountDownTimer::init() {
 }
 
 void CountDownTimer::update() {
-    const double remaining = std::max(0.0, _ends - now());
+    const double remaining = std::max(0.0, _ends - serverTime());
     if (_timeElem)
         _timeElem->SetInnerText(formatText(_stringFormat, NumberFormatter::formatTimer(remaining)));
     if (remaining > 0)
@@ -49,13 +43,13 @@ void CountDownTimer::update() {
 }
 
 void CountDownTimer::setTimerTime(double seconds) {
-    _starts = now();
+    _starts = serverTime();
     _ends = _starts + seconds;
     update();
 }
 
 double CountDownTimer::getTimerTime() const {
-    return now() - _starts;
+    return serverTime() - _starts;
 }
 
 void CountDownTimer::setTextClass(std::string_view name) {

@@ -3,7 +3,7 @@
 #include "base/Numbers.h"
 #include "framework/core/format/TimeFormatter.h"
 #include "framework/ui/widgets/timers/WhileLoaded.h"
-#include "platform/app/Clock.h"
+#include "platform/app/ServerTime.h"
 
 #include <algorithm>
 
@@ -42,7 +42,7 @@ void CountDownTimerFlash::init() {
 void CountDownTimerFlash::update() {
     if (!_timeElem)
         return;
-    const double now = platform::Clock::GetInstance().getServerTime();
+    const double now = serverTime();
     _delta += now - std::exchange(_lastUpdate, now);
     const double remaining = std::max(0.0, getTimerTime());
     _timeElem->SetInnerText(_formatter(remaining));
@@ -59,7 +59,7 @@ void CountDownTimerFlash::update() {
 void CountDownTimerFlash::setTimerTime(double seconds) {
     _ends = seconds;
     _delta = 0;
-    _lastUpdate = platform::Clock::GetInstance().getServerTime();
+    _lastUpdate = serverTime();
 }
 
 void CountDownTimerFlash::close() {

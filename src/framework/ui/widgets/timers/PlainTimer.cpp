@@ -2,15 +2,14 @@
 
 #include "base/ScopeExit.h"
 #include "framework/core/format/NumberFormatter.h"
-#include "platform/app/Clock.h"
+#include "platform/app/ServerTime.h"
 
 #include <algorithm>
 
 namespace veldrane {
 
 PlainTimer::PlainTimer(Ref<rml::Element> element, double timeout, std::function<void()> onend)
-    : _elem(std::move(element)), _ends(platform::Clock::GetInstance().getServerTime() + timeout),
-      _onend(std::move(onend)) {}
+    : _elem(std::move(element)), _ends(serverTime() + timeout), _onend(std::move(onend)) {}
 
 void PlainTimer::init() {
     _timer = make<ZRTimer>(1.0, true, guard([this] { update(); }));
@@ -18,7 +17,7 @@ void PlainTimer::init() {
 }
 
 void PlainTimer::update() {
-    const double remaining = std::max(0.0, _ends - platform::Clock::GetInstance().getServerTime());
+    const double remaining = std::max(0.0, _ends - serverTime());
     if (_elem)
         _elem->SetInnerText(NumberFormatter::formatTimer(remaining));
     if (remaining > 0)

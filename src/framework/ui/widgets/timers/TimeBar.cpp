@@ -3,7 +3,7 @@
 #include "base/Log.h"
 #include "framework/core/format/NumberFormatter.h"
 #include "framework/ui/widgets/timers/WhileLoaded.h"
-#include "platform/app/Clock.h"
+#include "platform/app/ServerTime.h"
 
 #include <algorithm>
 
@@ -97,7 +97,7 @@ void TimeBar::setTimerProgress(const std::string& className) {
 }
 
 double TimeBar::getRemaining() const {
-    return std::max(0.0, _ends.value_or(0) - platform::Clock::GetInstance().getServerTime());
+    return std::max(0.0, _ends.value_or(0) - serverTime());
 }
 
 Ref<rml::Element> TimeBar::getProgressElement() const {

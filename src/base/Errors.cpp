@@ -3,6 +3,7 @@
 #include "base/Log.h"
 #include "base/ScopeExit.h"
 #include "base/ScriptErrors.h"
+#include "base/StackTrace.h"
 
 namespace veldrane {
 
@@ -14,6 +15,24 @@ void ScriptErrors::report(std::string_view message) {
     _reporting = true;
     const ScopeExit done([this] { _reporting = false; });
     protect([&] { onError(message); });
+}
+
+void ScriptErrors::warn(std::string_view message) {
+    if (_warning || onWarning.empty()) {
+        log::warning("%s", message);
+        return;
+    }
+    _warning = true;
+    const ScopeExit done([this] { _warning = false; });
+    protect([&] { onWarning(message); });
+}
+
+void reportScriptWarning(std::string_view message) {
+    const std::string report = std::string(message) + "\n=== Backtrace: ===\n" + stackTrace();
+    if (ScriptErrors* errors = ScriptErrors::Existing())
+        errors->warn(report);
+    else
+        log::warning("%s", report);
 }
 
 void reportScriptError(std::string_view message) {

@@ -2,6 +2,7 @@
 
 #include "base/Errors.h"
 #include "base/Log.h"
+#include "base/Printf.h"
 #include "base/ScriptErrors.h"
 #include "platform/app/Clock.h"
 #include "platform/app/NotificationNames.h"
@@ -42,9 +43,13 @@ void waitUntil(double systemTime) {
 
 } // namespace
 
-Application::Application()
-    : _scriptErrors(ScriptErrors::GetInstance().onError.connect(
-          [this](std::string_view message) { reportError(std::string(message)); })) {}
+Application::Application() {
+    ScriptErrors& scriptErrors = ScriptErrors::GetInstance();
+    _scriptErrors +=
+        scriptErrors.onError.connect([this](std::string_view message) { reportError(std::string(message)); });
+    _scriptErrors +=
+        scriptErrors.onWarning.connect([this](std::string_view message) { reportWarning(std::string(message)); });
+}
 
 void Application::shutdown() {
     // What these hold must go while the services that its destructors use are still there.
@@ -131,7 +136,7 @@ void Application::callAtEndOfFrame(Callback callback) {
 
 void Application::setUpdateInterval(double seconds) {
     if (!(seconds > 0)) {
-        log::warning("Ignoring the update interval %g", seconds);
+        reportScriptWarning(formatText("Ignoring the update interval %g", seconds));
         return;
     }
     _updateInterval = seconds;
@@ -153,10 +158,9 @@ void Application::reportError(const std::string& message) {
 }
 
 void Application::reportWarning(const std::string& message) {
-    bool handled = false;
     if (const auto handler = _delegate.warning)
-        protect([&] { handled = handler(message); });
-    if (!handled)
+        protect([&] { handler(message); });
+    else
         log::warning("%s", message);
 }
 

@@ -36,7 +36,7 @@ struct ApplicationDelegate {
     std::function<void()> willTerminate;
     /// Returns whether the error was handled. An unhandled error ends the application with status 1.
     std::function<bool(const std::string& message)> error;
-    /// Returns whether the warning was handled. An unhandled warning is logged.
+    /// A warning never stops the application; the answer says whether it was handled. Without it, it is logged.
     std::function<bool(const std::string& message)> warning;
 };
 
@@ -81,6 +81,7 @@ public:
 
     /// Where everything that `protect` catches ends up.
     void reportError(const std::string& message);
+    /// Where the warnings of `reportScriptWarning` end up.
     void reportWarning(const std::string& message);
 
     ApplicationState getState() const { return _state; }
@@ -127,7 +128,7 @@ private:
     ApplicationState _state = ApplicationState::Inactive;
     std::optional<int> _exitStatus;
     std::optional<RestartRequest> _restartRequest;
-    Connection _scriptErrors;
+    Connections _scriptErrors;
 };
 
 /// The whole life of the process. For the first run and for each restart it makes a `Runtime`, calls `entry` to bind

@@ -1,3 +1,4 @@
+#include "base/Errors.h"
 #include "base/Log.h"
 #include "base/Strings.h"
 #include "platform/rml/animation/Animator.h"
@@ -125,7 +126,8 @@ bool Element::SetProperty(std::string_view name, const Value& value) {
     }
     auto declarations = declare(name, text);
     if (!declarations) {
-        log::warning("Malformed value '%s' for the property '%s' of <%s id='%s'>", text, name, _tag, _id);
+        reportScriptWarning(
+            formatText("Malformed value '%s' for the property '%s' of <%s id='%s'>", text, name, _tag, _id));
         return false;
     }
     for (Declaration& declaration : *declarations) {

@@ -58,6 +58,25 @@ TEST(Application, AnErrorHandlerThatThrowsEndsTheApplication) {
     EXPECT_EQ(application.getExitStatus(), 1);
 }
 
+TEST(Application, AMisusedCallWarnsTheDelegateWithItsBacktraceAndGoesOn) {
+    TestClient client;
+    Application& application = Application::GetInstance();
+    std::vector<std::string> warnings;
+    application.delegate().warning = [&](const std::string& message) { return warnings.push_back(message), false; };
+    const double interval = application.getUpdateInterval();
+
+    application.setUpdateInterval(0);
+    application.delegate().warning = {};
+    application.setUpdateInterval(-1);
+
+    ASSERT_EQ(warnings.size(), 1U);
+    EXPECT_TRUE(warnings[0].starts_with("Ignoring the update interval 0\n=== Backtrace: ===\n")) << warnings[0];
+    EXPECT_GT(warnings[0].size(), std::string_view("Ignoring the update interval 0\n=== Backtrace: ===\n").size());
+    EXPECT_TRUE(client.logged("Ignoring the update interval -1\n=== Backtrace: ==="));
+    EXPECT_EQ(application.getUpdateInterval(), interval);
+    EXPECT_FALSE(application.isStopping());
+}
+
 TEST(Application, AnnouncesEachStepOfItsLifeCycleOnce) {
     std::string seen;
     TestClient client;

@@ -1,5 +1,6 @@
 #include "platform/rml/animation/Animator.h"
 
+#include "base/Errors.h"
 #include "base/Log.h"
 #include "platform/rml/style/Cascade.h"
 
@@ -106,7 +107,7 @@ void Animator::tween(std::string_view id, const Keyframes& keyframes, double dur
                      bool raiseEnd) {
     const std::optional<Easing> curve = Easing::named(easing);
     if (!curve)
-        log::warning("Unknown easing '%s' for the animation '%s'", easing, id);
+        reportScriptWarning(formatText("Unknown easing '%s' for the animation '%s'", easing, id));
     Tween started{std::string(id), tracksOf(keyframes), curve.value_or(Easing()), duration, 0, raiseEnd};
     std::erase_if(_tweens, [&](const Tween& running) { return running.id == started.id; });
     write(started);

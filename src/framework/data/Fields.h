@@ -8,6 +8,8 @@ namespace veldrane {
 /// Typed reading of a table's fields: what records, level entries and deltas have in common.
 ///
 /// A field that is absent, `false` or of the wrong kind reads as the fallback. Numbers and texts convert both ways.
+/// A wrong kind is also reported as a noisy type: a table where a number or a text was asked for, or a text that is
+/// no number where a number was.
 class Fields {
 public:
     Fields() = default;
@@ -24,14 +26,14 @@ public:
     /// Present and not `false`; so `0` and `""` count as set.
     bool flag(Key key) const { return field(key).truthy(); }
 
-    double number(Key key, double fallback = 0) const { return field(key).number(fallback); }
-    int integer(Key key, int fallback = 0) const { return field(key).integer(fallback); }
-    std::int64_t integer64(Key key, std::int64_t fallback = 0) const { return field(key).integer64(fallback); }
-    std::optional<double> optionalNumber(Key key) const { return field(key).optionalNumber(); }
-    std::optional<int> optionalInteger(Key key) const { return field(key).optionalInteger(); }
+    double number(Key key, double fallback = 0) const { return optionalNumber(key).value_or(fallback); }
+    int integer(Key key, int fallback = 0) const;
+    std::int64_t integer64(Key key, std::int64_t fallback = 0) const;
+    std::optional<double> optionalNumber(Key key) const;
+    std::optional<int> optionalInteger(Key key) const;
 
-    std::string text(Key key, std::string_view fallback = {}) const { return field(key).text(fallback); }
-    std::optional<std::string> optionalText(Key key) const { return field(key).optionalText(); }
+    std::string text(Key key, std::string_view fallback = {}) const;
+    std::optional<std::string> optionalText(Key key) const;
     /// Nothing for an empty text too, which is how sheets leave a cell blank.
     std::optional<std::string> nonEmptyText(Key key) const;
 

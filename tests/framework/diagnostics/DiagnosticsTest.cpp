@@ -1,6 +1,7 @@
 
 #include "framework/diagnostics/Diagnostics.h"
 #include "base/Log.h"
+#include "framework/data/Fields.h"
 #include "framework/diagnostics/Adjust.h"
 #include "framework/diagnostics/ClientLogRecorder.h"
 #include "framework/diagnostics/KavrinMetrics.h"
@@ -113,6 +114,38 @@ TEST_F(DiagnosticsTest, OnlyAStoreBuildOffersARestartAfterAnError) {
     ApplicationInfo::GetInstance().submissionBuild = true;
     ErrorHandler::zrApplicationErrorHandler("");
     EXPECT_TRUE(gfx::Alert::Top());
+}
+
+TEST_F(DiagnosticsTest, AWrongKindIsANoisyTypeAndAMisusedCallAWarning) {
+    Application::GetInstance().delegate().warning = ErrorHandler::zrApplicationWarningHandler;
+    const Fields record(Value{{"level", Value{{"of", 1}}}, {"name", Value{{"of", 1}}}, {"size", "big"}, {"cap", ""}});
+    EXPECT_EQ(record.integer("level"_k, 7), 7);
+    EXPECT_TRUE(client.logged("The field 'level' is a table where a number was expected"));
+
+    ErrorHandler::InstallNoisytypes();
+    EXPECT_EQ(record.number("size"_k, 2), 2);
+    EXPECT_EQ(record.number("size"_k, 2), 2);
+    EXPECT_EQ(record.number("cap"_k, 3), 3);
+    EXPECT_FALSE(record.optionalNumber("absent"_k));
+    const auto& alerts = gfx::DeveloperAlerts::GetInstance().list();
+    ASSERT_EQ(alerts.size(), 1U);
+    EXPECT_EQ(alerts[0].category, "NoisyTypes");
+    EXPECT_TRUE(alerts[0].message.starts_with("The field 'size' is a text where a number was expected\n"));
+
+    client.expectLog("Ignoring the update interval 0");
+    Application::GetInstance().setUpdateInterval(0);
+    EXPECT_FALSE(client.logged("=== Backtrace: ==="));
+    ASSERT_EQ(alerts.size(), 2U);
+    EXPECT_EQ(alerts[1].category, "Uncategorized");
+    EXPECT_TRUE(alerts[1].message.starts_with("Ignoring the update interval 0\n=== Backtrace: ===\n"));
+
+    ApplicationInfo::GetInstance().submissionBuild = true;
+    ErrorHandler::InstallNoisytypes();
+    EXPECT_EQ(record.text("name"_k, "none"), "none");
+    ASSERT_EQ(sent["game_noisytypes_id"].size(), 1U);
+    EXPECT_TRUE(sent["game_noisytypes_id"][0]["traceback"_k].text().starts_with(
+        "The field 'name' is a table where a text was expected\n"));
+    EXPECT_EQ(alerts.size(), 2U);
 }
 
 TEST_F(DiagnosticsTest, SlowFramesAreReportedThreeTimesForEachTag) {

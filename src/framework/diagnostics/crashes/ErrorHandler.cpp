@@ -85,7 +85,7 @@ void ReportNoisyType(const std::string& message) {
     if (const Handler handler = Runtime::get<State>().onNoisyType)
         handler(message + '\n' + stackTrace(), "game_noisytypes_id");
     else
-        log::error("%s", message);
+        log::warning("%s", message);
 }
 
 } // namespace veldrane::ErrorHandler

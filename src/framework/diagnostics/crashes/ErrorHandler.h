@@ -24,7 +24,8 @@ void nonsubmission_error_handler(const std::string& traceback, std::string_view 
 Handler getErrorHandler();
 
 void InstallNoisytypes();
-/// For a value of the wrong kind that the caller can do without. It is only logged until `InstallNoisytypes`.
+/// For a value of the wrong kind that the caller can do without. Until `InstallNoisytypes` it is only logged, as a
+/// warning.
 void ReportNoisyType(const std::string& message);
 
 } // namespace veldrane::ErrorHandler

@@ -3,6 +3,7 @@
 #include "game/military/heroes/CapturedHero.h"
 
 #include "framework/scene/navigation/DocumentStack.h"
+#include "framework/ui/widgets/Popup.h"
 #include "framework/ui/widgets/Toasts.h"
 #include "platform/gfx/Window.h"
 
@@ -109,6 +110,56 @@ TEST_F(CitySlotsTest, ComingSoonGoesBeforeTheLock) {
 TEST_F(CitySlotsTest, ALockedPlotExplainsItselfInPlaceOfTheBuildChoice) {
     EXPECT_EQ(openedBy(3).size(), 1u);
     EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), "City");
+}
+
+TEST_F(CitySlotsTest, ATapAnywhereOnTheArtOpensTheBuildingAndOnBareGroundNothing) {
+    syncBuilding(1, "building_u_stronghold", 1);
+    syncBuilding(3, "building_u_oracle_temple", 1);
+    // Points of the art about the building's place, in the units of its picture: y is up.
+    struct Tap {
+        int slot;
+        Vector2f at;
+        bool opens;
+    };
+    const Tap taps[] = {
+        {3, {0, 46}, true},    {3, {0, 20}, true},   {3, {-50, 0}, true}, {3, {-60, 60}, false},
+        {21, {-10, 40}, true}, {21, {0, 10}, true},  {21, {52, 0}, true}, {21, {55, 40}, false},
+        {1, {0, 125}, true},   {1, {0, 40}, true},   {1, {-78, 2}, true}, {1, {-80, 110}, false},
+        {11, {0, 24}, true},   {11, {-44, 0}, true},
+    };
+    // The outline must follow the art at any content scale, since taps come in points.
+    for (const double contentScale : {1.0, 2.0}) {
+        gfx::Window::GetInstance().configure({.contentScale = contentScale});
+        for (const Tap& tap : taps) {
+            SCOPED_TRACE(
+                fmt::format("slot {} at ({}, {}), content scale {}", tap.slot, tap.at.x, tap.at.y, contentScale));
+            scene().warpCameraToSlot(tap.slot);
+            client.frame();
+            const scenegraph::Camera& camera = *scene().getCamera();
+            const Ref<scenegraph::Node> art = shown(tap.slot).getViewImpl();
+            const Vector3f& scale = art->getScale();
+            const Vector3f point = art->getWorldPosition() + Vector3f(tap.at.x * scale.x, tap.at.y * scale.y, 0);
+            const std::vector<std::string> before = screen.documents();
+            input().tap(ZRGraphics::windowToDevice(camera.worldToWindow(point)));
+            client.frame();
+            client.advance(0.4);
+            EXPECT_EQ(screen.documents().size() > before.size(), tap.opens);
+            closeAllNavDocuments();
+            Popup::CloseAll();
+            client.advance(0.5);
+        }
+    }
+}
+
+TEST_F(CitySlotsTest, ABuildingsPlaceInDocumentsGrowsWithTheContentScale) {
+    scene().warpCameraToSlot(21);
+    client.frame();
+    const std::optional<PointF> inPoints = shown(21).getScreenPosition(scene().getCamera().get());
+    gfx::Window::GetInstance().configure({.contentScale = 2});
+    const std::optional<PointF> inPixels = shown(21).getScreenPosition(scene().getCamera().get());
+    ASSERT_TRUE(inPoints && inPixels);
+    EXPECT_NEAR(inPixels->x, inPoints->x * 2, 1e-6);
+    EXPECT_NEAR(inPixels->y, inPoints->y * 2, 1e-6);
 }
 
 TEST_F(CitySlotsTest, TapsOpenThePageTheUpgradeOrTheBuildChoice) {

@@ -58,7 +58,7 @@ PointF CityBuildingView::getScreenPosition(const scenegraph::Camera* camera, std
     if (!camera)
         return {};
     const Vector3f point = getPosition() + (offset ? Vector3f(offset->x, offset->y, 0) : Vector3f());
-    return ZRGraphics::windowToDevice(camera->worldToScreen(point)) * ZRGraphics::getContentScale();
+    return ZRGraphics::windowToDevice(camera->worldToWindow(point)) * ZRGraphics::getContentScale();
 }
 
 bool CityBuildingView::AcceptsResource(std::string_view resource) {

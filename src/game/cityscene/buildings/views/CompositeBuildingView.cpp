@@ -52,8 +52,9 @@ bool CompositeBuildingView::touchedInRadius(const scenegraph::Camera& camera, Po
 
     // The corners of a picture are empty, and lie over its neighbours.
     const Vector3f origin = _groupNode->getWorldPosition();
-    const PointF centre = camera.worldToScreen(origin);
-    const PointF unit = camera.worldToScreen(origin + _groupNode->getScale()) - centre;
+    // In points, as the tap is; at a content scale above 1 pixels would put the outline elsewhere.
+    const PointF centre = camera.worldToWindow(origin);
+    const PointF unit = camera.worldToWindow(origin + _groupNode->getScale()) - centre;
     return unit.x != 0 && unit.y != 0 &&
            _composite->isInOutline({(point.x - centre.x) / unit.x, (point.y - centre.y) / unit.y});
 }

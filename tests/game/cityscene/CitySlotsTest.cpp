@@ -1,11 +1,14 @@
 #include "CitySceneFixture.h"
 #include "game/cityscene/buildings/RenderGiftBuilding.h"
+#include "game/cityscene/settings/CitySceneConstantsVariant.h"
 #include "game/military/heroes/CapturedHero.h"
 
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/widgets/Popup.h"
 #include "framework/ui/widgets/Toasts.h"
 #include "platform/gfx/Window.h"
+#include "platform/scenegraph/graph/Sprite.h"
+#include "platform/scenegraph/graph/SpriteNode.h"
 
 #include <fmt/core.h>
 
@@ -59,6 +62,20 @@ TEST_F(CitySlotsTest, TheWallIsWhereTheCameraGoesForIt) {
     scene().warpCameraToSlot(2, 2.0);
     const scenegraph::Camera& camera = *scene().getCamera();
     input().tap(ZRGraphics::windowToDevice(camera.worldToWindow(camera.getPosition())));
+    client.frame();
+    EXPECT_EQ(scene().targetBuilding, &shown(2));
+}
+
+TEST_F(CitySlotsTest, TheHandPointerTouchesTheWallsGate) {
+    scene().warpCameraToSlot(2, 2.0);
+    scene().setHandPointer(2, true);
+    ASSERT_TRUE(scene().handSpriteNode());
+
+    // The finger points down, so its tip is the foot of the sprite.
+    const scenegraph::SpriteNode& hand = *scene().handSpriteNode();
+    const double height = hand.getSprite()->getDimensions().h * CitySceneConstantsVariant::DefaultHandPointer->scale;
+    const Vector3f tip = hand.getPosition() - Vector3f(0, height / 2, 0);
+    input().tap(ZRGraphics::windowToDevice(scene().getCamera()->worldToWindow(tip)));
     client.frame();
     EXPECT_EQ(scene().targetBuilding, &shown(2));
 }

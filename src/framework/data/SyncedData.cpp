@@ -81,6 +81,11 @@ void SyncedData::_onPrediction() {
         _class->applyPrediction(*this, fields.isTable() ? fields : Value::map());
 }
 
+void SyncedData::_applyGuess(const Value& fields) {
+    if (!_deleted)
+        _class->applyPrediction(*this, fields);
+}
+
 /// Runs _update(), and puts the fields back if it refuses or throws.
 bool SyncedData::take(const Delta& what, const ExpectationStack* superseded) {
     const Ref<Table> fields = _values.table();

@@ -62,6 +62,10 @@ protected:
     virtual void _delete();
     /// An override calls this to take the predicted fields.
     virtual void _onPrediction();
+    /// Takes fields that the client works out for itself, such as a balance that runs on between the server's updates.
+    /// Listeners hear of them as of any change, but nothing awaits the server's answer: its next word on those fields
+    /// replaces them, and a fetch that leaves the record out drops it.
+    void _applyGuess(const Value& fields);
 
     /// Stores a field of the client's own where bindings can read it. Notifies nobody. The server's whole record
     /// leaves such a field alone.

@@ -106,7 +106,10 @@ void CityResource::predict() {
         return;
     _predicting = true;
     const ScopeExit done([this] { _predicting = false; });
-    _expect({{"amount", predicted}});
+    // A guess of the client's own, not a change that awaits an answer: a standing expectation would keep the row
+    // through a fetch that no longer has it, and would give the server's older balance back when the server next
+    // speaks of other fields of the row.
+    _applyGuess({{"amount", predicted}});
 }
 
 } // namespace veldrane

@@ -1,5 +1,6 @@
 #include "game/city/CityResource.h"
 #include "CityFixture.h"
+#include "framework/data/SyncedRegistry.h"
 #include "game/items/currency/CurrencyWatcher.h"
 #include "platform/app/Clock.h"
 
@@ -163,6 +164,29 @@ TEST_F(CityResourceTest, StandingBuildingsGiveIncomeAndStorage) {
 
     deleteRecord("CityResource", "1.1");
     client.advance(1.5);
+    EXPECT_EQ(food(), 0);
+}
+
+TEST_F(CityResourceTest, ARunningBalanceAwaitsNoAnswerAndGoesWithAFetchThatLeavesItOut) {
+    setFood(3600, 100000);
+    syncResource("cur_food", 50);
+    client.advance(5);
+    const std::size_t early = Object::LiveCount();
+    client.advance(500);
+    EXPECT_EQ(food(), 555);
+    EXPECT_EQ(Object::LiveCount(), early) << "the ticks leave nothing behind";
+
+    syncRecord("CityResource", "1.1", {{"seen", 1}});
+    EXPECT_EQ(food(), 555) << "a change of another field keeps the balance that ran on";
+
+    SyncedRegistry& registry = SyncedRegistry::GetInstance();
+    registry.beginCensus({"CityResource"});
+    registry.countFromHere();
+    syncRecord("CityResource", "1.2", {{"amount", 3600}});
+    registry.endCensus();
+    EXPECT_FALSE(CityResource::Get("1.1"));
+    EXPECT_EQ(food(), 0);
+    client.advance(2);
     EXPECT_EQ(food(), 0);
 }
 

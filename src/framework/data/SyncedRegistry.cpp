@@ -46,12 +46,18 @@ void SyncedRegistry::apply(const Value& deltas) {
     batch([&] {
         for (const std::string& serverKey : _orderedKeys) {
             const Value records = deltas[serverKey];
-            if (SyncedClass* applied = records.isPresent() ? applyClass(serverKey, records) : nullptr)
+            bool whole = false;
+            SyncedClass* applied = records.isPresent() ? applyClass(serverKey, records, whole) : nullptr;
+            // A fetched class hears of the records that the fetch leaves out before its class update, as the others do.
+            if (applied && whole)
+                _orderedAfterCensus.push_back(applied);
+            else if (applied)
                 applied->runClassUpdate();
         }
         for (const auto& [serverKey, records] : deltas.fields()) {
+            bool whole = false;
             if (!isOrdered(serverKey))
-                applyClass(serverKey, records);
+                applyClass(serverKey, records, whole);
         }
     });
 }
@@ -129,7 +135,7 @@ bool SyncedRegistry::isOrdered(std::string_view serverKey) const {
     return std::ranges::find(_orderedKeys, serverKey) != _orderedKeys.end();
 }
 
-SyncedClass* SyncedRegistry::applyClass(std::string_view serverKey, const Value& records) {
+SyncedClass* SyncedRegistry::applyClass(std::string_view serverKey, const Value& records, bool& whole) {
     SyncedClass* target = findByServerKey(serverKey);
     if (!target) {
         log::warning("Synced data: skipping unknown class %s", serverKey);
@@ -139,7 +145,7 @@ SyncedClass* SyncedRegistry::applyClass(std::string_view serverKey, const Value&
         log::error("Synced data %s: skipping records that are not a map", target->name());
         return nullptr;
     }
-    const bool whole = countNamed(serverKey, records);
+    whole = countNamed(serverKey, records);
     for (const Field& record : records.fields())
         protect([&] { target->apply(record.key, record.value, whole); });
     return target;
@@ -159,6 +165,9 @@ bool SyncedRegistry::countNamed(std::string_view serverKey, const Value& records
 }
 
 void SyncedRegistry::runClassUpdates() {
+    // Ordered classes still go ahead of the rest when their update waited for a census.
+    for (SyncedClass* ordered : std::exchange(_orderedAfterCensus, {}))
+        ordered->runClassUpdate();
     // A class update may change further classes, which join the end of the list.
     for (std::size_t i = 0; i < _awaitingClassUpdate.size(); ++i)
         _awaitingClassUpdate[i]->runClassUpdate();

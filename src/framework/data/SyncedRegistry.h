@@ -15,7 +15,8 @@ public:
     void init();
 
     /// Applies `{"<class key>": {"<record key>": {fields} or false}}`. What is malformed, unknown or throws is
-    /// reported and skipped. Ordered classes go first, each with its class update; the other class updates come last.
+    /// reported and skipped. Ordered classes go first, each with its class update (which waits for the drops of a
+    /// census that counts the class); the other class updates come last.
     void apply(const Value& deltas);
     /// Holds back the class updates of whatever `changes` does until its end.
     void batch(FunctionRef<void()> changes);
@@ -65,13 +66,16 @@ private:
     /// Returns whether a census counts the class, whose records then arrive whole.
     bool countNamed(std::string_view serverKey, const Value& records);
     void dropUnnamed(const Census& census);
-    SyncedClass* applyClass(std::string_view serverKey, const Value& records);
+    /// Sets `whole` when a census counts the class.
+    SyncedClass* applyClass(std::string_view serverKey, const Value& records, bool& whole);
     void runClassUpdates();
 
     Table _classes;
     Table _byServerKey;
     std::vector<std::string> _orderedKeys;
     std::vector<SyncedClass*> _awaitingClassUpdate;
+    /// Ordered classes whose records a census counted, in their order; their updates wait for its drops.
+    std::vector<SyncedClass*> _orderedAfterCensus;
     int _batchDepth = 0;
     std::vector<Census> _censuses;
     Newborn _newborn;

@@ -163,6 +163,23 @@ TEST_F(SyncedDataTest, AWholeRecordClearsWhatItLeavesOutButTheClientsOwnFields) 
     EXPECT_EQ(shed(), R"({"painted":true,"level":4,"tool":false,"roof":"tin","door":false})");
 }
 
+TEST_F(SyncedDataTest, AFetchedClassHearsOfWhatTheFetchLeftOutBeforeItsClassUpdateOrderedOrNot) {
+    SyncedRegistry& registry = SyncedRegistry::GetInstance();
+    syncRecord("plot", "1.1", {{"level", 1}});
+    for (const bool ordered : {false, true}) {
+        registry.registerOrderedClasses(ordered ? std::vector<std::string>{"plot"} : std::vector<std::string>{});
+        syncRecord("plot", "1.2", {{"level", 1}});
+        events.clear();
+        registry.beginCensus({"plot"});
+        registry.batch([&] {
+            registry.countFromHere();
+            syncRecord("plot", "1.1", {{"level", ordered ? 3 : 2}});
+            registry.endCensus();
+        });
+        EXPECT_THAT(events, ElementsAre("changed 1.1", "deleted 1.2", "class")) << ordered;
+    }
+}
+
 TEST_F(SyncedDataTest, ExpectedCreationsAndRemovalsRevert) {
     syncRecords(R"({"plot": {"1.1": {"level": 1}, "1.2": {"level": 2}}})");
     events.clear();

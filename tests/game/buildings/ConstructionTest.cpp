@@ -175,6 +175,9 @@ TEST_F(ConstructionTest, TheTokenPriceIsSentButOnlyAskedForWithoutItsFeature) {
     syncRecord("user", "1", {{"favor", 0}});
     BuildingUtils::InstantUpgrade(upgradeContext(21), {{"cur_favor", 1}});
     EXPECT_EQ(at(21)->getLevel(), 2);
+    EXPECT_EQ(screen.text("title"), "Not Enough Gold");
+    EXPECT_EQ(screen.text("description"), "You do not have enough Gold. Would you like to get more?");
+    screen.tap("cancel");
 
     setFeature("FreeUpgradeNowFeature");
     BuildingUtils::InstantUpgrade(upgradeContext(21), {{"cur_favor", 1}});

@@ -19,7 +19,8 @@ namespace veldrane::BuildingUtils {
 namespace {
 
 constexpr double kConstructionSoundSeconds = 1.5;
-constexpr std::string_view kNotEnoughMessage = "not_enough_currency";
+/// The popup's title already says which currency runs short; its message offers more.
+constexpr std::string_view kNotEnoughMessage = CostGate::kNotEnoughMessage;
 
 int levelOf(const SyncedData& building) {
     return building.integer("level"_k);

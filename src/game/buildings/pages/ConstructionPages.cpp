@@ -204,7 +204,7 @@ class NewBuildingPage final : public ConstructionPage {
     void start() override { BuildingUtils::Build(context()); }
 
     void buy(const InstantInfo& info) override {
-        CostGate::ConfirmActionCosts(info.instant_build_cost, "not_enough_currency",
+        CostGate::ConfirmActionCosts(info.instant_build_cost, CostGate::kNotEnoughMessage,
                                      "buildrequirements_instant_build_button", [info, build = context()] {
                                          if (buysWhatIsMissing(info))
                                              BuildingUtils::BuildNow(build, info.instant_build_cost);

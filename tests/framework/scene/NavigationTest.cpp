@@ -1,4 +1,5 @@
 #include "SceneTestFixture.h"
+#include "framework/core/hooks/DiagnosticsHooks.h"
 #include "framework/core/hooks/TutorialHooks.h"
 #include "framework/scene/HudHooks.h"
 #include "framework/scene/Register.h"
@@ -19,6 +20,20 @@ struct BottomBar final : HudHooks {
     bool visible = true;
     bool solid = false;
     std::string tab;
+};
+
+/// Keeps count of a scene's pages as the memory record does, which starts afresh with each scene that takes the screen.
+struct PageRecord final : DiagnosticsHooks {
+    void trackScene(std::string_view name) override {
+        if (scene != name)
+            scene = name, depth = 0;
+    }
+    void trackDocumentPush(std::string_view /*scene*/, std::string_view /*document*/) override { ++depth; }
+    void trackDocumentPop(std::string_view /*scene*/) override { depth > 0 ? --depth : ++unmatched; }
+
+    std::string scene;
+    int depth = 0;
+    int unmatched = 0;
 };
 
 class NavigationTest : public SceneTestFixture {
@@ -142,6 +157,21 @@ TEST_F(NavigationTest, BackInTheFrameWhereTheTopClosedItselfTakesThatPageAloneAw
     EXPECT_EQ(nav()->getStackSize(), 2);
     EXPECT_EQ(shownPages(), Lines{"b.rml"});
     EXPECT_EQ(screen.text("top_title"), "Page b");
+}
+
+TEST_F(NavigationTest, PagesLeftOpenUnderAnotherSceneCloseOutsideTheNewRecord) {
+    const PageRecord& record = Runtime::install<DiagnosticsHooks, PageRecord>();
+    push({"a", "b"});
+    manager().setActiveScene("City");
+    nav()->pushDocument("c.rml");
+    EXPECT_EQ(shownPages(), Lines{"c.rml"});
+    EXPECT_EQ(nav()->getStackSize(), 1);
+    EXPECT_EQ(record.unmatched, 0);
+    EXPECT_EQ(record.depth, 1);
+
+    screen.tap("nav_back_btn");
+    EXPECT_EQ(activeName(), "City");
+    EXPECT_EQ(record.unmatched, 0);
 }
 
 TEST_F(NavigationTest, PagesAreFittedBetweenTheBars) {

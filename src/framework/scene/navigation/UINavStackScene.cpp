@@ -15,6 +15,7 @@
 #include "platform/input/Input.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace veldrane {
 namespace {
@@ -158,7 +159,10 @@ void UINavStackScene::takeOverScreen() {
     const std::optional<std::string> active = manager.getActiveSceneName();
     last_scene = active ? active : SceneManager::GetDefaultSceneName();
     manager.setActiveScene(getName());
+    // Pages left from an earlier visit went out of the diagnostics' record when another scene took the screen.
+    const bool tracked = std::exchange(_tracksClosing, false);
     closeAllDocuments();
+    _tracksClosing = tracked;
 }
 
 void UINavStackScene::append(const Ref<UIDocument>& document, const std::string& name, const Value& params) {
@@ -293,7 +297,8 @@ void UINavStackScene::closeDocument(const Ref<UIDocument>& document) {
     if (!document)
         return;
     document->Close();
-    DiagnosticsHooks::GetInstance().trackDocumentPop(getName());
+    if (_tracksClosing)
+        DiagnosticsHooks::GetInstance().trackDocumentPop(getName());
 }
 
 void UINavStackScene::closeAllDocuments() {

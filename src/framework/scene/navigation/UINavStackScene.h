@@ -154,6 +154,8 @@ private:
     Ref<ViewModel> _topNavBarView;
     std::optional<std::string> _lastDocumentUrl;
     std::optional<std::string> _icon;
+    /// Whether closing a document tells the diagnostics, which forget a scene's pages when it leaves the screen.
+    bool _tracksClosing = true;
 };
 
 } // namespace veldrane

@@ -19,6 +19,8 @@ void detail::throwEmptyRef(const std::type_info& type) {
 
 Object::~Object() {
     --_liveCount;
+    if (_watcher)
+        _watcher->ended(this);
     if (!_weakCell)
         return;
     _weakCell->object = nullptr;

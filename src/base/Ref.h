@@ -27,10 +27,25 @@ struct WeakCell {
 
 } // namespace detail
 
+/// Told of each object as it begins and as it ends, for a leak check that has to say what it found.
+class ObjectWatcher {
+public:
+    /// The object is not built yet: only its address means anything.
+    virtual void began(const Object* object) = 0;
+    virtual void ended(const Object* object) = 0;
+
+protected:
+    ~ObjectWatcher() = default;
+};
+
 /// The base of everything that is held by Ref. Counts are not thread-safe.
 class Object {
 public:
-    Object() { ++_liveCount; }
+    Object() {
+        ++_liveCount;
+        if (_watcher)
+            _watcher->began(this);
+    }
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
     virtual ~Object();
@@ -45,6 +60,8 @@ public:
 
     /// How many objects exist, for leak checks.
     static std::size_t LiveCount() { return _liveCount; }
+    /// One watcher at most, or none.
+    static void Watch(ObjectWatcher* watcher) { _watcher = watcher; }
 
     void retain() const { ++_count; }
     void release() const {
@@ -66,6 +83,7 @@ private:
     detail::WeakCell* weakCell() const;
 
     static inline std::size_t _liveCount = 0;
+    static inline ObjectWatcher* _watcher = nullptr;
 
     mutable detail::WeakCell* _weakCell = nullptr;
     // Starts at one, so that a Ref taken in a constructor, or to a member or local object, frees nothing.

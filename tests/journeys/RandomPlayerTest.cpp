@@ -4,6 +4,7 @@
 #include "platform/input/Input.h"
 #include "support/InStep.h"
 #include "support/Journey.h"
+#include "support/LiveObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,7 @@ class RandomPlayerRun : public testing::TestWithParam<unsigned> {};
 
 TEST_P(RandomPlayerRun, MisusesNoMemoryAndLeavesNothingBehind) {
     constexpr int kSteps = 5'000;
+    LiveObjects objects;
     Journey journey;
     ASSERT_TRUE(journey.reachGame());
     RandomPlayer player(journey, GetParam());
@@ -82,15 +84,19 @@ TEST_P(RandomPlayerRun, MisusesNoMemoryAndLeavesNothingBehind) {
     EXPECT_TRUE(expectInStep(journey.client, journey.sandbox));
 
     // A game that starts twice on the same records holds the same objects, unless the first one left some behind.
+    // Each count waits until nothing is under way, since an answer still to come holds objects of its own.
     journey.client.restart();
     ASSERT_TRUE(journey.reachGame());
     journey.client.advance(1);
+    ASSERT_TRUE(journey.client.settle());
     const std::size_t live = Object::LiveCount();
+    const LiveObjects::Census census = objects.census();
     journey.client.restart();
     ASSERT_TRUE(journey.reachGame());
     journey.client.advance(1);
+    ASSERT_TRUE(journey.client.settle());
     std::printf("live objects %zu, then %zu\n", live, Object::LiveCount());
-    EXPECT_EQ(Object::LiveCount(), live);
+    EXPECT_EQ(Object::LiveCount(), live) << LiveObjects::growth(census, objects.census());
 }
 
 INSTANTIATE_TEST_SUITE_P(Seed1, RandomPlayerRun, testing::Values(1u));

@@ -2,16 +2,19 @@
 
 #include "base/Errors.h"
 #include "framework/core/hooks/TutorialHooks.h"
+#include "framework/core/tasks/TaskScheduler.h"
 #include "framework/ui/documents/Documents.h"
 #include "game/boot/Features.h"
 #include "platform/app/Application.h"
 #include "platform/app/Clock.h"
 #include "platform/app/Process.h"
 #include "platform/device/TranslationEngine.h"
+#include "platform/net/NetworkEngine.h"
 #include "platform/storage/FileManager.h"
 #include "support/LogWatch.h"
 #include "support/SandboxProcess.h"
 #include "support/TemporaryDirectory.h"
+#include "support/WatchedTransport.h"
 
 #include <chrono>
 #include <thread>
@@ -49,6 +52,7 @@ struct TestClient::State {
     TemporaryDirectory home;
     ScriptedServer server;
     double systemTime = kStartSystemTime;
+    std::shared_ptr<TrafficInFlight> traffic = std::make_shared<TrafficInFlight>();
     std::optional<Runtime> runtime;
 
     std::string contentDirectory() const { return home.path() + "/content"; }
@@ -65,6 +69,7 @@ void TestClient::State::startPlatform() {
         loadSampleContent();
     }
     if (options.sandbox) {
+        NetworkEngine::GetInstance().setTransport(watchTransport(makeSystemTransport(), traffic));
         options.sandbox->configureClient();
     } else {
         server.attach();
@@ -112,6 +117,14 @@ void TestClient::restart() {
     stop();
     ++Process::Current().restartCount;
     start(request);
+}
+
+bool TestClient::isQuiet() const {
+    const Application& application = Application::GetInstance();
+    if (application.hasQueuedCalls() || !_state->traffic->quiet())
+        return false;
+    const TaskScheduler* tasks = Runtime::find<TaskScheduler>();
+    return !tasks || !tasks->hasTaskDueBy(Clock::GetInstance().getSystemTime() + application.getUpdateInterval());
 }
 
 ScriptedServer& TestClient::server() {

@@ -62,6 +62,14 @@ public:
     /// The same for real sockets and threads: the clock keeps step with real time.
     [[nodiscard]] bool runUntil(const std::function<bool()>& done, double seconds = 20);
 
+    /// Whether nothing is under way: no call queued for the next frame, no task due in it and, against a sandbox, no
+    /// request or connection that has not come back.
+    bool isQuiet() const;
+    /// Runs, keeping step with real time, until the client is quiet. Returns whether it got there.
+    [[nodiscard]] bool settle(double seconds = 20) {
+        return runUntil([this] { return isQuiet(); }, seconds);
+    }
+
     /// Replaces the `Runtime` as an in-app restart does, honouring the application's request if it made one. The
     /// files and the time carry over.
     void restart();

@@ -72,6 +72,8 @@ public:
     void callNextFrame(Callback callback);
     /// Runs after the last phase of this frame, or of the next one when called between frames.
     void callAtEndOfFrame(Callback callback);
+    /// Whether calls queued by either of those are still to run.
+    bool hasQueuedCalls() const { return !_nextFrameCalls.empty() || !_endOfFrameCalls.empty(); }
 
     /// The length of one frame in seconds.
     double getUpdateInterval() const { return _updateInterval; }

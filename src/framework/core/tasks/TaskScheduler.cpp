@@ -151,6 +151,10 @@ void TaskScheduler::_update() {
         _run(_due.pop());
 }
 
+bool TaskScheduler::hasTaskDueBy(double systemTime) const {
+    return !_due.empty() || !_nextFrame.empty() || (!_sleeping.empty() && _sleeping.first().time() <= systemTime);
+}
+
 void TaskScheduler::beginSlice() {
     _endTime = _clock.getSystemTime() + _timeslice;
     _turnsAtStandstill = 0;

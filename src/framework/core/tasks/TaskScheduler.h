@@ -54,6 +54,9 @@ public:
     /// Goes on in the next frame if the work ahead, by default one slice, would overrun this one.
     void yieldOnFrameTimeExceeded(std::optional<double> expectedRunTime = {});
 
+    /// Whether a task is to have a turn by that system time, or in the next frame.
+    bool hasTaskDueBy(double systemTime) const;
+
     /// The task that the calling code runs in, or null.
     Task* runningTask() const { return _running; }
 

@@ -1,0 +1,36 @@
+#include "support/LiveObjects.h"
+
+#include "base/TypeName.h"
+
+#include <set>
+
+namespace veldrane {
+
+LiveObjects::Census LiveObjects::census() const {
+    Census counts;
+    for (const Object* object : _objects)
+        ++counts[typeName(typeid(*object))];
+    return counts;
+}
+
+std::string LiveObjects::growth(const Census& before, const Census& after) {
+    std::set<std::string> names;
+    for (const auto& [name, count] : before)
+        names.insert(name);
+    for (const auto& [name, count] : after)
+        names.insert(name);
+    const auto countIn = [](const Census& census, const std::string& name) {
+        const auto found = census.find(name);
+        return found == census.end() ? std::size_t(0) : found->second;
+    };
+    std::string lines;
+    for (const std::string& name : names) {
+        const std::size_t was = countIn(before, name);
+        const std::size_t is = countIn(after, name);
+        if (was != is)
+            lines += name + ": " + std::to_string(was) + " -> " + std::to_string(is) + "\n";
+    }
+    return lines;
+}
+
+} // namespace veldrane

@@ -8,6 +8,7 @@
 #include "framework/scene/SceneManager.h"
 #include "framework/scene/navigation/UINavScene.h"
 #include "platform/app/ZRNotificationCenter.h"
+#include "platform/gfx/Window.h"
 #include "platform/input/Input.h"
 #include "platform/scenegraph/graph/SpriteNode.h"
 #include "support/Screen.h"
@@ -21,7 +22,8 @@ namespace {
 
 class MixedSceneTest : public testing::Test {
 protected:
-    MixedSceneTest() {
+    explicit MixedSceneTest(double content_scale = 1) {
+        gfx::Window::GetInstance().configure({.contentScale = content_scale});
         SceneManager::GetInstance().addScene(make<SceneBase>("Home"));
         SceneManager::GetInstance().setActiveScene("Home");
         renderer->initialize();
@@ -77,6 +79,29 @@ TEST_F(MixedSceneTest, ATipStaysOnItsWorldPointThroughAFling) {
     client.advance(0.2);
     EXPECT_LT(camera().getPosition().y, released);
     EXPECT_NEAR(tip->getElement()->GetAbsoluteTop(), camera().worldToDocument(point).y, 1);
+}
+
+/// Documents lay out and scroll in pixels, so the anchored elements must land on their world points at any content
+/// scale, before and after the camera pans.
+class MixedSceneAtContentScaleTwo : public MixedSceneTest {
+protected:
+    MixedSceneAtContentScaleTwo() : MixedSceneTest(2) {}
+};
+
+TEST_F(MixedSceneAtContentScaleTwo, AnchoredElementsSitOnTheirWorldPoints) {
+    const Vector3f top{160, -330, 0};
+    const Vector3f left{110, -116, 0};
+    const auto tip = make<AnchoredTip>("Hold the line", AnchoredProps{.world_top = top});
+    const auto button =
+        make<AnchoredButton>("Reset", AnchoredProps{.world_top = Vector3f(160, -100, 0), .world_left = left});
+    renderer->loadAll("labels", {tip, button});
+    for (const Vector3f& at : {Vector3f(160, -284, 0), Vector3f(160, -420, 0), Vector3f(160, -200, 0)}) {
+        renderer->getScroller()->scrollTo(at);
+        client.frames(2);
+        SCOPED_TRACE(at.y);
+        EXPECT_NEAR(tip->getElement()->GetAbsoluteTop(), camera().worldToDocument(top).y, 1);
+        EXPECT_NEAR(button->getElement()->GetAbsoluteLeft(), camera().worldToDocument(left).x, 1);
+    }
 }
 
 TEST_F(MixedSceneTest, FarLabelsWaitForTheCameraAndTheCleanupReleasesEverything) {

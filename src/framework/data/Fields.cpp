@@ -67,30 +67,27 @@ template <class T> std::vector<T> readItems(const Value& list, std::optional<T> 
 
 } // namespace
 
-std::optional<double> Fields::optionalNumber(Key key) const {
-    return readChecked(field(key), key, Value::Kind::Number, &Value::optionalNumber);
+std::optional<double> Fields::checkedNumber(const Value& value, Key key) {
+    return readChecked(value, key, Value::Kind::Number, &Value::optionalNumber);
 }
 
-std::optional<int> Fields::optionalInteger(Key key) const {
-    return readChecked(field(key), key, Value::Kind::Number, &Value::optionalInteger);
-}
-
-int Fields::integer(Key key, int fallback) const {
-    return optionalInteger(key).value_or(fallback);
+std::optional<int> Fields::checkedInteger(const Value& value, Key key) {
+    return readChecked(value, key, Value::Kind::Number, &Value::optionalInteger);
 }
 
 std::int64_t Fields::integer64(Key key, std::int64_t fallback) const {
     const Value value = field(key);
-    readChecked(value, key, Value::Kind::Number, &Value::optionalNumber);
+    if (!value.isNumber())
+        checkedNumber(value, key);
     return value.integer64(fallback);
 }
 
-std::optional<std::string> Fields::optionalText(Key key) const {
-    return readChecked(field(key), key, Value::Kind::Text, &Value::optionalText);
+std::optional<std::string> Fields::checkedOptionalText(const Value& value, Key key) {
+    return readChecked(value, key, Value::Kind::Text, &Value::optionalText);
 }
 
-std::string Fields::text(Key key, std::string_view fallback) const {
-    std::optional<std::string> found = optionalText(key);
+std::string Fields::checkedText(const Value& value, Key key, std::string_view fallback) {
+    std::optional<std::string> found = checkedOptionalText(value, key);
     return found ? std::move(*found) : std::string(fallback);
 }
 

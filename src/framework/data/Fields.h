@@ -26,14 +26,34 @@ public:
     /// Present and not `false`; so `0` and `""` count as set.
     bool flag(Key key) const { return field(key).truthy(); }
 
-    double number(Key key, double fallback = 0) const { return optionalNumber(key).value_or(fallback); }
-    int integer(Key key, int fallback = 0) const;
+    // A field that already has the wanted kind is read here; anything else goes through the checked read, which
+    // converts what it can and reports the rest.
+    double number(Key key, double fallback = 0) const {
+        const Value value = field(key);
+        return value.isNumber() ? value.number() : checkedNumber(value, key).value_or(fallback);
+    }
+    int integer(Key key, int fallback = 0) const {
+        const Value value = field(key);
+        return value.isNumber() ? value.integer() : checkedInteger(value, key).value_or(fallback);
+    }
     std::int64_t integer64(Key key, std::int64_t fallback = 0) const;
-    std::optional<double> optionalNumber(Key key) const;
-    std::optional<int> optionalInteger(Key key) const;
+    std::optional<double> optionalNumber(Key key) const {
+        const Value value = field(key);
+        return value.isNumber() ? std::optional(value.number()) : checkedNumber(value, key);
+    }
+    std::optional<int> optionalInteger(Key key) const {
+        const Value value = field(key);
+        return value.isNumber() ? value.optionalInteger() : checkedInteger(value, key);
+    }
 
-    std::string text(Key key, std::string_view fallback = {}) const;
-    std::optional<std::string> optionalText(Key key) const;
+    std::string text(Key key, std::string_view fallback = {}) const {
+        const Value value = field(key);
+        return value.isText() ? std::string(value.view()) : checkedText(value, key, fallback);
+    }
+    std::optional<std::string> optionalText(Key key) const {
+        const Value value = field(key);
+        return value.isText() ? std::optional(std::string(value.view())) : checkedOptionalText(value, key);
+    }
     /// Nothing for an empty text too, which is how sheets leave a cell blank.
     std::optional<std::string> nonEmptyText(Key key) const;
 
@@ -48,6 +68,12 @@ public:
 
 protected:
     Value _values;
+
+private:
+    static std::optional<double> checkedNumber(const Value& value, Key key);
+    static std::optional<int> checkedInteger(const Value& value, Key key);
+    static std::optional<std::string> checkedOptionalText(const Value& value, Key key);
+    static std::string checkedText(const Value& value, Key key, std::string_view fallback);
 };
 
 } // namespace veldrane

@@ -2,6 +2,7 @@
 
 #include "base/Value.h"
 #include "sandbox/ContentServer.h"
+#include "sandbox/game/Kingdom.h"
 #include "sandbox/game/Player.h"
 
 #include <map>
@@ -65,6 +66,20 @@ struct Rules {
     std::vector<Step> onTick;
     /// Add fields to the login answer.
     std::vector<std::function<void(Call&, Value& answer)>> onLogin;
+
+    /// Lay out what a new kingdom shares (provinces, tiles, alliances), in order, before its bots are made.
+    std::vector<std::function<void(Kingdom&, ContentServer&)>> onNewKingdom;
+    /// Make a new bot what it is (a city of some level, troops, a hero), after the steps for every new player.
+    std::vector<std::function<void(Call&, Dice&)>> onNewBot;
+
+    /// One thing that a bot may do on its turn. A turn picks one by weight with the bot's own dice; the move makes its
+    /// calls through the same rules that answer a client, and a refusal only ends the move.
+    struct BotMove {
+        std::string name;
+        double weight = 1;
+        std::function<void(Call&, Dice&)> move;
+    };
+    std::vector<BotMove> botMoves;
 };
 
 } // namespace veldrane::sandbox

@@ -27,7 +27,7 @@ class CredentialStore final : public Singleton<CredentialStore> {
 public:
     /// Emits `loaded` on the next frame.
     void load();
-    /// The stored credential. A damaged file counts as none.
+    /// The stored credential. A damaged file is set aside, logged, and counts as none.
     std::optional<Credential> get() const;
     bool save(const Credential& credential);
     /// Returns whether no credential is stored any more.
@@ -36,11 +36,14 @@ public:
     Signal<const std::optional<Credential>&> loaded;
 };
 
-/// The identifiers of this installation, in files that only their owner can read.
+/// The identifiers of this installation, in files that only their owner can read. Each is at most 256 bytes with no
+/// control character; a stored one that is not is damaged: it is set aside beside its file, logged, and counts as none,
+/// so that a new one never silently takes its place.
 class IdentifierStore final : public Singleton<IdentifierStore> {
 public:
     /// The client token that the server handed out.
     std::optional<std::string> getPersistentUID() const;
+    /// Refuses, and logs, a token that could not be read back.
     bool setPersistentUID(std::string_view uid);
 
     /// A random identifier, made on first use.

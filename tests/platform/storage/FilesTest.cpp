@@ -112,6 +112,21 @@ TEST(SecureStores, OutliveARestartAndAreForTheOwnerOnly) {
     EXPECT_FALSE(store.get());
     ASSERT_TRUE(files::write(directory + "credential", "{\"token\":"));
     EXPECT_FALSE(store.get());
+    EXPECT_EQ(files::read(directory + "credential.damaged"), "{\"token\":");
+}
+
+TEST(SecureStores, ADamagedOrHugeIdentifierIsSetAsideUnreadAndReplaced) {
+    TestClient client;
+    const std::string directory = Process::Current().directories.data + "/private/";
+    ASSERT_TRUE(files::createDirectory(directory));
+    const std::string huge(100 << 20, '7');
+    ASSERT_TRUE(files::write(directory + "installation_id", huge));
+    client.restart();
+    const std::string installation = IdentifierStore::GetInstance().getInstallationId();
+    EXPECT_EQ(installation.size(), 36U);
+    EXPECT_EQ(files::read(directory + "installation_id"), installation);
+    EXPECT_EQ(files::size(directory + "installation_id.damaged"), huge.size());
+    EXPECT_TRUE(client.logged("The stored installation_id is damaged (it is larger than 256 bytes)"));
 }
 
 } // namespace

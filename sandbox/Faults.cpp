@@ -19,6 +19,8 @@ HttpReply::Delivery deliveryOf(const std::string& mode) {
         return HttpReply::Delivery::Dropped;
     if (mode == "delay")
         return HttpReply::Delivery::Delayed;
+    if (mode == "drip")
+        return HttpReply::Delivery::Dripped;
     throw std::invalid_argument("Unknown mode: " + mode);
 }
 

@@ -203,9 +203,24 @@ private:
                 co_await timer.async_wait(use_awaitable);
             }
             const std::string bytes = serialize(reply);
+            if (reply.delivery == HttpReply::Delivery::Dripped) {
+                co_await _drip(stream, bytes, reply.delay);
+                continue;
+            }
             co_await asio::async_write(stream, asio::buffer(bytes), use_awaitable);
             if (reply.delivery == HttpReply::Delivery::Truncated || !request.keep_alive())
                 co_return std::nullopt;
+        }
+    }
+
+    template <typename Stream> awaitable<void> _drip(Stream& stream, std::string_view bytes, double interval) {
+        const std::size_t headEnd = bytes.find("\r\n\r\n") + 4;
+        co_await asio::async_write(stream, asio::buffer(bytes.substr(0, headEnd)), use_awaitable);
+        for (std::size_t next = headEnd; next < bytes.size(); ++next) {
+            asio::steady_timer timer(_io, std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                              std::chrono::duration<double>(interval)));
+            co_await timer.async_wait(use_awaitable);
+            co_await asio::async_write(stream, asio::buffer(bytes.substr(next, 1)), use_awaitable);
         }
     }
 

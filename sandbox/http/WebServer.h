@@ -31,6 +31,8 @@ struct HttpReply {
         Dropped,
         /// Whole, but only after `delay` seconds.
         Delayed,
+        /// The head at once, then the body a byte at a time, one every `delay` seconds.
+        Dripped,
     };
 
     int status = 200;

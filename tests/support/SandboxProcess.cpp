@@ -106,7 +106,7 @@ void SandboxProcess::refuse(bool refusing) {
 }
 
 void SandboxProcess::fail(const SandboxFault& fault) {
-    constexpr std::array kModeNames{"respond", "stall", "truncate", "drop", "delay"};
+    constexpr std::array kModeNames{"respond", "stall", "truncate", "drop", "delay", "drip"};
     _control("fail", {{"match", fault.match},
                       {"mode", kModeNames[static_cast<std::size_t>(fault.mode)]},
                       {"status", fault.status},

@@ -20,6 +20,8 @@ struct SandboxFault {
         Drop,
         /// Acts on the request and answers it after `seconds`.
         Delay,
+        /// Acts on the request and sends the head of its answer, then the body a byte every `seconds`.
+        Drip,
     };
 
     std::string match;

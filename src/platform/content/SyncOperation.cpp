@@ -98,7 +98,9 @@ void SyncOperation::request(std::size_t entry) {
     const std::string baseUrl = _baseUrls.empty() ? std::string() : _baseUrls[_round % _baseUrls.size()];
     const std::string incomingPath = _storage->makeIncomingPath();
     _requested.insert(entry);
-    _client->enqueueRequest({.url = baseUrl + percentEncode(_entries[entry].path, "/"), .downloadPath = incomingPath},
+    _client->enqueueRequest({.url = baseUrl + percentEncode(_entries[entry].path, "/"),
+                             .downloadPath = incomingPath,
+                             .expectedBytes = _entries[entry].size},
                             [=, this](const HttpResponse& response) { receive(entry, incomingPath, response); });
 }
 

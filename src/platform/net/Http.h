@@ -20,12 +20,18 @@ struct HttpRequest {
     /// The query of a GET, the form of a POST.
     HttpParams params;
     HttpMethod method = HttpMethod::Get;
-    /// Seconds for the whole exchange. A download may take longer, and fails once it has stalled for this long.
+    /// Seconds for the whole exchange. A download may take longer, and fails once it has stalled for this long, or
+    /// once it has taken this long and as much again as `expectedBytes` need at `kSlowestDownload`.
     double timeout = 30;
     /// When set, the body of an OK answer replaces this file and is not kept in memory. The folder must exist.
     /// Any other outcome leaves the file as it was.
     std::string downloadPath;
+    /// The size that a download should have, when it is known.
+    std::uint64_t expectedBytes = 0;
 };
+
+/// Bytes a second: a download that is slower than this on the whole is given up.
+inline constexpr double kSlowestDownload = 1024;
 
 /// Why a request got no whole answer.
 struct HttpError {

@@ -94,6 +94,17 @@ TEST_F(RealHttp, EachFailureGivesOneError) {
     }
 }
 
+TEST_F(RealHttp, ADownloadThatDripsEndsOnceItsSizeShouldHaveArrived) {
+    const std::string small = client.scratchDirectory() + "/small";
+    ASSERT_TRUE(files::write(content.path() + "/small.txt", std::string(1000, 's')));
+    // Twenty bytes a second never count as a stall, and would take 50 s; at the slowest rate allowed, 1 s would do.
+    sandbox.fail({.match = "small.txt", .mode = Mode::Drip, .seconds = 0.05});
+    const HttpRequest request{
+        .url = sandbox.contentUrl("small.txt"), .timeout = 0.3, .downloadPath = small, .expectedBytes = 1000};
+    EXPECT_EQ(errorOf(request), HttpError::Code::Timeout);
+    EXPECT_FALSE(files::isFile(small));
+}
+
 TEST_F(RealHttp, APostIsNotRepeatedWhenItsKeptConnectionDies) {
     const HttpRequest ping{.url = sandbox.configuration()["server"].text() + "?_controller=ping&_action=time",
                            .method = HttpMethod::Post};

@@ -171,11 +171,14 @@ private:
         // Some 25 days at the most, which is no limit at all, and leaves the library room to count in milliseconds.
         const long milliseconds = std::max(1, toInt(std::round(_request.timeout * 1000)));
         _set(CURLOPT_CONNECTTIMEOUT_MS, milliseconds);
-        if (_isDownload()) {
-            _set(CURLOPT_LOW_SPEED_LIMIT, 1L);
-            _set(CURLOPT_LOW_SPEED_TIME, (milliseconds + 999) / 1000);
-        } else {
-            _set(CURLOPT_TIMEOUT_MS, milliseconds);
+        if (!_isDownload())
+            return _set(CURLOPT_TIMEOUT_MS, milliseconds);
+        _set(CURLOPT_LOW_SPEED_LIMIT, 1L);
+        _set(CURLOPT_LOW_SPEED_TIME, (milliseconds + 999) / 1000);
+        // Without a bound on the whole, a server that sends a byte now and then would hold the download for ever.
+        if (_request.expectedBytes > 0) {
+            const double seconds = _request.timeout + static_cast<double>(_request.expectedBytes) / kSlowestDownload;
+            _set(CURLOPT_TIMEOUT_MS, static_cast<long>(std::max(1, toInt(std::round(seconds * 1000)))));
         }
     }
 

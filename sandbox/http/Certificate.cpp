@@ -1,7 +1,9 @@
 #include "sandbox/http/Certificate.h"
 
+#include "base/Log.h"
 #include "platform/storage/Files.h"
 
+#include <openssl/err.h>
 #include <openssl/pem.h>
 #include <openssl/x509v3.h>
 
@@ -55,12 +57,39 @@ template <class Writer> void writePem(const std::string& path, platform::FileAcc
         throw std::runtime_error(written.error);
 }
 
+template <class T>
+Owned<T> readPem(const std::string& path, T* (*reader)(BIO*, T**, pem_password_cb*, void*), void (*release)(T*)) {
+    const std::string text = files::read(path).value_or("");
+    const Owned<BIO> memory(BIO_new_mem_buf(text.data(), static_cast<int>(text.size())), BIO_free_all);
+    return {memory ? reader(memory.get(), nullptr, nullptr, nullptr) : nullptr, release};
+}
+
+/// Why the pair cannot serve, or empty when it can.
+std::string faultOf(const Certificate& paths) {
+    const Owned<X509> certificate = readPem(paths.certificatePath, PEM_read_bio_X509, X509_free);
+    if (!certificate)
+        return paths.certificatePath + " holds no certificate";
+    const Owned<EVP_PKEY> key = readPem(paths.keyPath, PEM_read_bio_PrivateKey, EVP_PKEY_free);
+    if (!key)
+        return paths.keyPath + " holds no private key";
+    if (X509_check_private_key(certificate.get(), key.get()) != 1)
+        return paths.keyPath + " is not the key of " + paths.certificatePath;
+    if (X509_cmp_current_time(X509_get0_notAfter(certificate.get())) <= 0)
+        return paths.certificatePath + " has expired";
+    return {};
+}
+
 } // namespace
 
 Certificate Certificate::Ensure(const std::string& folder) {
     Certificate paths{folder + "/certificate.pem", folder + "/key.pem"};
-    if (files::isFile(paths.certificatePath) && files::isFile(paths.keyPath))
-        return paths;
+    if (files::isFile(paths.certificatePath) || files::isFile(paths.keyPath)) {
+        const std::string fault = faultOf(paths);
+        ERR_clear_error();
+        if (fault.empty())
+            return paths;
+        log::warning("The sandbox's certificate cannot serve (%s), so it and its key are made anew", fault);
+    }
 
     const Owned<EVP_PKEY> key(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256"), EVP_PKEY_free);
     check(key != nullptr);

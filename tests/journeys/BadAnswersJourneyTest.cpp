@@ -15,7 +15,7 @@
 #include "support/InStep.h"
 #include "support/Journey.h"
 
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 #include <random>
 
@@ -192,6 +192,8 @@ TEST_F(BadAnswersJourney, SpoiltAnswersAndPushesLeaveTheClientSoundAndAFetchPuts
         ASSERT_TRUE(fetchCity());
         ASSERT_TRUE(expectInStep(client, journey.sandbox, kCityClasses));
     }
+    // Whatever the client sends after a spoilt answer, the sandbox refuses it in words, and never fails.
+    EXPECT_THAT(journey.sandbox.log(), testing::Not(testing::HasSubstr(" failed: ")));
 }
 
 } // namespace

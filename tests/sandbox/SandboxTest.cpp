@@ -92,6 +92,18 @@ TEST_F(SandboxTest, PlayersAndTheClockOutlastARestart) {
     EXPECT_GE(answer.at(0)["content"]["time"].number(), later);
 }
 
+TEST_F(SandboxTest, ADamagedCertificateOrKeyIsMadeAnewAndNamed) {
+    const std::string folder = sandbox.configurationPath().substr(0, sandbox.configurationPath().rfind('/'));
+    for (const char* file : {"certificate.pem", "key.pem"}) {
+        SCOPED_TRACE(file);
+        ASSERT_TRUE(files::write(folder + "/" + file, "-----BEGIN CERTIFICATE-----\nspoilt\n"));
+        sandbox.restart();
+        EXPECT_TRUE(startSession()["session"]["user_id"].isNumber());
+        EXPECT_THAT(sandbox.log(), testing::HasSubstr(std::string(file) + " holds no"));
+    }
+    EXPECT_THAT(sandbox.log(), testing::HasSubstr("made anew"));
+}
+
 TEST_F(SandboxTest, DeltasNameWhatChangedAndStayUntilAcknowledged) {
     startSession();
     sandbox.setRecords(1, {{"tent", {{"1.1", {{"level", 1}, {"ends", 5}}}, {"1.2", {{"level", 1}}}}}});

@@ -86,10 +86,12 @@ void makeRequestToErrorServer(int code, const std::string& message) {
         [code](const HttpResponse& response) { processRequestFromErrorServer(response, code); });
 }
 
-void showErrorPageFor(const Failure& failure) {
+void showErrorPageFor(const Failure& failure, std::string_view context) {
     if (failure.nature == kCSErrorCannotConnect)
         makeRequestToErrorServer(kErrorPreSyncFailed, failure.message);
-    else if (failure.nature != kCSErrorResponseInvalid)
+    else if (failure.nature == kCSErrorResponseInvalid)
+        handleError(failure.message, makeCode(context, failure.nature));
+    else
         makeRequestToErrorServer(failure.nature - kCSErrorResponseBase);
 }
 

@@ -57,7 +57,8 @@ void handleError(const std::string& message, std::string_view code = kCSErrorUns
 
 /// Shows the server's page for that code, or else the bundled one. Only the first call of a run does anything.
 void makeRequestToErrorServer(int code, const std::string& message = {});
-/// The same for a failed start-up call. An answer that was not JSON has no page.
-void showErrorPageFor(const Failure& failure);
+/// The same for a failed start-up call of that context. An answer that was not JSON has no page: it is shown on the
+/// splash with its code, as `handleError` does, so that the player is not left waiting.
+void showErrorPageFor(const Failure& failure, std::string_view context);
 
 } // namespace veldrane::StartupErrors

@@ -1,8 +1,10 @@
 #include "game/boot/AppStartupManager.h"
 
 #include "base/Log.h"
+#include "base/Strings.h"
 #include "framework/core/controllers/BaseController.h"
 #include "framework/data/SyncedRegistry.h"
+#include "framework/data/User.h"
 #include "framework/diagnostics/Diagnostics.h"
 #include "framework/diagnostics/crashes/CrashHandler.h"
 #include "framework/engine/Localizator.h"
@@ -24,6 +26,8 @@
 #include "game/app/push/DeeplinkManager.h"
 #include "game/app/push/PushNotificationHandler.h"
 #include "game/boot/Features.h"
+#include "game/city/City.h"
+#include "game/city/Empire.h"
 #include "game/city/defense/CityInvasionPopupManager.h"
 #include "game/city/empire/EventReceipt.h"
 #include "game/tutorial/TutorialFlowHandler.h"
@@ -56,7 +60,27 @@ struct Progress final : Singleton<Progress> {
 void showFailure(const NetError& error) {
     using namespace StartupErrors;
     LoadingBarManager::CancelAutoProgress();
-    handleError(localize(error.error), makeCode(kCSContextGameStart, error.code != 0 ? error.code : kCSErrorRejected));
+    const std::string code = makeCode(kCSContextGameStart, error.code != 0 ? error.code : kCSErrorRejected);
+    // The texts of the network's failures name their code, as the popups that show them later in the game do.
+    handleError(localize(error.error, {{"code", code}}), code);
+}
+
+/// Without a city there is nothing to show, and a server that sent none may send one at the next try. Without an
+/// empire the city works, but the player's name and power stay blank.
+bool hasThePlayersRecords() {
+    std::vector<std::string> missing;
+    if (!User::current())
+        missing.emplace_back("user");
+    if (!City::current())
+        missing.emplace_back("city");
+    if (!missing.empty()) {
+        showFailure({.error = "The server sent no " + strings::join(missing, " or ") + " record for this player",
+                     .code = StartupErrors::kCSErrorResponseInsufficient});
+        return false;
+    }
+    if (!Empire::current())
+        log::warning("The server sent no empire record: the player's name and power stay blank");
+    return true;
 }
 
 void fetch(SyncMode mode, std::function<void()> onApplied, NetErrorCallback onError = showFailure) {
@@ -129,7 +153,7 @@ void startPushAndDeepLinks() {
 }
 
 void onRecordsFetched() {
-    if (--Progress::GetInstance().fetchesPending > 0)
+    if (--Progress::GetInstance().fetchesPending > 0 || !hasThePlayersRecords())
         return;
     NextPhase(phase::SYNCED_DATA_END);
     NextPhase(phase::DELEGATE_START);

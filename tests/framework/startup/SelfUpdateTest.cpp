@@ -18,6 +18,7 @@
 #include "platform/app/ZRNotificationCenter.h"
 #include "platform/content/ContentEngine.h"
 #include "platform/device/ExternalServices.h"
+#include "platform/storage/Files.h"
 #include "platform/storage/SecureStores.h"
 #include "support/SampleManifest.h"
 #include "support/Screen.h"
@@ -43,6 +44,8 @@ class SelfUpdateTest : public testing::Test {
 protected:
     void launch(std::vector<std::string> arguments = {}, DeviceFamily family = DeviceFamily::Linux) {
         arguments.insert(arguments.begin(), {"-uerror_server=\"https://errors\"", "-uenable_ab_splash_testing"});
+        screen.reset();
+        client.reset();
         client.emplace(TestClientOptions{.device = DeviceDescription::Sample(family),
                                          .arguments = std::move(arguments),
                                          .sampleContent = false,
@@ -133,6 +136,30 @@ TEST_F(SelfUpdateTest, TheSessionAnswerDecidesTheAllocatorAndStartsAttribution) 
     EXPECT_EQ(IdentifierStore::GetInstance().getPersistentUID(), "5");
 }
 
+TEST_F(SelfUpdateTest, ADamagedClientTokenIsSetAsideAndNeverWrittenOver) {
+    launch();
+    respond("game_session/start", R"({"token": "first"})");
+    const std::string directory = Process::Current().directories.data + "/private/";
+    const std::vector<std::string> damaged{"a\nb", std::string(1 << 20, 't'), ""};
+    for (const std::string& contents : damaged) {
+        ASSERT_TRUE(files::write(directory + "client_token", contents));
+        client->server().clear();
+        client->restart();
+        client->frame();
+        EXPECT_EQ(next("game_session/start").params["token"], "");
+        respond("game_session/start", R"({"token": "second"})");
+        EXPECT_EQ(IdentifierStore::GetInstance().getPersistentUID(), "second");
+    }
+    EXPECT_EQ(client->countLogged("The stored client_token is damaged"), 3);
+    EXPECT_EQ(files::read(directory + "client_token.damaged"), damaged[0]);
+    EXPECT_EQ(files::read(directory + "client_token.damaged.1"), damaged[1]);
+    EXPECT_EQ(files::read(directory + "client_token.damaged.2"), damaged[2]);
+
+    client->expectLog("a client token that cannot be kept");
+    EXPECT_FALSE(IdentifierStore::GetInstance().setPersistentUID("x\ny"));
+    EXPECT_EQ(IdentifierStore::GetInstance().getPersistentUID(), "second");
+}
+
 TEST_F(SelfUpdateTest, TheOfferOfUnitTestsHoldsTheHandOver) {
     launch({"-uenable_unit_tests=true"});
     sendManifest({});
@@ -189,6 +216,20 @@ TEST_F(SelfUpdateTest, LaterGroupsShareTheSyncSegmentAndCanBeSkipped) {
     EXPECT_EQ(bootstraps, 1);
 }
 
+TEST_F(SelfUpdateTest, AnEssentialFileThatCannotBeFetchedStopsTheStartWithItsCode) {
+    launch();
+    client->server().on("https://cdn/a", [](ScriptedRequest& request) { request.respond("", 404); });
+    client->expectLog("ContentStreamError");
+    client->expectLog(
+        "handleError: (MD4499) 1 essential content files could not be downloaded; the last: a: status 404");
+    sendManifest({manifestEntry("a", "a")});
+    respond("game_session/start", "{}");
+    client->advance(30);
+    EXPECT_EQ(bootstraps, 0);
+    EXPECT_THAT(screen->text("loading_message"), HasSubstr("(MD4499)"));
+    EXPECT_TRUE(screen->isVisible("retry_button"));
+}
+
 TEST_F(SelfUpdateTest, AFullDiskIsToldAndTriedAgain) {
     launch();
     sendManifest({manifestEntry("a", "a")});
@@ -202,9 +243,26 @@ TEST_F(SelfUpdateTest, AFullDiskIsToldAndTriedAgain) {
     EXPECT_EQ(bootstraps, 1);
 }
 
+TEST_F(SelfUpdateTest, AnAnswerThatIsNotJsonIsShownWithItsCodeAndCanBeTriedAgain) {
+    for (const char* call : {"game_session/start", "asset/manifest"}) {
+        SCOPED_TRACE(call);
+        launch();
+        for (const char* text : {"Request failed for Url", "expected json table", "Failed to", "handleError"})
+            client->expectLog(text);
+        EXPECT_FALSE(screen->isVisible("retry_button"));
+        respond(call, "<html>busy</html>");
+        const std::string code = std::string_view(call) == "asset/manifest" ? "(MC4477)" : "(GS4477)";
+        EXPECT_THAT(screen->text("loading_message"), HasSubstr(code));
+        EXPECT_FALSE(client->logged("busy"));
+        EXPECT_EQ(client->server().count("https://errors"), 0);
+        screen->tap("retry_button");
+        EXPECT_TRUE(Application::GetInstance().getRestartRequest());
+    }
+}
+
 TEST_F(SelfUpdateTest, AnAnswerThatIsNotJsonIsNeverQuotedAndATicketIsRetried) {
     launch();
-    for (const char* text : {"Request failed for Url", "expected json table"})
+    for (const char* text : {"Request failed for Url", "expected json table", "handleError: (GS4477)"})
         client->expectLog(text);
     respond("game_session/start", R"({"token": "hush")");
     EXPECT_FALSE(client->logged("hush"));
@@ -218,7 +276,8 @@ TEST_F(SelfUpdateTest, AnAnswerThatIsNotJsonIsNeverQuotedAndATicketIsRetried) {
     screen->tap("help_button");
     sendTicket();
     const Value params = next("desk/submit_ticket_noauth").params;
-    EXPECT_EQ(params["subject"], "Stuck on the splash screen at \"Connecting…\"");
+    EXPECT_THAT(params["subject"].text(), testing::StartsWith("Stuck on the splash screen at \"Bad response"));
+    EXPECT_EQ(params["error_code"], "GS4477");
     EXPECT_EQ(params["req_game_start"], "failed");
     for (int attempt = 0; attempt < 4; ++attempt) {
         respond("desk/submit_ticket_noauth", R"([{"content": {"data": {"result": 1}}}])");

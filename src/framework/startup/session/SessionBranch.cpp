@@ -68,7 +68,7 @@ void SessionBranch::requestStartSession(HttpParams params) {
     const auto onFailure = [&status](const StartupErrors::Failure& failure) {
         status = RequestStatus::Failed;
         log::error("Failed to start a game session! Error: %s", failure.message);
-        StartupErrors::showErrorPageFor(failure);
+        StartupErrors::showErrorPageFor(failure, StartupErrors::kCSContextGameStart);
     };
     _data.apisession->loginRequest(std::move(call), StartupErrors::MakeJsonResponseHandler(onSuccess, onFailure));
 }

@@ -229,6 +229,8 @@ void ContentLoader::handleError(const std::string& message, std::string_view cod
         return;
     _splash.setText(kStatus, formatText("%s (%s)", displayText, code));
     _splash.setClass(kStatus, "loading_error");
+    // Every start-up error may pass: starting again is always worth a try.
+    _splash.setClass("retry_button", kHidden, false);
     if (!_trouble.isTicketInProgress())
         _trouble.showTroubleMessage(true);
     _errorMessage = message;
@@ -237,6 +239,9 @@ void ContentLoader::handleError(const std::string& message, std::string_view cod
 }
 
 void ContentLoader::clearError() {
+    if (!_error)
+        return;
+    _splash.setClass("retry_button", kHidden, true);
     if (std::exchange(_error, false))
         log::info("ContentLoader:clearError recovered from: (%s) %s", std::exchange(_errorCode, {}),
                   std::exchange(_errorMessage, {}));

@@ -78,7 +78,7 @@ void ContentBranch::startSyncContent(std::function<void()> onComplete) {
     const auto onFailure = [](const Failure& failure) {
         utils().request_status.manifest_config = RequestStatus::Failed;
         log::error("Failed to request manifest configuration! ERROR: %s", failure.message);
-        showErrorPageFor(failure);
+        showErrorPageFor(failure, kCSContextManifestConfig);
     };
     utils().request_status.manifest_config = RequestStatus::Requested;
     _apiSession->nakedRequest(
@@ -182,6 +182,12 @@ void ContentBranch::onContentSyncCompleted(const SyncOperation& operation) {
     profile.g_syncFailedPatchesCount = operation.getFailedPatchCount();
     if (operation.getResult() == SyncResult::StorageError)
         return StartupAlerts::alertStorageError([this] { onStorageAlertCallback(); });
+    // The essential files are those that the game cannot start without; one that is missing would leave, say, the HUD
+    // without its style. The next start fetches what is still missing.
+    if (operation.getResult() == SyncResult::Incomplete)
+        return handleError(formatText("%d essential content files could not be downloaded; the last: %s",
+                                      operation.getErrorCount(), operation.getErrorMessage()),
+                           makeCode(kCSContextManifestDownload, kCSErrorResponseInsufficient));
 
     closeProfile();
     ZRNotificationCenter::GetInstance().post(kContentSyncCompleteNotification);

@@ -1,0 +1,64 @@
+#include "game/boot/AppStartupManager.h"
+#include "framework/startup/StartupNotifications.h"
+#include "game/boot/Entry.h"
+#include "platform/app/Application.h"
+#include "support/SampleManifest.h"
+#include "support/Screen.h"
+#include "support/TestClient.h"
+
+#include <gmock/gmock.h>
+
+namespace veldrane {
+namespace {
+
+using testing::HasSubstr;
+
+/// The whole client, started against a scripted server that answers every start-up call.
+class GameStart : public testing::Test {
+protected:
+    GameStart() {
+        ScriptedServer& server = client.server();
+        server.on("asset/manifest", [](ScriptedRequest& request) {
+            request.respond(R"({"base_cdns": ["https://cdn/"], "base_manifest_url": "https://cdn/m",
+                "json_manifest_ext": ".json", "binary_manifest_ext": ".bin", "patch_manifest_ext": ".patch"})");
+        });
+        for (const char* form : {"https://cdn/m.bin.patch", "https://cdn/m.bin"})
+            server.on(form, [](ScriptedRequest& request) { request.respond("", 404); });
+        server.on("https://cdn/m.json", [](ScriptedRequest& request) { request.respond(jsonManifest({})); });
+        server.on("game_session/start", [](ScriptedRequest& request) {
+            request.respond(R"({"token": "t", "session": {"key": "k", "user_id": 1}})");
+        });
+        server.always("login/login", {{"user_id", 1}});
+    }
+
+    /// Starts again, now that the server has its answers ready.
+    void start() {
+        client.server().clear();
+        client.restart();
+    }
+
+    TestClient client{{.entry = enterClient}};
+    Screen screen{client};
+};
+
+TEST_F(GameStart, AnswersWithoutThePlayersCityEndInAStartUpErrorThatCanBeTriedAgain) {
+    client.server().always("sync/get");
+    client.expectLog("handleError: (GS4499) The server sent no user or city record");
+    start();
+    ASSERT_TRUE(client.advanceUntil([&] { return screen.isVisible("retry_button"); }, 30));
+    EXPECT_EQ(screen.text("loading_message"), "The server sent no user or city record for this player (GS4499)");
+    EXPECT_FALSE(AppStartupManager::getGameFullyStarted());
+    screen.tap("retry_button");
+    EXPECT_TRUE(platform::Application::GetInstance().getRestartRequest());
+}
+
+TEST_F(GameStart, ARefusedLoginShowsItsTextWithItsCode) {
+    client.server().on("login/login", [](ScriptedRequest& request) { request.drop(); });
+    client.expectLog("handleError: (GS4422)");
+    start();
+    ASSERT_TRUE(client.advanceUntil([&] { return screen.isVisible("retry_button"); }, 30));
+    EXPECT_THAT(screen.text("loading_message"), HasSubstr("(Code GS4422) (GS4422)"));
+}
+
+} // namespace
+} // namespace veldrane

@@ -1,3 +1,4 @@
+#include "base/Printf.h"
 #include "platform/app/Application.h"
 #include "platform/app/ApplicationInfo.h"
 #include "platform/app/NotificationNames.h"
@@ -72,6 +73,12 @@ TEST_F(DisplayTest, ClicksFindTheirPlaceInAResizedWindowAndMissItsMargins) {
     click(50, 200);
     click(160, 200);
     EXPECT_EQ(presses, std::vector{PointF(30, 100)});
+
+    // It never gets smaller than the phone's screen that it shows.
+    SDL_SetWindowSize(window, 100, 150);
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window, &width, &height);
+    EXPECT_EQ(formatText("%dx%d", width, height), "320x568");
 }
 
 TEST_F(DisplayTest, EscapeAndLowMemoryArePostedOnce) {

@@ -116,7 +116,8 @@ Display* Display::Open(const std::string& title, SizeF screen) {
             SDL_DestroyWindow(window);
         return nullptr;
     }
-    SDL_SetWindowMinimumSize(window, toInt(screen.w / 2), toInt(screen.h / 2));
+    // The screen is drawn as large as it fits; any smaller than its own size in points and its texts blur away.
+    SDL_SetWindowMinimumSize(window, toInt(screen.w), toInt(screen.h));
     return &display.emplace(window, renderer);
 }
 

@@ -7,6 +7,7 @@
 #include <fmt/core.h>
 #include <simdjson.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -91,15 +92,9 @@ private:
         else if (value.isText())
             writeText(value.view());
         else if (value.isNumber() && std::isfinite(value.number()))
-            writeNumber(value.number());
+            _out += numberToText(value.number());
         else
             _out += value.isBool() ? value.toString() : "null";
-    }
-
-    void writeNumber(double number) {
-        // Ids and amounts of more than 14 digits have to come back as they were.
-        const bool exactInteger = std::abs(number) <= 0x1p53 && number == std::trunc(number);
-        _out += exactInteger ? std::to_string(toInt64(number)) : numberToText(number);
     }
 
     void writeText(std::string_view text) {
@@ -154,14 +149,59 @@ private:
     std::string _out;
 };
 
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+/// The parser refuses a whole text for one integer past 64 bits, which is valid JSON. Such an integer gets a fraction
+/// of ".0" and so reads as the nearest double, as it would in a script; every other byte stays as it was, so what was
+/// not JSON still is not. Gives nothing when no integer is that long.
+std::optional<std::string> widenLongIntegers(std::string_view text) {
+    constexpr std::size_t kMostDigitsThatFit = 18;
+    std::string widened;
+    std::size_t copied = 0;
+    bool inText = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inText) {
+            i += c == '\\';
+            inText = c != '"';
+            continue;
+        }
+        inText = c == '"';
+        if (c != '-' && !isDigit(c))
+            continue;
+        const std::size_t end = std::min(text.find_first_not_of("0123456789+-.eE", i), text.size());
+        const std::string_view token = text.substr(i, end - i);
+        const std::string_view digits = token.substr(token.starts_with('-') ? 1 : 0);
+        const bool wholeNumber = std::all_of(digits.begin(), digits.end(), isDigit) && !digits.starts_with('0');
+        if (wholeNumber && digits.size() > kMostDigitsThatFit) {
+            widened.append(text.substr(copied, end - copied)).append(".0");
+            copied = end;
+        }
+        i = end - 1;
+    }
+    if (copied == 0)
+        return std::nullopt;
+    return widened.append(text.substr(copied));
+}
+
+simdjson::error_code parse(simdjson::dom::parser& parser, std::string_view text, simdjson::dom::element& root) {
+    simdjson::error_code code = text.empty() ? simdjson::EMPTY : parser.allocate(text.size(), kMaxDepth);
+    if (!code)
+        code = parser.parse(text.data(), text.size()).get(root);
+    return code;
+}
+
 } // namespace
 
 std::optional<Value> decode(std::string_view text, std::string* error) {
     simdjson::dom::parser parser;
     simdjson::dom::element root;
-    simdjson::error_code code = text.empty() ? simdjson::EMPTY : parser.allocate(text.size(), kMaxDepth);
-    if (!code)
-        code = parser.parse(text.data(), text.size()).get(root);
+    simdjson::error_code code = parse(parser, text, root);
+    std::optional<std::string> widened;
+    if (code == simdjson::NUMBER_ERROR && (widened = widenLongIntegers(text)))
+        code = parse(parser, *widened, root);
     if (!code)
         return std::optional<Value>(std::in_place, Decoder().read(root));
     if (error)

@@ -10,7 +10,8 @@ namespace veldrane::json {
 
 enum class Style { Compact, Indented };
 
-/// Parses a whole text; `null` reads as absent. On failure, `error` gets the reason, which never quotes the text.
+/// Parses a whole text; `null` reads as absent, and an integer too long for 64 bits as the nearest double. On failure,
+/// `error` gets the reason, which never quotes the text.
 std::optional<Value> decode(std::string_view text, std::string* error = nullptr);
 
 /// Functions, objects and non-finite numbers are written as `null`, and bytes that are not UTF-8 as U+FFFD. A table

@@ -56,7 +56,8 @@ std::optional<double> parseNumber(std::string_view text) {
 }
 
 std::string numberToText(double number) {
-    if (std::abs(number) < 1e14 && number == std::trunc(number))
+    // Ids of mail, tiles and users reach past 10^14, so every integer that a double holds exactly comes out whole.
+    if (std::abs(number) <= 0x1p53 && number == std::trunc(number))
         return std::to_string(toInt64(number));
     return fmt::format("{:.14g}", number);
 }

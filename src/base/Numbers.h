@@ -16,7 +16,8 @@ std::int64_t toInt64(double number);
 
 /// A finite decimal or `0x` number that fills the whole text, white space aside.
 std::optional<double> parseNumber(std::string_view text);
-/// `%.14g`, whatever the locale.
+/// The one text form of a number, whatever the locale: an integer up to 2^53 in full (-0 as "0"), any other number
+/// in 14 significant digits ("0.1", "1e+300"), and "nan", "inf" or "-inf".
 std::string numberToText(double number);
 
 /// A number or numeric text as a number; anything else is 0.

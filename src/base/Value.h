@@ -112,7 +112,7 @@ public:
     int integer(int fallback = 0) const;
     std::int64_t integer64(std::int64_t fallback = 0) const;
 
-    /// Text, or a number written as `%.14g`.
+    /// Text, or a number as numberToText() writes it.
     std::optional<std::string> optionalText() const;
     std::string text(std::string_view fallback = {}) const;
     /// The characters of a text without a copy; empty for every other kind.

@@ -2,7 +2,9 @@
 
 #include "base/Errors.h"
 #include "base/Json.h"
+#include "base/Numbers.h"
 
+#include <fmt/core.h>
 #include <gmock/gmock.h>
 
 namespace veldrane {
@@ -33,6 +35,26 @@ TEST(Value, ReadsNumbersFromTextAndSaturatesIntegers) {
     EXPECT_EQ(Value(-1e300).integer64(), INT64_MIN);
     EXPECT_EQ(Value(0.1 + 0.2).text(), "0.3");
     EXPECT_NE(Value(1), Value("1"));
+}
+
+TEST(Value, WritesEveryIntegerUpTo2To53InFull) {
+    const double third = 1.0 / 3;
+    for (const auto& [number, text] : {std::pair(0.0, "0"),
+                                       {-0.0, "0"},
+                                       {0x1p53, "9007199254740992"},
+                                       {-0x1p53, "-9007199254740992"},
+                                       {1e14 + 1, "100000000000001"},
+                                       {123456789012345.0, "123456789012345"},
+                                       {0x1p53 + 2, "9.007199254741e+15"},
+                                       {1e300, "1e+300"},
+                                       {0.1, "0.1"},
+                                       {third, "0.33333333333333"},
+                                       {-2.5, "-2.5"}}) {
+        EXPECT_EQ(Value(number).text(), text) << text;
+        EXPECT_EQ(numberToText(number), text);
+        EXPECT_EQ(json::encode(Value::list({number})), fmt::format("[{}]", text));
+        EXPECT_EQ(Value(text).number(), std::stod(text)) << text;
+    }
 }
 
 TEST(Value, TablesAreSharedAndKeepInsertionOrder) {
@@ -95,10 +117,24 @@ TEST(Json, RoundTrips) {
     EXPECT_EQ(json::encode(Value::list({"\xff", std::nan("")})), "[\"\uFFFD\",null]");
 }
 
+TEST(Json, ReadsAnIntegerPast64BitsAsTheNearestDouble) {
+    const Value read =
+        json::decode(R"({"big":[100000000000000000000,-123456789012345678901234],"t":"1234567890123456789012",)"
+                     R"("e":"\"12345678901234567890123","n":18446744073709551615})")
+            .value();
+    EXPECT_EQ(read["big"_k].at(0).number(), 1e20);
+    EXPECT_EQ(read["big"_k].at(1).number(), -123456789012345678901234.0);
+    EXPECT_EQ(read["t"_k], "1234567890123456789012");
+    EXPECT_EQ(read["e"_k], "\"12345678901234567890123");
+    EXPECT_EQ(read["n"_k].number(), 18446744073709551615.0);
+}
+
 TEST(Json, RefusesBadInputWithAReason) {
     const std::string deep = std::string(100'000, '[') + std::string(100'000, ']');
-    for (const std::string& text : {std::string(), std::string("{\"a\":"), std::string("{a:1}"),
-                                    std::string("\"\xc3\x28\""), std::string("[1] 2"), deep}) {
+    for (const std::string& text :
+         {std::string(), std::string("{\"a\":"), std::string("{a:1}"), std::string("\"\xc3\x28\""),
+          std::string("[1] 2"), deep, std::string("[0123456789012345678901]"), std::string("[100000000000000000000 1]"),
+          std::string("[-100000000000000000000.]"), std::string("[1e400]")}) {
         std::string error;
         EXPECT_FALSE(json::decode(text, &error).has_value()) << text.substr(0, 20);
         EXPECT_FALSE(error.empty());

@@ -1,12 +1,14 @@
 #include "base/math/Color.h"
 
+#include "base/Numbers.h"
+
 #include <fmt/core.h>
 
 namespace veldrane {
 namespace {
 
 std::string channelsToString(double r, double g, double b, double a) {
-    return fmt::format("(r={:.14g}, g={:.14g}, b={:.14g}, a={:.14g})", r, g, b, a);
+    return fmt::format("(r={}, g={}, b={}, a={})", numberToText(r), numberToText(g), numberToText(b), numberToText(a));
 }
 
 } // namespace

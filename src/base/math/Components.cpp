@@ -1,8 +1,7 @@
 #include "base/math/Components.h"
 
 #include "base/Errors.h"
-
-#include <fmt/core.h>
+#include "base/Numbers.h"
 
 namespace veldrane::components {
 
@@ -13,7 +12,7 @@ void throwNotFinite() {
 std::string toString(std::initializer_list<double> values) {
     std::string text = "(";
     for (const double value : values)
-        text += fmt::format("{}{:.14g}", text.size() > 1 ? ", " : "", value);
+        text += (text.size() > 1 ? ", " : "") + numberToText(value);
     return text + ")";
 }
 

@@ -1,8 +1,7 @@
 #include "base/math/Matrix.h"
 
+#include "base/Numbers.h"
 #include "base/math/Quaternion.h"
-
-#include <fmt/core.h>
 
 namespace veldrane {
 namespace {
@@ -12,7 +11,7 @@ std::string rowsToString(std::initializer_list<std::initializer_list<double>> ro
     const char* separator = "(";
     for (const auto& row : rows) {
         for (const double element : row) {
-            text += fmt::format("{}{:.14g}", separator, element);
+            text += separator + numberToText(element);
             separator = " ";
         }
         separator = ", ";

@@ -1,5 +1,7 @@
 #include "base/math/Shapes.h"
 
+#include "base/Numbers.h"
+
 #include <cmath>
 #include <fmt/core.h>
 
@@ -48,7 +50,7 @@ std::string Quad::toString() const {
 }
 
 std::string Plane::toString() const {
-    return fmt::format("n={} d={:.14g}", normal.toString(), d);
+    return fmt::format("n={} d={}", normal.toString(), numberToText(d));
 }
 
 Ray::Intersection Ray::intersects(const Plane& plane) const {

@@ -14,7 +14,7 @@ namespace veldrane {
 void EmpireBatchBundle::init() {
     write("batch_bundle_id"_k, batch_bundle_id());
     _checkStateCallback = ZRNotificationCenter::GetInstance().addObserver(
-        AppStartupManager::GAME_FULLY_STARTED_NOTIFICATION, [this] { checkState(); });
+        AppStartupManager::GAME_FULLY_STARTED_NOTIFICATION, guard([this] { checkState(); }));
 }
 
 bool EmpireBatchBundle::_update(const Delta& what) {

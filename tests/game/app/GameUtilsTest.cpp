@@ -79,6 +79,8 @@ TEST_F(GameUtilsTest, AgesAndElapsedTimesInWords) {
 TEST_F(GameUtilsTest, WordsKeysAndSafeTexts) {
     EXPECT_EQ(GameUtils::localizeSubstring("(gameutils_bonus_bool_on)-x_y"), "(On)-x_y");
     EXPECT_EQ(localizeMultipleKeys("  gameutils_bonus_bool_on   age_days ", {{"age_days", {{"day", 2}}}}), "On 2 days");
+    EXPECT_EQ(localizeMultipleKeys("\tgameutils_bonus_bool_on\nage_days\r\n", {{"age_days", {{"day", 2}}}}),
+              "On 2 days");
     EXPECT_FALSE(safebool({}));
     EXPECT_FALSE(safebool(false));
     EXPECT_TRUE(safebool(0));

@@ -116,10 +116,11 @@ TEST_F(BuildingTest, APlotOpensWithItsItemOrLeadsToTheItem) {
     own("pi_hephaestus_shovel", 1);
     BuildingSlot::ShowDocument(19);
     client.frame();
+    defineRow("FavorItem", {{"uid", "pi_hephaestus_shovel"}, {"id", 4242}}); // the popup outlives the sheet
     screen.tap(BuildingPopups::kUnlockButton);
     const ScriptedRequest& unlock = request("inventory/unlock_city_slot");
     EXPECT_EQ(unlock.params["slot_id"].integer(), 19);
-    EXPECT_EQ(unlock.params["item_id"].integer(), FavorItem::GetByUID("pi_hephaestus_shovel")->id());
+    EXPECT_EQ(unlock.params["item_id"].integer(), 4242);
     EXPECT_EQ(unlock.params["count"].integer(), 1);
 }
 

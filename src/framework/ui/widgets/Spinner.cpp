@@ -9,7 +9,7 @@ Spinner::Spinner(Ref<rml::Element> image) : _image(std::move(image)) {
         return;
     _image->AddClass("rotating_spinner");
     if (const Ref<rml::Document> document = _image->GetOwnerDocument())
-        _unloadListener = document->AddUnloadListener([this] { destroy(); });
+        _unloadListener = document->AddUnloadListener(guard([this] { destroy(); }));
 }
 
 void Spinner::rotate() {

@@ -8,6 +8,7 @@
 #include "platform/app/Clock.h"
 #include "platform/device/Device.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 
@@ -17,6 +18,10 @@ namespace {
 constexpr double kDay = 86400;
 constexpr double kMonth = 30.4 * kDay;
 constexpr double kYear = 365.25 * kDay;
+
+bool isBlank(char c) {
+    return std::isspace(static_cast<unsigned char>(c));
+}
 
 bool isWordCharacter(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
@@ -33,10 +38,13 @@ std::optional<bool> setLanguageOption(std::string_view language) {
 
 std::string localizeMultipleKeys(std::string_view text, const Value& valuesByWord) {
     std::vector<std::string> words;
-    for (const std::string& word : strings::split(text, " ", strings::EmptyParts::Skip)) {
-        const std::string_view trimmed = strings::trim(word);
-        if (!trimmed.empty())
-            words.push_back(localize(trimmed, valuesByWord[Key(trimmed)]));
+    while (!text.empty()) {
+        const auto start = std::find_if_not(text.begin(), text.end(), isBlank);
+        const auto end = std::find_if(start, text.end(), isBlank);
+        const std::string_view word(start, end);
+        if (!word.empty())
+            words.push_back(localize(word, valuesByWord[Key(word)]));
+        text.remove_prefix(static_cast<std::size_t>(end - text.begin()));
     }
     return std::string(strings::trim(strings::join(words, " ")));
 }

@@ -33,20 +33,24 @@ std::string storePageOf(const std::string& itemUid) {
     return std::string(FavorView::PAGE_UNLOCK_BUILDING_BASE) + itemUid;
 }
 
-void buyItem(const StaticData& item) {
+void buyItem(const std::string& itemUid) {
     if (GameFeatureProvince::isActive("StoreFrontSearchFeature"))
-        PromotionController::ShowSalesByUid(item.uid(), BIClientController::kReferrerNotEnoughItem);
+        PromotionController::ShowSalesByUid(itemUid, BIClientController::kReferrerNotEnoughItem);
     else
-        PromotionController::showContextualSale(storePageOf(item.uid()), BIClientController::kReferrerNotEnoughItem);
+        PromotionController::showContextualSale(storePageOf(itemUid), BIClientController::kReferrerNotEnoughItem);
 }
 
-void loadGetItem(const StaticData& item) {
-    const Value values = {{"item_name", localize(item.getName())}};
+/// Popups hold the item by its uid, since the sheets may be read again while they are open.
+void loadGetItem(const std::string& itemUid) {
+    const StaticData* item = StaticData::FetchByUID(itemUid);
+    if (!item)
+        return log::warning("The item %s has gone from the sheets", itemUid);
+    const Value values = {{"item_name", localize(item->getName())}};
     CommonPopups::Message({
         .title = "getitempopup_title",
         .description = {"getitempopup_desc_1", values},
         .description_2 = {"getitempopup_desc_2", values},
-        .buttons = {{"getitempopup_goldstore_btn", "gold_btn", [&item] { buyItem(item); }}},
+        .buttons = {{"getitempopup_goldstore_btn", "gold_btn", [itemUid] { buyItem(itemUid); }}},
     });
 }
 
@@ -86,16 +90,23 @@ void addBanner(Value& params, const BuildingSlot& slot) {
         params.set("banner_bottom_text"_k, localize(*text));
 }
 
+void unlockWith(int slotId, const std::string& itemUid, double count) {
+    if (const StaticData* item = StaticData::FetchByUID(itemUid))
+        ExtraBuildingSlot::UnlockSlotWith(slotId, item->id(), count);
+    else
+        log::warning("The item %s has gone from the sheets", itemUid);
+}
+
 void offerUnlock(const BuildingSlot& slot, const StaticData& item, double count) {
     const bool mustBuy = EmpireInventory::CountItem(item.uid()) < count;
     const bool bringsBuilding = slot.auto_build_uid().has_value();
-    const auto confirm = [&item, mustBuy, bringsBuilding, count, slotId = slot.id()] {
+    const auto confirm = [itemUid = item.uid(), mustBuy, bringsBuilding, count, slotId = slot.id()] {
         if (!mustBuy)
-            ExtraBuildingSlot::UnlockSlotWith(slotId, item.id(), count);
+            unlockWith(slotId, itemUid, count);
         else if (bringsBuilding)
-            buyItem(item);
+            buyItem(itemUid);
         else
-            loadGetItem(item);
+            loadGetItem(itemUid);
     };
 
     const Value values = {{"type", typeNameOf(slot)}, {"count", count}, {"item_name", localize(item.getName())}};

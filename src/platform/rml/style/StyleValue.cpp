@@ -1,5 +1,6 @@
 #include "platform/rml/style/StyleValue.h"
 
+#include "base/Numbers.h"
 #include "base/Strings.h"
 #include "platform/rml/style/Tokens.h"
 
@@ -176,7 +177,7 @@ std::optional<StyleValue> mix(TransformList from, TransformList to, double t) {
 std::string measureText(const Measure& measure) {
     const Unit parts[] = {{"px", measure.px}, {"pt", measure.pt}, {"em", measure.em}, {"%", measure.percent}};
     const Unit& largest = *std::ranges::max_element(parts, {}, [](const Unit& part) { return std::abs(part.scale); });
-    return fmt::format("{:g}{}", largest.scale, largest.name);
+    return numberToText(largest.scale).append(largest.name);
 }
 
 std::string transformText(const TransformList& steps) {
@@ -188,8 +189,10 @@ std::string transformText(const TransformList& steps) {
         case Step::Kind::Translate:
             text += fmt::format("translate({}, {})", measureText(step.x), measureText(step.y));
             break;
-        case Step::Kind::Scale: text += fmt::format("scale({:g}, {:g})", step.x.px, step.y.px); break;
-        case Step::Kind::Rotate: text += fmt::format("rotate({:g}deg)", step.x.px); break;
+        case Step::Kind::Scale:
+            text += fmt::format("scale({}, {})", numberToText(step.x.px), numberToText(step.y.px));
+            break;
+        case Step::Kind::Rotate: text += fmt::format("rotate({}deg)", numberToText(step.x.px)); break;
         }
     }
     return text.empty() ? "none" : text;
@@ -311,7 +314,7 @@ std::optional<StyleValue> blend(const StyleValue& from, const StyleValue& to, do
 
 std::string toText(const StyleValue& value) {
     if (const auto* plain = std::get_if<double>(&value))
-        return fmt::format("{:g}", *plain);
+        return numberToText(*plain);
     if (const auto* measure = std::get_if<Measure>(&value))
         return measureText(*measure);
     if (const auto* steps = std::get_if<TransformList>(&value))

@@ -183,6 +183,23 @@ TEST_F(RMLBindingTest, ARepeatGrowsShrinksAndReusesItsElements) {
     EXPECT_EQ(attribute("list", "title"), "still bound");
 }
 
+TEST_F(RMLBindingTest, ARepeatWhoseItemsKeepChangingItsSourceStopsAndSaysSoOnce) {
+    const auto items = make<Watcher>(Value::list({"a"}));
+    t->set("items", items);
+    int renders = 0;
+    const Value grow = Value::function([&] {
+        ++renders;
+        items->append("more");
+        return "item";
+    });
+    show(R"x(<div id="list" qd-repeat="t.items, item"><div qd-bind="grow()"/></div>)x", {{"grow", grow}});
+    const int firstRenders = renders;
+    EXPECT_GT(firstRenders, 8);
+    items->append("outside");
+    EXPECT_GT(renders, firstRenders);
+    EXPECT_EQ(client.countLogged("qd-repeat stopped after 8 renders in a row"), 1);
+}
+
 TEST_F(RMLBindingTest, TheSpinnerOfABusyListIsNeitherATemplateNorAnItem) {
     for (const std::string tag : {"div", "tableview"}) {
         t->set("loading", true);

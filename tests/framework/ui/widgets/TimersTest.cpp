@@ -44,6 +44,27 @@ TEST_F(TimersTest, NoTimeLeftEndsAtOnceAndUnloadingEndsSilently) {
     EXPECT_TRUE(countdown.expired());
 }
 
+TEST_F(TimersTest, NoTimeLeftEndsInTheNextFrameSoThatAnEndMayStartAgain) {
+    int ends = 0;
+    std::function<void()> again = [&] {
+        if (++ends < 100)
+            make<CountDownTimer>(holder, 0, again);
+    };
+    make<CountDownTimer>(holder, 0, again);
+    const auto restarted = make<CountDownTimer>(holder, 5, note("restarted"));
+    restarted->setTimerTime(0);
+    make<CountDownTimerFlash>(holder, 0, note("flash"));
+    make<PlainTimer>(nullptr, 0, note("plain"));
+    EXPECT_EQ(ends, 0);
+    EXPECT_EQ(calls, Texts{});
+    EXPECT_EQ(screen.text("time"), "00:00");
+    client.frame();
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(calls, (Texts{"restarted", "flash", "plain"}));
+    client.frame();
+    EXPECT_EQ(ends, 2);
+}
+
 TEST_F(TimersTest, TheLastMinuteBlinks) {
     for (const auto& [seconds, style] : {std::pair(62.0, "timer_text_white"),
                                          {60.0, "timer_text_red"},

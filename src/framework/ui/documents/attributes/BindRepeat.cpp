@@ -92,6 +92,9 @@ private:
             _stale = false;
             rendered = _bindTableToElement(source);
         }
+        if (_stale && !_stopped && !std::exchange(_toldUnsettled, true))
+            log::warning("qd-repeat stopped after %s renders in a row, as its items keep changing its source: %s",
+                         kMaxRendersInARow, _site.value);
         return rendered;
     }
 
@@ -100,7 +103,7 @@ private:
         if (watcher == _watched)
             return;
         _watched = watcher;
-        _entryListener = watcher ? watcher->addListener([this] { refresh(); }) : Connection();
+        _entryListener = watcher ? watcher->addListener(guard([this] { refresh(); })) : Connection();
     }
 
     bool _bindTableToElement(const Value& source) {
@@ -184,6 +187,7 @@ private:
     bool _rendering = false;
     bool _stale = false;
     bool _stopped = false;
+    bool _toldUnsettled = false;
 };
 
 RMLBinding::HandlerResult _bindRepeat(const BindSite& site) {

@@ -1,14 +1,13 @@
 #include "framework/ui/widgets/timers/CountDownTimer.h"
 
 #include "framework/core/format/NumberFormatter.h"
+#include "framework/ui/widgets/timers/TimerEnd.h"
 #include "framework/ui/widgets/timers/WhileLoaded.h"
 #include "platform/app/ServerTime.h"
 
 #include <algorithm>
 
 namespace veldrane {
-
-namespace {} // namespace
 
 CountDownTimer::CountDownTimer(Ref<rml::Element> element, double seconds, Callback onEnds, std::string stringFormat)
     : CountDownTimer(nullptr, std::move(element), seconds, std::move(onEnds), std::move(stringFormat)) {}
@@ -25,21 +24,24 @@ void CountDownTimer::init() {
     update();
     if (!_elem)
         return;
-    _timer = make<ZRTimer>(1.0, true, guard([this] { update(); }));
+    _timer = make<ZRTimer>(1.0, true, guard([this] { refresh(EndCall::Now); }));
     const Ref<rml::Document> owner = _elem->GetOwnerDocument();
     _unloading = keepWhileLoaded(*this, owner ? owner : _fallbackDocument.lock());
 }
 
 void CountDownTimer::update() {
+    refresh(EndCall::NextFrame);
+}
+
+void CountDownTimer::refresh(EndCall when) {
     const double remaining = std::max(0.0, _ends - serverTime());
     if (_timeElem)
         _timeElem->SetInnerText(formatText(_stringFormat, NumberFormatter::formatTimer(remaining)));
     if (remaining > 0)
         return;
-    const Callback onEnds = _onEnds;
+    Callback onEnds = _onEnds;
     close();
-    if (onEnds)
-        onEnds();
+    callEnd(std::move(onEnds), when);
 }
 
 void CountDownTimer::setTimerTime(double seconds) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/ui/widgets/timers/TimerEnd.h"
 #include "platform/app/ZRTimer.h"
 #include "platform/rml/Document.h"
 
@@ -9,7 +10,7 @@ namespace veldrane {
 /// child it does nothing.
 ///
 /// The element's document keeps it until it ends, is closed or the document unloads. It has closed by the time that
-/// `onEnds` runs, which for a duration of 0 is during `make`.
+/// `onEnds` runs, which for a duration of 0 is in the next frame.
 class CountDownTimer final : public Object {
 public:
     using Callback = std::function<void()>;
@@ -20,6 +21,7 @@ public:
     CountDownTimer(const Ref<rml::Document>& document, Ref<rml::Element> element, double seconds, Callback onEnds = {},
                    std::string stringFormat = "%s");
 
+    /// Shows the time left; with none left it closes, and `onEnds` runs in the next frame.
     void update();
     /// Starts again from now. A closed countdown stays closed.
     void setTimerTime(double seconds);
@@ -30,6 +32,7 @@ public:
 
 private:
     void init() override;
+    void refresh(EndCall when);
 
     Weak<rml::Document> _fallbackDocument;
     Ref<rml::Element> _elem, _timeElem;

@@ -2,6 +2,7 @@
 
 #include "base/Numbers.h"
 #include "framework/core/format/TimeFormatter.h"
+#include "framework/ui/widgets/timers/TimerEnd.h"
 #include "framework/ui/widgets/timers/WhileLoaded.h"
 #include "platform/app/ServerTime.h"
 
@@ -35,11 +36,15 @@ void CountDownTimerFlash::init() {
     update();
     if (getTimerTime() <= 0)
         return;
-    _timer = make<ZRTimer>(1.0, true, guard([this] { update(); }));
+    _timer = make<ZRTimer>(1.0, true, guard([this] { refresh(EndCall::Now); }));
     _unloading = keepWhileLoaded(*this, _timeElem->GetOwnerDocument());
 }
 
 void CountDownTimerFlash::update() {
+    refresh(EndCall::NextFrame);
+}
+
+void CountDownTimerFlash::refresh(EndCall when) {
     if (!_timeElem)
         return;
     const double now = serverTime();
@@ -50,10 +55,9 @@ void CountDownTimerFlash::update() {
         _timeElem->SetClassNames(toInt(remaining + 0.5) % 2 == 1 ? kWhite : kRed);
     if (remaining > 0)
         return;
-    const std::function<void()> onEnds = _onEnds;
+    std::function<void()> onEnds = _onEnds;
     close();
-    if (onEnds)
-        onEnds();
+    callEnd(std::move(onEnds), when);
 }
 
 void CountDownTimerFlash::setTimerTime(double seconds) {

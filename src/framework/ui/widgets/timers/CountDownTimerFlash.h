@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/ui/widgets/timers/TimerEnd.h"
 #include "platform/app/ZRTimer.h"
 #include "platform/rml/Element.h"
 
@@ -15,6 +16,7 @@ public:
 
     static std::string formatTime(double seconds);
 
+    /// With no time left it closes, and `onEnds` runs in the next frame.
     void update();
     /// Shows from the next tick on.
     void setTimerTime(double seconds);
@@ -24,6 +26,7 @@ public:
 
 private:
     void init() override;
+    void refresh(EndCall when);
 
     Ref<rml::Element> _timeElem;
     double _ends;

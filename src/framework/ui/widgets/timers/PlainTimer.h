@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/ui/widgets/timers/TimerEnd.h"
 #include "platform/app/ZRTimer.h"
 #include "platform/rml/Element.h"
 
@@ -10,11 +11,13 @@ class PlainTimer final : public Object {
 public:
     PlainTimer(Ref<rml::Element> element, double timeout, std::function<void()> onend = {});
 
+    /// With no time left the end callback runs (in the next frame unless this is the timer's tick), and then `cleanup`.
     void update();
     void cleanup();
 
 private:
     void init() override;
+    void refresh(EndCall when);
 
     Ref<rml::Element> _elem;
     double _ends;

@@ -2,6 +2,7 @@
 
 #include "base/Log.h"
 #include "framework/core/format/NumberFormatter.h"
+#include "framework/ui/widgets/timers/TimerEnd.h"
 #include "framework/ui/widgets/timers/WhileLoaded.h"
 #include "platform/app/ServerTime.h"
 
@@ -31,12 +32,16 @@ void TimeBar::init() {
 
 void TimeBar::start(double interval) {
     if (!_timer.isActive())
-        _timer = make<ZRTimer>(interval, true, guard([this] { updateText(); }));
+        _timer = make<ZRTimer>(interval, true, guard([this] { refresh(EndCall::Now); }));
     if (!_unloading)
         _unloading = keepWhileLoaded(*this, _document.lock());
 }
 
 void TimeBar::updateText() {
+    refresh(EndCall::NextFrame);
+}
+
+void TimeBar::refresh(EndCall when) {
     if (!_elem || !_ends)
         return _timer.cancel();
     const Ref<TimeBar> self(this);
@@ -54,8 +59,7 @@ void TimeBar::updateText() {
     if (remaining > 0)
         return;
     close();
-    if (_options.onEnds)
-        _options.onEnds();
+    callEnd(_options.onEnds, when);
 }
 
 void TimeBar::updateTimeBar(std::optional<double> starts, std::optional<double> ends) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/ui/widgets/timers/TimerEnd.h"
 #include "platform/app/ZRTimer.h"
 #include "platform/rml/Document.h"
 
@@ -29,6 +30,7 @@ public:
     /// Without an end the bar waits for `updateTimeBar`.
     TimeBar(Ref<rml::Element> element, double starts, std::optional<double> ends, TimeBarOptions options = {});
 
+    /// With no time left the bar closes, and its `onEnds` runs in the next frame.
     void updateText();
     /// The whole length stays what it was, so an earlier end makes the fill jump at the next tick. A missing time
     /// closes the bar.
@@ -50,6 +52,7 @@ public:
     Ref<rml::Element> getProgressElement() const;
 
 private:
+    void refresh(EndCall when);
     void init() override;
     void start(double interval);
     Ref<rml::Element> textElement() const;

@@ -15,6 +15,7 @@ constexpr const char* kErrorPagePath = "/cached_brief/error.rml";
 constexpr const char* kRealTimePath = "/realtime";
 constexpr const char* kMetricsPath = "/metrics";
 constexpr std::size_t kRequestLogLength = 10000;
+constexpr int kMostBots = 100'000;
 
 HttpReply errorPage(const Value& params) {
     return {.body = fmt::format(R"rml(<rml>
@@ -52,6 +53,26 @@ void applyDeltas(Player& player, const Value& deltas) {
 
 Value decoded(const Value& text) {
     return json::decode(text.text()).value_or(Value());
+}
+
+std::optional<bool> optionalFlag(const Value& text) {
+    return text.isPresent() ? std::optional(text == "true" || text == "1") : std::nullopt;
+}
+
+KingdomControl kingdomControl(const Value& params) {
+    KingdomControl control{.botCount = params["bots"].optionalInteger(),
+                           .paused = optionalFlag(params["paused"]),
+                           .botsActOnPlayers = optionalFlag(params["bots_act_on_players"]),
+                           .actNow = params["act"].optionalInteger()};
+    if (const auto seed = params["seed"].optionalText()) {
+        const std::uint64_t number = std::strtoull(seed->c_str(), nullptr, 10);
+        if (seed->empty() || std::to_string(number) != *seed)
+            throw std::invalid_argument("The seed is no whole number");
+        control.seed = number;
+    }
+    if (control.botCount && (*control.botCount < 0 || *control.botCount > kMostBots))
+        throw std::invalid_argument("The number of bots is out of range");
+    return control;
 }
 
 } // namespace
@@ -135,6 +156,10 @@ Value Sandbox::_control(const std::string& command, const Value& params) {
         return Value::listOf(_requestLog);
     if (command == "/metrics")
         return _metrics.history();
+    if (command == "/kingdom")
+        return _game.controlKingdom(kingdomControl(params));
+    if (command == "/player")
+        return _game.savedPlayer(params["user_id"].integer());
 
     if (command == "/clock") {
         _game.advanceClock(params["advance"].number());

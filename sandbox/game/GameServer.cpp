@@ -6,6 +6,7 @@
 #include "base/Numbers.h"
 #include "platform/device/Digest.h"
 #include "platform/storage/Files.h"
+#include "sandbox/game/Transaction.h"
 
 #include <algorithm>
 #include <chrono>
@@ -14,6 +15,14 @@ namespace veldrane::sandbox {
 namespace {
 
 namespace files = platform::files;
+
+/// How many bots may take their turn in one tick, so that a clock moved far on does not hold up the clients.
+constexpr int kTurnsPerTick = 20;
+/// The seconds between two turns of a bot lie within these, drawn for each bot.
+constexpr int kShortestPace = 60;
+constexpr int kLongestPace = 600;
+/// How many of the bots' latest acts the `kingdom` control lists.
+constexpr int kListedActs = 200;
 
 /// A new credential token for the player; only its digest is kept.
 std::string issueCredential(Player& player) {
@@ -33,51 +42,109 @@ Value errorOutcome(const std::string& error, const std::string& reason = {}) {
     return {{"type", "error"}, {"content", {{"error", error}, {"reason", reason.empty() ? Value() : Value(reason)}}}};
 }
 
+std::string botPurpose(int id) {
+    return "bot." + std::to_string(id);
+}
+
+Value settingsToValue(const KingdomSettings& settings) {
+    return {{"seed", std::to_string(settings.seed)},
+            {"bots", settings.botCount},
+            {"paused", settings.botsPaused},
+            {"bots_act_on_players", settings.botsActOnPlayers}};
+}
+
+KingdomSettings settingsFromValue(const Value& saved) {
+    KingdomSettings settings;
+    if (const auto seed = saved["seed"_k].optionalText())
+        settings.seed = std::strtoull(seed->c_str(), nullptr, 10);
+    settings.botCount = std::max(0, saved["bots"_k].integer(settings.botCount));
+    settings.botsPaused = saved["paused"_k].truthy();
+    settings.botsActOnPlayers = saved["bots_act_on_players"_k].isPresent() ? saved["bots_act_on_players"_k].truthy()
+                                                                           : settings.botsActOnPlayers;
+    return settings;
+}
+
+Value actToValue(const BotAct& act) {
+    return {{"user_id", act.userId},
+            {"time", act.time},
+            {"act", act.act},
+            {"action", act.action.empty() ? Value() : Value(act.action)},
+            {"refused", act.refused}};
+}
+
+/// One of the moves, by weight; null when none has any.
+const Rules::BotMove* pickMove(const std::vector<Rules::BotMove>& moves, Dice& dice) {
+    double totalWeight = 0;
+    for (const Rules::BotMove& move : moves)
+        totalWeight += std::max(0.0, move.weight);
+    double pick = dice.number() * totalWeight;
+    for (const Rules::BotMove& move : moves) {
+        if (move.weight <= 0)
+            continue;
+        if ((pick -= move.weight) < 0)
+            return &move;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 GameServer::GameServer(std::string stateFolder, ContentServer& content, Rules rules, std::string realTimeUrl)
     : _stateFolder(std::move(stateFolder)), _content(content), _rules(std::move(rules)),
-      _realTimeUrl(std::move(realTimeUrl)) {
+      _realTimeUrl(std::move(realTimeUrl)), _store(_stateFolder + "/kingdom.db") {
     _rules.actions["login/login"] = [this](Call& call) { return _login(call); };
     _rules.actions["account/create_linked_account"] = [this](Call& call) { return _createLinkedAccount(call); };
     _rules.actions["account/login_linked_account"] = [this](Call& call) { return _loginLinkedAccount(call); };
-    _clockOffset = parseNumber(files::read(_stateFolder + "/clock_offset").value_or("")).value_or(0);
 
-    files::createDirectory(_stateFolder + "/players");
-    for (const std::string& name : files::list(_stateFolder + "/players")) {
-        const int id = Value(name.substr(0, name.find('.'))).integer();
-        _lastId = std::max(_lastId, id);
-        if (id > 0 && name == std::to_string(id) + ".json")
-            _loadPlayer(id);
+    if (!_store.isNew()) {
+        _settings = settingsFromValue(json::decode(_store.setting("kingdom").value_or("")).value_or(Value()));
+        _clockOffset = parseNumber(_store.setting("clock_offset").value_or("")).value_or(0);
+        _lastId = parseNumber(_store.setting("last_id").value_or("")).value_or(0);
+        return;
     }
+    _transact([&](Transaction& transaction) {
+        _importSavedFiles(transaction);
+        _store.setSetting("clock_offset", numberToText(_clockOffset));
+        _makeKingdom(transaction);
+    });
 }
 
-Value GameServer::startSession(const std::string& token, const std::string& credentialToken) {
-    const Value digest = platform::sha256Hex(token);
-    Account* account = credentialToken.empty() ? nullptr : _findByCredential(credentialToken);
-    const bool byCredential = account != nullptr;
-    for (auto& [id, known] : _accounts)
-        if (!byCredential && known.player.notes()["token_digest"] == digest)
-            account = &known;
-    const bool tokenKnown = std::ranges::any_of(
-        _accounts, [&](const auto& known) { return known.second.player.notes()["token_digest"] == digest; });
-    const std::string validToken = tokenKnown ? token : platform::makeUuid();
-    if (!account)
-        account = &_createAccount(validToken);
+GameServer::~GameServer() = default;
 
-    if (account->session)
-        account->session->end();
+Value GameServer::startSession(const std::string& token, const std::string& credentialToken) {
+    const std::string digest = platform::sha256Hex(token);
+    std::optional<int> id =
+        credentialToken.empty() ? std::nullopt : _store.playerByCredential(platform::sha256Hex(credentialToken));
+    const std::optional<int> byToken = _store.playerByToken(digest);
+    if (!id)
+        id = byToken;
+    const std::string validToken = byToken ? token : platform::makeUuid();
+    if (!id) {
+        _transact([&](Transaction& transaction) {
+            id = _createPlayer(transaction, _newPlayerId(), false, {{"token_digest", platform::sha256Hex(validToken)}})
+                     .id();
+        });
+    }
+
+    if (const auto older = _sessions.find(*id); older != _sessions.end()) {
+        older->second.end();
+        _sessions.erase(older);
+    }
+    _watches.erase(*id);
     // Through a level of indirection, so that a filter set later reaches the session too.
-    account->session.emplace([this](std::string text) { return _pushFilter ? _pushFilter(std::move(text)) : text; });
-    account->player.beginSession();
-    return {{"token", validToken}, {"session", {{"key", account->session->key()}, {"user_id", account->player.id()}}}};
+    const Session& session =
+        _sessions
+            .try_emplace(*id, [this](std::string text) { return _pushFilter ? _pushFilter(std::move(text)) : text; })
+            .first->second;
+    _player(*id)->beginSession();
+    return {{"token", validToken}, {"session", {{"key", session.key()}, {"user_id", *id}}}};
 }
 
 Value GameServer::call(const std::string& action, const Value& params) {
-    Account* account = _findBySession(params["_session"]);
+    const std::optional<int> userId = _findBySession(params["_session"]);
     Value outcome;
     try {
-        outcome = {{"type", "response"}, {"content", {{"data", _perform(action, params, account)}}}};
+        outcome = {{"type", "response"}, {"content", {{"data", _perform(action, params, userId)}}}};
     } catch (const Refusal& refusal) {
         outcome = errorOutcome(refusal.what(), refusal.reason);
     } catch (const std::exception& error) {
@@ -87,9 +154,9 @@ Value GameServer::call(const std::string& action, const Value& params) {
     Value(outcome["content"]).set("time", now());
 
     Value messages = Value::list({outcome});
-    if (account) {
-        account->session->acknowledge(params["_ack"].integer64());
-        for (const Value& message : account->session->unacknowledged())
+    if (const auto session = userId ? _sessions.find(*userId) : _sessions.end(); session != _sessions.end()) {
+        session->second.acknowledge(params["_ack"].integer64());
+        for (const Value& message : session->second.unacknowledged())
             messages.push(message);
     }
     return messages;
@@ -100,23 +167,30 @@ Site::MessageHandler GameServer::openSocket() {
         const Value hello = json::decode(text).value_or(Value()).at(0);
         if (hello["type"] != "hello")
             return;
-        Account* account = _findBySession(hello["content"]["session"]);
-        if (!account)
+        const std::optional<int> userId = _findBySession(hello["content"]["session"]);
+        if (!userId)
             return Session::TurnAway(*peer);
-        account->session->acknowledge(hello["content"]["ack"].integer64());
-        account->session->connect(peer);
+        Session& session = _sessions.at(*userId);
+        session.acknowledge(hello["content"]["ack"].integer64());
+        session.connect(peer);
     };
 }
 
 void GameServer::tick() {
-    for (auto& [id, account] : _accounts) {
-        if (!account.session || !account.session->isConnected())
-            continue;
+    std::vector<int> connected;
+    for (const auto& [id, session] : _sessions)
+        if (session.isConnected())
+            connected.push_back(id);
+    for (const int id : connected) {
         protect([&] {
-            if (_runSteps(account, _rules.onTick))
-                account.session->push();
+            _transact(
+                [&](Transaction& transaction) { _runSteps(transaction, *transaction.player(id), _rules.onTick); });
         });
     }
+    if (_settings.botsPaused)
+        return;
+    for (const int id : _store.dueBots(now(), kTurnsPerTick))
+        protect([&] { _botTurn(id); });
 }
 
 double GameServer::now() const {
@@ -124,90 +198,223 @@ double GameServer::now() const {
 }
 
 void GameServer::advanceClock(double seconds) {
-    if (const auto saved = files::write(_stateFolder + "/clock_offset", numberToText(_clockOffset + seconds)); !saved)
-        throw std::runtime_error(saved.error);
-    _clockOffset += seconds;
+    const double before = _clockOffset;
+    try {
+        _transact([&](Transaction&) {
+            _clockOffset += seconds;
+            _store.setSetting("clock_offset", numberToText(_clockOffset));
+        });
+    } catch (...) {
+        _clockOffset = before;
+        throw;
+    }
     tick();
 }
 
 void GameServer::change(int userId, const Rules::Step& step) {
-    require(_accounts.contains(userId), "No such player");
-    Account& account = _accounts.at(userId);
-    if (_transact(account, {}, step))
-        account.session->push();
+    _transact([&](Transaction& transaction) {
+        Player* player = transaction.player(userId);
+        require(player != nullptr, "No such player");
+        _runSteps(transaction, *player, {step});
+    });
 }
 
-void GameServer::_loadPlayer(int id) {
+Value GameServer::controlKingdom(const KingdomControl& control) {
+    const KingdomSettings before = _settings;
     try {
-        _accounts.emplace(id, Account{Player(id, _playerPath(id))});
+        _transact([&](Transaction& transaction) {
+            _settings.botsPaused = control.paused.value_or(_settings.botsPaused);
+            _settings.botsActOnPlayers = control.botsActOnPlayers.value_or(_settings.botsActOnPlayers);
+            if (control.seed || control.botCount) {
+                _settings.seed = control.seed.value_or(_settings.seed);
+                _settings.botCount = std::max(0, control.botCount.value_or(_settings.botCount));
+                _makeKingdom(transaction);
+            }
+            _store.setSetting("kingdom", json::encode(settingsToValue(_settings)));
+        });
+    } catch (...) {
+        _settings = before;
+        throw;
+    }
+    if (control.actNow) {
+        const std::vector<int> next = _store.dueBots(1e300, 1);
+        const int id = *control.actNow > 0 ? *control.actNow : next.empty() ? 0 : next.front();
+        require(id > 0 && _store.isBot(id), "No such bot");
+        _botTurn(id);
+    }
+    Value answer = settingsToValue(_settings);
+    answer.set("acts", Value::listOf(_store.botActs(kListedActs)));
+    return answer;
+}
+
+Value GameServer::savedPlayer(int userId) {
+    const std::optional<SavedPlayer> saved = _store.player(userId);
+    if (!saved)
+        return {};
+    return {{"records", saved->records}, {"notes", saved->notes}, {"is_bot", saved->isBot}};
+}
+
+void GameServer::_transact(FunctionRef<void(Transaction&)> body, int caller) {
+    Transaction transaction(*this);
+    _store.begin();
+    try {
+        body(transaction);
+        transaction.save();
+        _store.commit();
+    } catch (...) {
+        _store.rollBack();
+        transaction.undo();
+        throw;
+    }
+    for (const int id : transaction.deliver())
+        if (id != caller)
+            _sessions.at(id).push();
+}
+
+Call GameServer::_callOf(Transaction& transaction, Player& player, const Value& params) {
+    transaction.player(player.id());
+    return Call{player, transaction, _content, now(), params, &_rules};
+}
+
+void GameServer::_runSteps(Transaction& transaction, Player& player, const std::vector<Rules::Step>& steps) {
+    Call call = _callOf(transaction, player, {});
+    for (const Rules::Step& step : steps)
+        step(call);
+}
+
+Player& GameServer::_createPlayer(Transaction& transaction, int id, bool isBot, const Value& notes) {
+    Player& player = transaction.addPlayer(id, isBot, notes);
+    _runSteps(transaction, player, _rules.onNewPlayer);
+    _runSteps(transaction, player, _rules.onSettle);
+    return player;
+}
+
+void GameServer::_makeKingdom(Transaction& transaction) {
+    transaction.clearKingdom();
+    for (const int id : _store.playerIds(true)) {
+        _store.removePlayer(id);
+        _players.erase(id);
+    }
+    for (const auto& layOut : _rules.onNewKingdom)
+        layOut(transaction, _content);
+    for (const int id : _store.playerIds(false))
+        if (Player* player = transaction.player(id))
+            _runSteps(transaction, *player, _rules.onSettle);
+    for (int made = 0; made < _settings.botCount; ++made)
+        _makeBot(transaction, kFirstBotId + made);
+    _store.setSetting("kingdom", json::encode(settingsToValue(_settings)));
+}
+
+void GameServer::_makeBot(Transaction& transaction, int id) {
+    Player& bot = _createPlayer(transaction, id, true, {});
+    Dice& dice = transaction.dice(botPurpose(id));
+    bot.notes().set("pace", dice.integer(kShortestPace, kLongestPace));
+    Call call = _callOf(transaction, bot, {});
+    for (const auto& makeUp : _rules.onNewBot)
+        makeUp(call, dice);
+    _scheduleBot(transaction, id, true);
+}
+
+void GameServer::_scheduleBot(Transaction& transaction, int id, bool firstTurn) {
+    Dice& dice = transaction.dice(botPurpose(id));
+    const Player* bot = transaction.player(id);
+    const double pace = bot ? bot->notes()["pace"].number(kLongestPace) : kLongestPace;
+    _store.scheduleBot(id, now() + pace * (firstTurn ? dice.number() : 0.5 + dice.number()));
+}
+
+void GameServer::_botTurn(int id) {
+    BotAct act{.userId = id, .time = now()};
+    std::vector<std::string> performed;
+    const auto record = [&](Transaction& transaction) {
+        act.action = performed.empty() ? std::string() : performed.back();
+        _store.addBotAct(actToValue(act));
+        _scheduleBot(transaction, id, false);
+    };
+    try {
+        _transact([&](Transaction& transaction) {
+            Player* bot = transaction.player(id);
+            require(bot != nullptr && bot->isBot(), "No such bot");
+            Call call = _callOf(transaction, *bot, {});
+            call.performed = &performed;
+            for (const Rules::Step& step : _rules.onTick)
+                step(call);
+            Dice& dice = transaction.dice(botPurpose(id));
+            if (const Rules::BotMove* move = pickMove(_rules.botMoves, dice)) {
+                act.act = move->name;
+                move->move(call, dice);
+            }
+            record(transaction);
+        });
     } catch (const std::exception& error) {
-        // The others play on. The file is kept for whoever wants to look at it, out of the way of a new player.
-        const std::string brokenPath = _playerPath(id) + ".broken";
-        log::error("Set player %d aside as %s: %s", id, brokenPath, error.what());
-        if (const auto moved = files::move(_playerPath(id), brokenPath); !moved)
-            throw std::runtime_error(moved.error);
+        // The turn is taken back whole; the bot only notes that it tried.
+        if (!dynamic_cast<const Refusal*>(&error))
+            log::error("The turn of bot %d failed: %s", id, error.what());
+        act.refused = true;
+        _transact(record);
     }
 }
 
-GameServer::Account& GameServer::_createAccount(const std::string& token) {
-    const int id = ++_lastId;
-    Account account{Player(id, _playerPath(id))};
-    account.player.notes().set("token_digest", platform::sha256Hex(token));
-    _runSteps(account, _rules.onNewPlayer);
-    return _accounts.emplace(id, std::move(account)).first->second;
-}
-
-GameServer::Account* GameServer::_findByCredential(const std::string& credentialToken) {
-    const Value digest = platform::sha256Hex(credentialToken);
-    for (auto& [id, account] : _accounts)
-        for (const Value& known : account.player.notes()["credential_digests"].items())
-            if (known == digest)
-                return &account;
-    return nullptr;
+void GameServer::_importSavedFiles(Transaction& transaction) {
+    _clockOffset = parseNumber(files::read(_stateFolder + "/clock_offset").value_or("")).value_or(0);
+    const std::string folder = _stateFolder + "/players";
+    for (const std::string& name : files::list(folder)) {
+        const int id = Value(name.substr(0, name.find('.'))).integer();
+        _lastId = std::max(_lastId, id);
+        if (id <= 0 || name != std::to_string(id) + ".json")
+            continue;
+        const std::string path = folder + "/" + name;
+        try {
+            const SavedPlayer saved = Player::ReadFile(path);
+            Player& player = transaction.addPlayer(id, false, saved.notes);
+            for (const auto& [classKey, records] : saved.records.fields())
+                for (const auto& [key, fields] : records.fields())
+                    player.set(classKey, key, fields);
+        } catch (const std::exception& error) {
+            // The others play on. The file is kept for whoever wants to look at it, out of the way of a new player.
+            log::error("Set player %d aside as %s.broken: %s", id, path, error.what());
+            if (const auto moved = files::move(path, path + ".broken"); !moved)
+                throw std::runtime_error(moved.error);
+        }
+    }
+    _store.setSetting("last_id", std::to_string(_lastId));
 }
 
 Value GameServer::_createLinkedAccount(Call& call) {
     require(issuedCredential(call.player), "account_not_registered");
     require(call.player.notes()["linked"].empty(), "account_already_linked");
-    const Value email = call.player.notes()["email"];
-    const int firstId = call.player.id();
-    Account& second = _createAccount(platform::makeUuid());
-    std::string token;
-    _transact(second, {}, [&](Call& inSecond) {
-        inSecond.player.set("user", std::to_string(inSecond.player.id()),
-                            {{"account_tier", 2}, {"portal_access", true}});
-        inSecond.player.notes().set("email", deepCopy(email));
-        inSecond.player.notes().set("linked", Value::list({firstId}));
-        token = issueCredential(inSecond.player);
-    });
+    auto& transaction = static_cast<Transaction&>(call.kingdom);
+    Player& second = _createPlayer(transaction, _newPlayerId(), false,
+                                   {{"token_digest", platform::sha256Hex(platform::makeUuid())}});
+    second.set("user", std::to_string(second.id()), {{"account_tier", 2}, {"portal_access", true}});
+    second.notes().set("email", deepCopy(call.player.notes()["email"]));
+    second.notes().set("linked", Value::list({call.player.id()}));
+    const std::string token = issueCredential(second);
     Value linked = call.player.notes()["linked"];
     if (!linked.isTable())
         call.player.notes().set("linked", linked = Value::list());
-    linked.push(second.player.id());
+    linked.push(second.id());
     return token;
 }
 
 Value GameServer::_loginLinkedAccount(Call& call) {
     const Value linked = call.player.notes()["linked"];
     require(linked.size() > 0, "account_not_linked");
-    const int otherId = linked.at(0).integer();
-    require(_accounts.contains(otherId), "account_not_linked");
-    std::string token;
-    _transact(_accounts.at(otherId), {}, [&](Call& inOther) { token = issueCredential(inOther.player); });
-    return token;
+    Player* other = call.kingdom.player(linked.at(0).integer());
+    require(other != nullptr, "account_not_linked");
+    return issueCredential(*other);
 }
 
-GameServer::Account* GameServer::_findBySession(const Value& key) {
-    for (auto& [id, account] : _accounts)
-        if (account.session && key == account.session->key())
-            return &account;
-    return nullptr;
+std::optional<int> GameServer::_findBySession(const Value& key) const {
+    for (const auto& [id, session] : _sessions)
+        if (key == session.key())
+            return id;
+    return std::nullopt;
 }
 
-Value GameServer::_perform(const std::string& action, const Value& params, Account* account) {
+Value GameServer::_perform(const std::string& action, const Value& params, std::optional<int> userId) {
     if (const auto open = _rules.openActions.find(action); open != _rules.openActions.end())
         return open->second(params);
-    if (!account)
+    if (!userId)
         throw Refusal(params["_session"] ? "Unknown session" : "Missing _session param", "session");
     const auto rule = _rules.actions.find(action);
     if (rule == _rules.actions.end()) {
@@ -217,12 +424,19 @@ Value GameServer::_perform(const std::string& action, const Value& params, Accou
 
     // What is due is done first. Should a record that the rules cannot read stop that, the call still goes ahead.
     try {
-        _runSteps(*account, _rules.onTick);
+        _transact(
+            [&](Transaction& transaction) { _runSteps(transaction, *transaction.player(*userId), _rules.onTick); },
+            *userId);
     } catch (const std::exception& error) {
-        log::error("The work due for player %d failed: %s", account->player.id(), error.what());
+        log::error("The work due for player %d failed: %s", *userId, error.what());
     }
     Value data;
-    _transact(*account, params, [&](Call& call) { data = rule->second(call); });
+    _transact(
+        [&](Transaction& transaction) {
+            Call call = _callOf(transaction, *transaction.player(*userId), params);
+            data = rule->second(call);
+        },
+        *userId);
     return data;
 }
 
@@ -233,32 +447,18 @@ Value GameServer::_login(Call& call) const {
     return answer;
 }
 
-bool GameServer::_transact(Account& account, const Value& params, FunctionRef<void(Call&)> step) {
-    std::vector<Value> messages;
-    try {
-        Call call{account.player, _content, now(), params};
-        step(call);
-        messages = account.player.commit();
-    } catch (...) {
-        account.player.rollBack();
-        throw;
-    }
-    if (!account.session)
-        return false;
-    for (const Value& message : messages)
-        account.session->post(message);
-    return !messages.empty();
+int GameServer::_newPlayerId() {
+    _store.setSetting("last_id", std::to_string(++_lastId));
+    return _lastId;
 }
 
-bool GameServer::_runSteps(Account& account, const std::vector<Rules::Step>& steps) {
-    return _transact(account, {}, [&](Call& call) {
-        for (const Rules::Step& step : steps)
-            step(call);
-    });
-}
-
-std::string GameServer::_playerPath(int id) const {
-    return _stateFolder + "/players/" + std::to_string(id) + ".json";
+Player* GameServer::_player(int id) {
+    if (const auto loaded = _players.find(id); loaded != _players.end())
+        return loaded->second.get();
+    std::optional<SavedPlayer> saved = _store.player(id);
+    if (!saved)
+        return nullptr;
+    return (_players[id] = std::make_unique<Player>(id, *saved)).get();
 }
 
 } // namespace veldrane::sandbox

@@ -3,55 +3,94 @@
 #include "base/FunctionRef.h"
 #include "sandbox/game/Rules.h"
 #include "sandbox/game/Session.h"
+#include "sandbox/game/Store.h"
+
+#include <memory>
+#include <set>
 
 namespace veldrane::sandbox {
 
-/// Keeps the players, their sessions and the clock, and runs the rules on them. All but the sessions is saved.
+class Transaction;
+
+/// What the `kingdom` control asks for. Every field is optional.
+struct KingdomControl {
+    /// Either makes the kingdom anew from this seed and with this many bots.
+    std::optional<std::uint64_t> seed;
+    std::optional<int> botCount;
+    std::optional<bool> paused;
+    std::optional<bool> botsActOnPlayers;
+    /// Has this bot take its turn now; 0 for the one whose turn is next.
+    std::optional<int> actNow;
+};
+
+/// Keeps the kingdom, its players, their sessions and the clock, and runs the rules on them. All but the sessions is
+/// saved in the store, one transaction for each call, tick step and control.
 class GameServer {
 public:
+    /// The ids of bots begin here, so that those of the players who come by client stay as they were.
+    static constexpr int kFirstBotId = 1'000'001;
+
     GameServer(std::string stateFolder, ContentServer& content, Rules rules, std::string realTimeUrl);
+    ~GameServer();
 
     /// Answers with the token and the session. A credential that names a player wins over the token; a token that names
-    /// no player gets a new one.
+    /// no player gets a new one. The player's older session, if any, is ended.
     Value startSession(const std::string& token, const std::string& credentialToken = {});
     /// Answers a game call with its list of messages.
     Value call(const std::string& action, const Value& params);
     Site::MessageHandler openSocket();
+    /// Finishes what is due for each connected player, and has the bots whose turn has come take it.
     void tick();
 
     double now() const;
     void advanceClock(double seconds);
-    /// Runs a step from outside any call and pushes what it changes. Throws what the step throws.
+    /// Runs a step for a player from outside any call and pushes what it changes. Throws what the step throws.
     void change(int userId, const Rules::Step& step);
+    /// Answers the `kingdom` control: its settings and the latest acts of its bots.
+    Value controlKingdom(const KingdomControl& control);
+    /// A player as saved: `{"records": {...}, "notes": {...}, "is_bot": ...}`; absent when there is none.
+    Value savedPlayer(int userId);
     /// Passes what sessions push through this from now on; empty for none.
     void filterPushes(Session::Filter filter) { _pushFilter = std::move(filter); }
 
 private:
-    struct Account {
-        Player player;
-        std::optional<Session> session;
-    };
+    friend class Transaction;
 
-    /// A file that is no saved player is set aside, and the sandbox goes on without it.
-    void _loadPlayer(int id);
-    Account& _createAccount(const std::string& token);
-    Account* _findByCredential(const std::string& credentialToken);
+    /// Runs `body` as one transaction: all that it changes is saved and told to the sessions concerned, or none of it.
+    /// `pushToCaller` is false for a call, whose own messages go with its answer.
+    void _transact(FunctionRef<void(Transaction&)> body, int caller = 0);
+    /// The player's call within the transaction.
+    Call _callOf(Transaction& transaction, Player& player, const Value& params);
+    void _runSteps(Transaction& transaction, Player& player, const std::vector<Rules::Step>& steps);
+    /// Makes a player with its first records and its place in the kingdom.
+    Player& _createPlayer(Transaction& transaction, int id, bool isBot, const Value& notes);
+    /// The id for a player who comes by client.
+    int _newPlayerId();
+    void _makeKingdom(Transaction& transaction);
+    void _makeBot(Transaction& transaction, int id);
+    void _botTurn(int id);
+    void _scheduleBot(Transaction& transaction, int id, bool firstTurn);
+    void _importSavedFiles(Transaction& transaction);
+    void _saveSettings();
     /// The player's linked second account, made on first use. Answers a new credential token for it.
     Value _createLinkedAccount(Call& call);
     Value _loginLinkedAccount(Call& call);
-    Account* _findBySession(const Value& key);
-    Value _perform(const std::string& action, const Value& params, Account* account);
+    std::optional<int> _findBySession(const Value& key) const;
+    Value _perform(const std::string& action, const Value& params, std::optional<int> userId);
     Value _login(Call& call) const;
-    /// Commits what the step does and posts its messages, or takes all of it back. Returns whether it posted any.
-    bool _transact(Account& account, const Value& params, FunctionRef<void(Call&)> step);
-    bool _runSteps(Account& account, const std::vector<Rules::Step>& steps);
-    std::string _playerPath(int id) const;
+    /// The player in memory, read from the store on first use; null when there is none.
+    Player* _player(int id);
 
     std::string _stateFolder;
     ContentServer& _content;
     Rules _rules;
     std::string _realTimeUrl;
-    std::map<int, Account> _accounts;
+    Store _store;
+    KingdomSettings _settings;
+    /// The players that some call has needed so far. Each is as the store has it, but while a transaction runs.
+    std::map<int, std::unique_ptr<Player>> _players;
+    std::map<int, Session> _sessions;
+    std::map<int, std::set<std::string>> _watches;
     /// The highest id given so far, also to a player set aside, so that no id is given twice.
     int _lastId = 0;
     double _clockOffset = 0;

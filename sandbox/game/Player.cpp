@@ -51,13 +51,17 @@ Value message(const std::string& type, const Value& content) {
 
 } // namespace
 
-Player::Player(int id, std::string path) : _id(id), _path(std::move(path)) {
-    const std::string text = platform::files::read(_path).value_or(R"({"records": {}, "notes": {}})");
-    _committed = json::decode(text).value_or(Value());
-    if (!json::isObject(_committed["records"]) || !json::isObject(_committed["notes"]))
-        throw std::runtime_error(_path + " is not a saved player");
-    dropUnusableRecords(_committed["records"], _path);
+Player::Player(int id, const SavedPlayer& saved) : _id(id), _isBot(saved.isBot) {
+    _committed = {{"records", saved.records}, {"notes", saved.notes}};
     rollBack();
+}
+
+SavedPlayer Player::ReadFile(const std::string& path) {
+    const Value saved = json::decode(platform::files::read(path).value_or("")).value_or(Value());
+    if (!json::isObject(saved["records"]) || !json::isObject(saved["notes"]))
+        throw std::runtime_error(path + " is not a saved player");
+    dropUnusableRecords(saved["records"], path);
+    return {.records = saved["records"], .notes = saved["notes"]};
 }
 
 Value Player::set(Key classKey, Key recordKey, const Value& fields) {
@@ -80,14 +84,32 @@ void Player::pushMessage(const std::string& type, const Value& data) {
     _messages.push_back(message(type, {{"data", data}}));
 }
 
+std::vector<StoredRecord> Player::changedRecords() const {
+    std::vector<StoredRecord> changed;
+    const Value before = _committed["records"];
+    const Value after = _state["records"];
+    for (const auto& [classKey, ofClass] : after.fields()) {
+        for (const auto& [key, record] : ofClass.fields())
+            if (!deepEqual(before[classKey][key], record))
+                changed.push_back({std::string(classKey), std::string(key), record});
+    }
+    for (const auto& [classKey, ofClass] : before.fields()) {
+        for (const auto& [key, record] : ofClass.fields())
+            if (!after[classKey][key].isTable())
+                changed.push_back({std::string(classKey), std::string(key), {}});
+    }
+    return changed;
+}
+
+bool Player::notesChanged() const {
+    return !deepEqual(_state["notes"], _committed["notes"]);
+}
+
 std::vector<Value> Player::commit() {
     if (const Value deltas = _deltas())
         _messages.insert(_messages.begin(), message("sync", {{"data", deltas}}));
-    if (!deepEqual(_state, _committed)) {
-        if (const auto saved = platform::files::write(_path, json::encode(_state, json::Style::Indented)); !saved)
-            throw std::runtime_error(saved.error);
+    if (!deepEqual(_state, _committed))
         _committed = deepCopy(_state);
-    }
     _knownClasses.merge(std::exchange(_classesToSend, {}));
     return std::exchange(_messages, {});
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Value.h"
+#include "sandbox/game/Store.h"
 
 #include <set>
 #include <string>
@@ -8,13 +9,17 @@
 
 namespace veldrane::sandbox {
 
-/// One player's state. Rules change the records freely; `commit` finds out what changed.
+/// One player's state, a bot's or a client's. Rules change the records freely; `commit` finds out what changed.
 class Player {
 public:
-    /// Reads the player from that file, if it is there. Throws when it is there and unusable.
-    Player(int id, std::string path);
+    /// A player as the store keeps it.
+    Player(int id, const SavedPlayer& saved);
+    /// Reads a player saved in the form of a JSON file, `{"records": {...}, "notes": {...}}`. Throws when the file is
+    /// there and unusable.
+    static SavedPlayer ReadFile(const std::string& path);
 
     int id() const { return _id; }
+    bool isBot() const { return _isBot; }
 
     /// The record itself, for reading and changing; absent when there is none.
     Value record(Key classKey, Key recordKey) const { return _state["records"][classKey][recordKey]; }
@@ -34,8 +39,11 @@ public:
     /// A new client knows no record yet.
     void beginSession() { _knownClasses.clear(); }
 
-    /// Saves the changes since the last commit and returns the messages that tell the client of them. Throws when it
-    /// cannot save.
+    /// What has changed since the last commit, for the store to write: changed records (absent fields for one that
+    /// is gone) and whether the notes changed.
+    std::vector<StoredRecord> changedRecords() const;
+    bool notesChanged() const;
+    /// Takes the changes as saved and returns the messages that tell the client of them.
     std::vector<Value> commit();
     void rollBack();
 
@@ -44,7 +52,7 @@ private:
     Value _classDeltas(const std::string& classKey) const;
 
     int _id;
-    std::string _path;
+    bool _isBot = false;
     Value _state;
     Value _committed;
     std::vector<Value> _messages;

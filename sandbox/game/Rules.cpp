@@ -24,6 +24,35 @@ Value Call::json(const std::string& name) const {
 
 namespace {
 
+/// A parameter as a client sends it.
+Value wireText(const Value& value) {
+    if (value.isTable())
+        return json::encode(value);
+    if (value.isBool())
+        return value.truthy() ? "true" : "false";
+    return value.isPresent() ? Value(value.text()) : Value();
+}
+
+} // namespace
+
+Value Call::perform(const std::string& action, const Value& params) {
+    require(rules != nullptr, kRequestFailed);
+    const auto rule = rules->actions.find(action);
+    if (rule == rules->actions.end()) {
+        log::warning("No rule for %s", action);
+        throw Refusal("The sandbox has no rule for " + action);
+    }
+    Value texts = Value::map();
+    for (const auto& [name, value] : params.fields())
+        texts.set(name, wireText(value));
+    Call inner{player, kingdom, content, now, texts, rules, performed};
+    if (performed)
+        performed->push_back(action);
+    return rule->second(inner);
+}
+
+namespace {
+
 /// What the player is told when a call or a record names a row that the content lacks.
 constexpr std::pair<std::string_view, std::string_view> kUnknownRowErrors[] = {
     {"Building", "building_error_unknown"},

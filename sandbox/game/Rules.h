@@ -25,14 +25,28 @@ inline void require(bool condition, const std::string& error) {
         throw Refusal(error);
 }
 
-/// All that a rule works with.
+struct Rules;
+
+/// All that a rule works with: one player's call, a bot's move or a step, within one transaction.
 struct Call {
+    /// The player who calls, a client or a bot. Its records are changed in place.
     Player& player;
+    /// The other players and what they share, within the same transaction.
+    Kingdom& kingdom;
     ContentServer& content;
     /// The server time.
     double now = 0;
     /// The parameters as texts, for those that are optional: `call.params["count"].integer(1)`.
     Value params;
+    /// The rules that answer `perform`.
+    const Rules* rules = nullptr;
+    /// Where `perform` writes down the actions that it answered, when it is given.
+    std::vector<std::string>* performed = nullptr;
+
+    /// Answers another rule's action ("city/upgrade") as this call's player, within this call's transaction, and
+    /// returns the `data` of its answer. The parameters are sent as a client sends them: texts, with numbers in
+    /// full and tables as JSON. Throws the action's refusal, and refuses an action that has no rule.
+    Value perform(const std::string& action, const Value& params = {});
 
     /// These refuse the call when the parameter is missing or malformed.
     std::string text(const std::string& name) const;
@@ -69,7 +83,11 @@ struct Rules {
 
     /// Lay out what a new kingdom shares (provinces, tiles, alliances), in order, before its bots are made.
     std::vector<std::function<void(Kingdom&, ContentServer&)>> onNewKingdom;
-    /// Make a new bot what it is (a city of some level, troops, a hero), after the steps for every new player.
+    /// Give the player's city its place in the kingdom: after the steps for a new player, and again for each player
+    /// when the kingdom is made anew under them.
+    std::vector<Step> onSettle;
+    /// Make a new bot what it is (a city of some level, troops, a hero), after the steps for every new player and
+    /// `onSettle`. The dice are the bot's own.
     std::vector<std::function<void(Call&, Dice&)>> onNewBot;
 
     /// One thing that a bot may do on its turn. A turn picks one by weight with the bot's own dice; the move makes its

@@ -391,9 +391,13 @@ TEST_F(SandboxRulesTest, ARecordThatTheRulesCannotReadFailsOnlyTheCallsThatNeedI
 TEST_F(SandboxRulesTest, ABrokenPlayerFileIsSetAsideAndBrokenRecordsAreLeftOut) {
     const std::string token = startSession()["token"].text();
     const std::string otherToken = startSession("another")["token"].text();
-    sandbox.stop();
-
     Value first = sandbox.savedPlayer(1);
+    Value(first).set("is_bot", {});
+    // Players saved as files by an older sandbox are read into a new database.
+    sandbox.stop();
+    for (const char* suffix : {"", "-wal", "-shm"})
+        files::remove(sandbox.databasePath() + suffix);
+    files::createDirectory(sandbox.playerPath(1).substr(0, sandbox.playerPath(1).rfind('/')));
     Value(first["records"]).set("building", 7);
     Value(first["records"]["city"]).set("1", "Ashford");
     Value(first["records"]).set("city", {{"2", Value::list({1, 2})}});

@@ -153,8 +153,11 @@ std::string SandboxProcess::playerPath(std::int64_t userId) const {
 }
 
 Value SandboxProcess::savedPlayer(std::int64_t userId) const {
-    const std::optional<std::string> text = files::read(playerPath(userId));
-    return text ? json::decode(*text).value_or(Value()) : Value();
+    return _control("player", {{"user_id", userId}});
+}
+
+Value SandboxProcess::kingdom(const Value& params) const {
+    return _control("kingdom", params);
 }
 
 void SandboxProcess::_start(const std::vector<std::string>& extraArguments) {

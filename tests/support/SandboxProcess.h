@@ -89,11 +89,16 @@ public:
     std::vector<std::string> requests() const;
     /// What has been published on the metrics service, as a list of `{channel, message}`.
     Value metrics() const;
-    /// The file in which the sandbox keeps a player.
+    /// The file in which an older sandbox kept a player, which a new kingdom reads once.
     std::string playerPath(std::int64_t userId) const;
-    /// A player as the sandbox last saved it: `{"records": {class key: {record key: fields}}, "notes": {...}}`.
-    /// Absent when there is no such player.
+    /// The database that holds the sandbox's whole state.
+    std::string databasePath() const { return _state.path() + "/kingdom.db"; }
+    /// A player as the sandbox last saved it: `{"records": {class key: {record key: fields}}, "notes": {...},
+    /// "is_bot": ...}`. Absent when there is no such player. The sandbox must be running.
     Value savedPlayer(std::int64_t userId) const;
+    /// Answers the `kingdom` control with these parameters (`seed`, `bots`, `paused`, `bots_act_on_players`, `act`):
+    /// the settings and the bots' latest acts.
+    Value kingdom(const Value& params = {}) const;
 
 private:
     std::string logPath() const { return _state.path() + "/sandbox.log"; }

@@ -1,0 +1,212 @@
+#include "base/Json.h"
+#include "platform/storage/Files.h"
+#include "platform/storage/SqlDatabase.h"
+#include "sandbox/game/GameServer.h"
+#include "support/TemporaryDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace veldrane::sandbox {
+namespace {
+
+/// The game server in the test's own process, on rules that the test writes.
+class KingdomTest : public testing::Test {
+protected:
+    KingdomTest() {
+        rules.actions["test/noop"] = [](Call&) { return Value(); };
+        rules.actions["test/watch"] = [](Call& call) {
+            call.kingdom.watch(call.player.id(), call.text("topic"), true);
+            return Value();
+        };
+    }
+
+    GameServer& start(std::optional<std::uint64_t> seed = std::nullopt, int bots = 0) {
+        server.reset();
+        server.emplace(state.path(), content, rules, "wss://127.0.0.1/realtime");
+        if (seed || bots != server->controlKingdom({})["bots"].integer())
+            server->controlKingdom({.seed = seed, .botCount = bots, .paused = true});
+        return *server;
+    }
+
+    /// Starts a session for the player of that name, the same one each time, and answers the session's key.
+    std::string logIn(const std::string& name) {
+        const Value started = server->startSession(tokens[name]);
+        tokens[name] = started["token"].text();
+        return started["session"]["key"].text();
+    }
+
+    /// The call's messages: its outcome first, then what the session has yet to acknowledge.
+    Value call(const std::string& session, const std::string& action, Value params = Value::map()) {
+        params.set("_session", session);
+        return server->call(action, params);
+    }
+
+    static std::string errorOf(const Value& messages) { return messages.at(0)["content"]["error"].text(); }
+
+    /// The names of the events and the classes of the deltas among the messages after the outcome.
+    static std::vector<std::string> heard(const Value& messages) {
+        std::vector<std::string> names;
+        for (std::size_t i = 1; i < messages.size(); ++i) {
+            const Value content = messages.at(i)["content"];
+            if (messages.at(i)["type"] == "event")
+                names.push_back("event " + content["name"].text());
+            for (const auto& [classKey, records] : content["data"].fields())
+                if (messages.at(i)["type"] == "sync")
+                    names.push_back("sync " + std::string(classKey));
+        }
+        return names;
+    }
+
+    TemporaryDirectory state;
+    TemporaryDirectory contentFolder;
+    ContentServer content{contentFolder.path()};
+    Rules rules;
+    std::optional<GameServer> server;
+    std::map<std::string, std::string> tokens;
+};
+
+TEST_F(KingdomTest, AChangeToTwoPlayersCommitsWholeAndTellsBothSessions) {
+    rules.actions["test/give"] = [](Call& call) {
+        Player* other = call.kingdom.player(call.integer("to"));
+        require(other != nullptr, "no_such_player");
+        Value purse = call.player.set("purse", "1", Value::map());
+        purse.set("gold", purse["gold"].number() - 5);
+        other->set("purse", "1", {{"gold", other->record("purse", "1")["gold"].number() + 5}});
+        call.kingdom.set("ledger", "1." + std::to_string(call.player.id()), {{"given", 5}});
+        call.kingdom.publish("province.1", "EVENT_GIVEN", {{"from", call.player.id()}});
+        require(!call.flag("fail"), "test_failed");
+        return Value();
+    };
+    start();
+    const std::string giver = logIn("giver");
+    const std::string taker = logIn("taker");
+    call(taker, "test/watch", {{"topic", "province.1"}});
+    call(taker, "test/noop", {{"_ack", "99"}});
+
+    EXPECT_EQ(errorOf(call(giver, "test/give", {{"to", "2"}, {"fail", "true"}})), "test_failed");
+    EXPECT_EQ(errorOf(call(giver, "test/give", {{"to", "77"}})), "no_such_player");
+    EXPECT_TRUE(heard(call(taker, "test/noop")).empty());
+    EXPECT_FALSE(server->savedPlayer(1)["records"]["purse"].isPresent());
+    EXPECT_FALSE(server->savedPlayer(2)["records"]["purse"].isPresent());
+
+    const Value answer = call(giver, "test/give", {{"to", "2"}});
+    EXPECT_EQ(heard(answer), std::vector<std::string>{"sync purse"});
+    EXPECT_EQ(heard(call(taker, "test/noop")), (std::vector<std::string>{"sync purse", "event EVENT_GIVEN"}));
+    EXPECT_EQ(server->savedPlayer(1)["records"]["purse"]["1"]["gold"], -5);
+    EXPECT_EQ(server->savedPlayer(2)["records"]["purse"]["1"]["gold"], 5);
+
+    // All of it outlasts a restart; the events are for the sessions that watched them.
+    start();
+    EXPECT_EQ(server->savedPlayer(2)["records"]["purse"]["1"]["gold"], 5);
+    const std::string again = logIn("taker");
+    EXPECT_EQ(heard(call(logIn("giver"), "test/give", {{"to", "2"}})), std::vector<std::string>{"sync purse"});
+    EXPECT_EQ(heard(call(again, "test/noop")), std::vector<std::string>{"sync purse"});
+}
+
+TEST_F(KingdomTest, SharedRecordsAreFoundByPrefixInKeyOrderAndChangedInPlace) {
+    rules.onNewKingdom.push_back([](Kingdom& kingdom, ContentServer&) {
+        for (const char* key : {"1.2.1", "1.10.1", "1.1.2", "1.1.1", "2.1.1"})
+            kingdom.set("tile", key, {{"terrain", 2}});
+    });
+    rules.actions["test/tiles"] = [](Call& call) {
+        for (Value tile : call.kingdom.records("tile", call.text("prefix")))
+            tile.set("seen", tile["seen"].number() + 1);
+        call.kingdom.set("tile", "1.1.3", {{"terrain", 1}});
+        call.kingdom.remove("tile", "1.1.1");
+        Value keys = Value::list();
+        for (const Value& tile : call.kingdom.records("tile", call.text("prefix")))
+            keys.push(tile["seen"].number());
+        return keys;
+    };
+    rules.actions["test/tile"] = [](Call& call) { return call.kingdom.record("tile", call.text("key")); };
+    start();
+    const std::string session = logIn("one");
+
+    EXPECT_EQ(json::encode(call(session, "test/tiles", {{"prefix", "1.1."}}).at(0)["content"]["data"]), "[1,0]");
+    EXPECT_EQ(json::encode(call(session, "test/tile", {{"key", "1.1.2"}}).at(0)["content"]["data"]),
+              R"({"terrain":2,"seen":1})");
+    EXPECT_FALSE(call(session, "test/tile", {{"key", "1.1.1"}}).at(0)["content"]["data"].isPresent());
+    EXPECT_EQ(json::encode(call(session, "test/tiles", {{"prefix", "1."}}).at(0)["content"]["data"]), "[2,1,1,1]");
+    EXPECT_EQ(call(session, "test/tile", {{"key", "2.1.1"}}).at(0)["content"]["data"]["seen"].isPresent(), false);
+}
+
+TEST_F(KingdomTest, PerformAnswersAnotherRuleAsTheCallsPlayerInTheSameTransaction) {
+    rules.actions["test/inner"] = [](Call& call) {
+        call.player.set("purse", "1", {{"gold", 1}});
+        require(!call.flag("fail"), "inner_failed");
+        return call.params;
+    };
+    rules.actions["test/outer"] = [](Call& call) {
+        return call.perform("test/inner", {{"count", 3}, {"fail", call.flag("fail")}, {"list", Value::list({1})}});
+    };
+    rules.actions["test/unknown"] = [](Call& call) { return call.perform("moon/land"); };
+    start();
+    const std::string session = logIn("one");
+
+    EXPECT_EQ(json::encode(call(session, "test/outer").at(0)["content"]["data"]),
+              R"({"count":"3","fail":"false","list":"[1]"})");
+    EXPECT_EQ(errorOf(call(session, "test/outer", {{"fail", "true"}})), "inner_failed");
+    EXPECT_EQ(errorOf(call(session, "test/unknown")), "The sandbox has no rule for moon/land");
+}
+
+TEST_F(KingdomTest, TheSameSeedAndCallsMakeTheSameBotsAndActs) {
+    rules.onNewBot.push_back(
+        [](Call& call, Dice& dice) { call.player.set("stats", "1", {{"power", dice.integer(100, 10000)}}); });
+    rules.actions["test/grow"] = [](Call& call) {
+        Value stats = call.player.record("stats", "1");
+        require(call.kingdom.isBot(call.player.id()), "not_a_bot");
+        stats.set("power", stats["power"].number() + call.integer("by"));
+        return Value();
+    };
+    rules.botMoves.push_back(
+        {"grow", 3, [](Call& call, Dice& dice) { call.perform("test/grow", {{"by", dice.integer(1, 9)}}); }});
+    rules.botMoves.push_back({"fail", 1, [](Call& call, Dice&) { call.perform("test/grow"); }});
+
+    const auto play = [&](std::uint64_t seed) {
+        start(seed, 5);
+        Value acts;
+        for (int turn = 0; turn < 12; ++turn)
+            acts = server->controlKingdom({.actNow = 0})["acts"];
+        Value summary = Value::list();
+        for (const Value& act : acts.items())
+            summary.push({{"user_id", act["user_id"]}, {"act", act["act"]}, {"refused", act["refused"]}});
+        for (const int id : {GameServer::kFirstBotId, GameServer::kFirstBotId + 4})
+            summary.push(server->savedPlayer(id)["records"]["stats"]);
+        return json::encode(summary);
+    };
+    const std::string first = play(7);
+    EXPECT_NE(first.find(R"("act":"fail","refused":true)"), std::string::npos) << first;
+    EXPECT_NE(first.find(R"("act":"grow","refused":false)"), std::string::npos) << first;
+    EXPECT_EQ(play(7), first);
+    EXPECT_NE(play(8), first);
+}
+
+TEST_F(KingdomTest, ADatabaseThatIsNoneOrOfANewerFormIsSetAside) {
+    const std::string path = state.path() + "/kingdom.db";
+    start();
+    logIn("one");
+    server.reset();
+    {
+        platform::SqlDatabase database(path);
+        ASSERT_TRUE(database.open());
+        ASSERT_TRUE(database.query("PRAGMA user_version = 99"));
+    }
+    start();
+    EXPECT_TRUE(platform::files::isFile(path + ".broken"));
+    EXPECT_FALSE(server->savedPlayer(1).isPresent());
+
+    server.reset();
+    platform::files::remove(path + "-wal");
+    platform::files::remove(path + "-shm");
+    platform::files::write(path, "not a database at all, but long enough to have a header of some kind");
+    platform::files::remove(path + ".broken");
+    start();
+    EXPECT_EQ(platform::files::read(path + ".broken").value_or("").substr(0, 14), "not a database");
+    logIn("two");
+    EXPECT_TRUE(server->savedPlayer(1).isPresent());
+}
+
+} // namespace
+} // namespace veldrane::sandbox

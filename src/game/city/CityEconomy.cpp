@@ -8,7 +8,7 @@
 #include "game/items/currency/CurrencyTarget.h"
 #include "game/military/marches/ArmyUnit.h"
 #include "game/military/troops/SyncedCityUnit.h"
-#include "game/military/troops/TroopCostTarget.h"
+#include "game/military/troops/targets/TroopCostTarget.h"
 
 namespace veldrane {
 

@@ -7,21 +7,12 @@
 #include "game/military/heroes/SyncedBeastUnit.h"
 #include "game/military/marches/Army.h"
 #include "game/military/marches/ArmyUnit.h"
-#include "game/military/troops/DeploymentGroup.h"
-#include "game/military/troops/MercPromotionCostTarget.h"
-#include "game/military/troops/SyncedCityUnit.h"
-#include "game/military/troops/TroopOrders.h"
+#include "game/military/troops/Register.h"
 
 namespace veldrane::MilitaryFeature {
 
 void Register() {
-    MercPromotionCostTarget::Subclass();
-    Unit::Subclass();
-    DeploymentGroup::Subclass();
-    SyncedCityUnit::_subclass();
-    SyncedTraining::_subclass();
-    SyncedHealing::_subclass();
-    ConvertingOrder::_subclass();
+    TroopsFeature::Register();
 
     HeroSlot::Subclass();
     Hero::_subclass();

@@ -229,8 +229,8 @@ TEST_F(ConstructionTest, CancellingAndDemolishingAskFirst) {
     request("city/cancel").answer({}, {{"building", {{"1.21", {{"action", false}, {"ends", false}}}}}});
     client.frames(2);
 
-    defineRow("Unit", {{"id", 1}, {"uid", "troop_spear"}, {"location", "barracks"}});
-    syncRecord(SyncedData::FindClass("SyncedCityUnit")->serverKey(), "1.1", {{"unit_count", 3}});
+    defineRow("Unit", {{"id", 91}, {"uid", "troop_spear"}, {"location", "barracks"}});
+    syncRecord(SyncedData::FindClass("SyncedCityUnit")->serverKey(), "1.91", {{"unit_count", 3}});
     syncBuilding(11, kBarracks, 1);
     BuildingUtils::ShowDemolish({{"uid", kBarracks}, {"slot", 11}});
     client.frame();

@@ -10,8 +10,8 @@
 #include "game/crafting/Craft.h"
 #include "game/crafting/CraftDefinitions.h"
 #include "game/items/currency/Currency.h"
-#include "game/military/troops/MercPromotionCostTarget.h"
 #include "game/military/troops/Unit.h"
+#include "game/military/troops/targets/MercPromotionCostTarget.h"
 #include "game/rules/bonuses/NamedBonus.h"
 #include "game/rules/bonuses/UlvNamedBonusUtils.h"
 

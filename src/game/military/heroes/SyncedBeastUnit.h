@@ -22,6 +22,17 @@ public:
         NOT_BUILT("SyncedBeastUnit::GetBuildingStateForLocation");
         return kBuildingStateLocked;
     }
+    /// The beasts that may join a march.
+    struct BeastList {
+        /// Count by unit id.
+        std::map<int, double> beasts;
+        /// Rows for lists, in the general order of units.
+        std::vector<Value> tiered_beasts;
+    };
+    static BeastList buildBeastList() {
+        NOT_BUILT("SyncedBeastUnit::buildBeastList");
+        return {};
+    }
     static std::vector<Ref<SyncedBeastUnit>> GetAllActiveBeasts() {
         NOT_BUILT("SyncedBeastUnit::GetAllActiveBeasts");
         return {};

@@ -11,11 +11,15 @@ class MercPromotionCostTarget final : public StaticRecord<MercPromotionCostTarge
 public:
     static constexpr std::string_view kTarget = "merc_promotion_cost";
 
-    static double ApplyDynamicBonuses(const BonusSource& city, double cost, std::string_view resource,
-                                      std::string_view recipeUid) {
+    static BonusParams GetParams(std::string_view resource, std::string_view recipeUid) {
         BonusParams params{{"recipe_uid", recipeUid}};
         UlvNamedBonusUtils::AddResourceParam(params, resource);
-        return RoundUp(NamedBonus::ApplyDynamicBonuses(city, cost, kTarget, params));
+        return params;
+    }
+    /// Rounded up.
+    static double ApplyDynamicBonuses(const BonusSource& city, double cost, std::string_view resource,
+                                      std::string_view recipeUid) {
+        return RoundUp(NamedBonus::ApplyDynamicBonuses(city, cost, kTarget, GetParams(resource, recipeUid)));
     }
 };
 

@@ -1,0 +1,41 @@
+#include "game/military/troops/Register.h"
+
+#include "game/military/troops/DeploymentGroup.h"
+#include "game/military/troops/FreeConversionBuff.h"
+#include "game/military/troops/SyncedCityUnit.h"
+#include "game/military/troops/TroopCapGroup.h"
+#include "game/military/troops/TroopOrders.h"
+#include "game/military/troops/TroopTier.h"
+#include "game/military/troops/UnitCategoryUi.h"
+#include "game/military/troops/UnitRarity.h"
+#include "game/military/troops/targets/MercPromotionCostTarget.h"
+#include "game/military/troops/targets/MercPromotionDurationTarget.h"
+#include "game/military/troops/targets/TroopCostTarget.h"
+#include "game/military/troops/targets/TroopHealCapacityTarget.h"
+#include "game/military/troops/targets/TroopTarget.h"
+#include "game/military/troops/targets/TroopTimeTarget.h"
+
+namespace veldrane::TroopsFeature {
+
+void Register() {
+    TroopTarget::Subclass();
+    TroopCostTarget::Subclass();
+    TroopTimeTarget::Subclass();
+    TroopHealCapacityTarget::Subclass();
+    MercPromotionCostTarget::Subclass();
+    MercPromotionDurationTarget::Subclass();
+    Unit::Subclass();
+    DeploymentGroup::Subclass();
+    TroopCapGroup::Subclass();
+    TroopTier::Subclass();
+    UnitCategoryUi::Subclass();
+    UnitRarity::Subclass();
+    FreeConversionBuff::Subclass();
+
+    SyncedCityUnit::_subclass();
+    SyncedTraining::_subclass();
+    SyncedHealing::_subclass();
+    ConvertingOrder::_subclass();
+}
+
+} // namespace veldrane::TroopsFeature

@@ -64,7 +64,8 @@ void NetSession::_onLogin(const Value& answer) {
     _userId = answer["user_id"_k].integer64();
     if (const Value environment = answer["environment"_k])
         ZRConfig::set("environment", environment);
-    if (const auto url = answer["realtime_url"_k].optionalText())
+    // A server without a real-time channel leaves the address out, or empty.
+    if (const auto url = answer["realtime_url"_k].optionalText(); url && !url->empty())
         Net::connect(*url);
 }
 

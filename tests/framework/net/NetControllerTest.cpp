@@ -209,6 +209,16 @@ TEST_F(NetControllerTest, MessagesAreHandledOnceAndInOrderWhicheverWayTheyCome) 
                 ElementsAre(R"([{"type":"hello","content":{"session":"scripted-session","ack":3}}])"));
 }
 
+TEST_F(NetControllerTest, ALoginWithoutAChannelOpensNone) {
+    for (const Value& url : {Value(), Value("")}) {
+        server.always("login/login", {{"user_id", 7}, {"realtime_url", url}});
+        NetSession::GetCurrent().login(nullptr, nullptr);
+        client.advance(2);
+        EXPECT_TRUE(NetSession::IsLoggedIn());
+        EXPECT_TRUE(server.sockets.empty()) << json::encode(url);
+    }
+}
+
 TEST_F(NetControllerTest, AMessageNumberedPastTheNextIsSkippedAndHidesNoneThatFollow) {
     const Connection observer = observe("E");
     const auto deliver = [](std::string_view seq, std::string_view data) {

@@ -163,6 +163,8 @@ Value Sandbox::_control(const std::string& command, const Value& params) {
 
     if (command == "/clock") {
         _game.advanceClock(params["advance"].number());
+    } else if (command == "/die") {
+        _game.dieAtWrite(params["at_write"].integer());
     } else if (command == "/refuse") {
         _server.setRefusing(params["on"] == "true");
     } else if (command == "/fail") {

@@ -5,8 +5,11 @@
 #include "platform/storage/Files.h"
 #include "sandbox/Sandbox.h"
 
+#include <fcntl.h>
 #include <fmt/core.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
@@ -41,21 +44,58 @@ Options parseOptions(std::span<char*> arguments) {
     return options;
 }
 
+/// What `serve` tells its caller when another sandbox already serves the state folder.
+constexpr int kAlreadyServed = 3;
+/// How long a second sandbox waits for the first to say where it is.
+constexpr int kPatienceMilliseconds = 30'000;
+constexpr int kPollMilliseconds = 50;
+
 void check(const platform::FileResult& result) {
     if (!result)
         throw std::runtime_error(result.error);
 }
 
-void serve(const Options& options) {
-    check(platform::files::createDirectory(options.stateFolder, platform::FileAccess::OwnerOnly));
-    Sandbox sandbox(options);
-
-    // Whoever started the sandbox waits for this one line.
-    const std::string path = options.stateFolder + "/client.json";
-    check(platform::files::write(path, json::encode(sandbox.clientConfiguration(), json::Style::Indented)));
-    fmt::print("{}\n", path);
+/// Whoever started the sandbox waits for this one line.
+void announce(const std::string& configurationPath) {
+    fmt::print("{}\n", configurationPath);
     std::fflush(stdout);
+}
+
+/// Holds the state folder for this process until it ends, however it ends; false when another process holds it.
+bool ownState(const std::string& stateFolder) {
+    const std::string path = stateFolder + "/sandbox.lock";
+    // Left open on purpose: the lock lasts as long as the process.
+    const int lock = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lock < 0)
+        throw std::runtime_error("The sandbox cannot open " + path);
+    return flock(lock, LOCK_EX | LOCK_NB) == 0;
+}
+
+/// Another sandbox serves this state: points the caller at it once it is ready, so that a second client plays there.
+int pointAtOwner(const std::string& stateFolder, const std::string& configurationPath) {
+    fmt::print(stderr, "Another sandbox already serves {}; this one leaves it to that one.\n", stateFolder);
+    for (int waited = 0; waited < kPatienceMilliseconds; waited += kPollMilliseconds) {
+        if (platform::files::isFile(configurationPath)) {
+            announce(configurationPath);
+            return kAlreadyServed;
+        }
+        usleep(kPollMilliseconds * 1000);
+    }
+    return kAlreadyServed;
+}
+
+int serve(const Options& options) {
+    check(platform::files::createDirectory(options.stateFolder, platform::FileAccess::OwnerOnly));
+    const std::string path = options.stateFolder + "/client.json";
+    if (!ownState(options.stateFolder))
+        return pointAtOwner(options.stateFolder, path);
+    // Until this sandbox is ready, no one is pointed at the ports of the last one.
+    platform::files::remove(path);
+    Sandbox sandbox(options);
+    check(platform::files::write(path, json::encode(sandbox.clientConfiguration(), json::Style::Indented)));
+    announce(path);
     sandbox.run();
+    return 0;
 }
 
 } // namespace
@@ -66,8 +106,7 @@ int main(int argc, char** argv) {
     const Runtime runtime;
     log::showOnConsole(log::Level::Warning);
     try {
-        sandbox::serve(sandbox::parseOptions({argv + 1, argv + argc}));
-        return 0;
+        return sandbox::serve(sandbox::parseOptions({argv + 1, argv + argc}));
     } catch (const std::exception& error) {
         fmt::print(stderr, "{}\n", error.what());
         return 1;

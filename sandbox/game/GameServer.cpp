@@ -194,6 +194,8 @@ void GameServer::tick() {
 }
 
 double GameServer::now() const {
+    if (_clock)
+        return _clock() + _clockOffset;
     return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count() + _clockOffset;
 }
 

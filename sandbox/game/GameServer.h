@@ -43,6 +43,8 @@ public:
     void tick();
 
     double now() const;
+    /// Reads the time from this in place of the system's clock, so that a test can play twice on the same clock.
+    void useClock(std::function<double()> clock) { _clock = std::move(clock); }
     void advanceClock(double seconds);
     /// Runs a step for a player from outside any call and pushes what it changes. Throws what the step throws.
     void change(int userId, const Rules::Step& step);
@@ -50,6 +52,8 @@ public:
     Value controlKingdom(const KingdomControl& control);
     /// A player as saved: `{"records": {...}, "notes": {...}, "is_bot": ...}`; absent when there is none.
     Value savedPlayer(int userId);
+    /// See `Store::dieAtWrite`.
+    void dieAtWrite(int count) { _store.dieAtWrite(count); }
     /// Passes what sessions push through this from now on; empty for none.
     void filterPushes(Session::Filter filter) { _pushFilter = std::move(filter); }
 
@@ -94,6 +98,7 @@ private:
     /// The highest id given so far, also to a player set aside, so that no id is given twice.
     int _lastId = 0;
     double _clockOffset = 0;
+    std::function<double()> _clock;
     Session::Filter _pushFilter;
 };
 

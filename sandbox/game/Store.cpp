@@ -4,6 +4,7 @@
 #include "base/Log.h"
 #include "platform/storage/Files.h"
 
+#include <csignal>
 #include <stdexcept>
 
 namespace veldrane::sandbox {
@@ -267,6 +268,8 @@ std::vector<Value> Store::botActs(int limit) {
 }
 
 std::vector<platform::SqlDatabase::Row> Store::_query(const std::string& sql, const std::vector<Value>& parameters) {
+    if (_writesBeforeDeath > 0 && !sql.starts_with("SELECT") && --_writesBeforeDeath == 0)
+        std::raise(SIGKILL);
     auto rows = _database.query(sql, parameters);
     if (!rows)
         throw std::runtime_error("The kingdom's database failed: " + sql.substr(0, sql.find(' ', 20)));

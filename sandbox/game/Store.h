@@ -81,12 +81,17 @@ public:
     /// The latest, oldest first.
     std::vector<Value> botActs(int limit);
 
+    /// Has the process die as a kill would at the `count`th statement that writes from now on, before it runs, so
+    /// that a test can prove that the database is whole after a kill at any point.
+    void dieAtWrite(int count) { _writesBeforeDeath = count; }
+
 private:
     std::vector<platform::SqlDatabase::Row> _query(const std::string& sql, const std::vector<Value>& parameters = {});
     void _createTables();
 
     platform::SqlDatabase _database;
     bool _isNew = false;
+    int _writesBeforeDeath = 0;
 };
 
 } // namespace veldrane::sandbox

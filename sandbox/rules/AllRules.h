@@ -5,11 +5,13 @@
 namespace veldrane::sandbox {
 
 void addAccountRules(Rules& rules);
+void addBotRules(Rules& rules);
 void addBuildingRules(Rules& rules);
 void addCityRules(Rules& rules);
 void addChestRules(Rules& rules);
 void addConsentRules(Rules& rules);
 void addItemRules(Rules& rules);
+void addKingdomRules(Rules& rules);
 void addMarketRules(Rules& rules);
 void addPreferenceRules(Rules& rules);
 void addServiceRules(Rules& rules);
@@ -26,6 +28,8 @@ inline Rules allRules() {
     addChestRules(rules);
     addMarketRules(rules);
     addPreferenceRules(rules);
+    addKingdomRules(rules);
+    addBotRules(rules);
     return rules;
 }
 

@@ -1,7 +1,10 @@
 #include "base/Json.h"
+#include "platform/app/Process.h"
 #include "platform/storage/Files.h"
 #include "platform/storage/SqlDatabase.h"
 #include "sandbox/game/GameServer.h"
+#include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/WorldLayout.h"
 #include "support/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
@@ -206,6 +209,92 @@ TEST_F(KingdomTest, ADatabaseThatIsNoneOrOfANewerFormIsSetAside) {
     EXPECT_EQ(platform::files::read(path + ".broken").value_or("").substr(0, 14), "not a database");
     logIn("two");
     EXPECT_TRUE(server->savedPlayer(1).isPresent());
+}
+
+/// The sandbox's own rules, on the sample content.
+class KingdomRulesTest : public KingdomTest {
+protected:
+    KingdomRulesTest() {
+        rules = allRules();
+        clock = 1'800'000'000;
+    }
+
+    GameServer& startOn(const std::string& folder, std::uint64_t seed, int bots) {
+        server.reset();
+        server.emplace(folder, sampleContent, rules, "wss://127.0.0.1/realtime");
+        server->useClock([this] { return clock; });
+        server->controlKingdom({.seed = seed, .botCount = bots, .paused = true});
+        return *server;
+    }
+
+    /// Every shared record, as `class key → fields`, from the database itself.
+    Value sharedRecords(const std::string& folder) {
+        platform::SqlDatabase database(folder + "/kingdom.db");
+        EXPECT_TRUE(database.open());
+        Value records = Value::map();
+        const auto rows = database.query("SELECT class, key, fields FROM shared_records ORDER BY class, key").value();
+        for (const auto& row : rows)
+            records.set(row[0].text() + " " + row[1].text(), json::decode(row[2].text()).value());
+        return records;
+    }
+
+    ContentServer sampleContent{platform::findInstallDirectory() + "/content/game"};
+    double clock = 0;
+};
+
+TEST_F(KingdomRulesTest, NewPlayersSettleOnTilesOfTheirOwnNearTheCentre) {
+    startOn(state.path(), 1, 30);
+    logIn("one");
+    logIn("two");
+    const Value records = sharedRecords(state.path());
+    std::vector<WorldLayout::Place> places;
+    for (const int id : {1, 2}) {
+        const Value map = server->savedPlayer(id)["records"]["city"]["1"]["map"];
+        const WorldLayout::Place place{map["province_id"].integer(), map["chunk_id"].integer(),
+                                       map["tile_id"].integer()};
+        places.push_back(place);
+        const Value tile = records["tile " + WorldLayout::tileKey(place)];
+        EXPECT_EQ(tile["user_id"], id);
+        EXPECT_EQ(tile["overlay"], static_cast<int>(WorldLayout::Overlay::City));
+        EXPECT_EQ(place.province, WorldLayout::kHomeProvince);
+        EXPECT_LE(WorldLayout::distance(WorldLayout::pointOf(place), {24, 24}), 4);
+    }
+    EXPECT_NE(WorldLayout::tileKey(places[0]), WorldLayout::tileKey(places[1]));
+
+    // Each player's city is found from the other's side where the map will look: among the tiles of its chunk.
+    int cities = 0;
+    for (const auto& [key, fields] : records.fields()) {
+        cities += fields["overlay"] == static_cast<int>(WorldLayout::Overlay::City);
+        EXPECT_FALSE(fields["user_id"] == 1 && std::string_view(key) != "tile " + WorldLayout::tileKey(places[0]));
+    }
+    EXPECT_EQ(cities, 32);
+    for (const char* key : {"province 1", "province 2", "chunk 2.9", "wonder 1", "alliance 3"})
+        EXPECT_TRUE(records[key].isTable()) << key;
+}
+
+TEST_F(KingdomRulesTest, TheSameSeedAndClockMakeTheSameKingdomAndTheSameActs) {
+    const auto play = [&](const std::string& folder, std::uint64_t seed) {
+        clock = 1'800'000'000;
+        startOn(folder, seed, 12);
+        Value acts;
+        for (int turn = 0; turn < 30; ++turn) {
+            clock += 90;
+            acts = server->controlKingdom({.actNow = 0})["acts"];
+        }
+        Value kingdom{{"shared", sharedRecords(folder)}, {"acts", acts}};
+        for (int bot = GameServer::kFirstBotId; bot < GameServer::kFirstBotId + 12; ++bot)
+            kingdom.set(std::to_string(bot), server->savedPlayer(bot));
+        server.reset();
+        return kingdom;
+    };
+    const TemporaryDirectory other;
+    const Value first = play(state.path(), 3);
+    EXPECT_TRUE(deepEqual(first, play(other.path(), 3)));
+    EXPECT_FALSE(deepEqual(first["shared"], play(other.path(), 4)["shared"]));
+    int upgrades = 0;
+    for (const Value& act : first["acts"].items())
+        upgrades += act["action"] == "city/upgrade" && !act["refused"];
+    EXPECT_GT(upgrades, 0) << json::encode(first["acts"]);
 }
 
 } // namespace

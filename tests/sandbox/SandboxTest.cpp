@@ -12,12 +12,18 @@
 #include "platform/net/HttpClient.h"
 #include "platform/net/NetworkEngine.h"
 #include "platform/storage/Files.h"
+#include "platform/storage/SqlDatabase.h"
+#include "sandbox/game/GameServer.h"
 #include "support/SandboxProcess.h"
 #include "support/TestClient.h"
 
 #include <gmock/gmock.h>
 
+#include <sys/wait.h>
+
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <functional>
 
 namespace veldrane {
@@ -102,6 +108,22 @@ TEST_F(SandboxTest, ADamagedCertificateOrKeyIsMadeAnewAndNamed) {
         EXPECT_THAT(sandbox.log(), testing::HasSubstr(std::string(file) + " holds no"));
     }
     EXPECT_THAT(sandbox.log(), testing::HasSubstr("made anew"));
+}
+
+TEST_F(SandboxTest, ASecondSandboxOnTheSameStateSaysSoAndPointsAtTheFirst) {
+    const std::string program =
+        std::filesystem::read_symlink("/proc/self/exe").replace_filename("veldrane_sandbox").string();
+    const std::string folder = sandbox.configurationPath().substr(0, sandbox.configurationPath().rfind('/'));
+    FILE* second = popen((program + " --state '" + folder + "' --content '" + content.path() + "' 2>&1").c_str(), "r");
+    ASSERT_NE(second, nullptr);
+    std::string output;
+    for (int c = 0; (c = std::fgetc(second)) != EOF;)
+        output += static_cast<char>(c);
+    const int status = pclose(second);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
+    EXPECT_NE(output.find("Another sandbox already serves " + folder), std::string::npos) << output;
+    EXPECT_NE(output.find(sandbox.configurationPath() + "\n"), std::string::npos) << output;
+    EXPECT_EQ(startSession()["session"]["user_id"], 1);
 }
 
 TEST_F(SandboxTest, DeltasNameWhatChangedAndStayUntilAcknowledged) {
@@ -386,6 +408,70 @@ TEST_F(SandboxRulesTest, ARecordThatTheRulesCannotReadFailsOnlyTheCallsThatNeedI
     const Value records = sandbox.savedPlayer(1)["records"];
     EXPECT_EQ(records["stats"]["1"]["login_count"].integer(), 1);
     EXPECT_TRUE(records["user"]["1"]["tou_response_ts"].isNumber());
+}
+
+/// A kill at each write of a short play, as a crash test does it: after a restart the database is whole, every player
+/// and the kingdom load, and a fetch gives every record as the sandbox saved it.
+TEST_F(SandboxRulesTest, AKillAtAnyWriteLeavesTheDatabaseWholeAndAFetchInStep) {
+    const std::string token = startSession()["token"].text();
+    sandbox.kingdom({{"paused", true}});
+    const std::vector<std::function<void()>> play = {
+        [&] { call("city", "upgrade", {{"slot_id", "21"}}); },
+        [&] { sandbox.kingdom({{"act", 0}}); },
+        [&] { sandbox.setRecords(1, {{"camp", {{"1", {{"fires", 2}}}}}}); },
+        [&] { startSession("a newcomer"); },
+        [&] { sandbox.advanceClock(600); },
+    };
+    int kills = 0;
+    for (int write = 1; write < 1000; ++write) {
+        SCOPED_TRACE(write);
+        sandbox.dieAtWrite(write);
+        for (const auto& step : play) {
+            if (!sandbox.isRunning())
+                break;
+            try {
+                step();
+            } catch (const std::exception&) {
+                // The control that was under way when the sandbox died.
+            }
+        }
+        if (sandbox.isRunning())
+            break;
+        ++kills;
+        sandbox.restart();
+
+        {
+            SqlDatabase database(sandbox.databasePath());
+            ASSERT_TRUE(database.open());
+            EXPECT_EQ(database.query("PRAGMA integrity_check").value().at(0).at(0), "ok");
+        }
+        EXPECT_EQ(sandbox.kingdom()["bots"], 30);
+        for (int id = 1; sandbox.savedPlayer(id).isPresent(); ++id)
+            EXPECT_TRUE(sandbox.savedPlayer(id)["records"]["city"]["1"]["map"].isTable()) << id;
+        EXPECT_TRUE(sandbox.savedPlayer(sandbox::GameServer::kFirstBotId)["records"]["building"].isTable());
+
+        ASSERT_EQ(startSession(token)["session"]["user_id"], 1);
+        const Value answer = call("sync", "get", {{"classes", kClasses}, {"_ack", "0"}});
+        const Value saved = sandbox.savedPlayer(1)["records"];
+        Value fetched = Value::map();
+        for (const Value& message : answer.items()) {
+            for (const auto& [classKey, records] : message["content"]["data"].fields()) {
+                Value ofClass = fetched[classKey];
+                if (message["type"] == "sync" && !ofClass.isTable())
+                    fetched.set(classKey, ofClass = Value::map());
+                for (const auto& [key, record] : records.fields())
+                    if (record && message["type"] == "sync")
+                        ofClass.set(key, record);
+            }
+        }
+        for (const Value& classKey : json::decode(kClasses).value().items()) {
+            const Value inFetch = fetched[classKey.text()].isTable() ? fetched[classKey.text()] : Value::map();
+            const Value inSave = saved[classKey.text()].isTable() ? saved[classKey.text()] : Value::map();
+            EXPECT_TRUE(deepEqual(inFetch, inSave)) << classKey.text() << json::encode(inFetch) << json::encode(inSave);
+        }
+    }
+    EXPECT_GE(kills, 20);
+    EXPECT_LT(kills, 999);
 }
 
 TEST_F(SandboxRulesTest, ABrokenPlayerFileIsSetAsideAndBrokenRecordsAreLeftOut) {

@@ -77,6 +77,14 @@ void SandboxProcess::stop() {
         fmt::print(stderr, "The sandbox logged:\n{}", log());
 }
 
+bool SandboxProcess::isRunning() const {
+    return _processId != 0 && waitpid(_processId, nullptr, WNOHANG) == 0;
+}
+
+void SandboxProcess::dieAtWrite(int count) {
+    _control("die", {{"at_write", count}});
+}
+
 std::string SandboxProcess::log() const {
     return files::read(logPath()).value_or("");
 }

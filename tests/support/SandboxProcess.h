@@ -57,6 +57,10 @@ public:
     SandboxProcess& operator=(const SandboxProcess&) = delete;
 
     void stop();
+    /// Whether the program still runs.
+    bool isRunning() const;
+    /// Has the program die as a kill would, at the `count`th statement that writes to its database from now on.
+    void dieAtWrite(int count);
     /// Comes back on the same ports with the same players. Their sessions are lost.
     void restart();
 

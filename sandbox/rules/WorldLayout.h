@@ -1,0 +1,68 @@
+#pragma once
+
+#include "sandbox/game/Rules.h"
+
+#include <optional>
+#include <string>
+
+namespace veldrane::sandbox {
+
+/// The shape of the kingdom's world: its provinces, their chunks and tiles, and the kinds of land and of object that a
+/// tile carries. The map's rules read the kingdom through these.
+namespace WorldLayout {
+
+inline constexpr int kProvinceCount = 2;
+/// The province that new players settle in.
+inline constexpr int kHomeProvince = 1;
+/// Chunks in a province's row and column; chunk ids run from 1, row by row.
+inline constexpr int kChunkColumns = 3;
+inline constexpr int kChunkRows = 3;
+/// Tiles in a chunk's row and column; tile ids run from 1, row by row.
+inline constexpr int kChunkWidth = 16;
+inline constexpr int kChunkHeight = 16;
+inline constexpr int kProvinceWidth = kChunkColumns * kChunkWidth;
+inline constexpr int kProvinceHeight = kChunkRows * kChunkHeight;
+/// No city stands within this many tiles of the wonder.
+inline constexpr int kWonderAreaRadius = 2;
+
+/// The land of a tile, as the chunk's `terrain` text holds it: one digit a tile.
+enum class Terrain { Water = 1, Plain = 2, Forest = 3, Mountain = 4, Hills = 5, Swamp = 6, Block = 7 };
+
+/// What stands on a tile: its record's `overlay`.
+enum class Overlay { None = 0, City = 1, PveCity = 2, Creature = 3, Wonder = 4, Army = 5, CustomResource = 6 };
+
+/// A place on the map, and the same place in tiles from the province's north-west corner.
+struct Place {
+    int province = 0;
+    int chunk = 0;
+    int tile = 0;
+};
+struct Point {
+    int x = 0;
+    int y = 0;
+};
+
+Point pointOf(const Place& place);
+/// Absent outside the province.
+std::optional<Place> placeAt(int province, Point point);
+/// In tiles, on the square grid of province points.
+int distance(Point one, Point other);
+
+/// "1.5" and "1.5.130": the keys of the `chunk` and `tile` records, and the prefix of a chunk's tiles ("1.5.").
+std::string chunkKey(int province, int chunk);
+std::string tileKey(const Place& place);
+std::string chunkTilesPrefix(int province, int chunk);
+
+/// The land of a tile, from its chunk's record.
+Terrain terrainAt(Kingdom& kingdom, const Place& place);
+/// Whether a city may be placed there: land that is neither water, mountain nor blocked, with nothing on it, and
+/// outside the wonder's area.
+bool isFreeForCity(Kingdom& kingdom, const Place& place);
+
+/// Where the player's city stands; absent before it has a place.
+std::optional<Place> cityPlace(const Call& call);
+/// Puts the player's city on that tile, taking it off any other.
+void moveCity(Call& call, const Place& place);
+
+} // namespace WorldLayout
+} // namespace veldrane::sandbox

@@ -52,6 +52,13 @@ TEST_F(GameStart, AnswersWithoutThePlayersCityEndInAStartUpErrorThatCanBeTriedAg
     EXPECT_TRUE(platform::Application::GetInstance().getRestartRequest());
 }
 
+TEST_F(GameStart, ACityWithoutAnEmpireStartsAndSaysSo) {
+    client.server().always("sync/get", {}, {{"user", {{"1", {{"favor", 5}}}}}, {"city", {{"1", {{"name", "Ost"}}}}}});
+    client.expectLog("The server sent no empire record");
+    start();
+    ASSERT_TRUE(client.advanceUntil(AppStartupManager::getGameFullyStarted, 60));
+}
+
 TEST_F(GameStart, ARefusedLoginShowsItsTextWithItsCode) {
     client.server().on("login/login", [](ScriptedRequest& request) { request.drop(); });
     client.expectLog("handleError: (GS4422)");

@@ -3,6 +3,8 @@
 #include "game/buildings/planning/InstantUpgradeManager.h"
 #include "game/buildings/planning/LinearRequirements.h"
 
+#include <gmock/gmock.h>
+
 namespace veldrane {
 namespace {
 
@@ -99,9 +101,13 @@ TEST_F(PlanningTest, APlanPaysForThePrerequisitesOfPrerequisites) {
     EXPECT_EQ(plan.per_order.at(5).required_buildings.at("building_c_urban_storehouse").highest, 0);
     EXPECT_TRUE(plan.unmet && !plan.next_goto);
 
+    syncResource("cur_wood", 56'091.7);
     BuildingUtils::ShowMultiUpgrade(1);
     client.frame();
     EXPECT_EQ(screen.text("levels"), "Level 2 to 4");
+    // Amounts in full, as the resource bar shows them, and lengths of time rather than countdowns.
+    EXPECT_THAT(screen.childTexts("needs"),
+                testing::IsSupersetOf({"Wood 56,091 / 2,380", "Stone 10,000 / 3,000", "Speed-ups 30m / 15m 45s"}));
     screen.tap("more");
     EXPECT_TRUE(screen.hasClass("ok", "disabled"));
     screen.tap("fewer");

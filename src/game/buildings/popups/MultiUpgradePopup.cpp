@@ -1,7 +1,7 @@
 #include "game/buildings/popups/MultiUpgradePopup.h"
 
 #include "base/Numbers.h"
-#include "framework/core/format/NumberFormatter.h"
+#include "framework/core/format/TimeFormatter.h"
 #include "framework/engine/Localizator.h"
 #include "framework/engine/audio/AudioEngine.h"
 #include "framework/engine/audio/Sounds.h"
@@ -11,6 +11,8 @@
 #include "game/buildings/popups/NeedRow.h"
 #include "game/city/City.h"
 #include "game/items/EmpireInventory.h"
+
+#include <cmath>
 
 namespace veldrane {
 
@@ -25,11 +27,13 @@ Speedups chooseSpeedups(const MultiLevelHelper::Needs& needs) {
     return byTier;
 }
 
+/// An amount of time, not a countdown: "2h 17m", where a timer's "02:17:00" would read as a time of day.
 NeedRow timeRow(const BigNumber& need, const BigNumber& covered) {
     return {.image = "icon_speedup.svg",
             .name = localize("multi_upgrade_speedups"),
-            .amount = localize("building_need_amount", {{"have", NumberFormatter::formatTimer(covered.toScalar())},
-                                                        {"need", NumberFormatter::formatTimer(need.toScalar())}}),
+            .amount =
+                localize("building_need_amount", {{"have", TimeFormatter::HumanFormat(std::floor(covered.toScalar()))},
+                                                  {"need", TimeFormatter::HumanFormat(std::ceil(need.toScalar()))}}),
             .met = covered >= need};
 }
 

@@ -21,6 +21,8 @@ using platform::ApplicationState;
 
 constexpr double kShareOfDesktopHeight = 0.85;
 constexpr double kMagnifyPerWheelStep = 0.05;
+/// Past this share of the output, redrawing all of it costs no more than redrawing its damaged parts one by one.
+constexpr double kMostToRedrawInPart = 0.5;
 
 /// Places `content` in the middle of `area`, as large as it fits.
 Affine letterbox(SizeF content, SizeF area) {
@@ -84,12 +86,16 @@ void handleKey(const SDL_KeyboardEvent& event) {
         Input::GetInstance().pressKey(*key, (event.keysym.mod & KMOD_SHIFT) != 0);
 }
 
-void handleWindowEvent(const SDL_WindowEvent& event) {
-    if (event.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
-        Application::GetInstance().setState(ApplicationState::Active);
-    } else if (event.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-        Input::GetInstance().cancelCursors();
-        Application::GetInstance().setState(ApplicationState::Inactive);
+/// Those that leave the window's pixels as they were.
+bool keepsPixels(const SDL_WindowEvent& event) {
+    switch (event.event) {
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+    case SDL_WINDOWEVENT_ENTER:
+    case SDL_WINDOWEVENT_LEAVE:
+    case SDL_WINDOWEVENT_MOVED:
+    case SDL_WINDOWEVENT_TAKE_FOCUS: return true;
+    default: return false;
     }
 }
 
@@ -140,11 +146,36 @@ void Display::drawFrame(SizeF canvasSize, const std::function<void(Canvas&)>& pa
     int width = 0;
     int height = 0;
     SDL_GetRendererOutputSize(_renderer, &width, &height);
-    const bool hidden = (SDL_GetWindowFlags(_window) & SDL_WINDOW_MINIMIZED) != 0;
-    Canvas canvas(hidden ? nullptr : &_backend, canvasSize, letterbox(canvasSize, SizeF(width, height)));
-    _backend.clear(nullptr, kBlack);
+    const Affine placement = letterbox(canvasSize, SizeF(width, height));
+    if ((SDL_GetWindowFlags(_window) & SDL_WINDOW_MINIMIZED) != 0) {
+        Canvas canvas(nullptr, canvasSize, placement);
+        paint(canvas);
+        _mustRepaint = true;
+        return;
+    }
+    _recorder.begin();
+    Canvas canvas(&_recorder, canvasSize, placement);
+    _recorder.clear(nullptr, kBlack);
     paint(canvas);
+
+    const SdlBackend::Output output = _backend.retainOutput(width, height);
+    const bool whole = std::exchange(_mustRepaint, false) || output == SdlBackend::Output::New;
+    const double mostPixels = output == SdlBackend::Output::Kept ? kMostToRedrawInPart * width * height : 0;
+    const Damage damage = whole ? Damage::Everything() : _recorder.damage(mostPixels);
+    if (damage.isNone())
+        return;
+    _recorder.replay(_backend, damage);
     _backend.present();
+}
+
+void Display::handleWindowEvent(const SDL_WindowEvent& event) {
+    _mustRepaint |= !keepsPixels(event);
+    if (event.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+        Application::GetInstance().setState(ApplicationState::Active);
+    } else if (event.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        Input::GetInstance().cancelCursors();
+        Application::GetInstance().setState(ApplicationState::Inactive);
+    }
 }
 
 void Display::setClipboardText(const std::string& text) {
@@ -161,7 +192,8 @@ void Display::handle(const SDL_Event& event, SizeF screen) {
     case SDL_QUIT: return Application::GetInstance().exit();
     case SDL_APP_LOWMEMORY: return Application::GetInstance().reportMemoryWarning();
     case SDL_WINDOWEVENT: return handleWindowEvent(event.window);
-    case SDL_RENDER_DEVICE_RESET: return _backend.forgetTextures();
+    case SDL_RENDER_DEVICE_RESET: _mustRepaint = true; return _backend.forgetTextures();
+    case SDL_RENDER_TARGETS_RESET: _mustRepaint = true; return;
     case SDL_KEYDOWN: return handleKey(event.key);
     case SDL_TEXTINPUT: return Input::GetInstance().typeText(event.text.text);
     case SDL_MOUSEBUTTONDOWN:

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "platform/gfx/Canvas.h"
+#include "platform/gfx/device/FrameRecorder.h"
 #include "platform/gfx/device/SdlBackend.h"
 
 #include <functional>
 
 struct SDL_Window;
+struct SDL_WindowEvent;
 union SDL_Event;
 
 namespace veldrane::gfx {
@@ -23,7 +25,9 @@ public:
 
     /// Feeds what has happened to `Input` and `Application`. `screen` is the size in points of what is shown.
     void pollEvents(SizeF screen);
-    /// Shows a canvas of that size as large as it fits, in the middle of the window.
+    /// Shows a canvas of that size as large as it fits, in the middle of the window. Only the parts of the window
+    /// that come out other than in the last frame are drawn, and a frame in which none do is not shown at all, unless
+    /// the window has lost what it showed.
     void drawFrame(SizeF canvasSize, const std::function<void(Canvas&)>& paint);
 
     void setClipboardText(const std::string& text);
@@ -31,6 +35,7 @@ public:
 
 private:
     void handle(const SDL_Event& event, SizeF screen);
+    void handleWindowEvent(const SDL_WindowEvent& event);
     void handleMouse(const SDL_Event& event, SizeF screen);
     void handleFinger(const SDL_Event& event, SizeF screen);
     SizeF windowSize() const;
@@ -39,6 +44,9 @@ private:
     SDL_Window* _window;
     SDL_Renderer* _renderer;
     SdlBackend _backend;
+    FrameRecorder _recorder;
+    /// Set when the window's pixels may no longer be those of the last frame shown.
+    bool _mustRepaint = true;
 };
 
 } // namespace veldrane::gfx

@@ -182,8 +182,27 @@ void SdlBackend::modulate(DeviceTexture& texture, Rgba color) {
     texture.modulation = color;
 }
 
+SdlBackend::Output SdlBackend::retainOutput(int width, int height) {
+    if (_outputSize == std::pair(width, height))
+        return _output ? Output::Kept : Output::Unavailable;
+    _output.reset();
+    if (width > 0 && height > 0)
+        _output.reset(SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, width, height));
+    if (_output) {
+        SDL_SetTextureBlendMode(_output.get(), SDL_BLENDMODE_NONE);
+        SDL_SetTextureScaleMode(_output.get(), SDL_ScaleModeNearest);
+    }
+    _outputSize = {width, height};
+    _clip.reset();
+    return _output ? Output::New : Output::Unavailable;
+}
+
 void SdlBackend::present() {
-    useTarget(nullptr);
+    SDL_SetRenderTarget(_renderer, nullptr);
+    if (_output) {
+        SDL_RenderSetClipRect(_renderer, nullptr);
+        SDL_RenderCopy(_renderer, _output.get(), nullptr, nullptr);
+    }
     SDL_RenderPresent(_renderer);
     std::erase_if(_textures, [](const auto& entry) { return entry.second.source.expired(); });
     _lastTexture = {};
@@ -192,6 +211,8 @@ void SdlBackend::present() {
 
 void SdlBackend::forgetTextures() {
     _textures.clear();
+    _output.reset();
+    _outputSize.reset();
     _lastTexture = {};
     _clip.reset();
     _drawBlend.reset();
@@ -227,7 +248,7 @@ SdlBackend::DeviceTexture* SdlBackend::deviceTextureFor(const std::shared_ptr<Bi
 
 void SdlBackend::useTarget(const std::shared_ptr<Bitmap>& target) {
     const DeviceTexture* device = deviceTextureFor(target);
-    SDL_Texture* texture = device ? device->handle.get() : nullptr;
+    SDL_Texture* texture = device ? device->handle.get() : _output.get();
     if (SDL_GetRenderTarget(_renderer) != texture) {
         SDL_SetRenderTarget(_renderer, texture);
         // Each target keeps a clip of its own.

@@ -17,6 +17,11 @@ public:
     void clear(const std::shared_ptr<Bitmap>& target, Rgba color) override;
     void draw(const Batch& batch) override;
 
+    /// Whether what was drawn on the output before is still there to be drawn over.
+    enum class Output { Kept, New, Unavailable };
+    /// Draws the output into a texture of that size from now on, so that a frame may redraw only part of it; `present`
+    /// shows the texture. When the device cannot keep one, the output is drawn directly, and must be drawn whole.
+    Output retainOutput(int width, int height);
     /// Shows the frame and frees the copies of bitmaps that are gone.
     void present();
     /// For when the device has lost its textures.
@@ -47,6 +52,10 @@ private:
     void drawTriangles(const Batch& batch, DeviceTexture* texture, std::span<const int> indices);
 
     SDL_Renderer* _renderer;
+    /// What stands for the output once it is retained.
+    std::unique_ptr<SDL_Texture, TextureDeleter> _output;
+    /// Set once a texture of that size has been asked for, whether or not the device made one.
+    std::optional<std::pair<int, int>> _outputSize;
     /// SDL's own renderer draws a copy far faster than the same rectangle as two triangles.
     bool _isSoftware = false;
     std::optional<Blend> _refusedBlend;

@@ -1,0 +1,180 @@
+#include "platform/gfx/device/FrameRecorder.h"
+#include "base/Numbers.h"
+#include "base/Runtime.h"
+#include "platform/gfx/Canvas.h"
+#include "platform/gfx/device/SoftwareBackend.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+namespace veldrane::gfx {
+namespace {
+
+constexpr int kSide = 64;
+constexpr Rgba kRed{255, 0, 0};
+constexpr Rgba kSeeThroughBlue{0, 0, 255, 128};
+
+std::array<Vertex, 4> square(PointF origin, double side, Rgba color) {
+    return {Vertex(origin, color, {0, 0}), Vertex(origin + PointF(side, 0), color, {1, 0}),
+            Vertex(origin + PointF(side, side), color, {1, 1}), Vertex(origin + PointF(0, side), color, {0, 1})};
+}
+
+bool covers(const std::vector<PixelRect>& rects, int x, int y) {
+    return std::ranges::any_of(rects, [&](const PixelRect& rect) {
+        return x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom;
+    });
+}
+
+/// A scene of a few shapes, some of them see-through so that a pixel drawn twice would show.
+struct Scene {
+    PointF mover{4, 4};
+    Rgba background = Rgba(20, 40, 60);
+    bool extra = false;
+    Texture* picture = nullptr;
+    Texture* target = nullptr;
+    Rgba targetColor = kRed;
+
+    void paint(Canvas& canvas) const {
+        canvas.fillRect({0, 0, kSide, kSide}, background);
+        if (target) {
+            canvas.pushTarget(*target);
+            canvas.fillRect({0, 0, 8, 8}, targetColor);
+            canvas.popTarget();
+            canvas.drawImage(*target, {40, 40, 8, 8});
+        }
+        if (picture)
+            canvas.drawImage(*picture, {30, 4, 10, 10});
+        canvas.drawQuads(square(mover, 10, kSeeThroughBlue));
+        canvas.drawQuads(square({20, 20}, 16, kSeeThroughBlue));
+        if (extra)
+            canvas.drawQuads(square({44, 8}, 6, kRed));
+        canvas.drawQuads(square({6, 40}, 12, kSeeThroughBlue));
+    }
+};
+
+class FrameRecorderTest : public testing::Test {
+protected:
+    void record(const Scene& scene, Rgba clearColor = kBlack) {
+        recorder.begin();
+        Canvas canvas(&recorder, {kSide, kSide});
+        recorder.clear(nullptr, clearColor);
+        scene.paint(canvas);
+        canvas.flush();
+    }
+
+    /// What the scene looks like drawn whole into a fresh image.
+    static Image drawn(const Scene& scene) {
+        FrameRecorder fresh;
+        Image image(kSide, kSide);
+        SoftwareBackend backend(image);
+        Canvas canvas(&fresh, {kSide, kSide});
+        fresh.clear(nullptr, kBlack);
+        scene.paint(canvas);
+        canvas.flush();
+        fresh.replay(backend);
+        return image;
+    }
+
+    Runtime runtime;
+    FrameRecorder recorder;
+};
+
+TEST_F(FrameRecorderTest, AFrameLikeTheLastDamagesNothing) {
+    const Scene scene;
+    record(scene);
+    EXPECT_TRUE(recorder.damage().everything) << "there was no frame before the first";
+    record(scene);
+    EXPECT_TRUE(recorder.damage().isNone());
+}
+
+TEST_F(FrameRecorderTest, ShapesThatMoveCameOrWentDamageOnlyTheirPixels) {
+    const Ref<Texture> picture = Texture::FromImage(Image(4, 4, kRed));
+    Scene moved{.mover = {8, 6}};
+    Scene added{.extra = true};
+    Scene pictured{.picture = picture.get()};
+    struct Case {
+        const char* what;
+        Scene before;
+        Scene after;
+        /// Inside the damage, and outside it.
+        std::vector<PointF> damaged, spared;
+    };
+    for (const Case& test : std::vector<Case>{
+             {"moved", {}, moved, {{5, 5}, {17, 15}}, {{25, 25}, {10, 45}, {50, 50}}},
+             {"added", {}, added, {{46, 10}}, {{5, 5}, {25, 25}, {10, 45}}},
+             {"removed", added, {}, {{46, 10}}, {{5, 5}, {25, 25}, {10, 45}}},
+             {"shown", {}, pictured, {{35, 8}}, {{5, 5}, {25, 25}, {10, 45}}},
+         }) {
+        SCOPED_TRACE(test.what);
+        record(test.before);
+        record(test.after);
+        const Damage damage = recorder.damage();
+        ASSERT_FALSE(damage.everything);
+        for (const PointF point : test.damaged)
+            EXPECT_TRUE(covers(damage.rects, toInt(point.x), toInt(point.y))) << point.toString();
+        for (const PointF point : test.spared)
+            EXPECT_FALSE(covers(damage.rects, toInt(point.x), toInt(point.y))) << point.toString();
+        for (std::size_t i = 0; i < damage.rects.size(); ++i)
+            for (std::size_t j = i + 1; j < damage.rects.size(); ++j) {
+                const PixelRect& a = damage.rects[i];
+                const PixelRect& b = damage.rects[j];
+                EXPECT_TRUE(a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top);
+            }
+    }
+}
+
+TEST_F(FrameRecorderTest, PixelsChangedInPlaceDamageWhereTheyShow) {
+    const auto bitmap = std::make_shared<Bitmap>(Bitmap{.image = Image(4, 4, kRed)});
+    const std::array corners = square({10, 10}, 8, kWhite);
+    constexpr std::array kIndices{0, 1, 2, 0, 2, 3};
+    const auto frame = [&] {
+        recorder.begin();
+        recorder.clear(nullptr, kBlack);
+        recorder.draw({.texture = bitmap, .clip = {0, 0, kSide, kSide}, .vertices = corners, .indices = kIndices});
+    };
+    frame();
+    frame();
+    EXPECT_TRUE(recorder.damage().isNone());
+    ++bitmap->version;
+    frame();
+    const Damage damage = recorder.damage();
+    ASSERT_FALSE(damage.everything);
+    EXPECT_TRUE(covers(damage.rects, 14, 14));
+    EXPECT_FALSE(covers(damage.rects, 30, 30));
+}
+
+TEST_F(FrameRecorderTest, ATargetOrTheClearThatChangesDamagesEverything) {
+    const Ref<Texture> target = Texture::RenderTarget({8, 8});
+    record({.target = target.get()});
+    record({.target = target.get()});
+    EXPECT_TRUE(recorder.damage().isNone());
+    record({.target = target.get(), .targetColor = kSeeThroughBlue});
+    EXPECT_TRUE(recorder.damage().everything) << "what a target holds may show anywhere";
+    record({}, kBlack);
+    record({}, kRed);
+    EXPECT_TRUE(recorder.damage().everything);
+}
+
+TEST_F(FrameRecorderTest, RedrawingTheDamageOverTheLastFrameGivesTheNewOne) {
+    const Ref<Texture> picture = Texture::FromImage(Image(4, 4, kRed));
+    const Scene first{.extra = true};
+    const Scene second{.mover = {9, 7}, .picture = picture.get()};
+    Image screen(kSide, kSide);
+    SoftwareBackend backend(screen);
+    record(first);
+    recorder.replay(backend);
+    record(second);
+    const Damage damage = recorder.damage();
+    ASSERT_FALSE(damage.everything);
+    recorder.replay(backend, damage);
+
+    const Image expected = drawn(second);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x)
+            ASSERT_EQ(screen.at(x, y), expected.at(x, y)) << x << ", " << y;
+}
+
+} // namespace
+} // namespace veldrane::gfx

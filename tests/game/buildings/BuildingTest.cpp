@@ -116,12 +116,22 @@ TEST_F(BuildingTest, APlotOpensWithItsItemOrLeadsToTheItem) {
     own("pi_hephaestus_shovel", 1);
     BuildingSlot::ShowDocument(19);
     client.frame();
-    defineRow("FavorItem", {{"uid", "pi_hephaestus_shovel"}, {"id", 4242}}); // the popup outlives the sheet
     screen.tap(BuildingPopups::kUnlockButton);
-    const ScriptedRequest& unlock = request("inventory/unlock_city_slot");
+    ScriptedRequest& unlock = request("inventory/unlock_city_slot");
     EXPECT_EQ(unlock.params["slot_id"].integer(), 19);
-    EXPECT_EQ(unlock.params["item_id"].integer(), 4242);
+    EXPECT_EQ(unlock.params["item_id"].integer(), FavorItem::GetByUID("pi_hephaestus_shovel")->id());
     EXPECT_EQ(unlock.params["count"].integer(), 1);
+    unlock.answer();
+
+    // The popup holds the item by its uid, so an item that a new sheet lacks is not offered from an old record.
+    Popup::CloseAll();
+    BuildingSlot::ShowDocument(19);
+    client.frame();
+    defineSheet("FavorItem", "[]");
+    client.expectLog("The item pi_hephaestus_shovel has gone from the sheets");
+    screen.tap(BuildingPopups::kUnlockButton);
+    client.frame();
+    EXPECT_EQ(client.server().count("inventory/unlock_city_slot"), 1);
 }
 
 TEST_F(BuildingTest, AGateGrantsTheBuildingOfEachOfItsSlots) {

@@ -40,14 +40,55 @@ template <class OnBlock, class OnLines> void splitFlow(const Element& container,
     }
 }
 
+/// Whether floats on the side `floats` are in the way of a block that clears `clear`.
+bool clearsSide(Side clear, Side floats) {
+    return (static_cast<int>(clear) & static_cast<int>(floats)) != 0;
+}
+
+Side bothOf(Side one, Side other) {
+    return static_cast<Side>(static_cast<int>(one) | static_cast<int>(other));
+}
+
 /// The margins that meet at the top of a block, among them those of its first descendants.
 struct TopMargin {
+    /// Those above its border.
     CollapsedMargin margin;
-    /// The block is empty, so that its bottom margin joins them.
-    bool passesThrough = false;
+    /// When the block is empty, all of its margins, its own bottom margin among them, which join those that follow.
+    std::optional<CollapsedMargin> through;
 };
 
-TopMargin topMarginOf(Element& element, const Metrics& metrics, double containerWidth) {
+/// Where a run of adjoining margins begins, so that a block in it can tell whether floats push it down.
+struct MarginRun {
+    const FloatList* floats = nullptr;
+    /// In the coordinates of the float list.
+    double top = 0;
+    CollapsedMargin before;
+    /// The run's margins already lie above `top`, where the parent that shares them has been placed.
+    bool isPlaced = false;
+    /// The sides of the floats met along the run. They are not placed yet, but will stand at its top, so that a block
+    /// after them that clears their side is pushed down.
+    Side floatsMet = Side::None;
+
+    /// Where a block would stand without its `clear`.
+    double hypotheticalTop(const CollapsedMargin& own) const {
+        CollapsedMargin margin = before;
+        margin.add(own);
+        return isPlaced ? top : top + margin.value();
+    }
+};
+
+/// A block clears only the floats that reach below where it would stand anyway. If it does, its top margin no
+/// longer joins those above it.
+bool hasClearance(const Element& block, const TopMargin& top, const MarginRun& run) {
+    const Side clear = styleOf(block).box.clear;
+    if (clear == Side::None)
+        return false;
+    if (clearsSide(clear, run.floatsMet))
+        return true;
+    return run.floats && run.floats->bottom(clear) > run.hypotheticalTop(top.margin);
+}
+
+TopMargin topMarginOf(Element& element, const Metrics& metrics, double containerWidth, const MarginRun& run) {
     TopMargin top;
     top.margin.add(metrics.margin.top);
     if (metrics.frame.top > 0 || formsContext(element))
@@ -55,23 +96,32 @@ TopMargin topMarginOf(Element& element, const Metrics& metrics, double container
 
     const double width = metrics.fillingWidth(containerWidth);
     const double inner = width - metrics.frame.horizontal();
+    MarginRun inside = run;
     for (const Ref<Node>& node : element.nodes()) {
-        if (roleOf(*node) != Role::Block) {
+        const Role role = roleOf(*node);
+        if (role == Role::Float)
+            inside.floatsMet = bothOf(inside.floatsMet, styleOf(*node->asElement()).box.floating);
+        if (role != Role::Block) {
             if (makesLine(*node))
                 return top;
             continue;
         }
         Element& child = *node->asElement();
-        if (styleOf(child).box.clear != Side::None && &child != element.GetFirstChild().get())
+        inside.before = run.before;
+        inside.before.add(top.margin);
+        const TopMargin below = topMarginOf(child, Metrics(child, inner, metrics.height(width)), inner, inside);
+        if (hasClearance(child, below, inside))
             return top;
-        const TopMargin below = topMarginOf(child, Metrics(child, inner, metrics.height(width)), inner);
-        top.margin.add(below.margin);
-        if (!below.passesThrough)
+        if (!below.through) {
+            top.margin.add(below.margin);
             return top;
+        }
+        top.margin.add(*below.through);
     }
-    top.passesThrough = metrics.height(width).value_or(metrics.limitHeight(0)) <= 0;
-    if (top.passesThrough)
-        top.margin.add(metrics.margin.bottom);
+    if (metrics.height(width).value_or(metrics.limitHeight(0)) <= 0) {
+        top.through = top.margin;
+        top.through->add(metrics.margin.bottom);
+    }
     return top;
 }
 
@@ -84,7 +134,7 @@ public:
 
     ContentResult run() {
         splitFlow(_container, [&](Element& block) { addBlock(block); }, [&](Nodes nodes) { addLines(nodes); });
-        if (!_isSealed && !_area.height && boxOf(_container).frame.bottom <= 0)
+        if (!_isSealed && !_area.height && boxOf(_container).frame.bottom <= 0 && !_keepsMargin)
             return {_y - _area.origin.y, _baseline, _pending};
         return {std::max(_y + _pending.value() - _area.origin.y, 0.0), _baseline};
     }
@@ -101,28 +151,41 @@ private:
     void addBlock(Element& block) {
         const BoxStyle& style = styleOf(block).box;
         const Metrics metrics(block, _area.width, _area.height);
-        const TopMargin top = topMarginOf(block, metrics, _area.width);
-        const bool clears = style.clear != Side::None;
-        if (clears && &block != _container.GetFirstChild().get())
+        const MarginRun run{_scope.floats, _scope.origin.y + _y, _sharesTopMargin ? CollapsedMargin() : _pending,
+                            _sharesTopMargin};
+        const TopMargin top = topMarginOf(block, metrics, _area.width, run);
+        const bool isCleared = hasClearance(block, top, run);
+        if (isCleared)
             _sharesTopMargin = false;
 
         // While the container shares its top margin with its children, its parent has already made room for theirs.
         CollapsedMargin above = _pending;
         if (!_sharesTopMargin)
             above.add(top.margin);
-        const double flowTop = _y + above.value();
-        const double y = clears ? std::max(flowTop, _scope.floats->bottom(style.clear) - _scope.origin.y) : flowTop;
+        const double y = isCleared ? _scope.floats->bottom(style.clear) - _scope.origin.y : _y + above.value();
 
         const PointF position =
             formsContext(block) ? layoutBesideFloats(block, metrics, y) : layoutAmidFloats(block, metrics, y);
         place(block, position, _area);
 
         const Box& box = boxOf(block);
-        if (top.passesThrough && y == flowTop)
-            _pending = above;
+        if (top.through)
+            passThrough(*top.through, isCleared ? std::optional(position.y - top.margin.value()) : std::nullopt);
         else
             advanceTo(position.y + box.size.h, box.bottomMargin,
                       box.baseline ? std::optional(position.y + *box.baseline) : _baseline);
+    }
+
+    /// An empty block's margins join those of the blocks after it. When it clears floats, they start at the edge of
+    /// its top margin instead, and stay inside the container.
+    void passThrough(const CollapsedMargin& margins, std::optional<double> clearedTop) {
+        if (clearedTop) {
+            _y = *clearedTop;
+            _pending = margins;
+            _keepsMargin = true;
+        } else if (!_sharesTopMargin) {
+            _pending.add(margins);
+        }
     }
 
     PointF layoutAmidFloats(Element& block, const Metrics& metrics, double y) const {
@@ -132,20 +195,29 @@ private:
         return position;
     }
 
-    /// A block with a formatting context of its own narrows or moves down instead of lying under floats.
+    /// A block with a formatting context of its own narrows or moves down instead of lying under floats. Its height
+    /// depends on its width, so it is laid out again wherever the floats beside it would change with its height.
     PointF layoutBesideFloats(Element& block, const Metrics& metrics, double y) const {
         const double left = _scope.origin.x + _area.origin.x;
         const FloatList::Band whole{left, left + _area.width};
         const FloatList::Band inside{whole.left + metrics.margin.left, whole.right - metrics.margin.right};
         const double leastWidth = metrics.fillingWidth(0);
-        const SizeF least(std::max(leastWidth, 1.0), metrics.height(leastWidth).value_or(0));
-        const double top = _scope.floats->findRoom(inside, _scope.origin.y + y, least);
-        const FloatList::Band room = _scope.floats->narrow(inside, top, least.h);
-
-        const double width = metrics.fillingWidth(room.width() + metrics.margin.horizontal());
-        layoutBox(block, metrics.constraints(width));
-        const Sides<Length>& margin = styleOf(block).box.margin;
-        return PointF(room.left + leadingShare(margin.left, margin.right, room.width() - width), top) - _scope.origin;
+        SizeF least(std::max(leastWidth, 1.0), metrics.height(leastWidth).value_or(0));
+        double top = _scope.origin.y + y;
+        for (;;) {
+            top = _scope.floats->findRoom(inside, top, least);
+            const FloatList::Band room = _scope.floats->narrow(inside, top, least.h);
+            const double width = metrics.fillingWidth(room.width() + metrics.margin.horizontal());
+            layoutBox(block, metrics.constraints(width));
+            const double height = boxOf(block).size.h;
+            const FloatList::Band beside = _scope.floats->narrow(inside, top, height);
+            if (height <= least.h || (beside.left == room.left && beside.right == room.right)) {
+                const Sides<Length>& margin = styleOf(block).box.margin;
+                return PointF(room.left + leadingShare(margin.left, margin.right, room.width() - width), top) -
+                       _scope.origin;
+            }
+            least.h = height;
+        }
     }
 
     static double indentOf(const Element& block, const Metrics& metrics, double free) {
@@ -158,6 +230,7 @@ private:
         _pending = pending;
         _baseline = baseline;
         _sharesTopMargin = false;
+        _keepsMargin = false;
     }
 
     Element& _container;
@@ -168,6 +241,8 @@ private:
     std::optional<double> _baseline;
     bool _isSealed;
     bool _sharesTopMargin;
+    /// The margins pending at the end stay inside, because they follow a cleared empty block.
+    bool _keepsMargin = false;
 };
 
 } // namespace

@@ -74,6 +74,17 @@ const Case kCases[] = {
      "<div id='f'/><div id='p'><i id='a' class='i'/><i class='i'/><i id='c' class='i'/></div>"
      "<div id='m'> <i id='d' class='i'/> </div><div id='t'>one<br/>two<br/></div>",
      {{"a", "100 0 100 20"}, {"c", "0 20 100 20"}, {"p", "0 0 320 40"}, {"d", "110 40 100 20"}, {"t", "0 60 320 40"}}},
+    {"a line height of 0 is no line height, and an empty inline with ends across makes a line",
+     "body{line-height:20px} .z{line-height:0} .i{display:inline-block;width:10px;height:10px} .e{padding:0 3px}"
+     ".v{padding:3px 0}",
+     "<div id='a' class='z'>text</div><div id='b' class='z'><i class='i'/></div><div id='c'><span class='e'/></div>"
+     "<div id='d'><span class='v'/></div><div id='m'><span style='margin-left:2px'/></div>",
+     {{"a", "0 0 320 0"}, {"b", "0 0 320 10"}, {"c", "0 10 320 20"}, {"d", "0 30 320 0"}, {"m", "0 30 320 20"}}},
+    {"negative margins never make a box narrower than its content",
+     "body{line-height:20px} #z{width:10px} .f{float:left}"
+     ".i{display:inline-block;width:100px;height:10px;vertical-align:top}",
+     "<div id='z'><div id='f' class='f'><i class='i' style='margin-right:-130px'/><i class='i'/></div></div>",
+     {{"f", "0 0 100 20"}}},
     {"floats and absolutes shrink to fit",
      ".w{width:40px;height:10px} .l{float:left} #b{position:absolute;right:0;top:0}",
      "<div id='a' class='l'><div class='w l'/><div class='w l'/></div><div id='b'><div class='w'/></div>",

@@ -9,13 +9,21 @@ bool isBlankText(const Node& node) {
     return node.isText() && static_cast<const TextNode&>(node).isBlank() && !styleOf(*node.parent()).text.keepsBreaks();
 }
 
+/// An inline element with margins, borders or padding at its ends takes room on a line even when it is empty.
+bool hasEnds(const Element& element) {
+    const BoxStyle& style = styleOf(element).box;
+    const auto isSet = [](const Length& length) { return length.px != 0 || length.percent != 0; };
+    return style.border.left > 0 || style.border.right > 0 || isSet(style.padding.left) || isSet(style.padding.right) ||
+           isSet(style.margin.left) || isSet(style.margin.right);
+}
+
 /// Whether the node takes room on a line.
 bool makesLine(const Node& node) {
     switch (roleOf(node)) {
     case Role::Text: return !isBlankText(node);
     case Role::Atomic: return true;
     case Role::Inline:
-        return node.asElement()->GetTagName() == "br" ||
+        return node.asElement()->GetTagName() == "br" || hasEnds(*node.asElement()) ||
                std::ranges::any_of(node.asElement()->nodes(), [](const Ref<Node>& child) { return makesLine(*child); });
     default: return false;
     }

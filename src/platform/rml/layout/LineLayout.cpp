@@ -37,7 +37,7 @@ Chunk chunkAt(std::span<const Piece> pieces, std::size_t begin) {
     do {
         const Piece& piece = pieces[chunk.end++];
         chunk.width += piece.width;
-        chunk.hasContent = chunk.hasContent || piece.isContent();
+        chunk.hasContent = chunk.hasContent || piece.makesLine();
         if (piece.kind == Kind::Space)
             hanging += piece.width;
         else if (piece.kind == Kind::Word || piece.kind == Kind::Atomic)
@@ -195,7 +195,7 @@ private:
 
     void placeLine(std::span<Piece> line) {
         dropOuterSpaces(line);
-        const bool hasContent = std::ranges::any_of(line, &Piece::isContent);
+        const bool hasContent = std::ranges::any_of(line, &Piece::makesLine);
         const Reach reach = hasContent ? lineReach(line) : Reach();
         const double baseline = _y + reach.above;
         double x = lineStart(line);
@@ -336,7 +336,9 @@ WidthRange lineWidths(Element& container, Nodes nodes) {
             chunk = piece.mayStartLine ? own.least : chunk + (chunk > 0 ? gap : 0) + own.least;
         widths = {std::max({widths.least, chunk, own.least}), std::max(widths.most, line)};
     }
-    return widths;
+    // Negative margins can make the whole line narrower than its widest piece, but content never fits in less than
+    // its least width.
+    return {widths.least, std::max(widths.most, widths.least)};
 }
 
 } // namespace veldrane::rml::layout

@@ -17,6 +17,8 @@ struct Piece {
     bool mayStartLine = false;
 
     bool isContent() const { return kind == Kind::Word || kind == Kind::Atomic || kind == Kind::Break; }
+    /// The end of an inline element that has margins, borders or padding there makes a line, even with nothing inside.
+    bool makesLine() const { return isContent() || ((kind == Kind::Open || kind == Kind::Close) && width != 0); }
 };
 
 /// Flattens inline content and collapses its white space. `width` is that of the lines, where it is known.

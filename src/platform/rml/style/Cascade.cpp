@@ -205,8 +205,10 @@ gfx::Typeface fontOf(const ComputedStyle& style) {
 }
 
 double lineHeightOf(const ComputedStyle& style, const gfx::Typeface& font) {
-    const double given = style.text.lineHeight.px + style.text.lineHeight.factor * style.text.size;
-    return given > 0 ? std::min(given, kMaxLength) : font.lineHeight();
+    const LineHeight& lineHeight = style.text.lineHeight;
+    if (lineHeight.isNormal)
+        return font.lineHeight();
+    return std::clamp(lineHeight.px + lineHeight.factor * style.text.size, 0.0, kMaxLength);
 }
 
 } // namespace veldrane::rml::cascade

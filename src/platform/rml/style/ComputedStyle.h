@@ -100,9 +100,10 @@ struct BoxStyle {
     bool operator==(const BoxStyle&) const = default;
 };
 
-/// Both 0 stand for the font's own line height.
+/// A length or a factor of the font size, or else the font's own line height.
 struct LineHeight {
     double px = 0, factor = 0;
+    bool isNormal = true;
 
     bool operator==(const LineHeight&) const = default;
 };

@@ -20,8 +20,12 @@ void assign(Length& field, const StyleValue& value, const Units& units) {
 
 void assign(LineHeight& field, const StyleValue& value, const Units& units) {
     const auto* measure = std::get_if<Measure>(&value);
-    field = measure ? LineHeight{.px = units.compute(*measure).of(units.fontSize)}
-                    : LineHeight{.factor = std::get<double>(value)};
+    if (std::holds_alternative<Keyword>(value))
+        field = {};
+    else if (measure)
+        field = {.px = units.compute(*measure).of(units.fontSize), .isNormal = false};
+    else
+        field = {.factor = std::get<double>(value), .isNormal = false};
 }
 
 void assign(TextShadow& field, const StyleValue& value, const Units& units) {
@@ -67,7 +71,7 @@ void applyFontSize(ComputedStyle& style, const StyleValue& value) {
 
 std::optional<StyleValue> readLineHeight(std::string_view value) {
     if (value == "normal")
-        return 0.0;
+        return Keyword{};
     const auto factor = values::number(value);
     return factor ? factor : values::length(value);
 }

@@ -96,6 +96,12 @@ const Case kCases[] = {
      "<div id='p'><div style='height:30px'><div id='a' class='a'/></div><div id='b' class='a'/><div id='c' "
      "class='a'/></div>",
      {{"p", "10 10 130 130"}, {"a", "15 75 100 60"}, {"b", "65 65 20 20"}, {"c", "25 55 5 5"}}},
+    {"auto margins of an absolute box give way below 0, except two across",
+     "#p{position:relative;height:100px} .a{position:absolute;top:0;bottom:0;height:150px;width:10px}"
+     "#b{margin:auto 0} #c{margin-top:auto;left:20px} .h{position:absolute;left:0;right:0;width:400px;height:10px}"
+     "#d{margin:0 auto} #e{margin-left:auto}",
+     "<div id='p'><div id='b' class='a'/><div id='c' class='a'/><div id='d' class='h'/><div id='e' class='h'/></div>",
+     {{"b", "0 -25 10 150"}, {"c", "20 -50 10 150"}, {"d", "0 0 400 10"}, {"e", "-80 0 400 10"}}},
     {"a flex row grows within limits, with gaps and alignment",
      "#r{display:flex;gap:10px;height:40px;align-items:center} #a{width:50px;height:10px}"
      "#b{flex:1;max-width:60px;align-self:stretch} #c{flex:1;height:20px}",

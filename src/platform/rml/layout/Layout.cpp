@@ -26,6 +26,8 @@ PointF reachOf(const Element& element) {
 struct AbsoluteAxis {
     std::optional<double> start, end;
     double room, marginStart, marginEnd;
+    /// Two "auto" margins share out what the box lacks only across; along the width the left one stays at 0.
+    bool isHorizontal;
 
     bool isPinned() const { return start && end; }
     double available(double staticStart) const {
@@ -34,8 +36,17 @@ struct AbsoluteAxis {
 
     double position(double size, double staticStart, const Length& before, const Length& after) const {
         if (isPinned())
-            return *start + marginStart + leadingShare(before, after, available(0) - size - marginStart - marginEnd);
+            return *start + marginStart + autoMargin(before, after, available(0) - size - marginStart - marginEnd);
         return end ? room - *end - marginEnd - size : start.value_or(staticStart) + marginStart;
+    }
+
+    /// An "auto" margin takes what is left over, even when that is less than nothing.
+    double autoMargin(const Length& before, const Length& after, double free) const {
+        if (!before.isAuto)
+            return 0;
+        if (!after.isAuto)
+            return free;
+        return (isHorizontal ? std::max(free, 0.0) : free) / 2;
     }
 };
 
@@ -45,8 +56,9 @@ void layoutAbsolute(Element& element, const RectF& block, const Sides<Length>& i
     Box& box = boxOf(element);
     const auto [w, h] = block.size;
     const Metrics metrics(element, w, h);
-    const AbsoluteAxis x{inset.left.resolve(w), inset.right.resolve(w), w, metrics.margin.left, metrics.margin.right};
-    const AbsoluteAxis y{inset.top.resolve(h), inset.bottom.resolve(h), h, metrics.margin.top, metrics.margin.bottom};
+    const Sides<double>& margin = metrics.margin;
+    const AbsoluteAxis x{inset.left.resolve(w), inset.right.resolve(w), w, margin.left, margin.right, true};
+    const AbsoluteAxis y{inset.top.resolve(h), inset.bottom.resolve(h), h, margin.top, margin.bottom, false};
     const PointF from = box.staticPosition - block.pos;
 
     const double available = x.available(from.x);

@@ -112,6 +112,16 @@ const Case kCases[] = {
      "<div class='r'><div class='w'/><div id='a' class='w'/></div><div class='r'><div/><div id='b'/></div>"
      "<div class='r'><div id='c' style='margin-left:auto'/><div/></div>",
      {{"a", "160 0 160 10"}, {"b", "220 10 100 10"}, {"c", "120 20 100 10"}}},
+    {"a flex row shrinks by the content box and stretches to a definite height",
+     "#r{display:flex;width:300px} #a{width:200px;padding-left:100px;height:5px} #b{width:200px;height:5px}"
+     "#s{display:flex} #t{width:10px;height:40px} #u{width:10px} #x{height:60px} #in{height:50%}",
+     "<div id='r'><div id='a'/><div id='b'/></div><div id='s'><div id='t'/><div id='u'><div id='x'/><div id='in'/>"
+     "</div></div>",
+     {{"a", "0 0 200 5"}, {"b", "200 0 100 5"}, {"u", "10 5 10 60"}, {"in", "10 65 10 30"}}},
+    {"a flex column shrinks an item down to its content, below its own height",
+     "#c{display:flex;flex-direction:column;height:100px} #a{height:80px} #b{height:80px} #in{height:10px}",
+     "<div id='c'><div id='a'><div id='in'/></div><div id='b'/></div>",
+     {{"a", "0 0 320 50"}, {"b", "0 50 320 50"}}},
     {"a flex column gives the rest to a scroller",
      "body{display:flex;flex-direction:column} #h,#f{height:50px} #m{flex:1;overflow:auto} #in{height:200%}",
      "<div id='h'/><div id='m'><div id='in'/></div><div id='f'/>",

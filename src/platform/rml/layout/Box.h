@@ -31,6 +31,12 @@ struct CollapsedMargin {
     double value() const { return positive + negative; }
 };
 
+/// The height of a box laid out under some constraints.
+struct Measurement {
+    Constraints constraints;
+    double height = 0, contentHeight = 0;
+};
+
 /// The width of content that wraps wherever it may, and nowhere.
 struct WidthRange {
     double least = 0, most = 0;
@@ -62,8 +68,10 @@ struct Box {
     CollapsedMargin bottomMargin;
     Constraints constraints;
     std::optional<WidthRange> contentWidths;
-    /// The height that the box takes by itself, kept because flex containers ask for it again and again.
-    std::optional<std::pair<Constraints, double>> measured;
+    /// The border-box height that its content alone asks for, whatever its own `height` says.
+    double contentHeight = 0;
+    /// What the box takes by itself, kept because flex containers ask for it again and again.
+    std::optional<Measurement> measured;
     SizeF announcedSize;
 
     bool isLaidOut = false;

@@ -107,6 +107,10 @@ std::optional<double> Metrics::width() const {
 std::optional<double> Metrics::height(double width) const {
     if (const auto given = resolveHeight(_style.height))
         return limitHeight(*given);
+    return naturalHeight(width);
+}
+
+std::optional<double> Metrics::naturalHeight(double width) const {
     const auto natural = _element.naturalSize();
     if (!natural)
         return std::nullopt;

@@ -26,6 +26,8 @@ public:
     /// The size that the style or a natural size dictates, within its limits.
     std::optional<double> width() const;
     std::optional<double> height(double width) const;
+    /// The height that a natural size alone gives.
+    std::optional<double> naturalHeight(double width) const;
     std::optional<double> resolveWidth(const Length& length) const;
     std::optional<double> resolveHeight(const Length& length) const;
     double limitWidth(double width) const;
@@ -69,11 +71,13 @@ struct ContentResult {
     std::optional<double> baseline;
     /// The margins below the last child, when they pass out through the element's bottom.
     CollapsedMargin escapingMargin;
+    /// The height that the content would take if its box had none of its own, where that is not `height`.
+    std::optional<double> autoHeight;
 };
 
 /// Sizes the element and lays out what is in it. The caller places it.
 void layoutBox(Element& element, Constraints constraints, FloatScope outer = {});
-double measureHeight(Element& element, const Constraints& constraints);
+const Measurement& measure(Element& element, const Constraints& constraints);
 /// Puts the border box there, moved by any relative positioning.
 void place(Element& element, PointF position, const Area& container);
 /// The last step for a box whose size and children are settled: absolute descendants, extent and bookkeeping.

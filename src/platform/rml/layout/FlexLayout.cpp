@@ -11,6 +11,8 @@ struct Item {
     Nodes text;
 
     Sides<double> margin;
+    /// Border and padding along the main axis.
+    double frame = 0;
     double base = 0, least = 0, most = kMaxLength;
     double main = 0, cross = 0;
     bool isFrozen = false;
@@ -42,17 +44,20 @@ public:
     ContentResult run() {
         for (Item& item : _items)
             _isRow ? prepareInRow(item) : prepareInColumn(item);
-        const double length = _isRow ? _area.width : heightFor(usedLength());
+        const double hypothetical = usedLength();
+        const double length = _isRow ? _area.width : heightFor(hypothetical);
         flex(length);
 
-        double breadth = _area.width;
+        double breadth = _area.width, tallest = 0;
         if (_isRow)
-            breadth = heightFor(measureRow());
+            breadth = heightFor(tallest = measureRow());
         for (Item& item : _items)
             stretch(item, breadth);
         placeItems(length, breadth);
         noteStaticPositions();
-        return {_isRow ? breadth : std::max(length, _area.height ? usedLength() : 0), _baseline};
+        if (_isRow)
+            return {breadth, _baseline, {}, tallest};
+        return {std::max(length, _area.height ? usedLength() : 0), _baseline, {}, hypothetical};
     }
 
 private:
@@ -90,12 +95,13 @@ private:
         return layoutLines(_container, item.text, {origin, width}, {&floats, {}});
     }
 
-    double heightAt(const Item& item, double width) const {
+    /// The height that the item takes by itself, and the least that its content allows.
+    Measurement heightAt(const Item& item, double width) const {
         if (item.element)
-            return measureHeight(*item.element, metricsOf(item).constraints(width));
+            return measure(*item.element, metricsOf(item).constraints(width));
         const double height = layoutText(item, {}, width).height;
         boxOf(_container).runs.clear();
-        return height;
+        return {{}, height, height};
     }
 
     void prepareInRow(Item& item) const {
@@ -114,6 +120,7 @@ private:
         const bool keepsContent = style.minWidth.isAuto && !style.clips();
 
         item.margin = metrics.margin;
+        item.frame = frame;
         item.base = metrics.resolveWidth(style.basis).value_or(width.value_or(content.most + frame));
         item.least = metrics.limitWidth(keepsContent ? std::min(contentLeast, width.value_or(kMaxLength)) : 0);
         item.most = metrics.limitWidth(kMaxLength);
@@ -124,20 +131,23 @@ private:
         if (!item.element) {
             const WidthRange widths = lineWidths(_container, item.text);
             item.cross = stretches(item) ? _area.width : std::min(std::max(widths.least, _area.width), widths.most);
-            item.main = item.base = item.least = heightAt(item, item.cross);
+            item.main = item.base = item.least = heightAt(item, item.cross).height;
             return;
         }
         const BoxStyle& style = styleOfItem(item);
         const Metrics metrics = metricsOf(item);
         item.margin = metrics.margin;
+        item.frame = metrics.frame.vertical();
         item.cross = stretches(item) ? metrics.limitWidth(_area.width - item.margin.horizontal())
                                      : metrics.fittingWidth(_area.width);
 
+        // Left to itself, an item that shows its overflow shrinks no further than its own height or its content,
+        // whichever is less.
         const bool keepsContent = style.minHeight.isAuto && !style.clips();
         const std::optional<double> basis = metrics.resolveHeight(style.basis);
-        const double natural = keepsContent || !basis ? heightAt(item, item.cross) : 0;
-        item.base = basis.value_or(natural);
-        item.least = metrics.limitHeight(keepsContent ? natural : 0);
+        const Measurement natural = keepsContent || !basis ? heightAt(item, item.cross) : Measurement();
+        item.base = basis.value_or(natural.height);
+        item.least = metrics.limitHeight(keepsContent ? std::min(natural.height, natural.contentHeight) : 0);
         item.most = metrics.limitHeight(kMaxLength);
         item.main = std::clamp(item.base, item.least, item.most);
     }
@@ -146,7 +156,9 @@ private:
     void flex(double length) {
         const bool grows = usedLength() < length;
         const auto weightOf = [&](const Item& item) {
-            return std::max(grows ? styleOfItem(item).grow : styleOfItem(item).shrink * item.base, 0.0);
+            // Shrinking goes by the size of the content box, so that padding and borders never give way.
+            const double inner = std::max(item.base - item.frame, 0.0);
+            return std::max(grows ? styleOfItem(item).grow : styleOfItem(item).shrink * inner, 0.0);
         };
         for (Item& item : _items)
             item.isFrozen = weightOf(item) == 0;
@@ -184,7 +196,7 @@ private:
     double measureRow() {
         double tallest = 0;
         for (Item& item : _items) {
-            item.cross = heightAt(item, item.main);
+            item.cross = heightAt(item, item.main).height;
             tallest = std::max(tallest, item.cross + crossMargins(item));
         }
         return tallest;
@@ -196,16 +208,17 @@ private:
         const Metrics metrics = metricsOf(item);
         if (!_isRow)
             return layoutBox(*item.element, metrics.constraints(item.cross, heightToImpose(item)));
-        const double stretched = stretches(item) ? metrics.limitHeight(breadth - crossMargins(item)) : item.cross;
-        const bool imposes = stretched != item.cross || (stretches(item) && _area.height);
-        item.cross = stretched;
-        layoutBox(*item.element, metrics.constraints(item.main, imposes ? std::optional(stretched) : std::nullopt));
+        if (!stretches(item))
+            return layoutBox(*item.element, metrics.constraints(item.main));
+        // The stretched height is a definite one, against which percentages inside resolve.
+        item.cross = metrics.limitHeight(breadth - crossMargins(item));
+        layoutBox(*item.element, metrics.constraints(item.main, item.cross));
     }
 
     /// An item that keeps the height that it takes by itself can also keep the layout that measured it.
     static std::optional<double> heightToImpose(const Item& item) {
         const auto& measured = boxOf(*item.element).measured;
-        const bool keeps = measured && measured->first.width == item.cross && measured->second == item.main;
+        const bool keeps = measured && measured->constraints.width == item.cross && measured->height == item.main;
         return keeps && styleOf(*item.element).box.grow == 0 ? std::nullopt : std::optional(item.main);
     }
 

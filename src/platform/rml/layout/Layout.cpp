@@ -194,6 +194,8 @@ void layoutBox(Element& element, Constraints constraints, FloatScope outer) {
     const std::size_t floatCount = outer.floats ? outer.floats->size() : 0;
     const ContentResult content = layoutContent(element, area, outer);
 
+    box.contentHeight = metrics.naturalHeight(constraints.width)
+                            .value_or(metrics.limitHeight(content.autoHeight.value_or(content.height) + frameHeight));
     box.size = {constraints.width, height.value_or(metrics.limitHeight(content.height + frameHeight))};
     box.extent = {box.size.w, std::max(box.size.h, content.height + frameHeight)};
     box.baseline = content.baseline;
@@ -206,13 +208,13 @@ void layoutBox(Element& element, Constraints constraints, FloatScope outer) {
     box.isIsolated = isIsolated(element);
 }
 
-double measureHeight(Element& element, const Constraints& constraints) {
+const Measurement& measure(Element& element, const Constraints& constraints) {
     Box& box = boxOf(element);
-    if (!box.measured || box.measured->first != constraints) {
+    if (!box.measured || box.measured->constraints != constraints) {
         layoutBox(element, constraints);
-        box.measured = {constraints, box.size.h};
+        box.measured = {constraints, box.size.h, box.contentHeight};
     }
-    return box.measured->second;
+    return *box.measured;
 }
 
 void finishBox(Element& element) {

@@ -18,23 +18,32 @@ constexpr ColorB kUntinted{255, 255, 255};
 
 } // namespace
 
+Node::Node(std::string name) : _details(std::make_unique<Details>()) {
+    _details->name = std::move(name);
+}
+
 Node::~Node() {
     for (const Ref<Node>& child : _children)
         child->_parent = nullptr;
 }
 
 void Node::setPosition(const Vector3f& position) {
-    _transform.setTranslation(position);
-    invalidateBounds();
+    _details->transform.setTranslation(position);
+    setLocalMatrix();
 }
 
 void Node::setRotation(const Quaternion& rotation) {
-    _transform.setRotation(rotation);
-    invalidateBounds();
+    _details->transform.setRotation(rotation);
+    setLocalMatrix();
 }
 
 void Node::setScale(const Vector3f& scale) {
-    _transform.setScaling(scale);
+    _details->transform.setScaling(scale);
+    setLocalMatrix();
+}
+
+void Node::setLocalMatrix() {
+    _local = _details->transform.getTransformMatrix();
     invalidateBounds();
 }
 
@@ -44,16 +53,16 @@ void Node::setVisible(bool visible) {
 }
 
 Matrix4f Node::getWorldMatrix() const {
-    Matrix4f world = _transform.getTransformMatrix();
+    Matrix4f world = _local;
     for (const Node* ancestor = _parent; ancestor; ancestor = ancestor->_parent)
-        world = world * ancestor->_transform.getTransformMatrix();
+        world = world * ancestor->_local;
     return world;
 }
 
 void Node::follow(const Ref<PathMover>& mover) {
-    _following.disconnect();
+    _details->following.disconnect();
     if (mover)
-        _following = mover->onMoved.connect([this](const Vector3f& position) { setPosition(position); });
+        _details->following = mover->onMoved.connect([this](const Vector3f& position) { setPosition(position); });
 }
 
 void Node::addChild(Ref<Node> child) {
@@ -100,7 +109,7 @@ void Node::removeFromParent() {
 
 Ref<Node> Node::findNamedSubNode(std::string_view name, bool recursive) const {
     for (const Ref<Node>& child : _children)
-        if (child->_name == name)
+        if (child->getName() == name)
             return child;
     if (!recursive)
         return {};
@@ -111,7 +120,7 @@ Ref<Node> Node::findNamedSubNode(std::string_view name, bool recursive) const {
 }
 
 Ref<Node> Node::findByAutomationId(std::string_view id) {
-    if (_automationId == id)
+    if (getAutomationId() == id)
         return this;
     for (const Ref<Node>& child : _children)
         if (Ref<Node> found = child->findByAutomationId(id))
@@ -165,7 +174,7 @@ void Node::collectForQuery(RenderQueue& queue, const Camera& camera) const {
 void Node::collect(RenderQueue& queue, const Placement& parent) const {
     if (!_visible)
         return;
-    const Matrix4f& local = _transform.getTransformMatrix();
+    const Matrix4f& local = _local;
     const Placement placement{parent.world == Matrix4f() ? local : local * parent.world,
                               _color == kUntinted ? parent.color : parent.color * _color};
     collectContent(queue, placement);
@@ -209,7 +218,7 @@ Bounds Node::boundsInParent() const {
     Bounds bounds = contentBounds();
     for (const Bounds& child : _childBounds)
         bounds.add(child);
-    return bounds.transformed(_transform.getTransformMatrix());
+    return bounds.transformed(_local);
 }
 
 } // namespace veldrane::scenegraph

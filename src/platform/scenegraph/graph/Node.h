@@ -7,6 +7,7 @@
 #include "base/math/Transform.h"
 #include "platform/scenegraph/graph/Bounds.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,18 +24,18 @@ struct Placement;
 /// A place in a scene's tree, and by itself a group. World y points up, and a greater z is nearer.
 class Node : public Object {
 public:
-    explicit Node(std::string name = {}) : _name(std::move(name)) {}
+    explicit Node(std::string name = {});
     ~Node() override;
 
-    const std::string& getName() const { return _name; }
-    void setName(std::string name) { _name = std::move(name); }
-    const std::string& getAutomationId() const { return _automationId; }
-    void setAutomationId(std::string id) { _automationId = std::move(id); }
+    const std::string& getName() const { return _details->name; }
+    void setName(std::string name) { _details->name = std::move(name); }
+    const std::string& getAutomationId() const { return _details->automationId; }
+    void setAutomationId(std::string id) { _details->automationId = std::move(id); }
 
-    const Transform& getTransform() const { return _transform; }
-    const Vector3f& getPosition() const { return _transform.getTranslation(); }
-    const Quaternion& getRotation() const { return _transform.getRotation(); }
-    const Vector3f& getScale() const { return _transform.getScaling(); }
+    const Transform& getTransform() const { return _details->transform; }
+    const Vector3f& getPosition() const { return getTransform().getTranslation(); }
+    const Quaternion& getRotation() const { return getTransform().getRotation(); }
+    const Vector3f& getScale() const { return getTransform().getScaling(); }
     void setPosition(const Vector3f& position);
     void setRotation(const Quaternion& rotation);
     void setScale(const Vector3f& scale);
@@ -67,7 +68,7 @@ public:
     /// The scene in one of whose layers this hangs.
     virtual Ref<Scene> getScene() const;
     /// Set on the top node of a prefab instance.
-    const Ref<PrefabComponent>& getPrefabComponent() const { return _prefabComponent; }
+    const Ref<PrefabComponent>& getPrefabComponent() const { return _details->prefabComponent; }
 
     /// Whether the window point lies on what this node and those below it show.
     bool hitTest(const Camera& camera, PointF windowPoint) const;
@@ -79,7 +80,6 @@ public:
     std::optional<PointF> getDocumentPosition() const;
 
     /// The engine never clicks by itself: a scene tests its nodes and then calls `click`.
-    Signal<> onClick;
     void click();
 
 protected:
@@ -99,23 +99,38 @@ private:
     void refreshChildBounds() const;
     Bounds boundsInParent() const;
 
-    Transform _transform;
-    ColorB _color{255, 255, 255};
-    double _sortOrder = 0;
+    /// What changes and queries read, apart from what a draw does.
+    struct Details {
+        Transform transform;
+        std::string name;
+        std::string automationId;
+        Ref<PrefabComponent> prefabComponent;
+        Connection following;
+    };
+
+    void setLocalMatrix();
+
+    // What a draw reads of every node it passes, first and together, so that walking many nodes keeps little of them
+    // in the cache: the flags, the tint, the order among siblings, the children and the transform's matrix.
     bool _visible = true;
     /// Whether this stands in the parent's `_staleChildren`.
     mutable bool _boundsStale = false;
-    std::uint32_t _indexInParent = 0;
-    /// Cleared by the parent when it lets go.
-    Node* _parent = nullptr;
+    ColorB _color{255, 255, 255};
+    double _sortOrder = 0;
     std::vector<Ref<Node>> _children;
+    Matrix4f _local;
+
     /// One for each child, so that those out of view are passed over without being touched.
     mutable std::vector<Bounds> _childBounds;
     mutable std::vector<const Node*> _staleChildren;
-    std::string _name;
-    std::string _automationId;
-    Ref<PrefabComponent> _prefabComponent;
-    Connection _following;
+    /// Cleared by the parent when it lets go.
+    Node* _parent = nullptr;
+    std::uint32_t _indexInParent = 0;
+    std::unique_ptr<Details> _details;
+
+public:
+    /// Kept behind what a draw reads.
+    Signal<> onClick;
 };
 
 } // namespace veldrane::scenegraph

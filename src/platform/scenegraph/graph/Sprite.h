@@ -67,12 +67,14 @@ public:
 private:
     void reshape();
 
+    // What a draw reads comes first.
     Ref<gfx::Texture> _texture;
-    Quad _quad;
-    RectF _part{0, 0, 1, 1};
     ColorB _tint{255, 255, 255};
     bool _flipped = false;
     bool _upsideDown = false;
+    RectF _part{0, 0, 1, 1};
+    Quad _quad;
+
     SizeF _naturalSize;
     std::optional<SizeF> _dimensions;
     Vector3f _position;

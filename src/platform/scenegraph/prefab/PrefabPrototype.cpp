@@ -76,7 +76,7 @@ Ref<Node> PrefabPrototype::createInstance(bool copyTopNodeData) const {
     const Ref<Node> instance = copyTopNodeData ? top : make<Node>();
     if (instance != top)
         instance->addChild(top);
-    instance->_prefabComponent = make<PrefabComponent>(this, *instance, *top);
+    instance->_details->prefabComponent = make<PrefabComponent>(this, *instance, *top);
     return instance;
 }
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 
 namespace veldrane::sandbox {
 namespace {
@@ -128,6 +129,7 @@ Value GameServer::startSession(const std::string& token, const std::string& cred
 
     if (const auto older = _sessions.find(*id); older != _sessions.end()) {
         older->second.end();
+        _sessionUsers.erase(older->second.key());
         _sessions.erase(older);
     }
     _watches.erase(*id);
@@ -136,6 +138,7 @@ Value GameServer::startSession(const std::string& token, const std::string& cred
         _sessions
             .try_emplace(*id, [this](std::string text) { return _pushFilter ? _pushFilter(std::move(text)) : text; })
             .first->second;
+    _sessionUsers.emplace(session.key(), *id);
     _player(*id)->beginSession();
     return {{"token", validToken}, {"session", {{"key", session.key()}, {"user_id", *id}}}};
 }
@@ -238,15 +241,20 @@ Value GameServer::controlKingdom(const KingdomControl& control) {
         _settings = before;
         throw;
     }
-    if (control.actNow) {
-        const std::vector<int> next = _store.dueBots(1e300, 1);
-        const int id = *control.actNow > 0 ? *control.actNow : next.empty() ? 0 : next.front();
-        require(id > 0 && _store.isBot(id), "No such bot");
-        _botTurn(id);
-    }
+    if (control.actNow)
+        takeBotTurn(*control.actNow);
     Value answer = settingsToValue(_settings);
     answer.set("acts", Value::listOf(_store.botActs(kListedActs)));
     return answer;
+}
+
+void GameServer::takeBotTurn(int id) {
+    if (id <= 0) {
+        const std::vector<int> next = _store.dueBots(std::numeric_limits<double>::max(), 1);
+        id = next.empty() ? 0 : next.front();
+    }
+    require(id > 0 && _store.isBot(id), "No such bot");
+    _botTurn(id);
 }
 
 Value GameServer::savedPlayer(int userId) {
@@ -407,10 +415,10 @@ Value GameServer::_loginLinkedAccount(Call& call) {
 }
 
 std::optional<int> GameServer::_findBySession(const Value& key) const {
-    for (const auto& [id, session] : _sessions)
-        if (key == session.key())
-            return id;
-    return std::nullopt;
+    if (!key.isText())
+        return std::nullopt;
+    const auto found = _sessionUsers.find(key.view());
+    return found == _sessionUsers.end() ? std::nullopt : std::optional(found->second);
 }
 
 Value GameServer::_perform(const std::string& action, const Value& params, std::optional<int> userId) {

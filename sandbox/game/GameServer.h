@@ -50,6 +50,8 @@ public:
     void change(int userId, const Rules::Step& step);
     /// Answers the `kingdom` control: its settings and the latest acts of its bots.
     Value controlKingdom(const KingdomControl& control);
+    /// Has this bot take its turn now, or with 0 the bot whose turn is next. Throws when there is no such bot.
+    void takeBotTurn(int id = 0);
     /// A player as saved: `{"records": {...}, "notes": {...}, "is_bot": ...}`; absent when there is none.
     Value savedPlayer(int userId);
     /// See `Store::dieAtWrite`.
@@ -94,6 +96,8 @@ private:
     /// The players that some call has needed so far. Each is as the store has it, but while a transaction runs.
     std::map<int, std::unique_ptr<Player>> _players;
     std::map<int, Session> _sessions;
+    /// The player of each session, by its key.
+    std::map<std::string, int, std::less<>> _sessionUsers;
     std::map<int, std::set<std::string>> _watches;
     /// The highest id given so far, also to a player set aside, so that no id is given twice.
     int _lastId = 0;

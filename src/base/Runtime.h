@@ -23,6 +23,9 @@ public:
     ~Runtime();
 
     static bool exists() { return _current != nullptr; }
+    /// Makes that `Runtime` the current one, or none, and returns the one that was. Only for a test harness that keeps
+    /// several clients in one process and runs one at a time.
+    static Runtime* SwapCurrent(Runtime* runtime) { return std::exchange(_current, runtime); }
     static bool isShuttingDown() { return _current && _current->_shuttingDown; }
 
     /// The one `T`, made on first use. Any default-constructible type will do, such as a file's private state struct.

@@ -54,15 +54,23 @@ std::vector<std::string> secretsOfTheRun() {
 } // namespace
 
 Journey::~Journey() {
+    client.activate();
     for (const std::string& secret : secretsOfTheRun())
         EXPECT_FALSE(client.logged(secret)) << "A line of the log holds a secret of this run";
 }
 
 Journey::Journey(std::vector<std::string> arguments)
-    : sandbox(copySampleContent(_content.path())), client({.arguments = withoutSplashRequest(std::move(arguments)),
-                                                           .sampleContent = false,
-                                                           .entry = enterClient,
-                                                           .sandbox = &sandbox}) {}
+    : _ownSandbox(std::in_place, copySampleContent(_content.path())), sandbox(*_ownSandbox),
+      client({.arguments = withoutSplashRequest(std::move(arguments)),
+              .sampleContent = false,
+              .entry = enterClient,
+              .sandbox = &sandbox}) {}
+
+Journey::Journey(SandboxProcess& shared, std::vector<std::string> arguments)
+    : sandbox(shared), client({.arguments = withoutSplashRequest(std::move(arguments)),
+                               .sampleContent = false,
+                               .entry = enterClient,
+                               .sandbox = &sandbox}) {}
 
 bool Journey::reachGame() {
     return client.runUntil(AppStartupManager::getGameFullyStarted, kPatience);

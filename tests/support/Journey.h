@@ -4,6 +4,8 @@
 #include "support/Screen.h"
 #include "support/TestClient.h"
 
+#include <optional>
+
 namespace veldrane {
 
 /// The whole client, from its entry on, against a sandbox of its own. Nothing has crossed the wire until the first
@@ -15,6 +17,9 @@ namespace veldrane {
 class Journey {
 public:
     explicit Journey(std::vector<std::string> arguments = {});
+    /// A second client, with a home of its own, against the sandbox of another journey, which it must not outlive.
+    /// The test activates the client whose singletons it means (`TestClient::activate`).
+    explicit Journey(SandboxProcess& shared, std::vector<std::string> arguments = {});
     /// Fails the test if any line that the client logged holds the client token, the stored credential, the session
     /// key or a secret of the configuration.
     ~Journey();
@@ -26,9 +31,10 @@ public:
 
 private:
     TemporaryDirectory _content;
+    std::optional<SandboxProcess> _ownSandbox;
 
 public:
-    SandboxProcess sandbox;
+    SandboxProcess& sandbox;
     TestClient client;
     Screen screen{client};
 };

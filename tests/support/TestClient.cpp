@@ -44,10 +44,14 @@ void loadSampleContent() {
     translations.loadLocale(translations.getLanguageCode());
 }
 
+/// The client whose process and `Runtime` are current.
+const TestClient* activeClient = nullptr;
+
 } // namespace
 
 struct TestClient::State {
     TestClientOptions options;
+    platform::Process process;
     LogWatch log;
     TemporaryDirectory home;
     ScriptedServer server;
@@ -78,6 +82,12 @@ void TestClient::State::startPlatform() {
 
 TestClient::TestClient(TestClientOptions options) : _state(std::make_unique<State>()) {
     const std::string& home = _state->home.path();
+    // Another client's Runtime waits until that client is activated again.
+    if (activeClient) {
+        activeClient->_state->process = Process::Current();
+        Runtime::SwapCurrent(nullptr);
+    }
+    activeClient = this;
     Process::Current() = {
         .arguments = options.arguments,
         .directories = {.data = home + "/data", .cache = home + "/cache", .install = findInstallDirectory()},
@@ -89,7 +99,19 @@ TestClient::TestClient(TestClientOptions options) : _state(std::make_unique<Stat
 }
 
 TestClient::~TestClient() {
+    activate();
     stop();
+    activeClient = nullptr;
+}
+
+void TestClient::activate() const {
+    if (activeClient == this)
+        return;
+    if (activeClient)
+        activeClient->_state->process = Process::Current();
+    Process::Current() = _state->process;
+    Runtime::SwapCurrent(&*_state->runtime);
+    activeClient = this;
 }
 
 void TestClient::start(const RestartRequest& restart) {
@@ -113,6 +135,7 @@ void TestClient::stop() {
 }
 
 void TestClient::restart() {
+    activate();
     const RestartRequest request = Application::GetInstance().getRestartRequest().value_or(RestartRequest());
     stop();
     ++Process::Current().restartCount;
@@ -120,6 +143,7 @@ void TestClient::restart() {
 }
 
 bool TestClient::isQuiet() const {
+    activate();
     const Application& application = Application::GetInstance();
     if (application.hasQueuedCalls() || !_state->traffic->quiet())
         return false;
@@ -128,16 +152,19 @@ bool TestClient::isQuiet() const {
 }
 
 ScriptedServer& TestClient::server() {
+    activate();
     return _state->server;
 }
 
 void TestClient::frames(int count) {
+    activate();
     for (int done = 0; done < count; ++done) {
         runFrameAfter(Application::GetInstance().getUpdateInterval());
     }
 }
 
 void TestClient::advance(double seconds) {
+    activate();
     const Clock& clock = Clock::GetInstance();
     const double end = clock.getSystemTime() + seconds;
     while (end - clock.getSystemTime() > Application::GetInstance().getUpdateInterval() + kRoundingError) {
@@ -147,10 +174,12 @@ void TestClient::advance(double seconds) {
 }
 
 void TestClient::skip(double seconds) {
+    activate();
     runFrameAfter(seconds);
 }
 
 bool TestClient::advanceUntil(const std::function<bool()>& done, double seconds) {
+    activate();
     const double end = Clock::GetInstance().getSystemTime() + seconds;
     while (!done()) {
         if (Clock::GetInstance().getSystemTime() >= end) {
@@ -162,6 +191,7 @@ bool TestClient::advanceUntil(const std::function<bool()>& done, double seconds)
 }
 
 bool TestClient::runUntil(const std::function<bool()>& done, double seconds) {
+    activate();
     using RealClock = std::chrono::steady_clock;
     using Seconds = std::chrono::duration<double>;
     const auto start = RealClock::now();
@@ -189,6 +219,7 @@ int TestClient::countLogged(std::string_view text) const {
 }
 
 std::string TestClient::writeContent(const std::string& name, std::string_view contents) {
+    activate();
     const std::string path = _state->contentDirectory() + "/" + name;
     files::createDirectory(path.substr(0, path.rfind('/')));
     if (const FileResult result = files::write(path, contents); !result) {

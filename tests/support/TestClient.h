@@ -47,6 +47,11 @@ public:
     TestClient(const TestClient&) = delete;
     TestClient& operator=(const TestClient&) = delete;
 
+    /// Makes this client's `Runtime` and process the current ones. Several clients can live in one test, each with a
+    /// home of its own, against one sandbox; each runs only while one of its own calls runs, and the test activates
+    /// the one whose singletons it means before it reads them.
+    void activate() const;
+
     /// The other end of all that the client sends. It carries over a restart.
     ScriptedServer& server();
 

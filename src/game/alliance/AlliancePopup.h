@@ -6,6 +6,7 @@
 namespace veldrane::AlliancePopup {
 
 inline constexpr std::string_view kShowFromAllianceResearch = "alliance_research";
+inline constexpr std::string_view kShowFromCreature = "creature";
 
 inline void show(std::string_view reason) {
     Popup::LoadModal("alliance_joinalliance_popup.rml", {{"display_reason", reason}});

@@ -5,12 +5,14 @@
 #include "game/crafting/CraftVial.h"
 #include "game/crafting/EmpireCraftItem.h"
 #include "game/crafting/EmpireCraftResource.h"
+#include "game/crafting/GearBuff.h"
 #include "game/crafting/SyncedCrafting.h"
 
 namespace veldrane::CraftingFeature {
 
 void Register() {
     BattleGear::Subclass();
+    GearBuff::Subclass();
     CraftVial::Subclass();
     CraftIngredient::Subclass();
     SyncedCrafting::_subclass();

@@ -7,6 +7,7 @@
 #include "game/hud/NavigationBarVariant.h"
 #include "game/hud/UIBottomBar.h"
 #include "game/hud/screens/HudScreens.h"
+#include "game/world/WorldUtils.h"
 
 namespace veldrane {
 
@@ -43,7 +44,8 @@ void UINavMenu::pressToggle() {
 }
 
 void UINavMenu::loadWorldScene() {
-    openTab("WORLD", HudScreens::kWorldPage);
+    endEditMode();
+    WorldUtils::EnterWorldScene();
 }
 
 void UINavMenu::loadQuests() {

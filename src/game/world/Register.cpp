@@ -1,9 +1,24 @@
 #include "game/world/Register.h"
 
 #include "framework/render/RenderHooks.h"
+#include "framework/scene/SceneManager.h"
+#include "framework/ui/documents/Documents.h"
+#include "game/alliance/war/LocatePveAlliancePrivateTile.h"
 #include "game/world/WorldScene.h"
+#include "game/world/bookmarks/Bookmark.h"
+#include "game/world/bookmarks/BookmarkScreens.h"
+#include "game/world/icons/MapIconModels.h"
+#include "game/world/model/MapController.h"
+#include "game/world/model/UserPrivateTile.h"
+#include "game/world/model/WorldMapObjects.h"
+#include "game/world/placement/MapObjectPlacementData.h"
+#include "game/world/placement/MapPlacementConstants.h"
 #include "game/world/provinces/Province.h"
 #include "game/world/provinces/ProvinceTitle.h"
+#include "game/world/scene/RandomWorldEffect.h"
+#include "game/world/scene/WorldSceneHud.h"
+#include "game/world/screens/WorldScreens.h"
+#include "game/world/tiles/ResourceTileData.h"
 
 namespace veldrane::WorldFeature {
 
@@ -24,6 +39,22 @@ void Register() {
     WonderBuff::Subclass();
     Province::_subclass();
     ProvinceTitle::_subclass();
+    Bookmark::_subclass();
+    LocatePveAlliancePrivateTile::_subclass();
+    CityFog::_subclass();
+    UserPrivateTile::_subclass();
+    WorldMapObjects::Subclass();
+    WorldMapCombatObjects::Subclass();
+    MapObjectPlacementData::Subclass();
+    MapPlacementConstants::Subclass();
+    RadarIntel::Subclass();
+    TileObjectTypeLODDef::Subclass();
+    ResourceTileData::Subclass();
+    WorldEffectDef::Subclass();
+    SceneManager::RegisterManagedScene<WorldScene>();
+    Documents::Register<WorldSceneHud>(WorldSceneHud::kDocument);
+    BookmarkScreens::Register();
+    WorldScreens::Register();
 }
 
 } // namespace veldrane::WorldFeature

@@ -66,6 +66,10 @@ bool Context::IsDocumentInCache(std::string_view name) const {
     return Library::GetInstance().isPinned(name);
 }
 
+bool Context::ReloadDocumentInCache(std::string_view name) {
+    return Library::GetInstance().repin(name);
+}
+
 void Context::UnloadDocument(const Ref<Document>& document) {
     if (document)
         document->Close();

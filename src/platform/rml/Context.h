@@ -35,6 +35,8 @@ public:
     /// The cache holds parsed files and is shared by all contexts.
     bool LoadDocumentToCache(std::string_view name);
     bool IsDocumentInCache(std::string_view name) const;
+    /// Reads a cached document's file again, so that later loads show what it says now.
+    bool ReloadDocumentInCache(std::string_view name);
 
     void UnloadDocument(const Ref<Document>& document);
     /// Spares the persistent ones.

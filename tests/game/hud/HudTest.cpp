@@ -139,7 +139,13 @@ TEST_F(HudTest, TheFoldedBarCountsJobsAndLeadsToTheShortest) {
 }
 
 TEST_F(HudTest, EveryButtonOpensAPageAndTheToggleLeadsBack) {
-    for (const char* id : {"nav_scene", "nav_quests", "nav_items", "nav_alliance", "nav_mail", "nav_more", "power_btn",
+    screen.tap("nav_scene");
+    client.advance(1);
+    EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), "Field");
+    screen.tap("nav_scene");
+    client.advance(1);
+    ASSERT_EQ(SceneManager::GetInstance().getActiveSceneName(), "City");
+    for (const char* id : {"nav_quests", "nav_items", "nav_alliance", "nav_mail", "nav_more", "power_btn",
                            "nav_cur_food", "timer_button_2", "timer_button_3"}) {
         SCOPED_TRACE(id);
         screen.tap(id);

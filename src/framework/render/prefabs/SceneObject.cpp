@@ -35,6 +35,20 @@ void SceneObject::setRotation(const Vector3f& angles) {
     _node->setRotation(about({0, 0, 1}, angles.z) * about({0, 1, 0}, angles.y) * about({1, 0, 0}, angles.x));
 }
 
+void SceneObject::setPosition(const Vector3f& position) {
+    _data.position = position;
+    _node->setPosition(position);
+}
+
+void SceneObject::setScale(const Vector3f& scale) {
+    _data.scale = scale;
+    _node->setScale(scale);
+}
+
+Ref<scenegraph::Node> SceneObject::findNode(std::string_view name) const {
+    return _prefab ? _prefab->findNamedSubNode(name) : Ref<scenegraph::Node>();
+}
+
 void SceneObject::playOnce(OneTimeAnimation animation) {
     if (_loadId != 0)
         return _data.animation_once.push_back(std::move(animation));

@@ -40,6 +40,11 @@ public:
 
     /// In radians about each axis.
     void setRotation(const Vector3f& angles);
+    void setPosition(const Vector3f& position);
+    void setScale(const Vector3f& scale);
+    /// A prefab's named node, once it has loaded; empty before.
+    Ref<scenegraph::Node> findNode(std::string_view name) const;
+    const std::string& getMesh() const { return _data.mesh; }
     /// Waits for a prefab that is still loading. An animation that cannot be played ends at once. One that has begun
     /// runs for as long as the node lives.
     void playOnce(OneTimeAnimation animation);

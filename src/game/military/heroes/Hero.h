@@ -66,10 +66,20 @@ public:
         NOT_BUILT("Hero::getUsedEnergy");
         return 0;
     }
-    bool canExceedEnergyCap() const {
-        NOT_BUILT("Hero::canExceedEnergyCap");
-        return false;
+    /// Whether the hero's energy may grow past its cap.
+    bool canExceedEnergyCap() const;
+    /// Rounded up.
+    double getEnergyCap() const;
+    /// The cap until the energy was first stored; while the hero charges, it grows at its rate up to the cap.
+    double getCurrentEnergy() const;
+    /// A hero of someone else's, from a record in the server's hero format.
+    static Ref<Hero> CreateOtherPlayersHero(const Value& /*data*/) {
+        NOT_BUILT("Hero::CreateOtherPlayersHero");
+        return {};
     }
+    /// One mark for all heroes: while it is set, none counts as in the city.
+    static void setPending(bool pending);
+    static bool isPending();
     double getPower() const;
 
     /// The empire's total, the current city's and the hero's own.

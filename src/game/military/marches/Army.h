@@ -6,8 +6,12 @@
 #include "game/military/marches/WorldMapArmyGlobals.h"
 #include "platform/app/ServerTime.h"
 
+#include <map>
+#include <string>
+
 namespace veldrane {
 
+class BonusSource;
 class City;
 
 /// One of the player's marches, keyed by city id and army id.
@@ -15,7 +19,55 @@ class Army final : public SyncedRecord<Army>, public ModelOwner {
 public:
     struct State {
         static constexpr std::string_view FORMING = "forming";
+        static constexpr std::string_view ADVANCING = "advancing";
+        static constexpr std::string_view BUSY = "busy";
+        static constexpr std::string_view RETURNING = "returning";
     };
+    struct MarchDetails {
+        double march_time = 0;
+        double march_bonus = 0;
+        double march_debuff = 0;
+        double time_before_bonuses = 0;
+    };
+    struct UnitCounts {
+        int total = 0;
+        std::map<std::string, int> byUnit;
+    };
+
+    /// Whether an army record with that numeric id is known.
+    static bool isReal(int armyId) {
+        for (const Ref<Army>& army : GetAll()) {
+            if (army->id() == armyId)
+                return true;
+        }
+        return false;
+    }
+    /// Unit id to allocated count.
+    static UnitCounts MarchUnitCounts(const std::map<std::string, int>& allocations) {
+        UnitCounts counts;
+        for (const auto& [unit, allocated] : allocations) {
+            if (allocated <= 0)
+                continue;
+            counts.total += allocated;
+            counts.byUnit[unit] += allocated;
+        }
+        return counts;
+    }
+    static MarchDetails GetMarchDetails(std::string_view /*type*/, bool /*attackIntended*/,
+                                        const BonusSource& /*bonuses*/, const Fields& /*tile*/,
+                                        const std::map<std::string, int>& allocations) {
+        if (MarchUnitCounts(allocations).total == 0)
+            return {};
+        NOT_BUILT("Army::GetMarchDetails");
+        return {};
+    }
+    /// Calls the march home.
+    static void Recall(int armyId) {
+        if (armyId > 0)
+            NOT_BUILT("Army::Recall");
+    }
+    /// Makes each army's display name of its origin again.
+    static void regenerateFromNames() { NOT_BUILT("Army::regenerateFromNames"); }
 
     int city_id() const { return keyInteger(0); }
     int id() const { return keyInteger(1); }

@@ -1,9 +1,11 @@
 #include "game/world/provinces/Province.h"
 
 #include "base/Log.h"
+#include "framework/data/SheetConstants.h"
 #include "game/city/buffs/CityBuff.h"
 #include "game/city/empire/SyncedUserVip.h"
 #include "game/rules/bonuses/BonusModel.h"
+#include "game/world/WorldUtils.h"
 #include "platform/app/ServerTime.h"
 
 namespace veldrane {
@@ -19,6 +21,26 @@ BuffExtension Province::getBuffExtension(int provinceId) {
     return {.start_time = province->number("buff_ext_start_ts"_k),
             .end_time = province->number("buff_ext_end_ts"_k),
             .duration = province->number("buff_ext_duration"_k)};
+}
+
+int Province::wonder_chunk_id() const {
+    return integer("wonder_chunk_id"_k, WorldUtils::DEFAULT_WONDER_CHUNK_ID);
+}
+
+int Province::wonder_tile_id() const {
+    return integer("wonder_tile_id"_k, WorldUtils::DEFAULT_WONDER_TILE_ID);
+}
+
+int Province::chunk_width() const {
+    return integer("chunk_width"_k, WorldUtils::DEFAULT_PROVINCE_CHUNK_WIDTH);
+}
+
+int Province::chunk_height() const {
+    return integer("chunk_height"_k, WorldUtils::DEFAULT_PROVINCE_CHUNK_HEIGHT);
+}
+
+double Province::getWonderMapArea() const {
+    return SheetConstants::GetNumber("WORLD", isSuperWonder() ? "SUPERWONDER_MAP_AREA" : "WONDER_MAP_AREA");
 }
 
 double Province::getBonus(std::string_view uid) const {

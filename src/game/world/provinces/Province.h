@@ -41,6 +41,20 @@ public:
     bool isTreasureKingdom() const { return status() == kStatusTreasureKingdom; }
     bool isRegularWonder() const { return !isSuperWonderType() && !isBattleArena() && !isTreasureKingdom(); }
 
+    /// What the world map reads. Truce times are server times; 0 when there is none.
+    double truce_ts() const { return number("truce_ts"_k); }
+    std::optional<double> adaptive_truce_start_ts() const { return optionalNumber("adaptive_truce_start_ts"_k); }
+    std::optional<double> adaptive_truce_ts() const { return optionalNumber("adaptive_truce_ts"_k); }
+    int wonder_chunk_id() const;
+    int wonder_tile_id() const;
+    /// The name of the province's sheet of placement constants.
+    std::string map_placement() const { return text("map_placement"_k); }
+    /// The province's size in chunks.
+    int chunk_width() const;
+    int chunk_height() const;
+    /// How far the wonder's area reaches from the wonder, in tiles.
+    double getWonderMapArea() const;
+
     /// What it gives the cities that stand in it, and the empires whose home it is.
     double getBonus(std::string_view uid) const;
     double getHomeBonus(std::string_view uid) const;

@@ -147,6 +147,12 @@ bool Library::pin(std::string_view name) {
     return found != nullptr;
 }
 
+bool Library::repin(std::string_view name) {
+    if (const auto pinned = _pinned.find(name); pinned != _pinned.end())
+        _pinned.erase(pinned);
+    return pin(name);
+}
+
 void Library::addContext(Context& context) {
     std::erase_if(_contexts, [](const Weak<Context>& known) { return known.expired(); });
     _contexts.emplace_back(&context);

@@ -44,6 +44,8 @@ public:
     /// A pinned document is not even read again.
     bool pin(std::string_view name);
     bool isPinned(std::string_view name) const { return _pinned.contains(name); }
+    /// Reads a pinned document again, and pins what it reads.
+    bool repin(std::string_view name);
 
     void addContext(Context& context);
     /// Closes all documents while their listeners can still reach the other singletons.

@@ -1,0 +1,20 @@
+#include "game/alliance/war/LocatePveAlliancePrivateTile.h"
+
+#include "framework/net/NetController.h"
+#include "platform/app/ServerTime.h"
+
+namespace veldrane {
+
+bool LocatePveAlliancePrivateTile::isExpired() const {
+    return complete_time() != 0 && complete_time() <= serverTime();
+}
+
+void LocatePveAlliancePrivateTile::despawn() const {
+    NetController::GetInstance().netRequest(
+        {.controller = "locate_pve",
+         .action = "despawn",
+         .params = {{"alliance_id", alliance_id()}, {"locate_pve_alliance_private_tile_id", id()}},
+         ._noqueue = true});
+}
+
+} // namespace veldrane

@@ -1,0 +1,24 @@
+#include "game/world/commands/WorldMapPopupHelper.h"
+
+#include "game/world/WorldMapTile.h"
+#include "game/world/WorldUtils.h"
+#include "game/world/commands/WorldPopupCommands.h"
+#include "game/world/controllers/WorldController.h"
+
+namespace veldrane::WorldMapPopupHelper {
+
+std::optional<InstantPopup> GetInstantPopupData(const WorldMapTile& tile) {
+    // An empty tile has nothing to act on, but the player may note its place; a tile that carries something opens the
+    // menu of its actions.
+    if (WorldMapTileData::GetTileType(tile.data) != WorldMapTileData::Type::None)
+        return {};
+    WorldPopupCommands::setTile(Ref<WorldMapTile>(const_cast<WorldMapTile*>(&tile)));
+    WorldController* controller = tile.getDataSource();
+    const TileTerrain terrain = controller ? controller->getTileTerrain(tile.locationId) : TileTerrain{};
+    return InstantPopup{"world_tile_popup",
+                        {{"tile", tile.data.values()},
+                         {"coordinates", WorldUtils::getCoordinateStringByTile(tile.data)},
+                         {"terrain", terrain.kind}}};
+}
+
+} // namespace veldrane::WorldMapPopupHelper

@@ -1,0 +1,105 @@
+#include "game/world/commands/WorldPopupCommands.h"
+
+#include "base/Runtime.h"
+#include "framework/ui/widgets/Popup.h"
+#include "framework/ui/widgets/Toasts.h"
+#include "game/city/City.h"
+#include "game/hud/NavigationBarUtil.h"
+#include "game/military/marches/Army.h"
+#include "game/military/marches/FormationScreen.h"
+#include "game/military/marches/MarchSendingScene.h"
+#include "game/military/marches/WorldMapArmyGlobals.h"
+#include "game/world/WorldMapTile.h"
+#include "game/world/WorldUtils.h"
+#include "game/world/controllers/WorldController.h"
+
+namespace veldrane::WorldPopupCommands {
+
+namespace {
+
+struct OpenPopup {
+    Ref<WorldMapTile> tile;
+};
+
+} // namespace
+
+Ref<WorldMapTile> tile() {
+    return Runtime::get<OpenPopup>().tile;
+}
+
+void setTile(Ref<WorldMapTile> shown) {
+    Runtime::get<OpenPopup>().tile = std::move(shown);
+}
+
+bool validMarch(const WorldMapTile& target) {
+    const Ref<City> city = City::current();
+    if (!city || !city->map() || city->map()->chunk_id == WorldUtils::CITY_TILE_NOT_ASSIGNED) {
+        Toasts::pushToast("world_march_no_city");
+        return false;
+    }
+    if (WorldUtils::IsLimitedInteractionRequired(target.province_id) && !city->isInThisProvince(target.province_id)) {
+        Toasts::pushToast("world_march_other_province");
+        return false;
+    }
+    return true;
+}
+
+void onClickedAttack(WorldMapTile& target) {
+    if (!validMarch(target))
+        return;
+    if (WorldController* controller = target.getDataSource();
+        controller && controller->isCityTile(target.data) && controller->hasRegularTruce(target.locationId).has) {
+        Toasts::pushToast("world_target_under_truce");
+        return;
+    }
+    FormationScreen::Open(target.data, WorldMapArmyGlobals::type::ATTACK);
+}
+
+void onClickedWar(WorldMapTile& target) {
+    if (validMarch(target))
+        FormationScreen::Open(target.data, WorldMapArmyGlobals::type::RALLY);
+}
+
+void onClickedProfile(WorldMapTile& target) {
+    Popup::LoadModal("player_profile_popup.rml", {{"user_id", static_cast<double>(target.data.user_id())},
+                                                  {"name", target.data.text("empire_name"_k)}});
+}
+
+void onEnterCity(int cityId) {
+    const Ref<City> city = City::current();
+    if (city && (cityId == 0 || city->id() == cityId))
+        NavigationBarUtil::EnterCityScene();
+}
+
+void onClickedReinforceCity(WorldMapTile& target) {
+    if (!validMarch(target))
+        return;
+    if (WorldController* controller = target.getDataSource())
+        controller->requestReinforcement(target.data, {});
+}
+
+void onClickedScout(WorldMapTile& target) {
+    if (!validMarch(target))
+        return;
+    WorldController* controller = target.getDataSource();
+    if (!controller)
+        return;
+    // A scout goes alone: it needs no formation.
+    controller->requestMarch({.tile = target.data, .army_type = std::string(WorldMapArmyGlobals::type::SCOUT)});
+}
+
+void onClickedResourceOccupy(WorldMapTile& target) {
+    if (validMarch(target))
+        FormationScreen::Open(target.data, WorldMapArmyGlobals::type::GATHER);
+}
+
+void onClickedResourceRecall(WorldMapTile& target) {
+    Army::Recall(target.data.integer("army_id"_k));
+}
+
+void _send_reinforce(WorldMapTile& target, const Value& context, const Value& remainingUnits) {
+    FormationScreen::Open(target.data, WorldMapArmyGlobals::type::REINFORCE,
+                          {{"context", context}, {"remaining_units", remainingUnits}});
+}
+
+} // namespace veldrane::WorldPopupCommands

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "base/Value.h"
+
+namespace veldrane {
+
+class WorldMapTile;
+
+/// What the world's tile popups and menus hand their actions on to.
+namespace WorldPopupCommands {
+
+/// The tile of the open world popup; empty when none is open.
+Ref<WorldMapTile> tile();
+void setTile(Ref<WorldMapTile> tile);
+/// Whether a march there may start; when not, the player is told why.
+bool validMarch(const WorldMapTile& tile);
+void onClickedAttack(WorldMapTile& tile);
+void onClickedWar(WorldMapTile& tile);
+void onClickedProfile(WorldMapTile& tile);
+void onEnterCity(int cityId);
+void onClickedReinforceCity(WorldMapTile& tile);
+void onClickedScout(WorldMapTile& tile);
+void onClickedResourceOccupy(WorldMapTile& tile);
+void onClickedResourceRecall(WorldMapTile& tile);
+/// Opens the formation for a reinforcement with the troops that the city may still take.
+void _send_reinforce(WorldMapTile& tile, const Value& context, const Value& remainingUnits);
+
+} // namespace WorldPopupCommands
+
+} // namespace veldrane

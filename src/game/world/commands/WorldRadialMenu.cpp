@@ -1,0 +1,135 @@
+#include "game/world/commands/WorldRadialMenu.h"
+
+#include "base/Runtime.h"
+#include "game/world/WorldMapTile.h"
+#include "game/world/WorldUtils.h"
+#include "game/world/controllers/WorldController.h"
+#include "game/world/scene/WorldSceneBase.h"
+#include "game/world/tiles/delegates/WorldTileDelegate.h"
+#include "platform/scenegraph/graph/Node.h"
+#include "platform/scenegraph/graph/TextNode.h"
+
+namespace veldrane {
+
+namespace {
+
+struct OpenMenu {
+    Ref<IRadialMenuRenderer> menu;
+};
+
+RadialMenuItem action(const Ref<WorldMapTile>& tile, std::string icon, std::string text,
+                      void (WorldTileDelegate::*operation)(WorldMapTile&) const) {
+    return {std::move(icon), std::move(text), [tile, operation] {
+                if (tile->delegate)
+                    (tile->delegate->*operation)(*tile);
+            }};
+}
+
+} // namespace
+
+TileRadialMenuRenderer::TileRadialMenuRenderer(Ref<WorldMapTile> tile, std::vector<RadialMenuItem> items,
+                                               Ref<scenegraph::Node> parent)
+    : PrefabRadialMenuRenderer(std::move(items), std::move(parent)), _tile(std::move(tile)) {}
+
+void TileRadialMenuRenderer::configureCoordinates(scenegraph::Node& menuNode) {
+    if (const Ref<scenegraph::TextNode> text = menuNode.findNamedSubNode("coordinates_node").as<scenegraph::TextNode>())
+        text->setText(WorldUtils::getCoordinateStringByTile(_tile->data));
+}
+
+namespace WorldRadialMenu {
+
+Ref<IRadialMenuRenderer> current() {
+    return Runtime::get<OpenMenu>().menu;
+}
+
+bool IsMenuOpen() {
+    return bool(current());
+}
+
+std::vector<RadialMenuItem> ItemsForTile(const Ref<WorldMapTile>& tile) {
+    using namespace WorldMapTileObject;
+    WorldController* controller = tile->getDataSource();
+    const bool own = controller && controller->isOwnedByCurrentPlayer(tile->data);
+    const bool owned = controller && controller->isOwnedByPlayer(tile->data);
+    const bool ally = owned && WorldTileDelegate::IsOwnerAllianceMember(tile->data.alliance_id());
+    std::vector<RadialMenuItem> items;
+    switch (WorldMapTileData::GetTileType(tile->data)) {
+    case WorldMapTileData::Type::City:
+        if (own) {
+            items.push_back(action(tile, "icon_castle.svg", "radial_enter_city", &WorldTileDelegate::EnterCity));
+            items.push_back(action(tile, "icon_buff.svg", "radial_buff_city", &WorldTileDelegate::BuffCity));
+        } else if (ally) {
+            items.push_back(action(tile, "icon_shield.svg", "radial_reinforce", &WorldTileDelegate::Reinforce));
+            items.push_back(action(tile, "icon_scroll.svg", "radial_info", &WorldTileDelegate::Info));
+        } else {
+            items.push_back(action(tile, "icon_sword.svg", "radial_attack", &WorldTileDelegate::Attack));
+            items.push_back(action(tile, "icon_map.svg", "radial_scout", &WorldTileDelegate::Scout));
+            items.push_back(action(tile, "icon_banner.svg", "radial_rally", &WorldTileDelegate::Rally));
+            items.push_back(action(tile, "icon_scroll.svg", "radial_info", &WorldTileDelegate::Info));
+        }
+        break;
+    case WorldMapTileData::Type::Resource:
+        if (own)
+            items.push_back(action(tile, "icon_move.svg", "radial_recall", &WorldTileDelegate::Recall));
+        else
+            items.push_back(action(tile, "icon_food.svg", "radial_gather", &WorldTileDelegate::Gather));
+        break;
+    case WorldMapTileData::Type::Creature:
+    case WorldMapTileData::Type::PveCity:
+        items.push_back(action(tile, "icon_sword.svg", "radial_attack", &WorldTileDelegate::Attack));
+        items.push_back(action(tile, "icon_scroll.svg", "radial_info", &WorldTileDelegate::Info));
+        break;
+    case WorldMapTileData::Type::Army:
+        items.push_back(action(tile, own ? "icon_move.svg" : "icon_sword.svg", own ? "radial_recall" : "radial_attack",
+                               own ? &WorldTileDelegate::Recall : &WorldTileDelegate::Attack));
+        break;
+    default: break;
+    }
+    return items;
+}
+
+void LoadForTile(const Ref<WorldMapTile>& tile) {
+    CloseMenu({}, true);
+    const Ref<WorldSceneBase> scene = tile ? tile->scene.lock() : Ref<WorldSceneBase>();
+    if (!scene)
+        return;
+    const auto parent = make<scenegraph::Node>();
+    parent->setPosition(tile->getWorldPosition());
+    scene->tileObjectLayer()->addChild(parent);
+    const auto menu = make<TileRadialMenuRenderer>(tile, ItemsForTile(tile), parent);
+    Runtime::get<OpenMenu>().menu = menu;
+    menu->open();
+}
+
+void CloseMenu(IRadialMenuRenderer::Callback callback, bool skip) {
+    const Ref<IRadialMenuRenderer> menu = std::move(Runtime::get<OpenMenu>().menu);
+    Runtime::get<OpenMenu>().menu.reset();
+    if (menu)
+        menu->close(std::move(callback), skip);
+    else if (callback)
+        callback();
+}
+
+void OnCursorDown(const input::Cursor& cursor) {
+    if (const Ref<IRadialMenuRenderer> menu = current())
+        menu->onCursorDown(cursor);
+}
+
+void OnCursorUp(const input::Cursor& cursor) {
+    if (const Ref<IRadialMenuRenderer> menu = current())
+        menu->onCursorUp(cursor);
+}
+
+void OnCursorPress(const input::Cursor& cursor) {
+    if (const Ref<IRadialMenuRenderer> menu = current())
+        menu->onCursorPress(cursor);
+}
+
+bool OnCursorMove(const input::Cursor& cursor) {
+    const Ref<IRadialMenuRenderer> menu = current();
+    return menu && menu->onCursorMove(cursor);
+}
+
+} // namespace WorldRadialMenu
+
+} // namespace veldrane

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "framework/render/menu/PrefabRadialMenuRenderer.h"
+
+namespace veldrane {
+
+class WorldMapTile;
+
+/// The radial menu of a world tile, which also shows the tile's coordinates.
+class TileRadialMenuRenderer final : public PrefabRadialMenuRenderer {
+public:
+    TileRadialMenuRenderer(Ref<WorldMapTile> tile, std::vector<RadialMenuItem> items, Ref<scenegraph::Node> parent);
+
+    const Ref<WorldMapTile>& tile() const { return _tile; }
+
+protected:
+    void configureCoordinates(scenegraph::Node& menuNode) override;
+
+private:
+    Ref<WorldMapTile> _tile;
+};
+
+/// Holds the one open radial menu of the world map.
+namespace WorldRadialMenu {
+
+bool IsMenuOpen();
+/// The menu of the tile's actions, opened over it.
+void LoadForTile(const Ref<WorldMapTile>& tile);
+/// The items that a tile's menu offers, by the tile's kind and owner.
+std::vector<RadialMenuItem> ItemsForTile(const Ref<WorldMapTile>& tile);
+void CloseMenu(IRadialMenuRenderer::Callback callback, bool skip);
+void OnCursorDown(const input::Cursor& cursor);
+void OnCursorUp(const input::Cursor& cursor);
+void OnCursorPress(const input::Cursor& cursor);
+/// Whether the open menu consumed the move.
+bool OnCursorMove(const input::Cursor& cursor);
+Ref<IRadialMenuRenderer> current();
+
+} // namespace WorldRadialMenu
+
+} // namespace veldrane

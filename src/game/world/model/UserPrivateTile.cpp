@@ -1,0 +1,32 @@
+#include "game/world/model/UserPrivateTile.h"
+
+#include "base/Runtime.h"
+
+namespace veldrane {
+
+namespace {
+
+struct TeleportState {
+    bool teleporting = false;
+};
+
+} // namespace
+
+std::vector<Ref<UserPrivateTile>> UserPrivateTile::GetActiveUnexpiredTiles(std::string_view type) {
+    std::vector<Ref<UserPrivateTile>> tiles;
+    for (const Ref<UserPrivateTile>& tile : GetAll()) {
+        if (tile->type() == type && tile->isActive() && !tile->isExpired())
+            tiles.push_back(tile);
+    }
+    return tiles;
+}
+
+void UserPrivateTile::SetTeleporting(bool teleporting) {
+    Runtime::get<TeleportState>().teleporting = teleporting;
+}
+
+bool UserPrivateTile::IsTeleporting() {
+    return Runtime::get<TeleportState>().teleporting;
+}
+
+} // namespace veldrane

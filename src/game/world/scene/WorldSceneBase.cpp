@@ -1,0 +1,568 @@
+#include "game/world/scene/WorldSceneBase.h"
+
+#include "base/Log.h"
+#include "framework/ui/views/PageView.h"
+#include "framework/ui/views/ViewModel.h"
+#include "framework/ui/widgets/Popup.h"
+#include "game/city/City.h"
+#include "game/city/Empire.h"
+#include "game/world/WorldMapTile.h"
+#include "game/world/WorldUtils.h"
+#include "game/world/provinces/Province.h"
+#include "game/world/scene/MarchSprite.h"
+#include "game/world/scene/SpriteTransition.h"
+#include "game/world/scene/WorldSceneVariant.h"
+#include "game/world/tiles/delegates/TileDelegates.h"
+#include "platform/app/Application.h"
+#include "platform/app/Clock.h"
+#include "platform/gfx/Window.h"
+#include "platform/input/Events.h"
+#include "platform/scenegraph/camera/Camera.h"
+#include "platform/scenegraph/camera/Scrollers.h"
+#include "platform/scenegraph/graph/Layer.h"
+#include "platform/scenegraph/graph/Sprite.h"
+#include "platform/scenegraph/graph/SpriteNode.h"
+
+#include <cmath>
+
+namespace veldrane {
+
+namespace {
+
+constexpr double kHalfWidth = WorldMapTile::TILE_WIDTH / 2;
+constexpr double kHalfHeight = WorldMapTile::TILE_HEIGHT / 2;
+/// The share of a frame in which dirty tiles are drawn again; the player's own are drawn at once.
+constexpr double kTileLoadShare = 0.1;
+constexpr int kTileLoadMinimum = 5;
+/// Chunks of interest are kept to this many around the camera.
+constexpr int kMaxInterestRadius = 3;
+
+double processorTime() {
+    return platform::Clock::GetInstance().getProcessorTime();
+}
+
+Ref<scenegraph::Layer> makeLayer(std::string name, int order) {
+    return make<scenegraph::Layer>(scenegraph::LayerOptions{.name = std::move(name), .order = order});
+}
+
+double floorMod(double value, double modulus) {
+    const double remainder = std::fmod(value, modulus);
+    return remainder < 0 ? remainder + modulus : remainder;
+}
+
+} // namespace
+
+WorldSceneBase::WorldSceneBase(std::string name) : QelvaneNavScene(std::move(name)) {
+    prefabBackgroundLayer = makeLayer("world_background", 0);
+    _terrainLayer = makeLayer("world_terrain", 1);
+    _objectLayer = makeLayer("world_objects", 2);
+    marchLayer = makeLayer("world_marches", 3);
+    megaZoomIconsLayer = makeLayer("world_mid_icons", 4);
+    highMegaZoomIconsLayer = makeLayer("world_high_icons", 5);
+    for (const auto& layer :
+         {prefabBackgroundLayer, _terrainLayer, _objectLayer, marchLayer, megaZoomIconsLayer, highMegaZoomIconsLayer})
+        addLayer(layer);
+    prefabBackgroundNode = make<scenegraph::Node>();
+    prefabBackgroundNode->setPosition(provinceCentre());
+    prefabBackgroundLayer->addChild(prefabBackgroundNode);
+    setBackgroundColor({38, 62, 44, 255});
+}
+
+WorldSceneBase::~WorldSceneBase() = default;
+
+bool WorldSceneBase::onLoad() {
+    if (!QelvaneNavScene::onLoad())
+        return false;
+    const SizeF window = gfx::Window::GetInstance().getFrame().size;
+    initCamera(window.w, window.h);
+    _ready = true;
+    return true;
+}
+
+void WorldSceneBase::onUnload() {
+    for (auto& [id, tile] : world_tiles)
+        unloadTile(*tile);
+    world_tiles.clear();
+    _dirty.clear();
+    _interest.clear();
+    _chunkGroups.clear();
+    _marchSprites.clear();
+    SpriteTransitionManager::GetInstance().clearAll();
+    QelvaneNavScene::onUnload();
+}
+
+void WorldSceneBase::onBeginScene() {
+    QelvaneNavScene::onBeginScene();
+    if (controller)
+        connectController();
+}
+
+void WorldSceneBase::onEndScene() {
+    closeTilePopup();
+    _controllerConnections.clear();
+    QelvaneNavScene::onEndScene();
+}
+
+void WorldSceneBase::Configure(Ref<BaseWorldController> configured) {
+    if (controller == configured)
+        return;
+    controller = std::move(configured);
+    for (auto& [id, tile] : world_tiles)
+        unloadTile(*tile);
+    world_tiles.clear();
+    _dirty.clear();
+    _interest.clear();
+    _marches.clear();
+    _marchSprites.clear();
+    if (marchLayer)
+        marchLayer->removeAllChildren();
+    if (isActive())
+        connectController();
+}
+
+void WorldSceneBase::connectController() {
+    _controllerConnections.clear();
+    _controllerConnections.push_back(
+        controller->addTileUpdateListener(guard([this](WorldMapLocation::Id id, bool) { onTileUpdate(id); })));
+    _controllerConnections.push_back(
+        controller->addArmyDataListener(guard([this](const std::string& key, const Value& march) {
+            if (march.isTable())
+                addMarchingArmy(key, march);
+            else
+                removeMarchingArmy(key);
+        })));
+    _controllerConnections.push_back(
+        controller->addSyncChunksListener(guard([this](const BaseWorldController::DroppedMarches& dropped) {
+            if (!dropped)
+                return;
+            std::vector<std::string> keys = *dropped;
+            if (keys.empty()) {
+                for (const auto& [key, march] : _marches)
+                    keys.push_back(key);
+            }
+            for (const std::string& key : keys)
+                removeMarchingArmy(key);
+        })));
+    _controllerConnections.push_back(
+        controller->addChunksOfInterestListener(guard([this] { dropTilesOutsideInterest(); })));
+}
+
+// Geometry.
+
+Vector3f WorldSceneBase::provinceCentre() {
+    return {WorldUtils::PROVINCE_PIXEL_WIDTH / 2, -WorldUtils::PROVINCE_PIXEL_HEIGHT / 2, 0};
+}
+
+Vector3f WorldSceneBase::locationToWorld(WorldMapLocation::Id locationId) const {
+    const LocationParts parts = WorldMapLocation::PartsFromId(locationId);
+    const WorldUtils::ProvinceCoords grid = WorldUtils::getProvinceCoordsFromIDs(parts.chunk_id, parts.tile_id);
+    const double provinceOffset = (parts.province_id - location.province_id) * WorldUtils::PROVINCE_PIXEL_WIDTH;
+    return {provinceOffset + grid.x * kHalfWidth + kHalfWidth + kHalfWidth / 2,
+            -(grid.y * WorldMapTile::TILE_HEIGHT + WorldMapTile::TILE_HEIGHT + grid.offset * kHalfHeight), 0};
+}
+
+WorldSceneBase::GridLocation WorldSceneBase::convertWorldPosToLocation(const Vector3f& world) const {
+    const double px = world.x - std::floor(kHalfWidth);
+    const double py = world.y - std::floor(kHalfHeight);
+    const double rx = floorMod(px, WorldUtils::PROVINCE_PIXEL_WIDTH);
+    const double ry = floorMod(-py, WorldUtils::PROVINCE_PIXEL_HEIGHT);
+    const auto gx = static_cast<std::int32_t>(std::floor(rx / std::floor(kHalfWidth)));
+    const auto gy = static_cast<std::int32_t>(
+                        std::floor((ry - (gx & 1) * std::floor(kHalfHeight)) / std::floor(WorldMapTile::TILE_HEIGHT))) -
+                    1;
+    return static_cast<GridLocation>((static_cast<std::uint32_t>(gy) << 16) + static_cast<std::uint32_t>(gx));
+}
+
+WorldMapLocation::Id WorldSceneBase::gridToLocation(GridLocation grid) const {
+    const auto gx = static_cast<int>(static_cast<std::int16_t>(grid & 0xffff));
+    const int gy = grid >> 16;
+    const WorldUtils::ChunkAndTile ids = WorldUtils::getIDsFromProvinceCoords(gx, gy, gx & 1);
+    return WorldMapLocation::IdFromParts(location.province_id, ids.chunk_id, ids.tile_id);
+}
+
+std::optional<WorldMapLocation::Id> WorldSceneBase::pickTile(PointF windowRatio) const {
+    const SizeF window = gfx::Window::GetInstance().getFrame().size;
+    const std::optional<Vector3f> world =
+        getCamera()->windowToWorld({windowRatio.x * window.w, windowRatio.y * window.h});
+    if (!world)
+        return {};
+    const double maxX = WorldUtils::PROVINCE_PIXEL_WIDTH;
+    if (world->x < 0 || world->x >= maxX || world->y > 0 || world->y <= -WorldUtils::PROVINCE_PIXEL_HEIGHT)
+        return {};
+    const GridLocation grid = convertWorldPosToLocation(*world);
+    if ((grid >> 16) < 0)
+        return {};
+    return gridToLocation(grid);
+}
+
+Vector3f WorldSceneBase::getCameraPosition() const {
+    return getCamera()->getPosition();
+}
+
+double WorldSceneBase::getZoomLevel() const {
+    return scroller ? scroller->getZoomLevel() : WorldSceneVariant::kCameraZoomDefault;
+}
+
+bool WorldSceneBase::hasActiveCursor() const {
+    return scroller && scroller->hasActiveCursor();
+}
+
+std::vector<ChunkRef> WorldSceneBase::chunksAroundCamera() const {
+    const Vector3f centre = getCameraPosition();
+    const SizeF view = getCamera()->getOrthoSize() * getCamera()->getOrthoZoomFactor();
+    const Ref<Province> province = Province::getProvinceInfo(location.province_id);
+    const int columns = province ? province->chunk_width() : WorldUtils::DEFAULT_PROVINCE_CHUNK_WIDTH;
+    const int rows = province ? province->chunk_height() : WorldUtils::DEFAULT_PROVINCE_CHUNK_HEIGHT;
+    const double chunkWidth = WorldUtils::CHUNK_WIDTH;
+    const double chunkHeight = WorldUtils::CHUNK_TILES_HEIGHT * WorldMapTile::TILE_HEIGHT;
+    const auto columnOf = [&](double x) { return static_cast<int>(std::floor(x / chunkWidth)); };
+    const auto rowOf = [&](double y) { return static_cast<int>(std::floor(-y / chunkHeight)); };
+    const int centreColumn = columnOf(centre.x);
+    const int centreRow = rowOf(centre.y);
+    const int left = std::max({columnOf(centre.x - view.w / 2) - 1, centreColumn - kMaxInterestRadius, 0});
+    const int right = std::min({columnOf(centre.x + view.w / 2) + 1, centreColumn + kMaxInterestRadius, columns - 1});
+    const int top = std::max({rowOf(centre.y + view.h / 2) - 1, centreRow - kMaxInterestRadius, 0});
+    const int bottom = std::min({rowOf(centre.y - view.h / 2) + 1, centreRow + kMaxInterestRadius, rows - 1});
+    std::vector<ChunkRef> chunks;
+    for (int row = top; row <= bottom; ++row) {
+        for (int column = left; column <= right; ++column)
+            chunks.push_back({location.province_id, WorldUtils::getChunkID(column, row)});
+    }
+    return chunks;
+}
+
+void WorldSceneBase::refreshChunksOfInterest() {
+    if (!controller || location.province_id <= 0)
+        return;
+    // Zoomed far out the icon layers show the map, and the tiles keep what they have.
+    if (getZoomLevel() < WorldSceneVariant::kCameraZoomMegaZoomThreshold * 0.74)
+        return;
+    std::vector<ChunkRef> chunks = chunksAroundCamera();
+    const auto same = [](const ChunkRef& a, const ChunkRef& b) {
+        return a.province_id == b.province_id && a.chunk_id == b.chunk_id;
+    };
+    if (!std::equal(chunks.begin(), chunks.end(), _interest.begin(), _interest.end(), same)) {
+        _interest = std::move(chunks);
+        controller->setChunksOfInterest(_interest);
+        for (const ChunkRef& chunk : _interest) {
+            for (int tile = 1; tile <= WorldUtils::CHUNK_TILES_WIDTH * WorldUtils::CHUNK_TILES_HEIGHT; ++tile)
+                onTileUpdate(WorldMapLocation::IdFromParts(chunk.province_id, chunk.chunk_id, tile));
+        }
+    }
+    const TileLocation home = controller->getCurrentPlayerLocation();
+    controller->requestChunks({location.province_id, _interest.empty() ? home.chunk_id : _interest.front().chunk_id},
+                              _marches);
+}
+
+void WorldSceneBase::dropTilesOutsideInterest() {
+    for (auto it = world_tiles.begin(); it != world_tiles.end();) {
+        const WorldMapLocation::Id chunk = WorldMapLocation::ChunkKey(it->second->province_id, it->second->chunk_id);
+        if (controller && controller->isChunkCached(chunk)) {
+            ++it;
+            continue;
+        }
+        unloadTile(*it->second);
+        _dirty.erase(it->first);
+        it = world_tiles.erase(it);
+    }
+}
+
+// Tiles.
+
+void WorldSceneBase::onTileUpdate(WorldMapLocation::Id id) {
+    const LocationParts parts = WorldMapLocation::PartsFromId(id);
+    if (!controller || !controller->isChunkCached(WorldMapLocation::ChunkKey(parts.province_id, parts.chunk_id)))
+        return;
+    Ref<WorldMapTile>& tile = world_tiles[id];
+    if (!tile)
+        tile = make<WorldMapTile>(id, Weak<WorldSceneBase>(this));
+    tile->data = controller->getTileData(id);
+    tile->dirty = true;
+    if (controller->isOwnedByCurrentPlayer(tile->data))
+        loadTile(*tile);
+    else
+        _dirty.insert(id);
+}
+
+void WorldSceneBase::loadDirtyTiles() {
+    if (_dirty.empty())
+        return;
+    const double deadline = processorTime() + platform::Application::GetInstance().getUpdateInterval() * kTileLoadShare;
+    int loaded = 0;
+    while (!_dirty.empty() && (loaded < kTileLoadMinimum || processorTime() < deadline)) {
+        const WorldMapLocation::Id id = *_dirty.begin();
+        _dirty.erase(_dirty.begin());
+        if (const auto found = world_tiles.find(id); found != world_tiles.end())
+            loadTile(*found->second);
+        ++loaded;
+    }
+}
+
+void WorldSceneBase::loadTile(WorldMapTile& tile) {
+    tile.dirty = false;
+    const WorldTileDelegate& delegate = TileDelegateFactory::getDelegate(tile);
+    if (tile.delegate && tile.delegate != &delegate)
+        tile.delegate->preDelegateSwap(tile);
+    tile.delegate = &delegate;
+    const Ref<Province> province = Province::getProvinceInfo(tile.province_id);
+    delegate.loadResource(tile, province.get());
+    if (tile.node && !tile.node->getParent()) {
+        const WorldMapLocation::Id chunk = WorldMapLocation::ChunkKey(tile.province_id, tile.chunk_id);
+        chunkGroup(_objectLayer, chunk)->addChild(tile.node);
+        chunkGroup(_terrainLayer, chunk)->addChild(tile.terrainNode);
+    }
+}
+
+void WorldSceneBase::unloadTile(WorldMapTile& tile) {
+    if (tile.delegate)
+        tile.delegate->unload(tile);
+}
+
+const Ref<scenegraph::Node>& WorldSceneBase::chunkGroup(const Ref<scenegraph::Layer>& layer,
+                                                        WorldMapLocation::Id chunkKey) {
+    Ref<scenegraph::Node>& group = _chunkGroups[{layer.get(), chunkKey}];
+    if (!group) {
+        group = make<scenegraph::Node>();
+        layer->addChild(group);
+    }
+    return group;
+}
+
+Ref<WorldMapTile> WorldSceneBase::getWorldTile(WorldMapLocation::Id locationId) const {
+    const auto found = world_tiles.find(locationId);
+    return found == world_tiles.end() ? Ref<WorldMapTile>() : found->second;
+}
+
+Ref<WorldMapTile> WorldSceneBase::getWorldTileById(int province_id, int chunk_id, int tile_id) const {
+    return getWorldTile(WorldMapLocation::IdFromParts(province_id, chunk_id, tile_id));
+}
+
+Ref<WorldMapTile> WorldSceneBase::getCenterTile() const {
+    return getWorldTile(gridToLocation(convertWorldPosToLocation(getCameraPosition())));
+}
+
+void WorldSceneBase::dirtyVisibleTiles() {
+    for (const auto& [id, tile] : world_tiles) {
+        tile->dirty = true;
+        _dirty.insert(id);
+    }
+}
+
+void WorldSceneBase::addTileTouchListener(std::function<void()> listener) {
+    _tileTouchListeners.push_back(std::move(listener));
+}
+
+Ref<scenegraph::Sprite> WorldSceneBase::getSharedSprite(const std::string& image) {
+    Ref<scenegraph::Sprite>& sprite = _sharedSprites[image];
+    if (!sprite)
+        sprite = make<scenegraph::Sprite>(image);
+    return sprite;
+}
+
+// Frame.
+
+void WorldSceneBase::onUpdate(double dt) {
+    QelvaneNavScene::onUpdate(dt);
+    if (scroller) {
+        scroller->update(dt);
+        followArmy();
+        scroller->setCameraPosition();
+    }
+    refreshChunksOfInterest();
+    if (controller)
+        controller->update();
+    loadDirtyTiles();
+    updateMarchSprites();
+    SpriteTransitionManager::GetInstance().runOnce();
+}
+
+void WorldSceneBase::onDraw(scenegraph::Camera& camera) {
+    for (SpriteTransition* transition : _transitions)
+        transition->onDraw();
+    QelvaneNavScene::onDraw(camera);
+}
+
+void WorldSceneBase::addTransition(SpriteTransition& transition) {
+    if (std::find(_transitions.begin(), _transitions.end(), &transition) == _transitions.end())
+        _transitions.push_back(&transition);
+}
+
+void WorldSceneBase::removeTransition(SpriteTransition& transition) {
+    std::erase(_transitions, &transition);
+}
+
+void WorldSceneBase::setLayerVisibilityForMegaZoom(bool visible) {
+    _terrainLayer->setVisible(visible);
+    _objectLayer->setVisible(visible);
+    marchLayer->setVisible(visible);
+}
+
+// Input.
+
+void WorldSceneBase::onCursorDown(const input::Cursor& cursor) {
+    if (scroller)
+        scroller->processCursorsDown(cursor.locations, cursor.timestamp);
+    const std::vector<std::function<void()>> listeners = std::move(_tileTouchListeners);
+    _tileTouchListeners.clear();
+    for (const auto& listener : listeners)
+        listener();
+}
+
+void WorldSceneBase::onCursorMove(const input::Cursor& cursor) {
+    if (scroller) {
+        follow_army_key.clear();
+        scroller->processCursorsMoved(cursor.locations, cursor.timestamp);
+    }
+}
+
+void WorldSceneBase::onCursorUp(const input::Cursor& cursor) {
+    if (scroller)
+        scroller->processCursorsUp(cursor.timestamp);
+}
+
+void WorldSceneBase::onCursorScroll(const input::Cursor& cursor) {
+    if (scroller)
+        scroller->processCursorsScrolled(cursor.wheelDelta);
+}
+
+void WorldSceneBase::onCursorMagnify(const input::Cursor& cursor) {
+    if (scroller)
+        scroller->processCursorsMagnified(cursor.magnifyDelta);
+}
+
+// Camera.
+
+void WorldSceneBase::moveMapToTile(int province_id, int chunk_id, int tile_id, std::optional<std::string> follow_army,
+                                   bool resetZoom, bool smooth_scroll, Vector3f world_pos_offset) {
+    if (province_id > 0 && province_id != location.province_id) {
+        location.province_id = province_id;
+        _interest.clear();
+    }
+    location.chunk_id = chunk_id;
+    location.tile_id = tile_id;
+    follow_army_key = follow_army.value_or("");
+    if (!scroller)
+        return;
+    const Vector3f target =
+        locationToWorld(WorldMapLocation::IdFromParts(province_id, chunk_id, tile_id)) + world_pos_offset;
+    const std::optional<double> zoom =
+        resetZoom ? std::optional<double>(WorldSceneVariant::kCameraZoomDefault) : std::nullopt;
+    scroller->scrollTo({target.x, target.y, scroller->getPosition().z}, zoom, smooth_scroll);
+    scroller->setCameraPosition();
+}
+
+void WorldSceneBase::moveMapToCity() {
+    const TileLocation home = controller ? controller->getCurrentPlayerLocation() : TileLocation();
+    moveMapToTile(home.province_id, home.chunk_id, home.tile_id);
+}
+
+void WorldSceneBase::updateCoordinateBar(std::optional<TileLocation>) {}
+
+// Marches.
+
+void WorldSceneBase::addMarchingArmy(const std::string& key, const Value& march) {
+    _marches[key] = march;
+    const Fields record(march);
+    all_marching_armies_by_user[record.integer64("user_id"_k)][key] = march;
+    Ref<MarchSprite>& sprite = _marchSprites[key];
+    if (!sprite) {
+        sprite = make<MarchSprite>(key);
+        marchLayer->addChild(sprite->node());
+    }
+    sprite->setRecord(record, *this);
+}
+
+void WorldSceneBase::removeMarchingArmy(const std::string& key) {
+    const auto found = _marches.find(key);
+    if (found == _marches.end())
+        return;
+    all_marching_armies_by_user[Fields(found->second).integer64("user_id"_k)].erase(key);
+    _marches.erase(found);
+    if (const auto sprite = _marchSprites.find(key); sprite != _marchSprites.end()) {
+        sprite->second->node()->removeFromParent();
+        _marchSprites.erase(sprite);
+    }
+    if (follow_army_key == key)
+        follow_army_key.clear();
+}
+
+std::map<std::string, Value> WorldSceneBase::getArmiesFromUser(std::int64_t user_id) const {
+    std::map<std::string, Value> armies;
+    for (const auto& [key, march] : _marches) {
+        if (Fields(march).integer64("user_id"_k) == user_id)
+            armies.emplace(key, march);
+    }
+    return armies;
+}
+
+void WorldSceneBase::updateMarchingArmyOverlay() {
+    for (auto& [key, sprite] : _marchSprites)
+        sprite->setRecord(Fields(_marches[key]), *this);
+}
+
+void WorldSceneBase::updateMarchSprites() {
+    for (auto& [key, sprite] : _marchSprites)
+        sprite->update(*this);
+}
+
+void WorldSceneBase::followArmy() {
+    if (follow_army_key.empty())
+        return;
+    const auto found = _marchSprites.find(follow_army_key);
+    if (found == _marchSprites.end())
+        return;
+    const Vector3f at = found->second->node()->getPosition();
+    scroller->scrollTo({at.x, at.y, scroller->getPosition().z});
+}
+
+bool WorldSceneBase::checkForArmyClick(int, PointF windowPoint, const Ref<WorldMapTile>&) {
+    for (const auto& [key, sprite] : _marchSprites) {
+        if (!sprite->node()->hitTest(*getCamera(), windowPoint))
+            continue;
+        loadTilePopup("marchingtroop_popup.rml", _marches[key]);
+        return true;
+    }
+    return false;
+}
+
+// Popups.
+
+void WorldSceneBase::loadTilePopup(std::string_view rmlName, const Value& data) {
+    closeTilePopup();
+    _tilePopup = Popup::Load(rmlName, data);
+}
+
+void WorldSceneBase::loadMvcTilePopup(std::string_view viewName, const Value& params) {
+    closeTilePopup();
+    _tilePopup = PageView::LoadPopup(viewName, params);
+}
+
+void WorldSceneBase::closeTilePopup() {
+    if (const Ref<ViewModel> view = _tilePopup.as<ViewModel>())
+        view->close();
+    else if (const Ref<UIDocument> document = _tilePopup.as<UIDocument>())
+        document->Close();
+    _tilePopup.reset();
+}
+
+// Hand-overs.
+
+void WorldSceneBase::applyPostTeleport(int) {
+    moveMapToCity();
+    dirtyVisibleTiles();
+}
+
+void WorldSceneBase::rteCallbackAllianceMemberUpdated(const Value&) {
+    dirtyVisibleTiles();
+}
+
+void WorldSceneBase::rteCallbackAllianceJoin(const Value&) {
+    dirtyVisibleTiles();
+}
+
+void WorldSceneBase::setupArrowForTile(const Ref<WorldMapTile>& tile) {
+    if (!tile)
+        clearTileTouchListeners();
+}
+
+} // namespace veldrane

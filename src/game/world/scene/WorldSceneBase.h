@@ -1,0 +1,171 @@
+#pragma once
+
+#include "game/scene/QelvaneNavScene.h"
+#include "game/world/LevelPlaque.h"
+#include "game/world/controllers/BaseWorldController.h"
+#include "game/world/model/WorldMapLocation.h"
+
+#include <map>
+#include <set>
+#include <unordered_map>
+
+namespace veldrane {
+
+namespace scenegraph {
+class Layer;
+class Node;
+class OrthoScroller;
+class Sprite;
+class SpriteNode;
+} // namespace scenegraph
+
+class MarchSprite;
+class SpriteTransition;
+class WorldMapTile;
+
+/// What the world map scenes share: the tiles and marches shown from the active world controller, the chunks of
+/// interest around the camera, picking on the staggered grid, and the tile popups.
+class WorldSceneBase : public QelvaneNavScene {
+public:
+    /// A location on the province's grid, as `convertWorldPosToLocation` packs it: row << 16 + column.
+    using GridLocation = std::int32_t;
+
+    explicit WorldSceneBase(std::string name);
+    ~WorldSceneBase() override;
+
+    bool onLoad() override;
+    void onUnload() override;
+    void onUpdate(double dt) override;
+    void onBeginScene() override;
+    void onEndScene() override;
+    void onDraw(scenegraph::Camera& camera) override;
+    void onCursorDown(const input::Cursor& cursor) override;
+    void onCursorMove(const input::Cursor& cursor) override;
+    void onCursorUp(const input::Cursor& cursor) override;
+    void onCursorScroll(const input::Cursor& cursor) override;
+    void onCursorMagnify(const input::Cursor& cursor) override;
+
+    /// The scene uses this controller from now on, and shows its tiles.
+    void Configure(Ref<BaseWorldController> controller);
+    const Ref<BaseWorldController>& getController() const { return controller; }
+
+    // Geometry.
+
+    /// Where the background node stands while the map has not moved: the middle of the shown province.
+    static Vector3f provinceCentre();
+    /// The centre of a tile in the world.
+    Vector3f locationToWorld(WorldMapLocation::Id locationId) const;
+    /// The tile under a point of the window, given as a share of its width and height.
+    std::optional<WorldMapLocation::Id> pickTile(PointF windowRatio) const;
+    WorldMapLocation::Id gridToLocation(GridLocation grid) const;
+    virtual GridLocation convertWorldPosToLocation(const Vector3f& world) const;
+    Vector3f getCameraPosition() const;
+    double getZoomLevel() const;
+
+    // Tiles.
+
+    Ref<WorldMapTile> getWorldTile(WorldMapLocation::Id locationId) const;
+    Ref<WorldMapTile> getWorldTileById(int province_id, int chunk_id, int tile_id) const;
+    Ref<WorldMapTile> getCenterTile() const;
+    const std::unordered_map<WorldMapLocation::Id, Ref<WorldMapTile>>& getWorldTiles() const { return world_tiles; }
+    /// Draws every visible tile again.
+    void dirtyVisibleTiles();
+    void addTileTouchListener(std::function<void()> listener);
+    void clearTileTouchListeners() { _tileTouchListeners.clear(); }
+    /// The one sprite of each image that the tiles share.
+    Ref<scenegraph::Sprite> getSharedSprite(const std::string& image);
+    LevelSprites& levelSprites() { return _levelSprites; }
+    const Ref<scenegraph::Layer>& tileTerrainLayer() const { return _terrainLayer; }
+    const Ref<scenegraph::Layer>& tileObjectLayer() const { return _objectLayer; }
+
+    // Camera.
+
+    virtual void moveMapToTile(int province_id, int chunk_id, int tile_id, std::optional<std::string> follow_army = {},
+                               bool resetZoom = false, bool smooth_scroll = false, Vector3f world_pos_offset = {});
+    void moveMapToCity();
+    virtual void updateCoordinateBar(std::optional<TileLocation> tile = {});
+
+    // Marches.
+
+    virtual void addMarchingArmy(const std::string& key, const Value& march);
+    virtual void removeMarchingArmy(const std::string& key);
+    /// That user's marches on the map, by key.
+    std::map<std::string, Value> getArmiesFromUser(std::int64_t user_id) const;
+    const std::map<std::string, Value>& getMarchingArmies() const { return _marches; }
+    void updateMarchingArmyOverlay();
+    /// Whether a tap at that point of the window found a march, and acted on it.
+    bool checkForArmyClick(int overlay, PointF windowPoint, const Ref<WorldMapTile>& tile);
+
+    // Popups.
+
+    void loadTilePopup(std::string_view rmlName, const Value& data);
+    void loadMvcTilePopup(std::string_view viewName, const Value& params);
+    void closeTilePopup();
+
+    void addTransition(SpriteTransition& transition);
+    void removeTransition(SpriteTransition& transition);
+
+    void setLayerVisibilityForMegaZoom(bool visible);
+    void setMegaZoomMode(bool on) { mega_zoom_mode = on; }
+    bool isReady() const { return _ready; }
+
+    void applyPostTeleport(int oldProvinceId);
+    void rteCallbackAllianceMemberUpdated(const Value& note);
+    void rteCallbackAllianceJoin(const Value& note);
+    void setupArrowForTile(const Ref<WorldMapTile>& tile);
+
+    Ref<BaseWorldController> controller;
+    /// The march that the camera follows, or empty.
+    std::string follow_army_key;
+    Ref<scenegraph::OrthoScroller> scroller;
+    std::unordered_map<WorldMapLocation::Id, Ref<WorldMapTile>> world_tiles;
+    SizeF virtual_map_size;
+    bool mega_zoom_mode = false;
+    /// The place that the scene shows.
+    TileLocation location;
+    std::map<std::int64_t, std::map<std::string, Value>> all_marching_armies_by_user;
+    Ref<scenegraph::Node> prefabBackgroundNode;
+    Ref<scenegraph::Layer> prefabBackgroundLayer;
+    Ref<scenegraph::Layer> megaZoomIconsLayer;
+    Ref<scenegraph::Layer> highMegaZoomIconsLayer;
+    Ref<scenegraph::Layer> marchLayer;
+    bool display_grid = false;
+
+    bool hasActiveCursor() const;
+
+protected:
+    /// Called with the view's size once the scene loads.
+    virtual void initCamera(double viewWidth, double viewHeight) = 0;
+    /// The chunks that the camera sees, and a ring around them.
+    std::vector<ChunkRef> chunksAroundCamera() const;
+
+private:
+    void connectController();
+    void refreshChunksOfInterest();
+    void onTileUpdate(WorldMapLocation::Id id);
+    void loadDirtyTiles();
+    void loadTile(WorldMapTile& tile);
+    void unloadTile(WorldMapTile& tile);
+    void dropTilesOutsideInterest();
+    void updateMarchSprites();
+    void followArmy();
+    const Ref<scenegraph::Node>& chunkGroup(const Ref<scenegraph::Layer>& layer, WorldMapLocation::Id chunkKey);
+
+    Ref<scenegraph::Layer> _terrainLayer;
+    Ref<scenegraph::Layer> _objectLayer;
+    std::map<std::pair<const scenegraph::Layer*, WorldMapLocation::Id>, Ref<scenegraph::Node>> _chunkGroups;
+    std::set<WorldMapLocation::Id> _dirty;
+    std::vector<ChunkRef> _interest;
+    std::map<std::string, Value> _marches;
+    std::map<std::string, Ref<MarchSprite>> _marchSprites;
+    std::map<std::string, Ref<scenegraph::Sprite>> _sharedSprites;
+    LevelSprites _levelSprites;
+    std::vector<SpriteTransition*> _transitions;
+    std::vector<std::function<void()>> _tileTouchListeners;
+    std::vector<Connection> _controllerConnections;
+    Ref<Object> _tilePopup;
+    bool _ready = false;
+    bool _moved = false;
+};
+
+} // namespace veldrane

@@ -1,0 +1,83 @@
+#include "game/world/scene/WorldSceneHud.h"
+
+#include "framework/engine/Localizator.h"
+#include "framework/ui/documents/Documents.h"
+#include "game/city/Empire.h"
+#include "game/military/marches/Army.h"
+#include "game/world/WorldScene.h"
+#include "game/world/WorldUtils.h"
+#include "game/world/bookmarks/Bookmark.h"
+#include "platform/app/ServerTime.h"
+#include "platform/rml/Document.h"
+
+#include <cmath>
+
+namespace veldrane {
+
+namespace {
+
+std::string remaining(double seconds) {
+    const int total = static_cast<int>(std::max(0.0, std::ceil(seconds)));
+    return std::to_string(total / 60) + ":" + (total % 60 < 10 ? "0" : "") + std::to_string(total % 60);
+}
+
+} // namespace
+
+Ref<WorldSceneHud> WorldSceneHud::Load(WorldScene& scene) {
+    const Ref<UIDocument> document = scene.loadDocument(kDocument);
+    if (!document)
+        return {};
+    const Ref<WorldSceneHud> hud = DocumentController::Of<WorldSceneHud>(document);
+    if (hud) {
+        hud->_scene = &scene;
+        hud->updateMarches();
+    }
+    return hud;
+}
+
+void WorldSceneHud::onLoad() {
+    onClick("home_btn", [this] {
+        if (const Ref<WorldScene> scene = _scene.lock())
+            scene->moveMapToCity();
+    });
+    onClick("bookmarks_btn", [] { Bookmark::openBookmarkView(1); });
+    every(1.0, [this] { updateMarches(); });
+}
+
+void WorldSceneHud::updateComponents(const TileLocation& at) {
+    const auto [x, y] = WorldUtils::getTileCoordsVisualXY(at.chunk_id, at.tile_id);
+    setText("coord_k", std::to_string(at.province_id));
+    setText("coord_x", std::to_string(x));
+    setText("coord_y", std::to_string(y));
+}
+
+void WorldSceneHud::updateMarches() {
+    const Ref<WorldScene> scene = _scene.lock();
+    const Ref<Empire> empire = Empire::current();
+    if (!scene || !empire || isClosed())
+        return;
+    removeChildren("march_list");
+    const auto marches = scene->getArmiesFromUser(empire->user_id());
+    setVisible("march_panel", !marches.empty());
+    for (const auto& [key, march] : marches) {
+        const Fields record(march);
+        const bool returning = record.text("state"_k) == Army::State::RETURNING;
+        const std::string kind = localize("march_type_" + record.text("type"_k));
+        const std::string target = returning ? record.text("from_name"_k) : record.text("dest_name"_k);
+        const Subtree row =
+            append("march_list", markup("<div class='march_row'><div class='march_kind'>{}</div>"
+                                        "<div class='march_target'>{}</div><div class='march_time'>{}</div></div>",
+                                        kind, target, remaining(record.number("dest_time"_k) - serverTime())));
+        row.onClick({}, [this, key = key] {
+            if (const Ref<WorldScene> world = _scene.lock())
+                world->follow_army_key = key;
+        });
+    }
+}
+
+void WorldSceneHud::unloadMarches() {
+    if (!isClosed())
+        removeChildren("march_list");
+}
+
+} // namespace veldrane

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <array>
+
+namespace veldrane {
+class Watcher;
+}
+#include <string_view>
+
+/// This build's settings of the world map scene.
+namespace veldrane::WorldSceneVariant {
+
+/// Whether the alliances' territory overlay is drawn; this build has none.
+inline constexpr bool hasTerritoryManager = false;
+/// Whether each tile draws its own terrain.
+inline constexpr bool useBackgroundTiles = true;
+inline constexpr bool usePrefabBackgroundTiles = false;
+inline constexpr bool showBiomeSticker = false;
+inline constexpr bool SKIP_WATER_TILES = false;
+
+/// Smoothed noise above this is water.
+inline constexpr double RANGE_LIMIT = 60;
+/// Added to the squared radius of the wonder's area, within which no water forms.
+inline constexpr double WONDER_LAKE_BARRIER = 40;
+
+/// Zoom values, ascending: a smaller zoom is farther out. At zoom 1 the view is eight windows wide.
+inline constexpr std::array<double, 5> ZOOM_STAGES{0.8, 1.2, 2.0, 3.0, 4.5};
+inline constexpr double kCameraZoomMin = 0.6;
+inline constexpr double kCameraZoomMax = 10;
+inline constexpr double kCameraZoomDefault = 6;
+/// At or below these the high and then the mid icons take over from the tiles.
+inline constexpr double kCameraUltraZoomThreshold = 1.2;
+inline constexpr double kCameraZoomMegaZoomThreshold = 3;
+
+/// Which icons of a level each zoom stage shows, by the icon's data; a stage without a filter shows none.
+using IconFilter = bool (*)(const Watcher& data);
+IconFilter MID_ZOOM_FILTER(int stage);
+IconFilter HIGH_ZOOM_FILTER(int stage);
+
+/// The size of a background cell, in scene units.
+inline constexpr double BACKGROUND_TILE_WIDTH = 640;
+inline constexpr double BACKGROUND_TILE_HEIGHT = 640;
+
+} // namespace veldrane::WorldSceneVariant

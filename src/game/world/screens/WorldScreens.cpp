@@ -1,0 +1,85 @@
+#include "game/world/screens/WorldScreens.h"
+
+#include "framework/engine/Localizator.h"
+#include "framework/ui/documents/Documents.h"
+#include "framework/ui/views/MVC.h"
+#include "framework/ui/views/MVCView.h"
+#include "framework/ui/views/View.h"
+#include "game/military/marches/WorldMapArmy.h"
+#include "game/world/WorldMapTile.h"
+#include "game/world/WorldUtils.h"
+#include "game/world/bookmarks/Bookmark.h"
+#include "game/world/commands/PveDocCommands.h"
+#include "platform/app/ServerTime.h"
+
+#include <cmath>
+
+namespace veldrane::WorldScreens {
+
+namespace {
+
+/// What an empty tile shows: its place and terrain, and a way to bookmark it.
+class WorldTilePopup final : public View {
+public:
+    static ViewDeclaration Elements() {
+        return {
+            {"coordinates", MVC::TEXT}, {"terrain", MVC::TEXT}, {"bookmark_btn", MVC::TEXT}, {"close_btn", MVC::TEXT}};
+    }
+
+private:
+    void onLoad(const Value& params) override {
+        child("coordinates").setText(params["coordinates"_k]);
+        child("terrain").setText(Value("terrain_kind_" + std::to_string(params["terrain"_k].integer())));
+        child("bookmark_btn").setText(Value("bookmark_add"));
+        const WorldMapTileData tile(params["tile"_k]);
+        child("bookmark_btn").onClick([this, tile] {
+            PveDocCommands::CreateBookmark(tile, WorldUtils::getCoordinateStringByTile(tile));
+            close();
+        });
+        child("close_btn").onClick([this] { close(); });
+    }
+};
+
+/// One icon that acts when tapped.
+class AnyIcon final : public View {
+public:
+    static ViewDeclaration Elements() { return {{"icon", MVC::IMAGE}}; }
+
+private:
+    void onLoad(const Value& params) override {
+        child("icon").setSrc(params["icon"_k]);
+        child("icon").onClick([this] {
+            const Value action = model().getParams()["on_click"_k];
+            if (action.isFunction())
+                action();
+        });
+    }
+};
+
+/// A march on the map: where it goes and when it gets there. Names are shown as text.
+class MarchingTroopPopup final : public DocumentController {
+    void onLoad() override {
+        const Fields march(data());
+        setLocalizedText("march_type", "march_type_" + march.text("type"_k));
+        setText("march_owner", march.text("from_name"_k));
+        setText("march_target", march.text("dest_name"_k));
+        every(1.0, [this, end = march.number("dest_time"_k)] {
+            setText("march_time", std::to_string(static_cast<int>(std::max(0.0, std::ceil(end - serverTime())))) + "s");
+        });
+        closeOnClick("close");
+    }
+};
+
+} // namespace
+
+void Register() {
+    MVCView::Register<WorldTilePopup>("world_tile_popup");
+    MVCView::Register<AnyIcon>("any_icon");
+    Documents::Register<MarchingTroopPopup>("marchingtroop_popup.rml");
+    Documents::RegisterPlaceholder("tile_effects_popup.rml", "tile_effects_title");
+    Documents::RegisterPlaceholder("need_embassy_popup.rml", "need_embassy_title");
+    Documents::RegisterPlaceholder("player_profile_popup.rml", "player_profile_title");
+    Documents::RegisterPlaceholder("mapoverview_icon.rml", "mapoverview_title");
+}
+
+} // namespace veldrane::WorldScreens

@@ -1,0 +1,142 @@
+#include "game/world/tiles/delegates/TileDelegates.h"
+
+#include "framework/data/SheetConstants.h"
+#include "game/world/WorldMapTile.h"
+#include "game/world/WorldUtils.h"
+#include "game/world/controllers/WorldController.h"
+#include "game/world/model/UserPrivateTile.h"
+#include "game/world/model/WorldMapObjects.h"
+#include "game/world/tiles/ResourceTileData.h"
+#include "game/world/tiles/TileConstants.h"
+
+namespace veldrane {
+
+namespace {
+
+using namespace WorldMapTileObject;
+
+/// The art of a kind of resource, by its lower-case type.
+std::string resourceImage(std::string type) {
+    for (char& c : type)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return SheetConstants::Get("WORLDART", "RESOURCE_TILE_" + type, "wm_resource_" + type + ".png");
+}
+
+} // namespace
+
+void MapObjectTileDelegate::loadResource(WorldMapTile& tile, const Province* province) const {
+    BasicTileDelegate::loadResource(tile, province);
+    if (IsPeripheralTileForLargePve(tile))
+        return;
+    const std::string image = objectImage(tile);
+    if (image.empty())
+        return;
+    addOverlay(tile, false, image, TileConstants::kObjectOffset, 1, {}, {}, "object");
+    if (const std::string name = objectName(tile); !name.empty())
+        addTextOverlay(tile, name, TileConstants::kNameOffset, getOwnerEmpireNameTextColor(tile), "small", "name");
+    addLevelText(tile, objectLevel(tile));
+}
+
+std::string MapObjectTileDelegate::objectImage(const WorldMapTile& tile) const {
+    if (const WorldMapObjects* object = WorldMapObjects::Get(tile.data.object_id()); object && !object->image().empty())
+        return object->image();
+    return tile.data.overlay() > kObjectNone ? "wm_pve_icon.png" : std::string();
+}
+
+int MapObjectTileDelegate::objectLevel(const WorldMapTile& tile) const {
+    if (tile.data.has("c_level"_k))
+        return tile.data.integer("c_level"_k);
+    const WorldMapCombatObjects* combat = WorldMapObjects::GetCombatObject(tile.data.object_id());
+    return combat ? combat->level() : tile.data.integer("level"_k);
+}
+
+std::string MapObjectTileDelegate::objectName(const WorldMapTile& tile) const {
+    return getOwnerEmpireName(tile);
+}
+
+std::string CityTileDelegate::objectImage(const WorldMapTile& tile) const {
+    const int level = objectLevel(tile);
+    return level >= 10 ? "wm_city_3.png" : (level >= 5 ? "wm_city_2.png" : "wm_city_1.png");
+}
+
+int CityTileDelegate::objectLevel(const WorldMapTile& tile) const {
+    return tile.data.integer("city_level"_k, tile.data.integer("level"_k));
+}
+
+std::optional<double> CreatureTileDelegate::ANIM_TIMER_DURATION(int mode) {
+    if (mode == WorldMapTile::kCreatureDefending)
+        return SheetConstants::GetNumber("WORLD", "ATTACK_ANIM_TIMER_DURATION", 9.0);
+    if (mode == WorldMapTile::kCreatureDying)
+        return 6.0;
+    return {};
+}
+
+std::string ResourceTileDelegate::objectImage(const WorldMapTile& tile) const {
+    if (const Fields level = WorldMapTile::GetResourceData(tile.data); level.exists())
+        return resourceImage(level.text("resource_type"_k));
+    WorldController* controller = tile.getDataSource();
+    const int kind = controller ? controller->getTileTerrain(tile.locationId).kind : WorldMapTile::kPlain;
+    switch (kind) {
+    case WorldMapTile::kForest: return resourceImage("wood");
+    case WorldMapTile::kMountain: return resourceImage("ore");
+    case WorldMapTile::kHills: return resourceImage("stone");
+    case WorldMapTile::kWater:
+    case WorldMapTile::kSwamp: return resourceImage("dresk");
+    default: return resourceImage("food");
+    }
+}
+
+int ResourceTileDelegate::objectLevel(const WorldMapTile& tile) const {
+    return tile.data.r_level();
+}
+
+int CustomResourceTileDelegate::objectLevel(const WorldMapTile& tile) const {
+    return tile.data.r_level();
+}
+
+namespace TileDelegateFactory {
+
+const WorldTileDelegate& getDelegate(const WorldMapTile& tile) {
+    const WorldMapTileData& data = tile.data;
+    const int overlay = data.overlay();
+    const WorldMapTileData::Type type = WorldMapTileData::GetTileType(data);
+    if (type == WorldMapTileData::Type::City)
+        return CityTileDelegate::GetInstance();
+    switch (overlay) {
+    case kObjectCreature: return CreatureTileDelegate::GetInstance();
+    case kObjectCustomResource: return CustomResourceTileDelegate::GetInstance();
+    case kObjectMonumentTileExpansion: return MonumentTileExpansionDelegate::GetInstance();
+    case kObjectGarrisonTileExpansion: return GarrisonTileExpansionDelegate::GetInstance();
+    case kObjectAllianceTerritory: return TerritoryBuildingDelegate::GetInstance();
+    case kObjectRuinControlPoint: return RuinControlPointDelegate::GetInstance();
+    case kObjectResourceTileExpansion: return ResourceTileExpansionDelegate::GetInstance();
+    default: break;
+    }
+    if (type == WorldMapTileData::Type::Resource)
+        return ResourceTileDelegate::GetInstance();
+    if (overlay == kObjectArmy)
+        return ArmyTileDelegate::GetInstance();
+    if (tile.inWonderArea() && (overlay == kObjectNone || overlay == kObjectWonder)) {
+        WorldController* controller = tile.getDataSource();
+        if (!controller || controller->getTileTerrain(tile.locationId).kind != WorldMapTile::kWater)
+            return WonderTileDelegate::GetInstance();
+    }
+    if (WorldUtils::IsDigSite(overlay))
+        return DiggingSiteDelegate::GetInstance();
+    if (overlay == kObjectMarket)
+        return MarketTileDelegate::GetInstance();
+    if (overlay == kObjectPveCity)
+        return PveCityTileDelegate::GetInstance();
+    if (data.exists() && !data.flag("ignore_private_tile_obj"_k)) {
+        if (const Ref<UserPrivateTile> privateTile = WorldMapTileData::GetPrivateTile(data)) {
+            if (privateTile->isRTCType())
+                return PrivateTileRtcDelegate::GetInstance();
+            return PrivateTilePveCityDelegate::GetInstance();
+        }
+    }
+    return BasicTileDelegate::GetInstance();
+}
+
+} // namespace TileDelegateFactory
+
+} // namespace veldrane

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "game/world/tiles/delegates/BasicTileDelegate.h"
+
+#include <optional>
+
+namespace veldrane {
+
+/// Draws the object that stands on a tile over its terrain: its art, its owner's name and its level. The delegate of
+/// each kind starts from this and adds what is its own.
+class MapObjectTileDelegate : public BasicTileDelegate {
+public:
+    void loadResource(WorldMapTile& tile, const Province* province) const override;
+
+protected:
+    /// Empty draws no object.
+    virtual std::string objectImage(const WorldMapTile& tile) const;
+    virtual int objectLevel(const WorldMapTile& tile) const;
+    virtual std::string objectName(const WorldMapTile& tile) const;
+};
+
+template <class Self, class Base = MapObjectTileDelegate> class TileDelegateOf : public Base, public Singleton<Self> {
+public:
+    using Singleton<Self>::GetInstance;
+};
+
+class CityTileDelegate final : public TileDelegateOf<CityTileDelegate> {
+protected:
+    std::string objectImage(const WorldMapTile& tile) const override;
+    int objectLevel(const WorldMapTile& tile) const override;
+};
+
+class CreatureTileDelegate final : public TileDelegateOf<CreatureTileDelegate> {
+public:
+    /// Seconds that a creature mode lasts before the next one; empty for a mode that lasts.
+    static std::optional<double> ANIM_TIMER_DURATION(int mode);
+};
+
+class PveCityTileDelegate final : public TileDelegateOf<PveCityTileDelegate> {};
+class MarketTileDelegate final : public TileDelegateOf<MarketTileDelegate> {};
+class ArmyTileDelegate final : public TileDelegateOf<ArmyTileDelegate> {};
+class DiggingSiteDelegate final : public TileDelegateOf<DiggingSiteDelegate> {};
+class WonderTileDelegate final : public TileDelegateOf<WonderTileDelegate> {};
+class RuinControlPointDelegate final : public TileDelegateOf<RuinControlPointDelegate> {};
+class TerritoryBuildingDelegate final : public TileDelegateOf<TerritoryBuildingDelegate> {};
+class MonumentTileExpansionDelegate final : public TileDelegateOf<MonumentTileExpansionDelegate> {};
+class GarrisonTileExpansionDelegate final : public TileDelegateOf<GarrisonTileExpansionDelegate> {};
+class ResourceTileExpansionDelegate final : public TileDelegateOf<ResourceTileExpansionDelegate> {};
+class PrivateTileRtcDelegate final : public TileDelegateOf<PrivateTileRtcDelegate> {};
+class PrivateTilePveCityDelegate final : public TileDelegateOf<PrivateTilePveCityDelegate> {};
+
+class ResourceTileDelegate : public TileDelegateOf<ResourceTileDelegate> {
+protected:
+    std::string objectImage(const WorldMapTile& tile) const override;
+    int objectLevel(const WorldMapTile& tile) const override;
+};
+
+class CustomResourceTileDelegate final : public TileDelegateOf<CustomResourceTileDelegate> {
+protected:
+    int objectLevel(const WorldMapTile& tile) const override;
+};
+
+/// Chooses the delegate that draws a tile, from its record alone.
+namespace TileDelegateFactory {
+
+const WorldTileDelegate& getDelegate(const WorldMapTile& tile);
+
+} // namespace TileDelegateFactory
+
+} // namespace veldrane

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace veldrane {
+
+class WorldMapTile;
+
+/// The small stickers of scenery that stand on some empty tiles, and the terrain of the outer area of the provinces
+/// around a super wonder.
+namespace WorldMapBiomeManager {
+
+inline constexpr double SCALE = 1;
+
+struct OuterArea {
+    std::string prefix;
+    int count = 0;
+};
+
+bool ShouldBiomeFromGroupSpawn(const WorldMapTile& tile, int terrainKind);
+/// Empty when no sticker fits.
+std::string GetRandomBiomeTexture(const WorldMapTile& tile);
+/// The art keys of one layer of the outer area, from 1.
+OuterArea GetSuperWonderOuterLayer(int layer);
+
+} // namespace WorldMapBiomeManager
+
+} // namespace veldrane

@@ -1,0 +1,111 @@
+#include "base/Json.h"
+#include "game/world/WorldMapTile.h"
+#include "game/world/WorldUtils.h"
+#include "game/world/placement/MapObjectPlacementData.h"
+#include "game/world/tiles/delegates/TileDelegates.h"
+#include "support/Records.h"
+#include "support/TestClient.h"
+
+#include <fmt/core.h>
+#include <gtest/gtest.h>
+
+namespace veldrane {
+namespace {
+
+TEST(WorldLocation, PartsAndIdsAreInverseAndChunkKeysAreNoTiles) {
+    for (const auto& parts : {LocationParts{1, 1, 1}, LocationParts{7, 6084, 100}, LocationParts{123456, 3, 55}}) {
+        const WorldMapLocation::Id id = WorldMapLocation::IdFromParts(parts.province_id, parts.chunk_id, parts.tile_id);
+        EXPECT_EQ(WorldMapLocation::PartsFromId(id), parts);
+        EXPECT_NE(WorldMapLocation::ChunkKey(parts.province_id, parts.chunk_id), id);
+    }
+    // Ids pass 2^32 with the province alone, so they must stay 64-bit all the way.
+    EXPECT_GT(WorldMapLocation::IdFromParts(123456, 3, 55), std::int64_t(1) << 40);
+    const Value payload = {{"province_id", 4}, {"chunk_id", 9}, {"id", 12}};
+    EXPECT_EQ(WorldMapLocation::IdFromLocation(payload), WorldMapLocation::IdFromParts(4, 9, 12));
+}
+
+TEST(WorldLocation, TheStaggeredGridRoundTripsAndNeighboursLieWhereTheyShould) {
+    for (const auto& [chunk, tile] : {std::pair{1, 1}, {80, 17}, {200, 100}}) {
+        const auto [x, y] = WorldUtils::getTileCoordsVisualXY(chunk, tile);
+        EXPECT_EQ(WorldUtils::ConvertXYToTileIds(x, y), (WorldUtils::ChunkAndTile{chunk, tile}));
+        EXPECT_EQ(WorldUtils::ConvertXYToTileIds(Value(std::to_string(x)), Value(std::to_string(y))),
+                  (WorldUtils::ChunkAndTile{chunk, tile}));
+    }
+    const WorldUtils::ChunkAndTile north = WorldUtils::ConvertXYToTileIds(4, 8 - 2);
+    EXPECT_EQ(WorldMapLocation::GetDistanceBetweenLocations(
+                  {1, north.chunk_id, north.tile_id},
+                  {1, WorldUtils::ConvertXYToTileIds(4, 8).chunk_id, WorldUtils::ConvertXYToTileIds(4, 8).tile_id}),
+              1);
+}
+
+TEST(WorldLocation, AFreshRecordBelongsToNobody) {
+    TestClient client({.game = true});
+    const WorldMapTileData record = WorldMapTileData::Create(WorldMapLocation::IdFromParts(1, 2, 3));
+    EXPECT_EQ(record.user_id(), 0);
+    EXPECT_EQ(record.overlay(), WorldMapTileObject::kObjectNone);
+    EXPECT_EQ(WorldMapTileData::GetTileType(record), WorldMapTileData::Type::None);
+    EXPECT_EQ(record.locationId(), WorldMapLocation::IdFromParts(1, 2, 3));
+}
+
+TEST(WorldPlacement, BlockTilesAreWholeNumberPairs) {
+    using Pairs = std::vector<std::pair<int, int>>;
+    EXPECT_EQ(MapObjectPlacementData::ParseBlockTiles("0.0,-1.1, 1.-1,0.10"),
+              (Pairs{{0, 0}, {-1, 1}, {1, -1}, {0, 10}}));
+    EXPECT_EQ(MapObjectPlacementData::ParseBlockTiles(""), Pairs{});
+}
+
+TEST(WorldPlacement, ALakeBlocksItsNeighboursByDirectionAndReplacesItsOriginsArt) {
+    TestClient client({.game = true});
+    syncRecord("Province", "5", {{"map_placement", "plains"}});
+    defineSheet("MapPlacementConstants", R"([{"id": 1, "uid": "plains", "MAP_PLACEMENT_DATA": "plains_objects"}])");
+    const auto [ox, oy] = WorldUtils::getTileCoordsVisualXY(20, 15);
+    const WorldUtils::ChunkAndTile placed = WorldUtils::ConvertXYToTileIds(ox + 1, oy - 1);
+    defineSheet("MapObjectPlacementData", fmt::format(R"([{{"id": 1, "uid": "plains_objects", "levels": [
+                    {{"chunk_id": 20, "tile_id": 15, "block_tiles": "0.0,1.-1", "terrain_type": {},
+                      "image_name": "lake_overlay.png"}},
+                    {{"chunk_id": 30, "tile_id": 1, "block_tiles": "", "image_name": "unused.png"}}]}}])",
+                                                      WorldMapTile::kWater));
+    const Value origin = {{"province_id", 5}, {"chunk_id", 20}, {"tile_id", 15}};
+    EXPECT_EQ(MapObjectPlacementData::GetDataIdByBlockTile(Fields(origin)), WorldMapTile::kWater);
+    EXPECT_EQ(MapObjectPlacementData::GetDataByOriginTile(Fields(origin))->image_name, "lake.png");
+    const Value other = {{"province_id", 5}, {"chunk_id", placed.chunk_id}, {"tile_id", placed.tile_id}};
+    EXPECT_FALSE(MapObjectPlacementData::GetDataByOriginTile(Fields(other)));
+    const auto [bx, by] = WorldUtils::getTileCoordsVisualXY(placed.chunk_id, placed.tile_id);
+    const WorldUtils::ChunkAndTile south = WorldUtils::ConvertXYToTileIds(bx - 1, by + 1);
+    const Fields below(Value{{"province_id", 5}, {"chunk_id", south.chunk_id}, {"id", south.tile_id}});
+    // The block lies north-east of that tile.
+    EXPECT_TRUE(MapObjectPlacementData::IsBlockedByDirection(below, WorldMapTile::kDirNorth));
+    EXPECT_TRUE(MapObjectPlacementData::IsBlockedByDirection(below, WorldMapTile::kDirEast));
+    EXPECT_FALSE(MapObjectPlacementData::IsBlockedByDirection(below, WorldMapTile::kDirSouth));
+    EXPECT_FALSE(MapObjectPlacementData::IsBlockedByDirection(below, WorldMapTile::kDirWest));
+}
+
+TEST(WorldDelegates, TheFactoryTakesTheFirstTestThatHolds) {
+    TestClient client({.game = true});
+    using namespace WorldMapTileObject;
+    const auto delegateOf = [](const Value& fields) -> const WorldTileDelegate* {
+        const auto tile = make<WorldMapTile>(WorldMapLocation::IdFromParts(1, 2, 3), Weak<WorldSceneBase>());
+        tile->data = WorldMapTileData::Create(tile->locationId, fields);
+        return &TileDelegateFactory::getDelegate(*tile);
+    };
+    struct Case {
+        Value fields;
+        const WorldTileDelegate* expected;
+    };
+    const Case cases[] = {
+        {Value::map(), &BasicTileDelegate::GetInstance()},
+        {{{"overlay", kObjectCity}}, &CityTileDelegate::GetInstance()},
+        {{{"overlay", kObjectCreature}}, &CreatureTileDelegate::GetInstance()},
+        {{{"overlay", kObjectArmy}, {"r_level", 2}}, &ResourceTileDelegate::GetInstance()},
+        {{{"overlay", kObjectArmy}}, &ArmyTileDelegate::GetInstance()},
+        {{{"overlay", kObjectResourceTileExpansion}, {"r_level", 2}}, &ResourceTileExpansionDelegate::GetInstance()},
+        {{{"overlay", kObjectPveCity}}, &PveCityTileDelegate::GetInstance()},
+        {{{"overlay", WorldUtils::kObjectDigSiteV1}}, &DiggingSiteDelegate::GetInstance()},
+        {{{"private_tile_id", 9}, {"ignore_private_tile_obj", true}}, &BasicTileDelegate::GetInstance()},
+    };
+    for (const Case& test : cases)
+        EXPECT_EQ(delegateOf(test.fields), test.expected) << json::encode(test.fields);
+}
+
+} // namespace
+} // namespace veldrane

@@ -90,7 +90,7 @@ public:
     bool shouldSkipPveValidation() const override { return false; }
     void updatePowerForCityPopup(const Ref<UIDocument>& document, WorldMapLocation::Id locationId, PowerCallback power,
                                  BuffCallback buff) override;
-    MarchUnitList getUnitList(bool withBeasts) override;
+    MarchableUnits getUnitList(bool withBeasts) override;
     Ref<Hero> getMarchHeroData() override;
     void overrideHeroDataSource(const Ref<UIDocument>&) override {}
     MarchDetails getMarchDetails(const WorldMapTileData& tile, std::string_view armyType, bool attackIntended,

@@ -2,7 +2,6 @@
 
 #include "framework/data/SyncedData.h"
 #include "game/military/troops/Unit.h"
-#include "game/world/controllers/WorldController.h"
 
 namespace veldrane {
 
@@ -34,10 +33,6 @@ public:
     static double countForAllInjuredUnit(std::string_view location = {});
     static double countForAllInHealUnit(std::string_view location = {});
     static MarchableUnits buildUnitList(bool addBeasts, bool forGathering = false);
-
-    /// The current city's units that may march, with a count above 0: the barracks', the wall's while traps march, and
-    /// the beasts when asked.
-    static MarchUnitList buildUnitList(bool withBeasts, bool forGathering = false);
 
     int city_id() const { return keyInteger(0); }
     int unit_id() const { return _unitId; }

@@ -14,6 +14,7 @@
 #include "game/military/marches/MarchSendingScene.h"
 #include "game/military/marches/WorldMapArmy.h"
 #include "game/military/marches/WorldMapArmyGlobals.h"
+#include "game/military/troops/SyncedCityUnit.h"
 #include "game/military/troops/Unit.h"
 #include "game/social/mail/BattleReportUtils.h"
 #include "game/world/Watchtower.h"
@@ -250,21 +251,20 @@ void PrivateClientWorldController::updatePowerForCityPopup(const Ref<UIDocument>
         power(std::nullopt);
 }
 
-MarchUnitList PrivateClientWorldController::getUnitList(bool) {
-    MarchUnitList list;
+MarchableUnits PrivateClientWorldController::getUnitList(bool) {
+    MarchableUnits list;
     for (const Unit* unit : Unit::GetAll()) {
         if (unit->shouldHide() || !unit->isBarrackUnit())
             continue;
-        const std::string id = std::to_string(unit->id());
-        list.units[id] = 100;
-        list.tiered_units.push_back({.id = id,
-                                     .count = 100,
-                                     .image = unit->march_image(),
-                                     .name = unit->text("name"_k),
-                                     .tier = unit->tier(),
-                                     .type = std::to_string(unit->type()),
-                                     .type_name = unit->type_name(),
-                                     .location = unit->location()});
+        list.units[unit->id()] = 100;
+        list.tiered_units.push_back(Value{{"id", unit->id()},
+                                          {"image", unit->march_image()},
+                                          {"count", 100},
+                                          {"name", unit->text("name"_k)},
+                                          {"tier", unit->tier()},
+                                          {"type", unit->type()},
+                                          {"type_name", unit->type_name()},
+                                          {"location", unit->location()}});
         break;
     }
     return list;

@@ -78,7 +78,7 @@ public:
     bool shouldSkipPveValidation() const override { return true; }
     void updatePowerForCityPopup(const Ref<UIDocument>& document, WorldMapLocation::Id locationId, PowerCallback power,
                                  BuffCallback buff) override;
-    MarchUnitList getUnitList(bool withBeasts) override;
+    MarchableUnits getUnitList(bool withBeasts) override;
     Ref<Hero> getMarchHeroData() override;
     void overrideHeroDataSource(const Ref<UIDocument>& document) override;
     MarchDetails getMarchDetails(const WorldMapTileData& tile, std::string_view armyType, bool attackIntended,

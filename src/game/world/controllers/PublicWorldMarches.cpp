@@ -227,7 +227,7 @@ void PublicWorldController::updatePowerForCityPopup(const Ref<UIDocument>& docum
     }
 }
 
-MarchUnitList PublicWorldController::getUnitList(bool withBeasts) {
+MarchableUnits PublicWorldController::getUnitList(bool withBeasts) {
     return SyncedCityUnit::buildUnitList(withBeasts);
 }
 

@@ -15,6 +15,7 @@ namespace veldrane {
 class BonusSource;
 class Hero;
 class MarchSendingScene;
+struct MarchableUnits;
 namespace rml {
 class Document;
 }
@@ -29,24 +30,6 @@ struct ChunkRef {
 
 /// Unit id (as text) to the number allocated to a march.
 using UnitAllocations = std::map<std::string, int>;
-
-/// The units that may go on a march, as the formation screen lists them.
-struct MarchUnitList {
-    struct Row {
-        std::string id;
-        int count = 0;
-        std::string image;
-        std::string name;
-        int tier = 0;
-        std::string type;
-        std::string type_name;
-        std::string location;
-    };
-    /// Unit id to count.
-    std::map<std::string, int> units;
-    std::vector<Row> tiered_units;
-    std::vector<Row> tiered_beasts;
-};
 
 struct OrderedUnit {
     std::string id;
@@ -140,7 +123,7 @@ public:
     virtual bool shouldSkipPveValidation() const = 0;
     virtual void updatePowerForCityPopup(const Ref<UIDocument>& document, WorldMapLocation::Id locationId,
                                          PowerCallback power, BuffCallback buff) = 0;
-    virtual MarchUnitList getUnitList(bool withBeasts) = 0;
+    virtual MarchableUnits getUnitList(bool withBeasts) = 0;
     virtual Ref<Hero> getMarchHeroData() = 0;
     virtual void overrideHeroDataSource(const Ref<UIDocument>& document) = 0;
     virtual MarchDetails getMarchDetails(const WorldMapTileData& tile, std::string_view armyType, bool attackIntended,

@@ -21,8 +21,6 @@ using platform::ApplicationState;
 
 constexpr double kShareOfDesktopHeight = 0.85;
 constexpr double kMagnifyPerWheelStep = 0.05;
-/// Past this share of the output, redrawing all of it costs no more than redrawing its damaged parts one by one.
-constexpr double kMostToRedrawInPart = 0.5;
 
 /// Places `content` in the middle of `area`, as large as it fits.
 Affine letterbox(SizeF content, SizeF area) {
@@ -128,7 +126,7 @@ Display* Display::Open(const std::string& title, SizeF screen) {
 }
 
 Display::Display(SDL_Window* window, SDL_Renderer* renderer)
-    : _window(window), _renderer(renderer), _backend(renderer) {}
+    : _window(window), _renderer(renderer), _backend(renderer), _presenter(_backend) {}
 
 Display::~Display() {
     _backend.forgetTextures();
@@ -150,26 +148,14 @@ void Display::drawFrame(SizeF canvasSize, const std::function<void(Canvas&)>& pa
     if ((SDL_GetWindowFlags(_window) & SDL_WINDOW_MINIMIZED) != 0) {
         Canvas canvas(nullptr, canvasSize, placement);
         paint(canvas);
-        _mustRepaint = true;
-        return;
+        return _presenter.invalidate();
     }
-    _recorder.begin();
-    Canvas canvas(&_recorder, canvasSize, placement);
-    _recorder.clear(nullptr, kBlack);
-    paint(canvas);
-
-    const SdlBackend::Output output = _backend.retainOutput(width, height);
-    const bool whole = std::exchange(_mustRepaint, false) || output == SdlBackend::Output::New;
-    const double mostPixels = output == SdlBackend::Output::Kept ? kMostToRedrawInPart * width * height : 0;
-    const Damage damage = whole ? Damage::Everything() : _recorder.damage(mostPixels);
-    if (damage.isNone())
-        return;
-    _recorder.replay(_backend, damage);
-    _backend.present();
+    _presenter.present(canvasSize, placement, SizeF(width, height), paint);
 }
 
 void Display::handleWindowEvent(const SDL_WindowEvent& event) {
-    _mustRepaint |= !keepsPixels(event);
+    if (!keepsPixels(event))
+        _presenter.invalidate();
     if (event.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
         Application::GetInstance().setState(ApplicationState::Active);
     } else if (event.event == SDL_WINDOWEVENT_FOCUS_LOST) {
@@ -192,8 +178,8 @@ void Display::handle(const SDL_Event& event, SizeF screen) {
     case SDL_QUIT: return Application::GetInstance().exit();
     case SDL_APP_LOWMEMORY: return Application::GetInstance().reportMemoryWarning();
     case SDL_WINDOWEVENT: return handleWindowEvent(event.window);
-    case SDL_RENDER_DEVICE_RESET: _mustRepaint = true; return _backend.forgetTextures();
-    case SDL_RENDER_TARGETS_RESET: _mustRepaint = true; return;
+    case SDL_RENDER_DEVICE_RESET: _presenter.invalidate(); return _backend.forgetTextures();
+    case SDL_RENDER_TARGETS_RESET: return _presenter.invalidate();
     case SDL_KEYDOWN: return handleKey(event.key);
     case SDL_TEXTINPUT: return Input::GetInstance().typeText(event.text.text);
     case SDL_MOUSEBUTTONDOWN:

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "platform/gfx/Canvas.h"
-#include "platform/gfx/device/FrameRecorder.h"
-#include "platform/gfx/device/SdlBackend.h"
+#include "platform/gfx/device/FramePresenter.h"
 
 #include <functional>
 
@@ -44,9 +43,7 @@ private:
     SDL_Window* _window;
     SDL_Renderer* _renderer;
     SdlBackend _backend;
-    FrameRecorder _recorder;
-    /// Set when the window's pixels may no longer be those of the last frame shown.
-    bool _mustRepaint = true;
+    FramePresenter _presenter;
 };
 
 } // namespace veldrane::gfx

@@ -186,7 +186,7 @@ SdlBackend::Output SdlBackend::retainOutput(int width, int height) {
     if (_outputSize == std::pair(width, height))
         return _output ? Output::Kept : Output::Unavailable;
     _output.reset();
-    if (width > 0 && height > 0)
+    if (width > 0 && height > 0 && !_isSoftware)
         _output.reset(SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, width, height));
     if (_output) {
         SDL_SetTextureBlendMode(_output.get(), SDL_BLENDMODE_NONE);

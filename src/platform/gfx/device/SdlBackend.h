@@ -20,7 +20,8 @@ public:
     /// Whether what was drawn on the output before is still there to be drawn over.
     enum class Output { Kept, New, Unavailable };
     /// Draws the output into a texture of that size from now on, so that a frame may redraw only part of it; `present`
-    /// shows the texture. When the device cannot keep one, the output is drawn directly, and must be drawn whole.
+    /// shows the texture. When the device cannot keep one, the output is drawn directly, and must be drawn whole. So it
+    /// is on SDL's own renderer, which maps a scaled copy onto other texels once a clip cuts it.
     Output retainOutput(int width, int height);
     /// Shows the frame and frees the copies of bitmaps that are gone.
     void present();

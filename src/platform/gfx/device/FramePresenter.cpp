@@ -1,0 +1,32 @@
+#include "platform/gfx/device/FramePresenter.h"
+
+#include "base/Numbers.h"
+
+namespace veldrane::gfx {
+namespace {
+
+/// Past this share of the output, redrawing all of it costs no more than redrawing its damaged parts one by one.
+constexpr double kMostToRedrawInPart = 0.5;
+
+} // namespace
+
+bool FramePresenter::present(SizeF size, const Affine& placement, SizeF pixels,
+                             const std::function<void(Canvas&)>& paint) {
+    _recorder.begin();
+    Canvas canvas(&_recorder, size, placement);
+    _recorder.clear(nullptr, kBlack);
+    paint(canvas);
+    canvas.flush();
+
+    const SdlBackend::Output output = _backend.retainOutput(toInt(pixels.w), toInt(pixels.h));
+    const bool whole = std::exchange(_mustRepaint, false) || output == SdlBackend::Output::New;
+    const double mostPixels = output == SdlBackend::Output::Kept ? kMostToRedrawInPart * pixels.w * pixels.h : 0;
+    const Damage damage = whole ? Damage::Everything() : _recorder.damage(mostPixels);
+    if (damage.isNone())
+        return false;
+    _recorder.replay(_backend, damage);
+    _backend.present();
+    return true;
+}
+
+} // namespace veldrane::gfx

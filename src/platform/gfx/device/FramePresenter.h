@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/gfx/Canvas.h"
+#include "platform/gfx/device/FrameRecorder.h"
+#include "platform/gfx/device/SdlBackend.h"
+
+#include <functional>
+
+namespace veldrane::gfx {
+
+/// Shows frames through an SDL renderer, drawing only the parts of the output that come out other than in the last
+/// frame, and showing nothing at all when none do. The backend must outlive it.
+class FramePresenter {
+public:
+    explicit FramePresenter(SdlBackend& backend) : _backend(backend) {}
+
+    /// Paints a canvas of `size`, placed in an output of `pixels`, and shows what changed. Whether it showed anything.
+    bool present(SizeF size, const Affine& placement, SizeF pixels, const std::function<void(Canvas&)>& paint);
+    /// The output may no longer show the last frame, which the next one must therefore draw whole.
+    void invalidate() { _mustRepaint = true; }
+
+private:
+    SdlBackend& _backend;
+    FrameRecorder _recorder;
+    bool _mustRepaint = true;
+};
+
+} // namespace veldrane::gfx

@@ -19,6 +19,9 @@ public:
         for (int made = 0; made < players; ++made)
             _server->startSession("");
         _session = _server->startSession("")["session"]["key"].text();
+        // As in a kingdom that has run for a while, every bot has had a turn.
+        for (int turn = 0; turn < bots; ++turn)
+            _server->takeBotTurn();
     }
 
     void call() { _server->call("city/noop", {{"_session", _session}, {"_ack", "1000000000000"}}); }

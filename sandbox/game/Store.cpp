@@ -80,6 +80,8 @@ Store::Store(const std::string& path) : _database(path) {
         if (!_database.open())
             throw std::runtime_error("The database " + path + " cannot be made");
     }
+    // The whole of a kingdom of some thousand players fits in memory, which spares a read from the file for each.
+    _query("PRAGMA cache_size = -65536");
     _isNew = !existed || _query("SELECT count(*) FROM sqlite_master WHERE name = 'settings'").at(0).at(0) == 0 ||
              !setting("kingdom");
     _createTables();

@@ -15,6 +15,7 @@ void addKingdomRules(Rules& rules);
 void addMarketRules(Rules& rules);
 void addPreferenceRules(Rules& rules);
 void addServiceRules(Rules& rules);
+void addTroopRules(Rules& rules);
 
 /// The order is that of the steps for a new player and for a tick.
 inline Rules allRules() {
@@ -23,6 +24,7 @@ inline Rules allRules() {
     addConsentRules(rules);
     addCityRules(rules);
     addBuildingRules(rules);
+    addTroopRules(rules);
     addServiceRules(rules);
     addItemRules(rules);
     addChestRules(rules);

@@ -3,6 +3,7 @@
 #include "base/FunctionRef.h"
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/Bonuses.h"
+#include "sandbox/rules/TroopRules.h"
 
 #include <algorithm>
 #include <cmath>
@@ -64,7 +65,7 @@ Value currentRates(const Call& call) {
         const double income = applyBonuses(call, sumOf(levels, "gen_options", uid), "currency_production", params,
                                            {{name + "_gen", NamedBonusFormula::kPercentage}});
         const double cap = applyBonuses(call, sumOf(levels, "gen_caps", uid), "currency_capacity", params);
-        rates.set(uid, {{"income", income}, {"cap", cap}});
+        rates.set(uid, {{"income", income - troopUpkeep(call, currency)}, {"cap", cap}});
     }
     return rates;
 }
@@ -73,6 +74,9 @@ Value currentRates(const Call& call) {
 /// the store fills up counts in full, and nothing accrues from then on.
 double accrued(double amount, const Value& rate, double seconds) {
     const double income = rate["income"].number();
+    // Troops that eat more than the city makes drain the store, down to nothing.
+    if (income < 0)
+        return std::max(-amount, std::round(income * seconds));
     const double room = rate["cap"].number() * kAmountScale - amount;
     if (!(income > 0) || !(room > 0))
         return 0;
@@ -173,6 +177,10 @@ void countLogin(Call& call, Value&) {
 }
 
 } // namespace
+
+void settleBalances(Call& call) {
+    catchUp(call);
+}
 
 double balanceOf(Call& call, const std::string& uid) {
     catchUp(call);

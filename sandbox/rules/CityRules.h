@@ -12,6 +12,9 @@ double balanceOf(Call& call, const std::string& uid);
 void credit(Call& call, const Value& amounts);
 /// Refuses the call when the player lacks any of it.
 void charge(Call& call, const Value& costs);
+/// Brings the balances up to now at the rates that held so far. Call it before a change that alters the rates, such
+/// as the troops that eat.
+void settleBalances(Call& call);
 
 /// Starts a buff on the city, in place of any that shares a stack with it.
 void startBuff(Call& call, const std::string& buffUid, double seconds);

@@ -211,8 +211,8 @@ TEST_F(BuildingPages, TheInformationPageMarksTheCurrentLevel) {
 }
 
 TEST_F(BuildingPages, SalvageIsHeldToTheWallsRoomEvenAboveTheHealLimit) {
-    defineSheet("Unit", R"([{"id": 1, "uid": "trap_a", "name": "Pits", "location": "wall"},
-                            {"id": 2, "uid": "trap_b", "name": "Spikes", "location": "wall"}])");
+    defineSheet("Unit", R"([{"id": 1, "uid": "trap_a", "name": "Pits", "location": "wall", "cap_group": "trap_cap"},
+                            {"id": 2, "uid": "trap_b", "name": "Spikes", "location": "wall", "cap_group": "trap_cap"}])");
     syncRecord("city_unit", "1.1", {{"injured_count", 7}});
     syncRecord("city_unit", "1.2", {{"injured_count", 8}});
     syncBuilding(2, kWall, 1);

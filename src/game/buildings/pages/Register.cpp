@@ -80,7 +80,19 @@ void loadNotice(DocumentController& popup) {
     }
     popup.setImage("banner", popup.param("banner"_k).text(popup.param("banner_image"_k).text()));
     popup.closeOnClick("close");
-    popup.closeOnClick("ok");
+    if (!popup.param("two_btns"_k).truthy() || !popup.find("no")) {
+        popup.closeOnClick("ok");
+        return;
+    }
+    // A question: No closes, Yes closes and then answers.
+    popup.show("no");
+    popup.setLocalizedText("ok", "btn_yes");
+    popup.closeOnClick("no");
+    popup.onClick("ok", [&popup, answer = popup.param("yes_func"_k)] {
+        popup.close();
+        if (answer.isFunction())
+            answer();
+    });
 }
 
 void loadBannerWarning(DocumentController& popup) {

@@ -97,7 +97,7 @@ double BuildWallUpgradeVariant::cap_queued_increase_count(int unitId, double req
     for (const auto& [resource, total] : _totalCosts->fields())
         costsOfOthers[resource] = total.number() - trap->getHealCost(resource) * queued;
     const double room = WallUtils::GetTrapSalvageCapacity() - (totalCount() - queued);
-    return std::max(0.0, std::min({requested, TroopCommons::GetHealCap(*trap, costsOfOthers), room}));
+    return std::max(0.0, std::min({requested, TroopCommons::GetHealCap(trap->id(), {}, costsOfOthers), room}));
 }
 
 void BuildWallUpgradeVariant::post_slider_bar_changed_callback(int unitId, double count) {

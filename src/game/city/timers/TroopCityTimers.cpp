@@ -4,7 +4,8 @@
 #include "framework/engine/Localizator.h"
 #include "game/app/Globals.h"
 #include "game/catalogue/FavorItem.h"
-#include "game/military/troops/TroopPrompts.h"
+#include "game/military/troops/HospitalUtils.h"
+#include "game/military/troops/TroopCommons.h"
 #include "game/military/troops/Unit.h"
 #include "platform/app/ServerTime.h"
 

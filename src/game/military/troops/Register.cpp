@@ -1,5 +1,6 @@
 #include "game/military/troops/Register.h"
 
+#include "framework/ui/documents/Documents.h"
 #include "game/military/troops/DeploymentGroup.h"
 #include "game/military/troops/FreeConversionBuff.h"
 #include "game/military/troops/SyncedCityUnit.h"
@@ -8,6 +9,8 @@
 #include "game/military/troops/TroopTier.h"
 #include "game/military/troops/UnitCategoryUi.h"
 #include "game/military/troops/UnitRarity.h"
+#include "game/military/troops/screens/BarracksPage.h"
+#include "game/military/troops/screens/HospitalPage.h"
 #include "game/military/troops/targets/MercPromotionCostTarget.h"
 #include "game/military/troops/targets/MercPromotionDurationTarget.h"
 #include "game/military/troops/targets/TroopCostTarget.h"
@@ -36,6 +39,9 @@ void Register() {
     SyncedTraining::_subclass();
     SyncedHealing::_subclass();
     ConvertingOrder::_subclass();
+
+    Documents::Register<BarracksPage>("build_barracks_upgrade.rml");
+    Documents::Register<HospitalPage>("build_hospital_upgrade_v2.rml");
 }
 
 } // namespace veldrane::TroopsFeature

@@ -1,0 +1,94 @@
+#include "framework/ui/widgets/Popup.h"
+#include "framework/ui/widgets/Toasts.h"
+#include "game/buildings/actions/BuildingActions.h"
+#include "game/buildings/model/SyncedBuilding.h"
+#include "game/buildings/screens/BuildingDocuments.h"
+#include "game/city/City.h"
+#include "game/military/troops/SyncedCityUnit.h"
+#include "game/military/troops/TroopOrders.h"
+#include "platform/rml/Element.h"
+#include "support/Journey.h"
+
+#include <gtest/gtest.h>
+
+namespace veldrane {
+namespace {
+
+constexpr int kSwordsman = 1;
+
+Ref<SyncedBuilding> at(int slot) {
+    return City::current()->getBuildingAtSlot(slot);
+}
+
+double idle(int unitId) {
+    return City::current()->countForUnit(unitId);
+}
+
+std::size_t trainingToasts() {
+    std::size_t count = 0;
+    for (const Toast& toast : Toasts::getToasts())
+        count += toast.unlocalized_title == "toasts_training_complete_title";
+    return count;
+}
+
+Ref<SyncedTraining> running() {
+    const std::vector<Ref<SyncedTraining>> orders = City::current()->getTrainInProgress();
+    return orders.empty() ? nullptr : orders.front();
+}
+
+TEST(TroopJourney, TroopsTrainAndCancelAgainstTheSandbox) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    ASSERT_TRUE(client.runUntil([] { return idle(kSwordsman) > 0; }));
+    EXPECT_EQ(idle(kSwordsman), 60);
+    EXPECT_EQ(City::current()->countForInjuredUnit(kSwordsman), 24);
+
+    BuildingUtils::BuildNow(BuildingUtils::GetCityBuildingContext({.uid = "building_c_urban_barracks", .slot_id = 11},
+                                                                  BuildingUtils::kBuild),
+                            {{"cur_favor", 1}});
+    ASSERT_TRUE(client.runUntil([] { return at(11) && at(11)->isValid() && !at(11)->inInstantAction(); }));
+    // The barracks brings the room and the batch size of training.
+    ASSERT_TRUE(client.runUntil([] { return City::current()->getHeroBonus("troop_queue") > 0; }));
+
+    BuildingDocuments::TryShow("building_c_urban_barracks");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("train_btn"); }));
+    const auto enter = [&](std::string_view count) {
+        screen.find("train_count")->SetValue(std::string(count));
+        screen.find("train_count")->DispatchEvent("change");
+        client.frame();
+    };
+    enter("5");
+    screen.tap("train_btn");
+    ASSERT_TRUE(client.runUntil([] { return bool(running()); }));
+    ASSERT_TRUE(client.settle());
+    EXPECT_TRUE(screen.isVisible("train_unit_timer"));
+    EXPECT_EQ(running()->count(), 5);
+
+    journey.sandbox.advanceClock(*running()->ends() - *running()->starts() + 1);
+    ASSERT_TRUE(client.runUntil([] { return idle(kSwordsman) == 65; }));
+    EXPECT_EQ(trainingToasts(), 1u);
+    ASSERT_TRUE(client.settle());
+    EXPECT_EQ(idle(kSwordsman), 65);
+    EXPECT_LE(trainingToasts(), 1u);
+    EXPECT_FALSE(running());
+
+    // A second order, cancelled: the troops never come.
+    enter("4");
+    screen.tap("train_btn");
+    ASSERT_TRUE(client.runUntil([] { return bool(running()); }));
+    ASSERT_TRUE(client.settle());
+    screen.tap("cancel_training");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("ok"); }));
+    screen.tap("ok");
+    ASSERT_TRUE(client.runUntil([] { return !running(); }));
+    ASSERT_TRUE(client.settle());
+    journey.sandbox.advanceClock(600);
+    ASSERT_TRUE(client.settle());
+    EXPECT_EQ(idle(kSwordsman), 65);
+    Popup::CloseAll();
+}
+
+} // namespace
+} // namespace veldrane

@@ -1,0 +1,110 @@
+#include "platform/app/Process.h"
+#include "sandbox/game/GameServer.h"
+#include "sandbox/rules/AllRules.h"
+#include "support/TemporaryDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace veldrane::sandbox {
+namespace {
+
+/// The sandbox's own rules on the sample content, in the test's process.
+class TroopRules : public testing::Test {
+protected:
+    TroopRules() {
+        server.emplace(state.path(), content, allRules(), "wss://127.0.0.1/realtime");
+        server->controlKingdom({.botCount = 0, .paused = true});
+        const Value started = server->startSession({});
+        session = started["session"]["key"].text();
+        userId = started["session"]["user_id"].integer();
+        server->change(userId, [](Call& call) {
+            call.player.set("building", "1.11", {{"building_id", 9}, {"level", 2}});
+            call.player.set("building", "1.12", {{"building_id", 10}, {"level", 1}});
+        });
+    }
+
+    /// The error of the call, or empty.
+    std::string call(const std::string& action, Value params = Value::map()) {
+        params.set("_session", session);
+        return server->call(action, params).at(0)["content"]["error"].text();
+    }
+    Value record(const char* classKey, const char* key) {
+        return server->savedPlayer(userId)["records"][classKey][key];
+    }
+    double troops(const char* key, Key field) { return record("city_unit", key)[field].number(); }
+    /// Moves the clock on; what is due finishes before the next call.
+    void later(double seconds) {
+        server->advanceClock(seconds);
+        EXPECT_EQ(call("city/has_defensive_reinforcement"), "");
+    }
+
+    TemporaryDirectory state;
+    ContentServer content{platform::findInstallDirectory() + "/content/game"};
+    std::optional<GameServer> server;
+    std::string session;
+    int userId = 0;
+};
+
+TEST_F(TroopRules, TrainingIsCheckedChargedAndFinishedOnTheTick) {
+    EXPECT_EQ(troops("1.1", "unit_count"), 60);
+    EXPECT_EQ(troops("1.1", "injured_count"), 24);
+
+    // Tables are shared, so each variant is a table of its own.
+    const auto order = [](int unitId = 1, int count = 5, int slot = 11) {
+        return Value{{"unit_id", unitId}, {"train_count", count}, {"location", 0}, {"building_slot_id", slot}};
+    };
+    EXPECT_EQ(call("city/train_units", order(1, 5, 12)), "trooptrain_error_building");
+    EXPECT_EQ(call("city/train_units", order(1, 41)), "trooptrain_error_batch");
+    EXPECT_EQ(call("city/train_units", order(6)), "trooptrain_error_requirements");
+
+    EXPECT_EQ(call("city/train_units", order()), "");
+    EXPECT_EQ(call("city/train_units", order()), "trooptrain_error_queue_full");
+    const Value training = record("training", "1.0.11");
+    EXPECT_EQ(training["count"].integer(), 5);
+    EXPECT_NEAR(training["ends"].number() - training["starts"].number(), 5 * 12 / 1.05, 0.01);
+
+    later(120);
+    EXPECT_EQ(troops("1.1", "unit_count"), 65);
+    EXPECT_FALSE(record("training", "1.0.11")["ends"].truthy());
+
+    EXPECT_EQ(call("city/train_units", order()), "");
+    EXPECT_EQ(call("city/cancel_training", {{"location", 0}, {"building_id", 11}}), "");
+    EXPECT_EQ(record("training", "1.0.11")["count"].integer(), 0);
+    EXPECT_EQ(call("city/cancel_training", {{"location", 0}, {"building_id", 11}}),
+              "trooptrain_error_nothing_to_cancel");
+    later(120);
+    EXPECT_EQ(troops("1.1", "unit_count"), 65);
+}
+
+TEST_F(TroopRules, HealingMovesTheWoundedAndCancellingPutsThemBack) {
+    const Value heal{{"heal_counts_json", R"({"1": "10"})"}, {"heal_location", 2}};
+    EXPECT_EQ(call("city/heal_units", {{"heal_counts_json", R"({"1": "25"})"}, {"heal_location", 2}}),
+              "hospital_error_count");
+    EXPECT_EQ(call("city/heal_traps", {{"heal_counts_json", R"({"1": "1"})"}, {"heal_location", 2}}),
+              "hospital_error_unit");
+
+    EXPECT_EQ(call("city/heal_units", heal), "");
+    EXPECT_EQ(troops("1.1", "injured_count"), 14);
+    EXPECT_EQ(troops("1.1", "in_heal_count"), 10);
+    EXPECT_EQ(record("healing", "1")["location"].integer(), 2);
+    EXPECT_EQ(call("city/heal_units", heal), "hospital_error_busy");
+
+    EXPECT_EQ(call("city/cancel_healing"), "");
+    EXPECT_EQ(troops("1.1", "injured_count"), 24);
+    EXPECT_EQ(troops("1.1", "in_heal_count"), 0);
+
+    EXPECT_EQ(call("city/heal_units", heal), "");
+    later(600);
+    EXPECT_EQ(troops("1.1", "unit_count"), 70);
+    EXPECT_EQ(troops("1.1", "in_heal_count"), 0);
+    EXPECT_FALSE(record("healing", "1")["ends"].truthy());
+
+    // The traps on the wall are salvaged in the same way.
+    EXPECT_EQ(call("city/heal_traps", {{"heal_counts_json", R"({"7": "6"})"}, {"heal_location", 1}}), "");
+    EXPECT_EQ(troops("1.7", "in_heal_count"), 6);
+}
+
+} // namespace
+} // namespace veldrane::sandbox

@@ -4,6 +4,7 @@
 #include "game/buildings/BuildingFixture.h"
 #include "game/buildings/screens/BuildingDocuments.h"
 #include "game/buildings/screens/CityBuildingViewModel.h"
+#include "game/city/timers/FakeCityTimer.h"
 #include "game/military/troops/HospitalUtils.h"
 #include "game/military/troops/SyncedCityUnit.h"
 #include "game/military/troops/TroopCommons.h"
@@ -77,6 +78,16 @@ TEST_F(TroopPages, TrainingShowsItsBarAndEndsWithOneToastAndTheTroops) {
     settle();
     EXPECT_EQ(toastCount("toasts_training_complete_title"), 1u);
     EXPECT_EQ(idle(kSwordsman), 17);
+}
+
+TEST_F(TroopPages, TheTimerBarsIdleTrainingRowLeadsToTheBarracks) {
+    for (const FakeCityTimer::Definition& row : FakeCityTimer::FAKE_TIMER_DATA()) {
+        if (row.timer_text == "fake_train_timer_first_priority_text")
+            row.on_click();
+    }
+    settle();
+    EXPECT_TRUE(screen.isOpen("build_barracks_upgrade.rml"));
+    EXPECT_TRUE(screen.isVisible("train_btn"));
 }
 
 TEST_F(TroopPages, ARefusedTrainingGivesTheButtonBackAndChangesNoCount) {

@@ -1,7 +1,9 @@
+#include "base/Sort.h"
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/WorldLayout.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace veldrane::sandbox {
 namespace {
@@ -9,9 +11,6 @@ namespace {
 using namespace WorldLayout;
 
 constexpr std::string_view kProvinceNames[] = {"Ashvale", "Duskmoor"};
-constexpr int kHighestCreatureLevel = 10;
-constexpr int kHighestResourceLevel = 5;
-constexpr int kCreatureKinds = 3;
 /// Whole units of a resource tile at its first level.
 constexpr double kResourcePerLevel = 50'000;
 /// The land of a tile keeps that of its patch of this many tiles square, but now and then.
@@ -73,7 +72,7 @@ std::string layOutTerrain(Dice& dice, int chunk, const std::vector<Terrain>& pat
     return land;
 }
 
-void placeWonder(Kingdom& kingdom, int province) {
+void placeWonder(Kingdom& kingdom, ContentServer& content, int province) {
     const Place place = *placeAt(province, centre());
     kingdom.set("tile", tileKey(place),
                 {{"province_id", province},
@@ -87,12 +86,62 @@ void placeWonder(Kingdom& kingdom, int province) {
                  {"chunk_id", place.chunk},
                  {"tile_id", place.tile},
                  {"name", std::string(kProvinceNames[province - 1]) + " Spire"},
+                 {"area", content.sheet("WorldSheetConstants")["WONDER_MAP_AREA"].integer(kDefaultWonderArea)},
                  {"alliance_id", 0}});
 }
 
-/// Resource tiles and creatures on open land, richer and stronger towards the centre.
-void placeObjects(Kingdom& kingdom, ContentServer& content, Dice& dice, int province) {
-    const Value currencies = content.sheet("Currency");
+/// The kinds of world object that the content offers, by what they put on a tile, weakest first.
+struct WorldObjects {
+    /// Creatures and PvE cities: the object's row, its overlay and its level.
+    struct Foe {
+        Value object;
+        Overlay overlay;
+        int level;
+    };
+    std::vector<Foe> foes;
+    /// Resource tiles: the object's row (absent for a resource that no object shows) and its resource tile data.
+    std::vector<std::pair<Value, Value>> resources;
+};
+
+WorldObjects worldObjects(ContentServer& content) {
+    WorldObjects found;
+    const Value combat = content.sheet("WorldMapCombatObjects");
+    const Value resources = content.sheet("ResourceTileData");
+    const auto rowOf = [](const Value& sheet, const Value& uid) {
+        for (const Value& row : sheet.items())
+            if (row["uid"] == uid)
+                return row;
+        return Value();
+    };
+    for (const Value& object : content.sheet("WorldMapObjects").items()) {
+        const std::string name = object["name"].text();
+        if (const Value foe = rowOf(combat, object["ref_uid"]); foe && name.starts_with("creature_"))
+            found.foes.push_back({object, Overlay::Creature, foe["level"].integer(1)});
+        else if (foe && name.starts_with("pve_city"))
+            found.foes.push_back({object, Overlay::PveCity, foe["level"].integer(1)});
+        else if (const Value resource = rowOf(resources, object["ref_uid"]))
+            found.resources.emplace_back(object, resource);
+    }
+    for (const Value& resource : resources.items()) {
+        const bool shown =
+            std::ranges::any_of(found.resources, [&](const auto& one) { return one.second == resource; });
+        if (!shown)
+            found.resources.emplace_back(Value(), resource);
+    }
+    sortBy(found.foes, [](const WorldObjects::Foe& foe) { return foe.level; });
+    return found;
+}
+
+/// The highest level that a resource tile's data names.
+int highestLevel(const Value& resource) {
+    int highest = 1;
+    for (const Value& level : resource["levels"].items())
+        highest = std::max(highest, level["level"].integer(1));
+    return highest;
+}
+
+/// Resource tiles, creatures and PvE cities on open land, richer and stronger towards the centre.
+void placeObjects(Kingdom& kingdom, const WorldObjects& objects, Dice& dice, int province) {
     for (int chunk = 1; chunk <= kChunkColumns * kChunkRows; ++chunk) {
         for (int tile = 1; tile <= kChunkWidth * kChunkHeight; ++tile) {
             const Place place{province, chunk, tile};
@@ -101,25 +150,26 @@ void placeObjects(Kingdom& kingdom, ContentServer& content, Dice& dice, int prov
             const double roll = dice.number();
             const double richness = nearness(pointOf(place));
             Value fields{{"province_id", province}, {"chunk_id", chunk}, {"tile_id", tile}, {"last_updated", 0}};
-            if (roll < kResourceShare && currencies.size() > 0) {
-                const Value currency = currencies.at(
-                    static_cast<std::size_t>(dice.integer(0, static_cast<std::int64_t>(currencies.size()) - 1)));
-                const int level = std::clamp(1 + static_cast<int>(richness * kHighestResourceLevel) +
-                                                 static_cast<int>(dice.integer(-1, 0)),
-                                             1, kHighestResourceLevel);
+            if (roll < kResourceShare && !objects.resources.empty()) {
+                const auto& [object, resource] =
+                    objects.resources[static_cast<std::size_t>(dice.integer(0, std::ssize(objects.resources) - 1))];
+                const int highest = highestLevel(resource);
+                const int level = std::clamp(
+                    1 + static_cast<int>(richness * highest) + static_cast<int>(dice.integer(-1, 0)), 1, highest);
                 fields.set("overlay", static_cast<int>(Overlay::None));
+                fields.set("object_id", object["id"]);
                 fields.set("r_level", level);
-                fields.set("resource", currency["uid"]);
-                fields.set("resource_gather_data_uid",
-                           "gather_" + currency["internal_name"].text() + "_" + std::to_string(level));
+                fields.set("resource_tile_data_uid", resource["uid"]);
                 fields.set("r_amount", kResourcePerLevel * level);
-            } else if (roll < kResourceShare + kCreatureShare) {
-                const int level = std::clamp(1 + static_cast<int>(richness * (kHighestCreatureLevel - 1)) +
-                                                 static_cast<int>(dice.integer(-1, 1)),
-                                             1, kHighestCreatureLevel);
-                fields.set("overlay", static_cast<int>(Overlay::Creature));
-                fields.set("object_id", dice.integer(1, kCreatureKinds));
-                fields.set("level", level);
+            } else if (roll < kResourceShare + kCreatureShare && !objects.foes.empty()) {
+                const auto strongest = static_cast<double>(objects.foes.size() - 1);
+                const auto index = std::clamp<std::int64_t>(
+                    static_cast<std::int64_t>(std::lround(richness * strongest)) + dice.integer(-1, 1), 0,
+                    static_cast<std::int64_t>(strongest));
+                const WorldObjects::Foe& foe = objects.foes[static_cast<std::size_t>(index)];
+                fields.set("overlay", static_cast<int>(foe.overlay));
+                fields.set("object_id", foe.object["id"]);
+                fields.set("level", foe.level);
             } else {
                 continue;
             }
@@ -129,6 +179,7 @@ void placeObjects(Kingdom& kingdom, ContentServer& content, Dice& dice, int prov
 }
 
 void layOutProvinces(Kingdom& kingdom, ContentServer& content) {
+    const WorldObjects objects = worldObjects(content);
     for (int province = 1; province <= kProvinceCount; ++province) {
         Dice& dice = kingdom.dice("map." + std::to_string(province));
         std::vector<Terrain> patches;
@@ -138,10 +189,8 @@ void layOutProvinces(Kingdom& kingdom, ContentServer& content) {
         kingdom.set("province", std::to_string(province),
                     {{"id", province},
                      {"name", kProvinceNames[province - 1]},
-                     {"chunk_columns", kChunkColumns},
-                     {"chunk_rows", kChunkRows},
-                     {"chunk_width", kChunkWidth},
-                     {"chunk_height", kChunkHeight},
+                     {"chunk_width", kChunkColumns},
+                     {"chunk_height", kChunkRows},
                      {"wonder_chunk_id", wonder.chunk},
                      {"wonder_tile_id", wonder.tile}});
         for (int chunk = 1; chunk <= kChunkColumns * kChunkRows; ++chunk) {
@@ -156,8 +205,8 @@ void layOutProvinces(Kingdom& kingdom, ContentServer& content) {
         std::string land = kingdom.record("chunk", chunkKey(province, wonder.chunk))["terrain"].text();
         land[static_cast<std::size_t>(wonder.tile - 1)] = static_cast<char>('0' + static_cast<int>(Terrain::Plain));
         kingdom.set("chunk", chunkKey(province, wonder.chunk), {{"terrain", land}});
-        placeWonder(kingdom, province);
-        placeObjects(kingdom, content, dice, province);
+        placeWonder(kingdom, content, province);
+        placeObjects(kingdom, objects, dice, province);
     }
 }
 
@@ -177,7 +226,7 @@ void foundAlliances(Kingdom& kingdom, ContentServer&) {
 /// The free tile nearest to the centre of a province, ring by ring; absent when the province is full.
 std::optional<Place> nearestFreeTile(Kingdom& kingdom, int province) {
     const Point middle = centre();
-    for (int ring = kWonderAreaRadius + 1; ring <= std::max(kProvinceWidth, kProvinceHeight); ++ring) {
+    for (int ring = 1; ring <= std::max(kProvinceWidth, kProvinceHeight); ++ring) {
         for (int y = middle.y - ring; y <= middle.y + ring; ++y) {
             for (int x = middle.x - ring; x <= middle.x + ring; ++x) {
                 if (distance({x, y}, middle) != ring)

@@ -54,7 +54,7 @@ bool isFreeForCity(Kingdom& kingdom, const Place& place) {
         return false;
     const Value wonder = kingdom.record("wonder", std::to_string(place.province));
     const Place wonderPlace{place.province, wonder["chunk_id"].integer(), wonder["tile_id"].integer()};
-    return !wonder || distance(pointOf(place), pointOf(wonderPlace)) > kWonderAreaRadius;
+    return !wonder || distance(pointOf(place), pointOf(wonderPlace)) > wonder["area"].integer(kDefaultWonderArea);
 }
 
 std::optional<Place> cityPlace(const Call& call) {

@@ -14,7 +14,8 @@ namespace WorldLayout {
 inline constexpr int kProvinceCount = 2;
 /// The province that new players settle in.
 inline constexpr int kHomeProvince = 1;
-/// Chunks in a province's row and column; chunk ids run from 1, row by row.
+/// Chunks in a province's row and column: the province record's `chunk_width` and `chunk_height`. Chunk ids run
+/// from 1, row by row within the province.
 inline constexpr int kChunkColumns = 3;
 inline constexpr int kChunkRows = 3;
 /// Tiles in a chunk's row and column; tile ids run from 1, row by row.
@@ -22,8 +23,8 @@ inline constexpr int kChunkWidth = 16;
 inline constexpr int kChunkHeight = 16;
 inline constexpr int kProvinceWidth = kChunkColumns * kChunkWidth;
 inline constexpr int kProvinceHeight = kChunkRows * kChunkHeight;
-/// No city stands within this many tiles of the wonder.
-inline constexpr int kWonderAreaRadius = 2;
+/// How far the wonder's area reaches in tiles, when the content's `WONDER_MAP_AREA` says nothing.
+inline constexpr int kDefaultWonderArea = 2;
 
 /// The land of a tile, as the chunk's `terrain` text holds it: one digit a tile.
 enum class Terrain { Water = 1, Plain = 2, Forest = 3, Mountain = 4, Hills = 5, Swamp = 6, Block = 7 };
@@ -56,7 +57,7 @@ std::string chunkTilesPrefix(int province, int chunk);
 /// The land of a tile, from its chunk's record.
 Terrain terrainAt(Kingdom& kingdom, const Place& place);
 /// Whether a city may be placed there: land that is neither water, mountain nor blocked, with nothing on it, and
-/// outside the wonder's area.
+/// outside the wonder's area (its record's `area`, in tiles either way).
 bool isFreeForCity(Kingdom& kingdom, const Place& place);
 
 /// Where the player's city stands; absent before it has a place.

@@ -257,7 +257,10 @@ TEST_F(KingdomRulesTest, NewPlayersSettleOnTilesOfTheirOwnNearTheCentre) {
         EXPECT_EQ(tile["user_id"], id);
         EXPECT_EQ(tile["overlay"], static_cast<int>(WorldLayout::Overlay::City));
         EXPECT_EQ(place.province, WorldLayout::kHomeProvince);
-        EXPECT_LE(WorldLayout::distance(WorldLayout::pointOf(place), {24, 24}), 4);
+        const WorldLayout::Point centre{WorldLayout::kProvinceWidth / 2, WorldLayout::kProvinceHeight / 2};
+        const int distance = WorldLayout::distance(WorldLayout::pointOf(place), centre);
+        EXPECT_GT(distance, records["wonder 1"]["area"].integer());
+        EXPECT_LE(distance, records["wonder 1"]["area"].integer() + 2);
     }
     EXPECT_NE(WorldLayout::tileKey(places[0]), WorldLayout::tileKey(places[1]));
 
@@ -270,6 +273,45 @@ TEST_F(KingdomRulesTest, NewPlayersSettleOnTilesOfTheirOwnNearTheCentre) {
     EXPECT_EQ(cities, 32);
     for (const char* key : {"province 1", "province 2", "chunk 2.9", "wonder 1", "alliance 3"})
         EXPECT_TRUE(records[key].isTable()) << key;
+}
+
+TEST_F(KingdomRulesTest, TilesCarryTheContentsObjectsAndNoCityStandsOnBadLand) {
+    startOn(state.path(), 5, 30);
+    const Value records = sharedRecords(state.path());
+    const auto rowOf = [&](const char* sheet, Key field, const Value& value) {
+        for (const Value& row : sampleContent.sheet(sheet).items())
+            if (row[field] == value)
+                return row;
+        return Value();
+    };
+    std::map<int, int> kinds;
+    for (const auto& [key, tile] : records.fields()) {
+        if (!std::string_view(key).starts_with("tile "))
+            continue;
+        const auto overlay = static_cast<WorldLayout::Overlay>(tile["overlay"].integer());
+        ++kinds[static_cast<int>(overlay)];
+        const Value object = rowOf("WorldMapObjects", "id", tile["object_id"]);
+        if (overlay == WorldLayout::Overlay::Creature || overlay == WorldLayout::Overlay::PveCity) {
+            ASSERT_TRUE(object.isTable()) << key;
+            EXPECT_EQ(rowOf("WorldMapCombatObjects", "uid", object["ref_uid"])["level"], tile["level"]) << key;
+        } else if (overlay == WorldLayout::Overlay::None) {
+            EXPECT_TRUE(rowOf("ResourceTileData", "uid", tile["resource_tile_data_uid"]).isTable()) << key;
+            EXPECT_GT(tile["r_level"].integer(), 0) << key;
+            if (object)
+                EXPECT_EQ(object["ref_uid"], tile["resource_tile_data_uid"]) << key;
+        } else if (overlay == WorldLayout::Overlay::City) {
+            const WorldLayout::Place place{tile["province_id"].integer(), tile["chunk_id"].integer(),
+                                           tile["tile_id"].integer()};
+            const Value chunk = records["chunk " + WorldLayout::chunkKey(place.province, place.chunk)];
+            const char land = chunk["terrain"].text().at(static_cast<std::size_t>(place.tile - 1));
+            EXPECT_TRUE(land != '1' && land != '4' && land != '7') << key;
+        }
+    }
+    EXPECT_EQ(kinds[static_cast<int>(WorldLayout::Overlay::City)], 30);
+    EXPECT_EQ(kinds[static_cast<int>(WorldLayout::Overlay::Wonder)], 2);
+    for (const auto overlay :
+         {WorldLayout::Overlay::None, WorldLayout::Overlay::Creature, WorldLayout::Overlay::PveCity})
+        EXPECT_GT(kinds[static_cast<int>(overlay)], 0) << static_cast<int>(overlay);
 }
 
 TEST_F(KingdomRulesTest, TheSameSeedAndClockMakeTheSameKingdomAndTheSameActs) {

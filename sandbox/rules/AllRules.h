@@ -12,6 +12,7 @@ void addChestRules(Rules& rules);
 void addConsentRules(Rules& rules);
 void addItemRules(Rules& rules);
 void addKingdomRules(Rules& rules);
+void addMapRules(Rules& rules);
 void addMarketRules(Rules& rules);
 void addPreferenceRules(Rules& rules);
 void addServiceRules(Rules& rules);
@@ -31,6 +32,7 @@ inline Rules allRules() {
     addMarketRules(rules);
     addPreferenceRules(rules);
     addKingdomRules(rules);
+    addMapRules(rules);
     addBotRules(rules);
     return rules;
 }

@@ -37,6 +37,8 @@ struct HudFlags {
     bool showProvinceBonusIcon = false;
     bool showNotificationCenterButton = false;
     bool showBlogIcon = false;
+    /// Whether the map overview hot key shows over the scene.
+    bool showMapOverviewHotKey = false;
     /// The scene does not apply these two; the display reads them.
     bool showFeedback = false;
     bool showCityTimerIdleBar = false;

@@ -30,7 +30,7 @@ XY gridOf(int chunk_id, int tile_id) {
 }
 
 WorldUtils::ChunkAndTile idsOfGrid(int gx, int gy) {
-    const int column = std::clamp(gx / WorldUtils::CHUNK_TILES_WIDTH, 0, WorldUtils::MAX_CHUNK_COLUMNS - 1);
+    const int column = std::clamp(gx / WorldUtils::CHUNK_TILES_WIDTH, 0, WorldUtils::CHUNK_ID_COLUMNS - 1);
     const int row = std::clamp(gy / WorldUtils::CHUNK_TILES_HEIGHT, 0, WorldUtils::MAX_CHUNK_COLUMNS - 1);
     const int tile = (gy - row * WorldUtils::CHUNK_TILES_HEIGHT) * WorldUtils::CHUNK_TILES_WIDTH +
                      (gx - column * WorldUtils::CHUNK_TILES_WIDTH) + 1;
@@ -105,11 +105,11 @@ std::pair<int, int> getTileCoordsVisualXY(int chunk_id, int tile_id) {
 
 XY getChunkCoords(int chunk_id) {
     const int index = std::max(chunk_id - 1, 0);
-    return {index % MAX_CHUNK_COLUMNS, index / MAX_CHUNK_COLUMNS};
+    return {index % CHUNK_ID_COLUMNS, index / CHUNK_ID_COLUMNS};
 }
 
 int getChunkID(int column, int row) {
-    return row * MAX_CHUNK_COLUMNS + column + 1;
+    return row * CHUNK_ID_COLUMNS + column + 1;
 }
 
 ChunkAndTile ConvertXYToTileIds(const Value& x, const Value& y) {

@@ -23,13 +23,15 @@ bool isTileInWonderArea(const Fields& tile);
 /// its northern neighbour is at (0, -2) and its north-eastern and north-western ones at (±1, -1).
 namespace WorldUtils {
 
-inline constexpr int CHUNK_TILES_WIDTH = 10;
-inline constexpr int CHUNK_TILES_HEIGHT = 10;
-/// Chunk columns and rows run from 0 to 77 in every province; chunk ids are numbered over that whole grid.
+inline constexpr int CHUNK_TILES_WIDTH = 16;
+inline constexpr int CHUNK_TILES_HEIGHT = 16;
+/// Requests name chunk columns and rows from 0 to 77 at most.
 inline constexpr int MAX_CHUNK_COLUMNS = 78;
-/// The chunk counts of a province whose record does not give its own.
-inline constexpr int DEFAULT_PROVINCE_CHUNK_WIDTH = 12;
-inline constexpr int DEFAULT_PROVINCE_CHUNK_HEIGHT = 12;
+/// The chunk counts of a province whose record does not give its own. Chunk ids run from 1, row by row, over a
+/// province of this many columns, as the kingdom numbers them.
+inline constexpr int DEFAULT_PROVINCE_CHUNK_WIDTH = 3;
+inline constexpr int DEFAULT_PROVINCE_CHUNK_HEIGHT = 3;
+inline constexpr int CHUNK_ID_COLUMNS = DEFAULT_PROVINCE_CHUNK_WIDTH;
 inline constexpr int PROVINCE_WIDTH = DEFAULT_PROVINCE_CHUNK_WIDTH * CHUNK_TILES_WIDTH;
 inline constexpr int PROVINCE_HEIGHT = DEFAULT_PROVINCE_CHUNK_HEIGHT * CHUNK_TILES_HEIGHT;
 /// In scene units: a column is half a tile wide, a row a whole tile high.
@@ -41,8 +43,9 @@ inline constexpr double CHUNK_WIDTH = CHUNK_TILES_WIDTH * TILE_STEP_X;
 
 /// The chunk id of a city that has no place on the map yet. Real chunk ids start at 1.
 inline constexpr int CITY_TILE_NOT_ASSIGNED = 0;
-inline constexpr int DEFAULT_WONDER_CHUNK_ID = 6 * MAX_CHUNK_COLUMNS + 6 + 1;
-inline constexpr int DEFAULT_WONDER_TILE_ID = 56;
+/// The middle of the middle chunk.
+inline constexpr int DEFAULT_WONDER_CHUNK_ID = CHUNK_ID_COLUMNS + 1 + 1;
+inline constexpr int DEFAULT_WONDER_TILE_ID = CHUNK_TILES_HEIGHT / 2 * CHUNK_TILES_WIDTH + CHUNK_TILES_WIDTH / 2 + 1;
 
 /// The dig sites of the first and the second kind, and a place held for one, by overlay.
 inline constexpr int kObjectDigSiteV1 = 20;

@@ -221,7 +221,12 @@ bool IconLayerManager::passesStage(const Value& object, bool mid) const {
 void IconLayerManager::transitIcons(double zoom, double lastZoom) {
     const Ref<WorldScene> owner = scene.lock();
     const double s = std::pow(zoom / WorldSceneVariant::kCameraZoomMegaZoomThreshold, CAM_ZOOM_TO_TILE_SCALE_FACTOR);
+    // Tiles are drawn at full size, so the overlays need a walk only while the scale moves, and once when it returns.
     const auto scaleOverlays = [&](double scale) {
+        if (scale == overlay_scale && owner->getWorldTiles().size() == scaled_tiles)
+            return;
+        overlay_scale = scale;
+        scaled_tiles = owner->getWorldTiles().size();
         for (const auto& [id, tile] : owner->getWorldTiles()) {
             if (tile->tile_overlay && !noTransition(tile->data.overlay()))
                 tile->tile_overlay->setScale({scale, scale, scale});

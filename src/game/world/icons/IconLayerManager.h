@@ -106,6 +106,9 @@ private:
     double last_icon_req_ts = 0;
     LuaEvent<LodLevel> change_lod_event;
     bool close_layer_visible = true;
+    /// The scale last given to the tiles' overlays, and to how many tiles.
+    double overlay_scale = 1;
+    std::size_t scaled_tiles = 0;
     std::vector<std::function<void()>> unload_cbs;
     Connection _macroChunkObserver;
 };

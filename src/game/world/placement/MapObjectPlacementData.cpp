@@ -6,6 +6,7 @@
 #include "game/world/WorldUtils.h"
 #include "game/world/placement/MapPlacementConstants.h"
 #include "game/world/provinces/Province.h"
+#include "game/world/scene/WorldSceneVariant.h"
 
 #include <charconv>
 #include <span>

@@ -9,6 +9,7 @@
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldUtils.h"
 #include "game/world/provinces/Province.h"
+#include "game/world/scene/BackgroundTile.h"
 #include "game/world/scene/MarchSprite.h"
 #include "game/world/scene/SpriteTransition.h"
 #include "game/world/scene/WorldSceneVariant.h"
@@ -70,6 +71,32 @@ WorldSceneBase::WorldSceneBase(std::string name) : QelvaneNavScene(std::move(nam
 
 WorldSceneBase::~WorldSceneBase() = default;
 
+Ref<scenegraph::Sprite> WorldSceneBase::getRegionSpriteForLocation(WorldMapLocation::Id) const {
+    return {};
+}
+
+/// The placed map art of each chunk of interest lies in the background cell of that chunk.
+void WorldSceneBase::refreshBackgroundTiles() {
+    std::map<WorldMapLocation::Id, std::unique_ptr<BackgroundTile>> kept;
+    for (const ChunkRef& chunk : _interest) {
+        const WorldMapLocation::Id cell = WorldMapLocation::ChunkKey(chunk.province_id, chunk.chunk_id);
+        if (auto found = _backgroundTiles.find(cell); found != _backgroundTiles.end()) {
+            kept.emplace(cell, std::move(found->second));
+            _backgroundTiles.erase(found);
+            continue;
+        }
+        const auto node = make<scenegraph::Node>();
+        const WorldUtils::XY at = WorldUtils::getChunkCoords(chunk.chunk_id);
+        node->setPosition({(at.x + 0.5) * WorldSceneVariant::BACKGROUND_TILE_WIDTH + kHalfWidth,
+                           -(at.y + 0.5) * WorldSceneVariant::BACKGROUND_TILE_HEIGHT - kHalfHeight, 0});
+        prefabBackgroundLayer->addChild(node);
+        kept.emplace(cell, std::make_unique<BackgroundTile>(*this, cell, node));
+    }
+    for (auto& [cell, tile] : _backgroundTiles)
+        tile->unload();
+    _backgroundTiles = std::move(kept);
+}
+
 bool WorldSceneBase::onLoad() {
     if (!QelvaneNavScene::onLoad())
         return false;
@@ -85,6 +112,7 @@ void WorldSceneBase::onUnload() {
     world_tiles.clear();
     _dirty.clear();
     _interest.clear();
+    refreshBackgroundTiles();
     _chunkGroups.clear();
     _marchSprites.clear();
     SpriteTransitionManager::GetInstance().clearAll();
@@ -116,7 +144,7 @@ void WorldSceneBase::Configure(Ref<BaseWorldController> configured) {
     _marchSprites.clear();
     if (marchLayer)
         marchLayer->removeAllChildren();
-    if (isActive())
+    if (isActive() && controller)
         connectController();
 }
 
@@ -244,6 +272,7 @@ void WorldSceneBase::refreshChunksOfInterest() {
     if (!std::equal(chunks.begin(), chunks.end(), _interest.begin(), _interest.end(), same)) {
         _interest = std::move(chunks);
         controller->setChunksOfInterest(_interest);
+        refreshBackgroundTiles();
         for (const ChunkRef& chunk : _interest) {
             for (int tile = 1; tile <= WorldUtils::CHUNK_TILES_WIDTH * WorldUtils::CHUNK_TILES_HEIGHT; ++tile)
                 onTileUpdate(WorldMapLocation::IdFromParts(chunk.province_id, chunk.chunk_id, tile));

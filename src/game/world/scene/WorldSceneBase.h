@@ -6,6 +6,7 @@
 #include "game/world/model/WorldMapLocation.h"
 
 #include <map>
+#include <memory>
 #include <set>
 #include <unordered_map>
 
@@ -19,6 +20,7 @@ class Sprite;
 class SpriteNode;
 } // namespace scenegraph
 
+class BackgroundTile;
 class MarchSprite;
 class SpriteTransition;
 class WorldMapTile;
@@ -77,6 +79,9 @@ public:
     LevelSprites& levelSprites() { return _levelSprites; }
     const Ref<scenegraph::Layer>& tileTerrainLayer() const { return _terrainLayer; }
     const Ref<scenegraph::Layer>& tileObjectLayer() const { return _objectLayer; }
+
+    /// The terrain art of a cell of a province's background: empty, since each tile draws its own ground.
+    Ref<scenegraph::Sprite> getRegionSpriteForLocation(WorldMapLocation::Id backgroundLocationId) const;
 
     // Camera.
 
@@ -151,6 +156,9 @@ private:
     void followArmy();
     const Ref<scenegraph::Node>& chunkGroup(const Ref<scenegraph::Layer>& layer, WorldMapLocation::Id chunkKey);
 
+    void refreshBackgroundTiles();
+
+    std::map<WorldMapLocation::Id, std::unique_ptr<BackgroundTile>> _backgroundTiles;
     Ref<scenegraph::Layer> _terrainLayer;
     Ref<scenegraph::Layer> _objectLayer;
     std::map<std::pair<const scenegraph::Layer*, WorldMapLocation::Id>, Ref<scenegraph::Node>> _chunkGroups;

@@ -37,8 +37,12 @@ using IconFilter = bool (*)(const Watcher& data);
 IconFilter MID_ZOOM_FILTER(int stage);
 IconFilter HIGH_ZOOM_FILTER(int stage);
 
+/// The sheet of placement constants of a province whose record names none.
+inline constexpr std::string_view kDefaultMapPlacement = "kingdom_standard";
+
 /// The size of a background cell, in scene units.
-inline constexpr double BACKGROUND_TILE_WIDTH = 640;
-inline constexpr double BACKGROUND_TILE_HEIGHT = 640;
+/// A background cell is a chunk: 16 columns of half a tile and 16 rows of a tile.
+inline constexpr double BACKGROUND_TILE_WIDTH = 16 * 64;
+inline constexpr double BACKGROUND_TILE_HEIGHT = 16 * 64;
 
 } // namespace veldrane::WorldSceneVariant

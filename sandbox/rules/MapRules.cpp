@@ -1,0 +1,221 @@
+#include "base/Json.h"
+#include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/CityRules.h"
+#include "sandbox/rules/WorldLayout.h"
+
+#include <algorithm>
+
+namespace veldrane::sandbox {
+namespace {
+
+using namespace WorldLayout;
+
+constexpr int kDefaultBookmarkLimit = 20;
+constexpr int kMaxBookmarkLimit = 50;
+constexpr int kMidMipLevel = 8;
+constexpr int kHighMipLevel = 128;
+constexpr std::string_view kTileUpdated = "EVENT_TILE_UPDATED";
+
+std::string provinceTopic(int province) {
+    return "province." + std::to_string(province);
+}
+
+/// What a client is shown of a tile: the shared record, and for a city its owner's name, level and alliance, read
+/// from the owner's own records.
+Value tileEntry(Kingdom& kingdom, const Value& tile) {
+    Value entry = Value::map();
+    for (const auto& [key, value] : tile.fields())
+        entry.set(key, value);
+    entry.set("id", tile["tile_id"]);
+    if (tile["overlay"].integer() == static_cast<int>(Overlay::Creature))
+        entry.set("c_level", tile["level"]);
+    if (const Value owner = tile["user_id"]; owner.isPresent()) {
+        if (Player* player = kingdom.player(owner.integer())) {
+            const Value city = player->record("city", kCityKey);
+            entry.set("empire_name", player->record("empire", "1")["name"]);
+            entry.set("city_name", city["name"]);
+            entry.set("city_level", city["level"].integer(1));
+        }
+        entry.set("alliance_id", kingdom.record("membership", owner.text())["alliance_id"].integer());
+    }
+    return entry;
+}
+
+Value chunkEntry(Kingdom& kingdom, int province, int chunk) {
+    Value tiles = Value::list();
+    for (const Value& tile : kingdom.records("tile", chunkTilesPrefix(province, chunk)))
+        tiles.push(tileEntry(kingdom, tile));
+    return {{"p_id", province}, {"c_id", chunk}, {"tiles", tiles}};
+}
+
+bool isChunk(int province, int chunk) {
+    return province >= 1 && province <= kProvinceCount && chunk >= 1 && chunk <= kChunkColumns * kChunkRows;
+}
+
+/// The alliances that own the cities of these chunks, for the client to lay into their tiles.
+Value alliancesOf(Kingdom& kingdom, const Value& chunks) {
+    Value alliances = Value::map();
+    for (const Value chunk : chunks.items()) {
+        for (const Value tile : chunk["tiles"].items()) {
+            const int id = tile["alliance_id"].integer();
+            if (id <= 0 || alliances[std::to_string(id)].isPresent())
+                continue;
+            const Value alliance = kingdom.record("alliance", std::to_string(id));
+            alliances.set(std::to_string(id), {{"alliance_name", alliance["name"]}, {"alliance_tag", alliance["tag"]}});
+        }
+    }
+    return alliances;
+}
+
+Value getOverlayInfo(Call& call) {
+    Value chunks = Value::list();
+    std::vector<int> watched;
+    for (const Value wanted : call.json("chunks").items()) {
+        const int province = wanted["p"].integer();
+        const int chunk = wanted["c"].integer();
+        if (!isChunk(province, chunk))
+            continue;
+        chunks.push(chunkEntry(call.kingdom, province, chunk));
+        if (std::find(watched.begin(), watched.end(), province) == watched.end())
+            watched.push_back(province);
+    }
+    // The player hears of changes in the provinces it looks at, and of no others.
+    for (int province = 1; province <= kProvinceCount; ++province)
+        call.kingdom.watch(call.player.id(), provinceTopic(province),
+                           std::find(watched.begin(), watched.end(), province) != watched.end());
+    return {{"chunks", chunks}, {"alliances", alliancesOf(call.kingdom, chunks)}, {"marches", Value::list()}};
+}
+
+Value getMapTileInfo(Call& call) {
+    const Place place{call.integer("province_id"), call.integer("chunk_id"), call.integer("tile_id")};
+    const Value tile = call.kingdom.record("tile", tileKey(place));
+    Value info = Value::map();
+    if (!tile.isPresent())
+        return info;
+    for (const auto& [key, value] : tileEntry(call.kingdom, tile).fields())
+        info.set(key, value);
+    info.set("terrain", static_cast<int>(terrainAt(call.kingdom, place)));
+    return info;
+}
+
+Value getProvinceInfo(Call& call) {
+    const int province = call.integer("province_id");
+    Value chunks = Value::list();
+    for (int chunk = 1; isChunk(province, chunk); ++chunk)
+        chunks.push(chunkEntry(call.kingdom, province, chunk));
+    return {{"chunks", chunks}};
+}
+
+/// The icons of a whole province fit in one macro chunk at either level, keyed by its first chunk.
+Value macroChunkOf(Kingdom& kingdom, int province, int mipLevel) {
+    Value chunks = Value::map();
+    for (int chunk = 1; isChunk(province, chunk); ++chunk) {
+        Value record = {
+            {"cities", Value::map()}, {"pves", Value::map()}, {"resources", Value::map()}, {"wonder", Value::map()}};
+        for (const Value& tile : kingdom.records("tile", chunkTilesPrefix(province, chunk))) {
+            const Value entry = tileEntry(kingdom, tile);
+            const std::string id = tile["tile_id"].text();
+            switch (static_cast<Overlay>(tile["overlay"].integer())) {
+            case Overlay::City: record["cities"].table()->set(id, entry); break;
+            case Overlay::Creature:
+            case Overlay::PveCity: record["pves"].table()->set(id, entry); break;
+            case Overlay::Wonder: record["wonder"].table()->set(id, entry); break;
+            case Overlay::CustomResource: record["resources"].table()->set(id, entry); break;
+            case Overlay::None:
+                if (mipLevel == kMidMipLevel && tile["r_level"].integer() > 0)
+                    record["resources"].table()->set(id, entry);
+                break;
+            default: break;
+            }
+        }
+        chunks.set(std::to_string(chunk), record);
+    }
+    return {{"province_id", province}, {"macro_chunk_id", 1}, {"mip_level", mipLevel}, {"chunks", chunks}};
+}
+
+Value setMipChunkInterest(Call& call) {
+    const int province = call.integer("province_id");
+    const int mipLevel = call.integer("mip_level");
+    require(mipLevel == kMidMipLevel || mipLevel == kHighMipLevel, kRequestFailed);
+    if (province < 1 || province > kProvinceCount)
+        return {{"macro_chunks", Value::list()}, {"subscribed_macro_chunks", Value::list()}};
+    return {{"macro_chunks", Value::list({macroChunkOf(call.kingdom, province, mipLevel)})},
+            {"subscribed_macro_chunks", Value::list({Value{{"macro_chunk_id", 1}}})}};
+}
+
+/// Tells every session that looks at the tile's province of its change.
+void publishTile(Kingdom& kingdom, const Place& place) {
+    const Value tile = kingdom.record("tile", tileKey(place));
+    Value tiles = Value::list();
+    if (tile.isPresent())
+        tiles.push(tileEntry(kingdom, tile));
+    else
+        tiles.push(Value{{"id", place.tile}, {"tile_id", place.tile}, {"overlay", 0}});
+    kingdom.publish(
+        provinceTopic(place.province), std::string(kTileUpdated),
+        {{"chunks", Value::list({Value{{"p_id", place.province}, {"c_id", place.chunk}, {"tiles", tiles}}})}});
+}
+
+Value spawnCity(Call& call) {
+    if (!cityPlace(call)) {
+        std::optional<Place> free;
+        for (int province = kHomeProvince; province <= kProvinceCount && !free; ++province) {
+            for (int y = 0; y < kProvinceHeight && !free; ++y) {
+                for (int x = 0; x < kProvinceWidth && !free; ++x) {
+                    if (const auto place = placeAt(province, {x, y}); place && isFreeForCity(call.kingdom, *place))
+                        free = place;
+                }
+            }
+        }
+        require(free.has_value(), "map_spawn_no_free_tile");
+        moveCity(call, *free);
+    }
+    if (const auto place = cityPlace(call))
+        publishTile(call.kingdom, *place);
+    return {};
+}
+
+Value createBookmark(Call& call) {
+    const Value empire = call.player.record("empire", "1");
+    const int limit = std::min(empire["bookmark_limit"].integer(kDefaultBookmarkLimit), kMaxBookmarkLimit);
+    const Value held = call.player.records("Bookmark");
+    const int count = held.isTable() ? static_cast<int>(held.table()->fieldCount()) : 0;
+    require(count < limit,
+            limit >= kMaxBookmarkLimit ? "bookmark_max_bookmarks_content" : "bookmarks_not_enough_slots_content");
+    const Place place{call.integer("province_id"), call.integer("chunk_id"), call.integer("tile_id")};
+    for (const auto& [key, bookmark] : held.fields()) {
+        require(!(bookmark["province_id"].integer() == place.province &&
+                  bookmark["chunk_id"].integer() == place.chunk && bookmark["tile_id"].integer() == place.tile),
+                "bookmark_already_bookmarked_description");
+    }
+    int id = 1;
+    while (held[std::to_string(id)].isPresent())
+        ++id;
+    call.player.set("Bookmark", std::to_string(id),
+                    {{"name", call.text("name")},
+                     {"categories", call.params["categories"].isPresent() ? call.json("categories") : Value::map()},
+                     {"province_id", place.province},
+                     {"chunk_id", place.chunk},
+                     {"tile_id", place.tile}});
+    return {};
+}
+
+/// Every player starts with room for this many bookmarks.
+void giveBookmarkRoom(Call& call) {
+    if (!call.player.record("empire", "1")["bookmark_limit"].isPresent())
+        call.player.set("empire", "1", {{"bookmark_limit", kDefaultBookmarkLimit}});
+}
+
+} // namespace
+
+void addMapRules(Rules& rules) {
+    rules.actions["map/get_overlay_info"] = getOverlayInfo;
+    rules.actions["map/get_map_tile_info"] = getMapTileInfo;
+    rules.actions["map/get_province_info"] = getProvinceInfo;
+    rules.actions["map/set_mip_chunk_interest"] = setMipChunkInterest;
+    rules.actions["map/spawn_city"] = spawnCity;
+    rules.actions["bookmark/create_bookmark"] = createBookmark;
+    rules.onNewPlayer.push_back(giveBookmarkRoom);
+}
+
+} // namespace veldrane::sandbox

@@ -1,0 +1,112 @@
+#include "base/Json.h"
+#include "platform/app/Process.h"
+#include "sandbox/game/GameServer.h"
+#include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/WorldLayout.h"
+#include "support/TemporaryDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace veldrane::sandbox {
+namespace {
+
+/// The map's rules on the sample kingdom, with two clients in it.
+class MapRulesTest : public testing::Test {
+protected:
+    MapRulesTest() {
+        server.emplace(state.path(), content, rules, "wss://127.0.0.1/realtime");
+        server->useClock([] { return 1'800'000'000.0; });
+        server->controlKingdom({.seed = 1, .botCount = 4, .paused = true});
+        one = logIn("one");
+        two = logIn("two");
+    }
+
+    std::string logIn(const std::string& name) {
+        const Value started = server->startSession(tokens[name]);
+        tokens[name] = started["token"].text();
+        return started["session"]["key"].text();
+    }
+
+    Value call(const std::string& session, const std::string& action, Value params = Value::map()) {
+        params.set("_session", session);
+        return server->call(action, params);
+    }
+
+    static Value dataOf(const Value& messages) { return messages.at(0)["content"]["data"]; }
+    static std::string errorOf(const Value& messages) { return messages.at(0)["content"]["error"].text(); }
+
+    WorldLayout::Place cityOf(int id) {
+        const Value map = server->savedPlayer(id)["records"]["city"]["1"]["map"];
+        return {map["province_id"].integer(), map["chunk_id"].integer(), map["tile_id"].integer()};
+    }
+
+    /// The city tiles that a chunk answer shows, by owner.
+    static std::map<int, Value> citiesIn(const Value& answer) {
+        std::map<int, Value> cities;
+        for (const Value chunk : answer["chunks"].items())
+            for (const Value tile : chunk["tiles"].items())
+                if (tile["overlay"].integer() == static_cast<int>(WorldLayout::Overlay::City))
+                    cities[tile["user_id"].integer()] = tile;
+        return cities;
+    }
+
+    TemporaryDirectory state;
+    ContentServer content{platform::findInstallDirectory() + "/content/game"};
+    Rules rules = allRules();
+    std::optional<GameServer> server;
+    std::map<std::string, std::string> tokens;
+    std::string one, two;
+};
+
+TEST_F(MapRulesTest, EachClientSeesTheOthersCityWithItsOwnersName) {
+    Value chunks = Value::list();
+    for (int chunk = 1; chunk <= 9; ++chunk)
+        chunks.push(Value{{"p", 1}, {"c", chunk}});
+    const Value answer = dataOf(call(one, "map/get_overlay_info", {{"chunks", json::encode(chunks)}}));
+    const auto cities = citiesIn(answer);
+    ASSERT_TRUE(cities.contains(1) && cities.contains(2));
+    EXPECT_EQ(cities.at(2)["tile_id"].integer(), cityOf(2).tile);
+    EXPECT_EQ(cities.at(2)["id"].integer(), cityOf(2).tile);
+    EXPECT_TRUE(cities.at(2)["empire_name"].isText());
+    EXPECT_GE(cities.at(2)["city_level"].integer(), 1);
+}
+
+TEST_F(MapRulesTest, ATileChangeReachesTheSessionsThatWatchItsProvince) {
+    const Value chunks = Value::list({Value{{"p", 1}, {"c", 5}}});
+    call(two, "map/get_overlay_info", {{"chunks", json::encode(chunks)}});
+    call(one, "map/spawn_city");
+    const Value heard = call(two, "map/get_province_info", {{"province_id", 1}});
+    bool updated = false;
+    for (const Value message : heard.items())
+        updated = updated || (message["type"] == "event" && message["content"]["name"] == "EVENT_TILE_UPDATED");
+    EXPECT_TRUE(updated);
+}
+
+TEST_F(MapRulesTest, TheMidAndHighIconsHoldTheProvincesCities) {
+    const Value mid = dataOf(call(one, "map/set_mip_chunk_interest", {{"province_id", 1}, {"mip_level", 8}}));
+    ASSERT_EQ(mid["macro_chunks"].size(), 1u);
+    int cities = 0;
+    for (const auto& [id, chunk] : mid["macro_chunks"].at(0)["chunks"].fields())
+        cities += static_cast<int>(chunk["cities"].table()->fieldCount());
+    EXPECT_GE(cities, 2);
+    EXPECT_EQ(errorOf(call(one, "map/set_mip_chunk_interest", {{"province_id", 1}, {"mip_level", 3}})),
+              "error_request_failed");
+}
+
+TEST_F(MapRulesTest, BookmarksRefuseDuplicatesAndStopAtTheLimit) {
+    const auto mark = [&](int tile) {
+        return call(one, "bookmark/create_bookmark",
+                    {{"name", "Here"}, {"province_id", 1}, {"chunk_id", 1}, {"tile_id", tile}, {"categories", "{}"}});
+    };
+    EXPECT_EQ(errorOf(mark(1)), "");
+    EXPECT_EQ(errorOf(mark(1)), "bookmark_already_bookmarked_description");
+    for (int tile = 2; tile <= 20; ++tile)
+        ASSERT_EQ(errorOf(mark(tile)), "");
+    EXPECT_EQ(errorOf(mark(21)), "bookmarks_not_enough_slots_content");
+    EXPECT_EQ(server->savedPlayer(1)["records"]["Bookmark"].table()->fieldCount(), 20u);
+}
+
+} // namespace
+} // namespace veldrane::sandbox

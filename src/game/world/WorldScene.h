@@ -109,6 +109,7 @@ private:
     Ref<WorldSceneHud> hud;
     std::vector<Ref<Object>> _quadLoads;
     bool _spritesRequested = false;
+    WorldMapLocation::Id _shownCentre = 0;
 };
 
 using FieldScene = WorldScene;

@@ -84,11 +84,11 @@ TEST_F(WorldSceneTest, ZoomingOutBringsTheMidAndThenTheHighIconsWithTheirInteres
     EXPECT_EQ(icons->lod_level, IconLayerManager::LodLevel::LOW);
     const int before = client.server().count("map/set_mip_chunk_interest");
 
-    world->scroller->zoomTo(2.0);
+    world->scroller->zoomTo(1.4);
     client.advance(1.5);
     EXPECT_EQ(icons->lod_level, IconLayerManager::LodLevel::MID);
     EXPECT_TRUE(world->mega_zoom_mode);
-    world->scroller->zoomTo(0.9);
+    world->scroller->zoomTo(0.7);
     client.advance(1.5);
     EXPECT_EQ(icons->lod_level, IconLayerManager::LodLevel::HIGH);
     // The player's own city is in the high icons though no answer named it.

@@ -264,6 +264,11 @@ void WorldScene::onUpdate(double dt) {
         worldPropsNode->setPosition({camera.x - background.x, camera.y - background.y, 10.0});
     }
     updateBorderLines(5 / getZoomLevel());
+    // The bar names the place in the middle of the view as the map moves.
+    if (const Ref<WorldMapTile> centre = getCenterTile(); centre && centre->locationId != _shownCentre) {
+        _shownCentre = centre->locationId;
+        updateCoordinateBar();
+    }
 }
 
 void WorldScene::updateBorderLines(double d) {

@@ -24,13 +24,13 @@ inline constexpr double RANGE_LIMIT = 60;
 inline constexpr double WONDER_LAKE_BARRIER = 40;
 
 /// Zoom values, ascending: a smaller zoom is farther out. At zoom 1 the view is eight windows wide.
-inline constexpr std::array<double, 5> ZOOM_STAGES{0.8, 1.2, 2.0, 3.0, 4.5};
-inline constexpr double kCameraZoomMin = 0.6;
-inline constexpr double kCameraZoomMax = 10;
-inline constexpr double kCameraZoomDefault = 6;
+inline constexpr std::array<double, 5> ZOOM_STAGES{0.6, 0.9, 1.5, 2.2, 3.2};
+inline constexpr double kCameraZoomMin = 0.45;
+inline constexpr double kCameraZoomMax = 8;
+inline constexpr double kCameraZoomDefault = 3.6;
 /// At or below these the high and then the mid icons take over from the tiles.
-inline constexpr double kCameraUltraZoomThreshold = 1.2;
-inline constexpr double kCameraZoomMegaZoomThreshold = 3;
+inline constexpr double kCameraUltraZoomThreshold = 0.9;
+inline constexpr double kCameraZoomMegaZoomThreshold = 2.2;
 
 /// Which icons of a level each zoom stage shows, by the icon's data; a stage without a filter shows none.
 using IconFilter = bool (*)(const Watcher& data);

@@ -20,12 +20,12 @@ inline const ColorB kColorHealthMid{235, 200, 60, 255};
 inline const ColorB kColorHealthLow{225, 70, 60, 255};
 
 inline constexpr std::string_view kFontFace = "default";
-inline constexpr double kFontSmall = 14;
-inline constexpr double kFontMedium = 18;
+inline constexpr double kFontSmall = 11;
+inline constexpr double kFontMedium = 14;
 
 /// Where the object of a tile stands on it, and its name and level below and beside it.
-inline const Vector3f kObjectOffset{0, 12, 0};
-inline const Vector3f kNameOffset{0, -30, 0};
-inline const Vector3f kLevelPlaqueOffset{-34, -26, 0};
+inline const Vector3f kObjectOffset{0, 14, 0};
+inline const Vector3f kNameOffset{0, -24, 0};
+inline const Vector3f kLevelPlaqueOffset{-42, 10, 0};
 
 } // namespace veldrane::TileConstants

@@ -8,6 +8,9 @@
 #include "game/military/troops/TroopTier.h"
 #include "game/military/troops/Unit.h"
 #include "game/military/troops/targets/TroopCostTarget.h"
+#include "game/military/troops/targets/TroopMarchTarget.h"
+#include "game/rules/bonuses/NamedBonus.h"
+#include "game/world/WorldMapTileData.h"
 #include "platform/app/ServerTime.h"
 #include "support/PlainPlayer.h"
 #include "support/Records.h"
@@ -32,7 +35,8 @@ protected:
              "cap_group": "troops"},
             {"id": 3, "uid": "pit", "type": 4, "tier": 1, "location": "wall", "name": "trap_spikes_name"},
             {"id": 4, "uid": "guard", "type": 0, "sub_type": "Regular", "tier": 200, "location": "commanders_hall"},
-            {"id": 5, "uid": "wolf", "type": 8, "tier": 2, "location": "beast_den", "deployment_group": "beast"}])");
+            {"id": 5, "uid": "wolf", "type": 8, "tier": 2, "location": "beast_den", "deployment_group": "beast"},
+            {"id": 6, "uid": "hired", "type": 2, "sub_type": "Regular", "tier": 5, "location": "merc_barracks"}])");
     }
 
     static std::vector<std::string> toastTitles() {
@@ -75,7 +79,8 @@ TEST_F(TroopRecords, DefinitionsClassifyAndOrderAsTheListsShowThem) {
     EXPECT_FALSE(Unit::GeneralSort(spear, guard));
     EXPECT_TRUE(Unit::TierSort(guard, wolf));
     EXPECT_EQ(Unit::GetMaxTier("barracks"), 1);
-    EXPECT_EQ(Unit::GetMaxTier("merc_barracks"), 1);
+    EXPECT_EQ(Unit::GetMaxTier("merc_barracks"), 5);
+    EXPECT_EQ(Unit::GetMaxTier("cav_barracks"), 1);
     EXPECT_EQ(Unit::GetMaxTier(), 200);
 }
 
@@ -198,6 +203,33 @@ TEST_F(TroopRecords, GroupsConvertAndCountTheirTroops) {
     EXPECT_EQ(tier->enemy, ColorB(9, 0, 9, 9));
     EXPECT_FALSE(TroopTier::GetByTier(0));
     EXPECT_FALSE(TroopTier::GetByTier(7));
+}
+
+TEST_F(TroopRecords, SuperTroopsMarchByTheirOwnBonusesOnTheirOwnCopyOfTheList) {
+    const MockBonusSource source({{"army_march_speed", 0.2}, {"super_march_speed", 0.5}});
+    const Fields city(Value{{"overlay", WorldMapTileObject::kObjectCity}, {"super_troop_march_debuff", 1}});
+    const ExtraBonuses general{{"army_march_speed", NamedBonusFormula::kPercentage}};
+
+    ExtraBonuses spearsOwn = general;
+    EXPECT_DOUBLE_EQ(TroopMarchTarget::ApplyUnitBonuses(source, 100, "attack", city, spearsOwn, Unit::Get(1)), 120);
+    EXPECT_EQ(spearsOwn.size(), 1u);
+
+    // The general bonus goes, the super troops' own speed comes, and the tile's debuff halves it.
+    ExtraBonuses hiredOwn = general;
+    const Unit* hired = Unit::Get(6);
+    EXPECT_DOUBLE_EQ(TroopMarchTarget::ApplyUnitBonuses(source, 100, "attack", city, hiredOwn, hired), 75);
+    EXPECT_DOUBLE_EQ(TroopMarchTarget::ApplyPositiveUnitBonuses(source, 100, "attack", city, hiredOwn, hired), 150);
+    EXPECT_DOUBLE_EQ(TroopMarchTarget::ApplyNegativeUnitBonuses(source, 100, "attack", city, hiredOwn, hired), 50);
+    EXPECT_DOUBLE_EQ(TroopMarchTarget::ApplyUnitBonuses(source, 100, "attack", city, hiredOwn, hired), 75);
+
+    const BonusParams withUnit = TroopMarchTarget::GetParams("attack", Unit::Get(1), city);
+    EXPECT_EQ(withUnit["type"_k], "infantry");
+    EXPECT_EQ(withUnit["tier"_k], 1);
+    EXPECT_EQ(withUnit["destination"_k], "city");
+    const BonusParams withoutUnit = TroopMarchTarget::GetParams("gather", nullptr, city);
+    for (const Key key : {"type"_k, "category"_k, "location"_k, "army_type"_k})
+        EXPECT_EQ(withoutUnit[key], "gather");
+    EXPECT_EQ(withoutUnit["tier"_k], -1);
 }
 
 } // namespace

@@ -13,6 +13,7 @@ namespace veldrane {
 
 class BonusSource;
 class City;
+class Unit;
 
 /// One of the player's marches, keyed by city id and army id.
 class Army final : public SyncedRecord<Army>, public ModelOwner {
@@ -66,6 +67,10 @@ public:
         if (armyId > 0)
             NOT_BUILT("Army::Recall");
     }
+    /// The destination tile's slowing of a march as a multiplicative bonus; 0 where the tile slows nothing. With
+    /// `dynamicOnly` only the tile's own changing debuffs count.
+    static double GetMarchTileDynamicDebuff(const Fields& tile, std::string_view armyType, const Unit* unit,
+                                            bool dynamicOnly);
     /// Makes each army's display name of its origin again.
     static void regenerateFromNames() { NOT_BUILT("Army::regenerateFromNames"); }
 

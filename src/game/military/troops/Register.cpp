@@ -15,6 +15,7 @@
 #include "game/military/troops/targets/MercPromotionDurationTarget.h"
 #include "game/military/troops/targets/TroopCostTarget.h"
 #include "game/military/troops/targets/TroopHealCapacityTarget.h"
+#include "game/military/troops/targets/TroopMarchTarget.h"
 #include "game/military/troops/targets/TroopTarget.h"
 #include "game/military/troops/targets/TroopTimeTarget.h"
 
@@ -25,6 +26,7 @@ void Register() {
     TroopCostTarget::Subclass();
     TroopTimeTarget::Subclass();
     TroopHealCapacityTarget::Subclass();
+    TroopMarchTarget::Subclass();
     MercPromotionCostTarget::Subclass();
     MercPromotionDurationTarget::Subclass();
     Unit::Subclass();

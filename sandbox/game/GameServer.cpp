@@ -66,11 +66,9 @@ KingdomSettings settingsFromValue(const Value& saved) {
 }
 
 Value actToValue(const BotAct& act) {
-    return {{"user_id", act.userId},
-            {"time", act.time},
-            {"act", act.act},
-            {"action", act.action.empty() ? Value() : Value(act.action)},
-            {"refused", act.refused}};
+    return {{"user_id", act.userId},  {"time", act.time},
+            {"act", act.act},         {"action", act.action.empty() ? Value() : Value(act.action)},
+            {"refused", act.refused}, {"error", act.error.empty() ? Value() : Value(act.error)}};
 }
 
 /// One of the moves, by weight; null when none has any.
@@ -357,9 +355,11 @@ void GameServer::_botTurn(int id) {
         });
     } catch (const std::exception& error) {
         // The turn is taken back whole; the bot only notes that it tried.
-        if (!dynamic_cast<const Refusal*>(&error))
+        const bool isRefusal = dynamic_cast<const Refusal*>(&error) != nullptr;
+        if (!isRefusal)
             log::error("The turn of bot %d failed: %s", id, error.what());
         act.refused = true;
+        act.error = isRefusal ? error.what() : kRequestFailed;
         _transact(record);
     }
 }

@@ -51,6 +51,8 @@ struct BotAct {
     /// The call it made, or empty.
     std::string action;
     bool refused = false;
+    /// Why it was refused: the refusal's text key, or empty.
+    std::string error;
 };
 
 /// Everything that the players share, and every other player, as one call sees it. What a rule changes here commits

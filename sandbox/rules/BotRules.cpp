@@ -1,5 +1,8 @@
+#include "base/Json.h"
 #include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/Bonuses.h"
 #include "sandbox/rules/CityRules.h"
+#include "sandbox/rules/WorldLayout.h"
 
 #include <algorithm>
 
@@ -14,6 +17,14 @@ constexpr std::string_view kCityNames[] = {"Oakmere",  "Stonebrook", "Highcairn"
                                            "Westholm", "Grayhaven",  "Millbridge", "Thornwall"};
 constexpr int kAvatarCount = 12;
 constexpr int kHighestBotLevel = 8;
+/// The most troops that a bot orders at once, and the share of its idle troops that it sends to gather.
+constexpr int kLargestOrder = 20;
+constexpr double kGatherShare = 0.5;
+/// The places that train troops, by a unit's `location`, and their numbers on the wire.
+constexpr std::pair<std::string_view, int> kTrainingPlaces[] = {
+    {"barracks", 0},      {"wall", 1},         {"merc_barracks", 3}, {"commanders_hall", 4},
+    {"runecast_hall", 5}, {"ran_barracks", 7}, {"cav_barracks", 8},
+};
 /// The share of bots that belong to an alliance, and the ranks of its members below the leader's.
 constexpr double kMemberShare = 0.8;
 constexpr int kLeaderRank = 5;
@@ -81,11 +92,126 @@ void upgradeSomething(Call& call, Dice& dice) {
     call.perform("city/upgrade", {{"slot_id", idle[static_cast<std::size_t>(dice.integer(0, std::ssize(idle) - 1))]}});
 }
 
+std::optional<int> wireLocation(const Value& unit) {
+    for (const auto& [name, id] : kTrainingPlaces)
+        if (unit["location"] == name)
+            return id;
+    return std::nullopt;
+}
+
+/// The bot's buildings of that kind, built or being built.
+std::vector<Value> buildingsOf(Call& call, const Value& kindId) {
+    std::vector<Value> found;
+    for (const auto& [key, building] : call.player.records("building").fields())
+        if (building["building_id"] == kindId)
+            found.push_back(building);
+    return found;
+}
+
+/// The slot of the bot's idle building of that uid at that level or above; absent when it has none.
+std::optional<int> slotOf(Call& call, const std::string& uid, int level) {
+    const Value kind = call.findRow("Building", "uid", uid);
+    for (const auto& [key, building] : call.player.records("building").fields()) {
+        if (kind && building["building_id"] == kind["id"] && building["level"].integer() >= level &&
+            building["action"] != "build" && key.starts_with(kCityKey + "."))
+            return Value(std::string_view(key).substr(kCityKey.size() + 1)).integer();
+    }
+    return std::nullopt;
+}
+
+/// A bot that has nowhere to train troops builds the first place that one of its units needs, on a free plot.
+void buildTrainer(Call& call, Dice& dice) {
+    std::vector<Value> kinds;
+    for (const Value& unit : call.content.sheet("Unit").items()) {
+        for (const auto& [uid, level] : unit["requirements"].fields()) {
+            const Value kind = call.findRow("Building", "uid", std::string(uid));
+            const bool standing = kind && !buildingsOf(call, kind["id"]).empty();
+            if (kind && wireLocation(unit) && !standing)
+                kinds.push_back(kind);
+            break;
+        }
+    }
+    require(!kinds.empty(), "building_error_busy");
+    const Value kind = kinds[static_cast<std::size_t>(dice.integer(0, std::ssize(kinds) - 1))];
+    for (const Value& slot : call.content.sheet("BuildingSlot").items()) {
+        const Value standing = call.player.record("building", kCityKey + "." + slot["id"].text());
+        if (slot["location"] == kind["location"] && !slot["is_extra"].truthy() &&
+            standing["building_id"].integer() == 0)
+            return void(call.perform(
+                "city/build",
+                {{"slot_id", slot["id"]}, {"building_id", kind["id"]}, {"favor_costs_json", Value::map()}}));
+    }
+    throw Refusal("building_error_taken_slot");
+}
+
+/// Orders some troops of a kind that the bot's buildings can train, as a client would: the building that a unit
+/// needs first is the one that trains it.
+void trainSomething(Call& call, Dice& dice) {
+    struct Order {
+        Value unit;
+        int location;
+        int slot;
+    };
+    std::vector<Order> orders;
+    for (const Value& unit : call.content.sheet("Unit").items()) {
+        const auto location = wireLocation(unit);
+        std::optional<int> trainer;
+        bool met = location.has_value();
+        for (const auto& [uid, level] : unit["requirements"].fields()) {
+            const auto slot = slotOf(call, std::string(uid), level.integer());
+            met = met && slot.has_value();
+            trainer = trainer ? trainer : slot;
+        }
+        if (met && trainer)
+            orders.push_back({unit, *location, *trainer});
+    }
+    // Without a barracks there is no room in the training queue, whatever the wall can hold.
+    const auto queue = static_cast<std::int64_t>(bonusValue(call, "troop_queue"));
+    if (orders.empty() || queue < 1)
+        return buildTrainer(call, dice);
+    const Order& order = orders[static_cast<std::size_t>(dice.integer(0, std::ssize(orders) - 1))];
+    call.perform("city/train_units", {{"unit_id", order.unit["id"]},
+                                      {"train_count", dice.integer(1, std::min<std::int64_t>(queue, kLargestOrder))},
+                                      {"location", order.location},
+                                      {"building_slot_id", order.slot},
+                                      {"instant_train_costs_json", Value::map()},
+                                      {"hero_slot_ids_to_hero_ids", Value::map()}});
+}
+
+/// Sends some idle troops to a resource tile of the bot's own chunk, as a client sends a gathering march.
+void gatherSomewhere(Call& call, Dice& dice) {
+    using namespace WorldLayout;
+    const auto home = cityPlace(call);
+    require(home.has_value(), "world_march_no_city");
+    std::vector<Value> tiles;
+    for (const Value& tile : call.kingdom.records("tile", chunkTilesPrefix(home->province, home->chunk)))
+        if (tile["r_level"].integer() > 0 && !tile["army_id"].isPresent())
+            tiles.push_back(tile);
+    Value troops = Value::map();
+    for (const auto& [key, units] : call.player.records("city_unit").fields()) {
+        const int sent = static_cast<int>(units["unit_count"].number() * kGatherShare);
+        if (sent > 0)
+            troops.set(units["unit_id"].text(), sent);
+    }
+    require(!tiles.empty() && !troops.empty(), kRequestFailed);
+    const Value& tile = tiles[static_cast<std::size_t>(dice.integer(0, std::ssize(tiles) - 1))];
+    call.perform("march/gather", {{"province_id", tile["province_id"]},
+                                  {"chunk_id", tile["chunk_id"]},
+                                  {"tile_id", tile["tile_id"]},
+                                  {"troops", troops},
+                                  {"use_hero", false},
+                                  {"hero_slot_ids_to_hero_ids", Value::map()}});
+}
+
 } // namespace
 
 void addBotRules(Rules& rules) {
     rules.onNewBot.push_back(makeBot);
-    rules.botMoves.push_back({"upgrade", 1, upgradeSomething});
+    rules.botMoves.push_back({"upgrade", 2, upgradeSomething});
+    rules.botMoves.push_back({"train", 2, trainSomething});
+    // Bots gather once the map's rules send marches; those rules come before these.
+    if (rules.actions.contains("march/gather"))
+        rules.botMoves.push_back({"gather", 1, gatherSomewhere});
 }
 
 } // namespace veldrane::sandbox

@@ -319,7 +319,7 @@ TEST_F(KingdomRulesTest, TheSameSeedAndClockMakeTheSameKingdomAndTheSameActs) {
         clock = 1'800'000'000;
         startOn(folder, seed, 12);
         Value acts;
-        for (int turn = 0; turn < 30; ++turn) {
+        for (int turn = 0; turn < 48; ++turn) {
             clock += 90;
             acts = server->controlKingdom({.actNow = 0})["acts"];
         }
@@ -333,10 +333,16 @@ TEST_F(KingdomRulesTest, TheSameSeedAndClockMakeTheSameKingdomAndTheSameActs) {
     const Value first = play(state.path(), 3);
     EXPECT_TRUE(deepEqual(first, play(other.path(), 3)));
     EXPECT_FALSE(deepEqual(first["shared"], play(other.path(), 4)["shared"]));
-    int upgrades = 0;
+    // The bots' basic acts go through the rules that answer a client.
+    std::map<std::string, int> done;
     for (const Value& act : first["acts"].items())
-        upgrades += act["action"] == "city/upgrade" && !act["refused"];
-    EXPECT_GT(upgrades, 0) << json::encode(first["acts"]);
+        done[act["action"].text()] += !act["refused"].truthy();
+    EXPECT_GT(done["city/upgrade"], 0) << json::encode(first["acts"]);
+    EXPECT_GT(done["city/train_units"], 0) << json::encode(first["acts"]);
+    int trained = 0;
+    for (int bot = GameServer::kFirstBotId; bot < GameServer::kFirstBotId + 12; ++bot)
+        trained += first[std::to_string(bot)]["records"]["training"].isTable();
+    EXPECT_GT(trained, 0);
 }
 
 } // namespace

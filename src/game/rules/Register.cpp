@@ -60,7 +60,6 @@ void registerCheckedRecords() {
     HeroesLevelRequirement::Subclass();
     ResearchCategory::Subclass();
     ResourceGatherData::Subclass();
-    TileExpansionTarget::Subclass();
 }
 
 } // namespace

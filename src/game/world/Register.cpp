@@ -18,7 +18,9 @@
 #include "game/world/scene/RandomWorldEffect.h"
 #include "game/world/scene/WorldSceneHud.h"
 #include "game/world/screens/WorldScreens.h"
+#include "game/world/tiles/EmpireTileExpansion.h"
 #include "game/world/tiles/ResourceTileData.h"
+#include "game/world/tiles/TileExpansion.h"
 
 namespace veldrane::WorldFeature {
 
@@ -50,6 +52,10 @@ void Register() {
     RadarIntel::Subclass();
     TileObjectTypeLODDef::Subclass();
     ResourceTileData::Subclass();
+    ResourceTileExpansion::Subclass();
+    MonumentTileExpansion::Subclass();
+    GarrisonTileExpansion::Subclass();
+    EmpireTileExpansionRepairing::_subclass();
     WorldEffectDef::Subclass();
     SceneManager::RegisterManagedScene<WorldScene>();
     Documents::Register<WorldSceneHud>(WorldSceneHud::kDocument);

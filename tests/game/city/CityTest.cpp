@@ -92,7 +92,7 @@ TEST_F(CityTest, ABuildingUnderItsFirstConstructionDoesNotStandYet) {
     EXPECT_EQ(city->getBuildingInProgressBy(City::BuildingTime::Starts, false)->slot(), 22);
     EXPECT_EQ(city->findEmptySlot(kFarm), 23);
 
-    syncRecord("EmpireTileExpansion", "1", {{"uid", kFarm}, {"level", 4}});
+    syncRecord("EmpireTileExpansion", "1", {{"tile_expansion_uid", kFarm}, {"level", 4}});
     EXPECT_EQ(city->highestLevelForBuilding(kFarm), 4);
     deleteRecord("building", "1.21");
     EXPECT_EQ(city->getBuildingsSortedByName().size(), 1u);

@@ -10,6 +10,7 @@
 #include "game/rules/requirements/Requirements.h"
 #include "game/world/WorldMapTile.h"
 #include "game/world/tiles/TileExpansion.h"
+#include "game/world/tiles/expansions/TileExpansionUtils.h"
 
 namespace veldrane {
 

@@ -101,14 +101,14 @@ public:
     RequirementAnswer meetsRequirement(double requirement) const override;
 
     /// Without bonuses.
-    BuildingCosts getCosts(int level) const;
+    virtual BuildingCosts getCosts(int level) const;
     CountMap getOriginalResourceCosts(int level) const { return levelCounts(level, "costs"_k); }
     double getBuildTime(int level) const { return levelData(level).number("build_time"_k); }
 
     /// With bonuses, rounded up.
     virtual BuildingCosts getBuildingCosts(const SourceContext& source, int level) const = 0;
     virtual double getReducedBuildTime(const SourceContext& source, int level) const = 0;
-    double getDestructTime(const SourceContext& source, int level) const;
+    virtual double getDestructTime(const SourceContext& source, int level) const;
 
     /// Empty while tiered speed-ups are off.
     std::vector<std::string> speedupTiers(int level) const;

@@ -15,6 +15,7 @@
 #include "game/cityscene/CityScene.h"
 #include "game/rules/flows/RequirementFlow.h"
 #include "game/world/tiles/TileExpansion.h"
+#include "game/world/tiles/expansions/TileExpansionUtils.h"
 
 namespace veldrane::BuildingUtils {
 

@@ -9,6 +9,7 @@
 #include "game/rules/requirements/Checkers.h"
 #include "game/world/tiles/EmpireTileExpansion.h"
 #include "game/world/tiles/TileExpansion.h"
+#include "game/world/tiles/expansions/TileExpansionUtils.h"
 
 namespace veldrane::Requirements {
 

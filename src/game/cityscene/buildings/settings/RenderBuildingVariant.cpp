@@ -3,6 +3,7 @@
 #include "framework/data/GameFeatureProvince.h"
 #include "game/cityscene/buildings/RenderBuildingBase.h"
 #include "game/world/tiles/TileExpansion.h"
+#include "game/world/tiles/expansions/TileExpansionUtils.h"
 
 namespace veldrane::RenderBuildingVariant {
 

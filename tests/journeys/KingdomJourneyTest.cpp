@@ -1,6 +1,9 @@
 #include "base/Json.h"
 #include "framework/net/NetSession.h"
 #include "game/city/City.h"
+#include "platform/gfx/Alert.h"
+#include "platform/storage/SecureStores.h"
+#include "sandbox/game/GameServer.h"
 #include "support/InStep.h"
 #include "support/Journey.h"
 
@@ -46,6 +49,55 @@ TEST(KingdomJourneyTest, TwoNewPlayersPlayInOneKingdom) {
         journey->client.activate();
         EXPECT_TRUE(expectInStep(journey->client, sandbox));
     }
+}
+
+/// The same player on a second client: the first one's session ends, and it says so as for any lost session.
+TEST(KingdomJourneyTest, TheSamePlayerOnASecondClientEndsTheFirstOnesSession) {
+    Journey first;
+    ASSERT_TRUE(first.reachGame());
+    first.client.activate();
+    const std::optional<std::string> token = platform::IdentifierStore::GetInstance().getPersistentUID();
+    ASSERT_TRUE(token.has_value());
+
+    Journey second(first.sandbox);
+    second.client.activate();
+    ASSERT_TRUE(platform::IdentifierStore::GetInstance().setPersistentUID(*token));
+    ASSERT_TRUE(second.reachGame());
+    EXPECT_EQ(NetSession::GetCurrent().getUserId(), 1);
+
+    first.client.activate();
+    ASSERT_TRUE(first.client.runUntil([] { return gfx::Alert::Top() && !NetSession::IsLoggedIn(); }));
+    EXPECT_EQ(gfx::Alert::Top()->options().title, "Disconnected");
+    EXPECT_EQ(gfx::Alert::Top()->options().message, "Your session has ended. Restart the game to play on.");
+
+    second.client.activate();
+    EXPECT_TRUE(NetSession::IsLoggedIn());
+    EXPECT_FALSE(gfx::Alert::Top());
+    EXPECT_TRUE(expectInStep(second.client, first.sandbox));
+}
+
+/// A kill while the bots take their turns: after a restart every player and the kingdom load, and the client, started
+/// again, is in step with what the sandbox saved.
+TEST(KingdomJourneyTest, AfterAKillDuringTheBotsTurnsEveryoneLoadsAndTheClientIsInStep) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    SandboxProcess& sandbox = journey.sandbox;
+    sandbox.dieAtWrite(60);
+    try {
+        for (int hour = 0; hour < 10 && sandbox.isRunning(); ++hour)
+            sandbox.advanceClock(3600);
+    } catch (const std::exception&) {
+        // The control that was under way when the sandbox died.
+    }
+    ASSERT_FALSE(sandbox.isRunning());
+    sandbox.restart();
+
+    EXPECT_EQ(sandbox.kingdom()["bots"], 30);
+    for (int bot = sandbox::GameServer::kFirstBotId; bot < sandbox::GameServer::kFirstBotId + 30; ++bot)
+        EXPECT_TRUE(sandbox.savedPlayer(bot)["records"]["city"]["1"]["map"].isTable()) << bot;
+    journey.client.restart();
+    ASSERT_TRUE(journey.reachGame());
+    EXPECT_TRUE(expectInStep(journey.client, sandbox));
 }
 
 } // namespace

@@ -202,6 +202,11 @@ void charge(Call& call, const Value& costs) {
     }
 }
 
+void requireOwnCity(const Call& call) {
+    if (call.params["city_id"].isPresent())
+        require(call.params["city_id"].text() == kCityKey, "error_not_your_city");
+}
+
 void startBuff(Call& call, const std::string& buffUid, double seconds) {
     const Value buff = call.row("Buff", "uid", buffUid);
     removeBuffs(call, [&](const Value& record) {

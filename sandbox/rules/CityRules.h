@@ -16,6 +16,9 @@ void charge(Call& call, const Value& costs);
 /// as the troops that eat.
 void settleBalances(Call& call);
 
+/// Refuses a call whose `city_id` names a city that is not the player's own.
+void requireOwnCity(const Call& call);
+
 /// Starts a buff on the city, in place of any that shares a stack with it.
 void startBuff(Call& call, const std::string& buffUid, double seconds);
 

@@ -47,6 +47,7 @@ Value purchase(Call& call) {
 }
 
 Value useResource(Call& call) {
+    requireOwnCity(call);
     const Value item = requestedItem(call);
     const Value currency = currencyGrantedBy(call, item);
     require(currency.isPresent(), "store_invalid_item");

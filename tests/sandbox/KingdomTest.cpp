@@ -314,6 +314,33 @@ TEST_F(KingdomRulesTest, TilesCarryTheContentsObjectsAndNoCityStandsOnBadLand) {
         EXPECT_GT(kinds[static_cast<int>(overlay)], 0) << static_cast<int>(overlay);
 }
 
+TEST_F(KingdomRulesTest, ACallThatNamesACityNotThePlayersOwnIsRefusedInWordsOfTheContent) {
+    startOn(state.path(), 1, 0);
+    const std::string one = logIn("one");
+    logIn("two");
+    const auto countOf = [&](int id) {
+        return server->savedPlayer(id)["records"]["EmpireInventory"]["201"]["item_count"].integer();
+    };
+    const int before = countOf(1);
+    const Value refused = call(one, "inventory/use_resource_item_validate_bonus",
+                               {{"item_id", "201"}, {"item_count", "1"}, {"city_id", "2"}});
+    EXPECT_EQ(errorOf(refused), "error_not_your_city");
+    const Value texts =
+        json::decode(
+            platform::files::read(platform::findInstallDirectory() + "/content/game/text/en/popups.json").value())
+            .value();
+    EXPECT_TRUE(texts["error_not_your_city"].isText());
+    EXPECT_EQ(countOf(1), before);
+    EXPECT_EQ(countOf(2), before);
+
+    EXPECT_EQ(call(one, "inventory/use_resource_item_validate_bonus",
+                   {{"item_id", "201"}, {"item_count", "1"}, {"city_id", "1"}})
+                  .at(0)["type"],
+              "response");
+    EXPECT_EQ(countOf(1), before - 1);
+    EXPECT_EQ(countOf(2), before);
+}
+
 TEST_F(KingdomRulesTest, TheSameSeedAndClockMakeTheSameKingdomAndTheSameActs) {
     const auto play = [&](const std::string& folder, std::uint64_t seed) {
         clock = 1'800'000'000;

@@ -13,6 +13,7 @@ void addConsentRules(Rules& rules);
 void addItemRules(Rules& rules);
 void addKingdomRules(Rules& rules);
 void addMapRules(Rules& rules);
+void addMarchRules(Rules& rules);
 void addMarketRules(Rules& rules);
 void addPreferenceRules(Rules& rules);
 void addServiceRules(Rules& rules);
@@ -33,6 +34,7 @@ inline Rules allRules() {
     addPreferenceRules(rules);
     addKingdomRules(rules);
     addMapRules(rules);
+    addMarchRules(rules);
     addBotRules(rules);
     return rules;
 }

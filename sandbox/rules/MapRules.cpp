@@ -1,3 +1,4 @@
+#include "sandbox/rules/MapRules.h"
 #include "base/Json.h"
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/CityRules.h"
@@ -16,12 +17,13 @@ constexpr int kMidMipLevel = 8;
 constexpr int kHighMipLevel = 128;
 constexpr std::string_view kTileUpdated = "EVENT_TILE_UPDATED";
 
+} // namespace
+
 std::string provinceTopic(int province) {
     return "province." + std::to_string(province);
 }
 
-/// What a client is shown of a tile: the shared record, and for a city its owner's name, level and alliance, read
-/// from the owner's own records.
+/// For a city, its owner's name, level and alliance are read from the owner's own records.
 Value tileEntry(Kingdom& kingdom, const Value& tile) {
     Value entry = Value::map();
     for (const auto& [key, value] : tile.fields())
@@ -40,6 +42,31 @@ Value tileEntry(Kingdom& kingdom, const Value& tile) {
     }
     return entry;
 }
+
+void publishTile(Kingdom& kingdom, const Place& place, double now) {
+    Value tile = kingdom.record("tile", tileKey(place));
+    Value tiles = Value::list();
+    if (tile.isPresent()) {
+        tile = kingdom.set("tile", tileKey(place), {{"last_updated", now}});
+        tiles.push(tileEntry(kingdom, tile));
+    } else {
+        tiles.push(Value{{"id", place.tile}, {"tile_id", place.tile}, {"overlay", 0}, {"last_updated", now}});
+    }
+    kingdom.publish(
+        provinceTopic(place.province), std::string(kTileUpdated),
+        {{"chunks", Value::list({Value{{"p_id", place.province}, {"c_id", place.chunk}, {"tiles", tiles}}})}});
+}
+
+Value marchesIn(Kingdom& kingdom, int province) {
+    Value marches = Value::map();
+    for (const Value& march : kingdom.records("march")) {
+        if (march["from_province_id"].integer() == province || march["dest_province_id"].integer() == province)
+            marches.set(march["key"].text(), march);
+    }
+    return marches;
+}
+
+namespace {
 
 Value chunkEntry(Kingdom& kingdom, int province, int chunk) {
     Value tiles = Value::list();
@@ -83,7 +110,15 @@ Value getOverlayInfo(Call& call) {
     for (int province = 1; province <= kProvinceCount; ++province)
         call.kingdom.watch(call.player.id(), provinceTopic(province),
                            std::find(watched.begin(), watched.end(), province) != watched.end());
-    return {{"chunks", chunks}, {"alliances", alliancesOf(call.kingdom, chunks)}, {"marches", Value::list()}};
+    // The marches of other players in view; the player's own come as its army records.
+    Value marches = Value::list();
+    for (const int province : watched) {
+        for (const auto& [key, march] : marchesIn(call.kingdom, province).fields()) {
+            if (march["user_id"].integer() != call.player.id())
+                marches.push(march);
+        }
+    }
+    return {{"chunks", chunks}, {"alliances", alliancesOf(call.kingdom, chunks)}, {"marches", marches}};
 }
 
 Value getMapTileInfo(Call& call) {
@@ -143,19 +178,6 @@ Value setMipChunkInterest(Call& call) {
             {"subscribed_macro_chunks", Value::list({Value{{"macro_chunk_id", 1}}})}};
 }
 
-/// Tells every session that looks at the tile's province of its change.
-void publishTile(Kingdom& kingdom, const Place& place) {
-    const Value tile = kingdom.record("tile", tileKey(place));
-    Value tiles = Value::list();
-    if (tile.isPresent())
-        tiles.push(tileEntry(kingdom, tile));
-    else
-        tiles.push(Value{{"id", place.tile}, {"tile_id", place.tile}, {"overlay", 0}});
-    kingdom.publish(
-        provinceTopic(place.province), std::string(kTileUpdated),
-        {{"chunks", Value::list({Value{{"p_id", place.province}, {"c_id", place.chunk}, {"tiles", tiles}}})}});
-}
-
 Value spawnCity(Call& call) {
     if (!cityPlace(call)) {
         std::optional<Place> free;
@@ -171,7 +193,7 @@ Value spawnCity(Call& call) {
         moveCity(call, *free);
     }
     if (const auto place = cityPlace(call))
-        publishTile(call.kingdom, *place);
+        publishTile(call.kingdom, *place, call.now);
     return {};
 }
 

@@ -2,12 +2,18 @@
 #include "WorldFixture.h"
 #include "framework/scene/SceneManager.h"
 #include "game/hud/GameAppDelegate.h"
+#include "game/military/heroes/Hero.h"
+#include "game/military/marches/WorldMapArmyGlobals.h"
 #include "game/world/WorldMapTile.h"
 #include "game/world/icons/IconLayerManager.h"
 #include "game/world/icons/MapIconModels.h"
 #include "game/world/scene/WorldSceneHud.h"
 #include "game/world/scene/WorldSceneVariant.h"
+#include "platform/app/ServerTime.h"
+#include "platform/gfx/Window.h"
+#include "platform/input/Events.h"
 #include "platform/scenegraph/camera/Scrollers.h"
+#include "platform/scenegraph/graph/Layer.h"
 #include "support/Screen.h"
 
 namespace veldrane {
@@ -95,6 +101,102 @@ TEST_F(WorldSceneTest, ZoomingOutBringsTheMidAndThenTheHighIconsWithTheirInteres
     EXPECT_GE(icons->highModel()->tileCount(), 1u);
     EXPECT_GT(client.server().count("map/set_mip_chunk_interest"), before);
     EXPECT_EQ(client.server().last("map/set_mip_chunk_interest").params["incremental"].integer(), 1);
+}
+
+TEST_F(WorldSceneTest, ARaidGoesOutOnceWithItsNineParametersAndItsMarchMovesAcrossTheMap) {
+    const Ref<WorldScene> world = enter();
+    Value answer = ownCityAnswer();
+    Value bot = Value{{"id", 40},     {"overlay", 1},         {"user_id", 7},     {"empire_id", 1},
+                      {"city_id", 1}, {"empire_name", "Bot"}, {"last_updated", 1}};
+    Value tiles = answer["chunks"].at(0)["tiles"];
+    tiles.push(bot);
+    client.server().next("map/get_overlay_info").answer(answer);
+    client.advance(1);
+    syncRecord("hero", "1", {{"name", "Captain"}, {"level", 1}, {"status", 0}});
+    WorldController* live = world->controller.get();
+    live->requestMarch({.tile = live->getTileData(WorldMapLocation::IdFromParts(1, 2, 40)),
+                        .army_type = std::string(WorldMapArmyGlobals::type::ATTACK),
+                        .troops = {{"1", 5}},
+                        .heroes = {Hero::current()}});
+    EXPECT_TRUE(Hero::isPending());
+    ASSERT_EQ(client.server().count("march/attack"), 1);
+    ScriptedRequest& sent = client.server().next("march/attack");
+    std::set<std::string> names;
+    for (const auto& [name, value] : sent.params.fields())
+        if (!name.starts_with("_"))
+            names.insert(name);
+    EXPECT_EQ(names,
+              (std::set<std::string>{"province_id", "chunk_id", "tile_id", "troops", "monster_ids", "use_hero",
+                                     "preset_status_json", "resource_gather_data_id", "hero_slot_ids_to_hero_ids"}));
+    EXPECT_EQ(sent.params["tile_id"].integer(), 40);
+    EXPECT_EQ(sent.json("troops")["1"].integer(), 5);
+    const double start = serverTime();
+    sent.answer(Value(1));
+    client.frame();
+    EXPECT_FALSE(Hero::isPending());
+    syncRecord("army", "1.1",
+               {{"type", "attack"},
+                {"state", "advancing"},
+                {"from_province_id", 1},
+                {"from_chunk_id", 2},
+                {"from_tile_id", 3},
+                {"dest_province_id", 1},
+                {"dest_chunk_id", 2},
+                {"dest_tile_id", 40},
+                {"start_time", start},
+                {"dest_time", start + 10}});
+    client.frame();
+    ASSERT_EQ(world->marchLayer->getChildren().size(), 1u);
+    const Vector3f first = world->marchLayer->getChildren().front()->getPosition();
+    client.advance(4);
+    const Vector3f later = world->marchLayer->getChildren().front()->getPosition();
+    EXPECT_NE(first.x, later.x);
+    // The raid's result arrives as a pushed tile update, which the city's tile takes.
+    bot.set("last_state", 3);
+    bot.set("state_timestamp", serverTime());
+    bot.set("last_updated", 2);
+    client.server().pushEvent(
+        "EVENT_TILE_UPDATED",
+        {{"chunks", Value::list({Value{{"p_id", 1}, {"c_id", 2}, {"tiles", Value::list({bot})}}})}});
+    client.advance(1);
+    EXPECT_EQ(world->getWorldTileById(1, 2, 40)->data.integer("last_state"_k), 3);
+}
+
+TEST_F(WorldSceneTest, AMarchLimitRefusalFreesTheHeroesAndSyncsTheMarches) {
+    const Ref<WorldScene> world = enter();
+    client.server().next("map/get_overlay_info").answer(ownCityAnswer());
+    client.advance(1);
+    syncRecord("hero", "1", {{"name", "Captain"}, {"level", 1}, {"status", 0}});
+    WorldController* live = world->controller.get();
+    live->requestMarch({.tile = live->getTileData(WorldMapLocation::IdFromParts(1, 2, 40)),
+                        .army_type = std::string(WorldMapArmyGlobals::type::ATTACK),
+                        .troops = {{"1", 5}},
+                        .heroes = {Hero::current()}});
+    client.server().next("march/attack").fail("marchcontroller_over_march_limit");
+    client.frame();
+    EXPECT_FALSE(Hero::isPending());
+    EXPECT_EQ(client.server().count("march/sync_march"), 1);
+}
+
+TEST_F(WorldSceneTest, ATapInTheFarthestZoomOffersAMarkThatFliesBackToThatTile) {
+    const Ref<WorldScene> world = enter();
+    client.server().next("map/get_overlay_info").answer(ownCityAnswer());
+    client.advance(1);
+    world->scroller->zoomTo(0.5);
+    client.advance(1.5);
+    ASSERT_TRUE(world->mega_zoom_mode);
+    const gfx::Window& window = gfx::Window::GetInstance();
+    const SizeF frame = window.getFrame().size;
+    input::Cursor tap;
+    tap.phase = input::CursorPhase::Up;
+    tap.changedLocation = window.windowToDevice({frame.w / 2, frame.h / 2});
+    world->onCursorPress(tap);
+    client.advance(0.5);
+    ASSERT_TRUE(screen.isOpen("v_any_icon.rml"));
+    screen.tap("icon");
+    client.advance(3);
+    EXPECT_FALSE(world->mega_zoom_mode);
+    EXPECT_GT(world->getZoomLevel(), 0.5);
 }
 
 TEST(WorldIcons, EachZoomBelongsToTheSmallestStageThatHoldsIt) {

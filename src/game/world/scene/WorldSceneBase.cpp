@@ -6,6 +6,7 @@
 #include "framework/ui/widgets/Popup.h"
 #include "game/city/City.h"
 #include "game/city/Empire.h"
+#include "game/military/marches/Army.h"
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldUtils.h"
 #include "game/world/provinces/Province.h"
@@ -16,6 +17,7 @@
 #include "game/world/tiles/delegates/TileDelegates.h"
 #include "platform/app/Application.h"
 #include "platform/app/Clock.h"
+#include "platform/app/ServerTime.h"
 #include "platform/gfx/Window.h"
 #include "platform/input/Events.h"
 #include "platform/scenegraph/camera/Camera.h"
@@ -530,6 +532,20 @@ void WorldSceneBase::updateMarchingArmyOverlay() {
 }
 
 void WorldSceneBase::updateMarchSprites() {
+    // A march that has come home is gone; one whose fight the server has not told of within the combat time is
+    // hidden until it does.
+    std::vector<std::string> ended;
+    const double now = serverTime();
+    const double fight = controller ? controller->getCombatAnimDuration() : 0;
+    for (const auto& [key, march] : _marches) {
+        const Fields record(march);
+        const double end = record.number("dest_time"_k, record.number("start_time"_k));
+        const bool home = record.text("state"_k) == Army::State::RETURNING;
+        if (end > 0 && now > end + (home ? 0 : fight))
+            ended.push_back(key);
+    }
+    for (const std::string& key : ended)
+        removeMarchingArmy(key);
     for (auto& [key, sprite] : _marchSprites)
         sprite->update(*this);
 }

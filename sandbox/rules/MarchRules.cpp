@@ -1,0 +1,512 @@
+#include "base/Json.h"
+#include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/CityRules.h"
+#include "sandbox/rules/MapRules.h"
+#include "sandbox/rules/WorldLayout.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace veldrane::sandbox {
+namespace {
+
+using namespace WorldLayout;
+
+/// Short times, so that a march can be watched from start to end.
+constexpr double kSecondsPerTile = 2;
+constexpr double kShortestMarch = 6;
+constexpr double kGatherSeconds = 30;
+constexpr double kCampSeconds = 60;
+/// A creature shows its defence this long before the server says how the fight ended.
+constexpr double kDefendSeconds = 9;
+/// A dead creature lies as a corpse this long, then its tile is empty.
+constexpr double kCorpseSeconds = 60;
+constexpr int kMarchLimit = 3;
+constexpr double kHeroDamagePerLevel = 150;
+constexpr double kDamagePerTroop = 2;
+constexpr double kHeroEnergy = 100;
+constexpr double kHeroEnergyPerSecond = 0.05;
+constexpr std::string_view kMarchUpdated = "EVENT_MARCH_UPDATED";
+constexpr int kRazedState = 3;
+constexpr int kVictoryState = 2;
+
+const std::string kAttack = "attack";
+const std::string kScout = "scout";
+const std::string kGather = "gather";
+const std::string kEncamp = "encamp";
+const std::string kHeroAttack = "hero_attack";
+
+const std::string kAdvancing = "advancing";
+const std::string kBusy = "busy";
+const std::string kReturning = "returning";
+
+std::string marchKey(int userId, int armyId) {
+    return std::to_string(userId) + ".1." + kCityKey + "." + std::to_string(armyId);
+}
+
+Place placeOf(const Value& record, const std::string& side) {
+    return {record[side + "_province_id"].integer(), record[side + "_chunk_id"].integer(),
+            record[side + "_tile_id"].integer()};
+}
+
+double travelTime(const Place& from, const Place& to) {
+    return std::max(kShortestMarch, std::ceil(distance(pointOf(from), pointOf(to)) * kSecondsPerTile));
+}
+
+/// Writes the march to its owner's army record and to the shared list, and tells the sessions that watch either end.
+void saveMarch(Kingdom& kingdom, Player& owner, const Value& march, double now) {
+    Value record = march;
+    record.set("update_ts", now);
+    owner.set("army", kCityKey + "." + march["army_id"].text(), record);
+    kingdom.set("march", march["key"].text(), record);
+    const Value payload = {{march["key"].text(), record}};
+    const int from = march["from_province_id"].integer();
+    const int to = march["dest_province_id"].integer();
+    kingdom.publish(provinceTopic(from), std::string(kMarchUpdated), payload);
+    if (to != from)
+        kingdom.publish(provinceTopic(to), std::string(kMarchUpdated), payload);
+}
+
+void endMarch(Kingdom& kingdom, Player& owner, const Value& march) {
+    for (const auto& [unitId, count] : march["troops"].fields()) {
+        const std::string key = kCityKey + "." + unitId;
+        owner.set("city_unit", key,
+                  {{"unit_count", owner.record("city_unit", key)["unit_count"].number() + count.number()}});
+    }
+    owner.remove("army", kCityKey + "." + march["army_id"].text());
+    kingdom.remove("march", march["key"].text());
+}
+
+void turnHome(Kingdom& kingdom, Player& owner, Value march, double now) {
+    const double back = travelTime(placeOf(march, "from"), placeOf(march, "dest"));
+    march.set("state", kReturning);
+    march.set("start_time", now);
+    march.set("dest_time", now + back);
+    saveMarch(kingdom, owner, march, now);
+}
+
+/// The units of the troops parameter that the city has idle, by unit id; refuses more than it has.
+Value takeTroops(Call& call, const Value& wanted) {
+    Value taken = Value::map();
+    for (const auto& [unit, countValue] : wanted.fields()) {
+        const int count = countValue.integer();
+        if (count <= 0)
+            continue;
+        Value row = call.findRow("Unit", "id", Value(unit).integer());
+        if (!row)
+            row = call.findRow("Unit", "uid", unit);
+        require(row.isPresent(), kRequestFailed);
+        const std::string key = kCityKey + "." + row["id"].text();
+        const double idle = call.player.record("city_unit", key)["unit_count"].number();
+        require(idle >= count, "marchcontroller_not_enough_troops");
+        call.player.set("city_unit", key, {{"unit_count", idle - count}});
+        taken.set(row["id"].text(), count + taken[row["id"].text()].number());
+    }
+    return taken;
+}
+
+double troopCount(const Value& troops) {
+    double total = 0;
+    for (const auto& [unit, count] : troops.fields())
+        total += count.number();
+    return total;
+}
+
+int nextArmyId(const Player& player) {
+    int id = 1;
+    while (player.record("army", kCityKey + "." + std::to_string(id)).isPresent())
+        ++id;
+    return id;
+}
+
+Value sendMarch(Call& call, const std::string& type) {
+    const auto origin = cityPlace(call);
+    require(origin.has_value(), "world_march_no_city");
+    const Place target{call.integer("province_id"), call.integer("chunk_id"), call.integer("tile_id")};
+    require(placeAt(target.province, pointOf(target)).has_value(), "marchcontroller_invalid_target");
+    const Value held = call.player.records("army");
+    require(!held.isTable() || static_cast<int>(held.table()->fieldCount()) < kMarchLimit,
+            "marchcontroller_over_march_limit");
+    const Value tile = call.kingdom.record("tile", tileKey(target));
+    const int overlay = tile["overlay"].integer();
+    if (type == kAttack)
+        require(overlay == static_cast<int>(Overlay::City) && tile["user_id"].integer() != call.player.id(),
+                "marchcontroller_invalid_target");
+    if (type == kGather)
+        require(tile["r_level"].integer() > 0 && !tile["army_id"].isPresent(), "marchcontroller_invalid_target");
+    if (type == kHeroAttack)
+        require(overlay == static_cast<int>(Overlay::Creature) || overlay == static_cast<int>(Overlay::PveCity),
+                "marchcontroller_invalid_target");
+    const Value troops = call.params["troops"].isPresent() ? takeTroops(call, call.json("troops")) : Value::map();
+    require(type == kScout || type == kHeroAttack || troopCount(troops) > 0, "marchcontroller_not_enough_troops");
+    const int armyId = nextArmyId(call.player);
+    const Value city = call.player.record("city", kCityKey);
+    Value march = {
+        {"key", marchKey(call.player.id(), armyId)},
+        {"user_id", call.player.id()},
+        {"empire_id", 1},
+        {"city_id", Value(kCityKey).integer()},
+        {"army_id", armyId},
+        {"id", armyId},
+        {"type", type},
+        {"state", kAdvancing},
+        {"troops", troops},
+        {"from_province_id", origin->province},
+        {"from_chunk_id", origin->chunk},
+        {"from_tile_id", origin->tile},
+        {"dest_province_id", target.province},
+        {"dest_chunk_id", target.chunk},
+        {"dest_tile_id", target.tile},
+        {"start_time", call.now},
+        {"dest_time", call.now + travelTime(*origin, target)},
+        {"from_name", call.player.record("empire", "1")["name"]},
+        {"dest_name", tile["user_id"].isPresent() ? tileEntry(call.kingdom, tile)["empire_name"] : Value("")},
+        {"use_hero", call.params["use_hero"].integer(0)},
+        {"resource_gather_data_id", call.params["resource_gather_data_id"].integer(0)},
+        {"city_name", city["name"]}};
+    saveMarch(call.kingdom, call.player, march, call.now);
+    return armyId;
+}
+
+// Arrivals.
+
+void raidCity(Call& call, Player& owner, const Value& march, const Place& place) {
+    const Value tile = call.kingdom.record("tile", tileKey(place));
+    if (tile["overlay"].integer() != static_cast<int>(Overlay::City))
+        return;
+    double defenders = 0;
+    if (Player* defender = call.kingdom.player(tile["user_id"].integer())) {
+        for (const auto& [key, units] : defender->records("city_unit").fields())
+            defenders += units["unit_count"].number();
+    }
+    const bool won = troopCount(march["troops"]) * 2 >= defenders;
+    call.kingdom.set("tile", tileKey(place),
+                     {{"last_state", won ? kRazedState : kVictoryState}, {"state_timestamp", call.now}});
+    publishTile(call.kingdom, place, call.now);
+    (void)owner;
+}
+
+void strikeFoe(Call& call, const Place& place, double damage) {
+    Value tile = call.kingdom.record("tile", tileKey(place));
+    if (tile["death_time"].isPresent())
+        return;
+    const Value object = call.findRow("WorldMapObjects", "id", tile["object_id"]);
+    const Value combat = object ? call.findRow("WorldMapCombatObjects", "uid", object["ref_uid"]) : Value();
+    const double most = std::max(1.0, tile["max_health"].number(combat["max_health"].number(1)));
+    const double health = std::max(0.0, tile["health"].number(most) - damage);
+    Value fields = {{"health", health}, {"max_health", most}};
+    // The defence plays first; only then does the creature lie down.
+    if (health <= 0) {
+        fields.set("death_time", call.now + kDefendSeconds);
+        call.kingdom.set("corpse", tileKey(place),
+                         {{"key", tileKey(place)}, {"gone_at", call.now + kDefendSeconds + kCorpseSeconds}});
+    }
+    call.kingdom.set("tile", tileKey(place), fields);
+    publishTile(call.kingdom, place, call.now);
+}
+
+void startGathering(Call& call, Player& owner, Value march, const Place& place) {
+    const Value tile = call.kingdom.record("tile", tileKey(place));
+    if (tile["r_level"].integer() <= 0 || tile["army_id"].isPresent()) {
+        turnHome(call.kingdom, owner, march, call.now);
+        return;
+    }
+    double load = 0;
+    for (const auto& [unit, count] : march["troops"].fields())
+        load += call.findRow("Unit", "id", Value(unit).integer())["load"].number() * count.number();
+    load = std::min(load, tile["r_amount"].number());
+    call.kingdom.set("tile", tileKey(place),
+                     {{"user_id", owner.id()},
+                      {"empire_id", 1},
+                      {"city_id", Value(kCityKey).integer()},
+                      {"army_id", march["army_id"]},
+                      {"home_province_id", march["from_province_id"]},
+                      {"r_gather_start_time", call.now},
+                      {"r_gather_duration", kGatherSeconds},
+                      {"army_load", load}});
+    publishTile(call.kingdom, place, call.now);
+    march.set("state", kBusy);
+    march.set("start_time", call.now);
+    march.set("dest_time", call.now + kGatherSeconds);
+    saveMarch(call.kingdom, owner, march, call.now);
+}
+
+/// The currency that a resource tile gives, from its data's resource type ("Food" gives the currency of that type).
+std::string currencyOf(const Call& call, const Value& tile) {
+    const Value data = call.findRow("ResourceTileData", "uid", tile["resource_tile_data_uid"]);
+    const Value first = data["levels"].isTable() && data["levels"].size() > 0 ? data["levels"].at(0) : Value();
+    std::string type = first["resource_type"].text();
+    std::transform(type.begin(), type.end(), type.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (type == "favor")
+        return "cur_favor";
+    for (const Value& currency : call.content.sheet("Currency").items()) {
+        std::string own = currency["favor_type"].text();
+        std::transform(own.begin(), own.end(), own.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (!own.empty() && own == type)
+            return currency["uid"].text();
+    }
+    return {};
+}
+
+void finishGathering(Call& call, Player& owner, const Value& march, const Place& place) {
+    const Value tile = call.kingdom.record("tile", tileKey(place));
+    if (tile["army_id"] == march["army_id"] && tile["user_id"].integer() == owner.id()) {
+        const double load = tile["army_load"].number();
+        if (const std::string currency = currencyOf(call, tile); !currency.empty() && load > 0) {
+            Call home{.player = owner, .kingdom = call.kingdom, .content = call.content, .now = call.now};
+            credit(home, {{currency, std::floor(load)}});
+        }
+        const double left = tile["r_amount"].number() - load;
+        if (left <= 0) {
+            call.kingdom.remove("tile", tileKey(place));
+        } else {
+            call.kingdom.set("tile", tileKey(place),
+                             {{"r_amount", left},
+                              {"user_id", false},
+                              {"empire_id", false},
+                              {"city_id", false},
+                              {"army_id", false},
+                              {"home_province_id", false},
+                              {"r_gather_start_time", false},
+                              {"r_gather_duration", false},
+                              {"army_load", false}});
+        }
+        publishTile(call.kingdom, place, call.now);
+    }
+    turnHome(call.kingdom, owner, march, call.now);
+}
+
+void arrive(Call& call, Player& owner, Value march) {
+    const std::string type = march["type"].text();
+    const Place place = placeOf(march, "dest");
+    if (march["state"] == kReturning) {
+        endMarch(call.kingdom, owner, march);
+        return;
+    }
+    if (march["state"] == kBusy) {
+        if (type == kGather)
+            finishGathering(call, owner, march, place);
+        else
+            turnHome(call.kingdom, owner, march, call.now);
+        return;
+    }
+    if (type == kAttack)
+        raidCity(call, owner, march, place);
+    else if (type == kHeroAttack)
+        strikeFoe(call, place, kHeroDamagePerLevel + troopCount(march["troops"]) * kDamagePerTroop);
+    if (type == kGather) {
+        startGathering(call, owner, march, place);
+    } else if (type == kEncamp) {
+        march.set("state", kBusy);
+        march.set("start_time", call.now);
+        march.set("dest_time", call.now + kCampSeconds);
+        saveMarch(call.kingdom, owner, march, call.now);
+    } else {
+        turnHome(call.kingdom, owner, march, call.now);
+    }
+}
+
+/// Every march whose leg has ended moves on, whoever's it is; creatures that have lain long enough are gone.
+void settleMarches(Call& call) {
+    for (const Value& march : call.kingdom.records("march")) {
+        if (march["dest_time"].number() > call.now)
+            continue;
+        if (Player* owner = call.kingdom.player(march["user_id"].integer()))
+            arrive(call, *owner, march);
+        else
+            call.kingdom.remove("march", march["key"].text());
+    }
+    for (const Value& corpse : call.kingdom.records("corpse")) {
+        if (corpse["gone_at"].number() > call.now)
+            continue;
+        const Value tile = call.kingdom.record("tile", corpse["key"].text());
+        call.kingdom.remove("corpse", corpse["key"].text());
+        if (!tile.isPresent())
+            continue;
+        const Place place{tile["province_id"].integer(), tile["chunk_id"].integer(), tile["tile_id"].integer()};
+        call.kingdom.remove("tile", tileKey(place));
+        publishTile(call.kingdom, place, call.now);
+    }
+}
+
+// The hero.
+
+Value heroOf(Call& call) {
+    return call.player.record("hero", "1");
+}
+
+double heroEnergy(const Call& call, const Value& hero) {
+    const double stored = hero["energy"].number();
+    const double grown =
+        stored + std::max(0.0, call.now - hero["energy_ts"].number()) * hero["energy_regen_rate"].number();
+    return std::min(std::max(stored, kHeroEnergy), grown);
+}
+
+Value attackCreature(Call& call) {
+    const Place place{call.integer("province_id"), call.integer("chunk_id"), call.integer("tile_id")};
+    const Value tile = call.kingdom.record("tile", tileKey(place));
+    const int overlay = tile["overlay"].integer();
+    require(overlay == static_cast<int>(Overlay::Creature) || overlay == static_cast<int>(Overlay::PveCity),
+            "marchcontroller_invalid_target");
+    require(!tile["death_time"].isPresent(), "marchcontroller_invalid_target");
+    const Value hero = heroOf(call);
+    require(hero.isPresent() && hero["status"].integer() == 0, "marchcontroller_hero_unavailable");
+    const Value object = call.findRow("WorldMapObjects", "id", tile["object_id"]);
+    const double cost = object["energy_cost"].number();
+    const double energy = heroEnergy(call, hero);
+    const bool full = call.flag("full_energy");
+    require(energy >= cost, "hero_not_enough_energy");
+    // A full-energy attack spends all the energy, as so many attacks as it pays for.
+    const int attacks =
+        full && cost > 0 ? static_cast<int>(energy / cost) : std::max(1, call.params["custom_attack_count"].integer(1));
+    require(energy >= cost * attacks, "hero_not_enough_energy");
+    call.player.set("hero", "1", {{"energy", energy - cost * attacks}, {"energy_ts", call.now}});
+    strikeFoe(call, place, kHeroDamagePerLevel * std::max(1, hero["level"].integer(1)) * attacks);
+    return {};
+}
+
+/// A new player gets a hero to lead its attacks on creatures.
+void giveHero(Call& call) {
+    if (heroOf(call).isPresent())
+        return;
+    call.player.set("hero", "1",
+                    {{"city_id", Value(kCityKey).integer()},
+                     {"name", "Captain"},
+                     {"level", 1},
+                     {"status", 0},
+                     {"is_active", true},
+                     {"energy", kHeroEnergy},
+                     {"energy_ts", call.now},
+                     {"is_charging", true},
+                     {"energy_regen_rate", kHeroEnergyPerSecond}});
+    call.player.set("herobonus", "1", {{"hero_max_energy_limit", kHeroEnergy}});
+}
+
+// Look-ups of the tile popups.
+
+Value cityPower(Call& call) {
+    const Place place{call.integer("province_id"), call.integer("chunk_id"), call.integer("tile_id")};
+    const Value tile = call.kingdom.record("tile", tileKey(place));
+    double power = 0;
+    if (Player* owner = call.kingdom.player(tile["user_id"].integer())) {
+        for (const auto& [key, units] : owner->records("city_unit").fields())
+            power += units["unit_count"].number() * call.findRow("Unit", "id", units["unit_id"])["power"].number(1);
+        power += owner->record("city", kCityKey)["level"].number(1) * 100;
+    }
+    return power;
+}
+
+Value reinforcementRoom(Call& call) {
+    Player* owner = call.kingdom.player(call.integer("user_id"));
+    if (!owner)
+        return 0;
+    // The embassy's level gives the room; a city without one takes no reinforcements.
+    for (const auto& [key, building] : owner->records("building").fields()) {
+        if (building["uid"] == "building_embassy")
+            return building["level"].integer() * 1000;
+    }
+    return 0;
+}
+
+/// The kinds of map object that can be searched for, by overlay, each with its uids by level.
+Value objectFilters(Call& call) {
+    Value filters = Value::map();
+    for (const Value& object : call.content.sheet("WorldMapObjects").items()) {
+        const Value combat = call.findRow("WorldMapCombatObjects", "uid", object["ref_uid"]);
+        if (!combat)
+            continue;
+        const bool creature = object["name"].text().starts_with("creature_");
+        const std::string kind = std::to_string(static_cast<int>(creature ? Overlay::Creature : Overlay::PveCity));
+        if (!filters[kind].isPresent())
+            filters.set(kind, Value::list());
+        Value list = filters[kind];
+        list.push(Value{{combat["level"].text(), object["uid"]}});
+    }
+    return filters;
+}
+
+Value closestObjects(Call& call) {
+    const auto home = cityPlace(call);
+    require(home.has_value(), "world_march_no_city");
+    const int kind = call.integer("tile_type");
+    const int level = call.params["level"].integer(0);
+    const int nearest = call.params["minimum_distance"].integer(0);
+    Value uids = call.json("uids");
+    std::optional<std::pair<int, Value>> best;
+    for (const Value& tile : call.kingdom.records("tile", std::to_string(home->province) + ".")) {
+        if (tile["overlay"].integer() != kind || tile["death_time"].isPresent())
+            continue;
+        const Value object = call.findRow("WorldMapObjects", "id", tile["object_id"]);
+        bool named = uids.size() == 0;
+        for (const Value uid : uids.items())
+            named = named || uid == object["uid"];
+        if (!named || (level > 0 && tile["level"].integer() != level))
+            continue;
+        const Place place{tile["province_id"].integer(), tile["chunk_id"].integer(), tile["tile_id"].integer()};
+        const int away = distance(pointOf(place), pointOf(*home));
+        if (away >= nearest && (!best || away < best->first))
+            best.emplace(away, tileEntry(call.kingdom, tile));
+    }
+    return best ? Value::list({best->second}) : Value::list();
+}
+
+// Bots.
+
+/// Now and then a bot raids a city, scouts one or gathers a resource near it, so that others see marches go by.
+void marchSomewhere(Call& call, Dice& dice) {
+    const auto home = cityPlace(call);
+    if (!home)
+        return;
+    std::vector<Value> targets;
+    const bool gather = dice.chance(0.4);
+    for (const Value& tile : call.kingdom.records("tile", std::to_string(home->province) + ".")) {
+        const Place place{tile["province_id"].integer(), tile["chunk_id"].integer(), tile["tile_id"].integer()};
+        if (distance(pointOf(place), pointOf(*home)) > 12)
+            continue;
+        const bool city = tile["overlay"].integer() == static_cast<int>(Overlay::City) &&
+                          tile["user_id"].integer() != call.player.id() &&
+                          (call.kingdom.settings().botsActOnPlayers || call.kingdom.isBot(tile["user_id"].integer()));
+        const bool resource = tile["r_level"].integer() > 0 && !tile["army_id"].isPresent();
+        if (gather ? resource : city)
+            targets.push_back(tile);
+    }
+    if (targets.empty())
+        return;
+    const Value target = targets[static_cast<std::size_t>(dice.integer(0, std::ssize(targets) - 1))];
+    Value troops = Value::map();
+    for (const auto& [key, units] : call.player.records("city_unit").fields()) {
+        if (const double half = std::floor(units["unit_count"].number() / 2); half > 0)
+            troops.set(units["unit_id"].text(), half);
+    }
+    const std::string type = troopCount(troops) > 0 ? (gather ? kGather : kAttack) : kScout;
+    if (type == kScout && gather)
+        return;
+    call.perform("march/" + type, {{"province_id", target["province_id"]},
+                                   {"chunk_id", target["chunk_id"]},
+                                   {"tile_id", target["tile_id"]},
+                                   {"troops", json::encode(troops)}});
+}
+
+} // namespace
+
+void addMarchRules(Rules& rules) {
+    for (const std::string& type : {kAttack, kScout, kGather, kEncamp, kHeroAttack})
+        rules.actions["march/" + type] = [type](Call& call) { return sendMarch(call, type); };
+    rules.actions["march/attack_creature"] = attackCreature;
+    rules.actions["map/get_power_from_city_tile"] = cityPower;
+    rules.actions["map/get_gear_buff_from_city_tile"] = [](Call&) { return Value::map(); };
+    rules.actions["map/get_active_tile_object_filters"] = objectFilters;
+    rules.actions["map/get_closest_map_objects"] = closestObjects;
+    rules.actions["map/get_all_armies_in_subscription"] = [](Call& call) {
+        Value marches = Value::map();
+        if (const auto home = cityPlace(call))
+            marches = marchesIn(call.kingdom, home->province);
+        return marches;
+    };
+    rules.actions["city/get_reinforcement_availability"] = reinforcementRoom;
+    rules.onNewPlayer.push_back(giveHero);
+    rules.onTick.push_back(settleMarches);
+    rules.botMoves.push_back({"march", 1, marchSomewhere});
+}
+
+} // namespace veldrane::sandbox

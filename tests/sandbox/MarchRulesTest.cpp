@@ -1,0 +1,194 @@
+#include "base/Json.h"
+#include "platform/app/Process.h"
+#include "sandbox/game/GameServer.h"
+#include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/WorldLayout.h"
+#include "support/TemporaryDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace veldrane::sandbox {
+namespace {
+
+using namespace WorldLayout;
+
+/// Marches on the sample kingdom, with two clients in it and the clock in the test's hand.
+class MarchRulesTest : public testing::Test {
+protected:
+    MarchRulesTest() {
+        server.emplace(state.path(), content, rules, "wss://127.0.0.1/realtime");
+        server->useClock([this] { return now; });
+        server->controlKingdom({.seed = 1, .botCount = 4, .paused = true});
+        one = logIn("one");
+        two = logIn("two");
+    }
+
+    std::string logIn(const std::string& name) {
+        const Value started = server->startSession(tokens[name]);
+        tokens[name] = started["token"].text();
+        return started["session"]["key"].text();
+    }
+
+    Value call(const std::string& session, const std::string& action, Value params = Value::map()) {
+        params.set("_session", session);
+        return server->call(action, params);
+    }
+
+    static Value dataOf(const Value& messages) { return messages.at(0)["content"]["data"]; }
+    static std::string errorOf(const Value& messages) { return messages.at(0)["content"]["error"].text(); }
+    static bool heard(const Value& messages, std::string_view name) {
+        for (const Value message : messages.items())
+            if (message["type"] == "event" && message["content"]["name"] == name)
+                return true;
+        return false;
+    }
+
+    Value records(int id, const std::string& classKey) { return server->savedPlayer(id)["records"][classKey]; }
+
+    Place cityOf(int id) {
+        const Value map = records(id, "city")["1"]["map"];
+        return {map["province_id"].integer(), map["chunk_id"].integer(), map["tile_id"].integer()};
+    }
+
+    static Value at(const Place& place, Value params = Value::map()) {
+        params.set("province_id", place.province);
+        params.set("chunk_id", place.chunk);
+        params.set("tile_id", place.tile);
+        return params;
+    }
+
+    /// The first tile of the home province that a chunk answer shows and that passes the test.
+    Value findTile(const std::function<bool(const Value&)>& test) {
+        Value chunks = Value::list();
+        for (int chunk = 1; chunk <= kChunkColumns * kChunkRows; ++chunk)
+            chunks.push(Value{{"p", kHomeProvince}, {"c", chunk}});
+        const Value answer = dataOf(call(one, "map/get_overlay_info", {{"chunks", json::encode(chunks)}}));
+        for (const Value chunk : answer["chunks"].items())
+            for (const Value tile : chunk["tiles"].items())
+                if (test(tile))
+                    return tile;
+        return {};
+    }
+
+    static Place placeOf(const Value& tile) {
+        return {tile["province_id"].integer(), tile["chunk_id"].integer(), tile["tile_id"].integer()};
+    }
+
+    Value tileAt(const Place& place) { return dataOf(call(one, "map/get_map_tile_info", at(place))); }
+
+    /// The first idle troops of the player: unit id and count.
+    std::pair<std::string, int> someTroops(int id) {
+        for (const auto& [key, units] : records(id, "city_unit").fields())
+            if (units["unit_count"].integer() > 0)
+                return {units["unit_id"].text(), units["unit_count"].integer()};
+        return {};
+    }
+
+    double now = 1'800'000'000.0;
+    TemporaryDirectory state;
+    ContentServer content{platform::findInstallDirectory() + "/content/game"};
+    Rules rules = allRules();
+    std::optional<GameServer> server;
+    std::map<std::string, std::string> tokens;
+    std::string one, two;
+};
+
+TEST_F(MarchRulesTest, ARaidMarchesThereBurnsTheCityAndComesHomeWithItsTroops) {
+    const Value target = findTile([](const Value& tile) {
+        return tile["overlay"].integer() == static_cast<int>(Overlay::City) && tile["user_id"].integer() == 2;
+    });
+    ASSERT_TRUE(target.isPresent());
+    const auto [unit, idle] = someTroops(1);
+    ASSERT_GT(idle, 0);
+    // The second client looks at the province, so it hears of the march and of the city's fate.
+    call(two, "map/get_overlay_info", {{"chunks", json::encode(Value::list({Value{{"p", 1}, {"c", 1}}}))}});
+
+    const Value sent = call(one, "march/attack", at(placeOf(target), {{"troops", json::encode(Value{{unit, idle}})}}));
+    ASSERT_EQ(errorOf(sent), "");
+    const Value army = records(1, "army")["1." + dataOf(sent).text()];
+    EXPECT_EQ(army["state"], "advancing");
+    EXPECT_EQ(records(1, "city_unit")["1." + unit]["unit_count"].integer(), 0);
+    EXPECT_TRUE(heard(call(two, "map/get_province_info", {{"province_id", 1}}), "EVENT_MARCH_UPDATED"));
+
+    now = army["dest_time"].number();
+    const Value after = call(two, "map/get_province_info", {{"province_id", 1}});
+    EXPECT_TRUE(heard(after, "EVENT_TILE_UPDATED"));
+    const Value raided = tileAt(placeOf(target));
+    EXPECT_EQ(raided["last_state"].integer(), 3);
+    EXPECT_EQ(raided["state_timestamp"].number(), now);
+    EXPECT_EQ(raided["last_updated"].number(), now);
+    EXPECT_EQ(records(1, "army")["1." + dataOf(sent).text()]["state"], "returning");
+
+    now = records(1, "army")["1." + dataOf(sent).text()]["dest_time"].number();
+    call(one, "city/noop");
+    EXPECT_FALSE(records(1, "army").isTable() && records(1, "army")["1." + dataOf(sent).text()].isPresent());
+    EXPECT_EQ(records(1, "city_unit")["1." + unit]["unit_count"].integer(), idle);
+}
+
+TEST_F(MarchRulesTest, TheFourthMarchIsRefusedWithTheContentsKey) {
+    const Value target = findTile([](const Value& tile) {
+        return tile["overlay"].integer() == static_cast<int>(Overlay::City) && tile["user_id"].integer() == 2;
+    });
+    ASSERT_TRUE(target.isPresent());
+    for (int march = 0; march < 3; ++march)
+        ASSERT_EQ(errorOf(call(one, "march/scout", at(placeOf(target)))), "");
+    EXPECT_EQ(errorOf(call(one, "march/scout", at(placeOf(target)))), "marchcontroller_over_march_limit");
+    EXPECT_EQ(errorOf(call(one, "march/attack", at(placeOf(target), {{"troops", "{}"}}))),
+              "marchcontroller_over_march_limit");
+}
+
+TEST_F(MarchRulesTest, ACreatureLosesHealthThenDiesLiesAsACorpseAndIsGone) {
+    const Value creature =
+        findTile([](const Value& tile) { return tile["overlay"].integer() == static_cast<int>(Overlay::Creature); });
+    ASSERT_TRUE(creature.isPresent());
+    const Place place = placeOf(creature);
+    ASSERT_EQ(errorOf(call(one, "march/attack_creature", at(place, {{"full_energy", "false"}}))), "");
+    const Value hurt = tileAt(place);
+    EXPECT_LT(hurt["health"].number(), hurt["max_health"].number());
+    EXPECT_FALSE(hurt["death_time"].isPresent());
+    EXPECT_LT(records(1, "hero")["1"]["energy"].number(), 100);
+
+    // Enough attacks kill it; it lies until the defence has played and a while after.
+    for (int attack = 0; attack < 200 && !tileAt(place)["death_time"].isPresent(); ++attack) {
+        now += 600;
+        ASSERT_EQ(errorOf(call(one, "march/attack_creature", at(place, {{"full_energy", "true"}}))), "");
+    }
+    const Value dead = tileAt(place);
+    ASSERT_TRUE(dead["death_time"].isPresent());
+    EXPECT_EQ(dead["health"].number(), 0);
+    EXPECT_EQ(dead["death_time"].number(), now + 9);
+    EXPECT_NE(errorOf(call(one, "march/attack_creature", at(place))), "");
+    now += 9 + 60;
+    call(one, "city/noop");
+    EXPECT_FALSE(tileAt(place)["overlay"].isPresent());
+}
+
+TEST_F(MarchRulesTest, GatheringCreditsTheLoadAndLowersTheTilesAmount) {
+    const Value resource = findTile([](const Value& tile) { return tile["r_level"].integer() > 0; });
+    ASSERT_TRUE(resource.isPresent());
+    const Place place = placeOf(resource);
+    const auto [unit, idle] = someTroops(1);
+    const Value sent = call(one, "march/gather", at(place, {{"troops", json::encode(Value{{unit, idle}})}}));
+    ASSERT_EQ(errorOf(sent), "");
+    const std::string key = "1." + dataOf(sent).text();
+    now = records(1, "army")[key]["dest_time"].number();
+    call(one, "city/noop");
+    const Value gathering = tileAt(place);
+    EXPECT_EQ(gathering["user_id"].integer(), 1);
+    EXPECT_EQ(records(1, "army")[key]["state"], "busy");
+    const double load = gathering["army_load"].number();
+    EXPECT_GT(load, 0);
+
+    now = records(1, "army")[key]["dest_time"].number();
+    call(one, "city/noop");
+    const Value left = tileAt(place);
+    EXPECT_FALSE(left["user_id"].isPresent());
+    if (left.isPresent() && left["r_amount"].isPresent())
+        EXPECT_EQ(left["r_amount"].number(), resource["r_amount"].number() - load);
+    EXPECT_EQ(records(1, "army")[key]["state"], "returning");
+}
+
+} // namespace
+} // namespace veldrane::sandbox

@@ -22,6 +22,8 @@ constexpr double kDefendSeconds = 9;
 /// A dead creature lies as a corpse this long, then its tile is empty.
 constexpr double kCorpseSeconds = 60;
 constexpr int kMarchLimit = 3;
+/// How far from home a bot looks for a city to raid, in tiles.
+constexpr int kBotReach = 12;
 constexpr double kHeroDamagePerLevel = 150;
 constexpr double kDamagePerTroop = 2;
 constexpr double kHeroEnergy = 100;
@@ -452,39 +454,31 @@ Value closestObjects(Call& call) {
 
 // Bots.
 
-/// Now and then a bot raids a city, scouts one or gathers a resource near it, so that others see marches go by.
+/// Now and then a bot raids or scouts a city near it, so that others see marches go by. Bots gather on their own move.
 void marchSomewhere(Call& call, Dice& dice) {
     const auto home = cityPlace(call);
-    if (!home)
-        return;
+    require(home.has_value(), "world_march_no_city");
     std::vector<Value> targets;
-    const bool gather = dice.chance(0.4);
     for (const Value& tile : call.kingdom.records("tile", std::to_string(home->province) + ".")) {
         const Place place{tile["province_id"].integer(), tile["chunk_id"].integer(), tile["tile_id"].integer()};
-        if (distance(pointOf(place), pointOf(*home)) > 12)
-            continue;
-        const bool city = tile["overlay"].integer() == static_cast<int>(Overlay::City) &&
-                          tile["user_id"].integer() != call.player.id() &&
-                          (call.kingdom.settings().botsActOnPlayers || call.kingdom.isBot(tile["user_id"].integer()));
-        const bool resource = tile["r_level"].integer() > 0 && !tile["army_id"].isPresent();
-        if (gather ? resource : city)
+        const int owner = tile["user_id"].integer();
+        if (tile["overlay"].integer() == static_cast<int>(Overlay::City) && owner != call.player.id() &&
+            distance(pointOf(place), pointOf(*home)) <= kBotReach &&
+            (call.kingdom.settings().botsActOnPlayers || call.kingdom.isBot(owner)))
             targets.push_back(tile);
     }
-    if (targets.empty())
-        return;
+    require(!targets.empty(), "marchcontroller_invalid_target");
     const Value target = targets[static_cast<std::size_t>(dice.integer(0, std::ssize(targets) - 1))];
     Value troops = Value::map();
     for (const auto& [key, units] : call.player.records("city_unit").fields()) {
         if (const double half = std::floor(units["unit_count"].number() / 2); half > 0)
             troops.set(units["unit_id"].text(), half);
     }
-    const std::string type = troopCount(troops) > 0 ? (gather ? kGather : kAttack) : kScout;
-    if (type == kScout && gather)
-        return;
-    call.perform("march/" + type, {{"province_id", target["province_id"]},
-                                   {"chunk_id", target["chunk_id"]},
-                                   {"tile_id", target["tile_id"]},
-                                   {"troops", json::encode(troops)}});
+    call.perform(troopCount(troops) > 0 ? "march/" + kAttack : "march/" + kScout,
+                 {{"province_id", target["province_id"]},
+                  {"chunk_id", target["chunk_id"]},
+                  {"tile_id", target["tile_id"]},
+                  {"troops", troops}});
 }
 
 } // namespace

@@ -215,8 +215,11 @@ private:
         layoutBox(*item.element, metrics.constraints(item.main, item.cross));
     }
 
-    /// An item that keeps the height that it takes by itself can also keep the layout that measured it.
-    static std::optional<double> heightToImpose(const Item& item) {
+    /// An item that keeps the height that it takes by itself can also keep the layout that measured it, unless the
+    /// container's height is definite: then so is the item's, against which percentages inside resolve.
+    std::optional<double> heightToImpose(const Item& item) const {
+        if (_area.height)
+            return item.main;
         const auto& measured = boxOf(*item.element).measured;
         const bool keeps = measured && measured->constraints.width == item.cross && measured->height == item.main;
         return keeps && styleOf(*item.element).box.grow == 0 ? std::nullopt : std::optional(item.main);

@@ -199,7 +199,9 @@ void layoutBox(Element& element, Constraints constraints, FloatScope outer) {
     box.size = {constraints.width, height.value_or(metrics.limitHeight(content.height + frameHeight))};
     box.extent = {box.size.w, std::max(box.size.h, content.height + frameHeight)};
     box.baseline = content.baseline;
-    box.bottomMargin = box.size.h == content.height + frameHeight ? content.escapingMargin : CollapsedMargin();
+    // Negative margins may lift the content above its top, but it never takes less than no room.
+    const bool fitsContent = box.size.h == std::max(content.height, 0.0) + frameHeight;
+    box.bottomMargin = fitsContent ? content.escapingMargin : CollapsedMargin();
     box.bottomMargin.add(metrics.margin.bottom);
     box.constraints = constraints;
     box.isInline = false;

@@ -126,6 +126,11 @@ const Case kCases[] = {
      "#c{display:flex;flex-direction:column;height:100px} #a{height:80px} #b{height:80px} #in{height:10px}",
      "<div id='c'><div id='a'><div id='in'/></div><div id='b'/></div>",
      {{"a", "0 0 320 50"}, {"b", "0 50 320 50"}}},
+    {"a flex column finds how far an item shrinks with percentages inside it left to their content",
+     "#c{display:flex;flex-direction:column;height:20px} #a{height:80px} #b{height:80px} #in{height:50%}"
+     "#x{height:100%}",
+     "<div id='c'><div id='a'><div id='in'/></div><div id='b'><div id='x'/></div></div>",
+     {{"a", "0 0 320 10"}, {"in", "0 0 320 5"}, {"b", "0 10 320 10"}, {"x", "0 10 320 10"}}},
     {"the items of a flex column of definite height have definite heights",
      "#c{display:flex;flex-direction:column;height:100px} #x{height:30px} #in{height:50%}",
      "<div id='c'><div id='a'><div id='x'/><div id='in'/></div></div>",

@@ -15,6 +15,8 @@ struct Constraints {
     /// The border box. Its width is always settled from outside; its height only by stretching or flexing.
     double width = 0;
     std::optional<double> height;
+    /// Lay the box out as if its own height were "auto", to learn how tall its content is.
+    bool sizesByContent = false;
 
     bool operator==(const Constraints&) const = default;
 };
@@ -34,7 +36,9 @@ struct CollapsedMargin {
 /// The height of a box laid out under some constraints.
 struct Measurement {
     Constraints constraints;
-    double height = 0, contentHeight = 0;
+    double height = 0;
+    /// What its content alone asks for, whatever its own `height` says, once someone has asked.
+    std::optional<double> contentHeight;
 };
 
 /// The width of content that wraps wherever it may, and nowhere.
@@ -68,8 +72,6 @@ struct Box {
     CollapsedMargin bottomMargin;
     Constraints constraints;
     std::optional<WidthRange> contentWidths;
-    /// The border-box height that its content alone asks for, whatever its own `height` says.
-    double contentHeight = 0;
     /// What the box takes by itself, kept because flex containers ask for it again and again.
     std::optional<Measurement> measured;
     SizeF announcedSize;

@@ -71,13 +71,13 @@ struct ContentResult {
     std::optional<double> baseline;
     /// The margins below the last child, when they pass out through the element's bottom.
     CollapsedMargin escapingMargin;
-    /// The height that the content would take if its box had none of its own, where that is not `height`.
-    std::optional<double> autoHeight;
 };
 
 /// Sizes the element and lays out what is in it. The caller places it.
 void layoutBox(Element& element, Constraints constraints, FloatScope outer = {});
 const Measurement& measure(Element& element, const Constraints& constraints);
+/// The border-box height that the element's content asks for, with percentages inside left to their content too.
+double measureContent(Element& element, const Constraints& constraints);
 /// Puts the border box there, moved by any relative positioning.
 void place(Element& element, PointF position, const Area& container);
 /// The last step for a box whose size and children are settled: absolute descendants, extent and bookkeeping.

@@ -44,20 +44,17 @@ public:
     ContentResult run() {
         for (Item& item : _items)
             _isRow ? prepareInRow(item) : prepareInColumn(item);
-        const double hypothetical = usedLength();
-        const double length = _isRow ? _area.width : heightFor(hypothetical);
+        const double length = _isRow ? _area.width : heightFor(usedLength());
         flex(length);
 
-        double breadth = _area.width, tallest = 0;
+        double breadth = _area.width;
         if (_isRow)
-            breadth = heightFor(tallest = measureRow());
+            breadth = heightFor(measureRow());
         for (Item& item : _items)
             stretch(item, breadth);
         placeItems(length, breadth);
         noteStaticPositions();
-        if (_isRow)
-            return {breadth, _baseline, {}, tallest};
-        return {std::max(length, _area.height ? usedLength() : 0), _baseline, {}, hypothetical};
+        return {_isRow ? breadth : std::max(length, _area.height ? usedLength() : 0), _baseline};
     }
 
 private:
@@ -95,13 +92,12 @@ private:
         return layoutLines(_container, item.text, {origin, width}, {&floats, {}});
     }
 
-    /// The height that the item takes by itself, and the least that its content allows.
-    Measurement heightAt(const Item& item, double width) const {
+    double heightAt(const Item& item, double width) const {
         if (item.element)
-            return measure(*item.element, metricsOf(item).constraints(width));
+            return measure(*item.element, metricsOf(item).constraints(width)).height;
         const double height = layoutText(item, {}, width).height;
         boxOf(_container).runs.clear();
-        return {{}, height, height};
+        return height;
     }
 
     void prepareInRow(Item& item) const {
@@ -131,7 +127,7 @@ private:
         if (!item.element) {
             const WidthRange widths = lineWidths(_container, item.text);
             item.cross = stretches(item) ? _area.width : std::min(std::max(widths.least, _area.width), widths.most);
-            item.main = item.base = item.least = heightAt(item, item.cross).height;
+            item.main = item.base = item.least = heightAt(item, item.cross);
             return;
         }
         const BoxStyle& style = styleOfItem(item);
@@ -145,9 +141,13 @@ private:
         // whichever is less.
         const bool keepsContent = style.minHeight.isAuto && !style.clips();
         const std::optional<double> basis = metrics.resolveHeight(style.basis);
-        const Measurement natural = keepsContent || !basis ? heightAt(item, item.cross) : Measurement();
-        item.base = basis.value_or(natural.height);
-        item.least = metrics.limitHeight(keepsContent ? std::min(natural.height, natural.contentHeight) : 0);
+        const double natural = keepsContent || !basis ? heightAt(item, item.cross) : 0;
+        item.base = basis.value_or(natural);
+        const auto content = [&] {
+            const bool isSized = metrics.height(item.cross).has_value();
+            return isSized ? measureContent(*item.element, metrics.constraints(item.cross)) : natural;
+        };
+        item.least = metrics.limitHeight(keepsContent ? std::min(natural, content()) : 0);
         item.most = metrics.limitHeight(kMaxLength);
         item.main = std::clamp(item.base, item.least, item.most);
     }
@@ -196,7 +196,7 @@ private:
     double measureRow() {
         double tallest = 0;
         for (Item& item : _items) {
-            item.cross = heightAt(item, item.main).height;
+            item.cross = heightAt(item, item.main);
             tallest = std::max(tallest, item.cross + crossMargins(item));
         }
         return tallest;

@@ -181,7 +181,9 @@ void layoutBox(Element& element, Constraints constraints, FloatScope outer) {
 
     const Metrics metrics(element, constraints.containerWidth, constraints.containerHeight);
     const double frameHeight = metrics.frame.vertical();
-    const std::optional<double> height = constraints.height ? constraints.height : metrics.height(constraints.width);
+    const std::optional<double> height = constraints.height           ? constraints.height
+                                         : constraints.sizesByContent ? metrics.naturalHeight(constraints.width)
+                                                                      : metrics.height(constraints.width);
     const Area area{.origin = {metrics.frame.left, metrics.frame.top},
                     .width = std::max(constraints.width - metrics.frame.horizontal(), 0.0),
                     .height = height ? std::optional(std::max(*height - frameHeight, 0.0)) : std::nullopt,
@@ -194,8 +196,6 @@ void layoutBox(Element& element, Constraints constraints, FloatScope outer) {
     const std::size_t floatCount = outer.floats ? outer.floats->size() : 0;
     const ContentResult content = layoutContent(element, area, outer);
 
-    box.contentHeight = metrics.naturalHeight(constraints.width)
-                            .value_or(metrics.limitHeight(content.autoHeight.value_or(content.height) + frameHeight));
     box.size = {constraints.width, height.value_or(metrics.limitHeight(content.height + frameHeight))};
     box.extent = {box.size.w, std::max(box.size.h, content.height + frameHeight)};
     box.baseline = content.baseline;
@@ -214,9 +214,23 @@ const Measurement& measure(Element& element, const Constraints& constraints) {
     Box& box = boxOf(element);
     if (!box.measured || box.measured->constraints != constraints) {
         layoutBox(element, constraints);
-        box.measured = {constraints, box.size.h, box.contentHeight};
+        box.measured = {constraints, box.size.h};
     }
     return *box.measured;
+}
+
+double measureContent(Element& element, const Constraints& constraints) {
+    if (const auto known = measure(element, constraints).contentHeight)
+        return *known;
+    Constraints own = constraints;
+    own.height.reset();
+    own.sizesByContent = true;
+    layoutBox(element, own);
+    const double height = boxOf(element).size.h;
+    // Leave the layout that the measurement describes.
+    layoutBox(element, constraints);
+    boxOf(element).measured->contentHeight = height;
+    return height;
 }
 
 void finishBox(Element& element) {

@@ -1,0 +1,38 @@
+#include "framework/engine/GameTimer.h"
+
+#include "platform/app/ServerTime.h"
+
+#include <algorithm>
+
+namespace veldrane {
+
+Ref<GameTimer> GameTimer::scheduleTimer(double serverTime) {
+    Ref<GameTimer> timer = make<GameTimer>();
+    timer->schedule(serverTime);
+    return timer;
+}
+
+void GameTimer::schedule(double serverTime) {
+    _at = serverTime;
+    arm();
+}
+
+void GameTimer::cancel() {
+    _timer.cancel();
+}
+
+void GameTimer::arm() {
+    const double delay = std::max(0.0, _at - veldrane::serverTime());
+    _timer = make<platform::ZRTimer>(delay, _lifetime.guard([this] { fire(); }));
+}
+
+void GameTimer::fire() {
+    if (veldrane::serverTime() < _at) {
+        arm();
+        return;
+    }
+    const Ref<GameTimer> keep(this);
+    onTimer.emit();
+}
+
+} // namespace veldrane

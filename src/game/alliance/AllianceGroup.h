@@ -13,4 +13,9 @@ inline std::optional<int> currentGroupId() {
     return std::nullopt;
 }
 
+/// Forgets the player's group.
+inline void ClearCurrent() {
+    NOT_BUILT("AllianceGroup::ClearCurrent");
+}
+
 } // namespace veldrane::AllianceGroup

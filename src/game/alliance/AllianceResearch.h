@@ -25,7 +25,7 @@ public:
         return record ? record->row("donations"_k).number(uid) : 0;
     }
 
-    int completedLevel() const { return integer("level"_k) - (number("starts"_k) > 0 ? 1 : 0); }
+    int completedLevel() const { return integer("level"_k) - (number("ends"_k) > 0 ? 1 : 0); }
     double completion_time() const { return number("completion_time"_k); }
     double getPower() const {
         const Research* research = Research::Get(keyInteger(1));
@@ -45,6 +45,12 @@ namespace AllianceResearchUtils {
 inline bool HasUsedLimit() {
     NOT_BUILT("AllianceResearchUtils::HasUsedLimit");
     return false;
+}
+
+/// What the alliance tab's badge counts for research.
+inline double getBadgeCount() {
+    NOT_BUILT("AllianceResearchUtils::getBadgeCount");
+    return 0;
 }
 
 inline bool isResearchQueueFull() {

@@ -5,6 +5,7 @@
 #include "framework/render/Register.h"
 #include "framework/scene/Register.h"
 #include "framework/ui/widgets/Register.h"
+#include "game/alliance/Register.h"
 #include "game/app/GameOptions.h"
 #include "game/app/Register.h"
 #include "game/app/flow/UlvConfig.h"
@@ -53,6 +54,7 @@ constexpr void (*kRegistrations[])() = {
     BuildingPages::Register,
     BuildingRendering::Register,
     ItemsFeature::Register,
+    AllianceFeature::Register,
     Catalogue::Register,
     EventsFeature::Register,
     ModesFeature::Register,

@@ -1,6 +1,7 @@
 #include "game/hud/UINavMenu.h"
 
 #include "framework/engine/ZRGraphics.h"
+#include "game/alliance/screens/AllianceScreens.h"
 #include "game/app/GameUtils.h"
 #include "game/cityscene/CityScene.h"
 #include "game/hud/NavigationBarUtil.h"
@@ -57,7 +58,7 @@ void UINavMenu::loadItems() {
 }
 
 void UINavMenu::loadAllianceUI() {
-    openTab("ALLIANCE", HudScreens::kAlliancePage);
+    openTab("ALLIANCE", AllianceScreens::AlliancePageName());
 }
 
 void UINavMenu::loadMail() {

@@ -84,7 +84,9 @@ TEST_F(CityTimers, HelpNoticesReachOnlyTheirOwnJob) {
     notifications.post("alliancehelp_req_sent1", {{"item_id", "21"}});
     EXPECT_TRUE(sent(0));
     EXPECT_FALSE(sent(1));
-    notifications.post("alliancehelp_req_failed", {{"item_id", 21}});
+    notifications.post("alliancehelp_req_failed", {{"item_id", 21}, {"help_type", 2}});
+    EXPECT_TRUE(sent(0));
+    notifications.post("alliancehelp_req_failed", {{"item_id", 21}, {"help_type", 1}});
     EXPECT_FALSE(sent(0));
 }
 

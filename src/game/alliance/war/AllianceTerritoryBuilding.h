@@ -15,6 +15,12 @@ public:
         return {};
     }
 
+    /// What the alliance tab's badge counts for territory.
+    static double getBadgeCount() {
+        NOT_BUILT("AllianceTerritoryBuilding::getBadgeCount");
+        return 0;
+    }
+
     TileLocation location() const { return TileLocation::From(*this); }
 };
 

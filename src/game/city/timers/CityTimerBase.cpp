@@ -90,8 +90,16 @@ HelpableCityTimerBase::HelpableCityTimerBase(std::string timerKey, Ref<Object> t
     auto& notifications = ZRNotificationCenter::GetInstance();
     _observers += notifications.addObserver("alliancehelp_req_sent" + std::to_string(helpType),
                                             [this](const Notification& note) { finishHelpReq(note); });
-    _observers += notifications.addObserver("alliancehelp_req_failed",
+    _observers += notifications.addObserver(AllianceUtils::kHelpRequestFailedNotification,
                                             [this](const Notification& note) { finishFailedHelpReq(note); });
+}
+
+void HelpableCityTimerBase::destroy() {
+    _observers.clear();
+    // A job that has ended takes its help with it, so that the slot may ask again for its next job.
+    const double ends = data ? data->getField("ends"_k).number() : 0;
+    if (ends <= serverTime())
+        AllianceUtils::clearHelpMark(help_type, help_item_id);
 }
 
 bool HelpableCityTimerBase::canHelp() const {
@@ -118,7 +126,8 @@ void HelpableCityTimerBase::finishHelpReq(const Notification& note) {
 }
 
 void HelpableCityTimerBase::finishFailedHelpReq(const Notification& note) {
-    if (note.userInfo["item_id"_k].optionalInteger() == help_item_id)
+    if (note.userInfo["item_id"_k].optionalInteger() == help_item_id &&
+        note.userInfo["help_type"_k].optionalInteger() == help_type)
         help_req_sent = false;
 }
 

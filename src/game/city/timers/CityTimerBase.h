@@ -98,7 +98,7 @@ public:
 
     ButtonInfo getButtonInfo() const override;
     ClickResult clickHandler(const Ref<rml::Element>& v_button = {}) override;
-    void destroy() override { _observers.clear(); }
+    void destroy() override;
     bool canHelp() const override;
 
     const int help_type;

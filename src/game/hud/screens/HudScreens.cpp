@@ -113,6 +113,11 @@ class BottomBar final : public DocumentController {
         for (const Tab& tab : kTabs)
             onClick(tab.id, [&tab] { (UINavMenu::GetInstance().*tab.open)(); });
         own(UINavMenu::GetInstance().addListener([this] { refresh(); }));
+        observe("alliance_badges", [this](const Notification& note) {
+            const double count = note.userInfo["right_count"_k].number();
+            setText("nav_alliance_badge", count);
+            setVisible("nav_alliance_badge", count > 0);
+        });
         refresh();
     }
 
@@ -155,7 +160,6 @@ void Register() {
 
     Documents::RegisterPlaceholder(kWorldPage, "nav_world");
     Documents::RegisterPlaceholder(NavigationBarVariant::QUEST_VIEW, "nav_quests");
-    Documents::RegisterPlaceholder(kAlliancePage, "nav_alliance");
     Documents::RegisterPlaceholder(kMailPage, "nav_mail");
     Documents::RegisterPlaceholder(CityBarVariant::kProfilePage, "more_profile");
 }

@@ -10,7 +10,6 @@ inline constexpr std::string_view kResourceBar = "resource_bar.rml";
 inline constexpr std::string_view kBottomBar = "bottom_bar.rml";
 inline constexpr std::string_view kMoreMenu = "more_menu.rml";
 inline constexpr std::string_view kWorldPage = "world_map.rml";
-inline constexpr std::string_view kAlliancePage = "alliance_home.rml";
 inline constexpr std::string_view kMailPage = "mail_home.rml";
 
 void Register();

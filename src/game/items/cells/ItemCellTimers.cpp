@@ -5,6 +5,7 @@
 #include "framework/ui/widgets/Popup.h"
 #include "framework/ui/widgets/Toasts.h"
 #include "game/alliance/AllianceController.h"
+#include "game/alliance/AllianceUtils.h"
 #include "game/app/GameUtils.h"
 #include "game/app/Globals.h"
 #include "game/buildings/actions/BuildingActions.h"
@@ -35,16 +36,6 @@ Value helpTarget(int helpType, UIDocument& document) {
     }
 }
 
-void pushHelpToast(const Value&) {
-    Toasts::pushToastWithOptions(
-        {.unlocalized_title = "favor_popup_help_request_title",
-         .title = markup("<val>{}</val>", localize("favor_popup_help_request_title")),
-         .content = markup(R"(<div style="width: 100%; float: left; text-align: left"><val>{}</val></div>)",
-                           localize("favor_popup_help_request_body")),
-         .image_name = "clock_icon.png",
-         .ignoreMultiple = true});
-}
-
 void returnToSpeedupTreasury(const Value&) {
     if (SceneManager::GetInstance().getActiveSceneName() == UINavScene::GetName())
         UINavScene::GetInstance()->closeAllDocuments();
@@ -73,19 +64,13 @@ void OnFreeSpeedup(ItemCellRecord& record, UIDocument& document) {
 void OnHelp(const ItemCellRecord& record, UIDocument& document) {
     if (!record.help_type)
         return;
-    const AllianceController& alliance = AllianceController::GetInstance();
-    if (!alliance.hasAlliance()) {
+    if (!AllianceController::GetInstance().hasAlliance()) {
         Popup::LoadModal("alliance_timerhelp_popup.rml");
         return;
     }
-    if (const Value target = helpTarget(*record.help_type, document)) {
-        NetController::GetInstance().netRequest({.controller = "alliance",
-                                                 .action = "help_request",
-                                                 .params = {{"alliance_id", alliance.getAllianceId()},
-                                                            {"item_id", target},
-                                                            {"help_type", record.help_type}},
-                                                 .callback = pushHelpToast});
-    }
+    if (const Value target = helpTarget(*record.help_type, document))
+        AllianceUtils::requestAndUpdateHelpRML(Ref<rml::Element>(&document), *record.help_type, target.integer(),
+                                               false);
 }
 
 void ShowSpeedupSplitOptions(int returnItemId) {

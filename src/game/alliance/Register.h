@@ -1,0 +1,7 @@
+#pragma once
+
+namespace veldrane::AllianceFeature {
+
+void Register();
+
+} // namespace veldrane::AllianceFeature

@@ -1,0 +1,247 @@
+#include "game/alliance/screens/AllianceScreens.h"
+
+#include "base/Numbers.h"
+#include "base/Sort.h"
+#include "framework/engine/Localizator.h"
+#include "framework/scene/navigation/DocumentStack.h"
+#include "framework/ui/documents/DocumentController.h"
+#include "framework/ui/documents/Documents.h"
+#include "framework/ui/widgets/Popup.h"
+#include "game/alliance/AllianceController.h"
+#include "game/alliance/AllianceRank.h"
+#include "game/app/Globals.h"
+#include "game/hud/UINavMenu.h"
+
+#include <algorithm>
+#include <fmt/core.h>
+
+namespace veldrane::AllianceScreens {
+
+namespace {
+
+constexpr std::string_view kTabs[] = {"overview", "members", "helps", "gifts", "wars"};
+
+AllianceController& alliance() {
+    return AllianceController::GetInstance();
+}
+
+std::string rankName(int rank) {
+    const AllianceRank* row = AllianceRank::Get(rank);
+    return row ? localize(row->getName()) : std::to_string(rank);
+}
+
+/// The entries of a map of entries, the newest first.
+std::vector<Value> newestFirst(const Value& entries) {
+    std::vector<Value> list;
+    for (const auto& [key, entry] : entries.fields())
+        list.push_back(entry);
+    std::ranges::reverse(list);
+    return list;
+}
+
+/// The home page of a member: the alliance, its members, the helps, the gifts and the wars.
+class AlliancePage final : public DocumentController {
+    void onLoad() override {
+        publish("getTabName", [] { return "ALLIANCE"; });
+        publish("getTopTitle", [] { return localize("alliance_title"); });
+        for (const std::string_view tab : kTabs)
+            onClick(fmt::format("tab_{}", tab), [this, tab] { showTab(tab); });
+        onClick("leave_button", [] { Popup::LoadModal(kLeavePopup); });
+        onClick("help_all", [this] { helpAll(); });
+        observe(AllianceController::kAllianceUpdateNotification, [this] { refresh(); });
+        observe(AllianceController::kBadgeCountUpdateNotification, [this] { refreshHelps(); });
+        observe(g_kAllianceHelpRequestNotification, [this] { refreshHelps(); });
+        observe(AllianceController::kAllianceMemberUpdateNotification, [this] {
+            if (_membersAsked)
+                askForMembers();
+        });
+        showTab(param("tab").isText() ? param("tab").view() : "overview");
+        refresh();
+    }
+
+    void showTab(std::string_view shown) {
+        for (const std::string_view tab : kTabs) {
+            setClass(fmt::format("tab_{}", tab), "selected", tab == shown);
+            setVisible(tab, tab == shown);
+        }
+        if (shown == "members" && !_membersAsked)
+            askForMembers();
+        if (shown == "helps")
+            alliance().syncHelps();
+    }
+
+    void refresh() {
+        const Value& record = alliance().record();
+        if (!alliance().hasAlliance())
+            return;
+        setText("alliance_name", AllianceController::genDisplayName(record["name"_k].text(), record["tag"_k].text()));
+        setLocalizedText("alliance_rank", "alliance_your_rank", {{"rank", rankName(alliance().getMemberRank())}});
+        setImage("alliance_emblem", record["emblem"_k]["image"_k].text());
+        setLocalizedText("alliance_leader", "alliance_leader", {{"name", record["owner_name"_k].text()}});
+        setLocalizedText("alliance_size", "alliance_members_count",
+                         {{"count", record["size"_k].integer()}, {"max", AllianceController::ALLIANCE_MAX_MEMBERS}});
+        setLocalizedText("alliance_power", "alliance_power", {{"power", comma_format(record["power"_k].number())}});
+        setLocalizedText("gift_level", "alliance_gift_level", {{"level", record["gift_level"_k].integer(1)}});
+        const std::string description = record["description"_k].text();
+        if (description.empty())
+            setLocalizedText("alliance_description", "alliance_no_description");
+        else
+            setText("alliance_description", description);
+        updateGiftLevelProgress();
+        refreshHelps();
+    }
+
+    /// The bar is full unless the alliance is part of the way through its gift level.
+    void updateGiftLevelProgress() {
+        if (!find("points_prog_bar"))
+            return;
+        const Value& record = alliance().record();
+        const double progress = record["gift_level_progress"_k].number();
+        const double span = record["gift_level_end"_k].number() - record["gift_level_start"_k].number();
+        std::string width = "100%";
+        if (progress < span)
+            width = fmt::format("{}%", static_cast<int>(progress * 100 / span));
+        setProperty("progress", "width", width);
+        setText("point_ratio", comma_format(progress) + " / " + comma_format(span));
+    }
+
+    void askForMembers() {
+        _membersAsked = true;
+        netRequest({.controller = "alliance",
+                    .action = "get_members",
+                    .callback = guard([this](const Value& reply) { fillMembers(reply["members"_k]); }),
+                    ._noqueue = true});
+    }
+
+    void fillMembers(const Value& members) {
+        hide("members_loading");
+        std::vector<Value> list;
+        for (const Value& member : members.items())
+            list.push_back(member);
+        stableSort(list, [](const Value& a, const Value& b) {
+            return std::pair(a["rank"_k].integer(), a["power"_k].number()) >
+                   std::pair(b["rank"_k].integer(), b["power"_k].number());
+        });
+        removeChildren("member_list");
+        for (const Value& member : list) {
+            const Subtree row =
+                append("member_list", markup("<component src='row' id='member_{}'/>", member["user_id"_k].integer64()));
+            row.setImage("icon", "icon_shield.svg");
+            row.setText("name", member["name"_k].text());
+            row.setLocalizedText(
+                "detail", "alliance_member_row",
+                {{"rank", rankName(member["rank"_k].integer())}, {"power", comma_format(member["power"_k].number())}});
+        }
+    }
+
+    void refreshHelps() {
+        const Value& record = alliance().record();
+        const std::vector<Value> others = newestFirst(record["help_requests"_k]);
+        const std::vector<Value> own = newestFirst(record["user_helps"_k]);
+        const double count = alliance().getBadgeCounts().help_count;
+        setText("helps_badge", count);
+        setVisible("helps_badge", count > 0);
+        setVisible("helps_empty", others.empty());
+        setEnabled("help_all", !others.empty());
+        fillHelps("help_list", others);
+        setVisible("own_heading", !own.empty());
+        fillHelps("own_list", own);
+    }
+
+    void fillHelps(std::string_view list, const std::vector<Value>& helps) {
+        removeChildren(list);
+        for (const Value& help : helps) {
+            const Subtree row = append(list, markup("<component src='row' id='help_{}'/>", help["help_id"_k].text()));
+            row.setImage("icon", "alliance_help_icon.svg");
+            row.setText("name", help["help_name"_k].text());
+            const Value description = help["description"_k];
+            row.setLocalizedText("detail", "alliance_helps_progress",
+                                 {{"count", help["help_count"_k].integer()}, {"max", help["help_max"_k].integer()}});
+            if (description["key"_k].isText())
+                row.setLocalizedText("name", description["key"_k], description["dict"_k]);
+        }
+    }
+
+    void helpAll() {
+        setEnabled("help_all", false);
+        netRequest({.controller = "alliance",
+                    .action = "help_all",
+                    .params = {{"alliance_id", alliance().getAllianceId()}},
+                    .callback = guard([](const Value&) { alliance().syncHelps(); }),
+                    ._onError = guard([this](const NetError&) { refreshHelps(); })});
+    }
+
+    bool _membersAsked = false;
+};
+
+/// For a player without an alliance: join one by its tag or from the list, or found one.
+class NoAlliancePage final : public DocumentController {
+    void onLoad() override {
+        publish("getTabName", [] { return "ALLIANCE"; });
+        publish("getTopTitle", [] { return localize("alliance_noalliance_title"); });
+        onClick("join_button", [this] { join(getValue("join_tag")); });
+        onClick("create_button", [this] { create(); });
+        const double cost = AllianceController::getCreationCost();
+        if (cost > 0)
+            setLocalizedText("create_cost", "alliance_create_cost", {{"cost", comma_format(cost)}});
+        else
+            setLocalizedText("create_cost", "alliance_create_free");
+        for (const std::string_view joined :
+             {AllianceController::kAllianceJoinedNotification, AllianceController::kAllianceCreatedNotification,
+              AllianceController::kAllianceSyncNotification})
+            observe(joined, [] {
+                if (AllianceController::GetInstance().hasAlliance())
+                    pushRootDocument(kAlliancePage);
+            });
+        netRequest({.controller = "alliance",
+                    .action = "get_join_list",
+                    .callback = guard([this](const Value& reply) { fillJoinList(reply["alliances"_k]); }),
+                    ._noqueue = true});
+    }
+
+    void fillJoinList(const Value& alliances) {
+        removeChildren("join_list");
+        for (const Value& entry : alliances.items()) {
+            const std::string tag = entry["tag"_k].text();
+            const Subtree row = append(
+                "join_list", markup("<component src='row' id='alliance_{}'/>", entry["alliance_id"_k].integer()));
+            row.setImage("icon", "icon_banner.svg");
+            row.setText("name", AllianceController::genDisplayName(entry["name"_k].text(), tag));
+            row.setLocalizedText("detail", "alliance_join_list_row", {{"count", entry["size"_k].integer()}});
+            row.setMarkup("action", markup("<div class='button compact'>{}</div>", localize("alliance_join_button")));
+            row.onClick("action", [this, tag] { join(tag); });
+        }
+    }
+
+    void join(const std::string& tag) {
+        if (tag.empty())
+            return;
+        netWaitRequest({.controller = "alliance", .action = "join_or_apply_alliance_by_tag", .params = {{"tag", tag}}});
+    }
+
+    void create() {
+        const std::string name = getValue("create_name");
+        const std::string tag = getValue("create_tag");
+        if (name.empty() || tag.empty())
+            return;
+        netWaitRequest(
+            {.controller = "alliance", .action = "create_alliance", .params = {{"name", name}, {"tag", tag}}});
+    }
+};
+
+} // namespace
+
+std::string_view AlliancePageName() {
+    return AllianceController::GetInstance().hasAlliance() ? kAlliancePage : kNoAlliancePage;
+}
+
+void OpenAlliancePage() {
+    UINavMenu::GetInstance().loadAllianceUI();
+}
+
+void RegisterPages() {
+    Documents::Register<AlliancePage>(kAlliancePage);
+    Documents::Register<NoAlliancePage>(kNoAlliancePage);
+}
+
+} // namespace veldrane::AllianceScreens

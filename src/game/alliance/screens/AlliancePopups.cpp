@@ -1,0 +1,129 @@
+#include "game/alliance/screens/AllianceScreens.h"
+
+#include "framework/data/SheetConstants.h"
+#include "framework/engine/Localizator.h"
+#include "framework/engine/audio/AudioEngine.h"
+#include "framework/engine/audio/Sounds.h"
+#include "framework/net/NetController.h"
+#include "framework/ui/documents/DocumentController.h"
+#include "framework/ui/documents/Documents.h"
+#include "framework/ui/widgets/Popup.h"
+#include "framework/ui/widgets/text/DisplayText.h"
+#include "game/alliance/AllianceController.h"
+
+namespace veldrane::AllianceScreens {
+
+namespace {
+
+/// A title, a text and buttons, on the shared dialog. Each button closes the popup before its action runs.
+class AllianceDialog : public DocumentController {
+protected:
+    void showText(std::string_view id, const Value& text) const {
+        const Markup rml = DisplayText::FromValue(text).toMarkup();
+        setMarkup(id, rml);
+        setVisible(id, !rml.empty());
+    }
+
+    void addButton(std::string_view id, std::string_view label, std::string_view classes,
+                   std::function<void()> action = {}) {
+        append("buttons", markup("<div id='{}' class='button {}'>{}</div>", id, classes, localize(label)));
+        onClick(id, [this, action = std::move(action)] {
+            close();
+            if (action)
+                action();
+        });
+    }
+
+    void dismissable() {
+        onClick("close", [this] { close(); });
+        on({}, Popup::kBackEvent, [this] { close(); });
+    }
+};
+
+/// One message and one button; the sound of the alliance with it.
+class OneButtonPopup final : public AllianceDialog {
+    void onLoad() override {
+        AudioEngine::GetInstance().playSound(Sounds::allianceCreateAlliance);
+        showText("title", param("title"));
+        showText("description", param("content"));
+        addButton("ok", "btn_ok", "primary", [confirm = param("confirm_function")] {
+            if (confirm.isFunction())
+                confirm();
+        });
+        dismissable();
+    }
+};
+
+/// The greeting of a player who has just joined.
+class JoinedPopup final : public DocumentController {
+    void onLoad() override {
+        setText("title", param("title").text());
+        setText("message", param("message").text());
+        setText("message2", param("message2").text());
+        setVisible("message2", !param("message2").text().empty());
+        const Value emblem = AllianceController::GetInstance().record()["emblem"_k]["image"_k];
+        if (emblem.isText())
+            setImage("alliance_emblem", emblem.view());
+        if (param("first_alliance").number() == 0) {
+            setClass("message_reward", "hide");
+        } else {
+            setLocalizedText("message_reward", "joined_alliance_favor_reward",
+                             {{"amount", SheetConstants::Get("ALLIANCE", "FIRST_ALLIANCE_FAVOR_REWARD", "0")}});
+        }
+        onClick("ok", [this] { close(); });
+        onClick("close", [this] { close(); });
+        on({}, Popup::kBackEvent, [this] { close(); });
+    }
+};
+
+/// Asks a player without an alliance to find one; the reason picks the text.
+class JoinAlliancePopup final : public AllianceDialog {
+    void onLoad() override {
+        static constexpr std::pair<std::string_view, std::string_view> kReasons[] = {
+            {"alliance_research", "alliance_joinalliance_body_alliance_research"},
+            {"creature", "alliance_joinalliance_body_creature"},
+        };
+        std::string_view body = "alliance_joinalliance_body";
+        for (const auto& [reason, text] : kReasons)
+            if (param("display_reason").view() == reason)
+                body = text;
+        showText("title", "alliance_joinalliance_title");
+        showText("description", body);
+        addButton("find", "alliance_joinalliance_button", "primary", [] { OpenAlliancePage(); });
+        dismissable();
+    }
+};
+
+/// Why a timer cannot ask for help without an alliance.
+class TimerHelpPopup final : public AllianceDialog {
+    void onLoad() override {
+        showText("title", "alliance_timerhelp_title");
+        showText("description", "alliance_timerhelp_body");
+        addButton("find", "alliance_timerhelp_button", "primary", [] { OpenAlliancePage(); });
+        dismissable();
+    }
+};
+
+class LeavePopup final : public AllianceDialog {
+    void onLoad() override {
+        showText("title", "alliance_leave_title");
+        showText("description", "alliance_leave_body");
+        addButton("cancel", "btn_cancel_alliance", "quiet");
+        addButton("leave", "alliance_leave_confirm", "danger", [] {
+            NetController::GetInstance().netRequest({.controller = "alliance", .action = "leave_alliance"});
+        });
+        dismissable();
+    }
+};
+
+} // namespace
+
+void RegisterPopups() {
+    Documents::Register<OneButtonPopup>(kOneButtonPopup);
+    Documents::Register<JoinedPopup>(kJoinedPopup);
+    Documents::Register<JoinAlliancePopup>(kJoinAlliancePopup);
+    Documents::Register<TimerHelpPopup>(kTimerHelpPopup);
+    Documents::Register<LeavePopup>(kLeavePopup);
+}
+
+} // namespace veldrane::AllianceScreens

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string_view>
+
+/// The alliance's pages and popups.
+namespace veldrane::AllianceScreens {
+
+inline constexpr std::string_view kAlliancePage = "alliance.rml";
+inline constexpr std::string_view kNoAlliancePage = "alliance_noalliance.rml";
+inline constexpr std::string_view kOneButtonPopup = "alliance_btnone_popup.rml";
+inline constexpr std::string_view kJoinedPopup = "joined_alliance_popup.rml";
+inline constexpr std::string_view kJoinAlliancePopup = "alliance_joinalliance_popup.rml";
+inline constexpr std::string_view kTimerHelpPopup = "alliance_timerhelp_popup.rml";
+inline constexpr std::string_view kLeavePopup = "alliance_leave_alliance.rml";
+
+/// The alliance's page for a member, the page that finds one for everyone else.
+std::string_view AlliancePageName();
+/// Opens it as the root of the alliance tab.
+void OpenAlliancePage();
+
+void RegisterPopups();
+void RegisterPages();
+
+} // namespace veldrane::AllianceScreens

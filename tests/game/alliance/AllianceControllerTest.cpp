@@ -1,0 +1,192 @@
+#include "game/alliance/AllianceController.h"
+#include "game/alliance/AllianceRank.h"
+#include "game/alliance/AllianceUtils.h"
+#include "game/app/Globals.h"
+#include "game/city/City.h"
+#include "platform/app/ZRNotificationCenter.h"
+#include "support/PlainPlayer.h"
+#include "support/Records.h"
+#include "support/ScriptedServer.h"
+#include "support/TestClient.h"
+
+#include <gtest/gtest.h>
+
+namespace veldrane {
+namespace {
+
+constexpr std::string_view kRanks = R"([
+  {"id": 1, "uid": "rank_1", "rank": 1, "invite": "N"},
+  {"id": 2, "uid": "rank_2", "rank": 2, "invite": "Y"},
+  {"id": 3, "uid": "rank_3", "rank": 3, "invite": "Y", "kick": "Y"},
+  {"id": 4, "uid": "rank_4", "rank": 4, "invite": "Y", "kick": "y", "manage_invites": "Y"},
+  {"id": 5, "uid": "rank_5", "rank": 5, "invite": "Y", "kick": "Y", "manage_invites": "Y", "disband": "Y"}
+])";
+
+class AllianceControllerTest : public testing::Test {
+protected:
+    AllianceControllerTest() {
+        client.server().logIn();
+        syncPlainPlayer();
+        defineSheet("AllianceRank", kRanks);
+        AllianceController::GetInstance();
+        client.frames(2);
+    }
+
+    AllianceController& alliance() { return AllianceController::GetInstance(); }
+
+    void join(int id, int rank = 1) {
+        client.server().pushMessage(
+            "alliance", {{"alliance_id", id}, {"name", "Iron Wardens"}, {"tag", "IRW"}, {"member_rank", rank}});
+        client.frames(2);
+    }
+
+    Connection record(std::string_view name, std::vector<Value>& into) {
+        return ZRNotificationCenter::GetInstance().addObserver(
+            name, [&into](const Notification& note) { into.push_back(note.userInfo); });
+    }
+
+    TestClient client{{.game = true}};
+};
+
+TEST_F(AllianceControllerTest, ReadsTheMembershipFromTheRecordWhateverItsIdSays) {
+    struct Case {
+        Value id;
+        bool member;
+    };
+    for (const Case& test : {Case{0, false}, Case{"0", false}, Case{{}, false}, Case{"12", true}, Case{7, true}}) {
+        Value record = {{"tag", "IRW"}, {"color", 3}, {"member_rank", 2}};
+        record.set("alliance_id"_k, test.id);
+        alliance().setAlliance(record);
+        EXPECT_EQ(alliance().hasAlliance(), test.member) << test.id.toString();
+        EXPECT_EQ(alliance().getTag(), test.member ? "IRW" : "");
+        EXPECT_EQ(alliance().getAllianceColor().isPresent(), test.member);
+        EXPECT_EQ(alliance().getAlliance().isPresent(), test.member);
+        EXPECT_EQ(alliance().getMemberRank(), 2);
+    }
+    EXPECT_EQ(AllianceController::genDisplayName("Bran", ""), "Bran");
+    EXPECT_EQ(AllianceController::genDisplayName("Bran", "IRW"), "(IRW) Bran");
+}
+
+TEST_F(AllianceControllerTest, AReplacedRecordKeepsTheHelpListsAndEmptyingDropsThem) {
+    join(4);
+    alliance().processRTE("EVENT_ALLIANCE_HELP_REQUESTED", {{"help_id", "9"}, {"help_max", 5}, {"item_id", 3}});
+    EXPECT_EQ(alliance().getBadgeCounts().help_count, 1);
+    join(4);
+    EXPECT_EQ(alliance().record()["help_requests"_k]["9"_k]["help_max"_k].integer(), 5);
+    EXPECT_EQ(alliance().getAllianceId(), 4);
+
+    alliance().processRTE("EVENT_ALLIANCE_KICKED", {});
+    EXPECT_FALSE(alliance().hasAlliance());
+    EXPECT_FALSE(alliance().record()["help_requests"_k].isPresent());
+    EXPECT_EQ(alliance().getBadgeCounts().help_count, 0);
+}
+
+TEST_F(AllianceControllerTest, JoiningAsksForTheHelpListsAndTellsTheGame) {
+    std::vector<Value> joined;
+    const Connection watch = record(AllianceController::kAllianceJoinedNotification, joined);
+    alliance().processRTE("EVENT_ALLIANCE_JOINED",
+                          {{"alliance_id", 4}, {"name", "Iron Wardens"}, {"first_alliance", 1}});
+    ASSERT_EQ(joined.size(), 1u);
+    EXPECT_EQ(alliance().getAllianceId(), 4);
+    auto& lists = client.server().next("alliance/get_alliance_help_list");
+    EXPECT_EQ(lists.params["alliance_id"].integer(), 4);
+    lists.answer({{"help_requests", {{"5", {{"help_id", "5"}}}}}, {"user_helps", {}}});
+    client.frames(2);
+    EXPECT_EQ(alliance().getBadgeCounts().help_count, 1);
+}
+
+TEST_F(AllianceControllerTest, AnUpdateForAnotherAllianceOnlyUnsubscribes) {
+    alliance().processRTE("EVENT_ALLIANCE_UPDATE", {{"alliance_id", 8}, {"name", "Other"}});
+    client.frames(2);
+    EXPECT_EQ(client.server().next("empire/unsubscribe_from_alliance").params["alliance_id"].integer(), 8);
+    EXPECT_FALSE(alliance().record()["name"_k].isPresent());
+
+    join(4);
+    alliance().processRTE("EVENT_ALLIANCE_UPDATE", {{"alliance_id", 4}, {"name", "Renamed"}});
+    EXPECT_EQ(alliance().record()["name"_k].text(), "Renamed");
+}
+
+TEST_F(AllianceControllerTest, AsksForHelpOnceAndShowsTheButtonAgainWhenRefused) {
+    std::vector<Value> failed;
+    const Connection watch = record(AllianceUtils::kHelpRequestFailedNotification, failed);
+    EXPECT_FALSE(AllianceUtils::canAllianceHelpTimer(g_kBuildingHelp, 3));
+    join(4);
+    EXPECT_TRUE(AllianceUtils::canAllianceHelpTimer(g_kBuildingHelp, 3));
+    EXPECT_FALSE(AllianceUtils::canAllianceHelpTimer(3, 3));
+
+    AllianceUtils::requestAndUpdateHelpRML({}, g_kBuildingHelp, 3, false);
+    client.expectLog("help has been requested");
+    AllianceUtils::requestAndUpdateHelpRML({}, g_kBuildingHelp, 3, false);
+    EXPECT_TRUE(AllianceUtils::isHelpInProgress(g_kBuildingHelp, 3));
+    client.frames(2);
+    EXPECT_EQ(client.server().count("alliance/help_request"), 1);
+    client.server().next("alliance/help_request").answer({{"error", 1}});
+    client.frames(2);
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(failed[0]["item_id"_k].integer(), 3);
+    EXPECT_EQ(failed[0]["help_type"_k].integer(), g_kBuildingHelp);
+    EXPECT_TRUE(AllianceUtils::canAllianceHelpTimer(g_kBuildingHelp, 3));
+}
+
+TEST_F(AllianceControllerTest, AGrantedHelpEndsWithItsJobSoTheSlotMayAskAgain) {
+    join(4);
+    AllianceUtils::requestAndUpdateHelpRML({}, g_kBuildingHelp, 3, false);
+    client.frames(2);
+    client.server().next("alliance/help_request").answer({});
+    client.frames(2);
+    EXPECT_EQ(City::current()->user_helps.at("1.3"), "1.3");
+    EXPECT_FALSE(AllianceUtils::canAllianceHelpTimer(g_kBuildingHelp, 3));
+
+    alliance().processRTE("EVENT_ALLIANCE_HELP_OWNER_REQUEST_HELP",
+                          {{"help_id", "77"}, {"help_type", 1}, {"item_id", 3}, {"help_max", 5}});
+    alliance().processRTE("EVENT_ALLIANCE_HELP_OWNER_COMPLETE", {{"help_id", "77"}, {"item_id", 3}});
+    EXPECT_TRUE(AllianceUtils::canAllianceHelpTimer(g_kBuildingHelp, 3));
+}
+
+TEST_F(AllianceControllerTest, HelpedEventsCountAndDropWhatThePlayerHelpedWith) {
+    join(4);
+    alliance().processRTE("EVENT_ALLIANCE_HELP_REQUESTED", {{"help_id", "5"}, {"help_count", 0}});
+    alliance().processRTE("EVENT_ALLIANCE_HELP_REQUESTED", {{"help_id", "6"}, {"help_count", 0}});
+    alliance().processRTE("EVENT_ALLIANCE_HELPED", {{"help_data", {{"5", 2}, {"6", 1}}}});
+    EXPECT_EQ(alliance().record()["help_requests"_k]["5"_k]["help_count"_k].integer(), 2);
+    alliance().processRTE("EVENT_ALLIANCE_HELPED", {{"help_data", {{"6", 2}}}, {"is_helper", true}});
+    EXPECT_FALSE(alliance().record()["help_requests"_k]["6"_k].isPresent());
+    alliance().processRTE("EVENT_ALLIANCE_HELP_FINISHED", {{"help_ids", Value::list({"5"})}});
+    EXPECT_EQ(alliance().getBadgeCounts().help_count, 0);
+}
+
+TEST_F(AllianceControllerTest, RanksGrantFromTheLowestRowThatSaysY) {
+    EXPECT_EQ(AllianceRank::getMaxRank(), 5);
+    EXPECT_EQ(AllianceRank::getRequiredRank(AllianceRank::ALLIANCERANK_KICK), 3);
+    EXPECT_EQ(AllianceRank::permissions_mapping().at(4) & AllianceRank::ALLIANCERANK_KICK, 0u);
+    EXPECT_EQ(AllianceRank::getRequiredRank(AllianceRank::ALLIANCERANK_HEAL_TRAP), 5);
+    alliance().setAlliance({{"alliance_id", 4}, {"member_rank", "4"}});
+    EXPECT_TRUE(AllianceRank::hasPermission(AllianceRank::ALLIANCERANK_KICK));
+    EXPECT_FALSE(AllianceRank::hasPermission(AllianceRank::ALLIANCERANK_DISBAND));
+    EXPECT_TRUE(AllianceRank::isPermissionEnabled(AllianceRank::ALLIANCERANK_KICK));
+    const RequirementAnswer answer = AllianceRank::Get(2)->meetsRequirement(2);
+    EXPECT_TRUE(answer.met);
+    EXPECT_EQ(answer.value, 4);
+}
+
+TEST_F(AllianceControllerTest, TheBadgeCountsSharedInvitesOnlyForThoseWhoManageThem) {
+    std::vector<Value> badges;
+    const Connection watch = record(AllianceController::kAllianceBadgesNotification, badges);
+    syncRecord("BadgeCounts", "1", {{"alliance_gifts", 2}, {"alliance_outgoing_invites", 3}});
+    alliance().syncSharedCounts({{"alliance_incoming_invites", 4}, {"alliance_war_attack", "many"}});
+    ASSERT_FALSE(badges.empty());
+    EXPECT_EQ(badges.back()["left_count"_k].number(), 0);
+    EXPECT_EQ(badges.back()["right_count"_k].number(), 3);
+    EXPECT_FALSE(alliance().getSharedCounts().contains("alliance_war_attack"));
+
+    join(4, 1);
+    alliance().updateNavBadge();
+    EXPECT_EQ(badges.back()["left_count"_k].number(), 2);
+    EXPECT_EQ(badges.back()["right_count"_k].number(), 2);
+    join(4, 4);
+    alliance().updateNavBadge();
+    EXPECT_EQ(badges.back()["right_count"_k].number(), 6);
+}
+
+} // namespace
+} // namespace veldrane

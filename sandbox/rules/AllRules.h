@@ -5,6 +5,7 @@
 namespace veldrane::sandbox {
 
 void addAccountRules(Rules& rules);
+void addAllianceRules(Rules& rules);
 void addBotRules(Rules& rules);
 void addBuildingRules(Rules& rules);
 void addCityRules(Rules& rules);
@@ -35,6 +36,7 @@ inline Rules allRules() {
     addKingdomRules(rules);
     addMapRules(rules);
     addMarchRules(rules);
+    addAllianceRules(rules);
     addBotRules(rules);
     return rules;
 }

@@ -1,0 +1,486 @@
+#include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/CityRules.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace veldrane::sandbox {
+namespace {
+
+constexpr int kLowestRank = 1;
+constexpr int kLeaderRank = 5;
+constexpr int kMaxMembers = 100;
+constexpr std::size_t kMaxNameLength = 20;
+constexpr std::size_t kTagLength = 3;
+constexpr int kDefaultHelpMax = 5;
+constexpr double kDefaultHelpSeconds = 60;
+constexpr double kHelpCurrencyTimeSpan = 86400;
+constexpr int kBuildingHelp = 1;
+constexpr int kJoinListLength = 10;
+
+const std::string kNotMember = "alliance_error_not_member";
+
+std::string topicOf(const Value& allianceId) {
+    return "alliance." + allianceId.text();
+}
+
+std::string upper(std::string text) {
+    std::ranges::transform(text, text.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return text;
+}
+
+Value constant(Call& call, const std::string& key) {
+    return call.content.sheet("AllianceSheetConstants")[Key(key)];
+}
+
+/// The alliance of a player, or absent.
+Value allianceOf(Call& call, int userId) {
+    const Value membership = call.kingdom.record("membership", std::to_string(userId));
+    const int id = membership["alliance_id"].integer();
+    return id > 0 ? call.kingdom.record("alliance", std::to_string(id)) : Value();
+}
+
+Value memberOf(Call& call, const Value& alliance, int userId) {
+    return call.kingdom.record("alliance_member", alliance["id"].text() + "." + std::to_string(userId));
+}
+
+std::vector<Value> membersOf(Call& call, const Value& alliance) {
+    return call.kingdom.records("alliance_member", alliance["id"].text() + ".");
+}
+
+Value empireOf(Call& call, int userId) {
+    Player* player = userId == call.player.id() ? &call.player : call.kingdom.player(userId);
+    return player ? player->record("empire", "1") : Value();
+}
+
+std::string nameOf(Call& call, int userId) {
+    return empireOf(call, userId)["name"].text();
+}
+
+/// The alliance as its member sees it: the pushed record of the client.
+Value recordFor(Call& call, const Value& alliance, int userId) {
+    if (!alliance)
+        return Value::map();
+    double power = 0;
+    const std::vector<Value> members = membersOf(call, alliance);
+    for (const Value& member : members)
+        power += empireOf(call, member["user_id"].integer())["power"].number();
+    const int leader = alliance["leader_id"].integer();
+    return {{"alliance_id", alliance["id"]},
+            {"name", alliance["name"]},
+            {"tag", alliance["tag"]},
+            {"description", alliance["description"].text()},
+            {"language", alliance["language"]},
+            {"emblem", {{"image", "emblem_" + std::to_string(alliance["emblem_id"].integer(1)) + ".svg"}}},
+            {"color", alliance["emblem_id"].integer(1)},
+            {"size", static_cast<int>(members.size())},
+            {"owner_member_id", leader},
+            {"owner_name", nameOf(call, leader)},
+            {"is_premade", false},
+            {"member_rank", memberOf(call, alliance, userId)["rank"]},
+            {"power", power},
+            {"gift_level", alliance["gift_level"].integer(1)},
+            {"gift_level_start", 0},
+            {"gift_level_progress", alliance["gift_points"].integer()},
+            {"gift_level_end", constant(call, "GIFT_LEVEL_POINTS").integer(1000)}};
+}
+
+void tellPlayer(Call& call, int userId, const std::string& event, const Value& payload) {
+    if (Player* player = userId == call.player.id() ? &call.player : call.kingdom.player(userId))
+        player->pushEvent(event, payload);
+}
+
+/// Another member's open help, as the member list shows it.
+Value helpEntry(Call& call, const Value& help) {
+    const int owner = help["user_id"].integer();
+    return {
+        {"help_id", help["help_id"].text()},
+        {"user_id", owner},
+        {"help_type", help["help_type"]},
+        {"item_id", help["item_id"]},
+        {"help_count", help["help_count"]},
+        {"help_max", help["help_max"]},
+        {"help_name", nameOf(call, owner)},
+        {"rank", memberOf(call, allianceOf(call, owner), owner)["rank"]},
+        {"description", {{"key", "alliance_help_description_building"}, {"dict", {{"name", nameOf(call, owner)}}}}}};
+}
+
+/// The job that a help is for: its record and key, while it runs.
+struct Job {
+    Player* owner = nullptr;
+    std::string key;
+    Value record;
+};
+
+Job jobOf(Call& call, const Value& help) {
+    const int userId = help["user_id"].integer();
+    Player* owner = userId == call.player.id() ? &call.player : call.kingdom.player(userId);
+    if (!owner || help["help_type"].integer() != kBuildingHelp)
+        return {};
+    const std::string key = kCityKey + "." + help["item_id"].text();
+    const Value building = owner->record("building", key);
+    if (!building["ends"] || building["ends"].number() <= call.now)
+        return {};
+    return {owner, key, building};
+}
+
+/// Ends a help: it leaves every list, and its owner may ask again for the next job.
+void finishHelp(Call& call, const Value& help) {
+    const std::string allianceId = help["alliance_id"].text();
+    call.kingdom.remove("alliance_help", allianceId + "." + help["help_id"].text());
+    call.kingdom.publish(topicOf(help["alliance_id"]), "EVENT_ALLIANCE_HELP_FINISHED",
+                         {{"help_id", help["help_id"].text()}});
+    tellPlayer(call, help["user_id"].integer(), "EVENT_ALLIANCE_HELP_OWNER_COMPLETE",
+               {{"help_id", help["help_id"].text()}, {"item_id", help["item_id"]}, {"help_type", help["help_type"]}});
+}
+
+/// The alliance's helps whose jobs are still running; the others are finished on the way.
+std::vector<Value> runningHelps(Call& call, const Value& alliance) {
+    std::vector<Value> running;
+    for (const Value& help : call.kingdom.records("alliance_help", alliance["id"].text() + ".")) {
+        if (jobOf(call, help).owner)
+            running.push_back(help);
+        else
+            finishHelp(call, help);
+    }
+    return running;
+}
+
+Value helpLists(Call& call, const Value& alliance) {
+    Value own = Value::map();
+    Value others = Value::map();
+    if (alliance) {
+        for (const Value& help : runningHelps(call, alliance)) {
+            const bool mine = help["user_id"].integer() == call.player.id();
+            const bool helped = help["helpers"][Key(std::to_string(call.player.id()))].truthy();
+            if (mine)
+                own.set(Key(help["help_id"].text()), helpEntry(call, help));
+            else if (!helped)
+                others.set(Key(help["help_id"].text()), helpEntry(call, help));
+        }
+    }
+    return {{"user_helps", own}, {"help_requests", others}, {"currencies", Value::map()}};
+}
+
+void enter(Call& call, Value alliance, int rank, bool firstAlliance) {
+    const std::string userId = std::to_string(call.player.id());
+    call.kingdom.set(
+        "alliance_member", alliance["id"].text() + "." + userId,
+        {{"alliance_id", alliance["id"]}, {"user_id", call.player.id()}, {"rank", rank}, {"joined_ts", call.now}});
+    call.kingdom.set("membership", userId, {{"alliance_id", alliance["id"]}});
+    call.kingdom.watch(call.player.id(), topicOf(alliance["id"]), true);
+    call.kingdom.publish(
+        topicOf(alliance["id"]), "EVENT_ALLIANCE_MEMBER_UPDATE",
+        {{"event", "join"}, {"member_id", call.player.id()}, {"member_name", nameOf(call, call.player.id())}});
+    Value record = recordFor(call, alliance, call.player.id());
+    record.set("first_alliance", firstAlliance ? 1 : 0);
+    call.player.pushEvent(rank == kLeaderRank && alliance["leader_id"].integer() == call.player.id()
+                              ? "EVENT_ALLIANCE_CREATED"
+                              : "EVENT_ALLIANCE_JOINED",
+                          record);
+}
+
+bool isFirstAlliance(Call& call) {
+    Value notes = call.player.notes();
+    const bool first = !notes["joined_an_alliance"].truthy();
+    notes.set("joined_an_alliance", true);
+    return first;
+}
+
+int strongholdLevel(Call& call) {
+    int level = 0;
+    for (const auto& [key, building] : call.player.records("building").fields()) {
+        const Value kind = call.findRow("Building", "id", building["building_id"]);
+        if (kind && kind["location"] == "stronghold")
+            level = std::max(level, building["level"].integer());
+    }
+    return level;
+}
+
+Value createAlliance(Call& call) {
+    require(!allianceOf(call, call.player.id()), "alliance_error_already_member");
+    const std::string name = call.text("name");
+    const std::string tag = upper(call.text("tag"));
+    require(!name.empty() && name.size() <= kMaxNameLength, "alliance_error_name_invalid");
+    require(tag.size() == kTagLength && std::ranges::all_of(tag, [](unsigned char c) { return std::isalnum(c); }),
+            "alliance_error_tag_invalid");
+    for (const Value& other : call.kingdom.records("alliance")) {
+        require(upper(other["tag"].text()) != tag, "alliance_error_tag_taken");
+        require(other["name"].text() != name, "alliance_error_name_taken");
+    }
+    const Value freeLevel = constant(call, "ALLIANCE_FREE_CREATION_SH_LEVEL");
+    if (!freeLevel || strongholdLevel(call) < freeLevel.number()) {
+        const double cost = constant(call, "ALLIANCE_START_COST").number();
+        if (cost > 0)
+            charge(call, {{"cur_favor", cost}});
+    }
+    Value counter = call.kingdom.record("counter", "alliance");
+    int id = counter["next"].integer();
+    for (const Value& other : call.kingdom.records("alliance"))
+        id = std::max(id, other["id"].integer() + 1);
+    call.kingdom.set("counter", "alliance", {{"next", id + 1}});
+    const Value alliance = call.kingdom.set("alliance", std::to_string(id),
+                                            {{"id", id},
+                                             {"name", name},
+                                             {"tag", tag},
+                                             {"leader_id", call.player.id()},
+                                             {"language", call.params["language"].text("en")},
+                                             {"description", call.params["description"].text()},
+                                             {"emblem_id", call.params["emblem_id"].integer(1)},
+                                             {"open_to_new_players", false}});
+    isFirstAlliance(call);
+    enter(call, alliance, kLeaderRank, false);
+    return {{"alliance_id", id}};
+}
+
+Value joinByTag(Call& call) {
+    require(!allianceOf(call, call.player.id()), "alliance_error_already_member");
+    const std::string tag = upper(call.text("tag"));
+    for (const Value& alliance : call.kingdom.records("alliance")) {
+        if (upper(alliance["tag"].text()) != tag)
+            continue;
+        require(static_cast<int>(membersOf(call, alliance).size()) < kMaxMembers, "alliance_error_full");
+        enter(call, alliance, kLowestRank, isFirstAlliance(call));
+        return {{"alliance_id", alliance["id"]}};
+    }
+    throw Refusal("alliance_error_tag_not_found");
+}
+
+/// Hands the leadership to the most senior member who stays, or ends the alliance when none does.
+void handOver(Call& call, Value alliance) {
+    std::vector<Value> members = membersOf(call, alliance);
+    if (members.empty()) {
+        call.kingdom.remove("alliance", alliance["id"].text());
+        return;
+    }
+    const auto senior = std::ranges::max_element(members, {}, [](const Value& member) {
+        return std::pair(member["rank"].integer(), -member["joined_ts"].number());
+    });
+    Value heir = *senior;
+    heir.set("rank", kLeaderRank);
+    alliance.set("leader_id", heir["user_id"]);
+    tellPlayer(call, heir["user_id"].integer(), "EVENT_ALLIANCE_RECEIVED_OWNERSHIP", Value::map());
+}
+
+Value leaveAlliance(Call& call) {
+    Value alliance = allianceOf(call, call.player.id());
+    require(alliance.isPresent(), kNotMember);
+    const std::string userId = std::to_string(call.player.id());
+    for (const Value& help : call.kingdom.records("alliance_help", alliance["id"].text() + "."))
+        if (help["user_id"].integer() == call.player.id())
+            finishHelp(call, help);
+    call.kingdom.remove("alliance_member", alliance["id"].text() + "." + userId);
+    call.kingdom.remove("membership", userId);
+    call.kingdom.watch(call.player.id(), topicOf(alliance["id"]), false);
+    if (alliance["leader_id"].integer() == call.player.id())
+        handOver(call, alliance);
+    call.kingdom.publish(
+        topicOf(alliance["id"]), "EVENT_ALLIANCE_MEMBER_UPDATE",
+        {{"event", "leave"}, {"member_id", call.player.id()}, {"member_name", nameOf(call, call.player.id())}});
+    call.player.pushEvent("EVENT_ALLIANCE_LEFT", {{"alliance_id", alliance["id"]}});
+    return {};
+}
+
+/// Whether a rank may do what the sheet's column says: from the lowest rank that has a "Y" upwards.
+bool rankMay(Call& call, int rank, const std::string& column) {
+    int required = 0;
+    for (const Value& row : call.content.sheet("AllianceRank").items())
+        if (row[Key(column)] == "Y" && (required == 0 || row["rank"].integer() < required))
+            required = row["rank"].integer();
+    return rank >= (required == 0 ? kLeaderRank : required);
+}
+
+Value changeRank(Call& call) {
+    const Value alliance = allianceOf(call, call.player.id());
+    require(alliance.isPresent(), kNotMember);
+    const int ownRank = memberOf(call, alliance, call.player.id())["rank"].integer();
+    Value member = memberOf(call, alliance, call.integer("member_id"));
+    require(member.isPresent(), "alliance_error_member_not_found");
+    const int from = member["rank"].integer();
+    const int to = call.integer("rank");
+    const bool promote = to > from;
+    require(to != from && to >= kLowestRank && to < ownRank && from < ownRank, "alliance_error_rank_not_allowed");
+    require(rankMay(call, ownRank, promote ? "promote" : "demote"), "alliance_error_no_permission");
+    member.set("rank", to);
+    const Value rankRow = call.findRow("AllianceRank", "rank", to);
+    tellPlayer(call, member["user_id"].integer(), promote ? "EVENT_ALLIANCE_PROMOTED" : "EVENT_ALLIANCE_DEMOTED",
+               {{"rank_index", to}, {"rank_name", rankRow["name"].text()}});
+    call.kingdom.publish(topicOf(alliance["id"]), "EVENT_ALLIANCE_MEMBER_UPDATE",
+                         {{"event", promote ? "promote" : "demote"},
+                          {"member_id", member["user_id"]},
+                          {"member_name", nameOf(call, member["user_id"].integer())}});
+    return {};
+}
+
+Value syncAlliance(Call& call) {
+    const Value alliance = allianceOf(call, call.player.id());
+    call.player.pushMessage("alliance", recordFor(call, alliance, call.player.id()));
+    return {};
+}
+
+Value members(Call& call) {
+    const Value alliance = allianceOf(call, call.player.id());
+    require(alliance.isPresent(), kNotMember);
+    Value list = Value::list();
+    for (const Value& member : membersOf(call, alliance)) {
+        const int userId = member["user_id"].integer();
+        const Value empire = empireOf(call, userId);
+        list.push({{"user_id", userId},
+                   {"name", empire["name"]},
+                   {"avatar_id", empire["avatar_id"]},
+                   {"power", empire["power"]},
+                   {"rank", member["rank"]},
+                   {"joined_ts", member["joined_ts"]}});
+    }
+    return {{"members", list}};
+}
+
+Value joinList(Call& call) {
+    Value list = Value::list();
+    for (const Value& alliance : call.kingdom.records("alliance")) {
+        if (static_cast<int>(list.size()) >= kJoinListLength)
+            break;
+        list.push({{"alliance_id", alliance["id"]},
+                   {"name", alliance["name"]},
+                   {"tag", alliance["tag"]},
+                   {"size", static_cast<int>(membersOf(call, alliance).size())},
+                   {"open_to_new_players", alliance["open_to_new_players"].truthy()}});
+    }
+    return {{"alliances", list}};
+}
+
+Value helpList(Call& call) {
+    return helpLists(call, allianceOf(call, call.player.id()));
+}
+
+Value requestHelp(Call& call) {
+    const Value alliance = allianceOf(call, call.player.id());
+    require(alliance.isPresent(), kNotMember);
+    const int type = call.integer("help_type");
+    const int itemId = call.integer("item_id");
+    const std::string helpId =
+        std::to_string(call.player.id()) + "_" + std::to_string(type) + "_" + std::to_string(itemId);
+    Value help = {{"help_id", helpId},
+                  {"alliance_id", alliance["id"]},
+                  {"user_id", call.player.id()},
+                  {"help_type", type},
+                  {"item_id", itemId}};
+    require(jobOf(call, help).owner != nullptr, "alliance_help_error_not_running");
+    const std::string key = alliance["id"].text() + "." + helpId;
+    require(!call.kingdom.record("alliance_help", key), "alliance_help_error_already_requested");
+    // One job is helped once, even after its help has been used up.
+    const Value started = jobOf(call, help).record["starts"];
+    Value asked = call.player.notes()["help_asked"];
+    require(!started || asked[Key(helpId)] != started, "alliance_help_error_already_requested");
+    if (!asked.isTable()) {
+        asked = Value::map();
+        call.player.notes().set("help_asked", asked);
+    }
+    asked.set(Key(helpId), started);
+    help.set("help_count", 0);
+    help.set("help_max", constant(call, "HELP_MAX").integer(kDefaultHelpMax));
+    help.set("helpers", Value::map());
+    help.set("ts", call.now);
+    help = call.kingdom.set("alliance_help", key, help);
+    const Value entry = helpEntry(call, help);
+    call.player.pushEvent("EVENT_ALLIANCE_HELP_OWNER_REQUEST_HELP", entry);
+    for (const Value& member : membersOf(call, alliance))
+        if (member["user_id"].integer() != call.player.id())
+            tellPlayer(call, member["user_id"].integer(), "EVENT_ALLIANCE_HELP_REQUESTED", entry);
+    return {{"help_id", helpId}};
+}
+
+/// The player helps with every help of the alliance that the player has not helped with yet.
+Value helpAll(Call& call) {
+    const Value alliance = allianceOf(call, call.player.id());
+    require(alliance.isPresent(), kNotMember);
+    const std::string selfId = std::to_string(call.player.id());
+    const Key self(selfId);
+    const double seconds = constant(call, "HELP_SECONDS").number(kDefaultHelpSeconds);
+    int helped = 0;
+    for (Value help : runningHelps(call, alliance)) {
+        if (help["user_id"].integer() == call.player.id() || help["helpers"][self].truthy())
+            continue;
+        const Job job = jobOf(call, help);
+        job.owner->set("building", job.key, {{"ends", std::max(call.now, job.record["ends"].number() - seconds)}});
+        Value helpers = help["helpers"].isTable() ? help["helpers"] : Value::map();
+        helpers.set(self, true);
+        help.set("helpers", helpers);
+        const int count = help["help_count"].integer() + 1;
+        help.set("help_count", count);
+        ++helped;
+        call.kingdom.publish(
+            topicOf(alliance["id"]), "EVENT_ALLIANCE_HELPED",
+            {{"help_data", {{help["help_id"].text(), {{"help_count", count}, {"helper_user_id", call.player.id()}}}}}});
+        if (count >= help["help_max"].integer())
+            finishHelp(call, help);
+    }
+    return {{"helped", helped}};
+}
+
+/// A new period of help currency begins once a day has passed since the last.
+Value checkHelpCurrencyTime(Call& call) {
+    const Value period = call.player.record("helpcurrencytime", "1");
+    if (period["timestamp"].number() + kHelpCurrencyTimeSpan <= call.now)
+        call.player.set("helpcurrencytime", "1", {{"timestamp", call.now}});
+    return {};
+}
+
+void startHelpCurrencyPeriod(Call& call) {
+    if (!call.player.record("helpcurrencytime", "1"))
+        call.player.set("helpcurrencytime", "1", {{"timestamp", call.now}});
+}
+
+/// The player's session hears the alliance's events, and the client gets its record with the login.
+void logIn(Call& call, Value&) {
+    startHelpCurrencyPeriod(call);
+    const Value alliance = allianceOf(call, call.player.id());
+    if (alliance)
+        call.kingdom.watch(call.player.id(), topicOf(alliance["id"]), true);
+    call.player.pushMessage("alliance", recordFor(call, alliance, call.player.id()));
+}
+
+// Bots
+
+/// A bot in an alliance asks it for help with one of its running jobs.
+void askForHelp(Call& call, Dice& dice) {
+    require(allianceOf(call, call.player.id()).isPresent(), kNotMember);
+    std::vector<int> busy;
+    for (const auto& [key, building] : call.player.records("building").fields())
+        if (building["ends"].number() > call.now && key.starts_with(kCityKey + "."))
+            busy.push_back(Value(std::string_view(key).substr(kCityKey.size() + 1)).integer());
+    require(!busy.empty(), "alliance_help_error_not_running");
+    const int slot = busy[static_cast<std::size_t>(dice.integer(0, std::ssize(busy) - 1))];
+    call.perform("alliance/help_request", {{"help_type", kBuildingHelp}, {"item_id", slot}});
+}
+
+void helpMembers(Call& call, Dice&) {
+    call.perform("alliance/help_all");
+}
+
+} // namespace
+
+void addAllianceRules(Rules& rules) {
+    rules.actions["alliance/create_alliance"] = createAlliance;
+    rules.actions["alliance/join_or_apply_alliance_by_tag"] = joinByTag;
+    rules.actions["alliance/leave_alliance"] = leaveAlliance;
+    rules.actions["alliance/change_rank"] = changeRank;
+    rules.actions["alliance/sync_alliance"] = syncAlliance;
+    rules.actions["alliance/get_members"] = members;
+    rules.actions["alliance/get_join_list"] = joinList;
+    rules.actions["alliance/get_alliance_help_list"] = helpList;
+    rules.actions["alliance/help_request"] = requestHelp;
+    rules.actions["alliance/help_all"] = helpAll;
+    rules.actions["alliance/check_help_currency_time"] = checkHelpCurrencyTime;
+    rules.actions["empire/unsubscribe_from_alliance"] = [](Call& call) {
+        if (allianceOf(call, call.player.id())["id"].text() != call.text("alliance_id"))
+            call.kingdom.watch(call.player.id(), "alliance." + call.text("alliance_id"), false);
+        return Value::map();
+    };
+    rules.onNewPlayer.push_back(startHelpCurrencyPeriod);
+    rules.onLogin.push_back(logIn);
+    rules.botMoves.push_back({"ask_for_help", 1, askForHelp});
+    rules.botMoves.push_back({"help_members", 2, helpMembers});
+}
+
+} // namespace veldrane::sandbox

@@ -1,0 +1,95 @@
+#include "framework/net/NetController.h"
+#include "framework/net/NetSession.h"
+#include "game/alliance/AllianceController.h"
+#include "game/alliance/AllianceUtils.h"
+#include "game/app/Globals.h"
+#include "game/buildings/model/SyncedBuilding.h"
+#include "game/city/City.h"
+#include "game/hud/UINavMenu.h"
+#include "support/Journey.h"
+
+#include <gtest/gtest.h>
+
+namespace veldrane {
+namespace {
+
+constexpr double kPatience = 60;
+
+bool shows(TestClient& client, Screen& screen, const std::string& id) {
+    return client.runUntil([&] { return screen.find(id) && screen.isVisible(id); }, kPatience);
+}
+
+/// Starts the upgrade of an idle building and answers its slot, or 0.
+int startUpgrade(TestClient& client) {
+    for (const Ref<SyncedBuilding>& building : SyncedBuilding::GetAll()) {
+        if (!building->isIdle() || building->isInProgress())
+            continue;
+        const int slot = building->slot();
+        NetController::GetInstance().netRequest(
+            {.controller = "city", .action = "upgrade", .params = {{"slot_id", slot}}});
+        if (client.runUntil([&] { return building->isInProgress(); }, kPatience))
+            return slot;
+    }
+    return 0;
+}
+
+TEST(AllianceJourney, OnePlayerFoundsAnAllianceAnotherJoinsByTagAndTheFirstHelpsTheSecond) {
+    Journey journey;
+    TestClient& first = journey.client;
+    ASSERT_TRUE(journey.reachGame());
+    UINavMenu::GetInstance().loadAllianceUI();
+    ASSERT_TRUE(shows(first, journey.screen, "create_button"));
+    journey.screen.type("create_name", "Night Owls");
+    journey.screen.type("create_tag", "OWL");
+    journey.screen.tap("create_button");
+    ASSERT_TRUE(first.runUntil([] { return AllianceController::GetInstance().getTag() == "OWL"; }, kPatience));
+    ASSERT_TRUE(shows(first, journey.screen, "alliance_name"));
+
+    Journey other(journey.sandbox);
+    TestClient& second = other.client;
+    Screen& screen = other.screen;
+    ASSERT_TRUE(other.reachGame());
+    const std::int64_t secondId = NetSession::GetCurrent().getUserId();
+    UINavMenu::GetInstance().loadAllianceUI();
+    ASSERT_TRUE(shows(second, screen, "join_button"));
+    screen.type("join_tag", "owl");
+    screen.tap("join_button");
+    ASSERT_TRUE(second.runUntil([] { return AllianceController::GetInstance().hasAlliance(); }, kPatience));
+    EXPECT_TRUE(second.runUntil([&] { return screen.isOpen("joined_alliance_popup.rml"); }, kPatience));
+    ASSERT_TRUE(shows(second, screen, "ok"));
+    screen.tap("ok");
+    const int slot = startUpgrade(second);
+    ASSERT_NE(slot, 0);
+    AllianceUtils::requestAndUpdateHelpRML({}, g_kBuildingHelp, slot, false);
+    const std::string mark = AllianceUtils::formatHelpKey(g_kBuildingHelp, slot);
+    ASSERT_TRUE(second.runUntil(
+        [&] {
+            const auto found = City::current()->user_helps.find(mark);
+            return found != City::current()->user_helps.end() && found->second == mark;
+        },
+        kPatience));
+    ASSERT_TRUE(second.settle());
+    const std::string buildingKey = "1." + std::to_string(slot);
+    const double ends = journey.sandbox.savedPlayer(secondId)["records"]["building"][Key(buildingKey)]["ends"].number();
+
+    first.activate();
+    ASSERT_TRUE(first.runUntil([] { return AllianceController::GetInstance().hasAlliance(); }, kPatience));
+    UINavMenu::GetInstance().loadAllianceUI();
+    ASSERT_TRUE(shows(first, journey.screen, "tab_members"));
+    journey.screen.tap("tab_members");
+    EXPECT_TRUE(shows(first, journey.screen, "member_" + std::to_string(secondId)));
+    journey.screen.tap("tab_helps");
+    const std::string helpId = std::to_string(secondId) + "_1_" + std::to_string(slot);
+    ASSERT_TRUE(shows(first, journey.screen, "help_" + helpId));
+    journey.screen.tap("help_all");
+    ASSERT_TRUE(first.runUntil(
+        [&] {
+            const Value saved = journey.sandbox.savedPlayer(secondId);
+            return saved["records"]["building"][Key(buildingKey)]["ends"].number() <= ends - 60;
+        },
+        kPatience));
+    ASSERT_TRUE(first.settle());
+}
+
+} // namespace
+} // namespace veldrane

@@ -1,0 +1,134 @@
+#include "platform/app/Process.h"
+#include "sandbox/game/GameServer.h"
+#include "sandbox/rules/AllRules.h"
+#include "support/TemporaryDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace veldrane::sandbox {
+namespace {
+
+/// Two players of the sample kingdom, without bots, calling the alliance's rules.
+class AllianceRulesTest : public testing::Test {
+protected:
+    AllianceRulesTest() {
+        rules = allRules();
+        rules.actions["test/noop"] = [](Call&) { return Value(); };
+        server.emplace(state.path(), content, rules, "wss://127.0.0.1/realtime");
+        server->useClock([this] { return clock; });
+        server->controlKingdom({.seed = 1, .botCount = 0, .paused = true});
+        for (const char* name : {"one", "two"})
+            sessions[name] = server->startSession(name)["session"]["key"].text();
+    }
+
+    Value call(const std::string& who, const std::string& action, Value params = Value::map()) {
+        params.set("_session", sessions[who]);
+        return server->call(action, params);
+    }
+    std::string errorOf(const Value& messages) const { return messages.at(0)["content"]["error"].text(); }
+    Value dataOf(const Value& messages) const { return messages.at(0)["content"]["data"]; }
+
+    /// The events that the player's session has been sent since it last called, by name.
+    std::vector<Value> events(const std::string& who, const std::string& name) {
+        const Value messages = call(who, "test/noop");
+        std::vector<Value> found;
+        for (std::size_t i = 1; i < messages.size(); ++i)
+            if (messages.at(i)["type"] == "event" && messages.at(i)["content"]["name"] == name)
+                found.push_back(messages.at(i)["content"]["data"]);
+        return found;
+    }
+
+    Value records(int userId, const char* classKey) { return server->savedPlayer(userId)["records"][classKey]; }
+
+    /// Starts the upgrade of one of the player's idle buildings and answers its slot.
+    int startUpgrade(const std::string& who, int userId) {
+        for (const auto& [key, building] : records(userId, "building").fields()) {
+            if (building["building_id"].integer() <= 0 || building["ends"])
+                continue;
+            const int slot = Value(std::string_view(key).substr(2)).integer();
+            if (errorOf(call(who, "city/upgrade", {{"slot_id", slot}})).empty())
+                return slot;
+        }
+        ADD_FAILURE() << "no building could be upgraded";
+        return 0;
+    }
+
+    TemporaryDirectory state;
+    ContentServer content{platform::findInstallDirectory() + "/content/game"};
+    Rules rules;
+    std::optional<GameServer> server;
+    std::map<std::string, std::string> sessions;
+    double clock = 1'800'000'000;
+};
+
+TEST_F(AllianceRulesTest, FoundingChargesBelowTheFreeLevelAndAnotherJoinsByTag) {
+    const double favor = records(1, "user")["1"]["favor"].number();
+    ASSERT_EQ(errorOf(call("one", "alliance/create_alliance", {{"name", "Night Owls"}, {"tag", "owl"}})), "");
+    EXPECT_EQ(records(1, "user")["1"]["favor"].number(), favor - 300);
+    const std::vector<Value> created = events("one", "EVENT_ALLIANCE_CREATED");
+    ASSERT_EQ(created.size(), 1u);
+    EXPECT_EQ(created[0]["tag"], "OWL");
+    EXPECT_EQ(created[0]["member_rank"], 5);
+
+    EXPECT_EQ(errorOf(call("one", "alliance/create_alliance", {{"name", "Again"}, {"tag", "AGN"}})),
+              "alliance_error_already_member");
+    EXPECT_EQ(errorOf(call("two", "alliance/create_alliance", {{"name", "Other"}, {"tag", "OWL"}})),
+              "alliance_error_tag_taken");
+    EXPECT_EQ(errorOf(call("two", "alliance/join_or_apply_alliance_by_tag", {{"tag", "XYZ"}})),
+              "alliance_error_tag_not_found");
+    ASSERT_EQ(errorOf(call("two", "alliance/join_or_apply_alliance_by_tag", {{"tag", "Owl"}})), "");
+    const std::vector<Value> joined = events("two", "EVENT_ALLIANCE_JOINED");
+    ASSERT_EQ(joined.size(), 1u);
+    EXPECT_EQ(joined[0]["first_alliance"], 1);
+    EXPECT_EQ(joined[0]["size"], 2);
+    const std::vector<Value> seen = events("one", "EVENT_ALLIANCE_MEMBER_UPDATE");
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back()["event"], "join");
+    EXPECT_EQ(seen.back()["member_id"], 2);
+
+    EXPECT_EQ(errorOf(call("two", "alliance/change_rank", {{"member_id", 1}, {"rank", 1}})),
+              "alliance_error_rank_not_allowed");
+    ASSERT_EQ(errorOf(call("one", "alliance/change_rank", {{"member_id", 2}, {"rank", 3}})), "");
+    EXPECT_EQ(events("two", "EVENT_ALLIANCE_PROMOTED").at(0)["rank_index"], 3);
+
+    ASSERT_EQ(errorOf(call("two", "alliance/leave_alliance")), "");
+    EXPECT_EQ(events("two", "EVENT_ALLIANCE_LEFT").size(), 1u);
+    EXPECT_EQ(errorOf(call("two", "alliance/leave_alliance")), "alliance_error_not_member");
+}
+
+TEST_F(AllianceRulesTest, AHelpIsAskedOnceForARunningJobAndMembersShortenIt) {
+    EXPECT_EQ(errorOf(call("one", "alliance/help_request", {{"help_type", 1}, {"item_id", 1}})),
+              "alliance_error_not_member");
+    ASSERT_EQ(errorOf(call("one", "alliance/join_or_apply_alliance_by_tag", {{"tag", "IRW"}})), "");
+    ASSERT_EQ(errorOf(call("two", "alliance/join_or_apply_alliance_by_tag", {{"tag", "IRW"}})), "");
+    const int slot = startUpgrade("one", 1);
+    int idle = 0;
+    for (const auto& [key, building] : records(1, "building").fields())
+        if (!building["ends"] && building["building_id"].integer() > 0)
+            idle = Value(std::string_view(key).substr(2)).integer();
+    EXPECT_EQ(errorOf(call("one", "alliance/help_request", {{"help_type", 1}, {"item_id", idle}})),
+              "alliance_help_error_not_running");
+
+    ASSERT_EQ(errorOf(call("one", "alliance/help_request", {{"help_type", 1}, {"item_id", slot}})), "");
+    EXPECT_EQ(errorOf(call("one", "alliance/help_request", {{"help_type", 1}, {"item_id", slot}})),
+              "alliance_help_error_already_requested");
+    const std::vector<Value> asked = events("two", "EVENT_ALLIANCE_HELP_REQUESTED");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0]["item_id"], slot);
+    EXPECT_FALSE(dataOf(call("two", "alliance/get_alliance_help_list"))["help_requests"].empty());
+    EXPECT_TRUE(dataOf(call("one", "alliance/get_alliance_help_list"))["help_requests"].empty());
+
+    const std::string key = "1." + std::to_string(slot);
+    const double ends = records(1, "building")[Key(key)]["ends"].number();
+    ASSERT_EQ(dataOf(call("two", "alliance/help_all"))["helped"], 1);
+    EXPECT_EQ(records(1, "building")[Key(key)]["ends"].number(), ends - 60);
+    const std::vector<Value> helped = events("one", "EVENT_ALLIANCE_HELPED");
+    ASSERT_EQ(helped.size(), 1u);
+    EXPECT_EQ(helped[0]["help_data"][Key(asked[0]["help_id"].text())]["helper_user_id"], 2);
+    EXPECT_EQ(dataOf(call("two", "alliance/help_all"))["helped"], 0);
+}
+
+} // namespace
+} // namespace veldrane::sandbox

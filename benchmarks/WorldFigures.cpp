@@ -1,5 +1,6 @@
 #include "Figure.h"
 #include "base/Errors.h"
+#include "base/Sort.h"
 #include "framework/scene/SceneManager.h"
 #include "game/world/PublicWorldController.h"
 #include "game/world/WorldScene.h"
@@ -14,6 +15,7 @@
 #include "support/TestClient.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace veldrane::bench {
 namespace {
@@ -26,21 +28,45 @@ struct DiscardingBackend final : gfx::Backend {
     void draw(const gfx::Batch&) override {}
 };
 
-/// The tiles of the first `count` places of provinces 1, 2, …, each with something on a few of them.
+/// Where the camera rests.
+const TileLocation kCamera{1, 5, 137};
+
+/// The first `count` places of provinces 1, 2, …, nearest to the camera first, so that every run shows the same tiles
+/// and differs only in those held out of sight.
+std::vector<TileLocation> places(int count) {
+    const WorldUtils::ProvinceCoords centre = WorldUtils::getProvinceCoordsFromIDs(kCamera.chunk_id, kCamera.tile_id);
+    std::vector<std::pair<int, TileLocation>> all;
+    const int provinces = 1 + (count - 1) / kTilesPerProvince;
+    for (int province = 1; province <= provinces; ++province) {
+        for (int y = 0; y < WorldUtils::PROVINCE_HEIGHT; ++y) {
+            for (int x = 0; x < WorldUtils::PROVINCE_WIDTH; ++x) {
+                const WorldUtils::ChunkAndTile ids = WorldUtils::getIDsFromProvinceCoords(x, y, 0);
+                const WorldUtils::ProvinceCoords at = WorldUtils::getProvinceCoordsFromIDs(ids.chunk_id, ids.tile_id);
+                const int away = (province - 1) * 100'000 + std::abs(at.x - centre.x) + std::abs(at.y - centre.y);
+                all.emplace_back(away, TileLocation{province, ids.chunk_id, ids.tile_id});
+            }
+        }
+    }
+    sortBy(all, [](const std::pair<int, TileLocation>& place) { return place.first; });
+    std::vector<TileLocation> chosen;
+    for (int index = 0; index < count; ++index)
+        chosen.push_back(all[static_cast<std::size_t>(index)].second);
+    return chosen;
+}
+
+/// The tiles of those places, each with something on a few of them.
 std::vector<WorldMapTileData> tiles(int count) {
     std::vector<WorldMapTileData> made;
-    for (int index = 0; index < count; ++index) {
-        const int province = 1 + index / kTilesPerProvince;
-        const int within = index % kTilesPerProvince;
-        const WorldUtils::ChunkAndTile ids = WorldUtils::getIDsFromProvinceCoords(
-            within % WorldUtils::PROVINCE_WIDTH, within / WorldUtils::PROVINCE_WIDTH, 0);
+    int index = 0;
+    for (const TileLocation& place : places(count)) {
         Value fields = Value::map();
         if (index % 7 == 0)
             fields = {{"overlay", 3}, {"object_id", 1 + index % 3}, {"c_level", 1 + index % 9}};
         else if (index % 11 == 0)
             fields = {{"overlay", 1}, {"user_id", 1000 + index}, {"empire_name", "Bot"}, {"city_level", 5}};
-        made.push_back(
-            WorldMapTileData::Create(WorldMapLocation::IdFromParts(province, ids.chunk_id, ids.tile_id), fields));
+        made.push_back(WorldMapTileData::Create(
+            WorldMapLocation::IdFromParts(place.province_id, place.chunk_id, place.tile_id), fields));
+        ++index;
     }
     return made;
 }
@@ -58,7 +84,7 @@ struct WorldBench {
     }
 
     void enter(Ref<BaseWorldController> controller) {
-        WorldScene::Enter(std::move(controller), TileLocation{1, 5, 137});
+        WorldScene::Enter(std::move(controller), kCamera);
         client.advance(1);
     }
 
@@ -106,14 +132,14 @@ const Figure idle("world.idle", 1.5, [] { return idleFrame(10'000) / idleFrame(5
 /// The longest frame from the answer's arrival until its last tile is drawn.
 double answerFrames(int count) {
     WorldBench bench;
+    // The places of one province, nearest first; past its size they come again, newer.
+    const std::vector<TileLocation> province = places(std::min(count, kTilesPerProvince));
     Value list = Value::list();
     for (int index = 0; index < count; ++index) {
-        const int within = index % kTilesPerProvince;
-        const WorldUtils::ChunkAndTile ids = WorldUtils::getIDsFromProvinceCoords(
-            within % WorldUtils::PROVINCE_WIDTH, within / WorldUtils::PROVINCE_WIDTH, 0);
+        const TileLocation& place = province[static_cast<std::size_t>(index % kTilesPerProvince)];
         list.push(Value{{"p_id", 1},
-                        {"c_id", ids.chunk_id},
-                        {"tiles", Value::list({Value{{"id", ids.tile_id},
+                        {"c_id", place.chunk_id},
+                        {"tiles", Value::list({Value{{"id", place.tile_id},
                                                      {"overlay", 3},
                                                      {"object_id", 1},
                                                      {"last_updated", index / kTilesPerProvince}}})}});

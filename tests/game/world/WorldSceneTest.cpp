@@ -7,6 +7,7 @@
 #include "game/world/WorldMapTile.h"
 #include "game/world/icons/IconLayerManager.h"
 #include "game/world/icons/MapIconModels.h"
+#include "game/world/icons/MapIconObject.h"
 #include "game/world/scene/WorldSceneHud.h"
 #include "game/world/scene/WorldSceneVariant.h"
 #include "platform/app/ServerTime.h"
@@ -197,6 +198,41 @@ TEST_F(WorldSceneTest, ATapInTheFarthestZoomOffersAMarkThatFliesBackToThatTile) 
     client.advance(3);
     EXPECT_FALSE(world->mega_zoom_mode);
     EXPECT_GT(world->getZoomLevel(), 0.5);
+}
+
+TEST_F(WorldSceneTest, EveryHeldIconMovesWithTheMapOnceSoAHiddenOneComesBackInPlace) {
+    const Ref<WorldScene> world = enter();
+    client.server().next("map/get_overlay_info").answer(ownCityAnswer());
+    client.advance(1);
+    IconLayerManager* icons = world->iconLayerManager();
+    ASSERT_TRUE(icons);
+    world->scroller->zoomTo(0.8);
+    client.advance(1.5);
+    // At this stage the mid level shows only what is always visible.
+    const auto icon = [](int key, bool always) {
+        return make<MapIconObject>(MapIconObject::Setup{.key = key,
+                                                        .mesh = "wm_city_1.png",
+                                                        .position = {1000, 500, 0},
+                                                        .no_transition = true,
+                                                        .always_visible = always});
+    };
+    const Ref<MapIconObject> shown = icon(901, true);
+    const Ref<MapIconObject> hidden = icon(902, false);
+    icons->addObjectToMidLayer(901, shown);
+    icons->addObjectToMidLayer(902, hidden);
+    client.frame();
+    ASSERT_TRUE(icons->shownIcons(IconLayerManager::LodLevel::MID)->get("901").isPresent());
+    ASSERT_FALSE(icons->shownIcons(IconLayerManager::LodLevel::MID)->get("902").isPresent());
+
+    world->prefabBackgroundNode->setPosition(world->prefabBackgroundNode->getPosition() + Vector3f(100, 0, 0));
+    client.frame();
+    EXPECT_EQ(shown->position().x, 1100);
+    EXPECT_EQ(hidden->position().x, 1100);
+
+    world->scroller->zoomTo(1.4);
+    client.advance(1.5);
+    ASSERT_TRUE(icons->shownIcons(IconLayerManager::LodLevel::MID)->get("902").isPresent());
+    EXPECT_EQ(hidden->position().x, 1100);
 }
 
 TEST(WorldIcons, EachZoomBelongsToTheSmallestStageThatHoldsIt) {

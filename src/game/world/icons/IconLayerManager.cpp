@@ -22,6 +22,7 @@
 #include "platform/scenegraph/graph/TextNode.h"
 
 #include <cmath>
+#include <unordered_set>
 
 namespace veldrane {
 
@@ -193,16 +194,20 @@ void IconLayerManager::onUpdate(double dt) {
         _high.renderSource->sendAll();
     }
     // Every icon held moves with the map, shown or not, so that one that is shown again stands where it belongs.
+    // An icon that is shrinking out is shown though no longer held; each moves once, wherever it is kept.
     if (moved || scaleChanged) {
+        std::unordered_set<const MapIconObject*> done;
         for (const Level* level : {&_mid, &_high}) {
-            for (const auto& [key, object] : level->dataSink->getStorage()->fields()) {
-                const Ref<MapIconObject> icon = iconOf(object);
-                if (!icon)
-                    continue;
-                if (moved)
-                    icon->setPosition(icon->position() + *moved);
-                if (scaleChanged && icon->trans_scale)
-                    icon->setScale(*icon->trans_scale * scale_factor);
+            for (const Ref<KeySink>& sink : {level->dataSink, level->renderSink}) {
+                for (const auto& [key, object] : sink->getStorage()->fields()) {
+                    const Ref<MapIconObject> icon = iconOf(object);
+                    if (!icon || !done.insert(icon.get()).second)
+                        continue;
+                    if (moved)
+                        icon->setPosition(icon->position() + *moved);
+                    if (scaleChanged && icon->trans_scale)
+                        icon->setScale(*icon->trans_scale * scale_factor);
+                }
             }
         }
     }

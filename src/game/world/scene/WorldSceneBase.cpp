@@ -27,6 +27,7 @@
 #include "platform/scenegraph/graph/SpriteNode.h"
 
 #include <cmath>
+#include <limits>
 
 namespace veldrane {
 
@@ -36,6 +37,8 @@ constexpr double kHalfWidth = WorldMapTile::TILE_WIDTH / 2;
 constexpr double kHalfHeight = WorldMapTile::TILE_HEIGHT / 2;
 /// The share of a frame in which dirty tiles are drawn again; the player's own are drawn at once.
 constexpr double kTileLoadShare = 0.1;
+/// Tiles drawn together in a block of this many rows and columns of a chunk.
+constexpr int kTileBlockSize = 4;
 constexpr int kTileLoadMinimum = 5;
 /// Chunks of interest are kept to this many around the camera.
 constexpr int kMaxInterestRadius = 3;
@@ -337,11 +340,8 @@ void WorldSceneBase::loadTile(WorldMapTile& tile) {
     tile.delegate = &delegate;
     const Ref<Province> province = Province::getProvinceInfo(tile.province_id);
     delegate.loadResource(tile, province.get());
-    if (tile.node && !tile.node->getParent()) {
-        const WorldMapLocation::Id chunk = WorldMapLocation::ChunkKey(tile.province_id, tile.chunk_id);
-        chunkGroup(_objectLayer, chunk)->addChild(tile.node);
-        chunkGroup(_terrainLayer, chunk)->addChild(tile.terrainNode);
-    }
+    if (tile.node && !tile.node->getParent())
+        attachTileNodes(tile);
 }
 
 void WorldSceneBase::unloadTile(WorldMapTile& tile) {
@@ -349,14 +349,45 @@ void WorldSceneBase::unloadTile(WorldMapTile& tile) {
         tile.delegate->unload(tile);
 }
 
-const Ref<scenegraph::Node>& WorldSceneBase::chunkGroup(const Ref<scenegraph::Layer>& layer,
-                                                        WorldMapLocation::Id chunkKey) {
-    Ref<scenegraph::Node>& group = _chunkGroups[{layer.get(), chunkKey}];
-    if (!group) {
-        group = make<scenegraph::Node>();
-        layer->addChild(group);
+void WorldSceneBase::attachTileNodes(WorldMapTile& tile) {
+    // Tiles are grouped in blocks of a few rows and columns of their chunk, so that drawing passes over the blocks
+    // out of view without looking at their tiles.
+    const int index = tile.tile_id - 1;
+    const int block =
+        (index / WorldUtils::CHUNK_TILES_WIDTH / kTileBlockSize) * (WorldUtils::CHUNK_TILES_WIDTH / kTileBlockSize) +
+        index % WorldUtils::CHUNK_TILES_WIDTH / kTileBlockSize;
+    const WorldMapLocation::Id chunk = WorldMapLocation::ChunkKey(tile.province_id, tile.chunk_id);
+    const WorldMapLocation::Id group = WorldMapLocation::IdFromParts(tile.province_id, tile.chunk_id, block + 1);
+    // Southern tiles stand in front of northern ones, and so do the blocks and chunks that hold them.
+    const double order = -tile.getWorldPosition().y;
+    for (const auto& [node, layer] :
+         {std::pair<Ref<scenegraph::Node>, Ref<scenegraph::Layer>>(tile.node, _objectLayer),
+          std::pair<Ref<scenegraph::Node>, Ref<scenegraph::Layer>>(tile.terrainNode, _terrainLayer)}) {
+        if (!node)
+            continue;
+        const Ref<scenegraph::Node>& block = tileGroup(layer, chunk, group);
+        block->addChild(node);
+        for (scenegraph::Node* holder = block.get(); holder && holder != layer.get(); holder = holder->getParent()) {
+            holder->setSortOrder(std::min(holder->getSortOrder(), order));
+        }
     }
-    return group;
+}
+
+const Ref<scenegraph::Node>& WorldSceneBase::tileGroup(const Ref<scenegraph::Layer>& layer,
+                                                       WorldMapLocation::Id chunkKey, WorldMapLocation::Id blockKey) {
+    Ref<scenegraph::Node>& chunk = _chunkGroups[{layer.get(), chunkKey}];
+    if (!chunk) {
+        chunk = make<scenegraph::Node>();
+        chunk->setSortOrder(std::numeric_limits<double>::max());
+        layer->addChild(chunk);
+    }
+    Ref<scenegraph::Node>& block = _chunkGroups[{layer.get(), blockKey}];
+    if (!block) {
+        block = make<scenegraph::Node>();
+        block->setSortOrder(std::numeric_limits<double>::max());
+        chunk->addChild(block);
+    }
+    return block;
 }
 
 Ref<WorldMapTile> WorldSceneBase::getWorldTile(WorldMapLocation::Id locationId) const {

@@ -79,6 +79,8 @@ public:
     LevelSprites& levelSprites() { return _levelSprites; }
     const Ref<scenegraph::Layer>& tileTerrainLayer() const { return _terrainLayer; }
     const Ref<scenegraph::Layer>& tileObjectLayer() const { return _objectLayer; }
+    /// Puts a tile's object and terrain nodes into the scene's layers, where drawing finds them.
+    void attachTileNodes(WorldMapTile& tile);
 
     /// The terrain art of a cell of a province's background: empty, since each tile draws its own ground.
     Ref<scenegraph::Sprite> getRegionSpriteForLocation(WorldMapLocation::Id backgroundLocationId) const;
@@ -154,7 +156,9 @@ private:
     void dropTilesOutsideInterest();
     void updateMarchSprites();
     void followArmy();
-    const Ref<scenegraph::Node>& chunkGroup(const Ref<scenegraph::Layer>& layer, WorldMapLocation::Id chunkKey);
+    /// The node of a block of tiles within the node of its chunk, both made on first use.
+    const Ref<scenegraph::Node>& tileGroup(const Ref<scenegraph::Layer>& layer, WorldMapLocation::Id chunkKey,
+                                           WorldMapLocation::Id blockKey);
 
     void refreshBackgroundTiles();
 

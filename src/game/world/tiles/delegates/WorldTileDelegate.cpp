@@ -50,10 +50,8 @@ void WorldTileDelegate::load(WorldMapTile& tile) {
     tile.tile_overlay = getLayerNode(tile, Layer::TileOverlay);
     tile.terrainNode = make<scenegraph::SpriteNode>();
     tile.terrainNode->setPosition(tile.getWorldPosition());
-    if (scene) {
-        scene->tileObjectLayer()->addChild(tile.node);
-        scene->tileTerrainLayer()->addChild(tile.terrainNode);
-    }
+    if (scene)
+        scene->attachTileNodes(tile);
     tile.isLoaded = true;
     tile.runLoadAssetCallbacks();
 }

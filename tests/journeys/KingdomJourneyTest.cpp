@@ -1,5 +1,7 @@
 #include "base/Json.h"
+#include "framework/net/NetController.h"
 #include "framework/net/NetSession.h"
+#include "framework/net/RTE.h"
 #include "game/city/City.h"
 #include "platform/gfx/Alert.h"
 #include "platform/storage/SecureStores.h"
@@ -41,6 +43,28 @@ TEST(KingdomJourneyTest, TwoNewPlayersPlayInOneKingdom) {
     first.client.activate();
     ASSERT_TRUE(first.client.settle());
     EXPECT_EQ(City::current()->getField("name"_k), "Ashford");
+
+    // What one player does to what they share reaches the other's session, with the owner's name read where it is.
+    first.client.activate();
+    Value heard;
+    const Connection listening =
+        RTE::addObserver("EVENT_TILE_UPDATED", [&](const std::string&, const Value& payload) { heard = payload; });
+    const Value home = sandbox.savedPlayer(1)["records"]["city"]["1"]["map"];
+    NetController::GetInstance().netRequest(
+        {.controller = "map",
+         .action = "get_overlay_info",
+         .params = {{"chunks", Value::list({Value{{"p", home["province_id"]}, {"c", home["chunk_id"]}}})}}});
+    ASSERT_TRUE(first.client.settle());
+    second.client.activate();
+    NetController::GetInstance().netRequest({.controller = "map", .action = "spawn_city"});
+    ASSERT_TRUE(second.client.settle());
+    first.client.activate();
+    ASSERT_TRUE(first.client.runUntil([&] { return heard.isPresent(); }));
+    const Value tile = heard["chunks"].at(0)["tiles"].at(0);
+    const Value secondHome = sandbox.savedPlayer(2)["records"]["city"]["1"]["map"];
+    EXPECT_EQ(tile["user_id"], 2);
+    EXPECT_EQ(tile["tile_id"], secondHome["tile_id"]);
+    EXPECT_EQ(tile["city_name"], "Harrowgate");
 
     for (int turn = 0; turn < 5; ++turn)
         sandbox.kingdom({{"act", 0}});

@@ -341,6 +341,46 @@ TEST_F(KingdomRulesTest, ACallThatNamesACityNotThePlayersOwnIsRefusedInWordsOfTh
     EXPECT_EQ(countOf(2), before);
 }
 
+TEST_F(KingdomRulesTest, TheKingdomControlMakesTheKingdomAnewUnderItsClientsAndPausesTheBots) {
+    startOn(state.path(), 1, 4);
+    logIn("one");
+    const Value before = server->savedPlayer(1)["records"];
+
+    // Paused bots take no turn however far the clock moves; `act` has one take it all the same.
+    clock += 3600;
+    server->tick();
+    EXPECT_EQ(server->controlKingdom({})["acts"].size(), 0u);
+    const Value acted = server->controlKingdom({.actNow = GameServer::kFirstBotId + 2})["acts"];
+    ASSERT_EQ(acted.size(), 1u);
+    EXPECT_EQ(acted.at(0)["user_id"], GameServer::kFirstBotId + 2);
+    EXPECT_THROW(server->controlKingdom({.actNow = 1}), Refusal);
+    server->controlKingdom({.paused = false});
+    clock += 3600;
+    server->tick();
+    EXPECT_GT(server->controlKingdom({})["acts"].size(), 1u);
+
+    // A new seed makes a new kingdom with as many bots as asked; the client keeps its records and gets a new tile.
+    const Value settings = server->controlKingdom({.seed = 77, .botCount = 2});
+    EXPECT_EQ(settings["seed"], "77");
+    EXPECT_EQ(settings["bots"], 2);
+    EXPECT_EQ(settings["acts"].size(), 0u);
+    EXPECT_TRUE(server->savedPlayer(GameServer::kFirstBotId + 1).isPresent());
+    EXPECT_FALSE(server->savedPlayer(GameServer::kFirstBotId + 2).isPresent());
+    const Value after = server->savedPlayer(1)["records"];
+    EXPECT_TRUE(deepEqual(after["building"], before["building"]));
+    const Value map = after["city"]["1"]["map"];
+    const Value tile = sharedRecords(
+        state.path())["tile " + WorldLayout::tileKey({map["province_id"].integer(), map["chunk_id"].integer(),
+                                                      map["tile_id"].integer()})];
+    EXPECT_EQ(tile["user_id"], 1);
+
+    // It outlasts a restart.
+    server.reset();
+    server.emplace(state.path(), sampleContent, rules, "wss://127.0.0.1/realtime");
+    EXPECT_EQ(server->controlKingdom({})["seed"], "77");
+    EXPECT_EQ(server->controlKingdom({})["bots"], 2);
+}
+
 TEST_F(KingdomRulesTest, TheSameSeedAndClockMakeTheSameKingdomAndTheSameActs) {
     const auto play = [&](const std::string& folder, std::uint64_t seed) {
         clock = 1'800'000'000;

@@ -207,6 +207,21 @@ void requireOwnCity(const Call& call) {
         require(call.params["city_id"].text() == kCityKey, "error_not_your_city");
 }
 
+bool botMayActOn(const Call& call, const Player& target) {
+    if (target.isBot())
+        return true;
+    if (!call.kingdom.settings().botsActOnPlayers)
+        return false;
+    const Value user = target.record("user", std::to_string(target.id()));
+    if (call.now < user["install_ts"].number() + kNewPlayerShield)
+        return false;
+    for (const auto& [key, record] : target.records("citybuff").fields()) {
+        if (buffOf(call, record)["type"] == "Truce" && record["end_time"].number() > call.now)
+            return false;
+    }
+    return true;
+}
+
 void startBuff(Call& call, const std::string& buffUid, double seconds) {
     const Value buff = call.row("Buff", "uid", buffUid);
     removeBuffs(call, [&](const Value& record) {

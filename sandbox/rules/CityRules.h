@@ -19,6 +19,13 @@ void settleBalances(Call& call);
 /// Refuses a call whose `city_id` names a city that is not the player's own.
 void requireOwnCity(const Call& call);
 
+/// How long a new player's shield keeps the bots' acts off its city, from the player's first start.
+inline constexpr double kNewPlayerShield = 3 * 24 * 3600;
+
+/// Whether a bot may aim an act at that player (an attack, a raid): at any bot; at a client only where the kingdom's
+/// settings allow it, and never while a new player's shield or a truce covers its city.
+bool botMayActOn(const Call& call, const Player& target);
+
 /// Starts a buff on the city, in place of any that shares a stack with it.
 void startBuff(Call& call, const std::string& buffUid, double seconds);
 

@@ -415,7 +415,7 @@ void raid(Call& call, Dice& dice) {
     if (players.empty())
         return;
     Player* target = call.kingdom.player(players[dice.integer(0, std::ssize(players) - 1)]);
-    if (!target)
+    if (!target || !botMayActOn(call, *target))
         return;
     Call there{.player = *target, .kingdom = call.kingdom, .content = call.content, .now = call.now};
     settleBalances(there);

@@ -4,6 +4,7 @@
 #include "platform/storage/SqlDatabase.h"
 #include "sandbox/game/GameServer.h"
 #include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/WorldLayout.h"
 #include "support/TemporaryDirectory.h"
 
@@ -379,6 +380,35 @@ TEST_F(KingdomRulesTest, TheKingdomControlMakesTheKingdomAnewUnderItsClientsAndP
     server.emplace(state.path(), sampleContent, rules, "wss://127.0.0.1/realtime");
     EXPECT_EQ(server->controlKingdom({})["seed"], "77");
     EXPECT_EQ(server->controlKingdom({})["bots"], 2);
+}
+
+TEST_F(KingdomRulesTest, BotsActOnAClientOnlyWhereTheSettingsAllowAndNeverUnderItsShield) {
+    rules.actions["test/may_act_on"] = [](Call& call) {
+        const Player* target = call.kingdom.player(call.integer("user_id"));
+        require(target != nullptr, "no_such_player");
+        return Value(botMayActOn(call, *target));
+    };
+    rules.actions["test/truce"] = [](Call& call) {
+        startBuff(call, "buff_truce", 3600);
+        return Value();
+    };
+    startOn(state.path(), 1, 1);
+    const std::string one = logIn("one");
+    const std::string two = logIn("two");
+    const auto mayActOn = [&](int id) {
+        return call(one, "test/may_act_on", {{"user_id", std::to_string(id)}}).at(0)["content"]["data"].truthy();
+    };
+    EXPECT_TRUE(mayActOn(GameServer::kFirstBotId));
+    EXPECT_FALSE(mayActOn(2)) << "a new player's shield";
+    clock += kNewPlayerShield + 1;
+    EXPECT_TRUE(mayActOn(2));
+    call(two, "test/truce");
+    EXPECT_FALSE(mayActOn(2)) << "a truce";
+    clock += 3601;
+    EXPECT_TRUE(mayActOn(2));
+    server->controlKingdom({.botsActOnPlayers = false});
+    EXPECT_FALSE(mayActOn(2));
+    EXPECT_TRUE(mayActOn(GameServer::kFirstBotId));
 }
 
 TEST_F(KingdomRulesTest, TheSameSeedAndClockMakeTheSameKingdomAndTheSameActs) {

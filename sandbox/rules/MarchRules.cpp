@@ -462,9 +462,10 @@ void marchSomewhere(Call& call, Dice& dice) {
     for (const Value& tile : call.kingdom.records("tile", std::to_string(home->province) + ".")) {
         const Place place{tile["province_id"].integer(), tile["chunk_id"].integer(), tile["tile_id"].integer()};
         const int owner = tile["user_id"].integer();
-        if (tile["overlay"].integer() == static_cast<int>(Overlay::City) && owner != call.player.id() &&
-            distance(pointOf(place), pointOf(*home)) <= kBotReach &&
-            (call.kingdom.settings().botsActOnPlayers || call.kingdom.isBot(owner)))
+        if (tile["overlay"].integer() != static_cast<int>(Overlay::City) || owner == call.player.id() ||
+            distance(pointOf(place), pointOf(*home)) > kBotReach)
+            continue;
+        if (const Player* target = call.kingdom.player(owner); target && botMayActOn(call, *target))
             targets.push_back(tile);
     }
     require(!targets.empty(), "marchcontroller_invalid_target");

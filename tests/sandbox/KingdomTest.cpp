@@ -436,6 +436,7 @@ TEST_F(KingdomRulesTest, TheSameSeedAndClockMakeTheSameKingdomAndTheSameActs) {
         done[act["action"].text()] += !act["refused"].truthy();
     EXPECT_GT(done["city/upgrade"], 0) << json::encode(first["acts"]);
     EXPECT_GT(done["city/train_units"], 0) << json::encode(first["acts"]);
+    EXPECT_GT(done["march/gather"], 0) << json::encode(first["acts"]);
     int trained = 0;
     for (int bot = GameServer::kFirstBotId; bot < GameServer::kFirstBotId + 12; ++bot)
         trained += first[std::to_string(bot)]["records"]["training"].isTable();

@@ -126,6 +126,12 @@ Vector3f WorldMapTile::getWorldPosition() const {
     return owner ? owner->locationToWorld(locationId) : Vector3f{};
 }
 
+void WorldMapTile::markDirty() {
+    dirty = true;
+    if (const Ref<WorldSceneBase> owner = scene.lock())
+        owner->markTileDirty(locationId);
+}
+
 int WorldMapTile::getOwnerAllianceId() const {
     return delegate ? delegate->getOwnerAllianceId(*this) : data.alliance_id();
 }

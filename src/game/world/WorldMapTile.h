@@ -113,8 +113,13 @@ public:
     /// The delegate that draws the tile now; null until it first loads.
     const WorldTileDelegate* delegate = nullptr;
 
+    /// Scene objects that a delegate made for the tile (prefabs, characters), by name; they go when it unloads.
+    std::map<std::string, Ref<Object>, std::less<>> objects;
+
     /// Ends every timer that a delegate started.
     void cancelTimers() { timers.clear(); }
+    /// Asks the scene to draw the tile again in one of its next frames.
+    void markDirty();
 
 private:
     std::map<std::string, std::function<void(WorldMapTile&)>> _loadAssetCallbacks;

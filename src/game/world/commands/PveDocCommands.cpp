@@ -22,8 +22,10 @@
 #include "game/rules/bonuses/NamedBonus.h"
 #include "game/store/PromotionController.h"
 #include "game/world/WorldMapTile.h"
+#include "game/world/WorldScene.h"
 #include "game/world/commands/WorldPopupCommands.h"
 #include "game/world/model/WorldMapObjects.h"
+#include "game/world/tiles/delegates/WorldTileDelegate.h"
 #include "platform/rml/Element.h"
 
 #include <algorithm>
@@ -35,6 +37,22 @@ namespace PveDocCommands {
 namespace {
 
 constexpr std::string_view kAttackLimitPageBase = "attack_limit_";
+
+/// The creature defends, facing the player's city, while the hero's attack lands.
+void playDefence(const TileLocation& at) {
+    const Ref<WorldScene> scene = WorldScene::GetInstance();
+    const Ref<WorldMapTile> tile = scene ? scene->getWorldTileById(at.province_id, at.chunk_id, at.tile_id) : nullptr;
+    if (!tile)
+        return;
+    std::optional<Vector2f> towards;
+    if (const std::optional<TileLocation> home = City::current() ? City::current()->map() : std::nullopt) {
+        const Vector3f from =
+            scene->locationToWorld(WorldMapLocation::IdFromParts(home->province_id, home->chunk_id, home->tile_id));
+        const Vector3f to = tile->getWorldPosition();
+        towards = Vector2f{static_cast<float>(from.x - to.x), static_cast<float>(from.y - to.y)};
+    }
+    WorldTileDelegate::PlayAttack(*tile, towards);
+}
 
 void sendAttack(const HeroAttackRequest& attack) {
     const Ref<Hero> hero = attack.hero;
@@ -50,10 +68,11 @@ void sendAttack(const HeroAttackRequest& attack) {
                    {"hero_slot_ids_to_hero_ids", slots.value_or("{}")},
                    {"custom_attack_count", attack.custom_attack_count}},
         .callback =
-            [hero, sound = attack.sound](const Value&) {
+            [hero, sound = attack.sound, at = TileLocation::From(attack.tile)](const Value&) {
                 if (!sound.empty())
                     AudioEngine::GetInstance().playSound(SoundEntry(SoundDefinition{.file = sound}));
                 hero->setPending(false);
+                playDefence(at);
             },
         ._onError = [hero](const NetError&) { hero->setPending(false); },
     });

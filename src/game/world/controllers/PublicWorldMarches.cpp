@@ -24,7 +24,7 @@
 #include "game/world/WorldScene.h"
 #include "game/world/commands/PveDocCommands.h"
 #include "game/world/tiles/ResourceGatherData.h"
-#include "game/world/tiles/delegates/TileDelegates.h"
+#include "game/world/tiles/delegates/CreatureTileDelegate.h"
 #include "platform/app/ServerTime.h"
 #include "platform/rml/Document.h"
 

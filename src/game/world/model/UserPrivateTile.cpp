@@ -1,5 +1,7 @@
 #include "game/world/model/UserPrivateTile.h"
 
+#include "game/world/model/WorldMapObjects.h"
+
 #include "base/Runtime.h"
 
 namespace veldrane {
@@ -27,6 +29,15 @@ void UserPrivateTile::SetTeleporting(bool teleporting) {
 
 bool UserPrivateTile::IsTeleporting() {
     return Runtime::get<TeleportState>().teleporting;
+}
+
+const WorldMapObjects* UserPrivateTile::getWorldMapObjects() const {
+    return WorldMapObjects::Get(tile_data()["object_id"_k].integer());
+}
+
+const WorldMapCombatObjects* UserPrivateTile::getWorldMapCombatObjects() const {
+    const WorldMapObjects* object = getWorldMapObjects();
+    return object ? WorldMapCombatObjects::GetByUID(object->ref_uid()) : nullptr;
 }
 
 } // namespace veldrane

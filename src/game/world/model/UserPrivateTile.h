@@ -8,6 +8,9 @@
 
 namespace veldrane {
 
+class WorldMapCombatObjects;
+class WorldMapObjects;
+
 /// A tile that only this player sees, such as a radar intel objective, keyed by its id. `tile_data` holds the fields
 /// that it lays over the public tile of its place.
 class UserPrivateTile final : public SyncedRecord<UserPrivateTile> {
@@ -37,6 +40,11 @@ public:
     }
     /// Whether it stands for a creature that the player fights alone.
     bool isRTCType() const { return type() == TYPES::RTC; }
+    /// The objective has been reached.
+    bool isCompleted() const { return flag("is_completed"_k); }
+    /// What stands on it, from the object that its tile data names; null when it names none.
+    const WorldMapObjects* getWorldMapObjects() const;
+    const WorldMapCombatObjects* getWorldMapCombatObjects() const;
 };
 
 } // namespace veldrane

@@ -17,6 +17,11 @@ public:
     std::string image() const { return text("image"_k); }
     std::string prefab() const { return text("prefab"_k); }
     std::string mesh() const { return text("mesh"_k); }
+    /// The character's art on its tile: an image, or a prefab (a ".qdpf" file).
+    std::string tile_image() const { return text("tile_image"_k, image()); }
+    std::string tile_sub_image() const { return text("tile_sub_image"_k); }
+    /// A text key.
+    std::string display_name() const { return text("display_name"_k, name()); }
 };
 
 /// How a creature or PvE city fights, and at what level.
@@ -28,6 +33,30 @@ public:
     int level() const { return integer("level"_k); }
     int pve_type() const { return integer("pve_type"_k); }
     double max_health() const { return number("max_health"_k); }
+
+    static constexpr int kTypeRadarIntelAttack = 10;
+    static constexpr int kTypeRadarIntelRecruit = 11;
+    static constexpr int kTypeRadarIntelRTC = 12;
+
+    // How the tiles draw it. A state's field (`idle`, `damage`, `dead`) names its animation: a skeleton stem of a
+    // mesh, a sequence or driven key of a prefab, or a sprite's image or frame animation.
+    std::string anim_format() const { return text("anim_format"_k); }
+    std::string mesh() const { return text("mesh"_k); }
+    std::string stateAnimation(std::string_view state) const { return text(Key(state)); }
+    /// Effect name to slot, from 1.
+    Value stateEffects(std::string_view state) const { return field(Key(std::string(state) + "_effects")); }
+    std::string color() const { return text("color"_k); }
+    std::string tint() const { return text("tint"_k); }
+    std::optional<double> node_scale() const { return optionalNumber("node_scale"_k); }
+    bool lock_rotation() const { return flag("lock_rotation"_k); }
+    bool hide_name() const { return flag("hide_name"_k); }
+    std::string shadow_image() const { return text("shadow_image"_k); }
+    std::string shadow_offset() const { return text("shadow_offset"_k); }
+    std::string shadow_scale() const { return text("shadow_scale"_k); }
+    std::string object_icon() const { return text("object_icon"_k); }
+    std::string object_icon_scale() const { return text("object_icon_scale"_k); }
+    double object_icon_x_offset() const { return number("object_icon_x_offset"_k); }
+    bool display_level_on_icon() const { return flag("display_level_on_icon"_k); }
 };
 
 inline const WorldMapCombatObjects* WorldMapObjects::GetCombatObject(int objectId) {

@@ -403,6 +403,11 @@ Ref<WorldMapTile> WorldSceneBase::getCenterTile() const {
     return getWorldTile(gridToLocation(convertWorldPosToLocation(getCameraPosition())));
 }
 
+void WorldSceneBase::markTileDirty(WorldMapLocation::Id locationId) {
+    if (world_tiles.contains(locationId))
+        _dirty.insert(locationId);
+}
+
 void WorldSceneBase::dirtyVisibleTiles() {
     for (const auto& [id, tile] : world_tiles) {
         tile->dirty = true;
@@ -419,6 +424,11 @@ Ref<scenegraph::Sprite> WorldSceneBase::getSharedSprite(const std::string& image
     if (!sprite)
         sprite = make<scenegraph::Sprite>(image);
     return sprite;
+}
+
+Ref<scenegraph::Sprite> WorldSceneBase::findSharedSprite(const std::string& image) const {
+    const auto found = _sharedSprites.find(image);
+    return found == _sharedSprites.end() ? Ref<scenegraph::Sprite>() : found->second;
 }
 
 // Frame.

@@ -72,10 +72,14 @@ public:
     const std::unordered_map<WorldMapLocation::Id, Ref<WorldMapTile>>& getWorldTiles() const { return world_tiles; }
     /// Draws every visible tile again.
     void dirtyVisibleTiles();
+    /// Draws that tile again within a next frame's budget.
+    void markTileDirty(WorldMapLocation::Id locationId);
     void addTileTouchListener(std::function<void()> listener);
     void clearTileTouchListeners() { _tileTouchListeners.clear(); }
     /// The one sprite of each image that the tiles share.
     Ref<scenegraph::Sprite> getSharedSprite(const std::string& image);
+    /// Empty until some tile has asked for it.
+    Ref<scenegraph::Sprite> findSharedSprite(const std::string& image) const;
     LevelSprites& levelSprites() { return _levelSprites; }
     const Ref<scenegraph::Layer>& tileTerrainLayer() const { return _terrainLayer; }
     const Ref<scenegraph::Layer>& tileObjectLayer() const { return _objectLayer; }

@@ -8,6 +8,7 @@
 #include "game/world/model/WorldMapObjects.h"
 #include "game/world/tiles/ResourceTileData.h"
 #include "game/world/tiles/TileConstants.h"
+#include "game/world/tiles/delegates/CreatureTileDelegate.h"
 
 namespace veldrane {
 
@@ -61,14 +62,6 @@ std::string CityTileDelegate::objectImage(const WorldMapTile& tile) const {
 
 int CityTileDelegate::objectLevel(const WorldMapTile& tile) const {
     return tile.data.integer("city_level"_k, tile.data.integer("level"_k));
-}
-
-std::optional<double> CreatureTileDelegate::ANIM_TIMER_DURATION(int mode) {
-    if (mode == WorldMapTile::kCreatureDefending)
-        return SheetConstants::GetNumber("WORLD", "ATTACK_ANIM_TIMER_DURATION", 9.0);
-    if (mode == WorldMapTile::kCreatureDying)
-        return 6.0;
-    return {};
 }
 
 std::string ResourceTileDelegate::objectImage(const WorldMapTile& tile) const {

@@ -30,12 +30,6 @@ protected:
     int objectLevel(const WorldMapTile& tile) const override;
 };
 
-class CreatureTileDelegate final : public TileDelegateOf<CreatureTileDelegate> {
-public:
-    /// Seconds that a creature mode lasts before the next one; empty for a mode that lasts.
-    static std::optional<double> ANIM_TIMER_DURATION(int mode);
-};
-
 class PveCityTileDelegate final : public TileDelegateOf<PveCityTileDelegate> {};
 class MarketTileDelegate final : public TileDelegateOf<MarketTileDelegate> {};
 class ArmyTileDelegate final : public TileDelegateOf<ArmyTileDelegate> {};
@@ -46,7 +40,6 @@ class TerritoryBuildingDelegate final : public TileDelegateOf<TerritoryBuildingD
 class MonumentTileExpansionDelegate final : public TileDelegateOf<MonumentTileExpansionDelegate> {};
 class GarrisonTileExpansionDelegate final : public TileDelegateOf<GarrisonTileExpansionDelegate> {};
 class ResourceTileExpansionDelegate final : public TileDelegateOf<ResourceTileExpansionDelegate> {};
-class PrivateTileRtcDelegate final : public TileDelegateOf<PrivateTileRtcDelegate> {};
 class PrivateTilePveCityDelegate final : public TileDelegateOf<PrivateTilePveCityDelegate> {};
 
 class ResourceTileDelegate : public TileDelegateOf<ResourceTileDelegate> {

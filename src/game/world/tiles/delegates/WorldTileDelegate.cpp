@@ -1,21 +1,32 @@
 #include "game/world/tiles/delegates/WorldTileDelegate.h"
 
+#include "base/Log.h"
+#include "base/Strings.h"
 #include "framework/data/SheetConstants.h"
+#include "framework/render/prefabs/SceneObject.h"
 #include "game/alliance/AllianceController.h"
 #include "game/city/City.h"
 #include "game/city/Empire.h"
 #include "game/world/LevelPlaque.h"
 #include "game/world/WorldMapTile.h"
+#include "game/world/WorldUtils.h"
 #include "game/world/commands/WorldPopupCommands.h"
 #include "game/world/controllers/WorldController.h"
 #include "game/world/provinces/Province.h"
 #include "game/world/scene/WorldSceneBase.h"
 #include "game/world/tiles/TileConstants.h"
+#include "game/world/tiles/TileTextConstantsVariant.h"
+#include "platform/app/ServerTime.h"
+#include "platform/scenegraph/graph/AnimatedSprite.h"
+#include "platform/scenegraph/graph/CompositeSprite.h"
 #include "platform/scenegraph/graph/Sprite.h"
 #include "platform/scenegraph/graph/SpriteNode.h"
 #include "platform/scenegraph/graph/TextNode.h"
+#include "platform/scenegraph/mesh/AnimatedMeshActor.h"
+#include "platform/storage/Files.h"
 
 #include <array>
+#include <cmath>
 
 namespace veldrane {
 
@@ -25,6 +36,13 @@ using Layer = WorldTileDelegate::Layer;
 
 constexpr std::array kLayers{Layer::SpriteLower, Layer::TileOverlay, Layer::Level,    Layer::NameBackground,
                              Layer::UnderText,   Layer::Text,        Layer::OverText, Layer::Army};
+
+constexpr std::string_view kOverlayObject = "terrain_overlay";
+constexpr std::string_view kCharacterNode = "character";
+
+bool isPrefab(std::string_view image) {
+    return image.find(".qdpf") != std::string_view::npos;
+}
 
 Ref<scenegraph::Sprite> spriteFor(WorldMapTile& tile, const std::string& image) {
     if (const Ref<WorldSceneBase> scene = tile.scene.lock())
@@ -90,9 +108,41 @@ void WorldTileDelegate::setTerrain(WorldMapTile& tile, const std::string& textur
 }
 
 void WorldTileDelegate::setTerrainOverlay(WorldMapTile& tile, const std::string& image) {
+    setTerrainOverlay(tile, image, {});
+}
+
+void WorldTileDelegate::setTerrainOverlay(WorldMapTile& tile, const std::string& image,
+                                          std::function<void(const Ref<scenegraph::Node>&)> ready) {
     if (tile.terrain_overlay_node)
         tile.terrain_overlay_node->removeFromParent();
-    tile.terrain_overlay_node = addOverlay(tile, false, image, {}, 1, -1);
+    tile.terrain_overlay_node.reset();
+    tile.objects.erase(std::string(kOverlayObject));
+    if (!isPrefab(image)) {
+        tile.terrain_overlay_node = addOverlay(tile, false, image, {}, 1, -1);
+        if (ready && tile.terrain_overlay_node)
+            ready(tile.terrain_overlay_node);
+        return;
+    }
+    const Ref<scenegraph::Node> parent = getTileOverlayNode(tile);
+    if (!parent)
+        return;
+    const auto object = make<SceneObject>(
+        SceneObjectData{.mesh = image, .loaded_callback = tile.guard([ready](const Ref<scenegraph::Node>& prefab) {
+                            if (ready && prefab)
+                                ready(prefab);
+                        })});
+    object->getNode()->setSortOrder(-1);
+    parent->addChild(object->getNode());
+    tile.terrain_overlay_node = object->getNode();
+    tile.objects[std::string(kOverlayObject)] = object;
+}
+
+Ref<SceneObject> WorldTileDelegate::getTerrainOverlayObject(const WorldMapTile& tile, std::string_view image) {
+    const auto found = tile.objects.find(kOverlayObject);
+    if (found == tile.objects.end())
+        return {};
+    const Ref<SceneObject> object = found->second.as<SceneObject>();
+    return object && object->getMesh() == image ? object : Ref<SceneObject>();
 }
 
 void WorldTileDelegate::addBlockTileArt(WorldMapTile& tile) {
@@ -138,30 +188,42 @@ Ref<scenegraph::SpriteNode> WorldTileDelegate::addOverlay(WorldMapTile& tile, bo
 
 double WorldTileDelegate::addTextOverlay(WorldMapTile& tile, const std::string& text, const Vector3f& position,
                                          const ColorB& color, std::string_view size, const std::string& name) {
-    const Ref<scenegraph::Node> parent = getLayerNode(tile, Layer::Text);
+    return addTextOverlay(tile, text, position, color, size, {}, name);
+}
+
+double WorldTileDelegate::addTextOverlay(WorldMapTile& tile, const std::string& text, const Vector3f& position,
+                                         const ColorB& color, std::string_view size,
+                                         const Ref<scenegraph::Node>& parentNode, const std::string& name,
+                                         double xScale, double yScale, std::string_view font) {
+    const Ref<scenegraph::Node> parent = parentNode ? parentNode : getLayerNode(tile, Layer::Text);
     if (!parent)
         return 0;
     Ref<scenegraph::TextNode> node;
     if (!name.empty()) {
-        if (const auto found = tile.childNodes.find(name); found != tile.childNodes.end())
-            node = found->second.as<scenegraph::TextNode>();
+        if (const Ref<scenegraph::Node> found = findChild(tile, name))
+            node = found.as<scenegraph::TextNode>();
     }
     if (!node) {
         node = make<scenegraph::TextNode>();
+        node->setName(name);
         parent->addChild(node);
         if (name.empty())
             tile.transientNodes.push_back(node);
         else
             tile.childNodes[name] = node;
     }
+    // Names of other players come as they typed them: they are shown as text and never read as markup.
     node->setText(text);
-    node->setFont(TileConstants::kFontFace, size == "medium" ? TileConstants::kFontMedium : TileConstants::kFontSmall);
+    node->setFont(font.empty() ? TileConstants::kFontFace : font,
+                  size == "medium" ? TileConstants::kFontMedium : TileConstants::kFontSmall);
     node->setColor(color);
     node->setPosition(position);
+    node->setScale({xScale, yScale, 1});
     return node->getTextSize().w;
 }
 
-void WorldTileDelegate::addLevelText(WorldMapTile& tile, int level, double xOffset, double yOffset) {
+void WorldTileDelegate::addLevelText(WorldMapTile& tile, int level, double xOffset, double yOffset,
+                                     std::optional<ColorB> plaqueColor) {
     const Ref<scenegraph::Node> parent = getLayerNode(tile, Layer::Level);
     const Ref<WorldSceneBase> scene = tile.scene.lock();
     if (!parent || !scene || level < 1)
@@ -176,6 +238,8 @@ void WorldTileDelegate::addLevelText(WorldMapTile& tile, int level, double xOffs
         {TileConstants::kLevelPlaqueOffset.x + xOffset, TileConstants::kLevelPlaqueOffset.y + yOffset, 0});
     WorldUtils::AddPlaqueLevelDigits(WorldUtils::PopulatePlaqueSpriteDigits(size, level, params, scene->levelSprites()),
                                      *plaque, params, size);
+    if (plaqueColor)
+        plaque->setColor(*plaqueColor);
     parent->addChild(plaque);
     tile.transientNodes.push_back(plaque);
 }
@@ -212,6 +276,11 @@ void WorldTileDelegate::setEmpty(WorldMapTile& tile) const {
         tile.terrain_overlay_node->removeFromParent();
         tile.terrain_overlay_node.reset();
     }
+    tile.objects.erase(std::string(kOverlayObject));
+    if (const Ref<scenegraph::Node> character = findChild(tile, kCharacterNode)) {
+        character->removeFromParent();
+        tile.childNodes.erase(std::string(kCharacterNode));
+    }
 }
 
 void WorldTileDelegate::unload(WorldMapTile& tile) const {
@@ -226,6 +295,7 @@ void WorldTileDelegate::unload(WorldMapTile& tile) const {
     tile.node.reset();
     tile.terrainNode.reset();
     tile.tile_overlay.reset();
+    tile.objects.clear();
     tile.removeTileEffect();
     tile.isLoaded = false;
 }
@@ -287,8 +357,8 @@ ColorB WorldTileDelegate::getOwnerEmpireNameTextColor(const WorldMapTile& tile) 
 }
 
 ColorB WorldTileDelegate::getHealthBarColor(double ratio) const {
-    return ratio > 0.5 ? TileConstants::kColorHealthHigh
-                       : (ratio > 0.25 ? TileConstants::kColorHealthMid : TileConstants::kColorHealthLow);
+    return ratio > 0.5 ? TileConstants::kColorHealthBarHigh
+                       : (ratio > 0.25 ? TileConstants::kColorHealthBarMedium : TileConstants::kColorHealthBarLow);
 }
 
 void WorldTileDelegate::glowWorldMapObject(WorldMapTile& tile, const std::string& image, bool play) const {
@@ -337,6 +407,23 @@ void WorldTileDelegate::Gather(WorldMapTile& tile) const {
     WorldPopupCommands::onClickedResourceOccupy(tile);
 }
 
+void WorldTileDelegate::PlayAttack(WorldMapTile& tile, std::optional<Vector2f> towardsAttacker) {
+    using namespace WorldMapTileObject;
+    const int overlay = tile.data.overlay();
+    const Value direction = towardsAttacker ? Value{{"x", towardsAttacker->x}, {"y", towardsAttacker->y}} : Value();
+    if (overlay == kObjectCreature || overlay == kObjectPveCity || overlay == kObjectMarket) {
+        Value& kind = overlay == kObjectPveCity ? tile.pve_city : tile.creature;
+        kind.set("mode", WorldMapTile::kCreatureDefending);
+        kind.set("dirVector", direction);
+    } else if (overlay == kObjectCity) {
+        tile.combat.set("mode", WorldMapTile::kCreatureDefending);
+        tile.combat.set("rot", towardsAttacker ? Value(std::atan2(towardsAttacker->y, towardsAttacker->x)) : Value());
+    } else {
+        return;
+    }
+    tile.markDirty();
+}
+
 bool WorldTileDelegate::isOwner(const WorldMapTile& tile) {
     WorldController* controller = tile.getDataSource();
     return controller && controller->isOwnedByCurrentPlayer(tile.data);
@@ -359,6 +446,214 @@ bool WorldTileDelegate::IsOwnerAllianceMember(int allianceId) {
 bool WorldTileDelegate::IsPeripheralTileForLargePve(const WorldMapTile& tile) {
     return tile.data.integer("large_pve_origin_id"_k) > 0 &&
            tile.data.integer("large_pve_origin_id"_k) != tile.data.tile_id();
+}
+
+std::string WorldTileDelegate::ServerArtName(std::string_view name) {
+    if (name.empty())
+        return {};
+    if (!platform::files::isSafeName(name)) {
+        log::warning("Art name from the server is not a plain file name: %s", name);
+        return {};
+    }
+    return std::string(name);
+}
+
+Ref<scenegraph::Node> WorldTileDelegate::findChild(const WorldMapTile& tile, std::string_view name) {
+    const auto found = tile.childNodes.find(name);
+    return found == tile.childNodes.end() ? Ref<scenegraph::Node>() : found->second;
+}
+
+void WorldTileDelegate::registerChild(WorldMapTile& tile, std::string name, const Ref<scenegraph::Node>& node) {
+    tile.childNodes[std::move(name)] = node;
+}
+
+void WorldTileDelegate::startTimer(WorldMapTile& tile, const std::string& name, double seconds, bool repeats,
+                                   std::function<void(WorldMapTile&)> fire) {
+    tile.timers[name] = make<ZRTimer>(seconds, repeats, tile.guard([&tile, fire] { fire(tile); }));
+}
+
+void WorldTileDelegate::cancelTimer(WorldMapTile& tile, std::string_view name) {
+    if (const auto found = tile.timers.find(name); found != tile.timers.end()) {
+        found->second.cancel();
+        tile.timers.erase(found);
+    }
+}
+
+bool WorldTileDelegate::hasTimer(const WorldMapTile& tile, std::string_view name) {
+    const auto found = tile.timers.find(name);
+    return found != tile.timers.end() && found->second.isActive();
+}
+
+Ref<scenegraph::Node> WorldTileDelegate::getNameBackgroundOverlayNode(WorldMapTile& tile) {
+    if (const Ref<scenegraph::Node> plate = findChild(tile, TileConstants::kNameBackgroundOverlayCreatureName))
+        return plate;
+    return findChild(tile, TileConstants::kNameBackgroundOverlayName);
+}
+
+Ref<scenegraph::Node> WorldTileDelegate::AddCharaterNode(WorldMapTile& tile, const std::string& resource,
+                                                         const std::string& color, const Vector3f& offset, double scale,
+                                                         const std::string& /*format*/, bool loop) {
+    const Ref<scenegraph::Node> parent = getTileOverlayNode(tile);
+    if (!parent || resource.empty())
+        return {};
+    if (const Ref<scenegraph::Node> old = findChild(tile, kCharacterNode))
+        old->removeFromParent();
+    Ref<scenegraph::Drawable> drawable;
+    if (resource.ends_with(".xml")) {
+        const auto animated = make<scenegraph::AnimatedSprite>();
+        animated->addAnimation("overlay", resource);
+        animated->setLoop(loop);
+        animated->play();
+        drawable = animated;
+    } else {
+        drawable = spriteFor(tile, resource);
+    }
+    const auto node = make<scenegraph::SpriteNode>(drawable);
+    node->setName(std::string(kCharacterNode));
+    node->setPosition(offset);
+    node->setScale({scale, scale, 1});
+    if (const std::optional<ColorB> tint = GetMeshColor(color))
+        node->setColor(*tint);
+    parent->addChild(node);
+    tile.childNodes[std::string(kCharacterNode)] = node;
+    return node;
+}
+
+Ref<scenegraph::AnimatedMeshActor> WorldTileDelegate::InitCharacterMeshNode(WorldMapTile& tile, const std::string& mesh,
+                                                                            const Vector3f& offset, double scale) {
+    const Ref<scenegraph::Node> parent = getTileOverlayNode(tile);
+    if (!parent || mesh.empty())
+        return {};
+    const auto actor = make<scenegraph::AnimatedMeshActor>("characterMeshNode", mesh);
+    if (!actor->hasMesh())
+        return {};
+    actor->setPosition(offset);
+    actor->setScale({scale, scale, scale});
+    parent->addChild(actor);
+    return actor;
+}
+
+std::optional<ColorB> WorldTileDelegate::GetMeshColor(std::string_view color) {
+    const std::vector<std::string> parts = strings::split(color, ",");
+    if (parts.size() < 3 || parts.size() > 4)
+        return std::nullopt;
+    std::array<double, 4> bytes{0, 0, 0, 255};
+    for (std::size_t index = 0; index < parts.size(); ++index) {
+        const std::optional<double> value = Value(strings::trim(parts[index])).optionalNumber();
+        if (!value)
+            return std::nullopt;
+        bytes[index] = std::clamp(*value, 0.0, 255.0);
+    }
+    return ColorB{bytes[0], bytes[1], bytes[2], bytes[3]};
+}
+
+void WorldTileDelegate::SetMeshColor(scenegraph::Node& node, std::string_view color) {
+    if (const std::optional<ColorB> resolved = GetMeshColor(color))
+        node.setColor(*resolved);
+}
+
+void WorldTileDelegate::setProgram(scenegraph::Node& node) {
+    if (auto* mesh = dynamic_cast<scenegraph::MeshActor*>(&node))
+        mesh->programs().main = "world_tile.prog";
+}
+
+void WorldTileDelegate::AddEffects(WorldMapTile& tile, const Value& effects) {
+    int slot = 0;
+    for (const Value& effect : effects.items()) {
+        if (const std::string file = ServerArtName(effect.isText() ? effect.view() : ""); !file.empty())
+            tile.createTileEffect(file, slot++);
+    }
+}
+
+void WorldTileDelegate::loadTileTopPrefab(WorldMapTile& tile, const std::string& icon) {
+    addOverlay(tile, true, icon, {0, 48, 0}, 0.5, 5000, {}, "tile_top_icon");
+}
+
+void WorldTileDelegate::UpdateTileShieldDelegate(WorldMapTile& tile) {
+    addOverlay(tile, true, SheetConstants::Get("WORLDART", "OVERLAY_SHIELD", "wm_shield.png"),
+               TileConstants::kVecProtectionTop, 1, 900);
+}
+
+void WorldTileDelegate::SetOverlayState(WorldMapTile& tile) {
+    WorldController* controller = tile.getDataSource();
+    if (!controller || !controller->isOwnedByPlayer(tile.data))
+        return;
+    std::string mark;
+    Vector3f at = TileConstants::kVecOccupyOther;
+    if (isForeignEnemy(tile)) {
+        mark = "OVERLAY_OCCUPY_INVADER";
+    } else if (controller->isOwnedByCurrentPlayer(tile.data)) {
+        if (controller->validateArmy(tile.data.integer("army_id"_k))) {
+            mark = "OVERLAY_OCCUPY_YOU";
+            at = TileConstants::kVecOccupyYou;
+        } else {
+            log::error("couldn't find the army(%s) in synceddata at %s", tile.data.field("army_id"_k), tile.tile_id);
+        }
+    } else if (IsOwnerAllianceMember(tile.data.alliance_id())) {
+        mark = "OVERLAY_OCCUPY_ALLY";
+    } else {
+        mark = "OVERLAY_OCCUPY_ENEMY";
+    }
+    if (!mark.empty())
+        addOverlay(tile, true, SheetConstants::Get("WORLDART", mark, ""), at, 1);
+    tile.setTint(TileConstants::kColorLightRed);
+}
+
+void WorldTileDelegate::addEmpireName(WorldMapTile& tile, TileOverlaySteps* steps, bool own,
+                                      std::optional<ColorB> color) {
+    TileOverlayStep step = [&tile, own, color]() -> std::vector<Ref<scenegraph::Node>> {
+        const std::string name =
+            tile.delegate ? tile.delegate->getOwnerEmpireName(tile) : tile.data.text("empire_name"_k);
+        if (name.empty())
+            return {};
+        const ColorB shown = color ? *color
+                                   : (own || !tile.delegate ? TileConstants::kColorSelfName
+                                                            : tile.delegate->getOwnerEmpireNameTextColor(tile));
+        const double width =
+            addTextOverlay(tile, name, TileConstants::kVecEmpireNameOffset, shown, "small", {}, "empire_name");
+        if (tile.delegate)
+            tile.delegate->_addNameBackground(tile, width);
+        return {};
+    };
+    if (steps)
+        steps->push_back(std::move(step));
+    else
+        step();
+}
+
+void WorldTileDelegate::_addNameBackground(WorldMapTile& tile, double width) const {
+    const Ref<scenegraph::SpriteNode> plate =
+        addOverlay(tile, false, "wm_name_plate.png", {0, TileConstants::kEmpireNameYOffset, -0.1}, 1, 0, {},
+                   std::string(TileConstants::kNameBackgroundOverlayName));
+    if (!plate)
+        return;
+    const Ref<scenegraph::Sprite> sprite = plate->getSprite();
+    const double plateWidth = sprite && sprite->getDimensions().w > 0 ? sprite->getDimensions().w : 1;
+    plate->setScale({2 * width / plateWidth * 1.15 / 2, 0.7, 1});
+    plate->setVisible(true);
+}
+
+void WorldTileDelegate::addAllianceEmblem(WorldMapTile& tile, const Vector3f& offset) {
+    const Value emblem = tile.data.field("r_alliance_emblem"_k);
+    const std::string image = emblem["world_image"_k].isText() ? std::string(emblem["world_image"_k].view())
+                                                               : std::string("wm_alliance_emblem.png");
+    addOverlay(tile, true, ServerArtName(image), offset, 0.5, 1002);
+}
+
+bool WorldTileDelegate::addCompositeNode(WorldMapTile& tile, const std::string& file, const std::string& state,
+                                         const Vector3f& position, const Ref<scenegraph::Node>& parentNode) {
+    const Ref<scenegraph::Node> parent = parentNode ? parentNode : getTileOverlayNode(tile);
+    if (!parent || file.empty())
+        return false;
+    const auto composite = make<scenegraph::CompositeSprite>(file);
+    if (!composite->hasDescription())
+        return false;
+    composite->setState(state, true);
+    const auto node = make<scenegraph::SpriteNode>(composite);
+    node->setPosition(position);
+    parent->addChild(node);
+    tile.transientNodes.push_back(node);
+    return true;
 }
 
 } // namespace veldrane

@@ -4,19 +4,28 @@
 #include "base/math/Color.h"
 #include "base/math/Vector.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace veldrane {
 
 namespace scenegraph {
+class AnimatedMeshActor;
 class Node;
 class SpriteNode;
 } // namespace scenegraph
 
 class Province;
+class SceneObject;
+class Value;
 class WorldMapTile;
+
+/// One step of the icons and texts over a tile: it adds them, and gives back the icons that are to take turns.
+using TileOverlayStep = std::function<std::vector<Ref<scenegraph::Node>>()>;
+using TileOverlaySteps = std::vector<TileOverlayStep>;
 
 /// This build's settings of the tile delegates; an absent hook switches its feature off.
 namespace WorldTileDelegateVariant {
@@ -29,6 +38,8 @@ inline constexpr std::string_view kResourceTilePrefabNmeplateName = "world_resou
 inline constexpr double kResourceTilePrefabNameplateScale = 1;
 inline constexpr double kResourceTilePrefabNameplateYShift = 0;
 inline const Vector3f kGiftTileAllianceEmblemOffsetCustomResource{0, 40, 0};
+/// The view class of expansion buildings; empty for the composite building view.
+inline constexpr std::string_view RENDER_BUILDING_VIEW = "";
 
 } // namespace WorldTileDelegateVariant
 
@@ -99,12 +110,83 @@ public:
     /// Returns the drawn width. The text is shown as it stands, never read as markup.
     static double addTextOverlay(WorldMapTile& tile, const std::string& text, const Vector3f& position,
                                  const ColorB& color, std::string_view size = "small", const std::string& name = {});
-    static void addLevelText(WorldMapTile& tile, int level, double xOffset = 0, double yOffset = 0);
+    /// Text on a named node is replaced in place. `parent` defaults to the tile's text layer.
+    static double addTextOverlay(WorldMapTile& tile, const std::string& text, const Vector3f& position,
+                                 const ColorB& color, std::string_view size, const Ref<scenegraph::Node>& parent,
+                                 const std::string& name, double xScale = 1, double yScale = 1,
+                                 std::string_view font = {});
+    static void addLevelText(WorldMapTile& tile, int level, double xOffset = 0, double yOffset = 0,
+                             std::optional<ColorB> plaqueColor = {});
+    /// Art that server data names, as a file name of the content; empty, with a warning, for anything that could
+    /// reach outside it.
+    static std::string ServerArtName(std::string_view name);
+    /// A node of the tile by the name it was registered under, or empty.
+    static Ref<scenegraph::Node> findChild(const WorldMapTile& tile, std::string_view name);
+    static void registerChild(WorldMapTile& tile, std::string name, const Ref<scenegraph::Node>& node);
+
+    /// Starts a timer that the tile owns; it ends when the tile unloads or is emptied, or when one of that name
+    /// starts. The callback runs only while the tile lives.
+    static void startTimer(WorldMapTile& tile, const std::string& name, double seconds, bool repeats,
+                           std::function<void(WorldMapTile&)> fire);
+    static void cancelTimer(WorldMapTile& tile, std::string_view name);
+    static bool hasTimer(const WorldMapTile& tile, std::string_view name);
+
+    /// An image, or a prefab (a ".qdpf" file), over the terrain; `ready` gets its node once it shows.
+    static void setTerrainOverlay(WorldMapTile& tile, const std::string& image,
+                                  std::function<void(const Ref<scenegraph::Node>&)> ready);
+    /// The scene object of a prefab overlay of that image, or empty.
+    static Ref<SceneObject> getTerrainOverlayObject(const WorldMapTile& tile, std::string_view image);
+    /// A character of a sprite creature: an image, or a frame animation (an ".xml" file) played in a loop or once.
+    static Ref<scenegraph::Node> AddCharaterNode(WorldMapTile& tile, const std::string& resource,
+                                                 const std::string& color, const Vector3f& offset, double scale,
+                                                 const std::string& format, bool loop);
+    /// Empty when the mesh cannot be had.
+    static Ref<scenegraph::AnimatedMeshActor> InitCharacterMeshNode(WorldMapTile& tile, const std::string& mesh,
+                                                                    const Vector3f& offset, double scale);
+    /// "r,g,b" or "r,g,b,a" in bytes; nothing for an empty or malformed text.
+    static std::optional<ColorB> GetMeshColor(std::string_view color);
+    static void SetMeshColor(scenegraph::Node& node, std::string_view color);
+    static void setProgram(scenegraph::Node& node);
+    /// Prefabs and effects named by a list of file names.
+    static void AddEffects(WorldMapTile& tile, const Value& effects);
+    /// An icon over the tile's object.
+    static void loadTileTopPrefab(WorldMapTile& tile, const std::string& icon);
+    /// The peace shield over the tile.
+    static void UpdateTileShieldDelegate(WorldMapTile& tile);
+    /// The occupation mark of a tile that a player holds: a foreign invader's, the player's own army, the player's
+    /// alliance, or an enemy. The tile is then tinted light red, even without a mark.
+    static void SetOverlayState(WorldMapTile& tile);
+    /// The owner's name under the tile, as a step of `steps`, or at once without them.
+    static void addEmpireName(WorldMapTile& tile, TileOverlaySteps* steps, bool own, std::optional<ColorB> color = {});
+    static void addAllianceEmblem(WorldMapTile& tile, const Vector3f& offset);
+    /// A composite image in a named state; false when it cannot be drawn.
+    static bool addCompositeNode(WorldMapTile& tile, const std::string& file, const std::string& state,
+                                 const Vector3f& position = {}, const Ref<scenegraph::Node>& parent = {});
+    /// Sizes the name plate under the name to its width.
+    virtual void _addNameBackground(WorldMapTile& tile, double width) const;
     /// A health bar of `ratio` of its width, in nodes `health_overlay` and `health_frame_overlay`.
     static void setupHealthBar(WorldMapTile& tile, const Vector3f& barOffset, const Vector3f& frameOffset);
     static void updateHealthBar(WorldMapTile& tile, double ratio, double scale = 1);
     /// Empty before the tile has loaded.
     static Ref<scenegraph::Node> getLayerNode(WorldMapTile& tile, Layer layer);
+    static Ref<scenegraph::Node> getTileOverlayNode(WorldMapTile& tile) {
+        return getLayerNode(tile, Layer::TileOverlay);
+    }
+    static Ref<scenegraph::Node> getLevelOverlayNode(WorldMapTile& tile) { return getLayerNode(tile, Layer::Level); }
+    static Ref<scenegraph::Node> getNameBackgroundOverlayNode(WorldMapTile& tile);
+    static Ref<scenegraph::Node> getOverlayUnderTextNode(WorldMapTile& tile) {
+        return getLayerNode(tile, Layer::UnderText);
+    }
+    static Ref<scenegraph::Node> getOverlayOverTextNode(WorldMapTile& tile) {
+        return getLayerNode(tile, Layer::OverText);
+    }
+    static Ref<scenegraph::Node> getSpriteLowerLayerNode(WorldMapTile& tile) {
+        return getLayerNode(tile, Layer::SpriteLower);
+    }
+    static Ref<scenegraph::Node> getArmyLayerNode(WorldMapTile& tile) { return getLayerNode(tile, Layer::Army); }
+
+    /// An attack lands on the tile from that direction: a creature or PvE city defends, a city shows its defence.
+    static void PlayAttack(WorldMapTile& tile, std::optional<Vector2f> towardsAttacker);
 
     static bool isOwner(const WorldMapTile& tile);
     static bool isForeignEnemy(const WorldMapTile& tile);

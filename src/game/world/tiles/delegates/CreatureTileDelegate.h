@@ -1,0 +1,98 @@
+#pragma once
+
+#include "game/world/tiles/delegates/TileDelegates.h"
+
+#include <optional>
+#include <string_view>
+#include <utility>
+
+namespace veldrane {
+
+struct Quaternion;
+class WorldMapCombatObjects;
+class WorldMapObjects;
+
+namespace scenegraph {
+class Sprite;
+}
+
+/// The world-map object on a tile and the combat object it stands for; either may be missing.
+struct TileCombatObjects {
+    const WorldMapObjects* object = nullptr;
+    const WorldMapCombatObjects* combat = nullptr;
+};
+
+/// The animation of a state, by the combat object's field of that name, and how often an idle sequence restarts.
+struct CreatureAnimState {
+    std::string_view KEY;
+    double SQ_LOOP_INTERVAL = 0;
+};
+struct CreatureAnimStates {
+    CreatureAnimState IDLE{"idle", 5.0};
+    CreatureAnimState DAMAGE{"damage"};
+    CreatureAnimState DEAD{"dead"};
+};
+
+/// A creature on its tile: a mesh, prefab or sprite character that idles, takes damage while an attack lands, dies
+/// and lies as a corpse, with its shadow and its nameplate.
+class CreatureTileDelegate : public TileDelegateOf<CreatureTileDelegate, WorldTileDelegate> {
+public:
+    using AnimState = CreatureAnimState;
+    static constexpr CreatureAnimStates ANIM_STATES{};
+
+    /// Seconds that a creature mode lasts before the next one; empty for a mode that lasts.
+    static std::optional<double> ANIM_TIMER_DURATION(int mode);
+    /// The standard orientation, turned towards a direction when both parts are given.
+    static Quaternion CharacterRotation(std::optional<double> dirY = {}, std::optional<double> dirX = {});
+    static void SetCharacterRotation(scenegraph::Node& node, std::optional<double> dirY = {},
+                                     std::optional<double> dirX = {});
+
+    void loadResource(WorldMapTile& tile, const Province* province) const override;
+    void unload(WorldMapTile& tile) const override;
+    void setEmpty(WorldMapTile& tile) const override;
+    void preDelegateSwap(WorldMapTile& tile) const override;
+    bool isTileObjectInfoUnchanged(const WorldMapTile& tile) const override;
+    virtual TileCombatObjects getWorldMapCombatObjects(const WorldMapTile& tile) const;
+
+    // The nameplate.
+    static Ref<scenegraph::Sprite> _getIconSprite(WorldMapTile& tile, const WorldMapCombatObjects& combat,
+                                                  bool normalise, std::optional<double> verticalFactor);
+    static void _updateDespawnTimer(WorldMapTile& tile);
+    static std::optional<std::string> _getCreatureName(const WorldMapTile& tile, const WorldMapObjects& object,
+                                                       const WorldMapCombatObjects& combat);
+    static double _getHealthPercentage(const WorldMapTile& tile);
+
+protected:
+    /// Back to bare terrain, with the mode kept.
+    void reset(WorldMapTile& tile, const Province* province) const;
+    void drawMode(WorldMapTile& tile, const TileCombatObjects& objects) const;
+    void drawMesh(WorldMapTile& tile, const WorldMapCombatObjects& combat, int mode, double health) const;
+    void drawOverlay(WorldMapTile& tile, const TileCombatObjects& objects, const AnimState& state, bool loop) const;
+    static void startModeTimer(WorldMapTile& tile, int nextMode);
+    static void cancelModeTimers(WorldMapTile& tile);
+    static void drawShadow(WorldMapTile& tile, const WorldMapCombatObjects& combat);
+};
+
+/// A creature of one of the player's private tiles that fights in real time.
+class PrivateTileRtcDelegate final : public TileDelegateOf<PrivateTileRtcDelegate, CreatureTileDelegate> {
+public:
+    using TileDelegateOf<PrivateTileRtcDelegate, CreatureTileDelegate>::GetInstance;
+
+    TileCombatObjects getWorldMapCombatObjects(const WorldMapTile& tile) const override;
+};
+
+/// What this build draws around a creature: the name on its plate, the object icon, the level, the health bar and the
+/// countdown to the end of the creature's event.
+namespace CreatureTileDelegateVariant {
+
+inline constexpr double ATTACK_ANIM_TIMER_DURATION = 9.0;
+
+void _initChildNodesForCreature(const Ref<scenegraph::Sprite>& icon, WorldMapTile& tile,
+                                const WorldMapCombatObjects& combat);
+void _displayNameplateHealthBarAndIcon(WorldMapTile& tile, const WorldMapObjects& object,
+                                       const WorldMapCombatObjects& combat);
+void _updateDespawnTimerDisplay(WorldMapTile& tile, double remaining, const ColorB& color);
+
+} // namespace CreatureTileDelegateVariant
+
+} // namespace veldrane

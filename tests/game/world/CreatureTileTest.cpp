@@ -1,0 +1,100 @@
+#include "TileFixture.h"
+#include "game/world/tiles/TileConstants.h"
+#include "game/world/tiles/delegates/CreatureTileDelegate.h"
+#include "platform/scenegraph/graph/Node.h"
+
+namespace veldrane {
+namespace {
+
+constexpr int kWolf = 1;
+constexpr int kGolem = 2;
+constexpr int kDrake = 3;
+
+class CreatureTileTest : public TileFixture {
+protected:
+    static Value creature(int object, double health) {
+        return {{"overlay", WorldMapTileObject::kObjectCreature},
+                {"object_id", object},
+                {"health", health},
+                {"max_health", 1000}};
+    }
+
+    static int mode(const WorldMapTile& shown) { return shown.creature["mode"_k].integer(); }
+
+    static bool nameShows(const WorldMapTile& shown) {
+        const Ref<scenegraph::Node> name = WorldTileDelegate::findChild(shown, "creature_name");
+        return name && name->isVisible();
+    }
+};
+
+TEST_F(CreatureTileTest, AnAttackThatLeavesHealthDefendsForNineSecondsThenIdles) {
+    answerTiles({{10, creature(kWolf, 600)}, {11, creature(kGolem, 600)}, {12, creature(kDrake, 600)}});
+    for (const int id : {10, 11, 12}) {
+        const Ref<WorldMapTile> shown = tile(id);
+        ASSERT_TRUE(shown && shown->isLoaded) << id;
+        EXPECT_EQ(shown->delegate, &CreatureTileDelegate::GetInstance());
+        WorldTileDelegate::PlayAttack(*shown, Vector2f{1, 0});
+    }
+    client.advance(0.5);
+    for (const int id : {10, 11, 12})
+        EXPECT_EQ(mode(*tile(id)), WorldMapTile::kCreatureDefending) << id;
+    EXPECT_TRUE(WorldTileDelegate::findChild(*tile(12), "characterMeshNode"));
+
+    client.advance(8.4);
+    EXPECT_EQ(mode(*tile(10)), WorldMapTile::kCreatureDefending);
+    client.advance(0.5);
+    for (const int id : {10, 11, 12})
+        EXPECT_EQ(mode(*tile(id)), WorldMapTile::kCreatureIdle) << id;
+    EXPECT_TRUE(nameShows(*tile(10)));
+}
+
+TEST_F(CreatureTileTest, AKillingAttackDefendsThenDiesOnceAndLiesAsACorpseWithoutAName) {
+    Value dead = creature(kWolf, 0);
+    dead.set("death_time", 1);
+    answerTiles({{10, dead}});
+    client.expectLog("creature is dying, change to dying mode for wmo_wolf");
+    const Ref<WorldMapTile> shown = tile(10);
+    ASSERT_TRUE(shown);
+    // Loaded with no health, a creature of the public map goes straight to its death.
+    EXPECT_EQ(mode(*shown), WorldMapTile::kCreatureDying);
+    shown->creature.set("mode", 0);
+    WorldTileDelegate::PlayAttack(*shown, Vector2f{0, 1});
+    client.advance(9.5);
+    EXPECT_EQ(mode(*shown), WorldMapTile::kCreatureDying);
+    EXPECT_TRUE(nameShows(*shown));
+    client.advance(6);
+    EXPECT_EQ(mode(*shown), WorldMapTile::kCreatureCorpse);
+    EXPECT_FALSE(nameShows(*shown));
+    EXPECT_FALSE(WorldTileDelegate::findChild(*shown, "character"));
+    EXPECT_TRUE(WorldTileDelegate::findChild(*shown, TileConstants::kHealthFrameOverlayName));
+}
+
+TEST_F(CreatureTileTest, UnloadingEndsTheModeTimerAndACorpseWithoutDeathTimeComesBack) {
+    answerTiles({{10, creature(kWolf, 600)}});
+    const Ref<WorldMapTile> shown = tile(10);
+    WorldTileDelegate::PlayAttack(*shown, std::nullopt);
+    client.advance(0.5);
+    ASSERT_FALSE(shown->timers.empty());
+    shown->delegate->unload(*shown);
+    EXPECT_TRUE(shown->timers.empty());
+    EXPECT_EQ(mode(*shown), WorldMapTile::kCreatureDefending);
+
+    shown->creature.set("mode", WorldMapTile::kCreatureCorpse);
+    shown->delegate->unload(*shown);
+    EXPECT_EQ(mode(*shown), 0);
+}
+
+TEST_F(CreatureTileTest, TheStandardOrientationTiltsAndTurns) {
+    const Quaternion none = CreatureTileDelegate::CharacterRotation();
+    const Quaternion expected =
+        Quaternion({1, 0, 0}, 0.2 * std::numbers::pi) * Quaternion({0, 1, 0}, -0.25 * std::numbers::pi);
+    EXPECT_NEAR(none.x, expected.x, 1e-9);
+    EXPECT_NEAR(none.w, expected.w, 1e-9);
+    const Quaternion facing = CreatureTileDelegate::CharacterRotation(0, 1);
+    const Quaternion turned =
+        Quaternion({1, 0, 0}, 0.2 * std::numbers::pi) * Quaternion({0, 1, 0}, -0.5 * std::numbers::pi);
+    EXPECT_NEAR(facing.y, turned.y, 1e-9);
+}
+
+} // namespace
+} // namespace veldrane

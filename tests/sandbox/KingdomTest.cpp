@@ -6,6 +6,7 @@
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/WorldLayout.h"
+#include "support/LogWatch.h"
 #include "support/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
@@ -188,16 +189,25 @@ TEST_F(KingdomTest, TheSameSeedAndCallsMakeTheSameBotsAndActs) {
 }
 
 TEST_F(KingdomTest, ADatabaseThatIsNoneOrOfANewerFormIsSetAside) {
+    LogWatch logs;
+    logs.expect("Set the kingdom's database aside");
     const std::string path = state.path() + "/kingdom.db";
     start();
     logIn("one");
     server.reset();
     {
+        // The state lies in the file, which its header marks as kept in write-ahead form.
+        const std::string header = platform::files::read(path).value_or("").substr(0, 20);
+        ASSERT_EQ(header.size(), 20u);
+        EXPECT_EQ(header[18], 2);
+        EXPECT_EQ(header[19], 2);
         platform::SqlDatabase database(path);
         ASSERT_TRUE(database.open());
+        EXPECT_EQ(database.query("SELECT count(*) FROM players WHERE id = 1").value().at(0).at(0), 1);
         ASSERT_TRUE(database.query("PRAGMA user_version = 99"));
     }
     start();
+    EXPECT_EQ(logs.count("made a new kingdom: its form 99 is newer than 1"), 1);
     EXPECT_TRUE(platform::files::isFile(path + ".broken"));
     EXPECT_FALSE(server->savedPlayer(1).isPresent());
 
@@ -208,6 +218,7 @@ TEST_F(KingdomTest, ADatabaseThatIsNoneOrOfANewerFormIsSetAside) {
     platform::files::remove(path + ".broken");
     start();
     EXPECT_EQ(platform::files::read(path + ".broken").value_or("").substr(0, 14), "not a database");
+    EXPECT_EQ(logs.count("made a new kingdom: it is not a database"), 1);
     logIn("two");
     EXPECT_TRUE(server->savedPlayer(1).isPresent());
 }

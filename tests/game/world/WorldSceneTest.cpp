@@ -194,6 +194,11 @@ TEST_F(WorldSceneTest, ATapInTheFarthestZoomOffersAMarkThatFliesBackToThatTile) 
     world->onCursorPress(tap);
     client.advance(0.5);
     ASSERT_TRUE(screen.isOpen("v_any_icon.rml"));
+    // The mark stands where the finger was.
+    const Ref<rml::Element> mark = screen.find("icon");
+    ASSERT_TRUE(mark);
+    EXPECT_NEAR(mark->GetAbsoluteLeft() + mark->GetClientWidth() / 2, frame.w / 2, 2);
+    EXPECT_NEAR(mark->GetAbsoluteTop() + mark->GetClientHeight() / 2, frame.h / 2, 2);
     screen.tap("icon");
     client.advance(3);
     EXPECT_FALSE(world->mega_zoom_mode);

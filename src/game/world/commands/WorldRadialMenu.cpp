@@ -9,6 +9,8 @@
 #include "platform/scenegraph/graph/Node.h"
 #include "platform/scenegraph/graph/TextNode.h"
 
+#include <limits>
+
 namespace veldrane {
 
 namespace {
@@ -95,6 +97,8 @@ void LoadForTile(const Ref<WorldMapTile>& tile) {
         return;
     const auto parent = make<scenegraph::Node>();
     parent->setPosition(tile->getWorldPosition());
+    // The menu stands in front of every tile.
+    parent->setSortOrder(std::numeric_limits<double>::max());
     scene->tileObjectLayer()->addChild(parent);
     const auto menu = make<TileRadialMenuRenderer>(tile, ItemsForTile(tile), parent);
     Runtime::get<OpenMenu>().menu = menu;

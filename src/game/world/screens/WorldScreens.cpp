@@ -43,7 +43,7 @@ private:
 /// One icon that acts when tapped.
 class AnyIcon final : public View {
 public:
-    static ViewDeclaration Elements() { return {{"icon", MVC::IMAGE}}; }
+    static ViewDeclaration Elements() { return {MVC::BOUNDS, {"icon", MVC::IMAGE}}; }
 
 private:
     void onLoad(const Value& params) override {

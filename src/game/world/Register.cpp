@@ -19,6 +19,8 @@
 #include "game/world/scene/WorldSceneHud.h"
 #include "game/world/screens/WorldScreens.h"
 #include "game/world/tiles/EmpireTileExpansion.h"
+#include "game/world/tiles/GatherType.h"
+#include "game/world/tiles/ResourceGatherData.h"
 #include "game/world/tiles/ResourceTileData.h"
 #include "game/world/tiles/TileExpansion.h"
 
@@ -52,6 +54,8 @@ void Register() {
     RadarIntel::Subclass();
     TileObjectTypeLODDef::Subclass();
     ResourceTileData::Subclass();
+    ResourceGatherData::Subclass();
+    GatherType::Subclass();
     ResourceTileExpansion::Subclass();
     MonumentTileExpansion::Subclass();
     GarrisonTileExpansion::Subclass();

@@ -4,6 +4,8 @@
 #include "game/world/placement/MapObjectPlacementData.h"
 #include "game/world/tiles/delegates/CreatureTileDelegate.h"
 #include "game/world/tiles/delegates/TileDelegates.h"
+#include "game/world/tiles/expansions/TileExpansionDelegates.h"
+#include "game/world/tiles/resources/ResourceTileDelegates.h"
 #include "support/Records.h"
 #include "support/TestClient.h"
 

@@ -24,6 +24,7 @@
 #include "game/world/scene/WorldCloudManager.h"
 #include "game/world/scene/WorldSceneHud.h"
 #include "game/world/scene/WorldSceneVariant.h"
+#include "game/world/tiles/delegates/WorldTileDelegate.h"
 #include "platform/app/ZRNotificationCenter.h"
 #include "platform/gfx/Window.h"
 #include "platform/input/Events.h"
@@ -395,6 +396,8 @@ void WorldScene::showZoomFocusIcon(PointF tapPoint, WorldMapLocation::Id target)
 void WorldScene::selectTile(const Ref<WorldMapTile>& tile) {
     if (!tile)
         return;
+    if (tile->delegate)
+        tile->delegate->onTouch(*tile);
     if (const std::optional<WorldMapPopupHelper::InstantPopup> popup =
             WorldMapPopupHelper::GetInstantPopupData(*tile)) {
         loadMvcTilePopup(popup->view, popup->params);

@@ -2,6 +2,8 @@
 
 #include "framework/data/StaticData.h"
 
+#include <optional>
+
 namespace veldrane {
 
 /// What can be gathered from a resource tile, by level.
@@ -11,6 +13,11 @@ public:
     static Fields GetLevelData(std::string_view uid, int level) {
         const ResourceGatherData* data = GetByUID(uid);
         return data ? data->levelData(level) : Fields();
+    }
+    /// Nothing for a level that does not exist.
+    std::optional<Fields> getLevelData(int level) const {
+        const Fields entry = levelData(level);
+        return entry.exists() ? std::optional(entry) : std::nullopt;
     }
 };
 

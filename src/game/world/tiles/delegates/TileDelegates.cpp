@@ -9,19 +9,14 @@
 #include "game/world/tiles/ResourceTileData.h"
 #include "game/world/tiles/TileConstants.h"
 #include "game/world/tiles/delegates/CreatureTileDelegate.h"
+#include "game/world/tiles/expansions/TileExpansionDelegates.h"
+#include "game/world/tiles/resources/ResourceTileDelegates.h"
 
 namespace veldrane {
 
 namespace {
 
 using namespace WorldMapTileObject;
-
-/// The art of a kind of resource, by its lower-case type.
-std::string resourceImage(std::string type) {
-    for (char& c : type)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return SheetConstants::Get("WORLDART", "RESOURCE_TILE_" + type, "wm_resource_" + type + ".png");
-}
 
 } // namespace
 
@@ -62,29 +57,6 @@ std::string CityTileDelegate::objectImage(const WorldMapTile& tile) const {
 
 int CityTileDelegate::objectLevel(const WorldMapTile& tile) const {
     return tile.data.integer("city_level"_k, tile.data.integer("level"_k));
-}
-
-std::string ResourceTileDelegate::objectImage(const WorldMapTile& tile) const {
-    if (const Fields level = WorldMapTile::GetResourceData(tile.data); level.exists())
-        return resourceImage(level.text("resource_type"_k));
-    WorldController* controller = tile.getDataSource();
-    const int kind = controller ? controller->getTileTerrain(tile.locationId).kind : WorldMapTile::kPlain;
-    switch (kind) {
-    case WorldMapTile::kForest: return resourceImage("wood");
-    case WorldMapTile::kMountain: return resourceImage("ore");
-    case WorldMapTile::kHills: return resourceImage("stone");
-    case WorldMapTile::kWater:
-    case WorldMapTile::kSwamp: return resourceImage("dresk");
-    default: return resourceImage("food");
-    }
-}
-
-int ResourceTileDelegate::objectLevel(const WorldMapTile& tile) const {
-    return tile.data.r_level();
-}
-
-int CustomResourceTileDelegate::objectLevel(const WorldMapTile& tile) const {
-    return tile.data.r_level();
 }
 
 namespace TileDelegateFactory {

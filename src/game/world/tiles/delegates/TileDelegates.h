@@ -37,21 +37,7 @@ class DiggingSiteDelegate final : public TileDelegateOf<DiggingSiteDelegate> {};
 class WonderTileDelegate final : public TileDelegateOf<WonderTileDelegate> {};
 class RuinControlPointDelegate final : public TileDelegateOf<RuinControlPointDelegate> {};
 class TerritoryBuildingDelegate final : public TileDelegateOf<TerritoryBuildingDelegate> {};
-class MonumentTileExpansionDelegate final : public TileDelegateOf<MonumentTileExpansionDelegate> {};
-class GarrisonTileExpansionDelegate final : public TileDelegateOf<GarrisonTileExpansionDelegate> {};
-class ResourceTileExpansionDelegate final : public TileDelegateOf<ResourceTileExpansionDelegate> {};
 class PrivateTilePveCityDelegate final : public TileDelegateOf<PrivateTilePveCityDelegate> {};
-
-class ResourceTileDelegate : public TileDelegateOf<ResourceTileDelegate> {
-protected:
-    std::string objectImage(const WorldMapTile& tile) const override;
-    int objectLevel(const WorldMapTile& tile) const override;
-};
-
-class CustomResourceTileDelegate final : public TileDelegateOf<CustomResourceTileDelegate> {
-protected:
-    int objectLevel(const WorldMapTile& tile) const override;
-};
 
 /// Chooses the delegate that draws a tile, from its record alone.
 namespace TileDelegateFactory {

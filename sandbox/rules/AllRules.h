@@ -11,6 +11,7 @@ void addBuildingRules(Rules& rules);
 void addCityRules(Rules& rules);
 void addChestRules(Rules& rules);
 void addConsentRules(Rules& rules);
+void addHeroRules(Rules& rules);
 void addItemRules(Rules& rules);
 void addKingdomRules(Rules& rules);
 void addMapRules(Rules& rules);
@@ -30,6 +31,7 @@ inline Rules allRules() {
     addTroopRules(rules);
     addServiceRules(rules);
     addItemRules(rules);
+    addHeroRules(rules);
     addChestRules(rules);
     addMarketRules(rules);
     addPreferenceRules(rules);

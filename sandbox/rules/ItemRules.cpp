@@ -3,6 +3,7 @@
 #include "sandbox/rules/Bonuses.h"
 #include "sandbox/rules/BuildingRules.h"
 #include "sandbox/rules/CityRules.h"
+#include "sandbox/rules/HeroRules.h"
 #include "sandbox/rules/Inventory.h"
 
 namespace veldrane::sandbox {
@@ -49,6 +50,8 @@ Value purchase(Call& call) {
 Value useResource(Call& call) {
     requireOwnCity(call);
     const Value item = requestedItem(call);
+    if (item["type"] == "XP")
+        return useHeroExperienceItem(call, item, requestedCount(call, "item_count"));
     const Value currency = currencyGrantedBy(call, item);
     require(currency.isPresent(), "store_invalid_item");
     const double count = requestedCount(call, "item_count");

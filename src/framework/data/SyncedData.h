@@ -9,7 +9,12 @@ namespace veldrane {
 /// constructor on. Typed classes derive from SyncedRecord; see docs/records.md.
 class SyncedData : public Object, public Fields {
 public:
+    /// For a typed class whose objects may also stand for things that are no record of the player's.
+    struct Unregistered {};
+
     SyncedData();
+    /// Belongs to no class: it has no key and takes no deltas, only the fields its maker writes.
+    explicit SyncedData(Unregistered) : Fields(Value::map()) {}
 
     /// Declares a class of plain records, or gives a typed class its server key and mode.
     static SyncedClass& _subclass(std::string_view className, std::string_view serverKey, SyncMode mode);
@@ -96,6 +101,7 @@ private:
 /// A class with work to do after each batch of changes declares a public `static void _classupdate()`.
 template <class Self, class Base = SyncedData> class SyncedRecord : public Base {
 public:
+    using Base::Base;
     using Notice = ChangeNotice<Self>;
 
     /// Makes this the type of the records of the class that has its name, or the name given.

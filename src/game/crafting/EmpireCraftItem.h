@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/NotBuilt.h"
 #include "framework/data/SyncedData.h"
 
 namespace veldrane {
@@ -12,6 +13,23 @@ public:
     /// The id of its recipe.
     int item_id() const { return integer("item_id"_k); }
     int quality() const { return integer("quality"_k); }
+    /// The hero who wears it; 0 when none does.
+    int equip_hero() const { return integer("equip_hero"_k); }
+    /// The equipment slot it is worn in; 0 when it is not worn.
+    int equip_slot() const { return integer("equip_slot"_k); }
+    double self_destruct_ts() const { return number("self_destruct_ts"_k); }
+    bool isAccessory() const { return text("type"_k) == "accessory"; }
+
+    /// The highest gem slot that holds a gem; 0 when none does.
+    int getHighestGemSlotUsed() const {
+        NOT_BUILT("EmpireCraftItem::getHighestGemSlotUsed");
+        return 0;
+    }
+    /// Whether that gem slot is open for the item's wearer.
+    bool isGemSlotUnlocked(int /*gemSlot*/) const {
+        NOT_BUILT("EmpireCraftItem::isGemSlotUnlocked");
+        return true;
+    }
 };
 
 } // namespace veldrane

@@ -3,8 +3,11 @@
 #include "game/military/heroes/CapturedHero.h"
 #include "game/military/heroes/EmpireHeroSlot.h"
 #include "game/military/heroes/Hero.h"
+#include "game/military/heroes/HeroLevel.h"
 #include "game/military/heroes/HeroSlot.h"
+#include "game/military/heroes/HeroTarget.h"
 #include "game/military/heroes/SyncedBeastUnit.h"
+#include "game/military/heroes/screens/HeroScreens.h"
 #include "game/military/marches/Army.h"
 #include "game/military/marches/ArmyUnit.h"
 #include "game/military/troops/Register.h"
@@ -15,9 +18,21 @@ void Register() {
     TroopsFeature::Register();
 
     HeroSlot::Subclass();
+    HeroLevel::Subclass();
+    CustomHeroXp::Subclass();
+    HeroPortrait::Subclass();
+    HeroPrizeCaveModelData::Subclass();
+    HeroRarity::Subclass();
+    CustomHeroAssets::Subclass();
+    CustomHeroShowcaseData::Subclass();
+    HeroAssetData::Subclass();
+    ElementType::Subclass();
+    HeroSpecifier::Subclass();
+    HeroTarget::Subclass();
     Hero::_subclass();
     EmpireHeroSlot::_subclass();
     CapturedHero::_subclass();
+    HeroScreens::Register();
     SyncedBeastUnit::_subclass();
 
     Army::_subclass();

@@ -2,6 +2,7 @@
 
 #include "base/Log.h"
 #include "framework/data/SyncedData.h"
+#include "game/skills/SkillCategories.h"
 #include "game/skills/Skills.h"
 
 namespace veldrane {
@@ -11,6 +12,7 @@ class BoundHeroSkill final : public SyncedRecord<BoundHeroSkill> {
 public:
     static constexpr int kTypeHero = 0;
     static constexpr int kTypeMonster = 1;
+    static constexpr int kTypeAscended = 2;
     static constexpr int kTypePersistent = 10;
     static constexpr std::string_view kStrTypeHero = "Hero";
     static constexpr std::string_view kStrTypeMonster = "Monster";
@@ -27,9 +29,26 @@ public:
         return bound ? bound->level() - (bound->starts() > 0 ? 1 : 0) : 0;
     }
 
+    /// The `type` of the hero skill category with that type id; empty when none has it.
+    static std::string GetSkillTypeName(int typeId) {
+        for (const HeroSkillCategory* category : HeroSkillCategory::GetAll()) {
+            if (category->type_id() == typeId)
+                return category->type();
+        }
+        return {};
+    }
+
+    int hero_id() const { return integer("hero_id"_k); }
+    int skill_id() const { return integer("skill_id"_k); }
+    int type() const { return integer("type"_k); }
     int level() const { return integer("level"_k); }
     /// The start of the level that is being learned; 0 once it is learned.
     double starts() const { return number("starts"_k); }
+    /// The skill's cumulative cost up to its level; the level itself when the skill is not in the sheet.
+    double skillPoints() const {
+        const HeroSkill* skill = HeroSkill::Get(skill_id());
+        return skill ? skill->cumulativePointCost(level()) : level();
+    }
 };
 
 /// Keyed by beast id and skill id.

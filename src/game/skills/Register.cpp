@@ -1,7 +1,9 @@
 #include "game/skills/Register.h"
 
 #include "game/skills/BoundSkills.h"
+#include "game/skills/HeroSkillPreset.h"
 #include "game/skills/PlayerSkillCategory.h"
+#include "game/skills/PresetHeroSkill.h"
 #include "game/skills/SkillCategories.h"
 
 namespace veldrane::SkillsFeature {
@@ -16,6 +18,9 @@ void Register() {
     BoundHeroSkill::_subclass();
     BoundBeastSkill::_subclass();
     BoundPlayerSkill::_subclass();
+    HeroSkillPreset::_subclass();
+    PresetHeroSkill::_subclass();
+    HeroAscendedLevel::_subclass();
 }
 
 } // namespace veldrane::SkillsFeature

@@ -28,6 +28,29 @@ public:
 class HeroSkill final : public StaticRecord<HeroSkill, SkillBase> {
 public:
     int getHeroLevelReq(int level) const { return levelData(level).integer("req_level"_k); }
+    std::string hero_definition_uid() const { return text("hero_definition_uid"_k); }
+    std::string ascended_type() const { return text("ascended_type"_k); }
+    bool isAscendedType() const { return !ascended_type().empty(); }
+    /// The ascended level that a level asks for; 0 when none.
+    int getAscendedReqLevel(int level) const { return levelData(level).integer("ascended_req_level"_k); }
+    double pointCost(int level) const { return levelData(level).number("point_cost"_k); }
+    /// The type name, such as "Hero".
+    std::string type() const { return text("type"_k); }
+    /// A level without a row counts its own number.
+    double cumulativePointCost(int level) const {
+        const Fields row = levelData(level);
+        return row.exists() ? row.number("cumulative_point_cost"_k) : level;
+    }
+    /// Whether any skill of that kind (or of no kind, under "herodef_default") has that type.
+    static bool HeroHasSkillType(std::string_view definitionUid, std::string_view typeName) {
+        for (const HeroSkill* skill : GetAll()) {
+            const std::string kind = skill->hero_definition_uid();
+            if ((kind.empty() ? std::string_view("herodef_default") : std::string_view(kind)) == definitionUid &&
+                skill->type() == typeName)
+                return true;
+        }
+        return false;
+    }
 };
 
 class BeastSkill final : public StaticRecord<BeastSkill, SkillBase> {

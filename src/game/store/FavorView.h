@@ -12,6 +12,7 @@ inline constexpr std::string_view PAGE_CEMETERY = "cemetery";
 inline constexpr std::string_view PAGE_COMMANDER_TROOPS = "commander_troops";
 inline constexpr std::string_view PAGE_EMBEDDED_FEATURE_ORACLE_TEMPLE = "embedded_feature_oracle_temple";
 inline constexpr std::string_view PAGE_ITEM_GATE_BASE = "item_gate_";
+inline constexpr std::string_view PAGE_HERO_LEVEL_UNLOCK_ITEM_BASE = "hero_level_unlock_item_";
 inline constexpr std::string_view PAGE_RESEARCH_GATE_BASE = "research_gate_";
 inline constexpr std::string_view PAGE_RURAL_PLOT = "rural_plot";
 inline constexpr std::string_view PAGE_UNLOCK_BUILDING_BASE = "unlock_building_";

@@ -2,6 +2,7 @@
 
 #include "game/city/production/CityBuildingQueue.h"
 #include "game/military/heroes/Hero.h"
+#include "game/military/heroes/HeroSlot.h"
 
 namespace veldrane {
 
@@ -27,7 +28,30 @@ public:
         return heroes;
     }
 
+    /// Whether the hero sits in a slot of that type.
+    static bool IsHeroSlottedByType(int heroId, std::string_view type) {
+        for (const Ref<EmpireHeroSlot>& slot : GetAll()) {
+            if (slot->hero_id() == heroId && slot->slotType() == type)
+                return true;
+        }
+        return false;
+    }
+    /// Free unless it sits in a slot that it cannot simply leave: charging and defending slots can be left.
+    static bool IsFreeToSlot(int heroId) {
+        for (const Ref<EmpireHeroSlot>& slot : GetAll()) {
+            if (slot->hero_id() == heroId)
+                return slot->slotType() == HeroSlot::TYPE_CHARGING || slot->slotType() == HeroSlot::TYPE_DEFENDING;
+        }
+        return true;
+    }
+
     int hero_id() const { return integer("hero_id"_k); }
+    int hero_slot_id() const { return integer("hero_slot_id"_k); }
+    /// The `type` of its slot's definition; empty when the sheet lacks it.
+    std::string slotType() const {
+        const HeroSlot* slot = HeroSlot::Get(hero_slot_id());
+        return slot ? slot->text("type"_k) : std::string();
+    }
     std::string model_key() const { return text("model_key"_k); }
 };
 

@@ -1,13 +1,29 @@
 #pragma once
 
-#include "base/NotBuilt.h"
 #include "base/Value.h"
 
-namespace veldrane::HeroPages {
+#include <optional>
 
-/// The page of that hero: its equipment, or its profile while it is captured or dead. Nothing without such a hero.
-inline void loadHeroPage(int /*id*/, const Value& /*params*/ = {}) {
-    NOT_BUILT("loadHeroPage");
+namespace veldrane {
+
+class Hero;
+
+namespace HeroPages {
+
+/// The page of one of the player's heroes (by default the current one): its equipment, or its profile while it is
+/// captured or dead. Nothing for a hero the player does not own.
+void loadHeroPage(std::optional<int> id = {}, const Value& params = {});
+/// The page of any player's hero.
+void ShowHeroPage(double userId, double empireId, int heroId);
+inline void show_hero(double userId, double empireId, int heroId) {
+    ShowHeroPage(userId, empireId, heroId);
 }
+/// Asks the server to repair the player's hero records when more than one is active, the current one is not, or
+/// another one is not free.
+void check_for_inactive_hero_bad_statuses();
+/// Shows why an enemy hero cannot be renamed yet; false when it can.
+bool CheckLockedRename(double lockEnd, const Value& useTarget, std::function<void()> callback);
 
-} // namespace veldrane::HeroPages
+} // namespace HeroPages
+
+} // namespace veldrane

@@ -16,6 +16,8 @@ class HeroSlot final : public StaticRecord<HeroSlot> {
 public:
     static constexpr std::string_view TYPE_CITYWALL = "CityWall";
     static constexpr std::string_view TYPE_MARCHING = "Marching";
+    static constexpr std::string_view TYPE_CHARGING = "Charging";
+    static constexpr std::string_view TYPE_DEFENDING = "Defending";
 
     std::string type() const { return text("type"_k); }
     /// Whether a hero who sits here may be moved to another slot.

@@ -92,6 +92,17 @@ public:
     /// Whether it keeps the city from taking a peace shield.
     bool canPreventTruce() const;
     bool isDefensiveArmy(const City& city) const;
+    /// Whether its hero marches with it.
+    bool isHeroPresent() const { return number("hero_id"_k) > 0; }
+    /// An army camped on the map, and whether the tile it holds is a gold tile.
+    bool isEncampment() const {
+        NOT_BUILT("Army::isEncampment");
+        return false;
+    }
+    bool isOnGoldTile() const {
+        NOT_BUILT("Army::isOnGoldTile");
+        return false;
+    }
     bool isModelOwner(std::string_view modelKey) const override { return KeyNames(modelKey, "Army", key()); }
 };
 

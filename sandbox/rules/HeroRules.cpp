@@ -1,0 +1,210 @@
+#include "sandbox/rules/HeroRules.h"
+
+#include "base/Numbers.h"
+#include "game/rules/calculator/BonusCalculator.h"
+#include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/Bonuses.h"
+#include "sandbox/rules/Inventory.h"
+
+#include <cmath>
+
+namespace veldrane::sandbox {
+
+namespace {
+
+constexpr int kFirstHeroId = 1;
+constexpr std::string_view kSlotKeys[] = {"helmet",     "armor",      "feet",      "weapon",
+                                          "accessory1", "accessory2", "accessory3"};
+
+std::string keyOf(int heroId) {
+    return std::to_string(heroId);
+}
+
+Value heroOf(const Call& call, int heroId) {
+    const Value hero = call.player.record("hero", keyOf(heroId));
+    require(hero.isPresent(), "herocontroller_hero_not_found");
+    return hero;
+}
+
+/// The hero that a call names by `hero_id`, or else the active one.
+int requestedHero(const Call& call) {
+    if (call.params["hero_id"].isPresent())
+        return call.integer("hero_id");
+    for (const auto& [key, hero] : call.player.records("hero").fields()) {
+        if (hero["is_active"].integer() == 1)
+            return hero["id"].integer();
+    }
+    return kFirstHeroId;
+}
+
+Value levelRow(const Call& call, int level) {
+    return call.findRow("HeroLevel", "level", level);
+}
+
+bool isGated(const Value& row) {
+    return row.isPresent() && row["unlock_costs"].isTable() && !row["unlock_costs"].empty();
+}
+
+/// Raises the hero while its experience reaches the next level, stopping at a gate or at the top; what lies past a
+/// gate waits as carry-over until the level is unlocked.
+void settleLevels(Call& call, int heroId) {
+    Value hero = heroOf(call, heroId);
+    int level = hero["level"].integer();
+    double experience = hero["experience"].number();
+    double points = hero["skill_points"].number();
+    double carry = hero["carry_over_xp"].number();
+    for (Value next = levelRow(call, level + 1); next.isPresent(); next = levelRow(call, level + 1)) {
+        const double threshold = next["exp"].number();
+        if (experience < threshold)
+            break;
+        if (isGated(next) && !hero["unlocked_levels"][keyOf(level + 1)].truthy()) {
+            carry += experience - threshold;
+            experience = threshold;
+            break;
+        }
+        ++level;
+        points += next["skill_count"].number();
+    }
+    const Value next = levelRow(call, level + 1);
+    const double needed = next.isPresent() ? std::max(0.0, next["exp"].number() - experience) : 0;
+    call.player.set("hero", keyOf(heroId),
+                    {{"level", level},
+                     {"experience", experience},
+                     {"skill_points", points},
+                     {"carry_over_xp", carry},
+                     {"needed_to_level", needed}});
+}
+
+Value unlockLevel(Call& call) {
+    const int heroId = requestedHero(call);
+    const Value hero = heroOf(call, heroId);
+    require(hero["status"].integer() == 0, "herocontroller_hero_not_available");
+    const int level = hero["level"].integer() + 1;
+    const Value next = levelRow(call, level);
+    require(isGated(next), "herocontroller_already_max_level");
+    require(hero["experience"].number() >= next["exp"].number(), "herocontroller_not_enough_experience");
+    for (const auto& [uid, count] : next["unlock_costs"].fields()) {
+        const double toPay = BonusCalculator::RoundUp(
+            applyBonuses(call, count.number(), "hero_item_cost", {{"level", level}, {"resource", uid}}));
+        require(itemCount(call, uid) >= toPay, "herocontroller_not_enough_items");
+        takeItems(call, uid, toPay);
+    }
+    Value unlocked = hero["unlocked_levels"].isTable() ? hero["unlocked_levels"] : Value::map();
+    unlocked.set(Key(keyOf(level)), true);
+    const double carry = hero["carry_over_xp"].number();
+    call.player.set(
+        "hero", keyOf(heroId),
+        {{"unlocked_levels", unlocked}, {"experience", hero["experience"].number() + carry}, {"carry_over_xp", 0}});
+    settleLevels(call, heroId);
+    return Value::map();
+}
+
+Value craftItem(const Call& call, int slotKey) {
+    const Value item = call.player.record("craftitem", std::to_string(slotKey));
+    require(item.isPresent(), "herocontroller_item_not_found");
+    return item;
+}
+
+Value equipItem(Call& call) {
+    const int heroId = call.integer("hero_id");
+    const Value hero = heroOf(call, heroId);
+    const int slot = call.integer("equipslot_id");
+    require(slot >= 1 && slot <= 7, "herocontroller_invalid_slot");
+    const int inventorySlot = call.integer("invslot_id");
+    craftItem(call, inventorySlot);
+    Value equipment = hero["equipment"].isTable() ? hero["equipment"] : Value::map();
+    const Key slotKey(kSlotKeys[slot - 1]);
+    if (const Value worn = equipment[slotKey]; worn.isPresent() && !worn.text().empty())
+        call.player.set("craftitem", worn.text(), {{"equip_hero", 0}, {"equip_slot", 0}});
+    equipment.set(slotKey, std::to_string(inventorySlot));
+    call.player.set("craftitem", std::to_string(inventorySlot), {{"equip_hero", heroId}, {"equip_slot", slot}});
+    call.player.set("hero", keyOf(heroId), {{"equipment", equipment}});
+    return Value::map();
+}
+
+Value unequipItem(Call& call) {
+    const int heroId = call.integer("hero_id");
+    const Value hero = heroOf(call, heroId);
+    const int slot = call.integer("equipslot_id");
+    require(slot >= 1 && slot <= 7, "herocontroller_invalid_slot");
+    Value equipment = hero["equipment"].isTable() ? hero["equipment"] : Value::map();
+    const Key slotKey(kSlotKeys[slot - 1]);
+    const Value worn = equipment[slotKey];
+    require(worn.isPresent() && !worn.text().empty(), "herocontroller_nothing_equipped");
+    call.player.set("craftitem", worn.text(), {{"equip_hero", 0}, {"equip_slot", 0}});
+    equipment.set(slotKey, "");
+    call.player.set("hero", keyOf(heroId), {{"equipment", equipment}});
+    return Value::map();
+}
+
+/// Leaves exactly one hero active: the first that is, else the first hero.
+Value repairHeroRecords(Call& call) {
+    std::optional<int> keep;
+    std::vector<int> ids;
+    for (const auto& [key, hero] : call.player.records("hero").fields()) {
+        ids.push_back(hero["id"].integer());
+        if (!keep && hero["is_active"].integer() == 1)
+            keep = hero["id"].integer();
+    }
+    if (ids.empty())
+        return Value::map();
+    if (!keep)
+        keep = ids.front();
+    for (const int id : ids)
+        call.player.set("hero", keyOf(id), {{"is_active", id == *keep ? 1 : 0}});
+    return Value::map();
+}
+
+void giveFirstHero(Call& call) {
+    const Value definition = call.findRow("CustomHeroDefinition", "id", kFirstHeroId);
+    const Value first = levelRow(call, 2);
+    call.player.set("hero", keyOf(kFirstHeroId),
+                    {{"id", kFirstHeroId},
+                     {"name", definition["hero_name"]},
+                     {"gender", definition["gender"].isPresent() ? definition["gender"] : Value("f")},
+                     {"portrait_id", kFirstHeroId},
+                     {"level", 1},
+                     {"experience", 0},
+                     {"needed_to_level", first.isPresent() ? first["exp"] : Value(0)},
+                     {"status", 0},
+                     {"is_active", 1},
+                     {"user_id", call.player.id()},
+                     {"empire_id", 1},
+                     {"city_id", 1},
+                     {"skill_points", 0},
+                     {"carry_over_xp", 0},
+                     {"equipment", Value::map()},
+                     {"energy_x_3600", 0},
+                     {"energy_updated_ts", 0}});
+}
+
+} // namespace
+
+void giveHeroExperience(Call& call, int heroId, double amount) {
+    const Value hero = heroOf(call, heroId);
+    require(hero["status"].integer() == 0, "herocontroller_hero_not_available");
+    if (isGated(levelRow(call, hero["level"].integer() + 1)) &&
+        hero["experience"].number() >= levelRow(call, hero["level"].integer() + 1)["exp"].number()) {
+        call.player.set("hero", keyOf(heroId), {{"carry_over_xp", hero["carry_over_xp"].number() + amount}});
+        return;
+    }
+    call.player.set("hero", keyOf(heroId), {{"experience", hero["experience"].number() + amount}});
+    settleLevels(call, heroId);
+}
+
+Value useHeroExperienceItem(Call& call, const Value& item, double count) {
+    const int heroId = requestedHero(call);
+    consumeItems(call, {"XP"}, count);
+    giveHeroExperience(call, heroId, item["value"].number() * count);
+    return {{"item_id", item["id"]}, {"item_count", count}};
+}
+
+void addHeroRules(Rules& rules) {
+    rules.onNewPlayer.push_back(giveFirstHero);
+    rules.actions["hero/unlock_level"] = unlockLevel;
+    rules.actions["hero/equip_item"] = equipItem;
+    rules.actions["hero/unequip_item"] = unequipItem;
+    rules.actions["hero/repair_hero_records"] = repairHeroRecords;
+}
+
+} // namespace veldrane::sandbox

@@ -1,0 +1,15 @@
+#include "game/military/heroes/screens/HeroScreens.h"
+
+#include "framework/ui/documents/Documents.h"
+#include "game/military/heroes/screens/HeroEquipmentPage.h"
+#include "game/military/heroes/screens/HeroLevelupPopup.h"
+
+namespace veldrane::HeroScreens {
+
+void Register() {
+    Documents::Register<HeroEquipmentPage>(HeroEquipmentPage::kDocument);
+    Documents::Register<HeroLevelupPopup>(HeroLevelupPopup::kDocument);
+    Documents::RegisterPlaceholder("hero_captured_profile.rml", "heroprofile_sub_title");
+}
+
+} // namespace veldrane::HeroScreens

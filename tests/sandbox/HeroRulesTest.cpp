@@ -1,0 +1,78 @@
+#include "platform/app/Process.h"
+#include "sandbox/game/GameServer.h"
+#include "sandbox/rules/AllRules.h"
+#include "support/TemporaryDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace veldrane::sandbox {
+namespace {
+
+/// The sample content's heroes: twenty levels, 250 L (L - 1) experience to reach level L, level 10 gated behind two
+/// medals. A new player owns five 5,000 tomes, five 500 tomes and one medal.
+class HeroRules : public testing::Test {
+protected:
+    HeroRules() {
+        server.emplace(state.path(), content, rules, "wss://127.0.0.1/realtime");
+        server->useClock([] { return 1'800'000'000.0; });
+        server->controlKingdom({.seed = 3, .botCount = 1, .paused = true});
+        session = server->startSession({})["session"]["key"].text();
+    }
+
+    Value call(const std::string& action, Value params = Value::map()) {
+        params.set("_session", session);
+        return server->call(action, params).at(0)["content"];
+    }
+    Value hero(int id = 1) { return server->savedPlayer(1)["records"]["hero"][std::to_string(id)]; }
+    Value useTomes(int itemId, int count) {
+        return call("inventory/use_resource_item_validate_bonus",
+                    {{"item_id", std::to_string(itemId)}, {"item_count", std::to_string(count)}});
+    }
+
+    TemporaryDirectory state;
+    ContentServer content{platform::findInstallDirectory() + "/content/game"};
+    Rules rules = allRules();
+    std::optional<GameServer> server;
+    std::string session;
+};
+
+TEST_F(HeroRules, ANewPlayerAndEachBotStartWithTheFirstHero) {
+    EXPECT_EQ(hero()["level"], 1);
+    EXPECT_EQ(hero()["is_active"], 1);
+    EXPECT_EQ(hero()["needed_to_level"], 500);
+    EXPECT_EQ(server->savedPlayer(GameServer::kFirstBotId)["records"]["hero"]["1"]["level"], 1);
+}
+
+TEST_F(HeroRules, ExperienceRaisesLevelsAndStopsAtAGateWithTheRestCarriedOver) {
+    EXPECT_FALSE(useTomes(602, 1)["error"].isPresent());
+    EXPECT_EQ(hero()["level"], 5);
+    EXPECT_EQ(hero()["skill_points"], 12);
+    EXPECT_EQ(hero()["needed_to_level"], 2500);
+
+    useTomes(602, 4);
+    EXPECT_EQ(hero()["level"], 9);
+    EXPECT_EQ(hero()["experience"], 22500) << "held at the threshold of level 10";
+    EXPECT_EQ(hero()["carry_over_xp"], 2500);
+    useTomes(601, 1);
+    EXPECT_EQ(hero()["carry_over_xp"], 3000) << "a hero at a gate only carries more over";
+
+    EXPECT_EQ(call("hero/unlock_level", {{"hero_id", "1"}})["error"], "herocontroller_not_enough_items");
+    EXPECT_EQ(hero()["level"], 9);
+    EXPECT_FALSE(call("inventory/purchase_item", {{"item_id", "603"}, {"item_count", "1"}})["error"].isPresent());
+    EXPECT_FALSE(call("hero/unlock_level", {{"hero_id", "1"}})["error"].isPresent());
+    EXPECT_EQ(hero()["level"], 10);
+    EXPECT_EQ(hero()["experience"], 25500) << "the carry-over is added once the gate opens";
+    EXPECT_EQ(hero()["carry_over_xp"], 0);
+    EXPECT_EQ(call("hero/unlock_level", {{"hero_id", "1"}})["error"], "herocontroller_already_max_level");
+}
+
+TEST_F(HeroRules, RepairLeavesOneActiveHero) {
+    EXPECT_EQ(call("hero/unlock_level", {{"hero_id", "4"}})["error"], "herocontroller_hero_not_found");
+    call("hero/repair_hero_records");
+    EXPECT_EQ(hero()["is_active"], 1);
+}
+
+} // namespace
+} // namespace veldrane::sandbox

@@ -337,10 +337,13 @@ Value heroOf(Call& call) {
     return call.player.record("hero", "1");
 }
 
+/// Energy is stored times 3600 with the time it was stored; a time of 0 means full.
 double heroEnergy(const Call& call, const Value& hero) {
-    const double stored = hero["energy"].number();
-    const double grown =
-        stored + std::max(0.0, call.now - hero["energy_ts"].number()) * hero["energy_regen_rate"].number();
+    const double updated = hero["energy_updated_ts"].number();
+    if (updated == 0)
+        return kHeroEnergy;
+    const double stored = hero["energy_x_3600"].number() / 3600;
+    const double grown = stored + std::max(0.0, call.now - updated) * kHeroEnergyPerSecond;
     return std::min(std::max(stored, kHeroEnergy), grown);
 }
 
@@ -362,26 +365,17 @@ Value attackCreature(Call& call) {
     const int attacks =
         full && cost > 0 ? static_cast<int>(energy / cost) : std::max(1, call.params["custom_attack_count"].integer(1));
     require(energy >= cost * attacks, "hero_not_enough_energy");
-    call.player.set("hero", "1", {{"energy", energy - cost * attacks}, {"energy_ts", call.now}});
+    call.player.set("hero", "1",
+                    {{"energy_x_3600", (energy - cost * attacks) * 3600}, {"energy_updated_ts", call.now}});
     strikeFoe(call, place, kHeroDamagePerLevel * std::max(1, hero["level"].integer(1)) * attacks);
     return {};
 }
 
-/// A new player gets a hero to lead its attacks on creatures.
-void giveHero(Call& call) {
-    if (heroOf(call).isPresent())
-        return;
-    call.player.set("hero", "1",
-                    {{"city_id", Value(kCityKey).integer()},
-                     {"name", "Captain"},
-                     {"level", 1},
-                     {"status", 0},
-                     {"is_active", true},
-                     {"energy", kHeroEnergy},
-                     {"energy_ts", call.now},
-                     {"is_charging", true},
-                     {"energy_regen_rate", kHeroEnergyPerSecond}});
-    call.player.set("herobonus", "1", {{"hero_max_energy_limit", kHeroEnergy}});
+/// The hero rules give a new player its hero; these are the bonuses by which its energy fills, an hour's worth
+/// being the rate per second times 3600.
+void giveHeroEnergy(Call& call) {
+    call.player.set("herobonus", "1",
+                    {{"hero_max_energy_limit", kHeroEnergy}, {"hero_energy_per_hour", kHeroEnergyPerSecond * 3600}});
 }
 
 // Look-ups of the tile popups.
@@ -499,7 +493,7 @@ void addMarchRules(Rules& rules) {
         return marches;
     };
     rules.actions["city/get_reinforcement_availability"] = reinforcementRoom;
-    rules.onNewPlayer.push_back(giveHero);
+    rules.onNewPlayer.push_back(giveHeroEnergy);
     rules.onTick.push_back(settleMarches);
     rules.botMoves.push_back({"march", 1, marchSomewhere});
 }

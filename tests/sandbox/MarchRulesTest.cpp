@@ -148,7 +148,7 @@ TEST_F(MarchRulesTest, ACreatureLosesHealthThenDiesLiesAsACorpseAndIsGone) {
     const Value hurt = tileAt(place);
     EXPECT_LT(hurt["health"].number(), hurt["max_health"].number());
     EXPECT_FALSE(hurt["death_time"].isPresent());
-    EXPECT_LT(records(1, "hero")["1"]["energy"].number(), 100);
+    EXPECT_LT(records(1, "hero")["1"]["energy_x_3600"].number(), 100 * 3600);
 
     // Enough attacks kill it; it lies until the defence has played and a while after.
     for (int attack = 0; attack < 200 && !tileAt(place)["death_time"].isPresent(); ++attack) {

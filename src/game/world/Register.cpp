@@ -23,6 +23,7 @@
 #include "game/world/tiles/ResourceGatherData.h"
 #include "game/world/tiles/ResourceTileData.h"
 #include "game/world/tiles/TileExpansion.h"
+#include "game/world/tiles/resources/ResourceTilePopupScreen.h"
 
 namespace veldrane::WorldFeature {
 
@@ -65,6 +66,7 @@ void Register() {
     Documents::Register<WorldSceneHud>(WorldSceneHud::kDocument);
     BookmarkScreens::Register();
     WorldScreens::Register();
+    ResourceTilePopupScreen::Register();
 }
 
 } // namespace veldrane::WorldFeature

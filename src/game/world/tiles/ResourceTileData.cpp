@@ -47,6 +47,14 @@ std::optional<std::string> ResourceTileData::getDisplayName(WorldMapTile& tile) 
     if (const std::optional<std::string_view> uid = ResourceHelper::resourceTileUIDByIndex(terrain))
         writeResourceUid(tile, std::string(*uid));
     std::optional<std::string> name;
+    // A record of the kingdom's may name its resource tile outright.
+    if (const std::string named = tile.data.text("resource_tile_data_uid"_k); !named.empty()) {
+        if (const ResourceTileData* definition = GetByUID(named)) {
+            writeResourceUid(tile, named);
+            const std::optional<Fields> level = definition->getLevelData(tile.data.r_level());
+            name = level ? level->nonEmptyText("display_name"_k) : std::nullopt;
+        }
+    }
     bool usedObject = false;
     std::string objectType;
     if (tile.data.integer("object_id"_k) > 0) {

@@ -4,7 +4,6 @@
 #include "framework/core/format/NumberFormatter.h"
 #include "framework/data/GameFeatureProvince.h"
 #include "framework/data/SheetConstants.h"
-#include "framework/ui/views/PageView.h"
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldUtils.h"
 #include "game/world/commands/WorldPopupCommands.h"
@@ -13,6 +12,7 @@
 #include "game/world/provinces/Province.h"
 #include "game/world/tiles/ResourceTileData.h"
 #include "game/world/tiles/TileConstants.h"
+#include "game/world/tiles/resources/ResourceTilesPopupUtil.h"
 #include "platform/app/ServerTime.h"
 #include "platform/scenegraph/graph/Node.h"
 #include "platform/scenegraph/graph/TextNode.h"
@@ -136,6 +136,10 @@ void CustomResourceTileDelegate::unload(WorldMapTile& tile) const {
     WorldTileDelegate::unload(tile);
 }
 
+void ResourceTileDelegate::Info(WorldMapTile& tile) const {
+    ResourceTilesPopupUtil::Open(tile);
+}
+
 void CustomResourceTileDelegate::Attack(WorldMapTile& tile) const {
     WorldPopupCommands::onClickedAttack(tile);
 }
@@ -147,7 +151,7 @@ void CustomResourceTileDelegate::Gather(WorldMapTile& tile) const {
 void CustomResourceTileDelegate::Info(WorldMapTile& tile) const {
     WorldController* controller = tile.getDataSource();
     if (controller && controller->isOwnedByCurrentPlayer(tile.data))
-        PageView::LoadModal("resource_tile_info_popup", {{"tile", Value(Ref<WorldMapTile>(&tile))}});
+        ResourceTilesPopupUtil::Open(tile);
     else
         WorldPopupCommands::onClickedProfile(tile);
 }

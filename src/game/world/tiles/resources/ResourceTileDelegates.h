@@ -18,6 +18,8 @@ public:
     static Assets GetAssets(WorldController& controller, WorldMapLocation::Id locationId);
 
     void loadResource(WorldMapTile& tile, const Province* province) const override;
+    /// The popup of the tile: what it holds and how a gathering there goes.
+    void Info(WorldMapTile& tile) const override;
 };
 
 /// A resource tile that a world-map object places, with its own art; an alliance's gift tile among them. In a super

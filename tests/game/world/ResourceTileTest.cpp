@@ -1,0 +1,115 @@
+#include "TileFixture.h"
+#include "game/world/tiles/ResourceTileData.h"
+#include "game/world/tiles/ResourceTileHelper.h"
+#include "game/world/tiles/TileConstants.h"
+#include "game/world/tiles/resources/ResourceTileDelegates.h"
+#include "game/world/tiles/resources/ResourceTilePopupScreen.h"
+#include "game/world/tiles/resources/ResourceTilesPopupUtil.h"
+#include "platform/app/ServerTime.h"
+#include "platform/scenegraph/graph/Node.h"
+
+#include <cmath>
+
+namespace veldrane {
+namespace {
+
+class ResourceTileTest : public TileFixture {
+protected:
+    static Value farm(const Value& more = {}) {
+        Value fields{{"overlay", 0}, {"r_level", 2}, {"resource_tile_data_uid", "rtd_food"}, {"r_amount", 400}};
+        for (const auto& [key, value] : more.fields())
+            fields.set(key, value);
+        return fields;
+    }
+};
+
+TEST_F(ResourceTileTest, AGatheringArmyMarksAndTintsItsTileAndThePopupClosesASecondAfterTheTileIsEmptied) {
+    syncRecord("army", "1.5", {{"id", 5}, {"state", "busy"}});
+    const double now = serverTime();
+    answerTiles({{30, farm({{"user_id", 1},
+                            {"empire_id", 1},
+                            {"army_id", 5},
+                            {"army_load", 400},
+                            {"r_gather_start_time", now},
+                            {"r_gather_duration", 20}})}});
+    const Ref<WorldMapTile> shown = tile(30);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->delegate, &ResourceTileDelegate::GetInstance());
+    EXPECT_EQ(shown->tint, TileConstants::kColorLightRed);
+
+    shown->delegate->Info(*shown);
+    client.advance(0.5);
+    ASSERT_TRUE(screen.isOpen(ResourceTilePopupScreen::kDocument));
+    const double end = now + 20;
+    client.advance(std::ceil(end - 10 - serverTime()));
+    EXPECT_EQ(screen.text("resource_amount"), "400");
+    EXPECT_THAT(screen.text("progress_bar_value"), testing::StartsWith("00:"));
+    EXPECT_NE(screen.text("progress_bar_value"), "00:00");
+
+    // The whole amount is gathered at the end; the next refresh sees it, and the popup goes a second after that.
+    client.advance(end - serverTime() + 0.01);
+    for (int step = 0;
+         step < 40 && screen.isOpen(ResourceTilePopupScreen::kDocument) && screen.text("progress_bar_value") != "00:00";
+         ++step)
+        client.advance(0.05);
+    client.advance(0.8);
+    EXPECT_TRUE(screen.isOpen(ResourceTilePopupScreen::kDocument));
+    client.advance(0.4);
+    EXPECT_FALSE(screen.isOpen(ResourceTilePopupScreen::kDocument));
+}
+
+TEST_F(ResourceTileTest, AViewerWhoDoesNotGatherThereSeesTheLoadAndThePopupStaysWhileResourceIsLeft) {
+    const double now = serverTime();
+    answerTiles({{30, farm({{"user_id", 77},
+                            {"empire_id", 77},
+                            {"army_id", 9},
+                            {"army_load", 100},
+                            {"r_gather_start_time", now},
+                            {"r_gather_duration", 10}})}});
+    const Ref<WorldMapTile> shown = tile(30);
+    EXPECT_EQ(shown->tint, TileConstants::kColorLightRed);
+    ResourceTilesPopupUtil::Open(*shown);
+    client.advance(5.5);
+    EXPECT_THAT(screen.text("fade_progress_bar_value"), testing::HasSubstr("/ 100"));
+    client.advance(8);
+    EXPECT_TRUE(screen.isOpen(ResourceTilePopupScreen::kDocument));
+}
+
+TEST_F(ResourceTileTest, GatherOptionsSortStablyByTierAndTheDefaultIsTheLastUnlockedBeforeALockedOne) {
+    using ResourceTilesPopupUtil::GatherOption;
+    const std::vector<GatherOption> options = {
+        {.id = 1, .tier = 1}, {.id = 2, .tier = 2, .is_locked = true}, {.id = 3, .tier = 3}};
+    EXPECT_EQ(ResourceTilesPopupUtil::DefaultSelection(options, "rt_plains"), 0u);
+    const std::vector<GatherOption> open = {{.id = 1, .tier = 1}, {.id = 2, .tier = 2}, {.id = 3, .tier = 3}};
+    EXPECT_EQ(ResourceTilesPopupUtil::DefaultSelection(open, "rt_plains"), 2u);
+    client.expectLog("Failed to find unlocked resource for resource tile uid=rt_plains.");
+    EXPECT_EQ(ResourceTilesPopupUtil::DefaultSelection({{.id = 1, .is_locked = true}}, "rt_plains"), 0u);
+
+    // Food and wood share a tier: the tile's own resource stays first.
+    const std::vector<GatherOption> plains = ResourceTilesPopupUtil::GetGatherOptions("rt_plains", 1);
+    ASSERT_EQ(plains.size(), 2u);
+    EXPECT_EQ(plains[0].id, 1);
+    EXPECT_EQ(plains[1].resource_gather_data_uid, "rgd_plains_wood");
+    EXPECT_TRUE(plains[1].is_locked);
+    EXPECT_EQ(plains[1].image, "lock2_icon.png");
+}
+
+TEST_F(ResourceTileTest, AGatherOptionReplacesTheLevelsValuesOnlyWhereTheLevelOffersIt) {
+    const ResourceTileData* plains = ResourceTileData::GetByUID("rt_plains");
+    ASSERT_TRUE(plains);
+    const Fields level = *plains->getLevelData(1);
+    EXPECT_EQ(ResourceTileHelper::GetResourceType(level, "rgd_plains_wood"), "Wood");
+    EXPECT_EQ(ResourceTileHelper::GetDrainTick(level, "rgd_plains_wood"), 3);
+    EXPECT_EQ(ResourceTileHelper::GetResourceType(level, "rgd_unknown"), "Food");
+    EXPECT_EQ(plains->getResourceType(1, "rgd_plains_wood"), "Wood");
+    EXPECT_EQ(ResourceTileHelper::GetGatherMultiplier("rgd_plains_wood", 1), 1);
+    setFeature("ResourceGatherMultiplierFeature");
+    EXPECT_EQ(ResourceTileHelper::GetGatherMultiplier("rgd_plains_wood", 1), 0.5);
+    EXPECT_EQ(ResourceTileHelper::GetGatherMultiplier("rgd_plains_wood", 4), 1);
+    EXPECT_EQ(ResourceTileHelper::GetResourceIcon("", 0, std::nullopt), "");
+    EXPECT_TRUE(ResourceTileData::GetByResourceType("Food").size() >= 2);
+    EXPECT_TRUE(ResourceTileData::GetByResourceType("nothing").empty());
+}
+
+} // namespace
+} // namespace veldrane

@@ -19,6 +19,20 @@ public:
     int equip_slot() const { return integer("equip_slot"_k); }
     double self_destruct_ts() const { return number("self_destruct_ts"_k); }
     bool isAccessory() const { return text("type"_k) == "accessory"; }
+    /// Made at the core forge rather than from a recipe.
+    bool isCore() const { return integer("craft_type"_k) == 1; }
+    /// A recipe item of the relic class, which breaks after a time.
+    bool isRelic() const {
+        NOT_BUILT("EmpireCraftItem::isRelic");
+        return false;
+    }
+    /// Bonus uid to value of the item's stats.
+    CountMap getResolvedStats() const { return GetResolvedStats(*this); }
+    /// The same for an item record in the server's form, such as another player's.
+    static CountMap GetResolvedStats(const Fields& /*item*/) {
+        NOT_BUILT("EmpireCraftItem::GetResolvedStats");
+        return {};
+    }
 
     /// The highest gem slot that holds a gem; 0 when none does.
     int getHighestGemSlotUsed() const {

@@ -7,6 +7,7 @@
 #include "game/military/heroes/HeroSlot.h"
 #include "game/military/heroes/HeroTarget.h"
 #include "game/military/heroes/SyncedBeastUnit.h"
+#include "game/military/heroes/presets/HeroPreset.h"
 #include "game/military/heroes/screens/HeroScreens.h"
 #include "game/military/marches/Army.h"
 #include "game/military/marches/ArmyUnit.h"
@@ -31,6 +32,8 @@ void Register() {
     HeroTarget::Subclass();
     Hero::_subclass();
     EmpireHeroSlot::_subclass();
+    HeroPresetTarget::Subclass();
+    HeroPreset::_subclass();
     CapturedHero::_subclass();
     HeroScreens::Register();
     SyncedBeastUnit::_subclass();

@@ -44,6 +44,11 @@ public:
     int level() const { return integer("level"_k); }
     /// The start of the level that is being learned; 0 once it is learned.
     double starts() const { return number("starts"_k); }
+    /// The skill's row of its level, with its `benefit`; one that does not exist() at level 0.
+    Fields getCurrentLevel() const {
+        const HeroSkill* skill = HeroSkill::Get(skill_id());
+        return skill && level() > 0 ? skill->levelData(level()) : Fields();
+    }
     /// The skill's cumulative cost up to its level; the level itself when the skill is not in the sheet.
     double skillPoints() const {
         const HeroSkill* skill = HeroSkill::Get(skill_id());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/NotBuilt.h"
 #include "framework/data/SyncedData.h"
 
 #include <string_view>
@@ -17,6 +18,11 @@ public:
     static int getSlotId(int stored) { return stored > kSlotOffset ? stored - kSlotOffset : stored; }
     /// The hero's preset in that slot, as the player counts slots; null when there is none.
     static Ref<HeroSkillPreset> SafeGet(int heroId, int slotId) { return Get(heroId, slotId); }
+    /// Whether at least one skill-preset slot is unlocked.
+    static bool CanPresetSkill() {
+        NOT_BUILT("HeroSkillPreset::CanPresetSkill");
+        return false;
+    }
 };
 
 } // namespace veldrane

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/data/SyncedData.h"
+#include "game/skills/Skills.h"
 
 namespace veldrane {
 
@@ -11,6 +12,11 @@ public:
     int preset_slot_id() const { return keyInteger(1); }
     int skill_id() const { return keyInteger(2); }
     int level() const { return integer("level"_k); }
+    /// The skill's row of that level, with its `benefit`; one that does not exist() at level 0.
+    Fields getCurrentLevel() const {
+        const HeroSkill* skill = HeroSkill::Get(skill_id());
+        return skill && level() > 0 ? skill->levelData(level()) : Fields();
+    }
 
     /// The records of one preset of one hero.
     static std::vector<Ref<PresetHeroSkill>> GetForSlot(int heroId, int presetSlotId) {

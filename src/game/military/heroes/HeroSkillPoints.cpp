@@ -2,6 +2,7 @@
 #include "game/city/City.h"
 #include "game/military/heroes/Hero.h"
 #include "game/military/heroes/HeroesSourceContext.h"
+#include "game/military/heroes/presets/HeroPreset.h"
 #include "game/rules/bonuses/NamedBonus.h"
 #include "game/skills/BoundSkills.h"
 #include "game/skills/HeroSkillPreset.h"
@@ -89,8 +90,7 @@ double Hero::availableSkillPointsWithPreset(const Fields* preset, int skillType)
 }
 
 double Hero::availPresetSkillPointsByType(int presetSlotId, int skillType) const {
-    const SyncedClass* presets = SyncedData::FindClass("HeroPreset");
-    const Ref<SyncedData> preset = presets ? presets->Get(getPresetkey(presetSlotId)) : nullptr;
+    const Ref<HeroPreset> preset = HeroPreset::Find(id(), presetSlotId);
     return availableSkillPointsWithPreset(preset.get(), skillType);
 }
 

@@ -7,7 +7,9 @@
 #include "game/military/heroes/HeroSlot.h"
 #include "game/military/heroes/HeroTarget.h"
 #include "game/military/heroes/SyncedBeastUnit.h"
+#include "game/military/heroes/buffs/HeroBuffs.h"
 #include "game/military/heroes/presets/HeroPreset.h"
+#include "game/military/heroes/presets/HeroPresetUI.h"
 #include "game/military/heroes/screens/HeroScreens.h"
 #include "game/military/marches/Army.h"
 #include "game/military/marches/ArmyUnit.h"
@@ -34,6 +36,10 @@ void Register() {
     EmpireHeroSlot::_subclass();
     HeroPresetTarget::Subclass();
     HeroPreset::_subclass();
+    HeroPresetUI::Subclass();
+    BuffHero::Subclass();
+    HeroBuff::_subclass();
+    HeroBuffOwned::_subclass();
     CapturedHero::_subclass();
     HeroScreens::Register();
     SyncedBeastUnit::_subclass();

@@ -38,4 +38,10 @@ inline std::string GetPageEmbeddedCityBuilding(std::string_view /*buildingUid*/)
     return {};
 }
 
+/// The page of the offers of more loadout slots for that hero.
+inline std::string GetPageHeroGearPresetSlot(int /*heroId*/) {
+    NOT_BUILT("FavorView::GetPageHeroGearPresetSlot");
+    return {};
+}
+
 } // namespace veldrane::FavorView

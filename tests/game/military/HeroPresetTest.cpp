@@ -1,5 +1,6 @@
 #include "game/military/heroes/presets/HeroPreset.h"
 #include "framework/settings/GameSettings.h"
+#include "framework/ui/widgets/Popup.h"
 #include "game/military/heroes/Hero.h"
 #include "game/military/heroes/presets/HeroPresetController.h"
 #include "platform/app/ServerTime.h"
@@ -155,6 +156,61 @@ TEST_F(HeroPresets, UnsettingOneItemWaitsForItsFeatureWhileSettingDoesNot) {
     ScriptedRequest& set = client.server().next("hero/preset_equip_item");
     EXPECT_EQ(set.params["item_slot_id"_k].integer(), 812);
     EXPECT_EQ(set.params["equip_slot_id"_k].integer(), 4);
+}
+
+} // namespace
+} // namespace veldrane
+
+namespace veldrane {
+namespace {
+
+TEST_F(HeroPresets, TheDropDownListsOfferedSlotsLockedOnesIncludedAndSendsTapsToTheEquipFlow) {
+    setFeature("GearPresetNoResearchFeature");
+    syncRecord("hero_preset", "1.2", {{"desc", "Siege"}, {"assigned_points_hero", 2}});
+    screen.open("hero_equipment_V3.rml", {{"hero", Hero::Get(1)}});
+    client.frame();
+    EXPECT_TRUE(screen.isVisible("hero_presets_btn"));
+    EXPECT_FALSE(screen.isVisible("preset_drop_down"));
+
+    screen.tap("hero_presets_btn");
+    client.frames(2);
+    EXPECT_TRUE(screen.isVisible("preset_drop_down"));
+    EXPECT_TRUE(screen.isVisible("edit_preset_btn"));
+    const auto lockedRows = [&] {
+        std::vector<int> locked;
+        const std::vector<Ref<rml::Element>> rows = screen.visibleWithClass("preset-row");
+        for (std::size_t row = 0; row < rows.size(); ++row) {
+            if (!rows[row]->GetElementById("lock")->IsClassSet("hide"))
+                locked.push_back(static_cast<int>(row) + 1);
+        }
+        return locked;
+    };
+    EXPECT_EQ(lockedRows(), (std::vector<int>{5, 6, 7, 8, 9, 10})) << "ten rows are offered and four are open";
+    const std::vector<std::string> names = screen.childTexts("preset_drop_down");
+    ASSERT_GE(names.size(), 2u);
+    EXPECT_NE(names[0].find("Loadout 1"), std::string::npos);
+    EXPECT_NE(names[1].find("Siege"), std::string::npos);
+    EXPECT_EQ(screen.visibleWithClass("hero_presets_toggle_on").size(), 1u) << "only the worn loadout";
+
+    screen.tap("hero_presets_btn");
+    client.frame();
+    EXPECT_FALSE(screen.isVisible("preset_drop_down"));
+    screen.tap("hero_presets_btn");
+    client.frame();
+    EXPECT_EQ(lockedRows().size(), 6u) << "the rows were built once and still show";
+
+    const std::vector<Ref<rml::Element>> rows = screen.visibleWithClass("preset-row");
+    ASSERT_EQ(rows.size(), 10u);
+    screen.tap(rows[4]);
+    client.frame();
+    EXPECT_NE(screen.text("description").find("academy"), std::string::npos) << "a locked slot leads to research";
+    Popup::Close("confirm_popup.rml");
+    client.frame();
+
+    screen.tap(rows[1]);
+    client.frame();
+    screen.tap("ok");
+    EXPECT_EQ(client.server().next("hero/use_free_equip_hero_preset").params["preset_slot_id"_k].integer(), 2);
 }
 
 } // namespace

@@ -2,9 +2,13 @@
 
 #include "framework/core/format/NumberFormatter.h"
 #include "framework/engine/Localizator.h"
+#include "framework/scene/navigation/DocumentStack.h"
 #include "game/crafting/EmpireCraftItem.h"
 #include "game/military/heroes/Hero.h"
 #include "game/military/heroes/HeroController.h"
+#include "game/military/heroes/presets/HeroPreset.h"
+#include "game/military/heroes/presets/HeroPresetViewController.h"
+#include "game/military/heroes/screens/HeroEquipmentV3Variant.h"
 #include "game/military/heroes/screens/HeroXpBarManager.h"
 
 #include <cmath>
@@ -21,20 +25,53 @@ std::string slotId(int slot) {
 
 void HeroEquipmentPage::onLoad() {
     closeOnClick("close");
+    HeroEquipmentV3Variant::onload(*this);
     onClick("unlock_level_icon", [this] {
         if (_hero && !_hero->isBare())
             _hero->showUnlockLevelPopup();
     });
     if (const Value other = param("override_hero"_k); other.isTable()) {
+        HeroEquipmentV3Variant::hideElementsForOtherHero(*this);
+        HeroEquipmentV3Variant::hidePresetElements(*this);
         fetchOtherHero();
         return;
     }
     _hero = param("hero"_k).as<Hero>();
     if (!_hero)
         return close();
+    loadOwnHero();
+}
+
+void HeroEquipmentPage::onUnload() {
+    HeroEquipmentV3Variant::onunload();
+}
+
+void HeroEquipmentPage::loadOwnHero() {
     own(_hero->_addUpdateListener([this](Hero&) { refresh(); }));
     listenTo<EmpireCraftItem>([this] { refresh(); });
     every(1, [this] { refreshEnergy(); });
+
+    const auto preview = [this](int slot) {
+        _previewSlot = slot;
+        refreshSlots();
+    };
+    const auto cancelPreview = [this] {
+        _previewSlot.reset();
+        refreshSlots();
+    };
+    _presets = make<HeroPresetViewController>(
+        Ref<DocumentController>(this), _hero,
+        HeroPresetViewController::Actions{.preview = guard(preview), .cancelPreview = guard(cancelPreview)});
+    publish("onTouchPresetSlot", [this](Value slot) { _presets->onTouchPresetSlot(slot); });
+    onClick("hero_presets_btn", [this] { HeroEquipmentV3Variant::onToggleDropDown(*this); });
+    onClick("edit_preset_btn", [this] {
+        const int worn = _hero->integer("preset_slot_id"_k);
+        pushDocument("hero_presets.rml", {{"preset_slot_id", worn > 0 ? worn : 1}});
+    });
+    // The rows follow new loadouts, unlocks and the worn one.
+    listenTo<HeroPreset>([this] { _presets->updatePresetSlots(); });
+    own(_hero->_addUpdateListener([this](Hero&) { _presets->updatePresetSlots(); }));
+    _presets->show(nullptr);
     refresh();
 }
 
@@ -54,21 +91,39 @@ void HeroEquipmentPage::refresh() {
     // Another player's name is their text, never markup.
     setText("hero_name", _hero->isBare() ? _hero->name() : localize(_hero->name()));
     setLocalizedText("hero_level", "hero_level_value", {{"level", _hero->getLevel()}});
-    setImage("hero_portrait", _hero->text("portrait"_k));
+    setImage("portrait_img", _hero->text("portrait"_k));
     setImage("level_badge", Hero::GetHeroLevelIconBg(_hero->getLevel()));
     setText("hero_power", NumberFormatter::localize(_hero->getPower()));
     HeroXpBarManager::UpdateXpBar(*this, *_hero);
+    refreshSlots();
+    refreshEnergy();
+    refreshGlow();
+}
+
+void HeroEquipmentPage::refreshSlots() {
+    if (!_hero)
+        return;
+    const Ref<HeroPreset> previewed = _previewSlot ? HeroPreset::Find(_hero->id(), *_previewSlot) : nullptr;
     for (const HeroEquipment::Slot& slot : HeroEquipment::kSlots) {
-        const Ref<EmpireCraftItem> item = _hero->isBare() ? nullptr : _hero->getEquippedItem(slot.id);
+        Ref<EmpireCraftItem> item;
+        if (previewed) {
+            const std::optional<int> itemId = previewed->getEquipItemOn(slot.id);
+            item = itemId && *itemId != 0 ? EmpireCraftItem::Get(*itemId) : nullptr;
+        } else if (!_hero->isBare()) {
+            item = _hero->getEquippedItem(slot.id);
+        }
         const bool locked = !_hero->isBare() && !Hero::SlotIsUnlocked(slot.id, _hero->id());
         const Subtree cell = within(slotId(slot.id));
+        const HeroEquipmentV3Variant::SlotOverride* look = HeroEquipmentV3Variant::slot_override_data(slot.id);
         const std::string image = item ? item->text("image"_k) : std::string();
-        cell.setImage("icon", image.empty() ? std::string(slot.emptyIcon) : image);
+        const std::string_view empty = look ? look->emptySlotBgImage : slot.emptyIcon;
+        cell.setImage("icon", image.empty() ? std::string(empty) : image);
         cell.setClass("icon", "empty", !item);
+        if (look)
+            cell.setClass("icon", look->cellClass, true);
         cell.setVisible("lock", locked);
         cell.setLocalizedText("label", "hero_slot_" + std::string(slot.equipmentKey));
     }
-    refreshEnergy();
 }
 
 void HeroEquipmentPage::refreshEnergy() {
@@ -80,6 +135,14 @@ void HeroEquipmentPage::refreshEnergy() {
     const double fraction = cap > 0 ? std::min(1.0, energy / cap) : 1.0;
     setProperty("energy_fill", "width", std::to_string(static_cast<int>(fraction * 100)) + "%");
     setText("energy_time", _hero->getEnergyChargingKey());
+}
+
+void HeroEquipmentPage::refreshGlow() {
+    if (_hero->isBare())
+        return;
+    const Hero::SetLevel set = _hero->getEquippedSetLevel(true, false);
+    HeroEquipmentV3Variant::showHeroGlow(*this, set.count, _hero->getAllEquipment(),
+                                         {.hide = [](const HeroEquipmentV3Variant::GlowReset& reset) { reset(); }});
 }
 
 } // namespace veldrane

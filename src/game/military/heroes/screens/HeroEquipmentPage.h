@@ -2,23 +2,33 @@
 
 #include "framework/ui/documents/DocumentController.h"
 
+#include <optional>
+
 namespace veldrane {
 
 class Hero;
+class HeroPresetViewController;
 
-/// "hero_equipment_V3.rml": a hero's level, experience, energy and the seven pieces of gear it wears. With
-/// `override_hero` it shows another player's hero, fetched from the server.
+/// "hero_equipment_V3.rml": a hero's level, experience, energy, the seven pieces of gear it wears and its loadouts.
+/// With `override_hero` it shows another player's hero, fetched from the server.
 class HeroEquipmentPage final : public DocumentController {
 public:
     static constexpr std::string_view kDocument = "hero_equipment_V3.rml";
 
 private:
     void onLoad() override;
+    void onUnload() override;
     void fetchOtherHero();
+    void loadOwnHero();
     void refresh();
+    void refreshSlots();
     void refreshEnergy();
+    void refreshGlow();
 
     Ref<Hero> _hero;
+    Ref<HeroPresetViewController> _presets;
+    /// The loadout whose gear the slots show while its equip popup is open.
+    std::optional<int> _previewSlot;
 };
 
 } // namespace veldrane

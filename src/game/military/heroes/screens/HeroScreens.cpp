@@ -1,6 +1,7 @@
 #include "game/military/heroes/screens/HeroScreens.h"
 
 #include "framework/ui/documents/Documents.h"
+#include "game/military/heroes/presets/HeroPresetsPage.h"
 #include "game/military/heroes/screens/HeroEquipmentPage.h"
 #include "game/military/heroes/screens/HeroLevelupPopup.h"
 
@@ -9,6 +10,7 @@ namespace veldrane::HeroScreens {
 void Register() {
     Documents::Register<HeroEquipmentPage>(HeroEquipmentPage::kDocument);
     Documents::Register<HeroLevelupPopup>(HeroLevelupPopup::kDocument);
+    Documents::Register<HeroPresetsPage>(HeroPresetsPage::kDocument);
     Documents::RegisterPlaceholder("hero_captured_profile.rml", "heroprofile_sub_title");
 }
 

@@ -10,6 +10,7 @@
 #include "support/Journey.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace veldrane {
 namespace {
@@ -113,6 +114,9 @@ TEST(KingdomJourneyTest, AfterAKillDuringTheBotsTurnsEveryoneLoadsAndTheClientIs
     } catch (const std::exception&) {
         // The control that was under way when the sandbox died.
     }
+    // Its connections may close a moment before the process is gone.
+    for (int waited = 0; sandbox.isRunning() && waited < 5000; waited += 10)
+        usleep(10'000);
     ASSERT_FALSE(sandbox.isRunning());
     sandbox.restart();
 

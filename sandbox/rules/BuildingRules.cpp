@@ -154,11 +154,21 @@ void finishDueWork(Call& call) {
         finish(due);
 }
 
-/// The premium price is the client's to work out. The sandbox only sees that there is one.
-void chargePremiumPrice(Call& call) {
-    const Value price = call.json("favor_costs_json");
-    require(price["cur_favor"].number() > 0, "building_error_no_price");
-    charge(call, {{"cur_favor", price["cur_favor"]}});
+double freeTime(const Call& call) {
+    return call.content.sheet("BuildingSheetConstants")["FREE_BUILD_TIME"].number() +
+           bonusValue(call, "instant_construction_speedup");
+}
+
+/// The premium price of finishing that work at once and of the resources that it lacks, worked out as the client does
+/// it, so that the client's offer only says that the player agreed to pay. An offer below it is refused: the client's
+/// idea of the price is out of date.
+void chargePremiumPrice(Call& call, double seconds, const Value& missing) {
+    double price = seconds <= freeTime(call) ? 1 : coveringPrice(call, "SpeedUp", seconds);
+    for (const auto& [uid, amount] : missing.fields())
+        price +=
+            coveringPrice(call, call.row("Currency", "uid", std::string(uid))["favor_type"].text(), amount.number());
+    require(price > 0 && call.json("favor_costs_json")["cur_favor"].number() >= price, "building_error_no_price");
+    charge(call, {{"cur_favor", price}});
 }
 
 void work(Call& call, const Value& building, std::string_view action, int level, Payment payment) {
@@ -168,17 +178,23 @@ void work(Call& call, const Value& building, std::string_view action, int level,
         require(builtLevel(highestOf(call, uid)) >= needed.integer(), "building_error_requirements");
 
     Value costs = costsOf(call, kind, level);
+    Value missing = Value::map();
     if (payment == Payment::BuyEverything) {
-        for (const auto& [uid, cost] : costs.fields())
-            costs.set(uid, std::min(cost.number(), balanceOf(call, uid)));
+        for (const auto& [uid, cost] : costs.fields()) {
+            const double owned = balanceOf(call, std::string(uid));
+            if (cost.number() > owned)
+                missing.set(uid, cost.number() - owned);
+            costs.set(uid, std::min(cost.number(), owned));
+        }
     } else {
         requireRoomInQueue(call);
     }
     charge(call, costs);
 
-    begin(call, building, action, timeOf(call, kind, level));
+    const double seconds = timeOf(call, kind, level);
+    begin(call, building, action, seconds);
     if (payment != Payment::Wait) {
-        chargePremiumPrice(call);
+        chargePremiumPrice(call, seconds, missing);
         finish(building);
     }
 }
@@ -233,9 +249,7 @@ Value cancel(Call& call) {
 
 Value finishForFree(Call& call) {
     const Value building = busyBuilding(call, call.integer("city_slot"));
-    const double freeTime = call.content.sheet("BuildingSheetConstants")["FREE_BUILD_TIME"].number() +
-                            bonusValue(call, "instant_construction_speedup");
-    require(building["ends"].number() - call.now <= freeTime + kClockTolerance, "building_error_not_free");
+    require(building["ends"].number() - call.now <= freeTime(call) + kClockTolerance, "building_error_not_free");
     finish(building);
     return {};
 }

@@ -1,5 +1,6 @@
 #include "sandbox/rules/Inventory.h"
 
+#include "base/Sort.h"
 #include "base/Strings.h"
 #include "sandbox/rules/Bonuses.h"
 #include "sandbox/rules/CityRules.h"
@@ -53,12 +54,38 @@ void payForItems(Call& call, const Value& item, double count) {
             "item_not_for_sale");
     if (!strings::contains(stores, "favor"))
         return charge(call, {{"cur_loyalty", item["loyalty_cost"].number() * count}});
+    charge(call, {{"cur_favor", itemPrice(call, item) * count}});
+}
+
+double itemPrice(const Call& call, const Value& item) {
     const BonusParams params = {{"fav_item_type", item["type"]},
                                 {"fav_item_tier", item["item_tier"].text()},
                                 {"premium_currency_uid", "cur_favor"}};
     const double price =
         applyBonuses(call, item["favor_cost"].number(), "item_favor_cost", params, {}, "fav_item_tier");
-    charge(call, {{"cur_favor", std::max(BonusCalculator::RoundUp(price), 1.0) * count}});
+    return std::max(BonusCalculator::RoundUp(price), 1.0);
+}
+
+double coveringPrice(const Call& call, std::string_view type, double value) {
+    if (!(value >= 1))
+        return 0;
+    std::vector<Value> offered;
+    for (const Value& item : call.content.sheet("FavorItem").items()) {
+        if (item["type"] == type && item["value"].number() > 0 && item["purchasable"].truthy())
+            offered.push_back(item);
+    }
+    if (offered.empty())
+        return 0;
+    sortBy(offered, [](const Value& item) { return item["value"].number(); });
+    const Value& biggest = offered.back();
+    const double count = std::floor(value / biggest["value"].number());
+    double price = count * itemPrice(call, biggest);
+    const double rest = value - count * biggest["value"].number();
+    const auto covering =
+        std::ranges::find_if(offered, [&](const Value& item) { return item["value"].number() >= rest; });
+    if (rest > 0 && covering != offered.end())
+        price += itemPrice(call, *covering);
+    return price;
 }
 
 Value consumeItems(Call& call, std::initializer_list<std::string_view> types, double count) {

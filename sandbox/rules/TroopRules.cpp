@@ -3,6 +3,7 @@
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/Bonuses.h"
 #include "sandbox/rules/CityRules.h"
+#include "sandbox/rules/Inventory.h"
 
 #include <algorithm>
 #include <cmath>
@@ -196,10 +197,34 @@ void requireTrainingBuilding(const Call& call, const Value& unit, int slot) {
     require(trains && building["level"].integer() > 0 && building["action"] != "build", "trooptrain_error_building");
 }
 
-/// Pays the premium price as the client names it, and what the player has of the resources; the price covers the
-/// rest.
-void payAtOnce(Call& call, const Value& costs, const Value& premium) {
-    charge(call, premium);
+/// What finishing an order at once costs in premium currency, as the client works it out: its time in speed-ups, and
+/// what the player lacks of its costs at each resource's premium rate.
+Value instantPrice(Call& call, const Value& costs, double seconds) {
+    Value price{{"cur_favor", coveringPrice(call, "SpeedUp", seconds)}};
+    Value lacking = Value::map();
+    for (const auto& [uid, cost] : costs.fields()) {
+        const Value currency = call.findRow("Currency", "uid", std::string(uid));
+        const double missing = std::max(0.0, cost.number() - balanceOf(call, std::string(uid)));
+        if (!currency || missing <= 0)
+            continue;
+        const Value rates =
+            currency["favor_rates"].isTable() ? currency["favor_rates"] : Value{{"cur_favor", currency["favor_value"]}};
+        for (const auto& [rateUid, rate] : rates.fields())
+            lacking.set(rateUid, lacking[rateUid].number() + rate.number() * missing);
+    }
+    for (const auto& [uid, amount] : lacking.fields())
+        price.set(uid, price[uid].number() + std::floor(amount.number()));
+    return price;
+}
+
+/// Pays the premium price, which the client's offer must reach, and what the player has of the resources; the price
+/// covers the rest.
+void payAtOnce(Call& call, const Value& costs, double seconds, const Value& offer) {
+    const Value price = instantPrice(call, costs, seconds);
+    for (const auto& [uid, amount] : price.fields())
+        require(offer[uid].number() >= amount.number(), "building_error_no_price");
+    require(price["cur_favor"].number() > 0, "building_error_no_price");
+    charge(call, price);
     Value owned = Value::map();
     for (const auto& [uid, cost] : costs.fields())
         owned.set(uid, std::min(cost.number(), balanceOf(call, uid)));
@@ -245,7 +270,7 @@ Value trainUnits(Call& call) {
     const Value premium =
         call.params["instant_train_costs_json"].isPresent() ? call.json("instant_train_costs_json") : Value::map();
     if (!premium.empty()) {
-        payAtOnce(call, costs, premium);
+        payAtOnce(call, costs, trainingTime(call, unit, count), premium);
         addTroops(call, unit, "unit_count", count);
         return {};
     }
@@ -321,7 +346,7 @@ Value heal(Call& call, int location) {
         call.params["instant_heal_costs_json"].isPresent() ? call.json("instant_heal_costs_json") : Value::map();
     const bool atOnce = !premium.empty();
     if (atOnce)
-        payAtOnce(call, costs, premium);
+        payAtOnce(call, costs, seconds, premium);
     else
         charge(call, costs);
     for (const auto& [unit, count] : chosen) {

@@ -422,6 +422,50 @@ TEST_F(KingdomRulesTest, BotsActOnAClientOnlyWhereTheSettingsAllowAndNeverUnderI
     EXPECT_TRUE(mayActOn(GameServer::kFirstBotId));
 }
 
+TEST_F(KingdomRulesTest, TheSandboxWorksOutThePriceOfWorkDoneAtOnceAndTakesNoneFromTheClient) {
+    startOn(state.path(), 1, 0);
+    const std::string one = logIn("one");
+    server->change(1, [](Call& call) {
+        call.player.set("building", "1.1", {{"level", 2}});
+        call.player.set("building", "1.2", {{"level", 2}});
+    });
+    const auto saved = [&] { return server->savedPlayer(1)["records"]; };
+    const double before = saved()["user"]["1"]["favor"].number();
+    const auto upgradeFor = [&](const char* offer) {
+        return call(one, "city/upgrade", {{"slot_id", "1"}, {"favor_costs_json", offer}}).at(0);
+    };
+
+    // Ten minutes of work cost what a fifteen-minute speed-up does; an offer below that is refused and changes nothing.
+    EXPECT_EQ(upgradeFor(R"({"cur_favor": 1})")["content"]["error"], "building_error_no_price");
+    EXPECT_EQ(saved()["user"]["1"]["favor"].number(), before);
+    EXPECT_FALSE(saved()["building"]["1.1"]["action"].isPresent());
+    EXPECT_EQ(upgradeFor(R"({"cur_favor": 5000})")["type"], "response");
+    EXPECT_EQ(saved()["user"]["1"]["favor"].number(), before - 100);
+    EXPECT_EQ(saved()["building"]["1.1"]["level"], 3);
+
+    // Ten swordsmen train in two minutes, the price of a five-minute speed-up, and the 400 food that the city lacks
+    // come at their premium rate.
+    server->change(1, [](Call& call) {
+        call.player.set("building", "1.11", {{"building_id", 9}, {"level", 1}, {"unlock_time", 0}});
+        call.player.set("CityResource", "1.1", {{"amount", 100 * 3600}});
+    });
+    const auto trainFor = [&](const char* offer) {
+        return call(one, "city/train_units",
+                    {{"unit_id", "1"},
+                     {"train_count", "10"},
+                     {"location", "0"},
+                     {"building_slot_id", "11"},
+                     {"instant_train_costs_json", offer}})
+            .at(0);
+    };
+    const double idle = saved()["city_unit"]["1.1"]["unit_count"].number();
+    EXPECT_EQ(trainFor(R"({"cur_favor": 40})")["content"]["error"], "building_error_no_price");
+    EXPECT_EQ(saved()["user"]["1"]["favor"].number(), before - 100);
+    EXPECT_EQ(trainFor(R"({"cur_favor": 41})")["type"], "response");
+    EXPECT_EQ(saved()["user"]["1"]["favor"].number(), before - 141);
+    EXPECT_EQ(saved()["city_unit"]["1.1"]["unit_count"].number(), idle + 10);
+}
+
 TEST_F(KingdomRulesTest, TheSameSeedAndClockMakeTheSameKingdomAndTheSameActs) {
     const auto play = [&](const std::string& folder, std::uint64_t seed) {
         clock = 1'800'000'000;

@@ -13,6 +13,11 @@ public:
         NOT_BUILT("EmpireTeamEventType::GetActiveEvent");
         return nullptr;
     }
+    /// Whether that is the event of the team event that runs now; 0 is none.
+    static bool IsActiveEventId(int eventId) {
+        const EmpireTeamEventType* active = eventId != 0 ? GetActiveEvent() : nullptr;
+        return active && active->id() == eventId;
+    }
 };
 
 } // namespace veldrane

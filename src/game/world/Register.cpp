@@ -4,6 +4,7 @@
 #include "framework/scene/SceneManager.h"
 #include "framework/ui/documents/Documents.h"
 #include "game/alliance/war/LocatePveAlliancePrivateTile.h"
+#include "game/events/EmpireTeamType.h"
 #include "game/world/WorldScene.h"
 #include "game/world/bookmarks/Bookmark.h"
 #include "game/world/bookmarks/BookmarkScreens.h"
@@ -23,6 +24,7 @@
 #include "game/world/tiles/ResourceGatherData.h"
 #include "game/world/tiles/ResourceTileData.h"
 #include "game/world/tiles/TileExpansion.h"
+#include "game/world/tiles/overlays/WarEmoji.h"
 #include "game/world/tiles/resources/ResourceTilePopupScreen.h"
 
 namespace veldrane::WorldFeature {
@@ -62,6 +64,8 @@ void Register() {
     GarrisonTileExpansion::Subclass();
     EmpireTileExpansionRepairing::_subclass();
     WorldEffectDef::Subclass();
+    EmpireTeamType::Subclass();
+    WarEmoji::Subclass();
     SceneManager::RegisterManagedScene<WorldScene>();
     Documents::Register<WorldSceneHud>(WorldSceneHud::kDocument);
     BookmarkScreens::Register();

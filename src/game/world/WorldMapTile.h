@@ -108,7 +108,7 @@ public:
     Value expansion = Value::map();
     Value territory = Value::map();
     Value combat = Value::map();
-    /// By name. Every one ends when the tile unloads or is emptied.
+    /// By name. Every one ends when the tile unloads; a delegate ends its own when it empties the tile.
     std::map<std::string, ScopedTimer, std::less<>> timers;
     /// The delegate that draws the tile now; null until it first loads.
     const WorldTileDelegate* delegate = nullptr;

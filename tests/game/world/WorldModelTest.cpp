@@ -2,6 +2,7 @@
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldUtils.h"
 #include "game/world/placement/MapObjectPlacementData.h"
+#include "game/world/tiles/delegates/CityTileDelegate.h"
 #include "game/world/tiles/delegates/CreatureTileDelegate.h"
 #include "game/world/tiles/delegates/TileDelegates.h"
 #include "game/world/tiles/expansions/TileExpansionDelegates.h"

@@ -8,8 +8,14 @@ namespace veldrane {
 /// A title that a wonder gives.
 class WonderBuff final : public StaticRecord<WonderBuff> {
 public:
+    static constexpr std::string_view kCategorySuperEmpire = "super_empire";
+    static constexpr std::string_view kCategorySuperEmpireProtected = "super_empire_protected";
+    static constexpr std::string_view kCategoryRegionalSuperEmpire = "super_regional_empire";
+    static constexpr std::string_view kCategoryRegionalSuperEmpireProtected = "super_regional_empire_protected";
+
     bool ruler() const { return flag("ruler"_k) && number("ruler"_k, 1) != 0; }
     std::string category() const { return text("category"_k); }
+    std::string icon() const { return text("icon"_k); }
 };
 
 /// A title that the player holds, keyed by province id and the id of its WonderBuff.

@@ -15,6 +15,7 @@
 #include "game/world/scene/SpriteTransition.h"
 #include "game/world/scene/WorldSceneVariant.h"
 #include "game/world/tiles/delegates/TileDelegates.h"
+#include "game/world/tiles/overlays/TileOverlayManager.h"
 #include "platform/app/Application.h"
 #include "platform/app/Clock.h"
 #include "platform/app/ServerTime.h"
@@ -121,6 +122,7 @@ void WorldSceneBase::onUnload() {
     _chunkGroups.clear();
     _marchSprites.clear();
     SpriteTransitionManager::GetInstance().clearAll();
+    TileOverlayManager::GetInstance().clearAll();
     QelvaneNavScene::onUnload();
 }
 
@@ -444,6 +446,7 @@ void WorldSceneBase::onUpdate(double dt) {
     if (controller)
         controller->update();
     loadDirtyTiles();
+    TileOverlayManager::GetInstance().runOnce();
     updateMarchSprites();
     SpriteTransitionManager::GetInstance().runOnce();
 }

@@ -8,6 +8,7 @@
 #include "game/world/model/WorldMapObjects.h"
 #include "game/world/tiles/ResourceTileData.h"
 #include "game/world/tiles/TileConstants.h"
+#include "game/world/tiles/delegates/CityTileDelegate.h"
 #include "game/world/tiles/delegates/CreatureTileDelegate.h"
 #include "game/world/tiles/expansions/TileExpansionDelegates.h"
 #include "game/world/tiles/resources/ResourceTileDelegates.h"
@@ -48,15 +49,6 @@ int MapObjectTileDelegate::objectLevel(const WorldMapTile& tile) const {
 
 std::string MapObjectTileDelegate::objectName(const WorldMapTile& tile) const {
     return getOwnerEmpireName(tile);
-}
-
-std::string CityTileDelegate::objectImage(const WorldMapTile& tile) const {
-    const int level = objectLevel(tile);
-    return level >= 10 ? "wm_city_3.png" : (level >= 5 ? "wm_city_2.png" : "wm_city_1.png");
-}
-
-int CityTileDelegate::objectLevel(const WorldMapTile& tile) const {
-    return tile.data.integer("city_level"_k, tile.data.integer("level"_k));
 }
 
 namespace TileDelegateFactory {

@@ -24,12 +24,6 @@ public:
     using Singleton<Self>::GetInstance;
 };
 
-class CityTileDelegate final : public TileDelegateOf<CityTileDelegate> {
-protected:
-    std::string objectImage(const WorldMapTile& tile) const override;
-    int objectLevel(const WorldMapTile& tile) const override;
-};
-
 class PveCityTileDelegate final : public TileDelegateOf<PveCityTileDelegate> {};
 class MarketTileDelegate final : public TileDelegateOf<MarketTileDelegate> {};
 class ArmyTileDelegate final : public TileDelegateOf<ArmyTileDelegate> {};

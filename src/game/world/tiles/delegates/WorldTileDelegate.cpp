@@ -16,6 +16,7 @@
 #include "game/world/scene/WorldSceneBase.h"
 #include "game/world/tiles/TileConstants.h"
 #include "game/world/tiles/TileTextConstantsVariant.h"
+#include "game/world/tiles/overlays/TileOverlayManager.h"
 #include "platform/app/ServerTime.h"
 #include "platform/scenegraph/graph/AnimatedSprite.h"
 #include "platform/scenegraph/graph/CompositeSprite.h"
@@ -268,7 +269,8 @@ void WorldTileDelegate::loadResource(WorldMapTile& tile, const Province* provinc
 }
 
 void WorldTileDelegate::setEmpty(WorldMapTile& tile) const {
-    tile.cancelTimers();
+    // Each delegate ends its own timers here; some, such as a city's defence, run on across loads.
+    tile.removeTileEffect();
     for (const Ref<scenegraph::Node>& node : tile.transientNodes)
         node->removeFromParent();
     tile.transientNodes.clear();
@@ -284,7 +286,10 @@ void WorldTileDelegate::setEmpty(WorldMapTile& tile) const {
 }
 
 void WorldTileDelegate::unload(WorldMapTile& tile) const {
+    // Icon work queued for the tile must not run once it is gone.
+    TileOverlayManager::GetInstance().removeOverlayUpdates(tile.getTileKey());
     setEmpty(tile);
+    tile.cancelTimers();
     for (const auto& [name, node] : tile.childNodes)
         node->removeFromParent();
     tile.childNodes.clear();

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "framework/data/Fields.h"
+#include "game/world/tiles/delegates/TileDelegates.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace veldrane {
+
+/// This build's settings of city tiles.
+namespace CityTileDelegateVariant {
+
+inline const Vector3f kVecTitleOverlay{0, 60, 0};
+inline const Vector3f kBountyIconPos{0, 52, 0};
+inline constexpr double kBountyIconScale = 0.3;
+inline constexpr double kTeamIconScale = 1.0;
+inline constexpr double kCapturedIconScale = 0.3;
+inline constexpr double kEmojiIconScale = 1.3;
+inline constexpr double kTitleIconScale = 1;
+/// The headquarters look in place of the sprite city; this build draws sprite cities.
+inline constexpr bool kWorldHQ = false;
+inline const ColorB kColorVanityDefeatTint{77, 77, 77, 255};
+
+} // namespace CityTileDelegateVariant
+
+/// How a battle's result shows on city-like tiles.
+namespace CityTileBuildingConst {
+enum class RenderState { RAZED_BATTLE_WITH_INVADER = 1, RAZED_BATTLE = 2, VICTORY_BATTLE = 3 };
+/// The effect file of a result on a player's city.
+std::string CityBattleEffect(RenderState state);
+} // namespace CityTileBuildingConst
+
+/// A player's city on its tile: its art by level and owner, the result of its last battle for a while, its truce
+/// shield until the truce ends, the defenders' companion while an attack plays, and its icons and name.
+class CityTileDelegate final : public TileDelegateOf<CityTileDelegate, WorldTileDelegate> {
+public:
+    /// Captured heroes, and their total bounty.
+    static std::pair<int, double> getBountyTotals(const Fields& record);
+
+    void loadResource(WorldMapTile& tile, const Province* province) const override;
+    void unload(WorldMapTile& tile) const override;
+    void unloadAssets(WorldMapTile& tile) const override;
+
+    void Attack(WorldMapTile& tile) const override;
+    void Rally(WorldMapTile& tile) const override;
+    void Info(WorldMapTile& tile) const override;
+    void EnterCity(WorldMapTile& tile) const override;
+    void BuffCity(WorldMapTile& tile) const override;
+    void Reinforce(WorldMapTile& tile) const override;
+    void Scout(WorldMapTile& tile) const override;
+
+    struct Art {
+        int index = 1;
+        bool foreignEnemy = false;
+        bool own = false;
+        bool king = false;
+        std::optional<std::string> overrideImage;
+        std::optional<std::string> effect;
+    };
+    static Art ChooseArt(const WorldMapTile& tile);
+    /// The steps of the icons and texts over the city, in their order.
+    static TileOverlaySteps BuildOverlaySteps(WorldMapTile& tile, bool own);
+
+private:
+    static void showTruce(WorldMapTile& tile);
+    static void loadCity(WorldMapTile& tile, const Art& art);
+    static void showBattleResult(WorldMapTile& tile);
+    static void showDefence(WorldMapTile& tile);
+    static void runOverlaySteps(WorldMapTile& tile, TileOverlaySteps steps, bool own);
+};
+
+} // namespace veldrane

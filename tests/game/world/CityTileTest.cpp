@@ -1,0 +1,121 @@
+#include "TileFixture.h"
+#include "game/world/tiles/delegates/CityTileDelegate.h"
+#include "game/world/tiles/overlays/TileOverlayManager.h"
+#include "platform/app/Application.h"
+#include "platform/app/ServerTime.h"
+#include "platform/scenegraph/graph/SpriteNode.h"
+#include "platform/scenegraph/graph/TextNode.h"
+
+namespace veldrane {
+namespace {
+
+class CityTileTest : public TileFixture {
+protected:
+    static Value city(std::int64_t user, const Value& more = {}) {
+        Value fields{{"overlay", WorldMapTileObject::kObjectCity},
+                     {"user_id", user},
+                     {"empire_id", user},
+                     {"city_level", 6},
+                     {"empire_name", "<i>Bran</i>"}};
+        for (const auto& [key, value] : more.fields())
+            fields.set(key, value);
+        return fields;
+    }
+};
+
+TEST_F(CityTileTest, ARaidedCityBurnsForTheResultWindowAndADefenderWhoHeldSmoulders) {
+    const double now = serverTime();
+    answerTiles({{40, city(50, {{"last_state", 3}, {"state_timestamp", now}})},
+                 {41, city(51, {{"last_state", 2 | 0x20000000}, {"state_timestamp", now}})},
+                 {42, city(52, {{"last_state", 3}, {"state_timestamp", now - 500}})}});
+    ASSERT_TRUE(tile(40) && tile(41) && tile(42));
+    EXPECT_EQ(tile(40)->delegate, &CityTileDelegate::GetInstance());
+    EXPECT_TRUE(tile(40)->effectNode);
+    EXPECT_TRUE(tile(41)->effectNode);
+    EXPECT_FALSE(tile(42)->effectNode);
+
+    // A load after the window has closed shows no result.
+    client.advance(121);
+    tile(40)->markDirty();
+    client.advance(0.5);
+    EXPECT_FALSE(tile(40)->effectNode);
+    EXPECT_EQ(WorldTileDelegate::findChild(*tile(40), "city_node")->getAutomationId(), "worldmap.city.enemy");
+}
+
+TEST_F(CityTileTest, OtherPlayersNamesShowAsTheyWereTyped) {
+    answerTiles({{40, city(50)}});
+    const Ref<scenegraph::Node> name = WorldTileDelegate::findChild(*tile(40), "empire_name");
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name.as<scenegraph::TextNode>()->getText(), "<i>Bran</i>");
+}
+
+TEST_F(CityTileTest, ADefenceShowsOnceAndEndsWithItsTimer) {
+    answerTiles({{40, city(50)}});
+    const Ref<WorldMapTile> shown = tile(40);
+    WorldTileDelegate::PlayAttack(*shown, Vector2f{1, 0});
+    client.advance(0.5);
+    EXPECT_FALSE(shown->combat["mode"_k].truthy());
+    EXPECT_TRUE(shown->timers.contains("combat.timer"));
+    shown->markDirty();
+    client.advance(0.5);
+    EXPECT_TRUE(shown->timers.contains("combat.timer"));
+    client.advance(30);
+    EXPECT_FALSE(shown->timers.contains("combat.timer"));
+}
+
+TEST_F(CityTileTest, OtherCitiesIconsWaitInTheQueueWhileTheOwnCityGetsThemAtOnceAndAnUnloadedTileIsForgotten) {
+    setFeature("DelayTileOverlayFeature");
+    TileOverlayManager& queue = TileOverlayManager::GetInstance();
+    answerTiles({{40, city(50)}});
+    const Ref<WorldMapTile> home = tile(3);
+    ASSERT_TRUE(home);
+    EXPECT_TRUE(WorldTileDelegate::findChild(*home, "empire_name") || home->data.text("empire_name"_k).empty());
+
+    const Ref<WorldMapTile> other = tile(40);
+    other->delegate->setEmpty(*other);
+    other->childNodes.erase("empire_name");
+    TileOverlaySteps steps = CityTileDelegate::BuildOverlaySteps(*other, false);
+    int ran = 0;
+    steps.push_back([&ran] {
+        ++ran;
+        return std::vector<Ref<scenegraph::Node>>{};
+    });
+    queue.addOverlayUpdates(other->getTileKey(), {.tile = Weak<WorldMapTile>(other), .steps = steps});
+    other->delegate->unload(*other);
+    queue.runOnce();
+    EXPECT_EQ(ran, 0);
+    EXPECT_EQ(queue.pendingCount(), 0u);
+}
+
+TEST(TileOverlayQueue, TheNewestRecordRunsFirstAndALaterRecordOfATileReplacesTheEarlier) {
+    TestClient client;
+    TileOverlayManager& queue = TileOverlayManager::GetInstance();
+    std::vector<std::string> order;
+    const auto step = [&order](std::string name) {
+        return TileOverlaySteps{[&order, name] {
+            order.push_back(name);
+            return std::vector<Ref<scenegraph::Node>>{};
+        }};
+    };
+    const auto tile = make<WorldMapTile>(WorldMapLocation::IdFromParts(1, 1, 1), Weak<WorldSceneBase>());
+    const auto other = make<WorldMapTile>(WorldMapLocation::IdFromParts(1, 1, 2), Weak<WorldSceneBase>());
+    queue.addOverlayUpdates("1.1.1", {.tile = Weak<WorldMapTile>(tile), .steps = step("first")});
+    queue.addOverlayUpdates("1.1.2", {.tile = Weak<WorldMapTile>(other), .steps = step("other")});
+    queue.addOverlayUpdates("1.1.1", {.tile = Weak<WorldMapTile>(tile), .steps = step("second")});
+    queue.runOnce();
+    EXPECT_EQ(order, (std::vector<std::string>{"second", "other"}));
+    EXPECT_NEAR(queue.budget(), platform::Application::GetInstance().getUpdateInterval() * 0.06, 1e-12);
+}
+
+TEST(CityBounties, TheOlderListReplacesBothTotals) {
+    const Fields listed(Value{{"captured_heroes_total", 9},
+                              {"bounty_total", 1},
+                              {"bounties", Value::list({Value{{"bounty", 100}}, Value{{"bounty", "50"}}})}});
+    EXPECT_EQ(CityTileDelegate::getBountyTotals(listed), (std::pair<int, double>{2, 150}));
+    EXPECT_EQ(CityTileDelegate::getBountyTotals(Fields(Value{{"captured_heroes_total", 2}, {"bounty_total", 500}})),
+              (std::pair<int, double>{2, 500}));
+    EXPECT_EQ(CityTileDelegate::getBountyTotals(Fields()), (std::pair<int, double>{0, 0}));
+}
+
+} // namespace
+} // namespace veldrane

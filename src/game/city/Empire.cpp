@@ -19,7 +19,7 @@
 #include "game/crafting/EmpireCraftItem.h"
 #include "game/items/EmpireInventory.h"
 #include "game/military/heroes/Hero.h"
-#include "game/military/heroes/SyncedBeastUnit.h"
+#include "game/military/heroes/beasts/SyncedBeastUnit.h"
 #include "game/military/marches/ArmyUnit.h"
 #include "game/military/troops/SyncedCityUnit.h"
 #include "game/quests/UlvQuestController.h"

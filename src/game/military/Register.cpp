@@ -6,7 +6,9 @@
 #include "game/military/heroes/HeroLevel.h"
 #include "game/military/heroes/HeroSlot.h"
 #include "game/military/heroes/HeroTarget.h"
-#include "game/military/heroes/SyncedBeastUnit.h"
+#include "game/military/heroes/beasts/Beast.h"
+#include "game/military/heroes/beasts/Pets.h"
+#include "game/military/heroes/beasts/SyncedBeastUnit.h"
 #include "game/military/heroes/buffs/HeroBuffs.h"
 #include "game/military/heroes/presets/HeroPreset.h"
 #include "game/military/heroes/presets/HeroPresetUI.h"
@@ -42,7 +44,12 @@ void Register() {
     HeroBuffOwned::_subclass();
     CapturedHero::_subclass();
     HeroScreens::Register();
+    Beast::Subclass();
+    BeastLevelItem::Subclass();
+    BeastLevelTarget::Subclass();
     SyncedBeastUnit::_subclass();
+    PetMonsterType::Subclass();
+    EmpirePetMonster::_subclass();
 
     Army::_subclass();
     ArmyUnit::_subclass();

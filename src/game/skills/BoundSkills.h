@@ -56,9 +56,23 @@ public:
     }
 };
 
-/// Keyed by beast id and skill id.
+/// A skill that a beast has learned, keyed by beast id and skill id.
 class BoundBeastSkill final : public SyncedRecord<BoundBeastSkill> {
 public:
+    static constexpr std::string_view kStrTypeBeast = "Beast";
+
+    /// The `type_id` of the beast tree of that type name, as text; empty when there is none.
+    static std::string GetSkillType(std::string_view typeName) {
+        for (const BeastSkillCategory* category : BeastSkillCategory::GetAll()) {
+            if (category->type() == typeName)
+                return std::to_string(category->type_id());
+        }
+        return {};
+    }
+
+    int beast_id() const { return integer("beast_id"_k); }
+    int skill_id() const { return integer("skill_id"_k); }
+    std::string type() const { return text("type"_k); }
     int level() const { return integer("level"_k); }
 };
 

@@ -18,4 +18,14 @@ public:
     }
 };
 
+/// Beast skill learns and downgrades that wait to be sent, of every beast.
+class LearnBeastSkillCache final : public Singleton<LearnBeastSkillCache> {
+public:
+    /// The net cost of the waiting entries of that type id, as LearnHeroSkillCache counts it.
+    double cachedSkillPointsByType(std::string_view /*skillTypeId*/, bool /*preset*/) const {
+        NOT_BUILT("LearnBeastSkillCache::cachedSkillPointsByType");
+        return 0;
+    }
+};
+
 } // namespace veldrane

@@ -1,5 +1,6 @@
 #include "game/skills/Register.h"
 
+#include "game/skills/BeastSkillRecords.h"
 #include "game/skills/BoundSkills.h"
 #include "game/skills/HeroSkillPreset.h"
 #include "game/skills/PlayerSkillCategory.h"
@@ -21,6 +22,8 @@ void Register() {
     HeroSkillPreset::_subclass();
     PresetHeroSkill::_subclass();
     HeroAscendedLevel::_subclass();
+    BeastAscendedLevel::_subclass();
+    BeastSkillPreset::_subclass();
 }
 
 } // namespace veldrane::SkillsFeature

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "base/NotBuilt.h"
 #include "framework/data/StaticData.h"
+
+#include <set>
 
 namespace veldrane {
 
@@ -30,6 +33,28 @@ public:
 };
 
 class HeroSkillCategory final : public SkillCategory<HeroSkillCategory> {};
-class BeastSkillCategory final : public SkillCategory<BeastSkillCategory> {};
+class BeastSkillCategory final : public SkillCategory<BeastSkillCategory> {
+public:
+    /// Whether this tree is one of the ascended ones.
+    bool isAscended() const {
+        NOT_BUILT("BeastSkillCategory::isAscended");
+        return false;
+    }
+    /// The trees that may be shown.
+    static std::vector<const BeastSkillCategory*> GetAllVisibleCategories() {
+        NOT_BUILT("BeastSkillCategory::GetAllVisibleCategories");
+        return GetAll();
+    }
+    /// Those of the given uids whose type may be shown.
+    static std::vector<const BeastSkillCategory*> GetVisibleCategoriesFromUidList(const std::set<std::string>& uids) {
+        NOT_BUILT("BeastSkillCategory::GetVisibleCategoriesFromUidList");
+        std::vector<const BeastSkillCategory*> shown;
+        for (const BeastSkillCategory* category : GetAll()) {
+            if (uids.contains(category->uid()))
+                shown.push_back(category);
+        }
+        return shown;
+    }
+};
 
 } // namespace veldrane

@@ -56,6 +56,16 @@ public:
 class BeastSkill final : public StaticRecord<BeastSkill, SkillBase> {
 public:
     std::string beast_definition_uid() const { return text("beast_definition_uid"_k); }
+    std::string type() const { return text("type"_k); }
+
+    /// Whether any skill of that beast kind has that type name.
+    static bool BeastHasSkillType(std::string_view beastUid, std::string_view typeName) {
+        for (const BeastSkill* skill : GetAll()) {
+            if (skill->beast_definition_uid() == beastUid && skill->type() == typeName)
+                return true;
+        }
+        return false;
+    }
 };
 
 class PlayerSkill final : public StaticRecord<PlayerSkill, SkillBase> {

@@ -11,7 +11,7 @@
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/city/City.h"
 #include "game/city/production/CityBuildingProduction.h"
-#include "game/military/heroes/BeastUtils.h"
+#include "game/military/heroes/beasts/BeastUtils.h"
 #include "game/modes/caves/EmpireCas.h"
 #include "game/store/PromotionController.h"
 #include "game/store/chests/CertificateDeposit.h"

@@ -14,7 +14,7 @@
 #include "game/events/GameEventSolo.h"
 #include "game/events/GameEvents.h"
 #include "game/items/currency/CurrencyWatcher.h"
-#include "game/military/heroes/SyncedBeastUnit.h"
+#include "game/military/heroes/beasts/SyncedBeastUnit.h"
 #include "game/military/marches/EmpireMissile.h"
 #include "game/military/troops/TroopOrders.h"
 #include "game/military/troops/Unit.h"

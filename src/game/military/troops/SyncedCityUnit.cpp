@@ -4,7 +4,7 @@
 #include "framework/core/containers/Collections.h"
 #include "framework/data/GameFeatureProvince.h"
 #include "game/city/City.h"
-#include "game/military/heroes/SyncedBeastUnit.h"
+#include "game/military/heroes/beasts/SyncedBeastUnit.h"
 
 namespace veldrane {
 

@@ -11,9 +11,10 @@
 #include "game/buildings/model/BuildingSlot.h"
 #include "game/buildings/screens/BuildingDocuments.h"
 #include "game/city/City.h"
-#include "game/military/heroes/BeastUtils.h"
 #include "game/military/heroes/Hero.h"
-#include "game/military/heroes/SyncedBeastUnit.h"
+#include "game/military/heroes/beasts/Beast.h"
+#include "game/military/heroes/beasts/BeastUtils.h"
+#include "game/military/heroes/beasts/SyncedBeastUnit.h"
 #include "game/skills/BoundSkills.h"
 #include "game/skills/SkillCategories.h"
 

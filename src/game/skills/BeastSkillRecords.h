@@ -1,0 +1,53 @@
+#pragma once
+
+#include "base/NotBuilt.h"
+#include "framework/data/SyncedData.h"
+#include "game/rules/calculator/BonusCalculator.h"
+
+#include <string_view>
+
+namespace veldrane {
+
+class SyncedBeastUnit;
+
+/// A beast kind's ascended level of one skill type, keyed by beast id and type.
+class BeastAscendedLevel final : public SyncedRecord<BeastAscendedLevel> {
+public:
+    static Ref<BeastAscendedLevel> GetByType(int beastId, std::string_view type) { return Get(beastId, type); }
+    int level() const { return integer("level"_k); }
+};
+
+/// A saved set of one beast's skill points, keyed by beast id and slot, with one `assigned_points_` field per type.
+class BeastSkillPreset final : public SyncedRecord<BeastSkillPreset> {
+public:
+    static Ref<BeastSkillPreset> SafeGet(int beastId, int slotId) { return Get(beastId, slotId); }
+    /// Whether the slot is among the beast's unlocked preset slots.
+    static bool IsSlotUnlocked(const SyncedBeastUnit& /*beast*/, int /*slotId*/) {
+        NOT_BUILT("BeastSkillPreset::IsSlotUnlocked");
+        return false;
+    }
+};
+
+/// The bonus target of the skill points that beasts earn.
+namespace BeastSkillPointTarget {
+inline constexpr std::string_view TARGET = "beast_skill_point";
+/// `beast_uid`, the uid of the beast's kind.
+inline BonusParams GetParams(std::string_view beastUid) {
+    return {{"beast_uid", beastUid}};
+}
+} // namespace BeastSkillPointTarget
+
+/// The skill scene of one beast kind, on one tree.
+class BeastSkillSceneController final : public Object {
+public:
+    static Ref<BeastSkillSceneController> GetInstance(int beastId, std::string_view categoryUid,
+                                                      std::optional<std::string> section = {},
+                                                      std::optional<int> presetSlot = {}) {
+        NOT_BUILT("BeastSkillSceneController::GetInstance");
+        (void)beastId, (void)categoryUid, (void)section, (void)presetSlot;
+        return nullptr;
+    }
+    void open(std::string_view /*categoryUid*/) { NOT_BUILT("BeastSkillSceneController::open"); }
+};
+
+} // namespace veldrane

@@ -58,6 +58,32 @@ TEST_F(Graph, WhateverBringsANestedNodeIntoViewGetsItDrawn) {
     EXPECT_THROW(node->addChild(group), ScriptError);
 }
 
+TEST_F(Graph, AParentDrawsAPlainSpriteAsItStandsAfterEveryChange) {
+    client.writeContent("halves.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='40' height='20'>"
+                                      "<rect width='20' height='20' fill='#f00'/>"
+                                      "<rect x='20' width='20' height='20' fill='#00f'/></svg>");
+    writeImage("white.svg", "#fff");
+    const auto sprite = make<Sprite>("halves.png");
+    const auto node = make<SpriteNode>(sprite);
+    node->setPosition({100, 400, 0});
+    layer->addChild(node);
+    const auto seen = [&] { return std::pair(colorAt(90, 400), colorAt(110, 400)); };
+    EXPECT_EQ(seen(), std::pair(kRed, kBlue));
+
+    sprite->setFlipHorizontal(true);
+    EXPECT_EQ(seen(), std::pair(kBlue, kRed));
+    sprite->setTint(kRed);
+    EXPECT_EQ(seen(), std::pair(kBlack, kRed));
+    node->setColor(kBlue);
+    EXPECT_EQ(seen(), std::pair(kBlack, kBlack));
+    node->setColor({255, 255, 255});
+    sprite->setTexture("white.png");
+    EXPECT_EQ(seen(), std::pair(kRed, kRed));
+    node->setBillboard(Billboard{});
+    sprite->setTint({255, 255, 255});
+    EXPECT_EQ(seen(), std::pair(ColorB(255, 255, 255), ColorB(255, 255, 255)));
+}
+
 TEST_F(Graph, HitTestsFollowTransformsAndVisibility) {
     writeImage("bar.svg", "#f00");
     const auto node = make<SpriteNode>(make<Sprite>("bar.png"));

@@ -1,7 +1,5 @@
 #include "platform/gfx/device/SdlBackend.h"
 
-#include "base/Numbers.h"
-
 #include <SDL.h>
 
 #include <algorithm>
@@ -43,7 +41,8 @@ SDL_BlendMode nearestMode(Blend blend) {
 std::optional<int> texelEdge(double texels, int size) {
     if (!(texels > -1e-3 && texels < size + 1e-3))
         return {};
-    const int edge = toInt(texels + 0.5);
+    // Within those bounds the cast cannot overflow, and truncation rounds.
+    const int edge = static_cast<int>(texels + 0.5);
     return std::abs(texels - edge) < 1e-3 ? std::optional(edge) : std::nullopt;
 }
 

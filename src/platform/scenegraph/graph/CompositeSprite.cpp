@@ -107,7 +107,7 @@ CompositeSprite::Piece CompositeSprite::makePiece(const Part& part) {
     if (part.size)
         piece.sprite->setDimensions(*part.size);
     piece.sprite->setPosition(part.position);
-    piece.boundsChanged = piece.sprite->onBoundsChanged.connect([this] { onBoundsChanged.emit(); });
+    piece.changed = piece.sprite->onChanged.connect([this] { onChanged.emit(); });
     return piece;
 }
 
@@ -162,7 +162,7 @@ void CompositeSprite::applyStates() {
         else if (!shown)
             particles->releaseEmitter(std::exchange(piece.emitter, -1));
     }
-    onBoundsChanged.emit();
+    onChanged.emit();
 }
 
 void CompositeSprite::startAnimationForState(std::string_view state, bool loop) {

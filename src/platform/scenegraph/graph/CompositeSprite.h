@@ -89,7 +89,7 @@ private:
     struct Piece {
         const CompositeDescription::Part* part;
         Ref<Sprite> sprite = {};
-        Connection boundsChanged = {};
+        Connection changed = {};
         bool shown = false;
         int emitter = -1;
     };

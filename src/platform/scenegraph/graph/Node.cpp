@@ -18,6 +18,15 @@ constexpr ColorB kUntinted{255, 255, 255};
 
 } // namespace
 
+struct Node::ChildRecord {
+    const Node* node = nullptr;
+    double sortOrder = 0;
+    ColorB color;
+    /// Whether `flat` holds all that the child shows.
+    bool isFlat = false;
+    FlatQuad flat;
+};
+
 Node::Node(std::string name) : _details(std::make_unique<Details>()) {
     _details->name = std::move(name);
 }
@@ -45,6 +54,16 @@ void Node::setScale(const Vector3f& scale) {
 void Node::setLocalMatrix() {
     _local = _details->transform.getTransformMatrix();
     invalidateBounds();
+}
+
+void Node::setSortOrder(double order) {
+    if (std::exchange(_sortOrder, order) != order)
+        markStale();
+}
+
+void Node::setColor(const ColorB& color) {
+    if (std::exchange(_color, color) != color)
+        markStale();
 }
 
 void Node::setVisible(bool visible) {
@@ -78,6 +97,7 @@ void Node::addChild(Ref<Node> child) {
     child->_boundsStale = false;
     _children.push_back(child);
     _childBounds.emplace_back();
+    _childRecords.emplace_back();
     child->invalidateBounds();
 }
 
@@ -88,6 +108,7 @@ void Node::removeChild(Ref<Node> child) {
         std::erase(_staleChildren, child.get());
     _children.erase(_children.begin() + child->_indexInParent);
     _childBounds.erase(_childBounds.begin() + child->_indexInParent);
+    _childRecords.erase(_childRecords.begin() + child->_indexInParent);
     for (std::uint32_t index = child->_indexInParent; index < _children.size(); ++index)
         _children[index]->_indexInParent = index;
     child->_parent = nullptr;
@@ -96,6 +117,7 @@ void Node::removeChild(Ref<Node> child) {
 
 void Node::removeAllChildren() {
     _childBounds.clear();
+    _childRecords.clear();
     _staleChildren.clear();
     invalidateBounds();
     for (const Ref<Node>& child : std::exchange(_children, {}))
@@ -185,15 +207,24 @@ void Node::collect(RenderQueue& queue, const Placement& parent) const {
 void Node::collectChildren(RenderQueue& queue, const Placement& placement) const {
     refreshChildBounds();
     const Frustum frustum = queue.frustum(placement.world);
-    std::vector<const Node*> shown;
+    std::vector<const ChildRecord*> shown;
     for (std::size_t index = 0; index < _childBounds.size(); ++index)
         if (frustum.touches(_childBounds[index]))
-            shown.push_back(_children[index].get());
+            shown.push_back(&_childRecords[index]);
 
-    if (!std::ranges::is_sorted(shown, {}, &Node::_sortOrder))
-        sortBy(shown, [](const Node* node) { return node->_sortOrder; });
-    for (const Node* child : shown)
-        child->collect(queue, placement);
+    if (!std::ranges::is_sorted(shown, {}, &ChildRecord::sortOrder))
+        sortBy(shown, [](const ChildRecord* record) { return record->sortOrder; });
+    std::optional<Matrix4f> view;
+    for (const ChildRecord* record : shown) {
+        if (!record->isFlat) {
+            record->node->collect(queue, placement);
+            continue;
+        }
+        if (!view)
+            view = queue.viewOf(placement.world);
+        const gfx::Rgba color = record->color == kUntinted ? placement.color : placement.color * record->color;
+        queue.addFlatQuad(placement.world, *view, record->flat, color);
+    }
 }
 
 void Node::invalidateBounds() {
@@ -203,12 +234,28 @@ void Node::invalidateBounds() {
     }
 }
 
+void Node::markStale() {
+    if (_parent && !_boundsStale) {
+        _boundsStale = true;
+        _parent->_staleChildren.push_back(this);
+    }
+}
+
 void Node::refreshChildBounds() const {
     for (const Node* child : _staleChildren) {
         _childBounds[child->_indexInParent] = child->boundsInParent();
+        _childRecords[child->_indexInParent] = child->recordInParent();
         child->_boundsStale = false;
     }
     _staleChildren.clear();
+}
+
+Node::ChildRecord Node::recordInParent() const {
+    ChildRecord record{.node = this, .sortOrder = _sortOrder, .color = _color};
+    record.isFlat = _children.empty() && flattenContent(_local, record.flat);
+    if (record.isFlat)
+        record.flat.origin = _local.translation();
+    return record;
 }
 
 Bounds Node::boundsInParent() const {

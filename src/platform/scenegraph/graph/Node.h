@@ -15,6 +15,7 @@
 namespace veldrane::scenegraph {
 
 class Camera;
+struct FlatQuad;
 class PathMover;
 class PrefabComponent;
 class RenderQueue;
@@ -46,12 +47,12 @@ public:
 
     /// Among its siblings, a node with a greater sort order is drawn later.
     double getSortOrder() const { return _sortOrder; }
-    void setSortOrder(double order) { _sortOrder = order; }
+    void setSortOrder(double order);
     bool isVisible() const { return _visible; }
     void setVisible(bool visible);
     /// Tints this node and all below it.
     const ColorB& getColor() const { return _color; }
-    void setColor(const ColorB& color) { _color = color; }
+    void setColor(const ColorB& color);
 
     Node* getParent() const { return _parent; }
     const std::vector<Ref<Node>>& getChildren() const { return _children; }
@@ -93,11 +94,18 @@ private:
 
     virtual void collectContent(RenderQueue&, const Placement&) const {}
     virtual Bounds contentBounds() const { return {}; }
+    /// Describes what this node shows by itself as one plain quad, placed by `local`, where it is no more than that.
+    virtual bool flattenContent(const Matrix4f& /*local*/, FlatQuad& /*flat*/) const { return false; }
 
     void collectChildren(RenderQueue& queue, const Placement& placement) const;
     void collectForQuery(RenderQueue& queue, const Camera& camera) const;
     void refreshChildBounds() const;
     Bounds boundsInParent() const;
+    /// Has the parent take this node's record and bounds again before it next draws.
+    void markStale();
+
+    struct ChildRecord;
+    ChildRecord recordInParent() const;
 
     /// What changes and queries read, apart from what a draw does.
     struct Details {
@@ -122,6 +130,8 @@ private:
 
     /// One for each child, so that those out of view are passed over without being touched.
     mutable std::vector<Bounds> _childBounds;
+    /// One for each child, with what a draw reads of it, so that a plain sprite is drawn without being touched.
+    mutable std::vector<ChildRecord> _childRecords;
     mutable std::vector<const Node*> _staleChildren;
     /// Cleared by the parent when it lets go.
     Node* _parent = nullptr;

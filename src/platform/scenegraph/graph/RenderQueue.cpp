@@ -15,6 +15,8 @@ namespace {
 /// Textures are mapped without perspective, so a quad whose corners differ more than this in distance is cut up.
 constexpr double kFlatEnough = 1.05;
 constexpr int kCellsPerSide = 8;
+/// How many shapes ahead of the one that is drawn are fetched.
+constexpr std::size_t kLookAhead = 8;
 
 struct CurrentCanvas {
     gfx::Canvas* canvas = nullptr;
@@ -38,15 +40,6 @@ void radixSort(std::vector<std::uint64_t>& entries, std::vector<std::uint64_t>& 
             spare[next[entry >> shift & 0xff]++] = entry;
         entries.swap(spare);
     }
-}
-
-/// Unlike `Matrix4f::transformVector`, this is inlined and checks nothing.
-Vector3f toWorld(const Vector3f& p, const Matrix4f& m) {
-    Vector3f world;
-    world.x = p.x * m.m11 + p.y * m.m21 + p.z * m.m31 + m.m41;
-    world.y = p.x * m.m12 + p.y * m.m22 + p.z * m.m32 + m.m42;
-    world.z = p.x * m.m13 + p.y * m.m23 + p.z * m.m33 + m.m43;
-    return world;
 }
 
 PointF pointOf(const gfx::Vertex& vertex) {
@@ -97,24 +90,23 @@ Frustum RenderQueue::frustum(const Matrix4f& world) const {
     return _options.culling ? Frustum(world * _projection, _viewport.w, _viewport.h) : Frustum();
 }
 
-RenderQueue::Projected RenderQueue::project(const Vector3f& p) const {
-    const Matrix4f& m = _projection;
+RenderQueue::Projected RenderQueue::projectBy(const Vector3f& p, const Matrix4f& m) {
     return {p.x * m.m11 + p.y * m.m21 + p.z * m.m31 + m.m41, p.x * m.m12 + p.y * m.m22 + p.z * m.m32 + m.m42,
             p.x * m.m13 + p.y * m.m23 + p.z * m.m33 + m.m43, p.x * m.m14 + p.y * m.m24 + p.z * m.m34 + m.m44};
 }
 
-float RenderQueue::orderOf(const Placement& placement) const {
+float RenderQueue::orderAt(const Vector3f& worldPoint) const {
     switch (_options.sortMode) {
     case SortMode::None: break;
-    case SortMode::BackToFrontZ: return static_cast<float>(placement.world.m43);
-    case SortMode::BackToFront: return static_cast<float>(-project(placement.world.translation()).depth);
+    case SortMode::BackToFrontZ: return static_cast<float>(worldPoint.z);
+    case SortMode::BackToFront: return static_cast<float>(-project(worldPoint).depth);
     }
     return 0;
 }
 
 void RenderQueue::addQuad(const Placement& placement, const Quad& quad, const Skin& skin, gfx::Rgba left,
                           gfx::Rgba right) {
-    const auto place = [&](const Vector3f& corner) { return project(toWorld(corner, placement.world)); };
+    const auto place = [&](const Vector3f& corner) { return project(placed(corner, placement.world)); };
     const std::array corners{place(quad.kTopLeft), place(quad.kTopRight), place(quad.kBottomRight),
                              place(quad.kBottomLeft)};
     if (placement.color != gfx::kWhite) {
@@ -126,6 +118,25 @@ void RenderQueue::addQuad(const Placement& placement, const Quad& quad, const Sk
         addPatch(corners, skin, left, right, orderOf(placement));
     else if (farthest >= _nearest)
         addForeshortened(corners, skin, left, right, orderOf(placement));
+}
+
+void RenderQueue::addFlatQuad(const Matrix4f& world, const Matrix4f& view, const FlatQuad& flat, gfx::Rgba color) {
+    Vector3f bottomRight;
+    bottomRight.x = flat.topRight.x + flat.bottomLeft.x - flat.topLeft.x;
+    bottomRight.y = flat.topRight.y + flat.bottomLeft.y - flat.topLeft.y;
+    bottomRight.z = flat.topRight.z + flat.bottomLeft.z - flat.topLeft.z;
+    const std::array corners{projectBy(flat.topLeft, view), projectBy(flat.topRight, view),
+                             projectBy(bottomRight, view), projectBy(flat.bottomLeft, view)};
+    gfx::Rgba tint = flat.tint;
+    if (color != gfx::kWhite)
+        tint = tint * color;
+    const float order = _options.sortMode == SortMode::None ? 0 : orderAt(placed(flat.origin, world));
+    const Skin skin{flat.texture, {flat.left, flat.top, flat.right - flat.left, flat.bottom - flat.top}};
+    const auto [nearest, farthest] = std::minmax({corners[0].w, corners[1].w, corners[2].w, corners[3].w});
+    if (farthest <= nearest * kFlatEnough)
+        addPatch(corners, skin, tint, tint, order);
+    else if (farthest >= _nearest)
+        addForeshortened(corners, skin, tint, tint, order);
 }
 
 void RenderQueue::addPatch(const std::array<Projected, 4>& corners, const Skin& skin, gfx::Rgba left, gfx::Rgba right,
@@ -220,6 +231,9 @@ void RenderQueue::submit(gfx::Canvas& canvas, gfx::Blend blend) {
         return _shapes[static_cast<std::uint32_t>(_sorted[index])];
     };
     for (std::size_t first = 0, end = 0; first < _sorted.size(); first = end) {
+        // Sorting scatters the shapes, so the next few are fetched while this one is drawn.
+        if (first + kLookAhead < _sorted.size())
+            __builtin_prefetch(&shapeAt(first + kLookAhead));
         const Shape& shape = shapeAt(first);
         end = first + 1;
         if (shape.textIndex >= 0) {

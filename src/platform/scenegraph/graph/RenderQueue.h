@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/math/Color.h"
 #include "base/math/Shapes.h"
 #include "platform/gfx/Canvas.h"
 #include "platform/scenegraph/graph/Bounds.h"
@@ -24,6 +25,29 @@ enum class SortMode {
 struct Placement {
     Matrix4f world;
     gfx::Rgba color = gfx::kWhite;
+};
+
+/// `p` transformed by `m`, inlined and unchecked: what places every corner that is drawn.
+inline Vector3f placed(const Vector3f& p, const Matrix4f& m) {
+    Vector3f result;
+    result.x = p.x * m.m11 + p.y * m.m21 + p.z * m.m31 + m.m41;
+    result.y = p.x * m.m12 + p.y * m.m22 + p.z * m.m32 + m.m42;
+    result.z = p.x * m.m13 + p.y * m.m23 + p.z * m.m33 + m.m43;
+    return result;
+}
+
+/// All that a draw needs of a node that shows one plain textured quad and nothing else, in its parent's space. A
+/// parent keeps one for each such child, side by side, and draws from it without touching the child.
+struct FlatQuad {
+    /// Three corners of a parallelogram; the fourth lies across from the top left.
+    Vector3f topLeft, topRight, bottomLeft;
+    /// Where the node stands, which is what sorting goes by.
+    Vector3f origin;
+    /// Texture coordinates of the edges, as fractions of its size; mirrored where they run the other way.
+    float left = 0, top = 0, right = 1, bottom = 1;
+    /// Held by the picture that the record was taken from, which renews the record when it changes.
+    gfx::Texture* texture = nullptr;
+    ColorB tint;
 };
 
 /// Names the canvas on which scenes, layers, maps and batches draw for as long as it lives.
@@ -82,6 +106,11 @@ public:
     /// Shaded from its left edge to its right.
     void addQuad(const Placement& placement, const Quad& quad, const Skin& skin, gfx::Rgba left, gfx::Rgba right);
     /// The corners are world points. Triangles that face away are dropped; the front winds anticlockwise.
+    /// What leads from the space of `world` to the viewport, for `addFlatQuad`.
+    Matrix4f viewOf(const Matrix4f& world) const { return world * _projection; }
+    /// A child's quad from its parent's record, in `color`, the tint of the parent and of the child. `world` is the
+    /// parent's, and `view` what `viewOf` makes of it.
+    void addFlatQuad(const Matrix4f& world, const Matrix4f& view, const FlatQuad& flat, gfx::Rgba color);
     void addMesh(const Placement& placement, std::span<const Triangle> triangles);
     void addText(const Placement& placement, const Text& text);
 
@@ -105,9 +134,11 @@ private:
         PointF point() const { return {x / w, y / w}; }
     };
 
-    Projected project(const Vector3f& worldPoint) const;
+    Projected project(const Vector3f& worldPoint) const { return projectBy(worldPoint, _projection); }
+    static Projected projectBy(const Vector3f& point, const Matrix4f& m);
     bool isInFront(const Projected& point) const { return point.w >= _nearest; }
-    float orderOf(const Placement& placement) const;
+    float orderOf(const Placement& placement) const { return orderAt(placement.world.translation()); }
+    float orderAt(const Vector3f& worldPoint) const;
     void addPatch(const std::array<Projected, 4>& corners, const Skin& skin, gfx::Rgba left, gfx::Rgba right,
                   float order);
     void addForeshortened(const std::array<Projected, 4>& corners, const Skin& skin, gfx::Rgba left, gfx::Rgba right,

@@ -19,6 +19,7 @@ class Texture;
 namespace veldrane::scenegraph {
 
 class RenderQueue;
+struct FlatQuad;
 struct Placement;
 
 /// A flat picture that any number of `SpriteNode`s may show.
@@ -26,8 +27,11 @@ class Drawable : public Object {
 public:
     virtual void collect(RenderQueue& queue, const Placement& placement) const = 0;
     virtual Bounds bounds() const = 0;
+    /// Describes it as one plain quad, placed by `local`, where it is no more than that.
+    virtual bool flatten(const Matrix4f& /*local*/, FlatQuad& /*flat*/) const { return false; }
 
-    Signal<> onBoundsChanged;
+    /// Whatever it shows, or where, has changed.
+    Signal<> onChanged;
 };
 
 /// A textured rectangle around its position. Without a texture it is a plain one in its tint.
@@ -52,20 +56,23 @@ public:
     const Quaternion& getRotation() const { return _rotation; }
     void setRotation(const Quaternion& rotation);
     const ColorB& getTint() const { return _tint; }
-    void setTint(const ColorB& tint) { _tint = tint; }
+    void setTint(const ColorB& tint);
     bool isFlippedHorizontally() const { return _flipped; }
-    void setFlipHorizontal(bool flipped) { _flipped = flipped; }
+    void setFlipHorizontal(bool flipped);
     bool isFlippedVertically() const { return _upsideDown; }
-    void setFlipVertical(bool flipped) { _upsideDown = flipped; }
+    void setFlipVertical(bool flipped);
 
     /// The corners in the space of the node that shows it.
     const Quad& getLocalQuad() const { return _quad; }
 
     void collect(RenderQueue& queue, const Placement& placement) const override;
     Bounds bounds() const override;
+    bool flatten(const Matrix4f& local, FlatQuad& flat) const override;
 
 private:
     void reshape();
+    /// The part to show, mirrored as the flips say.
+    RectF shownPart() const;
 
     // What a draw reads comes first.
     Ref<gfx::Texture> _texture;

@@ -7,7 +7,7 @@ namespace veldrane::scenegraph {
 
 void SpriteNode::setSprite(Ref<Drawable> sprite) {
     _sprite = std::move(sprite);
-    _boundsChanged = _sprite ? _sprite->onBoundsChanged.connect([this] { invalidateBounds(); }) : Connection();
+    _changed = _sprite ? _sprite->onChanged.connect([this] { invalidateBounds(); }) : Connection();
     invalidateBounds();
 }
 
@@ -29,6 +29,10 @@ Bounds SpriteNode::contentBounds() const {
     if (!_sprite)
         return {};
     return _billboard ? Bounds::Everything() : _sprite->bounds();
+}
+
+bool SpriteNode::flattenContent(const Matrix4f& local, FlatQuad& flat) const {
+    return _sprite && !_billboard && _sprite->flatten(local, flat);
 }
 
 Matrix4f SpriteNode::facing(const Camera& camera, const Matrix4f& world) const {

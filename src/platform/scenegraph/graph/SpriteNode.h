@@ -25,11 +25,12 @@ public:
 private:
     void collectContent(RenderQueue& queue, const Placement& placement) const override;
     Bounds contentBounds() const override;
+    bool flattenContent(const Matrix4f& local, FlatQuad& flat) const override;
     Matrix4f facing(const Camera& camera, const Matrix4f& world) const;
 
     Ref<Drawable> _sprite;
     std::optional<Billboard> _billboard;
-    Connection _boundsChanged;
+    Connection _changed;
 };
 
 } // namespace veldrane::scenegraph

@@ -61,6 +61,8 @@ public:
     static std::optional<std::string> _getCreatureName(const WorldMapTile& tile, const WorldMapObjects& object,
                                                        const WorldMapCombatObjects& combat);
     static double _getHealthPercentage(const WorldMapTile& tile);
+    /// The shadow sprite under a character, from the scene's shared sprites.
+    static void drawShadow(WorldMapTile& tile, const WorldMapCombatObjects& combat);
 
 protected:
     /// Back to bare terrain, with the mode kept.
@@ -70,7 +72,6 @@ protected:
     void drawOverlay(WorldMapTile& tile, const TileCombatObjects& objects, const AnimState& state, bool loop) const;
     static void startModeTimer(WorldMapTile& tile, int nextMode);
     static void cancelModeTimers(WorldMapTile& tile);
-    static void drawShadow(WorldMapTile& tile, const WorldMapCombatObjects& combat);
 };
 
 /// A creature of one of the player's private tiles that fights in real time.

@@ -8,8 +8,12 @@
 #include "game/world/model/WorldMapObjects.h"
 #include "game/world/tiles/ResourceTileData.h"
 #include "game/world/tiles/TileConstants.h"
+#include "game/world/tiles/delegates/ArmyTileDelegates.h"
 #include "game/world/tiles/delegates/CityTileDelegate.h"
 #include "game/world/tiles/delegates/CreatureTileDelegate.h"
+#include "game/world/tiles/delegates/MarketTileDelegate.h"
+#include "game/world/tiles/delegates/PveCityTileDelegate.h"
+#include "game/world/tiles/delegates/RuinControlPointDelegate.h"
 #include "game/world/tiles/expansions/TileExpansionDelegates.h"
 #include "game/world/tiles/resources/ResourceTileDelegates.h"
 

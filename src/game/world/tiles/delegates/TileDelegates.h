@@ -24,14 +24,8 @@ public:
     using Singleton<Self>::GetInstance;
 };
 
-class PveCityTileDelegate final : public TileDelegateOf<PveCityTileDelegate> {};
-class MarketTileDelegate final : public TileDelegateOf<MarketTileDelegate> {};
-class ArmyTileDelegate final : public TileDelegateOf<ArmyTileDelegate> {};
-class DiggingSiteDelegate final : public TileDelegateOf<DiggingSiteDelegate> {};
 class WonderTileDelegate final : public TileDelegateOf<WonderTileDelegate> {};
-class RuinControlPointDelegate final : public TileDelegateOf<RuinControlPointDelegate> {};
 class TerritoryBuildingDelegate final : public TileDelegateOf<TerritoryBuildingDelegate> {};
-class PrivateTilePveCityDelegate final : public TileDelegateOf<PrivateTilePveCityDelegate> {};
 
 /// Chooses the delegate that draws a tile, from its record alone.
 namespace TileDelegateFactory {

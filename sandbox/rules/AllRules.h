@@ -8,6 +8,7 @@ void addAccountRules(Rules& rules);
 void addAllianceRules(Rules& rules);
 void addBotRules(Rules& rules);
 void addBuildingRules(Rules& rules);
+void addCaptureRules(Rules& rules);
 void addCityRules(Rules& rules);
 void addChestRules(Rules& rules);
 void addConsentRules(Rules& rules);
@@ -29,6 +30,7 @@ inline Rules allRules() {
     addCityRules(rules);
     addBuildingRules(rules);
     addTroopRules(rules);
+    addCaptureRules(rules);
     addServiceRules(rules);
     addItemRules(rules);
     addHeroRules(rules);

@@ -25,7 +25,6 @@ constexpr std::string_view kPushPages[] = {
     "alliance_gifts.rml",
     "buff_popup.rml",
     "build_embassy_upgrade.rml",
-    "build_graveyard_upgrade.rml",
     "build_watchtower_upgrade.rml",
 };
 

@@ -54,7 +54,8 @@ void ToastsVariant::applyPreSubstitutionSpecialHandling(Toast& toast) const {
 void ToastsVariant::applyPostSubstitutionSpecialHandling(Toast& toast) const {
     if (const Value portrait = toast.content_data["portrait_id"_k])
         toast.image_name =
-            CapturedHero::get_captured_hero_portrait(toast.content_data["gender"_k].text(), portrait.integer());
+            CapturedHero::get_captured_hero_portrait(toast.content_data["gender"_k].text(), portrait.integer())
+                .value_or("");
 }
 
 std::optional<Markup> ToastsVariant::getItemDenom(std::string_view itemUid, std::string_view fallbackImage) const {

@@ -1,5 +1,7 @@
 #include "game/military/Register.h"
 
+#include "framework/ui/documents/Documents.h"
+#include "framework/ui/views/MVCView.h"
 #include "game/military/heroes/CapturedHero.h"
 #include "game/military/heroes/EmpireHeroSlot.h"
 #include "game/military/heroes/Hero.h"
@@ -10,8 +12,13 @@
 #include "game/military/heroes/beasts/Pets.h"
 #include "game/military/heroes/beasts/SyncedBeastUnit.h"
 #include "game/military/heroes/buffs/HeroBuffs.h"
+#include "game/military/heroes/captivity/CapturedHeroBenefitData.h"
+#include "game/military/heroes/captivity/HeroAttackStreak.h"
 #include "game/military/heroes/presets/HeroPreset.h"
 #include "game/military/heroes/presets/HeroPresetUI.h"
+#include "game/military/heroes/screens/GraveyardPage.h"
+#include "game/military/heroes/screens/HeroCapturedProfile.h"
+#include "game/military/heroes/screens/HeroDeadProfile.h"
 #include "game/military/heroes/screens/HeroScreens.h"
 #include "game/military/marches/Army.h"
 #include "game/military/marches/ArmyUnit.h"
@@ -47,12 +54,19 @@ void Register() {
     Beast::Subclass();
     BeastLevelItem::Subclass();
     BeastLevelTarget::Subclass();
+    CapturedHero::registerRTE();
+    CapturedHeroBenefitData::Subclass();
+    HeroAttackStreak::Subclass();
     SyncedBeastUnit::_subclass();
     PetMonsterType::Subclass();
     EmpirePetMonster::_subclass();
 
     Army::_subclass();
     ArmyUnit::_subclass();
+
+    Documents::Register<GraveyardPage>(GraveyardPage::kDocument);
+    Documents::Register<HeroCapturedProfile>(HeroCapturedProfile::kDocument);
+    MVCView::Register<HeroDeadProfile>(HeroDeadProfile::kName);
 }
 
 } // namespace veldrane::MilitaryFeature

@@ -11,7 +11,6 @@ void Register() {
     Documents::Register<HeroEquipmentPage>(HeroEquipmentPage::kDocument);
     Documents::Register<HeroLevelupPopup>(HeroLevelupPopup::kDocument);
     Documents::Register<HeroPresetsPage>(HeroPresetsPage::kDocument);
-    Documents::RegisterPlaceholder("hero_captured_profile.rml", "heroprofile_sub_title");
 }
 
 } // namespace veldrane::HeroScreens

@@ -1,0 +1,250 @@
+#include "base/Strings.h"
+#include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/CityRules.h"
+#include "sandbox/rules/Inventory.h"
+
+#include <algorithm>
+#include <optional>
+
+// Heroes taken in raids: a bot's raid may carry off a player's hero, or leave the raider's own hero in the player's
+// prison. What a prison holds is released, rescued, executed or dies there on later turns. The prisons' holders hear of
+// it by the hero events; the owners see it in their hero's status.
+
+namespace veldrane::sandbox {
+namespace {
+
+constexpr int kPageSize = 30;
+constexpr double kRepelledShare = 0.3;
+constexpr double kReleaseChance = 0.4;
+constexpr double kExecuteChance = 0.3;
+constexpr double kRescueChance = 0.4;
+constexpr double kSuicideChance = 0.15;
+constexpr double kBountyPerLevel = 1000;
+constexpr std::string_view kKillsNote = "graveyard_kills";
+constexpr std::string_view kDeathsNote = "graveyard_deaths";
+
+constexpr int kNormal = 0;
+constexpr int kCaptured = 1;
+constexpr int kDead = 2;
+
+std::string empireName(const Player& player) {
+    return player.record("empire", "1")["name"].text();
+}
+
+std::string prisonKey(const Player& owner, const Value& hero) {
+    return kCityKey + "." + std::to_string(owner.id()) + ".1." + hero["id"].text();
+}
+
+/// What the hero events and the graveyard tell of a hero.
+Value heroSummary(const Value& hero) {
+    return {{"name", hero["name"]},
+            {"gender", hero["gender"]},
+            {"portrait_id", hero["portrait_id"].integer()},
+            {"level", hero["level"].integer(1)}};
+}
+
+/// The first hero of the player with that status, or absent.
+Value heroWithStatus(const Player& player, int status) {
+    for (const auto& [key, hero] : player.records("hero").fields()) {
+        if (hero["status"].integer() == status)
+            return hero;
+    }
+    return {};
+}
+
+void addToGraveyard(Player& player, std::string_view note, Value entry) {
+    Value list = player.notes()[Key(note)];
+    Value updated = Value::list({entry});
+    for (const Value& older : list.items())
+        updated.push(older);
+    player.notes().set(Key(note), updated);
+}
+
+void recordExecution(Player& captor, Player& owner, const Value& hero, double now) {
+    Value killed = heroSummary(hero);
+    killed.set("time", now);
+    killed.set("owner_name", empireName(owner));
+    killed.set("death_record", 0);
+    addToGraveyard(captor, kKillsNote, killed);
+
+    Value died = heroSummary(hero);
+    died.set("time", now);
+    died.set("owner_name", empireName(captor));
+    died.set("death_record", 1);
+    addToGraveyard(owner, kDeathsNote, died);
+}
+
+void imprison(Player& captor, Player& owner, const Value& hero, double now) {
+    owner.set("hero", hero["id"].text(),
+              {{"status", kCaptured},
+               {"captor_name", empireName(captor)},
+               {"bounty", hero["level"].integer(1) * kBountyPerLevel},
+               {"captured_time", now}});
+    Value record = heroSummary(hero);
+    record.set("owner", {{"name", empireName(owner)}});
+    record.set("army_id", 0);
+    captor.set("captured_hero", prisonKey(owner, hero), record);
+    captor.pushEvent("EVENT_HERO_CAPTURED", heroSummary(hero));
+}
+
+/// Ends a hero's stay in a prison: free again, or dead.
+void leavePrison(Player& captor, Player& owner, const Value& hero, int status, double now) {
+    captor.remove("captured_hero", prisonKey(owner, hero));
+    Value fields{{"status", status}, {"captor_name", false}, {"bounty", false}};
+    if (status == kDead)
+        fields.set("dead_time", now);
+    owner.set("hero", hero["id"].text(), fields);
+}
+
+struct Held {
+    Player* owner = nullptr;
+    Value hero;
+};
+
+/// A hero that this player's prison holds, and its owner.
+std::optional<Held> heldBy(Call& call, Player& captor) {
+    for (const auto& [key, record] : captor.records("captured_hero").fields()) {
+        const std::vector<std::string> parts = strings::split(key, ".");
+        if (parts.size() != 4)
+            continue;
+        Player* owner = call.kingdom.player(Value(parts[1]).integer());
+        if (!owner)
+            continue;
+        const Value hero = owner->record("hero", Key(parts[3]));
+        if (hero["status"].integer() == kCaptured)
+            return Held{owner, hero};
+    }
+    return std::nullopt;
+}
+
+std::vector<Player*> humans(Call& call) {
+    std::vector<Player*> players;
+    for (const int id : call.kingdom.playerIds()) {
+        if (!call.kingdom.isBot(id))
+            if (Player* player = call.kingdom.player(id))
+                players.push_back(player);
+    }
+    return players;
+}
+
+/// A player who holds this bot's hero, and the hero.
+std::optional<Held> holderOfBotHero(Call& call, Player*& holder) {
+    const Value hero = heroWithStatus(call.player, kCaptured);
+    if (!hero)
+        return std::nullopt;
+    for (Player* player : humans(call)) {
+        if (player->record("captured_hero", Key(prisonKey(call.player, hero))).isPresent()) {
+            holder = player;
+            return Held{&call.player, hero};
+        }
+    }
+    return std::nullopt;
+}
+
+/// A bot's turn at heroes: it deals with the hero it holds, or with its own hero in a player's prison, or else raids
+/// a player for a hero.
+void heroRaid(Call& call, Dice& dice) {
+    if (!call.kingdom.settings().botsActOnPlayers)
+        return;
+    Player& bot = call.player;
+    if (const Value dead = heroWithStatus(bot, kDead)) {
+        bot.set("hero", dead["id"].text(), {{"status", kNormal}, {"dead_time", false}});
+        return;
+    }
+    if (const std::optional<Held> held = heldBy(call, bot)) {
+        if (const double roll = dice.number(); roll < kReleaseChance) {
+            leavePrison(bot, *held->owner, held->hero, kNormal, call.now);
+            bot.pushEvent("EVENT_HERO_RELEASED", heroSummary(held->hero));
+        } else if (roll < kReleaseChance + kExecuteChance) {
+            leavePrison(bot, *held->owner, held->hero, kDead, call.now);
+            recordExecution(bot, *held->owner, held->hero, call.now);
+            bot.pushEvent("EVENT_HERO_EXECUTED", heroSummary(held->hero));
+        }
+        return;
+    }
+    Player* holder = nullptr;
+    if (const std::optional<Held> own = holderOfBotHero(call, holder)) {
+        if (const double roll = dice.number(); roll < kRescueChance) {
+            Value payload = heroSummary(own->hero);
+            const std::vector<int> ids = call.kingdom.playerIds();
+            const int rescuer = ids[dice.integer(0, std::ssize(ids) - 1)];
+            if (Player* other = call.kingdom.player(rescuer); other && other->isBot() && other->id() != bot.id())
+                payload.set("rescuer", empireName(*other));
+            leavePrison(*holder, bot, own->hero, kNormal, call.now);
+            holder->pushEvent("EVENT_HERO_RELEASED", payload);
+        } else if (roll < kRescueChance + kSuicideChance) {
+            leavePrison(*holder, bot, own->hero, kDead, call.now);
+            holder->pushEvent("EVENT_HERO_SUICIDE", heroSummary(own->hero));
+        }
+        return;
+    }
+    std::vector<Player*> players = humans(call);
+    std::erase_if(players, [&](const Player* player) { return !botMayActOn(call, *player); });
+    if (players.empty())
+        return;
+    Player& target = *players[dice.integer(0, std::ssize(players) - 1)];
+    const Value raider = heroWithStatus(bot, kNormal);
+    if (raider && dice.chance(kRepelledShare)) {
+        imprison(target, bot, raider, call.now);
+        return;
+    }
+    if (const Value taken = heroWithStatus(target, kNormal))
+        imprison(bot, target, taken, call.now);
+}
+
+/// The graveyard of the player, or of the player whose empire bears `public_name`.
+Value graveyardPage(Call& call, std::string_view note) {
+    const Player* owner = &call.player;
+    const std::string publicName = call.params["public_name"].text();
+    if (!publicName.empty() && publicName != "0") {
+        owner = nullptr;
+        for (const int id : call.kingdom.playerIds()) {
+            if (const Player* player = call.kingdom.player(id); player && empireName(*player) == publicName)
+                owner = player;
+        }
+        require(owner != nullptr, "graveyard_error_player");
+    }
+    const int offset = std::max(0, call.params["paging_offset"].integer(0));
+    Value page = Value::list();
+    int index = 0;
+    for (const Value& entry : owner->notes()[Key(note)].items()) {
+        if (index++ < offset || static_cast<int>(page.size()) >= kPageSize)
+            continue;
+        Value shown{{"portrait_id", entry["portrait_id"]},
+                    {"gender", entry["gender"]},
+                    {"name", entry["name"]},
+                    {"level", entry["level"]},
+                    {"owner_name", entry["owner_name"]},
+                    {"owner_is_king", 0},
+                    {"alliance_rank", 0},
+                    {"vip_level", 0},
+                    {"is_ultimate_exe", false},
+                    {"death_record", entry["death_record"]},
+                    {"seconds", std::max(0.0, call.now - entry["time"].number())}};
+        page.push(shown);
+    }
+    return page;
+}
+
+/// Brings a dead hero back while the window lasts, with an item of the kind.
+Value resurrect(Call& call) {
+    const Value hero = heroWithStatus(call.player, kDead);
+    require(hero.isPresent(), "herocontroller_hero_not_dead");
+    const Value timeout = call.content.sheet("HeroSheetConstants")["RESURRECTION_TIMEOUT"];
+    if (timeout.isPresent())
+        require(hero["dead_time"].number() + timeout.number() >= call.now, "herocontroller_dead_for_good");
+    consumeItems(call, {"Resurrection"});
+    call.player.set("hero", hero["id"].text(), {{"status", kNormal}, {"dead_time", false}});
+    return {};
+}
+
+} // namespace
+
+void addCaptureRules(Rules& rules) {
+    rules.actions["city/get_hero_kills"] = [](Call& call) { return graveyardPage(call, kKillsNote); };
+    rules.actions["city/get_hero_deaths"] = [](Call& call) { return graveyardPage(call, kDeathsNote); };
+    rules.actions["inventory/use_resurrect"] = resurrect;
+    rules.botMoves.push_back({"hero_raid", 0.5, heroRaid});
+}
+
+} // namespace veldrane::sandbox

@@ -1,0 +1,119 @@
+#include "platform/app/Process.h"
+#include "sandbox/game/GameServer.h"
+#include "sandbox/rules/AllRules.h"
+#include "support/TemporaryDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <set>
+
+namespace veldrane::sandbox {
+namespace {
+
+constexpr int kBot = GameServer::kFirstBotId;
+
+/// A player and one bot whose only move is the hero raid.
+class CaptureRules : public testing::Test {
+protected:
+    CaptureRules() {
+        Rules rules = allRules();
+        std::erase_if(rules.botMoves, [](const Rules::BotMove& move) { return move.name != "hero_raid"; });
+        server.emplace(state.path(), content, std::move(rules), "wss://127.0.0.1/realtime");
+        server->controlKingdom({.seed = 3, .botCount = 1, .paused = true});
+        const Value started = server->startSession({});
+        session = started["session"]["key"].text();
+        userId = started["session"]["user_id"].integer();
+        // Past a new player's shield.
+        server->advanceClock(4 * 24 * 3600);
+        for (const int id : {userId, kBot}) {
+            server->change(id, [](Call& call) {
+                call.player.set("hero", "1",
+                                {{"id", 1},
+                                 {"name", "hero_sela_name"},
+                                 {"gender", "f"},
+                                 {"portrait_id", 1},
+                                 {"level", 4},
+                                 {"status", 0}});
+            });
+        }
+    }
+
+    /// The call's messages after its outcome, as event names; and its error in `error`.
+    std::vector<std::string> call(const std::string& action, Value params = Value::map(), Value* data = nullptr) {
+        params.set("_session", session);
+        const Value messages = server->call(action, params);
+        if (data)
+            *data = messages.at(0)["content"]["data"];
+        std::vector<std::string> events;
+        for (std::size_t i = 1; i < messages.size(); ++i) {
+            if (messages.at(i)["type"] == "event")
+                events.push_back(messages.at(i)["content"]["name"].text());
+        }
+        return events;
+    }
+    Value hero(int id) { return server->savedPlayer(id)["records"]["hero"]["1"]; }
+    Value prison(int id) { return server->savedPlayer(id)["records"]["captured_hero"]; }
+
+    TemporaryDirectory state;
+    ContentServer content{platform::findInstallDirectory() + "/content/game"};
+    std::optional<GameServer> server;
+    std::string session;
+    int userId = 0;
+};
+
+TEST_F(CaptureRules, RaidsTakeHeroesBothWaysAndThePrisonsHoldersHearOfIt) {
+    std::set<int> statuses;
+    std::set<std::string> heard;
+    bool executed = false;
+    for (int turn = 0; turn < 80; ++turn) {
+        const int before = hero(userId)["status"].integer();
+        server->controlKingdom({.actNow = 0});
+        const int after = hero(userId)["status"].integer();
+        statuses.insert(after);
+        for (const std::string& event : call("city/has_defensive_reinforcement"))
+            heard.insert(event);
+
+        // A captured hero sits in the bot's prison under its owner's key; no other hero does.
+        const std::string key = "1." + std::to_string(userId) + ".1.1";
+        EXPECT_EQ(after == 1, prison(kBot)[Key(key)].isPresent()) << turn;
+        EXPECT_FALSE(before == 2 && after == 1) << turn;
+        if (before == 1 && after == 2)
+            executed = true;
+    }
+    EXPECT_TRUE(statuses.contains(1));
+    EXPECT_TRUE(heard.contains("EVENT_HERO_CAPTURED"));
+    EXPECT_FALSE(heard.contains("EVENT_HERO_EXECUTED"));
+    EXPECT_TRUE(heard.contains("EVENT_HERO_RELEASED") || heard.contains("EVENT_HERO_SUICIDE"));
+
+    // With this seed the player's hero is taken and, later, executed.
+    ASSERT_TRUE(executed);
+    Value deaths;
+    call("city/get_hero_deaths", {{"paging_offset", 0}, {"public_name", 0}}, &deaths);
+    ASSERT_EQ(deaths.size(), 1u);
+    EXPECT_EQ(deaths.at(0)["death_record"].integer(), 1);
+    EXPECT_EQ(deaths.at(0)["name"], "hero_sela_name");
+    EXPECT_FALSE(hero(userId)["captor_name"].truthy());
+}
+
+TEST_F(CaptureRules, TheGraveyardAnswersPagesOfThirty) {
+    server->change(userId, [](Call& call) {
+        Value kills = Value::list();
+        for (int i = 0; i < 45; ++i)
+            kills.push({{"name", "hero_" + std::to_string(i)}, {"level", 3}, {"time", call.now - 60}});
+        call.player.notes().set("graveyard_kills", kills);
+    });
+    Value page;
+    call("city/get_hero_kills", {{"paging_offset", 0}, {"public_name", 0}}, &page);
+    ASSERT_EQ(page.size(), 30u);
+    EXPECT_EQ(page.at(0)["name"], "hero_0");
+    EXPECT_NEAR(page.at(0)["seconds"].number(), 60, 1);
+    call("city/get_hero_kills", {{"paging_offset", 30}, {"public_name", 0}}, &page);
+    ASSERT_EQ(page.size(), 15u);
+    EXPECT_EQ(page.at(0)["name"], "hero_30");
+    call("city/get_hero_kills", {{"paging_offset", 45}, {"public_name", 0}}, &page);
+    EXPECT_TRUE(page.empty());
+}
+
+} // namespace
+} // namespace veldrane::sandbox

@@ -1,13 +1,24 @@
 #pragma once
 
+#include "base/NotBuilt.h"
 #include "framework/data/SyncedData.h"
 #include "platform/app/ServerTime.h"
+
+#include <optional>
 
 namespace veldrane {
 
 /// An event that the player takes part in alone.
 class GameEventSolo final : public SyncedRecord<GameEventSolo> {
 public:
+    /// The kind of theme that names an event's hero summon.
+    static constexpr std::string_view kThemeHeroSummon = "h";
+
+    /// Those running now, in the province when one is given, in the events' own order.
+    static std::vector<Ref<GameEventSolo>> GetRunningEvents(std::optional<int> /*provinceId*/ = {}) {
+        NOT_BUILT("GameEventSolo::GetRunningEvents");
+        return {};
+    }
     /// `kind` is one of the `kIs…` numbers of GameEvents.
     static std::vector<Ref<GameEventSolo>> GetVisibleEventsOfType(int kind) {
         std::vector<Ref<GameEventSolo>> events = GetAll();
@@ -28,6 +39,11 @@ public:
     double end_ts() const { return number("end_ts"_k); }
     double getEndTime() const { return end_ts(); }
     bool isRunning() const { return start_ts() <= serverTime() && serverTime() < end_ts(); }
+    /// The theme id that the event's themes give for that kind of theme.
+    std::optional<int> getTheme(std::string_view /*themeType*/) const {
+        NOT_BUILT("GameEventSolo::getTheme");
+        return std::nullopt;
+    }
 };
 
 } // namespace veldrane

@@ -2,6 +2,7 @@
 
 #include "framework/ui/documents/Documents.h"
 #include "framework/ui/views/MVCView.h"
+#include "game/app/GotoManager.h"
 #include "game/military/heroes/CapturedHero.h"
 #include "game/military/heroes/EmpireHeroSlot.h"
 #include "game/military/heroes/Hero.h"
@@ -16,10 +17,17 @@
 #include "game/military/heroes/captivity/HeroAttackStreak.h"
 #include "game/military/heroes/presets/HeroPreset.h"
 #include "game/military/heroes/presets/HeroPresetUI.h"
+#include "game/military/heroes/roster/CityGarrisonSlot.h"
+#include "game/military/heroes/roster/GarrisonSlot.h"
+#include "game/military/heroes/roster/HeroAction.h"
+#include "game/military/heroes/roster/HeroProfileGotoDestination.h"
+#include "game/military/heroes/roster/HeroSummon.h"
 #include "game/military/heroes/screens/GraveyardPage.h"
 #include "game/military/heroes/screens/HeroCapturedProfile.h"
 #include "game/military/heroes/screens/HeroDeadProfile.h"
 #include "game/military/heroes/screens/HeroScreens.h"
+#include "game/military/heroes/screens/HeroSelectionLayout.h"
+#include "game/military/heroes/screens/HeroSelectionView.h"
 #include "game/military/marches/Army.h"
 #include "game/military/marches/ArmyUnit.h"
 #include "game/military/troops/Register.h"
@@ -57,6 +65,10 @@ void Register() {
     CapturedHero::registerRTE();
     CapturedHeroBenefitData::Subclass();
     HeroAttackStreak::Subclass();
+    HeroAction::Subclass();
+    HeroSummon::Subclass();
+    GarrisonSlot::Subclass();
+    CityGarrisonSlot::_subclass();
     SyncedBeastUnit::_subclass();
     PetMonsterType::Subclass();
     EmpirePetMonster::_subclass();
@@ -67,6 +79,8 @@ void Register() {
     Documents::Register<GraveyardPage>(GraveyardPage::kDocument);
     Documents::Register<HeroCapturedProfile>(HeroCapturedProfile::kDocument);
     MVCView::Register<HeroDeadProfile>(HeroDeadProfile::kName);
+    MVCView::Register<HeroSelectionView>(HeroSelectionLayout::kView);
+    GotoManager::Register<HeroProfileGotoDestination>();
 }
 
 } // namespace veldrane::MilitaryFeature

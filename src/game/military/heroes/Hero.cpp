@@ -6,6 +6,7 @@
 #include "game/city/City.h"
 #include "game/military/heroes/EmpireHeroSlot.h"
 #include "game/military/heroes/HeroLevel.h"
+#include "game/military/heroes/HeroSlot.h"
 #include "game/military/marches/Army.h"
 #include "game/world/PublicWorldController.h"
 #include "game/world/controllers/WorldSceneUtils.h"
@@ -182,7 +183,7 @@ bool Hero::isPending() {
 }
 
 bool Hero::isHeroChargingSlotted() const {
-    return !GlobalsVariant::kUseHeroSlots || EmpireHeroSlot::IsHeroSlottedByType(_id, "Charging");
+    return !GlobalsVariant::kUseHeroSlots || EmpireHeroSlot::IsHeroSlottedByType(HeroSlot::TYPE_CHARGING, _id);
 }
 
 } // namespace veldrane

@@ -13,11 +13,14 @@
 #include "game/catalogue/costs/ItemShop.h"
 #include "game/city/Empire.h"
 #include "game/military/heroes/Hero.h"
+#include "game/military/heroes/HeroSelector.h"
 #include "platform/app/ServerTime.h"
 
 namespace veldrane::HeroPages {
 
-void loadHeroPage(std::optional<int> id, const Value& /*params*/) {
+void loadHeroPage(std::optional<int> id, const Value& params) {
+    if (GlobalsVariant::kUseHeroSlots)
+        return HeroSelector::LoadHeroPage(id, params);
     if (!id) {
         const Ref<Hero> current = Hero::current();
         if (!current)
@@ -40,6 +43,8 @@ void loadHeroPage(std::optional<int> id, const Value& /*params*/) {
 void ShowHeroPage(double userId, double empireId, int heroId) {
     const Ref<Empire> empire = Empire::current();
     const bool own = empire && static_cast<double>(empire->user_id()) == userId && empire->empire_id() == empireId;
+    if (GlobalsVariant::kUseHeroSlots)
+        return HeroSelector::ShowHeroPage(own ? std::nullopt : std::optional(std::pair(userId, empireId)));
     const Ref<Hero> current = Hero::current();
     if (own && current && current->id() == heroId)
         return loadHeroPage(heroId);

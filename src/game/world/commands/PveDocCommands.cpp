@@ -65,7 +65,7 @@ void sendAttack(const HeroAttackRequest& attack) {
                    {"chunk_id", attack.tile.integer("chunk_id"_k)},
                    {"tile_id", attack.tile.has("id"_k) ? attack.tile.integer("id"_k) : attack.tile.tile_id()},
                    {"full_energy", attack.full_energy},
-                   {"hero_slot_ids_to_hero_ids", slots.value_or("{}")},
+                   {"hero_slot_ids_to_hero_ids", slots ? Value(*slots) : Value(false)},
                    {"custom_attack_count", attack.custom_attack_count}},
         .callback =
             [hero, sound = attack.sound, at = TileLocation::From(attack.tile)](const Value&) {

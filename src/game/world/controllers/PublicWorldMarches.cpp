@@ -60,7 +60,7 @@ Value marchParams(const MarchOrder& order) {
             {"monster_ids", joinIds(order.monster_toggles)},
             {"use_hero", order.heroes.empty() ? 0 : 1},
             {"preset_status_json", order.preset_status},
-            {"hero_slot_ids_to_hero_ids", heroSlots.value_or("{}")}};
+            {"hero_slot_ids_to_hero_ids", heroSlots ? Value(*heroSlots) : Value(false)}};
 }
 
 } // namespace

@@ -260,7 +260,7 @@ public:
     Ref<SyncedTraining> getTrainInProgressAtLocation(int location) const;
     /// By default at the hospital.
     Ref<SyncedHealing> getHealInProgress(std::optional<int> location = {}) const;
-    /// A SyncedTraining, or else a SyncedHealing.
+    /// A SyncedTraining, or else a SyncedHealing, of the current city.
     Ref<SyncedData> getTrainOrHealAtLocation(int location, std::optional<int> buildingId = {}) const;
     int numCraftingInProgress() const;
 
@@ -270,7 +270,8 @@ public:
     double countForUnit(int unitId) const;
     double countForInjuredUnit(int unitId) const;
     Ref<SyncedCityUnit> getSyncedCityUnitById(int unitId) const;
-    /// A filter maps fields of the unit's definition to the values that they must have.
+    /// A filter maps fields of the unit's definition to the values that they must have. Both count the troops of the
+    /// current city.
     double getInTrainingUnitCount(const Value& filters = {}) const;
     double countAllTroopsWithFilters(const Value& filters = {}, TroopKinds include = TroopKinds::All()) const;
 

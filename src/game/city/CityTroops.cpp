@@ -51,7 +51,10 @@ int City::numTrainingInProgress() const {
 }
 
 Ref<SyncedTraining> City::getTrainInProgressAtLocation(int location) const {
-    return getTrainOrHealAtLocation(location).as<SyncedTraining>();
+    const std::vector<Ref<SyncedTraining>> orders = getTrainInProgress();
+    const auto* found = collections::findIf(
+        orders, [location](const Ref<SyncedTraining>& order) { return order->location() == location; });
+    return found ? *found : nullptr;
 }
 
 Ref<SyncedHealing> City::getHealInProgress(std::optional<int> location) const {
@@ -60,12 +63,16 @@ Ref<SyncedHealing> City::getHealInProgress(std::optional<int> location) const {
     return isThere && order->isInProgress() ? order : nullptr;
 }
 
+// The look-up and the troop counts below answer for the player's current city, whichever city they are asked of.
 Ref<SyncedData> City::getTrainOrHealAtLocation(int location, std::optional<int> buildingId) const {
-    for (const Ref<SyncedTraining>& order : getTrainInProgress()) {
-        if (order->location() == location && trainsIn(*this, *order, buildingId))
+    const Ref<City> city = current();
+    if (!city)
+        return nullptr;
+    for (const Ref<SyncedTraining>& order : city->getTrainInProgress()) {
+        if (order->location() == location && trainsIn(*city, *order, buildingId))
             return order;
     }
-    return getHealInProgress(location);
+    return city->getHealInProgress(location);
 }
 
 int City::numCraftingInProgress() const {
@@ -99,20 +106,27 @@ Ref<SyncedCityUnit> City::getSyncedCityUnitById(int unitId) const {
 }
 
 double City::getInTrainingUnitCount(const Value& filters) const {
-    return collections::sum(getTrainInProgress(), [&](const Ref<SyncedTraining>& order) {
+    const Ref<City> city = current();
+    if (!city)
+        return 0;
+    return collections::sum(city->getTrainInProgress(), [&](const Ref<SyncedTraining>& order) {
         return countOrdered(*order, order->unit_id(), filters);
     });
 }
 
 double City::countAllTroopsWithFilters(const Value& filters, TroopKinds include) const {
+    const Ref<City> city = current();
+    if (!city)
+        return 0;
     double total = 0;
-    for (const auto& [unitId, troops] : units)
+    for (const auto& [unitId, troops] : city->units)
         total += countAtHome(*troops, filters, include);
     if (include.deployed)
         total += ArmyUnit::CountAllOwned(filters);
     if (include.training)
         total += getInTrainingUnitCount(filters);
-    if (const Ref<ConvertingOrder> order = include.converting ? ConvertingOrder::GetConvertInProgress(id()) : nullptr)
+    const Ref<ConvertingOrder> order = include.converting ? ConvertingOrder::GetConvertInProgress(city->id()) : nullptr;
+    if (order)
         total += countOrdered(*order, order->dst_unit_id(), filters);
     return total;
 }

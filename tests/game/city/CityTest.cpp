@@ -207,6 +207,31 @@ TEST_F(CityTest, CountsTroopsWhereverTheyAre) {
     EXPECT_EQ(json::encode(sent["army_units"]["6"]), R"({"army_units":{"1":900},"type":"war","state":"busy"})");
 }
 
+TEST_F(CityTest, AnyCityCountsTheTroopsAndFindsTheOrdersOfTheCurrentOne) {
+    defineUnits();
+    syncRecords(R"({"city": {"2": {"name": "Second"}},
+        "city_unit": {"1.1": {"unit_count": 5}, "2.1": {"unit_count": 70}},
+        "training": {"1.0.9": {"unit_id": 1, "count": 16, "starts": 1, "ends": 2},
+                     "2.0.4": {"unit_id": 1, "count": 300, "starts": 1, "ends": 2}},
+        "healing": {"1": {"location": 2, "starts": 1, "ends": 2}, "2": {"location": 2, "starts": 1, "ends": 2}},
+        "ConvertingOrder": {"2.1.0": {"dst_unit_id": 1, "count": 32, "starts": 1, "ends": 2}}})");
+    const Ref<City> other = City::Get(2);
+    ASSERT_TRUE(other);
+
+    EXPECT_EQ(other->countAllTroopsWithFilters(), 5 + 16);
+    EXPECT_EQ(other->countAllTroopsWithFilters({}, {.idle = true}), 5);
+    EXPECT_EQ(other->getInTrainingUnitCount(), 16);
+    EXPECT_EQ(other->getTrainOrHealAtLocation(0).get(), SyncedTraining::Get("1.0.9").get());
+    EXPECT_EQ(other->getTrainOrHealAtLocation(2).get(), SyncedHealing::Get("1").get());
+    // What stands at a place of the city itself stays the city's own.
+    EXPECT_EQ(other->getTrainInProgressAtLocation(0), SyncedTraining::Get("2.0.4"));
+    EXPECT_EQ(other->getHealInProgress(), SyncedHealing::Get("2"));
+
+    deleteRecord("city", "1");
+    EXPECT_EQ(other->countAllTroopsWithFilters(), 0);
+    EXPECT_FALSE(other->getTrainOrHealAtLocation(0));
+}
+
 TEST_F(CityTest, SurvivesRowsWithoutACityOrADefinition) {
     syncRecords(
         R"({"CityResource": {"7.1": {"amount": 5}, "1.99": {"amount": 5}}, "city_unit": {"7.1": {}, "1.99": {"unit_count": 3}},

@@ -51,7 +51,6 @@ public:
     /// Closes the menu instead if it is that slot's already.
     void openBuildingContextUI(int slotId);
     void closeContextualUI();
-    bool isContextualUIOpen(int slotId) const { return _contextMenuSlot == slotId; }
 
     /// This city has no fog, and its buildings stand on fixed slots.
     bool isBuildingFogged(const SyncedBuilding&) const { return false; }

@@ -126,39 +126,25 @@ TEST_F(BuildingsInCity, TheMenuOpensOnATapFollowsTheWorkAndLeadsOn) {
     EXPECT_EQ(screen.document("favor_tableview_popup.rml")->GetData()["speedup_target"].integer(), 22);
 }
 
-TEST_F(BuildingsInCity, ATapFinishesFreeWorkAtOnceAndOtherwiseOpensTheMenu) {
+TEST_F(BuildingsInCity, ATapOpensTheMenuAndTheNextClosesItThoughItOffersAFreeFinish) {
     setFeature("BuildingContextualFeature");
     syncBuilding(22, kQuarry, 1, working("upgrade", 100));
-    syncBuilding(21, kFarm, 1, working("upgrade", 1000));
     visit(22);
-    EXPECT_EQ(client.server().count("speedup_inventory/use_free_building_speedup"), 1);
-    EXPECT_EQ(request("speedup_inventory/use_free_building_speedup").params["city_slot"].integer(), 22);
-    EXPECT_FALSE(screen.isOpen(kMenu));
-    request("speedup_inventory/use_free_building_speedup").answer();
-    client.advance(10);
-
-    visit(21);
     EXPECT_TRUE(screen.isOpen(kMenu));
-    EXPECT_EQ(client.server().count("speedup_inventory/use_free_building_speedup"), 1);
-}
+    EXPECT_TRUE(screen.text("menu_title").starts_with("Quarry"));
 
-TEST_F(BuildingsInCity, ATapOnABuildingWhoseMenuIsOpenClosesItThoughItsWorkTurnedFree) {
-    setFeature("BuildingContextualFeature");
-    syncBuilding(21, kFarm, 1, working("upgrade", 1000));
-    visit(21);
-    ASSERT_TRUE(screen.isOpen(kMenu));
-    syncBuilding(21, kFarm, 1, working("upgrade", 100));
-    settle();
-    // The menu hangs below the building's middle, so the tap lands above it.
-    const PointF middle = onScreen(21);
+    // The menu hangs below the building's middle, so the taps land above it.
+    const PointF middle = onScreen(22);
     input().tap(PointF(middle.x, middle.y - 20));
     settle();
     EXPECT_FALSE(screen.isOpen(kMenu));
+    input().tap(PointF(middle.x, middle.y - 20));
+    settle();
+    EXPECT_TRUE(screen.isOpen(kMenu));
     EXPECT_EQ(client.server().count("speedup_inventory/use_free_building_speedup"), 0);
 
-    input().tap(PointF(middle.x, middle.y - 20));
-    settle();
-    EXPECT_EQ(client.server().count("speedup_inventory/use_free_building_speedup"), 1);
+    pressMenuButton(3);
+    EXPECT_EQ(request("speedup_inventory/use_free_building_speedup").params["city_slot"].integer(), 22);
 }
 
 TEST_F(BuildingsInCity, WithoutTheMenuATapOnFreeWorkOpensTheBuildingAsBefore) {

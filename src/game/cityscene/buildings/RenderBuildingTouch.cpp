@@ -1,7 +1,6 @@
 #include "game/cityscene/buildings/RenderBuildingTouch.h"
 
 #include "framework/ui/widgets/Popup.h"
-#include "game/buildings/menu/BuildingContextUI.h"
 #include "game/buildings/model/Building.h"
 #include "game/buildings/model/BuildingSlot.h"
 #include "game/buildings/screens/BuildingDocuments.h"
@@ -25,25 +24,12 @@ bool tutorialTakesTap(RenderBuilding& renderBuilding) {
     return true;
 }
 
-// A building whose menu would offer a free finish, or help from the alliance, takes it at the first tap; the menu
-// opens at the next one.
-bool tookQuickAction(CityScene& scene, const RenderBuilding& renderBuilding) {
-    if (scene.isContextualUIOpen(renderBuilding.slot))
-        return false;
-    const std::optional<BuildingMenu> menu = BuildingContextUI::GetViewModel(renderBuilding.getSyncedBuilding());
-    if (!menu || !BuildingContextUI::CheckAndInvokeActionCallback(menu->actions))
-        return false;
-    scene.closeContextualUI();
-    return true;
-}
-
 void openScreen(CityScene& scene, const Ref<RenderBuilding>& renderBuilding, bool doubleTouch) {
     const auto model = CityBuildingViewModel::Get(renderBuilding->getSyncedBuilding(), doubleTouch);
     if (!model) {
         BuildingUtils::showBuildingList(renderBuilding->slot);
     } else if (model->hasContextGroup) {
-        if (!tookQuickAction(scene, *renderBuilding))
-            scene.openBuildingContextUI(renderBuilding->slot);
+        scene.openBuildingContextUI(renderBuilding->slot);
     } else if (model->goToUpgrade) {
         BuildingUtils::showUpgradeBuilding(model->toValue());
     } else if (!model->buildingType->isObstacle() && !model->buildingType->isInvader()) {

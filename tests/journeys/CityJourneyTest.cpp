@@ -67,7 +67,7 @@ TEST_F(CityJourney, TwoBuildingsChangePlacesThroughTheServer) {
     journey.screen.tap("accept");
     ASSERT_TRUE(client.runUntil([&] { return city().getRenderSlotById(22)->uid == farm; }, 5));
     EXPECT_NE(city().getRenderSlotById(21)->uid, farm);
-    EXPECT_EQ(city().getFlickerColor(22), ColorB(255, 255, 255));
+    EXPECT_EQ(city().getFlickerColor(22), ColorB(110, 110, 110));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "platform/app/ZRNotificationCenter.h"
 #include "platform/scenegraph/graph/SpriteNode.h"
 
+#include <algorithm>
 #include <fmt/core.h>
 
 namespace veldrane {
@@ -14,7 +15,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-constexpr ColorB kWhite{255, 255, 255}, kRed{255, 0, 0}, kGreen{0, 255, 0};
+constexpr ColorB kWhite{255, 255, 255}, kRed{255, 120, 120}, kGreen{140, 255, 140}, kGlow{110, 110, 110};
 constexpr const char* kMarket = "building_c_urban_market";
 
 class MapSceneTest : public CitySceneFixture {
@@ -295,7 +296,7 @@ TEST_F(MapSceneTest, EditModeColoursPartnersAndRefusesTheRest) {
     scene().beginBuildingEditMode();
     EXPECT_FALSE(scene().isIdling());
     EXPECT_EQ(art(1).getTint(), kRed);
-    EXPECT_EQ(scene().getFlickerColor(21), kWhite);
+    EXPECT_EQ(scene().getFlickerColor(21), kGlow);
     expectRefusal(24, "under way");
     expectRefusal(1, "cannot be moved");
     expectRefusal(25, "First choose");
@@ -304,6 +305,9 @@ TEST_F(MapSceneTest, EditModeColoursPartnersAndRefusesTheRest) {
     for (const auto& [slot, color] :
          {std::pair(21, kWhite), {22, kGreen}, {25, kGreen}, {23, kRed}, {24, kRed}, {11, kRed}, {29, kRed}})
         EXPECT_EQ(art(slot).getTint(), color) << slot;
+    // The marks tint the art without putting out any of its colours, so the buildings can still be told apart.
+    for (const int slot : {22, 23})
+        EXPECT_GE(std::min({art(slot).getTint().r, art(slot).getTint().g, art(slot).getTint().b}), 100) << slot;
     expectRefusal(23, "same kind and level");
     expectRefusal(11, "inside the walls");
 

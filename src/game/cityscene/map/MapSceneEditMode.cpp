@@ -17,9 +17,12 @@ namespace veldrane {
 
 namespace {
 
+// The tint multiplies the art, so pure red or green would leave one channel of it and the player could no longer tell
+// the buildings apart while choosing. These keep the signal and enough of the art; the flickers add to it likewise.
 constexpr ColorB kUsable{255, 255, 255};
-constexpr ColorB kRefused{255, 0, 0};
-constexpr ColorB kPartner{0, 255, 0};
+constexpr ColorB kRefused{255, 120, 120};
+constexpr ColorB kPartner{140, 255, 140};
+constexpr ColorB kUsableFlicker{110, 110, 110};
 constexpr ColorB kPartnerFlicker{0, 64, 0};
 
 void refuse(std::string_view titleKey, std::string_view descriptionKey) {
@@ -85,7 +88,7 @@ void MapScene::setInitialEditColors() {
         const bool usable = !IsImmovable(*building) && CanUseEditMode(*building);
         building->setBaseColor(usable ? kUsable : kRefused);
         if (usable && !building->isEmptySlot())
-            flickerOnSlot(slotId, kUsable);
+            flickerOnSlot(slotId, kUsableFlicker);
     }
     _editSelectedBuilding.reset();
 }
@@ -141,7 +144,7 @@ void MapScene::onEditCursorPress(const input::Cursor& cursor) {
 void MapScene::selectForEdit(const Ref<RenderBuilding>& building) {
     _editSelectedBuilding = building;
     endAllFlickers();
-    flickerOnSlot(building->slot, kUsable);
+    flickerOnSlot(building->slot, kUsableFlicker);
     building->setBaseColor(kUsable);
     filterBuildingColors();
 }

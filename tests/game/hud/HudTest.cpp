@@ -97,6 +97,23 @@ TEST_F(HudTest, ATimerLeadsToSpeedupsAndToCancelling) {
     EXPECT_TRUE(g_appDelegate().timerDoc()->IsShown());
 }
 
+TEST_F(HudTest, ATimersLabelDoesWhatItsButtonDoes) {
+    startUpgrade(1000);
+    screen.tap("timer_1/timer_label");
+    const auto store = screen.document("favor_tableview_popup.rml");
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->GetData()["speedup_target"_k].integer(), 21);
+    screen.tap("nav_scene");
+    client.advance(1);
+
+    startUpgrade(3);
+    screen.tap("timer_1/timer_label");
+    EXPECT_EQ(client.server().count("speedup_inventory/use_free_building_speedup"), 1);
+    // While the button waits for the answer, so does the label.
+    screen.tap("timer_1/timer_label");
+    EXPECT_EQ(client.server().count("speedup_inventory/use_free_building_speedup"), 1);
+}
+
 TEST_F(HudTest, BalancesAndPowerFollowTheServer) {
     syncResource("cur_wood", 1234);
     client.advance(1);

@@ -102,6 +102,11 @@ private:
             entry.setImage("timer_icon", timer->icon);
             entry.onClick("timer_cancel", [timer] { timer->cancel(); });
             entry.onClick("timer_button", [this, timer, index] { press(timer, find(buttonId(index))); });
+            // The label is the larger target, and it does what the entry's button does.
+            entry.onClick("timer_label", [this, timer, index] {
+                if (canPress(*timer))
+                    press(timer, find(buttonId(index)));
+            });
             entry.setAttribute("timer_button", "id", buttonId(index));
         }
     }
@@ -120,12 +125,14 @@ private:
 
         const CityTimerBase::ButtonInfo button = timer.getButtonInfo();
         entry.setAttribute(buttonId(index), "class", "button timer_button " + button.style);
-        entry.setEnabled(buttonId(index), button.enabled && !isBusy(timer));
+        entry.setEnabled(buttonId(index), canPress(timer));
         entry.setImage("timer_button_icon", button.icon);
         entry.setVisible("timer_button_text", !button.text.empty());
         if (!button.text.empty())
             entry.setLocalizedText("timer_button_text", button.text);
     }
+
+    bool canPress(const CityTimerBase& timer) const { return timer.getButtonInfo().enabled && !isBusy(timer); }
 
     bool isBusy(const CityTimerBase& timer) const {
         const auto keys = _processing.find(timer.type());

@@ -6,6 +6,7 @@
 #include "framework/ui/widgets/effects/AnimationUtils.h"
 #include "game/buildings/goto/BuildingGotoDestination.h"
 #include "game/buildings/menu/BuildingOverlays.h"
+#include "game/buildings/model/BuildingSlot.h"
 #include "game/buildings/screens/BuildingRouting.h"
 #include "game/buildings/screens/BuildingUiUtils.h"
 #include "game/buildings/screens/CityBuildingViewModel.h"
@@ -85,6 +86,20 @@ TEST_F(BuildingsInCity, AGoToLeadsToALockedPlotWhenNoneIsFree) {
     const Value params = request("inventory/unlock_city_slot").params;
     EXPECT_EQ(params["slot_id"].integer(), 19);
     EXPECT_EQ(params["count"].integer(), 1);
+}
+
+TEST_F(BuildingsInCity, TheBubbleOverAPlotThatCanBeOpenedTakesTapsLikeThePlot) {
+    setFeature("NewBuildingPlot2Feature");
+    own("pi_hephaestus_shovel", 1);
+    scene().updateSlot(19);
+    scene().moveToTarget(19);
+    settle();
+    ASSERT_TRUE(BuildingSlot::Get(19)->isUnlockable());
+    // The bubble stands 44 points above the middle of the plot.
+    const Vector3f bubble = shown(19).getPosition() + Vector3f(0, 44, 0);
+    input().tap(ZRGraphics::windowToDevice(scene().getCamera()->worldToWindow(bubble)));
+    settle();
+    EXPECT_TRUE(screen.isVisible("unlock_btn"));
 }
 
 TEST_F(BuildingsInCity, AnUnmetRequirementLeadsToItsBuilding) {

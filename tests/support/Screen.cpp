@@ -117,6 +117,26 @@ bool Screen::isVisible(std::string_view id) const {
     return element && element->IsElementReallyVisible();
 }
 
+bool Screen::isUncovered(std::string_view id) const {
+    const Ref<rml::Element> element = require(id);
+    if (!element || !element->IsElementReallyVisible())
+        return false;
+    const RectF bounds = element->GetRenderedBounds();
+    constexpr float kInset = 2;
+    const float left = bounds.left() + kInset, right = bounds.left() + bounds.size.w - kInset;
+    const float top = bounds.top() + kInset, bottom = bounds.top() + bounds.size.h - kInset;
+    const SizeF screen = context().GetDimensions();
+    for (const PointF point :
+         {centreOf(*element), PointF(left, top), PointF(right, top), PointF(left, bottom), PointF(right, bottom)}) {
+        if (point.x < 0 || point.y < 0 || point.x > screen.w || point.y > screen.h)
+            return false;
+        const Ref<rml::Element> hit = context().GetElementAtPoint(point);
+        if (!hit || !element->Contains(*hit))
+            return false;
+    }
+    return true;
+}
+
 bool Screen::hasClass(std::string_view id, std::string_view name) const {
     const Ref<rml::Element> element = require(id);
     return element && element->IsClassSet(name);

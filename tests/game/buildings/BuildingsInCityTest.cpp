@@ -102,6 +102,16 @@ TEST_F(BuildingsInCity, TheBubbleOverAPlotThatCanBeOpenedTakesTapsLikeThePlot) {
     EXPECT_TRUE(screen.isVisible("unlock_btn"));
 }
 
+TEST_F(BuildingsInCity, TheOfferOfSeveralLevelsStaysInReachBesideTheUpgrade) {
+    syncBuilding(1, kStronghold, 2);
+    visit(1);
+    press("upgrade_btn");
+    ASSERT_TRUE(screen.isOpen("build_upgrade_page.rml"));
+    EXPECT_TRUE(screen.isUncovered("multi_btn"));
+    press("multi_btn");
+    EXPECT_TRUE(screen.isOpen("build_multi_upgrade_popup.rml"));
+}
+
 TEST_F(BuildingsInCity, AnUnmetRequirementLeadsToItsBuilding) {
     syncBuilding(21, kFarm, 5);
     visit(21);

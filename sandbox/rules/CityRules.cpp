@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <string>
 
 namespace veldrane::sandbox {
 namespace {
@@ -151,17 +153,28 @@ void followChanges(Call& call) {
     }
 }
 
+/// The one name of a new player, which the empire and its city share. After the list, names take a number.
+std::string newPlayerName(int userId) {
+    constexpr std::string_view kTowns[] = {"Ashford",  "Brackenmoor", "Coldwater", "Dunmere",
+                                           "Elmstead", "Fernhollow",  "Greywick",  "Highcombe"};
+    constexpr int kCount = static_cast<int>(std::size(kTowns));
+    const int index = std::max(userId - 1, 0);
+    const std::string town(kTowns[index % kCount]);
+    return index < kCount ? town : town + " " + std::to_string(index / kCount + 1);
+}
+
 void foundCity(Call& call) {
     const int userId = call.player.id();
+    const std::string name = newPlayerName(userId);
     call.player.set("empire", "1",
                     {{"id", 1},
                      {"empire_id", 1},
                      {"user_id", userId},
-                     {"name", "Base." + std::to_string(userId)},
+                     {"name", name},
                      {"home_province_id", kHomeProvince},
                      {"home_province_ts", call.now}});
     call.player.set("city", kCityKey,
-                    {{"name", "Ashford"},
+                    {{"name", name},
                      {"state", 1},
                      {"last_catchup_ts", call.now},
                      {"map", {{"province_id", kHomeProvince}, {"chunk_id", 1}, {"tile_id", userId}}}});

@@ -16,7 +16,9 @@ TEST(CityEconomyTest, ANewPlayersResourcesAccrueOnTheServerAsOnTheClient) {
     Journey journey;
     ASSERT_TRUE(journey.reachGame());
     const Ref<City> city = City::current();
-    EXPECT_EQ(Empire::current()->getName(), "Base.1");
+    // A new player has one name, which the city shares.
+    EXPECT_EQ(Empire::current()->getName(), "Ashford");
+    EXPECT_EQ(city->name(), "Ashford");
     EXPECT_EQ(city->getResource("ore"), 5000);
 
     const Value mine{{"building_id", StaticData::FetchByUID("building_c_rural_mine")->id()}, {"level", 1}};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/NotBuilt.h"
+#include "framework/data/StaticData.h"
 #include "framework/data/SyncedData.h"
 
 namespace veldrane {
@@ -9,6 +10,17 @@ namespace veldrane {
 class EmpireCraftItem final : public SyncedRecord<EmpireCraftItem> {
 public:
     static constexpr int kMaxNumCraftingSlots = 256;
+
+    EmpireCraftItem() = default;
+    /// Another player's piece, from the server's resolved form, worn by that player's hero.
+    EmpireCraftItem(Unregistered bare, const Value& entry, const Ref<Object>& wearer, const Fields& wearerFields);
+    bool isOtherPlayers() const { return _otherPlayers; }
+    /// The hero who wears another player's piece; null for the player's own.
+    Ref<Object> getEquipHero() const { return _wearer.lock(); }
+    /// One key, or an adjective and an output name, with the enchantment level when it has one.
+    std::string getName() const;
+    /// Another player's buffs are not shown.
+    bool hasBuff() const { return !_otherPlayers && flag("buff"_k); }
 
     /// The id of its recipe.
     int item_id() const { return integer("item_id"_k); }
@@ -39,11 +51,27 @@ public:
         NOT_BUILT("EmpireCraftItem::getHighestGemSlotUsed");
         return 0;
     }
+    /// The definition by the item's id: a core's for `craft_type` 1, else a recipe's.
+    const StaticData* getDefinition() const;
+    /// "fourthgem_" + "core" or "normal" + "_" + the item's type.
+    std::string getFourthGemBonusName() const {
+        return "fourthgem_" + std::string(isCore() ? "core" : "normal") + "_" + text("type"_k);
+    }
+    /// The item's time before bonuses.
+    double getRawDuration() const {
+        NOT_BUILT("EmpireCraftItem::getRawDuration");
+        return number("duration"_k);
+    }
     /// Whether that gem slot is open for the item's wearer.
     bool isGemSlotUnlocked(int /*gemSlot*/) const {
         NOT_BUILT("EmpireCraftItem::isGemSlotUnlocked");
         return true;
     }
+
+private:
+    bool _otherPlayers = false;
+    /// The hero owns its pieces, so the link back is weak.
+    Weak<Object> _wearer;
 };
 
 } // namespace veldrane

@@ -240,3 +240,36 @@ TEST_F(HeroRecord, GearInALockedSlotComesOffOnceAndGoesBackIfTheServerRefuses) {
 
 } // namespace
 } // namespace veldrane
+
+namespace veldrane {
+namespace {
+
+TEST_F(HeroRecord, AnotherPlayersHeroStandsFreeWithTheGearItWears) {
+    defineSheet("CraftGem", R"([{"id": 31, "uid": "gem_ruby"}])");
+    const Value data = json::decode(R"({"id": 3, "user_id": 77, "empire_id": 5, "status": 2, "name": "<b>Rook</b>",
+        "equipments": [
+            {"item_id": 1, "craft_type": 0, "name": "hero_slot_helmet", "enchantment_level": 3, "gems": {"1": 31, "2": 99}},
+            {"item_id": 2, "craft_type": 1, "name": "hero_slot_armor hero_slot_feet"},
+            {"item_id": 3, "craft_type": 0, "name": "a b c", "enchantment_level": 2}]})")
+                           .value();
+    const Ref<Hero> other = Hero::CreateOtherPlayersHero(data);
+    EXPECT_EQ(other->status(), Hero::NORMAL);
+    EXPECT_FALSE(Hero::Get(3)) << "it is not one of the player's heroes";
+    EXPECT_EQ(other->name(), "<b>Rook</b>");
+    const std::vector<Ref<EmpireCraftItem>> worn = other->getAllEquipment();
+    ASSERT_EQ(worn.size(), 3u);
+    EXPECT_EQ(worn[0]->getName(), "Helmet +3");
+    EXPECT_EQ(worn[1]->getName(), "Armor Boots");
+    EXPECT_EQ(worn[2]->getName(), "") << "three words name nothing";
+    EXPECT_EQ(worn[0]->number("gem1"_k), 31);
+    EXPECT_TRUE(worn[0]->field("gems"_k)["1"_k].isPresent());
+    EXPECT_FALSE(worn[0]->field("gems"_k)["2"_k].isPresent()) << "an unknown gem";
+    EXPECT_TRUE(worn[1]->field("gems"_k).isTable());
+    EXPECT_EQ(worn[1]->integer("equip_hero"_k), 3);
+    EXPECT_EQ(worn[1]->number("user_id"_k), 77);
+    EXPECT_EQ(worn[1]->getEquipHero().get(), other.get());
+    EXPECT_FALSE(worn[0]->hasBuff());
+}
+
+} // namespace
+} // namespace veldrane

@@ -4,6 +4,7 @@
 #include "framework/engine/Localizator.h"
 #include "framework/ui/widgets/Toasts.h"
 #include "game/city/City.h"
+#include "game/crafting/EmpireCraftItem.h"
 #include "game/military/heroes/EmpireHeroSlot.h"
 #include "game/military/heroes/HeroLevel.h"
 #include "game/military/heroes/HeroSlot.h"
@@ -161,6 +162,8 @@ Ref<Hero> Hero::CreateOtherPlayersHero(const Value& data) {
     hero->_id = hero->integer("id"_k);
     hero->_updateHeroParams();
     hero->_values.set("status"_k, NORMAL);
+    for (const Value& entry : hero->field("equipments"_k).items())
+        hero->_otherEquipment.push_back(make<EmpireCraftItem>(Unregistered{}, entry, hero, *hero));
     return hero;
 }
 

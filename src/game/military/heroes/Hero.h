@@ -189,6 +189,7 @@ public:
     std::string getGender() const;
     /// The slot id as a number or as text; nothing for an empty slot.
     Ref<EmpireCraftItem> getEquippedItem(const Value& slotId) const;
+    /// In slot order; another player's hero gives the pieces that came with it.
     std::vector<Ref<EmpireCraftItem>> getAllEquipment() const;
     struct SetLevel {
         std::optional<std::string> uid;
@@ -289,6 +290,8 @@ private:
     bool _bare = false;
     int _id = 0;
     Value _diff;
+    /// Another player's hero: the pieces it wears, in the order the server listed them.
+    std::vector<Ref<EmpireCraftItem>> _otherEquipment;
     Ref<SkillGraph> _plainGraph;
     std::map<int, Ref<SkillGraph>> _presetGraphs;
 };

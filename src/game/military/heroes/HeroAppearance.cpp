@@ -161,6 +161,8 @@ Ref<EmpireCraftItem> Hero::getEquippedItem(const Value& slotId) const {
 }
 
 std::vector<Ref<EmpireCraftItem>> Hero::getAllEquipment() const {
+    if (_bare)
+        return _otherEquipment;
     std::vector<Ref<EmpireCraftItem>> items;
     for (const HeroEquipment::Slot& slot : HeroEquipment::kSlots) {
         if (Ref<EmpireCraftItem> item = getEquippedItem(slot.id))

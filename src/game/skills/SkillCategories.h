@@ -3,6 +3,7 @@
 #include "base/NotBuilt.h"
 #include "framework/data/StaticData.h"
 
+#include <algorithm>
 #include <set>
 
 namespace veldrane {
@@ -32,7 +33,25 @@ public:
     int type_id() const { return this->integer("type_id"_k); }
 };
 
-class HeroSkillCategory final : public SkillCategory<HeroSkillCategory> {};
+class HeroSkillCategory final : public SkillCategory<HeroSkillCategory> {
+public:
+    /// The trees that may be shown.
+    static std::vector<const HeroSkillCategory*> GetAllVisibleCategories() {
+        NOT_BUILT("HeroSkillCategory::GetAllVisibleCategories");
+        return GetAll();
+    }
+    /// Those of the given uids that may be shown for that hero.
+    static std::vector<const HeroSkillCategory*> GetVisibleCategoriesFromUidList(const std::vector<std::string>& uids,
+                                                                                 int /*heroId*/) {
+        NOT_BUILT("HeroSkillCategory::GetVisibleCategoriesFromUidList");
+        std::vector<const HeroSkillCategory*> shown;
+        for (const HeroSkillCategory* category : GetAll()) {
+            if (std::find(uids.begin(), uids.end(), category->uid()) != uids.end())
+                shown.push_back(category);
+        }
+        return shown;
+    }
+};
 class BeastSkillCategory final : public SkillCategory<BeastSkillCategory> {
 public:
     /// Whether this tree is one of the ascended ones.

@@ -71,6 +71,9 @@ namespace HeroVariant {
 inline constexpr bool EXTRA_LEVEL_UP_STATS = false;
 inline constexpr bool SPECIALIZATION_PANEL = false;
 inline constexpr bool USE_HERO_ROSTER = false;
+/// The banner skill menu (`hero_banner_skill_list`'s `banner_skill_tree_menu`), by which a kind shows only the trees
+/// it lists; unset here.
+inline constexpr bool BANNER_SKILL_TREE_MENU = false;
 /// Opens "hero_levelup_popup.rml" for the hero's pending level-up.
 void LoadLevelPopup(const Ref<Hero>& hero);
 inline void InitHeroBadgeUpdate(const Value& /*document*/) {}

@@ -91,16 +91,17 @@ std::optional<std::vector<std::string>> Hero::GetRelevantSkillCategoryUIDs(int h
 }
 
 std::vector<const HeroSkillCategory*> Hero::NonEmptyVisibleCategoriesForHero(int heroId) {
-    std::vector<const HeroSkillCategory*> categories;
     const CustomHeroDefinition* definition = CustomHeroDefinition::Get(heroId);
     if (!definition)
-        return categories;
+        return {};
     const std::vector<std::string> uids = definition->category_uids();
-    for (const HeroSkillCategory* category : HeroSkillCategory::GetAll()) {
-        const bool listed = uids.empty() || std::ranges::find(uids, category->uid()) != uids.end();
-        if (listed && HeroSkill::HeroHasSkillType(definition->uid(), category->type()))
-            categories.push_back(category);
-    }
+    std::vector<const HeroSkillCategory*> categories =
+        HeroVariant::BANNER_SKILL_TREE_MENU && !uids.empty()
+            ? HeroSkillCategory::GetVisibleCategoriesFromUidList(uids, heroId)
+            : HeroSkillCategory::GetAllVisibleCategories();
+    std::erase_if(categories, [definition](const HeroSkillCategory* category) {
+        return !HeroSkill::HeroHasSkillType(definition->uid(), category->type());
+    });
     return categories;
 }
 

@@ -68,6 +68,31 @@ TEST_F(HeroRules, ExperienceRaisesLevelsAndStopsAtAGateWithTheRestCarriedOver) {
     EXPECT_EQ(call("hero/unlock_level", {{"hero_id", "1"}})["error"], "herocontroller_already_max_level");
 }
 
+TEST_F(HeroRules, GearGoesOnASlotInPlaceOfWhatWasThereAndComesOff) {
+    server->change(1, [](Call& call) {
+        call.player.set("craftitem", "7", {{"equip_hero", 0}, {"equip_slot", 0}});
+        call.player.set("craftitem", "8", {{"equip_hero", 0}, {"equip_slot", 0}});
+    });
+    const auto item = [&](const char* slot) { return server->savedPlayer(1)["records"]["craftitem"][slot]; };
+    EXPECT_FALSE(
+        call("hero/equip_item", {{"invslot_id", "7"}, {"equipslot_id", "4"}, {"hero_id", "1"}})["error"].isPresent());
+    EXPECT_EQ(hero()["equipment"]["weapon"], "7");
+    EXPECT_EQ(item("7")["equip_slot"], 4);
+    EXPECT_FALSE(
+        call("hero/equip_item", {{"invslot_id", "8"}, {"equipslot_id", "4"}, {"hero_id", "1"}})["error"].isPresent());
+    EXPECT_EQ(hero()["equipment"]["weapon"], "8");
+    EXPECT_EQ(item("7")["equip_hero"], 0) << "the piece that was there comes off";
+    EXPECT_EQ(call("hero/equip_item", {{"invslot_id", "8"}, {"equipslot_id", "9"}, {"hero_id", "1"}})["error"],
+              "herocontroller_invalid_slot");
+    EXPECT_EQ(call("hero/equip_item", {{"invslot_id", "99"}, {"equipslot_id", "1"}, {"hero_id", "1"}})["error"],
+              "herocontroller_item_not_found");
+
+    EXPECT_FALSE(call("hero/unequip_item", {{"equipslot_id", "4"}, {"hero_id", "1"}})["error"].isPresent());
+    EXPECT_EQ(item("8")["equip_slot"], 0);
+    EXPECT_EQ(call("hero/unequip_item", {{"equipslot_id", "4"}, {"hero_id", "1"}})["error"],
+              "herocontroller_nothing_equipped");
+}
+
 TEST_F(HeroRules, RepairLeavesOneActiveHero) {
     EXPECT_EQ(call("hero/unlock_level", {{"hero_id", "4"}})["error"], "herocontroller_hero_not_found");
     call("hero/repair_hero_records");

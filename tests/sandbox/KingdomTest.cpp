@@ -386,6 +386,12 @@ TEST_F(KingdomRulesTest, TheKingdomControlMakesTheKingdomAnewUnderItsClientsAndP
                                                       map["tile_id"].integer()})];
     EXPECT_EQ(tile["user_id"], 1);
 
+    // The `records` and `event` controls change any player, a bot too.
+    server->change(GameServer::kFirstBotId,
+                   [](Call& call) { call.player.set("stats", "1", {{"first_alliance_id", 3}}); });
+    EXPECT_EQ(server->savedPlayer(GameServer::kFirstBotId)["records"]["stats"]["1"]["first_alliance_id"], 3);
+    EXPECT_THROW(server->change(GameServer::kFirstBotId + 2, [](Call&) {}), Refusal);
+
     // It outlasts a restart.
     server.reset();
     server.emplace(state.path(), sampleContent, rules, "wss://127.0.0.1/realtime");

@@ -3,6 +3,7 @@
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/views/PageView.h"
 #include "framework/ui/widgets/Popup.h"
+#include "framework/ui/widgets/effects/AnimationUtils.h"
 #include "game/buildings/menu/BuildingContextUI.h"
 #include "game/buildings/menu/BuildingMenuView.h"
 #include "game/buildings/menu/BuildingOverlays.h"
@@ -76,6 +77,18 @@ TEST_F(BuildingPages, TheRequirementRowsFollowTheCity) {
 
     screen.tap("upgrade_btn");
     EXPECT_EQ(request("city/upgrade").params["slot_id"_k].integer(), 21);
+}
+
+TEST_F(BuildingPages, AFlickeringButtonKeepsItsLabelOnTop) {
+    syncBuilding(21, kFarm, 1);
+    showPage(21);
+    tap("upgrade_btn");
+    flickerOnElement(screen.find("upgrade_btn")->GetOwnerDocument(), {.rml_id = "upgrade_btn"});
+    client.advance(0.5);
+    ASSERT_TRUE(hasFlickerOnElement(screen.find("upgrade_btn")->GetOwnerDocument(), "upgrade_btn"));
+    // The overlay tints the face; the words stay readable above it, and a tap on them still reaches the button.
+    EXPECT_TRUE(screen.isUncovered("start_title"));
+    EXPECT_TRUE(screen.isUncovered("build_time"));
 }
 
 TEST_F(BuildingPages, AMissingResourceLeadsToItsStoreOrIsBoughtWithTheTime) {

@@ -19,6 +19,8 @@
 #include "game/world/Watchtower.h"
 #include "platform/app/ZRNotificationCenter.h"
 
+#include <limits>
+
 namespace veldrane {
 
 namespace {
@@ -188,7 +190,9 @@ Value SyncedBuilding::completedState() const {
 int SyncedBuilding::completedLevel() const {
     if (isDestroy())
         return 0;
-    return isUpgrade() && !isRepair() ? getLevel() + 1 : getLevel();
+    const int level = getLevel();
+    // A level read from the server saturates at the largest int, which has no level above it.
+    return isUpgrade() && !isRepair() && level < std::numeric_limits<int>::max() ? level + 1 : level;
 }
 
 void SyncedBuilding::endConstruction(bool completed) {

@@ -18,6 +18,7 @@ Animator::Animator() {
 
 void Animator::update(double dt) {
     _time += dt;
+    ++_frame;
     for (Entry& entry : std::exchange(_awake, {})) {
         const Ref<const Object> alive = entry.owner.lock();
         if (!alive)

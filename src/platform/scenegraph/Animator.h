@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "base/Runtime.h"
 
 namespace veldrane::scenegraph {
@@ -30,6 +32,11 @@ public:
     void update(double dt);
     /// The sum of all steps so far.
     double getTime() const { return _time; }
+    /// How many steps so far: what drawing stamps on the nodes it draws.
+    std::uint64_t getFrame() const { return _frame; }
+    /// Called by each draw. While nothing draws, as without a window, nothing counts as out of view.
+    void noteDraw() { _drawnFrame = _frame; }
+    bool isDrawing() const { return _drawnFrame + 2 > _frame; }
 
 private:
     friend class Animated;
@@ -41,6 +48,8 @@ private:
 
     std::vector<Entry> _awake;
     double _time = 0;
+    std::uint64_t _frame = 0;
+    std::uint64_t _drawnFrame = 0;
 };
 
 } // namespace veldrane::scenegraph

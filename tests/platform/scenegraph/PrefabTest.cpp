@@ -86,6 +86,30 @@ TEST_F(Prefabs, DrivenKeysMoveNodesAndEnd) {
     EXPECT_TRUE(layer->getChildren().empty());
 }
 
+TEST_F(Prefabs, ALoopOutOfViewWaitsUntilItIsSeenWhileOneInViewMoves) {
+    component->playDrivenKey("open", PlayMode::Loop);
+    const auto drawnFrames = [this](int frames) {
+        for (int frame = 0; frame < frames; ++frame) {
+            client.frame();
+            colorAt(0, 0);
+        }
+    };
+    drawnFrames(10);
+    const double inView = doorX();
+    EXPECT_GT(inView, 0);
+
+    gate->setPosition({100'000, 0, 0});
+    drawnFrames(2);
+    const double hidden = doorX();
+    drawnFrames(5);
+    EXPECT_EQ(doorX(), hidden);
+
+    // Once it is seen again, the loop goes on from where its time has got to.
+    gate->setPosition({0, 0, 0});
+    drawnFrames(3);
+    EXPECT_NE(doorX(), hidden);
+}
+
 TEST_F(Prefabs, SequencesRunTheirStepsInTurn) {
     const auto target = make<Node>();
     target->setPosition({400, 100, 0});

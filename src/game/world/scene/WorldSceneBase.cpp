@@ -148,6 +148,7 @@ void WorldSceneBase::Configure(Ref<BaseWorldController> configured) {
     _dirty.clear();
     _interest.clear();
     _marches.clear();
+    _marchDeadlines.clear();
     _marchSprites.clear();
     if (marchLayer)
         marchLayer->removeAllChildren();
@@ -538,6 +539,12 @@ void WorldSceneBase::updateCoordinateBar(std::optional<TileLocation>) {}
 void WorldSceneBase::addMarchingArmy(const std::string& key, const Value& march) {
     _marches[key] = march;
     const Fields record(march);
+    const double end = record.number("dest_time"_k, record.number("start_time"_k));
+    const bool home = record.text("state"_k) == Army::State::RETURNING;
+    if (end > 0)
+        _marchDeadlines[key] = end + (home || !controller ? 0 : controller->getCombatAnimDuration());
+    else
+        _marchDeadlines.erase(key);
     all_marching_armies_by_user[record.integer64("user_id"_k)][key] = march;
     Ref<MarchSprite>& sprite = _marchSprites[key];
     if (!sprite) {
@@ -553,6 +560,7 @@ void WorldSceneBase::removeMarchingArmy(const std::string& key) {
         return;
     all_marching_armies_by_user[Fields(found->second).integer64("user_id"_k)].erase(key);
     _marches.erase(found);
+    _marchDeadlines.erase(key);
     if (const auto sprite = _marchSprites.find(key); sprite != _marchSprites.end()) {
         sprite->second->node()->removeFromParent();
         _marchSprites.erase(sprite);
@@ -580,12 +588,8 @@ void WorldSceneBase::updateMarchSprites() {
     // hidden until it does.
     std::vector<std::string> ended;
     const double now = serverTime();
-    const double fight = controller ? controller->getCombatAnimDuration() : 0;
-    for (const auto& [key, march] : _marches) {
-        const Fields record(march);
-        const double end = record.number("dest_time"_k, record.number("start_time"_k));
-        const bool home = record.text("state"_k) == Army::State::RETURNING;
-        if (end > 0 && now > end + (home ? 0 : fight))
+    for (const auto& [key, deadline] : _marchDeadlines) {
+        if (now > deadline)
             ended.push_back(key);
     }
     for (const std::string& key : ended)

@@ -173,6 +173,8 @@ private:
     std::set<WorldMapLocation::Id> _dirty;
     std::vector<ChunkRef> _interest;
     std::map<std::string, Value> _marches;
+    /// When each march is to leave the map unless the server says more of it.
+    std::map<std::string, double> _marchDeadlines;
     std::map<std::string, Ref<MarchSprite>> _marchSprites;
     std::map<std::string, Ref<scenegraph::Sprite>> _sharedSprites;
     LevelSprites _levelSprites;

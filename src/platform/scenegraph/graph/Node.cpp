@@ -3,6 +3,7 @@
 #include "base/Errors.h"
 #include "base/Sort.h"
 #include "platform/gfx/Window.h"
+#include "platform/scenegraph/Animator.h"
 #include "platform/scenegraph/Scene.h"
 #include "platform/scenegraph/camera/Camera.h"
 #include "platform/scenegraph/graph/RenderQueue.h"
@@ -196,6 +197,8 @@ void Node::collectForQuery(RenderQueue& queue, const Camera& camera) const {
 void Node::collect(RenderQueue& queue, const Placement& parent) const {
     if (!_visible)
         return;
+    if (queue.frame() > 0)
+        _drawnInFrame = queue.frame();
     const Matrix4f& local = _local;
     const Placement placement{parent.world == Matrix4f() ? local : local * parent.world,
                               _color == kUntinted ? parent.color : parent.color * _color};
@@ -225,6 +228,11 @@ void Node::collectChildren(RenderQueue& queue, const Placement& placement) const
         const gfx::Rgba color = record->color == kUntinted ? placement.color : placement.color * record->color;
         queue.addFlatQuad(placement.world, *view, record->flat, color);
     }
+}
+
+bool Node::wasDrawnRecently() const {
+    const Animator* animator = Animator::Existing();
+    return !animator || !animator->isDrawing() || _drawnInFrame + 2 > animator->getFrame();
 }
 
 void Node::invalidateBounds() {

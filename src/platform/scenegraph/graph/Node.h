@@ -7,6 +7,7 @@
 #include "base/math/Transform.h"
 #include "platform/scenegraph/graph/Bounds.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -83,6 +84,10 @@ public:
     /// The engine never clicks by itself: a scene tests its nodes and then calls `click`.
     void click();
 
+    /// Whether some draw has shown the node in this frame or the one before. A looping animation that is out of view
+    /// may skip posing it.
+    bool wasDrawnRecently() const;
+
 protected:
     /// Adds what this node and those below it show.
     void collect(RenderQueue& queue, const Placement& parent) const;
@@ -125,6 +130,8 @@ private:
     mutable bool _boundsStale = false;
     ColorB _color{255, 255, 255};
     double _sortOrder = 0;
+    /// The animator's frame of the last draw that showed this node.
+    mutable std::uint64_t _drawnInFrame = 0;
     std::vector<Ref<Node>> _children;
     Matrix4f _local;
 

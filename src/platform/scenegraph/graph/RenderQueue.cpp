@@ -1,6 +1,7 @@
 #include "platform/scenegraph/graph/RenderQueue.h"
 
 #include "base/Runtime.h"
+#include "platform/scenegraph/Animator.h"
 #include "platform/scenegraph/camera/Camera.h"
 
 #include <algorithm>
@@ -84,6 +85,12 @@ void RenderQueue::begin(const Camera& camera, SizeF viewport, const Options& opt
     _nearest = camera.isPerspective() ? camera.getNearPlane() : 0;
     _shapes.clear();
     _texts.clear();
+    _frame = 0;
+    if (options.culling) {
+        Animator& animator = Animator::GetInstance();
+        animator.noteDraw();
+        _frame = animator.getFrame();
+    }
 }
 
 Frustum RenderQueue::frustum(const Matrix4f& world) const {

@@ -5,6 +5,7 @@
 #include "platform/gfx/Canvas.h"
 #include "platform/scenegraph/graph/Bounds.h"
 
+#include <cstdint>
 #include <span>
 
 namespace veldrane::scenegraph {
@@ -96,6 +97,8 @@ public:
     };
 
     void begin(const Camera& camera, SizeF viewport, const Options& options);
+    /// The animator's frame in which this queue was begun, for a draw; 0 for a query, which sees all.
+    std::uint64_t frame() const { return _frame; }
     const Camera& camera() const { return *_camera; }
     std::span<const Ref<Light>> lights() const { return _options.lights; }
     Frustum frustum(const Matrix4f& world) const;
@@ -152,6 +155,7 @@ private:
     Matrix4f _projection;
     double _nearest = 0;
     std::vector<Shape> _shapes;
+    std::uint64_t _frame = 0;
     std::vector<Text> _texts;
     /// Each shape's order above its index, as collected and as sorted; those that were sorted last.
     std::vector<std::uint64_t> _keys;

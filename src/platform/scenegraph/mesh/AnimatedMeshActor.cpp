@@ -57,7 +57,9 @@ bool AnimatedMeshActor::advance(double dt) {
             return false;
         _time = std::fmod(_time, duration);
     }
-    pose(*_current.clip, _time);
+    // A loop out of view keeps its time but leaves its joints where they are until it is seen.
+    if (!(loops && _queue.empty()) || wasDrawnRecently())
+        pose(*_current.clip, _time);
     if (_time + kF32Tolerance < duration || (loops && _queue.empty()))
         return true;
 

@@ -92,13 +92,19 @@ Bounds MeshActor::contentBounds() const {
     Bounds bounds;
     if (!_mesh)
         return bounds;
-    for (const Mesh::Part& part : _mesh->parts) {
-        Bounds own;
-        for (const auto& corners : part.triangles)
-            for (const Vector3f& corner : corners)
-                own.add(corner);
-        bounds.add(own.transformed(partMatrix(part)));
+    // A part's own bounds never change; only the pose of its joints moves them.
+    if (_partBounds.size() != _mesh->parts.size()) {
+        _partBounds.clear();
+        for (const Mesh::Part& part : _mesh->parts) {
+            Bounds own;
+            for (const auto& corners : part.triangles)
+                for (const Vector3f& corner : corners)
+                    own.add(corner);
+            _partBounds.push_back(own);
+        }
     }
+    for (std::size_t index = 0; index < _mesh->parts.size(); ++index)
+        bounds.add(_partBounds[index].transformed(partMatrix(_mesh->parts[index])));
     return bounds;
 }
 

@@ -39,6 +39,8 @@ private:
     Matrix4f partMatrix(const Mesh::Part& part) const;
 
     Ref<const Mesh> _mesh;
+    /// Of each part in its own space, made on first use.
+    mutable std::vector<Bounds> _partBounds;
     std::vector<Ref<Node>> _joints;
     std::vector<Ref<Light>> _lights;
     MeshPrograms _programs;

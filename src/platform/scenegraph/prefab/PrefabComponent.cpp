@@ -170,8 +170,16 @@ void PrefabComponent::advanceKey(KeyState& state, double dt) {
     const double length = std::abs(state.span.y - state.span.x);
     const double direction = state.span.y < state.span.x ? -1 : 1;
     const double covered = (state.time - state.span.x) * direction + dt * state.timeScale;
-    if (state.mode == PlayMode::Loop)
-        return show(state, state.span.x + (length > 0 ? std::fmod(covered, length) * direction : 0));
+    if (state.mode == PlayMode::Loop) {
+        const double time = state.span.x + (length > 0 ? std::fmod(covered, length) * direction : 0);
+        // A loop out of view keeps its time but moves nothing until it is seen.
+        const Ref<Node> instance = _instance.lock();
+        if (instance && !instance->wasDrawnRecently()) {
+            state.time = time;
+            return;
+        }
+        return show(state, time);
+    }
 
     state.ended = covered + kF32Tolerance >= length;
     state.playing = !state.ended;

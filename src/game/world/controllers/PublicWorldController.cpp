@@ -2,6 +2,7 @@
 
 #include "base/Json.h"
 #include "base/Log.h"
+#include "framework/core/tasks/TaskScheduler.h"
 #include "framework/net/NetController.h"
 #include "game/alliance/war/LocatePveAlliancePrivateTile.h"
 #include "game/alliance/war/TerritoryManager.h"
@@ -40,8 +41,8 @@ void copyInto(Value into, const Value& from) {
 }
 
 /// Lays the nested city, army or wonder record and the owner's empire, alliance and group flat into each tile.
-void normalize(const Value& payload) {
-    for (Value chunk : payload["chunks"].items()) {
+void normalize(const Value& payload, const Value& chunks) {
+    for (Value chunk : chunks.items()) {
         if (!chunk.isTable())
             continue;
         if (!chunk["tiles"].isTable())
@@ -172,8 +173,19 @@ void PublicWorldController::processTilePayload(const Value& payload, bool notify
                                                std::optional<std::uint64_t> request) {
     _schedule(guard([this, payload, notify, request] {
         if (payload["chunks"].isPresent()) {
-            normalize(payload);
-            updateTileCache(payload["chunks"], notify);
+            // A large answer is laid into the cache over several frames, a chunk at a time within the batch budget.
+            const double share = platform::Application::GetInstance().getUpdateInterval() * kTileBatchShare;
+            const platform::Clock& clock = platform::Clock::GetInstance();
+            double deadline = clock.getProcessorTime() + share;
+            for (const Value chunk : payload["chunks"].items()) {
+                const Value one = Value::list({chunk});
+                normalize(payload, one);
+                updateTileCache(one, notify);
+                if (clock.getProcessorTime() > deadline && TaskScheduler::GetInstance().runningTask()) {
+                    TaskScheduler::GetInstance().yieldForFrame();
+                    deadline = clock.getProcessorTime() + share;
+                }
+            }
         }
         if (request && _pendingRequest == request)
             _pendingRequest.reset();

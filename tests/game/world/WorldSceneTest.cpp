@@ -177,6 +177,8 @@ TEST_F(WorldSceneTest, AMarchLimitRefusalFreesTheHeroesAndSyncsTheMarches) {
     client.frame();
     EXPECT_FALSE(Hero::isPending());
     EXPECT_EQ(client.server().count("march/sync_march"), 1);
+    ASSERT_TRUE(screen.isOpen("error_popup.rml"));
+    EXPECT_EQ(screen.text("description"), "All of your march slots are in use.");
 }
 
 TEST_F(WorldSceneTest, ATapInTheFarthestZoomOffersAMarkThatFliesBackToThatTile) {

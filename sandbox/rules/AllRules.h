@@ -12,6 +12,7 @@ void addCaptureRules(Rules& rules);
 void addCityRules(Rules& rules);
 void addChestRules(Rules& rules);
 void addConsentRules(Rules& rules);
+void addExpansionRules(Rules& rules);
 void addHeroRules(Rules& rules);
 void addItemRules(Rules& rules);
 void addKingdomRules(Rules& rules);
@@ -39,6 +40,7 @@ inline Rules allRules() {
     addPreferenceRules(rules);
     addKingdomRules(rules);
     addMapRules(rules);
+    addExpansionRules(rules);
     addMarchRules(rules);
     addAllianceRules(rules);
     addBotRules(rules);

@@ -1,0 +1,214 @@
+#include "base/Strings.h"
+#include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/Bonuses.h"
+#include "sandbox/rules/CityRules.h"
+#include "sandbox/rules/MapRules.h"
+#include "sandbox/rules/WorldLayout.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace veldrane::sandbox {
+namespace {
+
+using namespace WorldLayout;
+
+/// The tile expansion kinds, by the sheet that defines them and the object kind that their tiles carry.
+struct Kind {
+    const char* sheet;
+    int overlay;
+};
+constexpr Kind kKinds[] = {{"ResourceTileExpansion", 10}, {"MonumentTileExpansion", 11}, {"GarrisonTileExpansion", 12}};
+constexpr const char* kFeatures[] = {"ResourceTileExpansionFeature", "MonumentTileExpansionFeature",
+                                     "GarrisonTileExpansionFeature"};
+constexpr double kFreeSpeedupSeconds = 300;
+constexpr int kActiveStatus = 1;
+
+struct Definition {
+    Value row;
+    Kind kind;
+};
+
+Definition definitionOf(const Call& call, const std::string& uid) {
+    for (const Kind& kind : kKinds) {
+        if (const Value row = call.findRow(kind.sheet, "uid", uid))
+            return {row, kind};
+    }
+    require(false, "tile_expansion_unknown");
+    return {};
+}
+
+Value levelOf(const Value& row, int level) {
+    return row["levels"].at(static_cast<std::size_t>(std::max(level, 1)) - 1);
+}
+
+Place placeOf(const Value& record) {
+    return {record["province_id"].integer(), record["chunk_id"].integer(), record["tile_id"].integer()};
+}
+
+int busyCount(const Call& call) {
+    int busy = 0;
+    for (const auto& [key, record] : call.player.records("EmpireTileExpansion").fields()) {
+        const std::string action = record["action"].isText() ? record["action"].text() : "";
+        busy += action == "build" || action == "upgrade" || action == "destroy";
+    }
+    return busy;
+}
+
+int nextExpansionId(const Call& call) {
+    int highest = 0;
+    for (const auto& [key, record] : call.player.records("EmpireTileExpansion").fields())
+        highest = std::max(highest, record["id"].integer());
+    return highest + 1;
+}
+
+/// What the map shows of the expansion on its tile: the tile's record carries its own copy, with its owner.
+void showOnTile(Call& call, const Value& expansion) {
+    const Definition definition = definitionOf(call, expansion["tile_expansion_uid"].text());
+    const Place place = placeOf(expansion);
+    Value copy = Value::map();
+    for (const auto& [key, value] : expansion.fields())
+        copy.set(key, value);
+    copy.set("user_id", call.player.id());
+    copy.set("empire_id", 1);
+    copy.set("empire_name", call.player.record("empire", "1")["name"]);
+    Value tile{{"province_id", place.province},
+               {"chunk_id", place.chunk},
+               {"tile_id", place.tile},
+               {"overlay", definition.kind.overlay},
+               {"user_id", call.player.id()},
+               {"empire_id", 1},
+               {"repair_state", expansion["repair_state"].integer()},
+               {"tile_expansion", copy}};
+    const Value level = levelOf(definition.row, expansion["level"].integer());
+    if (const Value options = level["gen_options"]; options.isTable() && !options.empty()) {
+        Value generated = Value::list();
+        for (const auto& [uid, amount] : options.fields())
+            generated.push(uid);
+        tile.set("r_generating_resources", generated);
+        const Value before = call.kingdom.record("tile", tileKey(place));
+        tile.set("r_amount", before["r_amount"].number());
+        tile.set("r_regen_start_time",
+                 before["r_regen_start_time"].isPresent() ? before["r_regen_start_time"] : Value(call.now));
+        tile.set("r_regen_duration", before["r_regen_duration"].isPresent() ? before["r_regen_duration"] : Value(600));
+    }
+    call.kingdom.set("tile", tileKey(place), tile);
+    publishTile(call.kingdom, place, call.now);
+}
+
+void clearTile(Call& call, const Value& expansion) {
+    const Place place = placeOf(expansion);
+    call.kingdom.remove("tile", tileKey(place));
+    publishTile(call.kingdom, place, call.now);
+}
+
+Value expansionOf(const Call& call) {
+    const Value record = call.player.record("EmpireTileExpansion", call.params["empire_tile_expansion_id"].text());
+    require(record.isPresent(), "tile_expansion_unknown");
+    return record;
+}
+
+Value build(Call& call) {
+    const std::vector<std::string> parts = strings::split(call.text("tile_key"), ".");
+    require(parts.size() == 3, "tile_expansion_invalid_tile");
+    const Place place{Value(parts[0]).integer(), Value(parts[1]).integer(), Value(parts[2]).integer()};
+    require(placeAt(place.province, pointOf(place)).has_value(), "tile_expansion_invalid_tile");
+    require(isFreeForCity(call.kingdom, place), "tile_expansion_tile_taken");
+    require(busyCount(call) < bonusValue(call, "tile_expansion_queue"), "tile_expansion_queue_full");
+    const std::string uid = call.text("tile_expansion_uid");
+    const Definition definition = definitionOf(call, uid);
+    const Value level = levelOf(definition.row, 1);
+    charge(call, level["costs"]);
+    const int id = nextExpansionId(call);
+    const bool instant = call.flag("instant");
+    const double seconds = level["build_time"].number();
+    Value expansion = call.player.set("EmpireTileExpansion", std::to_string(id),
+                                      {{"id", id},
+                                       {"tile_expansion_uid", uid},
+                                       {"level", instant ? 1 : 0},
+                                       {"action", instant ? Value(false) : Value("build")},
+                                       {"starts", call.now},
+                                       {"ends", instant ? Value(false) : Value(call.now + seconds)},
+                                       {"_status", kActiveStatus},
+                                       {"repair_state", 0},
+                                       {"province_id", place.province},
+                                       {"chunk_id", place.chunk},
+                                       {"tile_id", place.tile}});
+    showOnTile(call, expansion);
+    return {{"empire_tile_expansion_id", id}};
+}
+
+Value upgrade(Call& call) {
+    const Value expansion = expansionOf(call);
+    require(!expansion["action"].truthy(), "tile_expansion_busy");
+    require(busyCount(call) < bonusValue(call, "tile_expansion_queue"), "tile_expansion_queue_full");
+    const Definition definition = definitionOf(call, expansion["tile_expansion_uid"].text());
+    const int next = expansion["level"].integer() + 1;
+    require(static_cast<int>(definition.row["levels"].size()) >= next, "tile_expansion_max_level");
+    const Value level = levelOf(definition.row, next);
+    charge(call, level["costs"]);
+    const std::string key = expansion["id"].text();
+    const Value changed =
+        call.flag("instant")
+            ? call.player.set("EmpireTileExpansion", key, {{"level", next}})
+            : call.player.set(
+                  "EmpireTileExpansion", key,
+                  {{"action", "upgrade"}, {"starts", call.now}, {"ends", call.now + level["build_time"].number()}});
+    showOnTile(call, changed);
+    return Value::map();
+}
+
+Value cancel(Call& call) {
+    const Value expansion = expansionOf(call);
+    const std::string key = expansion["id"].text();
+    if (expansion["action"] == "build") {
+        call.player.remove("EmpireTileExpansion", key);
+        clearTile(call, expansion);
+        return Value::map();
+    }
+    showOnTile(call, call.player.set("EmpireTileExpansion", key, {{"action", false}, {"ends", false}}));
+    return Value::map();
+}
+
+void finish(Call& call, const Value& expansion) {
+    const std::string key = expansion["id"].text();
+    if (expansion["action"] == "destroy") {
+        call.player.remove("EmpireTileExpansion", key);
+        clearTile(call, expansion);
+        return;
+    }
+    showOnTile(call,
+               call.player.set("EmpireTileExpansion", key,
+                               {{"level", expansion["level"].integer() + 1}, {"action", false}, {"ends", false}}));
+}
+
+Value freeSpeedup(Call& call) {
+    const Value expansion = expansionOf(call);
+    require(expansion["ends"].truthy(), "tile_expansion_idle");
+    require(std::ceil(expansion["ends"].number() - call.now) <= kFreeSpeedupSeconds, "speedup_not_free");
+    finish(call, expansion);
+    return Value::map();
+}
+
+void finishDue(Call& call) {
+    for (const auto& [key, record] : call.player.records("EmpireTileExpansion").fields()) {
+        if (record["ends"].truthy() && record["ends"].number() <= call.now)
+            finish(call, record);
+    }
+}
+
+} // namespace
+
+void addExpansionRules(Rules& rules) {
+    rules.onNewPlayer.push_back([](Call& call) {
+        for (const char* feature : kFeatures)
+            call.player.set("GameFeatureCohort", "Global", {{feature, call.now}});
+    });
+    rules.onTick.push_back(finishDue);
+    rules.actions["tile_expansion/build"] = build;
+    rules.actions["tile_expansion/upgrade"] = upgrade;
+    rules.actions["tile_expansion/cancel"] = cancel;
+    rules.actions["speedup_inventory/use_free_tile_expansion_speedup"] = freeSpeedup;
+}
+
+} // namespace veldrane::sandbox

@@ -1,6 +1,7 @@
 #include "platform/app/Process.h"
 #include "sandbox/game/GameServer.h"
 #include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/Inventory.h"
 #include "support/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
@@ -94,6 +95,12 @@ TEST_F(CaptureRules, RaidsTakeHeroesBothWaysAndThePrisonsHoldersHearOfIt) {
     EXPECT_EQ(deaths.at(0)["death_record"].integer(), 1);
     EXPECT_EQ(deaths.at(0)["name"], "hero_sela_name");
     EXPECT_FALSE(hero(userId)["captor_name"].truthy());
+
+    // An item brings the dead hero back.
+    server->change(userId, [](Call& call) { giveItems(call, "pi_hero_resurrection", 1); });
+    Value ignored;
+    call("inventory/use_resurrect", {{"item_id", 604}, {"favor_type", "Resurrection"}}, &ignored);
+    EXPECT_EQ(hero(userId)["status"].integer(), 0);
 }
 
 TEST_F(CaptureRules, TheGraveyardAnswersPagesOfThirty) {

@@ -101,22 +101,18 @@ TEST_F(ConstructionTest, NothingIsSentWhileAResourceIsShortOrTheQueueIsFull) {
     EXPECT_EQ(request("speedup_inventory/use_free_building_speedup").params["city_slot"].integer(), 22);
 }
 
-TEST_F(ConstructionTest, ALevelPastWhatAnIntHoldsHasNoNextLevelToSend) {
-    syncBuilding(21, kFarm, 1);
-    syncRecord("building", "1.21", {{"level", 1e12}});
-    EXPECT_EQ(upgradeContext(21).next_level, std::numeric_limits<int>::max());
-    client.expectLog("has a level past any other, and cannot rise");
+TEST_F(ConstructionTest, ALevelThatNoBuildingCanHaveIsSkippedAndTheBuildingStillRises) {
+    syncBuilding(21, kFarm, 2);
+    client.allowLog("is none that a building can have");
+    for (const Value& level : {Value(1e12), Value(-1), Value(2.5), Value("4294967296")}) {
+        syncRecord("building", "1.21", {{"level", level}, {"action", "upgrade"}, {"ends", serverTime() + 5}});
+        EXPECT_EQ(at(21)->getLevel(), 2) << level.toString();
+        EXPECT_FALSE(at(21)->isInProgress());
+    }
+    EXPECT_TRUE(client.logged("is none that a building can have"));
     upgrade(21);
-    BuildingUtils::UpgradeNow(upgradeContext(21), {{"cur_favor", 1}},
-                              BuildingUtils::GetDefaultUpgradeCallbacks(upgradeContext(21)));
-    client.frame();
-    EXPECT_EQ(client.server().count("city/upgrade"), 0);
-    EXPECT_EQ(client.server().count("city/upgrade_now"), 0);
-
-    // Nor does work that the server says is under way end at a level above it.
-    syncRecord("building", "1.21", working("upgrade", 5));
-    client.advance(6);
-    EXPECT_EQ(at(21)->getLevel(), std::numeric_limits<int>::max());
+    EXPECT_EQ(request("city/upgrade").params["slot_id"_k].integer(), 21);
+    EXPECT_EQ(upgradeContext(21).next_level, 3);
 }
 
 TEST_F(ConstructionTest, ARefusedFreeFinishRestoresTheUpgradeAndALateDeltaIsRefused) {

@@ -1,4 +1,3 @@
-#include "base/Log.h"
 #include "framework/data/GameFeatureProvince.h"
 #include "framework/engine/audio/AudioEngine.h"
 #include "framework/engine/audio/Sounds.h"
@@ -14,8 +13,6 @@
 #include "game/military/heroes/HeroesSourceContext.h"
 #include "platform/app/ServerTime.h"
 #include "platform/app/ZRNotificationCenter.h"
-
-#include <limits>
 
 namespace veldrane::BuildingUtils {
 
@@ -36,20 +33,9 @@ const Building* standingKind(const SyncedData& building) {
 
 BuildingContext makeContext(BuildingContextData data, bool isExpansion, ContextKind kind) {
     BuildingContext context{std::move(data), isExpansion};
-    if (kind == kUpgrade) {
-        // A level read from the server saturates at the largest int; the level after that is no level at all.
-        const int level = context.level ? *context.level : levelOf(*context.building);
-        context.next_level = level < std::numeric_limits<int>::max() ? level + 1 : level;
-    }
+    if (kind == kUpgrade)
+        context.next_level = (context.level ? *context.level : levelOf(*context.building)) + 1;
     return context;
-}
-
-/// A level read from the server saturates at the largest int, and there is no level above it to work towards.
-bool hasLevelAbove(const BuildingContext& context) {
-    if (levelOf(*context.building) < std::numeric_limits<int>::max())
-        return true;
-    log::warning("The %s in slot %s has a level past any other, and cannot rise", context.uid, context.slot_id);
-    return false;
 }
 
 bool canStart(const BuildingContext& context, int level) {
@@ -111,8 +97,6 @@ Expectation expectUpgrade(const BuildingContext& context, bool instant, const Up
 }
 
 void requestUpgradeNow(const BuildingContext& context, const CountMap& cost, const UpgradeCallbacks& callbacks) {
-    if (!hasLevelAbove(context))
-        return;
     SyncedData& building = *context.building;
     const Building* kind = standingKind(building);
     const bool isRepair = kind && kind->needs_repair();
@@ -203,7 +187,7 @@ void BuildNow(const BuildingContext& context, const CountMap& instant_costs) {
 }
 
 void Upgrade(const BuildingContext& context, const CountMap& favor_costs, const UpgradeCallbacks& callbacks) {
-    if (!hasLevelAbove(context) || !canStart(context, context.next_level))
+    if (!canStart(context, context.next_level))
         return;
 
     const bool instant = !favor_costs.empty();

@@ -19,6 +19,7 @@
 #include "game/world/Watchtower.h"
 #include "platform/app/ZRNotificationCenter.h"
 
+#include <cmath>
 #include <limits>
 
 namespace veldrane {
@@ -45,6 +46,13 @@ std::function<void()> gotoAction(const SyncedBuilding& building) {
     };
 }
 
+/// A level that the server sends must be one that the game can count on from: whole, not negative, and with a level
+/// above it that an int still holds.
+bool isCountableLevel(const Value& level) {
+    const std::optional<double> number = level.optionalNumber();
+    return !number || (*number >= 0 && *number < std::numeric_limits<int>::max() && *number == std::floor(*number));
+}
+
 } // namespace
 
 int SyncedBuilding::GetHighestSlotSeen() {
@@ -66,6 +74,11 @@ void SyncedBuilding::init() {
 bool SyncedBuilding::_update(const Delta& what) {
     if (isStale(what))
         return false;
+    if (!isCountableLevel(what.field("level"_k))) {
+        log::warning("Synced data building: skipping record %s, whose level %s is none that a building can have", key(),
+                     what.field("level"_k).toString());
+        return false;
+    }
 
     const Building* sentKind = Building::Get(what.integer("building_id"_k));
     const int sentLevel = what.integer("level"_k);
@@ -190,9 +203,7 @@ Value SyncedBuilding::completedState() const {
 int SyncedBuilding::completedLevel() const {
     if (isDestroy())
         return 0;
-    const int level = getLevel();
-    // A level read from the server saturates at the largest int, which has no level above it.
-    return isUpgrade() && !isRepair() && level < std::numeric_limits<int>::max() ? level + 1 : level;
+    return isUpgrade() && !isRepair() ? getLevel() + 1 : getLevel();
 }
 
 void SyncedBuilding::endConstruction(bool completed) {

@@ -192,7 +192,8 @@ TEST_F(WorldSceneTest, ATapInTheFarthestZoomOffersAMarkThatFliesBackToThatTile) 
     const SizeF frame = window.getFrame().size;
     input::Cursor tap;
     tap.phase = input::CursorPhase::Up;
-    tap.changedLocation = window.windowToDevice({frame.w / 2, frame.h / 2});
+    // A finger's place comes as the screen has it, from the top.
+    tap.changedLocation = {frame.w / 2, frame.h * 0.4};
     world->onCursorPress(tap);
     client.advance(0.5);
     ASSERT_TRUE(screen.isOpen("v_any_icon.rml"));
@@ -200,7 +201,7 @@ TEST_F(WorldSceneTest, ATapInTheFarthestZoomOffersAMarkThatFliesBackToThatTile) 
     const Ref<rml::Element> mark = screen.find("icon");
     ASSERT_TRUE(mark);
     EXPECT_NEAR(mark->GetAbsoluteLeft() + mark->GetClientWidth() / 2, frame.w / 2, 2);
-    EXPECT_NEAR(mark->GetAbsoluteTop() + mark->GetClientHeight() / 2, frame.h / 2, 2);
+    EXPECT_NEAR(mark->GetAbsoluteTop() + mark->GetClientHeight() / 2, frame.h * 0.4, 2);
     screen.tap("icon");
     client.advance(3);
     EXPECT_FALSE(world->mega_zoom_mode);

@@ -361,7 +361,7 @@ void WorldScene::onCursorPress(const input::Cursor& cursor) {
     if (!hit)
         return;
     if (mega_zoom_mode) {
-        showZoomFocusIcon(point, *hit);
+        showZoomFocusIcon(cursor.changedLocation, *hit);
         return;
     }
     const Ref<WorldMapTile> tile = getWorldTile(*hit);

@@ -44,6 +44,11 @@ TEST_F(CityTileTest, ARaidedCityBurnsForTheResultWindowAndADefenderWhoHeldSmould
 
 TEST_F(CityTileTest, OtherPlayersNamesShowAsTheyWereTyped) {
     answerTiles({{40, city(50)}});
+    for (int load = 0; load < 2; ++load) {
+        tile(40)->markDirty();
+        client.advance(0.5);
+    }
+    EXPECT_EQ(WorldTileDelegate::getLevelOverlayNode(*tile(40))->getChildren().size(), 1u);
     const Ref<scenegraph::Node> name = WorldTileDelegate::findChild(*tile(40), "empire_name");
     ASSERT_TRUE(name);
     EXPECT_EQ(name.as<scenegraph::TextNode>()->getText(), "<i>Bran</i>");

@@ -1,4 +1,6 @@
 #include "TileFixture.h"
+#include "framework/data/StaticRegistry.h"
+#include "game/world/tiles/SuperWonderTerrain.h"
 #include "game/world/tiles/TileConstants.h"
 #include "game/world/tiles/delegates/ArmyTileDelegates.h"
 #include "game/world/tiles/delegates/PveCityTileDelegate.h"
@@ -46,6 +48,26 @@ TEST_F(TileKindsTest, AControlPointOutOfSightShowsOnlyItsTerrain) {
     answerTiles({{54, {{"overlay", kObjectRuinControlPoint}, {"ruin_data_id", 99}, {"visible", true}}}});
     EXPECT_EQ(tile(54)->delegate, &RuinControlPointDelegate::GetInstance());
     EXPECT_TRUE(tile(54)->transientNodes.empty());
+}
+
+TEST(SuperWonderTerrainTable, LayersComeFromTheSheetsPrefixListsWithTheirCountsAndRadii) {
+    TestClient client{{.game = true}};
+    client.writeContent("sheets/WorldArtSheetConstants.json",
+                        R"({"SUPER_WONDER_FOREST_PREFIX": " grove , thicket,glade ", "grove_COUNT": "3",
+                            "thicket_COUNT": "x", "SUPER_WONDER_FOREST_RADIUS_2": "4"})");
+    StaticRegistry::GetInstance().loadSheets();
+    EXPECT_TRUE(SuperWonderTerrain::GetInstance().FOREST_AREA.empty());
+    SuperWonderTerrain::BuildSuperWonderTerrainTable();
+    const auto& forest = SuperWonderTerrain::GetInstance().FOREST_AREA;
+    ASSERT_EQ(forest.size(), 3u);
+    EXPECT_EQ(forest[0].prefix, "grove");
+    EXPECT_EQ(forest[0].image_num, 3);
+    EXPECT_EQ(forest[1].image_num, 0);
+    EXPECT_FALSE(forest[0].radius);
+    EXPECT_EQ(forest[1].radius, 4);
+    EXPECT_TRUE(SuperWonderTerrain::GetInstance().OUTER_AREA.empty());
+    SuperWonderTerrain::BuildSuperWonderTerrainTable();
+    EXPECT_EQ(SuperWonderTerrain::GetInstance().FOREST_AREA.size(), 3u);
 }
 
 } // namespace

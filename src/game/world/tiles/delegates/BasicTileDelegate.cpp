@@ -7,6 +7,7 @@
 #include "game/world/controllers/WorldController.h"
 #include "game/world/provinces/Province.h"
 #include "game/world/scene/WorldSceneVariant.h"
+#include "game/world/tiles/SuperWonderTerrain.h"
 #include "game/world/tiles/delegates/WorldMapBiomeManager.h"
 
 #include <fmt/core.h>
@@ -35,11 +36,12 @@ void BasicTileDelegate::loadResource(WorldMapTile& tile, const Province* provinc
     if (WorldTileDelegateVariant::showTerrainTiles) {
         if (province && !province->isRegularWonder()) {
             if (terrain.kind != WorldMapTile::kWater) {
-                const WorldMapBiomeManager::OuterArea layer = WorldMapBiomeManager::GetSuperWonderOuterLayer(1);
-                setTerrain(tile,
-                           SheetConstants::Get("WORLDART",
-                                               WorldUtils::generateTextureName(tile.data, layer.prefix, layer.count),
-                                               terrain.texture),
+                // Without an outer area in the sheet, the tile keeps its own terrain.
+                const std::vector<SuperWonderTerrain::Layer>& outer = SuperWonderTerrain::Built().OUTER_AREA;
+                const std::string key = outer.empty() ? std::string()
+                                                      : WorldUtils::generateTextureName(tile.data, outer.front().prefix,
+                                                                                        outer.front().image_num);
+                setTerrain(tile, key.empty() ? terrain.texture : SheetConstants::Get("WORLDART", key, terrain.texture),
                            terrain.kind);
             } else {
                 setTerrain(tile, superWonderWater(terrain.texture), terrain.kind);

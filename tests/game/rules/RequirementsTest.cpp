@@ -1,5 +1,6 @@
 #include "game/rules/requirements/Requirements.h"
 
+#include "framework/core/format/NumberFormatter.h"
 #include "framework/data/Watcher.h"
 #include "game/buildings/model/Building.h"
 #include "game/catalogue/FavorItem.h"
@@ -86,8 +87,14 @@ TEST_F(RequirementsTest, RowsComeInOrderAndTurnToMetInPlace) {
     const Ref<rml::Element> stoneRow = screen.find("req_cur_stone");
     EXPECT_TRUE(screen.hasClass("req_cur_stone", "unmet"));
 
-    syncResource("cur_stone", 500);
+    // As at game entry with sheets that set no abbreviation level: elsewhere every amount is written short.
+    NumberFormatter::ConfigureAbbriviateThreshold(0);
+    syncResource("cur_stone", 499.9);
     rows.show(check());
+    EXPECT_EQ(screen.text("req_cur_stone/detail"), "499 / 500");
+    syncResource("cur_stone", 56091.6);
+    rows.show(check());
+    EXPECT_EQ(screen.text("req_cur_stone/detail"), "56,091 / 500");
     EXPECT_EQ(screen.find("req_cur_stone"), stoneRow);
     EXPECT_TRUE(screen.hasClass("req_cur_stone", "met"));
     EXPECT_FALSE(checkBuildingUpgradeable("building_tower", 1));

@@ -1,8 +1,10 @@
 #include "game/rules/screens/RequirementRows.h"
 
-#include "framework/core/format/NumberFormatter.h"
+#include "base/Numbers.h"
 #include "framework/engine/Localizator.h"
 #include "game/rules/requirements/RequirementListUtil.h"
+
+#include <cmath>
 
 namespace veldrane {
 
@@ -17,8 +19,9 @@ bool isCounted(const RequirementRow& row) {
 std::string detailOf(const RequirementRow& row, const RequirementDisplay& display) {
     if (!isCounted(row))
         return display.name_2;
-    return localize("requirements_have_need", {{"have", NumberFormatter::abbreviateNum(*row.have)},
-                                               {"need", NumberFormatter::abbreviateNum(row.need)}});
+    // Amounts that the player weighs against each other keep every digit, so that a shortfall never rounds away.
+    return localize("requirements_have_need",
+                    {{"have", comma_format(std::floor(*row.have))}, {"need", comma_format(std::ceil(row.need))}});
 }
 
 Markup rowMarkup(const std::string& id) {

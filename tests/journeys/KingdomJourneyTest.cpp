@@ -67,9 +67,11 @@ TEST(KingdomJourneyTest, TwoNewPlayersPlayInOneKingdom) {
     EXPECT_EQ(tile["tile_id"], secondHome["tile_id"]);
     EXPECT_EQ(tile["city_name"], "Harrowgate");
 
+    // Paused, the bots act only when told to, however long the journey has taken.
+    const std::size_t actsBefore = sandbox.kingdom({{"paused", true}})["acts"].size();
     for (int turn = 0; turn < 5; ++turn)
         sandbox.kingdom({{"act", 0}});
-    EXPECT_EQ(sandbox.kingdom()["acts"].size(), 5u);
+    EXPECT_EQ(sandbox.kingdom()["acts"].size(), actsBefore + 5);
     for (Journey* journey : {&first, &second}) {
         journey->client.activate();
         EXPECT_TRUE(expectInStep(journey->client, sandbox));

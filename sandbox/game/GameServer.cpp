@@ -178,6 +178,12 @@ Site::MessageHandler GameServer::openSocket() {
 }
 
 void GameServer::tick() {
+    protect([&] {
+        _transact([&](Transaction& transaction) {
+            for (const auto& step : _rules.onKingdomTick)
+                step(transaction, _content, _rules, now());
+        });
+    });
     std::vector<int> connected;
     for (const auto& [id, session] : _sessions)
         if (session.isConnected())

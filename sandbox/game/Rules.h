@@ -78,6 +78,9 @@ struct Rules {
     std::vector<Step> onNewPlayer;
     /// Finish whatever is due. They run before each action, and a few times a second for a connected player.
     std::vector<Step> onTick;
+    /// Finish the kingdom's own work that is due (such as marches that arrive, whoever's they are), once a tick in a
+    /// transaction of its own, so that no player's call carries it.
+    std::vector<std::function<void(Kingdom&, ContentServer&, const Rules&, double now)>> onKingdomTick;
     /// Add fields to the login answer.
     std::vector<std::function<void(Call&, Value& answer)>> onLogin;
 

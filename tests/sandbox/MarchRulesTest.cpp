@@ -112,7 +112,9 @@ TEST_F(MarchRulesTest, ARaidMarchesThereBurnsTheCityAndComesHomeWithItsTroops) {
     EXPECT_EQ(records(1, "city_unit")["1." + unit]["unit_count"].integer(), 0);
     EXPECT_TRUE(heard(call(two, "map/get_province_info", {{"province_id", 1}}), "EVENT_MARCH_UPDATED"));
 
+    // Another player's march arrives on the server's tick.
     now = army["dest_time"].number();
+    server->tick();
     const Value after = call(two, "map/get_province_info", {{"province_id", 1}});
     EXPECT_TRUE(heard(after, "EVENT_TILE_UPDATED"));
     const Value raided = tileAt(placeOf(target));

@@ -11,6 +11,7 @@
 #include "platform/app/NotificationNames.h"
 #include "platform/app/ZRNotificationCenter.h"
 #include "platform/device/ExternalServices.h"
+#include "support/PlainPlayer.h"
 #include "support/Records.h"
 #include "support/TestClient.h"
 
@@ -188,6 +189,8 @@ struct QuestDestination final : GotoDestination {
 
 TEST(PushNotificationHandler, DestinationsReadTheirDataOrFallBack) {
     PushFixture f;
+    // The mail opens on the player's own mail database.
+    syncPlainPlayer();
     const Value emptyData = {{"data", "{}"}};
     EXPECT_TRUE(f.handler.gotoLocation("mail", "pushnote_mail", emptyData));
     EXPECT_EQ(navDocument(), "mail_home.rml");

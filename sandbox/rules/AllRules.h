@@ -17,6 +17,7 @@ void addHeroRules(Rules& rules);
 void addItemRules(Rules& rules);
 void addKingdomRules(Rules& rules);
 void addMapRules(Rules& rules);
+void addMailRules(Rules& rules);
 void addMarchRules(Rules& rules);
 void addMarketRules(Rules& rules);
 void addPreferenceRules(Rules& rules);
@@ -43,6 +44,7 @@ inline Rules allRules() {
     addExpansionRules(rules);
     addMarchRules(rules);
     addAllianceRules(rules);
+    addMailRules(rules);
     addBotRules(rules);
     return rules;
 }

@@ -70,6 +70,9 @@ public:
     virtual Player* player(int userId) = 0;
     /// Every player, bots too, in the order of their ids.
     virtual std::vector<int> playerIds() const = 0;
+    /// Every player who comes by client, in the order of their ids: for a rule that looks for a client, without a walk
+    /// of the bots.
+    virtual std::vector<int> clientIds() const = 0;
     virtual bool isBot(int userId) const = 0;
 
     /// A shared record; absent when there is none.

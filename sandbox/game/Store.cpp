@@ -16,6 +16,7 @@ constexpr const char* kTables[] = {
     "CREATE TABLE IF NOT EXISTS players (id INTEGER PRIMARY KEY, is_bot INT NOT NULL, token_digest TEXT, "
     "notes TEXT NOT NULL)",
     "CREATE INDEX IF NOT EXISTS players_by_token ON players (token_digest)",
+    "CREATE INDEX IF NOT EXISTS players_by_kind ON players (is_bot, id)",
     "CREATE TABLE IF NOT EXISTS player_records (user_id INT NOT NULL, class TEXT NOT NULL, key TEXT NOT NULL, "
     "fields TEXT NOT NULL, PRIMARY KEY (user_id, class, key)) WITHOUT ROWID",
     "CREATE TABLE IF NOT EXISTS credentials (digest TEXT PRIMARY KEY, user_id INT NOT NULL) WITHOUT ROWID",

@@ -25,6 +25,10 @@ std::vector<int> Transaction::playerIds() const {
     return _server._store.playerIds();
 }
 
+std::vector<int> Transaction::clientIds() const {
+    return _server._store.playerIds(false);
+}
+
 bool Transaction::isBot(int userId) const {
     if (const auto loaded = _server._players.find(userId); loaded != _server._players.end())
         return loaded->second->isBot();

@@ -22,6 +22,7 @@ public:
 
     Player* player(int userId) override;
     std::vector<int> playerIds() const override;
+    std::vector<int> clientIds() const override;
     bool isBot(int userId) const override;
 
     Value record(Key classKey, Key recordKey) override;

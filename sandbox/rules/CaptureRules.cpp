@@ -119,11 +119,9 @@ std::optional<Held> heldBy(Call& call, Player& captor) {
 
 std::vector<Player*> humans(Call& call) {
     std::vector<Player*> players;
-    for (const int id : call.kingdom.playerIds()) {
-        if (!call.kingdom.isBot(id))
-            if (Player* player = call.kingdom.player(id))
-                players.push_back(player);
-    }
+    for (const int id : call.kingdom.clientIds())
+        if (Player* player = call.kingdom.player(id))
+            players.push_back(player);
     return players;
 }
 

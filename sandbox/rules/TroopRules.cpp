@@ -433,10 +433,8 @@ void raid(Call& call, Dice& dice) {
     if (!call.kingdom.settings().botsActOnPlayers)
         return;
     std::vector<int> players;
-    for (const int id : call.kingdom.playerIds()) {
-        if (!call.kingdom.isBot(id))
-            players.push_back(id);
-    }
+    for (const int id : call.kingdom.clientIds())
+        players.push_back(id);
     if (players.empty())
         return;
     Player* target = call.kingdom.player(players[dice.integer(0, std::ssize(players) - 1)]);

@@ -135,6 +135,12 @@ const Case kCases[] = {
      "#c{display:flex;flex-direction:column;height:100px} #x{height:30px} #in{height:50%}",
      "<div id='c'><div id='a'><div id='x'/><div id='in'/></div></div>",
      {{"a", "0 0 320 30"}, {"in", "0 30 320 15"}}},
+    {"a percentage of a height that is not known is auto, even 0%, and a flex basis goes by the content",
+     "#c{display:flex;flex-direction:column} #x{flex:1;min-height:5px} #y{flex:1;height:10px} #g,#h{height:20px}"
+     "#k{height:30px} #z{height:0%}",
+     "<div id='c'><div id='x'><div id='g'/></div><div id='y'><div id='k'/></div></div><div><div id='z'><div "
+     "id='h'/></div></div>",
+     {{"x", "0 0 320 20"}, {"y", "0 20 320 30"}, {"z", "0 50 320 20"}}},
     {"a flex column gives the rest to a scroller",
      "body{display:flex;flex-direction:column} #h,#f{height:50px} #m{flex:1;overflow:auto} #in{height:200%}",
      "<div id='h'/><div id='m'><div id='in'/></div><div id='f'/>",

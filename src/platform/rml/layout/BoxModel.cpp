@@ -135,7 +135,7 @@ double Metrics::fittingWidth(double available) const {
 Constraints Metrics::constraints(double width, std::optional<double> height) const {
     // Leaving out a height that makes no difference lets more layouts be reused.
     const bool needsHeight =
-        _style.height.percent != 0 || _style.minHeight.percent != 0 || _style.maxHeight.percent != 0;
+        _style.height.isRelative() || _style.minHeight.isRelative() || _style.maxHeight.isRelative();
     return {_containerWidth.value_or(0), needsHeight ? _containerHeight : std::nullopt, width, height};
 }
 

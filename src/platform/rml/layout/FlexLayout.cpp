@@ -142,11 +142,13 @@ private:
         const bool keepsContent = style.minHeight.isAuto && !style.clips();
         const std::optional<double> basis = metrics.resolveHeight(style.basis);
         const double natural = keepsContent || !basis ? heightAt(item, item.cross) : 0;
-        item.base = basis.value_or(natural);
         const auto content = [&] {
             const bool isSized = metrics.height(item.cross).has_value();
             return isSized ? measureContent(*item.element, metrics.constraints(item.cross)) : natural;
         };
+        // An "auto" basis stands for the item's own height; a percentage of a height that is not known, for the
+        // height of its content.
+        item.base = basis ? *basis : style.basis.isAuto ? natural : content();
         item.least = metrics.limitHeight(keepsContent ? std::min(natural, content()) : 0);
         item.most = metrics.limitHeight(kMaxLength);
         item.main = std::clamp(item.base, item.least, item.most);

@@ -14,18 +14,21 @@ inline constexpr double kMaxLength = 1e8;
 struct Length {
     double px = 0, percent = 0;
     bool isAuto = false;
+    /// Given in %, so that even "0%" needs a base.
+    bool isPercentage = false;
 
     /// "auto" counts as 0.
     double of(double base) const { return std::clamp(px + percent * base / 100, -kMaxLength, kMaxLength); }
 
     /// Nothing for "auto", and for a percentage of an unknown base.
     std::optional<double> resolve(std::optional<double> base) const {
-        if (isAuto || (percent != 0 && !base))
+        if (isAuto || (isRelative() && !base))
             return std::nullopt;
         return of(base.value_or(0));
     }
 
-    bool isFixed() const { return !isAuto && percent == 0; }
+    bool isRelative() const { return percent != 0 || isPercentage; }
+    bool isFixed() const { return !isAuto && !isRelative(); }
     bool operator==(const Length&) const = default;
 };
 inline constexpr Length kAuto{.isAuto = true};
@@ -35,7 +38,8 @@ struct Units {
     double pointScale = 1, fontSize = 0;
 
     Length compute(const Measure& m) const {
-        return {std::clamp(m.px + m.pt * pointScale + m.em * fontSize, -kMaxLength, kMaxLength), m.percent, m.isAuto};
+        return {std::clamp(m.px + m.pt * pointScale + m.em * fontSize, -kMaxLength, kMaxLength), m.percent, m.isAuto,
+                m.isPercentage};
     }
 };
 

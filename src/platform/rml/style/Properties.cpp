@@ -88,9 +88,9 @@ std::optional<StyleValue> readOrigin(std::string_view value) {
     if (value == "left" || value == "top")
         return Measure{};
     if (value == "center")
-        return Measure{.percent = 50};
+        return Measure{.percent = 50, .isPercentage = true};
     if (value == "right" || value == "bottom")
-        return Measure{.percent = 100};
+        return Measure{.percent = 100, .isPercentage = true};
     return values::length(value);
 }
 

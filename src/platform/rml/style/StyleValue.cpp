@@ -155,8 +155,12 @@ std::optional<StyleValue> gradient(std::vector<std::string_view> arguments) {
 }
 
 Measure mix(const Measure& a, const Measure& b, double t) {
-    return {std::lerp(a.px, b.px, t), std::lerp(a.pt, b.pt, t), std::lerp(a.em, b.em, t),
-            std::lerp(a.percent, b.percent, t)};
+    return {std::lerp(a.px, b.px, t),
+            std::lerp(a.pt, b.pt, t),
+            std::lerp(a.em, b.em, t),
+            std::lerp(a.percent, b.percent, t),
+            false,
+            a.isPercentage || b.isPercentage};
 }
 
 std::optional<StyleValue> mix(TransformList from, TransformList to, double t) {
@@ -228,7 +232,7 @@ std::optional<StyleValue> length(std::string_view text) {
     if (unit == "em")
         return Measure{.em = value};
     if (unit == "%")
-        return Measure{.percent = value};
+        return Measure{.percent = value, .isPercentage = true};
     return std::nullopt;
 }
 

@@ -14,6 +14,8 @@ namespace veldrane::rml {
 struct Measure {
     double px = 0, pt = 0, em = 0, percent = 0;
     bool isAuto = false;
+    /// Given in %, which tells "0%" from 0.
+    bool isPercentage = false;
 
     bool operator==(const Measure&) const = default;
 };

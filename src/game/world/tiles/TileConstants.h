@@ -68,10 +68,12 @@ inline constexpr std::string_view kFontFace = "default";
 inline constexpr double kFontSmall = 11;
 inline constexpr double kFontMedium = 14;
 
-/// Where the object of a tile stands on it, and its name and level below and beside it.
+/// Where the object of a tile stands on it, and its name below it.
 inline const Vector3f kObjectOffset{0, 14, 0};
 inline const Vector3f kNameOffset{0, -24, 0};
-inline const Vector3f kLevelPlaqueOffset{-42, 10, 0};
+/// Where a level plaque stands, right of the tile's object, before the delegate's own offset. Far to the left it
+/// would hang over the corner of the tile and seem to belong to the neighbour.
+inline const Vector3f kLevelSpritePos{33, 1, 0};
 
 inline const Vector3f kVecEmpty{0, 0, 0};
 inline const Vector3f kVecBountyOverlay{0, 40, 0};

@@ -235,8 +235,7 @@ void WorldTileDelegate::addLevelText(WorldMapTile& tile, int level, double xOffs
     if (!plate)
         return;
     const auto plaque = make<scenegraph::SpriteNode>(plate);
-    plaque->setPosition(
-        {TileConstants::kLevelPlaqueOffset.x + xOffset, TileConstants::kLevelPlaqueOffset.y + yOffset, 0});
+    plaque->setPosition({TileConstants::kLevelSpritePos.x + xOffset, TileConstants::kLevelSpritePos.y + yOffset, 0});
     WorldUtils::AddPlaqueLevelDigits(WorldUtils::PopulatePlaqueSpriteDigits(size, level, params, scene->levelSprites()),
                                      *plaque, params, size);
     if (plaqueColor)

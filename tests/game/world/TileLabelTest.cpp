@@ -1,0 +1,61 @@
+#include "TileFixture.h"
+#include "game/world/WorldMapTileData.h"
+#include "game/world/WorldUtils.h"
+#include "game/world/tiles/delegates/WorldTileDelegate.h"
+#include "platform/scenegraph/graph/Node.h"
+
+#include <cmath>
+
+namespace veldrane {
+namespace {
+
+class TileLabelTest : public TileFixture {
+protected:
+    static Value farm(int level) {
+        return {{"overlay", 0}, {"r_level", level}, {"resource_tile_data_uid", "rtd_food"}, {"r_amount", 400}};
+    }
+
+    static Value city(std::int64_t user, int level) {
+        return {{"overlay", WorldMapTileObject::kObjectCity},
+                {"user_id", user},
+                {"empire_id", user},
+                {"city_level", level},
+                {"empire_name", "Oslin"}};
+    }
+
+    /// The plaques that a tile shows: each a plate under its level layer.
+    std::vector<Ref<scenegraph::Node>> plaques(int id) const {
+        const Ref<WorldMapTile> shown = tile(id);
+        if (!shown)
+            return {};
+        const Ref<scenegraph::Node> layer = WorldTileDelegate::getLevelOverlayNode(*shown);
+        return layer ? layer->getChildren() : std::vector<Ref<scenegraph::Node>>{};
+    }
+};
+
+TEST_F(TileLabelTest, EachLevelledTileShowsOnePlaqueBesideItsObjectWellInsideItsOwnTile) {
+    // The player's city on tile 3 with its neighbours: resource tiles to the east, south and south-west, another
+    // city below, and a plain tile.
+    answerTiles({{4, farm(4)}, {19, farm(4)}, {18, farm(2)}, {35, city(50, 4)}, {20, Value::map()}});
+    int total = 0;
+    for (int id = 1; id <= WorldUtils::CHUNK_TILES_WIDTH * WorldUtils::CHUNK_TILES_HEIGHT; ++id) {
+        const std::vector<Ref<scenegraph::Node>> shown = plaques(id);
+        total += static_cast<int>(shown.size());
+        for (const Ref<scenegraph::Node>& plaque : shown) {
+            SCOPED_TRACE(id);
+            const Vector3f at = plaque->getPosition();
+            // Right of the object, and so far from the tile's corners that it cannot be taken for a neighbour's.
+            EXPECT_GT(at.x, 0);
+            EXPECT_LE(std::abs(at.x) / (WorldMapTile::TILE_WIDTH / 2) +
+                          std::abs(at.y) / (WorldMapTile::TILE_HEIGHT / 2),
+                      0.75);
+        }
+    }
+    for (const int id : {3, 4, 18, 19, 35})
+        EXPECT_EQ(plaques(id).size(), 1u) << id;
+    EXPECT_TRUE(plaques(20).empty());
+    EXPECT_EQ(total, 5);
+}
+
+} // namespace
+} // namespace veldrane

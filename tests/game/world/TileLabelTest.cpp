@@ -1,8 +1,11 @@
 #include "TileFixture.h"
 #include "game/world/WorldMapTileData.h"
 #include "game/world/WorldUtils.h"
+#include "game/world/tiles/TileConstants.h"
 #include "game/world/tiles/delegates/WorldTileDelegate.h"
 #include "platform/scenegraph/graph/Node.h"
+#include "platform/scenegraph/graph/SpriteNode.h"
+#include "platform/scenegraph/graph/TextNode.h"
 
 #include <cmath>
 
@@ -55,6 +58,37 @@ TEST_F(TileLabelTest, EachLevelledTileShowsOnePlaqueBesideItsObjectWellInsideIts
         EXPECT_EQ(plaques(id).size(), 1u) << id;
     EXPECT_TRUE(plaques(20).empty());
     EXPECT_EQ(total, 5);
+}
+
+TEST_F(TileLabelTest, ANamePlateSpansItsNameAndFifteenPercentMoreWhateverTheKindOfTile) {
+    // A creature, a PvE city and another player's city, each by the node that shows its name.
+    answerTiles(
+        {{10,
+          {{"overlay", WorldMapTileObject::kObjectCreature}, {"object_id", 1}, {"health", 600}, {"max_health", 1000}}},
+         {50, {{"overlay", WorldMapTileObject::kObjectPveCity}, {"object_id", 4}, {"troops", Value{{"a", 10}}}}},
+         {35, city(50, 4)}});
+    for (const auto& [id, nameNode] :
+         {std::pair<int, std::string_view>{10, "creature_name"}, {50, "pve_city_name"}, {35, "empire_name"}}) {
+        SCOPED_TRACE(id);
+        const Ref<WorldMapTile> shown = tile(id);
+        ASSERT_TRUE(shown);
+        const Ref<scenegraph::TextNode> name =
+            WorldTileDelegate::findChild(*shown, nameNode).as<scenegraph::TextNode>();
+        const Ref<scenegraph::SpriteNode> plate =
+            WorldTileDelegate::getNameBackgroundOverlayNode(*shown).as<scenegraph::SpriteNode>();
+        ASSERT_TRUE(name && plate && plate->getSprite());
+        const double text = name->getTextSize().w;
+        ASSERT_GT(text, 0);
+        EXPECT_NEAR(plate->getScale().x * plate->getSprite()->getDimensions().w, text * 1.15, 0.01);
+    }
+    // The icon beside a creature's name stands just left of its plate, not a whole name further out.
+    const Ref<scenegraph::Node> icon =
+        WorldTileDelegate::findChild(*tile(10), TileConstants::kCreatureSkullOverlayName);
+    const Ref<scenegraph::TextNode> name =
+        WorldTileDelegate::findChild(*tile(10), "creature_name").as<scenegraph::TextNode>();
+    ASSERT_TRUE(icon && name);
+    EXPECT_NEAR(icon->getPosition().x, TileConstants::kCreatureTileSkullPosXBaseOffset - name->getTextSize().w / 2,
+                0.01);
 }
 
 } // namespace

@@ -33,7 +33,7 @@ inline constexpr double kCreatureTileSkullPosXBaseOffset = -15;
 inline constexpr double kCreatureTileSkullAlignmentXOffset = -10;
 inline constexpr double kCreatureTileSkullYBaseScale = 1.7;
 inline constexpr double kCreatureTileLevelTextReduction = 0.5;
-/// The width taken for a name that is not drawn.
+/// The half width taken for a name that is not drawn.
 inline constexpr double kSignTextWidth = 20;
 inline constexpr double kCityOverlayIconSortOrderBottom = 1001;
 inline constexpr double kCityOverlayIconSortOrderMiddle = 1002;

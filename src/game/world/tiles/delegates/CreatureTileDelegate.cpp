@@ -447,17 +447,16 @@ void _displayNameplateHealthBarAndIcon(WorldMapTile& tile, const WorldMapObjects
     double width = TileConstants::kSignTextWidth;
     const std::optional<std::string> name = CreatureTileDelegate::_getCreatureName(tile, object, combat);
     if (name)
-        width = WorldTileDelegate::addTextOverlay(tile, *name, TileConstants::kVecCreatureNameOffset,
-                                                  TileConstants::kColorLightOrange, "medium", kCreatureName);
+        width = WorldTileDelegate::nameHalfWidth(
+            WorldTileDelegate::addTextOverlay(tile, *name, TileConstants::kVecCreatureNameOffset,
+                                              TileConstants::kColorLightOrange, "medium", kCreatureName));
     if (const Ref<scenegraph::Node> shown = WorldTileDelegate::findChild(tile, kCreatureName))
         shown->setVisible(name.has_value());
     const Ref<scenegraph::SpriteNode> plate =
         WorldTileDelegate::findChild(tile, TileConstants::kNameBackgroundOverlayCreatureName)
             .as<scenegraph::SpriteNode>();
     if (!hideName && plate) {
-        const Ref<scenegraph::Sprite> sprite = plate->getSprite();
-        const double plateWidth = sprite && sprite->getDimensions().w > 0 ? sprite->getDimensions().w : 1;
-        plate->setScale({(2 * width / plateWidth) * 1.15, 0.7, 1.0});
+        WorldTileDelegate::sizeNamePlate(*plate, width);
         plate->setVisible(true);
     }
     const Ref<scenegraph::Node> frame = WorldTileDelegate::findChild(tile, TileConstants::kHealthFrameOverlayName);

@@ -70,8 +70,9 @@ void MarketTileDelegate::loadResource(WorldMapTile& tile, const Province* provin
                         guardian->anim_format(), true);
     }
     const double width = std::max(
-        kMinimumNameWidth, addTextOverlay(tile, localize(object->display_name()), TileConstants::kVecMarketNameOffset,
-                                          TileConstants::kColorLightOrange, "medium", "market_name"));
+        kMinimumNameWidth,
+        nameHalfWidth(addTextOverlay(tile, localize(object->display_name()), TileConstants::kVecMarketNameOffset,
+                                     TileConstants::kColorLightOrange, "medium", "market_name")));
     const Ref<EmpireMarketData> record = EmpireMarketData::GetByTile(tile.data);
     if (record && record->entry_state() == EmpireMarketData::EntryState::INSIDE) {
         addOverlay(tile, true, std::string(TileConstants::kMarketOccupied), TileConstants::kVecMarketOccupyYou, 0.75);
@@ -92,9 +93,7 @@ void MarketTileDelegate::_addNameBackground(WorldMapTile& tile, double width) co
                    std::string(TileConstants::kNameBackgroundOverlayName));
     if (!plate)
         return;
-    const Ref<scenegraph::Sprite> sprite = plate->getSprite();
-    const double plateWidth = sprite && sprite->getDimensions().w > 0 ? sprite->getDimensions().w : 1;
-    plate->setScale({(2 * width / plateWidth) * 1.15, 0.7, 1.0});
+    sizeNamePlate(*plate, width);
     plate->setPosition(TileConstants::kVecMarketNameBackgroundOffset);
     plate->setVisible(true);
 }

@@ -91,16 +91,15 @@ void PveCityTileDelegate::loadResource(WorldMapTile& tile, const Province* provi
     double width = TileConstants::kSignTextWidth;
     const bool corpse = modeOf(tile) == WorldMapTile::kCreatureCorpse;
     if (!corpse && !combat.hide_name())
-        width = addTextOverlay(tile, localize(objects.object->display_name()), TileConstants::kVecCreatureNameOffset,
-                               TileConstants::kColorLightOrange, "medium", "pve_city_name");
+        width = nameHalfWidth(addTextOverlay(tile, localize(objects.object->display_name()),
+                                             TileConstants::kVecCreatureNameOffset, TileConstants::kColorLightOrange,
+                                             "medium", "pve_city_name"));
     if (const Ref<scenegraph::Node> name = findChild(tile, "pve_city_name"))
         name->setVisible(!corpse && !combat.hide_name());
     if (const Ref<scenegraph::SpriteNode> plate =
             findChild(tile, TileConstants::kNameBackgroundOverlayCreatureName).as<scenegraph::SpriteNode>();
         plate && !combat.hide_name()) {
-        const Ref<scenegraph::Sprite> sprite = plate->getSprite();
-        const double plateWidth = sprite && sprite->getDimensions().w > 0 ? sprite->getDimensions().w : 1;
-        plate->setScale({(2 * width / plateWidth) * 1.15, 0.7, 1.0});
+        sizeNamePlate(*plate, width);
         plate->setVisible(true);
     }
     if (combat.pve_type() == WorldMapCombatObjects::kTypeRadarIntelAttack)

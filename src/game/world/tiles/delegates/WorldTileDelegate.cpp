@@ -616,7 +616,7 @@ void WorldTileDelegate::addEmpireName(WorldMapTile& tile, TileOverlaySteps* step
         const double width =
             addTextOverlay(tile, name, TileConstants::kVecEmpireNameOffset, shown, "small", {}, "empire_name");
         if (tile.delegate)
-            tile.delegate->_addNameBackground(tile, width);
+            tile.delegate->_addNameBackground(tile, nameHalfWidth(width));
         return {};
     };
     if (steps)
@@ -631,10 +631,14 @@ void WorldTileDelegate::_addNameBackground(WorldMapTile& tile, double width) con
                    std::string(TileConstants::kNameBackgroundOverlayName));
     if (!plate)
         return;
-    const Ref<scenegraph::Sprite> sprite = plate->getSprite();
-    const double plateWidth = sprite && sprite->getDimensions().w > 0 ? sprite->getDimensions().w : 1;
-    plate->setScale({2 * width / plateWidth * 1.15 / 2, 0.7, 1});
+    sizeNamePlate(*plate, width);
     plate->setVisible(true);
+}
+
+void WorldTileDelegate::sizeNamePlate(scenegraph::SpriteNode& plate, double halfWidth) {
+    const Ref<scenegraph::Sprite> sprite = plate.getSprite();
+    const double plateWidth = sprite && sprite->getDimensions().w > 0 ? sprite->getDimensions().w : 1;
+    plate.setScale({(2 * halfWidth / plateWidth) * 1.15, 0.7, 1.0});
 }
 
 void WorldTileDelegate::addAllianceEmblem(WorldMapTile& tile, const Vector3f& offset) {

@@ -163,7 +163,13 @@ public:
     static bool addCompositeNode(WorldMapTile& tile, const std::string& file, const std::string& state,
                                  const Vector3f& position = {}, const Ref<scenegraph::Node>& parent = {});
     /// Sizes the name plate under the name to its width.
+    /// `width` is the name's half width (`nameHalfWidth`).
     virtual void _addNameBackground(WorldMapTile& tile, double width) const;
+    /// Half the drawn width of a name. Name plates, and the icons beside them, are measured from the middle of the
+    /// name: a plate is twice that and 15% more wide.
+    static double nameHalfWidth(double drawnWidth) { return drawnWidth / 2; }
+    /// Sizes a name plate to a name of that half width.
+    static void sizeNamePlate(scenegraph::SpriteNode& plate, double halfWidth);
     /// A health bar of `ratio` of its width, in nodes `health_overlay` and `health_frame_overlay`.
     static void setupHealthBar(WorldMapTile& tile, const Vector3f& barOffset, const Vector3f& frameOffset);
     static void updateHealthBar(WorldMapTile& tile, double ratio, double scale = 1);

@@ -6,6 +6,7 @@
 #include "game/world/WorldScene.h"
 #include "game/world/WorldUtils.h"
 #include "game/world/controllers/PrivateClientWorldController.h"
+#include "platform/app/Clock.h"
 #include "platform/gfx/Canvas.h"
 #include "platform/gfx/device/Backend.h"
 #include "platform/scenegraph/camera/Scrollers.h"
@@ -74,6 +75,8 @@ std::vector<WorldMapTileData> tiles(int count) {
 /// A client on the world scene, drawing into nothing.
 struct WorldBench {
     WorldBench() {
+        // The frames are timed on the processor clock, and so are the budgets that spread work over frames.
+        platform::Clock::GetInstance().useRealProcessorTime();
         syncPlainPlayer();
         SceneManager::GetInstance().initializeManagedScenes();
         SceneManager::ShowDefaultScene();

@@ -26,7 +26,7 @@ double Clock::getWallTime() const {
 }
 
 double Clock::getProcessorTime() const {
-    return _manual ? _manual->system : read(CLOCK_PROCESS_CPUTIME_ID);
+    return _manual && !_realProcessorTime ? _manual->system : read(CLOCK_PROCESS_CPUTIME_ID);
 }
 
 double Clock::getServerTime() const {

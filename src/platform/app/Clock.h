@@ -38,6 +38,9 @@ public:
     bool isManual() const { return _manual.has_value(); }
     /// Moves a manual clock on. Called inside a frame, it stands for work that took that long.
     void advance(double seconds);
+    /// Lets a manual clock read the processor time that the process really used, so that work budgeted on it is
+    /// spread over frames as on a device, while the other clocks stay where `advance` puts them.
+    void useRealProcessorTime() { _realProcessorTime = true; }
 
 private:
     struct ManualTime {
@@ -46,6 +49,7 @@ private:
     };
 
     std::optional<ManualTime> _manual;
+    bool _realProcessorTime = false;
     std::optional<double> _serverOffset;
     std::uint64_t _frameNumber = 0;
     double _frameTime = getSystemTime();

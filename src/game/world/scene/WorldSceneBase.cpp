@@ -27,8 +27,10 @@
 #include "platform/scenegraph/graph/Sprite.h"
 #include "platform/scenegraph/graph/SpriteNode.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace veldrane {
 
@@ -278,12 +280,19 @@ void WorldSceneBase::refreshChunksOfInterest() {
         return a.province_id == b.province_id && a.chunk_id == b.chunk_id;
     };
     if (!std::equal(chunks.begin(), chunks.end(), _interest.begin(), _interest.end(), same)) {
-        _interest = std::move(chunks);
+        // Tiles of chunks that stay in view are up to date already; only those that come into view are drawn anew,
+        // unless the view has moved to another province, which places every tile again.
+        const std::vector<ChunkRef> previous = std::exchange(_interest, std::move(chunks));
         controller->setChunksOfInterest(_interest);
         refreshBackgroundTiles();
         for (const ChunkRef& chunk : _interest) {
-            for (int tile = 1; tile <= WorldUtils::CHUNK_TILES_WIDTH * WorldUtils::CHUNK_TILES_HEIGHT; ++tile)
-                onTileUpdate(WorldMapLocation::IdFromParts(chunk.province_id, chunk.chunk_id, tile));
+            if (std::ranges::any_of(previous, [&](const ChunkRef& kept) { return same(kept, chunk); }))
+                continue;
+            for (int tile = 1; tile <= WorldUtils::CHUNK_TILES_WIDTH * WorldUtils::CHUNK_TILES_HEIGHT; ++tile) {
+                const WorldMapLocation::Id id = WorldMapLocation::IdFromParts(chunk.province_id, chunk.chunk_id, tile);
+                if (previous.empty() || !world_tiles.contains(id))
+                    onTileUpdate(id);
+            }
         }
     }
     const TileLocation home = controller->getCurrentPlayerLocation();

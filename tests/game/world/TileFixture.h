@@ -32,7 +32,7 @@ protected:
     }
 
     /// Answers the chunk request with these tiles, each {id, fields}, beside the player's city, and draws them.
-    void answerTiles(std::initializer_list<std::pair<int, Value>> tiles) {
+    void answerTiles(const std::vector<std::pair<int, Value>>& tiles) {
         Value list =
             Value::list({Value{{"id", 3}, {"overlay", 1}, {"user_id", 1}, {"empire_id", 1}, {"city_level", 4}}});
         for (const auto& [id, fields] : tiles) {

@@ -91,5 +91,42 @@ TEST_F(TileLabelTest, ANamePlateSpansItsNameAndFifteenPercentMoreWhateverTheKind
                 0.01);
 }
 
+TEST_F(TileLabelTest, NoNeighboursPlaqueCoversACitysName) {
+    // A city with a long name in the middle of a crowd of levelled tiles: cities and resource tiles all round.
+    constexpr int kMiddle = 3 * WorldUtils::CHUNK_TILES_WIDTH + 6 + 1;
+    std::vector<std::pair<int, Value>> around;
+    for (int row = 2; row <= 4; ++row)
+        for (int column = 4; column <= 8; ++column) {
+            const int id = row * WorldUtils::CHUNK_TILES_WIDTH + column + 1;
+            if (id != kMiddle)
+                around.emplace_back(id, (row + column) % 2 ? city(60 + id, 88) : farm(4));
+        }
+    Value named = city(50, 4);
+    named.set("empire_name", "Bartholomew's Reach");
+    std::vector<std::pair<int, Value>> all = around;
+    all.emplace_back(kMiddle, named);
+    answerTiles(all);
+    client.advance(1);
+
+    const Ref<scenegraph::TextNode> name =
+        WorldTileDelegate::findChild(*tile(kMiddle), "empire_name").as<scenegraph::TextNode>();
+    ASSERT_TRUE(name);
+    const Vector3f at = name->getWorldPosition();
+    const SizeF text = name->getTextSize();
+    int checked = 0;
+    for (const auto& [id, fields] : around)
+        for (const Ref<scenegraph::Node>& plaque : plaques(id)) {
+            const Ref<scenegraph::SpriteNode> plate = plaque.as<scenegraph::SpriteNode>();
+            ASSERT_TRUE(plate && plate->getSprite());
+            const Vector3f centre = plate->getWorldPosition();
+            const SizeF size = plate->getSprite()->getDimensions();
+            const bool apart = std::abs(centre.x - at.x) >= (size.w + text.w) / 2 ||
+                               std::abs(centre.y - at.y) >= (size.h + text.h) / 2;
+            EXPECT_TRUE(apart) << "the plaque of tile " << id;
+            ++checked;
+        }
+    EXPECT_EQ(checked, static_cast<int>(around.size()));
+}
+
 } // namespace
 } // namespace veldrane

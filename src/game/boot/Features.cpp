@@ -26,6 +26,7 @@
 #include "game/research/Register.h"
 #include "game/rules/Register.h"
 #include "game/skills/Register.h"
+#include "game/social/mail/Register.h"
 #include "game/world/Register.h"
 
 namespace veldrane::Features {
@@ -55,6 +56,7 @@ constexpr void (*kRegistrations[])() = {
     BuildingRendering::Register,
     ItemsFeature::Register,
     AllianceFeature::Register,
+    MailFeature::Register,
     Catalogue::Register,
     EventsFeature::Register,
     ModesFeature::Register,

@@ -131,7 +131,7 @@ std::vector<MailMessage> QDThread::findMessages(std::string_view search, std::st
     const auto displays = getTranslationForField();
     std::vector<MailMessage> found;
     for (const MailMessage& message : messages) {
-        const std::optional<int> kind = MailData::isMessageSystem(message);
+        const std::optional<int> kind = MailData::GetInstance().isMessageSystem(message);
         for (const std::string& name : names) {
             const auto display = displays.find(name);
             const std::string shown = display != displays.end() ? strings::lower(display->second(message, kind)) : "";

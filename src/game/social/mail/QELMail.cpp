@@ -96,7 +96,7 @@ int QELMail::fillMailbox(QDMailbox* mailbox, const Value& data, bool canBumpThre
     }
     mailbox->updateBounds();
     mailbox->skipRefresh = false;
-    if (!MailData::isViewOpen())
+    if (!MailData::GetInstance().isViewOpen())
         mailbox->setDirty(true);
     return added;
 }

@@ -1,6 +1,8 @@
+#include "game/social/mail/MailController.h"
 #include "game/social/mail/QDMail.h"
 #include "game/social/mail/QDMailbox.h"
 #include "game/social/mail/QELMail.h"
+#include "platform/app/NotificationNames.h"
 #include "platform/app/ZRNotificationCenter.h"
 #include "support/PlainPlayer.h"
 #include "support/ScriptedServer.h"
@@ -118,6 +120,17 @@ TEST_F(MailServiceTest, AnArchiveEventRemovesTheStoredMessage) {
     client.frame();
     EXPECT_FALSE(inbox().getMessageById(8));
     EXPECT_EQ(inbox().getThreadById(7)->count(), 1u);
+}
+
+TEST_F(MailServiceTest, TheControllerOpensTheMailAndAReturnFromSleepMarksEveryMailboxDirty) {
+    MailController::GetInstance();
+    ASSERT_TRUE(QELMail::mail()->getMailbox("notice"));
+    EXPECT_FALSE(inbox().dirty);
+    ZRNotificationCenter::GetInstance().post(platform::notifications::kApplicationBackground);
+    ZRNotificationCenter::GetInstance().post(platform::notifications::kApplicationForeground);
+    client.frame();
+    EXPECT_TRUE(inbox().dirty);
+    EXPECT_TRUE(QELMail::GetInstance().metadata.dirty[4]);
 }
 
 } // namespace

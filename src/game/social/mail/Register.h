@@ -1,0 +1,7 @@
+#pragma once
+
+namespace veldrane::MailFeature {
+
+void Register();
+
+} // namespace veldrane::MailFeature

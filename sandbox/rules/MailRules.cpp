@@ -275,6 +275,10 @@ void addMailRules(Rules& rules) {
     };
     rules.actions["email/archive_messages"] = [](Call& call) { return archiveMessages(call, idsParam(call)); };
     rules.actions["email/send_message"] = sendMessage;
+    // Above 0 when a player of that name exists.
+    rules.actions["search/validate_username"] = [](Call& call) {
+        return Value(playerNamed(call, call.text("name")) != 0 ? 1 : 0);
+    };
     rules.onNewPlayer.push_back(welcome);
 }
 

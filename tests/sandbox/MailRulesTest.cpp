@@ -95,6 +95,8 @@ TEST_F(MailRulesTest, ALetterReachesItsRecipientWhoseReplyJoinsTheSameThread) {
     EXPECT_EQ(thread["message_list"].at(0)["reply_to_id"], 1);
     EXPECT_EQ(thread["message_list"].at(1)["is_read"], 1);
 
+    EXPECT_EQ(dataOf(call("one", "search/validate_username", {{"name", nameOf(2)}})), 1);
+    EXPECT_EQ(dataOf(call("one", "search/validate_username", {{"name", "Nobody Here"}})), 0);
     const Value unknown = send("one", "Nobody Here", "Lost");
     EXPECT_EQ(unknown["failure"], true);
     EXPECT_EQ(unknown["message"], "failed to find recipient empire ");

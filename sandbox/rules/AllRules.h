@@ -6,6 +6,7 @@ namespace veldrane::sandbox {
 
 void addAccountRules(Rules& rules);
 void addAllianceRules(Rules& rules);
+void addAllianceWarRules(Rules& rules);
 void addBotRules(Rules& rules);
 void addBuildingRules(Rules& rules);
 void addCaptureRules(Rules& rules);
@@ -44,6 +45,7 @@ inline Rules allRules() {
     addExpansionRules(rules);
     addMarchRules(rules);
     addAllianceRules(rules);
+    addAllianceWarRules(rules);
     addMailRules(rules);
     addBotRules(rules);
     return rules;

@@ -1,39 +1,22 @@
 #include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/Alliances.h"
 #include "sandbox/rules/CityRules.h"
 
 #include <algorithm>
 #include <cctype>
 
 namespace veldrane::sandbox {
-namespace {
 
-constexpr int kLowestRank = 1;
-constexpr int kLeaderRank = 5;
-constexpr int kMaxMembers = 100;
-constexpr std::size_t kMaxNameLength = 20;
-constexpr std::size_t kTagLength = 3;
-constexpr int kDefaultHelpMax = 5;
-constexpr double kDefaultHelpSeconds = 60;
-constexpr double kHelpCurrencyTimeSpan = 86400;
-constexpr int kBuildingHelp = 1;
-constexpr int kJoinListLength = 10;
-
-const std::string kNotMember = "alliance_error_not_member";
+namespace Alliances {
 
 std::string topicOf(const Value& allianceId) {
     return "alliance." + allianceId.text();
-}
-
-std::string upper(std::string text) {
-    std::ranges::transform(text, text.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
 }
 
 Value constant(Call& call, const std::string& key) {
     return call.content.sheet("AllianceSheetConstants")[Key(key)];
 }
 
-/// The alliance of a player, or absent.
 Value allianceOf(Call& call, int userId) {
     const Value membership = call.kingdom.record("membership", std::to_string(userId));
     const int id = membership["alliance_id"].integer();
@@ -55,6 +38,39 @@ Value empireOf(Call& call, int userId) {
 
 std::string nameOf(Call& call, int userId) {
     return empireOf(call, userId)["name"].text();
+}
+
+Player* playerOf(Call& call, int userId) {
+    return userId == call.player.id() ? &call.player : call.kingdom.player(userId);
+}
+
+void tellPlayer(Call& call, int userId, const std::string& event, const Value& payload) {
+    if (Player* player = playerOf(call, userId))
+        player->pushEvent(event, payload);
+}
+
+} // namespace Alliances
+
+namespace {
+
+using namespace Alliances;
+
+constexpr int kLowestRank = 1;
+constexpr int kLeaderRank = 5;
+constexpr int kMaxMembers = 100;
+constexpr std::size_t kMaxNameLength = 20;
+constexpr std::size_t kTagLength = 3;
+constexpr int kDefaultHelpMax = 5;
+constexpr double kDefaultHelpSeconds = 60;
+constexpr double kHelpCurrencyTimeSpan = 86400;
+constexpr int kBuildingHelp = 1;
+constexpr int kJoinListLength = 10;
+
+const std::string kNotMember = "alliance_error_not_member";
+
+std::string upper(std::string text) {
+    std::ranges::transform(text, text.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return text;
 }
 
 /// The alliance as its member sees it: the pushed record of the client.
@@ -83,11 +99,6 @@ Value recordFor(Call& call, const Value& alliance, int userId) {
             {"gift_level_start", 0},
             {"gift_level_progress", alliance["gift_points"].integer()},
             {"gift_level_end", constant(call, "GIFT_LEVEL_POINTS").integer(1000)}};
-}
-
-void tellPlayer(Call& call, int userId, const std::string& event, const Value& payload) {
-    if (Player* player = userId == call.player.id() ? &call.player : call.kingdom.player(userId))
-        player->pushEvent(event, payload);
 }
 
 /// Another member's open help, as the member list shows it.

@@ -16,6 +16,16 @@ protected:
     AllianceRulesTest() {
         rules = allRules();
         rules.actions["test/noop"] = [](Call&) { return Value(); };
+        // The caller takes a bot's turn of that move.
+        rules.actions["test/move"] = [this](Call& call) {
+            for (const Rules::BotMove& move : rules.botMoves) {
+                if (move.name == call.text("move")) {
+                    Dice dice(3);
+                    move.move(call, dice);
+                }
+            }
+            return Value();
+        };
         server.emplace(state.path(), content, rules, "wss://127.0.0.1/realtime");
         server->useClock([this] { return clock; });
         server->controlKingdom({.seed = 1, .botCount = 0, .paused = true});
@@ -128,6 +138,39 @@ TEST_F(AllianceRulesTest, AHelpIsAskedOnceForARunningJobAndMembersShortenIt) {
     ASSERT_EQ(helped.size(), 1u);
     EXPECT_EQ(helped[0]["help_data"][Key(asked[0]["help_id"].text())]["helper_user_id"], 2);
     EXPECT_EQ(dataOf(call("two", "alliance/help_all"))["helped"], 0);
+}
+
+TEST_F(AllianceRulesTest, ARallyOnARivalReachesBothSidesMarchesAtOnceOnAttackNowAndEnds) {
+    ASSERT_EQ(errorOf(call("one", "alliance/join_or_apply_alliance_by_tag", {{"tag", "IRW"}})), "");
+    ASSERT_EQ(errorOf(call("two", "alliance/create_alliance", {{"name", "Night Owls"}, {"tag", "OWL"}})), "");
+    events("two", "EVENT_ALLIANCE_CREATED");
+    ASSERT_EQ(errorOf(call("one", "test/move", {{"move", "rally"}})), "");
+    const std::vector<Value> began = events("one", "EVENT_WAR_RALLY_BEGAN");
+    ASSERT_EQ(began.size(), 1u);
+    EXPECT_EQ(began[0]["role"], 1);
+    EXPECT_EQ(began[0]["defender"]["user_id"], 2);
+    EXPECT_EQ(began[0]["shared_counts"]["alliance_war_attack"], 1);
+    const std::vector<Value> defended = events("two", "EVENT_WAR_RALLY_BEGAN");
+    ASSERT_EQ(defended.size(), 1u);
+    EXPECT_EQ(defended[0]["role"], 2);
+    EXPECT_EQ(dataOf(call("two", "alliancewar/get_war_list"))["2"].size(), 1u);
+    const Value warId = began[0]["war_id"];
+    const Value info =
+        dataOf(call("one", "alliancewar/get_war_info", {{"war_id", warId}, {"attacker_id", began[0]["alliance_id"]}}));
+    EXPECT_EQ(info["war_key"], began[0]["war_key"]);
+
+    EXPECT_EQ(errorOf(call("two", "alliance_war/attack_now", {{"war_id", warId}})), "alliancewar_error_war_not_found");
+    ASSERT_EQ(errorOf(call("one", "alliance_war/attack_now", {{"war_id", warId}})), "");
+    const std::vector<Value> marched = events("one", "EVENT_WAR_RALLY_UPDATE");
+    ASSERT_EQ(marched.size(), 1u);
+    EXPECT_EQ(marched[0]["state"], 2);
+    EXPECT_EQ(errorOf(call("one", "alliance_war/attack_now", {{"war_id", warId}})),
+              "alliancewar_attack_now_rally_started");
+
+    clock += 61;
+    call("one", "test/noop");
+    EXPECT_EQ(events("two", "EVENT_WAR_RALLY_ENDED").size(), 1u);
+    EXPECT_TRUE(dataOf(call("one", "alliancewar/get_war_list"))["1"].empty());
 }
 
 } // namespace

@@ -192,7 +192,7 @@ void AllianceController::clearAlliance() {
         fields.push_back(key);
     for (const std::string& field : fields)
         g_alliance().set(Key(field), {});
-    AllianceWarController::clear(true);
+    AllianceWarController::GetInstance().clear(true);
     shared_counts.clear();
     updateNavBadge();
     EmpireAllianceGift::ClearAll();

@@ -1,21 +1,29 @@
 #include "game/alliance/Register.h"
 
 #include "framework/core/controllers/BaseController.h"
+#include "framework/data/StaticData.h"
 #include "framework/net/Net.h"
 #include "game/alliance/AllianceController.h"
 #include "game/alliance/AllianceRank.h"
 #include "game/alliance/screens/AllianceScreens.h"
+#include "game/alliance/war/AllianceWarController.h"
 
 namespace veldrane::AllianceFeature {
 
 void Register() {
     AllianceRank::Subclass();
-    Controllers::Register<AllianceController>();
+    StaticData::Subclass("AllianceWarSlotCost");
+    StaticData::Subclass("AllianceGroupWarSlotCost");
+    Controllers::Register<AllianceController, AllianceWarController>();
     AllianceScreens::RegisterPopups();
     AllianceScreens::RegisterPages();
+    AllianceScreens::RegisterWarPages();
     // The login's answer brings the record before the controllers are made.
     Net::setMessageHandler("alliance", [](const Net::Message& message) {
         AllianceController::GetInstance().handleAllianceMessage(message.data);
+    });
+    Net::setMessageHandler("alliance_war", [](const Net::Message& message) {
+        AllianceWarController::GetInstance().handleAllianceWarMessage(message.data);
     });
 }
 

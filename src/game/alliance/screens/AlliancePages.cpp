@@ -9,6 +9,7 @@
 #include "framework/ui/widgets/Popup.h"
 #include "game/alliance/AllianceController.h"
 #include "game/alliance/AllianceRank.h"
+#include "game/alliance/war/AllianceWarController.h"
 #include "game/app/Globals.h"
 #include "game/hud/UINavMenu.h"
 
@@ -55,6 +56,11 @@ class AlliancePage final : public DocumentController {
             if (_membersAsked)
                 askForMembers();
         });
+        for (const std::string_view name : {"AllianceWarListGet", "AllianceWarListUpdated", "AllianceWarUpdate"})
+            observe(name, [this] {
+                if (_shown == "wars")
+                    FillWarsTab(*this);
+            });
         showTab(param("tab").isText() ? param("tab").view() : "overview");
         refresh();
     }
@@ -68,6 +74,11 @@ class AlliancePage final : public DocumentController {
             askForMembers();
         if (shown == "helps")
             alliance().syncHelps();
+        _shown = std::string(shown);
+        if (shown == "wars") {
+            FillWarsTab(*this);
+            AllianceWarController::GetInstance().updateWarList(find("tab_wars"));
+        }
     }
 
     void refresh() {
@@ -172,6 +183,7 @@ class AlliancePage final : public DocumentController {
     }
 
     bool _membersAsked = false;
+    std::string _shown;
 };
 
 /// For a player without an alliance: join one by its tag or from the list, or found one.

@@ -3,6 +3,10 @@
 #include <string_view>
 
 /// The alliance's pages and popups.
+namespace veldrane {
+class DocumentController;
+}
+
 namespace veldrane::AllianceScreens {
 
 inline constexpr std::string_view kAlliancePage = "alliance.rml";
@@ -12,13 +16,18 @@ inline constexpr std::string_view kJoinedPopup = "joined_alliance_popup.rml";
 inline constexpr std::string_view kJoinAlliancePopup = "alliance_joinalliance_popup.rml";
 inline constexpr std::string_view kTimerHelpPopup = "alliance_timerhelp_popup.rml";
 inline constexpr std::string_view kLeavePopup = "alliance_leave_alliance.rml";
+inline constexpr std::string_view kWarPage = "alliance_war.rml";
 
 /// The alliance's page for a member, the page that finds one for everyone else.
 std::string_view AlliancePageName();
 /// Opens it as the root of the alliance tab.
 void OpenAlliancePage();
 
+/// The alliance page's tab of rallies and defences.
+void FillWarsTab(DocumentController& page);
+
 void RegisterPopups();
 void RegisterPages();
+void RegisterWarPages();
 
 } // namespace veldrane::AllianceScreens

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "base/NotBuilt.h"
 #include "game/city/timers/CityTimerBase.h"
 #include "game/city/timers/CityTimerConstant.h"
 
@@ -8,7 +7,9 @@
 
 namespace veldrane {
 
-/// An attack of the alliance in which the player takes part.
+class AllianceWar;
+
+/// A rally of the alliance in which the player takes part, shown with the countdown of its phase.
 class AllianceWarCityTimer final : public NotifSyncedCityTimerBase {
 public:
     static constexpr std::string_view kName = "AllianceWarCityTimer";
@@ -17,9 +18,30 @@ public:
 
     using NotifSyncedCityTimerBase::NotifSyncedCityTimerBase;
 
-    static void ProcessNotification(const Notification&) { NOT_BUILT("AllianceWarCityTimer"); }
+    static void Init();
+    /// One timer for each rally that the player has joined.
+    static void Refresh();
+    /// False for a name it does not know; absent before the player's empire exists and for the whole list.
+    static std::optional<bool> ProcessNotification(const Notification& note);
+    static bool ShowTimer(const AllianceWar* war);
+
     std::string_view kindName() const override { return kName; }
     std::string_view type() const override { return CityTimerConstant::type::ALLIANCEWAR; }
+    std::vector<DisplayText> getTimerTexts() const override;
+    std::string getIcon() const override;
+    ButtonInfo getButtonInfo() const override;
+    ClickResult clickHandler(const Ref<rml::Element>& v_button = {}) override;
+    void update(const Ref<Object>& timed) override;
+    std::optional<StoreParams> getStoreParams() const override;
+
+private:
+    Ref<AllianceWar> war() const;
 };
+
+/// How this deployment prices the unlock of further rally places.
+namespace AllianceWarCommissionVariant {
+/// In the unlock item of the place's cost.
+inline constexpr bool use_item_currency_type = true;
+} // namespace AllianceWarCommissionVariant
 
 } // namespace veldrane

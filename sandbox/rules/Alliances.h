@@ -1,0 +1,25 @@
+#pragma once
+
+#include "sandbox/game/Rules.h"
+
+#include <string>
+#include <vector>
+
+/// What the alliance rules share with the rules of wars, gifts and territory.
+namespace veldrane::sandbox::Alliances {
+
+/// The topic on which an alliance's members hear its events.
+std::string topicOf(const Value& allianceId);
+/// A value of the alliance sheet constants.
+Value constant(Call& call, const std::string& key);
+/// The alliance of a player, or absent.
+Value allianceOf(Call& call, int userId);
+Value memberOf(Call& call, const Value& alliance, int userId);
+std::vector<Value> membersOf(Call& call, const Value& alliance);
+Value empireOf(Call& call, int userId);
+std::string nameOf(Call& call, int userId);
+/// The player, whether it is the caller or another; absent when the kingdom has no such player.
+Player* playerOf(Call& call, int userId);
+void tellPlayer(Call& call, int userId, const std::string& event, const Value& payload);
+
+} // namespace veldrane::sandbox::Alliances

@@ -1,0 +1,147 @@
+#include "game/alliance/screens/AllianceScreens.h"
+
+#include "base/Sort.h"
+#include "framework/engine/Localizator.h"
+#include "framework/scene/navigation/DocumentStack.h"
+#include "framework/ui/documents/DocumentController.h"
+#include "framework/ui/documents/Documents.h"
+#include "framework/ui/documents/Subtree.h"
+#include "game/alliance/war/AllianceWar.h"
+#include "game/alliance/war/AllianceWarController.h"
+#include "game/military/marches/RallyVariant.h"
+
+#include <fmt/core.h>
+
+namespace veldrane::AllianceScreens {
+
+namespace {
+
+constexpr std::string_view kWarListNotifications[] = {AllianceWar::kAllianceWarListGetNotification,
+                                                      AllianceWar::kAllianceWarListUpdatedNotification,
+                                                      AllianceWar::kAllianceWarUpdateNotification};
+
+/// The wars of a role, those ending soonest first, in rows that open the war.
+void fillWarRows(DocumentController& page, std::string_view list, AllianceWarController::WarList wars) {
+    stableSort(wars,
+               [](const Ref<AllianceWar>& a, const Ref<AllianceWar>& b) { return a->timer_end() < b->timer_end(); });
+    page.removeChildren(list);
+    for (const Ref<AllianceWar>& war : wars) {
+        const Subtree row =
+            page.append(list, markup("<component src='row' id='war_{}_{}'/>", war->getAllianceId(), war->war_id()));
+        row.setImage("icon", war->isGroupWar() ? "rally_megaalliance_icon.png" : "war_icon.png");
+        const bool attacking = war->role() == AllianceWar::kAllianceWarRoleAttacker;
+        row.setLocalizedText("name", attacking ? "alliance_war_rally_on" : "alliance_war_attack_by",
+                             {{"target", war->getTargetName()}, {"attacker", war->attacker_empire()}});
+        row.setText("detail", war->getStatusString());
+        row.onClick("", [allianceId = war->getAllianceId(), warId = war->war_id()] {
+            pushDocument(kWarPage, {{"alliance_id", allianceId}, {"war_id", warId}});
+        });
+    }
+}
+
+/// The rallies or the defences of the alliance, of one category.
+class WarListPage final : public DocumentController {
+    void onLoad() override {
+        publish("getTopTitle", [this] {
+            return localize(param("role").integer() == AllianceWar::kAllianceWarRoleDefender ? "alliance_war_defences"
+                                                                                             : "alliance_war_rallies");
+        });
+        for (const std::string_view name : kWarListNotifications)
+            observe(name, [this] { refresh(); });
+        AllianceWarController::GetInstance().updateWarList(find("war_list"));
+        refresh();
+    }
+
+    void refresh() {
+        const AllianceWarController& wars = AllianceWarController::GetInstance();
+        const int category = param("category").integer();
+        const bool defences = param("role").integer() == AllianceWar::kAllianceWarRoleDefender;
+        AllianceWarController::WarList list = defences ? wars.getDefenseList(category) : wars.getAttackList(category);
+        if (param("war_group_type").isText())
+            std::erase_if(list, [&](const Ref<AllianceWar>& war) {
+                return war->war_group_type() != param("war_group_type").view();
+            });
+        setVisible("wars_empty", list.empty());
+        fillWarRows(*this, "war_list", list);
+    }
+};
+
+/// One war: its target, phase and places, and for the rally's leader the attack-now button.
+class WarPage final : public DocumentController {
+    void onLoad() override {
+        _key = AllianceWarController::GetWarKeyForWar(param("alliance_id"), param("war_id"));
+        publish("getTopTitle", [] { return localize("alliance_war_title"); });
+        for (const std::string_view name :
+             {AllianceWar::kAllianceWarUpdateNotification, AllianceWar::kAllianceWarSlotListUpdatedNotification,
+              AllianceWar::kAllianceWarSlotUpdateNotification, AllianceWar::kAllianceWarListGetNotification})
+            observe(name, [this] { refresh(); });
+        observe(AllianceWar::kAllianceWarEndedNotification, [this](const Notification& note) {
+            const Ref<AllianceWar> ended = AllianceWar::GetWarFromZRObj(note.userInfo["war"_k]);
+            if (ended && ended->war_key() == _key)
+                close();
+        });
+        onClick("attack_now", [this] {
+            if (const Ref<AllianceWar> war = current())
+                war->attackNow(guard([this] { refresh(); }), find("attack_now"));
+        });
+        every(1, [this] { refreshTimer(); });
+        if (const Ref<AllianceWar> war = current())
+            war->update(true);
+        refresh();
+    }
+
+    Ref<AllianceWar> current() const { return AllianceWarController::GetInstance().getWarById(_key); }
+
+    void refreshTimer() {
+        if (const Ref<AllianceWar> war = current()) {
+            setText("war_status", war->getStatusString());
+            setProperty("war_progress", "width", fmt::format("{}%", static_cast<int>(war->getTimerProgress() * 100)));
+        }
+    }
+
+    void refresh() {
+        const Ref<AllianceWar> war = current();
+        setVisible("war_missing", !war);
+        setVisible("war_body", bool(war));
+        if (!war)
+            return;
+        setText("war_target", war->getTargetName());
+        setText("war_coords", war->getDefenderTileCooordString());
+        setLocalizedText("war_leader", "alliance_war_leader", {{"name", war->attacker_empire()}});
+        setVisible("attack_now", war->role() == AllianceWar::kAllianceWarRoleAttacker && war->isOwned());
+        refreshTimer();
+        removeChildren("slot_list");
+        for (const Ref<AllianceWarSlot>& slot : war->getSlots()) {
+            if (slot->status() == AllianceWarSlot::kAllianceWarSlotStatusLocked ||
+                slot->status() == AllianceWarSlot::kAllianceWarSlotStatusEmpty)
+                continue;
+            const Subtree row = append("slot_list", markup("<component src='row'/>"));
+            row.setImage("icon", "icon_shield.svg");
+            row.setText("name", slot->empire());
+            row.setText("detail", slot->getStatusString());
+        }
+        setVisible("slots_empty", find("slot_list") && war->getNumUnlockedSlots() == 0);
+    }
+
+    std::string _key;
+};
+
+} // namespace
+
+void FillWarsTab(DocumentController& page) {
+    const AllianceWarController& wars = AllianceWarController::GetInstance();
+    const AllianceWarController::WarList rallies = wars.getAttackList();
+    const AllianceWarController::WarList defences = wars.getDefenseList();
+    page.setVisible("wars_empty", rallies.empty() && defences.empty());
+    page.setVisible("rallies_heading", !rallies.empty());
+    page.setVisible("defences_heading", !defences.empty());
+    fillWarRows(page, "rally_list", rallies);
+    fillWarRows(page, "defence_list", defences);
+}
+
+void RegisterWarPages() {
+    Documents::Register<WarListPage>(RallyVariant::kWarListPage);
+    Documents::Register<WarPage>(kWarPage);
+}
+
+} // namespace veldrane::AllianceScreens

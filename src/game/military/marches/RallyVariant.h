@@ -1,0 +1,14 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+/// What this deployment shows of rallies.
+namespace veldrane::RallyVariant {
+
+inline constexpr std::string_view kWarListPage = "alliance_war_list.rml";
+
+/// Opens the list of the alliance's rallies (role 1) or defences (role 2) of a category, of one group type or all.
+void OpenWarPage(int role, int category, const std::optional<std::string>& warGroupType);
+
+} // namespace veldrane::RallyVariant

@@ -1,0 +1,189 @@
+#include "game/alliance/war/AllianceWar.h"
+#include "framework/engine/Localizator.h"
+#include "framework/ui/widgets/Popup.h"
+#include "framework/ui/widgets/Toasts.h"
+#include "game/alliance/AllianceController.h"
+#include "game/alliance/war/AllianceWarCityTimer.h"
+#include "game/alliance/war/AllianceWarController.h"
+#include "game/city/timers/CityTimerManager.h"
+#include "platform/app/ServerTime.h"
+#include "platform/app/ZRNotificationCenter.h"
+#include "support/PlainPlayer.h"
+#include "support/Records.h"
+#include "support/Screen.h"
+#include "support/ScriptedServer.h"
+#include "support/TestClient.h"
+
+#include <gtest/gtest.h>
+
+namespace veldrane {
+namespace {
+
+/// A rally of alliance 4 on the city of a player of alliance 9, led by "Osric".
+Value rally(int warId, int state = AllianceWar::kAllianceWarStateRally, std::string_view leader = "Osric") {
+    const double now = serverTime();
+    return {
+        {"war_key", "4." + std::to_string(warId)},
+        {"alliance_id", 4},
+        {"war_id", warId},
+        {"role", AllianceWar::kAllianceWarRoleAttacker},
+        {"war_type", AllianceWar::kAllianceWarTypeCity},
+        {"war_group_type", "A"},
+        {"state", state},
+        {"timer_length", 600},
+        {"timer", 250},
+        {"timer_start", now - 350},
+        {"timer_end", now + 250},
+        {"attacker", {{"empire", leader}, {"alliance", "Iron Wardens"}, {"user_id", 7}, {"empire_id", 1}}},
+        {"defender",
+         {{"empire", "Brand"}, {"alliance", "Red Hand"}, {"alliance_tag", "RDH"}, {"user_id", 8}, {"empire_id", 1}}},
+        {"shared_counts", {{"alliance_war_attack", 1}}}};
+}
+
+Value slotOf(int warId, int slotId, std::string_view empire, int status = 1) {
+    return {{"war_key", "4." + std::to_string(warId)},
+            {"alliance_id", 4},
+            {"war_id", warId},
+            {"slot_id", slotId},
+            {"status", status},
+            {"empire", empire},
+            {"user_id", slotId},
+            {"timer_length", 100},
+            {"timer", 50},
+            {"cur_counts", Value::map()},
+            {"max_counts", {{"troop", 100}}}};
+}
+
+class AllianceWarTest : public testing::Test {
+protected:
+    AllianceWarTest() {
+        client.server().logIn();
+        syncPlainPlayer();
+        client.server().pushMessage("alliance", {{"alliance_id", 4}, {"name", "Iron Wardens"}, {"member_rank", 2}});
+        AllianceWarController::GetInstance();
+        client.frames(2);
+        CityTimerManager::Init();
+    }
+
+    AllianceWarController& wars() { return AllianceWarController::GetInstance(); }
+    int warTimers() { return CityTimerManager::GetTimersCountByType(AllianceWarCityTimer::kName); }
+
+    TestClient client{{.game = true}};
+};
+
+TEST_F(AllianceWarTest, ABotRallyToastsJoinsTheTimerBarWhileThePlayerTakesPartAndLeavesItWhenItEnds) {
+    std::vector<std::string> order;
+    Connections observers;
+    for (const std::string_view name : {"AllianceWarBegan", "AllianceWarEnded", "AllianceWarListUpdated"})
+        observers += ZRNotificationCenter::GetInstance().addObserver(
+            name, [&order](const Notification& note) { order.push_back(note.name); });
+
+    client.server().pushEvent("EVENT_WAR_RALLY_BEGAN", rally(5));
+    client.frames(2);
+    ASSERT_TRUE(wars().getWarById("4.5"));
+    EXPECT_EQ(Toasts::getToasts().back().unlocalized_title, "alliancewarcontroller_toast_rally_began_title");
+    EXPECT_EQ(AllianceController::GetInstance().getSharedCounts().at("alliance_war_attack"), 1);
+    EXPECT_EQ(warTimers(), 0) << "the player has no part in it yet";
+
+    client.server().pushEvent("EVENT_WAR_RALLY_SLOT_UPDATE", slotOf(5, 11, "Wren"));
+    client.frames(2);
+    EXPECT_EQ(warTimers(), 1);
+
+    // A second began event for the same war makes nothing new.
+    client.server().pushEvent("EVENT_WAR_RALLY_BEGAN", rally(5));
+    client.server().pushEvent("EVENT_WAR_RALLY_ENDED", {{"war_key", "4.5"}, {"alliance_id", 4}, {"war_id", 5}});
+    client.frames(2);
+    EXPECT_EQ(warTimers(), 0);
+    EXPECT_FALSE(wars().getWarById("4.5"));
+    EXPECT_EQ(order, (std::vector<std::string>{"AllianceWarListUpdated", "AllianceWarBegan", "AllianceWarEnded",
+                                               "AllianceWarListUpdated"}));
+}
+
+TEST_F(AllianceWarTest, TheLeadersOwnRallyLeavesTheBarOnceItMarchesAndNoToastShowsForIt) {
+    const std::size_t toasts = Toasts::getToasts().size();
+    client.server().pushEvent("EVENT_WAR_RALLY_BEGAN", rally(6, AllianceWar::kAllianceWarStateDelay, "Wren"));
+    client.frames(2);
+    EXPECT_EQ(Toasts::getToasts().size(), toasts);
+    client.server().pushEvent("EVENT_WAR_RALLY_SLOT_UPDATE", slotOf(6, 1, "Wren"));
+    client.frames(2);
+    EXPECT_EQ(warTimers(), 1);
+    client.server().pushEvent("EVENT_WAR_RALLY_UPDATE", rally(6, AllianceWar::kAllianceWarStateMarch, "Wren"));
+    client.frames(2);
+    EXPECT_EQ(warTimers(), 0);
+}
+
+TEST_F(AllianceWarTest, SlotsTakePlacesInTheOrderTheyComeAndUnknownIdsPlaceNothing) {
+    AllianceWar::SetMaxAllianceWarSlots(2);
+    const Ref<AllianceWar> war = wars().addWar(rally(7));
+    EXPECT_EQ(war->getSlots().size(), 2U);
+    EXPECT_EQ(war->getNumUnlockedSlots(), 0);
+    for (const int id : {7, 3, 9})
+        war->updateSlot(slotOf(7, id, "Member " + std::to_string(id)));
+    EXPECT_EQ(war->getSlots()[0]->slot_id().integer(), 7);
+    EXPECT_EQ(war->getSlots()[1]->slot_id().integer(), 3);
+    EXPECT_FALSE(war->findSlotById(9));
+    EXPECT_EQ(war->getNumUnlockedSlots(), 2);
+
+    // A clear or a speed-up of an id never seen changes no place.
+    AllianceWar::SetMaxAllianceWarSlots(3);
+    const Ref<AllianceWar> other = wars().addWar(rally(8));
+    other->clearSlot({{"slot_id", 40}});
+    other->slotSpeedup({{"slot_id", 41}, {"timer_length", 5}, {"timer", 5}});
+    other->updateSlot(slotOf(8, 2, "Ada"));
+    EXPECT_EQ(other->getSlots()[0]->slot_id().integer(), 2) << "the first real id takes the first place";
+    EXPECT_EQ(other->getNumUnlockedSlots(), 1);
+
+    // A configuration without a slot count keeps the one before.
+    wars().handleAllianceWarMessage({{"config", Value::map()}, {"war_list", {{"1", Value::list({rally(9)})}}}});
+    EXPECT_EQ(AllianceWar::kMaxAllianceWarSlots(), 3);
+    ASSERT_TRUE(wars().getWarById("4.9"));
+    EXPECT_EQ(wars().getWarById("4.9")->getSlots().size(), 3U);
+    EXPECT_FALSE(wars().getWarById("4.7")) << "a whole list replaces the wars";
+}
+
+TEST_F(AllianceWarTest, ADefenceClosesUpBehindAClearedReinforcement) {
+    Value record = rally(10);
+    record.set("role", AllianceWar::kAllianceWarRoleDefender);
+    AllianceWar::SetMaxAllianceWarSlots(4);
+    const Ref<AllianceWar> war = wars().addWar(record);
+    for (const std::string_view id : {"1.2.3", "1.2.4", "1.2.5"})
+        war->updateSlot({{"slot_id", id}, {"status", 2}, {"empire", id}, {"cur_counts", Value::map()}});
+    war->clearSlot({{"slot_id", "1.2.4"}});
+    EXPECT_EQ(war->getSlots()[0]->empire(), "1.2.3");
+    EXPECT_EQ(war->getSlots()[1]->empire(), "1.2.5");
+    EXPECT_EQ(war->findSlotById("1.2.5"), war->getSlots()[1]);
+    EXPECT_EQ(war->getSlots()[2]->status(), AllianceWarSlot::kAllianceWarSlotStatusEmpty);
+    EXPECT_EQ(war->getSlots().size(), 4U);
+}
+
+TEST_F(AllianceWarTest, AttackNowRefusesWithItsPopupsAndSendsWhenAllowed) {
+    Screen screen{client};
+    const Ref<AllianceWar> led = wars().addWar(rally(12, AllianceWar::kAllianceWarStateRally, "Wren"));
+    const Ref<AllianceWar> foreign = wars().addWar(rally(13));
+
+    // 250 s left of a 600 s phase: with half the phase as bonus the rally may go now, with a quarter in 100 s.
+    syncCityBonuses({{"time_reduction_rally", 0.25}});
+    client.frames(1);
+    EXPECT_NEAR(led->attackNowAvailableIn(), 100, 1);
+    syncCityBonuses({{"time_reduction_rally", 0.5}});
+    client.frames(1);
+    EXPECT_TRUE(led->attackNowTimeOk());
+
+    foreign->attackNow();
+    client.frames(2);
+    ASSERT_TRUE(screen.isOpen("error_popup.rml"));
+    EXPECT_EQ(screen.text("description"), localize("alliancewarcontroller_not_owner_of_army"));
+    Popup::CloseAll();
+    client.frames(1);
+
+    led->attackNow();
+    client.frames(2);
+    ASSERT_TRUE(screen.isOpen("confirm_popup.rml"));
+    EXPECT_EQ(client.server().count("alliance_war/attack_now"), 0);
+    screen.tap("ok");
+    client.frames(2);
+    EXPECT_EQ(client.server().next("alliance_war/attack_now").params["war_id"].integer(), 12);
+}
+
+} // namespace
+} // namespace veldrane

@@ -7,12 +7,16 @@
 #include "game/alliance/AllianceRank.h"
 #include "game/alliance/screens/AllianceScreens.h"
 #include "game/alliance/war/AllianceWarController.h"
+#include "game/alliance/war/TerritoryBuilding.h"
 
 namespace veldrane::AllianceFeature {
 
 void Register() {
     AllianceRank::Subclass();
     StaticData::Subclass("AllianceWarSlotCost");
+    TerritoryBuilding::Subclass();
+    StaticData::Subclass("TerritoryCategory");
+    StaticData::Subclass("AllianceResearchCategoryLimit");
     StaticData::Subclass("AllianceGroupWarSlotCost");
     Controllers::Register<AllianceController, AllianceWarController>();
     AllianceScreens::RegisterPopups();

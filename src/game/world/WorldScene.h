@@ -81,6 +81,8 @@ public:
     };
     PlayerLocation getCurrentPlayerLocation() const;
     void updateBorderLines(double d);
+    /// The territory overlay: its province, its textures and the tint of the shown tiles.
+    void updateTerritory(double dt);
 
     IconLayerManager* iconLayerManager() const { return icon_layer_mgr.get(); }
     WorldSceneHud* getHud() const { return hud.get(); }
@@ -110,6 +112,8 @@ private:
     std::vector<Ref<Object>> _quadLoads;
     bool _spritesRequested = false;
     WorldMapLocation::Id _shownCentre = 0;
+    int _territoryProvince = 0;
+    std::optional<Vector2f> _territoryOffset;
 };
 
 using FieldScene = WorldScene;

@@ -146,6 +146,14 @@ std::vector<ProvinceCoords> GetTilesInRadius(int x, int y, int /*offset*/, int r
     return tiles;
 }
 
+std::vector<ProvinceCoords> GetTilesInGrid(int x, int y, int /*offset*/, int width, int height) {
+    std::vector<ProvinceCoords> tiles;
+    for (int gx = x; gx < x + std::max(width, 1); ++gx)
+        for (int gy = y; gy < y + std::max(height, 1); ++gy)
+            tiles.push_back({gx, gy, gx & 1});
+    return tiles;
+}
+
 int getProvinceIdFromBackgroundLocation(WorldMapLocation::Id background) {
     return WorldMapLocation::PartsFromId(background).province_id;
 }

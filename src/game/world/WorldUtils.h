@@ -86,6 +86,8 @@ ChunkAndTile getIDsFromProvinceCoords(int x, int y, int offset);
 XY getWorldXYCoords_ForGenerateTileOnly(int province_x, int province_y, int chunk_id, int tile_id);
 /// The grid places within `radius` steps of a place, as (x, y, offset).
 std::vector<ProvinceCoords> GetTilesInRadius(int x, int y, int offset, int radius);
+/// The grid places of a `width` by `height` footprint whose first place is (x, y).
+std::vector<ProvinceCoords> GetTilesInGrid(int x, int y, int offset, int width, int height);
 
 /// A background location is the chunk key of a cell of a province.
 int getProvinceIdFromBackgroundLocation(WorldMapLocation::Id background);

@@ -9,6 +9,8 @@
 #include "framework/render/prefabs/SceneObject.h"
 #include "framework/ui/views/PageView.h"
 #include "framework/ui/views/ViewModel.h"
+#include "game/alliance/war/TerritoryManager.h"
+#include "game/alliance/war/TerritoryOverlay.h"
 #include "game/app/loading/LoadingScreen.h"
 #include "game/city/City.h"
 #include "game/city/Empire.h"
@@ -265,11 +267,35 @@ void WorldScene::onUpdate(double dt) {
         worldPropsNode->setPosition({camera.x - background.x, camera.y - background.y, 10.0});
     }
     updateBorderLines(5 / getZoomLevel());
+    updateTerritory(dt);
     // The bar names the place in the middle of the view as the map moves.
     if (const Ref<WorldMapTile> centre = getCenterTile(); centre && centre->locationId != _shownCentre) {
         _shownCentre = centre->locationId;
         updateCoordinateBar();
     }
+}
+
+void WorldScene::updateTerritory(double dt) {
+    if (!WorldSceneVariant::hasTerritoryManager)
+        return;
+    TerritoryManager& territory = TerritoryManager::GetInstance();
+    const std::optional<Vector2f> background =
+        prefabBackgroundNode
+            ? std::optional(Vector2f{prefabBackgroundNode->getPosition().x, prefabBackgroundNode->getPosition().y})
+            : std::nullopt;
+    if (location.province_id > 0 && location.province_id != _territoryProvince) {
+        _territoryProvince = location.province_id;
+        const Ref<Province> province = Province::getProvinceInfo(location.province_id);
+        territory.onProvinceChange({location.province_id,
+                                    province ? province->chunk_width() : WorldUtils::DEFAULT_PROVINCE_CHUNK_WIDTH,
+                                    province ? province->chunk_height() : WorldUtils::DEFAULT_PROVINCE_CHUNK_HEIGHT},
+                                   background);
+    } else if (background != _territoryOffset) {
+        territory.setWorldOffset(background);
+    }
+    _territoryOffset = background;
+    territory.onUpdate(dt);
+    TerritoryOverlay::update(*this);
 }
 
 void WorldScene::updateBorderLines(double d) {

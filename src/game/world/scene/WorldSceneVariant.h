@@ -10,8 +10,8 @@ class Watcher;
 /// This build's settings of the world map scene.
 namespace veldrane::WorldSceneVariant {
 
-/// Whether the alliances' territory overlay is drawn; this build has none.
-inline constexpr bool hasTerritoryManager = false;
+/// Whether the alliances' territory overlay is drawn.
+inline constexpr bool hasTerritoryManager = true;
 /// Whether each tile draws its own terrain.
 inline constexpr bool useBackgroundTiles = true;
 inline constexpr bool usePrefabBackgroundTiles = false;

@@ -1,0 +1,151 @@
+#include "game/alliance/AllianceController.h"
+#include "game/alliance/war/TerritoryCache.h"
+#include "game/alliance/war/TerritoryManager.h"
+#include "game/alliance/war/TerritoryVISMap.h"
+#include "game/world/WorldUtils.h"
+#include "platform/device/Digest.h"
+#include "support/PlainPlayer.h"
+#include "support/ScriptedServer.h"
+#include "support/TestClient.h"
+
+#include <gtest/gtest.h>
+
+namespace veldrane {
+namespace {
+
+using AllianceId = TerritoryCache::AllianceId;
+
+/// A chunk's territory text: the record of tile id t at offset 8 t.
+std::string territoryText(const std::map<int, AllianceId>& owners, int records = 257) {
+    std::string bytes(static_cast<std::size_t>(records) * 8, '\0');
+    for (const auto& [tile, owner] : owners)
+        for (int byte = 0; byte < 8; ++byte)
+            bytes[static_cast<std::size_t>(tile * 8 + byte)] = static_cast<char>((owner >> (8 * (7 - byte))) & 0xFF);
+    return platform::base64Encode(bytes);
+}
+
+class TerritoryTest : public testing::Test {
+protected:
+    TerritoryTest() {
+        client.server().logIn();
+        syncPlainPlayer();
+        client.frames(2);
+    }
+
+    void joinAlliance(int id) {
+        client.server().pushMessage("alliance", {{"alliance_id", id}, {"name", "Iron Wardens"}, {"member_rank", 2}});
+        client.frames(2);
+    }
+
+    TestClient client{{.game = true}};
+};
+
+TEST_F(TerritoryTest, ChunkTextsDecodeIntoOwnersAndBorders) {
+    EXPECT_EQ(TerritoryCache::DecodeTerritory(territoryText({{5, 300}})).at(5), 300U);
+    EXPECT_EQ(TerritoryCache::DecodeTerritory(territoryText({{1, 0xFFFFFFFFFFFFFFFFULL}})).at(1), 0xFFFFFFFFFFFFFFFFULL)
+        << "owners are whole unsigned 64-bit ids";
+    // Twelve bytes make two records, the second read as if its missing bytes were 0.
+    const std::vector<AllianceId> short_ =
+        TerritoryCache::DecodeTerritory(platform::base64Encode(std::string("\0\0\0\0\0\0\0\1\0\0\1\0", 12)));
+    ASSERT_EQ(short_.size(), 2U);
+    EXPECT_EQ(short_[1], 0x100ULL << 32);
+
+    TerritoryCache& cache = TerritoryCache::GetInstance();
+    cache.chunks[1][1] = std::string(platform::base64Encode(std::string(2048, '\0')));
+    cache.rebuildBorderCache();
+    EXPECT_TRUE(cache.getBorderCache().empty());
+
+    // A lone tile has all four edges outside; surrounded on its edges, only the missing corner counts.
+    const std::string middle = TerritoryCache::GetTileCacheKey(1, 10, 10);
+    EXPECT_EQ(TerritoryCache::GetBorderConfig(middle, {middle}), 15);
+    TerritoryCache::KeySet block{middle};
+    for (const auto& [dx, dy] : std::vector<std::pair<int, int>>{{-1, -1}, {1, -1}, {1, 1}, {-1, 1}})
+        block.insert(TerritoryCache::GetTileCacheKey(1, 10 + dx, 10 + dy));
+    for (const auto& [dx, dy] : std::vector<std::pair<int, int>>{{2, 0}, {0, 2}, {-2, 0}})
+        block.insert(TerritoryCache::GetTileCacheKey(1, 10 + dx, 10 + dy));
+    EXPECT_EQ(TerritoryCache::GetBorderConfig(middle, block), 16);
+    block.insert(TerritoryCache::GetTileCacheKey(1, 10, 8));
+    EXPECT_EQ(TerritoryCache::GetBorderConfig(middle, block), 0);
+}
+
+TEST_F(TerritoryTest, AHighlightClaimsFreeLandWithinReachAndClearsWhenItGoes) {
+    joinAlliance(7);
+    TerritoryCache& cache = TerritoryCache::GetInstance();
+    const auto [x, y] = WorldUtils::getTileCoordsVisualXY(1, 45);
+    const std::string start = TerritoryCache::GetTileCacheKey(1, x, y);
+    TerritoryCache::KeySet reach{start};
+    for (const auto& [dx, dy] : std::vector<std::pair<int, int>>{{-1, -1}, {1, -1}, {1, 1}, {-1, 1}})
+        reach.insert(TerritoryCache::GetTileCacheKey(1, x + dx, y + dy));
+    cache.chunks[1][1] = territoryText({});
+    cache.addHighlight({.group_id = 7, .neighbors = reach, .tile_key = start, .adjacent = true});
+    cache.rebuildBorderCache();
+    EXPECT_EQ(cache.highlighted_tiles.size(), 5U);
+    EXPECT_FALSE(cache.highlighting_valid) << "nothing of the alliance's own touches it";
+
+    // Another alliance's tile is a wall; with it gone again the highlight's tiles are cleared.
+    cache.chunks[1][1] = territoryText({{45, 9}});
+    cache.rebuildBorderCache();
+    EXPECT_TRUE(cache.highlighted_tiles.empty());
+    EXPECT_EQ(cache.getTileConfigCache(start)->group_id, 9U);
+    const std::string neighbour = TerritoryCache::GetTileCacheKey(1, x + 1, y + 1);
+    ASSERT_TRUE(cache.getTileConfigCache(neighbour));
+    EXPECT_EQ(cache.getTileConfigCache(neighbour)->group_id, 0U) << "a clearing entry";
+    cache.clearHighlight();
+    cache.rebuildBorderCache();
+    EXPECT_FALSE(cache.getTileConfigCache(neighbour));
+}
+
+TEST_F(TerritoryTest, FiftyChunkUpdatesRebuildOnceAndOwnershipFollows) {
+    joinAlliance(300);
+    TerritoryManager& territory = TerritoryManager::GetInstance();
+    const int before = territory.rebuilds();
+    for (int chunk = 1; chunk <= 50; ++chunk) {
+        territory.updateChunk({{"p_id", 1}, {"c_id", chunk}, {"territory", territoryText({{3, 300}, {4, 12}})}});
+        client.advance(0.05);
+    }
+    EXPECT_EQ(territory.rebuilds(), before);
+    client.advance(0.2);
+    EXPECT_EQ(territory.rebuilds(), before + 1);
+    EXPECT_TRUE(territory.isOwner(1, 7, 3));
+    EXPECT_FALSE(territory.isOwner(1, 7, 4));
+    EXPECT_TRUE(territory.isOwned(1, 7, 4));
+    EXPECT_FALSE(territory.isOwned(1, 7, 5));
+    EXPECT_FALSE(territory.isOwner(0, 7, 3));
+
+    // A chunk without territory keeps its text but still puts the rebuild off.
+    territory.updateChunk({{"p_id", 1}, {"c_id", 7}});
+    client.advance(0.2);
+    EXPECT_EQ(territory.rebuilds(), before + 2);
+    EXPECT_TRUE(territory.isOwner(1, 7, 3));
+}
+
+TEST_F(TerritoryTest, TheColourMapWritesEveryTileFromTheTopRowOnAndColoursFriendsApart) {
+    joinAlliance(300);
+    TerritoryVISMap& map = TerritoryVISMap::GetInstance();
+    map.setProvinceSize(3, 3);
+    map.initializeMap(1, std::nullopt);
+    client.frames(1);
+    ASSERT_TRUE(map.initializeMap(1, std::nullopt));
+    const auto width = static_cast<std::size_t>(map.allianceWidth());
+    ASSERT_EQ(width, 2U * 3 * WorldUtils::CHUNK_TILES_WIDTH);
+    // The top row and the first column have texels; rows 2 r and 2 r + 1 share one.
+    EXPECT_EQ(map.texelIndex(0, 0), 0U);
+    EXPECT_EQ(map.texelIndex(5, 3), 5U + width);
+    EXPECT_EQ(map.texelIndex(5, 2), map.texelIndex(5, 3));
+    EXPECT_FALSE(map.texelIndex(static_cast<int>(width), 0));
+
+    map.setTextureEntry(TerritoryCache::GetTileCacheKey(1, 0, 0), 300, std::nullopt);
+    map.setTextureEntry(TerritoryCache::GetTileCacheKey(1, 1, 1), 301, 1);
+    EXPECT_EQ(map.colorTexels()[0], (TerritoryVISMap::Texel{0x00, 0xF9, 0xD2, 0})) << "the player's own alliance";
+    EXPECT_EQ(map.idTexels()[0], (TerritoryVISMap::Texel{0, 1, 0, 0}));
+    EXPECT_EQ(map.colorTexels()[1], TerritoryVISMap::colorForEnemyAlliance(301));
+    EXPECT_EQ(map.idTexels()[1], (TerritoryVISMap::Texel{0, 2, 255, 0}));
+    EXPECT_EQ(TerritoryVISMap::idToColor(257, 1), (TerritoryVISMap::Texel{1, 1, 255, 0}));
+    EXPECT_TRUE(map.needsUpdate());
+    map.setTextureEntry(TerritoryCache::GetTileCacheKey(1, 0, 0), 0, std::nullopt);
+    EXPECT_EQ(map.colorTexels()[0], (TerritoryVISMap::Texel{0, 0, 0, 0}));
+    EXPECT_EQ(map.idTexels()[0], (TerritoryVISMap::Texel{0, 0, 0, 0}));
+}
+
+} // namespace
+} // namespace veldrane

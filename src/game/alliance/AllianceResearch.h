@@ -1,66 +1,77 @@
 #pragma once
 
-#include "base/NotBuilt.h"
 #include "framework/data/SyncedData.h"
-#include "game/alliance/AllianceController.h"
-#include "game/research/Research.h"
+
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace veldrane {
 
-/// An alliance's progress in one research, keyed by alliance id and research id.
+class Research;
+class TimedResetLimit;
+
+/// An alliance's progress in one research, keyed by alliance id and research id. While an upgrade runs `level`
+/// already counts the level being researched.
 class AllianceResearch final : public SyncedRecord<AllianceResearch> {
 public:
     /// The record of the player's alliance, if there is one.
-    static Ref<AllianceResearch> GetForAlliance(int researchId) {
-        const AllianceController& alliance = AllianceController::GetInstance();
-        return alliance.hasAlliance() ? Get(alliance.getAllianceId(), researchId) : nullptr;
-    }
-    static int GetLevel(std::string_view researchUid) {
-        const Ref<AllianceResearch> record = Named(researchUid);
-        return record ? record->completedLevel() : 0;
-    }
+    static Ref<AllianceResearch> GetForAlliance(int researchId);
+    /// The level that the player's alliance has completed; 0 without one.
+    static int GetLevel(std::string_view researchUidOrId);
     /// Of an item, a currency or a resource.
-    static double GetItemDonationCount(std::string_view researchUid, std::string_view uid) {
-        const Ref<AllianceResearch> record = Named(researchUid);
-        return record ? record->row("donations"_k).number(uid) : 0;
-    }
+    static double GetItemDonationCount(std::string_view researchUidOrId, std::string_view uid);
+    static int NumMastered();
+    static bool _expectByKey(int researchId, const Value& expectation);
 
-    int completedLevel() const { return integer("level"_k) - (number("ends"_k) > 0 ? 1 : 0); }
+    int alliance_id() const { return keyInteger(0); }
+    int research_id() const { return keyInteger(1); }
+    int level() const { return integer("level"_k); }
+    double starts() const { return number("starts"_k); }
+    std::optional<double> ends() const { return optionalNumber("ends"_k); }
+    double start_time() const { return number("start_time"_k); }
     double completion_time() const { return number("completion_time"_k); }
-    double getPower() const {
-        const Research* research = Research::Get(keyInteger(1));
-        return research ? research->levelData(completedLevel()).number("power"_k) : 0;
-    }
+    const Research* research() const;
 
-private:
-    static Ref<AllianceResearch> Named(std::string_view researchUid) {
-        const Research* research = Research::Get(researchUid);
-        return research ? GetForAlliance(research->id()) : nullptr;
-    }
+    bool isResearching() const;
+    bool isActive() const;
+    int getMaxUnlockedLevel() const { return level() - (ends() ? 1 : 0); }
+    /// Only the player's own alliance adds to the player's power.
+    double getPower() const;
+    std::string getCategory() const;
+    bool isDungeonMastery() const { return false; }
+    void makeCompletionToast() const;
+
+protected:
+    bool _update(const Delta& what) override;
+    void _delete() override;
 };
 
+/// The rules of the alliance's research: its queue, what members may donate, and their limits.
 namespace AllianceResearchUtils {
 
-/// Whether the player has used up any of the donations allowed.
-inline bool HasUsedLimit() {
-    NOT_BUILT("AllianceResearchUtils::HasUsedLimit");
-    return false;
-}
+inline constexpr int kResearchMax = 1;
+inline constexpr std::string_view kResearchQueueBonusName = "alliance_research_queue";
 
-/// What the alliance tab's badge counts for research.
+bool isResearchAllianceResearch(int researchId);
+/// "resource" and "pi", in any case.
+bool isDonatable(std::string_view kind);
+int getResearchQueueMax();
+bool isResearchQueueFull();
+std::vector<Ref<AllianceResearch>> getAllResearchesInProgress();
+Ref<AllianceResearch> getResearchInProgressByUID(std::string_view researchUid);
+Ref<AllianceResearch> getLeastTimeRemainingResearchInProgress();
+void setDonationInProgress(bool inProgress);
+bool hasDonationInProgress();
+/// The share of a level's costs that one donation covers.
+double getDonationPercentage(const Fields& levelRow);
+/// The limit of a research's category, or else of the player's rank.
+const TimedResetLimit* getAllianceResearchLimit(const Research* research = nullptr);
+/// Whether the player has used any of the rank's donations.
+bool HasUsedLimit();
+double GetBadgeCount();
 inline double getBadgeCount() {
-    NOT_BUILT("AllianceResearchUtils::getBadgeCount");
-    return 0;
-}
-
-inline bool isResearchQueueFull() {
-    NOT_BUILT("AllianceResearchUtils::isResearchQueueFull");
-    return false;
-}
-
-inline Ref<AllianceResearch> getLeastTimeRemainingResearchInProgress() {
-    NOT_BUILT("AllianceResearchUtils::getLeastTimeRemainingResearchInProgress");
-    return nullptr;
+    return GetBadgeCount();
 }
 
 } // namespace AllianceResearchUtils

@@ -1,8 +1,11 @@
 #include "game/alliance/AllianceController.h"
+#include "framework/ui/widgets/Toasts.h"
 #include "game/alliance/AllianceRank.h"
+#include "game/alliance/AllianceResearch.h"
 #include "game/alliance/AllianceUtils.h"
 #include "game/app/Globals.h"
 #include "game/city/City.h"
+#include "platform/app/ServerTime.h"
 #include "platform/app/ZRNotificationCenter.h"
 #include "support/PlainPlayer.h"
 #include "support/Records.h"
@@ -186,6 +189,39 @@ TEST_F(AllianceControllerTest, TheBadgeCountsSharedInvitesOnlyForThoseWhoManageT
     join(4, 4);
     alliance().updateNavBadge();
     EXPECT_EQ(badges.back()["right_count"_k].number(), 6);
+}
+
+} // namespace
+} // namespace veldrane
+
+namespace veldrane {
+namespace {
+
+TEST_F(AllianceControllerTest, AllianceResearchCountsItsOwnAllianceAndIgnoresAStaleWord) {
+    defineSheet("Research", R"([{"id": 40, "uid": "research_drill", "scope": "alliance", "display_name": "drill",
+        "levels": [{"power": 10}, {"power": 25}, {"power": 60}]}])");
+    join(12);
+    const double now = serverTime();
+    syncRecord("AllianceResearch", "12.40",
+               {{"level", 3}, {"starts", now - 10}, {"ends", now + 100}, {"donations", {{"cur_food", 50}}}});
+    syncRecord("AllianceResearch", "13.40", {{"level", 3}});
+    const Ref<AllianceResearch> own = AllianceResearch::GetForAlliance(40);
+    ASSERT_TRUE(own);
+    EXPECT_EQ(AllianceResearch::GetLevel("research_drill"), 2) << "the running level is not done yet";
+    EXPECT_EQ(own->getPower(), 25) << "the power of the level below the running one";
+    EXPECT_EQ(AllianceResearch::Get(13, 40)->getPower(), 0) << "another alliance's research is not the player's";
+
+    // An older upgrade's word changes neither the donations nor the level.
+    syncRecord("AllianceResearch", "12.40",
+               {{"level", 2}, {"starts", now - 500}, {"ends", now - 300}, {"donations", Value::map()}});
+    EXPECT_EQ(own->level(), 3);
+    EXPECT_EQ(AllianceResearch::GetItemDonationCount("research_drill", "cur_food"), 50);
+
+    const std::size_t toasts = Toasts::getToasts().size();
+    syncRecord("AllianceResearch", "12.40", {{"starts", false}, {"ends", false}});
+    EXPECT_EQ(Toasts::getToasts().size(), toasts + 1) << "the finished upgrade toasts";
+    EXPECT_EQ(AllianceResearch::GetLevel("research_drill"), 3);
+    EXPECT_EQ(AllianceResearch::GetItemDonationCount("research_drill", "cur_food"), 0) << "donations start anew";
 }
 
 } // namespace

@@ -1,0 +1,263 @@
+#include "game/alliance/AllianceResearch.h"
+
+#include "framework/data/SheetConstants.h"
+#include "framework/data/StaticData.h"
+#include "framework/engine/Localizator.h"
+#include "framework/ui/widgets/Toasts.h"
+#include "game/alliance/AllianceController.h"
+#include "game/alliance/AllianceRank.h"
+#include "game/research/Research.h"
+#include "game/research/ResearchCategory.h"
+#include "game/rules/bonuses/BonusModel.h"
+#include "game/rules/bonuses/TimedResetLimit.h"
+#include "game/world/provinces/Province.h"
+#include "platform/app/ServerTime.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+
+namespace veldrane {
+
+namespace {
+
+const AllianceController& alliance() {
+    return AllianceController::GetInstance();
+}
+
+const Research* researchOf(std::string_view uidOrId) {
+    return Research::Get(uidOrId);
+}
+
+bool isOwnAlliance(const AllianceResearch& record) {
+    return alliance().hasAlliance() && record.alliance_id() == alliance().getAllianceId();
+}
+
+struct DonationState {
+    bool inProgress = false;
+};
+
+const TimedResetLimit* limitNamed(std::string_view uid) {
+    return uid.empty() ? nullptr : TimedResetLimit::GetByUID(uid);
+}
+
+std::optional<std::string> categoryLimit(std::string_view category) {
+    const StaticClass* limits = StaticData::FindClass("AllianceResearchCategoryLimit");
+    if (!limits)
+        return std::nullopt;
+    for (const StaticData* row : limits->GetAll())
+        if (row->text("category"_k) == category)
+            return row->text("limit"_k);
+    return std::nullopt;
+}
+
+double remainingOf(const TimedResetLimit& limit) {
+    return std::max(0.0, limit.getMaxLimitWithBonus() - limit.getTimesUsed());
+}
+
+} // namespace
+
+Ref<AllianceResearch> AllianceResearch::GetForAlliance(int researchId) {
+    return alliance().hasAlliance() ? Get(alliance().getAllianceId(), researchId) : nullptr;
+}
+
+int AllianceResearch::GetLevel(std::string_view researchUidOrId) {
+    const Research* definition = researchOf(researchUidOrId);
+    const Ref<AllianceResearch> record = definition ? GetForAlliance(definition->id()) : nullptr;
+    if (!record)
+        return 0;
+    return record->level() - (record->starts() > 0 ? 1 : 0);
+}
+
+double AllianceResearch::GetItemDonationCount(std::string_view researchUidOrId, std::string_view uid) {
+    const Research* definition = researchOf(researchUidOrId);
+    const Ref<AllianceResearch> record = definition ? GetForAlliance(definition->id()) : nullptr;
+    return record ? record->field("donations"_k)[Key(uid)].number() : 0;
+}
+
+int AllianceResearch::NumMastered() {
+    int mastered = 0;
+    for (const Ref<AllianceResearch>& record : GetAll()) {
+        const Research* definition = record->research();
+        if (definition && definition->getMaxLevel() > 0 && GetLevel(definition->uid()) >= definition->getMaxLevel())
+            ++mastered;
+    }
+    return mastered;
+}
+
+bool AllianceResearch::_expectByKey(int researchId, const Value& expectation) {
+    if (!alliance().hasAlliance())
+        return false;
+    Class()._expectByKey(std::to_string(alliance().getAllianceId()) + "." + std::to_string(researchId), expectation);
+    return true;
+}
+
+const Research* AllianceResearch::research() const {
+    return Research::Get(research_id());
+}
+
+bool AllianceResearch::isResearching() const {
+    return ends() && *ends() > serverTime();
+}
+
+bool AllianceResearch::isActive() const {
+    return completion_time() > serverTime();
+}
+
+double AllianceResearch::getPower() const {
+    const Research* definition = research();
+    if (!definition || !isOwnAlliance(*this))
+        return 0;
+    return definition->levelData(getMaxUnlockedLevel()).number("power"_k);
+}
+
+std::string AllianceResearch::getCategory() const {
+    const Research* definition = research();
+    return definition ? definition->text("category"_k) : std::string();
+}
+
+void AllianceResearch::makeCompletionToast() const {
+    const Research* definition = research();
+    if (!definition || !has("definition"_k))
+        return;
+    Toasts::pushToast(
+        "toast_alliance_research_complete_title",
+        localize("toast_alliance_research_complete_description", {{"research_name", localize(definition->getName())}}),
+        definition->text("image_active"_k));
+}
+
+bool AllianceResearch::_update(const Delta& what) {
+    // An older word about an earlier upgrade must change nothing: no donations, no toast.
+    if (what.isFromServer() && starts() > 0 && ends() && what.number("starts"_k) > 0 && what.number("ends"_k) > 0 &&
+        what.number("starts"_k) < starts() && what.number("ends"_k) < *ends())
+        return false;
+    const bool hadEnds = ends().has_value();
+    const bool endsNow = !what.field("ends"_k).truthy() && (!what.has("ends"_k) || what.field("ends"_k) == false);
+    if (!SyncedData::_update(what))
+        return false;
+    if (what.isFromServer() || what.has("donations"_k))
+        write("donations"_k, what.field("donations"_k).isTable() ? what.field("donations"_k) : Value());
+    if (hadEnds && endsNow && what.has("ends"_k)) {
+        _unpredict();
+        makeCompletionToast();
+    }
+    if (const Research* definition = research())
+        write("definition"_k, definition->levelData(level()).values());
+    if (isResearching())
+        _predict(*ends(), {{"starts", false}, {"ends", false}});
+    else
+        _unpredict();
+    return true;
+}
+
+void AllianceResearch::_delete() {
+    for (const Key field : {"level"_k, "definition"_k})
+        write(field, {});
+    SyncedData::_delete();
+}
+
+namespace AllianceResearchUtils {
+
+bool isResearchAllianceResearch(int researchId) {
+    const Research* research = Research::Get(researchId);
+    return research && research->scope() == Research::kScopeAlliance;
+}
+
+bool isDonatable(std::string_view kind) {
+    std::string lower(kind);
+    std::ranges::transform(lower, lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower == "resource" || lower == "pi";
+}
+
+std::vector<Ref<AllianceResearch>> getAllResearchesInProgress() {
+    std::vector<Ref<AllianceResearch>> running;
+    if (!alliance().hasAlliance())
+        return running;
+    for (const Ref<AllianceResearch>& record : AllianceResearch::GetAll())
+        if (isOwnAlliance(*record) && record->completion_time() > record->start_time() &&
+            isResearchAllianceResearch(record->research_id()))
+            running.push_back(record);
+    return running;
+}
+
+int getResearchQueueMax() {
+    if (!alliance().hasAlliance())
+        return 0;
+    const Ref<AllianceBonus> bonus = AllianceBonus::Get(std::to_string(alliance().getAllianceId()));
+    return kResearchMax + static_cast<int>(bonus ? bonus->getBonus(kResearchQueueBonusName) : 0);
+}
+
+bool isResearchQueueFull() {
+    return static_cast<int>(getAllResearchesInProgress().size()) >= getResearchQueueMax();
+}
+
+Ref<AllianceResearch> getResearchInProgressByUID(std::string_view researchUid) {
+    for (const Ref<AllianceResearch>& record : getAllResearchesInProgress())
+        if (record->research() && record->research()->uid() == researchUid)
+            return record;
+    return nullptr;
+}
+
+Ref<AllianceResearch> getLeastTimeRemainingResearchInProgress() {
+    Ref<AllianceResearch> least;
+    for (const Ref<AllianceResearch>& record : getAllResearchesInProgress())
+        if (!least || record->completion_time() < least->completion_time())
+            least = record;
+    return least;
+}
+
+void setDonationInProgress(bool inProgress) {
+    Runtime::get<DonationState>().inProgress = inProgress;
+}
+
+bool hasDonationInProgress() {
+    return Runtime::get<DonationState>().inProgress;
+}
+
+double getDonationPercentage(const Fields& levelRow) {
+    double percent = SheetConstants::GetNumber("ALLIANCE", "ALLIANCE_RESEARCH_DONATION_PERCENT", 1);
+    if (levelRow.number("donation_percent"_k) > 0)
+        percent = levelRow.number("donation_percent"_k);
+    percent = std::min(percent, 1.0);
+    const Ref<ProvinceBonus> province = ProvinceBonus::Get(alliance().record()["province_id"_k].integer());
+    return percent * (1 + (province ? province->getBonus("alliance_donate_multiplier_test_bonus") : 0));
+}
+
+const TimedResetLimit* getAllianceResearchLimit(const Research* research) {
+    if (!alliance().hasAlliance())
+        return nullptr;
+    if (research) {
+        if (const std::optional<std::string> limit = categoryLimit(research->text("research_category"_k)))
+            return limitNamed(*limit);
+    }
+    const AllianceRank* rank = AllianceRank::Get(alliance().getMemberRank());
+    return rank ? limitNamed(rank->text("alliance_research_limit_uid"_k)) : nullptr;
+}
+
+bool HasUsedLimit() {
+    const TimedResetLimit* limit = getAllianceResearchLimit();
+    return limit && limit->getActiveTimesUsed() > 0;
+}
+
+double GetBadgeCount() {
+    if (!alliance().hasAlliance())
+        return 0;
+    std::map<std::string, double, std::less<>> remaining;
+    if (const TimedResetLimit* own = getAllianceResearchLimit())
+        remaining[own->getBuffUid()] = remainingOf(*own);
+    for (const ResearchCategory* category : ResearchCategory::GetAll()) {
+        if (!ResearchCategory::isLocationSpecific(category, "alliance") || category->flag("hidden"_k))
+            continue;
+        if (const std::optional<std::string> uid = categoryLimit(category->uid()))
+            if (const TimedResetLimit* limit = limitNamed(*uid))
+                remaining[limit->getBuffUid()] = remainingOf(*limit);
+    }
+    double count = 0;
+    for (const auto& [buff, left] : remaining)
+        count += left;
+    return count;
+}
+
+} // namespace AllianceResearchUtils
+
+} // namespace veldrane

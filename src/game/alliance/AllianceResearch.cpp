@@ -184,7 +184,7 @@ int getResearchQueueMax() {
     if (!alliance().hasAlliance())
         return 0;
     const Ref<AllianceBonus> bonus = AllianceBonus::Get(std::to_string(alliance().getAllianceId()));
-    return kResearchMax + static_cast<int>(bonus ? bonus->getBonus(kResearchQueueBonusName) : 0);
+    return kResearchMax + (bonus ? Value(bonus->getBonus(kResearchQueueBonusName)).integer() : 0);
 }
 
 bool isResearchQueueFull() {

@@ -34,6 +34,8 @@ namespace veldrane {
 namespace {
 
 constexpr int kDefaultMaxSlots = 50;
+/// Places are made up front, so a count out of all reason is held to this.
+constexpr int kMostSlots = 1000;
 constexpr int kDefaultBenefitContributors = 4;
 
 struct WarSettings {
@@ -113,11 +115,12 @@ int AllianceWar::kMaxAllianceWarSlots() {
     const WarSettings& settings = Runtime::get<WarSettings>();
     if (settings.maxSlots)
         return *settings.maxSlots;
-    return static_cast<int>(SheetConstants::GetNumber("ALLIANCE", "MAX_WAR_SLOTS", kDefaultMaxSlots));
+    const std::optional<std::string> sheet = SheetConstants::Get("ALLIANCE", "MAX_WAR_SLOTS");
+    return std::clamp(sheet ? Value(*sheet).integer(kDefaultMaxSlots) : kDefaultMaxSlots, 0, kMostSlots);
 }
 
 void AllianceWar::SetMaxAllianceWarSlots(int count) {
-    Runtime::get<WarSettings>().maxSlots = std::max(count, 0);
+    Runtime::get<WarSettings>().maxSlots = std::clamp(count, 0, kMostSlots);
 }
 
 AllianceWar::AllianceWar(const Value& record)

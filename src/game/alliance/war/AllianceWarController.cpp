@@ -250,8 +250,8 @@ void AllianceWarController::removeWar(const Value& allianceId, const Value& warI
 
 void AllianceWarController::setupConfig(const Value& config) {
     // A configuration without a slot count keeps the count that wars are built with now.
-    if (const std::optional<double> slots = config["MAX_SLOTS"_k].optionalNumber())
-        AllianceWar::SetMaxAllianceWarSlots(static_cast<int>(*slots));
+    if (config["MAX_SLOTS"_k].optionalNumber())
+        AllianceWar::SetMaxAllianceWarSlots(config["MAX_SLOTS"_k].integer());
 }
 
 void AllianceWarController::handleAllianceWarMessage(const Value& data) {
@@ -317,7 +317,7 @@ void AllianceWarController::showBeganToast(const AllianceWar& war) {
         return;
     }
     const AllianceController& alliance = AllianceController::GetInstance();
-    const Ref<Province> province = Province::Get(static_cast<int>(war.defender_province_id()));
+    const Ref<Province> province = Province::Get(war.defender_province_id());
     const Ref<City> city = City::current();
     const bool ownWonder = alliance.hasAlliance() && war.defender_wonder_alliance_id() > 0 &&
                            war.defender_wonder_alliance_id() == alliance.getAllianceId();

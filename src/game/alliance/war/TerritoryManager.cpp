@@ -57,7 +57,7 @@ TerritoryManager::SlimData TerritoryManager::GetSlimDataFromTile(const Fields* t
         slim.territoryRecord = true;
         // Owners are whole 64-bit ids.
         if (territory["alliance_id"_k].isPresent())
-            slim.alliance_id = static_cast<TerritoryCache::AllianceId>(territory["alliance_id"_k].number());
+            slim.alliance_id = static_cast<TerritoryCache::AllianceId>(territory["alliance_id"_k].integer64());
         slim.definition_id = territory["definition_id"_k].integer();
         slim.powered_ts = territory["powered_ts"_k].number();
         slim.depowered_ts = territory["depowered_ts"_k].number();

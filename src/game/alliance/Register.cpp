@@ -4,6 +4,7 @@
 #include "framework/data/StaticData.h"
 #include "framework/net/Net.h"
 #include "game/alliance/AllianceController.h"
+#include "game/alliance/AllianceGroup.h"
 #include "game/alliance/AllianceRank.h"
 #include "game/alliance/screens/AllianceScreens.h"
 #include "game/alliance/war/AllianceWarController.h"
@@ -13,6 +14,7 @@ namespace veldrane::AllianceFeature {
 
 void Register() {
     AllianceRank::Subclass();
+    AllianceGroup::_subclass();
     StaticData::Subclass("AllianceWarSlotCost");
     TerritoryBuilding::Subclass();
     StaticData::Subclass("TerritoryCategory");

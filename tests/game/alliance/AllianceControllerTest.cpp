@@ -1,9 +1,11 @@
 #include "game/alliance/AllianceController.h"
 #include "framework/ui/widgets/Toasts.h"
+#include "game/alliance/AllianceGroup.h"
 #include "game/alliance/AllianceRank.h"
 #include "game/alliance/AllianceResearch.h"
 #include "game/alliance/AllianceUtils.h"
 #include "game/app/Globals.h"
+#include "game/app/loading/LoadingScreenManager.h"
 #include "game/city/City.h"
 #include "platform/app/ServerTime.h"
 #include "platform/app/ZRNotificationCenter.h"
@@ -222,6 +224,42 @@ TEST_F(AllianceControllerTest, AllianceResearchCountsItsOwnAllianceAndIgnoresASt
     EXPECT_EQ(Toasts::getToasts().size(), toasts + 1) << "the finished upgrade toasts";
     EXPECT_EQ(AllianceResearch::GetLevel("research_drill"), 3);
     EXPECT_EQ(AllianceResearch::GetItemDonationCount("research_drill", "cur_food"), 0) << "donations start anew";
+}
+
+} // namespace
+} // namespace veldrane
+
+namespace veldrane {
+namespace {
+
+TEST_F(AllianceControllerTest, LookingUpAGroupSettlesEitherWayAndTakesTheLoadingScreenDown) {
+    join(12);
+    int hidden = 0;
+    const Connection hides = ZRNotificationCenter::GetInstance().addObserver(
+        LoadingScreenManager::ON_HIDE_NOTIF, std::function<void()>([&hidden] { ++hidden; }));
+    bool rejected = false;
+    AllianceGroupController::LookupAndSetCurrent(3).next(nullptr, [&rejected](const Value&) { rejected = true; });
+    client.frames(2);
+    EXPECT_TRUE(LoadingScreenManager::IsLoaded());
+    client.expectLog("group_error_not_found");
+    client.server().next("alliancegroup/lookup").fail("group_error_not_found");
+    client.frames(2);
+    EXPECT_TRUE(rejected);
+    EXPECT_EQ(hidden, 1);
+
+    bool found = false;
+    AllianceGroupController::LookupAndSetCurrent(3).next([&found] { found = true; });
+    client.frames(2);
+    client.server()
+        .next("alliancegroup/lookup")
+        .answer({}, {{"AllianceGroup", {{"3", {{"group_id", 3}, {"name", "North"}}}}}});
+    client.frames(2);
+    EXPECT_TRUE(found) << "the group's record arrives after the answer's callback";
+    EXPECT_EQ(AllianceGroup::currentGroupId(), 3);
+    EXPECT_EQ(hidden, 2);
+
+    alliance().processRTE("EVENT_ALLIANCE_KICKED", {});
+    EXPECT_FALSE(AllianceGroup::currentGroupId());
 }
 
 } // namespace

@@ -7,6 +7,7 @@ namespace veldrane::sandbox {
 void addAccountRules(Rules& rules);
 void addAllianceRules(Rules& rules);
 void addAllianceWarRules(Rules& rules);
+void addAllianceGiftRules(Rules& rules);
 void addBotRules(Rules& rules);
 void addBuildingRules(Rules& rules);
 void addCaptureRules(Rules& rules);
@@ -46,6 +47,7 @@ inline Rules allRules() {
     addMarchRules(rules);
     addAllianceRules(rules);
     addAllianceWarRules(rules);
+    addAllianceGiftRules(rules);
     addMailRules(rules);
     addBotRules(rules);
     return rules;

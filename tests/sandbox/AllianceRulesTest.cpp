@@ -173,5 +173,27 @@ TEST_F(AllianceRulesTest, ARallyOnARivalReachesBothSidesMarchesAtOnceOnAttackNow
     EXPECT_TRUE(dataOf(call("one", "alliancewar/get_war_list"))["1"].empty());
 }
 
+TEST_F(AllianceRulesTest, AMembersGiftsReachTheOthersAndOpenInBatches) {
+    ASSERT_EQ(errorOf(call("one", "alliance/join_or_apply_alliance_by_tag", {{"tag", "IRW"}})), "");
+    ASSERT_EQ(errorOf(call("two", "alliance/join_or_apply_alliance_by_tag", {{"tag", "IRW"}})), "");
+    for (int round = 0; round < 3; ++round)
+        ASSERT_EQ(errorOf(call("one", "test/move", {{"move", "send_gifts"}})), "");
+    EXPECT_EQ(events("two", "EVENT_ALLIANCE_GIFT_READY").size(), 3u);
+    EXPECT_TRUE(dataOf(call("one", "gift/get_alliance_gifts"))["gifts"].empty()) << "nobody gives to themselves";
+    const Value gifts = dataOf(call("two", "gift/get_alliance_gifts"))["gifts"];
+    ASSERT_EQ(gifts.size(), 3u);
+
+    const Value opened =
+        dataOf(call("two", "gift/open_alliance_gift_by_id",
+                    {{"group_id", gifts.at(0)["alliance_id"]}, {"gift_id", gifts.at(0)["allianceawardedgift_id"]}}));
+    EXPECT_EQ(opened["result"], 1);
+    EXPECT_EQ(opened["gift"]["status"], 2);
+    const Value first = dataOf(call("two", "gift/open_all_alliance_gifts", {{"count", 0}}));
+    EXPECT_EQ(first["unfinished"], false) << "two gifts fit one batch";
+    EXPECT_EQ(first["count"], 2);
+    EXPECT_EQ(first["content"].size(), 2u);
+    EXPECT_TRUE(dataOf(call("two", "gift/get_alliance_gifts"))["gifts"].empty());
+}
+
 } // namespace
 } // namespace veldrane::sandbox

@@ -3,12 +3,14 @@
 #include "base/Numbers.h"
 #include "base/Sort.h"
 #include "framework/engine/Localizator.h"
+#include "framework/net/RTE.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/documents/DocumentController.h"
 #include "framework/ui/documents/Documents.h"
 #include "framework/ui/widgets/Popup.h"
 #include "game/alliance/AllianceController.h"
 #include "game/alliance/AllianceRank.h"
+#include "game/alliance/EmpireAllianceGift.h"
 #include "game/alliance/war/AllianceWarController.h"
 #include "game/app/Globals.h"
 #include "game/hud/UINavMenu.h"
@@ -56,6 +58,16 @@ class AlliancePage final : public DocumentController {
             if (_membersAsked)
                 askForMembers();
         });
+        onClick("gifts_open_all", [] { EmpireAllianceGift::OpenAllGifts(); });
+        for (const std::string_view name :
+             {EmpireAllianceGift::Kind.openedNotification, EmpireAllianceGift::Kind.clearNotification,
+              EmpireAllianceGift::Kind.openAllNotification})
+            observe(name, [this] { fillGifts(); });
+        own(RTE::addObserver(std::string(EmpireAllianceGift::Kind.readyEvent),
+                             guard([this](const std::string&, const Value&) {
+                                 if (_shown == "gifts")
+                                     askForGifts();
+                             })));
         for (const std::string_view name : {"AllianceWarListGet", "AllianceWarListUpdated", "AllianceWarUpdate"})
             observe(name, [this] {
                 if (_shown == "wars")
@@ -75,6 +87,8 @@ class AlliancePage final : public DocumentController {
         if (shown == "helps")
             alliance().syncHelps();
         _shown = std::string(shown);
+        if (shown == "gifts")
+            askForGifts();
         if (shown == "wars") {
             FillWarsTab(*this);
             AllianceWarController::GetInstance().updateWarList(find("tab_wars"));
@@ -180,6 +194,41 @@ class AlliancePage final : public DocumentController {
                     .params = {{"alliance_id", alliance().getAllianceId()}},
                     .callback = guard([](const Value&) { alliance().syncHelps(); }),
                     ._onError = guard([this](const NetError&) { refreshHelps(); })});
+    }
+
+    void askForGifts() {
+        netRequest({.controller = "gift",
+                    .action = "get_alliance_gifts",
+                    .callback = guard([this](const Value& reply) {
+                        EmpireAllianceGift::LoadRawGifts(reply["gifts"_k]);
+                        fillGifts();
+                    }),
+                    ._noqueue = true});
+    }
+
+    /// The gifts still to open, the newest first.
+    void fillGifts() {
+        EmpireAllianceGift::ClearNonActiveGifts();
+        std::vector<Ref<EmpireGift>> gifts;
+        for (const auto& [key, gift] : EmpireAllianceGift::GetAllNonInactive())
+            gifts.push_back(gift);
+        std::ranges::reverse(gifts);
+        setVisible("gifts_empty", gifts.empty());
+        setEnabled("gifts_open_all", !gifts.empty());
+        setText("gifts_badge", static_cast<double>(gifts.size()));
+        setVisible("gifts_badge", !gifts.empty());
+        removeChildren("gift_list");
+        for (const Ref<EmpireGift>& gift : gifts) {
+            const Subtree row = append("gift_list", markup("<component src='row' id='gift_{}_{}'/>",
+                                                           gift->getGroupId().text(), gift->getAwardedGiftId().text()));
+            row.setImage("icon", "alliance_gift_icon.svg");
+            row.setLocalizedText("name", "alliance_gift_tier", {{"tier", gift->getTier().integer()}});
+            row.setLocalizedText("detail", "alliance_gift_points", {{"points", gift->getGiftPoints().integer()}});
+            row.setMarkup("action", markup("<div class='button compact'>{}</div>", localize("alliance_gift_open")));
+            row.onClick("action", [groupId = gift->getGroupId(), giftId = gift->getAwardedGiftId()] {
+                EmpireAllianceGift::OpenGift(groupId, giftId, 0);
+            });
+        }
     }
 
     bool _membersAsked = false;

@@ -1,10 +1,16 @@
+#include "framework/ui/documents/UIDocument.h"
 #include "game/alliance/AllianceController.h"
+#include "game/alliance/screens/AllianceWonders.h"
+#include "game/alliance/war/LocatePveAlliancePrivateTile.h"
 #include "game/alliance/war/TerritoryCache.h"
 #include "game/alliance/war/TerritoryManager.h"
 #include "game/alliance/war/TerritoryVISMap.h"
 #include "game/world/WorldUtils.h"
+#include "platform/app/ServerTime.h"
 #include "platform/device/Digest.h"
 #include "support/PlainPlayer.h"
+#include "support/Records.h"
+#include "support/Screen.h"
 #include "support/ScriptedServer.h"
 #include "support/TestClient.h"
 
@@ -145,6 +151,43 @@ TEST_F(TerritoryTest, TheColourMapWritesEveryTileFromTheTopRowOnAndColoursFriend
     map.setTextureEntry(TerritoryCache::GetTileCacheKey(1, 0, 0), 0, std::nullopt);
     EXPECT_EQ(map.colorTexels()[0], (TerritoryVISMap::Texel{0, 0, 0, 0}));
     EXPECT_EQ(map.idTexels()[0], (TerritoryVISMap::Texel{0, 0, 0, 0}));
+}
+
+} // namespace
+} // namespace veldrane
+
+namespace veldrane {
+namespace {
+
+TEST_F(TerritoryTest, PrivateTilesEndAtTheirTimeAndWonderBannersTakeTheirParts) {
+    const double now = serverTime();
+    syncRecord("LocatePveAlliancePrivateTile", "41.7", {{"complete_time", 0}});
+    syncRecord("LocatePveAlliancePrivateTile", "41.8", {{"complete_time", now}});
+    EXPECT_FALSE(LocatePveAlliancePrivateTile::Get(41, 7)->isExpired());
+    EXPECT_TRUE(LocatePveAlliancePrivateTile::Get(41, 8)->isExpired());
+    LocatePveAlliancePrivateTile::Get(41, 7)->despawn();
+    client.frames(1);
+    const ScriptedRequest& despawn = client.server().next("locate_pve/despawn");
+    EXPECT_EQ(despawn.params["alliance_id"].integer(), 41);
+    EXPECT_EQ(despawn.params["locate_pve_alliance_private_tile_id"].integer(), 7);
+
+    EXPECT_EQ(SuperWonderPopupVariant::GetSuperWonderInformation().size(), 4U);
+    setFeature("RegionalProvinceTitleFeature");
+    client.frames(1);
+    EXPECT_EQ(SuperWonderPopupVariant::GetSuperWonderInformation().size(), 5U);
+
+    Screen screen{client};
+    const Ref<UIDocument> page =
+        screen.openMarkup("<div id='bar'><div id='alliance_wonder_banner'/><img id='alliance_wonder_banner_image'/>"
+                          "<div id='alliance_wonder_banner_title'/><div id='alliance_wonder_banner_kingdom'/>"
+                          "<div id='alliance_wonder_banner_text'/></div>");
+    int clicks = 0;
+    AllianceWonderBar::Configure(
+        screen.find("bar"), "wonder_north", "North Spire", "wm_city_1.svg", "Held", [&clicks] { ++clicks; }, "Ashmark");
+    EXPECT_EQ(screen.text("alliance_wonder_banner_title"), "North Spire");
+    EXPECT_EQ(screen.text("alliance_wonder_banner_kingdom"), "Ashmark");
+    screen.tap("wonder_north");
+    EXPECT_EQ(clicks, 1);
 }
 
 } // namespace

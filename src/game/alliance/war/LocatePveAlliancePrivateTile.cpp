@@ -5,8 +5,8 @@
 
 namespace veldrane {
 
-bool LocatePveAlliancePrivateTile::isExpired() const {
-    return complete_time() != 0 && complete_time() <= serverTime();
+bool AlliancePrivateTile::isExpired() const {
+    return isExpirable() && getExpirationTime() <= serverTime();
 }
 
 void LocatePveAlliancePrivateTile::despawn() const {

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "framework/data/SyncedData.h"
+#include "game/alliance/war/AlliancePrivateTile.h"
 
 namespace veldrane {
 
 /// A PvE target that the player's alliance found, shown on the map to its members only. Keyed by alliance id and id.
-class LocatePveAlliancePrivateTile final : public SyncedRecord<LocatePveAlliancePrivateTile> {
+class LocatePveAlliancePrivateTile final : public SyncedRecord<LocatePveAlliancePrivateTile, AlliancePrivateTile> {
 public:
     static constexpr std::string_view kTypeName = "LocatePveAlliancePrivateTile";
 
@@ -14,9 +14,6 @@ public:
     int province_id() const { return integer("province_id"_k); }
     int chunk_id() const { return integer("chunk_id"_k); }
     int tile_id() const { return integer("tile_id"_k); }
-    double complete_time() const { return number("complete_time"_k); }
-
-    bool isExpired() const;
     /// Asks the server to take it off the map.
     void despawn() const;
 };

@@ -1,6 +1,7 @@
 #include "framework/ui/documents/UIDocument.h"
 #include "game/alliance/AllianceController.h"
 #include "game/alliance/screens/AllianceWonders.h"
+#include "game/alliance/war/AllianceTerritoryBuilding.h"
 #include "game/alliance/war/LocatePveAlliancePrivateTile.h"
 #include "game/alliance/war/TerritoryCache.h"
 #include "game/alliance/war/TerritoryManager.h"
@@ -188,6 +189,45 @@ TEST_F(TerritoryTest, PrivateTilesEndAtTheirTimeAndWonderBannersTakeTheirParts) 
     EXPECT_EQ(screen.text("alliance_wonder_banner_kingdom"), "Ashmark");
     screen.tap("wonder_north");
     EXPECT_EQ(clicks, 1);
+}
+
+} // namespace
+} // namespace veldrane
+
+namespace veldrane {
+namespace {
+
+TEST_F(TerritoryTest, ABuildingsDrainRunsOnAndDecidesItsRepair) {
+    joinAlliance(7);
+    defineSheet("TerritoryBuilding", R"([{"id": 3, "uid": "territory_tower", "category": "defense",
+        "levels": [{"durability": 100, "repair_cooldown": 600}]}])");
+    const double now = serverTime();
+    const Value drain = {{"start_amount", 100}, {"updated_amount", 80}, {"updated_ts", now - 10}, {"drain_rate", 2}};
+    EXPECT_NEAR(TerritoryBuildingUtils::GetDrainInfo(drain).amount, 60, 0.5);
+    Value refilling = deepCopy(drain);
+    refilling.set("drain_rate"_k, -2);
+    refilling.set("updated_ts"_k, now - 30);
+    EXPECT_EQ(TerritoryBuildingUtils::GetDrainInfo(refilling).amount, 100) << "never above the total";
+
+    syncRecord("AllianceTerritoryBuilding", "7.1",
+               {{"alliance_id", 7},
+                {"definition_id", 3},
+                {"province_id", 1},
+                {"chunk_id", 2},
+                {"tile_id", 3},
+                {"completed_ts", now - 1000},
+                {"repaired_ts", now - 100},
+                {"drain", drain}});
+    syncRecord("AllianceTerritoryBuilding", "9.1",
+               {{"alliance_id", 9}, {"definition_id", 3}, {"province_id", 1}, {"chunk_id", 2}, {"tile_id", 4}});
+    EXPECT_EQ(AllianceTerritoryBuilding::CountForBuilding("territory_tower"), 1) << "only the player's alliance's";
+    const Ref<AllianceTerritoryBuilding> tower = AllianceTerritoryBuilding::GetByTile({1, 2, 3});
+    ASSERT_TRUE(tower);
+    EXPECT_NEAR(tower->getRepairCooldown(), 500, 1);
+    EXPECT_FALSE(tower->canRepair()) << "while the cooldown runs";
+    syncRecord("AllianceTerritoryBuilding", "7.1", {{"repaired_ts", now - 700}, {"drain", {{"drain_rate", 0}}}});
+    EXPECT_EQ(tower->getDrainInfo().rate, 0) << "drain fields are laid over the stored drain";
+    EXPECT_TRUE(tower->canRepair());
 }
 
 } // namespace

@@ -234,7 +234,9 @@ bool TerritoryManager::isOwner(int province_id, int chunk_id, int tile_id) const
 }
 
 bool TerritoryManager::isOwned(int province_id, int chunk_id, int tile_id) const {
-    return getTileConfigCache(GetCacheKeyFromTileKey(province_id, chunk_id, tile_id)) != nullptr;
+    // A tile that is only being cleared is free land already.
+    const TerritoryCache::Entry* entry = getTileConfigCache(GetCacheKeyFromTileKey(province_id, chunk_id, tile_id));
+    return entry && entry->group_id != 0;
 }
 
 void TerritoryManager::addHighlight(const WorldMapTile& tile, std::string_view buildingUid) {

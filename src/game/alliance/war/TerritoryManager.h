@@ -67,7 +67,7 @@ public:
     const TerritoryCache::Entry* getTileConfigCacheWithTile(const WorldMapTile& tile) const;
     /// Whether the tile lies in a territory of the player's alliance.
     bool isOwner(int province_id, int chunk_id, int tile_id) const;
-    /// Whether the tile lies in any territory.
+    /// Whether the tile lies in any territory; a tile being cleared does not.
     bool isOwned(int province_id, int chunk_id, int tile_id) const;
 
     void addHighlight(const WorldMapTile& tile, std::string_view buildingUid);

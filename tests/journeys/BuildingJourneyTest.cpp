@@ -101,5 +101,17 @@ TEST(BuildingJourney, ABuildingIsBoughtOutrightMovedAndDemolished) {
     EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), "City");
 }
 
+TEST(BuildingJourney, ANewPlayersCemeteryOpensTheGraveyard) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    ASSERT_TRUE(client.runUntil([] { return at(4) && at(4)->uid() == "building_u_cemetery"; }));
+    ASSERT_TRUE(client.runUntil([] { return City::current()->getCityBonus("unlock_graveyard") >= 1; }));
+
+    CityScene::GetInstance()->clickTarget(4);
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible("graveyard_desc"); }));
+    EXPECT_FALSE(journey.screen.isVisible("more_heroes"));
+}
+
 } // namespace
 } // namespace veldrane

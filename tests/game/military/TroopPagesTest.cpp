@@ -51,6 +51,8 @@ TEST_F(TroopPages, TrainingShowsItsBarAndEndsWithOneToastAndTheTroops) {
     show(11);
     EXPECT_EQ(screen.text("chosen_name"), "Swordsman");
     EXPECT_EQ(screen.text("unit_count_1"), "5");
+    EXPECT_FALSE(screen.isVisible("unit_status1_1")) << "the barracks it needs stands";
+    EXPECT_TRUE(screen.isVisible("unit_status1_6")) << "it needs a higher barracks";
     enter("train_count", "12");
     EXPECT_EQ(screen.text("train_count"), "12");
     screen.tap("train_btn");

@@ -153,8 +153,8 @@ void BarracksPage::fillGrid() {
         // A unit whose buildings are not there yet shows a lock on its tile.
         for (const Unit* unit : units) {
             const std::string status = "unit_status1_" + std::to_string(unit->id());
-            setClass(status, "hide", !_troops.unit_locked[unit->id()]);
             setImage(status, "icon_lock.svg");
+            setVisible(status, _troops.unit_locked[unit->id()]);
         }
     }
     if (_chosen)

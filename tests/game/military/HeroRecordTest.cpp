@@ -1,5 +1,7 @@
 #include "base/Json.h"
+#include "framework/core/hooks/TutorialHooks.h"
 #include "framework/engine/Localizator.h"
+#include "framework/ui/widgets/Popup.h"
 #include "framework/ui/widgets/Toasts.h"
 #include "game/city/City.h"
 #include "game/crafting/EmpireCraftItem.h"
@@ -159,6 +161,20 @@ TEST_F(HeroRecord, ARiseOfSeveralLevelsShowsOnePopupWithTheGainedPoints) {
     EXPECT_EQ(screen.documents().size(), 1u);
     EXPECT_TRUE(screen.isOpen("hero_levelup_popup.rml"));
     EXPECT_FALSE(hero(1)->pendingDiff().isPresent());
+
+    // During a tutorial the rise is only posted.
+    struct Tutorial final : TutorialHooks {
+        bool isActive() const override { return true; }
+    };
+    Runtime::install<TutorialHooks, Tutorial>();
+    Popup::CloseAll();
+    client.frame();
+    syncRecord("hero", "1", {{"level", 9}});
+    client.frame();
+    Runtime::install<TutorialHooks>();
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_EQ(notices[1].name, Hero::kHeroLevelUpNotification);
+    EXPECT_FALSE(screen.isOpen("hero_levelup_popup.rml"));
 }
 
 TEST_F(HeroRecord, TheUnlockPopupSendsItsOwnHero) {

@@ -5,6 +5,7 @@
 #include "game/military/heroes/presets/HeroPreset.h"
 #include "game/rules/bonuses/NamedBonus.h"
 #include "game/skills/BoundSkills.h"
+#include "game/skills/HeroSkillPointTarget.h"
 #include "game/skills/HeroSkillPreset.h"
 #include "game/skills/LearnSkillCaches.h"
 
@@ -14,8 +15,6 @@
 namespace veldrane {
 
 namespace {
-
-constexpr std::string_view kSkillPointTarget = "hero_skill_point";
 
 std::string typeSuffix(int skillType) {
     return strings::lower(BoundHeroSkill::GetSkillTypeName(skillType));
@@ -44,11 +43,10 @@ struct PersistentSkillAnswers {
 } // namespace
 
 double Hero::getTotalSkillPoints(int skillType) const {
-    const CustomHeroDefinition* definition = customDefinition();
-    const BonusParams params = {{"hero_definition", definition ? definition->uid() : std::string()},
-                                {"hero_skill_type", BoundHeroSkill::GetSkillTypeName(skillType)}};
+    const BonusParams params = HeroSkillPointTarget::GetParams(*this, BoundHeroSkill::GetSkillTypeName(skillType));
     const HeroesBonusSource source({}, City::current());
-    return NamedBonus::ApplyDynamicBonuses(source, rawTotal(*this, skillType), kSkillPointTarget, params);
+    return NamedBonus::ApplyDynamicBonuses(source, rawTotal(*this, skillType),
+                                           HeroSkillPointTarget::HERO_SKILL_POINT_TARGET, params);
 }
 
 double Hero::getAvailSkillPoints(int skillType) const {

@@ -176,6 +176,17 @@ TEST_F(HudTest, EveryButtonOpensAPageAndTheToggleLeadsBack) {
     EXPECT_TRUE(screen.isOpen("goldstore_loading_popup.rml"));
 }
 
+TEST_F(HudTest, TheMoreMenuOpensTheCurrentHerosPage) {
+    syncRecord("hero", "1", {{"level", 1}, {"is_active", 1}});
+    screen.tap("nav_more");
+    client.advance(1);
+    screen.tap("more_hero");
+    client.advance(1);
+    EXPECT_TRUE(screen.isOpen("hero_equipment_V3.rml"));
+    EXPECT_FALSE(screen.isVisible("preset_drop_bg")) << "no preset and no other hero to offer";
+    EXPECT_TRUE(screen.isVisible("slot_7"));
+}
+
 TEST_F(HudTest, TheMoreMenuStartsEditModeAndTheToggleEndsIt) {
     screen.tap("nav_more");
     client.advance(1);

@@ -15,6 +15,7 @@
 #include "game/hud/NavigationBarVariant.h"
 #include "game/hud/UINavMenu.h"
 #include "game/items/currency/FavorBar.h"
+#include "game/military/heroes/HeroPages.h"
 
 namespace veldrane::HudScreens {
 
@@ -141,6 +142,7 @@ void fillMoreMenu(DocumentController& page) {
     page.publish("getTabName", [] { return "MORE"; });
     page.publish("getTopTitle", [] { return localize("nav_more"); });
     page.onClick("more_edit_city", beginEditMode);
+    page.onClick("more_hero", [] { HeroPages::loadHeroPage(); });
     for (const MoreMenuButtons* button : MoreMenuButtons::GetOrderedButtons()) {
         const Subtree row = page.append(
             "buttons",

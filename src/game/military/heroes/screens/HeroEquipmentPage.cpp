@@ -24,6 +24,7 @@ std::string slotId(int slot) {
 } // namespace
 
 void HeroEquipmentPage::onLoad() {
+    publish("getTopTitle", [] { return localize("heroprofile_sub_title"); });
     closeOnClick("close");
     HeroEquipmentV3Variant::onload(*this);
     onClick("unlock_level_icon", [this] {

@@ -144,12 +144,16 @@ void onToggleDropDown(DocumentController& document) {
 
 void showPresetElements(DocumentController& document) {
     document.setClass("hero_presets_btn", "hide", false);
+    document.show("preset_drop_bg");
     if (dropDown().list)
         buildRows();
 }
 
 void hidePresetElements(const Subtree& document) {
     document.setClass("hero_presets_btn", "hide", true);
+    // The panel stays while it still holds the change of hero.
+    const Ref<rml::Element> changeHero = document.find("change_hero_btn");
+    document.setVisible("preset_drop_bg", changeHero && !changeHero->IsClassSet("hide"));
 }
 
 void hideElementsForOtherHero(const Subtree& document) {
@@ -165,6 +169,7 @@ void onload(DocumentController& document) {
         return;
     document.onClick("change_hero_btn", [] { onClickChangeHero(); });
     document.setClass("change_hero_btn", "hide", false);
+    document.show("preset_drop_bg");
     document.setClass("hero_stats_btn", "stats", false);
     document.setClass("hero_stats_btn", "stats_small", true);
     const auto smallSkills = [](const Subtree& within) {

@@ -215,6 +215,16 @@ TEST_F(HeroRecord, EnergyRegeneratesOnServerTimeUpToTheCap) {
     // Above the cap, only carry-over keeps the surplus.
     syncRecord("hero", "1", {{"energy_x_3600", 400000.5}, {"energy_updated_ts", serverTime()}});
     EXPECT_EQ(arin->getCurrentEnergyX3600(), 360000);
+    defineSheet("HeroTarget", R"([{"uid": "any_hero"}])");
+    defineSheet("NamedBonus", R"([{"uid": "mp_carry", "target": "hero_mp_over_cap", "formula": "addition",
+        "target_params": "any_hero"}])");
+    syncCityBonuses({{"hero_max_energy_limit", 60}, {"hero_energy_per_hour", 36}, {"mp_carry", 1}});
+    EXPECT_EQ(arin->getCurrentEnergyX3600(), 360000) << "the bonus alone carries nothing over";
+    setFeature("HeroMPCarryOverFeature");
+    EXPECT_EQ(arin->getCurrentEnergyX3600(), 400000.5);
+    client.skip(1000);
+    EXPECT_EQ(arin->getCurrentEnergyX3600(), 400000.5) << "nor does it rise above the cap";
+    syncCityBonuses({{"hero_max_energy_limit", 60}, {"hero_energy_per_hour", 36}});
     syncRecord("hero", "1", {{"status", 1}, {"energy_x_3600", 1000.7}});
     client.skip(100);
     EXPECT_EQ(arin->getCurrentEnergyX3600(), 1000) << "a captured hero does not regenerate";

@@ -2,6 +2,8 @@
 
 #include "framework/data/StaticData.h"
 
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace veldrane {
@@ -26,6 +28,9 @@ public:
     std::string custom_assets_uid() const { return text("custom_assets_uid"_k); }
     std::string portrait_uid() const { return text("portrait_uid"_k); }
     std::string gender() const { return text("gender"_k); }
+    std::string skill_page_uid() const { return text("skill_page_uid"_k); }
+    /// Page uid to the type id of its auxiliary skills.
+    CountMap aux_skill_page_uids() const { return counts("aux_skill_page_uids"_k); }
     std::vector<std::string> category_uids() const { return texts("category_uids"_k); }
     double creature_raw_damage() const { return number("creature_raw_damage"_k); }
 
@@ -41,6 +46,9 @@ class CustomHeroAssets final : public StaticRecord<CustomHeroAssets> {
 public:
     static const CustomHeroAssets* GetByHero(const Hero& hero);
     static const CustomHeroAssets* GetById(int heroId);
+
+    /// The model of the hero on a marching army.
+    std::optional<std::string> world_map_prefab() const { return nonEmptyText("world_map_prefab"_k); }
 };
 
 /// A kind shown in a store banner.
@@ -49,10 +57,27 @@ public:
     static const CustomHeroShowcaseData* GetByHeroUid(std::string_view definitionUid);
     /// The benefits of the kind's last level.
     static CountMap GetMaxLevelBenefitsByHeroUid(std::string_view definitionUid, std::string_view customXpUid);
+
+    std::string custom_hero_hid() const { return text("custom_hero_hid"_k); }
+    /// The model shown in the banner.
+    std::optional<std::string> hero_prefab() const { return nonEmptyText("hero_prefab"_k); }
 };
 
 /// A hero's art at a level, named by the level row's `hero_asset_ref_uid`.
-class HeroAssetData final : public StaticRecord<HeroAssetData> {};
+class HeroAssetData final : public StaticRecord<HeroAssetData> {
+public:
+    std::optional<std::string> profile_image() const { return nonEmptyText("profile_image"_k); }
+    std::optional<std::string> slanted_profile_image() const { return nonEmptyText("slanted_profile_image"_k); }
+    std::optional<std::string> unlock_hero_image() const { return nonEmptyText("unlock_hero_image"_k); }
+    /// In the city and in showcases.
+    std::optional<std::string> city_asset() const { return nonEmptyText("city_asset"_k); }
+    /// On the world map tile of a city.
+    std::optional<std::string> world_asset() const { return nonEmptyText("world_asset"_k); }
+    /// On the march, with its walk and attack animations.
+    std::optional<std::string> march_asset() const { return nonEmptyText("march_asset"_k); }
+    std::optional<std::string> walk_anim() const { return nonEmptyText("walk_anim"_k); }
+    std::optional<std::string> attack_anim() const { return nonEmptyText("attack_anim"_k); }
+};
 
 /// The kinds of element; a hero level names one for its unit attack.
 class ElementType final : public StaticRecord<ElementType> {};

@@ -6,6 +6,8 @@
 
 namespace veldrane::scenegraph {
 
+class Node;
+
 /// Something that moves on with time, whether or not a scene shows it, so that nobody waits in vain for its end.
 class Animated {
 protected:
@@ -16,6 +18,7 @@ protected:
 
 private:
     friend class Animator;
+    friend class Node;
 
     /// Returns whether to be called again.
     virtual bool advance(double dt) = 0;

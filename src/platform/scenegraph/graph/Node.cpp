@@ -199,6 +199,8 @@ void Node::collect(RenderQueue& queue, const Placement& parent) const {
         return;
     if (queue.frame() > 0)
         _drawnInFrame = queue.frame();
+    if (_wakesWhenDrawn)
+        wakeForDraw();
     const Matrix4f& local = _local;
     const Placement placement{parent.world == Matrix4f() ? local : local * parent.world,
                               _color == kUntinted ? parent.color : parent.color * _color};
@@ -233,6 +235,19 @@ void Node::collectChildren(RenderQueue& queue, const Placement& placement) const
 bool Node::wasDrawnRecently() const {
     const Animator* animator = Animator::Existing();
     return !animator || !animator->isDrawing() || _drawnInFrame + 2 > animator->getFrame();
+}
+
+void Node::wakeWhenDrawn(const Object* owner, Animated& animated) const {
+    _details->wakeOwner = owner;
+    _details->wakes = &animated;
+    _wakesWhenDrawn = true;
+}
+
+void Node::wakeForDraw() const {
+    _wakesWhenDrawn = false;
+    Animated* animated = std::exchange(_details->wakes, nullptr);
+    if (const Ref<const Object> owner = std::exchange(_details->wakeOwner, {}).lock(); owner && animated)
+        animated->wake(owner.get());
 }
 
 void Node::invalidateBounds() {

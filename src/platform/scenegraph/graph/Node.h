@@ -15,6 +15,7 @@
 
 namespace veldrane::scenegraph {
 
+class Animated;
 class Camera;
 struct FlatQuad;
 class PathMover;
@@ -87,6 +88,8 @@ public:
     /// Whether some draw has shown the node in this frame or the one before. A looping animation that is out of view
     /// may skip posing it.
     bool wasDrawnRecently() const;
+    /// Wakes `animated`, whose owner is `owner`, the next time a draw shows this node.
+    void wakeWhenDrawn(const Object* owner, Animated& animated) const;
 
 protected:
     /// Adds what this node and those below it show.
@@ -119,15 +122,20 @@ private:
         std::string automationId;
         Ref<PrefabComponent> prefabComponent;
         Connection following;
+        Weak<const Object> wakeOwner;
+        Animated* wakes = nullptr;
     };
 
     void setLocalMatrix();
+    void wakeForDraw() const;
 
     // What a draw reads of every node it passes, first and together, so that walking many nodes keeps little of them
     // in the cache: the flags, the tint, the order among siblings, the children and the transform's matrix.
     bool _visible = true;
     /// Whether this stands in the parent's `_staleChildren`.
     mutable bool _boundsStale = false;
+    /// Whether a draw that shows this node wakes an animation that rests while out of view.
+    mutable bool _wakesWhenDrawn = false;
     ColorB _color{255, 255, 255};
     double _sortOrder = 0;
     /// The animator's frame of the last draw that showed this node.

@@ -147,6 +147,13 @@ void PrefabComponent::show(KeyState& state, double time) {
 bool PrefabComponent::advance(double dt) {
     const Ref<Node> alive = _instance.lock();
     _loaded = true;
+    // Loops that rested out of view take up the time they missed.
+    if (const std::optional<double> since = std::exchange(_restingSince, {})) {
+        const double missed = Animator::GetInstance().getTime() - dt - *since;
+        for (auto& [name, state] : _keys)
+            if (state.playing && state.mode == PlayMode::Loop && missed > 0)
+                advanceKey(state, missed);
+    }
 
     // Everything moves before any callback runs, so that what a callback starts cannot end in the same frame.
     for (auto& [name, state] : _keys)
@@ -161,9 +168,21 @@ bool PrefabComponent::advance(double dt) {
     if (_sequence && _sequence->ended)
         runOnce(std::exchange(_sequence, {})->onEnd);
 
-    return _sequence || std::ranges::any_of(_keys, [](const auto& entry) {
-               return entry.second.playing && entry.second.span.x != entry.second.span.y;
-           });
+    const bool goesOn = _sequence || std::ranges::any_of(_keys, [](const auto& entry) {
+                            return entry.second.playing && entry.second.span.x != entry.second.span.y;
+                        });
+    if (goesOn && !_sequence && alive && !alive->wasDrawnRecently() && onlyLoopsPlay()) {
+        // Nothing but loops out of view: they cost nothing until a draw shows the prefab again.
+        _restingSince = Animator::GetInstance().getTime();
+        alive->wakeWhenDrawn(this, *this);
+        return false;
+    }
+    return goesOn;
+}
+
+bool PrefabComponent::onlyLoopsPlay() const {
+    return std::ranges::all_of(
+        _keys, [](const auto& entry) { return !entry.second.playing || entry.second.mode == PlayMode::Loop; });
 }
 
 void PrefabComponent::advanceKey(KeyState& state, double dt) {

@@ -88,6 +88,7 @@ private:
     void indexNodes(Node& node);
     void show(KeyState& state, double time);
     void advanceKey(KeyState& state, double dt);
+    bool onlyLoopsPlay() const;
     void advanceSequence(double dt);
     void beginSteps();
     /// Answers whether the step takes time.
@@ -104,6 +105,8 @@ private:
     std::optional<SequenceRun> _sequence;
     bool _loaded = false;
     Callback _onLoaded;
+    /// The animator's time at which its loops began to rest out of view, until a draw shows them again.
+    std::optional<double> _restingSince;
 };
 
 } // namespace veldrane::scenegraph

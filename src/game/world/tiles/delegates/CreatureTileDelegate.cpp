@@ -270,6 +270,9 @@ void CreatureTileDelegate::drawOverlay(WorldMapTile& tile, const TileCombatObjec
                             const Ref<SceneObject> object = getTerrainOverlayObject(shown, image);
                             const Ref<scenegraph::Node> again = object ? object->getPrefab() : Ref<scenegraph::Node>();
                             if (again && again->getPrefabComponent()) {
+                                // Out of view the creature rests; the round after it is seen again plays it.
+                                if (!again->wasDrawnRecently())
+                                    return;
                                 again->getPrefabComponent()->resetSequence();
                                 again->getPrefabComponent()->runActionSequence(animation);
                             } else {

@@ -131,7 +131,9 @@ TEST_F(BadAnswers, ARecordThatOnlyAPushMadeGoesWithTheNextFetch) {
     bool applied = false;
     client.expectLog("dropping record 1.77, which the server no longer has");
     client.expectLog("dropping record 9999, which the server no longer has");
-    NetSession::GetCurrent().fetchClasses({"building", "EmpireInventory"}, [&] { applied = true; }, {});
+    // The pushed farm yields food on the client for as long as it stands, which a loaded machine makes seconds; only
+    // the server's balance takes that back, so the fetch brings it too.
+    NetSession::GetCurrent().fetchClasses({"building", "EmpireInventory", "CityResource"}, [&] { applied = true; }, {});
     ASSERT_TRUE(client.runUntil([&] { return applied; }));
     EXPECT_TRUE(expectInStep(client, journey.sandbox));
 }

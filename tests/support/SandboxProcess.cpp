@@ -78,7 +78,10 @@ void SandboxProcess::stop() {
 }
 
 bool SandboxProcess::isRunning() const {
-    return _processId != 0 && waitpid(_processId, nullptr, WNOHANG) == 0;
+    // Leaves an ended process unreaped, so that its id is not given to another before `stop` has waited for it.
+    siginfo_t ended{};
+    return _processId != 0 && waitid(P_PID, static_cast<id_t>(_processId), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           ended.si_pid == 0;
 }
 
 void SandboxProcess::dieAtWrite(int count) {

@@ -18,6 +18,7 @@
 #include <array>
 #include <csignal>
 #include <filesystem>
+#include <random>
 #include <stdexcept>
 
 namespace veldrane {
@@ -61,11 +62,40 @@ std::string portOf(const Value& url) {
     return origin(url).substr(origin(url).rfind(':') + 1);
 }
 
+/// Where the system's range of ports for the near ends of outgoing connections begins.
+int firstEphemeralPort() {
+    const std::string range = files::read("/proc/sys/net/ipv4/ip_local_port_range").value_or("");
+    return static_cast<int>(Value(range.substr(0, range.find_first_of(" \t"))).optionalNumber().value_or(32768));
+}
+
+/// Two ports below that range. A port from within it could be taken by any process's outgoing connection while the
+/// sandbox is down for a restart, which could then not listen there again.
+std::vector<std::string> freshPorts() {
+    constexpr int kLowest = 10'000;
+    const int end = firstEphemeralPort();
+    if (end - kLowest < 1'000)
+        return {};
+    static std::mt19937 dice{std::random_device{}()};
+    std::uniform_int_distribution<int> port(kLowest, end - 1);
+    return {"--port", std::to_string(port(dice)), "--tls-port", std::to_string(port(dice))};
+}
+
+/// Others may listen on a port drawn at random; a few draws find two free ones.
+constexpr int kPortDraws = 10;
+
 } // namespace
 
 SandboxProcess::SandboxProcess(std::string contentFolder)
     : _contentFolder(contentFolder.empty() ? findInstallDirectory() + "/content/game" : std::move(contentFolder)) {
-    _start({});
+    for (int draw = 1;; ++draw) {
+        try {
+            _start(freshPorts());
+            return;
+        } catch (const std::runtime_error&) {
+            if (draw == kPortDraws)
+                throw;
+        }
+    }
 }
 
 void SandboxProcess::stop() {
@@ -178,7 +208,7 @@ void SandboxProcess::_start(const std::vector<std::string>& extraArguments) {
     command.insert(command.end(), extraArguments.begin(), extraArguments.end());
     _processId = spawnAndAwaitLine(std::move(command), logPath());
     if (_processId == 0)
-        throw std::runtime_error("The sandbox did not start");
+        throw std::runtime_error("The sandbox did not start. It logged:\n" + log());
     _configuration = json::decode(files::read(configurationPath()).value()).value();
 }
 

@@ -23,6 +23,11 @@ constexpr std::uint8_t kHighlightAlpha = 150;
 
 struct State {
     bool textureMade = false;
+    /// What the last walk over the tiles saw: nothing needs tinting until the colour map is uploaded again or a tile
+    /// loads.
+    int walkedUploads = -1;
+    std::uint64_t walkedAttaches = 0;
+    const WorldSceneBase* walkedScene = nullptr;
 };
 
 /// A white diamond the size of a tile, which the tint colours.
@@ -85,6 +90,13 @@ void update(WorldSceneBase& scene) {
         return;
     makeTexture();
     const int uploads = map.uploads();
+    State& state = Runtime::get<State>();
+    const std::uint64_t attaches = WorldSceneBase::tileAttachCount();
+    if (state.walkedScene == &scene && state.walkedUploads == uploads && state.walkedAttaches == attaches)
+        return;
+    state.walkedScene = &scene;
+    state.walkedUploads = uploads;
+    state.walkedAttaches = attaches;
     for (const auto& [id, tile] : scene.getWorldTiles()) {
         if (!tile->isLoaded || !tile->node)
             continue;

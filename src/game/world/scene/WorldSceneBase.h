@@ -5,6 +5,7 @@
 #include "game/world/controllers/BaseWorldController.h"
 #include "game/world/model/WorldMapLocation.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -85,6 +86,9 @@ public:
     const Ref<scenegraph::Layer>& tileObjectLayer() const { return _objectLayer; }
     /// Puts a tile's object and terrain nodes into the scene's layers, where drawing finds them.
     void attachTileNodes(WorldMapTile& tile);
+    /// Grows with every tile that any world scene puts into its layers, so that what decorates loaded tiles can tell
+    /// whether any has loaded since it last looked.
+    static std::uint64_t tileAttachCount();
 
     /// The terrain art of a cell of a province's background: empty, since each tile draws its own ground.
     Ref<scenegraph::Sprite> getRegionSpriteForLocation(WorldMapLocation::Id backgroundLocationId) const;

@@ -1,6 +1,7 @@
 #include "game/world/tiles/delegates/TileDelegates.h"
 
 #include "framework/data/SheetConstants.h"
+#include "game/alliance/war/TerritoryBuildingDelegate.h"
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldUtils.h"
 #include "game/world/controllers/WorldController.h"

@@ -25,7 +25,6 @@ public:
 };
 
 class WonderTileDelegate final : public TileDelegateOf<WonderTileDelegate> {};
-class TerritoryBuildingDelegate final : public TileDelegateOf<TerritoryBuildingDelegate> {};
 
 /// Chooses the delegate that draws a tile, from its record alone.
 namespace TileDelegateFactory {

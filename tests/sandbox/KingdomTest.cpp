@@ -9,9 +9,11 @@
 #include "support/LogWatch.h"
 #include "support/TemporaryDirectory.h"
 
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 #include <optional>
+#include <regex>
+#include <set>
 
 namespace veldrane::sandbox {
 namespace {
@@ -351,6 +353,31 @@ TEST_F(KingdomRulesTest, ACallThatNamesACityNotThePlayersOwnIsRefusedInWordsOfTh
               "response");
     EXPECT_EQ(countOf(1), before - 1);
     EXPECT_EQ(countOf(2), before);
+}
+
+/// The client shows a refusal's error as a text of the content, so every key that a rule refuses with must be one.
+TEST_F(KingdomRulesTest, EveryRefusalThatTheRulesNameIsATextOfTheContent) {
+    namespace files = platform::files;
+    const std::string root = platform::findInstallDirectory();
+    std::set<std::string> texts;
+    for (const std::string& name : files::list(root + "/content/game/text/en"))
+        for (const auto& [key, text] :
+             json::decode(files::read(root + "/content/game/text/en/" + name).value_or("")).value_or(Value()).fields())
+            texts.emplace(key);
+    const std::regex refusal(R"re((?:require\([^;]*?,|Refusal\()\s*"([a-z][a-z0-9]*(?:_[a-z0-9]+)+)"\s*\)\s*;)re");
+    int refusals = 0;
+    std::vector<std::string> missing;
+    for (const char* folder : {"/sandbox/rules/", "/sandbox/game/"}) {
+        for (const std::string& name : files::list(root + folder)) {
+            const std::string source = files::read(root + folder + name).value_or("");
+            for (auto found = std::sregex_iterator(source.begin(), source.end(), refusal);
+                 found != std::sregex_iterator(); ++found, ++refusals)
+                if (!texts.contains((*found)[1].str()))
+                    missing.push_back(name + ": " + (*found)[1].str());
+        }
+    }
+    EXPECT_GT(refusals, 100);
+    EXPECT_THAT(missing, testing::IsEmpty());
 }
 
 TEST_F(KingdomRulesTest, TheKingdomControlMakesTheKingdomAnewUnderItsClientsAndPausesTheBots) {

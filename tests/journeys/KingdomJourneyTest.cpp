@@ -46,10 +46,16 @@ TEST(KingdomJourneyTest, TwoNewPlayersPlayInOneKingdom) {
     EXPECT_EQ(City::current()->getField("name"_k), "Ashford");
 
     // What one player does to what they share reaches the other's session, with the owner's name read where it is.
+    // The bots play on meanwhile, and a march of theirs that ends in the province changes a tile of its own.
     first.client.activate();
+    const Value secondHome = sandbox.savedPlayer(2)["records"]["city"]["1"]["map"];
     Value heard;
-    const Connection listening =
-        RTE::addObserver("EVENT_TILE_UPDATED", [&](const std::string&, const Value& payload) { heard = payload; });
+    const Connection listening = RTE::addObserver("EVENT_TILE_UPDATED", [&](const std::string&, const Value& payload) {
+        const Value chunk = payload["chunks"].at(0);
+        if (chunk["p_id"] == secondHome["province_id"] && chunk["c_id"] == secondHome["chunk_id"] &&
+            chunk["tiles"].at(0)["tile_id"] == secondHome["tile_id"])
+            heard = payload;
+    });
     const Value home = sandbox.savedPlayer(1)["records"]["city"]["1"]["map"];
     NetController::GetInstance().netRequest(
         {.controller = "map",
@@ -62,9 +68,7 @@ TEST(KingdomJourneyTest, TwoNewPlayersPlayInOneKingdom) {
     first.client.activate();
     ASSERT_TRUE(first.client.runUntil([&] { return heard.isPresent(); }));
     const Value tile = heard["chunks"].at(0)["tiles"].at(0);
-    const Value secondHome = sandbox.savedPlayer(2)["records"]["city"]["1"]["map"];
     EXPECT_EQ(tile["user_id"], 2);
-    EXPECT_EQ(tile["tile_id"], secondHome["tile_id"]);
     EXPECT_EQ(tile["city_name"], "Harrowgate");
 
     // Paused, the bots act only when told to, however long the journey has taken.

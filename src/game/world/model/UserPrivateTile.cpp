@@ -27,6 +27,11 @@ void UserPrivateTile::SetTeleporting(bool teleporting) {
     Runtime::get<TeleportState>().teleporting = teleporting;
 }
 
+void UserPrivateTile::SetIncomingMarch(int tileId, bool incoming) {
+    if (const Ref<UserPrivateTile> tile = Get(tileId))
+        tile->write("incoming_march"_k, incoming);
+}
+
 bool UserPrivateTile::IsTeleporting() {
     return Runtime::get<TeleportState>().teleporting;
 }

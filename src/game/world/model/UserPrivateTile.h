@@ -25,6 +25,8 @@ public:
     /// While the player's city teleports, radar intel tiles are drawn as the public tiles beneath them.
     static void SetTeleporting(bool teleporting);
     static bool IsTeleporting();
+    /// Marks whether one of the player's marches is on its way to the private tile of that id.
+    static void SetIncomingMarch(int tileId, bool incoming);
 
     int id() const { return integer("id"_k, keyInteger(0)); }
     std::string type() const { return text("type"_k); }
@@ -42,6 +44,7 @@ public:
     bool isRTCType() const { return type() == TYPES::RTC; }
     /// The objective has been reached.
     bool isCompleted() const { return flag("is_completed"_k); }
+    bool hasIncomingMarch() const { return flag("incoming_march"_k); }
     /// What stands on it, from the object that its tile data names; null when it names none.
     const WorldMapObjects* getWorldMapObjects() const;
     const WorldMapCombatObjects* getWorldMapCombatObjects() const;

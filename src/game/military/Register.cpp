@@ -30,6 +30,7 @@
 #include "game/military/heroes/screens/HeroSelectionView.h"
 #include "game/military/marches/Army.h"
 #include "game/military/marches/ArmyUnit.h"
+#include "game/military/marches/missiles/Register.h"
 #include "game/military/troops/Register.h"
 
 namespace veldrane::MilitaryFeature {
@@ -75,6 +76,7 @@ void Register() {
 
     Army::_subclass();
     ArmyUnit::_subclass();
+    MissilesFeature::Register();
 
     Documents::Register<GraveyardPage>(GraveyardPage::kDocument);
     Documents::Register<HeroCapturedProfile>(HeroCapturedProfile::kDocument);

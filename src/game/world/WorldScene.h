@@ -14,6 +14,7 @@ namespace scenegraph {
 class LineStripNode;
 }
 
+class EmpireMissile;
 class IconLayerManager;
 class RandomWorldEffect;
 class WorldCloudManager;
@@ -89,6 +90,9 @@ public:
     bool isCloseZoom() const { return is_close_zoom; }
     double cameraZoom = 1;
     double cameraHeight = 0;
+    /// The missile being aimed in the aiming mode, and the tile chosen for it; empty outside that mode.
+    Ref<EmpireMissile> target_missile;
+    Value target_tile_data;
     double curCameraHeight = 0;
 
 protected:

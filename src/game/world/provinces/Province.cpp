@@ -5,6 +5,7 @@
 #include "game/city/buffs/CityBuff.h"
 #include "game/city/empire/SyncedUserVip.h"
 #include "game/rules/bonuses/BonusModel.h"
+#include "game/world/WorldMapTile.h"
 #include "game/world/WorldUtils.h"
 #include "platform/app/ServerTime.h"
 
@@ -60,6 +61,16 @@ bool Province::_update(const Delta& what) {
         SyncedUserVip::updateExpiration(province_id());
     }
     return true;
+}
+
+bool Province::isProtectedWonder(const WorldMapTile& tile) {
+    const int provinceId = tile.data.has("province_id"_k) ? tile.data.integer("province_id"_k) : tile.province_id;
+    const Ref<Province> province = getProvinceInfo(provinceId);
+    if (province && province->isSuperWonderType()) {
+        const std::optional<double> contestEnd = province->contest_end_time();
+        return !contestEnd || getWonderContestedTime(*contestEnd) < 0;
+    }
+    return getWonderProtectionTime(tile.data.number("protection_end_time"_k)) > 0;
 }
 
 double getWonderContestedTime(double contestEndTime) {

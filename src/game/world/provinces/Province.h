@@ -5,6 +5,8 @@
 
 namespace veldrane {
 
+class WorldMapTile;
+
 /// A span in which a province lengthens the buffs of its cities, and by how much. All 0 when there is none.
 struct BuffExtension {
     double start_time = 0;
@@ -29,6 +31,9 @@ public:
         return {};
     }
     static BuffExtension getBuffExtension(int provinceId);
+    /// Whether the wonder on that tile may not be attacked now: a super wonder outside its contest, any other wonder
+    /// while its protection lasts.
+    static bool isProtectedWonder(const WorldMapTile& tile);
 
     int province_id() const { return _id; }
     std::string name() const { return text("name"_k); }

@@ -1,4 +1,5 @@
 #include "game/world/WorldScene.h"
+#include "game/military/marches/EmpireMissile.h"
 
 #include "base/Log.h"
 #include "framework/data/GameFeatureProvince.h"

@@ -1,0 +1,25 @@
+#include "game/military/marches/missiles/Register.h"
+
+#include "game/military/marches/EmpireMissile.h"
+#include "game/military/marches/missiles/Missile.h"
+#include "game/military/marches/missiles/MissileTargets.h"
+#include "game/military/marches/missiles/ProspectorGemArmy.h"
+
+namespace veldrane::MissilesFeature {
+
+void Register() {
+    CombatDamage::Subclass();
+    MissileArea::Subclass();
+    MissileType::Subclass();
+    MissileAttackProfile::Subclass();
+    Missile::Subclass();
+    MissileMarchSpeedTarget::Subclass();
+    MissileCostTarget::Subclass();
+    MissilePrepTimeTarget::Subclass();
+    MissileCooldownTimeTarget::Subclass();
+    EmpireMissile::_subclass();
+    EmpireMissileCooldown::_subclass();
+    ProspectorGemArmy::_subclass();
+}
+
+} // namespace veldrane::MissilesFeature

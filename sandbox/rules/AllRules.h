@@ -8,6 +8,7 @@ void addAccountRules(Rules& rules);
 void addAllianceRules(Rules& rules);
 void addAllianceWarRules(Rules& rules);
 void addAllianceGiftRules(Rules& rules);
+void addBattleMarkRules(Rules& rules);
 void addBotRules(Rules& rules);
 void addBuildingRules(Rules& rules);
 void addCaptureRules(Rules& rules);
@@ -48,6 +49,7 @@ inline Rules allRules() {
     addAllianceRules(rules);
     addAllianceWarRules(rules);
     addAllianceGiftRules(rules);
+    addBattleMarkRules(rules);
     addMailRules(rules);
     addBotRules(rules);
     return rules;

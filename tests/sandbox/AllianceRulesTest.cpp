@@ -195,5 +195,43 @@ TEST_F(AllianceRulesTest, AMembersGiftsReachTheOthersAndOpenInBatches) {
     EXPECT_TRUE(dataOf(call("two", "gift/get_alliance_gifts"))["gifts"].empty());
 }
 
+TEST_F(AllianceRulesTest, AMarkOnARivalCityReachesEveryMemberUntilItIsRemoved) {
+    std::string city;
+    for (const auto& [key, record] : records(2, "city").fields())
+        city = std::string(key);
+    const Value target{{"marked_user_id", 2}, {"marked_empire_id", 1}, {"marked_city_id", city}};
+    EXPECT_EQ(errorOf(call("one", "alliance_battle_mark/add_battle_mark", target)), "alliance_error_not_member");
+    ASSERT_EQ(errorOf(call("one", "alliance/create_alliance", {{"name", "Night Owls"}, {"tag", "owl"}})), "");
+    EXPECT_EQ(errorOf(call("one", "alliance_battle_mark/add_battle_mark",
+                           {{"marked_user_id", 2}, {"marked_empire_id", 1}, {"marked_city_id", 999}})),
+              "battle_mark_error_no_city");
+    ASSERT_EQ(errorOf(call("one", "alliance_battle_mark/add_battle_mark", target)), "");
+    const Value marks = records(1, "AllianceBattleMark");
+    std::string key;
+    Value mark;
+    int count = 0;
+    for (const auto& [markKey, record] : marks.fields()) {
+        key = std::string(markKey);
+        mark = record;
+        ++count;
+    }
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(mark["owner_user_id"], 1);
+    EXPECT_EQ(mark["expiry_time"].number(), clock + 86400);
+
+    Value comment = deepCopy(target);
+    comment.set("comment", "strike them at the first light of dawn");
+    EXPECT_EQ(dataOf(call("one", "alliance_battle_mark/update_battle_mark_comment", comment)).text().size(), 17u);
+    const Value all = dataOf(call("one", "alliance_battle_mark/get_all_battle_mark_info"));
+    EXPECT_EQ(all[Key(key)]["herostatus"], "city");
+
+    // Two joins and marks nothing of its own alliance; a lapsed mark can be neither refreshed nor removed.
+    ASSERT_EQ(errorOf(call("two", "alliance/join_or_apply_alliance_by_tag", {{"tag", "OWL"}})), "");
+    EXPECT_EQ(errorOf(call("one", "alliance_battle_mark/add_battle_mark", target)), "battle_mark_error_own_alliance");
+    ASSERT_EQ(errorOf(call("one", "alliance_battle_mark/remove_battle_mark", target)), "");
+    EXPECT_FALSE(records(1, "AllianceBattleMark")[Key(key)].isPresent());
+    EXPECT_EQ(errorOf(call("one", "alliance_battle_mark/refresh_battle_mark", target)), "battle_mark_error_not_found");
+}
+
 } // namespace
 } // namespace veldrane::sandbox

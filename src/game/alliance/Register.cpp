@@ -7,6 +7,7 @@
 #include "game/alliance/AllianceGroup.h"
 #include "game/alliance/AllianceRank.h"
 #include "game/alliance/screens/AllianceScreens.h"
+#include "game/alliance/war/AllianceBattleMark.h"
 #include "game/alliance/war/AllianceTerritoryBuilding.h"
 #include "game/alliance/war/AllianceWarController.h"
 #include "game/alliance/war/TerritoryBuilding.h"
@@ -17,6 +18,7 @@ void Register() {
     AllianceRank::Subclass();
     AllianceGroup::_subclass();
     AllianceTerritoryBuilding::_subclass();
+    AllianceBattleMark::_subclass();
     StaticData::Subclass("AllianceWarSlotCost");
     TerritoryBuilding::Subclass();
     StaticData::Subclass("TerritoryCategory");

@@ -1,0 +1,147 @@
+#include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/Alliances.h"
+
+namespace veldrane::sandbox {
+namespace {
+
+using namespace Alliances;
+
+constexpr std::string_view kMarkClass = "AllianceBattleMark";
+constexpr double kMarkLifetime = 86400;
+constexpr int kUserHardCap = 15;
+constexpr std::size_t kCommentSize = 17;
+
+const std::string kNotMember = "alliance_error_not_member";
+const std::string kNoMark = "battle_mark_error_not_found";
+
+struct Target {
+    Value alliance;
+    std::string key;
+};
+
+/// The mark that the call names, of the caller's alliance.
+Target targetOf(Call& call) {
+    const Value alliance = allianceOf(call, call.player.id());
+    require(alliance.isPresent(), kNotMember);
+    return {alliance, alliance["id"].text() + "." + call.text("marked_user_id") + "." + call.text("marked_empire_id") +
+                          "." + call.text("marked_city_id")};
+}
+
+std::vector<Value> unexpiredMarks(Call& call, const Value& alliance) {
+    std::vector<Value> marks;
+    for (const Value& mark : call.kingdom.records("battle_mark", alliance["id"].text() + "."))
+        if (mark["expiry_time"].number() > call.now)
+            marks.push_back(mark);
+    return marks;
+}
+
+/// Every member holds the alliance's marks as records of their own.
+void shareMark(Call& call, const Value& alliance, const std::string& key, const Value& mark) {
+    for (const Value& member : membersOf(call, alliance))
+        if (Player* player = playerOf(call, member["user_id"].integer())) {
+            if (mark.isPresent())
+                player->set(kMarkClass, key, mark);
+            else
+                player->remove(kMarkClass, key);
+        }
+}
+
+Value markOf(Call& call, const Target& target) {
+    Value mark = call.kingdom.record("battle_mark", target.key);
+    require(mark.isPresent() && mark["expiry_time"].number() > call.now, kNoMark);
+    return mark;
+}
+
+Value fieldsOf(const Value& mark) {
+    return {{"expiry_time", mark["expiry_time"]},
+            {"owner_user_id", mark["owner_user_id"]},
+            {"placed_time", mark["placed_time"]},
+            {"comment", mark["comment"]}};
+}
+
+/// What the alliance's scouts know of the marked city. The kingdom's cities neither move nor shield themselves, and
+/// their heroes stay at home.
+Value intelligenceOf(const Value& mark) {
+    return {
+        {"comment", mark["comment"]}, {"herostatus", "city"}, {"teleported", "inactive"}, {"peaceshield", "inactive"}};
+}
+
+Value addMark(Call& call) {
+    const Target target = targetOf(call);
+    const int targetUser = call.integer("marked_user_id");
+    require(targetUser != call.player.id() && allianceOf(call, targetUser)["id"] != target.alliance["id"],
+            "battle_mark_error_own_alliance");
+    Player* marked = playerOf(call, targetUser);
+    require(marked && marked->record("city", call.text("marked_city_id")).isPresent(), "battle_mark_error_no_city");
+    const std::vector<Value> marks = unexpiredMarks(call, target.alliance);
+    int own = 0;
+    for (const Value& mark : marks)
+        own += mark["owner_user_id"].integer() == call.player.id() ? 1 : 0;
+    const int ownLimit = std::min(kUserHardCap, static_cast<int>(constant(call, "MAX_USER_BATTLE_MARKS").integer(5)));
+    require(own < ownLimit, "battle_mark_error_user_limit");
+    require(std::ssize(marks) < constant(call, "MAX_ALLIANCE_BATTLE_MARKS").integer(20),
+            "battle_mark_error_alliance_limit");
+    const Value stored = call.kingdom.set("battle_mark", target.key,
+                                          {{"key", target.key},
+                                           {"expiry_time", call.now + kMarkLifetime},
+                                           {"owner_user_id", call.player.id()},
+                                           {"placed_time", call.now},
+                                           {"comment", call.params["comment"].text()},
+                                           {"target_user_id", targetUser},
+                                           {"target_city_id", call.integer("marked_city_id")}});
+    shareMark(call, target.alliance, target.key, fieldsOf(stored));
+    return Value::map();
+}
+
+Value refreshMark(Call& call) {
+    const Target target = targetOf(call);
+    Value mark = markOf(call, target);
+    mark.set("expiry_time", call.now + kMarkLifetime);
+    shareMark(call, target.alliance, target.key, fieldsOf(mark));
+    return Value::map();
+}
+
+Value removeMark(Call& call) {
+    const Target target = targetOf(call);
+    markOf(call, target);
+    call.kingdom.remove("battle_mark", target.key);
+    shareMark(call, target.alliance, target.key, Value());
+    return Value::map();
+}
+
+Value changeComment(Call& call) {
+    const Target target = targetOf(call);
+    Value mark = markOf(call, target);
+    const std::string comment = call.params["comment"].text().substr(0, kCommentSize);
+    mark.set("comment", comment);
+    shareMark(call, target.alliance, target.key, fieldsOf(mark));
+    return comment;
+}
+
+Value markInfo(Call& call) {
+    const Target target = targetOf(call);
+    return intelligenceOf(markOf(call, target));
+}
+
+Value allMarksInfo(Call& call) {
+    const Value alliance = allianceOf(call, call.player.id());
+    require(alliance.isPresent(), kNotMember);
+    Value all = Value::map();
+    for (const Value& mark : call.kingdom.records("battle_mark", alliance["id"].text() + "."))
+        if (mark["expiry_time"].number() > call.now)
+            all.set(Key(mark["key"].text()), intelligenceOf(mark));
+    return all;
+}
+
+} // namespace
+
+void addBattleMarkRules(Rules& rules) {
+    rules.actions["alliance_battle_mark/add_battle_mark"] = addMark;
+    rules.actions["alliance_battle_mark/refresh_battle_mark"] = refreshMark;
+    rules.actions["alliance_battle_mark/remove_battle_mark"] = removeMark;
+    rules.actions["alliance_battle_mark/update_battle_mark_comment"] = changeComment;
+    rules.actions["alliance_battle_mark/get_battle_mark_info"] = markInfo;
+    rules.actions["alliance_battle_mark/get_all_battle_mark_info"] = allMarksInfo;
+}
+
+} // namespace veldrane::sandbox

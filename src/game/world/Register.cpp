@@ -5,6 +5,7 @@
 #include "framework/ui/documents/Documents.h"
 #include "game/alliance/war/LocatePveAlliancePrivateTile.h"
 #include "game/events/EmpireTeamType.h"
+#include "game/world/Watchtower.h"
 #include "game/world/WorldScene.h"
 #include "game/world/bookmarks/Bookmark.h"
 #include "game/world/bookmarks/BookmarkScreens.h"
@@ -45,6 +46,7 @@ void Register() {
     Runtime::install<RadialMenuHooks, WorldRadialMenuHooks>();
     WonderBuff::Subclass();
     Province::_subclass();
+    Watchtower::Register();
     ProvinceTitle::_subclass();
     Bookmark::_subclass();
     LocatePveAlliancePrivateTile::_subclass();

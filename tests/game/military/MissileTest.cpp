@@ -1,5 +1,6 @@
 #include "game/military/marches/missiles/Missile.h"
 #include "framework/data/Watcher.h"
+#include "framework/engine/Localizator.h"
 #include "game/city/City.h"
 #include "game/items/EmpireInventory.h"
 #include "game/military/heroes/Hero.h"
@@ -93,7 +94,7 @@ TEST_F(Missiles, CostTextAndShortageCountWhatIsOwned) {
 }
 
 TEST_F(Missiles, DamageNamesFollowTheKind) {
-    EXPECT_EQ(missile("missile_pve_attack_1").getLocalizedDamageStr(), "damage_fire_name: 1,200");
+    EXPECT_EQ(missile("missile_pve_attack_1").getLocalizedDamageStr(), localize("damage_fire_name") + ": 1,200");
     EXPECT_EQ(missile("m_award").getDamageDisplayedName("no_item"), "");
     EXPECT_EQ(missile("m_award").getDamageDisplayedName("pi_speedup_1m"), "pi_speedup_1m_name");
     EXPECT_EQ(missile("m_creature").getDamageDisplayedName("dmg_fire"), "damage_fire_name");
@@ -232,19 +233,19 @@ TEST_F(MissileSilo, TilePopupButtonShowsOnlyWhereTheSiloHasSomethingToSay) {
                            {"location", "missile_silo"},
                            {"levels", Value::list({Value{{"level", 1}}})}});
     syncBuilding(9, "building_u_missile_silo", 1);
-    EXPECT_EQ(decide(), std::pair(Value(true), Value("target_with_missile_btn_text")));
+    EXPECT_EQ(decide(), std::pair(Value(true), Value(localize("target_with_missile_btn_text"))));
 
     slot(1, EmpireMissile::STATE_READY, {{"target_province_id", 1}, {"target_chunk_id", 2}, {"target_tile_id", 41}});
-    EXPECT_EQ(decide(), std::pair(Value("untouched"), Value("target_with_missile_btn_text")));
+    EXPECT_EQ(decide(), std::pair(Value("untouched"), Value(localize("target_with_missile_btn_text"))));
 
     slot(1, EmpireMissile::STATE_READY, {{"target_tile_id", 40}});
-    EXPECT_EQ(decide(), std::pair(Value(true), Value("view_missile_btn_text")));
+    EXPECT_EQ(decide(), std::pair(Value(true), Value(localize("view_missile_btn_text"))));
     EXPECT_TRUE(EmpireMissile::GetMissileOnTile(here));
     EXPECT_FALSE(EmpireMissile::GetMissileOnTile(here, 2));
 
     slot(1, EmpireMissile::STATE_READY, {{"target_tile_id", 41}});
     cooldown(1, 30);
-    EXPECT_EQ(decide(), std::pair(Value(true), Value("view_missile_btn_text")));
+    EXPECT_EQ(decide(), std::pair(Value(true), Value(localize("view_missile_btn_text"))));
 
     setFeature("MissileLaunchFeature", false);
     EXPECT_EQ(decide().first, Value(false));

@@ -19,9 +19,12 @@
 #include "game/city/defense/UserCityWall.h"
 #include "game/city/monsters/CityMonsterToggle.h"
 #include "game/crafting/CraftDefinitions.h"
+#include "game/military/marches/screens/TowerMarchTable.h"
 #include "game/military/troops/SyncedCityUnit.h"
 #include "game/military/troops/Unit.h"
 #include "game/store/EmbeddedContextualBanner.h"
+#include "game/world/Watchtower.h"
+#include "game/world/WorldScene.h"
 
 namespace veldrane::SpecialPages {
 
@@ -95,7 +98,21 @@ class WatchtowerPage final : public GeneralBuildingPage {
             line = BuildWatchtowerDetailVariant::setLineClass(line, *row.root());
             show("tower_section");
         }
+        _marches = make<TowerMarchTable>(
+            alertKeys(), level(), find("march_table"), std::string(TowerMarchTable::WATCH_TOWER),
+            [](const std::string&, int province, int chunk, int tile) { WorldScene::OpenTo({province, chunk, tile}); });
+        listenTo<WatchtowerAlert>([this] {
+            _marches->clear();
+            _marches->setData(alertKeys());
+        });
     }
+
+    static std::vector<std::string> alertKeys() {
+        const Ref<City> city = City::current();
+        return city ? Watchtower::AlertKeysForCity(city->id()) : std::vector<std::string>();
+    }
+
+    Ref<TowerMarchTable> _marches;
 };
 
 class BestiaryPage final : public GeneralBuildingPage {

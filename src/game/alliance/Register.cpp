@@ -3,9 +3,12 @@
 #include "framework/core/controllers/BaseController.h"
 #include "framework/data/StaticData.h"
 #include "framework/net/Net.h"
+#include "framework/ui/documents/Documents.h"
+#include "game/alliance/Alliance.h"
 #include "game/alliance/AllianceController.h"
 #include "game/alliance/AllianceGroup.h"
 #include "game/alliance/AllianceRank.h"
+#include "game/alliance/groups/AllianceGroupModels.h"
 #include "game/alliance/screens/AllianceScreens.h"
 #include "game/alliance/war/AllianceBattleMark.h"
 #include "game/alliance/war/AllianceTerritoryBuilding.h"
@@ -16,7 +19,16 @@ namespace veldrane::AllianceFeature {
 
 void Register() {
     AllianceRank::Subclass();
+    Alliance::_subclass();
     AllianceGroup::_subclass();
+    AllianceGroupMember::_subclass();
+    AllianceGroupInvite::_subclass();
+    AllianceGroupRequest::_subclass();
+    AllianceGroupMemberRank::Subclass();
+    AllianceGroupStaticEmblem::Subclass();
+    StaticData::Subclass(AclBase::kSheet);
+    AllianceGroup::WatchCurrent();
+    AllianceGroupMember::WatchCurrent();
     AllianceTerritoryBuilding::_subclass();
     AllianceBattleMark::_subclass();
     StaticData::Subclass("AllianceWarSlotCost");
@@ -28,6 +40,8 @@ void Register() {
     AllianceScreens::RegisterPopups();
     AllianceScreens::RegisterPages();
     AllianceScreens::RegisterWarPages();
+    Documents::RegisterPlaceholder("alliance_public_profile.rml");
+    Documents::RegisterPlaceholder("v_alliance_public_profile.rml");
     // The login's answer brings the record before the controllers are made.
     Net::setMessageHandler("alliance", [](const Net::Message& message) {
         AllianceController::GetInstance().handleAllianceMessage(message.data);

@@ -4,6 +4,7 @@
 #include "game/alliance/AllianceRank.h"
 #include "game/alliance/AllianceResearch.h"
 #include "game/alliance/AllianceUtils.h"
+#include "game/alliance/groups/AllianceGroupController.h"
 #include "game/app/Globals.h"
 #include "game/app/loading/LoadingScreenManager.h"
 #include "game/city/City.h"

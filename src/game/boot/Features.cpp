@@ -23,6 +23,7 @@
 #include "game/items/Register.h"
 #include "game/military/Register.h"
 #include "game/modes/Register.h"
+#include "game/progression/Register.h"
 #include "game/research/Register.h"
 #include "game/rules/Register.h"
 #include "game/skills/Register.h"
@@ -45,6 +46,7 @@ constexpr void (*kRegistrations[])() = {
     Diagnostics::Register,
     RulesFeature::Register,
     MilitaryFeature::Register,
+    ProgressionFeature::Register,
     ResearchFeature::Register,
     WorldFeature::Register,
     SkillsFeature::Register,

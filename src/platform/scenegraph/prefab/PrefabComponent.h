@@ -22,6 +22,8 @@ public:
     PrefabComponent(Ref<const PrefabPrototype> prototype, Node& instance, Node& top);
 
     const Ref<const PrefabPrototype>& getPrototype() const { return _prototype; }
+    /// The node that it animates; empty once that is gone.
+    Ref<Node> getInstance() const { return _instance.lock(); }
     /// An instance is whole from the start, and counts as loaded from the next frame.
     bool isLoaded() const { return _loaded; }
     /// Runs in the next frame, also when the instance has loaded already.

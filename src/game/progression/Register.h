@@ -1,0 +1,7 @@
+#pragma once
+
+namespace veldrane::ProgressionFeature {
+
+void Register();
+
+} // namespace veldrane::ProgressionFeature

@@ -16,6 +16,7 @@
 #include "framework/settings/GameSettings.h"
 #include "framework/ui/widgets/Popup.h"
 #include "framework/ui/widgets/Toasts.h"
+#include "game/alliance/AllianceControllerLoyaltyAdapter.h"
 #include "game/alliance/AllianceEvents.h"
 #include "game/alliance/AllianceGroup.h"
 #include "game/alliance/AllianceRank.h"
@@ -104,6 +105,7 @@ AllianceController::AllianceController() {
                     initHelpCurrencyTimer();
             });
     }
+    loyalty_adapter = std::make_unique<AllianceControllerLoyaltyAdapter>();
 }
 
 AllianceController::~AllianceController() = default;

@@ -6,12 +6,14 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace veldrane {
 
+class AllianceControllerLoyaltyAdapter;
 class GameTimer;
 
 struct OwnedWonder {
@@ -138,6 +140,8 @@ public:
 
     /// When true, joining and leaving show no popup.
     bool skip_show_join_leave = false;
+    /// Counts the day's first alliance message toward the loyalty reward.
+    std::unique_ptr<AllianceControllerLoyaltyAdapter> loyalty_adapter;
 
 private:
     void processAllianceUpdate(const Value& payload);

@@ -45,6 +45,7 @@ void CameraLayoutService::cleanup() {
     _parallaxables.clear();
     _lockables.clear();
     _cameraPoolables.clear();
+    _borrowing.clear();
     _deferrables.clear();
     _containers.clear();
     _pending.clear();
@@ -77,6 +78,7 @@ void CameraLayoutService::onRenderableUnload(BasicRenderable& renderable) {
     _parallaxables.remove(renderable);
     _lockables.remove(renderable);
     _cameraPoolables.remove(renderable);
+    _borrowing.remove(renderable);
     _deferrables.remove(renderable);
     _containers.remove(renderable);
     _pending.remove(renderable);
@@ -109,8 +111,9 @@ void CameraLayoutService::layOut() {
             enqueue(renderable);
     });
     if (_frameId % kPoolCheckInterval == 0) {
+        // One that holds what it borrowed is looked at out of view too, so that it gives it back.
         _cameraPoolables.scan([this](BasicRenderable& renderable) {
-            if (isInView(renderable))
+            if (isInView(renderable) || _borrowing.find(renderable))
                 enqueue(renderable);
         });
     }
@@ -180,9 +183,11 @@ void CameraLayoutService::workQueue() {
 void CameraLayoutService::bringUpToDate(BasicRenderable& renderable, const Renderer& renderer) {
     const bool inView = isInView(renderable);
     if (CameraPoolable* pooled = _cameraPoolables.find(renderable); pooled && inView) {
+        _borrowing.add(renderable);
         pooled->borrowObj();
         pooled->inCamera();
     } else if (pooled) {
+        _borrowing.remove(renderable);
         pooled->returnObj();
     }
     if (inView && _deferrables.find(renderable))

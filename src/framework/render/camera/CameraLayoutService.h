@@ -66,6 +66,8 @@ private:
     RenderableSet<Parallaxable> _parallaxables;
     RenderableSet<Lockable> _lockables;
     RenderableSet<CameraPoolable> _cameraPoolables;
+    /// Those that were in view when they were last brought up to date.
+    RenderableSet<> _borrowing;
     RenderableSet<> _deferrables;
     RenderableSet<> _containers;
 

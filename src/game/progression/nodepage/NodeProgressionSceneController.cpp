@@ -147,8 +147,10 @@ std::optional<AnyPromise> NodeProgressionSceneController::_opening(const std::st
 void NodeProgressionSceneController::openingWork(const NodePageCategory& category, Promise<> opening) {
     AllianceUtils::setStoredAllianceResearchContext(AllianceUtils::isAllianceResearchContext());
     content_loader = _buildContentLoader();
-    if (page_view_model)
+    if (page_view_model) {
         page_view_model->freezeAction();
+        _frozeActions = true;
+    }
     _prepareMinimalScene(category);
     _startBackgroundRender(category);
     _startSpinner();
@@ -181,7 +183,7 @@ void NodeProgressionSceneController::openingWork(const NodePageCategory& categor
     // The page can be used from here on; what follows fills it in.
     if (!page_view_model)
         return;
-    page_view_model->unfreezeAction();
+    unfreezeActions();
     _prepareOverlayDocument(category);
     _fullPopulateViewModelData();
     if (!page_view_model)
@@ -252,8 +254,7 @@ void NodeProgressionSceneController::_closed() {
     const Ref<NodeProgressionSceneController> self = this;
     if (process_task.isActive()) {
         process_task.cancel();
-        if (page_view_model)
-            page_view_model->unfreezeAction();
+        unfreezeActions();
     }
     process_task = {};
     AllianceUtils::setStoredAllianceResearchContext(std::nullopt);
@@ -291,6 +292,10 @@ void NodeProgressionSceneController::_cleanup() {
     page_uid.reset();
     scope = Value::map();
     page_view_model.reset();
+    // The scene ends as the renderer goes, and this page must not hear of it any more.
+    if (const Ref<MixedScene> scene = replayable_scene ? replayable_scene->getScene() : nullptr)
+        scene->removeAllListeners();
+    _backClicked.disconnect();
     if (const Ref<MixedRenderer> released = std::exchange(renderer, nullptr)) {
         released->setPaused(true);
         released->cleanup();
@@ -353,6 +358,12 @@ void NodeProgressionSceneController::tryAddCleanupObserver() {
 void NodeProgressionSceneController::tryRemoveCleanupObserver() {
     cleanup_observer = false;
     _cleanupObservers.clear();
+}
+
+void NodeProgressionSceneController::unfreezeActions() {
+    // Only what the opening froze: a task cancelled before it began has frozen nothing.
+    if (std::exchange(_frozeActions, false) && page_view_model)
+        page_view_model->unfreezeAction();
 }
 
 void NodeProgressionSceneController::registerVipCallback() {

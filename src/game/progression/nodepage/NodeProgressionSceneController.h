@@ -242,6 +242,7 @@ private:
     void updateOcclusion(const Ref<NodeViewModel>& view_model, std::optional<OcclusionTarget> target);
     void defaultOcclusion();
     void registerVipCallback();
+    void unfreezeActions();
     void replaceUpdater(PageUpdateCallback& slot, PageUpdateCallback updater);
 
     std::function<void()> trigger_pause;
@@ -253,6 +254,7 @@ private:
     Connection _backClicked;
     Connection _goToNodeCommand;
     bool _goToNodeRegistered = false;
+    bool _frozeActions = false;
     bool pause_observer = false;
     bool cleanup_observer = false;
 };

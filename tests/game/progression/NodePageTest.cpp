@@ -1,0 +1,190 @@
+#include "SamplePages.h"
+#include "framework/render/camera/SceneOcclusionUtils.h"
+#include "framework/render/documents/MixedRenderer.h"
+#include "framework/render/documents/ReplayableSceneRenderable.h"
+#include "framework/scene/SceneManager.h"
+#include "game/progression/nodepage/NodeAddon.h"
+#include "platform/app/NotificationNames.h"
+#include "platform/app/ZRNotificationCenter.h"
+#include "support/Screen.h"
+
+namespace veldrane {
+namespace {
+
+using progression_test::SampleNodePage;
+using progression_test::SamplePage;
+using STATE = NodeProgressionSceneController::STATE;
+
+class NodePageTest : public testing::Test {
+protected:
+    NodePageTest() {
+        progression_test::defineSampleSkills({"a", "b", "c", "d"});
+        StaticData::Subclass("SampleNodePage");
+        defineSheet("SampleNodePage", R"([{"id": 1, "uid": "page_one",
+            "nodes": {"1,3": {"uid": "a", "world_center_data": [0, -100, 0]},
+                      "3,3": {"uid": "b", "world_center_data": [0, -300, 0]},
+                      "5,1": {"uid": "c", "world_center_data": [-100, -500, 0]},
+                      "5,5": {"uid": "d", "world_center_data": [100, -800, 0]}},
+            "passthrough_nodes": {"2,3": {"world_center_data": [0, -200, 0], "dependencies": {"a": 0}}},
+            "links": {"3,3;1,3": {"from_data": [0, -150, 0], "to_data": [0, -250, 0], "dependencies": {"b": 2}}}},
+            {"id": 2, "uid": "page_two", "nodes": {"1,3": {"uid": "a", "world_center_data": [0, -100, 0]}}}])");
+        SceneManager& scenes = SceneManager::GetInstance();
+        scenes.initializeManagedScenes();
+        scenes.addScene(make<SceneBase>("Home"));
+        scenes.setActiveScene("Home");
+        model->nodes = {{"a", {.level = 1}}, {"b", {}}, {"c", {}}, {"d", {}}};
+        model->requirements[{"b", 2}] = {{"a", 3}, {"c", 1}};
+    }
+
+    Ref<SampleNodePage> openPage(const std::string& uid = "page_one") {
+        const Ref<SampleNodePage> page = SampleNodePage::GetInstance(model);
+        opened = page->open(uid);
+        return page;
+    }
+
+    TestClient client{{.game = true}};
+    Screen screen{client};
+    Ref<SamplePage> model = make<SamplePage>();
+    std::optional<FsmState::Transition> opened;
+};
+
+TEST_F(NodePageTest, OpensInStagesAndShowsALabelForEachNode) {
+    const Ref<SampleNodePage> page = openPage();
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(opened->isPending());
+    EXPECT_EQ(page->getState(), STATE::INIT);
+    client.frames(10);
+    EXPECT_TRUE(opened->isFulfilled());
+    EXPECT_EQ(page->getState(), STATE::OPENED);
+    EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), "SampleNodes");
+    EXPECT_EQ(NodeProgressionSceneController::Instances().at("SampleNodes"), page);
+    EXPECT_EQ(model->frozen, 0);
+    EXPECT_TRUE(screen.hasClass("loading_spinner", "hide"));
+    EXPECT_EQ(screen.text("bar_title"), "sample_tree_title");
+    EXPECT_EQ(page->node_groups.size(), 4u);
+    // Tutorial steps find the labels by the node uid.
+    EXPECT_TRUE(screen.find("a"));
+    EXPECT_EQ(page->unlockEffects, 1);
+    EXPECT_TRUE(page->scope["scrollToElement"_k].isFunction());
+
+    page->scope["scrollToElement"_k]("b");
+    EXPECT_EQ(page->renderer->getScroller()->getGeometry().scroll_width, page->contents->camera_info.ortho_w);
+    page->scrollToElement("nobody");
+}
+
+TEST_F(NodePageTest, RefusesAPageWithoutDataAndClosesWhenOpenedAgainMidway) {
+    const Ref<SampleNodePage> page = openPage("no_such_page");
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(opened->isRejected());
+    EXPECT_EQ(page->getState(), STATE::INIT);
+
+    const auto second = page->open("page_one");
+    ASSERT_TRUE(second);
+    EXPECT_FALSE(page->open("page_two"));
+    // The same page again while it opens: the page closes.
+    page->open("page_one");
+    EXPECT_EQ(page->getState(), STATE::CLOSED);
+    EXPECT_FALSE(page->state_machine);
+    EXPECT_FALSE(NodeProgressionSceneController::Instances().contains("SampleNodes"));
+    client.frames(5);
+    EXPECT_TRUE(second->isPending());
+    EXPECT_EQ(model->frozen, 0);
+    EXPECT_FALSE(page->open("page_one"));
+    page->_closed();
+}
+
+TEST_F(NodePageTest, AStoreOverThePagePausesItAndOpeningItAgainRebuildsIt) {
+    const Ref<SampleNodePage> page = openPage();
+    client.frames(10);
+    const int builds = model->builds;
+    // The store's notice pauses the page; the end of its scene then asks again, and is refused.
+    client.expectLog("Failed to get next state store event(ON_PAUSE) current_state(PAUSED)");
+    ZRNotificationCenter::GetInstance().post(NodeProgressionSceneController::kStoreShowNotification);
+    SceneManager::GetInstance().setActiveScene("Home");
+    EXPECT_EQ(page->getState(), STATE::PAUSED);
+    EXPECT_TRUE(page->renderer->isPaused());
+
+    // While the store covers it, a memory warning would close it; here the player comes back instead.
+    const auto back = page->open("page_one");
+    ASSERT_TRUE(back);
+    EXPECT_EQ(page->getState(), STATE::OPENED);
+    client.frames(10);
+    EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), "SampleNodes");
+    EXPECT_GE(model->builds, builds + 4);
+
+    ZRNotificationCenter::GetInstance().post(platform::notifications::kApplicationMemoryWarning);
+    EXPECT_EQ(page->getState(), STATE::OPENED);
+    ZRNotificationCenter::GetInstance().post(NodeProgressionSceneController::kStoreShowNotification);
+    SceneManager::GetInstance().setActiveScene("Home");
+    ZRNotificationCenter::GetInstance().post(platform::notifications::kApplicationMemoryWarning);
+    EXPECT_EQ(page->getState(), STATE::CLOSED);
+    EXPECT_TRUE(model->closed);
+}
+
+TEST_F(NodePageTest, BackPopsAPushedDocumentAndOtherwiseClosesThePage) {
+    client.writeContent("sample_detail.rml", "<rml><body/></rml>");
+    const Ref<SampleNodePage> page = openPage();
+    client.frames(10);
+    page->replayable_scene->pushDocument("sample_detail.rml", {{"title", "Detail"}});
+    EXPECT_TRUE(page->hasDocumentInStack());
+    page->onBackPressed();
+    EXPECT_FALSE(page->hasDocumentInStack());
+    EXPECT_EQ(page->getState(), STATE::OPENED);
+    page->onBackPressed();
+    EXPECT_EQ(page->getState(), STATE::CLOSED);
+    client.frames(2);
+    EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), "Home");
+}
+
+TEST_F(NodePageTest, AnotherPageViewModelClosesTheLivePage) {
+    const Ref<SampleNodePage> page = openPage();
+    client.frames(10);
+    const auto other = make<SamplePage>("other_page");
+    const Ref<SampleNodePage> replacement = SampleNodePage::GetInstance(other);
+    EXPECT_NE(replacement, page);
+    EXPECT_EQ(page->getState(), STATE::CLOSED);
+    EXPECT_EQ(NodeProgressionSceneController::Instances().at("SampleNodes"), replacement);
+}
+
+TEST_F(NodePageTest, LightsDotsAndLinksByTheLevelsTheyDependOn) {
+    const Ref<SampleNodePage> page = openPage();
+    client.frames(10);
+    const auto dot = page->sprite_nodes.at(0).as<NodeAddon>();
+    const auto link = page->sprite_nodes.at(1).as<NodeAddon>();
+    ASSERT_TRUE(dot && link);
+    EXPECT_TRUE(dot->shouldEnable());
+    EXPECT_EQ(dot->view->spriteProps().texture, dot->styles.enabled.texture);
+    EXPECT_FALSE(link->shouldEnable());
+    model->change("a", [](SamplePage::Node& node) { node.level = 3; });
+    EXPECT_FALSE(link->shouldEnable());
+    model->change("c", [](SamplePage::Node& node) { node.level = 1; });
+    EXPECT_TRUE(link->shouldEnable());
+    EXPECT_EQ(link->view->spriteProps().texture, link->styles.enabled.texture);
+
+    const auto empty = make<NodeAddon>(NodeAddonProps{.page_view_model = model});
+    EXPECT_FALSE(empty->shouldEnable());
+}
+
+TEST_F(NodePageTest, TheFogCoversTheHighestHiddenNodeAndLeavesWithTheLast) {
+    model->nodes["b"].group = GroupState::HIDDEN;
+    model->nodes["d"].group = GroupState::HIDDEN;
+    const Ref<SampleNodePage> page = openPage();
+    client.frames(12);
+    const ScrollGeometry& open = page->occlusion_utils->getOriginalViewArea();
+    const NodeTopic& b = page->contents->node_topics.begin()->second.uid == "b"
+                             ? page->contents->node_topics.begin()->second
+                             : std::next(page->contents->node_topics.begin())->second;
+    ASSERT_EQ(b.uid, "b");
+    const double bottom = b.world_top->y - (b.world_top->y - b.world_left->y) * 1.8;
+    EXPECT_DOUBLE_EQ(page->renderer->getScroller()->getGeometry().scroll_bottom, bottom);
+    EXPECT_TRUE(screen.isVisible("occlusion_fog"));
+
+    model->change("b", [](SamplePage::Node& node) { node.group = GroupState::ENABLED; });
+    EXPECT_LT(page->renderer->getScroller()->getGeometry().scroll_bottom, bottom);
+    model->change("d", [](SamplePage::Node& node) { node.group = GroupState::ENABLED; });
+    EXPECT_DOUBLE_EQ(page->renderer->getScroller()->getGeometry().scroll_bottom, open.scroll_bottom);
+    EXPECT_FALSE(screen.isVisible("occlusion_fog"));
+}
+
+} // namespace
+} // namespace veldrane

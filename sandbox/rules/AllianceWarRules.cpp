@@ -1,6 +1,8 @@
+#include "sandbox/game/GameServer.h"
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/Alliances.h"
 #include "sandbox/rules/CityRules.h"
+#include "sandbox/rules/DueIndex.h"
 #include "sandbox/rules/WorldLayout.h"
 
 #include <algorithm>
@@ -20,6 +22,8 @@ constexpr int kSlotReady = 2;
 constexpr double kRallySeconds = 300;
 constexpr double kMarchSeconds = 60;
 constexpr int kDefaultMaxSlots = 5;
+/// How many bots a rally draws before it gives up on finding a rival among them.
+constexpr int kTargetTries = 8;
 
 std::string warKeyOf(const Value& war) {
     return war["alliance_id"].text() + "." + war["war_id"].text();
@@ -85,6 +89,17 @@ std::vector<Value> warsOf(Call& call) {
     return call.kingdom.records("war");
 }
 
+/// A war's timer is found when it ends without a walk of every war.
+const DueIndex& warsDue() {
+    static const DueIndex index("war", "timer_end", "war_due", warKeyOf);
+    return index;
+}
+
+/// The `war_of` record of a player names the war that it leads, so that it leads one at a time.
+std::string leaderKeyOf(const Value& war) {
+    return war["attacker"]["user_id"].text();
+}
+
 /// Tells both sides of a war: the attacking alliance, and the defending alliance or, without one, its player.
 void tellSides(Call& call, const Value& war, const std::string& event, const std::function<Value(int role)>& payload) {
     call.kingdom.publish(topicOf(war["alliance_id"]), event, payload(kRoleAttacker));
@@ -120,7 +135,9 @@ void endWar(Call& call, const Value& war) {
                        {"alliance_id", war["alliance_id"]},
                        {"war_id", war["war_id"]},
                        {"state", kStateFinished}};
+    warsDue().unfile(call.kingdom, war);
     call.kingdom.remove("war", warKeyOf(war));
+    call.kingdom.remove("war_of", leaderKeyOf(war));
     tellSides(call, war, "EVENT_WAR_RALLY_ENDED", [&](int role) { return withCounts(call, deepCopy(ids), role, war); });
 }
 
@@ -129,14 +146,21 @@ void march(Call& call, Value war) {
     war.set("timer_length", kMarchSeconds);
     war.set("timer_start", call.now);
     war.set("timer_end", call.now + kMarchSeconds);
+    warsDue().file(call.kingdom, war);
     announce(call, war, "EVENT_WAR_RALLY_UPDATE");
 }
 
-/// A rally marches when its gathering ends, and ends once it has marched.
-void advanceWars(Call& call) {
-    for (const Value& war : warsOf(call)) {
-        if (war["timer_end"].number() > call.now)
+/// A rally marches when its gathering ends, and ends once it has marched. Once a tick, for every war that is due,
+/// on behalf of its leader.
+void advanceDueWars(Kingdom& kingdom, ContentServer& content, const Rules& rules, double now) {
+    for (const Value& war : warsDue().due(kingdom, now)) {
+        Player* leader = kingdom.player(war["attacker"]["user_id"].integer());
+        if (!leader) {
+            warsDue().unfile(kingdom, war);
+            kingdom.remove("war", warKeyOf(war));
             continue;
+        }
+        Call call{.player = *leader, .kingdom = kingdom, .content = content, .now = now, .rules = &rules};
         if (war["state"].integer() == kStateRally)
             march(call, war);
         else
@@ -183,8 +207,8 @@ Value attackNow(Call& call) {
 Value startRally(Call& call, int targetId) {
     const Value alliance = allianceOf(call, call.player.id());
     require(alliance.isPresent(), "alliance_error_not_member");
-    for (const Value& war : warsOf(call))
-        require(war["attacker"]["user_id"].integer() != call.player.id(), "alliancewar_error_already_rallying");
+    require(!call.kingdom.record("war_of", std::to_string(call.player.id())).isPresent(),
+            "alliancewar_error_already_rallying");
     Value counter = call.kingdom.record("counter", "war");
     const int warId = counter["next"].integer(1);
     call.kingdom.set("counter", "war", {{"next", warId + 1}});
@@ -208,24 +232,37 @@ Value startRally(Call& call, int targetId) {
                                         {"attacker", sideOf(call, call.player.id())},
                                         {"defender", sideOf(call, targetId)},
                                         {"slots", {{"1", leaderSlot}}}});
+    warsDue().file(call.kingdom, war);
+    call.kingdom.set("war_of", leaderKeyOf(war), {{"war_key", warKeyOf(war)}});
     announce(call, war, "EVENT_WAR_RALLY_BEGAN");
     return {{"war_id", warId}};
 }
 
-/// A member of a rival alliance, preferring the clients' players.
+/// A player of another alliance or of none, preferring the clients' players. Bots are drawn by their ids rather than
+/// found by a walk of them all, so that a rally costs the same in a crowded kingdom.
 std::optional<int> rivalTarget(Call& call, Dice& dice) {
     const int own = allianceOf(call, call.player.id())["id"].integer();
+    const auto isRival = [&](int userId) {
+        return userId != call.player.id() && allianceOf(call, userId)["id"].integer() != own;
+    };
     std::vector<int> clients;
-    std::vector<int> others;
-    for (const int userId : call.kingdom.playerIds()) {
-        if (userId == call.player.id() || allianceOf(call, userId)["id"].integer() == own)
-            continue;
-        (call.kingdom.isBot(userId) ? others : clients).push_back(userId);
+    for (const int userId : call.kingdom.clientIds())
+        if (isRival(userId))
+            clients.push_back(userId);
+    const int bots = call.kingdom.settings().botCount;
+    const auto anyClient = [&]() -> std::optional<int> {
+        if (clients.empty())
+            return std::nullopt;
+        return clients[static_cast<std::size_t>(dice.integer(0, std::ssize(clients) - 1))];
+    };
+    if (!clients.empty() && (bots == 0 || dice.chance(0.5)))
+        return anyClient();
+    for (int attempt = 0; attempt < kTargetTries && bots > 0; ++attempt) {
+        const int userId = GameServer::kFirstBotId + static_cast<int>(dice.integer(0, bots - 1));
+        if (isRival(userId) && call.kingdom.player(userId))
+            return userId;
     }
-    const std::vector<int>& pool = !clients.empty() && (others.empty() || dice.chance(0.5)) ? clients : others;
-    if (pool.empty())
-        return std::nullopt;
-    return pool[static_cast<std::size_t>(dice.integer(0, std::ssize(pool) - 1))];
+    return anyClient();
 }
 
 void rallyOnRival(Call& call, Dice& dice) {
@@ -238,8 +275,8 @@ void rallyOnRival(Call& call, Dice& dice) {
 void joinRally(Call& call, Dice&) {
     const int own = allianceOf(call, call.player.id())["id"].integer();
     require(own > 0, "alliance_error_not_member");
-    for (Value war : warsOf(call)) {
-        if (war["alliance_id"].integer() != own || war["state"].integer() != kStateRally)
+    for (Value war : call.kingdom.records("war", std::to_string(own) + ".")) {
+        if (war["state"].integer() != kStateRally)
             continue;
         Value slots = war["slots"];
         const std::string self = std::to_string(call.player.id());
@@ -266,7 +303,8 @@ void joinRally(Call& call, Dice&) {
 }
 
 void logIn(Call& call, Value&) {
-    advanceWars(call);
+    if (call.rules)
+        advanceDueWars(call.kingdom, call.content, *call.rules, call.now);
     call.player.pushMessage("alliance_war", {{"config", {{"MAX_SLOTS", maxSlots(call)}}}, {"war_list", warList(call)}});
 }
 
@@ -276,7 +314,7 @@ void addAllianceWarRules(Rules& rules) {
     rules.actions["alliancewar/get_war_list"] = warList;
     rules.actions["alliancewar/get_war_info"] = warInfo;
     rules.actions["alliance_war/attack_now"] = attackNow;
-    rules.onTick.push_back(advanceWars);
+    rules.onKingdomTick.push_back(advanceDueWars);
     rules.onLogin.push_back(logIn);
     rules.botMoves.push_back({"rally", 0.5, rallyOnRival});
     rules.botMoves.push_back({"join_rally", 1, joinRally});

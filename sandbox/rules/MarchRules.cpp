@@ -1,12 +1,12 @@
 #include "base/Json.h"
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/CityRules.h"
+#include "sandbox/rules/DueIndex.h"
 #include "sandbox/rules/MapRules.h"
 #include "sandbox/rules/WorldLayout.h"
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 
 namespace veldrane::sandbox {
 namespace {
@@ -56,38 +56,19 @@ double travelTime(const Place& from, const Place& to) {
     return std::max(kShortestMarch, std::ceil(distance(pointOf(from), pointOf(to)) * kSecondsPerTile));
 }
 
-/// Marches are found by the minute in which their leg ends, so that settling what is due reads only those: the
-/// `march_due` record "MINUTE.KEY" stands for the march KEY, and the `march_due` record "settled" holds the first
-/// minute that may still hold one.
-constexpr std::string_view kDueIndex = "march_due";
-/// A clock moved on further than this many minutes is settled by a walk of every march.
-constexpr std::int64_t kLongestDueStep = 10'000;
-
-std::int64_t minuteOf(double time) {
-    return static_cast<std::int64_t>(std::floor(std::max(0.0, time) / 60));
+/// Marches are found by the minute in which their leg ends, so that settling what is due reads only those.
+const DueIndex& marchesDue() {
+    static const DueIndex index("march", "dest_time", "march_due",
+                                [](const Value& march) { return march["key"].text(); });
+    return index;
 }
 
-std::string dueMinute(std::int64_t minute) {
-    const std::string digits = std::to_string(minute);
-    return std::string(digits.size() < 12 ? 12 - digits.size() : 0, '0') + digits + ".";
-}
-
-std::string dueKey(const Value& march) {
-    return dueMinute(minuteOf(march["dest_time"].number())) + march["key"].text();
-}
-
-/// Files the march under the minute in which its leg ends, or, with `false`, under none. The `march_due_of` record of
-/// each march names its entry, since a rule may have changed the march's own record in place.
+/// Files the march under the minute in which its leg ends, or, with `false`, under none.
 void fileMarch(Kingdom& kingdom, const Value& march, bool due = true) {
-    const std::string key = march["key"].text();
-    if (const Value filed = kingdom.record("march_due_of", key)["due"]; filed.isText())
-        kingdom.remove(kDueIndex, filed.text());
-    if (!due) {
-        kingdom.remove("march_due_of", key);
-        return;
-    }
-    kingdom.set(kDueIndex, dueKey(march), {{"key", key}});
-    kingdom.set("march_due_of", key, {{"due", dueKey(march)}});
+    if (due)
+        marchesDue().file(kingdom, march);
+    else
+        marchesDue().unfile(kingdom, march);
 }
 
 /// Writes the march to its owner's army record and to the shared list, and tells the sessions that watch either end.
@@ -351,41 +332,10 @@ void arrive(Call& call, Player& owner, Value march) {
     }
 }
 
-/// The marches whose leg may have ended by now, from the minutes not yet settled.
-std::vector<Value> dueMarches(Kingdom& kingdom, double now) {
-    Value settled = kingdom.record(kDueIndex, "settled");
-    const std::int64_t last = minuteOf(now);
-    const std::int64_t first = settled["minute"].isNumber() ? settled["minute"].integer64() : 0;
-    std::vector<Value> entries;
-    // A kingdom that kept its marches before they were found so is indexed once.
-    if (!settled.isPresent()) {
-        for (const Value& march : kingdom.records("march"))
-            fileMarch(kingdom, march);
-    }
-    if (first <= 0 || last - first > kLongestDueStep) {
-        entries = kingdom.records(kDueIndex, "0");
-    } else {
-        for (std::int64_t minute = first; minute <= last; ++minute)
-            for (const Value& entry : kingdom.records(kDueIndex, dueMinute(minute)))
-                entries.push_back(entry);
-    }
-    // Marches may still end later in this minute.
-    if (settled["minute"] != last)
-        kingdom.set(kDueIndex, "settled", {{"minute", last}});
-    std::vector<Value> due;
-    std::set<std::string> seen;
-    for (const Value& entry : entries) {
-        const Value march = kingdom.record("march", entry["key"].text());
-        if (march.isPresent() && march["dest_time"].number() <= now && seen.insert(entry["key"].text()).second)
-            due.push_back(march);
-    }
-    return due;
-}
-
 /// Every march whose leg has ended moves on, whoever's it is. Once a tick, on its own, so that a player's call does not
 /// carry the others' marches.
 void settleDueMarches(Kingdom& kingdom, ContentServer& content, const Rules& rules, double now) {
-    for (const Value& march : dueMarches(kingdom, now)) {
+    for (const Value& march : marchesDue().due(kingdom, now)) {
         if (Player* owner = kingdom.player(march["user_id"].integer())) {
             Call call{.player = *owner, .kingdom = kingdom, .content = content, .now = now, .rules = &rules};
             arrive(call, *owner, march);

@@ -167,9 +167,23 @@ TEST_F(AllianceRulesTest, ARallyOnARivalReachesBothSidesMarchesAtOnceOnAttackNow
     EXPECT_EQ(errorOf(call("one", "alliance_war/attack_now", {{"war_id", warId}})),
               "alliancewar_attack_now_rally_started");
 
+    // The kingdom's tick ends it, whoever calls.
     clock += 61;
-    call("one", "test/noop");
+    server->tick();
     EXPECT_EQ(events("two", "EVENT_WAR_RALLY_ENDED").size(), 1u);
+    EXPECT_TRUE(dataOf(call("one", "alliancewar/get_war_list"))["1"].empty());
+
+    // A player leads one rally at a time, and may lead another once it has ended. A rally whose gathering ends marches
+    // on the tick.
+    ASSERT_EQ(errorOf(call("one", "test/move", {{"move", "rally"}})), "");
+    EXPECT_EQ(errorOf(call("one", "test/move", {{"move", "rally"}})), "alliancewar_error_already_rallying");
+    const std::size_t updates = events("one", "EVENT_WAR_RALLY_UPDATE").size();
+    clock += 301;
+    server->tick();
+    EXPECT_EQ(events("one", "EVENT_WAR_RALLY_UPDATE").size(), updates + 1);
+    clock += 61;
+    server->tick();
+    EXPECT_EQ(events("two", "EVENT_WAR_RALLY_ENDED").size(), 2u);
     EXPECT_TRUE(dataOf(call("one", "alliancewar/get_war_list"))["1"].empty());
 }
 

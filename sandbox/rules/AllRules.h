@@ -9,6 +9,7 @@ void addAllianceRules(Rules& rules);
 void addAllianceWarRules(Rules& rules);
 void addAllianceGiftRules(Rules& rules);
 void addBattleMarkRules(Rules& rules);
+void addTerritoryRules(Rules& rules);
 void addBotRules(Rules& rules);
 void addBuildingRules(Rules& rules);
 void addCaptureRules(Rules& rules);
@@ -50,6 +51,7 @@ inline Rules allRules() {
     addAllianceWarRules(rules);
     addAllianceGiftRules(rules);
     addBattleMarkRules(rules);
+    addTerritoryRules(rules);
     addMailRules(rules);
     addBotRules(rules);
     return rules;

@@ -2,6 +2,7 @@
 #include "base/Json.h"
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/CityRules.h"
+#include "sandbox/rules/Territory.h"
 #include "sandbox/rules/WorldLayout.h"
 
 #include <algorithm>
@@ -72,7 +73,10 @@ Value chunkEntry(Kingdom& kingdom, int province, int chunk) {
     Value tiles = Value::list();
     for (const Value& tile : kingdom.records("tile", chunkTilesPrefix(province, chunk)))
         tiles.push(tileEntry(kingdom, tile));
-    return {{"p_id", province}, {"c_id", chunk}, {"tiles", tiles}};
+    Value entry{{"p_id", province}, {"c_id", chunk}, {"tiles", tiles}};
+    if (const Value territory = Territory::chunkTerritory(kingdom, province, chunk); territory.isPresent())
+        entry.set("territory", territory);
+    return entry;
 }
 
 bool isChunk(int province, int chunk) {

@@ -1,4 +1,6 @@
+#include "base/Json.h"
 #include "platform/app/Process.h"
+#include "platform/device/Digest.h"
 #include "sandbox/game/GameServer.h"
 #include "sandbox/rules/AllRules.h"
 #include "support/TemporaryDirectory.h"
@@ -245,6 +247,53 @@ TEST_F(AllianceRulesTest, AMarkOnARivalCityReachesEveryMemberUntilItIsRemoved) {
     ASSERT_EQ(errorOf(call("one", "alliance_battle_mark/remove_battle_mark", target)), "");
     EXPECT_FALSE(records(1, "AllianceBattleMark")[Key(key)].isPresent());
     EXPECT_EQ(errorOf(call("one", "alliance_battle_mark/refresh_battle_mark", target)), "battle_mark_error_not_found");
+}
+
+TEST_F(AllianceRulesTest, AllianceBuildingsStandOnTheMapAndTheBannerClaimsTheLandAround) {
+    const auto buildAt = [&](int tile, const char* uid) {
+        return errorOf(call("one", "allianceterritory/build",
+                            {{"tile_key", "1.5." + std::to_string(tile)}, {"building_uid", uid}}));
+    };
+    EXPECT_EQ(buildAt(40, "territory_banner"), "alliance_error_not_member");
+    ASSERT_EQ(errorOf(call("one", "alliance/create_alliance", {{"name", "Night Owls"}, {"tag", "owl"}})), "");
+    int banner = 0;
+    for (int tile = 40; tile < 200 && banner == 0; ++tile)
+        if (buildAt(tile, "territory_banner").empty())
+            banner = tile;
+    ASSERT_NE(banner, 0);
+    EXPECT_EQ(buildAt(banner, "territory_tower"), "territory_error_tile_taken");
+    int buildings = 0;
+    int owner = 0;
+    for (const auto& [key, building] : records(1, "AllianceTerritoryBuilding").fields()) {
+        buildings += building["definition_id"] == 1 ? 1 : 0;
+        owner = building["alliance_id"].integer();
+    }
+    EXPECT_EQ(buildings, 1);
+    ASSERT_GT(owner, 0);
+    ASSERT_LT(owner, 256);
+
+    const Value chunks = dataOf(call("one", "map/get_overlay_info",
+                                     {{"chunks", json::encode(Value::list({Value{{"p", 1}, {"c", 5}}}))}}))["chunks"];
+    ASSERT_EQ(chunks.size(), 1u);
+    const std::string territory = platform::base64Decode(chunks.at(0)["territory"].text()).value_or("");
+    ASSERT_EQ(territory.size(), 257u * 8);
+    EXPECT_EQ(static_cast<unsigned char>(territory[static_cast<std::size_t>(banner) * 8 + 7]), owner) << "its own tile";
+    EXPECT_EQ(territory[static_cast<std::size_t>(banner) * 8 + 6], 0);
+    EXPECT_EQ(territory[8 + 7], 0) << "a tile out of reach";
+    bool shown = false;
+    for (const Value tile : chunks.at(0)["tiles"].items())
+        if (tile["id"] == banner)
+            shown = tile["overlay"] == 9 && tile["territory"]["alliance_tag"] == "OWL";
+    EXPECT_TRUE(shown);
+
+    // A tower needs the banner's land; it is refused far from it and stands beside it.
+    EXPECT_EQ(
+        errorOf(call("one", "allianceterritory/build", {{"tile_key", "2.9.200"}, {"building_uid", "territory_tower"}})),
+        "territory_error_outside_territory");
+    bool beside = false;
+    for (const int tile : {banner + 1, banner - 1, banner + 16, banner - 16})
+        beside = beside || buildAt(tile, "territory_tower").empty();
+    EXPECT_TRUE(beside);
 }
 
 } // namespace

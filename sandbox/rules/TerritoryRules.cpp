@@ -1,0 +1,178 @@
+#include "platform/device/Digest.h"
+#include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/Alliances.h"
+#include "sandbox/rules/MapRules.h"
+#include "sandbox/rules/Territory.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace veldrane::sandbox {
+
+using namespace WorldLayout;
+using namespace Alliances;
+
+namespace {
+
+constexpr std::string_view kBuildingClass = "AllianceTerritoryBuilding";
+constexpr int kTerritoryOverlay = 9;
+const std::string kNotMember = "alliance_error_not_member";
+
+/// The lowest alliance rank that may place buildings, from the rank sheet.
+int buildRank(Call& call) {
+    int lowest = 0;
+    for (const Value& row : call.content.sheet("AllianceRank").items())
+        if (row["territory_build"] == "Y" && (lowest == 0 || row["rank"].integer() < lowest))
+            lowest = row["rank"].integer();
+    return lowest;
+}
+
+std::optional<Place> placeOfKey(const std::string& key) {
+    const std::vector<int> parts = [&] {
+        std::vector<int> numbers;
+        std::size_t start = 0;
+        while (start <= key.size()) {
+            const std::size_t dot = std::min(key.find('.', start), key.size());
+            numbers.push_back(Value(key.substr(start, dot - start)).integer());
+            start = dot + 1;
+        }
+        return numbers;
+    }();
+    if (parts.size() != 3)
+        return std::nullopt;
+    return Place{parts[0], parts[1], parts[2]};
+}
+
+/// The tiles that a building of that width covers from its anchor, eastward and southward.
+std::vector<Place> coveredTiles(const Place& anchor, int width) {
+    std::vector<Place> tiles;
+    const Point origin = pointOf(anchor);
+    for (int dy = 0; dy < width; ++dy)
+        for (int dx = 0; dx < width; ++dx)
+            if (const std::optional<Place> place = placeAt(anchor.province, {origin.x + dx, origin.y + dy}))
+                tiles.push_back(*place);
+    return tiles;
+}
+
+/// The territory record that the building's tiles carry, as the map shows it.
+Value tileTerritory(const Value& building, const Value& alliance) {
+    return {{"definition_id", building["definition_id"]},
+            {"level", building["level"]},
+            {"chunk_id", building["chunk_id"]},
+            {"tile_id", building["tile_id"]},
+            {"alliance_id", building["alliance_id"]},
+            {"alliance_group_id", 0},
+            {"alliance_tag", alliance["tag"]},
+            {"alliance_name", alliance["name"]},
+            {"static_emblem_id", alliance["emblem_id"].integer(1)},
+            {"completed_ts", building["completed_ts"]},
+            {"destroyed_ts", 0},
+            {"powered_ts", building["powered_ts"]},
+            {"depowered_ts", 0}};
+}
+
+/// Whether a tile lies within the reach of one of the alliance's powering buildings.
+bool inTerritory(Kingdom& kingdom, const Value& allianceId, const Place& place) {
+    for (const Value& building : kingdom.records("territory_building", allianceId.text() + ".")) {
+        const int reach = building["effect_radius"].integer();
+        if (reach <= 0 || building["province_id"].integer() != place.province)
+            continue;
+        const Place anchor{place.province, building["chunk_id"].integer(), building["tile_id"].integer()};
+        if (distance(pointOf(anchor), pointOf(place)) <= reach)
+            return true;
+    }
+    return false;
+}
+
+/// Puts up one of the alliance's buildings on a free tile; it stands once its build time is over.
+Value build(Call& call) {
+    const Value alliance = allianceOf(call, call.player.id());
+    require(alliance.isPresent(), kNotMember);
+    const int rank = memberOf(call, alliance, call.player.id())["rank"].integer();
+    const int needed = buildRank(call);
+    require(needed > 0 && rank >= needed, "alliance_error_rank_not_allowed");
+    const std::optional<Place> anchor = placeOfKey(call.text("tile_key"));
+    require(anchor.has_value(), "territory_error_bad_tile");
+    const Value definition = call.row("TerritoryBuilding", "uid"_k, call.text("building_uid"));
+    const Value level = definition["levels"].at(0);
+    const int width = definition["tile_width"].integer(1);
+    const std::vector<Place> tiles = coveredTiles(*anchor, width);
+    require(std::ssize(tiles) == width * width, "territory_error_bad_tile");
+    for (const Place& place : tiles)
+        require(isFreeForCity(call.kingdom, place), "territory_error_tile_taken");
+    const bool selfPowered = definition["self_powered"].truthy();
+    require(selfPowered || inTerritory(call.kingdom, alliance["id"], *anchor), "territory_error_outside_territory");
+
+    Value counter = call.kingdom.record("counter", "territory_building");
+    const int id = counter["next"].integer(1);
+    call.kingdom.set("counter", "territory_building", {{"next", id + 1}});
+    const std::string key = alliance["id"].text() + "." + std::to_string(id);
+    const double completed = call.now + level["build_time"].number();
+    const double durability = level["durability"].number();
+    const Value building =
+        call.kingdom.set("territory_building", key,
+                         {{"id", id},
+                          {"alliance_id", alliance["id"]},
+                          {"definition_id", definition["id"]},
+                          {"level", 1},
+                          {"province_id", anchor->province},
+                          {"chunk_id", anchor->chunk},
+                          {"tile_id", anchor->tile},
+                          {"effect_radius", definition["effect_radius"].integer()},
+                          {"placed_ts", call.now},
+                          {"completed_ts", completed},
+                          // Standing within the territory, it draws its power from there as soon as it is up.
+                          {"powered_ts", completed},
+                          {"drain",
+                           {{"start_amount", durability},
+                            {"updated_amount", durability},
+                            {"updated_ts", call.now},
+                            {"drain_rate", 0}}}});
+    for (const Value& member : membersOf(call, alliance))
+        if (Player* player = playerOf(call, member["user_id"].integer()))
+            player->set(kBuildingClass, key, building);
+    for (const Place& place : tiles) {
+        call.kingdom.set("tile", tileKey(place),
+                         {{"province_id", place.province},
+                          {"chunk_id", place.chunk},
+                          {"tile_id", place.tile},
+                          {"overlay", kTerritoryOverlay},
+                          {"territory", tileTerritory(building, alliance)},
+                          {"drain", building["drain"]}});
+        publishTile(call.kingdom, place, call.now);
+    }
+    return Value::map();
+}
+
+} // namespace
+
+namespace Territory {
+
+Value chunkTerritory(Kingdom& kingdom, int province, int chunk) {
+    std::string bytes;
+    for (const Value& building : kingdom.records("territory_building")) {
+        const int reach = building["effect_radius"].integer();
+        if (reach <= 0 || building["province_id"].integer() != province)
+            continue;
+        const Point centre = pointOf({province, building["chunk_id"].integer(), building["tile_id"].integer()});
+        const auto owner = static_cast<std::uint64_t>(building["alliance_id"].integer64());
+        for (int tile = 1; tile <= kChunkWidth * kChunkHeight; ++tile) {
+            if (distance(pointOf({province, chunk, tile}), centre) > reach)
+                continue;
+            if (bytes.empty())
+                bytes.assign(static_cast<std::size_t>(kChunkWidth * kChunkHeight + 1) * 8, '\0');
+            for (int byte = 0; byte < 8; ++byte)
+                bytes[static_cast<std::size_t>(tile * 8 + byte)] =
+                    static_cast<char>((owner >> (8 * (7 - byte))) & 0xFF);
+        }
+    }
+    return bytes.empty() ? Value() : Value(platform::base64Encode(bytes));
+}
+
+} // namespace Territory
+
+void addTerritoryRules(Rules& rules) {
+    rules.actions["allianceterritory/build"] = build;
+}
+
+} // namespace veldrane::sandbox

@@ -31,6 +31,7 @@
 #include "game/military/marches/Army.h"
 #include "game/military/marches/ArmyUnit.h"
 #include "game/military/marches/missiles/Register.h"
+#include "game/military/marches/screens/Register.h"
 #include "game/military/troops/Register.h"
 
 namespace veldrane::MilitaryFeature {
@@ -77,6 +78,7 @@ void Register() {
     Army::_subclass();
     ArmyUnit::_subclass();
     MissilesFeature::Register();
+    MarchScreens::Register();
 
     Documents::Register<GraveyardPage>(GraveyardPage::kDocument);
     Documents::Register<HeroCapturedProfile>(HeroCapturedProfile::kDocument);

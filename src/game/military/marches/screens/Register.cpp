@@ -1,0 +1,12 @@
+#include "game/military/marches/screens/Register.h"
+
+#include "framework/ui/documents/Documents.h"
+#include "game/military/marches/screens/ArmySelectorButton.h"
+
+namespace veldrane::MarchScreens {
+
+void Register() {
+    Documents::Register<ArmySelectorButton>(ArmySelectorButton::kDocument);
+}
+
+} // namespace veldrane::MarchScreens

@@ -105,6 +105,12 @@ void LoadForTile(const Ref<WorldMapTile>& tile) {
     menu->open();
 }
 
+void Show(const Ref<IRadialMenuRenderer>& menu) {
+    CloseMenu({}, true);
+    Runtime::get<OpenMenu>().menu = menu;
+    menu->open();
+}
+
 void CloseMenu(IRadialMenuRenderer::Callback callback, bool skip) {
     const Ref<IRadialMenuRenderer> menu = std::move(Runtime::get<OpenMenu>().menu);
     Runtime::get<OpenMenu>().menu.reset();

@@ -26,6 +26,8 @@ namespace WorldRadialMenu {
 bool IsMenuOpen();
 /// The menu of the tile's actions, opened over it.
 void LoadForTile(const Ref<WorldMapTile>& tile);
+/// Makes that menu the open one, and opens it; the one open before closes at once.
+void Show(const Ref<IRadialMenuRenderer>& menu);
 /// The items that a tile's menu offers, by the tile's kind and owner.
 std::vector<RadialMenuItem> ItemsForTile(const Ref<WorldMapTile>& tile);
 void CloseMenu(IRadialMenuRenderer::Callback callback, bool skip);

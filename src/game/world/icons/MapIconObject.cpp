@@ -38,6 +38,8 @@ void MapIconObject::setScale(const Vector3f& scale) {
     _scale = scale;
     if (_node)
         _node->setScale(scale);
+    // Whatever sizes itself by the icon, such as a march's line, hears of the scale through the data.
+    data->set("scale"_k, Value::list({scale.x, scale.y, scale.z}));
 }
 
 namespace ObjectFactoryVariant {

@@ -7,11 +7,13 @@
 #include "game/city/City.h"
 #include "game/city/Empire.h"
 #include "game/military/marches/Army.h"
+#include "game/military/marches/WorldMapArmy.h"
+#include "game/military/marches/map/MarchArmy.h"
+#include "game/military/marches/map/MarchObjectFactory.h"
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldUtils.h"
 #include "game/world/provinces/Province.h"
 #include "game/world/scene/BackgroundTile.h"
-#include "game/world/scene/MarchSprite.h"
 #include "game/world/scene/SpriteTransition.h"
 #include "game/world/scene/WorldSceneVariant.h"
 #include "game/world/tiles/delegates/TileDelegates.h"
@@ -124,7 +126,11 @@ void WorldSceneBase::onUnload() {
     _interest.clear();
     refreshBackgroundTiles();
     _chunkGroups.clear();
-    _marchSprites.clear();
+    for (const auto& [key, army] : _armies)
+        army->release();
+    _armies.clear();
+    _shownArmies.clear();
+    _culledFor.reset();
     SpriteTransitionManager::GetInstance().clearAll();
     TileOverlayManager::GetInstance().clearAll();
     QelvaneNavScene::onUnload();
@@ -153,7 +159,12 @@ void WorldSceneBase::Configure(Ref<BaseWorldController> configured) {
     _interest.clear();
     _marches.clear();
     _marchDeadlines.clear();
-    _marchSprites.clear();
+    _deadlineOf.clear();
+    for (const auto& [key, army] : _armies)
+        army->release();
+    _armies.clear();
+    _shownArmies.clear();
+    _culledFor.reset();
     if (marchLayer)
         marchLayer->removeAllChildren();
     if (isActive() && controller)
@@ -557,17 +568,27 @@ void WorldSceneBase::addMarchingArmy(const std::string& key, const Value& march)
     const Fields record(march);
     const double end = record.number("dest_time"_k, record.number("start_time"_k));
     const bool home = record.text("state"_k) == Army::State::RETURNING;
-    if (end > 0)
-        _marchDeadlines[key] = end + (home || !controller ? 0 : controller->getCombatAnimDuration());
-    else
-        _marchDeadlines.erase(key);
-    all_marching_armies_by_user[record.integer64("user_id"_k)][key] = march;
-    Ref<MarchSprite>& sprite = _marchSprites[key];
-    if (!sprite) {
-        sprite = make<MarchSprite>(key);
-        marchLayer->addChild(sprite->node());
+    if (const auto old = _deadlineOf.find(key); old != _deadlineOf.end()) {
+        const auto [first, last] = _marchDeadlines.equal_range(old->second);
+        for (auto entry = first; entry != last; ++entry) {
+            if (entry->second == key) {
+                _marchDeadlines.erase(entry);
+                break;
+            }
+        }
+        _deadlineOf.erase(old);
     }
-    sprite->setRecord(record, *this);
+    if (end > 0) {
+        const double deadline = end + (home || !controller ? 0 : controller->getCombatAnimDuration());
+        _marchDeadlines.emplace(deadline, key);
+        _deadlineOf[key] = deadline;
+    }
+    all_marching_armies_by_user[record.integer64("user_id"_k)][key] = march;
+    Ref<WorldMapArmy>& army = _armies[key];
+    if (!army)
+        army = make<WorldMapArmy>(key, *this);
+    army->setRecord(march);
+    _culledFor.reset();
 }
 
 void WorldSceneBase::removeMarchingArmy(const std::string& key) {
@@ -576,10 +597,20 @@ void WorldSceneBase::removeMarchingArmy(const std::string& key) {
         return;
     all_marching_armies_by_user[Fields(found->second).integer64("user_id"_k)].erase(key);
     _marches.erase(found);
-    _marchDeadlines.erase(key);
-    if (const auto sprite = _marchSprites.find(key); sprite != _marchSprites.end()) {
-        sprite->second->node()->removeFromParent();
-        _marchSprites.erase(sprite);
+    if (const auto old = _deadlineOf.find(key); old != _deadlineOf.end()) {
+        const auto [first, last] = _marchDeadlines.equal_range(old->second);
+        for (auto entry = first; entry != last; ++entry) {
+            if (entry->second == key) {
+                _marchDeadlines.erase(entry);
+                break;
+            }
+        }
+        _deadlineOf.erase(old);
+    }
+    if (const auto army = _armies.find(key); army != _armies.end()) {
+        army->second->release();
+        std::erase(_shownArmies, army->second);
+        _armies.erase(army);
     }
     if (follow_army_key == key)
         follow_army_key.clear();
@@ -595,40 +626,99 @@ std::map<std::string, Value> WorldSceneBase::getArmiesFromUser(std::int64_t user
 }
 
 void WorldSceneBase::updateMarchingArmyOverlay() {
-    for (auto& [key, sprite] : _marchSprites)
-        sprite->setRecord(Fields(_marches[key]), *this);
+    for (auto& [key, army] : _armies)
+        army->setRecord(_marches[key]);
+    _culledFor.reset();
+}
+
+Ref<WorldMapArmy> WorldSceneBase::getWorldMapArmy(const std::string& key) const {
+    const auto found = _armies.find(key);
+    return found == _armies.end() ? Ref<WorldMapArmy>() : found->second;
+}
+
+MarchObjectFactory& WorldSceneBase::getObjectFactory() {
+    if (!_objectFactory)
+        _objectFactory = make<MarchObjectFactory>();
+    return *_objectFactory;
+}
+
+Ref<scenegraph::Layer> WorldSceneBase::getLayerByName(std::string_view name) const {
+    if (name == "Marches")
+        return marchLayer;
+    if (name == "MegaZoomIcons")
+        return megaZoomIconsLayer;
+    if (name == "HighMegaZoomIcons")
+        return highMegaZoomIconsLayer;
+    if (name == "TileObjects")
+        return _objectLayer;
+    return {};
+}
+
+void WorldSceneBase::cullArmies() {
+    const Ref<scenegraph::Camera> camera = getCamera();
+    if (!camera)
+        return;
+    const Vector3f centre = getCameraPosition();
+    const SizeF view = camera->getOrthoSize() * camera->getOrthoZoomFactor();
+    // Marches move slowly, so the set in view is found again only once the view has moved by a tile or changed its
+    // size, or once a second; the room around the view covers what a tile's move may bring in.
+    const double now = serverTime();
+    if (_culledFor && std::abs(_culledFor->first.x - centre.x) < WorldMapTile::TILE_WIDTH / 2 &&
+        std::abs(_culledFor->first.y - centre.y) < WorldMapTile::TILE_HEIGHT / 2 && _culledFor->second == view &&
+        now < _nextCull)
+        return;
+    _culledFor = std::pair(centre, view);
+    _nextCull = now + 1;
+    // Close up a march is drawn while its troops may show; zoomed out, while any part of its line may. A tile's
+    // width of room lets one walk in whole.
+    const double margin = 2 * WorldMapTile::TILE_WIDTH;
+    const double left = centre.x - view.w / 2 - margin;
+    const double right = centre.x + view.w / 2 + margin;
+    const double bottom = centre.y - view.h / 2 - margin;
+    const double top = centre.y + view.h / 2 + margin;
+    const bool wholeLines = getZoomLevel() <= WorldSceneVariant::kCameraZoomMegaZoomThreshold;
+    _shownArmies.clear();
+    for (const auto& [key, army] : _armies) {
+        std::pair<Vector3f, Vector3f> box = army->lineBounds();
+        if (!wholeLines)
+            box = {army->position(), army->position()};
+        const bool inView =
+            box.second.x >= left && box.first.x <= right && box.second.y >= bottom && box.first.y <= top;
+        army->setInView(inView);
+        if (inView)
+            _shownArmies.push_back(army);
+    }
 }
 
 void WorldSceneBase::updateMarchSprites() {
     // A march that has come home is gone; one whose fight the server has not told of within the combat time is
-    // hidden until it does.
-    std::vector<std::string> ended;
+    // hidden until it does. Only the marches whose time is up are looked at.
     const double now = serverTime();
-    for (const auto& [key, deadline] : _marchDeadlines) {
-        if (now > deadline)
-            ended.push_back(key);
-    }
-    for (const std::string& key : ended)
+    while (!_marchDeadlines.empty() && _marchDeadlines.begin()->first < now) {
+        const std::string key = _marchDeadlines.begin()->second;
         removeMarchingArmy(key);
-    for (auto& [key, sprite] : _marchSprites)
-        sprite->update(*this);
+    }
+    cullArmies();
+    for (const Ref<WorldMapArmy>& army : _shownArmies)
+        army->update();
 }
 
 void WorldSceneBase::followArmy() {
     if (follow_army_key.empty())
         return;
-    const auto found = _marchSprites.find(follow_army_key);
-    if (found == _marchSprites.end())
+    const Ref<WorldMapArmy> army = getWorldMapArmy(follow_army_key);
+    if (!army)
         return;
-    const Vector3f at = found->second->node()->getPosition();
+    const Vector3f at = army->position();
     scroller->scrollTo({at.x, at.y, scroller->getPosition().z});
 }
 
 bool WorldSceneBase::checkForArmyClick(int, PointF windowPoint, const Ref<WorldMapTile>&) {
-    for (const auto& [key, sprite] : _marchSprites) {
-        if (!sprite->node()->hitTest(*getCamera(), windowPoint))
+    for (const Ref<WorldMapArmy>& army : _shownArmies) {
+        const Ref<MarchArmy>& drawn = army->march_army;
+        if (!drawn || !drawn->node() || !drawn->node()->hitTest(*getCamera(), windowPoint))
             continue;
-        loadTilePopup("marchingtroop_popup.rml", _marches[key]);
+        army->onClicked();
         return true;
     }
     return false;

@@ -22,7 +22,8 @@ class SpriteNode;
 } // namespace scenegraph
 
 class BackgroundTile;
-class MarchSprite;
+class MarchObjectFactory;
+class WorldMapArmy;
 class SpriteTransition;
 class WorldMapTile;
 
@@ -110,6 +111,14 @@ public:
     void updateMarchingArmyOverlay();
     /// Whether a tap at that point of the window found a march, and acted on it.
     bool checkForArmyClick(int overlay, PointF windowPoint, const Ref<WorldMapTile>& tile);
+    /// The march of that key on the map, or empty.
+    Ref<WorldMapArmy> getWorldMapArmy(const std::string& key) const;
+    /// The marches whose lines cross the view, and so are drawn.
+    const std::vector<Ref<WorldMapArmy>>& armiesInView() const { return _shownArmies; }
+    /// Makes the drawn objects of marches, and keeps those handed back.
+    MarchObjectFactory& getObjectFactory();
+    /// "Marches", "MegaZoomIcons", "HighMegaZoomIcons", "TileObjects"; empty for any other name.
+    Ref<scenegraph::Layer> getLayerByName(std::string_view name) const;
 
     // Popups.
 
@@ -163,6 +172,7 @@ private:
     void unloadTile(WorldMapTile& tile);
     void dropTilesOutsideInterest();
     void updateMarchSprites();
+    void cullArmies();
     void followArmy();
     /// The node of a block of tiles within the node of its chunk, both made on first use.
     const Ref<scenegraph::Node>& tileGroup(const Ref<scenegraph::Layer>& layer, WorldMapLocation::Id chunkKey,
@@ -178,8 +188,14 @@ private:
     std::vector<ChunkRef> _interest;
     std::map<std::string, Value> _marches;
     /// When each march is to leave the map unless the server says more of it.
-    std::map<std::string, double> _marchDeadlines;
-    std::map<std::string, Ref<MarchSprite>> _marchSprites;
+    std::multimap<double, std::string> _marchDeadlines;
+    std::map<std::string, double> _deadlineOf;
+    std::map<std::string, Ref<WorldMapArmy>> _armies;
+    std::vector<Ref<WorldMapArmy>> _shownArmies;
+    Ref<MarchObjectFactory> _objectFactory;
+    /// The view for which the marches in view were last found; empty when they are to be found again.
+    std::optional<std::pair<Vector3f, SizeF>> _culledFor;
+    double _nextCull = 0;
     std::map<std::string, Ref<scenegraph::Sprite>> _sharedSprites;
     LevelSprites _levelSprites;
     std::vector<SpriteTransition*> _transitions;

@@ -25,6 +25,8 @@ inline constexpr double WONDER_LAKE_BARRIER = 40;
 
 /// Zoom values, ascending: a smaller zoom is farther out. At zoom 1 the view is eight windows wide.
 inline constexpr std::array<double, 5> ZOOM_STAGES{0.6, 0.9, 1.5, 2.2, 3.2};
+/// The tilt, in radians about the X axis, of prefab march drawings; the map is seen from straight above.
+inline constexpr double ARMY_CAMERA_PITCH = 0;
 inline constexpr double kCameraZoomMin = 0.45;
 inline constexpr double kCameraZoomMax = 8;
 inline constexpr double kCameraZoomDefault = 3.6;

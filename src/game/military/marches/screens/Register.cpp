@@ -1,11 +1,13 @@
 #include "game/military/marches/screens/Register.h"
 
 #include "framework/ui/documents/Documents.h"
+#include "game/military/marches/map/ArmyRadialMenuRenderer.h"
 #include "game/military/marches/screens/ArmySelectorButton.h"
 
 namespace veldrane::MarchScreens {
 
 void Register() {
+    ActionDataDef::Subclass();
     Documents::Register<ArmySelectorButton>(ArmySelectorButton::kDocument);
 }
 

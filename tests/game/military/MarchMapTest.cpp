@@ -1,0 +1,196 @@
+#include "game/hud/GameAppDelegate.h"
+#include "game/military/marches/WorldMapArmy.h"
+#include "game/military/marches/map/ArmyRadialMenuRenderer.h"
+#include "game/military/marches/map/MarchArmy.h"
+#include "game/military/marches/map/MarchObjectFactory.h"
+#include "game/military/marches/map/ZoomArmy.h"
+#include "game/world/TileFixture.h"
+#include "game/world/commands/WorldRadialMenu.h"
+#include "game/world/icons/MapIconObject.h"
+#include "platform/app/ServerTime.h"
+#include "platform/scenegraph/graph/LineStripNode.h"
+
+#include <numbers>
+
+namespace veldrane {
+namespace {
+
+/// The world map around the player's city on tile 3, with marches given to it as the server's records would be.
+class MarchMap : public TileFixture {
+protected:
+    MarchMap() { answerTiles({}); }
+
+    Value march(std::string_view type, std::int64_t user, int armyId, int destTile, const Value& more = {}) const {
+        Value record{{"type", type},
+                     {"state", "advancing"},
+                     {"user_id", user},
+                     {"empire_id", 1},
+                     {"city_id", 1},
+                     {"army_id", armyId},
+                     {"from_province_id", 1},
+                     {"from_chunk_id", 2},
+                     {"from_tile_id", 3},
+                     {"dest_province_id", 1},
+                     {"dest_chunk_id", 2},
+                     {"dest_tile_id", destTile},
+                     {"start_time", serverTime()},
+                     {"dest_time", serverTime() + 100},
+                     {"from_name", "Ash"}};
+        for (const auto& [key, value] : more.fields())
+            record.set(key, value);
+        return record;
+    }
+    Ref<WorldMapArmy> add(const Value& record) {
+        const std::string key = WorldMapArmy::getKey(Fields(record));
+        world->addMarchingArmy(key, record);
+        client.frames(3);
+        return world->getWorldMapArmy(key);
+    }
+};
+
+TEST_F(MarchMap, EmbeddedHeroesRideWithAttacksAndWarsButNotScouts) {
+    EXPECT_EQ(MarchArmy::EMBEDDED_HERO("war"), "hero_attack");
+    EXPECT_EQ(MarchArmy::EMBEDDED_HERO("in_war_combat"), "hero_in_combat");
+    EXPECT_EQ(MarchArmy::EMBEDDED_HERO("scout"), std::nullopt);
+
+    const Ref<WorldMapArmy> war = add(march("war", 1, 1, 40, {{"hero_present", 0}, {"hero_gender", "f"}}));
+    ASSERT_TRUE(war && war->march_army);
+    const std::optional<MarchArmy::Asset> hero = MarchArmy::GetHeroAsset(*war, "hero_attack");
+    ASSERT_TRUE(hero);
+    EXPECT_EQ(hero->asset, "world_march_hero_female.qdpf");
+    EXPECT_EQ(hero->animation, "walk");
+    EXPECT_TRUE(war->march_army->hero()) << "the hero stands in the troops' hero slot";
+
+    const Ref<WorldMapArmy> scout = add(march("scout", 1, 2, 41, {{"hero_present", 1}}));
+    ASSERT_TRUE(scout && scout->march_army);
+    EXPECT_FALSE(scout->march_army->hero());
+    const Ref<WorldMapArmy> other = add(march("hero_attack", 1, 3, 42, {{"hero_gender", "x"}}));
+    EXPECT_EQ(MarchArmy::GetAnimationName(*other)->asset, "world_march_hero_male.qdpf");
+}
+
+TEST_F(MarchMap, TheDrawingTurnsShowsItsPanelAndFreesOnce) {
+    const Ref<WorldMapArmy> army = add(march("attack", 1, 1, 40));
+    ASSERT_TRUE(army && army->march_army);
+    MarchArmy& drawn = *army->march_army;
+    drawn.setDirection(std::numbers::pi / 2);
+    EXPECT_DOUBLE_EQ(drawn.troops()->data()->get("rotation"_k).at(1).number(), 90);
+
+    drawn.hideInfoNode();
+    ASSERT_TRUE(drawn.info());
+    EXPECT_FALSE(drawn.info()->getNode()->isVisible());
+    drawn.showInfoNode();
+    EXPECT_TRUE(drawn.info()->getNode()->isVisible());
+
+    MarchObjectFactory& factory = world->getObjectFactory();
+    const std::size_t pooled = factory.pooledCount();
+    drawn.free();
+    EXPECT_EQ(factory.pooledCount(), pooled + 3) << "troops, hero and panel go back to the pool";
+    drawn.free();
+    EXPECT_EQ(factory.pooledCount(), pooled + 3);
+}
+
+TEST_F(MarchMap, OnlyMarchesInViewAreDrawnAndTheirObjectsAreReused) {
+    const Ref<WorldMapArmy> near = add(march("attack", 1, 1, 40));
+    // A march in a far corner of the province, nowhere near the camera.
+    const Ref<WorldMapArmy> far =
+        add(march("attack", 1, 2, 250, {{"from_chunk_id", 9}, {"from_tile_id", 250}, {"dest_chunk_id", 9}}));
+    ASSERT_TRUE(near && far);
+    EXPECT_TRUE(near->isInView());
+    EXPECT_FALSE(far->isInView());
+    EXPECT_FALSE(far->march_army);
+    EXPECT_EQ(world->armiesInView().size(), 1u);
+
+    MarchObjectFactory& factory = world->getObjectFactory();
+    const std::size_t made = factory.madeCount();
+    world->removeMarchingArmy(near->key);
+    add(march("attack", 1, 3, 41));
+    EXPECT_EQ(factory.madeCount(), made) << "the new march takes the objects the old one gave back";
+}
+
+TEST_F(MarchMap, ZoomedOutIconsShowByLevelAndTheLineFollowsTheZoom) {
+    IconLayerManager* icons = world->iconLayerManager();
+    ASSERT_TRUE(icons);
+    const Ref<WorldMapArmy> passing = add(march("attack", 2, 1, 45, {{"user_id", 2}}));
+    const Ref<WorldMapArmy> own = add(march("attack", 1, 2, 40));
+    ASSERT_TRUE(passing && own);
+    EXPECT_TRUE(passing->mid_zoom);
+    EXPECT_FALSE(passing->high_zoom) << "another player's march that does not come at the player";
+    ASSERT_TRUE(own->high_zoom);
+
+    own->mid_zoom->onChangeLod(IconLayerManager::LodLevel::MID);
+    own->high_zoom->onChangeLod(IconLayerManager::LodLevel::MID);
+    EXPECT_TRUE(own->mid_zoom->visible);
+    EXPECT_TRUE(own->mid_zoom->line()->isVisible());
+    EXPECT_FALSE(own->high_zoom->visible);
+    own->mid_zoom->onChangeLod(IconLayerManager::LodLevel::HIGH);
+    own->high_zoom->onChangeLod(IconLayerManager::LodLevel::HIGH);
+    EXPECT_FALSE(own->mid_zoom->line()->isVisible());
+    EXPECT_TRUE(own->high_zoom->visible);
+
+    MidZoomArmy& mid = *own->mid_zoom;
+    mid.onChangeScale({2, 2, 2}, {1, 1, 1});
+    EXPECT_DOUBLE_EQ(mid.line()->getWidth(), 10);
+    mid.onChangeScale({1, 1, 1}, {4, 4, 4});
+    EXPECT_DOUBLE_EQ(mid.line()->getWidth(), 5) << "never below the base width";
+    mid.onChangeScale({3, 3, 3}, {0, 0, 0});
+    EXPECT_DOUBLE_EQ(mid.line()->getWidth(), 5);
+
+    const std::string key = mid.hero_badge->key();
+    mid.release();
+    EXPECT_FALSE(mid.hero_badge);
+    EXPECT_FALSE(mid.line());
+    EXPECT_FALSE(icons->shownIcons(IconLayerManager::LodLevel::MID)->has(Key(key)));
+}
+
+TEST_F(MarchMap, RadialActionsGoToTheEndsOfTheLegAndInfoFollowsTheMarch) {
+    const Ref<WorldMapArmy> home = add(march("attack", 1, 1, 40, {{"state", "returning"}}));
+    ASSERT_TRUE(home);
+    // The map is left to rest where the action took it, rather than follow the march on.
+    ArmyRadialMenuRenderer::HandleArmyAction(ActionDataDef::Action::ORIGIN, *home);
+    EXPECT_EQ(world->follow_army_key, home->key);
+    world->follow_army_key.clear();
+    client.advance(2);
+    EXPECT_EQ(world->getCenterTile()->tile_id, 40) << "a returning march started at its destination";
+    ArmyRadialMenuRenderer::HandleArmyAction(ActionDataDef::Action::DESTINATION, *home);
+    world->follow_army_key.clear();
+    client.advance(2);
+    EXPECT_EQ(world->getCenterTile()->tile_id, 3);
+
+    const Ref<WorldMapArmy> late =
+        add(march("attack", 1, 2, 41, {{"start_time", serverTime() - 200}, {"dest_time", serverTime() + 0.5}}));
+    client.advance(1);
+    EXPECT_EQ(ArmyRadialMenuRenderer::RemainingText(*late), "00:00");
+
+    world->follow_army_key.clear();
+    g_appDelegate().hide_everything = true;
+    ArmyRadialMenuRenderer::HandleArmyAction(ActionDataDef::Action::INFO, *late);
+    EXPECT_EQ(world->follow_army_key, late->key);
+    EXPECT_FALSE(late->followed);
+    EXPECT_FALSE(screen.isOpen("marchingtroop_popup.rml"));
+    g_appDelegate().hide_everything = false;
+    ArmyRadialMenuRenderer::HandleArmyAction(ActionDataDef::Action::INFO, *late);
+    EXPECT_TRUE(late->followed);
+    client.frames(2);
+    EXPECT_TRUE(screen.isOpen("marchingtroop_popup.rml"));
+}
+
+TEST_F(MarchMap, ATapOnAMarchOpensItsMenuWithTheOwnersActions) {
+    const Ref<WorldMapArmy> own = add(march("attack", 1, 1, 40));
+    const std::vector<RadialMenuItem> items = ArmyRadialMenuRenderer::ItemsForArmy(own);
+    std::vector<std::string> texts;
+    for (const RadialMenuItem& item : items)
+        texts.push_back(item.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"radial_info", "radial_origin", "radial_destination", "radial_speedup",
+                                               "radial_recall"}));
+    const Ref<WorldMapArmy> other = add(march("attack", 2, 2, 41, {{"user_id", 2}}));
+    EXPECT_EQ(ArmyRadialMenuRenderer::ItemsForArmy(other).size(), 3u);
+
+    own->onClicked();
+    client.advance(1);
+    EXPECT_TRUE(own->march_army->info() && own->march_army->info()->getNode()->isVisible());
+    WorldRadialMenu::CloseMenu({}, true);
+    EXPECT_FALSE(own->march_army->info()->getNode()->isVisible());
+}
+
+} // namespace
+} // namespace veldrane

@@ -1,5 +1,8 @@
+#include "sandbox/rules/MailRules.h"
+
 #include "base/Json.h"
 #include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/Alliances.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,13 +11,28 @@ namespace veldrane::sandbox {
 namespace {
 
 constexpr int kInbox = 1;
+constexpr int kReports = 2;
+constexpr int kNotice = 4;
 constexpr int kLastMailbox = 4;
 constexpr int kDefaultPageSize = 20;
 constexpr int kLongestPage = 100;
 constexpr std::size_t kLongestSubject = 255;
 constexpr std::size_t kLongestBody = 60000;
+/// The most messages that the server keeps in one mailbox of a player.
+constexpr std::size_t kMailboxLimit = 2000;
 /// Mail sent to many players at once takes its ids from here on.
 constexpr std::int64_t kBatchIdBase = std::int64_t{1} << 46;
+/// The kingdom's notices are batch mail of a series of their own, so that ids past 10^14 travel too.
+constexpr std::int64_t kNoticeIdBase = 100'000'000'000'000;
+/// Report types, as the client's report documents number them.
+constexpr int kScoutReport = 2;
+constexpr int kBattleReport = 38;
+constexpr int kRewardReport = 44;
+/// The names by which the server's badge counts tell of each mailbox, from mailbox 1.
+constexpr const char* kUnreadBadges[] = {"email_unread_inbox", "email_unread_reports", "email_unread_saved",
+                                         "email_unread_notices"};
+constexpr const char* kTotalBadges[] = {"email_total_inbox", "email_total_reports", "email_total_saved",
+                                        "email_total_notices"};
 
 const std::string kNoRecipient = "failed to find recipient empire ";
 
@@ -176,29 +194,148 @@ Value archiveMessages(Call& call, const std::vector<std::int64_t>& ids) {
     return Value::map();
 }
 
-std::int64_t nextId(Call& call, bool batch) {
-    const char* counter = batch ? "batch" : "letters";
-    const Value state = call.kingdom.record("mail_counter", counter);
-    const std::int64_t id = state ? state["next"].integer64() : (batch ? kBatchIdBase : 1);
-    call.kingdom.set("mail_counter", counter, {{"next", id + 1}});
+/// Whoever a rule writes mail for: the caller of a call, or any player from the kingdom's tick.
+struct Post {
+    Kingdom& kingdom;
+    Player* caller = nullptr;
+    double now = 0;
+
+    Player* player(int userId) const { return caller && caller->id() == userId ? caller : kingdom.player(userId); }
+    Value empire(int userId) const {
+        Player* found = player(userId);
+        return found ? found->record("empire", "1") : Value();
+    }
+};
+
+Post postOf(Call& call) {
+    return {call.kingdom, &call.player, call.now};
+}
+
+enum class Series { Letters, Batch, Notices };
+
+std::int64_t nextId(Kingdom& kingdom, Series series) {
+    const char* counter = series == Series::Letters ? "letters" : series == Series::Batch ? "batch" : "notices";
+    const std::int64_t first = series == Series::Letters ? 1 : series == Series::Batch ? kBatchIdBase : kNoticeIdBase;
+    const Value state = kingdom.record("mail_counter", counter);
+    const std::int64_t id = state ? state["next"].integer64() : first;
+    kingdom.set("mail_counter", counter, {{"next", id + 1}});
     return id;
 }
 
-/// Stores a copy of a message in a player's mailbox.
-void deliver(Call& call, int userId, int mailboxId, Value message) {
-    message.set("owner_id", userId);
-    message.set("mailbox_id", mailboxId);
-    call.kingdom.set("mail", keyOf(userId, mailboxId, message["message_id"].integer64()), message);
+/// Keeps the player's unread and total counts of each mailbox in its badge counts.
+void updateBadges(const Post& post, int userId) {
+    Player* player = post.player(userId);
+    if (!player)
+        return;
+    Value counts = Value::map();
+    for (int mailboxId = 1; mailboxId <= kLastMailbox; ++mailboxId) {
+        const std::vector<Value> mail = post.kingdom.records("mail", boxPrefix(userId, mailboxId));
+        const auto unread = std::ranges::count_if(mail, [](const Value& m) { return m["is_read"].integer() == 0; });
+        counts.set(kUnreadBadges[mailboxId - 1], static_cast<double>(unread));
+        counts.set(kTotalBadges[mailboxId - 1], static_cast<double>(mail.size()));
+    }
+    player->set("BadgeCounts", "1", counts);
+}
+
+/// Stores a copy of a message in a player's mailbox. A full mailbox archives its oldest message, and the player's
+/// sessions hear of it.
+void deliver(const Post& post, int userId, int mailboxId, const Value& message) {
+    Value copy = deepCopy(message);
+    copy.set("owner_id", userId);
+    copy.set("mailbox_id", mailboxId);
+    post.kingdom.set("mail", keyOf(userId, mailboxId, copy["message_id"].integer64()), copy);
+    const std::vector<Value> held = post.kingdom.records("mail", boxPrefix(userId, mailboxId));
+    if (held.size() <= kMailboxLimit)
+        return;
+    const std::int64_t oldest = held.front()["message_id"].integer64();
+    post.kingdom.remove("mail", keyOf(userId, mailboxId, oldest));
+    if (Player* player = post.player(userId))
+        player->pushEvent("EVENT_ARCHIVE_EMAIL", {{"mailbox_id", mailboxId}, {"message_id", oldest}});
+}
+
+/// The player's badges follow, and its sessions hear of the new mail.
+void announce(const Post& post, int userId, int mailboxId) {
+    updateBadges(post, userId);
+    if (Player* player = post.player(userId))
+        player->pushEvent("EVENT_EMAIL", {{"mailbox_id", mailboxId}});
+}
+
+/// The player's copy of a message, in whichever mailbox it lies; absent when there is none.
+Value findMessage(const Post& post, int userId, std::int64_t messageId, int onlyMailbox = 0) {
+    for (int mailboxId = 1; mailboxId <= kLastMailbox; ++mailboxId) {
+        if (onlyMailbox != 0 && mailboxId != onlyMailbox)
+            continue;
+        if (const Value found = post.kingdom.record("mail", keyOf(userId, mailboxId, messageId)))
+            return found;
+    }
+    return {};
+}
+
+std::string blockKey(int blocker, int blocked) {
+    return std::to_string(blocker) + "." + std::to_string(blocked);
+}
+
+bool blocks(Kingdom& kingdom, int blocker, int blocked) {
+    return static_cast<bool>(kingdom.record("mail_block", blockKey(blocker, blocked)));
 }
 
 /// The thread that a reply joins: that of the message it answers, as the replier holds it.
-std::int64_t threadOfReply(Call& call, std::int64_t parentId, std::int64_t replyToId) {
+std::int64_t threadOfReply(const Post& post, int userId, std::int64_t parentId, std::int64_t replyToId) {
     if (parentId != 0)
         return parentId;
-    for (int mailboxId = 1; mailboxId <= kLastMailbox; ++mailboxId)
-        if (const Value answered = call.kingdom.record("mail", keyOf(call.player.id(), mailboxId, replyToId)))
-            return threadOf(answered);
+    if (const Value answered = findMessage(post, userId, replyToId))
+        return threadOf(answered);
     return replyToId;
+}
+
+Value letterFrom(const Post& post, int senderId, std::int64_t thread, std::int64_t replyToId, std::string subject,
+                 std::string body, const std::string& language, const Value& attachments) {
+    const Value sender = post.empire(senderId);
+    return {
+        {"message_id", nextId(post.kingdom, Series::Letters)},
+        {"parent_id", thread},
+        {"reply_to_id", replyToId},
+        {"from", sender["name"].text()},
+        {"subject", subject.substr(0, kLongestSubject)},
+        {"body", body.substr(0, kLongestBody)},
+        {"timestamp", static_cast<std::int64_t>(post.now)},
+        {"language", language},
+        {"original_language", language},
+        {"allow_translation", 1},
+        {"attachments", attachments.isTable() ? attachments : Value::list()},
+        {"profile_image_idx", sender["profile_image_idx"].integer()},
+        {"hero_id", 0},
+        {"hero_level", 0},
+        {"is_read", 0},
+    };
+}
+
+/// Hands a letter to its recipient, with the sender's own copy read in the sender's inbox.
+void post(const Post& post, int senderId, int recipient, const Value& message) {
+    deliver(post, recipient, kInbox, message);
+    if (recipient != senderId) {
+        Value own = deepCopy(message);
+        own.set("is_read", 1);
+        deliver(post, senderId, kInbox, own);
+        updateBadges(post, senderId);
+    }
+    announce(post, recipient, kInbox);
+}
+
+constexpr const char* kBotAnswers[] = {
+    "Your words reached my hall. The roads are long, but my riders will keep watch for you.",
+    "A fair letter. My council will weigh it; for now, build your walls high.",
+    "Greetings, neighbour. Trade and peace suit me, while they suit you.",
+};
+
+/// A bot answers each letter at once, in the letter's thread.
+void botAnswers(Call& call, int botId, const Value& letter) {
+    const Post mail = postOf(call);
+    Dice& dice = call.kingdom.dice("mail");
+    const std::string body = kBotAnswers[dice.integer(0, std::size(kBotAnswers) - 1)];
+    const Value answer = letterFrom(mail, botId, threadOf(letter), letter["message_id"].integer64(),
+                                    "Re: " + letter["subject"].text(), body, "en", Value::list());
+    post(mail, botId, call.player.id(), answer);
 }
 
 Value sendMessage(Call& call) {
@@ -209,72 +346,299 @@ Value sendMessage(Call& call) {
     const int recipient = playerNamed(call, name);
     if (recipient == 0)
         return {{"failure", true}, {"message", kNoRecipient}};
+    if (blocks(call.kingdom, recipient, call.player.id()) || blocks(call.kingdom, call.player.id(), recipient))
+        return {{"error", "mailcompose_blocked_description"}};
 
-    const Value sender = empireOf(call, call.player.id());
+    const Post mail = postOf(call);
     const std::int64_t replyToId = letter["reply_to_id"].optionalNumber() ? letter["reply_to_id"].integer64() : 0;
-    const std::int64_t id = nextId(call, false);
-    const std::int64_t thread = replyToId != 0 ? threadOfReply(call, letter["parent_id"].integer64(), replyToId) : 0;
-    const Value message = {
-        {"message_id", id},
-        {"parent_id", thread},
-        {"reply_to_id", replyToId},
-        {"from", sender["name"].text()},
-        {"subject", letter["subject"].text().substr(0, kLongestSubject)},
-        {"body", letter["body"].text().substr(0, kLongestBody)},
-        {"timestamp", static_cast<std::int64_t>(call.now)},
-        {"language", letter["language"].text()},
-        {"original_language", letter["language"].text()},
-        {"allow_translation", 0},
-        {"attachments", letter["attachments"].isTable() ? letter["attachments"] : Value::list()},
-        {"profile_image_idx", sender["profile_image_idx"].integer()},
-        {"hero_id", 0},
-        {"hero_level", 0},
-        {"is_read", 0},
-    };
-    deliver(call, recipient, kInbox, message);
-    if (recipient != call.player.id()) {
-        Value own = message;
-        own.set("is_read", 1);
-        deliver(call, call.player.id(), kInbox, own);
-    }
-    if (Player* player = playerOf(call, recipient))
-        player->pushEvent("EVENT_EMAIL", {{"mailbox_id", kInbox}});
+    const std::int64_t thread =
+        replyToId != 0 ? threadOfReply(mail, call.player.id(), letter["parent_id"].integer64(), replyToId) : 0;
+    const Value message = letterFrom(mail, call.player.id(), thread, replyToId, letter["subject"].text(),
+                                     letter["body"].text(), letter["language"].text("en"), letter["attachments"]);
+    post(mail, call.player.id(), recipient, message);
+    if (call.kingdom.isBot(recipient) && recipient != call.player.id())
+        botAnswers(call, recipient, message);
     return Value::map();
 }
 
-/// The kingdom's welcome letter is one letter to all: every new player gets it under the same id.
-void welcome(Call& call) {
-    const Value known = call.kingdom.record("mail_counter", "welcome");
-    const std::int64_t id = known ? known["id"].integer64() : nextId(call, true);
+Value archiveAll(Call& call) {
+    const int mailboxId = mailboxParam(call);
+    for (const Value& message : call.kingdom.records("mail", boxPrefix(call.player.id(), mailboxId)))
+        call.kingdom.remove("mail", keyOf(call.player.id(), mailboxId, message["message_id"].integer64()));
+    updateBadges(postOf(call), call.player.id());
+    return Value::map();
+}
+
+int mailboxNamed(const Call& call, const std::string& name) {
+    const int mailboxId = call.integer(name);
+    require(mailboxId >= 1 && mailboxId <= kLastMailbox, "Malformed " + name + " param");
+    return mailboxId;
+}
+
+/// Copies messages of one mailbox into another, read; a copy that is there already stays as it is.
+Value copyMessages(Call& call, const std::vector<std::int64_t>& ids) {
+    const int from = mailboxNamed(call, "current_mailbox_id");
+    const int into = mailboxNamed(call, "addl_mailbox_id");
+    const Post mail = postOf(call);
+    for (const std::int64_t id : ids) {
+        const Value found = findMessage(mail, call.player.id(), id, from);
+        if (!found || call.kingdom.record("mail", keyOf(call.player.id(), into, id)))
+            continue;
+        Value copy = deepCopy(found);
+        copy.set("is_read", 1);
+        deliver(mail, call.player.id(), into, copy);
+    }
+    updateBadges(mail, call.player.id());
+    return Value::map();
+}
+
+/// The sandbox's stand-in for machine translation: the text, marked with the language it was "translated" into.
+std::string translated(const std::string& text, const std::string& language) {
+    return text.empty() ? text : "[" + language + "] " + text;
+}
+
+Value getMessage(Call& call) {
+    const Post mail = postOf(call);
+    const Value found = findMessage(mail, call.player.id(), idParam(call, "message_id"));
+    require(static_cast<bool>(found), "mail_error_no_message");
+    Value sent = forClient(found);
+    // Letters are kept as they were written, so the original is what is stored.
+    if (call.params["original_language"].integer() != 1 && call.params["to_language"].isPresent()) {
+        const std::string language = call.text("to_language");
+        sent.set("subject", translated(found["subject"].text(), language));
+        sent.set("body", translated(found["body"].text(), language));
+        sent.set("language", language);
+    }
+    return sent;
+}
+
+Value isBlocked(Call& call) {
+    const int other = playerNamed(call, call.text("blocked_empire_name"));
+    const bool blocking = other != 0 && blocks(call.kingdom, call.player.id(), other);
+    const bool blockedBy = other != 0 && blocks(call.kingdom, other, call.player.id());
+    return {{"blocked", blocking || blockedBy}, {"is_blocking", blocking}};
+}
+
+Value blockUser(Call& call) {
+    const std::string name = trimmed(call.text("blocked_empire_name"));
+    const int other = playerNamed(call, name);
+    if (other == 0)
+        return {{"failure", true}, {"message", kNoRecipient}};
+    require(other != call.player.id(), "mailview_cannot_block_self");
+    call.kingdom.set(
+        "mail_block", blockKey(call.player.id(), other),
+        {{"blocker", call.player.id()}, {"blocked", other}, {"silence_type", call.params["silence_type"]}});
+    const std::string blockedName = empireOf(call, other)["name"].text();
+    for (int mailboxId = 1; mailboxId <= kLastMailbox; ++mailboxId)
+        for (const Value& message : call.kingdom.records("mail", boxPrefix(call.player.id(), mailboxId)))
+            if (message["from"].text() == blockedName && message["is_read"].integer() == 0)
+                call.kingdom.set("mail", keyOf(call.player.id(), mailboxId, message["message_id"].integer64()),
+                                 {{"is_read", 1}});
+    updateBadges(postOf(call), call.player.id());
+    call.player.pushEvent("EVENT_BLOCK_ADD", {{"blocked_empire_name", blockedName}});
+    return Value::map();
+}
+
+/// A report of the player's that the player shares with its alliance: the data as the sharer holds it.
+Value generateSharedReport(Call& call) {
+    const Post mail = postOf(call);
+    const Value found = findMessage(mail, call.player.id(), idParam(call, "message_idx"));
+    require(static_cast<bool>(found), "unable_to_share_report");
+    const Value attachment = found["attachments"].at(0);
+    require(attachment["type"].text().ends_with("/report"), "unable_to_share_report");
+    const Value alliance = Alliances::allianceOf(call, call.player.id());
+    require(static_cast<bool>(alliance), "unable_to_share_report");
+    const std::int64_t reportId = nextId(call.kingdom, Series::Letters);
+    call.kingdom.set("shared_report", std::to_string(reportId),
+                     {{"report_id", reportId},
+                      {"owner_id", call.player.id()},
+                      {"alliance_id", alliance["id"]},
+                      {"report_type", attachment["report_type"]},
+                      {"payload", attachment["payload"]},
+                      {"timestamp", call.now}});
+    return {{"report_id", reportId},
+            {"report_type", attachment["report_type"]},
+            {"owner_name", empireOf(call, call.player.id())["name"]}};
+}
+
+Value sharedReportData(Call& call) {
+    const Value shared = call.kingdom.record("shared_report", call.text("report_id"));
+    require(static_cast<bool>(shared), "unable_to_share_report");
+    const Value alliance = Alliances::allianceOf(call, call.player.id());
+    const bool sameAlliance = alliance && alliance["id"].integer() == shared["alliance_id"].integer();
+    require(sameAlliance || shared["owner_id"].integer() == call.player.id(), "unable_to_share_report");
+    const std::optional<Value> data = json::decode(shared["payload"].text());
+    return {{"data", data ? *data : Value::map()},
+            {"report_type", shared["report_type"]},
+            {"report_owner", shared["owner_id"]}};
+}
+
+/// The kingdom's welcome letter and its notice are each one letter to all: every new player gets it under the same id.
+void batchLetter(Call& call, const char* name, Series series, int mailboxId, const char* subject, const char* body) {
+    const Value known = call.kingdom.record("mail_counter", name);
+    const std::int64_t id = known ? known["id"].integer64() : nextId(call.kingdom, series);
     if (!known)
-        call.kingdom.set("mail_counter", "welcome", {{"id", id}, {"timestamp", static_cast<std::int64_t>(call.now)}});
+        call.kingdom.set("mail_counter", name, {{"id", id}, {"timestamp", static_cast<std::int64_t>(call.now)}});
     const Value message = {
         {"message_id", id},
         {"parent_id", 0},
         {"reply_to_id", 0},
         {"from", "Herald"},
-        {"subject", "mail_welcome_subject"},
-        {"body", "mail_welcome_body"},
+        {"subject", subject},
+        {"body", body},
         {"translation_type", 1},
         {"timestamp", static_cast<std::int64_t>(call.now)},
         {"attachments", Value::list()},
         {"is_read", 0},
     };
-    deliver(call, call.player.id(), kInbox, message);
+    deliver(postOf(call), call.player.id(), mailboxId, message);
+}
+
+void welcome(Call& call) {
+    batchLetter(call, "welcome", Series::Batch, kInbox, "mail_welcome_subject", "mail_welcome_body");
+    batchLetter(call, "notice", Series::Notices, kNotice, "mail_notice_subject", "mail_notice_body");
+    updateBadges(postOf(call), call.player.id());
+}
+
+Value reportAttachment(int reportType, const Value& payload) {
+    return Value::list({Value{
+        {"type", "qel/report"}, {"report_type", reportType}, {"payload", json::encode(payload)}, {"status", ""}}});
+}
+
+/// A report in the player's reports mailbox.
+void fileReport(const Post& post, int userId, const Value& preview, int reportType, const Value& payload) {
+    const Value message = {
+        {"message_id", nextId(post.kingdom, Series::Letters)},
+        {"parent_id", 0},
+        {"reply_to_id", 0},
+        {"from", ""},
+        {"subject", preview["subject"]},
+        {"body", preview["body"]},
+        {"timestamp", static_cast<std::int64_t>(post.now)},
+        {"attachments", reportAttachment(reportType, payload)},
+        {"preview", preview},
+        {"is_read", 0},
+    };
+    deliver(post, userId, kReports, message);
+    announce(post, userId, kReports);
+}
+
+Value place(int provinceId, int chunkId, int tileId) {
+    return {{"province_id", provinceId}, {"chunk_id", chunkId}, {"tile_id", tileId}};
+}
+
+const char* statusOf(const BattleReport& report, bool attacker) {
+    if (report.result == BattleResult::Draw)
+        return "battlereport_draw";
+    const bool won = (report.result == BattleResult::AttackerWon) == attacker;
+    if (won)
+        return report.glorious ? "battlereport_glorious_victory" : "battlereport_victory";
+    return report.glorious ? "battlereport_massive_defeat" : "battlereport_defeat";
+}
+
+std::string nameIn(const Post& post, int userId) {
+    return post.empire(userId)["name"].text();
 }
 
 } // namespace
 
+void fileBattleReport(Kingdom& kingdom, double now, const BattleReport& report) {
+    const Post post{kingdom, nullptr, now};
+    for (const bool attacker : {true, false}) {
+        const int userId = attacker ? report.attackerId : report.defenderId;
+        const int otherId = attacker ? report.defenderId : report.attackerId;
+        if (userId == 0 || !post.player(userId))
+            continue;
+        const char* status = statusOf(report, attacker);
+        const Value combat = {{"status", status},
+                              {"result", static_cast<int>(report.result)},
+                              {"is_attacker", attacker},
+                              {"target_type", report.targetType},
+                              {"province_id", report.provinceId},
+                              {"chunk_id", report.chunkId},
+                              {"tile_id", report.tileId}};
+        const Value payload = {{"combat_info", combat},
+                               {"attacker", report.attacker.isTable() ? report.attacker : Value::map()},
+                               {"defender", report.defender.isTable() ? report.defender : Value::map()},
+                               {"attacker_name", nameIn(post, report.attackerId)},
+                               {"defender_name", nameIn(post, report.defenderId)},
+                               {"loot", report.loot.isTable() ? report.loot : Value::map()}};
+        const Value preview = {
+            {"title", attacker ? "battlereport_title_attack" : "battlereport_title_defend"},
+            {"title_data", {{"name", nameIn(post, otherId)}}},
+            {"subject", "battlereport_subject"},
+            {"subject_data", place(report.provinceId, report.chunkId, report.tileId)},
+            {"body", status},
+            {"body_data", Value::map()},
+        };
+        fileReport(post, userId, preview, kBattleReport, payload);
+    }
+}
+
+void fileScoutReport(Kingdom& kingdom, double now, int scoutId, int targetId, int provinceId, int chunkId, int tileId,
+                     const Value& intel) {
+    const Post post{kingdom, nullptr, now};
+    if (!post.player(scoutId))
+        return;
+    Value payload = intel.isTable() ? deepCopy(intel) : Value::map();
+    payload.set("target_name", nameIn(post, targetId));
+    payload.set("location", place(provinceId, chunkId, tileId));
+    const Value preview = {
+        {"title", "scoutreport_title"},     {"title_data", {{"name", nameIn(post, targetId)}}},
+        {"subject", "scoutreport_subject"}, {"subject_data", place(provinceId, chunkId, tileId)},
+        {"body", "scoutreport_body"},       {"body_data", Value::map()},
+    };
+    fileReport(post, scoutId, preview, kScoutReport, payload);
+}
+
+void fileRewardReport(Kingdom& kingdom, double now, int userId, const std::string& titleKey, const Value& rewards) {
+    const Post post{kingdom, nullptr, now};
+    if (!post.player(userId))
+        return;
+    const Value preview = {
+        {"title", titleKey},
+        {"title_data", Value::map()},
+        {"subject", "rewardreport_subject"},
+        {"subject_data", Value::map()},
+        {"body", "rewardreport_body"},
+        {"body_data", Value::map()},
+    };
+    fileReport(post, userId, preview, kRewardReport, {{"rewards", rewards.isTable() ? rewards : Value::map()}});
+}
+
 void addMailRules(Rules& rules) {
     rules.actions["email/get_message_set"] = messageSet;
     rules.actions["email/get_thread_message_set"] = threadMessageSet;
-    rules.actions["email/mark_messages_read"] = markMessagesRead;
-    rules.actions["email/mark_mailbox_read"] = markMailboxRead;
-    rules.actions["email/archive_message"] = [](Call& call) {
-        return archiveMessages(call, {idParam(call, "message_id")});
+    rules.actions["email/mark_messages_read"] = [](Call& call) {
+        Value answer = markMessagesRead(call);
+        updateBadges(postOf(call), call.player.id());
+        return answer;
     };
-    rules.actions["email/archive_messages"] = [](Call& call) { return archiveMessages(call, idsParam(call)); };
+    rules.actions["email/mark_mailbox_read"] = [](Call& call) {
+        Value answer = markMailboxRead(call);
+        updateBadges(postOf(call), call.player.id());
+        return answer;
+    };
+    rules.actions["email/archive_message"] = [](Call& call) {
+        Value answer = archiveMessages(call, {idParam(call, "message_id")});
+        updateBadges(postOf(call), call.player.id());
+        return answer;
+    };
+    rules.actions["email/archive_messages"] = [](Call& call) {
+        Value answer = archiveMessages(call, idsParam(call));
+        updateBadges(postOf(call), call.player.id());
+        return answer;
+    };
+    rules.actions["email/archive_all"] = archiveAll;
+    rules.actions["email/copy_message"] = [](Call& call) { return copyMessages(call, {idParam(call, "message_id")}); };
+    rules.actions["email/copy_messages"] = [](Call& call) { return copyMessages(call, idsParam(call)); };
+    rules.actions["email/get_message"] = getMessage;
+    rules.actions["email/get_translated_message"] = getMessage;
     rules.actions["email/send_message"] = sendMessage;
+    rules.actions["email/generate_shared_report"] = generateSharedReport;
+    rules.actions["email/get_alliance_shared_report_data"] = sharedReportData;
+    rules.actions["block/is_blocked"] = isBlocked;
+    rules.actions["block/block_user"] = blockUser;
     // Above 0 when a player of that name exists.
     rules.actions["search/validate_username"] = [](Call& call) {
         return Value(playerNamed(call, call.text("name")) != 0 ? 1 : 0);

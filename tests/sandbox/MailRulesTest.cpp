@@ -1,3 +1,4 @@
+#include "sandbox/rules/MailRules.h"
 #include "base/Json.h"
 #include "platform/app/Process.h"
 #include "sandbox/game/GameServer.h"
@@ -65,6 +66,12 @@ protected:
                  {{"mailbox_id", 1}, {"last_message_id", last}, {"bounding_message_id", bound}, {"limit", limit}}));
     }
 
+    Value badges(int userId) { return server->savedPlayer(userId)["records"]["BadgeCounts"]["1"]; }
+
+    Value box(const std::string& who, int mailboxId) {
+        return dataOf(call(who, "email/get_message_set", {{"mailbox_id", mailboxId}, {"limit", 50}}));
+    }
+
     TemporaryDirectory state;
     ContentServer content{platform::findInstallDirectory() + "/content/game"};
     Rules rules;
@@ -128,6 +135,108 @@ TEST_F(MailRulesTest, ReadAndArchiveTouchOnlyThePlayersOwnCopies) {
     call("two", "email/archive_messages", {{"message_ids", "[1]"}, {"mailbox_id", 1}});
     EXPECT_EQ(ids(page("two", 0, 0, 10)), (std::vector<std::int64_t>{kBatchBase}));
     EXPECT_EQ(ids(page("one", 0, 0, 10)), (std::vector<std::int64_t>{kBatchBase, 2, 1}));
+}
+
+TEST_F(MailRulesTest, SavedCopiesArchiveAllAndBadgeCountsFollowTheMailboxes) {
+    send("one", nameOf(2), "First");
+    send("one", nameOf(2), "Second");
+    EXPECT_EQ(badges(2)["email_unread_inbox"], 3);
+    EXPECT_EQ(badges(2)["email_total_inbox"], 3);
+    EXPECT_EQ(badges(2)["email_unread_notices"], 1);
+    EXPECT_EQ(ids(box("two", 4)), (std::vector<std::int64_t>{100'000'000'000'000}));
+
+    call("two", "email/copy_messages", {{"message_ids", "[1, 2]"}, {"current_mailbox_id", 1}, {"addl_mailbox_id", 3}});
+    call("two", "email/copy_message", {{"message_id", 2}, {"current_mailbox_id", 1}, {"addl_mailbox_id", 3}});
+    const Value saved = box("two", 3);
+    ASSERT_EQ(ids(saved), (std::vector<std::int64_t>{2, 1}));
+    EXPECT_EQ(saved["message_list"].at(0)["is_read"], 1);
+    EXPECT_EQ(badges(2)["email_total_saved"], 2);
+
+    call("two", "email/mark_messages_read", {{"message_ids", "[1]"}, {"source", 1}});
+    EXPECT_EQ(badges(2)["email_unread_inbox"], 2);
+    call("two", "email/archive_all", {{"mailbox_id", 1}});
+    EXPECT_EQ(ids(box("two", 1)), (std::vector<std::int64_t>{}));
+    EXPECT_EQ(ids(box("two", 3)), (std::vector<std::int64_t>{2, 1}));
+    EXPECT_EQ(badges(2)["email_total_inbox"], 0);
+    EXPECT_EQ(ids(box("one", 1)).size(), 3u);
+}
+
+TEST_F(MailRulesTest, ABlockStopsLettersBothWaysAndIsToldToTheBlocker) {
+    send("one", nameOf(2), "Before");
+    const Value none =
+        dataOf(call("two", "block/is_blocked", {{"blocked_empire_name", nameOf(1)}, {"silence_type", "email"}}));
+    EXPECT_EQ(none["blocked"], false);
+    events("two", "EVENT_BLOCK_ADD");
+
+    ASSERT_EQ(errorOf(call("two", "block/block_user", {{"blocked_empire_name", " " + nameOf(1)}})), "");
+    EXPECT_EQ(events("two", "EVENT_BLOCK_ADD"), 1);
+    EXPECT_EQ(badges(2)["email_unread_inbox"], 1) << "the blocked sender's letter counts as read";
+    const Value mine = dataOf(call("two", "block/is_blocked", {{"blocked_empire_name", nameOf(1)}}));
+    EXPECT_EQ(mine["blocked"], true);
+    EXPECT_EQ(mine["is_blocking"], true);
+    const Value theirs = dataOf(call("one", "block/is_blocked", {{"blocked_empire_name", nameOf(2)}}));
+    EXPECT_EQ(theirs["blocked"], true);
+    EXPECT_EQ(theirs["is_blocking"], false);
+
+    EXPECT_EQ(send("one", nameOf(2), "After")["error"], "mailcompose_blocked_description");
+    EXPECT_EQ(send("two", nameOf(1), "Nor back")["error"], "mailcompose_blocked_description");
+    EXPECT_EQ(errorOf(call("two", "block/block_user", {{"blocked_empire_name", nameOf(2)}})),
+              "mailview_cannot_block_self");
+}
+
+TEST_F(MailRulesTest, AMessageComesInItsOriginalOrInAFixedTranslation) {
+    send("one", nameOf(2), "Hello");
+    const Value original = dataOf(call("two", "email/get_message", {{"message_id", 1}, {"original_language", 1}}));
+    EXPECT_EQ(original["subject"], "Hello");
+    const Value french =
+        dataOf(call("two", "email/get_translated_message", {{"message_id", 1}, {"to_language", "fr"}}));
+    EXPECT_EQ(french["subject"], "[fr] Hello");
+    EXPECT_EQ(french["body"], "[fr] Text of Hello");
+    EXPECT_EQ(french["language"], "fr");
+    EXPECT_EQ(errorOf(call("one", "email/get_message", {{"message_id", 99}})), "mail_error_no_message");
+}
+
+TEST_F(MailRulesTest, ABattleIsReportedToBothSidesAndSharedOnlyWithinTheAlliance) {
+    BattleReport battle{.attackerId = 1,
+                        .defenderId = 2,
+                        .result = BattleResult::AttackerWon,
+                        .glorious = true,
+                        .provinceId = 1,
+                        .chunkId = 5,
+                        .tileId = 77,
+                        .attacker = {{"troops", {{"inf_1", {{"sent", 100}, {"lost", 0}}}}}},
+                        .loot = {{"cur_food", 500}}};
+    events("one", "EVENT_EMAIL");
+    server->change(1, [&](Call& call) { fileBattleReport(call.kingdom, call.now, battle); });
+    EXPECT_EQ(events("one", "EVENT_EMAIL"), 1);
+    EXPECT_EQ(events("two", "EVENT_EMAIL"), 1);
+
+    const Value won = box("one", 2)["message_list"].at(0);
+    const Value lost = box("two", 2)["message_list"].at(0);
+    EXPECT_EQ(won["attachments"].at(0)["report_type"], 38);
+    const Value wonPayload = *json::decode(won["attachments"].at(0)["payload"].text());
+    const Value lostPayload = *json::decode(lost["attachments"].at(0)["payload"].text());
+    EXPECT_EQ(wonPayload["combat_info"]["status"], "battlereport_glorious_victory");
+    EXPECT_EQ(lostPayload["combat_info"]["status"], "battlereport_massive_defeat");
+    EXPECT_EQ(wonPayload["loot"]["cur_food"], 500);
+    EXPECT_EQ(won["preview"]["title_data"]["name"], nameOf(2));
+    EXPECT_LT(won["message_id"].integer64(), kBatchBase);
+    EXPECT_EQ(badges(2)["email_unread_reports"], 1);
+
+    const std::int64_t reportMail = won["message_id"].integer64();
+    EXPECT_EQ(errorOf(call("one", "email/generate_shared_report", {{"message_idx", reportMail}})),
+              "unable_to_share_report")
+        << "without an alliance";
+    ASSERT_EQ(errorOf(call("one", "alliance/create_alliance", {{"name", "Night Owls"}, {"tag", "owl"}})), "");
+    const Value shared = dataOf(call("one", "email/generate_shared_report", {{"message_idx", reportMail}}));
+    const std::string reportId = std::to_string(shared["report_id"].integer64());
+    EXPECT_EQ(shared["report_type"], 38);
+    EXPECT_EQ(errorOf(call("two", "email/get_alliance_shared_report_data", {{"report_id", reportId}})),
+              "unable_to_share_report");
+    ASSERT_EQ(errorOf(call("two", "alliance/join_or_apply_alliance_by_tag", {{"tag", "OWL"}})), "");
+    const Value seen = dataOf(call("two", "email/get_alliance_shared_report_data", {{"report_id", reportId}}));
+    EXPECT_EQ(seen["data"]["combat_info"]["status"], "battlereport_glorious_victory");
+    EXPECT_EQ(seen["report_owner"], 1);
 }
 
 } // namespace

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "sandbox/game/Rules.h"
+
+#include <string>
+
+namespace veldrane::sandbox {
+
+/// How a battle ended, in the numbers that the client's battle reports use.
+enum class BattleResult { Draw = 1, AttackerWon = 2, DefenderWon = 3 };
+
+/// One battle on the map, as the rules that settle it know it.
+struct BattleReport {
+    int attackerId = 0;
+    int defenderId = 0;
+    BattleResult result = BattleResult::Draw;
+    /// The winner lost no troops.
+    bool glorious = false;
+    /// The tile fought over.
+    int provinceId = 0;
+    int chunkId = 0;
+    int tileId = 0;
+    /// What stood on the tile: "city", "encamped", "resource" and so on.
+    std::string targetType = "city";
+    /// Each side's troops as the report shows them: a map from unit uid to `{sent, lost, survived}`, and `hero`.
+    Value attacker;
+    Value defender;
+    /// Resources that the attacker carried off, by currency uid.
+    Value loot;
+};
+
+/// Files the report of a battle in the reports mailbox of both players, each from its own side, keeps their badge
+/// counts and tells their sessions. A bot gets its copy too.
+void fileBattleReport(Kingdom& kingdom, double now, const BattleReport& report);
+
+/// Files a scout's findings in the scout's reports mailbox: `intel` is what the scout saw (`resources`, `troops`,
+/// `hero`, `level`).
+void fileScoutReport(Kingdom& kingdom, double now, int scoutId, int targetId, int provinceId, int chunkId, int tileId,
+                     const Value& intel);
+
+/// Files a report of rewards (items or resources by uid) in the player's reports mailbox.
+void fileRewardReport(Kingdom& kingdom, double now, int userId, const std::string& titleKey, const Value& rewards);
+
+} // namespace veldrane::sandbox

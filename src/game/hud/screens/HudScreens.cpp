@@ -162,7 +162,6 @@ void Register() {
 
     Documents::RegisterPlaceholder(kWorldPage, "nav_world");
     Documents::RegisterPlaceholder(NavigationBarVariant::QUEST_VIEW, "nav_quests");
-    Documents::RegisterPlaceholder(kMailPage, "nav_mail");
     Documents::RegisterPlaceholder(CityBarVariant::kProfilePage, "more_profile");
 }
 

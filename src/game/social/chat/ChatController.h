@@ -21,6 +21,7 @@ struct ChatRoom {
     std::string roomType;
     /// Added to the badge of the room's tab.
     int extra_badge_count = 0;
+    bool isSilenced = false;
 };
 
 /// The game's chat as the rest of the game reaches it: what it does as the player sends, what waits for its rooms,
@@ -59,6 +60,19 @@ public:
     /// Called by the chat as the player leaves the alliance.
     void clearRequestQueue() { requestQueue.clear(); }
 
+    /// The chat's connection and its rooms are not built yet: until they are, the player is never connected, so
+    /// whatever wants to post says why it cannot.
+    bool isChatConnected() const;
+    /// The room shown, empty when none.
+    const std::string& currentRoomJid() const { return _currentRoomJid; }
+    /// The alliance's room, empty when the player has none.
+    const std::string& allianceTabJid() const { return _allianceTabJid; }
+    const ChatRoom* getRoomByJid(std::string_view jid) const;
+    bool hasEnteredCurrentRoom() const;
+    void sendMsg(std::string_view text, bool dont_send, bool block_non_kingdom_chat);
+    /// Blocks another player's chat and mail; `on_done` runs once the server has it.
+    void addBlockedUser(const std::string& name, Callback on_done);
+
     /// Callbacks that wait for the rooms to be joined.
     std::vector<std::pair<int, Callback>> requestQueue;
     /// By jid.
@@ -67,6 +81,8 @@ public:
 private:
     Signal<> _sendListeners;
     int _lastRequestId = 0;
+    std::string _currentRoomJid;
+    std::string _allianceTabJid;
 };
 
 namespace UlvChatUtils {
@@ -81,6 +97,11 @@ public:
     static Ref<ChatScene> GetChatScene() { return Runtime::get<Shown>().scene.lock(); }
     /// The chat scene calls this as it shows and hides.
     static void SetChatScene(const Ref<ChatScene>& scene) { Runtime::get<Shown>().scene = scene; }
+
+    /// Shows the tab that is current again.
+    void loadCurrentTab();
+    /// Selects a tab of the top chat bar by position, from 1, without telling the player.
+    void selectTabQuietly(int position);
 
     /// The name of the tab that is shown.
     std::string current_tab;

@@ -1,11 +1,26 @@
 #include "game/social/mail/MailData.h"
 
-#include "base/NotBuilt.h"
+#include "base/Log.h"
 #include "base/Strings.h"
+#include "framework/engine/Localizator.h"
 #include "framework/net/NetController.h"
+#include "framework/scene/navigation/DocumentStack.h"
+#include "framework/settings/GameSettings.h"
+#include "framework/ui/widgets/CommonPopups.h"
+#include "framework/ui/widgets/LoadingSpinnerManager.h"
+#include "game/alliance/AllianceController.h"
+#include "game/app/loading/LoadingScreenManager.h"
+#include "game/city/Empire.h"
+#include "game/social/mail/MailDataUtil.h"
+#include "game/social/mail/MailDataVariant.h"
 #include "game/social/mail/QDMail.h"
 #include "game/social/mail/QDMailbox.h"
 #include "game/social/mail/QELMail.h"
+#include "game/social/mail/view/MailTableView.h"
+#include "platform/input/Input.h"
+#include "platform/rml/Document.h"
+
+#include <fmt/core.h>
 
 namespace veldrane {
 
@@ -19,7 +34,20 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+void cancelTouches() {
+    input::Input::GetInstance().cancelCursors();
+}
+
+Markup moreButton(std::string_view id) {
+    return markup("<div id='{}' class='{} green_btn_bg'><div id='{}_text_wrap'><h3 id='{}_text' "
+                  "class='white_text'>email_getmore</h3></div></div>",
+                  id, id, id, id);
+}
+
 } // namespace
+
+MailData::MailData() = default;
+MailData::~MailData() = default;
 
 std::string MailData::trimFrom(std::string_view from) {
     std::string_view name = strings::trim(from);
@@ -37,29 +65,422 @@ std::string MailData::trimFrom(std::string_view from) {
     return std::string(name.substr(end));
 }
 
-std::string MailData::getFrom(const MailMessage& /*message*/, std::optional<int> /*system*/) {
-    NOT_BUILT("MailData::getFrom");
-    return {};
+void MailData::openView() {
+    opened = true;
 }
 
-std::string MailData::getSubject(const MailMessage& /*message*/, std::optional<int> /*system*/) {
-    NOT_BUILT("MailData::getSubject");
-    return {};
+void MailData::closeView() {
+    opened = false;
+    if (const Ref<rml::Element> frame = element("mail_iframe"))
+        frame->SetAttribute("src", "");
 }
 
-std::string MailData::getBody(const MailMessage& /*message*/, std::optional<int> /*system*/) {
-    NOT_BUILT("MailData::getBody");
-    return {};
+void MailData::resetData() {
+    mailbox = nullptr;
+    currentSource.reset();
+    lastSource.reset();
+    working = false;
+    lastSpinerElement = nullptr;
+    loaded = false;
+    _rows.clear();
 }
 
-bool MailData::isViewOpen() const {
-    NOT_BUILT("MailData::isViewOpen");
-    return false;
+Ref<rml::Element> MailData::element(std::string_view id) const {
+    const Ref<rml::Document> document = _document.lock();
+    return document ? document->GetElementById(id) : nullptr;
 }
 
-std::optional<int> MailData::isMessageSystem(const MailMessage& /*message*/) const {
-    NOT_BUILT("MailData::isMessageSystem");
-    return std::nullopt;
+void MailData::linkDocumentElements(const Ref<rml::Document>& document) {
+    if (!document)
+        return;
+    _document = document;
+    more_button = document->CreateFragmentFromRML(moreButton("more_button"), true);
+    more_thread_button = document->CreateFragmentFromRML(moreButton("more_thread_button"), true);
+    if (const Ref<rml::Element> wrap = more_button ? more_button->GetElementById("more_button_text_wrap") : nullptr)
+        wrap->BindEvent("click", [](rml::Event&) { GetInstance().getMore(); });
+    if (const Ref<rml::Element> wrap =
+            more_thread_button ? more_thread_button->GetElementById("more_thread_button_text_wrap") : nullptr)
+        wrap->BindEvent("click", [](rml::Event&) { GetInstance().getMoreThread(); });
+    if (!document->GetElementById("mail_list")) {
+        log::error("MailTableView - failed to create tableview");
+        return;
+    }
+    tableView = make<MailTableView>(document, "mail_list", [] {
+        MailData& self = GetInstance();
+        self.safeToReload = true;
+        self.refreshCurrentTab();
+    });
+    updateCounts();
+    toggleFooter(false, false, false);
+}
+
+void MailData::unlinkDocumentElements() {
+    unsetiFrame();
+    if (tableView)
+        tableView->cleanUp();
+    tableView = nullptr;
+    more_button = nullptr;
+    more_thread_button = nullptr;
+    _document = nullptr;
+    _rows.clear();
+}
+
+void MailData::_setTab(std::optional<std::string_view> name) {
+    const auto& tabs = MailDataVariant::kMailTabs;
+    const std::string width = fmt::format("{:.2f}%", (100 - 0.2) / static_cast<double>(std::size(tabs)));
+    for (const std::string_view tab : MailDataUtil::kAllTabs)
+        if (const Ref<rml::Element> found = element(tab))
+            found->AddClass("hide");
+    std::vector<Ref<rml::Element>> nodes;
+    Ref<rml::Element> parent;
+    for (const std::string_view tab : tabs) {
+        const Ref<rml::Element> found = element(tab);
+        if (!found)
+            continue;
+        const Ref<rml::Element> node = found->GetParentNode();
+        if (!node || !node->GetParentNode())
+            continue;
+        parent = node->GetParentNode();
+        node->RemoveFromParent();
+        found->RemoveClass("hide");
+        found->RemoveClass("mail_tab_first");
+        found->RemoveClass("mail_tab_last");
+        found->SetClass("mail_toggle_on", name && *name == tab);
+        found->SetClass("mail_toggle_off", !(name && *name == tab));
+        node->SetProperty("width", width);
+        nodes.push_back(found);
+    }
+    for (const Ref<rml::Element>& tab : nodes)
+        parent->AppendChild(tab->GetParentNode() ? tab->GetParentNode() : tab);
+    if (nodes.size() > 2) {
+        nodes.front()->AddClass("mail_tab_first");
+        nodes.back()->AddClass("mail_tab_last");
+    }
+    for (const std::string_view tab : tabs) {
+        const double unread = MailDataUtil::GetUnreadCount(tab);
+        if (const Ref<rml::Element> badge = element(fmt::format("{}_badge", tab))) {
+            badge->SetInnerText(unread > 0 ? std::to_string(static_cast<long long>(unread)) : "");
+            badge->SetClass("hide", unread <= 0);
+        }
+    }
+}
+
+void MailData::refreshCurrentTab() {
+    _setTab(currentSource ? std::optional<std::string_view>(*currentSource) : std::nullopt);
+    refreshFooter();
+}
+
+void MailData::setMailbox(std::optional<std::string> name, std::function<void()> callback) {
+    const std::string tab = name ? *name : std::string(MailDataVariant::DEFAULT_TAB);
+    if (!MailDataUtil::IsMailBox(tab)) {
+        setiFrame(tab);
+        return;
+    }
+    if (!setSource(name, true))
+        return;
+    unsetiFrame();
+    searching = false;
+    const QELMail::Metadata& metadata = QELMail::GetInstance().metadata;
+    const auto flag = [](const std::map<int, bool>& flags, int id) {
+        const auto found = flags.find(id);
+        return found != flags.end() && found->second;
+    };
+    if (!flag(metadata.loaded, mailbox->id) || flag(metadata.dirty, mailbox->id)) {
+        updateFirstMailbox(mailbox, std::move(callback));
+    } else {
+        refreshCurrentTab();
+        refreshMailbox();
+        if (callback)
+            callback();
+        hideWaitingMessage(true);
+    }
+    cancelTouches();
+}
+
+void MailData::setMailboxById(int mailboxId) {
+    const auto& tabs = MailDataVariant::kMailTabs;
+    if (mailboxId >= 1 && mailboxId <= static_cast<int>(std::size(tabs)))
+        return setMailbox(std::string(tabs[mailboxId - 1]));
+    setMailbox(std::string(MailDataVariant::DEFAULT_TAB));
+}
+
+void MailData::setMailboxAndTriggerMessageById(std::int64_t mailboxId, std::int64_t messageId) {
+    const auto& tabs = MailDataVariant::kMailTabs;
+    std::string tab = lastSource.value_or("inbox");
+    if (mailboxId >= 1 && mailboxId <= static_cast<std::int64_t>(std::size(tabs)))
+        tab = tabs[mailboxId - 1];
+    const auto open = [messageId] {
+        MailData& self = GetInstance();
+        for (int row = 1; row <= self.getThreadCount(); ++row) {
+            const std::optional<MailMessage> shown = self.getMessageByIndex(row);
+            if (shown && shown->message_id == messageId)
+                return self.readMessage(row);
+        }
+    };
+    if (mailbox && isMailboxLoaded() && mailbox->name == "reports")
+        return open();
+    setMailbox(tab, open);
+}
+
+bool MailData::setSource(std::optional<std::string> name, bool spinner) {
+    if (working || !safeToReload) {
+        refreshCurrentTab();
+        return false;
+    }
+    Ref<rml::Element> spinnerElement;
+    if (!name) {
+        if (lastSource) {
+            name = lastSource;
+            lastSource.reset();
+            spinnerElement = element(*name);
+        } else {
+            name = "inbox";
+            spinnerElement = element("mail_list");
+        }
+    } else {
+        spinnerElement = element(*name);
+    }
+    mailbox = nullptr;
+    _rows.clear();
+    QDMailbox* found = QELMail::mail() ? QELMail::mail()->getMailbox(*name) : nullptr;
+    if (!found)
+        return false;
+    currentSource = name;
+    if (spinner)
+        showWaitingMessage(spinnerElement);
+    mailbox = found;
+    return true;
+}
+
+void MailData::updateFirstMailbox(QDMailbox* target, std::function<void()> callback) {
+    target->sync();
+    std::optional<std::int64_t> bound = target->getFirstServerMessageId();
+    const int mailboxId = target->id;
+    NetController::GetInstance().netRequest({
+        .controller = "email",
+        .action = "get_message_set",
+        .params = {{"mailbox_id", mailboxId},
+                   {"last_message_id", 0},
+                   {"limit", QDMail::getPageSize()},
+                   {"xlate_mask", GameSettings::GetOption("translate_bitmask"_k)},
+                   {"bounding_message_id", bound.value_or(0)}},
+        .callback =
+            [mailboxId, callback](const Value& data) {
+                MailData& self = GetInstance();
+                QDMailbox* box = QELMail::mail() ? QELMail::mail()->getMailboxByID(mailboxId) : nullptr;
+                if (!box)
+                    return self.hideWaitingMessage();
+                const int before = box->messageCount();
+                self.refreshCurrentTab();
+                QELMail::fillMailbox(box, data, true);
+                self.checkCapacity();
+                const int after = box->messageCount();
+                if (after == 0) {
+                    box->markMailboxAsMore(false);
+                } else if (after < QDMail::getPageSize()) {
+                    const std::int64_t lowest = box->getLastMessageId().value_or(0);
+                    if (before == 0) {
+                        log::info("Performing a More update after Message %s", lowest);
+                        if (self.mailbox == box)
+                            self.getMoreMessagesV2(lowest, true);
+                        if (callback)
+                            callback();
+                        return;
+                    }
+                    box->markMailboxAsMore(false);
+                    log::info("Skipping a More update after Message %s", lowest);
+                }
+                QELMail::GetInstance().metadata.loaded[mailboxId] = true;
+                self.hideWaitingMessage();
+                self.reloadTableView(true);
+                if (callback)
+                    callback();
+            },
+        ._onError =
+            [](const NetError&) {
+                MailData& self = GetInstance();
+                self.hideWaitingMessage();
+                self.reloadTableView(true);
+            },
+        ._noqueue = true,
+    });
+}
+
+void MailData::refreshCurrentSource() {
+    working = false;
+    safeToReload = true;
+    if (mailbox)
+        mailbox->setDirty(true);
+    setMailbox(currentSource);
+}
+
+void MailData::onMailboxShow() {
+    if (!mailbox)
+        return;
+    if (!currentSource || MailDataUtil::IsMailBox(*currentSource))
+        switchRefreshTableView();
+    else
+        setiFrame(*currentSource);
+}
+
+void MailData::refreshMailbox() {
+    if (!mailbox)
+        return;
+    mailbox->sync();
+    reloadTableView(true);
+}
+
+bool MailData::getCurrentHasMore() const {
+    return mailbox && mailbox->hasMore() && mailbox->threadCount() <= mailbox->database.getCapacity() && !searching &&
+           !thread;
+}
+
+bool MailData::isMailboxLoaded() const {
+    if (!mailbox)
+        return false;
+    const auto& loadedFlags = QELMail::GetInstance().metadata.loaded;
+    const auto found = loadedFlags.find(mailbox->id);
+    return found != loadedFlags.end() && found->second;
+}
+
+int MailData::getCurrentMailboxId() const {
+    return mailbox ? mailbox->id : -1;
+}
+
+std::string MailData::getMailboxName() const {
+    if (searching)
+        return "search";
+    return currentSource.value_or("");
+}
+
+double MailData::getBadgeUnreadCount(std::string_view tab) const {
+    QDMail* root = QELMail::mail();
+    QDMailbox* box = root ? root->getMailbox(tab) : nullptr;
+    const Empire* empire = Empire::current().get();
+    if (!box || !empire || box->id < 1 || box->id > 4)
+        return 0;
+    const CountMap counts = empire->getBadgeCounts();
+    const auto found = counts.find(std::string(MailDataUtil::kUnreadBadges[box->id - 1]));
+    return found != counts.end() ? found->second : 0;
+}
+
+void MailData::showWaitingMessage(const Ref<rml::Element>& spinnerOn, bool /*disableInput*/) {
+    if (spinnerOn) {
+        if (const Ref<rml::Element> earlier = lastSpinerElement.lock())
+            LoadingSpinnerManager::removeSpinnerOn(earlier);
+        LoadingSpinnerManager::showSpinnerOn(spinnerOn);
+        lastSpinerElement = spinnerOn;
+    } else {
+        LoadingScreenManager::ShowLoadingScreen();
+    }
+    working = true;
+}
+
+void MailData::hideWaitingMessage(bool skipSafeToReload) {
+    cancelTouches();
+    if (const Ref<rml::Element> earlier = lastSpinerElement.lock())
+        LoadingSpinnerManager::removeSpinnerOn(earlier);
+    else
+        LoadingScreenManager::HideLoadingScreen();
+    lastSpinerElement = nullptr;
+    working = false;
+    if (!skipSafeToReload)
+        safeToReload = true;
+}
+
+void MailData::setBodyState(std::string_view state) {
+    const auto show = [this](std::string_view id, bool visible) {
+        if (const Ref<rml::Element> found = element(id))
+            found->SetClass("hide", !visible);
+    };
+    show("no_messages", state == MailDataUtil::NO_MESSAGES);
+    show("mail_list", state != MailDataUtil::MAIL_CONTAINER);
+    show("mail_container", state == MailDataUtil::MAIL_CONTAINER);
+}
+
+void MailData::toggleTabBar(bool on) {
+    if (const Ref<rml::Element> bar = element("email_tabbar"))
+        bar->SetClass("hidden", !on);
+}
+
+void MailData::toggleFooter(bool shown, bool refresh, bool reload, bool alwaysVisible) {
+    if (searching || footerOn == shown)
+        return;
+    footerOn = shown;
+    if (const Ref<rml::Element> footer = element("footer"))
+        footer->SetClass("hide", !(shown || alwaysVisible));
+    if (reload)
+        reloadTableView(false);
+    else if (refresh)
+        refreshTableView();
+}
+
+void MailData::checkCapacity() {
+    if (!mailbox || mailbox->threadCount() <= kCapacityWarning || !_capacityWarningAllowed)
+        return;
+    _capacityWarningAllowed = false;
+    CommonPopups::Error(
+        {.title = "mail_message_warning",
+         .description = DisplayText("mail_message_warning_description", {{"count", mailbox->threadCount()}})});
+}
+
+bool MailData::onBack(std::function<void()> callback, bool force) {
+    if (thread) {
+        revertThread();
+        return force && callback;
+    }
+    working = false;
+    return true;
+}
+
+std::string MailData::getTopHomeTitle() const {
+    if (thread)
+        return localize("mail_thread_messages", {{"count", static_cast<double>(thread->count())}});
+    return localize("mailhome_top_title");
+}
+
+void MailData::setiFrame(std::string_view name) {
+    std::string page;
+    if (name == MailDataUtil::NEWS)
+        page = "blog.rml";
+    else if (name == MailDataUtil::HELPS)
+        page = AllianceController::GetInstance().hasAlliance() ? "alliance_helps.rml" : "alliance_detail_popup.rml";
+    else
+        return;
+    setiFramePath(page);
+    setBodyState(MailDataUtil::MAIL_CONTAINER);
+    currentSource = std::string(name);
+    refreshCurrentTab();
+}
+
+void MailData::unsetiFrame() {
+    if (const Ref<rml::Element> frame = element("mail_iframe"))
+        frame->SetAttribute("src", "");
+}
+
+void MailData::setiFramePath(std::string_view path) {
+    const Ref<rml::Element> frame = element("mail_iframe");
+    if (!frame)
+        return;
+    frame->SetAttribute("src", path);
+    if (path == "alliance_detail_popup.rml")
+        if (const Ref<rml::Document> page = frame->GetContentDocument()) {
+            if (const Ref<rml::Element> body = page->GetElementById("body"))
+                body->AddClass("in_iframe");
+            if (const Ref<rml::Element> close = page->GetElementById("close_button"))
+                close->AddClass("hidden");
+        }
+}
+
+void MailData::clearSelectionIfFooter() {
+    if (footerOn)
+        clearChecks(false);
+}
+
+void MailData::resetMoreButtonText(std::string_view textId) {
+    for (const Ref<rml::Element>& button : {more_button, more_thread_button})
+        if (const Ref<rml::Element> text = button ? button->GetElementById(textId) : nullptr)
+            text->SetInnerText(localize("email_getmore"));
 }
 
 void MailData::getMore() {
@@ -70,7 +491,7 @@ void MailData::getMore() {
         mailbox->markMailboxAsMore(false);
         return;
     }
-    showWaiting("more_button_text_wrap");
+    showWaitingMessage(element("more_button_text_wrap"));
     getMoreMessagesV2(mailbox->getLastMessageId().value_or(0), false);
 }
 
@@ -89,7 +510,7 @@ void MailData::getMoreMessagesV2(std::int64_t last_id, bool reload) {
                 MailData& self = GetInstance();
                 QDMailbox* target = QELMail::mail() ? QELMail::mail()->getMailboxByID(mailboxId) : nullptr;
                 if (!target)
-                    return self.endWaiting();
+                    return self.hideWaitingMessage();
                 target->setDirty(false);
                 const Value list = data["message_list"_k];
                 QELMail::fillMailbox(target, data, false);
@@ -100,7 +521,7 @@ void MailData::getMoreMessagesV2(std::int64_t last_id, bool reload) {
                     target->markMailboxAsMore(full);
                 if (target->hasMore())
                     self.resetMoreButtonText("more_button_text");
-                self.endWaiting();
+                self.hideWaitingMessage();
                 if (reload)
                     self.reloadTableView(false);
                 else
@@ -109,7 +530,7 @@ void MailData::getMoreMessagesV2(std::int64_t last_id, bool reload) {
         ._onError =
             [](const NetError&) {
                 GetInstance().resetMoreButtonText("more_button_text");
-                GetInstance().endWaiting();
+                GetInstance().hideWaitingMessage();
             },
         ._noqueue = true,
     });
@@ -123,7 +544,7 @@ void MailData::getMoreThread() {
         mailbox->markAsMore(&*thread, false);
         return;
     }
-    showWaiting("more_thread_button_text_wrap");
+    showWaitingMessage(element("more_thread_button_text_wrap"));
     getMoreMessagesThread(false);
 }
 
@@ -159,38 +580,12 @@ void MailData::getMoreMessagesThread(bool recursive) {
                     return;
                 if (thread && thread->hasMore())
                     self.resetMoreButtonText("more_thread_button_text");
-                self.endWaiting();
+                self.hideWaitingMessage();
                 self.switchRefreshTableView();
             },
-        ._onError = [](const NetError&) { GetInstance().endWaiting(); },
+        ._onError = [](const NetError&) { GetInstance().hideWaitingMessage(); },
         ._noqueue = true,
     });
-}
-
-void MailData::showWaiting(std::string_view /*wrapId*/) {
-    working = true;
-    NOT_BUILT("MailData::showWaiting");
-}
-
-void MailData::endWaiting() {
-    working = false;
-    NOT_BUILT("MailData::endWaiting");
-}
-
-void MailData::clearSelectionIfFooter() {
-    NOT_BUILT("MailData::clearSelectionIfFooter");
-}
-
-void MailData::resetMoreButtonText(std::string_view /*textId*/) {
-    NOT_BUILT("MailData::resetMoreButtonText");
-}
-
-void MailData::reloadTableView(bool /*backToTop*/) {
-    NOT_BUILT("MailData::reloadTableView");
-}
-
-void MailData::switchRefreshTableView() {
-    NOT_BUILT("MailData::switchRefreshTableView");
 }
 
 } // namespace veldrane

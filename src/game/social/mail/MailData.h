@@ -1,32 +1,112 @@
 #pragma once
 
+#include "base/Markup.h"
 #include "base/Runtime.h"
+#include "base/Signal.h"
 #include "game/social/mail/MailMessage.h"
 #include "game/social/mail/QDThread.h"
 
+#include <functional>
+#include <map>
+#include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace veldrane {
 
+class MailTableView;
 class QDMailbox;
+namespace rml {
+class Document;
+class Element;
+} // namespace rml
 
-/// The mail screen's controller: the mailbox and thread it shows, what it shows of a message, and the fetches of
-/// older mail below the list.
+/// The message that the mail screen has open.
+struct OpenMessage {
+    std::string from;
+    MailMessage msg;
+    /// Its row in the list, from 1 at the top.
+    int idx = 0;
+    bool blocked = false;
+    bool is_blocking = false;
+    bool translated = false;
+    /// What the server sent when asked for the other language: the message in it.
+    Value translatedMsg;
+    /// The message arrived in the language it was written in.
+    bool translation_skipped = false;
+};
+
+/// What a message opens in: a view, a document, or nothing.
+struct MailOpening {
+    std::string document;
+    std::string view;
+};
+
+/// What a report or help document shows: its first attachment's decoded payload and type.
+struct MailReportData {
+    Value data;
+    int report_type = 0;
+    std::int64_t message_id = 0;
+};
+
+/// The mail screen's controller: the mailbox and thread it shows, its rows, the selection and what it does with them,
+/// the open message, and the fetches of older mail below the list.
 class MailData final : public Singleton<MailData> {
 public:
-    /// The name without surrounding blanks and without a leading province prefix ("#12 Name" gives "Name").
-    static std::string trimFrom(std::string_view from);
-    static std::string getFrom(const MailMessage& message, std::optional<int> system);
-    static std::string getSubject(const MailMessage& message, std::optional<int> system);
-    static std::string getBody(const MailMessage& message, std::optional<int> system);
+    static constexpr int kSpacerCount = 3;
+    static constexpr double kExpiredOffset = 604800;
+    static constexpr int kCapacityWarning = 300;
+    static constexpr int kSearchMailboxId = 100;
 
+    MailData();
+    ~MailData();
+
+    // The screen.
+    void openView();
+    void closeView();
     /// Whether the mail screen shows.
-    bool isViewOpen() const;
-    /// 1 for a report, 2 for a help message, none for a letter.
-    std::optional<int> isMessageSystem(const MailMessage& message) const;
+    bool isViewOpen() const { return opened; }
+    void resetData();
+    void linkDocumentElements(const Ref<rml::Document>& document);
+    void unlinkDocumentElements();
+    bool isLinked() const { return static_cast<bool>(_document.lock()); }
 
+    // Tabs and mailboxes.
+    void setMailbox(std::optional<std::string> name, std::function<void()> callback = {});
+    void setMailboxById(int mailboxId);
+    void setMailboxAndTriggerMessageById(std::int64_t mailboxId, std::int64_t messageId);
+    bool setSource(std::optional<std::string> name, bool spinner);
+    void refreshCurrentTab();
+    void refreshCurrentSource();
+    void onMailboxShow();
+    void refreshMailbox();
+    bool getCurrentHasMore() const;
+    bool isMailboxLoaded() const;
+    bool isMailboxWorking() const { return working || !safeToReload; }
+    bool hasMailbox() const { return mailbox != nullptr; }
+    QDMailbox* getMailbox() const { return mailbox; }
+    int getCurrentMailboxId() const;
+    std::string getMailboxName() const;
+    double getBadgeUnreadCount(std::string_view tab) const;
+    void showWaitingMessage(const Ref<rml::Element>& element, bool disableInput = false);
+    void hideWaitingMessage(bool skipSafeToReload = false);
+    void setBodyState(std::string_view state);
+    void toggleTabBar(bool on);
+    void toggleFooter(bool shown, bool refresh, bool reload, bool alwaysVisible = false);
+    bool isFooterActive() const { return footerOn; }
+    void checkCapacity();
+    bool onBack(std::function<void()> callback = {}, bool force = false);
+    std::string getTopHomeTitle() const;
+    const Ref<rml::Element>& getMoreButton() const { return more_button; }
+    const Ref<rml::Element>& getMoreThreadButton() const { return more_thread_button; }
+    void setiFrame(std::string_view name);
+    void unsetiFrame();
+    void setiFramePath(std::string_view path);
+
+    // Fetching older mail.
     /// The get-more button below the mailbox list.
     void getMore();
     /// Fetches the page of the shown mailbox older than `last_id`; with `reload` the list is rebuilt afterwards.
@@ -36,20 +116,185 @@ public:
     /// Fetches the page of the open thread older than its oldest message; `recursive` leaves the screen alone.
     void getMoreMessagesThread(bool recursive);
 
-    /// The mailbox shown, or none.
+    // Rows, from 1 at the top.
+    std::optional<QDThread> getThreadByIndex(int row);
+    std::optional<MailMessage> getMessageByIndex(int row);
+    int getThreadCount() const;
+    int getMessageCount() const;
+    bool hasThread() const { return thread.has_value(); }
+    void reloadTableView(bool backToTop);
+    void refreshTableView();
+    void switchRefreshTableView();
+    /// What a row shows, kept until the list changes, so that scrolling reads no database.
+    struct Row {
+        std::optional<QDThread> thread;
+        std::optional<MailMessage> message;
+        int displayType = 0;
+    };
+    const Row& row(int number);
+    void forgetRows() { _rows.clear(); }
+    static void formatCheckedMessage(rml::Element& cell, int row);
+    static void formatAsRead(bool read, const Ref<rml::Element>& from, const Ref<rml::Element>& subject,
+                             const Ref<rml::Element>& wrapper);
+    static bool isMarkedAsRead(const MailMessage& message);
+    static std::string getFrom(const MailMessage& message, std::optional<int> system);
+    static std::string getSubject(const MailMessage& message, std::optional<int> system);
+    static std::string getBody(const MailMessage& message, std::optional<int> system);
+    static Value localizeBodyTableData(Value body_data);
+    static std::string getAllianceTag(const MailMessage& message);
+    /// The name without surrounding blanks and without a leading province prefix ("#12 Name" gives "Name").
+    static std::string trimFrom(std::string_view from);
+    static std::string censor(std::string_view text);
+    /// The row's click: reads the message inside a thread, follows the thread in a mailbox.
+    void onRowClick(int row);
+
+    // The selection.
+    bool isChecked(int row) const;
+    void addMessageToChecked(int row);
+    void checkMessage(int row);
+    void checkAll();
+    void clearChecks(bool reload);
+    void updateCounts();
+    void refreshFooter();
+    bool shouldForceFooterVisible() const { return false; }
+    bool checkMarkedAsReadButtonDisable();
+    /// The checked rows with the ids that they showed when they were checked.
+    const std::vector<std::pair<int, std::int64_t>>& getChecked() const { return checked; }
+    int getCheckCount() const { return checkCount; }
+    bool isCheckedAllOn() const { return isCheckedAll; }
+
+    // Search and bulk actions.
+    bool search(std::string_view text);
+    void revertSearch(std::optional<std::string> tab = std::nullopt);
+    bool isSearching() const { return searching; }
+    bool isSearchShowing() const { return search_showing; }
+    void showSearchBar();
+    void hideSearchBar();
+    void markCheckedMessages();
+    void deleteCheckedMessages();
+    void deleteCurrentMessage();
+    void removeThreadAll(const QDThread& thread);
+
+    // The message and thread views.
+    void readMessage(int row);
+    void followThread(int row);
+    void openMessage(const MailMessage& message, int row);
+    void closeMessagePopup();
+    Ref<rml::Document> getMessagePopup() const { return viewMessageDoc.lock(); }
+    bool hasNextMessage() const;
+    void setNextMessage();
+    bool hasPrevMessage() const;
+    void setPrevMessage();
+    void markCurrentMessageRead();
+    std::string getTopTitle() const;
+    Markup getTopRightRML() const;
+    static void viewRefreshHeader();
+    void refreshNavHeader();
+    void setSenderImage(const Ref<rml::Document>& document, const MailMessage& message);
+    const MailMessage* getMessageData() const { return message ? &message->msg : nullptr; }
+    OpenMessage* getMessageParams() { return message ? &*message : nullptr; }
+    bool hasMessage() const { return message && message->idx >= 1; }
+    void revertThread(std::optional<std::string> tab = std::nullopt);
+    /// Fills the letter's bookmark bars into `parent`.
+    void getAttachments(const MailMessage& message, const Ref<rml::Element>& parent);
+    static bool validBookmark(const Value& payload);
+    static bool hasHyperLinkBookmark(const Value& attachments, const Value& province, const Value& tile,
+                                     const Value& chunk);
+    static void addCoordinationHyperLinkInBookmark(MailMessage& message, bool exclude_time_format);
+
+    // Reports and helps.
+    static std::optional<std::string> getReportDocumentForReportType(const Value& report_type);
+    static std::optional<std::string> getReportDocumentForAttachment(const Value& attachment);
+    static std::optional<std::string> getReportViewForAttachment(const Value& attachment);
+    static std::optional<std::string> getHelpDocumentForAttachment(const Value& attachment);
+    static std::optional<std::string> getHelpViewForAttachment(const Value& attachment);
+    static bool hasAttachments(const MailMessage& message);
+    /// 1 for a report, 2 for a help message, none for a letter.
+    std::optional<int> isMessageSystem(const MailMessage& message) const;
+    bool isMessageReport(const MailMessage& message) const;
+    bool isMessageHelp(const MailMessage& message) const;
+    /// What the message opens in; readies the message for it.
+    MailOpening openingFor(MailMessage& message);
+    std::optional<MailReportData> buildReport(const Ref<rml::Document>& document);
+    std::optional<MailReportData> getReportData() const;
+    void buildCommon(const Ref<rml::Document>& document);
+    static void getMailData(MailMessage& message);
+    void setSenderName(const Ref<rml::Document>& document, std::optional<int> system);
+
+    // Saved copies, blocking, bookmarks, reply and translation.
+    bool isMessageSaved(const MailMessage& message) const;
+    bool isThreadSaved(const QDThread& thread) const;
+    bool isMessageGlobal(const MailMessage& message) const;
+    bool isCurrentMessageSaved() const;
+    bool isCurrentMessageGlobal() const;
+    static void setMessageSavedIcon(const Ref<rml::Element>& parent, std::string_view name, bool saved, bool global);
+    void toggleSavedByIndex(int row);
+    bool toggleThreadSaved(const QDThread& thread, bool refresh);
+    bool toggleMessageSaved(const MailMessage& message, bool refresh, bool inDetail);
+    bool toggleCurrentMessageSaved(bool inDetail);
+    void blockCurrent();
+    bool isCurrentMessageBlocked() const { return message && message->blocked; }
+    void setCurrentMessageBlocked(const Ref<rml::Document>& document, bool blocked);
+    void getMessageBlocked(const Ref<rml::Document>& document, bool forced);
+    void saveBookmark(int which);
+    void replyCurrent();
+    void deleteCurrentConfirm();
+    void translateMessage(const Ref<rml::Document>& document, std::function<void()> callback);
+    bool isMessageTranslated() const { return message && message->translated; }
+    bool wasTranslationSkipped() const { return message && message->translation_skipped; }
+
+    /// The mailbox shown, or the search mailbox, or none.
     QDMailbox* mailbox = nullptr;
     /// The thread opened, or none.
     std::optional<QDThread> thread;
+    std::optional<std::string> currentSource;
+    std::optional<std::string> lastSource;
+    QDMailbox* revertMailbox = nullptr;
     /// A fetch or a bulk action runs: the list refuses checks and other actions.
     bool working = false;
+    bool safeToReload = true;
+    bool loaded = false;
+    bool opened = false;
+    bool searching = false;
+    bool search_showing = false;
+    bool loading = false;
+    bool footerOn = false;
+    std::optional<OpenMessage> message;
+    /// Bookmark claims in flight, by message id and attachment position.
+    std::set<std::pair<std::int64_t, int>> claimingBookmarkSet;
 
 private:
-    void showWaiting(std::string_view wrapId);
-    void endWaiting();
-    void clearSelectionIfFooter();
+    Ref<rml::Element> element(std::string_view id) const;
+    void updateFirstMailbox(QDMailbox* target, std::function<void()> callback);
     void resetMoreButtonText(std::string_view textId);
-    void reloadTableView(bool backToTop);
-    void switchRefreshTableView();
+    void clearSelectionIfFooter();
+    std::optional<std::int64_t> idAtRow(int row);
+    std::vector<std::int64_t> collectCheckedMessageIds();
+    void afterBulkArchive();
+    void markCheckedCallback();
+    void deleteCheckedCallback();
+    void _setTab(std::optional<std::string_view> name);
+    /// Opens the row below, else the one above, else closes the page; whether it went to the row below.
+    bool moveAwayFromOpenMessage();
+    void refreshAfterSaving(bool inDetail);
+    Ref<rml::Element> shownCell(int row) const;
+
+    /// The checked rows, each with the id (thread id in a mailbox, message id in a thread) that it showed.
+    std::vector<std::pair<int, std::int64_t>> checked;
+    int checkCount = 0;
+    bool isCheckedAll = false;
+    std::map<int, Row> _rows;
+
+    Weak<rml::Document> _document;
+    Weak<rml::Document> viewMessageDoc;
+    Ref<MailTableView> tableView;
+    Ref<rml::Element> more_button;
+    Ref<rml::Element> more_thread_button;
+    Weak<rml::Element> lastSpinerElement;
+    Connection _contentLoaded;
+    Connection _messageUnload;
+    std::unique_ptr<QDMailbox> _searchMailbox;
+    bool _capacityWarningAllowed = true;
 };
 
 } // namespace veldrane

@@ -37,6 +37,8 @@ struct MailMessage {
     Value adornment_index;
     /// Sent, but never stored.
     int translation_type = 0;
+    /// Its subject and body were replaced by their texts in the player's language; never stored.
+    bool localized = false;
 
     /// The id of the thread that the message belongs to.
     std::int64_t threadId() const { return parent_id != 0 ? parent_id : message_id; }

@@ -1,0 +1,426 @@
+#include "game/social/mail/MailData.h"
+
+#include "base/Json.h"
+#include "base/Log.h"
+#include "base/Numbers.h"
+#include "base/Strings.h"
+#include "framework/core/format/URLUtils.h"
+#include "framework/engine/Localizator.h"
+#include "game/events/EventCategory.h"
+#include "game/social/mail/BattleReportUtils.h"
+#include "game/social/mail/MailDataUtil.h"
+#include "game/social/mail/QDMailbox.h"
+#include "game/social/mail/QELMail.h"
+#include "game/social/mail/view/MailTableView.h"
+#include "game/world/WorldCoordinates.h"
+#include "platform/app/ServerTime.h"
+#include "platform/rml/Document.h"
+
+#include <algorithm>
+
+namespace veldrane {
+
+namespace {
+
+/// A report row's style comes from its battle's status, when the first attachment is a battle report.
+int displayTypeOf(const MailMessage& message) {
+    if (MailData::GetInstance().isMessageSystem(message) != 1)
+        return MailConst::DisplayType::OTHER;
+    const Value attachment = message.attachments.at(0);
+    if (!attachment.isPresent() || MailData::getReportDocumentForAttachment(attachment) != "battle_report.rml")
+        return MailConst::DisplayType::OTHER;
+    const std::optional<Value> payload =
+        attachment["payload"_k].isText() ? json::decode(attachment["payload"_k].view()) : std::nullopt;
+    const Value status = payload ? (*payload)["combat_info"_k]["status"_k] : Value();
+    if (!status.isText())
+        return MailConst::DisplayType::OTHER;
+    if (BattleReportUtils::isGloriousVictory(status.view()))
+        return MailConst::DisplayType::GLORIOUS_VICTORY;
+    if (BattleReportUtils::isVictory(status.view()))
+        return MailConst::DisplayType::VICTORY;
+    if (BattleReportUtils::isDefeat(status.view()))
+        return MailConst::DisplayType::DEFEAT;
+    return MailConst::DisplayType::OTHER;
+}
+
+bool isBlankText(std::string_view text) {
+    return strings::trim(text).empty();
+}
+
+/// Puts the place's text under `coords` when the data names a chunk.
+void addCoords(Value& data) {
+    if (data.isTable() && data["chunk_id"_k].isPresent())
+        data.set("coords"_k,
+                 WorldUtils::getCoordinateString(data["province_id"_k].integer(), data["chunk_id"_k].integer(),
+                                                 data["tile_id"_k].integer()));
+}
+
+} // namespace
+
+int MailData::getThreadCount() const {
+    return mailbox ? mailbox->threadCount() : 0;
+}
+
+int MailData::getMessageCount() const {
+    return thread ? static_cast<int>(thread->count()) : getThreadCount();
+}
+
+const MailData::Row& MailData::row(int number) {
+    if (const auto found = _rows.find(number); found != _rows.end())
+        return found->second;
+    Row shown;
+    if (thread) {
+        const int position = static_cast<int>(thread->count()) - (number - 1);
+        if (const MailMessage* found = thread->getMessage(position))
+            shown.message = *found;
+    } else if (mailbox) {
+        shown.thread = mailbox->getThread(getThreadCount() - (number - 1));
+        if (shown.thread)
+            shown.message = shown.thread->first;
+    }
+    if (shown.message)
+        shown.displayType = displayTypeOf(*shown.message);
+    return _rows[number] = std::move(shown);
+}
+
+std::optional<QDThread> MailData::getThreadByIndex(int number) {
+    if (thread)
+        return thread;
+    return row(number).thread;
+}
+
+std::optional<MailMessage> MailData::getMessageByIndex(int number) {
+    return row(number).message;
+}
+
+std::optional<std::int64_t> MailData::idAtRow(int number) {
+    if (thread) {
+        const std::optional<MailMessage> shown = getMessageByIndex(number);
+        return shown ? std::optional(shown->message_id) : std::nullopt;
+    }
+    const std::optional<QDThread> shown = getThreadByIndex(number);
+    return shown ? std::optional(shown->id) : std::nullopt;
+}
+
+void MailData::reloadTableView(bool backToTop) {
+    if (currentSource && !MailDataUtil::IsMailBox(*currentSource))
+        return;
+    if (!tableView || !tableView->isBuilt())
+        return;
+    if (!safeToReload) {
+        log::info("Cannot interrupt working tableview");
+        return;
+    }
+    _rows.clear();
+    const int count = getMessageCount();
+    const bool more = thread ? thread->hasMore() : getCurrentHasMore();
+    if (count > 0 || more) {
+        setBodyState(MailDataUtil::MAIL_LIST);
+        if (more_button)
+            more_button->RemoveClass("hidden");
+        safeToReload = false;
+        tableView->rebuildTable(count + kSpacerCount);
+    } else {
+        setBodyState(MailDataUtil::NO_MESSAGES);
+        if (more_button)
+            more_button->AddClass("hidden");
+        tableView->rebuildTable(0);
+    }
+    if (backToTop)
+        tableView->scrollToTop();
+    if (isCheckedAll)
+        updateCounts();
+    loaded = true;
+    if (mailbox)
+        mailbox->setDirty(false);
+}
+
+void MailData::refreshTableView() {
+    if (currentSource && !MailDataUtil::IsMailBox(*currentSource))
+        return;
+    _rows.clear();
+    if (!isCheckedAll) {
+        std::vector<std::pair<int, std::int64_t>> kept;
+        for (const auto& [position, id] : checked) {
+            std::optional<int> number;
+            if (thread) {
+                const auto& ids = thread->getMessageIds();
+                const auto at = std::ranges::find(ids, id);
+                if (at != ids.end())
+                    number = static_cast<int>(thread->count()) - static_cast<int>(at - ids.begin());
+            } else if (mailbox) {
+                if (const std::optional<int> index = mailbox->getThreadIndexById(id))
+                    number = getThreadCount() - (*index - 1);
+            }
+            if (number)
+                kept.emplace_back(*number, id);
+        }
+        checked = std::move(kept);
+    }
+    if (!loaded)
+        return reloadTableView(false);
+    const int count = getMessageCount();
+    const bool more = thread ? thread->hasMore() : getCurrentHasMore();
+    if (count > 0 || more) {
+        if (!safeToReload || !tableView)
+            return;
+        setBodyState(MailDataUtil::MAIL_LIST);
+        tableView->reloadData(count + kSpacerCount);
+        if (more_button)
+            more_button->RemoveClass("hidden");
+    } else {
+        reloadTableView(false);
+    }
+    if (isCheckedAll)
+        updateCounts();
+}
+
+void MailData::switchRefreshTableView() {
+    // Without the screen there is no list; the next visit reads the mailbox afresh.
+    if (!mailbox || !isLinked())
+        return;
+    const auto& dirtyFlags = QELMail::GetInstance().metadata.dirty;
+    if (const auto found = dirtyFlags.find(mailbox->id); found != dirtyFlags.end() && found->second && !searching)
+        return refreshCurrentSource();
+    if (thread) {
+        thread = mailbox->getThreadById(thread->id);
+        refreshNavHeader();
+    }
+    if (!mailbox->skipRefresh) {
+        if (mailbox->dirty) {
+            if (footerOn) {
+                checked.clear();
+                checkCount = 0;
+                isCheckedAll = false;
+                toggleFooter(false, false, false);
+                updateCounts();
+            }
+            reloadTableView(true);
+        } else {
+            refreshTableView();
+        }
+    }
+    mailbox->skipRefresh = false;
+}
+
+Ref<rml::Element> MailData::shownCell(int number) const {
+    return tableView ? tableView->getCellAtIndex(number - 1) : nullptr;
+}
+
+void MailData::onRowClick(int number) {
+    if (thread)
+        readMessage(number);
+    else
+        followThread(number);
+}
+
+void MailData::formatCheckedMessage(rml::Element& cell, int number) {
+    MailData& self = GetInstance();
+    const Ref<rml::Element> frame = cell.GetElementById("checkmark_frame");
+    const Ref<rml::Element> mark = cell.GetElementById("checkmark");
+    const Ref<rml::Element> content = cell.GetElementById("email_tableviewcell_content");
+    const Ref<rml::Element> wrapper = cell.GetElementById("wrapper");
+    if (self.searching) {
+        if (mark)
+            mark->AddClass("hide");
+        if (frame)
+            frame->UnbindEvent("click");
+        if (content)
+            content->BindEvent("click", [number](rml::Event&) { GetInstance().onRowClick(number); });
+        if (wrapper)
+            wrapper->RemoveClass("wrapper_delete");
+        return;
+    }
+    const bool isOn = self.isChecked(number);
+    if (frame)
+        frame->BindEvent("click", [number](rml::Event& event) {
+            event.StopPropagation();
+            GetInstance().checkMessage(number);
+        });
+    if (mark) {
+        mark->RemoveClass("hide");
+        mark->SetAttribute("src", isOn ? cell.getField("checked_image"_k).text()
+                                       : cell.getField("non_checked_image"_k).text());
+    }
+    if (content)
+        content->BindEvent("click", [number](rml::Event&) {
+            MailData& view = GetInstance();
+            if (view.footerOn)
+                view.checkMessage(number);
+            else
+                view.onRowClick(number);
+        });
+    if (wrapper)
+        wrapper->SetClass("wrapper_delete", isOn);
+}
+
+void MailData::formatAsRead(bool read, const Ref<rml::Element>& from, const Ref<rml::Element>& /*subject*/,
+                            const Ref<rml::Element>& wrapper) {
+    if (from)
+        from->SetClass("read", read);
+    if (wrapper)
+        wrapper->SetClass("wrapper_read", read);
+}
+
+bool MailData::isMarkedAsRead(const MailMessage& message) {
+    if (message.is_read == 1)
+        return true;
+    const MailData& self = GetInstance();
+    if (self.mailbox && self.mailbox->name == "saved")
+        return true;
+    return message.timestamp && static_cast<double>(*message.timestamp) < serverTime() - kExpiredOffset;
+}
+
+std::string MailData::censor(std::string_view text) {
+    return URLUtils::censor(text);
+}
+
+std::string MailData::getAllianceTag(const MailMessage& message) {
+    if (!message.alliance_tag.empty())
+        return message.alliance_tag;
+    for (const Value& attachment : message.attachments.items())
+        if (attachment["type"_k] == "qel/alliance") {
+            const Value payload = attachment["payload"_k];
+            const std::optional<Value> decoded =
+                payload.isText() ? json::decode(payload.view()) : std::optional(payload);
+            if (decoded && (*decoded)["alliance_tag"_k].isText())
+                return (*decoded)["alliance_tag"_k].text();
+        }
+    return {};
+}
+
+std::string MailData::getFrom(const MailMessage& message, std::optional<int> system) {
+    if (system) {
+        Value data = message.preview["title_data"_k];
+        addCoords(data);
+        const Value title = message.preview["title"_k];
+        return title.isText() && !title.view().empty() ? localize(title, data) : std::string();
+    }
+    std::string line;
+    if (const std::string tag = getAllianceTag(message); !tag.empty())
+        line = "(" + tag + ") ";
+    line += localize(message.from);
+    for (const Value& attachment : message.attachments.items())
+        if (attachment["type"_k] == "qel/title" && attachment["payload"_k]["title"_k].isText()) {
+            line += " \"" + localize(attachment["payload"_k]["title"_k], attachment["payload"_k]) + "\"";
+            break;
+        }
+    return line;
+}
+
+std::string MailData::getSubject(const MailMessage& message, std::optional<int> system) {
+    std::string subject = censor(message.subject);
+    if (system) {
+        MailMessage prepared = message;
+        getMailData(prepared);
+        subject = localize(prepared.preview["subject"_k], prepared.preview["subject_data"_k]);
+        if (!prepared.preview["subject"_k].isText() || isBlankText(subject))
+            subject = localize(message.subject);
+    }
+    if (isBlankText(subject))
+        return localize("email_no_subject");
+    return subject;
+}
+
+std::string MailData::getBody(const MailMessage& message, std::optional<int> system) {
+    if (!system)
+        return message.body;
+    Value data = message.preview["body_data"_k];
+    if (data.isTable()) {
+        data = deepCopy(data);
+        if (data["province_id"_k].isPresent())
+            addCoords(data);
+        const Value payloadText = message.attachments.at(0)["payload"_k];
+        const std::optional<Value> payload = payloadText.isText() ? json::decode(payloadText.view()) : std::nullopt;
+        if (payload && (*payload)["event_category"_k].isText()) {
+            const EventCategory* category = EventCategory::GetByCategory((*payload)["event_category"_k].view());
+            data.set("event_category"_k, localize(category ? category->text("name"_k) : "gameevents_event"));
+        }
+        data = localizeBodyTableData(data);
+    }
+    const Value body = message.preview["body"_k];
+    if (!body.isText() || body.view().empty())
+        return message.body;
+    return localize(body, data);
+}
+
+Value MailData::localizeBodyTableData(Value body_data) {
+    if (!body_data.isTable() || body_data.empty())
+        return body_data;
+    std::vector<std::pair<std::string, Value>> changed;
+    for (const auto& [key, value] : body_data.fields()) {
+        if (value.isNumber())
+            changed.emplace_back(key, comma_format(value.number()));
+        else if (value.isText())
+            changed.emplace_back(key, localize(value));
+    }
+    for (auto& [key, value] : changed)
+        body_data.set(Key(key), value);
+    return body_data;
+}
+
+// The selection.
+
+bool MailData::isChecked(int number) const {
+    return isCheckedAll || std::ranges::any_of(checked, [number](const auto& entry) { return entry.first == number; });
+}
+
+void MailData::addMessageToChecked(int number) {
+    if (const std::optional<std::int64_t> id = idAtRow(number))
+        checked.emplace_back(number, *id);
+}
+
+void MailData::checkMessage(int number) {
+    if (working)
+        return;
+    if (search_showing)
+        hideSearchBar();
+    if (isCheckedAll) {
+        checked.clear();
+        for (int other = 1; other <= getMessageCount(); ++other)
+            if (other != number)
+                addMessageToChecked(other);
+        isCheckedAll = false;
+        updateCounts();
+        refreshTableView();
+        return;
+    }
+    const auto at = std::ranges::find_if(checked, [number](const auto& entry) { return entry.first == number; });
+    if (at != checked.end())
+        checked.erase(at);
+    else
+        addMessageToChecked(number);
+    updateCounts();
+    refreshFooter();
+    if (const Ref<rml::Element> cell = shownCell(number))
+        formatCheckedMessage(*cell, number);
+}
+
+void MailData::refreshFooter() {
+    const bool on = !checked.empty() || isCheckedAll;
+    toggleFooter(on, !on, false, shouldForceFooterVisible());
+}
+
+bool MailData::checkMarkedAsReadButtonDisable() {
+    if (isCheckedAll) {
+        if (thread)
+            return !(thread->first && thread->first->isUnread());
+        return currentSource && getBadgeUnreadCount(*currentSource) <= 0;
+    }
+    if (checked.empty())
+        return false;
+    if (thread) {
+        for (const auto& [number, id] : checked) {
+            const std::optional<MailMessage> shown = getMessageByIndex(number);
+            if (shown && shown->is_read == 0)
+                return false;
+        }
+        return true;
+    }
+    std::vector<std::int64_t> threadIds;
+    for (const auto& [number, id] : checked)
+        threadIds.push_back(id);
+    return mailbox && mailbox->isMailboxRangeRead(threadIds);
+}
+
+} // namespace veldrane

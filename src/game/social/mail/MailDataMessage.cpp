@@ -1,0 +1,872 @@
+#include "game/social/mail/MailData.h"
+
+#include "base/Json.h"
+#include "base/Log.h"
+#include "framework/core/format/TimeFormatter.h"
+#include "framework/engine/LanguageMapping.h"
+#include "framework/engine/Localizator.h"
+#include "framework/engine/audio/AudioEngine.h"
+#include "framework/engine/audio/Sounds.h"
+#include "framework/net/NetController.h"
+#include "framework/scene/SceneManager.h"
+#include "framework/scene/navigation/DocumentStack.h"
+#include "framework/scene/navigation/UINavScene.h"
+#include "framework/settings/GameSettings.h"
+#include "framework/ui/widgets/CommonPopups.h"
+#include "framework/ui/widgets/Popup.h"
+#include "framework/ui/widgets/Toasts.h"
+#include "game/city/Empire.h"
+#include "game/social/chat/Advisor.h"
+#include "game/social/chat/ChatController.h"
+#include "game/social/mail/MailDataVariant.h"
+#include "game/social/mail/QDMail.h"
+#include "game/social/mail/QDMailbox.h"
+#include "game/social/mail/QELMail.h"
+#include "game/social/mail/compose/MailCompose.h"
+#include "game/social/mail/view/MailTableView.h"
+#include "game/world/WorldCoordinates.h"
+#include "game/world/WorldUtils.h"
+#include "game/world/bookmarks/Bookmark.h"
+#include "platform/input/Input.h"
+#include "platform/rml/Document.h"
+
+#include <fmt/core.h>
+
+namespace veldrane {
+
+namespace {
+
+struct TypeEntry {
+    int type;
+    std::string_view name;
+};
+
+constexpr TypeEntry kSystemDocuments[] = {
+    {2, "scout_report.rml"},
+    {3, "admin_report.rml"},
+    {4, "resource_gather_report.rml"},
+    {5, "wonder_occupied_report.rml"},
+    {7, "wonder_title_expired_report.rml"},
+    {8, "trading_resources_email.rml"},
+    {9, "trading_resources_email.rml"},
+    {10, "trading_resources_email.rml"},
+    {11, "bounty_claim_report.rml"},
+    {14, "occupy_report.rml"},
+    {16, "occupy_report.rml"},
+    {17, "crafting_email_report.rml"},
+    {20, "generic_report.rml"},
+    {21, "occupy_report.rml"},
+    {22, "payout_report.rml"},
+    {24, "referral_reward_email_report.rml"},
+    {26, "gameevent_winner_report.rml"},
+    {28, "translate_for_gold_report.rml"},
+    {30, "qd_account_create_report.rml"},
+    {33, "premade_alliance_report.rml"},
+    {34, "free_teleport_report.rml"},
+    {37, "translate_for_gold_combined_report.rml"},
+    {38, "battle_report.rml"},
+    {39, "battle_report.rml"},
+    {41, "purchase_report.rml"},
+    {42, "translate_correction_report.rml"},
+    {43, "hero_pve_report.rml"},
+    {44, "rewards_report.rml"},
+    {45, "treasury_collect_report.rml"},
+    {46, "release_hero_report.rml"},
+    {47, "peace_shield_report.rml"},
+    {48, "digging_report.rml"},
+    {51, "wonder_dungeon_report.rml"},
+    {52, "secret_infernoevent_report.rml"},
+    {54, "black_market_email_report.rml"},
+    {56, "spender_reward_email.rml"},
+    {57, "daily_login_report.rml"},
+    {59, "trading_resources_email.rml"},
+    {60, "control_point_occupied_report.rml"},
+    {61, "bundle_report.rml"},
+    {62, "avatar_reward_email_report.rml"},
+    {63, "invitetorealm_report.rml"},
+    {64, "apc_level_complete_report.rml"},
+    {66, "missile_hit_report.rml"},
+    {67, "missile_targeted_report.rml"},
+    {70, "rewards_report.rml"},
+};
+constexpr TypeEntry kReportViews[] = {
+    {12, "scouted_report"}, {65, "missile_report"}, {68, "missile_cancel_report"}, {70, "scout_report"}};
+constexpr TypeEntry kHelpViews[] = {{1, "help_default"}};
+constexpr TypeEntry kHelpDocuments[] = {{3, "gameevent_benefits_report.rml"}};
+
+template <std::size_t N> std::optional<std::string> lookUp(const TypeEntry (&table)[N], const Value& type) {
+    const std::optional<double> number = type.optionalNumber();
+    if (!number)
+        return std::nullopt;
+    for (const TypeEntry& entry : table)
+        if (entry.type == *number)
+            return std::string(entry.name);
+    return std::nullopt;
+}
+
+/// An attachment type whose first segment holds no slash and is followed by that kind, as "qel/report".
+bool isOfKind(const Value& attachment, std::string_view kind) {
+    const std::string type = attachment["type"_k].text();
+    const std::size_t slash = type.find('/');
+    return slash != std::string::npos && std::string_view(type).substr(slash).starts_with(kind);
+}
+
+void cancelTouches() {
+    input::Input::GetInstance().cancelCursors();
+}
+
+Value idList(std::int64_t id) {
+    return Value::list({id});
+}
+
+Ref<UINavScene> navScene() {
+    return UINavScene::GetInstance();
+}
+
+} // namespace
+
+// What a message opens in.
+
+std::optional<std::string> MailData::getReportDocumentForReportType(const Value& report_type) {
+    return lookUp(kSystemDocuments, report_type);
+}
+
+std::optional<std::string> MailData::getReportDocumentForAttachment(const Value& attachment) {
+    return getReportDocumentForReportType(attachment["report_type"_k]);
+}
+
+std::optional<std::string> MailData::getReportViewForAttachment(const Value& attachment) {
+    return lookUp(kReportViews, attachment["report_type"_k]);
+}
+
+std::optional<std::string> MailData::getHelpDocumentForAttachment(const Value& attachment) {
+    return lookUp(kHelpDocuments, attachment["report_type"_k]);
+}
+
+std::optional<std::string> MailData::getHelpViewForAttachment(const Value& attachment) {
+    return lookUp(kHelpViews, attachment["report_type"_k]);
+}
+
+bool MailData::hasAttachments(const MailMessage& message) {
+    for (const Value& attachment : message.attachments.items())
+        if (attachment["type"_k] == "qel/item")
+            return true;
+    return false;
+}
+
+bool MailData::isMessageReport(const MailMessage& message) const {
+    if (mailbox && mailbox->name == "reports")
+        return true;
+    for (const Value& attachment : message.attachments.items())
+        if (isOfKind(attachment, "/report"))
+            return true;
+    return false;
+}
+
+bool MailData::isMessageHelp(const MailMessage& message) const {
+    for (const Value& attachment : message.attachments.items())
+        if (isOfKind(attachment, "/help"))
+            return true;
+    return false;
+}
+
+std::optional<int> MailData::isMessageSystem(const MailMessage& message) const {
+    if (isMessageReport(message))
+        return 1;
+    if (isMessageHelp(message))
+        return 2;
+    return std::nullopt;
+}
+
+MailOpening MailData::openingFor(MailMessage& opened) {
+    MailOpening opening{.document = "mail_view.rml"};
+    const std::optional<int> kind = isMessageSystem(opened);
+    if (!kind)
+        return opening;
+    if (!opened.attachments.empty() && !hasAttachments(opened)) {
+        const Value first = opened.attachments.at(0);
+        std::optional<std::string> view =
+            *kind == 1 ? getReportViewForAttachment(first) : getHelpViewForAttachment(first);
+        std::optional<std::string> document =
+            *kind == 1 ? getReportDocumentForAttachment(first) : getHelpDocumentForAttachment(first);
+        return {.document = view ? std::string() : document.value_or(""), .view = view.value_or("")};
+    }
+    if (!opened.localized) {
+        opened.subject = localize(opened.subject);
+        opened.body = localize(opened.body);
+        opened.localized = true;
+    }
+    return opening;
+}
+
+// The message and thread views.
+
+void MailData::readMessage(int number) {
+    if (const std::optional<MailMessage> shown = getMessageByIndex(number))
+        openMessage(*shown, number);
+}
+
+void MailData::followThread(int number) {
+    closeMessagePopup();
+    if (!searching)
+        hideSearchBar();
+    const std::optional<QDThread> shown = getThreadByIndex(number);
+    if (!shown)
+        return;
+    if (!thread && shown->count() > 1) {
+        thread = shown;
+        lastSource = currentSource;
+        toggleTabBar(false);
+        reloadTableView(true);
+        refreshNavHeader();
+        return;
+    }
+    if (shown->first)
+        openMessage(*shown->first, number);
+}
+
+void MailData::revertThread(std::optional<std::string> tab) {
+    thread.reset();
+    clearChecks(false);
+    refreshNavHeader();
+    toggleTabBar(true);
+    if (!tab) {
+        tab = lastSource.value_or("inbox");
+        lastSource.reset();
+    }
+    setMailbox(tab);
+}
+
+void MailData::openMessage(const MailMessage& shown, int number) {
+    cancelTouches();
+    MailMessage opened = shown;
+    const MailOpening opening = openingFor(opened);
+    message = OpenMessage{.from = opened.from,
+                          .msg = opened,
+                          .idx = number,
+                          .translation_skipped = opened.original_language == opened.language};
+    const std::string name = !opening.view.empty() ? fmt::format("v_{}.rml", opening.view) : opening.document;
+    if (name.empty())
+        return;
+    const Ref<rml::Document> document = pushDocument(name, {{"message", opened.toValue()}});
+    if (!document)
+        return;
+    viewMessageDoc = document;
+    viewRefreshHeader();
+    markCurrentMessageRead();
+    setSenderImage(document, opened);
+    setSenderName(document, isMessageSystem(opened));
+    const std::int64_t openedId = opened.message_id;
+    _messageUnload = document->AddUnloadListener([openedId] {
+        MailData& self = GetInstance();
+        // A page that closes after the next one opened leaves that one alone.
+        if (self.message && self.message->msg.message_id == openedId) {
+            self.message.reset();
+            self.viewMessageDoc = nullptr;
+        }
+    });
+}
+
+void MailData::closeMessagePopup() {
+    message.reset();
+    if (const Ref<rml::Document> document = viewMessageDoc.lock()) {
+        viewMessageDoc = nullptr;
+        _messageUnload = {};
+        popDocument();
+    }
+}
+
+bool MailData::hasNextMessage() const {
+    return message && message->idx + 1 <= getMessageCount();
+}
+
+bool MailData::hasPrevMessage() const {
+    return message && message->idx - 1 >= 1;
+}
+
+void MailData::setNextMessage() {
+    if (!hasNextMessage())
+        return;
+    const int next = message->idx + 1;
+    if (mailbox)
+        mailbox->skipRefresh = true;
+    closeMessagePopup();
+    readMessage(next);
+}
+
+void MailData::setPrevMessage() {
+    if (!hasPrevMessage())
+        return;
+    const int previous = message->idx - 1;
+    if (mailbox)
+        mailbox->skipRefresh = true;
+    closeMessagePopup();
+    readMessage(previous);
+}
+
+bool MailData::moveAwayFromOpenMessage() {
+    const int number = message ? message->idx : 0;
+    if (hasNextMessage()) {
+        closeMessagePopup();
+        readMessage(number + 1);
+        if (message)
+            message->idx = number;
+        return true;
+    }
+    if (hasPrevMessage()) {
+        closeMessagePopup();
+        readMessage(number - 1);
+        return false;
+    }
+    if (thread)
+        revertThread(currentSource);
+    closeMessagePopup();
+    return false;
+}
+
+void MailData::markCurrentMessageRead() {
+    if (!message || !mailbox || (currentSource && *currentSource == "saved") || message->msg.is_read == 1)
+        return;
+    const std::int64_t messageId = message->msg.message_id;
+    message->msg.is_read = 1;
+    if (thread) {
+        thread->markAsReadById(messageId);
+        mailbox->saveThread(&*thread);
+    } else if (std::optional<QDThread> shown = getThreadByIndex(message->idx)) {
+        shown->markAsReadById(messageId);
+        mailbox->saveThread(&*shown);
+    }
+    if (searching && revertMailbox)
+        if (std::optional<QDThread> original = revertMailbox->getThreadById(message->msg.threadId())) {
+            original->markAsReadById(messageId);
+            revertMailbox->saveThread(&*original);
+        }
+    _rows.erase(message->idx);
+    NetController::GetInstance().netRequest({.controller = "email",
+                                             .action = "mark_messages_read",
+                                             .params = {{"message_ids", idList(messageId)}, {"source", 1}},
+                                             ._noqueue = true});
+    if (const Ref<rml::Element> cell = shownCell(message->idx))
+        formatAsRead(true, cell->GetElementById("from_label"), cell->GetElementById("subject_label"),
+                     cell->GetElementById("wrapper"));
+}
+
+std::string MailData::getTopTitle() const {
+    if (!message)
+        return getTopHomeTitle();
+    return localize("mail_message_index_header",
+                    {{"idx", static_cast<double>(message->idx)}, {"max", static_cast<double>(getMessageCount())}});
+}
+
+Markup MailData::getTopRightRML() const {
+    if (!message)
+        return Markup();
+    const std::string_view grey = "tint: grey;";
+    return markup("<div class='top_right'><div class='button nav_step down' style='{}' onclick='mailNextMessage()'>"
+                  "mail_older</div><div class='button nav_step up' style='{}' onclick='mailPrevMessage()'>"
+                  "mail_newer</div></div>",
+                  hasNextMessage() ? "" : grey, hasPrevMessage() ? "" : grey);
+}
+
+void MailData::viewRefreshHeader() {
+    MailData& self = GetInstance();
+    if (const Ref<rml::Document> document = self.viewMessageDoc.lock())
+        if (const Ref<UINavScene> scene = navScene())
+            scene->updateNavScene(document);
+}
+
+void MailData::refreshNavHeader() {
+    if (const Ref<rml::Document> document = _document.lock())
+        if (const Ref<UINavScene> scene = navScene())
+            scene->updateNavScene(document);
+}
+
+void MailData::setSenderImage(const Ref<rml::Document>& document, const MailMessage& shown) {
+    const Ref<rml::Element> portrait = document ? document->GetElementById("empire_portrait") : nullptr;
+    if (!portrait)
+        return;
+    if (const std::optional<Markup> avatar = MailDataVariant::GetProfilePictureRML(shown))
+        portrait->SetInnerRML(*avatar);
+    else
+        portrait->SetInnerRML(
+            markup("<div class='avatar_box custom'><img src='{}'/></div>", Advisor::GetImage("chat_avatar_sys")));
+}
+
+void MailData::setSenderName(const Ref<rml::Document>& document, std::optional<int> system) {
+    if (!system || !document)
+        return;
+    if (const Ref<rml::Element> from = document->GetElementById("from"))
+        from->SetInnerText(localize("ilvara_sender"));
+}
+
+bool MailData::validBookmark(const Value& payload) {
+    if (!payload.isTable())
+        return false;
+    const Value categories = payload["categories"_k];
+    return categories.isNumber() && categories.number() >= 1 && categories.number() <= 4 &&
+           payload["chunk_id"_k].isNumber() && payload["province_id"_k].isNumber() && payload["tile_id"_k].isNumber() &&
+           payload["name"_k].isText();
+}
+
+bool MailData::hasHyperLinkBookmark(const Value& attachments, const Value& province, const Value& tile,
+                                    const Value& chunk) {
+    for (const Value& attachment : attachments.items()) {
+        const Value payload = attachment["payload"_k];
+        if (payload["province_id"_k].number(-1) == province.number() &&
+            payload["tile_id"_k].number(-1) == tile.number() && payload["chunk_id"_k].number(-1) == chunk.number())
+            return true;
+    }
+    return false;
+}
+
+void MailData::addCoordinationHyperLinkInBookmark(MailMessage& letter, bool exclude_time_format) {
+    if (!letter.attachments.isTable())
+        letter.attachments = Value::list();
+    std::string_view body = letter.body;
+    while (!body.empty()) {
+        const std::size_t end = body.find('\n');
+        const std::string_view line = body.substr(0, end);
+        body = end == std::string_view::npos ? std::string_view() : body.substr(end + 1);
+        const std::optional<WorldUtils::TextCoordinates> found =
+            WorldUtils::GetCoordinationFromText(line, exclude_time_format);
+        if (!found || found->parts < 3)
+            continue;
+        // The text shows the tile's column as it is and its row doubled with the column's shift, as the map writes it.
+        const int offset = found->x % 2;
+        const WorldUtils::ChunkAndTile ids =
+            WorldUtils::getIDsFromProvinceCoords(found->x, (found->y - offset) / 2, offset);
+        const Value province = found->k;
+        if (hasHyperLinkBookmark(letter.attachments, province, ids.tile_id, ids.chunk_id))
+            continue;
+        letter.attachments.push(Value{
+            {"type", "qel/bookmark"},
+            {"payload",
+             {{"name",
+               localize("coordinate_kxy", {{"coord_k", found->k}, {"coord_x", found->x}, {"coord_y", found->y}})},
+              {"categories", 1},
+              {"province_id", found->k},
+              {"chunk_id", ids.chunk_id},
+              {"tile_id", ids.tile_id}}},
+        });
+    }
+}
+
+void MailData::getAttachments(const MailMessage& letter, const Ref<rml::Element>& parent) {
+    if (!parent)
+        return;
+    parent->RemoveAllChildren();
+    int position = 0;
+    for (const Value& attachment : letter.attachments.items()) {
+        const int which = position++;
+        if (attachment["type"_k] != "qel/bookmark" || !validBookmark(attachment["payload"_k]))
+            continue;
+        const Value payload = attachment["payload"_k];
+        const std::string name = censor(payload["name"_k].view());
+        const std::string_view icon = payload["friend"_k]  ? "friend_icon.png"
+                                      : payload["enemy"_k] ? "enemy_icon.png"
+                                                           : "bookmark_icon.png";
+        const bool claimed =
+            Bookmark::hasBookmark(payload["province_id"_k], payload["tile_id"_k], payload["chunk_id"_k]);
+        const Ref<rml::Element> bar = parent->AppendChildFromRML(
+            markup("<div id='email_attached_item_bar' class='email_attached_item_bar'><img class='collect2' src='{}'/>"
+                   "<div class='names'><div id='count' class='name1 min_font_8' donttranslate='true'></div>"
+                   "<div id='coords' class='name2 min_font_8'></div></div>"
+                   "<img id='collect_button_{}' class='navigation{}' src='email_bookmark_btn.png'/></div>",
+                   icon, which, claimed ? " navigation_claimed" : ""));
+        if (!bar)
+            continue;
+        if (const Ref<rml::Element> line = bar->GetElementById("count"))
+            line->SetInnerText(name);
+        if (const Ref<rml::Element> coords = bar->GetElementById("coords"))
+            coords->SetInnerRML(WorldUtils::getCoordinationHyperLink(name));
+        if (const Ref<rml::Element> button = bar->GetElementById(fmt::format("collect_button_{}", which));
+            button && !claimed)
+            button->BindEvent("click", [which](rml::Event&) { GetInstance().saveBookmark(which); });
+    }
+}
+
+// Reports.
+
+void MailData::getMailData(MailMessage& shown) {
+    for (const Key name : {"title_data"_k, "subject_data"_k, "body_data"_k}) {
+        Value data = shown.preview[name];
+        if (!data.isTable())
+            continue;
+        if (data["chunk_id"_k].isPresent())
+            data.set("coords"_k,
+                     WorldUtils::getCoordinateString(data["province_id"_k].integer(), data["chunk_id"_k].integer(),
+                                                     data["tile_id"_k].integer()));
+        if (name == "subject_data"_k) {
+            for (const Key field : {"time_unit_text"_k, "wonder_name"_k})
+                if (data[field].isText())
+                    data.set(field, localize(data[field]));
+        }
+    }
+}
+
+std::optional<MailReportData> MailData::getReportData() const {
+    if (!message)
+        return std::nullopt;
+    const Value first = message->msg.attachments.at(0);
+    const std::optional<Value> payload =
+        first["payload"_k].isText() ? json::decode(first["payload"_k].view()) : std::nullopt;
+    return MailReportData{.data = payload.value_or(Value()),
+                          .report_type = first["report_type"_k].integer(),
+                          .message_id = message->msg.message_id};
+}
+
+std::optional<MailReportData> MailData::buildReport(const Ref<rml::Document>& document) {
+    buildCommon(document);
+    return getReportData();
+}
+
+void MailData::buildCommon(const Ref<rml::Document>& document) {
+    if (!message || !document)
+        return;
+    setMessageSavedIcon(document, "saved", isCurrentMessageSaved(), isCurrentMessageGlobal());
+    MailMessage& shown = message->msg;
+    getMailData(shown);
+    const auto fill = [&](std::string_view id, Key key, Key data) {
+        const Value text = shown.preview[key];
+        const Ref<rml::Element> target = document->GetElementById(id);
+        if (target && text.isText() && !text.view().empty())
+            target->SetInnerText(localize(text, shown.preview[data]));
+    };
+    if (const Ref<rml::Element> time = document->GetElementById("timestamp"))
+        time->SetInnerText(shown.timestamp
+                               ? TimeFormatter::FormatLocalizedTimestampStr(static_cast<double>(*shown.timestamp), true)
+                               : std::string());
+    fill("from_label", "title"_k, "title_data"_k);
+    fill("subject_label", "subject"_k, "subject_data"_k);
+    fill("body_label", "body"_k, "body_data"_k);
+}
+
+// Saved copies.
+
+bool MailData::isMessageSaved(const MailMessage& shown) const {
+    if (!mailbox)
+        return false;
+    if (mailbox->name == "saved")
+        return true;
+    QDMailbox* saved = QELMail::mail() ? QELMail::mail()->getMailbox("saved") : nullptr;
+    return saved && saved->containsMessage(shown);
+}
+
+bool MailData::isThreadSaved(const QDThread& shown) const {
+    if (!mailbox)
+        return false;
+    if (mailbox->name == "saved")
+        return true;
+    QDMailbox* saved = QELMail::mail() ? QELMail::mail()->getMailbox("saved") : nullptr;
+    return saved && saved->containsThread(shown);
+}
+
+bool MailData::isMessageGlobal(const MailMessage& shown) const {
+    if (!mailbox || mailbox->name == "saved")
+        return false;
+    return shown.message_id >= QDMail::globalMessageIDOffset();
+}
+
+bool MailData::isCurrentMessageSaved() const {
+    return message && isMessageSaved(message->msg);
+}
+
+bool MailData::isCurrentMessageGlobal() const {
+    return message && isMessageGlobal(message->msg);
+}
+
+void MailData::setMessageSavedIcon(const Ref<rml::Element>& parent, std::string_view name, bool saved, bool global) {
+    if (!parent)
+        return;
+    if (const Ref<rml::Element> frame = parent->GetElementById("saved_frame")) {
+        if (global) {
+            frame->AddClass("hide");
+            return;
+        }
+        frame->RemoveClass("hide");
+    }
+    const Ref<rml::Element> star = parent->GetElementById(name);
+    if (!star) {
+        log::warning("Cannot find save icon in document!");
+        return;
+    }
+    star->SetAttribute("src", saved ? "email_saveds_icon.png" : "email_saved_disabled_icon.png");
+}
+
+void MailData::toggleSavedByIndex(int number) {
+    const bool inSaved = currentSource && *currentSource == "saved";
+    showWaitingMessage(shownCell(number));
+    if (inSaved && footerOn)
+        clearChecks(false);
+    bool saved = false;
+    if (thread) {
+        if (const std::optional<MailMessage> shown = getMessageByIndex(number))
+            saved = toggleMessageSaved(*shown, inSaved, false);
+    } else if (const std::optional<QDThread> shown = getThreadByIndex(number)) {
+        saved = toggleThreadSaved(*shown, inSaved);
+    }
+    _rows.erase(number);
+    if (!inSaved)
+        if (const Ref<rml::Element> cell = shownCell(number))
+            setMessageSavedIcon(cell, "saved", saved, false);
+}
+
+bool MailData::toggleThreadSaved(const QDThread& shown, bool refresh) {
+    QDMailbox* saved = QELMail::mail() ? QELMail::mail()->getMailbox("saved") : nullptr;
+    if (!saved)
+        return false;
+    Value ids = Value::list();
+    for (const std::int64_t id : shown.getMessageIds())
+        ids.push(id);
+    if (isThreadSaved(shown)) {
+        NetController::GetInstance().netRequest({.controller = "email",
+                                                 .action = "archive_messages",
+                                                 .params = {{"message_ids", ids}, {"mailbox_id", saved->id}},
+                                                 ._noqueue = true});
+        for (const MailMessage& copy : shown.messages)
+            saved->removeMessage(copy);
+        saved->sync();
+        hideWaitingMessage();
+        if (refresh)
+            reloadTableView(false);
+        return false;
+    }
+    NetController::GetInstance().netRequest(
+        {.controller = "email",
+         .action = "copy_messages",
+         .params = {{"message_ids", ids}, {"current_mailbox_id", mailbox->id}, {"addl_mailbox_id", saved->id}},
+         ._noqueue = true});
+    for (MailMessage copy : shown.messages) {
+        copy.is_read = 1;
+        saved->addMessage(copy, true);
+    }
+    saved->sync();
+    hideWaitingMessage();
+    if (refresh)
+        reloadTableView(false);
+    return true;
+}
+
+void MailData::refreshAfterSaving(bool inDetail) {
+    if (thread && mailbox) {
+        thread = mailbox->getThreadById(thread->id);
+        if (!thread) {
+            if (inDetail)
+                viewRefreshHeader();
+            else
+                revertThread(currentSource);
+        } else {
+            refreshNavHeader();
+        }
+    }
+    if (!inDetail)
+        reloadTableView(false);
+}
+
+bool MailData::toggleMessageSaved(const MailMessage& shown, bool refresh, bool inDetail) {
+    QDMailbox* saved = QELMail::mail() ? QELMail::mail()->getMailbox("saved") : nullptr;
+    if (!saved) {
+        log::error("No Saved Mailbox!");
+        return false;
+    }
+    if (isMessageSaved(shown)) {
+        if (inDetail && currentSource && *currentSource == "saved")
+            moveAwayFromOpenMessage();
+        NetController::GetInstance().netRequest(
+            {.controller = "email",
+             .action = "archive_message",
+             .params = {{"message_id", shown.message_id}, {"mailbox_id", saved->id}},
+             ._noqueue = true});
+        const std::size_t left = saved->removeMessage(shown);
+        saved->sync();
+        hideWaitingMessage(true);
+        if (refresh)
+            refreshAfterSaving(inDetail);
+        else if (thread && left <= 1 && mailbox == saved)
+            revertThread(currentSource);
+        return false;
+    }
+    NetController::GetInstance().netRequest({.controller = "email",
+                                             .action = "copy_message",
+                                             .params = {{"message_id", shown.message_id},
+                                                        {"current_mailbox_id", mailbox ? mailbox->id : 0},
+                                                        {"addl_mailbox_id", saved->id}},
+                                             ._noqueue = true});
+    MailMessage copy = shown;
+    copy.is_read = 1;
+    saved->addMessage(copy, true);
+    saved->sync();
+    hideWaitingMessage(true);
+    if (refresh)
+        refreshAfterSaving(inDetail);
+    return true;
+}
+
+bool MailData::toggleCurrentMessageSaved(bool inDetail) {
+    if (!message) {
+        log::info("No Message");
+        return false;
+    }
+    const bool saved = toggleMessageSaved(message->msg, currentSource && *currentSource == "saved", inDetail);
+    reloadTableView(false);
+    return saved;
+}
+
+// Blocking.
+
+void MailData::blockCurrent() {
+    if (!message)
+        return;
+    const std::string name = trimFrom(message->from);
+    const Ref<Empire> empire = Empire::current();
+    if (empire && empire->getName() == name) {
+        CommonPopups::Error({.title = "mailcompose_blocked_title", .description = "mailview_cannot_block_self"});
+        return;
+    }
+    if (!message->blocked) {
+        const std::int64_t messageId = message->msg.message_id;
+        Popup::LoadModal("block_notice_popup.rml",
+                         {{"title", localize("blockmessage_title")},
+                          {"message", localize("blockmessage_top") + ". " + localize("blockmessage_bottom")},
+                          {"ok_func", Value::function([name, messageId] {
+                               ChatController::GetInstance().addBlockedUser(name, [messageId] {
+                                   MailData& self = GetInstance();
+                                   if (!self.message || self.message->msg.message_id != messageId)
+                                       return;
+                                   self.message->blocked = true;
+                                   self.message->is_blocking = true;
+                                   self.setCurrentMessageBlocked(self.getMessagePopup(), true);
+                               });
+                           })}});
+        return;
+    }
+    const char* description = message->is_blocking ? "mailview_blockmessage" : "mailview_blockedmessage";
+    CommonPopups::Error(
+        {.title = "blockmessage_already_blocked_title", .description = DisplayText(description, {{"name", name}})});
+}
+
+void MailData::setCurrentMessageBlocked(const Ref<rml::Document>& document, bool blocked) {
+    const Ref<rml::Element> button = document ? document->GetElementById("block_btn") : nullptr;
+    if (!button)
+        return;
+    if (blocked) {
+        button->UnbindEvent("click");
+        button->SetProperty("opacity", 0.5);
+        return;
+    }
+    button->BindEvent("click", [](rml::Event&) { GetInstance().blockCurrent(); });
+    button->SetProperty("opacity", 1.0);
+}
+
+void MailData::getMessageBlocked(const Ref<rml::Document>& document, bool forced) {
+    if (!message)
+        return;
+    if (forced) {
+        message->blocked = true;
+        setCurrentMessageBlocked(document, true);
+        return;
+    }
+    const Weak<rml::Document> owner(document);
+    const std::int64_t messageId = message->msg.message_id;
+    NetController::GetInstance().netRequest({
+        .controller = "block",
+        .action = "is_blocked",
+        .params = {{"blocked_empire_name", message->from}, {"silence_type", "email"}},
+        .callback =
+            [owner, messageId](const Value& answer) {
+                MailData& self = GetInstance();
+                const Ref<rml::Document> page = owner.lock();
+                if (!page || page->IsUnloaded() || !self.message || self.message->msg.message_id != messageId)
+                    return;
+                self.message->blocked = answer["blocked"_k].truthy();
+                self.message->is_blocking = answer["is_blocking"_k].truthy();
+                self.setCurrentMessageBlocked(page, self.message->blocked);
+            },
+        ._noqueue = true,
+    });
+}
+
+// Bookmarks, reply, deletion and translation.
+
+void MailData::saveBookmark(int which) {
+    if (!message)
+        return;
+    const Value attachment = message->msg.attachments.at(static_cast<std::size_t>(which));
+    const std::pair<std::int64_t, int> claim{message->msg.message_id, which};
+    if (!attachment.isPresent() || claimingBookmarkSet.contains(claim))
+        return;
+    claimingBookmarkSet.insert(claim);
+    cancelTouches();
+    const Value payload = attachment["payload"_k];
+    std::set<std::string> categories;
+    switch (payload["categories"_k].integer()) {
+    case 1: categories.insert(std::string(Bookmark::FAVORITE)); break;
+    case 2: categories.insert(std::string(Bookmark::FRIEND)); break;
+    case 4: categories.insert(std::string(Bookmark::ENEMY)); break;
+    default: break;
+    }
+    const std::optional<int> error = Bookmark::createBookmark(
+        payload["name"_k].text(), payload["province_id"_k], payload["tile_id"_k], payload["chunk_id"_k], categories,
+        [claim](const Value&) {
+            MailData& self = GetInstance();
+            Toasts::pushToast("toasts_bookmark_created_title", localize("toasts_bookmark_created_content"),
+                              "bookmark_icon.png");
+            self.claimingBookmarkSet.erase(claim);
+            if (const Ref<rml::Document> page = self.getMessagePopup();
+                page && self.message && self.message->msg.message_id == claim.first)
+                if (const Ref<rml::Element> button =
+                        page->GetElementById(fmt::format("collect_button_{}", claim.second)))
+                    button->AddClass("navigation_claimed");
+        });
+    if (error)
+        claimingBookmarkSet.erase(claim);
+}
+
+void MailData::replyCurrent() {
+    if (!message)
+        return;
+    const Value record = message->msg.toValue();
+    closeMessagePopup();
+    MailCompose::GetInstance().openMessage({{"message", record}});
+}
+
+void MailData::deleteCurrentConfirm() {
+    CommonPopups::Confirm({.title = "email_lose_message_title", .content = "mail_delete_message", .ok_func = [] {
+                               GetInstance().deleteCurrentMessage();
+                               AudioEngine::GetInstance().playSound(Sounds::mailDeleteMail);
+                           }});
+}
+
+void MailData::translateMessage(const Ref<rml::Document>& document, std::function<void()> callback) {
+    if (!message)
+        return;
+    const Weak<rml::Document> owner(document);
+    const std::int64_t messageId = message->msg.message_id;
+    NetRequest request{
+        .controller = "email",
+        .callback =
+            [owner, messageId, callback = std::move(callback)](const Value& answer) {
+                MailData& self = GetInstance();
+                const Ref<rml::Document> page = owner.lock();
+                if (!page || page->IsUnloaded() || !self.message || self.message->msg.message_id != messageId)
+                    return;
+                self.message->translated = true;
+                self.message->translatedMsg = answer;
+                if (callback)
+                    callback();
+            },
+        ._noqueue = true,
+    };
+    if (!message->translation_skipped) {
+        request.action = "get_message";
+        request.params = {{"original_language", 1},
+                          {"message_id", messageId},
+                          {"xlate_mask", GameSettings::GetOption("translate_bitmask"_k)}};
+    } else {
+        request.action = "get_translated_message";
+        request.params = {{"message_id", messageId}, {"to_language", LanguageMapping::GetOsLangCode()}};
+    }
+    NetController::GetInstance().netRequest(std::move(request));
+}
+
+} // namespace veldrane

@@ -1,0 +1,35 @@
+#include "game/social/mail/MailDataVariant.h"
+
+#include "framework/data/GameFeatureCohort.h"
+#include "game/social/chat/ProfileImages.h"
+#include "game/social/mail/MailMessage.h"
+
+namespace veldrane::MailDataVariant {
+
+namespace {
+
+/// The part of an attachment's type after its first segment, as in "qel/invader".
+bool hasKind(const Value& attachments, std::string_view kind) {
+    for (const Value& attachment : attachments.items()) {
+        const std::string type = attachment["type"_k].text();
+        const std::size_t slash = type.find('/');
+        if (slash != std::string::npos && std::string_view(type).substr(slash + 1) == kind)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+std::optional<Markup> GetProfilePictureRML(const MailMessage& message) {
+    if (message.profile_image_idx <= 0)
+        return std::nullopt;
+    const ProfileImages* avatar = ProfileImages::Get(message.profile_image_idx);
+    if (!avatar)
+        return std::nullopt;
+    const bool invader =
+        GameFeatureCohort::isActive("KvkEnemyPortraitFeature") && hasKind(message.attachments, "invader");
+    return markup("<div class='avatar_box{}'><img src='{}'/></div>", invader ? " enemy" : "", avatar->getImage());
+}
+
+} // namespace veldrane::MailDataVariant

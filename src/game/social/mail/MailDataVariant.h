@@ -1,0 +1,27 @@
+#pragma once
+
+#include "base/Markup.h"
+
+#include <optional>
+#include <string_view>
+
+namespace veldrane {
+struct MailMessage;
+}
+
+/// This deployment's mail screen: its tabs and switches, and the sender picture of a mail.
+namespace veldrane::MailDataVariant {
+
+/// Position n is mailbox id n.
+inline constexpr std::string_view kMailTabs[] = {"inbox", "reports", "saved", "notice"};
+inline constexpr std::string_view DEFAULT_TAB = "inbox";
+inline constexpr bool ReplaceCheckboxWithSenderImage = false;
+inline constexpr bool MailFooterAlwaysShow = false;
+inline constexpr bool MoveComposeButtonToFooter = false;
+inline constexpr std::string_view CheckAllImageSrc = "email_delete_selected_icon.png";
+inline constexpr std::string_view CancelAllImageSrc = "email_close_icon.png";
+
+/// The sender's avatar box, or none when the message names no avatar the client knows.
+std::optional<Markup> GetProfilePictureRML(const MailMessage& message);
+
+} // namespace veldrane::MailDataVariant

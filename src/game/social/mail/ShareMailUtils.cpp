@@ -1,0 +1,95 @@
+#include "game/social/mail/ShareMailUtils.h"
+
+#include "framework/engine/Localizator.h"
+#include "framework/net/NetController.h"
+#include "framework/net/NetSession.h"
+#include "framework/scene/navigation/DocumentStack.h"
+#include "framework/ui/widgets/CommonPopups.h"
+#include "game/app/GlobalsVariant.h"
+#include "game/catalogue/FavorItem.h"
+#include "game/catalogue/use/ItemUse.h"
+#include "game/city/Empire.h"
+#include "game/social/chat/ChatController.h"
+#include "platform/rml/Document.h"
+
+#include <fmt/core.h>
+
+namespace veldrane::ShareMailUtils {
+
+namespace {
+
+/// The alliance tab's place in the chat's top bar.
+constexpr int kAllianceTab = 2;
+
+void errorPopup(std::string_view description) {
+    CommonPopups::Error({.title = "error_title", .description = description});
+}
+
+void hideShareButton(const Ref<rml::Document>& document) {
+    if (const Ref<rml::Element> button = document ? document->GetElementById("share_button") : nullptr)
+        button->AddClass("hide");
+}
+
+std::string defaultName() {
+    return fmt::format("{}{}", GlobalsVariant::kEmpireNamePrefix, NetSession::GetCurrent().getUserId());
+}
+
+void askForAName() {
+    CommonPopups::Message({.title = localize("chat_create_name_title"),
+                           .description = localize("chat_create_name_desc"),
+                           .buttons = {{.text = "btn_ok"}},
+                           .nolocalize = true,
+                           .callback = [](int) {
+                               for (const std::string_view uid : {"pi_rename_profile", "pi_ulv_ecr_rename_profile"})
+                                   if (const FavorItem* item = FavorItem::Get(uid)) {
+                                       ItemUse::requestUse(item->id(), false, {.context = {{"nopopup", true}}});
+                                       return;
+                                   }
+                           }});
+}
+
+} // namespace
+
+void ShareReportNetRequest(const Ref<rml::Document>& document, const Value& messageId, bool userCanShare,
+                           std::function<void(const Value&)> callback) {
+    if (!messageId.isNumber()) {
+        errorPopup("unable_to_post_msg");
+        return hideShareButton(document);
+    }
+    if (!userCanShare) {
+        errorPopup("unable_to_share_report");
+        return hideShareButton(document);
+    }
+    const Ref<Empire> empire = Empire::current();
+    if (empire && empire->getName() == defaultName())
+        return askForAName();
+    NetRequest request{.controller = "email",
+                       .action = "generate_shared_report",
+                       .params = {{"message_idx", messageId}},
+                       .callback = std::move(callback)};
+    if (document)
+        request._owner = RequestOwner(document);
+    NetController::GetInstance().netRequest(std::move(request));
+}
+
+void ReturnAndPostToChat(std::string_view text) {
+    const Ref<ChatScene> scene = ChatScene::GetChatScene();
+    if (!scene) {
+        // Without a chat to go to, the player hears why nothing was posted.
+        return errorPopup("chat_not_connected");
+    }
+    closeNavStack();
+    scene->loadCurrentTab();
+    scene->selectTabQuietly(kAllianceTab);
+    ChatController& chat = ChatController::GetInstance();
+    if (!chat.isChatConnected())
+        return errorPopup("chat_not_connected");
+    if (chat.currentRoomJid().empty() || chat.currentRoomJid() != chat.allianceTabJid())
+        return errorPopup("unable_to_post_msg");
+    const ChatRoom* room = chat.getRoomByJid(chat.currentRoomJid());
+    if (!room || !chat.hasEnteredCurrentRoom() || room->isSilenced)
+        return errorPopup("unable_to_post_msg");
+    chat.sendMsg(text, false, false);
+}
+
+} // namespace veldrane::ShareMailUtils

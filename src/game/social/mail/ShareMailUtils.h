@@ -1,0 +1,21 @@
+#pragma once
+
+#include "base/Value.h"
+
+#include <functional>
+#include <string_view>
+
+namespace veldrane::rml {
+class Document;
+}
+
+/// Sharing a report from mail with the alliance chat.
+namespace veldrane::ShareMailUtils {
+
+/// Asks the server for a shared copy of the report, after the checks that may refuse; `callback` gets the answer.
+void ShareReportNetRequest(const Ref<rml::Document>& document, const Value& messageId, bool userCanShare,
+                           std::function<void(const Value&)> callback);
+/// Leaves the report, opens the chat's alliance tab and posts the text there, or says why it cannot.
+void ReturnAndPostToChat(std::string_view text);
+
+} // namespace veldrane::ShareMailUtils

@@ -1,0 +1,347 @@
+#include "game/social/mail/screens/MailScreens.h"
+
+#include "base/Numbers.h"
+#include "framework/core/format/TimeFormatter.h"
+#include "framework/engine/Localizator.h"
+#include "framework/ui/documents/Documents.h"
+#include "framework/ui/documents/scripts/GlobalFunctions.h"
+#include "framework/ui/widgets/CommonPopups.h"
+#include "game/city/empire/BadgeCounts.h"
+#include "game/social/mail/BattleReportUtils.h"
+#include "game/social/mail/MailData.h"
+#include "game/social/mail/MailDataUtil.h"
+#include "game/social/mail/QDMail.h"
+#include "game/social/mail/QDMailbox.h"
+#include "game/social/mail/QELMail.h"
+#include "game/social/mail/ShareMailUtils.h"
+#include "game/social/mail/compose/MailCompose.h"
+#include "game/world/bookmarks/Bookmark.h"
+
+#include <fmt/core.h>
+
+namespace veldrane::MailScreens {
+
+namespace {
+
+MailData& mail() {
+    return MailData::GetInstance();
+}
+
+/// The mail screen: its tabs, the list, the search bar, the footer of the selection and the compose button.
+class MailHomePage final : public DocumentController {
+    void onLoad() override {
+        publish("getTabName", [] { return "MAIL"; });
+        publish("getTopTitle", [] { return mail().getTopHomeTitle(); });
+        publish("handleHidingKeyboard", [] {});
+        mail().linkDocumentElements(Ref<rml::Document>(&document()));
+        mail().openView();
+        for (const std::string_view tab : MailDataUtil::kAllTabs)
+            onClick(tab, [tab] { mail().setMailbox(std::string(tab)); });
+        onClick("compose_button", [] { MailCompose::GetInstance().openMessage(); });
+        onClick("thread_back", [] { mail().onBack(); });
+        onClick("search_button", [] {
+            if (mail().isSearchShowing()) {
+                mail().hideSearchBar();
+                if (mail().isSearching())
+                    mail().revertSearch(mail().lastSource);
+            } else {
+                mail().showSearchBar();
+            }
+        });
+        onClick("search_go", [this] { mail().search(getValue("search_input")); });
+        onClick("check_all", [] { mail().checkAll(); });
+        onClick("mark_checked", [] { mail().markCheckedMessages(); });
+        onClick("delete_checked", [] { mail().deleteCheckedMessages(); });
+        onClick("clear_checks", [] { mail().clearChecks(false); });
+        observe(kMailboxUpdatedNotification, [](const Notification& note) {
+            if (mail().hasMailbox() && note.userInfo["mailbox_id"_k].integer() == mail().getCurrentMailboxId())
+                mail().switchRefreshTableView();
+            mail().refreshCurrentTab();
+        });
+        listenTo<BadgeCounts>([] { mail().refreshCurrentTab(); });
+        on({}, "show", [] { mail().onMailboxShow(); });
+        const Value mailboxId = param("mailbox_id");
+        mail().setMailboxById(mailboxId.isPresent() ? mailboxId.integer() : 1);
+    }
+
+    void onUnload() override {
+        mail().closeView();
+        mail().unlinkDocumentElements();
+        mail().resetData();
+    }
+};
+
+/// What every message page has: the header, the saved star and the delete button, and the step to the next row.
+class MessagePage : public DocumentController {
+protected:
+    void onLoad() override {
+        publish("getTopTitle", [] { return mail().getTopTitle(); });
+        publish("getTopRightRML", [] { return mail().getTopRightRML().toValue(); });
+        onClick("saved_frame", [this] {
+            mail().toggleCurrentMessageSaved(true);
+            if (!isClosed())
+                MailData::setMessageSavedIcon(document().GetElementById("body") ? document().GetElementById("body")
+                                                                                : nullptr,
+                                              "saved", mail().isCurrentMessageSaved(), mail().isCurrentMessageGlobal());
+        });
+        onClick("delete_button", [] { mail().deleteCurrentConfirm(); });
+        onClick("next_button", [] { mail().setNextMessage(); });
+        onClick("prev_button", [] { mail().setPrevMessage(); });
+        const MailMessage* shown = mail().getMessageData();
+        if (!shown)
+            return;
+        setText("timestamp", shown->timestamp ? TimeFormatter::FormatLocalizedTimestampStr(
+                                                    static_cast<double>(*shown->timestamp), true)
+                                              : "");
+        MailData::setMessageSavedIcon(documentRoot(), "saved", mail().isCurrentMessageSaved(),
+                                      mail().isCurrentMessageGlobal());
+        setVisible("next_button", mail().hasNextMessage());
+        setVisible("prev_button", mail().hasPrevMessage());
+    }
+
+    Ref<rml::Element> documentRoot() const { return root(); }
+};
+
+/// A letter, or a system message without a document of its own.
+class MailViewPage final : public MessagePage {
+    void onLoad() override {
+        MessagePage::onLoad();
+        OpenMessage* open = mail().getMessageParams();
+        if (!open)
+            return;
+        MailMessage& letter = open->msg;
+        const std::optional<int> kind = mail().isMessageSystem(letter);
+        setText("from", kind ? localize("ilvara_sender") : MailData::getFrom(letter, kind));
+        setText("subject", MailData::getSubject(letter, kind));
+        setText("body_text", kind ? MailData::getBody(letter, kind) : letter.body);
+        if (!kind) {
+            MailData::addCoordinationHyperLinkInBookmark(letter, true);
+            mail().getAttachments(letter, find("attachments"));
+            mail().getMessageBlocked(Ref<rml::Document>(&document()), false);
+        }
+        const bool canAnswer = !kind && QDMail::canReply(letter.from);
+        setVisible("reply_button", canAnswer);
+        setVisible("block_btn", canAnswer);
+        setVisible("translate_button", !kind && letter.allow_translation != 0);
+        onClick("reply_button", [] { mail().replyCurrent(); });
+        onClick("translate_button", [this] {
+            if (mail().isMessageTranslated()) {
+                showText(false);
+                return;
+            }
+            mail().translateMessage(Ref<rml::Document>(&document()), guard([this] { showText(true); }));
+        });
+    }
+
+    void showText(bool translated) {
+        const OpenMessage* open = mail().getMessageParams();
+        if (!open)
+            return;
+        const Value other = open->translatedMsg;
+        const bool useOther = translated && other.isTable();
+        setText("subject", useOther ? other["subject"_k].text() : MailData::getSubject(open->msg, std::nullopt));
+        setText("body_text", useOther ? other["body"_k].text() : open->msg.body);
+        setLocalizedText("translate_button", useOther ? "mail_show_original" : "mail_translate");
+        if (!translated)
+            mail().getMessageParams()->translated = false;
+    }
+};
+
+std::string troopsLine(const Value& troops) {
+    std::string lines;
+    for (const auto& [uid, counts] : troops.fields())
+        lines += fmt::format("{}: {} / {}\n", localize(uid), comma_format(counts["sent"_k].number()),
+                             comma_format(counts["lost"_k].number()));
+    return lines.empty() ? localize("report_no_troops") : lines;
+}
+
+std::string resourcesLine(const Value& amounts) {
+    std::string lines;
+    for (const auto& [uid, amount] : amounts.fields())
+        lines += fmt::format("{} {}\n", comma_format(amount.number()), localize(uid));
+    return lines.empty() ? localize("report_nothing") : lines;
+}
+
+/// A battle: who fought whom where, each side's troops, the loot, and sharing with the alliance.
+class BattleReportPage final : public MessagePage {
+    void onLoad() override {
+        MessagePage::onLoad();
+        const Value shared = param("from_shared_report");
+        Value data;
+        std::int64_t messageId = 0;
+        if (shared.truthy()) {
+            data = param("data");
+        } else if (const std::optional<MailReportData> report = mail().buildReport(Ref<rml::Document>(&document()))) {
+            data = report->data;
+            messageId = report->message_id;
+        }
+        const Value combat = data["combat_info"_k];
+        const std::string status = combat["status"_k].text();
+        setLocalizedText("report_status", status.empty() ? Value("battlereport_draw") : Value(status));
+        setClass("report_header_color", "victory", BattleReportUtils::isVictory(status));
+        setClass("report_header_color", "defeat", BattleReportUtils::isDefeat(status));
+        setText("attacker_name", data["attacker_name"_k].text());
+        setText("defender_name", data["defender_name"_k].text());
+        setText("attacker_troops", troopsLine(data["attacker"_k]["troops"_k]));
+        setText("defender_troops", troopsLine(data["defender"_k]["troops"_k]));
+        setText("loot", resourcesLine(data["loot"_k]));
+        setVisible("share_button", !shared.truthy() && messageId != 0);
+        onClick("share_button", [this, messageId] {
+            ShareMailUtils::ShareReportNetRequest(
+                Ref<rml::Document>(&document()), Value(messageId), true, [](const Value& answer) {
+                    ShareMailUtils::ReturnAndPostToChat(fmt::format("[report:{}:{}]", answer["report_id"_k].toString(),
+                                                                    answer["report_type"_k].toString()));
+                });
+        });
+    }
+};
+
+/// What a scout saw in a city.
+class ScoutReportPage final : public MessagePage {
+    void onLoad() override {
+        MessagePage::onLoad();
+        const std::optional<MailReportData> report = mail().buildReport(Ref<rml::Document>(&document()));
+        const Value data = param("from_shared_report").truthy() ? param("data") : report ? report->data : Value();
+        setText("target_name", data["target_name"_k].text());
+        setText("scout_resources", resourcesLine(data["resources"_k]));
+        setText("scout_troops", troopsLine(data["troops"_k]));
+    }
+};
+
+/// Rewards that came by mail.
+class RewardsReportPage final : public MessagePage {
+    void onLoad() override {
+        MessagePage::onLoad();
+        const std::optional<MailReportData> report = mail().buildReport(Ref<rml::Document>(&document()));
+        setText("rewards", resourcesLine(report ? report->data["rewards"_k] : Value()));
+    }
+};
+
+/// The letter being written.
+class ComposePage final : public DocumentController {
+    void onLoad() override {
+        MailCompose& compose = MailCompose::GetInstance();
+        publish("getTopTitle", [] { return localize("mail_compose_title"); });
+        onClick("send_button", [] { MailCompose::GetInstance().requestSendAudioWrap(); });
+        onClick("attach_button", [] { MailCompose::GetInstance().attach(); });
+        onClick("cancel_button", [] {
+            if (MailCompose::GetInstance().onBack())
+                MailCompose::GetInstance().closeMessage(true);
+        });
+        on("to_field", "textinput",
+           [](rml::Event& event) { MailCompose::GetInstance().updateContactsForEvent(event); });
+        on("to_field", "focus", [] { MailCompose::GetInstance().beginEditRecipient(); });
+        on("to_field", "blur", [] { MailCompose::GetInstance().triggerValidation(); });
+        on("body_field", "textinput", [](rml::Event& event) { MailCompose::GetInstance().checkLineCnt(event); });
+        on({}, "click", [](rml::Event& event) { MailCompose::GetInstance().handleBodyClick(event); });
+        (void)compose;
+    }
+
+    void onUnload() override { MailCompose::GetInstance().releaseDocument(); }
+};
+
+/// The player's bookmarks, each of which can go with the letter.
+class AttachPage final : public DocumentController {
+    void onLoad() override {
+        publish("getTopTitle", [] { return localize("mail_attach_title"); });
+        fill();
+    }
+
+    void fill() {
+        removeChildren("bookmark_list");
+        const std::vector<Ref<Bookmark>> bookmarks = Bookmark::GetAll();
+        setVisible("bookmarks_empty", bookmarks.empty());
+        for (const Ref<Bookmark>& bookmark : bookmarks) {
+            const Value record = bookmark->values();
+            const Subtree row = append("bookmark_list", markup("<component src='row'/>"));
+            row.setImage("icon", "bookmark_icon.png");
+            row.setText("name", bookmark->name());
+            const bool attached = MailCompose::GetInstance().isAttachedById(record["id"_k]).isPresent();
+            row.setLocalizedText("detail", attached ? "mail_attached" : "mail_attach_tap");
+            row.onClick({}, [this, record] {
+                MailCompose& compose = MailCompose::GetInstance();
+                if (compose.isAttachedById(record["id"_k]).isPresent())
+                    compose.removeAttachment(record["id"_k]);
+                else
+                    compose.addAttachment(record);
+                fill();
+            });
+        }
+    }
+};
+
+/// The bar above the soft keyboard.
+void fillToolbar(DocumentController& page) {
+    page.onClick("prev_field", [] { MailCompose::GetInstance().prevFocus(); });
+    page.onClick("next_field", [] { MailCompose::GetInstance().nextFocus(); });
+    page.onClick("done_button", [] { MailCompose::GetInstance().doneButton(); });
+}
+
+/// The report documents that the sample content lacks.
+constexpr std::string_view kMissingReports[] = {
+    "admin_report.rml",
+    "resource_gather_report.rml",
+    "wonder_occupied_report.rml",
+    "wonder_title_expired_report.rml",
+    "trading_resources_email.rml",
+    "bounty_claim_report.rml",
+    "occupy_report.rml",
+    "crafting_email_report.rml",
+    "generic_report.rml",
+    "payout_report.rml",
+    "referral_reward_email_report.rml",
+    "gameevent_winner_report.rml",
+    "translate_for_gold_report.rml",
+    "qd_account_create_report.rml",
+    "premade_alliance_report.rml",
+    "free_teleport_report.rml",
+    "translate_for_gold_combined_report.rml",
+    "purchase_report.rml",
+    "translate_correction_report.rml",
+    "hero_pve_report.rml",
+    "treasury_collect_report.rml",
+    "release_hero_report.rml",
+    "peace_shield_report.rml",
+    "digging_report.rml",
+    "wonder_dungeon_report.rml",
+    "secret_infernoevent_report.rml",
+    "black_market_email_report.rml",
+    "spender_reward_email.rml",
+    "daily_login_report.rml",
+    "control_point_occupied_report.rml",
+    "bundle_report.rml",
+    "avatar_reward_email_report.rml",
+    "invitetorealm_report.rml",
+    "apc_level_complete_report.rml",
+    "missile_hit_report.rml",
+    "missile_targeted_report.rml",
+    "gameevent_benefits_report.rml",
+    "v_scouted_report.rml",
+    "v_missile_report.rml",
+    "v_missile_cancel_report.rml",
+    "v_scout_report.rml",
+    "v_help_default.rml",
+    "block_notice_popup.rml",
+    "blog.rml",
+    "alliance_helps.rml",
+    "alliance_detail_popup.rml",
+};
+
+} // namespace
+
+void Register() {
+    Documents::Register<MailHomePage>("mail_home.rml");
+    Documents::Register<MailViewPage>("mail_view.rml");
+    Documents::Register<BattleReportPage>("battle_report.rml");
+    Documents::Register<ScoutReportPage>("scout_report.rml");
+    Documents::Register<RewardsReportPage>("rewards_report.rml");
+    Documents::Register<ComposePage>(MailCompose::kDocument);
+    Documents::Register<AttachPage>(MailCompose::kAttachPage);
+    Documents::Register(MailCompose::kToolbar, fillToolbar);
+    for (const std::string_view name : kMissingReports)
+        Documents::RegisterPlaceholder(name, "mail_report_missing_title");
+    GlobalFunctions::Register("mailNextMessage", [] { mail().setNextMessage(); });
+    GlobalFunctions::Register("mailPrevMessage", [] { mail().setPrevMessage(); });
+}
+
+} // namespace veldrane::MailScreens

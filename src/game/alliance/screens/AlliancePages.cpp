@@ -3,6 +3,7 @@
 #include "base/Numbers.h"
 #include "base/Sort.h"
 #include "framework/engine/Localizator.h"
+#include "framework/net/NetSession.h"
 #include "framework/net/RTE.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/documents/DocumentController.h"
@@ -14,6 +15,7 @@
 #include "game/alliance/war/AllianceWarController.h"
 #include "game/app/Globals.h"
 #include "game/hud/UINavMenu.h"
+#include "game/social/mail/compose/MailCompose.h"
 
 #include <algorithm>
 #include <fmt/core.h>
@@ -156,6 +158,13 @@ class AlliancePage final : public DocumentController {
             row.setLocalizedText(
                 "detail", "alliance_member_row",
                 {{"rank", rankName(member["rank"_k].integer())}, {"power", comma_format(member["power"_k].number())}});
+            if (member["user_id"_k].integer64() != NetSession::GetCurrent().getUserId()) {
+                const Subtree write =
+                    row.append("action", markup("<div class='button compact'>mail_write_member</div>"));
+                write.onClick({}, [name = member["name"_k].text()] {
+                    MailCompose::GetInstance().openMessage({{"recipient", name}});
+                });
+            }
         }
     }
 

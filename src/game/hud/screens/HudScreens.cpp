@@ -9,6 +9,7 @@
 #include "game/city/bars/CityBarVariant.h"
 #include "game/city/bars/CityResourceBar.h"
 #include "game/city/bars/ResourceBarModel.h"
+#include "game/city/empire/BadgeCounts.h"
 #include "game/cityscene/CityScene.h"
 #include "game/hud/MoreMenuButtons.h"
 #include "game/hud/NavigationBarUtil.h"
@@ -16,6 +17,7 @@
 #include "game/hud/UINavMenu.h"
 #include "game/items/currency/FavorBar.h"
 #include "game/military/heroes/HeroPages.h"
+#include "game/social/mail/MailDataUtil.h"
 
 namespace veldrane::HudScreens {
 
@@ -114,12 +116,20 @@ class BottomBar final : public DocumentController {
         for (const Tab& tab : kTabs)
             onClick(tab.id, [&tab] { (UINavMenu::GetInstance().*tab.open)(); });
         own(UINavMenu::GetInstance().addListener([this] { refresh(); }));
+        listenTo<BadgeCounts>([this] { refreshMailBadge(); });
+        refreshMailBadge();
         observe("alliance_badges", [this](const Notification& note) {
             const double count = note.userInfo["right_count"_k].number();
             setText("nav_alliance_badge", count);
             setVisible("nav_alliance_badge", count > 0);
         });
         refresh();
+    }
+
+    void refreshMailBadge() const {
+        const double unread = MailDataUtil::GetUnreadMailCount();
+        setText("nav_mail_badge", unread);
+        setVisible("nav_mail_badge", unread > 0);
     }
 
     void refresh() const {

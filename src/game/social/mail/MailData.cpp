@@ -90,6 +90,11 @@ Ref<rml::Element> MailData::element(std::string_view id) const {
     return document ? document->GetElementById(id) : nullptr;
 }
 
+Ref<rml::Element> MailData::tabElement(std::string_view tab) const {
+    const Ref<rml::Element> bar = element("email_tabbar");
+    return bar ? bar->GetElementById(tab) : nullptr;
+}
+
 void MailData::linkDocumentElements(const Ref<rml::Document>& document) {
     if (!document)
         return;
@@ -128,13 +133,20 @@ void MailData::unlinkDocumentElements() {
 void MailData::_setTab(std::optional<std::string_view> name) {
     const auto& tabs = MailDataVariant::kMailTabs;
     const std::string width = fmt::format("{:.2f}%", (100 - 0.2) / static_cast<double>(std::size(tabs)));
+    const Ref<rml::Element> bar = element("email_tabbar");
+    if (!bar)
+        return;
+    // Rows carry a star of the same id as the saved tab, so tabs are looked for in the tab bar only.
+    const auto tabNamed = [&bar](std::string_view tab) { return bar->GetElementById(tab); };
     for (const std::string_view tab : MailDataUtil::kAllTabs)
-        if (const Ref<rml::Element> found = element(tab))
+        if (const Ref<rml::Element> found = tabNamed(tab))
             found->AddClass("hide");
+    // Each tab sits in a node of its own; the nodes go back in the shown order.
     std::vector<Ref<rml::Element>> nodes;
+    std::vector<Ref<rml::Element>> shown;
     Ref<rml::Element> parent;
     for (const std::string_view tab : tabs) {
-        const Ref<rml::Element> found = element(tab);
+        const Ref<rml::Element> found = tabNamed(tab);
         if (!found)
             continue;
         const Ref<rml::Element> node = found->GetParentNode();
@@ -148,17 +160,18 @@ void MailData::_setTab(std::optional<std::string_view> name) {
         found->SetClass("mail_toggle_on", name && *name == tab);
         found->SetClass("mail_toggle_off", !(name && *name == tab));
         node->SetProperty("width", width);
-        nodes.push_back(found);
+        nodes.push_back(node);
+        shown.push_back(found);
     }
-    for (const Ref<rml::Element>& tab : nodes)
-        parent->AppendChild(tab->GetParentNode() ? tab->GetParentNode() : tab);
-    if (nodes.size() > 2) {
-        nodes.front()->AddClass("mail_tab_first");
-        nodes.back()->AddClass("mail_tab_last");
+    for (const Ref<rml::Element>& node : nodes)
+        parent->AppendChild(node);
+    if (shown.size() > 2) {
+        shown.front()->AddClass("mail_tab_first");
+        shown.back()->AddClass("mail_tab_last");
     }
     for (const std::string_view tab : tabs) {
         const double unread = MailDataUtil::GetUnreadCount(tab);
-        if (const Ref<rml::Element> badge = element(fmt::format("{}_badge", tab))) {
+        if (const Ref<rml::Element> badge = bar->GetElementById(fmt::format("{}_badge", tab))) {
             badge->SetInnerText(unread > 0 ? std::to_string(static_cast<long long>(unread)) : "");
             badge->SetClass("hide", unread <= 0);
         }
@@ -232,13 +245,13 @@ bool MailData::setSource(std::optional<std::string> name, bool spinner) {
         if (lastSource) {
             name = lastSource;
             lastSource.reset();
-            spinnerElement = element(*name);
+            spinnerElement = tabElement(*name);
         } else {
             name = "inbox";
             spinnerElement = element("mail_list");
         }
     } else {
-        spinnerElement = element(*name);
+        spinnerElement = tabElement(*name);
     }
     mailbox = nullptr;
     _rows.clear();
@@ -366,23 +379,32 @@ double MailData::getBadgeUnreadCount(std::string_view tab) const {
 
 void MailData::showWaitingMessage(const Ref<rml::Element>& spinnerOn, bool /*disableInput*/) {
     if (spinnerOn) {
-        if (const Ref<rml::Element> earlier = lastSpinerElement.lock())
-            LoadingSpinnerManager::removeSpinnerOn(earlier);
-        LoadingSpinnerManager::showSpinnerOn(spinnerOn);
-        lastSpinerElement = spinnerOn;
+        hideSpinner();
+        // The spinner turns in an image of its own over the element, so that the element itself stays upright.
+        const Ref<rml::Element> image = spinnerOn->AppendChildFromRML(
+            markup("<img id='mail_spinner' class='mail_spinner' src='icon_spinner.svg'/>"), true);
+        LoadingSpinnerManager::showSpinnerOn(image);
+        lastSpinerElement = image;
     } else {
         LoadingScreenManager::ShowLoadingScreen();
     }
     working = true;
 }
 
+void MailData::hideSpinner() {
+    if (const Ref<rml::Element> image = lastSpinerElement.lock()) {
+        LoadingSpinnerManager::removeSpinnerOn(image);
+        image->RemoveFromParent();
+    }
+    lastSpinerElement = nullptr;
+}
+
 void MailData::hideWaitingMessage(bool skipSafeToReload) {
     cancelTouches();
-    if (const Ref<rml::Element> earlier = lastSpinerElement.lock())
-        LoadingSpinnerManager::removeSpinnerOn(earlier);
+    if (lastSpinerElement.lock())
+        hideSpinner();
     else
         LoadingScreenManager::HideLoadingScreen();
-    lastSpinerElement = nullptr;
     working = false;
     if (!skipSafeToReload)
         safeToReload = true;

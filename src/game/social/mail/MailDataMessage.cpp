@@ -361,10 +361,13 @@ std::string MailData::getTopTitle() const {
 Markup MailData::getTopRightRML() const {
     if (!message)
         return Markup();
-    const std::string_view grey = "tint: grey;";
-    return markup("<div class='top_right'><div class='button nav_step down' style='{}' onclick='mailNextMessage()'>"
-                  "mail_older</div><div class='button nav_step up' style='{}' onclick='mailPrevMessage()'>"
-                  "mail_newer</div></div>",
+    // A direction without a message stays in place, greyed, and does nothing when tapped.
+    const std::string_view grey = "tint: grey; opacity: 0.4;";
+    return markup("<div class='top_right' style='display: flex; gap: 2pt; margin-top: 7pt;'>"
+                  "<div class='button compact down' style='min-width: 0; width: 24pt; height: 30pt; padding: 0; {}' "
+                  "onclick='mailNextMessage()'>\u25BC</div>"
+                  "<div class='button compact up' style='min-width: 0; width: 24pt; height: 30pt; padding: 0; {}' "
+                  "onclick='mailPrevMessage()'>\u25B2</div></div>",
                   hasNextMessage() ? "" : grey, hasPrevMessage() ? "" : grey);
 }
 

@@ -2,6 +2,7 @@
 
 #include "framework/settings/GameSettings.h"
 #include "game/alliance/AllianceController.h"
+#include "game/city/Empire.h"
 #include "game/social/mail/MailData.h"
 #include "game/social/mail/QDMail.h"
 #include "game/social/mail/QELMail.h"
@@ -95,6 +96,18 @@ bool ShouldShowNotifBadge() {
     UpdateAllNotifBadges();
     return std::ranges::any_of(kBadgeTabs,
                                [](std::string_view tab) { return GetLocalBadgeCount(tab, BadgeCategory::SHOW) > 0; });
+}
+
+double GetUnreadMailCount() {
+    const Ref<Empire> empire = Empire::current();
+    if (!empire)
+        return 0;
+    const CountMap counts = empire->getBadgeCounts();
+    double unread = 0;
+    for (const std::size_t mailbox : {0u, 1u, 3u})
+        if (const auto found = counts.find(std::string(kUnreadBadges[mailbox])); found != counts.end())
+            unread += found->second;
+    return unread;
 }
 
 } // namespace veldrane::MailDataUtil

@@ -37,5 +37,7 @@ void UpdateNotifBadge(std::string_view tab);
 void MarkSeenForNotifBadge(std::string_view tab);
 void UpdateAllNotifBadges();
 bool ShouldShowNotifBadge();
+/// The unread letters, reports and notices that the server counts, for the Mail button of the bottom bar.
+double GetUnreadMailCount();
 
 } // namespace veldrane::MailDataUtil

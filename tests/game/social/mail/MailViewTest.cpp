@@ -1,15 +1,23 @@
+#include "base/Json.h"
+#include "framework/engine/audio/AudioEngine.h"
+#include "framework/engine/audio/Sounds.h"
 #include "framework/scene/SceneManager.h"
+#include "framework/ui/widgets/Popup.h"
+#include "framework/ui/widgets/Toasts.h"
 #include "game/hud/UINavMenu.h"
 #include "game/social/mail/MailData.h"
 #include "game/social/mail/QDMail.h"
 #include "game/social/mail/QDMailbox.h"
 #include "game/social/mail/QELMail.h"
+#include "game/social/mail/compose/MailCompose.h"
 #include "support/PlainPlayer.h"
 #include "support/Screen.h"
 #include "support/ScriptedServer.h"
 #include "support/TestClient.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace veldrane {
 namespace {
@@ -25,6 +33,22 @@ Value letter(std::int64_t id, std::int64_t parent = 0, int isRead = 0, std::stri
             {"subject", "Subject " + std::to_string(id)},
             {"body", "Body of " + std::to_string(id)},
             {"timestamp", TestClient::kStartTime - 60}};
+}
+
+Value battle(std::int64_t id, std::string_view status) {
+    const Value payload = {{"combat_info", {{"status", status}}}, {"attacker_name", "Ash"}, {"defender_name", "Bram"}};
+    Value message = letter(id);
+    message.set(
+        "attachments"_k,
+        Value::list({Value{{"type", "qel/report"}, {"report_type", "38"}, {"payload", json::encode(payload)}}}));
+    return message;
+}
+
+std::vector<std::int64_t> idsOf(const ScriptedRequest& request) {
+    std::vector<std::int64_t> ids;
+    for (const Value& id : request.json("message_ids"_k).items())
+        ids.push_back(id.integer64());
+    return ids;
 }
 
 Value page(std::initializer_list<Value> messages) {
@@ -57,6 +81,23 @@ protected:
         client.frames(3);
     }
 
+    /// Opens the mail screen on a full first page of these messages.
+    void openFull(std::initializer_list<Value> messages) {
+        Value list = Value::list();
+        for (const Value& message : messages)
+            list.push(message);
+        for (std::int64_t filler = 1; list.size() < 20; ++filler)
+            list.push(letter(filler, 0, 1, "Scribe"));
+        openWith({{"message_list", list}});
+    }
+
+    Ref<rml::Element> row(int number) const {
+        const std::vector<Ref<rml::Element>> rows = screen.visibleWithClass("wrapper");
+        return number <= static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(number - 1)] : nullptr;
+    }
+
+    std::string text(std::string_view id) const { return screen.find(id)->GetInnerText(); }
+
     std::vector<std::string> senders() {
         std::vector<std::string> shown;
         for (int row = 1; row <= view().getMessageCount(); ++row)
@@ -82,6 +123,234 @@ TEST_F(MailViewTest, AFirstShortPageAsksForTenMoreBelowItAndRowsShowNewestFirst)
     const std::vector<Ref<rml::Element>> rows = screen.visibleWithClass("wrapper");
     ASSERT_GE(rows.size(), 4u);
     EXPECT_EQ(rows[0]->GetElementById("subject_label_p")->GetInnerText(), "Subject " + std::to_string(kLargeId));
+}
+
+TEST_F(MailViewTest, OpeningAMessageMarksItReadOnceAndAReportOpensItsDocument) {
+    openFull({letter(500, 0, 0), battle(400, "battlereport_glorious_victory")});
+    EXPECT_TRUE(row(2)->GetElementById("head_bar")->IsClassSet("type_bg_3")) << "a glorious victory";
+    EXPECT_TRUE(row(1)->GetElementById("head_bar")->IsClassSet("type_bg_4"));
+
+    screen.tap(row(1)->GetElementById("email_tableviewcell_content"));
+    client.frames(3);
+    ASSERT_TRUE(screen.isOpen("mail_view.rml"));
+    EXPECT_EQ(text("subject"), "Subject 500");
+    ASSERT_EQ(client.server().count("email/mark_messages_read"), 1);
+    const ScriptedRequest& read = client.server().last("email/mark_messages_read");
+    EXPECT_EQ(idsOf(read), (std::vector<std::int64_t>{500}));
+    EXPECT_EQ(read.params["source"_k].integer(), 1);
+    view().setNextMessage();
+    client.frames(3);
+    EXPECT_TRUE(screen.isOpen("battle_report.rml"));
+    EXPECT_FALSE(screen.isOpen("mail_view.rml"));
+    EXPECT_EQ(text("report_status"), "Glorious victory");
+    EXPECT_EQ(text("defender_name"), "Bram");
+    view().setPrevMessage();
+    client.frames(3);
+    EXPECT_EQ(client.server().count("email/mark_messages_read"), 2) << "the letter is read already";
+}
+
+TEST_F(MailViewTest, ChecksCountTheMessagesOfTheirThreadsAndBulkActionsKeepToWhatWasChecked) {
+    openFull({letter(903, 901, 0), letter(902, 901, 0), letter(901, 0, 0), letter(802, 801, 0), letter(801, 0, 0)});
+    ASSERT_EQ(view().getMessageByIndex(1)->threadId(), 901);
+    view().checkMessage(1);
+    view().checkMessage(2);
+    EXPECT_EQ(text("delete_count"), "(5)");
+    EXPECT_EQ(text("read_count"), "(5)");
+
+    // A new thread arrives on top before the archive is asked: the checked threads still go.
+    QELMail::fillMailbox(&box("inbox"), page({letter(950)}), true);
+    view().refreshTableView();
+    client.frames(2);
+    view().deleteCheckedMessages();
+    ScriptedRequest& archive = client.server().next("email/archive_messages");
+    std::vector<std::int64_t> archived = idsOf(archive);
+    std::ranges::sort(archived);
+    EXPECT_EQ(archived, (std::vector<std::int64_t>{801, 802, 901, 902, 903}));
+
+    client.allowLog("no_archive_today");
+    archive.fail("no_archive_today");
+    client.frames(3);
+    EXPECT_TRUE(box("inbox").getThreadById(901));
+    EXPECT_EQ(text("delete_count"), "(5)") << "a failure changes nothing";
+
+    view().deleteCheckedMessages();
+    client.server().next("email/archive_messages").answer();
+    client.frames(3);
+    EXPECT_FALSE(box("inbox").getThreadById(901));
+    EXPECT_FALSE(box("inbox").getThreadById(801));
+    EXPECT_TRUE(box("inbox").getThreadById(950));
+    EXPECT_FALSE(view().isFooterActive());
+}
+
+TEST_F(MailViewTest, CheckAllCountsTheServersTotalAndArchivesTheWholeMailboxOnce) {
+    openFull({});
+    client.server().pushDeltas({{"BadgeCounts", {{"1", {{"email_total_inbox", 120}, {"email_unread_inbox", 3}}}}}});
+    client.frame();
+    view().checkAll();
+    EXPECT_EQ(text("delete_count"), "(120)");
+    view().markCheckedMessages();
+    client.server().next("email/mark_mailbox_read").answer();
+    client.frames(2);
+    EXPECT_EQ(client.server().count("email/mark_messages_read"), 0);
+
+    view().checkAll();
+    view().deleteCheckedMessages();
+    client.server().next("email/archive_all").answer();
+    client.frames(3);
+    EXPECT_EQ(client.server().count("email/archive_all"), 1);
+    EXPECT_EQ(client.server().count("email/archive_messages"), 0);
+    EXPECT_EQ(box("inbox").threadCount(), 0);
+    EXPECT_TRUE(screen.isVisible("no_messages"));
+}
+
+TEST_F(MailViewTest, AFailedDeleteOfTheOpenMessageLeavesThePageOnTheRowItShows) {
+    openFull({letter(700), letter(600), letter(500)});
+    view().readMessage(1);
+    client.frames(2);
+    view().deleteCurrentMessage();
+    client.frames(2);
+    ASSERT_TRUE(view().message);
+    EXPECT_EQ(view().message->msg.message_id, 600);
+    EXPECT_EQ(view().message->idx, 1) << "the next message moves up into the place of the deleted one";
+    client.allowLog("no_delete_today");
+    client.server().next("email/archive_message").fail("no_delete_today");
+    client.frames(2);
+    EXPECT_EQ(view().message->idx, 2) << "the deleted one stays, so the page is one row down";
+    EXPECT_TRUE(box("inbox").getMessageById(700));
+    EXPECT_EQ(view().getMessageByIndex(view().message->idx)->message_id, 600);
+}
+
+TEST_F(MailViewTest, ASearchMatchesSendersByPlainTextAndLeavingItFetchesTheMailboxAgain) {
+    openFull({letter(40, 0, 0, "Abbot"), letter(30, 0, 0, "Crab"), letter(20, 0, 0, "A.b"), letter(10, 0, 0, "a%b")});
+    EXPECT_TRUE(view().search("  ab "));
+    std::vector<std::string> found;
+    for (int number = 1; number <= view().getMessageCount(); ++number)
+        found.push_back(view().getMessageByIndex(number)->from);
+    std::ranges::sort(found);
+    EXPECT_EQ(found, (std::vector<std::string>{"Abbot", "Crab"}));
+    EXPECT_TRUE(view().search("bb")) << "a search while results show searches those";
+    EXPECT_EQ(view().getMessageCount(), 1);
+    view().revertSearch();
+    client.frames(2);
+    EXPECT_EQ(client.server().count("email/get_message_set"), 2) << "the searched mailbox is fetched again";
+    client.server().next("email/get_message_set").answer(page({}));
+    client.frames(3);
+    EXPECT_TRUE(view().search("%"));
+    ASSERT_EQ(view().getMessageCount(), 1);
+    EXPECT_EQ(view().getMessageByIndex(1)->from, "a%b");
+}
+
+TEST_F(MailViewTest, AThreadsStarSavesAllOfItsMessagesAtOnce) {
+    openFull({letter(902, 901, 0), letter(901, 0, 0)});
+    view().toggleSavedByIndex(1);
+    const ScriptedRequest& copy = client.server().last("email/copy_messages");
+    EXPECT_EQ(idsOf(copy), (std::vector<std::int64_t>{901, 902}));
+    EXPECT_EQ(copy.params["addl_mailbox_id"_k].integer(), 3);
+    EXPECT_EQ(box("saved").messageCount(), 2);
+    EXPECT_EQ(box("saved").getMessageById(902)->is_read, 1);
+    EXPECT_EQ(row(1)->GetElementById("saved")->GetAttribute("src"), "email_saveds_icon.png");
+    view().toggleSavedByIndex(1);
+    EXPECT_EQ(box("saved").messageCount(), 0);
+    EXPECT_EQ(row(1)->GetElementById("saved")->GetAttribute("src"), "email_saved_disabled_icon.png");
+}
+
+class MailComposeTest : public MailViewTest {
+protected:
+    MailCompose& compose() { return MailCompose::GetInstance(); }
+
+    void write(const std::string& to, const std::string& subject) {
+        compose().openMessage();
+        client.advance(0.3);
+        screen.find("to_field")->SetValue(to);
+        compose().triggerValidation();
+        screen.find("subject_field")->SetValue(subject);
+        screen.find("body_field")->SetValue("Hello there");
+    }
+
+    std::size_t sends() { return AudioEngine::GetInstance().getActiveSoundChannels(Sounds::mailSendMail).size(); }
+};
+
+TEST_F(MailComposeTest, ANameIsCheckedOnceAndTheLetterGoesOnceWithItsSoundAndToast) {
+    openFull({});
+    write("Yo", "Hi");
+    EXPECT_EQ(client.server().count("search/validate_username"), 0) << "two bytes ask nothing";
+    screen.find("to_field")->SetValue("Ysolde");
+    compose().triggerValidation();
+    compose().triggerValidation();
+    ASSERT_EQ(client.server().count("search/validate_username"), 1);
+    client.server().next("search/validate_username").answer(1);
+    client.frame();
+    client.server().next("block/is_blocked").answer({{"blocked", false}, {"is_blocking", false}});
+    client.frame();
+    compose().requestSendAudioWrap();
+    compose().requestSendAudioWrap();
+    client.frame();
+    ASSERT_EQ(client.server().count("email/send_message"), 1);
+    const Value sent = client.server().last("email/send_message").json("json_message"_k);
+    EXPECT_EQ(sent["to"_k].at(0), "Ysolde");
+    EXPECT_EQ(sent["subject"_k], "Hi");
+    EXPECT_FALSE(screen.isOpen("mail_compose.rml"));
+    EXPECT_GE(sends(), 1u);
+    client.server().next("email/send_message").answer();
+    client.frames(2);
+    EXPECT_EQ(Toasts::getToasts().back().unlocalized_title, "toasts_email_sent_title");
+    EXPECT_TRUE(QELMail::mail()->getContacts().contains("ysolde"));
+}
+
+TEST_F(MailComposeTest, AnUnknownOrBlockedRecipientKeepsTheLetterAndAMissingOneLeavesTheContacts) {
+    openFull({letter(10, 0, 0, "Ghost")});
+    ASSERT_TRUE(QELMail::mail()->getContacts().contains("ghost"));
+    write("Nobody", "Hi");
+    client.server().next("search/validate_username").answer(0);
+    client.frame();
+    EXPECT_FALSE(compose().requestSend());
+    EXPECT_TRUE(screen.isOpen("mail_compose.rml"));
+    EXPECT_TRUE(Popup::GetPopup("error_popup.rml"));
+    Popup::CloseAll();
+
+    screen.find("to_field")->SetValue("Ysolde");
+    compose().triggerValidation();
+    client.server().next("search/validate_username").answer(1);
+    client.frame();
+    client.server().next("block/is_blocked").answer({{"blocked", true}, {"is_blocking", false}});
+    client.frame();
+    EXPECT_FALSE(compose().requestSend());
+    EXPECT_EQ(client.server().count("email/send_message"), 0);
+    EXPECT_TRUE(screen.isOpen("mail_compose.rml"));
+    Popup::CloseAll();
+    compose().closeMessage(true);
+    client.advance(2.1);
+
+    // The server no longer knows the name: it leaves the suggestions.
+    compose().openMessage({{"recipient", "Ghost"}});
+    client.advance(0.3);
+    client.server().next("block/is_blocked").answer({{"blocked", false}, {"is_blocking", false}});
+    client.frame();
+    screen.find("subject_field")->SetValue("Boo");
+    EXPECT_TRUE(compose().requestSend());
+    client.server()
+        .next("email/send_message")
+        .answer({{"failure", true}, {"message", "failed to find recipient empire "}});
+    client.frames(2);
+    EXPECT_FALSE(QELMail::mail()->getContacts().contains("ghost"));
+    EXPECT_EQ(Toasts::getToasts().back().unlocalized_title, "toasts_email_failed_title");
+}
+
+TEST_F(MailComposeTest, AnEmptySubjectWaitsForTheBlockAnswerEvenAfterThePageClosed) {
+    openFull({});
+    compose().openMessage({{"recipient", "Ysolde"}, {"validate", false}});
+    client.advance(0.3);
+    screen.find("body_field")->SetValue("No subject here");
+    EXPECT_FALSE(compose().requestSend());
+    ASSERT_TRUE(Popup::GetPopup("confirm_popup.rml"));
+    screen.tap("ok");
+    client.frame();
+    EXPECT_EQ(client.server().count("email/send_message"), 0) << "nothing goes before the block answer";
+    compose().closeMessage(true);
+    client.frame();
+    client.server().next("block/is_blocked").answer({{"blocked", false}, {"is_blocking", false}});
+    client.frames(2);
+    EXPECT_EQ(client.server().count("email/send_message"), 1);
 }
 
 } // namespace

@@ -85,8 +85,6 @@ protected:
                                               "saved", mail().isCurrentMessageSaved(), mail().isCurrentMessageGlobal());
         });
         onClick("delete_button", [] { mail().deleteCurrentConfirm(); });
-        onClick("next_button", [] { mail().setNextMessage(); });
-        onClick("prev_button", [] { mail().setPrevMessage(); });
         const MailMessage* shown = mail().getMessageData();
         if (!shown)
             return;
@@ -95,8 +93,6 @@ protected:
                                               : "");
         MailData::setMessageSavedIcon(documentRoot(), "saved", mail().isCurrentMessageSaved(),
                                       mail().isCurrentMessageGlobal());
-        setVisible("next_button", mail().hasNextMessage());
-        setVisible("prev_button", mail().hasPrevMessage());
     }
 
     Ref<rml::Element> documentRoot() const { return root(); }
@@ -150,7 +146,7 @@ class MailViewPage final : public MessagePage {
 std::string troopsLine(const Value& troops) {
     std::string lines;
     for (const auto& [uid, counts] : troops.fields())
-        lines += fmt::format("{}: {} / {}\n", localize(uid), comma_format(counts["sent"_k].number()),
+        lines += fmt::format("{}: {} / {}\n", localize(uid + "_name"), comma_format(counts["sent"_k].number()),
                              comma_format(counts["lost"_k].number()));
     return lines.empty() ? localize("report_no_troops") : lines;
 }
@@ -158,7 +154,7 @@ std::string troopsLine(const Value& troops) {
 std::string resourcesLine(const Value& amounts) {
     std::string lines;
     for (const auto& [uid, amount] : amounts.fields())
-        lines += fmt::format("{} {}\n", comma_format(amount.number()), localize(uid));
+        lines += fmt::format("{} {}\n", comma_format(amount.number()), localize(uid + "_name"));
     return lines.empty() ? localize("report_nothing") : lines;
 }
 

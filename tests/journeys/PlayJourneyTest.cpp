@@ -4,6 +4,7 @@
 #include "game/catalogue/FavorItem.h"
 #include "game/city/City.h"
 #include "game/cityscene/CityScene.h"
+#include "game/social/mail/MailData.h"
 #include "support/CityTaps.h"
 #include "support/InStep.h"
 #include "support/Journey.h"
@@ -176,8 +177,11 @@ TEST_F(PlayJourney, ANewPlayerPlaysByTapsAndFindsItAllAgainAfterAStart) {
     ASSERT_TRUE(expectInStep(client, journey.sandbox));
 
     press("nav_mail");
-    EXPECT_EQ(screen.text("message"), "The sample content does not include this page.");
-    press("close");
+    ASSERT_TRUE(client.runUntil([] { return MailData::GetInstance().isMailboxLoaded(); }));
+    ASSERT_TRUE(client.runUntil([] { return !MailData::GetInstance().isMailboxWorking(); }));
+    client.advance(0.5);
+    EXPECT_EQ(screen.text("subject_label_p"), "Welcome to the kingdom");
+    press("nav_back_btn");
     EXPECT_FALSE(screen.isOpen("mail_home.rml"));
     EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), "City") << "Closing the page left its place blank";
 

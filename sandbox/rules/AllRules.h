@@ -25,6 +25,7 @@ void addMailRules(Rules& rules);
 void addMarchRules(Rules& rules);
 void addMarketRules(Rules& rules);
 void addPreferenceRules(Rules& rules);
+void addResearchRules(Rules& rules);
 void addServiceRules(Rules& rules);
 void addTroopRules(Rules& rules);
 
@@ -35,6 +36,7 @@ inline Rules allRules() {
     addConsentRules(rules);
     addCityRules(rules);
     addBuildingRules(rules);
+    addResearchRules(rules);
     addTroopRules(rules);
     addCaptureRules(rules);
     addServiceRules(rules);

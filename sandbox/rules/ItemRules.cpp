@@ -5,6 +5,7 @@
 #include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/HeroRules.h"
 #include "sandbox/rules/Inventory.h"
+#include "sandbox/rules/ResearchRules.h"
 
 namespace veldrane::sandbox {
 
@@ -83,8 +84,14 @@ double secondsOf(const Call& call, const Value& speedup) {
 }
 
 Value useSpeedup(Call& call) {
-    require(call.params["speedup_type"] == "Building", "item_use_on_timer");
+    const Value type = call.params["speedup_type"];
+    require(type == "Building" || type == "Research", "item_use_on_timer");
     const double count = requestedCount(call, "amount");
+    if (type == "Research") {
+        const Value item = consumeItems(call, {"SpeedUp", "EmpireResearchSpeedup"}, count);
+        speedUpResearch(call, call.integer("speedup_target"), secondsOf(call, item) * count);
+        return receipt(item, count);
+    }
     const Value item = consumeItems(call, {"SpeedUp", "EmpireConstructionSpeedup"}, count);
     speedUpBuilding(call, call.integer("speedup_target"), secondsOf(call, item) * count);
     return receipt(item, count);

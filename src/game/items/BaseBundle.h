@@ -15,6 +15,10 @@ public:
         std::vector<Value> unchanged_building;
         /// Buildings for which the city has no room.
         std::vector<Value> unbuilt_building;
+        std::vector<Value> changed_researches;
+        std::vector<Value> unchanged_researches;
+        std::vector<Value> changed_linear_research;
+        std::vector<Value> unchanged_linear_research;
     };
 
     /// The bundle of any kind with that uid, or null.

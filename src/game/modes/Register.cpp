@@ -2,6 +2,7 @@
 
 #include "game/modes/caves/EmpireDungeon.h"
 #include "game/modes/caves/TreasureMaps.h"
+#include "game/modes/dungeon/DungeonAbilityType.h"
 
 namespace veldrane::ModesFeature {
 
@@ -9,6 +10,7 @@ void Register() {
     EmpireDungeon::_subclass();
     EmpireTreasureMap::_subclass();
     TreasureMapItem::Subclass();
+    DungeonAbilityType::Subclass();
 }
 
 } // namespace veldrane::ModesFeature

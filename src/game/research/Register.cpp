@@ -1,12 +1,38 @@
 #include "game/research/Register.h"
 
+#include "game/app/GotoManager.h"
 #include "game/research/EmpireResearch.h"
+#include "game/research/LinearResearch.h"
+#include "game/research/LinearResearchBundle.h"
+#include "game/research/ResearchCategory.h"
+#include "game/research/ResearchGotoDestination.h"
+#include "game/research/ResearchSockets.h"
+#include "game/research/ResearchTargets.h"
+#include "game/research/screens/ResearchPopups.h"
 
 namespace veldrane::ResearchFeature {
 
 void Register() {
     Research::Subclass();
+    ResearchBundle::Subclass();
+    ResearchGroup::Subclass();
+    ResearchSection::Subclass();
+    ResearchCostTarget::Subclass();
+    ResearchItemCostTarget::Subclass();
+    ResearchTimeTarget::Subclass();
+    SocketType::Subclass();
+    ResearchSocketValue::Subclass();
+    ResearchSocketRewards::Subclass();
+    LinearResearch::Subclass();
+    LinearResearchBundle::Subclass();
+
     EmpireResearch::_subclass();
+    EmpireResearchSocket::_subclass();
+    EmpireResearchSocketCategory::_subclass();
+    EmpireResearchSocketRewards::_subclass();
+
+    GotoManager::Register<ResearchGotoDestination>();
+    ResearchPopups::Register();
 }
 
 } // namespace veldrane::ResearchFeature

@@ -1,38 +1,37 @@
-#include "base/NotBuilt.h"
 #include "framework/engine/Localizator.h"
 #include "game/alliance/AllianceResearch.h"
+#include "game/buildings/model/Building.h"
 #include "game/research/EmpireResearch.h"
 #include "game/research/Research.h"
+#include "game/rules/requirements/RequirementResult.h"
 
 namespace veldrane {
 
 RequirementAnswer Research::meetsRequirement(double requirement) const {
-    double level = 0;
-    if (scope() == kScopeAlliance)
-        level = AllianceResearch::GetLevel(uid());
-    else if (const Ref<EmpireResearch> record = EmpireResearch::Get(id()))
-        level = record->getMaxUnlockedLevel();
+    // A record's own level is the one being researched while it runs, so the completed level is asked for.
+    const double level = isAllianceScope() ? AllianceResearch::GetLevel(uid()) : EmpireResearch::GetLevel(uid());
     return {.met = level >= requirement, .value = level, .requirement = requirement};
 }
 
 std::string Research::getRequirementDesc(const RequirementAnswer& answer) const {
     return localize("requirements_research_name_level",
-                    {{"research_name", localize(getName())}, {"research_level", answer.requirement}});
+                    {{"research_name", localizedName()}, {"research_level", answer.requirement}});
 }
 
-CountMap Research::getResearchCosts(const SourceContext&, int) const {
-    NOT_BUILT("Research::getResearchCosts");
-    return {};
-}
-
-CountMap Research::getItemCosts(const SourceContext&, int) const {
-    NOT_BUILT("Research::getItemCosts");
-    return {};
-}
-
-CountMap Research::getCurrencyCosts(const SourceContext&, int) const {
-    NOT_BUILT("Research::getCurrencyCosts");
-    return {};
+std::vector<Markup> Research::GetRequirementsRML(const RequirementResult& result) {
+    std::vector<Markup> lines;
+    for (const auto& [uid, row] : result.resolved) {
+        if (row.type != RequirementKind::kBuilding || row.passed)
+            continue;
+        const Building* building = Building::Get(uid);
+        if (!building)
+            continue;
+        const std::string text =
+            localize("academy_requirement_building",
+                     {{"building_name", localize(building->getName())}, {"level_number", row.need}});
+        lines.push_back(markup("<div>{}</div>", text));
+    }
+    return lines;
 }
 
 } // namespace veldrane

@@ -2,6 +2,7 @@
 
 #include "base/NotBuilt.h"
 #include "base/Value.h"
+#include "framework/core/Promise.h"
 
 namespace veldrane {
 
@@ -13,12 +14,16 @@ struct DocumentRef;
 /// Runs the scene of a research tree.
 class ResearchSceneController final : public Object {
 public:
-    static Ref<ResearchSceneController> GetInstance(const SourceContext*, const ResearchCategory&) {
+    static Ref<ResearchSceneController> GetInstance(const SourceContext*, const ResearchCategory&,
+                                                    const Value& /*params*/ = {}) {
         NOT_BUILT("ResearchSceneController::GetInstance");
         return make<ResearchSceneController>();
     }
 
-    void open(std::string_view /*pageUid*/, double /*percentCompleted*/) { NOT_BUILT("ResearchSceneController::open"); }
+    Promise<> open(std::string_view /*pageUid*/, double /*percentCompleted*/) {
+        NOT_BUILT("ResearchSceneController::open");
+        return Promise<>::Reject({{"reason", "data_error"}});
+    }
 };
 
 /// The step of a guided flow that opens the tree of a research.

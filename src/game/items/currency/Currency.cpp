@@ -6,6 +6,7 @@
 #include "framework/data/SheetConstants.h"
 #include "framework/data/StaticDataIndexCache.h"
 #include "game/city/City.h"
+#include "game/city/CityResource.h"
 #include "game/items/currency/LegacyCurrency.h"
 #include "game/rules/requirements/Requirements.h"
 
@@ -162,6 +163,15 @@ std::string Currency::getTierGenBonusName() const {
 
 std::string Currency::getTierGenCapacityBonusName() const {
     return formatText("t%s_rss_capacity_2x", tierOf(this));
+}
+
+Connection Currency::registerListener(Listener<SyncedData&> listener) const {
+    return CityResource::_addListener(
+        [currencyId = id(), call = std::move(listener.call)](const CityResource::Notice& notice) {
+            const Ref<City> city = City::current();
+            if (notice.record && city && notice.record->city_id() == city->id() && notice.record->id() == currencyId)
+                call(*notice.record);
+        });
 }
 
 } // namespace veldrane

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "base/Signal.h"
+#include "framework/data/Listener.h"
 #include "game/items/currency/IDisplayable.h"
 
 namespace veldrane {
+
+class SyncedData;
 
 /// A resource that a city produces, stores and spends. The look-ups by uid, name and item type fall back to
 /// LegacyCurrency and give null for what neither sheet has; `Get` and `GetAll` see city resources only.
@@ -32,6 +36,8 @@ public:
     static CountMap AccumulateCosts(const CountMap& costs, double count = 1);
 
     double getCount() const override;
+    /// Calls the listener with the current city's balance record of this currency whenever it changes.
+    Connection registerListener(Listener<SyncedData&> listener) const;
     const Currency* getGroupBase() const override;
     std::optional<std::string> getGroupName() const override;
     bool isUpkeepCurrency() const override;

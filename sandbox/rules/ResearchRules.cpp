@@ -1,0 +1,344 @@
+#include "sandbox/rules/ResearchRules.h"
+
+#include "base/Strings.h"
+#include "framework/core/math/MiniEval.h"
+#include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/Bonuses.h"
+#include "sandbox/rules/CityRules.h"
+#include "sandbox/rules/Inventory.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+namespace veldrane::sandbox {
+namespace {
+
+constexpr double kRefundShare = 0.5;
+constexpr double kFreeResearchTime = 300;
+/// The most levels that one instant plan completes, as the client's planner.
+constexpr std::size_t kMaxPlanSteps = 150;
+constexpr int kHighestLevel = 1'000'000;
+constexpr std::string_view kAcademyUid = "building_c_urban_academy";
+constexpr std::string_view kFeatures[] = {"InstantResearchFeature", "ResearchTreeLayoutFeature"};
+constexpr std::string_view kSpeedupTypes[] = {"SpeedUp", "EmpireResearchSpeedup"};
+
+Value researchOf(const Call& call, int id) {
+    const Value research = call.row("Research", "id", id);
+    require(research["type"].integer() == 0 && research["scope"] != "alliance", "research_error_unknown");
+    return research;
+}
+
+Value levelOf(const Value& research, int level) {
+    const Value entry = level >= 1 ? research["levels"].at(static_cast<std::size_t>(level) - 1) : Value();
+    require(entry.isPresent(), "research_error_top_level");
+    return entry;
+}
+
+Value recordOf(const Call& call, int id) {
+    return call.player.record("research", std::to_string(id));
+}
+
+/// The level that the player has completed, less the one that runs.
+int completedLevel(const Value& record) {
+    const int level = std::clamp(record["level"].integer(), 0, kHighestLevel);
+    return record["ends"].truthy() ? level - 1 : level;
+}
+
+bool isRunning(const Value& record) {
+    return record["ends"].truthy();
+}
+
+int buildingLevel(const Call& call, std::string_view uid) {
+    const Value id = call.findRow("Building", "uid", std::string(uid))["id"];
+    int highest = 0;
+    for (const auto& [key, building] : call.player.records("building").fields()) {
+        if (id.isPresent() && building["building_id"] == id && building["action"] != "build")
+            highest = std::max(highest, building["level"].integer());
+    }
+    return highest;
+}
+
+int researchLevel(const Call& call, std::string_view uid) {
+    const Value research = call.findRow("Research", "uid", std::string(uid));
+    return research.isPresent() ? completedLevel(recordOf(call, research["id"].integer())) : 0;
+}
+
+/// Buildings and other researches; `levels` overrides the player's research levels while a plan is worked out.
+void requireMet(const Call& call, const Value& entry, const std::map<std::string, int, std::less<>>& levels = {}) {
+    for (const auto& [uid, needed] : entry["requirements"].fields()) {
+        int have = 0;
+        if (const auto planned = levels.find(uid); planned != levels.end())
+            have = planned->second;
+        else if (call.findRow("Research", "uid", std::string(uid)).isPresent())
+            have = researchLevel(call, uid);
+        else if (call.findRow("Building", "uid", std::string(uid)).isPresent())
+            have = buildingLevel(call, uid);
+        else
+            throw Refusal("research_error_requirements");
+        require(have >= needed.integer(), "research_error_requirements");
+    }
+}
+
+std::string bonusPart(std::string_view name) {
+    return strings::replaceAll(strings::lower(strings::trim(name)), " ", "_");
+}
+
+ExtraBonuses costBonuses(const Value& research, const std::string& resource) {
+    const std::string category = bonusPart(research["category"].text());
+    return {{"research_resource_cost_reduction", NamedBonusFormula::kCappedReduction},
+            {category + "_research_" + resource + "_cost_reduction", NamedBonusFormula::kMultiplicative},
+            {"research_" + resource + "_flat_discount", NamedBonusFormula::kDeduction},
+            {category + "_research_" + resource + "_flat_discount", NamedBonusFormula::kDeduction}};
+}
+
+/// The level's resource costs after the bonuses that the client applies too.
+Value costsOf(const Call& call, const Value& research, int level) {
+    Value costs = Value::map();
+    for (const auto& [uid, amount] : levelOf(research, level)["costs"].fields()) {
+        const Value currency = call.findRow("Currency", "uid", std::string(uid));
+        if (!currency.isPresent())
+            continue;
+        const std::string name = currency["internal_name"].text();
+        const BonusParams params{{"category", research["category"]},
+                                 {"type", research["uid"]},
+                                 {"level", level},
+                                 {"resource", name},
+                                 {"currency_tier", currency["tier"]}};
+        costs.set(uid, BonusCalculator::RoundUp(applyBonuses(call, amount.number(), "research_cost", params,
+                                                             costBonuses(research, strings::lower(name)))));
+    }
+    return costs;
+}
+
+double timeOf(const Call& call, const Value& research, int level) {
+    ExtraBonuses extras{{"flat_time_reduction_research", NamedBonusFormula::kDeduction}};
+    const std::string expression = research["time_bonuses"].text();
+    if (!expression.empty()) {
+        const auto factor = minieval(expression, [&](std::string_view uid) { return bonusValue(call, uid); });
+        if (factor && *factor > 0)
+            extras.push_back({{}, NamedBonusFormula::kMultiplicative, 1 / *factor - 1});
+    }
+    const BonusParams params{
+        {"category", research["category"]}, {"type", research["uid"]}, {"level", level}, {"speedup_tier", 1}};
+    return BonusCalculator::RoundUp(
+        applyBonuses(call, levelOf(research, level)["research_time"].number(), "research_time", params, extras));
+}
+
+void takeItemCosts(Call& call, const Value& entry) {
+    for (const auto& [uid, count] : entry["item_cost"].fields())
+        takeItems(call, uid, count.number());
+}
+
+int runningCount(const Call& call) {
+    int running = 0;
+    for (const auto& [key, record] : call.player.records("research").fields())
+        running += isRunning(record) && record["ends"].number() > call.now;
+    return running;
+}
+
+void requireRoomInQueue(const Call& call) {
+    const double most = std::clamp(1 + bonusValue(call, "research_queue"), 1.0, 2.0);
+    require(runningCount(call) < most, "research_error_queue_full");
+}
+
+/// The level ends: its power counts and the items that it rewards are the player's.
+void complete(Call& call, Value record, const Value& research, int level) {
+    const Value entry = levelOf(research, level);
+    record.set("level", level);
+    for (const Key cleared : {"starts"_k, "ends"_k, "city"_k})
+        record.set(cleared, false);
+    record.set("power", entry["power"].number());
+    for (const auto& [uid, amount] : entry["display_rewards"].fields()) {
+        if (call.findRow("FavorItem", "uid", std::string(uid)).isPresent() && amount.number() > 0)
+            giveItems(call, uid, amount.number());
+    }
+}
+
+/// The benefits of every completed level, as the client reads them among the empire's bonuses.
+void refreshBonuses(Call& call) {
+    Value totals = Value::map();
+    for (const auto& [key, record] : call.player.records("research").fields()) {
+        const Value research = call.findRow("Research", "id", Value(key).integer());
+        const int level = completedLevel(record);
+        const Value entry = level >= 1 ? research["levels"].at(static_cast<std::size_t>(level) - 1) : Value();
+        for (const auto& [uid, value] : entry["benefit"].fields())
+            totals.set(uid, totals[uid].number() + value.number());
+    }
+    if (deepEqual(totals, call.player.record("empirebonus", "1")))
+        return;
+    call.player.remove("empirebonus", "1");
+    if (!totals.empty())
+        call.player.set("empirebonus", "1", totals);
+}
+
+void finishDueResearch(Call& call) {
+    bool finished = false;
+    for (const auto& [key, record] : call.player.records("research").fields()) {
+        if (!isRunning(record) || record["ends"].number() > call.now)
+            continue;
+        const Value research = call.findRow("Research", "id", Value(key).integer());
+        if (research.isPresent())
+            complete(call, record, research, record["level"].integer());
+        finished = true;
+    }
+    if (finished)
+        refreshBonuses(call);
+}
+
+struct Start {
+    int id = 0;
+    Value research;
+    int level = 0;
+    Value entry;
+};
+
+Start startOf(Call& call) {
+    Start start;
+    start.id = call.integer("research_id");
+    start.research = researchOf(call, start.id);
+    const Value record = recordOf(call, start.id);
+    require(!isRunning(record), "research_error_busy");
+    start.level = completedLevel(record) + 1;
+    if (call.params["level"].isPresent())
+        require(call.integer("level") == start.level, "research_error_level");
+    start.entry = levelOf(start.research, start.level);
+    require(buildingLevel(call, kAcademyUid) > 0, "research_error_no_academy");
+    requireMet(call, start.entry);
+    return start;
+}
+
+Value startResearch(Call& call) {
+    const Start start = startOf(call);
+    requireRoomInQueue(call);
+    charge(call, costsOf(call, start.research, start.level));
+    takeItemCosts(call, start.entry);
+    const double seconds = timeOf(call, start.research, start.level);
+    call.player.set("research", std::to_string(start.id),
+                    {{"level", start.level},
+                     {"starts", call.now},
+                     {"ends", call.now + seconds},
+                     {"start_time", call.now},
+                     {"completion_time", call.now + seconds},
+                     {"city", kCityKey}});
+    return {};
+}
+
+/// Buys what is missing and the whole time at once, at the premium price that the client works out too.
+Value researchNow(Call& call) {
+    const Start start = startOf(call);
+    Value costs = costsOf(call, start.research, start.level);
+    double price = 0;
+    for (const auto& [uid, cost] : costs.fields()) {
+        const double owned = balanceOf(call, std::string(uid));
+        if (cost.number() > owned) {
+            const Value currency = call.row("Currency", "uid", std::string(uid));
+            price += coveringPrice(call, currency["favor_type"].text(), cost.number() - owned);
+            costs.set(uid, owned);
+        }
+    }
+    const double seconds = timeOf(call, start.research, start.level);
+    price += seconds <= kFreeResearchTime ? 1 : coveringPrice(call, "SpeedUp", seconds);
+    require(call.json("favor_costs_json")["cur_favor"].number() >= price, "research_error_no_price");
+    charge(call, costs);
+    takeItemCosts(call, start.entry);
+    charge(call, {{"cur_favor", price}});
+    Value record = call.player.set("research", std::to_string(start.id), {{"start_time", call.now}});
+    complete(call, record, start.research, start.level);
+    refreshBonuses(call);
+    return {{"id", start.id}, {"level", start.level}};
+}
+
+Value cancelResearch(Call& call) {
+    const int id = call.integer("research_id");
+    Value record = recordOf(call, id);
+    require(isRunning(record), "research_error_nothing_to_cancel");
+    const Value research = call.row("Research", "id", id);
+    const int level = record["level"].integer();
+    Value refund = costsOf(call, research, level);
+    for (const auto& [uid, cost] : refund.fields())
+        refund.set(uid, std::floor(cost.number() * kRefundShare));
+    credit(call, refund);
+    record.set("level", level - 1);
+    for (const Key cleared : {"starts"_k, "ends"_k, "city"_k, "start_time"_k, "completion_time"_k})
+        record.set(cleared, false);
+    return {};
+}
+
+/// Completes a run of levels of one tree at once: costs from stock, the time from the player's speed-ups.
+Value completeInstantResearch(Call& call) {
+    const Value order = call.json("research_order_json");
+    require(order.isList() && !order.empty() && order.table()->size() <= kMaxPlanSteps, "research_error_plan");
+    const Value first = call.row("Research", "uid", order.at(0)["uid"].text());
+    std::map<std::string, int, std::less<>> levels;
+    Value costs = Value::map();
+    Value items = Value::map();
+    double seconds = 0;
+    std::vector<std::pair<Value, int>> steps;
+    for (const Value& step : order.items()) {
+        const Value research = call.row("Research", "uid", step["uid"].text());
+        require(research["research_category"] == first["research_category"], "research_error_plan");
+        require(!isRunning(recordOf(call, research["id"].integer())), "research_error_busy");
+        const std::string uid = research["uid"].text();
+        const int current = levels.contains(uid) ? levels[uid] : researchLevel(call, uid);
+        const int level = step["level"].integer();
+        require(level == current + 1, "research_error_plan");
+        const Value entry = levelOf(researchOf(call, research["id"].integer()), level);
+        requireMet(call, entry, levels);
+        levels[uid] = level;
+        for (const auto& [currency, cost] : costsOf(call, research, level).fields())
+            costs.set(currency, costs[currency].number() + cost.number());
+        for (const auto& [item, count] : entry["item_cost"].fields())
+            items.set(item, items[item].number() + count.number());
+        seconds += timeOf(call, research, level);
+        steps.emplace_back(research, level);
+    }
+    charge(call, costs);
+    for (const auto& [uid, count] : items.fields())
+        takeItems(call, uid, count.number());
+    for (const auto& [id, count] : call.json("speedups_json").fields()) {
+        const Value item = call.row("FavorItem", "id", Value(id).integer());
+        require(std::ranges::find(kSpeedupTypes, item["type"].text()) != std::end(kSpeedupTypes),
+                "research_error_items");
+        require(count.integer() > 0, "research_error_items");
+        takeItems(call, item["uid"].text(), count.integer());
+        seconds -= item["value"].number() * count.integer();
+    }
+    require(seconds <= 0, "research_error_items");
+    Value reached = Value::map();
+    for (const auto& [research, level] : steps) {
+        const std::string key = research["id"].text();
+        complete(call, call.player.set("research", key, {{"start_time", call.now}}), research, level);
+        reached.set(key, level);
+    }
+    refreshBonuses(call);
+    return {{"levels", reached}};
+}
+
+void openResearchFeatures(Call& call) {
+    if (call.content.sheet("Research").empty())
+        return;
+    for (const std::string_view feature : kFeatures)
+        call.player.set("GameFeatureCohort", "Global", {{feature, call.now}});
+}
+
+} // namespace
+
+void speedUpResearch(Call& call, int researchId, double seconds) {
+    Value record = recordOf(call, researchId);
+    require(isRunning(record) && record["ends"].number() > call.now, "research_error_no_work");
+    for (const Key time : {"starts"_k, "ends"_k, "start_time"_k, "completion_time"_k})
+        record.set(time, record[time].number() - seconds);
+    finishDueResearch(call);
+}
+
+void addResearchRules(Rules& rules) {
+    rules.onNewPlayer.push_back(openResearchFeatures);
+    rules.onTick.push_back(finishDueResearch);
+    rules.actions["city/start_research"] = startResearch;
+    rules.actions["city/research_now"] = researchNow;
+    rules.actions["city/cancel_research"] = cancelResearch;
+    rules.actions["city/complete_instant_research"] = completeInstantResearch;
+}
+
+} // namespace veldrane::sandbox

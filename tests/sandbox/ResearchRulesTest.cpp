@@ -1,0 +1,162 @@
+#include "platform/app/Process.h"
+#include "sandbox/game/GameServer.h"
+#include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/CityRules.h"
+#include "support/TemporaryDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace veldrane::sandbox {
+namespace {
+
+constexpr int kForestry = 1001;
+constexpr int kAgriculture = 1002;
+constexpr int kMasonry = 1003;
+
+/// The sandbox's own rules on the sample content, with an academy in the city.
+class ResearchRules : public testing::Test {
+protected:
+    ResearchRules() {
+        server.emplace(state.path(), content, allRules(), "wss://127.0.0.1/realtime");
+        server->controlKingdom({.botCount = 0, .paused = true});
+        const Value started = server->startSession({});
+        session = started["session"]["key"].text();
+        userId = started["session"]["user_id"].integer();
+        setAcademy(2);
+    }
+
+    void setAcademy(int level) {
+        server->change(userId, [level](Call& call) {
+            call.player.set("building", "1.30", {{"building_id", 11}, {"level", level}});
+        });
+    }
+    Value answer(const std::string& action, Value params = Value::map()) {
+        params.set("_session", session);
+        return server->call(action, params).at(0)["content"];
+    }
+    /// The error of the call, or empty.
+    std::string call(const std::string& action, Value params = Value::map()) {
+        return answer(action, std::move(params))["error"].text();
+    }
+    Value player() { return server->savedPlayer(userId)["records"]; }
+    Value research(int id) { return player()["research"][Key(std::to_string(id))]; }
+    double balance(const std::string& uid) {
+        double amount = 0;
+        server->change(userId, [&](Call& call) { amount = balanceOf(call, uid); });
+        return amount;
+    }
+    double items(int itemId) { return player()["EmpireInventory"][Key(std::to_string(itemId))]["item_count"].number(); }
+    void later(double seconds) {
+        server->advanceClock(seconds);
+        EXPECT_EQ(call("city/has_defensive_reinforcement"), "");
+    }
+    static Value start(int id, int level = 0) {
+        Value params{{"research_id", id}, {"building_slot_id", 30}};
+        if (level)
+            params.set("level", level);
+        return params;
+    }
+
+    TemporaryDirectory state;
+    ContentServer content{platform::findInstallDirectory() + "/content/game"};
+    std::optional<GameServer> server;
+    std::string session;
+    int userId = 0;
+};
+
+TEST_F(ResearchRules, AStartIsCheckedChargedAndCompletedWhenDueWithItsBonus) {
+    EXPECT_EQ(call("city/start_research", start(kMasonry)), "research_error_requirements");
+    EXPECT_EQ(call("city/start_research", start(kForestry, 2)), "research_error_level");
+
+    const double wood = balance("cur_wood");
+    EXPECT_EQ(call("city/start_research", start(kForestry)), "");
+    EXPECT_EQ(balance("cur_wood"), wood - 100);
+    EXPECT_EQ(call("city/start_research", start(kAgriculture)), "research_error_queue_full");
+    EXPECT_EQ(call("city/start_research", start(kForestry)), "research_error_busy");
+    const Value running = research(kForestry);
+    EXPECT_EQ(running["level"].integer(), 1);
+    EXPECT_GT(running["ends"].number(), running["starts"].number());
+
+    later(60);
+    const Value done = research(kForestry);
+    EXPECT_EQ(done["level"].integer(), 1);
+    EXPECT_FALSE(done["ends"].truthy());
+    EXPECT_NEAR(player()["empirebonus"]["1"]["wood_gen"].number(), 0.05, 1e-9);
+    EXPECT_EQ(call("city/start_research", start(kMasonry)), "");
+}
+
+TEST_F(ResearchRules, CancellingLowersTheLevelAndGivesHalfTheCostsBack) {
+    EXPECT_EQ(call("city/cancel_research", {{"research_id", kForestry}}), "research_error_nothing_to_cancel");
+    const double food = balance("cur_food");
+    EXPECT_EQ(call("city/start_research", start(kForestry)), "");
+    EXPECT_EQ(call("city/cancel_research", {{"research_id", kForestry}}), "");
+    const Value record = research(kForestry);
+    EXPECT_EQ(record["level"].integer(), 0);
+    EXPECT_FALSE(record["ends"].truthy());
+    EXPECT_EQ(balance("cur_food"), food - 50);
+    later(60);
+    EXPECT_EQ(research(kForestry)["level"].integer(), 0);
+    EXPECT_FALSE(player()["empirebonus"]["1"]["wood_gen"].truthy());
+}
+
+TEST_F(ResearchRules, ResearchNowChargesThePremiumPriceAndFinishesAtOnce) {
+    EXPECT_EQ(call("city/research_now", {{"research_id", kForestry}, {"favor_costs_json", R"({"cur_favor": 0})"}}),
+              "research_error_no_price");
+    const Value done =
+        answer("city/research_now", {{"research_id", kForestry}, {"favor_costs_json", R"({"cur_favor": 1})"}});
+    EXPECT_EQ(done["error"].text(), "");
+    EXPECT_EQ(research(kForestry)["level"].integer(), 1);
+    EXPECT_FALSE(research(kForestry)["ends"].truthy());
+}
+
+TEST_F(ResearchRules, ASpeedUpShortensTheResearchAndFinishesItWhenItCoversTheRest) {
+    EXPECT_EQ(call("city/start_research", start(kForestry)), "");
+    const double ends = research(kForestry)["ends"].number();
+    const Value params{{"speedup_type", "Research"}, {"speedup_target", kForestry}, {"item_id", 101}, {"amount", 1}};
+    EXPECT_EQ(call("speedup_inventory/use_speedup_item", params), "");
+    EXPECT_FALSE(research(kForestry)["ends"].truthy());
+    EXPECT_GT(ends, 0);
+    EXPECT_EQ(research(kForestry)["level"].integer(), 1);
+    EXPECT_EQ(call("speedup_inventory/use_speedup_item", params), "research_error_no_work");
+}
+
+TEST_F(ResearchRules, TheInstantPlanRaisesEachStepAndNeedsSpeedUpsForItsTime) {
+    // Forestry 1 and 2 and Masonry 1 take 10 + 20 + 20 seconds; the 1-minute speed-up covers them.
+    const Value plan{{"research_order_json",
+                      R"([{"uid": "research_t_forestry", "level": 1}, {"uid": "research_t_forestry", "level": 2},
+                          {"uid": "research_t_masonry", "level": 1}])"},
+                     {"speedups_json", R"({"101": "1"})"},
+                     {"costs_json", "{}"}};
+    EXPECT_EQ(call("city/complete_instant_research",
+                   {{"research_order_json", plan["research_order_json"]}, {"speedups_json", "{}"}}),
+              "research_error_items");
+    const Value skipping{{"research_order_json", R"([{"uid": "research_t_forestry", "level": 2}])"},
+                         {"speedups_json", R"({"101": "1"})"}};
+    EXPECT_EQ(call("city/complete_instant_research", skipping), "research_error_plan");
+    const Value otherTree{{"research_order_json",
+                           R"([{"uid": "research_t_forestry", "level": 1}, {"uid": "research_c_drill", "level": 1}])"},
+                          {"speedups_json", R"({"101": "1"})"}};
+    EXPECT_EQ(call("city/complete_instant_research", otherTree), "research_error_plan");
+
+    EXPECT_EQ(call("city/complete_instant_research", plan), "");
+    EXPECT_EQ(research(kForestry)["level"].integer(), 2);
+    EXPECT_EQ(research(kMasonry)["level"].integer(), 1);
+    EXPECT_NEAR(player()["empirebonus"]["1"]["stone_gen"].number(), 0.05, 1e-9);
+}
+
+TEST_F(ResearchRules, ALevelThatRewardsAChestPutsItInTheInventory) {
+    server->change(userId, [](Call& call) {
+        call.player.set("research", std::to_string(kForestry), {{"level", 1}});
+        call.player.set("research", std::to_string(kMasonry), {{"level", 1}});
+    });
+    const double chests = items(404);
+    EXPECT_EQ(call("city/start_research", start(kMasonry)), "");
+    later(60);
+    EXPECT_EQ(research(kMasonry)["level"].integer(), 2);
+    EXPECT_EQ(items(404), chests + 1);
+}
+
+} // namespace
+} // namespace veldrane::sandbox

@@ -8,6 +8,7 @@ void addAccountRules(Rules& rules);
 void addAllianceRules(Rules& rules);
 void addAllianceWarRules(Rules& rules);
 void addAllianceGiftRules(Rules& rules);
+void addAllianceGroupRules(Rules& rules);
 void addBattleMarkRules(Rules& rules);
 void addTerritoryRules(Rules& rules);
 void addBotRules(Rules& rules);
@@ -51,6 +52,7 @@ inline Rules allRules() {
     addMarchRules(rules);
     addAllianceRules(rules);
     addAllianceWarRules(rules);
+    addAllianceGroupRules(rules);
     addAllianceGiftRules(rules);
     addBattleMarkRules(rules);
     addTerritoryRules(rules);

@@ -21,5 +21,9 @@ std::string nameOf(Call& call, int userId);
 /// The player, whether it is the caller or another; absent when the kingdom has no such player.
 Player* playerOf(Call& call, int userId);
 void tellPlayer(Call& call, int userId, const std::string& event, const Value& payload);
+/// The group of alliances that the alliance is in, or absent.
+Value groupOf(Call& call, const Value& alliance);
+/// The alliances of a group, the owner's first.
+std::vector<Value> groupAlliancesOf(Call& call, const Value& group);
 
 } // namespace veldrane::sandbox::Alliances

@@ -296,5 +296,45 @@ TEST_F(AllianceRulesTest, AllianceBuildingsStandOnTheMapAndTheBannerClaimsTheLan
     EXPECT_TRUE(beside);
 }
 
+TEST_F(AllianceRulesTest, AGroupOfTwoAlliancesSharesItsRecordsAndItsMembersGifts) {
+    ASSERT_EQ(errorOf(call("one", "alliance/create_alliance", {{"name", "Night Owls"}, {"tag", "owl"}})), "");
+    ASSERT_EQ(errorOf(call("two", "alliance/create_alliance", {{"name", "Day Hawks"}, {"tag", "hwk"}})), "");
+    const Value created =
+        dataOf(call("one", "alliancegroup/create",
+                    {{"name", "Sky Pact"}, {"tag", "SKY"}, {"emblem", R"({"type":"static","id":3})"}, {"lang", "en"}}));
+    const std::string group = created["group_id"].text();
+    ASSERT_FALSE(group.empty());
+    EXPECT_EQ(errorOf(call("one", "alliancegroup/create", {{"name", "Again"}, {"tag", "AGN"}})),
+              "alliancegroup_error_already_member");
+    EXPECT_EQ(records(1, "AllianceGroup")[Key(group)]["tag"], "SKY");
+
+    // The other alliance's leader brings it in, as a bot would; both then hold both memberships.
+    ASSERT_EQ(errorOf(call("two", "test/move", {{"move", "join_group"}})), "");
+    const Value looked = dataOf(call("two", "alliancegroup/lookup", {{"group_id", group}}));
+    ASSERT_EQ(looked["members"].size(), 2u);
+    EXPECT_EQ(looked["members"].at(1)["tag"], "HWK");
+    int memberships = 0;
+    for (const auto& [key, member] : records(1, "AllianceGroupMember").fields())
+        memberships += member["_status"] == 1 ? 1 : 0;
+    EXPECT_EQ(memberships, 2);
+
+    ASSERT_EQ(errorOf(call("two", "test/move", {{"move", "send_group_gifts"}})), "");
+    EXPECT_EQ(events("one", "EVENT_ALLIANCE_GROUP_GIFT_READY").size(), 1u);
+    const Value gifts = dataOf(call("one", "gift/sync_alliance_group_gifts"))["gifts"];
+    ASSERT_EQ(gifts.size(), 1u);
+    EXPECT_EQ(gifts.at(0)["group_id"].text(), group);
+    const Value opened = dataOf(call("one", "gift/open_alliance_group_gift_by_id",
+                                     {{"group_id", group}, {"gift_id", gifts.at(0)["awarded_gift_id"]}}));
+    EXPECT_EQ(opened["result"], 1);
+    EXPECT_TRUE(dataOf(call("two", "gift/sync_alliance_group_gifts"))["gifts"].empty()) << "none to the giver";
+
+    EXPECT_EQ(errorOf(call("one", "alliancegroup/leave")), "alliancegroup_error_owner_cannot_leave");
+    ASSERT_EQ(errorOf(call("two", "alliancegroup/leave")), "");
+    EXPECT_FALSE(records(2, "AllianceGroup")[Key(group)].isPresent());
+    EXPECT_EQ(dataOf(call("one", "alliancegroup/lookup", {{"group_id", group}}))["members"].size(), 1u);
+    ASSERT_EQ(errorOf(call("one", "alliancegroup/disband")), "");
+    EXPECT_EQ(errorOf(call("one", "alliancegroup/lookup", {{"group_id", group}})), "alliancegroup_error_not_found");
+}
+
 } // namespace
 } // namespace veldrane::sandbox

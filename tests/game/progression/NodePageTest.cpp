@@ -6,6 +6,10 @@
 #include "game/progression/nodepage/NodeAddon.h"
 #include "platform/app/NotificationNames.h"
 #include "platform/app/ZRNotificationCenter.h"
+#include "platform/gfx/Image.h"
+#include "platform/gfx/Window.h"
+#include "platform/scenegraph/camera/Camera.h"
+#include "support/Pixels.h"
 #include "support/Screen.h"
 
 namespace veldrane {
@@ -184,6 +188,35 @@ TEST_F(NodePageTest, TheFogCoversTheHighestHiddenNodeAndLeavesWithTheLast) {
     model->change("d", [](SamplePage::Node& node) { node.group = GroupState::ENABLED; });
     EXPECT_DOUBLE_EQ(page->renderer->getScroller()->getGeometry().scroll_bottom, open.scroll_bottom);
     EXPECT_FALSE(screen.isVisible("occlusion_fog"));
+}
+
+} // namespace
+} // namespace veldrane
+
+namespace veldrane {
+namespace {
+
+TEST_F(NodePageTest, DrawsItsLabelsOverLitAndDarkWays) {
+    model->nodes["a"].level = 3;
+    model->nodes["c"] = {.level = 1, .feature = FeatureState::LOCKED};
+    model->nodes["d"].group = GroupState::HIDDEN;
+    const Ref<SampleNodePage> page = openPage();
+    ASSERT_TRUE(client.runUntil([&] { return page->getState() == STATE::OPENED; }));
+    client.frames(10);
+    const gfx::Image image = gfx::Window::GetInstance().capture(1);
+    scenegraph::Camera& camera = *page->replayable_scene->getScene()->getCamera();
+    const auto pixel = [&](const Vector3f& world) {
+        const PointF screen = camera.worldToScreen(world);
+        return image.at(static_cast<int>(screen.x), static_cast<int>(568 - screen.y));
+    };
+    // The dot below "a" is lit; the link up from "b" waits for "a" at 3 and "c" at 1, which both have.
+    EXPECT_TRUE(gfx::isNear(pixel({0, -200, 0}), gfx::Rgba(0xf2, 0xb9, 0x40)));
+    EXPECT_TRUE(gfx::isNear(pixel({0, -160, 0}), gfx::Rgba(0xf2, 0xb9, 0x40)));
+    const Ref<rml::Element> locked = screen.find("c");
+    ASSERT_TRUE(locked);
+    EXPECT_FALSE(locked->GetElementById("research_topic_lock_chain")->IsClassSet("hide"));
+    if (const char* folder = std::getenv("VELDRANE_SCREENSHOTS"))
+        gfx::Window::GetInstance().saveScreenshot(std::string(folder) + "/node_page.png");
 }
 
 } // namespace

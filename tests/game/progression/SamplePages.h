@@ -22,6 +22,25 @@ public:
     }
 };
 
+/// A label that shows its node's image, level and title, then what every tree shares.
+class SampleTopic final : public AnchoredNodeTopic {
+public:
+    using AnchoredNodeTopic::AnchoredNodeTopic;
+
+    void formatTemplate(rml::Element& elem) override {
+        if (view_model) {
+            if (const Ref<rml::Element> image = elem.GetElementById("research_topic_image"))
+                image->SetAttribute("src", view_model->getImage().value_or(""));
+            if (const Ref<rml::Element> progress = elem.GetElementById("progress"))
+                progress->SetInnerText(std::to_string(view_model->getLevel()) + "/" +
+                                       std::to_string(view_model->getMaxLevel()));
+            if (const Ref<rml::Element> title = elem.GetElementById("research_full_topic"))
+                title->SetInnerText(view_model->getTitle());
+        }
+        AnchoredNodeTopic::formatTemplate(elem);
+    }
+};
+
 /// A page whose nodes are labels over the scene, or sprites borrowed from a pool.
 class SampleNodePage final : public NodeProgressionSceneController {
 public:
@@ -70,7 +89,7 @@ protected:
             sprite_nodes.push_back(group);
             return;
         }
-        const auto label = make<AnchoredNodeTopic>(
+        const auto label = make<SampleTopic>(
             AnchoredProps{.world_top = topic.world_top, .world_left = topic.world_left}, topic.uid, page_view_model);
         const auto group = make<NodeGroup>(NodeGroupProps{.uid = topic.uid,
                                                           .view_model_facade = page_view_model,

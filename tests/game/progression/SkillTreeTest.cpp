@@ -4,11 +4,14 @@
 #include "framework/scene/SceneManager.h"
 #include "game/progression/skilltree/SkillTreeScene.h"
 #include "platform/app/ServerTime.h"
+#include "platform/gfx/Image.h"
+#include "platform/gfx/Window.h"
 #include "platform/input/Input.h"
 #include "platform/scenegraph/graph/Node.h"
 #include "platform/scenegraph/graph/SpriteNode.h"
 #include "platform/scenegraph/graph/TextNode.h"
 #include "platform/scenegraph/prefab/PrefabComponent.h"
+#include "support/Pixels.h"
 
 namespace veldrane {
 namespace {
@@ -334,6 +337,40 @@ TEST_F(SkillTreeTest, ARunningUpgradeAlternatesItsTimeWithTheLevel) {
     client.frames(3);
     EXPECT_FALSE(node->rotatingText);
     EXPECT_EQ(counter(1, 3), "3/10");
+}
+
+} // namespace
+} // namespace veldrane
+
+namespace veldrane {
+namespace {
+
+TEST_F(SkillTreeTest, DrawsLitPathsInGoldAndDarkOnesInGrey) {
+    show(R"("nodes": {"1,3": {"uid": "root"}, "3,1": {"uid": "left"}, "3,5": {"uid": "right"}, "3,3": {"uid": "low"},
+                      "5,3": {"uid": "deep"}},
+            "passthrough_nodes": {"2,1": {}, "2,3": {}, "2,5": {}},
+            "links": {"2,3;1,3": {}, "2,1;2,3": {}, "2,5;2,3": {}, "3,1;2,1": {}, "3,5;2,5": {}, "3,3;2,3": {},
+                      "5,3;3,3": {}})",
+         {{"root", {.level = 3}},
+          {"left", {.level = 1}},
+          {"right", {.state = NodeState::DISABLED}},
+          {"low", {.level = 5}},
+          {"deep", {.level = 2, .max = 10, .completion_time = serverTime() + 3600}}});
+    scene->setTitle("sample_tree_title");
+    client.advance(1);
+    const gfx::Image image = gfx::Window::GetInstance().capture(1);
+    const auto pixel = [&](int row, int column, double dx, double dy) {
+        const Vector3f at = piece(row, column, "frame")->getWorldPosition();
+        return image.at(static_cast<int>(at.x + dx), static_cast<int>(568 - at.y - dy));
+    };
+    const gfx::Rgba lit(0xf2, 0xb9, 0x40);
+    const gfx::Rgba dark(0x3a, 0x46, 0x5a);
+    // Down from the root, out to the open left node, and dark towards the locked right one.
+    EXPECT_TRUE(gfx::isNear(pixel(2, 3, -50, 0), lit));
+    EXPECT_TRUE(gfx::isNear(pixel(2, 3, 50, 0), dark));
+    EXPECT_TRUE(gfx::isNear(pixel(3, 3, 0, -55), lit));
+    if (const char* folder = std::getenv("VELDRANE_SCREENSHOTS"))
+        gfx::Window::GetInstance().saveScreenshot(std::string(folder) + "/skill_tree.png");
 }
 
 } // namespace

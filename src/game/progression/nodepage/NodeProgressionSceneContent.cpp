@@ -231,8 +231,13 @@ void NodeProgressionSceneController::_startDeferredMainContentRender() {
     };
     for (const auto& [name, renderable] : anchored_rml_renderables)
         deferIfFar(renderable);
-    for (const Ref<BasicRenderable>& node : sprite_nodes)
-        deferIfFar(node);
+    for (const Ref<BasicRenderable>& node : sprite_nodes) {
+        // A pooled node waits for the camera already, borrowing its composite only in view; deferred as well, it
+        // would be looked at in every frame for as long as it stays far.
+        const auto group = node.as<NodeGroup>();
+        if (!(group && dynamic_cast<const CameraPoolable*>(group->topic().get())))
+            deferIfFar(node);
+    }
 
     InheritableNode::Children layer;
     for (const Ref<BasicRenderable>& node : sprite_nodes)

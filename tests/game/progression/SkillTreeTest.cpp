@@ -2,7 +2,10 @@
 #include "framework/core/tasks/TaskScheduler.h"
 #include "framework/render/prefabs/PrefabScroller.h"
 #include "framework/scene/SceneManager.h"
+#include "framework/ui/views/TabViewModel.h"
+#include "framework/ui/views/ViewModel.h"
 #include "game/progression/skilltree/SkillTreeScene.h"
+#include "game/progression/skilltree/TreeTopBar.h"
 #include "platform/app/ServerTime.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/Window.h"
@@ -12,6 +15,7 @@
 #include "platform/scenegraph/graph/TextNode.h"
 #include "platform/scenegraph/prefab/PrefabComponent.h"
 #include "support/Pixels.h"
+#include "support/Screen.h"
 
 namespace veldrane {
 namespace {
@@ -89,6 +93,7 @@ protected:
     }
 
     TestClient client{{.game = true}};
+    Screen screen{client};
     Ref<SampleTreeScene> scene = make<SampleTreeScene>();
     Ref<SamplePage> page;
     int pages = 0;
@@ -357,7 +362,17 @@ TEST_F(SkillTreeTest, DrawsLitPathsInGoldAndDarkOnesInGrey) {
           {"low", {.level = 5}},
           {"deep", {.level = 2, .max = 10, .completion_time = serverTime() + 3600}}});
     scene->setTitle("sample_tree_title");
+    const Ref<TreeTopBar> bar = scene->topBarView->view<TreeTopBar>();
+    ASSERT_TRUE(bar);
+    std::vector<std::string> chosen;
+    std::vector<Ref<TabViewModel>> tabs;
+    for (const std::string id : {"economy", "military", "defense"})
+        tabs.push_back(make<TabViewModel>(id + "_tab", std::nullopt, [&chosen, id] { chosen.push_back(id); }, id));
+    bar->addTabs(tabs);
+    bar->selectTab("military");
     client.advance(1);
+    EXPECT_EQ(bar->getSelectedTab(), "military");
+    EXPECT_EQ(chosen, std::vector<std::string>{"military"});
     const gfx::Image image = gfx::Window::GetInstance().capture(1);
     const auto pixel = [&](int row, int column, double dx, double dy) {
         const Vector3f at = piece(row, column, "frame")->getWorldPosition();
@@ -371,6 +386,40 @@ TEST_F(SkillTreeTest, DrawsLitPathsInGoldAndDarkOnesInGrey) {
     EXPECT_TRUE(gfx::isNear(pixel(3, 3, 0, -55), lit));
     if (const char* folder = std::getenv("VELDRANE_SCREENSHOTS"))
         gfx::Window::GetInstance().saveScreenshot(std::string(folder) + "/skill_tree.png");
+
+    // The first tab is chosen by a tap.
+    screen.tap("tab");
+    EXPECT_EQ(bar->getSelectedTab(), "economy");
+    EXPECT_EQ(chosen, (std::vector<std::string>{"military", "economy"}));
+}
+
+} // namespace
+} // namespace veldrane
+
+namespace veldrane {
+namespace {
+
+TEST_F(SkillTreeTest, DragsTheTreeWithTheFingerWithinItsRows) {
+    show(R"("nodes": {"1,3": {"uid": "root"}, "12,3": {"uid": "deep"}})");
+    input::Input& finger = input::Input::GetInstance();
+    const auto rootHeight = [&] { return scene->nodeAt(1, 3)->prefabNode->getWorldPosition().y; };
+    const double before = rootHeight();
+    finger.drag({160, 400}, {160, 300}, 10);
+    client.frame();
+    // The tree follows the finger up, and coasts a little once it is let go.
+    EXPECT_NEAR(rootHeight() - before, 100, 25);
+    client.advance(2);
+    const double settled = rootHeight();
+    client.advance(1);
+    EXPECT_DOUBLE_EQ(rootHeight(), settled);
+
+    finger.drag({160, 100}, {160, 560}, 10);
+    client.advance(2);
+    EXPECT_DOUBLE_EQ(scene->scroller->getKeyTime(), 0);
+    for (int drags = 0; drags < 3; ++drags)
+        finger.drag({160, 560}, {160, 60}, 10);
+    client.advance(2);
+    EXPECT_FLOAT_EQ(scene->scroller->getKeyTime(), 0.12f);
 }
 
 } // namespace

@@ -238,17 +238,18 @@ Value startRally(Call& call, int targetId) {
     return {{"war_id", warId}};
 }
 
-/// A player of another alliance or of none, preferring the clients' players. Bots are drawn by their ids rather than
-/// found by a walk of them all, so that a rally costs the same in a crowded kingdom.
+/// A player of another alliance or of none, preferring the clients' players where bots may act on them. Bots are
+/// drawn by their ids rather than found by a walk of them all, so that a rally costs the same in a crowded kingdom.
 std::optional<int> rivalTarget(Call& call, Dice& dice) {
     const int own = allianceOf(call, call.player.id())["id"].integer();
     const auto isRival = [&](int userId) {
         return userId != call.player.id() && allianceOf(call, userId)["id"].integer() != own;
     };
     std::vector<int> clients;
-    for (const int userId : call.kingdom.clientIds())
-        if (isRival(userId))
+    for (const int userId : call.kingdom.clientIds()) {
+        if (const Player* client = call.kingdom.player(userId); client && isRival(userId) && botMayActOn(call, *client))
             clients.push_back(userId);
+    }
     const int bots = call.kingdom.settings().botCount;
     const auto anyClient = [&]() -> std::optional<int> {
         if (clients.empty())

@@ -3,6 +3,7 @@
 #include "platform/device/Digest.h"
 #include "sandbox/game/GameServer.h"
 #include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/CityRules.h"
 #include "support/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
@@ -146,6 +147,9 @@ TEST_F(AllianceRulesTest, ARallyOnARivalReachesBothSidesMarchesAtOnceOnAttackNow
     ASSERT_EQ(errorOf(call("one", "alliance/join_or_apply_alliance_by_tag", {{"tag", "IRW"}})), "");
     ASSERT_EQ(errorOf(call("two", "alliance/create_alliance", {{"name", "Night Owls"}, {"tag", "OWL"}})), "");
     events("two", "EVENT_ALLIANCE_CREATED");
+    // No rally falls on a new player under its shield.
+    EXPECT_EQ(errorOf(call("one", "test/move", {{"move", "rally"}})), "alliancewar_error_no_target");
+    clock += kNewPlayerShield + 1;
     ASSERT_EQ(errorOf(call("one", "test/move", {{"move", "rally"}})), "");
     const std::vector<Value> began = events("one", "EVENT_WAR_RALLY_BEGAN");
     ASSERT_EQ(began.size(), 1u);

@@ -289,6 +289,47 @@ TEST_F(KingdomRulesTest, NewPlayersSettleOnTilesOfTheirOwnNearTheCentre) {
         EXPECT_TRUE(records[key].isTable()) << key;
 }
 
+TEST_F(KingdomRulesTest, BotsHaveANameACityTroopsAHeroAndPowerAndMostJoinTheThreeAlliances) {
+    startOn(state.path(), 2, 30);
+    const Value shared = sharedRecords(state.path());
+    std::set<int> levels;
+    for (int bot = GameServer::kFirstBotId; bot < GameServer::kFirstBotId + 30; ++bot) {
+        SCOPED_TRACE(bot);
+        const Value records = server->savedPlayer(bot)["records"];
+        const Value empire = records["empire"]["1"];
+        EXPECT_FALSE(empire["name"].text().empty());
+        EXPECT_GE(empire["avatar_id"].integer(), 1);
+        EXPECT_GT(empire["power"].number(), 0);
+        EXPECT_EQ(records["city"]["1"]["level"], empire["level"]);
+        levels.insert(empire["level"].integer());
+        double troops = 0;
+        for (const auto& [key, units] : records["city_unit"].fields())
+            troops += units["unit_count"].number();
+        EXPECT_GT(troops, 0);
+        EXPECT_TRUE(records["hero"]["1"].isTable());
+    }
+    EXPECT_GT(levels.size(), 2u);
+
+    int members = 0;
+    int open = 0;
+    for (int id = 1; id <= 3; ++id) {
+        const Value alliance = shared["alliance " + std::to_string(id)];
+        open += alliance["open_to_new_players"].truthy();
+        const int leader = alliance["leader_id"].integer();
+        EXPECT_EQ(shared["alliance_member " + std::to_string(id) + "." + std::to_string(leader)]["rank"], 5) << id;
+    }
+    for (const auto& [key, fields] : shared.fields()) {
+        if (!std::string_view(key).starts_with("alliance_member "))
+            continue;
+        ++members;
+        EXPECT_EQ(shared["membership " + fields["user_id"].text()]["alliance_id"], fields["alliance_id"]);
+        EXPECT_GE(fields["rank"].integer(), 1);
+        EXPECT_LE(fields["rank"].integer(), 5);
+    }
+    EXPECT_EQ(open, 1);
+    EXPECT_GT(members, 15);
+}
+
 TEST_F(KingdomRulesTest, TilesCarryTheContentsObjectsAndNoCityStandsOnBadLand) {
     startOn(state.path(), 5, 30);
     const Value records = sharedRecords(state.path());
@@ -299,6 +340,7 @@ TEST_F(KingdomRulesTest, TilesCarryTheContentsObjectsAndNoCityStandsOnBadLand) {
         return Value();
     };
     std::map<int, int> kinds;
+    std::set<int> creatureLevels;
     for (const auto& [key, tile] : records.fields()) {
         if (!std::string_view(key).starts_with("tile "))
             continue;
@@ -307,6 +349,8 @@ TEST_F(KingdomRulesTest, TilesCarryTheContentsObjectsAndNoCityStandsOnBadLand) {
         const Value object = rowOf("WorldMapObjects", "id", tile["object_id"]);
         if (overlay == WorldLayout::Overlay::Creature || overlay == WorldLayout::Overlay::PveCity) {
             ASSERT_TRUE(object.isTable()) << key;
+            if (overlay == WorldLayout::Overlay::Creature)
+                creatureLevels.insert(tile["level"].integer());
             EXPECT_EQ(rowOf("WorldMapCombatObjects", "uid", object["ref_uid"])["level"], tile["level"]) << key;
         } else if (overlay == WorldLayout::Overlay::None) {
             EXPECT_TRUE(rowOf("ResourceTileData", "uid", tile["resource_tile_data_uid"]).isTable()) << key;
@@ -323,6 +367,7 @@ TEST_F(KingdomRulesTest, TilesCarryTheContentsObjectsAndNoCityStandsOnBadLand) {
     }
     EXPECT_EQ(kinds[static_cast<int>(WorldLayout::Overlay::City)], 30);
     EXPECT_EQ(kinds[static_cast<int>(WorldLayout::Overlay::Wonder)], 2);
+    EXPECT_GT(creatureLevels.size(), 1u);
     for (const auto overlay :
          {WorldLayout::Overlay::None, WorldLayout::Overlay::Creature, WorldLayout::Overlay::PveCity})
         EXPECT_GT(kinds[static_cast<int>(overlay)], 0) << static_cast<int>(overlay);

@@ -19,7 +19,11 @@
 
 #include <gmock/gmock.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -124,6 +128,29 @@ TEST_F(SandboxTest, ASecondSandboxOnTheSameStateSaysSoAndPointsAtTheFirst) {
     EXPECT_NE(output.find("Another sandbox already serves " + folder), std::string::npos) << output;
     EXPECT_NE(output.find(sandbox.configurationPath() + "\n"), std::string::npos) << output;
     EXPECT_EQ(startSession()["session"]["user_id"], 1);
+}
+
+/// Every port of the sandbox answers on loopback alone: a socket bound to any address would take a call to another
+/// loopback address too.
+TEST_F(SandboxTest, ListensOnLoopbackOnly) {
+    const auto connects = [](const char* address, int port) {
+        const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in where{};
+        where.sin_family = AF_INET;
+        where.sin_port = htons(static_cast<std::uint16_t>(port));
+        inet_pton(AF_INET, address, &where.sin_addr);
+        const bool connected = connect(socket, reinterpret_cast<const sockaddr*>(&where), sizeof where) == 0;
+        close(socket);
+        return connected;
+    };
+    for (const char* key : {"server", "ssl_server", "sandbox_control"}) {
+        const std::string url = sandbox.configuration()[key].text();
+        const std::string authority = url.substr(0, url.find('/', url.find("//") + 2));
+        const int port = Value(authority.substr(authority.rfind(':') + 1)).integer();
+        SCOPED_TRACE(url);
+        EXPECT_TRUE(connects("127.0.0.1", port));
+        EXPECT_FALSE(connects("127.0.0.2", port));
+    }
 }
 
 TEST_F(SandboxTest, DeltasNameWhatChangedAndStayUntilAcknowledged) {

@@ -6,6 +6,7 @@
 #include "game/progression/nodepage/NodeAddon.h"
 #include "platform/app/NotificationNames.h"
 #include "platform/app/ZRNotificationCenter.h"
+#include "platform/device/Device.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/Window.h"
 #include "platform/scenegraph/camera/Camera.h"
@@ -129,6 +130,14 @@ TEST_F(NodePageTest, BackPopsAPushedDocumentAndOtherwiseClosesThePage) {
     client.writeContent("sample_detail.rml", "<rml><body/></rml>");
     const Ref<SampleNodePage> page = openPage();
     client.frames(10);
+    // Opening the open page again closes what was pushed on it, and rebuilds nothing.
+    const int builds = model->builds;
+    page->replayable_scene->pushDocument("sample_detail.rml", {{"title", "Detail"}});
+    ASSERT_TRUE(page->open("page_one"));
+    EXPECT_FALSE(page->hasDocumentInStack());
+    client.frames(5);
+    EXPECT_EQ(model->builds, builds);
+
     page->replayable_scene->pushDocument("sample_detail.rml", {{"title", "Detail"}});
     EXPECT_TRUE(page->hasDocumentInStack());
     page->onBackPressed();
@@ -217,6 +226,32 @@ TEST_F(NodePageTest, DrawsItsLabelsOverLitAndDarkWays) {
     EXPECT_FALSE(locked->GetElementById("research_topic_lock_chain")->IsClassSet("hide"));
     if (const char* folder = std::getenv("VELDRANE_SCREENSHOTS"))
         gfx::Window::GetInstance().saveScreenshot(std::string(folder) + "/node_page.png");
+}
+
+} // namespace
+} // namespace veldrane
+
+namespace veldrane {
+namespace {
+
+TEST_F(NodePageTest, ANotchLowersTheCameraAndATabletShowsLessOfTheFirstHiddenNode) {
+    platform::Device::GetInstance().description().layout = platform::DeviceLayout::Tablet;
+    client.writeContent("sample_notched_overlay.rml",
+                        "<rml><body><div id='notch_top' style='height: 30pt'/>"
+                        "<img id='loading_spinner' class='hide' src='loading_spinner.svg'/></body></rml>");
+    model->nodes["b"].group = GroupState::HIDDEN;
+    const Ref<SampleNodePage> page = SampleNodePage::GetInstance(model);
+    page->overlay = "sample_notched_overlay.rml";
+    page->open("page_one");
+    ASSERT_TRUE(client.runUntil([&] { return page->getState() == STATE::OPENED; }));
+    client.frames(5);
+    EXPECT_GT(page->notch_offset_y, 0);
+    EXPECT_DOUBLE_EQ(page->last_camera_center->y, page->contents->dimensions.world_top_left.y + page->notch_offset_y);
+    EXPECT_DOUBLE_EQ(page->occlusion_utils->getOriginalViewArea().scroll_height,
+                     page->contents->scroller_info_without_offset.scroll_height + page->notch_offset_y);
+    const OcclusionTarget& fogged = *page->last_occluded_target;
+    EXPECT_DOUBLE_EQ(page->renderer->getScroller()->getGeometry().scroll_bottom,
+                     fogged.world_top->y - (fogged.world_top->y - fogged.world_left->y) * 1.5);
 }
 
 } // namespace

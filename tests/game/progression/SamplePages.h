@@ -61,6 +61,8 @@ public:
     SamplePage& sample() const { return static_cast<SamplePage&>(*page_view_model); }
 
     bool pooled = false;
+    /// Another overlay document, such as one with a notch.
+    std::string overlay;
     std::vector<std::string> pressed;
     Ref<NodeTopicCompositePool> topic_pool;
     int unlockEffects = 0;
@@ -101,6 +103,11 @@ protected:
         anchored_rml_renderables[topic.uid] = group;
     }
     bool _showUnlockEffect() override { return true; }
+    Ref<DocumentRenderable> createOverlayDocument() override {
+        if (overlay.empty())
+            return NodeProgressionSceneController::createOverlayDocument();
+        return make<DocumentRenderable>(DocumentProps{.ref = overlay});
+    }
     void _registerPageViewModelCallbacks(const PageUpdateCallback& callback) override {
         sample().pageCallbacks.insert(callback);
     }

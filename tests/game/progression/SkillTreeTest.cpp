@@ -33,7 +33,7 @@ public:
     void _unregisterPageViewModelCallbacks(const PageUpdateCallback& callback) override {
         sample().pageCallbacks.erase(callback);
     }
-    std::string getBasePrefabName() const override { return "research_tree_out.qdpf"; }
+    std::string getBasePrefabName() const override { return std::string(kTreePrefab); }
     void drawNodes() override {
         if (refresh)
             _unregisterPageViewModelCallbacks(refresh);

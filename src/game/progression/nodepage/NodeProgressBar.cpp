@@ -41,7 +41,8 @@ void NodeProgressBar::init() {
         SpriteProps{.world_center = at(_worldTop.x, 3), .texture = std::string(kFrame), .dimensions = size});
     text = make<TextNodeRenderable>(
         TextProps{.dimensions = size},
-        NodeProps{.automation_id = "progress_text", .world_center = at(_worldTop.x + width * x_offset, 4)});
+        NodeProps{.automation_id = "progress_text",
+                  .world_center = at(_worldTop.x + width * NodeProgressBarVariant::x_offset, 4)});
     addChildren({background, fill, frame, text});
 }
 

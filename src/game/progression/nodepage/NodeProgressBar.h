@@ -16,13 +16,16 @@ struct NodeProgressBarProps {
     ColorB progress_tint = {};
 };
 
+/// The per-deployment look of node progress bars.
+namespace NodeProgressBarVariant {
+/// How far right of the bar's centre the text stands, as a share of the bar's width.
+inline constexpr double x_offset = 0.35;
+} // namespace NodeProgressBarVariant
+
 /// A node's level progress under a sprite-drawn node: a tinted background, a fill from the left edge, a frame and a
 /// text. Its owner sets `progress`, `progress_tint` and `progress_text`, then triggers UPDATE.
 class NodeProgressBar final : public BasicRenderableProxy {
 public:
-    /// How far right of the bar's centre the text stands, as a share of the bar's width.
-    static constexpr double x_offset = 0.35;
-
     explicit NodeProgressBar(const NodeProgressBarProps& bar, Children children = {});
 
     void update() override;

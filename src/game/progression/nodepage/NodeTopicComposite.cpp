@@ -54,7 +54,9 @@ void NodeTopicComposite::setupOnce() {
     requirement_text = make<TextNodeRenderable>(TextProps{.dimensions = SizeF(w / 2, h / 2)},
                                                 NodeProps{.world_center = {0, 0, 6}, .visible = false});
     name_text = make<TextNodeRenderable>(
-        TextProps{.font = Font::Get("FreeSans.otf", "xxx-small"), .dimensions = SizeF(0.9 * w, h / 4)},
+        TextProps{.font = Font::Get("FreeSans.otf", "xxx-small"),
+                  .dimensions = SizeF(0.9 * w, h / 4),
+                  .color = Variant::name_text_color},
         NodeProps{.automation_id = "skill_name", .world_center = {0, -Variant::text_frame_height * h, 6}});
     lock_display = make<SpriteRenderable>(SpriteProps{.world_center = Vector3f(-w / 3, h / 3, 5),
                                                       .texture = "lock2_icon.png",

@@ -39,6 +39,8 @@ using SharedNodeTopicProps = std::shared_ptr<NodeTopicProps>;
 /// The per-deployment look of sprite-drawn nodes.
 namespace NodeTopicCompositeVariant {
 inline constexpr double text_frame_height = 0.4;
+/// Unset here: the name takes the text node's own colour.
+inline constexpr std::optional<ColorB> name_text_color = std::nullopt;
 inline constexpr double progress_bar_height_factor = 0.53;
 inline constexpr ColorB progress_tint{49, 117, 144, 255};
 inline constexpr ColorB progress_bg_tint{12, 22, 28, 255};

@@ -27,6 +27,8 @@ public:
     enum class NODE_POS { LEFT, RIGHT, CENTER };
 
     static constexpr std::string_view CAMERA_KEY = "camera";
+    /// The tree prefab of both shipped trees.
+    static constexpr std::string_view kTreePrefab = "research_tree_out.qdpf";
     static constexpr int MAX_ROWS_IN_PREFAB = 100;
     static constexpr std::string_view kTopBarView = "research_top";
     static constexpr std::string_view kBackgroundNode = "researchtree_bg_default";

@@ -10,6 +10,7 @@
 #include "framework/ui/documents/Documents.h"
 #include "framework/ui/widgets/Popup.h"
 #include "game/alliance/AllianceController.h"
+#include "game/alliance/AllianceEvents.h"
 #include "game/alliance/AllianceRank.h"
 #include "game/alliance/EmpireAllianceGift.h"
 #include "game/alliance/war/AllianceWarController.h"
@@ -56,9 +57,14 @@ class AlliancePage final : public DocumentController {
         observe(AllianceController::kAllianceUpdateNotification, [this] { refresh(); });
         observe(AllianceController::kBadgeCountUpdateNotification, [this] { refreshHelps(); });
         observe(g_kAllianceHelpRequestNotification, [this] { refreshHelps(); });
-        observe(AllianceController::kAllianceMemberUpdateNotification, [this] {
+        observe(AllianceController::kAllianceMemberUpdateNotification, [this](const Notification& note) {
             if (_membersAsked)
                 askForMembers();
+            // The record's member count is the server's; a member who came or went changes it.
+            const Value event = note.userInfo["event"_k];
+            if (event == AllianceMemberEvent::Join || event == AllianceMemberEvent::Leave ||
+                event == AllianceMemberEvent::Kick)
+                alliance().sync(false);
         });
         onClick("gifts_open_all", [] { EmpireAllianceGift::OpenAllGifts(); });
         for (const std::string_view name :
@@ -93,7 +99,8 @@ class AlliancePage final : public DocumentController {
             askForGifts();
         if (shown == "wars") {
             FillWarsTab(*this);
-            AllianceWarController::GetInstance().updateWarList(find("tab_wars"));
+            // The spinner goes on the panel: in the tab it would stretch the tab bar.
+            AllianceWarController::GetInstance().updateWarList(find("wars"));
         }
     }
 

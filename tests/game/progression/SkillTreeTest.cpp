@@ -424,3 +424,30 @@ TEST_F(SkillTreeTest, DragsTheTreeWithTheFingerWithinItsRows) {
 
 } // namespace
 } // namespace veldrane
+
+namespace veldrane {
+namespace {
+
+TEST_F(SkillTreeTest, TakesAPageOfTheSameIdOnlyAfterTheSceneWasLeft) {
+    show(R"("nodes": {"1,3": {"uid": "root"}})");
+    const auto again = make<SamplePage>(page->getId());
+    EXPECT_FALSE(scene->updatePageViewModel(again));
+    client.frames(3);
+    EXPECT_EQ(scene->loads, 1);
+    EXPECT_EQ(again->starts, 0);
+    EXPECT_EQ(page->stops, 0);
+
+    SceneManager::GetInstance().setActiveScene("Home");
+    EXPECT_FALSE(scene->page_view_model);
+    EXPECT_TRUE(page->closed);
+    EXPECT_FALSE(scene->topBarView);
+    SceneManager::GetInstance().setActiveScene("SampleTree");
+    client.frames(3);
+    EXPECT_TRUE(scene->updatePageViewModel(again));
+    client.frames(3);
+    EXPECT_EQ(scene->loads, 2);
+    EXPECT_EQ(again->starts, 1);
+}
+
+} // namespace
+} // namespace veldrane

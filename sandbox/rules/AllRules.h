@@ -25,6 +25,7 @@ void addMapRules(Rules& rules);
 void addMailRules(Rules& rules);
 void addMarchRules(Rules& rules);
 void addMarketRules(Rules& rules);
+void addMissileRules(Rules& rules);
 void addPreferenceRules(Rules& rules);
 void addResearchRules(Rules& rules);
 void addServiceRules(Rules& rules);
@@ -50,6 +51,7 @@ inline Rules allRules() {
     addMapRules(rules);
     addExpansionRules(rules);
     addMarchRules(rules);
+    addMissileRules(rules);
     addAllianceRules(rules);
     addAllianceWarRules(rules);
     addAllianceGroupRules(rules);

@@ -212,7 +212,7 @@ void troopTraining(Value& data, const Value& extra) {
 
 void missileSilo(Value& data, const Value& extra) {
     mergeInto(data, extra);
-    PageView::Push("build_missile_silo_upgrade", "build_missile_silo_upgrade", data);
+    pushDocument("build_missile_silo_upgrade.rml", data);
 }
 
 void pushBeastPage(std::string_view uid, const std::string& titlePrefix, const Value& data, const Value& extra) {

@@ -1,9 +1,11 @@
 #include "game/military/marches/missiles/Register.h"
 
+#include "framework/ui/documents/Documents.h"
 #include "game/military/marches/EmpireMissile.h"
 #include "game/military/marches/missiles/Missile.h"
 #include "game/military/marches/missiles/MissileTargets.h"
 #include "game/military/marches/missiles/ProspectorGemArmy.h"
+#include "game/military/marches/missiles/SiloPage.h"
 
 namespace veldrane::MissilesFeature {
 
@@ -20,6 +22,7 @@ void Register() {
     EmpireMissile::_subclass();
     EmpireMissileCooldown::_subclass();
     ProspectorGemArmy::_subclass();
+    Documents::Register<SiloPage>(SiloPage::kDocument);
 }
 
 } // namespace veldrane::MissilesFeature

@@ -1,0 +1,218 @@
+#include "game/military/marches/maths/MarchMaths.h"
+#include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/CityRules.h"
+#include "sandbox/rules/Inventory.h"
+#include "sandbox/rules/MapRules.h"
+#include "sandbox/rules/WorldLayout.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace veldrane::sandbox {
+namespace {
+
+using namespace WorldLayout;
+
+constexpr int kPreparing = 0;
+constexpr int kReady = 1;
+constexpr int kLaunched = 2;
+constexpr std::string_view kMarchUpdated = "EVENT_MARCH_UPDATED";
+/// The share of the struck city's idle troops that one missile's damage kills at most.
+constexpr double kMostKilled = 0.5;
+
+const std::string kMissileClass = "EmpireMissile";
+const std::string kCooldownClass = "EmpireMissileCooldown";
+
+std::string slotKey(int slot) {
+    return std::to_string(slot);
+}
+
+Value slotRecord(const Call& call, int slot) {
+    return call.player.record(Key(kMissileClass), Key(slotKey(slot)));
+}
+
+bool onCooldown(const Call& call, int slot) {
+    return call.player.record(Key(kCooldownClass), Key(slotKey(slot)))["end_ts"].number() > call.now;
+}
+
+/// The tile object kinds that a missile of that kind may strike.
+bool strikes(const std::string& kind, int overlay, const Value& tile) {
+    if (kind == "unit_attack")
+        return overlay == static_cast<int>(Overlay::City) || overlay == static_cast<int>(Overlay::Army) ||
+               overlay == static_cast<int>(Overlay::PveCity) || overlay == static_cast<int>(Overlay::CustomResource) ||
+               tile["r_level"].number() > 0;
+    if (kind == "creature_attack")
+        return overlay == static_cast<int>(Overlay::Creature);
+    return overlay == static_cast<int>(Overlay::City);
+}
+
+/// The flight in whole seconds, by the same maths as the client's, on the province's staggered grid.
+double flightSeconds(const Place& from, const Place& to, double speed) {
+    const MarchMaths::GridPoint a = MarchMaths::GridOf(from.chunk, from.tile, 3, 16, 16);
+    const MarchMaths::GridPoint b = MarchMaths::GridOf(to.chunk, to.tile, 3, 16, 16);
+    return MarchMaths::Duration(MarchMaths::TileDistance(a, b), speed, 0, 1);
+}
+
+Value prepare(Call& call) {
+    const int slot = call.integer("slot_id");
+    require(!slotRecord(call, slot).isPresent(), "missile_slot_busy");
+    require(!onCooldown(call, slot), "missile_slot_on_cooldown");
+    const Value missile = call.row("Missile", "id", call.integer("missile_id"));
+    for (const auto& [item, amount] : missile["cost"].fields())
+        takeItems(call, item, amount.number());
+    const auto place = cityPlace(call);
+    require(place.has_value(), "world_march_no_city");
+    const double ready = call.now + missile["preparation_time"].number();
+    call.player.set(Key(kMissileClass), Key(slotKey(slot)),
+                    {{"missile_id", missile["id"]},
+                     {"state", kPreparing},
+                     {"prepare_ts", call.now},
+                     {"ready_ts", ready},
+                     {"province_id", place->province},
+                     {"chunk_id", place->chunk},
+                     {"tile_id", place->tile}});
+    return {};
+}
+
+Value cancel(Call& call) {
+    const int slot = call.integer("slot_id");
+    const Value record = slotRecord(call, slot);
+    require(record.isPresent(), "missile_not_found");
+    const int state = record["state"].integer();
+    require(state == kPreparing || state == kReady, "missile_cannot_cancel");
+    call.player.remove(Key(kMissileClass), Key(slotKey(slot)));
+    return {};
+}
+
+Value launch(Call& call) {
+    const int slot = call.integer("slot_id");
+    Value record = slotRecord(call, slot);
+    require(record.isPresent(), "missile_not_found");
+    const bool ready = record["state"].integer() == kReady ||
+                       (record["state"].integer() == kPreparing && record["ready_ts"].number() <= call.now);
+    require(ready, "missile_not_ready");
+    const Value missile = call.row("Missile", "id", record["missile_id"].integer());
+    const auto origin = cityPlace(call);
+    require(origin.has_value(), "world_march_no_city");
+    const Place target{call.integer("province_id"), call.integer("chunk_id"), call.integer("tile_id")};
+    require(placeAt(target.province, pointOf(target)).has_value(), "missile_invalid_target_tile_type");
+    const Value tile = call.kingdom.record("tile", tileKey(target));
+    require(tile["user_id"].integer() != call.player.id(), "missile_invalid_target_tile_type");
+    require(strikes(missile["type_str"].text(), tile["overlay"].integer(), tile), "missile_invalid_target_tile_type");
+    const double distance = MarchMaths::TileDistance(MarchMaths::GridOf(origin->chunk, origin->tile, 3, 16, 16),
+                                                     MarchMaths::GridOf(target.chunk, target.tile, 3, 16, 16));
+    require(distance <= missile["range"].number(), "missile_target_out_of_range");
+
+    int armyId = 1;
+    while (call.player.record("army", kCityKey + "." + std::to_string(armyId)).isPresent())
+        ++armyId;
+    const std::string key = std::to_string(call.player.id()) + ".1." + kCityKey + "." + std::to_string(armyId);
+    const Value march{{"user_id", call.player.id()},
+                      {"empire_id", 1},
+                      {"city_id", Value(kCityKey).integer()},
+                      {"army_id", armyId},
+                      {"id", armyId},
+                      {"type", "missile"},
+                      {"type_data", slot},
+                      {"state", "advancing"},
+                      {"from_province_id", origin->province},
+                      {"from_chunk_id", origin->chunk},
+                      {"from_tile_id", origin->tile},
+                      {"dest_province_id", target.province},
+                      {"dest_chunk_id", target.chunk},
+                      {"dest_tile_id", target.tile},
+                      {"start_time", call.now},
+                      {"dest_time", call.now + flightSeconds(*origin, target, missile["speed"].number())},
+                      {"from_name", call.player.record("empire", "1")["name"]},
+                      {"update_ts", call.now}};
+    // The flight is the player's army, but not one of the marches the kingdom moves: it ends in its own strike.
+    call.player.set("army", Key(kCityKey + "." + std::to_string(armyId)), march);
+    Value shared = march;
+    shared.set("key", key);
+    call.kingdom.set("missile_flight", Key(key), shared);
+    call.kingdom.set("march", Key(key), shared);
+    call.kingdom.publish(provinceTopic(target.province), std::string(kMarchUpdated), {{key, shared}});
+    record.set("state", kLaunched);
+    record.set("target_province_id", target.province);
+    record.set("target_chunk_id", target.chunk);
+    record.set("target_tile_id", target.tile);
+    call.player.set(Key(kMissileClass), Key(slotKey(slot)), record);
+    return armyId;
+}
+
+/// Kills part of the struck city's idle troops, by the missile's damage to each unit.
+void strikeCity(Call& call, const Value& missile, const Value& tile) {
+    Player* target = call.kingdom.player(tile["user_id"].integer());
+    if (!target)
+        return;
+    for (const auto& [damageUid, amount] : missile["damages"].fields()) {
+        const Value unit = call.findRow("Unit", "uid", damageUid);
+        if (!unit.isPresent())
+            continue;
+        const std::string unitKey = kCityKey + "." + unit["id"].text();
+        const double idle = target->record("city_unit", Key(unitKey))["unit_count"].number();
+        const double killed = std::min(amount.number(), std::floor(idle * kMostKilled));
+        if (killed > 0)
+            target->set("city_unit", Key(unitKey), {{"unit_count", idle - killed}});
+    }
+}
+
+void strike(Call& call, const Value& flight) {
+    const Place target{flight["dest_province_id"].integer(), flight["dest_chunk_id"].integer(),
+                       flight["dest_tile_id"].integer()};
+    const int slot = flight["type_data"].integer();
+    const Value record = slotRecord(call, slot);
+    const Value missile = record.isPresent() ? call.findRow("Missile", "id", record["missile_id"].integer()) : Value();
+    const Value tile = call.kingdom.record("tile", tileKey(target));
+    if (missile.isPresent() && tile["overlay"].integer() == static_cast<int>(Overlay::City))
+        strikeCity(call, missile, tile);
+    call.player.remove("army", Key(kCityKey + "." + flight["army_id"].text()));
+    call.kingdom.remove("missile_flight", Key(flight["key"].text()));
+    call.kingdom.remove("march", Key(flight["key"].text()));
+    call.player.remove(Key(kMissileClass), Key(slotKey(slot)));
+    const double rest = missile.isPresent() ? missile["cooldown_time"].number() : 0;
+    call.player.set(Key(kCooldownClass), Key(slotKey(slot)), {{"end_ts", call.now + rest}});
+    publishTile(call.kingdom, target, call.now);
+}
+
+/// Missiles that are done preparing become ready, and flights that have arrived strike.
+void settleMissiles(Call& call) {
+    for (const auto& [slot, record] : call.player.records(Key(kMissileClass)).fields()) {
+        if (record["state"].integer() != kPreparing || record["ready_ts"].number() > call.now)
+            continue;
+        Value ready = record;
+        ready.set("state", kReady);
+        call.player.set(Key(kMissileClass), Key(slot), ready);
+    }
+    for (const Value& flight : call.kingdom.records("missile_flight")) {
+        if (flight["user_id"].integer() == call.player.id() && flight["dest_time"].number() <= call.now)
+            strike(call, flight);
+    }
+}
+
+Value makeReady(Call& call) {
+    Value record = slotRecord(call, call.integer("slot_id"));
+    require(record.isPresent(), "missile_not_found");
+    record.set("state", kReady);
+    record.set("ready_ts", call.now);
+    call.player.set(Key(kMissileClass), Key(slotKey(call.integer("slot_id"))), record);
+    return {};
+}
+
+Value finishCooldown(Call& call) {
+    call.player.remove(Key(kCooldownClass), Key(slotKey(call.integer("slot_id"))));
+    return {};
+}
+
+} // namespace
+
+void addMissileRules(Rules& rules) {
+    rules.actions["missile/prepare"] = prepare;
+    rules.actions["missile/launch"] = launch;
+    rules.actions["missile/cancel"] = cancel;
+    rules.actions["missile/missile_ready"] = makeReady;
+    rules.actions["missile/missile_finish_cooldown"] = finishCooldown;
+    rules.onTick.push_back(settleMissiles);
+}
+
+} // namespace veldrane::sandbox

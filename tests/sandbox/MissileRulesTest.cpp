@@ -1,0 +1,118 @@
+#include "base/Json.h"
+#include "game/military/marches/maths/MarchMaths.h"
+#include "platform/app/Process.h"
+#include "sandbox/game/GameServer.h"
+#include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/WorldLayout.h"
+#include "support/TemporaryDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+
+namespace veldrane::sandbox {
+namespace {
+
+using namespace WorldLayout;
+
+/// The silo of the first of two clients on the sample kingdom, with the clock in the test's hand.
+class MissileRulesTest : public testing::Test {
+protected:
+    MissileRulesTest() {
+        server.emplace(state.path(), content, rules, "wss://127.0.0.1/realtime");
+        server->useClock([this] { return now; });
+        server->controlKingdom({.seed = 1, .botCount = 4, .paused = true});
+        one = logIn("one");
+        two = logIn("two");
+    }
+
+    std::string logIn(const std::string& name) {
+        const Value started = server->startSession(tokens[name]);
+        tokens[name] = started["token"].text();
+        return started["session"]["key"].text();
+    }
+    Value call(const std::string& session, const std::string& action, Value params = Value::map()) {
+        params.set("_session", session);
+        return server->call(action, params);
+    }
+    static Value dataOf(const Value& messages) { return messages.at(0)["content"]["data"]; }
+    static std::string errorOf(const Value& messages) { return messages.at(0)["content"]["error"].text(); }
+    Value records(int id, const std::string& classKey) { return server->savedPlayer(id)["records"][classKey]; }
+    Place cityOf(int id) {
+        const Value map = records(id, "city")["1"]["map"];
+        return {map["province_id"].integer(), map["chunk_id"].integer(), map["tile_id"].integer()};
+    }
+    static Value at(const Place& place, Value params = Value::map()) {
+        params.set("province_id", place.province);
+        params.set("chunk_id", place.chunk);
+        params.set("tile_id", place.tile);
+        return params;
+    }
+    double tilesBetween(const Place& a, const Place& b) {
+        return MarchMaths::TileDistance(MarchMaths::GridOf(a.chunk, a.tile, 3, 16, 16),
+                                        MarchMaths::GridOf(b.chunk, b.tile, 3, 16, 16));
+    }
+    void readyTheSilo() {
+        ASSERT_EQ(errorOf(call(one, "missile/prepare", {{"slot_id", 1}, {"missile_id", 1}})), "");
+        now += 61;
+        call(one, "city/noop");
+    }
+
+    double now = 1'800'000'000.0;
+    TemporaryDirectory state;
+    ContentServer content{platform::findInstallDirectory() + "/content/game"};
+    Rules rules = allRules();
+    std::optional<GameServer> server;
+    std::map<std::string, std::string> tokens;
+    std::string one, two;
+};
+
+TEST_F(MissileRulesTest, APreparedMissileFliesByTheMarchMathsStrikesAndRests) {
+    readyTheSilo();
+    ASSERT_EQ(records(1, "EmpireMissile")["1"]["state"].integer(), 1);
+    const Place target = cityOf(2);
+    const Place home = cityOf(1);
+    ASSERT_LE(tilesBetween(home, target), 40) << "the sample places the two clients within range";
+    const Value sent = call(one, "missile/launch", at(target, {{"slot_id", 1}}));
+    ASSERT_EQ(errorOf(sent), "");
+    const Value flight = records(1, "army")["1." + dataOf(sent).text()];
+    EXPECT_EQ(flight["type"], "missile");
+    EXPECT_EQ(flight["type_data"].integer(), 1);
+    EXPECT_EQ(flight["dest_time"].number() - now, std::ceil(tilesBetween(home, target) * 150 / 50));
+    EXPECT_EQ(records(1, "EmpireMissile")["1"]["state"].integer(), 2);
+
+    const double idleBefore = records(2, "city_unit")["1.1"]["unit_count"].number();
+    now = flight["dest_time"].number();
+    server->tick();
+    call(one, "city/noop");
+    EXPECT_FALSE(records(1, "EmpireMissile")["1"].isPresent());
+    EXPECT_EQ(records(1, "EmpireMissileCooldown")["1"]["end_ts"].number(), now + 120);
+    EXPECT_FALSE(records(1, "army")["1." + dataOf(sent).text()].isPresent());
+    EXPECT_LT(records(2, "city_unit")["1.1"]["unit_count"].number(), idleBefore);
+
+    EXPECT_EQ(errorOf(call(one, "missile/prepare", {{"slot_id", 1}, {"missile_id", 1}})), "missile_slot_on_cooldown");
+    ASSERT_EQ(errorOf(call(one, "missile/missile_finish_cooldown", {{"slot_id", 1}})), "");
+    EXPECT_EQ(errorOf(call(one, "missile/prepare", {{"slot_id", 1}, {"missile_id", 1}})), "");
+}
+
+TEST_F(MissileRulesTest, TargetsAreRefusedByKindAndAMissileNotReadyDoesNotFly) {
+    ASSERT_EQ(errorOf(call(one, "missile/prepare", {{"slot_id", 1}, {"missile_id", 1}})), "");
+    EXPECT_EQ(errorOf(call(one, "missile/launch", at(cityOf(2), {{"slot_id", 1}}))), "missile_not_ready");
+    EXPECT_EQ(errorOf(call(one, "missile/prepare", {{"slot_id", 1}, {"missile_id", 2}})), "missile_slot_busy");
+    now += 61;
+    EXPECT_EQ(errorOf(call(one, "missile/launch", at(cityOf(1), {{"slot_id", 1}}))),
+              "missile_invalid_target_tile_type");
+    ASSERT_EQ(errorOf(call(one, "missile/cancel", {{"slot_id", 1}})), "");
+    EXPECT_FALSE(records(1, "EmpireMissile")["1"].isPresent());
+    EXPECT_EQ(errorOf(call(one, "missile/cancel", {{"slot_id", 1}})), "missile_not_found");
+
+    // A hunting missile takes only creatures.
+    ASSERT_EQ(errorOf(call(one, "missile/prepare", {{"slot_id", 2}, {"missile_id", 2}})), "");
+    ASSERT_EQ(errorOf(call(one, "missile/missile_ready", {{"slot_id", 2}})), "");
+    EXPECT_EQ(errorOf(call(one, "missile/launch", at(cityOf(2), {{"slot_id", 2}}))),
+              "missile_invalid_target_tile_type");
+}
+
+} // namespace
+} // namespace veldrane::sandbox

@@ -2,6 +2,7 @@
 
 #include "base/NotBuilt.h"
 #include "framework/data/StaticData.h"
+#include "platform/rml/Element.h"
 
 #include <functional>
 
@@ -10,6 +11,10 @@ namespace veldrane {
 class ProfileImages final : public StaticRecord<ProfileImages> {
 public:
     static constexpr std::string_view getAvatarItemUID() { return "pi_new_avatar"; }
+    /// Shows an image that is no avatar of the catalogue, such as an advisor's, in an avatar box.
+    static void setCustomProfile(rml::Element& box, std::string_view image) {
+        box.SetInnerRML(markup("<div class='avatar_box custom'><img src='{}'/></div>", image));
+    }
 };
 
 namespace UnlockedUserObjects {

@@ -18,6 +18,7 @@
 namespace veldrane {
 
 class MailTableView;
+class ViewModel;
 class QDMailbox;
 namespace rml {
 class Document;
@@ -60,6 +61,19 @@ public:
     static constexpr double kExpiredOffset = 604800;
     static constexpr int kCapacityWarning = 300;
     static constexpr int kSearchMailboxId = 100;
+    /// What a battle was fought over, as report documents name it.
+    static constexpr std::string_view kCombatCityType = "city";
+    static constexpr std::string_view kCombatWonderType = "wonder";
+    static constexpr std::string_view kCombatEncampedType = "encamped";
+    static constexpr std::string_view kCombatResourceType = "resource";
+    static constexpr std::string_view kCombatCreatureType = "creature";
+    static constexpr std::string_view kCombatHeroCreatureType = "hero_creature";
+    static constexpr std::string_view kCombatRuinControPointType = "ruin_control_point";
+    static constexpr std::string_view kCombatRuinShrineType = "ruin_shrine";
+    static constexpr std::string_view kCombatRuinVassalType = "ruin_vassal";
+    static constexpr std::string_view kCombatRuinCapital = "ruin_capital";
+    static constexpr std::string_view kCombatPveCityType = "pve_city";
+    static constexpr std::string_view kCombatEmpireTileExpansionType = "expansion_tile";
 
     MailData();
     ~MailData();
@@ -145,8 +159,9 @@ public:
     /// The name without surrounding blanks and without a leading province prefix ("#12 Name" gives "Name").
     static std::string trimFrom(std::string_view from);
     static std::string censor(std::string_view text);
-    /// The row's click: reads the message inside a thread, follows the thread in a mailbox.
-    void onRowClick(int row);
+    /// The row's click: reads the message inside a thread, follows the thread in a mailbox. The row travels as a
+    /// number, never as script text.
+    std::function<void()> getOnClickForIndex(int row) const;
 
     // The selection.
     bool isChecked(int row) const;
@@ -156,6 +171,11 @@ public:
     void clearChecks(bool reload);
     void updateCounts();
     void refreshFooter();
+    /// The counts and the rows, after the selection changed as a whole.
+    void UpdateCheckedMessages();
+    void updateCells() { UpdateCheckedMessages(); }
+    /// Whether the lead messages of the threads at these rows, or every thread when all is checked, are read.
+    bool isMessageThreadRead(const std::vector<int>& rows, bool everyRowChecked);
     bool shouldForceFooterVisible() const { return false; }
     bool checkMarkedAsReadButtonDisable();
     /// The checked rows with the ids that they showed when they were checked.
@@ -191,6 +211,7 @@ public:
     static void viewRefreshHeader();
     void refreshNavHeader();
     void setSenderImage(const Ref<rml::Document>& document, const MailMessage& message);
+    void setSenderImageByElement(const Ref<rml::Element>& portrait, const MailMessage& message);
     const MailMessage* getMessageData() const { return message ? &message->msg : nullptr; }
     OpenMessage* getMessageParams() { return message ? &*message : nullptr; }
     bool hasMessage() const { return message && message->idx >= 1; }
@@ -216,6 +237,12 @@ public:
     /// What the message opens in; readies the message for it.
     MailOpening openingFor(MailMessage& message);
     std::optional<MailReportData> buildReport(const Ref<rml::Document>& document);
+    std::optional<MailReportData> buildReportView(ViewModel& view);
+    /// For a help: its payload and type, without a message id; the view's fields when a view is given.
+    std::optional<MailReportData> buildHelp(const Ref<rml::Document>& document, ViewModel* view);
+    void buildCommonView(ViewModel& view);
+    static void buildReportHeader(ViewModel& view, std::string_view title, std::string_view banner_image,
+                                  const Value& title_text_parameters, std::string_view tint_class);
     std::optional<MailReportData> getReportData() const;
     void buildCommon(const Ref<rml::Document>& document);
     static void getMailData(MailMessage& message);
@@ -225,6 +252,7 @@ public:
     bool isMessageSaved(const MailMessage& message) const;
     bool isThreadSaved(const QDThread& thread) const;
     bool isMessageGlobal(const MailMessage& message) const;
+    bool isThreadGlobal(const QDThread& thread) const { return thread.first && isMessageGlobal(*thread.first); }
     bool isCurrentMessageSaved() const;
     bool isCurrentMessageGlobal() const;
     static void setMessageSavedIcon(const Ref<rml::Element>& parent, std::string_view name, bool saved, bool global);

@@ -11,6 +11,7 @@
 #include "game/social/mail/MailDataUtil.h"
 #include "game/social/mail/QDMailbox.h"
 #include "game/social/mail/QELMail.h"
+#include "game/social/mail/view/MailCellData.h"
 #include "game/social/mail/view/MailTableView.h"
 #include "game/world/WorldCoordinates.h"
 #include "platform/app/ServerTime.h"
@@ -20,10 +21,9 @@
 
 namespace veldrane {
 
-namespace {
+namespace {} // namespace
 
-/// A report row's style comes from its battle's status, when the first attachment is a battle report.
-int displayTypeOf(const MailMessage& message) {
+int MailCellData::get_mail_type(const MailMessage& message) {
     if (MailData::GetInstance().isMessageSystem(message) != 1)
         return MailConst::DisplayType::OTHER;
     const Value attachment = message.attachments.at(0);
@@ -42,6 +42,8 @@ int displayTypeOf(const MailMessage& message) {
         return MailConst::DisplayType::DEFEAT;
     return MailConst::DisplayType::OTHER;
 }
+
+namespace {
 
 bool isBlankText(std::string_view text) {
     return strings::trim(text).empty();
@@ -79,7 +81,7 @@ const MailData::Row& MailData::row(int number) {
             shown.message = shown.thread->first;
     }
     if (shown.message)
-        shown.displayType = displayTypeOf(*shown.message);
+        shown.displayType = MailCellData::get_mail_type(*shown.message);
     return _rows[number] = std::move(shown);
 }
 
@@ -207,11 +209,31 @@ Ref<rml::Element> MailData::shownCell(int number) const {
     return tableView ? tableView->getCellAtIndex(number - 1) : nullptr;
 }
 
-void MailData::onRowClick(int number) {
+std::function<void()> MailData::getOnClickForIndex(int number) const {
     if (thread)
-        readMessage(number);
-    else
-        followThread(number);
+        return [number] { GetInstance().readMessage(number); };
+    return [number] { GetInstance().followThread(number); };
+}
+
+void MailData::UpdateCheckedMessages() {
+    updateCounts();
+    refreshTableView();
+}
+
+bool MailData::isMessageThreadRead(const std::vector<int>& rows, bool everyRowChecked) {
+    if (!mailbox)
+        return true;
+    std::vector<std::int64_t> threadIds;
+    if (everyRowChecked) {
+        for (int number = 1; number <= getThreadCount(); ++number)
+            if (const std::optional<QDThread> shown = getThreadByIndex(number))
+                threadIds.push_back(shown->id);
+    } else {
+        for (const int number : rows)
+            if (const std::optional<QDThread> shown = getThreadByIndex(number))
+                threadIds.push_back(shown->id);
+    }
+    return mailbox->isMailboxRangeRead(threadIds);
 }
 
 void MailData::formatCheckedMessage(rml::Element& cell, int number) {
@@ -226,7 +248,7 @@ void MailData::formatCheckedMessage(rml::Element& cell, int number) {
         if (frame)
             frame->UnbindEvent("click");
         if (content)
-            content->BindEvent("click", [number](rml::Event&) { GetInstance().onRowClick(number); });
+            content->BindEvent("click", [open = self.getOnClickForIndex(number)](rml::Event&) { open(); });
         if (wrapper)
             wrapper->RemoveClass("wrapper_delete");
         return;
@@ -248,7 +270,7 @@ void MailData::formatCheckedMessage(rml::Element& cell, int number) {
             if (view.footerOn)
                 view.checkMessage(number);
             else
-                view.onRowClick(number);
+                view.getOnClickForIndex(number)();
         });
     if (wrapper)
         wrapper->SetClass("wrapper_delete", isOn);
@@ -381,8 +403,7 @@ void MailData::checkMessage(int number) {
             if (other != number)
                 addMessageToChecked(other);
         isCheckedAll = false;
-        updateCounts();
-        refreshTableView();
+        UpdateCheckedMessages();
         return;
     }
     const auto at = std::ranges::find_if(checked, [number](const auto& entry) { return entry.first == number; });
@@ -409,18 +430,18 @@ bool MailData::checkMarkedAsReadButtonDisable() {
     }
     if (checked.empty())
         return false;
-    if (thread) {
-        for (const auto& [number, id] : checked) {
-            const std::optional<MailMessage> shown = getMessageByIndex(number);
-            if (shown && shown->is_read == 0)
-                return false;
-        }
-        return true;
+    if (!thread) {
+        std::vector<int> rows;
+        for (const auto& [number, id] : checked)
+            rows.push_back(number);
+        return isMessageThreadRead(rows, false);
     }
-    std::vector<std::int64_t> threadIds;
-    for (const auto& [number, id] : checked)
-        threadIds.push_back(id);
-    return mailbox && mailbox->isMailboxRangeRead(threadIds);
+    // Inside a thread the checked ids are the messages themselves.
+    return std::ranges::none_of(checked, [this](const auto& entry) {
+        return std::ranges::any_of(thread->messages, [&](const MailMessage& shown) {
+            return shown.message_id == entry.second && shown.is_read == 0;
+        });
+    });
 }
 
 } // namespace veldrane

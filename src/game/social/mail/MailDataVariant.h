@@ -3,6 +3,7 @@
 #include "base/Markup.h"
 
 #include <optional>
+#include <span>
 #include <string_view>
 
 namespace veldrane {
@@ -11,6 +12,15 @@ struct MailMessage;
 
 /// This deployment's mail screen: its tabs and switches, and the sender picture of a mail.
 namespace veldrane::MailDataVariant {
+
+/// A report type and the view or document that shows it.
+struct TypeEntry {
+    int type;
+    std::string_view name;
+};
+
+/// Report views of this deployment, asked before the screen's own; none here.
+inline constexpr std::span<const TypeEntry> EXTRA_REPORT_VIEWS{};
 
 /// Position n is mailbox id n.
 inline constexpr std::string_view kMailTabs[] = {"inbox", "reports", "saved", "notice"};

@@ -59,6 +59,8 @@ public:
     void handleBodyClick(rml::Event& event);
     void updateContactsForEvent(rml::Event& event);
     void checkLineCnt(rml::Event& event);
+    /// The soft keyboard came up or went down: the toolbar rides on it and the body field makes room.
+    void resizeForKeyboard(std::string_view notification);
     void selectContact(rml::Event* event, int idx);
     int getContactsCount() const { return static_cast<int>(contacts.size()); }
     void blockedModal() const;

@@ -16,6 +16,7 @@
 #include "game/social/mail/ShareMailUtils.h"
 #include "game/social/mail/compose/MailCompose.h"
 #include "game/world/bookmarks/Bookmark.h"
+#include "platform/input/SoftKeyboard.h"
 
 #include <fmt/core.h>
 
@@ -230,6 +231,8 @@ class ComposePage final : public DocumentController {
         on("to_field", "blur", [] { MailCompose::GetInstance().triggerValidation(); });
         on("body_field", "textinput", [](rml::Event& event) { MailCompose::GetInstance().checkLineCnt(event); });
         on({}, "click", [](rml::Event& event) { MailCompose::GetInstance().handleBodyClick(event); });
+        for (const std::string_view name : {input::SoftKeyboard::kActivated, input::SoftKeyboard::kDeactivated})
+            observe(name, [name](const Notification&) { MailCompose::GetInstance().resizeForKeyboard(name); });
         (void)compose;
     }
 

@@ -4,6 +4,8 @@
 
 namespace veldrane {
 
+struct MailMessage;
+
 /// One row of the mail list: a thread of the mailbox, or a message of the open thread.
 class MailCellData final : public CellData {
 public:
@@ -13,6 +15,8 @@ public:
     void formatCell(int index, rml::Element& cell) override;
     void cellRecycled(rml::Element& cell) override { closeEventTimer(cell); }
 
+    /// The style of a message's row: a battle report's by its status, everything else `OTHER`.
+    static int get_mail_type(const MailMessage& message);
     static void precalculateWidths(rml::Element& cell);
     static void closeEventTimer(rml::Element& cell);
     static void updateEventTimerContainer(rml::Element& cell, bool disabled);

@@ -269,6 +269,22 @@ class AttachPage final : public DocumentController {
     }
 };
 
+/// Asks before blocking a sender; `ok_func` blocks.
+class BlockNoticePopup final : public DocumentController {
+    void onLoad() override {
+        setText("title", param("title").text());
+        setText("message", param("message").text());
+        closeOnClick("close");
+        closeOnClick("cancel");
+        onClick("ok", [this] {
+            const Value block = param("ok_func");
+            close();
+            if (block.isFunction())
+                block();
+        });
+    }
+};
+
 /// The bar above the soft keyboard.
 void fillToolbar(DocumentController& page) {
     page.onClick("prev_field", [] { MailCompose::GetInstance().prevFocus(); });
@@ -320,7 +336,6 @@ constexpr std::string_view kMissingReports[] = {
     "v_missile_cancel_report.rml",
     "v_scout_report.rml",
     "v_help_default.rml",
-    "block_notice_popup.rml",
     "blog.rml",
     "alliance_helps.rml",
     "alliance_detail_popup.rml",
@@ -336,6 +351,7 @@ void Register() {
     Documents::Register<RewardsReportPage>("rewards_report.rml");
     Documents::Register<ComposePage>(MailCompose::kDocument);
     Documents::Register<AttachPage>(MailCompose::kAttachPage);
+    Documents::Register<BlockNoticePopup>("block_notice_popup.rml");
     Documents::Register(MailCompose::kToolbar, fillToolbar);
     for (const std::string_view name : kMissingReports)
         Documents::RegisterPlaceholder(name, "mail_report_missing_title");

@@ -1,0 +1,113 @@
+#include "framework/engine/audio/AudioEngine.h"
+#include "framework/engine/audio/Sounds.h"
+#include "game/city/Empire.h"
+#include "game/hud/UINavMenu.h"
+#include "game/social/mail/MailData.h"
+#include "game/social/mail/QDMail.h"
+#include "game/social/mail/QDMailbox.h"
+#include "game/social/mail/QELMail.h"
+#include "game/social/mail/compose/MailCompose.h"
+#include "support/Journey.h"
+
+#include <gtest/gtest.h>
+
+namespace veldrane {
+namespace {
+
+constexpr double kPatience = 60;
+
+MailData& view() {
+    return MailData::GetInstance();
+}
+
+/// Opens the mail screen and waits for its inbox.
+bool openInbox(TestClient& client) {
+    UINavMenu::GetInstance().loadMail();
+    return client.runUntil([] { return view().isMailboxLoaded() && !view().isMailboxWorking(); }, kPatience);
+}
+
+std::optional<MailMessage> newest() {
+    return view().getMessageCount() > 0 ? view().getMessageByIndex(1) : std::nullopt;
+}
+
+/// Writes on the compose page as a player does, and sends once the name is confirmed.
+bool writeTo(TestClient& client, Screen& screen, const std::string& name, const std::string& subject) {
+    screen.tap("compose_button");
+    if (!client.runUntil([&] { return screen.isOpen("mail_compose.rml"); }, kPatience))
+        return false;
+    client.advance(0.3);
+    screen.type("to_field", name);
+    screen.type("subject_field", subject);
+    screen.type("body_field", "Shall we trade grain for iron?");
+    MailCompose& compose = MailCompose::GetInstance();
+    if (!client.runUntil([&] { return compose.valid && compose.block_checked(); }, kPatience))
+        return false;
+    screen.tap("send_button");
+    return client.runUntil([&] { return !screen.isOpen("mail_compose.rml"); }, kPatience);
+}
+
+TEST(MailJourney, OnePlayerWritesAnotherReadsRepliesInTheSameThreadAndBlocks) {
+    Journey journey;
+    TestClient& first = journey.client;
+    ASSERT_TRUE(journey.reachGame());
+    const std::string firstName = Empire::current()->getName();
+    ASSERT_TRUE(openInbox(first));
+    EXPECT_EQ(newest()->message_id, QDMail::globalMessageIDOffset()) << "the welcome letter";
+
+    Journey other(journey.sandbox);
+    TestClient& second = other.client;
+    ASSERT_TRUE(other.reachGame());
+    const std::string secondName = Empire::current()->getName();
+    ASSERT_TRUE(openInbox(second));
+    ASSERT_TRUE(writeTo(second, other.screen, firstName, "Trade"));
+    ASSERT_TRUE(second.runUntil([] { return MailCompose::GetInstance().blockCompose == false; }, kPatience));
+
+    first.activate();
+    ASSERT_TRUE(first.runUntil([] { return newest() && newest()->subject == "Trade"; }, kPatience));
+    EXPECT_FALSE(AudioEngine::GetInstance().getActiveSoundChannels(Sounds::mailNewMail).empty());
+    EXPECT_TRUE(journey.screen.isVisible("nav_mail_badge"));
+    EXPECT_EQ(newest()->from, secondName);
+    view().readMessage(1);
+    ASSERT_TRUE(first.runUntil([&] { return journey.screen.isOpen("mail_view.rml"); }, kPatience));
+    EXPECT_EQ(journey.screen.text("body_text"), "Shall we trade grain for iron?");
+    journey.screen.tap("reply_button");
+    ASSERT_TRUE(first.runUntil([&] { return journey.screen.isOpen("mail_compose.rml"); }, kPatience));
+    first.advance(0.3);
+    EXPECT_EQ(journey.screen.find("subject_field")->GetValue(), "Re: Trade");
+    journey.screen.type("body_field", "Gladly.");
+    ASSERT_TRUE(first.runUntil([] { return MailCompose::GetInstance().block_checked(); }, kPatience));
+    journey.screen.tap("send_button");
+    ASSERT_TRUE(first.runUntil([&] { return !journey.screen.isOpen("mail_compose.rml"); }, kPatience));
+    ASSERT_TRUE(first.settle());
+
+    second.activate();
+    ASSERT_TRUE(second.runUntil(
+        [] {
+            const std::optional<QDThread> thread = view().getThreadByIndex(1);
+            return thread && thread->count() == 2;
+        },
+        kPatience))
+        << "the reply comes back as one thread with the letter";
+    view().followThread(1);
+    ASSERT_TRUE(second.runUntil([] { return view().hasThread(); }, kPatience));
+    EXPECT_EQ(view().getMessageByIndex(1)->body, "Gladly.");
+    view().readMessage(1);
+    ASSERT_TRUE(second.runUntil([&] { return other.screen.isOpen("mail_view.rml"); }, kPatience));
+    ASSERT_TRUE(second.runUntil([] { return view().message && !view().isCurrentMessageBlocked(); }, kPatience));
+    ASSERT_TRUE(second.settle());
+    other.screen.tap("block_btn");
+    ASSERT_TRUE(second.runUntil([&] { return other.screen.isOpen("block_notice_popup.rml"); }, kPatience));
+    other.screen.tap("ok");
+    ASSERT_TRUE(second.runUntil([] { return view().isCurrentMessageBlocked(); }, kPatience));
+    ASSERT_TRUE(second.settle());
+
+    first.activate();
+    view().closeMessagePopup();
+    MailCompose::GetInstance().openMessage({{"recipient", secondName}});
+    ASSERT_TRUE(first.runUntil([&] { return journey.screen.isOpen("error_popup.rml"); }, kPatience))
+        << "the blocked popup";
+    EXPECT_FALSE(journey.screen.isOpen("mail_compose.rml"));
+}
+
+} // namespace
+} // namespace veldrane

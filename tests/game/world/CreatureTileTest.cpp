@@ -1,6 +1,9 @@
 #include "TileFixture.h"
 #include "game/world/tiles/TileConstants.h"
 #include "game/world/tiles/delegates/CreatureTileDelegate.h"
+#include "platform/app/Application.h"
+#include "platform/gfx/Window.h"
+#include "platform/scenegraph/Animator.h"
 #include "platform/scenegraph/graph/Node.h"
 
 namespace veldrane {
@@ -82,6 +85,48 @@ TEST_F(CreatureTileTest, UnloadingEndsTheModeTimerAndACorpseWithoutDeathTimeCome
     shown->creature.set("mode", WorldMapTile::kCreatureCorpse);
     shown->delegate->unload(*shown);
     EXPECT_EQ(mode(*shown), 0);
+}
+
+TEST_F(CreatureTileTest, APrefabCreatureOutOfViewWaitsWithoutATimerAndReplaysItsIdleWhenSeen) {
+    // Beside the player's city, in the middle of the view.
+    answerTiles({{5, creature(kGolem, 600)}});
+    const Ref<WorldMapTile> shown = tile(5);
+    ASSERT_TRUE(shown && shown->node);
+    const auto drawnFor = [this](int frames) {
+        for (int frame = 0; frame < frames; ++frame) {
+            client.frame();
+            gfx::Window::GetInstance().capture(1);
+        }
+    };
+    // While the map is drawn and the creature is not, as when it lies out of view.
+    const auto hiddenFor = [&](double seconds) {
+        shown->node->setVisible(false);
+        for (double passed = 0; passed < seconds; passed += platform::Application::GetInstance().getUpdateInterval()) {
+            client.frame();
+            scenegraph::Animator::GetInstance().noteDraw();
+        }
+    };
+    const auto waits = [&] { return shown->objects.contains("creature.anim_seq_wake"); };
+    drawnFor(2);
+    EXPECT_TRUE(WorldTileDelegate::hasTimer(*shown, "creature.anim_seq_loop_timer"));
+
+    hiddenFor(5.2);
+    EXPECT_FALSE(WorldTileDelegate::hasTimer(*shown, "creature.anim_seq_loop_timer"));
+    EXPECT_TRUE(waits());
+    hiddenFor(0.2);
+    EXPECT_TRUE(waits());
+
+    shown->node->setVisible(true);
+    drawnFor(2);
+    EXPECT_FALSE(waits());
+    EXPECT_TRUE(WorldTileDelegate::hasTimer(*shown, "creature.anim_seq_loop_timer"));
+
+    // Leaving idle ends the wait as it ends the timer.
+    hiddenFor(5.2);
+    ASSERT_TRUE(waits());
+    WorldTileDelegate::PlayAttack(*shown, Vector2f{1, 0});
+    client.advance(0.5);
+    EXPECT_FALSE(waits());
 }
 
 TEST_F(CreatureTileTest, TheStandardOrientationTiltsAndTurns) {

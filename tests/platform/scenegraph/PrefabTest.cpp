@@ -181,6 +181,51 @@ TEST_F(Prefabs, MeshesAreShadedPosedAndHit) {
     EXPECT_EQ(ended, (std::vector<std::string>{"lift", "absent.qdsk"}));
 }
 
+TEST_F(Prefabs, AMeshLoopOutOfViewRestsAndTakesUpTheTimeItMissedWhenSeen) {
+    client.writeContent("crane.qddm", R"({"joints": [{"name": "arm"}],
+        "parts": [{"joint": "arm", "box": [0, -5, -5, 50, 5, 5], "color": [0, 200, 0]}]})");
+    client.writeContent(
+        "lift.qdsk",
+        R"({"tracks": [{"node": "arm", "property": "rotation", "keys": [[0, [0, 0, 0]], [1, [0, 0, 90]]]}]})");
+    struct Crane {
+        Ref<AnimatedMeshActor> actor;
+        Ref<Node> tip = make<Node>();
+
+        Vector3f tipOffset() const { return tip->getWorldMatrix().translation() - actor->getPosition(); }
+    };
+    const auto build = [&](const Vector3f& at) {
+        Crane crane{make<AnimatedMeshActor>("crane", "crane.qddm")};
+        crane.actor->setPosition(at);
+        crane.tip->setPosition({50, 0, 0});
+        crane.actor->attachToJoint(crane.tip, "arm");
+        crane.actor->addAnimation("lift", "lift.qdsk");
+        layer->addChild(crane.actor);
+        crane.actor->play("lift", {.framesPerSecond = 20});
+        return crane;
+    };
+    const Crane seen = build({100, 300, 0});
+    const Crane away = build({100, 200, 0});
+    const auto drawnFrames = [this](int frames) {
+        for (int frame = 0; frame < frames; ++frame) {
+            client.frame();
+            colorAt(0, 0);
+        }
+    };
+    drawnFrames(5);
+    EXPECT_TRUE(isNear(seen.tipOffset(), away.tipOffset()));
+
+    away.actor->setPosition({100'000, 0, 0});
+    drawnFrames(3);
+    const Vector3f resting = away.tipOffset();
+    drawnFrames(7);
+    EXPECT_TRUE(isNear(away.tipOffset(), resting));
+    EXPECT_FALSE(isNear(seen.tipOffset(), resting));
+
+    away.actor->setPosition({100, 200, 0});
+    drawnFrames(2);
+    EXPECT_TRUE(isNear(away.tipOffset(), seen.tipOffset()));
+}
+
 TEST_F(Prefabs, AMalformedAssetIsOneErrorWithItsName) {
     const struct {
         std::string file, contents, complaint;

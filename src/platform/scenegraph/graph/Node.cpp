@@ -238,16 +238,17 @@ bool Node::wasDrawnRecently() const {
 }
 
 void Node::wakeWhenDrawn(const Object* owner, Animated& animated) const {
-    _details->wakeOwner = owner;
-    _details->wakes = &animated;
+    auto& wakes = _details->wakes;
+    if (std::ranges::none_of(wakes, [&](const auto& entry) { return entry.second == &animated; }))
+        wakes.emplace_back(owner, &animated);
     _wakesWhenDrawn = true;
 }
 
 void Node::wakeForDraw() const {
     _wakesWhenDrawn = false;
-    Animated* animated = std::exchange(_details->wakes, nullptr);
-    if (const Ref<const Object> owner = std::exchange(_details->wakeOwner, {}).lock(); owner && animated)
-        animated->wake(owner.get());
+    for (auto& [owner, animated] : std::exchange(_details->wakes, {}))
+        if (const Ref<const Object> alive = owner.lock())
+            animated->wake(alive.get());
 }
 
 void Node::invalidateBounds() {

@@ -12,6 +12,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace veldrane::scenegraph {
 
@@ -122,8 +124,8 @@ private:
         std::string automationId;
         Ref<PrefabComponent> prefabComponent;
         Connection following;
-        Weak<const Object> wakeOwner;
-        Animated* wakes = nullptr;
+        /// What the next draw that shows the node wakes, each with its owner.
+        std::vector<std::pair<Weak<const Object>, Animated*>> wakes;
     };
 
     void setLocalMatrix();

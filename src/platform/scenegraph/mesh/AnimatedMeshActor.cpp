@@ -2,7 +2,9 @@
 
 #include "platform/scenegraph/assets/Assets.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace veldrane::scenegraph {
 
@@ -39,6 +41,7 @@ void AnimatedMeshActor::stop() {
 
 void AnimatedMeshActor::begin(Run run) {
     _current = std::move(run);
+    _restingSince.reset();
     _time = 0;
     _playing = true;
     resetPose();
@@ -51,16 +54,24 @@ bool AnimatedMeshActor::advance(double dt) {
         return false;
     const double duration = _current.clip->duration;
     const bool loops = _current.playback.loop;
+    const bool onlyLoops = loops && _queue.empty();
+    // A loop that rested out of view takes up the time it missed.
+    if (const std::optional<double> since = std::exchange(_restingSince, {}); since && onlyLoops)
+        dt += std::max(0.0, Animator::GetInstance().getTime() - dt - *since);
     _time += dt * _current.playback.framesPerSecond / SkeletalClip::kFrameRate;
-    if (loops && _queue.empty()) {
+    if (onlyLoops) {
         if (duration <= 0)
             return false;
         _time = std::fmod(_time, duration);
+        if (!wasDrawnRecently()) {
+            // Nothing but a loop out of view: it costs nothing until a draw shows it again.
+            _restingSince = Animator::GetInstance().getTime();
+            wakeWhenDrawn(this, *this);
+            return false;
+        }
     }
-    // A loop out of view keeps its time but leaves its joints where they are until it is seen.
-    if (!(loops && _queue.empty()) || wasDrawnRecently())
-        pose(*_current.clip, _time);
-    if (_time + kF32Tolerance < duration || (loops && _queue.empty()))
+    pose(*_current.clip, _time);
+    if (_time + kF32Tolerance < duration || onlyLoops)
         return true;
 
     const std::string ended = _current.name;

@@ -4,6 +4,7 @@
 #include "platform/scenegraph/mesh/MeshActor.h"
 
 #include <map>
+#include <optional>
 
 namespace veldrane::scenegraph {
 
@@ -47,6 +48,8 @@ private:
     Run _current;
     std::vector<Run> _queue;
     double _time = 0;
+    /// The animator's time when a loop out of view came to rest.
+    std::optional<double> _restingSince;
     bool _playing = false;
 };
 

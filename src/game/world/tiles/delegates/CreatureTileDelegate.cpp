@@ -16,6 +16,7 @@
 #include "game/world/scene/WorldSceneBase.h"
 #include "game/world/tiles/TileConstants.h"
 #include "platform/app/ServerTime.h"
+#include "platform/scenegraph/WhenDrawn.h"
 #include "platform/scenegraph/graph/Sprite.h"
 #include "platform/scenegraph/graph/SpriteNode.h"
 #include "platform/scenegraph/graph/TextNode.h"
@@ -32,6 +33,8 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 constexpr std::string_view kModeTimer = "creature.timer";
 constexpr std::string_view kSequenceTimer = "creature.anim_seq_loop_timer";
+/// Stands in for the sequence timer while the creature is out of view.
+constexpr std::string_view kSequenceWake = "creature.anim_seq_wake";
 constexpr std::string_view kDespawnTimer = "despawnTimer";
 constexpr std::string_view kMeshNode = "characterMeshNode";
 constexpr std::string_view kCountdown = "despawn_timer_text";
@@ -236,53 +239,40 @@ void CreatureTileDelegate::drawOverlay(WorldMapTile& tile, const TileCombatObjec
     const std::string color = combat.color();
     const std::string tint = combat.tint();
     const double interval = state.SQ_LOOP_INTERVAL;
-    setTerrainOverlay(
-        tile, image,
-        [&tile, locked, scale, damage, dir, color, tint, animation, loop, interval,
-         image](const Ref<scenegraph::Node>& prefab) {
-            if (!locked)
-                SetCharacterRotation(*prefab);
-            if (scale && *scale > 0)
-                prefab->setScale({*scale, *scale, *scale});
-            const Ref<scenegraph::PrefabComponent> component = prefab->getPrefabComponent();
-            if (component) {
-                component->stopAllDrivenKeys();
-                component->resetSequence();
-            }
-            if (const std::optional<ColorB> resolved = GetMeshColor(color); !color.empty() && resolved) {
-                prefab->setColor(*resolved);
-            } else if (color.empty()) {
-                if (const auto key = drivenKeyOfTint(tint); key && component)
-                    component->setDrivenKey(key->first, key->second);
-            }
-            if (damage && dir && !locked)
-                SetCharacterRotation(*prefab, dir->y, dir->x);
-            if (!component) {
-                log::warning("The creature's asset gave no prefab component");
-                log::warning("Creature image: %s", image);
-                return;
-            }
-            if (component->hasSequence(animation)) {
-                component->runActionSequence(animation);
-                if (interval > 0)
-                    startTimer(
-                        tile, std::string(kSequenceTimer), interval, true, [image, animation](WorldMapTile& shown) {
-                            const Ref<SceneObject> object = getTerrainOverlayObject(shown, image);
-                            const Ref<scenegraph::Node> again = object ? object->getPrefab() : Ref<scenegraph::Node>();
-                            if (again && again->getPrefabComponent()) {
-                                // Out of view the creature rests; the round after it is seen again plays it.
-                                if (!again->wasDrawnRecently())
-                                    return;
-                                again->getPrefabComponent()->resetSequence();
-                                again->getPrefabComponent()->runActionSequence(animation);
-                            } else {
-                                cancelTimer(shown, kSequenceTimer);
-                            }
-                        });
-            } else {
-                component->playDrivenKey(animation, loop ? scenegraph::PlayMode::Loop : scenegraph::PlayMode::Once);
-            }
-        });
+    setTerrainOverlay(tile, image,
+                      [&tile, locked, scale, damage, dir, color, tint, animation, loop, interval,
+                       image](const Ref<scenegraph::Node>& prefab) {
+                          if (!locked)
+                              SetCharacterRotation(*prefab);
+                          if (scale && *scale > 0)
+                              prefab->setScale({*scale, *scale, *scale});
+                          const Ref<scenegraph::PrefabComponent> component = prefab->getPrefabComponent();
+                          if (component) {
+                              component->stopAllDrivenKeys();
+                              component->resetSequence();
+                          }
+                          if (const std::optional<ColorB> resolved = GetMeshColor(color); !color.empty() && resolved) {
+                              prefab->setColor(*resolved);
+                          } else if (color.empty()) {
+                              if (const auto key = drivenKeyOfTint(tint); key && component)
+                                  component->setDrivenKey(key->first, key->second);
+                          }
+                          if (damage && dir && !locked)
+                              SetCharacterRotation(*prefab, dir->y, dir->x);
+                          if (!component) {
+                              log::warning("The creature's asset gave no prefab component");
+                              log::warning("Creature image: %s", image);
+                              return;
+                          }
+                          if (component->hasSequence(animation)) {
+                              component->runActionSequence(animation);
+                              if (interval > 0)
+                                  startSequenceLoop(tile, image, animation, interval);
+                          } else {
+                              component->playDrivenKey(animation,
+                                                       loop ? scenegraph::PlayMode::Loop : scenegraph::PlayMode::Once);
+                          }
+                      });
 }
 
 void CreatureTileDelegate::startModeTimer(WorldMapTile& tile, int nextMode) {
@@ -301,9 +291,36 @@ void CreatureTileDelegate::startModeTimer(WorldMapTile& tile, int nextMode) {
     });
 }
 
+void CreatureTileDelegate::startSequenceLoop(WorldMapTile& tile, const std::string& image, const std::string& animation,
+                                             double interval) {
+    startTimer(tile, std::string(kSequenceTimer), interval, false, [image, animation, interval](WorldMapTile& shown) {
+        const Ref<SceneObject> object = getTerrainOverlayObject(shown, image);
+        const Ref<scenegraph::Node> prefab = object ? object->getPrefab() : Ref<scenegraph::Node>();
+        if (!prefab || !prefab->getPrefabComponent())
+            return;
+        const auto replay = [image, animation, interval](WorldMapTile& seen, const Ref<scenegraph::Node>& again) {
+            again->getPrefabComponent()->resetSequence();
+            again->getPrefabComponent()->runActionSequence(animation);
+            startSequenceLoop(seen, image, animation, interval);
+        };
+        if (prefab->wasDrawnRecently()) {
+            replay(shown, prefab);
+            return;
+        }
+        // Out of view the creature waits, without a timer, for the draw that shows it again.
+        shown.objects[std::string(kSequenceWake)] =
+            scenegraph::WhenDrawn::Arm(*prefab, shown.guard([&shown, replay, prefab] {
+                shown.objects.erase(std::string(kSequenceWake));
+                if (prefab->getPrefabComponent())
+                    replay(shown, prefab);
+            }));
+    });
+}
+
 void CreatureTileDelegate::cancelModeTimers(WorldMapTile& tile) {
     cancelTimer(tile, kModeTimer);
     cancelTimer(tile, kSequenceTimer);
+    tile.objects.erase(std::string(kSequenceWake));
 }
 
 void CreatureTileDelegate::drawShadow(WorldMapTile& tile, const WorldMapCombatObjects& combat) {

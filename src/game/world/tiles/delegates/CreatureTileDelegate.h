@@ -72,6 +72,9 @@ protected:
     void drawOverlay(WorldMapTile& tile, const TileCombatObjects& objects, const AnimState& state, bool loop) const;
     static void startModeTimer(WorldMapTile& tile, int nextMode);
     static void cancelModeTimers(WorldMapTile& tile);
+    /// Replays the idle sequence of a prefab creature every interval while its overlay stands.
+    static void startSequenceLoop(WorldMapTile& tile, const std::string& image, const std::string& animation,
+                                  double interval);
 };
 
 /// A creature of one of the player's private tiles that fights in real time.

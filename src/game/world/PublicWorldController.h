@@ -28,6 +28,9 @@ public:
     /// Tile batches take this share of a frame, and apply at least this many tiles while tiles wait.
     static constexpr double kTileBatchShare = 0.1;
     static constexpr int kTileBatchMinimum = 5;
+    /// Laying a large answer into the cache takes this share of a frame, so that with the tile batches and the
+    /// scene's drawing of changed tiles a frame stays about as long as it is for a small answer.
+    static constexpr double kPayloadShare = 0.02;
     static constexpr double kProvinceRequestInterval = 20;
     static constexpr double kSelfDrivingInterval = 0.1;
     /// A failed or spoilt chunk answer is asked for again, once the camera has stayed this long.

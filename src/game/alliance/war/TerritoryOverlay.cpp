@@ -23,10 +23,9 @@ constexpr std::uint8_t kHighlightAlpha = 150;
 
 struct State {
     bool textureMade = false;
-    /// What the last walk over the tiles saw: nothing needs tinting until the colour map is uploaded again or a tile
-    /// loads.
+    /// What the last walk over the tiles saw: after it only tiles that came into view need tinting, until the colour
+    /// map is uploaded again.
     int walkedUploads = -1;
-    std::uint64_t walkedAttaches = 0;
     const WorldSceneBase* walkedScene = nullptr;
 };
 
@@ -85,29 +84,34 @@ void tint(WorldMapTile& tile, const TerritoryVISMap& map, int uploads) {
 } // namespace
 
 void update(WorldSceneBase& scene) {
+    const std::vector<WorldMapLocation::Id> attached = scene.takeAttachedTiles();
     const TerritoryVISMap& map = TerritoryVISMap::GetInstance();
     if (!map.isInitialized())
         return;
     makeTexture();
     const int uploads = map.uploads();
     State& state = Runtime::get<State>();
-    const std::uint64_t attaches = WorldSceneBase::tileAttachCount();
-    if (state.walkedScene == &scene && state.walkedUploads == uploads && state.walkedAttaches == attaches)
+    const auto refresh = [&](WorldMapTile& tile) {
+        if (!tile.isLoaded || !tile.node)
+            return;
+        // A tile that loaded again has lost its tint node; one tinted since the last upload is up to date.
+        const bool hasNode = tile.childNodes.contains(kNodeName);
+        if (tile.territory["tint_upload"_k].integer(-1) == uploads && (hasNode || !tile.territory["tinted"_k].truthy()))
+            return;
+        tint(tile, map, uploads);
+        tile.territory.set("tinted"_k, tile.childNodes.contains(kNodeName));
+    };
+    if (state.walkedScene == &scene && state.walkedUploads == uploads) {
+        for (const WorldMapLocation::Id id : attached) {
+            if (const Ref<WorldMapTile> tile = scene.getWorldTile(id))
+                refresh(*tile);
+        }
         return;
+    }
     state.walkedScene = &scene;
     state.walkedUploads = uploads;
-    state.walkedAttaches = attaches;
-    for (const auto& [id, tile] : scene.getWorldTiles()) {
-        if (!tile->isLoaded || !tile->node)
-            continue;
-        // A tile that loaded again has lost its tint node; one tinted since the last upload is up to date.
-        const bool hasNode = tile->childNodes.contains(kNodeName);
-        if (tile->territory["tint_upload"_k].integer(-1) == uploads &&
-            (hasNode || !tile->territory["tinted"_k].truthy()))
-            continue;
-        tint(*tile, map, uploads);
-        tile->territory.set("tinted"_k, tile->childNodes.contains(kNodeName));
-    }
+    for (const auto& [id, tile] : scene.getWorldTiles())
+        refresh(*tile);
 }
 
 } // namespace veldrane::TerritoryOverlay

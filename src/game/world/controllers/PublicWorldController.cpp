@@ -174,7 +174,7 @@ void PublicWorldController::processTilePayload(const Value& payload, bool notify
     _schedule(guard([this, payload, notify, request] {
         if (payload["chunks"].isPresent()) {
             // A large answer is laid into the cache over several frames, a chunk at a time within the batch budget.
-            const double share = platform::Application::GetInstance().getUpdateInterval() * kTileBatchShare;
+            const double share = platform::Application::GetInstance().getUpdateInterval() * kPayloadShare;
             const platform::Clock& clock = platform::Clock::GetInstance();
             double deadline = clock.getProcessorTime() + share;
             for (const Value chunk : payload["chunks"].items()) {

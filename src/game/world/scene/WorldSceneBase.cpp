@@ -61,8 +61,6 @@ double floorMod(double value, double modulus) {
     return remainder < 0 ? remainder + modulus : remainder;
 }
 
-std::uint64_t tileAttaches = 0;
-
 } // namespace
 
 WorldSceneBase::WorldSceneBase(std::string name) : QelvaneNavScene(std::move(name)) {
@@ -374,12 +372,8 @@ void WorldSceneBase::unloadTile(WorldMapTile& tile) {
         tile.delegate->unload(tile);
 }
 
-std::uint64_t WorldSceneBase::tileAttachCount() {
-    return tileAttaches;
-}
-
 void WorldSceneBase::attachTileNodes(WorldMapTile& tile) {
-    ++tileAttaches;
+    _attachedTiles.push_back(tile.locationId);
     // Tiles are grouped in blocks of a few rows and columns of their chunk, so that drawing passes over the blocks
     // out of view without looking at their tiles.
     const int index = tile.tile_id - 1;

@@ -10,6 +10,8 @@
 #include <memory>
 #include <set>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace veldrane {
 
@@ -87,9 +89,9 @@ public:
     const Ref<scenegraph::Layer>& tileObjectLayer() const { return _objectLayer; }
     /// Puts a tile's object and terrain nodes into the scene's layers, where drawing finds them.
     void attachTileNodes(WorldMapTile& tile);
-    /// Grows with every tile that any world scene puts into its layers, so that what decorates loaded tiles can tell
-    /// whether any has loaded since it last looked.
-    static std::uint64_t tileAttachCount();
+    /// The tiles whose nodes came into the layers since the last call, so that what decorates shown tiles needs to
+    /// look at no others.
+    std::vector<WorldMapLocation::Id> takeAttachedTiles() { return std::exchange(_attachedTiles, {}); }
 
     /// The terrain art of a cell of a province's background: empty, since each tile draws its own ground.
     Ref<scenegraph::Sprite> getRegionSpriteForLocation(WorldMapLocation::Id backgroundLocationId) const;
@@ -185,6 +187,7 @@ private:
     Ref<scenegraph::Layer> _objectLayer;
     std::map<std::pair<const scenegraph::Layer*, WorldMapLocation::Id>, Ref<scenegraph::Node>> _chunkGroups;
     std::set<WorldMapLocation::Id> _dirty;
+    std::vector<WorldMapLocation::Id> _attachedTiles;
     std::vector<ChunkRef> _interest;
     std::map<std::string, Value> _marches;
     /// When each march is to leave the map unless the server says more of it.

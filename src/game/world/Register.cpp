@@ -25,6 +25,7 @@
 #include "game/world/tiles/ResourceGatherData.h"
 #include "game/world/tiles/ResourceTileData.h"
 #include "game/world/tiles/TileExpansion.h"
+#include "game/world/tiles/Vanity.h"
 #include "game/world/tiles/overlays/WarEmoji.h"
 #include "game/world/tiles/resources/ResourceTilePopupScreen.h"
 
@@ -45,6 +46,9 @@ class WorldRadialMenuHooks final : public RadialMenuHooks {
 void Register() {
     Runtime::install<RadialMenuHooks, WorldRadialMenuHooks>();
     WonderBuff::Subclass();
+    Vanity::Subclass();
+    VanityCategory::Subclass();
+    VanityBaseAttack::Subclass();
     Province::_subclass();
     Watchtower::Register();
     ProvinceTitle::_subclass();

@@ -91,6 +91,10 @@ void WorldMapTile::createTileEffectFor(const std::string& effectFile, double sec
     _effectTimer = make<ZRTimer>(seconds, guard([this] { removeTileEffect(); }));
 }
 
+std::string WorldMapTile::tileEffectFile() const {
+    return _effect ? _effect->getMesh() : std::string();
+}
+
 void WorldMapTile::removeTileEffect() {
     _effectTimer.cancel();
     if (effectNode)

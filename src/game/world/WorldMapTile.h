@@ -82,6 +82,8 @@ public:
     void createTileEffect(const std::string& effectFile, int index = 0);
     void createTileEffectFor(const std::string& effectFile, double seconds);
     void removeTileEffect();
+    /// The file of the effect that the tile shows; empty without one.
+    std::string tileEffectFile() const;
     /// Runs whenever the tile loads its heavy assets, and at once when they are loaded already.
     void setLoadAssetCallback(const std::string& key, std::function<void(WorldMapTile&)> callback);
     void runLoadAssetCallbacks();

@@ -5,6 +5,7 @@
 #include "platform/app/ServerTime.h"
 #include "platform/scenegraph/graph/SpriteNode.h"
 #include "platform/scenegraph/graph/TextNode.h"
+#include "support/Records.h"
 
 namespace veldrane {
 namespace {
@@ -40,6 +41,59 @@ TEST_F(CityTileTest, ARaidedCityBurnsForTheResultWindowAndADefenderWhoHeldSmould
     client.advance(0.5);
     EXPECT_FALSE(tile(40)->effectNode);
     EXPECT_EQ(WorldTileDelegate::findChild(*tile(40), "city_node")->getAutomationId(), "worldmap.city.enemy");
+}
+
+TEST_F(CityTileTest, CosmeticsDressTheCityTakeThePlaceOfTheFireAndMarkTheOwnersAttack) {
+    defineSheet("VanityCategory", R"([{"id": 1, "uid": "vanity_category_city", "map_enabled": true},
+        {"id": 2, "uid": "vanity_category_enemy_defeat"},
+        {"id": 3, "uid": "vanity_category_base_attack", "map_enabled": true}])");
+    defineSheet("Vanity", R"([
+        {"id": 1, "category": "vanity_category_city", "vanity_type": 1, "vanity_id": 7, "skin_file": "wm_city_gold.png"},
+        {"id": 2, "category": "vanity_category_city", "vanity_type": 1, "vanity_id": 8, "effect_file": "glow.qdpf"},
+        {"id": 3, "category": "vanity_category_city", "vanity_type": 1, "vanity_id": 9, "effect_file": "wm_city_ice.png"},
+        {"id": 4, "category": "vanity_category_enemy_defeat", "vanity_type": 2, "vanity_id": 5,
+         "effect_file": "defeat_smoke.pex"}])");
+    defineSheet("VanityBaseAttack", R"([{"id": 4, "duration": 30, "effect_file": "attack_flare.pex"}])");
+    const double now = serverTime();
+    world->addMarchingArmy("march_1", {{"user_id", 55},
+                                       {"state", "advancing"},
+                                       {"attack_start_vanity_id", 4},
+                                       {"start_time", now - 10},
+                                       {"dest_time", now + 600}});
+    answerTiles(
+        {{40, city(50, {{"vanity", 7}})},
+         {41, city(51, {{"vanity", 8}})},
+         {42, city(52, {{"vanity", 9}})},
+         {43, city(53, {{"vanity", 8}, {"vanity_override", true}})},
+         {44,
+          city(54,
+               {{"last_state", 3}, {"state_timestamp", now}, {"defeated_vanity_type", 2}, {"defeated_vanity_id", 5}})},
+         {45, city(55)}});
+    const auto art = [this](int id) {
+        const Ref<scenegraph::SpriteNode> node =
+            WorldTileDelegate::findChild(*tile(id), "city_node").as<scenegraph::SpriteNode>();
+        return node ? node->getSprite()->getTextureName() : std::string();
+    };
+    EXPECT_EQ(art(40), "wm_city_gold.png");
+    EXPECT_EQ(tile(41)->tileEffectFile(), "glow.qdpf");
+    EXPECT_NE(art(41), "glow.qdpf");
+    EXPECT_EQ(art(42), "wm_city_ice.png");
+    EXPECT_EQ(tile(43)->tileEffectFile(), "");
+    EXPECT_EQ(tile(44)->tileEffectFile(), "defeat_smoke.pex");
+    EXPECT_EQ(WorldTileDelegate::getTileOverlayNode(*tile(44))->getColor(), ColorB(77, 77, 77, 255));
+
+    // The owner's march set out ten seconds ago with a cosmetic of thirty.
+    EXPECT_EQ(tile(45)->tileEffectFile(), "attack_flare.pex");
+    client.advance(19);
+    EXPECT_EQ(tile(45)->tileEffectFile(), "attack_flare.pex");
+    client.advance(1.5);
+    EXPECT_EQ(tile(45)->tileEffectFile(), "");
+
+    // Once the result window has passed, the city is drawn in its own colours again.
+    client.advance(121);
+    tile(44)->markDirty();
+    client.advance(0.5);
+    EXPECT_EQ(WorldTileDelegate::getTileOverlayNode(*tile(44))->getColor(), ColorB(255, 255, 255, 255));
 }
 
 TEST_F(CityTileTest, OtherPlayersNamesShowAsTheyWereTyped) {

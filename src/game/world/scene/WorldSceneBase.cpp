@@ -1,6 +1,7 @@
 #include "game/world/scene/WorldSceneBase.h"
 
 #include "base/Log.h"
+#include "framework/data/SheetConstants.h"
 #include "framework/ui/views/PageView.h"
 #include "framework/ui/views/ViewModel.h"
 #include "framework/ui/widgets/Popup.h"
@@ -28,6 +29,8 @@
 #include "platform/scenegraph/graph/Layer.h"
 #include "platform/scenegraph/graph/Sprite.h"
 #include "platform/scenegraph/graph/SpriteNode.h"
+
+#include <fmt/core.h>
 
 #include <algorithm>
 #include <cmath>
@@ -448,6 +451,24 @@ Ref<scenegraph::Sprite> WorldSceneBase::getSharedSprite(const std::string& image
     if (!sprite)
         sprite = make<scenegraph::Sprite>(image);
     return sprite;
+}
+
+std::string WorldSceneBase::getCityAssetName(int cityIndex, bool /*isForeignEnemy*/, bool isKing,
+                                             const std::optional<std::string>& overrideImage) const {
+    if (overrideImage)
+        return *overrideImage;
+    // An invader's city looks like any other of its level here; kings have art of their own.
+    if (isKing)
+        return SheetConstants::Get("WORLDART", "CITY_ART_KING", "wm_city_3.png");
+    return SheetConstants::Get("WORLDART", fmt::format("CITY_ART_{}", cityIndex),
+                               fmt::format("wm_city_{}.png", std::clamp(cityIndex, 1, 3)));
+}
+
+Ref<scenegraph::SpriteNode> WorldSceneBase::getCityObject(int cityIndex, bool isForeignEnemy, bool isKing,
+                                                          const std::optional<std::string>& overrideImage,
+                                                          WorldMapTile&) {
+    return make<scenegraph::SpriteNode>(
+        getSharedSprite(getCityAssetName(cityIndex, isForeignEnemy, isKing, overrideImage)));
 }
 
 Ref<scenegraph::Sprite> WorldSceneBase::findSharedSprite(const std::string& image) const {

@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -84,6 +86,13 @@ public:
     Ref<scenegraph::Sprite> getSharedSprite(const std::string& image);
     /// Empty until some tile has asked for it.
     Ref<scenegraph::Sprite> findSharedSprite(const std::string& image) const;
+    /// The art of a city on the map, by its art index, whether its owner is a foreign invader or a king, and an image
+    /// that replaces the art when given.
+    std::string getCityAssetName(int cityIndex, bool isForeignEnemy, bool isKing,
+                                 const std::optional<std::string>& overrideImage) const;
+    /// A node that shows that art on the tile; the caller places it.
+    Ref<scenegraph::SpriteNode> getCityObject(int cityIndex, bool isForeignEnemy, bool isKing,
+                                              const std::optional<std::string>& overrideImage, WorldMapTile& tile);
     LevelSprites& levelSprites() { return _levelSprites; }
     const Ref<scenegraph::Layer>& tileTerrainLayer() const { return _terrainLayer; }
     const Ref<scenegraph::Layer>& tileObjectLayer() const { return _objectLayer; }

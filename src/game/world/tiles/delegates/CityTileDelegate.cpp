@@ -10,11 +10,15 @@
 #include "game/events/EmpireTeamEventType.h"
 #include "game/events/EmpireTeamType.h"
 #include "game/hud/UIBottomBar.h"
+#include "game/military/marches/Army.h"
 #include "game/world/WorldMapTile.h"
+#include "game/world/WorldScene.h"
 #include "game/world/commands/WorldPopupCommands.h"
 #include "game/world/controllers/WorldController.h"
 #include "game/world/provinces/ProvinceTitle.h"
+#include "game/world/scene/WorldSceneBase.h"
 #include "game/world/tiles/TileConstants.h"
+#include "game/world/tiles/Vanity.h"
 #include "game/world/tiles/overlays/CompanionObject.h"
 #include "game/world/tiles/overlays/TileOverlayManager.h"
 #include "game/world/tiles/overlays/WarEmoji.h"
@@ -47,6 +51,16 @@ double resultWindow() {
 
 std::string worldArt(std::string_view key, std::string_view fallback = {}) {
     return SheetConstants::Get("WORLDART", key, fallback);
+}
+
+/// Whether a cosmetic's file is an effect or a prefab to play over the art rather than an image to draw.
+bool namesEffect(std::string_view file) {
+    for (const std::string_view kind : {std::string_view("xml"), std::string_view("qdpf")}) {
+        const std::size_t at = file.find(kind);
+        if (at != std::string_view::npos && at > 0)
+            return true;
+    }
+    return false;
 }
 
 Ref<CompanionObject> companionOf(const WorldMapTile& tile) {
@@ -105,6 +119,10 @@ std::pair<int, double> CityTileDelegate::getBountyTotals(const Fields& record) {
     return {record.integer("captured_heroes_total"_k), record.number("bounty_total"_k)};
 }
 
+void CityTileDelegateVariant::applyRenderEffect(WorldMapTile& tile, const std::string& effect) {
+    tile.createTileEffect(effect);
+}
+
 CityTileDelegate::Art CityTileDelegate::ChooseArt(const WorldMapTile& tile) {
     Art art;
     const int level = tile.data.integer("city_level"_k);
@@ -124,6 +142,18 @@ CityTileDelegate::Art CityTileDelegate::ChooseArt(const WorldMapTile& tile) {
         if (title && title->ruler() && std::ranges::find(kings, title->category()) != kings.end()) {
             art.king = true;
             break;
+        }
+    }
+    if (!art.foreignEnemy) {
+        if (const Vanity* skin =
+                Vanity::GetById(VanityCategory::CityUID, Vanity::VANITY_TYPE_CITY, tile.data.integer("vanity"_k))) {
+            const std::string effect = skin->effect_file();
+            if (!skin->skin_file().empty())
+                art.overrideImage = skin->skin_file();
+            else if (namesEffect(effect))
+                art.effect = effect;
+            else if (!effect.empty())
+                art.overrideImage = effect;
         }
     }
     if (tile.data.flag("vanity_override"_k)) {
@@ -151,6 +181,26 @@ void CityTileDelegate::loadResource(WorldMapTile& tile, const Province* province
     addEmpireName(tile, &steps, art.own);
     TileOverlays::StopTransition(tile);
     runOverlaySteps(tile, std::move(steps), art.own);
+    _updateBaseVanity(tile);
+}
+
+void CityTileDelegate::_updateBaseVanity(WorldMapTile& tile) {
+    const std::int64_t owner = tile.data.user_id();
+    const Ref<WorldScene> scene = WorldScene::GetInstance();
+    if (owner == 0 || !scene || !VanityCategory::GetByUIDMapEnabled(VanityCategory::BaseAttackUID))
+        return;
+    for (const auto& [key, march] : scene->getArmiesFromUser(owner)) {
+        const Fields army(march);
+        const int vanityId = army.integer("attack_start_vanity_id"_k);
+        if (vanityId == 0 || army.text("state"_k) != Army::State::ADVANCING)
+            continue;
+        const VanityBaseAttack* cosmetic = VanityBaseAttack::Get(vanityId);
+        if (!cosmetic)
+            continue;
+        const double remaining = army.number("start_time"_k) + cosmetic->duration() - serverTime();
+        if (remaining > 0)
+            tile.createTileEffectFor(cosmetic->effect_file(), remaining);
+    }
 }
 
 void CityTileDelegate::showTruce(WorldMapTile& tile) {
@@ -176,21 +226,22 @@ void CityTileDelegate::loadCity(WorldMapTile& tile, const Art& art) {
         return;
     if (const Ref<scenegraph::Node> old = findChild(tile, kCityNode))
         old->removeFromParent();
-    const std::string image =
-        art.overrideImage.value_or(art.king ? worldArt("CITY_ART_KING", "wm_city_3.png")
-                                            : worldArt(fmt::format("CITY_ART_{}", art.index),
-                                                       fmt::format("wm_city_{}.png", std::clamp(art.index, 1, 3))));
-    const Ref<scenegraph::SpriteNode> city =
-        addOverlay(tile, false, image, {0, WorldMapTile::kCitySpriteBottomOffset, 0});
-    if (!city)
+    // Only a defeat cosmetic greys the city, for as long as its result shows.
+    overlay->setColor({255, 255, 255, 255});
+    const Ref<WorldSceneBase> scene = tile.scene.lock();
+    if (!scene)
         return;
-    std::erase(tile.transientNodes, Ref<scenegraph::Node>(city));
+    // The scene picks the city's art from its look.
+    const Ref<scenegraph::SpriteNode> city =
+        scene->getCityObject(art.index, art.foreignEnemy, art.king, art.overrideImage, tile);
+    city->setPosition({0, WorldMapTile::kCitySpriteBottomOffset, 0});
+    overlay->addChild(city);
     registerChild(tile, std::string(kCityNode), city);
     city->setAutomationId(fmt::format("worldmap.city.{}", getAutomationIdOwnerType(tile)));
     setProgram(*city);
     overlay->setVisible(true);
     if (art.effect && !tile.data.flag("vanity_override"_k))
-        tile.createTileEffect(*art.effect);
+        CityTileDelegateVariant::applyRenderEffect(tile, *art.effect);
     if (tile.tint)
         city->setColor(*tile.tint);
     showBattleResult(tile);
@@ -203,11 +254,22 @@ void CityTileDelegate::showBattleResult(WorldMapTile& tile) {
     const bool invader = (lastState & City::kInvaderState) != 0;
     if (window) {
         using CityTileBuildingConst::RenderState;
-        if (state == kRazedState)
-            tile.createTileEffect(CityTileBuildingConst::CityBattleEffect(
-                invader ? RenderState::RAZED_BATTLE_WITH_INVADER : RenderState::RAZED_BATTLE));
-        else if (state == kVictoryState)
-            tile.createTileEffect(CityTileBuildingConst::CityBattleEffect(RenderState::VICTORY_BATTLE));
+        if (state == kRazedState) {
+            // A cosmetic defeat greys the city and plays in place of the fire.
+            if (const Vanity* defeat =
+                    Vanity::GetById(VanityCategory::EnemyDefeatUID, tile.data.integer("defeated_vanity_type"_k),
+                                    tile.data.integer("defeated_vanity_id"_k))) {
+                if (const Ref<scenegraph::Node> overlay = getTileOverlayNode(tile))
+                    overlay->setColor(CityTileDelegateVariant::kColorVanityDefeatTint);
+                CityTileDelegateVariant::applyRenderEffect(tile, defeat->effect_file());
+            } else {
+                CityTileDelegateVariant::applyRenderEffect(
+                    tile, CityTileBuildingConst::CityBattleEffect(invader ? RenderState::RAZED_BATTLE_WITH_INVADER
+                                                                          : RenderState::RAZED_BATTLE));
+            }
+        } else if (state == kVictoryState)
+            CityTileDelegateVariant::applyRenderEffect(
+                tile, CityTileBuildingConst::CityBattleEffect(RenderState::VICTORY_BATTLE));
         else
             log::info("CityEffectDebug:_setRenderState is now called, neither victory nor raised, standard effects");
     }

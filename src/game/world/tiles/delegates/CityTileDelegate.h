@@ -22,6 +22,8 @@ inline constexpr double kTitleIconScale = 1;
 /// The headquarters look in place of the sprite city; this build draws sprite cities.
 inline constexpr bool kWorldHQ = false;
 inline const ColorB kColorVanityDefeatTint{77, 77, 77, 255};
+/// Every effect of a city goes through here.
+void applyRenderEffect(WorldMapTile& tile, const std::string& effect);
 
 } // namespace CityTileDelegateVariant
 
@@ -62,6 +64,8 @@ public:
     static Art ChooseArt(const WorldMapTile& tile);
     /// The steps of the icons and texts over the city, in their order.
     static TileOverlaySteps BuildOverlaySteps(WorldMapTile& tile, bool own);
+    /// Plays the effect of the owner's attack march that is setting out, for the rest of its time.
+    static void _updateBaseVanity(WorldMapTile& tile);
 
 private:
     static void showTruce(WorldMapTile& tile);

@@ -2,6 +2,7 @@
 
 #include "base/Log.h"
 #include "framework/data/SheetConstants.h"
+#include "framework/engine/Localizator.h"
 #include "game/city/buffs/CityBuff.h"
 #include "game/city/empire/SyncedUserVip.h"
 #include "game/rules/bonuses/BonusModel.h"
@@ -79,6 +80,16 @@ double getWonderContestedTime(double contestEndTime) {
 
 double getWonderProtectionTime(double protectionEndTime) {
     return protectionEndTime - serverTime();
+}
+
+std::optional<std::string> Province::getProvinceName(int provinceId) {
+    const Ref<Province> province = Get(provinceId);
+    if (!province)
+        return std::nullopt;
+    // The super wonders are named after their region, not by their record.
+    if (province->isSuperWonderType())
+        return localize("regional_super_wonder_name");
+    return province->name();
 }
 
 } // namespace veldrane

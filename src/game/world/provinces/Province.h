@@ -1,6 +1,5 @@
 #pragma once
 
-#include "base/NotBuilt.h"
 #include "framework/data/SyncedData.h"
 
 namespace veldrane {
@@ -26,10 +25,8 @@ public:
     static constexpr int kStatusRegionalSuperWonder = 11;
 
     static Ref<Province> getProvinceInfo(int provinceId) { return Get(provinceId); }
-    static std::optional<std::string> getProvinceName(int /*provinceId*/) {
-        NOT_BUILT("Province::getProvinceName");
-        return {};
-    }
+    /// The province's name without its number; nothing for a province without a record.
+    static std::optional<std::string> getProvinceName(int provinceId);
     static BuffExtension getBuffExtension(int provinceId);
     /// Whether the wonder on that tile may not be attacked now: a super wonder outside its contest, any other wonder
     /// while its protection lasts.

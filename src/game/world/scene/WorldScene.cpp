@@ -332,9 +332,12 @@ void WorldScene::onBeginScene() {
     WorldSceneBase::onBeginScene();
     if (LoadingScreen::IsShowing())
         LoadingScreen::Close(LoadingScreen::GetConfig("CITY_TO_WORLD").key);
-    if (const Ref<Empire> empire = Empire::current())
-        all_marching_armies_by_user[empire->user_id()] = getArmiesFromUser(empire->user_id());
-    hud = WorldSceneHud::Load(*this);
+    std::map<std::string, Value> armies;
+    if (const Ref<Empire> empire = Empire::current()) {
+        armies = getArmiesFromUser(empire->user_id());
+        all_marching_armies_by_user[empire->user_id()] = armies;
+    }
+    hud = WorldSceneHud::Load(*this, armies, getCurrentPlayerLocation().location);
     updateCoordinateBar();
     random_effect = make<RandomWorldEffect>(*this, megaZoomIconsLayer);
     UINavMenu::GetInstance().setToggleByClass("city");

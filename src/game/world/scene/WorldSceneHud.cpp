@@ -23,15 +23,31 @@ std::string remaining(double seconds) {
 
 } // namespace
 
-Ref<WorldSceneHud> WorldSceneHud::Load(WorldScene& scene) {
-    const Ref<UIDocument> document = scene.loadDocument(kDocument);
+Ref<WorldSceneHud> WorldSceneHud::Load(WorldScene& scene, const std::map<std::string, Value>& activeArmies,
+                                       const TileLocation& playerCoords) {
+    Value armies = Value::map();
+    for (const auto& [key, march] : activeArmies)
+        armies.set(key, march);
+    const Ref<UIDocument> document = scene.loadDocument(kDocument, {{"active_armies", armies},
+                                                                    {"player_coords_data",
+                                                                     {{"province_id", playerCoords.province_id},
+                                                                      {"chunk_id", playerCoords.chunk_id},
+                                                                      {"tile_id", playerCoords.tile_id}}}});
     if (!document)
         return {};
     const Ref<WorldSceneHud> hud = DocumentController::Of<WorldSceneHud>(document);
-    if (hud) {
-        hud->_scene = &scene;
-        hud->updateMarches();
-    }
+    if (!hud)
+        return {};
+    hud->_scene = &scene;
+    // The page opens on what the scene knew as it began: the player's marches and the player's own place.
+    std::map<std::string, Value> shown;
+    for (const auto& [key, march] : hud->param("active_armies"_k).fields())
+        shown.emplace(key, march);
+    hud->showMarches(shown);
+    const Value coords = hud->param("player_coords_data"_k);
+    if (coords["province_id"_k].integer() > 0)
+        hud->updateComponents(
+            {coords["province_id"_k].integer(), coords["chunk_id"_k].integer(), coords["tile_id"_k].integer()});
     return hud;
 }
 
@@ -54,10 +70,15 @@ void WorldSceneHud::updateComponents(const TileLocation& at) {
 void WorldSceneHud::updateMarches() {
     const Ref<WorldScene> scene = _scene.lock();
     const Ref<Empire> empire = Empire::current();
-    if (!scene || !empire || isClosed())
+    if (!scene || !empire)
+        return;
+    showMarches(scene->getArmiesFromUser(empire->user_id()));
+}
+
+void WorldSceneHud::showMarches(const std::map<std::string, Value>& marches) {
+    if (isClosed())
         return;
     removeChildren("march_list");
-    const auto marches = scene->getArmiesFromUser(empire->user_id());
     setVisible("march_panel", !marches.empty());
     for (const auto& [key, march] : marches) {
         const Fields record(march);

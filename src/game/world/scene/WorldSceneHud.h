@@ -1,7 +1,11 @@
 #pragma once
 
+#include "base/Value.h"
 #include "framework/ui/documents/DocumentController.h"
 #include "game/world/TileLocation.h"
+
+#include <map>
+#include <string>
 
 namespace veldrane {
 
@@ -13,8 +17,10 @@ class WorldSceneHud final : public DocumentController {
 public:
     static constexpr std::string_view kDocument = "world_scene_hud.rml";
 
-    /// Opened over the scene; empty when the document cannot be loaded.
-    static Ref<WorldSceneHud> Load(WorldScene& scene);
+    /// Opened over the scene with the player's marches and place as the scene begins; empty when the document cannot
+    /// be loaded.
+    static Ref<WorldSceneHud> Load(WorldScene& scene, const std::map<std::string, Value>& activeArmies,
+                                   const TileLocation& playerCoords);
 
     bool hasImpl() const { return !isClosed(); }
     void updateMarches();
@@ -26,6 +32,8 @@ protected:
     void onLoad() override;
 
 private:
+    void showMarches(const std::map<std::string, Value>& marches);
+
     Weak<WorldScene> _scene;
 };
 

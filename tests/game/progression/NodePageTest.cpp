@@ -68,7 +68,9 @@ TEST_F(NodePageTest, OpensInStagesAndShowsALabelForEachNode) {
     EXPECT_EQ(screen.text("bar_title"), "sample_tree_title");
     EXPECT_EQ(page->node_groups.size(), 4u);
     // Tutorial steps find the labels by the node uid.
-    EXPECT_TRUE(screen.find("a"));
+    ASSERT_TRUE(screen.find("a"));
+    screen.tap("a");
+    EXPECT_EQ(page->pressed, std::vector<std::string>{"a"});
     EXPECT_EQ(page->unlockEffects, 1);
     EXPECT_TRUE(page->scope["scrollToElement"_k].isFunction());
 

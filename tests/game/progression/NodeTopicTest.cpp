@@ -1,8 +1,11 @@
 #include "SamplePages.h"
+#include "framework/engine/ZRGraphics.h"
+#include "framework/render/documents/ReplayableSceneRenderable.h"
 #include "framework/render/sprites/NodeRenderables.h"
 #include "framework/scene/SceneManager.h"
 #include "game/progression/nodepage/NodeProgressBar.h"
 #include "platform/input/Input.h"
+#include "platform/scenegraph/camera/Camera.h"
 #include "support/Screen.h"
 
 #include <fmt/core.h>
@@ -186,6 +189,13 @@ TEST_F(PooledPageTest, OnlyNodesInViewHoldCompositesAndTheyFollowTheCamera) {
     const auto first = page->node_groups.at("skill_0")->topic().as<PooledNodeTopicComposite>();
     ASSERT_TRUE(first->getInstance());
     EXPECT_EQ(first->getInstance()->name_text->text, "skill_0_name");
+
+    // A press on the frame of a lent composite reaches the tree's handler for that node.
+    const scenegraph::Camera& camera = *page->replayable_scene->getScene()->getCamera();
+    const PointF centre = camera.worldToScreen(Vector3f(-100, -60, 0));
+    input::Input::GetInstance().tap(ZRGraphics::windowToDevice(centre));
+    client.frame();
+    EXPECT_EQ(page->pressed, std::vector<std::string>{"skill_0"});
 
     page->scrollToElement("skill_57");
     EXPECT_TRUE(client.runUntil([&] { return !first->getInstance(); }, 5));

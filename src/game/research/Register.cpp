@@ -8,6 +8,8 @@
 #include "game/research/ResearchGotoDestination.h"
 #include "game/research/ResearchSockets.h"
 #include "game/research/ResearchTargets.h"
+#include "game/research/scene/ResearchSceneController.h"
+#include "game/research/screens/ResearchPages.h"
 #include "game/research/screens/ResearchPopups.h"
 
 namespace veldrane::ResearchFeature {
@@ -25,6 +27,7 @@ void Register() {
     ResearchSocketRewards::Subclass();
     LinearResearch::Subclass();
     LinearResearchBundle::Subclass();
+    ResearchPage::Subclass();
 
     EmpireResearch::_subclass();
     EmpireResearchSocket::_subclass();
@@ -33,6 +36,7 @@ void Register() {
 
     GotoManager::Register<ResearchGotoDestination>();
     ResearchPopups::Register();
+    ResearchPages::Register();
 }
 
 } // namespace veldrane::ResearchFeature

@@ -11,8 +11,8 @@
 #include "game/city/Empire.h"
 #include "game/research/EmpireResearch.h"
 #include "game/research/Research.h"
-#include "game/research/ResearchSceneController.h"
 #include "game/research/ResearchUnlockManager.h"
+#include "game/research/scene/ResearchSceneController.h"
 #include "game/rules/requirements/Requirements.h"
 #include "platform/app/ServerTime.h"
 
@@ -315,7 +315,8 @@ Promise<> ResearchConstant::OpenCategory(const SourceContext& source, std::strin
         log::error("category not found %s", categoryUid);
         return Promise<>::Reject({{"reason", "category_not_found"}});
     }
-    return ResearchSceneController::GetInstance(&source, *category, params)->open(category->uid(), percentCompleted);
+    return ResearchSceneController::GetInstance(&source, *category, params)
+        ->openPage(category->uid(), percentCompleted);
 }
 
 } // namespace veldrane

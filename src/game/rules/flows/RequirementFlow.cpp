@@ -15,7 +15,7 @@
 #include "game/diagnostics/BIClientController.h"
 #include "game/research/Research.h"
 #include "game/research/ResearchCategory.h"
-#include "game/research/ResearchSceneController.h"
+#include "game/research/scene/ResearchSceneController.h"
 #include "game/rules/bonuses/BonusSource.h"
 #include "game/rules/flows/FlowActions.h"
 #include "game/rules/flows/RequirementFlowVariant.h"

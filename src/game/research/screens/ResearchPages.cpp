@@ -1,0 +1,288 @@
+#include "game/research/screens/ResearchPages.h"
+
+#include "base/Json.h"
+#include "framework/core/format/NumberFormatter.h"
+#include "framework/engine/Localizator.h"
+#include "framework/ui/documents/DocumentController.h"
+#include "framework/ui/documents/Documents.h"
+#include "framework/ui/views/MVCView.h"
+#include "framework/ui/views/View.h"
+#include "game/app/utils/PopupUtils.h"
+#include "game/buildings/model/Building.h"
+#include "game/buildings/model/SyncedBuilding.h"
+#include "game/catalogue/costs/ItemCosts.h"
+#include "game/city/City.h"
+#include "game/city/CityResource.h"
+#include "game/city/timers/Timer.h"
+#include "game/items/currency/Currency.h"
+#include "game/items/icons/ItemDenom.h"
+#include "game/military/heroes/Hero.h"
+#include "game/military/heroes/HeroesSourceContext.h"
+#include "game/research/EmpireResearch.h"
+#include "game/research/Research.h"
+#include "game/research/ResearchUnlockManager.h"
+#include "game/rules/requirements/Requirements.h"
+#include "game/rules/screens/RequirementRows.h"
+#include "platform/app/ServerTime.h"
+
+namespace veldrane {
+
+namespace {
+
+HeroesSourceContext currentSource() {
+    return HeroesSourceContext({Hero::current()}, City::current());
+}
+
+/// The academy that runs the research: the page's own building, else the city's highest academy.
+int academySlot(const Value& params) {
+    if (params["building"_k].isPresent() && params["building"_k]["slot"_k].isPresent())
+        return params["building"_k]["slot"_k].integer();
+    const Ref<City> city = City::current();
+    const HighestBuilding academy =
+        city ? city->getHighestLevelBuildingWithUID(Building::kAcademyUid) : HighestBuilding();
+    return academy.building ? academy.building->slot() : 0;
+}
+
+void fillBenefits(const Subtree& page, std::string_view researchUid, int level) {
+    const ResearchInfoUtil::RankUpInfo info = ResearchInfoUtil::GetRankUpInfo(researchUid, level);
+    Markup rows;
+    for (std::size_t index = 0; index < std::max(info.current.size(), info.next.size()); ++index) {
+        const ResearchInfoUtil::BonusLine& line = index < info.next.size() ? info.next[index] : info.current[index];
+        const std::string now = index < info.current.size() ? info.current[index].amount : std::string();
+        const std::string next = index < info.next.size() ? info.next[index].amount : std::string();
+        rows += markup("<div class='benefit_row hbox'><div class='benefit_name'>{}</div>"
+                       "<div class='benefit_now'>{}</div><div class='benefit_next'>{}</div></div>",
+                       line.name, now, next);
+    }
+    page.setMarkup("benefits", rows);
+}
+
+} // namespace
+
+// The hooks of the research details page in this build.
+
+RequirementResult ResearchDetailsVariant::checkResearchRequirements(const SourceContext& source,
+                                                                    std::string_view researchUid, int level,
+                                                                    bool display, bool withoutqueue) {
+    RequirementResult result = Requirements::checkResearchRequirements(
+        source, researchUid, level, {.withoutqueue = withoutqueue, .nonZeroRequirements = true});
+    if (display && result.failed(RequirementKind::kResearch))
+        result = Requirements::checkResearchRequirements(
+            source, researchUid, level,
+            {.withoutqueue = withoutqueue, .withoutresource = true, .withoutitem = true, .nonZeroRequirements = true});
+    return result;
+}
+
+bool ResearchDetailsVariant::GetResearchNowCondition(const RequirementResult& result) {
+    if (!result.failure)
+        return false;
+    const RequirementFailure& failure = *result.failure;
+    const bool buysSomething = failure.has(RequirementKind::kResources) || failure.has(RequirementKind::kItem);
+    return buysSomething && !failure.has(RequirementKind::kBuilding) && !failure.has(RequirementKind::kResearch) &&
+           failure.purchasable.value_or(true);
+}
+
+void ResearchDetailsVariant::UpdateResearchProgress(const Subtree& page, int level, int /*max*/) {
+    if (level <= 0)
+        page.setLocalizedText("research_pt_ratio", "researchdetails_not_yet_researched");
+    else
+        page.setLocalizedText("research_pt_ratio", "researchtree_level", {{"level", level}});
+    page.hide("research_prog");
+}
+
+double ResearchDetailsVariant::ResearchNowPrice(const SourceContext& source, const Research& research, int level) {
+    const double time = Research::GetModifiedResearchTime(source, research.uid(), level);
+    double price = time <= Research::FREE_RESEARCH_TIME
+                       ? 1
+                       : ItemCosts::GetSpeedupFavorCosts(time, research.speedupTiers(level)).costs["cur_favor"];
+    const Ref<City> city = City::current();
+    for (const auto& [uid, cost] : research.getResearchCosts(source, level)) {
+        const IDisplayable* currency = Currency::GetByUID(uid);
+        const double missing = cost - (city ? city->getResourceByUID(uid) : 0);
+        if (currency && missing > 0)
+            price += ItemCosts::GetFavorCostsForValue(currency->getFavorType(), missing).costs["cur_favor"];
+    }
+    return price;
+}
+
+namespace {
+
+/// Where a research level is started, bought at once, or sped up while it runs.
+class ResearchDetailsPage final : public DocumentController {
+    void onLoad() override {
+        _uid = param("uid"_k).text();
+        _research = Research::GetByUID(_uid);
+        if (!_research) {
+            close();
+            return;
+        }
+        setText("title", param("title"_k).truthy() ? param("title"_k) : Value(_research->localizedName()));
+        setMarkup("research_image", ItemDenom::GenerateResearchImageRML(_research->values(), _research->getImage()));
+        _rows.emplace(find("mid_div"), [this] { close(); });
+        onClick("research_btn", [this] { start(); });
+        onClick("research_now_btn", [this] { researchNow(); });
+        onClick("speedup_btn", [this] { speedUp(); });
+        closeOnClick("close");
+        listenTo<EmpireResearch>([this] { refresh(); });
+        listenTo<CityResource>([this] { refresh(); });
+        refresh();
+    }
+
+    int level() const { return EmpireResearch::GetLevel(_uid); }
+    Ref<EmpireResearch> record() const { return EmpireResearch::Get(_research->id()); }
+    bool running() const {
+        const Ref<EmpireResearch> own = record();
+        return own && own->ends() && own->isActive();
+    }
+
+    void refresh() {
+        const int next = level() + 1;
+        const HeroesSourceContext source = currentSource();
+        ResearchDetailsVariant::UpdateResearchProgress(*this, level(), Research::MaxLevelForResearch(_uid));
+        fillBenefits(*this, _uid, level());
+        setText("research_time", NumberFormatter::formatTimer(Research::GetModifiedResearchTime(source, _uid, next)));
+        const RequirementResult result =
+            ResearchDetailsVariant::checkResearchRequirements(source, _uid, next, true, false);
+        _rows->show(result);
+        const bool busy = running();
+        setVisible("speedtimer_btn_container", busy);
+        setVisible("footer", !busy);
+        setEnabled("research_btn", result.passed());
+        const RequirementResult buying =
+            ResearchDetailsVariant::checkResearchRequirements(source, _uid, next, false, false);
+        const bool canBuy = buying.passed() || ResearchDetailsVariant::GetResearchNowCondition(buying);
+        setEnabled("research_now_btn", canBuy);
+        _price = ResearchDetailsVariant::ResearchNowPrice(source, *_research, next);
+        setText("instant_price", NumberFormatter::abbreviateNum(_price));
+    }
+
+    void start() {
+        const int next = level() + 1;
+        const HeroesSourceContext source = currentSource();
+        if (!ResearchDetailsVariant::checkResearchRequirements(source, _uid, next, false, false).passed())
+            return;
+        const double seconds = Research::GetModifiedResearchTime(source, _uid, next);
+        const double now = serverTime();
+        ResearchDetailsVariant::ReqResearch(*_research, Value::map(), academySlot(param("params"_k)),
+                                            {{"level", next},
+                                             {"starts", now},
+                                             {"ends", now + seconds},
+                                             {"start_time", now},
+                                             {"completion_time", now + seconds}},
+                                            next);
+        const Value callback = param("research_callback"_k);
+        close();
+        if (callback.isFunction())
+            callback();
+    }
+
+    void researchNow() {
+        const int next = level() + 1;
+        const Value callback = param("callback"_k);
+        waitRequest("research_now_btn", {.controller = "city",
+                                         .action = "research_now",
+                                         .params = {{"research_id", _research->id()},
+                                                    {"level", next},
+                                                    {"building_slot_id", academySlot(param("params"_k))},
+                                                    {"favor_costs_json", json::encode({{"cur_favor", _price}})}},
+                                         .callback = [this, callback](const Value& answer) {
+                                             close();
+                                             if (callback.isFunction())
+                                                 callback(answer);
+                                         }});
+    }
+
+    void speedUp() const {
+        if (const Ref<EmpireResearch> own = record())
+            GameUtils::LoadStorePopupForResearch({.researchId = own->research_id(),
+                                                  .startTime = own->start_time(),
+                                                  .completionTime = own->completion_time()});
+    }
+
+    std::string _uid;
+    const Research* _research = nullptr;
+    std::optional<RequirementRows> _rows;
+    double _price = 0;
+};
+
+/// A research at its last level: what it gives.
+class ResearchMasteredPage final : public DocumentController {
+    void onLoad() override {
+        const std::string uid = param("uid"_k).text();
+        const Research* research = Research::GetByUID(uid);
+        if (!research) {
+            close();
+            return;
+        }
+        setText("title", param("title"_k).truthy() ? param("title"_k) : Value(research->localizedName()));
+        setMarkup("research_image", ItemDenom::GenerateResearchImageRML(research->values(), research->getImage()));
+        const int level = EmpireResearch::GetLevel(uid);
+        ResearchDetailsVariant::UpdateResearchProgress(*this, level, Research::MaxLevelForResearch(uid));
+        fillBenefits(*this, uid, level);
+        closeOnClick("close");
+    }
+};
+
+/// The popup of one research node, from which the player goes on to its details.
+class ResearchPopupV3 final : public View {
+public:
+    static ViewDeclaration Elements() {
+        return {{"title", MVC::TEXT},
+                {"research_pt_ratio", MVC::TEXT, MVC::STATE("mastered")},
+                {"research_prog", MVC::VISIBLE},
+                {"activity_highlight", MVC::STATE("activated_frame")},
+                {"reward_row", MVC::VISIBLE, {"reward_text", MVC::TEXT}},
+                {"details_btn"},
+                {"close_btn"}};
+    }
+
+private:
+    void onLoad(const Value& params) override {
+        const std::string uid = params["research_uid"_k].text();
+        const Research* research = Research::GetByUID(uid);
+        child("title").setText(research ? research->localizedName() : std::string());
+        ResearchPopupV3Variant::updateResearchProgress(*this, params["level"_k].integer(),
+                                                       Research::MaxLevelForResearch(uid), uid);
+        const bool rewards = !params["research_rewards"_k].empty();
+        child("reward_row").setVisible(rewards);
+        if (rewards)
+            child("reward_text")
+                .setText(localize("research_reward_at_level", {{"level", params["research_level"_k].integer()}}));
+        const Value callback = params["callback"_k];
+        child("details_btn").onClick([this, callback] {
+            close();
+            if (callback.isFunction())
+                callback();
+        });
+        child("close_btn").onClick([this] { close(); });
+    }
+};
+
+} // namespace
+
+void ResearchDetailsVariant::ReqResearch(const Research& researchDef, const Value& heroSlotIdsToHeroIds,
+                                         int buildingSlotId, const Value& expected, int researchLevel) {
+    Timer::reqResearch(researchDef, heroSlotIdsToHeroIds, buildingSlotId, expected, researchLevel);
+}
+
+void ResearchPopupV3Variant::updateResearchProgress(View& popup, int level, int maxLevel, std::string_view uid) {
+    const bool mastered = level >= maxLevel;
+    ViewModel& ratio = popup.child("research_pt_ratio");
+    ratio.setText(level == 0 ? std::string() : localize("researchtree_level", {{"level", level}}));
+    ratio.set("mastered"_k, mastered);
+    popup.child("research_prog").setVisible(false);
+    const Ref<City> city = City::current();
+    popup.child("activity_highlight").set("activated_frame"_k, city && city->getResearchInProgressByUID(uid));
+}
+
+int ResearchInformationPopupVariant::getMaxLevelToShow(int level, int maxLevel) {
+    return std::min(level + 1, maxLevel);
+}
+
+void ResearchPages::Register() {
+    Documents::Register<ResearchDetailsPage>("research_details.rml");
+    Documents::Register<ResearchMasteredPage>("research_mastered.rml");
+    MVCView::Register<ResearchPopupV3>("research_popup_v3");
+}
+
+} // namespace veldrane

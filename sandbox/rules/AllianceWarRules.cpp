@@ -3,6 +3,7 @@
 #include "sandbox/rules/Alliances.h"
 #include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/DueIndex.h"
+#include "sandbox/rules/Inventory.h"
 #include "sandbox/rules/WorldLayout.h"
 
 #include <algorithm>
@@ -203,8 +204,8 @@ Value attackNow(Call& call) {
     return {};
 }
 
-/// Starts a rally of the player's alliance against another player's city.
-Value startRally(Call& call, int targetId) {
+/// Starts a rally of the player's alliance against another player's city, gathering for that long.
+Value startRally(Call& call, int targetId, double gatherSeconds = kRallySeconds) {
     const Value alliance = allianceOf(call, call.player.id());
     require(alliance.isPresent(), "alliance_error_not_member");
     require(!call.kingdom.record("war_of", std::to_string(call.player.id())).isPresent(),
@@ -226,9 +227,9 @@ Value startRally(Call& call, int targetId) {
                                         {"defender_alliance_id", allianceOf(call, targetId)["id"].integer()},
                                         {"war_type", kTypeCity},
                                         {"state", kStateRally},
-                                        {"timer_length", kRallySeconds},
+                                        {"timer_length", gatherSeconds},
                                         {"timer_start", call.now},
-                                        {"timer_end", call.now + kRallySeconds},
+                                        {"timer_end", call.now + gatherSeconds},
                                         {"attacker", sideOf(call, call.player.id())},
                                         {"defender", sideOf(call, targetId)},
                                         {"slots", {{"1", leaderSlot}}}});
@@ -303,6 +304,104 @@ void joinRally(Call& call, Dice&) {
     throw Refusal("alliancewar_error_no_rally");
 }
 
+/// The rally time of an option index, from the alliance's list of "index:seconds" pairs; absent for an unknown one.
+std::optional<double> rallySeconds(Call& call, int option, bool group) {
+    const std::string list = constant(call, group ? "ALLIANCE_GROUP_RALLY_TIMES" : "RALLY_TIMES").text();
+    std::size_t start = 0;
+    while (start < list.size()) {
+        const std::size_t end = std::min(list.find(',', start), list.size());
+        const std::string entry = list.substr(start, end - start);
+        const std::size_t colon = entry.find(':');
+        if (colon != std::string::npos && Value(entry.substr(0, colon)).integer() == option)
+            return Value(entry.substr(colon + 1)).number();
+        start = end + 1;
+    }
+    return std::nullopt;
+}
+
+/// The player's rally on the city of the tile, gathering for the chosen option's time.
+Value declareWar(Call& call) {
+    const WorldLayout::Place target{call.integer("province_id"), call.integer("chunk_id"), call.integer("tile_id")};
+    const Value tile = call.kingdom.record("tile", WorldLayout::tileKey(target));
+    const int owner = tile["user_id"].integer();
+    require(tile["overlay"].integer() == static_cast<int>(WorldLayout::Overlay::City) && owner > 0 &&
+                owner != call.player.id(),
+            "marchcontroller_invalid_target");
+    const std::optional<double> seconds =
+        rallySeconds(call, call.params["rally_time_option"].integer(0), call.params["war_group_type"] == "G");
+    return startRally(call, owner, seconds.value_or(kRallySeconds));
+}
+
+/// A member joins a rally of the alliance. A full rally answers with an error in its data, unless the member pays for
+/// a reserved place.
+Value joinWar(Call& call) {
+    const int own = allianceOf(call, call.player.id())["id"].integer();
+    require(own > 0, "alliance_error_not_member");
+    Value war = call.kingdom.record("war", std::to_string(own) + "." + call.text("war_id"));
+    require(war.isPresent(), "alliancewar_error_war_not_found");
+    require(war["state"].integer() == kStateRally, "alliancewar_attack_now_rally_started");
+    Value slots = war["slots"];
+    for (const auto& [id, slot] : slots.fields())
+        require(slot["user_id"].integer() != call.player.id(), "alliancewar_error_already_joined");
+    const int taken = static_cast<int>(slots.size());
+    if (taken >= maxSlots(call)) {
+        if (!call.flag("use_reserved_slot"))
+            return {{"error", "alliancewarcontrollerpopup_slot_already_claimed"}};
+        // The reserved place costs what the sheet asks for the next place.
+        const Value cost = call.findRow("AllianceWarSlotCost", "id", taken + 1);
+        if (cost.isPresent() && cost["count"].number() > 0)
+            takeItems(call, cost["item"].text(), cost["count"].number());
+    }
+    const std::string slotId = std::to_string(taken + 1);
+    const Value slot = {{"slot_id", taken + 1},
+                        {"status", kSlotReady},
+                        {"empire", nameOf(call, call.player.id())},
+                        {"user_id", call.player.id()},
+                        {"empire_id", 1},
+                        {"power", empireOf(call, call.player.id())["power"].number()},
+                        {"troops", call.params["troops"].isPresent() ? call.json("troops") : Value::map()},
+                        {"reserved", taken >= maxSlots(call)},
+                        {"timer_length", 0},
+                        {"timer", 0}};
+    slots.set(Key(slotId), slot);
+    war.set("slots", slots);
+    call.kingdom.publish(topicOf(war["alliance_id"]), "EVENT_WAR_RALLY_SLOT_UPDATE", slotRecord(war, slot));
+    return {{"slot_id", taken + 1}};
+}
+
+/// Troops sent to an ally's city stay there; every member hears what the city still takes.
+Value sendReinforcements(Call& call) {
+    const int own = allianceOf(call, call.player.id())["id"].integer();
+    require(own > 0, "alliance_error_not_member");
+    const WorldLayout::Place target{call.integer("province_id"), call.integer("chunk_id"), call.integer("tile_id")};
+    const Value tile = call.kingdom.record("tile", WorldLayout::tileKey(target));
+    const int owner = tile["user_id"].integer();
+    require(owner > 0 && owner != call.player.id() && allianceOf(call, owner)["id"].integer() == own,
+            "marchcontroller_invalid_target");
+    const double room = call.perform("city/get_reinforcement_availability", {{"user_id", owner}}).number();
+    const Value held = call.kingdom.record("reinforcement", WorldLayout::tileKey(target));
+    double sent = 0;
+    const Value troops = call.params["troops"].isPresent() ? call.json("troops") : Value::map();
+    for (const auto& [unit, count] : troops.fields()) {
+        const std::string key = kCityKey + "." + std::string(unit);
+        const double idle = call.player.record("city_unit", Key(key))["unit_count"].number();
+        require(count.number() > 0 && idle >= count.number(), "marchcontroller_not_enough_troops");
+        call.player.set("city_unit", Key(key), {{"unit_count", idle - count.number()}});
+        sent += count.number();
+    }
+    require(sent > 0, "marchcontroller_not_enough_troops");
+    const double stationed = held["troop"].number() + sent;
+    require(stationed <= room, "alliancewar_reinforce_full");
+    call.kingdom.set("reinforcement", WorldLayout::tileKey(target), {{"troop", stationed}});
+    call.kingdom.publish(topicOf(own), "EVENT_ALLIANCE_MARCH_REINFORCED",
+                         {{"timestamp", call.now},
+                          {"province_id", target.province},
+                          {"chunk_id", target.chunk},
+                          {"tile_id", target.tile},
+                          {"remaining_counts", {{"troop", room - stationed}}}});
+    return {};
+}
+
 void logIn(Call& call, Value&) {
     if (call.rules)
         advanceDueWars(call.kingdom, call.content, *call.rules, call.now);
@@ -315,6 +414,9 @@ void addAllianceWarRules(Rules& rules) {
     rules.actions["alliancewar/get_war_list"] = warList;
     rules.actions["alliancewar/get_war_info"] = warInfo;
     rules.actions["alliance_war/attack_now"] = attackNow;
+    rules.actions["alliancewar/declare_war"] = declareWar;
+    rules.actions["alliancewar/join_war"] = joinWar;
+    rules.actions["alliance_war/send_reinforcements"] = sendReinforcements;
     rules.onKingdomTick.push_back(advanceDueWars);
     rules.onLogin.push_back(logIn);
     rules.botMoves.push_back({"rally", 0.5, rallyOnRival});

@@ -193,6 +193,42 @@ TEST_F(AllianceRulesTest, ARallyOnARivalReachesBothSidesMarchesAtOnceOnAttackNow
     EXPECT_TRUE(dataOf(call("one", "alliancewar/get_war_list"))["1"].empty());
 }
 
+TEST_F(AllianceRulesTest, ADeclaredRallyGathersForItsOptionAndMembersJoinOnce) {
+    sessions["three"] = server->startSession("three")["session"]["key"].text();
+    ASSERT_EQ(errorOf(call("one", "alliance/join_or_apply_alliance_by_tag", {{"tag", "IRW"}})), "");
+    ASSERT_EQ(errorOf(call("three", "alliance/join_or_apply_alliance_by_tag", {{"tag", "IRW"}})), "");
+    ASSERT_EQ(errorOf(call("two", "alliance/create_alliance", {{"name", "Night Owls"}, {"tag", "OWL"}})), "");
+    const Value map = records(2, "city")["1"]["map"];
+    const Value target{{"province_id", map["province_id"]}, {"chunk_id", map["chunk_id"]}, {"tile_id", map["tile_id"]}};
+
+    Value declare = target;
+    declare.set("rally_time_option", 6);
+    ASSERT_EQ(errorOf(call("one", "alliancewar/declare_war", declare)), "");
+    const std::vector<Value> began = events("three", "EVENT_WAR_RALLY_BEGAN");
+    ASSERT_EQ(began.size(), 1u);
+    EXPECT_EQ(began[0]["timer_length"], 60) << "option 6 gathers for a minute";
+
+    const Value join{{"war_id", began[0]["war_id"]}, {"alliance_id", began[0]["alliance_id"]}, {"troops", "{}"}};
+    ASSERT_EQ(errorOf(call("three", "alliancewar/join_war", join)), "");
+    const std::vector<Value> slots = events("one", "EVENT_WAR_RALLY_SLOT_UPDATE");
+    ASSERT_EQ(slots.size(), 1u);
+    EXPECT_EQ(slots[0]["user_id"], 3);
+    EXPECT_EQ(errorOf(call("three", "alliancewar/join_war", join)), "alliancewar_error_already_joined");
+    EXPECT_EQ(errorOf(call("two", "alliancewar/join_war", join)), "alliancewar_error_war_not_found");
+
+    // A city without an embassy takes no reinforcements.
+    Value reinforce = records(3, "city")["1"]["map"];
+    reinforce.set("troops", json::encode(Value{{"1", 1}}));
+    EXPECT_EQ(errorOf(call("one", "alliance_war/send_reinforcements", reinforce)), "alliancewar_reinforce_full");
+    EXPECT_EQ(errorOf(call("one", "alliance_war/send_reinforcements",
+                           {{"province_id", map["province_id"]},
+                            {"chunk_id", map["chunk_id"]},
+                            {"tile_id", map["tile_id"]},
+                            {"troops", json::encode(Value{{"1", 1}})}})),
+              "marchcontroller_invalid_target")
+        << "a rival's city is no ally's";
+}
+
 TEST_F(AllianceRulesTest, AMembersGiftsReachTheOthersAndOpenInBatches) {
     ASSERT_EQ(errorOf(call("one", "alliance/join_or_apply_alliance_by_tag", {{"tag", "IRW"}})), "");
     ASSERT_EQ(errorOf(call("two", "alliance/join_or_apply_alliance_by_tag", {{"tag", "IRW"}})), "");

@@ -63,6 +63,13 @@ const DueIndex& marchesDue() {
     return index;
 }
 
+/// Corpses are found by the minute in which they are gone.
+const DueIndex& corpsesDue() {
+    static const DueIndex index("corpse", "gone_at", "corpse_due",
+                                [](const Value& corpse) { return corpse["key"].text(); });
+    return index;
+}
+
 /// Files the march under the minute in which its leg ends, or, with `false`, under none.
 void fileMarch(Kingdom& kingdom, const Value& march, bool due = true) {
     if (due)
@@ -224,8 +231,9 @@ void strikeFoe(Call& call, const Place& place, double damage) {
     // The defence plays first; only then does the creature lie down.
     if (health <= 0) {
         fields.set("death_time", call.now + kDefendSeconds);
-        call.kingdom.set("corpse", tileKey(place),
-                         {{"key", tileKey(place)}, {"gone_at", call.now + kDefendSeconds + kCorpseSeconds}});
+        corpsesDue().file(call.kingdom, call.kingdom.set("corpse", tileKey(place),
+                                                         {{"key", tileKey(place)},
+                                                          {"gone_at", call.now + kDefendSeconds + kCorpseSeconds}}));
     }
     call.kingdom.set("tile", tileKey(place), fields);
     publishTile(call.kingdom, place, call.now);
@@ -345,7 +353,21 @@ void settleDueMarches(Kingdom& kingdom, ContentServer& content, const Rules& rul
     }
 }
 
-/// The player's own marches whose leg has ended move on before its call; creatures that have lain long enough are gone.
+/// Creatures that have lain long enough are gone, once a tick.
+void clearCorpses(Kingdom& kingdom, ContentServer&, const Rules&, double now) {
+    for (const Value& corpse : corpsesDue().due(kingdom, now)) {
+        const Value tile = kingdom.record("tile", corpse["key"].text());
+        corpsesDue().unfile(kingdom, corpse);
+        kingdom.remove("corpse", corpse["key"].text());
+        if (!tile.isPresent())
+            continue;
+        const Place place{tile["province_id"].integer(), tile["chunk_id"].integer(), tile["tile_id"].integer()};
+        kingdom.remove("tile", tileKey(place));
+        publishTile(kingdom, place, now);
+    }
+}
+
+/// The player's own marches whose leg has ended move on before its call.
 void settleMarches(Call& call) {
     std::vector<Value> due;
     for (const auto& [key, army] : call.player.records("army").fields()) {
@@ -355,17 +377,6 @@ void settleMarches(Call& call) {
     }
     for (const Value& march : due)
         arrive(call, call.player, march);
-    for (const Value& corpse : call.kingdom.records("corpse")) {
-        if (corpse["gone_at"].number() > call.now)
-            continue;
-        const Value tile = call.kingdom.record("tile", corpse["key"].text());
-        call.kingdom.remove("corpse", corpse["key"].text());
-        if (!tile.isPresent())
-            continue;
-        const Place place{tile["province_id"].integer(), tile["chunk_id"].integer(), tile["tile_id"].integer()};
-        call.kingdom.remove("tile", tileKey(place));
-        publishTile(call.kingdom, place, call.now);
-    }
 }
 
 // The hero.
@@ -533,6 +544,7 @@ void addMarchRules(Rules& rules) {
     rules.onNewPlayer.push_back(giveHeroEnergy);
     rules.onTick.push_back(settleMarches);
     rules.onKingdomTick.push_back(settleDueMarches);
+    rules.onKingdomTick.push_back(clearCorpses);
     rules.botMoves.push_back({"march", 1, marchSomewhere});
 }
 

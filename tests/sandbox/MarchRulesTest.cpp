@@ -162,8 +162,11 @@ TEST_F(MarchRulesTest, ACreatureLosesHealthThenDiesLiesAsACorpseAndIsGone) {
     EXPECT_EQ(dead["health"].number(), 0);
     EXPECT_EQ(dead["death_time"].number(), now + 9);
     EXPECT_NE(errorOf(call(one, "march/attack_creature", at(place))), "");
-    now += 9 + 60;
-    call(one, "city/noop");
+    now += 9 + 59;
+    server->tick();
+    EXPECT_TRUE(tileAt(place)["overlay"].isPresent());
+    now += 1;
+    server->tick();
     EXPECT_FALSE(tileAt(place)["overlay"].isPresent());
 }
 

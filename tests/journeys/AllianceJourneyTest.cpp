@@ -38,10 +38,10 @@ TEST(AllianceJourney, OnePlayerFoundsAnAllianceAnotherJoinsByTagAndTheFirstHelps
     TestClient& first = journey.client;
     ASSERT_TRUE(journey.reachGame());
     UINavMenu::GetInstance().loadAllianceUI();
-    ASSERT_TRUE(shows(first, journey.screen, "create_button"));
-    journey.screen.type("create_name", "Night Owls");
-    journey.screen.type("create_tag", "OWL");
-    journey.screen.tap("create_button");
+    ASSERT_TRUE(shows(first, journey.screen, "create_btn"));
+    journey.screen.type("name_field", "Night Owls");
+    journey.screen.type("tag_field", "OWL");
+    journey.screen.tap("create_btn");
     ASSERT_TRUE(first.runUntil([] { return AllianceController::GetInstance().getTag() == "OWL"; }, kPatience));
     ASSERT_TRUE(shows(first, journey.screen, "alliance_name"));
 

@@ -2,6 +2,9 @@
 
 #include "base/Numbers.h"
 #include "base/Sort.h"
+#include "framework/data/StaticClass.h"
+#include "framework/data/StaticData.h"
+#include "framework/engine/LanguageMapping.h"
 #include "framework/engine/Localizator.h"
 #include "framework/net/NetSession.h"
 #include "framework/net/RTE.h"
@@ -13,6 +16,7 @@
 #include "game/alliance/AllianceEvents.h"
 #include "game/alliance/AllianceRank.h"
 #include "game/alliance/EmpireAllianceGift.h"
+#include "game/alliance/screens/AllianceManagementVariants.h"
 #include "game/alliance/war/AllianceWarController.h"
 #include "game/app/Globals.h"
 #include "game/hud/UINavMenu.h"
@@ -257,12 +261,7 @@ class NoAlliancePage final : public DocumentController {
         publish("getTabName", [] { return "ALLIANCE"; });
         publish("getTopTitle", [] { return localize("alliance_noalliance_title"); });
         onClick("join_button", [this] { join(getValue("join_tag")); });
-        onClick("create_button", [this] { create(); });
-        const double cost = AllianceController::getCreationCost();
-        if (cost > 0)
-            setLocalizedText("create_cost", "alliance_create_cost", {{"cost", comma_format(cost)}});
-        else
-            setLocalizedText("create_cost", "alliance_create_free");
+        fillCreateSection();
         for (const std::string_view joined :
              {AllianceController::kAllianceJoinedNotification, AllianceController::kAllianceCreatedNotification,
               AllianceController::kAllianceSyncNotification})
@@ -296,14 +295,73 @@ class NoAlliancePage final : public DocumentController {
         netWaitRequest({.controller = "alliance", .action = "join_or_apply_alliance_by_tag", .params = {{"tag", tag}}});
     }
 
+    /// The founding section, with the first built-in emblem and the player's language chosen.
+    void fillCreateSection() {
+        using namespace AllianceManageInvitesNoallianceVariant;
+        _language = LanguageMapping::GetAllianceCode();
+        setMarkup("create_section", formatAllianceCreateRML({.outer_div_class = "create_block",
+                                                             .inner_div_class = "bold",
+                                                             .emblem = emblemImage(),
+                                                             .language = languageKey(),
+                                                             .selected_lang_class = "selected_lang",
+                                                             .cost = AllianceController::getCreationCost()}));
+        publish("allianceNameTextChanged",
+                [this] { textChanged("name_field", "name_char_limit", "name_tip", kNameCharLimit); });
+        publish("allianceTagTextChanged",
+                [this] { textChanged("tag_field", "tag_char_limit", "tag_tip", kTagCharLimit); });
+        publish("filterNonASCIIText", [this] {
+            for (const std::string_view id : {"name_field", "tag_field"}) {
+                const std::string text = getValue(id);
+                std::string ascii;
+                std::ranges::copy_if(text, std::back_inserter(ascii), [](char c) { return c >= 32 && c < 127; });
+                if (ascii != text)
+                    setValue(id, ascii);
+            }
+        });
+        publish("clickChooseLanguage", [this] {
+            const auto at = std::ranges::find(kLanguages, _language);
+            _language = at == std::end(kLanguages) || at + 1 == std::end(kLanguages) ? kLanguages[0] : *(at + 1);
+            setText("selected_lang", localize(languageKey()));
+        });
+        onClick("browse_btn", [this] {
+            const StaticClass* emblems = StaticData::FindClass("AllianceStaticEmblem");
+            const int count = emblems ? static_cast<int>(emblems->GetAll().size()) : 0;
+            _emblem = count > 0 ? _emblem % count + 1 : 1;
+            setImage("symbol_image", emblemImage());
+        });
+        onClick("create_btn", [this] { create(); });
+    }
+
+    std::string emblemImage() const {
+        const StaticClass* emblems = StaticData::FindClass("AllianceStaticEmblem");
+        const StaticData* emblem = emblems ? emblems->Get(_emblem) : nullptr;
+        return emblem ? emblem->text("image"_k) : std::string();
+    }
+
+    std::string languageKey() const { return "alliance_language_" + _language; }
+
+    void textChanged(std::string_view field, std::string_view counter, std::string_view hint, int limit) {
+        using namespace AllianceManageInvitesNoallianceVariant;
+        const std::string text = getValue(field);
+        setText(counter, buildCharCounter(static_cast<int>(text.size()), limit));
+        // The hint stands in the field until something is typed over it.
+        setVisible(hint, text.empty());
+        setEnabled("create_btn", !getValue("name_field").empty() && !getValue("tag_field").empty());
+    }
+
     void create() {
-        const std::string name = getValue("create_name");
-        const std::string tag = getValue("create_tag");
+        const std::string name = getValue("name_field");
+        const std::string tag = getValue("tag_field");
         if (name.empty() || tag.empty())
             return;
-        netWaitRequest(
-            {.controller = "alliance", .action = "create_alliance", .params = {{"name", name}, {"tag", tag}}});
+        netWaitRequest({.controller = "alliance",
+                        .action = "create_alliance",
+                        .params = {{"name", name}, {"tag", tag}, {"emblem_id", _emblem}, {"language", _language}}});
     }
+
+    static constexpr std::string_view kLanguages[] = {"en", "de", "fr", "es"};
+    int _emblem = 1;
+    std::string _language;
 };
 
 } // namespace

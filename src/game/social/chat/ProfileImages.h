@@ -1,6 +1,8 @@
 #pragma once
 
+#include "base/Markup.h"
 #include "base/NotBuilt.h"
+#include "framework/data/StaticClass.h"
 #include "framework/data/StaticData.h"
 #include "platform/rml/Element.h"
 
@@ -14,6 +16,16 @@ public:
     /// Shows an image that is no avatar of the catalogue, such as an advisor's, in an avatar box.
     static void setCustomProfile(rml::Element& box, std::string_view image) {
         box.SetInnerRML(markup("<div class='avatar_box custom'><img src='{}'/></div>", image));
+    }
+
+    /// A player's picture in its frame; an enemy's and a locked one are marked by class.
+    static Markup getImageRML(int avatarId, int adornmentIndex, bool enemy, bool locked) {
+        const StaticClass* images = StaticData::FindClass("ProfileImages");
+        const StaticData* avatar = images ? images->Get(avatarId) : nullptr;
+        return markup("<div class='profile_picture{}{}'><img src='{}'/><div class='profile_frame frame_{}'/></div>",
+                      enemy ? " enemy" : "", locked ? " locked" : "",
+                      avatar ? avatar->text("image"_k, "profile_default.png") : std::string("profile_default.png"),
+                      adornmentIndex);
     }
 };
 

@@ -1,9 +1,11 @@
 #include "ResearchFixture.h"
 #include "framework/scene/SceneManager.h"
 #include "game/city/timers/CityTimerManager.h"
+#include "game/progression/nodepage/NodeGroup.h"
 #include "game/research/ResearchCategory.h"
 #include "game/research/ResearchCityTimer.h"
 #include "game/research/page/ResearchPageViewModel.h"
+#include "game/research/scene/AnchoredResearchTopic.h"
 #include "game/research/scene/ResearchSceneController.h"
 #include "platform/gfx/Window.h"
 
@@ -95,6 +97,85 @@ TEST_F(ResearchSceneTest, StartingFromTheDetailsShowsTheRunningNodeTheBarAndTheT
     EXPECT_EQ(running->progress_state, ResearchViewModel::ProgressState::IN_PROGRESS);
     EXPECT_TRUE(screen.hasClass("research_topic", "node_actived") || running);
     shoot("research_running");
+}
+
+TEST_F(ResearchSceneTest, ANodeThatTurnsLockedShowsTheLockMarkAgainAfterTheAwarenessIcon) {
+    setConstant("ICONS", "RESEARCH_AWARENESS_READY", "icon_check.svg");
+    setConstant("ICONS", "RESEARCH_AWARENESS_READY_FRAME", "frame_max.png");
+    City::current()->openAcademy("research_technology");
+    ASSERT_TRUE(opened());
+    const Ref<AnchoredResearchTopic> topic =
+        controller()->node_groups.at("research_t_forestry")->topic().as<AnchoredResearchTopic>();
+    ASSERT_TRUE(topic && topic->getElement());
+    const Ref<ResearchViewModel> model =
+        ResearchViewModel::Get(source().clone(), "research_t_forestry", false, nullptr, nullptr);
+    const Ref<rml::Element> block = topic->getElement()->GetElementById("block_icon");
+    ASSERT_TRUE(block);
+
+    model->research_state = NodeState::ENABLED;
+    model->awareness_state = ResearchViewModel::AwarenessState::READY;
+    topic->updateViewModel(model);
+    topic->formatTemplate(*topic->getElement());
+    EXPECT_EQ(block->GetAttribute("src"), "icon_check.svg");
+    EXPECT_TRUE(block->IsClassSet("frame_icon_top_left"));
+
+    model->research_state = NodeState::DISABLED;
+    topic->formatTemplate(*topic->getElement());
+    EXPECT_EQ(block->GetAttribute("src"), AnchoredResearchTopic::kLockMark);
+    EXPECT_FALSE(block->IsClassSet("frame_icon_top_left"));
+    EXPECT_FALSE(block->IsClassSet("hide"));
+    EXPECT_TRUE(topic->getElement()->GetElementById("research_topic")->IsClassSet("node_locked"));
+
+    model->research_state = NodeState::MAX;
+    topic->formatTemplate(*topic->getElement());
+    EXPECT_TRUE(block->IsClassSet("hide"));
+    EXPECT_TRUE(topic->getElement()->GetElementById("research_topic")->IsClassSet("node_mastered"));
+}
+
+TEST_F(ResearchSceneTest, ARecordChangeRebuildsTheNodeAndOnlyTheNodesThatNeedIt) {
+    syncIdle(kForestry, 1);
+    const Ref<ResearchPageViewModel> page = ResearchPageViewModel::GetInstance(
+        source(), *ResearchCategory::GetByUID("research_technology"), {{"building", {{"building_id", 11}}}});
+    EXPECT_NE(page, ResearchPageViewModel::GetInstance(source(), *ResearchCategory::GetByUID("research_technology")));
+    page->start();
+    std::map<std::string, int> redrawn;
+    for (const char* uid :
+         {"research_t_forestry", "research_t_masonry", "research_t_trade", "research_t_agriculture"}) {
+        page->getNodeViewModel(uid);
+        page->registerViewModelUpdate(
+            uid, makeNodeUpdateCallback([&redrawn, uid](const Ref<NodeViewModel>&) { ++redrawn[uid]; }));
+    }
+    int pageUpdates = 0;
+    page->registerAllResearchUpdate(makePageUpdateCallback([&] { ++pageUpdates; }));
+    // Masonry's next level, 2, needs masonry 1; trade's first needs masonry 2.
+    syncIdle(kMasonry, 1);
+    EXPECT_EQ(redrawn["research_t_masonry"], 1);
+    EXPECT_EQ(redrawn["research_t_trade"], 0);
+    EXPECT_EQ(redrawn["research_t_agriculture"], 0);
+    syncIdle(kMasonry, 2);
+    EXPECT_EQ(redrawn["research_t_trade"], 1);
+    EXPECT_EQ(pageUpdates, 2);
+    page->cleanup();
+}
+
+TEST_F(ResearchSceneTest, StartNextCandidatesAreReadyByPowerAndNeverRunning) {
+    setFeature("ResearchAwarenessFeature");
+    syncRecord("citybonus", "1", {{"research_awareness", 1}});
+    const Ref<ResearchPageViewModel> page =
+        ResearchPageViewModel::GetInstance(source(), *ResearchCategory::GetByUID("research_technology"));
+    for (const char* uid : {"research_t_forestry", "research_t_agriculture", "research_t_masonry"})
+        page->getNodeViewModel(uid);
+    auto [ready, state] = page->getAvailableResearchViewModels();
+    EXPECT_EQ(state, ResearchViewModel::AwarenessState::READY);
+    ASSERT_EQ(ready.size(), 2u);
+    EXPECT_EQ(ready[0]->research_uid, "research_t_forestry");
+    EXPECT_EQ(page->getResearchViewModel("research_t_masonry")->research_state, NodeState::DISABLED);
+
+    syncRunning(kForestry, 1, 60);
+    page->forceUpdateResearchViewModel({"research_t_forestry"});
+    ready = page->getAvailableResearchViewModels().first;
+    ASSERT_EQ(ready.size(), 1u);
+    EXPECT_EQ(ready[0]->research_uid, "research_t_agriculture");
 }
 
 } // namespace

@@ -302,7 +302,8 @@ void ResearchPageViewModel::_researchGlobalUpdate(const std::string& key, bool r
         const auto dependents = required->second.find(Value(changedLevel).text());
         if (dependents != required->second.end()) {
             for (const std::string& dependent : std::set(dependents->second)) {
-                if (node_view_model_updates.contains(dependent))
+                // A research that needs its own level below is rebuilt already.
+                if (dependent != research->uid() && node_view_model_updates.contains(dependent))
                     notifyNodeChanged(dependent);
             }
         }

@@ -239,5 +239,26 @@ TEST_F(MailRulesTest, ABattleIsReportedToBothSidesAndSharedOnlyWithinTheAlliance
     EXPECT_EQ(seen["report_owner"], 1);
 }
 
+TEST_F(MailRulesTest, ABotAnswersALetterInItsThread) {
+    server->controlKingdom({.seed = 1, .botCount = 1, .paused = true});
+    const std::string bot = nameOf(GameServer::kFirstBotId);
+    ASSERT_FALSE(bot.empty());
+    events("one", "EVENT_EMAIL");
+    ASSERT_TRUE(send("one", bot, "Peace?").empty());
+    EXPECT_EQ(events("one", "EVENT_EMAIL"), 1);
+    const Value inbox = page("one", 0, 0, 20);
+    const Value answer = inbox["message_list"].at(0);
+    EXPECT_EQ(answer["from"], bot);
+    EXPECT_EQ(answer["subject"], "Re: Peace?");
+    EXPECT_EQ(answer["is_read"], 0);
+    const std::int64_t letter = inbox["message_list"].at(1)["message_id"].integer64();
+    EXPECT_EQ(answer["parent_id"].integer64(), letter);
+    EXPECT_EQ(answer["reply_to_id"].integer64(), letter);
+    int unread = 0;
+    for (const Value& message : inbox["message_list"].items())
+        unread += message["is_read"].integer() == 0;
+    EXPECT_EQ(badges(1)["email_unread_inbox"], unread);
+}
+
 } // namespace
 } // namespace veldrane::sandbox

@@ -1,5 +1,7 @@
 #include "game/world/WorldCoordinates.h"
 
+#include "framework/scene/navigation/DocumentStack.h"
+#include "game/world/WorldScene.h"
 #include "game/world/WorldUtils.h"
 
 #include <cctype>
@@ -107,6 +109,17 @@ Markup getCoordinationHyperLink(std::string_view text) {
         return markup("<span>{}</span>", text);
     return markup("<span class='coord_link' data-k='{}' data-x='{}' data-y='{}'>K:{} X:{} Y:{}</span>", found->k,
                   found->x, found->y, found->k, found->x, found->y);
+}
+
+ChunkAndTile idsOfVisualCoords(int x, int y) {
+    const int offset = x % 2;
+    return getIDsFromProvinceCoords(x, (y - offset) / 2, offset);
+}
+
+void moveToLocation(int province, int x, int y) {
+    const ChunkAndTile ids = idsOfVisualCoords(x, y);
+    closeNavStack();
+    WorldScene::OpenTo(TileLocation{province, ids.chunk_id, ids.tile_id});
 }
 
 } // namespace veldrane::WorldUtils

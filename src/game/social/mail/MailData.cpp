@@ -423,6 +423,9 @@ void MailData::setBodyState(std::string_view state) {
 void MailData::toggleTabBar(bool on) {
     if (const Ref<rml::Element> bar = element("email_tabbar"))
         bar->SetClass("hidden", !on);
+    // Inside a thread the way back to the mailbox takes the tab bar's place.
+    if (const Ref<rml::Element> back = element("thread_back"))
+        back->SetClass("hide", on);
 }
 
 void MailData::toggleFooter(bool shown, bool refresh, bool reload, bool alwaysVisible) {

@@ -26,6 +26,7 @@
 #include "game/social/mail/compose/MailCompose.h"
 #include "game/social/mail/view/MailTableView.h"
 #include "game/world/WorldCoordinates.h"
+#include "game/world/WorldScene.h"
 #include "game/world/WorldUtils.h"
 #include "game/world/bookmarks/Bookmark.h"
 #include "platform/input/Input.h"
@@ -482,8 +483,15 @@ void MailData::getAttachments(const MailMessage& letter, const Ref<rml::Element>
             continue;
         if (const Ref<rml::Element> line = bar->GetElementById("count"))
             line->SetInnerText(name);
-        if (const Ref<rml::Element> coords = bar->GetElementById("coords"))
+        if (const Ref<rml::Element> coords = bar->GetElementById("coords")) {
             coords->SetInnerRML(WorldUtils::getCoordinationHyperLink(name));
+            const TileLocation place{payload["province_id"_k].integer(), payload["chunk_id"_k].integer(),
+                                     payload["tile_id"_k].integer()};
+            coords->BindEvent("click", [place](rml::Event&) {
+                closeNavStack();
+                WorldScene::OpenTo(place);
+            });
+        }
         if (const Ref<rml::Element> button = bar->GetElementById(fmt::format("collect_button_{}", which));
             button && !claimed)
             button->BindEvent("click", [which](rml::Event&) { GetInstance().saveBookmark(which); });

@@ -295,6 +295,8 @@ void MailCompose::setBubble(bool validLook) {
     if (const Ref<rml::Element> bubble = element("bubble")) {
         bubble->SetClass("valid_bubble", validLook);
         bubble->SetClass("invalid_bubble", !validLook);
+        // An empty bubble would still show its padding.
+        bubble->SetClass("hide", bubble->GetInnerText().empty());
     }
 }
 
@@ -305,9 +307,11 @@ void MailCompose::sizeBubble() {
     if (recipient.empty()) {
         bubble->SetProperty("width", "0px");
         bubble->SetInnerText("");
+        bubble->AddClass("hide");
         return;
     }
     bubble->SetInnerText(recipient);
+    bubble->RemoveClass("hide");
     bubble->SetProperty("width", fmt::format("{}px", bubble->GetStringWidth(recipient) + kBubbleBaseWidth));
 }
 

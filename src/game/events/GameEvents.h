@@ -11,6 +11,7 @@ class GameEvents final : public SyncedRecord<GameEvents> {
 public:
     static constexpr std::string_view kGameEventsUpdatedNotification = "GameEventsUpdatedNotification";
     static constexpr std::string_view kEventTypeMarket = "market";
+    static constexpr std::string_view kEventTypeProvince = "province";
     static constexpr int kIsCityMarketEvent = 11;
     static constexpr std::string_view longBannerDefault = "event_banner_any.png";
     static constexpr std::string_view shortBannerDefault = "events_any_icon.png";
@@ -36,6 +37,16 @@ public:
                 visible.countdown = std::min(wait, visible.countdown.value_or(wait));
         }
         return visible;
+    }
+
+    /// The first event of that type that has begun and not yet ended; empty when there is none.
+    static Ref<GameEvents> getFirstActiveEventByType(std::string_view type) {
+        const double now = serverTime();
+        for (const Ref<GameEvents>& event : GetAll()) {
+            if (event->text("event_type"_k) == type && event->start_time() < now && event->end_time() > now)
+                return event;
+        }
+        return {};
     }
 
     int event_id() const { return integer("event_id"_k); }

@@ -116,6 +116,8 @@ public:
     Value attacker_tile() const { return _fields["attacker_tile"_k]; }
     Value defender_tile() const { return _fields["defender_tile"_k]; }
     int defender_province_id() const { return _fields["defender_province_id"_k].integer(); }
+    /// The home province of the rally's leader.
+    int attacker_home_province_id() const { return _fields["attacker_home_province_id"_k].integer(); }
     double defender_wonder_alliance_id() const { return _fields["defender_wonder_alliance_id"_k].number(); }
     const Counts& cur_counts() const { return _curCounts; }
     const Counts& max_counts() const { return _maxCounts; }

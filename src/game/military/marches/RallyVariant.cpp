@@ -1,8 +1,28 @@
 #include "game/military/marches/RallyVariant.h"
 
 #include "framework/scene/navigation/DocumentStack.h"
+#include "framework/ui/documents/DocumentController.h"
 
 namespace veldrane::RallyVariant {
+
+void ConfigureRallyTimeActionButtons(DocumentController& document) {
+    const auto callScope = [&document](Key name) {
+        return [&document, name] {
+            if (const Value function = document.document().GetScope()[name]; function.isFunction())
+                function();
+        };
+    };
+    document.hide("close_btn");
+    if (document.find("cancel_rally")) {
+        document.show("cancel_rally");
+        document.onClick("cancel_rally", callScope("cancel"_k));
+    }
+    if (document.find("set_btn")) {
+        document.show("set_btn");
+        document.onClick("set_btn", callScope("setTime"_k));
+    }
+    document.hide("set_btn_brusk");
+}
 
 void OpenWarPage(int role, int category, const std::optional<std::string>& warGroupType) {
     Value params = {{"role", role}, {"category", category}};

@@ -4,9 +4,16 @@
 #include <string>
 
 /// What this deployment shows of rallies.
+namespace veldrane {
+class DocumentController;
+}
+
 namespace veldrane::RallyVariant {
 
 inline constexpr std::string_view kWarListPage = "alliance_war_list.rml";
+
+/// The buttons of the rally-time popup: set and cancel bound to the document's `setTime` and `cancel`.
+void ConfigureRallyTimeActionButtons(DocumentController& document);
 
 /// Opens the list of the alliance's rallies (role 1) or defences (role 2) of a category, of one group type or all.
 void OpenWarPage(int role, int category, const std::optional<std::string>& warGroupType);

@@ -1,6 +1,7 @@
 #include "base/Json.h"
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldUtils.h"
+#include "game/world/model/WorldMapTerrain.h"
 #include "game/world/placement/MapObjectPlacementData.h"
 #include "game/world/tiles/delegates/ArmyTileDelegates.h"
 #include "game/world/tiles/delegates/CityTileDelegate.h"
@@ -51,6 +52,20 @@ TEST(WorldLocation, AFreshRecordBelongsToNobody) {
     EXPECT_EQ(record.overlay(), WorldMapTileObject::kObjectNone);
     EXPECT_EQ(WorldMapTileData::GetTileType(record), WorldMapTileData::Type::None);
     EXPECT_EQ(record.locationId(), WorldMapLocation::IdFromParts(1, 2, 3));
+}
+
+TEST(WorldTerrain, AKindGivenAsTextIsReadAsANumberOrPlainWithAComplaint) {
+    TestClient client{{.game = true}};
+    const auto kindOf = [](const Value& terrain) {
+        return WorldMapTerrain::Get(
+                   Fields(Value{{"province_id", 1}, {"chunk_id", 2}, {"tile_id", 3}, {"terrain", terrain}}))
+            .kind;
+    };
+    EXPECT_EQ(kindOf(WorldMapTile::kForest), WorldMapTile::kForest);
+    client.expectLog("Unexpected terrain value '4', expected a number");
+    EXPECT_EQ(kindOf("4"), WorldMapTile::kMountain);
+    client.expectLog("Unexpected terrain value 'hills', expected a number");
+    EXPECT_EQ(kindOf("hills"), WorldMapTile::kPlain);
 }
 
 TEST(WorldPlacement, BlockTilesAreWholeNumberPairs) {

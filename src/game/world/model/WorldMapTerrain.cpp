@@ -1,5 +1,6 @@
 #include "game/world/model/WorldMapTerrain.h"
 
+#include "base/Log.h"
 #include "base/Runtime.h"
 #include "framework/data/Fields.h"
 #include "framework/data/SheetConstants.h"
@@ -51,7 +52,13 @@ TileTerrain Get(const Fields& record) {
     TextureCache& cache = Runtime::get<TextureCache>();
     if (cache.byKind.empty())
         BuildCache();
-    int kind = record.integer("terrain"_k);
+    int kind = 0;
+    if (const Value given = record.field("terrain"_k); given.isNumber()) {
+        kind = given.integer();
+    } else if (given.isPresent()) {
+        log::critical("Unexpected terrain value '%s', expected a number", given);
+        kind = given.optionalNumber() ? given.integer() : WorldMapTile::kPlain;
+    }
     if (kind <= 0) {
         const int tileId = record.has("tile_id"_k) ? record.integer("tile_id"_k) : record.integer("id"_k);
         const WorldUtils::ProvinceCoords grid =

@@ -197,7 +197,7 @@ const GiftKind EmpireAllianceGift::Kind{.openAction = "open_alliance_gift_by_id"
                                         .checksSpecialEvent = true};
 
 EmpireAllianceGift::EmpireAllianceGift(const Value& raw)
-    : EmpireGift(raw.isTable() ? raw : Value::map(), "alliance_id"_k, "allianceawardedgift_id"_k) {
+    : EmpireGiftOf(raw.isTable() ? raw : Value::map(), "alliance_id"_k, "allianceawardedgift_id"_k) {
     State().ensureObserver();
 }
 
@@ -232,37 +232,6 @@ void EmpireAllianceGift::OpenAllGifts() {
     State().OpenAllGifts([](const Value& raw) -> Ref<EmpireGift> { return make<EmpireAllianceGift>(raw); }, {});
 }
 
-bool EmpireAllianceGift::SyncGifts() {
-    return State().SyncGifts();
-}
-
-const EmpireGift::GiftMap& EmpireAllianceGift::GetAllNonInactive() {
-    return State().all_non_inactive;
-}
-
-void EmpireAllianceGift::SetAllNonInactive(GiftMap gifts) {
-    State().all_non_inactive = std::move(gifts);
-}
-
-void EmpireAllianceGift::LoadRawGifts(const Value& list) {
-    for (const Value& raw : list.items())
-        LoadRawGift(raw);
-}
-
-Ref<EmpireAllianceGift> EmpireAllianceGift::LoadRawGift(const Value& raw) {
-    Ref<EmpireAllianceGift> gift = make<EmpireAllianceGift>(raw);
-    State().applyRawGift(gift);
-    return gift;
-}
-
-void EmpireAllianceGift::ClearNonActiveGifts() {
-    State().ClearNonActiveGifts();
-}
-
-void EmpireAllianceGift::ClearAll() {
-    State().all_non_inactive.clear();
-}
-
 // Alliance group gifts
 
 const GiftKind EmpireAllianceGroupGift::Kind{.openAction = "open_alliance_group_gift_by_id",
@@ -278,7 +247,7 @@ const GiftKind EmpireAllianceGroupGift::Kind{.openAction = "open_alliance_group_
                                              .createdEvent = "EVENT_ALLIANCE_GROUP_GIFT_CREATED"};
 
 EmpireAllianceGroupGift::EmpireAllianceGroupGift(const Value& raw)
-    : EmpireGift(raw.isTable() ? raw : Value::map(), "group_id"_k, "awarded_gift_id"_k) {
+    : EmpireGiftOf(raw.isTable() ? raw : Value::map(), "group_id"_k, "awarded_gift_id"_k) {
     State().ensureObserver();
 }
 
@@ -338,37 +307,6 @@ Promise<> EmpireAllianceGroupGift::OpenAllGifts() {
     if (!started)
         done.reject("batch_request_active");
     return done;
-}
-
-bool EmpireAllianceGroupGift::SyncGifts() {
-    return State().SyncGifts();
-}
-
-const EmpireGift::GiftMap& EmpireAllianceGroupGift::GetAllNonInactive() {
-    return State().all_non_inactive;
-}
-
-void EmpireAllianceGroupGift::SetAllNonInactive(GiftMap gifts) {
-    State().all_non_inactive = std::move(gifts);
-}
-
-void EmpireAllianceGroupGift::LoadRawGifts(const Value& list) {
-    for (const Value& raw : list.items())
-        LoadRawGift(raw);
-}
-
-Ref<EmpireAllianceGroupGift> EmpireAllianceGroupGift::LoadRawGift(const Value& raw) {
-    Ref<EmpireAllianceGroupGift> gift = make<EmpireAllianceGroupGift>(raw);
-    State().applyRawGift(gift);
-    return gift;
-}
-
-void EmpireAllianceGroupGift::ClearNonActiveGifts() {
-    State().ClearNonActiveGifts();
-}
-
-void EmpireAllianceGroupGift::ClearAll() {
-    State().all_non_inactive.clear();
 }
 
 } // namespace veldrane

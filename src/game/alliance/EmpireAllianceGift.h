@@ -101,7 +101,28 @@ private:
     Connections _observers;
 };
 
-class EmpireAllianceGift final : public EmpireGift {
+/// What the two kinds of gift share as classes: their list, reached through the kind's `State`.
+template <class Self> class EmpireGiftOf : public EmpireGift {
+public:
+    using EmpireGift::EmpireGift;
+
+    static bool SyncGifts() { return Self::State().SyncGifts(); }
+    static const GiftMap& GetAllNonInactive() { return Self::State().all_non_inactive; }
+    static void SetAllNonInactive(GiftMap gifts) { Self::State().all_non_inactive = std::move(gifts); }
+    static void LoadRawGifts(const Value& list) {
+        for (const Value& raw : list.items())
+            LoadRawGift(raw);
+    }
+    static Ref<Self> LoadRawGift(const Value& raw) {
+        Ref<Self> gift = make<Self>(raw);
+        Self::State().applyRawGift(gift);
+        return gift;
+    }
+    static void ClearNonActiveGifts() { Self::State().ClearNonActiveGifts(); }
+    static void ClearAll() { Self::State().all_non_inactive.clear(); }
+};
+
+class EmpireAllianceGift final : public EmpireGiftOf<EmpireAllianceGift> {
 public:
     static const GiftKind Kind;
 
@@ -112,17 +133,10 @@ public:
     /// Alliance gifts have no clear-all.
     static void ClearAllGifts(int index);
     static void OpenAllGifts();
-    static bool SyncGifts();
-    static const GiftMap& GetAllNonInactive();
-    static void SetAllNonInactive(GiftMap gifts);
-    static void LoadRawGifts(const Value& list);
-    static Ref<EmpireAllianceGift> LoadRawGift(const Value& raw);
-    static void ClearNonActiveGifts();
-    static void ClearAll();
     static GiftList& State();
 };
 
-class EmpireAllianceGroupGift final : public EmpireGift {
+class EmpireAllianceGroupGift final : public EmpireGiftOf<EmpireAllianceGroupGift> {
 public:
     static const GiftKind Kind;
 
@@ -133,13 +147,6 @@ public:
     static Promise<Value> ClearAllGifts(int index);
     /// Rejected when another batch runs, since then nothing is sent.
     static Promise<> OpenAllGifts();
-    static bool SyncGifts();
-    static const GiftMap& GetAllNonInactive();
-    static void SetAllNonInactive(GiftMap gifts);
-    static void LoadRawGifts(const Value& list);
-    static Ref<EmpireAllianceGroupGift> LoadRawGift(const Value& raw);
-    static void ClearNonActiveGifts();
-    static void ClearAll();
     static GiftList& State();
 };
 

@@ -12,6 +12,7 @@
 #include "framework/ui/views/PageView.h"
 #include "framework/ui/widgets/CommonPopups.h"
 #include "game/alliance/war/AllianceWarController.h"
+#include "game/alliance/war/WarCountdown.h"
 #include "game/catalogue/FavorItem.h"
 #include "game/catalogue/costs/ItemShop.h"
 #include "game/city/City.h"
@@ -315,21 +316,19 @@ bool AllianceWar::hasSlotOfEmpireName(std::string_view name) const {
 }
 
 double AllianceWar::getTotalTime() const {
-    return _fields["timer_length"_k].number();
+    return WarCountdown::total(_fields);
 }
 
 double AllianceWar::getRemainingTime() const {
-    const double left = _fields["timer"_k].number() - std::floor(serverTime() - _startTime);
-    return std::clamp(left, 0.0, std::max(getTotalTime(), 0.0));
+    return WarCountdown::remaining(_fields, _startTime);
 }
 
 double AllianceWar::getTimerProgress() const {
-    const double total = getTotalTime();
-    return total == 0 ? 0 : 1 - getRemainingTime() / total;
+    return WarCountdown::progress(_fields, _startTime);
 }
 
 std::string AllianceWar::getTimerString() const {
-    return NumberFormatter::formatTimer(getRemainingTime());
+    return WarCountdown::text(_fields, _startTime);
 }
 
 std::string AllianceWar::getStatusString() const {

@@ -3,6 +3,7 @@
 #include "base/Json.h"
 #include "framework/core/format/NumberFormatter.h"
 #include "framework/engine/Localizator.h"
+#include "game/alliance/war/WarCountdown.h"
 #include "game/military/troops/DeploymentGroup.h"
 #include "game/military/troops/Unit.h"
 #include "platform/app/ServerTime.h"
@@ -126,21 +127,19 @@ void AllianceWarSlot::retime(const Value& record) {
 }
 
 double AllianceWarSlot::getTotalTime() const {
-    return _fields["timer_length"_k].number();
+    return WarCountdown::total(_fields);
 }
 
 double AllianceWarSlot::getRemainingTime() const {
-    const double left = _fields["timer"_k].number() - std::floor(serverTime() - _startTime);
-    return std::clamp(left, 0.0, std::max(getTotalTime(), 0.0));
+    return WarCountdown::remaining(_fields, _startTime);
 }
 
 double AllianceWarSlot::getTimerProgress() const {
-    const double total = getTotalTime();
-    return total == 0 ? 0 : 1 - getRemainingTime() / total;
+    return WarCountdown::progress(_fields, _startTime);
 }
 
 std::string AllianceWarSlot::getTimerString() const {
-    return NumberFormatter::formatTimer(getRemainingTime());
+    return WarCountdown::text(_fields, _startTime);
 }
 
 std::string AllianceWarSlot::getStatusString() const {

@@ -9,6 +9,7 @@
 #include "game/research/ResearchSockets.h"
 #include "game/research/ResearchTargets.h"
 #include "game/research/scene/ResearchSceneController.h"
+#include "game/research/screens/InstantResearchView.h"
 #include "game/research/screens/ResearchPages.h"
 #include "game/research/screens/ResearchPopups.h"
 
@@ -37,6 +38,7 @@ void Register() {
     GotoManager::Register<ResearchGotoDestination>();
     ResearchPopups::Register();
     ResearchPages::Register();
+    InstantResearchView::Register();
 }
 
 } // namespace veldrane::ResearchFeature

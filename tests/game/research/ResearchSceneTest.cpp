@@ -1,4 +1,5 @@
 #include "ResearchFixture.h"
+#include "base/Json.h"
 #include "framework/scene/SceneManager.h"
 #include "game/city/timers/CityTimerManager.h"
 #include "game/progression/nodepage/NodeGroup.h"
@@ -176,6 +177,24 @@ TEST_F(ResearchSceneTest, StartNextCandidatesAreReadyByPowerAndNeverRunning) {
     ready = page->getAvailableResearchViewModels().first;
     ASSERT_EQ(ready.size(), 1u);
     EXPECT_EQ(ready[0]->research_uid, "research_t_agriculture");
+}
+
+TEST_F(ResearchSceneTest, TheInstantResearchButtonPlansTheTreeAndCompletesThePlan) {
+    syncRecord("empirebonus", "1", {{"instant_research_unlock", 1}});
+    own(101, 3);
+    City::current()->openAcademy("research_technology");
+    ASSERT_TRUE(opened());
+    screen.tap("anchored_btn");
+    ASSERT_TRUE(client.runUntil([this] { return screen.isOpen("v_instant_research.rml"); }));
+    client.frames(3);
+    shoot("instant_research");
+    // Three minutes of speed-ups cover the first nine levels of the seventeen that the tree reveals, by passes.
+    EXPECT_EQ(screen.text("steps_text"), "9 of 17 levels");
+    screen.tap("complete_btn");
+    ScriptedRequest& complete = request("city/complete_instant_research");
+    const Value order = json::decode(complete.params["research_order_json"].text()).value_or(Value());
+    EXPECT_EQ(order.at(0)["uid"].text(), "research_t_forestry");
+    EXPECT_EQ(json::decode(complete.params["speedups_json"].text()).value_or(Value())["101"].text(), "3");
 }
 
 } // namespace

@@ -30,6 +30,7 @@ void addPreferenceRules(Rules& rules);
 void addResearchRules(Rules& rules);
 void addServiceRules(Rules& rules);
 void addTroopRules(Rules& rules);
+void addWatchtowerRules(Rules& rules);
 
 /// The order is that of the steps for a new player and for a tick.
 inline Rules allRules() {
@@ -52,6 +53,7 @@ inline Rules allRules() {
     addExpansionRules(rules);
     addMarchRules(rules);
     addMissileRules(rules);
+    addWatchtowerRules(rules);
     addAllianceRules(rules);
     addAllianceWarRules(rules);
     addAllianceGroupRules(rules);

@@ -3,6 +3,7 @@
 #include "framework/data/StaticData.h"
 #include "framework/engine/ZRGraphics.h"
 #include "game/progression/model/NodeProgressionContentLoader.h"
+#include "platform/device/Device.h"
 
 namespace veldrane {
 namespace {
@@ -175,6 +176,12 @@ TEST_F(ContentLoaderTest, BoxesANodeByTheTemplateAndWidensAndFramesThePage) {
     ASSERT_TRUE(contents.tip);
     EXPECT_EQ(contents.tip->world_top, Vector3f(0, 85, 0));
     EXPECT_DOUBLE_EQ(contents.camera_info.ortho_w, 319.5 + 20);
+
+    // A tablet takes 20 units at each side; top and bottom stay.
+    platform::Device::GetInstance().description().layout = platform::DeviceLayout::Tablet;
+    const NodePageContents tablet = loader->load("", "page", {0, 100, 0}, {});
+    EXPECT_DOUBLE_EQ(tablet.camera_info.ortho_w, 319.5 + 40);
+    EXPECT_DOUBLE_EQ(tablet.camera_info.ortho_h, contents.camera_info.ortho_h);
 }
 
 TEST_F(ContentLoaderTest, FollowsTheWorkedExampleWithAndWithoutTheOffset) {

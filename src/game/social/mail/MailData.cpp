@@ -415,9 +415,9 @@ void MailData::setBodyState(std::string_view state) {
         if (const Ref<rml::Element> found = element(id))
             found->SetClass("hide", !visible);
     };
-    show("no_messages", state == MailDataUtil::NO_MESSAGES);
-    show("mail_list", state != MailDataUtil::MAIL_CONTAINER);
-    show("mail_container", state == MailDataUtil::MAIL_CONTAINER);
+    show("no_messages", state == MailDataUtil::CONTAINER_STATE::NO_MESSAGES);
+    show("mail_list", state != MailDataUtil::CONTAINER_STATE::MAIL_CONTAINER);
+    show("mail_container", state == MailDataUtil::CONTAINER_STATE::MAIL_CONTAINER);
 }
 
 void MailData::toggleTabBar(bool on) {
@@ -473,7 +473,7 @@ void MailData::setiFrame(std::string_view name) {
     else
         return;
     setiFramePath(page);
-    setBodyState(MailDataUtil::MAIL_CONTAINER);
+    setBodyState(MailDataUtil::CONTAINER_STATE::MAIL_CONTAINER);
     currentSource = std::string(name);
     refreshCurrentTab();
 }

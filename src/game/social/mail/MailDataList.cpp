@@ -9,6 +9,7 @@
 #include "game/events/EventCategory.h"
 #include "game/social/mail/BattleReportUtils.h"
 #include "game/social/mail/MailDataUtil.h"
+#include "game/social/mail/MailDataVariant.h"
 #include "game/social/mail/QDMailbox.h"
 #include "game/social/mail/QELMail.h"
 #include "game/social/mail/view/MailCellData.h"
@@ -117,13 +118,13 @@ void MailData::reloadTableView(bool backToTop) {
     const int count = getMessageCount();
     const bool more = thread ? thread->hasMore() : getCurrentHasMore();
     if (count > 0 || more) {
-        setBodyState(MailDataUtil::MAIL_LIST);
+        setBodyState(MailDataUtil::CONTAINER_STATE::MAIL_LIST);
         if (more_button)
             more_button->RemoveClass("hidden");
         safeToReload = false;
         tableView->rebuildTable(count + kSpacerCount);
     } else {
-        setBodyState(MailDataUtil::NO_MESSAGES);
+        setBodyState(MailDataUtil::CONTAINER_STATE::NO_MESSAGES);
         if (more_button)
             more_button->AddClass("hidden");
         tableView->rebuildTable(0);
@@ -166,7 +167,7 @@ void MailData::refreshTableView() {
     if (count > 0 || more) {
         if (!safeToReload || !tableView)
             return;
-        setBodyState(MailDataUtil::MAIL_LIST);
+        setBodyState(MailDataUtil::CONTAINER_STATE::MAIL_LIST);
         tableView->reloadData(count + kSpacerCount);
         if (more_button)
             more_button->RemoveClass("hidden");
@@ -274,6 +275,12 @@ void MailData::formatCheckedMessage(rml::Element& cell, int number) {
         });
     if (wrapper)
         wrapper->SetClass("wrapper_delete", isOn);
+    if constexpr (MailDataVariant::ReplaceCheckboxWithSenderImage) {
+        if (const Ref<rml::Element> portrait = cell.GetElementById("profile_icon_container"))
+            portrait->RemoveClass("hide");
+        if (const Ref<rml::Element> image = cell.GetElementById("profile_icon_check"))
+            image->SetAttribute("src", cell.getField("profile_image"_k).text());
+    }
 }
 
 void MailData::formatAsRead(bool read, const Ref<rml::Element>& from, const Ref<rml::Element>& /*subject*/,

@@ -8,41 +8,22 @@
 #include "game/social/mail/QELMail.h"
 
 #include <algorithm>
-#include <fmt/core.h>
 
 namespace veldrane::MailDataUtil {
 
 namespace {
 
-/// The tabs whose new content lights a badge; notices and saved mail never do.
-constexpr std::string_view kBadgeTabs[] = {INBOX, HELPS, REPORTS, NEWS};
-
-bool hasBadgeOptions(std::string_view tab) {
-    return std::ranges::find(kBadgeTabs, tab) != std::end(kBadgeTabs);
-}
-
-std::string optionOf(std::string_view tab, BadgeCategory category) {
-    return fmt::format("notif_center_{}_badge_{}", tab, category == BadgeCategory::COUNT ? "count" : "show");
+const NotifBadge* badgeOf(std::string_view tab) {
+    for (const NotifBadge& badge : NOTIF_BADGES)
+        if (badge.tab == tab)
+            return &badge;
+    return nullptr;
 }
 
 } // namespace
 
-std::string_view NotifIcon(std::string_view tab) {
-    if (tab == INBOX)
-        return "notif_mail_icon.png";
-    if (tab == HELPS)
-        return "notif_help_icon.png";
-    if (tab == REPORTS)
-        return "notif_reports_icon.png";
-    if (tab == NOTICE)
-        return "notif_notice_icon.png";
-    if (tab == NEWS)
-        return "notif_blogs_icon.png";
-    return {};
-}
-
 bool IsMailBox(std::string_view tab) {
-    return tab == INBOX || tab == REPORTS || tab == SAVED || tab == NOTICE;
+    return std::ranges::find(IsMail, tab) != std::end(IsMail);
 }
 
 double GetUnreadCount(std::string_view tab) {
@@ -58,15 +39,17 @@ double GetUnreadCount(std::string_view tab) {
 }
 
 double GetLocalBadgeCount(std::string_view tab, BadgeCategory category) {
-    if (category == BadgeCategory::OTHER || !hasBadgeOptions(tab))
+    const NotifBadge* badge = badgeOf(tab);
+    if (category == BadgeCategory::OTHER || !badge)
         return 0;
-    return GameSettings::GetOption(Key(optionOf(tab, category))).number();
+    return GameSettings::GetOption(Key(category == BadgeCategory::COUNT ? badge->count : badge->show)).number();
 }
 
 void SaveLocalBadgeCount(std::string_view tab, BadgeCategory category, double value) {
-    if (category == BadgeCategory::OTHER || !hasBadgeOptions(tab))
+    const NotifBadge* badge = badgeOf(tab);
+    if (category == BadgeCategory::OTHER || !badge)
         return;
-    GameSettings::SetOption(Key(optionOf(tab, category)), value);
+    GameSettings::SetOption(Key(category == BadgeCategory::COUNT ? badge->count : badge->show), value);
     GameSettings::SaveToLocal();
 }
 
@@ -88,14 +71,14 @@ void MarkSeenForNotifBadge(std::string_view tab) {
 }
 
 void UpdateAllNotifBadges() {
-    for (const std::string_view tab : kBadgeTabs)
-        UpdateNotifBadge(tab);
+    for (const NotifBadge& badge : NOTIF_BADGES)
+        UpdateNotifBadge(badge.tab);
 }
 
 bool ShouldShowNotifBadge() {
     UpdateAllNotifBadges();
-    return std::ranges::any_of(kBadgeTabs,
-                               [](std::string_view tab) { return GetLocalBadgeCount(tab, BadgeCategory::SHOW) > 0; });
+    return std::ranges::any_of(
+        NOTIF_BADGES, [](const NotifBadge& badge) { return GetLocalBadgeCount(badge.tab, BadgeCategory::SHOW) > 0; });
 }
 
 double GetUnreadMailCount() {

@@ -2,6 +2,7 @@
 #include "framework/engine/audio/AudioEngine.h"
 #include "framework/engine/audio/Sounds.h"
 #include "framework/scene/SceneManager.h"
+#include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/widgets/Popup.h"
 #include "framework/ui/widgets/Toasts.h"
 #include "game/hud/UINavMenu.h"
@@ -351,6 +352,50 @@ TEST_F(MailComposeTest, AnEmptySubjectWaitsForTheBlockAnswerEvenAfterThePageClos
     client.server().next("block/is_blocked").answer({{"blocked", false}, {"is_blocking", false}});
     client.frames(2);
     EXPECT_EQ(client.server().count("email/send_message"), 1);
+}
+
+TEST_F(MailViewTest, ABookmarkClaimIsOneAtATimePerLetterAndAFailedOneCanBeTriedAgain) {
+    Value withPlace = letter(300);
+    withPlace.set("body"_k, "Meet at K:1 X:12 Y:34");
+    openFull({withPlace, letter(200)});
+    client.server().pushDeltas({{"empire", {{"1", {{"bookmark_limit", 0}}}}}});
+    client.frame();
+    view().readMessage(1);
+    client.frames(3);
+    ASSERT_TRUE(screen.find("collect_button_0"));
+    client.allowLog("bookmark");
+    view().saveBookmark(0);
+    EXPECT_EQ(client.server().count("bookmark/create_bookmark"), 0) << "no free slot";
+    EXPECT_TRUE(view().claimingBookmarkSet.empty()) << "a refused claim frees its place";
+    Popup::CloseAll();
+
+    client.server().pushDeltas({{"empire", {{"1", {{"bookmark_limit", 10}}}}}});
+    client.frame();
+    view().saveBookmark(0);
+    view().saveBookmark(0);
+    EXPECT_EQ(client.server().count("bookmark/create_bookmark"), 1) << "one request for two taps";
+    client.server().next("bookmark/create_bookmark").answer();
+    client.frames(2);
+    EXPECT_TRUE(view().claimingBookmarkSet.empty());
+    EXPECT_TRUE(screen.find("collect_button_0")->IsClassSet("navigation_claimed"));
+}
+
+TEST_F(MailViewTest, MailThatCameWhileTheScreenWasClosedIsFetchedAgainOnTheNextVisit) {
+    openFull({letter(100)});
+    closeNavStack();
+    client.frames(3);
+    EXPECT_FALSE(view().isViewOpen());
+    client.server().pushEvent("EVENT_EMAIL", {{"mailbox_id", 1}});
+    client.frame();
+    client.server().next("email/get_message_set").answer(page({letter(150)}));
+    client.frames(2);
+    UINavMenu::GetInstance().loadMail();
+    client.frames(2);
+    ScriptedRequest& again = client.server().next("email/get_message_set");
+    EXPECT_EQ(again.params["limit"_k].integer(), 20) << "the first page, from the top";
+    again.answer(page({letter(150)}));
+    client.frames(3);
+    EXPECT_EQ(view().getMessageByIndex(1)->message_id, 150);
 }
 
 } // namespace

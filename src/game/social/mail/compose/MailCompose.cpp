@@ -22,6 +22,7 @@
 #include "platform/rml/Document.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fmt/core.h>
 
 namespace veldrane {
@@ -72,6 +73,21 @@ void MailCompose::holdFor(double seconds) {
     });
 }
 
+void MailCompose::computeBodyHeights() {
+    const Ref<rml::Document> document = _document.lock();
+    const double height = document ? document->GetClientHeight() : 0;
+    if (height <= 0)
+        return;
+    _defaultHeight = fmt::format("{}px", std::floor(height * 0.65));
+    _replyHeight = fmt::format("{}px", std::floor(height * 0.45));
+    _keyboardHeight = fmt::format("{}px", std::floor(height * 0.30));
+}
+
+void MailCompose::setBodyHeight(const std::string& height) {
+    if (const Ref<rml::Element> body = element("body_field"))
+        body->SetProperty("height", height);
+}
+
 void MailCompose::openMessage(const Value& params) {
     if (blockCompose)
         return;
@@ -86,6 +102,9 @@ void MailCompose::openMessage(const Value& params) {
     if (const Ref<rml::Element> quoted = element("reply_wrapper"))
         quoted->AddClass("hide");
     resetDocument();
+    computeBodyHeights();
+    inputHeight = _defaultHeight;
+    setBodyHeight(inputHeight);
 
     validate = true;
     valid = false;
@@ -169,8 +188,8 @@ void MailCompose::setUpReply(Value message) {
             "mail_compose_reply_body_header",
             {{"sender", name},
              {"timestamp", TimeFormatter::FormatLocalizedTimestampStr(message["timestamp"_k].number(), false)}}));
-    if (const Ref<rml::Element> body = element("body_field"))
-        body->AddClass("reply_height");
+    inputHeight = _replyHeight;
+    setBodyHeight(inputHeight);
     disabled = {"subject_field"};
     if (const Ref<rml::Element> subject = element("subject_field"))
         subject->SetAttribute("disabled", "disabled");

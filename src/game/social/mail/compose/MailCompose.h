@@ -95,6 +95,8 @@ public:
     bool force_close = false;
     std::string language;
     Value premade_alliance = 0;
+    /// The body field's height while the keyboard is down.
+    std::string inputHeight = "200pt";
     std::function<bool(const Value&)> callback;
     bool blockCompose = false;
     std::vector<std::string> contacts;
@@ -123,6 +125,13 @@ private:
     Value outgoing() const;
     bool isDisabled(std::string_view id) const;
     void holdFor(double seconds);
+    /// The body field's heights, default, for a reply and with the keyboard up, from the page's height.
+    void computeBodyHeights();
+    void setBodyHeight(const std::string& height);
+
+    std::string _defaultHeight = "200pt";
+    std::string _replyHeight = "45%";
+    std::string _keyboardHeight = "30%";
 
     Weak<rml::Document> _document;
     Weak<rml::Document> _toolbar;

@@ -122,7 +122,8 @@ void MailCompose::selectContact(rml::Event* event, int idx) {
     setRecipient(contacts[static_cast<std::size_t>(idx)], true, true);
     setBubble(true);
     clearContacts();
-    focusField(2);
+    if (!platform::Device::GetInstance().isAndroid())
+        focusField(2);
 }
 
 void MailCompose::handleBodyClick(rml::Event& event) {
@@ -190,6 +191,51 @@ void MailCompose::syncFocus() {
             currentFocus = index;
 }
 
+namespace {
+
+/// The lines of one piece of text wider than the field, wrapped word by word as the field wraps it.
+int wrappedLines(rml::Element& measure, std::string_view piece, double width) {
+    int count = 1;
+    std::string word;
+    bool hasPreviousWord = false;
+    double previousWidth = 0;
+    double measured = 0;
+    std::size_t wordEnd = 0;
+    std::size_t at = 0;
+    while (at < piece.size()) {
+        std::size_t step = 1;
+        while (at + step < piece.size() && (static_cast<unsigned char>(piece[at + step]) & 0xC0) == 0x80)
+            ++step;
+        if (piece[at] == ' ' && !word.empty() && measured > 0) {
+            hasPreviousWord = true;
+            previousWidth += measured;
+            word.clear();
+            wordEnd = at;
+        }
+        word.append(piece.substr(at, step));
+        measured = measure.GetStringWidth(word);
+        if (measured + previousWidth >= width) {
+            ++count;
+            const bool resume = hasPreviousWord;
+            word.clear();
+            hasPreviousWord = false;
+            previousWidth = 0;
+            measured = 0;
+            // With a word before it on the line, the space that ended that word opens the new line.
+            if (resume) {
+                at = wordEnd;
+                wordEnd = 0;
+                continue;
+            }
+            wordEnd = 0;
+        }
+        at += step;
+    }
+    return count;
+}
+
+} // namespace
+
 int MailCompose::GetLineCnt(rml::Element& field, std::string_view text) {
     rml::Element& measure = field.GetFirstChild() ? *field.GetFirstChild() : field;
     double width = field.GetClientWidth();
@@ -203,32 +249,7 @@ int MailCompose::GetLineCnt(rml::Element& field, std::string_view text) {
         const std::size_t end = text.find('\n', start);
         const std::string_view piece =
             text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-        if (measure.GetStringWidth(piece) <= width) {
-            ++lines;
-        } else {
-            int count = 1;
-            std::size_t wordStart = 0;
-            double previous = 0;
-            std::size_t at = 0;
-            while (at < piece.size()) {
-                std::size_t step = 1;
-                while (at + step < piece.size() && (static_cast<unsigned char>(piece[at + step]) & 0xC0) == 0x80)
-                    ++step;
-                if (piece[at] == ' ' && at > wordStart) {
-                    previous += measure.GetStringWidth(piece.substr(wordStart, at - wordStart));
-                    wordStart = at;
-                }
-                const double current = measure.GetStringWidth(piece.substr(wordStart, at + step - wordStart));
-                if (current + previous >= width && at + step - wordStart > step) {
-                    ++count;
-                    wordStart = at;
-                    previous = 0;
-                    continue;
-                }
-                at += step;
-            }
-            lines += count;
-        }
+        lines += measure.GetStringWidth(piece) <= width ? 1 : wrappedLines(measure, piece, width);
         if (end == std::string_view::npos)
             break;
         start = end + 1;
@@ -253,7 +274,6 @@ void MailCompose::resizeForKeyboard(std::string_view notification) {
     const double screenHeight = SceneManager::GetInstance().getUIContext()->GetDimensions().h / scale;
     const double keyboardHeight = document->GetKeyboardHeight() / scale;
     log::info("Keyboard Height: %s", keyboardHeight);
-    const Ref<rml::Element> body = element("body_field");
     const Ref<rml::Document> toolbar = _toolbar.lock();
     if (notification == input::SoftKeyboard::kActivated) {
         if (toolbar && !platform::Device::GetInstance().isAndroid()) {
@@ -263,13 +283,11 @@ void MailCompose::resizeForKeyboard(std::string_view notification) {
                 bar->SetProperty("height", fmt::format("{}pt", std::floor(screenHeight * 0.06)));
             }
         }
-        if (body)
-            body->AddClass("keyboard_height");
+        setBodyHeight(_keyboardHeight);
     } else if (notification == input::SoftKeyboard::kDeactivated) {
         if (toolbar)
             toolbar->Hide();
-        if (body)
-            body->RemoveClass("keyboard_height");
+        setBodyHeight(inputHeight);
         triggerValidation();
     }
     syncFocus();

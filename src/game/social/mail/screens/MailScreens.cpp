@@ -33,7 +33,8 @@ class MailHomePage final : public DocumentController {
     void onLoad() override {
         publish("getTabName", [] { return "MAIL"; });
         publish("getTopTitle", [] { return mail().getTopHomeTitle(); });
-        publish("handleHidingKeyboard", [] {});
+        publish("handleHidingKeyboard", [] { input::SoftKeyboard::GetInstance().hide(); });
+        onClick("mail_bg", [] { input::SoftKeyboard::GetInstance().hide(); });
         mail().linkDocumentElements(Ref<rml::Document>(&document()));
         mail().openView();
         for (const std::string_view tab : MailDataUtil::kAllTabs)

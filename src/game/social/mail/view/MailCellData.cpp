@@ -5,7 +5,10 @@
 #include "framework/core/format/TimeFormatter.h"
 #include "framework/ui/widgets/timers/CountDownTimer.h"
 #include "game/events/GameEventSolo.h"
+#include "game/military/heroes/HeroDisplayUtil.h"
+#include "game/social/chat/Advisor.h"
 #include "game/social/mail/MailData.h"
+#include "game/social/mail/MailDataVariant.h"
 #include "game/social/mail/QDMail.h"
 #include "game/social/mail/QDMailbox.h"
 #include "game/social/mail/QELMail.h"
@@ -117,6 +120,16 @@ void MailCellData::formatCell(int index, rml::Element& cell) {
 
     cell.setField("checked_image"_k, kCheckedImage);
     cell.setField("non_checked_image"_k, kNonCheckedImage);
+    if constexpr (MailDataVariant::ReplaceCheckboxWithSenderImage) {
+        if (message.hero_id > 0 && message.hero_level > 0) {
+            if (const std::optional<std::string> image =
+                    HeroDisplayUtil::GetProfileImage(message.hero_id, message.hero_level);
+                image && !image->empty())
+                cell.setField("profile_image"_k, *image);
+        } else {
+            cell.setField("profile_image"_k, Advisor::GetImage("chat_avatar_sys"));
+        }
+    }
     MailData::formatCheckedMessage(cell, row);
 
     const bool read = MailData::isMarkedAsRead(message);

@@ -67,7 +67,23 @@ std::vector<std::string> NodeAddon::dependencyUids() const {
     return {uids.begin(), uids.end()};
 }
 
+void NodeAddon::watchDependencies() {
+    const Weak<NodeAddon> self(this);
+    _onNodeChange = makeNodeUpdateCallback([self](const Ref<NodeViewModel>&) {
+        if (const Ref<NodeAddon> alive = self.lock(); alive && alive->getState() == EVENT::UPDATE)
+            alive->checkDependencies();
+    });
+    if (page_view_model) {
+        for (const std::string& uid : dependencyUids())
+            page_view_model->registerViewModelUpdate(uid, _onNodeChange);
+    }
+}
+
 void NodeAddon::cleanup() {
+    if (const NodeUpdateCallback watching = std::exchange(_onNodeChange, nullptr); watching && page_view_model) {
+        for (const std::string& uid : dependencyUids())
+            page_view_model->unregisterViewModelUpdate(uid, watching);
+    }
     page_view_model.reset();
     dependencies.clear();
     view.reset();

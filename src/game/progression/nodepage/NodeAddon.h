@@ -49,6 +49,13 @@ public:
     /// Set by the kind: the sprite that draws it.
     Ref<SpriteRenderable> view;
     Styles styles;
+
+protected:
+    /// From now until the cleanup, redraws the add-on whenever a node that it depends on changes.
+    void watchDependencies();
+
+private:
+    NodeUpdateCallback _onNodeChange;
 };
 
 } // namespace veldrane

@@ -9,27 +9,6 @@ constexpr std::string_view kDotOff = "research_dot_off.png";
 constexpr std::string_view kLinkOn = "research_link_on.png";
 constexpr std::string_view kLinkOff = "research_link_off.png";
 
-/// Redraws the add-on whenever a node that it depends on changes, once the page view model has the change.
-NodeUpdateCallback watchDependencies(NodeAddon& addon) {
-    const Weak<NodeAddon> self = &addon;
-    NodeUpdateCallback callback = makeNodeUpdateCallback([self](const Ref<NodeViewModel>&) {
-        if (const Ref<NodeAddon> alive = self.lock(); alive && alive->getState() == BasicRenderable::EVENT::UPDATE)
-            alive->checkDependencies();
-    });
-    if (addon.page_view_model) {
-        for (const std::string& uid : addon.dependencyUids())
-            addon.page_view_model->registerViewModelUpdate(uid, callback);
-    }
-    return callback;
-}
-
-void unwatch(NodeAddon& addon, const NodeUpdateCallback& callback) {
-    if (!addon.page_view_model || !callback)
-        return;
-    for (const std::string& uid : addon.dependencyUids())
-        addon.page_view_model->unregisterViewModelUpdate(uid, callback);
-}
-
 } // namespace
 
 VariantNodeDot::VariantNodeDot(const VariantNodeDotProps& dot)
@@ -47,16 +26,11 @@ VariantNodeDot::VariantNodeDot(const VariantNodeDotProps& dot)
 void VariantNodeDot::init() {
     NodeAddon::init();
     addChild(view);
-    _onNodeChange = watchDependencies(*this);
+    watchDependencies();
 }
 
 void VariantNodeDot::update() {
     checkDependencies();
-}
-
-void VariantNodeDot::cleanup() {
-    unwatch(*this, std::exchange(_onNodeChange, nullptr));
-    NodeAddon::cleanup();
 }
 
 VariantNodeLink::VariantNodeLink(const VariantNodeLinkProps& link)
@@ -74,16 +48,11 @@ VariantNodeLink::VariantNodeLink(const VariantNodeLinkProps& link)
 void VariantNodeLink::init() {
     NodeAddon::init();
     addChild(view);
-    _onNodeChange = watchDependencies(*this);
+    watchDependencies();
 }
 
 void VariantNodeLink::update() {
     checkDependencies();
-}
-
-void VariantNodeLink::cleanup() {
-    unwatch(*this, std::exchange(_onNodeChange, nullptr));
-    NodeAddon::cleanup();
 }
 
 VariantNodeBackground::VariantNodeBackground(VariantNodeBackgroundProps background)

@@ -21,13 +21,9 @@ public:
     explicit VariantNodeDot(const VariantNodeDotProps& dot);
 
     void update() override;
-    void cleanup() override;
 
 protected:
     void init() override;
-
-private:
-    NodeUpdateCallback _onNodeChange;
 };
 
 struct VariantNodeLinkProps {
@@ -48,13 +44,9 @@ public:
     explicit VariantNodeLink(const VariantNodeLinkProps& link);
 
     void update() override;
-    void cleanup() override;
 
 protected:
     void init() override;
-
-private:
-    NodeUpdateCallback _onNodeChange;
 };
 
 struct VariantNodeBackgroundProps {

@@ -5,6 +5,7 @@
 #include "game/military/heroes/Hero.h"
 #include "game/military/marches/WorldMapArmyGlobals.h"
 #include "game/world/WorldMapTile.h"
+#include "game/world/WorldUtils.h"
 #include "game/world/icons/IconLayerManager.h"
 #include "game/world/icons/MapIconModels.h"
 #include "game/world/icons/MapIconObject.h"
@@ -15,6 +16,7 @@
 #include "platform/input/Events.h"
 #include "platform/scenegraph/camera/Scrollers.h"
 #include "platform/scenegraph/graph/Layer.h"
+#include "platform/scenegraph/graph/SpriteNode.h"
 #include "support/Screen.h"
 
 namespace veldrane {
@@ -179,6 +181,40 @@ TEST_F(WorldSceneTest, AMarchLimitRefusalFreesTheHeroesAndSyncsTheMarches) {
     EXPECT_EQ(client.server().count("march/sync_march"), 1);
     ASSERT_TRUE(screen.isOpen("error_popup.rml"));
     EXPECT_EQ(screen.text("description"), "All of your march slots are in use.");
+}
+
+TEST_F(WorldSceneTest, BackFromTheMidIconsElsewhereTheMapShowsTheTilesThereAndTheBarNamesThem) {
+    const Ref<WorldScene> world = enter();
+    client.server().next("map/get_overlay_info").answer(ownCityAnswer());
+    client.advance(1);
+    world->scroller->zoomTo(1.4);
+    client.advance(1.5);
+    ASSERT_TRUE(world->mega_zoom_mode);
+
+    // Far out, the map moves a chunk east and one south; the bar follows though no tile there is held.
+    const Vector3f at = world->getCameraPosition();
+    world->scroller->scrollTo(
+        {at.x + WorldUtils::CHUNK_WIDTH, at.y - WorldUtils::CHUNK_TILES_HEIGHT * WorldMapTile::TILE_HEIGHT, at.z});
+    client.advance(0.5);
+    const Vector3f moved = world->getCameraPosition();
+    ASSERT_GT(moved.x, at.x);
+    const WorldMapLocation::Id centre = world->gridToLocation(world->convertWorldPosToLocation(moved));
+    const LocationParts parts = WorldMapLocation::PartsFromId(centre);
+    const auto [x, y] = WorldUtils::getTileCoordsVisualXY(parts.chunk_id, parts.tile_id);
+    EXPECT_EQ(screen.text("coord_x"), std::to_string(x));
+    EXPECT_EQ(screen.text("coord_y"), std::to_string(y));
+
+    world->scroller->zoomTo(WorldSceneVariant::kCameraZoomDefault);
+    client.advance(1);
+    EXPECT_FALSE(world->mega_zoom_mode);
+    const Ref<WorldMapTile> shown = world->getWorldTile(centre);
+    ASSERT_TRUE(shown);
+    client.server().next("map/get_overlay_info").answer({{"chunks", Value::list()}});
+    client.advance(2);
+    EXPECT_TRUE(shown->isLoaded);
+    ASSERT_TRUE(shown->terrainNode);
+    for (const scenegraph::Node* node = shown->terrainNode.get(); node; node = node->getParent())
+        EXPECT_TRUE(node->isVisible());
 }
 
 TEST_F(WorldSceneTest, ATapInTheFarthestZoomOffersAMarkThatFliesBackToThatTile) {

@@ -269,10 +269,17 @@ void WorldScene::onUpdate(double dt) {
     }
     updateBorderLines(5 / getZoomLevel());
     updateTerritory(dt);
-    // The bar names the place in the middle of the view as the map moves.
-    if (const Ref<WorldMapTile> centre = getCenterTile(); centre && centre->locationId != _shownCentre) {
-        _shownCentre = centre->locationId;
-        updateCoordinateBar();
+    // The bar names the place in the middle of the view as the map moves, whether or not its tile is held, as when the
+    // icon layers show the map.
+    if (location.province_id > 0) {
+        const Vector3f camera = getCameraPosition();
+        const bool inProvince = camera.x >= 0 && camera.x < W && camera.y <= 0 && camera.y > -H;
+        const WorldMapLocation::Id centre = gridToLocation(convertWorldPosToLocation(camera));
+        if (inProvince && centre != _shownCentre) {
+            _shownCentre = centre;
+            const LocationParts parts = WorldMapLocation::PartsFromId(centre);
+            updateCoordinateBar(TileLocation{parts.province_id, parts.chunk_id, parts.tile_id});
+        }
     }
 }
 

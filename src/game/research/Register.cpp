@@ -9,6 +9,7 @@
 #include "game/research/ResearchSockets.h"
 #include "game/research/ResearchTargets.h"
 #include "game/research/scene/ResearchSceneController.h"
+#include "game/research/screens/AcademyPage.h"
 #include "game/research/screens/InstantResearchView.h"
 #include "game/research/screens/ResearchPages.h"
 #include "game/research/screens/ResearchPopups.h"
@@ -39,6 +40,7 @@ void Register() {
     ResearchPopups::Register();
     ResearchPages::Register();
     InstantResearchView::Register();
+    AcademyPage::Register();
 }
 
 } // namespace veldrane::ResearchFeature

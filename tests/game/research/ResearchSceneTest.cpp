@@ -1,6 +1,7 @@
 #include "ResearchFixture.h"
 #include "base/Json.h"
 #include "framework/scene/SceneManager.h"
+#include "game/buildings/screens/BuildingDocuments.h"
 #include "game/city/timers/CityTimerManager.h"
 #include "game/progression/nodepage/NodeGroup.h"
 #include "game/research/ResearchCategory.h"
@@ -195,6 +196,34 @@ TEST_F(ResearchSceneTest, TheInstantResearchButtonPlansTheTreeAndCompletesThePla
     const Value order = json::decode(complete.params["research_order_json"].text()).value_or(Value());
     EXPECT_EQ(order.at(0)["uid"].text(), "research_t_forestry");
     EXPECT_EQ(json::decode(complete.params["speedups_json"].text()).value_or(Value())["101"].text(), "3");
+}
+
+TEST_F(ResearchSceneTest, TheAcademysPageListsTheTreesAndOpensOneAndGatingOpensThePageInstead) {
+    BuildingDocuments::TryShow("building_c_urban_academy");
+    ASSERT_TRUE(client.runUntil([this] { return bool(screen.find("academy_research_combat")); }));
+    client.frames(3);
+    shoot("academy_page");
+    screen.tap("academy_research_combat");
+    ASSERT_TRUE(client.runUntil([] { return controller() && controller()->getState() == STATE::OPENED; }));
+    EXPECT_EQ(controller()->page_view_model->getId(), "research_combat");
+
+    setFeature("NewPlayerGatingFeature");
+    syncRecord("empire", "1", {{"new_player_gating", 1}});
+    controller()->forceClose();
+    client.frames(3);
+    Research::LinkToResearchPage(source(), "research_technology");
+    client.frames(3);
+    EXPECT_TRUE(screen.isOpen("build_academy_upgrade.rml"));
+    EXPECT_FALSE(controller() && controller()->page_view_model &&
+                 controller()->page_view_model->getId() == "research_technology");
+}
+
+TEST_F(ResearchSceneTest, WithoutAnAcademyTheErrorPopupShows) {
+    syncBuilding(kAcademySlot, "building_c_urban_academy", 0, {{"building_id", 0}});
+    City::current()->openAcademy("research_technology");
+    client.frames(3);
+    EXPECT_TRUE(screen.isOpen("error_popup.rml"));
+    EXPECT_FALSE(controller());
 }
 
 } // namespace

@@ -1,17 +1,27 @@
 #include "game/alliance/AllianceResearch.h"
 
+#include "base/Log.h"
 #include "framework/data/SheetConstants.h"
+#include "framework/data/StaticClass.h"
 #include "framework/data/StaticData.h"
 #include "framework/engine/Localizator.h"
 #include "framework/ui/widgets/Toasts.h"
+#include "framework/ui/widgets/timers/CountDownTimer.h"
 #include "game/alliance/AllianceController.h"
 #include "game/alliance/AllianceRank.h"
+#include "game/catalogue/FavorItem.h"
+#include "game/city/City.h"
+#include "game/city/empire/ActionCount.h"
+#include "game/items/EmpireInventory.h"
+#include "game/items/currency/Currency.h"
 #include "game/research/Research.h"
 #include "game/research/ResearchCategory.h"
 #include "game/rules/bonuses/BonusModel.h"
 #include "game/rules/bonuses/TimedResetLimit.h"
 #include "game/world/provinces/Province.h"
 #include "platform/app/ServerTime.h"
+#include "platform/rml/Document.h"
+#include "platform/rml/Element.h"
 
 #include <algorithm>
 #include <cctype>
@@ -42,6 +52,27 @@ const TimedResetLimit* limitNamed(std::string_view uid) {
 }
 
 std::optional<std::string> categoryLimit(std::string_view category) {
+    return AllianceResearchCategoryLimit::GetLimitByCategory(category);
+}
+
+bool equalsIgnoringCase(std::string_view text, std::string_view lower) {
+    return std::ranges::equal(text, lower, [](unsigned char a, char b) { return std::tolower(a) == b; });
+}
+
+/// The countdown of the donation panel that is shown.
+struct DonationCountdown {
+    Ref<CountDownTimer> timer;
+};
+
+double remainingOf(const TimedResetLimit& limit) {
+    return std::max(0.0, limit.getMaxLimitWithBonus() - limit.getTimesUsed());
+}
+
+} // namespace
+
+namespace AllianceResearchCategoryLimit {
+
+std::optional<std::string> GetLimitByCategory(std::string_view category) {
     const StaticClass* limits = StaticData::FindClass("AllianceResearchCategoryLimit");
     if (!limits)
         return std::nullopt;
@@ -51,11 +82,44 @@ std::optional<std::string> categoryLimit(std::string_view category) {
     return std::nullopt;
 }
 
-double remainingOf(const TimedResetLimit& limit) {
-    return std::max(0.0, limit.getMaxLimitWithBonus() - limit.getTimesUsed());
+} // namespace AllianceResearchCategoryLimit
+
+std::optional<CountMap> AllianceResearchFavorDonation::getCostsForCity() const {
+    const std::optional<Actions> actions = getActions();
+    if (!meetsRequirements() || !actions)
+        return std::nullopt;
+    const Ref<EmpireActionCount>& counter = actions->empire_action_count;
+    if (counter && !counter->canUse())
+        return std::nullopt;
+    // Each counted donation adds the increments once, up to the cap; a cap of -1 leaves them uncapped.
+    double factor = 0;
+    if (counter) {
+        factor = counter->getActionsDoneInThisDuration();
+        const double cap = number("increment_cap"_k, -1);
+        if (cap >= 0)
+            factor = std::min(factor, cap);
+    }
+    CountMap costs = counts("base_costs"_k);
+    for (const auto& [uid, increment] : counts("cost_increments"_k))
+        costs[uid] += increment * factor;
+    return costs;
 }
 
-} // namespace
+bool AllianceResearchFavorDonation::meetsRequirements() const {
+    CountMap requirements;
+    for (const auto& [uid, value] : counts("requirements"_k))
+        if (!Currency::GetByUID(uid))
+            requirements[uid] = value;
+    return StaticData::RequireAll(requirements);
+}
+
+std::optional<AllianceResearchFavorDonation::Actions> AllianceResearchFavorDonation::getActions() const {
+    const std::string uid = text("action_count_uid"_k);
+    const ActionCount* action = uid.empty() ? nullptr : ActionCount::GetByUID(uid);
+    if (!action)
+        return std::nullopt;
+    return Actions{action, EmpireActionCount::GetByActionUID(uid)};
+}
 
 Ref<AllianceResearch> AllianceResearch::GetForAlliance(int researchId) {
     return alliance().hasAlliance() ? Get(alliance().getAllianceId(), researchId) : nullptr;
@@ -164,9 +228,7 @@ bool isResearchAllianceResearch(int researchId) {
 }
 
 bool isDonatable(std::string_view kind) {
-    std::string lower(kind);
-    std::ranges::transform(lower, lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower == "resource" || lower == "pi";
+    return equalsIgnoringCase(kind, "resource") || equalsIgnoringCase(kind, "pi");
 }
 
 std::vector<Ref<AllianceResearch>> getAllResearchesInProgress() {
@@ -237,6 +299,58 @@ const TimedResetLimit* getAllianceResearchLimit(const Research* research) {
 bool HasUsedLimit() {
     const TimedResetLimit* limit = getAllianceResearchLimit();
     return limit && limit->getActiveTimesUsed() > 0;
+}
+
+const StaticData* getDonatableDefinition(std::string_view uid, std::string_view kind) {
+    if (equalsIgnoringCase(kind, "resource"))
+        return Currency::GetByUID(uid);
+    if (equalsIgnoringCase(kind, "pi"))
+        return FavorItem::GetByUID(uid);
+    return nullptr;
+}
+
+std::optional<double> getDonatableOwnedAmount(const StaticData* definition, std::string_view kind) {
+    if (!definition)
+        return std::nullopt;
+    if (equalsIgnoringCase(kind, "resource")) {
+        const Ref<City> city = City::current();
+        return city ? city->getResourceByUID(definition->uid()) : 0;
+    }
+    if (equalsIgnoringCase(kind, "pi"))
+        return EmpireInventory::CountItem(definition->uid());
+    return std::nullopt;
+}
+
+void setUpDonationInfo(UIDocument* document, const Research* research) {
+    DonationCountdown& countdown = Runtime::get<DonationCountdown>();
+    if (countdown.timer)
+        countdown.timer->close();
+    countdown.timer.reset();
+    if (!document)
+        return;
+    const Ref<rml::Element> text = document->GetElementById("daily_donation_text");
+    const Ref<rml::Element> container = document->GetElementById("countdown_container");
+    const Ref<rml::Element> timer = document->GetElementById("countdown_timer");
+    if (!text || !container || !timer) {
+        log::warning("Document does not contain donation_info component. Quit.");
+        return;
+    }
+    const TimedResetLimit* limit = getAllianceResearchLimit(research);
+    const double max = limit ? limit->getMaxLimitWithBonus() : 0;
+    const double used = limit ? limit->getTimesUsed() : 0;
+    text->SetInnerText(localize("daily_donation_text", {{"cur", used}, {"max", max}}));
+    container->SetClass("hide", used <= 0);
+    if (used <= 0 || !limit || limit->getRemainingDurationSeconds() <= 0)
+        return;
+    countdown.timer =
+        make<CountDownTimer>(Ref<rml::Document>(document), timer, limit->getRemainingDurationSeconds(),
+                             [text = Weak<rml::Element>(text), container = Weak<rml::Element>(container), limit] {
+                                 if (const Ref<rml::Element> shown = text.lock())
+                                     shown->SetInnerText(localize(
+                                         "daily_donation_text", {{"cur", 0}, {"max", limit->getMaxLimitWithBonus()}}));
+                                 if (const Ref<rml::Element> box = container.lock())
+                                     box->SetClass("hide", true);
+                             });
 }
 
 double GetBadgeCount() {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "framework/core/containers/Counts.h"
+#include "framework/data/StaticData.h"
 #include "framework/data/SyncedData.h"
+#include "framework/ui/documents/UIDocument.h"
 
 #include <optional>
 #include <string>
@@ -8,6 +11,8 @@
 
 namespace veldrane {
 
+class ActionCount;
+class EmpireActionCount;
 class Research;
 class TimedResetLimit;
 
@@ -47,6 +52,29 @@ protected:
     void _delete() override;
 };
 
+/// The research categories that have a donation limit of their own.
+namespace AllianceResearchCategoryLimit {
+
+/// The uid of the category's limit; nothing when it has none.
+std::optional<std::string> GetLimitByCategory(std::string_view category);
+
+} // namespace AllianceResearchCategoryLimit
+
+/// A donation that members pay with currency. Each donation counted in the period makes the next one dearer.
+class AllianceResearchFavorDonation final : public StaticRecord<AllianceResearchFavorDonation> {
+public:
+    /// The action that counts these donations, and the player's counter of it, which is empty before the first.
+    struct Actions {
+        const ActionCount* action_count = nullptr;
+        Ref<EmpireActionCount> empire_action_count;
+    };
+
+    /// What the next donation costs the current city; nothing while it cannot be made.
+    std::optional<CountMap> getCostsForCity() const;
+    bool meetsRequirements() const;
+    std::optional<Actions> getActions() const;
+};
+
 /// The rules of the alliance's research: its queue, what members may donate, and their limits.
 namespace AllianceResearchUtils {
 
@@ -69,6 +97,12 @@ double getDonationPercentage(const Fields& levelRow);
 const TimedResetLimit* getAllianceResearchLimit(const Research* research = nullptr);
 /// Whether the player has used any of the rank's donations.
 bool HasUsedLimit();
+/// What a donation of that kind ("resource" or "pi") is made of; null for anything else.
+const StaticData* getDonatableDefinition(std::string_view uid, std::string_view kind);
+/// How much of it the player has; nothing without a definition.
+std::optional<double> getDonatableOwnedAmount(const StaticData* definition, std::string_view kind);
+/// Fills the document's panel of the day's donations: how many of the limit are used, and until when.
+void setUpDonationInfo(UIDocument* document, const Research* research);
 double GetBadgeCount();
 inline double getBadgeCount() {
     return GetBadgeCount();

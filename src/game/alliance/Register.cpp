@@ -8,6 +8,7 @@
 #include "game/alliance/AllianceController.h"
 #include "game/alliance/AllianceGroup.h"
 #include "game/alliance/AllianceRank.h"
+#include "game/alliance/AllianceResearch.h"
 #include "game/alliance/groups/AllianceGroupModels.h"
 #include "game/alliance/screens/AllianceScreens.h"
 #include "game/alliance/war/AllianceBattleMark.h"
@@ -35,6 +36,7 @@ void Register() {
     TerritoryBuilding::Subclass();
     StaticData::Subclass("TerritoryCategory");
     StaticData::Subclass("AllianceResearchCategoryLimit");
+    AllianceResearchFavorDonation::Subclass();
     StaticData::Subclass("AllianceGroupWarSlotCost");
     Controllers::Register<AllianceController, AllianceWarController>();
     AllianceScreens::RegisterPopups();

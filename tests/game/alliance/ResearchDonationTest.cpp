@@ -1,0 +1,81 @@
+#include "game/alliance/AllianceResearch.h"
+#include "platform/app/ServerTime.h"
+#include "platform/rml/Document.h"
+#include "platform/rml/Element.h"
+#include "support/PlainPlayer.h"
+#include "support/Records.h"
+#include "support/Screen.h"
+#include "support/ScriptedServer.h"
+#include "support/TestClient.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace veldrane {
+namespace {
+
+class ResearchDonationTest : public testing::Test {
+protected:
+    ResearchDonationTest() {
+        client.server().logIn();
+        syncPlainPlayer();
+        client.server().pushMessage("alliance", {{"alliance_id", 4}, {"name", "Iron Wardens"}, {"member_rank", 2}});
+        client.frames(2);
+        defineSheet("ActionCount",
+                    R"([{"id": 1, "uid": "favor_donate", "limit": 5, "duration": 86400, "start_time": )" +
+                        std::to_string(std::floor(serverTime()) - 100) + "}]");
+    }
+
+    static std::optional<double> goldCost(const Value& cap) {
+        defineSheet("AllianceResearchFavorDonation", "[]");
+        defineRow("AllianceResearchFavorDonation", {{"id", 1},
+                                                    {"uid", "favor_donation"},
+                                                    {"action_count_uid", "favor_donate"},
+                                                    {"base_costs", {{"cur_gold", 100}}},
+                                                    {"cost_increments", {{"cur_gold", 50}}},
+                                                    {"increment_cap", cap}});
+        const std::optional<CountMap> costs = AllianceResearchFavorDonation::Get(1)->getCostsForCity();
+        if (!costs)
+            return std::nullopt;
+        return costs->at("cur_gold");
+    }
+
+    TestClient client{{.game = true}};
+    Screen screen{client};
+};
+
+TEST_F(ResearchDonationTest, EachCountedDonationRaisesTheCostUpToItsCap) {
+    EXPECT_EQ(goldCost(2), 100) << "nothing donated yet";
+    syncRecord("EmpireActionCount", "1", {{"actions_done", 3}, {"last_action_time", std::floor(serverTime())}});
+    EXPECT_EQ(goldCost(2), 200);
+    EXPECT_EQ(goldCost(-1), 250) << "uncapped";
+    syncRecord("EmpireActionCount", "1", {{"actions_done", 5}});
+    EXPECT_FALSE(goldCost(2)) << "the day's donations are used";
+    defineSheet("ActionCount", "[]");
+    EXPECT_FALSE(goldCost(2)) << "no action counts it";
+}
+
+TEST_F(ResearchDonationTest, CategoriesNameTheirOwnLimitAndThePanelShowsTheRanksUses) {
+    defineSheet("AllianceResearchCategoryLimit", R"([{"id": 1, "category": "war", "limit": "war_limit"}])");
+    EXPECT_EQ(AllianceResearchCategoryLimit::GetLimitByCategory("war"), "war_limit");
+    EXPECT_FALSE(AllianceResearchCategoryLimit::GetLimitByCategory("economy"));
+
+    EXPECT_EQ(AllianceResearchUtils::getDonatableOwnedAmount(nullptr, "pi"), std::nullopt);
+    const StaticData* gold = AllianceResearchUtils::getDonatableDefinition("cur_wood", "Resource");
+    ASSERT_TRUE(gold);
+    EXPECT_TRUE(AllianceResearchUtils::getDonatableOwnedAmount(gold, "resource").has_value());
+    EXPECT_FALSE(AllianceResearchUtils::getDonatableDefinition("cur_wood", "troop"));
+
+    // The sample ranks' lowest limit, which rank 2 holds.
+    defineRow("TimedResetLimit",
+              {{"id", 7}, {"uid", "alliance_research_limit_low"}, {"max_limit", 3}, {"buff_uid", "donated"}});
+    const Ref<UIDocument> panel = screen.openMarkup(
+        "<div id='daily_donation_text'/><div id='countdown_container'><span id='countdown_timer'/></div>");
+    AllianceResearchUtils::setUpDonationInfo(panel.get(), nullptr);
+    EXPECT_EQ(panel->GetElementById("daily_donation_text")->GetInnerText(), "0/3 donations today");
+    EXPECT_TRUE(panel->GetElementById("countdown_container")->IsClassSet("hide")) << "nothing used, no countdown";
+}
+
+} // namespace
+} // namespace veldrane

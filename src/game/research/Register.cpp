@@ -11,6 +11,7 @@
 #include "game/research/scene/ResearchSceneController.h"
 #include "game/research/screens/AcademyPage.h"
 #include "game/research/screens/InstantResearchView.h"
+#include "game/research/screens/LinearResearchPage.h"
 #include "game/research/screens/ResearchPages.h"
 #include "game/research/screens/ResearchPopups.h"
 
@@ -41,6 +42,7 @@ void Register() {
     ResearchPages::Register();
     InstantResearchView::Register();
     AcademyPage::Register();
+    LinearResearchPageViewController::Register();
 }
 
 } // namespace veldrane::ResearchFeature

@@ -140,5 +140,24 @@ TEST_F(ResearchPlanningTest, ALinearBundleNeverLowersTheTotalAndStopsAtTheTop) {
     EXPECT_FALSE(LinearResearchBundle::GetByUID("lrb_add")->isUsable());
 }
 
+TEST_F(ResearchPlanningTest, TheLinearPageShowsOneRowPerChainAndItsModalHoldsTheList) {
+    defineChain();
+    syncIdle(kForestry, 3);
+    screen.open("linear_research_page.rml", {{"research_category_uid", "research_technology"}});
+    client.frames(2);
+    ASSERT_TRUE(screen.find("lr_lr_fields"));
+    EXPECT_EQ(screen.text("level_progress"), "3/3");
+    EXPECT_FALSE(screen.hasClass("rank_up_btn", "hide"));
+    EXPECT_TRUE(screen.hasClass("level_up_btn", "hide"));
+
+    screen.tap("rank_up_btn");
+    client.frames(2);
+    EXPECT_TRUE(screen.isOpen("explorer_dungeon_store_details.rml"));
+    // Under the modal the list stays as it was.
+    syncIdle(kAgriculture, 1);
+    client.frames(2);
+    EXPECT_FALSE(screen.hasClass("rank_up_btn", "hide"));
+}
+
 } // namespace
 } // namespace veldrane

@@ -10,6 +10,7 @@
 #include "game/alliance/AllianceRank.h"
 #include "game/alliance/AllianceResearch.h"
 #include "game/alliance/groups/AllianceGroupModels.h"
+#include "game/alliance/screens/AllianceHomeVariants.h"
 #include "game/alliance/screens/AllianceScreens.h"
 #include "game/alliance/war/AllianceBattleMark.h"
 #include "game/alliance/war/AllianceTerritoryBuilding.h"
@@ -42,6 +43,7 @@ void Register() {
     AllianceScreens::RegisterPopups();
     AllianceScreens::RegisterPages();
     AllianceScreens::RegisterWarPages();
+    GotoManager::Register<AllianceGotoDestination>();
     Documents::RegisterPlaceholder("alliance_public_profile.rml");
     Documents::RegisterPlaceholder("v_alliance_public_profile.rml");
     // The login's answer brings the record before the controllers are made.

@@ -1,0 +1,67 @@
+#include "framework/data/StaticClass.h"
+#include "framework/data/StaticData.h"
+#include "game/alliance/screens/AllianceHomeVariants.h"
+#include "support/PlainPlayer.h"
+#include "support/Records.h"
+#include "support/ScriptedServer.h"
+#include "support/TestClient.h"
+
+#include <gtest/gtest.h>
+
+namespace veldrane {
+namespace {
+
+class AllianceHomeTest : public testing::Test {
+protected:
+    AllianceHomeTest() {
+        client.server().logIn();
+        syncPlainPlayer();
+    }
+
+    TestClient client{{.game = true}};
+};
+
+TEST_F(AllianceHomeTest, StatisticsFollowTheirFeatures) {
+    EXPECT_TRUE(AllianceStatsHelper::shouldShow("alliance_stats_heroes_lost"));
+    setFeature("HideMemorialButtonFeature");
+    EXPECT_FALSE(AllianceStatsHelper::shouldShow("alliance_stats_heroes_lost"));
+    EXPECT_FALSE(AllianceStatsHelper::shouldShow("alliance_stats_vassal_owned"));
+    setFeature("RuinVassalFeature");
+    EXPECT_TRUE(AllianceStatsHelper::shouldShow("alliance_stats_vassal_owned"));
+    EXPECT_TRUE(AllianceStatsHelper::shouldShow("alliance_stats_power"));
+}
+
+TEST_F(AllianceHomeTest, TheDataSourceKeepsRowsOnlyForItsTabs) {
+    AllianceDataSource source;
+    source.addSet("1", 5, {}, "members");
+    EXPECT_FALSE(source.getData("1", "members")) << "never added";
+    source.add("members", {}, {}, true, false);
+    source.addSet("1", 5, "row", "members");
+    EXPECT_EQ(source.getData("1", "members"), Value(5));
+    EXPECT_EQ(source.getDom("1", "members"), Value("row"));
+    EXPECT_TRUE(source.get("members")->pagination);
+    source.removeSet("1", "members");
+    EXPECT_FALSE(source.getData("1", "members"));
+    source.addSet("2", 6, {}, "members");
+    source.add("members", {}, {}, false, true);
+    EXPECT_FALSE(source.getData("2", "members")) << "adding again starts the tab anew";
+}
+
+TEST_F(AllianceHomeTest, ATradeRowCarriesItsIndexAndShowsTiersOnlyWithTheFeature) {
+    const StaticData* wood = StaticData::FindClass("Currency")->GetByUID("cur_wood");
+    ASSERT_TRUE(wood);
+    const std::string plain =
+        AllianceTradeDetailsVariant::getTradeSliderRML({.index = 2, .resource = wood, .resource_cap = 900}).str();
+    for (const char* part :
+         {"id='slider_2'", "max='900'", "onchange='updateSliderInput(2)'", "id='slider_text_2'",
+          "value='0' onclick='clickText(2)'", "id='cap_text_2' class='cap invisible'", "class='tax invisible'"})
+        EXPECT_NE(plain.find(part), std::string::npos) << part;
+    const std::string tiered = AllianceTradeDetailsVariant::getTradeSliderRML(
+                                   {.index = 2, .resource = wood, .amount_text = "40", .is_tiered_feature = true})
+                                   .str();
+    EXPECT_NE(tiered.find("value='40'"), std::string::npos);
+    EXPECT_EQ(tiered.find("invisible"), std::string::npos);
+}
+
+} // namespace
+} // namespace veldrane

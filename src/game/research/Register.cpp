@@ -9,6 +9,7 @@
 #include "game/research/ResearchSockets.h"
 #include "game/research/ResearchTargets.h"
 #include "game/research/scene/ResearchSceneController.h"
+#include "game/research/scene/ResearchTreeScene.h"
 #include "game/research/screens/AcademyPage.h"
 #include "game/research/screens/InstantResearchView.h"
 #include "game/research/screens/LinearResearchPage.h"
@@ -43,6 +44,7 @@ void Register() {
     InstantResearchView::Register();
     AcademyPage::Register();
     LinearResearchPageViewController::Register();
+    ResearchTreeViews::Register();
 }
 
 } // namespace veldrane::ResearchFeature

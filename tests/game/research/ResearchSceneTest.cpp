@@ -9,6 +9,7 @@
 #include "game/research/page/ResearchPageViewModel.h"
 #include "game/research/scene/AnchoredResearchTopic.h"
 #include "game/research/scene/ResearchSceneController.h"
+#include "game/research/scene/ResearchTreeScene.h"
 #include "platform/gfx/Window.h"
 
 #include <cstdlib>
@@ -224,6 +225,26 @@ TEST_F(ResearchSceneTest, WithoutAnAcademyTheErrorPopupShows) {
     client.frames(3);
     EXPECT_TRUE(screen.isOpen("error_popup.rml"));
     EXPECT_FALSE(controller());
+}
+
+TEST_F(ResearchSceneTest, TheTreeSceneOpensAtAResearchsCategoryAndATapOpensItsPopup) {
+    ResearchTreeScene::Open({}, {}, "", "research_t_masonry");
+    ASSERT_TRUE(client.runUntil([] {
+        const Ref<SceneBase> active = SceneManager::GetInstance().getActiveScene();
+        return active && active->getName() == ResearchTreeScene::SCENE_NAME;
+    }));
+    const Ref<ResearchTreeScene> tree = ResearchTreeScene::GetInstance();
+    ASSERT_TRUE(client.runUntil([&] { return tree->category_uid == "research_technology" && !tree->isLoading(); }, 5));
+    client.advance(1);
+    EXPECT_TRUE(ResearchTreeScene::State().GotoUid.empty());
+    EXPECT_EQ(ResearchTreeScene::State().PrevSceneName, "Home");
+    shoot("research_tree");
+
+    ResearchTreeScene::State().ForceTapUid = "research_t_agriculture";
+    tree->openResearchPopup(
+        static_cast<ResearchPageViewModel&>(*tree->page_view_model).getResearchViewModel("research_t_agriculture"));
+    ASSERT_TRUE(client.runUntil([this] { return screen.isOpen("v_research_popup_v3.rml"); }));
+    EXPECT_NE(screen.text("title").find("Agriculture"), std::string::npos);
 }
 
 } // namespace

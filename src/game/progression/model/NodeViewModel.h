@@ -33,7 +33,7 @@ public:
     virtual std::string getTitle() const { return name; }
 
     /// Exactly when the node state is DISABLED.
-    bool isLocked() const { return getNodeState() == NodeState::DISABLED; }
+    virtual bool isLocked() const { return getNodeState() == NodeState::DISABLED; }
     /// False while the level or the highest level is unset.
     bool isMaxed() const { return level && max && *level == *max; }
 

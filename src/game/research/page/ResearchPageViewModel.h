@@ -39,6 +39,8 @@ public:
 
     std::optional<std::string> getImage() const override;
     std::string getTitle() const override;
+    /// By the research state, since `node_state` stays unset.
+    bool isLocked() const override { return research_state == NodeState::DISABLED; }
 
     std::string research_uid;
     /// Null for a uid without definition.

@@ -10,6 +10,7 @@
 #include "game/research/scene/AnchoredResearchTopic.h"
 #include "game/research/scene/ResearchSceneController.h"
 #include "game/research/scene/ResearchTreeScene.h"
+#include "game/rules/flows/RequirementFlow.h"
 #include "platform/gfx/Window.h"
 
 #include <cstdlib>
@@ -245,6 +246,32 @@ TEST_F(ResearchSceneTest, TheTreeSceneOpensAtAResearchsCategoryAndATapOpensItsPo
         static_cast<ResearchPageViewModel&>(*tree->page_view_model).getResearchViewModel("research_t_agriculture"));
     ASSERT_TRUE(client.runUntil([this] { return screen.isOpen("v_research_popup_v3.rml"); }));
     EXPECT_NE(screen.text("title").find("Agriculture"), std::string::npos);
+}
+
+TEST_F(ResearchSceneTest, AGuidedFlowLeadsToTheResearchsNodeOrToBuildingTheAcademy) {
+    RequirementFlow::RequireResearch(nullptr, "research_t_agriculture");
+    ASSERT_TRUE(client.runUntil([] { return controller() && controller()->getState() == STATE::OPENED; }));
+    EXPECT_EQ(controller()->page_view_model->getId(), "research_technology");
+    ASSERT_TRUE(client.runUntil([this] { return bool(screen.find("research_t_agriculture")); }));
+    client.advance(2);
+    controller()->forceClose();
+    client.frames(3);
+
+    syncBuilding(kAcademySlot, "building_c_urban_academy", 0, {{"building_id", 0}});
+    RequirementFlow::RequireResearch(nullptr, "research_t_agriculture");
+    client.advance(2);
+    EXPECT_FALSE(controller() && controller()->getState() == STATE::OPENED);
+}
+
+TEST_F(ResearchSceneTest, TheTimerEntryOpensTheResearchSpeedUps) {
+    syncRunning(kForestry, 1, 600);
+    Ref<CityTimerBase> entry;
+    for (const Ref<CityTimerBase>& timer : CityTimerManager::GetTimersByType(ResearchCityTimer::kName))
+        entry = timer;
+    ASSERT_TRUE(entry);
+    entry->clickHandler();
+    client.frames(3);
+    EXPECT_TRUE(screen.isOpen("favor_tableview_popup.rml"));
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "game/world/icons/MapIconObject.h"
 #include "game/world/scene/WorldSceneHud.h"
 #include "game/world/scene/WorldSceneVariant.h"
+#include "platform/app/Clock.h"
 #include "platform/app/ServerTime.h"
 #include "platform/gfx/Window.h"
 #include "platform/input/Events.h"
@@ -18,6 +19,9 @@
 #include "platform/scenegraph/graph/Layer.h"
 #include "platform/scenegraph/graph/SpriteNode.h"
 #include "support/Screen.h"
+
+#include <cmath>
+#include <set>
 
 namespace veldrane {
 namespace {
@@ -73,6 +77,36 @@ TEST_F(WorldSceneTest, TheWorldButtonShowsTheProvinceAroundTheCityAndTheCityButt
     screen.tap("nav_scene");
     client.advance(1);
     EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), "City");
+}
+
+TEST_F(WorldSceneTest, TilesInViewAreDrawnBeforeThoseBeyondIt) {
+    const Ref<WorldScene> world = enter();
+    client.server().next("map/get_overlay_info").answer(ownCityAnswer());
+    client.advance(1);
+    // The corner of the province farthest from the chunks that come first by their ids.
+    world->moveMapToTile(1, 9, 136);
+    client.advance(1);
+    // The budget of a frame runs out only on the real processor clock.
+    platform::Clock::GetInstance().useRealProcessorTime();
+    world->dirtyVisibleTiles();
+    client.frame();
+    // The chunks of which some tile stands in the view.
+    const Vector3f camera = world->getCameraPosition();
+    const SizeF view = world->getCamera()->getOrthoSize() * world->getCamera()->getOrthoZoomFactor();
+    std::set<int> inView;
+    for (const auto& [id, tile] : world->getWorldTiles()) {
+        const Vector3f at = tile->getWorldPosition();
+        if (std::abs(at.x - camera.x) < view.w / 2 && std::abs(at.y - camera.y) < view.h / 2)
+            inView.insert(tile->chunk_id);
+    }
+    int drawnBeyond = 0, waiting = 0;
+    for (const auto& [id, tile] : world->getWorldTiles()) {
+        waiting += tile->dirty ? 1 : 0;
+        drawnBeyond += !tile->dirty && !inView.contains(tile->chunk_id) ? 1 : 0;
+    }
+    if (waiting == 0)
+        GTEST_SKIP() << "every tile was drawn within one frame";
+    EXPECT_EQ(drawnBeyond, 0);
 }
 
 TEST_F(WorldSceneTest, ALockedWorldMapOnlyShowsAToast) {

@@ -259,7 +259,7 @@ bool WorldSceneBase::hasActiveCursor() const {
     return scroller && scroller->hasActiveCursor();
 }
 
-std::vector<ChunkRef> WorldSceneBase::chunksAroundCamera() const {
+std::vector<ChunkRef> WorldSceneBase::chunksAroundCamera(int margin) const {
     const Vector3f centre = getCameraPosition();
     const SizeF view = getCamera()->getOrthoSize() * getCamera()->getOrthoZoomFactor();
     const Ref<Province> province = Province::getProvinceInfo(location.province_id);
@@ -271,10 +271,11 @@ std::vector<ChunkRef> WorldSceneBase::chunksAroundCamera() const {
     const auto rowOf = [&](double y) { return static_cast<int>(std::floor(-y / chunkHeight)); };
     const int centreColumn = columnOf(centre.x);
     const int centreRow = rowOf(centre.y);
-    const int left = std::max({columnOf(centre.x - view.w / 2) - 1, centreColumn - kMaxInterestRadius, 0});
-    const int right = std::min({columnOf(centre.x + view.w / 2) + 1, centreColumn + kMaxInterestRadius, columns - 1});
-    const int top = std::max({rowOf(centre.y + view.h / 2) - 1, centreRow - kMaxInterestRadius, 0});
-    const int bottom = std::min({rowOf(centre.y - view.h / 2) + 1, centreRow + kMaxInterestRadius, rows - 1});
+    const int left = std::max({columnOf(centre.x - view.w / 2) - margin, centreColumn - kMaxInterestRadius, 0});
+    const int right =
+        std::min({columnOf(centre.x + view.w / 2) + margin, centreColumn + kMaxInterestRadius, columns - 1});
+    const int top = std::max({rowOf(centre.y + view.h / 2) - margin, centreRow - kMaxInterestRadius, 0});
+    const int bottom = std::min({rowOf(centre.y - view.h / 2) + margin, centreRow + kMaxInterestRadius, rows - 1});
     std::vector<ChunkRef> chunks;
     for (int row = top; row <= bottom; ++row) {
         for (int column = left; column <= right; ++column)
@@ -349,13 +350,26 @@ void WorldSceneBase::loadDirtyTiles() {
         return;
     const double deadline = processorTime() + platform::Application::GetInstance().getUpdateInterval() * kTileLoadShare;
     int loaded = 0;
-    while (!_dirty.empty() && (loaded < kTileLoadMinimum || processorTime() < deadline)) {
-        const WorldMapLocation::Id id = *_dirty.begin();
-        _dirty.erase(_dirty.begin());
+    const auto more = [&] { return !_dirty.empty() && (loaded < kTileLoadMinimum || processorTime() < deadline); };
+    const auto loadFrom = [&](std::set<WorldMapLocation::Id>::iterator at) {
+        const WorldMapLocation::Id id = *at;
+        _dirty.erase(at);
         if (const auto found = world_tiles.find(id); found != world_tiles.end())
             loadTile(*found->second);
         ++loaded;
+    };
+    // The chunks in view come first, so that the map around the camera fills before what lies beyond it.
+    if (getCamera() && _dirty.size() > static_cast<std::size_t>(kTileLoadMinimum)) {
+        for (const ChunkRef& chunk : chunksAroundCamera(0)) {
+            const WorldMapLocation::Id first = WorldMapLocation::ChunkKey(chunk.province_id, chunk.chunk_id);
+            const WorldMapLocation::Id after = WorldMapLocation::ChunkKey(chunk.province_id, chunk.chunk_id + 1);
+            for (auto at = _dirty.lower_bound(first); more() && at != _dirty.end() && *at < after;
+                 at = _dirty.lower_bound(first))
+                loadFrom(at);
+        }
     }
+    while (more())
+        loadFrom(_dirty.begin());
 }
 
 void WorldSceneBase::loadTile(WorldMapTile& tile) {

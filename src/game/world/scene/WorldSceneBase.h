@@ -172,7 +172,8 @@ protected:
     /// Called with the view's size once the scene loads.
     virtual void initCamera(double viewWidth, double viewHeight) = 0;
     /// The chunks that the camera sees, and a ring around them.
-    std::vector<ChunkRef> chunksAroundCamera() const;
+    /// The chunks that the view touches, and as many more on every side.
+    std::vector<ChunkRef> chunksAroundCamera(int margin = 1) const;
 
 private:
     void connectController();

@@ -21,16 +21,19 @@ public:
 class BeastSkillPreset final : public SyncedRecord<BeastSkillPreset> {
 public:
     static Ref<BeastSkillPreset> SafeGet(int beastId, int slotId) { return Get(beastId, slotId); }
+    static int GetUnlockedSlotsCount(const SyncedBeastUnit& beast);
     /// Whether the slot is among the beast's unlocked preset slots.
-    static bool IsSlotUnlocked(const SyncedBeastUnit& /*beast*/, int /*slotId*/) {
-        NOT_BUILT("BeastSkillPreset::IsSlotUnlocked");
-        return false;
+    static bool IsSlotUnlocked(const SyncedBeastUnit& beast, int slotId) {
+        return slotId <= GetUnlockedSlotsCount(beast);
     }
+    static bool CanPresetSkill(const SyncedBeastUnit* beast);
 };
 
 /// The bonus target of the skill points that beasts earn.
 namespace BeastSkillPointTarget {
 inline constexpr std::string_view TARGET = "beast_skill_point";
+inline constexpr std::string_view BEAST_SKILL_PRESET = "beast_skill_preset";
+inline constexpr std::string_view UNLOCK_SKILL_PRESET = "beast_skill_preset_unlock";
 /// `beast_uid`, the uid of the beast's kind.
 inline BonusParams GetParams(std::string_view beastUid) {
     return {{"beast_uid", beastUid}};

@@ -2,6 +2,7 @@
 
 #include "base/Log.h"
 #include "framework/data/SyncedData.h"
+#include "game/skills/LearnSkillCaches.h"
 #include "game/skills/SkillCategories.h"
 #include "game/skills/Skills.h"
 
@@ -13,9 +14,12 @@ public:
     static constexpr int kTypeHero = 0;
     static constexpr int kTypeMonster = 1;
     static constexpr int kTypeAscended = 2;
+    static constexpr int kTypeAscendedDuelist = 3;
+    static constexpr int kTypeAscendedPersistent = 4;
     static constexpr int kTypePersistent = 10;
     static constexpr std::string_view kStrTypeHero = "Hero";
     static constexpr std::string_view kStrTypeMonster = "Monster";
+    static constexpr std::string_view kStrTypeAscended = "Ascended";
     static constexpr std::string_view kStrTypePersistent = "Persistent";
 
     /// A level that is still being learned does not count.
@@ -36,6 +40,26 @@ public:
                 return category->type();
         }
         return {};
+    }
+    /// The `type_id` of the hero skill category of that name, as text; empty when none has it.
+    static std::string GetSkillType(std::string_view typeName) {
+        for (const HeroSkillCategory* category : HeroSkillCategory::GetAll()) {
+            if (category->type() == typeName)
+                return std::to_string(category->type_id());
+        }
+        return {};
+    }
+    static bool isPersistentSkill(std::optional<int> typeId) { return typeId && *typeId == kTypePersistent; }
+
+    /// Hands the learn of more levels of a learned skill to the learn cache; false when it refuses.
+    static bool learnSkill(std::string_view key, int levels = 1) {
+        return LearnHeroSkillCache::GetInstance().upgrade(key, levels);
+    }
+    static bool canDowngradeSkill(std::string_view key, int currentLevel) {
+        return LearnHeroSkillCache::GetInstance().canDowngradeSkill(key, currentLevel);
+    }
+    static std::optional<bool> downgradeSkill(std::string_view key, std::optional<int> levels = 1) {
+        return LearnHeroSkillCache::GetInstance().downgrade(key, levels);
     }
 
     int hero_id() const { return integer("hero_id"_k); }
@@ -69,6 +93,22 @@ public:
         }
         return {};
     }
+    static std::string GetSkillTypeName(int typeId) {
+        for (const BeastSkillCategory* category : BeastSkillCategory::GetAll()) {
+            if (category->type_id() == typeId)
+                return category->type();
+        }
+        return {};
+    }
+    static bool learnSkill(std::string_view key, int levels = 1) {
+        return LearnBeastSkillCache::GetInstance().upgrade(key, levels);
+    }
+    static bool canDowngradeSkill(std::string_view key, int currentLevel) {
+        return LearnBeastSkillCache::GetInstance().canDowngradeSkill(key, currentLevel);
+    }
+    static std::optional<bool> downgradeSkill(std::string_view key, std::optional<int> levels = 1) {
+        return LearnBeastSkillCache::GetInstance().downgrade(key, levels);
+    }
 
     int beast_id() const { return integer("beast_id"_k); }
     int skill_id() const { return integer("skill_id"_k); }
@@ -79,6 +119,9 @@ public:
 /// Keyed by skill id.
 class BoundPlayerSkill final : public SyncedRecord<BoundPlayerSkill> {
 public:
+    /// Posted after a tree's points were reset, with the text value `category_uid`.
+    static constexpr std::string_view RESET_POINTS_TRIGGERED = "player_skill_rese_triggered";
+
     static int GetLevel(std::string_view uid) {
         const PlayerSkill* skill = PlayerSkill::Get(uid);
         if (!skill) {
@@ -89,7 +132,19 @@ public:
         return bound ? bound->level() : 0;
     }
 
+    /// The learned skills of that tree above level 0.
+    static std::vector<Ref<BoundPlayerSkill>> GetActiveByCategoryType(int typeId) {
+        std::vector<Ref<BoundPlayerSkill>> active;
+        for (const Ref<BoundPlayerSkill>& skill : GetAll()) {
+            if (skill->type() == typeId && skill->level() > 0)
+                active.push_back(skill);
+        }
+        return active;
+    }
+
+    int skill_id() const { return keyInteger(0); }
     int level() const { return integer("level"_k); }
+    int type() const { return integer("type"_k); }
 };
 
 } // namespace veldrane

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "base/NotBuilt.h"
 #include "framework/data/SyncedData.h"
 
 #include <string_view>
@@ -8,21 +7,22 @@
 namespace veldrane {
 
 /// A saved set of one hero's skill levels, keyed by hero id and slot. Its records of skills are stored under the slot
-/// plus kSlotOffset, apart from those of gear presets.
+/// plus kPresetSlotIdOffset, apart from those of gear presets.
 class HeroSkillPreset final : public SyncedRecord<HeroSkillPreset> {
 public:
-    static constexpr int kSlotOffset = 1000000;
+    static constexpr int kPresetSlotIdOffset = 1000000;
     static constexpr std::string_view ASSIGNED_PRESET_POINTS_PREFIX = "assigned_points_";
 
-    static int getPresetSlotId(int slot) { return slot + kSlotOffset; }
-    static int getSlotId(int stored) { return stored > kSlotOffset ? stored - kSlotOffset : stored; }
+    static int getPresetSlotId(int slot) { return slot + kPresetSlotIdOffset; }
+    static int getSlotId(int stored) { return stored > kPresetSlotIdOffset ? stored - kPresetSlotIdOffset : stored; }
     /// The hero's preset in that slot, as the player counts slots; null when there is none.
     static Ref<HeroSkillPreset> SafeGet(int heroId, int slotId) { return Get(heroId, slotId); }
+    /// The number of unlocked skill-preset slots, from the current city's bonuses for the current hero.
+    static int GetUnlockedSlotsCount();
+    /// Every slot while the sheet sets no unlock requirement; otherwise those up to the unlocked count.
+    static bool IsSlotUnlocked(int slotId);
     /// Whether at least one skill-preset slot is unlocked.
-    static bool CanPresetSkill() {
-        NOT_BUILT("HeroSkillPreset::CanPresetSkill");
-        return false;
-    }
+    static bool CanPresetSkill() { return GetUnlockedSlotsCount() > 0; }
 };
 
 } // namespace veldrane

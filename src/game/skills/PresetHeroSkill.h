@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/data/SyncedData.h"
+#include "game/skills/LearnSkillCaches.h"
 #include "game/skills/Skills.h"
 
 namespace veldrane {
@@ -18,6 +19,16 @@ public:
         return skill && level() > 0 ? skill->levelData(level()) : Fields();
     }
 
+    static bool learnSkill(std::string_view key, int levels = 1) {
+        return LearnHeroSkillCache::GetInstance().upgrade(key, levels);
+    }
+    static bool canDowngradeSkill(std::string_view key, int currentLevel) {
+        return LearnHeroSkillCache::GetInstance().canDowngradeSkill(key, currentLevel);
+    }
+    static std::optional<bool> downgradeSkill(std::string_view key, std::optional<int> levels = 1) {
+        return LearnHeroSkillCache::GetInstance().downgrade(key, levels);
+    }
+
     /// The records of one preset of one hero.
     static std::vector<Ref<PresetHeroSkill>> GetForSlot(int heroId, int presetSlotId) {
         std::vector<Ref<PresetHeroSkill>> skills;
@@ -26,6 +37,33 @@ public:
                 skills.push_back(skill);
         }
         return skills;
+    }
+};
+
+/// A beast skill level kept in a preset, keyed by beast id, preset slot and skill id.
+class PresetBeastSkill final : public SyncedRecord<PresetBeastSkill> {
+public:
+    int beast_id() const { return keyInteger(0); }
+    int preset_slot_id() const { return keyInteger(1); }
+    int skill_id() const { return keyInteger(2); }
+    int level() const { return integer("level"_k); }
+
+    static std::vector<Ref<PresetBeastSkill>> GetForSlot(int beastId, int presetSlotId) {
+        std::vector<Ref<PresetBeastSkill>> skills;
+        for (const Ref<PresetBeastSkill>& skill : GetAll()) {
+            if (skill->beast_id() == beastId && skill->preset_slot_id() == presetSlotId)
+                skills.push_back(skill);
+        }
+        return skills;
+    }
+    static bool learnSkill(std::string_view key, int levels = 1) {
+        return LearnBeastSkillCache::GetInstance().upgrade(key, levels);
+    }
+    static bool canDowngradeSkill(std::string_view key, int currentLevel) {
+        return LearnBeastSkillCache::GetInstance().canDowngradeSkill(key, currentLevel);
+    }
+    static std::optional<bool> downgradeSkill(std::string_view key, std::optional<int> levels = 1) {
+        return LearnBeastSkillCache::GetInstance().downgrade(key, levels);
     }
 };
 

@@ -16,11 +16,13 @@ void Register() {
     BeastSkill::Subclass();
     PlayerSkill::Subclass();
     PlayerSkillCategory::Subclass();
+    PlayerSkillProgression::Subclass();
     BoundHeroSkill::_subclass();
     BoundBeastSkill::_subclass();
     BoundPlayerSkill::_subclass();
     HeroSkillPreset::_subclass();
     PresetHeroSkill::_subclass();
+    PresetBeastSkill::_subclass();
     HeroAscendedLevel::_subclass();
     BeastAscendedLevel::_subclass();
     BeastSkillPreset::_subclass();

@@ -31,7 +31,7 @@ double used(const Hero& hero, int skillType) {
 }
 
 double pending(int skillType, bool preset) {
-    return LearnHeroSkillCache::GetInstance().cachedSkillPointsByType(BoundHeroSkill::GetSkillTypeName(skillType),
+    return LearnHeroSkillCache::GetInstance().cachedSkillPointsByType(std::to_string(skillType),
                                                                       preset);
 }
 

@@ -10,6 +10,7 @@
 #include "game/social/mail/QDMail.h"
 #include "game/social/mail/QDMailbox.h"
 #include "game/social/mail/QELMail.h"
+#include "game/social/mail/ShareMailUtils.h"
 #include "game/social/mail/compose/MailCompose.h"
 #include "support/PlainPlayer.h"
 #include "support/Screen.h"
@@ -127,17 +128,17 @@ TEST_F(MailViewTest, AFirstShortPageAsksForTenMoreBelowItAndRowsShowNewestFirst)
 }
 
 TEST_F(MailViewTest, OpeningAMessageMarksItReadOnceAndAReportOpensItsDocument) {
-    openFull({letter(500, 0, 0), battle(400, "battlereport_glorious_victory")});
+    openFull({letter(kLargeId, 0, 0), battle(400, "battlereport_glorious_victory")});
     EXPECT_TRUE(row(2)->GetElementById("head_bar")->IsClassSet("type_bg_3")) << "a glorious victory";
     EXPECT_TRUE(row(1)->GetElementById("head_bar")->IsClassSet("type_bg_4"));
 
     screen.tap(row(1)->GetElementById("email_tableviewcell_content"));
     client.frames(3);
     ASSERT_TRUE(screen.isOpen("mail_view.rml"));
-    EXPECT_EQ(text("subject"), "Subject 500");
+    EXPECT_EQ(text("subject"), "Subject " + std::to_string(kLargeId));
     ASSERT_EQ(client.server().count("email/mark_messages_read"), 1);
     const ScriptedRequest& read = client.server().last("email/mark_messages_read");
-    EXPECT_EQ(idsOf(read), (std::vector<std::int64_t>{500}));
+    EXPECT_EQ(idsOf(read), (std::vector<std::int64_t>{kLargeId})) << "a large id travels in full";
     EXPECT_EQ(read.params["source"_k].integer(), 1);
     view().setNextMessage();
     client.frames(3);
@@ -396,6 +397,41 @@ TEST_F(MailViewTest, MailThatCameWhileTheScreenWasClosedIsFetchedAgainOnTheNextV
     again.answer(page({letter(150)}));
     client.frames(3);
     EXPECT_EQ(view().getMessageByIndex(1)->message_id, 150);
+}
+
+TEST_F(MailViewTest, SharingAReportIsRefusedWithAReasonAndWithoutAChatSaysWhyNothingWasPosted) {
+    openFull({battle(400, "battlereport_victory")});
+    view().readMessage(1);
+    client.frames(3);
+    const Ref<rml::Document> page = screen.document("battle_report.rml");
+    ASSERT_TRUE(page);
+    ShareMailUtils::ShareReportNetRequest(page, "400", true, {});
+    EXPECT_TRUE(Popup::GetPopup("error_popup.rml"));
+    EXPECT_TRUE(screen.find("share_button")->IsClassSet("hide"));
+    Popup::CloseAll();
+    ShareMailUtils::ShareReportNetRequest(page, 400, false, {});
+    EXPECT_TRUE(Popup::GetPopup("error_popup.rml"));
+    Popup::CloseAll();
+    client.server().pushDeltas({{"empire", {{"1", {{"name", "Base.1"}}}}}});
+    client.frame();
+    ShareMailUtils::ShareReportNetRequest(page, 400, true, {});
+    EXPECT_TRUE(Popup::GetPopup("msg_popup.rml")) << "a player with the default name names itself first";
+    Popup::CloseAll();
+    client.server().pushDeltas({{"empire", {{"1", {{"name", "Base.12"}}}}}});
+    client.frame();
+    EXPECT_EQ(client.server().count("email/generate_shared_report"), 0);
+
+    Value answer;
+    ShareMailUtils::ShareReportNetRequest(page, 400, true, [&](const Value& data) { answer = data; });
+    ScriptedRequest& share = client.server().next("email/generate_shared_report");
+    EXPECT_EQ(share.params["message_idx"_k].integer(), 400);
+    share.answer({{"report_id", 9}, {"report_type", 38}});
+    client.frame();
+    EXPECT_EQ(answer["report_id"_k], 9);
+
+    client.allowLog("not built");
+    ShareMailUtils::ReturnAndPostToChat("[report:9:38]");
+    EXPECT_TRUE(Popup::GetPopup("error_popup.rml")) << "without a chat the player hears why nothing was posted";
 }
 
 } // namespace

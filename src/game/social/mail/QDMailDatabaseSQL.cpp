@@ -122,6 +122,10 @@ QDMailDatabaseSQL::QDMailDatabaseSQL(std::string_view mailboxName)
     valid = database && database->createOrUpdateTable(thread_table, threadColumns()) &&
             database->createOrUpdateTable(message_table, messageColumns()) &&
             database->createOrUpdateTable(mailbox_table, mailboxColumns());
+    // The list reads the threads in this order each time it is rebuilt.
+    if (valid)
+        database->query(
+            fmt::format("CREATE INDEX IF NOT EXISTS `{0}_order` ON `{0}` (`timestamp`, `id`)", thread_table));
 }
 
 QDMailDatabaseSQL::~QDMailDatabaseSQL() {

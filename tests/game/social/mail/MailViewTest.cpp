@@ -434,5 +434,32 @@ TEST_F(MailViewTest, SharingAReportIsRefusedWithAReasonAndWithoutAChatSaysWhyNot
     EXPECT_TRUE(Popup::GetPopup("error_popup.rml")) << "without a chat the player hears why nothing was posted";
 }
 
+TEST_F(MailComposeTest, ANameTakesPlainLettersOnlyAndAClosedPageCannotReopenAtOnce) {
+    openFull({});
+    compose().openMessage();
+    client.advance(0.3);
+    screen.type("to_field", "Zo");
+    screen.type("to_field", "ë");
+    EXPECT_EQ(screen.find("to_field")->GetValue(), "Zo");
+    EXPECT_TRUE(Popup::GetPopup("error_popup.rml"));
+    Popup::CloseAll();
+    screen.type("to_field", "ë");
+    EXPECT_FALSE(Popup::GetPopup("error_popup.rml")) << "the notice shows only the first time";
+    EXPECT_FALSE(compose().onBack());
+    EXPECT_TRUE(Popup::GetPopup("confirm_popup.rml")) << "text to lose is asked about";
+    Popup::CloseAll();
+
+    compose().closeMessage(true);
+    client.frame();
+    compose().openMessage();
+    client.frame();
+    EXPECT_FALSE(screen.isOpen("mail_compose.rml"));
+    client.advance(2.1);
+    compose().openMessage();
+    client.frame();
+    EXPECT_TRUE(screen.isOpen("mail_compose.rml"));
+    EXPECT_TRUE(compose().onBack()) << "a new compose starts empty, with nothing to lose";
+}
+
 } // namespace
 } // namespace veldrane

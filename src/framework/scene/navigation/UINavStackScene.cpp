@@ -119,6 +119,13 @@ void UINavStackScene::onUpdate(double dt) {
 }
 
 bool UINavStackScene::onBackPressed() {
+    // A page may take the press for a step of its own, such as leaving a list within it, by answering false.
+    if (const Ref<rml::Document> top = topDocument()) {
+        const Value onBack = top->GetScope()["onBack"_k];
+        if (onBack.isFunction())
+            if (const Value answer = onBack(); answer.isBool() && !answer.truthy())
+                return false;
+    }
     const bool wasEmpty = _stack.empty();
     popDocument();
     return wasEmpty;

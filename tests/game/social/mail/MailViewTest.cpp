@@ -461,5 +461,21 @@ TEST_F(MailComposeTest, ANameTakesPlainLettersOnlyAndAClosedPageCannotReopenAtOn
     EXPECT_TRUE(compose().onBack()) << "a new compose starts empty, with nothing to lose";
 }
 
+TEST_F(MailViewTest, BackLeavesAnOpenThreadBeforeTheScreen) {
+    openFull({letter(902, 901, 0), letter(901, 0, 0)});
+    view().followThread(1);
+    client.frames(2);
+    ASSERT_TRUE(view().hasThread());
+    EXPECT_TRUE(screen.hasClass("email_tabbar", "hidden"));
+    screen.tap("nav_back_btn");
+    client.frames(2);
+    EXPECT_FALSE(view().hasThread());
+    EXPECT_TRUE(screen.isOpen("mail_home.rml"));
+    EXPECT_FALSE(screen.hasClass("email_tabbar", "hidden"));
+    screen.tap("nav_back_btn");
+    client.frames(2);
+    EXPECT_FALSE(screen.isOpen("mail_home.rml"));
+}
+
 } // namespace
 } // namespace veldrane

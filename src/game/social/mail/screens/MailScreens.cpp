@@ -33,6 +33,8 @@ class MailHomePage final : public DocumentController {
     void onLoad() override {
         publish("getTabName", [] { return "MAIL"; });
         publish("getTopTitle", [] { return mail().getTopHomeTitle(); });
+        // Back leaves an open thread for its mailbox before it leaves the screen.
+        publish("onBack", [] { return mail().onBack(); });
         publish("handleHidingKeyboard", [] { input::SoftKeyboard::GetInstance().hide(); });
         onClick("mail_bg", [] { input::SoftKeyboard::GetInstance().hide(); });
         mail().linkDocumentElements(Ref<rml::Document>(&document()));
@@ -220,6 +222,12 @@ class ComposePage final : public DocumentController {
     void onLoad() override {
         MailCompose& compose = MailCompose::GetInstance();
         publish("getTopTitle", [] { return localize("mail_compose_title"); });
+        // Back asks before a letter with text is lost, and the page closes itself.
+        publish("onBack", [] {
+            if (MailCompose::GetInstance().onBack())
+                MailCompose::GetInstance().closeMessage(true);
+            return false;
+        });
         onClick("send_button", [] { MailCompose::GetInstance().requestSendAudioWrap(); });
         onClick("attach_button", [] { MailCompose::GetInstance().attach(); });
         onClick("cancel_button", [] {

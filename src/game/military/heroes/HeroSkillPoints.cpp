@@ -31,8 +31,7 @@ double used(const Hero& hero, int skillType) {
 }
 
 double pending(int skillType, bool preset) {
-    return LearnHeroSkillCache::GetInstance().cachedSkillPointsByType(std::to_string(skillType),
-                                                                      preset);
+    return LearnHeroSkillCache::GetInstance().cachedSkillPointsByType(std::to_string(skillType), preset);
 }
 
 /// Kept for the whole run, by hero id.

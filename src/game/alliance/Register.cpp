@@ -6,6 +6,7 @@
 #include "framework/ui/documents/Documents.h"
 #include "game/alliance/Alliance.h"
 #include "game/alliance/AllianceController.h"
+#include "game/alliance/AllianceCreatureStreak.h"
 #include "game/alliance/AllianceGroup.h"
 #include "game/alliance/AllianceRank.h"
 #include "game/alliance/AllianceResearch.h"
@@ -33,6 +34,8 @@ void Register() {
     AllianceGroupMember::WatchCurrent();
     AllianceTerritoryBuilding::_subclass();
     AllianceBattleMark::_subclass();
+    AllianceCreatureStreak::_subclass();
+    AllianceCreatureStreak::WatchCurrent();
     StaticData::Subclass("AllianceWarSlotCost");
     TerritoryBuilding::Subclass();
     StaticData::Subclass("TerritoryCategory");

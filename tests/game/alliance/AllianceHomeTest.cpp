@@ -1,12 +1,16 @@
 #include "framework/data/StaticClass.h"
 #include "framework/data/StaticData.h"
+#include "game/alliance/AllianceCreatureStreak.h"
 #include "game/alliance/screens/AllianceHomeVariants.h"
+#include "platform/app/ServerTime.h"
 #include "support/PlainPlayer.h"
 #include "support/Records.h"
 #include "support/ScriptedServer.h"
 #include "support/TestClient.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace veldrane {
 namespace {
@@ -61,6 +65,29 @@ TEST_F(AllianceHomeTest, ATradeRowCarriesItsIndexAndShowsTiersOnlyWithTheFeature
                                    .str();
     EXPECT_NE(tiered.find("value='40'"), std::string::npos);
     EXPECT_EQ(tiered.find("invisible"), std::string::npos);
+}
+
+TEST_F(AllianceHomeTest, AStreakCountsForItsCreatureUntilItLapsesAndItsBonusGrows) {
+    const Fields creature(Value{{"province_id", 3}, {"creature_id", 17}});
+    EXPECT_EQ(AllianceCreatureStreak::getCurrentAttackStreak(creature).count, 0) << "no streak yet";
+    const double started = std::floor(serverTime()) - 3599;
+    syncRecord("AllianceCreatureStreak", "1",
+               {{"pve_streak", 4},
+                {"pve_streak_time", started},
+                {"pve_streak_province_id", 3},
+                {"pve_streak_creature_id", "17"}});
+    const AllianceCreatureStreak::Streak streak = AllianceCreatureStreak::getCurrentAttackStreak(creature);
+    EXPECT_EQ(streak.count, 4);
+    EXPECT_EQ(streak.time, started);
+    EXPECT_EQ(
+        AllianceCreatureStreak::getCurrentAttackStreak(Fields(Value{{"province_id", 3}, {"creature_id", 18}})).count,
+        0);
+    client.advance(2.5);
+    EXPECT_EQ(AllianceCreatureStreak::getCurrentAttackStreak(creature).count, 0) << "lapsed";
+
+    EXPECT_NEAR(AllianceCreatureStreak::calcBonus(1), 0.15, 1e-9);
+    EXPECT_NEAR(AllianceCreatureStreak::calcBonus(3), 0.48, 1e-9);
+    EXPECT_NEAR(AllianceCreatureStreak::calcBonus(10), 1.95, 1e-9);
 }
 
 } // namespace

@@ -11,6 +11,9 @@ class DocumentController;
 namespace veldrane::RallyVariant {
 
 inline constexpr std::string_view kWarListPage = "alliance_war_list.rml";
+/// Whether a rally's start and a join open screens of their own in this deployment; neither does.
+inline constexpr bool OpenRallyStartMarch = false;
+inline constexpr bool OpenRallyJoinMarch = false;
 
 /// The buttons of the rally-time popup: set and cancel bound to the document's `setTime` and `cancel`.
 void ConfigureRallyTimeActionButtons(DocumentController& document);

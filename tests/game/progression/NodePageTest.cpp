@@ -104,8 +104,7 @@ TEST_F(NodePageTest, AStoreOverThePagePausesItAndOpeningItAgainRebuildsIt) {
     const Ref<SampleNodePage> page = openPage();
     client.frames(10);
     const int builds = model->builds;
-    // The store's notice pauses the page; the end of its scene then asks again, and is refused.
-    client.expectLog("Failed to get next state store event(ON_PAUSE) current_state(PAUSED)");
+    // The store's notice pauses the page; the end of its scene then finds it paused already.
     ZRNotificationCenter::GetInstance().post(NodeProgressionSceneController::kStoreShowNotification);
     SceneManager::GetInstance().setActiveScene("Home");
     EXPECT_EQ(page->getState(), STATE::PAUSED);

@@ -60,6 +60,9 @@ void NodeProgressionSceneController::init() {
     state_machine->start();
 
     trigger_pause = guard([this] {
+        // Both notifications may arrive while the page is paused already, when there is nothing more to do.
+        if (getState() == STATE::PAUSED)
+            return;
         if (page_view_model)
             page_view_model->stop();
         _triggerEvent(EVENT::ON_PAUSE);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/progression/nodepage/AnchoredNodeTopic.h"
+#include "game/research/scene/ResearchEffects.h"
 
 namespace veldrane {
 
@@ -26,6 +27,15 @@ public:
 
 /// This build's settings of the research pages.
 namespace ResearchPageVariant {
+
+/// A tap opens the popup first.
+inline constexpr bool FULLPAGE_DETAILS = false;
+/// Empty: the popup is the view "research_popup_v3".
+inline constexpr std::string_view RESEARCH_DETAIL_RML = {};
+inline constexpr ResearchEffects::UnlockEffectSettings UnlockEffect{.always_show_effect = false,
+                                                                    .scroll_to_lowest = true};
+/// No particle effect on a node after an instant completion.
+inline constexpr bool InstantUpgradeEffect = false;
 
 /// The level line of a topic: nothing at level 0, no progress bar.
 void UpdateResearchProgress(rml::Element& elem, int level, int max);

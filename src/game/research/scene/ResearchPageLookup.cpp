@@ -25,7 +25,7 @@ struct ResearchPageLookup::Wait final : Object {
     Ref<platform::ZRTimer> timer;
     Connection unload;
 
-    void check();
+    void _waitForPageLoad();
 };
 
 ResearchPageLookup::ResearchPageLookup(std::string_view researchUid, StepRunner& runner)
@@ -76,11 +76,11 @@ bool ResearchPageLookup::_openDoc(std::string_view document, DocumentRef* refere
         });
     }
     wait->current_try = 1;
-    wait->check();
+    wait->_waitForPageLoad();
     return true;
 }
 
-void ResearchPageLookup::Wait::check() {
+void ResearchPageLookup::Wait::_waitForPageLoad() {
     if (timer)
         std::exchange(timer, nullptr)->cancel();
     const Ref<rml::Document> document = opened_doc.lock();
@@ -102,7 +102,7 @@ void ResearchPageLookup::Wait::check() {
         return;
     }
     // The timer holds the wait until it fires.
-    timer = make<platform::ZRTimer>(TIMER_INTERVAL, false, [self = Ref<Wait>(this)] { self->check(); });
+    timer = make<platform::ZRTimer>(TIMER_INTERVAL, false, [self = Ref<Wait>(this)] { self->_waitForPageLoad(); });
 }
 
 } // namespace veldrane

@@ -40,10 +40,7 @@ namespace veldrane {
 namespace {
 
 constexpr std::string_view kTimerContainers[] = {"research_timer_1", "research_timer_2"};
-constexpr std::string_view kPopupView = "research_popup_v3";
-constexpr ResearchEffects::UnlockEffectSettings kUnlockEffect{.always_show_effect = false, .scroll_to_lowest = true};
-/// No particle effect plays on a node after an instant completion in this build.
-constexpr bool kInstantUpgradeEffect = false;
+constexpr std::string_view kDefaultPopupView = "research_popup_v3";
 
 std::shared_ptr<const SourceContext> currentSource() {
     return std::make_shared<HeroesSourceContext>(std::vector<Ref<Hero>>{Hero::current()}, City::current());
@@ -326,7 +323,15 @@ void ResearchSceneController::OpenResearchTopic(const SourceContext& source, std
          })},
         {"params", params},
         {"callback", scriptFunction(openDetails)}};
-    PageView::LoadPopup(kPopupView, popup);
+    const std::optional<ResearchDatabase::Record> record = ResearchDatabase::Get(research->id());
+    const bool mastered = record && record->level >= Research::MaxLevelForResearch(research->uid());
+    if (ResearchPageVariant::FULLPAGE_DETAILS && !mastered) {
+        openDetails();
+        return;
+    }
+    PageView::LoadPopup(ResearchPageVariant::RESEARCH_DETAIL_RML.empty() ? kDefaultPopupView
+                                                                         : ResearchPageVariant::RESEARCH_DETAIL_RML,
+                        popup);
 }
 
 void ResearchSceneController::fast_research(std::string_view uid) {
@@ -347,7 +352,7 @@ void ResearchSceneController::research_instant_upgrade_callback(const Value& dat
     _deferVIPUI(data);
     const Ref<rml::Document> document = anchoredDocument();
     const Research* research = Research::Get(data["id"_k].integer());
-    if (!document || document->IsUnloaded() || !research || !kInstantUpgradeEffect)
+    if (!document || document->IsUnloaded() || !research || !ResearchPageVariant::InstantUpgradeEffect)
         return;
     if (const Ref<rml::Element> node = document->GetElementById(research->uid()))
         document->SetAttribute("playing_instant_upgrade_effect", ResearchEffects::showInstantUpgradeEffect(node));
@@ -399,11 +404,13 @@ PageUpdateCallback ResearchSceneController::_getUnlockEffectMethod() {
 void ResearchSceneController::playUnlockEffect() {
     if (!page_view_model || !renderer || !renderer->getScroller())
         return;
-    const std::vector<std::string> uids = researchPage().getNewlyUnlockedResearchUids(kUnlockEffect.always_show_effect);
+    const std::vector<std::string> uids =
+        researchPage().getNewlyUnlockedResearchUids(ResearchPageVariant::UnlockEffect.always_show_effect);
     if (uids.empty())
         return;
     const NodeLayoutBoundary bounds = _getNodeGroupLayoutBoundary(uids);
-    const std::optional<NodeBoundaryEntry> target = kUnlockEffect.scroll_to_lowest ? bounds.bottom : bounds.top;
+    const std::optional<NodeBoundaryEntry> target =
+        ResearchPageVariant::UnlockEffect.scroll_to_lowest ? bounds.bottom : bounds.top;
     if (!target)
         return;
     const Vector3f position(bg_center ? bg_center->x : 0, target->world_top.y, 0);
@@ -467,8 +474,8 @@ std::optional<std::string> ResearchSceneController::_getSpecialBackground() cons
 
 namespace {
 
-std::vector<ResearchPageHelper::RunningResearch> listedResearch(const ResearchPageViewModel& page,
-                                                                bool filterBuilding) {
+std::vector<ResearchPageHelper::RunningResearch> init_research_timer(const ResearchPageViewModel& page,
+                                                                     bool filterBuilding) {
     std::vector<ResearchPageHelper::RunningResearch> listed;
     if (page.is_alliance_research) {
         for (const Ref<AllianceResearch>& record : AllianceResearchUtils::getAllResearchesInProgress())
@@ -500,7 +507,7 @@ void ResearchSceneController::_initTimers() {
         return;
     for (const std::string_view container : kTimerContainers)
         setHidden(document, container, true);
-    const std::vector<ResearchPageHelper::RunningResearch> listed = listedResearch(researchPage(), true);
+    const std::vector<ResearchPageHelper::RunningResearch> listed = init_research_timer(researchPage(), true);
     std::vector<std::string> containers;
     for (std::size_t index = 0; index < listed.size() && index < std::size(kTimerContainers); ++index)
         containers.emplace_back(kTimerContainers[index]);
@@ -535,7 +542,7 @@ Vector3f ResearchSceneController::_calculateOffset() const {
     double y = 0;
     const Ref<rml::Document> document = overlay();
     if (document && page_view_model && document->GetData()["research_timers"_k].truthy()) {
-        for (const ResearchPageHelper::RunningResearch& running : listedResearch(researchPage(), false))
+        for (const ResearchPageHelper::RunningResearch& running : init_research_timer(researchPage(), false))
             y += running.completion_time > serverTime() ? ResearchPageHelper::ResearchTimers::TIMER_HEIGHT : 0;
     }
     if (fast_research_button)

@@ -15,6 +15,7 @@
 #include "game/research/Research.h"
 #include "game/research/ResearchCategory.h"
 #include "game/research/page/ResearchPageViewModel.h"
+#include "game/research/scene/AnchoredResearchTopic.h"
 #include "game/research/scene/ResearchSceneController.h"
 #include "platform/app/ZRTimer.h"
 
@@ -24,7 +25,6 @@ namespace {
 
 constexpr std::string_view kCategoryList = "building_research";
 constexpr std::string_view kBottomBar = "research_bottom";
-constexpr std::string_view kPopupView = "research_popup_v3";
 
 /// The list of categories over the tree; `visible` stays true while it shows.
 class CategoryList final : public View {
@@ -248,13 +248,15 @@ void ResearchTreeScene::onNodeTap(const Ref<NodeViewModel>& view_model) {
 void ResearchTreeScene::openResearchPopup(const Ref<ResearchViewModel>& model) {
     if (!model || !model->research)
         return;
-    PageView::LoadPopup(kPopupView, {{"level", ResearchDatabase::GetLevel(model->research_uid)},
-                                     {"research", model->research->values()},
-                                     {"research_uid", model->research_uid},
-                                     {"research_level",
-                                      model->research_rewards_level ? Value(*model->research_rewards_level) : Value()},
-                                     {"research_rewards", Counts::toValue(model->research_rewards)},
-                                     {"params", static_cast<ResearchPageViewModel&>(*page_view_model).params}});
+    PageView::LoadPopup(
+        ResearchPageVariant::RESEARCH_DETAIL_RML.empty() ? std::string_view("research_popup_v3")
+                                                         : ResearchPageVariant::RESEARCH_DETAIL_RML,
+        {{"level", ResearchDatabase::GetLevel(model->research_uid)},
+         {"research", model->research->values()},
+         {"research_uid", model->research_uid},
+         {"research_level", model->research_rewards_level ? Value(*model->research_rewards_level) : Value()},
+         {"research_rewards", Counts::toValue(model->research_rewards)},
+         {"params", static_cast<ResearchPageViewModel&>(*page_view_model).params}});
 }
 
 void ResearchTreeScene::updateTreeForNewUnlocks() {

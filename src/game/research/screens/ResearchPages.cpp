@@ -90,6 +90,15 @@ void ResearchDetailsVariant::UpdateResearchProgress(const Subtree& page, int lev
     page.hide("research_prog");
 }
 
+void ResearchDetailsVariant::InstantResearchFrameDisplayDefault(const Subtree& page) {
+    page.hide("building_timers");
+    page.hide("instant_btn");
+}
+
+void ResearchDetailsVariant::HideSpeedupButtons(const Subtree& page) {
+    page.hide("speedtimer_btn_container");
+}
+
 double ResearchDetailsVariant::ResearchNowPrice(const SourceContext& source, const Research& research, int level) {
     const double time = Research::GetModifiedResearchTime(source, research.uid(), level);
     double price = time <= Research::FREE_RESEARCH_TIME
@@ -118,7 +127,8 @@ class ResearchDetailsPage final : public DocumentController {
         }
         setText("title", param("title"_k).truthy() ? param("title"_k) : Value(_research->localizedName()));
         setMarkup("research_image", ItemDenom::GenerateResearchImageRML(_research->values(), _research->getImage()));
-        _rows.emplace(find("mid_div"), [this] { close(); });
+        _rows.emplace(find(ResearchDetailsVariant::GetRequirementsContainer()), [this] { close(); });
+        ResearchDetailsVariant::InstantResearchFrameDisplayDefault(*this);
         onClick("research_btn", [this] { start(); });
         onClick("research_now_btn", [this] { researchNow(); });
         onClick("speedup_btn", [this] { speedUp(); });
@@ -145,7 +155,10 @@ class ResearchDetailsPage final : public DocumentController {
             ResearchDetailsVariant::checkResearchRequirements(source, _uid, next, true, false);
         _rows->show(result);
         const bool busy = running();
-        setVisible("speedtimer_btn_container", busy);
+        if (busy)
+            show("speedtimer_btn_container");
+        else
+            ResearchDetailsVariant::HideSpeedupButtons(*this);
         setVisible("footer", !busy);
         setEnabled("research_btn", result.passed());
         const RequirementResult buying =

@@ -31,6 +31,13 @@ bool GetResearchNowCondition(const RequirementResult& result);
 void UpdateResearchProgress(const Subtree& page, int level, int max);
 void ReqResearch(const Research& researchDef, const Value& heroSlotIdsToHeroIds, int buildingSlotId,
                  const Value& expected, int researchLevel);
+/// The element that lists the requirements.
+inline constexpr std::string_view GetRequirementsContainer() {
+    return "mid_div";
+}
+/// This build shows no running timer or instant button in the details' frame.
+void InstantResearchFrameDisplayDefault(const Subtree& page);
+void HideSpeedupButtons(const Subtree& page);
 /// The premium price of the time and of the missing resources, as the server works it out.
 double ResearchNowPrice(const SourceContext& source, const Research& research, int level);
 

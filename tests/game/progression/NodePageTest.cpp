@@ -109,6 +109,16 @@ TEST_F(NodePageTest, AStoreOverThePagePausesItAndOpeningItAgainRebuildsIt) {
     SceneManager::GetInstance().setActiveScene("Home");
     EXPECT_EQ(page->getState(), STATE::PAUSED);
     EXPECT_TRUE(page->renderer->isPaused());
+    EXPECT_FALSE(client.logged("initiate event(ON_PAUSE) current_state(PAUSED)"));
+    // The scene comes back under the store without an opening and starts the page view model; when it ends again,
+    // the paused page stops it again.
+    const int starts = model->starts;
+    SceneManager::GetInstance().setActiveScene("SampleNodes");
+    EXPECT_EQ(model->starts, starts + 1);
+    const int stops = model->stops;
+    SceneManager::GetInstance().setActiveScene("Home");
+    EXPECT_EQ(model->stops, stops + 1);
+    EXPECT_EQ(page->getState(), STATE::PAUSED);
 
     // While the store covers it, a memory warning would close it; here the player comes back instead.
     const auto back = page->open("page_one");

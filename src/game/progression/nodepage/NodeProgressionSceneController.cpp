@@ -60,12 +60,12 @@ void NodeProgressionSceneController::init() {
     state_machine->start();
 
     trigger_pause = guard([this] {
-        // Both notifications may arrive while the page is paused already, when there is nothing more to do.
-        if (getState() == STATE::PAUSED)
-            return;
+        // The page view model stops whenever the page is covered, also when the scene has come back under the store
+        // and started it again; a page that is paused already is not paused again.
         if (page_view_model)
             page_view_model->stop();
-        _triggerEvent(EVENT::ON_PAUSE);
+        if (getState() != STATE::PAUSED)
+            _triggerEvent(EVENT::ON_PAUSE);
     });
     trigger_cleanup = guard([this] {
         if (!(replayable_scene && replayable_scene->isActive()))

@@ -30,6 +30,7 @@
 #include "game/military/heroes/screens/HeroSelectionView.h"
 #include "game/military/marches/Army.h"
 #include "game/military/marches/ArmyUnit.h"
+#include "game/military/marches/formation/Register.h"
 #include "game/military/marches/missiles/Register.h"
 #include "game/military/marches/screens/Register.h"
 #include "game/military/troops/Register.h"
@@ -79,6 +80,7 @@ void Register() {
     ArmyUnit::_subclass();
     MissilesFeature::Register();
     MarchScreens::Register();
+    FormationFeature::Register();
 
     Documents::Register<GraveyardPage>(GraveyardPage::kDocument);
     Documents::Register<HeroCapturedProfile>(HeroCapturedProfile::kDocument);

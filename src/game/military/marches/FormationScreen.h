@@ -1,6 +1,5 @@
 #pragma once
 
-#include "base/NotBuilt.h"
 #include "base/Value.h"
 
 #include <string_view>
@@ -12,10 +11,9 @@ class WorldMapTileData;
 /// The screen on which the player picks the heroes and troops of a march, and sends it.
 namespace FormationScreen {
 
-/// Opens it for a march of that type to the tile. `context` is what the caller wants back with the answer.
-inline void Open(const WorldMapTileData& /*tile*/, std::string_view /*armyType*/, const Value& /*context*/ = {}) {
-    NOT_BUILT("FormationScreen::Open");
-}
+/// Opens it for a march of that type to the tile, through the world controller in use. `context` is what the caller
+/// wants back with the answer.
+void Open(const WorldMapTileData& tile, std::string_view armyType, const Value& context = {});
 
 } // namespace FormationScreen
 

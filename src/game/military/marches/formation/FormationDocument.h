@@ -1,0 +1,74 @@
+#pragma once
+
+#include "framework/data/Watcher.h"
+#include "framework/ui/documents/DocumentController.h"
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace veldrane {
+
+class FormationScene;
+class MarchDelegate;
+class Unit;
+
+/// The formation document "march_v2.rml": a tab of sliders for each deployment group, kept within the march's
+/// capacity, the hero and monster cells, the options (with the rally times of a rally start) and the send button.
+class FormationDocument final : public DocumentController {
+public:
+    static void Register();
+
+    std::string getTopTitle() const;
+    void initialize(const std::string& marchType);
+    void finalize();
+    /// Back to editing after a failed send.
+    void onError();
+    void onClose();
+    void send(bool bypassHero, bool bypassMonsters);
+    void allocate(int unitId, double wanted);
+    void setHeroChosen(bool chosen);
+    bool isSending() const { return _sending; }
+    double allocated(int unitId) const {
+        const auto found = _allocations.find(unitId);
+        return found == _allocations.end() ? 0 : found->second->get("allocated"_k).number();
+    }
+
+private:
+    struct Group {
+        std::string uid;
+        double order = 0;
+        std::vector<int> units;
+    };
+
+    void onLoad() override;
+    Ref<FormationScene> scene() const;
+    Ref<MarchDelegate> delegate() const;
+    void buildUnitRows();
+    void buildTabs();
+    void buildUnitRow(const std::string& panel, const Unit& unit);
+    void buildHeroCell();
+    void buildMonsterCells();
+    void buildOptions();
+    void selectTab(int position);
+    double allocatedToCapacity(std::optional<int> except) const;
+    double capacity() const;
+    void fillToCapacity();
+    void clearAllocations();
+    bool heroColumnUsed() const;
+    void toggleMonster(const std::string& key, const std::string& cellId);
+    void chooseRallyTime(int option);
+    void refresh();
+
+    std::string _marchType;
+    std::vector<Group> _groups;
+    std::map<int, Ref<Watcher>> _allocations;
+    std::map<int, double> _available;
+    std::vector<std::string> _monsters;
+    Value _rallyOption;
+    bool _heroChosen = false;
+    bool _sending = false;
+};
+
+} // namespace veldrane

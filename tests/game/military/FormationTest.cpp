@@ -1,0 +1,275 @@
+#include "framework/scene/SceneManager.h"
+#include "framework/ui/documents/DocumentController.h"
+#include "game/app/loading/LoadingScreenManager.h"
+#include "game/hud/GameAppDelegate.h"
+#include "game/military/marches/FormationScreen.h"
+#include "game/military/marches/WorldMapArmy.h"
+#include "game/military/marches/WorldMapArmyGlobals.h"
+#include "game/military/marches/formation/FormationDocument.h"
+#include "game/military/marches/formation/FormationScene.h"
+#include "game/military/marches/formation/MarchDelegate.h"
+#include "game/military/marches/formation/MarchDeploy.h"
+#include "game/military/marches/formation/MarchHelper.h"
+#include "game/world/WorldMapTileData.h"
+#include "game/world/WorldScene.h"
+#include "platform/app/ZRNotificationCenter.h"
+#include "support/PlainPlayer.h"
+#include "support/Records.h"
+#include "support/Screen.h"
+#include "support/TestClient.h"
+
+#include <gtest/gtest.h>
+
+namespace veldrane {
+namespace {
+
+namespace type = WorldMapArmyGlobals::type;
+
+/// A player with 120 swordsmen, 30 riders and 10 spike traps at home, a march size of 100, on the world map.
+class Formation : public testing::Test {
+protected:
+    Formation() {
+        syncPlainPlayer(100);
+        syncRecords(R"({"city_unit": {"1.1": {"unit_count": 120}, "1.3": {"unit_count": 30},
+                                      "1.7": {"unit_count": 10}}})");
+        syncCityBonuses({{"march_size", 100}});
+        g_appDelegate();
+        SceneManager::GetInstance().initializeManagedScenes();
+        SceneManager::ShowDefaultScene();
+        client.advance(1.1);
+        screen.tap("nav_scene");
+        client.advance(2);
+        _shown = ZRNotificationCenter::GetInstance().addObserver(LoadingScreenManager::ON_SHOW_NOTIF,
+                                                                 [this] { spinner = true; });
+        _hidden = ZRNotificationCenter::GetInstance().addObserver(LoadingScreenManager::ON_HIDE_NOTIF,
+                                                                  [this] { spinner = false; });
+    }
+
+    static WorldMapTileData enemyCity() {
+        return WorldMapTileData(
+            Value{{"province_id", 1}, {"chunk_id", 2}, {"tile_id", 40}, {"overlay", 1}, {"user_id", 2}});
+    }
+
+    Ref<FormationDocument> open(std::string_view marchType = type::ATTACK) {
+        FormationScreen::Open(enemyCity(), marchType);
+        client.advance(0.5);
+        return DocumentController::Of<FormationDocument>(screen.document(FormationScene::kDocument));
+    }
+    static Ref<FormationScene> scene() {
+        return SceneManager::GetInstance().getScene(FormationScene::kName).as<FormationScene>();
+    }
+    std::string errorDescription() const {
+        const Ref<DocumentController> popup = DocumentController::Of(screen.document("error_popup.rml"));
+        return popup ? popup->param("description"_k).text() : std::string();
+    }
+
+    TestClient client{{.game = true}};
+    Screen screen{client};
+    /// Whether the loading screen is up.
+    bool spinner = false;
+
+private:
+    Connection _shown;
+    Connection _hidden;
+};
+
+TEST_F(Formation, AnAttackStaysWithinTheCapacitySendsTheAllocatedCountsAndFollowsTheNewMarch) {
+    const Ref<FormationDocument> page = open();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), "Formation");
+    EXPECT_EQ(screen.text("capacity"), "0 / 100");
+    screen.type("count_1", "150");
+    client.frame();
+    EXPECT_EQ(page->allocated(1), 100);
+    screen.type("count_3", "5");
+    client.frame();
+    EXPECT_EQ(page->allocated(3), 0) << "the capacity is full";
+    page->allocate(1, 90);
+    page->allocate(3, 5);
+    EXPECT_EQ(screen.text("capacity"), "95 / 100");
+    EXPECT_EQ(MarchDeploy::ScrollCount(), 2);
+
+    screen.tap("send_btn");
+    client.frame();
+    ASSERT_EQ(client.server().count("march/attack"), 1);
+    ScriptedRequest& request = client.server().last("march/attack");
+    EXPECT_EQ(request.json("troops")["1"].integer(), 90);
+    EXPECT_EQ(request.json("troops")["3"].integer(), 5);
+    EXPECT_EQ(request.params["tile_id"].integer(), 40);
+    EXPECT_EQ(request.params["use_hero"].integer(), 0);
+    EXPECT_TRUE(page->isSending());
+    client.advance(2.1);
+    EXPECT_TRUE(spinner);
+
+    request.answer(Value{{"army_id", 5}});
+    client.server().pushEvent(std::string(FormationScene::kMarchResultEvent),
+                              {{"sent", true}, {"army_id", 5}, {"army_type", "attack"}});
+    client.advance(0.5);
+    EXPECT_FALSE(spinner);
+    EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), "Field");
+    EXPECT_EQ(WorldScene::GetInstance()->follow_army_key, WorldMapArmy::generateKey(1, 1, 1, 5));
+    // The screen stays registered for the next opening, which begins afresh.
+    const Ref<FormationDocument> again = open(type::ENCAMP);
+    EXPECT_EQ(again->allocated(1), 0);
+    EXPECT_FALSE(again->isSending());
+}
+
+TEST_F(Formation, ARefusalANotSentResultAndSilenceEachLeaveTheScreenEditableAndSyncTheMarches) {
+    client.allowLog("marchcontroller_over_march_limit");
+    const Ref<FormationDocument> page = open();
+    ASSERT_TRUE(page);
+    page->allocate(1, 10);
+
+    screen.tap("send_btn");
+    client.frame();
+    client.server().last("march/attack").fail("marchcontroller_over_march_limit");
+    client.advance(0.5);
+    EXPECT_FALSE(page->isSending());
+    EXPECT_EQ(client.server().count("march/sync_march"), 1);
+    EXPECT_EQ(client.server().count("march/attack"), 1);
+
+    page->send(false, false);
+    client.frame();
+    client.server().last("march/attack").answer();
+    client.server().pushEvent(std::string(FormationScene::kMarchResultEvent), {{"sent", false}});
+    client.advance(0.5);
+    EXPECT_FALSE(page->isSending());
+    EXPECT_EQ(errorDescription(), "march_failed");
+    EXPECT_EQ(client.server().count("march/sync_march"), 2);
+    screen.document("error_popup.rml")->Close();
+    client.frame();
+
+    page->send(false, false);
+    client.frame();
+    client.server().last("march/attack").answer();
+    client.advance(10.5);
+    EXPECT_FALSE(page->isSending());
+    EXPECT_FALSE(spinner);
+    EXPECT_EQ(errorDescription(), "march_failed_to_receive_rte");
+    EXPECT_EQ(client.server().count("march/sync_march"), 3);
+    EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), "Formation");
+}
+
+TEST_F(Formation, ASentResultWithoutAnArmyTakesTheSpinnerDown) {
+    const Ref<FormationDocument> page = open();
+    page->allocate(1, 10);
+    screen.tap("send_btn");
+    client.frame();
+    client.server().last("march/attack").answer();
+    client.advance(2.5);
+    client.server().pushEvent(std::string(FormationScene::kMarchResultEvent), {{"sent", true}});
+    client.advance(0.5);
+    EXPECT_FALSE(page->isSending());
+    EXPECT_FALSE(spinner);
+    EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), "Formation");
+}
+
+TEST_F(Formation, TheBackButtonLeavesThroughTheDelegateAndUnloadsTheScreen) {
+    open();
+    screen.tap("nav_back_btn");
+    client.advance(0.5);
+    EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), "Field");
+    EXPECT_FALSE(scene());
+}
+
+// The delegate and the validation.
+
+TEST_F(Formation, EncampAndDiggingCountAsAttacksOnlyAgainstAnotherPlayer) {
+    struct Case {
+        std::string_view type;
+        Value owner;
+        bool attack;
+    };
+    for (const Case& c :
+         {Case{type::ENCAMP, 0, false}, Case{type::ENCAMP, 7, true}, Case{type::DIGGING, 1, false},
+          Case{type::DIGGING, 7, true}, Case{type::DIGGING, Value(), false}, Case{type::ATTACK, 7, false}}) {
+        WorldMapTileData tile(Value{{"province_id", 1}, {"chunk_id", 2}, {"tile_id", 9}});
+        if (c.owner.isPresent())
+            tile.set("user_id", c.owner);
+        const Ref<DefaultMarchDelegate> delegate = make<DefaultMarchDelegate>(nullptr, tile, std::string(c.type));
+        EXPECT_EQ(delegate->attack_intended, c.attack) << c.type << " " << c.owner.number();
+        EXPECT_EQ(tile.integer("id"_k), 9) << "the caller's record gets its id";
+    }
+    EXPECT_TRUE(DefaultMarchDelegate::useHeroForType(type::DIGGING));
+    EXPECT_FALSE(DefaultMarchDelegate::useHeroForType("donate"));
+    EXPECT_TRUE(DefaultMarchDelegate::typeCanClaimWonder(type::ATTACK));
+    EXPECT_FALSE(DefaultMarchDelegate::typeCanClaimWonder(type::ENCAMP));
+}
+
+TEST_F(Formation, TheValidationRefusesWhatTheRulesForbidAndNamesTheRule) {
+    const Ref<FormationDocument> page = open();
+    ASSERT_TRUE(page);
+    const Ref<FormationScene> formation = scene();
+    const auto request = [&](std::map<std::string, double> totals, std::map<int, double> chosen) {
+        MarchHelper::SendRequest send{.delegate = formation->getDelegate(), .scene = formation.get()};
+        send.total_units = std::move(totals);
+        for (const auto& [unitId, count] : chosen) {
+            send.allocations[unitId] = Value{{"id", unitId}, {"allocated", count}};
+            send.units[unitId] = Value{{"id", unitId}, {"count", 100}};
+        }
+        send.preset_status = Value::map();
+        return send;
+    };
+
+    EXPECT_FALSE(MarchHelper::SendMarchHelper(request({}, {})));
+    client.frame();
+    EXPECT_EQ(errorDescription(), "march_no_troops_warning");
+    screen.document("error_popup.rml")->Close();
+    client.frame();
+
+    // Traps may go to a city only with the city's bonus.
+    EXPECT_TRUE(MarchHelper::ShouldDisableTraps(enemyCity(), type::ATTACK));
+    EXPECT_FALSE(MarchHelper::SendMarchHelper(request({{"troop", 5}, {"trap", 2}}, {{1, 5}, {7, 2}})));
+    client.frame();
+    EXPECT_EQ(errorDescription(), "march_cannot_send_traps");
+    screen.document("error_popup.rml")->Close();
+    client.frame();
+    syncCityBonuses({{"march_size", 100}, {"unlock_mobile_trap_march_to_empire", 1}});
+    EXPECT_FALSE(MarchHelper::ShouldDisableTraps(enemyCity(), type::ATTACK));
+    EXPECT_TRUE(MarchHelper::ShouldDisableTraps(enemyCity(), type::REINFORCE));
+    EXPECT_TRUE(MarchHelper::ShouldDisableTraps(Fields(Value{{"overlay", 8}, {"ruin_type", 2}}), type::ATTACK));
+
+    // A unit chosen without a strip cell is a mismatch of the preset.
+    MarchHelper::SendRequest mismatched = request({{"troop", 5}}, {{1, 5}});
+    EXPECT_TRUE(MarchHelper::SendMarchHelper(mismatched));
+    EXPECT_TRUE(mismatched.preset_status["troops_mismatch"_k].truthy());
+    client.frame();
+    EXPECT_EQ(client.server().last("march/attack").json("troops")["1"].integer(), 5);
+
+    EXPECT_TRUE(MarchHelper::CanMarchByArmyType({}, type::ATTACK));
+}
+
+TEST_F(Formation, TheStripLaysCellsInColumnsOfTwoBesideTheHero) {
+    using MarchDeploy::CellPlace;
+    std::vector<CellPlace> withHero;
+    for (int n = 1; n <= 4; ++n)
+        withHero.push_back(MarchDeploy::PlaceOf(n, true, 100, withHero));
+    EXPECT_EQ(withHero[0].right, 100);
+    EXPECT_EQ(withHero[1].left, 100);
+    EXPECT_TRUE(withHero[1].top);
+    EXPECT_EQ(withHero[2].left, 100);
+    EXPECT_FALSE(withHero[2].top);
+    EXPECT_EQ(withHero[3].left, 150);
+    EXPECT_TRUE(withHero[3].top);
+    std::vector<CellPlace> without;
+    for (int n = 1; n <= 3; ++n)
+        without.push_back(MarchDeploy::PlaceOf(n, false, 100, without));
+    EXPECT_EQ(without[0].right, 50);
+    EXPECT_EQ(without[1].left, 0);
+    EXPECT_FALSE(without[1].top);
+    EXPECT_EQ(without[2].left, 50);
+
+    const Ref<FormationDocument> page = open();
+    ASSERT_TRUE(page);
+    ASSERT_EQ(MarchDeploy::ScrollCount(), 1) << "a new strip holds the placeholder only";
+    page->allocate(1, 4);
+    EXPECT_EQ(MarchDeploy::ScrollCount(), 1);
+    EXPECT_TRUE(MarchDeploy::HasTroop(1).value_or(false));
+    page->allocate(1, 0);
+    EXPECT_EQ(MarchDeploy::ScrollCount(), 1);
+    EXPECT_EQ(MarchDeploy::Cells().front()["template_id"_k], "empty");
+    EXPECT_EQ(MarchDeploy::Tabs().back(), "march_options");
+}
+
+} // namespace
+} // namespace veldrane

@@ -1,8 +1,12 @@
 #include "base/Json.h"
+#include "game/military/marches/maths/MarchMaths.h"
 #include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/Bonuses.h"
 #include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/DueIndex.h"
+#include "sandbox/rules/Inventory.h"
 #include "sandbox/rules/MapRules.h"
+#include "sandbox/rules/Marches.h"
 #include "sandbox/rules/WorldLayout.h"
 
 #include <algorithm>
@@ -13,9 +17,6 @@ namespace {
 
 using namespace WorldLayout;
 
-/// Short times, so that a march can be watched from start to end.
-constexpr double kSecondsPerTile = 2;
-constexpr double kShortestMarch = 6;
 constexpr double kGatherSeconds = 30;
 constexpr double kCampSeconds = 60;
 /// A creature shows its defence this long before the server says how the fight ended.
@@ -30,8 +31,10 @@ constexpr double kDamagePerTroop = 2;
 constexpr double kHeroEnergy = 100;
 constexpr double kHeroEnergyPerSecond = 0.05;
 constexpr std::string_view kMarchUpdated = "EVENT_MARCH_UPDATED";
-constexpr int kRazedState = 3;
-constexpr int kVictoryState = 2;
+constexpr std::string_view kMarchResult = "EVENT_MARCH_RESULT";
+constexpr std::string_view kMarchArrived = "EVENT_MARCH_ARRIVED";
+/// A march speed-up item without a share of its own halves what is left of the leg.
+constexpr double kDefaultSpeedupShare = 0.5;
 
 const std::string kAttack = "attack";
 const std::string kScout = "scout";
@@ -52,9 +55,56 @@ Place placeOf(const Value& record, const std::string& side) {
             record[side + "_tile_id"].integer()};
 }
 
-double travelTime(const Place& from, const Place& to) {
-    return std::max(kShortestMarch, std::ceil(distance(pointOf(from), pointOf(to)) * kSecondsPerTile));
+MarchMaths::GridPoint gridOf(const Place& place) {
+    const Point point = pointOf(place);
+    return {point.x, point.y};
 }
+
+/// The share of the march's way inside the wonder area of the province it starts in.
+double wonderShare(Call& call, const Place& from, const Place& to, double tiles) {
+    const Value wonder = call.kingdom.record("wonder", std::to_string(from.province));
+    if (!wonder)
+        return 0;
+    const Place centre{from.province, wonder["chunk_id"].integer(), wonder["tile_id"].integer()};
+    const double radius = call.content.sheet("WorldSheetConstants")["WONDER_MAP_AREA"].number(kDefaultWonderArea);
+    const MarchMaths::AreaShare share =
+        MarchMaths::ShareInArea(MarchMaths::WorldXY(gridOf(from)), MarchMaths::WorldXY(gridOf(to)),
+                                MarchMaths::WorldXY(gridOf(centre)), radius, tiles);
+    return std::clamp(share.share, 0.0, 1.0);
+}
+
+double armyConstant(Call& call, const std::string& key) {
+    return call.content.sheet("ArmySheetConstants")[Key(key)].number();
+}
+
+/// The base speed as the client works it out: a constant for scouts and heroes, else the slowest unit's.
+double baseSpeed(Call& call, const std::string& type, const Value& troops) {
+    double speed = 0;
+    if (type == kScout) {
+        speed = armyConstant(call, "SCOUT_MARCH_SPEED");
+    } else if (type == kHeroAttack) {
+        speed = armyConstant(call, "HERO_MARCH_SPEED");
+    } else {
+        for (const auto& [unit, count] : troops.fields()) {
+            const double own = call.findRow("Unit", "id", Value(unit).integer())["speed"].number();
+            if (count.number() > 0 && own > 0 && (speed <= 0 || own < speed))
+                speed = own;
+        }
+    }
+    return speed > 0 ? speed : MarchMaths::MIN_MARCH_SPEED;
+}
+
+} // namespace
+
+double marchSeconds(Call& call, const Place& from, const Place& to, const std::string& type, const Value& troops) {
+    const double tiles = MarchMaths::TileDistance(gridOf(from), gridOf(to));
+    const double bonus = bonusValue(call, "march_speed") + bonusValue(call, type + "_march_bonus");
+    const double speed = baseSpeed(call, type, troops) * (1 + bonus);
+    const double multiplier = call.content.sheet("WorldSheetConstants")["WONDER_MAP_AREA_MARCH_MULTIPLIER"].number(1);
+    return MarchMaths::Duration(tiles, speed, wonderShare(call, from, to, tiles), multiplier);
+}
+
+namespace {
 
 /// Marches are found by the minute in which their leg ends, so that settling what is due reads only those.
 const DueIndex& marchesDue() {
@@ -78,11 +128,26 @@ void fileMarch(Kingdom& kingdom, const Value& march, bool due = true) {
         marchesDue().unfile(kingdom, march);
 }
 
+/// The owner's troops of the march, one `army_unit` record a unit kind, as the march's `troops` has them.
+void saveUnits(Player& owner, const Value& march) {
+    const std::string prefix = kCityKey + "." + march["army_id"].text() + ".";
+    for (const auto& [key, record] : owner.records("army_unit").fields()) {
+        if (key.starts_with(prefix) && !march["troops"][key.substr(prefix.size())].isPresent())
+            owner.remove("army_unit", key);
+    }
+    for (const auto& [unitId, count] : march["troops"].fields())
+        owner.set("army_unit", prefix + unitId, {{"unit_count", count}});
+}
+
 /// Writes the march to its owner's army record and to the shared list, and tells the sessions that watch either end.
+/// The timed action of the leg is the leg itself.
 void saveMarch(Kingdom& kingdom, Player& owner, const Value& march, double now) {
     Value record = march;
     record.set("update_ts", now);
+    record.set("starts", march["start_time"]);
+    record.set("ends", march["dest_time"]);
     owner.set("army", kCityKey + "." + march["army_id"].text(), record);
+    saveUnits(owner, record);
     kingdom.set("march", march["key"].text(), record);
     fileMarch(kingdom, record);
     const Value payload = {{march["key"].text(), record}};
@@ -93,15 +158,26 @@ void saveMarch(Kingdom& kingdom, Player& owner, const Value& march, double now) 
         kingdom.publish(provinceTopic(to), std::string(kMarchUpdated), payload);
 }
 
+/// Home again: the troops join the city, and the march and its units are gone.
 void endMarch(Kingdom& kingdom, Player& owner, const Value& march) {
     for (const auto& [unitId, count] : march["troops"].fields()) {
         const std::string key = kCityKey + "." + unitId;
         owner.set("city_unit", key,
                   {{"unit_count", owner.record("city_unit", key)["unit_count"].number() + count.number()}});
     }
+    const std::string prefix = kCityKey + "." + march["army_id"].text() + ".";
+    for (const auto& [key, record] : owner.records("army_unit").fields()) {
+        if (key.starts_with(prefix))
+            owner.remove("army_unit", key);
+    }
     owner.remove("army", kCityKey + "." + march["army_id"].text());
+    owner.pushEvent(std::string(kMarchArrived),
+                    {{"army_id", march["army_id"]}, {"type", march["type"]}, {"state", kReturning}, {"home", true}});
     fileMarch(kingdom, march, false);
     kingdom.remove("march", march["key"].text());
+    // Passers-by take the march off their maps.
+    const Value gone = {{march["key"].text(), false}};
+    kingdom.publish(provinceTopic(march["from_province_id"].integer()), std::string(kMarchUpdated), gone);
 }
 
 /// A march whose owner has gone.
@@ -110,12 +186,16 @@ void endMarchOfNoOne(Kingdom& kingdom, const Value& march) {
     kingdom.remove("march", march["key"].text());
 }
 
-void turnHome(Kingdom& kingdom, Player& owner, Value march, double now) {
-    const double back = travelTime(placeOf(march, "from"), placeOf(march, "dest"));
+/// The way home from the destination, starting at `leaves` (after a battle, a little later than now).
+void turnHome(Call& call, Value march, std::optional<double> leaves = {}) {
+    const double start = leaves.value_or(call.now);
+    const double back =
+        marchSeconds(call, placeOf(march, "dest"), placeOf(march, "from"), march["type"].text(), march["troops"]);
     march.set("state", kReturning);
-    march.set("start_time", now);
-    march.set("dest_time", now + back);
-    saveMarch(kingdom, owner, march, now);
+    march.set("start_time", start);
+    march.set("dest_time", start + back);
+    march.set("speedup_used", 0);
+    saveMarch(call.kingdom, call.player, march, call.now);
 }
 
 /// The units of the troops parameter that the city has idle, by unit id; refuses more than it has.
@@ -152,6 +232,25 @@ int nextArmyId(const Player& player) {
     return id;
 }
 
+int marchesOfType(const Player& player, const std::string& type) {
+    int count = 0;
+    for (const auto& [key, army] : player.records("army").fields())
+        count += army["type"] == type ? 1 : 0;
+    return count;
+}
+
+/// The player's hero, when the march asks for it and it is free: at home, not captured, dead or marching.
+int heroFor(Call& call) {
+    if (call.params["use_hero"].integer(0) == 0)
+        return 0;
+    const Value hero = call.player.record("hero", "1");
+    bool marching = false;
+    for (const auto& [key, army] : call.player.records("army").fields())
+        marching = marching || army["hero_id"].integer() == 1;
+    require(hero.isPresent() && hero["status"].integer() == 0 && !marching, "marchcontroller_hero_unavailable");
+    return 1;
+}
+
 Value sendMarch(Call& call, const std::string& type) {
     const auto origin = cityPlace(call);
     require(origin.has_value(), "world_march_no_city");
@@ -160,9 +259,11 @@ Value sendMarch(Call& call, const std::string& type) {
     const Value held = call.player.records("army");
     require(!held.isTable() || static_cast<int>(held.table()->fieldCount()) < kMarchLimit,
             "marchcontroller_over_march_limit");
+    const double typeLimit = applyBonuses(call, 0, "army_type_march_limit", {{"army_type", type}});
+    require(typeLimit <= 0 || marchesOfType(call.player, type) < typeLimit, "marchcontroller_over_march_limit");
     const Value tile = call.kingdom.record("tile", tileKey(target));
     const int overlay = tile["overlay"].integer();
-    if (type == kAttack)
+    if (type == kAttack || type == kScout)
         require(overlay == static_cast<int>(Overlay::City) && tile["user_id"].integer() != call.player.id(),
                 "marchcontroller_invalid_target");
     if (type == kGather)
@@ -170,6 +271,7 @@ Value sendMarch(Call& call, const std::string& type) {
     if (type == kHeroAttack)
         require(overlay == static_cast<int>(Overlay::Creature) || overlay == static_cast<int>(Overlay::PveCity),
                 "marchcontroller_invalid_target");
+    const int hero = heroFor(call);
     const Value troops = call.params["troops"].isPresent() ? takeTroops(call, call.json("troops")) : Value::map();
     require(type == kScout || type == kHeroAttack || troopCount(troops) > 0, "marchcontroller_not_enough_troops");
     const int armyId = nextArmyId(call.player);
@@ -190,34 +292,94 @@ Value sendMarch(Call& call, const std::string& type) {
         {"dest_province_id", target.province},
         {"dest_chunk_id", target.chunk},
         {"dest_tile_id", target.tile},
+        {"dest_object_type", overlay},
         {"start_time", call.now},
-        {"dest_time", call.now + travelTime(*origin, target)},
+        {"dest_time", call.now + marchSeconds(call, *origin, target, type, troops)},
         {"from_name", call.player.record("empire", "1")["name"]},
         {"dest_name", tile["user_id"].isPresent() ? tileEntry(call.kingdom, tile)["empire_name"] : Value("")},
-        {"use_hero", call.params["use_hero"].integer(0)},
+        {"use_hero", hero > 0 ? 1 : 0},
+        {"hero_id", hero},
+        {"hero_present", hero},
+        {"speedup_used", 0},
         {"resource_gather_data_id", call.params["resource_gather_data_id"].integer(0)},
         {"city_name", city["name"]}};
     saveMarch(call.kingdom, call.player, march, call.now);
+    call.player.pushEvent(std::string(kMarchResult), {{"sent", true}, {"army_id", armyId}, {"army_type", type}});
     return armyId;
 }
 
-// Arrivals.
-
-void raidCity(Call& call, Player& owner, const Value& march, const Place& place) {
-    const Value tile = call.kingdom.record("tile", tileKey(place));
-    if (tile["overlay"].integer() != static_cast<int>(Overlay::City))
-        return;
-    double defenders = 0;
-    if (Player* defender = call.kingdom.player(tile["user_id"].integer())) {
-        for (const auto& [key, units] : defender->records("city_unit").fields())
-            defenders += units["unit_count"].number();
-    }
-    const bool won = troopCount(march["troops"]) * 2 >= defenders;
-    call.kingdom.set("tile", tileKey(place),
-                     {{"last_state", won ? kRazedState : kVictoryState}, {"state_timestamp", call.now}});
-    publishTile(call.kingdom, place, call.now);
-    (void)owner;
+/// The march of the player's city and that army id, from the `army_id` of an item use ("1.4") or a bare id.
+Value ownMarch(Call& call, const std::string& param) {
+    const std::string given = call.text(param);
+    const std::string armyId = given.substr(given.find('.') == std::string::npos ? 0 : given.find('.') + 1);
+    const Value army = call.player.record("army", kCityKey + "." + armyId);
+    require(army.isPresent(), "marchcontroller_could_not_recall");
+    const Value march = call.kingdom.record("march", army["key"].text());
+    require(march.isPresent(), "marchcontroller_could_not_recall");
+    return march;
 }
+
+/// Back home at once from where the march is: an advancing one goes back the way it came so far.
+void recallMarch(Call& call, Value march) {
+    require(march["state"] != kReturning && march["type"] != "war" && march["type"] != "rally" &&
+                march["type"] != "missile",
+            "marchcontroller_could_not_recall");
+    const double gone =
+        march["state"] == kAdvancing
+            ? std::max(0.0, call.now - march["start_time"].number())
+            : marchSeconds(call, placeOf(march, "dest"), placeOf(march, "from"), march["type"].text(), march["troops"]);
+    if (march["type"] == kGather) {
+        const Place place = placeOf(march, "dest");
+        if (call.kingdom.record("tile", tileKey(place))["army_id"] == march["army_id"]) {
+            call.kingdom.set("tile", tileKey(place),
+                             {{"user_id", false},
+                              {"empire_id", false},
+                              {"city_id", false},
+                              {"army_id", false},
+                              {"army_load", false}});
+            publishTile(call.kingdom, place, call.now);
+        }
+    }
+    march.set("state", kReturning);
+    march.set("start_time", call.now);
+    march.set("dest_time", call.now + std::ceil(gone));
+    saveMarch(call.kingdom, call.player, march, call.now);
+}
+
+Value recallWithItem(Call& call) {
+    const Value march = ownMarch(call, "army_id");
+    const Value item = consumeItems(call, {"Recall"});
+    recallMarch(call, march);
+    return {{"item_id", item["id"]}, {"item_count", 1}};
+}
+
+Value recallAll(Call& call) {
+    consumeItems(call, {"Recall"});
+    for (const auto& [key, army] : call.player.records("army").fields()) {
+        const Value march = call.kingdom.record("march", army["key"].text());
+        if (march.isPresent() && march["state"] != kReturning)
+            recallMarch(call, march);
+    }
+    return Value::map();
+}
+
+/// Cuts the rest of the leg by the item's share; the way out only so often as the city's bonus allows.
+Value speedUpMarch(Call& call) {
+    Value march = ownMarch(call, "army_id");
+    require(march["type"] != "missile", "marchintroop_speedup_error_desc");
+    const double allowed = bonusValue(call, march["type"].text() + "_speedup_limit");
+    require(march["state"] != kAdvancing || allowed <= 0 || march["speedup_used"].number() < allowed,
+            "marchintroop_speedup_error_desc");
+    const Value item = consumeItems(call, {"March"});
+    const double share = item["speedup_share"].number(kDefaultSpeedupShare);
+    const double left = std::max(0.0, march["dest_time"].number() - call.now);
+    march.set("dest_time", call.now + std::ceil(left * (1 - std::clamp(share, 0.0, 1.0))));
+    march.set("speedup_used", march["speedup_used"].number() + 1);
+    saveMarch(call.kingdom, call.player, march, call.now);
+    return {{"item_id", item["id"]}, {"item_count", 1}};
+}
+
+// Arrivals.
 
 void strikeFoe(Call& call, const Place& place, double damage) {
     Value tile = call.kingdom.record("tile", tileKey(place));
@@ -242,7 +404,7 @@ void strikeFoe(Call& call, const Place& place, double damage) {
 void startGathering(Call& call, Player& owner, Value march, const Place& place) {
     const Value tile = call.kingdom.record("tile", tileKey(place));
     if (tile["r_level"].integer() <= 0 || tile["army_id"].isPresent()) {
-        turnHome(call.kingdom, owner, march, call.now);
+        turnHome(call, march);
         return;
     }
     double load = 0;
@@ -307,13 +469,15 @@ void finishGathering(Call& call, Player& owner, const Value& march, const Place&
         }
         publishTile(call.kingdom, place, call.now);
     }
-    turnHome(call.kingdom, owner, march, call.now);
+    turnHome(call, march);
 }
 
 void arrive(Call& call, Player& owner, Value march) {
     const std::string type = march["type"].text();
     const Place place = placeOf(march, "dest");
     if (march["state"] == kReturning) {
+        if (march["loot"].isTable() && march["loot"].size() > 0)
+            credit(call, march["loot"]);
         endMarch(call.kingdom, owner, march);
         return;
     }
@@ -321,12 +485,30 @@ void arrive(Call& call, Player& owner, Value march) {
         if (type == kGather)
             finishGathering(call, owner, march, place);
         else
-            turnHome(call.kingdom, owner, march, call.now);
+            turnHome(call, march);
         return;
     }
-    if (type == kAttack)
-        raidCity(call, owner, march, place);
-    else if (type == kHeroAttack)
+    owner.pushEvent(std::string(kMarchArrived), {{"army_id", march["army_id"]}, {"type", type}, {"state", kAdvancing}});
+    if (type == kAttack) {
+        const Battle battle = fightCity(call, march, place);
+        march.set("troops", battle.survivors);
+        march.set("outcome", battle.outcome);
+        march.set("loot", battle.loot);
+        publishTile(call.kingdom, place, call.now);
+        if (troopCount(battle.survivors) <= 0) {
+            endMarch(call.kingdom, owner, march);
+            return;
+        }
+        // The battle plays out on the map before the way home begins.
+        turnHome(call, march, call.now + kBattleSeconds);
+        return;
+    }
+    if (type == kScout) {
+        scoutCity(call, march, place);
+        turnHome(call, march);
+        return;
+    }
+    if (type == kHeroAttack)
         strikeFoe(call, place, kHeroDamagePerLevel + troopCount(march["troops"]) * kDamagePerTroop);
     if (type == kGather) {
         startGathering(call, owner, march, place);
@@ -336,7 +518,7 @@ void arrive(Call& call, Player& owner, Value march) {
         march.set("dest_time", call.now + kCampSeconds);
         saveMarch(call.kingdom, owner, march, call.now);
     } else {
-        turnHome(call.kingdom, owner, march, call.now);
+        turnHome(call, march);
     }
 }
 
@@ -530,6 +712,21 @@ void addMarchRules(Rules& rules) {
     for (const std::string& type : {kAttack, kScout, kGather, kEncamp, kHeroAttack})
         rules.actions["march/" + type] = [type](Call& call) { return sendMarch(call, type); };
     rules.actions["march/attack_creature"] = attackCreature;
+    rules.actions["inventory/use_march_recall"] = recallWithItem;
+    rules.actions["march/recall_all"] = recallAll;
+    rules.actions["speedup_inventory/use_march_speedup"] = speedUpMarch;
+    // The client asks again for what it holds of its marches; the marches due have moved on before the call.
+    rules.actions["march/resync_armies"] = [](Call& call) {
+        call.player.sendClass("army");
+        call.player.sendClass("army_unit");
+        return Value::map();
+    };
+    rules.actions["march/sync_march"] = [](Call& call) {
+        call.player.sendClass("army");
+        call.player.sendClass("army_unit");
+        call.player.sendClass("city_unit");
+        return Value::map();
+    };
     rules.actions["map/get_power_from_city_tile"] = cityPower;
     rules.actions["map/get_gear_buff_from_city_tile"] = [](Call&) { return Value::map(); };
     rules.actions["map/get_active_tile_object_filters"] = objectFilters;

@@ -1,4 +1,5 @@
 #include "base/Json.h"
+#include "game/military/marches/maths/MarchMaths.h"
 #include "platform/app/Process.h"
 #include "sandbox/game/GameServer.h"
 #include "sandbox/rules/AllRules.h"
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 
 namespace veldrane::sandbox {
@@ -78,6 +80,37 @@ protected:
 
     Value tileAt(const Place& place) { return dataOf(call(one, "map/get_map_tile_info", at(place))); }
 
+    /// The kingdom's battle reports of a player, oldest first.
+    std::vector<Value> reportsOf(int id) {
+        std::vector<Value> reports;
+        server->change(id,
+                       [&](Call& call) { reports = call.kingdom.records("battle_report", std::to_string(id) + "."); });
+        return reports;
+    }
+
+    /// The city of another player that lies farthest from the first player's.
+    Value farthestCity() {
+        const Point home = pointOf(cityOf(1));
+        Value best;
+        int farthest = -1;
+        findTile([&](const Value& tile) {
+            if (tile["overlay"].integer() != static_cast<int>(Overlay::City) || tile["user_id"].integer() == 1)
+                return false;
+            if (const int away = distance(pointOf(placeOf(tile)), home); away > farthest) {
+                farthest = away;
+                best = tile;
+            }
+            return false;
+        });
+        return best;
+    }
+
+    Value cityOfPlayer(int id) {
+        return findTile([id](const Value& tile) {
+            return tile["overlay"].integer() == static_cast<int>(Overlay::City) && tile["user_id"].integer() == id;
+        });
+    }
+
     /// The first idle troops of the player: unit id and count.
     std::pair<std::string, int> someTroops(int id) {
         for (const auto& [key, units] : records(id, "city_unit").fields())
@@ -95,20 +128,23 @@ protected:
     std::string one, two;
 };
 
-TEST_F(MarchRulesTest, ARaidMarchesThereBurnsTheCityAndComesHomeWithItsTroops) {
-    const Value target = findTile([](const Value& tile) {
-        return tile["overlay"].integer() == static_cast<int>(Overlay::City) && tile["user_id"].integer() == 2;
-    });
+TEST_F(MarchRulesTest, ARaidFightsTheCityReportsToBothAndComesHomeWithTheSurvivorsAndTheLoot) {
+    const Value target = cityOfPlayer(2);
     ASSERT_TRUE(target.isPresent());
     const auto [unit, idle] = someTroops(1);
     ASSERT_GT(idle, 0);
+    const double defendersBefore = records(2, "city_unit")["1.1"]["unit_count"].number();
     // The second client looks at the province, so it hears of the march and of the city's fate.
     call(two, "map/get_overlay_info", {{"chunks", json::encode(Value::list({Value{{"p", 1}, {"c", 1}}}))}});
 
     const Value sent = call(one, "march/attack", at(placeOf(target), {{"troops", json::encode(Value{{unit, idle}})}}));
     ASSERT_EQ(errorOf(sent), "");
-    const Value army = records(1, "army")["1." + dataOf(sent).text()];
+    EXPECT_TRUE(heard(sent, "EVENT_MARCH_RESULT"));
+    const std::string key = "1." + dataOf(sent).text();
+    const Value army = records(1, "army")[key];
     EXPECT_EQ(army["state"], "advancing");
+    EXPECT_EQ(army["ends"], army["dest_time"]);
+    EXPECT_EQ(records(1, "army_unit")[key + "." + unit]["unit_count"].integer(), idle);
     EXPECT_EQ(records(1, "city_unit")["1." + unit]["unit_count"].integer(), 0);
     EXPECT_TRUE(heard(call(two, "map/get_province_info", {{"province_id", 1}}), "EVENT_MARCH_UPDATED"));
 
@@ -117,16 +153,96 @@ TEST_F(MarchRulesTest, ARaidMarchesThereBurnsTheCityAndComesHomeWithItsTroops) {
     server->tick();
     const Value after = call(two, "map/get_province_info", {{"province_id", 1}});
     EXPECT_TRUE(heard(after, "EVENT_TILE_UPDATED"));
-    const Value raided = tileAt(placeOf(target));
-    EXPECT_EQ(raided["last_state"].integer(), 3);
-    EXPECT_EQ(raided["state_timestamp"].number(), now);
-    EXPECT_EQ(raided["last_updated"].number(), now);
-    EXPECT_EQ(records(1, "army")["1." + dataOf(sent).text()]["state"], "returning");
+    const std::vector<Value> theirs = reportsOf(2);
+    const std::vector<Value> ours = reportsOf(1);
+    ASSERT_EQ(theirs.size(), 1u);
+    ASSERT_EQ(ours.size(), 1u);
+    EXPECT_EQ(theirs[0]["side"], "defend");
+    EXPECT_EQ(ours[0]["side"], "attack");
+    const std::string outcome = ours[0]["outcome"].text();
+    EXPECT_EQ(theirs[0]["outcome"], outcome);
+    const bool won = outcome == "victory" || outcome == "total_victory";
+    EXPECT_EQ(tileAt(placeOf(target))["last_state"].integer(), won ? 3 : 2);
+    EXPECT_EQ(records(2, "city_unit")["1.1"]["unit_count"].number(),
+              defendersBefore - theirs[0]["defender"]["lost"]["1"].number());
+    const double survivors = idle - ours[0]["attacker"]["lost"][unit].number();
+    const Value returning = records(1, "army")[key];
+    ASSERT_EQ(returning["state"], "returning");
+    EXPECT_EQ(returning["outcome"], outcome);
+    EXPECT_EQ(returning["start_time"].number(), now + 3) << "the battle plays before the way home";
+    EXPECT_EQ(records(1, "army_unit")[key + "." + unit]["unit_count"].number(), survivors);
 
-    now = records(1, "army")["1." + dataOf(sent).text()]["dest_time"].number();
-    call(one, "city/noop");
-    EXPECT_FALSE(records(1, "army").isTable() && records(1, "army")["1." + dataOf(sent).text()].isPresent());
-    EXPECT_EQ(records(1, "city_unit")["1." + unit]["unit_count"].integer(), idle);
+    now = returning["dest_time"].number();
+    const Value home = call(one, "city/noop");
+    EXPECT_TRUE(heard(home, "EVENT_MARCH_ARRIVED"));
+    EXPECT_FALSE(records(1, "army")[key].isPresent());
+    EXPECT_FALSE(records(1, "army_unit")[key + "." + unit].isPresent());
+    EXPECT_EQ(records(1, "city_unit")["1." + unit]["unit_count"].number(), survivors);
+}
+
+TEST_F(MarchRulesTest, LegsTakeTheTimeTheClientWorksOut) {
+    const Value target = cityOfPlayer(2);
+    ASSERT_TRUE(target.isPresent());
+    const Place from = cityOf(1);
+    const Place to = placeOf(target);
+    const auto grid = [](const Place& place) {
+        const Point point = pointOf(place);
+        return MarchMaths::GridPoint{point.x, point.y};
+    };
+    const double tiles = MarchMaths::TileDistance(grid(from), grid(to));
+    // Swordsmen march at 75 and archers at 70: the slowest sets the pace.
+    const Value sent = call(one, "march/attack", at(to, {{"troops", json::encode(Value{{"1", 5}, {"2", 5}})}}));
+    ASSERT_EQ(errorOf(sent), "");
+    const Value army = records(1, "army")["1." + dataOf(sent).text()];
+    const double share = 0; // neither city stands in the wonder's area
+    EXPECT_EQ(army["dest_time"].number() - army["start_time"].number(), MarchMaths::Duration(tiles, 70, share, 1));
+    // Scouts go at their own speed, whatever the troops.
+    const Value scouts = call(one, "march/scout", at(to));
+    const Value scout = records(1, "army")["1." + dataOf(scouts).text()];
+    EXPECT_EQ(scout["dest_time"].number() - scout["start_time"].number(), MarchMaths::Duration(tiles, 150, 0, 1));
+}
+
+TEST_F(MarchRulesTest, RecallSpeedUpAndResyncWorkOnTheMarchesOfTheCaller) {
+    const Value target = farthestCity();
+    ASSERT_TRUE(target.isPresent());
+    const Value sent = call(one, "march/attack", at(placeOf(target), {{"troops", json::encode(Value{{"1", 5}})}}));
+    ASSERT_EQ(errorOf(sent), "");
+    const std::string key = "1." + dataOf(sent).text();
+    const double start = records(1, "army")[key]["start_time"].number();
+    const double end = records(1, "army")[key]["dest_time"].number();
+
+    // Half of what is left of the leg goes with a march speed-up.
+    now = start + 2;
+    const Value faster =
+        call(one, "speedup_inventory/use_march_speedup", {{"army_id", key}, {"item_id", 901}, {"buy", 1}});
+    ASSERT_EQ(errorOf(faster), "");
+    EXPECT_EQ(records(1, "army")[key]["dest_time"].number(), now + std::ceil((end - now) / 2));
+    EXPECT_EQ(records(1, "army")[key]["speedup_used"].integer(), 1);
+
+    // Called back, it takes as long to come home as it had marched.
+    now += 3;
+    const Value recalled = call(one, "inventory/use_march_recall", {{"army_id", key}, {"item_id", 902}, {"buy", 1}});
+    ASSERT_EQ(errorOf(recalled), "");
+    EXPECT_EQ(records(1, "army")[key]["state"], "returning");
+    EXPECT_EQ(records(1, "army")[key]["dest_time"].number(), now + 5);
+    EXPECT_EQ(errorOf(call(one, "inventory/use_march_recall", {{"army_id", key}, {"item_id", 902}, {"buy", 1}})),
+              "marchcontroller_could_not_recall");
+
+    const Value resync = call(one, "march/resync_armies", {{"armies", json::encode(Value::list({dataOf(sent)}))}});
+    EXPECT_EQ(errorOf(resync), "");
+    EXPECT_EQ(errorOf(call(one, "march/sync_march", {{"units", "[]"}})), "");
+}
+
+TEST_F(MarchRulesTest, TheHeroLeadsOneMarchAtATime) {
+    const Value target = cityOfPlayer(2);
+    ASSERT_TRUE(target.isPresent());
+    const Value first =
+        call(one, "march/attack", at(placeOf(target), {{"troops", json::encode(Value{{"1", 2}})}, {"use_hero", 1}}));
+    ASSERT_EQ(errorOf(first), "");
+    EXPECT_EQ(records(1, "army")["1." + dataOf(first).text()]["hero_id"].integer(), 1);
+    EXPECT_EQ(errorOf(call(one, "march/attack",
+                           at(placeOf(target), {{"troops", json::encode(Value{{"1", 2}})}, {"use_hero", 1}}))),
+              "marchcontroller_hero_unavailable");
 }
 
 TEST_F(MarchRulesTest, TheFourthMarchIsRefusedWithTheContentsKey) {

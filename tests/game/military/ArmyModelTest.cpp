@@ -125,8 +125,30 @@ TEST_F(ArmyModel, OnlyOverdueReturningMarchesAreResyncedInOneRequest) {
     syncArmy("1.9", {{"type", "attack"}, {"state", "advancing"}, {"dest_time", now - 30}});
     Army::checkStuckMarches();
     client.frames(2);
+    // The record that came in overdue also asks by itself; every request names only the overdue one.
+    ASSERT_GE(client.server().count("march/resync_armies"), 1);
+    for (int each = client.server().count("march/resync_armies"); each > 0; --each) {
+        ScriptedRequest& request = client.server().next("march/resync_armies");
+        EXPECT_EQ(request.params["armies"], "[8]");
+        request.answer();
+    }
+}
+
+TEST_F(ArmyModel, AReturningMarchThreeSecondsLateIsResyncedOnce) {
+    const double now = serverTime();
+    syncArmy("1.12", {{"type", "attack"},
+                      {"state", "returning"},
+                      {"starts", now},
+                      {"ends", now + 1},
+                      {"start_time", now},
+                      {"dest_time", now + 1}});
+    client.advance(3.5);
+    EXPECT_EQ(client.server().count("march/resync_armies"), 0);
+    client.advance(1);
     ASSERT_EQ(client.server().count("march/resync_armies"), 1);
-    EXPECT_EQ(client.server().last("march/resync_armies").params["armies"], "[8]");
+    EXPECT_EQ(client.server().last("march/resync_armies").params["armies"], "[12]");
+    client.advance(10);
+    EXPECT_EQ(client.server().count("march/resync_armies"), 1);
 }
 
 TEST_F(ArmyModel, TheFlagOfAPrivateTileIsSetOnlyForAnUpdateThatIsTaken) {
@@ -283,7 +305,9 @@ TEST_F(ArmyModel, MarchTimesAreCeilingsAtTheSlowestUnitAndNeverDivideByZero) {
 
     setConstant("ARMY", "TRADE_MARCH_SPEED", "50");
     EXPECT_EQ(Army::GetBaseMarchSpeedBy(type::TRADE, {{"1", 5}}), 50);
-    EXPECT_EQ(Army::GetBaseMarchSpeedBy(type::SCOUT, {{"1", 5}}), 1);
+    setConstant("ARMY", "SCOUT_MARCH_SPEED", "0");
+    EXPECT_EQ(Army::GetBaseMarchSpeedBy(type::SCOUT, {{"1", 5}}), 1)
+        << "an unusable constant marches at the least speed";
     EXPECT_EQ(Army::GetMarchTileDynamicDebuff(tile, type::ATTACK, nullptr, false), 0);
 }
 

@@ -169,6 +169,7 @@ bool Army::_update(const Delta& what) {
         UserPrivateTile::SetIncomingMarch(privateTile.integer(), isAdvancing());
     cancelEndMarchTimer();
     startEndMarchTimer();
+    startStuckCheck();
     if (what.has("ends"_k) && stateChanged) {
         _toastShown = false;
         write("toast_shown"_k, false);
@@ -181,15 +182,32 @@ void Army::startEndMarchTimer() {
     const std::optional<double> end = ends();
     if (!end)
         return;
-    _endMarchTimer = GameTimer::scheduleTimer(*end);
-    _endMarchConnection = _endMarchTimer->addListener(guard([this, legState = state()] { showToast(legState); }));
+    // The toast is that of the state the leg had when its timer was set.
+    _endMarchState = state();
+    if (!_endMarchTimer) {
+        _endMarchTimer = make<GameTimer>();
+        _endMarchConnection = _endMarchTimer->addListener(guard([this] { showToast(_endMarchState); }));
+    }
+    _endMarchTimer->schedule(*end);
+}
+
+void Army::startStuckCheck() {
+    if (!isReturning() || dest_time() <= 0) {
+        if (_stuckTimer)
+            _stuckTimer->cancel();
+        return;
+    }
+    // Once the march is overdue by more than the tolerance, the server is asked once where it is.
+    if (!_stuckTimer) {
+        _stuckTimer = make<GameTimer>();
+        _stuckConnection = _stuckTimer->addListener([] { checkStuckMarches(); });
+    }
+    _stuckTimer->schedule(dest_time() + NEAR_SECONDS + 1);
 }
 
 void Army::cancelEndMarchTimer() {
-    _endMarchConnection = {};
     if (_endMarchTimer)
         _endMarchTimer->cancel();
-    _endMarchTimer = {};
 }
 
 void Army::_delete() {
@@ -199,6 +217,10 @@ void Army::_delete() {
     write("dest_time"_k, 0);
     write("alliance_id"_k, 0);
     cancelEndMarchTimer();
+    _endMarchConnection = {};
+    _stuckConnection = {};
+    if (_stuckTimer)
+        _stuckTimer->cancel();
     // The server does not always delete the hero slots of a march that ended.
     EmpireHeroSlot::DeleteForModel(*this);
     SyncedData::_delete();

@@ -213,10 +213,14 @@ protected:
 private:
     void cancelEndMarchTimer();
     void startEndMarchTimer();
+    void startStuckCheck();
 
     bool _toastShown = false;
     Ref<GameTimer> _endMarchTimer;
     Connection _endMarchConnection;
+    std::string _endMarchState;
+    Ref<GameTimer> _stuckTimer;
+    Connection _stuckConnection;
 };
 
 } // namespace veldrane

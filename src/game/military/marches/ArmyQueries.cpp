@@ -11,6 +11,7 @@
 #include "game/military/marches/Army.h"
 #include "game/military/marches/ArmyUnit.h"
 #include "game/military/marches/EmpireMissile.h"
+#include "game/military/marches/missiles/Missile.h"
 #include "game/military/troops/DeploymentGroup.h"
 #include "game/military/troops/Unit.h"
 #include "game/rules/bonuses/NamedBonus.h"
@@ -226,6 +227,11 @@ bool Army::canPreventTruce() const {
         offensive = true;
     if (!offensive)
         return false;
+    if (type() == type::MISSILE) {
+        const Ref<EmpireMissile> missile = getMissile();
+        if (const Missile* definition = missile ? Missile::Get(missile->missile_id()) : nullptr)
+            return definition->isOffensive();
+    }
     if (isReturning() && type() == type::WAR)
         return false;
     if (isReturning() && dest_time() > 0 && serverTime() > dest_time() + NEAR_SECONDS) {

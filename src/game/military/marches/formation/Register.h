@@ -1,6 +1,6 @@
 #pragma once
 
-/// The screen on which marches are formed and sent.
+/// The screen on which marches are formed and sent, and the presets it offers.
 namespace veldrane::FormationFeature {
 
 void Register();

@@ -68,8 +68,8 @@ double wonderShare(Call& call, const Place& from, const Place& to, double tiles)
     const Place centre{from.province, wonder["chunk_id"].integer(), wonder["tile_id"].integer()};
     const double radius = call.content.sheet("WorldSheetConstants")["WONDER_MAP_AREA"].number(kDefaultWonderArea);
     const MarchMaths::AreaShare share =
-        MarchMaths::ShareInArea(MarchMaths::WorldXY(gridOf(from)), MarchMaths::WorldXY(gridOf(to)),
-                                MarchMaths::WorldXY(gridOf(centre)), radius, tiles);
+        MarchMaths::ShareInArea(MarchMaths::getWorldXYCoords(gridOf(from)), MarchMaths::getWorldXYCoords(gridOf(to)),
+                                MarchMaths::getWorldXYCoords(gridOf(centre)), radius, tiles);
     return std::clamp(share.share, 0.0, 1.0);
 }
 

@@ -324,7 +324,7 @@ TEST_F(ArmyModel, AMarchBonusSpeedsUpOnlyTheKindsItNames) {
 
 TEST_F(ArmyModel, TheWonderAreaShareFollowsTheMarchThroughTheCircle) {
     using namespace MarchMaths;
-    const auto at = [](int x, int y) { return WorldXY({x, y}); };
+    const auto at = [](int x, int y) { return getWorldXYCoords({x, y}); };
     struct Case {
         std::string_view name;
         WorldPoint start;

@@ -34,7 +34,7 @@ struct Edge {
     Army::Acceptance acceptance;
 };
 
-constexpr std::array kStateEdges = {
+constexpr std::array state_edges = {
     Edge{Army::State::ADVANCING, Army::State::ADVANCING, Army::kOnlyAcceptSmallerTime},
     Edge{Army::State::ADVANCING, Army::State::BUSY, Army::kAcceptAny},
     Edge{Army::State::ADVANCING, Army::State::RETURNING, Army::kAcceptAny},
@@ -43,11 +43,20 @@ constexpr std::array kStateEdges = {
     Edge{Army::State::RETURNING, Army::State::RETURNING, Army::kOnlyAcceptSmallerTime},
 };
 
-constexpr std::array<std::string_view, 5> kBattleOutcomes = {"total_victory", "victory", "draw", "loss", "total_loss"};
+constexpr std::array<std::string_view, 5> battleOutcomes = {"total_victory", "victory", "draw", "loss", "total_loss"};
 
-/// Which states of a march type count as aggressive: those in which the attack plays before the way home.
+/// The states of a march type in which the attack plays before the way home.
+struct AggressiveType {
+    std::string_view type;
+    std::string_view state;
+};
+constexpr std::array aggressiveTypes = {AggressiveType{type::ATTACK, Army::State::RETURNING},
+                                        AggressiveType{type::ENCAMP, Army::State::RETURNING}};
+
 bool isAggressive(std::string_view marchType, std::string_view state) {
-    return (marchType == type::ATTACK || marchType == type::ENCAMP) && state == Army::State::RETURNING;
+    return std::ranges::any_of(aggressiveTypes, [&](const AggressiveType& aggressive) {
+        return aggressive.type == marchType && aggressive.state == state;
+    });
 }
 
 struct DisplayAction {
@@ -55,7 +64,7 @@ struct DisplayAction {
     std::string_view key;
 };
 
-constexpr std::array kDisplayActionText = {
+constexpr std::array displayActionText = {
     DisplayAction{type::ATTACK, "armies_type_attacking"},
     DisplayAction{type::WAR, "armies_type_idle"},
     DisplayAction{type::ENCAMP, "armies_type_encamping"},
@@ -96,7 +105,7 @@ std::string Army::StateEdge(std::string_view from, std::string_view to) {
 }
 
 Army::Acceptance Army::isValidTransition(std::string_view from, std::string_view to) {
-    for (const Edge& edge : kStateEdges) {
+    for (const Edge& edge : state_edges) {
         if (edge.from == from && edge.to == to)
             return edge.acceptance;
     }
@@ -104,7 +113,7 @@ Army::Acceptance Army::isValidTransition(std::string_view from, std::string_view
 }
 
 bool Army::IsBattleOutcome(std::string_view outcome) {
-    return std::ranges::find(kBattleOutcomes, outcome) != kBattleOutcomes.end();
+    return std::ranges::find(battleOutcomes, outcome) != battleOutcomes.end();
 }
 
 void Army::init() {
@@ -343,7 +352,7 @@ std::string Army::getDisplayAction() const {
     if (isReturning())
         return "armies_type_returning";
     const std::string marchType = type();
-    for (const DisplayAction& action : kDisplayActionText) {
+    for (const DisplayAction& action : displayActionText) {
         if (action.type == marchType)
             return std::string(action.key);
     }

@@ -27,13 +27,13 @@ struct MarchBonusName {
     std::string_view type;
     std::string_view bonusType;
 };
-constexpr MarchBonusName kMarchBonusNames[] = {{"donate", type::TRADE}};
+constexpr MarchBonusName marchBonusNames[] = {{"donate", type::TRADE}};
 
 struct GlobalMarchBonus {
     std::string_view uid;
     Army::MarchBonusCategory category;
 };
-constexpr GlobalMarchBonus kGlobalMarchBonuses[] = {
+constexpr GlobalMarchBonus globalMarchBonuses[] = {
     {"wonder_forest_march_bonus", Army::kMarchBonusCategoryWonderForest}};
 
 struct Speed {
@@ -78,12 +78,12 @@ ExtraBonuses GetMarchStaticBonuses(std::string_view marchType, const BonusSource
                                                         tile->integer("id"_k, tile->integer("tile_id"_k))))
         _addMarchBonusValue(list, bonuses, "target_in_turf_march_speed");
     std::string_view bonusType = marchType;
-    for (const MarchBonusName& name : kMarchBonusNames) {
+    for (const MarchBonusName& name : marchBonusNames) {
         if (name.type == marchType)
             bonusType = name.bonusType;
     }
     _addMarchBonusValue(list, bonuses, std::string(bonusType) + "_march_bonus");
-    for (const GlobalMarchBonus& global : kGlobalMarchBonuses) {
+    for (const GlobalMarchBonus& global : globalMarchBonuses) {
         if (const double part = shareOfCategory(global.category, share, superWonder); part > 0)
             _addMarchBonusValue(list, bonuses, std::string(global.uid), part);
     }
@@ -247,11 +247,11 @@ Army::WonderPortion Army::_GetPortionOfWonderArea(const Fields& march) {
     if (!province)
         return {};
     const MarchMaths::WorldPoint start =
-        MarchMaths::WorldXY(gridOf(startProvince, part(startSide, "chunk_id"), part(startSide, "tile_id")));
-    const MarchMaths::WorldPoint end =
-        MarchMaths::WorldXY(gridOf(part(endSide, "province_id"), part(endSide, "chunk_id"), part(endSide, "tile_id")));
+        MarchMaths::getWorldXYCoords(gridOf(startProvince, part(startSide, "chunk_id"), part(startSide, "tile_id")));
+    const MarchMaths::WorldPoint end = MarchMaths::getWorldXYCoords(
+        gridOf(part(endSide, "province_id"), part(endSide, "chunk_id"), part(endSide, "tile_id")));
     const MarchMaths::WorldPoint wonder =
-        MarchMaths::WorldXY(gridOf(startProvince, province->wonder_chunk_id(), province->wonder_tile_id()));
+        MarchMaths::getWorldXYCoords(gridOf(startProvince, province->wonder_chunk_id(), province->wonder_tile_id()));
     const MarchMaths::AreaShare share =
         MarchMaths::ShareInArea(start, end, wonder, province->getWonderMapArea(), march.number("march_distance"_k));
     return {share.share, share.begin};

@@ -9,6 +9,7 @@
 #include "game/military/heroes/Hero.h"
 #include "game/military/heroes/HeroesSourceContext.h"
 #include "game/military/marches/Army.h"
+#include "game/military/marches/ArmyTarget.h"
 #include "game/military/marches/ArmyUnit.h"
 #include "game/military/marches/EmpireMissile.h"
 #include "game/military/marches/missiles/Missile.h"
@@ -31,8 +32,6 @@ namespace veldrane {
 namespace {
 
 namespace type = WorldMapArmyGlobals::type;
-
-constexpr std::string_view kArmyTypeMarchLimitTarget = "army_type_march_limit";
 
 bool isOneOf(std::string_view value, std::initializer_list<std::string_view> set) {
     return std::ranges::find(set, value) != set.end();
@@ -123,8 +122,8 @@ bool Army::isReal(int armyId) {
 
 int Army::GetMarchLimit(std::string_view marchType, const std::vector<Ref<Hero>>& heroes) {
     const HeroesSourceContext source(heroes, City::current());
-    const double limit =
-        NamedBonus::ApplyDynamicBonuses(source, 0, kArmyTypeMarchLimitTarget, {{"army_type", marchType}});
+    const double limit = NamedBonus::ApplyDynamicBonuses(source, 0, ArmyTarget::ARMY_TYPE_MARCH_LIMIT_TARGET,
+                                                         ArmyTarget::GetParams(marchType));
     return static_cast<int>(std::max(0.0, limit));
 }
 

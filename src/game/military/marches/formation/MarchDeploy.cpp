@@ -151,6 +151,16 @@ void InsertUnit(std::string_view templateId, const Value& data) {
     view.append(ListItem::Of(std::string(templateId), data));
 }
 
+/// The first layout measures the cells; later ones may run while the document's layout is locked.
+void initCellWidth() {
+    DeployState& deploy = state();
+    if (const Ref<Hero> hero = Hero::current(); hero && !deploy.isInitWidth) {
+        deploy.scrollView->insert(1, ListItem::Of(std::string(kHeroCell), Value{{"hero", hero}}));
+        deploy.scrollView->clear();
+        deploy.places.clear();
+    }
+}
+
 void PositionElement(ScrollView& view, int index) {
     DeployState& deploy = state();
     rml::Element* cell = view.element(index).get();
@@ -282,12 +292,7 @@ void Initialize(const WorldMapTileData& tile, WorldController* controller) {
           .onRecycle = TroopCellRecycle}},
         {std::string(kEmptyCell), {.rml = markup("<div class='deploy_empty'>march_deploy_empty</div>")}},
     });
-    // The first layout measures the cells; later ones may run while the document's layout is locked.
-    if (const Ref<Hero> hero = Hero::current(); hero && !deploy.isInitWidth) {
-        deploy.scrollView->insert(1, ListItem::Of(std::string(kHeroCell), Value{{"hero", hero}}));
-        deploy.scrollView->clear();
-        deploy.places.clear();
-    }
+    initCellWidth();
     AddEmptyCellIfNeeded();
 }
 

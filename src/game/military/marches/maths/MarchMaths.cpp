@@ -33,7 +33,7 @@ double TileDistance(GridPoint a, GridPoint b) {
     return dx + std::max(0.0, (dy - dx) / 2);
 }
 
-WorldPoint WorldXY(GridPoint point) {
+WorldPoint getWorldXYCoords(GridPoint point) {
     return {point.x * std::sqrt(3.0), point.y * 2.0 + (point.x & 1)};
 }
 

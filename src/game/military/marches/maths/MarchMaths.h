@@ -29,7 +29,7 @@ GridPoint GridOf(int chunk_id, int tile_id, int chunkColumns, int chunkWidth, in
 /// In tiles: a step to any of the six neighbours counts 1.
 double TileDistance(GridPoint a, GridPoint b);
 /// Coordinates in which every neighbour lies 2 away: half a length is a distance in tiles.
-WorldPoint WorldXY(GridPoint point);
+WorldPoint getWorldXYCoords(GridPoint point);
 
 /// The share of a march's path that lies within a circle, and the share it covers before it enters. Not clamped.
 struct AreaShare {

@@ -127,6 +127,20 @@ TEST_F(MailViewTest, AFirstShortPageAsksForTenMoreBelowItAndRowsShowNewestFirst)
     EXPECT_EQ(rows[0]->GetElementById("subject_label_p")->GetInnerText(), "Subject " + std::to_string(kLargeId));
 }
 
+TEST_F(MailViewTest, AnotherPlayersNameAndTextShowAsTextNeverAsMarkup) {
+    Value tricky = letter(40, 0, 0, "<b>Mallory</b>");
+    tricky.set("subject"_k, "<img src='x'/> hello");
+    openFull({tricky});
+    const Ref<rml::Element> top = row(1);
+    ASSERT_TRUE(top);
+    EXPECT_EQ(top->GetElementById("from_label")->GetInnerText(), "<b>Mallory</b>");
+    EXPECT_EQ(top->GetElementById("from_label")->GetNumChildren(), 0u) << "no element was made of the name";
+    EXPECT_EQ(top->GetElementById("subject_label_p")->GetInnerText(), "<img src='x'/> hello");
+    view().readMessage(1);
+    client.frames(3);
+    EXPECT_EQ(text("from"), "<b>Mallory</b>");
+}
+
 TEST_F(MailViewTest, OpeningAMessageMarksItReadOnceAndAReportOpensItsDocument) {
     openFull({letter(kLargeId, 0, 0), battle(400, "battlereport_glorious_victory")});
     EXPECT_TRUE(row(2)->GetElementById("head_bar")->IsClassSet("type_bg_3")) << "a glorious victory";

@@ -9,6 +9,7 @@
 #include "game/military/marches/FormationScreen.h"
 #include "game/military/marches/MarchSendingScene.h"
 #include "game/military/marches/WorldMapArmyGlobals.h"
+#include "game/military/marches/rallies/RallyMarchDelegates.h"
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldUtils.h"
 #include "game/world/controllers/WorldController.h"
@@ -57,7 +58,7 @@ void onClickedAttack(WorldMapTile& target) {
 
 void onClickedWar(WorldMapTile& target) {
     if (validMarch(target))
-        FormationScreen::Open(target.data, WorldMapArmyGlobals::type::RALLY);
+        RallyStartMarchDelegate::Open(target.getDataSource(), target.data);
 }
 
 void onClickedProfile(WorldMapTile& target) {

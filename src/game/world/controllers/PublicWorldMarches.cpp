@@ -17,6 +17,7 @@
 #include "game/military/marches/Army.h"
 #include "game/military/marches/MarchSendingScene.h"
 #include "game/military/marches/WorldMapArmy.h"
+#include "game/military/marches/rallies/ReinforceMarchDelegates.h"
 #include "game/military/troops/SyncedCityUnit.h"
 #include "game/rules/calculator/BonusCalculator.h"
 #include "game/world/PublicWorldController.h"
@@ -157,7 +158,7 @@ void PublicWorldController::requestReinforceMarch(const MarchOrder& order) {
                      "Got reinforce march response: ");
 }
 
-void PublicWorldController::requestReinforcement(const WorldMapTileData& tile, const Value& context) {
+void PublicWorldController::requestReinforcement(const WorldMapTileData& tile, const Value& /*context*/) {
     NetController::GetInstance().netRequest({
         .controller = "city",
         .action = "get_reinforcement_availability",
@@ -165,7 +166,7 @@ void PublicWorldController::requestReinforcement(const WorldMapTileData& tile, c
                    {"empire_id", tile.empire_id()},
                    {"city_id", tile.city_id()}},
         .callback =
-            [tile, context](const Value& answer) {
+            [tile](const Value& answer) {
                 if (answer.number() <= 0) {
                     Popup::LoadModal("need_embassy_popup.rml");
                     return;
@@ -174,8 +175,9 @@ void PublicWorldController::requestReinforcement(const WorldMapTileData& tile, c
                     PageView::Push({}, "lineup_overview", {{"tile", tile.values()}});
                     return;
                 }
-                if (const Ref<WorldScene> world = WorldScene::GetInstance())
-                    world->loadMvcTilePopup("reinforce_popup", {{"tile", tile.values()}, {"context", context}});
+                // What the city still takes of troops; the formation shows it and caps the deployment with it.
+                const Ref<WorldScene> world = WorldScene::GetInstance();
+                ReinforceMarchDelegate::Open(world ? world->controller.get() : nullptr, tile, {{"troop", answer}});
             },
     });
 }

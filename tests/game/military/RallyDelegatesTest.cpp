@@ -1,0 +1,162 @@
+#include "framework/scene/SceneManager.h"
+#include "framework/ui/documents/DocumentController.h"
+#include "game/alliance/AllianceController.h"
+#include "game/alliance/war/AllianceWar.h"
+#include "game/app/loading/LoadingScreenManager.h"
+#include "game/hud/GameAppDelegate.h"
+#include "game/military/marches/formation/FormationScene.h"
+#include "game/military/marches/rallies/RallyMarchDelegates.h"
+#include "game/military/marches/rallies/ReinforceMarchDelegates.h"
+#include "game/world/WorldScene.h"
+#include "platform/app/ZRNotificationCenter.h"
+#include "support/PlainPlayer.h"
+#include "support/Records.h"
+#include "support/Screen.h"
+#include "support/ScriptedServer.h"
+#include "support/TestClient.h"
+
+#include <gtest/gtest.h>
+
+namespace veldrane {
+namespace {
+
+/// A player with troops on the world map, and a formation opened for each delegate.
+class RallyDelegates : public testing::Test {
+protected:
+    RallyDelegates() {
+        syncPlainPlayer(100);
+        syncRecords(R"({"city_unit": {"1.1": {"unit_count": 120}}})");
+        g_appDelegate();
+        SceneManager::GetInstance().initializeManagedScenes();
+        SceneManager::ShowDefaultScene();
+        client.advance(1.1);
+        screen.tap("nav_scene");
+        client.advance(2);
+        _shown = ZRNotificationCenter::GetInstance().addObserver(LoadingScreenManager::ON_SHOW_NOTIF,
+                                                                 [this] { spinner = true; });
+        _hidden = ZRNotificationCenter::GetInstance().addObserver(LoadingScreenManager::ON_HIDE_NOTIF,
+                                                                  [this] { spinner = false; });
+    }
+
+    static WorldMapTileData enemyCity() {
+        return WorldMapTileData(Value{{"province_id", 1}, {"chunk_id", 2}, {"id", 40}, {"overlay", 1}, {"user_id", 2}});
+    }
+    static WorldController* controller() { return WorldScene::GetInstance()->controller.get(); }
+    Ref<FormationScene> open(const Ref<MarchDelegate>& delegate) {
+        const Ref<FormationScene> scene = FormationScene::LoadFormationScene(delegate);
+        SceneManager::GetInstance().setActiveScene(scene);
+        client.advance(0.5);
+        return scene;
+    }
+    static Ref<AllianceWar> war() {
+        return make<AllianceWar>(
+            Value{{"war_key", "9.3"},
+                  {"war_id", 3},
+                  {"alliance_id", 9},
+                  {"role", 1},
+                  {"war_type", 1},
+                  {"attacker", {{"empire", "Other"}, {"tile", {{"province_id", 1}, {"chunk_id", 2}, {"tile_id", 41}}}}},
+                  {"cur_counts", {{"troop", 50}}},
+                  {"max_counts", {{"troop", 200}, {"trap", 10}}}});
+    }
+
+    TestClient client{{.game = true}};
+    Screen screen{client};
+    bool spinner = false;
+
+private:
+    Connection _shown;
+    Connection _hidden;
+};
+
+TEST_F(RallyDelegates, ALeaderDeclaresTheWarWithTheChosenRallyTime) {
+    const auto rally = make<RallyStartMarchDelegate>(controller(), enemyCity(), "war", "war");
+    EXPECT_TRUE(rally->isHeroEnabled());
+    EXPECT_FALSE(rally->preSelectHero());
+    EXPECT_TRUE(rally->canClaimWonder());
+    const Ref<FormationScene> scene = open(rally);
+    rally->formationSceneDidRequestMarch(*scene, "{}", {{"1", 5}}, {}, {}, {.rally_time_option = 6});
+    ScriptedRequest& declared = client.server().last("alliancewar/declare_war");
+    EXPECT_EQ(declared.params["tile_id"], Value("40"));
+    EXPECT_EQ(declared.params["rally_time_option"].integer(), 6);
+    EXPECT_EQ(declared.params["use_hero"].integer(), 0);
+    EXPECT_EQ(declared.params["monster_ids"], Value(""));
+    EXPECT_FALSE(declared.params["war_group_type"].isPresent());
+    declared.answer(Value::map());
+    client.frames(2);
+
+    const auto encamp = make<RallyStartMarchDelegate>(controller(), enemyCity(), "war", "super_encamp_war", "G");
+    EXPECT_TRUE(encamp->preSelectHero());
+    EXPECT_FALSE(encamp->canClaimWonder());
+    encamp->formationSceneDidRequestMarch(*scene, "{}", {{"1", 5}}, {}, {}, {.rally_time_option = 1});
+    const ScriptedRequest& camp = client.server().last("alliancewar/declare_super_encamp_war");
+    EXPECT_FALSE(camp.params["use_hero"].isPresent());
+    EXPECT_EQ(camp.params["war_group_type"], Value("G"));
+}
+
+TEST_F(RallyDelegates, ATakenSlotTakesTheSpinnerDownAndTheClaimSendsTheJoinAgain) {
+    defineSheet("AllianceWarSlotCost", R"([{"id": 1, "uid": "c1", "item": "pi_speedup_1m", "count": 2},
+        {"id": 2, "uid": "c2", "item": "pi_speedup_1m", "count": 2},
+        {"id": 3, "uid": "c3", "item": "pi_speedup_1m", "count": 2},
+        {"id": 4, "uid": "c4", "item": "pi_speedup_1m", "count": 2},
+        {"id": 5, "uid": "c5", "item": "pi_speedup_1m", "count": 2},
+        {"id": 6, "uid": "c6", "item": "pi_speedup_1m", "count": 2}])");
+    const auto join = make<RallyJoinMarchDelegate>(controller(), war());
+    EXPECT_EQ(join->type, "rallyjoin");
+    EXPECT_EQ(join->unit_limits.at("troop"), 150);
+    EXPECT_EQ(join->unit_limits.at("trap"), 10);
+    const Ref<FormationScene> scene = open(join);
+    join->formationSceneDidRequestMarch(*scene, "{}", {{"1", 5}}, {}, {}, {});
+    client.advance(2.5);
+    EXPECT_TRUE(spinner) << "the spinner came up while the server was silent";
+    ScriptedRequest& first = client.server().last("alliancewar/join_war");
+    EXPECT_EQ(first.params["use_reserved_slot"].integer(), 0);
+    first.answer(Value{{"error", "slot_taken"}});
+    client.frames(2);
+    EXPECT_FALSE(spinner) << "a slot-taken reply hides the loading screen";
+    const Ref<DocumentController> offer = DocumentController::Of(screen.document("alliance_war_commission_popup.rml"));
+    ASSERT_TRUE(offer);
+    EXPECT_EQ(offer->param("num_required"_k).integer(), 2);
+    offer->param("claimCallback"_k)();
+    EXPECT_TRUE(join->use_reserved_slot);
+    EXPECT_EQ(client.server().last("alliancewar/join_war").params["use_reserved_slot"].integer(), 1);
+}
+
+TEST_F(RallyDelegates, AReinforcementKnowsWhatTheTileTakesAndLeavesWhenTheAllianceIsGone) {
+    const auto reinforce =
+        make<ReinforceMarchDelegate>(controller(), enemyCity(), "UINav", false, Value{{"troop", 300}});
+    EXPECT_EQ(reinforce->type, "reinforce");
+    ASSERT_TRUE(reinforce->getRemainingReinforcements());
+    EXPECT_EQ(reinforce->getRemainingReinforcements()->at("troop"), 300);
+    open(reinforce);
+    EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), "Formation");
+    ZRNotificationCenter::GetInstance().post(AllianceController::kAllianceDisbandedNotification);
+    client.advance(1);
+    EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), "City") << "no pages were open behind it";
+
+    SceneManager::GetInstance().setActiveScene(std::string(WorldScene::GetName()));
+    client.advance(1);
+    ZRNotificationCenter::GetInstance().post(AllianceController::kAllianceUserKickedNotification);
+    client.advance(1);
+    EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), WorldScene::GetName()) << "it listens no longer";
+
+    const auto lineup = make<ReinforceMarchDelegate>(controller(), enemyCity(), "", true, Value(), "lineup_reinforce");
+    EXPECT_EQ(lineup->army_type, "lineup_reinforce");
+    EXPECT_EQ(lineup->type, "lineup_reinforce");
+    EXPECT_TRUE(lineup->getRemainingReinforcements()->empty());
+}
+
+TEST_F(RallyDelegates, AnAllysCityOpensTheFormationWithWhatItStillTakes) {
+    controller()->requestReinforcement(enemyCity(), {});
+    client.server().last("city/get_reinforcement_availability").answer(Value(500));
+    client.advance(1);
+    const Ref<FormationScene> scene = SceneManager::GetInstance().getScene(FormationScene::kName).as<FormationScene>();
+    ASSERT_TRUE(scene);
+    const Ref<ReinforceMarchDelegate> delegate = scene->getDelegate().as<ReinforceMarchDelegate>();
+    ASSERT_TRUE(delegate);
+    EXPECT_EQ(delegate->getRemainingReinforcements()->at("troop"), 500);
+    EXPECT_EQ(delegate->previousScene, WorldScene::GetName());
+}
+
+} // namespace
+} // namespace veldrane

@@ -1,4 +1,5 @@
 #include "sandbox/rules/CityRules.h"
+#include "sandbox/rules/MailRules.h"
 #include "sandbox/rules/Marches.h"
 
 #include <algorithm>
@@ -85,8 +86,29 @@ Value lootFrom(Call& attacker, Player& defender, const Value& survivors) {
     return loot;
 }
 
-Value placeOf(const Place& place) {
-    return {{"province_id", place.province}, {"chunk_id", place.chunk}, {"tile_id", place.tile}};
+BattleResult resultOf(const std::string& outcome) {
+    if (outcome == "victory" || outcome == "total_victory")
+        return BattleResult::AttackerWon;
+    if (outcome == "loss" || outcome == "total_loss")
+        return BattleResult::DefenderWon;
+    return BattleResult::Draw;
+}
+
+bool noneLost(const Value& lost) {
+    for (const auto& [unitId, count] : lost.fields())
+        if (count.number() > 0)
+            return false;
+    return true;
+}
+
+/// One side's troops as a report shows them: what each unit sent, lost and brought through.
+Value sideOf(const Value& troops, const Value& lost) {
+    Value side = Value::map();
+    for (const auto& [unitId, count] : troops.fields()) {
+        const double fallen = lost[unitId].number();
+        side.set(unitId, {{"sent", count.number()}, {"lost", fallen}, {"survived", count.number() - fallen}});
+    }
+    return side;
 }
 
 } // namespace
@@ -117,29 +139,19 @@ Battle fightCity(Call& call, const Value& march, const Place& place) {
     const bool won = outcome == "victory" || outcome == "total_victory";
     call.kingdom.set("tile", tileKey(place), {{"last_state", won ? 3 : 2}, {"state_timestamp", call.now}});
 
-    const Value report = {{"kind", "battle"},
-                          {"time", call.now},
-                          {"place", placeOf(place)},
-                          {"outcome", outcome},
-                          {"attacker",
-                           {{"user_id", call.player.id()},
-                            {"name", call.player.record("empire", "1")["name"]},
-                            {"power", attack},
-                            {"troops", attackers},
-                            {"lost", attackersLost}}},
-                          {"defender",
-                           {{"user_id", defender->id()},
-                            {"name", defender->record("empire", "1")["name"]},
-                            {"power", defence},
-                            {"troops", defenders},
-                            {"lost", defendersLost}}},
-                          {"loot", battle.loot}};
-    Value own = deepCopy(report);
-    own.set("side", "attack");
-    fileBattleReport(call, call.player.id(), own);
-    Value theirs = deepCopy(report);
-    theirs.set("side", "defend");
-    fileBattleReport(call, defender->id(), theirs);
+    fileBattleReport(
+        call.kingdom, call.now,
+        {.attackerId = call.player.id(),
+         .defenderId = defender->id(),
+         .result = resultOf(outcome),
+         .glorious = noneLost(resultOf(outcome) == BattleResult::DefenderWon ? defendersLost : attackersLost),
+         .provinceId = place.province,
+         .chunkId = place.chunk,
+         .tileId = place.tile,
+         .targetType = "city",
+         .attacker = {{"power", attack}, {"troops", sideOf(attackers, attackersLost)}},
+         .defender = {{"power", defence}, {"troops", sideOf(defenders, defendersLost)}},
+         .loot = battle.loot});
     return battle;
 }
 
@@ -152,25 +164,8 @@ void scoutCity(Call& call, const Value& march, const Place& place) {
     Value resources = Value::map();
     for (const std::string& uid : kLootable)
         resources.set(uid, std::floor(balanceOf(home, uid)));
-    fileBattleReport(call, call.player.id(),
-                     {{"kind", "scout"},
-                      {"time", call.now},
-                      {"place", placeOf(place)},
-                      {"army_id", march["army_id"]},
-                      {"target", {{"user_id", target->id()}, {"name", target->record("empire", "1")["name"]}}},
-                      {"troops", homeTroops(*target)},
-                      {"resources", resources}});
-}
-
-void fileBattleReport(Call& call, int userId, Value report) {
-    const Value counter = call.kingdom.record("counter", "battle_report");
-    const std::int64_t id = counter["next"].integer64() + 1;
-    call.kingdom.set("counter", "battle_report", {{"next", id}});
-    std::string digits = std::to_string(id);
-    digits.insert(0, digits.size() < 12 ? 12 - digits.size() : 0, '0');
-    report.set("report_id", id);
-    report.set("owner_id", userId);
-    call.kingdom.set("battle_report", std::to_string(userId) + "." + digits, report);
+    fileScoutReport(call.kingdom, call.now, call.player.id(), target->id(), place.province, place.chunk, place.tile,
+                    {{"army_id", march["army_id"]}, {"troops", homeTroops(*target)}, {"resources", resources}});
 }
 
 } // namespace veldrane::sandbox

@@ -25,14 +25,9 @@ struct Battle {
     Value loot;
 };
 /// The attack of the call's player's march on the city at that place: power against power, losses on both sides,
-/// loot for a win, and a report for both players.
+/// loot for a win, and a report in the reports mailbox of both players.
 Battle fightCity(Call& call, const Value& march, const WorldLayout::Place& place);
-/// What the scouts see of the city at that place, as a report for their owner.
+/// What the scouts see of the city at that place, as a report in their owner's reports mailbox.
 void scoutCity(Call& call, const Value& march, const WorldLayout::Place& place);
-
-/// Keeps a report of a battle or of scouting for the player, as a `battle_report` record of the kingdom keyed
-/// "USER.ID". The mail rules' report mailbox is where reports are meant to be read; until it takes them, they wait
-/// here.
-void fileBattleReport(Call& call, int userId, Value report);
 
 } // namespace veldrane::sandbox

@@ -80,11 +80,12 @@ protected:
 
     Value tileAt(const Place& place) { return dataOf(call(one, "map/get_map_tile_info", at(place))); }
 
-    /// The kingdom's battle reports of a player, oldest first.
-    std::vector<Value> reportsOf(int id) {
+    /// The payloads of the reports in a player's reports mailbox, newest first.
+    std::vector<Value> reportsOf(const std::string& session) {
         std::vector<Value> reports;
-        server->change(id,
-                       [&](Call& call) { reports = call.kingdom.records("battle_report", std::to_string(id) + "."); });
+        const Value box = dataOf(call(session, "email/get_message_set", {{"mailbox_id", 2}, {"limit", 50}}));
+        for (const Value message : box["message_list"].items())
+            reports.push_back(json::decode(message["attachments"].at(0)["payload"].text()).value_or(Value()));
         return reports;
     }
 
@@ -153,19 +154,20 @@ TEST_F(MarchRulesTest, ARaidFightsTheCityReportsToBothAndComesHomeWithTheSurvivo
     server->tick();
     const Value after = call(two, "map/get_province_info", {{"province_id", 1}});
     EXPECT_TRUE(heard(after, "EVENT_TILE_UPDATED"));
-    const std::vector<Value> theirs = reportsOf(2);
-    const std::vector<Value> ours = reportsOf(1);
+    const std::vector<Value> theirs = reportsOf(two);
+    const std::vector<Value> ours = reportsOf(one);
     ASSERT_EQ(theirs.size(), 1u);
     ASSERT_EQ(ours.size(), 1u);
-    EXPECT_EQ(theirs[0]["side"], "defend");
-    EXPECT_EQ(ours[0]["side"], "attack");
-    const std::string outcome = ours[0]["outcome"].text();
-    EXPECT_EQ(theirs[0]["outcome"], outcome);
+    EXPECT_EQ(theirs[0]["combat_info"]["is_attacker"], false);
+    EXPECT_EQ(ours[0]["combat_info"]["is_attacker"], true);
+    EXPECT_EQ(theirs[0]["combat_info"]["result"], ours[0]["combat_info"]["result"]);
+    const std::string outcome = records(1, "army")[key]["outcome"].text();
     const bool won = outcome == "victory" || outcome == "total_victory";
+    EXPECT_EQ(ours[0]["combat_info"]["result"].integer(), won ? 2 : outcome == "draw" ? 1 : 3);
     EXPECT_EQ(tileAt(placeOf(target))["last_state"].integer(), won ? 3 : 2);
     EXPECT_EQ(records(2, "city_unit")["1.1"]["unit_count"].number(),
-              defendersBefore - theirs[0]["defender"]["lost"]["1"].number());
-    const double survivors = idle - ours[0]["attacker"]["lost"][unit].number();
+              defendersBefore - theirs[0]["defender"]["troops"]["1"]["lost"].number());
+    const double survivors = idle - ours[0]["attacker"]["troops"][unit]["lost"].number();
     const Value returning = records(1, "army")[key];
     ASSERT_EQ(returning["state"], "returning");
     EXPECT_EQ(returning["outcome"], outcome);

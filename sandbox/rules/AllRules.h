@@ -29,6 +29,7 @@ void addMissileRules(Rules& rules);
 void addPreferenceRules(Rules& rules);
 void addResearchRules(Rules& rules);
 void addServiceRules(Rules& rules);
+void addSkillRules(Rules& rules);
 void addTroopRules(Rules& rules);
 void addWatchtowerRules(Rules& rules);
 
@@ -45,6 +46,7 @@ inline Rules allRules() {
     addServiceRules(rules);
     addItemRules(rules);
     addHeroRules(rules);
+    addSkillRules(rules);
     addChestRules(rules);
     addMarketRules(rules);
     addPreferenceRules(rules);

@@ -71,6 +71,7 @@ void settleLevels(Call& call, int heroId) {
                     {{"level", level},
                      {"experience", experience},
                      {"skill_points", points},
+                     {"total_skill_points_hero", points},
                      {"carry_over_xp", carry},
                      {"needed_to_level", needed}});
 }
@@ -172,6 +173,8 @@ void giveFirstHero(Call& call) {
                      {"empire_id", 1},
                      {"city_id", 1},
                      {"skill_points", 0},
+                     {"total_skill_points_hero", 0},
+                     {"used_skill_points", 0},
                      {"carry_over_xp", 0},
                      {"equipment", Value::map()},
                      {"energy_x_3600", 0},

@@ -1,0 +1,252 @@
+#include "base/Strings.h"
+#include "sandbox/ContentServer.h"
+#include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/Inventory.h"
+
+#include <algorithm>
+
+namespace veldrane::sandbox {
+
+namespace {
+
+constexpr int kHeroTree = 0;
+
+Value levelRow(const Value& skill, int level) {
+    return level >= 1 ? skill["levels"].at(static_cast<std::size_t>(level - 1)) : Value();
+}
+
+int maxLevel(const Value& skill) {
+    return static_cast<int>(skill["levels"].size());
+}
+
+/// The summed cost of the levels above `from` up to `to`; a level without a cost counts `fallback`.
+double costBetween(const Value& skill, int from, int to, double fallback) {
+    double cost = 0;
+    for (int level = from + 1; level <= to; ++level)
+        cost += levelRow(skill, level)["point_cost"].number(fallback);
+    return cost;
+}
+
+int requestedLevels(const Call& call) {
+    const int levels = call.params["levels"].integer(1);
+    require(levels >= 1, "skill_error_invalid_levels");
+    return levels;
+}
+
+// ---- Heroes ----
+
+std::string heroSkillKey(int heroId, int skillId) {
+    return std::to_string(heroId) + "." + std::to_string(skillId);
+}
+
+struct HeroTree {
+    int typeId = kHeroTree;
+    std::string usedField;
+    std::string totalField;
+};
+
+HeroTree heroTreeOf(const Call& call, const Value& skill) {
+    const Value category = call.findRow("HeroSkillCategory", "type", skill["type"]);
+    HeroTree tree;
+    tree.typeId = category ? category["type_id"].integer() : kHeroTree;
+    const std::string suffix = strings::lower(skill["type"].text());
+    tree.totalField = "total_skill_points_" + suffix;
+    tree.usedField = tree.typeId == kHeroTree ? std::string("used_skill_points") : "used_skill_points_" + suffix;
+    return tree;
+}
+
+int learnedHeroLevel(const Call& call, int heroId, int skillId) {
+    return call.player.record("boundheroskill", heroSkillKey(heroId, skillId))["level"].integer();
+}
+
+/// The hero's level and the other skills that each new level asks for.
+void requireHeroLevelReqs(const Call& call, const Value& hero, const Value& skill, int from, int to) {
+    for (int level = from + 1; level <= to; ++level) {
+        const Value row = levelRow(skill, level);
+        require(hero["level"].integer() >= row["req_level"].integer(), "hero_skill_error_level_too_low");
+        for (const auto& [uid, needed] : row["requirements"].fields()) {
+            const Value required = call.findRow("HeroSkill", "uid", Value(uid));
+            if (!required || required["id"] == skill["id"])
+                continue;
+            require(learnedHeroLevel(call, hero["id"].integer(), required["id"].integer()) >= needed.integer(),
+                    "hero_skill_error_requirements_not_met");
+        }
+    }
+}
+
+Value learnHeroSkill(Call& call) {
+    const int heroId = call.integer("hero_id");
+    const Value hero = call.player.record("hero", std::to_string(heroId));
+    require(hero.isPresent(), "herocontroller_hero_not_found");
+    const Value skill = call.row("HeroSkill", "id", call.integer("skill_id"));
+    const int levels = requestedLevels(call);
+    const int current = learnedHeroLevel(call, heroId, skill["id"].integer());
+    require(current + levels <= maxLevel(skill), "hero_skill_error_max_level");
+    requireHeroLevelReqs(call, hero, skill, current, current + levels);
+    const HeroTree tree = heroTreeOf(call, skill);
+    const double cost = costBetween(skill, current, current + levels, 1);
+    const double used = hero[Key(tree.usedField)].number();
+    require(hero[Key(tree.totalField)].number() - used >= cost, "hero_skill_error_not_enough_points");
+    call.player.set("hero", std::to_string(heroId), {{Key(tree.usedField), used + cost}});
+    call.player.set(
+        "boundheroskill", heroSkillKey(heroId, skill["id"].integer()),
+        {{"hero_id", heroId}, {"skill_id", skill["id"]}, {"type", tree.typeId}, {"level", current + levels}});
+    return Value::map();
+}
+
+Value downgradeHeroSkill(Call& call) {
+    const int heroId = call.integer("hero_id");
+    const Value hero = call.player.record("hero", std::to_string(heroId));
+    require(hero.isPresent(), "herocontroller_hero_not_found");
+    const Value skill = call.row("HeroSkill", "id", call.integer("skill_id"));
+    const int levels = requestedLevels(call);
+    const int current = learnedHeroLevel(call, heroId, skill["id"].integer());
+    require(current - levels >= 0, "hero_skill_error_below_zero");
+    // No other learned skill may still ask for a level that is given back.
+    for (const auto& [key, other] : call.player.records("boundheroskill").fields()) {
+        if (other["hero_id"].integer() != heroId || other["skill_id"] == skill["id"])
+            continue;
+        const Value definition = call.findRow("HeroSkill", "id", other["skill_id"]);
+        for (int level = 1; definition && level <= other["level"].integer(); ++level) {
+            const Value needed = levelRow(definition, level)["requirements"][Key(skill["uid"].text())];
+            require(!needed.isPresent() || needed.integer() <= current - levels, "hero_skill_error_required");
+        }
+    }
+    const HeroTree tree = heroTreeOf(call, skill);
+    const double refund = costBetween(skill, current - levels, current, 1);
+    call.player.set("hero", std::to_string(heroId),
+                    {{Key(tree.usedField), std::max(0.0, hero[Key(tree.usedField)].number() - refund)}});
+    call.player.set("boundheroskill", heroSkillKey(heroId, skill["id"].integer()), {{"level", current - levels}});
+    return Value::map();
+}
+
+// ---- Beasts ----
+
+Value beastUnitKey(const Call& call, int beastId) {
+    for (const auto& [key, unit] : call.player.records("beast_unit").fields()) {
+        if (unit["beast_id"].integer() == beastId)
+            return Value(key);
+    }
+    return {};
+}
+
+Value learnBeastSkill(Call& call) {
+    const int beastId = call.integer("beast_id");
+    const Value unitKey = beastUnitKey(call, beastId);
+    require(unitKey.isPresent(), "beast_error_not_found");
+    const Value unit = call.player.record("beast_unit", Key(unitKey.text()));
+    const Value skill = call.row("BeastSkill", "id", call.integer("skill_id"));
+    const std::string key = std::to_string(beastId) + "." + std::to_string(skill["id"].integer());
+    const int levels = requestedLevels(call);
+    const int current = call.player.record("boundbeastskill", key)["level"].integer();
+    require(current + levels <= maxLevel(skill), "beast_skill_error_max_level");
+    for (int level = current + 1; level <= current + levels; ++level)
+        require(unit["level"].integer(1) >= levelRow(skill, level)["req_level"].integer(), "beast_skill_error_level");
+    const std::string suffix = strings::lower(skill["type"].text());
+    const std::string usedName = "used_skill_points_" + suffix;
+    const Key usedField(usedName);
+    const double cost = costBetween(skill, current, current + levels, 0);
+    require(unit[Key("total_skill_points_" + suffix)].number() - unit[usedField].number() >= cost,
+            "beast_skill_error_not_enough_points");
+    call.player.set("beast_unit", Key(unitKey.text()), {{usedField, unit[usedField].number() + cost}});
+    call.player.set(
+        "boundbeastskill", key,
+        {{"beast_id", beastId}, {"skill_id", skill["id"]}, {"type", skill["type"]}, {"level", current + levels}});
+    return Value::map();
+}
+
+// ---- The player ----
+
+std::string playerSuffix(const Value& category) {
+    return strings::lower(category["type"].text());
+}
+
+int playerLevel(const Call& call) {
+    int level = 0;
+    for (const auto& [key, building] : call.player.records("building").fields()) {
+        const Value kind = call.findRow("Building", "id", building["building_id"]);
+        if (kind && kind["location"] == "stronghold")
+            level = std::max(level, building["level"].integer());
+    }
+    return level;
+}
+
+/// Brings the empire's total of each player tree up to what the player's level earns.
+void settlePlayerPoints(Call& call) {
+    const Value categories = call.content.sheet("PlayerSkillCategory");
+    if (!categories.isPresent())
+        return;
+    Value fields = Value::map();
+    for (const Value& category : categories.items()) {
+        const Value progression = call.findRow("PlayerSkillProgression", "uid", category["player_skill_progression"]);
+        if (!progression)
+            continue;
+        const int level = std::min(playerLevel(call), static_cast<int>(progression["levels"].size()));
+        fields.set(Key("total_skill_points_" + playerSuffix(category)),
+                   level >= 1 ? levelRow(progression, level)["points"].number() : 0);
+    }
+    call.player.set("empire", "1", fields);
+}
+
+Value learnPlayerSkill(Call& call) {
+    settlePlayerPoints(call);
+    const Value skill = call.row("PlayerSkill", "id", call.integer("skill_id"));
+    const Value category = call.row("PlayerSkillCategory", "type", skill["type"]);
+    const std::string key = std::to_string(skill["id"].integer());
+    const int levels = requestedLevels(call);
+    const int current = call.player.record("boundplayerskill", key)["level"].integer();
+    require(current + levels <= maxLevel(skill), "player_skill_error_max_level");
+    for (int level = current + 1; level <= current + levels; ++level) {
+        const Value row = levelRow(skill, level);
+        require(playerLevel(call) >= row["req_level"].integer(1), "player_skill_error_level_too_low");
+        for (const auto& [uid, needed] : row["requirements"].fields()) {
+            const Value required = call.findRow("PlayerSkill", "uid", Value(uid));
+            if (!required || required["id"] == skill["id"])
+                continue;
+            require(call.player.record("boundplayerskill", Key(std::to_string(required["id"].integer())))["level"]
+                            .integer() >= needed.integer(),
+                    "player_skill_error_requirements_not_met");
+        }
+    }
+    const Value empire = call.player.record("empire", "1");
+    const std::string suffix = playerSuffix(category);
+    const std::string usedName = "used_skill_points_" + suffix;
+    const Key usedField(usedName);
+    const double cost = costBetween(skill, current, current + levels, 0);
+    require(empire[Key("total_skill_points_" + suffix)].number() - empire[usedField].number() >= cost,
+            "player_skill_error_not_enough_points");
+    call.player.set("empire", "1", {{usedField, empire[usedField].number() + cost}});
+    call.player.set("boundplayerskill", key, {{"level", current + levels}, {"type", category["type_id"]}});
+    return Value::map();
+}
+
+Value resetPlayerSkills(Call& call) {
+    const Value category = call.row("PlayerSkillCategory", "id", call.integer("category_id"));
+    const Value item = requestedItem(call);
+    require(item["uid"] == category["reset_item"], "item_use_wrong_item");
+    if (call.flag("buy"))
+        payForItems(call, item, 1);
+    else
+        takeItems(call, item["uid"].text(), 1);
+    for (const auto& [key, skill] : call.player.records("boundplayerskill").fields()) {
+        if (skill["type"] == category["type_id"] && skill["level"].integer() > 0)
+            call.player.set("boundplayerskill", Key(key), {{"level", 0}});
+    }
+    call.player.set("empire", "1", {{Key("used_skill_points_" + playerSuffix(category)), 0}});
+    settlePlayerPoints(call);
+    return {{"item_id", item["id"]}, {"category_id", category["id"]}};
+}
+
+} // namespace
+
+void addSkillRules(Rules& rules) {
+    rules.onNewPlayer.push_back(settlePlayerPoints);
+    rules.onLogin.push_back([](Call& call, Value&) { settlePlayerPoints(call); });
+    rules.actions["hero/learn_skill"] = learnHeroSkill;
+    rules.actions["hero/downgrade_skill"] = downgradeHeroSkill;
+    rules.actions["beast/learn_skill"] = learnBeastSkill;
+    rules.actions["player_skill/learn_skill"] = learnPlayerSkill;
+    rules.actions["inventory/use_reset_player_skills_item"] = resetPlayerSkills;
+}
+
+} // namespace veldrane::sandbox

@@ -1,0 +1,96 @@
+#include "platform/app/Process.h"
+#include "sandbox/game/GameServer.h"
+#include "sandbox/rules/AllRules.h"
+#include "support/TemporaryDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace veldrane::sandbox {
+namespace {
+
+/// The sample content's skills: a hero tree whose first skill costs 1, 1, 2, 2, 3 and opens two more at its first
+/// level, and two player trees paid by one progression that gives 2 points at player level 1. A new player owns one
+/// economy reset tome.
+class SkillRules : public testing::Test {
+protected:
+    SkillRules() {
+        server.emplace(state.path(), content, rules, "wss://127.0.0.1/realtime");
+        server->useClock([] { return 1'800'000'000.0; });
+        server->controlKingdom({.seed = 3, .botCount = 0, .paused = true});
+        session = server->startSession({})["session"]["key"].text();
+    }
+
+    Value call(const std::string& action, Value params = Value::map()) {
+        params.set("_session", session);
+        return server->call(action, params).at(0)["content"];
+    }
+    Value records(const char* classKey) { return server->savedPlayer(1)["records"][classKey]; }
+    Value hero() { return records("hero")["1"]; }
+    Value empire() { return records("empire")["1"]; }
+    void givePoints(double points) {
+        server->change(1, [points](Call& call) {
+            call.player.set("hero", "1", {{"total_skill_points_hero", points}, {"level", 10}});
+        });
+    }
+
+    TemporaryDirectory state;
+    ContentServer content{platform::findInstallDirectory() + "/content/game"};
+    Rules rules = allRules();
+    std::optional<GameServer> server;
+    std::string session;
+};
+
+TEST_F(SkillRules, AHeroLearnsLevelsItCanPayForInOrderOfTheirRequirementsAndGivesThemBack) {
+    givePoints(5);
+    const auto learn = [&](const char* skill, const char* levels) {
+        return call("hero/learn_skill", {{"hero_id", "1"}, {"skill_id", skill}, {"levels", levels}})["error"];
+    };
+    EXPECT_EQ(learn("102", "1"), "hero_skill_error_requirements_not_met");
+    EXPECT_FALSE(learn("101", "2").isPresent());
+    EXPECT_EQ(records("boundheroskill")["1.101"]["level"], 2);
+    EXPECT_EQ(records("boundheroskill")["1.101"]["type"], 0);
+    EXPECT_EQ(hero()["used_skill_points"], 2);
+    EXPECT_EQ(learn("101", "4"), "hero_skill_error_max_level");
+    EXPECT_EQ(learn("101", "3"), "hero_skill_error_not_enough_points") << "2 + 2 + 3 is more than the 3 left";
+    EXPECT_FALSE(learn("102", "1").isPresent());
+
+    EXPECT_EQ(call("hero/downgrade_skill", {{"hero_id", "1"}, {"skill_id", "101"}, {"levels", "2"}})["error"],
+              "hero_skill_error_required")
+        << "blade still needs vigor at 1";
+    EXPECT_FALSE(
+        call("hero/downgrade_skill", {{"hero_id", "1"}, {"skill_id", "101"}, {"levels", "1"}})["error"].isPresent());
+    EXPECT_EQ(records("boundheroskill")["1.101"]["level"], 1);
+    EXPECT_EQ(hero()["used_skill_points"], 2) << "1 + 1 for blade and vigor";
+}
+
+TEST_F(SkillRules, PlayerSkillsSpendThePointsOfTheirProgressionAndAResetGivesATreeBack) {
+    EXPECT_EQ(empire()["total_skill_points_economy"], 2) << "level 1 of the progression";
+    EXPECT_EQ(empire()["total_skill_points_military"], 2);
+    const auto learn = [&](const char* skill) {
+        return call("player_skill/learn_skill", {{"skill_id", skill}, {"levels", "1"}})["error"];
+    };
+    EXPECT_EQ(learn("202"), "player_skill_error_requirements_not_met");
+    EXPECT_FALSE(learn("201").isPresent());
+    EXPECT_EQ(learn("201"), "player_skill_error_level_too_low") << "its second level asks for player level 2";
+    EXPECT_FALSE(learn("202").isPresent());
+    EXPECT_EQ(records("boundplayerskill")["201"]["type"], 1);
+    EXPECT_EQ(empire()["used_skill_points_economy"], 2);
+    EXPECT_FALSE(learn("204").isPresent()) << "the military tree keeps its own count";
+
+    const auto reset = [&](const char* category, const char* item) {
+        return call("inventory/use_reset_player_skills_item",
+                    {{"item_id", item}, {"category_id", category}, {"buy", "0"}})["error"];
+    };
+    EXPECT_EQ(reset("1", "606"), "item_use_wrong_item");
+    EXPECT_FALSE(reset("1", "605").isPresent());
+    EXPECT_EQ(records("boundplayerskill")["201"]["level"], 0);
+    EXPECT_EQ(records("boundplayerskill")["202"]["level"], 0);
+    EXPECT_EQ(records("boundplayerskill")["204"]["level"], 1) << "another tree is left alone";
+    EXPECT_EQ(empire()["used_skill_points_economy"], 0);
+    EXPECT_TRUE(reset("1", "605").isPresent()) << "the one tome is used up";
+}
+
+} // namespace
+} // namespace veldrane::sandbox

@@ -3,6 +3,7 @@
 #include "base/NotBuilt.h"
 #include "framework/data/SyncedData.h"
 #include "game/rules/calculator/BonusCalculator.h"
+#include "game/skills/HeroSkillPreset.h"
 
 #include <string_view>
 
@@ -18,8 +19,11 @@ public:
 };
 
 /// A saved set of one beast's skill points, keyed by beast id and slot, with one `assigned_points_` field per type.
-class BeastSkillPreset final : public SyncedRecord<BeastSkillPreset> {
+class BeastSkillPreset final
+    : public SkillPresetRecord<BeastSkillPreset, BeastSkillCategory, skill_texts::kBeastPresetEdit,
+                               skill_texts::kBeastPresetNoName> {
 public:
+    using SkillPresetRecord::SkillPresetRecord;
     static Ref<BeastSkillPreset> SafeGet(int beastId, int slotId) { return Get(beastId, slotId); }
     static int GetUnlockedSlotsCount(const SyncedBeastUnit& beast);
     /// Whether the slot is among the beast's unlocked preset slots.

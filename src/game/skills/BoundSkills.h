@@ -50,6 +50,7 @@ public:
         return {};
     }
     static bool isPersistentSkill(std::optional<int> typeId) { return typeId && *typeId == kTypePersistent; }
+    static bool CanShowSkillType(int typeId) { return HeroSkillCategory::IsCategoryTypeVisible(typeId); }
 
     /// Hands the learn of more levels of a learned skill to the learn cache; false when it refuses.
     static bool learnSkill(std::string_view key, int levels = 1) {
@@ -100,6 +101,7 @@ public:
         }
         return {};
     }
+    static bool CanShowSkillType(int typeId) { return BeastSkillCategory::IsCategoryTypeVisible(typeId); }
     static bool learnSkill(std::string_view key, int levels = 1) {
         return LearnBeastSkillCache::GetInstance().upgrade(key, levels);
     }

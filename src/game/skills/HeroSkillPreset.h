@@ -1,17 +1,26 @@
 #pragma once
 
-#include "framework/data/SyncedData.h"
+#include "game/skills/SkillCategories.h"
+#include "game/skills/SkillPresetRecord.h"
 
 #include <string_view>
 
 namespace veldrane {
 
+namespace skill_texts {
+inline constexpr char kHeroPresetEdit[] = "hero_skill_deit_title";
+inline constexpr char kHeroPresetNoName[] = "hero_skill_preset_no_name";
+inline constexpr char kBeastPresetEdit[] = "beast_skill_edit_title";
+inline constexpr char kBeastPresetNoName[] = "beast_skill_preset_no_name";
+} // namespace skill_texts
+
 /// A saved set of one hero's skill levels, keyed by hero id and slot. Its records of skills are stored under the slot
 /// plus kPresetSlotIdOffset, apart from those of gear presets.
-class HeroSkillPreset final : public SyncedRecord<HeroSkillPreset> {
+class HeroSkillPreset final : public SkillPresetRecord<HeroSkillPreset, HeroSkillCategory, skill_texts::kHeroPresetEdit,
+                                                       skill_texts::kHeroPresetNoName> {
 public:
+    using SkillPresetRecord::SkillPresetRecord;
     static constexpr int kPresetSlotIdOffset = 1000000;
-    static constexpr std::string_view ASSIGNED_PRESET_POINTS_PREFIX = "assigned_points_";
 
     static int getPresetSlotId(int slot) { return slot + kPresetSlotIdOffset; }
     static int getSlotId(int stored) { return stored > kPresetSlotIdOffset ? stored - kPresetSlotIdOffset : stored; }

@@ -1,0 +1,133 @@
+#include "game/military/heroes/beasts/SyncedBeastUnit.h"
+#include "game/skills/BeastSkillRecords.h"
+#include "game/skills/BoundSkills.h"
+#include "game/skills/HeroSkillPreset.h"
+#include "game/skills/PlayerSkillCategory.h"
+#include "game/skills/SkillCategories.h"
+#include "game/skills/Skills.h"
+#include "support/PlainPlayer.h"
+#include "support/Records.h"
+#include "support/TestClient.h"
+
+#include <gtest/gtest.h>
+
+namespace veldrane {
+namespace {
+
+class SkillModel : public testing::Test {
+protected:
+    SkillModel() { syncPlainPlayer(); }
+    TestClient client{{.game = true}};
+};
+
+TEST_F(SkillModel, TheMultiLevelReachStopsAtTheLevelThePointsDoNotCoverAndCountsOnlyTheLevelsTaken) {
+    defineSheet("BeastSkill", R"([
+        {"id": 51, "uid": "bite", "type": "Beast", "levels": [{"point_cost": 2}, {"point_cost": 3}, {"point_cost": 4},
+            {"point_cost": 1, "req_level": 9}]},
+        {"id": 52, "uid": "howl", "type": "Beast", "levels": [{"point_cost": 1, "requirements": {"bite": 2}}]}])");
+    syncRecord("beast_unit", "1.4", {{"id", 4}, {"level", 5}});
+    const BeastSkill* bite = BeastSkill::Get(51);
+    ASSERT_TRUE(bite);
+    struct Case {
+        int from;
+        double points;
+        int level;
+        double cost;
+    };
+    for (const Case& each :
+         {Case{0, 6, 2, 5}, Case{0, 1, 0, 0}, Case{0, 100, 3, 9}, Case{1, 7, 3, 7}, Case{3, 9, 3, 0}}) {
+        const BeastSkill::Reach reach = bite->checkReqForMultipleLevels(4, each.from, each.points);
+        EXPECT_EQ(reach.level, each.level) << each.from << " with " << each.points;
+        EXPECT_EQ(reach.points, each.cost)
+            << each.from << " with " << each.points << ": the refused level's cost is left out";
+    }
+    EXPECT_FALSE(bite->checkLevelReqs(4, 4)) << "beast level 5 is below 9";
+    EXPECT_FALSE(bite->checkLevelReqs(4, 5)) << "no such row";
+    EXPECT_FALSE(BeastSkill::Get(52)->checkLevelReqs(4, 1));
+    syncRecord("boundbeastskill", "4.51", {{"beast_id", 4}, {"skill_id", 51}, {"level", 2}});
+    EXPECT_TRUE(BeastSkill::Get(52)->checkLevelReqs(4, 1)) << "once bite has reached 2";
+}
+
+TEST_F(SkillModel, PresetSlotsCarryTheOffsetAndOpenByBonusOnlyUnderTheSheetsRequirement) {
+    EXPECT_EQ(HeroSkillPreset::getPresetSlotId(3), 1000003);
+    EXPECT_EQ(HeroSkillPreset::getSlotId(1000003), 3);
+    EXPECT_EQ(HeroSkillPreset::getSlotId(7), 7);
+    EXPECT_EQ(HeroSkillPreset::getSlotId(1000000), 1000000);
+
+    defineSheet("HeroPresetTarget", R"([{"uid": "hp_skill", "usage_type_id": 3}])");
+    defineSheet("NamedBonus", R"([
+        {"uid": "skill_preset_slots", "target": "hero_preset", "formula": "addition", "target_params": "hp_skill"}])");
+    syncRecord("hero", "1", {{"level", 3}, {"is_active", 1}, {"status", 0}});
+    EXPECT_FALSE(HeroSkillPreset::CanPresetSkill());
+    EXPECT_TRUE(HeroSkillPreset::IsSlotUnlocked(5)) << "no unlock requirement in the sheet";
+    setConstant("HERO", "SKILL_PRESET_UNLOCK_REQ", "1");
+    syncRecord("citybonus", "1", {{"skill_preset_slots", 2}});
+    EXPECT_TRUE(HeroSkillPreset::CanPresetSkill());
+    EXPECT_EQ(HeroSkillPreset::GetUnlockedSlotsCount(), 2);
+    EXPECT_TRUE(HeroSkillPreset::IsSlotUnlocked(2));
+    EXPECT_TRUE(HeroSkillPreset::IsSlotUnlocked(1000002));
+    EXPECT_FALSE(HeroSkillPreset::IsSlotUnlocked(3));
+}
+
+TEST_F(SkillModel, TreesShowByGateAndRequirementAndThePersistentTreeOnlyForHeroesWithItsSkills) {
+    defineSheet("HeroSkillCategory", R"([
+        {"id": 1, "uid": "hero_skill_category_hero", "type": "Hero", "type_id": 0},
+        {"id": 2, "uid": "hero_skill_category_monster", "type": "Monster", "type_id": 1,
+            "visible_feature_gate": "MonsterTreeFeature"},
+        {"id": 3, "uid": "hero_skill_category_persistent", "type": "Persistent", "type_id": 10},
+        {"id": 4, "uid": "hero_skill_category_ascended", "type": "Ascended", "type_id": 2, "is_ascended": true,
+            "visible_requirements": {"building_u_stronghold": 30}}])");
+    defineSheet("CustomHeroDefinition", R"([{"id": 1, "uid": "herodef_arin"}, {"id": 2, "uid": "herodef_bram"}])");
+    defineSheet("HeroSkill", R"([{"id": 7, "uid": "keep", "type": "Persistent", "hero_definition_uid": "herodef_arin",
+        "levels": [{"point_cost": 1}]}])");
+    EXPECT_TRUE(BoundHeroSkill::CanShowSkillType(0));
+    EXPECT_FALSE(BoundHeroSkill::CanShowSkillType(1)) << "its gate is off";
+    EXPECT_FALSE(BoundHeroSkill::CanShowSkillType(2)) << "its requirement fails";
+    EXPECT_FALSE(BoundHeroSkill::CanShowSkillType(5)) << "no such tree";
+    setFeature("MonsterTreeFeature");
+    EXPECT_TRUE(BoundHeroSkill::CanShowSkillType(1));
+    EXPECT_EQ(HeroSkillCategory::GetAllVisibleCategories().size(), 3u);
+    EXPECT_TRUE(HeroSkillCategory::Get(4)->isAscended());
+
+    const std::vector<std::string> uids{"hero_skill_category_hero", "hero_skill_category_persistent", "nothing"};
+    EXPECT_EQ(HeroSkillCategory::GetVisibleCategoriesFromUidList(uids, 1).size(), 2u);
+    EXPECT_EQ(HeroSkillCategory::GetVisibleCategoriesFromUidList(uids, 2).size(), 1u) << "bram has no persistent skill";
+    EXPECT_EQ(HeroSkillCategory::GetVisibleCategoriesFromUidList(uids, std::nullopt).size(), 1u);
+    EXPECT_EQ(BoundHeroSkill::GetSkillType("Monster"), "1");
+    EXPECT_EQ(BoundHeroSkill::GetSkillType("Nothing"), "");
+    EXPECT_TRUE(BoundHeroSkill::isPersistentSkill(10));
+    EXPECT_FALSE(BoundHeroSkill::isPersistentSkill(4));
+}
+
+TEST_F(SkillModel, PlayerPointsComeFromTheProgressionAndASharedOneCountsOnce) {
+    defineSheet("PlayerSkillProgression", R"([{"id": 1, "uid": "prog", "levels": [{"points": 2}, {"points": 5}]},
+        {"id": 2, "uid": "other", "levels": [{"points": 9}]}])");
+    defineSheet("PlayerSkillCategory", R"([
+        {"id": 1, "uid": "war", "type": "War", "type_id": 1, "player_skill_progression": "prog"},
+        {"id": 2, "uid": "trade", "type": "Trade", "type_id": 2, "player_skill_progression": "prog"}])");
+    defineSheet("PlayerSkill", R"([{"id": 31, "uid": "drill", "type": "War",
+        "levels": [{"point_cost": 1}, {"point_cost": 2}, {}]}])");
+    syncRecord("empire", "1",
+               {{"total_skill_points_war", 5},
+                {"used_skill_points_war", 1},
+                {"total_skill_points_trade", 5},
+                {"used_skill_points_trade", 3}});
+    EXPECT_EQ(PlayerSkillProgression::GetTotalPoints(2, "prog"), 5);
+    EXPECT_EQ(PlayerSkillProgression::GetTotalPoints(9, "prog"), 5) << "clamped to the last row";
+    EXPECT_EQ(PlayerSkillProgression::GetTotalPoints(0, "prog"), 0);
+    EXPECT_EQ(PlayerSkillProgression::GetTotalPoints(1, "other"), 9);
+    EXPECT_EQ(PlayerSkillProgression::GetAvailablePoints(), 5 - 1) << "through the first tree met of the progression";
+
+    const PlayerSkill* drill = PlayerSkill::Get(31);
+    EXPECT_EQ(drill->getCummulativeCostFrom(1), 3);
+    EXPECT_EQ(drill->getCummulativeCostFrom(4), 0);
+    EXPECT_EQ(drill->getPointCost(3), 0);
+    EXPECT_EQ(drill->getPlayerLevelReq(3), 1);
+    ASSERT_TRUE(drill->getProgression());
+    EXPECT_EQ(drill->getProgression()->uid(), "prog");
+    EXPECT_EQ(PlayerSkillCategory::GetSkillType("Trade"), "2");
+    EXPECT_EQ(PlayerSkillCategory::GetSkillType("Nothing"), "");
+}
+
+} // namespace
+} // namespace veldrane

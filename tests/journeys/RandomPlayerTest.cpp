@@ -1,4 +1,5 @@
 #include "base/Ref.h"
+#include "framework/engine/audio/AudioEngine.h"
 #include "platform/app/Application.h"
 #include "platform/gfx/Window.h"
 #include "platform/input/Input.h"
@@ -84,17 +85,21 @@ TEST_P(RandomPlayerRun, MisusesNoMemoryAndLeavesNothingBehind) {
     EXPECT_TRUE(expectInStep(journey.client, journey.sandbox));
 
     // A game that starts twice on the same records holds the same objects, unless the first one left some behind.
-    // Each count waits until nothing is under way, since an answer still to come holds objects of its own.
+    // Each count waits until nothing is under way, since an answer still to come holds objects of its own, and so
+    // does the fade from the splash music to the city's, which may still run when the start has taken long.
+    const auto settled = [&journey] {
+        journey.client.advance(1);
+        return journey.client.advanceUntil([] { return !AudioEngine::GetInstance().isFading(); }) &&
+               journey.client.settle();
+    };
     journey.client.restart();
     ASSERT_TRUE(journey.reachGame());
-    journey.client.advance(1);
-    ASSERT_TRUE(journey.client.settle());
+    ASSERT_TRUE(settled());
     const std::size_t live = Object::LiveCount();
     const LiveObjects::Census census = objects.census();
     journey.client.restart();
     ASSERT_TRUE(journey.reachGame());
-    journey.client.advance(1);
-    ASSERT_TRUE(journey.client.settle());
+    ASSERT_TRUE(settled());
     std::printf("live objects %zu, then %zu\n", live, Object::LiveCount());
     EXPECT_EQ(Object::LiveCount(), live) << LiveObjects::growth(census, objects.census());
 }

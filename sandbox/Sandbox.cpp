@@ -75,12 +75,18 @@ KingdomControl kingdomControl(const Value& params) {
     return control;
 }
 
+Rules withChat(Rules rules, ChatServer& chat) {
+    addChatRules(rules, chat);
+    return rules;
+}
+
 } // namespace
 
 Sandbox::Sandbox(const Options& options)
     : _certificate(Certificate::Ensure(options.stateFolder)), _server(_certificate, options.port, options.tlsPort),
       _content(options.contentFolder),
-      _game(options.stateFolder, _content, allRules(), _url("wss", Port::Secure, kRealTimePath)) {
+      _chat(options.stateFolder, options.chatModulesFolder, options.chatPort, options.chatStreamPort),
+      _game(options.stateFolder, _content, withChat(allRules(), _chat), _url("wss", Port::Secure, kRealTimePath)) {
     _game.filterPushes([this](std::string text) { return _mutations.push(std::move(text)); });
 }
 
@@ -91,7 +97,9 @@ Value Sandbox::clientConfiguration() const {
             {"trusted_certificate", _certificate.certificatePath},
             // Loopback works on a machine that has no network.
             {"spoof_network_type", "wifi"},
-            {"sandbox_control", _url("http", Port::Control, "/")}};
+            {"sandbox_control", _url("http", Port::Control, "/")},
+            {"chat_server", _chat.url()},
+            {"chat_stream_port", _chat.streamPort()}};
 }
 
 HttpReply Sandbox::serve(const HttpCall& call) {
@@ -160,11 +168,26 @@ Value Sandbox::_control(const std::string& command, const Value& params) {
         return _game.controlKingdom(kingdomControl(params));
     if (command == "/player")
         return _game.savedPlayer(params["user_id"].integer());
+    if (command == "/chat_rooms")
+        return _chat.rooms();
+    if (command == "/chat_account") {
+        const int id = params["user_id"].integer();
+        const bool bot = id >= GameServer::kFirstBotId;
+        return {{"jid", _chat.jidOf(id, bot)},
+                {"credential", _chat.credentialOf(id, bot)},
+                {"domain", _chat.domain()},
+                {"stream_port", _chat.streamPort()}};
+    }
 
     if (command == "/clock") {
         _game.advanceClock(params["advance"].number());
     } else if (command == "/die") {
         _game.dieAtWrite(params["at_write"].integer());
+    } else if (command == "/chat") {
+        if (params["stop"] == "true")
+            _chat.kill();
+        else
+            _chat.start();
     } else if (command == "/refuse") {
         _server.setRefusing(params["on"] == "true");
     } else if (command == "/fail") {

@@ -3,6 +3,7 @@
 #include "sandbox/Faults.h"
 #include "sandbox/MetricsService.h"
 #include "sandbox/Mutations.h"
+#include "sandbox/chat/ChatServer.h"
 #include "sandbox/game/GameServer.h"
 #include "sandbox/http/Certificate.h"
 
@@ -13,6 +14,11 @@ struct Options {
     std::string contentFolder;
     int port = 0;
     int tlsPort = 0;
+    /// The chat server's ports: WebSocket, and plain XMPP streams. Chosen free when 0.
+    int chatPort = 0;
+    int chatStreamPort = 0;
+    /// The chat server's modules of the sandbox.
+    std::string chatModulesFolder;
 };
 
 /// The whole stand-in: routes each request to the game, the content, the metrics service or the controls.
@@ -37,6 +43,7 @@ private:
     Certificate _certificate;
     WebServer _server;
     ContentServer _content;
+    ChatServer _chat;
     GameServer _game;
     MetricsService _metrics;
     Faults _faults;

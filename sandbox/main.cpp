@@ -19,12 +19,14 @@ namespace veldrane::sandbox {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: veldrane_sandbox [--state FOLDER] [--content FOLDER] [--port N] [--tls-port N] [--exit-with-parent]";
+    "usage: veldrane_sandbox [--state FOLDER] [--content FOLDER] [--port N] [--tls-port N] [--chat-port N] "
+    "[--chat-stream-port N] [--exit-with-parent]";
 
 Options parseOptions(std::span<char*> arguments) {
     const platform::Directories directories = platform::Process::FromEnvironment({}).directories;
     Options options{.stateFolder = directories.data + "/sandbox",
-                    .contentFolder = directories.install + "/content/game"};
+                    .contentFolder = directories.install + "/content/game",
+                    .chatModulesFolder = directories.install + "/sandbox/chat"};
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string_view option = arguments[i];
         const auto value = [&] { return ++i < arguments.size() ? arguments[i] : throw std::invalid_argument(kUsage); };
@@ -36,6 +38,10 @@ Options parseOptions(std::span<char*> arguments) {
             options.port = Value(value()).integer();
         else if (option == "--tls-port")
             options.tlsPort = Value(value()).integer();
+        else if (option == "--chat-port")
+            options.chatPort = Value(value()).integer();
+        else if (option == "--chat-stream-port")
+            options.chatStreamPort = Value(value()).integer();
         else if (option == "--exit-with-parent")
             prctl(PR_SET_PDEATHSIG, SIGTERM);
         else

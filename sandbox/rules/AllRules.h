@@ -4,7 +4,11 @@
 
 namespace veldrane::sandbox {
 
+class ChatServer;
+
 void addAccountRules(Rules& rules);
+/// Kept apart from the rest: it needs the chat server, which the tests of the rules go without.
+void addChatRules(Rules& rules, ChatServer& chat);
 void addAllianceRules(Rules& rules);
 void addAllianceWarRules(Rules& rules);
 void addAllianceGiftRules(Rules& rules);

@@ -68,8 +68,8 @@ int firstEphemeralPort() {
     return static_cast<int>(Value(range.substr(0, range.find_first_of(" \t"))).optionalNumber().value_or(32768));
 }
 
-/// Two ports below that range. A port from within it could be taken by any process's outgoing connection while the
-/// sandbox is down for a restart, which could then not listen there again.
+/// Ports below that range, for the game server and the chat server. A port from within it could be taken by any
+/// process's outgoing connection while the sandbox is down for a restart, which could then not listen there again.
 std::vector<std::string> freshPorts() {
     constexpr int kLowest = 10'000;
     const int end = firstEphemeralPort();
@@ -77,7 +77,8 @@ std::vector<std::string> freshPorts() {
         return {};
     static std::mt19937 dice{std::random_device{}()};
     std::uniform_int_distribution<int> port(kLowest, end - 1);
-    return {"--port", std::to_string(port(dice)), "--tls-port", std::to_string(port(dice))};
+    return {"--port",      std::to_string(port(dice)), "--tls-port",         std::to_string(port(dice)),
+            "--chat-port", std::to_string(port(dice)), "--chat-stream-port", std::to_string(port(dice))};
 }
 
 /// Others may listen on a port drawn at random; a few draws find two free ones.
@@ -124,7 +125,9 @@ std::string SandboxProcess::log() const {
 
 void SandboxProcess::restart() {
     stop();
-    _start({"--port", portOf(_configuration["server"]), "--tls-port", portOf(_configuration["ssl_server"])});
+    _start({"--port", portOf(_configuration["server"]), "--tls-port", portOf(_configuration["ssl_server"]),
+            "--chat-port", portOf(_configuration["chat_server"]), "--chat-stream-port",
+            _configuration["chat_stream_port"].toString()});
 }
 
 void SandboxProcess::configureClient() const {
@@ -164,6 +167,18 @@ void SandboxProcess::mutate(const SandboxMutation& mutation) {
 
 void SandboxProcess::amend(const std::string& action, const Value& fields) {
     _control("amend", {{"action", action}, {"fields", json::encode(fields)}});
+}
+
+Value SandboxProcess::chatAccount(std::int64_t userId) {
+    return _control("chat_account", {{"user_id", userId}});
+}
+
+Value SandboxProcess::chatRooms() {
+    return _control("chat_rooms");
+}
+
+void SandboxProcess::stopChat(bool stop) {
+    _control("chat", {{"stop", stop}});
 }
 
 void SandboxProcess::reset() {

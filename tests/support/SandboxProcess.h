@@ -84,6 +84,12 @@ public:
     void amend(const std::string& action, const Value& fields);
     /// Ends all faults, mutations and amendments, and forgets the requests.
     void reset();
+    /// The chat address, credential, domain and stream port of a player or bot, as a foreign client needs them.
+    Value chatAccount(std::int64_t userId);
+    /// The chat rooms as the game server last made them, by address.
+    Value chatRooms();
+    /// Ends the chat server at once, as a crash would, or starts it again.
+    void stopChat(bool stop);
 
     /// Changes a player's records, given as deltas, and pushes the change.
     void setRecords(std::int64_t userId, const Value& deltas);

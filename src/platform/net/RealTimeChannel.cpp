@@ -6,6 +6,7 @@
 #include "platform/net/NetworkEngine.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace veldrane::platform {
 namespace {
@@ -65,8 +66,10 @@ void RealTimeChannel::_scheduleReconnect() {
     _delay = wasStable ? kFirstDelay : std::clamp(_delay * 2, kFirstDelay, kLongestDelay);
     log::info("Real-time channel closed (%s); connecting again in %g s", _socket->closeReason(), _delay);
     _attemptTime = systemTime() + _delay;
-    _connected = false;
+    const bool wasConnected = std::exchange(_connected, false);
     _socket.reset();
+    if (wasConnected)
+        protect([this] { disconnected.emit(); });
 }
 
 } // namespace veldrane::platform

@@ -19,6 +19,8 @@ public:
     /// Raised for each new connection, before its first message.
     Signal<> connected;
     Signal<const std::string&> messageReceived;
+    /// Raised when a connection that was open has ended, before the next attempt is scheduled.
+    Signal<> disconnected;
 
 private:
     void _update();

@@ -28,6 +28,8 @@ struct SocketRequest {
     /// A "ws:" or "wss:" address.
     std::string url;
     bool perMessageDeflate = true;
+    /// The sub-protocol to ask for ("xmpp", say); empty for none. A server that does not agree to it is hung up on.
+    std::string subprotocol;
 };
 
 /// One WebSocket connection that carries texts. Destroying it closes the connection.

@@ -8,6 +8,7 @@
 #include <boost/beast/core/buffers_to_string.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/http/field.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 #include <boost/beast/websocket/stream.hpp>
 
@@ -74,8 +75,14 @@ template <typename Stream> class StreamLink final : public Link {
 public:
     template <typename... Arguments> explicit StreamLink(Arguments&... arguments) : _socket(arguments...) {}
 
-    void open(Address address, bool perMessageDeflate) {
-        _socket.set_option(beast::websocket::permessage_deflate{.client_enable = perMessageDeflate});
+    void open(Address address, const SocketRequest& request) {
+        _socket.set_option(beast::websocket::permessage_deflate{.client_enable = request.perMessageDeflate});
+        _subprotocol = request.subprotocol;
+        if (!_subprotocol.empty())
+            _socket.set_option(beast::websocket::stream_base::decorator(
+                [subprotocol = _subprotocol](beast::websocket::request_type& handshake) {
+                    handshake.set(beast::http::field::sec_websocket_protocol, subprotocol);
+                }));
         _socket.set_option(beast::websocket::stream_base::timeout{kConnectTimeout, kIdleTimeout, true});
         _spawn(_run(std::move(address)));
     }
@@ -116,7 +123,12 @@ private:
             co_await _socket.next_layer().async_handshake(asio::ssl::stream_base::client, use_awaitable);
         }
         tcp.expires_never();
-        co_await _socket.async_handshake(address.authority, address.target, use_awaitable);
+        beast::websocket::response_type answer;
+        co_await _socket.async_handshake(answer, address.authority, address.target, use_awaitable);
+        if (!_subprotocol.empty() && answer[beast::http::field::sec_websocket_protocol] != _subprotocol) {
+            close("The server does not speak " + _subprotocol);
+            co_return;
+        }
         if (state == Socket::State::Connecting)
             state = Socket::State::Open;
 
@@ -132,6 +144,7 @@ private:
     }
 
     beast::websocket::stream<Stream> _socket;
+    std::string _subprotocol;
 };
 
 class LinkHandle final : public Socket {
@@ -175,7 +188,7 @@ std::shared_ptr<Link> openLink(asio::io_context& io, const SocketRequest& reques
         return closedLink("Not a WebSocket address");
     if (!address->secure) {
         auto link = std::make_shared<StreamLink<beast::tcp_stream>>(io);
-        link->open(*address, request.perMessageDeflate);
+        link->open(*address, request);
         return link;
     }
 
@@ -186,7 +199,7 @@ std::shared_ptr<Link> openLink(asio::io_context& io, const SocketRequest& reques
         SSL_CTX_load_verify_file(tls.native_handle(), settings.trustedCertificate.c_str()) != 1)
         return closedLink("The trusted certificate cannot be read");
     auto link = std::make_shared<StreamLink<TlsStream>>(io, tls);
-    link->open(*address, request.perMessageDeflate);
+    link->open(*address, request);
     return link;
 }
 

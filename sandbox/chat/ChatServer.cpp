@@ -245,6 +245,9 @@ void ChatServer::start() {
         const int in = open("/dev/null", O_RDONLY);
         if (in >= 0)
             dup2(in, STDIN_FILENO);
+        // Nothing of the sandbox's goes along: a listening socket kept open here would take the connections that the
+        // sandbox means to refuse.
+        close_range(3, ~0U, 0);
         execlp("prosody", "prosody", "-F", "--config", configuration.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }

@@ -40,6 +40,10 @@ local function room_of(jid, settings)
 	room:set_public(false);
 	if settings.name then room:set_name(settings.name); end
 	if room.set_historylength then room:set_historylength(settings.history or 50); end
+	-- The subject is the room's welcome message. Prosody tells those inside only when it changes.
+	if settings.subject and settings.subject ~= "" then
+		room:set_subject(room.jid, settings.subject);
+	end
 	return room;
 end
 

@@ -23,6 +23,16 @@ Value allianceOf(Call& call, int userId) {
     return id > 0 ? call.kingdom.record("alliance", std::to_string(id)) : Value();
 }
 
+std::string chatbotNameOf(const Value& alliance) {
+    const std::string name = alliance["chatbot_name"].text();
+    return name.empty() ? "Herald of " + alliance["tag"].text() : name;
+}
+
+std::string welcomeMessageOf(const Value& alliance) {
+    const std::string message = alliance["welcome_message"].text();
+    return message.empty() ? "Welcome to " + alliance["name"].text() + "! Help each other, and ask in here." : message;
+}
+
 Value memberOf(Call& call, const Value& alliance, int userId) {
     return call.kingdom.record("alliance_member", alliance["id"].text() + "." + std::to_string(userId));
 }
@@ -86,6 +96,8 @@ Value recordFor(Call& call, const Value& alliance, int userId) {
             {"name", alliance["name"]},
             {"tag", alliance["tag"]},
             {"description", alliance["description"].text()},
+            {"chatbot_name", chatbotNameOf(alliance)},
+            {"welcome_message", welcomeMessageOf(alliance)},
             {"language", alliance["language"]},
             {"emblem", {{"image", "emblem_" + std::to_string(alliance["emblem_id"].integer(1)) + ".svg"}}},
             {"color", alliance["emblem_id"].integer(1)},

@@ -15,6 +15,9 @@ Value constant(Call& call, const std::string& key);
 /// The alliance of a player, or absent.
 Value allianceOf(Call& call, int userId);
 Value memberOf(Call& call, const Value& alliance, int userId);
+/// The name under which the alliance's chat bot speaks, and the message its room greets with.
+std::string chatbotNameOf(const Value& alliance);
+std::string welcomeMessageOf(const Value& alliance);
 std::vector<Value> membersOf(Call& call, const Value& alliance);
 Value empireOf(Call& call, int userId);
 std::string nameOf(Call& call, int userId);

@@ -80,7 +80,7 @@ Value roomsOf(ChatServer& chat, Kingdom& kingdom) {
     }
     for (const Value& alliance : kingdom.records("alliance")) {
         Value room = roomOf(allianceRoomName(alliance["id"]), alliance["name"].text());
-        room.set("subject", alliance["welcome_message"].text());
+        room.set("subject", Alliances::welcomeMessageOf(alliance));
         Value affiliations = room["affiliations"_k];
         for (const Value& member : kingdom.records("alliance_member", alliance["id"].text() + ".")) {
             const int userId = member["user_id"].integer();

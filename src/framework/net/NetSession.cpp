@@ -1,6 +1,7 @@
 #include "framework/net/NetSession.h"
 
 #include "base/Log.h"
+#include "framework/chat/ChatConnection.h"
 #include "framework/data/SyncedRegistry.h"
 #include "framework/engine/ZRConfig.h"
 #include "framework/net/Net.h"
@@ -53,6 +54,7 @@ void NetSession::fetchClasses(const std::vector<std::string>& classKeys, std::fu
 
 void NetSession::expire() {
     Net::disconnect();
+    chat::ChatConnection::GetInstance().disconnect();
     if (!std::exchange(_loggedIn, false))
         return;
     log::warning("The server has ended the game session");
@@ -67,6 +69,7 @@ void NetSession::_onLogin(const Value& answer) {
     // A server without a real-time channel leaves the address out, or empty.
     if (const auto url = answer["realtime_url"_k].optionalText(); url && !url->empty())
         Net::connect(*url);
+    chat::ChatConnection::GetInstance().connectFrom(answer["chat"_k]);
 }
 
 } // namespace veldrane

@@ -54,7 +54,7 @@ void keepMarketOpen(Call& call) {
         return;
     call.player.set("GameEventSolo", event,
                     {{"event_id", kEventId},
-                     {"type", kCityMarketEvent},
+                     {"event_type", kCityMarketEvent},
                      {"visible_ts", std::floor(call.now) - 1},
                      {"start_ts", std::floor(call.now) - 1},
                      {"end_ts", std::floor(call.now) + kMarketSeconds}});

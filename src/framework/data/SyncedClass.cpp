@@ -148,6 +148,12 @@ std::vector<Ref<SyncedData>> SyncedClass::GetAll() const {
     return all;
 }
 
+void SyncedClass::forEachRecord(FunctionRef<void(SyncedData&)> visit) const {
+    const FieldRange records = _records.fields();
+    for (auto next = records.begin(); next != records.end(); ++next)
+        visit(*asRecord(next.value()));
+}
+
 bool SyncedClass::apply(std::string_view key, const Value& delta, bool whole) {
     if (!isFields(delta) && !isDeletion(delta)) {
         log::error("Synced data %s: skipping malformed record %s", _name, key);

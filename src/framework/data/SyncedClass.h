@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/FunctionRef.h"
 #include "base/Signal.h"
 #include "framework/data/Delta.h"
 #include "framework/data/Expectation.h"
@@ -49,6 +50,8 @@ public:
     /// The record of a class that has only one.
     Ref<SyncedData> Get() const;
     std::vector<Ref<SyncedData>> GetAll() const;
+    /// The same records in the same order, without making a list of them.
+    void forEachRecord(FunctionRef<void(SyncedData&)> visit) const;
     std::size_t count() const { return _records.fieldCount(); }
 
     /// The player's own record, if the class has named one. It is forgotten when it is deleted.

@@ -23,8 +23,7 @@ public:
     static std::vector<Ref<GameEventSolo>> GetVisibleEventsOfType(int kind) {
         std::vector<Ref<GameEventSolo>> events = GetAll();
         std::erase_if(events, [kind](const Ref<GameEventSolo>& event) {
-            return event->integer("type"_k) != kind || serverTime() < event->visible_ts() ||
-                   event->end_ts() <= serverTime();
+            return event->event_type() != kind || serverTime() < event->visible_ts() || event->end_ts() <= serverTime();
         });
         return events;
     }
@@ -34,6 +33,7 @@ public:
     }
 
     int event_id() const { return integer("event_id"_k); }
+    int event_type() const { return integer("event_type"_k); }
     double visible_ts() const { return number("visible_ts"_k); }
     double start_ts() const { return number("start_ts"_k); }
     double end_ts() const { return number("end_ts"_k); }

@@ -1,15 +1,24 @@
 #include "game/events/Register.h"
 
+#include "game/events/EmpireTeamEventType.h"
 #include "game/events/EventCategory.h"
+#include "game/events/EventFilterGroup.h"
 #include "game/events/GameEventSolo.h"
 #include "game/events/GameEvents.h"
+#include "game/events/LeaderboardCategory.h"
 
 namespace veldrane::EventsFeature {
 
 void Register() {
     EventCategory::Subclass();
+    EventFilterGroup::Subclass();
+    LeaderboardCategory::Subclass();
+    EmpireTeamEventType::Subclass();
     GameEvents::_subclass();
+    GameEventParticipant::_subclass();
+    EmpireTournamentTitle::_subclass();
     GameEventSolo::_subclass();
+    EmpireTeamEventType::Listen();
 }
 
 } // namespace veldrane::EventsFeature

@@ -22,6 +22,9 @@ public:
     /// Asks again which of the allowed documents meet their requirements.
     void refreshGlobalDocs();
 
+    /// Shows the game-event piece again where the scene and its requirements allow it.
+    void showGameEvent() { apply(HudPiece::GameEvent); }
+
     /// The how-to-play icon.
     void showHowToPlay() { setVisible(HudPiece::HowToPlay, true); }
     void hideHowToPlay() { setVisible(HudPiece::HowToPlay, false); }

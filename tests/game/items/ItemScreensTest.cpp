@@ -128,7 +128,7 @@ TEST_F(ItemScreensTest, AMarketPurchaseStatesItsPriceAndIsOfferedAgainAtAChanged
     const int id = idOf("pi_settlers_chest");
     const Value prices{{"cur_favor", 200}};
     setFeature("BlackMarketItemTimerFeature");
-    syncRecord("GameEventSolo", "7", {{"event_id", 7}, {"type", 11}, {"end_ts", serverTime() + 7200}});
+    syncRecord("GameEventSolo", "7", {{"event_id", 7}, {"event_type", 11}, {"end_ts", serverTime() + 7200}});
     syncRecord("CityMarketInventory", "1.7." + std::to_string(id),
                {{"currency_prices", prices}, {"current_prices", prices}, {"remaining_count", 3}});
     push("item_store2.rml");
@@ -149,7 +149,7 @@ TEST_F(ItemScreensTest, AMarketPurchaseStatesItsPriceAndIsOfferedAgainAtAChanged
 // The small icons of a bundle's contents lie beside names that give the amounts, and digits on them hid the picture.
 TEST_F(ItemScreensTest, TheIconsOfABundlesContentsShowNoNumbers) {
     const Value prices{{"cur_favor", 200}};
-    syncRecord("GameEventSolo", "7", {{"event_id", 7}, {"type", 11}, {"end_ts", serverTime() + 7200}});
+    syncRecord("GameEventSolo", "7", {{"event_id", 7}, {"event_type", 11}, {"end_ts", serverTime() + 7200}});
     syncRecord("CityMarketInventory", "1.7." + std::to_string(idOf("pi_settlers_chest")),
                {{"currency_prices", prices}, {"current_prices", prices}, {"remaining_count", 3}});
     push("item_store2.rml");
@@ -168,7 +168,8 @@ TEST_F(ItemScreensTest, TheIconsOfABundlesContentsShowNoNumbers) {
 TEST_F(ItemScreensTest, TheBlackMarketSellsAtThePriceOfItsStock) {
     const std::string id = std::to_string(idOf("pi_food_1k"));
     const Value market{{"province_id", 1}, {"id", 3}};
-    syncRecord("gameevents", "4", {{"event_id", 4}, {"event_type", "market"}, {"end_time", serverTime() + 7200}});
+    syncRecord("gameevents", "4",
+               {{"event_id", 4}, {"event_type", 9}, {"province_teams", {{"1", 0}}}, {"end_time", serverTime() + 7200}});
     syncRecord("EmpireMarketData", "1.3", {{"entry_state", 3}});
     MarketController& controller = MarketController::getInstance();
     controller.processRTE(MarketController::EVENT_MARKET_CATALOG_UPDATE,

@@ -3,6 +3,7 @@
 #include "framework/ui/widgets/Popup.h"
 #include "game/alliance/war/AllianceWar.h"
 #include "game/catalogue/FavorItem.h"
+#include "game/events/GameEvents.h"
 #include "game/military/marches/rallies/RallyChecks.h"
 #include "platform/app/ServerTime.h"
 #include "support/PlainPlayer.h"
@@ -41,9 +42,12 @@ TEST_F(RallyScreens, JoiningIsRefusedForForeignWondersAndNewcomersOfATeleportEve
 
     const double now = serverTime();
     syncRecord("empire", "1", {{"home_province_ts", now - 50}});
-    syncRecord(
-        "gameevents", "31",
-        {{"event_type", "province"}, {"is_teleport_event", 1}, {"start_time", now - 100}, {"end_time", now + 100}});
+    syncRecord("gameevents", "31",
+               {{"event_type", GameEvents::kIsProvinceEvent},
+                {"province_teams", {{"1", 1}}},
+                {"is_teleport_event", 1},
+                {"start_time", now - 100},
+                {"end_time", now + 100}});
     EXPECT_FALSE(MarchUtil::ValidateJoinRally(*war(1, 7)));
     client.frames(2);
     EXPECT_EQ(screen.text("description"), localize("alliancewar_cannot_rally_desc_beginner"));

@@ -223,7 +223,7 @@ TEST_F(RenderBuildingTest, TheAcademyIsBusyWhileItIsBuilt) {
 TEST_F(RenderBuildingTest, TheBlackMarketOpensAndCloses) {
     const auto market = withStates("building_u_black_market", {"open", "endingsoon"});
     syncRecord(GameEventSolo::Class().serverKey(), "1",
-               {{"type", 11}, {"start_ts", serverTime()}, {"end_ts", serverTime() + 3605}});
+               {{"event_type", 11}, {"start_ts", serverTime()}, {"end_ts", serverTime() + 3605}});
     EXPECT_EQ(shown(market), Names{});
     setFeature("BlackMarketFeature");
     EXPECT_EQ(shown(market), Names{"open"});

@@ -87,8 +87,9 @@ TEST_P(RandomPlayerRun, MisusesNoMemoryAndLeavesNothingBehind) {
     // A game that starts twice on the same records holds the same objects, unless the first one left some behind.
     // Each count waits until nothing is under way, since an answer still to come holds objects of its own, and so
     // does the fade from the splash music to the city's, which may still run when the start has taken long.
+    // The one-shot timers that the start arms run out within a few seconds, so the count waits past them.
     const auto settled = [&journey] {
-        journey.client.advance(1);
+        journey.client.advance(5);
         return journey.client.advanceUntil([] { return !AudioEngine::GetInstance().isFading(); }) &&
                journey.client.settle();
     };

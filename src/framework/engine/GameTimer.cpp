@@ -1,10 +1,18 @@
 #include "framework/engine/GameTimer.h"
 
+#include "platform/app/Clock.h"
 #include "platform/app/ServerTime.h"
 
 #include <algorithm>
 
 namespace veldrane {
+
+GameTimer::GameTimer() {
+    _clockMoved = platform::Clock::GetInstance().serverTimeMoved.connect(_lifetime.guard([this] {
+        if (isActive())
+            arm();
+    }));
+}
 
 Ref<GameTimer> GameTimer::scheduleTimer(double serverTime) {
     Ref<GameTimer> timer = make<GameTimer>();

@@ -5,13 +5,16 @@
 
 namespace veldrane {
 
-/// Fires once when the server's clock reaches a time. The server clock may be corrected after the timer is armed, so
-/// a timer that wakes early sleeps again for what is left.
+/// Fires once when the server's clock reaches a time. The server clock may be corrected after the timer is armed: a
+/// timer that wakes early sleeps again for what is left, and one whose time the correction has brought nearer wakes
+/// sooner. A time already past fires in the next frame.
 class GameTimer final : public Object {
 public:
+    GameTimer();
+
     static Ref<GameTimer> scheduleTimer(double serverTime);
 
-    /// Arms the timer again for another time, in place of the pending one.
+    /// Arms the timer again for another time, in place of the pending one; its listeners stay.
     void schedule(double serverTime);
     void cancel();
     bool isActive() const { return _timer.isActive(); }
@@ -27,6 +30,7 @@ private:
 
     double _at = 0;
     platform::ScopedTimer _timer;
+    Connection _clockMoved;
     Lifetime _lifetime;
 };
 

@@ -34,7 +34,11 @@ double Clock::getServerTime() const {
 }
 
 void Clock::setServerTime(double now) {
-    _serverOffset = now - getSystemTime();
+    const double offset = now - getSystemTime();
+    if (_serverOffset == offset)
+        return;
+    _serverOffset = offset;
+    serverTimeMoved.emit();
 }
 
 void Clock::beginFrame() {

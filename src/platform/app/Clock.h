@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Runtime.h"
+#include "base/Signal.h"
 
 #include <cstdint>
 #include <optional>
@@ -22,6 +23,8 @@ public:
     /// From here on the server time runs with the system time, whatever is done to the device's clock.
     void setServerTime(double now);
     bool hasServerTime() const { return _serverOffset.has_value(); }
+    /// Told after `setServerTime` has moved the server time.
+    Signal<> serverTimeMoved;
 
     /// Counts from 1; it is 0 before the first frame.
     std::uint64_t getFrameNumber() const { return _frameNumber; }

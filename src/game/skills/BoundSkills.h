@@ -43,14 +43,13 @@ public:
     }
     /// The `type_id` of the hero skill category of that name, as text; empty when none has it.
     static std::string GetSkillType(std::string_view typeName) {
-        for (const HeroSkillCategory* category : HeroSkillCategory::GetAll()) {
-            if (category->type() == typeName)
-                return std::to_string(category->type_id());
-        }
-        return {};
+        const HeroSkillCategory* category = HeroSkillCategory::GetBySkillType(typeName);
+        return category ? std::to_string(category->type_id()) : std::string();
     }
     static bool isPersistentSkill(std::optional<int> typeId) { return typeId && *typeId == kTypePersistent; }
     static bool CanShowSkillType(int typeId) { return HeroSkillCategory::IsCategoryTypeVisible(typeId); }
+    /// Whether skill presets may be made in the hero tree of that type id.
+    static bool CanPreset(int typeId);
 
     /// Hands the learn of more levels of a learned skill to the learn cache; false when it refuses.
     static bool learnSkill(std::string_view key, int levels = 1) {
@@ -66,6 +65,19 @@ public:
     int hero_id() const { return integer("hero_id"_k); }
     int skill_id() const { return integer("skill_id"_k); }
     int type() const { return integer("type"_k); }
+
+protected:
+    /// Keeps `definition`, the skill's row of the new level, with every accepted change.
+    bool _update(const Delta& what) override {
+        if (!SyncedRecord::_update(what))
+            return false;
+        const HeroSkill* skill = HeroSkill::Get(skill_id());
+        const Fields row = skill ? skill->levelData(level()) : Fields();
+        write("definition"_k, row.exists() ? row.values() : Value());
+        return true;
+    }
+
+public:
     int level() const { return integer("level"_k); }
     /// The start of the level that is being learned; 0 once it is learned.
     double starts() const { return number("starts"_k); }
@@ -74,10 +86,23 @@ public:
         const HeroSkill* skill = HeroSkill::Get(skill_id());
         return skill && level() > 0 ? skill->levelData(level()) : Fields();
     }
-    /// The skill's cumulative cost up to its level; the level itself when the skill is not in the sheet.
+    /// The row of the level above; one that does not exist() at the top or without the skill.
+    Fields getNextLevel() const {
+        const HeroSkill* skill = HeroSkill::Get(skill_id());
+        return skill && level() < skill->getMaxLevel() ? skill->levelData(level() + 1) : Fields();
+    }
+    bool isAscendedType() const {
+        const HeroSkill* skill = HeroSkill::Get(skill_id());
+        return skill && skill->isAscendedType();
+    }
+    /// The skill's cumulative cost up to its level; the level itself, with a warning, when it is not in the sheet.
     double skillPoints() const {
         const HeroSkill* skill = HeroSkill::Get(skill_id());
-        return skill ? skill->cumulativePointCost(level()) : level();
+        if (!skill) {
+            log::warning("Failed to load HeroSkill with ID=%s", skill_id());
+            return level();
+        }
+        return skill->cumulativePointCost(level());
     }
 };
 

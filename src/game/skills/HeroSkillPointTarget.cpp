@@ -9,4 +9,10 @@ BonusParams GetParams(const Hero& hero, std::string_view typeName) {
     return {{"hero_definition", definition ? definition->uid() : std::string()}, {"hero_skill_type", typeName}};
 }
 
+BonusParams GetParams(const Hero* hero, std::string_view typeName) {
+    if (hero)
+        return GetParams(*hero, typeName);
+    return {{"hero_definition", std::string()}, {"hero_skill_type", typeName}};
+}
+
 } // namespace veldrane::HeroSkillPointTarget

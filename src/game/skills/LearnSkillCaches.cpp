@@ -225,8 +225,12 @@ LearnSkillCache::Records LearnHeroSkillCache::scan(std::string_view key, const S
     Records records;
     if (parts.slot) {
         records.exists = bool(PresetHeroSkill::Get(std::string(key)));
-        for (const Ref<PresetHeroSkill>& record : PresetHeroSkill::GetForSlot(asInt(parts.owner), asInt(*parts.slot)))
-            records.scanned.emplace_back(record->skill_id(), record->level());
+        if (const auto* skills = PresetHeroSkill::FindForSlot(asInt(parts.owner), asInt(*parts.slot))) {
+            for (const auto& [skillId, record] : *skills) {
+                if (!record->isDeleted())
+                    records.scanned.emplace_back(record->skill_id(), record->level());
+            }
+        }
     } else {
         records.exists = bool(BoundHeroSkill::Get(std::string(key)));
         for (const Ref<BoundHeroSkill>& record : BoundHeroSkill::GetAll())
@@ -305,8 +309,12 @@ LearnSkillCache::Records LearnBeastSkillCache::scan(std::string_view key, const 
     Records records;
     if (parts.slot) {
         records.exists = bool(PresetBeastSkill::Get(std::string(key)));
-        for (const Ref<PresetBeastSkill>& record : PresetBeastSkill::GetForSlot(asInt(parts.owner), asInt(*parts.slot)))
-            records.scanned.emplace_back(record->skill_id(), record->level());
+        if (const auto* skills = PresetBeastSkill::FindForSlot(asInt(parts.owner), asInt(*parts.slot))) {
+            for (const auto& [skillId, record] : *skills) {
+                if (!record->isDeleted())
+                    records.scanned.emplace_back(record->skill_id(), record->level());
+            }
+        }
     } else {
         records.exists = bool(BoundBeastSkill::Get(std::string(key)));
         for (const Ref<BoundBeastSkill>& record : BoundBeastSkill::GetAll())

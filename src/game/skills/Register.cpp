@@ -1,5 +1,7 @@
 #include "game/skills/Register.h"
 
+#include "base/Runtime.h"
+#include "framework/data/GameFeatureCohort.h"
 #include "game/skills/BeastSkillRecords.h"
 #include "game/skills/BoundSkills.h"
 #include "game/skills/HeroSkillPreset.h"
@@ -8,6 +10,12 @@
 #include "game/skills/SkillCategories.h"
 
 namespace veldrane::SkillsFeature {
+
+namespace {
+struct CohortWatch {
+    Connection connection;
+};
+} // namespace
 
 void Register() {
     HeroSkill::Subclass();
@@ -26,6 +34,14 @@ void Register() {
     HeroAscendedLevel::_subclass();
     BeastAscendedLevel::_subclass();
     BeastSkillPreset::_subclass();
+    AbilityDef::Subclass();
+    AscendedLevel::Subclass();
+    HeroSkillSection::Subclass();
+    BeastSkillSection::Subclass();
+    PlayerSkillSection::Subclass();
+    // The types of each kind follow the gates, which change with the cohorts.
+    Runtime::get<CohortWatch>().connection =
+        GameFeatureCohort::_addClassListener([] { HeroSkill::InvalidateCachedData(); });
 }
 
 } // namespace veldrane::SkillsFeature

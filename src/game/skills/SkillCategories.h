@@ -1,15 +1,47 @@
 #pragma once
 
+#include "base/Markup.h"
+#include "base/Signal.h"
 #include "framework/data/StaticData.h"
+
+#include <functional>
 
 #include <algorithm>
 #include <set>
 
 namespace veldrane {
 
+namespace rml {
+class Element;
+}
+
 namespace SkillUtils {
 /// Whether a category's tree may be shown: its feature gate on (or none) and its requirements met (or none).
 bool IsCategoryVisible(const StaticData& category);
+
+/// What a section row of a skill document shows.
+struct SectionData {
+    bool hide = false;
+    std::string element_id;
+    std::string bg_image;
+    std::function<void()> on_click;
+    bool is_locked = false;
+    std::string section_name_text;
+    std::string arrow_lock_img;
+    std::string badge_id;
+};
+struct ResetButtonData {
+    std::string reset_button_text;
+    std::function<void()> on_reset_click;
+};
+
+/// The pieces of markup that skill documents insert.
+Markup GetTabSectionRml();
+Markup GetBannerSectionRml();
+Markup GetResetButtonRml();
+/// Fills a tab or banner section; the returned connection holds its click. Nothing without the section's frame.
+[[nodiscard]] Connection FormatSection(rml::Element* element, const SectionData* data);
+[[nodiscard]] Connection FormatResetButton(rml::Element* element, const ResetButtonData* data);
 } // namespace SkillUtils
 
 /// What the skill trees of heroes and of beasts have in common.
@@ -37,6 +69,14 @@ public:
     int type_id() const { return this->integer("type_id"_k); }
     bool isAscended() const { return this->flag("is_ascended"_k); }
 
+    /// The category whose sections hold that uid; null when none does.
+    static const Self* GetBySkillSectionUid(std::string_view sectionUid) {
+        for (const Self* category : Self::GetAll()) {
+            if (category->counts(Self::kSectionsField).contains(sectionUid))
+                return category;
+        }
+        return nullptr;
+    }
     static const Self* GetBySkillTypeID(int typeId) {
         for (const Self* category : Self::GetAll()) {
             if (category->type_id() == typeId)
@@ -62,6 +102,21 @@ public:
 
 class HeroSkillCategory final : public SkillCategory<HeroSkillCategory> {
 public:
+    static constexpr Key kSectionsField = "hero_skill_sections"_k;
+    static constexpr std::string_view uid_prefix = "hero_skill_category_";
+
+    /// False without VIP buttons; with a column of bonus uids, false once the empire lacks one of them.
+    static bool IsVIPRequirementMet(int typeId, std::string_view column = {});
+    /// By the uid that the type name gives; null for no name.
+    static const HeroSkillCategory* GetBySkillType(std::string_view typeName);
+    static std::vector<const HeroSkillCategory*> GetAllAscendedCategories() {
+        std::vector<const HeroSkillCategory*> ascended;
+        for (const HeroSkillCategory* category : GetAll()) {
+            if (category->isAscended())
+                ascended.push_back(category);
+        }
+        return ascended;
+    }
     /// True for every tree but the persistent one, which shows only for a hero that has persistent skills.
     static bool CheckPersistentSkills(int typeId, std::optional<int> heroId);
     /// Those of the given uids that may be shown for that hero.
@@ -78,6 +133,17 @@ public:
 };
 class BeastSkillCategory final : public SkillCategory<BeastSkillCategory> {
 public:
+    static constexpr Key kSectionsField = "beast_skill_sections"_k;
+
+    /// False without VIP buttons; with a column of bonus uids, false once the current city lacks one of them.
+    static bool IsVIPRequirementMet(int typeId, std::string_view column = {});
+    static const BeastSkillCategory* GetBySkillType(std::string_view typeName) {
+        for (const BeastSkillCategory* category : GetAll()) {
+            if (category->type() == typeName)
+                return category;
+        }
+        return nullptr;
+    }
     /// Those of the given uids whose type may be shown.
     static std::vector<const BeastSkillCategory*> GetVisibleCategoriesFromUidList(const std::set<std::string>& uids) {
         std::vector<const BeastSkillCategory*> shown;
@@ -88,5 +154,28 @@ public:
         return shown;
     }
 };
+
+/// A part of a hero skill tree, with a page of its own.
+class HeroSkillSection final : public StaticRecord<HeroSkillSection> {
+public:
+    static const HeroSkillSection* GetByAuxTypeId(int auxTypeId) {
+        for (const HeroSkillSection* section : GetAll()) {
+            if (section->aux_type_id() == auxTypeId)
+                return section;
+        }
+        return nullptr;
+    }
+    int aux_type_id() const { return integer("aux_type_id"_k); }
+    std::string page_ref() const { return text("page_ref"_k); }
+    std::string display_name() const { return text("display_name"_k); }
+};
+
+class BeastSkillSection final : public StaticRecord<BeastSkillSection> {
+public:
+    int aux_type_id() const { return integer("aux_type_id"_k); }
+    std::string page_ref() const { return text("page_ref"_k); }
+};
+
+class PlayerSkillSection final : public StaticRecord<PlayerSkillSection> {};
 
 } // namespace veldrane

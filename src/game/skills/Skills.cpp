@@ -1,6 +1,13 @@
 #include "game/skills/Skills.h"
 
+#include "base/Numbers.h"
+#include "base/Strings.h"
+#include "framework/core/format/TimeFormatter.h"
+#include "framework/data/GameFeatureProvince.h"
+#include "game/city/City.h"
 #include "game/city/Empire.h"
+#include "game/city/empire/UserAbility.h"
+#include "game/military/heroes/Hero.h"
 #include "game/military/heroes/beasts/SyncedBeastUnit.h"
 #include "game/skills/BoundSkills.h"
 #include "game/skills/LearnSkillCaches.h"
@@ -9,6 +16,182 @@
 #include <set>
 
 namespace veldrane {
+
+namespace {
+
+using TypesByKind = std::map<std::string, std::set<std::string>, std::less<>>;
+
+/// What the skill sheets work out once and keep: the tree totals for the session, the types of each kind until the
+/// gates change, and the abilities that each requirement unlocks.
+struct SkillCaches {
+    std::optional<std::map<std::string, double, std::less<>>> totalTreePoints;
+    std::optional<TypesByKind> heroTypes;
+    std::optional<TypesByKind> beastTypes;
+    std::optional<std::map<std::string, std::vector<int>, std::less<>>> abilityReqs;
+};
+
+SkillCaches& caches() {
+    return Runtime::get<SkillCaches>();
+}
+
+bool typeIn(const TypesByKind& kinds, std::string_view kind, std::string_view typeName) {
+    const auto found = kinds.find(kind);
+    return found != kinds.end() && found->second.contains(std::string(typeName));
+}
+
+} // namespace
+
+bool HeroSkill::isAscendedType() const {
+    const std::string type = ascended_type();
+    if (type.empty())
+        return false;
+    const HeroSkillCategory* category = HeroSkillCategory::GetBySkillTypeID(Value(type).integer());
+    return category && category->isAscended();
+}
+
+std::optional<HeroSkill::DisplayRequiredLevel> HeroSkill::GetDisplayRequiredLevel() const {
+    const std::string field = text("display_lvl_req"_k);
+    if (field.empty())
+        return std::nullopt;
+    const std::size_t colon = field.find(':');
+    if (colon == std::string::npos)
+        return DisplayRequiredLevel{field, std::nullopt};
+    return DisplayRequiredLevel{field.substr(0, colon), field.substr(colon + 1)};
+}
+
+bool HeroSkill::CheckRequirements(const Hero& hero) const {
+    const std::optional<DisplayRequiredLevel> required = GetDisplayRequiredLevel();
+    if (!required)
+        return true;
+    const int level = Value(required->level).integer();
+    if (hero.level() < level)
+        return false;
+    if (!required->completed)
+        return true;
+    // The level counts as completed once the experience reaches the start of the next.
+    return hero.experience() >= GetHeroLevel(level + 1, hero.customDefinition()).number("exp"_k);
+}
+
+bool HeroSkill::levelLocked(const Hero* hero, std::optional<int> heroLevel, std::optional<int> skillLevel) const {
+    int level = 0;
+    if (heroLevel)
+        level = GetHeroLevel(*heroLevel, hero ? hero->customDefinition() : nullptr).integer("level"_k);
+    else if (hero)
+        level = hero->getLevel();
+    const Fields row = skillLevel && levelData(*skillLevel).exists() ? levelData(*skillLevel) : levelData(1);
+    return row.integer("req_level"_k) > level;
+}
+
+bool HeroSkill::ascendLevelLocked(int ascendedLevel, std::optional<int> skillLevel) const {
+    return isAscendedType() && ascendedLevel < getAscendedReqLevel(skillLevel.value_or(1));
+}
+
+bool HeroSkill::isVisible(const Hero* hero) const {
+    if (isAscendedType()) {
+        const int ascended = hero ? Hero::GetAscendedLevel(hero->id(), ascended_type()) : 0;
+        return hide_until_ascended_level() <= ascended;
+    }
+    return hide_until_level() <= (hero ? hero->getLevel() : 0);
+}
+
+std::map<std::string, std::set<std::string>, std::less<>> HeroSkill::GetSkillsPerType() {
+    std::map<std::string, std::set<std::string>, std::less<>> perType;
+    for (const HeroSkill* skill : GetAll())
+        perType[skill->type()].insert(skill->uid());
+    return perType;
+}
+
+double HeroSkill::GetTotalPointsForTree(std::string_view typeName) {
+    auto& totals = caches().totalTreePoints;
+    if (!totals) {
+        totals.emplace();
+        for (const HeroSkill* skill : GetAll()) {
+            const std::string gate = skill->feature();
+            if (gate.empty() || GameFeatureProvince::isActive(Key(gate)))
+                (*totals)[skill->type()] += skill->getTotalPointCostForAllLevels();
+        }
+    }
+    const auto found = totals->find(typeName);
+    return found == totals->end() ? 0 : found->second;
+}
+
+bool HeroSkill::HeroHasSkillType(std::string_view definitionUid, std::string_view typeName) {
+    auto& kinds = caches().heroTypes;
+    if (!kinds) {
+        kinds.emplace();
+        for (const HeroSkill* skill : GetAll()) {
+            const std::string kind = skill->hero_definition_uid();
+            (*kinds)[kind.empty() ? std::string(kDefaultDefinition) : kind].insert(skill->type());
+        }
+    }
+    if (kinds->contains(definitionUid))
+        return typeIn(*kinds, definitionUid, typeName);
+    return typeIn(*kinds, kDefaultDefinition, typeName);
+}
+
+void HeroSkill::InvalidateCachedData() {
+    caches().heroTypes.reset();
+    caches().beastTypes.reset();
+}
+
+bool BeastSkill::isAscendedType() const {
+    const BeastSkillCategory* category = BeastSkillCategory::GetBySkillType(type());
+    return category && category->isAscended();
+}
+
+bool BeastSkill::BeastHasSkillType(std::string_view beastUid, std::string_view typeName) {
+    auto& kinds = caches().beastTypes;
+    if (!kinds) {
+        kinds.emplace();
+        for (const BeastSkill* skill : GetAll())
+            (*kinds)[skill->beast_definition_uid()].insert(skill->type());
+    }
+    return typeIn(*kinds, beastUid, typeName);
+}
+
+CountMap PlayerSkill::GetSkillBenefits(const std::map<int, int>& levels) {
+    CountMap total;
+    for (const auto& [skillId, level] : levels) {
+        if (const PlayerSkill* skill = Get(skillId)) {
+            for (const auto& [bonus, amount] : skill->getBenefits(level))
+                total[bonus] += amount;
+        }
+    }
+    return total;
+}
+
+void AbilityDef::BuildReqMap() {
+    auto& reqs = caches().abilityReqs;
+    if (reqs)
+        return;
+    reqs.emplace();
+    for (const AbilityDef* ability : GetAll()) {
+        for (const auto& [uid, unused] : ability->counts("unlock_reqs"_k))
+            (*reqs)[uid].push_back(ability->id());
+    }
+}
+
+std::vector<int> AbilityDef::GetForConnectedIds(std::string_view reqUid) {
+    BuildReqMap();
+    const auto found = caches().abilityReqs->find(reqUid);
+    return found == caches().abilityReqs->end() ? std::vector<int>() : found->second;
+}
+
+Ref<UserAbility> AbilityDef::GetUserAbility(int abilityId) {
+    const Ref<City> city = City::current();
+    return city ? UserAbility::Get(city->id(), abilityId) : nullptr;
+}
+
+std::string Skill::FormatBonus(const Value& bonus, const Value& bonusType) {
+    const double value = bonus.isNumber() || bonus.isText() ? bonus.number() : 0;
+    std::string text = value > 0 ? "+" : "";
+    switch (static_cast<Type>(bonusType.integer())) {
+    case Type::Percent: return text + comma_format(value * 100, true) + "%";
+    case Type::Time: return text + TimeFormatter::LocalizeTimeFormat(value);
+    case Type::Integer: break;
+    }
+    return text + comma_format(value, true);
+}
 
 bool BeastSkill::checkLevelReqs(int beastId, int level) const {
     const Fields row = levelData(level);

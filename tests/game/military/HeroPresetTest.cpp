@@ -20,8 +20,8 @@ protected:
     HeroPresets() {
         syncPlainPlayer();
         defineSheet("CustomHeroDefinition", R"([{"id": 1, "uid": "herodef_arin"}, {"id": 2, "uid": "herodef_vessa"}])");
-        defineSheet("HeroSkillCategory", R"([{"id": 1, "uid": "cat_hero", "type": "Hero", "type_id": 0},
-            {"id": 2, "uid": "cat_monster", "type": "Monster", "type_id": 1}])");
+        defineSheet("HeroSkillCategory", R"([{"id": 1, "uid": "hero_skill_category_hero", "type": "Hero", "type_id": 0},
+            {"id": 2, "uid": "hero_skill_category_monster", "type": "Monster", "type_id": 1}])");
         defineSheet("HeroSkill", R"([{"id": 7, "uid": "skill_edge", "type": "Hero",
             "levels": [{"benefit": {"atk": 5}}, {"benefit": {"atk": 12}}]}])");
         // Slots come from the current city with the current hero's own bonus; free equips from the city alone.

@@ -17,8 +17,8 @@ class LearnCaches : public testing::Test {
 protected:
     LearnCaches() {
         syncPlainPlayer();
-        defineSheet("HeroSkillCategory", R"([{"id": 1, "uid": "cat_hero", "type": "Hero", "type_id": 0},
-            {"id": 2, "uid": "cat_monster", "type": "Monster", "type_id": 1}])");
+        defineSheet("HeroSkillCategory", R"([{"id": 1, "uid": "hero_skill_category_hero", "type": "Hero", "type_id": 0},
+            {"id": 2, "uid": "hero_skill_category_monster", "type": "Monster", "type_id": 1}])");
         // "edge" costs 1, 2, 3, 4, 5 for its levels; "guard" asks edge 2 at its first level.
         defineSheet("HeroSkill", R"([
             {"id": 7, "uid": "edge", "type": "Hero", "levels": [

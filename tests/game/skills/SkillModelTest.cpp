@@ -1,8 +1,10 @@
+#include "game/military/heroes/Hero.h"
 #include "game/military/heroes/beasts/SyncedBeastUnit.h"
 #include "game/skills/BeastSkillRecords.h"
 #include "game/skills/BoundSkills.h"
 #include "game/skills/HeroSkillPreset.h"
 #include "game/skills/PlayerSkillCategory.h"
+#include "game/skills/PresetHeroSkill.h"
 #include "game/skills/SkillCategories.h"
 #include "game/skills/Skills.h"
 #include "support/PlainPlayer.h"
@@ -127,6 +129,76 @@ TEST_F(SkillModel, PlayerPointsComeFromTheProgressionAndASharedOneCountsOnce) {
     EXPECT_EQ(drill->getProgression()->uid(), "prog");
     EXPECT_EQ(PlayerSkillCategory::GetSkillType("Trade"), "2");
     EXPECT_EQ(PlayerSkillCategory::GetSkillType("Nothing"), "");
+}
+
+TEST_F(SkillModel, PresetPermissionFollowsTheCategorysFlagsGateAndBonus) {
+    struct Case {
+        const char* fields;
+        bool expected;
+    };
+    const Case cases[] = {
+        {R"("preset_allowed": false)", false},
+        {R"("preset_allowed": true)", true},
+        {R"("preset_allowed": true, "unlocked_by_bonus": true)", false},
+        {R"("preset_allowed": true, "unlocked_by_bonus": true, "preset_feature_gate": "OffFeature")", true},
+        {R"("preset_allowed": true, "preset_requirements": {"building_u_stronghold": 30})", false},
+    };
+    for (const Case& each : cases) {
+        defineSheet("HeroSkillCategory", std::string(R"([{"id": 1, "uid": "hero_skill_category_hero", "type": "Hero",
+            "type_id": 0, )") + each.fields + "}]");
+        EXPECT_EQ(BoundHeroSkill::CanPreset(0), each.expected) << each.fields;
+    }
+    EXPECT_FALSE(BoundHeroSkill::CanPreset(4)) << "no such tree";
+}
+
+TEST_F(SkillModel, LocksVisibilityTotalsAndBonusTexts) {
+    defineSheet("HeroSkillCategory", R"([{"id": 1, "uid": "hero_skill_category_hero", "type": "Hero", "type_id": 0},
+        {"id": 2, "uid": "hero_skill_category_ascended", "type": "Ascended", "type_id": 2, "is_ascended": true}])");
+    defineSheet("HeroSkill", R"([
+        {"id": 7, "uid": "edge", "type": "Hero", "hide_until_level": 3, "display_lvl_req": "4:max",
+         "levels": [{"req_level": 5, "cumulative_point_cost": 2}, {"req_level": 9, "cumulative_point_cost": 5}]},
+        {"id": 8, "uid": "soar", "type": "Ascended", "ascended_type": 2, "hide_until_ascended_level": 1,
+         "levels": [{"ascended_req_level": 2, "cumulative_point_cost": 4}]},
+        {"id": 9, "uid": "gated", "type": "Hero", "feature": "LaterFeature", "levels": [{"cumulative_point_cost": 50}]}])");
+    syncRecord("hero", "1", {{"level", 4}, {"experience", 0}, {"is_active", 1}, {"status", 0}});
+    const Ref<Hero> hero = Hero::Get(1);
+    const HeroSkill& edge = *HeroSkill::Get("edge");
+    const HeroSkill& soar = *HeroSkill::Get("soar");
+
+    EXPECT_TRUE(edge.levelLocked(hero.get())) << "row 1 asks for level 5";
+    EXPECT_TRUE(edge.levelLocked(hero.get(), std::nullopt, 7)) << "a level without a row reads row 1";
+    EXPECT_TRUE(edge.isVisible(hero.get()));
+    EXPECT_FALSE(edge.isVisible(nullptr));
+    EXPECT_FALSE(edge.CheckRequirements(*hero)) << "level 4 is not completed";
+    EXPECT_TRUE(soar.isAscendedType());
+    EXPECT_FALSE(edge.isAscendedType());
+    EXPECT_TRUE(soar.ascendLevelLocked(1));
+    EXPECT_FALSE(edge.ascendLevelLocked(0));
+    EXPECT_FALSE(soar.isVisible(hero.get())) << "no ascended level yet";
+    syncRecord("HeroAscendedLevel", "1", {{"level", 1}});
+    EXPECT_TRUE(soar.isVisible(hero.get())) << "keyed by the hero alone before any typed key";
+
+    EXPECT_EQ(HeroSkill::GetTotalPointsForTree("Hero"), 5);
+    setFeature("LaterFeature");
+    EXPECT_EQ(HeroSkill::GetTotalPointsForTree("Hero"), 5) << "fixed on the first question";
+    EXPECT_EQ(HeroSkill::GetTotalPointsForTree("Nothing"), 0);
+
+    EXPECT_EQ(Skill::FormatBonus(0.25, 1), "+25%");
+    EXPECT_EQ(Skill::FormatBonus(0, 1), "0%");
+    EXPECT_EQ(Skill::FormatBonus(1500, 0), "+1,500");
+    EXPECT_EQ(Skill::FormatBonus("many", 0), "0");
+}
+
+TEST_F(SkillModel, PresetSkillsAreIndexedBySlotAndAnUnknownHeroWarns) {
+    defineSheet("HeroSkill", R"([{"id": 7, "uid": "edge", "type": "Hero", "levels": [{}, {}]}])");
+    syncRecord("preset_hero_skill", "1.1000002.7", {{"level", 2}});
+    const PresetHeroSkill::SkillsById* slot = PresetHeroSkill::GetForSlot(1, 1000002);
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(slot->at(7)->level(), 2);
+    EXPECT_EQ(PresetHeroSkill::GetLevel("edge", 1, 1000002), 2);
+    EXPECT_EQ(PresetHeroSkill::GetForSlot(1, 1000003), nullptr) << "another slot, without a warning";
+    client.expectLog("unexpected hero_id 5. Check data syncing.");
+    EXPECT_EQ(PresetHeroSkill::GetForSlot(5, 1000002), nullptr);
 }
 
 } // namespace

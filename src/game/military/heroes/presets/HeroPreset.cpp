@@ -120,9 +120,11 @@ CountMap& HeroPreset::predictBenefitStats(CountMap& stats) const {
             }
         }
     }
-    for (const Ref<PresetHeroSkill>& skill : PresetHeroSkill::GetForSlot(hero_id(), slot_id())) {
-        if (const Fields level = skill->getCurrentLevel(); level.exists())
-            addTo(stats, level.counts("benefit"_k), 1);
+    if (const auto* skills = PresetHeroSkill::FindForSlot(hero_id(), slot_id())) {
+        for (const auto& [skillId, skill] : *skills) {
+            if (const Fields level = skill->getCurrentLevel(); level.exists() && !skill->isDeleted())
+                addTo(stats, level.counts("benefit"_k), 1);
+        }
     }
     for (int slot = 1; slot <= HeroEquipment::kCount; ++slot) {
         const auto found = _equips.find(slot);

@@ -33,9 +33,11 @@ void SkillGraph::_buildSkillGraph() {
         }
     }
     if (_storedSlot) {
-        for (const Ref<PresetHeroSkill>& skill : PresetHeroSkill::GetForSlot(_heroId, *_storedSlot)) {
-            if (const auto found = _nodes.find(skill->skill_id()); found != _nodes.end())
-                found->second.currentLevel = skill->level();
+        if (const auto* skills = PresetHeroSkill::FindForSlot(_heroId, *_storedSlot)) {
+            for (const auto& [skillId, skill] : *skills) {
+                if (const auto found = _nodes.find(skillId); found != _nodes.end() && !skill->isDeleted())
+                    found->second.currentLevel = skill->level();
+            }
         }
         return;
     }

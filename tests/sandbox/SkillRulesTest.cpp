@@ -1,7 +1,6 @@
 #include "platform/app/Process.h"
 #include "sandbox/game/GameServer.h"
 #include "sandbox/rules/AllRules.h"
-#include "sandbox/rules/Inventory.h"
 #include "support/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
@@ -84,8 +83,6 @@ TEST_F(SkillRules, PlayerSkillsSpendThePointsOfTheirProgressionAndAResetGivesATr
         return call("inventory/use_reset_player_skills_item",
                     {{"item_id", item}, {"category_id", category}, {"buy", "0"}})["error"];
     };
-    // The tomes are used from the skill tree only, so the test hands one over.
-    server->change(1, [](Call& call) { giveItems(call, "pi_reset_skills_economy", 1); });
     EXPECT_EQ(reset("1", "606"), "item_use_wrong_item");
     EXPECT_FALSE(reset("1", "605").isPresent());
     EXPECT_EQ(records("boundplayerskill")["201"]["level"], 0);

@@ -32,6 +32,24 @@ public:
         return category ? std::to_string(category->type_id()) : std::string();
     }
 
+    static const PlayerSkillCategory* GetCategoryByResetItem(std::string_view itemUid) {
+        for (const PlayerSkillCategory* category : GetAll()) {
+            if (category->text("reset_item"_k) == itemUid)
+                return category;
+        }
+        return nullptr;
+    }
+    /// The category whose sections hold that uid; null when none does.
+    static const PlayerSkillCategory* GetBySkillSectionUid(std::string_view sectionUid) {
+        for (const PlayerSkillCategory* category : GetAll()) {
+            if (category->counts("player_skill_sections"_k).contains(sectionUid))
+                return category;
+        }
+        return nullptr;
+    }
+    static constexpr std::string_view DEFAULT_BACKGROUND_PREFAB = "account_skill_bg_01.qdpf";
+    static constexpr std::string_view DEFAULT_BACKGROUND_DK = "economy_fire";
+
     std::string type() const { return text("type"_k); }
     int type_id() const { return integer("type_id"_k); }
     /// The progression that pays for the tree; null when it names none that exists.

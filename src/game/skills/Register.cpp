@@ -2,12 +2,16 @@
 
 #include "base/Runtime.h"
 #include "framework/data/GameFeatureCohort.h"
+#include "framework/scene/SceneManager.h"
+#include "game/app/GotoManager.h"
 #include "game/skills/BeastSkillRecords.h"
 #include "game/skills/BoundSkills.h"
 #include "game/skills/HeroSkillPreset.h"
 #include "game/skills/PlayerSkillCategory.h"
 #include "game/skills/PresetHeroSkill.h"
 #include "game/skills/SkillCategories.h"
+#include "game/skills/player/PlayerSkillPages.h"
+#include "game/skills/player/PlayerSkillTreeScene.h"
 
 namespace veldrane::SkillsFeature {
 
@@ -39,6 +43,9 @@ void Register() {
     HeroSkillSection::Subclass();
     BeastSkillSection::Subclass();
     PlayerSkillSection::Subclass();
+    PlayerSkillPage::Subclass();
+    SceneManager::RegisterManagedScene<PlayerSkillTreeScene>();
+    GotoManager::Register<PlayerSkillGotoDestination>();
     // The types of each kind follow the gates, which change with the cohorts.
     Runtime::get<CohortWatch>().connection =
         GameFeatureCohort::_addClassListener([] { HeroSkill::InvalidateCachedData(); });

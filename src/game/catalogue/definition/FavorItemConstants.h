@@ -116,6 +116,7 @@ struct FavorItemConstants {
     static constexpr std::string_view kTypeResetHeroSkills = "ResetHeroSkills";
     static constexpr std::string_view kTypeResetMonsterSkills = "ResetMonsterSkills";
     static constexpr std::string_view kTypeResetPersistentSkills = "ResetPersistentSkills";
+    static constexpr std::string_view kTypeResetPlayerSkills = "ResetPlayerSkills";
     static constexpr std::string_view kTypeResourceExpansionShield = "ResourceExpansionShield";
     static constexpr std::string_view kTypeResourceShield = "ResourceShield";
     static constexpr std::string_view kTypeResurrection = "Resurrection";

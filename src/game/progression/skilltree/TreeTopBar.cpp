@@ -42,6 +42,12 @@ void TreeTopBar::selectTab(std::string_view id) {
     chosen->select();
 }
 
+void TreeTopBar::setSkillCategory(std::string_view id) {
+    for (const Ref<TabViewModel>& tab : _tabs)
+        tab->selected = tab->id == id;
+    showTabs();
+}
+
 std::string TreeTopBar::getSelectedTab() const {
     for (const Ref<TabViewModel>& tab : _tabs) {
         if (tab->selected)

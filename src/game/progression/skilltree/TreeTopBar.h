@@ -20,6 +20,8 @@ public:
     /// Selects the tab of that id and runs its action; nothing for an unknown id.
     void selectTab(std::string_view id);
     const std::vector<Ref<TabViewModel>>& getTabs() const { return _tabs; }
+    /// Marks the tab of the category that the tree shows, without running its action.
+    void setSkillCategory(std::string_view id);
     /// The id of the selected tab; empty when none is.
     std::string getSelectedTab() const;
 

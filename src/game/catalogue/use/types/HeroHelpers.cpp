@@ -16,6 +16,8 @@
 #include "game/military/heroes/beasts/BeastUtils.h"
 #include "game/military/heroes/beasts/SyncedBeastUnit.h"
 #include "game/skills/BoundSkills.h"
+#include "game/skills/LearnSkillCaches.h"
+#include "game/skills/PlayerSkillCategory.h"
 #include "game/skills/SkillCategories.h"
 
 namespace veldrane {
@@ -127,6 +129,22 @@ void useAscendedSkillReset(const Use& use) {
     }
 }
 
+/// A player skill tome resets the tree that names it, once there is something to reset.
+void usePlayerSkillReset(const Use& use) {
+    const PlayerSkillCategory* category = PlayerSkillCategory::GetCategoryByResetItem(use.item().uid());
+    if (!category) {
+        CommonPopups::Ok({.title = "hero_skill_reset_item_not_valid_title",
+                          .description = "hero_skillreset_item_not_valid_description"});
+        return;
+    }
+    if (BoundPlayerSkill::GetActiveByCategoryType(category->type_id()).empty()) {
+        CommonPopups::Ok(
+            {.title = "player_skill_reset_nothing_title", .description = "player_skill_reset_nothing_description"});
+        return;
+    }
+    LearnPlayerSkillCache::GetInstance().resetSkillTree(category->id(), use.item().id(), use.buy);
+}
+
 std::optional<int> lastActiveBeastWith(const std::string& skillCategoryUid) {
     std::optional<int> beastId;
     for (const auto& unit : SyncedBeastUnit::GetAllActiveBeasts()) {
@@ -176,6 +194,7 @@ constexpr UseTables::Entry kHelpers[] = {
     {FavorItem::kTypeChestOpener, useChestOpener},
     {FavorItem::kTypeResetAscendedHeroSkills, useAscendedSkillReset},
     {FavorItem::kTypeHeroLevel, useHeroLevel},
+    {FavorItem::kTypeResetPlayerSkills, usePlayerSkillReset},
 };
 
 } // namespace

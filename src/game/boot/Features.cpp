@@ -24,6 +24,7 @@
 #include "game/military/Register.h"
 #include "game/modes/Register.h"
 #include "game/progression/Register.h"
+#include "game/quests/Register.h"
 #include "game/research/Register.h"
 #include "game/rules/Register.h"
 #include "game/skills/Register.h"
@@ -61,6 +62,7 @@ constexpr void (*kRegistrations[])() = {
     MailFeature::Register,
     Catalogue::Register,
     EventsFeature::Register,
+    QuestsFeature::Register,
     ModesFeature::Register,
     Hud::Register,
     CitySceneFeature::Register,

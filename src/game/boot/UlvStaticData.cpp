@@ -91,7 +91,6 @@ constexpr std::string_view kPlainClasses[] = {
     "PveCityDefinition",
     "PveCityHeroDefinition",
     "QDAccountReward",
-    "QuestQuality",
     "RadarIntelConfig",
     "RadarStrength",
     "ReferralCodeReward",

@@ -27,7 +27,6 @@
 #include "game/city/screens/CityDestinations.h"
 #include "game/city/screens/DefensePopups.h"
 #include "game/city/timers/Timer.h"
-#include "game/quests/RepeatingSchedule.h"
 #include "game/store/chests/CertificateDeposit.h"
 
 namespace veldrane::CityFeature {
@@ -45,7 +44,6 @@ void registerCity() {
     CitySectionDef::Subclass();
     CityInvasionDef::Subclass();
     CertificateDeposit::Subclass();
-    RepeatingSchedule::Subclass();
 }
 
 void registerEmpire() {

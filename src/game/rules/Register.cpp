@@ -2,7 +2,7 @@
 
 #include "game/alliance/AllianceResearch.h"
 #include "game/military/heroes/CustomHeroDefinition.h"
-#include "game/quests/EmpireQuest.h"
+#include "game/quests/model/EmpireQuest.h"
 #include "game/research/ResearchCategory.h"
 #include "game/rules/bonuses/BonusCustomTextController.h"
 #include "game/rules/bonuses/BonusManager.h"

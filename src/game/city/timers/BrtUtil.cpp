@@ -11,7 +11,7 @@
 #include "game/city/timers/CityTimerManager.h"
 #include "game/city/timers/FakeCityTimer.h"
 #include "game/cityscene/CityScene.h"
-#include "game/quests/EmpireQuest.h"
+#include "game/quests/model/EmpireQuest.h"
 
 #include <algorithm>
 
@@ -41,7 +41,7 @@ void moveAndOpen(CityScene& scene, int slot, std::optional<double> maxSeconds) {
     scene.moveToTarget(slot, maxSeconds, [open] { make<ZRTimer>(open); });
 }
 
-std::optional<int> targetOf(const RecommendedQuest& quest) {
+std::optional<int> targetOf(const PackedQuest& quest) {
     if (quest.recommended_buildings.empty())
         return std::nullopt;
     const auto found = BuildingUiUtils::FindFirstBuilding(quest.recommended_buildings);
@@ -95,7 +95,7 @@ void GotoFirstQuestBuilding() {
 }
 
 std::optional<int> GetNextRecommendedBuilding() {
-    for (const RecommendedQuest& quest : EmpireQuest::GetRecommendedQuestsByCategory(kBuildQuests)) {
+    for (const PackedQuest& quest : EmpireQuest::GetRecommendedQuestsByCategory(kBuildQuests)) {
         if (const auto slot = targetOf(quest))
             return slot;
     }

@@ -13,7 +13,7 @@
 #include "game/items/currency/RechargableCurrency.h"
 #include "game/military/heroes/Hero.h"
 #include "game/military/troops/Unit.h"
-#include "game/quests/EmpireQuest.h"
+#include "game/quests/model/EmpireQuest.h"
 #include "game/rules/bonuses/BonusModel.h"
 #include "game/rules/requirements/RequirementKinds.h"
 #include "game/rules/requirements/RequirementUid.h"

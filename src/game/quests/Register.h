@@ -1,0 +1,7 @@
+#pragma once
+
+namespace veldrane::QuestsFeature {
+
+void Register();
+
+} // namespace veldrane::QuestsFeature

@@ -74,7 +74,6 @@ constexpr std::string_view kPlainClasses[] = {
     "ItemConvertRecipeSubCategory",
     "ItemDenomIconTemplateClass",
     "LocatePveData",
-    "LoginStreak",
     "MarchAnimation",
     "Minigame",
     "MonsterDefenseSlot",

@@ -2,7 +2,7 @@
 
 #include "framework/core/hooks/TutorialHooks.h"
 #include "framework/scene/SceneManager.h"
-#include "game/quests/LoginStreakPopupController.h"
+#include "game/quests/gifts/LoginStreakPopupController.h"
 #include "game/store/PromotionController.h"
 #include "platform/app/ZRTimer.h"
 #include "platform/input/SoftKeyboard.h"

@@ -4,9 +4,16 @@
 #include "game/quests/QuestsGotoDestination.h"
 #include "game/quests/RepeatingSchedule.h"
 #include "game/quests/UlvQuestController.h"
+#include "game/quests/gifts/AscendFriendCampaign.h"
+#include "game/quests/gifts/GiftRecords.h"
+#include "game/quests/gifts/GlobalGiftController.h"
+#include "game/quests/gifts/LoginStreakPopupController.h"
+#include "game/quests/gifts/SecretGiftController.h"
+#include "game/quests/gifts/UserLoginStreak.h"
 #include "game/quests/model/EmpireQuest.h"
 #include "game/quests/model/Quest.h"
 #include "game/quests/model/TimedQuestRecords.h"
+#include "game/quests/screens/DailyLoginPopup.h"
 
 namespace veldrane::QuestsFeature {
 
@@ -15,6 +22,7 @@ void Register() {
     TimedQuest::Subclass();
     QuestQuality::Subclass();
     RepeatingSchedule::Subclass();
+    LoginStreak::Subclass();
 
     EmpireQuest::_subclass();
     DailyQuest::_subclass();
@@ -22,9 +30,16 @@ void Register() {
     VipQuest::_subclass();
     QuestStreakTime::_subclass();
     DailyQuestTime::_subclass();
+    UserLoginStreak::_subclass("UserLoginStreak", "UserLoginStreak", SyncMode::SyncRequired);
+    EmpireGiftPackage::_subclass();
+    EmpireNewPlayerGifts::_subclass();
+    EmpireDailyLogin::_subclass();
+    AscendFriendCampaign::_subclass();
+    AscendFriendInvite::_subclass();
 
     GotoManager::Register<QuestsGotoDestination>();
-    Controllers::Register<UlvQuestController>();
+    Controllers::Register<UlvQuestController, GlobalGiftController, SecretGiftController, LoginStreakPopupController>();
+    GiftPopups::Register();
 }
 
 } // namespace veldrane::QuestsFeature

@@ -23,6 +23,12 @@ inline bool launchLoginSale() {
     return false;
 }
 
+/// Whether the sales presentation holds the start-up flow.
+inline bool flowHasControl() {
+    NOT_BUILT("PromotionController::flowHasControl");
+    return false;
+}
+
 inline bool isLoginSaleActive() {
     NOT_BUILT("PromotionController::isLoginSaleActive");
     return false;

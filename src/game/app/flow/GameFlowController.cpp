@@ -9,7 +9,7 @@
 #include "framework/scene/SceneBase.h"
 #include "game/app/flow/ResumeController.h"
 #include "game/items/EmpireInventory.h"
-#include "game/quests/LoginStreakPopupController.h"
+#include "game/quests/gifts/LoginStreakPopupController.h"
 #include "game/store/EmpireInAppSale.h"
 #include "game/store/FullScreenSale.h"
 #include "game/store/PromotionController.h"

@@ -2,8 +2,8 @@
 
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/cityscene/CityScene.h"
-#include "game/quests/GlobalGiftController.h"
-#include "game/quests/SecretGiftController.h"
+#include "game/quests/gifts/GlobalGiftController.h"
+#include "game/quests/gifts/SecretGiftController.h"
 #include "platform/app/ServerTime.h"
 #include "platform/app/ZRNotificationCenter.h"
 

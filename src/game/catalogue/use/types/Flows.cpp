@@ -18,7 +18,7 @@
 #include "game/military/heroes/CustomHeroDefinition.h"
 #include "game/military/heroes/Hero.h"
 #include "game/modes/dungeon/DungeonBoosts.h"
-#include "game/quests/AscendFriendCampaign.h"
+#include "game/quests/gifts/AscendFriendCampaign.h"
 #include "game/world/WorldScene.h"
 #include "game/world/WorldUtils.h"
 #include "game/world/provinces/Teleportation.h"

@@ -1,0 +1,205 @@
+#include "game/quests/gifts/LoginStreakPopupController.h"
+
+#include "framework/data/StaticData.h"
+#include "framework/engine/Localizator.h"
+#include "framework/net/NetController.h"
+#include "framework/ui/views/PageView.h"
+#include "framework/ui/views/ViewModel.h"
+#include "framework/ui/widgets/Toasts.h"
+#include "game/quests/gifts/UserLoginStreak.h"
+#include "game/quests/screens/DailyLoginPopup.h"
+#include "game/store/PromotionController.h"
+#include "game/tutorial/TutorialManager.h"
+
+namespace veldrane {
+
+namespace LoginStreakPopupControllerVariant {
+
+void onClaimToast(const UserLoginStreak& streak, int step) {
+    const CountMap rewards = streak.stepRewards(step);
+    std::string uid;
+    DisplayText description;
+    if (!rewards.empty()) {
+        uid = rewards.begin()->first;
+        const StaticData* item = StaticData::FetchByUID(uid);
+        if (item && !item->getName().empty())
+            description = {"login_streak_reward_claimed_desc", {{"item", localize(item->getName())}}};
+    }
+    Toasts::pushToastLocalize("login_streak_reward_claimed", description, uid);
+}
+
+} // namespace LoginStreakPopupControllerVariant
+
+namespace {
+
+void sendClaim(const Ref<UserLoginStreak>& streak, std::function<void(const Value&)> onDone,
+               std::function<void()> onError) {
+    NetController::GetInstance().netRequest({.controller = "login_streak",
+                                             .action = "claim",
+                                             .params = {{"streak_uid", streak->streak_uid()}},
+                                             .callback = std::move(onDone),
+                                             ._onError = [onError = std::move(onError)](const NetError&) { onError(); },
+                                             ._noqueue = true});
+}
+
+Ref<DailyLoginPopup> viewOf(const Ref<ViewModel>& model) {
+    return model && model->hasImpl() ? model->view<DailyLoginPopup>() : nullptr;
+}
+
+} // namespace
+
+void LoginStreakPopupController::init() {
+    _connections += UserLoginStreak::_addClassListener(guard([this] { update(); }));
+}
+
+void LoginStreakPopupController::legacyLaunch(bool check_next_day) {
+    if (TutorialManager::getInstance().isActive() || PromotionController::flowHasControl() || isActive())
+        return;
+    launchPending({}, check_next_day);
+}
+
+bool LoginStreakPopupController::launchPending(std::string_view rml_file, bool check_next_day, bool show_popup) {
+    UserLoginStreak::Pick pick = UserLoginStreak::GetHighestPriorityUnClaimed(check_next_day);
+    _forceRefresh = pick.needsRefresh;
+    adopt(pick.shown, std::move(pick.streaks));
+    if (show_popup || _forceRefresh)
+        _showPopup = true;
+    if (_showPopup && _userStreakShown) {
+        loadPopup(rml_file);
+        refreshView();
+        return true;
+    }
+    if (_forceRefresh)
+        refresh();
+    return false;
+}
+
+void LoginStreakPopupController::adopt(const Ref<UserLoginStreak>& shown, std::vector<Ref<UserLoginStreak>> streaks) {
+    _userStreakShown = shown;
+    _userStreaks = std::move(streaks);
+}
+
+void LoginStreakPopupController::refreshView() {
+    if (const Ref<DailyLoginPopup> view = viewOf(_loginStreakView))
+        view->update();
+}
+
+void LoginStreakPopupController::update() {
+    if (_rewardAnimationTimer.isActive())
+        return;
+    UserLoginStreak::Pick pick = UserLoginStreak::GetHighestPriorityUnClaimed();
+    if (!pick.shown) {
+        unloadPopup();
+    } else if (isActive() && pick.shown != _userStreakShown) {
+        adopt(pick.shown, std::move(pick.streaks));
+        refreshView();
+    }
+    if (const std::function<void()> hook = std::exchange(_onUpdate, {}))
+        hook();
+}
+
+void LoginStreakPopupController::claimRewardWithAnimation() {
+    const Ref<UserLoginStreak> streak = _userStreakShown;
+    if (!streak) {
+        unloadPopup();
+        return;
+    }
+    // The answer may come when the popup shows the next streak already: it speaks of the one claimed here.
+    const int step = streak->streak_step();
+    sendClaim(
+        streak, [streak, step](const Value&) { LoginStreakPopupControllerVariant::onClaimToast(*streak, step); },
+        guard([this, streak] {
+            streak->markClaimFailed();
+            _rewardAnimationTimer.cancel();
+            update();
+        }));
+    _rewardAnimationTimer = make<ZRTimer>(REWARD_ANIMATION_DURATION, guard([this, streak] {
+                                              streak->markClaim();
+                                              _rewardAnimationTimer.cancel();
+                                              update();
+                                          }));
+    if (const Ref<DailyLoginPopup> view = viewOf(_loginStreakView))
+        view->animateRewardItem(REWARD_ANIMATION_DURATION - 0.05);
+}
+
+void LoginStreakPopupController::claimRewardWithPopup() {
+    const Ref<UserLoginStreak> streak = _userStreakShown;
+    if (!streak) {
+        unloadPopup();
+        return;
+    }
+    const Ref<DailyLoginPopup> view = viewOf(_loginStreakView);
+    if (!view)
+        return;
+    view->showRewardItemPopup(guard([this, streak] {
+        unloadPopup();
+        sendClaim(streak, {}, guard([this, streak] {
+                      streak->markClaimFailed();
+                      update();
+                  }));
+        streak->markClaim();
+        update();
+    }));
+}
+
+bool LoginStreakPopupController::isActive() {
+    if (_loginStreakView && (_loginStreakView->isCleanedUp() || !_loginStreakView->hasImpl()))
+        _loginStreakView = nullptr;
+    return bool(_loginStreakView);
+}
+
+void LoginStreakPopupController::loadPopup(std::string_view rml_file) {
+    if (isActive())
+        return;
+    std::string document(rml_file);
+    if (document.empty() && _userStreakShown && _userStreakShown->streak())
+        document = _userStreakShown->streak()->rml_template();
+    if (document.empty())
+        document = LoginStreakPopupControllerVariant::RML_VIEW_NAME;
+    _loginStreakView = PageView::LoadModal(LoginStreakPopupControllerVariant::VIEW_NAME, {}, document);
+}
+
+void LoginStreakPopupController::unloadPopup(bool hide_popup) {
+    if (isActive()) {
+        const Ref<ViewModel> view = std::exchange(_loginStreakView, nullptr);
+        view->close();
+        _onUnload();
+    }
+    if (hide_popup)
+        _showPopup = false;
+}
+
+void LoginStreakPopupController::reviewStreaks() {
+    loadPopup();
+    if (const Ref<DailyLoginPopup> view = viewOf(_loginStreakView))
+        view->review(UserLoginStreak::GetAllByPriority());
+}
+
+void LoginStreakPopupController::refresh() {
+    if (!UserLoginStreak::GetAll().empty() && !_forceRefresh)
+        return;
+    _forceRefresh = false;
+    NetController::GetInstance().netRequest({.controller = "login_streak",
+                                             .action = "refresh",
+                                             .callback = guard([this](const Value&) {
+                                                 if (!isActive() && launchPending())
+                                                     return;
+                                                 _onUpdate = [this] {
+                                                     if (!isActive())
+                                                         launchPending();
+                                                 };
+                                             }),
+                                             ._noqueue = true});
+}
+
+void LoginStreakPopupController::RefreshSale(const Value& values) {
+    const Value uid = values["preview_uid"_k];
+    if (!uid.isText())
+        return;
+    NetController::GetInstance().netRequest({.controller = "login_streak",
+                                             .action = "refresh_sale",
+                                             .params = {{"streak_uid", uid.text()}},
+                                             ._noqueue = true});
+}
+
+} // namespace veldrane

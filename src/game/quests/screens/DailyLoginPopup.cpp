@@ -1,0 +1,135 @@
+#include "game/quests/screens/DailyLoginPopup.h"
+
+#include "base/Numbers.h"
+#include "framework/data/StaticData.h"
+#include "framework/engine/Localizator.h"
+#include "framework/ui/views/MVC.h"
+#include "framework/ui/views/MVCView.h"
+#include "framework/ui/views/PageView.h"
+#include "framework/ui/views/ViewModel.h"
+#include "game/quests/gifts/LoginStreakPopupController.h"
+#include "game/quests/gifts/UserLoginStreak.h"
+
+namespace veldrane {
+namespace {
+
+std::string nameOf(const std::string& uid) {
+    const StaticData* item = StaticData::FetchByUID(uid);
+    return item ? localize(item->getName()) : uid;
+}
+
+Markup rewardLines(const CountMap& rewards) {
+    Markup lines;
+    for (const auto& [uid, amount] : rewards)
+        lines += markup("<p class='reward_line'>{} x{}</p>", nameOf(uid), numberToText(amount));
+    return lines;
+}
+
+/// The chest of a gift: what it holds, and a button that closes it.
+class ChestRewardPopup final : public View {
+public:
+    static ViewDeclaration Elements() {
+        return {{"title", MVC::TEXT}, {"sub_title", MVC::TEXT}, {"rewards", MVC::TEXT}, {"ok_button"}};
+    }
+
+private:
+    void onLoad(const Value& params) override {
+        child("title").setText(params["is_blue"_k].truthy() ? "secretgift_toast_title" : "globalgift_toast_title");
+        child("sub_title")
+            .setText(params["sub_title"_k].isText() ? params["sub_title"_k] : Value("chest_reward_sub_title"));
+        child("rewards").setMarkup(rewardLines(Counts::fromValue(params["rewards"_k])));
+        child("ok_button").onClick([this] { close(); });
+    }
+};
+
+/// What an opened gift package gave.
+class VipRewardPopup final : public View {
+public:
+    static ViewDeclaration Elements() { return {{"title", MVC::TEXT}, {"rewards", MVC::TEXT}, {"ok_button"}}; }
+
+private:
+    void onLoad(const Value& params) override {
+        child("title").setText("vip_reward_popup_title");
+        CountMap rewards;
+        for (const auto& [uid, amount] : params["rewards"_k].fields())
+            rewards[std::string(uid)] = amount.isTable() ? amount["amount"_k].number() : amount.number();
+        child("rewards").setMarkup(rewardLines(rewards));
+        child("ok_button").onClick([this] { close(); });
+    }
+};
+
+} // namespace
+
+ViewDeclaration DailyLoginPopup::Elements() {
+    return {{"title", MVC::TEXT},
+            {"steps", MVC::TEXT},
+            {"reward_item", MVC::TEXT, MVC::STATE("animating")},
+            {"claim_button"},
+            {"close_button"}};
+}
+
+void DailyLoginPopup::onLoad(const Value&) {
+    child("claim_button").onClick([] { LoginStreakPopupController::GetInstance().claimRewardWithAnimation(); });
+    child("close_button").onClick([] { LoginStreakPopupController::GetInstance().unloadPopup(true); });
+    update();
+}
+
+void DailyLoginPopup::showSteps(const UserLoginStreak& streak) {
+    Markup steps;
+    const int due = streak.streak_step();
+    const LoginStreak* definition = streak.streak();
+    const std::size_t count = definition ? definition->steps().size() : 0;
+    for (std::size_t index = 0; index < count; ++index) {
+        const int step = static_cast<int>(index) + 1;
+        const char* state = step < due || (step == due && streak.isClaimed()) ? "claimed"
+                            : step == due                                     ? "due"
+                                                                              : "later";
+        steps += markup("<div class='login_step {}'><p>{}</p>{}</div>", state,
+                        localize("login_streak_day", {{"day", step}}), rewardLines(streak.stepRewards(step)));
+    }
+    child("steps").setMarkup(steps);
+    child("reward_item").setMarkup(rewardLines(streak.stepRewards(due)));
+}
+
+void DailyLoginPopup::update() {
+    const Ref<UserLoginStreak>& shown = LoginStreakPopupController::GetInstance().getUserStreakShown();
+    child("title").setText("login_streak_title");
+    child("reward_item").set("animating"_k, false);
+    if (shown)
+        showSteps(*shown);
+}
+
+void DailyLoginPopup::review(const std::vector<Ref<UserLoginStreak>>& streaks) {
+    Markup all;
+    for (const Ref<UserLoginStreak>& streak : streaks)
+        all += markup("<div class='login_review'>{}</div>", rewardLines(streak->stepRewards(streak->streak_step())));
+    child("steps").setMarkup(all);
+    child("claim_button").setVisible(false);
+}
+
+void DailyLoginPopup::animateRewardItem(double) {
+    child("reward_item").set("animating"_k, true);
+}
+
+void DailyLoginPopup::showRewardItemPopup(std::function<void()> onClose) {
+    const Ref<UserLoginStreak>& shown = LoginStreakPopupController::GetInstance().getUserStreakShown();
+    const Ref<ViewModel> popup = PageView::LoadModal(
+        "vip_reward_popup",
+        {{"rewards", Counts::toValue(shown ? shown->stepRewards(shown->streak_step()) : CountMap{})}});
+    if (popup && popup->hasImpl())
+        popup->onClose = std::move(onClose);
+    else if (onClose)
+        onClose();
+}
+
+namespace GiftPopups {
+
+void Register() {
+    MVCView::Register<ChestRewardPopup>("chest_reward_popup");
+    MVCView::Register<VipRewardPopup>("vip_reward_popup");
+    MVCView::Register<DailyLoginPopup>("ulv_daily_login_popup");
+}
+
+} // namespace GiftPopups
+
+} // namespace veldrane

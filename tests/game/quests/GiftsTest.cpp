@@ -1,0 +1,155 @@
+#include "framework/ui/views/PageView.h"
+#include "framework/ui/views/ViewModel.h"
+#include "framework/ui/widgets/Popup.h"
+#include "framework/ui/widgets/Toasts.h"
+#include "game/quests/gifts/AscendFriendCampaign.h"
+#include "game/quests/gifts/GlobalGiftController.h"
+#include "game/quests/gifts/LoginStreakPopupController.h"
+#include "game/quests/gifts/SecretGiftController.h"
+#include "game/quests/gifts/UserLoginStreak.h"
+#include "platform/app/ServerTime.h"
+#include "platform/app/ZRNotificationCenter.h"
+#include "support/PlainPlayer.h"
+#include "support/Records.h"
+#include "support/ScriptedServer.h"
+#include "support/TestClient.h"
+
+#include <gtest/gtest.h>
+
+namespace veldrane {
+namespace {
+
+class GiftsTest : public testing::Test {
+protected:
+    GiftsTest() { syncPlainPlayer(); }
+
+    static int toastsTitled(std::string_view title) {
+        int count = 0;
+        for (const Toast& toast : Toasts::getToasts())
+            count += toast.unlocalized_title == title;
+        return count;
+    }
+    ScriptedRequest& request(std::string_view name) {
+        client.frame();
+        return client.server().next(name);
+    }
+
+    TestClient client{{.game = true}};
+};
+
+TEST_F(GiftsTest, AGlobalGiftTurnsActiveAtItsStartAndItsToastWaitsForThePopup) {
+    EXPECT_EQ(GlobalGiftController::StartDelay(1001), 200);
+    GlobalGiftController& gifts = GlobalGiftController::getInstance();
+    const double now = serverTime();
+    int updates = 0;
+    const Connection heard = platform::ZRNotificationCenter::GetInstance().addObserver(
+        GlobalGiftController::kUpdateNotification, [&] { ++updates; });
+    const Value gift = {{"globalgift_id", 5}, {"item_id", 101},    {"province_id", 0}, {"first_visible", now + 8},
+                        {"starts", now + 20}, {"ends", now + 100}, {"status", 1},      {"closed_image", " a.png "}};
+    gifts.processRTE({{"gifts", Value::list({gift})}, {"opened", Value::list()}});
+    EXPECT_EQ(updates, 1);
+    EXPECT_EQ(gifts.getStatus(), GlobalGiftController::Status::Invisible);
+    client.advance(6);
+    EXPECT_EQ(gifts.getStatus(), GlobalGiftController::Status::Visible);
+    client.advance(15);
+    EXPECT_EQ(gifts.getStatus(), GlobalGiftController::Status::Active);
+    EXPECT_EQ(GlobalGiftController::GetClosedImage(*gifts.getGift()), "a.png");
+
+    GlobalGiftUiController::CollectGift();
+    request("globalgift/redeem").answer({{"reward", "pi_speedup_1m"}});
+    client.frame();
+    EXPECT_EQ(updates, 2);
+    EXPECT_FALSE(gifts.getGift());
+    EXPECT_EQ(toastsTitled("globalgift_toast_title"), 0);
+    Popup::CloseAll();
+    client.frame();
+    EXPECT_EQ(toastsTitled("globalgift_toast_title"), 1);
+}
+
+TEST_F(GiftsTest, ARedeemWhoseRewardNamesNoItemStillTakesTheGiftFromTheOffer) {
+    GlobalGiftController& gifts = GlobalGiftController::getInstance();
+    const double now = serverTime();
+    gifts.processRTE({{"gifts", Value::list({{{"globalgift_id", 6},
+                                              {"item_id", 1},
+                                              {"first_visible", now - 10},
+                                              {"starts", now - 5},
+                                              {"ends", now + 100},
+                                              {"status", 1}}})}});
+    const auto release = gifts.collectGift(*gifts.getGift(), false);
+    request("globalgift/redeem").answer({{"reward", "no_such_item"}});
+    client.frame();
+    EXPECT_FALSE(gifts.getGift());
+    EXPECT_EQ(toastsTitled("globalgift_toast_title"), 0);
+}
+
+TEST_F(GiftsTest, ASecretGiftBecomesCollectableAtItsTimeAndAFailedCollectRestoresIt) {
+    SecretGiftController& secret = SecretGiftController::GetInstance();
+    request("gift/get_active_secret_gift").answer({{"gift_id", 2001}, {"completion_time", serverTime() + 90}});
+    client.frame();
+    int updates = 0;
+    const Connection heard = secret.on_update.addListener([&] { ++updates; });
+    ASSERT_TRUE(secret.getActiveSecretGift());
+    EXPECT_EQ(secret.getActiveSecretGift()->reward.at("cur_food"), 300);
+    client.advance(91);
+    EXPECT_EQ(updates, 1);
+
+    SecretGiftUiController::CollectGift();
+    EXPECT_FALSE(secret.getActiveSecretGift());
+    client.expectLog("collect_failed");
+    request("gift/collect_secret_gift").fail("collect_failed");
+    client.frame();
+    ASSERT_TRUE(secret.getActiveSecretGift());
+    EXPECT_EQ(updates, 1);
+    Popup::CloseAll();
+
+    secret.onCollectGift(false);
+    request("gift/collect_secret_gift").answer({{"reward", "no_such_item"}});
+    client.frame();
+    EXPECT_EQ(updates, 2);
+    EXPECT_FALSE(secret.getActiveSecretGift());
+    EXPECT_EQ(toastsTitled("secretgift_toast_title"), 0);
+}
+
+TEST_F(GiftsTest, TheLoginStreakToastNamesTheStepThatWasClaimedAndThePopupMovesOn) {
+    defineRow("LoginStreak",
+              {{"id", 1},
+               {"uid", "streak_a"},
+               {"priority", 1},
+               {"steps", Value::list({{{"rewards", {{"pi_speedup_1m", 1}}}}, {{"rewards", {{"pi_speedup_5m", 1}}}}})}});
+    defineRow("LoginStreak", {{"id", 2},
+                              {"uid", "streak_b"},
+                              {"priority", 2},
+                              {"steps", Value::list({{{"rewards", {{"pi_food_1k", 1}}}}})}});
+    syncRecord("UserLoginStreak", "1", {{"streak_uid", "streak_a"}, {"streak_step", "2"}, {"claimed", 0}});
+    syncRecord("UserLoginStreak", "2", {{"streak_uid", "streak_b"}, {"streak_step", 1}, {"claimed", 0}});
+    LoginStreakPopupController& popup = LoginStreakPopupController::GetInstance();
+    ASSERT_TRUE(popup.launchPending());
+    EXPECT_TRUE(popup.isActive());
+    EXPECT_EQ(popup.getUserStreakShown()->streak_uid(), "streak_a");
+
+    popup.claimRewardWithAnimation();
+    client.advance(2.1);
+    EXPECT_EQ(popup.getUserStreakShown()->streak_uid(), "streak_b");
+    request("login_streak/claim").answer({});
+    client.frame();
+    ASSERT_EQ(toastsTitled("login_streak_reward_claimed"), 1);
+    EXPECT_EQ(Toasts::getToasts().back().item_uid, "pi_speedup_5m");
+
+    popup.claimRewardWithAnimation();
+    client.advance(2.1);
+    EXPECT_FALSE(popup.isActive());
+}
+
+TEST_F(GiftsTest, ACampaignIsActiveFromItsStartUntilItsEnd) {
+    defineRow("AscendFriendCampaignData", {{"id", 3}, {"uid", "campaign_3"}, {"invite_uid", "pi_speedup_1m"}});
+    const double now = serverTime();
+    syncRecord("AscendFriendCampaign", "1", {{"campaign_data_id", 3}, {"start_time", now + 10}, {"end_time", now}});
+    EXPECT_FALSE(AscendFriendCampaign::GetByInviteItem("pi_speedup_1m"));
+    syncRecord("AscendFriendCampaign", "1", {{"start_time", now}, {"end_time", now + 60}});
+    EXPECT_TRUE(AscendFriendCampaign::GetByInviteItem("pi_speedup_1m"));
+    client.skip(60);
+    EXPECT_TRUE(AscendFriendCampaign::GetAllActive().empty());
+}
+
+} // namespace
+} // namespace veldrane

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "base/NotBuilt.h"
 #include "framework/data/SyncedData.h"
 #include "game/rules/calculator/BonusCalculator.h"
 #include "game/skills/HeroSkillPreset.h"
@@ -43,18 +42,5 @@ inline BonusParams GetParams(std::string_view beastUid) {
     return {{"beast_uid", beastUid}};
 }
 } // namespace BeastSkillPointTarget
-
-/// The skill scene of one beast kind, on one tree.
-class BeastSkillSceneController final : public Object {
-public:
-    static Ref<BeastSkillSceneController> GetInstance(int beastId, std::string_view categoryUid,
-                                                      std::optional<std::string> section = {},
-                                                      std::optional<int> presetSlot = {}) {
-        NOT_BUILT("BeastSkillSceneController::GetInstance");
-        (void)beastId, (void)categoryUid, (void)section, (void)presetSlot;
-        return nullptr;
-    }
-    void open(std::string_view /*categoryUid*/) { NOT_BUILT("BeastSkillSceneController::open"); }
-};
 
 } // namespace veldrane

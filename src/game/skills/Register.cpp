@@ -10,6 +10,7 @@
 #include "game/skills/PlayerSkillCategory.h"
 #include "game/skills/PresetHeroSkill.h"
 #include "game/skills/SkillCategories.h"
+#include "game/skills/beast/BeastSkillScene.h"
 #include "game/skills/player/PlayerSkillPages.h"
 #include "game/skills/player/PlayerSkillTreeScene.h"
 
@@ -44,6 +45,8 @@ void Register() {
     BeastSkillSection::Subclass();
     PlayerSkillSection::Subclass();
     PlayerSkillPage::Subclass();
+    BeastSkillPage::Subclass();
+    BeastSkillViews::Register();
     SceneManager::RegisterManagedScene<PlayerSkillTreeScene>();
     GotoManager::Register<PlayerSkillGotoDestination>();
     // The types of each kind follow the gates, which change with the cohorts.

@@ -10,6 +10,7 @@ namespace veldrane::FavorView {
 inline constexpr std::string_view PAGE_BUILDING_GATES = "building_gates";
 inline constexpr std::string_view PAGE_CEMETERY = "cemetery";
 inline constexpr std::string_view PAGE_COMMANDER_TROOPS = "commander_troops";
+inline constexpr std::string_view PAGE_EMBEDDED_FEATURE_BEAST_SKILL = "embedded_feature_beast_skill";
 inline constexpr std::string_view PAGE_EMBEDDED_FEATURE_ORACLE_TEMPLE = "embedded_feature_oracle_temple";
 inline constexpr std::string_view PAGE_ITEM_GATE_BASE = "item_gate_";
 inline constexpr std::string_view PAGE_HERO_LEVEL_UNLOCK_ITEM_BASE = "hero_level_unlock_item_";

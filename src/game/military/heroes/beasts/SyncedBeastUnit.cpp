@@ -17,6 +17,7 @@
 #include "game/skills/HeroSkillPreset.h"
 #include "game/skills/LearnSkillCaches.h"
 #include "game/skills/SkillCategories.h"
+#include "game/skills/beast/BeastSkillScene.h"
 #include "platform/app/ServerTime.h"
 
 #include <algorithm>

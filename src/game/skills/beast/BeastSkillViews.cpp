@@ -1,0 +1,144 @@
+#include "framework/engine/Localizator.h"
+#include "framework/ui/views/MVCView.h"
+#include "framework/ui/views/View.h"
+#include "framework/ui/views/ViewModel.h"
+#include "game/military/heroes/beasts/Beast.h"
+#include "game/military/heroes/beasts/SyncedBeastUnit.h"
+#include "game/skills/BoundSkills.h"
+#include "game/skills/PresetHeroSkill.h"
+#include "game/skills/SkillPurchaseControllers.h"
+#include "game/skills/beast/BeastSkillScene.h"
+
+#include <memory>
+
+namespace veldrane {
+
+namespace {
+
+/// The beast cell over the beast skill page: the beast's name, level and points left.
+class BeastSceneOverlay final : public View {
+public:
+    static ViewDeclaration Elements() {
+        return {{"beast_cell",
+                 MVC::VISIBLE,
+                 {"beast_cell_name", MVC::TEXT},
+                 {"beast_cell_level", MVC::TEXT},
+                 {"beast_cell_points", MVC::TEXT}}};
+    }
+
+private:
+    void onLoad(const Value& params) override {
+        _page = params["view_model"_k].as<BeastSkillPageViewModel>();
+        const auto refresh = guard([this](const auto&) { show(); });
+        listen(SyncedBeastUnit::_addListener(refresh));
+        listen(BoundBeastSkill::_addListener(refresh));
+        listen(PresetBeastSkill::_addListener(refresh));
+        show();
+    }
+
+    void show() {
+        ViewModel& cell = child("beast_cell");
+        if (!_page || !_page->beast) {
+            cell.setVisible(false);
+            return;
+        }
+        const Ref<SyncedBeastUnit> unit = SyncedBeastUnit::GetByBeastId(_page->beast->id());
+        cell.setVisible(true);
+        cell.child("beast_cell_name").setText(_page->beast->getName());
+        cell.child("beast_cell_level").setText("beast_cell_level", {{"level", unit ? unit->getLevel() : 0}});
+        const std::string type =
+            _page->category ? _page->category->type() : std::string(BoundBeastSkill::kStrTypeBeast);
+        const double points = !unit                   ? 0
+                              : _page->preset_slot_id ? unit->getAvailPresetSkillPoints(*_page->preset_slot_id, type)
+                                                      : unit->availableSkillPoints(type);
+        cell.child("beast_cell_points").setText("beast_cell_points", {{"points", points}});
+    }
+
+    Ref<BeastSkillPageViewModel> _page;
+};
+
+/// The purchase popup of one beast skill: its level, what holds it back, and learning one level, filling it up or
+/// giving a level back.
+class BeastSkillPurchasePopup final : public View {
+public:
+    static ViewDeclaration Elements() {
+        return {{"skill_title", MVC::TEXT},
+                {"skill_level", MVC::TEXT},
+                {"skill_description", MVC::TEXT},
+                {"skill_reason", MVC::TEXT, MVC::VISIBLE},
+                {"skill_points", MVC::TEXT},
+                {"learn_button", MVC::STATE("disabled")},
+                {"fill_button", MVC::STATE("disabled"), {"fill_text", MVC::TEXT}},
+                {"downgrade_button", MVC::STATE("disabled")},
+                {"close_button"}};
+    }
+
+private:
+    void onLoad(const Value& params) override {
+        _model = params["view_model"_k].as<BeastSkillViewModel>();
+        if (!_model || !_model->skill || !_model->beast) {
+            close();
+            return;
+        }
+        const int beastId = _model->beast->id();
+        if (_model->preset_slot_id)
+            _controller =
+                std::make_unique<BeastSkillPresetPurchaseController>(beastId, *_model->skill, *_model->preset_slot_id);
+        else
+            _controller =
+                std::make_unique<BeastSkillPurchaseController>(beastId, *_model->skill, BeastSkillStorage::Learned);
+        child("learn_button").onClick([this] { learn(1); });
+        child("fill_button").onClick([this] {
+            const BeastSkillViewModel::Reach reach = _model->checkReqForMultipleLevels(points());
+            learn(reach.level - _model->getLevel());
+        });
+        child("downgrade_button").onClick([this] {
+            if (_controller->canDowngradeSkill(_model->getLevel()))
+                _controller->downgradeSkill();
+        });
+        child("close_button").onClick([this] { close(); });
+        const auto refresh = guard([this](const auto&) { show(); });
+        listen(BoundBeastSkill::_addListener(refresh));
+        listen(PresetBeastSkill::_addListener(refresh));
+        listen(SyncedBeastUnit::_addListener(refresh));
+        show();
+    }
+
+    double points() const { return _controller->getAvailableSkillPoints(); }
+
+    void learn(int levels) {
+        if (levels >= 1)
+            _controller->learnSkill(levels);
+    }
+
+    void show() {
+        _model->update();
+        const int level = _model->getLevel();
+        const int top = _model->getMaxLevel();
+        child("skill_title").setText(_model->getTitle());
+        child("skill_level").setText("skill_level_progress", {{"level", level}, {"max", top}});
+        child("skill_description").setText(_model->description);
+        child("skill_reason").setText(_model->cannot_level_up_reason);
+        child("skill_reason").setVisible(!_model->cannot_level_up_reason.empty());
+        child("skill_points").setText("skill_points_left", {{"points", points()}});
+        const bool learnable = !_model->is_mastered && _model->getNodeState() != NodeState::DISABLED;
+        const double cost = _model->skill->getPointCost(level + 1);
+        child("learn_button").set("disabled"_k, !learnable || cost > points());
+        const BeastSkillViewModel::Reach reach = _model->checkReqForMultipleLevels(points());
+        child("fill_button").set("disabled"_k, !learnable || reach.level <= level);
+        child("fill_button").child("fill_text").setText("skill_fill_levels", {{"levels", reach.level - level}});
+        child("downgrade_button").set("disabled"_k, level <= 0 || !_controller->canDowngradeSkill(level));
+    }
+
+    Ref<BeastSkillViewModel> _model;
+    std::unique_ptr<BeastSkillPurchaseController> _controller;
+};
+
+} // namespace
+
+void BeastSkillViews::Register() {
+    MVCView::Register<BeastSceneOverlay>("beast_scene_overlay");
+    MVCView::Register<BeastSkillPurchasePopup>("skill_purchase_popup");
+}
+
+} // namespace veldrane

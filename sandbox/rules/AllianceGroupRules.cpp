@@ -1,6 +1,9 @@
 #include "base/Json.h"
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/Alliances.h"
+#include "sandbox/rules/MailRules.h"
+
+#include <algorithm>
 
 namespace veldrane::sandbox {
 
@@ -192,7 +195,272 @@ void joinGroup(Call& call, Dice& dice) {
     shareGroup(call, group);
 }
 
+/// The caller's group, which the caller's alliance owns.
+Value ownedGroup(Call& call) {
+    const Value alliance = ledAlliance(call);
+    const Value group = groupOf(call, alliance);
+    require(group.isPresent() && group["id"].text() == call.text("group_id") &&
+                group["owner_alliance_id"] == alliance["id"],
+            "alliancegroup_error_not_owner");
+    return group;
+}
+
+/// The caller's group, of which the caller is a member of any rank.
+Value ownGroup(Call& call) {
+    const Value alliance = allianceOf(call, call.player.id());
+    require(alliance.isPresent(), "alliance_error_not_member");
+    const Value group = groupOf(call, alliance);
+    require(group.isPresent() && group["id"].text() == call.text("group_id"), "alliancegroup_error_not_member");
+    return group;
+}
+
+bool matches(const std::string& text, const std::string& term) {
+    const auto lower = [](std::string value) {
+        std::ranges::transform(value, value.begin(), [](unsigned char c) { return std::tolower(c); });
+        return value;
+    };
+    return !term.empty() && lower(text).find(lower(term)) != std::string::npos;
+}
+
+Value allianceEntry(Call& call, const Value& alliance) {
+    return {{"alliance_id", alliance["id"]},
+            {"name", alliance["name"]},
+            {"tag", alliance["tag"]},
+            {"size", static_cast<int>(membersOf(call, alliance).size())}};
+}
+
+bool tagTaken(Call& call, const std::string& tag, const Value& except) {
+    for (const Value& other : call.kingdom.records("alliance_group"))
+        if (other["tag"].text() == tag && other["id"] != except["id"])
+            return true;
+    return false;
+}
+
+Value checkName(Call& call) {
+    const std::string name = call.text("new_name");
+    bool taken = name.empty();
+    for (const Value& other : call.kingdom.records("alliance_group"))
+        taken = taken || (other["name"].text() == name && name != call.params["current_name"].text());
+    return {{"result", !taken}};
+}
+
+Value checkTag(Call& call) {
+    const std::string tag = call.text("new_tag");
+    return {{"result", tag.size() >= 2 && tag.size() <= 4 &&
+                           (tag == call.params["current_tag"].text() || !tagTaken(call, tag, Value()))}};
+}
+
+/// A new name and tag for the group, for every member to see.
+Value setIdentity(Call& call) {
+    Value group = ownedGroup(call);
+    const std::string tag = call.text("tag");
+    require(!call.text("name").empty() && tag.size() >= 2 && tag.size() <= 4, "alliancegroup_error_bad_name");
+    require(!tagTaken(call, tag, group), "alliancegroup_error_tag_taken");
+    group.set("name", call.text("name"));
+    group.set("tag", tag);
+    call.kingdom.set("alliance_group", group["id"].text(), group);
+    shareGroup(call, group);
+    return groupEntry(call, group);
+}
+
+Value setMotto(Call& call) {
+    Value group = ownedGroup(call);
+    group.set("motto", call.params["motto"].text().substr(0, 60));
+    call.kingdom.set("alliance_group", group["id"].text(), group);
+    return Value::map();
+}
+
+Value stats(Call& call) {
+    const Value group = ownGroup(call);
+    double power = 0;
+    int members = 0;
+    const std::vector<Value> alliances = groupAlliancesOf(call, group);
+    for (const Value& alliance : alliances)
+        for (const Value& member : membersOf(call, alliance)) {
+            power += empireOf(call, member["user_id"].integer())["power"].number();
+            ++members;
+        }
+    return {{"group_id", group["id"]},
+            {"power", power},
+            {"member_count", members},
+            {"alliance_count", static_cast<int>(alliances.size())}};
+}
+
+/// A letter from the caller to every member of every alliance of the group.
+Value emailAll(Call& call) {
+    const Value group = ownGroup(call);
+    const Value mail = call.json("email_json");
+    require(mail.isTable() && !mail["subject"].text().empty(), "alliancegroup_error_bad_mail");
+    for (const Value& alliance : groupAlliancesOf(call, group))
+        for (const Value& member : membersOf(call, alliance))
+            if (member["user_id"].integer() != call.player.id())
+                sendLetter(call, member["user_id"].integer(), mail["subject"].text(), mail["body"].text());
+    return Value::map();
+}
+
+std::string blockKey(const Value& group, std::string_view kind, const std::string& id) {
+    return group["id"].text() + "." + std::string(kind) + "." + id;
+}
+
+bool isBlocked(Call& call, const Value& group, std::string_view kind, const std::string& id) {
+    return call.kingdom.record("alliance_group_block", blockKey(group, kind, id)).isPresent();
+}
+
+Value searchAllianceBlock(Call& call) {
+    const Value group = ownedGroup(call);
+    Value found = Value::list();
+    for (const Value& alliance : call.kingdom.records("alliance"))
+        if (!groupOf(call, alliance).isPresent() || groupOf(call, alliance)["id"] != group["id"])
+            if (matches(alliance["name"].text(), call.text("name")) ||
+                matches(alliance["tag"].text(), call.text("name")))
+                found.push(allianceEntry(call, alliance));
+    return {{"alliances", found}};
+}
+
+Value searchEmpireBlock(Call& call) {
+    ownedGroup(call);
+    Value found = Value::list();
+    for (const int id : call.kingdom.playerIds())
+        if (id != call.player.id() && matches(nameOf(call, id), call.text("name")))
+            found.push(Value{{"user_id", id}, {"empire_id", 1}, {"name", nameOf(call, id)}});
+    return {{"empires", found}};
+}
+
+Value blockAlliance(Call& call) {
+    const Value group = ownedGroup(call);
+    const Value alliance = call.kingdom.record("alliance", call.text("blocked_alliance_id"));
+    require(alliance.isPresent(), "alliance_error_not_found");
+    require(groupOf(call, alliance)["id"] != group["id"], "alliancegroup_error_block_member");
+    call.kingdom.set("alliance_group_block", blockKey(group, "alliance", alliance["id"].text()),
+                     {{"alliance_id", alliance["id"]}});
+    // A blocked alliance's request to join is turned down with the block.
+    call.kingdom.remove("alliance_group_request", group["id"].text() + "." + alliance["id"].text());
+    return Value::map();
+}
+
+Value unblockAlliance(Call& call) {
+    const Value group = ownedGroup(call);
+    call.kingdom.remove("alliance_group_block", blockKey(group, "alliance", call.text("blocked_alliance_id")));
+    return Value::map();
+}
+
+Value blockEmpire(Call& call) {
+    const Value group = ownedGroup(call);
+    const int user = call.integer("blocked_user_id");
+    require(user != call.player.id() && playerOf(call, user), "alliancegroup_error_bad_empire");
+    call.kingdom.set("alliance_group_block", blockKey(group, "empire", std::to_string(user)),
+                     {{"user_id", user}, {"empire_id", call.integer("blocked_empire_id")}});
+    return Value::map();
+}
+
+Value unblockEmpire(Call& call) {
+    const Value group = ownedGroup(call);
+    call.kingdom.remove("alliance_group_block", blockKey(group, "empire", call.text("blocked_user_id")));
+    return Value::map();
+}
+
+Value blockedAlliances(Call& call) {
+    const Value group = ownGroup(call);
+    Value list = Value::list();
+    for (const Value& block : call.kingdom.records("alliance_group_block", group["id"].text() + ".alliance."))
+        if (const Value alliance = call.kingdom.record("alliance", block["alliance_id"].text()); alliance.isPresent())
+            list.push(allianceEntry(call, alliance));
+    return {{"alliances", list}};
+}
+
+Value blockedEmpires(Call& call) {
+    const Value group = ownGroup(call);
+    Value list = Value::list();
+    for (const Value& block : call.kingdom.records("alliance_group_block", group["id"].text() + ".empire."))
+        list.push(Value{{"user_id", block["user_id"]},
+                        {"empire_id", block["empire_id"]},
+                        {"name", nameOf(call, block["user_id"].integer())}});
+    return {{"empires", list}};
+}
+
+/// Alliances outside any group that the group might take in.
+Value searchForCandidates(Call& call) {
+    const std::string term = call.params["search_term"].text();
+    Value candidates = Value::list();
+    for (const Value& alliance : call.kingdom.records("alliance"))
+        if (!groupOf(call, alliance).isPresent() &&
+            (term.empty() || matches(alliance["name"].text(), term) || matches(alliance["tag"].text(), term)))
+            candidates.push(allianceEntry(call, alliance));
+    return {{"candidates", candidates}};
+}
+
+/// The request, as the players of both sides hold it.
+void shareRequest(Call& call, const Value& group, const Value& alliance, bool open) {
+    const std::string key = group["id"].text() + "." + alliance["id"].text();
+    const Value owner = call.kingdom.record("alliance", group["owner_alliance_id"].text());
+    for (const Value& side : {owner, alliance})
+        for (const Value& member : membersOf(call, side))
+            if (Player* player = playerOf(call, member["user_id"].integer())) {
+                if (open)
+                    player->set("AllianceGroupRequest", key,
+                                {{"group_id", group["id"]},
+                                 {"candidate_id", alliance["id"]},
+                                 {"alliance_name", alliance["name"]},
+                                 {"alliance_tag", alliance["tag"]}});
+                else
+                    player->remove("AllianceGroupRequest", key);
+            }
+}
+
+Value requestToJoin(Call& call) {
+    const Value alliance = ledAlliance(call);
+    require(!groupOf(call, alliance).isPresent(), "alliancegroup_error_already_member");
+    const Value group = groupById(call, call.text("group_id"));
+    require(std::ssize(groupAlliancesOf(call, group)) < kMaxMembers, "alliancegroup_error_full");
+    require(!isBlocked(call, group, "alliance", alliance["id"].text()), "alliancegroup_error_blocked");
+    call.kingdom.set("alliance_group_request", group["id"].text() + "." + alliance["id"].text(),
+                     {{"group_id", group["id"]}, {"alliance_id", alliance["id"]}});
+    shareRequest(call, group, alliance, true);
+    return Value::map();
+}
+
+Value answerRequest(Call& call, bool accept) {
+    const Value group = ownedGroup(call);
+    const std::string key = group["id"].text() + "." + call.text("alliance_id");
+    require(call.kingdom.record("alliance_group_request", key).isPresent(), "alliancegroup_error_no_request");
+    const Value alliance = call.kingdom.record("alliance", call.text("alliance_id"));
+    call.kingdom.remove("alliance_group_request", key);
+    if (!alliance.isPresent())
+        return Value::map();
+    shareRequest(call, group, alliance, false);
+    if (accept) {
+        require(std::ssize(groupAlliancesOf(call, group)) < kMaxMembers, "alliancegroup_error_full");
+        require(!groupOf(call, alliance).isPresent(), "alliancegroup_error_already_member");
+        addMember(call, group, alliance);
+        shareGroup(call, group);
+    }
+    return Value::map();
+}
+
 } // namespace
+
+namespace Alliances {
+
+void shareGroupWith(Call& call, const Value& alliance) {
+    if (const Value group = groupOf(call, alliance); group.isPresent())
+        shareGroup(call, group);
+}
+
+void takeGroupFrom(Call& call, const Value& alliance, Player& player) {
+    const Value group = groupOf(call, alliance);
+    if (!group.isPresent())
+        return;
+    const std::string groupKey = group["id"].text();
+    player.remove("AllianceGroup", groupKey);
+    std::vector<std::string> memberships;
+    for (const auto& [key, record] : player.records("AllianceGroupMember").fields())
+        if (std::string_view(key).starts_with(groupKey + "."))
+            memberships.emplace_back(key);
+    for (const std::string& key : memberships)
+        player.remove("AllianceGroupMember", key);
+}
+
+} // namespace Alliances
 
 void addAllianceGroupRules(Rules& rules) {
     rules.actions["alliancegroup/create"] = create;
@@ -201,6 +469,24 @@ void addAllianceGroupRules(Rules& rules) {
     rules.actions["alliancegroup/list_in_same_province"] = listInSameProvince;
     rules.actions["alliancegroup/leave"] = leave;
     rules.actions["alliancegroup/disband"] = disband;
+    rules.actions["alliancegroup/check_name_availability"] = checkName;
+    rules.actions["alliancegroup/check_tag_availability"] = checkTag;
+    rules.actions["alliancegroup/set_identity"] = setIdentity;
+    rules.actions["alliancegroup/set_motto"] = setMotto;
+    rules.actions["alliancegroup/get_alliance_group_stats"] = stats;
+    rules.actions["alliancegroup/email_all"] = emailAll;
+    rules.actions["alliancegroup/search_alliance_block"] = searchAllianceBlock;
+    rules.actions["alliancegroup/search_empire_block"] = searchEmpireBlock;
+    rules.actions["alliancegroup/block_alliance"] = blockAlliance;
+    rules.actions["alliancegroup/unblock_alliance"] = unblockAlliance;
+    rules.actions["alliancegroup/block_empire"] = blockEmpire;
+    rules.actions["alliancegroup/unblock_empire"] = unblockEmpire;
+    rules.actions["alliancegroup/get_blocked_alliances"] = blockedAlliances;
+    rules.actions["alliancegroup/get_blocked_empires"] = blockedEmpires;
+    rules.actions["alliancegroup/search_for_candidates"] = searchForCandidates;
+    rules.actions["alliancegroup/request"] = requestToJoin;
+    rules.actions["alliancegroup/accept_request"] = [](Call& call) { return answerRequest(call, true); };
+    rules.actions["alliancegroup/decline_request"] = [](Call& call) { return answerRequest(call, false); };
     rules.botMoves.push_back({"join_group", 0.1, joinGroup});
 }
 

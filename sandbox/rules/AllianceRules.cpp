@@ -106,6 +106,7 @@ Value recordFor(Call& call, const Value& alliance, int userId) {
             {"owner_name", nameOf(call, leader)},
             {"is_premade", false},
             {"member_rank", memberOf(call, alliance, userId)["rank"]},
+            {"last_battlemark_access_ts", memberOf(call, alliance, userId)["last_battlemark_access_ts"].number()},
             {"power", power},
             {"gift_level", alliance["gift_level"].integer(1)},
             {"gift_level_start", 0},
@@ -195,6 +196,10 @@ void enter(Call& call, Value alliance, int rank, bool firstAlliance) {
     call.kingdom.publish(
         topicOf(alliance["id"]), "EVENT_ALLIANCE_MEMBER_UPDATE",
         {{"event", "join"}, {"member_id", call.player.id()}, {"member_name", nameOf(call, call.player.id())}});
+    // What the alliance already holds reaches a newcomer as it reached those before.
+    shareMarksWith(call, alliance, call.player, true);
+    shareTerritoryWith(call, alliance, call.player, true);
+    shareGroupWith(call, alliance);
     Value record = recordFor(call, alliance, call.player.id());
     record.set("first_alliance", firstAlliance ? 1 : 0);
     call.player.pushEvent(rank == kLeaderRank && alliance["leader_id"].integer() == call.player.id()
@@ -292,6 +297,9 @@ Value leaveAlliance(Call& call) {
     for (const Value& help : call.kingdom.records("alliance_help", alliance["id"].text() + "."))
         if (help["user_id"].integer() == call.player.id())
             finishHelp(call, help);
+    shareMarksWith(call, alliance, call.player, false);
+    shareTerritoryWith(call, alliance, call.player, false);
+    takeGroupFrom(call, alliance, call.player);
     call.kingdom.remove("alliance_member", alliance["id"].text() + "." + userId);
     call.kingdom.remove("membership", userId);
     call.kingdom.watch(call.player.id(), topicOf(alliance["id"]), false);

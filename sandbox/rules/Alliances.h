@@ -28,5 +28,12 @@ void tellPlayer(Call& call, int userId, const std::string& event, const Value& p
 Value groupOf(Call& call, const Value& alliance);
 /// The alliances of a group, the owner's first.
 std::vector<Value> groupAlliancesOf(Call& call, const Value& group);
+/// Gives every member of the alliance the records of its group, as a player who has just joined needs them.
+void shareGroupWith(Call& call, const Value& alliance);
+void takeGroupFrom(Call& call, const Value& alliance, Player& player);
+/// Gives a player who has just joined the alliance its battle marks and territory buildings, or takes them from
+/// one who has left.
+void shareMarksWith(Call& call, const Value& alliance, Player& player, bool joined);
+void shareTerritoryWith(Call& call, const Value& alliance, Player& player, bool joined);
 
 } // namespace veldrane::sandbox::Alliances

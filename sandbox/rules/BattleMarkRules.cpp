@@ -52,11 +52,13 @@ Value markOf(Call& call, const Target& target) {
     return mark;
 }
 
+/// A mark as members hold it, with the target's name and tile for the mark list.
 Value fieldsOf(const Value& mark) {
-    return {{"expiry_time", mark["expiry_time"]},
-            {"owner_user_id", mark["owner_user_id"]},
-            {"placed_time", mark["placed_time"]},
-            {"comment", mark["comment"]}};
+    return {{"expiry_time", mark["expiry_time"]}, {"owner_user_id", mark["owner_user_id"]},
+            {"placed_time", mark["placed_time"]}, {"comment", mark["comment"]},
+            {"empire_name", mark["empire_name"]}, {"alliance_tag", mark["alliance_tag"]},
+            {"province_id", mark["province_id"]}, {"chunk_id", mark["chunk_id"]},
+            {"tile_id", mark["tile_id"]}};
 }
 
 /// What the alliance's scouts know of the marked city. The kingdom's cities neither move nor shield themselves, and
@@ -88,7 +90,12 @@ Value addMark(Call& call) {
                                            {"placed_time", call.now},
                                            {"comment", call.params["comment"].text()},
                                            {"target_user_id", targetUser},
-                                           {"target_city_id", call.integer("marked_city_id")}});
+                                           {"target_city_id", call.integer("marked_city_id")},
+                                           {"empire_name", nameOf(call, targetUser)},
+                                           {"alliance_tag", allianceOf(call, targetUser)["tag"].text()},
+                                           {"province_id", call.params["marked_province_id"].integer()},
+                                           {"chunk_id", call.params["marked_chunk_id"].integer()},
+                                           {"tile_id", call.params["marked_tile_id"].integer()}});
     shareMark(call, target.alliance, target.key, fieldsOf(stored));
     return Value::map();
 }
@@ -123,9 +130,14 @@ Value markInfo(Call& call) {
     return intelligenceOf(markOf(call, target));
 }
 
+/// Also notes that the member has seen the list, so that no mark counts as new any more.
 Value allMarksInfo(Call& call) {
     const Value alliance = allianceOf(call, call.player.id());
     require(alliance.isPresent(), kNotMember);
+    Value member = memberOf(call, alliance, call.player.id());
+    member.set("last_battlemark_access_ts", call.now);
+    call.kingdom.set("alliance_member", alliance["id"].text() + "." + std::to_string(call.player.id()), member);
+    call.player.pushEvent("EVENT_ALLIANCE_UPDATE", {{"last_battlemark_access_ts", call.now}});
     Value all = Value::map();
     for (const Value& mark : call.kingdom.records("battle_mark", alliance["id"].text() + "."))
         if (mark["expiry_time"].number() > call.now)
@@ -134,6 +146,19 @@ Value allMarksInfo(Call& call) {
 }
 
 } // namespace
+
+namespace Alliances {
+
+void shareMarksWith(Call& call, const Value& alliance, Player& player, bool joined) {
+    for (const Value& mark : call.kingdom.records("battle_mark", alliance["id"].text() + ".")) {
+        if (joined && mark["expiry_time"].number() > call.now)
+            player.set(kMarkClass, mark["key"].text(), fieldsOf(mark));
+        else if (!joined)
+            player.remove(kMarkClass, mark["key"].text());
+    }
+}
+
+} // namespace Alliances
 
 void addBattleMarkRules(Rules& rules) {
     rules.actions["alliance_battle_mark/add_battle_mark"] = addMark;

@@ -591,6 +591,14 @@ void fileScoutReport(Kingdom& kingdom, double now, int scoutId, int targetId, in
     fileReport(post, scoutId, preview, kScoutReport, payload);
 }
 
+void sendLetter(Call& call, int recipient, const std::string& subject, const std::string& body) {
+    const Post mail = postOf(call);
+    if (!mail.player(recipient))
+        return;
+    post(mail, call.player.id(), recipient,
+         letterFrom(mail, call.player.id(), 0, 0, subject, body, "en", Value::list()));
+}
+
 void fileRewardReport(Kingdom& kingdom, double now, int userId, const std::string& titleKey, const Value& rewards) {
     const Post post{kingdom, nullptr, now};
     if (!post.player(userId))

@@ -38,6 +38,9 @@ void fileBattleReport(Kingdom& kingdom, double now, const BattleReport& report);
 void fileScoutReport(Kingdom& kingdom, double now, int scoutId, int targetId, int provinceId, int chunkId, int tileId,
                      const Value& intel);
 
+/// Sends a letter from the caller to another player, as the caller's own letters go, with the caller's copy.
+void sendLetter(Call& call, int recipient, const std::string& subject, const std::string& body);
+
 /// Files a report of rewards (items or resources by uid) in the player's reports mailbox.
 void fileRewardReport(Kingdom& kingdom, double now, int userId, const std::string& titleKey, const Value& rewards);
 

@@ -66,16 +66,20 @@ Value tileTerritory(const Value& building, const Value& alliance) {
             {"alliance_name", alliance["name"]},
             {"static_emblem_id", alliance["emblem_id"].integer(1)},
             {"completed_ts", building["completed_ts"]},
-            {"destroyed_ts", 0},
+            {"destroyed_ts", building["destroyed_ts"].number()},
             {"powered_ts", building["powered_ts"]},
-            {"depowered_ts", 0}};
+            {"depowered_ts", building["destroyed_ts"].number()}};
+}
+
+bool isDestroyed(const Value& building) {
+    return building["destroyed_ts"].number() > 0;
 }
 
 /// Whether a tile lies within the reach of one of the alliance's powering buildings.
 bool inTerritory(Kingdom& kingdom, const Value& allianceId, const Place& place) {
     for (const Value& building : kingdom.records("territory_building", allianceId.text() + ".")) {
         const int reach = building["effect_radius"].integer();
-        if (reach <= 0 || building["province_id"].integer() != place.province)
+        if (reach <= 0 || building["province_id"].integer() != place.province || isDestroyed(building))
             continue;
         const Place anchor{place.province, building["chunk_id"].integer(), building["tile_id"].integer()};
         if (distance(pointOf(anchor), pointOf(place)) <= reach)
@@ -144,7 +148,164 @@ Value build(Call& call) {
     return Value::map();
 }
 
+constexpr double kRepairSeconds = 600;
+constexpr double kRaidShare = 0.4;
+constexpr double kRuinSeconds = 3600;
+
+/// The amount of a drain record now, as the client works it out.
+double amountNow(const Value& drain, double now) {
+    const double total = drain["start_amount"].number();
+    const double amount =
+        drain["updated_amount"].number() - drain["drain_rate"].number() * (now - drain["updated_ts"].number());
+    return std::clamp(amount, 0.0, total);
+}
+
+Value levelOf(Call& call, const Value& building) {
+    const Value definition = call.findRow("TerritoryBuilding", "id", building["definition_id"]);
+    return definition["levels"].at(std::max(0, building["level"].integer(1) - 1));
+}
+
+/// Writes the building back and hands its new state to its alliance's members and to the map.
+void publishBuilding(Call& call, const std::string& key, Value building) {
+    call.kingdom.set("territory_building", key, building);
+    const Value alliance = call.kingdom.record("alliance", building["alliance_id"].text());
+    for (const Value& member : membersOf(call, alliance))
+        if (Player* player = playerOf(call, member["user_id"].integer()))
+            player->set(kBuildingClass, key, building);
+    const Place anchor{building["province_id"].integer(), building["chunk_id"].integer(),
+                       building["tile_id"].integer()};
+    const Value definition = call.findRow("TerritoryBuilding", "id", building["definition_id"]);
+    for (const Place& place : coveredTiles(anchor, definition["tile_width"].integer(1))) {
+        Value tile = call.kingdom.record("tile", tileKey(place));
+        if (!tile.isPresent())
+            continue;
+        tile.set("territory", tileTerritory(building, alliance));
+        tile.set("drain", building["drain"]);
+        call.kingdom.set("tile", tileKey(place), tile);
+        publishTile(call.kingdom, place, call.now);
+    }
+}
+
+/// Takes a ruin off the map: its tiles are free again and its members forget it.
+void clearRuin(Call& call, const std::string& key, const Value& building) {
+    const Value alliance = call.kingdom.record("alliance", building["alliance_id"].text());
+    for (const Value& member : membersOf(call, alliance))
+        if (Player* player = playerOf(call, member["user_id"].integer()))
+            player->remove(kBuildingClass, key);
+    const Place anchor{building["province_id"].integer(), building["chunk_id"].integer(),
+                       building["tile_id"].integer()};
+    const Value definition = call.findRow("TerritoryBuilding", "id", building["definition_id"]);
+    call.kingdom.remove("territory_building", key);
+    for (const Place& place : coveredTiles(anchor, definition["tile_width"].integer(1))) {
+        call.kingdom.remove("tile", tileKey(place));
+        publishTile(call.kingdom, place, call.now);
+    }
+}
+
+/// A building takes a blow: it loses part of its durability, and falls at none.
+void damage(Call& call, const std::string& key, Value building, double share) {
+    Value drain = building["drain"];
+    const double total = drain["start_amount"].number();
+    const double left = std::max(0.0, amountNow(drain, call.now) - total * share);
+    building.set("drain",
+                 Value{{"start_amount", total}, {"updated_amount", left}, {"updated_ts", call.now}, {"drain_rate", 0}});
+    building.set("repairing", 0);
+    if (left <= 0)
+        building.set("destroyed_ts", call.now);
+    publishBuilding(call, key, building);
+}
+
+/// Starts the repair of one of the alliance's damaged buildings: it fills up again over the repair time.
+Value repair(Call& call) {
+    const Value alliance = allianceOf(call, call.player.id());
+    require(alliance.isPresent(), kNotMember);
+    const int rank = memberOf(call, alliance, call.player.id())["rank"].integer();
+    const int needed = buildRank(call);
+    require(needed > 0 && rank >= needed, "alliance_error_rank_not_allowed");
+    const std::optional<Place> anchor = placeOfKey(call.text("tile_key"));
+    require(anchor.has_value(), "territory_error_bad_tile");
+    for (Value building : call.kingdom.records("territory_building", alliance["id"].text() + ".")) {
+        if (building["province_id"].integer() != anchor->province || building["chunk_id"].integer() != anchor->chunk ||
+            building["tile_id"].integer() != anchor->tile)
+            continue;
+        require(!isDestroyed(building) && building["completed_ts"].number() <= call.now,
+                "territory_error_cannot_repair");
+        const Value level = levelOf(call, building);
+        require(level["durability"].number() > 0, "territory_error_cannot_repair");
+        require(building["repairing"].number() <= 0, "territory_error_repairing");
+        require(call.now - building["repaired_ts"].number() >= level["repair_cooldown"].number() ||
+                    building["repaired_ts"].number() <= 0,
+                "territory_error_repair_cooldown");
+        const Value drain = building["drain"];
+        const double total = drain["start_amount"].number();
+        const double amount = amountNow(drain, call.now);
+        require(amount < total, "territory_error_not_damaged");
+        building.set("drain", Value{{"start_amount", total},
+                                    {"updated_amount", amount},
+                                    {"updated_ts", call.now},
+                                    {"drain_rate", -total / kRepairSeconds}});
+        building.set("repairing", 1);
+        building.set("repaired_ts", call.now);
+        publishBuilding(call, alliance["id"].text() + "." + building["id"].text(), building);
+        return Value::map();
+    }
+    require(false, "territory_error_no_building");
+    return Value::map();
+}
+
+/// Repairs that have filled their building up end; ruins that have stood long enough leave the map.
+void settleBuildings(Call& call) {
+    for (Value building : call.kingdom.records("territory_building")) {
+        const std::string key = building["alliance_id"].text() + "." + building["id"].text();
+        if (isDestroyed(building)) {
+            if (call.now - building["destroyed_ts"].number() >= kRuinSeconds)
+                clearRuin(call, key, building);
+            continue;
+        }
+        const Value drain = building["drain"];
+        if (building["repairing"].number() > 0 && amountNow(drain, call.now) >= drain["start_amount"].number()) {
+            building.set("drain", Value{{"start_amount", drain["start_amount"]},
+                                        {"updated_amount", drain["start_amount"]},
+                                        {"updated_ts", call.now},
+                                        {"drain_rate", 0}});
+            building.set("repairing", 0);
+            publishBuilding(call, key, building);
+        }
+    }
+}
+
+/// A bot of one alliance raids a standing building of another, when it finds one that can be hurt.
+void raidTerritory(Call& call, Dice& dice) {
+    settleBuildings(call);
+    const Value own = allianceOf(call, call.player.id());
+    if (!own.isPresent())
+        return;
+    std::vector<Value> targets;
+    for (const Value& building : call.kingdom.records("territory_building"))
+        if (building["alliance_id"] != own["id"] && !isDestroyed(building) &&
+            building["completed_ts"].number() <= call.now && levelOf(call, building)["durability"].number() > 0)
+            targets.push_back(building);
+    if (targets.empty())
+        return;
+    const Value& target = targets[static_cast<std::size_t>(dice.integer(0, std::ssize(targets) - 1))];
+    damage(call, target["alliance_id"].text() + "." + target["id"].text(), target, kRaidShare);
+}
+
 } // namespace
+
+namespace Alliances {
+
+void shareTerritoryWith(Call& call, const Value& alliance, Player& player, bool joined) {
+    for (const Value& building : call.kingdom.records("territory_building", alliance["id"].text() + ".")) {
+        const std::string key = alliance["id"].text() + "." + building["id"].text();
+        if (joined)
+            player.set(kBuildingClass, key, building);
+        else
+            player.remove(kBuildingClass, key);
+    }
+}
+
+} // namespace Alliances
 
 namespace Territory {
 
@@ -152,7 +313,7 @@ Value chunkTerritory(Kingdom& kingdom, int province, int chunk) {
     std::string bytes;
     for (const Value& building : kingdom.records("territory_building")) {
         const int reach = building["effect_radius"].integer();
-        if (reach <= 0 || building["province_id"].integer() != province)
+        if (reach <= 0 || building["province_id"].integer() != province || building["destroyed_ts"].number() > 0)
             continue;
         const Point centre = pointOf({province, building["chunk_id"].integer(), building["tile_id"].integer()});
         const auto owner = static_cast<std::uint64_t>(building["alliance_id"].integer64());
@@ -173,6 +334,8 @@ Value chunkTerritory(Kingdom& kingdom, int province, int chunk) {
 
 void addTerritoryRules(Rules& rules) {
     rules.actions["allianceterritory/build"] = build;
+    rules.actions["allianceterritory/repair"] = repair;
+    rules.botMoves.push_back({"raid_territory", 0.2, raidTerritory});
 }
 
 } // namespace veldrane::sandbox

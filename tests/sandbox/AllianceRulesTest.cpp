@@ -376,5 +376,122 @@ TEST_F(AllianceRulesTest, AGroupOfTwoAlliancesSharesItsRecordsAndItsMembersGifts
     EXPECT_EQ(errorOf(call("one", "alliancegroup/lookup", {{"group_id", group}})), "alliancegroup_error_not_found");
 }
 
+TEST_F(AllianceRulesTest, RaidsWearABuildingDownARepairFillsItAndANewcomerHoldsItTooUntilLeaving) {
+    ASSERT_EQ(errorOf(call("one", "alliance/create_alliance", {{"name", "Night Owls"}, {"tag", "owl"}})), "");
+    const auto buildAt = [&](int tile, const char* uid) {
+        return errorOf(call("one", "allianceterritory/build",
+                            {{"tile_key", "1.5." + std::to_string(tile)}, {"building_uid", uid}}));
+    };
+    int banner = 0;
+    for (int tile = 40; tile < 200 && banner == 0; ++tile)
+        if (buildAt(tile, "territory_banner").empty())
+            banner = tile;
+    ASSERT_NE(banner, 0);
+    int tower = 0;
+    for (const int tile : {banner + 1, banner - 1, banner + 16, banner - 16})
+        if (tower == 0 && buildAt(tile, "territory_tower").empty())
+            tower = tile;
+    ASSERT_NE(tower, 0);
+    const auto towerRecord = [&](int userId) {
+        for (const auto& [key, building] : records(userId, "AllianceTerritoryBuilding").fields())
+            if (building["definition_id"] == 2)
+                return building;
+        return Value();
+    };
+    const std::string towerKey = "1.5." + std::to_string(tower);
+    EXPECT_EQ(errorOf(call("one", "allianceterritory/repair", {{"tile_key", towerKey}})),
+              "territory_error_cannot_repair")
+        << "still being built";
+    clock += 3600;
+
+    // A newcomer holds the alliance's buildings as the founder does.
+    ASSERT_EQ(errorOf(call("two", "alliance/join_or_apply_alliance_by_tag", {{"tag", "OWL"}})), "");
+    EXPECT_TRUE(towerRecord(2).isPresent());
+    ASSERT_EQ(errorOf(call("two", "alliance/leave_alliance")), "");
+    EXPECT_FALSE(towerRecord(2).isPresent());
+
+    // A rival raids: the tower loses part of its durability; the banner cannot be hurt.
+    ASSERT_EQ(errorOf(call("two", "alliance/create_alliance", {{"name", "Day Hawks"}, {"tag", "hwk"}})), "");
+    EXPECT_EQ(errorOf(call("one", "allianceterritory/repair", {{"tile_key", towerKey}})),
+              "territory_error_not_damaged");
+    ASSERT_EQ(errorOf(call("two", "test/move", {{"move", "raid_territory"}})), "");
+    EXPECT_EQ(towerRecord(1)["drain"]["updated_amount"].number(), 600);
+    ASSERT_EQ(errorOf(call("one", "allianceterritory/repair", {{"tile_key", towerKey}})), "");
+    EXPECT_EQ(towerRecord(1)["repairing"], 1);
+    EXPECT_LT(towerRecord(1)["drain"]["drain_rate"].number(), 0) << "it fills up";
+    EXPECT_EQ(errorOf(call("one", "allianceterritory/repair", {{"tile_key", towerKey}})), "territory_error_repairing");
+
+    // Once full the repair ends; three more raids bring the tower down, and a ruin cannot be repaired.
+    clock += 600;
+    for (int raid = 0; raid < 3; ++raid)
+        ASSERT_EQ(errorOf(call("two", "test/move", {{"move", "raid_territory"}})), "");
+    EXPECT_EQ(towerRecord(1)["repairing"], 0);
+    EXPECT_GT(towerRecord(1)["destroyed_ts"].number(), 0);
+    EXPECT_EQ(errorOf(call("one", "allianceterritory/repair", {{"tile_key", towerKey}})),
+              "territory_error_cannot_repair");
+    const Value chunks = dataOf(call("one", "map/get_overlay_info",
+                                     {{"chunks", json::encode(Value::list({Value{{"p", 1}, {"c", 5}}}))}}))["chunks"];
+    bool fallen = false;
+    for (const Value tile : chunks.at(0)["tiles"].items())
+        if (tile["id"] == tower)
+            fallen = tile["territory"]["destroyed_ts"].number() > 0;
+    EXPECT_TRUE(fallen) << "the map shows the ruin";
+
+    // The ruin leaves the map in time.
+    clock += 3600;
+    ASSERT_EQ(errorOf(call("two", "test/move", {{"move", "raid_territory"}})), "");
+    EXPECT_FALSE(towerRecord(1).isPresent());
+}
+
+TEST_F(AllianceRulesTest, AnAllianceAsksToJoinAGroupWhichTakesItInMailsItAndMayBlockIt) {
+    ASSERT_EQ(errorOf(call("one", "alliance/create_alliance", {{"name", "Night Owls"}, {"tag", "owl"}})), "");
+    ASSERT_EQ(errorOf(call("two", "alliance/create_alliance", {{"name", "Day Hawks"}, {"tag", "hwk"}})), "");
+    const std::string group =
+        dataOf(call("one", "alliancegroup/create", {{"name", "Sky Pact"}, {"tag", "SKY"}, {"lang", "en"}}))["group_id"]
+            .text();
+    ASSERT_FALSE(group.empty());
+    EXPECT_EQ(dataOf(call("two", "alliancegroup/check_tag_availability", {{"new_tag", "SKY"}}))["result"], false);
+    const std::string candidates = json::encode(dataOf(call("two", "alliancegroup/search_for_candidates")));
+    EXPECT_NE(candidates.find("HWK"), std::string::npos);
+    EXPECT_EQ(candidates.find("OWL"), std::string::npos) << "an alliance in a group is no candidate";
+
+    ASSERT_EQ(errorOf(call("two", "alliancegroup/request", {{"group_id", group}})), "");
+    std::string hawks;
+    for (const auto& [key, request] : records(1, "AllianceGroupRequest").fields())
+        hawks = request["candidate_id"].text();
+    ASSERT_FALSE(hawks.empty()) << "the owner sees the request";
+    EXPECT_EQ(errorOf(call("two", "alliancegroup/accept_request", {{"group_id", group}, {"alliance_id", hawks}})),
+              "alliancegroup_error_not_owner");
+    ASSERT_EQ(errorOf(call("one", "alliancegroup/accept_request", {{"group_id", group}, {"alliance_id", hawks}})), "");
+    EXPECT_TRUE(records(2, "AllianceGroup")[Key(group)].isPresent());
+    EXPECT_TRUE(records(1, "AllianceGroupRequest").empty());
+    const Value stats = dataOf(call("two", "alliancegroup/get_alliance_group_stats", {{"group_id", group}}));
+    EXPECT_EQ(stats["alliance_count"], 2);
+    EXPECT_EQ(stats["member_count"], 2);
+
+    ASSERT_EQ(errorOf(call("one", "alliancegroup/email_all",
+                           {{"group_id", group}, {"email_json", R"({"subject":"Muster","body":"At dawn"})"}})),
+              "");
+    const Value inbox = dataOf(call("two", "email/get_message_set", {{"mailbox_id", 1}}));
+    EXPECT_NE(json::encode(inbox).find("Muster"), std::string::npos);
+
+    // Out again and blocked, the alliance may not ask any more, until it is unblocked.
+    ASSERT_EQ(errorOf(call("two", "alliancegroup/leave")), "");
+    ASSERT_EQ(
+        dataOf(call("one", "alliancegroup/search_alliance_block", {{"group_id", group}, {"name", "hwk"}}))["alliances"]
+            .size(),
+        1u);
+    ASSERT_EQ(
+        errorOf(call("one", "alliancegroup/block_alliance", {{"group_id", group}, {"blocked_alliance_id", hawks}})),
+        "");
+    EXPECT_EQ(dataOf(call("one", "alliancegroup/get_blocked_alliances", {{"group_id", group}}))["alliances"].size(),
+              1u);
+    EXPECT_EQ(errorOf(call("two", "alliancegroup/request", {{"group_id", group}})), "alliancegroup_error_blocked");
+    ASSERT_EQ(
+        errorOf(call("one", "alliancegroup/unblock_alliance", {{"group_id", group}, {"blocked_alliance_id", hawks}})),
+        "");
+    EXPECT_EQ(errorOf(call("two", "alliancegroup/request", {{"group_id", group}})), "");
+}
+
 } // namespace
 } // namespace veldrane::sandbox

@@ -83,17 +83,9 @@ AllianceController::AllianceController() {
     auto& notifications = ZRNotificationCenter::GetInstance();
     _observers += notifications.addObserver("AllianceWarBegan", std::function<void()>(refresh));
     _observers += notifications.addObserver("AllianceWarEnded", std::function<void()>(refresh));
-    if (SyncedClass* stats = syncedClass("AllianceStats")) {
-        _observers += stats->_addListener([this](const SyncedClass::Notice& notice) {
-            if (!notice.record)
-                return;
-            if (notice.key == std::to_string(getAllianceId()) && getAllianceId() != 0) {
-                g_alliance().set("power"_k, notice.record->field("power"_k));
-                g_alliance().set("vassal_owned"_k, notice.record->field("vassal_owned"_k));
-            }
-            post(kAllianceUpdateNotification);
-        });
-    }
+    if (SyncedClass* stats = syncedClass("AllianceStats"))
+        _observers += stats->_addListener(
+            [](const SyncedClass::Notice& notice) { handleAllianceStatsUpdate(notice.key, notice.record); });
     _observers += notifications.addObserver(platform::notifications::kApplicationForeground, [this] { sync(false); });
     // The help-currency period is known once its record has arrived.
     if (SyncedClass* period = syncedClass("HelpCurrencyTime")) {
@@ -158,6 +150,13 @@ std::vector<OwnedWonder> AllianceController::wonders_owned() const {
         wonders.push_back({.province_id = entry["province_id"_k].integer(),
                            .protection_end_time = entry["protection_end_time"_k].optionalNumber()});
     return wonders;
+}
+
+std::vector<OwnedCapital> AllianceController::capitals_owned() const {
+    std::vector<OwnedCapital> capitals;
+    for (const Value& entry : g_alliance()["capitals_owned"_k].items())
+        capitals.push_back({.ruin_name = entry["ruin_name"_k].text(), .province_id = entry["province_id"_k].integer()});
+    return capitals;
 }
 
 std::string AllianceController::getLocalizedTitleFromId(int wonderTitleId) const {
@@ -237,6 +236,17 @@ double AllianceController::getCreationCost() {
     return belowFree ? SheetConstants::GetNumber("ALLIANCE", "ALLIANCE_START_COST") : 0;
 }
 
+void AllianceController::handleAllianceStatsUpdate(std::string_view key, const SyncedData* record) {
+    if (!Existing() || !record)
+        return;
+    AllianceController& controller = GetInstance();
+    if (controller.hasAlliance() && key == std::to_string(controller.getAllianceId())) {
+        controller.g_alliance().set("power"_k, record->field("power"_k));
+        controller.g_alliance().set("vassal_owned"_k, record->field("vassal_owned"_k));
+    }
+    post(kAllianceUpdateNotification);
+}
+
 // Badges
 
 void AllianceController::syncSharedCounts(const Value& counts) {
@@ -308,11 +318,11 @@ void AllianceController::processRTE(std::string_view event, const Value& payload
     using namespace AllianceEvent;
     if (event == Update)
         processAllianceUpdate(payload);
-    else if (event == AdminUpdate || event == MemberUpdate) {
-        if (payload["shared_counts"_k].isPresent())
-            syncSharedCounts(payload["shared_counts"_k]);
-        post(event == AdminUpdate ? kAllianceAdminUpdateNotification : kAllianceMemberUpdateNotification, payload);
-    } else if (event == Joined)
+    else if (event == AdminUpdate)
+        processAllianceAdminUpdate(payload);
+    else if (event == MemberUpdate)
+        processAllianceMemberUpdate(payload);
+    else if (event == Joined)
         processAllianceJoined(payload);
     else if (event == Left)
         processAllianceLeft(payload);
@@ -322,8 +332,14 @@ void AllianceController::processRTE(std::string_view event, const Value& payload
         processAllianceDisbanded(payload);
     else if (event == Kicked)
         processAllianceUserKicked(payload);
-    else if (event == ReceivedOwnership || event == ReceivedKingship || event == Promoted || event == Demoted)
-        processRankChange(event, payload);
+    else if (event == ReceivedOwnership)
+        processAllianceUserReceivedOwnership(payload);
+    else if (event == ReceivedKingship)
+        processAllianceUserReceivedKingship(payload);
+    else if (event == Promoted)
+        processAllianceUserPromoted(payload);
+    else if (event == Demoted)
+        processAllianceUserDemoted(payload);
     else if (event == WonderAddNew)
         processAllianceAddWonderNew(payload);
     else if (event == WonderRemoveNew)
@@ -373,6 +389,18 @@ void AllianceController::processAllianceUpdate(const Value& payload) {
     if (ownerChanged)
         localizePremadeOwner();
     post(kAllianceUpdateNotification, payload);
+}
+
+void AllianceController::processAllianceAdminUpdate(const Value& payload) {
+    if (payload["shared_counts"_k].isPresent())
+        syncSharedCounts(payload["shared_counts"_k]);
+    post(kAllianceAdminUpdateNotification, payload);
+}
+
+void AllianceController::processAllianceMemberUpdate(const Value& payload) {
+    if (payload["shared_counts"_k].isPresent())
+        syncSharedCounts(payload["shared_counts"_k]);
+    post(kAllianceMemberUpdateNotification, payload);
 }
 
 void AllianceController::processAllianceJoined(const Value& payload) {
@@ -436,6 +464,22 @@ void AllianceController::processAllianceUserKicked(const Value& payload) {
     Popup::LoadModal("alliance_btnone_popup.rml",
                      {{"title", localize("alliance_error")}, {"content", localize("alliancecontrollerclient_kicked")}});
     post(kAllianceUserKickedNotification, payload);
+}
+
+void AllianceController::processAllianceUserReceivedOwnership(const Value& payload) {
+    processRankChange(AllianceEvent::ReceivedOwnership, payload);
+}
+
+void AllianceController::processAllianceUserReceivedKingship(const Value& payload) {
+    processRankChange(AllianceEvent::ReceivedKingship, payload);
+}
+
+void AllianceController::processAllianceUserPromoted(const Value& payload) {
+    processRankChange(AllianceEvent::Promoted, payload);
+}
+
+void AllianceController::processAllianceUserDemoted(const Value& payload) {
+    processRankChange(AllianceEvent::Demoted, payload);
 }
 
 void AllianceController::processRankChange(std::string_view event, const Value& payload) {

@@ -15,10 +15,17 @@ namespace veldrane {
 
 class AllianceControllerLoyaltyAdapter;
 class GameTimer;
+class SyncedData;
 
 struct OwnedWonder {
     int province_id = 0;
     std::optional<double> protection_end_time;
+};
+
+/// A capital that the alliance holds; `ruin_name` is a text key.
+struct OwnedCapital {
+    std::string ruin_name;
+    int province_id = 0;
 };
 
 /// The badge keys of the server, personal or shared by the alliance.
@@ -106,6 +113,7 @@ public:
     int getMemberRank() const;
     std::optional<int> memberRank() const;
     std::vector<OwnedWonder> wonders_owned() const;
+    std::vector<OwnedCapital> capitals_owned() const;
     std::string getLocalizedTitleFromId(int wonderTitleId) const;
 
     void setAlliance(Value record, bool suppressNotification = true);
@@ -127,6 +135,9 @@ public:
     void updateNavBadge();
     void handleBadgeCountUpdate();
 
+    /// Copies the power and vassals of the player's alliance from its statistics record, and tells the pages.
+    static void handleAllianceStatsUpdate(std::string_view key, const SyncedData* record);
+
     // Real-time events
 
     void processRTE(std::string_view event, const Value& payload);
@@ -145,11 +156,17 @@ public:
 
 private:
     void processAllianceUpdate(const Value& payload);
+    void processAllianceAdminUpdate(const Value& payload);
+    void processAllianceMemberUpdate(const Value& payload);
     void processAllianceJoined(const Value& payload);
     void processAllianceLeft(const Value& payload);
     void processAllianceCreated(const Value& payload);
     void processAllianceDisbanded(const Value& payload);
     void processAllianceUserKicked(const Value& payload);
+    void processAllianceUserReceivedOwnership(const Value& payload);
+    void processAllianceUserReceivedKingship(const Value& payload);
+    void processAllianceUserPromoted(const Value& payload);
+    void processAllianceUserDemoted(const Value& payload);
     void processRankChange(std::string_view event, const Value& payload);
     void processAllianceAddWonderNew(const Value& payload);
     void processAllianceRemoveWonderNew(const Value& payload);

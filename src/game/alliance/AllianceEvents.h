@@ -78,3 +78,9 @@ inline constexpr std::string_view HelpRequest = "help_request";
 inline constexpr std::string_view HelpFinish = "help_finish";
 inline constexpr std::string_view HelpOwnerFinish = "help_owner_finish";
 } // namespace veldrane::AllianceMemberEvent
+
+/// The comments on the alliance's wall: the player's own, and those the player sent to another alliance.
+namespace veldrane::AllianceCommentEvent {
+inline constexpr std::string_view SelfComment = "self_comment";
+inline constexpr std::string_view SentComment = "sent_comment";
+} // namespace veldrane::AllianceCommentEvent

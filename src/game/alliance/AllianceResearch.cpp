@@ -47,8 +47,8 @@ struct DonationState {
     bool inProgress = false;
 };
 
-const TimedResetLimit* limitNamed(std::string_view uid) {
-    return uid.empty() ? nullptr : TimedResetLimit::GetByUID(uid);
+const AllianceResearchLimit* limitNamed(std::string_view uid) {
+    return uid.empty() ? nullptr : AllianceResearchLimit::GetByUID(uid);
 }
 
 std::optional<std::string> categoryLimit(std::string_view category) {
@@ -285,7 +285,7 @@ double getDonationPercentage(const Fields& levelRow) {
     return percent * (1 + (province ? province->getBonus("alliance_donate_multiplier_test_bonus") : 0));
 }
 
-const TimedResetLimit* getAllianceResearchLimit(const Research* research) {
+const AllianceResearchLimit* getAllianceResearchLimit(const Research* research) {
     if (!alliance().hasAlliance())
         return nullptr;
     if (research) {

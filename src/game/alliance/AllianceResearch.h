@@ -4,6 +4,7 @@
 #include "framework/data/StaticData.h"
 #include "framework/data/SyncedData.h"
 #include "framework/ui/documents/UIDocument.h"
+#include "game/rules/bonuses/TimedResetLimit.h"
 
 #include <optional>
 #include <string>
@@ -14,7 +15,6 @@ namespace veldrane {
 class ActionCount;
 class EmpireActionCount;
 class Research;
-class TimedResetLimit;
 
 /// An alliance's progress in one research, keyed by alliance id and research id. While an upgrade runs `level`
 /// already counts the level being researched.
@@ -51,6 +51,10 @@ protected:
     bool _update(const Delta& what) override;
     void _delete() override;
 };
+
+/// How many donations a member may make to the alliance's research before the limit comes back. A member's rank names
+/// one, and so may a research category.
+class AllianceResearchLimit final : public StaticRecord<AllianceResearchLimit, TimedResetLimit> {};
 
 /// The research categories that have a donation limit of their own.
 namespace AllianceResearchCategoryLimit {
@@ -94,7 +98,7 @@ bool hasDonationInProgress();
 /// The share of a level's costs that one donation covers.
 double getDonationPercentage(const Fields& levelRow);
 /// The limit of a research's category, or else of the player's rank.
-const TimedResetLimit* getAllianceResearchLimit(const Research* research = nullptr);
+const AllianceResearchLimit* getAllianceResearchLimit(const Research* research = nullptr);
 /// Whether the player has used any of the rank's donations.
 bool HasUsedLimit();
 /// What a donation of that kind ("resource" or "pi") is made of; null for anything else.

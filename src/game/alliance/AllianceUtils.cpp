@@ -2,14 +2,17 @@
 
 #include "base/Log.h"
 #include "base/Markup.h"
+#include "framework/data/GameFeatureProvince.h"
 #include "framework/engine/Localizator.h"
 #include "framework/net/NetController.h"
 #include "framework/scene/SceneManager.h"
+#include "framework/scene/navigation/DocumentStack.h"
 #include "framework/scene/navigation/UINavScene.h"
 #include "framework/ui/documents/UIDocument.h"
 #include "framework/ui/widgets/Toasts.h"
 #include "game/alliance/AllianceController.h"
 #include "game/alliance/AllianceRank.h"
+#include "game/app/GameUtils.h"
 #include "game/app/Globals.h"
 #include "game/city/City.h"
 #include "game/city/empire/SyncedUserVip.h"
@@ -199,4 +202,46 @@ bool isAllianceLeader() {
            AllianceRank::getRequiredRank(AllianceRank::ALLIANCERANK_DISBAND);
 }
 
+void openAllianceStore() {
+    if (GameFeatureProvince::isActive("LoyaltyStoreFeature"))
+        pushDocument(GameUtils::GetItemStore(), {{"starting_tab", "alliance"}});
+    else
+        pushDocument("alliance_store_root.rml");
+}
+
+bool OpenAlliancePage(const std::function<void()>& open) {
+    const Ref<City> city = City::current();
+    if (AllianceUtilsVariant::enable_guild_validation_toast && city && city->getBonusValue("alliance_unlock") == 0) {
+        Toasts::pushToast({}, localize("unlock_guilds_requirement"));
+        return false;
+    }
+    if (open)
+        open();
+    return true;
+}
+
 } // namespace veldrane::AllianceUtils
+
+namespace veldrane {
+
+namespace {
+
+void startBarParticles(const Ref<rml::Element>& bar) {
+    if (!bar)
+        return;
+    for (const std::string_view child : {"progress_particle1", "progress_particle2"})
+        if (const Ref<rml::Element> particles = bar->GetElementById(child))
+            particles->StartParticleEffect();
+}
+
+} // namespace
+
+void AllianceHelpsVariant::showProgressbarParticle(const Ref<rml::Element>& bar) {
+    startBarParticles(bar);
+}
+
+void AllianceHelpsTableviewcellVariant::showProgressbarParticle(const Ref<rml::Element>& bar) {
+    startBarParticles(bar);
+}
+
+} // namespace veldrane

@@ -40,4 +40,26 @@ void setStoredAllianceResearchContext(std::optional<bool> value);
 /// Whether the player leads the alliance.
 bool isAllianceLeader();
 
+/// The alliance's store: its own page, or the item store on its alliance tab where the loyalty store runs.
+void openAllianceStore();
+/// Runs `open` unless the city has not yet unlocked alliances, which a toast then says; true when it ran.
+bool OpenAlliancePage(const std::function<void()>& open);
+
 } // namespace veldrane::AllianceUtils
+
+/// This build's settings of the alliance utilities.
+namespace veldrane::AllianceUtilsVariant {
+/// Whether opening the alliance page first checks that the city has unlocked alliances.
+inline constexpr bool enable_guild_validation_toast = false;
+} // namespace veldrane::AllianceUtilsVariant
+
+/// This build's settings of the helps page and its rows.
+namespace veldrane::AllianceHelpsVariant {
+inline constexpr bool UseEmpirePortrait = false;
+/// Starts the sparkle of a progress bar's two particle children.
+void showProgressbarParticle(const Ref<rml::Element>& bar);
+} // namespace veldrane::AllianceHelpsVariant
+
+namespace veldrane::AllianceHelpsTableviewcellVariant {
+void showProgressbarParticle(const Ref<rml::Element>& bar);
+} // namespace veldrane::AllianceHelpsTableviewcellVariant

@@ -17,6 +17,7 @@
 #include "game/alliance/war/AllianceTerritoryBuilding.h"
 #include "game/alliance/war/AllianceWarController.h"
 #include "game/alliance/war/TerritoryBuilding.h"
+#include "game/social/chat/ProfileImages.h"
 
 namespace veldrane::AllianceFeature {
 
@@ -41,11 +42,16 @@ void Register() {
     StaticData::Subclass("TerritoryCategory");
     StaticData::Subclass("AllianceResearchCategoryLimit");
     AllianceResearchFavorDonation::Subclass();
+    AllianceResearchLimit::Subclass();
+    // The players' pictures, which member rows, helps and mail show.
+    ProfileImages::Subclass();
     StaticData::Subclass("AllianceGroupWarSlotCost");
     Controllers::Register<AllianceController, AllianceWarController>();
     AllianceScreens::RegisterPopups();
     AllianceScreens::RegisterPages();
     AllianceScreens::RegisterWarPages();
+    AllianceScreens::RegisterBattleMarkPages();
+    AllianceScreens::RegisterGroupPages();
     GotoManager::Register<AllianceGotoDestination>();
     Documents::RegisterPlaceholder("alliance_public_profile.rml");
     Documents::RegisterPlaceholder("v_alliance_public_profile.rml");

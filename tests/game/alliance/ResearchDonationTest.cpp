@@ -68,7 +68,7 @@ TEST_F(ResearchDonationTest, CategoriesNameTheirOwnLimitAndThePanelShowsTheRanks
     EXPECT_FALSE(AllianceResearchUtils::getDonatableDefinition("cur_wood", "troop"));
 
     // The sample ranks' lowest limit, which rank 2 holds.
-    defineRow("TimedResetLimit",
+    defineRow("AllianceResearchLimit",
               {{"id", 7}, {"uid", "alliance_research_limit_low"}, {"max_limit", 3}, {"buff_uid", "donated"}});
     const Ref<UIDocument> panel = screen.openMarkup(
         "<div id='daily_donation_text'/><div id='countdown_container'><span id='countdown_timer'/></div>");

@@ -264,6 +264,18 @@ Promise<> AllianceGroupController::EmailAll(std::int64_t groupId, const Value& e
     return WaitRequest("email_all", {{"group_id", groupId}, {"email_json", email}}, std::move(owner));
 }
 
+Promise<> AllianceGroupController::RequestToJoin(std::int64_t groupId, Owner owner) {
+    return WaitRequest("request", {{"group_id", groupId}}, std::move(owner));
+}
+
+Promise<> AllianceGroupController::AcceptRequest(std::int64_t groupId, std::int64_t allianceId, Owner owner) {
+    return WaitRequest("accept_request", {{"group_id", groupId}, {"alliance_id", allianceId}}, std::move(owner));
+}
+
+Promise<> AllianceGroupController::DeclineRequest(std::int64_t groupId, std::int64_t allianceId, Owner owner) {
+    return WaitRequest("decline_request", {{"group_id", groupId}, {"alliance_id", allianceId}}, std::move(owner));
+}
+
 Promise<> AllianceGroupController::Leave(std::int64_t groupId, Owner owner) {
     return WaitRequest("leave", {{"group_id", groupId}}, std::move(owner)).next([](const Value&) {
         AllianceGroup::OnLeaveCallback();

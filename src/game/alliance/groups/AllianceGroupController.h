@@ -74,6 +74,10 @@ struct AllianceGroupController : NamedGroupController<AllianceGroupController> {
     static Promise<> UnblockAlliance(std::int64_t groupId, std::int64_t allianceId, Owner owner = {});
     static Promise<> GetAllianceGroupStats(std::int64_t groupId, Owner owner = {});
     static Promise<> EmailAll(std::int64_t groupId, const Value& email, Owner owner = {});
+    /// The player's alliance asks to join the group; the group's owner answers.
+    static Promise<> RequestToJoin(std::int64_t groupId, Owner owner = {});
+    static Promise<> AcceptRequest(std::int64_t groupId, std::int64_t allianceId, Owner owner = {});
+    static Promise<> DeclineRequest(std::int64_t groupId, std::int64_t allianceId, Owner owner = {});
     /// The player's alliance leaves its group, or its owner ends the group.
     static Promise<> Leave(std::int64_t groupId, Owner owner = {});
     static Promise<> Disband(std::int64_t groupId, Owner owner = {});

@@ -2,11 +2,19 @@
 
 #include "framework/core/format/NumberFormatter.h"
 #include "framework/data/GameFeatureCohort.h"
+#include "framework/data/SheetConstants.h"
 #include "framework/data/StaticData.h"
+#include "framework/scene/navigation/DocumentStack.h"
+#include "framework/ui/documents/DocumentController.h"
+#include "framework/ui/widgets/Popup.h"
+#include "game/alliance/AllianceController.h"
 #include "game/alliance/screens/AllianceScreens.h"
+#include "game/app/GameUtils.h"
 #include "game/rules/flows/RequirementFlow.h"
+#include "platform/app/ZRNotificationCenter.h"
 
 #include <cmath>
+#include <fmt/core.h>
 
 namespace veldrane {
 
@@ -63,6 +71,69 @@ std::string taxText(double fraction) {
 }
 
 } // namespace
+
+void AllianceVariant::onload(DocumentController& page) {
+    _page = &page;
+    _observer = ZRNotificationCenter::GetInstance().addObserver(AllianceController::kAllianceUpdateNotification,
+                                                                [this] { updateGiftLevelProgress(); });
+    updateGiftLevelProgress();
+}
+
+void AllianceVariant::onunload() {
+    _observer = {};
+    _page = nullptr;
+}
+
+void AllianceVariant::updateGiftLevelProgress() {
+    const Ref<rml::Element> bar = _page ? _page->find("points_prog_bar") : nullptr;
+    if (!bar)
+        return;
+    const Subtree within(bar);
+    within.setProperty("progress", "width", "100%");
+    const Value& record = AllianceController::GetInstance().record();
+    const double progress = record["gift_level_progress"_k].number();
+    if (progress > 0)
+        for (const std::string_view id : {"progress_particle1", "progress_particle2"})
+            if (const Ref<rml::Element> particles = within.find(id))
+                particles->StartParticleEffect();
+    const double span = record["gift_level_end"_k].number() - record["gift_level_start"_k].number();
+    if (progress >= span)
+        return;
+    within.setProperty("progress", "width", fmt::format("{}%", static_cast<int>(progress * 100 / span)));
+    if (showProgressText)
+        within.setText("point_ratio", NumberFormatter::localize(progress) + "/" + NumberFormatter::localize(span));
+}
+
+void AllianceVariant::openAllianceStore() {
+    pushDocument(GameUtils::GetItemStore(), {{"starting_tab", "alliance"}});
+}
+
+void AllianceVariant::OnClickLeaveAllianceButtonVariant() {
+    Popup::LoadModal("alliance_leave_alliance.rml");
+}
+
+void JoinedAlliancePopupVariant::setFirstMessage(DocumentController& popup) {
+    popup.setText("message", popup.param("message"_k).text());
+}
+
+void JoinedAlliancePopupVariant::setSecondMessage(DocumentController& popup) {
+    popup.setText("message2", popup.param("message2"_k).text());
+}
+
+void JoinedAlliancePopupVariant::setEmblem(DocumentController& popup) {
+    const Value image = AllianceController::GetInstance().record()["emblem"_k]["image"_k];
+    if (image.isText() && !image.view().empty())
+        popup.setImage("alliance_emblem", image.view());
+}
+
+void JoinedAlliancePopupVariant::setRewardMessage(DocumentController& popup) {
+    if (popup.param("first_alliance"_k).number() == 0) {
+        popup.setClass("message_reward", "hide");
+        return;
+    }
+    popup.setLocalizedText("message_reward", "joined_alliance_favor_reward",
+                           {{"amount", SheetConstants::Get("ALLIANCE", "FIRST_ALLIANCE_FAVOR_REWARD", "0")}});
+}
 
 namespace AllianceStatsHelper {
 

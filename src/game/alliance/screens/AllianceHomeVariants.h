@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Markup.h"
+#include "base/Signal.h"
 #include "base/Value.h"
 #include "game/app/GotoManager.h"
 
@@ -12,7 +13,34 @@
 
 namespace veldrane {
 
+class DocumentController;
 class StaticData;
+
+/// How this build's alliance home page behaves: its gift level bar, its store button and its leave button.
+class AllianceVariant {
+public:
+    /// Whether the gift level bar spells out its points.
+    static constexpr bool showProgressText = false;
+
+    /// Keeps the page and redraws the bar now and at each change of the alliance.
+    void onload(DocumentController& page);
+    void onunload();
+    void updateGiftLevelProgress();
+    static void openAllianceStore();
+    static void OnClickLeaveAllianceButtonVariant();
+
+private:
+    DocumentController* _page = nullptr;
+    Connection _observer;
+};
+
+/// Fills the greeting of a player who has just joined an alliance.
+namespace JoinedAlliancePopupVariant {
+void setFirstMessage(DocumentController& popup);
+void setSecondMessage(DocumentController& popup);
+void setEmblem(DocumentController& popup);
+void setRewardMessage(DocumentController& popup);
+} // namespace JoinedAlliancePopupVariant
 
 /// Which alliance statistics the statistics pages show: some only while a feature is on, some only while one is off.
 namespace AllianceStatsHelper {

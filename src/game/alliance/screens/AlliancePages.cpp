@@ -16,7 +16,9 @@
 #include "game/alliance/AllianceEvents.h"
 #include "game/alliance/AllianceRank.h"
 #include "game/alliance/EmpireAllianceGift.h"
+#include "game/alliance/screens/AllianceHomeVariants.h"
 #include "game/alliance/screens/AllianceManagementVariants.h"
+#include "game/alliance/war/AllianceBattleMark.h"
 #include "game/alliance/war/AllianceWarController.h"
 #include "game/app/Globals.h"
 #include "game/hud/UINavMenu.h"
@@ -56,7 +58,13 @@ class AlliancePage final : public DocumentController {
         publish("getTopTitle", [] { return localize("alliance_title"); });
         for (const std::string_view tab : kTabs)
             onClick(fmt::format("tab_{}", tab), [this, tab] { showTab(tab); });
-        onClick("leave_button", [] { Popup::LoadModal(kLeavePopup); });
+        onClick("leave_button", [] { AllianceVariant::OnClickLeaveAllianceButtonVariant(); });
+        onClick("store_button", [] { AllianceVariant::openAllianceStore(); });
+        onClick("marks_button", [] { pushDocument(kBattleMarksPage); });
+        onClick("group_button", [] { pushDocument(kGroupPage); });
+        listenTo<AllianceBattleMark>(guard([this] { refreshMarksBadge(); }));
+        _variant.onload(*this);
+        onClose([this] { _variant.onunload(); });
         onClick("help_all", [this] { helpAll(); });
         observe(AllianceController::kAllianceUpdateNotification, [this] { refresh(); });
         observe(AllianceController::kBadgeCountUpdateNotification, [this] { refreshHelps(); });
@@ -125,22 +133,25 @@ class AlliancePage final : public DocumentController {
             setLocalizedText("alliance_description", "alliance_no_description");
         else
             setText("alliance_description", description);
-        updateGiftLevelProgress();
+        fillCapitals();
+        refreshMarksBadge();
         refreshHelps();
     }
 
-    /// The bar is full unless the alliance is part of the way through its gift level.
-    void updateGiftLevelProgress() {
-        if (!find("points_prog_bar"))
-            return;
-        const Value& record = alliance().record();
-        const double progress = record["gift_level_progress"_k].number();
-        const double span = record["gift_level_end"_k].number() - record["gift_level_start"_k].number();
-        std::string width = "100%";
-        if (progress < span)
-            width = fmt::format("{}%", static_cast<int>(progress * 100 / span));
-        setProperty("progress", "width", width);
-        setText("point_ratio", comma_format(progress) + " / " + comma_format(span));
+    /// The capitals that the alliance holds, by their ruins' names.
+    void fillCapitals() {
+        std::string names;
+        for (const OwnedCapital& capital : alliance().capitals_owned())
+            names += (names.empty() ? "" : ", ") + localize(capital.ruin_name);
+        setVisible("alliance_capitals", !names.empty());
+        if (!names.empty())
+            setLocalizedText("alliance_capitals", "alliance_capitals_held", {{"names", names}});
+    }
+
+    void refreshMarksBadge() {
+        const int fresh = AllianceBattleMark::GetNewMarkCount();
+        setText("marks_badge", fresh);
+        setVisible("marks_badge", fresh > 0);
     }
 
     void askForMembers() {
@@ -253,6 +264,7 @@ class AlliancePage final : public DocumentController {
 
     bool _membersAsked = false;
     std::string _shown;
+    AllianceVariant _variant;
 };
 
 /// For a player without an alliance: join one by its tag or from the list, or found one.

@@ -10,6 +10,7 @@
 #include "framework/ui/widgets/Popup.h"
 #include "framework/ui/widgets/text/DisplayText.h"
 #include "game/alliance/AllianceController.h"
+#include "game/alliance/screens/AllianceHomeVariants.h"
 
 namespace veldrane::AllianceScreens {
 
@@ -58,18 +59,12 @@ class OneButtonPopup final : public AllianceDialog {
 class JoinedPopup final : public DocumentController {
     void onLoad() override {
         setText("title", param("title").text());
-        setText("message", param("message").text());
-        setText("message2", param("message2").text());
+        using namespace JoinedAlliancePopupVariant;
+        setFirstMessage(*this);
+        setSecondMessage(*this);
         setVisible("message2", !param("message2").text().empty());
-        const Value emblem = AllianceController::GetInstance().record()["emblem"_k]["image"_k];
-        if (emblem.isText())
-            setImage("alliance_emblem", emblem.view());
-        if (param("first_alliance").number() == 0) {
-            setClass("message_reward", "hide");
-        } else {
-            setLocalizedText("message_reward", "joined_alliance_favor_reward",
-                             {{"amount", SheetConstants::Get("ALLIANCE", "FIRST_ALLIANCE_FAVOR_REWARD", "0")}});
-        }
+        setEmblem(*this);
+        setRewardMessage(*this);
         onClick("ok", [this] { close(); });
         onClick("close", [this] { close(); });
         on({}, Popup::kBackEvent, [this] { close(); });

@@ -17,6 +17,10 @@ inline constexpr std::string_view kJoinAlliancePopup = "alliance_joinalliance_po
 inline constexpr std::string_view kTimerHelpPopup = "alliance_timerhelp_popup.rml";
 inline constexpr std::string_view kLeavePopup = "alliance_leave_alliance.rml";
 inline constexpr std::string_view kWarPage = "alliance_war.rml";
+inline constexpr std::string_view kBattleMarksPage = "alliance_battle_marks.rml";
+inline constexpr std::string_view kBattleMarkPopup = "battle_mark_popup.rml";
+inline constexpr std::string_view kBattleMarkCommentPopup = "battle_mark_comment_popup.rml";
+inline constexpr std::string_view kGroupPage = "alliance_group.rml";
 
 /// The alliance's page for a member, the page that finds one for everyone else.
 std::string_view AlliancePageName();
@@ -29,5 +33,7 @@ void FillWarsTab(DocumentController& page);
 void RegisterPopups();
 void RegisterPages();
 void RegisterWarPages();
+void RegisterBattleMarkPages();
+void RegisterGroupPages();
 
 } // namespace veldrane::AllianceScreens

@@ -109,6 +109,10 @@ int AllianceBattleMark::GetMyNewMarkCount() {
     return newMarks(true);
 }
 
+std::int64_t AllianceBattleMark::OwnUserId() {
+    return ownUserId();
+}
+
 void AllianceBattleMark::ToastOnRefresh(const std::string& empireName) {
     markToast("battle_mark_refreshed_toast", empireName);
 }

@@ -20,6 +20,8 @@ public:
     using Marks = std::map<std::string, Ref<AllianceBattleMark>, std::less<>>;
     using Callback = std::function<void(const Value& response)>;
 
+    /// The user id of the player, whose own marks the screens may change.
+    static std::int64_t OwnUserId();
     /// The player's alliance's mark on that city, or empty; also empty without an alliance.
     static Ref<AllianceBattleMark> GetByTargetCity(std::int64_t userId, int empireId, int cityId);
     /// The unexpired marks of the player's alliance that the player placed, by key.

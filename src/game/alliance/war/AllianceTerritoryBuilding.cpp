@@ -131,6 +131,10 @@ void AllianceTerritoryController::Build(const std::string& tileKey, const std::s
     BuildRequest(tileKey, buildingUid, std::move(owner));
 }
 
+Promise<> AllianceTerritoryController::RepairRequest(const std::string& tileKey, RequestOwner owner) {
+    return WaitRequest("repair", {{"tile_key", tileKey}}, std::move(owner));
+}
+
 namespace TerritoryBuildingUtils {
 
 AllianceTerritoryBuilding::Drain GetDrainInfo(const Value& drain) {

@@ -50,6 +50,8 @@ struct AllianceTerritoryController : PromiseController<AllianceTerritoryControll
     /// `tile_key` is "province.chunk.tile"; the new building arrives as a record.
     static Promise<> BuildRequest(const std::string& tileKey, const std::string& buildingUid, RequestOwner owner = {});
     static void Build(const std::string& tileKey, const std::string& buildingUid, RequestOwner owner = {});
+    /// Starts the repair of the alliance's damaged building on that tile; the building's record follows.
+    static Promise<> RepairRequest(const std::string& tileKey, RequestOwner owner = {});
 };
 
 namespace TerritoryBuildingUtils {

@@ -131,11 +131,11 @@ AllianceWar::AllianceWar(const Value& record)
                            ? AllianceWarSlot::kAllianceWarSlotStatusLocked
                            : AllianceWarSlot::kAllianceWarSlotStatusEmpty;
     for (int place = 0; place < kMaxAllianceWarSlots(); ++place)
-        _slots.push_back(placeholder(1, status));
+        _slots.push_back(createEmptySlotData(1, status));
     syncData(record, true);
 }
 
-Ref<AllianceWarSlot> AllianceWar::placeholder(const Value& slotId, int status) const {
+Ref<AllianceWarSlot> AllianceWar::createEmptySlotData(const Value& slotId, int status) const {
     return make<AllianceWarSlot>(Value{{"war_key", _warKey},
                                        {"alliance_id", _allianceId},
                                        {"war_id", _warId},
@@ -152,7 +152,7 @@ void AllianceWar::post(std::string_view name, Value values) {
     ZRNotificationCenter::GetInstance().post(name, values);
 }
 
-void AllianceWar::syncData(const Value& record, bool postWarUpdate) {
+void AllianceWar::syncData(const Value& record, bool post_war_update_notif) {
     _fields.set("role"_k, record["role"_k].number());
     _fields.set("type"_k, record["war_type"_k].number());
     _fields.set("war_group_type"_k, record["war_group_type"_k]);
@@ -184,7 +184,7 @@ void AllianceWar::syncData(const Value& record, bool postWarUpdate) {
         }
         post(kAllianceWarSlotListUpdatedNotification);
     }
-    if (postWarUpdate)
+    if (post_war_update_notif)
         post(kAllianceWarUpdateNotification);
 }
 
@@ -231,17 +231,21 @@ void AllianceWar::slotSpeedup(const Value& record) {
 }
 
 void AllianceWar::clearSlot(const Value& slotRecord) {
-    const Value slotId = slotRecord["slot_id"_k];
-    // Clearing an id that was never placed must not place it: that would plant a slot, or take up a rally place.
-    if (const auto placed = _map.find(slotId.text()); placed != _map.end()) {
-        const int position = placed->second;
-        if (position >= 1 && position <= std::ssize(_slots)) {
-            _slots[static_cast<std::size_t>(position - 1)]->clear();
-            if (role() == kAllianceWarRoleDefender)
-                collapseAfter(position);
-        }
-    }
+    clearSlotById(slotRecord["slot_id"_k]);
     post(kAllianceWarSlotListUpdatedNotification);
+}
+
+void AllianceWar::clearSlotById(const Value& slotId) {
+    // Clearing an id that was never placed must not place it: that would plant a slot, or take up a rally place.
+    const auto placed = _map.find(slotId.text());
+    if (placed == _map.end())
+        return;
+    const int position = placed->second;
+    if (position < 1 || position > std::ssize(_slots))
+        return;
+    _slots[static_cast<std::size_t>(position - 1)]->clear();
+    if (role() == kAllianceWarRoleDefender)
+        collapseAfter(position);
 }
 
 void AllianceWar::collapseAfter(int position) {
@@ -255,7 +259,7 @@ void AllianceWar::collapseAfter(int position) {
             continue;
         _map[slot->slot_id().text()] = index;
         _slots[static_cast<std::size_t>(index - 1)] = slot;
-        slot = placeholder(1, AllianceWarSlot::kAllianceWarSlotStatusEmpty);
+        slot = createEmptySlotData(1, AllianceWarSlot::kAllianceWarSlotStatusEmpty);
         ++index;
     }
 }
@@ -276,7 +280,7 @@ Ref<AllianceWarSlot> AllianceWar::getSlotById(const Value& slotId) {
             return slot->status() == AllianceWarSlot::kAllianceWarSlotStatusEmpty;
         });
         if (empty == _slots.end()) {
-            _slots.push_back(placeholder(slotId, AllianceWarSlot::kAllianceWarSlotStatusEmpty));
+            _slots.push_back(createEmptySlotData(slotId, AllianceWarSlot::kAllianceWarSlotStatusEmpty));
             _map[id] = static_cast<int>(_slots.size());
         } else {
             _map[id] = static_cast<int>(empty - _slots.begin()) + 1;

@@ -92,13 +92,15 @@ public:
 
     explicit AllianceWar(const Value& record);
 
-    void syncData(const Value& record, bool postWarUpdate);
+    void syncData(const Value& record, bool post_war_update_notif);
     void processWarData(const Value& record) { syncData(record, true); }
     /// Asks the server for the war's details; `onComplete` runs once they are applied.
     void update(bool noQueue = false, std::function<void()> onComplete = {});
     void updateSlot(const Value& slotRecord);
     void slotSpeedup(const Value& record);
     void clearSlot(const Value& slotRecord);
+    /// Empties the slot placed under that id; an id never placed places nothing.
+    void clearSlotById(const Value& slotId);
 
     const std::string& war_key() const { return _warKey; }
     int getAllianceId() const { return _allianceId; }
@@ -175,7 +177,8 @@ public:
 
 private:
     void post(std::string_view name, Value values = Value::map());
-    Ref<AllianceWarSlot> placeholder(const Value& slotId, int status) const;
+    /// An empty place of this war.
+    Ref<AllianceWarSlot> createEmptySlotData(const Value& slotId, int status) const;
     void collapseAfter(int position);
 
     std::string _warKey;

@@ -79,6 +79,19 @@ void onClickedReinforceCity(WorldMapTile& target) {
         controller->requestReinforcement(target.data, {});
 }
 
+void onClickedBattleMark(WorldMapTile& target) {
+    const WorldMapTileData& data = target.data;
+    const TileLocation place = data.location();
+    Popup::LoadModal("battle_mark_popup.rml", {{"user_id", data.user_id()},
+                                               {"empire_id", data.empire_id()},
+                                               {"city_id", data.city_id()},
+                                               {"province_id", place.province_id},
+                                               {"chunk_id", place.chunk_id},
+                                               {"tile_id", place.tile_id},
+                                               {"empire_name", data.text("empire_name"_k)},
+                                               {"alliance_tag", data.text("alliance_tag"_k)}});
+}
+
 void onClickedScout(WorldMapTile& target) {
     if (!validMarch(target))
         return;

@@ -20,6 +20,8 @@ void onClickedProfile(WorldMapTile& tile);
 void onEnterCity(int cityId);
 void onClickedReinforceCity(WorldMapTile& tile);
 void onClickedScout(WorldMapTile& tile);
+/// The alliance's battle mark on a city: place it, or see it.
+void onClickedBattleMark(WorldMapTile& tile);
 void onClickedResourceOccupy(WorldMapTile& tile);
 void onClickedResourceRecall(WorldMapTile& tile);
 /// Opens the formation for a reinforcement with the troops that the city may still take.

@@ -404,6 +404,9 @@ void WorldTileDelegate::Reinforce(WorldMapTile& tile) const {
 void WorldTileDelegate::Scout(WorldMapTile& tile) const {
     WorldPopupCommands::onClickedScout(tile);
 }
+void WorldTileDelegate::BattleMark(WorldMapTile& tile) const {
+    WorldPopupCommands::onClickedBattleMark(tile);
+}
 void WorldTileDelegate::Recall(WorldMapTile& tile) const {
     WorldPopupCommands::onClickedResourceRecall(tile);
 }

@@ -88,6 +88,7 @@ public:
     virtual void BuffCity(WorldMapTile& tile) const;
     virtual void Reinforce(WorldMapTile& tile) const;
     virtual void Scout(WorldMapTile& tile) const;
+    virtual void BattleMark(WorldMapTile& tile) const;
     virtual void Recall(WorldMapTile& tile) const;
     virtual void Gather(WorldMapTile& tile) const;
 

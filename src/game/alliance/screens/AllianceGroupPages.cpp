@@ -1,0 +1,219 @@
+#include "game/alliance/screens/AllianceScreens.h"
+
+#include "base/Numbers.h"
+#include "framework/core/format/NumberFormatter.h"
+#include "framework/engine/LanguageMapping.h"
+#include "framework/engine/Localizator.h"
+#include "framework/ui/documents/DocumentController.h"
+#include "framework/ui/documents/Documents.h"
+#include "framework/ui/widgets/Toasts.h"
+#include "game/alliance/AllianceController.h"
+#include "game/alliance/AllianceGroup.h"
+#include "game/alliance/groups/AllianceGroupController.h"
+#include "game/alliance/groups/AllianceGroupModels.h"
+#include "game/alliance/groups/GroupFramework.h"
+
+#include <fmt/core.h>
+
+namespace veldrane::AllianceScreens {
+
+namespace {
+
+using Permission = std::string_view;
+namespace Can = AllianceGroupPermission;
+
+/// The player's alliance group: who is in it, how it stands, its mail, its blocks and the alliances asking to join;
+/// outside a group, founding one or asking to join one nearby.
+class AllianceGroupPage final : public DocumentController {
+    void onLoad() override {
+        publish("getTopTitle", [] { return localize("alliancegroup_menu_title"); });
+        for (const std::string_view name : {AllianceGroupController::kAllianceGroupJoinedNotification,
+                                            AllianceGroupController::kAllianceGroupLeaveNotification,
+                                            AllianceGroupController::kAllianceGroupDisbandedNotification})
+            observe(name, [this] { refresh(); });
+        listenTo<AllianceGroup>(guard([this] { refresh(); }));
+        listenTo<AllianceGroupRequest>(guard([this] { fillRequests(); }));
+        onClick("create_button", [this] { create(); });
+        onClick("leave_button", [this] { leave(); });
+        onClick("disband_button", [this] { disband(); });
+        onClick("mail_button", [this] { sendMail(); });
+        onClick("block_button", [this] { blockByName(); });
+        refresh();
+    }
+
+    void refresh() {
+        const Ref<AllianceGroup> group = AllianceGroup::Current();
+        setVisible("in_group", bool(group));
+        setVisible("no_group", !group);
+        if (!group) {
+            setVisible("create_section", AclBase::HasPermission(Can::CREATE));
+            askForJoinList();
+            return;
+        }
+        _groupId = group->group_id();
+        setText("group_name", AllianceController::genDisplayName(group->name(), group->tag()));
+        const bool owner = AllianceGroupController::IsCurrentOwner();
+        setVisible("leave_button", !owner && AclBase::HasPermission(Can::LEAVE));
+        setVisible("disband_button", owner && AclBase::HasPermission(Can::DISBAND));
+        setVisible("mail_section", AclBase::HasPermission(Can::MAIL));
+        setVisible("blocks_section", AclBase::HasPermission(Can::MANAGE_ALLIANCE_BLOCKS));
+        askForMembers();
+        askForStats();
+        askForBlocks();
+        fillRequests();
+    }
+
+    void askForMembers() {
+        AllianceGroupController::Lookup(_groupId, this).next(guard([this](const Value& found) {
+            const Ref<AllianceGroup> group = found.as<AllianceGroup>();
+            removeChildren("member_list");
+            if (!group)
+                return;
+            for (const Value& member : group->members().items()) {
+                const Subtree row = append("member_list", markup("<component src='row'/>"));
+                row.setImage("icon", "emblem_1.svg");
+                row.setText("name",
+                            AllianceController::genDisplayName(member["name"_k].text(), member["tag"_k].text()));
+                row.setLocalizedText("detail", "alliancegroup_member_row", {{"count", member["size"_k].integer()}});
+            }
+        }));
+    }
+
+    void askForStats() {
+        AllianceGroupController::GetAllianceGroupStats(_groupId, this).next(guard([this](const Value& stats) {
+            setLocalizedText("group_stats", "alliancegroup_stats",
+                             {{"power", comma_format(stats["power"_k].number())},
+                              {"members", stats["member_count"_k].integer()},
+                              {"alliances", stats["alliance_count"_k].integer()}});
+        }));
+    }
+
+    void askForBlocks() {
+        if (!AclBase::HasPermission(Can::MANAGE_ALLIANCE_BLOCKS))
+            return;
+        AllianceGroupController::GetBlockedAlliances(_groupId, this).next(guard([this](const Value& blocked) {
+            removeChildren("block_list");
+            setVisible("blocks_empty", blocked["alliances"_k].empty());
+            for (const Value& alliance : blocked["alliances"_k].items()) {
+                const Subtree row = append("block_list", markup("<component src='row'/>"));
+                row.setImage("icon", "icon_cross.svg");
+                row.setText("name",
+                            AllianceController::genDisplayName(alliance["name"_k].text(), alliance["tag"_k].text()));
+                row.setMarkup("action",
+                              markup("<div class='button compact'>{}</div>", localize("alliancegroup_unblock")));
+                row.onClick("action", [this, id = alliance["alliance_id"_k].integer64()](rml::Event&) {
+                    AllianceGroupController::UnblockAlliance(_groupId, id, this).next(guard([this](const Value&) {
+                        askForBlocks();
+                    }));
+                });
+            }
+        }));
+    }
+
+    /// Blocks the first alliance whose name or tag the search finds.
+    void blockByName() {
+        const std::string name = getValue("block_field");
+        if (name.empty())
+            return;
+        AllianceGroupController::SearchAllianceBlock(_groupId, name, this).next(guard([this](const Value& found) {
+            const Value first = found["alliances"_k].at(0);
+            if (!first.isTable()) {
+                Toasts::pushToast("alliancegroup_menu_title", localize("alliancegroup_block_not_found"));
+                return;
+            }
+            AllianceGroupController::BlockAlliance(_groupId, first["alliance_id"_k].integer64(), this)
+                .next(guard([this](const Value&) {
+                    setValue("block_field", "");
+                    askForBlocks();
+                }));
+        }));
+    }
+
+    void fillRequests() {
+        removeChildren("request_list");
+        const bool manages = AclBase::HasPermission(Can::MANAGE_REQEUSTS);
+        const std::vector<Ref<AllianceGroupRequest>> requests =
+            manages ? AllianceGroupRequest::GetByGroupId() : std::vector<Ref<AllianceGroupRequest>>{};
+        setVisible("requests_heading", !requests.empty());
+        for (const Ref<AllianceGroupRequest>& request : requests) {
+            const Subtree row = append("request_list", markup("<component src='row'/>"));
+            row.setImage("icon", "alliance_group_icon.svg");
+            row.setText("name", AllianceController::genDisplayName(request->text("alliance_name"_k),
+                                                                   request->text("alliance_tag"_k)));
+            row.setMarkup("action", markup("<div id='accept' class='button compact primary'>{}</div>"
+                                           "<div id='decline' class='button compact cancel'>{}</div>",
+                                           localize("alliancegroup_accept"), localize("alliancegroup_decline")));
+            const std::int64_t alliance = request->candidate_id();
+            row.onClick("accept", [this, alliance](rml::Event&) {
+                AllianceGroupController::AcceptRequest(_groupId, alliance, this);
+            });
+            row.onClick("decline", [this, alliance](rml::Event&) {
+                AllianceGroupController::DeclineRequest(_groupId, alliance, this);
+            });
+        }
+    }
+
+    void askForJoinList() {
+        AllianceGroupController::ListInSameProvince(0, this).next(guard([this](const Value& answer) {
+            removeChildren("join_list");
+            const bool mayAsk = AclBase::HasPermission(Can::REQUEST);
+            setVisible("join_empty", answer["list"_k].empty());
+            for (const Value& entry : answer["list"_k].items()) {
+                const Ref<AllianceGroup> group = entry.as<AllianceGroup>();
+                if (!group)
+                    continue;
+                const Subtree row = append("join_list", markup("<component src='row'/>"));
+                row.setImage("icon", "alliance_group_icon.svg");
+                row.setText("name", AllianceController::genDisplayName(group->name(), group->tag()));
+                row.setLocalizedText(
+                    "detail", "alliancegroup_join_row",
+                    {{"count", static_cast<int>(group->members().size())}, {"max", AllianceGroup::MAX_MEMBERS}});
+                if (!mayAsk || static_cast<int>(group->members().size()) >= AllianceGroup::MAX_MEMBERS)
+                    continue;
+                row.setMarkup("action",
+                              markup("<div class='button compact'>{}</div>", localize("alliancegroup_request")));
+                row.onClick("action", [this, id = group->group_id(), row](rml::Event&) {
+                    row.setEnabled("action", false);
+                    AllianceGroupController::RequestToJoin(id, this).next(guard([](const Value&) {
+                        Toasts::pushToast("alliancegroup_menu_title", localize("alliancegroup_request_sent"));
+                    }));
+                });
+            }
+        }));
+    }
+
+    void create() {
+        const std::string name = getValue("group_name_field");
+        const std::string tag = getValue("group_tag_field");
+        if (name.empty() || tag.empty())
+            return;
+        AllianceGroupController::Create(name, tag, AllianceGroupStaticEmblem::GetRandomStaticEmblemID(),
+                                        LanguageMapping::GetAllianceCode(), this);
+    }
+
+    void leave() { AllianceGroupController::Leave(_groupId, this); }
+    void disband() { AllianceGroupController::Disband(_groupId, this); }
+
+    void sendMail() {
+        const std::string subject = getValue("mail_subject");
+        const std::string body = getValue("mail_body");
+        if (subject.empty() || body.empty())
+            return;
+        AllianceGroupController::EmailAll(_groupId, Value{{"subject", subject}, {"body", body}}, this)
+            .next(guard([this](const Value&) {
+                setValue("mail_subject", "");
+                setValue("mail_body", "");
+                Toasts::pushToast("alliancegroup_menu_title", localize("alliancegroup_mail_sent"));
+            }));
+    }
+
+    std::int64_t _groupId = 0;
+};
+
+} // namespace
+
+void RegisterGroupPages() {
+    Documents::Register<AllianceGroupPage>(kGroupPage);
+}
+
+} // namespace veldrane::AllianceScreens

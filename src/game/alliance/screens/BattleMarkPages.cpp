@@ -1,0 +1,227 @@
+#include "game/alliance/screens/AllianceScreens.h"
+
+#include "base/Sort.h"
+#include "framework/engine/Localizator.h"
+#include "framework/scene/navigation/DocumentStack.h"
+#include "framework/ui/documents/DocumentController.h"
+#include "framework/ui/documents/Documents.h"
+#include "framework/ui/widgets/Popup.h"
+#include "game/alliance/AllianceController.h"
+#include "game/alliance/war/AllianceBattleMark.h"
+#include "game/alliance/war/BattleMarkUtils.h"
+#include "game/world/WorldCoordinates.h"
+#include "game/world/WorldUtils.h"
+
+#include <fmt/core.h>
+
+namespace veldrane::AllianceScreens {
+
+namespace {
+
+/// What the mark list shows of a target, as the server keeps it with the mark.
+std::string targetName(const AllianceBattleMark& mark) {
+    const std::string name = mark.text("empire_name"_k);
+    return AllianceController::genDisplayName(name.empty() ? localize("battle_marks_unknown_target") : name,
+                                              mark.text("alliance_tag"_k));
+}
+
+bool ownMark(const AllianceBattleMark& mark) {
+    return mark.owner_user_id() == AllianceBattleMark::OwnUserId();
+}
+
+void goToTarget(const AllianceBattleMark& mark) {
+    const auto [x, y] = WorldUtils::getTileCoordsVisualXY(mark.integer("chunk_id"_k), mark.integer("tile_id"_k));
+    WorldUtils::moveToLocation(mark.integer("province_id"_k), x, y);
+}
+
+/// The intelligence icons of a mark, each of which explains itself when tapped.
+void fillIntelligence(const Subtree& row, const Ref<AllianceBattleMark>& mark) {
+    using namespace BattleMarkUtils;
+    struct Icon {
+        std::string_view id;
+        bool shown;
+        bool locked;
+        bool active;
+        std::string image;
+        void (*explain)(const AllianceBattleMark&);
+    };
+    const Icon icons[] = {
+        {"hero", CanShowHeroStatusIcon(), IsHeroStatusIconLocked(*mark), IsHeroStatusIconActive(*mark),
+         GetHeroStatusIcon(*mark), &ShowHeroStatusPopup},
+        {"teleport", CanShowTeleportIcon(), IsTeleportIconLocked(*mark), IsTeleportIconActive(*mark),
+         GetTeleportIcon(*mark), &ShowTeleportPopup},
+        {"truce", CanShowTruceIcon(), IsTruceIconLocked(*mark), IsTruceIconActive(*mark), GetTruceIcon(*mark),
+         &ShowTrucePopup},
+    };
+    for (const Icon& icon : icons) {
+        if (!icon.shown)
+            continue;
+        const std::string id = fmt::format("intel_{}", icon.id);
+        row.append("intel", markup("<img id='{}' class='intel-icon{}{}' src='{}'/>", id, icon.locked ? " locked" : "",
+                                   icon.active ? " lit" : "", icon.image));
+        row.onClick(id, [mark, explain = icon.explain] { explain(*mark); });
+    }
+}
+
+/// The alliance's marks, the newest first, with what is known of each target.
+class BattleMarkListPage final : public DocumentController {
+    void onLoad() override {
+        publish("getTopTitle", [] { return localize("battle_marks_title"); });
+        // Marks placed since the list was last looked at are marked as new while the page stays open.
+        _seen = AllianceController::GetInstance().record()["last_battlemark_access_ts"_k].number();
+        listenTo<AllianceBattleMark>(guard([this] { refresh(); }));
+        AllianceBattleMark::GetInfoOfAll(guard([this] { refresh(); }));
+        refresh();
+    }
+
+    void refresh() {
+        std::vector<Ref<AllianceBattleMark>> marks;
+        for (const auto& [key, mark] : AllianceBattleMark::GetAllianceTargetCities())
+            marks.push_back(mark);
+        stableSort(marks, [](const Ref<AllianceBattleMark>& a, const Ref<AllianceBattleMark>& b) {
+            return a->placed_time() > b->placed_time();
+        });
+        setLocalizedText("mark_counts", "battle_marks_counts",
+                         {{"own", static_cast<int>(AllianceBattleMark::GetMyTargetCities().size())},
+                          {"own_limit", AllianceBattleMark::GetMyTargetLimit()},
+                          {"all", static_cast<int>(marks.size())},
+                          {"all_limit", AllianceBattleMark::GetAllianceTargetLimit()}});
+        setVisible("marks_empty", marks.empty());
+        removeChildren("mark_list");
+        for (std::size_t index = 0; index < marks.size(); ++index)
+            fillRow(index, marks[index]);
+    }
+
+    void fillRow(std::size_t index, const Ref<AllianceBattleMark>& mark) {
+        const Subtree row = append("mark_list", markup("<div id='mark_{}' class='row mark-row'>"
+                                                       "<img class='icon' src='battlemark_icon.svg'/>"
+                                                       "<div class='grow'><div id='name' class='bold'/>"
+                                                       "<div id='comment' class='small'/>"
+                                                       "<div id='intel' class='intel'/></div>"
+                                                       "<div id='actions' class='mark-actions'/></div>",
+                                                       index));
+        row.setText("name", targetName(*mark));
+        const std::string comment = mark->comment();
+        if (comment.empty())
+            row.setLocalizedText("comment", "battle_marks_no_comment");
+        else
+            row.setText("comment", comment);
+        row.setClass("", "new", mark->placed_time() > _seen);
+        fillIntelligence(row, mark);
+        addAction(row, "go", "battle_marks_go", [mark] { goToTarget(*mark); });
+        if (!ownMark(*mark))
+            return;
+        addAction(row, "edit", "battle_marks_edit", [this, mark] { editComment(mark); });
+        addAction(row, "refresh", "battle_marks_refresh", [mark, name = targetName(*mark)] {
+            mark->refresh([name](const Value&) { AllianceBattleMark::ToastOnRefresh(name); });
+        });
+        addAction(row, "remove", "battle_marks_remove", [mark, name = targetName(*mark)] {
+            mark->remove([name](const Value&) { AllianceBattleMark::ToastOnRemove(name); });
+        });
+    }
+
+    void addAction(const Subtree& row, std::string_view id, std::string_view label, std::function<void()> action) {
+        row.append("actions", markup("<div id='{}' class='button compact{}'>{}</div>", id,
+                                     id == "remove" ? " cancel" : "", localize(label)));
+        row.onClick(id, [action = std::move(action)](rml::Event&) { action(); });
+    }
+
+    void editComment(const Ref<AllianceBattleMark>& mark) {
+        Popup::LoadModal(kBattleMarkCommentPopup, {{"mark_key", mark->key()}});
+    }
+
+    double _seen = 0;
+};
+
+/// A comment of at most the mark's comment size, for one of the player's own marks.
+class BattleMarkCommentPopup final : public DocumentController {
+    void onLoad() override {
+        _mark = AllianceBattleMark::Get(param("mark_key"_k).text());
+        if (!_mark) {
+            close();
+            return;
+        }
+        setText("title", localize("battle_marks_edit_title"));
+        setText("target", targetName(*_mark));
+        setAttribute("comment_field", "maxlength", AllianceBattleMark::CommentSize);
+        setValue("comment_field", _mark->comment());
+        onClick("save", [this] { save(); });
+        onClick("close", [this] { close(); });
+        on({}, Popup::kBackEvent, [this] { close(); });
+    }
+
+    void save() {
+        std::string comment = getValue("comment_field");
+        if (comment.size() > static_cast<std::size_t>(AllianceBattleMark::CommentSize))
+            comment.resize(AllianceBattleMark::CommentSize);
+        const Ref<AllianceBattleMark> mark = _mark;
+        close();
+        mark->changeComment(comment);
+    }
+
+    Ref<AllianceBattleMark> _mark;
+};
+
+/// The mark controls of an enemy city on the world map: mark it, or see, refresh or lift the alliance's mark.
+class BattleMarkPopup final : public DocumentController {
+    void onLoad() override {
+        _info = {.marked_user_id = param("user_id"_k).integer64(),
+                 .marked_empire_id = param("empire_id"_k).integer(),
+                 .marked_city_id = param("city_id"_k).integer(),
+                 .marked_province_id = param("province_id"_k).integer(),
+                 .marked_chunk_id = param("chunk_id"_k).integer(),
+                 .marked_tile_id = param("tile_id"_k).integer(),
+                 .empire_name = param("empire_name"_k).text(),
+                 .alliance_tag = param("alliance_tag"_k).text()};
+        setText("title", localize("battle_mark"));
+        setText("target", AllianceController::genDisplayName(_info.empire_name, _info.alliance_tag));
+        onClick("close", [this] { close(); });
+        on({}, Popup::kBackEvent, [this] { close(); });
+        listenTo<AllianceBattleMark>(guard([this] { refresh(); }));
+        refresh();
+    }
+
+    void refresh() {
+        removeChildren("buttons");
+        const Ref<AllianceBattleMark> mark =
+            AllianceBattleMark::GetByTargetCity(_info.marked_user_id, _info.marked_empire_id, _info.marked_city_id);
+        if (mark) {
+            setText("status", mark->comment().empty() ? localize("battle_marks_marked") : mark->comment());
+            addButton("all_marks", "battle_marks_see_all", "", [this] {
+                close();
+                pushDocument(kBattleMarksPage);
+            });
+            if (mark->owner_user_id() == AllianceBattleMark::OwnUserId()) {
+                const std::string name = AllianceController::genDisplayName(_info.empire_name, _info.alliance_tag);
+                addButton("remove", "battle_marks_remove", "cancel", [mark, name] {
+                    mark->remove([name](const Value&) { AllianceBattleMark::ToastOnRemove(name); });
+                });
+            }
+            return;
+        }
+        const int available = AllianceBattleMark::GetAvailableMarkCount();
+        setLocalizedText("status", available > 0 ? "battle_marks_available" : "battle_marks_limit_reached",
+                         {{"count", std::max(available, 0)}});
+        addButton("mark", "battle_marks_mark", "primary",
+                  [this] { BattleMarkUtils::RequestAddMark(document(), _info, true); });
+        setEnabled("mark", available > 0);
+    }
+
+    void addButton(std::string_view id, std::string_view label, std::string_view classes,
+                   std::function<void()> action) {
+        append("buttons", markup("<div id='{}' class='button {}'>{}</div>", id, classes, localize(label)));
+        onClick(id, [action = std::move(action)](rml::Event&) { action(); });
+    }
+
+    BattleMarkUtils::MarkInfo _info;
+};
+
+} // namespace
+
+void RegisterBattleMarkPages() {
+    Documents::Register<BattleMarkListPage>(kBattleMarksPage);
+    Documents::Register<BattleMarkCommentPopup>(kBattleMarkCommentPopup);
+    Documents::Register<BattleMarkPopup>(kBattleMarkPopup);
+}
+
+} // namespace veldrane::AllianceScreens

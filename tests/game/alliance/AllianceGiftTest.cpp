@@ -115,5 +115,21 @@ TEST_F(AllianceGiftTest, AGroupOpenAllThatCannotStartIsRejected) {
     EXPECT_TRUE(rejected);
 }
 
+TEST_F(AllianceGiftTest, OpenAllOnTheGiftsTabIsOffUntilThereAreGiftsToOpen) {
+    Screen screen(client);
+    screen.open("alliance.rml", {{"tab", "gifts"}});
+    client.frames(2);
+    EXPECT_TRUE(screen.hasClass("gifts_open_all", "disabled")) << "the gifts are not known yet";
+    screen.tap("gifts_open_all");
+    EXPECT_EQ(client.server().count("gift/open_all_alliance_gifts"), 0);
+    client.server()
+        .next("gift/get_alliance_gifts")
+        .answer({{"gifts", Value::list({rawGift(1, 1, serverTime() + 600)})}});
+    client.frames(2);
+    EXPECT_FALSE(screen.hasClass("gifts_open_all", "disabled"));
+    screen.tap("gifts_open_all");
+    EXPECT_EQ(client.server().count("gift/open_all_alliance_gifts"), 1);
+}
+
 } // namespace
 } // namespace veldrane

@@ -8,6 +8,7 @@
 #include "platform/app/ZRNotificationCenter.h"
 #include "support/PlainPlayer.h"
 #include "support/Records.h"
+#include "support/Screen.h"
 #include "support/ScriptedServer.h"
 #include "support/TestClient.h"
 
@@ -235,6 +236,81 @@ TEST_F(AllianceGroupTest, TextSlotsAndEmblemsOfTheGroupKind) {
         EXPECT_GE(id, 1);
         EXPECT_LE(id, 5);
     }
+}
+
+TEST_F(AllianceGroupTest, TheGroupPageShowsTheOwnersToolsAndAnswersRequests) {
+    joinGroup();
+    syncRecord("AllianceGroupRequest", "3.8",
+               {{"group_id", 3}, {"candidate_id", 8}, {"alliance_name", "Red Fangs"}, {"alliance_tag", "RED"}});
+    Screen screen(client);
+    screen.open("alliance_group.rml");
+    client.frames(2);
+    EXPECT_TRUE(screen.isVisible("in_group"));
+    EXPECT_EQ(screen.text("group_name"), "Twin Crowns");
+    EXPECT_TRUE(screen.isVisible("disband_button")) << "the owner disbands";
+    EXPECT_FALSE(screen.isVisible("leave_button")) << "and cannot leave";
+    client.server()
+        .next("alliancegroup/lookup")
+        .answer({{"group_id", 3},
+                 {"name", "Twin Crowns"},
+                 {"members",
+                  Value::list(
+                      {Value{{"alliance_id", kAlliance}, {"name", "Iron Wardens"}, {"tag", "IRN"}, {"size", 9}}})}});
+    client.server()
+        .next("alliancegroup/get_alliance_group_stats")
+        .answer({{"power", 12000}, {"member_count", 9}, {"alliance_count", 1}});
+    client.frames(2);
+    // Queued behind the lookup, the blocks are asked for once it is answered.
+    client.server().next("alliancegroup/get_blocked_alliances").answer({{"alliances", Value::list()}});
+    client.frames(2);
+    EXPECT_EQ(screen.childTexts("member_list").size(), 1u);
+    EXPECT_NE(screen.text("group_stats").find("12,000"), std::string::npos);
+    EXPECT_TRUE(screen.isVisible("blocks_empty"));
+
+    screen.tap("accept");
+    auto& accepted = client.server().next("alliancegroup/accept_request");
+    EXPECT_EQ(accepted.params["alliance_id"].integer(), 8);
+    accepted.answer();
+    client.frames(2);
+
+    screen.type("mail_subject", "Muster");
+    screen.type("mail_body", "At dawn");
+    screen.tap("mail_button");
+    EXPECT_NE(client.server().next("alliancegroup/email_all").params["email_json"].text().find("Muster"),
+              std::string::npos);
+}
+
+TEST_F(AllianceGroupTest, OutsideAGroupThePageFoundsOneOrAsksToJoinOneWithRoom) {
+    Screen screen(client);
+    screen.open("alliance_group.rml");
+    client.frames(2);
+    EXPECT_TRUE(screen.isVisible("no_group"));
+    EXPECT_TRUE(screen.isVisible("create_section")) << "a leader may found one";
+    const Value full{{"group_id", 6},
+                     {"name", "Full House"},
+                     {"tag", "FUL"},
+                     {"members", Value::list({Value{{"alliance_id", 1}}, Value{{"alliance_id", 2}}})}};
+    const Value open{
+        {"group_id", 7}, {"name", "Open Door"}, {"tag", "OPN"}, {"members", Value::list({Value{{"alliance_id", 3}}})}};
+    client.server().next("alliancegroup/list_in_same_province").answer({{"list", Value::list({full, open})}});
+    client.frames(2);
+    const std::vector<Ref<rml::Element>> asks = screen.visibleWithClass("button");
+    int askButtons = 0;
+    for (const Ref<rml::Element>& button : asks)
+        askButtons += button->GetInnerText() == "Ask to join" ? 1 : 0;
+    EXPECT_EQ(askButtons, 1) << "only the group with room";
+    for (const Ref<rml::Element>& button : asks)
+        if (button->GetInnerText() == "Ask to join")
+            screen.tap(button);
+    auto& asked = client.server().next("alliancegroup/request");
+    EXPECT_EQ(asked.params["group_id"].integer(), 7);
+    asked.answer();
+    client.frames(2);
+
+    screen.type("group_name_field", "Sky Pact");
+    screen.type("group_tag_field", "SKY");
+    screen.tap("create_button");
+    EXPECT_EQ(client.server().next("alliancegroup/create").params["tag"].text(), "SKY");
 }
 
 } // namespace

@@ -39,7 +39,8 @@ protected:
                    {{"expiry_time", serverTime() + expiresIn},
                     {"owner_user_id", owner},
                     {"placed_time", serverTime() - placedAgo},
-                    {"comment", "hit at dawn"}});
+                    {"comment", "hit at dawn"},
+                    {"empire_name", "Lord " + std::to_string(city)}});
     }
 
     static Ref<AllianceBattleMark> markOn(int city) { return AllianceBattleMark::GetByTargetCity(90 + city, 1, city); }
@@ -205,6 +206,51 @@ TEST_F(BattleMarkTest, IconsAndPopupsFollowTheIntelligenceAndItsFeatures) {
     EXPECT_TRUE(BattleMarkUtils::OkToShowConsumablesPopup());
     syncCityBonuses({{"battle_mark_teleport_boost", 1}, {"battle_mark_truce_boost", 1}});
     EXPECT_FALSE(BattleMarkUtils::OkToShowConsumablesPopup()) << "a boost already in effect";
+}
+
+TEST_F(BattleMarkTest, TheMarkListShowsNewestFirstWithIntelligenceAndOnlyOwnMarksCanBeChanged) {
+    setFeature("BattleMarkingHeroCapturedFeature");
+    mark(1, 1, 3600, 50);
+    mark(2, 55, 3600, 200);
+    screen.open("alliance_battle_marks.rml");
+    client.frames(2);
+    EXPECT_EQ(screen.text("mark_counts"), "Your marks 1/5 · Alliance 2/20");
+    EXPECT_TRUE(screen.hasClass("mark_0", "new")) << "placed since the list was last seen";
+    EXPECT_FALSE(screen.hasClass("mark_1", "new"));
+    EXPECT_TRUE(screen.find("remove_0")) << "the player's own mark";
+    EXPECT_FALSE(screen.find("remove_1")) << "another member's";
+    EXPECT_TRUE(screen.find("go_1"));
+
+    Value info = Value::map();
+    info.set(Key(markOn(2)->key()), Value{{"herostatus", "captured"}, {"comment", "hit at dawn"}});
+    client.server().next("alliance_battle_mark/get_all_battle_mark_info").answer(info);
+    client.frames(2);
+    EXPECT_EQ(screen.find("intel_hero_1")->GetAttribute("src"), "pi_hero_captured_notif.png");
+    screen.tap("intel_hero_1");
+    client.frames(1);
+    EXPECT_EQ(popupData()["description"], "battlemarks_popup_status_herocapture_on");
+}
+
+TEST_F(BattleMarkTest, TheCityPopupPlacesAMarkWhileTheLimitsAllowAndShowsAPlacedOne) {
+    const Value target{{"user_id", 93}, {"empire_id", 1}, {"city_id", 3},           {"province_id", 1},
+                       {"chunk_id", 5}, {"tile_id", 40},  {"empire_name", "Brakk"}, {"alliance_tag", "RED"}};
+    screen.open("battle_mark_popup.rml", target);
+    client.frames(2);
+    EXPECT_EQ(screen.text("target"), "(RED) Brakk");
+    screen.tap("mark");
+    const auto& placed = client.server().next("alliance_battle_mark/add_battle_mark");
+    EXPECT_EQ(placed.params["marked_city_id"].integer(), 3);
+    EXPECT_EQ(placed.params["marked_tile_id"].integer(), 40);
+
+    mark(3);
+    client.frames(2);
+    EXPECT_FALSE(screen.find("mark")) << "a placed mark shows instead";
+    EXPECT_TRUE(screen.find("remove"));
+
+    setConstant("ALLIANCE", "MAX_ALLIANCE_BATTLE_MARKS", "1");
+    screen.open("battle_mark_popup.rml", {{"user_id", 94}, {"empire_id", 1}, {"city_id", 4}});
+    client.frames(2);
+    EXPECT_TRUE(screen.hasClass("mark", "disabled")) << "the alliance holds its limit";
 }
 
 } // namespace

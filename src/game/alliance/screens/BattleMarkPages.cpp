@@ -35,7 +35,7 @@ void goToTarget(const AllianceBattleMark& mark) {
 }
 
 /// The intelligence icons of a mark, each of which explains itself when tapped.
-void fillIntelligence(const Subtree& row, const Ref<AllianceBattleMark>& mark) {
+void fillIntelligence(const Subtree& row, std::size_t index, const Ref<AllianceBattleMark>& mark) {
     using namespace BattleMarkUtils;
     struct Icon {
         std::string_view id;
@@ -56,7 +56,7 @@ void fillIntelligence(const Subtree& row, const Ref<AllianceBattleMark>& mark) {
     for (const Icon& icon : icons) {
         if (!icon.shown)
             continue;
-        const std::string id = fmt::format("intel_{}", icon.id);
+        const std::string id = fmt::format("intel_{}_{}", icon.id, index);
         row.append("intel", markup("<img id='{}' class='intel-icon{}{}' src='{}'/>", id, icon.locked ? " locked" : "",
                                    icon.active ? " lit" : "", icon.image));
         row.onClick(id, [mark, explain = icon.explain] { explain(*mark); });
@@ -94,9 +94,10 @@ class BattleMarkListPage final : public DocumentController {
 
     void fillRow(std::size_t index, const Ref<AllianceBattleMark>& mark) {
         const Subtree row = append("mark_list", markup("<div id='mark_{}' class='row mark-row'>"
+                                                       "<div class='mark-head'>"
                                                        "<img class='icon' src='battlemark_icon.svg'/>"
                                                        "<div class='grow'><div id='name' class='bold'/>"
-                                                       "<div id='comment' class='small'/>"
+                                                       "<div id='comment' class='small'/></div>"
                                                        "<div id='intel' class='intel'/></div>"
                                                        "<div id='actions' class='mark-actions'/></div>",
                                                        index));
@@ -107,22 +108,25 @@ class BattleMarkListPage final : public DocumentController {
         else
             row.setText("comment", comment);
         row.setClass("", "new", mark->placed_time() > _seen);
-        fillIntelligence(row, mark);
-        addAction(row, "go", "battle_marks_go", [mark] { goToTarget(*mark); });
+        fillIntelligence(row, index, mark);
+        addAction(row, index, "go", [mark] { goToTarget(*mark); });
         if (!ownMark(*mark))
             return;
-        addAction(row, "edit", "battle_marks_edit", [this, mark] { editComment(mark); });
-        addAction(row, "refresh", "battle_marks_refresh", [mark, name = targetName(*mark)] {
+        addAction(row, index, "edit", [this, mark] { editComment(mark); });
+        addAction(row, index, "refresh", [mark, name = targetName(*mark)] {
             mark->refresh([name](const Value&) { AllianceBattleMark::ToastOnRefresh(name); });
         });
-        addAction(row, "remove", "battle_marks_remove", [mark, name = targetName(*mark)] {
+        addAction(row, index, "remove", [mark, name = targetName(*mark)] {
             mark->remove([name](const Value&) { AllianceBattleMark::ToastOnRemove(name); });
         });
     }
 
-    void addAction(const Subtree& row, std::string_view id, std::string_view label, std::function<void()> action) {
-        row.append("actions", markup("<div id='{}' class='button compact{}'>{}</div>", id,
-                                     id == "remove" ? " cancel" : "", localize(label)));
+    /// A row's button: "go", "edit", "refresh" or "remove", with the row's index in its id.
+    void addAction(const Subtree& row, std::size_t index, std::string_view name, std::function<void()> action) {
+        const std::string id = fmt::format("{}_{}", name, index);
+        row.append("actions",
+                   markup("<div id='{}' class='button compact{}'>{}</div>", id, name == "remove" ? " cancel" : "",
+                          localize(fmt::format("battle_marks_{}", name))));
         row.onClick(id, [action = std::move(action)](rml::Event&) { action(); });
     }
 

@@ -1,6 +1,7 @@
 #include "game/quests/Register.h"
 
 #include "game/app/GotoManager.h"
+#include "game/quests/HightLightController.h"
 #include "game/quests/QuestsGotoDestination.h"
 #include "game/quests/RepeatingSchedule.h"
 #include "game/quests/UlvQuestController.h"
@@ -38,7 +39,8 @@ void Register() {
     AscendFriendInvite::_subclass();
 
     GotoManager::Register<QuestsGotoDestination>();
-    Controllers::Register<UlvQuestController, GlobalGiftController, SecretGiftController, LoginStreakPopupController>();
+    Controllers::Register<UlvQuestController, GlobalGiftController, SecretGiftController, LoginStreakPopupController,
+                          HightLightController>();
     GiftPopups::Register();
 }
 

@@ -7,6 +7,7 @@
 #include "framework/ui/documents/expressions/Iteration.h"
 #include "framework/ui/documents/scripts/GlobalFunctions.h"
 #include "framework/ui/documents/scripts/InlineHandlers.h"
+#include "platform/app/ZRNotificationCenter.h"
 #include "platform/device/Digest.h"
 #include "platform/rml/Hooks.h"
 
@@ -66,6 +67,9 @@ class Host final : public rml::ScriptHost {
             return;
         if (const Factory factory = findFactory(document))
             factory()->attachTo(document);
+        const std::string& url = document.GetSourceURL();
+        ZRNotificationCenter::GetInstance().post(kDocumentLoadedNotification,
+                                                 {{"name", url.substr(url.find_last_of('/') + 1)}});
     }
 
     void runHandler(rml::Element& element, const std::string& source, rml::Event& event) override {

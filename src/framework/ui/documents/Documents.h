@@ -8,6 +8,9 @@ namespace veldrane::Documents {
 
 using Factory = std::function<Ref<DocumentController>()>;
 
+/// Posted once a document has been made and its controller has loaded; "name" is its file's name without the folder.
+inline constexpr std::string_view kDocumentLoadedNotification = "DocumentLoadedNotification";
+
 /// Plugs controllers, inline handlers and the built-in global functions into the document engine.
 void Install();
 

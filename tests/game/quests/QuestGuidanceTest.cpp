@@ -1,0 +1,116 @@
+#include "../cityscene/CitySceneFixture.h"
+#include "framework/engine/Localizator.h"
+#include "framework/scene/navigation/DocumentStack.h"
+#include "framework/ui/widgets/effects/AnimationUtils.h"
+#include "game/items/currency/Currency.h"
+#include "game/quests/HightLightController.h"
+#include "game/quests/QuestQueue.h"
+#include "game/quests/RewardsUtil.h"
+#include "game/quests/UlvQuestController.h"
+#include "game/quests/model/EmpireQuest.h"
+#include "game/quests/model/Quest.h"
+#include "game/research/Research.h"
+
+namespace veldrane {
+namespace {
+
+class QuestGuidanceTest : public CitySceneFixture {
+protected:
+    static PackedQuest questOf(const CountMap& requirements) {
+        return {.quest_id = 9100, .category = "quest_category_build", .requirements = requirements};
+    }
+};
+
+TEST_F(QuestGuidanceTest, TheQueueWalksPastWhatIsDoneAndOffersTheNextStep) {
+    EXPECT_FALSE(QuestQueue({}).canProgress());
+
+    const std::vector<PackedQuest> line = {
+        questOf({}),
+        questOf({{kFarm, 1}}),
+        questOf({{kWall, 99}}),
+        questOf({{"research_t_forestry", 1}}),
+        questOf({{"count_building_c_rural_farm", 2}}),
+    };
+    client.expectLog("Couldn't load data for building uid research_t_forestry");
+    QuestQueue queue(line);
+    EXPECT_TRUE(queue.canProgress());
+    EXPECT_EQ(queue.currentQuestIndex(), 5u);
+    ASSERT_TRUE(queue.getNextQuestDocFunction());
+
+    syncBuilding(23, kFarm, 1, working("build", 30));
+    EXPECT_TRUE(queue.getNextBuildQuestDocFunction());
+    syncBuilding(23, kFarm, 1, {{"action", false}, {"starts", false}, {"ends", false}});
+    queue.updateEmpireQuests();
+    EXPECT_FALSE(queue.canProgress());
+    EXPECT_FALSE(queue.getNextQuestDocFunction());
+}
+
+TEST_F(QuestGuidanceTest, AFollowedBuildQuestFlickersItsCellOnTheBuildList) {
+    HightLightController& guidance = HightLightController::getInstance();
+    guidance.setClickedQuest("quest_build_logcamp");
+    pushDocument("build_list.rml", {{"slot_id", 23}});
+    client.frames(3);
+    const Ref<rml::Element> cell = screen.find("building_c_rural_logcamp");
+    ASSERT_TRUE(cell);
+    EXPECT_TRUE(hasFlickerOnElement(cell->GetOwnerDocument(), "building_c_rural_logcamp"));
+    ASSERT_TRUE(guidance.getCurrentStep());
+    EXPECT_EQ(guidance.getCurrentStep()->doc, "build_list.rml");
+
+    guidance.cleanAll();
+    EXPECT_FALSE(hasFlickerOnElement(cell->GetOwnerDocument(), "building_c_rural_logcamp"));
+    EXPECT_FALSE(guidance.getClickedQuest());
+}
+
+TEST_F(QuestGuidanceTest, StepsFollowTheQuestsCategory) {
+    HightLightController& guidance = HightLightController::getInstance();
+    const auto steps = [&](std::string_view uid) {
+        guidance.setClickedQuest(uid);
+        return guidance.getNextHighlightElem(uid);
+    };
+    EXPECT_EQ(steps("quest_upgrade_stronghold_2")->element, "upgrade_btn");
+    const std::optional<GuidanceStep> research = steps("quest_research_forestry");
+    ASSERT_TRUE(research);
+    EXPECT_EQ(research->element, Research::GetByUID("research_t_forestry")->getResearchCategoryUID());
+    EXPECT_EQ(research->width, 0.995);
+    EXPECT_EQ(steps("quest_train_troops")->element, "unit_swordsman");
+
+    defineRow("Quest", {{"id", 1090},
+                        {"uid", "quest_odd"},
+                        {"category", "quest_category_research"},
+                        {"recommended_buildings", {{"building_c_urban_academy", 1}}}});
+    client.expectLog("Err: No category found for quest_odd");
+    client.expectLog("cannot construct steps for quest quest_odd");
+    EXPECT_FALSE(steps("quest_odd"));
+}
+
+TEST_F(QuestGuidanceTest, RewardRowsTellBonusesAsGainsAndTheTableAlternates) {
+    defineRow("NamedBonus", {{"id", 9301},
+                             {"uid", "bonus_q_count"},
+                             {"name", "bonus_q_count"},
+                             {"unit", "single"},
+                             {"icon", "b.png"},
+                             {"display", 1}});
+    defineRow("NamedBonus", {{"id", 9302},
+                             {"uid", "bonus_q_share"},
+                             {"name", "bonus_q_share"},
+                             {"unit", "percent"},
+                             {"icon", "p.png"},
+                             {"display", 1}});
+    const CountMap previous{{"bonus_q_count", 100}, {"bonus_q_share", 0}};
+    EXPECT_NE(RewardsUtil::GetDiffTextAndImage("bonus_q_count", 150, &previous).text->find("50"), std::string::npos);
+    const RewardRow share = RewardsUtil::GetDiffTextAndImage("bonus_q_share", 0.5, &previous);
+    EXPECT_NE(share.text->find("50"), std::string::npos);
+    EXPECT_FALSE(RewardsUtil::GetDiffTextAndImage("bonus_q_count", 100, &previous).isShown());
+    EXPECT_EQ(RewardsUtil::GetDiffTextAndImage("cur_food", 1).text, localize(Currency::GetByUID("cur_food")->name()));
+    EXPECT_FALSE(RewardsUtil::GetDiffTextAndImage("no_such_thing", 3).isShown());
+
+    const Markup table =
+        QuestRewardTableVariant::buildTableRML({{.name = "a", .image = "a.png", .amount = 1},
+                                                {.name = "b", .image = "b.png", .amount = 2, .quality = "q.png"}});
+    const std::string text = table.str();
+    EXPECT_LT(text.find("chart_background_dark"), text.find("chart_background_light"));
+    EXPECT_NE(text.find("'icon2'"), std::string::npos);
+}
+
+} // namespace
+} // namespace veldrane

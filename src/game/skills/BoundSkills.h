@@ -62,8 +62,9 @@ public:
         return LearnHeroSkillCache::GetInstance().downgrade(key, levels);
     }
 
-    int hero_id() const { return integer("hero_id"_k); }
-    int skill_id() const { return integer("skill_id"_k); }
+    /// From the key, which records made by an expectation carry alone.
+    int hero_id() const { return keyInteger(0); }
+    int skill_id() const { return keyInteger(1); }
     int type() const { return integer("type"_k); }
 
 protected:
@@ -137,8 +138,9 @@ public:
         return LearnBeastSkillCache::GetInstance().downgrade(key, levels);
     }
 
-    int beast_id() const { return integer("beast_id"_k); }
-    int skill_id() const { return integer("skill_id"_k); }
+    /// The synced field; the key's first part for a record that an expectation made.
+    int beast_id() const { return has("beast_id"_k) ? integer("beast_id"_k) : keyInteger(0); }
+    int skill_id() const { return keyInteger(1); }
     std::string type() const { return text("type"_k); }
     int level() const { return integer("level"_k); }
 };

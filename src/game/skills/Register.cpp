@@ -11,6 +11,8 @@
 #include "game/skills/PresetHeroSkill.h"
 #include "game/skills/SkillCategories.h"
 #include "game/skills/beast/BeastSkillScene.h"
+#include "game/skills/hero/HeroSkillPages.h"
+#include "game/skills/hero/HeroSkillScene.h"
 #include "game/skills/player/PlayerSkillPages.h"
 #include "game/skills/player/PlayerSkillTreeScene.h"
 
@@ -47,6 +49,9 @@ void Register() {
     PlayerSkillPage::Subclass();
     BeastSkillPage::Subclass();
     BeastSkillViews::Register();
+    HeroSkillPage::Subclass();
+    HeroSkillScreens::Register();
+    GotoManager::Register<HeroSkillGotoDestination>();
     SceneManager::RegisterManagedScene<PlayerSkillTreeScene>();
     GotoManager::Register<PlayerSkillGotoDestination>();
     // The types of each kind follow the gates, which change with the cohorts.

@@ -192,9 +192,4 @@ enum class Type { Integer = 0, Percent = 1, Time = 2 };
 std::string FormatBonus(const Value& bonus, const Value& bonusType);
 } // namespace Skill
 
-namespace HeroSkillHeaderVariant {
-/// Whether the skill purchase view is pushed as a page rather than opened as a modal.
-inline constexpr bool PUSH_POPUP = false;
-} // namespace HeroSkillHeaderVariant
-
 } // namespace veldrane

@@ -21,6 +21,7 @@
 #include "game/rules/bonuses/NamedBonus.h"
 #include "game/rules/requirements/RequirementListUtil.h"
 #include "game/skills/Skills.h"
+#include "game/skills/hero/HeroSkillHeader.h"
 #include "game/store/FavorView.h"
 #include "game/store/PromotionController.h"
 #include "platform/app/ServerTime.h"

@@ -1,0 +1,154 @@
+#pragma once
+
+#include "base/Signal.h"
+#include "game/skills/hero/HeroSkillPages.h"
+
+#include <functional>
+#include <map>
+
+namespace veldrane {
+
+class HeroSkillSceneController;
+namespace rml {
+class Document;
+class Element;
+} // namespace rml
+
+/// This deployment's settings of the hero skill header.
+namespace HeroSkillHeaderVariant {
+inline constexpr std::string_view HEADER_RML = "hero_skill_header.rml";
+inline constexpr bool SHOW_TABS = false;
+/// Whether the skill purchase view is pushed as a page rather than opened as a modal.
+inline constexpr bool PUSH_POPUP = false;
+/// While "MultiHeroFeature" is off.
+bool SHOW_XP();
+/// While "MultiHeroFeature" is on.
+bool should_show_cell();
+/// 100 for the hero cell, and 50 more for the preset bar once a skill preset slot is unlocked.
+double get_cell_height();
+inline constexpr bool show_skill_tree_info() {
+    return false;
+}
+} // namespace HeroSkillHeaderVariant
+
+/// Whether this deployment lists the hero skill categories as banners; it does not.
+namespace hero_banner_skill_list {
+inline constexpr bool banner_skill_tree_menu = false;
+} // namespace hero_banner_skill_list
+
+/// What the header shows, and the page view models of the pages it opens.
+class HeroSkillHeaderViewModel final : public Object {
+public:
+    struct Hooks {
+        std::function<void()> on_closed;
+        std::function<void()> on_hero_updated;
+        std::function<void()> on_start;
+        std::function<void()> on_stop;
+        std::function<void()> on_freeze_action;
+        std::function<void()> on_unfreeze_action;
+    };
+
+    /// Made on the first request of the identity; later requests get that one.
+    static Ref<HeroSkillHeaderViewModel> GetInstance(const HeroSkillPageSource& source, Hooks hooks);
+    static std::map<std::string, Ref<HeroSkillHeaderViewModel>, std::less<>>& Instances();
+
+    HeroSkillHeaderViewModel(HeroSkillPageSource source, Hooks hooks);
+
+    std::string getId() const { return HeroSkillViewModel::GetId(source); }
+    /// The types whose tabs show, by the width each tab takes; empty with sections.
+    std::vector<std::string> getTabs() const;
+    bool canShowSkillUI(int skill_type) const;
+    /// Whether the ascended banner takes the preset bar's place, and the banner's image.
+    struct PresetBar {
+        bool banner = false;
+        std::string banner_image;
+    };
+    std::optional<PresetBar> getPresetBar(std::string_view skill_type_str) const;
+    std::string getPoints(std::string_view skill_type_str) const;
+    Ref<HeroSkillPageViewModel> getPageViewModel(const std::string& skill_type_str, const HeroSkillSection* section);
+    void start();
+    void stop();
+    void freezeAction();
+    void unfreezeAction();
+    void cleanup();
+
+    HeroSkillPageSource source;
+    std::map<std::string, Ref<HeroSkillPageViewModel>, std::less<>> page_view_models;
+    Hooks hooks;
+
+private:
+    Connections _listeners;
+    bool _listening = false;
+};
+
+/// The document over the hero skill scene, and the way into it: it opens pages of the one shared scene controller.
+class HeroSkillHeader final : public Object {
+public:
+    static Ref<HeroSkillHeader> GetInstance(const HeroSkillPageSource& source);
+    /// The controller that every header's pages share, or null.
+    static Ref<HeroSkillSceneController>& page_controller();
+
+    explicit HeroSkillHeader(HeroSkillPageSource source);
+
+    /// Opens the header and the page of the type ("Hero" without one).
+    void show(std::string_view skill_type_str = {}, bool try_open = false);
+    void switchType(std::string_view skill_type_str, std::string_view skill_section_uid = {},
+                    std::string_view hero_skill_type = {}, bool is_skill_specific_type = false);
+
+    // What the document calls.
+    void onLoad(const Ref<rml::Document>& doc);
+    void onUnload() {}
+    static void ShowXpStore();
+    void unlockHeroLevel();
+    void close();
+
+    Ref<HeroSkillHeaderViewModel> getViewModel();
+    void reset(bool is_skill_specific_type);
+    void showDoc(bool is_skill_specific_type);
+    void hide();
+    void cleanup();
+    void closeDoc();
+    void onClosed(bool need_close_controller);
+    void onHeroUpdated();
+    void setupFreezeAction(bool freeze);
+    void onEquipPreset(int skill_preset_slot_id);
+    void onEditSkillPresets();
+    std::string getDefaultSkillPage() const;
+
+    void formatTabs();
+    void formatPresetBar();
+    void formatPoints();
+    void formatXpBar();
+    void formatHeroCell();
+
+    HeroSkillPageSource source;
+    std::map<std::string, std::function<void()>, std::less<>> actions;
+    bool closed = true;
+    Ref<HeroSkillHeaderViewModel> view_model;
+    Ref<rml::Document> doc;
+    std::string skill_type_str;
+    std::string skill_section_uid;
+    std::string hero_skill_type;
+    /// The clicks bound in the document, which end with it.
+    Connections doc_listeners;
+
+private:
+    void _registerActions(bool is_skill_specific_type);
+    bool _registerAction(const std::string& key, std::function<void()> action);
+    void openPage(const std::string& key, const std::string& type, const HeroSkillSection* section);
+    void onShow();
+};
+
+/// The preset slots of the header: the first few slots, each equipping its preset, and the edit button.
+namespace hero_skill_preset_variant {
+inline constexpr int kShownSlots = 3;
+void setupSkillPresets(HeroSkillHeader& header);
+} // namespace hero_skill_preset_variant
+
+/// The XP bar of the header and the level line of a skill node.
+namespace hero_skill_tree_variant {
+void SetupXpBar(HeroSkillHeader& header, const Hero* hero);
+void UpdateSkillProgress(rml::Element& element, int level, int maximum);
+} // namespace hero_skill_tree_variant
+
+} // namespace veldrane

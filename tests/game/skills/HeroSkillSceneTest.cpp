@@ -1,0 +1,124 @@
+#include "game/skills/hero/HeroSkillScene.h"
+#include "framework/scene/SceneManager.h"
+#include "game/military/heroes/Hero.h"
+#include "game/progression/nodepage/NodeGroup.h"
+#include "game/skills/BoundSkills.h"
+#include "game/skills/hero/HeroSkillHeader.h"
+#include "platform/gfx/Window.h"
+#include "support/PlainPlayer.h"
+#include "support/Records.h"
+#include "support/Screen.h"
+#include "support/ScriptedServer.h"
+#include "support/TestClient.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace veldrane {
+namespace {
+
+using STATE = NodeProgressionSceneController::STATE;
+
+/// The player's hero of level 4 with 10 points on the sample hero tree, with vigor at 1.
+class HeroSkillSceneTest : public testing::Test {
+protected:
+    HeroSkillSceneTest() {
+        syncPlainPlayer();
+        syncRecord("hero", "1",
+                   {{"level", 4},
+                    {"is_active", 1},
+                    {"status", 0},
+                    {"user_id", 7},
+                    {"empire_id", 12},
+                    {"total_skill_points_hero", 10},
+                    {"used_skill_points", 1}});
+        learn(101, 1);
+        SceneManager& scenes = SceneManager::GetInstance();
+        scenes.addScene(make<SceneBase>("Home"));
+        scenes.setActiveScene("Home");
+    }
+
+    static void learn(int skillId, int level) {
+        syncRecord("boundheroskill", SyncedData::MakeKey(1, skillId),
+                   {{"hero_id", 1}, {"skill_id", skillId}, {"level", level}, {"type", 0}});
+    }
+    static int level(int skillId) {
+        const Ref<BoundHeroSkill> record = BoundHeroSkill::Get(1, skillId);
+        return record ? record->level() : 0;
+    }
+    static Ref<HeroSkillHeader> header() { return HeroSkillHeader::GetInstance({.hero = Hero::Get(1)}); }
+    static Ref<HeroSkillSceneController> controller() { return HeroSkillHeader::page_controller(); }
+    static Ref<HeroSkillViewModel> node(std::string_view uid) {
+        return controller()->heroPage()->getNodeViewModel(uid).as<HeroSkillViewModel>();
+    }
+    bool opened() {
+        header()->show();
+        return client.runUntil([] { return controller() && controller()->getState() == STATE::OPENED; }) &&
+               client.runUntil([this] { return bool(screen.find("hskill_vigor")); });
+    }
+    static void shoot(const std::string& name) {
+        if (const char* folder = std::getenv("VELDRANE_SCREENSHOTS"))
+            gfx::Window::GetInstance().saveScreenshot(std::string(folder) + "/" + name + ".png");
+    }
+
+    TestClient client{{.game = true}};
+    Screen screen{client};
+};
+
+TEST_F(HeroSkillSceneTest, TheHeaderOpensThePageWithItsPointsAndNodeStates) {
+    ASSERT_TRUE(opened());
+    client.frames(5);
+    EXPECT_EQ(controller()->heroPage()->getId(), "UserHero.7.12.1Heronil");
+    EXPECT_EQ(node("hskill_vigor")->node_state, NodeState::ENABLED);
+    EXPECT_EQ(node("hskill_blade")->node_state, NodeState::ENABLED) << "vigor 1 opens it";
+    const Ref<HeroSkillViewModel> rally = node("hskill_rally");
+    EXPECT_EQ(rally->node_state, NodeState::DISABLED);
+    EXPECT_EQ(rally->feature_state, FeatureState::UNLOCKED) << "a missing skill is no level lock";
+    EXPECT_NE(screen.text("unused_title").find("9"), std::string::npos) << screen.text("unused_title");
+    shoot("hero_skill_page");
+}
+
+TEST_F(HeroSkillSceneTest, TapsThroughThePurchaseViewShowAtOnceLeaveAsOneRequestAndAnErrorTakesThemBack) {
+    ASSERT_TRUE(opened());
+    client.frames(5);
+    HeroSkillSceneController::SelectNode(node("hskill_blade"), Hero::Get(1), nullptr);
+    ASSERT_TRUE(client.runUntil([this] { return screen.isOpen("v_hero_skill_purchase_popup.rml"); }));
+    screen.tap("learn_button");
+    client.frames(2);
+    screen.tap("learn_button");
+    client.frames(2);
+    EXPECT_EQ(level(102), 2) << "shown at once";
+    EXPECT_EQ(screen.text("skill_level"), "2/3");
+    shoot("hero_skill_purchase");
+    EXPECT_EQ(client.server().count("hero/learn_skill"), 0);
+    // The second tap came within the first wait, so the merge waits once more.
+    client.advance(4.5);
+    ASSERT_EQ(client.server().count("hero/learn_skill"), 1);
+    ScriptedRequest& sent = client.server().next("hero/learn_skill");
+    EXPECT_EQ(sent.params["skill_id"].integer(), 102);
+    EXPECT_EQ(sent.params["levels"].integer(), 2);
+    sent.fail("hero_skill_error_not_enough_points");
+    client.frames(3);
+    EXPECT_EQ(level(102), 0);
+    EXPECT_EQ(screen.text("skill_level"), "0/3");
+}
+
+TEST_F(HeroSkillSceneTest, IdentitiesAndPointsOfPresetAndOverridePages) {
+    const Ref<Hero> hero = Hero::Get(1);
+    EXPECT_EQ(HeroSkillViewModel::GetId({.hero = hero, .skill_preset_slot = 2}), "HeroSkillPreset.1.1000002");
+    EXPECT_EQ(HeroSkillPageViewModel::GetId("Monster", nullptr, {.hero = hero}), "UserHero.7.12.1Monsternil");
+    syncRecord("hero_skill_preset", "1.2", {{"assigned_points_hero", 4}});
+    EXPECT_EQ(HeroSkillPageViewModel::GetAvailablePoints("Hero", {.hero = hero, .skill_preset_slot = 2}), 6);
+    const Ref<Hero> other = Hero::CreateOtherPlayersHero(
+        {{"id", 5}, {"user_id", 99}, {"empire_id", 3}, {"level", 30}, {"skills", {{"hskill_guard", {{"level", 2}}}}}});
+    const HeroSkillPageSource shown{.override_hero = other};
+    EXPECT_EQ(HeroSkillViewModel::GetSkillLevel("hskill_guard", shown), 2);
+    const Ref<HeroSkillViewModel> vigor = HeroSkillViewModel::Get("hskill_vigor", std::nullopt, shown, "Hero");
+    EXPECT_EQ(vigor->node_state, NodeState::DISABLED) << "a page without a hero of the player's is locked";
+    EXPECT_EQ(vigor->feature_state, FeatureState::LOCKED);
+    EXPECT_EQ(vigor->requires_text, "Requires Level 1");
+}
+
+} // namespace
+} // namespace veldrane

@@ -30,6 +30,9 @@ constexpr double kHeroDamagePerLevel = 150;
 constexpr double kDamagePerTroop = 2;
 constexpr double kHeroEnergy = 100;
 constexpr double kHeroEnergyPerSecond = 0.05;
+/// Each solo attack limit lets so many attacks through, and gives one back after so many seconds.
+constexpr int kSoloAttacks = 5;
+constexpr double kSoloAttackRefillSeconds = 600;
 constexpr std::string_view kMarchUpdated = "EVENT_MARCH_UPDATED";
 constexpr std::string_view kMarchResult = "EVENT_MARCH_RESULT";
 constexpr std::string_view kMarchArrived = "EVENT_MARCH_ARRIVED";
@@ -577,6 +580,46 @@ double heroEnergy(const Call& call, const Value& hero) {
     return std::min(std::max(stored, kHeroEnergy), grown);
 }
 
+/// The limit as it stands now, with the attacks that have come back since it was last written.
+Value soloLimitNow(Call& call, const std::string& uid) {
+    Value limit = call.player.record("UserAttackDataLimit", uid);
+    int remaining = limit ? limit["attacks_remaining"].integer() : kSoloAttacks;
+    double refill = limit["refill_ts"].number(0);
+    while (remaining < kSoloAttacks && refill > 0 && refill <= call.now) {
+        ++remaining;
+        refill = remaining < kSoloAttacks ? refill + kSoloAttackRefillSeconds : 0;
+    }
+    return {{"uid", uid},
+            {"max_attacks", kSoloAttacks},
+            {"attacks_remaining", remaining},
+            {"refill_ts", refill > 0 ? Value(refill) : Value(false)}};
+}
+
+/// Returns the attacks that go: a full-energy attack takes no more than the limit has left.
+int spendSoloAttacks(Call& call, const std::string& uid, int attacks, bool full) {
+    if (uid.empty())
+        return attacks;
+    Value limit = soloLimitNow(call, uid);
+    const int remaining = limit["attacks_remaining"].integer();
+    if (full)
+        attacks = std::min(attacks, remaining);
+    require(attacks > 0 && remaining >= attacks, "attack_data_limit_reached");
+    limit.set("attacks_remaining", remaining - attacks);
+    if (!limit["refill_ts"].truthy())
+        limit.set("refill_ts", call.now + kSoloAttackRefillSeconds);
+    call.player.set("UserAttackDataLimit", uid, limit);
+    return attacks;
+}
+
+/// Every solo attack limit of the creatures, full, so that the popups can show them before the first attack.
+void giveSoloLimits(Call& call) {
+    for (const Value& combat : call.content.sheet("WorldMapCombatObjects").items()) {
+        const std::string uid = combat["solo_attack_data_limit_uid"].text("");
+        if (!uid.empty() && !call.player.record("UserAttackDataLimit", uid))
+            call.player.set("UserAttackDataLimit", uid, soloLimitNow(call, uid));
+    }
+}
+
 Value attackCreature(Call& call) {
     const Place place{call.integer("province_id"), call.integer("chunk_id"), call.integer("tile_id")};
     const Value tile = call.kingdom.record("tile", tileKey(place));
@@ -592,11 +635,18 @@ Value attackCreature(Call& call) {
     const bool full = call.flag("full_energy");
     require(energy >= cost, "hero_not_enough_energy");
     // A full-energy attack spends all the energy, as so many attacks as it pays for.
-    const int attacks =
+    int attacks =
         full && cost > 0 ? static_cast<int>(energy / cost) : std::max(1, call.params["custom_attack_count"].integer(1));
     require(energy >= cost * attacks, "hero_not_enough_energy");
+    const Value combat = call.findRow("WorldMapCombatObjects", "uid", object["ref_uid"]);
+    attacks = spendSoloAttacks(call, combat["solo_attack_data_limit_uid"].text(""), attacks, full);
     call.player.set("hero", "1",
                     {{"energy_x_3600", (energy - cost * attacks) * 3600}, {"energy_updated_ts", call.now}});
+    // The streak counts the player's attacks in a row on one creature; another attacker starts it again.
+    const bool again = tile["streak_user_id"].integer64() == call.player.id();
+    call.kingdom.set("tile", tileKey(place),
+                     {{"streak_user_id", static_cast<double>(call.player.id())},
+                      {"streak_level", (again ? tile["streak_level"].integer() : 0) + attacks}});
     strikeFoe(call, place, kHeroDamagePerLevel * std::max(1, hero["level"].integer(1)) * attacks);
     return {};
 }
@@ -739,6 +789,7 @@ void addMarchRules(Rules& rules) {
     };
     rules.actions["city/get_reinforcement_availability"] = reinforcementRoom;
     rules.onNewPlayer.push_back(giveHeroEnergy);
+    rules.onNewPlayer.push_back(giveSoloLimits);
     rules.onTick.push_back(settleMarches);
     rules.onKingdomTick.push_back(settleDueMarches);
     rules.onKingdomTick.push_back(clearCorpses);

@@ -288,6 +288,29 @@ TEST_F(MarchRulesTest, ACreatureLosesHealthThenDiesLiesAsACorpseAndIsGone) {
     EXPECT_FALSE(tileAt(place)["overlay"].isPresent());
 }
 
+TEST_F(MarchRulesTest, ASoloLimitLetsItsAttacksThroughAndGivesThemBackOneAtATime) {
+    // The golem and the drake share one solo limit in the sample.
+    const Value creature = findTile([](const Value& tile) {
+        return tile["overlay"].integer() == static_cast<int>(Overlay::Creature) && tile["object_id"].integer() == 2;
+    });
+    ASSERT_TRUE(creature.isPresent());
+    const Place place = placeOf(creature);
+    EXPECT_EQ(records(1, "UserAttackDataLimit")["solo_limit_elite"]["attacks_remaining"].integer(), 5);
+    // The hero's energy pays for five attacks on a golem.
+    for (int attack = 0; attack < 5; ++attack)
+        ASSERT_EQ(errorOf(call(one, "march/attack_creature", at(place, {{"full_energy", "false"}}))), "") << attack;
+    const Value spent = records(1, "UserAttackDataLimit")["solo_limit_elite"];
+    EXPECT_EQ(spent["attacks_remaining"].integer(), 0);
+    EXPECT_EQ(tileAt(place)["streak_level"].integer(), 5);
+    now += 400; // the energy of one attack, before the first attack comes back
+    EXPECT_EQ(errorOf(call(one, "march/attack_creature", at(place, {{"full_energy", "false"}}))),
+              "attack_data_limit_reached");
+    now = spent["refill_ts"].number() + 1200;
+    EXPECT_EQ(errorOf(call(one, "march/attack_creature", at(place, {{"full_energy", "true"}}))), "");
+    EXPECT_EQ(records(1, "UserAttackDataLimit")["solo_limit_elite"]["attacks_remaining"].integer(), 0)
+        << "all energy takes only what the limit had left";
+}
+
 TEST_F(MarchRulesTest, GatheringCreditsTheLoadAndLowersTheTilesAmount) {
     const Value resource = findTile([](const Value& tile) { return tile["r_level"].integer() > 0; });
     ASSERT_TRUE(resource.isPresent());

@@ -11,6 +11,7 @@
 #include "game/world/bookmarks/BookmarkScreens.h"
 #include "game/world/icons/MapIconModels.h"
 #include "game/world/model/MapController.h"
+#include "game/world/model/UserAttackDataLimit.h"
 #include "game/world/model/UserPrivateTile.h"
 #include "game/world/model/WorldMapObjects.h"
 #include "game/world/placement/MapObjectPlacementData.h"
@@ -56,6 +57,7 @@ void Register() {
     LocatePveAlliancePrivateTile::_subclass();
     CityFog::_subclass();
     UserPrivateTile::_subclass();
+    UserAttackDataLimit::Subclass();
     WorldMapObjects::Subclass();
     WorldMapCombatObjects::Subclass();
     MapObjectPlacementData::Subclass();

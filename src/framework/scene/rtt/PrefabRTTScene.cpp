@@ -185,6 +185,7 @@ void PrefabRTTScene::showPrefab(const Ref<scenegraph::Node>& instance) {
     // The instance has to be in the scene before its key can move the scene's camera.
     addRttLayer(*getZRObj(), "prefabrttlayer")->addChild(instance);
     frameLoadedPrefab();
+    onPrefabLoaded.emit();
 }
 
 void PrefabRTTScene::frameLoadedPrefab() {

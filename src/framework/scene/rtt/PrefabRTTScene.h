@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Signal.h"
 #include "framework/scene/SceneBase.h"
 
 namespace veldrane {
@@ -57,6 +58,8 @@ public:
 
     /// Empty until the prefab has loaded.
     Ref<scenegraph::Node> pfInstance;
+    /// Once the prefab has loaded and stands in the scene; not when its load failed.
+    Signal<> onPrefabLoaded;
 
 private:
     SizeF textureSize() const;

@@ -24,6 +24,7 @@
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldScene.h"
 #include "game/world/commands/WorldPopupCommands.h"
+#include "game/world/model/UserAttackDataLimit.h"
 #include "game/world/model/WorldMapObjects.h"
 #include "game/world/tiles/delegates/WorldTileDelegate.h"
 #include "platform/rml/Element.h"
@@ -127,9 +128,12 @@ double GetAttackCostAgainst(const Fields& object) {
     return object.number("energy_cost"_k);
 }
 
-bool IsAttackAllowed(const Fields& object, bool /*rally*/) {
-    const int limit = object.integer("attack_limit"_k);
-    return limit <= 0 || object.integer("attacks_used"_k) < limit;
+bool IsAttackAllowed(const Fields& object, bool rally) {
+    // Until the server has told of the limit, it decides alone.
+    const WorldMapObjects* definition = WorldMapObjects::Get(object.integer("id"_k));
+    const std::string uid = definition ? definition->attackDataLimitUid(rally) : std::string();
+    const Ref<UserAttackDataLimit> limit = uid.empty() ? Ref<UserAttackDataLimit>() : UserAttackDataLimit::Get(uid);
+    return !limit || limit->attacks_remaining() > 0;
 }
 
 std::vector<const FavorItem*> GetAttackRefillFavorItems(const Fields& object, bool /*rally*/) {

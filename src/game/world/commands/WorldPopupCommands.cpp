@@ -11,8 +11,11 @@
 #include "game/military/marches/WorldMapArmyGlobals.h"
 #include "game/military/marches/rallies/RallyMarchDelegates.h"
 #include "game/world/WorldMapTile.h"
+#include "game/world/WorldScene.h"
 #include "game/world/WorldUtils.h"
 #include "game/world/controllers/WorldController.h"
+#include "game/world/screens/CreatureAttackPopup.h"
+#include "game/world/screens/ScoutConfirmPopup.h"
 
 namespace veldrane::WorldPopupCommands {
 
@@ -93,13 +96,22 @@ void onClickedBattleMark(WorldMapTile& target) {
 }
 
 void onClickedScout(WorldMapTile& target) {
-    if (!validMarch(target))
-        return;
-    WorldController* controller = target.getDataSource();
+    if (validMarch(target))
+        ScoutConfirmPopup::Open(target.data.values());
+}
+
+void sendScout(const WorldMapTileData& tile) {
+    const Ref<WorldScene> scene = WorldScene::GetInstance();
+    WorldController* controller = scene ? scene->getController().get() : nullptr;
     if (!controller)
         return;
     // A scout goes alone: it needs no formation.
-    controller->requestMarch({.tile = target.data, .army_type = std::string(WorldMapArmyGlobals::type::SCOUT)});
+    controller->requestMarch({.tile = tile, .army_type = std::string(WorldMapArmyGlobals::type::SCOUT)});
+}
+
+void onClickedHeroAttack(WorldMapTile& target) {
+    if (validMarch(target))
+        CreatureAttackPopup::Open(target.data.values());
 }
 
 void onClickedResourceOccupy(WorldMapTile& target) {

@@ -5,6 +5,7 @@
 namespace veldrane {
 
 class WorldMapTile;
+class WorldMapTileData;
 
 /// What the world's tile popups and menus hand their actions on to.
 namespace WorldPopupCommands {
@@ -19,9 +20,13 @@ void onClickedWar(WorldMapTile& tile);
 void onClickedProfile(WorldMapTile& tile);
 void onEnterCity(int cityId);
 void onClickedReinforceCity(WorldMapTile& tile);
+/// Asks first; the scouts go once the player confirms.
 void onClickedScout(WorldMapTile& tile);
+void sendScout(const WorldMapTileData& tile);
 /// The alliance's battle mark on a city: place it, or see it.
 void onClickedBattleMark(WorldMapTile& tile);
+/// The player's hero alone against a creature, after the attack popup.
+void onClickedHeroAttack(WorldMapTile& tile);
 void onClickedResourceOccupy(WorldMapTile& tile);
 void onClickedResourceRecall(WorldMapTile& tile);
 /// Opens the formation for a reinforcement with the troops that the city may still take.

@@ -83,6 +83,8 @@ std::vector<RadialMenuItem> ItemsForTile(const Ref<WorldMapTile>& tile) {
             items.push_back(action(tile, "icon_food.svg", "radial_gather", &WorldTileDelegate::Gather));
         break;
     case WorldMapTileData::Type::Creature:
+        items.push_back(action(tile, "icon_hero.svg", "radial_hero_attack", &WorldTileDelegate::HeroAttack));
+        [[fallthrough]];
     case WorldMapTileData::Type::PveCity:
         items.push_back(action(tile, "icon_sword.svg", "radial_attack", &WorldTileDelegate::Attack));
         items.push_back(action(tile, "icon_scroll.svg", "radial_info", &WorldTileDelegate::Info));

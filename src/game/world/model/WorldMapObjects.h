@@ -22,6 +22,14 @@ public:
     std::string tile_sub_image() const { return text("tile_sub_image"_k); }
     /// A text key.
     std::string display_name() const { return text("display_name"_k, name()); }
+
+    /// The limit on attacks at it, alone (`rally` false) or in a rally; each answers 0 where no limit is known.
+    std::string attackDataLimitUid(bool rally) const;
+    std::string solo_attack_data_limit_uid() const { return attackDataLimitUid(false); }
+    int getMaxAttacksAllowed(bool rally) const;
+    int getAttacksRemaining(bool rally) const;
+    /// Seconds until the next attack comes back.
+    double getAttackTimer(bool rally) const;
 };
 
 /// How a creature or PvE city fights, and at what level.
@@ -30,8 +38,19 @@ public:
     static constexpr int kPveTypeNormal = 0;
     static constexpr int kPveTypeAncient = 2;
 
+    /// Levels at or above the sheet's WORLD `HEROIC_MONSTER_LEVEL` are those of world bosses; without it none is.
+    static bool isHeroicMonsterLevel(int level);
+
     int level() const { return integer("level"_k); }
     int pve_type() const { return integer("pve_type"_k); }
+    /// A text key: the kind of creature.
+    std::string type() const { return text("type"_k); }
+    /// The base name of its picture.
+    std::string idle() const { return text("idle"_k); }
+    double ui_scale() const { return number("ui_scale"_k); }
+    /// Empty where it has no such limit.
+    std::string solo_attack_data_limit_uid() const { return text("solo_attack_data_limit_uid"_k); }
+    std::string rally_attack_data_limit_uid() const { return text("rally_attack_data_limit_uid"_k); }
     double max_health() const { return number("max_health"_k); }
 
     static constexpr int kTypeRadarIntelAttack = 10;

@@ -27,6 +27,8 @@ inline constexpr double WONDER_LAKE_BARRIER = 40;
 inline constexpr std::array<double, 5> ZOOM_STAGES{0.6, 0.9, 1.5, 2.2, 3.2};
 /// The tilt, in radians about the X axis, of prefab march drawings; the map is seen from straight above.
 inline constexpr double ARMY_CAMERA_PITCH = 0;
+/// The prefab of the world's light; empty where the map is lit by its scene's own lights, as here.
+inline constexpr std::string_view LIGHT_PREFAB_FILE = {};
 inline constexpr double kCameraZoomMin = 0.45;
 inline constexpr double kCameraZoomMax = 8;
 inline constexpr double kCameraZoomDefault = 3.6;

@@ -10,6 +10,8 @@
 #include "game/world/WorldUtils.h"
 #include "game/world/bookmarks/Bookmark.h"
 #include "game/world/commands/PveDocCommands.h"
+#include "game/world/screens/CreatureAttackPopup.h"
+#include "game/world/screens/ScoutConfirmPopup.h"
 #include "platform/app/ServerTime.h"
 
 #include <cmath>
@@ -76,6 +78,8 @@ void Register() {
     MVCView::Register<WorldTilePopup>("world_tile_popup");
     MVCView::Register<AnyIcon>("any_icon");
     Documents::Register<MarchingTroopPopup>("marchingtroop_popup.rml");
+    Documents::Register<CreatureAttackPopup>(CreatureAttackPopup::kDocument);
+    Documents::Register<ScoutConfirmPopup>(ScoutConfirmPopup::kDocument);
     Documents::RegisterPlaceholder("tile_effects_popup.rml", "tile_effects_title");
     Documents::RegisterPlaceholder("need_embassy_popup.rml", "need_embassy_title");
     Documents::RegisterPlaceholder("player_profile_popup.rml", "player_profile_title");

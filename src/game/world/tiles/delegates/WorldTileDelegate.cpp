@@ -407,6 +407,9 @@ void WorldTileDelegate::Scout(WorldMapTile& tile) const {
 void WorldTileDelegate::BattleMark(WorldMapTile& tile) const {
     WorldPopupCommands::onClickedBattleMark(tile);
 }
+void WorldTileDelegate::HeroAttack(WorldMapTile& tile) const {
+    WorldPopupCommands::onClickedHeroAttack(tile);
+}
 void WorldTileDelegate::Recall(WorldMapTile& tile) const {
     WorldPopupCommands::onClickedResourceRecall(tile);
 }

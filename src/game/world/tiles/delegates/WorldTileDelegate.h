@@ -89,6 +89,7 @@ public:
     virtual void Reinforce(WorldMapTile& tile) const;
     virtual void Scout(WorldMapTile& tile) const;
     virtual void BattleMark(WorldMapTile& tile) const;
+    virtual void HeroAttack(WorldMapTile& tile) const;
     virtual void Recall(WorldMapTile& tile) const;
     virtual void Gather(WorldMapTile& tile) const;
 

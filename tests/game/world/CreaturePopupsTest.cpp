@@ -1,0 +1,180 @@
+#include "framework/scene/SceneManager.h"
+#include "framework/scene/rtt/PrefabRTTScene.h"
+#include "game/military/marches/screens/HeroPvePopupVariant.h"
+#include "game/world/TileFixture.h"
+#include "game/world/commands/WorldPopupCommands.h"
+#include "game/world/model/WorldMapObjects.h"
+#include "platform/app/ServerTime.h"
+#include "platform/gfx/Window.h"
+
+#include <cstdlib>
+
+namespace veldrane {
+namespace {
+
+using namespace WorldMapTileObject;
+
+/// Saved where VELDRANE_SCREENSHOTS names a folder, to look at by eye.
+void shoot(const std::string& name) {
+    if (const char* folder = std::getenv("VELDRANE_SCREENSHOTS"))
+        gfx::Window::GetInstance().saveScreenshot(std::string(folder) + "/" + name + ".png");
+}
+
+constexpr int kDrake = 71;
+constexpr int kWolf = 72;
+
+/// A creature with a mesh and a solo attack limit on tile 48, and a plain one on tile 49.
+class CreaturePopups : public TileFixture {
+protected:
+    CreaturePopups() {
+        defineRow("WorldMapObjects", {{"id", kDrake},
+                                      {"uid", "drake"},
+                                      {"object_type", kObjectCreature},
+                                      {"ref_uid", "c_drake"},
+                                      {"name", "creature_drake_name"},
+                                      {"energy_cost", 40}});
+        defineRow("WorldMapObjects", {{"id", kWolf},
+                                      {"uid", "wolf"},
+                                      {"object_type", kObjectCreature},
+                                      {"ref_uid", "c_wolf"},
+                                      {"name", "creature_wolf_name"},
+                                      {"energy_cost", 10}});
+        defineRow("WorldMapCombatObjects", {{"id", 71},
+                                            {"uid", "c_drake"},
+                                            {"level", 12},
+                                            {"type", "creature_kind_drake"},
+                                            {"mesh", "creature_drake.qdsm"},
+                                            {"idle", "creature_drake_idle"},
+                                            {"color", "255,0,0"},
+                                            {"solo_attack_data_limit_uid", "solo_a"},
+                                            {"max_health", 100}});
+        defineRow("WorldMapCombatObjects", {{"id", 72},
+                                            {"uid", "c_wolf"},
+                                            {"level", 3},
+                                            {"type", "creature_kind_wolf"},
+                                            {"idle", "creature_wolf"},
+                                            {"max_health", 100}});
+        syncRecord("hero", "1", {{"level", 3}, {"is_active", 1}, {"status", 0}});
+        answerTiles({{48, {{"overlay", kObjectCreature}, {"object_id", kDrake}, {"health", 100}}},
+                     {49, {{"overlay", kObjectCreature}, {"object_id", kWolf}, {"health", 100}}}});
+    }
+
+    void openAttack(int id) {
+        WorldPopupCommands::onClickedHeroAttack(*tile(id));
+        client.frames(2);
+    }
+};
+
+TEST_F(CreaturePopups, TheTitleNamesLevelsWorldBossesAndAncientKinds) {
+    const WorldMapCombatObjects& wolf = *WorldMapCombatObjects::GetByUID("c_wolf");
+    EXPECT_EQ(HeroPvePopupVariant::GetCreatureLevelStr(wolf), "Level 3");
+    setConstant("WORLD", "HEROIC_MONSTER_LEVEL", "3");
+    EXPECT_EQ(HeroPvePopupVariant::GetCreatureLevelStr(wolf), "World boss - Wolf");
+    defineRow("WorldMapCombatObjects",
+              {{"id", 73}, {"uid", "c_old"}, {"level", 40}, {"pve_type", 2}, {"type", "creature_kind_drake"}});
+    EXPECT_EQ(HeroPvePopupVariant::GetCreatureLevelStr(*WorldMapCombatObjects::GetByUID("c_old")), "Ancient Drake");
+}
+
+TEST_F(CreaturePopups, TheLimitCountsDownToTheNextAttackAndRedrawsWhenItComesBack) {
+    const double now = serverTime();
+    syncRecord("UserAttackDataLimit", "solo_a",
+               {{"max_attacks", 5}, {"attacks_remaining", 3}, {"refill_ts", now + 90}});
+    openAttack(48);
+    ASSERT_TRUE(screen.isOpen("hero_pve_popup.rml"));
+    EXPECT_EQ(screen.text("creature_level"), "Level 12");
+    EXPECT_EQ(screen.text("remain_num"), "3/5");
+    EXPECT_TRUE(screen.isVisible("countdown_timer"));
+    EXPECT_EQ(screen.text("countdown_timer"), "01:30");
+    shoot("creature_attack_limit");
+    // The server gives one back when the countdown ends; the block is set up again from the record.
+    syncRecord("UserAttackDataLimit", "solo_a", {{"attacks_remaining", 5}, {"refill_ts", false}});
+    client.advance(91);
+    EXPECT_EQ(screen.text("remain_num"), "5/5");
+    EXPECT_FALSE(screen.isVisible("countdown_timer"));
+    EXPECT_FALSE(screen.isVisible("countdown_timer_label"));
+}
+
+TEST_F(CreaturePopups, AnOverdueRefillShowsTheBlockWithoutCountingDownForever) {
+    syncRecord("UserAttackDataLimit", "solo_a",
+               {{"max_attacks", 5}, {"attacks_remaining", 2}, {"refill_ts", serverTime() - 5}});
+    openAttack(48);
+    client.advance(3);
+    EXPECT_EQ(screen.text("remain_num"), "2/5");
+    EXPECT_TRUE(screen.isVisible("countdown_timer"));
+}
+
+TEST_F(CreaturePopups, ACreatureWithoutALimitHidesTheBlockAndShowsItsPlainPicture) {
+    openAttack(49);
+    ASSERT_TRUE(screen.isOpen("hero_pve_popup.rml"));
+    EXPECT_FALSE(screen.isVisible("remain_info_container"));
+    EXPECT_FALSE(screen.isVisible("image_rtt"));
+    EXPECT_EQ(screen.find("image_png")->GetAttribute("src"), "creature_wolf.xml");
+    EXPECT_FALSE(screen.document("hero_pve_popup.rml")->GetScope()["unbind_func"_k].isPresent());
+}
+
+TEST_F(CreaturePopups, TheMeshIsRenderedTintedUntilThePopupCloses) {
+    openAttack(48);
+    const Ref<UIDocument> popup = screen.document("hero_pve_popup.rml");
+    ASSERT_TRUE(popup);
+    EXPECT_TRUE(popup->GetScope()["unbind_func"_k].isFunction());
+    EXPECT_TRUE(screen.isVisible("image_rtt"));
+    const auto rttScene = [] {
+        for (int number = 0; number < 20; ++number) {
+            if (const Ref<PrefabRTTScene> scene =
+                    SceneManager::GetInstance().getScene("prefabrtt" + std::to_string(number)).as<PrefabRTTScene>())
+                return scene;
+        }
+        return Ref<PrefabRTTScene>();
+    };
+    client.frames(3);
+    shoot("creature_attack_popup");
+    const Ref<PrefabRTTScene> scene = rttScene();
+    ASSERT_TRUE(scene && scene->pfInstance);
+    const Ref<scenegraph::Node> body = scene->pfInstance->findNamedSubNode("Node 2");
+    ASSERT_TRUE(body);
+    EXPECT_EQ(body->getColor().r, 255);
+    EXPECT_EQ(body->getColor().g, 0);
+    screen.tap("close_btn");
+    client.frames(2);
+    EXPECT_FALSE(rttScene());
+    // A second unload finds nothing left to release.
+    HeroPvePopupVariant::OnUnload(popup);
+}
+
+TEST_F(CreaturePopups, MarchTimeShowsBoostAndOnlyARealDebuff) {
+    openAttack(49);
+    const Ref<UIDocument> popup = screen.document("hero_pve_popup.rml");
+    HeroPvePopupVariant::SetMarchTimeAndBoost(popup, 65, 0.25, 0.0, 80);
+    EXPECT_EQ(screen.text("march_time_one"), "01:05");
+    EXPECT_EQ(screen.text("march_boost_one"), "25%");
+    EXPECT_FALSE(screen.isVisible("march_boost_debuff_one"));
+    HeroPvePopupVariant::SetMarchTimeAndBoost(popup, 65, 0.25, 0.1, 80);
+    EXPECT_TRUE(screen.isVisible("march_boost_debuff_one"));
+    // The separator leads the text; the element shows it from its first mark.
+    EXPECT_EQ(screen.text("march_boost_debuff_one"), "/ -10%");
+}
+
+TEST_F(CreaturePopups, AttackingWithoutAnAllianceAsksToJoinOneAndSendsNothing) {
+    openAttack(49);
+    screen.tap("btn_attack");
+    client.frames(2);
+    EXPECT_EQ(client.server().count("march/attack_creature"), 0);
+}
+
+TEST_F(CreaturePopups, TheScoutConfirmationShowsWhereAndTheLoyaltyAndSendsOnConfirm) {
+    syncRecord("empire", "1", {{"loyalty", 2500000}});
+    WorldPopupCommands::onClickedScout(*tile(49));
+    client.frames(2);
+    ASSERT_TRUE(screen.isOpen("scout_confirm_popup.rml"));
+    EXPECT_FALSE(screen.text("coordinates_value").empty());
+    EXPECT_EQ(screen.text("loyalty_total"), "Loyalty: 2.5M");
+    EXPECT_EQ(client.server().count("march/scout"), 0);
+    shoot("scout_confirm_popup");
+    screen.tap("btn_scout");
+    client.frames(2);
+    EXPECT_EQ(client.server().count("march/scout"), 1);
+    EXPECT_FALSE(screen.isOpen("scout_confirm_popup.rml"));
+}
+
+} // namespace
+} // namespace veldrane

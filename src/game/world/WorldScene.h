@@ -93,6 +93,8 @@ public:
     /// The missile being aimed in the aiming mode, and the tile chosen for it; empty outside that mode.
     Ref<EmpireMissile> target_missile;
     Value target_tile_data;
+    /// Ends the aiming mode without a launch.
+    void cancelMissileAiming();
     double curCameraHeight = 0;
 
 protected:

@@ -44,8 +44,11 @@ void EmpireMissile::init() {
 void EmpireMissile::_delete() {
     // The aiming mode of the map must not go on with a missile that is gone.
     if (const Ref<WorldScene> scene = WorldScene::GetInstance()) {
+        const bool aimingThis = scene->target_missile.get() == this;
         scene->target_missile = {};
         scene->target_tile_data = {};
+        if (aimingThis)
+            scene->cancelMissileAiming();
     }
     SyncedData::_delete();
 }

@@ -117,11 +117,11 @@ void MarchingCityTimer::GoToMissile(int cityId, int armyId) {
     if (!missile || !scene)
         return;
     SceneManager::GetInstance().setActiveScene(scene);
-    const std::string follow =
-        empire ? WorldMapArmy::generateKey(empire->user_id(), empire->id(), cityId, armyId) : std::string();
+    // The map goes to the target as it stands, and then follows the missile there.
     scene->moveMapToTile(missile->integer("dest_province_id"_k), missile->integer("dest_chunk_id"_k),
-                         missile->integer("dest_tile_id"_k), follow, true, false);
-    scene->follow_army_key = follow;
+                         missile->integer("dest_tile_id"_k), std::nullopt, false, false);
+    scene->follow_army_key =
+        empire ? WorldMapArmy::generateKey(empire->user_id(), empire->empire_id(), cityId, armyId) : std::string();
 }
 
 } // namespace veldrane

@@ -1,5 +1,8 @@
 #include "game/world/WorldScene.h"
+
 #include "game/military/marches/EmpireMissile.h"
+#include "game/military/marches/missiles/Missile.h"
+#include "platform/app/ZRNotificationCenter.h"
 
 #include "base/Log.h"
 #include "framework/data/GameFeatureProvince.h"
@@ -279,6 +282,11 @@ void WorldScene::onUpdate(double dt) {
             _shownCentre = centre;
             const LocationParts parts = WorldMapLocation::PartsFromId(centre);
             updateCoordinateBar(TileLocation{parts.province_id, parts.chunk_id, parts.tile_id});
+            // While a missile is aimed and no target is chosen, its area follows the middle of the view.
+            if (target_missile && !target_tile_data.isTable())
+                ZRNotificationCenter::GetInstance().post(
+                    Missile::UPDATE_SELECT_MODE_OVERLAY_WHEN_SCROLLING,
+                    {{"province_id", parts.province_id}, {"chunk_id", parts.chunk_id}, {"tile_id", parts.tile_id}});
         }
     }
 }
@@ -348,10 +356,16 @@ void WorldScene::onBeginScene() {
     updateCoordinateBar();
     random_effect = make<RandomWorldEffect>(*this, megaZoomIconsLayer);
     UINavMenu::GetInstance().setToggleByClass("city");
+    if (target_missile)
+        ZRNotificationCenter::GetInstance().post(Missile::SHOW_WORLD_BAR_IN_SELECT_TARGET_MODE,
+                                                 {{"slot_id", target_missile->slot_id()}});
 }
 
 void WorldScene::onEndScene() {
     WorldSceneBase::onEndScene();
+    // Leaving the map ends the aiming.
+    if (target_missile)
+        cancelMissileAiming();
     if (hud) {
         hud->unloadMarches();
         hud->close();
@@ -433,6 +447,12 @@ void WorldScene::showZoomFocusIcon(PointF tapPoint, WorldMapLocation::Id target)
 void WorldScene::selectTile(const Ref<WorldMapTile>& tile) {
     if (!tile)
         return;
+    // While a missile is aimed, a tap chooses its target and opens nothing else.
+    if (target_missile) {
+        target_tile_data = tile->data.values();
+        ZRNotificationCenter::GetInstance().post(Missile::UPDATE_CONFIRM_MODE_OVERLAY, {{"tile", target_tile_data}});
+        return;
+    }
     if (tile->delegate)
         tile->delegate->onTouch(*tile);
     if (const std::optional<WorldMapPopupHelper::InstantPopup> popup =
@@ -479,7 +499,17 @@ WorldScene::PlayerLocation WorldScene::getCurrentPlayerLocation() const {
     return {x, y, at};
 }
 
+void WorldScene::cancelMissileAiming() {
+    target_missile = {};
+    target_tile_data = {};
+    ZRNotificationCenter::GetInstance().post(Missile::CANCEL_WORLD_BAR_IN_SELECT_TARGET_MODE);
+}
+
 bool WorldScene::onBackPressed() {
+    if (target_missile) {
+        cancelMissileAiming();
+        return false;
+    }
     if (WorldRadialMenu::IsMenuOpen()) {
         WorldRadialMenu::CloseMenu({}, false);
         return false;

@@ -91,18 +91,17 @@ bool MissileAttackProfile::isLegalPveTarget(std::string_view targetUid, int pveT
 // Definitions.
 
 std::vector<int> Missile::AREA_TILES_TYPE_STR_OVERLAY_MAP(std::string_view typeStr) {
+    const auto of = [](const auto& set) { return std::vector<int>(set.begin(), set.end()); };
     if (typeStr == UNIT_ATTACK_STR)
-        return {kObjectCity,
-                kObjectArmy,
-                kObjectCustomResource,
-                WorldUtils::kObjectDigSiteV2,
-                WorldUtils::kObjectDigSiteV1,
-                kObjectPveCity,
-                kObjectWonder};
+        return of(UNIT_ATTACK_OVERLAY);
     if (typeStr == CREATURE_ATTACK_STR)
-        return {kObjectCreature};
-    if (typeStr == AWARD_ITEM_STR || typeStr == DEDUCT_ITEM_STR || typeStr == SHIELD_ATTACK_STR)
-        return {kObjectCity};
+        return of(CREATURE_ATTACK_OVERLAY);
+    if (typeStr == AWARD_ITEM_STR)
+        return of(AWARD_ITEM_OVERLAY);
+    if (typeStr == DEDUCT_ITEM_STR)
+        return of(DEDUCT_ITEM_OVERLAY);
+    if (typeStr == SHIELD_ATTACK_STR)
+        return of(SHIELD_ATTACK_OVERLAY);
     return {};
 }
 

@@ -3,6 +3,8 @@
 #include "framework/ui/documents/Documents.h"
 #include "game/military/marches/EmpireMissile.h"
 #include "game/military/marches/missiles/Missile.h"
+#include "game/military/marches/missiles/MissileAimingMode.h"
+#include "game/military/marches/missiles/MissileTargetBar.h"
 #include "game/military/marches/missiles/MissileTargets.h"
 #include "game/military/marches/missiles/ProspectorGemArmy.h"
 #include "game/military/marches/missiles/SiloPage.h"
@@ -23,6 +25,7 @@ void Register() {
     EmpireMissileCooldown::_subclass();
     ProspectorGemArmy::_subclass();
     Documents::Register<SiloPage>(SiloPage::kDocument);
+    Documents::Register<MissileTargetBar>(MissileAimingMode::kBarDocument);
 }
 
 } // namespace veldrane::MissilesFeature

@@ -8,6 +8,7 @@
 #include "game/military/marches/EmpireMissile.h"
 #include "game/military/marches/MarchingCityTimer.h"
 #include "game/military/marches/missiles/Missile.h"
+#include "game/military/marches/missiles/MissileAimingMode.h"
 #include "game/world/WorldScene.h"
 
 #include <map>
@@ -42,6 +43,13 @@ void SiloPage::onLoad() {
     onClick("cancel_btn",
             [this] { netWaitRequest({.controller = "missile", .action = "cancel", .params = {{"slot_id", slot()}}}); });
     onClick("launch_btn", [this] { launch(); });
+    onClick("aim_btn", [this] {
+        const Ref<EmpireMissile> held = EmpireMissile::Get(slot());
+        if (!held)
+            return;
+        close();
+        MissileAimingMode::Enter(held);
+    });
     listenTo<EmpireMissile>([this] { refresh(); });
     listenTo<EmpireMissileCooldown>([this] { refresh(); });
     every(1, [this] { refresh(); });
@@ -124,6 +132,7 @@ void SiloPage::refresh() {
     const bool ready = held && held->reachReadyTime() && !held->isLaunched() && !held->isBusy();
     setVisible("launch_btn", ready && hasTile);
     setVisible("target_hint", ready && !hasTile);
+    setVisible("aim_btn", ready && !hasTile);
 }
 
 void SiloPage::launch() {

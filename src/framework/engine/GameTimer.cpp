@@ -26,12 +26,17 @@ void GameTimer::schedule(double serverTime) {
 }
 
 void GameTimer::cancel() {
-    _timer.cancel();
+    // The platform timer keeps its callback, so that the next schedule arms it again instead of making another.
+    if (const Ref<platform::ZRTimer>& timer = _timer.get())
+        timer->stop();
 }
 
 void GameTimer::arm() {
     const double delay = std::max(0.0, _at - veldrane::serverTime());
-    _timer = make<platform::ZRTimer>(delay, _lifetime.guard([this] { fire(); }));
+    if (const Ref<platform::ZRTimer>& timer = _timer.get())
+        timer->rearm(delay);
+    else
+        _timer = make<platform::ZRTimer>(delay, _lifetime.guard([this] { fire(); }));
 }
 
 void GameTimer::fire() {

@@ -16,6 +16,7 @@
 #include "game/hud/ToastsVariant.h"
 #include "game/military/heroes/EmpireHeroSlot.h"
 #include "game/military/heroes/Hero.h"
+#include "game/world/WorldMapTile.h"
 #include "game/world/model/UserPrivateTile.h"
 #include "platform/app/ServerTime.h"
 
@@ -80,11 +81,6 @@ constexpr std::array displayActionText = {
 /// A number or a text that holds one; false and absent are none.
 bool isTime(const Value& value) {
     return value.isNumber() || (value.isText() && !value.text().empty());
-}
-
-/// The field as the update sends it, or as the record has it when the update leaves it out.
-Value sentOr(const Delta& what, const Fields& record, Key key) {
-    return what.has(key) ? what.field(key) : record.field(key);
 }
 
 struct ToastText {
@@ -152,12 +148,14 @@ void Army::regenerateFromNames() {
 }
 
 bool Army::_update(const Delta& what) {
+    // Each field is looked up once: an answer may update thousands of marches.
     const Value oldState = field("state"_k);
     const Value newState = what.field("state"_k);
-    const bool stateChanged = !(newState == oldState) || (!what.has("state"_k) && oldState.isPresent());
+    const Value newEnds = what.field("ends"_k);
+    const bool stateChanged = !(newState == oldState) || (newState.isAbsent() && oldState.isPresent());
     Value fields = what.values();
-    if (!what.isRevert() && isTime(oldState) && isTime(field("starts"_k)) && isTime(field("ends"_k)) &&
-        isTime(newState) && isTime(what.field("starts"_k)) && isTime(what.field("ends"_k))) {
+    if (!what.isRevert() && isTime(oldState) && isTime(newState) && isTime(newEnds) && isTime(what.field("starts"_k)) &&
+        isTime(field("starts"_k)) && isTime(field("ends"_k))) {
         switch (isValidTransition(oldState.text(), newState.text())) {
         case kRejectAny: return false;
         case kOnlyAcceptSmallerTime:
@@ -172,14 +170,14 @@ bool Army::_update(const Delta& what) {
     }
     if (!SyncedData::_update(Delta(fields, what.origin(), what.isWhole())))
         return false;
+    const std::string state = this->state();
     // Only once the update is taken, so that a refused one leaves the private tile as it was.
-    if (const Value privateTile = sentOr(what, *this, "user_private_tile_id"_k);
-        what.has("user_private_tile_id"_k) && privateTile.isNumber())
-        UserPrivateTile::SetIncomingMarch(privateTile.integer(), isAdvancing());
+    if (const Value privateTile = what.field("user_private_tile_id"_k); privateTile.isNumber())
+        UserPrivateTile::SetIncomingMarch(privateTile.integer(), state == State::ADVANCING);
     cancelEndMarchTimer();
-    startEndMarchTimer();
-    startStuckCheck();
-    if (what.has("ends"_k) && stateChanged) {
+    startEndMarchTimer(state);
+    startStuckCheck(state);
+    if (newEnds.isPresent() && stateChanged) {
         _toastShown = false;
         write("toast_shown"_k, false);
     }
@@ -187,12 +185,12 @@ bool Army::_update(const Delta& what) {
     return true;
 }
 
-void Army::startEndMarchTimer() {
+void Army::startEndMarchTimer(const std::string& state) {
     const std::optional<double> end = ends();
     if (!end)
         return;
     // The toast is that of the state the leg had when its timer was set.
-    _endMarchState = state();
+    _endMarchState = state;
     if (!_endMarchTimer) {
         _endMarchTimer = make<GameTimer>();
         _endMarchConnection = _endMarchTimer->addListener(guard([this] { showToast(_endMarchState); }));
@@ -200,8 +198,9 @@ void Army::startEndMarchTimer() {
     _endMarchTimer->schedule(*end);
 }
 
-void Army::startStuckCheck() {
-    if (!isReturning() || dest_time() <= 0) {
+void Army::startStuckCheck(std::string_view state) {
+    const double arrives = state == State::RETURNING ? dest_time() : 0;
+    if (arrives <= 0) {
         if (_stuckTimer)
             _stuckTimer->cancel();
         return;
@@ -211,7 +210,7 @@ void Army::startStuckCheck() {
         _stuckTimer = make<GameTimer>();
         _stuckConnection = _stuckTimer->addListener([] { checkStuckMarches(); });
     }
-    _stuckTimer->schedule(dest_time() + NEAR_SECONDS + 1);
+    _stuckTimer->schedule(arrives + NEAR_SECONDS + 1);
 }
 
 void Army::cancelEndMarchTimer() {
@@ -291,7 +290,7 @@ bool Army::shouldPreventShowToast(bool ignoreTileType) const {
     if (ignoreTileType)
         return true;
     const Ref<WorldMapTile> tile = getDestTile();
-    return tile && targetIsPVE();
+    return tile && tile->data.integer("overlay"_k) == WorldMapTileObject::kObjectPveCity;
 }
 
 void Army::showToast(std::optional<std::string> givenState) {

@@ -212,8 +212,8 @@ protected:
 
 private:
     void cancelEndMarchTimer();
-    void startEndMarchTimer();
-    void startStuckCheck();
+    void startEndMarchTimer(const std::string& state);
+    void startStuckCheck(std::string_view state);
 
     bool _toastShown = false;
     Ref<GameTimer> _endMarchTimer;

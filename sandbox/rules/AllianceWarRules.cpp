@@ -370,13 +370,16 @@ Value joinWar(Call& call) {
 }
 
 /// Troops sent to an ally's city stay there; every member hears what the city still takes.
-Value sendReinforcements(Call& call) {
+/// Troops that stand in an allied city, or, in a line-up, in the player's own city as its defence.
+Value reinforce(Call& call, bool lineup) {
     const int own = allianceOf(call, call.player.id())["id"].integer();
     require(own > 0, "alliance_error_not_member");
     const WorldLayout::Place target{call.integer("province_id"), call.integer("chunk_id"), call.integer("tile_id")};
     const Value tile = call.kingdom.record("tile", WorldLayout::tileKey(target));
     const int owner = tile["user_id"].integer();
-    require(owner > 0 && owner != call.player.id() && allianceOf(call, owner)["id"].integer() == own,
+    const bool home = owner == call.player.id();
+    require(owner > 0 && (lineup ? home || allianceOf(call, owner)["id"].integer() == own
+                                 : !home && allianceOf(call, owner)["id"].integer() == own),
             "marchcontroller_invalid_target");
     const double room = call.perform("city/get_reinforcement_availability", {{"user_id", owner}}).number();
     const Value held = call.kingdom.record("reinforcement", WorldLayout::tileKey(target));
@@ -416,7 +419,8 @@ void addAllianceWarRules(Rules& rules) {
     rules.actions["alliance_war/attack_now"] = attackNow;
     rules.actions["alliancewar/declare_war"] = declareWar;
     rules.actions["alliancewar/join_war"] = joinWar;
-    rules.actions["alliance_war/send_reinforcements"] = sendReinforcements;
+    rules.actions["alliance_war/send_reinforcements"] = [](Call& call) { return reinforce(call, false); };
+    rules.actions["alliance_war/send_lineup_reinforcements"] = [](Call& call) { return reinforce(call, true); };
     rules.onKingdomTick.push_back(advanceDueWars);
     rules.onLogin.push_back(logIn);
     rules.botMoves.push_back({"rally", 0.5, rallyOnRival});

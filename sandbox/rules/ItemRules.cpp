@@ -1,4 +1,5 @@
 #include "base/Strings.h"
+#include "game/military/marches/WorldMapArmyGlobals.h"
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/Bonuses.h"
 #include "sandbox/rules/BuildingRules.h"
@@ -6,6 +7,9 @@
 #include "sandbox/rules/HeroRules.h"
 #include "sandbox/rules/Inventory.h"
 #include "sandbox/rules/ResearchRules.h"
+#include "sandbox/rules/WorldLayout.h"
+
+#include <algorithm>
 
 namespace veldrane::sandbox {
 
@@ -97,7 +101,26 @@ Value useSpeedup(Call& call) {
     return receipt(item, count);
 }
 
+/// The client's rule too: a march that could fight keeps the city from raising a peace shield, except a rally's
+/// march on its way home, which fights no more, and a march on a creature's camp.
+bool hasOffensiveMarches(const Call& call) {
+    for (const auto& [key, army] : call.player.records("army").fields()) {
+        const std::string type = army["type"].text("");
+        if (std::ranges::find(WorldMapArmyGlobals::type::OFFENSIVE, type) == WorldMapArmyGlobals::type::OFFENSIVE.end())
+            continue;
+        if (army["state"] == "returning" && type == WorldMapArmyGlobals::type::WAR)
+            continue;
+        if (army["dest_object_type"].integer() == static_cast<int>(WorldLayout::Overlay::PveCity))
+            continue;
+        return true;
+    }
+    return false;
+}
+
 Value useBuff(Call& call) {
+    const std::string buff = requestedItem(call)["buff_uid"].text("");
+    if (buff == "buff_truce" || buff == "buff_memorial_truce")
+        require(!hasOffensiveMarches(call), "buff_offensive_armies_out");
     const Value item = consumeItems(call, {requestedItem(call)["type"].text()});
     startBuff(call, item["buff_uid"].text(), item["duration"].number());
     return receipt(item, 1);

@@ -50,8 +50,7 @@ bool Army::HasHero(std::string_view marchType) {
 }
 
 bool Army::isOffensiveType(std::string_view marchType) {
-    return isOneOf(marchType, {type::ATTACK, type::WAR, type::SCOUT, type::RALLY, type::REINFORCE,
-                               type::LINEUP_REINFORCE, type::MISSILE});
+    return std::ranges::find(type::OFFENSIVE, marchType) != type::OFFENSIVE.end();
 }
 
 bool Army::IsRallyMarch(std::string_view marchType) {

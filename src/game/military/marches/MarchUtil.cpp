@@ -1,5 +1,6 @@
 #include "game/military/marches/MarchUtil.h"
 
+#include "base/Log.h"
 #include "base/Sort.h"
 #include "base/Strings.h"
 #include "base/Value.h"
@@ -13,6 +14,7 @@
 namespace veldrane::MarchUtil {
 
 void SetHeroesPending(const std::vector<Ref<Hero>>& heroes, bool pending) {
+    log::info("Hero marched, reset hero pending state");
     for (const Ref<Hero>& hero : heroes)
         hero->setPending(pending);
 }

@@ -51,6 +51,10 @@ inline constexpr std::array<std::string_view, 21> ALL = {ATTACK,
                                                          HERO_MARKET_COMBAT,
                                                          IN_AC_WAR_COMBAT};
 
+/// The kinds whose marches keep the city from raising a peace shield; the server asks the same of its marches.
+inline constexpr std::array<std::string_view, 7> OFFENSIVE = {ATTACK,           WAR,    SCOUT, RALLY, REINFORCE,
+                                                              LINEUP_REINFORCE, MISSILE};
+
 inline bool IsType(std::string_view text) {
     for (const std::string_view each : ALL) {
         if (each == text)

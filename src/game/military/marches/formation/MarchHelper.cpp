@@ -2,7 +2,7 @@
 
 #include "base/Json.h"
 #include "base/Log.h"
-#include "framework/data/GameFeatureCohort.h"
+#include "framework/data/GameFeatureProvince.h"
 #include "framework/settings/GameSettings.h"
 #include "framework/ui/widgets/Popup.h"
 #include "game/alliance/AllianceController.h"
@@ -154,7 +154,7 @@ bool SendMarchHelper(const SendRequest& request) {
         errorPopup("over_army_type_limit_title", "over_army_type_limit_" + delegate.army_type);
         return false;
     }
-    if (GameFeatureCohort::isActive("ForceHeroWithMarch") && delegate.army_type != type::REINFORCE &&
+    if (GameFeatureProvince::isActive("ForceHeroWithMarch") && delegate.army_type != type::REINFORCE &&
         delegate.army_type != type::RALLY && heroes.empty()) {
         errorPopup("error_must_send_hero_with_army_title", "error_must_send_hero_with_army_desc");
         return false;

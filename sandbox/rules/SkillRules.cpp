@@ -120,6 +120,181 @@ Value downgradeHeroSkill(Call& call) {
     return Value::map();
 }
 
+// ---- Hero presets: gear presets keep their skills under their slot, skill presets under slot + 1000000 ----
+
+constexpr int kPresetSlotIdOffset = 1000000;
+
+struct HeroPresetTarget {
+    int heroId = 0;
+    /// The preset record that counts the assigned points, and the slot under which its skills are stored.
+    std::string presetClass;
+    std::string presetKey;
+    int storedSlot = 0;
+};
+
+int activeHeroId(const Call& call) {
+    for (const auto& [key, hero] : call.player.records("hero").fields()) {
+        if (hero["is_active"].integer() == 1)
+            return Value(key).integer();
+    }
+    return 0;
+}
+
+HeroPresetTarget heroPresetTarget(const Call& call, bool skillPreset) {
+    HeroPresetTarget target;
+    target.heroId = activeHeroId(call);
+    require(target.heroId != 0, "herocontroller_hero_not_found");
+    const int slot = call.integer("preset_slot_id");
+    require(slot >= 1, "hero_preset_error_invalid_slot");
+    target.presetClass = skillPreset ? "hero_skill_preset" : "hero_preset";
+    target.presetKey = heroSkillKey(target.heroId, slot);
+    target.storedSlot = skillPreset ? slot + kPresetSlotIdOffset : slot;
+    return target;
+}
+
+std::string presetSkillKey(int ownerId, int storedSlot, int skillId) {
+    return std::to_string(ownerId) + "." + std::to_string(storedSlot) + "." + std::to_string(skillId);
+}
+
+int presetHeroLevel(const Call& call, const HeroPresetTarget& target, int skillId) {
+    return call.player.record("preset_hero_skill", presetSkillKey(target.heroId, target.storedSlot, skillId))["level"]
+        .integer();
+}
+
+/// A preset's skill levels, raised or lowered as the learned ones are, against the preset's own levels and points.
+Value changeHeroPresetSkill(Call& call, bool skillPreset, bool up) {
+    const HeroPresetTarget target = heroPresetTarget(call, skillPreset);
+    const Value hero = call.player.record("hero", std::to_string(target.heroId));
+    const Value skill = call.row("HeroSkill", "id", call.integer("skill_id"));
+    const int levels = requestedLevels(call);
+    const int current = presetHeroLevel(call, target, skill["id"].integer());
+    const HeroTree tree = heroTreeOf(call, skill);
+    const std::string assignedName = "assigned_points_" + strings::lower(skill["type"].text());
+    const Key assigned(assignedName);
+    const Value preset = call.player.record(Key(target.presetClass), Key(target.presetKey));
+    const double spent = preset[assigned].number();
+    int next = current;
+    double change = 0;
+    if (up) {
+        require(current + levels <= maxLevel(skill), "hero_skill_error_max_level");
+        for (int level = current + 1; level <= current + levels; ++level) {
+            const Value row = levelRow(skill, level);
+            require(hero["level"].integer() >= row["req_level"].integer(), "hero_skill_error_level_too_low");
+            for (const auto& [uid, needed] : row["requirements"].fields()) {
+                const Value required = call.findRow("HeroSkill", "uid", Value(uid));
+                if (!required || required["id"] == skill["id"])
+                    continue;
+                require(presetHeroLevel(call, target, required["id"].integer()) >= needed.integer(),
+                        "hero_skill_error_requirements_not_met");
+            }
+        }
+        change = costBetween(skill, current, current + levels, 1);
+        require(hero[Key(tree.totalField)].number() - spent >= change, "hero_skill_error_not_enough_points");
+        next = current + levels;
+    } else {
+        require(current - levels >= 0, "hero_skill_error_below_zero");
+        const std::string prefix = std::to_string(target.heroId) + "." + std::to_string(target.storedSlot) + ".";
+        for (const auto& [key, other] : call.player.records("preset_hero_skill").fields()) {
+            if (!std::string_view(key).starts_with(prefix) || other["level"].integer() <= 0)
+                continue;
+            const Value definition = call.findRow("HeroSkill", "id", Value(Value(key.substr(prefix.size())).integer()));
+            if (!definition || definition["id"] == skill["id"])
+                continue;
+            for (int level = 1; level <= other["level"].integer(); ++level) {
+                const Value needed = levelRow(definition, level)["requirements"][Key(skill["uid"].text())];
+                require(!needed.isPresent() || needed.integer() <= current - levels, "hero_skill_error_required");
+            }
+        }
+        change = -costBetween(skill, current - levels, current, 1);
+        next = current - levels;
+    }
+    call.player.set(Key(target.presetClass), Key(target.presetKey), {{assigned, std::max(0.0, spent + change)}});
+    call.player.set("preset_hero_skill", presetSkillKey(target.heroId, target.storedSlot, skill["id"].integer()),
+                    {{"level", next}});
+    return Value::map();
+}
+
+/// Puts a skill preset's levels onto the hero, or into a gear preset, with the points they take.
+Value equipHeroSkillPreset(Call& call, bool toGearPreset) {
+    const int heroId = activeHeroId(call);
+    require(heroId != 0, "herocontroller_hero_not_found");
+    const int slot = call.integer("hero_skill_preset_slot_id");
+    const std::string prefix = std::to_string(heroId) + "." + std::to_string(slot + kPresetSlotIdOffset) + ".";
+    std::vector<std::pair<int, int>> levels;
+    for (const auto& [key, skill] : call.player.records("preset_hero_skill").fields()) {
+        if (std::string_view(key).starts_with(prefix))
+            levels.emplace_back(Value(key.substr(prefix.size())).integer(), skill["level"].integer());
+    }
+    require(!levels.empty(), "hero_skill_preset_error_empty");
+    const Value preset = call.player.record("hero_skill_preset", heroSkillKey(heroId, slot));
+    if (toGearPreset) {
+        const int gearSlot = call.integer("hero_preset_slot_id");
+        for (const auto& [skillId, level] : levels)
+            call.player.set("preset_hero_skill", presetSkillKey(heroId, gearSlot, skillId), {{"level", level}});
+        Value points = Value::map();
+        for (const auto& [field, value] : preset.fields()) {
+            if (std::string_view(field).starts_with("assigned_points_"))
+                points.set(Key(field), value);
+        }
+        call.player.set("hero_preset", heroSkillKey(heroId, gearSlot), points);
+        return Value::map();
+    }
+    // The hero's learned skills become the preset's: every other learned skill goes back to 0.
+    for (const auto& [key, skill] : call.player.records("boundheroskill").fields()) {
+        if (skill["hero_id"].integer() == heroId)
+            call.player.set("boundheroskill", Key(key), {{"level", 0}});
+    }
+    Value used = Value::map();
+    for (const auto& [skillId, level] : levels) {
+        const Value skill = call.findRow("HeroSkill", "id", Value(skillId));
+        if (!skill)
+            continue;
+        const HeroTree tree = heroTreeOf(call, skill);
+        used.set(Key(tree.usedField), used[Key(tree.usedField)].number() + costBetween(skill, 0, level, 1));
+        call.player.set("boundheroskill", heroSkillKey(heroId, skillId),
+                        {{"hero_id", heroId}, {"skill_id", skillId}, {"type", tree.typeId}, {"level", level}});
+    }
+    call.player.set("hero", std::to_string(heroId), used);
+    return Value::map();
+}
+
+/// The item that resets a hero tree: the category's own, else the item of the tree's kind.
+bool resetsHeroTree(const Call& call, const Value& item, int typeId) {
+    const Value category = call.findRow("HeroSkillCategory", "type_id", Value(typeId));
+    if (category && !category["reset_item"].text().empty())
+        return item["uid"] == category["reset_item"];
+    const std::string type = item["type"].text();
+    return (typeId == kHeroTree && type == "ResetHeroSkills") || (typeId == 1 && type == "ResetMonsterSkills") ||
+           (typeId == 10 && type == "ResetPersistentSkills");
+}
+
+Value resetHeroSkillTree(Call& call) {
+    const int heroId = call.integer("hero_id");
+    const Value hero = call.player.record("hero", std::to_string(heroId));
+    require(hero.isPresent(), "herocontroller_hero_not_found");
+    const int typeId = call.integer("skill_type");
+    const Value item = requestedItem(call);
+    require(resetsHeroTree(call, item, typeId), "item_use_wrong_item");
+    if (call.flag("buy"))
+        payForItems(call, item, 1);
+    else
+        takeItems(call, item["uid"].text(), 1);
+    std::string usedField = "used_skill_points";
+    for (const auto& [key, skill] : call.player.records("boundheroskill").fields()) {
+        if (skill["hero_id"].integer() != heroId || skill["type"].integer() != typeId)
+            continue;
+        if (const Value definition = call.findRow("HeroSkill", "id", skill["skill_id"]))
+            usedField = heroTreeOf(call, definition).usedField;
+        call.player.set("boundheroskill", Key(key), {{"level", 0}});
+    }
+    if (typeId != kHeroTree) {
+        const Value category = call.findRow("HeroSkillCategory", "type_id", Value(typeId));
+        usedField = "used_skill_points_" + strings::lower(category ? category["type"].text() : std::string());
+    }
+    call.player.set("hero", std::to_string(heroId), {{Key(usedField), 0}});
+    return {{"hero_id", heroId}, {"skill_type", typeId}};
+}
+
 // ---- Beasts ----
 
 Value beastUnitKey(const Call& call, int beastId) {
@@ -152,6 +327,71 @@ Value learnBeastSkill(Call& call) {
     call.player.set(
         "boundbeastskill", key,
         {{"beast_id", beastId}, {"skill_id", skill["id"]}, {"type", skill["type"]}, {"level", current + levels}});
+    return Value::map();
+}
+
+Value beastUnitOf(const Call& call, int beastId, Value& unitKey) {
+    unitKey = beastUnitKey(call, beastId);
+    require(unitKey.isPresent(), "beast_error_not_found");
+    return call.player.record("beast_unit", Key(unitKey.text()));
+}
+
+Value downgradeBeastSkill(Call& call) {
+    const int beastId = call.integer("beast_id");
+    Value unitKey;
+    const Value unit = beastUnitOf(call, beastId, unitKey);
+    const Value skill = call.row("BeastSkill", "id", call.integer("skill_id"));
+    const std::string key = std::to_string(beastId) + "." + std::to_string(skill["id"].integer());
+    const int levels = requestedLevels(call);
+    const int current = call.player.record("boundbeastskill", key)["level"].integer();
+    require(current - levels >= 0, "beast_skill_error_below_zero");
+    for (const auto& [otherKey, other] : call.player.records("boundbeastskill").fields()) {
+        if (other["beast_id"].integer() != beastId || other["skill_id"] == skill["id"])
+            continue;
+        const Value definition = call.findRow("BeastSkill", "id", other["skill_id"]);
+        for (int level = 1; definition && level <= other["level"].integer(); ++level) {
+            const Value needed = levelRow(definition, level)["requirements"][Key(skill["uid"].text())];
+            require(!needed.isPresent() || needed.integer() <= current - levels, "beast_skill_error_required");
+        }
+    }
+    const Key usedField("used_skill_points_" + strings::lower(skill["type"].text()));
+    const double refund = costBetween(skill, current - levels, current, 0);
+    call.player.set("beast_unit", Key(unitKey.text()), {{usedField, std::max(0.0, unit[usedField].number() - refund)}});
+    call.player.set("boundbeastskill", key, {{"level", current - levels}});
+    return Value::map();
+}
+
+/// A beast skill preset's levels, raised or lowered within the beast's total and the preset's assigned points.
+Value changeBeastPresetSkill(Call& call, bool up) {
+    const int beastId = call.integer("beast_id");
+    Value unitKey;
+    const Value unit = beastUnitOf(call, beastId, unitKey);
+    const int slot = call.integer("skill_preset_slot_id");
+    require(slot >= 1, "beast_skill_preset_error_invalid_slot");
+    const Value skill = call.row("BeastSkill", "id", call.integer("skill_id"));
+    const std::string presetKey = std::to_string(beastId) + "." + std::to_string(slot);
+    const std::string key = presetKey + "." + std::to_string(skill["id"].integer());
+    const int levels = requestedLevels(call);
+    const int current = call.player.record("preset_beast_skill", key)["level"].integer();
+    const std::string suffix = strings::lower(skill["type"].text());
+    const Key assigned("assigned_points_" + suffix);
+    const double spent = call.player.record("beast_skill_preset", Key(presetKey))[assigned].number();
+    double change = 0;
+    if (up) {
+        require(current + levels <= maxLevel(skill), "beast_skill_error_max_level");
+        for (int level = current + 1; level <= current + levels; ++level)
+            require(unit["level"].integer(1) >= levelRow(skill, level)["req_level"].integer(),
+                    "beast_skill_error_level");
+        change = costBetween(skill, current, current + levels, 0);
+        require(unit[Key("total_skill_points_" + suffix)].number() - spent >= change,
+                "beast_skill_error_not_enough_points");
+    } else {
+        require(current - levels >= 0, "beast_skill_error_below_zero");
+        change = -costBetween(skill, current - levels, current, 0);
+    }
+    const int next = up ? current + levels : current - levels;
+    call.player.set("beast_skill_preset", Key(presetKey), {{assigned, std::max(0.0, spent + change)}});
+    call.player.set("preset_beast_skill", key, {{"level", next}});
     return Value::map();
 }
 
@@ -245,6 +485,26 @@ void addSkillRules(Rules& rules) {
     rules.actions["hero/learn_skill"] = learnHeroSkill;
     rules.actions["hero/downgrade_skill"] = downgradeHeroSkill;
     rules.actions["beast/learn_skill"] = learnBeastSkill;
+    rules.actions["beast/downgrade_skill"] = downgradeBeastSkill;
+    rules.actions["beast/learn_skillpreset_skill"] = [](Call& call) { return changeBeastPresetSkill(call, true); };
+    rules.actions["beast/downgrade_skillpreset_skill"] = [](Call& call) { return changeBeastPresetSkill(call, false); };
+    rules.actions["hero/preset_skills"] = [](Call& call) { return changeHeroPresetSkill(call, false, true); };
+    rules.actions["hero/downgrade_preset_hero_skill"] = [](Call& call) {
+        return changeHeroPresetSkill(call, false, false);
+    };
+    rules.actions["hero/assign_skill_preset_skill"] = [](Call& call) {
+        return changeHeroPresetSkill(call, true, true);
+    };
+    rules.actions["hero/downgrade_skill_preset_hero_skill"] = [](Call& call) {
+        return changeHeroPresetSkill(call, true, false);
+    };
+    rules.actions["hero/equip_hero_skill_preset_to_hero"] = [](Call& call) {
+        return equipHeroSkillPreset(call, false);
+    };
+    rules.actions["hero/equip_hero_skill_preset_to_preset"] = [](Call& call) {
+        return equipHeroSkillPreset(call, true);
+    };
+    rules.actions["hero/reset_skill_tree"] = resetHeroSkillTree;
     rules.actions["player_skill/learn_skill"] = learnPlayerSkill;
     rules.actions["inventory/use_reset_player_skills_item"] = resetPlayerSkills;
 }

@@ -92,5 +92,42 @@ TEST_F(SkillRules, PlayerSkillsSpendThePointsOfTheirProgressionAndAResetGivesATr
     EXPECT_TRUE(reset("1", "605").isPresent()) << "the one tome is used up";
 }
 
+TEST_F(SkillRules, PresetSkillsSpendThePresetsOwnPointsAndEquipOntoTheHero) {
+    givePoints(5);
+    server->change(1, [](Call& call) { call.player.set("hero", "1", {{"is_active", 1}}); });
+    const auto preset = [&](const char* action, const char* skill, const char* levels) {
+        return call(action, {{"preset_slot_id", "2"}, {"skill_id", skill}, {"levels", levels}})["error"];
+    };
+    EXPECT_EQ(preset("hero/assign_skill_preset_skill", "102", "1"), "hero_skill_error_requirements_not_met")
+        << "against the preset's own levels";
+    EXPECT_FALSE(preset("hero/assign_skill_preset_skill", "101", "2").isPresent());
+    EXPECT_FALSE(preset("hero/assign_skill_preset_skill", "102", "1").isPresent());
+    EXPECT_EQ(records("preset_hero_skill")["1.1000002.101"]["level"], 2);
+    EXPECT_EQ(records("hero_skill_preset")["1.2"]["assigned_points_hero"], 3);
+    EXPECT_EQ(records("boundheroskill")["1.101"]["level"].integer(), 0) << "the learned skills stay";
+    EXPECT_EQ(preset("hero/downgrade_skill_preset_hero_skill", "101", "2"), "hero_skill_error_required");
+    EXPECT_FALSE(preset("hero/downgrade_skill_preset_hero_skill", "102", "1").isPresent());
+    EXPECT_EQ(records("hero_skill_preset")["1.2"]["assigned_points_hero"], 2);
+    EXPECT_FALSE(preset("hero/preset_skills", "101", "1").isPresent()) << "a gear preset under its own slot";
+    EXPECT_EQ(records("preset_hero_skill")["1.2.101"]["level"], 1);
+
+    EXPECT_FALSE(
+        call("hero/equip_hero_skill_preset_to_hero", {{"hero_skill_preset_slot_id", "2"}})["error"].isPresent());
+    EXPECT_EQ(records("boundheroskill")["1.101"]["level"], 2);
+    EXPECT_EQ(hero()["used_skill_points"], 2);
+    EXPECT_EQ(call("hero/equip_hero_skill_preset_to_hero", {{"hero_skill_preset_slot_id", "3"}})["error"],
+              "hero_skill_preset_error_empty");
+
+    // A tome takes the tree back; buying one is paid for.
+    const auto reset = [&](const char* item, const char* buy) {
+        return call("hero/reset_skill_tree",
+                    {{"hero_id", "1"}, {"skill_type", "0"}, {"item_id", item}, {"buy", buy}})["error"];
+    };
+    EXPECT_EQ(reset("605", "1"), "item_use_wrong_item");
+    EXPECT_FALSE(reset("607", "1").isPresent());
+    EXPECT_EQ(records("boundheroskill")["1.101"]["level"], 0);
+    EXPECT_EQ(hero()["used_skill_points"], 0);
+}
+
 } // namespace
 } // namespace veldrane::sandbox

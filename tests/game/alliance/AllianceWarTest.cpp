@@ -1,11 +1,16 @@
 #include "game/alliance/war/AllianceWar.h"
 #include "framework/engine/Localizator.h"
+#include "framework/scene/SceneManager.h"
 #include "framework/ui/widgets/Popup.h"
 #include "framework/ui/widgets/Toasts.h"
 #include "game/alliance/AllianceController.h"
+#include "game/alliance/AllianceGroup.h"
+#include "game/alliance/EmpireAllianceGift.h"
 #include "game/alliance/war/AllianceWarCityTimer.h"
 #include "game/alliance/war/AllianceWarController.h"
 #include "game/city/timers/CityTimerManager.h"
+#include "game/hud/UINavMenu.h"
+#include "game/hud/screens/HudScreens.h"
 #include "platform/app/ServerTime.h"
 #include "platform/app/ZRNotificationCenter.h"
 #include "support/PlainPlayer.h"
@@ -183,6 +188,64 @@ TEST_F(AllianceWarTest, AttackNowRefusesWithItsPopupsAndSendsWhenAllowed) {
     screen.tap("ok");
     client.frames(2);
     EXPECT_EQ(client.server().next("alliance_war/attack_now").params["war_id"].integer(), 12);
+}
+
+TEST_F(AllianceWarTest, JoiningGreetsTheFirstAllianceWithItsRewardAndLightsTheBadge) {
+    client.server().pushMessage("alliance", Value::map());
+    client.frames(2);
+    Screen screen(client);
+    screen.open(HudScreens::kBottomBar);
+    std::vector<std::string> joined;
+    const Connection watch = ZRNotificationCenter::GetInstance().addObserver(
+        AllianceController::kAllianceJoinedNotification,
+        [&joined](const Notification& note) { joined.push_back(note.name); });
+    client.server().pushEvent(
+        "EVENT_ALLIANCE_JOINED",
+        {{"alliance_id", 4}, {"name", "Iron Wardens"}, {"member_rank", 1}, {"first_alliance", 1}});
+    client.frames(2);
+    ASSERT_TRUE(screen.isOpen("joined_alliance_popup.rml"));
+    EXPECT_EQ(screen.text("message2"), localize("alliancemanagenoalliance_joined_gold"));
+    EXPECT_FALSE(screen.hasClass("message_reward", "hide")) << "the reward of a first alliance";
+    EXPECT_EQ(joined.size(), 1u);
+    client.server()
+        .next("alliance/get_alliance_help_list")
+        .answer(
+            {{"help_requests", {{"5", {{"help_id", "5"}}}, {"6", {{"help_id", "6"}}}}}, {"user_helps", Value::map()}});
+    client.frames(2);
+    EXPECT_TRUE(screen.isVisible("nav_alliance_badge"));
+    EXPECT_EQ(screen.text("nav_alliance_badge"), "2");
+}
+
+TEST_F(AllianceWarTest, AKickClosesTheAlliancePagesAndEmptiesWhatHungOnTheAlliance) {
+    client.server().pushEvent("EVENT_WAR_RALLY_BEGAN", rally(5));
+    EmpireAllianceGift::LoadRawGifts(Value::list({Value{{"alliance_id", 4},
+                                                        {"allianceawardedgift_id", 1},
+                                                        {"tier", 1},
+                                                        {"status", 1},
+                                                        {"expires", serverTime() + 600}}}));
+    syncRecord("AllianceGroup", "3", {{"group_id", 3}, {"name", "Twin Crowns"}, {"owner_member_id", 4}});
+    client.frames(2);
+    ASSERT_TRUE(wars().getWarById("4.5"));
+    ASSERT_TRUE(AllianceGroup::Current());
+    SceneManager::GetInstance().initializeManagedScenes();
+    client.frames(2);
+    UINavMenu::GetInstance().loadAllianceUI();
+    client.frames(2);
+    Screen screen(client);
+    ASSERT_TRUE(screen.isOpen("alliance.rml"));
+
+    client.server().pushEvent("EVENT_ALLIANCE_KICKED", Value::map());
+    client.frames(2);
+    EXPECT_FALSE(screen.isOpen("alliance.rml"));
+    EXPECT_TRUE(screen.isOpen("alliance_btnone_popup.rml"));
+    EXPECT_EQ(screen.text("description"), localize("alliancecontrollerclient_kicked"));
+    const AllianceController& alliance = AllianceController::GetInstance();
+    EXPECT_FALSE(alliance.hasAlliance());
+    EXPECT_TRUE(alliance.record().empty());
+    EXPECT_FALSE(wars().getWarById("4.5"));
+    EXPECT_TRUE(alliance.getSharedCounts().empty());
+    EXPECT_TRUE(EmpireAllianceGift::GetAllNonInactive().empty());
+    EXPECT_FALSE(AllianceGroup::Current());
 }
 
 } // namespace

@@ -6,7 +6,9 @@
 #include "game/alliance/war/TerritoryCache.h"
 #include "game/alliance/war/TerritoryManager.h"
 #include "game/alliance/war/TerritoryVISMap.h"
+#include "game/world/WorldMapTile.h"
 #include "game/world/WorldUtils.h"
+#include "game/world/commands/WorldRadialMenu.h"
 #include "platform/app/ServerTime.h"
 #include "platform/device/Digest.h"
 #include "support/PlainPlayer.h"
@@ -228,6 +230,21 @@ TEST_F(TerritoryTest, ABuildingsDrainRunsOnAndDecidesItsRepair) {
     syncRecord("AllianceTerritoryBuilding", "7.1", {{"repaired_ts", now - 700}, {"drain", {{"drain_rate", 0}}}});
     EXPECT_EQ(tower->getDrainInfo().rate, 0) << "drain fields are laid over the stored drain";
     EXPECT_TRUE(tower->canRepair());
+
+    // Its tile offers the repair, which names the tile.
+    const auto tile = make<WorldMapTile>(WorldMapLocation::IdFromParts(1, 2, 3), Weak<WorldSceneBase>());
+    tile->data = WorldMapTileData::Create(WorldMapLocation::IdFromParts(1, 2, 3), {{"overlay", 9}});
+    const auto offers = [&] {
+        for (RadialMenuItem& item : WorldRadialMenu::ItemsForTile(tile))
+            if (item.text == "radial_repair")
+                return std::optional(item);
+        return std::optional<RadialMenuItem>();
+    };
+    ASSERT_TRUE(offers());
+    offers()->on_click();
+    EXPECT_EQ(client.server().next("allianceterritory/repair").params["tile_key"].text(), "1.2.3");
+    syncRecord("AllianceTerritoryBuilding", "7.1", {{"repairing", 1}});
+    EXPECT_FALSE(offers()) << "not while a repair runs";
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "platform/device/Digest.h"
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/Alliances.h"
+#include "sandbox/rules/CityRules.h"
+#include "sandbox/rules/DueIndex.h"
 #include "sandbox/rules/MapRules.h"
 #include "sandbox/rules/Territory.h"
 
@@ -152,6 +154,14 @@ constexpr double kRepairSeconds = 600;
 constexpr double kRaidShare = 0.4;
 constexpr double kRuinSeconds = 3600;
 
+/// The buildings by the minute in which a repair ends or a ruin leaves the map.
+const DueIndex& buildingsDue() {
+    static const DueIndex index("territory_building", "settle_at", "territory_due", [](const Value& building) {
+        return building["alliance_id"].text() + "." + building["id"].text();
+    });
+    return index;
+}
+
 /// The amount of a drain record now, as the client works it out.
 double amountNow(const Value& drain, double now) {
     const double total = drain["start_amount"].number();
@@ -210,8 +220,13 @@ void damage(Call& call, const std::string& key, Value building, double share) {
     building.set("drain",
                  Value{{"start_amount", total}, {"updated_amount", left}, {"updated_ts", call.now}, {"drain_rate", 0}});
     building.set("repairing", 0);
-    if (left <= 0)
+    building.set("settle_at", Value());
+    buildingsDue().unfile(call.kingdom, building);
+    if (left <= 0) {
         building.set("destroyed_ts", call.now);
+        building.set("settle_at", call.now + kRuinSeconds);
+        buildingsDue().file(call.kingdom, building);
+    }
     publishBuilding(call, key, building);
 }
 
@@ -246,6 +261,8 @@ Value repair(Call& call) {
                                     {"drain_rate", -total / kRepairSeconds}});
         building.set("repairing", 1);
         building.set("repaired_ts", call.now);
+        building.set("settle_at", call.now + (total - amount) * kRepairSeconds / total);
+        buildingsDue().file(call.kingdom, building);
         publishBuilding(call, alliance["id"].text() + "." + building["id"].text(), building);
         return Value::map();
     }
@@ -253,37 +270,57 @@ Value repair(Call& call) {
     return Value::map();
 }
 
-/// Repairs that have filled their building up end; ruins that have stood long enough leave the map.
-void settleBuildings(Call& call) {
-    for (Value building : call.kingdom.records("territory_building")) {
-        const std::string key = building["alliance_id"].text() + "." + building["id"].text();
-        if (isDestroyed(building)) {
-            if (call.now - building["destroyed_ts"].number() >= kRuinSeconds)
-                clearRuin(call, key, building);
-            continue;
-        }
-        const Value drain = building["drain"];
-        if (building["repairing"].number() > 0 && amountNow(drain, call.now) >= drain["start_amount"].number()) {
-            building.set("drain", Value{{"start_amount", drain["start_amount"]},
-                                        {"updated_amount", drain["start_amount"]},
-                                        {"updated_ts", call.now},
-                                        {"drain_rate", 0}});
-            building.set("repairing", 0);
-            publishBuilding(call, key, building);
-        }
+/// A repair that has filled its building up ends; a ruin that has stood long enough leaves the map.
+void settleBuilding(Call& call, Value building) {
+    const std::string key = building["alliance_id"].text() + "." + building["id"].text();
+    if (isDestroyed(building)) {
+        clearRuin(call, key, building);
+        return;
     }
+    const Value drain = building["drain"];
+    if (building["repairing"].number() <= 0)
+        return;
+    building.set("drain", Value{{"start_amount", drain["start_amount"]},
+                                {"updated_amount", drain["start_amount"]},
+                                {"updated_ts", call.now},
+                                {"drain_rate", 0}});
+    building.set("repairing", 0);
+    building.set("settle_at", Value());
+    publishBuilding(call, key, building);
+}
+
+void settleDueBuildings(Kingdom& kingdom, ContentServer& content, const Rules& rules, double now) {
+    for (const Value& building : buildingsDue().due(kingdom, now)) {
+        buildingsDue().unfile(kingdom, building);
+        const Value alliance = kingdom.record("alliance", building["alliance_id"].text());
+        Player* leader = alliance.isPresent() ? kingdom.player(alliance["leader_id"].integer()) : nullptr;
+        if (!leader)
+            continue;
+        Call call{.player = *leader, .kingdom = kingdom, .content = content, .now = now, .rules = &rules};
+        settleBuilding(call, building);
+    }
+}
+
+/// Whether the bot may hurt what the alliance holds: only where it may act on every one of its members.
+bool mayRaid(Call& call, const Value& alliance) {
+    for (const Value& member : membersOf(call, alliance)) {
+        const Player* player = playerOf(call, member["user_id"].integer());
+        if (!player || !botMayActOn(call, *player))
+            return false;
+    }
+    return true;
 }
 
 /// A bot of one alliance raids a standing building of another, when it finds one that can be hurt.
 void raidTerritory(Call& call, Dice& dice) {
-    settleBuildings(call);
     const Value own = allianceOf(call, call.player.id());
     if (!own.isPresent())
         return;
     std::vector<Value> targets;
     for (const Value& building : call.kingdom.records("territory_building"))
         if (building["alliance_id"] != own["id"] && !isDestroyed(building) &&
-            building["completed_ts"].number() <= call.now && levelOf(call, building)["durability"].number() > 0)
+            building["completed_ts"].number() <= call.now && levelOf(call, building)["durability"].number() > 0 &&
+            mayRaid(call, call.kingdom.record("alliance", building["alliance_id"].text())))
             targets.push_back(building);
     if (targets.empty())
         return;
@@ -336,6 +373,7 @@ void addTerritoryRules(Rules& rules) {
     rules.actions["allianceterritory/build"] = build;
     rules.actions["allianceterritory/repair"] = repair;
     rules.botMoves.push_back({"raid_territory", 0.2, raidTerritory});
+    rules.onKingdomTick.push_back(settleDueBuildings);
 }
 
 } // namespace veldrane::sandbox

@@ -410,8 +410,12 @@ TEST_F(AllianceRulesTest, RaidsWearABuildingDownARepairFillsItAndANewcomerHoldsI
     ASSERT_EQ(errorOf(call("two", "alliance/leave_alliance")), "");
     EXPECT_FALSE(towerRecord(2).isPresent());
 
-    // A rival raids: the tower loses part of its durability; the banner cannot be hurt.
+    // A rival raids, once the new player's shield is over: the tower loses part of its durability; the banner cannot
+    // be hurt.
     ASSERT_EQ(errorOf(call("two", "alliance/create_alliance", {{"name", "Day Hawks"}, {"tag", "hwk"}})), "");
+    ASSERT_EQ(errorOf(call("two", "test/move", {{"move", "raid_territory"}})), "");
+    EXPECT_EQ(towerRecord(1)["drain"]["updated_amount"].number(), 1000) << "still shielded";
+    clock += 4 * 86400;
     EXPECT_EQ(errorOf(call("one", "allianceterritory/repair", {{"tile_key", towerKey}})),
               "territory_error_not_damaged");
     ASSERT_EQ(errorOf(call("two", "test/move", {{"move", "raid_territory"}})), "");
@@ -421,8 +425,12 @@ TEST_F(AllianceRulesTest, RaidsWearABuildingDownARepairFillsItAndANewcomerHoldsI
     EXPECT_LT(towerRecord(1)["drain"]["drain_rate"].number(), 0) << "it fills up";
     EXPECT_EQ(errorOf(call("one", "allianceterritory/repair", {{"tile_key", towerKey}})), "territory_error_repairing");
 
-    // Once full the repair ends; three more raids bring the tower down, and a ruin cannot be repaired.
+    // Once full the repair ends on the kingdom's tick; three more raids bring the tower down, and a ruin cannot be
+    // repaired.
     clock += 600;
+    server->tick();
+    EXPECT_EQ(towerRecord(1)["repairing"], 0);
+    EXPECT_EQ(towerRecord(1)["drain"]["updated_amount"].number(), 1000);
     for (int raid = 0; raid < 3; ++raid)
         ASSERT_EQ(errorOf(call("two", "test/move", {{"move", "raid_territory"}})), "");
     EXPECT_EQ(towerRecord(1)["repairing"], 0);
@@ -439,7 +447,7 @@ TEST_F(AllianceRulesTest, RaidsWearABuildingDownARepairFillsItAndANewcomerHoldsI
 
     // The ruin leaves the map in time.
     clock += 3600;
-    ASSERT_EQ(errorOf(call("two", "test/move", {{"move", "raid_territory"}})), "");
+    server->tick();
     EXPECT_FALSE(towerRecord(1).isPresent());
 }
 

@@ -311,6 +311,19 @@ TEST_F(MarchRulesTest, ASoloLimitLetsItsAttacksThroughAndGivesThemBackOneAtATime
         << "all energy takes only what the limit had left";
 }
 
+TEST_F(MarchRulesTest, APeaceShieldWaitsWhileAMarchIsOutToFight) {
+    const Value resource = findTile([](const Value& tile) { return tile["r_level"].integer() > 0; });
+    ASSERT_TRUE(resource.isPresent());
+    const auto [unit, idle] = someTroops(1);
+    ASSERT_EQ(errorOf(call(one, "march/gather", at(placeOf(resource), {{"troops", json::encode(Value{{unit, 1}})}}))),
+              "");
+    EXPECT_EQ(errorOf(call(one, "inventory/use_buff_item", {{"item_id", 311}})), "") << "gathering fights nobody";
+
+    ASSERT_EQ(errorOf(call(one, "march/scout", at(placeOf(cityOfPlayer(2))))), "");
+    EXPECT_EQ(errorOf(call(one, "inventory/use_buff_item", {{"item_id", 311}, {"buy", true}})),
+              "buff_offensive_armies_out");
+}
+
 TEST_F(MarchRulesTest, GatheringCreditsTheLoadAndLowersTheTilesAmount) {
     const Value resource = findTile([](const Value& tile) { return tile["r_level"].integer() > 0; });
     ASSERT_TRUE(resource.isPresent());

@@ -1,5 +1,6 @@
 #include "framework/core/format/NumberFormatter.h"
 #include "framework/engine/Localizator.h"
+#include "framework/ui/documents/DocumentController.h"
 #include "game/military/marches/EmpireMissile.h"
 #include "game/military/marches/MarchingCityTimer.h"
 #include "game/military/marches/WorldMapArmy.h"
@@ -138,6 +139,29 @@ TEST_F(MissileAiming, TheSiloPageCarriesAReadyMissileToTheMap) {
     EXPECT_FALSE(screen.isOpen("build_missile_silo_upgrade.rml"));
     EXPECT_TRUE(MissileAimingMode::IsAiming());
     EXPECT_TRUE(screen.isOpen(MissileAimingMode::kBarDocument));
+}
+
+TEST_F(MissileAiming, AnEmptyTilesPopupOffersTheSiloForThatTile) {
+    setFeature("MissileLaunchFeature");
+    defineRow("Building", {{"id", 40},
+                           {"uid", "building_u_missile_silo"},
+                           {"location", "missile_silo"},
+                           {"levels", Value::list({Value{{"level", 1}}})}});
+    syncBuilding(9, "building_u_missile_silo", 1);
+    deleteRecord("EmpireMissile", "1");
+    choose(42);
+    client.frames(2);
+    ASSERT_TRUE(screen.isOpen("v_world_tile_popup.rml"));
+    ASSERT_TRUE(screen.isVisible("missile_btn"));
+    EXPECT_EQ(screen.text("missile_btn_text"), localize("target_with_missile_btn_text"));
+    shoot("tile_popup_missile_button");
+    screen.tap("missile_btn");
+    client.frames(2);
+    ASSERT_TRUE(screen.isOpen("build_missile_silo_upgrade.rml"));
+    EXPECT_EQ(DocumentController::Of<DocumentController>(screen.document("build_missile_silo_upgrade.rml"))
+                  ->param("tile"_k)["id"_k]
+                  .integer(),
+              42);
 }
 
 TEST_F(MissileAiming, ALaunchedMissileIsFollowedToItsTarget) {

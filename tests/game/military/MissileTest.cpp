@@ -1,6 +1,7 @@
 #include "game/military/marches/missiles/Missile.h"
 #include "framework/data/Watcher.h"
 #include "framework/engine/Localizator.h"
+#include "framework/ui/views/ViewModel.h"
 #include "game/city/City.h"
 #include "game/items/EmpireInventory.h"
 #include "game/military/heroes/Hero.h"
@@ -220,8 +221,9 @@ TEST_F(MissileSilo, ATeleportOutOfRangeIsFound) {
 TEST_F(MissileSilo, TilePopupButtonShowsOnlyWhereTheSiloHasSomethingToSay) {
     const Fields here({{"province_id", 1}, {"chunk_id", 2}, {"tile_id", 40}});
     const auto decide = [&] {
-        const Ref<Watcher> button = make<Watcher>(Value{{"visible", "untouched"}});
-        const Ref<Watcher> label = make<Watcher>();
+        const Ref<ViewModel> button = make<ViewModel>();
+        button->set("visible"_k, "untouched");
+        const Ref<ViewModel> label = make<ViewModel>();
         EmpireMissile::BuildButtonsInMvcTilePopups(here, *button, *label);
         return std::pair(button->get("visible"_k), label->get("text"_k));
     };
@@ -233,19 +235,19 @@ TEST_F(MissileSilo, TilePopupButtonShowsOnlyWhereTheSiloHasSomethingToSay) {
                            {"location", "missile_silo"},
                            {"levels", Value::list({Value{{"level", 1}}})}});
     syncBuilding(9, "building_u_missile_silo", 1);
-    EXPECT_EQ(decide(), std::pair(Value(true), Value(localize("target_with_missile_btn_text"))));
+    EXPECT_EQ(decide(), std::pair(Value(true), Value("target_with_missile_btn_text")));
 
     slot(1, EmpireMissile::STATE_READY, {{"target_province_id", 1}, {"target_chunk_id", 2}, {"target_tile_id", 41}});
-    EXPECT_EQ(decide(), std::pair(Value("untouched"), Value(localize("target_with_missile_btn_text"))));
+    EXPECT_EQ(decide(), std::pair(Value("untouched"), Value("target_with_missile_btn_text")));
 
     slot(1, EmpireMissile::STATE_READY, {{"target_tile_id", 40}});
-    EXPECT_EQ(decide(), std::pair(Value(true), Value(localize("view_missile_btn_text"))));
+    EXPECT_EQ(decide(), std::pair(Value(true), Value("view_missile_btn_text")));
     EXPECT_TRUE(EmpireMissile::GetMissileOnTile(here));
     EXPECT_FALSE(EmpireMissile::GetMissileOnTile(here, 2));
 
     slot(1, EmpireMissile::STATE_READY, {{"target_tile_id", 41}});
     cooldown(1, 30);
-    EXPECT_EQ(decide(), std::pair(Value(true), Value(localize("view_missile_btn_text"))));
+    EXPECT_EQ(decide(), std::pair(Value(true), Value("view_missile_btn_text")));
 
     setFeature("MissileLaunchFeature", false);
     EXPECT_EQ(decide().first, Value(false));

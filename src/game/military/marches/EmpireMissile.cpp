@@ -4,10 +4,10 @@
 #include "base/Numbers.h"
 #include "framework/data/GameFeatureCohort.h"
 #include "framework/data/GameFeatureProvince.h"
-#include "framework/data/Watcher.h"
 #include "framework/engine/Localizator.h"
 #include "framework/scene/navigation/UINavScene.h"
 #include "framework/ui/documents/Subtree.h"
+#include "framework/ui/views/ViewModel.h"
 #include "framework/ui/widgets/timers/TimeBar.h"
 #include "game/buildings/screens/BuildingDocuments.h"
 #include "game/city/City.h"
@@ -209,14 +209,14 @@ void EmpireMissile::BuildButtonsInTilePopups(const Fields& tile_data, std::strin
     });
 }
 
-void EmpireMissile::BuildButtonsInMvcTilePopups(const Fields& tile_data, Watcher& button, Watcher& button_text,
+void EmpireMissile::BuildButtonsInMvcTilePopups(const Fields& tile_data, ViewModel& button, ViewModel& button_text,
                                                 int slot_id) {
     const MissileButton decided = decideButton(tile_data, slot_id);
     if (decided.look == MissileButton::Look::Hidden) {
         button.set("visible"_k, false);
         return;
     }
-    button_text.set("text"_k, localize(decided.label));
+    button_text.setText(Value(std::string(decided.label)));
     if (decided.look == MissileButton::Look::Shown)
         button.set("visible"_k, true);
 }

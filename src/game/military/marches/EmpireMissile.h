@@ -15,7 +15,7 @@ class Element;
 
 class Missile;
 class TimeBar;
-class Watcher;
+class ViewModel;
 
 /// How long a silo slot rests after its missile's part is over, keyed by slot id.
 class EmpireMissileCooldown final : public SyncedRecord<EmpireMissileCooldown> {
@@ -60,7 +60,7 @@ public:
     static void BuildButtonsInTilePopups(const Fields& tile_data, std::string_view button_id,
                                          const Ref<rml::Document>& document, int slot_id = DEFAULT_SLOT_ID);
     /// The same for a view-model button and its label; the popup binds the tap.
-    static void BuildButtonsInMvcTilePopups(const Fields& tile_data, Watcher& button, Watcher& button_text,
+    static void BuildButtonsInMvcTilePopups(const Fields& tile_data, ViewModel& button, ViewModel& button_text,
                                             int slot_id = DEFAULT_SLOT_ID);
 
     int slot_id() const { return keyInteger(0); }

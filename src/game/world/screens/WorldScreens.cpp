@@ -5,6 +5,8 @@
 #include "framework/ui/views/MVC.h"
 #include "framework/ui/views/MVCView.h"
 #include "framework/ui/views/View.h"
+#include "game/buildings/screens/BuildingDocuments.h"
+#include "game/military/marches/EmpireMissile.h"
 #include "game/military/marches/WorldMapArmy.h"
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldUtils.h"
@@ -24,8 +26,8 @@ namespace {
 class WorldTilePopup final : public View {
 public:
     static ViewDeclaration Elements() {
-        return {
-            {"coordinates", MVC::TEXT}, {"terrain", MVC::TEXT}, {"bookmark_btn", MVC::TEXT}, {"close_btn", MVC::TEXT}};
+        return {{"coordinates", MVC::TEXT}, {"terrain", MVC::TEXT},        {"bookmark_btn", MVC::TEXT},
+                {"close_btn", MVC::TEXT},   {"missile_btn", MVC::VISIBLE}, {"missile_btn_text", MVC::TEXT}};
     }
 
 private:
@@ -39,6 +41,13 @@ private:
             close();
         });
         child("close_btn").onClick([this] { close(); });
+        // The silo's button: to aim at this tile, or to see the missile that is aimed here.
+        EmpireMissile::BuildButtonsInMvcTilePopups(tile, child("missile_btn"), child("missile_btn_text"));
+        child("missile_btn").onClick([this, tile] {
+            close();
+            BuildingDocuments::TryShow("building_u_missile_silo", {}, {},
+                                       Value{{"tile", tile.values()}, {"slot_id", EmpireMissile::DEFAULT_SLOT_ID}});
+        });
     }
 };
 

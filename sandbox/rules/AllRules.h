@@ -22,18 +22,22 @@ void addCityRules(Rules& rules);
 void addChestRules(Rules& rules);
 void addConsentRules(Rules& rules);
 void addExpansionRules(Rules& rules);
+void addGiftRules(Rules& rules);
 void addHeroRules(Rules& rules);
 void addItemRules(Rules& rules);
 void addKingdomRules(Rules& rules);
+void addLoginStreakRules(Rules& rules);
 void addMapRules(Rules& rules);
 void addMailRules(Rules& rules);
 void addMarchRules(Rules& rules);
 void addMarketRules(Rules& rules);
 void addMissileRules(Rules& rules);
 void addPreferenceRules(Rules& rules);
+void addQuestRules(Rules& rules);
 void addResearchRules(Rules& rules);
 void addServiceRules(Rules& rules);
 void addSkillRules(Rules& rules);
+void addTimedQuestRules(Rules& rules);
 void addTroopRules(Rules& rules);
 void addWatchtowerRules(Rules& rules);
 
@@ -67,6 +71,10 @@ inline Rules allRules() {
     addBattleMarkRules(rules);
     addTerritoryRules(rules);
     addMailRules(rules);
+    addQuestRules(rules);
+    addTimedQuestRules(rules);
+    addGiftRules(rules);
+    addLoginStreakRules(rules);
     addBotRules(rules);
     return rules;
 }

@@ -36,9 +36,11 @@ void NetSession::login(NetCallback onLoggedIn, NetErrorCallback onError) {
 }
 
 void NetSession::fetchClasses(const std::vector<std::string>& classKeys, std::function<void()> onApplied,
-                              NetErrorCallback onError) {
+                              NetErrorCallback onError, std::function<void(const Value& data)> onData) {
     // The records follow the callback, in the same frame, and they are all that the server has of those classes.
-    auto onAnswer = [classKeys, onApplied = std::move(onApplied)](const Value&) {
+    auto onAnswer = [classKeys, onApplied = std::move(onApplied), onData = std::move(onData)](const Value& data) {
+        if (onData)
+            onData(data);
         SyncedRegistry::GetInstance().beginCensus(classKeys);
         if (onApplied)
             platform::Application::GetInstance().callAtEndOfFrame(onApplied);

@@ -24,8 +24,9 @@ public:
     /// Logs in and opens the real-time channel. `onLoggedIn` gets the login answer. A failure is not shown.
     void login(NetCallback onLoggedIn, NetErrorCallback onError);
     /// Fetches all records of these synced classes. `onApplied` runs once they are in place. A failure is not shown.
+    /// `onData` gets the answer's own data, before the records.
     void fetchClasses(const std::vector<std::string>& classKeys, std::function<void()> onApplied,
-                      NetErrorCallback onError);
+                      NetErrorCallback onError, std::function<void(const Value& data)> onData = {});
     /// The server no longer knows the session: closes the real-time channel and tells the hooks, once.
     void expire();
 

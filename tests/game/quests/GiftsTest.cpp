@@ -112,11 +112,11 @@ TEST_F(GiftsTest, ASecretGiftBecomesCollectableAtItsTimeAndAFailedCollectRestore
 
 TEST_F(GiftsTest, TheLoginStreakToastNamesTheStepThatWasClaimedAndThePopupMovesOn) {
     defineRow("LoginStreak",
-              {{"id", 1},
+              {{"id", 91},
                {"uid", "streak_a"},
                {"priority", 1},
                {"steps", Value::list({{{"rewards", {{"pi_speedup_1m", 1}}}}, {{"rewards", {{"pi_speedup_5m", 1}}}}})}});
-    defineRow("LoginStreak", {{"id", 2},
+    defineRow("LoginStreak", {{"id", 92},
                               {"uid", "streak_b"},
                               {"priority", 2},
                               {"steps", Value::list({{{"rewards", {{"pi_food_1k", 1}}}}})}});

@@ -5,6 +5,8 @@
 #include "platform/app/NotificationNames.h"
 #include "platform/app/ZRNotificationCenter.h"
 
+#include <memory>
+
 namespace veldrane {
 
 Connection ResumeController::registerFor(Kind kind, std::function<void()> callback) {
@@ -30,12 +32,18 @@ void ResumeController::onForeground() {
     if (!NetSession::IsLoggedIn())
         return;
     _resuming = true;
-    const auto done = guard([this] {
+    // Among what the sync brings beside the records: the player's global gifts, as JSON text.
+    auto values = std::make_shared<Value>(Value::map());
+    const auto done = guard([this, values] {
         _resuming = false;
-        ZRNotificationCenter::GetInstance().post(kSyncCompleteNotif);
+        ZRNotificationCenter::GetInstance().post(kSyncCompleteNotif, *values);
     });
-    NetSession::GetCurrent().fetchClasses(SyncedRegistry::GetInstance().classKeys(SyncMode::SyncRequired), done,
-                                          [done](const NetError&) { done(); });
+    NetSession::GetCurrent().fetchClasses(
+        SyncedRegistry::GetInstance().classKeys(SyncMode::SyncRequired), done, [done](const NetError&) { done(); },
+        [values](const Value& data) {
+            if (data["globalgift"_k].isText())
+                values->set("globalgift", data["globalgift"_k]);
+        });
 }
 
 } // namespace veldrane

@@ -1,0 +1,200 @@
+#include "base/Json.h"
+#include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/Bonuses.h"
+#include "sandbox/rules/Inventory.h"
+#include "sandbox/rules/QuestRewards.h"
+
+#include <algorithm>
+#include <string>
+
+namespace veldrane::sandbox {
+
+namespace {
+
+/// The first secret gift comes this long after a player's start, each later one this long after the last collect.
+constexpr double kFirstSecretGiftDelay = 120;
+constexpr double kSecretGiftInterval = 600;
+/// A global gift is on offer for an hour, from half a minute after it is announced.
+constexpr double kGlobalGiftLead = 30;
+constexpr double kGlobalGiftLength = 3600;
+constexpr double kGiftPackageInterval = 8 * 3600;
+
+// Secret gifts: the player's next one lives in the notes, as the server's gift payload.
+
+Value automatedGiftId(const Call& call) {
+    return call.content.sheet("SecretGiftSheetConstants")["AUTMOMATE_SECRETGIFT_ID"];
+}
+
+Value automatedGifts(const Call& call) {
+    return call.content.sheet("AutomateGift");
+}
+
+void scheduleSecretGift(Call& call, double at, int previous) {
+    const Value gifts = automatedGifts(call);
+    const Value giftId = automatedGiftId(call);
+    if (!gifts.isList() || gifts.size() == 0 || !giftId.isPresent()) {
+        call.player.notes().set("secret_gift", {{"gift_id", 0}, {"priority", 0}, {"completion_time", 0}});
+        return;
+    }
+    const Value next = gifts.at(static_cast<std::size_t>(previous) % gifts.size());
+    call.player.notes().set("secret_gift",
+                            {{"gift_id", giftId.integer()}, {"priority", next["id"]}, {"completion_time", at}});
+}
+
+Value secretGiftOf(Call& call) {
+    if (!call.player.notes()["secret_gift"].isPresent())
+        scheduleSecretGift(call, call.now + kFirstSecretGiftDelay, 0);
+    return call.player.notes()["secret_gift"];
+}
+
+Value getActiveSecretGift(Call& call) {
+    return secretGiftOf(call);
+}
+
+Value secretGiftDefinition(const Call& call, const Value& gift) {
+    if (automatedGiftId(call).isPresent() && gift["gift_id"].integer() == automatedGiftId(call).integer()) {
+        for (const Value& row : automatedGifts(call).items())
+            if (row["id"] == gift["priority"])
+                return row;
+        return {};
+    }
+    return call.findRow("TimedQuest", "id", gift["gift_id"]);
+}
+
+Value collectSecretGift(Call& call) {
+    const Value gift = secretGiftOf(call);
+    require(gift["completion_time"].number() > 0 && gift["gift_id"].integer() == call.integer("gift_id"),
+            "secretgift_not_found");
+    require(call.now >= gift["completion_time"].number(), "secretgift_not_ready");
+    const Value definition = secretGiftDefinition(call, gift);
+    require(definition.isPresent(), "secretgift_not_found");
+    const Value paid = grantRewards(call, definition["reward"]);
+    const Value item = firstItemOf(call, paid);
+    int index = 0;
+    for (const Value& row : automatedGifts(call).items()) {
+        ++index;
+        if (row["id"] == gift["priority"])
+            break;
+    }
+    scheduleSecretGift(call, call.now + kSecretGiftInterval, index);
+    call.player.pushEvent("EVENT_SECRET_GIFT_SYNCED", call.player.notes()["secret_gift"]);
+    Value answer = Value::map();
+    if (item.isPresent()) {
+        answer.set("reward", item["uid"]);
+        answer.set("item_count", paid[Key(item["uid"].text())]);
+    }
+    return answer;
+}
+
+// Global gifts: one at a time for the whole kingdom, in the shared class "globalgift".
+
+Value currentGlobalGift(Call& call) {
+    const Value counter = call.kingdom.record("counter", "globalgift");
+    const int id = counter["next"].integer();
+    const Value gift = id > 0 ? call.kingdom.record("globalgift", std::to_string(id)) : Value();
+    if (gift.isPresent() && call.now <= gift["ends"].number())
+        return gift;
+    const Value schedule = call.content.sheet("GlobalGiftSchedule");
+    const Value plan = schedule.isList() && schedule.size() > 0
+                           ? schedule.at(static_cast<std::size_t>(id) % schedule.size())
+                           : Value();
+    const Value prize = plan.isPresent() ? call.findRow("FavorItem", "uid", plan["item_uid"]) : Value();
+    if (!prize.isPresent())
+        return {};
+    const int next = id + 1;
+    call.kingdom.set("counter", "globalgift", {{"next", next}});
+    return call.kingdom.set(
+        "globalgift", std::to_string(next),
+        {{"globalgift_id", next},
+         {"item_id", prize["id"]},
+         {"amount", std::max(1.0, plan["amount"].number())},
+         {"province_id", 0},
+         {"created", call.now},
+         {"first_visible", call.now},
+         {"starts", call.now + plan["lead"].number(kGlobalGiftLead)},
+         {"ends", call.now + plan["lead"].number(kGlobalGiftLead) + plan["length"].number(kGlobalGiftLength)},
+         {"status", 1}});
+}
+
+Value globalGiftPayload(Call& call) {
+    Value gifts = Value::list();
+    if (const Value gift = currentGlobalGift(call); gift.isPresent())
+        gifts.push(gift);
+    Value opened = call.player.notes()["globalgifts_opened"];
+    return {{"gifts", gifts}, {"opened", opened.isList() ? opened : Value::list()}};
+}
+
+Value redeemGlobalGift(Call& call) {
+    const std::string id = call.text("globalgift_id");
+    const Value gift = call.kingdom.record("globalgift", id);
+    require(gift.isPresent() && gift["status"].integer() == 1, "globalgift_not_found");
+    require(call.now >= gift["starts"].number() && call.now <= gift["ends"].number(), "globalgift_not_active");
+    Value opened = call.player.notes()["globalgifts_opened"];
+    if (!opened.isList()) {
+        opened = Value::list();
+        call.player.notes().set("globalgifts_opened", opened);
+    }
+    for (const Value& taken : opened.items())
+        require(taken.integer() != gift["globalgift_id"].integer(), "globalgift_already_opened");
+    const Value item = call.row("FavorItem", "id", gift["item_id"]);
+    giveItems(call, item["uid"].text(), std::max(1.0, gift["amount"].number()));
+    opened.push(gift["globalgift_id"]);
+    return {{"reward", item["uid"]}};
+}
+
+Value expirationNoticed(Call& call) {
+    return globalGiftPayload(call);
+}
+
+/// The resume sync's global gifts travel as JSON text.
+void announceGlobalGift(Call& call, Value& answer) {
+    if (call.player.isBot())
+        return;
+    call.player.pushEvent("EVENT_GLOBAL_GIFT_READY", globalGiftPayload(call));
+    (void)answer;
+}
+
+// The gift package.
+
+Value openGiftPackage(Call& call) {
+    const Value package = call.player.record("EmpireGiftPackage", "1");
+    require(!package.isPresent() || package["next_refresh_ts"].number() <= call.now, "gift_package_not_ready");
+    Value definition;
+    for (const Value& row : call.content.sheet("GiftPackage").items())
+        if (row["uid"] == "gift_package_uid")
+            definition = row;
+    require(definition.isPresent(), "gift_package_not_found");
+    const Value levels = definition["levels"];
+    const int level = std::clamp(static_cast<int>(bonusValue(call, "gift_package_level_bonus")), 1,
+                                 std::max<int>(1, static_cast<int>(levels.size())));
+    const Value paid = grantRewards(call, levels.at(static_cast<std::size_t>(level) - 1)["rewards"]);
+    call.player.set("EmpireGiftPackage", "1", {{"next_refresh_ts", call.now + kGiftPackageInterval}});
+    return paid;
+}
+
+void startGifts(Call& call) {
+    call.player.set("EmpireGiftPackage", "1", {{"next_refresh_ts", call.now}});
+}
+
+} // namespace
+
+void addGiftRules(Rules& rules) {
+    rules.onNewPlayer.push_back(startGifts);
+    rules.onLogin.push_back(announceGlobalGift);
+    rules.actions["gift/get_active_secret_gift"] = getActiveSecretGift;
+    rules.actions["gift/collect_secret_gift"] = collectSecretGift;
+    rules.actions["gift/open_gift_package"] = openGiftPackage;
+    rules.actions["globalgift/redeem"] = redeemGlobalGift;
+    rules.actions["globalgift/displayed"] = [](Call&) { return Value::map(); };
+    rules.actions["globalgift/expiration_noticed"] = expirationNoticed;
+    // A fetch of the records after a resume brings the global gifts too.
+    rules.actions["sync/get"] = [sendClasses = rules.actions.at("sync/get")](Call& call) {
+        Value data = sendClasses(call);
+        if (!data.isTable())
+            data = Value::map();
+        data.set("globalgift", json::encode(globalGiftPayload(call)));
+        return data;
+    };
+}
+
+} // namespace veldrane::sandbox

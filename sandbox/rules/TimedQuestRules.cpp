@@ -1,0 +1,189 @@
+#include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/Inventory.h"
+#include "sandbox/rules/QuestRewards.h"
+
+#include <algorithm>
+#include <string>
+
+namespace veldrane::sandbox {
+
+namespace {
+
+constexpr int kGiven = 0;
+constexpr int kStarted = 1;
+constexpr int kCompleted = 2;
+constexpr double kDefaultPeriod = 6 * 3600;
+constexpr double kDefaultStreakWindow = 24 * 3600;
+constexpr int kDefaultLimit = 5;
+constexpr int kQualities = 6;
+
+/// The timed quests of each kind, as the client names the kinds.
+struct Kind {
+    std::string_view name;
+    std::string_view classKey;
+    std::string_view limitKey;
+    std::string_view refreshType;
+};
+constexpr Kind kKinds[] = {{"daily", "daily_quest", "DAILY_QUEST_LIMIT", "RefreshDaily"},
+                           {"alliance", "alliance_quest", "ALLIANCE_QUEST_LIMIT", "RefreshAlliance"}};
+
+Value constant(const Call& call, std::string_view key) {
+    return call.content.sheet("QuestSheetConstants")[Key(key)];
+}
+
+double setting(const Call& call, std::string_view key, double fallback) {
+    const Value value = constant(call, key);
+    return value.isPresent() ? value.number() : fallback;
+}
+
+const Kind& kindOf(const Call& call) {
+    const std::string name = call.params["quest_type"].isPresent() ? call.text("quest_type") : "daily";
+    const auto found = std::ranges::find_if(kKinds, [&](const Kind& kind) { return kind.name == name; });
+    require(found != std::end(kKinds), "quest_error_illegal_type");
+    return *found;
+}
+
+std::vector<Value> definitionsOf(const Call& call, std::string_view kind) {
+    std::vector<Value> found;
+    for (const Value& quest : call.content.sheet("TimedQuest").items())
+        if (quest["quest_type"] == kind)
+            found.push_back(quest);
+    return found;
+}
+
+int nextRecordId(const Call& call) {
+    Value counter = call.player.notes()["timed_quest_next_id"];
+    const int id = counter.isPresent() ? counter.integer() : 1;
+    call.player.notes().set("timed_quest_next_id", id + 1);
+    return id;
+}
+
+/// Hands out a new set of the kind: the running quest stays, the rest is replaced.
+void handOut(Call& call, const Kind& kind) {
+    for (const auto& [key, record] : call.player.records(kind.classKey).fields())
+        if (record["status"].integer() != kStarted)
+            call.player.remove(kind.classKey, key);
+    const std::vector<Value> definitions = definitionsOf(call, kind.name);
+    if (definitions.empty())
+        return;
+    const int limit = static_cast<int>(setting(call, kind.limitKey, kDefaultLimit));
+    Dice& dice = call.kingdom.dice("quests." + std::to_string(call.player.id()));
+    for (int count = 0; count < limit; ++count) {
+        const Value& quest = definitions[static_cast<std::size_t>(count) % definitions.size()];
+        const int id = nextRecordId(call);
+        call.player.set(kind.classKey, std::to_string(id),
+                        {{"id", id},
+                         {"quest_id", quest["id"]},
+                         {"status", kGiven},
+                         {"claimed", 0},
+                         {"quality", 1 + static_cast<int>(dice.integer(0, kQualities - 1))}});
+    }
+}
+
+/// A new period once the last one has run its time.
+void beginPeriodIfDue(Call& call) {
+    const Value period = call.player.record("dailyquesttime", "1");
+    const double span = setting(call, "QUEST_TIME_LIMIT", kDefaultPeriod);
+    if (period.isPresent() && call.now < period["start"].number() + span)
+        return;
+    call.player.set("dailyquesttime", "1", {{"start", call.now}});
+    for (const Kind& kind : kKinds)
+        if (kind.name == "daily")
+            handOut(call, kind);
+}
+
+void finishDueQuests(Call& call) {
+    if (call.player.isBot())
+        return;
+    for (const Kind& kind : kKinds)
+        for (const auto& [key, record] : call.player.records(kind.classKey).fields())
+            if (record["status"].integer() == kStarted && record["ends"].number() <= call.now)
+                call.player.set(kind.classKey, key, {{"status", kCompleted}, {"starts", false}, {"ends", false}});
+}
+
+Value recordOf(const Call& call, const Kind& kind) {
+    const Value record = call.player.record(kind.classKey, call.text("id"));
+    require(record.isPresent(), "quest_error_unknown");
+    return record;
+}
+
+Value startQuest(Call& call) {
+    const Kind& kind = kindOf(call);
+    const Value record = recordOf(call, kind);
+    require(record["status"].integer() == kGiven, "quest_error_not_available");
+    for (const auto& [key, other] : call.player.records(kind.classKey).fields())
+        require(other["status"].integer() != kStarted, "quest_error_busy");
+    const Value quest = call.row("TimedQuest", "id", record["quest_id"]);
+    call.player.set(kind.classKey, call.text("id"),
+                    {{"status", kStarted}, {"starts", call.now}, {"ends", call.now + quest["duration"].number()}});
+    return {};
+}
+
+double qualityFactor(const Call& call, int quality) {
+    double factor = 1;
+    for (const Value& row : call.content.sheet("QuestQuality").items())
+        if (row["quality"].integer() == quality)
+            factor = row["resource"].number();
+    return factor;
+}
+
+/// The streak runs from its first claim for its window.
+void countStreak(Call& call) {
+    const Value streak = call.player.record("queststreaktime", "1");
+    const double window = setting(call, "QUEST_STREAK_TIME_LIMIT", kDefaultStreakWindow);
+    if (!streak.isPresent() || call.now >= streak["start"].number() + window)
+        call.player.set("queststreaktime", "1", {{"start", call.now}, {"points", 0}});
+    call.player.set("queststreaktime", "1",
+                    {{"points", call.player.record("queststreaktime", "1")["points"].integer() + 1}});
+}
+
+Value claimQuest(Call& call) {
+    const Kind& kind = kindOf(call);
+    const Value record = recordOf(call, kind);
+    require(record["status"].integer() == kCompleted, "quest_error_not_completed");
+    require(record["claimed"].integer() == 0, "quest_error_already_claimed");
+    const Value quest = call.row("TimedQuest", "id", record["quest_id"]);
+    const Value paid = grantRewards(call, quest["reward"], qualityFactor(call, record["quality"].integer()));
+    call.player.set(kind.classKey, call.text("id"), {{"claimed", 1}});
+    countStreak(call);
+    return {{"rewards", paid}};
+}
+
+Value refreshQuests(Call& call) {
+    const Kind& kind = kindOf(call);
+    std::string itemUid;
+    for (const Value& item : call.content.sheet("FavorItem").items())
+        if (item["type"] == kind.refreshType && itemCount(call, item["uid"].text()) > 0)
+            itemUid = item["uid"].text();
+    require(!itemUid.empty(), "quest_error_no_refresh_item");
+    takeItems(call, itemUid, 1);
+    handOut(call, kind);
+    return {};
+}
+
+Value checkQuestGen(Call& call) {
+    beginPeriodIfDue(call);
+    return {};
+}
+
+Value resetQuestStreak(Call& call) {
+    const Value streak = call.player.record("queststreaktime", "1");
+    const double window = setting(call, "QUEST_STREAK_TIME_LIMIT", kDefaultStreakWindow);
+    if (!streak.isPresent() || call.now >= streak["start"].number() + window)
+        call.player.set("queststreaktime", "1", {{"start", call.now}, {"points", 0}});
+    return {};
+}
+
+} // namespace
+
+void addTimedQuestRules(Rules& rules) {
+    rules.onLogin.push_back([](Call& call, Value&) { beginPeriodIfDue(call); });
+    rules.onTick.push_back(finishDueQuests);
+    rules.actions["timed_quest/check_quest_gen"] = checkQuestGen;
+    rules.actions["timed_quest/reset_quest_streak"] = resetQuestStreak;
+    rules.actions["timed_quest/start_quest"] = startQuest;
+    rules.actions["timed_quest/claim_quest"] = claimQuest;
+    rules.actions["timed_quest/refresh_quests"] = refreshQuests;
+}
+
+} // namespace veldrane::sandbox

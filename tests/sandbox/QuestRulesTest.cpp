@@ -1,0 +1,145 @@
+#include "platform/app/Process.h"
+#include "sandbox/game/GameServer.h"
+#include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/CityRules.h"
+#include "support/TemporaryDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace veldrane::sandbox {
+namespace {
+
+/// The sandbox's quest and gift rules on the sample content.
+class QuestRules : public testing::Test {
+protected:
+    QuestRules() {
+        server.emplace(state.path(), content, allRules(), "wss://127.0.0.1/realtime");
+        server->controlKingdom({.botCount = 0, .paused = true});
+        const Value started = server->startSession({});
+        session = started["session"]["key"].text();
+        userId = started["session"]["user_id"].integer();
+    }
+
+    Value answer(const std::string& action, Value params = Value::map()) {
+        params.set("_session", session);
+        return server->call(action, params).at(0)["content"];
+    }
+    std::string call(const std::string& action, Value params = Value::map()) {
+        return answer(action, std::move(params))["error"].text();
+    }
+    Value records(const char* classKey) { return server->savedPlayer(userId)["records"][Key(classKey)]; }
+    double balance(const std::string& uid) {
+        double amount = 0;
+        server->change(userId, [&](Call& call) { amount = balanceOf(call, uid); });
+        return amount;
+    }
+    double items(int itemId) { return records("EmpireInventory")[Key(std::to_string(itemId))]["item_count"].number(); }
+    void later(double seconds) {
+        server->advanceClock(seconds);
+        EXPECT_EQ(call("city/has_defensive_reinforcement"), "");
+    }
+
+    TemporaryDirectory state;
+    ContentServer content{platform::findInstallDirectory() + "/content/game"};
+    std::optional<GameServer> server;
+    std::string session;
+    int userId = 0;
+};
+
+TEST_F(QuestRules, AStoryQuestCompletesWithItsBuildingAndPaysOnceAtItsClaim) {
+    const Value hospitalQuest{{"quest_id", 1008}};
+    EXPECT_EQ(call("quest/claim_empire_quest", hospitalQuest), "quest_error_not_completed");
+    server->change(userId,
+                   [](Call& call) { call.player.set("building", "1.19", {{"building_id", 10}, {"level", 1}}); });
+    later(1);
+    EXPECT_EQ(records("empire_quest")["1008"]["status"].integer(), 2);
+    const double ore = balance("cur_ore");
+    EXPECT_EQ(call("quest/claim_empire_quest", hospitalQuest), "");
+    EXPECT_EQ(balance("cur_ore"), ore + 800);
+    EXPECT_EQ(records("empire_quest")["1008"]["claimed"].integer(), 1);
+    EXPECT_EQ(call("quest/claim_empire_quest", hospitalQuest), "quest_error_already_claimed");
+}
+
+TEST_F(QuestRules, ADailyQuestStartsRunsItsTimeAndIsClaimedOnceInItsPeriod) {
+    EXPECT_EQ(call("timed_quest/check_quest_gen"), "");
+    const Value given = records("daily_quest");
+    std::size_t handedOut = 0;
+    for (const auto& [key, record] : given.fields())
+        handedOut += record.isTable();
+    ASSERT_EQ(handedOut, 6u);
+    std::string first;
+    for (const auto& [key, record] : given.fields())
+        if (first.empty())
+            first = std::string(key);
+    const Value quest{{"id", first}, {"quest_type", "daily"}};
+    EXPECT_EQ(call("timed_quest/claim_quest", quest), "quest_error_not_completed");
+    EXPECT_EQ(call("timed_quest/start_quest", quest), "");
+    std::string second;
+    for (const auto& [key, record] : records("daily_quest").fields())
+        if (std::string(key) != first)
+            second = std::string(key);
+    EXPECT_EQ(call("timed_quest/start_quest", {{"id", second}, {"quest_type", "daily"}}), "quest_error_busy");
+
+    later(200);
+    EXPECT_EQ(records("daily_quest")[Key(first)]["status"].integer(), 2);
+    EXPECT_FALSE(records("daily_quest")[Key(first)]["ends"].isPresent());
+    EXPECT_EQ(call("timed_quest/claim_quest", quest), "");
+    EXPECT_EQ(call("timed_quest/claim_quest", quest), "quest_error_already_claimed");
+    EXPECT_TRUE(records("queststreaktime")["1"]["start"].isPresent());
+
+    const double start = records("dailyquesttime")["1"]["start"].number();
+    EXPECT_EQ(call("timed_quest/check_quest_gen"), "");
+    EXPECT_EQ(records("dailyquesttime")["1"]["start"].number(), start);
+    later(600);
+    EXPECT_EQ(call("timed_quest/check_quest_gen"), "");
+    EXPECT_GT(records("dailyquesttime")["1"]["start"].number(), start);
+    EXPECT_EQ(call("timed_quest/refresh_quests", {{"quest_type", "daily"}}), "quest_error_no_refresh_item");
+}
+
+TEST_F(QuestRules, TheSecretGiftWaitsForItsTimeAndTheNextOneIsPushed) {
+    const Value gift = answer("gift/get_active_secret_gift")["data"];
+    ASSERT_GT(gift["completion_time"].number(), 0);
+    const Value collect{{"gift_id", gift["gift_id"]}};
+    EXPECT_EQ(call("gift/collect_secret_gift", collect), "secretgift_not_ready");
+    later(121);
+    const Value collected = answer("gift/collect_secret_gift", collect)["data"];
+    EXPECT_EQ(collected["reward"].text(), "pi_speedup_5m");
+    EXPECT_EQ(collected["item_count"].integer(), 1);
+    EXPECT_GT(answer("gift/get_active_secret_gift")["data"]["completion_time"].number(), 0);
+    EXPECT_EQ(call("gift/collect_secret_gift", collect), "secretgift_not_ready");
+}
+
+TEST_F(QuestRules, AGlobalGiftIsRedeemedOnceInItsWindow) {
+    const Value synced = answer("sync/get", {{"classes", "[]"}})["data"];
+    ASSERT_TRUE(synced["globalgift"].isText());
+    const std::string payload = synced["globalgift"].text();
+    EXPECT_NE(payload.find("globalgift_id"), std::string::npos);
+    EXPECT_EQ(call("globalgift/redeem", {{"globalgift_id", 1}}), "globalgift_not_active");
+    later(31);
+    EXPECT_EQ(answer("globalgift/redeem", {{"globalgift_id", 1}})["data"]["reward"].text(), "pi_speedup_15m");
+    EXPECT_EQ(call("globalgift/redeem", {{"globalgift_id", 1}}), "globalgift_already_opened");
+}
+
+TEST_F(QuestRules, TheLoginStreakClaimsADayAndMovesOnOrStartsAgainAfterAMissedDay) {
+    EXPECT_EQ(call("login_streak/refresh"), "");
+    const Value streak{{"streak_uid", "login_streak_week"}};
+    const double owned = items(101);
+    EXPECT_EQ(call("login_streak/claim", streak), "");
+    EXPECT_EQ(items(101), owned + 2);
+    EXPECT_EQ(call("login_streak/claim", streak), "login_streak_already_claimed");
+    later(24 * 3600);
+    EXPECT_EQ(call("login_streak/refresh"), "");
+    EXPECT_EQ(records("UserLoginStreak")["1"]["streak_step"].integer(), 2);
+    EXPECT_EQ(call("login_streak/claim", streak), "");
+    later(3 * 24 * 3600);
+    EXPECT_EQ(call("login_streak/refresh"), "");
+    EXPECT_EQ(records("UserLoginStreak")["1"]["streak_step"].integer(), 1);
+
+    EXPECT_EQ(call("gift/open_gift_package"), "");
+    EXPECT_EQ(call("gift/open_gift_package"), "gift_package_not_ready");
+}
+
+} // namespace
+} // namespace veldrane::sandbox

@@ -37,9 +37,14 @@ namespace BeastSkillPointTarget {
 inline constexpr std::string_view TARGET = "beast_skill_point";
 inline constexpr std::string_view BEAST_SKILL_PRESET = "beast_skill_preset";
 inline constexpr std::string_view UNLOCK_SKILL_PRESET = "beast_skill_preset_unlock";
-/// `beast_uid`, the uid of the beast's kind.
-inline BonusParams GetParams(std::string_view beastUid) {
-    return {{"beast_uid", beastUid}};
+/// `beast_uid`, the uid of the beast's kind (absent without one), and `beast_skill_type` when a type is given.
+inline BonusParams GetParams(std::string_view beastUid, std::optional<std::string_view> typeName = {}) {
+    BonusParams params = Value::map();
+    if (!beastUid.empty())
+        params.set("beast_uid"_k, beastUid);
+    if (typeName)
+        params.set("beast_skill_type"_k, *typeName);
+    return params;
 }
 } // namespace BeastSkillPointTarget
 

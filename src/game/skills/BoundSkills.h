@@ -111,6 +111,10 @@ public:
 class BoundBeastSkill final : public SyncedRecord<BoundBeastSkill> {
 public:
     static constexpr std::string_view kStrTypeBeast = "Beast";
+    /// The display types of beast skills, by which the beast unit keeps its used points.
+    static constexpr std::string_view kStrDisplayTypeAttack = "Attack";
+    static constexpr std::string_view kStrDisplayTypeDefense = "Defense";
+    static constexpr std::string_view kStrDisplayTypeUtility = "Utility";
 
     /// The `type_id` of the beast tree of that type name, as text; empty when there is none.
     static std::string GetSkillType(std::string_view typeName) {

@@ -27,7 +27,7 @@ struct SkillCaches {
     std::optional<std::map<std::string, double, std::less<>>> totalTreePoints;
     std::optional<TypesByKind> heroTypes;
     std::optional<TypesByKind> beastTypes;
-    std::optional<std::map<std::string, std::vector<int>, std::less<>>> abilityReqs;
+    std::optional<std::map<std::string, std::vector<int>, std::less<>>> ReqMap;
 };
 
 SkillCaches& caches() {
@@ -101,6 +101,15 @@ std::map<std::string, std::set<std::string>, std::less<>> HeroSkill::GetSkillsPe
     return perType;
 }
 
+std::map<std::string, std::set<std::string>, std::less<>> HeroSkill::HeroToType() {
+    std::map<std::string, std::set<std::string>, std::less<>> kinds;
+    for (const HeroSkill* skill : GetAll()) {
+        const std::string kind = skill->hero_definition_uid();
+        kinds[kind.empty() ? std::string(kDefaultDefinition) : kind].insert(skill->type());
+    }
+    return kinds;
+}
+
 double HeroSkill::GetTotalPointsForTree(std::string_view typeName) {
     auto& totals = caches().totalTreePoints;
     if (!totals) {
@@ -161,7 +170,7 @@ CountMap PlayerSkill::GetSkillBenefits(const std::map<int, int>& levels) {
 }
 
 void AbilityDef::BuildReqMap() {
-    auto& reqs = caches().abilityReqs;
+    auto& reqs = caches().ReqMap;
     if (reqs)
         return;
     reqs.emplace();
@@ -173,8 +182,8 @@ void AbilityDef::BuildReqMap() {
 
 std::vector<int> AbilityDef::GetForConnectedIds(std::string_view reqUid) {
     BuildReqMap();
-    const auto found = caches().abilityReqs->find(reqUid);
-    return found == caches().abilityReqs->end() ? std::vector<int>() : found->second;
+    const auto found = caches().ReqMap->find(reqUid);
+    return found == caches().ReqMap->end() ? std::vector<int>() : found->second;
 }
 
 Ref<UserAbility> AbilityDef::GetUserAbility(int abilityId) {

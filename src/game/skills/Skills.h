@@ -80,8 +80,15 @@ public:
     /// Whether the node may show for the hero at its level (or ascended level, for an ascended skill).
     bool isVisible(const Hero* hero) const;
 
-    /// The uids of the skills of each type name.
+    /// The uids of the skills of each type name (`SkillsPerType`).
     static std::map<std::string, std::set<std::string>, std::less<>> GetSkillsPerType();
+    /// The type names that each kind has skills in, a skill without a kind counting for "herodef_default"; no fallback.
+    static std::map<std::string, std::set<std::string>, std::less<>> HeroToType();
+    /// The most each other skill is asked for by the levels up to that one of the skill; nothing for an unknown skill.
+    static std::optional<CountMap> GetCumulativeReqs(int skillId, int level) {
+        const HeroSkill* skill = Get(skillId);
+        return skill ? std::optional(skill->getRequirementsForSkill(level)) : std::nullopt;
+    }
     /// What every level of every skill of that type costs, the skills behind a closed gate left out; fixed on the
     /// first question.
     static double GetTotalPointsForTree(std::string_view typeName);
@@ -129,6 +136,10 @@ public:
         const BeastSkill* skill = Get(idOrUid);
         return skill ? skill->getMaxLevel() : 0;
     }
+    static std::optional<CountMap> GetCumulativeReqs(int skillId, int level) {
+        const BeastSkill* skill = Get(skillId);
+        return skill ? std::optional(skill->getRequirementsForSkill(level)) : std::nullopt;
+    }
 
     /// Whether any skill of that beast kind has that type name.
     static bool BeastHasSkillType(std::string_view beastUid, std::string_view typeName);
@@ -157,6 +168,10 @@ public:
     static Fields GetLevel(std::string_view uid, int level) {
         const PlayerSkill* skill = Get(uid);
         return skill ? skill->levelData(level) : Fields();
+    }
+    static std::optional<CountMap> GetCumulativeReqs(int skillId, int level) {
+        const PlayerSkill* skill = Get(skillId);
+        return skill ? std::optional(skill->getRequirementsForSkill(level)) : std::nullopt;
     }
     /// For skill ids and their levels, the summed benefits; ids that name no skill are left out.
     static CountMap GetSkillBenefits(const std::map<int, int>& levels);

@@ -140,6 +140,15 @@ std::string HeroSkillHeaderViewModel::getPoints(std::string_view skill_type_str)
     return fmt::format("{} {}", title, comma_format(points));
 }
 
+HeroSkillHeaderViewModel::XpBar HeroSkillHeaderViewModel::getXpBar() const {
+    return {HeroSkillHeaderVariant::SHOW_XP(), source.override_hero ? source.override_hero : source.hero};
+}
+
+HeroSkillHeaderViewModel::HeroCell HeroSkillHeaderViewModel::getHeroCell() const {
+    const Ref<Hero>& shown = source.override_hero ? source.override_hero : source.hero;
+    return {HeroSkillHeaderVariant::should_show_cell(), shown, shown && ownedByPlayer(*shown)};
+}
+
 Ref<HeroSkillPageViewModel> HeroSkillHeaderViewModel::getPageViewModel(const std::string& skill_type_str,
                                                                        const HeroSkillSection* section) {
     const std::string id = HeroSkillPageViewModel::GetId(skill_type_str, section, source);
@@ -251,6 +260,7 @@ void HeroSkillHeader::switchType(std::string_view type, std::string_view section
     if (const auto action = actions.find(key); action != actions.end())
         action->second();
     setClass(doc, "skill_tree_info", "hide", !HeroSkillHeaderVariant::show_skill_tree_info());
+    HeroSkillHeaderVariant::init_skill_tree_info();
 }
 
 Ref<HeroSkillHeaderViewModel> HeroSkillHeader::getViewModel() {
@@ -401,6 +411,7 @@ void HeroSkillHeader::onHeroUpdated() {
     formatPresetBar();
     formatPoints();
     formatHeroCell();
+    HeroSkillHeaderVariant::update_skill_tree_info();
 }
 
 void HeroSkillHeader::setupFreezeAction(bool freeze) {
@@ -486,25 +497,27 @@ void HeroSkillHeader::formatPoints() {
 }
 
 void HeroSkillHeader::formatXpBar() {
-    if (!doc)
+    if (!doc || !view_model)
         return;
-    if (HeroSkillHeaderVariant::SHOW_XP())
+    const HeroSkillHeaderViewModel::XpBar bar = view_model->getXpBar();
+    if (bar.show)
         setClass(doc, "skilltree_header", "hide", false);
-    const Ref<Hero>& shown = source.override_hero ? source.override_hero : source.hero;
-    hero_skill_tree_variant::SetupXpBar(*this, shown.get());
+    hero_skill_tree_variant::SetupXpBar(*this, bar.hero.get());
 }
 
 void HeroSkillHeader::formatHeroCell() {
-    if (!doc)
+    if (!doc || !view_model)
         return;
-    const bool cell = HeroSkillHeaderVariant::should_show_cell();
-    setClass(doc, "hero_cell_container", "hide", !cell);
-    const Ref<Hero>& shown = source.override_hero ? source.override_hero : source.hero;
-    if (!cell || !shown)
-        return;
-    setText(doc, "hero_cell_name", shown->name());
-    setText(doc, "hero_cell_level", localize("hero_cell_level", {{"level", shown->getLevel()}}));
-    setText(doc, "hero_cell_owner", ownedByPlayer(*shown) ? std::string() : localize("hero_cell_not_owned"));
+    const HeroSkillHeaderViewModel::HeroCell cell = view_model->getHeroCell();
+    setClass(doc, "hero_cell_container", "hide", !cell.show);
+    if (cell.show && cell.hero)
+        setupHeroCell(cell);
+}
+
+void HeroSkillHeader::setupHeroCell(const HeroSkillHeaderViewModel::HeroCell& cell) {
+    setText(doc, "hero_cell_name", cell.hero->name());
+    setText(doc, "hero_cell_level", localize("hero_cell_level", {{"level", cell.hero->getLevel()}}));
+    setText(doc, "hero_cell_owner", cell.owned ? std::string() : localize("hero_cell_not_owned"));
 }
 
 void hero_skill_preset_variant::setupSkillPresets(HeroSkillHeader& header) {

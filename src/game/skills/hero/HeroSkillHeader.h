@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 
 namespace veldrane {
 
@@ -29,6 +30,12 @@ double get_cell_height();
 inline constexpr bool show_skill_tree_info() {
     return false;
 }
+/// Nothing in this build.
+inline void init_skill_tree_info() {}
+inline void update_skill_tree_info() {}
+/// Not set in this build: the page's own title shows, and override heroes never show at their top.
+inline constexpr std::optional<std::string_view> TOP_TITLE_OVERRIDE = std::nullopt;
+inline constexpr bool SHOW_MAX_OVERRIDE_HERO = false;
 } // namespace HeroSkillHeaderVariant
 
 /// Whether this deployment lists the hero skill categories as banners; it does not.
@@ -65,6 +72,19 @@ public:
     };
     std::optional<PresetBar> getPresetBar(std::string_view skill_type_str) const;
     std::string getPoints(std::string_view skill_type_str) const;
+    /// Whether the XP bar is forced visible, and whose experience it shows.
+    struct XpBar {
+        bool show = false;
+        Ref<Hero> hero;
+    };
+    XpBar getXpBar() const;
+    /// Whether the hero cell shows, and for whom.
+    struct HeroCell {
+        bool show = false;
+        Ref<Hero> hero;
+        bool owned = false;
+    };
+    HeroCell getHeroCell() const;
     Ref<HeroSkillPageViewModel> getPageViewModel(const std::string& skill_type_str, const HeroSkillSection* section);
     void start();
     void stop();
@@ -120,6 +140,7 @@ public:
     void formatPoints();
     void formatXpBar();
     void formatHeroCell();
+    void setupHeroCell(const HeroSkillHeaderViewModel::HeroCell& cell);
 
     HeroSkillPageSource source;
     std::map<std::string, std::function<void()>, std::less<>> actions;

@@ -277,18 +277,19 @@ void HeroSkillPageViewModel::unfreezeAction() {
 
 void HeroSkillPageViewModel::start() {
     NodePageViewModel::start();
-    if (source.hero && !_graphListener.connected()) {
+    if (source.hero && !update_skill_node.connected()) {
         const std::optional<int> gearSlot =
             source.hero_preset ? std::optional(source.hero_preset->slot_id()) : std::nullopt;
-        _graphListener = source.hero->skillGraph(gearSlot, source.skill_preset_slot)
-                             ->_addListener(guard([this](const SkillCheck& check) { _heroSkillGlobalUpdate(check); }));
+        update_skill_node =
+            source.hero->skillGraph(gearSlot, source.skill_preset_slot)
+                ->_addListener(guard([this](const SkillCheck& check) { _heroSkillGlobalUpdate(check); }));
     }
     if (const Ref<HeroSkillHeaderViewModel> parent = parent_view_model.lock())
         parent->start();
 }
 
 void HeroSkillPageViewModel::stop() {
-    _graphListener.disconnect();
+    update_skill_node.disconnect();
     if (const Ref<HeroSkillHeaderViewModel> parent = parent_view_model.lock())
         parent->stop();
 }

@@ -112,7 +112,8 @@ protected:
 private:
     void _heroSkillGlobalUpdate(const SkillCheck& check);
 
-    Connection _graphListener;
+    /// The listener on the hero's skill graph, while the page runs.
+    Connection update_skill_node;
 };
 
 } // namespace veldrane

@@ -181,6 +181,11 @@ Markup AscendedAnchoredTip::getTemplate() const {
 }
 
 void AscendedAnchoredTip::formatTemplate(rml::Element& element) {
+    ascended_skill_tree_helper::populateUnlockContainer(element, hero.get(), for_prison, skill_type);
+}
+
+void ascended_skill_tree_helper::populateUnlockContainer(rml::Element& element, const Hero* hero, bool for_prison,
+                                                         int skill_type) {
     // What the next ascended level needs; the button is there only for a hero of the player's own, at home.
     const int level = hero ? Hero::GetAscendedLevel(hero->id(), std::to_string(skill_type)) : 0;
     const int top = AscendedLevel::GetMaxLevel(skill_type);
@@ -354,7 +359,7 @@ void HeroSkillSceneController::_buildNodeGroupMixed(const NodeTopic& topic) {
 }
 
 void HeroSkillSceneController::SelectNode(const Ref<HeroSkillViewModel>& node, const Ref<Hero>& hero,
-                                          const Ref<Hero>& /*override_hero*/) {
+                                          const Ref<Hero>& override_hero) {
     if (!node || !node->hero_skill)
         return;
     Value record = {{"uid", node->uid},
@@ -370,6 +375,8 @@ void HeroSkillSceneController::SelectNode(const Ref<HeroSkillViewModel>& node, c
     };
     if (!hero) {
         record.set("hero_locked", true);
+        if (HeroSkillHeaderVariant::SHOW_MAX_OVERRIDE_HERO && override_hero)
+            record.set("override_hero", override_hero);
         openView();
         return;
     }
@@ -397,6 +404,8 @@ void HeroSkillSceneController::ShowXpStore() {
 }
 
 std::string HeroSkillSceneController::_getTitle(const NodePageCategory& /*category*/) const {
+    if (HeroSkillHeaderVariant::TOP_TITLE_OVERRIDE)
+        return localize(*HeroSkillHeaderVariant::TOP_TITLE_OVERRIDE);
     const Ref<HeroSkillPageViewModel> page = heroPage();
     if (page && page->skill_section && !page->skill_section->display_name().empty())
         return localize(page->skill_section->display_name());

@@ -63,6 +63,11 @@ private:
     Connection _listener;
 };
 
+/// Fills the ascended bar of a hero and tree type.
+namespace ascended_skill_tree_helper {
+void populateUnlockContainer(rml::Element& element, const Hero* hero, bool for_prison, int skill_type);
+} // namespace ascended_skill_tree_helper
+
 /// The shared scene of the hero skill pages; the header decides which page it shows.
 class HeroSkillSceneController final : public NodeProgressionSceneController {
 public:

@@ -172,8 +172,7 @@ class AllianceGroupPage final : public DocumentController {
                     continue;
                 row.setMarkup("action",
                               markup("<div class='button compact'>{}</div>", localize("alliancegroup_request")));
-                row.onClick("action", [this, id = group->group_id(), row](rml::Event&) {
-                    row.setEnabled("action", false);
+                row.onClick("action", [this, id = group->group_id()](rml::Event&) {
                     AllianceGroupController::RequestToJoin(id, this).next(guard([](const Value&) {
                         Toasts::pushToast("alliancegroup_menu_title", localize("alliancegroup_request_sent"));
                     }));

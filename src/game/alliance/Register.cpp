@@ -54,6 +54,7 @@ void Register() {
     AllianceScreens::RegisterGroupPages();
     GotoManager::Register<AllianceGotoDestination>();
     Documents::RegisterPlaceholder("alliance_public_profile.rml");
+    Documents::RegisterPlaceholder("alliance_store_root.rml");
     Documents::RegisterPlaceholder("v_alliance_public_profile.rml");
     // The login's answer brings the record before the controllers are made.
     Net::setMessageHandler("alliance", [](const Net::Message& message) {

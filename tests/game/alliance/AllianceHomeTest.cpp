@@ -5,6 +5,7 @@
 #include "platform/app/ServerTime.h"
 #include "support/PlainPlayer.h"
 #include "support/Records.h"
+#include "support/Screen.h"
 #include "support/ScriptedServer.h"
 #include "support/TestClient.h"
 
@@ -88,6 +89,29 @@ TEST_F(AllianceHomeTest, AStreakCountsForItsCreatureUntilItLapsesAndItsBonusGrow
     EXPECT_NEAR(AllianceCreatureStreak::calcBonus(1), 0.15, 1e-9);
     EXPECT_NEAR(AllianceCreatureStreak::calcBonus(3), 0.48, 1e-9);
     EXPECT_NEAR(AllianceCreatureStreak::calcBonus(10), 1.95, 1e-9);
+}
+
+TEST_F(AllianceHomeTest, TheGiftLevelBarFollowsTheAllianceAndStaysFullWithoutASpan) {
+    const auto levelAt = [&](double progress, double end) {
+        client.server().pushEvent(
+            "EVENT_ALLIANCE_UPDATE",
+            {{"gift_level_progress", progress}, {"gift_level_start", 0}, {"gift_level_end", end}});
+        client.frames(2);
+    };
+    client.server().pushMessage("alliance", {{"alliance_id", 4}, {"name", "Iron Wardens"}, {"member_rank", 2}});
+    client.frames(2);
+    Screen screen(client);
+    screen.open("alliance.rml");
+    client.frames(2);
+    levelAt(250, 500);
+    EXPECT_EQ(screen.find("progress")->GetProperty("width"), "50%");
+    EXPECT_EQ(screen.text("point_ratio"), "") << "this build does not spell out the points";
+    levelAt(0, 500);
+    EXPECT_EQ(screen.find("progress")->GetProperty("width"), "0%");
+    levelAt(500, 500);
+    EXPECT_EQ(screen.find("progress")->GetProperty("width"), "100%");
+    levelAt(10, 0);
+    EXPECT_EQ(screen.find("progress")->GetProperty("width"), "100%") << "no span, a full bar";
 }
 
 } // namespace

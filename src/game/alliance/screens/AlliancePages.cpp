@@ -15,6 +15,7 @@
 #include "game/alliance/AllianceController.h"
 #include "game/alliance/AllianceEvents.h"
 #include "game/alliance/AllianceRank.h"
+#include "game/alliance/AllianceUtils.h"
 #include "game/alliance/EmpireAllianceGift.h"
 #include "game/alliance/screens/AllianceHomeVariants.h"
 #include "game/alliance/screens/AllianceManagementVariants.h"
@@ -199,12 +200,12 @@ class AlliancePage final : public DocumentController {
         setVisible("helps_badge", count > 0);
         setVisible("helps_empty", others.empty());
         setEnabled("help_all", !others.empty());
-        fillHelps("help_list", others);
+        fillHelps("help_list", others, false);
         setVisible("own_heading", !own.empty());
-        fillHelps("own_list", own);
+        fillHelps("own_list", own, true);
     }
 
-    void fillHelps(std::string_view list, const std::vector<Value>& helps) {
+    void fillHelps(std::string_view list, const std::vector<Value>& helps, bool own) {
         removeChildren(list);
         for (const Value& help : helps) {
             const Subtree row = append(list, markup("<component src='row' id='help_{}'/>", help["help_id"_k].text()));
@@ -215,7 +216,25 @@ class AlliancePage final : public DocumentController {
                                  {{"count", help["help_count"_k].integer()}, {"max", help["help_max"_k].integer()}});
             if (description["key"_k].isText())
                 row.setLocalizedText("name", description["key"_k], description["dict"_k]);
+            fillHelpBar(row, help, own);
         }
+    }
+
+    /// How far the help has come, sparkling once any member has helped.
+    static void fillHelpBar(const Subtree& row, const Value& help, bool own) {
+        const double count = help["help_count"_k].number();
+        const double most = help["help_max"_k].number();
+        const Subtree bar = row.append("detail", markup("<div id='help_bar' class='bar help-bar'>"
+                                                        "<div id='help_fill' class='bar-fill'/>"
+                                                        "<div id='progress_particle1' class='bar-particles'/>"
+                                                        "<div id='progress_particle2' class='bar-particles'/></div>"));
+        bar.setProperty("help_fill", "width", fmt::format("{}%", most > 0 ? static_cast<int>(count * 100 / most) : 0));
+        if (count <= 0)
+            return;
+        if (own)
+            AllianceHelpsVariant::showProgressbarParticle(row.find("help_bar"));
+        else
+            AllianceHelpsTableviewcellVariant::showProgressbarParticle(row.find("help_bar"));
     }
 
     void helpAll() {
@@ -383,7 +402,7 @@ std::string_view AlliancePageName() {
 }
 
 void OpenAlliancePage() {
-    UINavMenu::GetInstance().loadAllianceUI();
+    AllianceUtils::OpenAlliancePage([] { UINavMenu::GetInstance().loadAllianceUI(); });
 }
 
 void RegisterPages() {

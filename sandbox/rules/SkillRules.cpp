@@ -395,6 +395,37 @@ Value changeBeastPresetSkill(Call& call, bool up) {
     return Value::map();
 }
 
+/// Puts a beast skill preset's levels onto the beast, with the points they take.
+Value equipBeastSkillPreset(Call& call) {
+    const int beastId = call.integer("beast_id");
+    Value unitKey;
+    beastUnitOf(call, beastId, unitKey);
+    const int slot = call.integer("skill_preset_slot_id");
+    const std::string prefix = std::to_string(beastId) + "." + std::to_string(slot) + ".";
+    std::vector<std::pair<int, int>> levels;
+    for (const auto& [key, skill] : call.player.records("preset_beast_skill").fields()) {
+        if (std::string_view(key).starts_with(prefix))
+            levels.emplace_back(Value(key.substr(prefix.size())).integer(), skill["level"].integer());
+    }
+    require(!levels.empty(), "beast_skill_preset_error_empty");
+    for (const auto& [key, skill] : call.player.records("boundbeastskill").fields()) {
+        if (skill["beast_id"].integer() == beastId)
+            call.player.set("boundbeastskill", Key(key), {{"level", 0}});
+    }
+    Value used = Value::map();
+    for (const auto& [skillId, level] : levels) {
+        const Value skill = call.findRow("BeastSkill", "id", Value(skillId));
+        if (!skill)
+            continue;
+        const Key usedField("used_skill_points_" + strings::lower(skill["type"].text()));
+        used.set(usedField, used[usedField].number() + costBetween(skill, 0, level, 0));
+        call.player.set("boundbeastskill", std::to_string(beastId) + "." + std::to_string(skillId),
+                        {{"beast_id", beastId}, {"skill_id", skillId}, {"type", skill["type"]}, {"level", level}});
+    }
+    call.player.set("beast_unit", Key(unitKey.text()), used);
+    return Value::map();
+}
+
 // ---- The player ----
 
 std::string playerSuffix(const Value& category) {
@@ -505,6 +536,7 @@ void addSkillRules(Rules& rules) {
         return equipHeroSkillPreset(call, true);
     };
     rules.actions["hero/reset_skill_tree"] = resetHeroSkillTree;
+    rules.actions["beast/equip_skill_preset_to_beast"] = equipBeastSkillPreset;
     rules.actions["player_skill/learn_skill"] = learnPlayerSkill;
     rules.actions["inventory/use_reset_player_skills_item"] = resetPlayerSkills;
 }

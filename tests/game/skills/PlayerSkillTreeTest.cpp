@@ -8,6 +8,8 @@
 #include "game/skills/player/PlayerSkillTreeScene.h"
 #include "platform/app/ZRNotificationCenter.h"
 #include "platform/gfx/Window.h"
+#include "platform/scenegraph/graph/Node.h"
+#include "platform/scenegraph/graph/Sprite.h"
 #include "support/PlainPlayer.h"
 #include "support/Records.h"
 #include "support/Screen.h"
@@ -157,6 +159,68 @@ TEST_F(PlayerSkillTreeTest, NodeStatesFollowRequirementsAndThePlayerLevel) {
     EXPECT_EQ(drill->feature_state, FeatureState::LOCKED);
     EXPECT_EQ(drill->requires_text, "Requires Level 2");
     EXPECT_FALSE(PlayerSkillViewModel::Get("nothing")->skill);
+}
+
+TEST_F(PlayerSkillTreeTest, AbilitySkillsWearTheirFrameAndAResetOfAnotherTreeLeavesTheEdges) {
+    defineSheet("PlayerSkill", R"([
+        {"id": 204, "uid": "pskill_drill", "name": "pskill_drill_name", "type": "Military", "is_ability_skill": true,
+         "levels": [{"point_cost": 1, "image": "icon_skill_generic.svg"}]},
+        {"id": 205, "uid": "pskill_march", "name": "pskill_march_name", "type": "Military", "is_ability_skill": true,
+         "levels": [{"point_cost": 1, "requirements": {"pskill_drill": 1}}]},
+        {"id": 206, "uid": "pskill_siege", "name": "pskill_siege_name", "type": "Military",
+         "levels": [{"point_cost": 1, "requirements": {"pskill_march": 1}}]}])");
+    learn(204, 1, 2);
+    ASSERT_TRUE(openAt("player_skill_cat_military"));
+    client.frames(5);
+    struct Case {
+        int row;
+        bool ability;
+        const char* frame;
+    };
+    for (const Case& each :
+         {Case{1, true, "frame_ability_max.png"}, Case{3, true, "frame_ability.png"}, Case{5, false, ""}}) {
+        const Ref<SkillTreeNodeBase> node = tree()->nodeAt(each.row, 3);
+        ASSERT_TRUE(node && node->abilityImgNode) << each.row;
+        EXPECT_EQ(node->abilityImgNode->isVisible(), each.ability) << each.row;
+        EXPECT_EQ(node->frameImgNode->isVisible(), !each.ability) << each.row;
+        if (each.ability)
+            EXPECT_EQ(node->abilitySprite->getTextureName(), each.frame);
+    }
+    // March is an ability skill that its requirement leaves open, but not learned.
+    defineSheet("PlayerSkill", R"([
+        {"id": 204, "uid": "pskill_drill", "name": "pskill_drill_name", "type": "Military",
+         "levels": [{"point_cost": 1}, {"point_cost": 1}]},
+        {"id": 205, "uid": "pskill_march", "name": "pskill_march_name", "type": "Military", "is_ability_skill": true,
+         "levels": [{"point_cost": 1, "requirements": {"pskill_drill": 2}}]},
+        {"id": 206, "uid": "pskill_siege", "name": "pskill_siege_name", "type": "Military",
+         "levels": [{"point_cost": 1}]}])");
+    learn(204, 1, 2);
+    client.frames(5);
+    EXPECT_EQ(tree()->nodeAt(3, 3)->abilitySprite->getTextureName(), "frame_ability_locked.png");
+
+    ASSERT_TRUE(lit("1-3-3-3")) << "drill is learned, so the way to march is lit";
+    const bool before = true;
+    ZRNotificationCenter::GetInstance().post(BoundPlayerSkill::RESET_POINTS_TRIGGERED,
+                                             {{"category_uid", "player_skill_cat_economy"}});
+    EXPECT_EQ(lit("1-3-3-3"), before) << "another tree's reset";
+    ZRNotificationCenter::GetInstance().post(BoundPlayerSkill::RESET_POINTS_TRIGGERED,
+                                             {{"category_uid", "player_skill_cat_military"}});
+    EXPECT_FALSE(lit("1-3-3-3"));
+    EXPECT_TRUE(tree()->curUnlockedNodes.empty());
+}
+
+TEST_F(PlayerSkillTreeTest, TheGoToDestinationOpensACategoryOrASkillAndNamesThem) {
+    PlayerSkillGotoDestination destination;
+    EXPECT_TRUE(destination.canAccess("PlayerSkillGotoDestination"));
+    EXPECT_TRUE(destination.canAccess("pskill_lumber"));
+    EXPECT_FALSE(destination.canAccess("research_t_forestry"));
+    EXPECT_EQ(destination.destinationInfo("player_skill_cat_military")->title, "player_skill_cat_military_name");
+    EXPECT_EQ(destination.destinationInfo("PlayerSkillGotoDestination")->desc, "player_skill_generic_desc");
+    EXPECT_FALSE(destination.destinationInfo("nothing"));
+    int called = 0;
+    destination.go("pskill_lumber", Value::map(), [&] { ++called; });
+    ASSERT_TRUE(client.runUntil([&] { return tree()->category_uid == "player_skill_cat_economy" && called == 1; }, 5));
+    EXPECT_EQ(tree()->node_with_pointer, tree()->nodeAt(3, 1));
 }
 
 } // namespace

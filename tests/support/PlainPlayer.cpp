@@ -25,7 +25,8 @@ void syncPlainPlayer(double ofEachResource) {
         "user": {"1": {"favor": 1000, "install_ts": 1700000000}},
         "empire": {"1": {"id": 1, "empire_id": 1, "user_id": 1, "name": "Wren", "home_province_id": 1}},
         "city": {"1": {"name": "Ashford", "state": 1, "map": {"province_id": 1, "chunk_id": 2, "tile_id": 3}}},
-        "stats": {"1": {"login_count": 2}}
+        "stats": {"1": {"login_count": 2}},
+        "Province": {"1": {"province_id": 1, "name": "Mirefield", "status": 0, "isolation_id": 1}}
     })");
     for (const StaticData* currency : StaticData::FindClass("Currency")->records())
         syncResource(currency->uid(), ofEachResource);

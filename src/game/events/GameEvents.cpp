@@ -8,8 +8,8 @@
 #include "game/city/City.h"
 #include "game/events/EventCategory.h"
 #include "game/events/EventFilterGroup.h"
+#include "game/events/GameEventsHandler.h"
 #include "game/events/GameEventsHelper.h"
-#include "game/hud/GameAppDelegate.h"
 #include "game/items/icons/ItemDenom.h"
 #include "game/world/provinces/Province.h"
 #include "platform/app/ServerTime.h"
@@ -75,7 +75,9 @@ GameEvents::ActiveEvents& GameEvents::fillActive(const GameEventTypes::Type* onl
         const GameEventTypes::Type* type = GameEventTypes::ById(event.event_type());
         if (!type || (only && type != only) || !isActiveIn(event, provinceId, now))
             return;
-        event.write("icon"_k, event.getIconWithEventType());
+        // Written only when it changes, so that a refresh allocates nothing.
+        if (const std::string_view icon = event.iconView(); event.field("icon"_k).view() != icon)
+            event.write("icon"_k, std::string(icon));
         insertByStart(active.lists[GameEventTypes::IndexOf(*type)], event);
     });
     return active;
@@ -273,10 +275,19 @@ std::string GameEvents::getEventTypeName() {
     return std::string(name);
 }
 
+std::string_view GameEvents::iconView() const {
+    if (!isArenaEvent())
+        return GameEventTypes::IconFor(getTypeName(event_type()), isGlobalEvent());
+    static constexpr std::array<std::string_view, 5> kArenaIconTypes{"battlearena_0", "battlearena_1", "battlearena_2",
+                                                                     "battlearena_3", "battlearena_4"};
+    const int difficulty = getDifficulty();
+    if (difficulty < 0 || difficulty >= static_cast<int>(kArenaIconTypes.size()))
+        return {};
+    return GameEventTypes::IconFor(kArenaIconTypes[static_cast<std::size_t>(difficulty)], isGlobalEvent());
+}
+
 std::string GameEvents::getIconWithEventType() const {
-    const std::string iconType =
-        isArenaEvent() ? fmt::format("battlearena_{}", getDifficulty()) : std::string(getTypeName(event_type()));
-    return std::string(GameEventTypes::IconFor(iconType, isGlobalEvent()));
+    return std::string(iconView());
 }
 
 std::string GameEvents::getDefaultKeyWithEventType() const {
@@ -438,10 +449,7 @@ void GameEvents::schedulePredictionAndPostNotification() {
 }
 
 void GameEvents::refreshPages() {
-    if (GameAppDelegate* delegate = GameAppDelegate::Existing()) {
-        delegate->showGameEvent();
-        showEventIcons();
-    }
+    GameEventsHandler::onShowGameEvent();
     ZRNotificationCenter::GetInstance().post(kGameEventsUpdatedNotification, {{"event_id", event_id()}});
 }
 

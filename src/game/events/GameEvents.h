@@ -1,7 +1,6 @@
 #pragma once
 
-#include "base/Markup.h"
-#include "framework/data/SyncedData.h"
+#include "game/events/GameEventRecord.h"
 #include "game/events/GameEventTypes.h"
 
 #include <functional>
@@ -10,13 +9,9 @@
 namespace veldrane {
 
 class EventCategory;
-namespace rml {
-class Document;
-}
-using UIDocument = rml::Document;
 
 /// A timed event of the first generation: solo, alliance and kingdom events, markets, lotteries and the like.
-class GameEvents final : public SyncedRecord<GameEvents> {
+class GameEvents final : public SyncedRecord<GameEvents, GameEventRecord> {
 public:
     static constexpr int kIsSoloEvent = 0;
     static constexpr int kIsAllianceEvent = 1;
@@ -95,8 +90,7 @@ public:
         std::optional<double> countdown;
     };
 
-    using TextCallback = std::function<void(const std::string&)>;
-    using MarkupCallback = std::function<void(const Markup&)>;
+    using ReplyCallback = std::function<void(const Value&)>;
 
     /// Events that have not ended, are enabled and belong to the province, earliest start first. Every list is
     /// emptied by the next lookup of any caller: copy what you keep.
@@ -134,6 +128,8 @@ public:
     static bool canTransferKingship();
 
     int event_id() const { return integer("event_id"_k); }
+    int getEventId() const override { return event_id(); }
+    int getEventType() const override { return event_type(); }
     int event_type() const { return integer("event_type"_k); }
     double first_visible() const { return number("first_visible"_k); }
     double start_time() const { return number("start_time"_k); }
@@ -142,52 +138,86 @@ public:
     int teamOf(int provinceId) const;
     bool isInProvince(int provinceId) const;
 
-    double getStartTime() const { return start_time(); }
-    double getEndTime() const { return end_time(); }
-    double getVisibleTime() const { return first_visible(); }
-    bool isRunning() const;
-    bool isVisible() const;
+    double getStartTime() const override { return start_time(); }
+    double getEndTime() const override { return end_time(); }
+    double getVisibleTime() const override { return first_visible(); }
+    bool isRunning() const override;
+    bool isVisible() const override;
     bool isVisiblePending() const;
-    bool isPending() const;
-    bool isEnded() const;
-    bool isClientVisible() const;
-    bool isGlobalEvent() const { return integer("is_global_event"_k) == kIsGlobalEvent; }
-    int getDifficulty() const { return integer("difficulty"_k); }
-    bool isInferno() const { return getDifficulty() >= kDifficultyInferno; }
+    bool isPending() const override;
+    bool isEnded() const override;
+    bool isClientVisible() const override;
+    bool isGlobalEvent() const override { return integer("is_global_event"_k) == kIsGlobalEvent; }
+    int getDifficulty() const override { return integer("difficulty"_k); }
+    bool isInferno() const override { return getDifficulty() >= kDifficultyInferno; }
     bool isTeamEvent() const { return number("is_team_event"_k) > 0; }
     bool isHoldWonderEvent() const { return event_type() == kIsBattleArenaSoloEvent; }
     bool isTreasureKingdomSoloEvent() const { return event_type() == kIsTreasureKingdomSoloEvent; }
     bool isOneWayTeleport() const { return number("is_one_way_teleport"_k) > 0; }
     bool isArenaEvent() const;
-    std::string getEventTypeName();
+    std::string getEventTypeName() override;
     /// Empty when the icon set has none for the event's icon type.
-    std::string getIconWithEventType() const;
-    std::string getDefaultKeyWithEventType() const;
+    std::string getIconWithEventType() const override;
+    std::string getDefaultKeyWithEventType() const override;
     double getCountdownTime() const;
     std::string getCountdownText() const;
-    double getCurrentUserScore() const;
-    double getInfernoBarScore() const { return getCurrentUserScore(); }
+    double getCurrentUserScore() const override;
+    double getInfernoBarScore() const override { return getCurrentUserScore(); }
     Value getMultiplier() const { return field("multiplier"_k); }
     Value getMultiplierStartTime() const { return field("multiplier_start_time"_k); }
     Value getMultiplierEndTime() const { return field("multiplier_end_time"_k); }
-    int getEventsVersion() const { return 1; }
-    bool isMaxTierUnlocked() const { return false; }
-    double getCurrentProvinceScore() const { return 0; }
+    int getEventsVersion() const override { return 1; }
+    bool isMaxTierUnlocked() const override { return false; }
+    double getCurrentProvinceScore() const override { return 0; }
     std::optional<int> getTheme(std::string_view /*themeType*/) const { return std::nullopt; }
 
     // The look that the event's category gives it.
     const EventCategory* getCategory();
-    std::optional<std::string> getHeadingName();
-    void loadDisplayName(UIDocument* document, const TextCallback& callback, const std::function<void()>& onError = {});
-    void loadIcon(UIDocument* document, const TextCallback& callback, const std::function<void()>& onError = {});
-    void loadBannerImage(UIDocument* document, const TextCallback& callback, const std::function<void()>& onError = {});
+    std::optional<std::string> getHeadingName() override;
+    void loadDisplayName(UIDocument* document, const TextCallback& callback,
+                         const ErrorCallback& onError = {}) override;
+    void loadIcon(UIDocument* document, const TextCallback& callback, const ErrorCallback& onError = {}) override;
+    void loadBannerImage(UIDocument* document, const TextCallback& callback,
+                         const ErrorCallback& onError = {}) override;
     void loadItemOverlayBannerImage(UIDocument* document, const MarkupCallback& callback,
-                                    const std::function<void()>& onError = {});
+                                    const ErrorCallback& onError = {});
     void loadItemOverlayShortBannerImage(UIDocument* document, const MarkupCallback& callback,
-                                         const std::function<void()>& onError = {});
+                                         const ErrorCallback& onError = {});
     /// The server's, else those of the filter groups that take the event's type by default.
     Value getFilterGroupIds() const;
     bool passesFilterGroup(const Value& filterIds) const;
+
+    // Details, scores and payouts, fetched on demand.
+    void fetchDetails(UIDocument* document, std::function<void()> callback, ErrorCallback onError) override;
+    static void getEventInformation(UIDocument* document, const Ref<GameEvents>& event, std::function<void()> callback,
+                                    ErrorCallback onError);
+    static void getAllEventLBPayouts(UIDocument* document, int eventId, int componentType, ReplyCallback callback,
+                                     ErrorCallback onError);
+    static void getEventHistory(UIDocument* document, int eventType, int provinceId, ReplyCallback callback,
+                                ErrorCallback onError);
+    static void getEventHistoryCountForCategory(UIDocument* document, ReplyCallback callback, ErrorCallback onError);
+    static void getEventHistoryForCategory(UIDocument* document, std::string_view category, ReplyCallback callback,
+                                           ErrorCallback onError);
+    using TopMembersListener = std::function<void(GameEvents&)>;
+    /// Told when new top members arrive; the result takes the listener off again.
+    Connection onTopMemberParticipants(TopMembersListener listener);
+    /// The details as the server sent them; absent until they came.
+    Value details() const { return field("resp"_k); }
+    Value getPrizes(std::string_view tierType = {}) const override;
+    Value getTopLeaderboardPrizes(std::string_view tierType = {}) const override;
+    Value getActions(std::string_view tierType = {}) const override;
+    double getCurrentUserScoreWithMap(std::string_view tierType = {}) const override;
+    Value getCurrentUserScoresPerAction() const override;
+    /// The points that the player has for one scoring action, whose rule may end in a colon and a number.
+    static double GetCurrentUserScoreForAction(const GameEventRecord& event, const Value& action);
+    static std::string formatPlacementTitle(std::string_view eventTypeName, int lowPlacement, int highPlacement,
+                                            std::string_view messageKey, int prizeTier, bool prizeNameOnly);
+    static std::string getPrizeTierName(std::string_view eventTypeName, std::string_view messageKey, int prizeTier);
+    /// Listens for the server's payouts, once for the session.
+    static void Listen();
+    static void OnRTE(const std::string& name, const Value& payload);
+    static void ShowPayoutPopup(Value data);
+    static constexpr std::string_view kPrizesPopup = "gameeventsv2_prizes_popup.rml";
 
     /// The text form for logs.
     std::string describe() const;
@@ -202,6 +232,11 @@ private:
     /// The category in lower case, and the part of it before the first underscore; empty without a category.
     std::string categoryPrefix();
     void loadImage(Key kind, std::string_view fallback, const TextCallback& callback);
+    /// The event id with what makes the details differ: the stronghold level, or the alliance.
+    std::string detailsKey() const;
+    std::string_view iconView() const;
+
+    Signal<GameEvents&> _topMembers;
 };
 
 /// The player's share of an event, under the event's key.

@@ -19,6 +19,7 @@ void Register() {
     EmpireTournamentTitle::_subclass();
     GameEventSolo::_subclass();
     EmpireTeamEventType::Listen();
+    GameEvents::Listen();
 }
 
 } // namespace veldrane::EventsFeature

@@ -5,6 +5,7 @@
 #include "game/app/Globals.h"
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/city/City.h"
+#include "game/events/GameEventSolo.h"
 #include "game/items/EmpireInventory.h"
 #include "game/items/cells/ItemCellHelper.h"
 #include "game/items/currency/CurrencyWatcher.h"
@@ -20,6 +21,16 @@ protected:
     static constexpr const char* kTable = "favor_tableview_popup.rml";
 
     ScriptedRequest& lastRequest() { return client.server().last(client.server().names().back()); }
+
+    /// A city market of event 7, which the server has matched the player to.
+    void openMarket() {
+        client.server().always("gameevents/get_category_per_expert_event", "city_market");
+        syncRecord(
+            "GameEventSolo", "7",
+            {{"event_id", 7}, {"event_type", 11}, {"province_ids", Value::list({1})}, {"end_ts", serverTime() + 7200}});
+        GameEventSolo::GetAllSorted();
+        client.frames(2);
+    }
 };
 
 TEST_F(ItemScreensTest, AUseWaitsForItsAnswerAndTheLastCopysRowGoes) {
@@ -128,7 +139,7 @@ TEST_F(ItemScreensTest, AMarketPurchaseStatesItsPriceAndIsOfferedAgainAtAChanged
     const int id = idOf("pi_settlers_chest");
     const Value prices{{"cur_favor", 200}};
     setFeature("BlackMarketItemTimerFeature");
-    syncRecord("GameEventSolo", "7", {{"event_id", 7}, {"event_type", 11}, {"end_ts", serverTime() + 7200}});
+    openMarket();
     syncRecord("CityMarketInventory", "1.7." + std::to_string(id),
                {{"currency_prices", prices}, {"current_prices", prices}, {"remaining_count", 3}});
     push("item_store2.rml");
@@ -149,7 +160,7 @@ TEST_F(ItemScreensTest, AMarketPurchaseStatesItsPriceAndIsOfferedAgainAtAChanged
 // The small icons of a bundle's contents lie beside names that give the amounts, and digits on them hid the picture.
 TEST_F(ItemScreensTest, TheIconsOfABundlesContentsShowNoNumbers) {
     const Value prices{{"cur_favor", 200}};
-    syncRecord("GameEventSolo", "7", {{"event_id", 7}, {"event_type", 11}, {"end_ts", serverTime() + 7200}});
+    openMarket();
     syncRecord("CityMarketInventory", "1.7." + std::to_string(idOf("pi_settlers_chest")),
                {{"currency_prices", prices}, {"current_prices", prices}, {"remaining_count", 3}});
     push("item_store2.rml");

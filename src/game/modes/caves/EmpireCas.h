@@ -5,6 +5,9 @@
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/city/City.h"
 
+#include <functional>
+#include <vector>
+
 namespace veldrane {
 
 /// The casino.
@@ -21,8 +24,20 @@ public:
                City::current()->getBuildingAtSlot(*slot);
     }
 
+    /// While the spin animation runs; never without the casino or the player's casino record.
+    static bool IsSpinning();
+    /// Runs a second after the running spin stops, in the order queued. Ignored without the casino.
+    static void RunAfterSpinningStop(std::function<void()> callback);
+    /// The spin animation tells of its start and stop.
+    static void SpinStarted();
+    static void SpinStopped();
+
 private:
+    static bool hasRecord();
+
     bool _enabled = false;
+    bool _spinning = false;
+    std::vector<std::function<void()>> _afterSpin;
 };
 
 } // namespace veldrane

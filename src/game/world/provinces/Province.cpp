@@ -3,6 +3,9 @@
 #include "base/Log.h"
 #include "framework/data/SheetConstants.h"
 #include "framework/engine/Localizator.h"
+#include "game/buildings/model/Building.h"
+#include "game/city/City.h"
+#include "game/city/Empire.h"
 #include "game/city/buffs/CityBuff.h"
 #include "game/city/empire/SyncedUserVip.h"
 #include "game/rules/bonuses/BonusModel.h"
@@ -90,6 +93,32 @@ std::optional<std::string> Province::getProvinceName(int provinceId) {
     if (province->isSuperWonderType())
         return localize("regional_super_wonder_name");
     return province->name();
+}
+
+} // namespace veldrane
+
+namespace veldrane {
+
+bool Province::hasContentionStarted() const {
+    const double now = serverTime();
+    return number("sovereign_contention_start"_k) <= now && now < number("sovereign_contention_end"_k);
+}
+
+Province::Admission Province::isUserAllowedInBattleArena() const {
+    static constexpr std::string_view kCannot = "popup_desc_cannot_interact_battle_arena";
+    const Value from = field("from_province_ids"_k);
+    const Ref<Empire> empire = Empire::current();
+    if (!from.isList() || !empire)
+        return {false, std::string(kCannot)};
+    bool listed = false;
+    for (const Value& province : from.items())
+        listed = listed || province.number() == empire->home_province_id();
+    if (!listed)
+        return {false, std::string(kCannot)};
+    const Ref<City> city = City::current();
+    const int level = city ? city->highestLevelForBuilding(Building::kStrongholdUid) : 0;
+    return {number("min_stronghold"_k) <= level && level <= number("max_stronghold"_k),
+            "popup_desc_battle_arena_stronghold_failed"};
 }
 
 } // namespace veldrane

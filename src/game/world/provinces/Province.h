@@ -42,6 +42,18 @@ public:
     bool isBattleArena() const { return status() == kStatusBattleArena; }
     bool isTreasureKingdom() const { return status() == kStatusTreasureKingdom; }
     bool isRegularWonder() const { return !isSuperWonderType() && !isBattleArena() && !isTreasureKingdom(); }
+    /// Test, pending and ready provinces, which no list of provinces shows.
+    bool isHidden() const { return status() == 1 || status() == 9 || status() == 10; }
+    int isolation_id() const { return integer("isolation_id"_k); }
+    /// From the contest's start, included, to its end, excluded.
+    bool hasContentionStarted() const;
+    struct Admission {
+        bool allowed = false;
+        /// What to tell the player when not allowed.
+        std::string reason;
+    };
+    /// Whether the player may enter this battle arena, treasure kingdom or regional super wonder.
+    Admission isUserAllowedInBattleArena() const;
 
     /// What the world map reads. Truce times are server times; 0 when there is none.
     double truce_ts() const { return number("truce_ts"_k); }

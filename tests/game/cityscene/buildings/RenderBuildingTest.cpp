@@ -222,8 +222,16 @@ TEST_F(RenderBuildingTest, TheAcademyIsBusyWhileItIsBuilt) {
 
 TEST_F(RenderBuildingTest, TheBlackMarketOpensAndCloses) {
     const auto market = withStates("building_u_black_market", {"open", "endingsoon"});
+    // The market's event counts once the server has matched the player to it.
+    client.server().always("gameevents/get_category_per_expert_event", "city_market");
     syncRecord(GameEventSolo::Class().serverKey(), "1",
-               {{"event_type", 11}, {"start_ts", serverTime()}, {"end_ts", serverTime() + 3605}});
+               {{"event_type", 11},
+                {"province_ids", Value::list({1})},
+                {"visible_ts", serverTime()},
+                {"start_ts", serverTime()},
+                {"end_ts", serverTime() + 3605}});
+    GameEventSolo::GetAllSorted();
+    client.frames(2);
     EXPECT_EQ(shown(market), Names{});
     setFeature("BlackMarketFeature");
     EXPECT_EQ(shown(market), Names{"open"});

@@ -6,6 +6,9 @@
 #include "game/events/GameEventSolo.h"
 #include "game/events/GameEvents.h"
 #include "game/events/LeaderboardCategory.h"
+#include "game/events/quests/EventQuest.h"
+#include "game/events/quests/EventQuestGate.h"
+#include "game/events/quests/UserEventQuest.h"
 
 namespace veldrane::EventsFeature {
 
@@ -18,6 +21,15 @@ void Register() {
     GameEventParticipant::_subclass();
     EmpireTournamentTitle::_subclass();
     GameEventSolo::_subclass();
+    EventQuest::Subclass();
+    EventQuestCategory::Subclass();
+    EventQuestCategorySequence::Subclass();
+    GuildEventTier::Subclass();
+    GuildEventBonusPayout::Subclass();
+    EventQuestGate::_subclass();
+    UserEventQuest::_subclass();
+    UserEventQuestCompletion::_subclass();
+    UserEventQuestCategory::_subclass();
     EmpireTeamEventType::Listen();
     GameEvents::Listen();
 }

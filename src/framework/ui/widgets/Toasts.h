@@ -23,6 +23,10 @@ struct Toast {
     /// The item whose icon may take the image's place.
     std::string item_uid;
     std::string category;
+    /// Style classes of the title, of the content and of the texts' box.
+    std::string titleClass;
+    std::string contentClass;
+    std::string centerClass;
     /// Drops this toast while one of its category, or without a category of its kind, is showing or waiting.
     bool ignoreMultiple = false;
 };

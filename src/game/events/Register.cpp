@@ -9,6 +9,7 @@
 #include "game/events/quests/EventQuest.h"
 #include "game/events/quests/EventQuestGate.h"
 #include "game/events/quests/UserEventQuest.h"
+#include "game/events/screens/EventScreens.h"
 
 namespace veldrane::EventsFeature {
 
@@ -32,6 +33,7 @@ void Register() {
     UserEventQuestCategory::_subclass();
     EmpireTeamEventType::Listen();
     GameEvents::Listen();
+    EventScreens::Register();
 }
 
 } // namespace veldrane::EventsFeature

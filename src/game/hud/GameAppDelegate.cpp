@@ -6,6 +6,7 @@
 #include "game/city/timers/CityTimerManager.h"
 #include "game/city/timers/Timer.h"
 #include "game/events/GameEvents.h"
+#include "game/events/screens/EventScreens.h"
 #include "game/hud/UIBottomBar.h"
 #include "game/hud/screens/HudScreens.h"
 #include "game/military/marches/MarchesHotKey.h"
@@ -52,6 +53,7 @@ void GameAppDelegate::init() {
     CityTimerManager::Init();
     addPiece(HudPiece::Timers, std::string(Timer::kDocument));
     addPiece(HudPiece::ResBar, std::string(HudScreens::kResourceBar));
+    addPiece(HudPiece::GameEvent, std::string(EventScreens::kHudEntry));
     _sceneListener =
         ZRNotificationCenter::GetInstance().addObserver(SceneManager::kSceneChanged, [this] { onSceneChanged(); });
 }

@@ -25,6 +25,8 @@ public:
     /// Shows the game-event piece again where the scene and its requirements allow it.
     void showGameEvent() { apply(HudPiece::GameEvent); }
 
+    /// Chooses again between the how-to-play icon and the blog's; the blog has no icon of its own yet.
+    void displayHowOrBlog() { apply(HudPiece::HowToPlay); }
     /// The how-to-play icon.
     void showHowToPlay() { setVisible(HudPiece::HowToPlay, true); }
     void hideHowToPlay() { setVisible(HudPiece::HowToPlay, false); }

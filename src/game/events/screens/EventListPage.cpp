@@ -1,0 +1,224 @@
+#include "framework/core/format/NumberFormatter.h"
+#include "framework/engine/Localizator.h"
+#include "framework/scene/navigation/DocumentStack.h"
+#include "framework/ui/documents/DocumentController.h"
+#include "framework/ui/documents/Documents.h"
+#include "framework/ui/widgets/Popup.h"
+#include "game/app/GlobalDocRequirements.h"
+#include "game/events/EventFilterGroup.h"
+#include "game/events/GameEventSolo.h"
+#include "game/events/GameEvents.h"
+#include "game/events/GameEventsDetailsController.h"
+#include "game/events/screens/EventScreens.h"
+#include "game/world/provinces/Province.h"
+#include "platform/app/ServerTime.h"
+#include "platform/app/ZRNotificationCenter.h"
+
+// The list of events, the HUD's way into it, and the event icons with the popups they open.
+
+namespace veldrane {
+namespace {
+
+std::string countdownText(const GameEventRecord& event) {
+    const double now = serverTime();
+    const bool starting = event.getStartTime() > now;
+    const double until = starting ? event.getStartTime() : event.getEndTime();
+    return Localizator::Localize(starting ? "gameeventsoptionpopoup_timer_text_start"
+                                          : "gameeventsoptionpopoup_timer_text_end") +
+           " " + NumberFormatter::formatTimer(std::max(0.0, until - now));
+}
+
+/// Opens the points page of an event behind the loading screen; kept while the page shows.
+Ref<GameEventsDetailsController> openDetails(DocumentController& from, const Ref<GameEventRecord>& event,
+                                             const Value& provinceInfo) {
+    auto details = make<GameEventsDetailsController>(event, event->getEventTypeName(), provinceInfo);
+    details->initialize(&from.document(), [details = Weak<GameEventsDetailsController>(details.get())] {
+        if (const Ref<GameEventsDetailsController> alive = details.lock())
+            alive->display();
+    });
+    return details;
+}
+
+class EventListPage final : public DocumentController {
+    void onLoad() override {
+        _provinceInfo = param("province_id"_k).isPresent() ? data() : Value{{"province_id", provinceId()}};
+        onClick("quests_btn", [] { pushDocument(EventScreens::kEventQuests); });
+        onClick("leaderboards_btn", [] { pushDocument(EventScreens::kLeaderboards); });
+        observe(GameEvents::kGameEventsUpdatedNotification, [this] { refresh(); });
+        every(1, [this] { updateTimes(); });
+        refresh();
+    }
+
+    std::optional<int> provinceId() const {
+        const Value given = param("province_id"_k);
+        return given.isPresent() ? std::optional(given.integer()) : GameEvents::GetEventProvinceID();
+    }
+
+    void showTabs() {
+        removeChildren("event_tabs");
+        const std::vector<const EventFilterGroup*> groups =
+            EventFilterGroup::IsFeatureOn() ? EventFilterGroup::GetAllPrioritySortedFilters()
+                                            : std::vector<const EventFilterGroup*>();
+        setVisible("event_tabs", !groups.empty());
+        if (groups.empty())
+            return;
+        const Subtree all = append("event_tabs", markup("<div id='tab_all' class='tab{}'>event_filter_all</div>",
+                                                        _filter ? "" : " selected"));
+        all.onClick("tab_all", [this] { chooseFilter(std::nullopt); });
+        for (const EventFilterGroup* group : groups) {
+            const std::string id = "tab_" + std::to_string(group->id());
+            append("event_tabs", markup("<div id='{}' class='tab{}'><img class='tab_badge' src='{}'/></div>", id,
+                                        _filter == group->id() ? " selected" : "", group->badge_image()));
+            onClick(id, [this, filter = group->id()] { chooseFilter(filter); });
+        }
+    }
+
+    void chooseFilter(std::optional<int> filter) {
+        _filter = filter;
+        refresh();
+    }
+
+    bool passes(const GameEventRecord& event) const {
+        if (!_filter)
+            return true;
+        const Value ids = Value::list({*_filter});
+        if (const auto* solo = dynamic_cast<const GameEventSolo*>(&event))
+            return solo->passesFilterGroup(ids);
+        return static_cast<const GameEvents&>(event).passesFilterGroup(ids);
+    }
+
+    void refresh() {
+        showTabs();
+        removeChildren("event_list");
+        _shown.clear();
+        for (const Ref<GameEventRecord>& event : EventScreens::VisibleEvents(provinceId())) {
+            if (!passes(*event))
+                continue;
+            _shown.push_back(event);
+            const std::string id = std::to_string(event->getEventId());
+            const Subtree row = append(
+                "event_list",
+                markup("<div id='event_{}' class='row event_row'><img id='event_icon_{}' class='icon'/>"
+                       "<div class='grow vbox event_texts'><h3 id='event_name_{}' class='event_name'/>"
+                       "<p id='event_heading_{}' class='small muted'/>"
+                       "<p id='event_time_{}' class='small event_time'/></div>"
+                       "<img class='arrow' src='icon_back.svg'/></div>",
+                       id, id, id, id, id));
+            event->loadIcon(&document(), guard([this, id](const std::string& icon) { setImage("event_icon_" + id, icon); }),
+                            {});
+            event->loadDisplayName(
+                &document(), guard([this, id](const std::string& name) { setText("event_name_" + id, name); }), {});
+            setText("event_heading_" + id, event->getHeadingName().value_or(""));
+            row.onClick("event_" + id, [this, event] { _details = openDetails(*this, event, _provinceInfo); });
+        }
+        setVisible("no_events", _shown.empty());
+        updateTimes();
+    }
+
+    void updateTimes() {
+        for (const Ref<GameEventRecord>& event : _shown)
+            setText("event_time_" + std::to_string(event->getEventId()), countdownText(*event));
+    }
+
+    Value _provinceInfo;
+    std::optional<int> _filter;
+    std::vector<Ref<GameEventRecord>> _shown;
+    Ref<GameEventsDetailsController> _details;
+};
+
+/// The HUD's entry to the events: the first event that shows, with its icon and time.
+class EventHudEntry final : public DocumentController {
+    void onLoad() override {
+        onClick("gameevent_hud_btn", [] { GameEvents::openEventListPage({{"province_id", GameEvents::GetEventProvinceID()
+                                                                                              ? Value(*GameEvents::GetEventProvinceID())
+                                                                                              : Value()}}); });
+        observe(GameEvents::kGameEventsUpdatedNotification, [this] { refresh(); });
+        every(1, [this] { updateTime(); });
+        refresh();
+    }
+
+    void refresh() {
+        const std::vector<Ref<GameEventRecord>> events = EventScreens::VisibleEvents(GameEvents::GetEventProvinceID());
+        _first = events.empty() ? nullptr : events.front();
+        setText("gameevent_hud_count", events.size() > 1 ? std::to_string(events.size()) : "");
+        setVisible("gameevent_hud_count", events.size() > 1);
+        if (_first)
+            _first->loadIcon(&document(), guard([this](const std::string& icon) { setImage("gameevent_hud_icon", icon); }),
+                             {});
+        updateTime();
+    }
+
+    void updateTime() { setText("gameevent_hud_time", _first ? countdownText(*_first) : std::string()); }
+
+    Ref<GameEventRecord> _first;
+};
+
+/// An event icon of the HUD: opening it runs what its check chose.
+class EventIcon final : public DocumentController {
+    void onLoad() override {
+        onClick("event_icon_btn", [this] {
+            if (const Value open = param("open_func"_k); open.isFunction())
+                open();
+        });
+    }
+};
+
+/// What a kingdom event is: its teams, its time, and the way to its points.
+class KingdomEventInfoPopup final : public DocumentController {
+    void onLoad() override {
+        closeOnClick("close");
+        _event = GameEvents::getFirstActiveEventByType(GameEvents::kEventTypeProvince);
+        if (!_event) {
+            setLocalizedText("kvk_time", "kvk_info_no_event");
+            return;
+        }
+        const Value teams = _event->field("province_teams"_k);
+        for (const auto& [province, team] : teams.fields()) {
+            const std::optional<std::string> name = Province::getProvinceName(Value(province).integer());
+            append("kvk_teams", markup("<div class='row'><div class='grow'><val>{}</val></div>"
+                                       "<div class='team_badge team_{}'><val>{}</val></div></div>",
+                                       name.value_or("#" + province), team.integer(),
+                                       Localizator::Localize("kvk_team_number", {{"team", team.integer()}})));
+        }
+        every(1, [this] { setText("kvk_time", countdownText(*_event)); });
+        onClick("kvk_details", [this] {
+            const Ref<GameEvents> event = _event;
+            close();
+            _details = openDetails(*this, event, {{"province_id", GameEvents::GetEventProvinceID().value_or(0)}});
+        });
+    }
+
+    Ref<GameEvents> _event;
+    Ref<GameEventsDetailsController> _details;
+};
+
+bool anyVisibleEvent() {
+    return !EventScreens::VisibleEvents(GameEvents::GetEventProvinceID()).empty();
+}
+
+} // namespace
+
+std::vector<Ref<GameEventRecord>> EventScreens::VisibleEvents(std::optional<int> provinceId) {
+    std::vector<Ref<GameEventRecord>> events;
+    for (const Ref<GameEventSolo>& event : GameEventSolo::GetVisibleEvents(provinceId)) {
+        if (event->event_type() != GameEvents::kIsCityMarketEvent)
+            events.push_back(event);
+    }
+    for (const Ref<GameEvents>& event : GameEvents::GetVisibleEventOrCountdown().events) {
+        if (GameEvents::HasVisibleIcon(*event))
+            events.push_back(event);
+    }
+    return events;
+}
+
+void RegisterEventListScreens() {
+    Documents::Register<EventListPage>(EventScreens::kEventList);
+    Documents::Register<EventHudEntry>(EventScreens::kHudEntry);
+    GlobalDocRequirements::AddDocRequirement(EventScreens::kHudEntry, anyVisibleEvent);
+    for (const std::string_view icon : {"gameeventsv2_kvk_icon.rml", "gameeventsv2_crystal_fight_icon.rml",
+                                        "gameeventsv2_kill_icon.rml", "gameeventsv2_rsw_icon.rml", "gameeventsv2_tk_icon.rml"})
+        Documents::Register<EventIcon>(icon);
+    Documents::Register<KingdomEventInfoPopup>("gameeventsv2_kvk_info_popup.rml");
+}
+
+} // namespace veldrane

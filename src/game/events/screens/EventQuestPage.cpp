@@ -1,0 +1,116 @@
+#include "framework/engine/Localizator.h"
+#include "framework/ui/documents/DocumentController.h"
+#include "framework/ui/documents/Documents.h"
+#include "game/events/GameEventsV2Util.h"
+#include "game/events/quests/EventQuest.h"
+#include "game/events/quests/EventQuestLevel.h"
+#include "game/events/quests/EventQuestManager.h"
+#include "game/events/quests/UserEventQuest.h"
+#include "game/events/screens/EventScreens.h"
+#include "game/items/icons/ItemDenom.h"
+
+// The event quests of a tab: each category with its milestones, and the levels of its quests in their order.
+
+namespace veldrane {
+namespace {
+
+Markup rewardIcons(const Value& rewards) {
+    Markup icons;
+    for (const auto& [uid, count] : rewards.fields())
+        icons += markup("<div class='prize_icon'>{}</div>",
+                        ItemDenom::GenerateRML(uid, ItemDenom::Background::Own, count.number()));
+    return icons;
+}
+
+class EventQuestPage final : public DocumentController {
+    void onLoad() override {
+        for (const auto& [tab, name] : EventQuestCategory::TAB_NAME) {
+            if (UserEventQuestCategory::TabToSortedUserCategory(tab).empty() && tab != EventQuestCategory::DAILY &&
+                tab != EventQuestCategory::STORY)
+                continue;
+            const std::string id = "quest_tab_" + std::string(tab);
+            append("quest_tabs", markup("<div id='{}' class='tab'>{}</div>", id, name));
+            onClick(id, [this, tab = std::string(tab)] { choose(tab); });
+        }
+        listenTo<UserEventQuest>([this] { refresh(); });
+        listenTo<UserEventQuestCompletion>([this] { refresh(); });
+        listenTo<UserEventQuestCategory>([this] { refresh(); });
+        choose(std::string(EventQuestCategory::DAILY));
+        EventQuestManager::GetInstance().syncWithServer("sync_quests_status", guard([this](const Value&) { refresh(); }));
+    }
+
+    void choose(std::string tab) {
+        _tab = std::move(tab);
+        for (const auto& [value, name] : EventQuestCategory::TAB_NAME)
+            setClass("quest_tab_" + std::string(value), "selected", value == _tab);
+        refresh();
+    }
+
+    void refresh() {
+        removeChildren("quest_list");
+        const auto categories = UserEventQuestCategory::TabToSortedUserCategory(_tab);
+        setVisible("no_quests", categories.empty());
+        for (const Ref<UserEventQuestCategory>& userCategory : categories)
+            showCategory(userCategory);
+    }
+
+    void showCategory(const Ref<UserEventQuestCategory>& userCategory) {
+        const EventQuestCategory* category = userCategory->category();
+        if (!category)
+            return;
+        const UserEventQuestCategory::CompletionInfo info = userCategory->getCompletionInfo();
+        const std::string id = std::to_string(userCategory->id());
+        const bool claimable = info.reached > userCategory->claimed_milestones();
+        append("quest_list",
+               markup("<div class='panel quest_category'><div class='hbox spread'><h3>{}</h3>"
+                      "<div id='milestone_claim_{}' class='button compact primary{}'>quest_claim_milestone</div></div>"
+                      "<div class='bar'><div class='bar-fill' style='width: {}%'/>"
+                      "<div class='bar-label'><val>{}</val></div></div></div>",
+                      category->text("name"_k), id, claimable ? "" : " hide",
+                      info.total_points > 0 ? std::min(100.0, 100 * info.completed_points / info.total_points) : 0,
+                      Localizator::Localize("quest_milestone_points",
+                                            {{"points", GameEventsV2EventDetailsVariant::formatValue(info.completed_points)},
+                                             {"total", GameEventsV2EventDetailsVariant::formatValue(info.total_points)}})));
+        onClick("milestone_claim_" + id, [this, userCategory] {
+            EventQuestManager::GetInstance().claimMilestone(userCategory, false, guard([this](const Value&) { refresh(); }));
+        });
+        for (const Ref<EventQuestLevel>& level : EventQuestLevel::GetSortedLevelsByCategoryUid(category->uid()))
+            showLevel(level);
+    }
+
+    void showLevel(const Ref<EventQuestLevel>& level) {
+        if (!level->shouldDisplay() && !level->isClaimable())
+            return;
+        const Ref<UserEventQuest> userQuest = level->userQuest();
+        if (!userQuest)
+            return;
+        const Fields data = level->levelData();
+        const std::string id = std::to_string(userQuest->id()) + "_" + std::to_string(level->level());
+        const bool claimed = level->isClaimed();
+        const bool claimable = !claimed && level->isClaimable();
+        const double target = data.number("target"_k);
+        const double score = std::min(level->getScore().value_or(0), target);
+        append("quest_list",
+               markup("<div id='quest_{}' class='row quest_row{}'><div class='grow vbox'><h3>{}</h3>"
+                      "<p class='small muted'><val>{}</val></p><div class='prize_row'>{}</div></div>"
+                      "<div id='quest_claim_{}' class='button compact primary{}'>quest_claim</div>"
+                      "<div id='quest_claimed_{}' class='quest_claimed{}'>quest_claimed</div></div>",
+                      id, claimed ? " claimed" : "", data.text("name"_k), Localizator::Localize("quest_progress", {{"score", GameEventsV2EventDetailsVariant::formatValue(score)}, {"target", GameEventsV2EventDetailsVariant::formatValue(target)}}),
+                      rewardIcons(data.field("rewards"_k)), id, claimable ? "" : " hide", id, claimed ? "" : " hide"));
+        onClick("quest_claim_" + id, [this, level, id] {
+            // Shown claimed at once; a refusal takes the expectation back and the next refresh shows it again.
+            EventQuestManager::GetInstance().claimQuest(level, guard([this](const Value&) { refresh(); }));
+            refresh();
+        });
+    }
+
+    std::string _tab;
+};
+
+} // namespace
+
+void RegisterEventQuestScreens() {
+    Documents::Register<EventQuestPage>(EventScreens::kEventQuests);
+}
+
+} // namespace veldrane

@@ -21,6 +21,7 @@ void addCaptureRules(Rules& rules);
 void addCityRules(Rules& rules);
 void addChestRules(Rules& rules);
 void addConsentRules(Rules& rules);
+void addEventRules(Rules& rules);
 void addExpansionRules(Rules& rules);
 void addGiftRules(Rules& rules);
 void addHeroRules(Rules& rules);
@@ -76,6 +77,8 @@ inline Rules allRules() {
     addGiftRules(rules);
     addLoginStreakRules(rules);
     addBotRules(rules);
+    // Last, since it counts what the other rules' actions did.
+    addEventRules(rules);
     return rules;
 }
 

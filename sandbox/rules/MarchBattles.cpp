@@ -1,4 +1,5 @@
 #include "sandbox/rules/CityRules.h"
+#include "sandbox/rules/EventRules.h"
 #include "sandbox/rules/MailRules.h"
 #include "sandbox/rules/Marches.h"
 
@@ -134,6 +135,8 @@ Battle fightCity(Call& call, const Value& march, const Place& place) {
                       {{"unit_count", defender->record("city_unit", key)["unit_count"].number() - fallen.number()}});
     }
     Battle battle{outcome, minus(attackers, attackersLost), Value::map()};
+    if (outcome == "victory" || outcome == "total_victory")
+        scoreForEvents(call, kBattleRule, 1);
     if (outcome == "victory" || outcome == "total_victory")
         battle.loot = lootFrom(call, *defender, battle.survivors);
     const bool won = outcome == "victory" || outcome == "total_victory";

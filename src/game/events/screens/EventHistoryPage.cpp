@@ -25,8 +25,8 @@ class EventHistoryPage final : public DocumentController {
             onViewLeaderRewards(version, eventId, component, name, userId, allianceId);
         });
         onClick("tab_type", [this] { showTypeHistory(); });
-        GameEvents::getEventHistoryCountForCategory(&document(), guard([this](const Value& counts) { showCategories(counts); }),
-                                                    {});
+        GameEvents::getEventHistoryCountForCategory(&document(),
+                                                    guard([this](const Value& counts) { showCategories(counts); }), {});
         showTypeHistory();
     }
 
@@ -76,8 +76,7 @@ class EventHistoryPage final : public DocumentController {
     void onViewLeaderRewards(const Value& version, const Value& eventId, const Value& component, const Value& name,
                              const Value&, const Value&) {
         GameEvents::getAllEventLBPayouts(
-            &document(), eventId.integer(), component.integer(),
-            guard([version, name](const Value& payouts) {
+            &document(), eventId.integer(), component.integer(), guard([version, name](const Value& payouts) {
                 Popup::LoadModal(EventScreens::kHistoryRewards,
                                  {{"payouts", payouts}, {"leader_name", name}, {"version", version}});
             }),
@@ -102,11 +101,12 @@ class HistoryRewardsPopup final : public DocumentController {
                 icons += markup("<div class='prize_icon'>{}</div>",
                                 ItemDenom::GenerateRML(prize["uid"_k].view(), ItemDenom::Background::Own,
                                                        prize["count"_k].number()));
-            append("rewards_list",
-                   markup("<div class='row'><div class='grow'><val>{}</val></div><div class='prize_row'>{}</div></div>",
-                          GameEvents::formatPlacementTitle("solo", payout["low"_k].integer(), payout["high"_k].integer(),
-                                                           "gameevents_placement_title", 0, false),
-                          icons));
+            append(
+                "rewards_list",
+                markup("<div class='row'><div class='grow'><val>{}</val></div><div class='prize_row'>{}</div></div>",
+                       GameEvents::formatPlacementTitle("solo", payout["low"_k].integer(), payout["high"_k].integer(),
+                                                        "gameevents_placement_title", 0, false),
+                       icons));
         }
     }
 };

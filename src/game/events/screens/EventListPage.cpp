@@ -56,14 +56,14 @@ class EventListPage final : public DocumentController {
 
     void showTabs() {
         removeChildren("event_tabs");
-        const std::vector<const EventFilterGroup*> groups =
-            EventFilterGroup::IsFeatureOn() ? EventFilterGroup::GetAllPrioritySortedFilters()
-                                            : std::vector<const EventFilterGroup*>();
+        const std::vector<const EventFilterGroup*> groups = EventFilterGroup::IsFeatureOn()
+                                                                ? EventFilterGroup::GetAllPrioritySortedFilters()
+                                                                : std::vector<const EventFilterGroup*>();
         setVisible("event_tabs", !groups.empty());
         if (groups.empty())
             return;
-        const Subtree all = append("event_tabs", markup("<div id='tab_all' class='tab{}'>event_filter_all</div>",
-                                                        _filter ? "" : " selected"));
+        const Subtree all = append(
+            "event_tabs", markup("<div id='tab_all' class='tab{}'>event_filter_all</div>", _filter ? "" : " selected"));
         all.onClick("tab_all", [this] { chooseFilter(std::nullopt); });
         for (const EventFilterGroup* group : groups) {
             const std::string id = "tab_" + std::to_string(group->id());
@@ -97,15 +97,14 @@ class EventListPage final : public DocumentController {
             _shown.push_back(event);
             const std::string id = std::to_string(event->getEventId());
             const Subtree row = append(
-                "event_list",
-                markup("<div id='event_{}' class='row event_row'><img id='event_icon_{}' class='icon'/>"
-                       "<div class='grow vbox event_texts'><h3 id='event_name_{}' class='event_name'/>"
-                       "<p id='event_heading_{}' class='small muted'/>"
-                       "<p id='event_time_{}' class='small event_time'/></div>"
-                       "<img class='arrow' src='icon_back.svg'/></div>",
-                       id, id, id, id, id));
-            event->loadIcon(&document(), guard([this, id](const std::string& icon) { setImage("event_icon_" + id, icon); }),
-                            {});
+                "event_list", markup("<div id='event_{}' class='row event_row'><img id='event_icon_{}' class='icon'/>"
+                                     "<div class='grow vbox event_texts'><h3 id='event_name_{}' class='event_name'/>"
+                                     "<p id='event_heading_{}' class='small muted'/>"
+                                     "<p id='event_time_{}' class='small event_time'/></div>"
+                                     "<img class='arrow' src='icon_back.svg'/></div>",
+                                     id, id, id, id, id));
+            event->loadIcon(&document(),
+                            guard([this, id](const std::string& icon) { setImage("event_icon_" + id, icon); }), {});
             event->loadDisplayName(
                 &document(), guard([this, id](const std::string& name) { setText("event_name_" + id, name); }), {});
             setText("event_heading_" + id, event->getHeadingName().value_or(""));
@@ -129,9 +128,11 @@ class EventListPage final : public DocumentController {
 /// The HUD's entry to the events: the first event that shows, with its icon and time.
 class EventHudEntry final : public DocumentController {
     void onLoad() override {
-        onClick("gameevent_hud_btn", [] { GameEvents::openEventListPage({{"province_id", GameEvents::GetEventProvinceID()
-                                                                                              ? Value(*GameEvents::GetEventProvinceID())
-                                                                                              : Value()}}); });
+        onClick("gameevent_hud_btn", [] {
+            GameEvents::openEventListPage(
+                {{"province_id",
+                  GameEvents::GetEventProvinceID() ? Value(*GameEvents::GetEventProvinceID()) : Value()}});
+        });
         observe(GameEvents::kGameEventsUpdatedNotification, [this] { refresh(); });
         every(1, [this] { updateTime(); });
         refresh();
@@ -143,8 +144,8 @@ class EventHudEntry final : public DocumentController {
         setText("gameevent_hud_count", events.size() > 1 ? std::to_string(events.size()) : "");
         setVisible("gameevent_hud_count", events.size() > 1);
         if (_first)
-            _first->loadIcon(&document(), guard([this](const std::string& icon) { setImage("gameevent_hud_icon", icon); }),
-                             {});
+            _first->loadIcon(&document(),
+                             guard([this](const std::string& icon) { setImage("gameevent_hud_icon", icon); }), {});
         updateTime();
     }
 
@@ -215,8 +216,9 @@ void RegisterEventListScreens() {
     Documents::Register<EventListPage>(EventScreens::kEventList);
     Documents::Register<EventHudEntry>(EventScreens::kHudEntry);
     GlobalDocRequirements::AddDocRequirement(EventScreens::kHudEntry, anyVisibleEvent);
-    for (const std::string_view icon : {"gameeventsv2_kvk_icon.rml", "gameeventsv2_crystal_fight_icon.rml",
-                                        "gameeventsv2_kill_icon.rml", "gameeventsv2_rsw_icon.rml", "gameeventsv2_tk_icon.rml"})
+    for (const std::string_view icon :
+         {"gameeventsv2_kvk_icon.rml", "gameeventsv2_crystal_fight_icon.rml", "gameeventsv2_kill_icon.rml",
+          "gameeventsv2_rsw_icon.rml", "gameeventsv2_tk_icon.rml"})
         Documents::Register<EventIcon>(icon);
     Documents::Register<KingdomEventInfoPopup>("gameeventsv2_kvk_info_popup.rml");
 }

@@ -29,9 +29,10 @@ Markup prizeCells(const Value& prizes, const Value& linked = {}) {
                           const Value& image) {
         const Markup icon = image.isText() && !image.view().empty() ? ItemDenom::ForceItemImage(image.view())
                                                                     : ItemDenom::GenerateRML(uid);
-        cells += markup("<div class='prize_cell'><div class='prize_icon'>{}</div>"
-                        "<p class='prize_name small'><val>{}</val></p><p class='prize_count small'><val>{}</val></p></div>",
-                        icon, name, quantity);
+        cells +=
+            markup("<div class='prize_cell'><div class='prize_icon'>{}</div>"
+                   "<p class='prize_name small'><val>{}</val></p><p class='prize_count small'><val>{}</val></p></div>",
+                   icon, name, quantity);
     };
     bool records = false;
     for (const Value& prize : prizes.items())
@@ -65,16 +66,15 @@ class EventPointsPage final : public DocumentController {
             setLocalizedText("event_heading", heading);
         _event->loadDisplayName(&document(), guard([this](const std::string& name) { setText("event_name", name); }),
                                 {});
-        _event->loadBannerImage(&document(), guard([this](const std::string& image) { setImage("event_banner", image); }),
-                                {});
+        _event->loadBannerImage(&document(),
+                                guard([this](const std::string& image) { setImage("event_banner", image); }), {});
         setText("event_category_heading", _event->getHeadingName().value_or(""));
         if (const Ref<rml::Element> time = document().GetElementById("event_countdown"))
             make<CountDownTimer>(time, std::max(0.0, _event->getEndTime() - serverTime()), [] {
                 ZRNotificationCenter::GetInstance().post(GameEvents::kGameEventTimerExpiredNotification);
             });
-        onClick("leaderboard_btn", [this] {
-            pushDocument(EventScreens::kLeaderboards, {{"event_id", _event->getEventId()}});
-        });
+        onClick("leaderboard_btn",
+                [this] { pushDocument(EventScreens::kLeaderboards, {{"event_id", _event->getEventId()}}); });
         setVisible("history_btn", GameEventsV2EventDetailsVariant::SHOW_HISTORY_TAB);
         onClick("history_btn", [this] {
             pushDocument(EventScreens::kHistory,
@@ -83,9 +83,7 @@ class EventPointsPage final : public DocumentController {
         onClick("tab_solo_tiers", [this] { chooseTiers("solo_tiers"); });
         onClick("tab_alliance_tiers", [this] { chooseTiers("alliance_tiers"); });
         observe(GameEvents::kGameEventsUpdatedNotification, [this] { show(); });
-        every(kRefreshSeconds, [this] {
-            _event->fetchDetails(&document(), guard([this] { show(); }), {});
-        });
+        every(kRefreshSeconds, [this] { _event->fetchDetails(&document(), guard([this] { show(); }), {}); });
         onClose([this] {
             if (_controller)
                 _controller->uninitialize();
@@ -145,9 +143,8 @@ class EventPointsPage final : public DocumentController {
 
     void showTierRewards(const Value& tier, int number) {
         setText("tier_rewards_title", Localizator::Localize("event_tier_rewards_title", {{"tier", number}}));
-        setMarkup("tier_rewards", tier["prize"_k].isPresent()
-                                      ? prizeCells(tier["prize"_k], tier["linked_prize"_k])
-                                      : prizeCells(tier["prizes"_k], tier["linked_prizes"_k]));
+        setMarkup("tier_rewards", tier["prize"_k].isPresent() ? prizeCells(tier["prize"_k], tier["linked_prize"_k])
+                                                              : prizeCells(tier["prizes"_k], tier["linked_prizes"_k]));
         setVisible("tier_rewards_panel", true);
     }
 
@@ -158,10 +155,12 @@ class EventPointsPage final : public DocumentController {
             const std::string name = rule.substr(0, rule.find(':'));
             append("action_list",
                    markup("<div class='row action_row'><div class='grow'>{}</div>"
-                          "<div class='action_points'><val>{}</val></div><div class='action_mine gold'><val>{}</val></div></div>",
+                          "<div class='action_points'><val>{}</val></div><div class='action_mine "
+                          "gold'><val>{}</val></div></div>",
                           "event_action_" + name,
-                          Localizator::Localize("event_action_points",
-                                                {{"points", GameEventsV2EventDetailsVariant::formatValue(action["points"_k].number())}}),
+                          Localizator::Localize(
+                              "event_action_points",
+                              {{"points", GameEventsV2EventDetailsVariant::formatValue(action["points"_k].number())}}),
                           GameEventsV2EventDetailsVariant::formatValue(
                               GameEvents::GetCurrentUserScoreForAction(*_event, action))));
         }
@@ -178,7 +177,8 @@ class EventPointsPage final : public DocumentController {
             const Value reward = range["lb_reward_items_uid"_k];
             append("leaderboard_prizes",
                    markup("<div class='row'><div class='grow'><val>{}</val></div><div class='prize_row'>{}</div></div>",
-                          title, reward.isText() ? prizeCells(Value::list({Value::list({reward, 1})})) : prizeCells(reward)));
+                          title,
+                          reward.isText() ? prizeCells(Value::list({Value::list({reward, 1})})) : prizeCells(reward)));
         }
     }
 
@@ -195,8 +195,8 @@ class EventPrizesPopup final : public DocumentController {
         closeOnClick("close");
         const Ref<GameEventRecord> event = param("event"_k).as<GameEventRecord>();
         if (event)
-            event->loadDisplayName(&document(), guard([this](const std::string& name) { setText("prize_event_name", name); }),
-                                   {});
+            event->loadDisplayName(&document(),
+                                   guard([this](const std::string& name) { setText("prize_event_name", name); }), {});
         if (const Value rank = param("rank"_k); rank.isPresent())
             setText("prize_rank", Localizator::Localize("gameevents_payout_rank", {{"rank", rank.integer()}}));
         if (const Value tier = param("tier"_k); tier.isPresent())

@@ -36,7 +36,8 @@ class EventQuestPage final : public DocumentController {
         listenTo<UserEventQuestCompletion>([this] { refresh(); });
         listenTo<UserEventQuestCategory>([this] { refresh(); });
         choose(std::string(EventQuestCategory::DAILY));
-        EventQuestManager::GetInstance().syncWithServer("sync_quests_status", guard([this](const Value&) { refresh(); }));
+        EventQuestManager::GetInstance().syncWithServer("sync_quests_status",
+                                                        guard([this](const Value&) { refresh(); }));
     }
 
     void choose(std::string tab) {
@@ -68,11 +69,13 @@ class EventQuestPage final : public DocumentController {
                       "<div class='bar-label'><val>{}</val></div></div></div>",
                       category->text("name"_k), id, claimable ? "" : " hide",
                       info.total_points > 0 ? std::min(100.0, 100 * info.completed_points / info.total_points) : 0,
-                      Localizator::Localize("quest_milestone_points",
-                                            {{"points", GameEventsV2EventDetailsVariant::formatValue(info.completed_points)},
-                                             {"total", GameEventsV2EventDetailsVariant::formatValue(info.total_points)}})));
+                      Localizator::Localize(
+                          "quest_milestone_points",
+                          {{"points", GameEventsV2EventDetailsVariant::formatValue(info.completed_points)},
+                           {"total", GameEventsV2EventDetailsVariant::formatValue(info.total_points)}})));
         onClick("milestone_claim_" + id, [this, userCategory] {
-            EventQuestManager::GetInstance().claimMilestone(userCategory, false, guard([this](const Value&) { refresh(); }));
+            EventQuestManager::GetInstance().claimMilestone(userCategory, false,
+                                                            guard([this](const Value&) { refresh(); }));
         });
         for (const Ref<EventQuestLevel>& level : EventQuestLevel::GetSortedLevelsByCategoryUid(category->uid()))
             showLevel(level);
@@ -95,7 +98,10 @@ class EventQuestPage final : public DocumentController {
                       "<p class='small muted'><val>{}</val></p><div class='prize_row'>{}</div></div>"
                       "<div id='quest_claim_{}' class='button compact primary{}'>quest_claim</div>"
                       "<div id='quest_claimed_{}' class='quest_claimed{}'>quest_claimed</div></div>",
-                      id, claimed ? " claimed" : "", data.text("name"_k), Localizator::Localize("quest_progress", {{"score", GameEventsV2EventDetailsVariant::formatValue(score)}, {"target", GameEventsV2EventDetailsVariant::formatValue(target)}}),
+                      id, claimed ? " claimed" : "", data.text("name"_k),
+                      Localizator::Localize("quest_progress",
+                                            {{"score", GameEventsV2EventDetailsVariant::formatValue(score)},
+                                             {"target", GameEventsV2EventDetailsVariant::formatValue(target)}}),
                       rewardIcons(data.field("rewards"_k)), id, claimable ? "" : " hide", id, claimed ? "" : " hide"));
         onClick("quest_claim_" + id, [this, level, id] {
             // Shown claimed at once; a refusal takes the expectation back and the next refresh shows it again.

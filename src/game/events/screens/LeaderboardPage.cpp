@@ -31,8 +31,8 @@ public:
             return;
         root->SetClass("mine", _mine);
         const Value tag = _row["tag"_k];
-        const std::string name = (tag.isText() && !tag.view().empty() ? "[" + tag.text() + "] " : "") +
-                                 _row["name"_k].text();
+        const std::string name =
+            (tag.isText() && !tag.view().empty() ? "[" + tag.text() + "] " : "") + _row["name"_k].text();
         root->GetChild(0)->SetInnerText(_row["rank"_k].toString());
         root->GetChild(1)->SetInnerText(name);
         root->GetChild(2)->SetInnerText(LeaderboardCategory::FormatValue(_valueType, _row["value"_k]).toString());
@@ -96,10 +96,11 @@ class LeaderboardPage final : public DocumentController {
         netRequest({.controller = "leaderboard",
                     .action = "get_leaderboard",
                     .params = std::move(params),
-                    .callback = [this, asked, valueType](const Value& reply) {
-                        if (asked == _asked)
-                            show(reply, valueType);
-                    },
+                    .callback =
+                        [this, asked, valueType](const Value& reply) {
+                            if (asked == _asked)
+                                show(reply, valueType);
+                        },
                     ._noqueue = true});
     }
 

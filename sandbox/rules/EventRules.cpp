@@ -1,0 +1,696 @@
+#include "sandbox/rules/EventRules.h"
+
+#include "base/Log.h"
+#include "base/Sort.h"
+#include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/Inventory.h"
+#include "sandbox/rules/MailRules.h"
+#include "sandbox/rules/WorldLayout.h"
+
+#include <algorithm>
+#include <cmath>
+
+// Timed events: a solo event every few hours, which the players of both provinces and the bots score in by building,
+// training and fighting; a daily kingdom event between the two provinces; their leaderboards, payouts and histories.
+
+namespace veldrane::sandbox {
+
+namespace {
+
+constexpr double kSoloPeriod = 3 * 3600;
+constexpr double kVisibleAhead = 1800;
+constexpr double kKingdomDay = 86400;
+constexpr int kSoloEventType = 0;
+constexpr int kKingdomEventType = 2;
+constexpr int kMarketEventId = 1;
+constexpr const char* kFoundCategory = "kill_elite_3";
+constexpr const char* kCategoryNotFound = "CATEGORY_NOT_FOUND";
+constexpr int kPublicTiers = 3;
+
+/// What each scoring rule is worth, in every solo event.
+constexpr std::pair<const char*, double> kPoints[] = {
+    {kBuildRule, 5},
+    {kTrainRule, 1},
+    {kCreatureRule, 50},
+    {kBattleRule, 100},
+};
+
+struct Tier {
+    double points;
+    const char* item;
+    double count;
+};
+/// Tiers 4 to 6 are secret until the player comes close.
+constexpr Tier kTiers[] = {
+    {50, "pi_food_1k", 1},  {150, "pi_wood_1k", 2},      {400, "pi_speedup_15m", 1},
+    {800, "pi_food_1k", 3}, {1500, "pi_speedup_15m", 2}, {3000, "pi_settlers_chest", 1},
+};
+
+struct Places {
+    int low;
+    int high;
+    const char* item;
+};
+constexpr Places kLeaderboardPrizes[] = {
+    {1, 1, "pi_settlers_chest"},
+    {2, 3, "pi_speedup_15m"},
+    {4, 10, "pi_food_1k"},
+};
+
+double pointsOf(std::string_view rule) {
+    for (const auto& [name, points] : kPoints)
+        if (name == rule)
+            return points;
+    return 0;
+}
+
+int64_t periodOf(double time) {
+    return static_cast<int64_t>(std::floor(time / kSoloPeriod));
+}
+
+/// Each period has a kill event, which matches every player, and a twin that matches nobody.
+int64_t soloEventId(int64_t period, bool twin) {
+    return 100000 + period * 2 + (twin ? 1 : 0);
+}
+
+Value soloEvent(Kingdom& kingdom, int64_t period, bool twin) {
+    const std::string key = std::to_string(soloEventId(period, twin));
+    if (Value event = kingdom.record("solo_event", key); event.isPresent())
+        return event;
+    const double start = static_cast<double>(period) * kSoloPeriod;
+    return kingdom.set("solo_event", key,
+                       {{"event_id", soloEventId(period, twin)},
+                        {"event_type", kSoloEventType},
+                        {"visible_ts", start - kVisibleAhead},
+                        {"start_ts", start},
+                        {"end_ts", start + kSoloPeriod},
+                        {"category", twin ? kCategoryNotFound : kFoundCategory},
+                        {"public_tiers", kPublicTiers},
+                        {"defined_tiers", static_cast<int>(std::size(kTiers))},
+                        {"paid", false}});
+}
+
+/// The events that are visible or running now: this period's and, shortly before it starts, the next one's.
+std::vector<Value> currentSoloEvents(Kingdom& kingdom, double now) {
+    std::vector<Value> events;
+    const int64_t period = periodOf(now);
+    for (const int64_t each : {period, period + 1}) {
+        if (static_cast<double>(each) * kSoloPeriod - kVisibleAhead > now)
+            continue;
+        for (const bool twin : {false, true})
+            events.push_back(soloEvent(kingdom, each, twin));
+    }
+    return events;
+}
+
+std::string scoreKey(const Value& eventId, int userId) {
+    return eventId.toString() + "." + std::to_string(userId);
+}
+
+int tiersReached(double score) {
+    int reached = 0;
+    for (const Tier& tier : kTiers)
+        reached += score >= tier.points ? 1 : 0;
+    return reached;
+}
+
+/// The secret tier after the last one reached shows; never fewer than the public ones.
+int unlockedTiers(double score) {
+    return std::clamp(tiersReached(score) + 1, kPublicTiers, static_cast<int>(std::size(kTiers)));
+}
+
+std::string nameOf(Kingdom& kingdom, int userId) {
+    Player* player = kingdom.player(userId);
+    return player ? player->record("empire", "1")["name"].text() : std::string();
+}
+
+int allianceOf(Kingdom& kingdom, int userId) {
+    return kingdom.record("membership", std::to_string(userId))["alliance_id"].integer();
+}
+
+int provinceOf(const Player& player) {
+    return player.record("city", "1")["map"]["province_id"].integer(WorldLayout::kHomeProvince);
+}
+
+/// Players by score, highest first; equal scores by id.
+std::vector<Value> ranked(Kingdom& kingdom, const Value& eventId) {
+    std::vector<Value> scores = kingdom.records("solo_score", eventId.toString() + ".");
+    stableSort(scores, [](const Value& a, const Value& b) {
+        if (a["score"].number() != b["score"].number())
+            return a["score"].number() > b["score"].number();
+        return a["user_id"].integer() < b["user_id"].integer();
+    });
+    return scores;
+}
+
+Value actionsList() {
+    Value actions = Value::list();
+    for (const auto& [rule, points] : kPoints)
+        actions.push(
+            {{"rule", std::string(rule) + (std::string_view(rule) == kTrainRule ? ":1" : "")}, {"points", points}});
+    return actions;
+}
+
+Value prizeOf(const char* item, double count) {
+    return Value::list({Value::list({item, count})});
+}
+
+Value soloScore(Call& call, const Value& eventId) {
+    const Value score = call.kingdom.record("solo_score", scoreKey(eventId, call.player.id()));
+    return {{"score", score["score"].number()},
+            {"score_per_action", score["score_per_action"].isTable() ? score["score_per_action"] : Value::map()},
+            {"inferno_bar_score", 0},
+            {"highest_tier_unlocked", unlockedTiers(score["score"].number())},
+            {"province_score", 0}};
+}
+
+Value requireSoloEvent(Call& call) {
+    const Value event = call.kingdom.record("solo_event", std::to_string(call.integer("event_id")));
+    require(event.isPresent(), "gameevents_error_unknown_event");
+    return event;
+}
+
+Value categoryPerExpertEvent(Call& call) {
+    const int eventId = call.integer("event_id");
+    if (eventId == kMarketEventId)
+        return "city_market";
+    const Value event = call.kingdom.record("solo_event", std::to_string(eventId));
+    return event.isPresent() ? event["category"] : Value(kCategoryNotFound);
+}
+
+Value soloDetails(Call& call) {
+    const Value event = requireSoloEvent(call);
+    Value details = soloScore(call, event["event_id"]);
+    Value prizes = Value::list();
+    for (const Tier& tier : kTiers)
+        prizes.push(Value::list({tier.points, prizeOf(tier.item, tier.count), Value::list()}));
+    Value leaderboard = Value::list();
+    for (const Places& places : kLeaderboardPrizes)
+        leaderboard.push(Value::list({places.low, places.high, places.item}));
+    details.set("actions", actionsList());
+    details.set("prizes", prizes);
+    details.set("leaderboard_prizes", leaderboard);
+    return details;
+}
+
+Value soloLeaderboardPrizes(Call& call) {
+    requireSoloEvent(call);
+    Value ranges = Value::list();
+    for (const Places& places : kLeaderboardPrizes)
+        ranges.push({{"low", places.low},
+                     {"high", places.high},
+                     {"prizes", Value::list({{{"uid", places.item}, {"count", 1}}})}});
+    return ranges;
+}
+
+// The kingdom event of the day, between the two provinces.
+
+int64_t kingdomEventId(double now) {
+    return 900000 + static_cast<int64_t>(std::floor(now / kKingdomDay));
+}
+
+Value kingdomEvent(double now) {
+    const double day = std::floor(now / kKingdomDay) * kKingdomDay;
+    return {
+        {"event_id", kingdomEventId(now)}, {"event_type", kKingdomEventType}, {"first_visible", day},
+        {"start_time", day + 3600},        {"end_time", day + 7 * 3600},      {"province_teams", {{"1", 1}, {"2", 2}}},
+        {"category", "guildkillevent"},    {"is_teleport_event", 0},          {"sheet_name", "kingdom_daily"}};
+}
+
+bool kingdomEventRuns(double now) {
+    const Value event = kingdomEvent(now);
+    return event["start_time"].number() <= now && now < event["end_time"].number();
+}
+
+Value tierForm(double scale) {
+    Value payouts = Value::list();
+    for (const Tier& tier : kTiers)
+        payouts.push(
+            {{"points", tier.points * scale}, {"prizes", Value::list({{{"uid", tier.item}, {"count", tier.count}}})}});
+    Value digital = Value::list();
+    for (const Places& places : kLeaderboardPrizes)
+        digital.push(Value::list({places.low, places.high, places.item}));
+    return {{"payouts", payouts}, {"lb_payouts", {{"digital", digital}}}, {"actions", actionsList()}};
+}
+
+Value topMembers(Call& call) {
+    const Value participant = call.player.record("gameeventparticipant", std::to_string(kingdomEventId(call.now)));
+    return {{"top_members", Value::list()},
+            {"empire_score", participant["score"].number()},
+            {"alliance_score", 0},
+            {"score_per_action",
+             participant["score_per_action"].isTable() ? participant["score_per_action"] : Value::map()}};
+}
+
+Value eventInfo(Call& call) {
+    Value info = topMembers(call);
+    info.set("solo_tiers", tierForm(1));
+    info.set("alliance_tiers", tierForm(10));
+    for (const auto& [part, value] : tierForm(1).fields())
+        info.set(part, value);
+    return info;
+}
+
+// Histories.
+
+Value historyEntries(Kingdom& kingdom, std::string_view prefix) {
+    Value entries = Value::list();
+    std::vector<Value> runs = kingdom.records("event_history", prefix);
+    std::reverse(runs.begin(), runs.end());
+    for (const Value& run : runs)
+        entries.push(run["entry"]);
+    return entries;
+}
+
+void fileHistory(Kingdom& kingdom, const Value& event, const std::vector<Value>& scores) {
+    Value leaders = Value::list();
+    for (std::size_t place = 0; place < std::min<std::size_t>(scores.size(), 5); ++place) {
+        const int userId = scores[place]["user_id"].integer();
+        leaders.push({{"name", nameOf(kingdom, userId)},
+                      {"user_id", userId},
+                      {"alliance_id", allianceOf(kingdom, userId)},
+                      {"province", WorldLayout::kHomeProvince}});
+    }
+    const Value entry{{"event_info",
+                       {{"event_id", event["event_id"]},
+                        {"start_time", event["start_ts"]},
+                        {"end_time", event["end_ts"]},
+                        {"version", 2},
+                        {"is_global_event", 0}}},
+                      {"leaders_info", {{"1", {{"leader_count", leaders.size()}, {"leaders", leaders}}}}}};
+    // Keyed by type and category, then by the zero-padded id, so that key order is the order of the runs.
+    const std::string category = event["category"].text().substr(0, event["category"].text().find('_'));
+    kingdom.set("event_history", std::to_string(kSoloEventType) + "." + category + "." + event["event_id"].toString(),
+                {{"entry", entry}});
+}
+
+/// Pays the tiers and places of every solo event that has ended, once.
+void payOutEndedEvents(Kingdom& kingdom, ContentServer& content, const Rules& rules, double now) {
+    for (Value event : kingdom.records("solo_event")) {
+        if (event["paid"].truthy() || event["end_ts"].number() > now)
+            continue;
+        kingdom.set("solo_event", event["event_id"].toString(), {{"paid", true}});
+        if (event["category"].text() == kCategoryNotFound)
+            continue;
+        const std::vector<Value> scores = ranked(kingdom, event["event_id"]);
+        for (std::size_t index = 0; index < scores.size(); ++index) {
+            const int userId = scores[index]["user_id"].integer();
+            Player* player = kingdom.player(userId);
+            if (!player || kingdom.isBot(userId))
+                continue;
+            const int rank = static_cast<int>(index) + 1;
+            const int tier = tiersReached(scores[index]["score"].number());
+            Value prizes = Value::list();
+            Value rewards = Value::map();
+            const auto add = [&](const char* item, double count) {
+                prizes.push({{"uid", item}, {"count", count}});
+                rewards.set(item, rewards[item].number() + count);
+            };
+            for (int each = 0; each < tier; ++each)
+                add(kTiers[each].item, kTiers[each].count);
+            for (const Places& places : kLeaderboardPrizes)
+                if (rank >= places.low && rank <= places.high)
+                    add(places.item, 1);
+            if (prizes.empty())
+                continue;
+            Call call{.player = *player, .kingdom = kingdom, .content = content, .now = now, .rules = &rules};
+            for (const auto& [item, count] : rewards.fields())
+                giveItems(call, item, count.number());
+            fileRewardReport(kingdom, now, userId, "gameevents_payout_report_subject", rewards);
+            player->pushEvent("GAME_EVENT_PAYOUT", {{"event_id", event["event_id"]},
+                                                    {"events_version", 2},
+                                                    {"rank", rank},
+                                                    {"tier", tier},
+                                                    {"prizes", prizes}});
+        }
+        fileHistory(kingdom, event, scores);
+    }
+}
+
+// What each player is shown.
+
+void showProvinces(Call& call) {
+    for (int province = 1; province <= WorldLayout::kProvinceCount; ++province) {
+        const std::string key = std::to_string(province);
+        if (call.player.record("Province", key).isPresent())
+            continue;
+        const Value shared = call.kingdom.record("province", key);
+        call.player.set("Province", key,
+                        {{"province_id", province},
+                         {"name", shared["name"].isPresent() ? shared["name"] : Value("Province " + key)},
+                         {"status", 0},
+                         {"isolation_id", 1},
+                         {"wonder_chunk_id", shared["wonder_chunk_id"]},
+                         {"wonder_tile_id", shared["wonder_tile_id"]}});
+    }
+}
+
+void showSoloEvents(Call& call) {
+    for (const Value& event : currentSoloEvents(call.kingdom, call.now)) {
+        const std::string key = event["event_id"].toString();
+        if (call.player.record("GameEventSolo", key).isPresent())
+            continue;
+        call.player.set("GameEventSolo", key,
+                        {{"event_id", event["event_id"]},
+                         {"event_type", event["event_type"]},
+                         {"visible_ts", event["visible_ts"]},
+                         {"start_ts", event["start_ts"]},
+                         {"end_ts", event["end_ts"]},
+                         {"province_ids", Value::list({1, 2})},
+                         {"public_tiers", event["public_tiers"]},
+                         {"defined_tiers", event["defined_tiers"]}});
+        if (event["category"].text() != kCategoryNotFound)
+            call.player.pushEvent("EVENT_GAMEEVENT_ANNOUNCEMENT",
+                                  {{"expert_event_id", event["event_id"]}, {"title", "gameevents_default_solo"}});
+    }
+    for (const auto& [key, record] : call.player.records("GameEventSolo").fields()) {
+        if (key != std::to_string(kMarketEventId) && record["end_ts"].number() < call.now - kKingdomDay)
+            call.player.remove("GameEventSolo", key);
+    }
+}
+
+void showKingdomEvent(Call& call) {
+    const Value event = kingdomEvent(call.now);
+    const std::string key = event["event_id"].toString();
+    if (!call.player.record("gameevents", key).isPresent())
+        call.player.set("gameevents", key, event);
+}
+
+// Event quests.
+
+struct QuestScore {
+    const char* rule;
+    int questId;
+};
+constexpr QuestScore kQuestScores[] = {
+    {kBuildRule, 1}, {kBuildRule, 4}, {kTrainRule, 2}, {kTrainRule, 5}, {kCreatureRule, 3},
+};
+
+int questCounter(Call& call, const Value& quest) {
+    const Value category = call.findRow("EventQuestCategory", "uid", quest["category_uid"]);
+    const Value schedule = call.findRow("RepeatingSchedule", "uid", category["schedule_uid"]);
+    const double interval = schedule["repeat_interval"].number();
+    if (schedule["duration"].number() == 0 || interval <= 0)
+        return 0;
+    return std::max(0, static_cast<int>(std::floor((call.now - schedule["start_time"].number()) / interval)));
+}
+
+void keepQuests(Call& call) {
+    if (call.kingdom.isBot(call.player.id()))
+        return;
+    for (int questId = 1; questId <= 5; ++questId) {
+        const Value quest = call.findRow("EventQuest", "id", questId);
+        if (!quest)
+            continue;
+        const int counter = questCounter(call, quest);
+        const std::string key = std::to_string(questId) + "." + std::to_string(counter);
+        if (!call.player.record("UserEventQuest", key).isPresent())
+            call.player.set("UserEventQuest", key, {{"score", 0}, {"milestone_points_earned", 0}});
+        const Value category = call.findRow("EventQuestCategory", "uid", quest["category_uid"]);
+        const std::string categoryKey = category["id"].toString() + "." + std::to_string(counter);
+        if (category && !call.player.record("UserEventQuestCategory", categoryKey).isPresent())
+            call.player.set("UserEventQuestCategory", categoryKey,
+                            {{"guild_id", 0}, {"obsolete", false}, {"claimed_milestones", 0}});
+    }
+}
+
+/// Reached levels become claimable as the score passes their targets.
+void scoreQuests(Call& call, const std::string& rule, double amount) {
+    for (const QuestScore& entry : kQuestScores) {
+        if (entry.rule != rule)
+            continue;
+        const Value quest = call.findRow("EventQuest", "id", entry.questId);
+        if (!quest)
+            continue;
+        const int counter = questCounter(call, quest);
+        const std::string key = std::to_string(entry.questId) + "." + std::to_string(counter);
+        const Value userQuest = call.player.record("UserEventQuest", key);
+        if (!userQuest.isPresent())
+            continue;
+        const double score = userQuest["score"].number() + amount;
+        call.player.set("UserEventQuest", key, {{"score", score}});
+        int level = 0;
+        for (const Value& each : quest["levels"].items()) {
+            ++level;
+            const std::string completion = key + "." + std::to_string(level);
+            if (score >= each["target"].number() &&
+                !call.player.record("UserEventQuestCompletion", completion).isPresent())
+                call.player.set("UserEventQuestCompletion", completion,
+                                {{"claimed", false}, {"milestone_points", each["milestone_points"]}});
+        }
+    }
+}
+
+Value claimQuest(Call& call) {
+    const Value quest = call.row("EventQuest", "id", call.integer("quest_id"));
+    const int level = call.integer("level");
+    const std::string key =
+        std::to_string(call.integer("quest_id")) + "." + std::to_string(call.integer("repeat_counter"));
+    const std::string completionKey = key + "." + std::to_string(level);
+    const Value completion = call.player.record("UserEventQuestCompletion", completionKey);
+    require(completion.isPresent() && !completion["claimed"].truthy(), "event_quest_error_not_claimable");
+    const Value levelData = quest["levels"].at(static_cast<std::size_t>(level - 1));
+    const double points = levelData["milestone_points"].number();
+    call.player.set("UserEventQuestCompletion", completionKey, {{"claimed", true}, {"milestone_points", points}});
+    const Value userQuest = call.player.record("UserEventQuest", key);
+    Value changes{{"milestone_points_earned", userQuest["milestone_points_earned"].number() + points}};
+    if (quest["hide_before_pre_level_complete"].truthy() && quest["is_level_progress_independent"].truthy())
+        changes.set("score", userQuest["score"].number() - levelData["target"].number());
+    call.player.set("UserEventQuest", key, changes);
+    for (const auto& [item, count] : levelData["rewards"].fields())
+        giveItems(call, item, count.number());
+    return {{"rewards", levelData["rewards"]}};
+}
+
+Value claimMilestone(Call& call) {
+    const Value category = call.row("EventQuestCategory", "id", call.integer("category_id"));
+    const int counter = call.integer("repeat_counter");
+    const std::string key = category["id"].toString() + "." + std::to_string(counter);
+    const Value userCategory = call.player.record("UserEventQuestCategory", key);
+    require(userCategory.isPresent(), "event_quest_error_not_claimable");
+    double points = 0;
+    for (int questId = 1; questId <= 5; ++questId) {
+        const Value quest = call.findRow("EventQuest", "id", questId);
+        if (!quest || quest["category_uid"] != category["uid"])
+            continue;
+        const std::string prefix = std::to_string(questId) + "." + std::to_string(counter) + ".";
+        for (std::size_t level = 1; level <= quest["levels"].size(); ++level) {
+            const Value completion = call.player.record("UserEventQuestCompletion", prefix + std::to_string(level));
+            if (completion["claimed"].truthy())
+                points += completion["milestone_points"].number();
+        }
+    }
+    int reached = 0;
+    double needed = 0;
+    for (const Value& milestone : category["levels"].items()) {
+        needed += milestone["points"].number();
+        reached += points >= needed ? 1 : 0;
+    }
+    const int claimed = userCategory["claimed_milestones"].integer();
+    if (reached <= claimed)
+        return false;
+    const int upTo = call.flag("claim_all") ? reached : claimed + 1;
+    Value rewards = Value::map();
+    for (int milestone = claimed; milestone < upTo; ++milestone)
+        for (const auto& [item, count] :
+             category["levels"].at(static_cast<std::size_t>(milestone))["rewards"].fields()) {
+            giveItems(call, item, count.number());
+            rewards.set(item, rewards[item].number() + count.number());
+        }
+    const bool done = upTo >= static_cast<int>(category["levels"].size());
+    call.player.set("UserEventQuestCategory", key,
+                    {{"claimed_milestones", upTo}, {"obsolete", done && category["tab"] == "Story"}});
+    return {{"rewards", rewards}};
+}
+
+Value syncQuests(Call& call) {
+    keepQuests(call);
+    for (const char* records : {"UserEventQuest", "UserEventQuestCompletion", "UserEventQuestCategory"})
+        call.player.sendClass(records);
+    return {{"sequence_id", 1}};
+}
+
+// Leaderboards over the players of the caller's province, ranked by the server.
+
+Value leaderboardValue(Kingdom& kingdom, Player& player, const std::string& key, double now) {
+    const Value stats = player.record("stats", "1");
+    if (key == "power")
+        return player.record("empire", "1")["power"].number();
+    if (key == "total_kills")
+        return stats["total_kills"].number();
+    if (key == "kill_ratio")
+        return stats["total_kills"].number() / std::max(1.0, stats["total_deaths"].number());
+    if (key == "online_time")
+        return std::max(0.0, now - player.record("user", "1")["install_ts"].number(now));
+    (void)kingdom;
+    return 0;
+}
+
+Value rowOf(Kingdom& kingdom, int userId, double value, int rank) {
+    const Value alliance = kingdom.record("alliance", std::to_string(allianceOf(kingdom, userId)));
+    return {{"rank", rank},
+            {"user_id", userId},
+            {"name", nameOf(kingdom, userId)},
+            {"tag", alliance["tag"]},
+            {"value", value}};
+}
+
+Value leaderboard(Call& call) {
+    struct Entry {
+        int userId;
+        double value;
+    };
+    std::vector<Entry> entries;
+    if (call.params["event_id"].isPresent()) {
+        const Value eventId = call.integer("event_id");
+        bool listed = false;
+        for (const Value& score : ranked(call.kingdom, eventId)) {
+            entries.push_back({score["user_id"].integer(), score["score"].number()});
+            listed = listed || score["user_id"].integer() == call.player.id();
+        }
+        if (!listed)
+            entries.push_back({call.player.id(), 0});
+    } else {
+        const std::string key = call.text("leaderboard_key");
+        require(key == "power" || key == "total_kills" || key == "kill_ratio" || key == "online_time",
+                "leaderboard_error_unknown");
+        const int province = provinceOf(call.player);
+        for (const int userId : call.kingdom.playerIds()) {
+            Player* player = call.kingdom.player(userId);
+            if (player && provinceOf(*player) == province)
+                entries.push_back({userId, leaderboardValue(call.kingdom, *player, key, call.now).number()});
+        }
+        stableSort(entries, [](const Entry& a, const Entry& b) {
+            return a.value != b.value ? a.value > b.value : a.userId < b.userId;
+        });
+    }
+    Value rows = Value::list();
+    Value me;
+    for (std::size_t index = 0; index < entries.size(); ++index) {
+        const Value row = rowOf(call.kingdom, entries[index].userId, entries[index].value, static_cast<int>(index) + 1);
+        rows.push(row);
+        if (entries[index].userId == call.player.id())
+            me = row;
+    }
+    return {{"rows", rows}, {"me", me}};
+}
+
+/// Only a player with a city in the kingdom takes part, and only in a game whose content has the events' category.
+void keepEventsShown(Call& call) {
+    if (call.kingdom.isBot(call.player.id()) || !call.player.record("city", "1")["map"].isTable() ||
+        !call.findRow("EventCategory", "category", "kill"))
+        return;
+    showProvinces(call);
+    showSoloEvents(call);
+    showKingdomEvent(call);
+    keepQuests(call);
+}
+
+/// Runs the action, then counts what it did towards the events.
+void scoreAfter(Rules& rules, const std::string& action, const char* rule, std::function<double(Call&)> amount) {
+    const auto found = rules.actions.find(action);
+    if (found == rules.actions.end())
+        return;
+    rules.actions[action] = [inner = found->second, rule, amount = std::move(amount)](Call& call) {
+        Value answer = inner(call);
+        scoreForEvents(call, rule, amount(call));
+        return answer;
+    };
+}
+
+} // namespace
+
+void scoreForEvents(Call& call, const std::string& rule, double amount) {
+    if (amount <= 0)
+        return;
+    const double points = pointsOf(rule) * amount;
+    for (const Value& event : currentSoloEvents(call.kingdom, call.now)) {
+        if (event["category"].text() == kCategoryNotFound || event["start_ts"].number() > call.now ||
+            event["end_ts"].number() <= call.now)
+            continue;
+        const std::string key = scoreKey(event["event_id"], call.player.id());
+        const Value held = call.kingdom.record("solo_score", key);
+        const double before = held["score"].number();
+        Value perAction = held["score_per_action"].isTable() ? deepCopy(held["score_per_action"]) : Value::map();
+        perAction.set(rule, perAction[rule].number() + points);
+        call.kingdom.set("solo_score", key,
+                         {{"event_id", event["event_id"]},
+                          {"user_id", call.player.id()},
+                          {"score", before + points},
+                          {"score_per_action", perAction}});
+        if (const int unlocked = unlockedTiers(before + points);
+            unlocked > unlockedTiers(before) && !call.kingdom.isBot(call.player.id()))
+            call.player.pushEvent("EVENT_SECRET_TIER_N_UNLOCK", {{"event_id", event["event_id"]}, {"tier", unlocked}});
+    }
+    if (kingdomEventRuns(call.now)) {
+        const std::string key = std::to_string(kingdomEventId(call.now));
+        const Value held = call.player.record("gameeventparticipant", key);
+        Value perAction = held["score_per_action"].isTable() ? deepCopy(held["score_per_action"]) : Value::map();
+        perAction.set(rule, perAction[rule].number() + points);
+        call.player.set("gameeventparticipant", key,
+                        {{"event_id", kingdomEventId(call.now)},
+                         {"score", held["score"].number() + points},
+                         {"score_per_action", perAction}});
+    }
+    if (!call.kingdom.isBot(call.player.id()))
+        scoreQuests(call, rule, amount);
+}
+
+void addEventRules(Rules& rules) {
+    rules.onTick.push_back(keepEventsShown);
+    rules.onKingdomTick.push_back(payOutEndedEvents);
+
+    rules.actions["gameevents/get_category_per_expert_event"] = categoryPerExpertEvent;
+    rules.actions["gameevents/get_solo_score"] = [](Call& call) {
+        return soloScore(call, requireSoloEvent(call)["event_id"]);
+    };
+    rules.actions["gameevents/get_solo_details"] = soloDetails;
+    rules.actions["gameevents/get_solo_leaderboard_prizes"] = soloLeaderboardPrizes;
+    rules.actions["gameevents/get_event_info"] = eventInfo;
+    rules.actions["gameevents/get_top_member_participants"] = topMembers;
+    rules.actions["gameevents/get_all_event_lb_payouts"] = [](Call& call) {
+        return soloLeaderboardPrizes(call).size() > 0 ? Value{{"payouts", soloLeaderboardPrizes(call)}} : Value::map();
+    };
+    rules.actions["gameevents/get_event_histories"] = [](Call& call) {
+        return Value{{"histories", historyEntries(call.kingdom, call.text("event_type") + ".")}};
+    };
+    rules.actions["gameevents/get_histories_count_for_categories"] = [](Call& call) {
+        Value counts = Value::map();
+        for (const Value& run : call.kingdom.records("event_history", std::to_string(kSoloEventType) + ".")) {
+            const std::string category = run["entry"]["event_info"]["category"].text(
+                run["entry"]["event_info"]["event_id"].isPresent() ? "kill" : "");
+            counts.set(category, counts[category].number() + 1);
+        }
+        return counts;
+    };
+    rules.actions["gameevents/get_event_histories_by_category"] = [](Call& call) {
+        return Value{{"histories", historyEntries(call.kingdom,
+                                                  std::to_string(kSoloEventType) + "." + call.text("category") + ".")}};
+    };
+
+    rules.actions["event_quest/sync_quests_status"] = syncQuests;
+    rules.actions["event_quest/claim_event_quest"] = claimQuest;
+    rules.actions["event_quest/claim_category_milestone"] = claimMilestone;
+    rules.actions["event_quest/add_meet_requirement_progress"] = [](Call& call) {
+        call.player.sendClass("UserEventQuest");
+        return Value::map();
+    };
+    rules.actions["event_quest/get_guild_event_progress"] = [](Call&) {
+        return Value::list({{{"points", 0}, {"tier_id", 1}}});
+    };
+    rules.actions["event_quest/check_and_get_claimable_guild_event"] = [](Call&) {
+        return Value::list({Value::list(), {{"points", 0}, {"tier_id", 1}}});
+    };
+    rules.actions["event_quest/claim_guild_event"] = [](Call&) { return false; };
+    rules.actions["event_quest/claim_map_event"] = [](Call&) { return false; };
+
+    rules.actions["leaderboard/get_leaderboard"] = leaderboard;
+
+    const auto once = [](Call&) { return 1.0; };
+    for (const char* action : {"city/upgrade", "city/upgrade_now", "city/build", "city/build_now"})
+        scoreAfter(rules, action, kBuildRule, once);
+    scoreAfter(rules, "city/train_units", kTrainRule, [](Call& call) { return double(call.integer("train_count")); });
+    scoreAfter(rules, "march/attack_creature", kCreatureRule, once);
+}
+
+} // namespace veldrane::sandbox

@@ -13,8 +13,11 @@
 #include "game/events/GameEventSolo.h"
 #include "game/events/GameEvents.h"
 #include "game/events/GameEventsHandler.h"
+#include "game/hud/GameAppDelegate.h"
 #include "game/store/PromotionController.h"
 #include "game/tutorial/TutorialManager.h"
+#include "platform/app/Application.h"
+#include "platform/app/ZRNotificationCenter.h"
 
 #include <fmt/core.h>
 
@@ -32,6 +35,7 @@ struct DetailsCache {
     std::map<int, std::map<int, Value>> event_lb_data;
     Connection payoutObserver;
     Connection tierObserver;
+    Connection statusObserver;
 };
 
 DetailsCache& cache() {
@@ -247,6 +251,15 @@ void GameEvents::Listen() {
     DetailsCache& state = cache();
     if (!state.payoutObserver)
         state.payoutObserver = RTE::addObserver(std::string(kPayoutEvent), &OnRTE);
+    // An event that starts or ends by the clock, with no update from the server, still changes the HUD's icon. The
+    // look waits a frame: at the very second of its start an event does not count as running yet.
+    if (!state.statusObserver)
+        state.statusObserver = ZRNotificationCenter::GetInstance().addObserver(kGameEventsStatusNotification, [] {
+            platform::Application::GetInstance().callNextFrame([] {
+                if (GameAppDelegate::Existing())
+                    showEventIcons();
+            });
+        });
     if (!state.tierObserver)
         state.tierObserver =
             RTE::addObserver(std::string(TIER_N_UNLOCK_EVENT), [](const std::string&, const Value& payload) {

@@ -34,8 +34,14 @@ void ShowGameEventIcons() {
         return;
     }
     const Value icon = GameEventsIconUtil::GetEventIcon(IconPriorityList, params);
-    if (icon.isPresent())
+    if (icon.isPresent()) {
         HudIcon::showHudIcons(icon["doc_name"_k].view(), icon, kIconId);
+        return;
+    }
+    // An event icon whose own kind no longer qualifies (its event has ended) goes; any other document stays.
+    if (const Ref<rml::Document> shown = GetCurrentVisibleEventIcon();
+        shown && GameEventsIconUtil::IsEventIcon(shown->GetSourceURL()))
+        HideGameEventIcons();
 }
 
 void HideGameEventIcons() {

@@ -113,6 +113,13 @@ Value GetEventIcon(std::span<const int> kinds, const Params& params) {
     return {};
 }
 
+bool IsEventIcon(std::string_view documentName) {
+    for (const std::string_view icon : {KvkEventIcon, CrystalFightIcon, KillEventIcon, RSWEventIcon, TKEventIcon})
+        if (documentName.ends_with(icon))
+            return true;
+    return false;
+}
+
 void OpenCrystalMap() {
     const Ref<Empire> empire = Empire::current();
     const Ref<City> city = City::current();

@@ -37,6 +37,9 @@ struct Params {
 /// `wonder_name_id`. Absent when none does.
 Value GetEventIcon(std::span<const int> kinds, const Params& params);
 
+/// Whether the document is one of the kinds' icons.
+bool IsEventIcon(std::string_view documentName);
+
 /// Opens the world map at the wonder of the home province.
 void OpenCrystalMap();
 

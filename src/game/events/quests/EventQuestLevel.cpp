@@ -171,8 +171,9 @@ const EventQuestLevel::List& EventQuestLevel::GetSortedLevelsByCategoryUid(std::
 
 const EventQuestLevel::List& EventQuestLevel::GetSortedCategoryLevelsByPriority(std::string_view categoryUid) {
     List& levels = listOf(categoryUid);
-    stableSort(levels,
-               [](const Ref<EventQuestLevel>& a, const Ref<EventQuestLevel>& b) { return ComesFirstWithinGroup(*a, *b); });
+    stableSort(levels, [](const Ref<EventQuestLevel>& a, const Ref<EventQuestLevel>& b) {
+        return ComesFirstWithinGroup(*a, *b);
+    });
     return levels;
 }
 

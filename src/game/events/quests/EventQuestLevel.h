@@ -30,6 +30,8 @@ public:
     Fields levelData() const;
 
     bool isClaimed();
+    /// Forgets a claimed state that only an expectation showed, once that claim was refused.
+    void forgetClaimed() { _is_claimed = false; }
     bool isClaimable() const;
     bool isCompleted();
     bool isAllLevelClaimed() const;

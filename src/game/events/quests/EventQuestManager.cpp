@@ -112,26 +112,26 @@ void EventQuestManager::claimQuest(const Ref<EventQuestLevel>& level, Callback c
         points = NamedBonus::ApplyDynamicBonuses(*city, points, EventQuestTarget::TARGET,
                                                  EventQuestTarget::GetParams(*quest));
     const std::string completionKey = SyncedData::MakeKey(userQuest->id(), userQuest->quest_counter(), level->level());
-    const Expectation claimed =
-        UserEventQuestCompletion::_expectByKey(completionKey, {{"claimed", true}, {"milestone_points", std::round(points)}});
+    const Expectation claimed = UserEventQuestCompletion::_expectByKey(
+        completionKey, {{"claimed", true}, {"milestone_points", std::round(points)}});
     std::optional<Expectation> score;
     if (quest->hide_before_pre_level_complete() && quest->is_level_progress_independent())
-        score = userQuest->_expect(
-            {{"score", userQuest->score().value_or(0) - level->levelData().number("target"_k)}});
+        score = userQuest->_expect({{"score", userQuest->score().value_or(0) - level->levelData().number("target"_k)}});
 
-    NetRequest request = questRequest("claim_event_quest", {{"quest_id", userQuest->id()},
-                                                            {"repeat_counter", userQuest->quest_counter()},
-                                                            {"level", level->level()}});
+    NetRequest request = questRequest(
+        "claim_event_quest",
+        {{"quest_id", userQuest->id()}, {"repeat_counter", userQuest->quest_counter()}, {"level", level->level()}});
     const RequestOwner callbackOwner = owner ? RequestOwner(owner) : RequestOwner();
     request.callback = [claimCallback, callbackOwner](const Value& reply) {
         if (claimCallback && !callbackOwner.isGone())
             claimCallback(reply);
     };
     // Taken back even when the screen that claimed has gone, so that the level never stays claimed by mistake.
-    request._onError = [claimed, score](const NetError&) {
+    request._onError = [claimed, score, level](const NetError&) {
         claimed.revert();
         if (score)
             score->revert();
+        level->forgetClaimed();
     };
     request._noqueue = noQueue;
     NetController::GetInstance().netRequest(std::move(request));
@@ -148,9 +148,9 @@ void EventQuestManager::claimMilestone(const Ref<UserEventQuestCategory>& catego
             obsolete = category->_expect({{"obsolete", true}});
         claimCallback({});
     }
-    NetRequest request = questRequest("claim_category_milestone", {{"category_id", category->id()},
-                                                                   {"repeat_counter", category->repeat_counter()},
-                                                                   {"claim_all", claimAll}});
+    NetRequest request = questRequest(
+        "claim_category_milestone",
+        {{"category_id", category->id()}, {"repeat_counter", category->repeat_counter()}, {"claim_all", claimAll}});
     request.callback = _lifetime.guard([this, skipToast, precalled, claimCallback](const Value& reply) {
         if (!skipToast && hasValue(reply))
             showToastRewardForCategory();
@@ -168,9 +168,9 @@ void EventQuestManager::claimMilestone(const Ref<UserEventQuestCategory>& catego
 
 void EventQuestManager::getGuildEventProgress(int guildId, int categoryId, int categoryCounter,
                                               Callback progressCallback, const Ref<ViewModel>& owner) {
-    NetRequest request = questRequest(
-        "get_guild_event_progress",
-        {{"guild_id", guildId}, {"category_id", categoryId}, {"category_counter", categoryCounter}});
+    NetRequest request =
+        questRequest("get_guild_event_progress",
+                     {{"guild_id", guildId}, {"category_id", categoryId}, {"category_counter", categoryCounter}});
     request.callback = [progressCallback](const Value& reply) {
         const Value progress = hasValue(reply) ? reply.at(0) : Value();
         UserEventQuestCategory::currentGuildProgress() = progress;
@@ -263,8 +263,7 @@ void EventQuestManager::showToastRewardForQuest(const EventQuestLevel& level) {
         flyRewards(std::move(rewards), 0);
         return;
     }
-    Toast toast{.unlocalized_title = "quest_reward_received",
-                .title = Localizator::Localize("quest_reward_received")};
+    Toast toast{.unlocalized_title = "quest_reward_received", .title = Localizator::Localize("quest_reward_received")};
     if (GameFeatureProvince::isActive("QuestChapterFeature")) {
         Markup content;
         for (const auto& [uid, count] : rewards)
@@ -285,17 +284,17 @@ void EventQuestManager::flyRewards(std::vector<std::pair<std::string, double>> r
         if (!item)
             continue;
         const double count = std::min<double>(rewards[next].second, kMostFlyingIcons);
-        PageView::Load(FlyingObjectController::kView,
-                       {{"animationList", flightSteps()},
-                        {"imageSrc", item->getImage()},
-                        {"sourceId", "reward_animation_origin"},
-                        {"count", count},
-                        {"stepCompleteCallback",
-                         Value::function([step = _lifetime.guard([this, rewards, next](int done) {
-                             if (done == 1)
-                                 flyRewards(rewards, next + 1);
-                         })](Arguments arguments) { step(arguments[0].integer()); })}},
-                       FlyingObjectController::kDocument);
+        PageView::Load(
+            FlyingObjectController::kView,
+            {{"animationList", flightSteps()},
+             {"imageSrc", item->getImage()},
+             {"sourceId", "reward_animation_origin"},
+             {"count", count},
+             {"stepCompleteCallback", Value::function([step = _lifetime.guard([this, rewards, next](int done) {
+                  if (done == 1)
+                      flyRewards(rewards, next + 1);
+              })](Arguments arguments) { step(arguments[0].integer()); })}},
+            FlyingObjectController::kDocument);
         return;
     }
 }

@@ -28,15 +28,20 @@ std::string countdownText(const GameEventRecord& event) {
            " " + NumberFormatter::formatTimer(std::max(0.0, until - now));
 }
 
-/// Opens the points page of an event behind the loading screen; kept while the page shows.
-Ref<GameEventsDetailsController> openDetails(DocumentController& from, const Ref<GameEventRecord>& event,
-                                             const Value& provinceInfo) {
+/// The controller of the points page being opened, kept until the next one; the page keeps it too.
+struct OpeningDetails {
+    Ref<GameEventsDetailsController> controller;
+};
+
+/// Opens the points page of an event behind the loading screen. Without a document of its own the fetch is not
+/// owned, as when the popup that asked closes at once.
+void openDetails(rml::Document* from, const Ref<GameEventRecord>& event, const Value& provinceInfo) {
     auto details = make<GameEventsDetailsController>(event, event->getEventTypeName(), provinceInfo);
-    details->initialize(&from.document(), [details = Weak<GameEventsDetailsController>(details.get())] {
+    Runtime::get<OpeningDetails>().controller = details;
+    details->initialize(from, [details = Weak<GameEventsDetailsController>(details.get())] {
         if (const Ref<GameEventsDetailsController> alive = details.lock())
             alive->display();
     });
-    return details;
 }
 
 class EventListPage final : public DocumentController {
@@ -96,19 +101,19 @@ class EventListPage final : public DocumentController {
                 continue;
             _shown.push_back(event);
             const std::string id = std::to_string(event->getEventId());
-            const Subtree row = append(
-                "event_list", markup("<div id='event_{}' class='row event_row'><img id='event_icon_{}' class='icon'/>"
-                                     "<div class='grow vbox event_texts'><h3 id='event_name_{}' class='event_name'/>"
-                                     "<p id='event_heading_{}' class='small muted'/>"
-                                     "<p id='event_time_{}' class='small event_time'/></div>"
-                                     "<img class='arrow' src='icon_back.svg'/></div>",
-                                     id, id, id, id, id));
+            append("event_list",
+                   markup("<div id='event_{}' class='row event_row'><img id='event_icon_{}' class='icon'/>"
+                          "<div class='grow vbox event_texts'><h3 id='event_name_{}' class='event_name'/>"
+                          "<p id='event_heading_{}' class='small muted'/>"
+                          "<p id='event_time_{}' class='small event_time'/></div>"
+                          "<img class='arrow' src='icon_back.svg'/></div>",
+                          id, id, id, id, id));
             event->loadIcon(&document(),
                             guard([this, id](const std::string& icon) { setImage("event_icon_" + id, icon); }), {});
             event->loadDisplayName(
                 &document(), guard([this, id](const std::string& name) { setText("event_name_" + id, name); }), {});
             setText("event_heading_" + id, event->getHeadingName().value_or(""));
-            row.onClick("event_" + id, [this, event] { _details = openDetails(*this, event, _provinceInfo); });
+            onClick("event_" + id, [this, event] { openDetails(&document(), event, _provinceInfo); });
         }
         setVisible("no_events", _shown.empty());
         updateTimes();
@@ -122,7 +127,6 @@ class EventListPage final : public DocumentController {
     Value _provinceInfo;
     std::optional<int> _filter;
     std::vector<Ref<GameEventRecord>> _shown;
-    Ref<GameEventsDetailsController> _details;
 };
 
 /// The HUD's entry to the events: the first event that shows, with its icon and time.
@@ -185,12 +189,11 @@ class KingdomEventInfoPopup final : public DocumentController {
         onClick("kvk_details", [this] {
             const Ref<GameEvents> event = _event;
             close();
-            _details = openDetails(*this, event, {{"province_id", GameEvents::GetEventProvinceID().value_or(0)}});
+            openDetails(nullptr, event, {{"province_id", GameEvents::GetEventProvinceID().value_or(0)}});
         });
     }
 
     Ref<GameEvents> _event;
-    Ref<GameEventsDetailsController> _details;
 };
 
 bool anyVisibleEvent() {

@@ -1,0 +1,231 @@
+#include "game/events/screens/EventScreens.h"
+#include "../city/CityFixture.h"
+#include "framework/scene/SceneManager.h"
+#include "framework/scene/navigation/DocumentStack.h"
+#include "framework/settings/GameSettings.h"
+#include "game/app/loading/LoadingScreenManager.h"
+#include "game/events/GameEventSolo.h"
+#include "game/events/GameEvents.h"
+#include "game/events/GameEventsDetailsController.h"
+#include "game/events/GameEventsHelper.h"
+#include "game/events/GameEventsV2Util.h"
+#include "game/hud/GameAppDelegate.h"
+#include "game/hud/HudIcon.h"
+#include "game/modes/caves/EmpireCas.h"
+#include "game/tutorial/TutorialManager.h"
+
+namespace veldrane {
+namespace {
+
+constexpr std::string_view kAskCategory = "gameevents/get_category_per_expert_event";
+
+class EventScreensTest : public CityFixture {
+protected:
+    void showCity() {
+        g_appDelegate();
+        SceneManager::GetInstance().initializeManagedScenes();
+        SceneManager::ShowDefaultScene();
+        client.advance(1.1);
+    }
+
+    Ref<GameEventSolo> matchedSolo(int id) {
+        syncRecord("GameEventSolo", std::to_string(id),
+                   {{"event_type", GameEvents::kIsSoloEvent},
+                    {"province_ids", Value::list({1})},
+                    {"visible_ts", kNow - 10},
+                    {"start_ts", kNow - 10},
+                    {"end_ts", kNow + 3600}});
+        GameEventSolo::GetAllSorted();
+        client.frame();
+        client.server().next(kAskCategory).answer("kill_elite_3");
+        client.frames(2);
+        return GameEventSolo::Get(std::to_string(id));
+    }
+
+    void pushPayout() {
+        client.server().pushEvent("GAME_EVENT_PAYOUT",
+                                  {{"event_id", 7},
+                                   {"events_version", 2},
+                                   {"rank", 2},
+                                   {"prizes", Value::list({{{"uid", "pi_food_1k"}, {"count", 2}}})}});
+        client.frames(2);
+    }
+
+    static Ref<rml::Document> eventIcon() { return HudIcon::GetVisibleHudIconById(GameEventsHelper::kIconId); }
+};
+
+TEST_F(EventScreensTest, AFoundSoloEventShowsOnTheHudAndItsPointsPageAsksForTheScore) {
+    showCity();
+    const Ref<UIDocument> entry = g_appDelegate().documentOf(HudPiece::GameEvent);
+    EXPECT_FALSE(entry && entry->IsShown());
+    matchedSolo(7);
+    ASSERT_TRUE(g_appDelegate().documentOf(HudPiece::GameEvent));
+    EXPECT_TRUE(g_appDelegate().documentOf(HudPiece::GameEvent)->IsShown());
+
+    screen.tap("gameevent_hud_btn");
+    client.frames(3);
+    ASSERT_TRUE(screen.isOpen(EventScreens::kEventList));
+    screen.tap("event_7");
+    client.frames(2);
+    EXPECT_TRUE(LoadingScreenManager::IsLoaded() && LoadingScreenManager::GetDoc()->IsShown());
+    client.server()
+        .next("gameevents/get_solo_details")
+        .answer({{"score", 40},
+                 {"highest_tier_unlocked", 3},
+                 {"actions", Value::list({{{"rule", "kill_creature"}, {"points", 50}}})},
+                 {"prizes",
+                  Value::list({Value::list({50, Value::list({Value::list({"pi_food_1k", 1})}), Value()}),
+                               Value::list({150, Value::list(), Value()}), Value::list({400, Value::list(), Value()}),
+                               Value::list({800, Value::list(), Value()})})}});
+    client.frames(3);
+    ASSERT_TRUE(screen.isOpen(GameEventsDetailsController::kPointsDocument));
+    EXPECT_FALSE(LoadingScreenManager::GetDoc()->IsShown());
+    EXPECT_EQ(screen.text("event_score"), "40");
+    EXPECT_TRUE(screen.find("tier_3"));
+    EXPECT_FALSE(screen.find("tier_4"));
+    EXPECT_EQ(screen.text("event_name"), "Solo Kill Event");
+
+    client.advance(4.5);
+    EXPECT_EQ(client.server().count("gameevents/get_solo_score"), 0);
+    client.advance(2);
+    ASSERT_EQ(client.server().count("gameevents/get_solo_score"), 1);
+    client.server().next("gameevents/get_solo_score").answer({{"score", 900}, {"highest_tier_unlocked", 4}});
+    client.frames(2);
+    EXPECT_EQ(screen.text("event_score"), "900");
+    EXPECT_TRUE(screen.find("tier_4"));
+    EXPECT_TRUE(screen.hasClass("tier_4", "reached"));
+}
+
+TEST_F(EventScreensTest, AFailedFetchTakesTheLoadingScreenDownAndSaysSo) {
+    client.allowLog("error_request_failed");
+    const Ref<GameEventSolo> event = matchedSolo(7);
+    const Ref<UIDocument> from = screen.openMarkup("<body/>");
+    auto details = make<GameEventsDetailsController>(event, "solo", Value::map());
+    bool shown = false;
+    details->initialize(from.get(), [&] { shown = true; });
+    client.server().next("gameevents/get_solo_details").fail("error_request_failed");
+    client.frames(3);
+    EXPECT_FALSE(shown);
+    EXPECT_FALSE(LoadingScreenManager::IsLoaded() && LoadingScreenManager::GetDoc()->IsShown());
+    EXPECT_TRUE(screen.isOpen("error_popup.rml"));
+}
+
+TEST_F(EventScreensTest, APayoutOpensItsPrizesUnlessTheOptionIsOffAndWaitsForTheCasinosSpin) {
+    matchedSolo(7);
+    pushPayout();
+    ASSERT_TRUE(screen.isOpen(GameEvents::kPrizesPopup));
+    EXPECT_EQ(screen.text("prize_rank"), "You finished in place 2.");
+    EXPECT_EQ(screen.text("prize_event_name"), "Solo Kill Event");
+    screen.tap("ok");
+    client.frames(2);
+    EXPECT_FALSE(screen.isOpen(GameEvents::kPrizesPopup));
+
+    GameSettings::SetOption("gameevent_prize_popup", 0);
+    pushPayout();
+    EXPECT_FALSE(screen.isOpen(GameEvents::kPrizesPopup));
+    GameSettings::SetOption("gameevent_prize_popup", 1);
+
+    struct Tutorial final : TutorialHooks {
+        bool isActive() const override { return true; }
+    };
+    Runtime::install<TutorialHooks, Tutorial>();
+    pushPayout();
+    EXPECT_FALSE(screen.isOpen(GameEvents::kPrizesPopup));
+    Runtime::install<TutorialHooks>();
+
+    EmpireCas::enabled() = true;
+    setFeature("CasFeature");
+    syncRecord("EmpireCas", "1", {{"spins", 0}});
+    EmpireCas::SpinStarted();
+    pushPayout();
+    EXPECT_FALSE(screen.isOpen(GameEvents::kPrizesPopup));
+    EmpireCas::SpinStopped();
+    client.advance(0.5);
+    EXPECT_FALSE(screen.isOpen(GameEvents::kPrizesPopup));
+    client.advance(0.6);
+    EXPECT_TRUE(screen.isOpen(GameEvents::kPrizesPopup));
+}
+
+TEST_F(EventScreensTest, AKingdomEventPostsEachStatusOnceShowsItsIconWhileItRunsAndClosesItsPage) {
+    showCity();
+    std::vector<int> statuses;
+    const Connection listening = ZRNotificationCenter::GetInstance().addObserver(
+        GameEvents::kGameEventsStatusNotification, [&](const Notification& notification) {
+            statuses.push_back(notification.userInfo["event_status"_k].integer());
+        });
+    syncRecord("gameevents", "5",
+               {{"event_id", 5},
+                {"event_type", GameEvents::kIsProvinceEvent},
+                {"province_teams", {{"1", 1}, {"2", 2}}},
+                {"first_visible", serverTime() + 10},
+                {"start_time", serverTime() + 20},
+                {"end_time", serverTime() + 60}});
+    client.advance(10.5);
+    EXPECT_FALSE(eventIcon());
+    client.advance(10);
+    EXPECT_TRUE(GameEvents::isAgainst(1, 2));
+    ASSERT_TRUE(eventIcon());
+    EXPECT_TRUE(eventIcon()->GetSourceURL().ends_with("gameeventsv2_kvk_icon.rml"));
+
+    screen.tap("event_icon_btn");
+    client.frames(2);
+    ASSERT_TRUE(screen.isOpen("gameeventsv2_kvk_info_popup.rml"));
+    screen.tap("kvk_details");
+    client.frames(2);
+    client.server()
+        .next("gameevents/get_event_info")
+        .answer({{"empire_score", 12}, {"solo_tiers", {{"payouts", Value::list({{{"points", 10}}})}}}});
+    client.frames(3);
+    ASSERT_TRUE(screen.isOpen(GameEventsDetailsController::kKingdomPointsDocument));
+    EXPECT_EQ(screen.text("event_score"), "12");
+    EXPECT_TRUE(screen.hasClass("tier_1", "reached"));
+
+    client.advance(40);
+    client.frames(3);
+    EXPECT_FALSE(screen.isOpen(GameEventsDetailsController::kKingdomPointsDocument));
+    EXPECT_FALSE(eventIcon());
+    EXPECT_EQ(statuses, (std::vector<int>{0, 1, 2}));
+}
+
+TEST_F(EventScreensTest, AnExpiryClosesOnlyItsOwnPage) {
+    showCity();
+    syncRecord("gameevents", "6",
+               {{"event_id", 6},
+                {"event_type", GameEvents::kIsAllianceEvent},
+                {"province_teams", {{"1", 0}}},
+                {"first_visible", kNow - 10},
+                {"start_time", kNow - 10},
+                {"end_time", kNow + 30}});
+    const Ref<UIDocument> from = screen.openMarkup("<body/>");
+    auto details = make<GameEventsDetailsController>(GameEvents::Get("6"), "alliance", Value::map());
+    details->initialize(from.get(), [&] { details->display(); });
+    client.server().next("gameevents/get_event_info").answer(Value::map());
+    client.frames(3);
+    ASSERT_TRUE(screen.isOpen(GameEventsDetailsController::kPointsDocument));
+    pushDocument(EventScreens::kLeaderboards);
+    client.frames(2);
+    client.advance(31);
+    client.frames(2);
+    EXPECT_TRUE(screen.isOpen(EventScreens::kLeaderboards));
+    EXPECT_TRUE(screen.isOpen(GameEventsDetailsController::kPointsDocument));
+}
+
+TEST_F(EventScreensTest, PrizeCellsNameTheirItemAndQuantity) {
+    const Value whole = GameEventsV2Util::GetPrizeData(Value::list({"pi_food_1k", 9999}));
+    EXPECT_EQ(whole["quantity_strings"_k], "x9,999");
+    EXPECT_EQ(GameEventsV2Util::GetPrizeData(Value::list({"pi_food_1k", 10000}))["quantity_strings"_k], "x10K");
+    const Value linked = GameEventsV2Util::GetPrizeData(Value::list({"", 1, "item_name_pi_food_1k", "Ostrava"}));
+    EXPECT_EQ(linked["item_uid"_k], "");
+    EXPECT_TRUE(linked["item_name"_k].text().ends_with("for Ostrava"));
+    client.expectLog("Missing (feature gated?) favor item with id: pi_nothing");
+    EXPECT_FALSE(GameEventsV2Util::GetPrizeData(Value::list({"pi_nothing", 1})).isPresent());
+
+    EXPECT_EQ(GameEvents::formatPlacementTitle("solo", 1, 1, "gameevents_placement_title", 1, false), "Place 1");
+    EXPECT_EQ(GameEvents::formatPlacementTitle("solo", 2, 100, "gameevents_placement_title", 2, false),
+              "Place [2 -- 100]");
+    EXPECT_EQ(GameEventsDetailsController::HeadingTextKey("treasure_kingdom_inferno_solo"), "treasure_kingdom_inferno");
+    EXPECT_EQ(GameEventsDetailsController::PointsDocument("market"), GameEventsDetailsController::kPointsDocument);
+}
+
+} // namespace
+} // namespace veldrane

@@ -35,8 +35,13 @@ std::string stockKey(int eventId, int itemId) {
 /// A fresh market opens whenever the last one has ended, provided that there is something to sell.
 void keepMarketOpen(Call& call) {
     const std::string event = std::to_string(kEventId);
-    if (call.player.record("GameEventSolo", event)["end_ts"].number() > call.now)
+    const Value open = call.player.record("GameEventSolo", event);
+    if (open["end_ts"].number() > call.now) {
+        // Markets opened before the event said where it runs.
+        if (!open["province_ids"].isPresent())
+            call.player.set("GameEventSolo", event, {{"province_ids", Value::list({1, 2})}});
         return;
+    }
     int priority = 0;
     for (const Offer& offer : kOffers) {
         const Value item = call.findRow("FavorItem", "uid", offer.item);
@@ -57,7 +62,8 @@ void keepMarketOpen(Call& call) {
                      {"event_type", kCityMarketEvent},
                      {"visible_ts", std::floor(call.now) - 1},
                      {"start_ts", std::floor(call.now) - 1},
-                     {"end_ts", std::floor(call.now) + kMarketSeconds}});
+                     {"end_ts", std::floor(call.now) + kMarketSeconds},
+                     {"province_ids", Value::list({1, 2})}});
 }
 
 Value purchaseBundle(Call& call) {

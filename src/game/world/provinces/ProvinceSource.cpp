@@ -7,8 +7,11 @@
 namespace veldrane::ProvinceSource {
 
 std::vector<Ref<Province>> CurrentIsolation() {
+    // Without an empire there is no home province to look for; the start-up already said so.
     const Ref<Empire> empire = Empire::current();
-    const int homeId = empire ? empire->home_province_id() : 0;
+    if (!empire)
+        return {};
+    const int homeId = empire->home_province_id();
     const Ref<Province> home = Province::Get(homeId);
     if (!home) {
         log::error("Province model for id %s doesn't exist.", homeId);

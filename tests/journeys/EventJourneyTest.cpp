@@ -1,0 +1,86 @@
+#include "framework/net/NetController.h"
+#include "framework/scene/navigation/DocumentStack.h"
+#include "game/events/GameEventSolo.h"
+#include "game/events/GameEvents.h"
+#include "game/events/screens/EventScreens.h"
+#include "support/Journey.h"
+
+#include <gtest/gtest.h>
+
+namespace veldrane {
+namespace {
+
+/// The first creature of the player's province that the server shows.
+std::optional<Value> findCreature(Journey& journey) {
+    std::optional<Value> found;
+    Value chunks = Value::list();
+    for (int chunk = 1; chunk <= 9; ++chunk)
+        chunks.push({{"p", 1}, {"c", chunk}});
+    bool answered = false;
+    NetController::GetInstance().netRequest({.controller = "map",
+                                             .action = "get_overlay_info",
+                                             .params = {{"chunks", chunks}},
+                                             .callback =
+                                                 [&](const Value& reply) {
+                                                     answered = true;
+                                                     for (const Value& chunk : reply["chunks"_k].items())
+                                                         for (const Value& tile : chunk["tiles"_k].items())
+                                                             if (!found && tile["overlay"_k].integer() == 3 &&
+                                                                 !tile["death_time"_k].isPresent())
+                                                                 found = tile;
+                                                 },
+                                             ._noqueue = true});
+    if (!journey.client.runUntil([&] { return answered; }))
+        return std::nullopt;
+    return found;
+}
+
+/// What the event's leaderboard shows of the player, once it has its answer.
+std::pair<std::string, std::string> myPlace(Journey& journey, int eventId) {
+    pushDocument(EventScreens::kLeaderboards, {{"event_id", eventId}});
+    EXPECT_TRUE(journey.client.runUntil([&] { return !journey.screen.text("my_rank").empty(); }));
+    std::pair<std::string, std::string> place{journey.screen.text("my_rank"), journey.screen.text("my_value")};
+    popDocument();
+    journey.client.frames(3);
+    return place;
+}
+
+/// The sandbox's solo event matches the player, who gains its points by defeating a creature, and the leaderboard,
+/// ranked by the server among the bots, shows the rise on the next look.
+TEST(EventJourney, ABattleRaisesThePlayersPointsAndPlaceInASoloEvent) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    const auto soloEvent = [] { return GameEventSolo::GetFirstRunningEvent(GameEvents::kIsSoloEvent); };
+    ASSERT_TRUE(journey.client.runUntil([&] { return bool(soloEvent()); }));
+    const Ref<GameEventSolo> event = soloEvent();
+    EXPECT_EQ(event->category(), "kill_elite_3");
+    // The event's twin matches nobody and is never listed.
+    for (const Ref<GameEventSolo>& each : GameEventSolo::GetAllSorted())
+        EXPECT_EQ(each->category().find("not_found"), std::string::npos);
+
+    const auto [rankBefore, pointsBefore] = myPlace(journey, event->event_id());
+    EXPECT_EQ(pointsBefore, "0");
+
+    const std::optional<Value> creature = findCreature(journey);
+    ASSERT_TRUE(creature);
+    bool struck = false;
+    NetController::GetInstance().netRequest({.controller = "march",
+                                             .action = "attack_creature",
+                                             .params = {{"province_id", (*creature)["province_id"_k]},
+                                                        {"chunk_id", (*creature)["chunk_id"_k]},
+                                                        {"tile_id", (*creature)["tile_id"_k]}},
+                                             .callback = [&](const Value&) { struck = true; }});
+    ASSERT_TRUE(journey.client.runUntil([&] { return struck; }));
+
+    const auto [rankAfter, pointsAfter] = myPlace(journey, event->event_id());
+    EXPECT_EQ(pointsAfter, "50");
+    EXPECT_LE(std::stoi(rankAfter), std::stoi(rankBefore));
+
+    // The points page asks for the score and shows the same points.
+    event->fetchDetails(nullptr, {}, {});
+    ASSERT_TRUE(journey.client.runUntil([&] { return event->lastFetched() > 0; }));
+    EXPECT_EQ(event->getCurrentUserScore(), 50);
+}
+
+} // namespace
+} // namespace veldrane

@@ -225,7 +225,7 @@ LearnSkillCache::Records LearnHeroSkillCache::scan(std::string_view key, const S
     Records records;
     if (parts.slot) {
         records.exists = bool(PresetHeroSkill::Get(std::string(key)));
-        if (const auto* skills = PresetHeroSkill::FindForSlot(asInt(parts.owner), asInt(*parts.slot))) {
+        if (const auto* skills = PresetHeroSkill::GetForSlot(asInt(parts.owner), asInt(*parts.slot))) {
             for (const auto& [skillId, record] : *skills) {
                 if (!record->isDeleted())
                     records.scanned.emplace_back(record->skill_id(), record->level());
@@ -309,7 +309,7 @@ LearnSkillCache::Records LearnBeastSkillCache::scan(std::string_view key, const 
     Records records;
     if (parts.slot) {
         records.exists = bool(PresetBeastSkill::Get(std::string(key)));
-        if (const auto* skills = PresetBeastSkill::FindForSlot(asInt(parts.owner), asInt(*parts.slot))) {
+        if (const auto* skills = PresetBeastSkill::GetForSlot(asInt(parts.owner), asInt(*parts.slot))) {
             for (const auto& [skillId, record] : *skills) {
                 if (!record->isDeleted())
                     records.scanned.emplace_back(record->skill_id(), record->level());

@@ -20,8 +20,6 @@ namespace {
 /// The pages that push notes lead to and the sample content lacks.
 constexpr std::string_view kPushPages[] = {
     "mail_home.rml",
-    "daily_quest.rml",
-    "empire_quest.rml",
     "alliance_gifts.rml",
     "buff_popup.rml",
     "build_embassy_upgrade.rml",

@@ -15,6 +15,7 @@
 #include "game/quests/model/Quest.h"
 #include "game/quests/model/TimedQuestRecords.h"
 #include "game/quests/screens/DailyLoginPopup.h"
+#include "game/quests/screens/QuestScreens.h"
 
 namespace veldrane::QuestsFeature {
 
@@ -42,6 +43,7 @@ void Register() {
     Controllers::Register<UlvQuestController, GlobalGiftController, SecretGiftController, LoginStreakPopupController,
                           HightLightController>();
     GiftPopups::Register();
+    QuestScreens::Register();
 }
 
 } // namespace veldrane::QuestsFeature

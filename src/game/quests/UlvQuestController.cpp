@@ -34,6 +34,7 @@
 #include "game/quests/model/Quest.h"
 #include "game/quests/model/QuestHooks.h"
 #include "game/quests/model/TimedQuestRecords.h"
+#include "game/quests/screens/QuestScreens.h"
 #include "platform/app/ServerTime.h"
 
 #include <map>
@@ -238,6 +239,7 @@ void bindHooks() {
 
 void UlvQuestController::init() {
     bindHooks();
+    g_appDelegate().addPiece(HudPiece::RecommendedQuest, QuestScreens::kQuestBar);
     _connections += ResumeController::GetInstance().registerFor(ResumeController::kActiveNotif, [] { onActive(); });
 }
 

@@ -1,0 +1,270 @@
+#include "game/quests/screens/QuestScreens.h"
+
+#include "framework/core/format/NumberFormatter.h"
+#include "framework/engine/Localizator.h"
+#include "framework/net/NetController.h"
+#include "framework/scene/navigation/DocumentStack.h"
+#include "framework/ui/documents/Documents.h"
+#include "framework/ui/documents/scripts/InlineHandlers.h"
+#include "framework/ui/views/MVC.h"
+#include "framework/ui/views/MVCView.h"
+#include "framework/ui/views/View.h"
+#include "framework/ui/views/ViewModel.h"
+#include "framework/ui/widgets/effects/AnimationUtils.h"
+#include "game/app/Globals.h"
+#include "game/app/QuestLimits.h"
+#include "game/diagnostics/BIClientController.h"
+#include "game/quests/QuestQueue.h"
+#include "game/quests/UlvQuestController.h"
+#include "game/quests/model/EmpireQuest.h"
+#include "game/quests/model/Quest.h"
+#include "game/quests/model/QuestHooks.h"
+#include "game/quests/model/TimedQuestRecords.h"
+#include "game/quests/screens/DailyQuestVariant.h"
+#include "platform/app/ServerTime.h"
+
+namespace veldrane::QuestScreens {
+namespace {
+
+constexpr std::string_view kStoryPage = "empire_quest.rml";
+constexpr std::string_view kTimedPage = "daily_quest.rml";
+
+/// For a pack with its reward amounts: a timed quest's, or a story quest's packed by the controller.
+Markup rewardSummary(const PackedQuest& quest) {
+    Markup summary;
+    for (const QuestRewardRow& row : UlvQuestController::GetInstance().getRewardsForQuest(quest)) {
+        summary += markup("<span class='reward'><img src='{}'/>{}</span>", row.image,
+                          NumberFormatter::abbreviateNum(row.amount));
+    }
+    return summary;
+}
+
+/// The bar above the city's buttons: the recommended story quest, which leads to its building.
+class QuestBar final : public DocumentController {
+    void onLoad() override {
+        listenTo<EmpireQuest>(guard([this] { updateRecommendedQuest(); }));
+        onClick("quest_bar", [this] { tapped(); });
+        publish("updateFlicker", [this] { updateFlicker(); });
+        publish("getClickedQuestUID", [this] { return _clicked; });
+        publish("updateRecommendedQuest", [this] { updateRecommendedQuest(); });
+        publish("resumeHighlight", [this](bool) { updateFlicker(); });
+        publish("getQuestBarTriggerParam", [this] { return Value{{"questUID", _quest ? _quest->uid : ""}}; });
+        publish("highlightOnBar", [this](std::string element, std::string handler) {
+            flickerOnElement(Ref<rml::Document>(&document()), {.rml_id = element, .onclick_callback = handler});
+        });
+        publish("stopHighlightOnBar",
+                [this](std::string element) { stopFlickerFromElement(Ref<rml::Document>(&document()), element); });
+        publish("sendClickQuestBarData",
+                [this] { BIClientController::SendClickQuestBarEvent(_quest ? Value(_quest->quest_id) : Value()); });
+        publish("setQuestTo", [this](std::string uid) {
+            _setQuest = uid;
+            updateRecommendedQuest();
+        });
+        publish("clearSetQuest", [this] {
+            _setQuest.clear();
+            updateRecommendedQuest();
+        });
+        updateRecommendedQuest();
+    }
+
+    void updateRecommendedQuest() {
+        const Quest* chosen = _setQuest.empty() ? nullptr : Quest::GetByUID(_setQuest);
+        _quest = chosen ? std::optional(EmpireQuest::Pack(*chosen))
+                        : EmpireQuest::GetRecommendedQuest(EmpireQuest::GetEmpireQuests());
+        setVisible("quest_bar", _quest.has_value());
+        if (!_quest)
+            return;
+        setText("quest_name", localize(_quest->name));
+        setLocalizedText("quest_state", _quest->isCompleted() ? "quests_claim" : "quests_go");
+        setClass("quest_bar", "done", _quest->isCompleted());
+    }
+
+    void updateFlicker() {
+        if (_quest && !_quest->isCompleted() && QuestHooks::IsActionable(*_quest))
+            setClass("quest_bar", "beckons", true);
+    }
+
+    void tapped() {
+        if (!_quest)
+            return;
+        BIClientController::SendClickQuestBarEvent(_quest->quest_id);
+        if (_quest->isCompleted()) {
+            EmpireQuest::Claim(_quest->quest_id);
+            return;
+        }
+        _clicked = _quest->uid;
+        if (UlvQuestController::getClickStatusArgs(*_quest).status != CameraUtils::kNoCamera)
+            UlvQuestController::gotoQuest(*_quest);
+        else
+            pushDocument(kStoryPage);
+    }
+
+    std::optional<PackedQuest> _quest;
+    std::string _clicked;
+    std::string _setQuest;
+};
+
+/// The tabs that both quest pages share.
+void tabs(DocumentController& page, std::string_view selected) {
+    page.setClass("story_tab", "selected", selected == kStoryPage);
+    page.setClass("daily_tab", "selected", selected == kTimedPage);
+    page.onClick("story_tab", [selected] {
+        if (selected != kStoryPage)
+            pushDocument(kStoryPage);
+    });
+    page.onClick("daily_tab", [selected] {
+        if (selected != kTimedPage)
+            pushDocument(kTimedPage);
+    });
+}
+
+/// The story quests: those to do, a category's worth each, and those done and waiting for their claim.
+class EmpireQuestPage final : public DocumentController {
+    void onLoad() override {
+        publish("getTopTitle", [] { return "quests_title"; });
+        tabs(*this, kStoryPage);
+        listenTo<EmpireQuest>(guard([this] { show(); }));
+        show();
+    }
+
+    void show() {
+        const EmpireQuestLists lists = EmpireQuest::GetEmpireQuests();
+        removeChildren("completed_list");
+        removeChildren("open_list");
+        for (const PackedQuest& quest : lists.completed)
+            row("completed_list", quest, "quests_claim", [id = quest.quest_id] { EmpireQuest::Claim(id); });
+        for (const PackedQuest& quest : lists.open) {
+            if (QuestHooks::IsActionable(quest))
+                row("open_list", quest, "quests_go", [quest] { QuestHooks::GoToQuest(quest); });
+            else
+                row("open_list", quest, "", {});
+        }
+        setVisible("completed_heading", !lists.completed.empty());
+        setVisible("empty", lists.completed.empty() && lists.open.empty());
+    }
+
+    void row(std::string_view list, const PackedQuest& quest, std::string_view action, std::function<void()> onTap) {
+        const Subtree row = append(list, markup("<div class='quest_row' id='quest_{}'><div class='grow'>"
+                                                "<div id='name' class='bold'/><div id='rewards' class='small'/></div>"
+                                                "<div id='action' class='button compact primary'/></div>",
+                                                quest.quest_id));
+        row.setText("name", localize(quest.name));
+        if (const Quest* definition = Quest::Get(quest.quest_id))
+            row.setMarkup("rewards", rewardSummary(UlvQuestController::PackQuest(*definition)));
+        row.setVisible("action", !action.empty());
+        if (action.empty())
+            return;
+        row.setLocalizedText("action", action);
+        row.onClick("action", [onTap = std::move(onTap)] { onTap(); });
+    }
+};
+
+/// The timed quests of one kind: start one, watch it run, claim it; new ones at the period's end.
+class DailyQuestPage final : public DocumentController {
+    void onLoad() override {
+        _kind = param("doc_type"_k).isText() ? param("doc_type"_k).text() : std::string(g_kDailyQuest);
+        publish("getTopTitle", [] { return "quests_title"; });
+        publish("onToggleQuestDetail", [this](int id) { setClass("hide_" + std::to_string(id), "hide", false); });
+        publish("onDirectClaim", [this](int id) { claim(id); });
+        publish("onStart", [this](int id) { start(id); });
+        tabs(*this, kTimedPage);
+        onClick("refresh", [this] {
+            netWaitRequest(
+                {.controller = "timed_quest", .action = "refresh_quests", .params = {{"quest_type", _kind}}});
+        });
+        listenTo<DailyQuest>(guard([this] { show(); }));
+        listenTo<DailyQuestTime>(guard([this] { show(); }));
+        every(1, [this] { tick(); });
+        show();
+    }
+
+    void show() {
+        const TimedQuestList list = UlvQuestController::GetInstance().getTimedQuestsByType(_kind);
+        removeChildren("quest_list");
+        int index = 1;
+        for (const PackedQuest& quest : list.quests) {
+            if (quest.claimed == g_kClaimed)
+                continue;
+            if (quest.isCompleted()) {
+                const Subtree cell = append("quest_list", DailyQuestVariant::generateQuestCompletedRML(quest));
+                cell.setMarkup("claim_btn_" + std::to_string(quest.id),
+                               DailyQuestVariant::generateQuestClaimButtonRML(quest));
+            } else if (quest.status == g_kStarted) {
+                append("quest_list", DailyQuestVariant::generateStartedQuestRML(quest));
+            } else {
+                const Markup label =
+                    markup("<h3>{}</h3>",
+                           localize(list.info.on_quest ? "quests_in_progress" : "quests_start", {{"time", ""}}));
+                append("quest_list", DailyQuestVariant::generateGivenQuestRML(
+                                         quest, list.info.on_quest ? "button compact quiet" : "button compact primary",
+                                         label, scriptHandler("onStart", quest.id), index));
+            }
+            fillDetail(quest);
+            ++index;
+        }
+        setVisible("empty", index == 1);
+        setVisible("refresh", list.info.refresh_items && list.info.refresh_items->count > 0);
+        tick();
+    }
+
+    void fillDetail(const PackedQuest& quest) {
+        const std::string id = "hide_" + std::to_string(quest.id);
+        setMarkup(id,
+                  markup("<p class='bold'>{}</p><p class='small'>{}</p>", localize(quest.name), rewardSummary(quest)));
+        setClass(id, "hide", true);
+    }
+
+    void tick() {
+        const Ref<DailyQuestTime> period = DailyQuestTime::Get();
+        const double next = (period ? period->start() : 0) + QuestLimits::GetInstance().g_kQuestTimeSpan - serverTime();
+        setLocalizedText("period_time", "quests_next_period",
+                         {{"time", NumberFormatter::formatTimer(std::max(0.0, next))}});
+    }
+
+    void start(int id) {
+        netWaitRequest(
+            {.controller = "timed_quest", .action = "start_quest", .params = {{"id", id}, {"quest_type", _kind}}});
+    }
+
+    void claim(int id) {
+        netWaitRequest(
+            {.controller = "timed_quest", .action = "claim_quest", .params = {{"id", id}, {"quest_type", _kind}}});
+    }
+
+    std::string _kind;
+};
+
+/// Items that fly from where they were won to the player's bag, then the popup closes by itself.
+class CollectAnimation final : public View {
+public:
+    static ViewDeclaration Elements() { return {{"loot", MVC::TEXT}}; }
+
+private:
+    static constexpr double kSeconds = 1.2;
+
+    void onLoad(const Value& params) override {
+        Markup loot;
+        for (const auto& [uid, amount] : params["loot"_k].fields()) {
+            const StaticData* item = StaticData::FetchByUID(uid);
+            loot += markup("<div class='collect_item'><img src='{}'/><span>x{}</span></div>",
+                           item ? item->getImage() : std::string(), NumberFormatter::abbreviateNum(amount.number()));
+        }
+        child("loot").setMarkup(loot);
+        _timer = make<ZRTimer>(kSeconds, guard([this] { close(); }));
+    }
+
+    ScopedTimer _timer;
+};
+
+} // namespace
+
+void Register() {
+    Documents::Register<QuestBar>(kQuestBar);
+    Documents::Register<EmpireQuestPage>(kStoryPage);
+    Documents::Register<DailyQuestPage>(kTimedPage);
+    Documents::RegisterStandIn("quests_root.rml", kStoryPage);
+    Documents::RegisterPlaceholder("referral_code_home.rml", "referral_home_rewards");
+    MVCView::Register<CollectAnimation>("collect_animation");
+}
+
+} // namespace veldrane::QuestScreens

@@ -1,0 +1,64 @@
+#include "../cityscene/CitySceneFixture.h"
+#include "framework/engine/Localizator.h"
+#include "framework/scene/navigation/DocumentStack.h"
+#include "game/hud/GameAppDelegate.h"
+#include "game/quests/UlvQuestController.h"
+#include "game/quests/model/EmpireQuest.h"
+
+namespace veldrane {
+namespace {
+
+class QuestPagesTest : public CitySceneFixture {
+protected:
+    QuestPagesTest() { UlvQuestController::GetInstance(); }
+};
+
+TEST_F(QuestPagesTest, TheStoryPageClaimsACompletedQuestAndARefusalChangesNothing) {
+    syncRecord("empire_quest", "1002", {{"status", 2}, {"claimed", 0}});
+    pushDocument("empire_quest.rml");
+    client.frames(2);
+    ASSERT_TRUE(screen.find("quest_1002"));
+    screen.tap(screen.find("quest_1002")->GetElementById("action"));
+    ScriptedRequest& claim = request("quest/claim_empire_quest");
+    EXPECT_EQ(claim.params["quest_id"_k].integer(), 1002);
+    client.expectLog("quest_error_already_claimed");
+    claim.fail("quest_error_already_claimed");
+    client.frame();
+    EXPECT_EQ(EmpireQuest::Get(1002)->claimed(), 0);
+    EXPECT_TRUE(screen.find("quest_1002"));
+
+    syncRecord("empire_quest", "1002", {{"claimed", 1}});
+    client.frame();
+    EXPECT_FALSE(screen.find("quest_1002"));
+}
+
+TEST_F(QuestPagesTest, TheDailyPageStartsAQuestAndShowsItRunning) {
+    syncRecord("dailyquesttime", "1", {{"start", serverTime()}});
+    syncRecord("daily_quest", "4", {{"id", 4}, {"quest_id", 2001}, {"status", 0}, {"quality", 3}});
+    pushDocument("daily_quest.rml");
+    client.frames(2);
+    ASSERT_TRUE(screen.find("start_button_4"));
+    screen.tap("start_button_4");
+    EXPECT_EQ(request("timed_quest/start_quest").params["id"_k].integer(), 4);
+    syncRecord("daily_quest", "4", {{"status", 1}, {"starts", serverTime()}, {"ends", serverTime() + 30}});
+    client.frame();
+    EXPECT_FALSE(screen.find("start_button_4"));
+    EXPECT_TRUE(screen.find("4"));
+}
+
+TEST_F(QuestPagesTest, TheQuestBarShowsTheRecommendedQuestAndLeadsToItsBuilding) {
+    syncRecord("empire_quest", "1001", {{"status", 2}, {"claimed", 1}});
+    const Ref<UIDocument> bar = g_appDelegate().g_recommended_quest();
+    ASSERT_TRUE(bar);
+    // As the city's flags ask for it in the game.
+    g_appDelegate().setVisible(HudPiece::RecommendedQuest, true);
+    client.frame();
+    ASSERT_TRUE(bar->IsShown());
+    EXPECT_EQ(screen.text("quest_name"), localize("quest_build_logcamp"));
+    screen.tap("quest_bar");
+    client.advance(1.5);
+    EXPECT_EQ(callScript(bar, "getClickedQuestUID").text(), "quest_build_logcamp");
+}
+
+} // namespace
+} // namespace veldrane

@@ -5,6 +5,7 @@
 #include "game/quests/gifts/AscendFriendCampaign.h"
 #include "game/quests/gifts/GlobalGiftController.h"
 #include "game/quests/gifts/LoginStreakPopupController.h"
+#include "game/quests/gifts/ReferCommons.h"
 #include "game/quests/gifts/SecretGiftController.h"
 #include "game/quests/gifts/UserLoginStreak.h"
 #include "platform/app/ServerTime.h"
@@ -149,6 +150,32 @@ TEST_F(GiftsTest, ACampaignIsActiveFromItsStartUntilItsEnd) {
     EXPECT_TRUE(AscendFriendCampaign::GetByInviteItem("pi_speedup_1m"));
     client.skip(60);
     EXPECT_TRUE(AscendFriendCampaign::GetAllActive().empty());
+}
+
+} // namespace
+} // namespace veldrane
+
+namespace veldrane {
+namespace {
+
+TEST_F(GiftsTest, ReferralCardsComeByLevelWithAlternatingShades) {
+    defineSheet("ReferralCodeReward", R"([
+        {"id": 1, "level": 10, "payout": {"pi_speedup_1m": 1}},
+        {"id": 2, "level": 0, "payout": {"pi_speedup_1m": 1, "pi_speedup_5m": 2, "pi_food_1k": 3},
+         "bonus": {"pi_food_1k": 1, "pi_wood_1k": 1}},
+        {"id": 3, "level": 5, "payout": {"pi_speedup_5m": 1}}])");
+    const std::vector<ReferralRewardCard> cards = ReferCommons::GenerateRewards();
+    ASSERT_EQ(cards.size(), 3u);
+    EXPECT_EQ(cards[0].title, "referral_code_joining_rewards");
+    EXPECT_TRUE(cards[0].strongholdTxt.empty());
+    EXPECT_FALSE(cards[1].strongholdTxt.empty());
+    ASSERT_EQ(cards[0].payouts.size(), 3u);
+    EXPECT_NE(cards[0].payouts[0].str().find("chart_background_light"), std::string::npos);
+    EXPECT_NE(cards[0].payouts[1].str().find("chart_background_dark"), std::string::npos);
+    EXPECT_NE(cards[0].bonus_rewards[1].str().find("chart_background_dark"), std::string::npos);
+    EXPECT_TRUE(cards[2].bonus_rewards.empty());
+    EXPECT_TRUE(ReferralCode::sourceIdToStr(ReferralCode::SourceUnknown).empty());
+    EXPECT_EQ(ReferralCode::sourceIdToStr(4), "referral_source_appstore");
 }
 
 } // namespace

@@ -144,6 +144,13 @@ void ChatServer::setRooms(const Value& rooms) {
     _writeRooms();
 }
 
+void ChatServer::setSenders(const Value& senders) {
+    _senders = Value::map();
+    for (const auto& [jid, record] : senders.fields())
+        _senders.set(jid, json::encode(record));
+    _writeRooms();
+}
+
 void ChatServer::say(const std::string& roomJid, const std::string& jid, const std::string& nick,
                      const std::string& body) {
     _said.push({{"seq", ++_saidCount}, {"room", roomJid}, {"jid", jid}, {"nick", nick}, {"body", body}});
@@ -157,7 +164,7 @@ void ChatServer::say(const std::string& roomJid, const std::string& jid, const s
 }
 
 void ChatServer::_writeRooms() {
-    const std::string text = json::encode(Value{{"rooms", _rooms}, {"said", _said}});
+    const std::string text = json::encode(Value{{"rooms", _rooms}, {"senders", _senders}, {"said", _said}});
     if (text == _written)
         return;
     const std::string path = _folder + "/rooms.json";

@@ -38,6 +38,9 @@ public:
     /// takes from each room whoever is not named. Writes nothing when nothing changed.
     void setRooms(const Value& rooms);
     const Value& rooms() const { return _rooms; }
+    /// What the chat server stamps on each message of an account, by address: a record of the game server's, which
+    /// the clients read in place of anything a sender could claim.
+    void setSenders(const Value& senders);
     /// Has someone say something in a room, as that account.
     void say(const std::string& roomJid, const std::string& jid, const std::string& nick, const std::string& body);
 
@@ -62,6 +65,7 @@ private:
     std::string _secret;
     pid_t _processId = 0;
     Value _rooms = Value::map();
+    Value _senders = Value::map();
     Value _said = Value::list();
     std::int64_t _saidCount = 0;
     std::string _written;

@@ -14,12 +14,15 @@ local last_text;
 local said_store = module:open_store("sandbox_said");
 local last_said = (said_store:get("said") or {}).seq or 0;
 
+-- What the game server says of each account (name, alliance tag, titles ...), by bare address, as JSON text.
+local senders = {};
+
 local function stamp(stanza, jid)
 	stanza:maptags(function(tag)
 		if tag.attr.xmlns == sender_ns then return nil; end
 		return tag;
 	end);
-	stanza:tag("sender", { xmlns = sender_ns, jid = jid }):up();
+	stanza:tag("sender", { xmlns = sender_ns, jid = jid, details = senders[jid] }):up();
 end
 
 module:hook("muc-occupant-groupchat", function(event)
@@ -90,6 +93,7 @@ local function check()
 			local state = json.decode(text);
 			if state then
 				last_text = text;
+				senders = state.senders or {};
 				apply(state.rooms or {});
 				say(state.said or {});
 			end

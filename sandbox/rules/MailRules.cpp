@@ -470,7 +470,10 @@ Value sharedReportData(Call& call) {
     const std::optional<Value> data = json::decode(shared["payload"].text());
     return {{"data", data ? *data : Value::map()},
             {"report_type", shared["report_type"]},
-            {"report_owner", shared["owner_id"]}};
+            {"report_owner", shared["owner_id"]},
+            {"attachment_content", shared["payload"]},
+            {"attachment_content_id", shared["report_type"]},
+            {"user_id", shared["owner_id"]}};
 }
 
 /// The kingdom's welcome letter and its notice are each one letter to all: every new player gets it under the same id.

@@ -454,8 +454,10 @@ void ChatClient::_handleMessage(const XmlElement& element) {
     }
     if (roomFound) {
         // Only the room stamps this; the sender's client cannot, since the room replaces whatever it wrote there.
-        if (const XmlElement* sender = element.child("sender", kSender))
+        if (const XmlElement* sender = element.child("sender", kSender)) {
             message.senderJid = sender->attribute("jid");
+            message.senderDetails = sender->attribute("details");
+        }
         message.nick = from.resource;
         message.own =
             message.senderJid.empty() ? from.resource == roomFound->nick() : message.senderJid == _account.jid;

@@ -11,13 +11,20 @@ void ChatConnection::connectFrom(const Value& chat) {
     _rooms.clear();
     for (const auto& [kind, jid] : chat["rooms"_k].fields())
         _rooms[kind] = jid.text();
-    _client->connect({.url = chat["url"_k].text(),
-                      .jid = chat["jid"_k].text(),
-                      .credential = chat["credential"_k].text(),
-                      .resource = "game"});
+    _account = {.url = chat["url"_k].text(),
+                .jid = chat["jid"_k].text(),
+                .credential = chat["credential"_k].text(),
+                .resource = "game"};
+    _client->connect(_account);
+}
+
+void ChatConnection::reconnect() {
+    if (!_account.url.empty())
+        _client->connect(_account);
 }
 
 void ChatConnection::disconnect() {
+    _account = {};
     _client->disconnect();
 }
 

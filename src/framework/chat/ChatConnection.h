@@ -22,6 +22,8 @@ public:
     /// "kingdom" and "alliance"); an answer without it disconnects.
     void connectFrom(const Value& chat);
     void disconnect();
+    /// Drops the link and makes it again with the same account, joining the same rooms.
+    void reconnect();
 
     ChatClient& client() { return *_client; }
     bool isConnected() const { return _client->isConnected(); }
@@ -32,6 +34,8 @@ public:
 
 private:
     Ref<ChatClient> _client;
+    /// Held for a reconnection; the credential in it is never logged.
+    ChatAccount _account;
     std::string _nickname;
     std::map<std::string, std::string, std::less<>> _rooms;
 };

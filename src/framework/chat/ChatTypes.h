@@ -57,6 +57,9 @@ struct ChatMessage {
     /// The sender's bare address as the chat server stamped it on the way, never as the sender claimed it. Empty when
     /// the server did not say.
     std::string senderJid;
+    /// What the chat server said of the sender as the message passed, in the form its operator chose; empty when it
+    /// said nothing. Like `senderJid`, it never comes from the sender.
+    std::string senderDetails;
     std::string body;
     /// Seconds since 1970: the server's stamp for a message from the history, else the time it arrived or was sent.
     double time = 0;

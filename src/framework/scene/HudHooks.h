@@ -28,6 +28,8 @@ enum class HudPiece {
     BonusIcon,
     ProvinceBonusIcon,
     NotificationCenterButton,
+    /// The last lines of the chat, which open it.
+    ChatBar,
 };
 
 /// What scenes ask of the game's heads-up display.

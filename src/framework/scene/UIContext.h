@@ -12,6 +12,11 @@ public:
     /// Raises the scene manager's pre-load event first. Empty when the load fails.
     Ref<rml::Document> loadDocument(std::string_view name, Value parameters = {}) const;
 
+    /// Switches all input to the documents on or off.
+    void setInputEnabled(bool enabled) const;
+    /// Hides the soft keyboard, and ends the editing of whichever field it served.
+    void HideKeyboard() const;
+
     rml::Context* operator->() const { return _context.operator->(); }
     const Ref<rml::Context>& get() const { return _context; }
 

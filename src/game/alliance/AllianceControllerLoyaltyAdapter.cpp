@@ -7,6 +7,8 @@
 #include "game/city/empire/ActionCount.h"
 #include "game/social/chat/AllianceLoyaltyChatUtils.h"
 #include "game/social/chat/ChatController.h"
+#include "game/social/chat/screens/ChatScene.h"
+#include "game/social/chat/screens/UIChatBar.h"
 #include "platform/app/ZRNotificationCenter.h"
 
 #include <algorithm>

@@ -28,6 +28,7 @@
 #include "game/research/Register.h"
 #include "game/rules/Register.h"
 #include "game/skills/Register.h"
+#include "game/social/chat/Register.h"
 #include "game/social/mail/Register.h"
 #include "game/world/Register.h"
 
@@ -60,6 +61,7 @@ constexpr void (*kRegistrations[])() = {
     ItemsFeature::Register,
     AllianceFeature::Register,
     MailFeature::Register,
+    ChatFeature::Register,
     Catalogue::Register,
     EventsFeature::Register,
     QuestsFeature::Register,

@@ -85,7 +85,6 @@ constexpr std::string_view kPlainClasses[] = {
     "PrivateTileRarity",
     "PrizeCave",
     "PrizeCaveMonster",
-    "ProfileImageAdornments",
     "ProfileImageSet",
     "PveCityDefinition",
     "PveCityHeroDefinition",

@@ -54,6 +54,7 @@ void GameAppDelegate::init() {
     addPiece(HudPiece::Timers, std::string(Timer::kDocument));
     addPiece(HudPiece::ResBar, std::string(HudScreens::kResourceBar));
     addPiece(HudPiece::GameEvent, std::string(EventScreens::kHudEntry));
+    addPiece(HudPiece::ChatBar, "hud_chat_bar.rml");
     _sceneListener =
         ZRNotificationCenter::GetInstance().addObserver(SceneManager::kSceneChanged, [this] { onSceneChanged(); });
 }

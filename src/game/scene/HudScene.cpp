@@ -33,6 +33,7 @@ constexpr std::pair<bool HudFlags::*, HudPiece> kPieces[] = {
     {&HudFlags::showBonusIcon, HudPiece::BonusIcon},
     {&HudFlags::showProvinceBonusIcon, HudPiece::ProvinceBonusIcon},
     {&HudFlags::showNotificationCenterButton, HudPiece::NotificationCenterButton},
+    {&HudFlags::showChatBar, HudPiece::ChatBar},
 };
 
 } // namespace

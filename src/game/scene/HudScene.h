@@ -37,6 +37,7 @@ struct HudFlags {
     bool showProvinceBonusIcon = false;
     bool showNotificationCenterButton = false;
     bool showBlogIcon = false;
+    bool showChatBar = false;
     /// Whether the map overview hot key shows over the scene.
     bool showMapOverviewHotKey = false;
     /// The scene does not apply these two; the display reads them.

@@ -201,16 +201,22 @@ void Context::Render(gfx::Canvas& canvas) {
 }
 
 bool Context::ProcessCursor(const input::Cursor& cursor) {
+    if (!_inputEnabled)
+        return false;
     const Ref<Context> self = this;
     return _pointer->process(cursor);
 }
 
 bool Context::ProcessKey(const input::KeyPress& key) {
+    if (!_inputEnabled)
+        return false;
     const Ref<TextField> field = GetFocusElement().as<TextField>();
     return field && field->pressKey(key);
 }
 
 bool Context::ProcessText(std::string_view text) {
+    if (!_inputEnabled)
+        return false;
     const Ref<TextField> field = GetFocusElement().as<TextField>();
     return field && field->typeText(text);
 }
@@ -219,6 +225,14 @@ void Context::CancelInput() {
     const Ref<Context> self = this;
     _pointer->leave();
     setFocus(nullptr);
+}
+
+void Context::SetInputEnabled(bool enabled) {
+    if (enabled == _inputEnabled)
+        return;
+    if (!enabled)
+        CancelInput();
+    _inputEnabled = enabled;
 }
 
 } // namespace veldrane::rml

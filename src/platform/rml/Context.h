@@ -69,6 +69,9 @@ public:
     bool ProcessText(std::string_view text);
     /// Ends the running gesture, the hover and any editing, for when the context stops getting input.
     void CancelInput();
+    /// While input is off, the documents take no pointer, key or text input at all; turning it off ends what runs.
+    void SetInputEnabled(bool enabled);
+    bool IsInputEnabled() const { return _inputEnabled; }
 
     // What follows is for the engine's own parts.
 
@@ -83,6 +86,7 @@ public:
 
 private:
     std::string _name;
+    bool _inputEnabled = true;
     /// In the order of loading and pulling, which decides between equal "z-index" values.
     std::vector<Ref<Document>> _documents;
     Weak<Element> _focus;

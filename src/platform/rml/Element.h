@@ -161,6 +161,9 @@ public:
     bool IsElementReallyVisible();
     /// The width of one line of text in this element's font.
     double GetStringWidth(std::string_view text);
+    /// The height of a text wrapped at `width` in this element's font and line height, or in its font at another
+    /// size. Nothing is laid out: lists use it to learn a row's height before the row exists.
+    double GetWrappedTextHeight(std::string_view text, double width, std::optional<double> fontSize = {});
 
     // Geometry. Each read lays the document out first, unless its layout is locked.
 

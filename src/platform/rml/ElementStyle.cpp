@@ -189,4 +189,16 @@ double Element::GetStringWidth(std::string_view text) {
     return cascade::fontOf(styleOf(*this)).measure(text);
 }
 
+double Element::GetWrappedTextHeight(std::string_view text, double width, std::optional<double> fontSize) {
+    cascade::update(*this);
+    const ComputedStyle& style = styleOf(*this);
+    gfx::Typeface font = cascade::fontOf(style);
+    double lineHeight = cascade::lineHeightOf(style, font);
+    if (fontSize && *fontSize > 0 && font.size() > 0) {
+        lineHeight *= *fontSize / font.size();
+        font = font.withSize(*fontSize);
+    }
+    return static_cast<double>(font.wrap(text, width).size()) * lineHeight;
+}
+
 } // namespace veldrane::rml

@@ -1,6 +1,8 @@
 #include "game/alliance/AllianceController.h"
 #include "game/alliance/AllianceControllerLoyaltyAdapter.h"
+#include "framework/scene/SceneManager.h"
 #include "game/social/chat/ChatController.h"
+#include "game/social/chat/screens/ChatScene.h"
 #include "platform/app/ServerTime.h"
 #include "support/PlainPlayer.h"
 #include "support/Records.h"
@@ -26,7 +28,8 @@ protected:
         ChatController& chat = ChatController::GetInstance();
         chat.rooms["alliance_4"] = {.roomJid = "alliance_4", .roomType = "alliance"};
         chat.rooms["kingdom_1"] = {.roomJid = "kingdom_1", .roomType = "kingdom"};
-        ChatScene::SetChatScene(scene);
+        SceneManager::GetInstance().initializeManagedScenes();
+        scene = ChatScene::GetChatScene();
         scene->current_tab = "kingdom";
     }
 
@@ -40,12 +43,12 @@ protected:
     AllianceControllerLoyaltyAdapter& adapter() { return *AllianceController::GetInstance().loyalty_adapter; }
     int badge(const std::string& jid) { return ChatController::GetInstance().rooms[jid].extra_badge_count; }
     void send() {
-        ChatController::GetInstance().willSend();
+        ChatController::GetInstance().sendMsg("hello", false, false, true);
         client.frame();
     }
 
     TestClient client{{.game = true}};
-    Ref<ChatScene> scene = make<ChatScene>();
+    Ref<ChatScene> scene;
 };
 
 TEST_F(LoyaltyChatTest, TheDaysFirstAllianceMessageIsCountedOnceAndMarksTheRoomUntilThen) {

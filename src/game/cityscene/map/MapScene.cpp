@@ -30,7 +30,7 @@ MapScene::MapScene(std::string name, std::string mapFile)
     getZRObj()->setIsometric(true);
     showTimers = showGifts = showBuffs = showGameEvent = showGameEventButtons = true;
     showAllianceHelpHotkey = showPrizeCaveHotKey = showWatchtowerAlert = true;
-    showNavBar = showResBar = showRecommendedQuest = showHowtoplay = showProvinceBonusIcon = true;
+    showNavBar = showResBar = showRecommendedQuest = showHowtoplay = showProvinceBonusIcon = showChatBar = true;
 
     CitySceneVariant::onInit(*this);
     map = make<TileMap>(mapName, getName());

@@ -3,7 +3,7 @@
 #include "base/Sort.h"
 #include "framework/ui/documents/DocumentController.h"
 #include "game/military/heroes/HeroLevel.h"
-#include "game/social/chat/ProfileImages.h"
+#include "game/military/heroes/UnlockedUserObjects.h"
 
 namespace veldrane::HeroPortraitHelper {
 

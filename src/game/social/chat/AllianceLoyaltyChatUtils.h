@@ -1,11 +1,25 @@
 #pragma once
 
+#include "base/Ref.h"
+
 #include <string_view>
+
+namespace veldrane::rml {
+class Element;
+}
 
 /// The daily alliance message that counts toward the members' loyalty reward.
 namespace veldrane::AllianceLoyaltyChatUtils {
 
 inline constexpr std::string_view kFeature = "AllianceLoyaltyChat";
+
+/// Lays the loyalty chat's overlay over the alliance tab, and its placeholder over the chat input, until the tab's
+/// page unloads.
+void AttachToAllianceTab();
+/// Puts the placeholder into the chat input; gives it, or none without an input.
+Ref<rml::Element> CreatePlaceholder();
+Ref<rml::Element> GetPlaceholderView();
+void ClearPlaceholder();
 
 /// Whether the player's next alliance message today would count.
 bool CanIncreaseLoyaltyChatStash();

@@ -2,131 +2,203 @@
 
 #include "base/Runtime.h"
 #include "base/Signal.h"
+#include "base/Value.h"
+#include "framework/chat/ChatTypes.h"
+#include "framework/core/controllers/BaseController.h"
+#include "game/social/chat/ChatConstants.h"
 
 #include <functional>
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace veldrane {
 
-namespace ChatConstants {
-inline constexpr std::string_view CHAT_ROOM_TYPE_ALLIANCE = "alliance";
-} // namespace ChatConstants
+namespace chat {
+class ChatRoom;
+}
 
-/// One room that the chat has joined.
+/// One room that the chat has joined, as the game sees it.
 struct ChatRoom {
     std::string roomJid;
     std::string roomType;
+    chat::Affiliation affiliation = chat::Affiliation::None;
+    /// The stamp of the message that the player sent last, until the first row made after it takes it; 0 for none.
+    double last_sent_msg_time = 0;
     /// Added to the badge of the room's tab.
     int extra_badge_count = 0;
     bool isSilenced = false;
+    /// The framework's room: its messages, occupants and standing.
+    Ref<chat::ChatRoom> source;
+    /// By message id: whether the player asked to see a translated message as it was written.
+    std::map<std::string, bool, std::less<>> showingOriginal;
+    std::map<std::string, std::string, std::less<>> originals;
+
+    /// Nothing when the room holds no translation state for the message.
+    std::optional<bool> isShowingOriginal(std::string_view id) const;
+    std::string getOriginal(std::string_view id) const;
+    const chat::ChatMessage* getMsgById(std::string_view id) const;
 };
 
-/// The game's chat as the rest of the game reaches it: what it does as the player sends, what waits for its rooms,
-/// and the rooms themselves.
-class ChatController final : public Singleton<ChatController> {
+/// The game's chat: the rooms that the game server put the player in (the kingdom's, the alliance's and the alliance
+/// group's) with their tabs, the player's sender details and alliance tag, sending with the young players' restriction,
+/// the listeners on the chat input, blocks, and what waits for the rooms to be joined.
+class ChatController final : public BaseController<ChatController> {
 public:
     using Callback = std::function<void()>;
 
+    /// Empire level up to which a player in a locked home province cannot send.
+    static constexpr int CHAT_RESTRICTION_LEVEL = 6;
+    static constexpr int kProvinceStatusLocked = 2;
+    /// Posted when the rooms, their tabs or their messages change: "room_jid", and "message_id" for a message.
+    static constexpr std::string_view kRoomsChangedNotification = "chat.rooms_changed";
+    static constexpr std::string_view kMessageNotification = "chat.message";
+
+    void init() override;
+    ~ChatController() override;
+
+    // Send listeners
+
     /// The listener runs each time the player sends from the chat input, before the message goes; the connection
     /// ends it.
-    Connection onChat(Callback listener) { return _sendListeners.connect(std::move(listener)); }
+    Connection onChat(Callback listener);
     void offChat(Connection& listener) { listener.disconnect(); }
-    /// Called by the chat input as the player sends.
-    void willSend() { _sendListeners.emit(); }
+
+    // What waits for the rooms
 
     /// Runs once the chat has joined its rooms. Gives the entry's id, for taking it out again.
-    int queueRequest(Callback callback) {
-        requestQueue.push_back({++_lastRequestId, std::move(callback)});
-        return _lastRequestId;
-    }
+    int queueRequest(Callback callback);
     /// Takes out the first entry of that id; false when there is none.
-    bool unqueueRequest(int id) {
-        for (auto entry = requestQueue.begin(); entry != requestQueue.end(); ++entry)
-            if (entry->first == id) {
-                requestQueue.erase(entry);
-                return true;
-            }
-        return false;
-    }
-    /// Called by the chat once its rooms are joined.
-    void runRequestQueue() {
-        const auto queued = requestQueue;
-        for (const auto& [id, callback] : queued)
-            callback();
-    }
-    /// Called by the chat as the player leaves the alliance.
+    bool unqueueRequest(int id);
+    void runRequestQueue();
     void clearRequestQueue() { requestQueue.clear(); }
 
-    /// The chat's connection and its rooms are not built yet: until they are, the player is never connected, so
-    /// whatever wants to post says why it cannot.
+    // Connection and rooms
+
     bool isChatConnected() const;
-    /// The room shown, empty when none.
     const std::string& currentRoomJid() const { return _currentRoomJid; }
-    /// The alliance's room, empty when the player has none.
+    const std::string& currentTab() const { return _currentRoomJid; }
+    const std::string& baseTabJid() const { return _baseTabJid; }
     const std::string& allianceTabJid() const { return _allianceTabJid; }
+    const std::string& allianceGroupTabJid() const { return _allianceGroupTabJid; }
+    const std::string& customTabJid() const { return _customTabJid; }
     const ChatRoom* getRoomByJid(std::string_view jid) const;
+    ChatRoom* getRoomByJid(std::string_view jid);
     bool hasEnteredCurrentRoom() const;
-    void sendMsg(std::string_view text, bool dont_send, bool block_non_kingdom_chat);
+    /// Makes that room the current one; false when the chat has no such room.
+    bool setActiveRoom(std::string_view jid);
+    /// The alliance's room, else the group's, else the kingdom's.
+    void setActiveRoomToDefault();
+    /// Every tab's jid, an empty one for a tab without a room among them.
+    std::set<std::string> getJidTabsTable() const;
+    /// The rooms in the order of their tabs: the kingdom's, then the alliance's and the group's where there are.
+    std::vector<std::string> getDefaultRooms() const;
+    /// The name of the tab of a room type; nothing for a type without a tab.
+    static std::optional<std::string> GetTabNameForRoomType(std::string_view roomType);
+
+    // Sending
+
+    /// Sends into the current room. A young player in a locked home province, `dont_send`, a room that is not the
+    /// kingdom's with `block_non_kingdom_chat`, or a chat that is down send nothing. True when the message went.
+    bool sendMsg(std::string_view msg, bool dont_send, bool block_non_kingdom_chat, bool from_chat_input = false);
+
+    // Blocks
+
     /// Blocks another player's chat and mail; `on_done` runs once the server has it.
     void addBlockedUser(const std::string& name, Callback on_done);
+    void requestBlockedUsers(Callback onRequestDone);
+    /// Whether the messages of that chat address are hidden.
+    bool isBlocked(std::string_view senderJid) const;
+
+    // Sender details
+
+    /// The sender details of a message: the player's own for an own message, else those that the chat server
+    /// stamped; empty when it stamped none.
+    std::string resourceOf(const chat::ChatMessage& message);
+    /// The player's own.
+    const std::string& myResource() const { return _myResource; }
+    /// The player's chat id first, then the chat domain.
+    std::vector<std::string> getMyJidSeparated() const;
+    /// The player's own record as the game server describes it (`game_id` among its fields).
+    const Value& getChatUserInfo() const { return _userInfo; }
+    /// The player's own parts, by part name.
+    Value getChatUserMetadata() const;
+    bool isMessageTranslated(const chat::ChatMessage& message) const;
+    /// The chat address of a sender seen by name; empty when none was seen.
+    std::string jidOfName(std::string_view name) const;
+
+    /// Applies the server's answer with the player's sender details, rooms and alliance chat bot.
+    void setResource(const Value& data);
+    /// Fetches the player's sender details again, then applies them.
+    void requestResetNickname();
+    void requestResetNicknameAndReconnect();
+    void requestResetNicknameWithoutContactRefresh();
+    /// Asks the room for its welcome message, which shows as its first line.
+    void requestRoomWelcomeMessage(std::string_view jid);
+    const std::string& welcomeMessageOf(std::string_view jid) const;
+
+    // The alliance
+
+    void onAllianceJoined(const Value& values);
+    void onAllianceGroupJoined();
+    void onAllianceGone();
+    void onAllianceGroupGone();
+    void onAllianceUpdate(const Value& values);
+    static std::string filterAllianceTag(std::string_view tag);
+    void setAllianceWelcomeMsg(std::string_view roomType = ChatConstants::CHAT_ROOM_TYPE_ALLIANCE);
+    const std::optional<std::string>& getCurrentAllianceTag() const { return allianceTag; }
+
+    // Called by the chat's connection
+
+    void connectListener();
+    void disconnectListener(bool finalize);
 
     /// Callbacks that wait for the rooms to be joined.
     std::vector<std::pair<int, Callback>> requestQueue;
     /// By jid.
     std::map<std::string, ChatRoom, std::less<>> rooms;
+    std::optional<std::string> allianceTag;
+    std::optional<std::string> allianceGroupTag;
+    std::string allianceChatbotName;
 
 private:
+    void _requestResetNickname(bool skipContactRefresh, bool reconnect);
+    void onStateChanged(chat::ChatState state);
+    void syncRooms();
+    void addRoom(const std::string& jid, const std::string& type);
+    void dropRoom(const std::string& jid);
+    void roomJoined(const std::string& jid);
+    void roomLeft(const std::string& jid);
+    void messageArrived(const std::string& jid, const chat::ChatMessage& message);
+    std::string& tabJidOf(std::string_view roomType);
+    void observeAll();
+
     Signal<> _sendListeners;
     int _lastRequestId = 0;
     std::string _currentRoomJid;
-    std::string _allianceTabJid;
+    std::string _baseTabJid, _allianceTabJid, _allianceGroupTabJid, _customTabJid;
+    std::string _myResource;
+    Value _userInfo = Value::map();
+    /// The rooms by kind ("kingdom", "alliance", "alliance_group") that the server named last.
+    std::map<std::string, std::string, std::less<>> _namedRooms;
+    std::map<std::string, std::string, std::less<>> _welcome;
+    std::map<std::string, std::string, std::less<>> _resourceByDetails;
+    std::map<std::string, std::string, std::less<>> _jidByName;
+    std::map<std::string, std::vector<Connection>, std::less<>> _roomConnections;
+    std::vector<Connection> _observers;
+    std::vector<Connection> _clientConnections;
+    bool _connected = false;
 };
 
 namespace UlvChatUtils {
 /// The name of the alliance's tab.
 inline constexpr std::string_view AllianceChatRoomName = "alliance";
+inline constexpr std::string_view AllianceGroupChatRoomName = "allianceGroup";
+inline constexpr std::string_view BaseChatRoomName = "kingdom";
+inline constexpr std::string_view CustomChatRoomName = "custom";
 } // namespace UlvChatUtils
-
-/// The chat's scene while it is shown.
-class ChatScene : public Object {
-public:
-    /// Empty while the chat is not shown.
-    static Ref<ChatScene> GetChatScene() { return Runtime::get<Shown>().scene.lock(); }
-    /// The chat scene calls this as it shows and hides.
-    static void SetChatScene(const Ref<ChatScene>& scene) { Runtime::get<Shown>().scene = scene; }
-
-    /// Shows the tab that is current again.
-    void loadCurrentTab();
-    /// Selects a tab of the top chat bar by position, from 1, without telling the player.
-    void selectTabQuietly(int position);
-
-    /// The name of the tab that is shown.
-    std::string current_tab;
-
-private:
-    struct Shown {
-        Weak<ChatScene> scene;
-    };
-};
-
-/// The chat bar of the HUD.
-class UIChatBar : public Object {
-public:
-    /// Empty while the HUD shows none.
-    static Ref<UIChatBar> GetInstance() { return Runtime::get<Shown>().bar.lock(); }
-    static void SetInstance(const Ref<UIChatBar>& bar) { Runtime::get<Shown>().bar = bar; }
-
-    /// Shows the rooms' badges again.
-    void updateBadges() { onUpdateBadges.emit(); }
-    Signal<> onUpdateBadges;
-
-private:
-    struct Shown {
-        Weak<UIChatBar> bar;
-    };
-};
 
 } // namespace veldrane

@@ -1,45 +1,69 @@
 #pragma once
 
 #include "base/Markup.h"
-#include "base/NotBuilt.h"
-#include "framework/data/StaticClass.h"
 #include "framework/data/StaticData.h"
-#include "platform/rml/Element.h"
 
-#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace veldrane {
 
-class ProfileImages final : public StaticRecord<ProfileImages> {
-public:
-    static constexpr std::string_view getAvatarItemUID() { return "pi_new_avatar"; }
-    /// Shows an image that is no avatar of the catalogue, such as an advisor's, in an avatar box.
-    static void setCustomProfile(rml::Element& box, std::string_view image) {
-        box.SetInnerRML(markup("<div class='avatar_box custom'><img src='{}'/></div>", image));
-    }
-
-    /// A player's picture in its frame; an enemy's and a locked one are marked by class.
-    static Markup getImageRML(int avatarId, int adornmentIndex, bool enemy, bool locked) {
-        const StaticClass* images = StaticData::FindClass("ProfileImages");
-        const StaticData* avatar = images ? images->Get(avatarId) : nullptr;
-        return markup("<div class='profile_picture{}{}'><img src='{}'/><div class='profile_frame frame_{}'/></div>",
-                      enemy ? " enemy" : "", locked ? " locked" : "",
-                      avatar ? avatar->text("image"_k, "profile_default.png") : std::string("profile_default.png"),
-                      adornmentIndex);
-    }
-};
-
-namespace UnlockedUserObjects {
-
-inline constexpr std::string_view TYPE_HERO_IMAGE = "hero_image";
-
-/// Asks the server for the player's unlocked objects of a kind: the callback gets a map from object id, as decimal
-/// text, to 1.
-inline void GetByType(std::string_view /*objectType*/, std::function<void(const Value& unlocked)> /*callback*/,
-                      std::function<void()> /*onError*/ = {}) {
-    NOT_BUILT("UnlockedUserObjects::GetByType");
+namespace rml {
+class Element;
 }
 
-} // namespace UnlockedUserObjects
+/// A decoration drawn over an avatar.
+class ProfileImageAdornments final : public StaticRecord<ProfileImageAdornments> {
+public:
+    std::string image() const { return text("image"_k); }
+};
+
+/// A player's avatar, as every screen shows it: its picture, adornment and frame, greyed while locked, and an enemy
+/// portrait in its place during province events.
+class ProfileImages final : public StaticRecord<ProfileImages> {
+public:
+    static constexpr int TYPE_PURCHASABLE = 0;
+    static constexpr int TYPE_FREE = 1;
+    static constexpr int TYPE_CAPTIVE = 2;
+    static constexpr std::string_view kPrisonerInvaderImage = "chat_avatar_prisoner_invader.png";
+
+    std::string uid() const { return text("uid"_k); }
+    std::string image() const { return text("image"_k); }
+    std::string unframed_image() const { return text("unframed_image"_k); }
+    std::string chat_frame() const { return text("chat_frame"_k); }
+    std::string swapped_uid() const { return text("swapped_uid"_k); }
+    double order() const { return number("order"_k); }
+
+    /// The avatar box of an avatar by id; an unknown id gives a box with nothing in it. The chat id only chooses the
+    /// enemy portrait.
+    static Markup getImageRML(int avatarId, int adornmentIndex, bool isEnemy, bool isLocked,
+                              std::optional<double> chatId = {});
+    static Markup getImageRMLByAvatar(const ProfileImages* avatar, int adornmentIndex, bool isEnemy, bool isLocked,
+                                      std::optional<double> chatId = {});
+    /// A box that shows one image, such as an advisor's.
+    static Markup setCustomProfile(std::string_view image);
+    static void setCustomProfile(rml::Element& box, std::string_view image);
+    /// Empty while adornments are off or the adornment has no image.
+    static std::string GetAdornmentUrl(int adornmentIndex);
+    /// Never locked; the enemy form for a city of another alliance in a province against the player's.
+    static Markup checkAndGetAvatarImage(int avatarId, int adornmentIndex, const Value& userId, const Value& empireId,
+                                         const Value& allianceId, int provinceId);
+    /// The avatar shown in this one's place while avatars are swapped; the same id when there is none.
+    static int GetSwappedID(int avatarId);
+    /// Sorts by display priority.
+    static void priorityComparator(std::vector<const StaticData*>& records);
+    static double getPriorityOrder();
+    static bool isAvatarCrateUsed();
+    static constexpr std::string_view getFeatureName() { return "ProfileImage"; }
+    static constexpr std::string_view getAvatarItemUID() { return "pi_new_avatar"; }
+    static std::string getInvaderImage(std::optional<double> chatId);
+};
+
+namespace ProfileImagesVariant {
+/// One of this build's three enemy portraits, by chat id.
+std::string getInvaderImage(std::optional<double> chatId);
+} // namespace ProfileImagesVariant
 
 } // namespace veldrane

@@ -10,6 +10,7 @@
 #include "game/catalogue/use/ItemUse.h"
 #include "game/city/Empire.h"
 #include "game/social/chat/ChatController.h"
+#include "game/social/chat/screens/ChatScene.h"
 #include "platform/rml/Document.h"
 
 #include <fmt/core.h>
@@ -17,9 +18,6 @@
 namespace veldrane::ShareMailUtils {
 
 namespace {
-
-/// The alliance tab's place in the chat's top bar.
-constexpr int kAllianceTab = 2;
 
 void errorPopup(std::string_view description) {
     CommonPopups::Error({.title = "error_title", .description = description});
@@ -80,7 +78,7 @@ void ReturnAndPostToChat(std::string_view text) {
     }
     closeNavStack();
     scene->loadCurrentTab();
-    scene->selectTabQuietly(kAllianceTab);
+    scene->selectTab(UlvChatUtils::AllianceChatRoomName, true);
     ChatController& chat = ChatController::GetInstance();
     if (!chat.isChatConnected())
         return errorPopup("chat_not_connected");

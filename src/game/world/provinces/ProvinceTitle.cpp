@@ -33,3 +33,16 @@ std::vector<int> ProvinceTitle::getAllProvinceIDsByRulerCategories(Categories ca
 }
 
 } // namespace veldrane
+
+namespace veldrane {
+
+WonderBuff::Classification WonderBuff::getClassification() const {
+    const std::string classification = text("classification"_k);
+    if (classification == "positive")
+        return Classification::kClassificationPositive;
+    if (classification == "negative")
+        return Classification::kClassificationNegative;
+    return Classification::kClassificationNeutral;
+}
+
+} // namespace veldrane

@@ -16,6 +16,13 @@ public:
     bool ruler() const { return flag("ruler"_k) && number("ruler"_k, 1) != 0; }
     std::string category() const { return text("category"_k); }
     std::string icon() const { return text("icon"_k); }
+    /// Text keys: the rank, and the title with the placeholder `province_name`.
+    std::string rank_title() const { return text("rank_title"_k); }
+    std::string title() const { return text("title"_k); }
+
+    enum class Classification { kClassificationPositive, kClassificationNegative, kClassificationNeutral };
+    /// From the sheet's "classification": "positive", "negative", anything else neutral.
+    Classification getClassification() const;
 };
 
 /// A title that the player holds, keyed by province id and the id of its WonderBuff.

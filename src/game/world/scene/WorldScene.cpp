@@ -135,6 +135,7 @@ SizeF WorldScene::adjustViewArea(double viewWidth, double viewHeight) {
 WorldScene::WorldScene() : WorldSceneBase(std::string(GetName())) {
     showNavBar = true;
     showResBar = true;
+    showChatBar = true;
     showWatchtowerAlert = false;
     for (const double x : {-W, 0.0, W}) {
         for (const double y : {-H, 0.0, H})

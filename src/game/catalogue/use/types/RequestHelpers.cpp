@@ -2,7 +2,7 @@
 
 #include "framework/engine/audio/Sounds.h"
 #include "game/city/Empire.h"
-#include "game/social/chat/ProfileImages.h"
+#include "game/military/heroes/UnlockedUserObjects.h"
 #include "game/world/provinces/Province.h"
 #include "game/world/provinces/Teleportation.h"
 #include "platform/app/ZRNotificationCenter.h"

@@ -1,0 +1,152 @@
+#include "game/social/chat/ChatRMLInterface.h"
+
+#include "framework/chat/ChatRoom.h"
+#include "game/social/chat/ChatController.h"
+#include "game/social/chat/ChatUtils.h"
+#include "game/social/chat/rows/UlvMsgCellData.h"
+#include "game/social/chat/rows/UlvMsgTableView.h"
+#include "game/social/chat/screens/UlvUIChatAdminMenu.h"
+#include "platform/rml/Document.h"
+#include "platform/rml/Event.h"
+
+namespace veldrane {
+
+namespace {
+
+struct Interfaces {
+    Ref<ChatRMLInterfaceManager> manager = make<ChatRMLInterfaceManager>();
+};
+
+/// The number in an id made by the interface: the digits after its last underscore.
+std::optional<int> trailingNumber(std::string_view id) {
+    const std::size_t underscore = id.rfind('_');
+    const std::string_view digits = underscore == std::string_view::npos ? id : id.substr(underscore + 1);
+    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string_view::npos)
+        return std::nullopt;
+    return std::stoi(std::string(digits));
+}
+
+} // namespace
+
+ChatRMLInterfaceManager& g_rmlInterfaceManager() {
+    return *Runtime::get<Interfaces>().manager;
+}
+
+void ChatRMLInterfaceManager::addRMLInterface(const std::string& tab, Ref<ChatRMLInterface> rmlInterface) {
+    _interfaces[tab] = std::move(rmlInterface);
+}
+
+Ref<ChatRMLInterface> ChatRMLInterfaceManager::getInterface(std::string_view tab) const {
+    const auto found = _interfaces.find(tab);
+    return found == _interfaces.end() ? nullptr : found->second;
+}
+
+ChatRMLInterface::ChatRMLInterface(std::string tab, std::string jid) : roomJid(std::move(jid)), _tab(std::move(tab)) {}
+
+bool ChatRMLInterface::hidden(const chat::ChatMessage& message) const {
+    return !message.own && ChatController::GetInstance().isBlocked(message.senderJid);
+}
+
+Ref<UlvMsgCellData> ChatRMLInterface::makeCell(const chat::ChatMessage& message) {
+    ChatRoom* room = ChatController::GetInstance().getRoomByJid(roomJid);
+    return UlvChatUtils::BuildMsgCellData(*this, room, message);
+}
+
+void ChatRMLInterface::attach(const Ref<rml::Document>& shown) {
+    document = shown;
+    g_msg_cells.clear();
+    if (const ChatRoom* room = ChatController::GetInstance().getRoomByJid(roomJid); room && room->source)
+        for (const chat::ChatMessage& message : room->source->messages())
+            if (!hidden(message))
+                g_msg_cells.push_back(makeCell(message));
+    tableView = UlvChatUtils::BuildMsgTableView(*this);
+    if (tableView)
+        tableView->scrollToBottom();
+}
+
+void ChatRMLInterface::detach() {
+    tableView.reset();
+    document.reset();
+    g_msg_cells.clear();
+}
+
+void ChatRMLInterface::rebuild() {
+    if (document)
+        attach(document);
+}
+
+void ChatRMLInterface::messageChanged(const std::string& messageId) {
+    if (!document || !tableView)
+        return;
+    const ChatRoom* room = ChatController::GetInstance().getRoomByJid(roomJid);
+    const chat::ChatMessage* message = room ? room->getMsgById(messageId) : nullptr;
+    if (!message || hidden(*message))
+        return;
+    for (Ref<UlvMsgCellData>& row : g_msg_cells)
+        if (row->msg_id == messageId) {
+            row = makeCell(*message);
+            tableView->reloadData(static_cast<int>(g_msg_cells.size()));
+            tableView->measureAll();
+            return;
+        }
+    const bool atEnd = true;
+    g_msg_cells.push_back(makeCell(*message));
+    tableView->reloadData(static_cast<int>(g_msg_cells.size()));
+    tableView->measureAll();
+    if (atEnd)
+        tableView->scrollToBottom();
+}
+
+std::optional<std::string> ChatRMLInterface::getColorForCommand(const chat::ChatMessage& /*message*/) const {
+    // This game's rooms know no commands.
+    return std::nullopt;
+}
+
+int ChatRMLInterface::numberOf(const std::string& messageId) {
+    const auto found = _numbers.find(messageId);
+    if (found != _numbers.end())
+        return found->second;
+    const int number = static_cast<int>(_idsByNumber.size());
+    _numbers.emplace(messageId, number);
+    _idsByNumber.push_back(messageId);
+    return number;
+}
+
+std::string ChatRMLInterface::getMsgCellOnClickId(const chat::ChatMessage& message) {
+    return "msg_click_" + std::to_string(numberOf(message.id));
+}
+
+std::string ChatRMLInterface::getMsgCellTranslateId(const std::string& messageId) {
+    return "msg_translate_" + std::to_string(numberOf(messageId));
+}
+
+std::string ChatRMLInterface::getMsgCellTimeStampId(const std::string& messageId) {
+    return "msg_time_" + std::to_string(numberOf(messageId));
+}
+
+std::string ChatRMLInterface::getMsgBodyId(const std::string& messageId) {
+    return "msg_body_" + std::to_string(numberOf(messageId));
+}
+
+std::string ChatRMLInterface::messageIdOfElement(std::string_view elementId) const {
+    const std::optional<int> number = trailingNumber(elementId);
+    if (!number || *number >= static_cast<int>(_idsByNumber.size()))
+        return {};
+    return _idsByNumber[static_cast<std::size_t>(*number)];
+}
+
+void ChatRMLInterface::messageMenu(const std::string& senderName, const std::string& messageId) {
+    UlvUIChatAdminMenu::Open(*this, senderName, messageId);
+}
+
+void ChatRMLInterface::getOriginalMessage(const std::string& messageId) {
+    ChatRoom* room = ChatController::GetInstance().getRoomByJid(roomJid);
+    if (!room)
+        return;
+    room->showingOriginal[messageId] = !room->isShowingOriginal(messageId).value_or(false);
+    messageChanged(messageId);
+}
+
+void ChatRMLInterface::tableLoaded() {}
+
+} // namespace veldrane

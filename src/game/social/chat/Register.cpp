@@ -1,0 +1,19 @@
+#include "game/social/chat/Register.h"
+
+#include "framework/scene/SceneManager.h"
+#include "game/social/chat/ChatController.h"
+#include "game/social/chat/ProfileImages.h"
+#include "game/social/chat/screens/ChatScene.h"
+#include "game/social/chat/screens/ChatScreens.h"
+
+namespace veldrane::ChatFeature {
+
+void Register() {
+    ProfileImages::Subclass();
+    ProfileImageAdornments::Subclass();
+    Controllers::Register<ChatController>();
+    SceneManager::RegisterManagedScene<ChatScene>();
+    ChatScreens::Register();
+}
+
+} // namespace veldrane::ChatFeature

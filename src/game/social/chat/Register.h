@@ -1,0 +1,7 @@
+#pragma once
+
+namespace veldrane::ChatFeature {
+
+void Register();
+
+} // namespace veldrane::ChatFeature

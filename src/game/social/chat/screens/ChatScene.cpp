@@ -1,0 +1,202 @@
+#include "game/social/chat/screens/ChatScene.h"
+
+#include "framework/chat/ChatConnection.h"
+#include "framework/scene/HudHooks.h"
+#include "framework/ui/widgets/CommonPopups.h"
+#include "game/social/chat/AllianceLoyaltyChatUtils.h"
+#include "game/social/chat/ChatController.h"
+#include "game/social/chat/ChatUtils.h"
+#include "platform/input/SoftKeyboard.h"
+#include "platform/rml/Document.h"
+#include "platform/rml/Element.h"
+
+namespace veldrane {
+
+namespace {
+
+constexpr std::string_view kInputId = "input";
+
+} // namespace
+
+Ref<ChatScene> ChatScene::GetChatScene() {
+    return SceneManager::GetInstance().getScene(GetName()).as<ChatScene>();
+}
+
+void ChatScene::Open(std::optional<std::string> tab) {
+    const Ref<ChatScene> scene = GetChatScene();
+    if (!scene)
+        return;
+    ChatController& chat = ChatController::GetInstance();
+    if (!tab)
+        tab = UlvChatUtils::CurrentTabName();
+    if (!tab) {
+        chat.setActiveRoomToDefault();
+        tab = UlvChatUtils::CurrentTabName().value_or(std::string(UlvChatUtils::AllianceChatRoomName));
+    }
+    scene->selectTab(*tab);
+}
+
+bool ChatScene::onLoad() {
+    top_chat_bar = loadDocument(kTopBarDocument);
+    _topNavBar = top_chat_bar;
+    chat_input = loadDocument(kInputDocument);
+    UlvChatUtils::AddInitialRMLInterfaces();
+    return true;
+}
+
+void ChatScene::onUnload() {
+    UINavStackScene::onUnload();
+    closeAllDocuments();
+}
+
+void ChatScene::onBeginScene() {
+    UlvChatUtils::OnChatBeginScene();
+    HudHooks::GetInstance().setVisible(HudPiece::NavBar, false);
+    if (top_chat_bar)
+        top_chat_bar->Show();
+    if (chat_input)
+        chat_input->Show();
+    UINavStackScene::onBeginScene();
+    refreshTabs();
+}
+
+void ChatScene::onEndScene() {
+    UlvChatUtils::OnChatEndScene();
+    if (chat_input)
+        chat_input->Hide();
+    input::SoftKeyboard::GetInstance().hide();
+    UINavStackScene::onEndScene();
+}
+
+bool ChatScene::onBackPressed() {
+    if (getStackSize() > 1)
+        return UINavStackScene::onBackPressed();
+    closeNavScene();
+    return false;
+}
+
+double ChatScene::getTopBarHeight() const {
+    return top_chat_bar ? top_chat_bar->GetClientHeight() : _topBarClientHeight;
+}
+
+void ChatScene::loadCurrentTab() {
+    Open(UlvChatUtils::CurrentTabName());
+}
+
+bool ChatScene::selectTab(std::string_view name, bool /*quietly*/) {
+    const auto handlers = UlvChatUtils::GetTabChangeHandlers();
+    const auto handler = handlers.find(name);
+    if (handler == handlers.end())
+        return false;
+    ChatController& chat = ChatController::GetInstance();
+    SceneManager& manager = SceneManager::GetInstance();
+    const std::optional<std::string> previous = manager.getActiveSceneName();
+    current_tab = std::string(name);
+    const std::string jid = name == UlvChatUtils::AllianceChatRoomName        ? chat.allianceTabJid()
+                            : name == UlvChatUtils::AllianceGroupChatRoomName ? chat.allianceGroupTabJid()
+                            : name == UlvChatUtils::CustomChatRoomName        ? chat.customTabJid()
+                                                                              : chat.baseTabJid();
+    chat.setActiveRoom(jid);
+    handler->second();
+    if (previous != GetName() && manager.getActiveSceneName() == GetName())
+        last_scene = UlvChatUtils::GetLastScene(previous).value_or("City");
+    refreshTabs();
+    return true;
+}
+
+void ChatScene::selectTabQuietly(int position) {
+    selectTabAtIndex(position, true);
+}
+
+void ChatScene::selectTabAtIndex(int position, bool quietly) {
+    const std::vector<UlvChatUtils::Tab> tabs = UlvChatUtils::GetTabList();
+    if (position < 1 || position > static_cast<int>(tabs.size()))
+        return;
+    selectTab(tabs[static_cast<std::size_t>(position - 1)].tab_name, quietly);
+}
+
+Ref<rml::Element> ChatScene::inputField() const {
+    return chat_input ? chat_input->GetElementById(kInputId) : nullptr;
+}
+
+void ChatScene::setText(std::string_view text) {
+    if (const Ref<rml::Element> field = inputField())
+        field->SetValue(std::string(text));
+}
+
+void ChatScene::appendText(std::string_view text) {
+    if (const Ref<rml::Element> field = inputField())
+        field->SetValue(field->GetValue() + std::string(text));
+}
+
+std::string ChatScene::getText() const {
+    const Ref<rml::Element> field = inputField();
+    return field ? field->GetValue() : std::string();
+}
+
+void ChatScene::sendFromInput() {
+    const std::string text = getText();
+    if (text.empty())
+        return;
+    ChatController& chat = ChatController::GetInstance();
+    if (!chat.isChatConnected()) {
+        CommonPopups::Error({.title = "error_title", .description = chat::kNotConnectedText});
+        return;
+    }
+    if (chat.sendMsg(text, false, false, true))
+        setText("");
+}
+
+Ref<rml::Document> ChatScene::loadFloatingDocument(std::string_view name, Value params) {
+    const Ref<rml::Document> document = loadDocument(name, std::move(params));
+    if (document) {
+        document->Show();
+        _floating.push_back(document);
+    }
+    return document;
+}
+
+void ChatScene::closeNavScene() {
+    for (const Ref<rml::Document>& floating : _floating)
+        if (floating)
+            floating->Close();
+    _floating.clear();
+    cleanupScene();
+    SceneManager& manager = SceneManager::GetInstance();
+    const std::string back = UlvChatUtils::RepairLastSceneIfNeeded(last_scene.value_or("City"));
+    last_scene.reset();
+    manager.setActiveScene(back);
+}
+
+void ChatScene::attachLoyaltyOverlay() {
+    AllianceLoyaltyChatUtils::AttachToAllianceTab();
+}
+
+void ChatScene::refreshTabs() {
+    if (!top_chat_bar)
+        return;
+    ChatController& chat = ChatController::GetInstance();
+    for (const UlvChatUtils::Tab& tab : UlvChatUtils::GetTabList()) {
+        const Ref<rml::Element> button = top_chat_bar->GetElementById("tab_" + tab.tab_name);
+        if (!button)
+            continue;
+        button->SetClass("selected", tab.tab_name == current_tab);
+        int badge = 0;
+        for (const auto& [jid, room] : chat.rooms)
+            if (UlvChatUtils::GetTabForJid(jid) == tab.tab_name)
+                badge += room.extra_badge_count;
+        if (const Ref<rml::Element> count = top_chat_bar->GetElementById("badge_" + tab.tab_name)) {
+            count->SetClass("hide", badge == 0);
+            count->SetInnerText(std::to_string(badge));
+        }
+    }
+    const Ref<rml::Element> group = top_chat_bar->GetElementById("tab_" + std::string(UlvChatUtils::AllianceGroupChatRoomName));
+    if (group) {
+        bool listed = false;
+        for (const UlvChatUtils::Tab& tab : UlvChatUtils::GetTabList())
+            listed = listed || tab.tab_name == UlvChatUtils::AllianceGroupChatRoomName;
+        group->SetClass("hide", !listed);
+    }
+}
+
+} // namespace veldrane

@@ -1,0 +1,245 @@
+#include "game/social/chat/screens/ChatScreens.h"
+
+#include "framework/chat/ChatConnection.h"
+#include "framework/chat/ChatRoom.h"
+#include "framework/engine/Localizator.h"
+#include "framework/ui/documents/DocumentController.h"
+#include "framework/ui/documents/Documents.h"
+#include "game/social/chat/ChatController.h"
+#include "game/social/chat/ChatRMLInterface.h"
+#include "game/social/chat/ChatSettings.h"
+#include "game/social/chat/ChatUtils.h"
+#include "game/social/chat/rows/UlvMsgCellData.h"
+#include "game/social/chat/rows/UlvMsgTableView.h"
+#include "game/social/chat/screens/ChatScene.h"
+#include "game/social/chat/screens/UIChatBar.h"
+#include "platform/input/SoftKeyboard.h"
+#include "platform/rml/Document.h"
+#include "platform/rml/Element.h"
+#include "platform/rml/Event.h"
+
+namespace veldrane::ChatScreens {
+
+namespace {
+
+ChatController& chat() {
+    return ChatController::GetInstance();
+}
+
+/// The tab bar over the chat's pages, and its way back.
+class ChatTopBar final : public DocumentController {
+    void onLoad() override {
+        for (const std::string_view tab : {UlvChatUtils::BaseChatRoomName, UlvChatUtils::AllianceChatRoomName,
+                                           UlvChatUtils::AllianceGroupChatRoomName, UlvChatUtils::CustomChatRoomName})
+            onClick("tab_" + std::string(tab), [tab] {
+                if (const Ref<ChatScene> scene = ChatScene::GetChatScene())
+                    scene->selectTab(tab);
+            });
+        onClick("chat_close", [] {
+            if (const Ref<ChatScene> scene = ChatScene::GetChatScene())
+                scene->closeNavScene();
+        });
+        publish("selectTabAtIndex", [](double position, bool quietly) {
+            if (const Ref<ChatScene> scene = ChatScene::GetChatScene())
+                scene->selectTabAtIndex(static_cast<int>(position), quietly);
+        });
+        for (const UlvChatUtils::Tab& tab : UlvChatUtils::GetTabList())
+            setLocalizedText("tab_label_" + tab.tab_name, tab.tab_title);
+    }
+};
+
+/// The input at the chat's foot.
+class ChatInput final : public DocumentController {
+    void onLoad() override {
+        onClick("send_button", [] {
+            if (const Ref<ChatScene> scene = ChatScene::GetChatScene())
+                scene->sendFromInput();
+        });
+        on("input", "keydown", [](rml::Event& event) {
+            if (event.GetParameter("key_identifier"_k).text() == "return")
+                if (const Ref<ChatScene> scene = ChatScene::GetChatScene())
+                    scene->sendFromInput();
+        });
+    }
+};
+
+/// One room's messages, with the room's welcome message over them.
+class ChatRoomPage final : public DocumentController {
+    void onLoad() override {
+        _tab = param("tab").text(std::string(UlvChatUtils::AllianceChatRoomName));
+        _interface = g_rmlInterfaceManager().getInterface(_tab);
+        if (!_interface) {
+            UlvChatUtils::AddInitialRMLInterfaces();
+            _interface = g_rmlInterfaceManager().getInterface(_tab);
+        }
+        publish("getTopTitle", [name = param("name").text()] { return name; });
+        publish("getInterface", [this] { return Value(_interface); });
+        setText("room_name", param("name").text());
+        refreshRoom();
+        observe(ChatController::kMessageNotification, [this](const Notification& note) {
+            if (note.userInfo["room_jid"_k].text() == _interface->roomJid)
+                _interface->messageChanged(note.userInfo["message_id"_k].text());
+            showEmpty();
+        });
+        observe(ChatController::kRoomsChangedNotification, [this](const Notification&) {
+            if (jidOfTab() != _interface->roomJid)
+                refreshRoom();
+            else
+                showWelcome();
+        });
+        onClick("chat_msgs", [this](rml::Event& event) { tapped(event); });
+        onClick("chat_bg", [] { input::SoftKeyboard::GetInstance().hide(); });
+    }
+
+    void onUnload() override {
+        if (_interface)
+            _interface->detach();
+    }
+
+    std::string jidOfTab() const {
+        if (_tab == UlvChatUtils::AllianceChatRoomName)
+            return chat().allianceTabJid();
+        if (_tab == UlvChatUtils::AllianceGroupChatRoomName)
+            return chat().allianceGroupTabJid();
+        if (_tab == UlvChatUtils::CustomChatRoomName)
+            return chat().customTabJid();
+        return chat().baseTabJid();
+    }
+
+    void refreshRoom() {
+        _interface->roomJid = jidOfTab();
+        _interface->attach(Ref<rml::Document>(&document()));
+        showWelcome();
+        showEmpty();
+        setVisible("not_connected", !chat().isChatConnected());
+    }
+
+    void showWelcome() {
+        const std::string& welcome = chat().welcomeMessageOf(_interface->roomJid);
+        setText("welcome_text", welcome);
+        setVisible("welcome", !welcome.empty());
+        setVisible("not_connected", !chat().isChatConnected());
+    }
+
+    void showEmpty() { setVisible("no_messages", _interface->g_msg_cells.empty() && chat().isChatConnected()); }
+
+    /// A tap on a row: its tap target carries the row's number, which names the message.
+    void tapped(rml::Event& event) {
+        for (Ref<rml::Element> element = event.GetTargetElement(); element; element = element->GetParentNode()) {
+            if (element->GetClassNames().find("translate_button") != std::string::npos) {
+                if (const Ref<rml::Element> row = rowOf(element))
+                    _interface->getOriginalMessage(_interface->messageIdOfElement(row->GetId()));
+                return;
+            }
+            if (element->HasAttribute("data-row")) {
+                const std::string id = _interface->messageIdOfElement(element->GetId());
+                for (const Ref<UlvMsgCellData>& cell : _interface->g_msg_cells)
+                    if (cell->msg_id == id) {
+                        _interface->messageMenu(cell->msg_sender_name, id);
+                        return;
+                    }
+                return;
+            }
+        }
+    }
+
+    static Ref<rml::Element> rowOf(Ref<rml::Element> element) {
+        for (; element; element = element->GetParentNode())
+            if (element->IsClassSet("chat1"))
+                return element;
+        return nullptr;
+    }
+
+    std::string _tab;
+    Ref<ChatRMLInterface> _interface;
+};
+
+/// The page of a tab whose room the player is not in.
+class NoRoomPage final : public DocumentController {
+    void onLoad() override {
+        publish("getTopTitle", [] { return localize("chat_title"); });
+        setVisible("not_connected", !chat().isChatConnected());
+    }
+};
+
+/// The action menu: its options are filled by the menu itself.
+class ChatAdminMenuPage final : public DocumentController {
+    void onLoad() override { closeOnClick("close_button"); }
+};
+
+/// The HUD's chat bar: the last lines of the current room.
+class HudChatBar final : public DocumentController {
+    void onLoad() override {
+        _bar = make<UIChatBar>();
+        UIChatBar::SetInstance(_bar);
+        own(_bar->onUpdateBadges.connect([this] { refresh(); }));
+        own(_bar->onShow.connect([this](bool shown) {
+            if (shown)
+                document().Show(rml::FocusStyle::None);
+            else
+                document().Hide();
+        }));
+        onClick("chat_bar", [] { ChatScene::Open(); });
+        observe(ChatController::kMessageNotification, [this](const Notification&) { refresh(); });
+        observe(ChatController::kRoomsChangedNotification, [this](const Notification&) { refresh(); });
+        refresh();
+    }
+
+    void refresh() {
+        ChatController& controller = chat();
+        std::string jid = controller.allianceTabJid().empty() ? controller.baseTabJid() : controller.allianceTabJid();
+        const ChatRoom* room = controller.getRoomByJid(jid);
+        std::vector<const chat::ChatMessage*> shown;
+        if (room && room->source) {
+            const auto& messages = room->source->messages();
+            for (auto message = messages.rbegin(); message != messages.rend(); ++message) {
+                if (!message->own && controller.isBlocked(message->senderJid))
+                    continue;
+                shown.insert(shown.begin(), &*message);
+                if (static_cast<int>(shown.size()) == UIChatBarVariant::MAX_CHAT_LINE)
+                    break;
+            }
+        }
+        for (int line = 0; line < UIChatBarVariant::MAX_CHAT_LINE; ++line) {
+            const std::string id = "chat_line_" + std::to_string(line + 1);
+            if (line >= static_cast<int>(shown.size())) {
+                setText(id, "");
+                continue;
+            }
+            const chat::ChatMessage& message = *shown[static_cast<std::size_t>(line)];
+            const std::string resource = controller.resourceOf(message);
+            const std::string name =
+                resource.empty() ? message.nick : UlvChatUtils::GetTaggedNameFromResource(resource, true);
+            setText(id, name + ": " + UlvChatUtils::ProcessMsgForCustomFormat(message.body).text);
+        }
+        const bool none = shown.empty();
+        setVisible("chat_bar_empty", none);
+        if (none)
+            setLocalizedText("chat_bar_empty",
+                             controller.isChatConnected() ? "chat_bar_no_messages" : chat::kNotConnectedText);
+        setImage("chat_bar_dot", controller.allianceTabJid().empty() ? UIChatBarVariant::getNotSelectedImg()
+                                                                    : UIChatBarVariant::getSelectedImg());
+        int badge = 0;
+        for (const auto& [roomJid, entry] : controller.rooms)
+            badge += entry.extra_badge_count;
+        setVisible("chat_bar_badge", badge > 0);
+        setText("chat_bar_badge", badge);
+    }
+
+    Ref<UIChatBar> _bar;
+};
+
+} // namespace
+
+void Register() {
+    Documents::Register<ChatTopBar>(ChatScene::kTopBarDocument);
+    Documents::Register<ChatInput>(ChatScene::kInputDocument);
+    Documents::Register<ChatRoomPage>("chat_room.rml");
+    for (const std::string_view page :
+         {"chat_noalliance.rml", "chat_noalliancegroup.rml", "chat_nokingdom.rml", "chat_nocustom.rml"})
+        Documents::Register<NoRoomPage>(page);
+    Documents::Register<ChatAdminMenuPage>("chat_admin_menu.rml");
+    Documents::Register<HudChatBar>("hud_chat_bar.rml");
+}
+
+} // namespace veldrane::ChatScreens

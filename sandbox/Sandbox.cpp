@@ -205,6 +205,13 @@ Value Sandbox::_control(const std::string& command, const Value& params) {
     } else if (command == "/records") {
         _game.change(params["user_id"].integer(),
                      [&](Call& call) { applyDeltas(call.player, decoded(params["deltas"])); });
+    } else if (command == "/announce") {
+        // Goes to every player in the kingdom, as the game's announcements do.
+        const int from = params["user_id"].integer(GameServer::kFirstBotId);
+        _game.change(from, [&](Call& call) {
+            call.kingdom.publish("kingdom", params["name"].text("EVENT_GAMEEVENT_ANNOUNCEMENT"),
+                                 decoded(params["payload"]));
+        });
     } else if (command == "/event") {
         _game.change(params["user_id"].integer(),
                      [&](Call& call) { call.player.pushEvent(params["name"].text(), decoded(params["payload"])); });

@@ -263,7 +263,9 @@ Value createAlliance(Call& call) {
 
 Value joinByTag(Call& call) {
     require(!allianceOf(call, call.player.id()), "alliance_error_already_member");
-    const std::string tag = upper(call.text("tag"));
+    // The chat's action menu names the tag `alliance_tag`, the alliance pages `tag`.
+    const std::string tag =
+        upper(call.params["alliance_tag"].isPresent() ? call.text("alliance_tag") : call.text("tag"));
     for (const Value& alliance : call.kingdom.records("alliance")) {
         if (upper(alliance["tag"].text()) != tag)
             continue;

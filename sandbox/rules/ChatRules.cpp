@@ -6,6 +6,7 @@
 #include "sandbox/rules/CityRules.h"
 
 #include <array>
+#include <cmath>
 
 namespace veldrane::sandbox {
 namespace {
@@ -37,6 +38,114 @@ std::string allianceRoomName(const Value& allianceId) {
 
 int provinceOf(Player& player) {
     return player.record("city", kCityKey)["map"]["province_id"].integer();
+}
+
+/// How often a global announcement goes out, in seconds of server time.
+constexpr double kAnnouncementInterval = 1800;
+/// The highest rank that may not yet invite.
+constexpr int kInviteRank = 2;
+
+/// What the chat server stamps on a player's messages: the game server's own record of them, never theirs.
+Value senderOf(Kingdom& kingdom, Player& player) {
+    const Value empire = player.record("empire", "1");
+    std::string tag;
+    if (const Value membership = kingdom.record("membership", std::to_string(player.id())))
+        tag = kingdom.record("alliance", membership["alliance_id"].text())["tag"].text();
+    const int home = empire["home_province_id"].integer(provinceOf(player));
+    return {{"name", empire["name"].text()},
+            {"game_id", player.id()},
+            {"qd_id", player.id()},
+            {"image_index", empire["profile_image_idx"].integer(1)},
+            {"vip", empire["vip_level"].integer(0)},
+            {"clan_tag", tag.empty() ? std::string("0") : tag},
+            {"title_id", "0"},
+            {"isKing", 0},
+            {"province_id", home},
+            {"tournament_title_id", 0},
+            {"adornment_index", empire["adornment_index"].integer(0)},
+            {"isolation_id", empire["isolation_id"].integer(0)},
+            {"ownership_icons", ""}};
+}
+
+Value sendersOf(ChatServer& chat, Kingdom& kingdom) {
+    Value senders = Value::map();
+    for (const int id : kingdom.playerIds())
+        if (Player* player = kingdom.player(id))
+            senders.set(chat.jidOf(id, player->isBot()), senderOf(kingdom, *player));
+    return senders;
+}
+
+Value roomsFor(ChatServer& chat, Call& call) {
+    Value rooms = Value::map();
+    if (const int province = provinceOf(call.player); province > 0)
+        rooms.set("kingdom", chat.roomJid("province." + std::to_string(province)));
+    if (const Value alliance = Alliances::allianceOf(call, call.player.id()))
+        rooms.set("alliance", chat.roomJid("alliance." + alliance["id"].text()));
+    return rooms;
+}
+
+/// The player's sender details, rooms and alliance chat bot, for the chat to take up again.
+Value userInfo(ChatServer& chat, Call& call) {
+    const Value alliance = Alliances::allianceOf(call, call.player.id());
+    return {{"resource", senderOf(call.kingdom, call.player)},
+            {"tag", alliance ? alliance["tag"].text() : std::string()},
+            {"chatbot_name", alliance ? Alliances::chatbotNameOf(alliance) : std::string()},
+            {"rooms", roomsFor(chat, call)}};
+}
+
+int playerNamed(Call& call, const std::string& name) {
+    for (const int id : call.kingdom.playerIds())
+        if (Player* player = call.kingdom.player(id); player && player->record("empire", "1")["name"].text() == name)
+            return id;
+    return 0;
+}
+
+Value invite(Call& call) {
+    const Value alliance = Alliances::allianceOf(call, call.player.id());
+    require(alliance.isPresent(), "alliance_error_not_member");
+    const Value member = Alliances::memberOf(call, alliance, call.player.id());
+    require(member["rank"].integer() > kInviteRank, "alliance_error_no_permission");
+    const std::string name = call.text("name");
+    const int invited = playerNamed(call, name);
+    require(invited != 0, "alliance_error_player_not_found");
+    require(!Alliances::allianceOf(call, invited), "alliance_error_already_member");
+    call.kingdom.set("alliance_invite", alliance["id"].text() + "." + std::to_string(invited),
+                     {{"alliance_id", alliance["id"]},
+                      {"user_id", invited},
+                      {"from_id", call.player.id()},
+                      {"timestamp", call.now}});
+    Alliances::tellPlayer(call, invited, "EVENT_ALLIANCE_INVITE",
+                          {{"alliance_id", alliance["id"]}, {"name", alliance["name"]}, {"tag", alliance["tag"]}});
+    return {{"name", name}};
+}
+
+/// The day's first alliance message raises the alliance's loyalty stash, once in each window of the action count.
+Value increaseLoyaltyChatCount(Call& call) {
+    const Value alliance = Alliances::allianceOf(call, call.player.id());
+    require(alliance.isPresent(), "alliance_error_not_member");
+    const Value action = call.findRow("ActionCount", "uid", "alliance_increase_loyalty_chat_action");
+    require(action.isPresent(), "no_action_count");
+    const std::string key = action["id"].text();
+    const Value done = call.player.record("EmpireActionCount", key);
+    const double duration = action["duration"].number();
+    const double start = action["start_time"].number();
+    const double windowStart = duration > 0 ? start + std::floor((call.now - start) / duration) * duration : start;
+    const int countedNow =
+        done && done["last_action_time"].number() >= windowStart ? done["actions_done"].integer() : 0;
+    require(countedNow < action["limit"].integer(1), "alliance_loyalty_chat_used");
+    call.player.set(
+        "EmpireActionCount", key,
+        {{"action_count_id", action["id"]}, {"actions_done", countedNow + 1}, {"last_action_time", call.now}});
+    Value stored = call.kingdom.record("alliance", alliance["id"].text());
+    call.kingdom.set("alliance", alliance["id"].text(),
+                     {{"loyalty_chat_stash", stored["loyalty_chat_stash"].integer(0) + 1}});
+    return {{"loyalty_chat_stash", stored["loyalty_chat_stash"].integer(0) + 1}};
+}
+
+/// The news that the login answer carries: two posts, one of them a short one for the mini blog.
+Value unreadBlogPosts() {
+    return {{"full_sync", true},
+            {"add", Value::list({Value::list({101, "en", 0}), Value::list({102, "en", 1, "mini_blog_short"})})}};
 }
 
 /// The chat address and credential of the player, and the rooms the server has put them in.
@@ -108,14 +217,31 @@ void speak(ChatServer& chat, Call& call, Dice& dice) {
 } // namespace
 
 void addChatRules(Rules& rules, ChatServer& chat) {
-    rules.onLogin.push_back([&chat](Call& call, Value& answer) { addChatAccount(chat, call, answer); });
+    rules.onLogin.push_back([&chat](Call& call, Value& answer) {
+        addChatAccount(chat, call, answer);
+        answer.set("unread_blog_posts", unreadBlogPosts());
+        call.kingdom.watch(call.player.id(), "kingdom", true);
+    });
     rules.onKingdomTick.push_back(
         [&chat, due = 0.0](Kingdom& kingdom, ContentServer&, const Rules&, double now) mutable {
             if (now < due)
                 return;
             due = now + kRoomsInterval;
+            chat.setSenders(sendersOf(chat, kingdom));
             chat.setRooms(roomsOf(chat, kingdom));
         });
+    rules.onKingdomTick.push_back([due = 0.0](Kingdom& kingdom, ContentServer&, const Rules&, double now) mutable {
+        if (due == 0)
+            due = now + kAnnouncementInterval;
+        if (now < due)
+            return;
+        due = now + kAnnouncementInterval;
+        kingdom.publish("kingdom", "EVENT_GLOBAL_ANNOUNCEMENT",
+                        {{"title", "announcement_kingdom_title"}, {"message", "announcement_kingdom_message"}});
+    });
+    rules.actions["chat/get_user_info"] = [&chat](Call& call) { return userInfo(chat, call); };
+    rules.actions["alliance/invite"] = invite;
+    rules.actions["alliance/increase_alliance_loyalty_chat_count"] = increaseLoyaltyChatCount;
     rules.botMoves.push_back({"chat", 0.3, [&chat](Call& call, Dice& dice) { speak(chat, call, dice); }});
 }
 

@@ -14,6 +14,7 @@
 #include "game/social/chat/SenderDetails.h"
 #include "game/world/provinces/Province.h"
 #include "platform/app/ZRNotificationCenter.h"
+#include "platform/app/ZRTimer.h"
 
 namespace veldrane {
 
@@ -50,10 +51,10 @@ const chat::ChatMessage* ChatRoom::getMsgById(std::string_view id) const {
 
 void ChatController::init() {
     chat::ChatClient& chat = client();
-    _clientConnections.push_back(chat.stateChanged.connect(guard([this](chat::ChatState state) { onStateChanged(state); })));
-    _clientConnections.push_back(chat.blocksChanged.connect(guard([] {
-        ZRNotificationCenter::GetInstance().post(kRoomsChangedNotification, Value::map());
-    })));
+    _clientConnections.push_back(
+        chat.stateChanged.connect(guard([this](chat::ChatState state) { onStateChanged(state); })));
+    _clientConnections.push_back(chat.blocksChanged.connect(
+        guard([] { ZRNotificationCenter::GetInstance().post(kRoomsChangedNotification, Value::map()); })));
     if (chat.isConnected())
         onStateChanged(chat::ChatState::Connected);
 }
@@ -301,6 +302,7 @@ void ChatController::_requestResetNickname(bool /*skipContactRefresh*/, bool rec
             if (reconnect && chat::ChatConnection::Existing())
                 chat::ChatConnection::GetInstance().reconnect();
         }),
+        ._noqueue = true,
         ._silent = true,
     });
 }
@@ -382,8 +384,10 @@ void ChatController::observeAll() {
     resetOn(kEmpireImageChangedNotification);
     resetOn(kEmpireTitleChangedNotification);
     resetOn(Empire::TournamentTitleEnded);
-    add(AllianceGroupController::kAllianceGroupJoinedNotification, [this](const Notification&) { onAllianceGroupJoined(); });
-    add(AllianceGroupController::kAllianceGroupLeaveNotification, [this](const Notification&) { onAllianceGroupGone(); });
+    add(AllianceGroupController::kAllianceGroupJoinedNotification,
+        [this](const Notification&) { onAllianceGroupJoined(); });
+    add(AllianceGroupController::kAllianceGroupLeaveNotification,
+        [this](const Notification&) { onAllianceGroupGone(); });
     add(AllianceGroupController::kAllianceGroupDisbandedNotification,
         [this](const Notification&) { onAllianceGroupGone(); });
     add(AllianceController::kAllianceDisbandedNotification, [this](const Notification&) { onAllianceGone(); });
@@ -492,6 +496,7 @@ void ChatController::roomJoined(const std::string& jid) {
     if (!room)
         return;
     room->affiliation = room->source->affiliation();
+    _rejoinTries.erase(jid);
     tabJidOf(room->roomType) = jid;
     if (_currentRoomJid.empty())
         setActiveRoomToDefault();
@@ -511,6 +516,14 @@ void ChatController::roomLeft(const std::string& jid) {
     std::string& tab = tabJidOf(room->roomType);
     if (tab == jid)
         tab.clear();
+    // The game server names a room as soon as it puts the player in it, and the chat server learns of it a moment
+    // later: a refused entry is tried again while the room stays named.
+    _roomConnections.erase(jid);
+    rooms.erase(jid);
+    if (int& tries = _rejoinTries[jid]; tries < kRejoinTries) {
+        ++tries;
+        _rejoinTimer = make<ZRTimer>(kRejoinDelay, guard([this] { syncRooms(); }));
+    }
     ZRNotificationCenter::GetInstance().post(kRoomsChangedNotification, {{"room_jid", jid}});
 }
 

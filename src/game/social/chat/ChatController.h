@@ -20,6 +20,9 @@ namespace veldrane {
 namespace chat {
 class ChatRoom;
 }
+namespace platform {
+class ZRTimer;
+}
 
 /// One room that the chat has joined, as the game sees it.
 struct ChatRoom {
@@ -191,6 +194,10 @@ private:
     std::vector<Connection> _observers;
     std::vector<Connection> _clientConnections;
     bool _connected = false;
+    static constexpr int kRejoinTries = 10;
+    static constexpr double kRejoinDelay = 3;
+    std::map<std::string, int, std::less<>> _rejoinTries;
+    Ref<platform::ZRTimer> _rejoinTimer;
 };
 
 namespace UlvChatUtils {

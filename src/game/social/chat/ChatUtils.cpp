@@ -154,8 +154,8 @@ double ChatTime() {
 CustomFormat ProcessMsgForCustomFormat(std::string_view text) {
     if (!text.starts_with(ChatConstants::SHARED_MESSAGE_STR) || !text.ends_with("]"))
         return {std::string(text), std::nullopt};
-    const std::string_view inside =
-        text.substr(ChatConstants::SHARED_MESSAGE_STR.size(), text.size() - ChatConstants::SHARED_MESSAGE_STR.size() - 1);
+    const std::string_view inside = text.substr(ChatConstants::SHARED_MESSAGE_STR.size(),
+                                                text.size() - ChatConstants::SHARED_MESSAGE_STR.size() - 1);
     const std::size_t colon = inside.find(':');
     const std::string_view number = inside.substr(0, colon);
     const std::string_view type = colon == std::string_view::npos ? std::string_view() : inside.substr(colon + 1);
@@ -203,6 +203,17 @@ std::optional<std::string> GetTabForJid(std::string_view jid) {
     if (jid == chat.allianceGroupTabJid())
         return std::string(AllianceGroupChatRoomName);
     return std::nullopt;
+}
+
+std::string GetJidForTab(std::string_view tab) {
+    ChatController& chat = controller();
+    if (tab == AllianceChatRoomName)
+        return chat.allianceTabJid();
+    if (tab == AllianceGroupChatRoomName)
+        return chat.allianceGroupTabJid();
+    if (tab == CustomChatRoomName)
+        return chat.customTabJid();
+    return chat.baseTabJid();
 }
 
 std::optional<std::string> CurrentTabName() {
@@ -271,8 +282,8 @@ void ChatBarUpdateNoMessageElementsForTab(rml::Element& parent, std::string_view
         return;
     const bool has = tab == AllianceChatRoomName ? AllianceController::GetInstance().hasAlliance()
                                                  : AllianceGroup::Current() != nullptr;
-    const std::string key = tab == AllianceChatRoomName ? "chat_compact_alliance_nochats"
-                                                        : "chat_compact_alliance_groups_nochats";
+    const std::string key =
+        tab == AllianceChatRoomName ? "chat_compact_alliance_nochats" : "chat_compact_alliance_groups_nochats";
     const Ref<rml::Element> none = parent.GetElementById("chat_nochats_no_" + std::string(tab));
     const Ref<rml::Element> empty = parent.GetElementById("chat_nochats_" + std::string(tab));
     if (none)

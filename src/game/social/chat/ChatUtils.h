@@ -68,6 +68,8 @@ std::vector<Tab> GetTabList();
 std::string GetBaseRoomName();
 std::string GetCustomRoomName();
 std::optional<std::string> GetTabForJid(std::string_view jid);
+/// The room of a tab; empty while the tab has none.
+std::string GetJidForTab(std::string_view tab);
 std::map<std::string, std::function<void()>, std::less<>> GetTabChangeHandlers();
 /// The tab of the current room, by name; false when the current room has no tab.
 std::optional<std::string> CurrentTabName();

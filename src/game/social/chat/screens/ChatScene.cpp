@@ -79,6 +79,18 @@ double ChatScene::getTopBarHeight() const {
     return top_chat_bar ? top_chat_bar->GetClientHeight() : _topBarClientHeight;
 }
 
+void ChatScene::onPushDocumentToStack(const std::string& name) {
+    UINavStackScene::onPushDocumentToStack(name);
+    // The bars stay over the pages.
+    if (chat_input)
+        chat_input->PullToFront();
+    if (top_chat_bar)
+        top_chat_bar->PullToFront();
+    for (const Ref<rml::Document>& floating : _floating)
+        if (floating)
+            floating->PullToFront();
+}
+
 void ChatScene::loadCurrentTab() {
     Open(UlvChatUtils::CurrentTabName());
 }
@@ -92,11 +104,7 @@ bool ChatScene::selectTab(std::string_view name, bool /*quietly*/) {
     SceneManager& manager = SceneManager::GetInstance();
     const std::optional<std::string> previous = manager.getActiveSceneName();
     current_tab = std::string(name);
-    const std::string jid = name == UlvChatUtils::AllianceChatRoomName        ? chat.allianceTabJid()
-                            : name == UlvChatUtils::AllianceGroupChatRoomName ? chat.allianceGroupTabJid()
-                            : name == UlvChatUtils::CustomChatRoomName        ? chat.customTabJid()
-                                                                              : chat.baseTabJid();
-    chat.setActiveRoom(jid);
+    chat.setActiveRoom(UlvChatUtils::GetJidForTab(name));
     handler->second();
     if (previous != GetName() && manager.getActiveSceneName() == GetName())
         last_scene = UlvChatUtils::GetLastScene(previous).value_or("City");
@@ -190,7 +198,8 @@ void ChatScene::refreshTabs() {
             count->SetInnerText(std::to_string(badge));
         }
     }
-    const Ref<rml::Element> group = top_chat_bar->GetElementById("tab_" + std::string(UlvChatUtils::AllianceGroupChatRoomName));
+    const Ref<rml::Element> group =
+        top_chat_bar->GetElementById("tab_" + std::string(UlvChatUtils::AllianceGroupChatRoomName));
     if (group) {
         bool listed = false;
         for (const UlvChatUtils::Tab& tab : UlvChatUtils::GetTabList())

@@ -58,6 +58,9 @@ public:
     Ref<rml::Document> top_chat_bar;
     Ref<rml::Document> chat_input;
 
+protected:
+    void onPushDocumentToStack(const std::string& name) override;
+
 private:
     Ref<rml::Element> inputField() const;
 

@@ -96,15 +96,7 @@ class ChatRoomPage final : public DocumentController {
             _interface->detach();
     }
 
-    std::string jidOfTab() const {
-        if (_tab == UlvChatUtils::AllianceChatRoomName)
-            return chat().allianceTabJid();
-        if (_tab == UlvChatUtils::AllianceGroupChatRoomName)
-            return chat().allianceGroupTabJid();
-        if (_tab == UlvChatUtils::CustomChatRoomName)
-            return chat().customTabJid();
-        return chat().baseTabJid();
-    }
+    std::string jidOfTab() const { return UlvChatUtils::GetJidForTab(_tab); }
 
     void refreshRoom() {
         _interface->roomJid = jidOfTab();
@@ -159,6 +151,14 @@ class NoRoomPage final : public DocumentController {
     void onLoad() override {
         publish("getTopTitle", [] { return localize("chat_title"); });
         setVisible("not_connected", !chat().isChatConnected());
+        // The room may come a moment later, once the chat server has taken the player in.
+        observe(ChatController::kRoomsChangedNotification, [this](const Notification&) {
+            setVisible("not_connected", !chat().isChatConnected());
+            const Ref<ChatScene> scene = ChatScene::GetChatScene();
+            if (scene && scene->getRootDocument().get() == &document() &&
+                !UlvChatUtils::GetJidForTab(scene->current_tab).empty())
+                after(0, [scene] { scene->selectTab(scene->current_tab); });
+        });
     }
 };
 
@@ -218,7 +218,7 @@ class HudChatBar final : public DocumentController {
             setLocalizedText("chat_bar_empty",
                              controller.isChatConnected() ? "chat_bar_no_messages" : chat::kNotConnectedText);
         setImage("chat_bar_dot", controller.allianceTabJid().empty() ? UIChatBarVariant::getNotSelectedImg()
-                                                                    : UIChatBarVariant::getSelectedImg());
+                                                                     : UIChatBarVariant::getSelectedImg());
         int badge = 0;
         for (const auto& [roomJid, entry] : controller.rooms)
             badge += entry.extra_badge_count;

@@ -30,6 +30,8 @@
 #include "game/city/Empire.h"
 #include "game/city/defense/CityInvasionPopupManager.h"
 #include "game/city/empire/EventReceipt.h"
+#include "game/social/announcements/Announcements.h"
+#include "game/social/blog/EmpireBadge.h"
 #include "game/tutorial/TutorialFlowHandler.h"
 #include "platform/app/Application.h"
 #include "platform/app/ZRNotificationCenter.h"
@@ -170,6 +172,8 @@ void onLoggedIn(const Value& response) {
     Progress::GetInstance().loginResponse = response;
     CrashHandler::setUserId(NetSession::GetCurrent().getUserId());
     EventReceipt::login_callback(response);
+    EmpireBadge::initialize(response);
+    UlvAnnouncements::Initialize();
     NextPhase(phase::SYNCED_DATA_BEGIN);
     fetch(SyncMode::SyncRequired, [] { fetch(SyncMode::SyncPostLogin, onRecordsFetched); });
 }

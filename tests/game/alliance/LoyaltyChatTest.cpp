@@ -1,6 +1,6 @@
+#include "framework/scene/SceneManager.h"
 #include "game/alliance/AllianceController.h"
 #include "game/alliance/AllianceControllerLoyaltyAdapter.h"
-#include "framework/scene/SceneManager.h"
 #include "game/social/chat/ChatController.h"
 #include "game/social/chat/screens/ChatScene.h"
 #include "platform/app/ServerTime.h"
@@ -105,6 +105,8 @@ TEST_F(LoyaltyChatTest, TheGateTurnsTheAdapterOffAndOnAgain) {
 }
 
 TEST_F(LoyaltyChatTest, WithoutTheDailyCountTheAdapterStaysOff) {
+    defineSheet("ActionCount", "[]");
+    client.expectLog("no action count");
     setFeature("AllianceLoyaltyChat");
     EXPECT_FALSE(adapter().isEnabled());
     scene->current_tab = "alliance";

@@ -347,7 +347,7 @@ TEST_F(ItemModels, ABoostTimerHidesAnAbsentGatheringTime) {
 }
 
 TEST_F(ItemModels, OnlyStoresThatMayOfferAnyRewardListThoseOfNoItem) {
-    defineRow("ProfileImages", {{"id", 1}, {"uid", "avatar_owl"}});
+    defineRow("ProfileImages", {{"id", 91}, {"uid", "avatar_owl"}});
     defineRow("CraftGem", {{"id", 1}, {"uid", "gem_ruby"}, {"quality", 4}});
     int id = 0;
     for (const char* store : {"oracle", "artificers_shop", "troop_promo_hall"}) {

@@ -161,12 +161,17 @@ std::string& ChatController::tabJidOf(std::string_view roomType) {
     return _baseTabJid;
 }
 
+bool ChatController::isSendRestricted() {
+    const Ref<Empire> empire = Empire::current();
+    if (!empire)
+        return false;
+    const Ref<Province> home = Province::getProvinceInfo(empire->home_province_id());
+    return home && home->status() == kProvinceStatusLocked && Empire::getLevel() <= CHAT_RESTRICTION_LEVEL;
+}
+
 bool ChatController::sendMsg(std::string_view msg, bool dont_send, bool block_non_kingdom_chat, bool from_chat_input) {
-    if (const Ref<Empire> empire = Empire::current()) {
-        const Ref<Province> home = Province::getProvinceInfo(empire->home_province_id());
-        if (home && home->status() == kProvinceStatusLocked && Empire::getLevel() <= CHAT_RESTRICTION_LEVEL)
-            dont_send = true;
-    }
+    if (isSendRestricted())
+        dont_send = true;
     if (from_chat_input)
         _sendListeners.emit();
     if (dont_send || msg.empty() || !isChatConnected())

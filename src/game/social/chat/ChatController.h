@@ -107,6 +107,8 @@ public:
     /// Sends into the current room. A young player in a locked home province, `dont_send`, a room that is not the
     /// kingdom's with `block_non_kingdom_chat`, or a chat that is down send nothing. True when the message went.
     bool sendMsg(std::string_view msg, bool dont_send, bool block_non_kingdom_chat, bool from_chat_input = false);
+    /// A young player whose home province is locked sends nothing.
+    static bool isSendRestricted();
 
     // Blocks
 

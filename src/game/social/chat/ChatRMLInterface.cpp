@@ -53,12 +53,17 @@ Ref<UlvMsgCellData> ChatRMLInterface::makeCell(const chat::ChatMessage& message)
 }
 
 void ChatRMLInterface::attach(const Ref<rml::Document>& shown) {
+    const ChatRoom* room = ChatController::GetInstance().getRoomByJid(roomJid);
+    show(shown, room && room->source ? room->source->messages() : std::deque<chat::ChatMessage>());
+}
+
+void ChatRMLInterface::show(const Ref<rml::Document>& shown, const std::deque<chat::ChatMessage>& messages) {
     document = shown;
     g_msg_cells.clear();
-    if (const ChatRoom* room = ChatController::GetInstance().getRoomByJid(roomJid); room && room->source)
-        for (const chat::ChatMessage& message : room->source->messages())
-            if (!hidden(message))
-                g_msg_cells.push_back(makeCell(message));
+    tableView.reset();
+    for (const chat::ChatMessage& message : messages)
+        if (!hidden(message))
+            g_msg_cells.push_back(makeCell(message));
     tableView = UlvChatUtils::BuildMsgTableView(*this);
     if (tableView)
         tableView->scrollToBottom();
@@ -89,12 +94,10 @@ void ChatRMLInterface::messageChanged(const std::string& messageId) {
             tableView->measureAll();
             return;
         }
-    const bool atEnd = true;
     g_msg_cells.push_back(makeCell(*message));
     tableView->reloadData(static_cast<int>(g_msg_cells.size()));
     tableView->measureAll();
-    if (atEnd)
-        tableView->scrollToBottom();
+    tableView->scrollToBottom();
 }
 
 std::optional<std::string> ChatRMLInterface::getColorForCommand(const chat::ChatMessage& /*message*/) const {

@@ -3,6 +3,7 @@
 #include "base/Ref.h"
 #include "framework/chat/ChatTypes.h"
 
+#include <deque>
 #include <map>
 #include <optional>
 #include <string>
@@ -34,6 +35,8 @@ public:
 
     /// Fills the rows from the room's messages, leaving out those of blocked senders, and builds the list.
     void attach(const Ref<rml::Document>& document);
+    /// The same with these messages, oldest first.
+    void show(const Ref<rml::Document>& document, const std::deque<chat::ChatMessage>& messages);
     void detach();
     /// A message arrived in the room or changed: its row is made anew, or added at the end.
     void messageChanged(const std::string& messageId);

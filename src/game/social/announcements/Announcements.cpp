@@ -1,0 +1,222 @@
+#include "game/social/announcements/Announcements.h"
+
+#include "base/Runtime.h"
+#include "base/Sort.h"
+#include "framework/engine/audio/AudioEngine.h"
+#include "framework/engine/audio/Sounds.h"
+#include "framework/net/RTE.h"
+#include "framework/scene/SceneManager.h"
+#include "framework/ui/widgets/Popup.h"
+#include "game/city/City.h"
+#include "game/city/Empire.h"
+#include "game/events/GameEventSolo.h"
+#include "game/events/GameEvents.h"
+#include "game/tutorial/TutorialManager.h"
+#include "game/world/provinces/Province.h"
+#include "platform/app/ZRNotificationCenter.h"
+#include "platform/app/ZRTimer.h"
+#include "platform/rml/Document.h"
+
+#include <deque>
+
+namespace veldrane {
+
+namespace {
+
+struct Banner {
+    Value payload;
+    std::string document;
+    SoundEntry sound;
+};
+
+struct Queue {
+    std::vector<Announcements::PayloadTest> globalTests;
+    std::vector<Announcements::SceneTest> canShowTests;
+    std::vector<Announcements::SceneTest> delayTests;
+    std::deque<Banner> waiting;
+    Weak<rml::Document> shown;
+    Ref<platform::ZRTimer> hideTimer;
+    Connection globalObserver;
+    Connection sceneObserver;
+    bool initialized = false;
+};
+
+Queue& queue() {
+    return Runtime::get<Queue>();
+}
+
+/// The game's state for the rules: what waits for its event, by kind.
+struct Delayed {
+    std::map<std::string, Value, std::less<>> gameEvents;
+    std::map<std::string, Value, std::less<>> globals;
+    Connection gameEventRelease;
+    Connection globalRelease;
+    bool initialized = false;
+};
+
+Delayed& delayed() {
+    return Runtime::get<Delayed>();
+}
+
+bool allPass(const std::vector<Announcements::SceneTest>& tests) {
+    for (const Announcements::SceneTest& test : tests)
+        if (!test())
+            return false;
+    return true;
+}
+
+void show(const Banner& banner) {
+    Queue& state = queue();
+    const Ref<rml::Document> document = Popup::Load(banner.document, banner.payload, rml::FocusStyle::None);
+    if (!document)
+        return;
+    AudioEngine::GetInstance().playSound(banner.sound);
+    state.shown = document;
+    const double seconds = Announcements::kShownSeconds * (GlobalAnnouncementVariant::ShouldDelayHide() ? 2 : 1);
+    state.hideTimer = make<platform::ZRTimer>(seconds, [weak = Weak<rml::Document>(document)] {
+        if (const Ref<rml::Document> open = weak.lock())
+            open->Close();
+        Announcements::update();
+    });
+}
+
+/// Each kind's release: pushes what waits for an event that is visible now, in the order of the events.
+void release(std::map<std::string, Value, std::less<>>& held, std::string_view document, const SoundEntry& sound) {
+    std::vector<Ref<GameEventSolo>> visible = GameEventSolo::GetAll();
+    std::erase_if(visible, [](const Ref<GameEventSolo>& event) {
+        return serverTime() < event->visible_ts() || event->end_ts() <= serverTime();
+    });
+    if (visible.empty())
+        return;
+    stableSort(visible, [](const Ref<GameEventSolo>& a, const Ref<GameEventSolo>& b) {
+        return std::tuple(a->visible_ts(), a->start_ts(), a->end_ts()) <
+               std::tuple(b->visible_ts(), b->start_ts(), b->end_ts());
+    });
+    for (const Ref<GameEventSolo>& event : visible) {
+        const auto found = held.find(std::to_string(event->event_id()));
+        if (found == held.end())
+            continue;
+        const Value payload = found->second;
+        held.erase(found);
+        Announcements::pushAnnouncement(payload, document, sound);
+    }
+}
+
+/// The payload check of both kinds. A payload that waits for its event goes into `held`.
+bool check(const Value& payload, std::map<std::string, Value, std::less<>>& held, Connection& releaser,
+           std::function<void()> releaseKind) {
+    if (TutorialManager::getInstance().isActive())
+        return false;
+    const Ref<Empire> empire = Empire::current();
+    if (const Value isolation = payload["isolation_id"_k];
+        isolation.isPresent() && (!empire || isolation.integer() != empire->isolation_id()))
+        return false;
+    if (const Value event = payload["expert_event_id"_k]; event.isPresent()) {
+        held[std::to_string(event.integer64())] = payload;
+        if (!releaser)
+            releaser = ZRNotificationCenter::GetInstance().addObserver(GameEvents::kGameEventsUpdatedNotification,
+                                                                       std::move(releaseKind));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void Announcements::addCanShowGlobalAnnouncmentCallback(PayloadTest test) {
+    queue().globalTests.push_back(std::move(test));
+}
+
+void Announcements::addCanShowAnnouncementCallback(SceneTest test) {
+    queue().canShowTests.push_back(std::move(test));
+}
+
+void Announcements::addShouldDelayAnnouncementCallback(SceneTest test) {
+    queue().delayTests.push_back(std::move(test));
+}
+
+void Announcements::pushAnnouncement(const Value& payload, std::string_view documentName, const SoundEntry& sound) {
+    queue().waiting.push_back({payload, std::string(documentName), sound});
+    update();
+}
+
+void Announcements::Initialize() {
+    Queue& state = queue();
+    if (state.initialized)
+        return;
+    state.initialized = true;
+    state.globalObserver =
+        RTE::addObserver(std::string(kGlobalAnnouncementEvent), [](const std::string&, const Value& payload) {
+            for (const PayloadTest& test : queue().globalTests)
+                if (!test(payload))
+                    return;
+            pushAnnouncement(payload, kGlobalDocument, Sounds::globalAnnouncement);
+        });
+    // A banner that waited for the scene shows once the scene allows it.
+    state.sceneObserver =
+        ZRNotificationCenter::GetInstance().addObserver(SceneManager::kSceneChanged, [] { update(); });
+}
+
+void Announcements::update() {
+    Queue& state = queue();
+    if (state.shown.lock() || state.waiting.empty())
+        return;
+    // The same scene test stands as the can-show and the should-delay test: a banner waits where it may not show.
+    if (!allPass(state.canShowTests) || !allPass(state.delayTests))
+        return;
+    const Banner next = state.waiting.front();
+    state.waiting.pop_front();
+    show(next);
+}
+
+std::size_t Announcements::pendingCount() {
+    return queue().waiting.size();
+}
+
+void UlvAnnouncements::Initialize() {
+    Delayed& state = delayed();
+    if (state.initialized)
+        return;
+    state.initialized = true;
+    Announcements::addCanShowGlobalAnnouncmentCallback(canShowGlobalAnnouncement);
+    Announcements::addCanShowAnnouncementCallback(canShowAnnouncement);
+    Announcements::addShouldDelayAnnouncementCallback(canShowAnnouncement);
+    RTE::addObserver(std::string(kGameEventAnnouncement), _GameEventAnnouncementRTE).keep();
+    Announcements::Initialize();
+}
+
+bool UlvAnnouncements::canShowGlobalAnnouncement(const Value& payload) {
+    Delayed& state = delayed();
+    return check(payload, state.globals, state.globalRelease,
+                 [] { release(delayed().globals, Announcements::kGlobalDocument, Sounds::globalAnnouncement); });
+}
+
+bool UlvAnnouncements::canShowAnnouncement() {
+    const std::optional<std::string> scene = SceneManager::GetInstance().getActiveSceneName();
+    return scene == "City" || scene == "Field" || scene == "Province";
+}
+
+void UlvAnnouncements::_GameEventAnnouncementRTE(const std::string& /*event*/, const Value& payload) {
+    Delayed& state = delayed();
+    if (check(payload, state.gameEvents, state.gameEventRelease,
+              [] { release(delayed().gameEvents, kGameEventDocument, Sounds::eventPopup); }))
+        Announcements::pushAnnouncement(payload, kGameEventDocument, Sounds::eventPopup);
+}
+
+std::size_t UlvAnnouncements::delayedGameEventCount() {
+    return delayed().gameEvents.size();
+}
+
+std::size_t UlvAnnouncements::delayedGlobalCount() {
+    return delayed().globals.size();
+}
+
+bool GlobalAnnouncementVariant::ShouldDelayHide() {
+    const Ref<City> city = City::current();
+    if (!city)
+        return false;
+    const Ref<Province> province = Province::getProvinceInfo(city->province_id());
+    return province && province->isSuperWonder();
+}
+
+} // namespace veldrane

@@ -1,0 +1,232 @@
+#include "base/Json.h"
+#include "game/city/Empire.h"
+#include "game/social/chat/ChatController.h"
+#include "game/social/chat/ChatRMLInterface.h"
+#include "game/social/chat/ChatUtils.h"
+#include "game/social/chat/ProfileImages.h"
+#include "game/social/chat/SenderDetails.h"
+#include "game/social/chat/links/MessageLink.h"
+#include "game/social/chat/rows/UlvMsgCellData.h"
+#include "game/social/chat/rows/UlvMsgTableView.h"
+#include "support/PlainPlayer.h"
+#include "support/Records.h"
+#include "support/Screen.h"
+#include "support/ScriptedServer.h"
+#include "support/TestClient.h"
+
+#include <gtest/gtest.h>
+
+namespace veldrane {
+namespace {
+
+using namespace UlvChatConstants;
+
+/// A sender as the game server describes one.
+Value member(std::initializer_list<FieldInit> fields) {
+    Value record = {{"name", "Ash"}, {"game_id", 12}, {"qd_id", 12}, {"image_index", 2}};
+    for (const FieldInit& field : fields)
+        record.set(field.key, field.value);
+    return record;
+}
+
+class ChatRowsTest : public testing::Test {
+protected:
+    ChatRowsTest() {
+        client.server().logIn();
+        syncPlainPlayer();
+        syncRecord("empire", "1", {{"home_province_id", 1}, {"isolation_id", 3}});
+        defineSheet("WonderBuff", R"([
+            {"id": 118, "ruler": 1, "category": "normal", "rank_title": "wonder_title_king", "title": "wonder_title_king_of",
+             "classification": "positive"},
+            {"id": 305, "ruler": 0, "rank_title": "wonder_title_chancellor", "title": "wonder_title_chancellor_of",
+             "classification": "positive"},
+            {"id": 306, "ruler": 0, "rank_title": "wonder_title_jester", "title": "wonder_title_jester_of",
+             "classification": "negative"}])");
+        syncRecord("Province", "12", {{"name", "Stonefield"}});
+        client.frames(2);
+    }
+
+    /// A message of another player, with the details that the chat server stamped.
+    static chat::ChatMessage heard(const Value& sender, std::string body, std::string id = "m1") {
+        return {.id = std::move(id),
+                .nick = sender["name"_k].text(),
+                .senderJid = "p12@chat",
+                .senderDetails = json::encode(sender),
+                .body = std::move(body),
+                .time = 1000};
+    }
+
+    Ref<rml::Element> formatted(UlvMsgCellData& row) {
+        const Ref<UIDocument> document = screen.openMarkup("<div id='host'/>");
+        const Ref<rml::Element> cell = document->GetElementById("host")->AppendChildFromRML(
+            markup("<div>{}</div>", UlvMsgTableView::rowTemplate()), true);
+        row.formatCell(0, *cell);
+        return cell;
+    }
+
+    TestClient client{{.game = true}};
+    Screen screen{client};
+    Ref<ChatRMLInterface> room = make<ChatRMLInterface>("kingdom");
+};
+
+TEST_F(ChatRowsTest, SenderDetailsGiveBackEachPartAndTheirDefaults) {
+    const std::string resource =
+        SenderDetails::CreateResourceForMember(member({{"clan_tag", "A/B%2B"}, {"title_id", "305:12|118:7"}}));
+    EXPECT_EQ(SenderDetails::ReadPart(resource, CHAT_RESOURCE_ALLIANCE), "A/B%2B") << "separators escaped";
+    EXPECT_EQ(SenderDetails::ReadPart(resource, CHAT_RESOURCE_TITLE), "305:12|118:7");
+    EXPECT_EQ(SenderDetails::ReadPart(resource, ChatConstants::CHAT_RESOURCE_NAME), "Ash");
+
+    const std::string bare = SenderDetails::CreateResourceForMember(member({}));
+    for (const std::string_view part :
+         {CHAT_RESOURCE_VIP, CHAT_RESOURCE_ALLIANCE, CHAT_RESOURCE_TITLE, CHAT_RESOURCE_KING,
+          CHAT_RESOURCE_SPECIAL_FRAME, CHAT_TOURNAMENT_TITLE, ADORNMENT, CHAT_RESOURCE_ICONS})
+        EXPECT_EQ(SenderDetails::ReadPart(bare, part), "0") << part;
+    EXPECT_EQ(SenderDetails::ReadPart(bare, CHAT_RESOURCE_PROVINCE_ID), "1") << "the player's own province";
+    EXPECT_EQ(SenderDetails::ReadPart(bare, CHAT_RESOURCE_ISOLATION_ID), "3");
+    EXPECT_EQ(
+        UlvChatUtils::GetAvatarIDFromResource(SenderDetails::CreateResourceForMember(member({{"image_index", 0}}))), 1);
+}
+
+TEST_F(ChatRowsTest, TitlesIconsAndTaggedNames) {
+    const auto titles = SenderDetails::ParseTitles("305:12|118:7", 4);
+    ASSERT_EQ(titles.size(), 2u);
+    EXPECT_EQ(titles[0].title_id, 305);
+    EXPECT_EQ(titles[0].province_id, 12);
+    EXPECT_EQ(SenderDetails::ParseTitles("305", 4).at(0).province_id, 4) << "an older sender's bare title";
+    EXPECT_TRUE(SenderDetails::ParseTitles("0", 4).empty());
+    EXPECT_EQ(SenderDetails::ParseIcons("KD"),
+              (std::set{SenderDetails::RulerIcon::King, SenderDetails::RulerIcon::Duke}));
+    EXPECT_TRUE(SenderDetails::ParseIcons("0").empty());
+
+    struct Case {
+        std::string tag, formatted;
+    };
+    for (const Case& c : {Case{"12.>WOLF", "[.>WOLF] Ash"}, Case{"WOLF", "[WOLF] Ash"},
+                          Case{"1.>A.>B", "[1.>A.>B] Ash"}, Case{"0", "Ash"}})
+        EXPECT_EQ(UlvChatUtils::FormatTaggedName(c.tag, "Ash"), c.formatted) << c.tag;
+    const std::string premade = SenderDetails::CreateResourceForMember(member({{"clan_tag", "12.>WOLF"}}));
+    EXPECT_EQ(UlvChatUtils::GetTaggedNameFromResource(premade, false), "[12.>WOLF] Ash");
+    EXPECT_EQ(UlvChatUtils::GetTaggedNameFromResource(premade, true), "[.>WOLF] Ash");
+    EXPECT_EQ(ChatController::filterAllianceTag("a_b/c"), "a-b|c");
+    EXPECT_FALSE(UlvChatUtils::IsValidPlayerName("Base.123"));
+    EXPECT_TRUE(UlvChatUtils::IsValidPlayerName("BaseXholder"));
+}
+
+TEST_F(ChatRowsTest, AnotherPlayersRowShowsTheServersDetailsEscapedAndEveryPartRewritten) {
+    setFeature("TopThreeTitlesFeature");
+    ChatRoom kingdom{.roomJid = "k", .roomType = std::string(ChatConstants::CHAT_ROOM_TYPE_GAME)};
+    const Value sender =
+        member({{"clan_tag", "WOLF"}, {"province_id", 12}, {"title_id", "305:12|306:12"}, {"ownership_icons", "KD"}});
+    UlvMsgCellData row(*room, &kingdom, heard(sender, "<b>hi</b> & bye"));
+    EXPECT_EQ(row.msg_owner, "other");
+    EXPECT_EQ(row.taggedName, "[WOLF] Ash");
+    const Ref<rml::Element> cell = formatted(row);
+    EXPECT_EQ(cell->GetElementById("msg_id5")->GetInnerText(), "#12 [WOLF] Ash") << "another province's number";
+    EXPECT_EQ(cell->GetElementById(row.bodyId)->GetInnerText(), "<b>hi</b> & bye") << "a body is text, not markup";
+    EXPECT_EQ(cell->GetElementById("title_id_1_txt")->GetInnerText(), "Chancellor of Stonefield");
+    EXPECT_TRUE(cell->GetElementById("title_id_2")->IsClassSet("player_bad_title"));
+    EXPECT_TRUE(cell->GetElementById("msg_id1")->IsClassSet("content_l_super_wonder")) << "duke's icon";
+    EXPECT_EQ(cell->GetId(), row.rowId);
+    EXPECT_EQ(row.rowId.find_first_not_of("msg_0123456789"), std::string::npos) << "ids from counted numbers";
+
+    // The same element shows a plain message next: nothing of the first stays.
+    UlvMsgCellData plain(*room, nullptr, heard(member({}), "plain", "m2"));
+    plain.formatCell(1, *cell);
+    EXPECT_EQ(cell->GetElementById("msg_id5")->GetInnerText(), "Ash");
+    EXPECT_EQ(cell->GetElementById("title_id_2")->GetClassNames(), "");
+    EXPECT_FALSE(cell->GetElementById("msg_id1")->IsClassSet("content_l_super_wonder"));
+    EXPECT_TRUE(cell->GetElementById("msg_id1")->IsClassSet("content_l"));
+}
+
+TEST_F(ChatRowsTest, TheOwnMessageStandsRightWithASpinnerOnlyForTheLastSent) {
+    ChatRoom alliance{.roomJid = "a", .roomType = std::string(ChatConstants::CHAT_ROOM_TYPE_ALLIANCE)};
+    alliance.last_sent_msg_time = 1000;
+    const chat::ChatMessage own{.id = "o1", .nick = "Me", .body = "mine", .time = 1000, .own = true, .pending = true};
+    UlvMsgCellData first(*room, &alliance, own);
+    EXPECT_EQ(first.msg_owner, "user");
+    EXPECT_TRUE(first.show_loading);
+    EXPECT_EQ(alliance.last_sent_msg_time, 0) << "the first row takes it";
+    const Ref<rml::Element> cell = formatted(first);
+    EXPECT_TRUE(cell->GetElementById("msg_id1")->IsClassSet("content_r"));
+    EXPECT_TRUE(cell->GetElementById("avatar_container")->IsClassSet("img_r"));
+    EXPECT_EQ(cell->GetElementById("loading_spinner")->GetProperty("display"), "block");
+    UlvMsgCellData next(*room, &alliance, own);
+    EXPECT_FALSE(next.show_loading);
+}
+
+TEST_F(ChatRowsTest, ChatbotAndSystemRows) {
+    ChatController::GetInstance().allianceChatbotName = "Herald of WOLF";
+    UlvMsgCellData bot(*room, nullptr, heard(member({{"name", "Herald of WOLF"}}), "Welcome"));
+    EXPECT_TRUE(bot.isChatbot);
+    const Ref<rml::Element> cell = formatted(bot);
+    EXPECT_EQ(cell->GetElementById("msg_id11")->GetProperty("display"), "block");
+    EXPECT_TRUE(cell->GetElementById("msg_id1")->IsClassSet("content_alliance_chatbot_l"));
+
+    chat::ChatMessage warning{.id = std::string(ChatConstants::CHAT_MESSAGE_SYSTEM_WARNING), .nick = "x", .body = "w"};
+    UlvMsgCellData system(*room, nullptr, warning);
+    EXPECT_EQ(system.taggedName, "System");
+    EXPECT_TRUE(system.isAdminMessage);
+    const Ref<rml::Element> systemCell = formatted(system);
+    EXPECT_TRUE(systemCell->GetElementById("msg_id1")->IsClassSet("welcome_cell_tint"));
+    EXPECT_EQ(systemCell->GetElementById(system.bodyId)->GetClassNames(), "chat_text_l_admin");
+}
+
+TEST_F(ChatRowsTest, ASharedReportShowsAsALineAndCarriesItsId) {
+    const auto shared = UlvChatUtils::ProcessMsgForCustomFormat(UlvChatUtils::SharedReportBody(77, "38"));
+    EXPECT_EQ(shared.report_id, 77);
+    EXPECT_EQ(UlvChatUtils::ProcessMsgForCustomFormat("[report:7x:38]").report_id, std::nullopt);
+    EXPECT_EQ(UlvChatUtils::ProcessMsgForCustomFormat("hello").text, "hello");
+}
+
+TEST_F(ChatRowsTest, LinksAreMarkedOnlyWhenTheirKindAcceptsThem) {
+    setFeature("ChatBlogLinksFeature");
+    const Markup shown = MessageLink::ProcessMessage("see [link:2:15.Spring <news>] and [link:2:0.x] <i>");
+    EXPECT_NE(shown.str().find("<span class='blog_link'"), std::string::npos) << shown.str();
+    EXPECT_NE(shown.str().find("Spring &lt;news&gt;"), std::string::npos) << "the title is text";
+    EXPECT_NE(shown.str().find("[link:2:0.x]"), std::string::npos) << "id 0 is not valid";
+    EXPECT_NE(shown.str().find("&lt;i&gt;"), std::string::npos);
+    const auto links = MessageLink::GetMessageLinks("[link:2:15] [link:3:9] [link:1:0]");
+    ASSERT_EQ(links.size(), 1u) << "self-help is off, cave 0 invalid";
+    EXPECT_EQ(links[0].btn_title, "blog_link");
+    EXPECT_EQ(links[0].id, 15);
+}
+
+TEST_F(ChatRowsTest, AvatarBoxes) {
+    defineSheet("ProfileImages", R"([{"id": 1, "uid": "a", "image": "one.png"},
+        {"id": 2, "uid": "b", "image": "x_prisoner_y.png"},
+        {"id": 3, "uid": "c", "image": "three.png", "unframed_image": "bare.png", "chat_frame": "gold.png",
+         "swapped_uid": "a"}])");
+    defineSheet("ProfileImageAdornments", R"([{"id": 1, "image": "laurel.png"}])");
+    EXPECT_NE(ProfileImages::getImageRML(9, 0, false, false).str().find("src=''"), std::string::npos);
+    const std::string framed = ProfileImages::getImageRML(3, 1, false, true).str();
+    EXPECT_NE(framed.find("bare.png"), std::string::npos);
+    EXPECT_NE(framed.find("gold.png"), std::string::npos);
+    EXPECT_NE(framed.find("grey_transparent"), std::string::npos);
+    EXPECT_EQ(framed.find("laurel.png"), std::string::npos) << "adornments are off";
+    setFeature("AvatarAdornmentsFeature");
+    const std::string enemy = ProfileImages::getImageRML(3, 1, true, false, 4).str();
+    EXPECT_NE(enemy.find("chat_avatar_invader_02.png"), std::string::npos);
+    EXPECT_EQ(enemy.find("gold.png"), std::string::npos);
+    EXPECT_NE(enemy.find("laurel.png"), std::string::npos);
+    EXPECT_NE(ProfileImages::getImageRML(2, 0, true, false, 1).str().find("chat_avatar_prisoner_invader.png"),
+              std::string::npos);
+    for (const auto& [id, portrait] : {std::pair{0, "01"}, {1, "02"}, {2, "03"}, {3, "01"}})
+        EXPECT_EQ(ProfileImagesVariant::getInvaderImage(id), std::string("chat_avatar_invader_") + portrait + ".png");
+    EXPECT_EQ(ProfileImages::GetSwappedID(3), 1);
+    EXPECT_EQ(ProfileImages::GetSwappedID(1), 1);
+}
+
+TEST_F(ChatRowsTest, InvitationRowsCarryNamesAsTextAndValuesAsData) {
+    const Markup row = UlvChatUtils::GetReceivedRoomInviteRML({{"oppose_user_name", "Ash' onclick='x"},
+                                                               {"alliance_tag", "W<b>"},
+                                                               {"room_name", "Den\"s"},
+                                                               {"oppose_user_id", 12},
+                                                               {"image_index", 1}});
+    EXPECT_EQ(row.str().find("onclick='"), std::string::npos) << row.str();
+    EXPECT_NE(row.str().find("id='received_room_invites_12'"), std::string::npos) << "an id of a checked number";
+    EXPECT_NE(row.str().find("data-action='acceptRoomInvite'"), std::string::npos);
+    EXPECT_NE(row.str().find("W&lt;b&gt;"), std::string::npos);
+}
+
+} // namespace
+} // namespace veldrane

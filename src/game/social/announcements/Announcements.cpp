@@ -82,16 +82,12 @@ void show(const Banner& banner) {
 
 /// Each kind's release: pushes what waits for an event that is visible now, in the order of the events.
 void release(std::map<std::string, Value, std::less<>>& held, std::string_view document, const SoundEntry& sound) {
-    std::vector<Ref<GameEventSolo>> visible = GameEventSolo::GetAll();
-    std::erase_if(visible, [](const Ref<GameEventSolo>& event) {
-        return serverTime() < event->visible_ts() || event->end_ts() <= serverTime();
-    });
+    const Ref<Empire> empire = Empire::current();
+    // Sorted by visible, start and end time; it asks for the match of undecided events itself.
+    const GameEventSolo::List visible = GameEventSolo::GetVisibleEvents(
+        empire ? std::optional(empire->home_province_id()) : std::nullopt, UlvAnnouncements::kCategoryLatency);
     if (visible.empty())
         return;
-    stableSort(visible, [](const Ref<GameEventSolo>& a, const Ref<GameEventSolo>& b) {
-        return std::tuple(a->visible_ts(), a->start_ts(), a->end_ts()) <
-               std::tuple(b->visible_ts(), b->start_ts(), b->end_ts());
-    });
     for (const Ref<GameEventSolo>& event : visible) {
         const auto found = held.find(std::to_string(event->event_id()));
         if (found == held.end())

@@ -283,9 +283,11 @@ TEST_F(AllianceRulesTest, AMarkOnARivalCityReachesEveryMemberUntilItIsRemoved) {
 
     // Two joins and marks nothing of its own alliance; a lapsed mark can be neither refreshed nor removed.
     ASSERT_EQ(errorOf(call("two", "alliance/join_or_apply_alliance_by_tag", {{"tag", "OWL"}})), "");
+    EXPECT_TRUE(records(2, "AllianceBattleMark")[Key(key)].isPresent()) << "a newcomer holds the alliance's marks";
     EXPECT_EQ(errorOf(call("one", "alliance_battle_mark/add_battle_mark", target)), "battle_mark_error_own_alliance");
     ASSERT_EQ(errorOf(call("one", "alliance_battle_mark/remove_battle_mark", target)), "");
     EXPECT_FALSE(records(1, "AllianceBattleMark")[Key(key)].isPresent());
+    EXPECT_FALSE(records(2, "AllianceBattleMark")[Key(key)].isPresent());
     EXPECT_EQ(errorOf(call("one", "alliance_battle_mark/refresh_battle_mark", target)), "battle_mark_error_not_found");
 }
 

@@ -75,8 +75,9 @@ KingdomControl kingdomControl(const Value& params) {
     return control;
 }
 
-Rules withChat(Rules rules, ChatServer& chat) {
+Rules withServices(Rules rules, ChatServer& chat, const TestStore& store) {
     addChatRules(rules, chat);
+    addPurchaseRules(rules, store);
     return rules;
 }
 
@@ -86,7 +87,9 @@ Sandbox::Sandbox(const Options& options)
     : _certificate(Certificate::Ensure(options.stateFolder)), _server(_certificate, options.port, options.tlsPort),
       _content(options.contentFolder),
       _chat(options.stateFolder, options.chatModulesFolder, options.chatPort, options.chatStreamPort),
-      _game(options.stateFolder, _content, withChat(allRules(), _chat), _url("wss", Port::Secure, kRealTimePath)) {
+      _store(options.stateFolder, _content),
+      _game(options.stateFolder, _content, withServices(allRules(), _chat, _store),
+            _url("wss", Port::Secure, kRealTimePath)) {
     _game.filterPushes([this](std::string text) { return _mutations.push(std::move(text)); });
 }
 
@@ -99,7 +102,8 @@ Value Sandbox::clientConfiguration() const {
             {"spoof_network_type", "wifi"},
             {"sandbox_control", _url("http", Port::Control, "/")},
             {"chat_server", _chat.url()},
-            {"chat_stream_port", _chat.streamPort()}};
+            {"chat_stream_port", _chat.streamPort()},
+            {"test_store", _url("https", Port::Secure, TestStore::kPath.data())}};
 }
 
 HttpReply Sandbox::serve(const HttpCall& call) {
@@ -131,6 +135,8 @@ HttpReply Sandbox::_route(const HttpCall& call, const std::string& name) {
         return _content.serve(call.path.substr(std::string_view(kContentPath).size()));
     if (call.path == kErrorPagePath)
         return errorPage(call.params);
+    if (call.path.starts_with(TestStore::kPath))
+        return _store.serve(call);
     if (call.path != kGamePath)
         return {.status = 404};
 

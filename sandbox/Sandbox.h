@@ -3,6 +3,7 @@
 #include "sandbox/Faults.h"
 #include "sandbox/MetricsService.h"
 #include "sandbox/Mutations.h"
+#include "sandbox/TestStore.h"
 #include "sandbox/chat/ChatServer.h"
 #include "sandbox/game/GameServer.h"
 #include "sandbox/http/Certificate.h"
@@ -44,6 +45,7 @@ private:
     WebServer _server;
     ContentServer _content;
     ChatServer _chat;
+    TestStore _store;
     GameServer _game;
     MetricsService _metrics;
     Faults _faults;

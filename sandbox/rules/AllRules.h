@@ -5,10 +5,14 @@
 namespace veldrane::sandbox {
 
 class ChatServer;
+class TestStore;
 
 void addAccountRules(Rules& rules);
 /// Kept apart from the rest: it needs the chat server, which the tests of the rules go without.
 void addChatRules(Rules& rules, ChatServer& chat);
+/// Kept apart too: redeeming needs the test store that signs the receipts.
+void addPurchaseRules(Rules& rules, const TestStore& store);
+void addSaleRules(Rules& rules);
 void addAllianceRules(Rules& rules);
 void addAllianceWarRules(Rules& rules);
 void addAllianceGiftRules(Rules& rules);
@@ -76,6 +80,7 @@ inline Rules allRules() {
     addTimedQuestRules(rules);
     addGiftRules(rules);
     addLoginStreakRules(rules);
+    addSaleRules(rules);
     addBotRules(rules);
     // Last, since it counts what the other rules' actions did.
     addEventRules(rules);

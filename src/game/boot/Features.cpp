@@ -30,6 +30,7 @@
 #include "game/skills/Register.h"
 #include "game/social/chat/Register.h"
 #include "game/social/mail/Register.h"
+#include "game/store/Register.h"
 #include "game/world/Register.h"
 
 namespace veldrane::Features {
@@ -63,6 +64,7 @@ constexpr void (*kRegistrations[])() = {
     MailFeature::Register,
     ChatFeature::Register,
     Catalogue::Register,
+    StoreFeature::Register,
     EventsFeature::Register,
     QuestsFeature::Register,
     ModesFeature::Register,

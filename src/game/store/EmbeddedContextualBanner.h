@@ -1,25 +1,27 @@
 #pragma once
 
-#include "base/NotBuilt.h"
-#include "framework/data/GameFeatureProvince.h"
-#include "platform/rml/Element.h"
+#include "base/Ref.h"
+#include "base/Signal.h"
+
+#include <string_view>
 
 namespace veldrane {
+
+namespace rml {
+class Element;
+}
 
 /// A sale shown inside a feature's page.
 class EmbeddedContextualBanner : public Object {
 public:
-    static bool HasContextualSale(std::string_view /*page_name*/) {
-        NOT_BUILT("EmbeddedContextualBanner::HasContextualSale");
-        return false;
-    }
-    /// Empty while embedded sales are off.
-    static Ref<EmbeddedContextualBanner> Create(int /*referrer*/, const Ref<rml::Element>& /*parent*/,
-                                                std::string_view /*page*/) {
-        if (GameFeatureProvince::isActive("EmbeddedSalesFeature"))
-            NOT_BUILT("EmbeddedContextualBanner::Create");
-        return {};
-    }
+    /// Whether an active sale is offered on that page.
+    static bool HasContextualSale(std::string_view page_name);
+    /// Empty while embedded sales are off, or when no sale is offered on the page.
+    static Ref<EmbeddedContextualBanner> Create(int referrer, const Ref<rml::Element>& parent, std::string_view page);
+
+private:
+    /// Lives as long as the banner.
+    Connection _click;
 };
 
 } // namespace veldrane

@@ -1,50 +1,81 @@
 #pragma once
 
-#include "base/NotBuilt.h"
+#include "base/Markup.h"
+#include "base/Runtime.h"
+#include "base/Signal.h"
 
-namespace veldrane::PromotionController {
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
 
-/// Posted when the player closes the login sale.
-inline constexpr std::string_view LOGIN_SALE_CLOSED = "PromotionController.LOGIN_SALE_CLOSED";
+namespace veldrane {
 
-/// Fetches the sales at once; the sales side then calls `GameFlowController::onSalesUpdated`.
-inline void resumeSyncNow() {
-    NOT_BUILT("PromotionController::resumeSyncNow");
-}
+class GameTimer;
+class EmpireInAppSale;
 
-/// `reason` is one of `GameFlowController::ShowSalesReason`.
-inline void tryToLaunchDelayedNewUserSale(int /*reason*/) {
-    NOT_BUILT("PromotionController::tryToLaunchDelayedNewUserSale");
-}
+/// When the player's sales are fetched, and how a sale is put before the player: at login, in context of a page, by
+/// an item that it sells.
+///
+/// Sales come only with the sale fetch (`sync/get` of "empireinappsale"). It runs once the game has started, when the
+/// server says that sales are ready, at the earliest time at which a sale changes, on a resume and when the store
+/// opens; requests that come while one runs are merged into one more fetch after it.
+class PromotionController final : public Singleton<PromotionController> {
+public:
+    /// Posted when the player closes the login sale.
+    static constexpr std::string_view LOGIN_SALE_CLOSED = "PromotionController.LOGIN_SALE_CLOSED";
+    /// The page of a sale offered as the game comes up.
+    static constexpr std::string_view kLoginPage = "login";
+    /// The page of a sale offered before a chest is opened.
+    static constexpr std::string_view kBeforeChestPage = "before_chest";
 
-/// Whether a login sale opened.
-inline bool launchLoginSale() {
-    NOT_BUILT("PromotionController::launchLoginSale");
-    return false;
-}
+    PromotionController();
+    ~PromotionController();
 
-/// Whether the sales presentation holds the start-up flow.
-inline bool flowHasControl() {
-    NOT_BUILT("PromotionController::flowHasControl");
-    return false;
-}
+    /// The next fetch also asks for the sales offered in context.
+    bool forceContextualSync = false;
 
-inline bool isLoginSaleActive() {
-    NOT_BUILT("PromotionController::isLoginSaleActive");
-    return false;
-}
+    /// A fetch soon, merged with any other that is asked for in the meantime.
+    void scheduleSync();
+    /// A fetch at that server time, or at an earlier one already planned; a time that has passed is ignored.
+    void prioritizeSync(double serverTime);
+    void onSyncedContextualSales();
+    /// A fetch for the store now; `force` fetches even while one runs.
+    void syncGoldStore(std::optional<int> referrer = std::nullopt, bool quiet = false, bool force = false);
+    bool isSyncing() const { return _syncing; }
 
-inline void tryShowSaleBeforeChest() {
-    NOT_BUILT("PromotionController::tryShowSaleBeforeChest");
-}
+    /// Fetches the sales at once; the sales side then calls `GameFlowController::onSalesUpdated`.
+    static void resumeSyncNow();
+    /// `reason` is one of `GameFlowController::ShowSalesReason`.
+    static void tryToLaunchDelayedNewUserSale(int reason);
+    /// Whether a login sale opened.
+    static bool launchLoginSale();
+    static bool isLoginSaleActive();
+    static void tryShowSaleBeforeChest();
+    /// `referrer` is one of BIClientController's.
+    static void showContextualSale(std::string_view page, int referrer);
+    static void ShowSalesByUid(std::string_view itemUid, int referrer);
+    /// The premium amount as the headers draw it.
+    static Markup rasterizeNumber(double amount);
+    /// Whether a sale holds the screen.
+    static bool flowHasControl();
 
-/// `referrer` is one of BIClientController's.
-inline void showContextualSale(std::string_view /*page*/, int /*referrer*/) {
-    NOT_BUILT("PromotionController::showContextualSale");
-}
+    /// The active sales offered on that page, best first.
+    static std::vector<Ref<EmpireInAppSale>> SalesForPage(std::string_view page);
 
-inline void ShowSalesByUid(std::string_view /*itemUid*/, int /*referrer*/) {
-    NOT_BUILT("PromotionController::ShowSalesByUid");
-}
+private:
+    void sync(bool resume);
+    void synced(bool resume);
+    void showSale(const Ref<EmpireInAppSale>& sale, int referrer, bool isLoginSale);
+    void armTimer(double serverTime);
 
-} // namespace veldrane::PromotionController
+    bool _syncing = false;
+    bool _again = false;
+    bool _loginSaleShown = false;
+    Ref<GameTimer> _timer;
+    Connection _timerListener;
+    Connections _observers;
+    Lifetime _lifetime;
+};
+
+} // namespace veldrane

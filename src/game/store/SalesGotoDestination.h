@@ -1,19 +1,29 @@
 #pragma once
 
-#include "base/NotBuilt.h"
-#include "framework/ui/widgets/Popup.h"
+#include "game/app/GotoManager.h"
 
 namespace veldrane {
 
-/// The ways into the store of sales and offers.
-class SalesGotoDestination {
+namespace rml {
+class Document;
+}
+
+/// The ways into the gold store: every one ends in `OpenGoldStore`.
+class SalesGotoDestination final : public GotoDestination {
 public:
-    /// Empty while the offers are still to be loaded.
-    static Ref<rml::Document> OpenGoldStore(const Value& params) {
-        NOT_BUILT("SalesGotoDestination::OpenGoldStore");
-        Popup::LoadModal("goldstore_loading_popup.rml", params);
-        return {};
-    }
+    static constexpr std::string_view kUid = "SalesGotoDestination";
+    static constexpr std::string_view LISTENERS[] = {kUid};
+    static constexpr std::string_view PAGENAME = "store_page_short_name";
+    static constexpr std::string_view DESC = "store_page_general_desc";
+    static constexpr bool ALWAYS_QUERY = true;
+    static constexpr std::string_view kRemoveBadgeNotification = "RemoveGoldButtonBadgeNotification";
+
+    /// The page; empty when the store was the active scene already. Only `referrer` of the parameters is read here.
+    static Ref<rml::Document> OpenGoldStore(const Value& params);
+
+    void go(std::string_view uid, const Value& params, OnFinish onFinish) override;
+    bool canAccess(std::string_view) const override { return true; }
+    std::optional<Info> destinationInfo(std::string_view uid) const override;
 };
 
 } // namespace veldrane

@@ -1,13 +1,11 @@
 #pragma once
 
-#include "base/NotBuilt.h"
+#include <cstdint>
 
+/// What the sale screens share.
 namespace veldrane::SalesUtils {
 
-/// Whether a tap on a sale's contents opens the item's details. `refresh` asks the feature gates again.
-inline bool IsItemPopupFeatureActive(bool /*refresh*/ = false) {
-    NOT_BUILT("SalesUtils::IsItemPopupFeatureActive");
-    return false;
-}
+/// Whether a tap on a sale's contents opens the item's details. `refresh` asks the feature gate again.
+bool IsItemPopupFeatureActive(bool refresh = false);
 
 } // namespace veldrane::SalesUtils

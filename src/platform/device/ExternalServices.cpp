@@ -4,6 +4,12 @@
 #include "platform/app/ApplicationInfo.h"
 #include "platform/app/NotificationNames.h"
 #include "platform/app/ZRNotificationCenter.h"
+#include "platform/gfx/Alert.h"
+#include "platform/net/HttpClient.h"
+
+#include "base/Json.h"
+#include "base/Log.h"
+#include "base/Strings.h"
 
 namespace veldrane::platform {
 namespace {
@@ -68,6 +74,35 @@ void Attribution::deliverAdvertisingId(std::string id) {
     });
 }
 
+PurchaseService::PurchaseService() = default;
+PurchaseService::~PurchaseService() = default;
+
+void PurchaseService::requestProducts(std::vector<std::string> storeIds) {
+    record("requestProducts", storeIds);
+    if (testStoreUrl.empty() || storeIds.empty())
+        return;
+    if (!_http)
+        _http = make<HttpClient>();
+    _http->enqueueRequest(
+        {.url = testStoreUrl + "/products", .params = {{"store_ids", strings::join(storeIds, ",")}}},
+        [this](const HttpResponse& response) {
+            const std::optional<Value> answer = response.isOk() ? json::decode(response.body) : std::nullopt;
+            if (!answer || !answer->isList())
+                return log::warning("The test store sent no products: %s", response.statusCode);
+            std::vector<StoreProduct> products = _products;
+            for (const Value& each : answer->items()) {
+                StoreProduct product{.storeId = each["store_id"_k].text(),
+                                     .priceText = each["price_text"_k].text(),
+                                     .price = each["price"_k].number(),
+                                     .currency = each["currency"_k].text(),
+                                     .subscriptionDays = each["subscription_days"_k].integer()};
+                std::erase_if(products, [&](const StoreProduct& known) { return known.storeId == product.storeId; });
+                products.push_back(std::move(product));
+            }
+            deliverProducts(std::move(products));
+        });
+}
+
 std::optional<StoreProduct> PurchaseService::findProduct(std::string_view storeId) const {
     for (const StoreProduct& product : _products)
         if (product.storeId == storeId)
@@ -76,7 +111,48 @@ std::optional<StoreProduct> PurchaseService::findProduct(std::string_view storeI
 }
 
 void PurchaseService::purchase(std::string storeId, std::string payload) {
-    record("purchase", {std::move(storeId), std::move(payload)});
+    record("purchase", {storeId, payload});
+    if (_purchasing || testStoreUrl.empty())
+        return deliverPurchaseResult({.storeId = std::move(storeId), .status = PurchaseResult::Status::Failed});
+    _purchasing = true;
+    const std::optional<StoreProduct> product = findProduct(storeId);
+    const std::string price = product && !product->priceText.empty() ? product->priceText : "no price";
+    gfx::Alert::Show(
+        {.title = "Test store",
+         .message = "This is a test purchase: nothing is charged. Buy product " + storeId + " (" + price + ")?",
+         .confirmText = "Buy",
+         .cancelText = "Cancel",
+         .dismissible = true,
+         .onDismissed = [this, storeId, payload](gfx::AlertResult result) {
+             if (result == gfx::AlertResult::Confirm)
+                 return confirmed(storeId, payload);
+             finish({.storeId = storeId, .status = PurchaseResult::Status::Cancelled});
+         }});
+}
+
+void PurchaseService::confirmed(const std::string& storeId, const std::string& payload) {
+    if (!_http)
+        _http = make<HttpClient>();
+    _http->enqueueRequest(
+        {.url = testStoreUrl + "/purchase",
+         .params = {{"store_id", storeId}, {"payload", payload}},
+         .method = HttpMethod::Post},
+        [this, storeId](const HttpResponse& response) {
+            const std::optional<Value> answer = response.isOk() ? json::decode(response.body) : std::nullopt;
+            if (!answer || !(*answer)["receipt"_k].isText()) {
+                log::warning("The test store refused the purchase of %s: %s", storeId, response.statusCode);
+                return finish({.storeId = storeId, .status = PurchaseResult::Status::Failed});
+            }
+            finish({.storeId = storeId,
+                    .status = PurchaseResult::Status::Purchased,
+                    .transactionId = (*answer)["transaction_id"_k].text(),
+                    .receipt = (*answer)["receipt"_k].text()});
+        });
+}
+
+void PurchaseService::finish(PurchaseResult result) {
+    _purchasing = false;
+    purchaseFinished.emit(result);
 }
 
 void PurchaseService::deliverProducts(std::vector<StoreProduct> products) {

@@ -14,6 +14,8 @@
 /// operations stand for what the real service would report, and take effect on the next frame.
 namespace veldrane::platform {
 
+class HttpClient;
+
 struct ServiceCall {
     std::string operation;
     std::vector<std::string> arguments;
@@ -88,14 +90,22 @@ struct PurchaseResult {
     std::string receipt;
 };
 
+/// A desktop has no store of its own, so it plays a test store: it asks the player to confirm what is only a test and
+/// has the server named by `testStoreUrl` price its products and sign its receipts. Without that server every purchase
+/// fails and no product has a price.
 class PurchaseService final : public RecordingService, public Singleton<PurchaseService> {
 public:
-    void requestProducts(std::vector<std::string> storeIds) { record("requestProducts", std::move(storeIds)); }
+    PurchaseService();
+    ~PurchaseService();
+
+    /// The products arrive with "IAP.productsLoaded".
+    void requestProducts(std::vector<std::string> storeIds);
     const std::vector<StoreProduct>& getProducts() const { return _products; }
     std::optional<StoreProduct> findProduct(std::string_view storeId) const;
 
-    /// The outcome arrives through `purchaseFinished`.
+    /// The outcome arrives through `purchaseFinished`. One purchase runs at a time: another fails at once.
     void purchase(std::string storeId, std::string payload);
+    bool isPurchasing() const { return _purchasing; }
 
     void refreshRecentPurchases(bool forced) { record("refreshRecentPurchases", {forced ? "forced" : "plain"}); }
     /// Item uids.
@@ -107,9 +117,16 @@ public:
 
     /// The country of the user's store, where it tells.
     std::string countryCode;
+    /// The test store's server: `products` and `purchase` below it.
+    std::string testStoreUrl;
     Signal<const PurchaseResult&> purchaseFinished;
 
 private:
+    void confirmed(const std::string& storeId, const std::string& payload);
+    void finish(PurchaseResult result);
+
+    Ref<HttpClient> _http;
+    bool _purchasing = false;
     std::vector<StoreProduct> _products;
     std::set<std::string> _recentPurchases;
 };

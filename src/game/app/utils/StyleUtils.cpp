@@ -62,6 +62,11 @@ double millisecondsSince(double start) {
     return (systemTime() - start) * 1000;
 }
 
+bool isEventAttribute(std::string_view attribute) {
+    return attribute.size() > 2 && (attribute[0] == 'o' || attribute[0] == 'O') &&
+           (attribute[1] == 'n' || attribute[1] == 'N');
+}
+
 void applyDynamicAttribute(rml::Element& element, std::string_view attribute, const std::string& value,
                            const Value& values) {
     if (attribute == "text") {
@@ -74,6 +79,9 @@ void applyDynamicAttribute(rml::Element& element, std::string_view attribute, co
     } else if (attribute == "class") {
         if (!value.empty())
             element.SetAttribute("class", std::string(strings::trim(element.GetAttribute("class") + " " + value)));
+    } else if (isEventAttribute(attribute)) {
+        // What the server sends is shown, never run.
+        log::warning("A dynamic element may not set the handler %s", std::string(attribute));
     } else {
         element.SetAttribute(attribute, value);
     }

@@ -1,0 +1,30 @@
+#include "game/store/Register.h"
+
+#include "framework/engine/ZRConfig.h"
+#include "game/app/GotoManager.h"
+#include "game/store/EmpireInAppSale.h"
+#include "game/store/PromotionController.h"
+#include "game/store/PurchasingController.h"
+#include "game/store/SalesGotoDestination.h"
+#include "game/store/SalesViewId.h"
+#include "game/store/StoreFrontTab.h"
+#include "game/store/screens/GoldStorePage.h"
+#include "platform/device/ExternalServices.h"
+
+namespace veldrane::StoreFeature {
+
+void Register() {
+    StoreFrontTab::Subclass();
+    SalesViewId::Subclass();
+    EmpireInAppSale::_subclass();
+    EmpireInAppSale::Load();
+
+    platform::PurchaseService::GetInstance().testStoreUrl = ZRConfig::get("test_store"_k).text();
+    PurchasingController::GetInstance();
+    PromotionController::GetInstance();
+
+    GotoManager::Register<SalesGotoDestination>();
+    GoldStorePage::Register();
+}
+
+} // namespace veldrane::StoreFeature

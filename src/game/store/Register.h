@@ -1,0 +1,7 @@
+#pragma once
+
+namespace veldrane::StoreFeature {
+
+void Register();
+
+} // namespace veldrane::StoreFeature

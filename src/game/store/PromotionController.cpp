@@ -22,6 +22,9 @@ namespace veldrane {
 namespace {
 
 constexpr std::string_view kSaleClass = "empireinappsale";
+/// A fetch that failed is tried again after this many seconds, twice as long each time, up to the longest.
+constexpr double kFirstRetry = 1;
+constexpr double kLongestRetry = 60;
 
 /// Lowest view order first; those without one last.
 bool comesFirst(const Ref<EmpireInAppSale>& a, const Ref<EmpireInAppSale>& b) {
@@ -87,9 +90,14 @@ void PromotionController::syncGoldStore(std::optional<int>, bool, bool force) {
         sync(false);
 }
 
+void PromotionController::retryLater() {
+    _retryDelay = std::min(kLongestRetry, _retryDelay > 0 ? _retryDelay * 2 : kFirstRetry);
+    _retry = make<ZRTimer>(_retryDelay, _lifetime.guard([this] { sync(false); }));
+}
+
 void PromotionController::sync(bool resume) {
     if (!NetSession::IsLoggedIn())
-        return;
+        return retryLater();
     if (_syncing) {
         _again = true;
         return;
@@ -107,6 +115,8 @@ void PromotionController::sync(bool resume) {
 
 void PromotionController::synced(bool resume) {
     _syncing = false;
+    _retryDelay = 0;
+    _retry.cancel();
     std::vector<int> storeIds;
     for (const Ref<EmpireInAppSale>& sale : EmpireInAppSale::GetAll())
         storeIds.push_back(sale->store_id());

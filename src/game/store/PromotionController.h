@@ -3,6 +3,7 @@
 #include "base/Markup.h"
 #include "base/Runtime.h"
 #include "base/Signal.h"
+#include "platform/app/ZRTimer.h"
 
 #include <cstdint>
 #include <optional>
@@ -68,11 +69,14 @@ private:
     void synced(bool resume);
     void showSale(const Ref<EmpireInAppSale>& sale, int referrer, bool isLoginSale);
     void armTimer(double serverTime);
+    void retryLater();
 
     bool _syncing = false;
     bool _again = false;
     bool _loginSaleShown = false;
     Ref<GameTimer> _timer;
+    ScopedTimer _retry;
+    double _retryDelay = 0;
     Connection _timerListener;
     Connections _observers;
     Lifetime _lifetime;

@@ -102,8 +102,8 @@ TEST_F(ItemCostsTest, APurchaseIsConfirmedByItsTotal) {
     EXPECT_EQ(screen.text("title"), "Not Enough Gold");
     EXPECT_EQ(heard(), Texts{"error"});
     screen.tap("ok");
-    EXPECT_TRUE(screen.isOpen("goldstore_loading_popup.rml"));
-    EXPECT_EQ(sent().size(), 2u);
+    EXPECT_TRUE(screen.isOpen("gold_store_page.rml"));
+    EXPECT_EQ(client.server().count("inventory/purchase_item"), 2) << "the gold store opened instead";
 }
 
 TEST_F(ItemCostsTest, WhatIsCheckedIsWhatIsCharged) {

@@ -236,7 +236,7 @@ TEST_F(ItemUseTest, ALockedChestOpensOnlyWithAllItsKeys) {
     use(addItem("RandomChest", {{"use_costs", {{"pi_1", 3}, {"pi_2", 1}}}}, 1));
     EXPECT_EQ(screen.text("row_pi_1/amount"), "2 / 3");
     screen.tap("ok");
-    EXPECT_EQ(sent().size(), 1u);
+    EXPECT_EQ(client.server().count("inventory/use_random_chest"), 1) << "the store of the missing key opened instead";
 }
 
 TEST_F(ItemUseTest, ATeleportAndAVipItemWaitForTheirPopups) {

@@ -173,7 +173,11 @@ TEST_F(HudTest, EveryButtonOpensAPageAndTheToggleLeadsBack) {
         ASSERT_EQ(SceneManager::GetInstance().getActiveSceneName(), "City");
     }
     screen.tap("nav_cur_favor");
-    EXPECT_TRUE(screen.isOpen("goldstore_loading_popup.rml"));
+    EXPECT_TRUE(screen.isOpen("gold_store_page.rml"));
+    EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), "GoldStore");
+    screen.tap("store_close");
+    client.advance(1);
+    EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), "City");
 }
 
 TEST_F(HudTest, TheMoreMenuOpensTheCurrentHerosPage) {

@@ -1,7 +1,9 @@
 #include "game/store/screens/GoldStorePage.h"
 
 #include "base/Numbers.h"
+#include "base/Strings.h"
 #include "framework/core/format/NumberFormatter.h"
+#include "framework/data/GameFeatureProvince.h"
 #include "framework/data/StaticData.h"
 #include "framework/data/Watcher.h"
 #include "framework/engine/Localizator.h"
@@ -12,8 +14,11 @@
 #include "game/store/GoldStoreScene.h"
 #include "game/store/PurchasingController.h"
 #include "game/store/SalesData.h"
+#include "game/store/SalesSearchUIState.h"
 #include "game/store/StoreFrontTab.h"
 #include "game/store/formatter/SaleFormatUtils.h"
+#include "game/store/formatter/SaleUIData.h"
+#include "game/store/formatter/SalesFormatter.h"
 #include "platform/app/NotificationNames.h"
 #include "platform/app/ServerTime.h"
 #include "platform/rml/Element.h"
@@ -57,22 +62,63 @@ class Page final : public DocumentController {
     void onLoad() override {
         GoldStoreManager::GetInstance().beginVisit();
         _data = make<GoldStoreSalesData>();
+        _search = SalesSearchUIState::create_state();
+        own(_search.record->addListener(guard([this] { render(); })));
+        setVisible("search_btn", GameFeatureProvince::isActive("SalesSearchFeature"));
+        onClick("search_btn", [this] { _search.record->set("search_mode"_k, true); });
+        onClick("search_back", [this] {
+            _search.record->set("search_mode"_k, false);
+            _search.record->set("search_uid"_k, Value());
+        });
+        on("search_input", "change",
+           [this] { _search.record->set("search_text"_k, std::string(strings::trim(getValue("search_input")))); });
         own(_data->w()->addListener(guard([this] { render(); })));
         own(_data->w()->get("list"_k).as<Watcher>()->addListener(guard([this] { renderList(); })));
         observe(platform::notifications::kProductsLoaded, guard([this] { renderList(); }));
         publish("scrollTo", [this](const Value& fpId) { scrollTo(fpId.integer64()); });
-        publish("onHide", [this] { _data->shutdown(); });
+        publish("onHide", [this] { shutdown(); });
         onClick("store_close", [] { GoldStoreScene::hide(); });
         every(1, guard([this] { updateTimes(); }));
         render();
     }
 
     void onUnload() override {
+        shutdown();
+        for (auto& [cell, record] : _cells)
+            SalesFormatter::Clear(nullptr, *record);
+        _cells.clear();
+    }
+
+    void shutdown() {
         if (_data)
             _data->shutdown();
+        if (_search.shutdown)
+            std::exchange(_search.shutdown, nullptr)();
+    }
+
+    bool searching() const { return _search.record && _search.record->get("search_mode"_k).truthy(); }
+
+    /// The entries on show: the search's while it runs, else those of the selected tab.
+    std::vector<Value> shownEntries() const {
+        std::vector<Value> entries;
+        if (searching()) {
+            for (const Value& entry : _search.record->get("sales_list"_k).items())
+                entries.push_back(entry);
+        } else {
+            for (const Value& entry : _data->w()->get("list"_k).as<Watcher>()->items())
+                entries.push_back(entry);
+        }
+        return entries;
     }
 
     void render() {
+        const bool search = searching();
+        setVisible("search_bar", search);
+        setVisible("search_hint", search);
+        setVisible("store_tabs", !search);
+        setVisible("store_subtabs", !search);
+        if (search)
+            setText("search_hint", _search.record->get("search_hint"_k).text());
         renderTabs();
         renderList();
     }
@@ -104,20 +150,38 @@ class Page final : public DocumentController {
     }
 
     void renderList() {
-        removeChildren(kList);
-        const Ref<Watcher> list = _data->w()->get("list"_k).as<Watcher>();
-        setVisible("store_empty", list->size() == 0);
-        for (const Value& entry : list->items()) {
+        clearCells();
+        const std::vector<Value> entries = shownEntries();
+        setVisible("store_empty", entries.empty() && !searching());
+        for (const Value& entry : entries) {
             const Ref<EmpireInAppSale> sale = entry["sale"_k].as<EmpireInAppSale>();
-            if (sale)
-                renderCell(*sale);
+            if (!sale)
+                continue;
+            const Ref<SaleUIData> record = SalesFormatter::FormatSaleUIData(sale, false);
+            record->ui_index = entry["ui_index"_k].integer();
+            if (record->view_rml && record->template_id != "default_sale") {
+                const Subtree cell = append(kList, markup("<div id='{}' class='sale_cell'/>", cellId(sale->fp_id())));
+                _cells.push_back({cell.root(), record});
+                if (SalesFormatter::RenderAndFormat(cell.root(), *record))
+                    continue;
+                removeChildren(cellId(sale->fp_id()));
+            }
+            renderCell(*sale);
         }
         updateTimes();
     }
 
+    /// Each rendered cell goes with what its formatting set up.
+    void clearCells() {
+        for (auto& [cell, record] : _cells)
+            SalesFormatter::Clear(cell, *record);
+        _cells.clear();
+        removeChildren(kList);
+    }
+
     void renderCell(const EmpireInAppSale& sale) {
         const std::int64_t fpId = sale.fp_id();
-        const std::string id = cellId(fpId);
+        const std::string id = find(cellId(fpId)) ? cellId(fpId) + "_card" : cellId(fpId);
         const bool soldOut = sale.remaining() <= 0;
         const std::string price = PurchasingController::GetInstance().getPriceFromStoreId(sale.store_id());
         const Subtree cell =
@@ -137,8 +201,7 @@ class Page final : public DocumentController {
     }
 
     void updateTimes() {
-        const Ref<Watcher> list = _data->w()->get("list"_k).as<Watcher>();
-        for (const Value& entry : list->items()) {
+        for (const Value& entry : shownEntries()) {
             const Ref<EmpireInAppSale> sale = entry["sale"_k].as<EmpireInAppSale>();
             if (!sale)
                 continue;
@@ -154,6 +217,8 @@ class Page final : public DocumentController {
     }
 
     Ref<GoldStoreSalesData> _data;
+    SalesSearchUIState::State _search;
+    std::vector<std::pair<Ref<rml::Element>, Ref<SaleUIData>>> _cells;
 };
 
 } // namespace

@@ -2,7 +2,10 @@
 #include "framework/scene/SceneBase.h"
 #include "framework/scene/SceneManager.h"
 #include "game/store/EmpireInAppSale.h"
+#include "game/store/GoldStoreManager.h"
 #include "game/store/GoldStoreScene.h"
+#include "game/store/SalesData.h"
+#include "game/store/SalesEventHandler.h"
 #include "game/store/SalesGotoDestination.h"
 #include "game/store/SalesNotificationController.h"
 #include "game/store/SalesSearchUIState.h"
@@ -127,6 +130,54 @@ TEST_F(StoreScreensTest, AGiveawayRaisesTheBadgeOfItsTabsOnly) {
     EXPECT_FALSE(badges.getNotificationsForCategory(SalesNotificationController::Category{.tab = 3}));
     EXPECT_FALSE(badges.getNotificationsForCategory(SalesNotificationController::Category{.tab = 9}));
     EXPECT_FALSE(SalesNotificationController::ShouldShowBadgeForFeature()) << "the feature is off";
+}
+
+TEST_F(StoreScreensTest, WhatThePlayerSawAndSearchedIsReportedOnceEach) {
+    syncSale(1, {{"contents", contents("pi_speedup_5m")}, {"view_order", 1}});
+    syncSale(2, {{"contents", contents("pi_food_50k")}, {"view_order", 2}});
+    setFeature("GoldStoreTabFeature");
+    const Ref<GoldStoreSalesData> data = make<GoldStoreSalesData>();
+    const SalesSearchUIState::State search = SalesSearchUIState::create_state();
+    GoldStoreManager::GetInstance().beginVisit();
+    const Ref<SalesEventHandler> events = make<SalesEventHandler>(data->w(), search.record);
+    events->onSaleVisible(1);
+    events->onSaleVisible(1);
+    events->onSaleVisible(2);
+    EXPECT_EQ(GoldStoreManager::GetInstance().pending(), (std::vector<std::int64_t>{1, 2}));
+    client.server().clear();
+
+    search.record->set("search_mode"_k, true);
+    client.frame();
+    EXPECT_EQ(client.server().count("biclient/send_event"), 2) << "entering the search reports what was seen";
+    search.record->set("search_text"_k, "food");
+    client.advance(0.3);
+    events->onSaleVisible(1);
+    EXPECT_TRUE(GoldStoreManager::GetInstance().pending().empty()) << "the results' first, sale 2, was seen already";
+    search.record->set("search_text"_k, "");
+    client.frame();
+    EXPECT_EQ(client.server().count("biclient/send_event"), 3) << "clearing reports the search";
+    events->shutdown();
+    search.shutdown();
+    data->shutdown();
+    client.frame();
+    EXPECT_EQ(client.server().count("biclient/send_event"), 3) << "nothing new was seen";
+}
+
+TEST_F(StoreScreensTest, ARenewingSaleCountsDownOverItsExpiryAndAnEndedOneLeavesTheList) {
+    const double now = serverTime();
+    syncSale(1, {{"starts", now - 50}, {"expires", now + 10}, {"auto_reschedule_every", 60}, {"view_order", 1}});
+    syncSale(2, {{"expires", now + 10}, {"view_order", 2}});
+    SceneManager::GetInstance().addScene(make<SceneBase>("Plain"));
+    SceneManager::GetInstance().setActiveScene("Plain");
+    ASSERT_TRUE(SalesGotoDestination::OpenGoldStore({}));
+    EXPECT_EQ(screen.text("sale_1_time"), "00:10");
+    EXPECT_TRUE(screen.find("sale_2"));
+
+    client.advance(12);
+    EXPECT_FALSE(screen.find("sale_2")) << "the ended sale left the list";
+    ASSERT_TRUE(screen.find("sale_1"));
+    // At its expiry the client runs one cycle ahead until the server says otherwise.
+    EXPECT_EQ(screen.text("sale_1_time"), "01:58");
 }
 
 } // namespace

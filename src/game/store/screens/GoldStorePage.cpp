@@ -14,6 +14,7 @@
 #include "game/store/GoldStoreScene.h"
 #include "game/store/PurchasingController.h"
 #include "game/store/SalesData.h"
+#include "game/store/SalesEventHandler.h"
 #include "game/store/SalesSearchUIState.h"
 #include "game/store/StoreFrontTab.h"
 #include "game/store/formatter/SaleFormatUtils.h"
@@ -63,6 +64,7 @@ class Page final : public DocumentController {
         GoldStoreManager::GetInstance().beginVisit();
         _data = make<GoldStoreSalesData>();
         _search = SalesSearchUIState::create_state();
+        _events = make<SalesEventHandler>(_data->w(), _search.record);
         own(_search.record->addListener(guard([this] { render(); })));
         setVisible("search_btn", GameFeatureProvince::isActive("SalesSearchFeature"));
         onClick("search_btn", [this] { _search.record->set("search_mode"_k, true); });
@@ -90,6 +92,8 @@ class Page final : public DocumentController {
     }
 
     void shutdown() {
+        if (_events)
+            std::exchange(_events, nullptr)->shutdown();
         if (_data)
             _data->shutdown();
         if (_search.shutdown)
@@ -159,6 +163,9 @@ class Page final : public DocumentController {
                 continue;
             const Ref<SaleUIData> record = SalesFormatter::FormatSaleUIData(sale, false);
             record->ui_index = entry["ui_index"_k].integer();
+            // The page shows every cell of its list at once.
+            if (_events)
+                _events->onSaleVisible(record->ui_index);
             if (record->view_rml && record->template_id != "default_sale") {
                 const Subtree cell = append(kList, markup("<div id='{}' class='sale_cell'/>", cellId(sale->fp_id())));
                 _cells.push_back({cell.root(), record});
@@ -219,6 +226,7 @@ class Page final : public DocumentController {
     Ref<GoldStoreSalesData> _data;
     SalesSearchUIState::State _search;
     std::vector<std::pair<Ref<rml::Element>, Ref<SaleUIData>>> _cells;
+    Ref<SalesEventHandler> _events;
 };
 
 } // namespace

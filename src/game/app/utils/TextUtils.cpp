@@ -3,6 +3,7 @@
 #include "base/Numbers.h"
 #include "base/Printf.h"
 #include "base/Strings.h"
+#include "framework/core/format/NumberFormatter.h"
 #include "framework/engine/Localizator.h"
 #include "framework/settings/GameSettings.h"
 #include "platform/app/Clock.h"
@@ -125,5 +126,17 @@ std::string getFullEmpireName(std::string_view empireName, std::string_view alli
 }
 
 } // namespace GameUtils
+
+namespace Utils {
+
+std::string comma_format_with_type(double amount, bool abbreviate, std::string_view uid) {
+    constexpr double kShortFrom = 1'000'000;
+    const bool currency = uid.starts_with("cur_");
+    if (currency && (abbreviate || std::abs(amount) >= kShortFrom))
+        return NumberFormatter::abbreviateNum(amount);
+    return comma_format(amount);
+}
+
+} // namespace Utils
 
 } // namespace veldrane

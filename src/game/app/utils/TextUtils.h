@@ -27,6 +27,14 @@ std::optional<bool> overrideLanguage(std::string_view language);
 std::optional<std::string> getOverriddenLanguage();
 std::optional<bool> restoreSystemLanguage();
 
+namespace Utils {
+
+/// An amount as lists of contents show it, by the kind of what it counts: a currency's in the short form from a
+/// million on (always, with `abbreviate`), anything else whole with thousands separators.
+std::string comma_format_with_type(double amount, bool abbreviate, std::string_view uid);
+
+} // namespace Utils
+
 namespace GameUtils {
 
 /// Every run of letters, digits and underscores that is a text key is replaced by its text.

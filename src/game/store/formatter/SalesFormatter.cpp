@@ -11,6 +11,7 @@
 #include "framework/data/StaticData.h"
 #include "framework/engine/Localizator.h"
 #include "framework/ui/widgets/Toasts.h"
+#include "game/app/utils/TextUtils.h"
 #include "game/store/EmpireInAppSale.h"
 #include "game/store/FavorView.h"
 #include "game/store/IframeSale.h"
@@ -20,6 +21,7 @@
 #include "game/store/SalesUtils.h"
 #include "game/store/SalesViewId.h"
 #include "game/store/chests/EmpireSpenderChest.h"
+#include "game/store/formatter/RMLSalesFormatterVariant.h"
 #include "game/store/formatter/SaleFormatUtils.h"
 #include "game/store/formatter/SaleUIData.h"
 #include "platform/app/NotificationNames.h"
@@ -39,7 +41,8 @@ namespace {
 
 constexpr int kContentsLimit = 3;
 constexpr int kContentsMaxLimit = 50;
-constexpr std::string_view kLockedStyle = "base_btn_bg_grey";
+constexpr std::string_view kLockedStyle =
+    RMLSalesFormatterVariant::GetFirstProgressionSaleBuyButtonClass(SaleFormatUtils::PROGRESSION_SALE_LOCKED);
 constexpr double kClaimButtonSeconds = 2;
 constexpr std::string_view kStyleSheets[] = {"base_style.rcss",
                                              "game_style.rcss",
@@ -93,33 +96,10 @@ std::optional<std::string> cachedDocument(const std::string& markup) {
 }
 
 void formatClaimToast(const SaleFormatUtils::TextPairs& rule) {
-    static constexpr std::pair<std::string_view, std::string_view> kToasts[] = {
-        {SaleFormatUtils::METRIC_PLAYER_LEVEL, "sales_toast_player_level_required"},
-        {SaleFormatUtils::METRIC_VIP_LEVEL, "sales_toast_vip_level_required"},
-        {SaleFormatUtils::METRIC_PLAYER_POWER, "sales_toast_player_power_required"},
-        {SaleFormatUtils::METRIC_HERO_LEVEL, "sales_toast_hero_level_required"},
-        {SaleFormatUtils::METRIC_RESEARCH, "sales_toast_research_required"},
-        {SaleFormatUtils::METRIC_BUILDING, "sales_toast_building_level_required"},
-    };
-    if (rule.empty())
-        return;
-    const auto& [metric, required] = *rule.begin();
-    const SaleFormatUtils::CriteriaMetric measured = SaleFormatUtils::GetProgressionSaleCriteriaMetric(metric);
-    for (const auto& [category, key] : kToasts) {
-        if (category != measured.category || measured.value >= Value(required).number())
-            continue;
-        Value values = Value::map();
-        if (measured.category_metric.empty()) {
-            values.set(Key(measured.category), required);
-        } else {
-            const StaticData* thing = StaticData::FetchByUID(measured.category_metric);
-            values.set(Key(measured.category),
-                       thing ? localize(thing->text("display_name"_k, thing->text("hero_name"_k))) : std::string());
-            values.set("value"_k, required);
-        }
-        Toasts::pushToastWithTitle(key, DisplayText(key, values));
-        return;
-    }
+    const RMLSalesFormatterVariant::LockedText locked =
+        RMLSalesFormatterVariant::GetLockedProgressionSaleFormattedText(rule);
+    if (!locked.text.empty())
+        Toasts::pushToastWithTitle(locked.key, locked.text);
 }
 
 /// The claim state of a click, re-measured on the client; `buy` says whether the click goes on to the purchase.
@@ -132,7 +112,7 @@ Claim claimOf(const EmpireInAppSale& sale) {
     Claim claim{.state = sale.claim_status()};
     if (FavorView::IsFirstProgressionSale(sale) && claim.state == SaleFormatUtils::PROGRESSION_SALE_LOCKED) {
         const SaleFormatUtils::TextPairs rule = SaleFormatUtils::ParseSaleTextPairs(sale.enable_rule());
-        if (SaleFormatUtils::UpdateProgressionSaleLockedClaimStatus(rule, sale.optin_sale()) ==
+        if (RMLSalesFormatterVariant::UpdateLockedClaimStatus(rule, sale.optin_sale()) ==
             SaleFormatUtils::PROGRESSION_SALE_LOCKED) {
             formatClaimToast(rule);
             return {.state = claim.state, .buy = false};
@@ -141,7 +121,8 @@ Claim claimOf(const EmpireInAppSale& sale) {
     if (claim.state == SaleFormatUtils::PROGRESSION_SALE_LOCKED && !sale.free_claim_rule().empty())
         claim.state = SaleFormatUtils::UpdateProgressionSaleLockedClaimStatus(
             SaleFormatUtils::ParseSaleTextPairs(sale.free_claim_rule()), sale.optin_sale());
-    if (claim.state == SaleFormatUtils::PROGRESSION_SALE_READY_TO_CLAIM) {
+    if (claim.state == SaleFormatUtils::PROGRESSION_SALE_READY_TO_CLAIM &&
+        !RMLSalesFormatterVariant::RedirectToOptInSale) {
         Toasts::pushToast(SaleFormatUtils::SALE_ACTIVATION_REQUIRED_LOCALIZATION_TOAST_KEY, "");
         claim.buy = false;
     }
@@ -256,9 +237,8 @@ void formatPrice(const Ref<rml::Element>& document, const EmpireInAppSale& sale)
     SalesUtils::UpdateSlashPrice(document, sale);
 }
 
-bool ShouldHideTimer(const EmpireInAppSale*) {
-    // Timers show for every sale in this deployment, renewing or not.
-    return false;
+bool ShouldHideTimer(const EmpireInAppSale* sale) {
+    return sale && RMLSalesFormatterVariant::HideTimerWithoutRescheduling && sale->auto_reschedule_every() == 0;
 }
 
 void updateTime(const Ref<rml::Element>& document, const SaleUIData& record) {
@@ -292,6 +272,30 @@ void setBonusValues(const Ref<rml::Element>& document, const SaleUIData& record)
     setHidden(document, "percent_badge_container", false);
     setText(document, "percent_text",
             NumberFormatter::abbreviateNum(std::round(record.bonus_amount * 100 / record.gold_value)) + "%");
+}
+
+void reset_btn_classes(const Ref<rml::Element>& button) {
+    if (!button)
+        return;
+    for (const char* name :
+         {"base_btn_bg", "base_btn_bg_inactive", "base_btn_bg_grey", "base_btn_bg_green", "base_btn_bg_gold"})
+        button->RemoveClass(name);
+    for (const auto& [state, style] : RMLSalesFormatterVariant::BuyButtonStyle)
+        button->RemoveClass(style);
+}
+
+void format_text_component_or_hide(const Ref<rml::Element>& document, const SaleFormatUtils::TextPairs& pairs,
+                                   const std::vector<std::string>& keys) {
+    for (const std::string& key : keys) {
+        const Ref<rml::Element> element = byId(document, key);
+        if (!element)
+            continue;
+        const auto found = pairs.find(key);
+        const bool empty = found == pairs.end() || found->second.empty();
+        element->SetClass("hide", empty);
+        if (!empty)
+            element->SetInnerText(found->second);
+    }
 }
 
 void remove_btn_onclick(const Ref<rml::Element>& button) {
@@ -367,8 +371,10 @@ void format_contents(const Ref<rml::Element>& document, const SaleUIData& record
             break;
         const std::string stripe =
             stripes.empty() ? std::string() : stripes[static_cast<std::size_t>(shown) % stripes.size()];
-        list->AppendChildFromRML(markup("<div class='treasure_cell {}'><span class='amount'>{}</span> {}</div>", stripe,
-                                        comma_format(entry["amount"_k].number()), itemName(entry["uid"_k].text())));
+        list->AppendChildFromRML(
+            markup("<div class='treasure_cell {}'><span class='amount'>{}</span> {}</div>", stripe,
+                   Utils::comma_format_with_type(entry["amount"_k].number(), false, entry["uid"_k].text()),
+                   itemName(entry["uid"_k].text())));
         ++shown;
     }
     list->SetProperty("display", "block");

@@ -3,6 +3,7 @@
 #include "base/Ref.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,6 +53,12 @@ void Clear(const Ref<rml::Element>& cell, SaleUIData& record);
 void ProgresionSaleClear(const Ref<rml::Element>& cell, SaleUIData& record);
 void GoldStoreSaleClear(const Ref<rml::Element>& cell, SaleUIData& record);
 
+/// Takes off every class that a claim state gives a button, which also shows it again.
+void reset_btn_classes(const Ref<rml::Element>& button);
+/// Each key's element shows the pair's value as its text, or hides without one.
+void format_text_component_or_hide(const Ref<rml::Element>& document,
+                                   const std::map<std::string, std::string, std::less<>>& pairs,
+                                   const std::vector<std::string>& keys);
 /// Unbinds the button's click handlers and drops its inline one, so that one click never runs two actions.
 void remove_btn_onclick(const Ref<rml::Element>& button);
 

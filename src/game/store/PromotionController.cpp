@@ -15,6 +15,7 @@
 #include "game/store/GoldStoreScene.h"
 #include "game/store/PurchasingController.h"
 #include "platform/app/ServerTime.h"
+#include "platform/app/SystemTime.h"
 #include "platform/app/ZRNotificationCenter.h"
 
 namespace veldrane {
@@ -22,9 +23,12 @@ namespace veldrane {
 namespace {
 
 constexpr std::string_view kSaleClass = "empireinappsale";
-/// A fetch that failed is tried again after this many seconds, twice as long each time, up to the longest.
+/// A fetch that failed is tried again a second later, then every two seconds: it is one class, and the store and the
+/// login sale wait for it.
 constexpr double kFirstRetry = 1;
-constexpr double kLongestRetry = 60;
+constexpr double kLongestRetry = 2;
+/// A fetch that has heard nothing for this long, as when its answer was lost, no longer holds up the next one.
+constexpr double kSyncPatience = 10;
 
 /// Lowest view order first; those without one last.
 bool comesFirst(const Ref<EmpireInAppSale>& a, const Ref<EmpireInAppSale>& b) {
@@ -98,11 +102,12 @@ void PromotionController::retryLater() {
 void PromotionController::sync(bool resume) {
     if (!NetSession::IsLoggedIn())
         return retryLater();
-    if (_syncing) {
+    if (_syncing && systemTime() - _syncStarted < kSyncPatience) {
         _again = true;
         return;
     }
     _syncing = true;
+    _syncStarted = systemTime();
     NetSession::GetCurrent().fetchClasses({std::string(kSaleClass)},
                                           _lifetime.guard([this, resume] { synced(resume); }),
                                           _lifetime.guard([this, resume](const NetError& error) {

@@ -72,6 +72,7 @@ private:
     void retryLater();
 
     bool _syncing = false;
+    double _syncStarted = 0;
     bool _again = false;
     bool _loginSaleShown = false;
     Ref<GameTimer> _timer;

@@ -352,7 +352,7 @@ TEST_F(MailComposeTest, AnUnknownOrBlockedRecipientKeepsTheLetterAndAMissingOneL
     EXPECT_EQ(Toasts::getToasts().back().unlocalized_title, "toasts_email_failed_title");
 }
 
-TEST_F(MailComposeTest, AnEmptySubjectWaitsForTheBlockAnswerEvenAfterThePageClosed) {
+TEST_F(MailComposeTest, AnEmptySubjectWaitsForTheBlockAnswerEvenAfterThePageClosedAndAnotherOpened) {
     openFull({});
     compose().openMessage({{"recipient", "Ysolde"}, {"validate", false}});
     client.advance(0.3);
@@ -363,10 +363,16 @@ TEST_F(MailComposeTest, AnEmptySubjectWaitsForTheBlockAnswerEvenAfterThePageClos
     client.frame();
     EXPECT_EQ(client.server().count("email/send_message"), 0) << "nothing goes before the block answer";
     compose().closeMessage(true);
-    client.frame();
+    client.advance(2.1);
+    compose().openMessage();
+    client.advance(0.3);
+    ASSERT_TRUE(screen.isOpen("mail_compose.rml")) << "the next letter is begun before the answer comes";
     client.server().next("block/is_blocked").answer({{"blocked", false}, {"is_blocking", false}});
     client.frames(2);
-    EXPECT_EQ(client.server().count("email/send_message"), 1);
+    ASSERT_EQ(client.server().count("email/send_message"), 1);
+    const Value sent = client.server().last("email/send_message").json("json_message"_k);
+    EXPECT_EQ(sent["to"_k].at(0), "Ysolde");
+    EXPECT_EQ(sent["body"_k], "No subject here") << "the letter as it was written, not the page open now";
 }
 
 TEST_F(MailViewTest, ABookmarkClaimIsOneAtATimePerLetterAndAFailedOneCanBeTriedAgain) {

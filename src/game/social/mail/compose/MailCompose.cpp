@@ -98,6 +98,7 @@ void MailCompose::openMessage(const Value& params) {
     if (!document)
         return;
     _document = document;
+    ++_openings;
     openToolbar();
     if (const Ref<rml::Element> quoted = element("reply_wrapper"))
         quoted->AddClass("hide");
@@ -116,7 +117,7 @@ void MailCompose::openMessage(const Value& params) {
     _block_checked = false;
     _block_recipient.clear();
     _blockcheck_requested.clear();
-    _waiting.clear();
+    // Letters of an earlier compose that still wait for their block answer keep waiting: they are sent when it comes.
     disabled.clear();
     parent = 0;
     reply.reset();
@@ -210,8 +211,10 @@ void MailCompose::setRecipient(const std::string& name, bool showInField, bool s
             confirmRecipient();
         }
     } else {
-        checkBlock(BlockDecision{.notBlocked = {}, .onBlocked = [] {
+        checkBlock(BlockDecision{.notBlocked = {}, .onBlocked = [opening = _openings] {
                                      MailCompose& self = GetInstance();
+                                     if (self._openings != opening || !self._document.lock())
+                                         return;
                                      self.blockedModal();
                                      self.closeMessage(true);
                                  }});
@@ -400,14 +403,12 @@ bool MailCompose::requestSend() {
         CommonPopups::Confirm(
             {.title = "email_empty_message_title", .content = "email_empty_message_content", .ok_func = [] {
                  MailCompose& self = GetInstance();
-                 self.checkBlock(BlockDecision{.notBlocked = [] { GetInstance().send(); },
-                                               .onBlocked =
-                                                   [] {
-                                                       log::warning(
-                                                           "ERROR, reached callback to send message with empty "
-                                                           "subject, but block in place");
-                                                       GetInstance().blockedModal();
-                                                   }});
+                 if (self.block_checked() && (self.blocked || self.is_blocking)) {
+                     log::warning("ERROR, reached callback to send message with empty subject, but block in place");
+                     return self.blockedModal();
+                 }
+                 // The letter is taken as it stands now; a block check still on its way decides whether it goes.
+                 self.send();
              }});
         return false;
     }

@@ -140,6 +140,8 @@ private:
     std::string _blockcheck_requested;
     /// Decisions that wait for the answer of a block check in flight, by name.
     std::map<std::string, std::vector<BlockDecision>> _waiting;
+    /// Counts the pages opened, so that an answer meant for one page leaves a later page alone.
+    int _openings = 0;
     Ref<platform::ZRTimer> _holdTimer;
     std::vector<Connection> _connections;
 };

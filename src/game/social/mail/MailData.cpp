@@ -83,6 +83,16 @@ void MailData::resetData() {
     lastSpinerElement = nullptr;
     loaded = false;
     _rows.clear();
+    // The next visit starts at a mailbox's list: a thread, a search or checks left open belong to the screen that
+    // closed, and would show under another tab.
+    thread.reset();
+    searching = false;
+    search_showing = false;
+    revertMailbox = nullptr;
+    checked.clear();
+    checkCount = 0;
+    isCheckedAll = false;
+    footerOn = false;
 }
 
 Ref<rml::Element> MailData::element(std::string_view id) const {
@@ -286,6 +296,10 @@ void MailData::updateFirstMailbox(QDMailbox* target, std::function<void()> callb
                 const int before = box->messageCount();
                 self.refreshCurrentTab();
                 QELMail::fillMailbox(box, data, true);
+                // A full page leaves older mail on the server, though an earlier short page had said otherwise.
+                if (static_cast<int>(data["message_list"_k].size()) >= QDMail::getPageSize() && !box->hasMore() &&
+                    !box->exceedsCapacity())
+                    box->markMailboxAsMore(true);
                 self.checkCapacity();
                 const int after = box->messageCount();
                 if (after == 0) {

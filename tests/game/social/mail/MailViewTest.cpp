@@ -454,6 +454,16 @@ TEST_F(MailViewTest, SharingAReportIsRefusedWithAReasonAndWithoutAChatSaysWhyNot
     EXPECT_TRUE(Popup::GetPopup("error_popup.rml")) << "without a chat the player hears why nothing was posted";
 }
 
+TEST_F(MailViewTest, AFullFirstPageOffersOlderMailAgainAfterAShortOneEndedIt) {
+    box("inbox").markMailboxAsMore(false);
+    openFull({letter(500)});
+    EXPECT_TRUE(box("inbox").hasMore());
+    EXPECT_TRUE(view().getCurrentHasMore());
+    view().getMore();
+    client.frame();
+    EXPECT_EQ(client.server().next("email/get_message_set").params["last_message_id"_k].integer64(), 1);
+}
+
 TEST_F(MailComposeTest, ANameTakesPlainLettersOnlyAndAClosedPageCannotReopenAtOnce) {
     openFull({});
     compose().openMessage();
@@ -495,6 +505,21 @@ TEST_F(MailViewTest, BackLeavesAnOpenThreadBeforeTheScreen) {
     screen.tap("nav_back_btn");
     client.frames(2);
     EXPECT_FALSE(screen.isOpen("mail_home.rml"));
+}
+
+TEST_F(MailViewTest, TheScreenLeftInsideAThreadComesBackAtTheMailboxList) {
+    openFull({letter(902, 901, 0), letter(901, 0, 0)});
+    view().followThread(1);
+    client.frames(2);
+    ASSERT_TRUE(view().hasThread());
+    closeNavStack();
+    client.frames(3);
+    UINavMenu::GetInstance().loadMail();
+    client.frames(3);
+    EXPECT_FALSE(view().hasThread());
+    EXPECT_EQ(view().getMessageCount(), 19) << "the inbox's threads, not the thread's messages";
+    EXPECT_FALSE(screen.hasClass("email_tabbar", "hidden"));
+    EXPECT_EQ(view().getTopHomeTitle(), "Mail");
 }
 
 } // namespace

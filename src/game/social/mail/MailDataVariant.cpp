@@ -8,12 +8,12 @@ namespace veldrane::MailDataVariant {
 
 namespace {
 
-/// The part of an attachment's type after its first segment, as in "qel/invader".
+/// Whether an attachment's type goes on after its first segment with that kind, as "qel/invader" does.
 bool hasKind(const Value& attachments, std::string_view kind) {
     for (const Value& attachment : attachments.items()) {
         const std::string type = attachment["type"_k].text();
         const std::size_t slash = type.find('/');
-        if (slash != std::string::npos && std::string_view(type).substr(slash + 1) == kind)
+        if (slash != std::string::npos && std::string_view(type).substr(slash + 1).starts_with(kind))
             return true;
     }
     return false;

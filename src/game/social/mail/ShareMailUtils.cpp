@@ -70,6 +70,10 @@ void ShareReportNetRequest(const Ref<rml::Document>& document, const Value& mess
     NetController::GetInstance().netRequest(std::move(request));
 }
 
+std::string sharedReportText(const Value& answer, std::string_view title) {
+    return fmt::format("{}{} {}", kSharedReportMarker, answer["report_id"_k].toString(), title);
+}
+
 void ReturnAndPostToChat(std::string_view text) {
     const Ref<ChatScene> scene = ChatScene::GetChatScene();
     if (!scene) {

@@ -450,8 +450,60 @@ TEST_F(MailViewTest, SharingAReportIsRefusedWithAReasonAndWithoutAChatSaysWhyNot
     EXPECT_EQ(answer["report_id"_k], 9);
 
     client.allowLog("not built");
-    ShareMailUtils::ReturnAndPostToChat("[report:9:38]");
+    EXPECT_EQ(ShareMailUtils::sharedReportText(answer, "Battle report: Victory"), "#report:9 Battle report: Victory");
+    ShareMailUtils::ReturnAndPostToChat(ShareMailUtils::sharedReportText(answer, "Battle report: Victory"));
     EXPECT_TRUE(Popup::GetPopup("error_popup.rml")) << "without a chat the player hears why nothing was posted";
+}
+
+TEST_F(MailViewTest, ASharedReportShowsTheDataItCameWithAndNothingOfTheOpenMail) {
+    openFull({letter(300)});
+    view().readMessage(1);
+    client.frames(3);
+    ASSERT_TRUE(screen.isOpen("mail_view.rml"));
+    struct Case {
+        const char* document;
+        Value data;
+        const char* field;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"battle_report.rml",
+         {{"combat_info", {{"status", "battlereport_victory"}}},
+          {"defender", {{"troops", {{"1", {{"sent", 80}, {"lost", 8}}}}}}}},
+         "defender_troops",
+         "Swordsman: 80 / 8"},
+        {"scout_report.rml", {{"troops", {{"1", 1200}}}}, "scout_troops", "Swordsman: 1,200"},
+        {"rewards_report.rml", {{"rewards", {{"cur_food", 1500}}}}, "rewards", "1,500 Food"},
+    };
+    for (const Case& shared : cases) {
+        SCOPED_TRACE(shared.document);
+        pushDocument(shared.document, {{"from_shared_report", true}, {"data", shared.data}, {"report_type", 38}});
+        client.frames(3);
+        ASSERT_TRUE(screen.isOpen(shared.document));
+        EXPECT_NE(screen.text(shared.field).find(shared.shown), std::string::npos);
+        EXPECT_FALSE(screen.isVisible("delete_button")) << "the open letter is not this page's to delete";
+        EXPECT_FALSE(screen.isVisible("saved_frame"));
+        EXPECT_FALSE(screen.isVisible("share_button"));
+        EXPECT_EQ(screen.text("timestamp"), "") << "the open letter's time is not the report's";
+        popDocument();
+        client.frames(3);
+    }
+    EXPECT_EQ(view().getMessageData()->message_id, 300) << "the letter stays open below";
+}
+
+TEST_F(MailViewTest, TheScreenOpenedForOneReportShowsItOnceItsMailboxHasCome) {
+    pushRootDocument("mail_home.rml", {{"mailbox_id", 2}, {"message_id", kLargeId}});
+    client.frames(2);
+    ScriptedRequest& first = client.server().next("email/get_message_set");
+    EXPECT_EQ(first.params["mailbox_id"_k].integer(), 2);
+    Value list = Value::list({battle(kLargeId, "battlereport_defeat")});
+    for (std::int64_t filler = 1; list.size() < 20; ++filler)
+        list.push(letter(filler, 0, 1, "Scribe"));
+    first.answer({{"message_list", list}});
+    client.frames(3);
+    ASSERT_TRUE(screen.isOpen("battle_report.rml"));
+    EXPECT_EQ(view().getMessageData()->message_id, kLargeId);
+    EXPECT_TRUE(screen.hasClass("report_header_color", "defeat"));
 }
 
 TEST_F(MailViewTest, AFullFirstPageOffersOlderMailAgainAfterAShortOneEndedIt) {

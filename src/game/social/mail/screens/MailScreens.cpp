@@ -7,12 +7,14 @@
 #include "framework/ui/documents/scripts/GlobalFunctions.h"
 #include "framework/ui/widgets/CommonPopups.h"
 #include "game/city/empire/BadgeCounts.h"
+#include "game/military/troops/Unit.h"
 #include "game/social/mail/BattleReportUtils.h"
 #include "game/social/mail/MailData.h"
 #include "game/social/mail/MailDataUtil.h"
 #include "game/social/mail/QDMail.h"
 #include "game/social/mail/QDMailbox.h"
 #include "game/social/mail/QELMail.h"
+#include "game/social/mail/ReportHeader.h"
 #include "game/social/mail/ShareMailUtils.h"
 #include "game/social/mail/compose/MailCompose.h"
 #include "game/world/bookmarks/Bookmark.h"
@@ -65,7 +67,12 @@ class MailHomePage final : public DocumentController {
         listenTo<BadgeCounts>([] { mail().refreshCurrentTab(); });
         on({}, "show", [] { mail().onMailboxShow(); });
         const Value mailboxId = param("mailbox_id");
-        mail().setMailboxById(mailboxId.isPresent() ? mailboxId.integer() : 1);
+        const int shown = mailboxId.isPresent() ? mailboxId.integer() : 1;
+        // Opened for one message, the screen shows it once its mailbox is there.
+        if (const Value messageId = param("message_id"); messageId.isNumber())
+            mail().setMailboxAndTriggerMessageById(shown, messageId.integer64());
+        else
+            mail().setMailboxById(shown);
     }
 
     void onUnload() override {
@@ -78,7 +85,17 @@ class MailHomePage final : public DocumentController {
 /// What every message page has: the header, the saved star and the delete button, and the step to the next row.
 class MessagePage : public DocumentController {
 protected:
+    /// A report that an alliance member shared into chat: its data come with the page, and it is no mail of the
+    /// player's, so nothing of the mail screen's open message is shown or acted on.
+    bool isShared() const { return param("from_shared_report").truthy(); }
+
     void onLoad() override {
+        if (isShared()) {
+            publish("getTopTitle", [] { return localize("mail_shared_report_title"); });
+            for (const std::string_view id : {"saved_frame", "delete_button", "share_button"})
+                hide(id);
+            return;
+        }
         publish("getTopTitle", [] { return mail().getTopTitle(); });
         publish("getTopRightRML", [] { return mail().getTopRightRML().toValue(); });
         onClick("saved_frame", [this] {
@@ -100,6 +117,14 @@ protected:
     }
 
     Ref<rml::Element> documentRoot() const { return root(); }
+
+    /// The report's content: what came with a shared report, else the open mail's, with its header filled.
+    Value reportData() {
+        if (isShared())
+            return param("data");
+        const std::optional<MailReportData> report = mail().buildReport(Ref<rml::Document>(&document()));
+        return report ? report->data : Value();
+    }
 };
 
 /// A letter, or a system message without a document of its own.
@@ -147,11 +172,21 @@ class MailViewPage final : public MessagePage {
     }
 };
 
+/// A unit's name, whether the report names the unit by its id or by its uid.
+std::string unitName(const std::string& unit) {
+    if (const Unit* found = Unit::Get(unit))
+        return localize(found->getName());
+    return localize(unit + "_name");
+}
+
+/// What a scout counted of each unit, or what each side of a battle sent and lost.
 std::string troopsLine(const Value& troops) {
     std::string lines;
-    for (const auto& [uid, counts] : troops.fields())
-        lines += fmt::format("{}: {} / {}\n", localize(uid + "_name"), comma_format(counts["sent"_k].number()),
-                             comma_format(counts["lost"_k].number()));
+    for (const auto& [unit, counts] : troops.fields())
+        lines += counts.isNumber()
+                     ? fmt::format("{}: {}\n", unitName(unit), comma_format(counts.number()))
+                     : fmt::format("{}: {} / {}\n", unitName(unit), comma_format(counts["sent"_k].number()),
+                                   comma_format(counts["lost"_k].number()));
     return lines.empty() ? localize("report_no_troops") : lines;
 }
 
@@ -166,10 +201,9 @@ std::string resourcesLine(const Value& amounts) {
 class BattleReportPage final : public MessagePage {
     void onLoad() override {
         MessagePage::onLoad();
-        const Value shared = param("from_shared_report");
         Value data;
         std::int64_t messageId = 0;
-        if (shared.truthy()) {
+        if (isShared()) {
             data = param("data");
         } else if (const std::optional<MailReportData> report = mail().buildReport(Ref<rml::Document>(&document()))) {
             data = report->data;
@@ -178,19 +212,27 @@ class BattleReportPage final : public MessagePage {
         const Value combat = data["combat_info"_k];
         const std::string status = combat["status"_k].text();
         setLocalizedText("report_status", status.empty() ? Value("battlereport_draw") : Value(status));
-        setClass("report_header_color", "victory", BattleReportUtils::isVictory(status));
-        setClass("report_header_color", "defeat", BattleReportUtils::isDefeat(status));
+        const bool victory = BattleReportUtils::isVictory(status);
+        const bool defeat = BattleReportUtils::isDefeat(status);
+        const Ref<rml::Document> page(&document());
+        ReportHeader::initReportHeader(page, "battlereport_heading",
+                                       victory  ? "combat_report_win_image.png"
+                                       : defeat ? "combat_report_lose_image.png"
+                                                : "");
+        ReportHeader::setReportHeaderTint(page, victory ? "victory" : defeat ? "defeat" : "");
         setText("attacker_name", data["attacker_name"_k].text());
         setText("defender_name", data["defender_name"_k].text());
         setText("attacker_troops", troopsLine(data["attacker"_k]["troops"_k]));
         setText("defender_troops", troopsLine(data["defender"_k]["troops"_k]));
         setText("loot", resourcesLine(data["loot"_k]));
-        setVisible("share_button", !shared.truthy() && messageId != 0);
-        onClick("share_button", [this, messageId] {
+        setVisible("share_button", !isShared() && messageId != 0);
+        // The alliance sees the report's kind and outcome beside the link to it.
+        const std::string title = fmt::format("{}: {}", localize("battlereport_heading"),
+                                              localize(status.empty() ? "battlereport_draw" : status));
+        onClick("share_button", [this, messageId, title] {
             ShareMailUtils::ShareReportNetRequest(
-                Ref<rml::Document>(&document()), Value(messageId), true, [](const Value& answer) {
-                    ShareMailUtils::ReturnAndPostToChat(fmt::format("[report:{}:{}]", answer["report_id"_k].toString(),
-                                                                    answer["report_type"_k].toString()));
+                Ref<rml::Document>(&document()), Value(messageId), true, [title](const Value& answer) {
+                    ShareMailUtils::ReturnAndPostToChat(ShareMailUtils::sharedReportText(answer, title));
                 });
         });
     }
@@ -200,8 +242,7 @@ class BattleReportPage final : public MessagePage {
 class ScoutReportPage final : public MessagePage {
     void onLoad() override {
         MessagePage::onLoad();
-        const std::optional<MailReportData> report = mail().buildReport(Ref<rml::Document>(&document()));
-        const Value data = param("from_shared_report").truthy() ? param("data") : report ? report->data : Value();
+        const Value data = reportData();
         setText("target_name", data["target_name"_k].text());
         setText("scout_resources", resourcesLine(data["resources"_k]));
         setText("scout_troops", troopsLine(data["troops"_k]));
@@ -212,8 +253,7 @@ class ScoutReportPage final : public MessagePage {
 class RewardsReportPage final : public MessagePage {
     void onLoad() override {
         MessagePage::onLoad();
-        const std::optional<MailReportData> report = mail().buildReport(Ref<rml::Document>(&document()));
-        setText("rewards", resourcesLine(report ? report->data["rewards"_k] : Value()));
+        setText("rewards", resourcesLine(reportData()["rewards"_k]));
     }
 };
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <fmt/core.h>
+#include <map>
 
 namespace veldrane {
 
@@ -205,9 +206,35 @@ std::optional<MailMessage> QDMailDatabaseSQL::getMessage(std::optional<std::int6
 
 std::vector<MailMessage> QDMailDatabaseSQL::_getMessages(const std::vector<std::int64_t>& ids) {
     std::vector<MailMessage> messages;
+    platform::SqlDatabase* database = valid ? openDatabase() : nullptr;
+    if (ids.empty() || !database)
+        return messages;
+    // One query for the whole thread: a list row reads a thread each time it is built.
+    const std::vector<SqlColumn> columns = messageColumns();
+    std::string names;
+    for (const SqlColumn& column : columns)
+        names += fmt::format("{}`{}`", names.empty() ? "" : ", ", column.name);
+    std::string marks;
+    std::vector<Value> parameters;
+    for (const std::int64_t id : ids) {
+        marks += marks.empty() ? "?" : ", ?";
+        parameters.emplace_back(id);
+    }
+    const auto rows = database->query(
+        fmt::format("SELECT {} FROM `{}` WHERE `message_id` IN ({})", names, message_table, marks), parameters);
+    if (!rows)
+        return messages;
+    std::map<std::int64_t, MailMessage> found;
+    for (const platform::SqlDatabase::Row& row : *rows) {
+        Value record = Value::map();
+        for (std::size_t i = 0; i < columns.size() && i < row.size(); ++i)
+            record.set(Key(columns[i].name), row[i]);
+        MailMessage message = messageFromRow(record);
+        found.emplace(message.message_id, std::move(message));
+    }
     for (const std::int64_t id : ids)
-        if (std::optional<MailMessage> message = getMessage(id))
-            messages.push_back(std::move(*message));
+        if (const auto at = found.find(id); at != found.end())
+            messages.push_back(at->second);
     return messages;
 }
 

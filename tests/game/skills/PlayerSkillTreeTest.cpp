@@ -218,8 +218,12 @@ TEST_F(PlayerSkillTreeTest, TheGoToDestinationOpensACategoryOrASkillAndNamesThem
     EXPECT_EQ(destination.destinationInfo("PlayerSkillGotoDestination")->desc, "player_skill_generic_desc");
     EXPECT_FALSE(destination.destinationInfo("nothing"));
     int called = 0;
+    destination.go("PlayerSkillGotoDestination", Value::map(), [&] { ++called; });
+    ASSERT_TRUE(client.runUntil([&] { return tree()->category_uid == "player_skill_cat_economy" && called == 1; }, 5))
+        << "the first tree, when none is asked for";
+    SceneManager::GetInstance().setActiveScene("Home");
     destination.go("pskill_lumber", Value::map(), [&] { ++called; });
-    ASSERT_TRUE(client.runUntil([&] { return tree()->category_uid == "player_skill_cat_economy" && called == 1; }, 5));
+    ASSERT_TRUE(client.runUntil([&] { return called == 2 && !tree()->isTreeTaskRunning(); }, 5));
     EXPECT_EQ(tree()->node_with_pointer, tree()->nodeAt(3, 1));
 }
 

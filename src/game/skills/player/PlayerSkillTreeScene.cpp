@@ -131,7 +131,13 @@ void PlayerSkillTreeScene::onTreePrefabLoaded() {
     const Ref<TreeTopBar> bar = topBarOf(topBarView);
     if (bar)
         bar->addTabs(std::move(tabs));
-    if (const std::string target = std::exchange(State().GotoCategory, {}); !target.empty() && bar)
+    // Without a requested category the tree shows the one it showed last, or the first.
+    std::string target = std::exchange(State().GotoCategory, {});
+    if (!PlayerSkillCategory::GetByUID(target))
+        target = PlayerSkillCategory::GetByUID(category_uid) || PlayerSkillCategory::GetAll().empty()
+                     ? category_uid
+                     : PlayerSkillCategory::GetAll().front()->uid();
+    if (bar && !target.empty())
         bar->selectTab(target);
 }
 

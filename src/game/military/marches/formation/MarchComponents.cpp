@@ -16,9 +16,6 @@ namespace veldrane {
 
 namespace {
 
-/// Helmet, armour, feet, weapon and three accessories.
-constexpr int kEquipmentSlots = 7;
-
 Value unitRows(const Value& unitInfo) {
     const Value unit = unitInfo["unit"_k];
     const Unit* definition = Unit::Get(unit["id"_k].integer());
@@ -45,8 +42,9 @@ void ComMarchHero::onUpdate() {
     Value heroInfo = getArgs()["hero_info"_k];
     const Ref<Hero> hero = heroInfo["hero"_k].as<Hero>();
     Value equipment = Value::list();
-    for (int slot = 1; hero && slot <= kEquipmentSlots; ++slot) {
-        if (const Ref<EmpireCraftItem> item = hero->getEquippedItem(slot))
+    // Helmet, armour, feet, weapon and three accessories, in that order.
+    for (const HeroEquipment::Slot& slot : HeroEquipment::kSlots) {
+        if (const Ref<EmpireCraftItem> item = hero ? hero->getEquippedItem(slot.id) : nullptr)
             equipment.push(item);
     }
     if (heroInfo.isTable())

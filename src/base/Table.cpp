@@ -138,17 +138,7 @@ Ref<Table> Table::copy() const {
     Ref<Table> result = make<Table>(_shape);
     if (size() > 0)
         result->list() = _extras->items;
-    // The keys are already unique, so the entries are taken as they stand and indexed once.
-    result->_entries.reserve(_fieldCount);
-    for (const Entry& entry : _entries) {
-        if (!entry.key)
-            continue;
-        ++entry.key->count;
-        result->_entries.push_back(entry);
-    }
-    result->_fieldCount = _fieldCount;
-    if (result->_entries.size() > kScanLimit)
-        result->rebuildIndex();
+    result->merge(*this);
     return result;
 }
 

@@ -154,7 +154,7 @@ void announceGlobalGift(Call& call, Value& answer) {
     (void)answer;
 }
 
-// The gift package.
+// The gift package: its record comes with the first opening, and a player without one may open it.
 
 Value openGiftPackage(Call& call) {
     const Value package = call.player.record("EmpireGiftPackage", "1");
@@ -172,14 +172,9 @@ Value openGiftPackage(Call& call) {
     return paid;
 }
 
-void startGifts(Call& call) {
-    call.player.set("EmpireGiftPackage", "1", {{"next_refresh_ts", call.now}});
-}
-
 } // namespace
 
 void addGiftRules(Rules& rules) {
-    rules.onNewPlayer.push_back(startGifts);
     rules.onLogin.push_back(announceGlobalGift);
     rules.actions["gift/get_active_secret_gift"] = getActiveSecretGift;
     rules.actions["gift/collect_secret_gift"] = collectSecretGift;

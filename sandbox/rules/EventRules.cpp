@@ -541,29 +541,29 @@ Value leaderboard(Call& call) {
         double value;
     };
     std::vector<Entry> entries;
-    if (call.params["event_id"].isPresent()) {
-        const Value eventId = call.integer("event_id");
-        bool listed = false;
-        for (const Value& score : ranked(call.kingdom, eventId)) {
-            entries.push_back({score["user_id"].integer(), score["score"].number()});
-            listed = listed || score["user_id"].integer() == call.player.id();
-        }
-        if (!listed)
-            entries.push_back({call.player.id(), 0});
+    const int province = provinceOf(call.player);
+    const bool ofEvent = call.params["event_id"].isPresent();
+    std::string key;
+    if (ofEvent) {
+        requireSoloEvent(call);
     } else {
-        const std::string key = call.text("leaderboard_key");
+        key = call.text("leaderboard_key");
         require(key == "power" || key == "total_kills" || key == "kill_ratio" || key == "online_time",
                 "leaderboard_error_unknown");
-        const int province = provinceOf(call.player);
-        for (const int userId : call.kingdom.playerIds()) {
-            Player* player = call.kingdom.player(userId);
-            if (player && provinceOf(*player) == province)
-                entries.push_back({userId, leaderboardValue(call.kingdom, *player, key, call.now).number()});
-        }
-        stableSort(entries, [](const Entry& a, const Entry& b) {
-            return a.value != b.value ? a.value > b.value : a.userId < b.userId;
-        });
     }
+    const std::string eventId = ofEvent ? std::to_string(call.integer("event_id")) : std::string();
+    for (const int userId : call.kingdom.playerIds()) {
+        Player* player = call.kingdom.player(userId);
+        if (!player || provinceOf(*player) != province)
+            continue;
+        const double value =
+            ofEvent ? call.kingdom.record("solo_score", eventId + "." + std::to_string(userId))["score"].number()
+                    : leaderboardValue(call.kingdom, *player, key, call.now).number();
+        entries.push_back({userId, value});
+    }
+    stableSort(entries, [](const Entry& a, const Entry& b) {
+        return a.value != b.value ? a.value > b.value : a.userId < b.userId;
+    });
     Value rows = Value::list();
     Value me;
     for (std::size_t index = 0; index < entries.size(); ++index) {

@@ -3,9 +3,12 @@
 #include "game/events/GameEventSolo.h"
 #include "game/events/GameEvents.h"
 #include "game/events/screens/EventScreens.h"
+#include "platform/gfx/Window.h"
 #include "support/Journey.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace veldrane {
 namespace {
@@ -35,10 +38,19 @@ std::optional<Value> findCreature(Journey& journey) {
     return found;
 }
 
+/// With VELDRANE_SCREENSHOTS set, the screen goes into that folder.
+void shoot(const std::string& name) {
+    if (const char* folder = std::getenv("VELDRANE_SCREENSHOTS"))
+        gfx::Window::GetInstance().saveScreenshot(std::string(folder) + "/" + name + ".png");
+}
+
 /// What the event's leaderboard shows of the player, once it has its answer.
 std::pair<std::string, std::string> myPlace(Journey& journey, int eventId) {
     pushDocument(EventScreens::kLeaderboards, {{"event_id", eventId}});
-    EXPECT_TRUE(journey.client.runUntil([&] { return !journey.screen.text("my_rank").empty(); }));
+    EXPECT_TRUE(journey.client.runUntil(
+        [&] { return journey.screen.find("my_rank") && !journey.screen.text("my_rank").empty(); }));
+    journey.client.frames(3);
+    shoot("event_leaderboard");
     std::pair<std::string, std::string> place{journey.screen.text("my_rank"), journey.screen.text("my_value")};
     popDocument();
     journey.client.frames(3);
@@ -58,8 +70,13 @@ TEST(EventJourney, ABattleRaisesThePlayersPointsAndPlaceInASoloEvent) {
     for (const Ref<GameEventSolo>& each : GameEventSolo::GetAllSorted())
         EXPECT_EQ(each->category().find("not_found"), std::string::npos);
 
+    // The bots build, train and fight too, and score as the player does.
+    journey.sandbox.kingdom({{"paused", true}});
+    for (int turn = 0; turn < 60; ++turn)
+        journey.sandbox.kingdom({{"act", 0}});
     const auto [rankBefore, pointsBefore] = myPlace(journey, event->event_id());
     EXPECT_EQ(pointsBefore, "0");
+    EXPECT_GT(std::stoi(rankBefore), 1);
 
     const std::optional<Value> creature = findCreature(journey);
     ASSERT_TRUE(creature);
@@ -74,11 +91,19 @@ TEST(EventJourney, ABattleRaisesThePlayersPointsAndPlaceInASoloEvent) {
 
     const auto [rankAfter, pointsAfter] = myPlace(journey, event->event_id());
     EXPECT_EQ(pointsAfter, "50");
-    EXPECT_LE(std::stoi(rankAfter), std::stoi(rankBefore));
+    EXPECT_LT(std::stoi(rankAfter), std::stoi(rankBefore));
 
-    // The points page asks for the score and shows the same points.
-    event->fetchDetails(nullptr, {}, {});
-    ASSERT_TRUE(journey.client.runUntil([&] { return event->lastFetched() > 0; }));
+    // The list shows the event, and its points page the same points.
+    GameEvents::openEventListPage({{"province_id", 1}});
+    const std::string row = "event_" + std::to_string(event->event_id());
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.find(row) && journey.screen.isVisible(row); }));
+    journey.client.frames(3);
+    shoot("event_list");
+    journey.screen.tap(row);
+    ASSERT_TRUE(journey.client.runUntil(
+        [&] { return journey.screen.find("event_score") && journey.screen.text("event_score") == "50"; }));
+    journey.client.frames(3);
+    shoot("event_points");
     EXPECT_EQ(event->getCurrentUserScore(), 50);
 }
 

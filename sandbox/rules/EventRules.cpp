@@ -211,10 +211,16 @@ int64_t kingdomEventId(double now) {
 
 Value kingdomEvent(double now) {
     const double day = std::floor(now / kKingdomDay) * kKingdomDay;
-    return {
-        {"event_id", kingdomEventId(now)}, {"event_type", kKingdomEventType}, {"first_visible", day},
-        {"start_time", day + 3600},        {"end_time", day + 7 * 3600},      {"province_teams", {{"1", 1}, {"2", 2}}},
-        {"category", "guildkillevent"},    {"is_teleport_event", 0},          {"sheet_name", "kingdom_daily"}};
+    return {{"event_id", kingdomEventId(now)},
+            {"event_type", kKingdomEventType},
+            {"first_visible", day},
+            {"start_time", day + 3600},
+            {"end_time", day + 7 * 3600},
+            {"province_teams", {{"1", 1}, {"2", 2}}},
+            {"category", "kill_kingdom"},
+            {"difficulty", 1},
+            {"is_teleport_event", 0},
+            {"sheet_name", "kingdom_daily"}};
 }
 
 bool kingdomEventRuns(double now) {

@@ -83,6 +83,8 @@ protected:
 TEST_F(BadAnswers, PushedRecordsWithOddFieldsAreBorne) {
     // A building of no level has no picture to show.
     client.allowLog("Attempting to assign empty resource name");
+    // A home province that no province record has is an error of the server's, and the event icons say so.
+    client.allowLog("doesn't exist.");
     for (const OddField& odd : kFields) {
         std::string key(odd.recordKey);
         if (key == "%")

@@ -17,6 +17,14 @@ void EventScreens::Register() {
     RegisterEventHistoryScreens();
     RegisterLeaderboardScreens();
     RegisterEventQuestScreens();
+    // The banner that announces an event: its title and text, as the server's announcement gives them.
+    Documents::Register("gameeventsv2_announcement.rml", [](DocumentController& banner) {
+        const Value title = banner.param("title"_k);
+        banner.setLocalizedText("announcement_title", title.isText() ? title : Value("gameevents_default_solo"));
+        if (const Value text = banner.param("text"_k); text.isText())
+            banner.setLocalizedText("announcement_text", text);
+        banner.closeOnClick("announcement");
+    });
     // The popups of the icons that only tell what their event is.
     for (const std::string_view popup : {"gameeventsv2_kill_event_popup.rml", "gameeventsv2_rsw_info_popup.rml"})
         Documents::Register(popup, [](DocumentController& page) {

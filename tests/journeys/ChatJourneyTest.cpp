@@ -1,5 +1,6 @@
 #include "framework/chat/ChatConnection.h"
 #include "framework/chat/ChatRoom.h"
+#include "framework/net/NetController.h"
 #include "framework/scene/SceneManager.h"
 #include "game/alliance/AllianceController.h"
 #include "game/city/Empire.h"
@@ -8,10 +9,18 @@
 #include "game/social/chat/ChatRMLInterface.h"
 #include "game/social/chat/rows/UlvMsgCellData.h"
 #include "game/social/chat/screens/ChatScene.h"
+#include "platform/app/Process.h"
 #include "platform/app/ZRNotificationCenter.h"
+#include "platform/storage/Files.h"
 #include "support/Journey.h"
+#include "support/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 namespace veldrane {
 namespace {
@@ -139,6 +148,96 @@ TEST(ChatJourney, TwoPlayersMeetInTheKingdomJoinByTheMenuAndKeepTheirAlliancesHi
     second.activate();
     ASSERT_TRUE(second.runUntil([] { return allianceRoomHas("Welcome back, all."); }, kPatience));
     EXPECT_TRUE(allianceRoomHas("Hoot, I'm in.")) << "the history outlived the restart";
+}
+
+/// Debian's XMPP library for Python, run as a separate program with its output in a file.
+class ForeignClient {
+public:
+    ForeignClient(const std::vector<std::string>& arguments, std::string output) : _output(std::move(output)) {
+        std::vector<std::string> command{"/usr/bin/python3", platform::findInstallDirectory() +
+                                                                 "/tests/framework/chat/foreign_chat_client.py"};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (auto& argument : command)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, _output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        EXPECT_EQ(posix_spawn(&_processId, argv[0], &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~ForeignClient() {
+        if (_processId > 0) {
+            kill(_processId, SIGTERM);
+            waitpid(_processId, nullptr, 0);
+        }
+    }
+    std::string output() const { return platform::files::read(_output).value_or(""); }
+
+private:
+    std::string _output;
+    pid_t _processId = 0;
+};
+
+/// A bot's alliance, by its room: the alliance's tag and a bot member's user id.
+struct BotAlliance {
+    std::string tag;
+    std::string roomJid;
+    std::int64_t botId = 0;
+};
+
+BotAlliance findBotAlliance(TestClient& client, SandboxProcess& sandbox) {
+    BotAlliance found;
+    Value alliances;
+    NetController::GetInstance().netRequest(
+        {.controller = "alliance",
+         .action = "get_join_list",
+         .params = Value::map(),
+         .callback = [&](const Value& answer) { alliances = answer["alliances"_k]; }});
+    if (!client.runUntil([&] { return alliances.isPresent(); }, kPatience))
+        return found;
+    const Value rooms = sandbox.chatRooms();
+    for (const Value& alliance : alliances.items())
+        for (const auto& [jid, room] : rooms.fields()) {
+            if (!jid.starts_with("alliance-" + alliance["alliance_id"_k].toString() + "@"))
+                continue;
+            for (const auto& [member, affiliation] : room["affiliations"_k].fields())
+                if (member.starts_with("b") && found.botId == 0) {
+                    found = {alliance["tag"_k].text(), std::string(jid),
+                             Value(member.substr(1, member.find('@') - 1)).integer64()};
+                }
+        }
+    return found;
+}
+
+TEST(ChatJourney, AForeignXmppClientAndTheGameClientHearEachOtherInTheAllianceRoom) {
+    Journey journey;
+    TestClient& client = journey.client;
+    ASSERT_TRUE(journey.reachGame());
+    const BotAlliance bots = findBotAlliance(client, journey.sandbox);
+    ASSERT_NE(bots.botId, 0) << "the kingdom's bots have alliances";
+    NetController::GetInstance().netRequest(
+        {.controller = "alliance", .action = "join_or_apply_alliance_by_tag", .params = {{"alliance_tag", bots.tag}}});
+    ASSERT_TRUE(client.runUntil([&] { return chat().allianceTabJid() == bots.roomJid; }, kPatience));
+    ASSERT_TRUE(openTab(client, journey.screen, "alliance"));
+    ASSERT_TRUE(client.runUntil([] { return chat().hasEnteredCurrentRoom(); }, kPatience));
+
+    const Value account = journey.sandbox.chatAccount(bots.botId);
+    TemporaryDirectory folder;
+    ForeignClient foreign({account["jid"].text(), account["credential"].text(), account["stream_port"].toString(),
+                           bots.roomJid, "Foreign", "hello foreign", "hello game"},
+                          folder.path() + "/foreign.out");
+    ASSERT_TRUE(client.runUntil([&] { return foreign.output().find("joined") != std::string::npos; }, kPatience))
+        << foreign.output();
+    say(client, journey.screen, "hello foreign");
+    ASSERT_TRUE(client.runUntil([] { return rowSaying("alliance", "hello game") != nullptr; }, kPatience))
+        << foreign.output();
+    EXPECT_NE(foreign.output().find("hello foreign"), std::string::npos) << "the game client reached it";
+    const Ref<UlvMsgCellData> answer = rowSaying("alliance", "hello game");
+    EXPECT_EQ(answer->msg_chatid, std::to_string(bots.botId)) << "the chat server's sender, not the claimed one";
+    EXPECT_EQ(answer->taggedName.rfind("[" + bots.tag + "] ", 0), 0u) << answer->taggedName;
 }
 
 } // namespace

@@ -229,6 +229,15 @@ class HudChatBar final : public DocumentController {
     Ref<UIChatBar> _bar;
 };
 
+/// An announcement's banner: its title and message, texts or text keys of the server's.
+class AnnouncementBanner final : public DocumentController {
+    void onLoad() override {
+        setLocalizedText("banner_title", param("title").text());
+        setLocalizedText("banner_message", param("message").text());
+        closeOnClick("banner_close");
+    }
+};
+
 } // namespace
 
 void Register() {
@@ -240,6 +249,8 @@ void Register() {
         Documents::Register<NoRoomPage>(page);
     Documents::Register<ChatAdminMenuPage>("chat_admin_menu.rml");
     Documents::Register<HudChatBar>("hud_chat_bar.rml");
+    for (const std::string_view banner : {"gameeventsv2_announcement.rml", "global_announcement.rml"})
+        Documents::Register<AnnouncementBanner>(banner);
 }
 
 } // namespace veldrane::ChatScreens

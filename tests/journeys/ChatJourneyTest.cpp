@@ -148,6 +148,32 @@ TEST(ChatJourney, TwoPlayersMeetInTheKingdomJoinByTheMenuAndKeepTheirAlliancesHi
     second.activate();
     ASSERT_TRUE(second.runUntil([] { return allianceRoomHas("Welcome back, all."); }, kPatience));
     EXPECT_TRUE(allianceRoomHas("Hoot, I'm in.")) << "the history outlived the restart";
+
+    // The first blocks the second from the menu of the second's message: it goes, and stays gone after a restart.
+    first.activate();
+    ASSERT_TRUE(first.runUntil([] { return rowSaying("alliance", "Hoot, I'm in.") != nullptr; }, kPatience));
+    const Ref<UlvMsgCellData> theirs = rowSaying("alliance", "Hoot, I'm in.");
+    ASSERT_TRUE(first.runUntil([&] { return firstScreen.find(theirs->onclickId) != nullptr; }, kPatience));
+    firstScreen.tap(theirs->onclickId);
+    ASSERT_TRUE(first.runUntil([&] { return firstScreen.isOpen("chat_admin_menu.rml"); }, kPatience));
+    Ref<rml::Element> block;
+    for (int option = 0; auto element = firstScreen.find("option_" + std::to_string(option)); ++option)
+        if (element->GetInnerText() == "Block")
+            block = element;
+    ASSERT_NE(block, nullptr);
+    firstScreen.tap(block);
+    ASSERT_TRUE(shows(first, firstScreen, "ok"));
+    firstScreen.tap("ok");
+    ASSERT_TRUE(first.runUntil([] { return rowSaying("alliance", "Hoot, I'm in.") == nullptr; }, kPatience))
+        << "the blocked sender's messages are hidden";
+    EXPECT_NE(rowSaying("alliance", "Welcome back, all."), nullptr) << "the player's own stay";
+
+    first.restart();
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(openTab(first, firstScreen, "alliance"));
+    ASSERT_TRUE(first.runUntil(
+        [] { return allianceRoomHas("Hoot, I'm in.") && rowSaying("alliance", "Welcome back, all."); }, kPatience));
+    EXPECT_EQ(rowSaying("alliance", "Hoot, I'm in."), nullptr) << "the block outlived the restart";
 }
 
 /// Debian's XMPP library for Python, run as a separate program with its output in a file.

@@ -54,7 +54,7 @@ void ChatController::init() {
     _clientConnections.push_back(
         chat.stateChanged.connect(guard([this](chat::ChatState state) { onStateChanged(state); })));
     _clientConnections.push_back(chat.blocksChanged.connect(
-        guard([] { ZRNotificationCenter::GetInstance().post(kRoomsChangedNotification, Value::map()); })));
+        guard([] { ZRNotificationCenter::GetInstance().post(kBlocksChangedNotification, Value::map()); })));
     if (chat.isConnected())
         onStateChanged(chat::ChatState::Connected);
 }

@@ -59,6 +59,8 @@ public:
     /// Posted when the rooms, their tabs or their messages change: "room_jid", and "message_id" for a message.
     static constexpr std::string_view kRoomsChangedNotification = "chat.rooms_changed";
     static constexpr std::string_view kMessageNotification = "chat.message";
+    /// The blocked senders changed: rows are made anew without theirs.
+    static constexpr std::string_view kBlocksChangedNotification = "chat.blocks_changed";
 
     void init() override;
     ~ChatController() override;

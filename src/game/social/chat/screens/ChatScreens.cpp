@@ -87,6 +87,10 @@ class ChatRoomPage final : public DocumentController {
             else
                 showWelcome();
         });
+        observe(ChatController::kBlocksChangedNotification, [this](const Notification&) {
+            _interface->rebuild();
+            showEmpty();
+        });
         onClick("chat_msgs", [this](rml::Event& event) { tapped(event); });
         onClick("chat_bg", [] { input::SoftKeyboard::GetInstance().hide(); });
     }
@@ -182,6 +186,7 @@ class HudChatBar final : public DocumentController {
         onClick("chat_bar", [] { ChatScene::Open(); });
         observe(ChatController::kMessageNotification, [this](const Notification&) { refresh(); });
         observe(ChatController::kRoomsChangedNotification, [this](const Notification&) { refresh(); });
+        observe(ChatController::kBlocksChangedNotification, [this](const Notification&) { refresh(); });
         refresh();
     }
 

@@ -254,8 +254,7 @@ void Register() {
         Documents::Register<NoRoomPage>(page);
     Documents::Register<ChatAdminMenuPage>("chat_admin_menu.rml");
     Documents::Register<HudChatBar>("hud_chat_bar.rml");
-    for (const std::string_view banner : {"gameeventsv2_announcement.rml", "global_announcement.rml"})
-        Documents::Register<AnnouncementBanner>(banner);
+    Documents::Register<AnnouncementBanner>("global_announcement.rml");
 }
 
 } // namespace veldrane::ChatScreens

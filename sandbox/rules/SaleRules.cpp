@@ -53,7 +53,7 @@ Value freshSale(const Value& offer, double now) {
 
 /// New offers come, a renewing one starts its next cycle with its count back, and one that is over goes. The player
 /// hears that sales are ready to be fetched again.
-void offerSales(Call& call) {
+void offerSales(Call& call, bool announce) {
     bool changed = false;
     for (const Value& offer : call.content.sheet("InAppSaleOffer").items()) {
         const std::string key = offer["id"].text();
@@ -83,8 +83,22 @@ void offerSales(Call& call) {
         }
         changed = true;
     }
-    if (changed)
+    if (changed && announce)
         call.player.pushEvent("EVENT_INAPP_SYNC", {{"withContextual", 0}});
+}
+
+/// A player's sales are first offered when the client first asks for them, so that until then the player holds no
+/// records that the client has not fetched; from then on they follow the clock.
+void offerSalesOnTick(Call& call) {
+    if (call.player.notes()["sales_offered"])
+        offerSales(call, true);
+}
+
+bool asksForSales(Call& call) {
+    for (const Value& classKey : call.json("classes").items())
+        if (classKey == kSaleClass)
+            return true;
+    return false;
 }
 
 void addFavor(Call& call, double amount) {
@@ -146,8 +160,14 @@ Value redeem(Call& call, const TestStore& store) {
 } // namespace
 
 void addSaleRules(Rules& rules) {
-    rules.onNewPlayer.push_back(offerSales);
-    rules.onTick.push_back(offerSales);
+    rules.onTick.push_back(offerSalesOnTick);
+    rules.actions["sync/get"] = [sendClasses = rules.actions.at("sync/get")](Call& call) {
+        if (asksForSales(call) && !call.player.notes()["sales_offered"]) {
+            call.player.notes().set("sales_offered", true);
+            offerSales(call, false);
+        }
+        return sendClasses(call);
+    };
 }
 
 void addPurchaseRules(Rules& rules, const TestStore& store) {

@@ -32,8 +32,9 @@ void fill(const Subtree& banner, Toast& toast) {
     banner.setMarkup("toast_content", content);
     banner.setVisible("toast_content", !content.empty());
     banner.setImage("toast_background", toast.background);
-    for (const auto& [id, name] : {std::pair{"toast_title", &toast.titleClass}, std::pair{"toast_content", &toast.contentClass},
-                                   std::pair{"toast_texts", &toast.centerClass}}) {
+    for (const auto& [id, name] :
+         {std::pair{"toast_title", &toast.titleClass}, std::pair{"toast_content", &toast.contentClass},
+          std::pair{"toast_texts", &toast.centerClass}}) {
         if (!name->empty())
             banner.setClass(id, *name);
     }

@@ -39,14 +39,14 @@ struct LeaderLine {
 
 Markup lineRml(const LeaderLine& line) {
     const bool imaged = line.rank >= 1 && line.rank <= 3 && !line.noWinner;
-    const Markup name = line.noWinner
-                            ? markup("<h3 class='center_text'>kingdom_event_no_winner_text</h3>")
-                            : markup("<val>{}</val>", line.name);
+    const Markup name = line.noWinner ? markup("<h3 class='center_text'>kingdom_event_no_winner_text</h3>")
+                                      : markup("<val>{}</val>", line.name);
     const Markup kingdom =
-        line.kingdom ? markup("<val>{}</val>", Localizator::Localize("event_history_kingdom_text",
-                                                                     {{"kingdom", *line.kingdom}}))
-                     : Markup();
-    const std::string viewReward = line.noWinner ? "hide" : (line.invisibleRewardButton ? "view_rewards_btn invisible" : "");
+        line.kingdom
+            ? markup("<val>{}</val>", Localizator::Localize("event_history_kingdom_text", {{"kingdom", *line.kingdom}}))
+            : Markup();
+    const std::string viewReward =
+        line.noWinner ? "hide" : (line.invisibleRewardButton ? "view_rewards_btn invisible" : "");
     return markup("<component src='gemeevents_history_reward_cell'>"
                   "<data name='rank_icon' class='{}' src='{}'/>"
                   "<data name='event_leader_rank' class='{}'><val>{}</val></data>"
@@ -78,11 +78,11 @@ void appendLine(rml::Element& list, const LeaderLine& line, const std::optional<
     const Ref<rml::Element> cell = added->GetElementById("view_reward_btn_" + std::to_string(line.rank));
     if (!cell)
         return;
-    cell->BindEvent("click", [document = Weak<rml::Document>(list.GetOwnerDocument().get()), args = *reward](
-                                 rml::Event&) {
-        callScript(document.lock(), "onViewLeaderRewards"_k, args.version, args.eventId, std::to_string(args.component),
-                   args.name, args.userId, args.allianceId);
-    });
+    cell->BindEvent("click",
+                    [document = Weak<rml::Document>(list.GetOwnerDocument().get()), args = *reward](rml::Event&) {
+                        callScript(document.lock(), "onViewLeaderRewards"_k, args.version, args.eventId,
+                                   std::to_string(args.component), args.name, args.userId, args.allianceId);
+                    });
 }
 
 /// Empties what a recycled cell showed of another run.
@@ -126,16 +126,11 @@ std::optional<int> EventHistoryTable::LineComponent(int eventType) {
 
 std::string_view EventHistoryTable::TipKey(int eventType) {
     switch (eventType) {
-    case GameEvents::kIsAllianceEvent:
-        return "allianceevents_history_tip";
-    case GameEvents::kIsPVEBossSoloEvent:
-        return "pvebossevents_history_tip";
-    case GameEvents::kIsInfernoSoloEvent:
-        return "infernoevent_history_tip";
-    case GameEvents::kIsLotteryEvent:
-        return "lottery_history_tip";
-    default:
-        return "soloevents_history_tip";
+    case GameEvents::kIsAllianceEvent: return "allianceevents_history_tip";
+    case GameEvents::kIsPVEBossSoloEvent: return "pvebossevents_history_tip";
+    case GameEvents::kIsInfernoSoloEvent: return "infernoevent_history_tip";
+    case GameEvents::kIsLotteryEvent: return "lottery_history_tip";
+    default: return "soloevents_history_tip";
     }
 }
 
@@ -151,8 +146,8 @@ Markup EventHistoryTable::RowRml(bool withIcon, const Markup& lines) {
 }
 
 EventHistoryTable::EventHistoryTable(rml::Document& document, int eventType, Value entries)
-    : TableView(container(document), Markup(), static_cast<int>(entries.size()) + 2),
-      _eventType(eventType), _entries(std::move(entries)) {
+    : TableView(container(document), Markup(), static_cast<int>(entries.size()) + 2), _eventType(eventType),
+      _entries(std::move(entries)) {
     if (const Ref<rml::Element> list = container(document)) {
         _emptyRowHeight = generateElementHeight(RowRml(false, {}), *list);
         _lineHeight = generateElementHeight(RowRml(true, sampleLine("Empire name")), *list) - _emptyRowHeight;
@@ -243,13 +238,12 @@ Markup KingdomEventHistoryTable::RowRml(std::string_view time, const Markup& kin
 }
 
 KingdomEventHistoryTable::KingdomEventHistoryTable(rml::Document& document, int eventType, Value entries)
-    : TableView(container(document), Markup(), static_cast<int>(entries.size()) + 2),
-      _eventType(eventType), _entries(std::move(entries)) {
+    : TableView(container(document), Markup(), static_cast<int>(entries.size()) + 2), _eventType(eventType),
+      _entries(std::move(entries)) {
     if (const Ref<rml::Element> list = container(document)) {
         _emptyRowHeight = generateElementHeight(RowRml({}, {}), *list);
-        _lineHeight = generateElementHeight(RowRml("3/11/2013 02:00 - 3/11/2013 02:00",
-                                                   sampleLine("WWWWWWWWWWWWWWWWWWWW")),
-                                            *list) -
+        _lineHeight = generateElementHeight(
+                          RowRml("3/11/2013 02:00 - 3/11/2013 02:00", sampleLine("WWWWWWWWWWWWWWWWWWWW")), *list) -
                       _emptyRowHeight;
         // Measured in a style of its own, as the tip has always been.
         _tipHeight = generateElementHeight(tipRml("kingdom_event_history_tip", "history_tip1"), *list);

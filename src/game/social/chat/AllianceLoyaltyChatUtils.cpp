@@ -33,19 +33,23 @@ void AttachToAllianceTab() {
     const Ref<rml::Document> overlay = scene->loadFloatingDocument("v_loyalty_chat_overlay.rml");
     if (overlay)
         if (const Ref<rml::Element> close = overlay->GetElementById("close_button"))
-            close->AddEventListener("click", [weak = Weak<rml::Document>(overlay)](rml::Event&) {
-                if (const Ref<rml::Document> shown = weak.lock())
-                    shown->Close();
-            }).keep();
+            close
+                ->AddEventListener("click",
+                                   [weak = Weak<rml::Document>(overlay)](rml::Event&) {
+                                       if (const Ref<rml::Document> shown = weak.lock())
+                                           shown->Close();
+                                   })
+                .keep();
     const Ref<rml::Document> root = scene->getRootDocument();
     if (!root)
         return;
     scene->updateNavScene(root);
     root->AddUnloadListener([weak = Weak<rml::Document>(overlay)] {
-        ClearPlaceholder();
-        if (const Ref<rml::Document> shown = weak.lock())
-            shown->Close();
-    }).keep();
+            ClearPlaceholder();
+            if (const Ref<rml::Document> shown = weak.lock())
+                shown->Close();
+        })
+        .keep();
 }
 
 Ref<rml::Element> CreatePlaceholder() {

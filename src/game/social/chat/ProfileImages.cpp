@@ -18,8 +18,8 @@ namespace veldrane {
 
 namespace {
 
-constexpr std::array<std::string_view, 3> kInvaderImages = {
-    "chat_avatar_invader_01.png", "chat_avatar_invader_02.png", "chat_avatar_invader_03.png"};
+constexpr std::array<std::string_view, 3> kInvaderImages = {"chat_avatar_invader_01.png", "chat_avatar_invader_02.png",
+                                                            "chat_avatar_invader_03.png"};
 
 struct DisplayOrder {
     std::optional<double> value;
@@ -39,8 +39,8 @@ Markup ProfileImages::getImageRML(int avatarId, int adornmentIndex, bool isEnemy
     return getImageRMLByAvatar(Get(avatarId), adornmentIndex, isEnemy, isLocked, chatId);
 }
 
-Markup ProfileImages::getImageRMLByAvatar(const ProfileImages* avatar, int adornmentIndex, bool isEnemy,
-                                          bool isLocked, std::optional<double> chatId) {
+Markup ProfileImages::getImageRMLByAvatar(const ProfileImages* avatar, int adornmentIndex, bool isEnemy, bool isLocked,
+                                          std::optional<double> chatId) {
     if (!avatar)
         return avatarBox(false, "", "", "");
     const std::string adornment = GetAdornmentUrl(adornmentIndex);
@@ -52,7 +52,7 @@ Markup ProfileImages::getImageRMLByAvatar(const ProfileImages* avatar, int adorn
     }
     if (isEnemy) {
         image = image.find("_prisoner_") != std::string::npos ? std::string(kPrisonerInvaderImage)
-                                                               : getInvaderImage(chatId);
+                                                              : getInvaderImage(chatId);
         frame.clear();
     }
     return avatarBox(isLocked, image, adornment, frame);
@@ -77,9 +77,9 @@ Markup ProfileImages::checkAndGetAvatarImage(int avatarId, int adornmentIndex, c
                                              const Value& empireId, const Value& allianceId, int provinceId) {
     const Ref<Empire> empire = Empire::current();
     const int home = empire ? empire->home_province_id() : 0;
-    const bool enemy = !GameUtils::isMyCity(userId, empireId) && !GameUtils::isAllianceMemberCity(userId, empireId, allianceId) &&
-                       GameEvents::isAgainst(home, provinceId) &&
-                       GameFeatureCohort::isActive("KvkEnemyPortraitFeature");
+    const bool enemy =
+        !GameUtils::isMyCity(userId, empireId) && !GameUtils::isAllianceMemberCity(userId, empireId, allianceId) &&
+        GameEvents::isAgainst(home, provinceId) && GameFeatureCohort::isActive("KvkEnemyPortraitFeature");
     return getImageRML(avatarId, adornmentIndex, enemy, false, userId.optionalNumber());
 }
 

@@ -33,10 +33,9 @@ struct Gate {
 std::optional<Gate> gateOf(std::string_view id) {
     constexpr std::string_view wall[] = {"traps_killed", "traps_lost", "trap_power", "lb_traps_destroyed"};
     constexpr std::string_view omniTraps[] = {"omni_traps_killed", "lb_omni_traps_killed", "omni_traps_lost"};
-    constexpr std::string_view omni[] = {"omni_troops_killed",       "lb_omni_troops_killed",
-                                         "omni_troops_killed_ratio", "lb_omni_troops_killed_ratio",
-                                         "omni_troops_lost",         "omni_troops_hospitalized",
-                                         "enemies_omni_hospitalized"};
+    constexpr std::string_view omni[] = {
+        "omni_troops_killed", "lb_omni_troops_killed",    "omni_troops_killed_ratio", "lb_omni_troops_killed_ratio",
+        "omni_troops_lost",   "omni_troops_hospitalized", "enemies_omni_hospitalized"};
     constexpr std::string_view boss[] = {"boss_monsters_killed", "lb_boss_monsters_killed", "boss_damage_dealt",
                                          "lb_boss_damage_dealt"};
     constexpr std::string_view pve[] = {"pvecity_troops_killed", "lb_pvecity_troops_killed", "pve_cities_destroyed",
@@ -206,9 +205,12 @@ bool ProfilePublicVariant::IsValidTargetProvinceId(int provinceId) {
 
 const std::vector<ProfileStatsVariant::Section>& ProfileStatsVariant::info() {
     static const std::vector<Section> sections = {
-        {"profile", "profile_profile"},           {"combat_stats", "profile_combat_stats"},
-        {"power_earned", "profile_power_earned"}, {"hero_stats", "profile_hero_stats"},
-        {"resource_help", "profile_resource_help"}, {"misc", "profile_misc"},
+        {"profile", "profile_profile"},
+        {"combat_stats", "profile_combat_stats"},
+        {"power_earned", "profile_power_earned"},
+        {"hero_stats", "profile_hero_stats"},
+        {"resource_help", "profile_resource_help"},
+        {"misc", "profile_misc"},
         {"leaderboards", "profile_leaderboards"},
     };
     return sections;
@@ -305,7 +307,8 @@ std::vector<Value> BattleCategoryDefinition::GetAllOrdered(bool includeNonDispla
         for (const StaticData* record : sheet->GetAll())
             if (includeNonDisplayable || record->flag("display"_k))
                 categories.push_back(record->values());
-    stableSort(categories, [](const Value& a, const Value& b) { return a["priority"_k].number() < b["priority"_k].number(); });
+    stableSort(categories,
+               [](const Value& a, const Value& b) { return a["priority"_k].number() < b["priority"_k].number(); });
     return categories;
 }
 

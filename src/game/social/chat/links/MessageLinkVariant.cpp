@@ -79,9 +79,9 @@ std::map<int, LinkHandler> makeHandlers() {
         .css_class = "blog_link",
         .callback =
             [](double id) {
-                PageView::PushOnActiveScene(
-                    "blog", "blog", {{"source", "chat"}, {"title", "news_title"}, {"blogpost_group_id", id}},
-                    "v_webview.rml");
+                PageView::PushOnActiveScene("blog", "blog",
+                                            {{"source", "chat"}, {"title", "news_title"}, {"blogpost_group_id", id}},
+                                            "v_webview.rml");
             },
     };
     return handlers;

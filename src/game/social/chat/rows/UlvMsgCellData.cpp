@@ -172,12 +172,8 @@ void UlvMsgCellData::initTitles(const std::string& resource, int senderProvince)
             continue;
         std::vector<std::string> classes = {"province_name_" + side};
         switch (title->getClassification()) {
-        case WonderBuff::Classification::kClassificationPositive:
-            classes.push_back("player_good_title");
-            break;
-        case WonderBuff::Classification::kClassificationNegative:
-            classes.push_back("player_bad_title");
-            break;
+        case WonderBuff::Classification::kClassificationPositive: classes.push_back("player_good_title"); break;
+        case WonderBuff::Classification::kClassificationNegative: classes.push_back("player_bad_title"); break;
         case WonderBuff::Classification::kClassificationNeutral:
             classes.push_back(ChatThemeVariant::neutral_title_class.empty()
                                   ? std::string("player_good_title")
@@ -220,18 +216,10 @@ std::set<RulerBuff> UlvMsgCellData::getRulerIcons(std::string_view resource) {
     std::set<RulerBuff> rulers;
     for (const SenderDetails::RulerIcon icon : SenderDetails::ParseIcons(part(resource, CHAT_RESOURCE_ICONS))) {
         switch (icon) {
-        case SenderDetails::RulerIcon::King:
-            rulers.insert(RulerBuff::BUFF_RULER_KING);
-            break;
-        case SenderDetails::RulerIcon::Conqueror:
-            rulers.insert(RulerBuff::BUFF_RULER_CONQUEROR);
-            break;
-        case SenderDetails::RulerIcon::Emperor:
-            rulers.insert(RulerBuff::BUFF_RULER_EMPEROR);
-            break;
-        case SenderDetails::RulerIcon::Duke:
-            rulers.insert(RulerBuff::BUFF_RULER_DUKE);
-            break;
+        case SenderDetails::RulerIcon::King: rulers.insert(RulerBuff::BUFF_RULER_KING); break;
+        case SenderDetails::RulerIcon::Conqueror: rulers.insert(RulerBuff::BUFF_RULER_CONQUEROR); break;
+        case SenderDetails::RulerIcon::Emperor: rulers.insert(RulerBuff::BUFF_RULER_EMPEROR); break;
+        case SenderDetails::RulerIcon::Duke: rulers.insert(RulerBuff::BUFF_RULER_DUKE); break;
         }
     }
     return rulers;
@@ -307,11 +295,13 @@ void UlvMsgCellData::formatCell(int rowIndex, rml::Element& cell) {
     if (const Ref<rml::Element> avatar = child(cell, "msg_id10")) {
         const std::optional<double> chatId = Value(msg_chatid).optionalNumber();
         if (enemyProvince)
-            avatar->SetInnerRML(ProfileImages::getImageRML(avatar_id.value_or(1), adornment_index, true, false, chatId));
+            avatar->SetInnerRML(
+                ProfileImages::getImageRML(avatar_id.value_or(1), adornment_index, true, false, chatId));
         else if (override_avatar)
             avatar->SetInnerRML(ProfileImages::setCustomProfile(*override_avatar));
         else
-            avatar->SetInnerRML(ProfileImages::getImageRML(avatar_id.value_or(1), adornment_index, false, false, chatId));
+            avatar->SetInnerRML(
+                ProfileImages::getImageRML(avatar_id.value_or(1), adornment_index, false, false, chatId));
     }
 
     for (int n = 0; n < kMaxTitles; ++n) {

@@ -16,8 +16,13 @@ class WonderBuff;
 struct ChatRoom;
 
 /// The kinds of ruler whose icon a row shows.
-enum class RulerBuff { BUFF_RULER_NONE = 0, BUFF_RULER_KING = 1, BUFF_RULER_CONQUEROR = 2, BUFF_RULER_EMPEROR = 3,
-                       BUFF_RULER_DUKE = 4 };
+enum class RulerBuff {
+    BUFF_RULER_NONE = 0,
+    BUFF_RULER_KING = 1,
+    BUFF_RULER_CONQUEROR = 2,
+    BUFF_RULER_EMPEROR = 3,
+    BUFF_RULER_DUKE = 4
+};
 
 /// One message of a room as its row shows it, derived once from the message and its sender details.
 class UlvMsgCellData final : public CellData {

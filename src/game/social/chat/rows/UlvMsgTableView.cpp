@@ -133,8 +133,8 @@ void UlvMsgTableView::recalcCellHeight(const std::string& messageId, std::option
 double UlvMsgTableView::titleRowHeight() {
     TitleRowHeight& kept = Runtime::get<TitleRowHeight>();
     if (!kept.height)
-        kept.height = generateElementHeight(
-            Markup::trusted("<div class='province_name_r'><h4>loading...</h4></div>"), *container_element);
+        kept.height = generateElementHeight(Markup::trusted("<div class='province_name_r'><h4>loading...</h4></div>"),
+                                            *container_element);
     return *kept.height;
 }
 

@@ -89,8 +89,8 @@ bool UlvUIChatAdminMenu::shouldAddViewPlayerButton() const {
 }
 
 void UlvUIChatAdminMenu::viewMemberProfile() {
-    UlvChatUtils::viewProfile(
-        memberName, Value(UlvChatUtils::GetPartFromResource(memberResource, UlvChatConstants::CHAT_RESOURCE_ISOLATION_ID)));
+    UlvChatUtils::viewProfile(memberName, Value(UlvChatUtils::GetPartFromResource(
+                                              memberResource, UlvChatConstants::CHAT_RESOURCE_ISOLATION_ID)));
     hide();
 }
 
@@ -125,14 +125,14 @@ void UlvUIChatAdminMenu::addShowAllianceButton() {
     const bool playerHasAlliance = alliances.hasAlliance();
     const Ref<UlvUIChatAdminMenu> self(this);
     if (senderHasAlliance && !playerHasAlliance) {
-        addAdminButton("btn_join_alliance", [self, tag = *tag] { self->joinOrApplyAllianceByTag(tag); },
-                       "alliance_icon.png");
+        addAdminButton(
+            "btn_join_alliance", [self, tag = *tag] { self->joinOrApplyAllianceByTag(tag); }, "alliance_icon.png");
     } else if (!senderHasAlliance && playerHasAlliance &&
                alliances.getMemberRank() > AllianceRank::getRequiredRank(AllianceRank::ALLIANCERANK_MANAGE_INVITES)) {
         const std::string name =
             UlvChatUtils::GetPartFromResource(memberResource, ChatConstants::CHAT_RESOURCE_NAME).value_or(memberName);
-        addAdminButton("btn_invite_alliance", [self, name] { self->invitePlayerToAlliance(name); },
-                       "alliance_icon.png");
+        addAdminButton(
+            "btn_invite_alliance", [self, name] { self->invitePlayerToAlliance(name); }, "alliance_icon.png");
     }
 }
 
@@ -143,9 +143,9 @@ void UlvUIChatAdminMenu::addCoordinationButton() {
     if (!found || found->parts < 2)
         return;
     const Ref<UlvUIChatAdminMenu> self(this);
-    addAdminButton(localize("coordinate_kxy", {{"coord_k", found->k}, {"coord_x", found->x}, {"coord_y", found->y}}),
-                   [self, k = found->k, x = found->x, y = found->y] { self->gotoLocation(k, x, y); },
-                   "search_map_icon.png");
+    addAdminButton(
+        localize("coordinate_kxy", {{"coord_k", found->k}, {"coord_x", found->x}, {"coord_y", found->y}}),
+        [self, k = found->k, x = found->x, y = found->y] { self->gotoLocation(k, x, y); }, "search_map_icon.png");
 }
 
 void UlvUIChatAdminMenu::addLinkButtons() {
@@ -154,18 +154,21 @@ void UlvUIChatAdminMenu::addLinkButtons() {
     if (!message)
         return;
     for (const MessageLink::Link& link : MessageLink::GetMessageLinks(message->body))
-        addAdminButton(link.btn_title, [callback = link.callback, id = link.id] { callback(id); },
-                       link.btn_icon.value_or(""));
+        addAdminButton(
+            link.btn_title, [callback = link.callback, id = link.id] { callback(id); }, link.btn_icon.value_or(""));
 }
 
 void UlvUIChatAdminMenu::addCopyButton() {
     if (!messageText)
         return;
     const Ref<UlvUIChatAdminMenu> self(this);
-    addAdminButton("chatadmin_copy", [self, text = *messageText] {
-        gfx::Window::GetInstance().setClipboardText(text);
-        self->hide();
-    }, "chat_admins_copy_icon.png");
+    addAdminButton(
+        "chatadmin_copy",
+        [self, text = *messageText] {
+            gfx::Window::GetInstance().setClipboardText(text);
+            self->hide();
+        },
+        "chat_admins_copy_icon.png");
 }
 
 void UlvUIChatAdminMenu::addShowPlayerOptionButton() {
@@ -174,18 +177,23 @@ void UlvUIChatAdminMenu::addShowPlayerOptionButton() {
     const Ref<UlvUIChatAdminMenu> self(this);
     if (shouldAddViewPlayerButton())
         addAdminButton("chatadmin_viewprofile", [self] { self->viewMemberProfile(); }, "profile_icon.png");
-    addAdminButton("chatadmin_mail", [self] {
-        self->hide();
-        UlvChatUtils::launchMailCompose(self->memberName);
-    }, "mail_icon.png");
-    addAdminButton("chatadmin_block", [self] {
-        const std::string name = self->memberName;
-        self->hide();
-        CommonPopups::Confirm({.title = "chatadmin_block", .content = {"chatadmin_block_confirm", {{"name", name}}},
-                               .ok_func = [name] {
-                                   ChatController::GetInstance().addBlockedUser(name, [] {});
-                               }});
-    }, "block_icon.png");
+    addAdminButton(
+        "chatadmin_mail",
+        [self] {
+            self->hide();
+            UlvChatUtils::launchMailCompose(self->memberName);
+        },
+        "mail_icon.png");
+    addAdminButton(
+        "chatadmin_block",
+        [self] {
+            const std::string name = self->memberName;
+            self->hide();
+            CommonPopups::Confirm({.title = "chatadmin_block",
+                                   .content = {"chatadmin_block_confirm", {{"name", name}}},
+                                   .ok_func = [name] { ChatController::GetInstance().addBlockedUser(name, [] {}); }});
+        },
+        "block_icon.png");
 }
 
 void UlvUIChatAdminMenu::addSharedReportButton() {
@@ -220,8 +228,8 @@ void UlvUIChatAdminMenu::viewSharedCombatReport() {
                 const std::optional<std::string> name = MailData::getReportDocumentForReportType(type);
                 if (!name)
                     return;
-                UlvChatUtils::PushChatDocument(
-                    *name, {{"from_shared_report", true}, {"data", report}, {"report_type", type}});
+                UlvChatUtils::PushChatDocument(*name,
+                                               {{"from_shared_report", true}, {"data", report}, {"report_type", type}});
             },
     };
     request._owner = RequestOwner(document);
@@ -253,9 +261,9 @@ void UlvUIChatAdminMenu::responseJoinOrApplyAllianceByTag(const Value& reply) {
     }
     const Value applied = reply["applied"_k];
     if (applied.number() == 1 && reply["name"_k].isPresent()) {
-        Popup::LoadModal("alliance_btnone_popup.rml",
-                         {{"title", localize("popup_title_success")},
-                          {"content", localize("alliancemanageinvites_sent_description", {{"name", reply["name"_k]}})}});
+        Popup::LoadModal("alliance_btnone_popup.rml", {{"title", localize("popup_title_success")},
+                                                       {"content", localize("alliancemanageinvites_sent_description",
+                                                                            {{"name", reply["name"_k]}})}});
         allianceEvent(BI::kAllianceActionApply, reply["alliance_id"_k].integer64());
         return;
     }
@@ -264,12 +272,12 @@ void UlvUIChatAdminMenu::responseJoinOrApplyAllianceByTag(const Value& reply) {
 }
 
 void UlvUIChatAdminMenu::invitePlayerToAlliance(const std::string& name) {
-    NetRequest request{.controller = "alliance",
-                       .action = "invite",
-                       .params = {{"name", name}},
-                       .callback = responseInvitePlayerToAlliance,
-                       ._onError =
-                           [](const NetError&) { allianceEvent(BI::kAllianceActionInviteError, ownAllianceId()); }};
+    NetRequest request{
+        .controller = "alliance",
+        .action = "invite",
+        .params = {{"name", name}},
+        .callback = responseInvitePlayerToAlliance,
+        ._onError = [](const NetError&) { allianceEvent(BI::kAllianceActionInviteError, ownAllianceId()); }};
     request._owner = RequestOwner(document);
     NetController::GetInstance().netRequest(std::move(request));
     hide();
@@ -297,13 +305,16 @@ void UlvUIChatAdminMenu::render() {
         if (!button)
             continue;
         const Weak<UlvUIChatAdminMenu> self(this);
-        button->AddEventListener("click", [self, i](rml::Event&) {
-            const Ref<UlvUIChatAdminMenu> menu = self.lock();
-            if (menu && i < menu->adminButtons.size()) {
-                const std::function<void()> action = menu->adminButtons[i].action;
-                action();
-            }
-        }).keep();
+        button
+            ->AddEventListener("click",
+                               [self, i](rml::Event&) {
+                                   const Ref<UlvUIChatAdminMenu> menu = self.lock();
+                                   if (menu && i < menu->adminButtons.size()) {
+                                       const std::function<void()> action = menu->adminButtons[i].action;
+                                       action();
+                                   }
+                               })
+            .keep();
     }
 }
 

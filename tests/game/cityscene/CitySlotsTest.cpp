@@ -160,7 +160,11 @@ TEST_F(CitySlotsTest, ATapAnywhereOnTheArtOpensTheBuildingAndOnBareGroundNothing
             input().tap(ZRGraphics::windowToDevice(camera.worldToWindow(point)));
             client.frame();
             client.advance(0.4);
-            EXPECT_EQ(screen.documents().size() > before.size(), tap.opens);
+            // A page that opens may send pieces of the HUD away, so what counts is a document that was not there.
+            const std::vector<std::string> after = screen.documents();
+            const bool opened = std::ranges::any_of(
+                after, [&](const std::string& name) { return std::ranges::find(before, name) == before.end(); });
+            EXPECT_EQ(opened, tap.opens);
             closeAllNavDocuments();
             Popup::CloseAll();
             client.advance(0.5);

@@ -10,8 +10,12 @@ inline constexpr std::string_view PAGE_CEMETERY = "cemetery";
 inline constexpr std::string_view PAGE_COMMANDER_TROOPS = "commander_troops";
 inline constexpr std::string_view PAGE_EMBEDDED_FEATURE_BEAST_SKILL = "embedded_feature_beast_skill";
 inline constexpr std::string_view PAGE_EMBEDDED_FEATURE_ORACLE_TEMPLE = "embedded_feature_oracle_temple";
+inline constexpr std::string_view PAGE_GEAR_BUFFS = "gear_buffs";
+inline constexpr std::string_view PAGE_GET_EXPLORER_DUNGEON = "get_explorer_dungeon";
+inline constexpr std::string_view PAGE_GET_ITEM_BASE = "get_item_";
 inline constexpr std::string_view PAGE_ITEM_GATE_BASE = "item_gate_";
 inline constexpr std::string_view PAGE_HERO_LEVEL_UNLOCK_ITEM_BASE = "hero_level_unlock_item_";
+inline constexpr std::string_view PAGE_PRIZE_CAVE_AUTOPLAY = "prize_cave_autoplay";
 inline constexpr std::string_view PAGE_RESEARCH_GATE_BASE = "research_gate_";
 inline constexpr std::string_view PAGE_RURAL_PLOT = "rural_plot";
 inline constexpr std::string_view PAGE_UNLOCK_BUILDING_BASE = "unlock_building_";
@@ -22,6 +26,7 @@ inline constexpr std::string_view PAGE_SECOND_BUILD = "second_build";
 inline constexpr std::string_view PAGE_SECOND_RESEARCH = "second_research";
 inline constexpr std::string_view PAGE_UPGRADE_ENCHANTERS_HALL = "upgrade_enchanters_hall";
 inline constexpr std::string_view PAGE_UPGRADE_OFFICER_TRAIN = "upgrade_officer_train";
+inline constexpr std::string_view PAGE_UPGRADE_TREASURY = "upgrade_treasury";
 
 /// The display formats that a sale's `allowed_formats` names: the gold store, the thin banners and the city's icon.
 inline constexpr std::string_view kFormatTraditional = "1";

@@ -198,6 +198,16 @@ void PromotionController::ShowSalesByUid(std::string_view itemUid, int referrer)
     GetInstance().showSale(found.empty() ? nullptr : found.front(), referrer, false);
 }
 
+void PromotionController::showSubscriptionSale(int referrer) {
+    const PurchasingController& store = PurchasingController::GetInstance();
+    std::vector<Ref<EmpireInAppSale>> found;
+    for (const Ref<EmpireInAppSale>& sale : EmpireInAppSale::GetActiveByFormat(FavorView::kFormatTraditional))
+        if (store.subscriptionDays(sale->store_id()))
+            found.push_back(sale);
+    stableSort(found, comesFirst);
+    GetInstance().showSale(found.empty() ? nullptr : found.front(), referrer, false);
+}
+
 Markup PromotionController::rasterizeNumber(double amount) {
     return markup("<span class='raster_number'>{}</span>", comma_format(amount));
 }

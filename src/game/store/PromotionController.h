@@ -56,6 +56,8 @@ public:
     /// `referrer` is one of BIClientController's.
     static void showContextualSale(std::string_view page, int referrer);
     static void ShowSalesByUid(std::string_view itemUid, int referrer);
+    /// The store at the best subscription offer, or at its start when none is offered.
+    static void showSubscriptionSale(int referrer);
     /// The premium amount as the headers draw it.
     static Markup rasterizeNumber(double amount);
     /// Whether a sale holds the screen.

@@ -1,16 +1,21 @@
+#include "framework/data/SheetConstants.h"
 #include "framework/data/Watcher.h"
 #include "framework/scene/SceneBase.h"
 #include "framework/scene/SceneManager.h"
+#include "game/city/City.h"
 #include "game/store/EmpireInAppSale.h"
 #include "game/store/GoldStoreManager.h"
 #include "game/store/GoldStoreScene.h"
+#include "game/store/PromotionController.h"
 #include "game/store/SalesData.h"
 #include "game/store/SalesEventHandler.h"
 #include "game/store/SalesGotoDestination.h"
 #include "game/store/SalesNotificationController.h"
 #include "game/store/SalesSearchUIState.h"
+#include "game/store/formatter/BonusIconVariant.h"
 #include "platform/app/ServerTime.h"
 #include "platform/app/ZRNotificationCenter.h"
+#include "platform/device/ExternalServices.h"
 #include "support/PlainPlayer.h"
 #include "support/Records.h"
 #include "support/Screen.h"
@@ -178,6 +183,42 @@ TEST_F(StoreScreensTest, ARenewingSaleCountsDownOverItsExpiryAndAnEndedOneLeaves
     ASSERT_TRUE(screen.find("sale_1"));
     // At its expiry the client runs one cycle ahead until the server says otherwise.
     EXPECT_EQ(screen.text("sale_1_time"), "01:58");
+}
+
+TEST_F(StoreScreensTest, TheSubscriptionOfferOpensTheStoreAtTheBestSubscriptionSale) {
+    platform::PurchaseService::GetInstance().deliverProducts(
+        {{.storeId = "1001", .priceText = "$4.99", .price = 4.99},
+         {.storeId = "1005", .priceText = "$9.99", .price = 9.99, .subscriptionDays = 30}});
+    client.frame();
+    syncSale(1, {{"view_order", 1}});
+    syncSale(2, {{"view_order", 5}, {"store_id", 1005}});
+    syncSale(3, {{"view_order", 3}, {"store_id", 1005}});
+    SceneManager::GetInstance().addScene(make<SceneBase>("Plain"));
+    SceneManager::GetInstance().setActiveScene("Plain");
+    PromotionController::showSubscriptionSale(2);
+    EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), GoldStoreScene::kName);
+    EXPECT_EQ(GoldStoreScene::getParams()["scroll_to_sale"_k].integer64(), 3);
+}
+
+TEST_F(StoreScreensTest, TheDailyLoginIconsFollowTheSubscriptionOnceTheStrongholdIsHighEnough) {
+    syncBuilding(1, "building_u_stronghold", 3);
+    const int level = City::current()->highestLevelForBuilding("building_u_stronghold");
+    ASSERT_EQ(level, 3);
+    struct Case {
+        int minimum;
+        bool active;
+        bool bonus;
+        bool npu;
+    };
+    for (const Case& each : {Case{level, true, true, false}, Case{level, false, false, true},
+                             Case{level + 1, true, false, false}, Case{level + 1, false, false, false}}) {
+        SheetConstants::SetNamespace("DAILYLOGIN"_k, {{"MIN_STRONGHOLD_LEVEL", std::to_string(each.minimum)}});
+        for (const bool ready : {false, true}) {
+            EXPECT_EQ(BonusIconVariant::ShouldShowBonusIcon(each.active, ready), each.bonus) << each.minimum;
+            EXPECT_EQ(BonusIconVariant::ShouldShowNpuIcon(each.active, ready), each.npu) << each.minimum;
+        }
+    }
+    EXPECT_EQ(BonusIconVariant::GetDefaultActiveIconSource(), "sale_anim_dailybonusclub_off.xml");
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -68,17 +69,36 @@ int firstEphemeralPort() {
     return static_cast<int>(Value(range.substr(0, range.find_first_of(" \t"))).optionalNumber().value_or(32768));
 }
 
+/// Where the tests' sandboxes mark the ports they hold, one lock file a port.
+std::filesystem::path portLockFolder() {
+    const auto folder = std::filesystem::temp_directory_path() / "veldrane-sandbox-ports";
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    return folder;
+}
+
 /// Ports below that range, for the game server and the chat server. A port from within it could be taken by any
 /// process's outgoing connection while the sandbox is down for a restart, which could then not listen there again.
-std::vector<std::string> freshPorts() {
+/// Each port is locked for as long as its sandbox lives: while a sandbox refuses, or is down for a restart, its ports
+/// are free in the system's eyes, and another test's sandbox on one of them would take this one's client.
+std::vector<std::string> freshPorts(std::vector<SandboxProcess::PortLock>& locks) {
     constexpr int kLowest = 10'000;
     const int end = firstEphemeralPort();
     if (end - kLowest < 1'000)
         return {};
     static std::mt19937 dice{std::random_device{}()};
-    std::uniform_int_distribution<int> port(kLowest, end - 1);
-    return {"--port",      std::to_string(port(dice)), "--tls-port",         std::to_string(port(dice)),
-            "--chat-port", std::to_string(port(dice)), "--chat-stream-port", std::to_string(port(dice))};
+    std::uniform_int_distribution<int> draw(kLowest, end - 1);
+    const auto folder = portLockFolder();
+    std::vector<std::string> numbers;
+    while (numbers.size() < 4) {
+        const int port = draw(dice);
+        if (auto lock = SandboxProcess::PortLock::take(folder / std::to_string(port))) {
+            locks.push_back(std::move(*lock));
+            numbers.push_back(std::to_string(port));
+        }
+    }
+    return {"--port",      numbers[0], "--tls-port",         numbers[1],
+            "--chat-port", numbers[2], "--chat-stream-port", numbers[3]};
 }
 
 /// Others may listen on a port drawn at random; a few draws find two free ones.
@@ -90,13 +110,34 @@ SandboxProcess::SandboxProcess(std::string contentFolder)
     : _contentFolder(contentFolder.empty() ? findInstallDirectory() + "/content/game" : std::move(contentFolder)) {
     for (int draw = 1;; ++draw) {
         try {
-            _start(freshPorts());
+            _ports.clear();
+            _start(freshPorts(_ports));
             return;
         } catch (const std::runtime_error&) {
             if (draw == kPortDraws)
                 throw;
         }
     }
+}
+
+std::optional<SandboxProcess::PortLock> SandboxProcess::PortLock::take(const std::filesystem::path& path) {
+    const int file = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (file < 0)
+        return std::nullopt;
+    PortLock lock;
+    lock._file = file;
+    if (flock(file, LOCK_EX | LOCK_NB) != 0)
+        return std::nullopt;
+    return lock;
+}
+
+SandboxProcess::PortLock::~PortLock() {
+    if (_file >= 0)
+        close(_file);
+}
+
+SandboxProcess::~SandboxProcess() {
+    stop();
 }
 
 void SandboxProcess::stop() {

@@ -3,7 +3,10 @@
 #include "base/Value.h"
 #include "support/TemporaryDirectory.h"
 
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace veldrane {
@@ -52,7 +55,7 @@ class SandboxProcess {
 public:
     /// Serves `content/game` unless another folder is named.
     explicit SandboxProcess(std::string contentFolder = {});
-    ~SandboxProcess() { stop(); }
+    ~SandboxProcess();
     SandboxProcess(const SandboxProcess&) = delete;
     SandboxProcess& operator=(const SandboxProcess&) = delete;
 
@@ -110,6 +113,23 @@ public:
     /// the settings and the bots' latest acts.
     Value kingdom(const Value& params = {}) const;
 
+    /// A port held for one sandbox against the others of any test process: a lock on a file named by the port, which
+    /// goes with the holder, also when the process dies.
+    class PortLock {
+    public:
+        static std::optional<PortLock> take(const std::filesystem::path& path);
+        PortLock(PortLock&& other) noexcept : _file(std::exchange(other._file, -1)) {}
+        PortLock& operator=(PortLock&& other) noexcept {
+            std::swap(_file, other._file);
+            return *this;
+        }
+        ~PortLock();
+
+    private:
+        PortLock() = default;
+        int _file = -1;
+    };
+
 private:
     std::string logPath() const { return _state.path() + "/sandbox.log"; }
     void _start(const std::vector<std::string>& extraArguments);
@@ -119,6 +139,7 @@ private:
     std::string _contentFolder;
     Value _configuration;
     int _processId = 0;
+    std::vector<PortLock> _ports;
 };
 
 } // namespace veldrane

@@ -74,6 +74,7 @@ constexpr int kDefaultHelpMax = 5;
 constexpr double kDefaultHelpSeconds = 60;
 constexpr double kHelpCurrencyTimeSpan = 86400;
 constexpr int kBuildingHelp = 1;
+constexpr int kResearchHelp = 2;
 constexpr int kJoinListLength = 10;
 
 const std::string kNotMember = "alliance_error_not_member";
@@ -117,21 +118,24 @@ Value recordFor(Call& call, const Value& alliance, int userId) {
 /// Another member's open help, as the member list shows it.
 Value helpEntry(Call& call, const Value& help) {
     const int owner = help["user_id"].integer();
-    return {
-        {"help_id", help["help_id"].text()},
-        {"user_id", owner},
-        {"help_type", help["help_type"]},
-        {"item_id", help["item_id"]},
-        {"help_count", help["help_count"]},
-        {"help_max", help["help_max"]},
-        {"help_name", nameOf(call, owner)},
-        {"rank", memberOf(call, allianceOf(call, owner), owner)["rank"]},
-        {"description", {{"key", "alliance_help_description_building"}, {"dict", {{"name", nameOf(call, owner)}}}}}};
+    return {{"help_id", help["help_id"].text()},
+            {"user_id", owner},
+            {"help_type", help["help_type"]},
+            {"item_id", help["item_id"]},
+            {"help_count", help["help_count"]},
+            {"help_max", help["help_max"]},
+            {"help_name", nameOf(call, owner)},
+            {"rank", memberOf(call, allianceOf(call, owner), owner)["rank"]},
+            {"description",
+             {{"key", help["help_type"].integer() == kResearchHelp ? "alliance_help_description_research"
+                                                                   : "alliance_help_description_building"},
+              {"dict", {{"name", nameOf(call, owner)}}}}}};
 }
 
-/// The job that a help is for: its record and key, while it runs.
+/// The running timer that a help is for: a building's work in its slot, or a research.
 struct Job {
     Player* owner = nullptr;
+    std::string table;
     std::string key;
     Value record;
 };
@@ -139,13 +143,33 @@ struct Job {
 Job jobOf(Call& call, const Value& help) {
     const int userId = help["user_id"].integer();
     Player* owner = userId == call.player.id() ? &call.player : call.kingdom.player(userId);
-    if (!owner || help["help_type"].integer() != kBuildingHelp)
+    if (!owner)
         return {};
-    const std::string key = kCityKey + "." + help["item_id"].text();
-    const Value building = owner->record("building", key);
-    if (!building["ends"] || building["ends"].number() <= call.now)
+    Job job{.owner = owner};
+    switch (help["help_type"].integer()) {
+    case kBuildingHelp:
+        job.table = "building";
+        job.key = kCityKey + "." + help["item_id"].text();
+        break;
+    case kResearchHelp:
+        job.table = "research";
+        job.key = help["item_id"].text();
+        break;
+    default: return {};
+    }
+    job.record = owner->record(job.table, job.key);
+    if (!job.record["ends"] || job.record["ends"].number() <= call.now)
         return {};
-    return {owner, key, building};
+    return job;
+}
+
+/// Takes the seconds off the job's end, and off its completion where the record keeps one.
+void shortenJob(Call& call, const Job& job, double seconds) {
+    const double ends = std::max(call.now, job.record["ends"].number() - seconds);
+    Value change = {{"ends", ends}};
+    if (job.record["completion_time"])
+        change.set("completion_time", ends);
+    job.owner->set(job.table, job.key, change);
 }
 
 /// Ends a help: it leaves every list, and its owner may ask again for the next job.
@@ -435,7 +459,7 @@ Value helpAll(Call& call) {
         if (help["user_id"].integer() == call.player.id() || help["helpers"][self].truthy())
             continue;
         const Job job = jobOf(call, help);
-        job.owner->set("building", job.key, {{"ends", std::max(call.now, job.record["ends"].number() - seconds)}});
+        shortenJob(call, job, seconds);
         Value helpers = help["helpers"].isTable() ? help["helpers"] : Value::map();
         helpers.set(self, true);
         help.set("helpers", helpers);

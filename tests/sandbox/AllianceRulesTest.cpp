@@ -19,6 +19,10 @@ protected:
     AllianceRulesTest() {
         rules = allRules();
         rules.actions["test/noop"] = [](Call&) { return Value(); };
+        rules.actions["test/set"] = [](Call& call) {
+            call.player.set(call.text("table"), call.text("key"), call.json("record"));
+            return Value();
+        };
         // The caller takes a bot's turn of that move.
         rules.actions["test/move"] = [this](Call& call) {
             for (const Rules::BotMove& move : rules.botMoves) {
@@ -141,6 +145,42 @@ TEST_F(AllianceRulesTest, AHelpIsAskedOnceForARunningJobAndMembersShortenIt) {
     ASSERT_EQ(helped.size(), 1u);
     EXPECT_EQ(helped[0]["help_data"][Key(asked[0]["help_id"].text())]["helper_user_id"], 2);
     EXPECT_EQ(dataOf(call("two", "alliance/help_all"))["helped"], 0);
+}
+
+TEST_F(AllianceRulesTest, MembersHelpingOnTheirTurnShortenAResearchUntilItsHelpIsUsedUp) {
+    const std::vector<std::string> members = {"two", "three", "four", "five", "six"};
+    for (const std::string& name : members)
+        if (!sessions.contains(name))
+            sessions[name] = server->startSession(name)["session"]["key"].text();
+    for (const std::string& name : std::vector<std::string>{"one", "two", "three", "four", "five", "six"})
+        ASSERT_EQ(errorOf(call(name, "alliance/join_or_apply_alliance_by_tag", {{"tag", "IRW"}})), "");
+    const double ends = clock + 3600;
+    call("one", "test/set",
+         {{"table", "research"},
+          {"key", "40"},
+          {"record",
+           json::encode(
+               {{"level", 2}, {"starts", clock}, {"ends", ends}, {"start_time", clock}, {"completion_time", ends}})}});
+    ASSERT_EQ(errorOf(call("one", "alliance/help_request", {{"help_type", 2}, {"item_id", 40}})), "");
+    events("one", "EVENT_ALLIANCE_HELPED");
+
+    ASSERT_EQ(errorOf(call("two", "test/move", {{"move", "help_members"}})), "");
+    EXPECT_EQ(records(1, "research")["40"]["ends"].number(), ends - 60);
+    EXPECT_EQ(records(1, "research")["40"]["completion_time"].number(), ends - 60);
+    const std::vector<Value> helped = events("one", "EVENT_ALLIANCE_HELPED");
+    ASSERT_EQ(helped.size(), 1u);
+    const Value count = helped[0]["help_data"]["1_2_40"];
+    EXPECT_EQ(count["help_count"], 1);
+    EXPECT_EQ(count["helper_user_id"], 2);
+
+    for (std::size_t turn = 1; turn < members.size(); ++turn)
+        ASSERT_EQ(errorOf(call(members[turn], "test/move", {{"move", "help_members"}})), "");
+    EXPECT_EQ(records(1, "research")["40"]["ends"].number(), ends - 5 * 60);
+    const std::vector<Value> complete = events("one", "EVENT_ALLIANCE_HELP_OWNER_COMPLETE");
+    ASSERT_EQ(complete.size(), 1u) << "five helps use the help up";
+    EXPECT_EQ(complete[0]["help_type"], 2);
+    EXPECT_EQ(complete[0]["item_id"], 40);
+    EXPECT_EQ(events("two", "EVENT_ALLIANCE_HELP_FINISHED").size(), 1u);
 }
 
 TEST_F(AllianceRulesTest, ARallyOnARivalReachesBothSidesMarchesAtOnceOnAttackNowAndEnds) {

@@ -30,6 +30,7 @@
 #include "game/city/Empire.h"
 #include "game/city/empire/BadgeCounts.h"
 #include "game/modes/caves/PrizeCaveHotKey.h"
+#include "game/store/GoldStoreScene.h"
 #include "platform/app/NotificationNames.h"
 #include "platform/app/ZRNotificationCenter.h"
 
@@ -228,6 +229,12 @@ void AllianceController::closeAllianceNavScene() {
         return;
     }
     nav->closeAllDocuments();
+    // A scene opened over the alliance pages must not return to them now that they are gone.
+    const Ref<SceneBase> scene = scenes.getActiveScene();
+    if (scene && scene->last_scene == UINavScene::GetName())
+        scene->last_scene = "City";
+    if (active == GoldStoreScene::kName && GoldStoreScene::lastScene() == UINavScene::GetName())
+        GoldStoreScene::resetLastScene();
 }
 
 double AllianceController::getCreationCost() {

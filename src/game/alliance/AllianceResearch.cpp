@@ -215,7 +215,7 @@ bool AllianceResearch::_update(const Delta& what) {
 }
 
 void AllianceResearch::_delete() {
-    for (const Key field : {"level"_k, "definition"_k})
+    for (const Key field : {"alliance_id"_k, "research_id"_k, "level"_k, "definition"_k})
         write(field, {});
     SyncedData::_delete();
 }
@@ -316,8 +316,10 @@ std::optional<double> getDonatableOwnedAmount(const StaticData* definition, std:
         const Ref<City> city = City::current();
         return city ? city->getResourceByUID(definition->uid()) : 0;
     }
-    if (equalsIgnoringCase(kind, "pi"))
-        return EmpireInventory::CountItem(definition->uid());
+    if (equalsIgnoringCase(kind, "pi")) {
+        const double owned = EmpireInventory::CountItem(definition->uid());
+        return owned > 0 ? std::optional(owned) : std::nullopt;
+    }
     return std::nullopt;
 }
 

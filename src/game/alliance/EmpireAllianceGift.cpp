@@ -150,10 +150,13 @@ std::pair<bool, Value> GiftList::OpenAllGiftsResponse(const Value& response) {
     return {response["unfinished"_k].truthy(), Value{{"count", response["count"_k].number()}}};
 }
 
-bool GiftList::OpenAllGifts(std::function<Ref<EmpireGift>(const Value&)> build, std::function<void()> done) {
+bool GiftList::OpenAllGifts(std::function<Ref<EmpireGift>(const Value&)> build, std::function<void(bool)> done) {
     const auto finish = [this, build, done](const std::vector<Value>& batches, bool, const Value&) {
-        if (batches.empty())
+        if (batches.empty()) {
+            if (done)
+                done(false);
             return;
+        }
         const bool showRewards = GameFeatureProvince::isActive(_kind.openAllFeatureGate);
         Value rewards = Value::map();
         for (const Value& batch : batches) {
@@ -169,7 +172,7 @@ bool GiftList::OpenAllGifts(std::function<Ref<EmpireGift>(const Value&)> build, 
             Popup::LoadModal("random_chest_popup.rml", {{"resp", {{"rewards", rewards}}}, {"skip_shuffle", true}});
         post(_kind.openAllNotification);
         if (done)
-            done();
+            done(true);
     };
     return BatchRequest::Start({.controller = "gift",
                                 .action = std::string(_kind.openAllAction),
@@ -300,9 +303,15 @@ Promise<Value> EmpireAllianceGroupGift::ClearAllGifts(int index) {
 
 Promise<> EmpireAllianceGroupGift::OpenAllGifts() {
     Promise<> done;
+    // A batch that fails before its first answer opened nothing, and says so.
     const bool started =
         State().OpenAllGifts([](const Value& raw) -> Ref<EmpireGift> { return make<EmpireAllianceGroupGift>(raw); },
-                             [done] { done.fulfill(); });
+                             [done](bool opened) {
+                                 if (opened)
+                                     done.fulfill();
+                                 else
+                                     done.reject("open_all_failed");
+                             });
     // A refused start sends nothing, so nothing would ever settle the promise.
     if (!started)
         done.reject("batch_request_active");

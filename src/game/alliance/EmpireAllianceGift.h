@@ -94,7 +94,8 @@ public:
     /// Whether more batches are due, and their parameters.
     static std::pair<bool, Value> OpenAllGiftsResponse(const Value& response);
     /// False when another batch runs.
-    bool OpenAllGifts(std::function<Ref<EmpireGift>(const Value&)> build, std::function<void()> done);
+    /// `done` hears whether any batch was answered; a batch that failed before its first answer opened nothing.
+    bool OpenAllGifts(std::function<Ref<EmpireGift>(const Value&)> build, std::function<void(bool opened)> done);
 
 private:
     const GiftKind& _kind;

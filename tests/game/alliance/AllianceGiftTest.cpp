@@ -106,12 +106,30 @@ TEST_F(AllianceGiftTest, OpenAllSumsTheRewardsOfEveryBatch) {
     EXPECT_EQ(rewards["pi_wood_1k"].number(), 1);
 }
 
-TEST_F(AllianceGiftTest, AGroupOpenAllThatCannotStartIsRejected) {
+TEST_F(AllianceGiftTest, AGroupOpenAllThatCannotStartOrOpensNothingIsRejected) {
     EmpireAllianceGift::OpenAllGifts();
     client.frames(1);
     client.expectLog("Tried to start a batch request while one was already active");
     bool rejected = false;
     EmpireAllianceGroupGift::OpenAllGifts().next(nullptr, [&rejected](const Value&) { rejected = true; });
+    EXPECT_TRUE(rejected);
+    client.server().next("gift/open_all_alliance_gifts").answer({{"unfinished", false}});
+    client.frames(2);
+
+    // A batch whose first request fails has opened nothing.
+    int settled = 0;
+    rejected = false;
+    EmpireAllianceGroupGift::OpenAllGifts().next([&settled] { ++settled; },
+                                                 [&](const Value&) {
+                                                     ++settled;
+                                                     rejected = true;
+                                                 });
+    client.frames(1);
+    client.expectLog("gift_error");
+    client.expectLog("A BatchRequest error occurred");
+    client.server().next("gift/open_all_alliance_group_gifts").fail("gift_error");
+    client.frames(2);
+    EXPECT_EQ(settled, 1);
     EXPECT_TRUE(rejected);
 }
 

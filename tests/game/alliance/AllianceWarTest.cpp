@@ -216,36 +216,57 @@ TEST_F(AllianceWarTest, JoiningGreetsTheFirstAllianceWithItsRewardAndLightsTheBa
     EXPECT_EQ(screen.text("nav_alliance_badge"), "2");
 }
 
-TEST_F(AllianceWarTest, AKickClosesTheAlliancePagesAndEmptiesWhatHungOnTheAlliance) {
-    client.server().pushEvent("EVENT_WAR_RALLY_BEGAN", rally(5));
-    EmpireAllianceGift::LoadRawGifts(Value::list({Value{{"alliance_id", 4},
-                                                        {"allianceawardedgift_id", 1},
-                                                        {"tier", 1},
-                                                        {"status", 1},
-                                                        {"expires", serverTime() + 600}}}));
-    syncRecord("AllianceGroup", "3", {{"group_id", 3}, {"name", "Twin Crowns"}, {"owner_member_id", 4}});
-    client.frames(2);
-    ASSERT_TRUE(wars().getWarById("4.5"));
-    ASSERT_TRUE(AllianceGroup::Current());
+TEST_F(AllianceWarTest, AKickOrADisbandClosesTheAlliancePagesAndEmptiesWhatHungOnTheAlliance) {
+    struct Case {
+        const char* event;
+        const char* notification;
+        const char* title;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"EVENT_ALLIANCE_KICKED", "AllianceUserKicked", "alliance_error", "alliancecontrollerclient_kicked"},
+        {"EVENT_ALLIANCE_DISBANDED", "AllianceDisbanded", "alliancecontrollerclient_disbanded_title",
+         "alliancecontrollerclient_disbanded"},
+    };
     SceneManager::GetInstance().initializeManagedScenes();
-    client.frames(2);
-    UINavMenu::GetInstance().loadAllianceUI();
-    client.frames(2);
     Screen screen(client);
-    ASSERT_TRUE(screen.isOpen("alliance.rml"));
+    for (const Case& loss : cases) {
+        SCOPED_TRACE(loss.event);
+        client.server().pushMessage("alliance", {{"alliance_id", 4}, {"name", "Iron Wardens"}, {"member_rank", 2}});
+        client.server().pushEvent("EVENT_WAR_RALLY_BEGAN", rally(5));
+        EmpireAllianceGift::LoadRawGifts(Value::list({Value{{"alliance_id", 4},
+                                                            {"allianceawardedgift_id", 1},
+                                                            {"tier", 1},
+                                                            {"status", 1},
+                                                            {"expires", serverTime() + 600}}}));
+        syncRecord("AllianceGroup", "3", {{"group_id", 3}, {"name", "Twin Crowns"}, {"owner_member_id", 4}});
+        client.frames(2);
+        ASSERT_TRUE(wars().getWarById("4.5"));
+        ASSERT_TRUE(AllianceGroup::Current());
+        UINavMenu::GetInstance().loadAllianceUI();
+        client.frames(2);
+        ASSERT_TRUE(screen.isOpen("alliance.rml"));
+        int posted = 0;
+        const Connection watch = ZRNotificationCenter::GetInstance().addObserver(
+            loss.notification, std::function<void()>([&posted] { ++posted; }));
 
-    client.server().pushEvent("EVENT_ALLIANCE_KICKED", Value::map());
-    client.frames(2);
-    EXPECT_FALSE(screen.isOpen("alliance.rml"));
-    EXPECT_TRUE(screen.isOpen("alliance_btnone_popup.rml"));
-    EXPECT_EQ(screen.text("description"), localize("alliancecontrollerclient_kicked"));
-    const AllianceController& alliance = AllianceController::GetInstance();
-    EXPECT_FALSE(alliance.hasAlliance());
-    EXPECT_TRUE(alliance.record().empty());
-    EXPECT_FALSE(wars().getWarById("4.5"));
-    EXPECT_TRUE(alliance.getSharedCounts().empty());
-    EXPECT_TRUE(EmpireAllianceGift::GetAllNonInactive().empty());
-    EXPECT_FALSE(AllianceGroup::Current());
+        client.server().pushEvent(loss.event, Value::map());
+        client.frames(2);
+        EXPECT_EQ(posted, 1);
+        EXPECT_FALSE(screen.isOpen("alliance.rml"));
+        ASSERT_TRUE(screen.isOpen("alliance_btnone_popup.rml"));
+        EXPECT_EQ(screen.text("title"), localize(loss.title));
+        EXPECT_EQ(screen.text("description"), localize(loss.text));
+        const AllianceController& alliance = AllianceController::GetInstance();
+        EXPECT_FALSE(alliance.hasAlliance());
+        EXPECT_TRUE(alliance.record().empty());
+        EXPECT_FALSE(wars().getWarById("4.5"));
+        EXPECT_TRUE(alliance.getSharedCounts().empty());
+        EXPECT_TRUE(EmpireAllianceGift::GetAllNonInactive().empty());
+        EXPECT_FALSE(AllianceGroup::Current());
+        Popup::CloseAll();
+        client.frames(2);
+    }
 }
 
 } // namespace

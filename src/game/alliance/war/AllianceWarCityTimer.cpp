@@ -77,7 +77,7 @@ std::optional<bool> AllianceWarCityTimer::ProcessNotification(const Notification
         if (slot && AllianceWarController::Existing())
             war = AllianceWarController::GetInstance().getWarById(slot->war_key());
     } else {
-        log::error("unknown notification received: {}", note.name);
+        log::error("unknown notification received: %s", note.name);
         return false;
     }
     if (!war)

@@ -156,7 +156,7 @@ const TerritoryCache::Building* TerritoryCache::getTileCache(const std::string& 
 
 void TerritoryCache::addByKey(const std::string& key, std::optional<AllianceId> group_id, KeySet neighbors) {
     if (!group_id) {
-        log::error("tile_key {} does not have group_id", key);
+        log::error("tile_key %s does not have group_id", key);
         return;
     }
     removeByKey(key);

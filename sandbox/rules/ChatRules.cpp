@@ -119,6 +119,34 @@ Value invite(Call& call) {
     return {{"name", name}};
 }
 
+/// The player of a chat address, or 0.
+int playerOfJid(ChatServer& chat, Kingdom& kingdom, const std::string& jid) {
+    for (const int id : kingdom.playerIds())
+        if (Player* player = kingdom.player(id); player && chat.jidOf(id, player->isBot()) == jid)
+            return id;
+    return 0;
+}
+
+/// A player reports another's message: the report is kept for the kingdom's moderators, who are not part of this
+/// sandbox. The reported player is the one of the chat address that the chat server stamped on the message.
+Value reportMessage(ChatServer& chat, Call& call) {
+    const int reported = playerOfJid(chat, call.kingdom, call.text("reported_jid"));
+    require(reported != 0, "chat_report_unknown_sender");
+    require(reported != call.player.id(), "chat_report_own_message");
+    const std::string key =
+        std::to_string(call.player.id()) + "." + call.text("room_jid") + "." + call.text("message_id");
+    const bool known = static_cast<bool>(call.kingdom.record("chat_report", key));
+    if (!known)
+        call.kingdom.set("chat_report", key,
+                         {{"reporter_id", call.player.id()},
+                          {"reported_id", reported},
+                          {"room_jid", call.text("room_jid")},
+                          {"message_id", call.text("message_id")},
+                          {"body", call.text("body")},
+                          {"timestamp", call.now}});
+    return {{"reported", true}, {"already_reported", known}};
+}
+
 /// The day's first alliance message raises the alliance's loyalty stash, once in each window of the action count.
 Value increaseLoyaltyChatCount(Call& call) {
     const Value alliance = Alliances::allianceOf(call, call.player.id());
@@ -240,6 +268,12 @@ void addChatRules(Rules& rules, ChatServer& chat) {
                         {{"title", "announcement_kingdom_title"}, {"message", "announcement_kingdom_message"}});
     });
     rules.actions["chat/get_user_info"] = [&chat](Call& call) { return userInfo(chat, call); };
+    rules.actions["chat/report_message"] = [&chat](Call& call) { return reportMessage(chat, call); };
+    // No translation service stands behind the sandbox: it says so, and the client shows why nothing changed.
+    rules.actions["chat/translate_message"] = [](Call&) -> Value {
+        require(false, "chat_translation_unavailable");
+        return {};
+    };
     rules.actions["alliance/invite"] = invite;
     rules.actions["alliance/increase_alliance_loyalty_chat_count"] = increaseLoyaltyChatCount;
     rules.botMoves.push_back({"chat", 0.3, [&chat](Call& call, Dice& dice) { speak(chat, call, dice); }});

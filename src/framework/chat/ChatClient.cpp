@@ -26,6 +26,7 @@ constexpr const char* kRoster = "jabber:iq:roster";
 constexpr const char* kBlocking = "urn:xmpp:blocking";
 constexpr const char* kMuc = "http://jabber.org/protocol/muc";
 constexpr const char* kMucUser = "http://jabber.org/protocol/muc#user";
+constexpr const char* kMucAdmin = "http://jabber.org/protocol/muc#admin";
 constexpr const char* kDelay = "urn:xmpp:delay";
 constexpr const char* kStanzas = "urn:ietf:params:xml:ns:xmpp-stanzas";
 /// Where the chat server stamps who really sent a message.
@@ -152,6 +153,16 @@ const char* toString(ChatState state) {
     case ChatState::NotConnected: return "not connected";
     case ChatState::Connecting: return "connecting";
     case ChatState::Connected: return "connected";
+    }
+    return "";
+}
+
+const char* toString(Role role) {
+    switch (role) {
+    case Role::Moderator: return "moderator";
+    case Role::Participant: return "participant";
+    case Role::Visitor: return "visitor";
+    case Role::None: return "none";
     }
     return "";
 }
@@ -625,6 +636,17 @@ std::optional<std::string> ChatClient::sendToRoom(const std::string& roomJid, co
                  .own = true,
                  .pending = true});
     return id;
+}
+
+bool ChatClient::setRole(const std::string& roomJid, const std::string& nick, Role role, const std::string& reason) {
+    const Ref<ChatRoom> found = room(roomJid);
+    if (!isConnected() || !found || !found->isJoined() || nick.empty())
+        return false;
+    XmlElement item = xmlElement("item", kMucAdmin).set("nick", nick).set("role", toString(role));
+    if (!reason.empty())
+        item.add(xmlElement("reason", kMucAdmin).setText(reason));
+    _send(stanza("iq", "set", roomJid, _nextId()).add(xmlElement("query", kMucAdmin).add(std::move(item))));
+    return true;
 }
 
 std::optional<std::string> ChatClient::sendPrivate(const std::string& jid, const std::string& body) {

@@ -47,6 +47,9 @@ public:
     /// Says something in a joined room. The message is added to the room at once, pending until the room echoes it.
     /// Gives its id, or nothing while the chat is not connected or the room not joined.
     std::optional<std::string> sendToRoom(const std::string& roomJid, const std::string& body);
+    /// Asks the room to give an occupant another role: a visitor may listen but not speak. Only a moderator may; the
+    /// occupant's presence tells when the room did it.
+    bool setRole(const std::string& roomJid, const std::string& nick, Role role, const std::string& reason = {});
     /// Sends a private message to a bare address. Gives its id, or nothing while the chat is not connected.
     std::optional<std::string> sendPrivate(const std::string& jid, const std::string& body);
 

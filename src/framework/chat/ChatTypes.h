@@ -104,5 +104,6 @@ struct RoomInvite {
 
 const char* toString(ChatState state);
 const char* toString(Affiliation affiliation);
+const char* toString(Role role);
 
 } // namespace veldrane::chat

@@ -2,9 +2,12 @@
 
 #include "base/Log.h"
 #include "framework/data/GameFeatureCohort.h"
+#include "framework/ui/views/MVCView.h"
+#include "framework/ui/views/PageView.h"
 #include "game/alliance/AllianceController.h"
 #include "game/city/empire/ActionCount.h"
 #include "game/social/chat/screens/ChatScene.h"
+#include "game/social/chat/screens/LoyaltyChatViews.h"
 #include "platform/rml/Document.h"
 #include "platform/rml/Element.h"
 
@@ -14,9 +17,10 @@ namespace {
 
 constexpr double kNoActionTimeTillReset = 100000;
 
-/// The one placeholder that the chat input holds at a time.
+/// The one placeholder that the chat input holds at a time, and the model of its view.
 struct Placeholder {
-    Weak<rml::Element> element;
+    Ref<rml::Element> element;
+    Ref<ViewModel> view;
 };
 
 Placeholder& placeholder() {
@@ -31,15 +35,11 @@ void AttachToAllianceTab() {
         return;
     CreatePlaceholder();
     const Ref<rml::Document> overlay = scene->loadFloatingDocument("v_loyalty_chat_overlay.rml");
-    if (overlay)
-        if (const Ref<rml::Element> close = overlay->GetElementById("close_button"))
-            close
-                ->AddEventListener("click",
-                                   [weak = Weak<rml::Document>(overlay)](rml::Event&) {
-                                       if (const Ref<rml::Document> shown = weak.lock())
-                                           shown->Close();
-                                   })
-                .keep();
+    if (overlay) {
+        const Ref<ViewModel> model = MVCView::Instance(LoyaltyChatOverlay::kViewName);
+        PageView::Bind(overlay, model, overlay->guard([shown = overlay.get()] { shown->Close(); }),
+                       overlay->GetElementsByIds(model->childIds()));
+    }
     const Ref<rml::Document> root = scene->getRootDocument();
     if (!root)
         return;
@@ -52,9 +52,12 @@ void AttachToAllianceTab() {
         .keep();
 }
 
-Ref<rml::Element> CreatePlaceholder() {
-    if (placeholder().element.lock())
+Ref<ViewModel> CreatePlaceholder() {
+    if (placeholder().element || placeholder().view) {
+        // The new one replaces it.
         log::warning("already have element and view model for placeholder");
+        ClearPlaceholder();
+    }
     const Ref<ChatScene> scene = ChatScene::GetChatScene();
     const Ref<rml::Element> container =
         scene && scene->chat_input ? scene->chat_input->GetElementById("input_container") : nullptr;
@@ -63,19 +66,27 @@ Ref<rml::Element> CreatePlaceholder() {
     const Ref<rml::Element> fragment = container->AppendChildFromComponent("input_placeholder");
     if (!fragment)
         return {};
+    // Taps go through to the input beneath.
     fragment->SetAttribute("passthrough-clicks", "true");
-    placeholder().element = fragment;
-    return fragment;
+    const Ref<ViewModel> view = MVCView::Instance(InputPlaceholder::kViewName);
+    view->bind(fragment);
+    if (const Ref<InputPlaceholder> behaviour = view->view<InputPlaceholder>())
+        behaviour->attachInput(container->GetElementById("input"));
+    placeholder() = {fragment, view};
+    return view;
 }
 
-Ref<rml::Element> GetPlaceholderView() {
-    return placeholder().element.lock();
+Ref<ViewModel> GetPlaceholderView() {
+    return placeholder().view;
 }
 
 void ClearPlaceholder() {
-    if (const Ref<rml::Element> element = placeholder().element.lock())
-        element->RemoveFromParent();
-    placeholder().element = {};
+    Placeholder& held = placeholder();
+    if (held.view)
+        held.view->unbind();
+    if (held.element)
+        held.element->RemoveFromParent();
+    held = {};
 }
 
 bool CanIncreaseLoyaltyChatStash() {

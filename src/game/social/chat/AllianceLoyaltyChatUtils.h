@@ -4,9 +4,12 @@
 
 #include <string_view>
 
-namespace veldrane::rml {
+namespace veldrane {
+class ViewModel;
+namespace rml {
 class Element;
 }
+} // namespace veldrane
 
 /// The daily alliance message that counts toward the members' loyalty reward.
 namespace veldrane::AllianceLoyaltyChatUtils {
@@ -16,9 +19,10 @@ inline constexpr std::string_view kFeature = "AllianceLoyaltyChat";
 /// Lays the loyalty chat's overlay over the alliance tab, and its placeholder over the chat input, until the tab's
 /// page unloads.
 void AttachToAllianceTab();
-/// Puts the placeholder into the chat input; gives it, or none without an input.
-Ref<rml::Element> CreatePlaceholder();
-Ref<rml::Element> GetPlaceholderView();
+/// Puts the placeholder into the chat input and binds its view, which follows the input; gives the view's model, or
+/// none without an input.
+Ref<ViewModel> CreatePlaceholder();
+Ref<ViewModel> GetPlaceholderView();
 void ClearPlaceholder();
 
 /// Whether the player's next alliance message today would count.

@@ -21,8 +21,9 @@ inline constexpr std::string_view CHAT_RESOURCE_IMAGE = "IMAGE";
 inline constexpr std::string_view CHAT_SYSTEM_RESOURCE = "system";
 /// The id of the room's warning, which shows like a welcome message.
 inline constexpr std::string_view CHAT_MESSAGE_SYSTEM_WARNING = "system_warning";
-/// Begins the body of a report shared into a room: "[report:ID:TYPE]", the report's id and its report type.
-inline constexpr std::string_view SHARED_MESSAGE_STR = "[report:";
+/// Begins the body of a report shared into a room: "#report:ID TITLE", the shared copy's id, a blank and the title
+/// that the sharer's report screen gave it.
+inline constexpr std::string_view SHARED_MESSAGE_STR = "#report:";
 
 } // namespace veldrane::ChatConstants
 

@@ -4,7 +4,10 @@
 #include "base/Log.h"
 #include "framework/chat/ChatConnection.h"
 #include "framework/chat/ChatRoom.h"
+#include "framework/data/User.h"
+#include "framework/engine/Localizator.h"
 #include "framework/net/NetController.h"
+#include "framework/ui/widgets/Toasts.h"
 #include "game/alliance/AllianceController.h"
 #include "game/alliance/groups/AllianceGroupController.h"
 #include "game/app/flow/GameFlowController.h"
@@ -256,9 +259,72 @@ Value ChatController::getChatUserMetadata() const {
     return metadata;
 }
 
-bool ChatController::isMessageTranslated(const chat::ChatMessage& /*message*/) const {
-    // The sandbox's chat does not translate: every message arrives as written.
-    return false;
+bool ChatController::isMessageTranslated(const chat::ChatMessage& message) const {
+    return translationOf(message) != nullptr;
+}
+
+const ChatRoom::Translation* ChatController::translationOf(const chat::ChatMessage& message) const {
+    const ChatRoom* room = getRoomByJid(message.conversation);
+    if (!room)
+        return nullptr;
+    const auto found = room->translations.find(message.id);
+    return found == room->translations.end() ? nullptr : &found->second;
+}
+
+void ChatController::translateMessage(const std::string& roomJid, const std::string& messageId) {
+    const ChatRoom* room = getRoomByJid(roomJid);
+    const chat::ChatMessage* message = room ? room->getMsgById(messageId) : nullptr;
+    if (!message)
+        return;
+    const Ref<User> user = User::current();
+    NetController::GetInstance().netRequest({
+        .controller = "chat",
+        .action = "translate_message",
+        .params = {{"text", message->body}, {"target_lang", user ? user->lang_code() : std::string()}},
+        .callback = guard([this, roomJid, messageId](const Value& answer) {
+            ChatRoom* found = getRoomByJid(roomJid);
+            const chat::ChatMessage* original = found ? found->getMsgById(messageId) : nullptr;
+            const std::string text = answer["translated_text"_k].text();
+            if (!original || text.empty())
+                return;
+            found->originals[messageId] = original->body;
+            found->translations[messageId] = {text, answer["source_lang"_k].text()};
+            found->showingOriginal[messageId] = false;
+            ZRNotificationCenter::GetInstance().post(kMessageNotification,
+                                                     {{"room_jid", roomJid}, {"message_id", messageId}});
+        }),
+    });
+}
+
+void ChatController::toggleOriginal(const std::string& roomJid, const std::string& messageId) {
+    ChatRoom* room = getRoomByJid(roomJid);
+    if (!room || !room->translations.contains(messageId))
+        return;
+    room->showingOriginal[messageId] = !room->isShowingOriginal(messageId).value_or(false);
+    ZRNotificationCenter::GetInstance().post(kMessageNotification, {{"room_jid", roomJid}, {"message_id", messageId}});
+}
+
+void ChatController::reportMessage(const std::string& roomJid, const std::string& messageId) {
+    const ChatRoom* room = getRoomByJid(roomJid);
+    const chat::ChatMessage* message = room ? room->getMsgById(messageId) : nullptr;
+    if (!message || message->own)
+        return;
+    // The server names the sender from the chat address that the chat server stamped, not from what a client says.
+    NetController::GetInstance().netRequest({
+        .controller = "chat",
+        .action = "report_message",
+        .params = {{"room_jid", roomJid},
+                   {"message_id", messageId},
+                   {"reported_jid", message->senderJid},
+                   {"body", message->body}},
+        .callback = [](const Value&) { Toasts::pushToast("chatadmin_report", localize("chatadmin_report_sent")); },
+    });
+}
+
+bool ChatController::silence(const std::string& roomJid, const std::string& nick, bool silenced) {
+    if (!isChatConnected())
+        return false;
+    return client().setRole(roomJid, nick, silenced ? chat::Role::Visitor : chat::Role::Participant);
 }
 
 std::string ChatController::jidOfName(std::string_view name) const {
@@ -469,8 +535,11 @@ void ChatController::addRoom(const std::string& jid, const std::string& type) {
     connections.push_back(room.source->joined.connect(guard([this, jid] { roomJoined(jid); })));
     connections.push_back(room.source->left.connect(guard([this, jid] { roomLeft(jid); })));
     connections.push_back(room.source->standingChanged.connect(guard([this, jid] {
-        if (ChatRoom* found = getRoomByJid(jid); found && found->source)
+        if (ChatRoom* found = getRoomByJid(jid); found && found->source) {
             found->affiliation = found->source->affiliation();
+            found->isSilenced = found->source->role() == chat::Role::Visitor;
+            ZRNotificationCenter::GetInstance().post(kRoomsChangedNotification, {{"room_jid", jid}});
+        }
     })));
     connections.push_back(room.source->subjectChanged.connect(guard([this, jid] { requestRoomWelcomeMessage(jid); })));
     const auto onMessage = guard([this, jid](const chat::ChatMessage& message) { messageArrived(jid, message); });
@@ -501,6 +570,7 @@ void ChatController::roomJoined(const std::string& jid) {
     if (!room)
         return;
     room->affiliation = room->source->affiliation();
+    room->isSilenced = room->source->role() == chat::Role::Visitor;
     _rejoinTries.erase(jid);
     tabJidOf(room->roomType) = jid;
     if (_currentRoomJid.empty())

@@ -36,9 +36,16 @@ struct ChatRoom {
     bool isSilenced = false;
     /// The framework's room: its messages, occupants and standing.
     Ref<chat::ChatRoom> source;
+    /// A message as the game server translated it for the player.
+    struct Translation {
+        std::string text;
+        /// The language it was written in.
+        std::string sourceLang;
+    };
     /// By message id: whether the player asked to see a translated message as it was written.
     std::map<std::string, bool, std::less<>> showingOriginal;
     std::map<std::string, std::string, std::less<>> originals;
+    std::map<std::string, Translation, std::less<>> translations;
 
     /// Nothing when the room holds no translation state for the message.
     std::optional<bool> isShowingOriginal(std::string_view id) const;
@@ -134,6 +141,16 @@ public:
     /// The player's own parts, by part name.
     Value getChatUserMetadata() const;
     bool isMessageTranslated(const chat::ChatMessage& message) const;
+    /// The translation of a message, or none.
+    const ChatRoom::Translation* translationOf(const chat::ChatMessage& message) const;
+    /// Asks the game server to translate a room's message into the player's language; the row shows it once it comes.
+    void translateMessage(const std::string& roomJid, const std::string& messageId);
+    /// Shows a translated message as it was written, or its translation again.
+    void toggleOriginal(const std::string& roomJid, const std::string& messageId);
+    /// Tells the game server that another player's message breaks the rules.
+    void reportMessage(const std::string& roomJid, const std::string& messageId);
+    /// A moderator of the room takes from an occupant the right to speak in it, or gives it back.
+    bool silence(const std::string& roomJid, const std::string& nick, bool silenced);
     /// The chat address of a sender seen by name; empty when none was seen.
     std::string jidOfName(std::string_view name) const;
 

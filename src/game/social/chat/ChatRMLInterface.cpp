@@ -143,11 +143,7 @@ void ChatRMLInterface::messageMenu(const std::string& senderName, const std::str
 }
 
 void ChatRMLInterface::getOriginalMessage(const std::string& messageId) {
-    ChatRoom* room = ChatController::GetInstance().getRoomByJid(roomJid);
-    if (!room)
-        return;
-    room->showingOriginal[messageId] = !room->isShowingOriginal(messageId).value_or(false);
-    messageChanged(messageId);
+    ChatController::GetInstance().toggleOriginal(roomJid, messageId);
 }
 
 void ChatRMLInterface::tableLoaded() {}

@@ -143,6 +143,10 @@ bool IsSystem(std::string_view messageId, std::string_view resource) {
     return resource == ChatConstants::CHAT_SYSTEM_RESOURCE || messageId == ChatConstants::CHAT_MESSAGE_SYSTEM_WARNING;
 }
 
+std::string get_translated_from_msg(std::string_view languageKey) {
+    return localize("chat_translated_from", {{"language", localize(languageKey)}});
+}
+
 std::string LocalizeSystemMsg(std::string_view body) {
     return localize(body);
 }
@@ -152,23 +156,21 @@ double ChatTime() {
 }
 
 CustomFormat ProcessMsgForCustomFormat(std::string_view text) {
-    if (!text.starts_with(ChatConstants::SHARED_MESSAGE_STR) || !text.ends_with("]"))
+    if (!text.starts_with(ChatConstants::SHARED_MESSAGE_STR))
         return {std::string(text), std::nullopt};
-    const std::string_view inside = text.substr(ChatConstants::SHARED_MESSAGE_STR.size(),
-                                                text.size() - ChatConstants::SHARED_MESSAGE_STR.size() - 1);
-    const std::size_t colon = inside.find(':');
-    const std::string_view number = inside.substr(0, colon);
-    const std::string_view type = colon == std::string_view::npos ? std::string_view() : inside.substr(colon + 1);
-    const auto digits = [](std::string_view part) {
-        return !part.empty() && part.size() <= 15 && part.find_first_not_of("0123456789") == std::string_view::npos;
-    };
-    if (!digits(number) || (!type.empty() && !digits(type)))
+    const std::string_view rest = text.substr(ChatConstants::SHARED_MESSAGE_STR.size());
+    const std::size_t blank = rest.find(' ');
+    const std::string_view number = rest.substr(0, blank);
+    if (number.empty() || number.size() > 15 || number.find_first_not_of("0123456789") != std::string_view::npos)
         return {std::string(text), std::nullopt};
-    return {localize("chat_shared_report"), Value(number).integer64()};
+    const std::string_view title = blank == std::string_view::npos ? std::string_view() : rest.substr(blank + 1);
+    return {title.empty() ? localize("chat_shared_report") : localize("chat_shared_report_titled", {{"title", title}}),
+            Value(number).integer64()};
 }
 
-std::string SharedReportBody(std::int64_t reportId, std::string_view reportType) {
-    return fmt::format("{}{}:{}]", ChatConstants::SHARED_MESSAGE_STR, reportId, reportType);
+std::string SharedReportBody(std::int64_t reportId, std::string_view title) {
+    return title.empty() ? fmt::format("{}{}", ChatConstants::SHARED_MESSAGE_STR, reportId)
+                         : fmt::format("{}{} {}", ChatConstants::SHARED_MESSAGE_STR, reportId, title);
 }
 
 std::string GetBaseRoomName() {

@@ -45,6 +45,8 @@ std::string HidePremadeTagPrefix(std::string_view tag);
 // Messages
 
 bool IsSystem(std::string_view messageId, std::string_view resource);
+/// The line under a translated message: the language it was translated from, by the text key of its name.
+std::string get_translated_from_msg(std::string_view languageKey);
 std::string LocalizeSystemMsg(std::string_view body);
 /// The chat's clock, in seconds.
 double ChatTime();
@@ -53,10 +55,11 @@ struct CustomFormat {
     /// The shared report's id; nothing for any other message.
     std::optional<std::int64_t> report_id;
 };
-/// A shared report's body is "[report:ID:TYPE]": it shows as a line that says a report was shared.
+/// A shared report's body is the marker, the report's id and its title: it shows as a line that says a report was
+/// shared, with the title.
 CustomFormat ProcessMsgForCustomFormat(std::string_view text);
 /// The body that sharing a report posts.
-std::string SharedReportBody(std::int64_t reportId, std::string_view reportType);
+std::string SharedReportBody(std::int64_t reportId, std::string_view title);
 
 // Tabs
 

@@ -6,6 +6,7 @@
 #include "game/social/chat/ProfileImages.h"
 #include "game/social/chat/screens/ChatScene.h"
 #include "game/social/chat/screens/ChatScreens.h"
+#include "game/social/chat/screens/LoyaltyChatViews.h"
 #include "game/social/profile/ProfileVariant.h"
 
 namespace veldrane::ChatFeature {
@@ -16,6 +17,7 @@ void Register() {
     Controllers::Register<ChatController>();
     SceneManager::RegisterManagedScene<ChatScene>();
     ChatScreens::Register();
+    LoyaltyChatViews::Register();
     // Another player's profile, opened from a chat name, is not in the sample content.
     Documents::RegisterPlaceholder(ProfileVariant::kPublicProfile, "profile_public_title");
 }

@@ -10,6 +10,7 @@
 #include "game/catalogue/use/ItemUse.h"
 #include "game/city/Empire.h"
 #include "game/social/chat/ChatController.h"
+#include "game/social/chat/ChatUtils.h"
 #include "game/social/chat/screens/ChatScene.h"
 #include "platform/rml/Document.h"
 
@@ -71,7 +72,7 @@ void ShareReportNetRequest(const Ref<rml::Document>& document, const Value& mess
 }
 
 std::string sharedReportText(const Value& answer, std::string_view title) {
-    return fmt::format("{}{} {}", kSharedReportMarker, answer["report_id"_k].toString(), title);
+    return UlvChatUtils::SharedReportBody(answer["report_id"_k].integer64(), title);
 }
 
 void ReturnAndPostToChat(std::string_view text) {

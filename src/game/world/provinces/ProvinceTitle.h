@@ -45,6 +45,8 @@ public:
     static constexpr Categories CATEGORIES_SUPER_EMPIRE{CATEGORIES_ALL_RULERS + 4, 2};
     static constexpr Categories CATEGORIES_SUPER_REGIONAL_EMPIRE{CATEGORIES_ALL_RULERS + 6, 2};
     static constexpr Categories CATEGORIES_TREASURE_KINGDOM{CATEGORIES_ALL_RULERS + 8, 2};
+    /// The most titles that one chat line or profile shows.
+    static constexpr int MAX_TITLES_FOR_DISPLAY = 3;
 
     /// The one of the lowest rank; empty, and 0, without a title.
     static Ref<ProvinceTitle> getTopTitle();

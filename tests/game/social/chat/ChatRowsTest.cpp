@@ -8,6 +8,7 @@
 #include "game/social/chat/links/MessageLink.h"
 #include "game/social/chat/rows/UlvMsgCellData.h"
 #include "game/social/chat/rows/UlvMsgTableView.h"
+#include "game/social/mail/ShareMailUtils.h"
 #include "support/PlainPlayer.h"
 #include "support/Records.h"
 #include "support/Screen.h"
@@ -172,9 +173,14 @@ TEST_F(ChatRowsTest, ChatbotAndSystemRows) {
 }
 
 TEST_F(ChatRowsTest, ASharedReportShowsAsALineAndCarriesItsId) {
-    const auto shared = UlvChatUtils::ProcessMsgForCustomFormat(UlvChatUtils::SharedReportBody(77, "38"));
-    EXPECT_EQ(shared.report_id, 77);
-    EXPECT_EQ(UlvChatUtils::ProcessMsgForCustomFormat("[report:7x:38]").report_id, std::nullopt);
+    // What the mail's share posts is what the chat recognises.
+    const auto shared = UlvChatUtils::ProcessMsgForCustomFormat(
+        ShareMailUtils::sharedReportText({{"report_id", 123456789012345}}, "Battle report: Victory"));
+    EXPECT_EQ(shared.report_id, 123456789012345);
+    EXPECT_EQ(shared.text, "Shared a report: Battle report: Victory. Tap it to view.");
+    EXPECT_EQ(UlvChatUtils::ProcessMsgForCustomFormat("#report:77").report_id, 77);
+    EXPECT_EQ(UlvChatUtils::ProcessMsgForCustomFormat("#report:7x title").report_id, std::nullopt);
+    EXPECT_EQ(UlvChatUtils::ProcessMsgForCustomFormat("#report: 7").report_id, std::nullopt);
     EXPECT_EQ(UlvChatUtils::ProcessMsgForCustomFormat("hello").text, "hello");
 }
 

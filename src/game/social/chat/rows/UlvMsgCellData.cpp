@@ -30,7 +30,7 @@ namespace {
 using namespace UlvChatConstants;
 
 constexpr std::string_view kSystem = "System";
-constexpr int kMaxTitles = 3;
+constexpr int kMaxTitles = ProvinceTitle::MAX_TITLES_FOR_DISPLAY;
 constexpr double kDefaultTimeCap = 129600;
 
 std::string part(std::string_view resource, std::string_view name) {
@@ -115,11 +115,14 @@ void UlvMsgCellData::InitMessageData(ChatRoom* room, const chat::ChatMessage& me
         isChatbot = true;
         override_avatar = Advisor::GetImage("mission_intel_bot");
     }
-    if (chat.isMessageTranslated(message) && msg_chatid != myChatId && room) {
+    const ChatRoom::Translation* translation = chat.translationOf(message);
+    if (translation && msg_chatid != myChatId && room) {
         const std::optional<bool> original = room->isShowingOriginal(msg_id);
         translated_msg = original.value_or(false)
                              ? "(" + localize("builddetailheader_title_1") + ")"
-                             : localize("chat_translated_from", {{"language", localize("chat_language")}});
+                             : UlvChatUtils::get_translated_from_msg("chat_" + translation->sourceLang + "_language");
+        // The row shows the translation in place of the text, until the player asks for the original.
+        body = translation->text;
     }
 
     timeval = NumberFormatter::timeSince(message.time, UlvChatUtils::ChatTime());

@@ -128,13 +128,16 @@ Ref<rml::Element> ChatScene::inputField() const {
 }
 
 void ChatScene::setText(std::string_view text) {
-    if (const Ref<rml::Element> field = inputField())
+    if (const Ref<rml::Element> field = inputField()) {
         field->SetValue(std::string(text));
+        // Whoever follows the input hears of it as of typing.
+        field->DispatchEvent("change", {{"value", field->GetValue()}});
+    }
 }
 
 void ChatScene::appendText(std::string_view text) {
     if (const Ref<rml::Element> field = inputField())
-        field->SetValue(field->GetValue() + std::string(text));
+        setText(field->GetValue() + std::string(text));
 }
 
 std::string ChatScene::getText() const {
@@ -149,6 +152,10 @@ void ChatScene::sendFromInput() {
     ChatController& chat = ChatController::GetInstance();
     if (!chat.isChatConnected()) {
         CommonPopups::Error({.title = "error_title", .description = chat::kNotConnectedText});
+        return;
+    }
+    if (const ChatRoom* room = chat.getRoomByJid(chat.currentRoomJid()); room && room->isSilenced) {
+        CommonPopups::Error({.title = "error_title", .description = "chat_room_silenced"});
         return;
     }
     if (chat.sendMsg(text, false, false, true))

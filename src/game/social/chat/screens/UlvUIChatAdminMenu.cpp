@@ -1,6 +1,7 @@
 #include "game/social/chat/screens/UlvUIChatAdminMenu.h"
 
 #include "base/Json.h"
+#include "framework/chat/ChatRoom.h"
 #include "framework/core/format/URLUtils.h"
 #include "framework/data/GameFeatureCohort.h"
 #include "framework/engine/Localizator.h"
@@ -57,6 +58,7 @@ Ref<UlvUIChatAdminMenu> UlvUIChatAdminMenu::Open(ChatRMLInterface& rmlInterface,
     const Ref<UlvUIChatAdminMenu> menu = make<UlvUIChatAdminMenu>(document);
     menu->roomJid = rmlInterface.roomJid;
     menu->isSelfSelected = message->own;
+    menu->memberNick = message->nick;
     const std::string resource = ChatController::GetInstance().resourceOf(*message);
     menu->isSystem = UlvChatUtils::IsSystem(messageId, resource);
     menu->isChatbot = !senderName.empty() && senderName == ChatController::GetInstance().allianceChatbotName;
@@ -108,10 +110,14 @@ void UlvUIChatAdminMenu::createRootOptionButtons() {
     addShowAllianceButton();
     addCoordinationButton();
     addLinkButtons();
+    // A shared report's special form cannot be copied.
     if (!report_id)
         addCopyButton();
+    addReportButton();
+    addTranslationButtons();
     if (!(report_id && isSelfSelected))
         addShowPlayerOptionButton();
+    addShowAdminButton();
     addSharedReportButton();
 }
 
@@ -169,6 +175,76 @@ void UlvUIChatAdminMenu::addCopyButton() {
             self->hide();
         },
         "chat_admins_copy_icon.png");
+}
+
+void UlvUIChatAdminMenu::addReportButton() {
+    if (isSystem || isChatbot || isSelfSelected)
+        return;
+    const Ref<UlvUIChatAdminMenu> self(this);
+    addAdminButton(
+        "chatadmin_report",
+        [self] {
+            self->hide();
+            CommonPopups::Confirm({.title = "chatadmin_report",
+                                   .content = {"chatadmin_report_confirm", {{"name", self->memberName}}},
+                                   .ok_func = [room = self->roomJid, id = self->msgID] {
+                                       ChatController::GetInstance().reportMessage(room, id);
+                                   }});
+        },
+        "chat_report_icon.png");
+}
+
+void UlvUIChatAdminMenu::addTranslationButtons() {
+    if (isSystem || isSelfSelected || report_id)
+        return;
+    ChatController& chat = ChatController::GetInstance();
+    const ChatRoom* room = chat.getRoomByJid(roomJid);
+    const chat::ChatMessage* message = room ? room->getMsgById(msgID) : nullptr;
+    if (!message || message->body.empty())
+        return;
+    const Ref<UlvUIChatAdminMenu> self(this);
+    if (!chat.isMessageTranslated(*message)) {
+        addAdminButton(
+            "chatadmin_translate",
+            [self] {
+                self->hide();
+                ChatController::GetInstance().translateMessage(self->roomJid, self->msgID);
+            },
+            "chat_translate_icon_button.png");
+        return;
+    }
+    const bool original = room->isShowingOriginal(msgID).value_or(false);
+    addAdminButton(
+        original ? "chatadmin_show_translation" : "chatadmin_show_original",
+        [self] {
+            self->hide();
+            ChatController::GetInstance().toggleOriginal(self->roomJid, self->msgID);
+        },
+        "chat_translate_icon_button.png");
+}
+
+void UlvUIChatAdminMenu::addShowAdminButton() {
+    if (isSystem || isChatbot || isSelfSelected || memberNick.empty())
+        return;
+    const ChatRoom* room = ChatController::GetInstance().getRoomByJid(roomJid);
+    if (!room || !room->source || room->source->role() != chat::Role::Moderator)
+        return;
+    // Only someone still in the room can be silenced there.
+    const auto occupant = room->source->occupants().find(memberNick);
+    if (occupant == room->source->occupants().end() || occupant->second.role == chat::Role::Moderator)
+        return;
+    const bool silenced = occupant->second.role == chat::Role::Visitor;
+    const Ref<UlvUIChatAdminMenu> self(this);
+    addAdminButton(
+        silenced ? "chatadmin_unsilence" : "chatadmin_silence",
+        [self, silenced] {
+            self->hide();
+            if (ChatController::GetInstance().silence(self->roomJid, self->memberNick, !silenced))
+                Toasts::pushToast(
+                    silenced ? "chatadmin_unsilence" : "chatadmin_silence",
+                    localize(silenced ? "chatadmin_unsilenced" : "chatadmin_silenced", {{"name", self->memberName}}));
+        },
+        "chat_admins_icon.png");
 }
 
 void UlvUIChatAdminMenu::addShowPlayerOptionButton() {

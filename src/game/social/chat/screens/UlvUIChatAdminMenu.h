@@ -16,7 +16,8 @@ class Document;
 }
 
 /// The options that open when the player taps a message: joining or inviting to an alliance, going to a coordinate
-/// that it names, its links, copying, the player's options (profile, mail, block), and a shared report.
+/// that it names, its links, copying, reporting, translating, the player's options (profile, mail, block), a room
+/// moderator's silencing, and a shared report.
 class UlvUIChatAdminMenu final : public Object {
 public:
     static constexpr std::string_view kDocument = "chat_admin_menu.rml";
@@ -46,7 +47,10 @@ public:
     void addLinkButtons();
     void addSharedReportButton();
     void addCopyButton();
+    void addReportButton();
+    void addTranslationButtons();
     void addShowPlayerOptionButton();
+    void addShowAdminButton();
     void viewSharedCombatReport();
     void gotoLocation(int k, int x, int y);
     void joinOrApplyAllianceByTag(const std::string& tag);
@@ -63,6 +67,8 @@ public:
     std::optional<std::string> messageText;
     std::string msgID;
     std::string roomJid;
+    /// The sender's nickname in the room, by which a moderator silences them.
+    std::string memberNick;
     bool isSystem = false;
     bool isChatbot = false;
     bool isSelfSelected = false;

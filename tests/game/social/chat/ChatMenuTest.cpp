@@ -1,0 +1,74 @@
+#include "game/social/chat/ChatUtils.h"
+#include "game/social/chat/SenderDetails.h"
+#include "game/social/chat/screens/UlvUIChatAdminMenu.h"
+#include "game/social/mail/ShareMailUtils.h"
+#include "support/PlainPlayer.h"
+#include "support/Records.h"
+#include "support/ScriptedServer.h"
+#include "support/TestClient.h"
+
+#include <gtest/gtest.h>
+
+namespace veldrane {
+namespace {
+
+class ChatMenuTest : public testing::Test {
+protected:
+    ChatMenuTest() {
+        client.server().logIn();
+        syncPlainPlayer();
+        syncRecord("empire", "1", {{"home_province_id", 1}, {"isolation_id", 3}});
+        client.frames(2);
+    }
+
+    /// The options of a menu opened on a message with that sender and text.
+    static std::vector<std::string> options(const std::string& tag, const std::string& text, bool own,
+                                            bool system = false) {
+        UlvUIChatAdminMenu menu({});
+        menu.isSelfSelected = own;
+        menu.isSystem = system;
+        const std::string resource = SenderDetails::CreateResourceForMember(
+            {{"name", "Ash"}, {"game_id", 12}, {"clan_tag", tag}, {"isolation_id", 3}});
+        menu.setUserInfo("Ash", resource, "m1", text);
+        menu.createRootOptionButtons();
+        std::vector<std::string> texts;
+        for (const UlvUIChatAdminMenu::Option& option : menu.adminButtons)
+            texts.push_back(option.text);
+        return texts;
+    }
+
+    TestClient client{{.game = true}};
+};
+
+TEST_F(ChatMenuTest, TheOptionsStandInTheirOrderAndLeaveOutWhatDoesNotApply) {
+    const std::string report = ShareMailUtils::sharedReportText({{"report_id", 9}}, "Battle report: Victory");
+    using Texts = std::vector<std::string>;
+    const Texts playerOptions = {"chatadmin_viewprofile", "chatadmin_mail", "chatadmin_block"};
+    struct Case {
+        const char* what;
+        std::string tag;
+        std::string text;
+        bool own;
+        bool system;
+        Texts expected;
+    };
+    const auto with = [](Texts first, const Texts& more, Texts last = {}) {
+        first.insert(first.end(), more.begin(), more.end());
+        first.insert(first.end(), last.begin(), last.end());
+        return first;
+    };
+    const Case cases[] = {
+        {"another's message, sender in an alliance", "OWL", "hello", false, false,
+         with({"btn_join_alliance", "chatadmin_copy", "chatadmin_report"}, playerOptions)},
+        {"another's shared report: not copied, viewed last", "OWL", report, false, false,
+         with({"btn_join_alliance", "chatadmin_report"}, playerOptions, {"chatadmin_viewreport"})},
+        {"the player's own shared report", "0", report, true, false, {"chatadmin_viewreport"}},
+        {"the player's own message", "0", "hello", true, false, {"chatadmin_copy"}},
+        {"a system message", "0", "hello", false, true, {"chatadmin_copy"}},
+    };
+    for (const Case& entry : cases)
+        EXPECT_EQ(options(entry.tag, entry.text, entry.own, entry.system), entry.expected) << entry.what;
+}
+
+} // namespace
+} // namespace veldrane

@@ -1,17 +1,14 @@
 #pragma once
 
-#include "base/NotBuilt.h"
 #include "framework/data/StaticData.h"
 
 namespace veldrane {
 
+/// Gear that battles award; its tier is a record of its own.
 class BattleGear final : public StaticRecord<BattleGear> {
 public:
-    /// The record that holds the gear's `tier`.
-    std::string getTierUid() const {
-        NOT_BUILT("BattleGear::getTierUid");
-        return {};
-    }
+    /// The uid of the record that holds the gear's `tier`.
+    std::string getTierUid() const { return text("tier_uid"_k); }
 };
 
 } // namespace veldrane

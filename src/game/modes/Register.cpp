@@ -10,6 +10,7 @@ void Register() {
     EmpireDungeon::_subclass();
     EmpireTreasureMap::_subclass();
     TreasureMapItem::Subclass();
+    TreasureMapPiece::Subclass();
     DungeonAbilityType::Subclass();
 }
 

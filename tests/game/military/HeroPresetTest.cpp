@@ -53,7 +53,8 @@ TEST_F(HeroPresets, EquipsArriveAsTextAndLiveItemsOrPointsKeepAPresetFromBeingEm
     EXPECT_EQ(preset(3)->getEquipItemOn(Value()), std::nullopt);
 
     EXPECT_TRUE(preset(2)->isEmptyPreset()) << "item 812 is not the player's";
-    syncRecord("craftitem", "812", {{"craft_type", 1}, {"self_destruct_ts", serverTime() - 5}});
+    defineSheet("CraftCore", R"([{"id": 1, "uid": "core_1", "type": "helm", "output_duration": 60}])");
+    syncRecord("craftitem", "812", {{"item_id", 1}, {"craft_type", 1}, {"self_destruct_ts", serverTime() - 5}});
     EXPECT_TRUE(preset(2)->isEmptyPreset()) << "a core past its self-destruction counts for nothing";
     syncRecord("craftitem", "812", {{"self_destruct_ts", 0}});
     EXPECT_FALSE(preset(2)->isEmptyPreset());

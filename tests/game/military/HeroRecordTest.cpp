@@ -248,8 +248,9 @@ TEST_F(HeroRecord, AppearanceComesFromThePortraitRowAndGender) {
 }
 
 TEST_F(HeroRecord, GearInALockedSlotComesOffOnceAndGoesBackIfTheServerRefuses) {
+    defineSheet("CraftRecipe", R"([{"id": 1, "uid": "ring_1", "_type": "accessory", "benefits": {"2": {}}}])");
     syncRecord("hero", "1", {{"level", 1}});
-    syncRecord("craftitem", "4", {{"quality", 2}, {"equip_hero", 1}, {"equip_slot", 7}});
+    syncRecord("craftitem", "4", {{"item_id", 1}, {"quality", 2}, {"equip_hero", 1}, {"equip_slot", 7}});
     syncRecord("craftitem", "5", {{"quality", -1}, {"equip_hero", 1}, {"equip_slot", 7}});
     syncRecord("hero", "1", {{"experience", 10}});
     syncRecord("hero", "1", {{"experience", 20}});

@@ -260,9 +260,16 @@ protected:
     ProspectorGems() {
         defineSheet("CraftGem", R"([{"id": 31, "uid": "gem_prospector_3", "type": "Prospector", "quality": 3},
                                     {"id": 32, "uid": "gem_ruby", "type": "Ruby", "quality": 9}])");
+        defineSheet("CraftRecipe", R"([{"id": 1, "uid": "helm_1", "_type": "helm"}])");
     }
     static void wear(const Value& equipment) { syncRecord("hero", "4", {{"equipment", equipment}}); }
-    static void item(int id, const Value& gems) { syncRecord("craftitem", std::to_string(id), {{"gems", gems}}); }
+    /// An item of the one recipe, with gem ids by slot.
+    static void item(int id, const Value& gems) {
+        Value fields = {{"item_id", 1}, {"quality", 1}};
+        for (const auto& [slot, gem] : gems.fields())
+            fields.set(Key("gem" + slot), gem);
+        syncRecord("craftitem", std::to_string(id), fields);
+    }
 };
 
 TEST_F(ProspectorGems, OnlyUnlinkedSpecialSlotGemsServeATile) {

@@ -186,7 +186,7 @@ Hero::SetLevel Hero::getEquippedSetLevel(bool checkResearch, bool customLevellin
         }
         taken.push_back(item);
     }
-    const Value filter = preview.active ? Craft::buff_item_filter(preview.uid) : Value();
+    const CraftSet::ItemFilter filter = preview.active ? Craft::buff_item_filter(preview.uid) : CraftSet::ItemFilter();
     const CraftSet::SetAndCount set = CraftSet::getSetUidAndCount(taken, filter, customLevelling);
     return {.uid = set.uid, .count = set.count};
 }

@@ -3,12 +3,39 @@
 #include "framework/data/SheetConstants.h"
 #include "framework/data/StaticData.h"
 #include "framework/data/SyncedData.h"
+#include "game/crafting/CraftDefinitions.h"
+
+#include <array>
 
 namespace veldrane {
 
-/// A map that summons a dig site.
-class TreasureMapItem final : public StaticRecord<TreasureMapItem> {
+/// A treasure map or a piece of one; its qualities go by name rather than by number.
+class TreasureMapCombinable : public Combinable {
 public:
+    static constexpr std::array<std::string_view, 6> quality_names = {"basic", "common", "uncommon",
+                                                                      "rare",  "epic",   "legendary"};
+
+    /// Empty, with a warning, for a quality outside 1 to 6.
+    static std::string GetNameForQuality(const Value& quality);
+
+    /// The kind's type, the quality's name and the suffix of maps or pieces.
+    std::string getQualityUid(int quality) const override {
+        return text("type"_k) + "_" + GetNameForQuality(quality) + std::string(getQualityUidSuffix());
+    }
+    virtual std::string_view getQualityUidSuffix() const = 0;
+};
+
+/// A piece of a treasure map.
+class TreasureMapPiece final : public StaticRecord<TreasureMapPiece, TreasureMapCombinable> {
+public:
+    std::string_view getQualityUidSuffix() const override { return "_piece"; }
+};
+
+/// A map that summons a dig site.
+class TreasureMapItem final : public StaticRecord<TreasureMapItem, TreasureMapCombinable> {
+public:
+    std::string_view getQualityUidSuffix() const override { return "_map"; }
+
     bool requiresBuilding() const {
         return SheetConstants::GetNumber("USER", "REQUIRE_DIG_SITE_SUMMONER") == 1 || flag("requires_building"_k);
     }

@@ -7,6 +7,7 @@
 #include "game/app/Globals.h"
 #include "game/catalogue/FavorItem.h"
 #include "game/city/City.h"
+#include "game/crafting/CraftDefinitions.h"
 #include "game/crafting/EmpireCraftItem.h"
 #include "game/crafting/EmpireCraftResource.h"
 #include "game/items/currency/Currency.h"

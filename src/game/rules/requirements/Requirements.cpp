@@ -1,6 +1,7 @@
 #include "game/rules/requirements/Requirements.h"
 
 #include "base/FunctionRef.h"
+#include "base/Strings.h"
 #include "game/alliance/AllianceResearch.h"
 #include "game/crafting/CraftDefinitions.h"
 #include "game/rules/requirements/Checkers.h"

@@ -199,8 +199,8 @@ void openMaterialStore() {
 }
 
 Display material(const RequirementRow& row, const ViewClose&) {
-    const std::vector<const CraftResource*> materials = CraftResource::getMaterialsByType(row.material_type);
-    const CraftResource* sample = materials.empty() ? nullptr : materials.front();
+    const std::vector<const CraftResource*>* materials = CraftResource::getMaterialsByType(row.material_type);
+    const CraftResource* sample = !materials || materials->empty() ? nullptr : materials->front();
     const auto explain = [sample] {
         ShowRequirementIfHasText("crafting_unmet_req", sample ? sample->requirement_text() : "", imageOf(sample),
                                  &ButtonCallbacks::on_get_more, openMaterialStore);

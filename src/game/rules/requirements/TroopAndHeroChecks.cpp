@@ -1,10 +1,14 @@
 // The checks of troops, heroes, skills, gear and gathering.
 
 #include "base/Sort.h"
+#include "base/Strings.h"
 #include "game/buildings/model/Building.h"
 #include "game/city/City.h"
 #include "game/city/Empire.h"
+#include "game/crafting/Craft.h"
+#include "game/crafting/CraftDefinitions.h"
 #include "game/crafting/EmpireCraftResource.h"
+#include "game/crafting/SetGearLevelManager.h"
 #include "game/items/conversion/ItemConvertRecipe.h"
 #include "game/military/heroes/Hero.h"
 #include "game/military/troops/TroopOrders.h"
@@ -54,6 +58,11 @@ RequirementRow check_for_sufficient_materials(const std::string& type, double co
     return row;
 }
 
+int highestQuality(std::vector<int>& qualities) {
+    const std::optional<Craft::HighestChance> best = Craft::get_highest_craft_level_chance(qualities);
+    return best ? best->quality : 1;
+}
+
 void check_material_requirements_for_recipe(RequirementResult& result, const CraftRecipe& recipe) {
     auto ownedByType = EmpireCraftResource::GetTypeMap();
     std::vector<int> qualities;
@@ -62,7 +71,7 @@ void check_material_requirements_for_recipe(RequirementResult& result, const Cra
         result.resolved["craftresource_" + type] =
             check_for_sufficient_materials(lowerType, count, ownedByType[lowerType], qualities);
     }
-    for (const auto& [uid, cost] : recipe.getTotalCost(get_highest_craft_level_chance(qualities).value_or(1))) {
+    for (const auto& [uid, cost] : recipe.getTotalCost(highestQuality(qualities))) {
         result.resolved[uid] = amountRow(kResource, cost, ownedAmount(uid));
         result.resolved[uid].uid = uid;
     }

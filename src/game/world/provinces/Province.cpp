@@ -8,6 +8,7 @@
 #include "game/city/Empire.h"
 #include "game/city/buffs/CityBuff.h"
 #include "game/city/empire/SyncedUserVip.h"
+#include "game/crafting/EmpireCraftItem.h"
 #include "game/rules/bonuses/BonusModel.h"
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldUtils.h"
@@ -63,6 +64,7 @@ bool Province::_update(const Delta& what) {
         log::info("Province buff extension active, updating applicable extensions in Province.%s", province_id());
         CityBuff::updateAllExpirations(province_id());
         SyncedUserVip::updateExpiration(province_id());
+        EmpireCraftItem::updateAllExpirations(province_id());
     }
     return true;
 }

@@ -18,12 +18,10 @@ struct ProspectorGem {
     bool linked = false;
 };
 
-/// The gem in an item's special slot: its definition, or the id of one.
+/// The gem in an item's special slot.
 const CraftGem* specialGem(const EmpireCraftItem& item) {
-    const Value gem = item.field("gems"_k)[Key(std::to_string(ProspectorGemArmy::kSpecialGemSlot))];
-    if (const Ref<CraftGem> definition = gem.as<CraftGem>())
-        return definition.get();
-    return gem.isPresent() ? CraftGem::Get(toInt(safenumber(gem))) : nullptr;
+    const auto found = item.gems().find(ProspectorGemArmy::kSpecialGemSlot);
+    return found == item.gems().end() ? nullptr : found->second;
 }
 
 /// The prospector gems that the current hero wears, in the order of the hero's equipment.

@@ -1,0 +1,7 @@
+#pragma once
+
+namespace veldrane::CraftingScreens {
+
+void Register();
+
+} // namespace veldrane::CraftingScreens

@@ -42,6 +42,7 @@ void addQuestRules(Rules& rules);
 void addResearchRules(Rules& rules);
 void addServiceRules(Rules& rules);
 void addSkillRules(Rules& rules);
+void addSpenderRules(Rules& rules);
 void addTimedQuestRules(Rules& rules);
 void addTroopRules(Rules& rules);
 void addWatchtowerRules(Rules& rules);
@@ -81,6 +82,7 @@ inline Rules allRules() {
     addGiftRules(rules);
     addLoginStreakRules(rules);
     addSaleRules(rules);
+    addSpenderRules(rules);
     addBotRules(rules);
     // Last, since it counts what the other rules' actions did.
     addEventRules(rules);

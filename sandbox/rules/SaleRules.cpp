@@ -4,6 +4,7 @@
 #include "sandbox/game/Player.h"
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/Inventory.h"
+#include "sandbox/rules/Spender.h"
 
 #include <cmath>
 
@@ -107,16 +108,19 @@ void addFavor(Call& call, double amount) {
 }
 
 void grantContents(Call& call, const Value& sale) {
-    if (const double favor = sale["favor"].number(); favor > 0)
+    if (const double favor = sale["favor"].number(); favor > 0) {
         addFavor(call, favor);
+        countFavorBought(call, favor);
+    }
     for (const Value& entry : sale["contents"].items()) {
         const std::string uid = entry["uid"].text();
         const double amount = entry["amount"].number();
         if (amount <= 0)
             continue;
-        if (uid == kFavorUid)
+        if (uid == kFavorUid) {
             addFavor(call, amount);
-        else
+            countFavorBought(call, amount);
+        } else
             giveItems(call, uid, amount);
     }
 }

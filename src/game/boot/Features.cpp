@@ -31,6 +31,7 @@
 #include "game/social/chat/Register.h"
 #include "game/social/mail/Register.h"
 #include "game/store/Register.h"
+#include "game/store/chests/Register.h"
 #include "game/world/Register.h"
 
 namespace veldrane::Features {
@@ -65,6 +66,7 @@ constexpr void (*kRegistrations[])() = {
     ChatFeature::Register,
     Catalogue::Register,
     StoreFeature::Register,
+    ChestsFeature::Register,
     EventsFeature::Register,
     QuestsFeature::Register,
     ModesFeature::Register,

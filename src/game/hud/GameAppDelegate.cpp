@@ -13,6 +13,7 @@
 #include "game/modes/caves/CasinoHotKey.h"
 #include "game/modes/caves/PrizeCaveHotKey.h"
 #include "game/scene/HudScene.h"
+#include "game/store/chests/MultiplierChest.h"
 #include "game/store/chests/SpenderRewardHotkey.h"
 #include "game/world/Watchtower.h"
 #include "platform/app/ZRNotificationCenter.h"
@@ -32,11 +33,19 @@ constexpr ForeignPiece kForeignPieces[] = {
     {HudPiece::CasinoHotKey, CasinoHotKey::show, CasinoHotKey::hide},
     {HudPiece::MarchesHotKey, MarchesHotKey::show, MarchesHotKey::hide},
     {HudPiece::WatchtowerAlert, Watchtower::show, Watchtower::hide},
-    {HudPiece::GameEventButtons, GameEvents::showEventIcons, GameEvents::hideEventIcons},
+    {HudPiece::GameEventButtons,
+     [] {
+         GameEvents::showEventIcons();
+         MultiplierChestHelper::ShowIcons();
+     },
+     [] {
+         GameEvents::hideEventIcons();
+         MultiplierChestHelper::HideIcons();
+     }},
     {HudPiece::NavBar, [] { UIBottomBar::GetInstance().setDisplayModeShow(); },
      [] { UIBottomBar::GetInstance().setDisplayModeHide(); }},
-    {HudPiece::SpenderReward, [] { SpenderRewardHotkey::setTopLevelVisibility(true); },
-     [] { SpenderRewardHotkey::setTopLevelVisibility(false); }},
+    {HudPiece::SpenderReward, [] { SpenderRewardHotkey::getInstance().setTopLevelVisibility(true); },
+     [] { SpenderRewardHotkey::getInstance().setTopLevelVisibility(false); }},
 };
 
 const ForeignPiece* foreignPiece(HudPiece piece) {

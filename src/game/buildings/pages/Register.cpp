@@ -46,8 +46,7 @@ constexpr std::string_view kPageViews[] = {
 };
 constexpr std::string_view kPopupViews[] = {"troop_training", "city_attack_popup", "recruit_popup",
                                             "minigame_attack_popup", "toggle_benefits_popup"};
-constexpr std::string_view kLackingDocuments[] = {"v_attack_popup.rml", "spender_hub.rml",
-                                                  "ascended_city_progress_popup.rml"};
+constexpr std::string_view kLackingDocuments[] = {"v_attack_popup.rml", "ascended_city_progress_popup.rml"};
 
 ViewDeclaration noElements() {
     return {};

@@ -1,0 +1,152 @@
+#include "game/store/chests/MultiplierChest.h"
+
+#include "framework/core/hooks/TutorialHooks.h"
+#include "framework/data/GameFeatureProvince.h"
+#include "framework/net/NetController.h"
+#include "game/city/Empire.h"
+#include "game/events/GameEventSolo.h"
+#include "game/events/GameEvents.h"
+#include "game/hud/HudIcon.h"
+#include "platform/app/ServerTime.h"
+#include "platform/app/ZRNotificationCenter.h"
+#include "platform/rml/Document.h"
+
+namespace veldrane {
+
+namespace {
+
+struct IconState {
+    Connection statusObserver;
+};
+
+IconState& iconState() {
+    return Runtime::get<IconState>();
+}
+
+void onStatusChange(const Value& userInfo) {
+    if (userInfo.isPresent() &&
+        (!userInfo["event_status"_k].isPresent() || userInfo["event_status"_k].integer() != GameEvents::kGameEventsEnd))
+        return;
+    MultiplierChestHelper::ShowIcons();
+}
+
+} // namespace
+
+Ref<GameEventSolo> MultiplierChest::getEvent() const {
+    const std::string id = std::to_string(event_id());
+    if (const Ref<GameEventSolo> matched = GameEventSolo::Get(id))
+        return matched;
+    return GameEventSolo::Class().Get(id).as<GameEventSolo>();
+}
+
+bool MultiplierChest::isScorable() const {
+    const double now = serverTime();
+    return getStartTS() <= now && now <= getEndTS();
+}
+
+bool MultiplierChest::isPurchasable() const {
+    const double now = serverTime();
+    return getStartTS() <= now && now <= getExpireTS();
+}
+
+bool MultiplierChest::isOfferedIn(int provinceId) const {
+    for (const Value& province : field("province_ids"_k).items()) {
+        if (province.number() == provinceId)
+            return true;
+    }
+    return false;
+}
+
+void MultiplierChestController::ClaimChest(int chestId, int tier, Callback callback, ErrorCallback onError) {
+    NetController::GetInstance().netRequest({.controller = "multiplier_chest",
+                                             .action = "claim_chest",
+                                             .params = {{"chest_id", chestId}, {"chest_tier", tier}},
+                                             .callback =
+                                                 [callback](const Value& answer) {
+                                                     if (callback)
+                                                         callback(answer);
+                                                 },
+                                             ._onError = onError,
+                                             ._noqueue = true});
+}
+
+void MultiplierChestController::SyncChest(int eventId, Callback callback, ErrorCallback onError) {
+    NetController::GetInstance().netRequest({.controller = "multiplier_chest",
+                                             .action = "sync_chest",
+                                             .params = {{"event_id", eventId}},
+                                             .callback =
+                                                 [callback](const Value& answer) {
+                                                     if (callback)
+                                                         callback(answer);
+                                                 },
+                                             ._onError = onError,
+                                             ._noqueue = true});
+}
+
+namespace MultiplierChestHelper {
+
+std::vector<Ref<MultiplierChest>> GetVisibleChests() {
+    std::vector<Ref<MultiplierChest>> visible;
+    const Ref<Empire> empire = Empire::current();
+    if (!empire)
+        return visible;
+    const int home = empire->home_province_id();
+    for (const Ref<MultiplierChest>& chest : MultiplierChest::GetAll()) {
+        if (chest->isOfferedIn(home) && chest->isPurchasable())
+            visible.push_back(chest);
+    }
+    return visible;
+}
+
+Ref<MultiplierChest> GetCurrentVisibleChest() {
+    const std::vector<Ref<MultiplierChest>> visible = GetVisibleChests();
+    return visible.empty() ? nullptr : visible.front();
+}
+
+Ref<GameEventSolo> GetCurrentEvent() {
+    return GameEventSolo::GetFirstEvent(GameEvents::kIsMultiplierChestEvent);
+}
+
+Ref<rml::Document> GetCurrentVisibleEventIcon() {
+    return HudIcon::GetVisibleHudIconById(MultiplierChest::kIconId);
+}
+
+void ShowIcons() {
+    if (!GameFeatureProvince::isActive("MultiplierChestFeature") || TutorialHooks::GetInstance().isActive())
+        return;
+    Ref<GameEventSolo> event = GetCurrentEvent();
+    Ref<MultiplierChest> chest;
+    if (event && event->isRunning())
+        chest = nullptr;
+    else {
+        event = nullptr;
+        chest = GetCurrentVisibleChest();
+    }
+    if (!event && !chest) {
+        HudIcon::HideIconsById(MultiplierChest::kIconId);
+        return;
+    }
+    if (GetCurrentVisibleEventIcon())
+        return;
+    HudIcon::showHudIcons(MultiplierChest::kIconDocument,
+                          {{"chest", chest}, {"event", event}, {"refresh_func", Value::function([] { ShowIcons(); })}},
+                          MultiplierChest::kIconId);
+    iconState().statusObserver = ZRNotificationCenter::GetInstance().addObserver(
+        GameEvents::kGameEventsStatusNotification,
+        [](const Notification& notification) { onStatusChange(notification.userInfo); });
+}
+
+void HideIcons() {
+    iconState().statusObserver = {};
+    HudIcon::HideIconsById(MultiplierChest::kIconId);
+}
+
+std::optional<int> GetChestNextTier(const MultiplierChest& chest) {
+    const SyncedClass* progress = SyncedData::FindClass("MultiplierChestUserState");
+    const Ref<SyncedData> state = progress ? progress->Get(chest.key()) : nullptr;
+    return state ? state->optionalInteger("next_chest_tier"_k) : std::nullopt;
+}
+
+} // namespace MultiplierChestHelper
+
+} // namespace veldrane

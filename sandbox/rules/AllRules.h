@@ -44,6 +44,7 @@ void addServiceRules(Rules& rules);
 void addSkillRules(Rules& rules);
 void addSpenderRules(Rules& rules);
 void addTimedQuestRules(Rules& rules);
+void addTreasuryRules(Rules& rules);
 void addTroopRules(Rules& rules);
 void addWatchtowerRules(Rules& rules);
 
@@ -83,6 +84,7 @@ inline Rules allRules() {
     addLoginStreakRules(rules);
     addSaleRules(rules);
     addSpenderRules(rules);
+    addTreasuryRules(rules);
     addBotRules(rules);
     // Last, since it counts what the other rules' actions did.
     addEventRules(rules);

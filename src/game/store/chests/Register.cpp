@@ -9,6 +9,7 @@
 #include "game/store/chests/SubscriptionController.h"
 #include "game/store/chests/SubscriptionViewController.h"
 #include "game/store/chests/screens/SpenderScreens.h"
+#include "game/store/chests/screens/TreasuryScreens.h"
 
 namespace veldrane::ChestsFeature {
 
@@ -29,6 +30,7 @@ void Register() {
     Controllers::Register<SubscriptionController, SubscriptionViewController>();
     SpenderChestData::Load();
     SpenderScreens::Register();
+    TreasuryScreens::Register();
 }
 
 } // namespace veldrane::ChestsFeature

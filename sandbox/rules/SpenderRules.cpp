@@ -9,6 +9,10 @@ namespace veldrane::sandbox {
 
 namespace {
 
+/// The gates of the treasury, the subscriptions and the chests, open to every player.
+constexpr std::string_view kFeatures[] = {"TreasuryFeature",        "LoginBonusFeature", "ItemSubscriptionFeature",
+                                          "MultiplierChestFeature", "ClubHubFeature",    "SubUpgradeFeature"};
+
 /// A schedule a day, each with the chain of the content's first spender theme.
 constexpr double kScheduleLength = 86400;
 constexpr const char* kInventoryChests = "inventory_spender_chests";
@@ -239,6 +243,12 @@ void countFavorBought(Call& call, double amount) {
 }
 
 void addSpenderRules(Rules& rules) {
+    rules.onNewPlayer.push_back([](Call& call) {
+        if (call.content.sheet("Building").empty())
+            return;
+        for (const std::string_view feature : kFeatures)
+            call.player.set("GameFeatureCohort", "Global", {{feature, call.now}});
+    });
     rules.onTick.push_back(showMultiplierChest);
     rules.actions["spender_chest/sync_new_spender_chest"] = sync;
     rules.actions["spender_chest/sync_new_spender_chest_auto"] = sync;

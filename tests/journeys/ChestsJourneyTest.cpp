@@ -1,6 +1,11 @@
 #include "framework/data/User.h"
+#include "framework/net/NetController.h"
+#include "game/buildings/screens/BuildingDocuments.h"
+#include "game/city/City.h"
+#include "game/city/production/CityInvestment.h"
 #include "game/store/EmpireInAppSale.h"
 #include "game/store/PurchasingController.h"
+#include "game/store/chests/CertificateDeposit.h"
 #include "game/store/chests/EmpireSpenderChest.h"
 #include "game/store/chests/SpenderRewardHotkey.h"
 #include "game/store/chests/SpenderStreak.h"
@@ -74,6 +79,83 @@ TEST(ChestsJourney, FavorBoughtFillsTheChainWhichTheHubRedeemsChestByChestAlongT
     ASSERT_TRUE(client.settle());
     EXPECT_FALSE(EmpireSpenderChest::IsChestUnlocked(scheduleId)) << "chest 3 waits for 300 more";
     EXPECT_FALSE(journey.screen.isVisible("redeem_btn"));
+}
+
+/// The answer of a call that the test makes itself: its error, or empty.
+std::optional<std::string> call(TestClient& client, const std::string& action, const Value& params) {
+    std::optional<std::string> error;
+    bool answered = false;
+    NetController::GetInstance().netRequest({.controller = "city",
+                                             .action = action,
+                                             .params = params,
+                                             .callback = [&](const Value&) { answered = true; },
+                                             ._onError =
+                                                 [&](const NetError& failure) {
+                                                     error = failure.error;
+                                                     answered = true;
+                                                 },
+                                             ._noqueue = true,
+                                             ._silent = true});
+    EXPECT_TRUE(client.runUntil([&] { return answered; }, kPatience));
+    return error;
+}
+
+Ref<Investment> treasuryDeposit() {
+    return CityInvestmentHelper::GetActiveInvestmentOnDepositId(City::current(), CertificateDeposit::kTreasury, 1);
+}
+
+TEST(ChestsJourney, ADepositOf500At10PercentComesBackAs550AndTheServerChecksBoundsBalanceAndPrice) {
+    Journey journey;
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    ASSERT_TRUE(journey.reachGame());
+    const std::int64_t user = User::current()->id();
+    journey.sandbox.setRecords(
+        user,
+        {{"building", {{"1.20", {{"building_id", 16}, {"level", 1}}}, {"1.19", {{"building_id", 17}, {"level", 1}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return City::current()->getCityBonus("unlock_treasury") > 0; }, kPatience));
+
+    BuildingDocuments::TryShow("building_u_treasury", {}, {}, {{"skip_radial_menu", true}});
+    ASSERT_TRUE(client.runUntil([&] { return screen.find("cell_1") != nullptr; }, kPatience))
+        << testing::PrintToString(screen.documents());
+    EXPECT_TRUE(screen.find("cell_2")) << "listed, with its lock, until the treasury reaches level 2";
+    client.frames(3);
+    shoot("treasury_page");
+
+    screen.tap("cell_1");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("build_treasury_new_deposit.rml"); }, kPatience));
+    screen.find("slider")->SetAttribute("value", 500);
+    screen.find("slider")->DispatchEvent("change", {{"value", 500}});
+    EXPECT_EQ(screen.text("gold_after_vest"), "550");
+    client.frames(3);
+    shoot("treasury_deposit");
+    const double favorBefore = User::current()->favor();
+    screen.tap("deposit_button");
+    ASSERT_TRUE(client.runUntil([] { return bool(treasuryDeposit()); }, kPatience));
+    ASSERT_TRUE(client.settle());
+    EXPECT_FALSE(screen.isOpen("build_treasury_new_deposit.rml"));
+    EXPECT_EQ(User::current()->favor(), favorBefore - 500);
+    EXPECT_EQ(treasuryDeposit()->vested_items().at("cur_favor"), 550);
+
+    EXPECT_EQ(call(client, "new_city_investment", {{"cd_id", 1}, {"deposit_items", Value{{"cur_favor", 200}}}}),
+              "active_deposit_error_message");
+    EXPECT_EQ(call(client, "withdraw_city_investment", {{"location", 1}, {"cd_id", 1}}), "treasury_error_not_finished");
+    EXPECT_EQ(
+        call(client, "new_city_investment", {{"cd_id", 3}, {"deposit_items", Value::map()}, {"client_favor_cost", 0}}),
+        "treasury_error_price")
+        << "an hour of speed-up time is not free";
+
+    journey.sandbox.advanceClock(86400 + 5);
+    ASSERT_TRUE(client.runUntil([] { return treasuryDeposit() && treasuryDeposit()->isFinished(); }, kPatience));
+    screen.tap("cell_1");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("withdraw_button"); }, kPatience));
+    screen.tap("withdraw_button");
+    ASSERT_TRUE(client.runUntil([] { return !treasuryDeposit(); }, kPatience));
+    ASSERT_TRUE(client.settle());
+    EXPECT_EQ(User::current()->favor(), favorBefore + 50);
+    EXPECT_EQ(call(client, "new_city_investment", {{"cd_id", 1}, {"deposit_items", Value{{"cur_favor", 5000}}}}),
+              "treasury_error_amount")
+        << "above the treasury's maximum of 1,000";
 }
 
 } // namespace

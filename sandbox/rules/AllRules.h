@@ -38,6 +38,7 @@ void addMarchRules(Rules& rules);
 void addMarketRules(Rules& rules);
 void addMissileRules(Rules& rules);
 void addPreferenceRules(Rules& rules);
+void addProfileRules(Rules& rules);
 void addQuestRules(Rules& rules);
 void addResearchRules(Rules& rules);
 void addServiceRules(Rules& rules);
@@ -65,6 +66,7 @@ inline Rules allRules() {
     addChestRules(rules);
     addMarketRules(rules);
     addPreferenceRules(rules);
+    addProfileRules(rules);
     addKingdomRules(rules);
     addMapRules(rules);
     addExpansionRules(rules);

@@ -3,6 +3,7 @@
 #include "base/Json.h"
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/Alliances.h"
+#include "sandbox/rules/ProfileStats.h"
 
 #include <algorithm>
 #include <cctype>
@@ -547,6 +548,7 @@ std::string nameIn(const Post& post, int userId) {
 
 void fileBattleReport(Kingdom& kingdom, double now, const BattleReport& report) {
     const Post post{kingdom, nullptr, now};
+    ProfileStats::countBattle(kingdom, report);
     for (const bool attacker : {true, false}) {
         const int userId = attacker ? report.attackerId : report.defenderId;
         const int otherId = attacker ? report.defenderId : report.attackerId;
@@ -583,6 +585,8 @@ void fileScoutReport(Kingdom& kingdom, double now, int scoutId, int targetId, in
     const Post post{kingdom, nullptr, now};
     if (!post.player(scoutId))
         return;
+    if (targetId != 0)
+        ProfileStats::countScouting(kingdom, scoutId);
     Value payload = intel.isTable() ? deepCopy(intel) : Value::map();
     payload.set("target_name", nameIn(post, targetId));
     payload.set("location", place(provinceId, chunkId, tileId));

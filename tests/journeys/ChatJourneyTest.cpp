@@ -2,21 +2,28 @@
 #include "framework/chat/ChatRoom.h"
 #include "framework/net/NetController.h"
 #include "framework/scene/SceneManager.h"
+#include "framework/scene/navigation/DocumentStack.h"
+#include "framework/ui/widgets/Popup.h"
 #include "game/alliance/AllianceController.h"
+#include "game/city/City.h"
 #include "game/city/Empire.h"
 #include "game/hud/UINavMenu.h"
+#include "game/military/marches/Army.h"
 #include "game/social/chat/ChatController.h"
 #include "game/social/chat/ChatRMLInterface.h"
 #include "game/social/chat/rows/UlvMsgCellData.h"
 #include "game/social/chat/screens/ChatScene.h"
 #include "platform/app/Process.h"
+#include "platform/app/ServerTime.h"
 #include "platform/app/ZRNotificationCenter.h"
+#include "platform/gfx/Window.h"
 #include "platform/storage/Files.h"
 #include "support/Journey.h"
 #include "support/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
@@ -70,6 +77,64 @@ void say(TestClient& client, Screen& screen, std::string_view text) {
     screen.type("input", text);
     screen.tap("send_button");
     client.frame();
+}
+
+/// With VELDRANE_SCREENSHOTS set, the screen goes into that folder.
+void shoot(const std::string& name) {
+    if (const char* folder = std::getenv("VELDRANE_SCREENSHOTS"))
+        gfx::Window::GetInstance().saveScreenshot(std::string(folder) + "/" + name + ".png");
+}
+
+/// The first row of the open room whose body begins so.
+Ref<UlvMsgCellData> rowStarting(std::string_view tab, std::string_view start) {
+    const Ref<ChatRMLInterface> shown = g_rmlInterfaceManager().getInterface(tab);
+    if (!shown)
+        return {};
+    for (const Ref<UlvMsgCellData>& row : shown->g_msg_cells)
+        if (row->msg_body.starts_with(start))
+            return row;
+    return {};
+}
+
+/// Opens the action menu of a row and taps the option with that text; false when the menu has none.
+bool chooseOption(TestClient& client, Screen& screen, const Ref<UlvMsgCellData>& row, std::string_view option) {
+    if (!row || !client.runUntil([&] { return screen.find(row->onclickId) != nullptr; }, kPatience))
+        return false;
+    screen.tap(row->onclickId);
+    if (!client.runUntil([&] { return screen.isOpen("chat_admin_menu.rml"); }, kPatience))
+        return false;
+    for (int index = 0; auto element = screen.find("option_" + std::to_string(index)); ++index)
+        if (element->GetInnerText() == option) {
+            screen.tap(element);
+            return true;
+        }
+    Popup::CloseAll();
+    return false;
+}
+
+/// Whether the menu of a row offers that option; the menu is closed again.
+bool offers(TestClient& client, Screen& screen, const Ref<UlvMsgCellData>& row, std::string_view option) {
+    if (!row || !client.runUntil([&] { return screen.find(row->onclickId) != nullptr; }, kPatience))
+        return false;
+    screen.tap(row->onclickId);
+    if (!client.runUntil([&] { return screen.isOpen("chat_admin_menu.rml"); }, kPatience))
+        return false;
+    bool found = false;
+    for (int index = 0; auto element = screen.find("option_" + std::to_string(index)); ++index)
+        found = found || element->GetInnerText() == option;
+    Popup::CloseAll();
+    client.frames(2);
+    return found;
+}
+
+Value ask(TestClient& client, const std::string& controller, const std::string& action, Value params) {
+    Value answer;
+    NetController::GetInstance().netRequest(
+        {.controller = controller, .action = action, .params = std::move(params), .callback = [&](const Value& data) {
+             answer = data;
+         }});
+    EXPECT_TRUE(client.runUntil([&] { return answer.isPresent(); }, kPatience)) << controller << "/" << action;
+    return answer;
 }
 
 void foundAlliance(TestClient& client, Screen& screen, const std::string& name, const std::string& tag) {
@@ -174,6 +239,154 @@ TEST(ChatJourney, TwoPlayersMeetInTheKingdomJoinByTheMenuAndKeepTheirAlliancesHi
     ASSERT_TRUE(first.runUntil(
         [] { return allianceRoomHas("Hoot, I'm in.") && rowSaying("alliance", "Welcome back, all."); }, kPatience));
     EXPECT_EQ(rowSaying("alliance", "Hoot, I'm in."), nullptr) << "the block outlived the restart";
+}
+
+TEST(ChatJourney, AReportSharedFromMailOpensFromTheMenuWhichAlsoReportsTranslatesSilencesAndShowsProfiles) {
+    Journey journey;
+    TestClient& first = journey.client;
+    Screen& firstScreen = journey.screen;
+    ASSERT_TRUE(journey.reachGame());
+    const std::string firstName = Empire::current()->getName();
+    foundAlliance(first, firstScreen, "Ravens", "RVN");
+    ASSERT_TRUE(first.runUntil([] { return !chat().allianceTabJid().empty(); }, kPatience));
+
+    Journey other(journey.sandbox);
+    TestClient& second = other.client;
+    Screen& screen = other.screen;
+    ASSERT_TRUE(other.reachGame());
+    const std::string secondName = Empire::current()->getName();
+    const auto target = City::current()->map();
+
+    // The first raids the second, and both get the battle's report.
+    first.activate();
+    ask(first, "march", "attack",
+        {{"province_id", target->province_id},
+         {"chunk_id", target->chunk_id},
+         {"tile_id", target->tile_id},
+         {"troops", {{"1", 5}}}});
+    ASSERT_TRUE(first.runUntil([] { return !Army::GetAll().empty(); }, kPatience));
+    journey.sandbox.advanceClock(std::max(0.0, Army::GetAll().front()->dest_time() - serverTime()) + 1);
+    Value reports;
+    ASSERT_TRUE(first.runUntil(
+        [&] {
+            reports = ask(first, "email", "get_message_set", {{"mailbox_id", 2}})["message_list"_k];
+            return reports.isTable() && reports.size() > 0;
+        },
+        kPatience));
+
+    // It shares the report from its page in mail: the chat opens on the alliance's tab, where the report stands.
+    pushRootDocument("mail_home.rml", {{"mailbox_id", 2}, {"message_id", reports.at(0)["message_id"_k]}});
+    ASSERT_TRUE(shows(first, firstScreen, "share_button"));
+    firstScreen.tap("share_button");
+    ASSERT_TRUE(first.runUntil(
+        [] {
+            const Ref<UlvMsgCellData> row = rowStarting("alliance", "Shared a report");
+            return row && !row->show_loading;
+        },
+        kPatience))
+        << "the room echoed it";
+    EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), "Chat");
+
+    // The second joins the alliance, sees the report in the room and opens it from its menu.
+    second.activate();
+    ask(second, "alliance", "join_or_apply_alliance_by_tag", {{"alliance_tag", "RVN"}});
+    ASSERT_TRUE(second.runUntil([] { return !chat().allianceTabJid().empty(); }, kPatience));
+    ASSERT_TRUE(openTab(second, screen, "alliance"));
+    ASSERT_TRUE(second.runUntil([] { return rowStarting("alliance", "Shared a report") != nullptr; }, kPatience))
+        << [] {
+               std::string held;
+               if (const ChatRoom* room = chat().getRoomByJid(chat().allianceTabJid()); room && room->source)
+                   for (const chat::ChatMessage& message : room->source->messages())
+                       held += message.body + " | ";
+               return held +
+                      " rows: " + std::to_string(g_rmlInterfaceManager().getInterface("alliance")->g_msg_cells.size());
+           }();
+    ASSERT_TRUE(chooseOption(second, screen, rowStarting("alliance", "Shared a report"), "View report"));
+    ASSERT_TRUE(second.runUntil([&] { return screen.isOpen("battle_report.rml"); }, kPatience));
+    EXPECT_EQ(screen.text("attacker_name"), firstName) << "the shared copy's own data";
+    EXPECT_FALSE(screen.isVisible("share_button"));
+    shoot("chat_shared_report");
+    ChatScene::GetChatScene()->onBackPressed();
+    second.frames(3);
+    ASSERT_TRUE(screen.isOpen("chat_admin_menu.rml")) << "the menu stayed under the report";
+    screen.tap(screen.document("chat_admin_menu.rml")->GetElementById("close_button"));
+    second.frames(3);
+
+    // It reports the message to the game server, which keeps the report and thanks it.
+    ASSERT_TRUE(chooseOption(second, screen, rowStarting("alliance", "Shared a report"), "Report"));
+    ASSERT_TRUE(shows(second, screen, "ok"));
+    screen.tap("ok");
+    ASSERT_TRUE(second.runUntil(
+        [&] {
+            const std::vector<std::string> asked = journey.sandbox.requests();
+            return std::ranges::find(asked, "chat/report_message") != asked.end();
+        },
+        kPatience));
+    second.frames(5);
+    EXPECT_FALSE(Popup::GetPopup("error_popup.rml")) << "the report was taken";
+    second.frames(3);
+    shoot("before_say");
+    say(second, screen, "Bonjour les corbeaux");
+    ASSERT_TRUE(second.runUntil([] { return allianceRoomHas("Bonjour les corbeaux"); }, kPatience))
+        << "the input is reached";
+
+    // The first asks for a translation: the sandbox has no translation service, and the player hears so.
+    first.activate();
+    ASSERT_TRUE(first.runUntil([] { return rowSaying("alliance", "Bonjour les corbeaux") != nullptr; }, kPatience));
+    ASSERT_TRUE(chooseOption(first, firstScreen, rowSaying("alliance", "Bonjour les corbeaux"), "Translate"));
+    ASSERT_TRUE(first.runUntil([] { return Popup::GetPopup("error_popup.rml") != nullptr; }, kPatience));
+    EXPECT_EQ(firstScreen.text("description"), "Chat messages cannot be translated on this server.");
+    Popup::CloseAll();
+    first.frames(2);
+
+    // The alliance's founder runs its room: it silences the second, who can no longer speak there.
+    ASSERT_TRUE(chooseOption(first, firstScreen, rowSaying("alliance", "Bonjour les corbeaux"), "Silence"));
+    second.activate();
+    ASSERT_TRUE(second.runUntil(
+        [] {
+            const ChatRoom* room = chat().getRoomByJid(chat().allianceTabJid());
+            return room && room->isSilenced;
+        },
+        kPatience));
+    say(second, screen, "Can anyone hear me?");
+    ASSERT_TRUE(second.runUntil([] { return Popup::GetPopup("error_popup.rml") != nullptr; }, kPatience));
+    EXPECT_EQ(screen.text("description"), "You have been silenced in this room.");
+    EXPECT_FALSE(allianceRoomHas("Can anyone hear me?"));
+    Popup::CloseAll();
+
+    // The first looks at the second's profile from the menu, then at its own: each shows the raid.
+    first.activate();
+    ASSERT_TRUE(first.runUntil(
+        [&] {
+            const ChatRoom* room = chat().getRoomByJid(chat().allianceTabJid());
+            if (!room || !room->source)
+                return false;
+            for (const auto& [nick, occupant] : room->source->occupants())
+                if (nick == secondName)
+                    return occupant.role == chat::Role::Visitor;
+            return false;
+        },
+        kPatience));
+    EXPECT_TRUE(offers(first, firstScreen, rowSaying("alliance", "Bonjour les corbeaux"), "Let speak again"))
+        << "a silenced member can only be let speak again";
+    ASSERT_TRUE(chooseOption(first, firstScreen, rowSaying("alliance", "Bonjour les corbeaux"), "View profile"));
+    ASSERT_TRUE(first.runUntil([&] { return firstScreen.isOpen("profile_public.rml"); }, kPatience));
+    ASSERT_TRUE(first.runUntil([&] { return firstScreen.text("player_name") == secondName; }, kPatience));
+    EXPECT_EQ(firstScreen.text("alliance_name"), "[RVN] Ravens");
+    const auto count = [&](const char* id) { return Value(firstScreen.text(id)).number(); };
+    EXPECT_EQ(count("stat_defenses_won") + count("stat_defenses_lost"), 1) << "the raid was one defence";
+    // The silencing's notice has gone by the time the page is looked at.
+    (void)first.runUntil([] { return false; }, 6);
+    shoot("profile_public");
+    popDocument();
+    first.frames(2);
+    pushDocument("profile.rml");
+    ASSERT_TRUE(first.runUntil([&] { return firstScreen.text("player_name") == firstName; }, kPatience));
+    EXPECT_EQ(count("stat_attacks_won") + count("stat_attacks_lost"), 1) << "and one attack";
+    EXPECT_EQ(count("stat_troops_lost") + count("stat_troops_killed") > 0, true);
+    EXPECT_NE(firstScreen.find("stat_power"), nullptr) << "the own profile lists the power earned";
+    first.frames(3);
+    shoot("profile");
 }
 
 /// Debian's XMPP library for Python, run as a separate program with its output in a file.

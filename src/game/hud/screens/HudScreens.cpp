@@ -172,7 +172,6 @@ void Register() {
 
     Documents::RegisterPlaceholder(kWorldPage, "nav_world");
     Documents::RegisterPlaceholder(NavigationBarVariant::QUEST_VIEW, "nav_quests");
-    Documents::RegisterPlaceholder(CityBarVariant::kProfilePage, "more_profile");
 }
 
 Ref<UIDocument> LoadHidden(std::string_view documentName) {

@@ -1,7 +1,7 @@
 #include "game/social/chat/AllianceLoyaltyChatUtils.h"
 
 #include "base/Log.h"
-#include "framework/data/GameFeatureCohort.h"
+#include "framework/data/GameFeatureProvince.h"
 #include "framework/ui/views/MVCView.h"
 #include "framework/ui/views/PageView.h"
 #include "game/alliance/AllianceController.h"
@@ -90,7 +90,7 @@ void ClearPlaceholder() {
 }
 
 bool CanIncreaseLoyaltyChatStash() {
-    if (!GameFeatureCohort::isActive(kFeature) || !AllianceController::GetInstance().hasAlliance())
+    if (!GameFeatureProvince::isActive(kFeature) || !AllianceController::GetInstance().hasAlliance())
         return false;
     constexpr std::string_view uid = AllianceController::ALLIANCE_INCREASE_LOYALTY_CHAT_ACTION;
     if (!ActionCount::GetByUID(uid)) {

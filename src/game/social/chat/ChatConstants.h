@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/chat/ChatTypes.h"
+
 #include <string_view>
 
 /// The names that the chat's rooms, messages and sender details share.
@@ -10,6 +12,10 @@ inline constexpr std::string_view CHAT_ROOM_TYPE_GAME = "kingdom";
 inline constexpr std::string_view CHAT_ROOM_TYPE_ALLIANCE = "alliance";
 inline constexpr std::string_view CHAT_ROOM_TYPE_ALLIANCE_GROUP = "alliance_group";
 inline constexpr std::string_view CHAT_ROOM_TYPE_CUSTOM = "custom";
+
+// The standings in a room that let a member run it.
+inline constexpr chat::Affiliation PHP_ROOM_AFFILIATION_OWNER = chat::Affiliation::Owner;
+inline constexpr chat::Affiliation PHP_ROOM_AFFILIATION_ADMIN = chat::Affiliation::Admin;
 
 // The parts of the sender details that every chat has; the game's own follow them.
 inline constexpr std::string_view CHAT_RESOURCE_NAME = "NAME";

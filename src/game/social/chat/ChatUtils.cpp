@@ -3,6 +3,7 @@
 #include "base/Log.h"
 #include "framework/chat/ChatConnection.h"
 #include "framework/data/GameFeatureCohort.h"
+#include "framework/data/GameFeatureProvince.h"
 #include "framework/data/SheetConstants.h"
 #include "framework/engine/Localizator.h"
 #include "framework/scene/SceneManager.h"
@@ -96,7 +97,7 @@ int GetAvatarIDFromResource(std::string_view resource) {
         if (const std::optional<double> image =
                 SenderDetails::NumberOf(GetPartFromResource(resource, ChatConstants::CHAT_RESOURCE_IMAGE)))
             id = std::max(1, static_cast<int>(*image));
-    if (GameFeatureCohort::isActive("ChatAvatarSwapFeature"))
+    if (GameFeatureProvince::isActive("ChatAvatarSwapFeature"))
         id = ProfileImages::GetSwappedID(id);
     return id;
 }
@@ -183,7 +184,7 @@ std::string GetCustomRoomName() {
 
 std::vector<Tab> GetTabList() {
     std::vector<Tab> tabs = {{GetBaseRoomName(), "chat_kingdom"}, {std::string(AllianceChatRoomName), "chat_alliance"}};
-    if (GameFeatureCohort::isActive("AllianceGroupFeature")) {
+    if (GameFeatureProvince::isActive("AllianceGroupFeature")) {
         const Ref<AllianceGroup> group = AllianceGroup::Current();
         tabs.push_back({std::string(AllianceGroupChatRoomName),
                         group && !group->tag().empty() ? group->tag() : std::string("chat_alliancegroup")});
@@ -218,6 +219,20 @@ std::string GetJidForTab(std::string_view tab) {
     return chat.baseTabJid();
 }
 
+bool SelectFromCurrentTab(ChatScene& top_chat_bar, bool quietly) {
+    ChatController& chat = controller();
+    // In the tab bar's order; the tab is chosen by its name, since the group's tab may be left out of the bar.
+    const std::pair<const std::string*, std::string_view> tabs[] = {
+        {&chat.baseTabJid(), BaseChatRoomName},
+        {&chat.allianceTabJid(), AllianceChatRoomName},
+        {&chat.allianceGroupTabJid(), AllianceGroupChatRoomName},
+        {&chat.customTabJid(), CustomChatRoomName}};
+    for (const auto& [jid, tab] : tabs)
+        if (chat.currentTab() == *jid)
+            return top_chat_bar.selectTab(tab, quietly);
+    return false;
+}
+
 std::optional<std::string> CurrentTabName() {
     return GetTabForJid(controller().currentTab());
 }
@@ -246,7 +261,7 @@ std::map<std::string, std::function<void()>, std::less<>> GetTabChangeHandlers()
                  {{"name", has ? alliance["name"_k].text("Alliance") : std::string("Alliance")},
                   {"chatbot_name", has ? alliance["chatbot_name"_k].text() : std::string()}},
                  "chat_noalliance.rml");
-        if (!controller().allianceTabJid().empty() && GameFeatureCohort::isActive("AllianceLoyaltyChat"))
+        if (!controller().allianceTabJid().empty() && GameFeatureProvince::isActive("AllianceLoyaltyChat"))
             if (const Ref<ChatScene> scene = ChatScene::GetChatScene())
                 scene->attachLoyaltyOverlay();
     };
@@ -373,11 +388,12 @@ void PushChatDocument(std::string_view name, const Value& data) {
 
 bool CanEditWelcomeMessage(const ChatRoom& room) {
     return room.roomType == ChatConstants::CHAT_ROOM_TYPE_ALLIANCE &&
-           (room.affiliation == chat::Affiliation::Owner || room.affiliation == chat::Affiliation::Admin);
+           (room.affiliation == ChatConstants::PHP_ROOM_AFFILIATION_OWNER ||
+            room.affiliation == ChatConstants::PHP_ROOM_AFFILIATION_ADMIN);
 }
 
 bool ShowSectionForRoom(const ChatRoom& room, RoomSection section) {
-    if (section == RoomSection::Banned && room.roomJid == controller().allianceTabJid())
+    if (section == RoomSection::SectionBanned && room.roomJid == controller().allianceTabJid())
         return false;
     return true;
 }
@@ -392,11 +408,11 @@ Markup GetAvatarRML(const Value& member) {
 }
 
 bool IsPrivateChatRoomEnabled() {
-    return GameFeatureCohort::isActive(PrivateChatRoomFeature);
+    return GameFeatureProvince::isActive(PrivateChatRoomFeature);
 }
 
 bool IsPublicChatRoomEnabled() {
-    return GameFeatureCohort::isActive(PublicChatRoomFeature);
+    return GameFeatureProvince::isActive(PublicChatRoomFeature);
 }
 
 bool IsValidPlayerName(std::string_view username) {
@@ -429,7 +445,7 @@ void CreateValidName(std::function<void()> callback) {
 }
 
 bool IsProvinceChatCapped() {
-    return GameFeatureCohort::isActive("ChatProvinceCapFeature") &&
+    return GameFeatureProvince::isActive("ChatProvinceCapFeature") &&
            Empire::getLevel() < SheetConstants::GetNumber("MISC", "PROVINCE_CHAT_CAP_EMPIRE_LEVEL", 10);
 }
 
@@ -501,7 +517,7 @@ void launchMailCompose(std::string_view name) {
 }
 
 void viewProfile(std::string_view name, const Value& isolation_id) {
-    if (GameFeatureCohort::isActive("CrossIsoChatFeature") && isolation_id.number(-1) != ownIsolation())
+    if (GameFeatureProvince::isActive("CrossIsoChatFeature") && isolation_id.number(-1) != ownIsolation())
         return;
     if (SceneManager::GetInstance().getActiveSceneName() == kChatSceneName)
         if (const Ref<ChatScene> scene = ChatScene::GetChatScene())

@@ -14,6 +14,7 @@
 namespace veldrane {
 
 class ChatRMLInterface;
+class ChatScene;
 class UlvMsgCellData;
 class UlvMsgTableView;
 namespace rml {
@@ -74,6 +75,8 @@ std::optional<std::string> GetTabForJid(std::string_view jid);
 /// The room of a tab; empty while the tab has none.
 std::string GetJidForTab(std::string_view tab);
 std::map<std::string, std::function<void()>, std::less<>> GetTabChangeHandlers();
+/// Shows the tab of the current room in the chat's tab bar; false when the current room has no tab.
+bool SelectFromCurrentTab(ChatScene& top_chat_bar, bool quietly);
 /// The tab of the current room, by name; false when the current room has no tab.
 std::optional<std::string> CurrentTabName();
 std::optional<int> ChatBarForcePageOnChatWidgetClosed();
@@ -98,7 +101,7 @@ void PushChatDocument(std::string_view name, const Value& data);
 // Rooms, members and switches
 
 bool CanEditWelcomeMessage(const ChatRoom& room);
-enum class RoomSection { Members, Admins, Banned };
+enum class RoomSection { SectionMembers, SectionAdmins, SectionBanned };
 bool ShowSectionForRoom(const ChatRoom& room, RoomSection section);
 Markup GetAvatarRML(const Value& member);
 bool IsPrivateChatRoomEnabled();

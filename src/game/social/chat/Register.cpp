@@ -7,7 +7,7 @@
 #include "game/social/chat/screens/ChatScene.h"
 #include "game/social/chat/screens/ChatScreens.h"
 #include "game/social/chat/screens/LoyaltyChatViews.h"
-#include "game/social/profile/ProfileVariant.h"
+#include "game/social/profile/screens/ProfileScreens.h"
 
 namespace veldrane::ChatFeature {
 
@@ -18,8 +18,7 @@ void Register() {
     SceneManager::RegisterManagedScene<ChatScene>();
     ChatScreens::Register();
     LoyaltyChatViews::Register();
-    // Another player's profile, opened from a chat name, is not in the sample content.
-    Documents::RegisterPlaceholder(ProfileVariant::kPublicProfile, "profile_public_title");
+    ProfileScreens::Register();
 }
 
 } // namespace veldrane::ChatFeature

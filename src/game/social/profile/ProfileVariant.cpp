@@ -2,7 +2,7 @@
 
 #include "base/Sort.h"
 #include "framework/core/format/URLUtils.h"
-#include "framework/data/GameFeatureCohort.h"
+#include "framework/data/GameFeatureProvince.h"
 #include "framework/data/StaticClass.h"
 #include "framework/data/StaticData.h"
 #include "framework/engine/Localizator.h"
@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <map>
 
 namespace veldrane {
 
@@ -24,50 +25,38 @@ namespace {
 
 using ProfileStatsVariant::Stat;
 
-/// A statistic's gates: a feature that hides it, and one without which it stays hidden.
-struct Gate {
-    std::string_view hiddenBy;
-    std::string_view required;
-};
-
-std::optional<Gate> gateOf(std::string_view id) {
-    constexpr std::string_view wall[] = {"traps_killed", "traps_lost", "trap_power", "lb_traps_destroyed"};
-    constexpr std::string_view omniTraps[] = {"omni_traps_killed", "lb_omni_traps_killed", "omni_traps_lost"};
-    constexpr std::string_view omni[] = {
-        "omni_troops_killed", "lb_omni_troops_killed",    "omni_troops_killed_ratio", "lb_omni_troops_killed_ratio",
-        "omni_troops_lost",   "omni_troops_hospitalized", "enemies_omni_hospitalized"};
-    constexpr std::string_view boss[] = {"boss_monsters_killed", "lb_boss_monsters_killed", "boss_damage_dealt",
-                                         "lb_boss_damage_dealt"};
-    constexpr std::string_view pve[] = {"pvecity_troops_killed", "lb_pvecity_troops_killed", "pve_cities_destroyed",
-                                        "lb_pve_cities_destroyed"};
-    constexpr std::string_view vassal[] = {"vassal_owned", "vassal_upgraded", "vassal_highest_level", "vassal_stolen",
-                                           "vassal_defeated"};
-    constexpr std::string_view research[] = {"alliance_research_donation_amounts_total",
-                                             "alliance_research_donation_count"};
-    constexpr std::string_view territory[] = {"alliance_territory_donation_amounts_total",
-                                              "alliance_territory_donation_count"};
-    const auto in = [id](const auto& list) { return std::ranges::find(list, id) != std::end(list); };
-    if (in(wall))
-        return Gate{"HideWallDefBonusFeature", {}};
-    // This build gates the omni traps by the dark world's defence in place of the general omni statistics.
-    if (in(omniTraps))
-        return Gate{"HideWallDefBonusFeature", "DarkWorldDefense"};
-    if (in(omni))
-        return Gate{{}, "OmniUnitStatGameFeature"};
-    if (in(boss))
-        return Gate{{}, "HeroicMonstersGameFeature"};
-    if (in(pve))
-        return Gate{{}, "PveCityUnitStatGameFeature"};
-    if (in(vassal))
-        return Gate{{}, "RuinVassalFeature"};
-    if (in(research))
-        return Gate{{}, "AllianceResearchFeature"};
-    if (in(territory))
-        return Gate{{}, "AllianceTerritoryFeature"};
-    return std::nullopt;
+/// The features that gate each statistic, as the sheets of every deployment know them.
+std::map<std::string, ProfileStatsHelper::Gate, std::less<>> baseGates() {
+    std::map<std::string, ProfileStatsHelper::Gate, std::less<>> gates;
+    const auto gate = [&](std::initializer_list<std::string_view> ids, std::string_view hiddenBy,
+                          std::string_view required) {
+        for (const std::string_view id : ids)
+            gates[std::string(id)] = {std::string(hiddenBy), std::string(required), {}};
+    };
+    gate({"traps_killed", "traps_lost", "trap_power", "lb_traps_destroyed"}, "HideWallDefBonusFeature", {});
+    gate({"omni_traps_killed", "lb_omni_traps_killed", "omni_traps_lost"}, "HideWallDefBonusFeature",
+         "OmniUnitStatGameFeature");
+    gate({"omni_troops_killed", "lb_omni_troops_killed", "omni_troops_killed_ratio", "lb_omni_troops_killed_ratio",
+          "omni_troops_lost", "omni_troops_hospitalized", "enemies_omni_hospitalized"},
+         {}, "OmniUnitStatGameFeature");
+    gate({"boss_monsters_killed", "lb_boss_monsters_killed", "boss_damage_dealt", "lb_boss_damage_dealt"}, {},
+         "HeroicMonstersGameFeature");
+    gate({"pvecity_troops_killed", "lb_pvecity_troops_killed", "pve_cities_destroyed", "lb_pve_cities_destroyed"}, {},
+         "PveCityUnitStatGameFeature");
+    gate({"vassal_owned", "vassal_upgraded", "vassal_highest_level", "vassal_stolen", "vassal_defeated"}, {},
+         "RuinVassalFeature");
+    gate({"alliance_research_donation_amounts_total", "alliance_research_donation_count"}, {},
+         "AllianceResearchFeature");
+    gate({"alliance_territory_donation_amounts_total", "alliance_territory_donation_count"}, {},
+         "AllianceTerritoryFeature");
+    gates["quests_power"].setting = "SHOW_QUESTS_POWER";
+    return gates;
 }
 
-constexpr bool kShowQuestsPower = true;
+/// The deployment's settings that gate a statistic.
+bool settingIsOn(std::string_view setting) {
+    return setting == "SHOW_QUESTS_POWER" && ProfileStatsConfigVariant::SHOW_QUESTS_POWER;
+}
 
 std::vector<Stat> combatStats() {
     return {
@@ -255,16 +244,35 @@ std::vector<Stat> ProfileStatsVariant::dynamic_stats_callback(std::string_view h
     return header == "profile_resource_help" ? tradedResources() : std::vector<Stat>{};
 }
 
+const std::map<std::string, ProfileStatsHelper::Gate, std::less<>>& ProfileStatsHelper::Gates() {
+    static const auto gates = [] {
+        auto loaded = baseGates();
+        ProfileStatsConfigVariant::ModifyRequiredFeature(loaded);
+        return loaded;
+    }();
+    return gates;
+}
+
+void ProfileStatsConfigVariant::ModifyRequiredFeature(
+    std::map<std::string, ProfileStatsHelper::Gate, std::less<>>& gates) {
+    // This build gates the omni traps by the dark world's defence in place of the general omni statistics.
+    for (const std::string_view id : {"omni_traps_killed", "lb_omni_traps_killed", "omni_traps_lost"})
+        if (const auto found = gates.find(id); found != gates.end())
+            found->second.required = "DarkWorldDefense";
+}
+
 bool ProfileStatsVariant::isStatDisabled(std::string_view id) {
-    if (id == "quests_power")
-        return !kShowQuestsPower;
-    const std::optional<Gate> gate = gateOf(id);
-    if (!gate)
+    const auto& gates = ProfileStatsHelper::Gates();
+    const auto found = gates.find(id);
+    if (found == gates.end())
         return false;
-    if (!gate->hiddenBy.empty() && GameFeatureCohort::isActive(gate->hiddenBy))
+    const ProfileStatsHelper::Gate& gate = found->second;
+    if (!gate.hiddenBy.empty() && GameFeatureProvince::isActive(gate.hiddenBy))
         return true;
-    if (!gate->required.empty())
-        return !GameFeatureCohort::isActive(gate->required);
+    if (!gate.required.empty())
+        return !GameFeatureProvince::isActive(gate.required);
+    if (!gate.setting.empty())
+        return !settingIsOn(gate.setting);
     return false;
 }
 

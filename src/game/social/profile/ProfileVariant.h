@@ -2,6 +2,7 @@
 
 #include "base/Value.h"
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,26 @@ namespace ProfilePublicVariant {
 void UpdateStatusHeader(rml::Document& document, bool favouriteHidden);
 bool IsValidTargetProvinceId(int provinceId);
 } // namespace ProfilePublicVariant
+
+/// The features and settings that show or hide each statistic, by row id.
+namespace ProfileStatsHelper {
+struct Gate {
+    /// Hides the row while it is on.
+    std::string hiddenBy;
+    /// Shows the row only while it is on.
+    std::string required;
+    /// A setting of the deployment without which the row is hidden.
+    std::string setting;
+};
+const std::map<std::string, Gate, std::less<>>& Gates();
+} // namespace ProfileStatsHelper
+
+/// This deployment's changes to the statistics.
+namespace ProfileStatsConfigVariant {
+inline constexpr bool SHOW_QUESTS_POWER = true;
+/// Made once, as the gates are loaded.
+void ModifyRequiredFeature(std::map<std::string, ProfileStatsHelper::Gate, std::less<>>& gates);
+} // namespace ProfileStatsConfigVariant
 
 /// The statistics that a profile lists, grouped in sections.
 namespace ProfileStatsVariant {

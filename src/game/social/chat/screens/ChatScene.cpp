@@ -81,6 +81,10 @@ double ChatScene::getTopBarHeight() const {
 
 void ChatScene::onPushDocumentToStack(const std::string& name) {
     UINavStackScene::onPushDocumentToStack(name);
+    raiseBars();
+}
+
+void ChatScene::raiseBars() {
     // The bars stay over the pages.
     if (chat_input)
         chat_input->PullToFront();
@@ -92,7 +96,8 @@ void ChatScene::onPushDocumentToStack(const std::string& name) {
 }
 
 void ChatScene::loadCurrentTab() {
-    Open(UlvChatUtils::CurrentTabName());
+    if (!UlvChatUtils::SelectFromCurrentTab(*this, false))
+        Open();
 }
 
 bool ChatScene::selectTab(std::string_view name, bool /*quietly*/) {

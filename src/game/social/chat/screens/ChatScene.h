@@ -51,6 +51,8 @@ public:
     void closeNavScene();
     /// The alliance tab's loyalty chat overlay.
     void attachLoyaltyOverlay();
+    /// Brings the tab bar, the input and the floating documents over the pages, as a page shows again.
+    void raiseBars();
     /// Marks the tab that is shown, and shows each tab's badge.
     void refreshTabs();
 

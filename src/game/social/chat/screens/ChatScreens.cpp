@@ -26,6 +26,18 @@ ChatController& chat() {
     return ChatController::GetInstance();
 }
 
+/// A tab's page that shows again, as the page above it closes, comes up over the chat's bars: they are brought back
+/// over it.
+class ChatTabPage : public DocumentController {
+protected:
+    void raiseBarsOnShow() {
+        own(document().AddEventListener("show", [](rml::Event&) {
+            if (const Ref<ChatScene> scene = ChatScene::GetChatScene())
+                scene->raiseBars();
+        }));
+    }
+};
+
 /// The tab bar over the chat's pages, and its way back.
 class ChatTopBar final : public DocumentController {
     void onLoad() override {
@@ -64,7 +76,7 @@ class ChatInput final : public DocumentController {
 };
 
 /// One room's messages, with the room's welcome message over them.
-class ChatRoomPage final : public DocumentController {
+class ChatRoomPage final : public ChatTabPage {
     void onLoad() override {
         _tab = param("tab").text(std::string(UlvChatUtils::AllianceChatRoomName));
         _interface = g_rmlInterfaceManager().getInterface(_tab);
@@ -92,6 +104,7 @@ class ChatRoomPage final : public DocumentController {
             showEmpty();
         });
         onClick("chat_msgs", [this](rml::Event& event) { tapped(event); });
+        raiseBarsOnShow();
         onClick("chat_bg", [] { input::SoftKeyboard::GetInstance().hide(); });
     }
 
@@ -151,10 +164,11 @@ class ChatRoomPage final : public DocumentController {
 };
 
 /// The page of a tab whose room the player is not in.
-class NoRoomPage final : public DocumentController {
+class NoRoomPage final : public ChatTabPage {
     void onLoad() override {
         publish("getTopTitle", [] { return localize("chat_title"); });
         setVisible("not_connected", !chat().isChatConnected());
+        raiseBarsOnShow();
         // The room may come a moment later, once the chat server has taken the player in.
         observe(ChatController::kRoomsChangedNotification, [this](const Notification&) {
             setVisible("not_connected", !chat().isChatConnected());

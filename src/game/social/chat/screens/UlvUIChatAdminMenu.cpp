@@ -3,7 +3,7 @@
 #include "base/Json.h"
 #include "framework/chat/ChatRoom.h"
 #include "framework/core/format/URLUtils.h"
-#include "framework/data/GameFeatureCohort.h"
+#include "framework/data/GameFeatureProvince.h"
 #include "framework/engine/Localizator.h"
 #include "framework/net/NetController.h"
 #include "framework/ui/widgets/CommonPopups.h"
@@ -82,7 +82,7 @@ void UlvUIChatAdminMenu::setUserInfo(const std::string& name, const std::string&
 }
 
 bool UlvUIChatAdminMenu::shouldAddViewPlayerButton() const {
-    if (!GameFeatureCohort::isActive("CrossIsoChatFeature"))
+    if (!GameFeatureProvince::isActive("CrossIsoChatFeature"))
         return true;
     const std::optional<std::string> isolation =
         UlvChatUtils::GetPartFromResource(memberResource, UlvChatConstants::CHAT_RESOURCE_ISOLATION_ID);

@@ -1,0 +1,130 @@
+#include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/Alliances.h"
+#include "sandbox/rules/CityRules.h"
+#include "sandbox/rules/ProfileStats.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace veldrane::sandbox {
+
+namespace {
+
+constexpr const char* kTable = "player_stats";
+
+/// The counts that the sandbox keeps; every other statistic of a profile shows 0.
+constexpr const char* kCounted[] = {"battles_won",   "battles_lost",  "attacks_won", "attacks_lost",   "defenses_won",
+                                    "defenses_lost", "troops_killed", "troops_lost", "players_scouted"};
+
+Value statsOf(Kingdom& kingdom, int userId) {
+    const Value stored = kingdom.record(kTable, std::to_string(userId));
+    return stored ? stored : Value::map();
+}
+
+void add(Kingdom& kingdom, int userId, const Value& counts) {
+    Value stats = statsOf(kingdom, userId);
+    Value changed = Value::map();
+    for (const auto& [name, count] : counts.fields())
+        changed.set(name, stats[name].number(0) + count.number());
+    kingdom.set(kTable, std::to_string(userId), changed);
+}
+
+/// What one side lost, from the report's `{"troops": {unit: {sent, lost, survived}}}`.
+double lostBy(const Value& side) {
+    double lost = 0;
+    if (const Value troops = side.isTable() ? side["troops"] : Value(); troops.isTable())
+        for (const auto& [unit, unitTroops] : troops.fields())
+            if (unitTroops.isTable())
+                lost += unitTroops["lost"].number(0);
+    return lost;
+}
+
+double ratio(double won, double lost) {
+    return lost > 0 ? std::round(won / lost * 100) / 100 : won;
+}
+
+/// The empire's level: its highest stronghold.
+int strongholdLevel(Call& call, Player& player) {
+    int level = 1;
+    for (const auto& [key, building] : player.records("building").fields()) {
+        const Value kind = call.findRow("Building", "id", building["building_id"]);
+        if (kind && kind["location"] == "stronghold")
+            level = std::max(level, building["level"].integer());
+    }
+    return level;
+}
+
+int playerNamed(Call& call, const std::string& name) {
+    for (const int id : call.kingdom.playerIds())
+        if (Player* player = call.kingdom.player(id); player && player->record("empire", "1")["name"].text() == name)
+            return id;
+    return 0;
+}
+
+/// A player's profile: who they are and their statistics, each under the key that the profile's row names.
+Value profileOf(Call& call, int userId) {
+    Player* player = Alliances::playerOf(call, userId);
+    require(player != nullptr, "profile_player_not_found");
+    const Value empire = player->record("empire", "1");
+    const Value alliance = Alliances::allianceOf(call, userId);
+    const Value city = player->record("city", kCityKey);
+    const int province = empire["home_province_id"].integer(city["map"]["province_id"].integer());
+    Value answer = {{"user_id", userId},
+                    {"name", empire["name"]},
+                    {"image_index", empire["profile_image_idx"].integer(1)},
+                    {"adornment_index", empire["adornment_index"].integer(0)},
+                    {"vip", empire["vip_level"].integer(0)},
+                    {"power", empire["power"].number(0)},
+                    {"level", strongholdLevel(call, *player)},
+                    {"province_id", province},
+                    {"province_name", call.kingdom.record("province", std::to_string(province))["name"]},
+                    {"alliance_tag", alliance ? alliance["tag"].text() : std::string()},
+                    {"alliance_name", alliance ? alliance["name"].text() : std::string()}};
+    const Value stats = statsOf(call.kingdom, userId);
+    for (const char* name : kCounted)
+        answer.set(name, stats[name].number(0));
+    answer.set("win_lose_ratio", ratio(stats["battles_won"].number(0), stats["battles_lost"].number(0)));
+    answer.set("troops_ratio", ratio(stats["troops_killed"].number(0), stats["troops_lost"].number(0)));
+    return answer;
+}
+
+Value getProfile(Call& call) {
+    const std::string name = call.params["player_name"].text();
+    if (name.empty())
+        return profileOf(call, call.player.id());
+    const int userId = playerNamed(call, name);
+    require(userId != 0, "profile_player_not_found");
+    return profileOf(call, userId);
+}
+
+} // namespace
+
+void ProfileStats::countBattle(Kingdom& kingdom, const BattleReport& report) {
+    if (report.result == BattleResult::Draw)
+        return;
+    const bool attackerWon = report.result == BattleResult::AttackerWon;
+    const double attackerLost = lostBy(report.attacker);
+    const double defenderLost = lostBy(report.defender);
+    if (report.attackerId != 0)
+        add(kingdom, report.attackerId,
+            {{attackerWon ? "battles_won" : "battles_lost", 1},
+             {attackerWon ? "attacks_won" : "attacks_lost", 1},
+             {"troops_killed", defenderLost},
+             {"troops_lost", attackerLost}});
+    if (report.defenderId != 0)
+        add(kingdom, report.defenderId,
+            {{attackerWon ? "battles_lost" : "battles_won", 1},
+             {attackerWon ? "defenses_lost" : "defenses_won", 1},
+             {"troops_killed", attackerLost},
+             {"troops_lost", defenderLost}});
+}
+
+void ProfileStats::countScouting(Kingdom& kingdom, int scoutId) {
+    add(kingdom, scoutId, {{"players_scouted", 1}});
+}
+
+void addProfileRules(Rules& rules) {
+    rules.actions["profile/get_player_info"] = getProfile;
+}
+
+} // namespace veldrane::sandbox

@@ -1,0 +1,112 @@
+#include "game/social/profile/screens/ProfileScreens.h"
+
+#include "framework/core/format/NumberFormatter.h"
+#include "framework/engine/Localizator.h"
+#include "framework/ui/documents/DocumentController.h"
+#include "framework/ui/documents/Documents.h"
+#include "game/social/chat/ChatUtils.h"
+#include "game/social/chat/ProfileImages.h"
+#include "game/social/profile/ProfileVariant.h"
+#include "platform/rml/Document.h"
+#include "platform/rml/Element.h"
+
+namespace veldrane::ProfileScreens {
+
+namespace {
+
+using ProfileStatsVariant::Group;
+using ProfileStatsVariant::Stat;
+
+/// What both profiles show: the player's head and the statistics of their groups, with the values of the server's
+/// player information.
+class ProfilePage : public DocumentController {
+protected:
+    virtual Value requestParams() const { return Value::map(); }
+    virtual std::vector<Group> groups() const = 0;
+    virtual void shown(const Value& /*info*/) {}
+
+    void onLoad() override {
+        publish("getTopTitle", [this] { return localize(title()); });
+        ProfilePublicVariant::UpdateStatusHeader(document(), true);
+        netRequest({.controller = "profile",
+                    .action = "get_player_info",
+                    .params = requestParams(),
+                    .callback = [this](const Value& info) { show(info); },
+                    ._onError = [this](const NetError&) { setLocalizedText("loading_note", "profile_unavailable"); },
+                    // The page says itself that it is loading.
+                    ._noqueue = true});
+    }
+
+    virtual std::string_view title() const = 0;
+
+private:
+    void show(const Value& info) {
+        hide("loading_note");
+        setText("player_name", info["name"_k].text());
+        const std::string tag = info["alliance_tag"_k].text();
+        setText("alliance_name", tag.empty() ? localize("profile_no_alliance")
+                                             : "[" + tag + "] " + info["alliance_name"_k].text());
+        setText("power", NumberFormatter::localize(info["power"_k].number(0)));
+        setText("level", NumberFormatter::localize(info["level"_k].number(0)));
+        const std::string province = info["province_name"_k].text();
+        setText("province", province.empty() ? "#" + info["province_id"_k].toString() : province);
+        if (const Ref<rml::Element> avatar = document().GetElementById("avatar"))
+            avatar->SetInnerRML(ProfileImages::getImageRML(std::max(1, info["image_index"_k].integer(1)),
+                                                           info["adornment_index"_k].integer(0), false, false));
+        showStats(info);
+        shown(info);
+    }
+
+    void showStats(const Value& info) {
+        const Ref<rml::Element> list = document().GetElementById("stats");
+        if (!list)
+            return;
+        list->RemoveAllChildren();
+        for (const Group& group : groups()) {
+            std::vector<Stat> rows = group.rows;
+            // A group that is built when shown has no rows of its own.
+            if (rows.empty())
+                rows = ProfileStatsVariant::dynamic_stats_callback(group.header);
+            std::erase_if(rows, [](const Stat& row) { return ProfileStatsVariant::isStatDisabled(row.id); });
+            if (rows.empty())
+                continue;
+            list->AppendChildFromRML(markup("<div class='section'>{}</div>", localize(group.header)), true);
+            for (const Stat& row : rows) {
+                const Value value = info[row.id];
+                list->AppendChildFromRML(
+                    markup("<div class='stat-row'><div class='grow'>{}<span class='stat-note'>{}</span></div>"
+                           "<div id='stat_{}' class='stat-value'>{}</div></div>",
+                           localize(row.name), localize(row.content), row.id,
+                           value.isNumber() ? NumberFormatter::localize(value.number()) : value.text("0")),
+                    true);
+            }
+        }
+    }
+};
+
+/// "profile.rml": the player's own, with the power that they earned.
+class OwnProfilePage final : public ProfilePage {
+    std::string_view title() const override { return "profile_title"; }
+    std::vector<Group> groups() const override { return ProfileStatsVariant::details_private(); }
+};
+
+/// "profile_public.rml": another player's, opened with `player_name`, from where one may write to them.
+class PublicProfilePage final : public ProfilePage {
+    std::string_view title() const override { return "profile_public_title"; }
+    std::vector<Group> groups() const override { return ProfileStatsVariant::details_public(); }
+    Value requestParams() const override { return {{"player_name", param("player_name").text()}}; }
+
+    void shown(const Value& info) override {
+        setVisible("options_button", ProfileVariant::SHOW_OPTIONS_BUTTON);
+        onClick("mail_button", [name = info["name"_k].text()] { UlvChatUtils::launchMailCompose(name); });
+    }
+};
+
+} // namespace
+
+void Register() {
+    Documents::Register<OwnProfilePage>(ProfileVariant::kPlayerProfile);
+    Documents::Register<PublicProfilePage>(ProfileVariant::kPublicProfile);
+}
+
+} // namespace veldrane::ProfileScreens

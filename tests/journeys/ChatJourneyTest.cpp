@@ -387,6 +387,16 @@ TEST(ChatJourney, AReportSharedFromMailOpensFromTheMenuWhichAlsoReportsTranslate
     EXPECT_NE(firstScreen.find("stat_power"), nullptr) << "the own profile lists the power earned";
     first.frames(3);
     shoot("profile");
+
+    // Back in the city, the HUD's chat bar shows the alliance room's last two lines and leads into the chat.
+    popDocument();
+    ASSERT_TRUE(first.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }, kPatience));
+    ASSERT_TRUE(first.runUntil([&] { return firstScreen.isVisible("chat_line_2"); }, kPatience));
+    EXPECT_EQ(firstScreen.text("chat_line_2"), "[RVN] " + secondName + ": Bonjour les corbeaux");
+    EXPECT_EQ(firstScreen.text("chat_line_1").rfind("[RVN] " + firstName + ": Shared a report", 0), 0u)
+        << firstScreen.text("chat_line_1");
+    firstScreen.tap("chat_bar");
+    EXPECT_TRUE(first.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "Chat"; }, kPatience));
 }
 
 /// Debian's XMPP library for Python, run as a separate program with its output in a file.

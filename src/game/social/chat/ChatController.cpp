@@ -234,8 +234,10 @@ std::string ChatController::resourceOf(const chat::ChatMessage& message) {
     if (!member || !member->isTable())
         return {};
     std::string resource = SenderDetails::CreateResourceForMember(*member);
-    if (!message.senderJid.empty())
+    if (!message.senderJid.empty()) {
         _jidByName[(*member)["name"_k].text()] = message.senderJid;
+        _resourceByJid[message.senderJid] = resource;
+    }
     _resourceByDetails.emplace(message.senderDetails, resource);
     return resource;
 }
@@ -325,6 +327,11 @@ bool ChatController::silence(const std::string& roomJid, const std::string& nick
     if (!isChatConnected())
         return false;
     return client().setRole(roomJid, nick, silenced ? chat::Role::Visitor : chat::Role::Participant);
+}
+
+std::string ChatController::resourceOfJid(std::string_view jid) const {
+    const auto found = _resourceByJid.find(jid);
+    return found == _resourceByJid.end() ? std::string() : found->second;
 }
 
 std::string ChatController::jidOfName(std::string_view name) const {
@@ -434,7 +441,10 @@ void ChatController::onAllianceUpdate(const Value& values) {
 }
 
 void ChatController::setAllianceWelcomeMsg(std::string_view roomType) {
-    queueRequest(guard([this, type = std::string(roomType)] {
+    // One request per room type waits at a time, so that repeated notifications do not pile them up.
+    if (const auto waiting = _welcomeRequests.find(roomType); waiting != _welcomeRequests.end())
+        unqueueRequest(waiting->second);
+    _welcomeRequests[std::string(roomType)] = queueRequest(guard([this, type = std::string(roomType)] {
         for (const auto& [jid, room] : rooms)
             if (room.roomType == type) {
                 requestRoomWelcomeMessage(jid);

@@ -151,6 +151,8 @@ public:
     void reportMessage(const std::string& roomJid, const std::string& messageId);
     /// A moderator of the room takes from an occupant the right to speak in it, or gives it back.
     bool silence(const std::string& roomJid, const std::string& nick, bool silenced);
+    /// The sender details that the chat server last stamped for that address; empty when none was seen.
+    std::string resourceOfJid(std::string_view jid) const;
     /// The chat address of a sender seen by name; empty when none was seen.
     std::string jidOfName(std::string_view name) const;
 
@@ -211,6 +213,9 @@ private:
     std::map<std::string, std::string, std::less<>> _welcome;
     std::map<std::string, std::string, std::less<>> _resourceByDetails;
     std::map<std::string, std::string, std::less<>> _jidByName;
+    std::map<std::string, std::string, std::less<>> _resourceByJid;
+    /// The welcome-message request that waits for the rooms, by room type: a later one replaces it.
+    std::map<std::string, int, std::less<>> _welcomeRequests;
     std::map<std::string, std::vector<Connection>, std::less<>> _roomConnections;
     std::vector<Connection> _observers;
     std::vector<Connection> _clientConnections;

@@ -18,6 +18,7 @@
 #include "game/hud/GameAppDelegate.h"
 #include "game/social/chat/Advisor.h"
 #include "game/social/chat/ChatRMLInterface.h"
+#include "game/social/chat/ContactsController.h"
 #include "game/social/chat/ProfileImages.h"
 #include "game/social/chat/SenderDetails.h"
 #include "game/social/chat/rows/UlvMsgCellData.h"
@@ -87,7 +88,11 @@ std::optional<std::string> GetPartFromResource(std::string_view resource, std::s
         const Value value = own[part];
         return value.isPresent() ? std::optional<std::string>(value.toString()) : std::nullopt;
     }
-    // The chat keeps no other metadata than what the server stamped on the sender's messages.
+    const std::string chatIdText = Value(*chatId).toString();
+    if (const std::optional<ContactsController::Contact> contact = g_contactsController().getContact(chatIdText)) {
+        const Value value = contact->metadata[part];
+        return value.isPresent() ? std::optional<std::string>(value.toString()) : std::nullopt;
+    }
     return SenderDetails::ReadPart(resource, part);
 }
 

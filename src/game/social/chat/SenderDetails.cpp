@@ -93,12 +93,21 @@ const std::vector<std::string_view>& GetResourceParts() {
     return parts;
 }
 
+const std::map<std::string_view, std::size_t>& GetKeyedResourceParts() {
+    static const std::map<std::string_view, std::size_t> keyed = [] {
+        std::map<std::string_view, std::size_t> positions;
+        const std::vector<std::string_view>& parts = GetResourceParts();
+        for (std::size_t i = 0; i < parts.size(); ++i)
+            positions.emplace(parts[i], i);
+        return positions;
+    }();
+    return keyed;
+}
+
 std::optional<std::size_t> GetKeyedResourcePart(std::string_view part) {
-    const std::vector<std::string_view>& parts = GetResourceParts();
-    for (std::size_t i = 0; i < parts.size(); ++i)
-        if (parts[i] == part)
-            return i;
-    return std::nullopt;
+    const auto& keyed = GetKeyedResourceParts();
+    const auto found = keyed.find(part);
+    return found == keyed.end() ? std::nullopt : std::optional<std::size_t>(found->second);
 }
 
 std::string CreateResource(const std::vector<std::string>& values) {

@@ -2,6 +2,7 @@
 
 #include "base/Value.h"
 
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -14,6 +15,8 @@ namespace veldrane::SenderDetails {
 
 /// The names of the parts, in their order: the chat's own, then the game's.
 const std::vector<std::string_view>& GetResourceParts();
+/// The position of each part, from 0, by part name.
+const std::map<std::string_view, std::size_t>& GetKeyedResourceParts();
 /// The position of a part, from 0; nothing for a name that is no part.
 std::optional<std::size_t> GetKeyedResourcePart(std::string_view part);
 

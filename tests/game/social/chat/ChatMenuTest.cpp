@@ -1,3 +1,4 @@
+#include "framework/ui/widgets/Popup.h"
 #include "game/social/chat/ChatUtils.h"
 #include "game/social/chat/SenderDetails.h"
 #include "game/social/chat/screens/UlvUIChatAdminMenu.h"
@@ -68,6 +69,29 @@ TEST_F(ChatMenuTest, TheOptionsStandInTheirOrderAndLeaveOutWhatDoesNotApply) {
     };
     for (const Case& entry : cases)
         EXPECT_EQ(options(entry.tag, entry.text, entry.own, entry.system), entry.expected) << entry.what;
+}
+
+TEST_F(ChatMenuTest, AJoinAnswerShowsTheAppliedPopupOnlyForAnApplicationWithAName) {
+    UlvUIChatAdminMenu::responseJoinOrApplyAllianceByTag(true);
+    UlvUIChatAdminMenu::responseJoinOrApplyAllianceByTag({{"applied", 1}});
+    UlvUIChatAdminMenu::responseJoinOrApplyAllianceByTag(
+        {{"error", "alliance_error_full"}, {"applied", 1}, {"name", "X"}});
+    client.frames(2);
+    EXPECT_FALSE(Popup::GetPopup("alliance_btnone_popup.rml")) << "a join, a nameless application, an error";
+    UlvUIChatAdminMenu::responseJoinOrApplyAllianceByTag({{"applied", 1}, {"name", "<b>Owls</b>"}, {"alliance_id", 5}});
+    client.frames(2);
+    ASSERT_TRUE(Popup::GetPopup("alliance_btnone_popup.rml"));
+}
+
+TEST_F(ChatMenuTest, AnAllianceTagIsDecodedBeforeItIsSent) {
+    const Ref<UlvUIChatAdminMenu> menu = make<UlvUIChatAdminMenu>(Ref<rml::Document>());
+    for (const auto& [tag, sent] : {std::pair{"A%2BB", "A+B"}, std::pair{"A+B", "A B"}}) {
+        menu->joinOrApplyAllianceByTag(tag);
+        ScriptedRequest& request = client.server().next("alliance/join_or_apply_alliance_by_tag");
+        EXPECT_EQ(request.params["alliance_tag"_k].text(), sent) << tag;
+        request.answer(true);
+        client.frame();
+    }
 }
 
 } // namespace

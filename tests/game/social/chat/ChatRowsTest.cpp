@@ -184,6 +184,28 @@ TEST_F(ChatRowsTest, ASharedReportShowsAsALineAndCarriesItsId) {
     EXPECT_EQ(UlvChatUtils::ProcessMsgForCustomFormat("hello").text, "hello");
 }
 
+TEST_F(ChatRowsTest, InvitationRowsShowNamesAsTextAndCarryTheirValuesAsData) {
+    const std::string hostile = "Ash' onclick='x()<b>";
+    const std::string received = UlvChatUtils::GetReceivedRoomInviteRML({{"oppose_user_name", hostile},
+                                                                         {"alliance_tag", "OWL"},
+                                                                         {"room_name", "den'<i>"},
+                                                                         {"oppose_user_id", "12 onclick"},
+                                                                         {"image_index", 2}})
+                                     .str();
+    EXPECT_EQ(received.find("onclick='x"), std::string::npos) << received;
+    EXPECT_EQ(received.find("<b>"), std::string::npos);
+    EXPECT_EQ(received.find("<i>"), std::string::npos);
+    EXPECT_NE(received.find("id='received_room_invites_0'"), std::string::npos) << "the id is a checked number";
+    EXPECT_NE(received.find("data-action='acceptRoomInvite'"), std::string::npos);
+    const std::string contact =
+        UlvChatUtils::GetReceivedInviteRML(
+            {{"nickname", SenderDetails::CreateResourceForMember(member({{"name", hostile}, {"clan_tag", "0"}}))}})
+            .str();
+    EXPECT_EQ(contact.find("onclick='x"), std::string::npos) << contact;
+    EXPECT_NE(contact.find("id='loading_spinner_12'"), std::string::npos) << "the spinner is named by the chat id";
+    EXPECT_EQ(contact.find("[0]"), std::string::npos) << "no alliance shows no tag";
+}
+
 TEST_F(ChatRowsTest, LinksAreMarkedOnlyWhenTheirKindAcceptsThem) {
     setFeature("ChatBlogLinksFeature");
     const Markup shown = MessageLink::ProcessMessage("see [link:2:15.Spring <news>] and [link:2:0.x] <i>");

@@ -44,6 +44,7 @@ void addResearchRules(Rules& rules);
 void addServiceRules(Rules& rules);
 void addSkillRules(Rules& rules);
 void addSpenderRules(Rules& rules);
+void addSubscriptionRules(Rules& rules);
 void addTimedQuestRules(Rules& rules);
 void addTreasuryRules(Rules& rules);
 void addTroopRules(Rules& rules);
@@ -87,6 +88,7 @@ inline Rules allRules() {
     addSaleRules(rules);
     addSpenderRules(rules);
     addTreasuryRules(rules);
+    addSubscriptionRules(rules);
     addBotRules(rules);
     // Last, since it counts what the other rules' actions did.
     addEventRules(rules);

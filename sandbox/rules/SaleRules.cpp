@@ -5,6 +5,7 @@
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/Inventory.h"
 #include "sandbox/rules/Spender.h"
+#include "sandbox/rules/Subscriptions.h"
 
 #include <cmath>
 
@@ -150,6 +151,7 @@ Value redeem(Call& call, const TestStore& store) {
     if (sale["store_id"].integer() != kFreeStoreId)
         checkReceipt(call, store, sale);
     grantContents(call, sale);
+    startSubscriptionsOfSale(call, call.findRow("InAppSaleOffer", "id", sale["fp_id"]));
     const double left = sale["remaining"].number() - 1;
     Value change = {{"remaining", left}};
     if (left <= 0)

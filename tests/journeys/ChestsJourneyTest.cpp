@@ -6,10 +6,15 @@
 #include "game/store/EmpireInAppSale.h"
 #include "game/store/PurchasingController.h"
 #include "game/store/chests/CertificateDeposit.h"
+#include "game/store/chests/DailyLoginFormatter.h"
 #include "game/store/chests/EmpireSpenderChest.h"
+#include "game/store/chests/EmpireSubscription.h"
+#include "game/store/chests/ItemSubscription.h"
 #include "game/store/chests/SpenderRewardHotkey.h"
 #include "game/store/chests/SpenderStreak.h"
+#include "platform/app/NotificationNames.h"
 #include "platform/app/ServerTime.h"
+#include "platform/app/ZRNotificationCenter.h"
 #include "platform/gfx/Alert.h"
 #include "platform/gfx/Window.h"
 #include "support/Journey.h"
@@ -22,6 +27,8 @@ namespace {
 constexpr double kPatience = 60;
 /// The paid sale of 300 of the premium currency.
 constexpr std::int64_t kFavorSale = 9006;
+/// The paid sale of the Daily Bonus Club, which starts an item subscription as well.
+constexpr std::int64_t kClubSale = 9009;
 
 /// With VELDRANE_SCREENSHOTS set, the screen goes into that folder.
 void shoot(const std::string& name) {
@@ -156,6 +163,43 @@ TEST(ChestsJourney, ADepositOf500At10PercentComesBackAs550AndTheServerChecksBoun
     EXPECT_EQ(call(client, "new_city_investment", {{"cd_id", 1}, {"deposit_items", Value{{"cur_favor", 5000}}}}),
               "treasury_error_amount")
         << "above the treasury's maximum of 1,000";
+}
+
+TEST(ChestsJourney, TheClubSaleStartsASubscriptionWhoseDaysAreCollectedAndAnItemSubscriptionThatClaimsOnItsOwn) {
+    Journey journey;
+    TestClient& client = journey.client;
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(client.runUntil([] { return bool(EmpireInAppSale::Get(kClubSale)); }, kPatience));
+    ASSERT_TRUE(client.runUntil([] { return !PurchasingController::GetInstance().getPriceFromStoreId(1007).empty(); },
+                                kPatience));
+    PurchasingController::GetInstance().purchase(kClubSale, "1");
+    ASSERT_TRUE(client.runUntil([] { return bool(gfx::Alert::Top()); }, kPatience));
+    gfx::Alert::Top()->dismiss(gfx::AlertResult::Confirm);
+    ASSERT_TRUE(client.runUntil([] { return EmpireSubscription::IsActive(); }, kPatience));
+
+    ZRNotificationCenter::GetInstance().post(platform::notifications::kApplicationForeground);
+    ASSERT_TRUE(client.runUntil(
+        [] {
+            const Ref<EmpireSubscription> club = EmpireSubscription::GetDisplayableSubscription();
+            return club && club->period().row("payout_data"_k).row("1"_k).flag("collected"_k);
+        },
+        kPatience))
+        << "the return to the foreground collects the first day";
+
+    ASSERT_TRUE(client.runUntil(
+        [] { return ItemSubscriptionSubscriber::Get(1) && ItemSubscriptionSubscriber::Get(1)->last_claimed_ts() > 0; },
+        kPatience))
+        << "the claim a second after the subscriber came";
+    const std::optional<double> next = ItemSubscriptionController::GetTimeout();
+    ASSERT_TRUE(next);
+    EXPECT_GE(*next, 3600 - 5 - 2);
+    EXPECT_LE(*next, 3600 + 5);
+
+    DailyLoginPopupUtil::showActivePopup(1);
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("daily_login_active_popup.rml"); }, kPatience));
+    client.frames(3);
+    EXPECT_EQ(journey.screen.text("current_index"), "Day 1");
+    shoot("daily_login_popup");
 }
 
 } // namespace

@@ -3,11 +3,13 @@
 #include "framework/core/controllers/BaseController.h"
 #include "game/store/chests/EmpireSpenderChest.h"
 #include "game/store/chests/EmpireSubscription.h"
+#include "game/store/chests/ItemSubscription.h"
 #include "game/store/chests/MultiplierChest.h"
 #include "game/store/chests/SpenderChestData.h"
 #include "game/store/chests/SpenderStreak.h"
 #include "game/store/chests/SubscriptionController.h"
 #include "game/store/chests/SubscriptionViewController.h"
+#include "game/store/chests/screens/DailyLoginScreens.h"
 #include "game/store/chests/screens/SpenderScreens.h"
 #include "game/store/chests/screens/TreasuryScreens.h"
 
@@ -22,15 +24,19 @@ void Register() {
     MultiplierChest::_subclass();
     EmpireSubscription::_subclass();
     EmpireNpuSubscriptionGift::_subclass();
+    ItemSubscriptionSubscriber::_subclass();
 
     SubscriptionReward::Subclass();
     SubscriptionRewardInfo::Subclass();
     SubscriptionFeature::Subclass();
+    ItemSubscription::Subclass();
+    ItemSubscriptionRewardMessagePreset::Subclass();
 
     Controllers::Register<SubscriptionController, SubscriptionViewController>();
     SpenderChestData::Load();
     SpenderScreens::Register();
     TreasuryScreens::Register();
+    DailyLoginScreens::Register();
 }
 
 } // namespace veldrane::ChestsFeature

@@ -1,0 +1,67 @@
+#include "game/store/chests/screens/DailyLoginScreens.h"
+
+#include "framework/engine/Localizator.h"
+#include "framework/ui/documents/DocumentController.h"
+#include "framework/ui/documents/Documents.h"
+#include "game/diagnostics/BIClientController.h"
+#include "game/store/chests/DailyLoginFormatter.h"
+#include "game/store/chests/EmpireSubscription.h"
+#include "game/store/chests/SubscriptionViewController.h"
+#include "platform/rml/Document.h"
+
+namespace veldrane {
+
+namespace {
+
+/// The subscription's day, calendar, payouts, countdowns, period, upgrade, pending subscriptions and benefits.
+class DailyLoginActivePopup final : public DocumentController {
+    void onLoad() override {
+        closeOnClick("close");
+        onClick("benefits_btn", [] { DailyLoginPopupUtil::openBenefits(); });
+        onClick("elite_btn", [] { DailyLoginPopupUtil::openEliteUpgradeBenefits(); });
+        const int referrer = param("referrer"_k).integer(BIClientController::kReferrerSaleIcon);
+        onClick("upgrade_btn", [this, referrer] { DailyLoginPopupUtil::upgradeSubscription(&document(), referrer); });
+        onClick("activate_btn", [this, referrer] { DailyLoginPopupUtil::upgradeSubscription(&document(), referrer); });
+        publish("updateBadge", [this](const std::string& badge, const std::string& text) {
+            setText(badge, text);
+            setVisible(badge, !text.empty());
+        });
+        SubscriptionViewController::getInstance().subs_reminder_shown = true;
+        const bool closeInactive = param("close_inactive"_k).truthy();
+        _registration = DailyLoginPopupUtil::registerUpdate(guard([this, closeInactive](EmpireSubscription& record) {
+            DailyLoginFormatter::format_active_icon(&document(), &record);
+            DailyLoginPopupUtil::updateSubs(&document(), &record, closeInactive);
+        }));
+    }
+
+    void onUnload() override { DailyLoginPopupUtil::unregister(&document(), _registration); }
+
+    DailyLoginPopupUtil::Registration _registration = 0;
+};
+
+/// The benefit rows of a reward; those that changed stand out, and count as seen once shown.
+void benefitsPopup(DocumentController& popup) {
+    popup.closeOnClick("close");
+    popup.closeOnClick("ok_button");
+    for (const Value& row : popup.param("subscription_benefits"_k).items()) {
+        popup.append("benefits",
+                     markup("<div class='chest_cell {}'><div class='bold'>{}</div><div class='small'>{}</div></div>",
+                            row["needs_highlight"_k].truthy() ? "unlocked" : "", localize(row["title"_k]),
+                            localize(row["description"_k])));
+        SubscriptionRewardInfo::ReminderSeen(Fields(row));
+    }
+}
+
+} // namespace
+
+namespace DailyLoginScreens {
+
+void Register() {
+    Documents::Register<DailyLoginActivePopup>(DailyLoginPopupUtil::kActivePopup);
+    Documents::Register(DailyLoginPopupUtil::kBenefitsPopup, benefitsPopup);
+    Documents::Register(DailyLoginPopupUtil::kElitePopup, benefitsPopup);
+}
+
+} // namespace DailyLoginScreens
+
+} // namespace veldrane

@@ -4,6 +4,7 @@
 #include "sandbox/rules/Inventory.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace veldrane::sandbox {
 
@@ -305,6 +306,21 @@ Value beastUnitKey(const Call& call, int beastId) {
     return {};
 }
 
+/// The beast's level and the other skills that each new level asks for, their levels read by `levelOf`.
+void requireBeastLevelReqs(const Call& call, const Value& unit, const Value& skill, int from, int to,
+                           const std::function<int(int skillId)>& levelOf) {
+    for (int level = from + 1; level <= to; ++level) {
+        const Value row = levelRow(skill, level);
+        require(unit["level"].integer(1) >= row["req_level"].integer(), "beast_skill_error_level");
+        for (const auto& [uid, needed] : row["requirements"].fields()) {
+            const Value required = call.findRow("BeastSkill", "uid", Value(uid));
+            if (!required || required["id"] == skill["id"])
+                continue;
+            require(levelOf(required["id"].integer()) >= needed.integer(), "beast_skill_error_requirements_not_met");
+        }
+    }
+}
+
 Value learnBeastSkill(Call& call) {
     const int beastId = call.integer("beast_id");
     const Value unitKey = beastUnitKey(call, beastId);
@@ -315,8 +331,10 @@ Value learnBeastSkill(Call& call) {
     const int levels = requestedLevels(call);
     const int current = call.player.record("boundbeastskill", key)["level"].integer();
     require(current + levels <= maxLevel(skill), "beast_skill_error_max_level");
-    for (int level = current + 1; level <= current + levels; ++level)
-        require(unit["level"].integer(1) >= levelRow(skill, level)["req_level"].integer(), "beast_skill_error_level");
+    requireBeastLevelReqs(call, unit, skill, current, current + levels, [&](int skillId) {
+        return call.player.record("boundbeastskill", std::to_string(beastId) + "." + std::to_string(skillId))["level"]
+            .integer();
+    });
     const std::string suffix = strings::lower(skill["type"].text());
     const std::string usedName = "used_skill_points_" + suffix;
     const Key usedField(usedName);
@@ -354,7 +372,8 @@ Value downgradeBeastSkill(Call& call) {
             require(!needed.isPresent() || needed.integer() <= current - levels, "beast_skill_error_required");
         }
     }
-    const Key usedField("used_skill_points_" + strings::lower(skill["type"].text()));
+    const std::string usedName = "used_skill_points_" + strings::lower(skill["type"].text());
+    const Key usedField(usedName);
     const double refund = costBetween(skill, current - levels, current, 0);
     call.player.set("beast_unit", Key(unitKey.text()), {{usedField, std::max(0.0, unit[usedField].number() - refund)}});
     call.player.set("boundbeastskill", key, {{"level", current - levels}});
@@ -374,14 +393,17 @@ Value changeBeastPresetSkill(Call& call, bool up) {
     const int levels = requestedLevels(call);
     const int current = call.player.record("preset_beast_skill", key)["level"].integer();
     const std::string suffix = strings::lower(skill["type"].text());
-    const Key assigned("assigned_points_" + suffix);
+    const std::string assignedName = "assigned_points_" + suffix;
+    const Key assigned(assignedName);
     const double spent = call.player.record("beast_skill_preset", Key(presetKey))[assigned].number();
     double change = 0;
     if (up) {
         require(current + levels <= maxLevel(skill), "beast_skill_error_max_level");
-        for (int level = current + 1; level <= current + levels; ++level)
-            require(unit["level"].integer(1) >= levelRow(skill, level)["req_level"].integer(),
-                    "beast_skill_error_level");
+        // Against the preset's own levels, as the preset's page shows them.
+        requireBeastLevelReqs(call, unit, skill, current, current + levels, [&](int skillId) {
+            return call.player.record("preset_beast_skill", presetKey + "." + std::to_string(skillId))["level"]
+                .integer();
+        });
         change = costBetween(skill, current, current + levels, 0);
         require(unit[Key("total_skill_points_" + suffix)].number() - spent >= change,
                 "beast_skill_error_not_enough_points");
@@ -417,7 +439,8 @@ Value equipBeastSkillPreset(Call& call) {
         const Value skill = call.findRow("BeastSkill", "id", Value(skillId));
         if (!skill)
             continue;
-        const Key usedField("used_skill_points_" + strings::lower(skill["type"].text()));
+        const std::string usedName = "used_skill_points_" + strings::lower(skill["type"].text());
+        const Key usedField(usedName);
         used.set(usedField, used[usedField].number() + costBetween(skill, 0, level, 0));
         call.player.set("boundbeastskill", std::to_string(beastId) + "." + std::to_string(skillId),
                         {{"beast_id", beastId}, {"skill_id", skillId}, {"type", skill["type"]}, {"level", level}});

@@ -11,8 +11,8 @@ namespace veldrane::sandbox {
 namespace {
 
 /// The sample content's skills: a hero tree whose first skill costs 1, 1, 2, 2, 3 and opens two more at its first
-/// level, and two player trees paid by one progression that gives 2 points at player level 1. A new player owns one
-/// economy reset tome.
+/// level, two player trees paid by one progression that gives 2 points at player level 1, and a drake's tree in which
+/// "roar" asks for "bite" and "wings" for beast level 4. A new player owns one economy reset tome.
 class SkillRules : public testing::Test {
 protected:
     SkillRules() {
@@ -127,6 +127,58 @@ TEST_F(SkillRules, PresetSkillsSpendThePresetsOwnPointsAndEquipOntoTheHero) {
     EXPECT_FALSE(reset("607", "1").isPresent());
     EXPECT_EQ(records("boundheroskill")["1.101"]["level"], 0);
     EXPECT_EQ(hero()["used_skill_points"], 0);
+}
+
+TEST_F(SkillRules, ABeastLearnsInOrderGivesBackAndEquipsAPresetOfItsOwnLevels) {
+    server->change(1, [](Call& call) {
+        call.player.set(
+            "beast_unit", "1.1",
+            {{"beast_id", 1}, {"id", 1}, {"level", 2}, {"is_in_city", true}, {"total_skill_points_beast", 4}});
+    });
+    const auto beast = [&](const char* action, const char* skill, const char* levels, Value extra = Value::map()) {
+        extra.set("beast_id", "1");
+        extra.set("skill_id", skill);
+        extra.set("levels", levels);
+        return call(std::string("beast/") + action, extra)["error"];
+    };
+    const auto unit = [&] { return records("beast_unit")["1.1"]; };
+    EXPECT_EQ(beast("learn_skill", "304", "1"), "beast_skill_error_requirements_not_met") << "roar needs bite 1";
+    EXPECT_EQ(beast("learn_skill", "303", "1"), "beast_skill_error_level") << "wings need beast level 4";
+    EXPECT_EQ(beast("learn_skill", "302", "4"), "beast_skill_error_max_level");
+    EXPECT_FALSE(beast("learn_skill", "302", "2").isPresent());
+    EXPECT_FALSE(beast("learn_skill", "304", "1").isPresent());
+    EXPECT_EQ(records("boundbeastskill")["1.302"]["level"], 2);
+    EXPECT_EQ(records("boundbeastskill")["1.304"]["type"], "Beast");
+    EXPECT_EQ(unit()["used_skill_points_beast"], 3);
+    EXPECT_EQ(beast("learn_skill", "302", "1"), "beast_skill_error_not_enough_points") << "2 more with 1 left";
+    EXPECT_EQ(beast("downgrade_skill", "302", "2"), "beast_skill_error_required") << "roar still needs bite at 1";
+    EXPECT_FALSE(beast("downgrade_skill", "302", "1").isPresent());
+    EXPECT_EQ(records("boundbeastskill")["1.302"]["level"], 1);
+    EXPECT_EQ(unit()["used_skill_points_beast"], 2);
+    EXPECT_EQ(call("beast/learn_skill", {{"beast_id", "9"}, {"skill_id", "302"}})["error"], "beast_error_not_found");
+
+    const Value slot2 = {{"skill_preset_slot_id", "2"}};
+    EXPECT_EQ(beast("learn_skillpreset_skill", "304", "1", slot2), "beast_skill_error_requirements_not_met")
+        << "against the preset's own levels";
+    EXPECT_FALSE(beast("learn_skillpreset_skill", "302", "2", slot2).isPresent());
+    EXPECT_FALSE(beast("learn_skillpreset_skill", "301", "2", slot2).isPresent());
+    EXPECT_EQ(beast("learn_skillpreset_skill", "301", "1", slot2), "beast_skill_error_max_level");
+    EXPECT_EQ(records("beast_skill_preset")["1.2"]["assigned_points_beast"], 4);
+    EXPECT_EQ(beast("learn_skillpreset_skill", "304", "1", slot2), "beast_skill_error_not_enough_points");
+    EXPECT_FALSE(beast("downgrade_skillpreset_skill", "301", "1", slot2).isPresent());
+    EXPECT_EQ(records("preset_beast_skill")["1.2.301"]["level"], 1);
+    EXPECT_EQ(records("beast_skill_preset")["1.2"]["assigned_points_beast"], 3);
+    EXPECT_EQ(records("boundbeastskill")["1.301"]["level"].integer(), 0) << "the learned skills stay";
+
+    const auto equip = [&](const char* slot) {
+        return call("beast/equip_skill_preset_to_beast", {{"beast_id", "1"}, {"skill_preset_slot_id", slot}})["error"];
+    };
+    EXPECT_EQ(equip("3"), "beast_skill_preset_error_empty");
+    EXPECT_FALSE(equip("2").isPresent());
+    EXPECT_EQ(records("boundbeastskill")["1.302"]["level"], 2);
+    EXPECT_EQ(records("boundbeastskill")["1.301"]["level"], 1);
+    EXPECT_EQ(records("boundbeastskill")["1.304"]["level"], 0) << "a skill outside the preset is given back";
+    EXPECT_EQ(unit()["used_skill_points_beast"], 3);
 }
 
 } // namespace

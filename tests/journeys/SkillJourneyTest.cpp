@@ -1,0 +1,99 @@
+#include "framework/data/User.h"
+#include "game/city/City.h"
+#include "game/military/heroes/beasts/SyncedBeastUnit.h"
+#include "game/skills/BeastSkillRecords.h"
+#include "game/skills/BoundSkills.h"
+#include "game/skills/PresetHeroSkill.h"
+#include "game/skills/SkillPurchaseControllers.h"
+#include "game/skills/beast/BeastSkillScene.h"
+#include "support/Journey.h"
+
+#include <gtest/gtest.h>
+
+namespace veldrane {
+namespace {
+
+using STATE = NodeProgressionSceneController::STATE;
+
+/// A new player who is given the sample drake at level 2 with 5 points, and a buff that opens two beast preset slots.
+class SkillJourney : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(journey.reachGame());
+        user = User::current()->id();
+        const std::string city = std::to_string(City::current()->id());
+        journey.sandbox.setRecords(
+            user,
+            {{"beast_unit",
+              {{city + ".1",
+                {{"beast_id", 1}, {"id", 1}, {"level", 2}, {"is_in_city", true}, {"total_skill_points_beast", 5}}}}},
+             {"citybuff", {{city + ".6", {{"buff_id", 6}, {"status", 1}, {"start_time", 0}, {"end_time", 4e9}}}}}});
+        ASSERT_TRUE(journey.client.runUntil([] { return bool(SyncedBeastUnit::GetByBeastId(1)); }));
+    }
+
+    /// The level that the sandbox keeps for a record of that class.
+    int saved(const char* classKey, const std::string& key) const {
+        return journey.sandbox.savedPlayer(user)["records"][classKey][Key(key)]["level"].integer();
+    }
+    static Ref<BeastSkillSceneController> controller(std::optional<int> preset) {
+        const std::string id =
+            "beast_drakebeast_skill_category_drake" + (preset ? "preset" + std::to_string(*preset) : std::string());
+        const auto live = NodeProgressionSceneController::Instances().find(id);
+        return live == NodeProgressionSceneController::Instances().end() ? nullptr
+                                                                         : live->second.as<BeastSkillSceneController>();
+    }
+    /// Opens the drake's page, learned or of a preset, and the purchase popup of one of its skills.
+    bool openPopup(std::string_view skill, std::optional<int> preset = {}) {
+        SyncedBeastUnit::OpenSkillPage("beast_drake", preset);
+        if (!journey.client.runUntil(
+                [&] { return controller(preset) && controller(preset)->getState() == STATE::OPENED; }))
+            return false;
+        controller(preset)->skillSelected(skill, nullptr);
+        return journey.client.runUntil([this] { return journey.screen.isOpen("v_hero_skill_purchase_popup.rml"); });
+    }
+
+    Journey journey;
+    std::int64_t user = 0;
+};
+
+TEST_F(SkillJourney, ABeastLearnsGivesBackFillsAPresetAndEquipsIt) {
+    ASSERT_TRUE(openPopup("bskill_bite"));
+    journey.screen.tap("learn_button");
+    journey.client.frame();
+    journey.screen.tap("learn_button");
+    journey.client.frame();
+    EXPECT_EQ(BoundBeastSkill::Get(1, 302)->level(), 2) << "shown at once";
+    ASSERT_TRUE(journey.client.runUntil([&] { return saved("boundbeastskill", "1.302") == 2; }))
+        << "one request for both taps";
+    ASSERT_TRUE(journey.client.settle());
+    EXPECT_EQ(SyncedBeastUnit::GetByBeastId(1)->getAvailSkillPoints("Beast"), 3);
+
+    journey.screen.tap("downgrade_button");
+    ASSERT_TRUE(journey.client.runUntil([&] { return saved("boundbeastskill", "1.302") == 1; }));
+    ASSERT_TRUE(journey.client.settle());
+    EXPECT_EQ(BoundBeastSkill::Get(1, 302)->level(), 1);
+    journey.screen.tap("close_button");
+
+    ASSERT_TRUE(openPopup("bskill_scales", 2));
+    journey.screen.tap("fill_button");
+    ASSERT_TRUE(journey.client.runUntil([&] { return saved("preset_beast_skill", "1.2.301") == 2; }));
+    ASSERT_TRUE(journey.client.settle());
+    EXPECT_EQ(BeastSkillPreset::SafeGet(1, 2)->number("assigned_points_beast"_k), 2);
+    journey.screen.tap("close_button");
+
+    EXPECT_EQ(BeastSkillPreset::GetUnlockedSlotsCount(*SyncedBeastUnit::GetByBeastId(1)), 2) << "by the buff";
+    bool equipped = false;
+    BeastSkillPresetController::EquipPresetFromSlot(nullptr, *SyncedBeastUnit::GetByBeastId(1), 2,
+                                                    [&](const Value&) { equipped = true; });
+    ASSERT_TRUE(journey.client.runUntil([this] { return journey.screen.isOpen("confirm_popup.rml"); }))
+        << "the player confirms first";
+    journey.screen.tap("ok");
+    ASSERT_TRUE(journey.client.runUntil([&] { return equipped; }));
+    EXPECT_EQ(saved("boundbeastskill", "1.301"), 2);
+    EXPECT_EQ(saved("boundbeastskill", "1.302"), 0) << "bite is not in the preset";
+    ASSERT_TRUE(journey.client.settle());
+    EXPECT_EQ(BoundBeastSkill::Get(1, 301)->level(), 2);
+}
+
+} // namespace
+} // namespace veldrane

@@ -12,20 +12,10 @@ class PlayerSkillProgression;
 /// One of the player's skill trees.
 class PlayerSkillCategory final : public StaticRecord<PlayerSkillCategory> {
 public:
-    static const PlayerSkillCategory* GetBySkillTypeId(int typeId) {
-        for (const PlayerSkillCategory* category : GetAll()) {
-            if (category->type_id() == typeId)
-                return category;
-        }
-        return nullptr;
-    }
-    static const PlayerSkillCategory* GetBySkillType(std::string_view typeName) {
-        for (const PlayerSkillCategory* category : GetAll()) {
-            if (category->type() == typeName)
-                return category;
-        }
-        return nullptr;
-    }
+    /// Through the index `CategoryByTypeId`, which follows the sheet.
+    static const PlayerSkillCategory* GetBySkillTypeId(int typeId);
+    /// Through the index `CategoryByType`.
+    static const PlayerSkillCategory* GetBySkillType(std::string_view typeName);
     /// The type id of the tree of that type name, as text; empty when there is none.
     static std::string GetSkillType(std::string_view typeName) {
         const PlayerSkillCategory* category = GetBySkillType(typeName);

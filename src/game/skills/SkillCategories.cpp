@@ -2,6 +2,7 @@
 
 #include "base/Strings.h"
 #include "framework/data/GameFeatureProvince.h"
+#include "framework/data/StaticDataIndexCache.h"
 #include "game/city/City.h"
 #include "game/city/Empire.h"
 #include "game/military/heroes/Hero.h"
@@ -10,6 +11,7 @@
 #include "game/rules/requirements/Requirements.h"
 #include "game/skills/BoundSkills.h"
 #include "game/skills/HeroSkillPointTarget.h"
+#include "game/skills/PlayerSkillCategory.h"
 #include "platform/rml/Element.h"
 #include "platform/rml/Event.h"
 
@@ -21,6 +23,30 @@ bool SkillUtils::IsCategoryVisible(const StaticData& category) {
         return false;
     const CountMap requirements = category.counts("visible_requirements"_k);
     return requirements.empty() || Requirements::checkRequirements(requirements).passed();
+}
+
+namespace {
+
+/// The player trees by type name and by type id; the first of the sheet wins where two share one.
+struct PlayerCategoryIndexes {
+    StaticDataIndexCache<PlayerSkillCategory, std::string> CategoryByType{
+        [](auto& index, const PlayerSkillCategory& category) { index.try_emplace(category.type(), &category); }};
+    StaticDataIndexCache<PlayerSkillCategory, int> CategoryByTypeId{
+        [](auto& index, const PlayerSkillCategory& category) { index.try_emplace(category.type_id(), &category); }};
+};
+
+PlayerCategoryIndexes& playerIndexes() {
+    return Runtime::get<PlayerCategoryIndexes>();
+}
+
+} // namespace
+
+const PlayerSkillCategory* PlayerSkillCategory::GetBySkillTypeId(int typeId) {
+    return playerIndexes().CategoryByTypeId.get(typeId);
+}
+
+const PlayerSkillCategory* PlayerSkillCategory::GetBySkillType(std::string_view typeName) {
+    return playerIndexes().CategoryByType.get(typeName);
 }
 
 const HeroSkillCategory* HeroSkillCategory::GetBySkillType(std::string_view typeName) {

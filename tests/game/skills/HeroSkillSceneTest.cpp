@@ -1,10 +1,17 @@
 #include "game/skills/hero/HeroSkillScene.h"
+#include "framework/engine/ZRGraphics.h"
+#include "framework/render/documents/ReplayableSceneRenderable.h"
+#include "framework/render/sprites/NodeRenderables.h"
 #include "framework/scene/SceneManager.h"
 #include "game/military/heroes/Hero.h"
 #include "game/progression/nodepage/NodeGroup.h"
+#include "game/progression/nodepage/NodeProgressBar.h"
+#include "game/progression/nodepage/NodeTopicComposite.h"
 #include "game/skills/BoundSkills.h"
 #include "game/skills/hero/HeroSkillHeader.h"
 #include "platform/gfx/Window.h"
+#include "platform/input/Input.h"
+#include "platform/scenegraph/camera/Camera.h"
 #include "support/PlainPlayer.h"
 #include "support/Records.h"
 #include "support/Screen.h"
@@ -70,6 +77,7 @@ TEST_F(HeroSkillSceneTest, TheHeaderOpensThePageWithItsPointsAndNodeStates) {
     ASSERT_TRUE(opened());
     client.frames(5);
     EXPECT_EQ(controller()->heroPage()->getId(), "UserHero.7.12.1Heronil");
+    EXPECT_EQ(controller()->top_offset.y, 40) << "no hero cell with one hero";
     EXPECT_EQ(node("hskill_vigor")->node_state, NodeState::ENABLED);
     EXPECT_EQ(node("hskill_blade")->node_state, NodeState::ENABLED) << "vigor 1 opens it";
     const Ref<HeroSkillViewModel> rally = node("hskill_rally");
@@ -77,6 +85,93 @@ TEST_F(HeroSkillSceneTest, TheHeaderOpensThePageWithItsPointsAndNodeStates) {
     EXPECT_EQ(rally->feature_state, FeatureState::UNLOCKED) << "a missing skill is no level lock";
     EXPECT_NE(screen.text("unused_title").find("9"), std::string::npos) << screen.text("unused_title");
     shoot("hero_skill_page");
+}
+
+TEST_F(HeroSkillSceneTest, WithTheTabsShownEachVisibleTreeHasItsShareAndATabSwitchesThePage) {
+    defineSheet("HeroSkillCategory", R"([
+        {"id": 1, "uid": "hero_skill_category_hero", "type": "Hero", "type_id": 0,
+         "display_name": "hero_skill_cat_hero_name", "page_ref": "hero_skill_page_hero", "preset_allowed": true},
+        {"id": 2, "uid": "hero_skill_category_monster", "type": "Monster", "type_id": 1,
+         "display_name": "hero_skill_cat_monster_name", "page_ref": "hero_skill_page_hero"}])");
+    syncRecord("hero", "1", {{"total_skill_points_monster", 1234}});
+    ASSERT_TRUE(opened());
+    client.frames(5);
+    EXPECT_TRUE(screen.hasClass("tab_frame", "hide")) << "this build hides the tabs";
+
+    HeroSkillHeaderVariant::settings().SHOW_TABS = true;
+    header()->formatTabs();
+    EXPECT_FALSE(screen.hasClass("tab_frame", "hide"));
+    EXPECT_EQ(screen.text("monster_skill_tab"), "Monster");
+    for (const char* tab : {"hero_skill_tab", "monster_skill_tab"}) {
+        EXPECT_FALSE(screen.hasClass(tab, "hide")) << tab;
+        EXPECT_EQ(screen.find(tab)->GetProperty("width"), "50%") << tab;
+    }
+    screen.tap("monster_skill_tab");
+    ASSERT_TRUE(client.runUntil([] {
+        return controller() && controller()->getState() == STATE::OPENED &&
+               controller()->heroPage()->getId() == "UserHero.7.12.1Monsternil";
+    }));
+    ASSERT_TRUE(client.runUntil([this] { return bool(screen.find("monster_skill_tab")); }));
+    EXPECT_EQ(screen.text("unused_title"), "Monster Skill Points: 1,234");
+    screen.tap("hero_skill_tab");
+    ASSERT_TRUE(client.runUntil([] {
+        return controller() && controller()->getState() == STATE::OPENED &&
+               controller()->heroPage()->getId() == "UserHero.7.12.1Heronil";
+    })) << "and back, with a new controller each time";
+}
+
+TEST_F(HeroSkillSceneTest, WithSeveralHeroesTheHeaderShowsTheHeroCellAndMakesRoomForIt) {
+    setFeature("MultiHeroFeature");
+    syncRecord("empire", "1", {{"user_id", 7}});
+    syncRecord("hero", "1", {{"name", "Arin"}});
+    ASSERT_TRUE(opened());
+    client.frames(5);
+    EXPECT_FALSE(screen.hasClass("hero_cell_container", "hide"));
+    ASSERT_TRUE(client.runUntil([this] { return screen.text("hero_cell_name") == "Arin"; }));
+    EXPECT_EQ(screen.text("hero_cell_level"), "Level 4");
+    EXPECT_TRUE(screen.hasClass("hero_cell_owner", "green_text")) << "the player's active hero, at home";
+    EXPECT_TRUE(screen.hasClass("skilltree_header", "hide")) << "the XP bar is not forced visible";
+    EXPECT_EQ(controller()->top_offset.y, 100) << "the hero cell, and no preset slot unlocked";
+    shoot("hero_skill_multi_hero");
+    defineSheet("HeroPresetTarget", R"([{"uid": "hp_skill", "usage_type_id": 3}])");
+    defineSheet("NamedBonus", R"([
+        {"uid": "skill_preset_slots", "target": "hero_preset", "formula": "addition", "target_params": "hp_skill"}])");
+    syncRecord("citybonus", "1", {{"skill_preset_slots", 1}});
+    EXPECT_EQ(HeroSkillHeaderVariant::get_cell_height(), 150) << "and the preset bar once a slot is unlocked";
+
+    const Ref<Hero> other = Hero::CreateOtherPlayersHero({{"id", 1}, {"user_id", 99}, {"empire_id", 3}, {"level", 8}});
+    const HeroSkillHeaderViewModel::HeroCell foreign =
+        HeroSkillHeaderViewModel({.override_hero = other}, {}).getHeroCell();
+    EXPECT_FALSE(foreign.owned);
+    EXPECT_EQ(foreign.data["level_num"_k].integer(), 8) << "the other player's hero, as its data says";
+
+    setFeature("MultiHeroFeature", false);
+    header()->onHeroUpdated();
+    EXPECT_FALSE(screen.hasClass("skilltree_header", "hide")) << "the XP bar shows again";
+    EXPECT_TRUE(screen.hasClass("hero_cell_container", "hide"));
+}
+
+TEST_F(HeroSkillSceneTest, InSceneModeTheNodesArePooledCompositesThatATapAndALearnReach) {
+    setFeature("HeroSkillFullSceneFeature");
+    header()->show();
+    ASSERT_TRUE(client.runUntil([] { return controller() && controller()->getState() == STATE::OPENED; }));
+    client.frames(10);
+    ASSERT_TRUE(controller()->full_scene_enabled);
+    EXPECT_FALSE(screen.find("hskill_vigor")) << "no document labels in this mode";
+    const auto vigor = controller()->node_groups.at("hskill_vigor")->topic().as<PooledNodeTopicComposite>();
+    ASSERT_TRUE(vigor && vigor->getInstance()) << "a node in view holds a composite of the pool";
+    EXPECT_EQ(vigor->getInstance()->name_text->text, "Vigor");
+    EXPECT_EQ(vigor->getInstance()->progress_bar->progress_text, "1/5");
+
+    const scenegraph::Camera& camera = *controller()->replayable_scene->getScene()->getCamera();
+    input::Input::GetInstance().tap(ZRGraphics::windowToDevice(camera.worldToScreen(Vector3f(0, 0, 0))));
+    ASSERT_TRUE(client.runUntil([this] { return screen.isOpen("v_hero_skill_purchase_popup.rml"); }));
+    screen.tap("learn_button");
+    client.frames(3);
+    EXPECT_EQ(level(101), 2);
+    EXPECT_TRUE(client.runUntil([&] { return vigor->getInstance()->progress_bar->progress_text == "2/5"; }, 2))
+        << "the pooled composite redraws from the learn";
+    shoot("hero_skill_scene_mode");
 }
 
 TEST_F(HeroSkillSceneTest, TapsThroughThePurchaseViewShowAtOnceLeaveAsOneRequestAndAnErrorTakesThemBack) {

@@ -129,6 +129,10 @@ TEST_F(SkillModel, PlayerPointsComeFromTheProgressionAndASharedOneCountsOnce) {
     EXPECT_EQ(drill->getProgression()->uid(), "prog");
     EXPECT_EQ(PlayerSkillCategory::GetSkillType("Trade"), "2");
     EXPECT_EQ(PlayerSkillCategory::GetSkillType("Nothing"), "");
+    defineSheet("PlayerSkillCategory", R"([{"id": 2, "uid": "trade", "type": "Trade", "type_id": 7}])");
+    EXPECT_EQ(PlayerSkillCategory::GetSkillType("Trade"), "7") << "the indexes follow a changed sheet";
+    EXPECT_EQ(PlayerSkillCategory::GetBySkillTypeId(7)->uid(), "trade");
+    EXPECT_FALSE(PlayerSkillCategory::GetBySkillTypeId(1));
 }
 
 TEST_F(SkillModel, PresetPermissionFollowsTheCategorysFlagsGateAndBonus) {

@@ -5,13 +5,18 @@
 #include "base/Runtime.h"
 #include "base/Strings.h"
 #include "framework/data/GameFeatureProvince.h"
+#include "framework/data/Watcher.h"
 #include "framework/engine/Localizator.h"
 #include "framework/render/documents/ReplayableSceneRenderable.h"
 #include "framework/scene/navigation/DocumentStack.h"
+#include "framework/ui/documents/UIDocument.h"
+#include "framework/ui/documents/binding/RMLBinding.h"
 #include "framework/ui/views/PageView.h"
 #include "game/city/Empire.h"
+#include "game/military/heroes/CustomHeroDefinition.h"
 #include "game/military/heroes/Hero.h"
 #include "game/military/heroes/presets/HeroPreset.h"
+#include "game/military/heroes/roster/MultiHeroCellHelper.h"
 #include "game/military/marches/Army.h"
 #include "game/skills/BoundSkills.h"
 #include "game/skills/HeroSkillPreset.h"
@@ -70,6 +75,10 @@ bool ownedByPlayer(const Hero& hero) {
 } // namespace
 
 // Variant
+
+HeroSkillHeaderVariant::Settings& HeroSkillHeaderVariant::settings() {
+    return Runtime::get<Settings>();
+}
 
 bool HeroSkillHeaderVariant::SHOW_XP() {
     return !GameFeatureProvince::isActive("MultiHeroFeature");
@@ -146,7 +155,16 @@ HeroSkillHeaderViewModel::XpBar HeroSkillHeaderViewModel::getXpBar() const {
 
 HeroSkillHeaderViewModel::HeroCell HeroSkillHeaderViewModel::getHeroCell() const {
     const Ref<Hero>& shown = source.override_hero ? source.override_hero : source.hero;
-    return {HeroSkillHeaderVariant::should_show_cell(), shown, shown && ownedByPlayer(*shown)};
+    HeroCell cell{HeroSkillHeaderVariant::should_show_cell(), shown, shown && ownedByPlayer(*shown), {}};
+    if (!cell.show || !shown)
+        return cell;
+    // The skill tree's form of the roster cell: the player's hero of that kind, or the other player's hero.
+    const Value treeDetail = true;
+    if (!cell.owned)
+        cell.data = MultiHeroCellHelper::GetBindDataForUnownedHeroDefinition(shown, treeDetail).toValue();
+    else if (const CustomHeroDefinition* definition = CustomHeroDefinition::Get(shown->id()))
+        cell.data = MultiHeroCellHelper::GetBindDataForOwnedHeroDefinition(*definition, treeDetail).toValue();
+    return cell;
 }
 
 Ref<HeroSkillPageViewModel> HeroSkillHeaderViewModel::getPageViewModel(const std::string& skill_type_str,
@@ -221,7 +239,8 @@ Ref<HeroSkillSceneController>& HeroSkillHeader::page_controller() {
     return registry().controller;
 }
 
-HeroSkillHeader::HeroSkillHeader(HeroSkillPageSource pageSource) : source(std::move(pageSource)) {}
+HeroSkillHeader::HeroSkillHeader(HeroSkillPageSource pageSource)
+    : source(std::move(pageSource)), hero_data_info(make<Watcher>()) {}
 
 void HeroSkillHeader::show(std::string_view type, bool try_open) {
     const std::string shown = type.empty() ? std::string(BoundHeroSkill::kStrTypeHero) : std::string(type);
@@ -257,10 +276,14 @@ void HeroSkillHeader::switchType(std::string_view type, std::string_view section
     hero_skill_type = std::string(tree_type);
     formatPoints();
     const std::string key = skill_type_str + (section_uid.empty() ? std::string("nil") : std::string(section_uid));
-    if (const auto action = actions.find(key); action != actions.end())
-        action->second();
+    if (const auto action = actions.find(key); action != actions.end()) {
+        // The action may close this header, which empties the actions.
+        const std::function<void()> run = action->second;
+        run();
+    }
     setClass(doc, "skill_tree_info", "hide", !HeroSkillHeaderVariant::show_skill_tree_info());
-    HeroSkillHeaderVariant::init_skill_tree_info();
+    HeroSkillHeaderVariant::init_skill_tree_info(*hero_data_info, skill_section_uid, hero_skill_type, source.hero.get(),
+                                                 doc.get());
 }
 
 Ref<HeroSkillHeaderViewModel> HeroSkillHeader::getViewModel() {
@@ -328,7 +351,7 @@ bool HeroSkillHeader::_registerAction(const std::string& key, std::function<void
     return true;
 }
 
-void HeroSkillHeader::openPage(const std::string& key, const std::string& type, const HeroSkillSection* section) {
+void HeroSkillHeader::openPage(std::string key, std::string type, const HeroSkillSection* section) {
     const Ref<HeroSkillHeader> keep = this;
     for (int attempt = 0; attempt < 2; ++attempt) {
         const Ref<HeroSkillPageViewModel> page = getViewModel()->getPageViewModel(type, section);
@@ -365,7 +388,34 @@ void HeroSkillHeader::showDoc(bool is_skill_specific_type) {
 
 void HeroSkillHeader::onLoad(const Ref<rml::Document>& loaded) {
     doc = loaded;
+    addTabs();
     onShow();
+}
+
+void HeroSkillHeader::addTabs() {
+    const Ref<rml::Element> frame = byId(doc, "tab_frame");
+    if (!frame)
+        return;
+    Markup tabs = frame->GetInnerRML();
+    bool added = false;
+    for (const HeroSkillCategory* category : HeroSkillCategory::GetAll()) {
+        const std::string id = tabId(category->type());
+        if (byId(doc, id))
+            continue;
+        tabs = markup("{}<div id='{}' class='tab hide'>{}</div>", tabs, id, localize(category->text("display_name"_k)));
+        added = true;
+    }
+    if (added)
+        frame->SetInnerRML(tabs);
+    const Weak<HeroSkillHeader> weak = this;
+    tab_listeners.clear();
+    for (const HeroSkillCategory* category : HeroSkillCategory::GetAll()) {
+        if (const Ref<rml::Element> tab = byId(doc, tabId(category->type())))
+            tab_listeners += tab->AddEventListener("click", [weak, type = category->type()](rml::Event&) {
+                if (const Ref<HeroSkillHeader> self = weak.lock())
+                    self->switchType(type);
+            });
+    }
 }
 
 void HeroSkillHeader::hide() {
@@ -375,6 +425,7 @@ void HeroSkillHeader::hide() {
 
 void HeroSkillHeader::closeDoc() {
     doc_listeners.clear();
+    tab_listeners.clear();
     if (const Ref<rml::Document> closing = std::exchange(doc, nullptr))
         closing->Close();
 }
@@ -459,7 +510,7 @@ void HeroSkillHeader::formatTabs() {
     const std::vector<std::string> tabs = view_model->getTabs();
     if (tabs.empty())
         return;
-    setClass(doc, "tab_frame", "hide", !HeroSkillHeaderVariant::SHOW_TABS);
+    setClass(doc, "tab_frame", "hide", !HeroSkillHeaderVariant::settings().SHOW_TABS);
     for (const std::string& type : tabs) {
         if (const Ref<rml::Element> tab = byId(doc, tabId(type))) {
             tab->SetClass("hide", false);
@@ -515,9 +566,14 @@ void HeroSkillHeader::formatHeroCell() {
 }
 
 void HeroSkillHeader::setupHeroCell(const HeroSkillHeaderViewModel::HeroCell& cell) {
-    setText(doc, "hero_cell_name", cell.hero->name());
-    setText(doc, "hero_cell_level", localize("hero_cell_level", {{"level", cell.hero->getLevel()}}));
-    setText(doc, "hero_cell_owner", cell.owned ? std::string() : localize("hero_cell_not_owned"));
+    if (!GameFeatureProvince::isActive("MultiHeroFeature") || !doc ||
+        doc->GetSourceURL() != HeroSkillHeaderVariant::HEADER_RML)
+        return;
+    callScript(doc, "hideLoadingSpinners");
+    const Ref<rml::Element> container = byId(doc, "hero_cell_container");
+    if (!container || !cell.data.isTable())
+        return;
+    BindVariant::BindingOf(*doc).bindChildren(container, {{"hero", cell.data}});
 }
 
 void hero_skill_preset_variant::setupSkillPresets(HeroSkillHeader& header) {

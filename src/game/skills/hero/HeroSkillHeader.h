@@ -10,6 +10,7 @@
 namespace veldrane {
 
 class HeroSkillSceneController;
+class Watcher;
 namespace rml {
 class Document;
 class Element;
@@ -18,7 +19,13 @@ class Element;
 /// This deployment's settings of the hero skill header.
 namespace HeroSkillHeaderVariant {
 inline constexpr std::string_view HEADER_RML = "hero_skill_header.rml";
-inline constexpr bool SHOW_TABS = false;
+
+/// The settings that this build keeps at the values given here.
+struct Settings {
+    /// Whether the frame of the type tabs shows; the tabs themselves follow the visible types either way.
+    bool SHOW_TABS = false;
+};
+Settings& settings();
 /// Whether the skill purchase view is pushed as a page rather than opened as a modal.
 inline constexpr bool PUSH_POPUP = false;
 /// While "MultiHeroFeature" is off.
@@ -31,7 +38,9 @@ inline constexpr bool show_skill_tree_info() {
     return false;
 }
 /// Nothing in this build.
-inline void init_skill_tree_info() {}
+inline void init_skill_tree_info(Watcher& /*hero_data_info*/, std::string_view /*skill_section_uid*/,
+                                 std::string_view /*hero_skill_type*/, const Hero* /*hero*/,
+                                 const rml::Document* /*doc*/) {}
 inline void update_skill_tree_info() {}
 /// Not set in this build: the page's own title shows, and override heroes never show at their top.
 inline constexpr std::optional<std::string_view> TOP_TITLE_OVERRIDE = std::nullopt;
@@ -78,11 +87,12 @@ public:
         Ref<Hero> hero;
     };
     XpBar getXpBar() const;
-    /// Whether the hero cell shows, and for whom.
+    /// Whether the hero cell shows, and for whom, with what the cell's elements are bound to.
     struct HeroCell {
         bool show = false;
         Ref<Hero> hero;
         bool owned = false;
+        Value data;
     };
     HeroCell getHeroCell() const;
     Ref<HeroSkillPageViewModel> getPageViewModel(const std::string& skill_type_str, const HeroSkillSection* section);
@@ -150,14 +160,20 @@ public:
     std::string skill_type_str;
     std::string skill_section_uid;
     std::string hero_skill_type;
-    /// The clicks bound in the document, which end with it.
+    /// Handed to the settings of the skill tree information, which keep nothing in it in this build.
+    Ref<Watcher> hero_data_info;
+    /// The clicks bound in the document, which end with it: those of the preset bar, and those of the tabs.
     Connections doc_listeners;
+    Connections tab_listeners;
 
 private:
     void _registerActions(bool is_skill_specific_type);
     bool _registerAction(const std::string& key, std::function<void()> action);
-    void openPage(const std::string& key, const std::string& type, const HeroSkillSection* section);
+    /// By value: opening may close this header, which drops the action that asked.
+    void openPage(std::string key, std::string type, const HeroSkillSection* section);
     void onShow();
+    /// A tab for each hero tree that the document does not have yet.
+    void addTabs();
 };
 
 /// The preset slots of the header: the first few slots, each equipping its preset, and the edit button.

@@ -1,14 +1,20 @@
 #include "framework/data/User.h"
+#include "game/catalogue/FavorItem.h"
 #include "game/city/City.h"
+#include "game/military/heroes/Hero.h"
 #include "game/military/heroes/beasts/SyncedBeastUnit.h"
 #include "game/skills/BeastSkillRecords.h"
 #include "game/skills/BoundSkills.h"
 #include "game/skills/PresetHeroSkill.h"
 #include "game/skills/SkillPurchaseControllers.h"
 #include "game/skills/beast/BeastSkillScene.h"
+#include "game/skills/hero/HeroSkillHeader.h"
+#include "game/skills/hero/HeroSkillScene.h"
 #include "support/Journey.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace veldrane {
 namespace {
@@ -93,6 +99,38 @@ TEST_F(SkillJourney, ABeastLearnsGivesBackFillsAPresetAndEquipsIt) {
     EXPECT_EQ(saved("boundbeastskill", "1.302"), 0) << "bite is not in the preset";
     ASSERT_TRUE(journey.client.settle());
     EXPECT_EQ(BoundBeastSkill::Get(1, 301)->level(), 2);
+}
+
+TEST_F(SkillJourney, HeroTapsLeaveAsOneLearnAndAPlayerTreeIsLearnedAndResetWithItsTome) {
+    journey.sandbox.setRecords(user, {{"hero", {{"1", {{"total_skill_points_hero", 6}, {"level", 5}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] { return Hero::Get(1) && Hero::Get(1)->level() == 5; }));
+    HeroSkillHeader::GetInstance({.hero = Hero::Get(1)})->show();
+    ASSERT_TRUE(journey.client.runUntil([] {
+        const Ref<HeroSkillSceneController> scene = HeroSkillHeader::page_controller();
+        return scene && scene->getState() == STATE::OPENED;
+    }));
+    HeroSkillSceneController::OpenHeroSkill("hskill_vigor", Hero::Get(1));
+    ASSERT_TRUE(journey.client.runUntil([this] { return journey.screen.isOpen("v_hero_skill_purchase_popup.rml"); }));
+    journey.screen.tap("learn_button");
+    journey.client.frame();
+    journey.screen.tap("learn_button");
+    journey.client.frame();
+    EXPECT_EQ(BoundHeroSkill::GetLevel("hskill_vigor", 1), 2) << "shown at once";
+    ASSERT_TRUE(journey.client.runUntil([&] { return saved("boundheroskill", "1.101") == 2; }));
+    const std::vector<std::string> sent = journey.sandbox.requests();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "hero/learn_skill"), 1) << "one request for both taps";
+    journey.screen.tap("close_button");
+
+    ASSERT_TRUE(LearnPlayerSkillCache::GetInstance().upgrade("201"));
+    ASSERT_TRUE(journey.client.runUntil([&] { return saved("boundplayerskill", "201") == 1; }));
+    ASSERT_TRUE(journey.client.settle());
+    const FavorItem* tome = FavorItem::GetByUID("pi_reset_skills_economy");
+    ASSERT_TRUE(tome && tome->getCount() == 1);
+    LearnPlayerSkillCache::GetInstance().resetSkillTree(1, tome->id(), false);
+    ASSERT_TRUE(journey.client.runUntil([&] { return saved("boundplayerskill", "201") == 0; }));
+    ASSERT_TRUE(journey.client.settle());
+    EXPECT_EQ(BoundPlayerSkill::GetLevel("pskill_harvest"), 0);
+    EXPECT_EQ(tome->getCount(), 0);
 }
 
 } // namespace

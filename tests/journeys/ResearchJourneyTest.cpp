@@ -1,0 +1,82 @@
+#include "framework/data/User.h"
+#include "framework/scene/SceneManager.h"
+#include "framework/ui/widgets/Popup.h"
+#include "game/buildings/actions/BuildingActions.h"
+#include "game/buildings/model/SyncedBuilding.h"
+#include "game/city/City.h"
+#include "game/city/timers/CityTimerManager.h"
+#include "game/progression/nodepage/NodeProgressionSceneController.h"
+#include "game/research/EmpireResearch.h"
+#include "game/research/ResearchCityTimer.h"
+#include "game/research/scene/ResearchSceneController.h"
+#include "support/Journey.h"
+
+#include <gtest/gtest.h>
+
+namespace veldrane {
+namespace {
+
+using STATE = NodeProgressionSceneController::STATE;
+
+constexpr int kForestry = 1001;
+
+Ref<ResearchSceneController> researchScene() {
+    const auto live = NodeProgressionSceneController::Instances().find(ResearchSceneController::kSceneId);
+    return live == NodeProgressionSceneController::Instances().end() ? nullptr
+                                                                     : live->second.as<ResearchSceneController>();
+}
+
+bool timerListed(int id) {
+    for (const Ref<CityTimerBase>& timer : CityTimerManager::GetTimersByType(ResearchCityTimer::kName)) {
+        if (timer->key == std::to_string(id))
+            return true;
+    }
+    return false;
+}
+
+/// A new player buys a stronghold level and an academy outright, studies forestry from the academy's tree and sees it
+/// end.
+TEST(ResearchJourney, AStudyStartedFromTheDetailsRunsInTheTimerBarAndEndsWithItsLevel) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    const auto at = [](int slot) { return City::current()->getBuildingAtSlot(slot); };
+    // The academy asks for a stronghold of level 2.
+    BuildingUtils::UpgradeNow(BuildingUtils::GetCityBuildingContext(
+                                  {.uid = at(1)->uid(), .slot_id = 1, .building = at(1)}, BuildingUtils::kUpgrade),
+                              {{"cur_favor", 1}});
+    ASSERT_TRUE(client.runUntil([&] { return at(1)->getLevel() == 2 && !at(1)->inInstantAction(); }));
+    BuildingUtils::BuildNow(BuildingUtils::GetCityBuildingContext({.uid = "building_c_urban_academy", .slot_id = 11},
+                                                                  BuildingUtils::kBuild),
+                            {{"cur_favor", 1}});
+    ASSERT_TRUE(client.runUntil([] {
+        const Ref<SyncedBuilding> academy = City::current()->getBuildingAtSlot(11);
+        return academy && academy->isValid() && !academy->inInstantAction();
+    }));
+
+    ASSERT_TRUE(client.settle());
+    // The stronghold's level-up news stands over the city.
+    Popup::CloseAll();
+    City::current()->openAcademy("research_technology");
+    ASSERT_TRUE(client.runUntil([] { return researchScene() && researchScene()->getState() == STATE::OPENED; }));
+    ASSERT_TRUE(client.runUntil([&] { return bool(journey.screen.find("research_t_forestry")); }));
+    researchScene()->onClickResearchTopic("research_t_forestry");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("v_research_popup_v3.rml"); }));
+    journey.screen.tap("details_btn");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("research_details.rml"); }));
+    client.frames(3);
+    journey.screen.tap("research_btn");
+    ASSERT_TRUE(client.runUntil([] { return timerListed(kForestry); })) << "the city timer entry";
+    ASSERT_TRUE(client.settle());
+    EXPECT_FALSE(journey.screen.isOpen("research_details.rml"));
+    EXPECT_EQ(EmpireResearch::GetLevel("research_t_forestry"), 0) << "the level runs until its end";
+    EXPECT_FALSE(journey.screen.hasClass("research_timer_1", "hide")) << "the overlay's bar";
+
+    journey.sandbox.advanceClock(15);
+    ASSERT_TRUE(client.runUntil([] { return EmpireResearch::GetLevel("research_t_forestry") == 1; }));
+    ASSERT_TRUE(client.runUntil([] { return !timerListed(kForestry); }));
+    EXPECT_EQ(journey.sandbox.savedPlayer(User::current()->id())["records"]["research"]["1001"]["level"], 1);
+}
+
+} // namespace
+} // namespace veldrane

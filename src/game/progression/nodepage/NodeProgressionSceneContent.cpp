@@ -198,7 +198,8 @@ void NodeProgressionSceneController::_prepareMainContent(const NodePageCategory&
                                                                         .dependencies = dot.dependencies,
                                                                         .world_center = dot.world_center,
                                                                         .page_view_model = page_view_model,
-                                                                        .visible = visible}));
+                                                                        .visible = visible,
+                                                                        .size = _dotSize()}));
     }
     for (const NodeLink& link : contents->node_links) {
         sprite_nodes.push_back(make<VariantNodeLink>(VariantNodeLinkProps{.spritelink_factory = spritelink_factory,
@@ -207,7 +208,8 @@ void NodeProgressionSceneController::_prepareMainContent(const NodePageCategory&
                                                                           .to = link.to,
                                                                           .world_center = link.world_center,
                                                                           .page_view_model = page_view_model,
-                                                                          .visible = visible}));
+                                                                          .visible = visible,
+                                                                          .width = _linkWidth()}));
     }
 }
 

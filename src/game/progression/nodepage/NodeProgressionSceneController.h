@@ -191,6 +191,9 @@ protected:
     /// Page kinds extend it with their anchored buttons.
     virtual void _prepareMainContent(const NodePageCategory& category);
     virtual std::optional<std::string> _getSpecialBackground() const { return std::nullopt; }
+    /// The side of the dots' sprites and the width of the links' on this kind of page.
+    virtual double _dotSize() const { return 10; }
+    virtual double _linkWidth() const { return 6; }
     virtual std::optional<std::string> _getHeroPhoto() const { return std::nullopt; }
     virtual void _startInitialAnimation() {}
     virtual void _populateViewModelData();

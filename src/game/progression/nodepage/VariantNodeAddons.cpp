@@ -17,7 +17,7 @@ VariantNodeDot::VariantNodeDot(const VariantNodeDotProps& dot)
     view = make<PooledSpriteRenderable>(SpriteProps{.world_top = dot.world_center,
                                                     .world_center = dot.world_center,
                                                     .texture = std::string(kDotOff),
-                                                    .dimensions = SizeF(kSize, kSize),
+                                                    .dimensions = SizeF(dot.size, dot.size),
                                                     .visible = dot.visible},
                                         dot.sprite_factory);
     props.world_top = dot.world_center;
@@ -36,12 +36,13 @@ void VariantNodeDot::update() {
 VariantNodeLink::VariantNodeLink(const VariantNodeLinkProps& link)
     : NodeAddon({.page_view_model = link.page_view_model, .dependencies = link.dependencies, .visible = link.visible}) {
     styles = {{std::string(kLinkOn)}, {std::string(kLinkOff)}};
-    view = make<PooledSpriteLinkRenderable>(SpriteProps{.world_top = link.world_center,
-                                                        .world_center = link.world_center,
-                                                        .texture = std::string(kLinkOff),
-                                                        .visible = link.visible,
-                                                        .link = {.from = link.from, .to = link.to, .width = kWidth}},
-                                            link.spritelink_factory);
+    view =
+        make<PooledSpriteLinkRenderable>(SpriteProps{.world_top = link.world_center,
+                                                     .world_center = link.world_center,
+                                                     .texture = std::string(kLinkOff),
+                                                     .visible = link.visible,
+                                                     .link = {.from = link.from, .to = link.to, .width = link.width}},
+                                         link.spritelink_factory);
     props.world_top = link.world_center;
 }
 

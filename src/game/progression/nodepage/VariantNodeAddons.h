@@ -11,13 +11,13 @@ struct VariantNodeDotProps {
     Vector3f world_center;
     Ref<NodePageViewModel> page_view_model;
     bool visible = true;
+    /// The side of the dot's sprite.
+    double size = 10;
 };
 
 /// A point on the way between nodes, lit once the way is open.
 class VariantNodeDot final : public NodeAddon {
 public:
-    static constexpr double kSize = 10;
-
     explicit VariantNodeDot(const VariantNodeDotProps& dot);
 
     void update() override;
@@ -34,13 +34,12 @@ struct VariantNodeLinkProps {
     Vector3f world_center;
     Ref<NodePageViewModel> page_view_model;
     bool visible = true;
+    double width = 6;
 };
 
 /// A line between two points of a page, lit once the way is open.
 class VariantNodeLink final : public NodeAddon {
 public:
-    static constexpr double kWidth = 6;
-
     explicit VariantNodeLink(const VariantNodeLinkProps& link);
 
     void update() override;

@@ -57,6 +57,18 @@ public:
     double percent_completed;
 };
 
+/// This build's drawing of the ways between research nodes.
+namespace ResearchSceneVariant {
+struct DotSettings {
+    double dimensions;
+};
+struct LinkSettings {
+    double width;
+};
+inline constexpr DotSettings Dot{.dimensions = 40};
+inline constexpr LinkSettings Link{.width = 16};
+} // namespace ResearchSceneVariant
+
 /// The research scene: one category's research on a free-layout page, with the timer bars of running research, the
 /// start-next-research button and the locked notice in its overlay. Alliance categories open in a scene of their own.
 class ResearchSceneController final : public NodeProgressionSceneController {
@@ -118,6 +130,8 @@ protected:
     Ref<BasicRenderable> _buildTipMessage() override;
     void _prepareMainContent(const NodePageCategory& category) override;
     std::optional<std::string> _getSpecialBackground() const override;
+    double _dotSize() const override { return ResearchSceneVariant::Dot.dimensions; }
+    double _linkWidth() const override { return ResearchSceneVariant::Link.width; }
 
 private:
     const ResearchCategory* category() const;

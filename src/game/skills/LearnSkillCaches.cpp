@@ -44,8 +44,8 @@ template <class Definition> std::map<std::string, int> requirementsOf(const Defi
 // ---- The shared cache ----
 
 std::optional<int> LearnSkillCache::shownLevel(std::string_view key) const {
-    const auto found = _cached.find(std::string(key));
-    if (found == _cached.end())
+    const auto found = cached_skills.find(std::string(key));
+    if (found == cached_skills.end())
         return std::nullopt;
     return found->second.level + found->second.count;
 }
@@ -61,8 +61,8 @@ bool LearnSkillCache::upgrade(std::string_view key, int levels) {
         return false;
     const std::string name(key);
     Entry entry =
-        _cached.contains(name)
-            ? _cached.at(name)
+        cached_skills.contains(name)
+            ? cached_skills.at(name)
             : Entry{.level = recordLevel(key, parts).value_or(0), .max = definition->max, .type = definition->type};
     if (entry.level + entry.count + levels > entry.max)
         return false;
@@ -71,7 +71,7 @@ bool LearnSkillCache::upgrade(std::string_view key, int levels) {
         entry.skill_point_cost += definition->pointCost(entry.level + entry.count);
     }
     const int shown = entry.level + entry.count;
-    _cached[name] = entry;
+    cached_skills[name] = entry;
     _skillQueue.push_back(name);
     _expected.push_back(expect(key, parts, shown));
     _tryNext(false);
@@ -89,8 +89,8 @@ std::optional<bool> LearnSkillCache::downgrade(std::string_view key, std::option
         return false;
     const std::string name(key);
     Entry entry =
-        _cached.contains(name)
-            ? _cached.at(name)
+        cached_skills.contains(name)
+            ? cached_skills.at(name)
             : Entry{.level = recordLevel(key, parts).value_or(0), .max = definition->max, .type = definition->type};
     if (entry.level + entry.count - *levels < 0)
         return false;
@@ -99,7 +99,7 @@ std::optional<bool> LearnSkillCache::downgrade(std::string_view key, std::option
         --entry.count;
     }
     const int shown = entry.level + entry.count;
-    _cached[name] = entry;
+    cached_skills[name] = entry;
     _skillQueue.push_back(name);
     _expected.push_back(expect(key, parts, shown));
     _tryNext(false);
@@ -128,7 +128,7 @@ void LearnSkillCache::revert() {
     _expected.clear();
     for (const Expectation& expectation : held)
         expectation.revert();
-    _cached.clear();
+    cached_skills.clear();
     _skillQueue.clear();
 }
 
@@ -136,8 +136,8 @@ void LearnSkillCache::_tryNext(bool forceSend) {
     if (inFlight())
         return;
     while (!_skillQueue.empty()) {
-        const auto head = _cached.find(_skillQueue.front());
-        if (head != _cached.end() && head->second.count != 0)
+        const auto head = cached_skills.find(_skillQueue.front());
+        if (head != cached_skills.end() && head->second.count != 0)
             break;
         // A tap whose levels the server has confirmed, or that others cancelled out: its expectation is let go.
         _skillQueue.pop_front();
@@ -150,14 +150,14 @@ void LearnSkillCache::_tryNext(bool forceSend) {
         return;
     }
     if (distinct.size() == 1) {
-        if (!_timer) {
-            _timerCount = _skillQueue.size();
-            _timer = make<ZRTimer>(kMergeSeconds, _lifetime.guard([this] {
-                const bool unchanged = _timerCount && *_timerCount == _skillQueue.size();
-                if (_timer)
-                    _timer->cancel();
-                _timer = nullptr;
-                _timerCount.reset();
+        if (!_cache_queue_timer) {
+            _cache_queue_timer_count = _skillQueue.size();
+            _cache_queue_timer = make<ZRTimer>(kMergeSeconds, _lifetime.guard([this] {
+                const bool unchanged = _cache_queue_timer_count && *_cache_queue_timer_count == _skillQueue.size();
+                if (_cache_queue_timer)
+                    _cache_queue_timer->cancel();
+                _cache_queue_timer = nullptr;
+                _cache_queue_timer_count.reset();
                 _tryNext(unchanged);
             }));
         }
@@ -171,7 +171,7 @@ void LearnSkillCache::_reqUpgrade(const std::string& key) {
     if (inFlight())
         return;
     const SkillKeyParts parts = split(key);
-    const int count = _cached.at(key).count;
+    const int count = cached_skills.at(key).count;
     _onreq = true;
     NetRequest sent = request(parts, count);
     sent.params.set("levels"_k, std::abs(count));
@@ -179,7 +179,7 @@ void LearnSkillCache::_reqUpgrade(const std::string& key) {
     sent.callback = _lifetime.guard([this, key, count](const Value&) {
         _onreq = false;
         const std::optional<Skill> definition = skill(split(key));
-        if (const auto found = _cached.find(key); found != _cached.end()) {
+        if (const auto found = cached_skills.find(key); found != cached_skills.end()) {
             Entry& entry = found->second;
             if (definition) {
                 if (count < 0) {
@@ -279,7 +279,7 @@ NetRequest LearnHeroSkillCache::request(const SkillKeyParts& parts, int count) c
 
 double LearnHeroSkillCache::cachedSkillPointsByType(std::string_view skillType, bool preset) const {
     double pending = 0;
-    for (const auto& [key, entry] : _cached) {
+    for (const auto& [key, entry] : cached_skills) {
         if (entry.type == skillType && consumeSkillKey(key).slot.has_value() == preset)
             pending += entry.skill_point_cost;
     }
@@ -357,7 +357,7 @@ NetRequest LearnBeastSkillCache::request(const SkillKeyParts& parts, int count) 
 
 double LearnBeastSkillCache::cachedSkillPointsByType(std::string_view skillTypeId, bool preset) const {
     double pending = 0;
-    for (const auto& [key, entry] : _cached) {
+    for (const auto& [key, entry] : cached_skills) {
         if (entry.type == skillTypeId && ConsumeBeastSkillKey(key).slot.has_value() == preset)
             pending += entry.skill_point_cost;
     }
@@ -411,7 +411,7 @@ NetRequest LearnPlayerSkillCache::request(const SkillKeyParts& parts, int) const
 double LearnPlayerSkillCache::cachedSkillPointsByType(std::string_view skillType) const {
     const PlayerSkillProgression* asked = PlayerSkillProgression::GetBySkillTypeId(Value(skillType).integer());
     double pending = 0;
-    for (const auto& [key, entry] : _cached) {
+    for (const auto& [key, entry] : cached_skills) {
         if (entry.type.empty())
             continue;
         const PlayerSkillProgression* paying = PlayerSkillProgression::GetBySkillTypeId(asInt(entry.type));
@@ -421,8 +421,8 @@ double LearnPlayerSkillCache::cachedSkillPointsByType(std::string_view skillType
     return pending;
 }
 
-bool LearnPlayerSkillCache::resetSkillTree(int categoryId, int itemId, bool buy, RequestOwner waitOwner,
-                                           std::function<void()> waitCallback) {
+bool LearnPlayerSkillCache::resetSkillTree(int categoryId, int itemId, bool buy, RequestOwner wait_req_owner,
+                                           std::function<void()> wait_req_callback) {
     const PlayerSkillCategory* category = PlayerSkillCategory::Get(categoryId);
     if (!category)
         return false;
@@ -433,33 +433,33 @@ bool LearnPlayerSkillCache::resetSkillTree(int categoryId, int itemId, bool buy,
     for (const Ref<BoundPlayerSkill>& skill : BoundPlayerSkill::GetActiveByCategoryType(category->type_id()))
         mine.push_back(BoundPlayerSkill::_expectByKey(skill->key(), {{"level", 0}}));
 
-    const bool waiting = waitOwner.hasOwner() && bool(waitCallback);
+    const bool waiting = wait_req_owner.hasOwner() && bool(wait_req_callback);
     const std::string categoryUid = category->uid();
     NetRequest sent{.controller = "inventory",
                     .action = "use_reset_player_skills_item",
                     .params = {{"item_id", itemId}, {"category_id", categoryId}, {"buy", buy ? 1 : 0}}};
     sent._noqueue = true;
-    sent.callback = _lifetime.guard([this, reset, categoryUid, itemId, waitCallback](const Value&) {
+    sent.callback = _lifetime.guard([this, reset, categoryUid, itemId, wait_req_callback](const Value&) {
         _resets.erase(reset);
         ZRNotificationCenter::GetInstance().post(BoundPlayerSkill::RESET_POINTS_TRIGGERED,
                                                  {{"category_uid", categoryUid}});
-        if (waitCallback)
-            waitCallback();
+        if (wait_req_callback)
+            wait_req_callback();
         if (const FavorItem* item = FavorItem::Get(itemId))
             Toasts::pushToastWithTitle(Toasts::kDocument, localize(item->getName()),
                                        localize("player_skill_reset_use_success"), item->getImage());
     });
-    sent._onError = _lifetime.guard([this, reset, waiting, waitCallback](const NetError&) {
+    sent._onError = _lifetime.guard([this, reset, waiting, wait_req_callback](const NetError&) {
         if (const auto found = _resets.find(reset); found != _resets.end()) {
             for (const Expectation& own : found->second)
                 own.revert();
             _resets.erase(found);
         }
         if (waiting)
-            waitCallback();
+            wait_req_callback();
     });
     if (waiting) {
-        sent._owner = std::move(waitOwner);
+        sent._owner = std::move(wait_req_owner);
         NetController::GetInstance().waitRequest(std::move(sent));
     } else {
         NetController::GetInstance().netRequest(std::move(sent));

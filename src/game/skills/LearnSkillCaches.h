@@ -55,7 +55,7 @@ public:
     void revert();
     void cleanup() { revert(); }
 
-    const std::map<std::string, Entry>& entries() const { return _cached; }
+    const std::map<std::string, Entry>& entries() const { return cached_skills; }
     /// The level shown for a key while it has an entry.
     std::optional<int> shownLevel(std::string_view key) const;
 
@@ -92,12 +92,12 @@ protected:
     void _tryNext(bool forceSend);
     void _reqUpgrade(const std::string& key);
 
-    std::map<std::string, Entry> _cached;
+    std::map<std::string, Entry> cached_skills;
     std::deque<std::string> _skillQueue;
     bool _onreq = false;
     std::deque<Expectation> _expected;
-    std::optional<std::size_t> _timerCount;
-    Ref<ZRTimer> _timer;
+    std::optional<std::size_t> _cache_queue_timer_count;
+    Ref<ZRTimer> _cache_queue_timer;
     Lifetime _lifetime;
 };
 
@@ -148,8 +148,8 @@ public:
 
     /// Shows the category's learned skills at level 0 and asks the server to reset them with the item. With both an
     /// owner and a callback the request is one the owner waits for, and the callback runs on its answer.
-    bool resetSkillTree(int categoryId, int itemId, bool buy, RequestOwner waitOwner = {},
-                        std::function<void()> waitCallback = {});
+    bool resetSkillTree(int categoryId, int itemId, bool buy, RequestOwner wait_req_owner = {},
+                        std::function<void()> wait_req_callback = {});
     bool hasPendingReset() const { return !_resets.empty(); }
 
 private:

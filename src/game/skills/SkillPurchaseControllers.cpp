@@ -222,14 +222,14 @@ double BeastSkillPresetPurchaseController::getAvailableSkillPoints() const {
 // ---- Preset lists and equipping ----
 
 const std::map<int, Ref<HeroSkillPreset>>& HeroSkillPresetController::getAllPresets() {
-    _presets.clear();
+    hero_skill_presets.clear();
     const Ref<Hero> hero = Hero::current();
     const int heroId = hero ? hero->id() : 0;
     for (int slot = 1; slot <= MAX_SKILL_PRESET_SLOTS; ++slot) {
         const Ref<HeroSkillPreset> preset = HeroSkillPreset::SafeGet(heroId, slot);
-        _presets[slot] = preset ? preset : HeroSkillPreset::CreateDefaultSkillPreset(heroId, slot);
+        hero_skill_presets[slot] = preset ? preset : HeroSkillPreset::CreateDefaultSkillPreset(heroId, slot);
     }
-    return _presets;
+    return hero_skill_presets;
 }
 
 void HeroSkillPresetController::equipPresetFromSlot(UIDocument* document, std::optional<int> heroPresetSlotId,

@@ -143,7 +143,7 @@ public:
                              NetCallback callback = {});
 
 private:
-    std::map<int, Ref<HeroSkillPreset>> _presets;
+    std::map<int, Ref<HeroSkillPreset>> hero_skill_presets;
 };
 
 /// Lists a beast's skill presets and equips one.

@@ -3,6 +3,7 @@
 #include "framework/scene/SceneManager.h"
 #include "game/buildings/screens/BuildingDocuments.h"
 #include "game/city/timers/CityTimerManager.h"
+#include "game/city/timers/FakeCityTimer.h"
 #include "game/progression/nodepage/NodeGroup.h"
 #include "game/research/ResearchCategory.h"
 #include "game/research/ResearchCityTimer.h"
@@ -261,6 +262,53 @@ TEST_F(ResearchSceneTest, AGuidedFlowLeadsToTheResearchsNodeOrToBuildingTheAcade
     RequirementFlow::RequireResearch(nullptr, "research_t_agriculture");
     client.advance(2);
     EXPECT_FALSE(controller() && controller()->getState() == STATE::OPENED);
+}
+
+TEST_F(ResearchSceneTest, TheTimerBarsNoResearchRowLeadsToTheAcademysTreeOrToBuildingIt) {
+    const auto tapNoResearch = [] {
+        for (const FakeCityTimer::Definition& row : FakeCityTimer::FAKE_TIMER_DATA()) {
+            if (row.timer_text == "fake_research_timer_first_priority_text")
+                row.on_click();
+        }
+    };
+    tapNoResearch();
+    ASSERT_TRUE(opened());
+    EXPECT_EQ(controller()->page_view_model->getId(), "research_technology");
+    controller()->forceClose();
+    client.frames(3);
+
+    syncBuilding(kAcademySlot, "building_c_urban_academy", 0, {{"building_id", 0}});
+    tapNoResearch();
+    client.frames(3);
+    EXPECT_FALSE(controller());
+    EXPECT_TRUE(screen.isOpen("build_new_building_page.rml")) << "the academy is built first";
+}
+
+TEST_F(ResearchSceneTest, ResearchNowBuysTheLevelAndAMasteredResearchOpensItsOwnPage) {
+    City::current()->openAcademy("research_technology");
+    ASSERT_TRUE(opened());
+    controller()->onClickResearchTopic("research_t_forestry");
+    ASSERT_TRUE(client.runUntil([this] { return screen.isOpen("v_research_popup_v3.rml"); }));
+    screen.tap("details_btn");
+    ASSERT_TRUE(client.runUntil([this] { return screen.isOpen("research_details.rml"); }));
+    client.frames(3);
+    screen.tap("research_now_btn");
+    ScriptedRequest& bought = request("city/research_now");
+    EXPECT_EQ(bought.params["research_id"].integer(), kForestry);
+    EXPECT_EQ(bought.params["level"].integer(), 1);
+    EXPECT_EQ(bought.params["building_slot_id"].integer(), kAcademySlot);
+    EXPECT_TRUE(bought.params["favor_costs_json"].text().starts_with("{\"cur_favor\":"));
+    bought.answer({}, {{"research", {{std::to_string(kForestry), {{"level", 1}}}}}});
+    client.frames(3);
+    EXPECT_FALSE(screen.isOpen("research_details.rml"));
+    EXPECT_EQ(EmpireResearch::GetLevel("research_t_forestry"), 1);
+
+    syncIdle(kForestry, 3);
+    controller()->onClickResearchTopic("research_t_forestry");
+    ASSERT_TRUE(client.runUntil([this] { return screen.isOpen("v_research_popup_v3.rml"); }));
+    screen.tap("details_btn");
+    ASSERT_TRUE(client.runUntil([this] { return screen.isOpen("research_mastered.rml"); }));
+    EXPECT_FALSE(screen.isOpen("research_details.rml"));
 }
 
 TEST_F(ResearchSceneTest, TheTimerEntryOpensTheResearchSpeedUps) {

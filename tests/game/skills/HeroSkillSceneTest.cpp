@@ -3,6 +3,7 @@
 #include "framework/render/documents/ReplayableSceneRenderable.h"
 #include "framework/render/sprites/NodeRenderables.h"
 #include "framework/scene/SceneManager.h"
+#include "framework/ui/documents/Subtree.h"
 #include "game/military/heroes/Hero.h"
 #include "game/progression/nodepage/NodeGroup.h"
 #include "game/progression/nodepage/NodeProgressBar.h"
@@ -172,6 +173,55 @@ TEST_F(HeroSkillSceneTest, InSceneModeTheNodesArePooledCompositesThatATapAndALea
     EXPECT_TRUE(client.runUntil([&] { return vigor->getInstance()->progress_bar->progress_text == "2/5"; }, 2))
         << "the pooled composite redraws from the learn";
     shoot("hero_skill_scene_mode");
+}
+
+TEST_F(HeroSkillSceneTest, TheResetButtonOpensTheResetViewOnlyWithPointsSpentAndTheViewSendsTheReset) {
+    setFeature("HeroSkillResetButtonFeature");
+    ASSERT_TRUE(opened());
+    client.frames(5);
+    ASSERT_TRUE(client.runUntil([this] { return screen.isVisible("anchored_btn"); }));
+    screen.tap("anchored_btn");
+    ASSERT_TRUE(client.runUntil([this] { return screen.isOpen("v_hero_skill_reset_skill_popup.rml"); }));
+    EXPECT_EQ(screen.text("reset_description"), "Return the 1 points spent in this tree.");
+    screen.tap("reset_button");
+    ScriptedRequest& reset = client.server().next("hero/reset_skill_tree");
+    EXPECT_EQ(reset.params["hero_id"].integer(), 1);
+    EXPECT_EQ(reset.params["skill_type"].integer(), 0);
+    EXPECT_EQ(reset.params["item_id"].integer(), 607);
+    EXPECT_EQ(reset.params["buy"].integer(), 1) << "the player owns no tome";
+    reset.answer({}, {{"boundheroskill", {{SyncedData::MakeKey(1, 101), {{"level", 0}}}}}});
+    client.frames(3);
+    EXPECT_FALSE(screen.isOpen("v_hero_skill_reset_skill_popup.rml"));
+
+    screen.tap("anchored_btn");
+    client.frames(3);
+    EXPECT_FALSE(screen.isOpen("v_hero_skill_reset_skill_popup.rml")) << "nothing is spent any more";
+    EXPECT_NE(screen.text("title").find("Nothing"), std::string::npos) << screen.text("title");
+}
+
+TEST_F(HeroSkillSceneTest, ThePresetsViewListsTenSlotsAndOpensThePageOfOne) {
+    defineSheet("HeroPresetTarget", R"([{"uid": "hp_skill", "usage_type_id": 3}])");
+    defineSheet("NamedBonus", R"([
+        {"uid": "skill_preset_slots", "target": "hero_preset", "formula": "addition", "target_params": "hp_skill"}])");
+    syncRecord("citybonus", "1", {{"skill_preset_slots", 2}});
+    syncRecord("hero_skill_preset", "1.2", {{"desc", "Raid"}, {"assigned_points_hero", 1}});
+    ASSERT_TRUE(opened());
+    header()->onEditSkillPresets();
+    ASSERT_TRUE(client.runUntil([this] { return screen.isOpen("v_skill_presets.rml"); }));
+    client.frames(3);
+    client.frames(3);
+    const std::vector<Ref<rml::Element>> rows = screen.visibleWithClass("preset_row");
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_EQ(Subtree(rows[0]).find("preset_name")->GetInnerText(), "Skill Preset 1");
+    EXPECT_EQ(Subtree(rows[1]).find("preset_name")->GetInnerText(), "Raid");
+    shoot("hero_skill_presets");
+    screen.tap(Subtree(rows[1]).find("preset_open"));
+    ASSERT_TRUE(client.runUntil([] {
+        return controller() && controller()->getState() == STATE::OPENED &&
+               controller()->heroPage()->getId() == "HeroSkillPreset.1.1000002Heronil";
+    }));
+    EXPECT_EQ(HeroSkillPageViewModel::GetAvailablePoints("Hero", controller()->heroPage()->source), 9)
+        << "the hero's 10 less the preset's 1";
 }
 
 TEST_F(HeroSkillSceneTest, TapsThroughThePurchaseViewShowAtOnceLeaveAsOneRequestAndAnErrorTakesThemBack) {

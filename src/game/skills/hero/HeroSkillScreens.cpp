@@ -172,9 +172,9 @@ private:
         return graph->getAvailableAutoFillPoints(_skill->id(), level(), _controller->getAvailableSkillPoints()).level -
                level();
     }
-    void learn(int levels) {
-        if (!_locked && levels >= 1)
-            _controller->learnSkill(levels);
+    void learn(int num_levels) {
+        if (!_locked && num_levels >= 1)
+            _controller->learnSkill(num_levels);
     }
 
     void show() {

@@ -69,7 +69,8 @@ constexpr int kLowestRank = 1;
 constexpr int kLeaderRank = 5;
 constexpr int kMaxMembers = 100;
 constexpr std::size_t kMaxNameLength = 20;
-constexpr std::size_t kTagLength = 3;
+constexpr std::size_t kShortestTag = 3;
+constexpr std::size_t kLongestTag = 4;
 constexpr int kDefaultHelpMax = 5;
 constexpr double kDefaultHelpSeconds = 60;
 constexpr double kHelpCurrencyTimeSpan = 86400;
@@ -254,7 +255,8 @@ Value createAlliance(Call& call) {
     const std::string name = call.text("name");
     const std::string tag = upper(call.text("tag"));
     require(!name.empty() && name.size() <= kMaxNameLength, "alliance_error_name_invalid");
-    require(tag.size() == kTagLength && std::ranges::all_of(tag, [](unsigned char c) { return std::isalnum(c); }),
+    require(tag.size() >= kShortestTag && tag.size() <= kLongestTag &&
+                std::ranges::all_of(tag, [](unsigned char c) { return std::isalnum(c); }),
             "alliance_error_tag_invalid");
     for (const Value& other : call.kingdom.records("alliance")) {
         require(upper(other["tag"].text()) != tag, "alliance_error_tag_taken");

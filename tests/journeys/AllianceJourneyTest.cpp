@@ -6,14 +6,24 @@
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/city/City.h"
 #include "game/hud/UINavMenu.h"
+#include "platform/gfx/Window.h"
 #include "support/Journey.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace veldrane {
 namespace {
 
 constexpr double kPatience = 60;
+
+/// With VELDRANE_SCREENSHOTS set, the screen goes into that folder.
+void shoot(TestClient& client, const std::string& name) {
+    client.frames(3);
+    if (const char* folder = std::getenv("VELDRANE_SCREENSHOTS"))
+        gfx::Window::GetInstance().saveScreenshot(std::string(folder) + "/" + name + ".png");
+}
 
 bool shows(TestClient& client, Screen& screen, const std::string& id) {
     return client.runUntil([&] { return screen.find(id) && screen.isVisible(id); }, kPatience);
@@ -39,11 +49,14 @@ TEST(AllianceJourney, OnePlayerFoundsAnAllianceAnotherJoinsByTagAndTheFirstHelps
     ASSERT_TRUE(journey.reachGame());
     UINavMenu::GetInstance().loadAllianceUI();
     ASSERT_TRUE(shows(first, journey.screen, "create_btn"));
+    EXPECT_TRUE(shows(first, journey.screen, "alliance_1")) << "the kingdom's alliances are offered";
+    shoot(first, "alliance_none");
     journey.screen.type("name_field", "Night Owls");
     journey.screen.type("tag_field", "OWL");
     journey.screen.tap("create_btn");
     ASSERT_TRUE(first.runUntil([] { return AllianceController::GetInstance().getTag() == "OWL"; }, kPatience));
     ASSERT_TRUE(shows(first, journey.screen, "alliance_name"));
+    shoot(first, "alliance_overview");
 
     Journey other(journey.sandbox);
     TestClient& second = other.client;
@@ -57,6 +70,7 @@ TEST(AllianceJourney, OnePlayerFoundsAnAllianceAnotherJoinsByTagAndTheFirstHelps
     ASSERT_TRUE(second.runUntil([] { return AllianceController::GetInstance().hasAlliance(); }, kPatience));
     EXPECT_TRUE(second.runUntil([&] { return screen.isOpen("joined_alliance_popup.rml"); }, kPatience));
     ASSERT_TRUE(shows(second, screen, "ok"));
+    shoot(second, "alliance_joined_popup");
     screen.tap("ok");
     const int slot = startUpgrade(second);
     ASSERT_NE(slot, 0);
@@ -78,9 +92,11 @@ TEST(AllianceJourney, OnePlayerFoundsAnAllianceAnotherJoinsByTagAndTheFirstHelps
     ASSERT_TRUE(shows(first, journey.screen, "tab_members"));
     journey.screen.tap("tab_members");
     EXPECT_TRUE(shows(first, journey.screen, "member_" + std::to_string(secondId)));
+    shoot(first, "alliance_members");
     journey.screen.tap("tab_helps");
     const std::string helpId = std::to_string(secondId) + "_1_" + std::to_string(slot);
     ASSERT_TRUE(shows(first, journey.screen, "help_" + helpId));
+    shoot(first, "alliance_helps");
     journey.screen.tap("help_all");
     ASSERT_TRUE(first.runUntil(
         [&] {
@@ -89,6 +105,11 @@ TEST(AllianceJourney, OnePlayerFoundsAnAllianceAnotherJoinsByTagAndTheFirstHelps
         },
         kPatience));
     ASSERT_TRUE(first.settle());
+    for (const char* tab : {"gifts", "wars"}) {
+        journey.screen.tap(std::string("tab_") + tab);
+        ASSERT_TRUE(first.settle());
+        shoot(first, std::string("alliance_") + tab);
+    }
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "game/hud/screens/HudScreens.h"
 #include "platform/app/ServerTime.h"
 #include "platform/app/ZRNotificationCenter.h"
+#include "platform/gfx/Window.h"
 #include "support/PlainPlayer.h"
 #include "support/Records.h"
 #include "support/Screen.h"
@@ -20,6 +21,8 @@
 #include "support/TestClient.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace veldrane {
 namespace {
@@ -57,6 +60,12 @@ Value slotOf(int warId, int slotId, std::string_view empire, int status = 1) {
             {"timer", 50},
             {"cur_counts", Value::map()},
             {"max_counts", {{"troop", 100}}}};
+}
+
+/// Saved where VELDRANE_SCREENSHOTS names a folder, to look at by eye.
+void shoot(const std::string& name) {
+    if (const char* folder = std::getenv("VELDRANE_SCREENSHOTS"))
+        gfx::Window::GetInstance().saveScreenshot(std::string(folder) + "/" + name + ".png");
 }
 
 class AllianceWarTest : public testing::Test {
@@ -185,6 +194,43 @@ TEST_F(AllianceWarTest, AttackNowRefusesWithItsPopupsAndSendsWhenAllowed) {
     client.frames(2);
     ASSERT_TRUE(screen.isOpen("confirm_popup.rml"));
     EXPECT_EQ(client.server().count("alliance_war/attack_now"), 0);
+    screen.tap("ok");
+    client.frames(2);
+    EXPECT_EQ(client.server().next("alliance_war/attack_now").params["war_id"].integer(), 12);
+}
+
+TEST_F(AllianceWarTest, TheWarPagesListTheWarsAndShowTheLeaderTheRallysMembersAndAttackNow) {
+    Value led = rally(12, AllianceWar::kAllianceWarStateRally, "Wren");
+    led.set("slots"_k, Value::list({slotOf(12, 1, "Wren", AllianceWarSlot::kAllianceWarSlotStatusReady),
+                                    slotOf(12, 2, "Osric", AllianceWarSlot::kAllianceWarSlotStatusMarching)}));
+    wars().addWar(led);
+    Value defence = rally(13);
+    defence.set("role"_k, AllianceWar::kAllianceWarRoleDefender);
+    defence.set("attacker"_k, {{"empire", "Brand"}, {"alliance", "Red Hand"}});
+    defence.set("defender"_k, {{"empire", "Wren"}, {"alliance", "Iron Wardens"}, {"alliance_tag", "IRW"}});
+    wars().addWar(defence);
+    syncCityBonuses({{"time_reduction_rally", 0.5}});
+    client.frames(1);
+
+    Screen screen(client);
+    screen.open("alliance.rml", {{"tab", "wars"}});
+    client.frames(2);
+    client.server().next("alliancewar/get_war_list").answer({{"1", Value::list({led})}, {"2", Value::list({defence})}});
+    client.frames(3);
+    EXPECT_TRUE(screen.isVisible("war_4_12"));
+    EXPECT_TRUE(screen.isVisible("war_4_13"));
+    EXPECT_FALSE(screen.isVisible("wars_empty"));
+    shoot("alliance_wars_tab");
+
+    screen.open("alliance_war.rml", {{"alliance_id", 4}, {"war_id", 12}});
+    client.frames(3);
+    EXPECT_EQ(screen.text("war_target"), "RDH Brand");
+    EXPECT_EQ(screen.childTexts("slot_list").size(), 2U) << "the leader and one joiner";
+    ASSERT_TRUE(screen.isVisible("attack_now")) << "the rally's leader may send it";
+    shoot("alliance_war");
+    screen.tap("attack_now");
+    client.frames(2);
+    ASSERT_TRUE(screen.isOpen("confirm_popup.rml"));
     screen.tap("ok");
     client.frames(2);
     EXPECT_EQ(client.server().next("alliance_war/attack_now").params["war_id"].integer(), 12);

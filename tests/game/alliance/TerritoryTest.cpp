@@ -1,5 +1,6 @@
 #include "framework/ui/documents/UIDocument.h"
 #include "game/alliance/AllianceController.h"
+#include "game/alliance/AllianceRank.h"
 #include "game/alliance/screens/AllianceWonders.h"
 #include "game/alliance/war/AllianceTerritoryBuilding.h"
 #include "game/alliance/war/LocatePveAlliancePrivateTile.h"
@@ -245,6 +246,69 @@ TEST_F(TerritoryTest, ABuildingsDrainRunsOnAndDecidesItsRepair) {
     EXPECT_EQ(client.server().next("allianceterritory/repair").params["tile_key"].text(), "1.2.3");
     syncRecord("AllianceTerritoryBuilding", "7.1", {{"repairing", 1}});
     EXPECT_FALSE(offers()) << "not while a repair runs";
+}
+
+} // namespace
+} // namespace veldrane
+
+namespace veldrane {
+namespace {
+
+/// Two kinds of one category, each allowed by the levels of its own alliance research, and a second category whose
+/// research is not yet researched but may take donations under the same limit as the first's.
+class TerritoryAllowanceTest : public TerritoryTest {
+protected:
+    TerritoryAllowanceTest() {
+        joinAlliance(7);
+        defineSheet("Research", R"([
+            {"id": 501, "uid": "ar_camp", "research_category": "rc_camp", "scope": "alliance",
+             "levels": [{"level": 1, "bonus_reqs": {"territory_unlock": 1}}]},
+            {"id": 502, "uid": "ar_watch", "research_category": "rc_watch", "scope": "alliance",
+             "levels": [{"level": 1}]},
+            {"id": 503, "uid": "ar_locked", "research_category": "rc_watch", "scope": "alliance",
+             "levels": [{"level": 1, "bonus_reqs": {"territory_unlock": 5}}]},
+            {"id": 504, "uid": "ar_mill", "research_category": "rc_mill", "scope": "alliance",
+             "levels": [{"level": 1}]}])");
+        defineSheet("TerritoryBuilding", R"([
+            {"id": 1, "uid": "t_camp", "category": "hub", "donation_category": "rc_camp", "donation_limit": "camp_limit",
+             "levels": [{}]},
+            {"id": 2, "uid": "t_watch", "category": "hub", "donation_category": "rc_watch",
+             "donation_limit": "camp_limit", "levels": [{}]},
+            {"id": 3, "uid": "t_mill", "category": "gather", "donation_category": "rc_mill",
+             "donation_limit": "camp_limit", "levels": [{}]}])");
+        defineSheet("TerritoryCategory", R"([{"id": 1, "uid": "hub", "place_limit": ""},
+            {"id": 2, "uid": "gather", "place_limit": "mill_places"}])");
+        defineSheet("AllianceResearchCategoryLimit", R"([{"id": 1, "category": "rc_watch", "limit": "daily"},
+            {"id": 2, "category": "rc_mill", "limit": "daily"}])");
+        defineRow("AllianceResearchLimit",
+                  {{"id", 9}, {"uid", "daily"}, {"max_limit", 4}, {"duration_secs", 86400}, {"buff_uid", "donated"}});
+        syncRecord("alliancebonus", "7", {{"camp_limit", 1}, {"mill_places", 1}});
+        syncRecord("AllianceResearch", "7.501", {{"level", 3}});
+        syncRecord("AllianceTerritoryBuilding", "7.1",
+                   {{"alliance_id", 7}, {"definition_id", 1}, {"province_id", 1}, {"chunk_id", 2}, {"tile_id", 3}});
+        client.frames(1);
+    }
+};
+
+TEST_F(TerritoryAllowanceTest, ResearchLevelsAllowBuildingsAndUnresearchedResearchesAskForDonations) {
+    const TerritoryBuildingUtils::CategoryInfo hub = TerritoryBuildingUtils::GetCategoryInfo("hub");
+    EXPECT_EQ(hub.placeable, 2) << "three levels allow three camps, one stands";
+    EXPECT_EQ(hub.count, 1);
+    EXPECT_EQ(hub.limit, 2) << "the researches within the limit bonus, one per kind";
+    ASSERT_EQ(hub.donatable.size(), 1U);
+    EXPECT_EQ(hub.donatable.at("donated"), 4) << "the watch's research may take donations, the locked one not";
+    const TerritoryBuildingUtils::CategoryInfo gather = TerritoryBuildingUtils::GetCategoryInfo("gather");
+    EXPECT_EQ(gather.limit, 1) << "named by the category's bonus";
+    EXPECT_EQ(gather.placeable, 0);
+}
+
+TEST_F(TerritoryAllowanceTest, TheBadgeCountsPlacesOnlyForRanksThatMayBuildAndSharedDonationsOnce) {
+    const int builder = AllianceRank::getRequiredRank(AllianceRank::ALLIANCERANK_TERRITORY_BUILD);
+    ASSERT_GT(builder, 2);
+    EXPECT_EQ(TerritoryBuildingUtils::GetBadgeCount(), 4) << "rank 2 sees the donations alone, counted once";
+    client.server().pushMessage("alliance", {{"alliance_id", 7}, {"name", "Iron Wardens"}, {"member_rank", builder}});
+    client.frames(2);
+    EXPECT_EQ(TerritoryBuildingUtils::GetBadgeCount(), 4 + 1) << "one more camp fits under the hub's limit of 2";
 }
 
 } // namespace

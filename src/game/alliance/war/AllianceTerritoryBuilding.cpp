@@ -30,10 +30,15 @@ double allianceBonus(std::string_view uid) {
 /// The sum of the bonus requirements of a research's first level.
 double bonusRequirement(const Research& research) {
     double sum = 0;
-    for (const auto& [uid, value] : research.getRequirements(1))
-        if (uid.starts_with("bonus_"))
-            sum += value;
+    for (const auto& [uid, value] : research.getBonusRequirements(1))
+        sum += value;
     return sum;
+}
+
+/// The donation limit that a research category has of its own; none falls back to the member's rank here.
+const TimedResetLimit* donationLimitOf(std::string_view donationCategory) {
+    const std::optional<std::string> uid = AllianceResearchCategoryLimit::GetLimitByCategory(donationCategory);
+    return uid && !uid->empty() ? AllianceResearchLimit::GetByUID(*uid) : nullptr;
 }
 
 } // namespace
@@ -154,9 +159,7 @@ CategoryInfo GetCategoryInfo(std::string_view category) {
             continue;
         const double limitBonus = allianceBonus(definition->donation_limit());
         double donated = 0;
-        for (const Research* research : Research::GetAll()) {
-            if (research->text("category"_k) != definition->donation_category())
-                continue;
+        for (const Research* research : Research::ResearchesForCategory(definition->donation_category())) {
             const double requirement = bonusRequirement(*research);
             if (requirement <= limitBonus)
                 researchCounts[definition->donation_category()] += 1;
@@ -164,7 +167,7 @@ CategoryInfo GetCategoryInfo(std::string_view category) {
             if (record && record->level() > 0) {
                 donated += record->level();
             } else if (requirement <= limitBonus) {
-                if (const TimedResetLimit* limit = AllianceResearchUtils::getAllianceResearchLimit(research)) {
+                if (const TimedResetLimit* limit = donationLimitOf(definition->donation_category())) {
                     const double left = std::max(0.0, limit->getMaxLimitWithBonus() - limit->getTimesUsed());
                     if (left > 0)
                         info.donatable[limit->getBuffUid()] = left;

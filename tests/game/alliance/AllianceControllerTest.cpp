@@ -259,6 +259,17 @@ TEST_F(AllianceControllerTest, LookingUpAGroupSettlesEitherWayAndTakesTheLoading
     EXPECT_EQ(AllianceGroup::currentGroupId(), 3);
     EXPECT_EQ(hidden, 2);
 
+    // An answer that brings no group record settles too.
+    rejected = false;
+    AllianceGroupController::LookupAndSetCurrent(4).next(nullptr, [&rejected](const Value&) { rejected = true; });
+    client.frames(2);
+    client.server().next("alliancegroup/lookup").answer();
+    client.frames(2);
+    EXPECT_TRUE(rejected);
+    EXPECT_EQ(hidden, 3);
+    EXPECT_FALSE(AllianceGroup::currentGroupId()) << "the lookup let go of the earlier group";
+    syncRecord("AllianceGroup", "3", {{"group_id", 3}, {"name", "North"}});
+
     alliance().processRTE("EVENT_ALLIANCE_KICKED", {});
     EXPECT_FALSE(AllianceGroup::currentGroupId());
 }

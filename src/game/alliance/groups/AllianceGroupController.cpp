@@ -10,6 +10,7 @@
 #include "game/alliance/AllianceGroup.h"
 #include "game/alliance/groups/AllianceGroupModels.h"
 #include "game/app/loading/LoadingScreenManager.h"
+#include "platform/app/ZRTimer.h"
 
 namespace veldrane {
 
@@ -169,11 +170,21 @@ Promise<> AllianceGroupController::LookupAndSetCurrent(std::int64_t groupId, Own
                      return;
                  }
                  PendingLookup& pending = Runtime::get<PendingLookup>();
-                 pending.creation = AllianceGroup::_addCreateListener([done](AllianceGroup& group) {
+                 const auto settled = std::make_shared<bool>(false);
+                 pending.creation = AllianceGroup::_addCreateListener([done, settled](AllianceGroup& group) {
+                     *settled = true;
                      AllianceGroup::setCurrent(Ref<AllianceGroup>(&group));
                      hideLoading();
                      done.fulfill();
                      Runtime::get<PendingLookup>().creation.disconnect();
+                 });
+                 // An answer whose records bring no group would leave the persistent screen up for good.
+                 make<ZRTimer>([done, settled] {
+                     if (*settled)
+                         return;
+                     Runtime::get<PendingLookup>().creation.disconnect();
+                     hideLoading();
+                     done.reject("group_not_found");
                  });
              },
          // The persistent screen must not stay up for good.

@@ -12,6 +12,7 @@
 #include "platform/app/ZRNotificationCenter.h"
 #include "support/PlainPlayer.h"
 #include "support/Records.h"
+#include "support/Screen.h"
 #include "support/ScriptedServer.h"
 #include "support/TestClient.h"
 
@@ -126,12 +127,26 @@ TEST_F(AllianceControllerTest, AsksForHelpOnceAndShowsTheButtonAgainWhenRefused)
     EXPECT_TRUE(AllianceUtils::isHelpInProgress(g_kBuildingHelp, 3));
     client.frames(2);
     EXPECT_EQ(client.server().count("alliance/help_request"), 1);
+    const std::size_t toasts = Toasts::getToasts().size();
     client.server().next("alliance/help_request").answer({{"error", 1}});
     client.frames(2);
     ASSERT_EQ(failed.size(), 1u);
     EXPECT_EQ(failed[0]["item_id"_k].integer(), 3);
     EXPECT_EQ(failed[0]["help_type"_k].integer(), g_kBuildingHelp);
     EXPECT_TRUE(AllianceUtils::canAllianceHelpTimer(g_kBuildingHelp, 3));
+
+    // A failed request brings the button back as silently.
+    Screen screen(client);
+    const std::vector<std::string> shown = screen.documents();
+    AllianceUtils::requestAndUpdateHelpRML({}, g_kBuildingHelp, 3, false);
+    client.frames(2);
+    client.expectLog("alliance_error_not_member");
+    client.server().next("alliance/help_request").fail("alliance_error_not_member");
+    client.frames(2);
+    EXPECT_EQ(failed.size(), 2u);
+    EXPECT_TRUE(AllianceUtils::canAllianceHelpTimer(g_kBuildingHelp, 3));
+    EXPECT_EQ(Toasts::getToasts().size(), toasts) << "no toast for a refusal";
+    EXPECT_EQ(screen.documents(), shown) << "and no error popup";
 }
 
 TEST_F(AllianceControllerTest, AGrantedHelpEndsWithItsJobSoTheSlotMayAskAgain) {
@@ -140,6 +155,7 @@ TEST_F(AllianceControllerTest, AGrantedHelpEndsWithItsJobSoTheSlotMayAskAgain) {
     client.frames(2);
     client.server().next("alliance/help_request").answer({});
     client.frames(2);
+    EXPECT_EQ(Toasts::getToasts().back().unlocalized_title, "favor_popup_help_request_title");
     EXPECT_EQ(City::current()->user_helps.at("1.3"), "1.3");
     EXPECT_FALSE(AllianceUtils::canAllianceHelpTimer(g_kBuildingHelp, 3));
 

@@ -1,8 +1,11 @@
 #include "framework/data/StaticClass.h"
 #include "framework/data/StaticData.h"
+#include "framework/engine/Localizator.h"
 #include "game/alliance/AllianceCreatureStreak.h"
+#include "game/alliance/AlliancePopup.h"
 #include "game/alliance/screens/AllianceHomeVariants.h"
 #include "platform/app/ServerTime.h"
+#include "platform/gfx/Window.h"
 #include "support/PlainPlayer.h"
 #include "support/Records.h"
 #include "support/Screen.h"
@@ -12,9 +15,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 
 namespace veldrane {
 namespace {
+
+/// Saved where VELDRANE_SCREENSHOTS names a folder, to look at by eye.
+void shoot(const std::string& name) {
+    if (const char* folder = std::getenv("VELDRANE_SCREENSHOTS"))
+        gfx::Window::GetInstance().saveScreenshot(std::string(folder) + "/" + name + ".png");
+}
 
 class AllianceHomeTest : public testing::Test {
 protected:
@@ -25,6 +35,36 @@ protected:
 
     TestClient client{{.game = true}};
 };
+
+TEST_F(AllianceHomeTest, LeavingAsksFirstAndTheJoinPopupLeadsToTheAlliancePages) {
+    client.server().pushMessage("alliance", {{"alliance_id", 4}, {"name", "Iron Wardens"}, {"member_rank", 2}});
+    client.frames(2);
+    Screen screen(client);
+    screen.open("alliance.rml");
+    client.frames(2);
+    screen.tap("leave_button");
+    client.frames(2);
+    ASSERT_TRUE(screen.isOpen("alliance_leave_alliance.rml"));
+    shoot("alliance_leave_popup");
+    screen.tap("cancel");
+    client.frames(2);
+    EXPECT_FALSE(screen.isOpen("alliance_leave_alliance.rml"));
+    EXPECT_EQ(client.server().count("alliance/leave_alliance"), 0);
+    screen.tap("leave_button");
+    client.frames(2);
+    screen.tap("leave");
+    client.frames(2);
+    EXPECT_EQ(client.server().count("alliance/leave_alliance"), 1);
+
+    AlliancePopup::show(AlliancePopup::kShowFromCreature);
+    client.frames(2);
+    ASSERT_TRUE(screen.isOpen("alliance_joinalliance_popup.rml"));
+    EXPECT_EQ(screen.text("description"), localize("alliance_joinalliance_body_creature"));
+    shoot("alliance_join_popup");
+    screen.tap("find");
+    client.frames(2);
+    EXPECT_FALSE(screen.isOpen("alliance_joinalliance_popup.rml"));
+}
 
 TEST_F(AllianceHomeTest, StatisticsFollowTheirFeatures) {
     EXPECT_TRUE(AllianceStatsHelper::shouldShow("alliance_stats_heroes_lost"));

@@ -11,6 +11,7 @@
 #include "game/city/timers/CityTimerManager.h"
 #include "game/hud/UINavMenu.h"
 #include "game/hud/screens/HudScreens.h"
+#include "game/store/GoldStoreScene.h"
 #include "platform/app/ServerTime.h"
 #include "platform/app/ZRNotificationCenter.h"
 #include "platform/gfx/Window.h"
@@ -313,6 +314,19 @@ TEST_F(AllianceWarTest, AKickOrADisbandClosesTheAlliancePagesAndEmptiesWhatHungO
         Popup::CloseAll();
         client.frames(2);
     }
+
+    // The gold store opened over the alliance pages returns to the city once they are gone.
+    client.server().pushMessage("alliance", {{"alliance_id", 4}, {"name", "Iron Wardens"}, {"member_rank", 2}});
+    client.frames(2);
+    UINavMenu::GetInstance().loadAllianceUI();
+    client.frames(2);
+    ASSERT_EQ(SceneManager::GetInstance().getActiveSceneName(), "UINav");
+    GoldStoreScene::show();
+    client.frames(2);
+    ASSERT_EQ(GoldStoreScene::lastScene(), "UINav");
+    client.server().pushEvent("EVENT_ALLIANCE_KICKED", Value::map());
+    client.frames(2);
+    EXPECT_EQ(GoldStoreScene::lastScene(), std::nullopt);
 }
 
 } // namespace

@@ -76,6 +76,7 @@ constexpr double kDefaultHelpSeconds = 60;
 constexpr double kHelpCurrencyTimeSpan = 86400;
 constexpr int kBuildingHelp = 1;
 constexpr int kResearchHelp = 2;
+constexpr int kHospitalHelp = 4;
 constexpr int kJoinListLength = 10;
 
 const std::string kNotMember = "alliance_error_not_member";
@@ -117,6 +118,14 @@ Value recordFor(Call& call, const Value& alliance, int userId) {
 }
 
 /// Another member's open help, as the member list shows it.
+std::string descriptionOf(int helpType) {
+    switch (helpType) {
+    case kResearchHelp: return "alliance_help_description_research";
+    case kHospitalHelp: return "alliance_help_description_healing";
+    default: return "alliance_help_description_building";
+    }
+}
+
 Value helpEntry(Call& call, const Value& help) {
     const int owner = help["user_id"].integer();
     return {{"help_id", help["help_id"].text()},
@@ -128,12 +137,10 @@ Value helpEntry(Call& call, const Value& help) {
             {"help_name", nameOf(call, owner)},
             {"rank", memberOf(call, allianceOf(call, owner), owner)["rank"]},
             {"description",
-             {{"key", help["help_type"].integer() == kResearchHelp ? "alliance_help_description_research"
-                                                                   : "alliance_help_description_building"},
-              {"dict", {{"name", nameOf(call, owner)}}}}}};
+             {{"key", descriptionOf(help["help_type"].integer())}, {"dict", {{"name", nameOf(call, owner)}}}}}};
 }
 
-/// The running timer that a help is for: a building's work in its slot, or a research.
+/// The running timer that a help is for: a building's work in its slot, a research or the city's healing.
 struct Job {
     Player* owner = nullptr;
     std::string table;
@@ -156,9 +163,16 @@ Job jobOf(Call& call, const Value& help) {
         job.table = "research";
         job.key = help["item_id"].text();
         break;
+    case kHospitalHelp:
+        job.table = "healing";
+        job.key = kCityKey;
+        break;
     default: return {};
     }
     job.record = owner->record(job.table, job.key);
+    // The city heals at one place at a time, which the help names.
+    if (job.table == "healing" && job.record["location"].integer() != help["item_id"].integer())
+        return {};
     if (!job.record["ends"] || job.record["ends"].number() <= call.now)
         return {};
     return job;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <set>
 
 namespace veldrane::sandbox {
 namespace {
@@ -147,7 +148,7 @@ TEST_F(AllianceRulesTest, AHelpIsAskedOnceForARunningJobAndMembersShortenIt) {
     EXPECT_EQ(dataOf(call("two", "alliance/help_all"))["helped"], 0);
 }
 
-TEST_F(AllianceRulesTest, MembersHelpingOnTheirTurnShortenAResearchUntilItsHelpIsUsedUp) {
+TEST_F(AllianceRulesTest, MembersHelpingOnTheirTurnShortenAResearchAndHealingUntilTheirHelpIsUsedUp) {
     const std::vector<std::string> members = {"two", "three", "four", "five", "six"};
     for (const std::string& name : members)
         if (!sessions.contains(name))
@@ -161,26 +162,39 @@ TEST_F(AllianceRulesTest, MembersHelpingOnTheirTurnShortenAResearchUntilItsHelpI
           {"record",
            json::encode(
                {{"level", 2}, {"starts", clock}, {"ends", ends}, {"start_time", clock}, {"completion_time", ends}})}});
+    call("one", "test/set",
+         {{"table", "healing"},
+          {"key", "1"},
+          {"record", json::encode({{"location", 2}, {"count", 5}, {"starts", clock}, {"ends", ends}})}});
     ASSERT_EQ(errorOf(call("one", "alliance/help_request", {{"help_type", 2}, {"item_id", 40}})), "");
+    EXPECT_EQ(errorOf(call("one", "alliance/help_request", {{"help_type", 4}, {"item_id", 3}})),
+              "alliance_help_error_not_running")
+        << "the city heals at another place";
+    ASSERT_EQ(errorOf(call("one", "alliance/help_request", {{"help_type", 4}, {"item_id", 2}})), "");
     events("one", "EVENT_ALLIANCE_HELPED");
 
     ASSERT_EQ(errorOf(call("two", "test/move", {{"move", "help_members"}})), "");
     EXPECT_EQ(records(1, "research")["40"]["ends"].number(), ends - 60);
     EXPECT_EQ(records(1, "research")["40"]["completion_time"].number(), ends - 60);
-    const std::vector<Value> helped = events("one", "EVENT_ALLIANCE_HELPED");
-    ASSERT_EQ(helped.size(), 1u);
-    const Value count = helped[0]["help_data"]["1_2_40"];
-    EXPECT_EQ(count["help_count"], 1);
-    EXPECT_EQ(count["helper_user_id"], 2);
+    EXPECT_EQ(records(1, "healing")["1"]["ends"].number(), ends - 60);
+    Value counts = Value::map();
+    for (const Value& helped : events("one", "EVENT_ALLIANCE_HELPED"))
+        for (const auto& [helpId, count] : helped["help_data"].fields())
+            counts.set(Key(helpId), count);
+    EXPECT_EQ(counts["1_2_40"]["help_count"], 1);
+    EXPECT_EQ(counts["1_2_40"]["helper_user_id"], 2);
+    EXPECT_EQ(counts["1_4_2"]["help_count"], 1);
 
     for (std::size_t turn = 1; turn < members.size(); ++turn)
         ASSERT_EQ(errorOf(call(members[turn], "test/move", {{"move", "help_members"}})), "");
     EXPECT_EQ(records(1, "research")["40"]["ends"].number(), ends - 5 * 60);
     const std::vector<Value> complete = events("one", "EVENT_ALLIANCE_HELP_OWNER_COMPLETE");
-    ASSERT_EQ(complete.size(), 1u) << "five helps use the help up";
-    EXPECT_EQ(complete[0]["help_type"], 2);
-    EXPECT_EQ(complete[0]["item_id"], 40);
-    EXPECT_EQ(events("two", "EVENT_ALLIANCE_HELP_FINISHED").size(), 1u);
+    ASSERT_EQ(complete.size(), 2u) << "five helps use each help up";
+    std::set<int> types;
+    for (const Value& done : complete)
+        types.insert(done["help_type"].integer());
+    EXPECT_EQ(types, (std::set<int>{2, 4}));
+    EXPECT_EQ(events("two", "EVENT_ALLIANCE_HELP_FINISHED").size(), 2u);
 }
 
 TEST_F(AllianceRulesTest, ARallyOnARivalReachesBothSidesMarchesAtOnceOnAttackNowAndEnds) {

@@ -1,3 +1,4 @@
+#include "FuzzSeeds.h"
 #include "base/Errors.h"
 #include "framework/data/SyncedData.h"
 #include "framework/net/Net.h"
@@ -11,7 +12,6 @@
 #include "game/catalogue/use/ItemUse.h"
 #include "game/city/City.h"
 #include "platform/app/ServerTime.h"
-#include "platform/storage/Files.h"
 #include "support/PlainPlayer.h"
 #include "support/Records.h"
 #include "support/ScriptedServer.h"
@@ -181,25 +181,10 @@ constexpr std::string_view kSeeds[] = {
         "user": 3}}}])",
 };
 
-/// Fills an empty corpus directory, the first one named on the command line, with the seeds.
-void seed(int argc, char** argv) {
-    for (int index = 1; index < argc; ++index) {
-        const std::string_view argument = argv[index];
-        if (argument.starts_with('-'))
-            continue;
-        if (!platform::files::isDirectory(argv[index]) || !platform::files::list(argv[index]).empty())
-            return;
-        int number = 0;
-        for (const std::string_view text : kSeeds)
-            platform::files::write(std::string(argument) + "/seed-" + std::to_string(++number), text);
-        return;
-    }
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    seed(*argc, *argv);
+    fuzzing::seedCorpus(*argc, *argv, kSeeds);
     return 0;
 }
 

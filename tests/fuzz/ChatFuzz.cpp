@@ -1,3 +1,4 @@
+#include "FuzzSeeds.h"
 #include "base/Errors.h"
 #include "base/Runtime.h"
 #include "framework/chat/ChatClient.h"
@@ -79,6 +80,34 @@ const std::deque<std::string>& welcome() {
     return frames;
 }
 
+/// What a chat server says in play, after the welcome, so that fuzzing starts from well-formed stanzas.
+constexpr std::string_view kSeeds[] = {
+    "\x01<message xmlns=\"jabber:client\" type=\"groupchat\" from=\"alliance1@rooms.kingdom/Bram\" "
+    "id=\"m1\"><body>Meet "
+    "at [link:3:12.Gate] &amp; [link:2:7.News] now</body><sender xmlns=\"urn:veldrane:chat:sender\" jid=\"u9@kingdom\" "
+    "details=\"Bram/9/u9/3/2/ABC/4.12,5/0/12/0/0/1/KE\"/></message>",
+    "\x01<message xmlns=\"jabber:client\" type=\"groupchat\" from=\"alliance1@rooms.kingdom/Ada\" id=\"h1\"><body>"
+    "&lt;b&gt;old&lt;/b&gt;</body><delay xmlns=\"urn:xmpp:delay\" stamp=\"2026-12-29T06:00:00.5+01:00\"/></message>",
+    "\x01<message xmlns=\"jabber:client\" type=\"groupchat\" from=\"alliance1@rooms.kingdom/Me\" id=\"v1\"><body>mine"
+    "</body><sender xmlns=\"urn:veldrane:chat:sender\" jid=\"u7@kingdom\" details=\"Me/7/u7\"/></message>",
+    "\x01<message xmlns=\"jabber:client\" type=\"groupchat\" from=\"alliance1@rooms.kingdom\"><subject>Welcome"
+    "</subject></message>",
+    "\x01<iq xmlns=\"jabber:client\" type=\"result\" id=\"roster\"><query xmlns=\"jabber:iq:roster\"><item "
+    "jid=\"u9@kingdom\" name=\"Bram\" subscription=\"both\"><group>Friends</group></item></query></iq>",
+    "\x01<iq xmlns=\"jabber:client\" type=\"result\" id=\"blocks\"><blocklist xmlns=\"urn:xmpp:blocking\"><item "
+    "jid=\"u3@kingdom\"/></blocklist></iq>",
+    "\x01<iq xmlns=\"jabber:client\" type=\"set\" id=\"p1\"><block xmlns=\"urn:xmpp:blocking\"><item "
+    "jid=\"u4@kingdom\"/></block></iq>",
+    "\x01<presence xmlns=\"jabber:client\" from=\"alliance1@rooms.kingdom/Bram\"><x "
+    "xmlns=\"http://jabber.org/protocol/muc#user\"><item affiliation=\"owner\" role=\"moderator\" "
+    "jid=\"u9@kingdom/x\"/></x></presence>",
+    "\x01<message xmlns=\"jabber:client\" from=\"alliance1@rooms.kingdom\"><x "
+    "xmlns=\"http://jabber.org/protocol/muc#user\"><invite from=\"u9@kingdom/x\"><reason>join</reason></invite>"
+    "<password>p</password></x></message>",
+    "\x01<message xmlns=\"jabber:client\" type=\"chat\" from=\"u9@kingdom/x\" id=\"c1\"><body>psst</body></message>",
+    "\x02<open xmlns=\"urn:ietf:params:xml:ns:xmpp-framing\" version=\"1.0\"/>",
+};
+
 /// The link processor turns a message into escaped text and link spans, and nothing else.
 void checkShown(const std::string& body) {
     const Markup shown = MessageLink::ProcessMessage(body);
@@ -109,6 +138,11 @@ void checkSender(const std::string& details) {
 }
 
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzzing::seedCorpus(*argc, *argv, kSeeds);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);

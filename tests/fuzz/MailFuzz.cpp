@@ -1,0 +1,119 @@
+#include "FuzzSeeds.h"
+#include "base/Errors.h"
+#include "base/Json.h"
+#include "framework/scene/SceneManager.h"
+#include "framework/ui/widgets/Popup.h"
+#include "game/hud/UINavMenu.h"
+#include "game/social/mail/MailData.h"
+#include "game/social/mail/QELMail.h"
+#include "support/PlainPlayer.h"
+#include "support/ScriptedServer.h"
+#include "support/TestClient.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+using namespace veldrane;
+
+// Each input is mail as the game server sends it. Its first byte chooses how: below the number of report kinds, the
+// rest is the payload of one report of that kind, in an otherwise sound letter; any other byte makes the rest the whole
+// answer to the mailbox's first page. The mail screen opens on it, and every message of the page is read in turn, so
+// that each report's document is made from what came.
+//
+// Whatever the input holds, errors may be logged and script errors reported, but nothing may crash, leak or misuse
+// memory. A fresh client takes each input, so that a finding replays from its file alone.
+
+namespace {
+
+using namespace std::string_view_literals;
+
+/// The report kinds that have a document or a view of their own.
+constexpr std::array kReportTypes{2, 3, 4, 5, 7, 8, 11, 12, 14, 17, 20, 22, 26, 33, 34, 38, 39, 41, 65, 68, 70};
+
+Value report(int type, const std::string& payload) {
+    return {
+        {"message_id", 500},
+        {"parent_id", 0},
+        {"is_read", 0},
+        {"from", "Ash"},
+        {"subject", "Report"},
+        {"body", ""},
+        {"timestamp", TestClient::kStartTime - 60},
+        {"attachments",
+         Value::list({Value{{"type", "qel/report"}, {"report_type", std::to_string(type)}, {"payload", payload}}})}};
+}
+
+class Fixture {
+public:
+    Fixture() {
+        // Anything may be logged: the sanitizers, not the log, judge.
+        client.allowLog("");
+        client.server().logIn();
+        syncPlainPlayer();
+        SceneManager::GetInstance().initializeManagedScenes();
+        client.frames(2);
+        QELMail::resetMail(false);
+    }
+
+    void open(std::string firstPage) {
+        protect([] { UINavMenu::GetInstance().loadMail(); });
+        client.frames(2);
+        if (client.server().count("email/get_message_set") == 0)
+            return;
+        client.server().last("email/get_message_set").respond(std::move(firstPage));
+        client.frames(3);
+        MailData& mail = MailData::GetInstance();
+        for (int row = 1; row <= std::min(mail.getMessageCount(), 8); ++row) {
+            protect([&] { mail.readMessage(row); });
+            client.frames(3);
+        }
+        protect([] { Popup::CloseAll(); });
+        client.frames(2);
+    }
+
+private:
+    TestClient client{{.game = true}};
+};
+
+/// Reports of the main kinds as the sandbox writes them, so that fuzzing starts from well-formed payloads.
+constexpr std::string_view kSeeds[] = {
+    "\x0f{\"combat_info\": {\"status\": \"battlereport_glorious_victory\", \"attacker_power_lost\": 120}, "
+    "\"attacker_name\": \"Ash\", \"defender_name\": \"Bram\", \"attacker\": {\"troops\": [{\"unit_id\": 1, \"count\": "
+    "40, "
+    "\"lost\": 3}], \"hero\": {\"hero_id\": 1, \"level\": 4}}, \"defender\": {\"troops\": [{\"unit_id\": 2, \"count\": "
+    "10, \"lost\": 10}]}, \"loot\": {\"cur_wood\": 500, \"cur_ore\": 20}, \"tile\": {\"x\": 12, \"y\": 40, \"k\": 1}}"sv,
+    "\x00{\"target_name\": \"Bram\", \"resources\": {\"cur_wood\": 1200}, \"troops\": [{\"unit_id\": 3, \"count\": "
+    "5}], "
+    "\"buildings\": [{\"uid\": \"building_u_stronghold\", \"level\": 7}], \"tile\": {\"x\": 3, \"y\": 4}}"sv,
+    "\x02{\"resources\": {\"cur_food\": 3000}, \"tile\": {\"x\": 8, \"y\": 9, \"level\": 3}, \"hero_xp\": 50}"sv,
+    "\x0b{\"winners\": [{\"name\": \"Ash\", \"rank\": 1, \"score\": 900}], \"category\": \"kill_elite_3\", "
+    "\"prizes\": [{\"item_id\": 102, \"count\": 2}]}"sv,
+    "\x12{\"missile\": {\"uid\": \"missile_fire\", \"damage\": 30}, \"target_name\": \"Bram\", \"losses\": "
+    "[{\"unit_id\": "
+    "1, \"count\": 4}]}"sv,
+    "\xff{\"message_list\": [{\"message_id\": 123456789012345, \"parent_id\": 0, \"is_read\": 0, \"from\": "
+    "\"<b>M</b>\", "
+    "\"subject\": \"Hi\", \"body\": \"Body\", \"timestamp\": 1700000000, \"attachments\": [{\"type\": \"qel/report\", "
+    "\"report_type\": \"38\", \"payload\": \"{}\"}]}, {\"message_id\": 2, \"parent_id\": 123456789012345, \"from\": "
+    "\"Ash\", \"subject\": \"Re\", \"body\": \"x\", \"timestamp\": \"soon\"}]}"sv,
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzzing::seedCorpus(*argc, *argv, kSeeds);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0)
+        return 0;
+    std::string rest(reinterpret_cast<const char*>(data) + 1, size - 1);
+    Fixture fixture;
+    if (data[0] < kReportTypes.size())
+        fixture.open(json::encode(Value{{"message_list", Value::list({report(kReportTypes[data[0]], rest)})}}));
+    else
+        fixture.open(std::move(rest));
+    return 0;
+}

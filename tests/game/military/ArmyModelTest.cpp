@@ -6,7 +6,9 @@
 #include "game/military/marches/WorldMapArmy.h"
 #include "game/military/marches/maths/MarchMaths.h"
 #include "game/rules/bonuses/NamedBonus.h"
+#include "game/world/PublicWorldController.h"
 #include "game/world/WorldUtils.h"
+#include "game/world/controllers/WorldSceneUtils.h"
 #include "game/world/model/UserPrivateTile.h"
 #include "game/world/model/WorldMapLocation.h"
 #include "platform/app/ServerTime.h"
@@ -220,6 +222,17 @@ TEST_F(ArmyModel, MarchSlotsAndOwnedCountsFollowTheTypes) {
     const WorldMapArmy::KeyParts parts = WorldMapArmy::splitKey(WorldMapArmy::generateKey(100000000000001, 2, 3, 4));
     EXPECT_EQ(parts.user_id, 100000000000001);
     EXPECT_EQ(parts.army_id, 4);
+
+    // A renamed hero goes to the map with every march but those fighting where they stand.
+    march("1.7", type::IN_COMBAT);
+    std::vector<std::string> resent;
+    const Connection listening =
+        WorldSceneUtils::GetPublicWorldController().addArmyDataListener([&](const std::string& key, const Value&) {
+            resent.push_back(WorldMapArmy::splitKey(key).army_id == 7 ? "fighting" : key);
+        });
+    WorldSceneUtils::GetPublicWorldController().updateArmyNames();
+    EXPECT_EQ(resent.size(), 6u);
+    EXPECT_EQ(std::ranges::count(resent, "fighting"), 0);
 }
 
 TEST_F(ArmyModel, UnitsOfAFormingArmyAreNotThePlayersAndLeaveTheIndexWhenDeleted) {

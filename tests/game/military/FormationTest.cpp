@@ -1,3 +1,5 @@
+#include "framework/engine/audio/AudioEngine.h"
+#include "framework/engine/audio/Sounds.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/ui/documents/DocumentController.h"
 #include "game/app/loading/LoadingScreenManager.h"
@@ -13,6 +15,7 @@
 #include "game/world/WorldMapTileData.h"
 #include "game/world/WorldScene.h"
 #include "platform/app/ZRNotificationCenter.h"
+#include "platform/rml/Element.h"
 #include "support/PlainPlayer.h"
 #include "support/Records.h"
 #include "support/Screen.h"
@@ -150,6 +153,45 @@ TEST_F(Formation, ARefusalANotSentResultAndSilenceEachLeaveTheScreenEditableAndS
     EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), "Formation");
 }
 
+TEST_F(Formation, AFreeHeroIsOfferedFirstAndTheMarchSentAnywayGoesWithItsSound) {
+    syncRecords(R"({"hero": {"4": {"level": 7, "name": "Mara"}}})");
+    const Ref<FormationDocument> page = open();
+    ASSERT_TRUE(page);
+    page->allocate(1, 10);
+    screen.tap("send_btn");
+    client.frame();
+    ASSERT_TRUE(screen.isOpen("no_hero_warning_popup.rml"));
+    EXPECT_TRUE(screen.isVisible("no_hero_text"));
+    EXPECT_EQ(client.server().count("march/attack"), 0) << "nothing goes before the player answers";
+
+    screen.tap("send_anyway_btn");
+    client.frame();
+    ASSERT_EQ(client.server().count("march/attack"), 1);
+    EXPECT_EQ(client.server().last("march/attack").params["use_hero"].integer(), 0);
+    EXPECT_FALSE(AudioEngine::GetInstance().getActiveSoundChannels(Sounds::worldMarching).empty());
+}
+
+TEST_F(Formation, ASendThatCannotReachTheServerLeavesNoSpinner) {
+    const Ref<FormationDocument> page = open();
+    page->allocate(1, 10);
+    screen.tap("send_btn");
+    client.frame();
+    // Every try, and the tries again that follow, find no server.
+    for (int tries = 0; tries < 10 && client.server().last("march/attack").isOpen(); ++tries) {
+        client.server().last("march/attack").drop(platform::HttpError::Code::CannotConnect);
+        client.advance(1.5);
+    }
+    ASSERT_FALSE(client.server().last("march/attack").isOpen());
+    client.advance(0.5);
+    EXPECT_FALSE(spinner);
+    EXPECT_FALSE(page->isSending());
+    client.advance(10);
+    EXPECT_FALSE(spinner);
+    EXPECT_FALSE(screen.isOpen("error_popup.rml") && errorDescription() == "march_failed_to_receive_rte")
+        << "the wait for the result ended with the failed request";
+    EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), "Formation");
+}
+
 TEST_F(Formation, ASentResultWithoutAnArmyTakesTheSpinnerDown) {
     const Ref<FormationDocument> page = open();
     page->allocate(1, 10);
@@ -182,7 +224,8 @@ TEST_F(Formation, EncampAndDiggingCountAsAttacksOnlyAgainstAnotherPlayer) {
     };
     for (const Case& c :
          {Case{type::ENCAMP, 0, false}, Case{type::ENCAMP, 7, true}, Case{type::DIGGING, 1, false},
-          Case{type::DIGGING, 7, true}, Case{type::DIGGING, Value(), false}, Case{type::ATTACK, 7, false}}) {
+          Case{type::DIGGING, 7, true}, Case{type::DIGGING, Value(), false}, Case{type::ATTACK, 7, false},
+          Case{type::ENCAMP, "7", true}, Case{type::ENCAMP, "none", false}}) {
         WorldMapTileData tile(Value{{"province_id", 1}, {"chunk_id", 2}, {"tile_id", 9}});
         if (c.owner.isPresent())
             tile.set("user_id", c.owner);
@@ -269,6 +312,16 @@ TEST_F(Formation, TheStripLaysCellsInColumnsOfTwoBesideTheHero) {
     EXPECT_EQ(MarchDeploy::ScrollCount(), 1);
     EXPECT_EQ(MarchDeploy::Cells().front()["template_id"_k], "empty");
     EXPECT_EQ(MarchDeploy::Tabs().back(), "march_options");
+
+    // The strip scrolls as far as its last cell, also once the last cell has gone.
+    const Ref<rml::Element> strip = screen.document(FormationScene::kDocument)->GetElementById("troop_table");
+    page->allocate(1, 4);
+    const double oneCell = strip->GetScrollWidth();
+    EXPECT_GT(oneCell, 0);
+    page->allocate(3, 4);
+    EXPECT_GT(strip->GetScrollWidth(), oneCell) << "the second cell stands to the right of the first";
+    page->allocate(3, 0);
+    EXPECT_EQ(strip->GetScrollWidth(), oneCell);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "framework/engine/Localizator.h"
 #include "framework/scene/SceneManager.h"
+#include "framework/ui/widgets/Popup.h"
 #include "game/military/marches/Army.h"
 #include "game/military/marches/MarchesHotKey.h"
 #include "game/military/marches/MarchingCityTimer.h"
@@ -91,6 +92,14 @@ TEST_F(MarchTimers, AReturningRallyHasNoEntryAndAnUnrecallableMarchSaysSo) {
     client.frames(2);
     EXPECT_TRUE(screen.isOpen("error_popup.rml"));
     EXPECT_EQ(screen.text("description"), localize("marchcontroller_could_not_recall"));
+    Popup::CloseAll();
+    client.frames(2);
+
+    // A march that may come back offers the recall item for that army.
+    entryFor(5, march("attack", "advancing"))->cancel();
+    client.frames(2);
+    ASSERT_TRUE(screen.isOpen("v_single_item_popup.rml"));
+    EXPECT_FALSE(screen.isOpen("error_popup.rml"));
 }
 
 /// A scene over which the hot key may show.

@@ -74,7 +74,7 @@ TEST_F(RallyDelegates, ALeaderDeclaresTheWarWithTheChosenRallyTime) {
     EXPECT_TRUE(rally->isHeroEnabled());
     EXPECT_FALSE(rally->preSelectHero());
     EXPECT_TRUE(rally->canClaimWonder());
-    const Ref<FormationScene> scene = open(rally);
+    Ref<FormationScene> scene = open(rally);
     rally->formationSceneDidRequestMarch(*scene, "{}", {{"1", 5}}, {}, {}, {.rally_time_option = 6});
     ScriptedRequest& declared = client.server().last("alliancewar/declare_war");
     EXPECT_EQ(declared.params["tile_id"], Value("40"));
@@ -89,9 +89,20 @@ TEST_F(RallyDelegates, ALeaderDeclaresTheWarWithTheChosenRallyTime) {
     EXPECT_TRUE(encamp->preSelectHero());
     EXPECT_FALSE(encamp->canClaimWonder());
     encamp->formationSceneDidRequestMarch(*scene, "{}", {{"1", 5}}, {}, {}, {.rally_time_option = 1});
-    const ScriptedRequest& camp = client.server().last("alliancewar/declare_super_encamp_war");
+    ScriptedRequest& camp = client.server().last("alliancewar/declare_super_encamp_war");
     EXPECT_FALSE(camp.params["use_hero"].isPresent());
     EXPECT_EQ(camp.params["war_group_type"], Value("G"));
+
+    // A refusal that finds the screen already left still brings the marches up to date.
+    client.allowLog("marchcontroller_over_march_limit");
+    encamp->formationSceneDidClose();
+    const Weak<FormationScene> left(scene.get());
+    scene = {};
+    client.advance(0.5);
+    ASSERT_TRUE(left.expired());
+    camp.fail("marchcontroller_over_march_limit");
+    client.frames(2);
+    EXPECT_EQ(client.server().count("march/sync_march"), 1);
 }
 
 TEST_F(RallyDelegates, ATakenSlotTakesTheSpinnerDownAndTheClaimSendsTheJoinAgain) {

@@ -1,9 +1,12 @@
 #include "framework/engine/Localizator.h"
+#include "framework/scene/SceneManager.h"
+#include "framework/ui/documents/DocumentController.h"
 #include "framework/ui/documents/scripts/ScriptFunction.h"
 #include "framework/ui/widgets/Popup.h"
 #include "game/alliance/war/AllianceWar.h"
 #include "game/catalogue/FavorItem.h"
 #include "game/events/GameEvents.h"
+#include "game/military/marches/RallyVariant.h"
 #include "game/military/marches/rallies/RallyChecks.h"
 #include "platform/app/ServerTime.h"
 #include "support/PlainPlayer.h"
@@ -54,6 +57,21 @@ TEST_F(RallyScreens, JoiningIsRefusedForForeignWondersAndNewcomersOfATeleportEve
 
     EXPECT_TRUE(MarchUtil::ValidateProvinceStatus(1));
     EXPECT_FALSE(MarchUtil::ValidateProvinceStatus(4, true));
+}
+
+TEST_F(RallyScreens, TheWarListOpensWithTheWarAcademysDataAlsoWithoutOne) {
+    SceneManager::GetInstance().initializeManagedScenes();
+    client.frames(2);
+    RallyVariant::OpenWarPage(AllianceWar::kAllianceWarRoleDefender);
+    client.frames(3);
+    const Ref<DocumentController> page = DocumentController::Of(Screen(client).document(RallyVariant::kWarListPage));
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->param("role"_k).integer(), AllianceWar::kAllianceWarRoleDefender);
+    EXPECT_EQ(page->param("category"_k).integer(), AllianceWar::kAllianceWarCategoryAll);
+    EXPECT_EQ(page->param("name"_k), "building_c_urban_waracademy");
+    EXPECT_EQ(page->param("level"_k).integer(), 1);
+    EXPECT_TRUE(page->param("fromAlliance"_k).truthy());
+    EXPECT_FALSE(page->param("war_group_type"_k).isPresent());
 }
 
 TEST_F(RallyScreens, TheRallyTimePopupSetsTheChosenOption) {

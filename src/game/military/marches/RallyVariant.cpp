@@ -2,6 +2,9 @@
 
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/documents/DocumentController.h"
+#include "game/buildings/model/Building.h"
+#include "game/buildings/model/SyncedBuilding.h"
+#include "game/city/City.h"
 
 namespace veldrane::RallyVariant {
 
@@ -25,7 +28,18 @@ void ConfigureRallyTimeActionButtons(DocumentController& document) {
 }
 
 void OpenWarPage(int role, int category, const std::optional<std::string>& warGroupType) {
-    Value params = {{"role", role}, {"category", category}};
+    // The page lists the alliance's wars for any player; a city without a war academy shows its first level.
+    Value building;
+    if (const Ref<City> city = City::current()) {
+        if (const HighestBuilding highest = city->getHighestLevelBuildingWithUID(kWarAcademyUid); highest.building)
+            building = Value(highest.building);
+    }
+    if (!building.isPresent()) {
+        if (const Building* definition = Building::GetByUID(kWarAcademyUid))
+            building = Value(definition);
+    }
+    Value params = {{"upgrade", true},      {"slot", 1},    {"level", 1},           {"name", kWarAcademyUid},
+                    {"building", building}, {"role", role}, {"fromAlliance", true}, {"category", category}};
     if (warGroupType)
         params.set("war_group_type"_k, *warGroupType);
     pushDocument(kWarListPage, params);

@@ -53,7 +53,13 @@ std::string WorldMapArmy::getKey(const Fields& march) {
 }
 
 bool WorldMapArmy::IsInCombatType(std::string_view marchType) {
-    return marchType == type::WAR || marchType == type::RALLY;
+    for (const std::string_view fighting :
+         {type::IN_COMBAT, type::IN_WAR_COMBAT, type::HERO_IN_COMBAT, type::HERO_MARKET_COMBAT, type::IN_AC_WAR_COMBAT,
+          type::IN_MISSILE_COMBAT}) {
+        if (marchType == fighting)
+            return true;
+    }
+    return false;
 }
 
 // The march on the map.

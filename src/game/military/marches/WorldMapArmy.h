@@ -35,7 +35,7 @@ public:
     static KeyParts splitKey(std::string_view key);
     /// From a march record's owner fields and its `army_id`, or `id` where that is absent.
     static std::string getKey(const Fields& march);
-    /// Whether marches of that type fight where they arrive, and so are shown by the combat, not as marches.
+    /// Whether marches of that type are fighting at their destination rather than marching.
     static bool IsInCombatType(std::string_view type);
 
     WorldMapArmy(std::string key, WorldSceneBase& scene);

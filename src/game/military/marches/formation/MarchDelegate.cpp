@@ -35,10 +35,9 @@ const TypeOffers* offersOf(std::string_view marchType) {
     return nullptr;
 }
 
-/// The tile's owner; 0 for none, or for an owner that is not a number.
+/// The tile's owner, also when sent as numeric text; 0 for none, or for an owner that is not a number.
 double ownerOf(const WorldMapTileData& tile) {
-    const Value owner = tile.field("user_id"_k);
-    return owner.isNumber() ? owner.number() : 0;
+    return tile.field("user_id"_k).optionalNumber().value_or(0);
 }
 
 } // namespace

@@ -192,8 +192,12 @@ void UpdateScrolling(ScrollView& view) {
         return;
     }
     container->SetClass("scroll_disabled", false);
-    const std::vector<CellPlace>& places = state().places;
-    container->SetScrollWidth(places.size() >= static_cast<std::size_t>(view.count()) ? places.back().right : 0);
+    // Removing the last cell lays out nothing after it, so the places of removed cells are dropped here.
+    std::vector<CellPlace>& places = state().places;
+    const auto count = static_cast<std::size_t>(view.count());
+    if (places.size() > count)
+        places.resize(count);
+    container->SetScrollWidth(places.size() == count ? places.back().right : 0);
 }
 
 void HeroCellFormatter(rml::Element& cell, const Value& data, int) {

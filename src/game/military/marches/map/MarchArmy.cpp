@@ -27,14 +27,6 @@ using namespace WorldMapArmyGlobals;
 
 constexpr double kDegrees = 180 / std::numbers::pi;
 
-std::optional<std::string_view> heroAnimField(std::optional<AnimationActions> action) {
-    if (action == AnimationActions::WALK)
-        return "walk_anim";
-    if (action == AnimationActions::ATTACK)
-        return "attack_anim";
-    return std::nullopt;
-}
-
 Ref<Watcher> objectData(std::string key, std::string mesh, const Value& more = {}) {
     const Ref<Watcher> data = make<Watcher>(more.isTable() ? more : Value::map());
     data->set("key"_k, std::move(key));
@@ -53,6 +45,14 @@ std::optional<std::string_view> MarchArmy::EMBEDDED_HERO(std::string_view marchT
         return type::HERO_ATTACK;
     if (marchType == type::IN_COMBAT || marchType == type::IN_WAR_COMBAT)
         return type::HERO_IN_COMBAT;
+    return std::nullopt;
+}
+
+std::optional<std::string_view> MarchArmy::HeroAnimMap(std::optional<AnimationActions> action) {
+    if (action == AnimationActions::WALK)
+        return "walk_anim";
+    if (action == AnimationActions::ATTACK)
+        return "attack_anim";
     return std::nullopt;
 }
 
@@ -78,7 +78,7 @@ std::optional<MarchArmy::Asset> MarchArmy::GetHeroAssetFromModel(const Fields& m
     }
     if (!record.exists())
         return std::nullopt;
-    const std::optional<std::string_view> field = heroAnimField(GetActionFromArmyType(heroMarchType));
+    const std::optional<std::string_view> field = HeroAnimMap(GetActionFromArmyType(heroMarchType));
     const std::optional<std::string> asset = record.nonEmptyText("march_asset"_k);
     if (!asset)
         return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include "base/math/Color.h"
 #include "framework/data/Fields.h"
+#include "game/military/marches/WorldMapArmyGlobals.h"
 
 #include <optional>
 #include <string>
@@ -33,6 +34,8 @@ public:
     /// The march types whose troops carry a hero in a slot, and the type whose look that hero takes.
     static std::optional<std::string_view> EMBEDDED_HERO(std::string_view marchType);
     static constexpr std::string_view HERO_SLOT_NAME = "hero_slot";
+    /// The field of a hero's asset record that names its animation for that action.
+    static std::optional<std::string_view> HeroAnimMap(std::optional<WorldMapArmyGlobals::AnimationActions> action);
 
     struct InfoAnimMap {
         static constexpr std::string_view DEFAULT = "ContainerDefault";

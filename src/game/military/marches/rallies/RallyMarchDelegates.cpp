@@ -41,17 +41,24 @@ std::string joined(const std::vector<std::string>& monsters) {
     return text;
 }
 
-/// Tells the formation document of a failed request, and syncs the marches when the error says the client is behind.
-void reportError(FormationScene& scene, const std::string& error, bool hideLoading) {
-    scene.cancelWaitMarchRTETimer();
-    if (const Ref<UIDocument> document = scene.getPopup().as<UIDocument>())
+/// Tells the formation of a failed request, if it is still there.
+void reportError(const Weak<FormationScene>& owner, bool hideLoading) {
+    const Ref<FormationScene> scene = owner.lock();
+    if (!scene)
+        return;
+    scene->cancelWaitMarchRTETimer();
+    if (const Ref<UIDocument> document = scene->getPopup().as<UIDocument>())
         callScript(document, "onError");
     else if (hideLoading)
-        RallyStartMarchDelegate::RallyJoinQueueError(scene);
-    if (City::syncMarchCheck(error)) {
-        if (const Ref<City> city = City::current())
-            city->syncMarch();
-    }
+        RallyStartMarchDelegate::RallyJoinQueueError(*scene);
+}
+
+/// Syncs the marches when the error says that the client's view of them is behind, whether or not the screen is up.
+void resyncAfter(const std::string& error) {
+    if (!City::syncMarchCheck(error))
+        return;
+    if (const Ref<City> city = City::current())
+        city->syncMarch();
 }
 
 } // namespace
@@ -110,8 +117,8 @@ void RallyStartMarchDelegate::formationSceneDidRequestMarch(FormationScene& scen
          ._onError =
              [owner, selected_heroes](const NetError& error) {
                  MarchUtil::SetHeroesPending(selected_heroes, false);
-                 if (const Ref<FormationScene> formation = owner.lock())
-                     reportError(*formation, error.error, true);
+                 reportError(owner, true);
+                 resyncAfter(error.error);
              }});
     scene.createWaitMarchRTETimer();
     scene.premptMarch();
@@ -186,10 +193,10 @@ void RallyJoinMarchDelegate::sendJoin(FormationScene& scene, const std::string& 
                                                  },
                                              ._onError =
                                                  [owner, error_callback](const NetError& error) {
-                                                     if (const Ref<FormationScene> formation = owner.lock())
-                                                         reportError(*formation, error.error, false);
+                                                     reportError(owner, false);
                                                      if (error_callback)
                                                          error_callback();
+                                                     resyncAfter(error.error);
                                                  }});
     scene.createWaitMarchRTETimer();
     scene.premptMarch();

@@ -8,6 +8,7 @@
 #include "support/TestClient.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <fmt/core.h>
 #include <gtest/gtest.h>
 
@@ -210,6 +211,12 @@ void Screen::type(std::string_view id, std::string_view text) {
 void Screen::pressBack() {
     input::Input::GetInstance().pressKey(input::Key::Escape);
     _client.frame();
+}
+
+void Screen::shoot(const std::string& name) const {
+    _client.frame();
+    if (const char* folder = std::getenv("VELDRANE_SCREENSHOTS"))
+        gfx::Window::GetInstance().saveScreenshot(std::string(folder) + "/" + name + ".png");
 }
 
 Ref<rml::Element> Screen::require(std::string_view id) const {

@@ -57,6 +57,9 @@ public:
     /// Taps the field unless it has the focus, and types the text.
     void type(std::string_view id, std::string_view text);
     void pressBack();
+    /// Saves the screen as NAME.png in the folder that VELDRANE_SCREENSHOTS names, to look at by eye; without it,
+    /// nothing.
+    void shoot(const std::string& name) const;
 
 private:
     Ref<rml::Element> require(std::string_view id) const;

@@ -91,6 +91,7 @@ TEST_F(Formation, AnAttackStaysWithinTheCapacitySendsTheAllocatedCountsAndFollow
     page->allocate(3, 5);
     EXPECT_EQ(screen.text("capacity"), "95 / 100");
     EXPECT_EQ(MarchDeploy::ScrollCount(), 2);
+    screen.shoot("formation_attack");
 
     screen.tap("send_btn");
     client.frame();
@@ -162,6 +163,8 @@ TEST_F(Formation, AFreeHeroIsOfferedFirstAndTheMarchSentAnywayGoesWithItsSound) 
     client.frame();
     ASSERT_TRUE(screen.isOpen("no_hero_warning_popup.rml"));
     EXPECT_TRUE(screen.isVisible("no_hero_text"));
+    EXPECT_EQ(screen.text("hero_level"), "Level 7");
+    screen.shoot("formation_no_hero_warning");
     EXPECT_EQ(client.server().count("march/attack"), 0) << "nothing goes before the player answers";
 
     screen.tap("send_anyway_btn");
@@ -212,6 +215,13 @@ TEST_F(Formation, TheBackButtonLeavesThroughTheDelegateAndUnloadsTheScreen) {
     client.advance(0.5);
     EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), "Field");
     EXPECT_FALSE(scene());
+
+    // A march begun from the city goes back there.
+    open();
+    scene()->getDelegate()->setSceneToBack("City");
+    screen.tap("nav_back_btn");
+    client.advance(0.5);
+    EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), "City");
 }
 
 // The delegate and the validation.
@@ -320,6 +330,12 @@ TEST_F(Formation, TheStripLaysCellsInColumnsOfTwoBesideTheHero) {
     EXPECT_GT(oneCell, 0);
     page->allocate(3, 4);
     EXPECT_GT(strip->GetScrollWidth(), oneCell) << "the second cell stands to the right of the first";
+    // The player has no hero, yet the first column is a hero's wide, two troop cells, and each cell shows its unit.
+    ASSERT_EQ(strip->GetNumChildren(), 2u);
+    const Ref<rml::Element> first = strip->GetChild(0);
+    const Ref<rml::Element> second = strip->GetChild(1);
+    EXPECT_EQ(second->GetAbsoluteLeft() - first->GetAbsoluteLeft(), 2 * first->GetClientWidth());
+    EXPECT_EQ(first->GetChild(0)->GetAttribute("src"), "unit_swordsman.svg");
     page->allocate(3, 0);
     EXPECT_EQ(strip->GetScrollWidth(), oneCell);
 }

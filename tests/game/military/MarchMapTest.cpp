@@ -1,3 +1,5 @@
+#include "framework/engine/Localizator.h"
+#include "framework/ui/widgets/Popup.h"
 #include "game/hud/GameAppDelegate.h"
 #include "game/military/marches/WorldMapArmy.h"
 #include "game/military/marches/map/ArmyRadialMenuRenderer.h"
@@ -172,6 +174,21 @@ TEST_F(MarchMap, RadialActionsGoToTheEndsOfTheLegAndInfoFollowsTheMarch) {
     EXPECT_TRUE(late->followed);
     client.frames(2);
     EXPECT_TRUE(screen.isOpen("marchingtroop_popup.rml"));
+
+    // Every kind of march has its name, and the time left reads as a clock.
+    Popup::CloseAll();
+    client.frames(2);
+    world->follow_army_key.clear();
+    const Ref<WorldMapArmy> fighting =
+        add(march("in_combat", 2, 3, 42, {{"user_id", 2}, {"dest_time", serverTime() + 75}}));
+    ASSERT_TRUE(fighting);
+    ArmyRadialMenuRenderer::HandleArmyAction(ActionDataDef::Action::INFO, *fighting);
+    client.advance(1.1);
+    EXPECT_EQ(screen.text("march_type"), localize("march_type_in_combat"));
+    EXPECT_NE(screen.text("march_type"), "march_type_in_combat");
+    EXPECT_EQ(screen.text("march_time"), "01:14");
+    EXPECT_FALSE(screen.text("march_target").empty()) << "a target without a name shows where it lies";
+    screen.shoot("marching_troop_popup");
 }
 
 TEST_F(MarchMap, ATapOnAMarchOpensItsMenuWithTheOwnersActions) {

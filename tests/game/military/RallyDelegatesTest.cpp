@@ -75,6 +75,7 @@ TEST_F(RallyDelegates, ALeaderDeclaresTheWarWithTheChosenRallyTime) {
     EXPECT_FALSE(rally->preSelectHero());
     EXPECT_TRUE(rally->canClaimWonder());
     Ref<FormationScene> scene = open(rally);
+    screen.shoot("formation_rally");
     rally->formationSceneDidRequestMarch(*scene, "{}", {{"1", 5}}, {}, {}, {.rally_time_option = 6});
     ScriptedRequest& declared = client.server().last("alliancewar/declare_war");
     EXPECT_EQ(declared.params["tile_id"], Value("40"));
@@ -103,6 +104,20 @@ TEST_F(RallyDelegates, ALeaderDeclaresTheWarWithTheChosenRallyTime) {
     camp.fail("marchcontroller_over_march_limit");
     client.frames(2);
     EXPECT_EQ(client.server().count("march/sync_march"), 1);
+}
+
+TEST_F(RallyDelegates, AGroupsRallyOffersTheGroupsRallyTimes) {
+    const auto alliance = make<RallyStartMarchDelegate>(controller(), enemyCity(), "war", "war");
+    open(alliance);
+    EXPECT_EQ(screen.childTexts("rally_times").size(), 4u);
+    EXPECT_TRUE(screen.hasClass("rally_time_6", "disabled")) << "the one-minute rally needs its bonus";
+    screen.tap("tab_2");
+    EXPECT_TRUE(screen.isVisible("rally_times"));
+    screen.shoot("formation_rally_options");
+    alliance->formationSceneDidClose();
+    client.advance(0.5);
+    open(make<RallyStartMarchDelegate>(controller(), enemyCity(), "war", "war", "G"));
+    EXPECT_EQ(screen.childTexts("rally_times").size(), 2u);
 }
 
 TEST_F(RallyDelegates, ATakenSlotTakesTheSpinnerDownAndTheClaimSendsTheJoinAgain) {

@@ -32,6 +32,7 @@ TEST_F(SiloPage, AnEmptySlotPreparesTheChosenMissileAndAReadyOneLaunchesAtTheTil
     EXPECT_TRUE(screen.isVisible("prepare_btn"));
     EXPECT_FALSE(screen.isVisible("launch_btn"));
     EXPECT_EQ(screen.text("selected_cost"), "5 / 2");
+    screen.shoot("silo_empty");
     screen.tap("prepare_btn");
     ScriptedRequest& prepare = client.server().last("missile/prepare");
     EXPECT_EQ(prepare.params["slot_id"].integer(), 1);
@@ -44,6 +45,7 @@ TEST_F(SiloPage, AnEmptySlotPreparesTheChosenMissileAndAReadyOneLaunchesAtTheTil
     EXPECT_FALSE(screen.isVisible("prepare_btn"));
     EXPECT_TRUE(screen.isVisible("cancel_btn"));
     ASSERT_TRUE(screen.isVisible("launch_btn"));
+    screen.shoot("silo_ready");
     screen.tap("launch_btn");
     const ScriptedRequest& launch = client.server().last("missile/launch");
     EXPECT_EQ(launch.params["tile_id"].integer(), 40);
@@ -55,6 +57,7 @@ TEST_F(SiloPage, ARestingSlotShowsItsCooldownBar) {
     client.frames(2);
     EXPECT_EQ(screen.text("slot_state"), localize("missile_resting"));
     EXPECT_TRUE(screen.isVisible("cooldown_bar"));
+    screen.shoot("silo_resting");
     EXPECT_FALSE(screen.isVisible("prepare_btn"));
     client.advance(91);
     EXPECT_TRUE(screen.isVisible("prepare_btn"));

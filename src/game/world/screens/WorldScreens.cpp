@@ -1,5 +1,6 @@
 #include "game/world/screens/WorldScreens.h"
 
+#include "framework/core/format/NumberFormatter.h"
 #include "framework/engine/Localizator.h"
 #include "framework/ui/documents/Documents.h"
 #include "framework/ui/views/MVC.h"
@@ -73,9 +74,14 @@ class MarchingTroopPopup final : public DocumentController {
         const Fields march(data());
         setLocalizedText("march_type", "march_type_" + march.text("type"_k));
         setText("march_owner", march.text("from_name"_k));
-        setText("march_target", march.text("dest_name"_k));
+        // A march to a tile without a name heads for its coordinates.
+        setText("march_target", march.nonEmptyText("dest_name"_k)
+                                    .value_or(WorldUtils::getCoordinateStringByTile(
+                                        Fields(Value{{"province_id", march.field("dest_province_id"_k)},
+                                                     {"chunk_id", march.field("dest_chunk_id"_k)},
+                                                     {"tile_id", march.field("dest_tile_id"_k)}}))));
         every(1.0, [this, end = march.number("dest_time"_k)] {
-            setText("march_time", std::to_string(static_cast<int>(std::max(0.0, std::ceil(end - serverTime())))) + "s");
+            setText("march_time", NumberFormatter::formatTimer(std::max(0.0, std::ceil(end - serverTime()))));
         });
         closeOnClick("close");
     }

@@ -22,6 +22,7 @@
 #include "game/military/marches/formation/MarchDelegate.h"
 #include "game/military/marches/formation/MarchDeploy.h"
 #include "game/military/marches/formation/MarchHelper.h"
+#include "game/military/marches/rallies/RallyMarchDelegates.h"
 #include "game/military/troops/DeploymentGroup.h"
 #include "game/military/troops/SyncedCityUnit.h"
 #include "game/military/troops/Unit.h"
@@ -205,7 +206,7 @@ void FormationDocument::buildHeroCell() {
     setVisible("hero_cell", offered);
     if (offered) {
         setText("hero_name", localize(hero->name()));
-        setText("hero_level", localize("hero_level_text", {{"level", hero->level()}}));
+        setText("hero_level", localize("hero_cell_level", {{"level", hero->level()}}));
         setEnabled("hero_toggle", hero->inCity() && !hero->isCaptured() && !hero->isDead());
     }
 }
@@ -249,8 +250,10 @@ void FormationDocument::buildOptions() {
     setVisible("rally_time_block", rally);
     if (!rally)
         return;
-    const MarchUtil::RallyTimes times =
-        MarchUtil::GetSortedRallyTime(march->tile.text("war_group_type"_k), march->tile.integer("overlay"_k));
+    // A rally of an alliance group offers the group's rally times.
+    const auto* start = dynamic_cast<const RallyStartMarchDelegate*>(march.get());
+    const std::string groupType = start && start->war_group_type ? *start->war_group_type : std::string();
+    const MarchUtil::RallyTimes times = MarchUtil::GetSortedRallyTime(groupType, march->tile.integer("overlay"_k));
     const Ref<City> city = City::current();
     for (const double seconds : times.sorted_seconds) {
         const int option = times.seconds_to_index.at(seconds);

@@ -151,14 +151,15 @@ void InsertUnit(std::string_view templateId, const Value& data) {
     view.append(ListItem::Of(std::string(templateId), data));
 }
 
-/// The first layout measures the cells; later ones may run while the document's layout is locked.
+/// The first layout measures the cells; later ones may run while the document's layout is locked. The widths come
+/// from a hero cell, also for a player who has no hero yet: any other cell would give the strip the wrong columns.
 void initCellWidth() {
     DeployState& deploy = state();
-    if (const Ref<Hero> hero = Hero::current(); hero && !deploy.isInitWidth) {
-        deploy.scrollView->insert(1, ListItem::Of(std::string(kHeroCell), Value{{"hero", hero}}));
-        deploy.scrollView->clear();
-        deploy.places.clear();
-    }
+    if (deploy.isInitWidth)
+        return;
+    deploy.scrollView->insert(1, ListItem::Of(std::string(kHeroCell), Value{{"hero", Hero::current()}}));
+    deploy.scrollView->clear();
+    deploy.places.clear();
 }
 
 void PositionElement(ScrollView& view, int index) {
@@ -290,7 +291,7 @@ void Initialize(const WorldMapTileData& tile, WorldController* controller) {
         {std::string(kHeroCell),
          {.rml = markup("<img class='deploy_hero'/>"), .formatter = HeroCellFormatter, .onRecycle = {}}},
         {std::string(kTroopCell),
-         {.rml = markup("<div class='deploy_troop'><img qd-src='{{{{image}}}}'/>"
+         {.rml = markup("<div class='deploy_troop'><img qd-bind='image'/>"
                         "<div class='deploy_count' qd-bind='data.allocated'/></div>"),
           .formatter = TroopCellFormatter,
           .onRecycle = TroopCellRecycle}},

@@ -1,11 +1,16 @@
 #include "TileFixture.h"
+#include "base/math/Quaternion.h"
+#include "framework/render/prefabs/SceneObject.h"
 #include "game/world/tiles/delegates/CityTileDelegate.h"
 #include "game/world/tiles/overlays/TileOverlayManager.h"
 #include "platform/app/Application.h"
 #include "platform/app/ServerTime.h"
+#include "platform/scenegraph/prefab/PrefabComponent.h"
+
 #include "platform/scenegraph/graph/SpriteNode.h"
 #include "platform/scenegraph/graph/TextNode.h"
 #include "support/Records.h"
+#include <numbers>
 
 namespace veldrane {
 namespace {
@@ -144,6 +149,70 @@ TEST_F(CityTileTest, OtherCitiesIconsWaitInTheQueueWhileTheOwnCityGetsThemAtOnce
     queue.runOnce();
     EXPECT_EQ(ran, 0);
     EXPECT_EQ(queue.pendingCount(), 0u);
+}
+
+class HeadquartersTest : public CityTileTest {
+protected:
+    HeadquartersTest() { CityTileDelegateVariant::GetInstance().kWorldHQ = true; }
+
+    Ref<SceneObject> part(int id, std::string_view name) const {
+        return WorldTileDelegate::findObject(*tile(id), name);
+    }
+    bool plays(int id, std::string_view object, std::string_view key) const {
+        const Ref<SceneObject> shown = part(id, object);
+        const Ref<scenegraph::Node> prefab = shown ? shown->getPrefab() : nullptr;
+        return prefab && prefab->getPrefabComponent() && prefab->getPrefabComponent()->isDrivenKeyPlaying(key);
+    }
+};
+
+TEST_F(HeadquartersTest, TheHeadquartersStandsOnItsPlatformWithTheOwnersHeroAndLevelAndShowsItsBattles) {
+    const double now = serverTime();
+    answerTiles({{40, city(50, {{"display_hero_id", 1}, {"display_hero_level", 1}})},
+                 {41, city(51, {{"last_state", 3}, {"state_timestamp", now}})},
+                 {42, city(52, {{"last_state", 2}, {"state_timestamp", now}})}});
+    client.advance(0.5);
+    const Ref<SceneObject> city = part(40, "city_obj");
+    ASSERT_TRUE(city && city->getPrefab());
+    EXPECT_EQ(city->getMesh(), "worldmap_hq_main_prefab.qdpf");
+    EXPECT_EQ(city->getNode()->getParent(), WorldTileDelegate::getTileOverlayNode(*tile(40)).get());
+    EXPECT_EQ(city->getNode()->getAutomationId(), "worldmap.city.enemy");
+    EXPECT_EQ(city->findNode("level")->getChildren().size(), 1u);
+    ASSERT_TRUE(part(40, "hero_obj") && part(40, "platform_obj"));
+    EXPECT_EQ(part(40, "hero_obj")->getMesh(), "world_march_hero_female.qdpf");
+    EXPECT_EQ(part(40, "platform_obj")->getMesh(), "worldmap_hq_platform.qdpf");
+    EXPECT_EQ(part(40, "hero_obj")->getNode()->getParent(), city->findNode("player_hero").get());
+    EXPECT_EQ(part(40, "platform_obj")->getNode()->getParent(), city->findNode("base_platform").get());
+    EXPECT_TRUE(plays(40, "city_obj", "idle"));
+    EXPECT_TRUE(plays(40, "platform_obj", "idle") || !part(40, "platform_obj")->getPrefab()->getPrefabComponent());
+    // A city without a display hero has an empty hero place.
+    EXPECT_FALSE(part(41, "hero_obj"));
+    EXPECT_TRUE(part(41, "city_obj")->findNode("player_hero")->getChildren().empty());
+    // Razed and held battles play their keys in place of the fire and smoke.
+    EXPECT_TRUE(plays(41, "city_obj", "destroyed"));
+    EXPECT_FALSE(tile(41)->effectNode);
+    EXPECT_TRUE(plays(42, "city_obj", "damaged"));
+
+    // Handed back, the razed headquarters has its fire put out.
+    const Ref<scenegraph::Node> razed = part(41, "city_obj")->getPrefab();
+    tile(41)->delegate->unloadAssets(*tile(41));
+    EXPECT_EQ(razed->getPrefabComponent()->getDrivenKeyTime("destroyed"), CityTileDelegate::kDestroyedFaded);
+    EXPECT_FALSE(part(41, "city_obj"));
+    EXPECT_FALSE(WorldTileDelegate::findChild(*tile(41), "city_node"));
+}
+
+TEST_F(HeadquartersTest, ADefenceTurnsTheHeroTowardsTheAttackerAndPlaysUntilItsTimerEnds) {
+    answerTiles({{40, city(50, {{"display_hero_id", 1}, {"display_hero_level", 1}})}});
+    client.advance(0.5);
+    WorldTileDelegate::PlayAttack(*tile(40), Vector2f{0, 1});
+    client.advance(0.5);
+    EXPECT_TRUE(plays(40, "city_obj", "attack"));
+    EXPECT_TRUE(plays(40, "hero_obj", "attack"));
+    const Ref<scenegraph::Node> hero = WorldTileDelegate::findChild(*tile(40), "hero_node");
+    ASSERT_TRUE(hero);
+    EXPECT_NEAR(hero->getRotation().dot(Quaternion({0, 1, 0}, std::numbers::pi / 2)), 1, 1e-9);
+    client.advance(30);
+    EXPECT_TRUE(plays(40, "city_obj", "idle"));
+    EXPECT_NEAR(hero->getRotation().dot(Quaternion({0, 1, 0}, -std::numbers::pi / 4)), 1, 1e-9);
 }
 
 TEST(TileOverlayQueue, TheNewestRecordRunsFirstAndALaterRecordOfATileReplacesTheEarlier) {

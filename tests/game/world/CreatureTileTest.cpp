@@ -1,4 +1,6 @@
 #include "TileFixture.h"
+#include "framework/render/prefabs/SceneObject.h"
+#include "game/world/controllers/WorldSceneUtils.h"
 #include "game/world/tiles/TileConstants.h"
 #include "game/world/tiles/delegates/CreatureTileDelegate.h"
 #include "platform/app/Application.h"
@@ -139,6 +141,36 @@ TEST_F(CreatureTileTest, TheStandardOrientationTiltsAndTurns) {
     const Quaternion turned =
         Quaternion({1, 0, 0}, 0.2 * std::numbers::pi) * Quaternion({0, 1, 0}, -0.5 * std::numbers::pi);
     EXPECT_NEAR(facing.y, turned.y, 1e-9);
+}
+
+TEST_F(CreatureTileTest, WhereTheBuildTurnsPrefabsCreaturesTurnAboutThePrefabsOwnUprightAxis) {
+    WorldSceneUtilsVariant::GetInstance().GetPrefabRotation = [] { return std::vector<double>{30, 45}; };
+    const Quaternion prefab = Quaternion({1, 0, 0}, std::numbers::pi / 6) * Quaternion({0, 1, 0}, std::numbers::pi / 4);
+    const auto near = [](const Quaternion& a, const Quaternion& b) { return std::abs(std::abs(a.dot(b)) - 1) < 1e-9; };
+    // Without a direction the creature keeps the build's turn of its prefab: P times its conjugate.
+    EXPECT_TRUE(near(CreatureTileDelegate::CharacterRotation(), Quaternion()));
+    const Quaternion facing = CreatureTileDelegate::CharacterRotation(1, 0);
+    EXPECT_TRUE(near(facing, prefab * Quaternion({0, 1, 0}, -0.25 * std::numbers::pi) * prefab.getConjugate()));
+    // The standard orientation stays as it was, for the PvE cities that use it.
+    EXPECT_TRUE(near(CreatureTileDelegate::StandardRotation(),
+                     Quaternion({1, 0, 0}, 0.2 * std::numbers::pi) * Quaternion({0, 1, 0}, -0.25 * std::numbers::pi)));
+
+    const auto golem = [this] {
+        const Ref<SceneObject> overlay = WorldTileDelegate::getTerrainOverlayObject(*tile(11), "creature_golem.qdpf");
+        return overlay ? overlay->getPrefab() : nullptr;
+    };
+    answerTiles({{11, creature(kGolem, 600)}});
+    client.advance(0.5);
+    ASSERT_TRUE(golem());
+    EXPECT_TRUE(near(golem()->getRotation(), Quaternion()));
+    WorldTileDelegate::PlayAttack(*tile(11), Vector2f{0, 1});
+    client.advance(0.5);
+    ASSERT_TRUE(golem());
+    EXPECT_TRUE(near(golem()->getRotation(), facing));
+
+    // An empty answer is no turn at all.
+    WorldSceneUtilsVariant::GetInstance().GetPrefabRotation = [] { return std::vector<double>{}; };
+    EXPECT_TRUE(near(CreatureTileDelegate::CharacterRotation(), CreatureTileDelegate::StandardRotation()));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "TileFixture.h"
+#include "framework/render/prefabs/SceneObject.h"
 #include "game/world/tiles/ResourceTileData.h"
 #include "game/world/tiles/ResourceTileHelper.h"
 #include "game/world/tiles/TileConstants.h"
@@ -7,6 +8,7 @@
 #include "game/world/tiles/resources/ResourceTilesPopupUtil.h"
 #include "platform/app/ServerTime.h"
 #include "platform/scenegraph/graph/Node.h"
+#include "platform/scenegraph/graph/TextNode.h"
 
 #include <cmath>
 
@@ -73,6 +75,38 @@ TEST_F(ResourceTileTest, AViewerWhoDoesNotGatherThereSeesTheLoadAndThePopupStays
     EXPECT_THAT(screen.text("fade_progress_bar_value"), testing::HasSubstr("/ 100"));
     client.advance(8);
     EXPECT_TRUE(screen.isOpen(ResourceTilePopupScreen::kDocument));
+}
+
+TEST_F(ResourceTileTest, WherePrefabNamePlatesAreOnResourceTilesShowTheirNameInPlaceOfTheLevelPlaque) {
+    WorldTileDelegateVariant& variant = WorldTileDelegateVariant::GetInstance();
+    variant.kResourceTilesUsePrefabNmeplates = true;
+    variant.kResourceTilePrefabNameplateScale = 0.8;
+    variant.kResourceTilePrefabNameplateYShift = 12;
+    answerTiles({{30, farm()}});
+    client.advance(0.5);
+    const Ref<WorldMapTile> shown = tile(30);
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(WorldTileDelegate::getLevelOverlayNode(*shown)->getChildren().empty());
+    const Ref<SceneObject> plate = WorldTileDelegate::findObject(*shown, "nameplate_obj");
+    ASSERT_TRUE(plate && plate->getPrefab());
+    EXPECT_EQ(plate->getMesh(), "world_resource_nameplate.qdpf");
+    EXPECT_EQ(plate->getNode()->getParent(), WorldTileDelegate::getOverlayUnderTextNode(*shown).get());
+    EXPECT_EQ(plate->getNode()->getScale(), Vector3f(0.8, 0.8, 0.8));
+    const Ref<scenegraph::TextNode> name = plate->findNode("top_text").as<scenegraph::TextNode>();
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->getText(), ResourceTileData::getDisplayName(*shown).value_or(""));
+    EXPECT_FALSE(name->getText().empty());
+    EXPECT_EQ(plate->findNode("top_nameplate_bg")->getColor(), ColorB(0, 0, 0, 255));
+    EXPECT_NEAR(plate->findNode("top_bg_container")->getPosition().y, 12 / 0.8, 1e-9);
+
+    // A reload draws one plate, not a second.
+    shown->markDirty();
+    client.advance(0.5);
+    int plates = 0;
+    for (const Ref<scenegraph::Node>& child : WorldTileDelegate::getOverlayUnderTextNode(*shown)->getChildren())
+        plates += child == WorldTileDelegate::findObject(*shown, "nameplate_obj")->getNode() ? 1 : 0;
+    EXPECT_EQ(plates, 1);
+    EXPECT_EQ(WorldTileDelegate::getOverlayUnderTextNode(*shown)->getChildren().size(), 1u);
 }
 
 TEST_F(ResourceTileTest, GatherOptionsSortStablyByTierAndTheDefaultIsTheLastUnlockedBeforeALockedOne) {

@@ -309,7 +309,7 @@ std::string TerritoryBuildingDelegate::getOwnerAllianceGroupTag(const WorldMapTi
 }
 
 ColorB TerritoryBuildingDelegate::getOwnerEmpireNameTextColor(const WorldMapTile&) const {
-    return WorldTileDelegateVariant::kColorMyExpansion;
+    return WorldTileDelegateVariant::GetInstance().kColorMyExpansion;
 }
 
 ColorB TerritoryBuildingDelegate::getHealthBarColor(double) const {

@@ -17,6 +17,7 @@
 #include "game/world/scene/BackgroundTile.h"
 #include "game/world/scene/SpriteTransition.h"
 #include "game/world/scene/WorldSceneVariant.h"
+#include "game/world/tiles/delegates/CityTileDelegate.h"
 #include "game/world/tiles/delegates/TileDelegates.h"
 #include "game/world/tiles/overlays/TileOverlayManager.h"
 #include "platform/app/Application.h"
@@ -471,6 +472,10 @@ std::string WorldSceneBase::getCityAssetName(int cityIndex, bool /*isForeignEnem
                                              const std::optional<std::string>& overrideImage) const {
     if (overrideImage)
         return *overrideImage;
+    // The headquarters look stands on a platform prefab of the city's art index.
+    if (CityTileDelegateVariant::GetInstance().kWorldHQ)
+        return SheetConstants::Get("WORLDART", fmt::format("CITY_HQ_PLATFORM_{}", cityIndex),
+                                   "worldmap_hq_platform.qdpf");
     // An invader's city looks like any other of its level here; kings have art of their own.
     if (isKing)
         return SheetConstants::Get("WORLDART", "CITY_ART_KING", "wm_city_3.png");

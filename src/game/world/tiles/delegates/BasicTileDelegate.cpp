@@ -33,7 +33,7 @@ void BasicTileDelegate::loadResource(WorldMapTile& tile, const Province* provinc
         setEmpty(tile);
     WorldController* controller = tile.getDataSource();
     const TileTerrain terrain = controller ? controller->getTileTerrain(tile.locationId) : TileTerrain{};
-    if (WorldTileDelegateVariant::showTerrainTiles) {
+    if (WorldTileDelegateVariant::GetInstance().showTerrainTiles) {
         if (province && !province->isRegularWonder()) {
             if (terrain.kind != WorldMapTile::kWater) {
                 // Without an outer area in the sheet, the tile keeps its own terrain.

@@ -1,8 +1,10 @@
 #include "game/world/tiles/delegates/CityTileDelegate.h"
 
 #include "base/Log.h"
+#include "base/math/Quaternion.h"
 #include "framework/data/GameFeatureProvince.h"
 #include "framework/data/SheetConstants.h"
+#include "framework/render/prefabs/SceneObject.h"
 #include "framework/scene/navigation/UINavScene.h"
 #include "framework/ui/views/PageView.h"
 #include "game/app/storage/SyncedSettings.h"
@@ -10,6 +12,7 @@
 #include "game/events/EmpireTeamEventType.h"
 #include "game/events/EmpireTeamType.h"
 #include "game/hud/UIBottomBar.h"
+#include "game/military/heroes/HeroDisplayUtil.h"
 #include "game/military/marches/Army.h"
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldScene.h"
@@ -25,25 +28,38 @@
 #include "platform/app/ServerTime.h"
 #include "platform/scenegraph/graph/Node.h"
 #include "platform/scenegraph/graph/SpriteNode.h"
+#include "platform/scenegraph/prefab/PrefabComponent.h"
 
 #include <fmt/core.h>
 
 #include <algorithm>
+#include <numbers>
 
 namespace veldrane {
 
 namespace {
 
 using Nodes = std::vector<Ref<scenegraph::Node>>;
-using namespace CityTileDelegateVariant;
 
 constexpr std::string_view kRefreshTimer = "refresh_timer";
 constexpr std::string_view kCombatTimer = "combat.timer";
 constexpr std::string_view kCityNode = "city_node";
 constexpr std::string_view kCompanion = "combat.def_companion_obj";
+constexpr std::string_view kCityObject = "city_obj";
+constexpr std::string_view kHeroObject = "hero_obj";
+constexpr std::string_view kHeroNode = "hero_node";
+constexpr std::string_view kPlatformObject = "platform_obj";
+constexpr std::string_view kPlatformNode = "platform_node";
+constexpr std::string_view kHeadquartersPrefab = "worldmap_hq_main_prefab.qdpf";
+/// The display hero's facing, about the y axis, when nothing turns it.
+constexpr double kHeroFacing = -0.25 * std::numbers::pi;
 constexpr int kStateMask = 0xFFFFFF;
 constexpr int kVictoryState = 2;
 constexpr int kRazedState = 3;
+
+const CityTileDelegateVariant& settings() {
+    return CityTileDelegateVariant::GetInstance();
+}
 
 double resultWindow() {
     return SheetConstants::GetNumber("COMBAT", "MAP_RESULT_DURATION", 0);
@@ -85,8 +101,9 @@ Ref<scenegraph::SpriteNode> titleIcon(WorldMapTile& tile, int titleId) {
     const WonderBuff* title = WonderBuff::Get(titleId);
     if (!title)
         return {};
-    return WorldTileDelegate::addOverlay(tile, true, WorldTileDelegate::ServerArtName(title->icon()), kVecTitleOverlay,
-                                         kTitleIconScale, TileConstants::kCityOverlayIconSortOrderTop);
+    return WorldTileDelegate::addOverlay(tile, true, WorldTileDelegate::ServerArtName(title->icon()),
+                                         settings().kVecTitleOverlay, settings().kTitleIconScale,
+                                         TileConstants::kCityOverlayIconSortOrderTop);
 }
 
 } // namespace
@@ -171,7 +188,10 @@ void CityTileDelegate::loadResource(WorldMapTile& tile, const Province* province
     TileOverlaySteps steps;
     _setBaseTerrain(tile);
     const Art art = ChooseArt(tile);
-    tile.setLoadAssetCallback("city", [art](WorldMapTile& shown) { loadCity(shown, art); });
+    if (CityTileDelegateVariant::GetInstance().kWorldHQ)
+        tile.setLoadAssetCallback("city_hq", [art](WorldMapTile& shown) { loadHeadquarters(shown, art); });
+    else
+        tile.setLoadAssetCallback("city", [art](WorldMapTile& shown) { loadCity(shown, art); });
     if (!tile.inWonderArea())
         showTruce(tile);
     TileOverlaySteps overlays = BuildOverlaySteps(tile, art.own);
@@ -252,15 +272,21 @@ void CityTileDelegate::showBattleResult(WorldMapTile& tile) {
     const int lastState = tile.data.integer("last_state"_k);
     const int state = lastState & kStateMask;
     const bool invader = (lastState & City::kInvaderState) != 0;
-    if (window) {
+    if (window && CityTileDelegateVariant::GetInstance().kWorldHQ) {
+        if (state == kRazedState)
+            setAnimationState(tile, WORLD_HQ_STATES.DESTROYED);
+        else if (state == kVictoryState)
+            setAnimationState(tile, WORLD_HQ_STATES.DAMAGED);
+    } else if (window) {
         using CityTileBuildingConst::RenderState;
         if (state == kRazedState) {
             // A cosmetic defeat greys the city and plays in place of the fire.
             if (const Vanity* defeat =
                     Vanity::GetById(VanityCategory::EnemyDefeatUID, tile.data.integer("defeated_vanity_type"_k),
                                     tile.data.integer("defeated_vanity_id"_k))) {
-                if (const Ref<scenegraph::Node> overlay = getTileOverlayNode(tile))
-                    overlay->setColor(CityTileDelegateVariant::kColorVanityDefeatTint);
+                const std::optional<ColorB> tint = CityTileDelegateVariant::GetInstance().kColorVanityDefeatTint;
+                if (const Ref<scenegraph::Node> overlay = getTileOverlayNode(tile); overlay && tint)
+                    overlay->setColor(*tint);
                 CityTileDelegateVariant::applyRenderEffect(tile, defeat->effect_file());
             } else {
                 CityTileDelegateVariant::applyRenderEffect(
@@ -280,6 +306,8 @@ void CityTileDelegate::showDefence(WorldMapTile& tile) {
     if (tile.combat["mode"_k].integer() != WorldMapTile::kCreatureDefending)
         return;
     cancelTimer(tile, kCombatTimer);
+    if (CityTileDelegateVariant::GetInstance().kWorldHQ)
+        setAnimationState(tile, WORLD_HQ_STATES.ATTACK);
     if (GameFeatureProvince::isActive("MonsterDefenseAnimFeature")) {
         removeCompanion(tile);
         std::vector<CompanionAnim> anims =
@@ -304,6 +332,8 @@ void CityTileDelegate::showDefence(WorldMapTile& tile) {
                    ended.markDirty();
                    cancelTimer(ended, kCombatTimer);
                    removeCompanion(ended);
+                   if (CityTileDelegateVariant::GetInstance().kWorldHQ)
+                       setAnimationState(ended, WORLD_HQ_STATES.IDLE);
                });
     // One attack is shown once.
     tile.combat.set("mode", false);
@@ -319,9 +349,102 @@ void CityTileDelegate::unload(WorldMapTile& tile) const {
 
 void CityTileDelegate::unloadAssets(WorldMapTile& tile) const {
     WorldTileDelegate::unloadAssets(tile);
-    if (const Ref<scenegraph::Node> city = findChild(tile, kCityNode)) {
-        city->removeFromParent();
-        tile.childNodes.erase(std::string(kCityNode));
+    // The headquarters is handed back with its fire gone out, so that its next city does not burn.
+    if (const Ref<SceneObject> city = findObject(tile, kCityObject)) {
+        if (const Ref<scenegraph::Node> prefab = city->getPrefab(); prefab && prefab->getPrefabComponent())
+            prefab->getPrefabComponent()->setDrivenKey(WORLD_HQ_STATES.DESTROYED, kDestroyedFaded);
+    }
+    for (const std::string_view node : {kCityNode, kHeroNode, kPlatformNode}) {
+        if (const Ref<scenegraph::Node> shown = findChild(tile, node))
+            shown->removeFromParent();
+        tile.childNodes.erase(std::string(node));
+    }
+    for (const std::string_view object : {kCityObject, kHeroObject, kPlatformObject})
+        tile.objects.erase(std::string(object));
+}
+
+void CityTileDelegate::loadHeadquarters(WorldMapTile& tile, const Art& art) {
+    const Ref<scenegraph::Node> overlay = getTileOverlayNode(tile);
+    if (!overlay)
+        return;
+    if (const Ref<scenegraph::Node> old = findChild(tile, kCityNode))
+        old->removeFromParent();
+    overlay->setColor({255, 255, 255, 255});
+    const Ref<SceneObject> city =
+        loadPrefab(tile, std::string(kHeadquartersPrefab), std::string(kCityObject), std::string(kCityNode), {},
+                   [art](WorldMapTile& shown, const Ref<SceneObject>&) {
+                       // A city node cleared while the prefab loaded means the tile has moved on.
+                       if (findChild(shown, kCityNode))
+                           fillHeadquarters(shown, art);
+                   });
+    city->getNode()->setAutomationId(fmt::format("worldmap.city.{}", getAutomationIdOwnerType(tile)));
+    if (art.effect && !tile.data.flag("vanity_override"_k))
+        CityTileDelegateVariant::applyRenderEffect(tile, *art.effect);
+    if (tile.tint)
+        city->getNode()->setColor(*tile.tint);
+}
+
+void CityTileDelegate::fillHeadquarters(WorldMapTile& tile, const Art& art) {
+    const Ref<scenegraph::Node> overlay = getTileOverlayNode(tile);
+    const Ref<SceneObject> city = findObject(tile, kCityObject);
+    if (!overlay || !city)
+        return;
+    overlay->addChild(city->getNode());
+    for (const std::string_view slot : {"level", "player_hero", "base_platform"}) {
+        if (const Ref<scenegraph::Node> holder = city->findNode(slot))
+            holder->removeAllChildren();
+    }
+    overlay->setVisible(true);
+    updateHeadquartersAnimation(tile);
+    if (const Ref<scenegraph::Node> holder = city->findNode("level")) {
+        const auto level = make<scenegraph::SpriteNode>();
+        if (populateLevelText(tile, *level, tile.data.integer("city_level"_k)))
+            holder->addChild(level);
+    }
+    const int heroId = tile.data.integer("display_hero_id"_k);
+    const int heroLevel = tile.data.integer("display_hero_level"_k);
+    const std::optional<std::string> hero =
+        heroId != 0 && heroLevel > 0 ? HeroDisplayUtil::GetWorldAsset(heroId, heroLevel) : std::nullopt;
+    const auto placeInto = [](std::string_view slot, std::string_view node) {
+        return [slot, node](WorldMapTile& shown, const Ref<SceneObject>&) {
+            const Ref<SceneObject> headquarters = findObject(shown, kCityObject);
+            const Ref<scenegraph::Node> holder = headquarters ? headquarters->findNode(slot) : nullptr;
+            const Ref<scenegraph::Node> part = findChild(shown, node);
+            if (!holder || !part)
+                return;
+            holder->addChild(part);
+            updateHeadquartersAnimation(shown);
+        };
+    };
+    if (hero)
+        loadPrefab(tile, ServerArtName(*hero), std::string(kHeroObject), std::string(kHeroNode),
+                   {.ignore_prefab_rotation = true}, placeInto("player_hero", kHeroNode));
+    if (const Ref<WorldSceneBase> scene = tile.scene.lock()) {
+        const std::string platform = scene->getCityAssetName(art.index, art.foreignEnemy, art.king, art.overrideImage);
+        loadPrefab(tile, platform, std::string(kPlatformObject), std::string(kPlatformNode),
+                   {.ignore_prefab_rotation = true}, placeInto("base_platform", kPlatformNode));
+    }
+}
+
+void CityTileDelegate::updateHeadquartersAnimation(WorldMapTile& tile) {
+    // A part that arrives while a defence plays joins the defence rather than ending it.
+    setAnimationState(tile, hasTimer(tile, kCombatTimer) ? WORLD_HQ_STATES.ATTACK : WORLD_HQ_STATES.IDLE);
+    showBattleResult(tile);
+}
+
+void CityTileDelegate::setAnimationState(WorldMapTile& tile, std::string_view key) {
+    if (const Ref<scenegraph::Node> hero = findChild(tile, kHeroNode); hero && tile.combat.isTable()) {
+        const Value rot = tile.combat["rot"_k];
+        const double turn = key == WORLD_HQ_STATES.ATTACK && rot.isNumber() ? rot.number() : kHeroFacing;
+        hero->setRotation(Quaternion({0, 1, 0}, turn));
+    }
+    for (const std::string_view name : {kCityObject, kHeroObject, kPlatformObject}) {
+        const Ref<SceneObject> object = findObject(tile, name);
+        const Ref<scenegraph::Node> prefab = object ? object->getPrefab() : nullptr;
+        if (!prefab || !prefab->getPrefabComponent())
+            continue;
+        prefab->getPrefabComponent()->stopAllDrivenKeys();
+        prefab->getPrefabComponent()->playDrivenKey(key, scenegraph::PlayMode::Loop);
     }
 }
 
@@ -337,17 +460,17 @@ TileOverlaySteps CityTileDelegate::BuildOverlaySteps(WorldMapTile& tile, bool /*
             team != 0 && EmpireTeamEventType::IsActiveEventId(event) ? EmpireTeamType::Get(team) : nullptr;
         if (!found)
             return Nodes{};
-        return one(addOverlay(tile, true, ServerArtName(found->image()), kBountyIconPos, kTeamIconScale,
-                              TileConstants::kCityOverlayIconSortOrderTop));
+        return one(addOverlay(tile, true, ServerArtName(found->image()), settings().kBountyIconPos,
+                              settings().kTeamIconScale, TileConstants::kCityOverlayIconSortOrderTop));
     });
     const auto [heroes, bounty] = getBountyTotals(record);
     if (!SyncedSettings::GetByType(SyncedSettings::HIDE_CAPTURED_HERO_ICON).truthy() && heroes > 0) {
         steps.push_back([&tile, bounty] {
             const Ref<scenegraph::SpriteNode> captured =
-                addOverlay(tile, true, worldArt("OVERLAY_BOUNTY"), kVecTitleOverlay, kCapturedIconScale,
-                           TileConstants::kCityOverlayIconSortOrderBottom);
+                addOverlay(tile, true, worldArt("OVERLAY_BOUNTY"), settings().kVecTitleOverlay,
+                           settings().kCapturedIconScale, TileConstants::kCityOverlayIconSortOrderBottom);
             if (bounty > 0)
-                addOverlay(tile, true, worldArt("OVERLAY_COIN"), kBountyIconPos, kBountyIconScale,
+                addOverlay(tile, true, worldArt("OVERLAY_COIN"), settings().kBountyIconPos, settings().kBountyIconScale,
                            TileConstants::kCityOverlayIconSortOrderMiddle);
             return one(captured);
         });
@@ -370,7 +493,7 @@ TileOverlaySteps CityTileDelegate::BuildOverlaySteps(WorldMapTile& tile, bool /*
                 if (const Ref<scenegraph::SpriteNode> icon = titleIcon(tile, id))
                     icons.push_back(icon);
                 if (const Ref<scenegraph::SpriteNode> shown =
-                        addOverlay(tile, true, image, kBountyIconPos, kEmojiIconScale,
+                        addOverlay(tile, true, image, settings().kBountyIconPos, settings().kEmojiIconScale,
                                    TileConstants::kCityOverlayIconSortOrderTop))
                     emojis.push_back(shown);
             }

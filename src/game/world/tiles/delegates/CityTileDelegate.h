@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Runtime.h"
 #include "framework/data/Fields.h"
 #include "game/world/tiles/delegates/TileDelegates.h"
 
@@ -9,23 +10,22 @@
 
 namespace veldrane {
 
-/// This build's settings of city tiles.
-namespace CityTileDelegateVariant {
-
-inline const Vector3f kVecTitleOverlay{0, 60, 0};
-inline const Vector3f kBountyIconPos{0, 52, 0};
-inline constexpr double kBountyIconScale = 0.3;
-inline constexpr double kTeamIconScale = 1.0;
-inline constexpr double kCapturedIconScale = 0.3;
-inline constexpr double kEmojiIconScale = 1.3;
-inline constexpr double kTitleIconScale = 1;
-/// The headquarters look in place of the sprite city; this build draws sprite cities.
-inline constexpr bool kWorldHQ = false;
-inline const ColorB kColorVanityDefeatTint{77, 77, 77, 255};
-/// Every effect of a city goes through here.
-void applyRenderEffect(WorldMapTile& tile, const std::string& effect);
-
-} // namespace CityTileDelegateVariant
+/// This build's settings of city tiles. A test may change them; the defaults are this build's.
+struct CityTileDelegateVariant final : Singleton<CityTileDelegateVariant> {
+    Vector3f kVecTitleOverlay{0, 60, 0};
+    Vector3f kBountyIconPos{0, 52, 0};
+    double kBountyIconScale = 0.3;
+    double kTeamIconScale = 1.0;
+    double kCapturedIconScale = 0.3;
+    double kEmojiIconScale = 1.3;
+    double kTitleIconScale = 1;
+    /// The headquarters look in place of the sprite city: a prefab with animation states, the owner's display hero
+    /// and a base platform. This build draws sprite cities.
+    bool kWorldHQ = false;
+    std::optional<ColorB> kColorVanityDefeatTint = ColorB{77, 77, 77, 255};
+    /// Every effect of a city goes through here.
+    static void applyRenderEffect(WorldMapTile& tile, const std::string& effect);
+};
 
 /// How a battle's result shows on city-like tiles.
 namespace CityTileBuildingConst {
@@ -34,10 +34,22 @@ enum class RenderState { RAZED_BATTLE_WITH_INVADER = 1, RAZED_BATTLE = 2, VICTOR
 std::string CityBattleEffect(RenderState state);
 } // namespace CityTileBuildingConst
 
+/// The animation keys of the headquarters look.
+struct WorldHQStates {
+    std::string_view IDLE = "idle";
+    std::string_view DESTROYED = "destroyed";
+    std::string_view DAMAGED = "damaged";
+    std::string_view ATTACK = "attack";
+};
+
 /// A player's city on its tile: its art by level and owner, the result of its last battle for a while, its truce
 /// shield until the truce ends, the defenders' companion while an attack plays, and its icons and name.
 class CityTileDelegate final : public TileDelegateOf<CityTileDelegate, WorldTileDelegate> {
 public:
+    static constexpr WorldHQStates WORLD_HQ_STATES{};
+    /// The time of the "destroyed" key at which the fire has faded away.
+    static constexpr double kDestroyedFaded = 101;
+
     /// Captured heroes, and their total bounty.
     static std::pair<int, double> getBountyTotals(const Fields& record);
 
@@ -70,6 +82,11 @@ public:
 private:
     static void showTruce(WorldMapTile& tile);
     static void loadCity(WorldMapTile& tile, const Art& art);
+    static void loadHeadquarters(WorldMapTile& tile, const Art& art);
+    /// Fills the loaded headquarters with its level, the owner's display hero and the base platform.
+    static void fillHeadquarters(WorldMapTile& tile, const Art& art);
+    static void updateHeadquartersAnimation(WorldMapTile& tile);
+    static void setAnimationState(WorldMapTile& tile, std::string_view key);
     static void showBattleResult(WorldMapTile& tile);
     static void showDefence(WorldMapTile& tile);
     static void runOverlaySteps(WorldMapTile& tile, TileOverlaySteps steps, bool own);

@@ -11,6 +11,7 @@
 #include "game/events/GameEvents.h"
 #include "game/world/WorldMapTile.h"
 #include "game/world/controllers/WorldController.h"
+#include "game/world/controllers/WorldSceneUtils.h"
 #include "game/world/model/UserPrivateTile.h"
 #include "game/world/model/WorldMapObjects.h"
 #include "game/world/scene/WorldSceneBase.h"
@@ -59,15 +60,9 @@ std::optional<Vector3f> parseVector(std::string_view text) {
     return vector;
 }
 
-/// "key:value", split at the last colon; both parts must be there.
-std::optional<std::pair<std::string, double>> drivenKeyOfTint(std::string_view tint) {
-    const std::size_t colon = tint.rfind(':');
-    if (colon == std::string_view::npos || colon == 0 || colon + 1 >= tint.size())
-        return std::nullopt;
-    const std::optional<double> value = Value(tint.substr(colon + 1)).optionalNumber();
-    if (!value)
-        return std::nullopt;
-    return std::pair{std::string(tint.substr(0, colon)), *value};
+/// The wait for the next draw that stands in for a sequence timer: "kind.anim_seq_wake" for "kind.anim_seq_loop_timer".
+std::string SequenceWakeName(std::string_view timer) {
+    return std::string(timer.substr(0, timer.find('.'))) + ".anim_seq_wake";
 }
 
 Ref<scenegraph::Sprite> sharedSprite(WorldMapTile& tile, const std::string& image) {
@@ -92,7 +87,26 @@ std::optional<double> CreatureTileDelegate::ANIM_TIMER_DURATION(int mode) {
     return std::nullopt;
 }
 
+std::optional<std::pair<std::string, double>> CreatureTileDelegate::TintDrivenKey(std::string_view tint) {
+    const std::size_t colon = tint.rfind(':');
+    if (colon == std::string_view::npos || colon == 0 || colon + 1 >= tint.size())
+        return std::nullopt;
+    const std::optional<double> value = Value(tint.substr(colon + 1)).optionalNumber();
+    if (!value)
+        return std::nullopt;
+    return std::pair{std::string(tint.substr(0, colon)), *value};
+}
+
 Quaternion CreatureTileDelegate::CharacterRotation(std::optional<double> dirY, std::optional<double> dirX) {
+    const std::optional<Quaternion> prefab = WorldSceneUtils::PrefabRotation();
+    if (!prefab)
+        return StandardRotation(dirY, dirX);
+    // The turn happens about the prefab's own upright axis, so the prefab itself is left as the build turns it.
+    const double turn = dirY && dirX ? std::atan2(*dirY, *dirX) - 0.75 * kPi : 0;
+    return *prefab * Quaternion({0, 1, 0}, turn) * prefab->getConjugate();
+}
+
+Quaternion CreatureTileDelegate::StandardRotation(std::optional<double> dirY, std::optional<double> dirX) {
     const double turn = dirY && dirX ? std::atan2(*dirY, *dirX) - 0.5 * kPi : -0.25 * kPi;
     return Quaternion({1, 0, 0}, 0.2 * kPi) * Quaternion({0, 1, 0}, turn);
 }
@@ -254,7 +268,7 @@ void CreatureTileDelegate::drawOverlay(WorldMapTile& tile, const TileCombatObjec
                           if (const std::optional<ColorB> resolved = GetMeshColor(color); !color.empty() && resolved) {
                               prefab->setColor(*resolved);
                           } else if (color.empty()) {
-                              if (const auto key = drivenKeyOfTint(tint); key && component)
+                              if (const auto key = TintDrivenKey(tint); key && component)
                                   component->setDrivenKey(key->first, key->second);
                           }
                           if (damage && dir && !locked)
@@ -267,7 +281,7 @@ void CreatureTileDelegate::drawOverlay(WorldMapTile& tile, const TileCombatObjec
                           if (component->hasSequence(animation)) {
                               component->runActionSequence(animation);
                               if (interval > 0)
-                                  startSequenceLoop(tile, image, animation, interval);
+                                  startSequenceLoop(tile, image, animation, interval, kSequenceTimer);
                           } else {
                               component->playDrivenKey(animation,
                                                        loop ? scenegraph::PlayMode::Loop : scenegraph::PlayMode::Once);
@@ -292,28 +306,29 @@ void CreatureTileDelegate::startModeTimer(WorldMapTile& tile, int nextMode) {
 }
 
 void CreatureTileDelegate::startSequenceLoop(WorldMapTile& tile, const std::string& image, const std::string& animation,
-                                             double interval) {
-    startTimer(tile, std::string(kSequenceTimer), interval, false, [image, animation, interval](WorldMapTile& shown) {
+                                             double interval, std::string_view timer) {
+    startTimer(tile, std::string(timer), interval, false, [image, animation, interval, timer](WorldMapTile& shown) {
         const Ref<SceneObject> object = getTerrainOverlayObject(shown, image);
         const Ref<scenegraph::Node> prefab = object ? object->getPrefab() : Ref<scenegraph::Node>();
         if (!prefab || !prefab->getPrefabComponent())
             return;
-        const auto replay = [image, animation, interval](WorldMapTile& seen, const Ref<scenegraph::Node>& again) {
+        const auto replay = [image, animation, interval, timer](WorldMapTile& seen,
+                                                                const Ref<scenegraph::Node>& again) {
             again->getPrefabComponent()->resetSequence();
             again->getPrefabComponent()->runActionSequence(animation);
-            startSequenceLoop(seen, image, animation, interval);
+            startSequenceLoop(seen, image, animation, interval, timer);
         };
         if (prefab->wasDrawnRecently()) {
             replay(shown, prefab);
             return;
         }
         // Out of view the creature waits, without a timer, for the draw that shows it again.
-        shown.objects[std::string(kSequenceWake)] =
-            scenegraph::WhenDrawn::Arm(*prefab, shown.guard([&shown, replay, prefab] {
-                shown.objects.erase(std::string(kSequenceWake));
-                if (prefab->getPrefabComponent())
-                    replay(shown, prefab);
-            }));
+        const std::string wake = SequenceWakeName(timer);
+        shown.objects[wake] = scenegraph::WhenDrawn::Arm(*prefab, shown.guard([&shown, replay, prefab, wake] {
+            shown.objects.erase(wake);
+            if (prefab->getPrefabComponent())
+                replay(shown, prefab);
+        }));
     });
 }
 

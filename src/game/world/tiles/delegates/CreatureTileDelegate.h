@@ -43,6 +43,9 @@ public:
     /// Seconds that a creature mode lasts before the next one; empty for a mode that lasts.
     static std::optional<double> ANIM_TIMER_DURATION(int mode);
     /// The standard orientation, turned towards a direction when both parts are given.
+    static Quaternion StandardRotation(std::optional<double> dirY = {}, std::optional<double> dirX = {});
+    /// A creature's orientation: the standard one, or, where the build turns prefabs on the map, the turn about the
+    /// prefab's own upright axis.
     static Quaternion CharacterRotation(std::optional<double> dirY = {}, std::optional<double> dirX = {});
     static void SetCharacterRotation(scenegraph::Node& node, std::optional<double> dirY = {},
                                      std::optional<double> dirX = {});
@@ -63,6 +66,12 @@ public:
     static double _getHealthPercentage(const WorldMapTile& tile);
     /// The shadow sprite under a character, from the scene's shared sprites.
     static void drawShadow(WorldMapTile& tile, const WorldMapCombatObjects& combat);
+    /// A tint of the form "key:value", split at the last colon: the driven key and its value.
+    static std::optional<std::pair<std::string, double>> TintDrivenKey(std::string_view tint);
+    /// Replays the idle sequence of a prefab character every interval, in the timer of that name, while its overlay
+    /// stands.
+    static void startSequenceLoop(WorldMapTile& tile, const std::string& image, const std::string& animation,
+                                  double interval, std::string_view timer);
 
 protected:
     /// Back to bare terrain, with the mode kept.
@@ -72,9 +81,6 @@ protected:
     void drawOverlay(WorldMapTile& tile, const TileCombatObjects& objects, const AnimState& state, bool loop) const;
     static void startModeTimer(WorldMapTile& tile, int nextMode);
     static void cancelModeTimers(WorldMapTile& tile);
-    /// Replays the idle sequence of a prefab creature every interval while its overlay stands.
-    static void startSequenceLoop(WorldMapTile& tile, const std::string& image, const std::string& animation,
-                                  double interval);
 };
 
 /// A creature of one of the player's private tiles that fights in real time.

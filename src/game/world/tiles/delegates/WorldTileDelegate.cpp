@@ -12,6 +12,7 @@
 #include "game/world/WorldUtils.h"
 #include "game/world/commands/WorldPopupCommands.h"
 #include "game/world/controllers/WorldController.h"
+#include "game/world/controllers/WorldSceneUtils.h"
 #include "game/world/provinces/Province.h"
 #include "game/world/scene/WorldSceneBase.h"
 #include "game/world/tiles/TileConstants.h"
@@ -226,22 +227,55 @@ double WorldTileDelegate::addTextOverlay(WorldMapTile& tile, const std::string& 
 void WorldTileDelegate::addLevelText(WorldMapTile& tile, int level, double xOffset, double yOffset,
                                      std::optional<ColorB> plaqueColor) {
     const Ref<scenegraph::Node> parent = getLayerNode(tile, Layer::Level);
-    const Ref<WorldSceneBase> scene = tile.scene.lock();
-    if (!parent || !scene || level < 1)
+    if (!parent)
         return;
-    const PlaqueParams params = WorldUtils::GetLevelParams();
-    const PlaqueSize size = WorldUtils::GetPlaqueSizeForLevel(level);
-    const Ref<scenegraph::Sprite> plate = WorldUtils::GetPlaqueSprite(size, params, scene->levelSprites());
-    if (!plate)
+    const auto plaque = make<scenegraph::SpriteNode>();
+    if (!populateLevelText(tile, *plaque, level))
         return;
-    const auto plaque = make<scenegraph::SpriteNode>(plate);
     plaque->setPosition({TileConstants::kLevelSpritePos.x + xOffset, TileConstants::kLevelSpritePos.y + yOffset, 0});
-    WorldUtils::AddPlaqueLevelDigits(WorldUtils::PopulatePlaqueSpriteDigits(size, level, params, scene->levelSprites()),
-                                     *plaque, params, size);
     if (plaqueColor)
         plaque->setColor(*plaqueColor);
     parent->addChild(plaque);
     tile.transientNodes.push_back(plaque);
+}
+
+bool WorldTileDelegate::populateLevelText(WorldMapTile& tile, scenegraph::SpriteNode& node, int level) {
+    const Ref<WorldSceneBase> scene = tile.scene.lock();
+    if (!scene || level < 1)
+        return false;
+    const PlaqueParams params = WorldUtils::GetLevelParams();
+    const PlaqueSize size = WorldUtils::GetPlaqueSizeForLevel(level);
+    const Ref<scenegraph::Sprite> plate = WorldUtils::GetPlaqueSprite(size, params, scene->levelSprites());
+    if (!plate)
+        return false;
+    node.setSprite(plate);
+    WorldUtils::AddPlaqueLevelDigits(WorldUtils::PopulatePlaqueSpriteDigits(size, level, params, scene->levelSprites()),
+                                     node, params, size);
+    return true;
+}
+
+Ref<SceneObject> WorldTileDelegate::loadPrefab(WorldMapTile& tile, const std::string& file,
+                                               const std::string& objectName, const std::string& nodeName,
+                                               TilePrefabOptions options,
+                                               std::function<void(WorldMapTile&, const Ref<SceneObject>&)> loaded) {
+    const auto object = make<SceneObject>(SceneObjectData{
+        .mesh = file, .loaded_callback = tile.guard([&tile, objectName, loaded](const Ref<scenegraph::Node>& prefab) {
+            const Ref<SceneObject> kept = findObject(tile, objectName);
+            if (prefab && kept && loaded)
+                loaded(tile, kept);
+        })});
+    if (!options.ignore_prefab_rotation) {
+        if (const std::optional<Quaternion> turn = WorldSceneUtils::PrefabRotation())
+            object->getNode()->setRotation(*turn);
+    }
+    tile.objects[objectName] = object;
+    registerChild(tile, nodeName, object->getNode());
+    return object;
+}
+
+Ref<SceneObject> WorldTileDelegate::findObject(const WorldMapTile& tile, std::string_view name) {
+    const auto found = tile.objects.find(name);
+    return found == tile.objects.end() ? Ref<SceneObject>() : found->second.as<SceneObject>();
 }
 
 void WorldTileDelegate::setupHealthBar(WorldMapTile& tile, const Vector3f& barOffset, const Vector3f& frameOffset) {

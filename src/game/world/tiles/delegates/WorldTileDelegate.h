@@ -27,21 +27,27 @@ class WorldMapTile;
 using TileOverlayStep = std::function<std::vector<Ref<scenegraph::Node>>()>;
 using TileOverlaySteps = std::vector<TileOverlayStep>;
 
-/// This build's settings of the tile delegates; an absent hook switches its feature off.
-namespace WorldTileDelegateVariant {
+/// This build's settings of the tile delegates; an absent hook switches its feature off. A test may change them; the
+/// defaults are this build's.
+struct WorldTileDelegateVariant final : Singleton<WorldTileDelegateVariant> {
+    bool showTerrainTiles = true;
+    ColorB kColorMyExpansion{120, 220, 255, 255};
+    /// Resource tiles show a prefab name plate in place of their level plaque; not in this build.
+    bool kResourceTilesUsePrefabNmeplates = false;
+    bool kCustomResourceTilesUsePrefabNmeplates = false;
+    std::string kResourceTilePrefabNmeplateName = "world_resource_nameplate.qdpf";
+    double kResourceTilePrefabNameplateScale = 1;
+    double kResourceTilePrefabNameplateYShift = 0;
+    Vector3f kGiftTileAllianceEmblemOffsetCustomResource{0, 40, 0};
+    /// The view class of expansion buildings; empty for the composite building view.
+    std::string RENDER_BUILDING_VIEW;
+};
 
-inline constexpr bool showTerrainTiles = true;
-inline const ColorB kColorMyExpansion{120, 220, 255, 255};
-inline constexpr bool kResourceTilesUsePrefabNmeplates = false;
-inline constexpr bool kCustomResourceTilesUsePrefabNmeplates = false;
-inline constexpr std::string_view kResourceTilePrefabNmeplateName = "world_resource_nameplate.qdpf";
-inline constexpr double kResourceTilePrefabNameplateScale = 1;
-inline constexpr double kResourceTilePrefabNameplateYShift = 0;
-inline const Vector3f kGiftTileAllianceEmblemOffsetCustomResource{0, 40, 0};
-/// The view class of expansion buildings; empty for the composite building view.
-inline constexpr std::string_view RENDER_BUILDING_VIEW = "";
-
-} // namespace WorldTileDelegateVariant
+/// How a tile loads a prefab.
+struct TilePrefabOptions {
+    /// The prefab keeps its own rotation in place of the build's turn of prefabs on the map.
+    bool ignore_prefab_rotation = false;
+};
 
 /// Draws and operates the tiles of one kind. A delegate keeps nothing of its own: every operation takes the tile, and
 /// whatever it makes (nodes, timers, listeners) lives on the tile. An override that starts a timer cancels it in its
@@ -119,6 +125,15 @@ public:
                                  std::string_view font = {});
     static void addLevelText(WorldMapTile& tile, int level, double xOffset = 0, double yOffset = 0,
                              std::optional<ColorB> plaqueColor = {});
+    /// Gives the node the plate and digits of that level; false for a level without a plaque.
+    static bool populateLevelText(WorldMapTile& tile, scenegraph::SpriteNode& node, int level);
+    /// Loads a prefab for the tile: its object is kept under `objectName` and its node registered under `nodeName`
+    /// at once; `loaded` runs once the prefab shows, and not after the tile has let the object go.
+    static Ref<SceneObject> loadPrefab(WorldMapTile& tile, const std::string& file, const std::string& objectName,
+                                       const std::string& nodeName, TilePrefabOptions options = {},
+                                       std::function<void(WorldMapTile&, const Ref<SceneObject>&)> loaded = {});
+    /// The object that `loadPrefab` keeps under that name, or empty.
+    static Ref<SceneObject> findObject(const WorldMapTile& tile, std::string_view name);
     /// Art that server data names, as a file name of the content; empty, with a warning, for anything that could
     /// reach outside it.
     static std::string ServerArtName(std::string_view name);

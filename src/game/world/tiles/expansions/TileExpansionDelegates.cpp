@@ -228,7 +228,7 @@ std::string BaseTileExpansionDelegate::getOwnerAllianceGroupTag(const WorldMapTi
 }
 
 ColorB BaseTileExpansionDelegate::getOwnerEmpireNameTextColor(const WorldMapTile&) const {
-    return WorldTileDelegateVariant::kColorMyExpansion;
+    return WorldTileDelegateVariant::GetInstance().kColorMyExpansion;
 }
 
 ColorB BaseTileExpansionDelegate::getHealthBarColor(double) const {

@@ -4,6 +4,7 @@
 #include "framework/core/format/NumberFormatter.h"
 #include "framework/data/GameFeatureProvince.h"
 #include "framework/data/SheetConstants.h"
+#include "framework/render/prefabs/SceneObject.h"
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldUtils.h"
 #include "game/world/commands/WorldPopupCommands.h"
@@ -29,6 +30,10 @@ constexpr double kLevelOffsetX = 5;
 constexpr double kLevelOffsetY = 0;
 constexpr std::string_view kDespawnTimer = "despawnTimer";
 constexpr std::string_view kCountdown = "despawn_timer_text";
+constexpr std::string_view kNameplateObject = "nameplate_obj";
+constexpr std::string_view kNameplateNode = "nameplate_node";
+/// The name's share of the plate prefab's text scale.
+constexpr double kNameplateTextScale = 0.5;
 
 std::string art(const std::string& key) {
     return SheetConstants::Get("WORLDART", key, "");
@@ -38,6 +43,25 @@ std::string art(const std::string& key) {
 Value effectsOf(const Fields& level, bool owned) {
     const Value effects = level.field(owned ? "effects_occupied"_k : "effects_unoccupied"_k);
     return effects.isTable() ? effects : Value::list();
+}
+
+/// The measures of the plain tiles' name plate, taken from the first one drawn.
+struct PlainNameplateCache final : Singleton<PlainNameplateCache> {
+    WorldSceneUtils::NameplateCache cache;
+};
+struct CustomNameplateCache final : Singleton<CustomNameplateCache> {
+    WorldSceneUtils::NameplateCache cache;
+};
+
+/// The tile's name on a prefab plate under the text layer, in the prefab's own colours.
+void showPrefabName(WorldMapTile& tile, WorldSceneUtils::NameplateCache& cache) {
+    const std::string name = ResourceTileData::getDisplayName(tile).value_or("");
+    CustomResourceTileDelegateVariant::_loadCityPrefabNameplate(tile, [name, &cache](WorldMapTile& shown) {
+        const auto& variant = WorldTileDelegateVariant::GetInstance();
+        CustomResourceTileDelegateVariant::_updateNameplate(
+            shown, WorldTileDelegate::getOverlayUnderTextNode(shown), name, std::nullopt,
+            variant.kResourceTilePrefabNameplateScale, variant.kResourceTilePrefabNameplateYShift, cache);
+    });
 }
 
 } // namespace
@@ -73,7 +97,10 @@ void ResourceTileDelegate::loadResource(WorldMapTile& tile, const Province* prov
     if (!assets.icon.empty())
         addOverlay(tile, false, assets.icon, TileConstants::kVecTileSubImage, 0.5);
     _checkBorders(tile, province);
-    addLevelText(tile, tile.data.r_level(), kLevelOffsetX, kLevelOffsetY);
+    if (WorldTileDelegateVariant::GetInstance().kResourceTilesUsePrefabNmeplates)
+        showPrefabName(tile, PlainNameplateCache::GetInstance().cache);
+    else
+        addLevelText(tile, tile.data.r_level(), kLevelOffsetX, kLevelOffsetY);
     const bool owned = controller->isOwnedByPlayer(tile.data);
     if (owned) {
         SetOverlayState(tile);
@@ -100,13 +127,16 @@ void CustomResourceTileDelegate::loadResource(WorldMapTile& tile, const Province
     _checkBorders(tile, province);
     const bool gift = tile.data.has("r_alliance_emblem"_k);
     if (gift)
-        addAllianceEmblem(tile, WorldTileDelegateVariant::kGiftTileAllianceEmblemOffsetCustomResource);
+        addAllianceEmblem(tile, WorldTileDelegateVariant::GetInstance().kGiftTileAllianceEmblemOffsetCustomResource);
     if (!WorldMapTileData::IsResourceTile(tile.data))
         return;
     WorldController* controller = tile.getDataSource();
     const bool owned = controller && controller->isOwnedByPlayer(tile.data);
     std::optional<Fields> level;
-    if (!gift && !tile.data.flag("hide_level"_k)) {
+    if (!gift && !tile.data.flag("hide_level"_k) &&
+        WorldTileDelegateVariant::GetInstance().kCustomResourceTilesUsePrefabNmeplates) {
+        showPrefabName(tile, CustomNameplateCache::GetInstance().cache);
+    } else if (!gift && !tile.data.flag("hide_level"_k)) {
         const ResourceTileData* definition = ResourceTileData::GetByUID(object->ref_uid());
         level = definition ? definition->getLevelData(tile.data.r_level()) : std::nullopt;
         if (level && !level->flag("hide_level"_k))
@@ -184,6 +214,34 @@ void refreshCountdown(WorldMapTile& tile) {
 
 void UpdateOccupyState(WorldMapTile& tile) {
     WorldTileDelegate::SetOverlayState(tile);
+}
+
+void _loadCityPrefabNameplate(WorldMapTile& tile, std::function<void(WorldMapTile&)> onLoadedCB) {
+    WorldTileDelegate::loadPrefab(tile, WorldTileDelegateVariant::GetInstance().kResourceTilePrefabNmeplateName,
+                                  std::string(kNameplateObject), std::string(kNameplateNode),
+                                  {.ignore_prefab_rotation = true},
+                                  [onLoadedCB](WorldMapTile& shown, const Ref<SceneObject>&) {
+                                      if (onLoadedCB)
+                                          onLoadedCB(shown);
+                                  });
+}
+
+void _updateNameplate(WorldMapTile& tile, const Ref<scenegraph::Node>& parent, const std::string& text,
+                      std::optional<ColorB> bgColor, double scale, double yShift,
+                      WorldSceneUtils::NameplateCache& nameplate_cache) {
+    const Ref<SceneObject> object = WorldTileDelegate::findObject(tile, kNameplateObject);
+    if (!object || !parent)
+        return;
+    const Ref<scenegraph::Node> node = object->getNode();
+    node->setScale({scale, scale, scale});
+    if (node->getParent() != parent.get()) {
+        node->removeFromParent();
+        parent->addChild(node);
+    }
+    tile.transientNodes.push_back(node);
+    if (const Ref<scenegraph::Node> prefab = object->getPrefab())
+        WorldSceneUtils::UpdateSimpleNameplate(*prefab, text, bgColor, scale, yShift, kNameplateTextScale,
+                                               nameplate_cache);
 }
 
 } // namespace CustomResourceTileDelegateVariant

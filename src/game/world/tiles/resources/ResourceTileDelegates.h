@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/world/controllers/WorldSceneUtils.h"
 #include "game/world/model/WorldMapLocation.h"
 #include "game/world/tiles/delegates/TileDelegates.h"
 
@@ -44,6 +45,12 @@ namespace CustomResourceTileDelegateVariant {
 /// Refreshes the countdown, and ends it once the tile has no timer frame.
 void refreshCountdown(WorldMapTile& tile);
 void UpdateOccupyState(WorldMapTile& tile);
+/// Loads the tile's name plate prefab, then calls back with the tile.
+void _loadCityPrefabNameplate(WorldMapTile& tile, std::function<void(WorldMapTile&)> onLoadedCB);
+/// Scales the loaded name plate, puts it under `parent` and writes the text into it.
+void _updateNameplate(WorldMapTile& tile, const Ref<scenegraph::Node>& parent, const std::string& text,
+                      std::optional<ColorB> bgColor, double scale, double yShift,
+                      WorldSceneUtils::NameplateCache& nameplate_cache);
 
 } // namespace CustomResourceTileDelegateVariant
 

@@ -62,7 +62,15 @@ void PublicWorldController::updateAlliancePrivateTileCache(const LocatePveAllian
     const WorldMapLocation::Id id = WorldMapLocation::IdFromParts(tile.province_id(), tile.chunk_id(), tile.tile_id());
     _cache.erase(id);
     _fireTileUpdateEvent(id, false);
-    setChunksOfInterest({{tile.province_id(), tile.chunk_id()}});
+    // The tile's chunk is asked for again beside those in view: an accepted answer replaces the whole cache, and the
+    // scene sets its chunks only when the view moves, so asking for that chunk alone would leave the view blank.
+    std::vector<ChunkRef> chunks{{tile.province_id(), tile.chunk_id()}};
+    for (const WorldMapLocation::Id key : _chunksOfInterest) {
+        const LocationParts parts = WorldMapLocation::PartsFromId(key);
+        chunks.push_back({parts.province_id, parts.chunk_id});
+    }
+    _requested = false;
+    setChunksOfInterest(chunks);
     const Ref<City> city = City::current();
     const std::optional<TileLocation> home = city ? city->map() : std::nullopt;
     requestChunks({home ? home->province_id : 0, home ? home->chunk_id : 0}, {});

@@ -19,6 +19,7 @@
 #include "game/world/provinces/Province.h"
 #include "game/world/provinces/ProvinceTitle.h"
 #include "game/world/scene/RandomWorldEffect.h"
+#include "game/world/scene/WorldBar.h"
 #include "game/world/scene/WorldSceneHud.h"
 #include "game/world/screens/WorldScreens.h"
 #include "game/world/tiles/EmpireTileExpansion.h"
@@ -76,6 +77,7 @@ void Register() {
     WarEmoji::Subclass();
     SceneManager::RegisterManagedScene<WorldScene>();
     Documents::Register<WorldSceneHud>(WorldSceneHud::kDocument);
+    Documents::Register<WorldBar>(WorldBar::kDocument);
     BookmarkScreens::Register();
     WorldScreens::Register();
     ResourceTilePopupScreen::Register();

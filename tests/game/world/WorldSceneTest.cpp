@@ -9,6 +9,7 @@
 #include "game/world/icons/IconLayerManager.h"
 #include "game/world/icons/MapIconModels.h"
 #include "game/world/icons/MapIconObject.h"
+#include "game/world/scene/WorldBar.h"
 #include "game/world/scene/WorldSceneHud.h"
 #include "game/world/scene/WorldSceneVariant.h"
 #include "platform/app/Clock.h"
@@ -18,6 +19,7 @@
 #include "platform/scenegraph/camera/Scrollers.h"
 #include "platform/scenegraph/graph/Layer.h"
 #include "platform/scenegraph/graph/SpriteNode.h"
+#include "support/Records.h"
 #include "support/Screen.h"
 
 #include <cmath>
@@ -107,6 +109,70 @@ TEST_F(WorldSceneTest, TilesInViewAreDrawnBeforeThoseBeyondIt) {
     if (waiting == 0)
         GTEST_SKIP() << "every tile was drawn within one frame";
     EXPECT_EQ(drawnBeyond, 0);
+}
+
+TEST_F(WorldSceneTest, AnAlliancePrivateTileIsAskedForAgainWithTheChunksInViewSoTheRestOfTheViewStays) {
+    const Ref<WorldScene> world = enter();
+    ScriptedRequest& first = client.server().next("map/get_overlay_info");
+    const Value asked = first.json("chunks");
+    ASSERT_GT(asked.size(), 1u);
+    // A city in another chunk of the view than the one the private tile lies in.
+    int other = 0;
+    for (const Value& chunk : asked.items())
+        other = chunk["c"_k].integer() != 2 ? chunk["c"_k].integer() : other;
+    ASSERT_NE(other, 0);
+    Value answer = ownCityAnswer();
+    Value chunks = answer["chunks"];
+    chunks.push(
+        Value{{"p_id", 1},
+              {"c_id", other},
+              {"tiles",
+               Value::list({Value{{"id", 5}, {"overlay", 1}, {"user_id", 9}, {"empire_id", 9}, {"city_level", 2}}})}});
+    first.answer(answer);
+    client.advance(1);
+    ASSERT_TRUE(world->getWorldTileById(1, other, 5));
+
+    syncRecord("LocatePveAlliancePrivateTile", "41.7",
+               {{"id", 7}, {"province_id", 1}, {"chunk_id", 2}, {"tile_id", 30}, {"complete_time", 0}});
+    client.advance(0.5);
+    ScriptedRequest& again = client.server().last("map/get_overlay_info");
+    ASSERT_NE(&again, &first);
+    EXPECT_EQ(again.json("chunks").size(), asked.size());
+    again.answer(answer);
+    client.advance(1);
+    const Ref<WorldMapTile> kept = world->getWorldTileById(1, other, 5);
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(kept->isLoaded);
+    EXPECT_EQ(kept->data.user_id(), 9);
+}
+
+TEST_F(WorldSceneTest, TheWorldBarShowsTheHerosStaminaAndItsTopContainerComesBackAsTheSceneEnds) {
+    syncRecord("hero", "1", {{"name", "Captain"}, {"level", 1}, {"status", 0}, {"is_active", 1}});
+    const Ref<WorldScene> world = enter();
+    client.server().next("map/get_overlay_info").answer(ownCityAnswer());
+    client.advance(1);
+    ASSERT_TRUE(screen.isOpen(WorldBar::kDocument));
+    ASSERT_TRUE(world->world_bar);
+    EXPECT_TRUE(screen.isVisible("stamina_bar"));
+    const Ref<Hero> hero = Hero::current();
+    ASSERT_TRUE(hero);
+    EXPECT_EQ(screen.text("stamina_value"), std::to_string(static_cast<long long>(hero->getCurrentEnergy())) + "/" +
+                                                std::to_string(static_cast<long long>(hero->getEnergyCap())));
+
+    world->world_bar->setTopContainerVisibility(false);
+    client.frame();
+    EXPECT_FALSE(screen.isVisible("top_container"));
+    screen.tap("nav_scene");
+    client.advance(1);
+    ASSERT_EQ(SceneManager::GetInstance().getActiveSceneName(), "City");
+    // Back on the map, the bar that stayed open has its container again.
+    const Ref<WorldBar> bar = world->world_bar;
+    ASSERT_TRUE(bar && !bar->isClosed());
+    screen.tap("nav_scene");
+    client.advance(2);
+    ASSERT_EQ(SceneManager::GetInstance().getActiveSceneName(), "Field");
+    EXPECT_EQ(WorldScene::GetInstance()->world_bar, bar);
+    EXPECT_TRUE(screen.isVisible("top_container"));
 }
 
 TEST_F(WorldSceneTest, ALockedWorldMapOnlyShowsAToast) {

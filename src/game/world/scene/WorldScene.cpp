@@ -27,6 +27,7 @@
 #include "game/world/icons/IconLayerManager.h"
 #include "game/world/provinces/Province.h"
 #include "game/world/scene/RandomWorldEffect.h"
+#include "game/world/scene/WorldBar.h"
 #include "game/world/scene/WorldCloudManager.h"
 #include "game/world/scene/WorldSceneHud.h"
 #include "game/world/scene/WorldSceneVariant.h"
@@ -353,6 +354,8 @@ void WorldScene::onBeginScene() {
         armies = getArmiesFromUser(empire->user_id());
         all_marching_armies_by_user[empire->user_id()] = armies;
     }
+    if (world_bar)
+        world_bar->setStaminaBarVisibility(true);
     hud = WorldSceneHud::Load(*this, armies, getCurrentPlayerLocation().location);
     updateCoordinateBar();
     random_effect = make<RandomWorldEffect>(*this, megaZoomIconsLayer);
@@ -369,8 +372,12 @@ void WorldScene::onEndScene() {
         cancelMissileAiming();
     if (hud) {
         hud->unloadMarches();
-        hud->close();
+        hud->tryCloseSearchPanel();
     }
+    if (world_bar)
+        world_bar->setTopContainerVisibility(true);
+    if (hud)
+        hud->close();
     hud.reset();
     WorldRadialMenu::CloseMenu({}, true);
     if (random_effect)

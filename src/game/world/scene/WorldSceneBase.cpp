@@ -16,6 +16,7 @@
 #include "game/world/provinces/Province.h"
 #include "game/world/scene/BackgroundTile.h"
 #include "game/world/scene/SpriteTransition.h"
+#include "game/world/scene/WorldBar.h"
 #include "game/world/scene/WorldSceneVariant.h"
 #include "game/world/tiles/delegates/CityTileDelegate.h"
 #include "game/world/tiles/delegates/TileDelegates.h"
@@ -121,6 +122,9 @@ bool WorldSceneBase::onLoad() {
 }
 
 void WorldSceneBase::onUnload() {
+    if (world_bar)
+        world_bar->close();
+    world_bar.reset();
     for (auto& [id, tile] : world_tiles)
         unloadTile(*tile);
     world_tiles.clear();
@@ -140,6 +144,8 @@ void WorldSceneBase::onUnload() {
 
 void WorldSceneBase::onBeginScene() {
     QelvaneNavScene::onBeginScene();
+    if (!world_bar || world_bar->isClosed())
+        world_bar = WorldBar::Load(*this);
     if (controller)
         connectController();
 }

@@ -29,6 +29,7 @@ class BackgroundTile;
 class MarchObjectFactory;
 class WorldMapArmy;
 class SpriteTransition;
+class WorldBar;
 class WorldMapTile;
 
 /// What the world map scenes share: the tiles and marches shown from the active world controller, the chunks of
@@ -150,6 +151,8 @@ public:
     void setupArrowForTile(const Ref<WorldMapTile>& tile);
 
     Ref<BaseWorldController> controller;
+    /// The bar over the map, open from the scene's first begin until it unloads.
+    Ref<WorldBar> world_bar;
     /// The march that the camera follows, or empty.
     std::string follow_army_key;
     Ref<scenegraph::OrthoScroller> scroller;

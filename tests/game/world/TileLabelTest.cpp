@@ -91,7 +91,7 @@ TEST_F(TileLabelTest, ANamePlateSpansItsNameAndFifteenPercentMoreWhateverTheKind
                 0.01);
 }
 
-TEST_F(TileLabelTest, NoNeighboursPlaqueCoversACitysName) {
+TEST_F(TileLabelTest, NeitherItsOwnPlaqueNorANeighboursCoversMoreThanAnEdgeOfACitysName) {
     // A city with a long name in the middle of a crowd of levelled tiles: cities and resource tiles all round.
     constexpr int kMiddle = 3 * WorldUtils::CHUNK_TILES_WIDTH + 6 + 1;
     std::vector<std::pair<int, Value>> around;
@@ -111,21 +111,30 @@ TEST_F(TileLabelTest, NoNeighboursPlaqueCoversACitysName) {
     const Ref<scenegraph::TextNode> name =
         WorldTileDelegate::findChild(*tile(kMiddle), "empire_name").as<scenegraph::TextNode>();
     ASSERT_TRUE(name);
-    const Vector3f at = name->getWorldPosition();
     const SizeF text = name->getTextSize();
+    // The name hangs from its position. A plaque may reach a quarter into its line, the blank band above the
+    // capitals or below the baseline, and no further.
+    const Vector3f middle = name->getWorldPosition() - Vector3f{0, text.h / 2, 0};
     int checked = 0;
+    around.emplace_back(kMiddle, named);
     for (const auto& [id, fields] : around)
         for (const Ref<scenegraph::Node>& plaque : plaques(id)) {
             const Ref<scenegraph::SpriteNode> plate = plaque.as<scenegraph::SpriteNode>();
             ASSERT_TRUE(plate && plate->getSprite());
             const Vector3f centre = plate->getWorldPosition();
             const SizeF size = plate->getSprite()->getDimensions();
-            const bool apart = std::abs(centre.x - at.x) >= (size.w + text.w) / 2 ||
-                               std::abs(centre.y - at.y) >= (size.h + text.h) / 2;
-            EXPECT_TRUE(apart) << "the plaque of tile " << id;
+            const bool besides = std::abs(centre.x - middle.x) >= (size.w + text.w) / 2;
+            const bool clearOfMiddle = std::abs(centre.y - middle.y) >= size.h / 2 + text.h / 4;
+            EXPECT_TRUE(besides || clearOfMiddle)
+                << "the plaque of tile " << id << " reaches " << size.h / 2 + text.h / 2 - std::abs(centre.y - middle.y)
+                << " into a line of " << text.h;
             ++checked;
         }
     EXPECT_EQ(checked, static_cast<int>(around.size()));
+    // The plate behind the name sits behind its middle.
+    const Ref<scenegraph::Node> plate = WorldTileDelegate::getNameBackgroundOverlayNode(*tile(kMiddle));
+    ASSERT_TRUE(plate);
+    EXPECT_NEAR(plate->getWorldPosition().y, middle.y, 0.01);
 }
 
 } // namespace

@@ -65,7 +65,8 @@ inline const ColorB kColorAllyName{120, 190, 255, 255};
 inline const ColorB kColorEnemyName{255, 130, 120, 255};
 
 inline constexpr std::string_view kFontFace = "default";
-inline constexpr double kFontSmall = 11;
+/// A line of small text fits the name plate, which is 0.7 of its art's 14 units high.
+inline constexpr double kFontSmall = 8;
 inline constexpr double kFontMedium = 14;
 
 /// Where the object of a tile stands on it, and its name below it.

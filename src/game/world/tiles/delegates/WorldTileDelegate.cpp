@@ -655,6 +655,10 @@ void WorldTileDelegate::addEmpireName(WorldMapTile& tile, TileOverlaySteps* step
                                                             : tile.delegate->getOwnerEmpireNameTextColor(tile));
         const double width =
             addTextOverlay(tile, name, TileConstants::kVecEmpireNameOffset, shown, "small", {}, "empire_name");
+        // The name hangs from its offset, so that the row of names stays clear of the level plaque, whose lower
+        // edge comes down to about that height.
+        if (const Ref<scenegraph::TextNode> text = findChild(tile, "empire_name").as<scenegraph::TextNode>())
+            text->setAlignment(gfx::TextAlign::Center, scenegraph::VerticalAlign::Top);
         if (tile.delegate)
             tile.delegate->_addNameBackground(tile, nameHalfWidth(width));
         return {};
@@ -666,9 +670,11 @@ void WorldTileDelegate::addEmpireName(WorldMapTile& tile, TileOverlaySteps* step
 }
 
 void WorldTileDelegate::_addNameBackground(WorldMapTile& tile, double width) const {
-    const Ref<scenegraph::SpriteNode> plate =
-        addOverlay(tile, false, "wm_name_plate.png", {0, TileConstants::kEmpireNameYOffset, -0.1}, 1, 0, {},
-                   std::string(TileConstants::kNameBackgroundOverlayName));
+    // Behind the middle of the name, which hangs from its offset.
+    const Ref<scenegraph::TextNode> name = findChild(tile, "empire_name").as<scenegraph::TextNode>();
+    const double middle = TileConstants::kEmpireNameYOffset - (name ? name->getTextSize().h / 2 : 0);
+    const Ref<scenegraph::SpriteNode> plate = addOverlay(tile, false, "wm_name_plate.png", {0, middle, -0.1}, 1, 0, {},
+                                                         std::string(TileConstants::kNameBackgroundOverlayName));
     if (!plate)
         return;
     sizeNamePlate(*plate, width);

@@ -68,7 +68,7 @@ ChatController::~ChatController() {
 }
 
 Connection ChatController::onChat(Callback listener) {
-    return _sendListeners.connect(std::move(listener));
+    return chat_listeners.connect(std::move(listener));
 }
 
 int ChatController::queueRequest(Callback callback) {
@@ -176,7 +176,7 @@ bool ChatController::sendMsg(std::string_view msg, bool dont_send, bool block_no
     if (isSendRestricted())
         dont_send = true;
     if (from_chat_input)
-        _sendListeners.emit();
+        chat_listeners.emit();
     if (dont_send || msg.empty() || !isChatConnected())
         return false;
     const ChatRoom* room = getRoomByJid(_currentRoomJid);

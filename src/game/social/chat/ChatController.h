@@ -202,7 +202,7 @@ private:
     std::string& tabJidOf(std::string_view roomType);
     void observeAll();
 
-    Signal<> _sendListeners;
+    Signal<> chat_listeners;
     int _lastRequestId = 0;
     std::string _currentRoomJid;
     std::string _baseTabJid, _allianceTabJid, _allianceGroupTabJid, _customTabJid;

@@ -1,4 +1,5 @@
 #include "base/Json.h"
+#include "framework/engine/Localizator.h"
 #include "game/city/Empire.h"
 #include "game/social/chat/ChatController.h"
 #include "game/social/chat/ChatRMLInterface.h"
@@ -184,26 +185,25 @@ TEST_F(ChatRowsTest, ASharedReportShowsAsALineAndCarriesItsId) {
     EXPECT_EQ(UlvChatUtils::ProcessMsgForCustomFormat("hello").text, "hello");
 }
 
-TEST_F(ChatRowsTest, InvitationRowsShowNamesAsTextAndCarryTheirValuesAsData) {
-    const std::string hostile = "Ash' onclick='x()<b>";
-    const std::string received = UlvChatUtils::GetReceivedRoomInviteRML({{"oppose_user_name", hostile},
-                                                                         {"alliance_tag", "OWL"},
-                                                                         {"room_name", "den'<i>"},
-                                                                         {"oppose_user_id", "12 onclick"},
-                                                                         {"image_index", 2}})
-                                     .str();
-    EXPECT_EQ(received.find("onclick='x"), std::string::npos) << received;
-    EXPECT_EQ(received.find("<b>"), std::string::npos);
-    EXPECT_EQ(received.find("<i>"), std::string::npos);
-    EXPECT_NE(received.find("id='received_room_invites_0'"), std::string::npos) << "the id is a checked number";
-    EXPECT_NE(received.find("data-action='acceptRoomInvite'"), std::string::npos);
-    const std::string contact =
-        UlvChatUtils::GetReceivedInviteRML(
-            {{"nickname", SenderDetails::CreateResourceForMember(member({{"name", hostile}, {"clan_tag", "0"}}))}})
-            .str();
-    EXPECT_EQ(contact.find("onclick='x"), std::string::npos) << contact;
-    EXPECT_NE(contact.find("id='loading_spinner_12'"), std::string::npos) << "the spinner is named by the chat id";
-    EXPECT_EQ(contact.find("[0]"), std::string::npos) << "no alliance shows no tag";
+TEST_F(ChatRowsTest, ATranslatedMessageShowsItsTranslationAndItsLanguageUntilTheOriginalIsAsked) {
+    ChatRoom& kept = ChatController::GetInstance().rooms["den@rooms"];
+    kept.roomJid = "den@rooms";
+    kept.translations["m1"] = {"Hello, ravens", "fr"};
+    kept.originals["m1"] = "Bonjour les corbeaux";
+    chat::ChatMessage message = heard(member({}), "Bonjour les corbeaux");
+    message.conversation = "den@rooms";
+    UlvMsgCellData translated(*room, &kept, message);
+    EXPECT_EQ(translated.msg_body, "Hello, ravens");
+    EXPECT_EQ(translated.translated_msg, "Translated from French");
+    const Ref<rml::Element> cell = formatted(translated);
+    EXPECT_TRUE(screen.isVisible("translate_button"));
+    EXPECT_EQ(cell->GetElementById(translated.translated_button_id) != nullptr, true) << "the toggle is named";
+
+    ChatController::GetInstance().toggleOriginal("den@rooms", "m1");
+    UlvMsgCellData original(*room, &kept, message);
+    EXPECT_EQ(original.msg_body, "Bonjour les corbeaux");
+    EXPECT_EQ(original.translated_msg, "(" + localize("builddetailheader_title_1") + ")");
+    ChatController::GetInstance().rooms.erase("den@rooms");
 }
 
 TEST_F(ChatRowsTest, LinksAreMarkedOnlyWhenTheirKindAcceptsThem) {
@@ -254,6 +254,15 @@ TEST_F(ChatRowsTest, InvitationRowsCarryNamesAsTextAndValuesAsData) {
     EXPECT_NE(row.str().find("id='received_room_invites_12'"), std::string::npos) << "an id of a checked number";
     EXPECT_NE(row.str().find("data-action='acceptRoomInvite'"), std::string::npos);
     EXPECT_NE(row.str().find("W&lt;b&gt;"), std::string::npos);
+
+    const std::string hostile = "Ash' onclick='x()<b>";
+    const std::string contact =
+        UlvChatUtils::GetReceivedInviteRML(
+            {{"nickname", SenderDetails::CreateResourceForMember(member({{"name", hostile}, {"clan_tag", "0"}}))}})
+            .str();
+    EXPECT_EQ(contact.find("onclick='x"), std::string::npos) << contact;
+    EXPECT_NE(contact.find("id='loading_spinner_12'"), std::string::npos) << "the spinner is named by the chat id";
+    EXPECT_EQ(contact.find("[0]"), std::string::npos) << "no alliance shows no tag";
 }
 
 } // namespace

@@ -105,5 +105,18 @@ TEST_F(SocialTablesTest, AYoungPlayerInALockedProvinceCannotSendButTheListenersS
     EXPECT_EQ(heard, 1) << "only sends from the input";
 }
 
+TEST_F(SocialTablesTest, RepeatedAllianceNotificationsLeaveOneWelcomeRequestPerRoomType) {
+    ChatController& chat = ChatController::GetInstance();
+    const std::size_t before = chat.requestQueue.size();
+    for (int i = 0; i < 3; ++i)
+        ZRNotificationCenter::GetInstance().post("AllianceSync", Value::map());
+    chat.connectListener();
+    for (int i = 0; i < 3; ++i)
+        ZRNotificationCenter::GetInstance().post("AllianceSync", Value::map());
+    chat.setAllianceWelcomeMsg(ChatConstants::CHAT_ROOM_TYPE_ALLIANCE_GROUP);
+    EXPECT_EQ(chat.requestQueue.size(), before + 2) << "one for the alliance's room, one for the group's";
+    chat.disconnectListener(false);
+}
+
 } // namespace
 } // namespace veldrane

@@ -9,9 +9,12 @@
 #include "game/research/EmpireResearch.h"
 #include "game/research/ResearchCityTimer.h"
 #include "game/research/scene/ResearchSceneController.h"
+#include "platform/gfx/Window.h"
 #include "support/Journey.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace veldrane {
 namespace {
@@ -65,6 +68,8 @@ TEST(ResearchJourney, AStudyStartedFromTheDetailsRunsInTheTimerBarAndEndsWithIts
     journey.screen.tap("details_btn");
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("research_details.rml"); }));
     client.frames(3);
+    if (const char* folder = std::getenv("VELDRANE_SCREENSHOTS"))
+        gfx::Window::GetInstance().saveScreenshot(std::string(folder) + "/journey_research_details.png");
     journey.screen.tap("research_btn");
     ASSERT_TRUE(client.runUntil([] { return timerListed(kForestry); })) << "the city timer entry";
     ASSERT_TRUE(client.settle());

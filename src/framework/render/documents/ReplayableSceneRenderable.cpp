@@ -1,16 +1,49 @@
 #include "framework/render/documents/ReplayableSceneRenderable.h"
 
 #include "base/Log.h"
+#include "framework/engine/ZRGraphics.h"
+#include "framework/render/documents/DocumentRenderable.h"
 #include "framework/scene/navigation/UINavScene.h"
 #include "framework/ui/documents/UIDocument.h"
 #include "platform/app/NotificationNames.h"
 #include "platform/app/ZRNotificationCenter.h"
+
+#include <algorithm>
+
+#include <fmt/core.h>
 
 namespace veldrane {
 
 namespace {
 
 constexpr double kDocumentHeightFactor = 1.02;
+
+/// The points that the page's own top bar takes at the top of the screen; 0 without one that has been laid out.
+double topBarHeight(const InheritableNode& page) {
+    for (const Ref<InheritableNode>& child : page.getChildren()) {
+        const auto bar = child.as<TopNavBar>();
+        const Ref<rml::Document> document = bar ? bar->getDocument() : nullptr;
+        if (document)
+            return (document->GetOffsetTop() + document->GetOffsetHeight()) / ZRGraphics::getPTScale();
+    }
+    return 0;
+}
+
+std::string points(double length) {
+    return fmt::format("{}pt", length);
+}
+
+/// A document stacked on the page starts below the page's top bar, and ends where it ended.
+void keepBelow(rml::Document& document, double barBottom) {
+    const double scale = ZRGraphics::getPTScale();
+    const double top = document.GetOffsetTop() / scale;
+    if (barBottom <= top)
+        return;
+    const double height = document.GetOffsetHeight() / scale;
+    document.SetProperty("top", points(barBottom));
+    document.SetProperty("height", points(std::max(0.0, height - (barBottom - top))));
+    document.UpdateLayout();
+}
 
 } // namespace
 
@@ -46,6 +79,8 @@ Ref<rml::Document> ReplayableSceneRenderable::pushDocument(const std::string& do
         return nullptr;
     if (const Ref<UINavScene> navigation = UINavScene::GetInstance())
         navigation->updateDocumentDimension(document, kDocumentHeightFactor);
+    // The navigation scene sizes the document by its own top bar, which this page does not show.
+    keepBelow(*document, topBarHeight(*this));
     _documentStack.push_back({docname, params["title"_k]});
     _updateTitle();
 

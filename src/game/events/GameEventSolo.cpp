@@ -248,7 +248,7 @@ std::string GameEventSolo::getEventTypeName() {
 bool GameEventSolo::isInProvince(std::optional<int> provinceId) const {
     const Value provinces = field("province_ids"_k);
     if (!provinces.isTable()) {
-        log::info("GameEventSolo.{} is missing province_ids", key());
+        log::info("GameEventSolo.%s is missing province_ids", key());
         return false;
     }
     const std::string wanted = provinceId ? std::to_string(*provinceId) : std::string();

@@ -188,5 +188,73 @@ TEST_F(GameEventsTest, AnAnnouncedTeamEventTypeOverridesTheLoginValue) {
     EXPECT_FALSE(EmpireTeamEventType::IsActiveEventId(9));
 }
 
+TEST_F(GameEventsTest, DetailsComeOnceThenOnlyTheScoresAndPayoutsAreKeptPerComponent) {
+    syncEvent(3, {{"event_type", GameEvents::kIsAllianceEvent}});
+    const Ref<GameEvents> event = GameEvents::Get("3");
+    ASSERT_TRUE(event);
+    const Ref<UIDocument> page = screen.openMarkup("<body/>");
+    int answered = 0;
+    int refused = 0;
+    int told = 0;
+    const Connection listening = event->onTopMemberParticipants([&](const GameEvents&) { ++told; });
+    const auto fetch = [&] { event->fetchDetails(page.get(), [&] { ++answered; }, [&] { ++refused; }); };
+
+    // A refused first fetch keeps nothing, so the next one asks for the details again.
+    fetch();
+    client.server().next("gameevents/get_event_info").fail("error_request_failed");
+    client.frame();
+    EXPECT_EQ(refused, 1);
+    EXPECT_EQ(answered, 0);
+    fetch();
+    client.server()
+        .next("gameevents/get_event_info")
+        .answer({{"payouts", Value::list({{{"points", 10}}, {{"points", 50}}})},
+                 {"alliance_score", 40},
+                 {"battle_provinces", Value::list({1, 2})},
+                 {"top_members", Value::list({"a"})}});
+    client.frame();
+    EXPECT_EQ(answered, 1);
+    EXPECT_EQ(event->getPrizes().size(), 2u);
+    EXPECT_EQ(event->getCurrentUserScoreWithMap(), 40);
+    EXPECT_EQ(told, 0);
+
+    // Later fetches refresh the scores and top members only, and keep the battle provinces the reply lacks.
+    fetch();
+    EXPECT_EQ(client.server().count("gameevents/get_event_info"), 2);
+    client.server()
+        .next("gameevents/get_top_member_participants")
+        .answer({{"alliance_score", 75}, {"top_members", Value::list({"a", "b"})}});
+    client.frame();
+    EXPECT_EQ(answered, 2);
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(event->getCurrentUserScoreWithMap(), 75);
+    EXPECT_EQ(event->details()["top_members"_k].size(), 2u);
+    EXPECT_EQ(event->details()["battle_provinces"_k].size(), 2u);
+    EXPECT_EQ(event->getPrizes().size(), 2u);
+
+    // Leaderboard payouts are kept for the component asked last only.
+    std::vector<Value> payouts;
+    int asked = 0;
+    const auto payoutsOf = [&](int component) {
+        GameEvents::getAllEventLBPayouts(page.get(), 3, component,
+                                         [&](const Value& reply) { payouts.push_back(reply); }, {});
+        client.frame();
+        if (client.server().count("gameevents/get_all_event_lb_payouts") > asked) {
+            ++asked;
+            client.server().next("gameevents/get_all_event_lb_payouts").answer({{"component", component}});
+        }
+        client.frame();
+    };
+    payoutsOf(0);
+    payoutsOf(0);
+    payoutsOf(1);
+    payoutsOf(0);
+    ASSERT_EQ(payouts.size(), 4u);
+    EXPECT_EQ(payouts[1]["component"_k].integer(), 0);
+    EXPECT_EQ(payouts[2]["component"_k].integer(), 1);
+    EXPECT_EQ(payouts[3]["component"_k].integer(), 0);
+    EXPECT_EQ(asked, 3);
+}
+
 } // namespace
 } // namespace veldrane

@@ -128,6 +128,21 @@ TEST_F(SoloEventsTest, ALongLatencyLeavesTheTimerAndNoneReplacesIt) {
     EXPECT_EQ(asked(), 1);
 }
 
+TEST_F(SoloEventsTest, AnEventWithoutProvincesIsInNoneAndTheLogNamesIt) {
+    syncRecord("GameEventSolo", "6",
+               {{"event_type", GameEvents::kIsSoloEvent},
+                {"visible_ts", kNow - 10},
+                {"start_ts", kNow - 10},
+                {"end_ts", kNow + 3600}});
+    GameEventSolo::GetAllSorted();
+    client.frame();
+    client.server().next(kAskCategory).answer("kill_elite_3");
+    client.frame();
+    EXPECT_EQ(ids(GameEventSolo::GetAllSorted()), std::vector<int>{6});
+    EXPECT_TRUE(GameEventSolo::GetAllSorted(1).empty());
+    EXPECT_TRUE(client.logged("GameEventSolo.6 is missing province_ids"));
+}
+
 TEST_F(SoloEventsTest, LookupsSortByVisibleStartAndEndAndFilterByProvinceAndTime) {
     matched(1, {{"visible_ts", kNow - 5}, {"start_ts", kNow + 100}});
     matched(2, {{"visible_ts", kNow - 5}, {"start_ts", kNow - 5}, {"end_ts", kNow + 10}});

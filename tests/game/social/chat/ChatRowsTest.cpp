@@ -1,6 +1,7 @@
 #include "base/Json.h"
 #include "framework/engine/Localizator.h"
 #include "game/city/Empire.h"
+#include "game/events/GameEvents.h"
 #include "game/social/chat/ChatController.h"
 #include "game/social/chat/ChatRMLInterface.h"
 #include "game/social/chat/ChatUtils.h"
@@ -10,6 +11,7 @@
 #include "game/social/chat/rows/UlvMsgCellData.h"
 #include "game/social/chat/rows/UlvMsgTableView.h"
 #include "game/social/mail/ShareMailUtils.h"
+#include "platform/app/ServerTime.h"
 #include "support/PlainPlayer.h"
 #include "support/Records.h"
 #include "support/Screen.h"
@@ -204,6 +206,33 @@ TEST_F(ChatRowsTest, ATranslatedMessageShowsItsTranslationAndItsLanguageUntilThe
     EXPECT_EQ(original.msg_body, "Bonjour les corbeaux");
     EXPECT_EQ(original.translated_msg, "(" + localize("builddetailheader_title_1") + ")");
     ChatController::GetInstance().rooms.erase("den@rooms");
+}
+
+TEST_F(ChatRowsTest, ASenderOfTheEnemyTeamInAKingdomEventShowsAsAnInvader) {
+    defineSheet("ProfileImages", R"([{"id": 2, "uid": "b", "image": "two.png"}])");
+    ChatRoom kingdom{.roomJid = "k", .roomType = std::string(ChatConstants::CHAT_ROOM_TYPE_GAME)};
+    const auto avatarOf = [&](std::string id) {
+        UlvMsgCellData row(*room, &kingdom, heard(member({{"province_id", 12}}), "hello", std::move(id)));
+        return formatted(row)->GetElementById("msg_id10")->GetInnerRML().str();
+    };
+    EXPECT_NE(avatarOf("m1").find("two.png"), std::string::npos) << "no event, no enemies";
+
+    syncRecord("gameevents", "5",
+               {{"event_id", 5},
+                {"event_type", GameEvents::kIsProvinceEvent},
+                {"province_teams", {{"1", 1}, {"12", 2}}},
+                {"first_visible", serverTime() - 20},
+                {"start_time", serverTime() - 10},
+                {"end_time", serverTime() + 3600}});
+    client.frames(2);
+    const std::string invader = avatarOf("m2");
+    EXPECT_NE(invader.find("chat_avatar_invader_"), std::string::npos) << invader;
+    EXPECT_EQ(invader.find("two.png"), std::string::npos);
+
+    // Both provinces on one side: a friend again.
+    syncRecord("gameevents", "5", {{"province_teams", {{"1", 1}, {"12", 1}}}});
+    client.frames(2);
+    EXPECT_NE(avatarOf("m3").find("two.png"), std::string::npos);
 }
 
 TEST_F(ChatRowsTest, LinksAreMarkedOnlyWhenTheirKindAcceptsThem) {

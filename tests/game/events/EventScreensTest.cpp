@@ -116,6 +116,7 @@ TEST_F(EventScreensTest, APayoutOpensItsPrizesUnlessTheOptionIsOffAndWaitsForThe
     ASSERT_TRUE(screen.isOpen(GameEvents::kPrizesPopup));
     EXPECT_EQ(screen.text("prize_rank"), "You finished in place 2.");
     EXPECT_EQ(screen.text("prize_event_name"), "Solo Kill Event");
+    screen.shoot("event_prizes");
     screen.tap("ok");
     client.frames(2);
     EXPECT_FALSE(screen.isOpen(GameEvents::kPrizesPopup));

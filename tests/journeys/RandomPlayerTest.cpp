@@ -93,6 +93,9 @@ TEST_P(RandomPlayerRun, MisusesNoMemoryAndLeavesNothingBehind) {
         return journey.client.advanceUntil([] { return !AudioEngine::GetInstance().isFading(); }) &&
                journey.client.settle();
     };
+    // The bots are stopped for the count, since what they do in between (a word in the kingdom's chat, a raid) would
+    // show up in the second start's objects.
+    journey.sandbox.kingdom({{"paused", true}});
     journey.client.restart();
     ASSERT_TRUE(journey.reachGame());
     ASSERT_TRUE(settled());

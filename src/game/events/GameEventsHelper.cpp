@@ -54,7 +54,8 @@ Value GetPrizeData(const Value& prizes, const Value& linkedPrizes) {
         const StaticData* item = StaticData::FetchByUID(prize["uid"_k].text());
         if (!item)
             continue;
-        rows.push({{"name", item->getName()}, {"item", Value(item)}, {"count", prize["count"_k]}});
+        rows.push(
+            {{"name", Localizator::Localize(item->getName())}, {"item", Value(item)}, {"count", prize["count"_k]}});
     }
     for (const Value& linked : linkedPrizes.items()) {
         const StaticData* item = StaticData::FetchByUID(linked["uid"_k].text());

@@ -25,8 +25,8 @@ Value GameEventsV2Util::GetPrizeData(const Value& prizeList) {
     if (hasLinkedName && linkedUser.isPresent())
         name = Localizator::Localize("item_name_for_other_city", {{"name", Localizator::Localize(linkedName)},
                                                                   {"other_user", Localizator::Localize(linkedUser)}});
-    else if (item)
-        name = item->getName();
+    else if (item && !item->getName().empty())
+        name = Localizator::Localize(item->getName());
     else
         name = Localizator::Localize("unknown_favoritem_name");
     return {{"item_uid", itemUid},

@@ -214,6 +214,9 @@ TEST_F(EventScreensTest, AnExpiryClosesOnlyItsOwnPage) {
 TEST_F(EventScreensTest, PrizeCellsNameTheirItemAndQuantity) {
     const Value whole = GameEventsV2Util::GetPrizeData(Value::list({"pi_food_1k", 9999}));
     EXPECT_EQ(whole["quantity_strings"_k], "x9,999");
+    EXPECT_EQ(whole["item_name"_k], "1,000 Food");
+    EXPECT_EQ(GameEventsHelper::GetPrizeData(Value::list({{{"uid", "pi_food_1k"}, {"count", 2}}}), {}).at(0)["name"_k],
+              "1,000 Food");
     EXPECT_EQ(GameEventsV2Util::GetPrizeData(Value::list({"pi_food_1k", 10000}))["quantity_strings"_k], "x10K");
     const Value linked = GameEventsV2Util::GetPrizeData(Value::list({"", 1, "item_name_pi_food_1k", "Ostrava"}));
     EXPECT_EQ(linked["item_uid"_k], "");

@@ -23,6 +23,7 @@ void addBotRules(Rules& rules);
 void addBuildingRules(Rules& rules);
 void addCaptureRules(Rules& rules);
 void addCityRules(Rules& rules);
+void addCraftRules(Rules& rules);
 void addChestRules(Rules& rules);
 void addConsentRules(Rules& rules);
 void addEventRules(Rules& rules);
@@ -63,6 +64,7 @@ inline Rules allRules() {
     addServiceRules(rules);
     addItemRules(rules);
     addHeroRules(rules);
+    addCraftRules(rules);
     addSkillRules(rules);
     addChestRules(rules);
     addMarketRules(rules);

@@ -4,6 +4,7 @@
 #include "framework/engine/Localizator.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "game/crafting/EmpireCraftItem.h"
+#include "game/crafting/screens/ItemEquipmentUtil.h"
 #include "game/military/heroes/Hero.h"
 #include "game/military/heroes/HeroController.h"
 #include "game/military/heroes/presets/HeroPreset.h"
@@ -31,6 +32,19 @@ void HeroEquipmentPage::onLoad() {
         if (_hero && !_hero->isBare())
             _hero->showUnlockLevelPopup();
     });
+    // A slot of the player's own hero offers the gear that fits it; another player's shows what is worn there.
+    for (const HeroEquipment::Slot& slot : HeroEquipment::kSlots) {
+        onClick(slotId(slot.id), [this, id = slot.id] {
+            if (!_hero)
+                return;
+            if (!_hero->isBare())
+                return ItemEquipmentUtil::SelectSlot(_hero, id);
+            for (const Ref<EmpireCraftItem>& item : _hero->getAllEquipment()) {
+                if (item->equip_slot() == id)
+                    return ItemEquipmentUtil::SelectSlotOverride(*_hero, item);
+            }
+        });
+    }
     if (const Value other = param("override_hero"_k); other.isTable()) {
         HeroEquipmentV3Variant::hideElementsForOtherHero(*this);
         HeroEquipmentV3Variant::hidePresetElements(*this);

@@ -1,0 +1,478 @@
+#include "base/Numbers.h"
+#include "base/Strings.h"
+#include "game/rules/calculator/BonusCalculator.h"
+#include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/Bonuses.h"
+#include "sandbox/rules/CityRules.h"
+#include "sandbox/rules/Inventory.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace veldrane::sandbox {
+
+namespace {
+
+constexpr int kLegendary = 6;
+constexpr int kDefaultCraftSlots = 20;
+constexpr double kAdditiveCap = 0.1;
+constexpr std::string_view kEssence = "pi_enchanters_essence";
+constexpr std::string_view kFeatures[] = {
+    "SetBonusResearchCategory",          "CraftImprovableFeature", "EnchantersHallFeature", "GearImprovementFeature",
+    "GearBuffUIInEnchantersHallFeature", "GemSetBonusFeature",     "FourthGemSlotFeature"};
+
+std::string qualityKey(int quality) {
+    return std::to_string(quality);
+}
+
+double countOf(const Value& map, Key key) {
+    return map.isTable() ? map[key].number() : 0;
+}
+
+/// The factor of an additive and a multiplicative cost reduction, as the client's bonus model works it out.
+double costFactor(const Call& call, std::string_view additive, std::string_view multiplicative, double cap) {
+    return std::max(cap, 1 - bonusValue(call, additive)) / (1 + bonusValue(call, multiplicative));
+}
+
+Value scaledCosts(const Value& base, double factor) {
+    Value costs = Value::map();
+    for (const auto& [uid, amount] : base.fields())
+        costs.set(uid, BonusCalculator::RoundUp(amount.number() * factor));
+    return costs;
+}
+
+/// Charges resources and the player's items apart: uids of items begin with "pi_".
+void payCosts(Call& call, const Value& costs) {
+    Value resources = Value::map();
+    for (const auto& [uid, amount] : costs.fields()) {
+        if (amount.number() <= 0)
+            continue;
+        if (uid.starts_with("pi_"))
+            takeItems(call, uid, amount.number());
+        else
+            resources.set(uid, amount.number());
+    }
+    if (!resources.empty())
+        charge(call, resources);
+}
+
+Value craftItemOf(const Call& call, const std::string& slot) {
+    const Value item = call.player.record("craftitem", slot);
+    require(item.isPresent() && item["quality"].integer() != -1, "craft_item_not_found");
+    return item;
+}
+
+Value definitionOf(const Call& call, const Value& item) {
+    return call.findRow(item["craft_type"].integer() == 1 ? "CraftCore" : "CraftRecipe", "id", item["item_id"]);
+}
+
+int craftSlots(const Call& call) {
+    return call.player.record("empire", "1")["craft_slots"].integer(kDefaultCraftSlots);
+}
+
+std::optional<int> freeCraftSlot(const Call& call) {
+    for (int slot = 1; slot <= craftSlots(call); ++slot) {
+        const Value taken = call.player.record("craftitem", std::to_string(slot));
+        if (!taken.isPresent())
+            return slot;
+    }
+    return std::nullopt;
+}
+
+/// The material key of counts by type: the types in byte order, each with its count.
+std::string materialKey(const std::map<std::string, double>& counts) {
+    std::string key;
+    for (const auto& [type, count] : counts)
+        key += type + ":" + numberToText(count) + ";";
+    return key;
+}
+
+Value recipeForMaterials(const Call& call, const std::map<std::string, double>& counts) {
+    const std::string wanted = materialKey(counts);
+    for (const Value& recipe : call.content.sheet("CraftRecipe").items()) {
+        std::map<std::string, double> needs;
+        for (const auto& [type, count] : recipe["requirements"].fields())
+            needs[strings::lower(type)] = count.number();
+        if (!needs.empty() && materialKey(needs) == wanted)
+            return recipe;
+    }
+    return {};
+}
+
+Value chancesFor(const Call& call, std::vector<int> qualities) {
+    std::ranges::sort(qualities);
+    for (const Value& row : call.content.sheet("CraftQualityCalculator").items()) {
+        std::vector<int> levels;
+        for (const Value& level : row["material_levels"].items())
+            levels.push_back(level.integer());
+        if (levels == qualities)
+            return row["item_levels"];
+    }
+    return {};
+}
+
+int highestQuality(const Value& chances) {
+    for (int quality = kLegendary; quality >= 1; --quality) {
+        if (countOf(chances, Key(qualityKey(quality))) > 0)
+            return quality;
+    }
+    return 1;
+}
+
+bool isRelic(const Value& recipe) {
+    return recipe["durations"].isTable() && !recipe["durations"].empty();
+}
+
+Value recipeCosts(const Call& call, const Value& recipe, int highest) {
+    Value base = recipe["rss_costs"];
+    const Value gates = call.player.record("GameFeatureCohort", "Global");
+    if (gates["DynamicSilverCost"].truthy() && recipe["rss_costs_all"].isTable()) {
+        if (const Value byQuality = recipe["rss_costs_all"][Key(qualityKey(std::clamp(highest, 1, kLegendary)))];
+            byQuality.isTable())
+            base = byQuality;
+    }
+    const bool relic = isRelic(recipe);
+    return scaledCosts(
+        base, costFactor(call, relic ? "relic_crafting_cost" : "equipment_crafting_cost",
+                         relic ? "relic_crafting_cost_multiplicative" : "equipment_crafting_cost_multiplicative",
+                         kAdditiveCap));
+}
+
+double craftTime(const Call& call, const Value& recipe) {
+    const bool relic = isRelic(recipe);
+    const double speed = bonusValue(call, "crafting_speed") +
+                         bonusValue(call, relic ? "relic_crafting_speed" : "equipment_crafting_speed");
+    const double flat =
+        bonusValue(call, relic ? "flat_time_reduction_crafting_relic" : "flat_time_reduction_crafting_normal");
+    return std::max(0.0, recipe["craft_time"].number() - flat) / (1 + speed);
+}
+
+/// Materials by id with how many of each; every unit counts once among the qualities.
+Value craftFromMaterials(Call& call) {
+    require(!call.player.record("citycrafting", kCityKey).isPresent(), "craft_already_crafting");
+    const std::optional<int> slot = freeCraftSlot(call);
+    require(slot.has_value(), "craft_no_free_slot");
+    std::map<std::string, double> byType;
+    std::vector<int> qualities;
+    Value used = Value::map();
+    for (const auto& [id, count] : call.json("materials").fields()) {
+        const int units = toInt(count.number());
+        require(units > 0 && units <= 16, "craft_invalid_materials");
+        const Value material = call.row("CraftResource", "id", Value(id).integer());
+        const Value stock = call.player.record("EmpireCraftResource", id);
+        require(stock["item_count"].number() >= units, "craft_not_enough_materials");
+        byType[strings::lower(material["type"].text())] += units;
+        for (int unit = 0; unit < units; ++unit)
+            qualities.push_back(material["quality"].integer());
+        used.set(id, units);
+    }
+    const Value recipe = recipeForMaterials(call, byType);
+    require(recipe.isPresent(), "craft_no_recipe");
+    const Value chances = chancesFor(call, qualities);
+    require(chances.isTable(), "craft_no_recipe");
+    charge(call, recipeCosts(call, recipe, highestQuality(chances)));
+    for (const auto& [id, units] : used.fields()) {
+        const Value stock = call.player.record("EmpireCraftResource", id);
+        call.player.set("EmpireCraftResource", id, {{"item_count", stock["item_count"].number() - units.number()}});
+    }
+    Value levels = Value::list();
+    std::ranges::sort(qualities);
+    for (const int quality : qualities)
+        levels.push(quality);
+    call.player.set("craftitem", std::to_string(*slot),
+                    {{"slot_id", *slot}, {"item_id", recipe["id"]}, {"craft_type", 0}, {"quality", -1}});
+    const double seconds = craftTime(call, recipe);
+    call.player.set("citycrafting", kCityKey,
+                    {{"city", kCityKey},
+                     {"item_id", recipe["id"]},
+                     {"slot_id", *slot},
+                     {"starts", call.now},
+                     {"ends", call.now + seconds},
+                     {"material_levels", levels}});
+    return {{"slot_id", *slot}, {"ends", call.now + seconds}};
+}
+
+/// A quality by the chances, from the player's dice for crafting.
+int rollQuality(Call& call, const Value& chances) {
+    double roll = call.kingdom.dice("craft").number();
+    for (int quality = 1; quality <= kLegendary; ++quality) {
+        const double chance = countOf(chances, Key(qualityKey(quality)));
+        if (roll < chance)
+            return quality;
+        roll -= chance;
+    }
+    return highestQuality(chances);
+}
+
+void finishCrafting(Call& call) {
+    const Value job = call.player.record("citycrafting", kCityKey);
+    if (!job.isPresent() || job["ends"].number() > call.now)
+        return;
+    const Value recipe = call.findRow("CraftRecipe", "id", job["item_id"]);
+    std::vector<int> levels;
+    for (const Value& level : job["material_levels"].items())
+        levels.push_back(level.integer());
+    const int quality = recipe.isPresent() ? rollQuality(call, chancesFor(call, levels)) : 1;
+    const std::string slot = job["slot_id"].text();
+    const double lifetime = recipe.isPresent() ? countOf(recipe["durations"], Key(qualityKey(quality))) : 0;
+    call.player.set("craftitem", slot,
+                    {{"slot_id", job["slot_id"]},
+                     {"item_id", job["item_id"]},
+                     {"craft_type", 0},
+                     {"quality", quality},
+                     {"star_level", 0},
+                     {"enchantment_level", 0},
+                     {"enchanted_level_benefits", Value::map()},
+                     {"gem1", 0},
+                     {"gem2", 0},
+                     {"gem3", 0},
+                     {"gem4", 0},
+                     {"equip_hero", 0},
+                     {"equip_slot", 0},
+                     {"equip_ts", 0},
+                     {"self_destruct_ts", lifetime > 0 ? call.now + lifetime : 0}});
+    call.player.remove("citycrafting", kCityKey);
+}
+
+Value cancelCrafting(Call& call) {
+    const Value job = call.player.record("citycrafting", kCityKey);
+    require(job.isPresent(), "craft_not_crafting");
+    call.player.remove("craftitem", job["slot_id"].text());
+    call.player.remove("citycrafting", kCityKey);
+    return Value::map();
+}
+
+/// Four of one material make one of the next quality.
+Value combineMaterials(Call& call) {
+    const Value material = call.row("CraftResource", "id", call.integer("item_id"));
+    const double made = call.params["count"].integer(1);
+    require(made >= 1, "craft_invalid_materials");
+    const Value next = call.findRow("CraftResource", "uid",
+                                    std::string(material["uid"].view().substr(0, material["uid"].view().size() - 1)) +
+                                        qualityKey(material["quality"].integer() + 1));
+    require(next.isPresent() && material["quality"].integer() < kLegendary, "craft_no_higher_quality");
+    const std::string id = material["id"].text();
+    const double owned = call.player.record("EmpireCraftResource", id)["item_count"].number();
+    require(owned >= made * 4, "craft_not_enough_materials");
+    call.player.set("EmpireCraftResource", id, {{"item_count", owned - made * 4}});
+    const std::string nextId = next["id"].text();
+    const double have = call.player.record("EmpireCraftResource", nextId)["item_count"].number();
+    call.player.set("EmpireCraftResource", nextId, {{"item_id", next["id"]}, {"item_count", have + made}});
+    return {{"item_id", next["id"]}, {"count", made}};
+}
+
+// Upgrades. The prices are the client's rules, worked out here again.
+
+Value improvementStep(const Call& call, const Value& definition, int quality, int star, bool byQuality) {
+    if (byQuality) {
+        const Value uid = definition["improvable_quality_uids"][Key(qualityKey(quality))];
+        const Value steps = uid.isText() ? call.findRow("CraftImprovableQuality", "uid", uid) : Value();
+        return steps.isPresent() ? steps["levels"][Key(qualityKey(quality + 1))] : Value();
+    }
+    const Value uid = definition["improvable_star_uids"][Key(qualityKey(quality))];
+    const Value stars = uid.isText() ? call.findRow("CraftImprovableStar", "uid", uid) : Value();
+    return stars.isPresent() ? stars["levels"].at(static_cast<std::size_t>(star)) : Value();
+}
+
+Value improveItem(Call& call) {
+    const std::string slot = call.text("slot_id");
+    const Value item = craftItemOf(call, slot);
+    require(item["self_destruct_ts"].number() <= 0, "craft_item_not_upgradable");
+    const Value definition = definitionOf(call, item);
+    require(definition.isPresent() && item["craft_type"].integer() == 0, "craft_item_not_upgradable");
+    const int steps = call.params["count"].integer(1);
+    require(steps >= 1 && steps <= std::max(1.0, bonusValue(call, "vip_instant_fusion_level")),
+            "craft_too_many_levels");
+    int quality = item["quality"].integer();
+    int star = item["star_level"].integer();
+    const bool byQuality = quality < kLegendary;
+    Value costs = Value::map();
+    for (int step = 0; step < steps; ++step) {
+        const Value price = improvementStep(call, definition, quality, star, byQuality);
+        require(price.isTable(), "craft_item_not_upgradable");
+        for (const Key field : {"rss_costs"_k, "item_costs"_k}) {
+            for (const auto& [uid, amount] : price[field].fields())
+                costs.set(uid, countOf(costs, uid) + amount.number());
+        }
+        if (byQuality) {
+            ++quality;
+            require(quality <= kLegendary, "craft_item_not_upgradable");
+        } else {
+            ++star;
+        }
+    }
+    payCosts(call, costs);
+    call.player.set("craftitem", slot, {{"quality", quality}, {"star_level", star}});
+    return {{"costs", costs}};
+}
+
+int enchantLevelAllowed(const Call& call, const Value& item) {
+    return toInt(
+        std::max(bonusValue(call, item["craft_type"].integer() == 1 ? "core_enchantment_level" : "enchantment_level"),
+                 bonusValue(call, "engineering_level")));
+}
+
+/// The client's price of an enchantment level: a cost reduction switched on by its bonus, or the essence reduction
+/// and then the general one, rounded down.
+Value enchantPrice(const Call& call, const Value& item, const Value& level) {
+    const double general = bonusValue(call, "enchant_cost_reduction");
+    const double essence = bonusValue(call, item["craft_type"].integer() == 1 ? "enchant_essence_cost_reduction_core"
+                                                                              : "enchant_essence_cost_reduction_perm");
+    Value prices = Value::map();
+    for (const auto& [uid, cost] : level["cost"].fields()) {
+        double amount = cost.number();
+        const Value reduction = call.findRow("EnchantableCostReduction", "enchant_uid", uid);
+        if (reduction.isPresent() && bonusValue(call, reduction["bonus_uid"].text()) > 0) {
+            prices.set(uid, BonusCalculator::RoundUp(amount * (1 - reduction["cost_reduction"].number())));
+            continue;
+        }
+        if (uid == kEssence)
+            amount = std::max(0.0, amount * (1 - essence));
+        prices.set(uid, std::floor(amount / (1 + general)));
+    }
+    return prices;
+}
+
+Value enchantItem(Call& call) {
+    const std::string slot = call.text("slot_id");
+    const Value item = craftItemOf(call, slot);
+    require(item["self_destruct_ts"].number() <= 0 && item["quality"].integer() >= kLegendary,
+            "craft_item_not_enchantable");
+    const Value definition = definitionOf(call, item);
+    require(definition.isPresent(), "craft_item_not_enchantable");
+    const Value uid = item["craft_type"].integer() == 1 ? definition["enchantable_uid"]
+                                                        : definition["enchantable_uids"][Key(item["quality"].text())];
+    const Value enchantable = uid.isText() ? call.findRow("Enchantable", "uid", uid) : Value();
+    require(enchantable.isPresent(), "craft_item_not_enchantable");
+    const int levels = call.params["count"].integer(1);
+    require(levels >= 1 && levels <= std::max(1.0, bonusValue(call, "vip_instant_enchant_level")),
+            "craft_too_many_levels");
+    const int from = item["enchantment_level"].integer();
+    require(from + levels <= enchantLevelAllowed(call, item) &&
+                static_cast<std::size_t>(from + levels) <= enchantable["levels"].size(),
+            "craft_enchant_level_locked");
+    Value costs = Value::map();
+    Value benefits = Value::map();
+    for (int level = from + 1; level <= from + levels; ++level) {
+        for (const auto& [uid, amount] :
+             enchantPrice(call, item, enchantable["levels"].at(static_cast<std::size_t>(level - 1))).fields())
+            costs.set(uid, countOf(costs, uid) + amount.number());
+    }
+    for (int level = 1; level <= from + levels; ++level) {
+        for (const auto& [uid, value] :
+             enchantable["levels"].at(static_cast<std::size_t>(level - 1))["benefits"].fields())
+            benefits.set(uid, countOf(benefits, uid) + value.number());
+    }
+    payCosts(call, costs);
+    call.player.set("craftitem", slot, {{"enchantment_level", from + levels}, {"enchanted_level_benefits", benefits}});
+    return {{"costs", costs}};
+}
+
+Value disenchantItem(Call& call) {
+    const std::string slot = call.text("slot_id");
+    const Value item = craftItemOf(call, slot);
+    require(item["self_destruct_ts"].number() <= 0 && item["equip_hero"].integer() == 0,
+            "craft_item_not_disenchantable");
+    const Value definition = definitionOf(call, item);
+    require(definition.isPresent(), "craft_item_not_disenchantable");
+    double base = 0;
+    if (item["craft_type"].integer() == 1) {
+        base = definition["disenchant_base"].number();
+    } else {
+        require(definition["requirements"].isTable() && !definition["requirements"].empty(),
+                "craft_item_not_disenchantable");
+        base = countOf(definition["disenchant_bases"], Key(item["quality"].text()));
+    }
+    const double returned = std::floor(base * (1 + bonusValue(call, "disenchant_return")) *
+                                       (1 + bonusValue(call, "disenchant_return_efficiency")));
+    call.player.remove("craftitem", slot);
+    if (returned > 0)
+        giveItems(call, kEssence, returned);
+    return {{"essence", returned}};
+}
+
+Value setRecordOf(const Call& call, int setId) {
+    for (const Value& set : call.content.sheet("CraftSet").items()) {
+        if (set["id"].integer() == setId)
+            return set;
+    }
+    throw Refusal("craft_set_not_found");
+}
+
+Value trackOf(const Call& call, const Value& set) {
+    const Value track = call.findRow("SetGearLevelingBonus", "uid", set["set_level_uid"]);
+    require(track.isPresent(), "craft_set_not_found");
+    return track;
+}
+
+/// Experience climbs to the next level's and waits there for its unlock items.
+Value useSetGearXpItem(Call& call) {
+    const int setId = call.integer("id");
+    const Value track = trackOf(call, setRecordOf(call, setId));
+    const std::string key = std::to_string(setId);
+    const Value progress = call.player.record("EmpireSetGearExp", key);
+    const int level = progress["current_level"].integer();
+    const Value levels = track["set_gear_level"];
+    require(static_cast<std::size_t>(level) < levels.size(), "set_gear_refinement_maxed");
+    const double gate = levels.at(static_cast<std::size_t>(level))["exp"].number();
+    const double total = progress["total_xp"].number();
+    require(total < gate, "set_gear_item_gated");
+    const Value item = consumeItems(call, {"SetGearXP"}, 1);
+    call.player.set("EmpireSetGearExp", key,
+                    {{"current_level", level}, {"total_xp", std::min(gate, total + item["value"].number())}});
+    return Value::map();
+}
+
+Value unlockGearsetLevel(Call& call) {
+    const int setId = call.integer("id");
+    const Value track = trackOf(call, setRecordOf(call, setId));
+    const std::string key = std::to_string(setId);
+    const Value progress = call.player.record("EmpireSetGearExp", key);
+    const int level = progress["current_level"].integer();
+    const Value levels = track["set_gear_level"];
+    require(static_cast<std::size_t>(level) < levels.size(), "set_gear_refinement_maxed");
+    const Value next = levels.at(static_cast<std::size_t>(level));
+    require(progress["total_xp"].number() >= next["exp"].number(), "set_gear_not_enough_xp");
+    const Value before =
+        level > 0 ? levels.at(static_cast<std::size_t>(level - 1))["accumulated_unlock_costs"] : Value();
+    Value costs = Value::map();
+    for (const auto& [uid, count] : next["accumulated_unlock_costs"].fields()) {
+        const double rest = count.number() - countOf(before, uid);
+        if (rest > 0)
+            costs.set(uid, rest);
+    }
+    payCosts(call, costs);
+    call.player.set("EmpireSetGearExp", key, {{"current_level", level + 1}, {"total_xp", progress["total_xp"]}});
+    return Value::map();
+}
+
+Value potions(Call& call) {
+    const Value kept = call.player.notes()["potions"];
+    return {{"potions", kept.isTable() ? kept : Value::list()}};
+}
+
+void giveFirstCraftingRecords(Call& call) {
+    if (call.content.sheet("CraftRecipe").empty())
+        return;
+    for (const std::string_view feature : kFeatures)
+        call.player.set("GameFeatureCohort", "Global", {{feature, call.now}});
+    call.player.set("empire", "1", {{"craft_slots", kDefaultCraftSlots}});
+}
+
+} // namespace
+
+void addCraftRules(Rules& rules) {
+    rules.onNewPlayer.push_back(giveFirstCraftingRecords);
+    rules.onTick.push_back(finishCrafting);
+    rules.actions["craft/craft_item"] = craftFromMaterials;
+    rules.actions["craft/cancel_craft"] = cancelCrafting;
+    rules.actions["craft/combine_resource"] = combineMaterials;
+    rules.actions["craft/improve_item"] = improveItem;
+    rules.actions["craft/enchant_item"] = enchantItem;
+    rules.actions["craft/disenchant_item"] = disenchantItem;
+    rules.actions["craft/unlock_gearset_level_v2"] = unlockGearsetLevel;
+    rules.actions["inventory/use_set_gear_xp_item_v2"] = useSetGearXpItem;
+    rules.actions["craftpotion/get_potions"] = potions;
+}
+
+} // namespace veldrane::sandbox

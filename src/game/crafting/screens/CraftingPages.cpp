@@ -1,0 +1,322 @@
+#include "game/crafting/screens/CraftingPages.h"
+
+#include "base/Numbers.h"
+#include "framework/core/format/TimeFormatter.h"
+#include "framework/engine/Localizator.h"
+#include "framework/scene/navigation/DocumentStack.h"
+#include "framework/ui/documents/Documents.h"
+#include "framework/ui/documents/scripts/InlineHandlers.h"
+#include "framework/ui/widgets/CommonPopups.h"
+#include "game/app/utils/BonusText.h"
+#include "game/city/City.h"
+#include "game/crafting/Craft.h"
+#include "game/crafting/CraftDefinitions.h"
+#include "game/crafting/CraftItemQuality.h"
+#include "game/crafting/CraftUtils.h"
+#include "game/crafting/EmpireCraftItem.h"
+#include "game/crafting/EmpireCraftResource.h"
+#include "game/crafting/SyncedCrafting.h"
+#include "game/crafting/screens/CraftItemDenom.h"
+#include "game/crafting/screens/CraftUIHelper.h"
+#include "game/crafting/screens/ItemEquipmentUtil.h"
+#include "game/items/currency/Currency.h"
+#include "platform/app/ServerTime.h"
+#include "platform/rml/Element.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace veldrane::CraftingPages {
+
+namespace {
+
+constexpr int kCraftSlots = 4;
+
+std::string materialName(const CraftResource& material) {
+    return localize("item_name_level",
+                    {{"item_name", localize(material.text("name"_k))}, {"level", material.quality()}});
+}
+
+Markup costMarkup(const CountMap& costs) {
+    Markup row;
+    for (const auto& [uid, amount] : costs) {
+        const IDisplayable* currency = Currency::GetByUID(uid);
+        row += markup(
+            "<div class='hbox price'><img class='icon tiny' src='{}'/><span donttranslate='true'>{}</span></div>",
+            currency ? currency->text("image"_k) : std::string(), comma_format(amount));
+    }
+    return row;
+}
+
+/// Crafts a piece of gear from four materials: the player picks them, sees what the recipe is, the chance of each
+/// quality, the cost and the time, and starts the job.
+class CraftPage final : public DocumentController {
+    void onLoad() override {
+        publish("getTopTitle", [] { return localize("crafting_craft_title"); });
+        closeOnClick("close");
+        publish("materialClicked", [this](int id) { add(id); });
+        for (int slot = 1; slot <= kCraftSlots; ++slot)
+            onClick("slot_" + std::to_string(slot), [this, slot] { remove(slot); });
+        onClick("craft_btn", [this] { craft(); });
+        onClick("cancel_btn", [this] { cancel(); });
+        onClick("equipment_btn", [] { pushDocument("crafting_equipment.rml", Value::map()); });
+        onClick("combine_btn", [] { pushDocument("crafting_combine.rml", Value::map()); });
+        listenTo<EmpireCraftResource>([this] { refresh(); });
+        listenTo<SyncedCrafting>([this] { refresh(); });
+        every(1, [this] { refreshJob(); });
+        refresh();
+    }
+
+    void add(int id) {
+        if (_chosen.size() >= kCraftSlots || available(id) <= 0)
+            return;
+        _chosen.push_back(id);
+        refresh();
+    }
+
+    void remove(int slot) {
+        if (static_cast<std::size_t>(slot) > _chosen.size())
+            return;
+        _chosen.erase(_chosen.begin() + slot - 1);
+        refresh();
+    }
+
+    double available(int id) const {
+        const Ref<EmpireCraftResource> stock = EmpireCraftResource::Get(id);
+        const double owned = stock ? stock->item_count() : 0;
+        return owned - static_cast<double>(std::ranges::count(_chosen, id));
+    }
+
+    void refresh() {
+        refreshMaterials();
+        refreshSlots();
+        refreshRecipe();
+        refreshJob();
+    }
+
+    void refreshMaterials() {
+        Markup cells;
+        int shown = 0;
+        for (const auto& [type, owned] : EmpireCraftResource::GetTypeMap()) {
+            for (const OwnedMaterial& stock : owned) {
+                const CraftResource* material = CraftResource::Get(stock.id);
+                if (!material)
+                    continue;
+                const double left = available(stock.id);
+                cells += CraftingCraftVariant::createMaterialItemRML(
+                    material->uid(), left > 0 ? "" : "disabled_item", material->id(), "hide", "hide",
+                    CraftUtils::qualityBackgroundForResource(material), material->getImage(), left, material->quality(),
+                    material->text("name"_k));
+                ++shown;
+            }
+        }
+        setMarkup("materials", cells);
+        setVisible("no_materials", shown == 0);
+    }
+
+    void refreshSlots() {
+        for (int slot = 1; slot <= kCraftSlots; ++slot) {
+            const Subtree cell = within("slot_" + std::to_string(slot));
+            const CraftResource* material =
+                static_cast<std::size_t>(slot) <= _chosen.size() ? CraftResource::Get(_chosen[slot - 1]) : nullptr;
+            cell.setImage("image", material ? material->getImage() : "empty_slot.png");
+            cell.setImage("quality", material ? CraftUtils::qualityBackgroundForResource(material) : "");
+            cell.setText("name", material ? materialName(*material) : "");
+        }
+    }
+
+    /// The recipe that the chosen materials make, with its chances, cost and time.
+    void refreshRecipe() {
+        CountMap byType;
+        std::vector<int> qualities;
+        for (const int id : _chosen) {
+            if (const CraftResource* material = CraftResource::Get(id)) {
+                byType[material->materialType()] += 1;
+                qualities.push_back(material->quality());
+            }
+        }
+        _recipe = _chosen.size() == kCraftSlots ? CraftRecipe::GetByMaterialHash(byType) : nullptr;
+        setVisible("recipe_panel", _recipe != nullptr);
+        setVisible("no_recipe", _chosen.size() == kCraftSlots && !_recipe);
+        setVisible("pick_hint", _chosen.size() < kCraftSlots);
+        setEnabled("craft_btn", _recipe != nullptr);
+        if (!_recipe)
+            return;
+        setLocalizedText("recipe_name", _recipe->output());
+        setImage("recipe_image", _recipe->getImage());
+        const Craft::ChanceMap chances = Craft::get_quality_chances(qualities);
+        Markup rows;
+        for (const auto& [quality, chance] : chances) {
+            if (chance <= 0)
+                continue;
+            const CraftItemQuality* definition = CraftItemQuality::Get(quality);
+            rows +=
+                markup("<div class='hbox spread'><span class='{}'>{}</span><span donttranslate='true'>{}</span></div>",
+                       quality >= 1 && quality <= 6 ? ItemEquipmentUtil::qualities[quality - 1] : "",
+                       definition ? definition->text("name"_k) : std::to_string(quality),
+                       localizeBonusByUnit(chance, "percent"));
+        }
+        setMarkup("chances", rows);
+        const std::optional<Craft::HighestChance> best = Craft::get_highest_craft_level_chance(qualities);
+        _cost = _recipe->getTotalCost(best ? best->quality : 1);
+        setMarkup("cost", costMarkup(_cost));
+        const double seconds =
+            CraftRecipe::applyHeroBonuses(_recipe->number("craft_time"_k), CraftRecipe::isRecipeRelic(_recipe));
+        setText("craft_time", TimeFormatter::FormatTimerShort(seconds));
+    }
+
+    void refreshJob() {
+        const Ref<City> city = City::current();
+        const Ref<SyncedCrafting> job = city ? SyncedCrafting::Get(city->id()) : nullptr;
+        const bool busy = job && job->isCrafting();
+        setVisible("job_panel", busy);
+        setVisible("craft_panel", !busy);
+        if (!busy)
+            return;
+        setText("job_name", job->getName());
+        setText("job_time", TimeFormatter::FormatTimerShort(*job->ends() - serverTime()));
+    }
+
+    void craft() {
+        if (!_recipe)
+            return;
+        Value materials = Value::map();
+        for (const int id : _chosen)
+            materials.set(std::to_string(id), materials[Key(std::to_string(id))].number() + 1);
+        waitRequest("craft_btn", {.controller = "craft",
+                                  .action = "craft_item",
+                                  .params = {{"materials", materials}},
+                                  .callback = [this](const Value&) {
+                                      _chosen.clear();
+                                      refresh();
+                                  }});
+    }
+
+    void cancel() {
+        const Ref<City> city = City::current();
+        const Ref<SyncedCrafting> job = city ? SyncedCrafting::Get(city->id()) : nullptr;
+        if (!job)
+            return;
+        CommonPopups::Confirm({.title = "crafting_cancel_title",
+                               .content = "crafting_cancel_desc",
+                               .ok_func = guard([this, job] {
+                                   job->setCancelled();
+                                   netRequest({.controller = "craft", .action = "cancel_craft"});
+                               })});
+    }
+
+    std::vector<int> _chosen;
+    const CraftRecipe* _recipe = nullptr;
+    CountMap _cost;
+};
+
+/// Combines four materials of one quality into one of the next.
+class CombinePage final : public DocumentController {
+    void onLoad() override {
+        publish("getTopTitle", [] { return localize("crafting_combine_title"); });
+        closeOnClick("close");
+        publish("combineClicked", [this](int id) { combine(id); });
+        listenTo<EmpireCraftResource>([this] { refresh(); });
+        refresh();
+    }
+
+    void refresh() {
+        const CountMap owned = Craft::GetResources();
+        Markup cells;
+        int cell = 0;
+        std::vector<const StaticData*> materials;
+        for (const CraftResource* material : CraftResource::GetAll())
+            materials.push_back(material);
+        Craft::sort_materials(materials);
+        for (const StaticData* record : materials) {
+            const auto* material = record->as<CraftResource>();
+            const auto found = owned.find(std::to_string(material->id()));
+            const double count = found == owned.end() ? 0 : found->second;
+            if (count <= 0)
+                continue;
+            ++cell;
+            const std::map<int, double> made = Craft::getCombineCounts(
+                "material", material->id(), {{std::to_string(material->id()), count}}, material->quality());
+            const auto next = made.find(material->quality() + 1);
+            const bool canCombine = next != made.end() && next->second > 0;
+            cells += markup("<div id='combine_{}' class='row'><img class='icon' src='{}'/>"
+                            "<div class='grow'><div class='bold' donttranslate='true'>{}</div>"
+                            "<div class='small muted' donttranslate='true'>{}</div></div>{}</div>",
+                            cell, material->getImage(), materialName(*material),
+                            localize("crafting_owned_count", {{"count", comma_format(count)}}),
+                            canCombine ? markup("<div class='button primary' onclick='{}'>crafting_combine_btn</div>",
+                                                scriptHandler("combineClicked", material->id()))
+                                       : Markup());
+        }
+        setMarkup("materials", cells);
+        setVisible("no_materials", cell == 0);
+    }
+
+    void combine(int id) {
+        netRequest({.controller = "craft", .action = "combine_resource", .params = {{"item_id", id}, {"count", 1}}});
+    }
+};
+
+/// The player's gear, by group: the enchanters hall opens it for one kind of upgrade, and the crafting page for all.
+class EquipmentPage final : public DocumentController {
+    void onLoad() override {
+        publish("getTopTitle", [] { return localize("crafting_equipment_title"); });
+        closeOnClick("close");
+        _group = param("group"_k).text();
+        _filter = param("filter"_k);
+        setVisible("footer", !param("hide_footer"_k).truthy());
+        listenTo<EmpireCraftItem>([this] { refresh(); });
+        every(1, [this] { refreshBuffs(); });
+        refresh();
+    }
+
+    std::vector<Ref<EmpireCraftItem>> items() const {
+        std::vector<Ref<EmpireCraftItem>> items = EmpireCraftItem::GetAllForGroup(_group);
+        std::erase_if(items, [this](const Ref<EmpireCraftItem>& item) {
+            return item->quality() < 0 || (_filter.isFunction() && !_filter(Value(item)).truthy());
+        });
+        Craft::sort_equipment(items);
+        return items;
+    }
+
+    void refresh() {
+        const Ref<rml::Element> grid = find("items");
+        if (!grid)
+            return;
+        grid->SetInnerRML(Markup());
+        _denom = CraftItemDenom(guard([this](int position) { open(position); }));
+        const std::vector<Ref<EmpireCraftItem>> shown = items();
+        for (const Ref<EmpireCraftItem>& item : shown)
+            _denom.GenerateCraftItemComponent(grid, item);
+        setVisible("no_items", shown.empty());
+        setLocalizedText("item_count", "crafting_item_count", {{"count", static_cast<double>(shown.size())}});
+        refreshBuffs();
+    }
+
+    void refreshBuffs() {
+        const Ref<rml::Element> grid = find("items");
+        for (int position = 1; grid && position <= static_cast<int>(_denom.size()); ++position)
+            CraftItemDenom::SetBuffTimer(grid->GetElementById(std::to_string(position)), _denom.itemAt(position).get());
+    }
+
+    void open(int position) {
+        const Ref<EmpireCraftItem> item = _denom.itemAt(position);
+        if (!item)
+            return;
+        pushDocument("gear_details.rml", {{"slot_id", item->slot_id()}, {"group", _group}});
+    }
+
+    std::string _group;
+    Value _filter;
+    CraftItemDenom _denom;
+};
+
+} // namespace
+
+void Register() {
+    Documents::Register<CraftPage>(kCraftPage);
+    Documents::Register<CombinePage>(kCombinePage);
+    Documents::Register<EquipmentPage>(kEquipmentPage);
+}
+
+} // namespace veldrane::CraftingPages

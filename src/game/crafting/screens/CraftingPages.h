@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string_view>
+
+namespace veldrane::CraftingPages {
+
+inline constexpr std::string_view kCraftPage = "crafting_craft.rml";
+inline constexpr std::string_view kCombinePage = "crafting_combine.rml";
+inline constexpr std::string_view kEquipmentPage = "crafting_equipment.rml";
+
+void Register();
+
+} // namespace veldrane::CraftingPages

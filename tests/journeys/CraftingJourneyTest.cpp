@@ -1,0 +1,189 @@
+#include "framework/data/User.h"
+#include "framework/scene/navigation/DocumentStack.h"
+#include "framework/ui/widgets/Toasts.h"
+#include "game/catalogue/FavorItem.h"
+#include "game/catalogue/use/ItemUse.h"
+#include "game/city/City.h"
+#include "game/crafting/CraftSet.h"
+#include "game/crafting/EmpireCraftItem.h"
+#include "game/crafting/EmpireCraftResource.h"
+#include "game/crafting/SetGearLevelManager.h"
+#include "game/crafting/SyncedCrafting.h"
+#include "game/items/currency/Currency.h"
+#include "platform/gfx/Window.h"
+#include "support/Journey.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace veldrane {
+namespace {
+
+/// With VELDRANE_SCREENSHOTS set, the screen goes into that folder.
+void shoot(const std::string& name) {
+    if (const char* folder = std::getenv("VELDRANE_SCREENSHOTS"))
+        gfx::Window::GetInstance().saveScreenshot(std::string(folder) + "/" + name + ".png");
+}
+
+double coins() {
+    return Currency::GetByUID("cur_coin")->getCount();
+}
+
+double owned(std::string_view uid) {
+    return FavorItem::GetByUID(uid)->getCount();
+}
+
+Value record(const Value& fields) {
+    return fields;
+}
+
+class CraftingJourney : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(journey.reachGame());
+        user = static_cast<std::int64_t>(User::current()->id());
+    }
+
+    /// Gives the player records of one class, as the server would have made them.
+    void give(std::string_view classKey, const Value& records) {
+        journey.sandbox.setRecords(user, {{classKey, records}});
+    }
+
+    /// A finished piece of a storm recipe in that slot.
+    void giveItem(int slot, int recipe, int quality) {
+        give("craftitem", {{std::to_string(slot), record({{"slot_id", slot},
+                                                          {"item_id", recipe},
+                                                          {"craft_type", 0},
+                                                          {"quality", quality},
+                                                          {"star_level", 0},
+                                                          {"enchantment_level", 0},
+                                                          {"gem1", 0},
+                                                          {"gem2", 0},
+                                                          {"gem3", 0},
+                                                          {"gem4", 0},
+                                                          {"equip_hero", 0},
+                                                          {"equip_slot", 0},
+                                                          {"self_destruct_ts", 0}})}});
+    }
+
+    static Ref<EmpireCraftItem> item(int slot) { return EmpireCraftItem::Get(std::to_string(slot)); }
+
+    Journey journey;
+    std::int64_t user = 0;
+};
+
+TEST_F(CraftingJourney, FourMaterialsShowTheirChancesAndCostAndTheJobEndsIntoANewItem) {
+    // Two iron of the third quality and two of the fourth make the storm blade.
+    give("EmpireCraftResource",
+         {{"3", record({{"item_id", 3}, {"item_count", 2}})}, {"4", record({{"item_id", 4}, {"item_count", 2}})}});
+    ASSERT_TRUE(journey.client.runUntil([] { return EmpireCraftResource::Get(4) != nullptr; }));
+    pushDocument("crafting_craft.rml", Value::map());
+    ASSERT_TRUE(journey.client.runUntil([&] { return bool(journey.screen.find("item_mat_iron3")); }));
+    for (const char* cell : {"item_mat_iron3", "item_mat_iron3", "item_mat_iron4", "item_mat_iron4"})
+        journey.screen.tap(cell);
+    EXPECT_EQ(journey.screen.text("recipe_name"), "Storm blade");
+    EXPECT_EQ(journey.screen.text("chances"), "Uncommon10%Rare60%Super rare30%");
+    EXPECT_EQ(journey.screen.text("cost"), "500");
+    journey.client.frames(3);
+    shoot("crafting_craft");
+
+    const double before = coins();
+    journey.screen.tap("craft_btn");
+    const Ref<City> city = City::current();
+    ASSERT_TRUE(journey.client.runUntil([&] { return SyncedCrafting::Get(city->id()) != nullptr; }));
+    const int slot = SyncedCrafting::Get(city->id())->integer("slot_id"_k);
+    EXPECT_TRUE(journey.client.runUntil([&] { return coins() == before - 500; })) << coins();
+    EXPECT_FALSE(EmpireCraftResource::Get(3)->item_count() > 0);
+    EXPECT_TRUE(journey.screen.isVisible("job_panel"));
+
+    journey.sandbox.advanceClock(301);
+    ASSERT_TRUE(journey.client.runUntil([&] { return item(slot) && item(slot)->quality() > 0; }));
+    EXPECT_EQ(item(slot)->getItemUid(), "storm_blade");
+    EXPECT_GE(item(slot)->quality(), 2);
+    EXPECT_LE(item(slot)->quality(), 4);
+    ASSERT_TRUE(journey.client.runUntil([] { return SyncedCrafting::Get(City::current()->id()) == nullptr; }));
+    bool toasted = false;
+    for (const Toast& toast : Toasts::getToasts())
+        toasted = toasted || toast.unlocalized_title == "toasts_craft_complete_title";
+    EXPECT_TRUE(toasted);
+}
+
+TEST_F(CraftingJourney, ImprovingEnchantingAndSetExperienceChargeWhatThePagesShow) {
+    // An enchanters hall at level 3 allows three steps at once and enchanting up to level 9.
+    give("building", {{"1.12", record({{"building_id", 18}, {"level", 3}, {"unlock_time", 0}})}});
+    give("empirebonus", {{std::to_string(user), record({{"enchant_essence_cost_reduction_perm", 0.2}})}});
+    giveItem(1, 4, 3);
+    give("CityResource", {{"1.5", record({{"amount", 50'000.0 * 3600}})}});
+    ASSERT_TRUE(journey.client.runUntil(
+        [] { return item(1) && City::current()->getCityBonus("vip_instant_fusion_level") == 3; }));
+
+    pushDocument("improve_gear.rml", {{"slot_id", 1}});
+    journey.client.frames(3);
+    EXPECT_EQ(journey.screen.text("steps"), "Steps at once: 3");
+    EXPECT_EQ(journey.screen.text("costs"), "Silver12,000") << "3,000, 4,000 and 5,000 for the three qualities";
+    shoot("improve_gear");
+    const double before = coins();
+    journey.screen.tap("improve_btn");
+    ASSERT_TRUE(journey.client.runUntil([] { return item(1)->quality() == 6; }));
+    EXPECT_TRUE(journey.client.runUntil([&] { return coins() == before - 12'000; })) << before - coins();
+    popDocument();
+
+    give("EmpireInventory", {{"3301", record({{"item_count", 1000}})}});
+    ASSERT_TRUE(journey.client.runUntil([] { return owned("pi_enchanters_essence") == 1000; }));
+    pushDocument("enchant_gear.rml", {{"slot_id", 1}});
+    journey.client.frames(3);
+    EXPECT_EQ(journey.screen.text("costs"), "Enchanters' essence480") << "80 + 160 + 240 after a fifth off";
+    journey.screen.tap("enchant_btn");
+    ASSERT_TRUE(journey.client.runUntil([] { return item(1)->getEnchantmentLevel() == 3; }));
+    EXPECT_TRUE(journey.client.runUntil([] { return owned("pi_enchanters_essence") == 520; }));
+    EXPECT_GT(item(1)->getResolvedStats().at("troop_attack"), 0.09) << "the enchantment's stats count";
+    popDocument();
+
+    // The whole set at the legendary quality, then experience up to the first level's gate.
+    giveItem(2, 1, 6);
+    giveItem(3, 2, 6);
+    giveItem(4, 3, 6);
+    giveItem(5, 5, 6);
+    give("EmpireInventory", {{"3303", record({{"item_count", 2}})}});
+    const CraftSet& storm = *CraftSet::GetByUID("set_storm");
+    ASSERT_TRUE(journey.client.runUntil(
+        [&] { return owned("pi_set_gear_xp_100") == 2 && CraftSet::GetCraftSetsInInventory().contains(storm.id()); }));
+    ItemUse::requestUse(FavorItem::GetByUID("pi_set_gear_xp_100")->id(), false, {.context = {{"owner_obj", &storm}}});
+    ASSERT_TRUE(journey.client.runUntil([] { return owned("pi_set_gear_xp_100") == 1; }));
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        const auto data = SetGearLevelManager::GetFormattedData(storm);
+        return data && data->state == SetGearLevelManager::STATE_ITEM_GATED;
+    }));
+    ItemUse::requestUse(FavorItem::GetByUID("pi_set_gear_xp_100")->id(), false, {.context = {{"owner_obj", &storm}}});
+    journey.client.frames(3);
+    EXPECT_EQ(owned("pi_set_gear_xp_100"), 1) << "the gate holds the experience back";
+
+    give("EmpireInventory", {{"3302", record({{"item_count", 1}})}});
+    ASSERT_TRUE(journey.client.runUntil([] { return owned("pi_storm_seal") == 1; }));
+    SetGearLevelManager::XpButtonClicked(storm);
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("v_single_item_popup.rml"); }));
+    EXPECT_EQ(journey.screen.text("description"), "Use 1 Storm seal to open the next level.");
+    journey.screen.tap("accept");
+    ASSERT_TRUE(
+        journey.client.runUntil([&] { return SetGearLevelManager::GetFormattedData(storm)->current_level == 1; }));
+    EXPECT_TRUE(journey.client.runUntil([] { return owned("pi_storm_seal") == 0; }));
+}
+
+TEST_F(CraftingJourney, TheEquipmentListShowsTheGearByGroup) {
+    giveItem(1, 1, 6);
+    giveItem(2, 4, 2);
+    giveItem(3, 6, 5);
+    ASSERT_TRUE(journey.client.runUntil([] { return item(3) != nullptr; }));
+    pushDocument("crafting_equipment.rml", Value::map());
+    ASSERT_TRUE(journey.client.runUntil([&] { return bool(journey.screen.find("3")); }));
+    journey.client.frames(3);
+    shoot("crafting_equipment");
+    EXPECT_EQ(journey.screen.text("item_count"), "3 pieces");
+    journey.screen.tap("1");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("gear_details.rml"); }));
+    EXPECT_FALSE(journey.screen.text("item_name").empty());
+}
+
+} // namespace
+} // namespace veldrane

@@ -15,7 +15,12 @@ inline void defineBasics() {
         {"id": 5, "name": "quality_epic", "background": "q5.png", "core_background": "c5.png"},
         {"id": 6, "name": "quality_legendary", "background": "q6.png", "core_background": "c6.png",
          "special_background": "s6.png"}])");
-    defineRow("NamedBonus", {{"id", 9101}, {"uid", "march_attack"}, {"unit", "percent"}});
+    defineRow("NamedBonus", {{"id", 9101},
+                             {"uid", "march_attack"},
+                             {"unit", "percent"},
+                             {"display", true},
+                             {"display_category", "bonus_category_military"},
+                             {"name", "bonus_troop_attack"}});
     defineRow("NamedBonus", {{"id", 9102}, {"uid", "march_time"}, {"unit", "time"}});
     defineRow("NamedBonus", {{"id", 9103}, {"uid", "troop_health"}, {"unit", "percent"}});
     syncPlainPlayer(100'000);

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace veldrane::ReagentTableView {
+
+/// The enchanters hall's list of reagents.
+void Register();
+
+} // namespace veldrane::ReagentTableView

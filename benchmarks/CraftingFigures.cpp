@@ -10,6 +10,7 @@
 #include "support/Screen.h"
 #include "support/TestClient.h"
 
+#include <algorithm>
 #include <fmt/core.h>
 
 namespace veldrane::bench {
@@ -40,7 +41,8 @@ double secondsPerRefresh(int records) {
     TestClient client({.game = true});
     Screen screen(client);
     syncPlainPlayer();
-    syncItems(records);
+    // Every visible icon has its piece, whatever the number of records.
+    syncItems(std::max(records, kVisibleIcons));
     Value buffs = Value::map();
     for (int record = 0; record < records; ++record) {
         // The first twenty go on visible icons; the rest on pieces further down the list.

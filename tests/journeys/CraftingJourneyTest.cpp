@@ -165,8 +165,7 @@ TEST_F(CraftingJourney, ImprovingEnchantingAndSetExperienceChargeWhatThePagesSho
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("v_single_item_popup.rml"); }));
     EXPECT_EQ(journey.screen.text("description"), "Use 1 Storm seal to open the next level.");
     journey.screen.tap("accept");
-    ASSERT_TRUE(
-        journey.client.runUntil([&] { return SetGearLevelManager::GetFormattedData(storm)->current_level == 1; }));
+    ASSERT_TRUE(journey.client.runUntil([&] { return SetGearLevelManager::GetFormattedData(storm)->curr_level == 1; }));
     EXPECT_TRUE(journey.client.runUntil([] { return owned("pi_storm_seal") == 0; }));
 }
 

@@ -108,12 +108,7 @@ void EmpireCraftItem::setStatsAndGems() {
             return;
         }
         // The server's own map is kept on the record, so each delta refines it afresh.
-        const CountMap server = counts("benefits"_k);
-        _benefits.clear();
-        for (const auto& [uid, value] : server) {
-            if (const std::optional<double> refined = applyCoreRefinement(quality(), server, uid))
-                _benefits[uid] = *refined;
-        }
+        _benefits = getCoreRefinementBenefits(counts("benefits"_k));
     } else {
         const CraftRecipe* recipe = CraftRecipe::Get(item_id());
         if (!recipe) {
@@ -358,6 +353,19 @@ std::optional<double> EmpireCraftItem::applyCoreRefinement(int quality, const Co
         return value + refinement * (hidden == stats.end() ? 0 : hidden->second);
     }
     return std::nullopt;
+}
+
+CountMap EmpireCraftItem::getCoreRefinementBenefits(const CountMap& stats) const {
+    if (!isCore()) {
+        log::warning("WARNING: EmpireCraftItem:getCoreRefinementBenefits called on a non-core item!");
+        return {};
+    }
+    CountMap refined;
+    for (const auto& [uid, value] : stats) {
+        if (const std::optional<double> kept = applyCoreRefinement(quality(), stats, uid))
+            refined[uid] = *kept;
+    }
+    return refined;
 }
 
 std::optional<double> EmpireCraftItem::applyCoreCraftingLuck(const CountMap& minStats, const CountMap& maxStats,

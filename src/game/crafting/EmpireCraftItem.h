@@ -54,6 +54,8 @@ public:
     /// A core's stat with its drawback weakened by the refinement bonus of that quality; nothing for hidden stats
     /// and for units that refinement does not touch.
     static std::optional<double> applyCoreRefinement(int quality, const CountMap& stats, std::string_view statUid);
+    /// A core's stats with every drawback weakened; empty, with a warning, for any other item.
+    CountMap getCoreRefinementBenefits(const CountMap& stats) const;
     static std::optional<double> applyCoreCraftingLuck(const CountMap& minStats, const CountMap& maxStats,
                                                        std::string_view statUid);
     static std::optional<double> applyCoreCraftingBooster(const CountMap& minStats, const CountMap& maxStats,

@@ -79,23 +79,28 @@ std::optional<FormattedData> GetFormattedData(const StaticData& gearSet, int lev
     if (!track)
         return std::nullopt;
     const Progress progress = progressOf(gearSet);
-    FormattedData data{.current_level = progress.level, .total_xp = progress.total, .level_bonus = track};
+    FormattedData data{.gear_set_name = localize(gearSet.text("name"_k)),
+                       .gear_img = gearSet.text("image"_k),
+                       .level_text = localize("setgearlevel_level", {{"level", comma_format(progress.level)}}),
+                       .curr_level = progress.level,
+                       .curr_xp = progress.total,
+                       .level_bonus = track};
     data.next_level = std::min(track->getMaxLevel(), progress.level + levelCanUpgrade);
-    data.current_data = track->getLevelData(progress.level);
+    data.curr_data = track->getLevelData(progress.level);
     data.next_data = track->getLevelData(data.next_level);
-    data.start_exp = data.current_data.number("exp"_k);
-    data.next_exp = data.next_data.number("exp"_k);
-    data.level_icon = data.current_data.nonEmptyText("icon"_k).value_or("set_bonus_level_01.png");
-    if (progress.total >= data.next_exp) {
+    data.start_xp = data.curr_data.number("exp"_k);
+    data.next_xp = data.next_data.number("exp"_k);
+    data.level_icon = data.curr_data.nonEmptyText("icon"_k).value_or("set_bonus_level_01.png");
+    if (progress.total >= data.next_xp) {
         data.xp_progress = 1;
         data.state = data.next_level == progress.level ? STATE_MAXED : STATE_ITEM_GATED;
         data.xp_text = localize(data.state == STATE_MAXED ? "setgearlevel_maxed_xp" : "setgearlevel_item_gated");
         return data;
     }
-    const double span = data.next_exp - data.start_exp;
-    data.xp_progress = span > 0 ? (progress.total - data.start_exp) / span : 0;
-    data.xp_text = localize("xp_string",
-                            {{"current", comma_format(progress.total - data.start_exp)}, {"max", comma_format(span)}});
+    const double span = data.next_xp - data.start_xp;
+    data.xp_progress = span > 0 ? (progress.total - data.start_xp) / span : 0;
+    data.xp_text =
+        localize("xp_string", {{"current", comma_format(progress.total - data.start_xp)}, {"max", comma_format(span)}});
     return data;
 }
 
@@ -128,7 +133,7 @@ void XpButtonClicked(const StaticData& gearSet) {
 void ShowItemGatePopup(const FormattedData& data, const StaticData& gearSet) {
     if (!data.level_bonus)
         return;
-    const UnlockItem unlock = GetUnlockFavorItemAndCount(*data.level_bonus, data.current_level);
+    const UnlockItem unlock = GetUnlockFavorItemAndCount(*data.level_bonus, data.curr_level);
     if (!unlock.item)
         return;
     const Ref<EmpireInventory> owned = EmpireInventory::GetByItemId(unlock.item->id());
@@ -176,10 +181,10 @@ void UseSetGearXPItem(const StaticData& gearSet, bool buy, NetCallback callback,
 }
 
 double GetVipAdditionalLevel() {
-    if (!GameFeatureProvince::isActive("SetGearVIPLevelUpFeature"))
+    if (!GameFeatureProvince::isActive(VIP_LEVEL_UP_FEATURE))
         return 0;
     const Ref<Empire> empire = Empire::current();
-    return empire ? empire->getBonus("vip_instant_gear_level") : 0;
+    return empire ? empire->getBonus(VIP_LEVEL_UP_ENABLED_BONUS) : 0;
 }
 
 AdditionalLevels GetMaxAdditionalLevelResult(const StaticData* gearSet) {

@@ -26,15 +26,22 @@ public:
 namespace SetGearLevelManager {
 
 enum State { STATE_MAXED = 1, STATE_ITEM_GATED = 2, STATE_UNLOCKED = 3 };
+inline constexpr std::string_view VIP_LEVEL_UP_FEATURE = "SetGearVIPLevelUpFeature";
+inline constexpr std::string_view VIP_LEVEL_UP_ENABLED_BONUS = "vip_instant_gear_level";
 
 struct FormattedData {
-    int current_level = 0;
-    double total_xp = 0;
+    /// Localised.
+    std::string gear_set_name;
+    std::string gear_img;
+    /// Localised.
+    std::string level_text;
+    int curr_level = 0;
     int next_level = 0;
-    double start_exp = 0;
-    double next_exp = 0;
-    /// Nothing at level 0.
-    Fields current_data;
+    double curr_xp = 0;
+    double start_xp = 0;
+    double next_xp = 0;
+    /// One that does not exist() at level 0.
+    Fields curr_data;
     Fields next_data;
     const SetGearLevelingBonus* level_bonus = nullptr;
     std::string level_icon;

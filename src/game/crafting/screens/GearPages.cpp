@@ -378,7 +378,7 @@ class SetDetailsPopup final : public DocumentController {
         if (level) {
             setText("level_text", level->xp_text);
             setProperty("level_fill", "width", std::to_string(static_cast<int>(level->xp_progress * 100)) + "%");
-            setLocalizedText("level_value", "set_gear_level_value", {{"level", level->current_level}});
+            setText("level_value", level->level_text);
         }
         onClick("xp_btn", [set] { SetGearLevelManager::XpButtonClicked(*set); });
     }

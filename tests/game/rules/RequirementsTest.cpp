@@ -176,8 +176,8 @@ TEST_F(RequirementsTest, CraftingTakesTheBestMaterialsAndHonoursTheCallersChoice
     defineSheet("CraftResource", R"([{"id": 1, "uid": "craft_hide_1", "type": "Hide", "quality": 1},
                                      {"id": 2, "uid": "craft_hide_4", "type": "Hide", "quality": 4}])");
     defineRow("CraftGem", {{"id", 7}, {"uid", "craft_ruby"}});
-    defineRow("CraftRecipe",
-              {{"id", 1}, {"uid", "c_cap"}, {"required_level", 5}, {"requirements", {{"hide", 3}, {"fur", 1}}}});
+    defineSheet("CraftRecipe",
+                R"([{"id": 1, "uid": "c_cap", "required_level": 5, "requirements": {"hide": 3, "fur": 1}}])");
     addHero(1, 4);
     syncRecords(R"({"EmpireCraftResource": {"1": {"item_count": 5}, "2": {"item_count": 2}}})");
 
@@ -278,8 +278,11 @@ TEST_F(RequirementsTest, TargetsRoundTheirOwnWay) {
 }
 
 TEST_F(RequirementsTest, TheHeroBenefitListGrowsWithTheHerosBonuses) {
-    defineRow("CraftGem",
-              {{"id", 1}, {"uid", "craft_opal"}, {"benefit", {{"wood_gen", 1}, {"food_gen", 1}, {"no_such", 1}}}});
+    // Only this gem gives anything: the sample's gear stays out.
+    for (const char* sheet : {"CraftRecipe", "CraftCore", "CraftPiece"})
+        defineSheet(sheet, "[]");
+    defineSheet("CraftGem",
+                R"([{"id": 1, "uid": "craft_opal", "benefit": {"wood_gen": 1, "food_gen": 1, "no_such": 1}}])");
     defineRow("BonusRequirement", {{"id", 1},
                                    {"bonus_apply_requirements", {{"research_speed", 10}}},
                                    {"bonuses_to_apply", Value::list({"wood_gen"})}});

@@ -195,7 +195,10 @@ TEST(ChestsJourney, TheClubSaleStartsASubscriptionWhoseDaysAreCollectedAndAnItem
     EXPECT_GE(*next, 3600 - 5 - 2);
     EXPECT_LE(*next, 3600 + 5);
 
-    DailyLoginPopupUtil::showActivePopup(1);
+    client.advance(6);
+    EXPECT_TRUE(journey.screen.isVisible("subs_button")) << "the HUD's icon of the subscription";
+    shoot("city_with_icons");
+    journey.screen.tap("subs_button");
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("daily_login_active_popup.rml"); }, kPatience));
     client.frames(3);
     EXPECT_EQ(journey.screen.text("current_index"), "Day 1");

@@ -7,6 +7,7 @@
 #include "game/store/chests/DailyLoginFormatter.h"
 #include "game/store/chests/EmpireSubscription.h"
 #include "game/store/chests/SubscriptionViewController.h"
+#include "game/store/formatter/BonusIconVariant.h"
 #include "platform/rml/Document.h"
 
 namespace veldrane {
@@ -39,6 +40,38 @@ class DailyLoginActivePopup final : public DocumentController {
     DailyLoginPopupUtil::Registration _registration = 0;
 };
 
+/// The HUD's icon of the subscription: the day reached, and a tap that opens the daily-login popup.
+class DailyLoginIcon final : public DocumentController {
+    void onLoad() override {
+        onClick("subs_button", [] { DailyLoginPopupUtil::showActivePopup(BIClientController::kReferrerSaleIcon); });
+        _registration = view().registerListener(guard([this](EmpireSubscription& record) { refresh(&record); }));
+        _gift =
+            view().registerNpu(guard([this](EmpireNpuSubscriptionGift&) { refresh(view().heldSubscription().get()); }));
+        refresh(view().heldSubscription().get());
+    }
+
+    void onUnload() override {
+        view().unregister(_registration);
+        view().unregisterNpu(_gift);
+    }
+
+    static SubscriptionViewController& view() { return SubscriptionViewController::getInstance(); }
+
+    void refresh(const EmpireSubscription* record) {
+        const bool active = SubscriptionViewController::SubscriptionActive(record);
+        const bool ready = SubscriptionViewController::ReadyCollect(record, EmpireNpuSubscriptionGift::current().get());
+        setVisible("subs_button", record && (BonusIconVariant::ShouldShowBonusIcon(active, ready) ||
+                                             BonusIconVariant::ShouldShowNpuIcon(active, ready)));
+        if (!record)
+            return;
+        DailyLoginFormatter::format_active_icon(&document(), record);
+        setText("subs_index", SubscriptionViewController::CurrentIndexText(record));
+    }
+
+    SubscriptionViewController::Token _registration = 0;
+    SubscriptionViewController::Token _gift = 0;
+};
+
 /// The benefit rows of a reward; those that changed stand out, and count as seen once shown.
 void benefitsPopup(DocumentController& popup) {
     popup.closeOnClick("close");
@@ -58,6 +91,7 @@ namespace DailyLoginScreens {
 
 void Register() {
     Documents::Register<DailyLoginActivePopup>(DailyLoginPopupUtil::kActivePopup);
+    Documents::Register<DailyLoginIcon>(kIcon);
     Documents::Register(DailyLoginPopupUtil::kBenefitsPopup, benefitsPopup);
     Documents::Register(DailyLoginPopupUtil::kElitePopup, benefitsPopup);
 }

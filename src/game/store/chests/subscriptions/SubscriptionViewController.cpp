@@ -5,8 +5,10 @@
 #include "framework/data/StaticData.h"
 #include "framework/engine/Localizator.h"
 #include "game/catalogue/FavorItem.h"
+#include "game/hud/GameAppDelegate.h"
 #include "game/store/chests/EmpireSubscription.h"
 #include "game/store/chests/SubscriptionController.h"
+#include "game/store/chests/screens/DailyLoginScreens.h"
 #include "platform/app/ServerTime.h"
 
 #include <algorithm>
@@ -66,6 +68,7 @@ const PayoutDisplay* ProcessedPayouts::at(int index) const {
 void SubscriptionViewController::init() {
     // The collection controller goes wherever subscription screens are in use.
     SubscriptionController::getInstance();
+    g_appDelegate().addPiece(HudPiece::BonusIcon, DailyLoginScreens::kIcon);
     _classListeners += EmpireSubscription::_addClassListener(
         [this] { setupSubscription(EmpireSubscription::GetDisplayableSubscription()); });
     _classListeners +=

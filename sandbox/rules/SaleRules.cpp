@@ -160,7 +160,9 @@ Value redeem(Call& call, const TestStore& store) {
         change.set("claim_status", kProgressionClaimed);
     call.player.set(kSaleClass, key, change);
     call.player.pushEvent("EVENT_SALES_SYNC_COMPLETE", {{"withContextual", 0}});
-    return {{"fp_id", sale["fp_id"]}, {"remaining", left}};
+    return {{"fp_id", sale["fp_id"]},
+            {"remaining", left},
+            {"unlocked_inventory_spender_chests", takeUnlockedInventoryChests(call)}};
 }
 
 } // namespace

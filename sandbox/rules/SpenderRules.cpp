@@ -16,6 +16,8 @@ constexpr std::string_view kFeatures[] = {"TreasuryFeature",        "LoginBonusF
 /// A schedule a day, each with the chain of the content's first spender theme.
 constexpr double kScheduleLength = 86400;
 constexpr const char* kInventoryChests = "inventory_spender_chests";
+/// Those that the purchase under way unlocked.
+constexpr const char* kUnlockedNow = "inventory_spender_chests_unlocked";
 constexpr double kInventoryChestGold = 200;
 
 int runningScheduleId(double now) {
@@ -237,9 +239,24 @@ void countFavorBought(Call& call, double amount) {
         call.player.set("EmpireSpenderChest", std::to_string(chain["schedule_id"].integer()),
                         {{"spent_gold", chain["spent_gold"].number() + amount}});
     Value chests = inventoryChests(call);
-    for (Value chest : chests.items())
-        chest.set("gold_purchased", chest["gold_purchased"].number() + amount);
+    Value unlocked = call.player.notes()[kUnlockedNow];
+    if (!unlocked.isTable())
+        unlocked = Value::list();
+    for (Value chest : chests.items()) {
+        const double before = chest["gold_purchased"].number();
+        const double required = chest["gold_required"].number();
+        chest.set("gold_purchased", before + amount);
+        if (before < required && before + amount >= required)
+            unlocked.push(chest);
+    }
     call.player.notes().set(kInventoryChests, chests);
+    call.player.notes().set(kUnlockedNow, unlocked);
+}
+
+Value takeUnlockedInventoryChests(Call& call) {
+    const Value unlocked = call.player.notes()[kUnlockedNow];
+    call.player.notes().set(kUnlockedNow, Value::list());
+    return unlocked.isTable() ? unlocked : Value::list();
 }
 
 void addSpenderRules(Rules& rules) {

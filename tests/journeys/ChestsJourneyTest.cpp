@@ -59,6 +59,9 @@ TEST(ChestsJourney, FavorBoughtFillsTheChainWhichTheHubRedeemsChestByChestAlongT
     gfx::Alert::Top()->dismiss(gfx::AlertResult::Confirm);
     ASSERT_TRUE(client.runUntil([scheduleId] { return EmpireSpenderChest::IsChestUnlocked(scheduleId); }, kPatience))
         << "the favor bought counts on the chain";
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("spender_reward_unlocked_popup.rml"); }, kPatience))
+        << "the inventory's chest of 200 unlocked too";
+    journey.screen.tap("ok_button");
     EXPECT_EQ(EmpireSpenderChest::GetAmountSpent(scheduleId, 1), 100);
     EXPECT_EQ(EmpireSpenderChest::GetAmountSpent(scheduleId, 2), 200);
     EXPECT_EQ(EmpireSpenderChest::GetAmountSpent(scheduleId, 3), 0);

@@ -6,6 +6,7 @@
 #include "framework/net/NetController.h"
 #include "framework/net/NetSession.h"
 #include "game/store/EmpireInAppSale.h"
+#include "game/store/chests/EmpireInventorySpenderChest.h"
 #include "platform/app/ZRNotificationCenter.h"
 #include "platform/device/ExternalServices.h"
 
@@ -91,8 +92,9 @@ void PurchasingController::redeem(const Pending& purchase, const std::string& re
         {.controller = "purchase",
          .action = "redeem",
          .params = params,
-         .callback = _lifetime.guard([this, fpId = purchase.fp_id](const Value&) {
+         .callback = _lifetime.guard([this, fpId = purchase.fp_id](const Value& rewards) {
              _pending.reset();
+             EmpireInventorySpenderChest::ShowChestUnlockedPopups(rewards);
              const Ref<EmpireInAppSale> sale = EmpireInAppSale::Get(fpId);
              const Value contents = sale ? sale->contents() : Value::list();
              ZRNotificationCenter::GetInstance().post(kRedeemSuccess,

@@ -1,5 +1,7 @@
 #include "framework/data/User.h"
 #include "framework/scene/SceneManager.h"
+#include "game/events/GameEventSolo.h"
+#include "game/events/GameEvents.h"
 #include "game/store/chests/EmpireInventorySpenderChest.h"
 #include "game/store/chests/EmpireSpenderChest.h"
 #include "game/store/chests/MultiplierChest.h"
@@ -240,6 +242,65 @@ TEST_F(SpenderChestTest, InventoryChestsAreFetchedOnceForTheLatestCallerAndRedee
     EXPECT_EQ(merged["b"_k].number(), 6);
 }
 
+TEST_F(SpenderChestTest, TheMultiplierIconShowsTheEventWhileItRunsAndThenReloadsWithTheChest) {
+    setFeature("MultiplierChestFeature");
+    const double now = serverTime();
+    syncRecord("GameEventSolo", "77",
+               {{"event_id", 77},
+                {"event_type", GameEvents::kIsMultiplierChestEvent},
+                {"province_ids", Value::list({1})},
+                {"visible_ts", now - 10},
+                {"start_ts", now - 10},
+                {"end_ts", now + 30},
+                {"public_tiers", 3},
+                {"defined_tiers", 3}});
+    GameEventSolo::GetAllSorted();
+    client.frame();
+    client.server().next("gameevents/get_category_per_expert_event").answer("kill_elite_3");
+    syncRecord("MultiplierChest", "5",
+               {{"event_id", 77},
+                {"start_ts", now - 10},
+                {"end_ts", now + 30},
+                {"expire_ts", now + 3600},
+                {"province_ids", Value::list({1})}});
+    client.frame();
+    MultiplierChestHelper::ShowIcons();
+    ASSERT_TRUE(MultiplierChestHelper::GetCurrentVisibleEventIcon());
+    EXPECT_TRUE(MultiplierChestHelper::GetCurrentVisibleEventIcon()->GetData()["event"_k].as<GameEventSolo>());
+
+    ZRNotificationCenter::GetInstance().post(GameEvents::kGameEventsStatusNotification,
+                                             {{"event_id", 77}, {"event_status", 1}});
+    EXPECT_TRUE(MultiplierChestHelper::GetCurrentVisibleEventIcon()->GetData()["event"_k].as<GameEventSolo>())
+        << "a status other than the end changes nothing";
+    client.skip(31);
+    ZRNotificationCenter::GetInstance().post(GameEvents::kGameEventsStatusNotification,
+                                             {{"event_id", 77}, {"event_status", GameEvents::kGameEventsEnd}});
+    const Ref<rml::Document> icon = MultiplierChestHelper::GetCurrentVisibleEventIcon();
+    ASSERT_TRUE(icon);
+    EXPECT_FALSE(icon->GetData()["event"_k].as<GameEventSolo>());
+    EXPECT_EQ(icon->GetData()["chest"_k].as<MultiplierChest>(), MultiplierChest::Get(5)) << "the chest after the event";
+}
+
+TEST_F(SpenderChestTest, EachChestThatAPurchaseUnlockedOpensItsOwnPopupInOrder) {
+    EmpireInventorySpenderChest::ShowChestUnlockedPopups(
+        {{"unlocked_inventory_spender_chests",
+          Value::list({{{"title", "spender_chest_1_name"},
+                        {"contents", Value::list({{{"pi_speedup_60m", 2}}})},
+                        {"dynamic_chest", {{"contents", Value::list({{{"pi_speedup_60m", 1}}})}}}},
+                       {{"title", "spender_chest_2_name"}, {"contents", Value::list()}}})}});
+    client.frame();
+    std::vector<std::string> titles;
+    for (const std::string& name : screen.documents()) {
+        if (name == "spender_reward_unlocked_popup.rml")
+            titles.push_back(name);
+    }
+    ASSERT_EQ(titles.size(), 2u);
+    EXPECT_EQ(screen.text("title"), "Silver Chest") << "the second lies on top";
+    screen.tap("ok_button");
+    EXPECT_EQ(screen.text("title"), "Copper Chest");
+    EXPECT_NE(screen.text("contents").find("x3"), std::string::npos) << "the bonus adds to the chest";
+}
+
 TEST_F(SpenderChestTest, MultiplierChestsShowInTheirProvincesWithinTheirWindows) {
     setFeature("MultiplierChestFeature");
     const double now = serverTime();
@@ -258,6 +319,8 @@ TEST_F(SpenderChestTest, MultiplierChestsShowInTheirProvincesWithinTheirWindows)
     EXPECT_FALSE(MultiplierChestHelper::GetChestNextTier(*chest));
     MultiplierChestHelper::ShowIcons();
     EXPECT_TRUE(MultiplierChestHelper::GetCurrentVisibleEventIcon());
+
+    EXPECT_EQ(MultiplierChestHelper::GetCurrentVisibleEventIcon()->GetData()["chest"_k].as<MultiplierChest>(), chest);
 
     client.skip(10 - (serverTime() - now));
     EXPECT_TRUE(chest->isScorable()) << "at exactly its end";

@@ -52,6 +52,8 @@ Ref<MultiplierChest> GetCurrentVisibleChest();
 Ref<GameEventSolo> GetCurrentEvent();
 Ref<rml::Document> GetCurrentVisibleEventIcon();
 void ShowIcons();
+/// From now on a change to the chests shows, keeps or hides the icon while the HUD allows event icons.
+void Follow();
 void HideIcons();
 /// The tier to claim next, or nothing.
 std::optional<int> GetChestNextTier(const MultiplierChest& chest);

@@ -34,6 +34,7 @@ void Register() {
 
     Controllers::Register<SubscriptionController, SubscriptionViewController>();
     SpenderChestData::Load();
+    MultiplierChestHelper::Follow();
     SpenderScreens::Register();
     TreasuryScreens::Register();
     DailyLoginScreens::Register();

@@ -6,6 +6,7 @@
 #include "game/city/Empire.h"
 #include "game/events/GameEventSolo.h"
 #include "game/events/GameEvents.h"
+#include "game/hud/GameAppDelegate.h"
 #include "game/hud/HudIcon.h"
 #include "platform/app/ServerTime.h"
 #include "platform/app/ZRNotificationCenter.h"
@@ -17,6 +18,9 @@ namespace {
 
 struct IconState {
     Connection statusObserver;
+    Connection chests;
+    /// What the shown icon was loaded with: the event's id, or the chest's.
+    std::string shownChoice;
 };
 
 IconState& iconState() {
@@ -126,14 +130,28 @@ void ShowIcons() {
         HudIcon::HideIconsById(MultiplierChest::kIconId);
         return;
     }
-    if (GetCurrentVisibleEventIcon())
-        return;
+    // An icon loaded with an event that has ended would keep it, and never show the chest: a new choice reloads it.
+    const std::string choice = event ? "event." + std::to_string(event->getEventId()) : "chest." + chest->key();
+    if (GetCurrentVisibleEventIcon()) {
+        if (iconState().shownChoice == choice)
+            return;
+        HudIcon::HideIconsById(MultiplierChest::kIconId);
+    }
+    iconState().shownChoice = choice;
     HudIcon::showHudIcons(MultiplierChest::kIconDocument,
                           {{"chest", chest}, {"event", event}, {"refresh_func", Value::function([] { ShowIcons(); })}},
                           MultiplierChest::kIconId);
     iconState().statusObserver = ZRNotificationCenter::GetInstance().addObserver(
         GameEvents::kGameEventsStatusNotification,
         [](const Notification& notification) { onStatusChange(notification.userInfo); });
+}
+
+void Follow() {
+    // Chests that arrive after the HUD showed its icons are shown as they come, where the HUD allows event icons.
+    iconState().chests = MultiplierChest::_addClassListener([] {
+        if (g_appDelegate().isAllowed(HudPiece::GameEventButtons))
+            ShowIcons();
+    });
 }
 
 void HideIcons() {

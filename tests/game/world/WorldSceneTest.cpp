@@ -265,6 +265,45 @@ TEST_F(WorldSceneTest, ARaidGoesOutOnceWithItsNineParametersAndItsMarchMovesAcro
     EXPECT_EQ(world->getWorldTileById(1, 2, 40)->data.integer("last_state"_k), 3);
 }
 
+TEST_F(WorldSceneTest, TheMarchesPanelNamesEachMarchsTargetAndSaysWhatAnArrivedMarchDoes) {
+    enter();
+    client.server().next("map/get_overlay_info").answer(ownCityAnswer());
+    client.advance(1);
+    const auto march = [](std::string_view type, std::string_view state, int tile, double endsIn) {
+        const double now = serverTime();
+        return Value{
+            {"type", type},           {"state", state},           {"from_province_id", 1}, {"from_chunk_id", 2},
+            {"from_tile_id", 3},      {"dest_province_id", 1},    {"dest_chunk_id", 2},    {"dest_tile_id", tile},
+            {"start_time", now - 30}, {"dest_time", now + endsIn}};
+    };
+    const auto place = [](int tile) {
+        return WorldUtils::getCoordinateStringByTile(Fields({{"province_id", 1}, {"chunk_id", 2}, {"tile_id", tile}}));
+    };
+    Value named = march("attack", "advancing", 40, 90);
+    named.set("dest_name", "Bot");
+    syncRecord("army", "1.1", named);
+    syncRecord("army", "1.2", march("gather", "busy", 41, -5));
+    syncRecord("army", "1.3", march("encamp", "busy", 42, -5));
+    syncRecord("army", "1.4", march("scout", "returning", 43, 20));
+    syncRecord("army", "1.5", march("attack", "advancing", 44, -1));
+    client.advance(1.1);
+
+    const std::vector<std::string> rows = screen.childTexts("march_list");
+    ASSERT_EQ(rows.size(), 5u);
+    // Each row reads kind, target, then the time left or what the march does now.
+    EXPECT_TRUE(rows[0].starts_with("AttackBot1:")) << rows[0];
+    EXPECT_EQ(rows[1], "Gather" + place(41) + "Gathering");
+    EXPECT_EQ(rows[2], "Encamp" + place(42) + "Encamped");
+    // A march on its way home names the player's city and counts down.
+    EXPECT_TRUE(rows[3].starts_with("Scout") && rows[3].ends_with("0:20")) << rows[3];
+    EXPECT_NE(rows[3], "Scout0:20");
+    // Past its time, a march not yet told of its arrival says so rather than counting zero.
+    EXPECT_EQ(rows[4], "Attack" + place(44) + "Arrived");
+    for (const std::string& row : rows)
+        EXPECT_FALSE(row.ends_with("0:00")) << row;
+    screen.shoot("world_marches_panel");
+}
+
 TEST_F(WorldSceneTest, AMarchLimitRefusalFreesTheHeroesAndSyncsTheMarches) {
     const Ref<WorldScene> world = enter();
     client.server().next("map/get_overlay_info").answer(ownCityAnswer());

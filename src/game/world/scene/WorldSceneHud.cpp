@@ -4,6 +4,7 @@
 #include "framework/ui/documents/Documents.h"
 #include "game/city/Empire.h"
 #include "game/military/marches/Army.h"
+#include "game/military/marches/WorldMapArmyGlobals.h"
 #include "game/world/WorldScene.h"
 #include "game/world/WorldUtils.h"
 #include "game/world/bookmarks/Bookmark.h"
@@ -19,6 +20,33 @@ namespace {
 std::string remaining(double seconds) {
     const int total = static_cast<int>(std::max(0.0, std::ceil(seconds)));
     return std::to_string(total / 60) + ":" + (total % 60 < 10 ? "0" : "") + std::to_string(total % 60);
+}
+
+/// The name of the place a march heads for (home, on its way back), or that place's coordinates where it has none.
+std::string targetOf(const Fields& march, bool returning) {
+    const std::string side = returning ? "from" : "dest";
+    if (const std::optional<std::string> name = march.nonEmptyText(Key(side + "_name")))
+        return *name;
+    return WorldUtils::getCoordinateStringByTile(Fields(Value{{"province_id", march.field(Key(side + "_province_id"))},
+                                                              {"chunk_id", march.field(Key(side + "_chunk_id"))},
+                                                              {"tile_id", march.field(Key(side + "_tile_id"))}}));
+}
+
+/// The text key of what a march does once its leg on the map is over.
+std::string_view stateOf(const Fields& march) {
+    const std::string state = march.text("state"_k);
+    if (state == Army::State::RETURNING)
+        return "march_state_returning";
+    if (state == Army::State::FORMING)
+        return "march_state_forming";
+    if (state == Army::State::BUSY) {
+        const std::string type = march.text("type"_k);
+        if (type == WorldMapArmyGlobals::type::GATHER)
+            return "march_state_gathering";
+        if (type == WorldMapArmyGlobals::type::ENCAMP)
+            return "march_state_encamped";
+    }
+    return "march_state_arrived";
 }
 
 } // namespace
@@ -84,11 +112,17 @@ void WorldSceneHud::showMarches(const std::map<std::string, Value>& marches) {
         const Fields record(march);
         const bool returning = record.text("state"_k) == Army::State::RETURNING;
         const std::string kind = localize("march_type_" + record.text("type"_k));
-        const std::string target = returning ? record.text("from_name"_k) : record.text("dest_name"_k);
+        // A leg still under way counts down; a march past it (at work on its tile, or not yet told of its arrival)
+        // says what it does there.
+        const double left = record.number("dest_time"_k) - serverTime();
+        const bool underWay = (returning || record.text("state"_k) == Army::State::ADVANCING ||
+                               record.text("state"_k) == Army::State::FORMING) &&
+                              left > 0;
+        const std::string status = underWay ? remaining(left) : localize(std::string(stateOf(record)));
         const Subtree row =
             append("march_list", markup("<div class='march_row'><div class='march_kind'>{}</div>"
                                         "<div class='march_target'>{}</div><div class='march_time'>{}</div></div>",
-                                        kind, target, remaining(record.number("dest_time"_k) - serverTime())));
+                                        kind, targetOf(record, returning), status));
         row.onClick({}, [this, key = key] {
             if (const Ref<WorldScene> world = _scene.lock())
                 world->follow_army_key = key;

@@ -259,7 +259,8 @@ bool GameEvents::isClientVisible() const {
 }
 
 bool GameEvents::isArenaEvent() const {
-    if (!is_supporting_arena_event) {
+    // Whether this build has arena events of their own types is the icon settings' to say.
+    if (!GameEventsHelper::IsSupportingArenaEvents()) {
         if (const std::optional<int> province = GetEventProvinceID())
             return teamOf(*province) > 0;
     }

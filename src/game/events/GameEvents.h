@@ -72,9 +72,6 @@ public:
     static constexpr std::string_view TIER_N_UNLOCK_EVENT = "EVENT_SECRET_TIER_N_UNLOCK";
     static constexpr std::string_view kPayoutEvent = "GAME_EVENT_PAYOUT";
 
-    /// Whether this deployment has arena events of their own types.
-    static constexpr bool is_supporting_arena_event = false;
-
     using List = std::vector<Ref<GameEvents>>;
     /// The active events of every named type, in the order of the type table. Refilled by each lookup.
     struct ActiveEvents {

@@ -12,7 +12,9 @@
 #include "game/hud/GameAppDelegate.h"
 #include "game/hud/HudIcon.h"
 #include "game/modes/caves/EmpireCas.h"
+#include "game/store/PromotionController.h"
 #include "game/tutorial/TutorialManager.h"
+#include "platform/app/ServerTime.h"
 
 namespace veldrane {
 namespace {
@@ -144,6 +146,33 @@ TEST_F(EventScreensTest, APayoutOpensItsPrizesUnlessTheOptionIsOffAndWaitsForThe
     client.advance(0.5);
     EXPECT_FALSE(screen.isOpen(GameEvents::kPrizesPopup));
     client.advance(0.6);
+    EXPECT_TRUE(screen.isOpen(GameEvents::kPrizesPopup));
+}
+
+TEST_F(EventScreensTest, APayoutWaitsForNoLoginSale) {
+    showCity();
+    matchedSolo(7);
+    syncRecord("empireinappsale", "31",
+               {{"fp_id", 31},
+                {"status", 1},
+                {"remaining", 1},
+                {"starts", serverTime() - 10},
+                {"expires", serverTime() + 100},
+                {"allowed_formats", "1"},
+                {"store_id", 1001},
+                {"can_buy", true},
+                {"contextual_pages", "login"}});
+    client.frames(2);
+    PromotionController::launchLoginSale();
+    client.frames(3);
+    ASSERT_TRUE(PromotionController::isLoginSaleActive());
+    pushPayout();
+    EXPECT_FALSE(screen.isOpen(GameEvents::kPrizesPopup)) << "not over the login sale";
+
+    SceneManager::ShowDefaultScene();
+    client.frames(3);
+    ASSERT_FALSE(PromotionController::isLoginSaleActive());
+    pushPayout();
     EXPECT_TRUE(screen.isOpen(GameEvents::kPrizesPopup));
 }
 

@@ -3,6 +3,8 @@
 #include "framework/render/documents/MixedRenderer.h"
 #include "framework/render/documents/ReplayableSceneRenderable.h"
 #include "framework/scene/SceneManager.h"
+#include "framework/scene/navigation/DocumentStack.h"
+#include "framework/ui/documents/Documents.h"
 #include "game/progression/nodepage/NodeAddon.h"
 #include "platform/app/NotificationNames.h"
 #include "platform/app/ZRNotificationCenter.h"
@@ -263,6 +265,46 @@ TEST_F(NodePageTest, ANotchLowersTheCameraAndATabletShowsLessOfTheFirstHiddenNod
     const OcclusionTarget& fogged = *page->last_occluded_target;
     EXPECT_DOUBLE_EQ(page->renderer->getScroller()->getGeometry().scroll_bottom,
                      fogged.world_top->y - (fogged.world_top->y - fogged.world_left->y) * 1.5);
+}
+
+TEST_F(NodePageTest, TheTopBarNamesThePageOnTopAndComesBackWhenAPageClosesItself) {
+    const Ref<SampleNodePage> page = openPage();
+    client.frames(10);
+    ASSERT_EQ(page->getState(), STATE::OPENED);
+    client.writeContent("sample_details.rml", "<rml><body><div id='close_details'>x</div></body></rml>");
+    client.writeContent("sample_told.rml", "<rml><body><div id='told_body'>y</div></body></rml>");
+    client.writeContent("sample_plain.rml", "<rml><body><div id='plain_body'>z</div></body></rml>");
+    Documents::Register("sample_details.rml",
+                        [](DocumentController& details) { details.closeOnClick("close_details"); });
+    Documents::Register("sample_told.rml",
+                        [](DocumentController& told) { told.publish("getTopTitle", [] { return "Told title"; }); });
+
+    const Ref<rml::Document> details = pushDocument("sample_details.rml", {{"title", "Details title"}});
+    ASSERT_TRUE(details);
+    client.frames(2);
+    EXPECT_EQ(screen.text("bar_title"), "Details title");
+    // A page that gives no title keeps the one of the page below it.
+    ASSERT_TRUE(pushDocument("sample_plain.rml"));
+    client.frames(2);
+    EXPECT_EQ(screen.text("bar_title"), "Details title");
+    popDocument();
+    client.frames(2);
+    // The page closes itself, not through the stack: the bar names the tree again, and Back has nothing left to pop.
+    screen.tap("close_details");
+    client.frames(3);
+    EXPECT_TRUE(details->IsUnloaded());
+    EXPECT_EQ(screen.text("bar_title"), "sample_tree_title");
+    EXPECT_TRUE(page->replayable_scene->getDocumentStack().empty());
+    screen.shoot("tree_title_after_details");
+
+    // A page pushed without a title parameter is named by its own.
+    ASSERT_TRUE(pushDocument("sample_told.rml"));
+    client.frames(2);
+    EXPECT_EQ(screen.text("bar_title"), "Told title");
+    screen.shoot("tree_title_told");
+    popDocument();
+    client.frames(2);
+    EXPECT_EQ(screen.text("bar_title"), "sample_tree_title");
 }
 
 } // namespace

@@ -81,12 +81,22 @@ Ref<rml::Document> ReplayableSceneRenderable::pushDocument(const std::string& do
         navigation->updateDocumentDimension(document, kDocumentHeightFactor);
     // The navigation scene sizes the document by its own top bar, which this page does not show.
     keepBelow(*document, topBarHeight(*this));
-    _documentStack.push_back({docname, params["title"_k]});
+    // The document's title is the one it was given, or else the one its page tells.
+    Value title = params["title"_k];
+    if (!title.truthy()) {
+        const Value told = callScript(document, "getTopTitle"_k);
+        title = told.truthy() ? told : Value();
+    }
+    _documentStack.push_back({docname, std::move(title), document});
     _updateTitle();
 
-    const auto announce = [url = document->GetSourceURL()] {
-        if (!Runtime::isShuttingDown())
-            ZRNotificationCenter::GetInstance().post(UINavStackScene::kDocumentUnloaded, {{"name", url}});
+    const Weak<ReplayableSceneRenderable> self = this;
+    const auto announce = [self, closing = document.get(), url = document->GetSourceURL()] {
+        if (Runtime::isShuttingDown())
+            return;
+        if (const Ref<ReplayableSceneRenderable> page = self.lock())
+            page->_forget(closing);
+        ZRNotificationCenter::GetInstance().post(UINavStackScene::kDocumentUnloaded, {{"name", url}});
     };
     document->AddUnloadListener(announce).keep();
     callScript(document, "onShow"_k, params);
@@ -135,9 +145,27 @@ void ReplayableSceneRenderable::_tryReplayUINavStates() {
         navigation->replayNavStackState(std::move(saved));
 }
 
+void ReplayableSceneRenderable::_forget(const rml::Document* document) {
+    const auto entry = std::ranges::find_if(_documentStack, [document](const StackedDocument& stacked) {
+        return stacked.document.lock().get() == document;
+    });
+    if (entry == _documentStack.end())
+        return;
+    _documentStack.erase(entry);
+    _updateTitle();
+}
+
 void ReplayableSceneRenderable::_updateTitle() const {
-    if (_page.onTitleUpdate)
-        _page.onTitleUpdate(_documentStack.empty() ? _page.title : _documentStack.back().title);
+    if (!_page.onTitleUpdate)
+        return;
+    // The bar names the topmost document that has a title, or else the page itself.
+    for (auto stacked = _documentStack.rbegin(); stacked != _documentStack.rend(); ++stacked) {
+        if (stacked->title.truthy()) {
+            _page.onTitleUpdate(stacked->title);
+            return;
+        }
+    }
+    _page.onTitleUpdate(_page.title);
 }
 
 } // namespace veldrane

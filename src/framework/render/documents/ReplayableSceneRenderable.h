@@ -19,7 +19,9 @@ class ReplayableSceneRenderable : public MixedSceneRenderable {
 public:
     struct StackedDocument {
         std::string docname;
+        /// Absent for a document without a title of its own.
         Value title;
+        Weak<rml::Document> document;
     };
 
     explicit ReplayableSceneRenderable(ReplayableSceneProps page, Children children = {})
@@ -44,6 +46,8 @@ protected:
 
 private:
     void _tryReplayUINavStates();
+    /// Drops the entry of a document that closed itself, rather than through `popDocument`.
+    void _forget(const rml::Document* document);
     void _updateTitle() const;
 
     ReplayableSceneProps _page;

@@ -1,5 +1,6 @@
 #include "game/app/GlobalsVariant.h"
 
+#include "base/Runtime.h"
 #include "framework/engine/DeviceConfig.h"
 #include "framework/engine/ZRConfig.h"
 #include "framework/engine/ZRDevice.h"
@@ -16,6 +17,10 @@ Key platformKey() {
 }
 
 } // namespace
+
+RunSwitches& Switches() {
+    return Runtime::get<RunSwitches>();
+}
 
 std::string AdjustLoginToken() {
     return token("login"_k, ZRDevice::Amazon() ? "amazon"_k : platformKey());

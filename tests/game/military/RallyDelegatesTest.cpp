@@ -1,13 +1,18 @@
+#include "base/Json.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/ui/documents/DocumentController.h"
+#include "framework/ui/views/PageView.h"
 #include "game/alliance/AllianceController.h"
 #include "game/alliance/war/AllianceWar.h"
+#include "game/app/GlobalsVariant.h"
 #include "game/app/loading/LoadingScreenManager.h"
 #include "game/hud/GameAppDelegate.h"
 #include "game/military/marches/formation/FormationScene.h"
 #include "game/military/marches/rallies/RallyMarchDelegates.h"
 #include "game/military/marches/rallies/ReinforceMarchDelegates.h"
 #include "game/world/WorldScene.h"
+#include "game/world/controllers/PrivateClientWorldController.h"
+#include "game/world/screens/WorldScreens.h"
 #include "platform/app/ZRNotificationCenter.h"
 #include "support/PlainPlayer.h"
 #include "support/Records.h"
@@ -172,16 +177,79 @@ TEST_F(RallyDelegates, AReinforcementKnowsWhatTheTileTakesAndLeavesWhenTheAllian
     EXPECT_TRUE(lineup->getRemainingReinforcements()->empty());
 }
 
-TEST_F(RallyDelegates, AnAllysCityOpensTheFormationWithWhatItStillTakes) {
-    controller()->requestReinforcement(enemyCity(), {});
-    client.server().last("city/get_reinforcement_availability").answer(Value(500));
+TEST_F(RallyDelegates, AnAllysCityWithRoomShowsItInAPopupWhoseButtonOpensTheFormation) {
+    WorldMapTileData ally = enemyCity();
+    ally.set("empire_name", "<b>Ally</b>");
+    controller()->requestReinforcement(ally, Value{{"from", "search"}});
+    ScriptedRequest& asked = client.server().last("city/get_reinforcement_availability");
+    EXPECT_EQ(asked.params["user_id"].integer(), 2);
+    asked.answer(Value(500));
     client.advance(1);
+    const Ref<ViewModel> popup = PageView::GetPopup(WorldScreens::kReinforcePopup);
+    ASSERT_TRUE(popup);
+    EXPECT_EQ(popup->getParams()["context"_k]["from"_k], Value("search"));
+    EXPECT_EQ(screen.text("target"), "<b>Ally</b>") << "the owner's name is shown as text";
+    EXPECT_EQ(screen.text("room"), "Room for troops: 500");
+    EXPECT_EQ(screen.text("reinforce_btn"), "Reinforce");
+    EXPECT_FALSE(SceneManager::GetInstance().getScene(FormationScene::kName)) << "nothing opens before the button";
+    screen.shoot("reinforce_popup");
+
+    screen.tap("reinforce_btn");
+    client.advance(1);
+    EXPECT_FALSE(PageView::GetPopup(WorldScreens::kReinforcePopup));
     const Ref<FormationScene> scene = SceneManager::GetInstance().getScene(FormationScene::kName).as<FormationScene>();
     ASSERT_TRUE(scene);
     const Ref<ReinforceMarchDelegate> delegate = scene->getDelegate().as<ReinforceMarchDelegate>();
     ASSERT_TRUE(delegate);
     EXPECT_EQ(delegate->getRemainingReinforcements()->at("troop"), 500);
     EXPECT_EQ(delegate->previousScene, WorldScene::GetName());
+
+    // What the formation sends is a reinforcement, not a march of that type.
+    delegate->formationSceneDidRequestMarch(*scene, "{}", {{"1", 5}}, {}, {}, {});
+    EXPECT_EQ(client.server().count("alliance_war/send_reinforcements"), 1);
+    EXPECT_EQ(client.server().count("march/reinforce"), 0);
+}
+
+TEST_F(RallyDelegates, ACityWithoutRoomAsksForAnEmbassy) {
+    for (const Value& answer : {Value(0), Value(-3), Value("full")}) {
+        SCOPED_TRACE(json::encode(answer));
+        controller()->requestReinforcement(enemyCity(), {});
+        client.server().last("city/get_reinforcement_availability").answer(answer);
+        client.advance(1);
+        ASSERT_TRUE(screen.isOpen(WorldScreens::kNeedEmbassyPopup));
+        EXPECT_EQ(screen.text("ok"), "OK");
+        screen.shoot("need_embassy_popup");
+        EXPECT_FALSE(PageView::GetPopup(WorldScreens::kReinforcePopup));
+        screen.tap("ok");
+        client.advance(0.5);
+        EXPECT_FALSE(screen.isOpen(WorldScreens::kNeedEmbassyPopup));
+    }
+    EXPECT_FALSE(SceneManager::GetInstance().getScene(FormationScene::kName));
+}
+
+TEST_F(RallyDelegates, WithLineUpCombatTheRoomOpensTheLineUpOverview) {
+    EXPECT_FALSE(GlobalsVariant::Switches().ENABLE_LINEUP_COMBAT) << "off in this deployment";
+    GlobalsVariant::Switches().ENABLE_LINEUP_COMBAT = true;
+    controller()->requestReinforcement(enemyCity(), {});
+    client.server().last("city/get_reinforcement_availability").answer(Value(500));
+    client.advance(1);
+    EXPECT_TRUE(screen.isOpen("v_lineup_overview.rml"));
+    EXPECT_FALSE(PageView::GetPopup(WorldScreens::kReinforcePopup));
+    EXPECT_FALSE(SceneManager::GetInstance().getScene(FormationScene::kName));
+}
+
+TEST_F(RallyDelegates, ThePrivateWorldGoesStraightToTheFormation) {
+    const auto privateWorld = make<PrivateClientWorldController>(nullptr, std::vector{enemyCity()});
+    privateWorld->requestReinforcement(enemyCity(), {});
+    client.advance(1);
+    EXPECT_EQ(client.server().count("city/get_reinforcement_availability"), 0);
+    EXPECT_FALSE(PageView::GetPopup(WorldScreens::kReinforcePopup));
+    const Ref<FormationScene> scene = SceneManager::GetInstance().getScene(FormationScene::kName).as<FormationScene>();
+    ASSERT_TRUE(scene);
+    const Ref<ReinforceMarchDelegate> delegate = scene->getDelegate().as<ReinforceMarchDelegate>();
+    ASSERT_TRUE(delegate);
+    EXPECT_TRUE(delegate->getRemainingReinforcements()->empty());
+    privateWorld->cleanup();
 }
 
 } // namespace

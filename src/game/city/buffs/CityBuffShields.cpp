@@ -24,7 +24,8 @@ std::string wonderAreaReason(const Ref<Province>& province) {
 
 bool hasOffensiveArmies(const City& city) {
     for (const Ref<Army>& army : Army::GetAll()) {
-        if (army->canPreventTruce() && !(GlobalsVariant::ENABLE_LINEUP_COMBAT && army->isDefensiveArmy(city)))
+        if (army->canPreventTruce() &&
+            !(GlobalsVariant::Switches().ENABLE_LINEUP_COMBAT && army->isDefensiveArmy(city)))
             return true;
     }
     return false;

@@ -10,6 +10,7 @@
 #include "game/military/marches/MarchSendingScene.h"
 #include "game/military/marches/WorldMapArmyGlobals.h"
 #include "game/military/marches/rallies/RallyMarchDelegates.h"
+#include "game/military/marches/rallies/ReinforceMarchDelegates.h"
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldScene.h"
 #include "game/world/WorldUtils.h"
@@ -123,9 +124,11 @@ void onClickedResourceRecall(WorldMapTile& target) {
     Army::Recall(target.data.integer("army_id"_k));
 }
 
-void _send_reinforce(WorldMapTile& target, const Value& context, const Value& remainingUnits) {
-    FormationScreen::Open(target.data, WorldMapArmyGlobals::type::REINFORCE,
-                          {{"context", context}, {"remaining_units", remainingUnits}});
+void _send_reinforce(const WorldMapTileData& target, const Value&, const Value& remainingUnits) {
+    // A reinforcement is sent as one: not as a march of that type, which the server would refuse.
+    const Ref<WorldScene> world = WorldScene::GetInstance();
+    ReinforceMarchDelegate::Open(world ? world->getController().get() : nullptr, target,
+                                 remainingUnits.isTable() ? remainingUnits : Value::map());
 }
 
 } // namespace veldrane::WorldPopupCommands

@@ -29,8 +29,10 @@ void onClickedBattleMark(WorldMapTile& tile);
 void onClickedHeroAttack(WorldMapTile& tile);
 void onClickedResourceOccupy(WorldMapTile& tile);
 void onClickedResourceRecall(WorldMapTile& tile);
-/// Opens the formation for a reinforcement with the troops that the city may still take.
-void _send_reinforce(WorldMapTile& tile, const Value& context, const Value& remainingUnits);
+/// Opens the formation for a reinforcement of the tile through the world's controller, with the troops that the city
+/// may still take (group uid to count; an empty table when they are not known). `context` is the caller's and goes
+/// along with the tile.
+void _send_reinforce(const WorldMapTileData& tile, const Value& context, const Value& remainingUnits);
 
 } // namespace WorldPopupCommands
 

@@ -233,9 +233,8 @@ void PrivateClientWorldController::requestReinforceMarch(const MarchOrder& order
 }
 
 void PrivateClientWorldController::requestReinforcement(const WorldMapTileData& tile, const Value& context) {
-    const auto shown = make<WorldMapTile>(WorldMapLocation::IdFromLocation(tile), Weak<WorldSceneBase>());
-    shown->data = tile;
-    WorldPopupCommands::_send_reinforce(*shown, context, Value::map());
+    // Nothing to ask: every simulated city takes reinforcements.
+    WorldPopupCommands::_send_reinforce(tile, context, Value::map());
 }
 
 bool PrivateClientWorldController::heroAttack(const HeroAttackRequest& attack) {

@@ -17,13 +17,13 @@
 #include "game/military/marches/Army.h"
 #include "game/military/marches/MarchSendingScene.h"
 #include "game/military/marches/WorldMapArmy.h"
-#include "game/military/marches/rallies/ReinforceMarchDelegates.h"
 #include "game/military/troops/SyncedCityUnit.h"
 #include "game/rules/calculator/BonusCalculator.h"
 #include "game/world/PublicWorldController.h"
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldScene.h"
 #include "game/world/commands/PveDocCommands.h"
+#include "game/world/screens/WorldScreens.h"
 #include "game/world/tiles/ResourceGatherData.h"
 #include "game/world/tiles/delegates/CreatureTileDelegate.h"
 #include "platform/app/ServerTime.h"
@@ -158,7 +158,7 @@ void PublicWorldController::requestReinforceMarch(const MarchOrder& order) {
                      "Got reinforce march response: ");
 }
 
-void PublicWorldController::requestReinforcement(const WorldMapTileData& tile, const Value& /*context*/) {
+void PublicWorldController::requestReinforcement(const WorldMapTileData& tile, const Value& context) {
     NetController::GetInstance().netRequest({
         .controller = "city",
         .action = "get_reinforcement_availability",
@@ -166,18 +166,20 @@ void PublicWorldController::requestReinforcement(const WorldMapTileData& tile, c
                    {"empire_id", tile.empire_id()},
                    {"city_id", tile.city_id()}},
         .callback =
-            [tile](const Value& answer) {
-                if (answer.number() <= 0) {
-                    Popup::LoadModal("need_embassy_popup.rml");
+            [tile, context](const Value& answer) {
+                const double room = answer.isNumber() ? answer.number() : 0;
+                if (room <= 0) {
+                    Popup::LoadModal(WorldScreens::kNeedEmbassyPopup);
                     return;
                 }
-                if (GlobalsVariant::ENABLE_LINEUP_COMBAT) {
-                    PageView::Push({}, "lineup_overview", {{"tile", tile.values()}});
+                if (GlobalsVariant::Switches().ENABLE_LINEUP_COMBAT) {
+                    PageView::Push({}, WorldScreens::kLineupOverview, {{"tile", tile.values()}});
                     return;
                 }
-                // What the city still takes of troops; the formation shows it and caps the deployment with it.
-                const Ref<WorldScene> world = WorldScene::GetInstance();
-                ReinforceMarchDelegate::Open(world ? world->controller.get() : nullptr, tile, {{"troop", answer}});
+                // The popup shows what the city still takes of troops and goes on to the formation with it.
+                if (const Ref<WorldScene> world = WorldScene::GetInstance())
+                    world->loadMvcTilePopup(WorldScreens::kReinforcePopup,
+                                            {{"tile", tile.values()}, {"context", context}, {"available", room}});
             },
     });
 }

@@ -13,10 +13,12 @@
 #include "game/world/WorldUtils.h"
 #include "game/world/bookmarks/Bookmark.h"
 #include "game/world/commands/PveDocCommands.h"
+#include "game/world/commands/WorldPopupCommands.h"
 #include "game/world/screens/CreatureAttackPopup.h"
 #include "game/world/screens/ScoutConfirmPopup.h"
 #include "platform/app/ServerTime.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace veldrane::WorldScreens {
@@ -50,6 +52,50 @@ private:
                                        Value{{"tile", tile.values()}, {"slot_id", EmpireMissile::DEFAULT_SLOT_ID}});
         });
     }
+};
+
+/// An ally's city that has room for troops: what it still takes, and the way on to the formation.
+class ReinforcePopup final : public View {
+public:
+    static ViewDeclaration Elements() {
+        return {{"target", MVC::TEXT},
+                {"coordinates", MVC::TEXT},
+                {"room", MVC::TEXT},
+                {"reinforce_btn", MVC::TEXT},
+                {"close_btn", MVC::TEXT}};
+    }
+
+private:
+    void onLoad(const Value& params) override {
+        const WorldMapTileData tile(params["tile"_k]);
+        const double room = std::max(0.0, params["available"_k].number());
+        // The owner's name is theirs: it goes in as a value, never as a key or markup.
+        child("target").setText("reinforce_popup_target", {{"name", tile.text("empire_name"_k)}});
+        child("coordinates").setText(Value(WorldUtils::getCoordinateStringByTile(tile)));
+        child("room").setText("reinforce_popup_room", {{"count", NumberFormatter::localize(room)}});
+        child("reinforce_btn").setText(Value("reinforce_popup_send"));
+        const Value context = params["context"_k];
+        child("reinforce_btn").onClick([this, tile, context, room] {
+            close();
+            WorldPopupCommands::_send_reinforce(tile, context, Value{{"troop", room}});
+        });
+        child("close_btn").onClick([this] { close(); });
+    }
+};
+
+/// The city asked to take troops has no room for them: its owner has no embassy, or it is full.
+class NeedEmbassyPopup final : public DocumentController {
+    void onLoad() override {
+        closeOnClick("close");
+        closeOnClick("ok");
+    }
+};
+
+/// The line-up overview page has no content in this deployment: its document is the placeholder page, which binds
+/// nothing of its own.
+class LineupOverviewPlaceholder final : public View {
+public:
+    static ViewDeclaration Elements() { return {}; }
 };
 
 /// One icon that acts when tapped.
@@ -92,11 +138,15 @@ class MarchingTroopPopup final : public DocumentController {
 void Register() {
     MVCView::Register<WorldTilePopup>("world_tile_popup");
     MVCView::Register<AnyIcon>("any_icon");
+    MVCView::Register<ReinforcePopup>(kReinforcePopup);
+    MVCView::Register<LineupOverviewPlaceholder>(kLineupOverview);
     Documents::Register<MarchingTroopPopup>("marchingtroop_popup.rml");
     Documents::Register<CreatureAttackPopup>(CreatureAttackPopup::kDocument);
     Documents::Register<ScoutConfirmPopup>(ScoutConfirmPopup::kDocument);
     Documents::RegisterPlaceholder("tile_effects_popup.rml", "tile_effects_title");
-    Documents::RegisterPlaceholder("need_embassy_popup.rml", "need_embassy_title");
+    Documents::Register<NeedEmbassyPopup>(kNeedEmbassyPopup);
+    // Line-up combat is off in this deployment: its overview page stays a placeholder.
+    Documents::RegisterPlaceholder("v_lineup_overview.rml", "lineup_overview_title");
     Documents::RegisterPlaceholder("player_profile_popup.rml", "player_profile_title");
     Documents::RegisterPlaceholder("mapoverview_icon.rml", "mapoverview_title");
 }

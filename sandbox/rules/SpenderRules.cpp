@@ -182,7 +182,8 @@ constexpr int kMultiplierEventType = 15;
 constexpr double kMultiplierExpiry = 86400;
 
 void showMultiplierChest(Call& call) {
-    if (call.player.isBot())
+    // Only where the content has the chests at all: a kingdom of other content gets no event of them.
+    if (call.player.isBot() || theme(call).isAbsent())
         return;
     const int day = runningScheduleId(call.now);
     const std::string eventKey = std::to_string(900000 + day);

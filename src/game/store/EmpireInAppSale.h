@@ -111,6 +111,13 @@ public:
     int extend() const { return integer("extend"_k); }
     std::optional<double> extend_ends() const { return optionalNumber("extend_ends"_k); }
 
+    /// The banner's active mark, kept by the progression layout: `state` and `stop_time`. Lives with the record.
+    Value animation() const { return field("animation"_k); }
+    void setAnimation(const Value& animation) { write("animation"_k, animation); }
+    double all_claim_starts() const { return number("all_claim_starts"_k); }
+    double reward_window() const { return number("reward_window"_k); }
+    int total_rewards() const { return integer("total_rewards"_k); }
+
     bool isActive() const;
     bool isGiveAway() const { return is_free() == GIVEAWAY; }
     bool isFree() const { return store_id() == FREE_STORE_ID; }

@@ -208,6 +208,14 @@ void PromotionController::showSubscriptionSale(int referrer) {
     GetInstance().showSale(found.empty() ? nullptr : found.front(), referrer, false);
 }
 
+void PromotionController::showFullScreen(std::int64_t fpId) {
+    const Ref<EmpireInAppSale> sale = EmpireInAppSale::Get(fpId);
+    if (!sale)
+        return log::warning("Sale %s is no longer offered", fpId);
+    GetInstance().showSale(sale, BIClientController::GetLastReferrer().value_or(BIClientController::kReferrerSaleIcon),
+                           false);
+}
+
 Markup PromotionController::rasterizeNumber(double amount) {
     return markup("<span class='raster_number'>{}</span>", comma_format(amount));
 }

@@ -58,6 +58,8 @@ public:
     static void ShowSalesByUid(std::string_view itemUid, int referrer);
     /// The store at the best subscription offer, or at its start when none is offered.
     static void showSubscriptionSale(int referrer);
+    /// The sale in the store, in view, with the last referrer.
+    static void showFullScreen(std::int64_t fpId);
     /// The premium amount as the headers draw it.
     static Markup rasterizeNumber(double amount);
     /// Whether a sale holds the screen.

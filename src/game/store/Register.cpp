@@ -8,7 +8,10 @@
 #include "game/store/SalesGotoDestination.h"
 #include "game/store/SalesViewId.h"
 #include "game/store/StoreFrontTab.h"
+#include "game/store/banners/BannerController.h"
+#include "game/store/banners/FavorBanner.h"
 #include "game/store/screens/GoldStorePage.h"
+#include "game/store/screens/SaleViews.h"
 #include "platform/device/ExternalServices.h"
 
 namespace veldrane::StoreFeature {
@@ -22,9 +25,12 @@ void Register() {
     platform::PurchaseService::GetInstance().testStoreUrl = ZRConfig::get("test_store"_k).text();
     PurchasingController::GetInstance();
     PromotionController::GetInstance();
+    BannerController::GetInstance();
+    FavorBanner::RegisterHandlers();
 
     GotoManager::Register<SalesGotoDestination>();
     GoldStorePage::Register();
+    SaleViews::Register();
 }
 
 } // namespace veldrane::StoreFeature

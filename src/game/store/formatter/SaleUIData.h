@@ -10,6 +10,7 @@
 
 namespace veldrane {
 
+class CountDownTimer;
 class EmpireInAppSale;
 
 /// What one sale cell shows, and what runs for it: its layout task, timers and notification observers live here, so
@@ -47,8 +48,9 @@ public:
     ScopedTimer remain_timer;
     ScopedTimer refresh_claim_btn_timer;
     ScopedTimer refresh_sale_timer;
-    ScopedTimer daily_loging_countdown_timer;
-    ScopedTimer meta_reward_countdown_timer;
+    /// Countdowns close themselves at zero and with their document.
+    Ref<CountDownTimer> daily_loging_countdown_timer;
+    Ref<CountDownTimer> meta_reward_countdown_timer;
     Connection on_product_loaded;
     Connection on_sale_redeem;
 };

@@ -10,20 +10,31 @@
 #include "framework/core/tasks/TaskScheduler.h"
 #include "framework/data/StaticData.h"
 #include "framework/engine/Localizator.h"
+#include "framework/ui/views/PageView.h"
+#include "framework/ui/views/ViewModel.h"
 #include "framework/ui/widgets/Toasts.h"
+#include "framework/ui/widgets/timers/CountDownTimer.h"
 #include "game/app/utils/TextUtils.h"
+#include "game/catalogue/display/ContentsDisplay.h"
+#include "game/diagnostics/BIClientController.h"
+#include "game/items/icons/ItemDenom.h"
+#include "game/items/icons/ItemDenomUtils.h"
 #include "game/store/EmpireInAppSale.h"
 #include "game/store/FavorView.h"
+#include "game/store/GoldStoreManager.h"
 #include "game/store/IframeSale.h"
 #include "game/store/PromotionController.h"
 #include "game/store/PurchasingController.h"
+#include "game/store/SaleDisplayUtil.h"
 #include "game/store/SalesData.h"
+#include "game/store/SalesService.h"
 #include "game/store/SalesUtils.h"
 #include "game/store/SalesViewId.h"
 #include "game/store/chests/EmpireSpenderChest.h"
 #include "game/store/formatter/RMLSalesFormatterVariant.h"
 #include "game/store/formatter/SaleFormatUtils.h"
 #include "game/store/formatter/SaleUIData.h"
+#include "game/store/screens/SaleViews.h"
 #include "platform/app/NotificationNames.h"
 #include "platform/app/ServerTime.h"
 #include "platform/app/ZRNotificationCenter.h"
@@ -66,11 +77,6 @@ void setHidden(const Ref<rml::Element>& root, std::string_view id, bool hidden) 
         element->SetClass("hide", hidden);
 }
 
-std::string itemName(std::string_view uid) {
-    const StaticData* item = StaticData::FetchByUID(uid);
-    return item ? localize(item->text("name"_k)) : std::string(uid);
-}
-
 /// Where the cached documents lie. The folder is a content search path, looked at again after each new file.
 std::string cacheFolder() {
     return platform::FileManager::GetInstance().getCacheDirectory() + "/" + std::string(kCacheFolder);
@@ -93,6 +99,22 @@ std::optional<std::string> cachedDocument(const std::string& markup) {
     document +=
         "\n</head>\n<body style=\"height:auto;\">\n" + markup.substr(start, end + 1 - start) + "\n</body>\n</rml>\n";
     return document;
+}
+
+TreasureContents::Options contentsOptions(const SaleUIData& record, int limit, std::string_view stripes) {
+    TreasureContents::Options options;
+    options.limit = static_cast<std::size_t>(limit);
+    options.highlight_contents = record.highlight_contents;
+    for (const std::string& stripe : strings::split(stripes, " "))
+        if (!stripe.empty())
+            options.stripe_classes.push_back(stripe);
+    options.fp_id = record.fp_id;
+    options.callback = [](const Value& saleId) {
+        const std::int64_t fpId = saleId.integer64();
+        return TreasureContents::Impression{.impression_uid = GoldStoreManager::GetInstance().getImpressionUid(fpId),
+                                            .type = static_cast<int>(BIClientController::kTypeGoldStoreShown)};
+    };
+    return options;
 }
 
 void formatClaimToast(const SaleFormatUtils::TextPairs& rule) {
@@ -130,6 +152,8 @@ Claim claimOf(const EmpireInAppSale& sale) {
 }
 
 } // namespace
+
+void formatBulletList(const Ref<rml::Element>& document, const SaleFormatUtils::TextPairs& pairs);
 
 // Records
 
@@ -316,8 +340,11 @@ void formatBuyButton(const Ref<rml::Element>& document, const Ref<EmpireInAppSal
     }
     button->SetClass("debug_sale", record ? record->debug : sale->debug());
     button->RemoveAttribute("onclick");
-    if (FavorView::IsSmallCard(sale->view_id())) {
+    if (FavorView::IsSmallCard(record ? record->view_id : sale->view_id())) {
         button->UnbindEvent("click");
+        const Ref<rml::Element> outer = document->GetFirstChild();
+        if (const Ref<rml::Element> card = outer ? outer->GetFirstChild() : nullptr)
+            card->BindEvent("click", [fpId = sale->fp_id()](rml::Event&) { ContentsDisplay::seeAll(fpId); });
         if (const Ref<rml::Element> area = byId(document, "see_all_area"))
             area->SetProperty("display", "none");
         return;
@@ -348,9 +375,12 @@ void formatBuyButton(const Ref<rml::Element>& document, const Ref<EmpireInAppSal
             formatBuyButton(again, sale, still.get());
         });
     });
+    if (const Ref<SalesService> service = SalesService::GetInstance(); service && service->isSaleMetadataEnabled())
+        button->BindEvent("longpress",
+                          [fpId = sale->fp_id()](rml::Event&) { SaleDisplayUtil::ShowSaleMetadataPopup(fpId); });
 }
 
-void format_contents(const Ref<rml::Element>& document, const SaleUIData& record, bool skipFirst, bool) {
+void format_contents(const Ref<rml::Element>& document, const SaleUIData& record, bool skipFirst, bool hideInfo) {
     const Ref<rml::Element> list = byId(document, "treasure_contents");
     if (!list)
         return;
@@ -360,24 +390,51 @@ void format_contents(const Ref<rml::Element>& document, const SaleUIData& record
     }
     const int limit =
         std::min(static_cast<int>(list->GetNumberAttribute("itemcount", kContentsLimit)), kContentsMaxLimit);
-    const std::vector<std::string> stripes = strings::split(list->GetAttribute("stripeclass"), " ");
+    TreasureContents::Options options = contentsOptions(record, limit, list->GetAttribute("stripeclass"));
+    options.hide_info = hideInfo;
     list->RemoveAllChildren();
-    int shown = 0;
-    bool first = true;
-    for (const Value& entry : record.sale->getOrderedContents().items()) {
-        if (std::exchange(first, false) && skipFirst)
-            continue;
-        if (shown == limit)
-            break;
-        const std::string stripe =
-            stripes.empty() ? std::string() : stripes[static_cast<std::size_t>(shown) % stripes.size()];
-        list->AppendChildFromRML(
-            markup("<div class='treasure_cell {}'><span class='amount'>{}</span> {}</div>", stripe,
-                   Utils::comma_format_with_type(entry["amount"_k].number(), false, entry["uid"_k].text()),
-                   itemName(entry["uid"_k].text())));
-        ++shown;
-    }
+    TreasureContents::Contents contents = TreasureContents::FromValue(record.sale->getOrderedContents());
+    if (skipFirst && !contents.empty())
+        contents.erase(contents.begin());
+    ContentsDisplay::renderTreasureGoldStoreContents(contents, options, *list);
     list->SetProperty("display", "block");
+}
+
+void format_default_reward_info(const SaleUIData& record, const Ref<rml::Element>& document, std::string_view artId,
+                                bool hideSibling) {
+    double amount = 1;
+    std::string uid;
+    const Ref<rml::Element> art = byId(document, artId);
+    if (art && record.contents.isList()) {
+        if (record.contents.size() > 0) {
+            const Value first = record.contents.at(0);
+            uid = first["uid"_k].text();
+            amount = first["amount"_k].number();
+            if (const std::optional<std::string> image = ItemDenomUtils::GetImageUrlByUid(uid)) {
+                art->SetAttribute("src", *image);
+                if (const Ref<rml::Element> sibling = art->GetPreviousSibling(); sibling && hideSibling)
+                    sibling->AddClass("hide");
+            } else {
+                log::error("Formatting medium/small card/progression %s. Image for static item %s cannot be found!",
+                           record.fp_id, uid);
+            }
+        } else {
+            log::error("Formatting medium/small/progression card %s. Sale content is empty!", record.fp_id);
+        }
+    }
+    if (const Ref<rml::Element> volume = byId(document, "art_volume_text")) {
+        if (amount > 1) {
+            volume->RemoveProperty("visibility");
+            volume->SetInnerText(Utils::comma_format_with_type(amount, false, uid));
+        } else {
+            volume->SetProperty("visibility", "hidden");
+        }
+    }
+}
+
+void formatMediumSaleCards(const Ref<rml::Element>& document, const SaleUIData& record) {
+    if (FavorView::IsMediumCard(record.view_id) || FavorView::IsSmallCard(record.view_id))
+        format_default_reward_info(record, document, "center_art_shared", true);
 }
 
 void FormatLimitText(const Ref<rml::Element>& document, double limit) {
@@ -401,6 +458,7 @@ void Format(const Ref<rml::Element>& document, SaleUIData& record) {
         header->SetInnerRML(PromotionController::rasterizeNumber(record.favor));
     setText(document, "gold_value", localize("sales_worth_of_items", {{"amount", comma_format(record.gold_value)}}));
     setText(document, "raw_gold_value", NumberFormatter::localize(record.raw_gold_value));
+    formatMediumSaleCards(document, record);
     formatPrice(document, *sale);
     FormatLimitText(document, sale->remaining());
     const Weak<rml::Element> weakDocument(document.get());
@@ -409,8 +467,15 @@ void Format(const Ref<rml::Element>& document, SaleUIData& record) {
             if (const Ref<rml::Element> root = weakDocument.lock())
                 formatPrice(root, *sale);
         });
-    if (const Ref<rml::Element> area = byId(document, "see_all_area"))
+    if (const Ref<rml::Element> area = byId(document, "see_all_area")) {
+        if (record.see_all) {
+            if (const Ref<rml::Element> seeAll = byId(document, "see_all_btn")) {
+                seeAll->RemoveAttribute("onclick");
+                seeAll->BindEvent("click", [fpId = record.fp_id](rml::Event&) { ContentsDisplay::seeAll(fpId); });
+            }
+        }
         area->SetProperty("display", record.see_all ? "block" : "none");
+    }
     updateTime(document, record);
     const Weak<SaleUIData> weakRecord(&record);
     record.remain_timer = make<ZRTimer>(1, true, [weakDocument, weakRecord] {
@@ -425,21 +490,46 @@ void Format(const Ref<rml::Element>& document, SaleUIData& record) {
     const SaleFormatUtils::TextPairs pairs = SaleFormatUtils::ParseSaleTextPairs(sale->text_pairs());
     const Value ordered = sale->getOrderedContents();
     const Value first = ordered.size() > 0 ? ordered.at(0) : Value();
-    if (const auto title = pairs.find("sale_text_title"); title != pairs.end() && byId(document, "sale_text_title"))
+    if (const auto title = pairs.find("sale_text_title"); title != pairs.end() && byId(document, "sale_text_title")) {
         setText(document, "sale_text_title",
                 localize(title->second, {{"count", comma_format(first["amount"_k].number())}}));
+        if (const Ref<rml::Element> icon = byId(document, "title_item_icon"))
+            icon->SetInnerRML(ItemDenom::GenerateRML(first["uid"_k].text(), ItemDenom::NO_BG));
+    }
     for (const char* id : {"sale_text_subtitle", "sale_text_subtitle_2"})
         if (const auto subtitle = pairs.find(id); subtitle != pairs.end() && byId(document, id))
             setText(
                 document, id,
                 localize(subtitle->second, {{"gold_value", NumberFormatter::abbreviateNum(record.gold_value)},
                                             {"bonus_amount", NumberFormatter::abbreviateNum(record.bonus_amount)}}));
-    if (!pairs.contains("sale_list_title"))
-        if (const Ref<rml::Element> info = byId(document, "info_list_container"))
-            info->SetClassNames("hide");
+    if (const auto listTitle = pairs.find("sale_list_title"); listTitle != pairs.end()) {
+        if (const Ref<rml::Element> info = byId(document, "info_title"))
+            info->SetLocalizedText(listTitle->second);
+        formatBulletList(document, pairs);
+    } else if (const Ref<rml::Element> info = byId(document, "info_list_container")) {
+        info->SetClassNames("hide");
+    }
     format_contents(document, record, false, record.hide_info);
     setBonusValues(document, record);
     formatBuyButton(document, sale, &record);
+    if (const Ref<rml::Element> preview = byId(document, "daily_login_preview_button"))
+        ContentsDisplay::SetupPreviewBtn(sale->optionalText("preview_uid"_k), *preview);
+    if (record.contents.isList())
+        ContentsDisplay::renderDailyLoginPreviewGoldStoreLayout(*document,
+                                                                TreasureContents::FromValue(record.contents));
+}
+
+void formatBulletList(const Ref<rml::Element>& document, const SaleFormatUtils::TextPairs& pairs) {
+    const Ref<rml::Element> list = byId(document, "simple_bulletlist");
+    const Ref<ViewModel> model = list ? PageView::BindView(list, "simple_bulletlist") : nullptr;
+    const Ref<SaleViews::SimpleBulletList> view = model ? model->view<SaleViews::SimpleBulletList>() : nullptr;
+    if (!view)
+        return;
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i <= pairs.size(); ++i)
+        if (const auto line = pairs.find("sale_list_" + std::to_string(i)); line != pairs.end())
+            lines.push_back(line->second);
+    view->setLines(lines);
 }
 
 Ref<rml::Document> RenderAndFormat(const Ref<rml::Element>& cell, SaleUIData& record) {
@@ -448,22 +538,42 @@ Ref<rml::Document> RenderAndFormat(const Ref<rml::Element>& cell, SaleUIData& re
         document = cell ? cell->GetContentDocument() : nullptr;
     else if (record.view_rml)
         document = Render(cell, *record.view_rml);
-    if (!document)
-        return {};
+    if (!document || !record.sale)
+        return document;
+    record.scheduler.cancel();
     const Weak<rml::Element> weakCell(cell.get());
     const Weak<SaleUIData> weakRecord(&record);
     const Weak<rml::Document> weakDocument(document.get());
     record.scheduler = TaskScheduler::GetInstance().spawn([weakCell, weakRecord, weakDocument] {
         const Ref<rml::Element> target = weakCell.lock();
         const Ref<rml::Document> filled = weakDocument.lock();
-        if (!target || !filled)
+        const Ref<SaleUIData> held = weakRecord.lock();
+        if (!target || !filled || !held)
             return;
+        const std::string& layout = held->template_id.value_or("");
+        if (layout == "fixed_size_sale" || layout == "medium_card" || layout == "progression") {
+            const Ref<rml::Element> parent = target->GetParentNode();
+            if (const Ref<rml::Element> grand = parent ? parent->GetParentNode() : nullptr)
+                grand->SetProperty("margin-top",
+                                   numberToText((grand->GetClientHeight() - parent->GetClientHeight()) / 2) + "px");
+        }
         if (target->HasLocalProperty("width"))
             filled->SetProperty("width", numberToText(target->GetClientWidth()) + "px");
         if (target->HasLocalProperty("height"))
             filled->SetProperty("height", numberToText(target->GetClientHeight()) + "px");
     });
+    SalesViewId::FormatSale(record.sale->view_id(), document, cell);
+    SalesViewId::FormatDynamicElements(document, *record.sale);
     Format(document, record);
+    FormatMVCElements(document, record.sale);
+    if (record.template_id == "anchor_sale")
+        formatGoldStoreSale(document, record);
+    if (record.template_id == "daily_deal_banner") {
+        AddInfoButton(document, *record.sale);
+        AddHypeVideoButton(document);
+        const SalesViewId* view = SalesViewId::GetByViewId(record.sale->view_id());
+        FormatHeroInfo(document, *record.sale, view ? view->top_prefab() : std::string());
+    }
     return document;
 }
 
@@ -475,8 +585,9 @@ void BuyInAppSale(std::int64_t fpId, const std::string& voucherVersion) {
 
 void Clear(const Ref<rml::Element>& cell, SaleUIData& record) {
     record.scheduler.cancel();
-    record.daily_loging_countdown_timer.cancel();
-    record.meta_reward_countdown_timer.cancel();
+    for (Ref<CountDownTimer>* countdown : {&record.daily_loging_countdown_timer, &record.meta_reward_countdown_timer})
+        if (const Ref<CountDownTimer> running = std::exchange(*countdown, nullptr))
+            running->close();
     record.refresh_sale_timer.cancel();
     record.remain_timer.cancel();
     record.refresh_claim_btn_timer.cancel();

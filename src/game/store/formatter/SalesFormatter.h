@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,7 +12,12 @@
 namespace veldrane {
 
 class EmpireInAppSale;
+class ProgressBar;
 class SaleUIData;
+class Watcher;
+namespace platform {
+struct Notification;
+}
 namespace rml {
 class Document;
 class Element;
@@ -42,11 +48,56 @@ void setBonusValues(const Ref<rml::Element>& document, const SaleUIData& record)
 /// `record` is absent when a layout formats the button of the sale record itself.
 void formatBuyButton(const Ref<rml::Element>& document, const Ref<EmpireInAppSale>& sale, SaleUIData* record);
 void format_contents(const Ref<rml::Element>& document, const SaleUIData& record, bool skipFirst, bool hideInfo);
+/// The first item's art and amount in the element `artId`.
+void format_default_reward_info(const SaleUIData& record, const Ref<rml::Element>& document, std::string_view artId,
+                                bool hideSibling);
+void formatMediumSaleCards(const Ref<rml::Element>& document, const SaleUIData& record);
 void FormatLimitText(const Ref<rml::Element>& document, double limit);
 bool ShouldHideTimer(const EmpireInAppSale* sale);
 /// The cell of a rendered template: its document, filled.
 Ref<rml::Document> RenderAndFormat(const Ref<rml::Element>& cell, SaleUIData& record);
 void BuyInAppSale(std::int64_t fpId, const std::string& voucherVersion);
+/// The contents as one of the views "full_screen_sale_contents" or "horizontal_sale_contents", when the document
+/// holds its element.
+void FormatMVCElements(const Ref<rml::Element>& document, const Ref<EmpireInAppSale>& sale);
+void AddInfoButton(const Ref<rml::Element>& document, const EmpireInAppSale& sale);
+/// No hype video is offered.
+void AddHypeVideoButton(const Ref<rml::Element>& document);
+/// The hero that the pair "banner_image" names, with its best benefits.
+void FormatHeroInfo(const Ref<rml::Element>& document, const EmpireInAppSale& sale, std::string_view topPrefab);
+
+/// A card of the gem store, or the card part of an anchor sale.
+void formatGoldStoreSale(const Ref<rml::Element>& element, SaleUIData& record);
+/// Two sales to a page: the dot of page p is the child 2p of "dots_container".
+void formatHorizontalScrollPageDots(const Ref<rml::Element>& tab);
+/// The rewards fly from `source` when the notice is the redeem of that sale.
+void animate_sale_redeem(const platform::Notification& notice, std::int64_t fpId, const Ref<rml::Element>& source);
+
+/// `percentage` from 0 to 1 of the way to the next milestone; `completed` once every milestone is done.
+struct StreakProgress {
+    double percentage = 0;
+    bool completed = false;
+};
+/// What the bar shows at that progress: a head start of `MISC`/`IAP_STREAK_FAKE` percent at 0.
+double StreakBarShown(double percentage);
+/// The bar belongs to the caller. Empty without an element.
+std::shared_ptr<ProgressBar> FormatStreakBar(const Ref<rml::Element>& element, const StreakProgress& data);
+/// `tabNames` maps a store tab's name to its position; choosing a tab sets `selected` on `tabState`.
+void formatMetaRewardSale(const Ref<rml::Element>& element, SaleUIData& record, const Ref<Watcher>& tabState,
+                          const Value& tabNames);
+/// The last tab state that a meta-reward sale was formatted with.
+Ref<Watcher> LastTabState();
+
+/// One node of a progression chain; `index` from 1, the banner first.
+void formatProgressionSaleContents(const Ref<rml::Element>& cell, SaleUIData& record, int index, int salesCount);
+void FormatProgressionSaleButton(const Ref<rml::Element>& document, const Ref<EmpireInAppSale>& sale);
+/// The claim state that a node shows: a locked one is measured again against its rule.
+int EffectiveProgressionState(const EmpireInAppSale& sale);
+
+/// A daily-login sale in another list, through its own view document.
+void formatDailyLoginSale(const Ref<rml::Element>& element, SaleUIData& record);
+/// The card "card" of a pack in the store's daily-login tab.
+void formatDailyLoginCard(const Ref<rml::Element>& element, SaleUIData& record);
 
 /// Release what formatting the cell set up, and empty it.
 void Clear(const Ref<rml::Element>& cell, SaleUIData& record);

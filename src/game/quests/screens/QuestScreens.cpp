@@ -244,10 +244,19 @@ private:
 
     void onLoad(const Value& params) override {
         Markup loot;
-        for (const auto& [uid, amount] : params["loot"_k].fields()) {
+        const auto add = [&loot](std::string_view uid, double amount) {
             const StaticData* item = StaticData::FetchByUID(uid);
             loot += markup("<div class='collect_item'><img src='{}'/><span>x{}</span></div>",
-                           item ? item->getImage() : std::string(), NumberFormatter::abbreviateNum(amount.number()));
+                           item ? item->getImage() : std::string(), NumberFormatter::abbreviateNum(amount));
+        };
+        // A map of uid to amount, or a sale's list of entries.
+        const Value given = params["loot"_k];
+        if (given.isList()) {
+            for (const Value& entry : given.items())
+                add(entry["uid"_k].view(), entry["amount"_k].number());
+        } else {
+            for (const auto& [uid, amount] : given.fields())
+                add(uid, amount.number());
         }
         child("loot").setMarkup(loot);
         _timer = make<ZRTimer>(kSeconds, guard([this] { close(); }));

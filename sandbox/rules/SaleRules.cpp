@@ -1,4 +1,5 @@
 #include "base/Json.h"
+#include "base/Numbers.h"
 #include "base/Strings.h"
 #include "sandbox/TestStore.h"
 #include "sandbox/game/Player.h"
@@ -15,7 +16,12 @@ namespace {
 constexpr const char* kSaleClass = "empireinappsale";
 constexpr int kStatusActive = 1;
 constexpr int kFreeStoreId = 1;
+constexpr int kProgressionLocked = 1;
+constexpr int kProgressionUnlocked = 2;
 constexpr int kProgressionClaimed = 3;
+constexpr int kBundledProgression = 2;
+constexpr int kBundledDailyLogin = 3;
+constexpr double kDay = 86400;
 constexpr std::string_view kFavorUid = "cur_favor";
 
 /// The record of one offer of the content as a new player first sees it, or as a renewed cycle begins.
@@ -47,7 +53,8 @@ Value freshSale(const Value& offer, double now) {
                   {"contents", offer["contents"]}};
     if (every > 0)
         sale.set("ends", now + duration);
-    for (const char* field : {"optin_sale", "claim_status", "enable_rule", "free_claim_rule"})
+    for (const char* field : {"optin_sale", "claim_status", "enable_rule", "free_claim_rule", "total_rewards",
+                              "reward_window", "slash_price_multiplier", "schedule_id", "preview_reward"})
         if (offer[field].isPresent())
             sale.set(field, offer[field]);
     return sale;
@@ -140,6 +147,167 @@ void checkReceipt(Call& call, const TestStore& store, const Value& sale) {
     used.set(receipt->transaction_id, call.now);
 }
 
+/// A player's measure that a progression rule names: the stronghold's level, the VIP level, the power, or the level
+/// of a building or research named after the dot. Anything else measures 0.
+double metric(const Call& call, std::string_view name) {
+    const std::size_t dot = name.find('.');
+    const std::string category(name.substr(0, dot));
+    const std::string uid = dot == std::string_view::npos ? std::string() : std::string(name.substr(dot + 1));
+    const auto highestBuilding = [&call](const std::string& buildingUid) {
+        const Value id = call.row("Building", "uid", buildingUid)["id"];
+        double level = 0;
+        for (const auto& [key, building] : call.player.records("building").fields())
+            if (building["building_id"] == id && building["action"] != "build")
+                level = std::max(level, building["level"].number());
+        return level;
+    };
+    if (category == "player_level")
+        return highestBuilding("building_u_stronghold");
+    if (category == "buildings")
+        return highestBuilding(uid);
+    if (category == "vip_level") {
+        for (const auto& [key, vip] : call.player.records("UserVip").fields())
+            return vip["vip_level"].number();
+        return 0;
+    }
+    if (category == "power") {
+        for (const auto& [key, empire] : call.player.records("empire").fields())
+            return empire["power"].number();
+        return 0;
+    }
+    if (category == "research") {
+        const Value id = call.row("Research", "uid", uid)["id"];
+        for (const auto& [key, research] : call.player.records("research").fields())
+            if (research["research_id"] == id || key == id.text())
+                return research["level"].number();
+    }
+    return 0;
+}
+
+/// Every "metric:value" of the rule is reached.
+bool ruleMet(const Call& call, std::string_view rule) {
+    for (const std::string_view entry : strings::split(rule, ",")) {
+        const std::size_t colon = entry.find(':');
+        if (strings::trim(entry).empty())
+            continue;
+        const std::string_view name = strings::trim(entry.substr(0, colon));
+        const double needed = colon == std::string_view::npos
+                                  ? 0
+                                  : safenumber(Value(std::string(strings::trim(entry.substr(colon + 1)))));
+        if (metric(call, name) < needed)
+            return false;
+    }
+    return true;
+}
+
+bool isFirstOfChain(const Value& sale) {
+    return sale["optin_sale"].integer() == 0 || sale["optin_sale"] == sale["fp_id"];
+}
+
+/// A chain's banner is bought once its enable rule is met; a reward node is claimed once its own rule is met and its
+/// chain is active.
+void checkProgressionClaim(Call& call, const Value& sale) {
+    if (isFirstOfChain(sale)) {
+        require(ruleMet(call, sale["enable_rule"].text()), "sale_error_locked");
+        return;
+    }
+    const Value banner = call.player.record(kSaleClass, sale["optin_sale"].text());
+    require(banner.isPresent() && banner["claim_status"].integer() == kProgressionClaimed, "sale_error_not_activated");
+    require(sale["claim_status"].integer() != kProgressionClaimed, "sale_error_claimed");
+    require(ruleMet(call, sale["free_claim_rule"].text()), "sale_error_locked");
+}
+
+/// Once a chain's banner is bought, each node whose rule is met is unlocked for claiming.
+void unlockChain(Call& call, const Value& banner) {
+    for (const auto& [key, node] : call.player.records(kSaleClass).fields()) {
+        if (node["optin_sale"] != banner["fp_id"] || isFirstOfChain(node) ||
+            node["claim_status"].integer() == kProgressionClaimed)
+            continue;
+        const int state = ruleMet(call, node["free_claim_rule"].text()) ? kProgressionUnlocked : kProgressionLocked;
+        if (node["claim_status"].integer() != state)
+            call.player.set(kSaleClass, key, {{"claim_status", state}});
+    }
+}
+
+std::string dayKey(const Value& optIn, int day) {
+    return std::to_string(optIn["fp_id"].integer64() * 100 + day);
+}
+
+/// The pack's free sale of the window that now runs, made when its window begins.
+void offerDailyReward(Call& call, const Value& optIn) {
+    const double starts = optIn["all_claim_starts"].number();
+    const double ends = optIn["all_claim_ends"].number();
+    const double window = optIn["reward_window"].number() > 0 ? optIn["reward_window"].number() : kDay;
+    if (call.now < starts || call.now >= ends)
+        return;
+    const int day = static_cast<int>(std::floor((call.now - starts) / window)) + 1;
+    const std::string key = dayKey(optIn, day);
+    if (call.player.record(kSaleClass, key) || call.player.notes()["daily_claimed"][key])
+        return;
+    const Value rewards = call.row("InAppSaleOffer", "id", optIn["fp_id"])["daily_rewards"];
+    const Value contents = rewards.isList() && rewards.size() > 0
+                               ? rewards.at(static_cast<std::size_t>(day - 1) % rewards.size())
+                               : optIn["contents"];
+    const double windowStart = starts + (day - 1) * window;
+    Value sale = freshSale(optIn, call.now);
+    sale.set("fp_id", std::stoll(key));
+    sale.set("store_id", kFreeStoreId);
+    sale.set("is_free", 2);
+    sale.set("remaining", 1);
+    sale.set("optin_sale", optIn["fp_id"]);
+    sale.set("view_order", optIn["view_order"].number() + day);
+    sale.set("claim_starts", windowStart);
+    sale.set("starts", windowStart);
+    sale.set("expires", std::min(windowStart + window, ends));
+    sale.set("all_claim_starts", starts);
+    sale.set("all_claim_ends", ends);
+    sale.set("contents", Value::list({contents.isList() ? contents.at(0) : contents}));
+    call.player.set(kSaleClass, key, sale);
+}
+
+/// A daily reward is claimed in its own window, once; an opt-in purchase starts the pack, or extends it while it runs.
+void checkDailyClaim(Call& call, const Value& sale) {
+    if (isFirstOfChain(sale))
+        return;
+    require(sale["claim_starts"].number() <= call.now && call.now < sale["all_claim_ends"].number(),
+            "sale_error_unavailable");
+}
+
+void startDailyPack(Call& call, const std::string& key, const Value& optIn) {
+    const double days = optIn["total_rewards"].number() > 0 ? optIn["total_rewards"].number() : 7;
+    const double window = optIn["reward_window"].number() > 0 ? optIn["reward_window"].number() : kDay;
+    const bool running = optIn["extend"].integer() == 1 && optIn["all_claim_ends"].number() > call.now;
+    const double starts = running ? optIn["all_claim_starts"].number() : call.now;
+    const double ends = (running ? optIn["all_claim_ends"].number() : call.now) + days * window;
+    call.player.set(kSaleClass, key,
+                    {{"extend", 1},
+                     {"remaining", 1},
+                     {"can_buy", true},
+                     {"all_claim_starts", starts},
+                     {"all_claim_ends", ends},
+                     {"extend_ends", ends},
+                     {"expires", ends}});
+    offerDailyReward(call, call.player.record(kSaleClass, key));
+}
+
+/// A day's sale goes when its window ends, and the next window's comes.
+void offerDailyRewardsOnTick(Call& call) {
+    std::vector<std::string> over;
+    std::vector<Value> packs;
+    for (const auto& [key, sale] : call.player.records(kSaleClass).fields()) {
+        if (sale["is_bundled"].integer() != kBundledDailyLogin)
+            continue;
+        if (!isFirstOfChain(sale) && sale["expires"].number() <= call.now)
+            over.push_back(std::string(key));
+        else if (isFirstOfChain(sale) && sale["extend"].integer() == 1)
+            packs.push_back(sale);
+    }
+    for (const std::string& key : over)
+        call.player.remove(kSaleClass, key);
+    for (const Value& pack : packs)
+        offerDailyReward(call, pack);
+}
+
 Value redeem(Call& call, const TestStore& store) {
     const std::string key = call.text("fp_id");
     const Value sale = call.player.record(kSaleClass, key);
@@ -148,6 +316,11 @@ Value redeem(Call& call, const TestStore& store) {
     require(sale["status"].integer() == kStatusActive && sale["remaining"].number() > 0 && running,
             "sale_error_unavailable");
     require(call.params["voucher_version"].text() == sale["voucher_version"].text(), "sale_error_changed");
+    const int kind = sale["is_bundled"].integer();
+    if (kind == kBundledProgression)
+        checkProgressionClaim(call, sale);
+    if (kind == kBundledDailyLogin)
+        checkDailyClaim(call, sale);
     if (sale["store_id"].integer() != kFreeStoreId)
         checkReceipt(call, store, sale);
     grantContents(call, sale);
@@ -156,9 +329,20 @@ Value redeem(Call& call, const TestStore& store) {
     Value change = {{"remaining", left}};
     if (left <= 0)
         change.set("can_buy", false);
-    if (sale["is_bundled"].integer() > 0)
+    if (kind == kBundledProgression)
         change.set("claim_status", kProgressionClaimed);
+    const bool startsPack = kind == kBundledDailyLogin && isFirstOfChain(sale);
+    if (kind == kBundledDailyLogin && !startsPack) {
+        Value claimed = call.player.notes()["daily_claimed"];
+        if (!claimed.isTable())
+            call.player.notes().set("daily_claimed", claimed = Value::map());
+        claimed.set(key, true);
+    }
     call.player.set(kSaleClass, key, change);
+    if (kind == kBundledProgression && isFirstOfChain(sale))
+        unlockChain(call, call.player.record(kSaleClass, key));
+    if (startsPack)
+        startDailyPack(call, key, call.player.record(kSaleClass, key));
     call.player.pushEvent("EVENT_SALES_SYNC_COMPLETE", {{"withContextual", 0}});
     return {{"fp_id", sale["fp_id"]},
             {"remaining", left},
@@ -169,6 +353,7 @@ Value redeem(Call& call, const TestStore& store) {
 
 void addSaleRules(Rules& rules) {
     rules.onTick.push_back(offerSalesOnTick);
+    rules.onTick.push_back(offerDailyRewardsOnTick);
     rules.actions["sync/get"] = [sendClasses = rules.actions.at("sync/get")](Call& call) {
         if (asksForSales(call) && !call.player.notes()["sales_offered"]) {
             call.player.notes().set("sales_offered", true);

@@ -16,6 +16,7 @@
 #include "platform/app/ServerTime.h"
 #include "platform/app/ZRNotificationCenter.h"
 #include "platform/device/ExternalServices.h"
+#include "platform/rml/Document.h"
 #include "support/PlainPlayer.h"
 #include "support/Records.h"
 #include "support/Screen.h"
@@ -51,6 +52,15 @@ protected:
         for (const Value& entry : record.get("sales_list"_k).items())
             ids.push_back(entry["sale"_k].as<EmpireInAppSale>()->fp_id());
         return ids;
+    }
+
+    /// A text of the sale's own document in the store's list.
+    std::string saleText(std::int64_t fpId, std::string_view id) {
+        const Ref<rml::Element> cell = screen.find("sale_" + std::to_string(fpId));
+        const Ref<rml::Element> frame = cell ? cell->GetFirstChild() : nullptr;
+        const Ref<rml::Document> document = frame ? frame->GetContentDocument() : nullptr;
+        const Ref<rml::Element> element = document ? document->GetElementById(id) : nullptr;
+        return element ? element->GetInnerText() : std::string("(none)");
     }
 
     TestClient client{{.game = true}};
@@ -109,6 +119,7 @@ TEST_F(StoreScreensTest, TheStoreReplacesTheSceneAndItsBackPressReturnsToIt) {
     const Ref<rml::Document> page = SalesGotoDestination::OpenGoldStore({{"referrer", 2}});
     ASSERT_TRUE(page);
     EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), GoldStoreScene::kName);
+    client.frame();
     EXPECT_TRUE(screen.find("sale_1"));
     EXPECT_FALSE(SalesGotoDestination::OpenGoldStore({})) << "a second opening reloads nothing";
     EXPECT_EQ(badges, 2);
@@ -175,14 +186,15 @@ TEST_F(StoreScreensTest, ARenewingSaleCountsDownOverItsExpiryAndAnEndedOneLeaves
     SceneManager::GetInstance().addScene(make<SceneBase>("Plain"));
     SceneManager::GetInstance().setActiveScene("Plain");
     ASSERT_TRUE(SalesGotoDestination::OpenGoldStore({}));
-    EXPECT_EQ(screen.text("sale_1_time"), "00:10");
+    client.frame();
+    EXPECT_EQ(saleText(1, "countdown_time"), "00:10");
     EXPECT_TRUE(screen.find("sale_2"));
 
     client.advance(12);
     EXPECT_FALSE(screen.find("sale_2")) << "the ended sale left the list";
     ASSERT_TRUE(screen.find("sale_1"));
     // At its expiry the client runs one cycle ahead until the server says otherwise.
-    EXPECT_EQ(screen.text("sale_1_time"), "01:58");
+    EXPECT_EQ(saleText(1, "countdown_time"), "01:58");
 }
 
 TEST_F(StoreScreensTest, TheSubscriptionOfferOpensTheStoreAtTheBestSubscriptionSale) {

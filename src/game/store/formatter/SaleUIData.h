@@ -53,6 +53,9 @@ public:
     Ref<CountDownTimer> meta_reward_countdown_timer;
     Connection on_product_loaded;
     Connection on_sale_redeem;
+
+    /// What list markup reads of the record.
+    Value getField(Key key) const override;
 };
 
 } // namespace veldrane

@@ -1,0 +1,283 @@
+#include "game/store/screens/ComSalesList.h"
+
+#include "framework/data/Watcher.h"
+#include "framework/ui/documents/scripts/ScriptFunction.h"
+#include "game/store/EmpireInAppSale.h"
+#include "game/store/FavorView.h"
+#include "game/store/GoldStoreManager.h"
+#include "game/store/formatter/SaleUIData.h"
+#include "game/store/formatter/SalesFormatter.h"
+#include "platform/app/ZRNotificationCenter.h"
+#include "platform/rml/Element.h"
+
+namespace veldrane {
+
+namespace {
+
+constexpr std::string_view kSaleViewChanged = "SaleViewIdIsChanged";
+constexpr std::string_view kStreakBar = "streak_bar";
+
+Ref<rml::Element> holderElement(const Value& holder) {
+    return holder["elem"_k].as<rml::Element>();
+}
+
+Ref<SaleUIData> recordOf(const Value& value) {
+    return value.as<SaleUIData>();
+}
+
+bool isStreakBar(const SaleUIData& record) {
+    return record.template_id == kStreakBar;
+}
+
+} // namespace
+
+ComSalesList::ComSalesList()
+    : RMLComponent({{"sales", ARG_REQUIRED},
+                    {"show_streak_bar", ARG_OPTIONAL},
+                    {"on_sale_visible", ARG_OPTIONAL},
+                    {"is_fixed_size", ARG_OPTIONAL},
+                    {"tab_state", ARG_OPTIONAL},
+                    {"tab_names", ARG_OPTIONAL},
+                    {"store_template_branch", ARG_OPTIONAL}}) {}
+
+void ComSalesList::onBind() {
+    _viewObserver =
+        ZRNotificationCenter::GetInstance().addObserver(kSaleViewChanged, [this](const platform::Notification& notice) {
+            if (_updated)
+                onViewChanged(notice.userInfo["view_id"_k].text());
+        });
+}
+
+void ComSalesList::onUnbind() {
+    _viewObserver.disconnect();
+    release();
+    RMLComponent::onUnbind();
+}
+
+void ComSalesList::release() {
+    _salesListener.disconnect();
+    _classListener.disconnect();
+    _entries.clear();
+    _viewGroups.clear();
+    if (_records) {
+        for (const Value& each : _records->items())
+            if (const Ref<SaleUIData> record = recordOf(each))
+                SalesFormatter::Clear(nullptr, *record);
+        _records->clear();
+    }
+}
+
+void ComSalesList::onUpdate() {
+    release();
+    _args = getArgs();
+    if (!_records)
+        _records = make<Watcher>(Value::list());
+    if (const Ref<Watcher> watched = _args["sales"_k].as<Watcher>())
+        _salesListener = watched->addListener([this](const Watcher::Change&) { readEntries(); });
+    _classListener = EmpireInAppSale::_addClassListener([this] {
+        // A listed sale whose record changed is formatted anew in its place; one that went leaves.
+        std::vector<std::int64_t> gone;
+        for (const auto& [fpId, entry] : _entries) {
+            if (!EmpireInAppSale::Get(fpId))
+                gone.push_back(fpId);
+            else
+                input(entry);
+        }
+        for (const std::int64_t fpId : gone)
+            removeEntry(fpId);
+    });
+    readEntries();
+    if (_args["show_streak_bar"_k].truthy()) {
+        Ref<SaleUIData> bar = make<SaleUIData>();
+        bar->template_id = std::string(kStreakBar);
+        place(bar);
+    }
+    _updated = true;
+    bindNames();
+}
+
+void ComSalesList::readEntries() {
+    const Value sales = _args["sales"_k];
+    std::map<std::int64_t, Value> wanted;
+    const auto take = [&wanted](const Value& entry) {
+        if (const Ref<EmpireInAppSale> sale = entry["sale"_k].as<EmpireInAppSale>())
+            wanted[sale->fp_id()] = entry;
+    };
+    if (const Ref<Watcher> watched = sales.as<Watcher>())
+        for (const Value& entry : watched->items())
+            take(entry);
+    else
+        for (const Value& entry : sales.items())
+            take(entry);
+    std::vector<std::int64_t> gone;
+    for (const auto& [fpId, entry] : _entries)
+        if (!wanted.contains(fpId))
+            gone.push_back(fpId);
+    for (const std::int64_t fpId : gone)
+        removeEntry(fpId);
+    for (const auto& [fpId, entry] : wanted)
+        input(entry);
+}
+
+void ComSalesList::input(const Value& entry) {
+    const Ref<EmpireInAppSale> sale = entry["sale"_k].as<EmpireInAppSale>();
+    if (!sale)
+        return;
+    const std::int64_t fpId = sale->fp_id();
+    _entries[fpId] = entry;
+    _viewGroups[sale->view_id()][fpId] = entry;
+    if (ExcludeFirstProgressionSale && FavorView::IsFirstProgressionSale(*sale))
+        return removeEntry(fpId);
+    Ref<SaleUIData> record = SalesFormatter::FormatSaleUIData(sale, _args["is_fixed_size"_k].truthy());
+    record->ui_index = entry["ui_index"_k].integer();
+    place(record);
+}
+
+void ComSalesList::removeEntry(std::int64_t fpId) {
+    const auto found = _entries.find(fpId);
+    if (found == _entries.end())
+        return;
+    const int position = found->second["ui_index"_k].integer();
+    for (auto& [viewId, group] : _viewGroups)
+        group.erase(fpId);
+    _entries.erase(found);
+    for (std::size_t i = 0; i < _records->size(); ++i) {
+        const Ref<SaleUIData> record = recordOf(_records->at(i));
+        if (record && !isStreakBar(*record) && record->ui_index == position && record->fp_id == fpId) {
+            SalesFormatter::Clear(nullptr, *record);
+            _records->remove(i);
+            return;
+        }
+    }
+}
+
+void ComSalesList::place(const Ref<SaleUIData>& record) {
+    // The streak bar leads; the sales follow by position, one record to a position.
+    std::size_t at = 0;
+    for (; at < _records->size(); ++at) {
+        const Ref<SaleUIData> there = recordOf(_records->at(at));
+        if (!there)
+            continue;
+        if (isStreakBar(*record)) {
+            if (isStreakBar(*there))
+                return _records->setAt(at, record);
+            break;
+        }
+        if (isStreakBar(*there))
+            continue;
+        if (there->ui_index == record->ui_index) {
+            SalesFormatter::Clear(nullptr, *there);
+            return _records->setAt(at, record);
+        }
+        if (there->ui_index > record->ui_index)
+            break;
+    }
+    _records->insert(at, record);
+}
+
+Value ComSalesList::visibleRecords() const {
+    std::map<int, double> newest;
+    for (const Value& each : _records->items()) {
+        const Ref<SaleUIData> record = recordOf(each);
+        if (!record || !record->sale || !FavorView::IsDailyLoginSale(record->sale->is_bundled()))
+            continue;
+        if (const std::optional<int> schedule = record->sale->schedule_id()) {
+            const double order = record->sale->view_order().value_or(0);
+            const auto [it, fresh] = newest.emplace(*schedule, order);
+            if (!fresh)
+                it->second = std::max(it->second, order);
+        }
+    }
+    if (newest.empty())
+        return _records;
+    Value shown = Value::list();
+    for (const Value& each : _records->items()) {
+        const Ref<SaleUIData> record = recordOf(each);
+        const std::optional<int> schedule =
+            record && record->sale && FavorView::IsDailyLoginSale(record->sale->is_bundled())
+                ? record->sale->schedule_id()
+                : std::nullopt;
+        if (!schedule || !newest.contains(*schedule) || record->sale->view_order().value_or(0) >= newest.at(*schedule))
+            shown.push(each);
+    }
+    return make<Watcher>(shown);
+}
+
+void ComSalesList::onIndexVisible(int position) const {
+    const int sale = _args["show_streak_bar"_k].truthy() ? position - 1 : position;
+    const Value callback = _args["on_sale_visible"_k];
+    if (sale >= 1 && callback.isFunction())
+        callback(sale);
+}
+
+void ComSalesList::onViewChanged(const std::string& viewId) {
+    const auto group = _viewGroups.find(viewId);
+    if (group == _viewGroups.end())
+        return;
+    const std::map<std::int64_t, Value> entries = group->second;
+    for (const auto& [fpId, entry] : entries)
+        input(entry);
+}
+
+void ComSalesList::bindNames() {
+    const Value shown = visibleRecords();
+    bool hasProgression = false;
+    for (const Value& each : _records->items())
+        if (const Ref<SaleUIData> record = recordOf(each); record && record->sale)
+            hasProgression = hasProgression || FavorView::IsProgressionSale(record->sale->is_bundled());
+    const Value tabState = _args["tab_state"_k];
+    const Value tabNames = _args["tab_names"_k];
+    bindChildren({
+        {"tab_elem", elem},
+        {"ui_sales", shown},
+        {"ui_sales_count", shown.as<Watcher>() ? static_cast<double>(shown.as<Watcher>()->size()) : 0.0},
+        {"has_progression_sale", hasProgression},
+        {"format_sale", Value::function([](Arguments args) {
+             if (const Ref<SaleUIData> record = recordOf(args[1]))
+                 SalesFormatter::RenderAndFormat(holderElement(args[0]), *record);
+             return args[1];
+         })},
+        {"format_progression_sale", Value::function([](Arguments args) {
+             if (const Ref<SaleUIData> record = recordOf(args[1]))
+                 SalesFormatter::formatProgressionSaleContents(holderElement(args[0]), *record, args[2].integer(),
+                                                               args[3].integer());
+             return args[1];
+         })},
+        {"format_daily_sale", Value::function([](Arguments args) {
+             if (const Ref<SaleUIData> record = recordOf(args[1]))
+                 SalesFormatter::formatDailyLoginSale(holderElement(args[0]), *record);
+             return args[1];
+         })},
+        {"format_gold_store_sale", Value::function([](Arguments args) {
+             if (const Ref<SaleUIData> record = recordOf(args[1]))
+                 SalesFormatter::formatGoldStoreSale(holderElement(args[0]), *record);
+             return args[1];
+         })},
+        {"format_horizontal_scroll_page_dots",
+         scriptFunction([](Ref<rml::Element> tab) { SalesFormatter::formatHorizontalScrollPageDots(tab); })},
+        {"format_daily_login_card", Value::function([](Arguments args) {
+             if (const Ref<SaleUIData> record = recordOf(args[1]))
+                 SalesFormatter::formatDailyLoginCard(holderElement(args[0]), *record);
+             return args[1];
+         })},
+        {"clear_sale", Value::function([](Arguments args) {
+             if (const Ref<SaleUIData> record = recordOf(args[0]))
+                 SalesFormatter::Clear(args[1].as<rml::Element>(), *record);
+         })},
+        {"clear_progression_sale", Value::function([](Arguments args) {
+             if (const Ref<SaleUIData> record = recordOf(args[0]))
+                 SalesFormatter::ProgresionSaleClear(args[1].as<rml::Element>(), *record);
+         })},
+        {"clear_gold_store_sale", Value::function([](Arguments args) {
+             if (const Ref<SaleUIData> record = recordOf(args[0]))
+                 SalesFormatter::GoldStoreSaleClear(args[1].as<rml::Element>(), *record);
+         })},
+        {"seen_tolerance", GoldStoreManager::IMPRESSION_TOLERANCE},
+        {"tab_state", tabState},
+        {"store_template_branch", _args["store_template_branch"_k]},
+        {"tab_names", tabNames},
+        {"on_index_visible", scriptFunction([this](int position) { onIndexVisible(position); })},
+    });
+}
+
+} // namespace veldrane

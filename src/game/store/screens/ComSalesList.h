@@ -1,0 +1,56 @@
+#pragma once
+
+#include "framework/ui/documents/binding/RMLComponent.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace veldrane {
+
+class SaleUIData;
+class Watcher;
+
+/// `<component src="sales_list" sales="..."/>`: the sales of a list, each formatted into its record, in order of
+/// position with the streak bar first when asked for. A sale is formatted again when its record changes or when its
+/// view's layout arrives. Of a recurring daily-login schedule only the newest sale shows.
+///
+/// Arguments: `sales` (entries of `sale` and `ui_index`, followed when watched), and optionally `show_streak_bar`,
+/// `on_sale_visible` (a function of the sale position), `is_fixed_size`, `tab_state`, `tab_names` and
+/// `store_template_branch`.
+class ComSalesList final : public RMLComponent {
+public:
+    /// The first progression sale stays in the list in this deployment.
+    static constexpr bool ExcludeFirstProgressionSale = false;
+
+    ComSalesList();
+
+    /// The records to draw, for tests and the page.
+    const Ref<Watcher>& records() const { return _records; }
+
+private:
+    void onBind() override;
+    void onUpdate() override;
+    void onUnbind() override;
+
+    void release();
+    void readEntries();
+    void input(const Value& entry);
+    void removeEntry(std::int64_t fpId);
+    void place(const Ref<SaleUIData>& record);
+    void bindNames();
+    Value visibleRecords() const;
+    void onIndexVisible(int position) const;
+    void onViewChanged(const std::string& viewId);
+
+    Value _args;
+    Ref<Watcher> _records;
+    std::map<std::int64_t, Value> _entries;
+    std::map<std::string, std::map<std::int64_t, Value>> _viewGroups;
+    Connection _salesListener;
+    Connection _classListener;
+    Connection _viewObserver;
+    bool _updated = false;
+};
+
+} // namespace veldrane

@@ -351,7 +351,16 @@ Value redeem(Call& call, const TestStore& store) {
 
 } // namespace
 
+/// The store's tabs, its search and the sales inside feature pages are on for every player of the sample.
+void openStoreFeatures(Call& call) {
+    if (call.content.sheet("InAppSaleOffer").empty())
+        return;
+    for (const char* feature : {"GoldStoreTabFeature", "SalesSearchFeature", "EmbeddedSalesFeature"})
+        call.player.set("GameFeatureCohort", "Global", {{feature, call.now}});
+}
+
 void addSaleRules(Rules& rules) {
+    rules.onNewPlayer.push_back(openStoreFeatures);
     rules.onTick.push_back(offerSalesOnTick);
     rules.onTick.push_back(offerDailyRewardsOnTick);
     rules.actions["sync/get"] = [sendClasses = rules.actions.at("sync/get")](Call& call) {

@@ -1,13 +1,19 @@
 #include "framework/data/User.h"
 #include "framework/scene/SceneManager.h"
+#include "framework/ui/widgets/Toasts.h"
 #include "game/store/EmpireInAppSale.h"
 #include "game/store/GoldStoreScene.h"
 #include "game/store/PurchasingController.h"
+#include "game/store/formatter/SaleFormatUtils.h"
 #include "platform/device/ExternalServices.h"
 #include "platform/gfx/Alert.h"
+#include "platform/gfx/Window.h"
+#include "platform/rml/Document.h"
 #include "support/Journey.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace veldrane {
 namespace {
@@ -15,6 +21,41 @@ namespace {
 constexpr double kPatience = 60;
 constexpr std::int64_t kGiveaway = 9001;
 constexpr std::int64_t kBundle = 9002;
+
+constexpr std::int64_t kChain = 9007;
+constexpr std::int64_t kChainReward = 9008;
+constexpr std::int64_t kLockedChain = 9009;
+
+/// With VELDRANE_SCREENSHOTS set, the screen goes into that folder.
+void shoot(const std::string& name) {
+    if (const char* folder = std::getenv("VELDRANE_SCREENSHOTS"))
+        gfx::Window::GetInstance().saveScreenshot(std::string(folder) + "/" + name + ".png");
+}
+
+int claimState(std::int64_t fpId) {
+    const Ref<EmpireInAppSale> sale = EmpireInAppSale::Get(fpId);
+    return sale ? sale->claim_status() : -1;
+}
+
+/// An element of the sale's own document in the store's list.
+Ref<rml::Element> inSale(Journey& journey, std::int64_t fpId, std::string_view id) {
+    const Ref<rml::Element> cell = journey.screen.find("sale_" + std::to_string(fpId));
+    if (!cell)
+        return nullptr;
+    for (const Ref<rml::Element>& frame : cell->GetElementsByTagName("iframe"))
+        if (const Ref<rml::Document> document = frame->GetContentDocument())
+            if (Ref<rml::Element> found = document->GetElementById(id))
+                return found;
+    return nullptr;
+}
+
+/// The store tab of that name, tapped.
+void openTab(Journey& journey, std::string_view name) {
+    for (const EmpireInAppSale::Tab& tab : EmpireInAppSale::GetTabs())
+        if (tab.tab_name == name)
+            journey.screen.tap("tab_" + std::to_string(tab.tab_id));
+    journey.client.frames(3);
+}
 
 double remaining(std::int64_t fpId) {
     const Ref<EmpireInAppSale> sale = EmpireInAppSale::Get(fpId);
@@ -65,13 +106,62 @@ TEST(StoreJourney, TheGoldStoreOpensOverTheCityAndItsBackButtonReturns) {
     GoldStoreScene::setParams({});
     GoldStoreScene::show();
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("gold_store_page.rml"); }, kPatience));
-    EXPECT_TRUE(journey.screen.find("sale_9001"));
+    EXPECT_TRUE(client.runUntil([&] { return bool(journey.screen.find("sale_9001")); }, kPatience));
     // Back closes what popups came up over the store first, and then the store.
     for (int press = 0; press < 4 && SceneManager::GetInstance().getActiveSceneName() != "City"; ++press) {
         journey.screen.pressBack();
         client.advance(0.5);
     }
     EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), "City");
+}
+
+TEST(StoreJourney, TheGoldButtonShowsTheTabsTheBannerAndAProgressionChainThatActivatesAndPaysItsReward) {
+    Journey journey;
+    TestClient& client = journey.client;
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(
+        client.runUntil([] { return EmpireInAppSale::Get(kChainReward) && EmpireInAppSale::Get(kBundle); }, kPatience));
+    ASSERT_TRUE(client.runUntil([] { return !PurchasingController::GetInstance().getPriceFromStoreId(1006).empty(); },
+                                kPatience));
+    journey.screen.tap("favor_bar");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("gold_store_page.rml"); }, kPatience));
+    ASSERT_TRUE(client.runUntil([&] { return bool(journey.screen.find("sale_9001")); }, kPatience));
+    client.frames(5);
+    EXPECT_TRUE(journey.screen.find("tab_1"));
+    EXPECT_FALSE(journey.screen.find("store_banner")->GetElementsByTagName("widebanner").empty())
+        << "the crate is a promotional banner too";
+    shoot("store_tabs");
+
+    openTab(journey, "storefronttab_exclusive");
+    ASSERT_TRUE(client.runUntil([&] { return bool(inSale(journey, kLockedChain, "buy_button")); }, kPatience));
+    client.frames(5);
+    shoot("store_progression");
+
+    // The warlord's chain needs a VIP level that a new player lacks: its banner says so and sells nothing.
+    Toasts::clearToastTable();
+    inSale(journey, kLockedChain, "buy_button")->Click();
+    client.frames(3);
+    ASSERT_FALSE(Toasts::getToasts().empty());
+    EXPECT_EQ(Toasts::getToasts().back().unlocalized_title, "sales_toast_vip_level_required");
+    EXPECT_FALSE(gfx::Alert::Top()) << "nothing went to the store";
+
+    // The builder's chain is bought through the test store; its reward is then claimed for free.
+    inSale(journey, kChain, "buy_button")->Click();
+    ASSERT_TRUE(client.runUntil([] { return bool(gfx::Alert::Top()); }, kPatience));
+    gfx::Alert::Top()->dismiss(gfx::AlertResult::Confirm);
+    ASSERT_TRUE(client.runUntil(
+        [] {
+            return claimState(kChain) == SaleFormatUtils::PROGRESSION_SALE_CLAIMED &&
+                   claimState(kChainReward) == SaleFormatUtils::PROGRESSION_SALE_UNLOCKED;
+        },
+        kPatience));
+    ASSERT_TRUE(client.runUntil([&] { return bool(inSale(journey, kChainReward, "buy_button")); }, kPatience));
+    client.frames(3);
+    inSale(journey, kChainReward, "buy_button")->Click();
+    ASSERT_TRUE(client.runUntil([] { return claimState(kChainReward) == SaleFormatUtils::PROGRESSION_SALE_CLAIMED; },
+                                kPatience));
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("v_collect_animation.rml"); }, kPatience));
+    shoot("store_progression_claimed");
 }
 
 } // namespace

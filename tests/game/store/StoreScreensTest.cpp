@@ -233,5 +233,25 @@ TEST_F(StoreScreensTest, TheDailyLoginIconsFollowTheSubscriptionOnceTheStronghol
     EXPECT_EQ(BonusIconVariant::GetDefaultActiveIconSource(), "sale_anim_dailybonusclub_off.xml");
 }
 
+TEST_F(StoreScreensTest, TheChosenTabKeepsItsOwnSalesWhenASaleChanges) {
+    syncSale(1, {{"gold_store_tabs", R"(["storefronttab_hard"])"}});
+    syncSale(2, {{"gold_store_tabs", R"(["storefronttab_deals"])"}, {"view_order", 5}});
+    setFeature("GoldStoreTabFeature");
+    SceneManager::GetInstance().addScene(make<SceneBase>("Plain"));
+    SceneManager::GetInstance().setActiveScene("Plain");
+    ASSERT_TRUE(SalesGotoDestination::OpenGoldStore({}));
+    client.frame();
+    screen.tap("tab_2");
+    client.frames(3);
+    EXPECT_TRUE(screen.find("sale_2"));
+    EXPECT_FALSE(screen.find("sale_1"));
+    syncSale(2, {{"gold_store_tabs", R"(["storefronttab_deals"])"}, {"view_order", 5}, {"remaining", 3}});
+    syncSale(3, {{"gold_store_tabs", R"(["storefronttab_deals"])"}, {"view_order", 1}});
+    client.frames(3);
+    EXPECT_TRUE(screen.find("sale_2"));
+    EXPECT_TRUE(screen.find("sale_3")) << "a new sale of the tab comes in";
+    EXPECT_FALSE(screen.find("sale_1"));
+}
+
 } // namespace
 } // namespace veldrane

@@ -180,7 +180,7 @@ void formatProgressionSaleContents(const Ref<rml::Element>& cell, SaleUIData& re
     if (FavorView::IsFirstProgressionSale(*sale)) {
         for (const char* id : {"sale_text_title", "sale_text_subtitle"})
             if (const auto found = pairs.find(id); found != pairs.end())
-                setText(document, id, found->second);
+                setText(document, id, localize(found->second));
         format_text_component_or_hide(document, pairs,
                                       {"sale_text_subtitle_1", "sale_text_subtitle_2", "sale_text_subtitle_3"});
         updateActiveIndicator(document, *sale);
@@ -189,7 +189,7 @@ void formatProgressionSaleContents(const Ref<rml::Element>& cell, SaleUIData& re
         return;
     }
     if (const auto title = pairs.find("sale_text_title"); title != pairs.end())
-        setText(document, "sale_text_title", title->second);
+        setText(document, "sale_text_title", localize(title->second));
     const Value contents = sale->contents();
     if (contents.isList() && contents.size() > 0)
         setRewardItem(document, contents.at(0));

@@ -1,5 +1,7 @@
 #include "game/store/screens/ComSalesList.h"
 
+#include "base/Numbers.h"
+#include "framework/core/tasks/TaskScheduler.h"
 #include "framework/data/Watcher.h"
 #include "framework/ui/documents/scripts/ScriptFunction.h"
 #include "game/store/EmpireInAppSale.h"
@@ -8,7 +10,10 @@
 #include "game/store/formatter/SaleUIData.h"
 #include "game/store/formatter/SalesFormatter.h"
 #include "platform/app/ZRNotificationCenter.h"
+#include "platform/rml/Document.h"
 #include "platform/rml/Element.h"
+
+#include <cmath>
 
 namespace veldrane {
 
@@ -23,6 +28,28 @@ Ref<rml::Element> holderElement(const Value& holder) {
 
 Ref<SaleUIData> recordOf(const Value& value) {
     return value.as<SaleUIData>();
+}
+
+/// A sale's frame is as tall as the sale's own document once that has been laid out.
+void fitFrames(const Ref<rml::Element>& cell) {
+    if (!cell)
+        return;
+    std::vector<Ref<rml::Element>> frames = cell->GetElementsByTagName("iframe");
+    if (cell->GetTagName() == "iframe")
+        frames.push_back(cell);
+    for (const Ref<rml::Element>& frame : frames) {
+        const Ref<rml::Document> document = frame->GetContentDocument();
+        if (!document)
+            continue;
+        document->UpdateLayout();
+        const Ref<rml::Element> content = document->GetElementById("sale_tableview_cell");
+        if (content && content->GetOffsetHeight() > 0)
+            frame->SetProperty("height", numberToText(std::ceil(content->GetOffsetHeight()) + 2) + "px");
+    }
+}
+
+void fitFramesLater(const Ref<rml::Element>& cell) {
+    TaskScheduler::GetInstance().spawn([weak = Weak<rml::Element>(cell.get())] { fitFrames(weak.lock()); });
 }
 
 bool isStreakBar(const SaleUIData& record) {
@@ -74,18 +101,8 @@ void ComSalesList::onUpdate() {
         _records = make<Watcher>(Value::list());
     if (const Ref<Watcher> watched = _args["sales"_k].as<Watcher>())
         _salesListener = watched->addListener([this](const Watcher::Change&) { readEntries(); });
-    _classListener = EmpireInAppSale::_addClassListener([this] {
-        // A listed sale whose record changed is formatted anew in its place; one that went leaves.
-        std::vector<std::int64_t> gone;
-        for (const auto& [fpId, entry] : _entries) {
-            if (!EmpireInAppSale::Get(fpId))
-                gone.push_back(fpId);
-            else
-                input(entry);
-        }
-        for (const std::int64_t fpId : gone)
-            removeEntry(fpId);
-    });
+    // A listed sale whose record changed is formatted anew in its place; one that went leaves.
+    _classListener = EmpireInAppSale::_addClassListener([this] { readEntries(); });
     readEntries();
     if (_args["show_streak_bar"_k].truthy()) {
         Ref<SaleUIData> bar = make<SaleUIData>();
@@ -98,10 +115,10 @@ void ComSalesList::onUpdate() {
 
 void ComSalesList::readEntries() {
     const Value sales = _args["sales"_k];
-    std::map<std::int64_t, Value> wanted;
+    std::map<std::int64_t, Entry> wanted;
     const auto take = [&wanted](const Value& entry) {
         if (const Ref<EmpireInAppSale> sale = entry["sale"_k].as<EmpireInAppSale>())
-            wanted[sale->fp_id()] = entry;
+            wanted[sale->fp_id()] = Entry{.sale = sale, .ui_index = entry["ui_index"_k].integer()};
     };
     if (const Ref<Watcher> watched = sales.as<Watcher>())
         for (const Value& entry : watched->items())
@@ -111,16 +128,28 @@ void ComSalesList::readEntries() {
             take(entry);
     std::vector<std::int64_t> gone;
     for (const auto& [fpId, entry] : _entries)
-        if (!wanted.contains(fpId))
+        if (!wanted.contains(fpId) || !EmpireInAppSale::Get(fpId))
             gone.push_back(fpId);
     for (const std::int64_t fpId : gone)
         removeEntry(fpId);
+    // A sale that moved leaves no record behind at its old position.
+    for (std::size_t i = _records->size(); i-- > 0;) {
+        const Ref<SaleUIData> record = recordOf(_records->at(i));
+        if (!record || isStreakBar(*record))
+            continue;
+        const auto found = wanted.find(record->fp_id);
+        if (found == wanted.end() || found->second.ui_index != record->ui_index) {
+            SalesFormatter::Clear(nullptr, *record);
+            _records->remove(i);
+        }
+    }
     for (const auto& [fpId, entry] : wanted)
-        input(entry);
+        if (EmpireInAppSale::Get(fpId))
+            input(entry);
 }
 
-void ComSalesList::input(const Value& entry) {
-    const Ref<EmpireInAppSale> sale = entry["sale"_k].as<EmpireInAppSale>();
+void ComSalesList::input(const Entry& entry) {
+    const Ref<EmpireInAppSale> sale = entry.sale;
     if (!sale)
         return;
     const std::int64_t fpId = sale->fp_id();
@@ -129,7 +158,7 @@ void ComSalesList::input(const Value& entry) {
     if (ExcludeFirstProgressionSale && FavorView::IsFirstProgressionSale(*sale))
         return removeEntry(fpId);
     Ref<SaleUIData> record = SalesFormatter::FormatSaleUIData(sale, _args["is_fixed_size"_k].truthy());
-    record->ui_index = entry["ui_index"_k].integer();
+    record->ui_index = entry.ui_index;
     place(record);
 }
 
@@ -137,7 +166,7 @@ void ComSalesList::removeEntry(std::int64_t fpId) {
     const auto found = _entries.find(fpId);
     if (found == _entries.end())
         return;
-    const int position = found->second["ui_index"_k].integer();
+    const int position = found->second.ui_index;
     for (auto& [viewId, group] : _viewGroups)
         group.erase(fpId);
     _entries.erase(found);
@@ -214,7 +243,7 @@ void ComSalesList::onViewChanged(const std::string& viewId) {
     const auto group = _viewGroups.find(viewId);
     if (group == _viewGroups.end())
         return;
-    const std::map<std::int64_t, Value> entries = group->second;
+    const std::map<std::int64_t, Entry> entries = group->second;
     for (const auto& [fpId, entry] : entries)
         input(entry);
 }
@@ -233,19 +262,23 @@ void ComSalesList::bindNames() {
         {"ui_sales_count", shown.as<Watcher>() ? static_cast<double>(shown.as<Watcher>()->size()) : 0.0},
         {"has_progression_sale", hasProgression},
         {"format_sale", Value::function([](Arguments args) {
-             if (const Ref<SaleUIData> record = recordOf(args[1]))
+             if (const Ref<SaleUIData> record = recordOf(args[1])) {
                  SalesFormatter::RenderAndFormat(holderElement(args[0]), *record);
+                 fitFramesLater(holderElement(args[0]));
+             }
              return args[1];
          })},
         {"format_progression_sale", Value::function([](Arguments args) {
              if (const Ref<SaleUIData> record = recordOf(args[1]))
                  SalesFormatter::formatProgressionSaleContents(holderElement(args[0]), *record, args[2].integer(),
                                                                args[3].integer());
+             fitFramesLater(holderElement(args[0]));
              return args[1];
          })},
         {"format_daily_sale", Value::function([](Arguments args) {
              if (const Ref<SaleUIData> record = recordOf(args[1]))
                  SalesFormatter::formatDailyLoginSale(holderElement(args[0]), *record);
+             fitFramesLater(holderElement(args[0]));
              return args[1];
          })},
         {"format_gold_store_sale", Value::function([](Arguments args) {

@@ -8,6 +8,7 @@
 
 namespace veldrane {
 
+class EmpireInAppSale;
 class SaleUIData;
 class Watcher;
 
@@ -35,7 +36,13 @@ private:
 
     void release();
     void readEntries();
-    void input(const Value& entry);
+    /// A copy: the list's own entries may be rewritten in place.
+    struct Entry {
+        Ref<EmpireInAppSale> sale;
+        int ui_index = 0;
+    };
+
+    void input(const Entry& entry);
     void removeEntry(std::int64_t fpId);
     void place(const Ref<SaleUIData>& record);
     void bindNames();
@@ -45,8 +52,8 @@ private:
 
     Value _args;
     Ref<Watcher> _records;
-    std::map<std::int64_t, Value> _entries;
-    std::map<std::string, std::map<std::int64_t, Value>> _viewGroups;
+    std::map<std::int64_t, Entry> _entries;
+    std::map<std::string, std::map<std::int64_t, Entry>> _viewGroups;
     Connection _salesListener;
     Connection _classListener;
     Connection _viewObserver;

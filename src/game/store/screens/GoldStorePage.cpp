@@ -107,6 +107,8 @@ class Page final : public DocumentController {
     void renderTabs() {
         removeChildren(kTabs);
         removeChildren(kSubtabs);
+        if (!GameFeatureProvince::isActive("GoldStoreTabFeature"))
+            return;
         const int selected = _data->w()->get("tab_id"_k).integer();
         const int selectedSub = _data->w()->get("sub_tab_id"_k).integer();
         for (const EmpireInAppSale::Tab& tab : _data->tabs()) {

@@ -1,5 +1,6 @@
 #include "game/store/screens/StoreBars.h"
 
+#include "base/Numbers.h"
 #include "framework/data/GameFeatureProvince.h"
 #include "framework/data/Watcher.h"
 #include "framework/ui/documents/scripts/ScriptFunction.h"
@@ -30,6 +31,7 @@ void ComGoldStoreTitleBar::onBind() {
         {"state", state},
         {"search_enabled", GameFeatureProvince::isActive("SalesSearchFeature")},
         {"currencies", CurrencyWatcher::GetInstance()},
+        {"format_balance", scriptFunction([](double amount) { return comma_format(amount); })},
         {"on_search_icon_clicked", scriptFunction([state, bar] {
              if (state)
                  state->set("search_mode"_k, true);

@@ -1,13 +1,17 @@
 #include "Figure.h"
 #include "base/Json.h"
 #include "game/store/EmpireInAppSale.h"
+#include "game/store/formatter/SaleUIData.h"
+#include "game/store/formatter/SalesFormatter.h"
 #include "platform/app/ServerTime.h"
 #include "support/PlainPlayer.h"
 #include "support/Records.h"
+#include "support/Screen.h"
 #include "support/TestClient.h"
 
 #include <fmt/core.h>
 #include <memory>
+#include <vector>
 
 namespace veldrane::bench {
 namespace {
@@ -49,6 +53,64 @@ const Figure update("sales.update", 1.5, [] {
     const double large = secondsPerCall([&] { many.update(); }) / many.count;
     Sales few(50);
     const double small = secondsPerCall([&] { few.update(); }) / few.count;
+    return large / small;
+});
+
+/// A store page of that many sale cells, each formatted from its view, with its one-second timer running.
+struct StoreCells {
+    explicit StoreCells(int count) : count(count) {
+        syncPlainPlayer();
+        client->writeContent("sale_view_bench_card.rml", kView);
+        const double now = serverTime();
+        std::string cells;
+        for (int i = 0; i < count; ++i) {
+            syncRecord("empireinappsale", std::to_string(i + 1),
+                       {{"fp_id", i + 1},
+                        {"status", 1},
+                        {"remaining", 2},
+                        {"view_id", "bench_card"},
+                        {"starts", now - 10},
+                        {"expires", now + 3600 + i},
+                        {"auto_reschedule_every", i % 4 == 0 ? 600 : 0},
+                        {"allowed_formats", "1"},
+                        {"store_id", 1},
+                        {"text_pairs", "sale_text_title:store_page_short_name"},
+                        {"contents", Value::list({{{"uid", "pi_food_50k"}, {"amount", 1 + i % 5}}})}});
+            cells += fmt::format("<div id='cell_{}' class='sale_cell'/>", i + 1);
+        }
+        page = screen.openMarkup(cells);
+        for (int i = 0; i < count; ++i) {
+            Ref<SaleUIData> record = SalesFormatter::FormatSaleUIData(EmpireInAppSale::Get(std::int64_t(i + 1)), false);
+            if (!SalesFormatter::RenderAndFormat(screen.find(fmt::format("cell_{}", i + 1)), *record))
+                std::abort();
+            records.push_back(std::move(record));
+        }
+        client->frames(2);
+    }
+
+    /// One second of the store: every cell's countdown and refresh text, and the frame that shows them.
+    void tick() {
+        client->activate();
+        client->skip(1);
+    }
+
+    static constexpr std::string_view kView = R"(<link type="text/rcss" rel="stylesheet" href="theme.rcss"/>
+<div class="favor_promo" id="sale_tableview_cell"><div id="sale_text_title"/><div id="time_limit" class="hide">
+<span id="countdown_time"/><span id="refresh_time"/></div><div id="buy_button"><span id="price"/></div></div>)";
+
+    std::unique_ptr<TestClient> client = std::make_unique<TestClient>(TestClientOptions{.game = true});
+    Screen screen{*client};
+    Ref<UIDocument> page;
+    std::vector<Ref<SaleUIData>> records;
+    int count;
+};
+
+/// A second of the store costs the same for each cell, however many cells show.
+const Figure tick("store.tick", 1.5, [] {
+    StoreCells many(200);
+    const double large = secondsPerCall([&] { many.tick(); }) / many.count;
+    StoreCells few(20);
+    const double small = secondsPerCall([&] { few.tick(); }) / few.count;
     return large / small;
 });
 

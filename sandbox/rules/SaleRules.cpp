@@ -14,6 +14,7 @@ namespace veldrane::sandbox {
 namespace {
 
 constexpr const char* kSaleClass = "empireinappsale";
+constexpr const char* kShopSaleClass = "dvcshopusersale";
 constexpr int kStatusActive = 1;
 constexpr int kFreeStoreId = 1;
 constexpr int kProgressionLocked = 1;
@@ -103,11 +104,25 @@ void offerSalesOnTick(Call& call) {
         offerSales(call, true);
 }
 
-bool asksForSales(Call& call) {
-    for (const Value& classKey : call.json("classes").items())
-        if (classKey == kSaleClass)
+bool asksFor(Call& call, std::string_view classKey) {
+    for (const Value& asked : call.json("classes").items())
+        if (asked == classKey)
             return true;
     return false;
+}
+
+bool asksForSales(Call& call) {
+    return asksFor(call, kSaleClass);
+}
+
+/// Every shop sale of the sample shows and can be bought, from the player's first look at the shop.
+void offerShopSales(Call& call) {
+    for (const Value& sale : call.content.sheet("DvcShopSale").items()) {
+        const std::string uid = sale["uid"].text();
+        if (!call.player.record(kShopSaleClass, uid))
+            call.player.set(kShopSaleClass, uid,
+                            {{"uid", uid}, {"visible_code_pass", true}, {"purchasable_code_pass", true}});
+    }
 }
 
 void addFavor(Call& call, double amount) {
@@ -368,6 +383,8 @@ void addSaleRules(Rules& rules) {
             call.player.notes().set("sales_offered", true);
             offerSales(call, false);
         }
+        if (asksFor(call, kShopSaleClass))
+            offerShopSales(call);
         return sendClasses(call);
     };
 }

@@ -132,6 +132,20 @@ TEST(StoreJourney, TheGoldButtonShowsTheTabsTheBannerAndAProgressionChainThatAct
         << "the crate is a promotional banner too";
     shoot("store_tabs");
 
+    // The day's gift is free: taking it plays the collect animation and shows it taken.
+    ASSERT_TRUE(inSale(journey, kGiveaway, "buy_button"));
+    inSale(journey, kGiveaway, "buy_button")->Click();
+    ASSERT_TRUE(client.runUntil([] { return remaining(kGiveaway) == 0; }, kPatience));
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("v_collect_animation.rml"); }, kPatience));
+    ASSERT_TRUE(client.runUntil(
+        [&] {
+            const Ref<rml::Element> taken = inSale(journey, kGiveaway, "purchased_text");
+            return taken && !taken->IsClassSet("hide");
+        },
+        kPatience))
+        << "the sold-out gift stays, marked as taken";
+    shoot("store_gift_taken");
+
     openTab(journey, "storefronttab_exclusive");
     ASSERT_TRUE(client.runUntil([&] { return bool(inSale(journey, kLockedChain, "buy_button")); }, kPatience));
     client.frames(5);

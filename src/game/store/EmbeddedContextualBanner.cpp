@@ -29,9 +29,9 @@ bool comesFirst(const Ref<EmpireInAppSale>& a, const Ref<EmpireInAppSale>& b) {
 
 } // namespace
 
-EmbeddedContextualBanner::EmbeddedContextualBanner(int referrer, const Ref<rml::Element>& parent,
+EmbeddedContextualBanner::EmbeddedContextualBanner(int referrer, const Ref<rml::Element>& parent_element,
                                                    std::string_view pageName)
-    : _referrer(referrer), _pageName(pageName), _parent(parent) {}
+    : _referrer(referrer), _pageName(pageName), _parent(parent_element) {}
 
 Ref<EmbeddedContextualBanner> EmbeddedContextualBanner::Create(int referrer, const Ref<rml::Element>& parent,
                                                                std::string_view pageName) {

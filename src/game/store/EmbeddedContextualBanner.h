@@ -23,7 +23,7 @@ class Element;
 /// once, among those of the lowest view order, and neither turns nor follows later changes of the sales.
 class EmbeddedContextualBanner final : public Object {
 public:
-    EmbeddedContextualBanner(int referrer, const Ref<rml::Element>& parent, std::string_view pageName);
+    EmbeddedContextualBanner(int referrer, const Ref<rml::Element>& parent_element, std::string_view pageName);
 
     /// Empty while embedded sales are off. Nothing shows without a placeholder or a sale for the page.
     static Ref<EmbeddedContextualBanner> Create(int referrer, const Ref<rml::Element>& parent,

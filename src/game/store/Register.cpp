@@ -12,6 +12,7 @@
 #include "game/store/banners/FavorBanner.h"
 #include "game/store/screens/GoldStorePage.h"
 #include "game/store/screens/SaleViews.h"
+#include "game/store/shop/DvcShop.h"
 #include "platform/device/ExternalServices.h"
 
 namespace veldrane::StoreFeature {
@@ -19,6 +20,11 @@ namespace veldrane::StoreFeature {
 void Register() {
     StoreFrontTab::Subclass();
     SalesViewId::Subclass();
+    DvcShopTab::Subclass();
+    DvcShopSubTab::Subclass();
+    DvcShopSale::Subclass();
+    DvcShopUserSale::_subclass("DvcShopUserSale", "dvcshopusersale", SyncMode::SyncManual);
+    UserDvcShopSaleOwner::_subclass("UserDvcShopSaleOwner", "userdvcshopsaleowner", SyncMode::SyncManual);
     EmpireInAppSale::_subclass();
     EmpireInAppSale::Load();
 

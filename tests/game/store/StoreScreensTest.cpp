@@ -2,7 +2,9 @@
 #include "framework/data/Watcher.h"
 #include "framework/scene/SceneBase.h"
 #include "framework/scene/SceneManager.h"
+#include "game/app/flow/GameFlowController.h"
 #include "game/city/City.h"
+#include "game/quests/gifts/LoginStreakPopupController.h"
 #include "game/store/EmpireInAppSale.h"
 #include "game/store/GoldStoreManager.h"
 #include "game/store/GoldStoreScene.h"
@@ -251,6 +253,29 @@ TEST_F(StoreScreensTest, TheChosenTabKeepsItsOwnSalesWhenASaleChanges) {
     EXPECT_TRUE(screen.find("sale_2"));
     EXPECT_TRUE(screen.find("sale_3")) << "a new sale of the tab comes in";
     EXPECT_FALSE(screen.find("sale_1"));
+}
+
+TEST_F(StoreScreensTest, TheLoginStreakPopupWaitsForTheLoginSaleAndOpensOnceItCloses) {
+    defineRow("LoginStreak", {{"id", 91},
+                              {"uid", "streak_a"},
+                              {"priority", 1},
+                              {"steps", Value::list({{{"rewards", {{"pi_speedup_1m", 1}}}}})}});
+    syncRecord("UserLoginStreak", "1", {{"streak_uid", "streak_a"}, {"streak_step", 1}, {"claimed", 0}});
+    syncSale(1, {{"contextual_pages", "login"}});
+    GameFlowController::getInstance();
+    SceneManager::GetInstance().addScene(make<SceneBase>("Plain"));
+    SceneManager::GetInstance().setActiveScene("Plain");
+    ASSERT_TRUE(PromotionController::launchLoginSale());
+    EXPECT_TRUE(PromotionController::isLoginSaleActive());
+    EXPECT_TRUE(PromotionController::flowHasControl());
+    LoginStreakPopupController& streak = LoginStreakPopupController::GetInstance();
+    streak.legacyLaunch();
+    EXPECT_FALSE(streak.isActive()) << "the sale holds the screen";
+
+    EXPECT_FALSE(SceneManager::GetInstance().getActiveScene()->onBackPressed());
+    client.frame();
+    EXPECT_FALSE(PromotionController::isLoginSaleActive());
+    EXPECT_TRUE(streak.isActive()) << "closing the login sale brings the streak";
 }
 
 } // namespace

@@ -24,6 +24,8 @@ namespace {
 
 constexpr std::string_view kSaleViewChanged = "SaleViewIdIsChanged";
 constexpr std::size_t kThinContentsLimit = 3;
+/// The once-a-second ticks of the banners land a hair before or after the second; a delay counts as passed within it.
+constexpr double kTickSlack = 0.001;
 
 /// Lowest view order first; those without a numeric one last.
 bool comesFirst(const Ref<EmpireInAppSale>& a, const Ref<EmpireInAppSale>& b) {
@@ -103,7 +105,7 @@ std::optional<BannerController::Rotation> BannerController::nextPanel() {
     const double own = _banners[static_cast<std::size_t>(_currentBanner - 1)]->number("banner_rotation_delay"_k);
     const double delay = own > 0 ? own : ROTATION_DELAY;
     const double now = systemTime();
-    if (_lastRotation != 0 && now - _lastRotation < delay)
+    if (_lastRotation != 0 && now - _lastRotation + kTickSlack < delay)
         return Rotation{};
     _lastRotation = now;
     _currentBanner = _currentBanner % countBanners() + 1;

@@ -77,7 +77,8 @@ void ReportReferrerOnClicks(const Ref<rml::Element>& root, int referrer,
     }
 }
 
-FavorBanner::FavorBanner(int referrer, const Ref<rml::Element>& parent) : _referrer(referrer), _parent(parent) {}
+FavorBanner::FavorBanner(int referrer, const Ref<rml::Element>& parent_element)
+    : _referrer(referrer), _parent(parent_element) {}
 
 FavorBanner::~FavorBanner() {
     close();

@@ -26,7 +26,7 @@ public:
     enum class State { STOPPED, ANIMATING };
 
     /// `referrer` is one of BIClientController's; it is made the last referrer before a click inside the banner acts.
-    FavorBanner(int referrer, const Ref<rml::Element>& parent);
+    FavorBanner(int referrer, const Ref<rml::Element>& parent_element);
     ~FavorBanner() override;
 
     /// What the banner's "[onclick]" calls: the sale full screen, after the privacy and terms popup if it shows.

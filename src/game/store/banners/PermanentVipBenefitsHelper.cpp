@@ -18,18 +18,18 @@ VipHighlightedBenefits GetOrderedHighlightBonusesForLevel(int level) {
     const CountMap before = below ? below->benefits() : CountMap();
     for (const auto& [uid, value] : now)
         if (!before.contains(uid))
-            benefits[VipBenefitType::UNIQUE].push_back(
-                {.benefit_name = uid, .benefit_value = value, .type_id = VipBenefitType::UNIQUE});
+            benefits[VipBenefitEnum::UNIQUE].push_back(
+                {.benefit_name = uid, .benefit_value = value, .type_id = VipBenefitEnum::UNIQUE});
     for (const std::string& uid : current->texts("always_highlight"_k)) {
         const auto found = now.find(uid);
         if (found == now.end() || !before.contains(uid))
             continue;
         const double delta = found->second - before.at(uid);
-        benefits[VipBenefitType::ALWAYS_HIGHLIGHT].push_back(
+        benefits[VipBenefitEnum::ALWAYS_HIGHLIGHT].push_back(
             {.benefit_name = uid,
              .benefit_value = found->second,
              .delta_value = delta != 0 ? std::optional(delta) : std::nullopt,
-             .type_id = VipBenefitType::ALWAYS_HIGHLIGHT});
+             .type_id = VipBenefitEnum::ALWAYS_HIGHLIGHT});
     }
     return benefits;
 }
@@ -49,8 +49,8 @@ namespace PermanentVipBenefitsHelper {
 
 namespace {
 
-constexpr std::pair<VipBenefitType, int> kTemplates[] = {{VipBenefitType::UNIQUE, 1},
-                                                         {VipBenefitType::ALWAYS_HIGHLIGHT, 2}};
+constexpr std::pair<VipBenefitEnum, int> kTemplates[] = {{VipBenefitEnum::UNIQUE, 1},
+                                                         {VipBenefitEnum::ALWAYS_HIGHLIGHT, 2}};
 
 std::string benefitText(const NamedBonus& bonus, const VipBenefitRow& data) {
     if (bonus.unit() == "bool")
@@ -79,11 +79,12 @@ void FormatNewBenefitRow(ViewModel& row, const NamedBonus* bonus, const VipBenef
             number->setText(text);
 }
 
-void LoadNewBenefits(ViewModel& container, const VipHighlightedBenefits& benefits, const CellFormatter& cellFormatter) {
+void LoadNewBenefits(ViewModel& container, const VipHighlightedBenefits& unique_benefits,
+                     const CellFormatter& cellFormatter) {
     const CellFormatter format = cellFormatter ? cellFormatter : CellFormatter(FormatNewBenefitRow);
     for (const auto& [type, templateId] : kTemplates) {
-        const auto rows = benefits.find(type);
-        if (rows == benefits.end())
+        const auto rows = unique_benefits.find(type);
+        if (rows == unique_benefits.end())
             continue;
         for (VipBenefitRow data : rows->second) {
             const Ref<ViewModel> row = container.insertTemplate(templateId);

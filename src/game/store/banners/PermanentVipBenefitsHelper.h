@@ -13,7 +13,7 @@ class NamedBonus;
 class ViewModel;
 
 /// The kinds of benefits that the permanent VIP views highlight for a level.
-enum class VipBenefitType { UNIQUE = 1, ALWAYS_HIGHLIGHT = 2 };
+enum class VipBenefitEnum { UNIQUE = 1, ALWAYS_HIGHLIGHT = 2 };
 
 /// One highlighted benefit of a level.
 struct VipBenefitRow {
@@ -22,9 +22,9 @@ struct VipBenefitRow {
     double benefit_value = 0;
     /// The change from the level below; shown in place of the value when there is one.
     std::optional<double> delta_value;
-    VipBenefitType type_id = VipBenefitType::UNIQUE;
+    VipBenefitEnum type_id = VipBenefitEnum::UNIQUE;
 };
-using VipHighlightedBenefits = std::map<VipBenefitType, std::vector<VipBenefitRow>>;
+using VipHighlightedBenefits = std::map<VipBenefitEnum, std::vector<VipBenefitRow>>;
 
 /// The highlighted benefits of a VIP level: those new at the level, then those that the level's `always_highlight`
 /// names, with their change from the level below.
@@ -59,7 +59,7 @@ std::string FormatValue(const NamedBonus& bonus, const std::string& benefitName,
 /// Without a named bonus it does nothing.
 void FormatNewBenefitRow(ViewModel& row, const NamedBonus* bonus, const VipBenefitRow& data);
 /// Appends one row per benefit, from template 1 for unique benefits and 2 for always highlighted ones.
-void LoadNewBenefits(ViewModel& container, const VipHighlightedBenefits& benefits,
+void LoadNewBenefits(ViewModel& container, const VipHighlightedBenefits& unique_benefits,
                      const CellFormatter& cellFormatter = {});
 
 } // namespace PermanentVipBenefitsHelper

@@ -22,22 +22,22 @@ using namespace SaleFormatUtils;
 
 namespace {
 
-bool isOddIndexNode(int index) {
+bool is_odd_index_node(int index) {
     return index % 2 == 1;
 }
 
 /// Only with the deployment's line switch: the node's side and the line that leads on from it.
-void formatProgressionSaleLine(const Ref<rml::Element>& cell, int index, int count, const EmpireInAppSale& sale) {
+void format_progression_sale_line(const Ref<rml::Element>& cell, int index, int count, const EmpireInAppSale& sale) {
     std::string direction;
     int number = 1;
     if (index == count) {
         cell->AddClass("sales_center");
-        direction = isOddIndexNode(index) ? "leftend" : "rightend";
+        direction = is_odd_index_node(index) ? "leftend" : "rightend";
         const Ref<rml::Element> parent = cell->GetParentNode();
         setHidden(parent, "spacer", false);
     } else {
-        cell->AddClass(isOddIndexNode(index) ? "sales_right" : "sales_left");
-        direction = isOddIndexNode(index) ? "left" : "right";
+        cell->AddClass(is_odd_index_node(index) ? "sales_right" : "sales_left");
+        direction = is_odd_index_node(index) ? "left" : "right";
         number = Random::GetInstance().integer(1, 3);
     }
     const Ref<rml::Element> line = byId(cell, "sales_progress_lines_image");
@@ -72,7 +72,7 @@ void formatNodeButton(const Ref<rml::Element>& document, const Ref<rml::Element>
     setHidden(document, "checkmark", state != PROGRESSION_SALE_CLAIMED);
 }
 
-void setRewardItem(const Ref<rml::Element>& document, const Value& entry) {
+void SetRewardItem(const Ref<rml::Element>& document, const Value& entry) {
     const FavorItem* item = FavorItem::GetByUID(entry["uid"_k].text());
     const Ref<rml::Element> value = byId(document, "volume_value");
     const Ref<rml::Element> text = byId(document, "volume_text");
@@ -83,7 +83,7 @@ void setRewardItem(const Ref<rml::Element>& document, const Value& entry) {
 }
 
 /// The banner's mark of an active chain plays for two seconds from the first format that shows it bought.
-void updateActiveIndicator(const Ref<rml::Element>& document, EmpireInAppSale& sale) {
+void UpdateProgressionSaleActiveIndicator(const Ref<rml::Element>& document, EmpireInAppSale& sale) {
     Value animation = sale.animation();
     if (!animation.isTable()) {
         animation = {{"state", PROGRESSION_SALE_ANIMATION_IDLE}, {"stop_time", 0}};
@@ -176,14 +176,14 @@ void formatProgressionSaleContents(const Ref<rml::Element>& cell, SaleUIData& re
     }
     formatProgressionButton(document, sale, &record);
     if (RMLSalesFormatterVariant::ShouldFormatProgressionSaleLine)
-        formatProgressionSaleLine(cell, index, salesCount, *sale);
+        format_progression_sale_line(cell, index, salesCount, *sale);
     if (FavorView::IsFirstProgressionSale(*sale)) {
         for (const char* id : {"sale_text_title", "sale_text_subtitle"})
             if (const auto found = pairs.find(id); found != pairs.end())
                 setText(document, id, localize(found->second));
         format_text_component_or_hide(document, pairs,
                                       {"sale_text_subtitle_1", "sale_text_subtitle_2", "sale_text_subtitle_3"});
-        updateActiveIndicator(document, *sale);
+        UpdateProgressionSaleActiveIndicator(document, *sale);
         cell->AddClass("first_sale");
         setHidden(document, "nodebanner_sale_time_container", true);
         return;
@@ -192,7 +192,7 @@ void formatProgressionSaleContents(const Ref<rml::Element>& cell, SaleUIData& re
         setText(document, "sale_text_title", localize(title->second));
     const Value contents = sale->contents();
     if (contents.isList() && contents.size() > 0)
-        setRewardItem(document, contents.at(0));
+        SetRewardItem(document, contents.at(0));
     setClass(document, "sale_tableview_cell", "sale_tableview_cellbg", true);
     if (index >= salesCount)
         setHidden(document, "next_arrow", true);

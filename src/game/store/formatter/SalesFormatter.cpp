@@ -101,7 +101,7 @@ std::optional<std::string> cachedDocument(const std::string& markup) {
     return document;
 }
 
-TreasureContents::Options contentsOptions(const SaleUIData& record, int limit, std::string_view stripes) {
+TreasureContents::Options get_opts_for_contents(const SaleUIData& record, int limit, std::string_view stripes) {
     TreasureContents::Options options;
     options.limit = static_cast<std::size_t>(limit);
     options.highlight_contents = record.highlight_contents;
@@ -390,7 +390,7 @@ void format_contents(const Ref<rml::Element>& document, const SaleUIData& record
     }
     const int limit =
         std::min(static_cast<int>(list->GetNumberAttribute("itemcount", kContentsLimit)), kContentsMaxLimit);
-    TreasureContents::Options options = contentsOptions(record, limit, list->GetAttribute("stripeclass"));
+    TreasureContents::Options options = get_opts_for_contents(record, limit, list->GetAttribute("stripeclass"));
     options.hide_info = hideInfo;
     list->RemoveAllChildren();
     TreasureContents::Contents contents = TreasureContents::FromValue(record.sale->getOrderedContents());

@@ -155,7 +155,7 @@ void ComSalesList::input(const Entry& entry) {
     const std::int64_t fpId = sale->fp_id();
     _entries[fpId] = entry;
     _viewGroups[sale->view_id()][fpId] = entry;
-    if (ExcludeFirstProgressionSale && FavorView::IsFirstProgressionSale(*sale))
+    if (ComSalesListVariant::ExcludeFirstProgressionSale && FavorView::IsFirstProgressionSale(*sale))
         return removeEntry(fpId);
     Ref<SaleUIData> record = SalesFormatter::FormatSaleUIData(sale, _args["is_fixed_size"_k].truthy());
     record->ui_index = entry.ui_index;
@@ -266,6 +266,11 @@ void ComSalesList::bindNames() {
                  SalesFormatter::RenderAndFormat(holderElement(args[0]), *record);
                  fitFramesLater(holderElement(args[0]));
              }
+             return args[1];
+         })},
+        {"format_meta_reward", Value::function([](Arguments args) {
+             if (const Ref<SaleUIData> record = recordOf(args[1]))
+                 SalesFormatter::formatMetaRewardSale(holderElement(args[0]), *record, args[2].as<Watcher>(), args[3]);
              return args[1];
          })},
         {"format_progression_sale", Value::function([](Arguments args) {

@@ -8,6 +8,11 @@
 
 namespace veldrane {
 
+/// This deployment's setting of the sales list: the first sale of a progression chain stays in the list.
+namespace ComSalesListVariant {
+inline constexpr bool ExcludeFirstProgressionSale = false;
+}
+
 class EmpireInAppSale;
 class SaleUIData;
 class Watcher;
@@ -21,9 +26,6 @@ class Watcher;
 /// `store_template_branch`.
 class ComSalesList final : public RMLComponent {
 public:
-    /// The first progression sale stays in the list in this deployment.
-    static constexpr bool ExcludeFirstProgressionSale = false;
-
     ComSalesList();
 
     /// The records to draw, for tests and the page.

@@ -154,6 +154,7 @@ void Register() {
     Documents::Register<Page>(kScript);
     RMLBinding::AddComponentClass<ComSalesList>("ComSalesList");
     RMLBinding::AddComponentClass<ComGoldStoreTitleBar>("ComGoldStoreTitleBar");
+    RMLBinding::AddComponentClass<ComGoldStoreStreakBar>("ComGoldStoreStreakBar");
 }
 
 } // namespace veldrane::GoldStorePage

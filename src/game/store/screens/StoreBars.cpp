@@ -6,11 +6,15 @@
 #include "framework/ui/documents/scripts/ScriptFunction.h"
 #include "framework/ui/views/PageView.h"
 #include "framework/ui/views/ViewModel.h"
+#include "framework/ui/widgets/bars/ProgressBar.h"
 #include "game/items/currency/CurrencyWatcher.h"
 #include "game/store/GoldStoreScene.h"
+#include "game/store/chests/SpenderStreak.h"
+#include "game/store/formatter/SalesFormatter.h"
 #include "platform/app/SystemTime.h"
 #include "platform/rml/Document.h"
 
+#include <algorithm>
 #include <map>
 
 namespace veldrane {
@@ -49,6 +53,38 @@ void ComGoldStoreTitleBar::onBind() {
          })},
         {"close", scriptFunction([] { GoldStoreScene::hide(); })},
     });
+}
+
+namespace {
+
+/// From the last milestone to the next; 0 without a streak, full once the two meet.
+double streakProgress() {
+    const double previous = EmpireSpenderStreak::GetPrevMilestone();
+    const double next = EmpireSpenderStreak::GetNextMilestone();
+    if (next <= previous)
+        return next > 0 ? 1 : 0;
+    return std::clamp((EmpireSpenderStreak::GetScore() - previous) / (next - previous), 0.0, 1.0);
+}
+
+} // namespace
+
+void ComGoldStoreStreakBar::onBind() {
+    _bar = SalesFormatter::FormatStreakBar(
+        elem, {.percentage = streakProgress(), .completed = EmpireSpenderStreak::IsComplete()});
+    _streak = EmpireSpenderStreak::_addClassListener([this] { updateProgress(); });
+}
+
+void ComGoldStoreStreakBar::updateProgress() {
+    if (_bar)
+        _bar->updateProgress(SalesFormatter::StreakBarShown(streakProgress()));
+}
+
+void ComGoldStoreStreakBar::onUnbind() {
+    if (_bar)
+        _bar->close();
+    _bar.reset();
+    _streak.disconnect();
+    RMLComponent::onUnbind();
 }
 
 Ref<ViewModel> GetFavorButton::Bind(const Ref<rml::Document>& document, std::string_view parentViewName) {

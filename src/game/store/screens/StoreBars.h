@@ -2,10 +2,13 @@
 
 #include "framework/ui/documents/binding/RMLComponent.h"
 
+#include <memory>
+
 #include <string_view>
 
 namespace veldrane {
 
+class ProgressBar;
 class ViewModel;
 namespace rml {
 class Document;
@@ -19,6 +22,21 @@ public:
 
 private:
     void onBind() override;
+};
+
+/// `<component src="gold_store_streak_bar"/>`: the player's spending streak towards its next milestone.
+class ComGoldStoreStreakBar final : public RMLComponent {
+public:
+    ComGoldStoreStreakBar() : RMLComponent({}) {}
+
+    void updateProgress();
+
+private:
+    void onBind() override;
+    void onUnbind() override;
+
+    std::shared_ptr<ProgressBar> _bar;
+    Connection _streak;
 };
 
 /// Binds the button that buys premium currency, once per document.

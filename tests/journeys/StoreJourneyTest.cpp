@@ -145,6 +145,7 @@ TEST(StoreJourney, TheGoldButtonShowsTheTabsTheBannerAndAProgressionChainThatAct
         kPatience))
         << "the sold-out gift stays, marked as taken";
     shoot("store_gift_taken");
+    ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isOpen("v_collect_animation.rml"); }, kPatience));
 
     openTab(journey, "storefronttab_exclusive");
     ASSERT_TRUE(client.runUntil([&] { return bool(inSale(journey, kLockedChain, "buy_button")); }, kPatience));

@@ -24,7 +24,7 @@ void Register() {
     DvcShopSubTab::Subclass();
     DvcShopSale::Subclass();
     DvcShopUserSale::_subclass("DvcShopUserSale", "dvcshopusersale", SyncMode::SyncManual);
-    UserDvcShopSaleOwner::_subclass("UserDvcShopSaleOwner", "userdvcshopsaleowner", SyncMode::SyncManual);
+    UserDvcShopSaleOwner::_subclass();
     EmpireInAppSale::_subclass();
     EmpireInAppSale::Load();
 

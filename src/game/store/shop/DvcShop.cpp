@@ -9,7 +9,6 @@ namespace veldrane {
 namespace {
 
 constexpr std::string_view kUserSaleClass = "dvcshopusersale";
-constexpr std::string_view kOwnerClass = "userdvcshopsaleowner";
 
 Ref<UserDvcShopSaleOwner> ownerOf(std::string_view saleUid) {
     for (const Ref<UserDvcShopSaleOwner>& owner : UserDvcShopSaleOwner::GetAll())
@@ -53,14 +52,13 @@ void DvcShopUserSaleData::fetch() {
     if (_fetching)
         return;
     _fetching = true;
-    NetSession::GetCurrent().fetchClasses({std::string(kUserSaleClass), std::string(kOwnerClass)},
-                                          _lifetime.guard([this] {
-                                              _fetching = false;
-                                              _fetched = true;
-                                              refresh();
-                                              for (const Callback& waiting : std::exchange(_waiting, {}))
-                                                  waiting(_sales);
-                                          }),
+    NetSession::GetCurrent().fetchClasses({std::string(kUserSaleClass)}, _lifetime.guard([this] {
+        _fetching = false;
+        _fetched = true;
+        refresh();
+        for (const Callback& waiting : std::exchange(_waiting, {}))
+            waiting(_sales);
+    }),
                                           _lifetime.guard([this](const NetError& error) {
                                               _fetching = false;
                                               log::warning("The shop's sales could not be fetched: %s", error.error);

@@ -278,5 +278,23 @@ TEST_F(StoreScreensTest, TheLoginStreakPopupWaitsForTheLoginSaleAndOpensOnceItCl
     EXPECT_TRUE(streak.isActive()) << "closing the login sale brings the streak";
 }
 
+TEST_F(StoreScreensTest, TheGemTabShowsEverySaleAsACardWhateverItsOwnLayout) {
+    syncSale(1, {{"gold_store_tabs", R"(["storefronttab_hard"])"}});
+    syncSale(2, {{"gold_store_tabs", R"(["storefronttab_gemstore"])"},
+                 {"view_id", "bundle_card"},
+                 {"view_order", 5},
+                 {"contents", Value::list({{{"uid", "pi_food_50k"}, {"amount", 3}}})}});
+    setFeature("GoldStoreTabFeature");
+    SceneManager::GetInstance().addScene(make<SceneBase>("Plain"));
+    SceneManager::GetInstance().setActiveScene("Plain");
+    ASSERT_TRUE(SalesGotoDestination::OpenGoldStore({}));
+    client.frame();
+    screen.tap("tab_2");
+    client.frames(3);
+    ASSERT_TRUE(screen.find("sale_2"));
+    EXPECT_TRUE(screen.find("sale_2")->IsClassSet("gem_card"));
+    EXPECT_EQ(screen.text("gold_quantity"), "150,000");
+}
+
 } // namespace
 } // namespace veldrane

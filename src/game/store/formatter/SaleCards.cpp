@@ -33,7 +33,7 @@ namespace {
 
 constexpr std::string_view kInactiveDot = "pagination_dot_01.png";
 constexpr std::string_view kActiveDot = "pagination_dot_02.png";
-constexpr std::string_view kFeaturedTemplateName = "featuredsale";
+constexpr std::string_view FEATURED_TEMPLATE_NAME = "featuredsale";
 constexpr double kDefaultSmallItems = 5;
 
 void setDot(const Ref<rml::Element>& dots, int position, std::string_view image) {
@@ -143,7 +143,7 @@ void FormatMVCElements(const Ref<rml::Element>& document, const Ref<EmpireInAppS
     }
     const double small = sale->number("num_small_items"_k);
     const SalesViewId* definition = SalesViewId::GetByViewId(sale->view_id());
-    const bool featured = definition && definition->template_name() == kFeaturedTemplateName;
+    const bool featured = definition && definition->template_name() == FEATURED_TEMPLATE_NAME;
     if (const Ref<SaleViews::SaleContents> contents = view ? view->view<SaleViews::SaleContents>() : nullptr)
         contents->fill(items, sale->fp_id(), highlighted, small > 0 ? small : kDefaultSmallItems, featured);
     if (!SalesUtils::GetCachedSaleUIData(sale->fp_id())) {

@@ -77,6 +77,7 @@ void ComSalesList::onBind() {
 
 void ComSalesList::onUnbind() {
     _viewObserver.disconnect();
+    _cardsFollow.disconnect();
     release();
     RMLComponent::onUnbind();
 }
@@ -97,8 +98,11 @@ void ComSalesList::release() {
 void ComSalesList::onUpdate() {
     release();
     _args = getArgs();
-    if (!_records)
+    if (!_records) {
         _records = make<Watcher>(Value::list());
+        _cards = make<Watcher>(Value::list());
+        _cardsFollow = _records->addListener([this](const Watcher::Change&) { updateCards(); });
+    }
     if (const Ref<Watcher> watched = _args["sales"_k].as<Watcher>())
         _salesListener = watched->addListener([this](const Watcher::Change&) { readEntries(); });
     // A listed sale whose record changed is formatted anew in its place; one that went leaves.
@@ -232,6 +236,13 @@ Value ComSalesList::visibleRecords() const {
     return make<Watcher>(shown);
 }
 
+void ComSalesList::updateCards() {
+    std::vector<Value> cards;
+    for (const Value& each : _records->items())
+        cards.push_back(Value{{"record", each}});
+    _cards->UpdateWithTableN(cards);
+}
+
 void ComSalesList::onIndexVisible(int position) const {
     const int sale = _args["show_streak_bar"_k].truthy() ? position - 1 : position;
     const Value callback = _args["on_sale_visible"_k];
@@ -259,6 +270,7 @@ void ComSalesList::bindNames() {
     bindChildren({
         {"tab_elem", elem},
         {"ui_sales", shown},
+        {"ui_cards", _cards},
         {"ui_sales_count", shown.as<Watcher>() ? static_cast<double>(shown.as<Watcher>()->size()) : 0.0},
         {"has_progression_sale", hasProgression},
         {"format_sale", Value::function([](Arguments args) {

@@ -48,12 +48,16 @@ private:
     void removeEntry(std::int64_t fpId);
     void place(const Ref<SaleUIData>& record);
     void bindNames();
+    void updateCards();
     Value visibleRecords() const;
     void onIndexVisible(int position) const;
     void onViewChanged(const std::string& viewId);
 
     Value _args;
     Ref<Watcher> _records;
+    /// The same records for the card layouts, each as `{record}`, which any sale's layout fits.
+    Ref<Watcher> _cards;
+    Connection _cardsFollow;
     std::map<std::int64_t, Entry> _entries;
     std::map<std::string, std::map<std::int64_t, Entry>> _viewGroups;
     Connection _salesListener;

@@ -24,7 +24,7 @@ constexpr std::int64_t kBundle = 9002;
 
 constexpr std::int64_t kChain = 9007;
 constexpr std::int64_t kChainReward = 9008;
-constexpr std::int64_t kLockedChain = 9009;
+constexpr std::int64_t kLockedChain = 9010;
 
 /// With VELDRANE_SCREENSHOTS set, the screen goes into that folder.
 void shoot(const std::string& name) {

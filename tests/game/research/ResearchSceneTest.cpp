@@ -1,5 +1,6 @@
 #include "ResearchFixture.h"
 #include "base/Json.h"
+#include "framework/engine/ZRGraphics.h"
 #include "framework/scene/SceneManager.h"
 #include "game/buildings/screens/BuildingDocuments.h"
 #include "game/city/timers/CityTimerManager.h"
@@ -66,7 +67,10 @@ TEST_F(ResearchSceneTest, TheAcademyOpensTheTreeAndARefusedCategoryOpensNothing)
     const Ref<ResearchViewModel> masonry = controller()->researchPage().getResearchViewModel("research_t_masonry");
     ASSERT_TRUE(masonry);
     EXPECT_EQ(masonry->group_state, GroupState::HIDDEN);
-    EXPECT_TRUE(screen.find("anchored_btn"));
+    // The instant research button keeps clear of the screen's left edge, as page buttons do.
+    const Ref<rml::Element> instant = screen.find("anchored_btn");
+    ASSERT_TRUE(instant);
+    EXPECT_GE(instant->GetAbsoluteLeft() / ZRGraphics::getPTScale(), 8 - 0.01);
 
     const Promise<> unknown = ResearchConstant::OpenCategory(source(), "");
     EXPECT_TRUE(unknown.isRejected());
@@ -301,6 +305,8 @@ TEST_F(ResearchSceneTest, ResearchNowBuysTheLevelAndAMasteredResearchOpensItsOwn
     bought.answer({}, {{"research", {{std::to_string(kForestry), {{"level", 1}}}}}});
     client.frames(3);
     EXPECT_FALSE(screen.isOpen("research_details.rml"));
+    // The details page closed itself: the bar names the tree again, not the research.
+    EXPECT_EQ(screen.text("bar_title"), "Technology");
     EXPECT_EQ(EmpireResearch::GetLevel("research_t_forestry"), 1);
 
     syncIdle(kForestry, 3);

@@ -19,6 +19,7 @@ void addAllianceGiftRules(Rules& rules);
 void addAllianceGroupRules(Rules& rules);
 void addBattleMarkRules(Rules& rules);
 void addTerritoryRules(Rules& rules);
+void addAllianceResearchRules(Rules& rules);
 void addBotRules(Rules& rules);
 void addBuildingRules(Rules& rules);
 void addCaptureRules(Rules& rules);
@@ -82,6 +83,7 @@ inline Rules allRules() {
     addAllianceGiftRules(rules);
     addBattleMarkRules(rules);
     addTerritoryRules(rules);
+    addAllianceResearchRules(rules);
     addMailRules(rules);
     addQuestRules(rules);
     addTimedQuestRules(rules);

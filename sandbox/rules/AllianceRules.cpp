@@ -238,6 +238,7 @@ void enter(Call& call, Value alliance, int rank, bool firstAlliance) {
     // What the alliance already holds reaches a newcomer as it reached those before.
     shareMarksWith(call, alliance, call.player, true);
     shareTerritoryWith(call, alliance, call.player, true);
+    shareResearchWith(call, alliance, call.player, true);
     shareGroupWith(call, alliance);
     Value record = recordFor(call, alliance, call.player.id());
     record.set("first_alliance", firstAlliance ? 1 : 0);
@@ -341,6 +342,7 @@ Value leaveAlliance(Call& call) {
             finishHelp(call, help);
     shareMarksWith(call, alliance, call.player, false);
     shareTerritoryWith(call, alliance, call.player, false);
+    shareResearchWith(call, alliance, call.player, false);
     takeGroupFrom(call, alliance, call.player);
     call.kingdom.remove("alliance_member", alliance["id"].text() + "." + userId);
     call.kingdom.remove("membership", userId);

@@ -35,5 +35,7 @@ void takeGroupFrom(Call& call, const Value& alliance, Player& player);
 /// one who has left.
 void shareMarksWith(Call& call, const Value& alliance, Player& player, bool joined);
 void shareTerritoryWith(Call& call, const Value& alliance, Player& player, bool joined);
+/// The same for the records of the alliance's research.
+void shareResearchWith(Call& call, const Value& alliance, Player& player, bool joined);
 
 } // namespace veldrane::sandbox::Alliances

@@ -1,7 +1,9 @@
 #include "framework/net/NetController.h"
 #include "framework/net/NetSession.h"
 #include "game/alliance/AllianceController.h"
+#include "game/alliance/AllianceResearch.h"
 #include "game/alliance/AllianceUtils.h"
+#include "game/alliance/war/AllianceTerritoryBuilding.h"
 #include "game/app/Globals.h"
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/city/City.h"
@@ -110,6 +112,31 @@ TEST(AllianceJourney, OnePlayerFoundsAnAllianceAnotherJoinsByTagAndTheFirstHelps
         ASSERT_TRUE(first.settle());
         shoot(first, std::string("alliance_") + tab);
     }
+}
+
+TEST(AllianceJourney, ADonationToTheHomesteadsResearchAllowsAFarmsteadInTheGatheringTerritory) {
+    Journey journey;
+    TestClient& client = journey.client;
+    ASSERT_TRUE(journey.reachGame());
+    NetController::GetInstance().netRequest(
+        {.controller = "alliance", .action = "create_alliance", .params = {{"name", "Tillers"}, {"tag", "TIL"}}});
+    ASSERT_TRUE(client.runUntil([] { return AllianceController::GetInstance().hasAlliance(); }, kPatience));
+    EXPECT_EQ(TerritoryBuildingUtils::GetCategoryInfo("territory_gather").placeable, 0);
+    EXPECT_EQ(
+        TerritoryBuildingUtils::GetCategoryInfo("territory_gather").donatable.at("alliance_research_donated_territory"),
+        2)
+        << "the territory research's own limit is still untouched";
+
+    NetController::GetInstance().netRequest(
+        {.controller = "allianceresearch", .action = "donate", .params = {{"research_id", 3003}, {"uid", "cur_wood"}}});
+    ASSERT_TRUE(client.runUntil([] { return AllianceResearch::GetLevel("research_a_homesteads") == 1; }, kPatience));
+    const TerritoryBuildingUtils::CategoryInfo gathering = TerritoryBuildingUtils::GetCategoryInfo("territory_gather");
+    EXPECT_EQ(gathering.placeable, 1);
+    EXPECT_EQ(gathering.count, 0);
+    EXPECT_EQ(gathering.limit, 1) << "one research of the category counts toward the placing limit";
+    EXPECT_TRUE(gathering.donatable.empty()) << "the researched level leaves nothing to donate toward";
+    EXPECT_EQ(TerritoryBuildingUtils::GetCategoryInfo("territory_hub").placeable, 0);
+    EXPECT_EQ(TerritoryBuildingUtils::GetBadgeCount(), 1) << "the founder may place the farmstead";
 }
 
 } // namespace

@@ -24,6 +24,7 @@ protected:
             call.player.set(call.text("table"), call.text("key"), call.json("record"));
             return Value();
         };
+        rules.actions["test/balance"] = [](Call& call) { return Value(balanceOf(call, call.text("uid"))); };
         // The caller takes a bot's turn of that move.
         rules.actions["test/move"] = [this](Call& call) {
             for (const Rules::BotMove& move : rules.botMoves) {
@@ -390,6 +391,60 @@ TEST_F(AllianceRulesTest, AllianceBuildingsStandOnTheMapAndTheBannerClaimsTheLan
     for (const int tile : {banner + 1, banner - 1, banner + 16, banner - 16})
         beside = beside || buildAt(tile, "territory_tower").empty();
     EXPECT_TRUE(beside);
+}
+
+TEST_F(AllianceRulesTest, DonationsRaiseTheAlliancesResearchWithinTheLimitsOfRankAndCategory) {
+    const auto donate = [&](const char* who, int research, const char* uid) {
+        return errorOf(call(who, "allianceresearch/donate", {{"research_id", research}, {"uid", uid}}));
+    };
+    const auto research = [&](int userId, int researchId) {
+        for (const auto& [key, record] : records(userId, "AllianceResearch").fields())
+            if (record["research_id"] == researchId)
+                return record;
+        return Value();
+    };
+    EXPECT_EQ(donate("one", 3001, "cur_food"), "alliance_error_not_member");
+    ASSERT_EQ(errorOf(call("one", "alliance/create_alliance", {{"name", "Night Owls"}, {"tag", "owl"}})), "");
+    ASSERT_EQ(errorOf(call("two", "alliance/join_or_apply_alliance_by_tag", {{"tag", "OWL"}})), "");
+    EXPECT_EQ(donate("one", 1001, "cur_food"), "research_error_unknown") << "a research of the city";
+    EXPECT_EQ(donate("one", 3001, "cur_stone"), "alliance_research_error_not_donatable");
+
+    // A level is reached once every one of its costs is paid, and every member holds the record.
+    const double food = dataOf(call("one", "test/balance", {{"uid", "cur_food"}})).number();
+    ASSERT_EQ(donate("one", 3001, "cur_food"), "");
+    EXPECT_EQ(dataOf(call("one", "test/balance", {{"uid", "cur_food"}})).number(), food - 1000);
+    EXPECT_EQ(research(1, 3001)["level"], 0);
+    EXPECT_EQ(research(2, 3001)["donations"]["cur_food"], 1000);
+    EXPECT_EQ(donate("two", 3001, "cur_food"), "alliance_research_error_already_donated");
+    ASSERT_EQ(donate("two", 3001, "cur_wood"), "");
+    EXPECT_EQ(research(1, 3001)["level"], 1);
+    EXPECT_EQ(research(2, 3001)["donations"].size(), 0u);
+
+    // The territory research counts against its category's limit of two, not the founder's rank.
+    ASSERT_EQ(donate("one", 3003, "cur_wood"), "");
+    ASSERT_EQ(donate("one", 3003, "cur_wood"), "");
+    EXPECT_EQ(research(2, 3003)["level"], 2);
+    EXPECT_EQ(records(1, "citybuff")["1.10"]["used"], 2);
+    EXPECT_EQ(donate("one", 3003, "cur_wood"), "alliance_research_error_limit_reached");
+    EXPECT_EQ(donate("one", 3002, "cur_stone"), "") << "the rank's own limit is still free";
+
+    // A member of the lowest rank has five donations a day; the count starts again once the day is over.
+    call("two", "test/set",
+         {{"table", "citybuff"},
+          {"key", "1.7"},
+          {"record",
+           json::encode(
+               Value{{"buff_id", 7}, {"status", 1}, {"start_time", clock}, {"end_time", clock + 600}, {"used", 5}})}});
+    EXPECT_EQ(donate("two", 3002, "cur_wood"), "alliance_research_error_limit_reached");
+    clock += 601;
+    EXPECT_EQ(donate("two", 3002, "cur_wood"), "");
+    EXPECT_EQ(records(2, "citybuff")["1.7"]["used"], 1);
+
+    // A newcomer is handed the records, and one who leaves gives them back.
+    ASSERT_EQ(errorOf(call("two", "alliance/leave_alliance")), "");
+    EXPECT_FALSE(research(2, 3003).isPresent());
+    ASSERT_EQ(errorOf(call("two", "alliance/join_or_apply_alliance_by_tag", {{"tag", "OWL"}})), "");
+    EXPECT_EQ(research(2, 3003)["level"], 2);
 }
 
 TEST_F(AllianceRulesTest, AGroupOfTwoAlliancesSharesItsRecordsAndItsMembersGifts) {

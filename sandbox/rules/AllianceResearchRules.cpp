@@ -1,0 +1,122 @@
+#include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/Alliances.h"
+#include "sandbox/rules/CityRules.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace veldrane::sandbox {
+
+using namespace Alliances;
+
+namespace {
+
+constexpr std::string_view kResearchClass = "AllianceResearch";
+const std::string kNotMember = "alliance_error_not_member";
+
+/// The donation limit that applies to a research: its category's own, else the one of the member's rank.
+Value donationLimitOf(Call& call, const Value& research, const Value& member) {
+    const Value byCategory = call.findRow("AllianceResearchCategoryLimit", "category", research["research_category"]);
+    std::string uid = byCategory["limit"].text();
+    if (uid.empty()) {
+        for (const Value& rank : call.content.sheet("AllianceRank").items())
+            if (rank["rank"].integer() == member["rank"].integer())
+                uid = rank["alliance_research_limit_uid"].text();
+    }
+    return uid.empty() ? Value() : call.findRow("AllianceResearchLimit", "uid", uid);
+}
+
+/// The share of a level's cost that one donation pays, at most all of it.
+double donationShare(Call& call, const Value& level) {
+    const Value sheet = constant(call, "ALLIANCE_RESEARCH_DONATION_PERCENT");
+    double share = sheet.isPresent() ? sheet.number() : 1;
+    if (level["donation_percent"].number() > 0)
+        share = level["donation_percent"].number();
+    return std::clamp(share, 0.0, 1.0);
+}
+
+void shareWithMembers(Call& call, const Value& alliance, const std::string& key, const Value& record) {
+    for (const Value& member : membersOf(call, alliance))
+        if (Player* player = playerOf(call, member["user_id"].integer()))
+            player->set(kResearchClass, key, record);
+}
+
+/// One donation of a resource toward the next level of one of the alliance's researches. It counts once against the
+/// member's donation limit; when every cost of the level is paid the research reaches that level.
+Value donate(Call& call) {
+    const Value alliance = allianceOf(call, call.player.id());
+    require(alliance.isPresent(), kNotMember);
+    const Value member = memberOf(call, alliance, call.player.id());
+    const Value research = call.findRow("Research", "id", call.integer("research_id"));
+    require(research.isPresent() && research["scope"] == "alliance", "research_error_unknown");
+    const std::string key = alliance["id"].text() + "." + research["id"].text();
+    Value record = call.kingdom.record("alliance_research", key);
+    const int level = record["level"].integer();
+    const Value next = research["levels"].at(static_cast<std::size_t>(level));
+    require(next.isPresent(), "research_error_max_level");
+    const std::string uid = call.text("uid");
+    const double cost = next["costs"][Key(uid)].number();
+    require(cost > 0, "alliance_research_error_not_donatable");
+    const double donated = record["donations"][Key(uid)].number();
+    require(donated < cost, "alliance_research_error_already_donated");
+
+    const Value limit = donationLimitOf(call, research, member);
+    require(limit.isPresent(), "alliance_research_error_no_limit");
+    const Value buff = call.row("Buff", "uid", limit["buff_uid"]);
+    const std::string counterKey = kCityKey + "." + buff["id"].text();
+    Value counter = call.player.record("citybuff", counterKey);
+    if (counter["end_time"].number() <= call.now)
+        counter = {{"buff_id", buff["id"]},
+                   {"status", 1},
+                   {"start_time", call.now},
+                   {"end_time", call.now + limit["duration_secs"].number()},
+                   {"used", 0}};
+    require(counter["used"].integer() < limit["max_limit"].integer(), "alliance_research_error_limit_reached");
+
+    const double amount = std::min(cost - donated, std::ceil(cost * donationShare(call, next)));
+    charge(call, {{uid, amount}});
+    counter.set("used", counter["used"].integer() + 1);
+    call.player.set("citybuff", counterKey, counter);
+
+    Value donations = record["donations"].isTable() ? record["donations"] : Value::map();
+    donations.set(Key(uid), donated + amount);
+    bool paid = true;
+    for (const auto& [costUid, costAmount] : next["costs"].fields())
+        paid = paid && donations[costUid].number() >= costAmount.number();
+    record = {{"alliance_id", alliance["id"]},
+              {"research_id", research["id"]},
+              {"level", paid ? level + 1 : level},
+              {"donations", paid ? Value::map() : donations},
+              {"start_time", record["start_time"].number()},
+              {"completion_time", record["completion_time"].number()}};
+    if (paid) {
+        // The sample researches take no time: the level is reached as the last cost is paid.
+        record.set("start_time", call.now);
+        record.set("completion_time", call.now);
+    }
+    call.kingdom.set("alliance_research", key, record);
+    shareWithMembers(call, alliance, key, record);
+    return Value::map();
+}
+
+} // namespace
+
+namespace Alliances {
+
+void shareResearchWith(Call& call, const Value& alliance, Player& player, bool joined) {
+    for (const Value& record : call.kingdom.records("alliance_research", alliance["id"].text() + ".")) {
+        const std::string key = alliance["id"].text() + "." + record["research_id"].text();
+        if (joined)
+            player.set(kResearchClass, key, record);
+        else
+            player.remove(kResearchClass, key);
+    }
+}
+
+} // namespace Alliances
+
+void addAllianceResearchRules(Rules& rules) {
+    rules.actions["allianceresearch/donate"] = donate;
+}
+
+} // namespace veldrane::sandbox

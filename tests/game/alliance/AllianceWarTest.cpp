@@ -1,6 +1,7 @@
 #include "game/alliance/war/AllianceWar.h"
 #include "framework/engine/Localizator.h"
 #include "framework/scene/SceneManager.h"
+#include "framework/ui/documents/RocketUtils.h"
 #include "framework/ui/widgets/Popup.h"
 #include "framework/ui/widgets/Toasts.h"
 #include "game/alliance/AllianceController.h"
@@ -216,8 +217,15 @@ TEST_F(AllianceWarTest, TheWarPagesListTheWarsAndShowTheLeaderTheRallysMembersAn
     Screen screen(client);
     screen.open("alliance.rml", {{"tab", "wars"}});
     client.frames(2);
+    // While the list is asked for, the spinner shows over the rows and leaves them where they stand.
+    ASSERT_TRUE(screen.isVisible(kLoadingSpinnerId));
+    ASSERT_TRUE(screen.isVisible("war_4_12"));
+    const double waitingTop = screen.find("war_4_12")->GetAbsoluteTop();
+    shoot("alliance_wars_tab_waiting");
     client.server().next("alliancewar/get_war_list").answer({{"1", Value::list({led})}, {"2", Value::list({defence})}});
     client.frames(3);
+    EXPECT_FALSE(screen.find(kLoadingSpinnerId));
+    EXPECT_DOUBLE_EQ(screen.find("war_4_12")->GetAbsoluteTop(), waitingTop);
     EXPECT_TRUE(screen.isVisible("war_4_12"));
     EXPECT_TRUE(screen.isVisible("war_4_13"));
     EXPECT_FALSE(screen.isVisible("wars_empty"));

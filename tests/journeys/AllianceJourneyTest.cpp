@@ -1,5 +1,6 @@
 #include "framework/net/NetController.h"
 #include "framework/net/NetSession.h"
+#include "framework/ui/widgets/Popup.h"
 #include "game/alliance/AllianceController.h"
 #include "game/alliance/AllianceResearch.h"
 #include "game/alliance/AllianceUtils.h"
@@ -8,6 +9,9 @@
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/city/City.h"
 #include "game/hud/UINavMenu.h"
+#include "game/military/heroes/Hero.h"
+#include "game/military/heroes/HeroesSourceContext.h"
+#include "game/research/Research.h"
 #include "platform/gfx/Window.h"
 #include "support/Journey.h"
 
@@ -137,6 +141,14 @@ TEST(AllianceJourney, ADonationToTheHomesteadsResearchAllowsAFarmsteadInTheGathe
     EXPECT_TRUE(gathering.donatable.empty()) << "the researched level leaves nothing to donate toward";
     EXPECT_EQ(TerritoryBuildingUtils::GetCategoryInfo("territory_hub").placeable, 0);
     EXPECT_EQ(TerritoryBuildingUtils::GetBadgeCount(), 1) << "the founder may place the farmstead";
+
+    // The alliance's territory tree shows the research that was raised.
+    Popup::CloseAll();
+    Research::LinkToResearchPage(HeroesSourceContext({Hero::current()}, City::current()),
+                                 "research_alliance_territory");
+    const bool shown = client.runUntil([&] { return bool(journey.screen.find("research_a_homesteads")); }, 10);
+    shoot(client, "alliance_research_territory");
+    ASSERT_TRUE(shown);
 }
 
 } // namespace

@@ -160,6 +160,13 @@ private:
             co_await acceptor->async_accept(*socket, asio::redirect_error(use_awaitable, error));
             if (error)
                 continue;
+            // The system may have taken the connection in just before a refusal closed the acceptor, and the accept
+            // then ends here only after the refusal has cut the connections it knew of. Left open, this one would
+            // carry kept-alive requests through the refusal.
+            if (!acceptor->is_open()) {
+                cut(*socket);
+                break;
+            }
             auto& connections = _listeners.at(port).connections;
             connections.remove_if([](const auto& connection) { return connection.expired(); });
             connections.push_back(socket);

@@ -21,14 +21,18 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <thread>
 
 namespace veldrane {
 namespace {
@@ -151,6 +155,51 @@ TEST_F(SandboxTest, ListensOnLoopbackOnly) {
         EXPECT_TRUE(connects("127.0.0.1", port));
         EXPECT_FALSE(connects("127.0.0.2", port));
     }
+}
+
+/// A refusal cuts every connection, those that arrive while it takes effect too: one left open would carry kept-alive
+/// requests through it.
+TEST_F(SandboxTest, ARefusalCutsTheConnectionsThatArriveWhileItTakesEffect) {
+    const std::string url = sandbox.configuration()["server"].text();
+    const std::string authority = url.substr(0, url.find('/', url.find("//") + 2));
+    sockaddr_in where{};
+    where.sin_family = AF_INET;
+    where.sin_port = htons(static_cast<std::uint16_t>(Value(authority.substr(authority.rfind(':') + 1)).integer()));
+    inet_pton(AF_INET, "127.0.0.1", &where.sin_addr);
+
+    std::vector<int> sockets;
+    std::atomic<std::size_t> connected = 0;
+    std::thread caller([&] {
+        while (sockets.size() < 500) {
+            const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+            if (connect(socket, reinterpret_cast<const sockaddr*>(&where), sizeof where) != 0) {
+                close(socket);
+                return;
+            }
+            sockets.push_back(socket);
+            ++connected;
+        }
+    });
+    while (connected < 20)
+        std::this_thread::yield();
+    sandbox.refuse();
+    caller.join();
+    EXPECT_LT(sockets.size(), 500u) << "still taking connections";
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    std::size_t open = 0;
+    for (const int socket : sockets) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd watched{.fd = socket, .events = POLLIN};
+        char byte = 0;
+        if (poll(&watched, 1, static_cast<int>(std::max<long>(0, left.count()))) != 1 || recv(socket, &byte, 1, 0) > 0)
+            ++open;
+        close(socket);
+    }
+    EXPECT_EQ(open, 0u) << "of " << sockets.size();
+    sandbox.refuse(false);
+    EXPECT_TRUE(startSession()["session"]["user_id"].isNumber());
 }
 
 TEST_F(SandboxTest, DeltasNameWhatChangedAndStayUntilAcknowledged) {

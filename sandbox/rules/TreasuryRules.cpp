@@ -67,8 +67,8 @@ double buffed(const Call& call, const std::string& own, const std::string& gener
 
 double maximumOf(const Call& call, const Value& deposit) {
     const std::string uid = deposit["uid"].text();
-    return std::ceil(buffed(call, "max_dep_" + uid, "maximum_deposit", "buff_max_dep_" + uid, "buff_max_dep",
-                            "flat_buff_max_dep"));
+    return std::ceil(
+        buffed(call, "max_dep_" + uid, "maximum_deposit", "buff_max_dep_" + uid, "buff_max_dep", "flat_buff_max_dep"));
 }
 
 double interestOf(const Call& call, const Value& deposit) {

@@ -1,7 +1,7 @@
 #include "framework/scene/SceneManager.h"
-#include "framework/ui/widgets/Popup.h"
-#include "framework/ui/documents/scripts/InlineHandlers.h"
 #include "framework/scene/navigation/DocumentStack.h"
+#include "framework/ui/documents/scripts/InlineHandlers.h"
+#include "framework/ui/widgets/Popup.h"
 #include "game/catalogue/FavorItem.h"
 #include "game/city/City.h"
 #include "game/city/production/CityInvestment.h"
@@ -83,8 +83,11 @@ TEST_F(TreasuryTest, BoundsInterestAndTermsFollowTheCitysBonuses) {
 }
 
 TEST_F(TreasuryTest, ASplitOptionTakesTheOwnedSpeedUpsThatAreWholeMultiplesOfItsSize) {
-    for (const auto& [uid, count] : {std::pair{"pi_speedup_1m", 1}, {"pi_speedup_5m", 3}, {"pi_speedup_15m", 2},
-                                     {"pi_speedup_60m", 1}, {"pi_speedup_24h", 1}})
+    for (const auto& [uid, count] : {std::pair{"pi_speedup_1m", 1},
+                                     {"pi_speedup_5m", 3},
+                                     {"pi_speedup_15m", 2},
+                                     {"pi_speedup_60m", 1},
+                                     {"pi_speedup_24h", 1}})
         syncRecord("EmpireInventory", std::to_string(FavorItem::GetByUID(uid)->id()),
                    {{"item_id", FavorItem::GetByUID(uid)->id()}, {"item_count", count}});
     client.frame();
@@ -116,10 +119,11 @@ TEST_F(TreasuryTest, ADepositOf500At10PercentIsSentWithoutPriceClosesThePageAndS
     EXPECT_EQ(request.json("deposit_items")["cur_favor"_k].number(), 500);
     EXPECT_EQ(request.params["client_favor_cost"_k].number(), 0);
     request.answer({}, {{"cityinvestment",
-                         {{"1.1", {{"cd_id", 1},
-                                   {"completion_ts", serverTime() + 86400},
-                                   {"deposit_items", {{"cur_favor", 500}}},
-                                   {"vested_items", {{"cur_favor", 550}}}}}}}});
+                         {{"1.1",
+                           {{"cd_id", 1},
+                            {"completion_ts", serverTime() + 86400},
+                            {"deposit_items", {{"cur_favor", 500}}},
+                            {"vested_items", {{"cur_favor", 550}}}}}}}});
     client.advance(0.5);
     EXPECT_FALSE(screen.isOpen("build_treasury_new_deposit.rml"));
 }
@@ -158,7 +162,8 @@ TEST_F(TreasuryTest, TheKeyboardsAmountIsBoundedAndAFinishedDepositIsWithdrawn) 
     closeAllNavDocuments();
 
     syncRecord("cityinvestment", "1.1",
-               {{"completion_ts", serverTime() - 1}, {"deposit_items", {{"cur_favor", 500}}},
+               {{"completion_ts", serverTime() - 1},
+                {"deposit_items", {{"cur_favor", 500}}},
                 {"vested_items", {{"cur_favor", 550}}}});
     client.frame();
     pushDocument("build_treasury_current_deposit.rml", {{"cd_id", 1}, {"location", 1}});

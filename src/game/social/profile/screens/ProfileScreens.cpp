@@ -44,8 +44,8 @@ private:
         hide("loading_note");
         setText("player_name", info["name"_k].text());
         const std::string tag = info["alliance_tag"_k].text();
-        setText("alliance_name", tag.empty() ? localize("profile_no_alliance")
-                                             : "[" + tag + "] " + info["alliance_name"_k].text());
+        setText("alliance_name",
+                tag.empty() ? localize("profile_no_alliance") : "[" + tag + "] " + info["alliance_name"_k].text());
         setText("power", NumberFormatter::localize(info["power"_k].number(0)));
         setText("level", NumberFormatter::localize(info["level"_k].number(0)));
         const std::string province = info["province_name"_k].text();

@@ -154,16 +154,17 @@ class SpeedupSelectionPopup final : public DocumentController {
     void onLoad() override {
         _required = param("required_time"_k).number();
         _entries = TreasuryUtils::GetSortedSpeedUps(
-            {std::string(FavorItem::kTypeSpeedUp)}, [](const Value& entry) { return entry["item_count"_k].number() > 0; },
-            param("total_award_time"_k));
+            {std::string(FavorItem::kTypeSpeedUp)},
+            [](const Value& entry) { return entry["item_count"_k].number() > 0; }, param("total_award_time"_k));
         int row = 0;
         for (const Value& entry : _entries) {
             const std::string uid = entry["uid"_k].text();
             const Subtree line = append(
                 "speedup_list",
-                markup("<div class='speedup_row'><span id='speedup_name_{}'/><span id='speedup_owned_{}' class='muted'/>"
-                       "<div id='speedup_add_{}' class='button compact'>+</div></div>",
-                       row, row, row));
+                markup(
+                    "<div class='speedup_row'><span id='speedup_name_{}'/><span id='speedup_owned_{}' class='muted'/>"
+                    "<div id='speedup_add_{}' class='button compact'>+</div></div>",
+                    row, row, row));
             line.setLocalizedText("speedup_name_" + std::to_string(row), entry["name"_k]);
             line.setText("speedup_owned_" + std::to_string(row), "x" + numberToText(entry["item_count"_k].number()));
             line.onClick("speedup_add_" + std::to_string(row), [this, uid, owned = entry["item_count"_k].number()] {

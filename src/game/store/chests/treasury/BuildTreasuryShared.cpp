@@ -102,10 +102,9 @@ void setSlider(double value) {
 
 /// The deposit's running investment, if the document shows one.
 Ref<Investment> shownInvestment() {
-    return state().depositId
-               ? CityInvestmentHelper::GetActiveInvestmentOnDepositId(City::current(), CertificateDeposit::kTreasury,
-                                                                      *state().depositId)
-               : nullptr;
+    return state().depositId ? CityInvestmentHelper::GetActiveInvestmentOnDepositId(
+                                   City::current(), CertificateDeposit::kTreasury, *state().depositId)
+                             : nullptr;
 }
 
 void refreshFavor() {
@@ -376,22 +375,22 @@ void requestDeposit(const Value& depositItems, double favorCost, Handler onSucce
     State& shown = state();
     if (!isOpen() || !shown.deposit)
         return;
-    netRequest(*shown.document, {.controller = "city",
-                                 .action = "new_city_investment",
-                                 .params = {{"cd_id", shown.deposit->id()},
-                                            {"deposit_items", depositItems},
-                                            {"client_favor_cost", favorCost}},
-                                 .callback =
-                                     [onSuccess](const Value&) {
-                                         if (onSuccess)
-                                             onSuccess();
-                                     },
-                                 ._onError =
-                                     [onError](const NetError&) {
-                                         if (onError)
-                                             onError();
-                                     },
-                                 ._noqueue = true});
+    netRequest(
+        *shown.document,
+        {.controller = "city",
+         .action = "new_city_investment",
+         .params = {{"cd_id", shown.deposit->id()}, {"deposit_items", depositItems}, {"client_favor_cost", favorCost}},
+         .callback =
+             [onSuccess](const Value&) {
+                 if (onSuccess)
+                     onSuccess();
+             },
+         ._onError =
+             [onError](const NetError&) {
+                 if (onError)
+                     onError();
+             },
+         ._noqueue = true});
 }
 
 void WithdrawClicked() {
@@ -413,8 +412,8 @@ void WithdrawClicked() {
                                              const FavorItem* item = FavorItem::GetByUID(uid);
                                              if (item && item->category() == "SpeedUp")
                                                  Toasts::pushToast("toasts_investment_withdrawn_title",
-                                                                   localize(item->description()), item->getImage(),
-                                                                   {}, {}, item->uid());
+                                                                   localize(item->description()), item->getImage(), {},
+                                                                   {}, item->uid());
                                          }
                                          finished();
                                      },

@@ -27,23 +27,17 @@ bool met(const CountMap& requirements) {
 
 std::string_view CertificateDeposit::investmentLocationToType(int location) {
     switch (location) {
-    case kTreasury:
-        return kFavorType;
-    case kSpeedupTreasury:
-        return kSpeedupType;
-    default:
-        return {};
+    case kTreasury: return kFavorType;
+    case kSpeedupTreasury: return kSpeedupType;
+    default: return {};
     }
 }
 
 std::string_view CertificateDeposit::investmentLocationToUID(int location) {
     switch (location) {
-    case kTreasury:
-        return "building_u_treasury";
-    case kSpeedupTreasury:
-        return "building_u_speedup_treasury";
-    default:
-        return {};
+    case kTreasury: return "building_u_treasury";
+    case kSpeedupTreasury: return "building_u_speedup_treasury";
+    default: return {};
     }
 }
 
@@ -180,8 +174,8 @@ double CertificateDeposit::buffed(const Ref<City>& city, const std::string& ownB
 }
 
 double CertificateDeposit::getMaxDeposit(const Ref<City>& city) const {
-    return std::ceil(
-        buffed(city, "max_dep_" + uid(), "maximum_deposit", "buff_max_dep_" + uid(), "buff_max_dep", "flat_buff_max_dep"));
+    return std::ceil(buffed(city, "max_dep_" + uid(), "maximum_deposit", "buff_max_dep_" + uid(), "buff_max_dep",
+                            "flat_buff_max_dep"));
 }
 
 double CertificateDeposit::GetBonusInterestRate(const Ref<City>& city) const {

@@ -1,4 +1,5 @@
 #include "base/Sort.h"
+#include "framework/ui/widgets/Popup.h"
 #include "game/catalogue/FavorItem.h"
 #include "game/catalogue/definition/ItemOrder.h"
 #include "game/diagnostics/BIClientController.h"
@@ -6,27 +7,20 @@
 #include "game/store/FavorView.h"
 #include "game/store/PromotionController.h"
 #include "game/store/chests/treasury/TreasuryVariant.h"
-#include "framework/ui/widgets/Popup.h"
 
 namespace veldrane {
 
 namespace TreasuryUtils {
 
-std::vector<Value> GetSortedSpeedUps(const std::vector<std::string>& types, const std::function<bool(const Value&)>& filter,
-                                     const Value& totalAwardTime) {
+std::vector<Value> GetSortedSpeedUps(const std::vector<std::string>& types,
+                                     const std::function<bool(const Value&)>& filter, const Value& totalAwardTime) {
     ItemList items = FavorItem::itemsInType(types);
     const auto entryOf = [](const FavorItem& item) {
         const Ref<EmpireInventory> owned = EmpireInventory::GetByItemId(item.id());
         const double count = owned && owned->item_count() > 0 ? owned->item_count() : 0;
-        return Value{{"item", Value(&item)},
-                     {"id", item.id()},
-                     {"uid", item.uid()},
-                     {"name", item.getName()},
-                     {"image", item.getImage()},
-                     {"item_count", count},
-                     {"type", item.type()},
-                     {"value", item.value()},
-                     {"priority", item.priority()},
+        return Value{{"item", Value(&item)},         {"id", item.id()},          {"uid", item.uid()},
+                     {"name", item.getName()},       {"image", item.getImage()}, {"item_count", count},
+                     {"type", item.type()},          {"value", item.value()},    {"priority", item.priority()},
                      {"release", item.releaseDate()}};
     };
     if (filter)

@@ -72,12 +72,14 @@ bool updateDepositFlags(bool inProgress) {
 }
 
 std::vector<const CertificateDeposit*> getSortedDeposits(const Value& location) {
-    std::vector<const CertificateDeposit*> deposits = CertificateDeposit::getSorted(CertificateDeposit::getType(location));
+    std::vector<const CertificateDeposit*> deposits =
+        CertificateDeposit::getSorted(CertificateDeposit::getType(location));
     std::erase_if(deposits, [](const CertificateDeposit* each) { return !each->IsAvailable(); });
     return deposits;
 }
 
-Markup getCellRML(const Ref<rml::Document>& page, const CertificateDeposit& deposit, const Ref<Investment>& investment) {
+Markup getCellRML(const Ref<rml::Document>& page, const CertificateDeposit& deposit,
+                  const Ref<Investment>& investment) {
     const bool unlocked = deposit.isUnlocked();
     const bool running = investment && !investment->isFinished();
     const bool finished = investment && investment->isFinished();

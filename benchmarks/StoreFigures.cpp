@@ -70,7 +70,9 @@ struct StoreCells {
                         {"remaining", 2},
                         {"view_id", "bench_card"},
                         {"starts", now - 10},
-                        {"expires", now + 3600 + i},
+                        // Far enough out that no sale ends while the ticks are timed: an ended sale's timer is
+                        // cheaper and would cut the figure short.
+                        {"expires", now + 30 * 86400 + i},
                         {"auto_reschedule_every", i % 4 == 0 ? 600 : 0},
                         {"allowed_formats", "1"},
                         {"store_id", 1},

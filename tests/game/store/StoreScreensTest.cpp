@@ -15,6 +15,7 @@
 #include "game/store/SalesNotificationController.h"
 #include "game/store/SalesSearchUIState.h"
 #include "game/store/formatter/BonusIconVariant.h"
+#include "game/store/screens/GoldStorePageVariant.h"
 #include "platform/app/ServerTime.h"
 #include "platform/app/ZRNotificationCenter.h"
 #include "platform/device/ExternalServices.h"
@@ -253,6 +254,32 @@ TEST_F(StoreScreensTest, TheChosenTabKeepsItsOwnSalesWhenASaleChanges) {
     EXPECT_TRUE(screen.find("sale_2"));
     EXPECT_TRUE(screen.find("sale_3")) << "a new sale of the tab comes in";
     EXPECT_FALSE(screen.find("sale_1"));
+}
+
+TEST_F(StoreScreensTest, WithTheSharedBarsTheStoreShowsTheTopBarAndChangesTabsThroughTheTabBar) {
+    GoldStorePageVariant::GetInstance().kBindTopNavBar = true;
+    GoldStorePageVariant::GetInstance().kBindTabBar = true;
+    syncSale(1, {{"gold_store_tabs", R"(["storefronttab_hard"])"}});
+    syncSale(2, {{"gold_store_tabs", R"(["storefronttab_deals"])"}, {"view_order", 5}});
+    setFeature("GoldStoreTabFeature");
+    SceneManager::GetInstance().addScene(make<SceneBase>("Plain"));
+    SceneManager::GetInstance().setActiveScene("Plain");
+    ASSERT_TRUE(SalesGotoDestination::OpenGoldStore({}));
+    client.frame();
+    EXPECT_TRUE(GoldStoreScene::getTopNavBarHeight()) << "the shared top bar is up";
+    EXPECT_FALSE(screen.find("tab_2")) << "the page draws no row of its own";
+    const Ref<rml::Element> tabs = screen.find("store_tabs");
+    const Ref<rml::Element> row = tabs ? tabs->GetFirstChild() : nullptr;
+    ASSERT_TRUE(row);
+    ASSERT_EQ(row->GetNumChildren(), 2u);
+    screen.tap(row->GetChild(1));
+    client.frames(3);
+    EXPECT_TRUE(screen.find("sale_2"));
+    EXPECT_FALSE(screen.find("sale_1"));
+
+    GoldStoreScene::hide();
+    client.frame();
+    EXPECT_FALSE(GoldStoreScene::getTopNavBarHeight()) << "closing the store takes its top bar down";
 }
 
 TEST_F(StoreScreensTest, TheLoginStreakPopupWaitsForTheLoginSaleAndOpensOnceItCloses) {

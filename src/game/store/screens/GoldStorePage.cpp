@@ -11,6 +11,7 @@
 #include "framework/ui/documents/Documents.h"
 #include "framework/ui/documents/binding/RMLBinding.h"
 #include "framework/ui/documents/scripts/ScriptFunction.h"
+#include "framework/ui/widgets/controls/TabBar.h"
 #include "game/diagnostics/BIClientController.h"
 #include "game/store/EmpireInAppSale.h"
 #include "game/store/GoldStoreManager.h"
@@ -26,6 +27,7 @@
 #include "game/store/formatter/SaleUIData.h"
 #include "game/store/formatter/SalesFormatter.h"
 #include "game/store/screens/ComSalesList.h"
+#include "game/store/screens/GoldStorePageVariant.h"
 #include "game/store/screens/StoreBars.h"
 #include "platform/app/NotificationNames.h"
 #include "platform/app/ServerTime.h"
@@ -58,6 +60,8 @@ class Page final : public DocumentController {
         publish("scrollTo", [this](const Value& fpId) { scrollTo(fpId.integer64()); });
         _banner = make<FavorBanner>(BIClientController::kReferrerGoldStore, find("store_banner"));
         BannerController::getInstance().onShow(find("store_banner"), find("store_list"));
+        if (GoldStorePageVariant::BindTopNavBar())
+            GoldStoreScene::showTopNavBar();
         render();
         bind({{"search", _search.record},
               {"data", _data->w()},
@@ -111,16 +115,20 @@ class Page final : public DocumentController {
             return;
         const int selected = _data->w()->get("tab_id"_k).integer();
         const int selectedSub = _data->w()->get("sub_tab_id"_k).integer();
+        if (GoldStorePageVariant::BindTabBar())
+            bindTabBar(selected);
         for (const EmpireInAppSale::Tab& tab : _data->tabs()) {
             _tabNames.set(Key(tab.tab_name), tab.tab_id);
             const std::string id = "tab_" + std::to_string(tab.tab_id);
-            append(kTabs,
-                   markup("<div id='{}' class='store_tab{}'>{}</div>", id, tab.tab_id == selected ? " selected" : "",
-                          StoreFrontTab::GetLocalizedName(tab.tab_name)));
-            onClick(id, [this, position = tab.tab_id] {
-                _data->w()->set("sub_tab_id"_k, 1);
-                _data->w()->set("tab_id"_k, position);
-            });
+            if (!_tabBar)
+                append(kTabs, markup("<div id='{}' class='store_tab{}'>{}</div>", id,
+                                     tab.tab_id == selected ? " selected" : "",
+                                     StoreFrontTab::GetLocalizedName(tab.tab_name)));
+            if (!_tabBar)
+                onClick(id, [this, position = tab.tab_id] {
+                    _data->w()->set("sub_tab_id"_k, 1);
+                    _data->w()->set("tab_id"_k, position);
+                });
             if (tab.tab_id != selected || tab.subtabs.size() < 2)
                 continue;
             for (const EmpireInAppSale::SubTab& subtab : tab.subtabs) {
@@ -131,6 +139,26 @@ class Page final : public DocumentController {
                 onClick(subId, [this, position = subtab.sub_tab_id] { _data->w()->set("sub_tab_id"_k, position); });
             }
         }
+    }
+
+    /// The store's tabs as the shared tab bar, which counts them from 0 where the store counts from 1.
+    void bindTabBar(int selected) {
+        const Ref<rml::Element> row = find(kTabs);
+        if (!row)
+            return;
+        std::vector<TabBarClass::Entry> entries;
+        for (const EmpireInAppSale::Tab& tab : _data->tabs())
+            entries.push_back({.text = StoreFrontTab::GetLocalizedName(tab.tab_name), .icon = {}});
+        if (_tabBar)
+            _tabBar->unload();
+        row->SetInnerRML(Markup::trusted("<div class='tab_row'/>"));
+        _tabBar = make<TabBarClass>(*row, entries, guard([this](int index) {
+            if (index + 1 == _data->w()->get("tab_id"_k).integer())
+                return;
+            _data->w()->set("sub_tab_id"_k, 1);
+            _data->w()->set("tab_id"_k, index + 1);
+        }),
+                                    TabBarOptions{.initialIndex = std::max(0, selected - 1)});
     }
 
     void scrollTo(std::int64_t fpId) {
@@ -146,6 +174,7 @@ class Page final : public DocumentController {
     /// Store tab name to position.
     Value _tabNames = Value::map();
     Ref<FavorBanner> _banner;
+    Ref<TabBarClass> _tabBar;
 };
 
 } // namespace

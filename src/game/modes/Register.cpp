@@ -3,6 +3,16 @@
 #include "game/modes/caves/EmpireDungeon.h"
 #include "game/modes/caves/TreasureMaps.h"
 #include "game/modes/dungeon/DungeonAbilityType.h"
+#include "game/modes/dungeon/model/DungeonBoosts.h"
+#include "game/modes/dungeon/model/DungeonConsumable.h"
+#include "game/modes/dungeon/model/DungeonHero.h"
+#include "game/modes/dungeon/model/DungeonInventory.h"
+#include "game/modes/dungeon/model/DungeonMonsterType.h"
+#include "game/modes/dungeon/model/DungeonPartyFloorInfo.h"
+#include "game/modes/dungeon/model/DungeonPetMonster.h"
+#include "game/modes/dungeon/model/EmpireExplorerDungeon.h"
+#include "game/modes/dungeon/model/ExplorerDungeonMove.h"
+#include "game/modes/dungeon/model/ExplorerDungeonType.h"
 
 namespace veldrane::ModesFeature {
 
@@ -12,6 +22,17 @@ void Register() {
     TreasureMapItem::Subclass();
     TreasureMapPiece::Subclass();
     DungeonAbilityType::Subclass();
+    DungeonMonsterType::Subclass();
+    ExplorerDungeonType::Subclass();
+    EmpireExplorerDungeon::_subclass();
+    ExplorerDungeonMove::_subclass();
+    DungeonHero::_subclass();
+    DungeonConsumable::_subclass();
+    DungeonBoosts::_subclass();
+    DungeonInventory::_subclass();
+    DungeonPetMonster::_subclass();
+    DungeonPartyFloorInfo::_subclass();
+    CityExplorerDungeonLevel::_subclass();
 }
 
 } // namespace veldrane::ModesFeature

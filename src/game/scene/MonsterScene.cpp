@@ -3,6 +3,7 @@
 #include "framework/engine/DeviceConfig.h"
 #include "framework/engine/ZRGraphics.h"
 #include "framework/scene/SceneManager.h"
+#include "platform/scenegraph/graph/AnimatedSprite.h"
 #include "platform/scenegraph/graph/SpriteNode.h"
 #include "platform/scenegraph/graph/TextNode.h"
 
@@ -94,6 +95,14 @@ void MonsterScene::onBeginScene() {
 void MonsterScene::onEndScene() {
     opened = false;
     QelvaneScene::onEndScene();
+}
+
+void MonsterScene::setSpriteAnimation(const Ref<scenegraph::AnimatedSprite>& sprite, std::string_view animation,
+                                      bool loop) const {
+    if (!sprite || !sprite->hasAnimation(animation))
+        return;
+    sprite->setLoop(loop);
+    sprite->play(animation, 0);
 }
 
 } // namespace veldrane

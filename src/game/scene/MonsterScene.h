@@ -5,6 +5,7 @@
 namespace veldrane {
 
 namespace scenegraph {
+class AnimatedSprite;
 class Sprite;
 class TextNode;
 } // namespace scenegraph
@@ -24,6 +25,8 @@ public:
     static void SetTextAlpha(const Ref<scenegraph::TextNode>& text, double alpha);
     /// Changes the sprites and texts at the leaves below the node, and never the node itself.
     static void setNodeAlpha(const Ref<scenegraph::Node>& node, double alpha);
+    /// Plays the named animation from its first frame; nothing without the sprite or the animation.
+    void setSpriteAnimation(const Ref<scenegraph::AnimatedSprite>& sprite, std::string_view animation, bool loop) const;
 
     bool onLoad() override;
     void onUnload() override;

@@ -17,7 +17,7 @@
 #include "game/city/empire/SyncedUserVip.h"
 #include "game/military/heroes/CustomHeroDefinition.h"
 #include "game/military/heroes/Hero.h"
-#include "game/modes/dungeon/DungeonBoosts.h"
+#include "game/modes/dungeon/model/DungeonBoosts.h"
 #include "game/quests/gifts/AscendFriendCampaign.h"
 #include "game/world/WorldScene.h"
 #include "game/world/WorldUtils.h"

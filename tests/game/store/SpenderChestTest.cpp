@@ -1,4 +1,6 @@
 #include "framework/data/User.h"
+#include "framework/data/Watcher.h"
+#include "framework/engine/Localizator.h"
 #include "framework/scene/SceneManager.h"
 #include "game/events/GameEventSolo.h"
 #include "game/events/GameEvents.h"
@@ -8,6 +10,8 @@
 #include "game/store/chests/SpenderChestData.h"
 #include "game/store/chests/SpenderRewardHotkey.h"
 #include "game/store/chests/SpenderStreak.h"
+#include "game/store/formatter/SaleUIData.h"
+#include "game/store/formatter/SalesFormatter.h"
 #include "platform/app/ServerTime.h"
 #include "platform/app/ZRNotificationCenter.h"
 #include "platform/rml/Document.h"
@@ -327,6 +331,82 @@ TEST_F(SpenderChestTest, MultiplierChestsShowInTheirProvincesWithinTheirWindows)
     client.skip(20 - (serverTime() - now));
     EXPECT_TRUE(chest->isPurchasable()) << "at exactly its expiry";
     EXPECT_FALSE(chest->isScorable());
+}
+
+TEST_F(SpenderChestTest, TheStreakBarStartsFromItsHeadStartClampedToOneAndNinety) {
+    EXPECT_DOUBLE_EQ(SalesFormatter::StreakBarShown(0), 0.6) << "60 without the constant";
+    EXPECT_DOUBLE_EQ(SalesFormatter::StreakBarShown(0.25), 0.7);
+    EXPECT_DOUBLE_EQ(SalesFormatter::StreakBarShown(1), 1);
+    for (const auto& [fake, shown] : {std::pair{"0", 0.01}, {"95", 0.9}, {"30", 0.3}}) {
+        setConstant("MISC", "IAP_STREAK_FAKE", fake);
+        EXPECT_DOUBLE_EQ(SalesFormatter::StreakBarShown(0), shown) << fake;
+    }
+}
+
+/// The meta-reward card's button, by what chest 1 of the schedule allows.
+struct MetaRewardCase {
+    const char* name;
+    double spent;
+    int current;
+    /// The chain's own end has passed while its schedule still runs.
+    bool chainEnded;
+    std::string_view text;
+    bool collects;
+    bool selectsTab;
+};
+
+TEST_F(SpenderChestTest, TheMetaRewardButtonSaysWhatChestOneAllowsAndCollectsOrLeadsToTheUnlockingTab) {
+    const MetaRewardCase cases[] = {
+        {"redeemed", 350, 2, false, "spenderchest_collected", false, false},
+        {"unlocked", 150, 1, false, "secretgift_collect_btn", true, false},
+        {"locked", 50, 1, false, "sale_buy", false, true},
+        {"expired", 50, 1, true, "gift_collect_expired_title", false, false},
+    };
+    constexpr std::string_view kView = R"(<link type="text/rcss" rel="stylesheet" href="theme.rcss"/>
+<div class="favor_promo"><div id="collect_meta_2"/><div id="tap_meta_2"/><div id="treasure_contents_layout"/>
+<div id="countdown_time"/><div id="buy_button"><span id="sale_buy_btn_recharge_claim"/></div></div>)";
+    for (const MetaRewardCase& each : cases) {
+        SCOPED_TRACE(each.name);
+        syncChain(each.spent, each.current, {{"end_ts", each.chainEnded ? serverTime() - 60 : serverTime() + 7200}});
+        client.server().clear();
+        const Ref<rml::Document> page = screen.openMarkup("<div id='cell'/>");
+        SaleUIData record;
+        record.fp_id = 40;
+        record.view_rml = std::string(kView);
+        const Ref<Watcher> tabState = make<Watcher>(Value{{"selected", 1}});
+        SalesFormatter::formatMetaRewardSale(screen.find("cell"), record, tabState,
+                                             {{"storefronttab_bundle", 2}, {"storefronttab_exclusive", 3}});
+        const Ref<rml::Element> frame = screen.find("cell")->GetFirstChild();
+        const Ref<rml::Document> sale = frame ? frame->GetContentDocument() : nullptr;
+        ASSERT_TRUE(sale);
+        EXPECT_EQ(sale->GetElementById("collect_meta_2")->GetInnerText(), " 100  ") << "what unlocks chest 1";
+        EXPECT_EQ(sale->GetElementById("tap_meta_2")->GetInnerText(), " 1 ") << "its one entry";
+        EXPECT_EQ(sale->GetElementById("sale_buy_btn_recharge_claim")->GetInnerText(), localize(each.text));
+
+        sale->GetElementById("buy_button")->Click();
+        client.frame();
+        EXPECT_EQ(client.server().count("spender_chest/redeem_rewards"), each.collects ? 1 : 0);
+        EXPECT_EQ(tabState->get("selected"_k).integer(), each.selectsTab ? 3 : 1) << "the exclusive tab first";
+        if (each.collects) {
+            client.server().next("spender_chest/redeem_rewards").answer();
+            client.frame();
+            const Ref<rml::Element> button = sale->GetElementById("buy_button");
+            EXPECT_TRUE(button->IsClassSet("base_btn_bg_inactive"));
+            EXPECT_EQ(sale->GetElementById("sale_buy_btn_recharge_claim")->GetInnerText(),
+                      localize("spenderchest_collected"));
+            EXPECT_TRUE(screen.isOpen("msg_popup.rml"));
+        }
+        if (each.selectsTab) {
+            tabState->set("selected"_k, 1);
+            SalesFormatter::formatMetaRewardSale(screen.find("cell"), record, tabState, {{"storefronttab_bundle", 2}});
+            const Ref<rml::Document> again = screen.find("cell")->GetFirstChild()->GetContentDocument();
+            again->GetElementById("buy_button")->Click();
+            EXPECT_EQ(tabState->get("selected"_k).integer(), 2) << "the bundle tab when there is no exclusive one";
+        }
+        SalesFormatter::Clear(screen.find("cell"), record);
+        page->Close();
+        client.frame();
+    }
 }
 
 } // namespace

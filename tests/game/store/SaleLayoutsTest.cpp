@@ -1,4 +1,5 @@
 #include "base/Json.h"
+#include "framework/engine/Localizator.h"
 #include "framework/ui/views/PageView.h"
 #include "framework/ui/views/ViewModel.h"
 #include "framework/ui/widgets/Toasts.h"
@@ -197,6 +198,52 @@ TEST_F(SaleLayoutsTest, AnUnboughtPackShowsItsDiscountAndItsPrice) {
     EXPECT_EQ(screen.text("price"), "$4.99");
     EXPECT_TRUE(screen.find("extend_btn")->IsClassSet("hide"));
     EXPECT_FALSE(screen.find("optin_reward_container")->IsClassSet("hide"));
+}
+
+TEST_F(SaleLayoutsTest, TheDaysRewardIsClaimedFromItsSaleOnceItsClaimOpensAndWaitsHiddenBeforeThat) {
+    constexpr std::string_view kDay = R"(<link type="text/rcss" rel="stylesheet" href="theme.rcss"/>
+<div class="favor_promo" id="sale_tableview_cell"><div id="sale_text_title"/><div id="countdown_time" class="hide"/>
+<div id="buy_button" class="base_btn_bg"><span id="price"/><span id="sale_buy_btn_custom_text"/></div></div>)";
+    client.writeContent("sale_view_daily_day.rml", kDay);
+    const double now = serverTime();
+    sale(1, {{"is_bundled", 3}, {"store_id", 1001}, {"view_id", "daily_day"}, {"claim_status", 3}});
+    const auto format = [&](std::int64_t fpId, double claimStarts) {
+        const Ref<EmpireInAppSale> day = sale(fpId, {{"is_bundled", 3},
+                                                     {"optin_sale", 1},
+                                                     {"view_id", "daily_day"},
+                                                     {"total_rewards", 7},
+                                                     {"all_claim_starts", now - 86400},
+                                                     {"all_claim_ends", now + 86400 * 6},
+                                                     {"reward_window", 86400},
+                                                     {"claim_starts", claimStarts}});
+        const Ref<SaleUIData> record = SalesFormatter::FormatSaleUIData(day, false);
+        records.push_back(record);
+        SalesFormatter::formatDailyLoginSale(screen.find("cell_" + std::to_string(fpId)), *record);
+        const Ref<rml::Element> frame = screen.find("cell_" + std::to_string(fpId))->GetFirstChild();
+        return frame ? frame->GetContentDocument() : nullptr;
+    };
+    const Ref<UIDocument> page = screen.openMarkup("<div id='cell_2'/><div id='cell_3'/>");
+
+    const Ref<rml::Document> open = format(2, now - 60);
+    ASSERT_TRUE(open);
+    const Ref<rml::Element> claim = open->GetElementById("buy_button");
+    EXPECT_TRUE(claim->IsClassSet("base_btn_bg_green"));
+    EXPECT_FALSE(claim->IsClassSet("hide"));
+    EXPECT_EQ(open->GetElementById("sale_buy_btn_custom_text")->GetInnerText(), localize("btn_claim_reward"));
+    EXPECT_FALSE(open->GetElementById("countdown_time")->IsClassSet("hide")) << "the claim period counts down";
+    claim->Click();
+    client.frame();
+    ScriptedRequest& redeem = client.server().next("purchase/redeem");
+    EXPECT_EQ(redeem.params["fp_id"], "2") << "the day's own free sale";
+    redeem.answer({}, Value{{"empireinappsale", Value{{"2", Value{{"remaining", 0}}}}}});
+    client.frame();
+
+    const Ref<rml::Document> ahead = format(3, now + 600);
+    ASSERT_TRUE(ahead);
+    EXPECT_TRUE(ahead->GetElementById("buy_button")->IsClassSet("hide")) << "nothing to claim before its time";
+    EXPECT_FALSE(ahead->GetElementById("countdown_time")->IsClassSet("hide"));
+    for (const Ref<SaleUIData>& record : records)
+        SalesFormatter::Clear(nullptr, *record);
 }
 
 TEST_F(SaleLayoutsTest, AGemCardCountsPacksAsTheirUnitsAndPlaysTheCollectAnimationOfItsOwnSaleOnly) {

@@ -3,6 +3,7 @@
 #include "base/Printf.h"
 #include "base/Signal.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,17 @@ struct Line {
 };
 
 std::string_view levelName(Level level);
+/// A level by its name, in any letter case, or by its number.
+std::optional<Level> determineLevel(const Value& wanted);
+/// Lines below the level reach neither the sinks nor the console. Returns the level that it replaces.
+Level setLevel(Level minimum);
+Level getLevel();
+
+/// How deep `pformat` writes nested tables; none for no limit. Returns the depth that it replaces.
+std::optional<int> setPrettyFormatDepth(std::optional<int> depth);
+std::optional<int> getPrettyFormatDepth();
+/// A value as readable text: tables as `{key = value, ...}`, cut to `{...}` below the depth.
+std::string pformat(const Value& value);
 
 /// Sinks belong to the process, so they outlast a Runtime. A line that a sink itself logs reaches the console only.
 Connection addSink(std::function<void(const Line&)> sink);

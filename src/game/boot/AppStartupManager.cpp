@@ -29,6 +29,9 @@
 #include "game/city/City.h"
 #include "game/city/Empire.h"
 #include "game/city/defense/CityInvasionPopupManager.h"
+#if !VELDRANE_STORE_BUILD
+#include "game/devtools/Register.h"
+#endif
 #include "game/city/empire/EventReceipt.h"
 #include "game/social/announcements/Announcements.h"
 #include "game/social/blog/EmpireBadge.h"
@@ -198,6 +201,9 @@ void Start() {
     Localizator::LoadLocale();
     Localizator::VerifyLocalization();
     Features::Register();
+#if !VELDRANE_STORE_BUILD
+    DevTools::Start();
+#endif
     Diagnostics::Start();
     Features::LoadSheets();
     UlvConfig::SetupConfig();

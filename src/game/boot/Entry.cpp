@@ -7,6 +7,9 @@
 #include "game/app/AppRestartData.h"
 #include "game/app/flow/GamesLauncher.h"
 #include "game/boot/AppStartupManager.h"
+#if !VELDRANE_STORE_BUILD
+#include "game/devtools/Register.h"
+#endif
 
 namespace veldrane {
 namespace {
@@ -23,6 +26,9 @@ class GameStartupHooks final : public StartupHooks {
 
 void enterClient() {
     Runtime::install<StartupHooks, GameStartupHooks>();
+#if !VELDRANE_STORE_BUILD
+    DevTools::Install();
+#endif
     Diagnostics::Install();
     StoredAppRestartData::Listen();
     GamesLauncher::Register();

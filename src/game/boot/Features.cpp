@@ -18,6 +18,9 @@
 #include "game/cityscene/Register.h"
 #include "game/cityscene/buildings/Register.h"
 #include "game/crafting/Register.h"
+#if !VELDRANE_STORE_BUILD
+#include "game/devtools/Register.h"
+#endif
 #include "game/events/Register.h"
 #include "game/hud/Register.h"
 #include "game/items/Register.h"
@@ -80,6 +83,9 @@ constexpr void (*kRegistrations[])() = {
 void Register() {
     for (const auto registration : kRegistrations)
         registration();
+#if !VELDRANE_STORE_BUILD
+    DevTools::Register();
+#endif
 }
 
 void LoadSheets() {

@@ -5,6 +5,9 @@
 #include "platform/app/Application.h"
 #include "platform/gfx/DiagnosticsDisplay.h"
 #include "platform/input/Input.h"
+#if !VELDRANE_STORE_BUILD
+#include "platform/devtools/DeveloperConsole.h"
+#endif
 
 #include <SDL.h>
 
@@ -79,6 +82,10 @@ std::optional<Key> keyFor(const SDL_Keysym& key) {
 void handleKey(const SDL_KeyboardEvent& event) {
     if (event.keysym.sym == SDLK_F1 && !event.repeat)
         return toggleDiagnosticsDisplay();
+#if !VELDRANE_STORE_BUILD
+    if (event.keysym.sym == SDLK_F2 && !event.repeat)
+        return platform::DeveloperConsole::GetInstance().toggle();
+#endif
     const std::optional<Key> key = keyFor(event.keysym);
     if (key && !(key == Key::Escape && event.repeat))
         Input::GetInstance().pressKey(*key, (event.keysym.mod & KMOD_SHIFT) != 0);

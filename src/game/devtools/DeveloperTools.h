@@ -1,0 +1,17 @@
+#pragma once
+
+#include "base/Signal.h"
+#include "framework/startup/StartupHooks.h"
+
+namespace veldrane {
+
+/// The game's answers to what the start-up asks of the developer tools.
+class DeveloperTools final : public DeveloperHooks {
+public:
+    void addDebugCommand(const std::string& name, const std::string& menuLabel, std::function<void()> handler) override;
+
+    bool started = false;
+    Connection consoleKey;
+};
+
+} // namespace veldrane

@@ -1,4 +1,5 @@
 #include "base/Json.h"
+#include "framework/engine/Localizator.h"
 #include "framework/ui/widgets/Toasts.h"
 #include "game/store/EmpireInAppSale.h"
 #include "game/store/PurchasingController.h"
@@ -127,6 +128,33 @@ TEST_F(SaleFormatterTest, ThePercentBadgeStaysHiddenWithoutAWorthAndClearingRele
     EXPECT_EQ(heard, 0);
     EXPECT_FALSE(record->remain_timer.isActive());
     EXPECT_FALSE(record->scheduler.isActive());
+}
+
+TEST_F(SaleFormatterTest, TheContentsStripHighlightsTheLastBonusItemAndShowsFiveSmallItemsBesideIt) {
+    const auto entry = [](std::string_view uid, int amount) { return Value{{"uid", uid}, {"amount", amount}}; };
+    const Value contents =
+        Value::list({entry("pi_wood_1k", 1), entry("pi_food_50k", 2), entry("pi_wood_10k", 3), entry("pi_food_50k", 4),
+                     entry("pi_wood_1k", 5), entry("pi_wood_10k", 6), entry("pi_wood_1k", 7), entry("pi_wood_10k", 8)});
+    const Ref<EmpireInAppSale> shown = sale(5, {{"contents", contents}, {"bonus_items", "pi_food_50k:4"}});
+    const Ref<UIDocument> page =
+        screen.openMarkup("<div id='horizontal_contents'><div id='highlighted_item'><img id='item_icon'/>"
+                          "<span id='item_name'/><span id='item_amount'/></div><div id='sale_items'><div>"
+                          "<img id='item_icon'/><span id='item_name'/><span id='item_amount'/></div></div></div>");
+    SalesFormatter::FormatMVCElements(page, shown);
+    client.frames(2);
+    const Ref<rml::Element> big = screen.find("highlighted_item");
+    ASSERT_TRUE(big);
+    EXPECT_TRUE(screen.isVisible("highlighted_item"));
+    EXPECT_EQ(big->GetElementById("item_amount")->GetInnerText(), "4") << "the last item of the bonus uid";
+    EXPECT_EQ(big->GetElementById("item_name")->GetInnerText(), localize("pi_food_50k_name"));
+    std::vector<std::string> amounts;
+    const Ref<rml::Element> list = screen.find("sale_items");
+    for (std::size_t i = 0; i < list->GetNumChildren(); ++i)
+        if (const Ref<rml::Element> row = list->GetChild(i); row->IsVisible())
+            if (const Ref<rml::Element> amount = row->GetElementById("item_amount"))
+                amounts.push_back(amount->GetInnerText());
+    EXPECT_EQ(amounts, (std::vector<std::string>{"1", "2", "3", "5", "6"}))
+        << "the earlier bonus item keeps its place, and five small items show beside the big one";
 }
 
 TEST_F(SaleFormatterTest, TheBuyButtonChecksAProgressionClaimOnTheClientFirst) {

@@ -24,6 +24,7 @@
 #include "platform/rml/Document.h"
 
 #include <cmath>
+#include <optional>
 
 namespace veldrane::SalesFormatter {
 
@@ -129,17 +130,19 @@ void FormatMVCElements(const Ref<rml::Element>& document, const Ref<EmpireInAppS
         TreasureContents::formatTreasureContents(TreasureContents::FromValue(sale->getOrderedContents()));
     const SaleFormatUtils::TextPairs bonusItems = SaleFormatUtils::ParseSaleTextPairs(sale->text("bonus_items"_k));
     const std::string bonusUid = bonusItems.empty() ? std::string() : bonusItems.begin()->first;
+    // The last item of the bonus uid is the highlighted one; the others keep their places.
+    std::optional<std::size_t> bonusRow;
+    for (std::size_t row = 0; row < shown.data.size(); ++row)
+        if (!bonusUid.empty() && shown.data[row].uid == bonusUid)
+            bonusRow = row;
     Value items = Value::list();
     Value highlighted;
-    for (const TreasureContents::Row& row : shown.data) {
-        const Value item = {{"uid", row.uid}, {"count", row.amount}};
-        if (!bonusUid.empty() && row.uid == bonusUid) {
-            if (highlighted)
-                items.push(highlighted);
+    for (std::size_t row = 0; row < shown.data.size(); ++row) {
+        const Value item = {{"uid", shown.data[row].uid}, {"count", shown.data[row].amount}};
+        if (row == bonusRow)
             highlighted = item;
-            continue;
-        }
-        items.push(item);
+        else
+            items.push(item);
     }
     const double small = sale->number("num_small_items"_k);
     const SalesViewId* definition = SalesViewId::GetByViewId(sale->view_id());

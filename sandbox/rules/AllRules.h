@@ -25,6 +25,7 @@ void addBuildingRules(Rules& rules);
 void addCaptureRules(Rules& rules);
 void addCityRules(Rules& rules);
 void addCraftRules(Rules& rules);
+void addDungeonRules(Rules& rules);
 void addChestRules(Rules& rules);
 void addConsentRules(Rules& rules);
 void addEventRules(Rules& rules);
@@ -59,6 +60,7 @@ inline Rules allRules() {
     addConsentRules(rules);
     addCityRules(rules);
     addBuildingRules(rules);
+    addDungeonRules(rules);
     addResearchRules(rules);
     addTroopRules(rules);
     addCaptureRules(rules);

@@ -1,0 +1,313 @@
+#include "base/Strings.h"
+#include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/Bonuses.h"
+#include "sandbox/rules/Dungeon.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace veldrane::sandbox {
+namespace dungeon {
+namespace {
+
+constexpr std::string_view kCaptureUid = "eda_capture_monster";
+constexpr int kInProgress = 0;
+constexpr int kVictory = 1;
+constexpr int kDefeat = 2;
+constexpr int kCaptured = 3;
+
+Value heroRecord(const Call& call) {
+    return call.player.record(kHeroClass, kOnlyKey);
+}
+
+/// What one side stands at during the round being worked out.
+struct Side {
+    std::string name;
+    double hp = 0;
+    double maxHp = 0;
+    double mp = 0;
+    double maxMp = 0;
+    double attack = 0;
+    double defense = 0;
+    std::string element;
+    Value resistances;
+};
+
+double resisted(const Side& target, const std::string& element, double amount) {
+    const double resistance = target.resistances[Key(element)].number();
+    return std::round(std::max(amount * (1 - resistance), 0.0));
+}
+
+Value damage(Side& target, double amount) {
+    const double before = target.hp;
+    target.hp = std::max(target.hp - amount, 0.0);
+    return {{"deltaHp", target.hp - before}, {"postHp", target.hp}};
+}
+
+Value heal(Side& target, double amount) {
+    const double before = target.hp;
+    target.hp = std::min(target.hp + amount, target.maxHp);
+    return {{"deltaHp", target.hp - before}, {"postHp", target.hp}};
+}
+
+Value autoAttack(Side& source, Side& target, Dice& dice) {
+    const bool dodged = dice.chance(0.1);
+    const bool crit = !dodged && dice.chance(0.15);
+    double amount = dodged ? 0 : std::max(source.attack - target.defense, 1.0) * (crit ? 1.5 : 1);
+    amount = resisted(target, source.element, amount);
+    return {{"target", target.name},
+            {"auto_attack", Value{{"was_crit", crit}, {"was_dodge", dodged}}},
+            {"target_damage", damage(target, amount)}};
+}
+
+Value levelRow(const Value& ability, int level) {
+    const Value levels = ability["levels"];
+    if (!levels.isTable() || levels.empty())
+        return ability;
+    return levels.at(static_cast<std::size_t>(std::clamp<int>(level, 1, static_cast<int>(levels.size())) - 1));
+}
+
+/// One message for each behaviour of the ability, in the order of its list.
+Value behaviourMessages(const Call& call, const Value& level, Side& source, Side& target, int round, Value& modifiers) {
+    Value messages = Value::list();
+    const Value info = level["behavior_info"].at(0);
+    for (const std::string& behaviour : strings::split(level["behavior"].text(), ",", strings::EmptyParts::Skip)) {
+        if (behaviour == "edbDamage" || behaviour == "edbPercentStatDamage") {
+            const double amount = info["damage_amount"].number() + bonusValue(call, "ed_ability_dmg");
+            messages.push(
+                {{"target", target.name}, {"target_damage", damage(target, resisted(target, source.element, amount))}});
+        } else if (behaviour == "edbHeal") {
+            messages.push({{"target", source.name}, {"healing", heal(source, info["heal_amount"].number())}});
+        } else if (behaviour == "edbModifyStat") {
+            const bool buff = info["is_buff"].truthy();
+            const std::string aimed = buff ? source.name : target.name;
+            const Value modifier = {{"is_buff", buff},
+                                    {"ability_uid", level["uid"]},
+                                    {"stat", info["stat"]},
+                                    {"value", info["value"]},
+                                    {"expire_round", round + info["rounds"].integer(2)}};
+            Value list = modifiers[Key(aimed)];
+            list.push(modifier);
+            messages.push({{"target", aimed}, {"stat_mod", modifier}});
+        } else {
+            messages.push({{"target", target.name}});
+        }
+    }
+    return messages;
+}
+
+Value keptModifiers(const Value& list, int round) {
+    Value kept = Value::list();
+    for (const Value& modifier : list.items()) {
+        if (modifier["expire_round"].integer() > round)
+            kept.push(modifier);
+    }
+    return kept;
+}
+
+Value startCombat(Call& call) {
+    require(inRun(call), "dungeon_not_in_dungeon");
+    if (isExpired(call))
+        return {{"expired", true}};
+    Value state = run(call);
+    const Value hero = heroRecord(call);
+    const Floor floor = currentFloor(call);
+    const int x = hero["room_x"].integer(), y = hero["room_y"].integer();
+    const Value monster = monsterIn(call, floor, x, y);
+    require(monster.isPresent(), "dungeon_no_monster");
+    Value combat = state["combat"];
+    if (combat.isTable() && combat["x"].integer() == x && combat["y"].integer() == y) {
+        if (combat["round"].integer() == 0)
+            return Value::map();
+        return {{"round_number", combat["round"]}, {"ability_timestamps", hero["ability_timestamps"]}};
+    }
+    const double id = state["next_combat_id"].number() + 1;
+    state.set("next_combat_id", id);
+    state.set("combat", Value{{"id", id},
+                              {"round", 0},
+                              {"x", x},
+                              {"y", y},
+                              {"modifiers", Value{{"hero", Value::list()}, {"monster", Value::list()}}}});
+    call.player.set(kHeroClass, kOnlyKey, {{"combat_id", id}, {"ability_timestamps", Value::map()}});
+    return Value::map();
+}
+
+Value queueAbilities(Call& call) {
+    require(inRun(call), "dungeon_not_in_dungeon");
+    if (isExpired(call))
+        return {{"expired", true}};
+    Value state = run(call);
+    Value combat = state["combat"];
+    require(combat.isTable(), "dungeon_no_combat");
+    require(call.params["combat_id"].number() == combat["id"].number(), "dungeon_out_of_sync");
+    const int round = combat["round"].integer() + 1;
+    require(call.integer("round_number") == round, "dungeon_out_of_sync");
+
+    Value hero = heroRecord(call);
+    const Floor floor = currentFloor(call);
+    const int x = combat["x"].integer(), y = combat["y"].integer();
+    const Value monsterData = monsterIn(call, floor, x, y);
+    require(monsterData.isPresent(), "dungeon_no_monster");
+    const Value type = call.row("DungeonMonsterType", "uid", monsterData["monster_type_uid"]);
+    const Value stats = hero["stats"];
+    Side heroSide{.name = "hero",
+                  .hp = hero["hp"].number(),
+                  .maxHp = stats["max_hp"].number(),
+                  .mp = hero["mp"].number(),
+                  .maxMp = stats["max_mp"].number(),
+                  .attack = stats["attack_damage"].number(),
+                  .defense = stats["defense"].number(),
+                  .element = hero["attack_element"].text("normal"),
+                  .resistances = stats["resistances"]};
+    Side monsterSide{.name = "monster",
+                     .hp = monsterData["hp"].number(),
+                     .maxHp = type["max_hp"].number(),
+                     .mp = monsterData["mp"].number(),
+                     .attack = type["attack_damage"].number(),
+                     .defense = type["defense"].number(),
+                     .element = type["element"].text("normal"),
+                     .resistances = type["resistances"]};
+    Value modifiers = deepCopy(combat["modifiers"]);
+    Value stamps = deepCopy(hero["ability_timestamps"]);
+    if (!stamps.isTable())
+        stamps = Value::map();
+    Dice dice = Dice(static_cast<std::uint64_t>(state["seed"].number()))
+                    .fork("combat." + combat["id"].toString() + "." + std::to_string(round));
+
+    // The hero's queued abilities, then the capture when the monster is weak enough, or else the auto attack.
+    Value heroActions = Value::list();
+    const Value abilityIds = hero["ability_ids"];
+    const double reduction = std::max(0.0, 1 - stats["mp_cost_reduction"].number());
+    int captureSlot = -1;
+    for (std::size_t slot = 0; slot < abilityIds.size(); ++slot) {
+        const Value ability = call.findRow("DungeonAbilityType", "id", abilityIds.at(slot));
+        if (ability["uid"] == kCaptureUid)
+            captureSlot = static_cast<int>(slot);
+    }
+    std::vector<int> used;
+    for (const std::string& piece :
+         strings::split(call.params["ability_indices"].text(), ",", strings::EmptyParts::Skip)) {
+        const std::optional<int> slot = Value(piece).optionalInteger();
+        if (!slot || *slot <= 0 || *slot == captureSlot || *slot >= static_cast<int>(abilityIds.size()) ||
+            std::ranges::find(used, *slot) != used.end())
+            continue;
+        const Value ability = call.findRow("DungeonAbilityType", "id", abilityIds.at(static_cast<std::size_t>(*slot)));
+        const Value research = call.player.record("research", "research_edr_" + ability["uid"].text());
+        const Value level = levelRow(ability, research["level"].integer(1));
+        const Value stamp = stamps[Key(std::to_string(*slot))];
+        if (!ability || (stamp.isPresent() && round - stamp.integer() <= level["cooldown"].integer()))
+            continue;
+        const double cost = std::round(level["mp_cost"].number() * reduction);
+        if (cost > heroSide.mp || monsterSide.hp <= 0)
+            continue;
+        heroSide.mp -= cost;
+        used.push_back(*slot);
+        stamps.set(Key(std::to_string(*slot)), round);
+        heroActions.push(
+            {{"abilityIndex", *slot},
+             {"post_mana", heroSide.mp},
+             {"behavior_messages", behaviourMessages(call, level, heroSide, monsterSide, round, modifiers)}});
+    }
+    int result = kInProgress;
+    Value captured;
+    const bool capturable = !type["captureable_monster"].text().empty() && monsterSide.maxHp > 0 &&
+                            monsterSide.hp / monsterSide.maxHp <= constant(call, "CAPTURE_HP_THRESHOLD", 0.3);
+    if (monsterSide.hp > 0 && capturable && captureSlot > 0) {
+        const Value pet = call.findRow("PetMonsterType", "uid", type["captureable_monster"]);
+        heroActions.push(
+            {{"abilityIndex", captureSlot},
+             {"behavior_messages",
+              Value::list(
+                  {Value{{"target", "monster"},
+                         {"capture", Value{{"success", true}}},
+                         {"target_damage", Value{{"deltaHp", 0}, {"postHp", monsterSide.hp}, {"captured", true}}}}})}});
+        result = kCaptured;
+        captured = {{"monster_type_uid", type["uid"]}, {"pet_type_id", pet["id"]}};
+        call.player.set(kPetClass, kOnlyKey, {{"pending_pet_type_id", pet["id"].integer()}});
+    } else if (monsterSide.hp > 0) {
+        heroActions.push(
+            {{"abilityIndex", 0}, {"behavior_messages", Value::list({autoAttack(heroSide, monsterSide, dice)})}});
+    }
+    Value phases = Value::list({Value::list({Value{{"source", "hero"}, {"actions", heroActions}}})});
+    if (result == kInProgress && monsterSide.hp <= 0)
+        result = kVictory;
+    if (result == kInProgress) {
+        Value monsterActions = Value::list();
+        monsterActions.push(
+            {{"abilityIndex", 0}, {"behavior_messages", Value::list({autoAttack(monsterSide, heroSide, dice)})}});
+        phases.push(Value::list({Value{{"source", "monster"}, {"actions", monsterActions}}}));
+        if (heroSide.hp <= 0)
+            result = kDefeat;
+    }
+    for (const char* side : {"hero", "monster"})
+        modifiers.set(side, keptModifiers(modifiers[side], round));
+
+    Value rooms = state["rooms"];
+    const std::string roomKey = std::to_string(floor.index(x, y));
+    if (!rooms[Key(roomKey)].isTable())
+        rooms.set(Key(roomKey), Value::map());
+    Value room = rooms[Key(roomKey)];
+    room.set("monster_hp", monsterSide.hp);
+    room.set("monster_mp", monsterSide.mp);
+    combat.set("round", round);
+    combat.set("modifiers", modifiers);
+
+    double moves = hero["moves"].number();
+    double movesChange = 0;
+    double rewardHp = 0;
+    double rewardMp = 0;
+    Value chest;
+    if (result == kVictory || result == kCaptured) {
+        rewardHp = std::min(constant(call, "VICTORY_HP", 10), heroSide.maxHp - heroSide.hp);
+        rewardMp = std::min(constant(call, "VICTORY_MP", 5), heroSide.maxMp - heroSide.mp);
+        heroSide.hp += rewardHp;
+        heroSide.mp += rewardMp;
+        room.set("cleared", true);
+        state.set("monsters_defeated", state["monsters_defeated"].integer() + 1);
+        if (type["chest_uid"].isText())
+            chest = {{"chest_uid", type["chest_uid"]}};
+    } else if (result == kDefeat) {
+        movesChange = -std::min(constant(call, "DEFEAT_MOVE_COST", 1), moves);
+        moves += movesChange;
+        heroSide.hp = std::max(std::round(heroSide.maxHp * constant(call, "DEFEAT_HP_FRACTION", 0.5)), 1.0);
+        // The hero is thrown back into the room it came from.
+        const int previous = hero["previous"].integer();
+        const int backX = x - (previous == kEast) + (previous == kWest);
+        const int backY = y - (previous == kSouth) + (previous == kNorth);
+        if (floor.contains(backX, backY))
+            placeHero(call, backX, backY, previous);
+    }
+    call.player.set(kHeroClass, kOnlyKey,
+                    {{"hp", heroSide.hp}, {"mp", heroSide.mp}, {"ability_timestamps", stamps}, {"moves", moves}});
+    if (result != kInProgress) {
+        state.set("combat", false);
+        call.player.set(kHeroClass, kOnlyKey, {{"combat_id", 0}});
+        setHeroMoves(call, moves);
+        reveal(call, floor, x, y);
+    }
+
+    Value answer = {{"round_number", round},
+                    {"round", phases},
+                    {"result", result},
+                    {"result_data", Value{{"reward_hp", Value{{"hero", rewardHp}}},
+                                          {"reward_mp", Value{{"hero", rewardMp}}},
+                                          {"moves", Value{{"hero", movesChange}}}}},
+                    {"combatants", Value{{"hero", Value{{"hp", heroSide.hp}, {"mp", heroSide.mp}, {"moves", moves}}},
+                                         {"monster", Value{{"hp", monsterSide.hp}, {"mp", monsterSide.mp}}}}},
+                    {"modifiers", modifiers}};
+    if (captured.isPresent())
+        answer.set("captured", captured);
+    if (chest.isPresent())
+        answer.set("chest", chest);
+    return answer;
+}
+
+} // namespace
+} // namespace dungeon
+
+void addDungeonCombatRules(Rules& rules) {
+    rules.actions["dungeon/start_combat"] = dungeon::startCombat;
+    rules.actions["dungeon/queue_abilities"] = dungeon::queueAbilities;
+}
+
+} // namespace veldrane::sandbox

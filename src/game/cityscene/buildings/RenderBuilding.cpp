@@ -149,7 +149,7 @@ void RenderBuilding::singleTap() {
 bool RenderBuilding::didTouch(const scenegraph::Camera& camera, PointF pos) const {
     const bool hit = touchedInRadius(camera, pos);
     if (hit)
-        log::info("Touched slot: {}", slot);
+        log::info("Touched slot: %s", slot);
     return hit;
 }
 

@@ -61,12 +61,12 @@ void PrefabBuildingView::setResource(std::string_view resource) {
 Ref<scenegraph::Node> PrefabBuildingView::Instantiate(std::string_view file) {
     const auto prototype = scenegraph::PrefabManager::GetInstance().getPrototype(file);
     if (!prototype) {
-        log::error("Failed to load asset prototype {}", file);
+        log::error("Failed to load asset prototype %s", file);
         return {};
     }
     Ref<Node> instance = prototype->createInstance();
     if (!instance)
-        log::error("Failed to create instance {}", file);
+        log::error("Failed to create instance %s", file);
     return instance;
 }
 
@@ -137,7 +137,7 @@ Ref<scenegraph::Node> PrefabBuildingView::getNode(std::string_view node_name) co
     }
     Ref<Node> node = _instance->findNamedSubNode(node_name);
     if (!node)
-        log::error("Attempting to access undefined node {}", node_name);
+        log::error("Attempting to access undefined node %s", node_name);
     return node;
 }
 
@@ -263,13 +263,13 @@ void PrefabBuildingView::setTag(const SyncedBuilding& cityBuilding) {
         return;
     if (!_instance) {
         log::error(
-            "Failed to show building tag for '{}' because the building prefab instance has not been created yet!",
+            "Failed to show building tag for '%s' because the building prefab instance has not been created yet!",
             cityBuilding.getName());
         return;
     }
     if (!_buildingNameNode) {
         if (!_settings.USE_PLAY_DRIVEN_KEY) {
-            log::info("Failed to show building tag for '{}' because the building prefab does not have a "
+            log::info("Failed to show building tag for '%s' because the building prefab does not have a "
                       "'buildingname' node!",
                       cityBuilding.getName());
         }

@@ -12,7 +12,7 @@ namespace veldrane {
 namespace {
 
 void logMissingKey(const PrefabBuildingStateMapping& mapping) {
-    log::error("Driven key {} not found on prefab {}!", mapping.driven_key(), mapping.prefab_file_name());
+    log::error("Driven key %s not found on prefab %s!", mapping.driven_key(), mapping.prefab_file_name());
 }
 
 /// False when the prefab lacks the key.
@@ -42,7 +42,7 @@ Ref<scenegraph::Node> PrefabBuildingView::addChildPrefab(const std::string& pref
             const Ref<Node> loaded = _child_prefabs.at(prefab_file_name);
             const Ref<Node> parent = getNode(parent_node_name);
             if (!parent)
-                log::error("Could not find parent node '{}' attaching to groupNode instead", parent_node_name);
+                log::error("Could not find parent node '%s' attaching to groupNode instead", parent_node_name);
             (parent ? parent : _groupNode)->addChild(loaded);
             if (on_loaded_callback)
                 on_loaded_callback(*loaded);

@@ -216,12 +216,8 @@ std::optional<std::string> Research::getAbilityUID() const {
 
 std::vector<const Research*> Research::GetSortedAbilityList() {
     std::vector<const Research*> candidates = GetByType(kRESEARCH_ABILITY_TRAINING);
-    if (candidates.empty()) {
-        for (const std::string& uid : DungeonAbilityType::GetAllResearches()) {
-            if (const Research* research = GetByUID(uid))
-                candidates.push_back(research);
-        }
-    }
+    if (candidates.empty())
+        candidates = DungeonAbilityType::GetAllResearches();
     // Those without an ability go last, then those whose row gives no order; each key is worked out once.
     struct Keyed {
         const Research* research;

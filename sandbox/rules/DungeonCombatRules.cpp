@@ -70,8 +70,9 @@ Value levelRow(const Value& ability, int level) {
 /// One message for each behaviour of the ability, in the order of its list.
 Value behaviourMessages(const Call& call, const Value& level, Side& source, Side& target, int round, Value& modifiers) {
     Value messages = Value::list();
-    const Value info = level["behavior_info"].at(0);
     for (const std::string& behaviour : strings::split(level["behavior"].text(), ",", strings::EmptyParts::Skip)) {
+        // Each behaviour's figures stand under its name.
+        const Value info = level["behavior_info"][Key(behaviour)];
         if (behaviour == "edbDamage" || behaviour == "edbPercentStatDamage") {
             const double amount = info["damage_amount"].number() + bonusValue(call, "ed_ability_dmg");
             messages.push(

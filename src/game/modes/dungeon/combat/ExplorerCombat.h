@@ -20,6 +20,7 @@ namespace rml {
 class Element;
 }
 class DungeonAbility;
+struct NetError;
 class ExplorerHero;
 class ExplorerMonster;
 class TaskQueue;
@@ -198,7 +199,8 @@ public:
 
 private:
     void sendRound(const std::vector<int>& slots);
-    void openForceLeavePopup(const Value& error) const;
+    static void openForceLeavePopup(const NetError& error);
+    static void requestExpiry();
     bool sceneOpen() const;
     void advanceAbility();
 

@@ -99,6 +99,8 @@ public:
     double maxMp() const;
 
 private:
+    void init() override;
+
     Weak<ExplorerCombat> _combat;
     std::function<void()> _deathCallback;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Ref.h"
 #include "base/Signal.h"
 #include "base/math/Vector.h"
 

@@ -41,6 +41,8 @@ public:
 private:
     void init() override;
 
+    ExplorerCombatant::Callbacks _callbacks;
+    Fields _stats;
     Connection _heroListener;
     Connection _boostsListener;
 };

@@ -25,6 +25,11 @@ public:
     std::string iconImage() const;
     /// Holds no listeners or timers: nothing to release.
     void clear() {}
+
+private:
+    void init() override;
+
+    Value _data;
 };
 
 } // namespace veldrane

@@ -13,6 +13,7 @@
 #include "game/modes/dungeon/model/EmpireExplorerDungeon.h"
 #include "game/modes/dungeon/model/ExplorerDungeonMove.h"
 #include "game/modes/dungeon/model/ExplorerDungeonType.h"
+#include "game/modes/dungeon/screens/DungeonEntryScreens.h"
 
 namespace veldrane::ModesFeature {
 
@@ -33,6 +34,7 @@ void Register() {
     DungeonPetMonster::_subclass();
     DungeonPartyFloorInfo::_subclass();
     CityExplorerDungeonLevel::_subclass();
+    DungeonEntryScreens::Register();
 }
 
 } // namespace veldrane::ModesFeature

@@ -139,12 +139,15 @@ void EmpireExplorerDungeon::enterDungeon(std::optional<int> floor_id, std::optio
              finishEnteringDungeon();
              if (error.error != "currently_in_dungeon_ask_resume")
                  return;
-             Popup::Close(CommonPopups::kErrorPopup);
-             CommonPopups::Confirm({.title = "popup_title_notice",
-                                    .content = error.error,
-                                    .cancel_title = "btn_close",
-                                    .ok_title = "btn_reenter",
-                                    .ok_func = guard([this] { reenterDungeon(); })});
+             // The request channel shows its error after this; the offer takes that popup's place.
+             createOneShotTimer(_timers, "offer_resume", 0, guard([this, content = error.error] {
+                                    Popup::Close(CommonPopups::kErrorPopup);
+                                    CommonPopups::Confirm({.title = "popup_title_notice",
+                                                           .content = content,
+                                                           .cancel_title = "btn_close",
+                                                           .ok_title = "btn_reenter",
+                                                           .ok_func = guard([this] { reenterDungeon(); })});
+                                }));
          }),
          ._noqueue = !showSpinner});
 }

@@ -1,0 +1,191 @@
+#include "base/Json.h"
+#include "framework/scene/navigation/DocumentStack.h"
+#include "framework/ui/widgets/Popup.h"
+#include "game/modes/dungeon/combat/ExplorerCombat.h"
+#include "game/modes/dungeon/combat/ExplorerHero.h"
+#include "game/modes/dungeon/combat/ExplorerMonster.h"
+#include "game/modes/dungeon/model/DungeonHero.h"
+#include "game/modes/dungeon/model/DungeonPartyFloorInfo.h"
+#include "game/modes/dungeon/model/DungeonPetMonster.h"
+#include "game/modes/dungeon/model/EmpireExplorerDungeon.h"
+#include "game/modes/dungeon/model/ExplorerDungeonMove.h"
+#include "platform/app/ServerTime.h"
+#include "platform/gfx/Window.h"
+#include "support/DungeonFight.h"
+#include "support/Journey.h"
+
+#include <algorithm>
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace veldrane {
+namespace {
+
+constexpr double kPatience = 60;
+constexpr std::string_view kDungeon = "ed_city_crypt";
+constexpr std::int64_t kUser = 1;
+
+/// With VELDRANE_SCREENSHOTS set, the screen goes into that folder.
+void shoot(const std::string& name) {
+    if (const char* folder = std::getenv("VELDRANE_SCREENSHOTS"))
+        gfx::Window::GetInstance().saveScreenshot(std::string(folder) + "/" + name + ".png");
+}
+
+/// The monsters' rooms of the floor plan, column after column.
+std::vector<std::pair<int, int>> monsterRooms() {
+    std::vector<std::pair<int, int>> rooms;
+    const std::optional<Value> plan = json::decode(DungeonPartyFloorInfo::current()->text("map_data"_k));
+    for (std::size_t x = 0; plan && x < (*plan)["data"_k].size(); ++x) {
+        const Value column = (*plan)["data"_k].at(x);
+        for (std::size_t y = 0; y < column.size(); ++y) {
+            if (column.at(y).view() == "M")
+                rooms.emplace_back(static_cast<int>(x), static_cast<int>(y));
+        }
+    }
+    return rooms;
+}
+
+class DungeonJourney : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(journey.reachGame());
+        EmpireExplorerDungeon::setSceneStarter([this](const Value& data) { starts.push_back(data); });
+        ASSERT_TRUE(client.runUntil([] { return EmpireExplorerDungeon::current() && ExplorerDungeonMove::current(); },
+                                    kPatience));
+    }
+
+    Ref<EmpireExplorerDungeon> record() const { return EmpireExplorerDungeon::current(); }
+
+    void enter() {
+        record()->enterDungeon(1, std::string(kDungeon));
+        ASSERT_TRUE(client.runUntil([this] { return !starts.empty(); }, kPatience));
+        ASSERT_TRUE(client.settle());
+    }
+
+    /// Puts the hero in the room, with the scene's hero and monster made from the records, and makes a fight.
+    Ref<ExplorerCombat> fightIn(std::pair<int, int> room, const Value& heroFields = Value::map()) {
+        Value fields = deepCopy(heroFields);
+        fields.set("room_x"_k, room.first);
+        fields.set("room_y"_k, room.second);
+        journey.sandbox.setRecords(kUser, {{"DungeonHero", Value{{"1", fields}}}});
+        EXPECT_TRUE(client.runUntil(
+            [&] { return DungeonHero::getRoomX() == room.first && DungeonHero::getRoomY() == room.second; },
+            kPatience));
+        scene->hero = make<ExplorerHero>(Value{{"hero", DungeonHero::current()}}, ExplorerCombatant::Callbacks{});
+        scene->hero->updateHero(*DungeonHero::current());
+        // Only the room's answer names the monster's kind; either of the floor's two shows the fight alike.
+        scene->monster =
+            make<ExplorerMonster>(Value{{"monster_type_uid", "edm_rat"}, {"hp", 40}, {"mp", 0}}, scene.get());
+        scene->defeat.reset();
+        return scene->makeCombat();
+    }
+
+    /// Plays rounds until the fight is over, ending each action's display at once.
+    void playOut(ExplorerCombat& combat) {
+        std::uint64_t ended = 0;
+        ASSERT_TRUE(client.runUntil(
+            [&] {
+                endActionDisplay(combat, ended);
+                return combat.finished;
+            },
+            kPatience));
+    }
+
+    Journey journey;
+    TestClient& client = journey.client;
+    std::vector<Value> starts;
+    Ref<RecordingDungeonScene> scene = make<RecordingDungeonScene>();
+};
+
+TEST_F(DungeonJourney, TheMoveViewCountsTheRefillAndStopsInARunAndWhenFull) {
+    const double stored = std::floor(serverTime()) - 250;
+    journey.sandbox.setRecords(
+        kUser, {{"ExplorerDungeonMove", Value{{"1", Value{{"moves", 3}, {"moves_updated_ts", stored}}}}}});
+    ASSERT_TRUE(
+        client.runUntil([&] { return ExplorerDungeonMove::current()->moves_updated_ts() == stored; }, kPatience));
+    pushDocument("explorer_dungeon_root.rml", {{"uid", "building_u_explorer_dungeon"}, {"slot", 5}});
+    client.frame();
+    EXPECT_EQ(journey.screen.text("move_text"), "Moves 5/10") << "5.5 moves";
+    EXPECT_EQ(journey.screen.text("timer_text"), "07:30") << "4.5 moves at 0.01 a second";
+    EXPECT_TRUE(journey.screen.isVisible("dungeon_list"));
+    client.frames(3);
+    shoot("dungeon_root");
+
+    client.skip(450);
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.text("move_text") == "Moves 10/10"; }, kPatience));
+    EXPECT_FALSE(journey.screen.isVisible("timer_text")) << "a full pool has no countdown";
+
+    journey.screen.tap("explore");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("explorer_dungeon_entry.rml"); }, kPatience));
+    EXPECT_TRUE(journey.screen.isVisible("floor_list"));
+    client.frames(3);
+    shoot("dungeon_entry");
+    journey.screen.tap("enter");
+    ASSERT_TRUE(client.runUntil([this] { return !starts.empty(); }, kPatience)) << "the first floor needs no key";
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible("run_panel"); }, kPatience));
+    EXPECT_FALSE(journey.screen.isOpen("explorer_dungeon_entry.rml")) << "the run has begun";
+    EXPECT_EQ(std::ranges::count(journey.sandbox.requests(), "dungeon/enter_dungeon_v2"), 1);
+    const std::string inRun = journey.screen.text("move_text");
+    client.skip(300);
+    client.frames(3);
+    EXPECT_EQ(journey.screen.text("move_text"), inRun) << "a run holds the pool still";
+    EXPECT_FALSE(journey.screen.isVisible("timer_text"));
+}
+
+TEST_F(DungeonJourney, EnteringStartsTheSceneOnceAndAResumeIsOffered) {
+    enter();
+    client.skip(1);
+    client.frames(3);
+    EXPECT_EQ(starts.size(), 1u) << "the reply and the hero record both came";
+    EXPECT_EQ(starts[0]["dungeon_uid"_k].text(), kDungeon);
+    EXPECT_EQ(starts[0]["floor_id"_k].integer(), 1);
+    EXPECT_TRUE(record()->isInDungeon());
+    ASSERT_TRUE(DungeonHero::current());
+    EXPECT_EQ(DungeonHero::current()->dungeon_id(), record()->getDungeonId());
+    EXPECT_FALSE(record()->pending_enter_data().truthy());
+    EXPECT_FALSE(record()->isRequestingDungeon());
+
+    record()->enterDungeon(1, std::string(kDungeon));
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("confirm_popup.rml"); }, kPatience))
+        << "the server holds the run";
+    EXPECT_FALSE(journey.screen.isOpen("error_popup.rml")) << "the offer takes the error's place";
+    EXPECT_FALSE(record()->isRequestingDungeon());
+    journey.screen.tap("ok");
+    ASSERT_TRUE(client.runUntil([&] { return starts.size() == 2; }, kPatience)) << "the offer re-enters";
+    EXPECT_EQ(starts[1]["dungeon_id"_k].integer(), starts[0]["dungeon_id"_k].integer());
+    EXPECT_EQ(std::ranges::count(journey.sandbox.requests(), "dungeon/reenter_dungeon"), 1);
+}
+
+TEST_F(DungeonJourney, AFightEndsInDefeatVictoryOrCapture) {
+    enter();
+    const std::vector<std::pair<int, int>> rooms = monsterRooms();
+    ASSERT_EQ(rooms.size(), 2u) << "the rat and the slime";
+
+    const Ref<ExplorerCombat> defeat = fightIn(rooms[0], {{"hp", 3}, {"moves", 1}});
+    ASSERT_TRUE(defeat->startCombat());
+    playOut(*defeat);
+    EXPECT_EQ(defeat->result(), ExplorerCombat::kStateDefeat);
+    ASSERT_TRUE(scene->defeat);
+    EXPECT_TRUE(*scene->defeat) << "the last move was spent: the run is lost";
+    ASSERT_TRUE(client.runUntil([] { return DungeonHero::current()->combat_id() == 0; }, kPatience));
+    EXPECT_EQ(DungeonHero::current()->moves(), 0);
+
+    std::vector<int> results;
+    for (const std::pair<int, int>& room : rooms) {
+        const Ref<ExplorerCombat> combat = fightIn(room, {{"hp", 100}, {"moves", 5}});
+        ASSERT_TRUE(combat->startCombat());
+        playOut(*combat);
+        EXPECT_GE(combat->currentRound(), 2);
+        results.push_back(combat->result());
+        if (combat->result() == ExplorerCombat::kStateCaptured)
+            EXPECT_TRUE(scene->monster->combatant->is_captured);
+        ASSERT_TRUE(client.runUntil([] { return DungeonHero::current()->combat_id() == 0; }, kPatience));
+    }
+    std::ranges::sort(results);
+    EXPECT_EQ(results, (std::vector<int>{ExplorerCombat::kStateVictory, ExplorerCombat::kStateCaptured}));
+    EXPECT_TRUE(DungeonPetMonster::hasPendingMonster()) << "the slime waits to be kept or let go";
+    EXPECT_EQ(std::ranges::count(journey.sandbox.requests(), "dungeon/start_combat"), 3);
+}
+
+} // namespace
+} // namespace veldrane

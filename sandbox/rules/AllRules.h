@@ -26,6 +26,7 @@ void addCaptureRules(Rules& rules);
 void addCityRules(Rules& rules);
 void addCraftRules(Rules& rules);
 void addDungeonRules(Rules& rules);
+void addDungeonExploreRules(Rules& rules);
 void addChestRules(Rules& rules);
 void addConsentRules(Rules& rules);
 void addEventRules(Rules& rules);
@@ -61,6 +62,7 @@ inline Rules allRules() {
     addCityRules(rules);
     addBuildingRules(rules);
     addDungeonRules(rules);
+    addDungeonExploreRules(rules);
     addResearchRules(rules);
     addTroopRules(rules);
     addCaptureRules(rules);

@@ -14,6 +14,7 @@
 #include "game/modes/dungeon/model/ExplorerDungeonMove.h"
 #include "game/modes/dungeon/model/ExplorerDungeonType.h"
 #include "game/modes/dungeon/screens/DungeonEntryScreens.h"
+#include "game/modes/dungeon/scene/DungeonScene.h"
 
 namespace veldrane::ModesFeature {
 
@@ -35,6 +36,7 @@ void Register() {
     DungeonPartyFloorInfo::_subclass();
     CityExplorerDungeonLevel::_subclass();
     DungeonEntryScreens::Register();
+    DungeonScene::Register();
 }
 
 } // namespace veldrane::ModesFeature

@@ -1,0 +1,264 @@
+#include "base/Numbers.h"
+#include "framework/engine/Localizator.h"
+#include "framework/scene/SceneManager.h"
+#include "framework/ui/documents/DocumentController.h"
+#include "framework/ui/documents/Documents.h"
+#include "game/catalogue/FavorItem.h"
+#include "game/catalogue/definition/ItemTypes.h"
+#include "game/military/heroes/beasts/Pets.h"
+#include "game/modes/dungeon/combat/ExplorerCombat.h"
+#include "game/modes/dungeon/model/DungeonPetMonster.h"
+#include "game/modes/dungeon/model/EmpireExplorerDungeon.h"
+#include "game/modes/dungeon/scene/DungeonScene.h"
+#include "game/modes/dungeon/screens/DungeonScreens.h"
+#include "platform/rml/Document.h"
+
+namespace veldrane::DungeonScreens {
+namespace {
+
+/// A text from the server is a text key, or else the text itself.
+void setKeyOrText(const DocumentController& page, std::string_view id, const Value& text) {
+    page.setLocalizedText(id, text.isText() ? text : Value(""));
+}
+
+/// A run's request went wrong: leave the run, or enter it again where it stands.
+class ForceLeavePopup final : public DocumentController {
+    void onLoad() override {
+        setLocalizedText("title", "dungeon_force_leave_title");
+        setKeyOrText(*this, "description",
+                     param("description").isText() ? param("description") : Value("dungeon_force_leave_description"));
+        const bool reenter = param("reenter").truthy();
+        setVisible("reenter_button", reenter);
+        const std::string sceneName = param("scene_name").text(DungeonScene::kName);
+        onClick("leave_button", [this, sceneName] {
+            close();
+            DungeonScene::SetRequestLock(false);
+            const Ref<SceneBase> active = SceneManager::GetInstance().getActiveScene();
+            if (active && active->getName() == sceneName)
+                DungeonScene::LeaveDungeonScene();
+        });
+        onClick("reenter_button", [this] {
+            close();
+            DungeonScene::SetRequestLock(false);
+            if (const Ref<EmpireExplorerDungeon> record = EmpireExplorerDungeon::current())
+                record->reenterDungeon();
+        });
+    }
+};
+
+/// The end of a run: how far it went and what it gave; closing it leaves the run's scene.
+class EndScreen final : public DocumentController {
+    void onLoad() override {
+        const Value summary = param("sum_data");
+        const bool leaving = param("is_leave").truthy();
+        const bool expired = summary["expired"_k].truthy();
+        setLocalizedText("title", leaving   ? "dungeon_summary_left"
+                                  : expired ? "dungeon_summary_expired"
+                                            : "dungeon_summary_finished");
+        setText("floor_value", comma_format(summary["floor_id"_k].number(1)));
+        setText("floors_value", comma_format(summary["floors_cleared"_k].number()));
+        setText("monsters_value", comma_format(summary["monsters_defeated"_k].number()));
+        setText("chests_value", comma_format(summary["chests_opened"_k].number()));
+        setText("moves_value", comma_format(summary["moves_left"_k].number()));
+        const double lost = param("lost_moves").number();
+        setVisible("lost_row", lost > 0);
+        setText("lost_value", comma_format(lost));
+        onClick("ok_button", [this] { close(); });
+        const Value callback = param("callback");
+        onClose([callback] {
+            if (callback.isFunction())
+                callback();
+            DungeonScene::LeaveDungeonScene();
+        });
+    }
+};
+
+/// A notice with one button, which runs the opener's callback.
+class OkPopup final : public DocumentController {
+    void onLoad() override {
+        setKeyOrText(*this, "title", param("title"));
+        setKeyOrText(*this, "description", param("description"));
+        onClick("ok_button", [this] { close(); });
+        const Value callback = param("callback");
+        onClose([callback] {
+            if (callback.isFunction())
+                callback();
+        });
+    }
+};
+
+/// A question whose confirmation runs the opener's function.
+class ConfirmPopup final : public DocumentController {
+    void onLoad() override {
+        setKeyOrText(*this, "title", param("title"));
+        setKeyOrText(*this, "description", param("content"));
+        setLocalizedText("ok_button", param("ok_title").isText() ? param("ok_title") : Value("btn_ok"));
+        onClick("cancel_button", [this] { close(); });
+        const Value confirmed = param("ok_func");
+        onClick("ok_button", [this, confirmed] {
+            close();
+            if (confirmed.isFunction())
+                confirmed();
+        });
+    }
+};
+
+/// The exit of a floor that ends the run, or a way point from which the run may end or go on.
+class ExitPopup final : public DocumentController {
+public:
+    explicit ExitPopup(bool checkpoint) : _checkpoint(checkpoint) {}
+
+private:
+    void onLoad() override {
+        const bool finished = param("finished").truthy();
+        setLocalizedText("title", !_checkpoint ? "dungeon_next_floor_title"
+                                  : finished   ? "dungeon_exit_finish_title"
+                                               : "dungeon_exit_way_point_title");
+        if (_checkpoint)
+            setLocalizedText("description",
+                             finished ? "dungeon_exit_finish_description" : "dungeon_exit_way_point_description");
+        setVisible("descend_button", !_checkpoint || !finished);
+        setVisible("finish_button", _checkpoint);
+        const auto scene = [this] { return param("dungeon").as<DungeonScene>(); };
+        onClick("stay_button", [this, scene] {
+            close();
+            if (const Ref<DungeonScene> shown = scene(); shown && shown->isOpened())
+                shown->showMoveUi();
+        });
+        onClick("descend_button", [this, scene] {
+            close();
+            if (const Ref<DungeonScene> shown = scene(); shown && shown->isOpened())
+                shown->goNextFloor();
+        });
+        onClick("finish_button", [this] {
+            close();
+            DungeonScene::requestFinishDungeon();
+        });
+        onClose([] { DungeonScene::UnlockExitFloorPopup(); });
+    }
+
+    bool _checkpoint;
+};
+
+/// What a chest held, or the boost that runs; a boost found may be used at once.
+class ItemFoundPopup final : public DocumentController {
+    void onLoad() override {
+        const std::string uid = param("drop").text();
+        const FavorItem* item = uid.empty() ? nullptr : FavorItem::GetByUID(uid);
+        const bool recheck = param("item_recheck").truthy();
+        setLocalizedText("title", recheck ? "dungeon_boost_title" : "dungeon_item_found_title");
+        if (item) {
+            setImage("item_image", item->getImage());
+            setLocalizedText("item_name", item->getName());
+        } else {
+            setLocalizedText("item_name", "dungeon_chest_empty");
+        }
+        const bool awarded = param("awarded").truthy();
+        const bool boost = item && ItemTypes::isDungeonUsable(uid) &&
+                           item->text("type"_k) != FavorItem::kTypeDungeonConsumableReplenish;
+        const bool offerUse = !recheck && !awarded && boost;
+        setVisible("use_button", offerUse);
+        setLocalizedText("item_note", recheck   ? "dungeon_boost_running"
+                                      : awarded ? "dungeon_item_awarded"
+                                      : boost   ? "dungeon_boost_found"
+                                                : "dungeon_inventory_full");
+        onClick("close_button", [this] { close(); });
+        onClick("use_button", [this] {
+            // The lock goes first, or the boost's own request would find it held.
+            _released = true;
+            DungeonScene::SetRequestLock(false);
+            DungeonScene::requestUseBoost();
+            close();
+        });
+        onClose([this] {
+            if (!_released)
+                DungeonScene::SetRequestLock(false);
+        });
+    }
+
+    bool _released = false;
+};
+
+/// The moves that a fight gave or cost.
+class FightResultPopup final : public DocumentController {
+    void onLoad() override {
+        const bool victory = param("is_victory").truthy();
+        setLocalizedText("title", victory ? "dungeon_fight_won" : "dungeon_fight_lost");
+        const Ref<ExplorerCombat> combat = param("combat").as<ExplorerCombat>();
+        const double moves = combat ? combat->getResultMoves().number(0) : 0;
+        setLocalizedText("description", moves >= 0 ? "dungeon_fight_moves_gained" : "dungeon_fight_moves_lost");
+        setText("moves_change", (moves > 0 ? "+" : "") + comma_format(moves));
+        setClass("moves_change", moves >= 0 ? "green_text" : "red_text");
+        onClick("ok_button", [this] { close(); });
+    }
+};
+
+/// A monster taken in a fight waits for the player: keep it as the hero's pet, or let it go.
+class CapturedPopup final : public DocumentController {
+    void onLoad() override {
+        const int petTypeId = param("pet_type_id").integer();
+        setLocalizedText("title", "dungeon_captured_title");
+        if (const PetMonsterType* pet = PetMonsterType::Get(petTypeId)) {
+            setLocalizedText("pet_name", pet->getName());
+            setImage("pet_image", pet->getImage());
+        }
+        onClick("keep_button", [this] { DungeonPetMonster::resolvePendingPet(true, guard([this] { close(); })); });
+        onClick("release_button", [this] { DungeonPetMonster::resolvePendingPet(false, guard([this] { close(); })); });
+    }
+};
+
+/// The monster cage, which the store sells.
+class MonsterCagePopup final : public DocumentController {
+    void onLoad() override {
+        setLocalizedText("title", "dungeon_cage_title");
+        if (const FavorItem* cage = FavorItem::GetByUID(param("uid").text()))
+            setImage("item_image", cage->getImage());
+        onClick("close_button", [this] { close(); });
+        const Value confirmed = param("ok_func");
+        onClick("ok_button", [this, confirmed] {
+            close();
+            if (confirmed.isFunction())
+                confirmed();
+        });
+    }
+};
+
+/// The hero's pet and the one that waits, with the way to let the pet go.
+class PetList final : public DocumentController {
+    void onLoad() override {
+        listenTo<DungeonPetMonster>([this] { refresh(); });
+        refresh();
+        const Value dismiss = param("dismiss_callback");
+        onClick("back_button", [dismiss] {
+            if (dismiss.isFunction())
+                dismiss();
+        });
+        onClick("release_button", [] { DungeonPetMonster::releaseCurrentPet(); });
+    }
+
+    void refresh() {
+        const PetMonsterType* current = DungeonPetMonster::getCurrentPetType();
+        const PetMonsterType* pending = DungeonPetMonster::getPendingPetType();
+        setLocalizedText("current_pet", current ? current->getName() : std::string("dungeon_pets_none"));
+        setLocalizedText("pending_pet", pending ? pending->getName() : std::string("dungeon_pets_none"));
+        setEnabled("release_button", current != nullptr);
+    }
+};
+
+} // namespace
+
+void RegisterPopups() {
+    Documents::Register<ForceLeavePopup>("dungeon_force_leave_popup.rml");
+    Documents::Register<EndScreen>("dungeon_victory_defeat_popup.rml");
+    Documents::Register<OkPopup>("dungeon_ok_popup.rml");
+    Documents::Register<ConfirmPopup>("dungeon_confirm_popup.rml");
+    Documents::Register<ExitPopup>("checkpoint_floor_popup.rml", true);
+    Documents::Register<ExitPopup>("nextfloor_popup.rml", false);
+    Documents::Register<ItemFoundPopup>("dungeon_item_found_popup.rml");
+    Documents::Register<FightResultPopup>("dungeon_epic_victory_popup.rml");
+    Documents::Register<CapturedPopup>("dungeon_undead_captured_popup.rml");
+    Documents::Register<MonsterCagePopup>("dungeon_monster_cage_popup.rml");
+    Documents::Register<PetList>("hallmonster_select_list.rml");
+}
+
+} // namespace veldrane::DungeonScreens

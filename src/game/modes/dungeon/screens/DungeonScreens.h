@@ -1,0 +1,23 @@
+#pragma once
+
+#include "base/Ref.h"
+
+#include <vector>
+
+/// The documents of a dungeon run: its HUD and its popups.
+namespace veldrane {
+
+class DocumentController;
+class DungeonPotionIcon;
+class DungeonScene;
+
+namespace DungeonScreens {
+
+/// Starts the potion icons that the page holds, which stop with it.
+std::vector<Ref<DungeonPotionIcon>> startPotionIcons(DocumentController& page, const Ref<DungeonScene>& scene);
+
+void RegisterHud();
+void RegisterPopups();
+
+} // namespace DungeonScreens
+} // namespace veldrane

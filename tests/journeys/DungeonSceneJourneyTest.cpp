@@ -1,0 +1,187 @@
+#include "framework/data/User.h"
+#include "framework/scene/SceneManager.h"
+#include "framework/ui/widgets/Popup.h"
+#include "game/city/City.h"
+#include "game/modes/dungeon/combat/ExplorerCombat.h"
+#include "game/modes/dungeon/combat/ExplorerHero.h"
+#include "game/modes/dungeon/model/DungeonHero.h"
+#include "game/modes/dungeon/model/DungeonPartyFloorInfo.h"
+#include "game/modes/dungeon/model/EmpireExplorerDungeon.h"
+#include "game/modes/dungeon/scene/DungeonScene.h"
+#include "platform/app/ServerTime.h"
+#include "platform/gfx/Window.h"
+#include "support/Journey.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+
+namespace veldrane {
+namespace {
+
+constexpr double kPatience = 60;
+constexpr std::string_view kDungeon = "ed_city_crypt";
+/// The popups that a walk through a floor meets and leaves behind.
+constexpr std::string_view kPassingPopups[] = {"dungeon_epic_victory_popup.rml", "dungeon_undead_captured_popup.rml"};
+
+/// With VELDRANE_SCREENSHOTS set, the screen goes into that folder.
+void shoot(const std::string& name) {
+    if (const char* folder = std::getenv("VELDRANE_SCREENSHOTS"))
+        gfx::Window::GetInstance().saveScreenshot(std::string(folder) + "/" + name + ".png");
+}
+
+Ref<DungeonScene> scene() {
+    return DungeonScene::GetActiveDungeonScene();
+}
+
+int requestsOf(const Journey& journey, std::string_view name) {
+    int count = 0;
+    for (const std::string& request : journey.sandbox.requests())
+        count += request.find(name) != std::string::npos;
+    return count;
+}
+
+class DungeonSceneJourney : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(journey.reachGame());
+        ASSERT_TRUE(client.runUntil([] { return bool(EmpireExplorerDungeon::current()); }, kPatience));
+        userId = User::current()->id();
+    }
+
+    /// Moves enough for a floor or two, in the pool outside a run and on the hero inside one.
+    void giveMoves(double moves) {
+        const std::string city = std::to_string(City::current()->id());
+        journey.sandbox.setRecords(
+            userId, {{"ExplorerDungeonMove", {{city, {{"moves", moves}, {"moves_updated_ts", serverTime()}}}}}});
+        if (DungeonHero::current())
+            journey.sandbox.setRecords(userId, {{"DungeonHero", {{"1", {{"moves", moves}}}}}});
+    }
+
+    void enter() {
+        giveMoves(60);
+        EmpireExplorerDungeon::current()->enterDungeon(1, std::string(kDungeon));
+        ASSERT_TRUE(client.runUntil([] { return scene() && scene()->isLoadedFully(); }, kPatience))
+            << "the run's scene starts once the reply and the hero are in";
+        ASSERT_TRUE(waitForRoom());
+    }
+
+    /// The room has been answered and shown, and nothing moves, fights or waits.
+    [[nodiscard]] bool waitForRoom(double seconds = kPatience) {
+        return client.runUntil(
+            [this] {
+                for (std::string_view popup : kPassingPopups)
+                    if (journey.screen.isOpen(popup))
+                        journey.screen.tap(popup == kPassingPopups[0] ? "ok_button" : "keep_button");
+                const Ref<DungeonScene> shown = scene();
+                const DungeonRunState& run = DungeonScene::Run();
+                return shown && !DungeonScene::IsMovingRooms() && !run.is_updating_room &&
+                       shown->roomStat() == ROOM_STAT_IDLE && !shown->isInCombat() && !shown->getCombat();
+            },
+            seconds);
+    }
+
+    Journey journey;
+    TestClient& client = journey.client;
+    std::int64_t userId = 0;
+};
+
+TEST_F(DungeonSceneJourney, ARunMovesFightsOpensAChestUnderTheLockDescendsAndFinishes) {
+    enter();
+    ASSERT_TRUE(scene());
+    EXPECT_EQ(requestsOf(journey, "dungeon/update_room"), 1) << "the first room is asked for once, without a move";
+    client.frames(3);
+    shoot("dungeon_room");
+
+    // Explore the floor depth first until the stairs: each move is one update_room that the server confirms.
+    std::set<std::pair<int, int>> seen;
+    std::vector<int> path;
+    bool chestOpened = false;
+    bool fought = false;
+    bool mapShot = false;
+    for (int step = 0; step < 80 && !scene()->roomInfo().exit; ++step) {
+        const Ref<DungeonScene> shown = scene();
+        ASSERT_TRUE(shown);
+        const PointI here(DungeonHero::getRoomX(), DungeonHero::getRoomY());
+        seen.insert({here.x, here.y});
+        if (!mapShot) {
+            shown->showFullMap();
+            client.frames(3);
+            shoot("dungeon_map");
+            EXPECT_TRUE(shown->isFullMapShown());
+            shown->hideFullMap();
+            mapShot = true;
+        }
+        if (shown->isChestShown() && !chestOpened) {
+            shown->showChestAnimation();
+            DungeonScene::requestOpenChest();
+            ASSERT_TRUE(
+                client.runUntil([&] { return journey.screen.isOpen("dungeon_item_found_popup.rml"); }, kPatience));
+            EXPECT_TRUE(DungeonScene::Run().request_lock) << "the lock stays while the found item shows";
+            const int moves = requestsOf(journey, "dungeon/update_room");
+            shown->onNavigationSelected(MOVING_STAT_NORTH);
+            shown->onNavigationSelected(MOVING_STAT_SOUTH);
+            client.frames(3);
+            EXPECT_EQ(requestsOf(journey, "dungeon/update_room"), moves) << "no move while the lock is held";
+            journey.screen.tap("close_button");
+            ASSERT_TRUE(client.runUntil([] { return !DungeonScene::Run().request_lock; }));
+            chestOpened = true;
+            ASSERT_TRUE(waitForRoom());
+        }
+        int next = MOVING_STAT_STOP;
+        for (int direction = 1; direction <= 4; ++direction) {
+            if (!shown->roomInfo().rooms[Key(std::to_string(direction))].isPresent())
+                continue;
+            const PointI to(here.x + (direction == MOVING_STAT_EAST) - (direction == MOVING_STAT_WEST),
+                            here.y + (direction == MOVING_STAT_SOUTH) - (direction == MOVING_STAT_NORTH));
+            if (!seen.contains({to.x, to.y})) {
+                next = direction;
+                break;
+            }
+        }
+        if (next == MOVING_STAT_STOP) {
+            ASSERT_FALSE(path.empty()) << "the floor has stairs somewhere";
+            next = DungeonScene::GetOppositeDirection(path.back());
+            path.pop_back();
+        } else {
+            path.push_back(next);
+        }
+        ASSERT_TRUE(client.runUntil([&] { return shown->areArrowsVisible(); }, kPatience));
+        shown->onNavigationSelected(next);
+        ASSERT_TRUE(client.runUntil(
+            [] {
+                return scene() && !DungeonScene::IsMovingRooms() && !DungeonScene::Run().is_updating_room &&
+                       scene()->roomStat() == ROOM_STAT_IDLE;
+            },
+            kPatience));
+        if (scene()->getCombat() && !fought) {
+            fought = true;
+            ASSERT_TRUE(client.runUntil([] { return scene()->isInCombat(); }, kPatience));
+            client.frames(10);
+            shoot("dungeon_fight");
+        }
+        ASSERT_TRUE(waitForRoom(120)) << "step " << step;
+    }
+    ASSERT_TRUE(scene()->roomInfo().exit) << "the stairs were found";
+    if (fought)
+        EXPECT_GT(requestsOf(journey, "dungeon/queue_abilities"), 0) << "a fight goes by rounds";
+
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("nextfloor_popup.rml"); }, kPatience));
+    journey.screen.tap("descend_button");
+    ASSERT_TRUE(client.runUntil([] { return scene() && scene()->floorId() == 2; }, kPatience));
+    ASSERT_TRUE(waitForRoom());
+    EXPECT_EQ(requestsOf(journey, "dungeon/go_to_next_floor"), 1);
+    EXPECT_EQ(DungeonHero::current()->floor_id(), 2);
+
+    DungeonScene::requestFinishDungeon();
+    DungeonScene::requestFinishDungeon();
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("dungeon_victory_defeat_popup.rml"); }, kPatience));
+    EXPECT_EQ(requestsOf(journey, "dungeon/finish_dungeon"), 1) << "a run is finished once";
+    journey.screen.tap("ok_button");
+    ASSERT_TRUE(client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }, kPatience));
+    EXPECT_FALSE(SceneManager::GetInstance().getScene(DungeonScene::kName)) << "leaving removes the scene";
+}
+
+} // namespace
+} // namespace veldrane

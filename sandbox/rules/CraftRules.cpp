@@ -4,6 +4,7 @@
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/Bonuses.h"
 #include "sandbox/rules/CityRules.h"
+#include "sandbox/rules/Crafting.h"
 #include "sandbox/rules/Inventory.h"
 
 #include <algorithm>
@@ -19,7 +20,7 @@ constexpr double kAdditiveCap = 0.1;
 constexpr std::string_view kEssence = "pi_enchanters_essence";
 constexpr std::string_view kFeatures[] = {
     "SetBonusResearchCategory",          "CraftImprovableFeature", "EnchantersHallFeature", "GearImprovementFeature",
-    "GearBuffUIInEnchantersHallFeature", "GemSetBonusFeature",     "FourthGemSlotFeature"};
+    "GearBuffUIInEnchantersHallFeature", "GemSetBonusFeature",     "FourthGemSlotFeature",  "CraftingResearchCategory"};
 
 std::string qualityKey(int quality) {
     return std::to_string(quality);
@@ -41,7 +42,8 @@ Value scaledCosts(const Value& base, double factor) {
     return costs;
 }
 
-/// Charges resources and the player's items apart: uids of items begin with "pi_".
+} // namespace
+
 void payCosts(Call& call, const Value& costs) {
     Value resources = Value::map();
     for (const auto& [uid, amount] : costs.fields()) {
@@ -62,9 +64,23 @@ Value craftItemOf(const Call& call, const std::string& slot) {
     return item;
 }
 
-Value definitionOf(const Call& call, const Value& item) {
+Value craftDefinitionOf(const Call& call, const Value& item) {
     return call.findRow(item["craft_type"].integer() == 1 ? "CraftCore" : "CraftRecipe", "id", item["item_id"]);
 }
+
+double craftStock(const Call& call, const Value& id) {
+    return call.player.record("EmpireCraftResource", id.text())["item_count"].number();
+}
+
+void setCraftStock(Call& call, const Value& id, double count) {
+    call.player.set("EmpireCraftResource", id.text(), {{"item_id", id.integer()}, {"item_count", count}});
+}
+
+double craftDice(Call& call) {
+    return call.kingdom.dice("craft").number();
+}
+
+namespace {
 
 int craftSlots(const Call& call) {
     return call.player.record("empire", "1")["craft_slots"].integer(kDefaultCraftSlots);
@@ -194,7 +210,7 @@ Value craftFromMaterials(Call& call) {
 
 /// A quality by the chances, from the player's dice for crafting.
 int rollQuality(Call& call, const Value& chances) {
-    double roll = call.kingdom.dice("craft").number();
+    double roll = craftDice(call);
     for (int quality = 1; quality <= kLegendary; ++quality) {
         const double chance = countOf(chances, Key(qualityKey(quality)));
         if (roll < chance)
@@ -206,7 +222,8 @@ int rollQuality(Call& call, const Value& chances) {
 
 void finishCrafting(Call& call) {
     const Value job = call.player.record("citycrafting", kCityKey);
-    if (!job.isPresent() || job["ends"].number() > call.now)
+    // A job without a recipe forges a core, which the forge finishes.
+    if (!job.isPresent() || job["item_id"].integer() == 0 || job["ends"].number() > call.now)
         return;
     const Value recipe = call.findRow("CraftRecipe", "id", job["item_id"]);
     std::vector<int> levels;
@@ -242,25 +259,6 @@ Value cancelCrafting(Call& call) {
     return Value::map();
 }
 
-/// Four of one material make one of the next quality.
-Value combineMaterials(Call& call) {
-    const Value material = call.row("CraftResource", "id", call.integer("item_id"));
-    const double made = call.params["count"].integer(1);
-    require(made >= 1, "craft_invalid_materials");
-    const Value next = call.findRow("CraftResource", "uid",
-                                    std::string(material["uid"].view().substr(0, material["uid"].view().size() - 1)) +
-                                        qualityKey(material["quality"].integer() + 1));
-    require(next.isPresent() && material["quality"].integer() < kLegendary, "craft_no_higher_quality");
-    const std::string id = material["id"].text();
-    const double owned = call.player.record("EmpireCraftResource", id)["item_count"].number();
-    require(owned >= made * 4, "craft_not_enough_materials");
-    call.player.set("EmpireCraftResource", id, {{"item_count", owned - made * 4}});
-    const std::string nextId = next["id"].text();
-    const double have = call.player.record("EmpireCraftResource", nextId)["item_count"].number();
-    call.player.set("EmpireCraftResource", nextId, {{"item_id", next["id"]}, {"item_count", have + made}});
-    return {{"item_id", next["id"]}, {"count", made}};
-}
-
 // Upgrades. The prices are the client's rules, worked out here again.
 
 Value improvementStep(const Call& call, const Value& definition, int quality, int star, bool byQuality) {
@@ -278,7 +276,7 @@ Value improveItem(Call& call) {
     const std::string slot = call.text("slot_id");
     const Value item = craftItemOf(call, slot);
     require(item["self_destruct_ts"].number() <= 0, "craft_item_not_upgradable");
-    const Value definition = definitionOf(call, item);
+    const Value definition = craftDefinitionOf(call, item);
     require(definition.isPresent() && item["craft_type"].integer() == 0, "craft_item_not_upgradable");
     const int steps = call.params["count"].integer(1);
     require(steps >= 1 && steps <= std::max(1.0, bonusValue(call, "vip_instant_fusion_level")),
@@ -338,7 +336,7 @@ Value enchantItem(Call& call) {
     const Value item = craftItemOf(call, slot);
     require(item["self_destruct_ts"].number() <= 0 && item["quality"].integer() >= kLegendary,
             "craft_item_not_enchantable");
-    const Value definition = definitionOf(call, item);
+    const Value definition = craftDefinitionOf(call, item);
     require(definition.isPresent(), "craft_item_not_enchantable");
     const Value uid = item["craft_type"].integer() == 1 ? definition["enchantable_uid"]
                                                         : definition["enchantable_uids"][Key(item["quality"].text())];
@@ -373,7 +371,7 @@ Value disenchantItem(Call& call) {
     const Value item = craftItemOf(call, slot);
     require(item["self_destruct_ts"].number() <= 0 && item["equip_hero"].integer() == 0,
             "craft_item_not_disenchantable");
-    const Value definition = definitionOf(call, item);
+    const Value definition = craftDefinitionOf(call, item);
     require(definition.isPresent(), "craft_item_not_disenchantable");
     double base = 0;
     if (item["craft_type"].integer() == 1) {
@@ -446,11 +444,6 @@ Value unlockGearsetLevel(Call& call) {
     return Value::map();
 }
 
-Value potions(Call& call) {
-    const Value kept = call.player.notes()["potions"];
-    return {{"potions", kept.isTable() ? kept : Value::list()}};
-}
-
 void giveFirstCraftingRecords(Call& call) {
     if (call.content.sheet("CraftRecipe").empty())
         return;
@@ -466,13 +459,13 @@ void addCraftRules(Rules& rules) {
     rules.onTick.push_back(finishCrafting);
     rules.actions["craft/craft_item"] = craftFromMaterials;
     rules.actions["craft/cancel_craft"] = cancelCrafting;
-    rules.actions["craft/combine_resource"] = combineMaterials;
     rules.actions["craft/improve_item"] = improveItem;
     rules.actions["craft/enchant_item"] = enchantItem;
     rules.actions["craft/disenchant_item"] = disenchantItem;
     rules.actions["craft/unlock_gearset_level_v2"] = unlockGearsetLevel;
     rules.actions["inventory/use_set_gear_xp_item_v2"] = useSetGearXpItem;
-    rules.actions["craftpotion/get_potions"] = potions;
+    addGearRules(rules);
+    addForgeRules(rules);
 }
 
 } // namespace veldrane::sandbox

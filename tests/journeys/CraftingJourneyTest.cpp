@@ -1,15 +1,20 @@
 #include "framework/data/User.h"
+#include "framework/net/NetController.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/widgets/Toasts.h"
 #include "game/catalogue/FavorItem.h"
 #include "game/catalogue/use/ItemUse.h"
 #include "game/city/City.h"
+#include "game/crafting/Craft.h"
+#include "game/crafting/CraftDefinitions.h"
 #include "game/crafting/CraftSet.h"
 #include "game/crafting/EmpireCraftItem.h"
 #include "game/crafting/EmpireCraftResource.h"
 #include "game/crafting/SetGearLevelManager.h"
 #include "game/crafting/SyncedCrafting.h"
+#include "game/crafting/screens/ItemEquipmentUtil.h"
 #include "game/items/currency/Currency.h"
+#include "game/military/heroes/Hero.h"
 #include "platform/gfx/Window.h"
 #include "support/Journey.h"
 
@@ -68,6 +73,22 @@ protected:
     }
 
     static Ref<EmpireCraftItem> item(int slot) { return EmpireCraftItem::Get(std::to_string(slot)); }
+
+    static double stock(int id) {
+        const Ref<EmpireCraftResource> held = EmpireCraftResource::Get(id);
+        return held ? held->item_count() : 0;
+    }
+
+    /// Owned craftables by definition id, as the server keeps them.
+    void giveStock(std::initializer_list<std::pair<int, int>> counts) {
+        Value records = Value::map();
+        for (const auto& [id, count] : counts)
+            records.set(std::to_string(id), record({{"item_id", id}, {"item_count", count}}));
+        give("EmpireCraftResource", records);
+        const int last = std::prev(counts.end())->first;
+        const int lastCount = std::prev(counts.end())->second;
+        ASSERT_TRUE(journey.client.runUntil([&] { return stock(last) == lastCount; }));
+    }
 
     Journey journey;
     std::int64_t user = 0;
@@ -182,6 +203,121 @@ TEST_F(CraftingJourney, TheEquipmentListShowsTheGearByGroup) {
     journey.screen.tap("1");
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("gear_details.rml"); }));
     EXPECT_FALSE(journey.screen.text("item_name").empty());
+}
+
+TEST_F(CraftingJourney, GemsGoIntoTheOpenSlotsFormTheirSetAndComeOutAgain) {
+    // A legendary blade, an open fourth slot, and two legendary rubies and sapphires: the twin-fire gem set.
+    giveItem(1, 4, 6);
+    give("empirebonus", {{std::to_string(user), record({{"fourthgem_normal_weapon", 1}})}});
+    giveStock({{206, 2}, {216, 2}});
+    ASSERT_TRUE(journey.client.runUntil([] { return item(1) && item(1)->isGemSlotUnlocked(4); }));
+    const double attackBefore = item(1)->getResolvedStats()["troop_attack"];
+
+    HeroEquipmentListVariant::GemsBtnClick(item(1));
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("gem_socket_1"); }));
+    const std::pair<int, int> placements[] = {{1, 206}, {2, 206}, {3, 216}, {4, 216}};
+    for (const auto& [slot, gem] : placements) {
+        journey.screen.tap("gem_socket_" + std::to_string(slot));
+        ASSERT_TRUE(
+            journey.client.runUntil([&] { return journey.screen.isVisible("gem_choice_" + std::to_string(gem)); }));
+        journey.screen.tap("gem_choice_" + std::to_string(gem));
+        ASSERT_TRUE(journey.client.runUntil([&, slot = slot, gem = gem] {
+            const auto& gems = item(1)->gems();
+            return gems.contains(slot) && gems.at(slot) && gems.at(slot)->id() == gem;
+        })) << "slot "
+            << slot;
+    }
+    EXPECT_EQ(stock(206), 0);
+    EXPECT_EQ(stock(216), 0);
+    for (const auto& [slot, gem] : placements)
+        EXPECT_TRUE(item(1)->gems().contains(slot) && item(1)->gems().at(slot)) << "each delta keeps slot " << slot;
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("gem_set"); }));
+    EXPECT_TRUE(item(1)->hasGemSetBonuses());
+    EXPECT_NEAR(item(1)->getResolvedStats()["troop_attack"] - attackBefore, 0.02 + 2 * 0.012, 1e-9)
+        << "the set's bonus and both rubies";
+    journey.client.frames(3);
+    shoot("gem_sockets");
+
+    journey.screen.tap("gem_remove_1");
+    ASSERT_TRUE(journey.client.runUntil([] { return stock(206) == 1; }));
+    ASSERT_TRUE(journey.client.runUntil([] { return !item(1)->hasGemSetBonuses(); }));
+    EXPECT_TRUE(journey.screen.isVisible("gem_socket_1"));
+    EXPECT_FALSE(journey.screen.isVisible("gem_set"));
+}
+
+TEST_F(CraftingJourney, FourOfAKindCombineIntoOneOfTheNextQualityOnEveryTab) {
+    giveStock({{201, 8}, {101, 4}, {19, 5}});
+    pushDocument("crafting_combine.rml", {{"tab", "gem"}});
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("combine_btn_gem_ruby1"); }));
+    journey.screen.tap("combine_btn_gem_ruby1");
+    ASSERT_TRUE(journey.client.runUntil([] { return stock(202) == 1; }));
+    EXPECT_EQ(stock(201), 4);
+    EXPECT_FALSE(journey.screen.isVisible("combine_btn_mat_starshard1")) << "collectibles have their own page";
+
+    journey.screen.tap("tab_piece");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("combine_btn_piece_fang1"); }));
+    journey.screen.tap("combine_btn_piece_fang1");
+    ASSERT_TRUE(journey.client.runUntil([] { return stock(102) == 1; }));
+    EXPECT_EQ(stock(101), 0);
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isVisible("combine_btn_piece_fang1"); }));
+
+    // A tap on a row shows that one craftable.
+    journey.screen.tap("combine_1");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("crafting_cores_pieces_popup.rml"); }));
+    EXPECT_EQ(journey.screen.text("item_count"), "Owned: 1");
+    EXPECT_FALSE(journey.screen.text("stats").empty());
+    journey.screen.tap("ok");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("crafting_cores_pieces_popup.rml"); }));
+    popDocument();
+
+    pushDocument("crafting_collectible.rml", Value::map());
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("combine_btn_mat_starshard1"); }));
+    EXPECT_FALSE(journey.screen.isVisible("get_btn"));
+    EXPECT_FALSE(journey.screen.isVisible("tabs"));
+    journey.client.frames(3);
+    shoot("crafting_collectible");
+    journey.screen.tap("combine_btn_mat_starshard1");
+    ASSERT_TRUE(journey.client.runUntil([] { return stock(20) == 1; }));
+    EXPECT_EQ(stock(19), 1);
+    journey.screen.tap("combine_1");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("crafting_popup.rml"); }));
+    EXPECT_EQ(journey.screen.text("item_name"), "Star shard (level 2)");
+    EXPECT_EQ(journey.screen.text("item_count"), "Owned: 1");
+}
+
+TEST_F(CraftingJourney, FiveLegendaryPiecesOfASetGiveItsBaseBonusAndSevenTheFullOne) {
+    const int recipes[] = {1, 2, 3, 4, 5, 5, 5};
+    for (int slot = 1; slot <= 5; ++slot)
+        giveItem(slot, recipes[slot - 1], 6);
+    ASSERT_TRUE(journey.client.runUntil([] { return item(5) != nullptr && Hero::current() != nullptr; }));
+    const Ref<Hero> hero = Hero::current();
+    const auto wear = [&](int slot) {
+        NetController::GetInstance().netRequest(
+            {.controller = "hero",
+             .action = "equip_item",
+             .params = {{"hero_id", hero->id()}, {"equipslot_id", slot}, {"invslot_id", slot}}});
+        ASSERT_TRUE(journey.client.runUntil([&] { return item(slot)->isEquipped(); })) << slot;
+    };
+    for (int slot = 1; slot <= 5; ++slot)
+        wear(slot);
+    EXPECT_EQ(hero->getEquippedSetLevel(false, false).count, 5);
+    EXPECT_EQ(hero->getEquippedSetLevel(false, false).uid, "set_storm");
+    Craft::setDetailsClicked(1, 0);
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("setbonus_setdetails_popup.rml"); }));
+    EXPECT_TRUE(journey.screen.hasClass("set_base_bonus_troop_attack", "green_text"));
+    EXPECT_TRUE(journey.screen.hasClass("set_full_bonus_troop_health", "grey_text"));
+    popDocument();
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("setbonus_setdetails_popup.rml"); }));
+
+    giveItem(6, 5, 6);
+    giveItem(7, 5, 6);
+    ASSERT_TRUE(journey.client.runUntil([] { return item(7) != nullptr; }));
+    wear(6);
+    wear(7);
+    EXPECT_EQ(hero->getEquippedSetLevel(false, false).count, 7);
+    Craft::setDetailsClicked(1, 0);
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("setbonus_setdetails_popup.rml"); }));
+    EXPECT_TRUE(journey.screen.hasClass("set_full_bonus_troop_health", "green_text"));
 }
 
 } // namespace

@@ -210,51 +210,122 @@ class CraftPage final : public DocumentController {
     CountMap _cost;
 };
 
-/// Combines four materials of one quality into one of the next.
-class CombinePage final : public DocumentController {
+/// Combines four craftables of one quality into one of the next, a tab for each kind: cores and pieces, gems and
+/// materials. The collectible page runs the same script over the collectible materials alone.
+class CombinePage : public DocumentController {
+protected:
+    virtual std::vector<std::string_view> tabs() const {
+        std::vector<std::string_view> order;
+        if (CraftingCombineVariant::HasCoresAndPiecesTabs()) {
+            order.push_back(CraftUtils::kCore);
+            order.push_back(kPiece);
+        }
+        order.push_back(kGem);
+        order.push_back(kMaterial);
+        return order;
+    }
+    virtual bool hideGet(std::string_view tab) const { return CraftingCombineVariant::hideGet(tab); }
+    virtual std::string_view titleKey() const { return "crafting_combine_title"; }
+
+private:
     void onLoad() override {
-        publish("getTopTitle", [] { return localize("crafting_combine_title"); });
+        publish("getTopTitle", [this] { return localize(titleKey()); });
         closeOnClick("close");
         publish("combineClicked", [this](int id) { combine(id); });
+        publish("itemClicked", [](const std::string& uid) {
+            Value contents = Value::map();
+            contents.set(uid, 1);
+            Craft::ItemDetailsPopup(contents);
+        });
+        publish("tabClicked", [this](const std::string& tab) { select(tab); });
+        onClick("get_btn", [this] { Craft::openChestStorePopup(_tab, {}); });
+        const std::vector<std::string_view> order = tabs();
+        _tab = param("tab"_k).isText() && std::ranges::count(order, param("tab"_k).view()) ? param("tab"_k).text()
+                                                                                           : std::string(order.back());
+        Markup buttons;
+        for (const std::string_view tab : order)
+            buttons += markup("<div id='tab_{}' class='tab' onclick='{}'><h3 donttranslate='true'>{}</h3></div>", tab,
+                              scriptHandler("tabClicked", tab), Craft::getNameFromKey(tab));
+        setMarkup("tabs", buttons);
+        setVisible("tabs", order.size() > 1);
         listenTo<EmpireCraftResource>([this] { refresh(); });
         refresh();
     }
 
+    void select(const std::string& tab) {
+        _tab = tab;
+        refresh();
+    }
+
+    /// The definitions of the current tab, sorted as their kind sorts.
+    std::vector<const StaticData*> shownDefinitions() const {
+        const StaticClass* kind = Craft::getClassFromCategory(_tab);
+        std::vector<const StaticData*> records = kind ? kind->GetAll() : std::vector<const StaticData*>();
+        if (_tab == kMaterial || _tab == Craft::kCollectibleMaterial) {
+            const bool collectible = _tab == Craft::kCollectibleMaterial;
+            std::erase_if(records, [collectible](const StaticData* record) {
+                return CraftResource::isCollectible(record->as<CraftResource>()) != collectible;
+            });
+            Craft::sort_materials(records);
+        } else if (_tab == kGem) {
+            Craft::sort_gems(records);
+        } else {
+            Craft::sort_cores_or_pieces(records);
+        }
+        return records;
+    }
+
     void refresh() {
+        for (const std::string_view tab : tabs())
+            setClass("tab_" + std::string(tab), "selected", tab == _tab);
+        setVisible("get_btn", !hideGet(_tab));
         const CountMap owned = Craft::GetResources();
         Markup cells;
         int cell = 0;
-        std::vector<const StaticData*> materials;
-        for (const CraftResource* material : CraftResource::GetAll())
-            materials.push_back(material);
-        Craft::sort_materials(materials);
-        for (const StaticData* record : materials) {
-            const auto* material = record->as<CraftResource>();
-            const auto found = owned.find(std::to_string(material->id()));
+        for (const StaticData* record : shownDefinitions()) {
+            const auto found = owned.find(std::to_string(record->id()));
             const double count = found == owned.end() ? 0 : found->second;
             if (count <= 0)
                 continue;
             ++cell;
-            const std::map<int, double> made = Craft::getCombineCounts(
-                "material", material->id(), {{std::to_string(material->id()), count}}, material->quality());
-            const auto next = made.find(material->quality() + 1);
+            const int quality = record->integer("quality"_k);
+            const std::map<int, double> made =
+                Craft::getCombineCounts(_tab == Craft::kCollectibleMaterial ? kMaterial : _tab, record->id(),
+                                        {{std::to_string(record->id()), count}}, quality);
+            const auto next = made.find(quality + 1);
             const bool canCombine = next != made.end() && next->second > 0;
-            cells += markup("<div id='combine_{}' class='row'><img class='icon' src='{}'/>"
-                            "<div class='grow'><div class='bold' donttranslate='true'>{}</div>"
-                            "<div class='small muted' donttranslate='true'>{}</div></div>{}</div>",
-                            cell, material->getImage(), materialName(*material),
-                            localize("crafting_owned_count", {{"count", comma_format(count)}}),
-                            canCombine ? markup("<div class='button primary' onclick='{}'>crafting_combine_btn</div>",
-                                                scriptHandler("combineClicked", material->id()))
-                                       : Markup());
+            const std::string name =
+                localize("item_name_level", {{"item_name", localize(record->text("name"_k))}, {"level", quality}});
+            cells += markup(
+                "<div id='combine_{}' class='row'><img class='icon' src='{}' onclick='{}'/>"
+                "<div class='grow' onclick='{}'><div class='bold' donttranslate='true'>{}</div>"
+                "<div class='small muted' donttranslate='true'>{}</div></div>{}</div>",
+                cell, record->getImage(), scriptHandler("itemClicked", record->uid()),
+                scriptHandler("itemClicked", record->uid()), name,
+                localize("crafting_owned_count", {{"count", comma_format(count)}}),
+                canCombine ? markup("<div id='combine_btn_{}' class='button primary' onclick='{}'>crafting_combine_btn"
+                                    "</div>",
+                                    record->uid(), scriptHandler("combineClicked", record->id()))
+                           : Markup());
         }
         setMarkup("materials", cells);
         setVisible("no_materials", cell == 0);
     }
 
     void combine(int id) {
-        netRequest({.controller = "craft", .action = "combine_resource", .params = {{"item_id", id}, {"count", 1}}});
+        netRequest({.controller = "craft",
+                    .action = "combine_resource",
+                    .params = {{"item_id", id}, {"count", 1}, {"category", _tab}}});
     }
+
+    std::string _tab;
+};
+
+/// The collectible materials, combined as the others are; they are never sold, so the page has no get button.
+class CollectiblePage final : public CombinePage {
+    std::vector<std::string_view> tabs() const override { return {Craft::kCollectibleMaterial}; }
+    bool hideGet(std::string_view tab) const override { return CraftingCollectibleVariant::hideGet(tab); }
+    std::string_view titleKey() const override { return "crafting_collectible_title"; }
 };
 
 /// The player's gear, by group: the enchanters hall opens it for one kind of upgrade, and the crafting page for all.
@@ -316,6 +387,7 @@ class EquipmentPage final : public DocumentController {
 void Register() {
     Documents::Register<CraftPage>(kCraftPage);
     Documents::Register<CombinePage>(kCombinePage);
+    Documents::Register<CollectiblePage>(kCollectiblePage);
     Documents::Register<EquipmentPage>(kEquipmentPage);
 }
 

@@ -4,6 +4,7 @@
 #include "framework/engine/Localizator.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/documents/Documents.h"
+#include "framework/ui/documents/scripts/InlineHandlers.h"
 #include "framework/ui/widgets/CommonPopups.h"
 #include "framework/ui/widgets/Popup.h"
 #include "game/app/utils/BonusText.h"
@@ -12,6 +13,7 @@
 #include "game/crafting/CraftDefinitions.h"
 #include "game/crafting/CraftSet.h"
 #include "game/crafting/EmpireCraftItem.h"
+#include "game/crafting/EmpireCraftResource.h"
 #include "game/crafting/SetGearLevelManager.h"
 #include "game/crafting/screens/CraftItemDenom.h"
 #include "game/crafting/screens/EnchantersHall.h"
@@ -294,39 +296,119 @@ class HeroEquipmentListPage final : public DocumentController {
     int _selected = 0;
 };
 
-/// The gems of one item by slot, and which slots are locked.
+/// The gems of one item by slot, and which slots are locked. On the player's own gear a gem can be set into an open
+/// slot from those the player owns, or taken out again.
 class GemViewer final : public DocumentController {
     void onLoad() override {
         closeOnClick("close");
         closeOnClick("ok");
-        const Ref<EmpireCraftItem> item = param("item"_k).as<EmpireCraftItem>();
-        if (!item)
+        _item = param("item"_k).as<EmpireCraftItem>();
+        if (!_item)
             return close();
-        setText("item_name", item->getName());
+        publish("gemSlotTapped", [this](int slot) { choose(slot); });
+        publish("gemTapped", [this](int gemId) { socket(gemId); });
+        publish("gemRemoveTapped", [this](int slot) { removeGem(slot); });
+        listenTo<EmpireCraftItem>([this] { refresh(); });
+        listenTo<EmpireCraftResource>([this] { refresh(); });
+        refresh();
+    }
+
+    /// Another player's gear, or gear on a hero who is away, is only shown.
+    bool editable() const {
+        return !param("public_profile"_k).truthy() && EmpireCraftItem::Get(std::to_string(_item->slot_id())) == _item &&
+               !_item->isDeleted() && !_item->isEquippedToUnavailableHero();
+    }
+
+    void refresh() {
+        if (_item->isDeleted())
+            return close();
+        setText("item_name", _item->getName());
+        const bool canEdit = editable();
         Markup rows;
         const int slots = CraftGem::GetMaxSlotNum();
         for (int slot = 1; slot <= slots; ++slot) {
-            const auto found = item->gems().find(slot);
-            const CraftGem* gem = found == item->gems().end() ? nullptr : found->second;
-            const bool locked = !item->isGemSlotUnlocked(slot);
+            const auto found = _item->gems().find(slot);
+            const CraftGem* gem = found == _item->gems().end() ? nullptr : found->second;
+            const bool locked = !_item->isGemSlotUnlocked(slot);
             const std::string name = gem ? gem->getName() : localize(locked ? "gem_slot_locked" : "gem_slot_empty");
             std::string stats;
             for (const auto& [uid, value] : gem ? gem->getBenefits(1) : CountMap())
                 stats += localizeBonusByUID(value, uid, true) + " ";
-            rows += markup(
-                "<div id='gem_row_{}' class='row'><img class='icon' src='{}'/><div class='grow'>"
-                "<div class='bold' donttranslate='true'>{}</div><div class='small muted' donttranslate='true'>{}</div>"
-                "</div></div>",
-                slot,
-                gem      ? gem->getImage()
-                : locked ? "lock_icon.png"
-                         : "empty_slot.png",
-                name, stats);
+            Markup action;
+            if (canEdit && gem)
+                action = markup("<div id='gem_remove_{}' class='button small' onclick='{}'>gem_viewer_remove_btn</div>",
+                                slot, scriptHandler("gemRemoveTapped", slot));
+            else if (canEdit && !locked)
+                action = markup("<div id='gem_socket_{}' class='button small primary' onclick='{}'>"
+                                "gem_viewer_socket_btn</div>",
+                                slot, scriptHandler("gemSlotTapped", slot));
+            rows += markup("<div id='gem_row_{}' class='row{}'><img class='icon' src='{}'/><div class='grow'>"
+                           "<div class='bold' donttranslate='true'>{}</div>"
+                           "<div class='small muted' donttranslate='true'>{}</div></div>{}</div>",
+                           slot, slot == _chosenSlot ? " selected" : "",
+                           gem      ? gem->getImage()
+                           : locked ? "lock_icon.png"
+                                    : "empty_slot.png",
+                           name, stats, action);
         }
         setMarkup("gems", rows);
-        const bool formsSet = item->hasGemSetBonuses();
-        setVisible("gem_set", formsSet);
+        setVisible("gem_set", _item->hasGemSetBonuses());
+        refreshChoices(canEdit);
     }
+
+    /// The player's gems that fit a gem slot: every kind but augments.
+    void refreshChoices(bool canEdit) {
+        const bool choosing = canEdit && _chosenSlot > 0;
+        setVisible("gem_choices_panel", choosing);
+        if (!choosing)
+            return;
+        setLocalizedText("gem_choices_title", "gem_viewer_choose", {{"slot", _chosenSlot}});
+        const CountMap owned = Craft::GetResources();
+        std::vector<const StaticData*> gems;
+        for (const CraftGem* gem : CraftGem::GetAll()) {
+            const auto count = owned.find(std::to_string(gem->id()));
+            if (gem->gem_type() != CraftGem::GEMTYPE_AUGMENT && count != owned.end() && count->second > 0)
+                gems.push_back(gem);
+        }
+        Craft::sort_gems(gems);
+        Markup cells;
+        for (const StaticData* record : gems) {
+            const auto* gem = record->as<CraftGem>();
+            cells += markup("<div id='gem_choice_{}' class='row' onclick='{}'><img class='icon' src='{}'/>"
+                            "<div class='grow bold' donttranslate='true'>{}</div>"
+                            "<div class='small muted' donttranslate='true'>{}</div></div>",
+                            gem->id(), scriptHandler("gemTapped", gem->id()), gem->getImage(), gem->getName(),
+                            comma_format(owned.at(std::to_string(gem->id()))));
+        }
+        setMarkup("gem_choices", cells);
+        setVisible("no_gems", gems.empty());
+    }
+
+    void choose(int slot) {
+        _chosenSlot = slot;
+        refresh();
+    }
+
+    void socket(int gemId) {
+        if (_chosenSlot <= 0 || !editable())
+            return;
+        const int slot = std::exchange(_chosenSlot, 0);
+        netRequest({.controller = "craft",
+                    .action = "socket_gem",
+                    .params = {{"slot_id", _item->slot_id()}, {"gem_slot", slot}, {"gem_id", gemId}}});
+        refresh();
+    }
+
+    void removeGem(int slot) {
+        if (!editable())
+            return;
+        netRequest({.controller = "craft",
+                    .action = "remove_gem",
+                    .params = {{"slot_id", _item->slot_id()}, {"gem_slot", slot}}});
+    }
+
+    Ref<EmpireCraftItem> _item;
+    int _chosenSlot = 0;
 };
 
 /// The set that an item belongs to: its pieces, which of them the player owns and what it gives.
@@ -362,8 +444,8 @@ class SetDetailsPopup final : public DocumentController {
             for (const auto& [uid, value] : *values) {
                 const NamedBonus* bonus = NamedBonus::GetByUID(uid);
                 bonuses += SetbonusSetdetailsPopupVariant::getBonusRml(
-                    markup("<span class='{}' donttranslate='true'>{} </span>", active ? "green_text" : "grey_text",
-                           localize(title)),
+                    markup("<span id='{}_{}' class='{}' donttranslate='true'>{} </span>", title, uid,
+                           active ? "green_text" : "grey_text", localize(title)),
                     markup("<span donttranslate='true'>{} {}</span>", bonus ? localize(bonus->name()) : uid,
                            localizeBonusByUID(value.actual_value, uid, true)));
             }

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "sandbox/game/Rules.h"
+
+#include <string_view>
+
+namespace veldrane::sandbox {
+
+/// Charges resources and the player's items apart: uids of items begin with "pi_".
+void payCosts(Call& call, const Value& costs);
+/// The player's finished crafted item in that slot; refuses the call when there is none.
+Value craftItemOf(const Call& call, const std::string& slot);
+/// The recipe or core that a crafted item was made from; absent when the sheet lacks it.
+Value craftDefinitionOf(const Call& call, const Value& item);
+/// The player's stock of a craftable (a material, gem, core or piece), by the definition's id.
+double craftStock(const Call& call, const Value& id);
+void setCraftStock(Call& call, const Value& id, double count);
+/// The player's dice for crafting: a number from 0 up to 1.
+double craftDice(Call& call);
+
+/// Gem sockets and gear buffs.
+void addGearRules(Rules& rules);
+/// Combining four craftables into one of the next quality, forging core gear, and potions.
+void addForgeRules(Rules& rules);
+
+} // namespace veldrane::sandbox

@@ -1,8 +1,19 @@
 #include "game/modes/dungeon/scene/DungeonScene.h"
+#include "base/Utf8.h"
 #include "framework/scene/SceneManager.h"
+#include "game/app/GameUtils.h"
+#include "game/modes/dungeon/combat/ExplorerCombat.h"
+#include "game/modes/dungeon/combat/ExplorerHero.h"
+#include "game/modes/dungeon/scene/DungeonGeometry.h"
+#include "game/scene/QelvaneScene.h"
+#include "platform/device/TranslationEngine.h"
+#include "platform/rml/Document.h"
+#include "platform/scenegraph/graph/Layer.h"
+#include "platform/scenegraph/graph/TextNode.h"
 #include "support/PlainPlayer.h"
 #include "support/Records.h"
 #include "support/Screen.h"
+#include "support/ScriptedServer.h"
 #include "support/TestClient.h"
 
 #include <gtest/gtest.h>
@@ -10,13 +21,216 @@
 namespace veldrane {
 namespace {
 
-TEST(DungeonSceneDocuments, TheTopStripLoads) {
+constexpr std::string_view kRoomRequest = "dungeon/update_room";
+
+Value flags(bool east, bool west, bool south, bool north) {
+    return Value::list({east, west, south, north});
+}
+
+/// A player inside a run, with its hero in room (1, 1) of a 3 × 3 floor, and the scene of that run.
+class DungeonSceneTest : public testing::Test {
+protected:
+    DungeonSceneTest() {
+        syncPlainPlayer();
+        SceneManager::GetInstance().initializeManagedScenes();
+        SceneManager::GetInstance().addScene(make<QelvaneScene>("City"));
+        syncRecord("empire_explorer_dungeon", "1", {{"cur_dungeon_id", 7}, {"dungeon_uid", "ed_city_crypt"}});
+        syncHero({{"hero_id", 1},
+                  {"dungeon_id", 7},
+                  {"floor_id", 1},
+                  {"room_x", 1},
+                  {"room_y", 1},
+                  {"moves", 5},
+                  {"combat_id", 0},
+                  {"hp", 100},
+                  {"mp", 50},
+                  {"stats", Value{{"max_hp", 100}, {"max_mp", 50}}},
+                  {"attack_element", "normal"},
+                  {"ability_ids", Value::list({1, 2})}});
+        syncRecord("dungeon_party_floor_info", "1",
+                   {{"width", 3}, {"height", 3}, {"room_5", "I"}, {"connection_5", "f"}});
+    }
+
+    static void syncHero(const Value& fields) { syncRecord("DungeonHero", "1", fields); }
+
+    Ref<DungeonScene> start() {
+        scene = make<DungeonScene>();
+        SceneManager::GetInstance().addScene(scene);
+        scene->loadFloorData({{"dungeon_id", 7},
+                              {"dungeon_uid", "ed_city_crypt"},
+                              {"floor_id", 1},
+                              {"dir", flags(true, true, true, true)},
+                              {"floor", Value{{"difficulty", 1}}}});
+        SceneManager::GetInstance().setActiveScene(scene, true);
+        client.frame();
+        return scene;
+    }
+
+    /// Lets the transition end and the room's request go out.
+    ScriptedRequest& roomRequest() {
+        client.frames(3);
+        return client.server().next(kRoomRequest);
+    }
+
+    static Value room(Value extra = {}) {
+        Value reply = {
+            {"room_info", Value{{"dir", flags(true, true, false, false)}, {"rooms", Value{{"1", "3"}, {"2", "1"}}}}}};
+        for (const auto& [name, value] : extra.fields())
+            reply.set(Key(name), value);
+        return reply;
+    }
+
+    void answerRoom(const Value& reply, const Value& deltas = {}) {
+        roomRequest().answer(reply, deltas);
+        client.frames(3);
+    }
+
+    TestClient client{{.game = true}};
+    Screen screen{client};
+    Ref<DungeonScene> scene;
+};
+
+TEST_F(DungeonSceneTest, TheRoomIsRefreshedAfterTheAnswersRecordsSoTheLastMoveEndsTheRun) {
+    start();
+    const ScriptedRequest& first = roomRequest();
+    EXPECT_EQ(first.params["direction"].integer(), 0);
+    EXPECT_EQ(first.params["room_x"].integer(), 1);
+    client.server().next(kRoomRequest).answer(room(), {{"DungeonHero", {{"1", {{"moves", 0}}}}}});
+    client.frames(3);
+    EXPECT_EQ(client.server().count("dungeon/finish_dungeon"), 1)
+        << "the refresh saw the hero's new count of moves, which came with the same answer";
+}
+
+TEST_F(DungeonSceneTest, AMoveNeedsANeighbourAndAFreeLockAndGoesOutOnce) {
+    start();
+    answerRoom(room());
+    ASSERT_TRUE(scene->areArrowsVisible());
+    EXPECT_TRUE(scene->isArrowShown(MOVING_STAT_EAST));
+    EXPECT_FALSE(scene->isArrowShown(MOVING_STAT_NORTH));
+
+    scene->onNavigationSelected(MOVING_STAT_NORTH);
+    DungeonScene::SetRequestLock(true);
+    scene->onNavigationSelected(MOVING_STAT_EAST);
+    client.frames(3);
+    EXPECT_EQ(client.server().count(kRoomRequest), 1) << "no neighbour north, and the lock holds the east";
+
+    DungeonScene::SetRequestLock(false);
+    scene->onNavigationSelected(MOVING_STAT_EAST);
+    scene->onNavigationSelected(MOVING_STAT_EAST);
+    EXPECT_EQ(scene->heroPosition(), PointI(2, 1));
+    ScriptedRequest& move = client.server().next(kRoomRequest);
+    EXPECT_EQ(move.params["direction"].integer(), MOVING_STAT_EAST);
+    EXPECT_EQ(move.params["room_x"].integer(), 1) << "where the server last put the hero";
+    EXPECT_EQ(client.server().count(kRoomRequest), 2) << "the second swipe came while the arrows were hidden";
+}
+
+TEST_F(DungeonSceneTest, OutOfSyncOnceOpensThePopupAndTwiceInARowLeavesTheScene) {
+    start();
+    const Value outOfSync = {{"error", "out_of_sync"}, {"force_leave", "dungeon_out_of_sync"}};
+    answerRoom(outOfSync);
+    EXPECT_TRUE(screen.isOpen("dungeon_force_leave_popup.rml"));
+    EXPECT_TRUE(screen.isVisible("reenter_button"));
+    EXPECT_TRUE(DungeonScene::Run().errorOutOfSync);
+    screen.document("dungeon_force_leave_popup.rml")->Close();
+    client.frame();
+
+    // The scene loads its room again, as a return from a page would.
+    scene->loadRoom(MOVING_STAT_STOP, false, false);
+    answerRoom(outOfSync);
+    EXPECT_FALSE(DungeonScene::GetActiveDungeonScene()) << "a second one in a row leaves at once";
+    EXPECT_FALSE(screen.isOpen("dungeon_force_leave_popup.rml"));
+}
+
+TEST_F(DungeonSceneTest, AnErrorOfTheRoomOpensTheForceLeavePopupWhichLeavesTheRun) {
+    start();
+    roomRequest().fail("dungeon_out_of_sync", {});
+    client.frames(2);
+    ASSERT_TRUE(screen.isOpen("dungeon_force_leave_popup.rml"));
+    EXPECT_FALSE(DungeonScene::Run().is_updating_room);
+    screen.tap("leave_button");
+    client.frames(2);
+    EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), "City");
+}
+
+TEST_F(DungeonSceneTest, TheBossWaitsForItsStartAndAFightStartedEarlyNeverShowsTheStartControls) {
+    const Value boss =
+        room({{"monster", Value{{"monster_type_uid", "edm_lich"}, {"hp", 300}, {"mp", 0}}}, {"is_boss", true}});
+    start();
+    answerRoom(boss);
+    EXPECT_EQ(client.server().count("dungeon/start_combat"), 0) << "a boss fight waits for the player";
+    EXPECT_TRUE(scene->isBossDisplayWanted());
+    client.advance(0.5);
+    EXPECT_TRUE(screen.hasClass("combat_start_hud", "hide")) << "the display comes 0.8 s after the room";
+    client.advance(0.5);
+    EXPECT_FALSE(screen.hasClass("combat_start_hud", "hide"));
+    EXPECT_TRUE(scene->isBossTextFlashing());
+
+    // Again, with the fight started before the delay is up.
+    scene->loadRoom(MOVING_STAT_STOP, false, false);
+    answerRoom(boss);
+    client.advance(0.3);
+    scene->startCombat();
+    scene->updateAttackBar();
+    EXPECT_EQ(client.server().count("dungeon/start_combat"), 1);
+    client.advance(1.0);
+    EXPECT_TRUE(screen.hasClass("combat_start_hud", "hide")) << "the cancelled delay shows nothing mid-fight";
+    EXPECT_FALSE(scene->isBossTextFlashing());
+}
+
+TEST(DungeonSceneBossText, TheBossTextIsScaledByItsCharactersNotItsBytes) {
     TestClient client({.game = true});
     syncPlainPlayer();
-    Screen screen(client);
-    screen.open("explorer_dungeon_top.rml");
+    platform::TranslationEngine::GetInstance().setText("ed_boss_incoming", "ÉPÉE");
+    const Ref<DungeonScene> scene = make<DungeonScene>();
+    SceneManager::GetInstance().addScene(scene);
+    SceneManager::GetInstance().setActiveScene(scene, true);
     client.frame();
-    EXPECT_TRUE(screen.isOpen("explorer_dungeon_top.rml"));
+    Ref<scenegraph::TextNode> text;
+    for (int index = 0; index < scene->getNumLayers(); ++index)
+        for (const Ref<scenegraph::Node>& node : scene->getLayer(index)->getChildren())
+            if (const Ref<scenegraph::TextNode> found = node.as<scenegraph::TextNode>();
+                found && found->getText() == "ÉPÉE")
+                text = found;
+    ASSERT_TRUE(text);
+    const DungeonGeometry& g = DungeonGeometry::Get();
+    EXPECT_DOUBLE_EQ(text->getTransform().getScaling().x, 8.8 * g.adjusted_scale * g.textureScale / 4)
+        << "four characters, six bytes";
+}
+
+TEST_F(DungeonSceneTest, APotionTapSendsItsOwnRequestUnderTheLockOrOpensTheStoreWhenThereIsNone) {
+    start();
+    answerRoom(room());
+    const Ref<UIDocument> icons = screen.document("dungeon_bottom_potion_icon.rml");
+    ASSERT_TRUE(icons);
+    const Ref<rml::Element> health = icons->GetElementById("health_potion");
+    const auto count = [&] { return health->GetElementById("potion_count"); };
+    EXPECT_EQ(count()->GetInnerText(), "0");
+    EXPECT_TRUE(count()->IsClassSet("red_text"));
+    EXPECT_EQ(health->GetElementById("potion_image")->GetAttribute("src"), "health_potion_icon.png");
+
+    syncRecord("DungeonConsumable", "3703", {{"count", 2}});
+    client.frame();
+    EXPECT_EQ(count()->GetInnerText(), "2");
+    EXPECT_TRUE(count()->IsClassSet("white_text"));
+    EXPECT_EQ(health->GetElementById("potion_image")->GetAttribute("src"), "health_potion_glow.png");
+    screen.tap(health->GetElementById("dungeon_potion_icon"));
+    screen.tap(health->GetElementById("dungeon_potion_icon"));
+    client.frame();
+    EXPECT_EQ(client.server().count("dungeon/use_potion"), 1) << "the second tap met the lock";
+    ScriptedRequest& potion = client.server().next("dungeon/use_potion");
+    EXPECT_EQ(potion.params["favor_sub_type"].text(), "DungeonHealthPotion");
+    potion.answer({}, {{"DungeonConsumable", {{"3703", {{"count", 1}}}}}});
+    client.frames(2);
+    EXPECT_FALSE(DungeonScene::Run().request_lock);
+    EXPECT_EQ(count()->GetInnerText(), "1");
+
+    syncRecord("DungeonConsumable", "3703", {{"count", 0}});
+    client.frame();
+    screen.tap(health->GetElementById("dungeon_potion_icon"));
+    client.frames(2);
+    EXPECT_EQ(client.server().count("dungeon/use_potion"), 1);
+    EXPECT_TRUE(GameUtils::isDocumentInStack("favor_tableview_popup.rml"))
+        << "none left: the potion store, full screen";
 }
 
 } // namespace

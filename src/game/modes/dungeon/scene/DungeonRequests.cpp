@@ -27,6 +27,13 @@ NetRequest dungeonRequest(std::string_view action, Value params = {}) {
             ._noqueue = true};
 }
 
+/// A request whose failure the force-leave popup tells, in place of the channel's own notice.
+NetRequest forceLeaveRequest(std::string_view action, Value params = {}) {
+    NetRequest request = dungeonRequest(action, std::move(params));
+    request._silent = true;
+    return request;
+}
+
 /// Answers run their callbacks before the records that they change are updated; what reads those records waits.
 void afterDeltas(std::function<void()> step) {
     platform::Application::GetInstance().callAtEndOfFrame(std::move(step));
@@ -46,7 +53,7 @@ void DungeonScene::ShowForceLeavePopup(const Value& forceLeave) {
 
 void DungeonScene::requestRoomInfo(int direction) {
     Run().is_updating_room = true;
-    NetRequest request = dungeonRequest(
+    NetRequest request = forceLeaveRequest(
         "update_room",
         Value{{"direction", direction}, {"room_x", DungeonHero::getRoomX()}, {"room_y", DungeonHero::getRoomY()}});
     request.callback = [](const Value& reply) {
@@ -87,7 +94,7 @@ void DungeonScene::requestGoNextFloor() {
     if (run.request_lock)
         return;
     run.request_lock = true;
-    NetRequest request = dungeonRequest("go_to_next_floor");
+    NetRequest request = forceLeaveRequest("go_to_next_floor");
     request.callback = [](const Value& reply) {
         Run().request_lock = false;
         if (isExpired(reply)) {
@@ -205,7 +212,7 @@ void DungeonScene::requestOpenChest() {
         return;
     AudioEngine::GetInstance().playSound(Sounds::dungeonChestOpen);
     run.request_lock = true;
-    NetRequest request = dungeonRequest("open_chest", Value{{"forced_index", 0}});
+    NetRequest request = forceLeaveRequest("open_chest", Value{{"forced_index", 0}});
     // The lock stays with the found-item popup, which releases it when it closes.
     request.callback = [](const Value& reply) {
         if (isExpired(reply)) {
@@ -224,7 +231,7 @@ void DungeonScene::requestUseBoost() {
     if (run.request_lock)
         return;
     run.request_lock = true;
-    NetRequest request = dungeonRequest("open_chest", Value{{"forced_index", 1}});
+    NetRequest request = forceLeaveRequest("open_chest", Value{{"forced_index", 1}});
     request.callback = [](const Value& reply) {
         Run().request_lock = false;
         if (isExpired(reply))

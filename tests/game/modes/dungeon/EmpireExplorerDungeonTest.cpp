@@ -10,6 +10,7 @@
 #include "support/TestClient.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace veldrane {
 namespace {
@@ -70,6 +71,8 @@ TEST_F(EmpireExplorerDungeonTest, TheSceneStartsOnceWhicheverOfTheReplyAndTheHer
     EXPECT_TRUE(record()->isEnteringDungeon());
     syncRun();
     syncHero();
+    EXPECT_TRUE(starts.empty()) << "not while the record is applied";
+    client.frame();
     EXPECT_EQ(starts.size(), 1u);
     syncHero();
     client.advance(0.1);
@@ -160,17 +163,18 @@ TEST_F(EmpireExplorerDungeonTest, AnExpiredRunOnReEntryShowsItsSummaryAndNoScene
 TEST_F(EmpireExplorerDungeonTest, LeavingOutsideARunOnlyClosesAndInsideSendsTheLeave) {
     standIn("dungeon_confirm_popup.rml");
     standIn("dungeon_victory_defeat_popup.rml");
-    int closed = 0;
-    record()->abandonDungeon([&] { ++closed; });
+    // The summary may call back as it closes, after the test.
+    const auto closed = std::make_shared<int>(0);
+    record()->abandonDungeon([closed] { ++*closed; });
     Value popup = Popup::GetPopup("dungeon_confirm_popup.rml")->GetData();
     EXPECT_EQ(popup["content"_k], "dungeon_leave_without_entering_confirm_description");
     popup["ok_func"_k]();
-    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(*closed, 1);
     Popup::CloseAll();
 
     syncRun();
     syncHero();
-    record()->abandonDungeon([&] { ++closed; });
+    record()->abandonDungeon([closed] { ++*closed; });
     popup = Popup::GetPopup("dungeon_confirm_popup.rml")->GetData();
     EXPECT_EQ(popup["content"_k], "dungeon_leave_confirm_description");
     popup["ok_func"_k]();
@@ -181,7 +185,7 @@ TEST_F(EmpireExplorerDungeonTest, LeavingOutsideARunOnlyClosesAndInsideSendsTheL
     EXPECT_TRUE(summary["is_leave"_k].truthy());
     EXPECT_EQ(summary["sum_data"_k]["floors_cleared"_k].integer(), 1);
     summary["callback"_k]();
-    EXPECT_EQ(closed, 2);
+    EXPECT_EQ(*closed, 2);
     EXPECT_EQ(sent("dungeon/leave_dungeon"), 1);
     EXPECT_FALSE(record()->isLeavingDungeon());
 }

@@ -15,7 +15,7 @@
 #include "game/research/Research.h"
 #include "platform/app/ZRNotificationCenter.h"
 
-#include <set>
+#include <utility>
 
 namespace veldrane {
 namespace {
@@ -153,16 +153,13 @@ void EmpireExplorerDungeon::enterDungeon(std::optional<int> floor_id, std::optio
 }
 
 void EmpireExplorerDungeon::finishEnterDungeonResponse() {
-    if (_pendingEnterData.truthy()) {
-        const Value data = _pendingEnterData;
-        _visitedRooms = data;
-        _pendingEnterData = {};
-        finishEnteringDungeon();
-        finishEnterSceneLoad(data);
-        return;
-    }
-    _pendingEnterData = {};
+    const Value data = std::exchange(_pendingEnterData, Value());
     finishEnteringDungeon();
+    if (!data.truthy())
+        return;
+    _visitedRooms = data;
+    // This runs while the hero record is applied; the scene starts once that is over.
+    createOneShotTimer(_timers, "start_scene", 0, guard([this, data] { finishEnterSceneLoad(data); }));
 }
 
 void EmpireExplorerDungeon::finishEnterSceneLoad(const Value& data) {

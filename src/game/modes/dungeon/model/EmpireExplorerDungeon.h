@@ -38,13 +38,13 @@ public:
     void dungeonChanged() const;
     static bool isDungeonAvailable();
 
-    bool isRequestingDungeon() const { return _entering || _leaving; }
-    bool isEnteringDungeon() const { return _entering; }
-    bool isLeavingDungeon() const { return _leaving; }
-    void startEnteringDungeon() { _entering = true; }
-    void finishEnteringDungeon() { _entering = false; }
-    void startLeavingDungeon() { _leaving = true; }
-    void finishLeavingDungeon() { _leaving = false; }
+    bool isRequestingDungeon() const { return entering_dungeon || leaving_dungeon; }
+    bool isEnteringDungeon() const { return entering_dungeon; }
+    bool isLeavingDungeon() const { return leaving_dungeon; }
+    void startEnteringDungeon() { entering_dungeon = true; }
+    void finishEnteringDungeon() { entering_dungeon = false; }
+    void startLeavingDungeon() { leaving_dungeon = true; }
+    void finishLeavingDungeon() { leaving_dungeon = false; }
 
     /// Without a floor the run starts on floor 1; without a uid no entry check runs and none is sent.
     void enterDungeon(std::optional<int> floor_id = {}, std::optional<std::string> dungeon_uid = {},
@@ -85,8 +85,8 @@ private:
     void init() override { setCurrent(this); }
     bool _update(const Delta& what) override;
 
-    bool _entering = false;
-    bool _leaving = false;
+    bool entering_dungeon = false;
+    bool leaving_dungeon = false;
     Value _pendingEnterData;
     Value _visitedRooms;
     std::optional<int> _floorId;

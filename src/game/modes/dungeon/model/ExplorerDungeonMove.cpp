@@ -96,17 +96,17 @@ ExplorerDungeonMove::ViewData ExplorerDungeonMove::GetViewModel(std::optional<do
 ExplorerDungeonMoveView::ExplorerDungeonMoveView(Ref<rml::Element> element) : _element(std::move(element)) {}
 
 void ExplorerDungeonMoveView::start() {
-    _update();
-    _movesListener = ExplorerDungeonMove::_addClassListener([this] { _update(); });
-    _researchListener = EmpireResearch::_addClassListener([this] { _update(); });
-    _started = true;
+    update_func = [this] { _update(); };
+    update_func();
+    _movesListener = ExplorerDungeonMove::_addClassListener(update_func);
+    _researchListener = EmpireResearch::_addClassListener(update_func);
 }
 
 void ExplorerDungeonMoveView::stop() {
-    if (_started) {
+    if (update_func) {
         _movesListener.disconnect();
         _researchListener.disconnect();
-        _started = false;
+        update_func = {};
     }
     stopTimer();
 }

@@ -3,6 +3,7 @@
 #include "framework/data/SyncedData.h"
 #include "platform/app/ZRTimer.h"
 
+#include <functional>
 #include <optional>
 
 namespace veldrane {
@@ -69,11 +70,12 @@ private:
     void tick();
 
     Ref<rml::Element> _element;
+    /// The refresh that the listeners run; set while the view is started.
+    std::function<void()> update_func;
     ScopedTimer _timer;
     std::optional<ExplorerDungeonMove::ViewData> _renderData;
     Connection _movesListener;
     Connection _researchListener;
-    bool _started = false;
 };
 
 } // namespace veldrane

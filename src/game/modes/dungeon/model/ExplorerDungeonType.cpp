@@ -11,18 +11,18 @@
 namespace veldrane {
 
 void ExplorerDungeonType::_update() {
-    _entries.clear();
+    entry_list.clear();
     const Value entries = field("special_floor_lists"_k)[Key(std::to_string(ENTRY))];
     for (const auto& [floor, entry] : entries.fields()) {
-        _entries[Value(std::string(floor)).integer()] = {.requirements = Fields(entry).counts("requirements"_k)};
+        entry_list[Value(std::string(floor)).integer()] = {.requirements = Fields(entry).counts("requirements"_k)};
     }
 }
 
 const FavorItem* ExplorerDungeonType::getRequirementKeyItem(std::optional<int> entry_floor_id) const {
     if (!entry_floor_id)
         return nullptr;
-    const auto entry = _entries.find(*entry_floor_id);
-    if (entry == _entries.end())
+    const auto entry = entry_list.find(*entry_floor_id);
+    if (entry == entry_list.end())
         return nullptr;
     if (entry->second.required_key)
         return FavorItem::GetByUID(*entry->second.required_key);
@@ -38,7 +38,7 @@ const FavorItem* ExplorerDungeonType::getRequirementKeyItem(std::optional<int> e
 int ExplorerDungeonType::getDifficultyEntryFloor(const Value& floorId) const {
     const double floor = floorId.number();
     int entryFloor = 1;
-    for (const auto& [entry, ignored] : _entries) {
+    for (const auto& [entry, ignored] : entry_list) {
         if (floor >= entry && entry > entryFloor)
             entryFloor = entry;
     }
@@ -50,8 +50,8 @@ int ExplorerDungeonType::getDifficultyFloorIndex(const Value& floorId) const {
 }
 
 std::optional<ExplorerDungeonType::Failures> ExplorerDungeonType::getReqFailureResult(int floor_id) const {
-    const auto entry = _entries.find(floor_id);
-    if (entry == _entries.end())
+    const auto entry = entry_list.find(floor_id);
+    if (entry == entry_list.end())
         return std::nullopt;
     const RequirementResult result = Requirements::checkRequirements(entry->second.requirements);
     if (result.passed())

@@ -48,8 +48,8 @@ public:
     int getDifficultyFloorIndex(const Value& floorId) const;
     std::optional<Failures> getReqFailureResult(int floor_id) const;
     /// Null when the dungeon has no entry floors.
-    const std::map<int, EntryFloor>* getAllEntries() const { return _entries.empty() ? nullptr : &_entries; }
-    bool isEntryPoint(int floor_id) const { return _entries.contains(floor_id); }
+    const std::map<int, EntryFloor>* getAllEntries() const { return entry_list.empty() ? nullptr : &entry_list; }
+    bool isEntryPoint(int floor_id) const { return entry_list.contains(floor_id); }
     std::string getFloorDisplayText(const Value& floor_id) const;
     Prerequisites meetEntryPrerequisites() const;
     Prerequisites meetReentryPrerequisites() const;
@@ -62,7 +62,7 @@ protected:
     void _update() override;
 
 private:
-    std::map<int, EntryFloor> _entries;
+    std::map<int, EntryFloor> entry_list;
 };
 
 } // namespace veldrane

@@ -8,8 +8,10 @@
 #include "game/crafting/Craft.h"
 #include "game/crafting/CraftDefinitions.h"
 #include "game/crafting/CraftSet.h"
+#include "game/crafting/CraftVial.h"
 #include "game/crafting/EmpireCraftItem.h"
 #include "game/crafting/EmpireCraftResource.h"
+#include "game/crafting/GearBuff.h"
 #include "game/crafting/SetGearLevelManager.h"
 #include "game/crafting/SyncedCrafting.h"
 #include "game/crafting/screens/ItemEquipmentUtil.h"
@@ -318,6 +320,100 @@ TEST_F(CraftingJourney, FiveLegendaryPiecesOfASetGiveItsBaseBonusAndSevenTheFull
     Craft::setDetailsClicked(1, 0);
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("setbonus_setdetails_popup.rml"); }));
     EXPECT_TRUE(journey.screen.hasClass("set_full_bonus_troop_health", "green_text"));
+}
+
+TEST_F(CraftingJourney, ATimedEnchantmentGoesOnTheGearForItsPriceAndEndsOnTime) {
+    giveItem(1, 4, 6);
+    give("EmpireInventory", {{"3304", record({{"item_count", 3}})}});
+    ASSERT_TRUE(journey.client.runUntil([] { return item(1) && owned("pi_blaze_reagent") == 3; }));
+    pushDocument("gear_details.rml", {{"slot_id", 1}});
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("buff_apply_1"); }));
+    EXPECT_TRUE(journey.screen.isVisible("buff_apply_2")) << "a buff for every type fits a blade too";
+    EXPECT_FALSE(journey.screen.isVisible("buff_active"));
+
+    journey.screen.tap("buff_apply_1");
+    ASSERT_TRUE(journey.client.runUntil([] { return item(1)->hasBuff(); }));
+    EXPECT_EQ(item(1)->getBuff()->gear_buff_id(), 1);
+    EXPECT_TRUE(journey.client.runUntil([] { return owned("pi_blaze_reagent") == 2; }));
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("buff_active"); }));
+    EXPECT_EQ(journey.screen.text("buff_active").rfind("Blaze: ", 0), 0u) << journey.screen.text("buff_active");
+    journey.client.frames(3);
+    shoot("gear_buffs");
+
+    // Another buff takes the place of the first, for its own price.
+    journey.screen.tap("buff_apply_2");
+    ASSERT_TRUE(journey.client.runUntil([] { return item(1)->hasBuff() && item(1)->getBuff()->gear_buff_id() == 2; }));
+    EXPECT_TRUE(journey.client.runUntil([] { return owned("pi_blaze_reagent") == 0; }));
+    EXPECT_EQ(item(1)->getEmpireCraftItemBuffs().size(), 1u);
+
+    journey.sandbox.advanceClock(7201);
+    ASSERT_TRUE(journey.client.runUntil([] { return !item(1)->hasBuff(); }));
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isVisible("buff_active"); }));
+}
+
+TEST_F(CraftingJourney, AVialAndAnIngredientBrewAPotionAtTheirSummedPrice) {
+    give("empirebonus", {{std::to_string(user), record({{"unlock_ingredient_slot", 1}})}});
+    ASSERT_TRUE(journey.client.runUntil([] { return CraftIngredient::GetOwnedIngredientSlots() == 1; }));
+    pushDocument("crafting_potions.rml", Value::map());
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("no_potions"); }));
+    EXPECT_EQ(journey.screen.text("vial_cost_1"), "300");
+    journey.screen.tap("ingredient_1");
+    EXPECT_EQ(journey.screen.text("vial_name_1"), "Burning Fury");
+    EXPECT_EQ(journey.screen.text("vial_cost_1"), "400");
+
+    const double before = coins();
+    journey.screen.tap("brew_1");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("potion_1"); }));
+    EXPECT_EQ(journey.screen.text("potion_name_1"), "Burning Fury");
+    EXPECT_EQ(journey.screen.text("potion_count"), "1 of 12");
+    EXPECT_FALSE(journey.screen.isVisible("no_potions"));
+    EXPECT_TRUE(journey.client.runUntil([&] { return coins() == before - 400; })) << before - coins();
+    journey.client.frames(3);
+    shoot("crafting_potions");
+
+    // The list comes from the server each time the page opens.
+    popDocument();
+    pushDocument("crafting_potions.rml", Value::map());
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("potion_1"); }));
+    EXPECT_EQ(journey.screen.text("potion_name_1"), "Burning Fury");
+}
+
+TEST_F(CraftingJourney, ACoreAndAPieceForgeTimedCoreGearByTheHiddenRecipe) {
+    giveStock({{16, 1}, {106, 1}});
+    pushDocument("crafting_forge.rml", Value::map());
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("core_16"); }));
+    EXPECT_FALSE(journey.screen.isVisible("overview_panel"));
+    journey.screen.tap("core_16");
+    journey.screen.tap("piece_106");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("overview_panel"); }));
+    EXPECT_EQ(journey.screen.text("core_name"), "Tidebreaker");
+    EXPECT_NE(journey.screen.text("overview").find("Hidden recipe"), std::string::npos)
+        << "the fang recipe of the tide core: " << journey.screen.text("overview");
+    EXPECT_EQ(journey.screen.text("cost"), "2,600") << "the piece's 600 and the hidden recipe's 2,000";
+    journey.client.frames(3);
+    shoot("crafting_forge");
+
+    const double before = coins();
+    journey.screen.tap("forge_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("crafting_forge.rml"); }));
+    const Ref<City> city = City::current();
+    ASSERT_TRUE(journey.client.runUntil([&] { return SyncedCrafting::Get(city->id()) != nullptr; }));
+    const int slot = SyncedCrafting::Get(city->id())->integer("slot_id"_k);
+    EXPECT_TRUE(journey.client.runUntil([&] { return coins() == before - 2600; })) << before - coins();
+    EXPECT_EQ(stock(16), 0);
+    EXPECT_EQ(stock(106), 0);
+
+    journey.sandbox.advanceClock(961);
+    ASSERT_TRUE(journey.client.runUntil([&] { return item(slot) && item(slot)->quality() == 6; }));
+    EXPECT_TRUE(item(slot)->isCore());
+    EXPECT_EQ(item(slot)->getName(), "Tidefang");
+    EXPECT_GT(item(slot)->number("self_destruct_ts"_k), 0);
+    EXPECT_GT(item(slot)->getBenefits().at("troop_attack"), 0.02) << "the core, the piece and the recipe together";
+    ASSERT_TRUE(journey.client.runUntil([] { return SyncedCrafting::Get(City::current()->id()) == nullptr; }));
+    bool toasted = false;
+    for (const Toast& toast : Toasts::getToasts())
+        toasted = toasted || toast.unlocalized_title == "toasts_craft_complete_title";
+    EXPECT_TRUE(toasted);
 }
 
 } // namespace

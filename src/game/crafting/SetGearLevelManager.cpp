@@ -210,8 +210,9 @@ AdditionalLevels GetMaxAdditionalLevelResult(const StaticData* gearSet) {
         else
             low = mid + 1;
     }
-    const int reached = std::max(1, std::min(low, high));
-    return {.level_count = itemsOwned(reached) ? reached - progress.level : reached - 1 - progress.level};
+    // The search ends with `high` on the highest level that both the experience and the unlock items reach, or on
+    // the current level when none does; so a set at level 0 that lacks the experience of level 1 takes none.
+    return {.level_count = std::max(0, high - progress.level)};
 }
 
 } // namespace SetGearLevelManager

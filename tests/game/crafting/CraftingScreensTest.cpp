@@ -6,6 +6,7 @@
 #include "game/crafting/screens/CraftUIHelper.h"
 #include "game/crafting/screens/CraftVariant.h"
 #include "game/crafting/screens/EnchantersHall.h"
+#include "game/crafting/screens/GearSetBadge.h"
 #include "game/crafting/screens/ItemEquipmentUtil.h"
 #include "game/military/heroes/Hero.h"
 #include "platform/rml/Document.h"
@@ -154,6 +155,20 @@ TEST_F(CraftingScreens, ABenefitRowWithoutACurrentValueShowsOnlyTheNewOne) {
     EXPECT_NE(row.find("class='hide'"), std::string::npos) << row;
     EXPECT_NE(row.find("for_ltr hide"), std::string::npos);
     EXPECT_NE(row.find("<span class='green_text'>+9%</span>"), std::string::npos);
+}
+
+TEST_F(CraftingScreens, NamesFromOutsideStayTextInEveryTemplate) {
+    const std::string name = "<img src='x' onclick='leave()'/>";
+    const std::string rows[] = {
+        SetbonusSetdetailsPopupVariant::getItemRml("bg.svg", "hide", "", "art.svg", "hide", "light_text", name).str(),
+        ImproveGearVariant::GetBenefitsRml(name, "", "1%", "", "+2%", "icon.svg").str(),
+        CraftingCraftVariant::createMaterialItemRML("mat_iron1", "", 1, "hide", "hide", "bg.svg", "art.svg", 2, 1, name)
+            .str(),
+    };
+    for (const std::string& row : rows) {
+        EXPECT_EQ(row.find("leave()'/>"), std::string::npos) << row;
+        EXPECT_NE(row.find("&lt;img"), std::string::npos) << row;
+    }
 }
 
 } // namespace

@@ -131,6 +131,7 @@ TEST_F(GearSet, InstantLevelsStopWhereExperienceOrUnlockItemsRunOut) {
     EXPECT_EQ(GetMaxAdditionalLevelResult(&storm()).level_count, 0) << "the gate is off";
     setFeature("SetGearVIPLevelUpFeature");
     syncRecord("empirebonus", "1", {{"vip_instant_gear_level", 3}});
+    EXPECT_EQ(GetMaxAdditionalLevelResult(&storm()).level_count, 0) << "level 0 without the experience of level 1";
     syncRecord("EmpireSetGearExp", "3", {{"current_level", 2}, {"total_xp", 600}});
     EXPECT_EQ(GetMaxAdditionalLevelResult(&storm()).level_count, 1) << "level 4 needs a seal";
     syncRecord("EmpireInventory", "9501", {{"item_count", 1}});

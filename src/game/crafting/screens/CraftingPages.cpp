@@ -18,6 +18,7 @@
 #include "game/crafting/SyncedCrafting.h"
 #include "game/crafting/screens/CraftItemDenom.h"
 #include "game/crafting/screens/CraftUIHelper.h"
+#include "game/crafting/screens/ForgePages.h"
 #include "game/crafting/screens/ItemEquipmentUtil.h"
 #include "game/items/currency/Currency.h"
 #include "platform/app/ServerTime.h"
@@ -61,6 +62,8 @@ class CraftPage final : public DocumentController {
         onClick("cancel_btn", [this] { cancel(); });
         onClick("equipment_btn", [] { pushDocument("crafting_equipment.rml", Value::map()); });
         onClick("combine_btn", [] { pushDocument("crafting_combine.rml", Value::map()); });
+        onClick("forge_core_btn", [] { pushDocument(ForgePages::kCoreForgePage, Value::map()); });
+        onClick("potions_btn", [] { pushDocument(ForgePages::kPotionsPage, Value::map()); });
         listenTo<EmpireCraftResource>([this] { refresh(); });
         listenTo<SyncedCrafting>([this] { refresh(); });
         every(1, [this] { refreshJob(); });

@@ -1,6 +1,7 @@
 #include "game/crafting/screens/GearPages.h"
 
 #include "base/Numbers.h"
+#include "framework/core/format/TimeFormatter.h"
 #include "framework/engine/Localizator.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/documents/Documents.h"
@@ -14,8 +15,10 @@
 #include "game/crafting/CraftSet.h"
 #include "game/crafting/EmpireCraftItem.h"
 #include "game/crafting/EmpireCraftResource.h"
+#include "game/crafting/GearBuff.h"
 #include "game/crafting/SetGearLevelManager.h"
 #include "game/crafting/screens/CraftItemDenom.h"
+#include "game/crafting/screens/CraftUIHelper.h"
 #include "game/crafting/screens/EnchantersHall.h"
 #include "game/crafting/screens/GearSetBadge.h"
 #include "game/crafting/screens/ItemEquipmentUtil.h"
@@ -32,8 +35,10 @@ namespace veldrane::GearPages {
 
 namespace {
 
-/// One row for each stat, with its value now and after the change.
+/// One row for each stat, with its value now and after the change; with no change, its value alone.
 Markup benefitRows(const CountMap& current, const CountMap& next) {
+    if (next.empty() && !current.empty())
+        return benefitRows({}, current);
     Markup rows;
     std::set<std::string, std::less<>> uids;
     for (const auto& [uid, value] : current)
@@ -89,7 +94,10 @@ class DetailsPage final : public DocumentController {
                 Craft::setDetailsClicked(item->item_id(), item->craft_type());
         });
         onClick("disenchant_btn", [this] { disenchant(); });
+        publish("applyBuffTapped", [this](int buffId) { applyBuff(buffId); });
         listenTo<EmpireCraftItem>([this] { refresh(); });
+        listenTo<EmpireCraftItemBuff>([this] { refreshBuffs(); });
+        every(1, [this] { refreshBuffTimer(); });
         refresh();
     }
 
@@ -110,6 +118,75 @@ class DetailsPage final : public DocumentController {
         setVisible("disenchant_btn", item->isDisenchantable());
         setVisible("gems_btn", HeroEquipmentListVariant::ShouldShowGemBtn(*item));
         setVisible("set_btn", CraftSet::getSetBy(item->item_id(), item->craft_type()) != nullptr);
+        refreshBuffs();
+    }
+
+    /// The buffs that the item's type takes at their unlocked level, and the one it carries now.
+    void refreshBuffs() {
+        const Ref<EmpireCraftItem> item = itemOf(*this);
+        const bool buffable = item && item->quality() >= 0 && GearBuff::CanBuff(*item);
+        setVisible("buffs_panel", buffable);
+        if (!buffable)
+            return;
+        Markup rows;
+        const std::string type = item->getType();
+        for (const GearBuff* buff : GearBuff::GetAll()) {
+            if (!buff->matchesSlotType(type) || !buff->getUnlockedLevel().exists())
+                continue;
+            std::string stats;
+            for (const auto& [uid, value] : buff->getUnlockedBenefits())
+                stats += localizeBonusByUID(value, uid, true) + " ";
+            const int limit = buff->getEnchantmentLimit();
+            const std::string held =
+                limit > 0 ? localize("gear_buff_held",
+                                     {{"count", static_cast<double>(heldElsewhere(*buff, *item))}, {"limit", limit}})
+                          : std::string();
+            rows += markup("<div id='buff_{}' class='row'><div class='grow'>"
+                           "<div class='bold' donttranslate='true'>{}</div>"
+                           "<div class='small green_text' donttranslate='true'>{}</div>"
+                           "<div class='small muted' donttranslate='true'>{} {}</div></div>"
+                           "<div class='vbox'>{}<div id='buff_apply_{}' class='button small primary' onclick='{}'>"
+                           "gear_buff_apply_btn</div></div></div>",
+                           buff->id(), localize(buff->getDisplayName()), stats,
+                           TimeFormatter::FormatTimerShort(buff->getUnlockedDuration()), held,
+                           priceRows(buff->getUnlockedApplicationCosts()), buff->id(),
+                           scriptHandler("applyBuffTapped", buff->id()));
+        }
+        setMarkup("buffs", rows);
+        refreshBuffTimer();
+    }
+
+    void refreshBuffTimer() {
+        const Ref<EmpireCraftItem> item = itemOf(*this);
+        const Ref<EmpireCraftItemBuff> buff = item ? item->getBuff() : nullptr;
+        const bool running = buff && buff->isActive();
+        setVisible("buff_active", running);
+        if (running)
+            setLocalizedText("buff_active", "gear_buff_running",
+                             {{"name", localize(buff->getDisplayName().value_or(""))},
+                              {"time", TimeFormatter::FormatTimerShort(buff->getTimeRemaining())}});
+    }
+
+    /// How many other pieces hold the buff now, against its limit.
+    static int heldElsewhere(const GearBuff& buff, const EmpireCraftItem& item) {
+        int held = 0;
+        for (const Ref<EmpireCraftItemBuff>& applied : buff.getSortedEmpireCraftItemBuffInstances())
+            held += applied->isActive() && applied->slot_id() != item.slot_id() ? 1 : 0;
+        return held;
+    }
+
+    void applyBuff(int buffId) {
+        const Ref<EmpireCraftItem> item = itemOf(*this);
+        const GearBuff* buff = GearBuff::Get(buffId);
+        if (!item || !buff)
+            return;
+        const int limit = buff->getEnchantmentLimit();
+        if (limit > 0 && heldElsewhere(*buff, *item) >= limit)
+            return CraftUIHelper::ShowOKPopup("gear_buff_limit_title", "gear_buff_limit_reached");
+        waitRequest("buff_apply_" + std::to_string(buffId),
+                    {.controller = "craft",
+                     .action = "apply_gear_buff",
+                     .params = {{"slot_id", item->slot_id()}, {"gear_buff_id", buffId}}});
     }
 
     void disenchant() {

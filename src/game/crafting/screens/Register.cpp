@@ -2,6 +2,7 @@
 
 #include "game/crafting/screens/CraftablePopups.h"
 #include "game/crafting/screens/CraftingPages.h"
+#include "game/crafting/screens/ForgePages.h"
 #include "game/crafting/screens/GearPages.h"
 #include "game/crafting/screens/ReagentTable.h"
 
@@ -12,6 +13,7 @@ void Register() {
     GearPages::Register();
     ReagentTableView::Register();
     CraftablePopups::Register();
+    ForgePages::Register();
 }
 
 } // namespace veldrane::CraftingScreens

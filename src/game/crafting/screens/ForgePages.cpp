@@ -1,0 +1,341 @@
+#include "game/crafting/screens/ForgePages.h"
+
+#include "base/Numbers.h"
+#include "framework/core/format/TimeFormatter.h"
+#include "framework/engine/Localizator.h"
+#include "framework/ui/documents/Documents.h"
+#include "framework/ui/documents/scripts/InlineHandlers.h"
+#include "game/crafting/Craft.h"
+#include "game/crafting/CraftDefinitions.h"
+#include "game/crafting/CraftSet.h"
+#include "game/crafting/CraftUtils.h"
+#include "game/crafting/CraftVial.h"
+#include "game/crafting/EmpireCraftItem.h"
+#include "game/crafting/EmpireCraftResource.h"
+#include "game/crafting/screens/CraftUIHelper.h"
+#include "game/items/currency/Currency.h"
+
+#include <algorithm>
+
+namespace veldrane::ForgePages {
+
+namespace {
+
+constexpr int kPieceSlots = EmpireCraftItem::kPieceSlots;
+
+Markup costMarkup(const CountMap& costs) {
+    Markup row;
+    for (const auto& [uid, amount] : costs) {
+        const IDisplayable* currency = Currency::GetByUID(uid);
+        row += markup(
+            "<div class='hbox price'><img class='icon tiny' src='{}'/><span donttranslate='true'>{}</span></div>",
+            currency ? currency->text("image"_k) : std::string(), comma_format(amount));
+    }
+    return row;
+}
+
+double stockOf(const CountMap& stock, int id) {
+    const auto found = stock.find(std::to_string(id));
+    return found == stock.end() ? 0 : found->second;
+}
+
+CraftUIHelper::OverviewPart partOf(const StaticData& definition) {
+    CraftUIHelper::OverviewPart part{.uid = definition.uid(),
+                                     .quality = definition.integer("quality"_k),
+                                     .benefits_min = definition.counts("benefits_min"_k),
+                                     .benefits_max = definition.counts("benefits_max"_k)};
+    for (const auto& [set, flag] : definition.counts("exclude_sets"_k)) {
+        if (flag > 0)
+            part.exclude_sets.insert(set);
+    }
+    return part;
+}
+
+/// Forges core gear: the player puts one core and up to six pieces in, sees the range of each stat with the core's
+/// hidden recipe, the cost and the time, and starts the job.
+class CoreForgePage final : public DocumentController {
+    void onLoad() override {
+        publish("getTopTitle", [] { return localize("crafting_forge_title"); });
+        closeOnClick("close");
+        publish("coreTapped", [this](int id) { chooseCore(id); });
+        publish("pieceTapped", [this](int id) { addPiece(id); });
+        publish("placedTapped", [this](int index) { removePiece(index); });
+        onClick("forge_btn", [this] { forge(); });
+        listenTo<EmpireCraftResource>([this] { refresh(); });
+        refresh();
+    }
+
+    void chooseCore(int id) {
+        _core = CraftCore::Get(id);
+        std::erase_if(_pieces, [this](const CraftPiece* piece) { return excluded(*piece); });
+        refresh();
+    }
+
+    void addPiece(int id) {
+        const CraftPiece* piece = CraftPiece::Get(id);
+        if (!piece || _pieces.size() >= kPieceSlots || left(id) <= 0 || excluded(*piece))
+            return;
+        _pieces.push_back(piece);
+        refresh();
+    }
+
+    void removePiece(int index) {
+        if (index < 1 || static_cast<std::size_t>(index) > _pieces.size())
+            return;
+        _pieces.erase(_pieces.begin() + index - 1);
+        refresh();
+    }
+
+    double left(int pieceId) const {
+        const auto placed =
+            std::ranges::count_if(_pieces, [&](const CraftPiece* piece) { return piece->id() == pieceId; });
+        return stockOf(Craft::GetResources(), pieceId) - static_cast<double>(placed);
+    }
+
+    /// A piece never goes into a core of a set that it is excluded from.
+    bool excluded(const CraftPiece& piece) const {
+        if (!_core)
+            return false;
+        const auto set = CraftSet::getSetByItemUid(_core->uid());
+        const CountMap excludes = piece.counts("exclude_sets"_k);
+        return set && excludes.contains(set->set_uid) && excludes.at(set->set_uid) > 0;
+    }
+
+    /// The first hidden recipe of the core whose piece types the placed pieces all bring, as the forge takes it.
+    const CraftCoreHiddenRecipe* hiddenRecipe() const {
+        if (!_core)
+            return nullptr;
+        for (const CraftCoreHiddenRecipe* recipe : CraftCoreHiddenRecipe::GetAll()) {
+            if (recipe->core_uid() != _core->uid())
+                continue;
+            const std::vector<std::string> types = recipe->pieceTypes();
+            const bool covered = std::ranges::all_of(types, [this](const std::string& type) {
+                return std::ranges::any_of(_pieces, [&](const CraftPiece* piece) { return piece->type() == type; });
+            });
+            if (covered)
+                return recipe;
+        }
+        return nullptr;
+    }
+
+    void refresh() {
+        const CountMap stock = Craft::GetResources();
+        if (_core && stockOf(stock, _core->id()) <= 0)
+            _core = nullptr;
+        std::vector<const StaticData*> cores;
+        std::vector<const StaticData*> pieces;
+        for (const CraftCore* core : CraftCore::GetAll()) {
+            if (stockOf(stock, core->id()) > 0)
+                cores.push_back(core);
+        }
+        for (const CraftPiece* piece : CraftPiece::GetAll()) {
+            if (stockOf(stock, piece->id()) > 0)
+                pieces.push_back(piece);
+        }
+        Craft::sort_cores_or_pieces(cores);
+        Craft::sort_cores_or_pieces(pieces);
+        setMarkup("cores", cells(cores, "core", "coreTapped", stock));
+        setMarkup("pieces", cells(pieces, "piece", "pieceTapped", stock));
+        setVisible("no_cores", cores.empty());
+        refreshPlaced();
+        refreshOverview();
+    }
+
+    Markup cells(const std::vector<const StaticData*>& records, std::string_view kind, std::string_view handler,
+                 const CountMap& stock) const {
+        Markup result;
+        for (const StaticData* record : records) {
+            const bool chosen = record == _core;
+            const bool isPiece = kind == "piece";
+            const double count = isPiece ? left(record->id()) : stockOf(stock, record->id());
+            const bool usable = count > 0 && (!isPiece || !excluded(*record->as<CraftPiece>()));
+            result +=
+                markup("<div id='{}_{}' class='unit_frame{}{}' onclick='{}'><div class='item_thumbnail'>"
+                       "<img class='thumb_bg' src='{}'/><img class='thumb_img' src='{}'/>"
+                       "<div class='thumb_frame'/><div class='thumb_lvl' donttranslate='true'>{}</div>"
+                       "<div class='thumb_count' donttranslate='true'>{}</div>"
+                       "<div class='thumb_name' donttranslate='true'>{}</div></div></div>",
+                       kind, record->id(), chosen ? " selected" : "", usable ? "" : " disabled_item",
+                       scriptHandler(handler, record->id()), CraftUtils::qualityBackgroundForResource(record),
+                       record->text("image"_k), localize("crafting_m_lvl", {{"level", record->integer("quality"_k)}}),
+                       comma_format(count), localize(record->text("name"_k)));
+        }
+        return result;
+    }
+
+    void refreshPlaced() {
+        Markup slots;
+        for (int index = 1; index <= kPieceSlots; ++index) {
+            const CraftPiece* piece = static_cast<std::size_t>(index) <= _pieces.size() ? _pieces[index - 1] : nullptr;
+            slots += markup("<div id='placed_{}' class='craft-slot' onclick='{}'><img class='slot_bg' src='{}'/>"
+                            "<img class='slot_img' src='{}'/><div class='slot_frame'/>"
+                            "<div class='slot_name' donttranslate='true'>{}</div></div>",
+                            index, scriptHandler("placedTapped", index),
+                            piece ? CraftUtils::qualityBackgroundForResource(piece) : std::string(),
+                            piece ? piece->getImage() : "empty_slot.png",
+                            piece ? localize(piece->text("name"_k)) : std::string());
+        }
+        setMarkup("placed", slots);
+    }
+
+    /// The stat ranges of the gear, its cost and its time.
+    void refreshOverview() {
+        const bool ready = _core && !_pieces.empty();
+        setVisible("overview_panel", _core != nullptr);
+        setEnabled("forge_btn", ready);
+        if (!_core)
+            return;
+        setText("core_name", localize(_core->text("output_name"_k)));
+        setImage("core_image", _core->text("output_image"_k));
+        CraftUIHelper::OverviewItems items{.main = partOf(*_core)};
+        CountMap costs;
+        double seconds = 0;
+        for (const CraftPiece* piece : _pieces) {
+            items.ingredients.push_back(partOf(*piece));
+            Counts::accumulate(costs, piece->counts("crafting_rss_costs"_k));
+            seconds += piece->number("crafting_time"_k);
+        }
+        const CraftCoreHiddenRecipe* hidden = hiddenRecipe();
+        if (hidden) {
+            Counts::accumulate(costs, hidden->counts("crafting_rss_costs"_k));
+            seconds += hidden->number("crafting_time"_k);
+        }
+        const CraftUIHelper::BoostFunctions boost{.minRange = EmpireCraftItem::applyCoreCraftingLuck,
+                                                  .maxRange = EmpireCraftItem::applyCoreCraftingBooster};
+        setMarkup("overview", CraftUIHelper::GenerateOverviewContainer(items, std::nullopt, boost,
+                                                                       EmpireCraftItem::applyCoreRefinement, hidden));
+        setMarkup("cost", costMarkup(CraftCore::getTotalCost(costs)));
+        setText("forge_time", TimeFormatter::FormatTimerShort(CraftCore::applyHeroBonuses(seconds)));
+    }
+
+    void forge() {
+        if (!_core || _pieces.empty())
+            return;
+        Value pieces = Value::list();
+        for (const CraftPiece* piece : _pieces)
+            pieces.push(piece->id());
+        waitRequest("forge_btn", {.controller = "craft",
+                                  .action = "craft_core",
+                                  .params = {{"core_id", _core->id()}, {"pieces", pieces}},
+                                  .callback = [this](const Value&) { close(); }});
+    }
+
+    const CraftCore* _core = nullptr;
+    std::vector<const CraftPiece*> _pieces;
+};
+
+/// The player's potions, and the vials that brew more with the ingredient slots the player has.
+class PotionsPage final : public DocumentController {
+    void onLoad() override {
+        publish("getTopTitle", [] { return localize("crafting_potions_title"); });
+        closeOnClick("close");
+        publish("brewTapped", [this](int vialId) { brew(vialId); });
+        publish("ingredientTapped", [this](int id) { toggleIngredient(id); });
+        load();
+        refreshVials();
+    }
+
+    void load() {
+        EmpireCraftPotion::GetAll(guard([this](const Value& list) {
+            _potions.clear();
+            for (const Value& entry : list.items())
+                _potions.push_back(CraftPotion::FromValue(entry));
+            EmpireCraftPotion::Sort(_potions);
+            refreshPotions();
+        }));
+    }
+
+    void refreshPotions() {
+        Markup rows;
+        int row = 0;
+        for (const CraftPotion& potion : _potions) {
+            ++row;
+            rows += markup("<div id='potion_{}' class='row'><img class='icon' src='{}'/><div class='grow'>"
+                           "<div id='potion_name_{}' class='bold' donttranslate='true'>{}</div>"
+                           "<div class='small muted' donttranslate='true'>{}</div></div>"
+                           "<div id='potion_time_{}' class='gold' donttranslate='true'>{}</div></div>",
+                           row, EmpireCraftPotion::GetImage(potion), row, EmpireCraftPotion::getName(potion),
+                           localize(EmpireCraftPotion::GetDescription(potion)), row,
+                           TimeFormatter::FormatTimerShort(EmpireCraftPotion::GetDuration(potion)));
+        }
+        setMarkup("potions", rows);
+        setVisible("no_potions", _potions.empty());
+        setLocalizedText(
+            "potion_count", "crafting_potion_count",
+            {{"count", static_cast<double>(_potions.size())}, {"limit", EmpireCraftPotion::GetMaxNumPotionSlots()}});
+    }
+
+    void toggleIngredient(int id) {
+        if (std::erase(_ingredients, id) == 0)
+            _ingredients.push_back(id);
+        refreshVials();
+    }
+
+    std::vector<const CraftIngredient*> chosenFor(const CraftVial& vial) const {
+        std::vector<const CraftIngredient*> chosen;
+        for (const int id : _ingredients) {
+            const CraftIngredient* ingredient = CraftIngredient::Get(id);
+            if (ingredient && static_cast<int>(chosen.size()) < vial.getOwnedIngredientSlots())
+                chosen.push_back(ingredient);
+        }
+        return chosen;
+    }
+
+    void refreshVials() {
+        Markup ingredients;
+        for (const CraftIngredient* ingredient : CraftIngredient::GetAll()) {
+            const bool on = std::ranges::count(_ingredients, ingredient->id()) > 0;
+            ingredients +=
+                markup("<div id='ingredient_{}' class='tab{}' onclick='{}'><img class='icon tiny' src='{}'/>"
+                       "<span donttranslate='true'>{}</span></div>",
+                       ingredient->id(), on ? " selected" : "", scriptHandler("ingredientTapped", ingredient->id()),
+                       ingredient->getImage(), localize(ingredient->text("name"_k)));
+        }
+        setMarkup("ingredients", ingredients);
+        setLocalizedText("ingredient_slots", "crafting_ingredient_slots",
+                         {{"count", CraftIngredient::GetOwnedIngredientSlots()}});
+        Markup rows;
+        for (const CraftVial* vial : CraftVial::GetAll()) {
+            const std::vector<const CraftIngredient*> chosen = chosenFor(*vial);
+            std::vector<Fields> levels;
+            for (const CraftIngredient* ingredient : chosen)
+                levels.push_back(*ingredient);
+            rows += markup("<div id='vial_{}' class='row'><img class='icon' src='{}'/><div class='grow'>"
+                           "<div id='vial_name_{}' class='bold' donttranslate='true'>{}</div>"
+                           "<div class='small muted' donttranslate='true'>{}</div></div>"
+                           "<div id='vial_cost_{}' class='hbox'>{}</div>"
+                           "<div id='brew_{}' class='button primary' onclick='{}'>crafting_brew_btn</div></div>",
+                           vial->id(), vial->getImage(), vial->id(),
+                           vial->getPotionName(chosen.empty() ? nullptr : chosen.front()),
+                           TimeFormatter::FormatTimerShort(vial->getOutputDuration()), vial->id(),
+                           costMarkup(CraftVial::GetCraftCosts(vial, levels)), vial->id(),
+                           scriptHandler("brewTapped", vial->id()));
+        }
+        setMarkup("vials", rows);
+    }
+
+    void brew(int vialId) {
+        const CraftVial* vial = CraftVial::Get(vialId);
+        if (!vial)
+            return;
+        Value ingredients = Value::list();
+        for (const CraftIngredient* ingredient : chosenFor(*vial))
+            ingredients.push(ingredient->id());
+        waitRequest("brew_" + std::to_string(vialId), {.controller = "craftpotion",
+                                                       .action = "craft_potion",
+                                                       .params = {{"vial_id", vialId}, {"ingredients", ingredients}},
+                                                       .callback = [this](const Value&) { load(); }});
+    }
+
+    std::vector<CraftPotion> _potions;
+    std::vector<int> _ingredients;
+};
+
+} // namespace
+
+void Register() {
+    Documents::Register<CoreForgePage>(kCoreForgePage);
+    Documents::Register<PotionsPage>(kPotionsPage);
+}
+
+} // namespace veldrane::ForgePages

@@ -23,6 +23,7 @@ void addAllianceResearchRules(Rules& rules);
 void addBotRules(Rules& rules);
 void addBuildingRules(Rules& rules);
 void addCaptureRules(Rules& rules);
+void addCasinoRules(Rules& rules);
 void addCityRules(Rules& rules);
 void addCraftRules(Rules& rules);
 void addDungeonRules(Rules& rules);
@@ -97,6 +98,7 @@ inline Rules allRules() {
     addSpenderRules(rules);
     addTreasuryRules(rules);
     addSubscriptionRules(rules);
+    addCasinoRules(rules);
     addBotRules(rules);
     // Last, since it counts what the other rules' actions did.
     addEventRules(rules);

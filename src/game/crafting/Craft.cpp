@@ -17,7 +17,7 @@
 #include "game/crafting/EmpireCraftItem.h"
 #include "game/crafting/EmpireCraftResource.h"
 #include "game/crafting/screens/CraftVariant.h"
-#include "game/modes/caves/TreasureMaps.h"
+#include "game/modes/attractions/TreasureMaps.h"
 #include "game/rules/bonuses/NamedBonus.h"
 
 #include <algorithm>

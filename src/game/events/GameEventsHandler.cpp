@@ -2,7 +2,7 @@
 
 #include "game/events/GameEvents.h"
 #include "game/hud/GameAppDelegate.h"
-#include "game/modes/caves/EmpireCas.h"
+#include "game/modes/attractions/EmpireCas.h"
 
 namespace veldrane::GameEventsHandler {
 

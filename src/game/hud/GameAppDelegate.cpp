@@ -10,7 +10,7 @@
 #include "game/hud/UIBottomBar.h"
 #include "game/hud/screens/HudScreens.h"
 #include "game/military/marches/MarchesHotKey.h"
-#include "game/modes/caves/CasinoHotKey.h"
+#include "game/modes/attractions/CasinoHotKey.h"
 #include "game/modes/caves/PrizeCaveHotKey.h"
 #include "game/scene/HudScene.h"
 #include "game/store/chests/MultiplierChest.h"

@@ -1,7 +1,7 @@
 #include "game/modes/Register.h"
 
+#include "game/modes/attractions/Register.h"
 #include "game/modes/caves/EmpireDungeon.h"
-#include "game/modes/caves/TreasureMaps.h"
 #include "game/modes/dungeon/DungeonAbilityType.h"
 #include "game/modes/dungeon/model/DungeonBoosts.h"
 #include "game/modes/dungeon/model/DungeonConsumable.h"
@@ -20,9 +20,6 @@ namespace veldrane::ModesFeature {
 
 void Register() {
     EmpireDungeon::_subclass();
-    EmpireTreasureMap::_subclass();
-    TreasureMapItem::Subclass();
-    TreasureMapPiece::Subclass();
     DungeonAbilityType::Subclass();
     DungeonMonsterType::Subclass();
     ExplorerDungeonType::Subclass();
@@ -37,6 +34,7 @@ void Register() {
     CityExplorerDungeonLevel::_subclass();
     DungeonEntryScreens::Register();
     DungeonScene::Register();
+    AttractionsFeature::Register();
 }
 
 } // namespace veldrane::ModesFeature

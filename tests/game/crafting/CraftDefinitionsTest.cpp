@@ -6,7 +6,7 @@
 #include "game/crafting/CraftVial.h"
 #include "game/crafting/GearTarget.h"
 #include "game/crafting/GemSet.h"
-#include "game/modes/caves/TreasureMaps.h"
+#include "game/modes/attractions/TreasureMaps.h"
 #include "support/TestClient.h"
 #include "tests/game/crafting/CraftingTestSheets.h"
 

@@ -11,7 +11,7 @@
 #include "game/events/GameEventsV2Util.h"
 #include "game/hud/GameAppDelegate.h"
 #include "game/hud/HudIcon.h"
-#include "game/modes/caves/EmpireCas.h"
+#include "game/modes/attractions/EmpireCas.h"
 #include "game/store/PromotionController.h"
 #include "game/tutorial/TutorialManager.h"
 #include "platform/app/ServerTime.h"
@@ -139,10 +139,10 @@ TEST_F(EventScreensTest, APayoutOpensItsPrizesUnlessTheOptionIsOffAndWaitsForThe
     EmpireCas::enabled() = true;
     setFeature("CasFeature");
     syncRecord("EmpireCas", "1", {{"spins", 0}});
-    EmpireCas::SpinStarted();
+    EmpireCas::StartSpinning();
     pushPayout();
     EXPECT_FALSE(screen.isOpen(GameEvents::kPrizesPopup));
-    EmpireCas::SpinStopped();
+    EmpireCas::StopSpinning();
     client.advance(0.5);
     EXPECT_FALSE(screen.isOpen(GameEvents::kPrizesPopup));
     client.advance(0.6);

@@ -6,7 +6,7 @@
 #include "game/buildings/model/BuildingSlot.h"
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/city/City.h"
-#include "game/modes/caves/EmpireCas.h"
+#include "game/modes/attractions/EmpireCas.h"
 
 namespace veldrane::DynamicBuilding {
 

@@ -3,7 +3,7 @@
 #include "game/buildings/model/Building.h"
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/city/City.h"
-#include "game/modes/caves/TreasureMaps.h"
+#include "game/modes/attractions/TreasureMaps.h"
 #include "platform/app/ServerTime.h"
 
 #include <algorithm>

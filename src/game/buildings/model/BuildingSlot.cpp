@@ -9,7 +9,7 @@
 #include "game/city/City.h"
 #include "game/city/Empire.h"
 #include "game/items/EmpireInventory.h"
-#include "game/modes/caves/EmpireCas.h"
+#include "game/modes/attractions/EmpireCas.h"
 #include "game/rules/requirements/Requirements.h"
 
 #include <algorithm>

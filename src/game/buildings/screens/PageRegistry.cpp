@@ -12,7 +12,7 @@
 #include "game/city/City.h"
 #include "game/city/production/CityBuildingProduction.h"
 #include "game/military/heroes/beasts/BeastUtils.h"
-#include "game/modes/caves/EmpireCas.h"
+#include "game/modes/attractions/EmpireCas.h"
 #include "game/store/PromotionController.h"
 #include "game/store/chests/CertificateDeposit.h"
 #include "game/store/chests/EmpireSpenderChest.h"

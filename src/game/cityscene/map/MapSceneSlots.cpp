@@ -13,7 +13,7 @@
 #include "game/cityscene/buildings/views/CompositeBuildingView.h"
 #include "game/cityscene/map/MapScene.h"
 #include "game/military/heroes/CapturedHero.h"
-#include "game/modes/caves/EmpireCas.h"
+#include "game/modes/attractions/EmpireCas.h"
 #include "game/tutorial/TutorialManager.h"
 #include "platform/app/ZRNotificationCenter.h"
 #include "platform/scenegraph/map/TileMap.h"

@@ -21,7 +21,7 @@
 #include "game/city/monsters/MonsterLevelManager.h"
 #include "game/crafting/SetGearLevelManager.h"
 #include "game/military/heroes/Hero.h"
-#include "game/modes/caves/FishingLevel.h"
+#include "game/modes/attractions/FishingLevel.h"
 #include "game/world/WorldScene.h"
 #include "game/world/provinces/Teleportation.h"
 #include "platform/app/ZRNotificationCenter.h"

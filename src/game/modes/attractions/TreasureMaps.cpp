@@ -1,4 +1,4 @@
-#include "game/modes/caves/TreasureMaps.h"
+#include "game/modes/attractions/TreasureMaps.h"
 
 #include "base/Log.h"
 

@@ -1,0 +1,103 @@
+#include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/CityRules.h"
+#include "sandbox/rules/QuestRewards.h"
+
+#include <string>
+
+namespace veldrane::sandbox {
+
+namespace {
+
+constexpr double kDay = 24 * 3600;
+
+std::string casinoKey(const Call& call) {
+    return std::to_string(call.player.id());
+}
+
+int strongholdLevel(const Call& call) {
+    int level = 0;
+    for (const auto& [key, building] : call.player.records("building").fields()) {
+        const Value kind = call.findRow("Building", "id", building["building_id"]);
+        if (kind && kind["location"] == "stronghold")
+            level = std::max(level, building["level"].integer());
+    }
+    return level;
+}
+
+/// The client's rule: the layout's own range, or the game's top layout for a player above every range.
+bool offered(const Call& call, const Value& game, const Value& layout, int level) {
+    if (layout["min_sh_level"].integer() <= level && level <= layout["max_sh_level"].integer())
+        return true;
+    Value top;
+    for (const auto& [uid, included] : game["layouts"].fields()) {
+        const Value candidate = call.findRow("CasSpinLayout", "uid", uid);
+        if (included.truthy() && candidate && candidate["max_sh_level"].number() > 0 &&
+            (!top || candidate["max_sh_level"].number() > top["max_sh_level"].number()))
+            top = candidate;
+    }
+    return top && top["id"] == layout["id"];
+}
+
+Value gameOf(const Call& call, const Value& layout) {
+    for (const Value& game : call.content.sheet("CasinoGame").items()) {
+        if (game["layouts"][layout["uid"].text()].truthy())
+            return game;
+    }
+    return {};
+}
+
+Value layoutList(Call& call) {
+    const int level = strongholdLevel(call);
+    Value layouts = Value::list();
+    for (const Value& game : call.content.sheet("CasinoGame").items()) {
+        for (const auto& [uid, included] : game["layouts"].fields()) {
+            const Value layout = call.findRow("CasSpinLayout", "uid", uid);
+            if (included.truthy() && layout && offered(call, game, layout, level))
+                layouts.push(
+                    {{"layout_id", layout["id"]}, {"game_id", game["id"]}, {"event_id", 0}, {"event_type", 0}});
+        }
+    }
+    return {{"layouts", layouts}};
+}
+
+/// The server picks the cell; a spin that the player cannot pay for is refused before anything changes.
+Value spin(Call& call) {
+    const Value layout = call.row("CasSpinLayout", "id", call.integer("layout_id"));
+    const Value game = gameOf(call, layout);
+    require(game && offered(call, game, layout, strongholdLevel(call)), "cas_error_no_layout");
+    const Value prizes = layout["prizes"];
+    require(prizes.isList() && prizes.size() > 0, "cas_error_no_layout");
+
+    const Value casino = call.player.record("EmpireCas", casinoKey(call));
+    const bool free = call.now - casino["spin_last_free_ts"].number() > kDay;
+    if (free)
+        call.player.set("EmpireCas", casinoKey(call), {{"spin_last_free_ts", call.now}});
+    else
+        charge(call, layout["spin_cost"]);
+
+    const auto index =
+        static_cast<std::size_t>(call.kingdom.dice("casino").integer(0, static_cast<std::int64_t>(prizes.size()) - 1));
+    const Value prize = prizes.at(index);
+    grantRewards(call, {{prize["uid"].text(), prize["amount"]}});
+    call.player.set("EmpireCas", casinoKey(call),
+                    {{"spins", casino["spins"].integer() + 1}, {"last_prize_uid", prize["uid"]}});
+    return {{"prize_index", static_cast<int>(index) + 1},
+            {"uid", prize["uid"]},
+            {"amount", prize["amount"]},
+            {"free", free}};
+}
+
+} // namespace
+
+void addCasinoRules(Rules& rules) {
+    rules.onNewPlayer.push_back([](Call& call) {
+        if (call.player.isBot() || call.content.sheet("CasinoGame").empty())
+            return;
+        call.player.set("EmpireCas", casinoKey(call), {{"enabled", 1}, {"spin_last_free_ts", 0}, {"spins", 0}});
+        call.player.set("GameFeatureCohort", "Global", {{"CasFeature", call.now}, {"CasBuildingFeature", call.now}});
+    });
+    rules.actions["cas/get_layout_list"] = layoutList;
+    rules.actions["cas/spin"] = spin;
+}
+
+} // namespace veldrane::sandbox

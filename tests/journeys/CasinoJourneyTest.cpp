@@ -1,0 +1,73 @@
+#include "framework/data/User.h"
+#include "game/buildings/screens/BuildingDocuments.h"
+#include "game/city/City.h"
+#include "game/items/currency/Currency.h"
+#include "game/modes/attractions/EmpireCas.h"
+#include "game/modes/attractions/screens/CasinoScreens.h"
+#include "support/Journey.h"
+
+#include <gtest/gtest.h>
+
+namespace veldrane {
+namespace {
+
+double favor() {
+    return Currency::GetByUID("cur_favor")->getCount();
+}
+
+/// A new player's city is given a casino; the day's first spin is free, the next costs premium currency, and one that
+/// the player cannot pay for is refused without a change.
+TEST(CasinoJourney, TheServerDecidesEachSpinAndARefusedOneChangesNothing) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    ASSERT_TRUE(client.runUntil([] { return EmpireCas::IsCasinoBuildingEnabled(); })) << "the casino is granted";
+    EXPECT_TRUE(EmpireCas::HasFreePlay());
+    const std::int64_t user = User::current()->id();
+    client.frames(30);
+    screen.shoot("journey_casino_city");
+
+    BuildingDocuments::TryShow("building_u_casino");
+    ASSERT_TRUE(client.runUntil([&] { return screen.find("casino_enter_1") && screen.isVisible("casino_enter_1"); }));
+    client.frames(3);
+    screen.shoot("journey_casino_root");
+    screen.tap("casino_enter_1");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen(CasinoScreens::kSpin); }));
+    client.frames(3);
+    EXPECT_TRUE(screen.isVisible("casino_free"));
+
+    const auto spin = [&] {
+        screen.tap("casino_spin_btn");
+        EXPECT_TRUE(client.runUntil([] { return EmpireCas::IsSpinning(); }));
+        return client.runUntil([] { return !EmpireCas::IsSpinning(); });
+    };
+    const double before = favor();
+    ASSERT_TRUE(spin());
+    ASSERT_TRUE(screen.isVisible("casino_result"));
+    screen.shoot("journey_casino_spin");
+    Value saved = journey.sandbox.savedPlayer(user)["records"]["EmpireCas"][std::to_string(user)];
+    EXPECT_EQ(saved["spins"].integer(), 1);
+    EXPECT_GT(saved["spin_last_free_ts"].number(), 0) << "the free spin is used";
+    const std::string won = saved["last_prize_uid"].text();
+    EXPECT_EQ(favor(), before + (won == "cur_favor" ? 10 : 0));
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isVisible("casino_free"); })) << "the next spin has a price";
+
+    const double paying = favor();
+    ASSERT_TRUE(spin());
+    saved = journey.sandbox.savedPlayer(user)["records"]["EmpireCas"][std::to_string(user)];
+    EXPECT_EQ(saved["spins"].integer(), 2);
+    EXPECT_EQ(favor(), paying - 20 + (saved["last_prize_uid"] == "cur_favor" ? 10 : 0));
+
+    journey.sandbox.setRecords(user, {{"user", {{std::to_string(user), {{"favor", 5}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return favor() == 5; }));
+    ASSERT_TRUE(spin());
+    ASSERT_TRUE(client.settle());
+    EXPECT_FALSE(screen.isVisible("casino_result")) << "no result without the server's word";
+    EXPECT_EQ(favor(), 5);
+    saved = journey.sandbox.savedPlayer(user)["records"]["EmpireCas"][std::to_string(user)];
+    EXPECT_EQ(saved["spins"].integer(), 2);
+}
+
+} // namespace
+} // namespace veldrane

@@ -193,7 +193,8 @@ Value queueAbilities(Call& call) {
             std::ranges::find(used, *slot) != used.end())
             continue;
         const Value ability = call.findRow("DungeonAbilityType", "id", abilityIds.at(static_cast<std::size_t>(*slot)));
-        const Value research = call.player.record("research", "research_edr_" + ability["uid"].text());
+        const Value training = call.findRow("Research", "uid", "research_edr_" + ability["uid"].text());
+        const Value research = training ? call.player.record("research", training["id"].text()) : Value();
         const Value level = levelRow(ability, research["level"].integer(1));
         const Value stamp = stamps[Key(std::to_string(*slot))];
         if (!ability || (stamp.isPresent() && round - stamp.integer() <= level["cooldown"].integer()))

@@ -51,8 +51,9 @@ int trainedLevel(const Call& call, const Value& ability) {
     const std::string uid = ability["uid"].text();
     if (uid == kAutoAttackUid || uid == kCaptureUid)
         return 1;
-    const Value research = call.player.record("research", "research_edr_" + uid);
-    return research["level"].integer();
+    // The player's research records are kept by the research's id.
+    const Value training = call.findRow("Research", "uid", "research_edr_" + uid);
+    return training ? call.player.record("research", training["id"].text())["level"].integer() : 0;
 }
 
 /// The hero's abilities in slot order: the auto attack, the chosen trained ones, the capture.

@@ -179,11 +179,12 @@ void DungeonScene::requestDiscardItem(const Ref<rml::Element>& element, int slot
     WaitRequest(element, std::move(request));
 }
 
-void DungeonScene::RequestUsePotion(NetRequest request) {
+void DungeonScene::RequestUsePotion(const Value& params) {
     DungeonRunState& run = Run();
     if (run.request_lock)
         return;
     run.request_lock = true;
+    NetRequest request = dungeonRequest("use_potion", params);
     request.callback = [](const Value& reply) {
         if (isExpired(reply)) {
             RequestOnDungeonExpiry();
@@ -197,11 +198,7 @@ void DungeonScene::RequestUsePotion(NetRequest request) {
                                          {"description", localize(error.error)},
                                          {"callback", Value::function([] { Run().request_lock = false; })}});
     };
-    request._onRateLimit = {};
-    request._noqueue = true;
     request._silent = true;
-    request._quietreq = false;
-    request._owner = {};
     AudioEngine::GetInstance().playSound(Sounds::miscBtn);
     NetController::GetInstance().netRequest(std::move(request));
 }

@@ -129,8 +129,8 @@ public:
     static void RequestOnDungeonExpiry();
     static void requestDiscardItem(const Ref<rml::Element>& element, int slot, std::function<void()> callback = {},
                                    std::function<void()> errCallback = {});
-    /// The request's own callbacks and flags give way to those of the potion flow.
-    static void RequestUsePotion(NetRequest request);
+    /// Always `dungeon`/`use_potion`, whoever asks: a caller gives only the parameters.
+    static void RequestUsePotion(const Value& params);
     static void requestOpenChest();
     static void requestUseBoost();
     static void SetRequestLock(bool locked) { Run().request_lock = locked; }

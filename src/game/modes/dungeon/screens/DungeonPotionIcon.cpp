@@ -58,8 +58,7 @@ void DungeonPotionIcon::onClicked() {
         return;
     }
     // Always the potion request itself: never a controller and action that a document names.
-    DungeonScene::RequestUsePotion(
-        {.controller = "dungeon", .action = "use_potion", .params = Value{{"favor_sub_type", potion_data->subType()}}});
+    DungeonScene::RequestUsePotion(Value{{"favor_sub_type", potion_data->subType()}});
 }
 
 } // namespace veldrane

@@ -2,12 +2,15 @@
 #include "framework/scene/SceneManager.h"
 #include "framework/ui/widgets/Popup.h"
 #include "game/city/City.h"
+#include "game/modes/dungeon/DungeonAbilityType.h"
 #include "game/modes/dungeon/combat/ExplorerCombat.h"
+#include "game/modes/dungeon/combat/ExplorerCombatant.h"
 #include "game/modes/dungeon/combat/ExplorerHero.h"
 #include "game/modes/dungeon/model/DungeonHero.h"
 #include "game/modes/dungeon/model/DungeonPartyFloorInfo.h"
 #include "game/modes/dungeon/model/EmpireExplorerDungeon.h"
 #include "game/modes/dungeon/scene/DungeonScene.h"
+#include "game/research/EmpireResearch.h"
 #include "platform/app/ServerTime.h"
 #include "platform/gfx/Window.h"
 #include "support/Journey.h"
@@ -80,6 +83,63 @@ protected:
                        shown->roomStat() == ROOM_STAT_IDLE && !shown->isInCombat() && !shown->getCombat();
             },
             seconds);
+    }
+
+    /// Any move the room allows; none when it allows none.
+    static int anyMove() {
+        for (int direction = 1; direction <= 4; ++direction)
+            if (scene()->roomInfo().rooms[Key(std::to_string(direction))].isPresent())
+                return direction;
+        return MOVING_STAT_STOP;
+    }
+
+    /// Walks from room to room until a fight has begun, going back where a room leads nowhere new.
+    [[nodiscard]] bool walkIntoAFight() {
+        std::set<std::pair<int, int>> seen;
+        std::vector<int> path;
+        for (int step = 0; step < 60; ++step) {
+            if (!waitForRoomOrFight())
+                return false;
+            if (scene()->isInCombat())
+                return true;
+            const PointI here(DungeonHero::getRoomX(), DungeonHero::getRoomY());
+            seen.insert({here.x, here.y});
+            int next = MOVING_STAT_STOP;
+            for (int direction = 1; direction <= 4 && next == MOVING_STAT_STOP; ++direction) {
+                if (!scene()->roomInfo().rooms[Key(std::to_string(direction))].isPresent())
+                    continue;
+                const PointI to(here.x + (direction == MOVING_STAT_EAST) - (direction == MOVING_STAT_WEST),
+                                here.y + (direction == MOVING_STAT_SOUTH) - (direction == MOVING_STAT_NORTH));
+                if (!seen.contains({to.x, to.y}))
+                    next = direction;
+            }
+            if (next != MOVING_STAT_STOP) {
+                path.push_back(next);
+            } else if (!path.empty()) {
+                next = DungeonScene::GetOppositeDirection(path.back());
+                path.pop_back();
+            } else {
+                return false;
+            }
+            if (journey.screen.isOpen("nextfloor_popup.rml"))
+                journey.screen.tap("stay_button");
+            if (!client.runUntil([] { return scene()->areArrowsVisible(); }, kPatience))
+                return false;
+            scene()->onNavigationSelected(next);
+        }
+        return false;
+    }
+
+    [[nodiscard]] bool waitForRoomOrFight() {
+        return client.runUntil(
+            [] {
+                const Ref<DungeonScene> shown = scene();
+                return shown && !DungeonScene::IsMovingRooms() && !DungeonScene::Run().is_updating_room &&
+                       shown->roomStat() == ROOM_STAT_IDLE &&
+                       (shown->isInCombat() || (!shown->getCombat() && shown->areArrowsVisible()) ||
+                        shown->roomInfo().exit);
+            },
+            kPatience);
     }
 
     Journey journey;
@@ -181,6 +241,74 @@ TEST_F(DungeonSceneJourney, ARunMovesFightsOpensAChestUnderTheLockDescendsAndFin
     journey.screen.tap("ok_button");
     ASSERT_TRUE(client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }, kPatience));
     EXPECT_FALSE(SceneManager::GetInstance().getScene(DungeonScene::kName)) << "leaving removes the scene";
+}
+
+TEST_F(DungeonSceneJourney, AnErrorOpensTheForceLeavePopupAndAnExpiredRunAsksForItsSummary) {
+    enter();
+    journey.sandbox.fail({.match = "dungeon/update_room", .count = 1});
+    scene()->onNavigationSelected(anyMove());
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("dungeon_force_leave_popup.rml"); }, kPatience));
+    EXPECT_TRUE(journey.screen.isVisible("reenter_button")) << "the run can be entered again";
+    journey.screen.tap("reenter_button");
+    ASSERT_TRUE(client.runUntil([] { return scene() && scene()->isLoadedFully(); }, kPatience));
+    ASSERT_TRUE(waitForRoom());
+    EXPECT_EQ(requestsOf(journey, "dungeon/reenter_dungeon"), 1);
+
+    journey.sandbox.advanceClock(3700);
+    scene()->onNavigationSelected(anyMove());
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("dungeon_victory_defeat_popup.rml"); }, kPatience));
+    EXPECT_EQ(requestsOf(journey, "dungeon/get_dungeon_summary") + requestsOf(journey, "dungeon/finish_dungeon"), 1)
+        << "the end is asked for once";
+    EXPECT_EQ(journey.screen.text("title"), "The run has ended");
+    journey.screen.tap("ok_button");
+    ASSERT_TRUE(client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }, kPatience));
+    EXPECT_EQ(EmpireExplorerDungeon::current()->getDungeonId(), 0) << "the server ended the run";
+}
+
+TEST_F(DungeonSceneJourney, ReEnteringResumesTheFightWithItsRoundAndCooldowns) {
+    // Fire Bolt trained, so that the hero has an ability with a cooldown beside the auto attack and the capture.
+    journey.sandbox.setRecords(userId, {{"research", {{"1101", {{"level", 1}, {"starts", false}, {"ends", false}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return EmpireResearch::GetLevel("research_edr_eda_fire_bolt") == 1; }));
+    EmpireExplorerDungeon::current()->setSelectedAbilityIds({3});
+    enter();
+    ASSERT_TRUE(walkIntoAFight());
+    const Ref<ExplorerCombatant> hero = scene()->getCombat()->getHero();
+    int slot = 0;
+    for (int each = 1; each <= hero->getNumAbilities(); ++each)
+        if (hero->getAbility(each) && hero->getAbility(each)->uid() == "eda_fire_bolt")
+            slot = each;
+    ASSERT_GT(slot, 0) << "the trained ability has its slot";
+    ASSERT_TRUE(client.runUntil([&] { return scene()->canUseAbility(slot) || !scene()->isInCombat(); }, kPatience));
+    ASSERT_TRUE(scene()->isInCombat()) << "the fight lasts long enough to use the ability";
+    scene()->onAbilityClicked(slot);
+    ASSERT_TRUE(client.runUntil(
+        [&] {
+            return !scene()->isInCombat() ||
+                   (scene()->getCombat()->getRemainingAbilityCooldown(slot) > 0 && !scene()->getCombat()->isInRound());
+        },
+        kPatience));
+    ASSERT_TRUE(scene()->isInCombat()) << "the monster outlasts the bolt";
+    const int round = scene()->getCombat()->currentRound();
+    const int cooldown = scene()->getCombat()->getRemainingAbilityCooldown(slot);
+    EXPECT_GT(round, 0);
+    client.frames(5);
+    shoot("dungeon_fight_cooldown");
+
+    scene()->leaveScene();
+    ASSERT_TRUE(client.runUntil([] { return !scene(); }, kPatience));
+    const int sent = requestsOf(journey, "dungeon/queue_abilities");
+    EmpireExplorerDungeon::current()->reenterDungeon();
+    ASSERT_TRUE(client.runUntil([] { return scene() && scene()->isInCombat(); }, kPatience))
+        << "the room's fight resumes by itself";
+    ASSERT_TRUE(client.runUntil([&] { return scene()->getCombat()->currentRound() >= round; }, kPatience));
+    const std::map<int, int> stamps = DungeonHero::current()->ability_timestamps();
+    ASSERT_TRUE(stamps.contains(slot)) << "the server keeps the round of the bolt";
+    const int bolt = DungeonAbilityType::GetByUID("eda_fire_bolt")->getLevelData(1)->cooldown();
+    EXPECT_EQ(scene()->getCombat()->getRemainingAbilityCooldown(slot),
+              std::max(bolt - (scene()->getCombat()->currentRound() - stamps.at(slot)), 0))
+        << "the cooldown counts on from the round the server kept, " << cooldown << " before leaving";
+    EXPECT_TRUE(client.runUntil([&] { return requestsOf(journey, "dungeon/queue_abilities") > sent; }, kPatience))
+        << "the rounds go on after the return";
 }
 
 } // namespace

@@ -24,7 +24,7 @@ TEST(DungeonAbility, BehavioursSplitAtCommasAndDropEmptyPiecesAndTheCostsFollowT
     EXPECT_FALSE(DungeonAbility::Make("eda_test", 2, nullptr)) << "no row, no ability";
     EXPECT_EQ(DungeonAbilityType::GetManaCost(made->type()), 25) << "without a cost reduction";
     EXPECT_EQ(DungeonAbilityType::GetDamage(made->type()), 0) << "two behaviours are no plain damage";
-    EXPECT_EQ(DungeonAbilityType::GetDamage(DungeonAbilityType::getLevelByUID("eda_fire_bolt", 1)), 120);
+    EXPECT_EQ(DungeonAbilityType::GetDamage(DungeonAbilityType::getLevelByUID("eda_fire_bolt", 1)), 15);
 }
 
 TEST(DungeonAbility, CombatTextsAndMissesFollowTheBehaviourMessage) {

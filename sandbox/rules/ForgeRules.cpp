@@ -25,6 +25,8 @@ std::string sheetOfCategory(std::string_view category) {
         return "CraftPiece";
     if (category == "gem")
         return "CraftGem";
+    if (category == "banner")
+        return "CraftBanner";
     require(category == "material" || category == "collectible_material", "craft_invalid_category");
     return "CraftResource";
 }
@@ -50,7 +52,7 @@ Value scaled(const Value& costs, double factor) {
     return result;
 }
 
-/// Four of one quality make one of the next, for materials, gems, cores and pieces alike.
+/// Four of one quality make one of the next, for materials, gems, cores, pieces and banners alike.
 Value combine(Call& call) {
     const std::string sheet =
         sheetOfCategory(call.params["category"].text().empty() ? "material" : call.params["category"].text());

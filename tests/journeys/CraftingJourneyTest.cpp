@@ -247,14 +247,16 @@ TEST_F(CraftingJourney, GemsGoIntoTheOpenSlotsFormTheirSetAndComeOutAgain) {
     EXPECT_FALSE(journey.screen.isVisible("gem_set"));
 }
 
-TEST_F(CraftingJourney, FourOfAKindCombineIntoOneOfTheNextQualityOnEveryTab) {
+TEST_F(CraftingJourney, FourOfAKindCombineIntoOneOfTheNextQualityOnEveryTabAndTheCollectiblePage) {
     giveStock({{201, 8}, {101, 4}, {19, 5}});
     pushDocument("crafting_combine.rml", {{"tab", "gem"}});
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("combine_btn_gem_ruby1"); }));
     journey.screen.tap("combine_btn_gem_ruby1");
     ASSERT_TRUE(journey.client.runUntil([] { return stock(202) == 1; }));
     EXPECT_EQ(stock(201), 4);
-    EXPECT_FALSE(journey.screen.isVisible("combine_btn_mat_starshard1")) << "collectibles have their own page";
+    journey.screen.tap("tab_material");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("no_materials"); }))
+        << "collectibles have their own page";
 
     journey.screen.tap("tab_piece");
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("combine_btn_piece_fang1"); }));
@@ -270,6 +272,19 @@ TEST_F(CraftingJourney, FourOfAKindCombineIntoOneOfTheNextQualityOnEveryTab) {
     EXPECT_FALSE(journey.screen.text("stats").empty());
     journey.screen.tap("ok");
     ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("crafting_cores_pieces_popup.rml"); }));
+
+    // Banners combine too, once the city's banners can be crafted.
+    EXPECT_FALSE(journey.screen.isVisible("tab_banner"));
+    popDocument();
+    give("GameFeatureCohort", {{"Global", record({{"CityBannerFeature", 1}, {"CityBannerCraftingFeature", 1}})}});
+    giveStock({{301, 4}});
+    pushDocument("crafting_combine.rml", Value::map());
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("tab_banner"); }));
+    journey.screen.tap("tab_banner");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("combine_btn_banner_lion1"); }));
+    journey.screen.tap("combine_btn_banner_lion1");
+    ASSERT_TRUE(journey.client.runUntil([] { return stock(302) == 1; }));
+    EXPECT_EQ(stock(301), 0);
     popDocument();
 
     pushDocument("crafting_collectible.rml", Value::map());

@@ -213,8 +213,8 @@ class CraftPage final : public DocumentController {
     CountMap _cost;
 };
 
-/// Combines four craftables of one quality into one of the next, a tab for each kind: cores and pieces, gems and
-/// materials. The collectible page runs the same script over the collectible materials alone.
+/// Combines four craftables of one quality into one of the next, a tab for each kind: cores and pieces, gems,
+/// materials and banners. The collectible page runs the same script over the collectible materials alone.
 class CombinePage : public DocumentController {
 protected:
     virtual std::vector<std::string_view> tabs() const {
@@ -225,6 +225,8 @@ protected:
         }
         order.push_back(kGem);
         order.push_back(kMaterial);
+        if (CraftingCombineTabDataVariant::canCraftBanners())
+            order.push_back(Craft::kBanner);
         return order;
     }
     virtual bool hideGet(std::string_view tab) const { return CraftingCombineVariant::hideGet(tab); }
@@ -243,8 +245,10 @@ private:
         publish("tabClicked", [this](const std::string& tab) { select(tab); });
         onClick("get_btn", [this] { Craft::openChestStorePopup(_tab, {}); });
         const std::vector<std::string_view> order = tabs();
-        _tab = param("tab"_k).isText() && std::ranges::count(order, param("tab"_k).view()) ? param("tab"_k).text()
-                                                                                           : std::string(order.back());
+        // The materials' tab first, unless the page is opened on another.
+        const bool asked = param("tab"_k).isText() && std::ranges::count(order, param("tab"_k).view()) > 0;
+        _tab = asked ? param("tab"_k).text()
+                     : std::string(std::ranges::count(order, kMaterial) > 0 ? kMaterial : order.front());
         Markup buttons;
         for (const std::string_view tab : order)
             buttons += markup("<div id='tab_{}' class='tab' onclick='{}'><h3 donttranslate='true'>{}</h3></div>", tab,

@@ -25,6 +25,7 @@ class ExplorerDungeonHUDWeapon;
 class ExplorerHero;
 class ExplorerMonster;
 class LayeredProgressBarView;
+class MapTextures;
 class Pulse;
 struct NetError;
 
@@ -225,7 +226,7 @@ public:
     bool isFullMapShown() const { return bool(mapLayer); }
     void initializeFullMap();
     void refreshFullMap();
-    void showRoom(const DungeonPartyFloorInfo& floor, int x, int y);
+    void showRoom(scenegraph::Node& map, MapTextures& textures, const DungeonPartyFloorInfo& floor, int x, int y);
     bool touchedInRect(const Ref<scenegraph::Node>& node, PointF location, double width, double height) const;
     bool touchedInRadius(const Ref<scenegraph::Node>& node, PointF location, double radius) const;
     Ref<rml::Element> getMinimapContainer() const;

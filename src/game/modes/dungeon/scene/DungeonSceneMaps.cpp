@@ -1,18 +1,36 @@
 #include "game/modes/dungeon/model/DungeonPartyFloorInfo.h"
 #include "game/modes/dungeon/scene/DungeonGeometry.h"
 #include "game/modes/dungeon/scene/DungeonScene.h"
+#include "platform/gfx/TextureCache.h"
 #include "platform/scenegraph/graph/Layer.h"
 #include "platform/scenegraph/graph/SpriteNode.h"
 
 #include <cmath>
+#include <map>
 
 namespace veldrane {
+
+/// The textures of one drawing of the map, each looked up once however many rooms show it.
+class MapTextures {
+public:
+    const Ref<gfx::Texture>& get(const std::string& name) {
+        auto found = _textures.find(name);
+        if (found == _textures.end())
+            found = _textures.emplace(name, gfx::TextureCache::GetInstance().get(name)).first;
+        return found->second;
+    }
+
+private:
+    std::map<std::string, Ref<gfx::Texture>, std::less<>> _textures;
+};
+
 namespace {
 
 constexpr std::string_view kHeroMark = "ed_minimap_player.png";
 
-Ref<scenegraph::SpriteNode> tile(std::string_view image, double size, double sortOrder, PointF at) {
-    const auto sprite = make<scenegraph::Sprite>(image);
+Ref<scenegraph::SpriteNode> tile(const Ref<gfx::Texture>& texture, double size, double sortOrder, PointF at) {
+    const auto sprite = make<scenegraph::Sprite>();
+    sprite->setTexture(texture);
     sprite->setDimensions({size, size});
     const auto node = make<scenegraph::SpriteNode>(sprite);
     node->setSortOrder(sortOrder);
@@ -75,34 +93,43 @@ void DungeonScene::refreshFullMap() {
     const Ref<DungeonPartyFloorInfo> floor = DungeonPartyFloorInfo::current();
     if (!floor)
         return;
-    mapSceneNode->removeAllChildren();
+    // Drawn apart and put in place whole, so that the layer hears of one change, not one for each room.
+    const Ref<scenegraph::Node> drawn = make<scenegraph::Node>("map");
+    drawn->setSortOrder(mapSceneNode->getSortOrder());
+    drawn->setPosition(mapSceneNode->getTransform().getTranslation());
     pushTextureGroup();
+    MapTextures textures;
     const int width = floor->width().value_or(0);
     const int height = floor->height().value_or(0);
     for (int x = 0; x < width; ++x)
         for (int y = 0; y < height; ++y)
             if (floor->hasRoom(x, y))
-                showRoom(*floor, x, y);
+                showRoom(*drawn, textures, *floor, x, y);
     popTextureGroup();
+    mapSceneNode->removeFromParent();
+    mapSceneNode = drawn;
+    mapLayer->addChild(mapSceneNode);
 }
 
-void DungeonScene::showRoom(const DungeonPartyFloorInfo& floor, int x, int y) {
+void DungeonScene::showRoom(scenegraph::Node& map, MapTextures& textures, const DungeonPartyFloorInfo& floor, int x,
+                            int y) {
     const PointF at{x * roomSpriteSize, -y * roomSpriteSize};
-    const Ref<scenegraph::SpriteNode> room = tile(floor.getRoomConnectionImage(x, y), roomSpriteSize, 1, at);
+    const Ref<scenegraph::SpriteNode> room =
+        tile(textures.get(floor.getRoomConnectionImage(x, y)), roomSpriteSize, 1, at);
     room->setName("room_" + std::to_string(x) + "_" + std::to_string(y));
-    mapSceneNode->addChild(room);
+    map.addChild(room);
     if (position && position->x == x && position->y == y) {
-        const Ref<scenegraph::SpriteNode> mark = tile(kHeroMark, entitySpriteSize, 3, at);
+        const Ref<scenegraph::SpriteNode> mark = tile(textures.get(std::string(kHeroMark)), entitySpriteSize, 3, at);
         mark->setName("hero");
-        mapSceneNode->addChild(mark);
+        map.addChild(mark);
         return;
     }
     const std::optional<std::string> entity = floor.getRoomEntityImage(x, y);
     if (!entity)
         return;
-    const Ref<scenegraph::SpriteNode> mark = tile(*entity, entitySpriteSize, 2, at);
+    const Ref<scenegraph::SpriteNode> mark = tile(textures.get(*entity), entitySpriteSize, 2, at);
     mark->setName("entity_" + std::to_string(x) + "_" + std::to_string(y));
-    mapSceneNode->addChild(mark);
+    map.addChild(mark);
 }
 
 } // namespace veldrane

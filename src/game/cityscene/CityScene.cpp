@@ -24,7 +24,9 @@
 #include "game/cityscene/buildings/RenderBuilding.h"
 #include "game/cityscene/settings/CityIconVariant.h"
 #include "game/cityscene/settings/CitySceneVariant.h"
+#if !VELDRANE_STORE_BUILD
 #include "game/devtools/AutomationService.h"
+#endif
 #include "game/hud/GameAppDelegate.h"
 #include "game/hud/UINavMenu.h"
 #include "game/quests/HightLightController.h"
@@ -123,8 +125,10 @@ void CityScene::onBeginScene() {
     HudHooks::GetInstance().setVisible(HudPiece::SpenderReward, showSpenderReward);
     _whileBegun +=
         ZRNotificationCenter::GetInstance().addObserver("build_stronghold_levelup_popup.unload", [this] { refresh(); });
+#if !VELDRANE_STORE_BUILD
     _whileBegun += AutomationService::GetInstance().addCommandHandler(
-        "city/goto_building", [this](const Value& data, const Value&) { _automationGoToBuilding(data); });
+        "city/goto_building", [this](const Value& data, AutomationService::Result&) { _automationGoToBuilding(data); });
+#endif
     UINavMenu::GetInstance().setToggleByClass("world");
 }
 

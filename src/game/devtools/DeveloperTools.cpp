@@ -1,8 +1,24 @@
 #include "game/devtools/DeveloperTools.h"
 
+#include "framework/engine/ZRConfig.h"
+#include "game/devtools/AutomationService.h"
+#include "game/devtools/automation/TestDriver.h"
 #include "game/devtools/commands/DebugCommand.h"
+#include "platform/devtools/AutomationServer.h"
 
 namespace veldrane {
+
+void DeveloperTools::startAutomationService(std::optional<int> port) {
+    platform::AutomationServer& engine = platform::AutomationServer::GetInstance();
+    if (engine.isRunning())
+        return;
+    if (port)
+        engine.setPort(*port);
+    if (!engine.start(ZRConfig::text("automation_service_secret"_k)))
+        return;
+    engine.callFunction = TestDriver::Call;
+    AutomationService::GetInstance().initialize();
+}
 
 void DeveloperTools::addDebugCommand(const std::string& name, const std::string& menuLabel,
                                      std::function<void()> handler) {

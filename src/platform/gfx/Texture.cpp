@@ -113,4 +113,17 @@ const std::shared_ptr<Bitmap>& Texture::targetBitmap(double magnification) {
     return _bitmap;
 }
 
+std::uint64_t Texture::getBytesInUse() const {
+    const auto bytesOf = [](const std::shared_ptr<Bitmap>& bitmap) -> std::uint64_t {
+        return bitmap ? std::uint64_t(bitmap->image.width()) * std::uint64_t(bitmap->image.height()) * sizeof(Rgba) : 0;
+    };
+    std::uint64_t bytes = bytesOf(_bitmap);
+    for (const auto& [magnification, bitmap] : _svgBitmaps)
+        bytes += bytesOf(bitmap);
+    for (const auto& [shift, texture] : _shifted)
+        if (texture.get() != this)
+            bytes += texture->getBytesInUse();
+    return bytes;
+}
+
 } // namespace veldrane::gfx

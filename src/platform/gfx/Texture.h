@@ -4,6 +4,7 @@
 #include "platform/gfx/ColorShift.h"
 #include "platform/gfx/Image.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 
@@ -34,6 +35,8 @@ public:
     SizeF getSize() const { return _size; }
     /// False for a placeholder.
     bool isValid() const { return !_placeholder; }
+    /// The bytes of the pixels that it keeps now, at every size and in every colour shift.
+    std::uint64_t getBytesInUse() const;
 
     /// Everything that shows this texture shows the new pixels, and takes their size.
     void replacePixels(Image image, TextureFilter filter = TextureFilter::Linear);

@@ -91,4 +91,12 @@ void TextureCache::keep(const Ref<Texture>& texture) {
     getCurrentGroup()->_textures.insert_or_assign(texture->getName(), texture);
 }
 
+std::uint64_t TextureCache::getBytesInUse() const {
+    std::uint64_t bytes = 0;
+    for (const auto& [name, texture] : _loaded)
+        if (const Ref<Texture> held = texture.lock())
+            bytes += held->getBytesInUse();
+    return bytes;
+}
+
 } // namespace veldrane::gfx

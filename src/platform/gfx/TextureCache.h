@@ -1,7 +1,9 @@
 #pragma once
 
 #include "base/Runtime.h"
+
 #include "platform/gfx/Texture.h"
+#include <cstdint>
 
 #include <set>
 
@@ -31,6 +33,8 @@ public:
     Ref<Texture> get(std::string_view name);
     /// The texture if it is loaded.
     Ref<Texture> find(std::string_view name) const;
+    /// The bytes of the pixels of every texture that is loaded.
+    std::uint64_t getBytesInUse() const;
     /// Whether `get` would find a file, or pixels that were given by code.
     bool exists(std::string_view name) const;
     /// Gives the named texture new pixels, making it if need be.

@@ -7,7 +7,9 @@
 #include "framework/render/documents/ReplayableSceneRenderable.h"
 #include "game/alliance/AllianceUtils.h"
 #include "game/app/flow/ResumeController.h"
+#if !VELDRANE_STORE_BUILD
 #include "game/devtools/AutomationService.h"
+#endif
 #include "game/progression/nodepage/NodeGroup.h"
 #include "platform/app/NotificationNames.h"
 #include "platform/app/ZRNotificationCenter.h"
@@ -208,11 +210,14 @@ void NodeProgressionSceneController::_opened() {
     overlayDocumentOnShow();
     if (replayable_scene)
         replayable_scene->closeAllDocuments();
+#if !VELDRANE_STORE_BUILD
     if (!_goToNodeRegistered) {
         _goToNodeRegistered = true;
         _goToNodeCommand = AutomationService::GetInstance().addCommandHandler(
-            kGoToNodeCommand, guard([this](const Value& data, const Value&) { _automationGoToNode(data); }));
+            kGoToNodeCommand,
+            guard([this](const Value& data, AutomationService::Result&) { _automationGoToNode(data); }));
     }
+#endif
     Instances()[scene_id] = this;
     if (!replayable_scene || replayable_scene->isActive())
         return;

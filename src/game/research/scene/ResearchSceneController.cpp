@@ -5,6 +5,7 @@
 #include "framework/data/GameFeatureProvince.h"
 #include "framework/data/User.h"
 #include "framework/engine/Localizator.h"
+#include "framework/engine/ZRConfig.h"
 #include "framework/engine/audio/AudioEngine.h"
 #include "framework/engine/audio/Sounds.h"
 #include "framework/render/documents/DocumentRenderable.h"
@@ -32,6 +33,9 @@
 #include "game/research/scene/ResearchEffects.h"
 #include "platform/app/ServerTime.h"
 #include "platform/rml/Document.h"
+#if !VELDRANE_STORE_BUILD
+#include "game/devtools/AutomationService.h"
+#endif
 
 #include <algorithm>
 
@@ -145,6 +149,17 @@ void AnchoredInstantResearchButton::formatTemplate(rml::Element& element) {
 Ref<ResearchSceneController> ResearchSceneController::GetInstance(const SourceContext* source,
                                                                   const ResearchCategory& category,
                                                                   const Value& params) {
+    const Ref<ResearchSceneController> controller = findOrMake(source, category, params);
+#if !VELDRANE_STORE_BUILD
+    if (const Value automation = ZRConfig::get("enable_automation_service"_k); automation.isBool() && automation)
+        AutomationService::GetInstance().addTrackedObject("ResearchSceneController", controller);
+#endif
+    return controller;
+}
+
+Ref<ResearchSceneController> ResearchSceneController::findOrMake(const SourceContext* source,
+                                                                 const ResearchCategory& category,
+                                                                 const Value& params) {
     const std::shared_ptr<const SourceContext> fallback = source ? nullptr : currentSource();
     const Ref<ResearchPageViewModel> page =
         ResearchPageViewModel::GetInstance(source ? *source : *fallback, category, params);

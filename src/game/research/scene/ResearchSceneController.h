@@ -134,6 +134,8 @@ protected:
     double _linkWidth() const override { return ResearchSceneVariant::Link.width; }
 
 private:
+    static Ref<ResearchSceneController> findOrMake(const SourceContext* source, const ResearchCategory& category,
+                                                   const Value& params);
     const ResearchCategory* category() const;
     void playUnlockEffect();
     void onFastResearch();

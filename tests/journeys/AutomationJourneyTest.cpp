@@ -1,0 +1,127 @@
+#include "base/Json.h"
+#include "framework/scene/SceneManager.h"
+#include "game/cityscene/CityScene.h"
+#include "platform/device/Digest.h"
+#include "platform/devtools/AutomationServer.h"
+#include "platform/gfx/Image.h"
+#include "support/Journey.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace veldrane {
+namespace {
+
+constexpr std::string_view kToken = "driver-token-for-the-test";
+
+/// A test driver on the same machine: one JSON request a line, one answer a line.
+class Driver {
+public:
+    Driver(TestClient& client, int port) : _client(client) {
+        _socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        connected = ::connect(_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~Driver() { ::close(_socket); }
+
+    /// The answer, or absent when none came or the service hung up.
+    Value ask(Value request, std::string_view token = kToken) {
+        request.set("token"_k, token);
+        const std::string line = json::encode(request) + "\n";
+        if (::send(_socket, line.data(), line.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(line.size()))
+            return {};
+        std::string received;
+        const bool answered = _client.runUntil([&] {
+            char buffer[65536];
+            const ssize_t count = ::recv(_socket, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (count > 0)
+                received.append(buffer, static_cast<std::size_t>(count));
+            return count == 0 || received.find('\n') != std::string::npos;
+        });
+        if (!answered || received.empty())
+            return {};
+        return json::decode(received.substr(0, received.find('\n'))).value_or(Value());
+    }
+
+    Value call(std::string_view function, Value arguments = Value::list()) {
+        return ask({{"type", "call"}, {"function", function}, {"arguments", arguments}});
+    }
+
+    bool connected = false;
+
+private:
+    TestClient& _client;
+    int _socket = -1;
+};
+
+std::vector<std::string> automationArguments() {
+    return {"-u", "enable_automation_service=true",
+            "-u", "automation_service_port=0",
+            "-u", "automation_service_secret=\"" + std::string(kToken) + "\""};
+}
+
+TEST(AutomationJourney, ADriverReadsTapsMovesTheCityAndTakesAScreenshot) {
+    Journey journey(automationArguments());
+    ASSERT_TRUE(journey.reachGame());
+    const int port = platform::AutomationServer::GetInstance().port();
+    ASSERT_GT(port, 0);
+
+    Driver driver(journey.client, port);
+    ASSERT_TRUE(driver.connected);
+    EXPECT_EQ(driver.call("dummy")["answer"_k].text(), "hello");
+
+    // A text of the screen, read by its element id.
+    const Value power = driver.call("getElemValById", Value::list({"empire_power"}));
+    EXPECT_EQ(power["answer"_k].text(), journey.screen.text("empire_power"));
+    EXPECT_NE(driver.call("getCurrentCityLocation")["answer"_k].text().find("\"province_id\""), std::string::npos);
+
+    // The camera goes above the stronghold.
+    const Ref<CityScene> city = CityScene::GetInstance();
+    ASSERT_TRUE(city);
+    const Vector3f before = city->getCamera()->getPosition();
+    const Value moved = driver.ask({{"type", "command"},
+                                    {"command", "city/goto_building"},
+                                    {"args", json::encode(Value{{"slot", 1}, {"zoom", 1.5}})}});
+    EXPECT_TRUE(moved["ok"_k].truthy());
+    journey.client.frame();
+    EXPECT_NE(city->getCamera()->getPosition(), before);
+
+    // The screen as the player sees it.
+    const Value shot = driver.ask({{"type", "screenshot"}});
+    const std::optional<std::string> png = platform::base64Decode(shot["png"_k].view());
+    ASSERT_TRUE(png);
+    const std::optional<gfx::Image> image = gfx::Image::FromPng(*png);
+    ASSERT_TRUE(image);
+    EXPECT_GT(image->width(), 0);
+
+    // A tap by automation id leaves the city for the world map; the city's command is gone with it.
+    EXPECT_EQ(driver.call("clickOnElement", Value::list({"nav_scene"}))["answer"_k].text(), "true");
+    ASSERT_TRUE(journey.client.runUntil(
+        [] { return SceneManager::GetInstance().getActiveSceneName() == std::optional<std::string>("Field"); }));
+    EXPECT_EQ(driver.call("clickOnElement", Value::list({"no.such.id"}))["answer"_k].text(), "false");
+    EXPECT_EQ(driver.call("getElementCoordsForOnClick", Value::list({"no.such.id"}))["answer"_k].text(), "nil");
+
+    const Value tracked =
+        driver.ask({{"type", "command"}, {"command", "check_tracked_object"}, {"args", R"({"name":"nothing"})"}});
+    EXPECT_EQ(json::encode(tracked["result"_k]), R"({"exists":false})");
+}
+
+TEST(AutomationJourney, ADriverWithoutTheTokenIsRefused) {
+    Journey journey(automationArguments());
+    ASSERT_TRUE(journey.reachGame());
+    Driver stranger(journey.client, platform::AutomationServer::GetInstance().port());
+    const Value answer = stranger.ask({{"type", "call"}, {"function", "dummy"}}, "guess");
+    EXPECT_FALSE(answer["ok"_k].truthy());
+    EXPECT_EQ(answer["error"_k].text(), "refused");
+    // The connection is closed after the refusal.
+    EXPECT_FALSE(stranger.ask({{"type", "call"}, {"function", "dummy"}}).isPresent());
+}
+
+} // namespace
+} // namespace veldrane

@@ -5,17 +5,27 @@
 #include "game/devtools/commands/DebugCommand.h"
 #include "game/devtools/commands/DebugCommandHelper.h"
 #include "game/devtools/screens/DeveloperScreens.h"
+#include "game/devtools/screens/DeveloperViews.h"
+#include "game/devtools/screens/IdOverlays.h"
 #include "game/devtools/screens/LogViewer.h"
+#include "game/devtools/testing/TestMenu.h"
+#include "platform/app/Application.h"
 #include "platform/devtools/DeveloperConsole.h"
 
 namespace veldrane::DevTools {
 
 void Install() {
     Runtime::install<DeveloperHooks, DeveloperTools>();
+    platform::Application::GetInstance().setRestartFunction("AppRestart_PostTest", [](const std::string& parameters) {
+        DebugCommandHelper::AppRestart_PostTest(parameters);
+    });
 }
 
 void Register() {
     DeveloperScreens::Register();
+    DeveloperViews::Register();
+    IdOverlays::Register();
+    TestMenu::Register();
 }
 
 void Start() {
@@ -28,6 +38,7 @@ void Start() {
     if (!DebugCommand::IsEnabled())
         return;
     LogViewer::Recorder().start();
+    TestMenu::Start();
     tools.consoleKey = platform::DeveloperConsole::GetInstance().toggled.connect(DeveloperScreens::ToggleConsole);
 }
 

@@ -133,6 +133,18 @@ void PromotionController::synced(bool resume) {
         scheduleSync();
 }
 
+void PromotionController::showDebugLoginSale(const std::string& saleId, const std::string& /*text*/) {
+    const auto show = [saleId] {
+        for (const auto& [id, sale] : EmpireInAppSale::GetAllActive())
+            if (std::to_string(id) == saleId)
+                return GetInstance().showSale(sale, BIClientController::kReferrerSaleIcon, true);
+        log::warning("No active sale has the id %s", saleId);
+    };
+    NetSession::GetCurrent().fetchClasses(
+        {std::string(kSaleClass)}, GetInstance()._lifetime.guard(show),
+        [](const NetError& error) { log::warning("The sales could not be fetched: %s", error.error); });
+}
+
 void PromotionController::resumeSyncNow() {
     GetInstance().sync(true);
 }

@@ -65,6 +65,14 @@ public:
     /// Whether a sale holds the screen.
     static bool flowHasControl();
 
+    /// Fetches the sales anew, then shows the sale of that id as the login sale.
+    static void showDebugLoginSale(const std::string& saleId, const std::string& text);
+    /// A developer's switch: whether contextual sale popups name their store page.
+    static void ToggleShowContextualSalePageName() {
+        GetInstance().showContextualSalePageName = !GetInstance().showContextualSalePageName;
+    }
+    bool showContextualSalePageName = false;
+
     /// The active sales offered on that page, best first.
     static std::vector<Ref<EmpireInAppSale>> SalesForPage(std::string_view page);
 

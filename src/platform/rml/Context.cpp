@@ -1,5 +1,6 @@
 #include "platform/rml/Context.h"
 
+#include "base/Log.h"
 #include "base/Sort.h"
 #include "platform/gfx/Window.h"
 #include "platform/input/Input.h"
@@ -184,6 +185,11 @@ Connection Context::AddEventListener(std::string_view type, EventHandler handler
 }
 
 void Context::deliver(Event& event, Phase phase) {
+    if (const Ref<Element> target = event.GetTargetElement(); _eventTracker && phase == Phase::Capture && target) {
+        const Ref<Document> document = target->GetOwnerDocument();
+        log::info("EventTracker: %s on '%s' in %s", event.GetType(), target->GetId(),
+                  document ? document->GetSourceURL() : std::string());
+    }
     _listeners->emit(event, phase);
 }
 

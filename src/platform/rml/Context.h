@@ -73,6 +73,10 @@ public:
     void SetInputEnabled(bool enabled);
     bool IsInputEnabled() const { return _inputEnabled; }
 
+    /// While it is on, every event that travels through the documents is logged with its target.
+    void EnableEventTracker(bool on) { _eventTracker = on; }
+    bool IsEventTrackerEnabled() const { return _eventTracker; }
+
     // What follows is for the engine's own parts.
 
     void add(Ref<Document> document);
@@ -87,6 +91,7 @@ public:
 private:
     std::string _name;
     bool _inputEnabled = true;
+    bool _eventTracker = false;
     /// In the order of loading and pulling, which decides between equal "z-index" values.
     std::vector<Ref<Document>> _documents;
     Weak<Element> _focus;

@@ -13,6 +13,9 @@ class Element;
 /// One VIP level. Its id is the level.
 class VipLevel final : public StaticRecord<VipLevel> {
 public:
+    /// The points of the levels of the sample sheets, which a debug grant names when it names none.
+    static constexpr std::string_view kDefaultVipPointType = "vip_points";
+
     int level() const { return id(); }
     std::string bg_image() const { return text("bg_image"_k); }
     CountMap benefits() const { return counts("benefits"_k); }

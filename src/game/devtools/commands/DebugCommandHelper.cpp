@@ -17,6 +17,10 @@ struct HelperState final : Singleton<HelperState> {
 HandlerTable makeHandlers() {
     HandlerTable handlers;
     AddLocalToolHandlers(handlers);
+    AddRequestHandlers(handlers);
+    AddPlayerStateHandlers(handlers);
+    AddServerStateHandlers(handlers);
+    AddCityToolHandlers(handlers);
     return handlers;
 }
 

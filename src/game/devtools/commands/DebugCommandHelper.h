@@ -32,6 +32,13 @@ Promise<Value> net_request_async(const std::string& controller, const std::strin
 
 /// The handlers of each group of commands.
 void AddLocalToolHandlers(HandlerTable& handlers);
+void AddRequestHandlers(HandlerTable& handlers);
+void AddPlayerStateHandlers(HandlerTable& handlers);
+void AddServerStateHandlers(HandlerTable& handlers);
+void AddCityToolHandlers(HandlerTable& handlers);
+
+/// What the restart test calls once the client has started again.
+bool AppRestart_PostTest(const std::string& parameters);
 
 } // namespace DebugCommandHelper
 

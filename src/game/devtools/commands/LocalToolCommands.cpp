@@ -6,11 +6,16 @@
 #include "framework/settings/GameSettings.h"
 #include "framework/ui/documents/expressions/BindingExpression.h"
 #include "framework/ui/documents/scripts/GlobalFunctions.h"
+#include "framework/ui/views/PageView.h"
 #include "framework/ui/widgets/Popup.h"
 #include "framework/ui/widgets/Toasts.h"
 #include "game/app/flow/AppShutdownManager.h"
 #include "game/devtools/commands/DebugCommandHelper.h"
 #include "game/devtools/screens/DeveloperScreens.h"
+#include "game/devtools/testing/TestMenu.h"
+#include "game/hud/GameAppDelegate.h"
+#include "game/store/PromotionController.h"
+#include "game/world/WorldScene.h"
 #include "platform/app/ApplicationInfo.h"
 #include "platform/device/Device.h"
 #include "platform/device/TranslationEngine.h"
@@ -128,6 +133,33 @@ void localization(const CommandNotification&) {
     engine.setLocalizationEnabled(!engine.isLocalizationEnabled());
 }
 
+void tileCacheMap(const CommandNotification&) {
+    const Ref<WorldScene> world = WorldScene::GetInstance();
+    if (!world || !world->isReady())
+        return showError("Error", "Please initialize the WorldScene by visiting it first!");
+    if (world->enable_debug_visualize_redis_tile_cache) {
+        world->enable_debug_visualize_redis_tile_cache = false;
+        return;
+    }
+    world->enable_debug_visualize_redis_tile_cache = true;
+    NetController::GetInstance().netRequest({.controller = "map",
+                                             .action = "debug_get_tile_cache_info",
+                                             .callback =
+                                                 [](const Value& info) {
+                                                     if (const Ref<WorldScene> shown = WorldScene::GetInstance())
+                                                         shown->requestChunksResponseScore(info);
+                                                 },
+                                             ._noqueue = true});
+}
+
+void recommendedQuest(Key function, const Value& argument = {}) {
+    const Ref<UIDocument> bar = g_appDelegate().g_recommended_quest();
+    if (argument.isPresent())
+        callScript(bar, function, argument);
+    else
+        callScript(bar, function);
+}
+
 void logs(const CommandNotification&) {
     DeveloperScreens::ShowLogViewer();
 }
@@ -146,6 +178,18 @@ void AddLocalToolHandlers(HandlerTable& handlers) {
     handlers["settings"] = [](const CommandNotification&) { GameSettings::GetInstance().resetAndSave(); };
     handlers["debugCmdLogout"] = [](const CommandNotification&) { AppShutdownManager::log_out(true); };
     handlers["logs"] = logs;
+    handlers["display_redis_tile_cache_map"] = tileCacheMap;
+    handlers["set_quest"] = [](const CommandNotification& command) {
+        recommendedQuest("setQuestTo"_k, command.text().value_or(""));
+    };
+    handlers["clear_quest"] = [](const CommandNotification&) { recommendedQuest("clearSetQuest"_k); };
+    handlers["testtool"] = [](const CommandNotification&) { TestMenu::ShowMenu(true); };
+    handlers["showDebugLoginSale"] = [](const CommandNotification& command) {
+        PromotionController::showDebugLoginSale(command.text().value_or(""), "");
+    };
+    handlers["create_jira"] = [](const CommandNotification&) {
+        PageView::LoadModal("jira_create_issue", {{"client_info", json::encode(detailedClientInfo())}});
+    };
     handlers["jira_post_simple"] = [](const CommandNotification& command) {
         sendIssueState("comment_user_state", command, shortClientInfo());
     };

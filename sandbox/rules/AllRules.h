@@ -44,6 +44,7 @@ void addMarketRules(Rules& rules);
 void addMissileRules(Rules& rules);
 void addPreferenceRules(Rules& rules);
 void addProfileRules(Rules& rules);
+void addProvinceRules(Rules& rules);
 void addQuestRules(Rules& rules);
 void addResearchRules(Rules& rules);
 void addServiceRules(Rules& rules);
@@ -77,6 +78,7 @@ inline Rules allRules() {
     addPreferenceRules(rules);
     addProfileRules(rules);
     addKingdomRules(rules);
+    addProvinceRules(rules);
     addMapRules(rules);
     addExpansionRules(rules);
     addMarchRules(rules);

@@ -335,22 +335,6 @@ void payOutEndedEvents(Kingdom& kingdom, ContentServer& content, const Rules& ru
 
 // What each player is shown.
 
-void showProvinces(Call& call) {
-    for (int province = 1; province <= WorldLayout::kProvinceCount; ++province) {
-        const std::string key = std::to_string(province);
-        if (call.player.record("Province", key).isPresent())
-            continue;
-        const Value shared = call.kingdom.record("province", key);
-        call.player.set("Province", key,
-                        {{"province_id", province},
-                         {"name", shared["name"].isPresent() ? shared["name"] : Value("Province " + key)},
-                         {"status", 0},
-                         {"isolation_id", 1},
-                         {"wonder_chunk_id", shared["wonder_chunk_id"]},
-                         {"wonder_tile_id", shared["wonder_tile_id"]}});
-    }
-}
-
 void showSoloEvents(Call& call) {
     for (const Value& event : currentSoloEvents(call.kingdom, call.now)) {
         const std::string key = event["event_id"].toString();
@@ -586,7 +570,6 @@ void keepEventsShown(Call& call) {
     if (call.kingdom.isBot(call.player.id()) || !call.player.record("city", "1")["map"].isTable() ||
         !call.findRow("EventCategory", "category", "kill"))
         return;
-    showProvinces(call);
     showSoloEvents(call);
     showKingdomEvent(call);
     keepQuests(call);

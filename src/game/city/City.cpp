@@ -14,6 +14,7 @@
 #include "game/military/marches/ArmyUnit.h"
 #include "game/military/troops/SyncedCityUnit.h"
 #include "game/world/PublicWorldController.h"
+#include "game/world/provinces/Teleportation.h"
 #include "platform/app/ServerTime.h"
 #include "platform/app/ZRNotificationCenter.h"
 
@@ -54,6 +55,7 @@ template <class Record> double powerIn(int cityId) {
 
 void announceTeleport(const TileLocation& from, const TileLocation& to) {
     PublicWorldController::applyPostTeleport(from.province_id);
+    ZRNotificationCenter::GetInstance().post(TeleportationHelper::CITY_POST_TELEPORT_NOTIFICATION);
     if (from.province_id != 0 && from.province_id != to.province_id)
         ZRNotificationCenter::GetInstance().post(CityConstants::CITY_TELEPORTED_PROVINCE_NOTIFICATION);
 }

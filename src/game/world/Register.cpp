@@ -18,6 +18,7 @@
 #include "game/world/placement/MapPlacementConstants.h"
 #include "game/world/provinces/Province.h"
 #include "game/world/provinces/ProvinceTitle.h"
+#include "game/world/provinces/RealmAdvancement.h"
 #include "game/world/scene/RandomWorldEffect.h"
 #include "game/world/scene/WorldBar.h"
 #include "game/world/scene/WorldSceneHud.h"
@@ -54,6 +55,8 @@ void Register() {
     Province::_subclass();
     Watchtower::Register();
     ProvinceTitle::_subclass();
+    RealmAdvancement::Subclass();
+    ProvinceRealmAdvancement::_subclass();
     Bookmark::_subclass();
     LocatePveAlliancePrivateTile::_subclass();
     CityFog::_subclass();

@@ -1,5 +1,6 @@
 #include "game/world/WorldUtils.h"
 
+#include "base/Numbers.h"
 #include "framework/data/Fields.h"
 #include "framework/data/SheetConstants.h"
 #include "game/alliance/AllianceController.h"
@@ -101,6 +102,14 @@ Value keyIndexedDecode(const Value& payload) {
 std::pair<int, int> getTileCoordsVisualXY(int chunk_id, int tile_id) {
     const XY grid = gridOf(chunk_id, tile_id);
     return {grid.x, grid.y * 2 + (grid.x & 1)};
+}
+
+std::optional<XY> GetProvinceXYTupleByID(const Value& provinceId) {
+    const std::optional<double> id = provinceId.optionalNumber();
+    if (!id || *id < 1 || *id > MAX_PROVINCE_ID || *id != std::floor(*id))
+        return std::nullopt;
+    const int index = toInt(*id) - 1;
+    return XY{index % PROVINCES_PER_ROW, index / PROVINCES_PER_ROW};
 }
 
 XY getChunkCoords(int chunk_id) {

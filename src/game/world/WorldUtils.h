@@ -4,6 +4,7 @@
 #include "game/world/TileLocation.h"
 #include "game/world/model/WorldMapLocation.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -88,6 +89,12 @@ XY getWorldXYCoords_ForGenerateTileOnly(int province_x, int province_y, int chun
 std::vector<ProvinceCoords> GetTilesInRadius(int x, int y, int offset, int radius);
 /// The grid places of a `width` by `height` footprint whose first place is (x, y).
 std::vector<ProvinceCoords> GetTilesInGrid(int x, int y, int offset, int width, int height);
+
+/// Province ids run from 1 to this; the world lays them out row by row, this many to a row.
+inline constexpr int MAX_PROVINCE_ID = 9999;
+inline constexpr int PROVINCES_PER_ROW = MAX_CHUNK_COLUMNS / DEFAULT_PROVINCE_CHUNK_WIDTH;
+/// The province's column and row on the world's grid of provinces; nothing for an id that names no province.
+std::optional<XY> GetProvinceXYTupleByID(const Value& provinceId);
 
 /// A background location is the chunk key of a cell of a province.
 int getProvinceIdFromBackgroundLocation(WorldMapLocation::Id background);

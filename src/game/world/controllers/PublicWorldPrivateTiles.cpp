@@ -7,13 +7,12 @@
 #include "game/world/WorldUtils.h"
 #include "game/world/model/UserPrivateTile.h"
 #include "game/world/provinces/Teleportation.h"
-#include "platform/app/ZRNotificationCenter.h"
 
 namespace veldrane {
 
 namespace {
 
-constexpr std::string_view kPostTeleportNotification = "CITY_POST_TELEPORT_NOTIFICATION";
+constexpr std::string_view kTeleportListenerKey = "PublicWorldController";
 
 template <class Record> Ref<Record> changed(const ChangeNotice<Record>& notice) {
     return Ref<Record>(notice.record ? notice.record : notice.deleted);
@@ -28,13 +27,12 @@ void PublicWorldController::listenToPrivateTiles() {
         LocatePveAlliancePrivateTile::_addListener([this](const LocatePveAlliancePrivateTile::Notice& notice) {
             onAlliancePrivateTileUpdate(changed<LocatePveAlliancePrivateTile>(notice));
         }));
-    ZRNotificationCenter& center = ZRNotificationCenter::GetInstance();
-    _connections.push_back(center.addObserver(TeleportationHelper::CITY_TELEPORT_REQUESTED_NOTIFICATION,
-                                              guard([this](const Notification&) { onCityTeleportRequested(); })));
-    _connections.push_back(center.addObserver(TeleportationHelper::CITY_TELEPORT_REQUEST_FAILED_NOTIFICATION,
-                                              guard([this](const Notification&) { onCityTeleportRequestFailed(); })));
-    _connections.push_back(
-        center.addObserver(kPostTeleportNotification, guard([this](const Notification&) { onCityPostTeleport(); })));
+    // The latest controller takes the key; one that is gone does nothing when its listener is called.
+    TeleportationHelper& teleports = TeleportationHelper::GetInstance();
+    const std::string key(kTeleportListenerKey);
+    teleports.addTeleportRequestedListener(key, guard([this] { onCityTeleportRequested(); }));
+    teleports.addTeleportRequestFailedListener(key, guard([this] { onCityTeleportRequestFailed(); }));
+    teleports.addTeleportEndListener(key, guard([this] { onCityPostTeleport(); }));
 }
 
 void PublicWorldController::onPrivateTileUpdate(const Ref<UserPrivateTile>& tile) {

@@ -8,10 +8,16 @@ namespace veldrane {
 /// A title that a wonder gives.
 class WonderBuff final : public StaticRecord<WonderBuff> {
 public:
+    static constexpr std::string_view kCategoryNormal = "normal";
+    static constexpr std::string_view kCategoryNormalProtected = "normal_protected";
+    static constexpr std::string_view kCategoryOutlander = "outlander";
+    static constexpr std::string_view kCategoryOutlanderProtected = "outlander_protected";
     static constexpr std::string_view kCategorySuperEmpire = "super_empire";
     static constexpr std::string_view kCategorySuperEmpireProtected = "super_empire_protected";
     static constexpr std::string_view kCategoryRegionalSuperEmpire = "super_regional_empire";
     static constexpr std::string_view kCategoryRegionalSuperEmpireProtected = "super_regional_empire_protected";
+    static constexpr std::string_view kCategoryTreasureKingdom = "treasure_kingdom";
+    static constexpr std::string_view kCategoryTreasureKingdomProtected = "treasure_kingdom_protected";
 
     bool ruler() const { return flag("ruler"_k) && number("ruler"_k, 1) != 0; }
     std::string category() const { return text("category"_k); }
@@ -48,6 +54,14 @@ public:
     /// The most titles that one chat line or profile shows.
     static constexpr int MAX_TITLES_FOR_DISPLAY = 3;
 
+    /// A ruler title of a kingdom, or of a treasure kingdom while those have categories of their own.
+    static bool isKingBuff(const WonderBuff* buff);
+    /// The category that the titles of a wonder of that type carry.
+    static std::string_view getCategoryForStatus(bool isProtected, std::string_view wonderType);
+    /// The province of the first ruler title in the categories, or, with a target, the target when it has one.
+    static std::optional<int> getProvinceIDByRulerCategories(Categories categories,
+                                                             std::optional<int> targetProvinceId = {});
+    static bool hasTitle(std::string_view uid);
     /// The one of the lowest rank; empty, and 0, without a title.
     static Ref<ProvinceTitle> getTopTitle();
     static int getTopTitleID();
@@ -57,6 +71,11 @@ public:
     int province_id() const { return keyInteger(0); }
     int title_id() const { return keyInteger(1); }
     int rank() const { return integer("rank"_k); }
+    std::string uid() const { return text("uid"_k); }
+
+protected:
+    void init() override;
+    void _delete() override;
 };
 
 } // namespace veldrane

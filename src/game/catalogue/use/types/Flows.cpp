@@ -22,6 +22,7 @@
 #include "game/world/WorldScene.h"
 #include "game/world/WorldUtils.h"
 #include "game/world/provinces/Teleportation.h"
+#include "game/world/provinces/teleport/TeleportMenuRenderer.h"
 #include "platform/app/ServerTime.h"
 
 namespace veldrane {

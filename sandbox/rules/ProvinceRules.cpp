@@ -1,0 +1,298 @@
+#include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/Alliances.h"
+#include "sandbox/rules/Inventory.h"
+#include "sandbox/rules/WorldLayout.h"
+
+#include <cmath>
+
+namespace veldrane::sandbox {
+namespace {
+
+using namespace WorldLayout;
+
+constexpr double kDay = 86400;
+constexpr double kHour = 3600;
+/// The realm grid's origin, as the client takes it.
+constexpr int kRealmOrigin = 32767;
+/// The player's own isolation group, and the two others that the realm overview shows as portals.
+constexpr int kHomeGroup = 1;
+
+enum Status {
+    Open = 0,
+    Test = 1,
+    Locked = 2,
+    Private = 3,
+    Ancient = 4,
+    Decaying = 5,
+    SuperWonder = 6,
+    BattleArena = 7,
+    TreasureKingdom = 8,
+    Pending = 9,
+    Ready = 10,
+    RegionalSuperWonder = 11,
+};
+
+/// One province of the realm. The first two are the provinces with tiles; the others exist on the realm overview only.
+struct RealmProvince {
+    int id;
+    std::string_view name;
+    int group;
+    Status status;
+    /// On the realm grid, from its origin.
+    int x;
+    int y;
+    int density;
+    /// Days since it opened.
+    double ageDays;
+    int maxTeleport = 0;
+    int wonderNameId = 1;
+    int superTitleId = 0;
+};
+
+// clang-format off
+constexpr RealmProvince kRealm[] = {
+    {1, "Ashvale", 1, Open, 0, 0, 2, 120, 0, 1, 118},
+    {2, "Duskmoor", 1, Locked, 1, 0, 1, 90, 20, 2, 305},
+    {3, "Greywatch", 1, Test, 2, 0, 1, 1},
+    {4, "Hollowmere", 1, Private, 0, 1, 1, 40},
+    {5, "Ironreach", 1, Ancient, 1, 1, 3, 400, 0, 3},
+    {6, "Lowfen", 1, Decaying, 2, 1, 1, 300, 0, 4},
+    {7, "The Crown", 1, SuperWonder, -1, -1, 3, 500, 0, 5, 401},
+    {8, "Sunken Arena", 1, BattleArena, 3, 0, 2, 60, 0, 6},
+    {9, "Gildhollow", 1, TreasureKingdom, 3, 1, 2, 30, 0, 7},
+    {10, "Newmarch", 1, Pending, 0, 2, 1, 0},
+    {11, "Thornfield", 1, Ready, 1, 2, 1, 0},
+    {12, "Northern Throne", 1, RegionalSuperWonder, -1, 1, 3, 200, 0, 8, 402},
+    {13, "Frostholm", 2, Open, 6, 0, 2, 50},
+    {14, "Cinderpeak", 2, Ancient, 7, 0, 1, 300},
+    {15, "Saltmarsh", 2, Open, 6, 1, 3, 3},
+    {16, "Wyrmgate", 3, Open, 9, 0, 2, 20},
+    {17, "Mistvale", 3, Locked, 10, 0, 1, 10},
+    {18, "Emberwatch", 3, Open, 9, 1, 2, 2},
+};
+// clang-format on
+
+/// When each isolation group was made, in days before the kingdom's epoch.
+constexpr std::pair<int, double> kGroups[] = {{1, 400}, {2, 60}, {3, 2}};
+
+/// The start of the window of that period and length that is running now, or else of the next one. Windows begin
+/// `offset` into each period, so that they move with the clock in fixed steps.
+std::pair<double, double> window(double now, double period, double offset, double length) {
+    const double cycle = std::floor(now / period) * period;
+    double start = cycle + offset;
+    if (now >= start + length)
+        start += period;
+    return {start, start + length};
+}
+
+/// Who holds the province: a bot picked by the province id, in its alliance. Empty without bots.
+void addRuler(const Value& rulers, const RealmProvince& province, Value& fields) {
+    const Value held = rulers[std::to_string(province.id)];
+    fields.set("king_name", held["king_name"].isPresent() ? held["king_name"] : Value(""));
+    fields.set("alliance_name", held["alliance_name"].isPresent() ? held["alliance_name"] : Value(""));
+    fields.set("alliance_tag", held["alliance_tag"].isPresent() ? held["alliance_tag"] : Value(""));
+}
+
+Value recordOf(Call& call, const RealmProvince& province, const Value& rulers) {
+    const double now = call.now;
+    const double opened = std::floor(now / kDay) * kDay - province.ageDays * kDay;
+    Value fields{{"province_id", province.id},
+                 {"name", province.name},
+                 {"status", static_cast<int>(province.status)},
+                 {"isolation_id", province.group},
+                 {"province_x", kRealmOrigin + province.x},
+                 {"province_y", kRealmOrigin + province.y},
+                 {"chunk_width", kChunkColumns},
+                 {"chunk_height", kChunkRows},
+                 {"density", province.density},
+                 {"open_ts", opened},
+                 {"max_teleport", province.maxTeleport},
+                 {"wonder_name_id", province.wonderNameId},
+                 {"super_title_id", province.superTitleId}};
+    if (const Value shared = call.kingdom.record("province", std::to_string(province.id))) {
+        fields.set("wonder_chunk_id", shared["wonder_chunk_id"]);
+        fields.set("wonder_tile_id", shared["wonder_tile_id"]);
+    }
+    if (province.status == Decaying) {
+        const auto [start, end] = window(now, 30 * kDay, 0, 30 * kDay);
+        fields.set("age_start_ts", start);
+        fields.set("age_end_ts", end);
+    }
+    if (province.status == SuperWonder || province.status == RegionalSuperWonder) {
+        const auto [start, end] = window(now, 2 * kDay, kDay, 6 * kHour);
+        fields.set("contest_start_time", start);
+        fields.set("contest_end_time", end);
+    }
+    if (province.status == BattleArena || province.status == TreasureKingdom ||
+        province.status == RegionalSuperWonder) {
+        const double offset = province.status == BattleArena ? 0 : 6 * kHour;
+        const auto [start, end] = window(now, kDay, offset, 10 * kHour);
+        fields.set("sovereign_contention_start", start);
+        fields.set("sovereign_contention_end", end);
+        fields.set("from_province_ids", Value::list({1, 2}));
+        fields.set("min_stronghold", 1);
+        fields.set("max_stronghold", 30);
+    }
+    if (province.status != BattleArena)
+        addRuler(rulers, province, fields);
+    return fields;
+}
+
+const RealmProvince* realmProvince(int id) {
+    for (const RealmProvince& province : kRealm)
+        if (province.id == id)
+            return &province;
+    return nullptr;
+}
+
+/// The player's group, synced as records; the other groups only come as answers, never into the player's records.
+/// Only in a game whose content has the wonders' titles, which the realm's kingdoms carry.
+void showRealm(Call& call) {
+    if (call.kingdom.isBot(call.player.id()) || call.content.sheet("WonderBuff").size() == 0)
+        return;
+    if (call.player.record("empire", "1")["isolation_id"].integer(0) != kHomeGroup)
+        call.player.set("empire", "1", {{"isolation_id", kHomeGroup}});
+    const Value rulers = call.kingdom.record("realm", "rulers");
+    for (const RealmProvince& province : kRealm)
+        if (province.group == kHomeGroup)
+            call.player.set("Province", std::to_string(province.id), recordOf(call, province, rulers));
+}
+
+Value requestProvinceData(Call& call) {
+    showRealm(call);
+    call.player.sendClass("Province");
+    return {};
+}
+
+Value provincesFromOtherGroups(Call& call) {
+    const Value rulers = call.kingdom.record("realm", "rulers");
+    Value list = Value::list();
+    for (const RealmProvince& province : kRealm)
+        if (province.group != kHomeGroup)
+            list.push(recordOf(call, province, rulers));
+    return list;
+}
+
+Value isolationGroups(Call& call) {
+    const double epoch = std::floor(call.now / kDay) * kDay;
+    Value list = Value::list();
+    for (const auto& [group, age] : kGroups)
+        list.push({{"group_id", group}, {"created_ts", epoch - age * kDay}});
+    return list;
+}
+
+/// The bots that hold the realm's provinces, picked again now and then so that rulers change.
+void crownRulers(Kingdom& kingdom, double now) {
+    const Value held = kingdom.record("realm", "rulers");
+    if (held["picked_ts"].number(0) > now - kDay)
+        return;
+    std::vector<int> bots;
+    for (const int id : kingdom.playerIds())
+        if (kingdom.isBot(id))
+            bots.push_back(id);
+    if (bots.empty())
+        return;
+    Value rulers{{"picked_ts", now}};
+    Dice dice = kingdom.dice("realm.rulers").fork(std::to_string(static_cast<std::int64_t>(now / kDay)));
+    for (const RealmProvince& province : kRealm) {
+        // Some kingdoms stand without a king.
+        if (dice.chance(0.2))
+            continue;
+        Player* bot = kingdom.player(bots[static_cast<std::size_t>(dice.integer(0, std::ssize(bots) - 1))]);
+        if (!bot)
+            continue;
+        Value ruler{{"king_name", bot->record("empire", "1")["name"]}};
+        const int allianceId = bot->record("empire", "1")["alliance_id"].integer(0);
+        if (const Value alliance = kingdom.record("alliance", std::to_string(allianceId))) {
+            ruler.set("alliance_name", alliance["name"]);
+            ruler.set("alliance_tag", alliance["tag"]);
+        }
+        rulers.set(std::to_string(province.id), ruler);
+    }
+    kingdom.set("realm", "rulers", rulers);
+}
+
+// Teleports.
+
+/// Whether a march of the player is out: a city cannot leave its armies behind.
+bool hasArmiesOut(const Player& player) {
+    for (const auto& [key, army] : player.records("army").fields())
+        if (army.isPresent())
+            return true;
+    return false;
+}
+
+Value teleport(Call& call, std::initializer_list<std::string_view> types) {
+    const Place target{call.integer("province_id"), call.integer("chunk_id"), call.integer("tile_id")};
+    const RealmProvince* province = realmProvince(target.province);
+    require(province && province->group == kHomeGroup, "error_invalid_teleport_destination");
+    // An arena takes only players who have chosen their side, which the sandbox leaves to the arena's event.
+    if (province->status == BattleArena)
+        return {{"error_msg", "battle_arena_teleport_no_team_selected"}};
+    require(!hasArmiesOut(call.player), "teleport_march_out_error_toast");
+    require(target.province >= 1 && target.province <= kProvinceCount && placeAt(target.province, pointOf(target)),
+            "error_invalid_teleport_destination");
+    require(isFreeForCity(call.kingdom, target), "error_tile_occupied");
+    consumeItems(call, types);
+    const Value home = call.player.record("empire", "1")["home_province_id"];
+    moveCity(call, target);
+    // A teleport moves the city, not the player's home.
+    call.player.set("empire", "1", {{"home_province_id", home}});
+    return {};
+}
+
+Value beginnerTeleportStatus(Call& call) {
+    const RealmProvince* province = realmProvince(call.integer("province_id"));
+    const bool regular =
+        province && (province->status == Open || province->status == Locked || province->status == Ancient);
+    return {{"beginner_teleport_out_allowed", true},
+            {"beginner_teleport_allowed", regular && province->group == kHomeGroup},
+            {"has_active_kvk", false}};
+}
+
+/// The free tile nearest to the alliance's leader, ring by ring around the leader's city.
+Value closestTileFromLeader(Call& call) {
+    const Value alliance = Alliances::allianceOf(call, call.player.id());
+    require(alliance.isPresent(), "alliancecontroller_not_in_alliance");
+    Player* leader = Alliances::playerOf(call, alliance["leader_id"].integer());
+    require(leader != nullptr, "error_no_alliance_leader");
+    const Value map = leader->record("city", "1")["map"];
+    const Place around{map["province_id"].integer(), map["chunk_id"].integer(), map["tile_id"].integer()};
+    require(around.province >= 1 && around.province <= kProvinceCount, "error_no_alliance_leader");
+    const Point centre = pointOf(around);
+    for (int ring = 1; ring <= std::max(kProvinceWidth, kProvinceHeight); ++ring) {
+        for (int y = centre.y - ring; y <= centre.y + ring; ++y) {
+            for (int x = centre.x - ring; x <= centre.x + ring; ++x) {
+                if (distance({x, y}, centre) != ring)
+                    continue;
+                if (const auto place = placeAt(around.province, {x, y}); place && isFreeForCity(call.kingdom, *place))
+                    return {{"province_id", place->province}, {"chunk_id", place->chunk}, {"id", place->tile}};
+            }
+        }
+    }
+    throw Refusal("error_no_free_tile");
+}
+
+} // namespace
+
+void addProvinceRules(Rules& rules) {
+    rules.onTick.push_back(showRealm);
+    rules.onKingdomTick.push_back(
+        [](Kingdom& kingdom, ContentServer&, const Rules&, double now) { crownRulers(kingdom, now); });
+    rules.actions["province/request_province_data"] = requestProvinceData;
+    rules.actions["province/get_provinces_from_other_isos"] = provincesFromOtherGroups;
+    rules.actions["province/get_all_nonempty_province_isolation_groups"] = isolationGroups;
+    rules.actions["inventory/use_target_teleport"] = [](Call& call) {
+        return teleport(call, {"Teleport", "AllianceLeaderTeleport"});
+    };
+    rules.actions["inventory/use_alliance_territory_teleport"] = [](Call& call) {
+        return teleport(call, {"AllianceTerritoryTeleport"});
+    };
+    rules.actions["inventory/use_invade_teleport"] = [](Call& call) {
+        return teleport(call, {"SpecialEventTeleport"});
+    };
+    rules.actions["game_events/beginner_teleport_province_status"] = beginnerTeleportStatus;
+    rules.actions["alliance/get_closest_empty_tile_from_leader"] = closestTileFromLeader;
+}
+
+} // namespace veldrane::sandbox

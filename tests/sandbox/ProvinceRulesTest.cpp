@@ -1,0 +1,137 @@
+#include "platform/app/Process.h"
+#include "sandbox/game/GameServer.h"
+#include "sandbox/rules/AllRules.h"
+#include "support/TemporaryDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <set>
+
+namespace veldrane::sandbox {
+namespace {
+
+class ProvinceRulesTest : public testing::Test {
+protected:
+    ProvinceRulesTest() {
+        rules.actions["test/army"] = [](Call& call) {
+            call.player.set("army", "1.1", {{"type", "attack"}, {"state", "advancing"}});
+            return Value();
+        };
+        server.emplace(state.path(), content, rules, "wss://127.0.0.1/realtime");
+        server->useClock([this] { return now; });
+        server->controlKingdom({.seed = 1, .botCount = 0, .paused = true});
+        session = server->startSession("one")["session"]["key"].text();
+    }
+
+    Value call(const std::string& action, Value params = Value::map()) {
+        params.set("_session", session);
+        return server->call(action, params);
+    }
+    static std::string errorOf(const Value& messages) { return messages.at(0)["content"]["error"].text(); }
+    static Value dataOf(const Value& messages) { return messages.at(0)["content"]["data"]; }
+    Value records(const std::string& classKey) { return server->savedPlayer(1)["records"][classKey]; }
+
+    /// Teleports the city with the advanced teleport to the first free tile of that chunk; the tile, or absent.
+    std::optional<int> teleportInto(int province, int chunk) {
+        for (int tile = 1; tile <= 256; ++tile) {
+            const std::string error = errorOf(call("inventory/use_target_teleport", {{"province_id", province},
+                                                                                     {"chunk_id", chunk},
+                                                                                     {"tile_id", tile},
+                                                                                     {"item_id", 3401},
+                                                                                     {"buy", "false"}}));
+            lastError = error;
+            if (error.empty())
+                return tile;
+            if (error != "error_tile_occupied")
+                return std::nullopt;
+        }
+        return std::nullopt;
+    }
+
+    std::string lastError;
+    double now = 1'800'000'000.0;
+    TemporaryDirectory state;
+    ContentServer content{platform::findInstallDirectory() + "/content/game"};
+    Rules rules = allRules();
+    std::optional<GameServer> server;
+    std::string session;
+};
+
+TEST_F(ProvinceRulesTest, TheRealmHasEveryKindOfProvinceAndOnlyTheOwnGroupIsSynced) {
+    call("province/request_province_data");
+    const Value provinces = records("Province");
+    ASSERT_TRUE(provinces.isTable());
+    ASSERT_EQ(provinces.table()->fieldCount(), 12u);
+    std::set<int> statuses;
+    for (const auto& [key, province] : provinces.fields()) {
+        EXPECT_EQ(province["isolation_id"].integer(), 1) << key;
+        statuses.insert(province["status"].integer());
+    }
+    EXPECT_EQ(statuses.size(), 12u) << "every status from open to regional super wonder";
+    EXPECT_EQ(server->savedPlayer(1)["records"]["empire"]["1"]["isolation_id"].integer(), 1);
+
+    const Value others = dataOf(call("province/get_provinces_from_other_isos"));
+    ASSERT_EQ(others.size(), 6u);
+    for (const Value& province : others.items())
+        EXPECT_NE(province["isolation_id"].integer(), 1);
+    EXPECT_EQ(records("Province").table()->fieldCount(), 12u)
+        << "the other groups' provinces never enter the player's records";
+    EXPECT_EQ(dataOf(call("province/get_all_nonempty_province_isolation_groups")).size(), 3u);
+}
+
+TEST_F(ProvinceRulesTest, ContestWindowsMoveWithTheClock) {
+    call("city/noop");
+    const Value crown = records("Province")["7"];
+    const double end = crown["contest_end_time"].number();
+    ASSERT_GT(end, now);
+    EXPECT_LT(crown["contest_start_time"].number(), end);
+    now = end + 1;
+    call("city/noop");
+    EXPECT_GT(records("Province")["7"]["contest_end_time"].number(), now) << "the next contest follows";
+    const Value arena = records("Province")["8"];
+    EXPECT_GT(arena["sovereign_contention_end"].number(), now);
+    EXPECT_TRUE(arena["from_province_ids"].isList());
+}
+
+TEST_F(ProvinceRulesTest, ATeleportChargesTheItemAndMovesTheCityButNotItsHome) {
+    call("city/noop");
+    const double before = records("EmpireInventory")["3401"]["item_count"].number();
+    ASSERT_EQ(before, 1);
+    const std::optional<int> tile = teleportInto(2, 5);
+    ASSERT_TRUE(tile);
+    const Value map = records("city")["1"]["map"];
+    EXPECT_EQ(map["province_id"].integer(), 2);
+    EXPECT_EQ(map["chunk_id"].integer(), 5);
+    EXPECT_EQ(map["tile_id"].integer(), *tile);
+    EXPECT_EQ(records("empire")["1"]["home_province_id"].integer(), 1);
+    EXPECT_FALSE(records("EmpireInventory")["3401"]["item_count"].number() > 0);
+    EXPECT_FALSE(teleportInto(1, 5));
+    EXPECT_EQ(lastError, "userinventorycontroller_not_enough_items") << "none left";
+}
+
+TEST_F(ProvinceRulesTest, ATeleportIsRefusedWithArmiesOutAndAnArenaWantsASide) {
+    call("test/army");
+    EXPECT_EQ(errorOf(call("inventory/use_target_teleport",
+                           {{"province_id", 2}, {"chunk_id", 5}, {"tile_id", 1}, {"item_id", 3401}})),
+              "teleport_march_out_error_toast");
+    const Value arena =
+        call("inventory/use_target_teleport", {{"province_id", 8}, {"chunk_id", 5}, {"tile_id", 1}, {"item_id", 3401}});
+    EXPECT_EQ(errorOf(arena), "");
+    EXPECT_EQ(dataOf(arena)["error_msg"], "battle_arena_teleport_no_team_selected");
+    EXPECT_EQ(errorOf(call("inventory/use_target_teleport",
+                           {{"province_id", 15}, {"chunk_id", 5}, {"tile_id", 1}, {"item_id", 3401}})),
+              "error_invalid_teleport_destination")
+        << "another group's province is out of reach";
+}
+
+TEST_F(ProvinceRulesTest, BeginnerTeleportStatusByProvince) {
+    const Value open = dataOf(call("game_events/beginner_teleport_province_status", {{"province_id", 2}}));
+    EXPECT_EQ(open["beginner_teleport_allowed"], true);
+    EXPECT_EQ(open["beginner_teleport_out_allowed"], true);
+    const Value wonder = dataOf(call("game_events/beginner_teleport_province_status", {{"province_id", 7}}));
+    EXPECT_EQ(wonder["beginner_teleport_allowed"], false);
+}
+
+} // namespace
+} // namespace veldrane::sandbox

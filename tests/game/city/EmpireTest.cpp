@@ -55,14 +55,15 @@ TEST_F(EmpireTest, LevelAndPowerFollowTheRecords) {
 }
 
 TEST_F(EmpireTest, TheHomeProvinceBonusCountsOnlyForAKnownProvince) {
-    syncRecord("empire", "1", {{"home_province_id", 4}});
+    syncRecord("empire", "1", {{"home_province_id", 0}});
     syncRecords(R"({"homeprovincebonus": {"4": {"b": 10, "c": 3}}, "empirehomeprovincebonus": {"1": {"c": 5}},
                     "empirebonus": {"1": {"b": 1}}})");
     const Ref<Empire> empire = Empire::current();
-    EXPECT_EQ(empire->getBonus("b"), 1);
+    EXPECT_EQ(empire->getBonus("b"), 1) << "0 names no province";
     EXPECT_EQ(empire->getBonus("c"), 5);
 
-    syncRecord("Province", "4", {{"status", 0}});
+    // A province that has not synced yet stands in by its id.
+    syncRecord("empire", "1", {{"home_province_id", 4}});
     EXPECT_EQ(empire->getBonus("b"), 11);
     EXPECT_EQ(empire->getBonus("c"), 5);
 }

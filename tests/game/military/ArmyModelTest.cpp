@@ -363,13 +363,17 @@ TEST_F(ArmyModel, TheWonderAreaShareFollowsTheMarchThroughTheCircle) {
     }
     EXPECT_EQ(ShareInArea(at(0, 10), at(0, 30), wonder, 3, 0).share, 0);
 
-    // Through the record, with the province's wonder and the clamp; a march from a province not loaded has none.
+    // Through the record, with the province's wonder and the clamp. A province not loaded yet stands in with the first
+    // province's data, whose wonder is at the default place; an id that names no province has none.
     setConstant("WORLD", "WONDER_MAP_AREA", "3");
     // Five rows north of the wonder to five rows south of it, over a distance said to be 1.
     const Value march = {{"from_province_id", 7}, {"from_chunk_id", 5}, {"from_tile_id", 57},
                          {"dest_province_id", 7}, {"dest_chunk_id", 5}, {"dest_tile_id", 217},
                          {"state", "advancing"},  {"march_distance", 1}};
-    EXPECT_EQ(Army::GetPortionOfWonderArea(Fields(march)).share, 0);
+    Value nowhere = deepCopy(march);
+    nowhere.set("from_province_id", 0);
+    EXPECT_EQ(Army::GetPortionOfWonderArea(Fields(nowhere)).share, 0);
+    EXPECT_EQ(Army::GetPortionOfWonderArea(Fields(march)).share, 1);
     syncRecord("Province", "7", {{"wonder_chunk_id", 5}, {"wonder_tile_id", 137}});
     EXPECT_EQ(Army::GetPortionOfWonderArea(Fields(march)).share, 1);
     EXPECT_GT(Army::_GetPortionOfWonderArea(Fields(march)).share, 1);

@@ -77,7 +77,7 @@ void openTeleportMenu(const FavorItem& item, const Value& answer) {
     const TileLocation tile{place.integer("province_id"_k), place.integer("chunk_id"_k), place.integer("id"_k)};
     if (const Ref<WorldScene> world = WorldScene::GetInstance())
         world->moveMapToTile(tile);
-    TeleportMenuRenderer::OpenAt(tile, item);
+    TeleportMenuRenderer::OpenAt(tile, &item);
 }
 
 void requestUseAllianceLeaderTeleport(const Use& use) {

@@ -1,0 +1,83 @@
+#include "framework/engine/ZRGraphics.h"
+#include "framework/net/NetController.h"
+#include "framework/scene/SceneManager.h"
+#include "game/alliance/AllianceController.h"
+#include "game/catalogue/use/ItemUse.h"
+#include "game/city/City.h"
+#include "game/world/WorldScene.h"
+#include "game/world/commands/WorldRadialMenu.h"
+#include "game/world/provinces/Teleportation.h"
+#include "game/world/provinces/teleport/TeleportMenuRenderer.h"
+#include "platform/gfx/Window.h"
+#include "platform/input/Events.h"
+#include "platform/scenegraph/graph/Layer.h"
+#include "support/Journey.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace veldrane {
+namespace {
+
+constexpr double kPatience = 60;
+constexpr int kLeaderTeleport = 3404;
+
+void shoot(TestClient& client, const std::string& name) {
+    client.frames(3);
+    if (const char* folder = std::getenv("VELDRANE_SCREENSHOTS"))
+        gfx::Window::GetInstance().saveScreenshot(std::string(folder) + "/" + name + ".png");
+}
+
+TileLocation cityPlace() {
+    return City::current()->map().value_or(TileLocation{});
+}
+
+/// The leader's teleport opens its menu by the leader's city, and confirming moves the city there, with the map's
+/// listeners told before the answer and once the city stands at its new place.
+TEST(TeleportJourneyTest, TheLeadersTeleportShowsItsMenuAndMovesTheCityNextToTheLeader) {
+    Journey leader;
+    ASSERT_TRUE(leader.reachGame());
+    NetController::GetInstance().netRequest(
+        {.controller = "alliance", .action = "create_alliance", .params = {{"name", "Wayfarers"}, {"tag", "WAY"}}});
+    ASSERT_TRUE(leader.client.runUntil([] { return AllianceController::GetInstance().hasAlliance(); }, kPatience));
+
+    Journey follower(leader.sandbox);
+    ASSERT_TRUE(follower.reachGame());
+    NetController::GetInstance().netRequest(
+        {.controller = "alliance", .action = "join_or_apply_alliance_by_tag", .params = {{"tag", "WAY"}}});
+    ASSERT_TRUE(follower.client.runUntil([] { return AllianceController::GetInstance().hasAlliance(); }, kPatience));
+    const TileLocation before = cityPlace();
+
+    std::vector<std::string> heard;
+    TeleportationHelper::GetInstance().addTeleportRequestedListener("journey", [&] { heard.push_back("requested"); });
+    TeleportationHelper::GetInstance().addTeleportEndListener("journey", [&] { heard.push_back("done"); });
+
+    ItemUse::requestUse(kLeaderTeleport, false);
+    ASSERT_TRUE(follower.client.runUntil(
+        [] {
+            return SceneManager::GetInstance().getActiveSceneName() == "Field" &&
+                   WorldRadialMenu::current().as<TeleportMenuRenderer>() &&
+                   WorldScene::GetInstance()->tileObjectLayer()->findNamedSubNode("confirm_cost");
+        },
+        kPatience));
+    const Ref<TeleportMenuRenderer> menu = WorldRadialMenu::current().as<TeleportMenuRenderer>();
+    ASSERT_TRUE(menu->data());
+    const TileLocation target = menu->data()->tile;
+    EXPECT_EQ(menu->data()->item_id, kLeaderTeleport);
+    shoot(follower.client, "teleport_menu");
+
+    const Ref<WorldScene> world = WorldScene::GetInstance();
+    const Ref<scenegraph::Node> confirm = world->tileObjectLayer()->findNamedSubNode("btn_confirm_radial_Image1");
+    ASSERT_TRUE(confirm);
+    input::Cursor press;
+    press.phase = input::CursorPhase::Up;
+    press.changedLocation = ZRGraphics::windowToDevice(confirm->getScreenPosition(*world->getCamera()));
+    world->onCursorPress(press);
+    ASSERT_TRUE(follower.client.runUntil([&] { return cityPlace() == target; }, kPatience));
+    EXPECT_NE(cityPlace(), before);
+    EXPECT_EQ(heard, (std::vector<std::string>{"requested", "done"}));
+}
+
+} // namespace
+} // namespace veldrane

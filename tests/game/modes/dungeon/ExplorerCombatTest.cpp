@@ -1,8 +1,10 @@
 #include "game/modes/dungeon/combat/ExplorerCombat.h"
+#include "framework/ui/widgets/Popup.h"
 #include "game/modes/dungeon/DungeonAbility.h"
 #include "game/modes/dungeon/combat/ExplorerHero.h"
 #include "game/modes/dungeon/combat/ExplorerMonster.h"
 #include "game/modes/dungeon/model/DungeonHero.h"
+#include "platform/rml/Document.h"
 #include "platform/rml/Element.h"
 #include "support/DungeonFight.h"
 #include "support/PlainPlayer.h"
@@ -295,6 +297,24 @@ TEST_F(ExplorerCombatTest, AnExpiredDungeonAsksForItsSummaryAndSendsNothingMore)
     client.server().next("dungeon/start_combat").answer({{"expired", true}});
     client.advance(1);
     EXPECT_EQ(client.server().count("dungeon/queue_abilities"), 0);
+}
+
+TEST_F(ExplorerCombatTest, AFailedRoundOffersToLeaveOrReEnterAndSendsNothingMore) {
+    client.allowLog("dungeon_out_of_sync");
+    const Ref<ExplorerCombat> combat = scene->makeCombat();
+    combat->startCombat();
+    client.server().next("dungeon/start_combat").answer();
+    nextRound().fail("dungeon_out_of_sync");
+    client.frame();
+    const Ref<rml::Document> popup = Popup::GetPopup("dungeon_force_leave_popup.rml");
+    ASSERT_TRUE(popup);
+    EXPECT_EQ(popup->GetData()["scene_name"_k], "Dungeon");
+    EXPECT_EQ(popup->GetData()["description"_k], "dungeon_out_of_sync");
+    EXPECT_TRUE(popup->GetData()["reenter"_k].truthy());
+    EXPECT_FALSE(Popup::GetPopup("error_popup.rml")) << "the popup alone tells it";
+    client.advance(3);
+    EXPECT_EQ(client.server().count("dungeon/queue_abilities"), 1);
+    EXPECT_TRUE(combat->isInRound());
 }
 
 TEST_F(ExplorerCombatTest, StatBonusesAddTheirPercentageAndRoundUpUnlessTheyArePercentages) {

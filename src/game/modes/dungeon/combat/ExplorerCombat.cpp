@@ -103,9 +103,11 @@ bool ExplorerCombat::sceneOpen() const {
 }
 
 void ExplorerCombat::openForceLeavePopup(const NetError& error) {
-    Popup::LoadModal(
-        "dungeon_force_leave_popup.rml",
-        {{"scene_name", kDungeonSceneName}, {"description", error.payload["force_leave"_k]}, {"reenter", true}});
+    const Value forceLeave = error.payload["force_leave"_k];
+    Popup::LoadModal("dungeon_force_leave_popup.rml",
+                     {{"scene_name", kDungeonSceneName},
+                      {"description", forceLeave.isPresent() ? forceLeave : Value(error.error)},
+                      {"reenter", true}});
 }
 
 void ExplorerCombat::requestExpiry() {
@@ -131,7 +133,8 @@ bool ExplorerCombat::startCombat() {
                  onStartCombat(*this, reply);
          }),
          ._onError = guard([](const NetError& error) { openForceLeavePopup(error); }),
-         ._noqueue = true});
+         ._noqueue = true,
+         ._silent = true});
     return true;
 }
 
@@ -231,7 +234,8 @@ void ExplorerCombat::sendRound(const std::vector<int>& slots) {
                  onQueueAbilities(*this, reply);
          }),
          ._onError = guard([](const NetError& error) { openForceLeavePopup(error); }),
-         ._noqueue = true});
+         ._noqueue = true,
+         ._silent = true});
 }
 
 void ExplorerCombat::processRoundActions(const Value& data) {

@@ -14,7 +14,6 @@
 #include "game/crafting/GearBuff.h"
 #include "game/crafting/SetGearLevelManager.h"
 #include "game/crafting/SyncedCrafting.h"
-#include "game/crafting/screens/ItemEquipmentUtil.h"
 #include "game/items/currency/Currency.h"
 #include "game/military/heroes/Hero.h"
 #include "platform/gfx/Window.h"
@@ -215,7 +214,10 @@ TEST_F(CraftingJourney, GemsGoIntoTheOpenSlotsFormTheirSetAndComeOutAgain) {
     ASSERT_TRUE(journey.client.runUntil([] { return item(1) && item(1)->isGemSlotUnlocked(4); }));
     const double attackBefore = item(1)->getResolvedStats()["troop_attack"];
 
-    HeroEquipmentListVariant::GemsBtnClick(item(1));
+    pushDocument("gear_details.rml", {{"slot_id", 1}});
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("gems_btn"); }))
+        << "a piece without gems still opens its slots";
+    journey.screen.tap("gems_btn");
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("gem_socket_1"); }));
     const std::pair<int, int> placements[] = {{1, 206}, {2, 206}, {3, 216}, {4, 216}};
     for (const auto& [slot, gem] : placements) {

@@ -116,7 +116,8 @@ class DetailsPage final : public DocumentController {
         setVisible("improve_btn", item->canImprove());
         setVisible("enchant_btn", item->isEnchantable());
         setVisible("disenchant_btn", item->isDisenchantable());
-        setVisible("gems_btn", HeroEquipmentListVariant::ShouldShowGemBtn(*item));
+        // The player's own piece always opens its gem slots, so that empty ones can be filled.
+        setVisible("gems_btn", true);
         setVisible("set_btn", CraftSet::getSetBy(item->item_id(), item->craft_type()) != nullptr);
         refreshBuffs();
     }

@@ -224,8 +224,10 @@ void Register() {
     declare(kPostLogin, SyncMode::SyncPostLogin);
     declare(kDelayed, SyncMode::SyncDelayed);
     declare(kManual, SyncMode::SyncManual);
-    SyncedRegistry::GetInstance().registerOrderedClasses(
-        {"user", "empire", "city", "Province", "GameFeatureCohort", "citybonus", "hero", "craftitem"});
+    // The dungeon record goes before the rest: a new run drops the old run's dungeon hero, which must not take the
+    // new run's hero of the same answer with it.
+    SyncedRegistry::GetInstance().registerOrderedClasses({"user", "empire", "city", "Province", "GameFeatureCohort",
+                                                          "citybonus", "hero", "craftitem", "empire_explorer_dungeon"});
     Runtime::install<HomeProvinceHook, EmpireHomeProvince>();
 }
 

@@ -82,6 +82,11 @@ TEST_F(EmpireExplorerDungeonTest, TheSceneStartsOnceWhicheverOfTheReplyAndTheHer
 
     syncRecord("empire_explorer_dungeon", "1", {{"cur_dungeon_id", 0}, {"cur_schedule_id", 0}});
     EXPECT_FALSE(DungeonHero::current()) << "a new run id drops the old run's hero";
+    syncRecords(R"({"DungeonHero": {"1": {"dungeon_id": 9}},
+                    "empire_explorer_dungeon": {"1": {"cur_dungeon_id": 9, "cur_schedule_id": 1}}})");
+    ASSERT_TRUE(DungeonHero::current()) << "the record of the same answer goes first, whatever the order";
+    EXPECT_EQ(DungeonHero::current()->dungeon_id(), 9);
+    syncRecord("empire_explorer_dungeon", "1", {{"cur_dungeon_id", 0}, {"cur_schedule_id", 0}});
     syncHero();
     record()->enterDungeon(1, std::string(kCrypt));
     client.server()

@@ -14,6 +14,7 @@ void addChatRules(Rules& rules, ChatServer& chat);
 void addPurchaseRules(Rules& rules, const TestStore& store);
 void addSaleRules(Rules& rules);
 void addAllianceRules(Rules& rules);
+void addAllianceCaveRules(Rules& rules);
 void addAllianceWarRules(Rules& rules);
 void addAllianceGiftRules(Rules& rules);
 void addAllianceGroupRules(Rules& rules);
@@ -101,6 +102,7 @@ inline Rules allRules() {
     addTreasuryRules(rules);
     addSubscriptionRules(rules);
     addCasinoRules(rules);
+    addAllianceCaveRules(rules);
     addBotRules(rules);
     // Last, since it counts what the other rules' actions did.
     addEventRules(rules);

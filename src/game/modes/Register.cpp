@@ -2,6 +2,7 @@
 
 #include "game/modes/attractions/Register.h"
 #include "game/modes/caves/EmpireDungeon.h"
+#include "game/modes/caves/alliance/Register.h"
 #include "game/modes/dungeon/DungeonAbilityType.h"
 #include "game/modes/dungeon/model/DungeonBoosts.h"
 #include "game/modes/dungeon/model/DungeonConsumable.h"
@@ -13,8 +14,8 @@
 #include "game/modes/dungeon/model/EmpireExplorerDungeon.h"
 #include "game/modes/dungeon/model/ExplorerDungeonMove.h"
 #include "game/modes/dungeon/model/ExplorerDungeonType.h"
-#include "game/modes/dungeon/screens/DungeonEntryScreens.h"
 #include "game/modes/dungeon/scene/DungeonScene.h"
+#include "game/modes/dungeon/screens/DungeonEntryScreens.h"
 
 namespace veldrane::ModesFeature {
 
@@ -35,6 +36,7 @@ void Register() {
     DungeonEntryScreens::Register();
     DungeonScene::Register();
     AttractionsFeature::Register();
+    AllianceCaveFeature::Register();
 }
 
 } // namespace veldrane::ModesFeature

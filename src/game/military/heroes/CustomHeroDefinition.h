@@ -29,6 +29,8 @@ public:
     std::string portrait_uid() const { return text("portrait_uid"_k); }
     std::string gender() const { return text("gender"_k); }
     std::string skill_page_uid() const { return text("skill_page_uid"_k); }
+    /// Its look in the alliance cave: the uid of an `AlliancePrizeCaveModelDef`.
+    std::string alliance_prize_cave_model_def() const { return text("alliance_prize_cave_model_def"_k); }
     /// Page uid to the type id of its auxiliary skills.
     CountMap aux_skill_page_uids() const { return counts("aux_skill_page_uids"_k); }
     std::vector<std::string> category_uids() const { return texts("category_uids"_k); }

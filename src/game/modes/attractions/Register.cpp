@@ -3,6 +3,7 @@
 #include "game/modes/attractions/CasSpinLayout.h"
 #include "game/modes/attractions/CasinoGame.h"
 #include "game/modes/attractions/EmpireCas.h"
+#include "game/modes/attractions/FishingLevel.h"
 #include "game/modes/attractions/TreasureMaps.h"
 #include "game/modes/attractions/screens/CasinoScreens.h"
 
@@ -13,6 +14,8 @@ void Register() {
     CasSpinLayout::Subclass();
     CasinoGame::Subclass();
     CasinoScreens::Register();
+    FishingLevelDef::Subclass();
+    FishingLevel::_subclass();
     EmpireTreasureMap::_subclass();
     TreasureMapItem::Subclass();
     TreasureMapPiece::Subclass();

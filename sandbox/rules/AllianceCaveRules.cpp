@@ -1,0 +1,417 @@
+#include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/Alliances.h"
+#include "sandbox/rules/Inventory.h"
+
+#include <algorithm>
+#include <string>
+
+// The alliance cave: a run of the alliance's heroes through the cave's levels, fought in rounds that a timer ends.
+// The alliance's bots send their heroes in with the first member and choose their actions each round.
+
+namespace veldrane::sandbox {
+
+namespace {
+
+constexpr int kMemberLimit = 20;
+constexpr int kBotHeroes = 4;
+constexpr double kHeroHp = 1000;
+constexpr double kMonsterDamage = 60;
+
+std::string runKeyOf(const Value& allianceId, int caveId) {
+    return allianceId.text() + "." + std::to_string(caveId);
+}
+
+std::string topicOf(const std::string& runKey) {
+    return "apc." + runKey;
+}
+
+double roundSeconds(ContentServer& content) {
+    return content.sheet("AlliancePrizeCaveSheetConstants")["DEFAULT_SECONDS_PER_ROUND"].number();
+}
+
+Value caveRow(const Call& call, int caveId) {
+    return call.row("AlliancePrizeCaveDef", "id", caveId);
+}
+
+Value levelMonsters(ContentServer& content, const Value& cave, int level) {
+    Value monsters = Value::list();
+    const Value entry = cave["levels"].at(static_cast<std::size_t>(level - 1));
+    for (const auto& [uid, slot] : entry["monsters"].fields()) {
+        for (const Value& monster : content.sheet("AlliancePrizeCaveMonsterDef").items()) {
+            if (monster["uid"] == uid)
+                monsters.push({{"slot_id", slot},
+                               {"monster_def_id", monster["id"]},
+                               {"damage_taken", 0},
+                               {"condition_ids", Value::list()}});
+        }
+    }
+    return monsters;
+}
+
+Value heroOf(Call& call, int userId) {
+    Player* player = Alliances::playerOf(call, userId);
+    int heroId = 1;
+    if (player) {
+        for (const auto& [key, hero] : player->records("hero").fields()) {
+            heroId = hero["id"].integer();
+            break;
+        }
+    }
+    return {{"user_id", userId},
+            {"hero_id", heroId},
+            {"name", Alliances::nameOf(call, userId)},
+            {"pending_ability_id", 0},
+            {"condition_ids", Value::list()},
+            {"hp_max", kHeroHp},
+            {"damage_taken", 0},
+            {"normalized_hp", 1},
+            {"stamina_used", 0},
+            {"is_alive", true}};
+}
+
+Value heroList(const Value& run) {
+    Value list = Value::list();
+    for (const auto& [user, hero] : run["heroes"].fields())
+        list.push(hero);
+    return list;
+}
+
+Value enterReply(const Value& run, int caveId) {
+    return {{"run_number", run["run_number"]},
+            {"cave_start_ts", run["cave_start_ts"]},
+            {"round_start_ts", run["round_start_ts"]},
+            {"level_id", run["level_id"]},
+            {"round_id", run["round_id"]},
+            {"progress", run["progress"]},
+            {"hero_count_subscribed", static_cast<int>(heroList(run).size())},
+            {"cave_id", caveId},
+            {"monsters", run["monsters"]},
+            {"heroes", heroList(run)},
+            {"spectator_count", static_cast<int>(run["spectators"].size())}};
+}
+
+struct Visit {
+    Value alliance;
+    int caveId = 0;
+    std::string key;
+    Value run;
+};
+
+Visit visitOf(Call& call) {
+    Visit visit;
+    visit.alliance = Alliances::allianceOf(call, call.player.id());
+    require(visit.alliance.isPresent(), "apc_not_in_alliance");
+    visit.caveId = call.integer("cave_id");
+    caveRow(call, visit.caveId);
+    visit.key = runKeyOf(visit.alliance["id"], visit.caveId);
+    visit.run = call.kingdom.record("apc_run", visit.key);
+    return visit;
+}
+
+/// A run starts with its first visitor; the alliance's bots send their heroes with it.
+Value startRun(Call& call, Visit& visit) {
+    const Value cave = caveRow(call, visit.caveId);
+    Value heroes = Value::map();
+    int bots = 0;
+    for (const Value& member : Alliances::membersOf(call, visit.alliance)) {
+        const int user = member["user_id"].integer();
+        if (bots < kBotHeroes && call.kingdom.isBot(user)) {
+            heroes.set(Key(std::to_string(user)), heroOf(call, user));
+            ++bots;
+        }
+    }
+    const Value previous = call.kingdom.record("apc_run_count", visit.key);
+    const int number = previous["count"].integer() + 1;
+    call.kingdom.set("apc_run_count", visit.key, {{"count", number}});
+    visit.run = call.kingdom.set("apc_run", visit.key,
+                                 {{"run_number", number},
+                                  {"alliance_id", visit.alliance["id"]},
+                                  {"cave_id", visit.caveId},
+                                  {"cave_start_ts", call.now},
+                                  {"round_start_ts", call.now},
+                                  {"level_id", 1},
+                                  {"round_id", 1},
+                                  {"progress", 0},
+                                  {"monsters", levelMonsters(call.content, cave, 1)},
+                                  {"heroes", heroes},
+                                  {"spectators", Value::list()}});
+    return visit.run;
+}
+
+void removeSpectator(Value& run, int userId) {
+    Value kept = Value::list();
+    for (const Value& spectator : run["spectators"].items()) {
+        if (spectator.integer() != userId)
+            kept.push(spectator);
+    }
+    run.set("spectators", kept);
+}
+
+Value enterCave(Call& call) {
+    Visit visit = visitOf(call);
+    if (!visit.run)
+        startRun(call, visit);
+    const std::string own = std::to_string(call.player.id());
+    if (!visit.run["heroes"][own].isPresent()) {
+        require(static_cast<int>(visit.run["heroes"].size()) < kMemberLimit, "apc_cave_full");
+        for (const auto& [uid, amount] : caveRow(call, visit.caveId)["run_costs"].fields())
+            takeItems(call, uid, amount.number());
+        Value heroes = visit.run["heroes"];
+        heroes.set(Key(own), heroOf(call, call.player.id()));
+        call.kingdom.publish(topicOf(visit.key), "hero_enter", heroOf(call, call.player.id()));
+    }
+    removeSpectator(visit.run, call.player.id());
+    call.kingdom.set("apc_run", visit.key, visit.run);
+    call.kingdom.watch(call.player.id(), topicOf(visit.key), true);
+    return enterReply(visit.run, visit.caveId);
+}
+
+Value spectatorEnter(Call& call) {
+    Visit visit = visitOf(call);
+    if (!visit.run)
+        startRun(call, visit);
+    removeSpectator(visit.run, call.player.id());
+    Value spectators = visit.run["spectators"];
+    spectators.push(call.player.id());
+    call.kingdom.set("apc_run", visit.key, visit.run);
+    call.kingdom.watch(call.player.id(), topicOf(visit.key), true);
+    call.kingdom.publish(
+        topicOf(visit.key), "spectator_enter",
+        {{"cave_id", visit.caveId}, {"spectator_count", static_cast<int>(visit.run["spectators"].size())}});
+    return enterReply(visit.run, visit.caveId);
+}
+
+Value leaveCave(Call& call) {
+    Visit visit = visitOf(call);
+    call.kingdom.watch(call.player.id(), topicOf(visit.key), false);
+    if (!visit.run)
+        return {};
+    const std::string own = std::to_string(call.player.id());
+    if (visit.run["heroes"][own].isPresent()) {
+        Value heroes = visit.run["heroes"];
+        heroes.set(Key(own), false);
+        call.kingdom.set("apc_run", visit.key, visit.run);
+        call.kingdom.publish(topicOf(visit.key), "hero_leave",
+                             {{"user_id", call.player.id()}, {"name", Alliances::nameOf(call, call.player.id())}});
+    }
+    return {};
+}
+
+Value spectatorLeave(Call& call) {
+    Visit visit = visitOf(call);
+    call.kingdom.watch(call.player.id(), topicOf(visit.key), false);
+    if (!visit.run)
+        return {};
+    removeSpectator(visit.run, call.player.id());
+    call.kingdom.set("apc_run", visit.key, visit.run);
+    call.kingdom.publish(
+        topicOf(visit.key), "spectator_leave",
+        {{"cave_id", visit.caveId}, {"spectator_count", static_cast<int>(visit.run["spectators"].size())}});
+    return {};
+}
+
+Value heroListOf(Call& call) {
+    Visit visit = visitOf(call);
+    Value list = Value::list();
+    if (visit.run) {
+        for (const auto& [user, hero] : visit.run["heroes"].fields())
+            list.push({{"user_id", hero["user_id"]}});
+    }
+    return list;
+}
+
+Value selectAbility(Call& call) {
+    Visit visit = visitOf(call);
+    const std::string own = std::to_string(call.player.id());
+    require(visit.run && visit.run["heroes"][own].isPresent(), "apc_not_in_cave");
+    const Value ability = call.row("AlliancePrizeCaveAbilityDef", "id", call.integer("ability_id"));
+    for (const auto& [uid, amount] : ability["use_costs"].fields())
+        takeItems(call, uid, amount.number());
+    Value hero = visit.run["heroes"][own];
+    hero.set("pending_ability_id", ability["id"]);
+    call.kingdom.set("apc_run", visit.key, visit.run);
+    Value payload = deepCopy(hero);
+    call.kingdom.publish(topicOf(visit.key), "hero_select_ability", payload);
+    return {};
+}
+
+/// The targets of one hero's action against the level's monster, or on its fellow heroes.
+Value heroTargets(ContentServer& content, const Value& hero, Value& monsters, Value& heroes) {
+    Value targets = Value::list();
+    Value ability;
+    for (const Value& row : content.sheet("AlliancePrizeCaveAbilityDef").items()) {
+        if (row["id"] == hero["pending_ability_id"])
+            ability = row;
+    }
+    if (!ability)
+        return targets;
+    if (ability["heal"].number() > 0) {
+        for (const auto& [user, other] : heroes.fields()) {
+            Value healed = other;
+            const double amount = std::min(ability["heal"].number(), healed["damage_taken"].number());
+            healed.set("damage_taken", healed["damage_taken"].number() - amount);
+            targets.push({{"type", 2}, {"user_id", healed["user_id"]}, {"amount", amount}});
+        }
+        return targets;
+    }
+    if (ability["condition_id"].isPresent())
+        targets.push({{"type", 3},
+                      {"user_id", hero["user_id"]},
+                      {"condition_id", ability["condition_id"]},
+                      {"ability_def_id", ability["id"]},
+                      {"immediate", true}});
+    for (Value monster : monsters.items()) {
+        const double amount = ability["damage"].number();
+        monster.set("damage_taken", monster["damage_taken"].number() + amount);
+        targets.push({{"type", 1}, {"slot_id", monster["slot_id"]}, {"amount", amount}});
+    }
+    return targets;
+}
+
+Value hpOf(ContentServer& content, const Value& monster) {
+    for (const Value& row : content.sheet("AlliancePrizeCaveMonsterDef").items()) {
+        if (row["id"] == monster["monster_def_id"])
+            return row["hp"];
+    }
+    return 0;
+}
+
+/// Ends a round: the heroes with an action act, the monster strikes back, and the level or the run may end.
+void endRound(Kingdom& kingdom, ContentServer& content, double now, Value run) {
+    const std::string key = runKeyOf(run["alliance_id"], run["cave_id"].integer());
+    const std::string topic = topicOf(key);
+    Value heroes = run["heroes"];
+    Value monsters = run["monsters"];
+    Value heroActors = Value::list();
+    for (const auto& [user, hero] : heroes.fields()) {
+        Value acting = hero;
+        if (kingdom.isBot(acting["user_id"].integer()) && acting["pending_ability_id"].integer() <= 0)
+            acting.set("pending_ability_id", 1);
+        if (acting["pending_ability_id"].integer() <= 0)
+            continue;
+        Value actor = deepCopy(acting);
+        actor.set("targets", heroTargets(content, acting, monsters, heroes));
+        heroActors.push(actor);
+    }
+    Value monsterActors = Value::list();
+    for (const Value& monster : monsters.items()) {
+        Value actor = deepCopy(monster);
+        actor.set("hp_max", hpOf(content, monster));
+        Value targets = Value::list();
+        if (monster["damage_taken"].number() < hpOf(content, monster).number()) {
+            int struck = 0;
+            for (const auto& [user, hero] : heroes.fields()) {
+                if (struck++ >= 3)
+                    break;
+                Value hit = hero;
+                hit.set("damage_taken", hit["damage_taken"].number() + kMonsterDamage);
+                targets.push({{"type", 1}, {"user_id", hero["user_id"]}, {"amount", kMonsterDamage}});
+            }
+        }
+        actor.set("targets", targets);
+        monsterActors.push(actor);
+    }
+    for (const auto& [user, hero] : heroes.fields()) {
+        Value settled = hero;
+        settled.set("normalized_hp", std::max(0.0, 1 - settled["damage_taken"].number() / kHeroHp));
+        settled.set("is_alive", settled["damage_taken"].number() < kHeroHp);
+    }
+    bool cleared = monsters.size() > 0;
+    for (const Value& monster : monsters.items())
+        cleared = cleared && monster["damage_taken"].number() >= hpOf(content, monster).number();
+    kingdom.publish(topic, "round_complete",
+                    {{"cave_id", run["cave_id"]},
+                     {"cave_start_ts", run["cave_start_ts"]},
+                     {"level_id", run["level_id"]},
+                     {"round_id", run["round_id"]},
+                     {"progress", run["progress"]},
+                     {"hero_count_subscribed", static_cast<int>(heroes.size())},
+                     {"heroes", heroActors},
+                     {"monsters", monsterActors}});
+    for (const auto& [user, hero] : heroes.fields()) {
+        Value cleared_ = hero;
+        cleared_.set("pending_ability_id", 0);
+    }
+    if (cleared) {
+        const Value cave = [&] {
+            for (const Value& row : content.sheet("AlliancePrizeCaveDef").items()) {
+                if (row["id"] == run["cave_id"])
+                    return row;
+            }
+            return Value();
+        }();
+        const int level = run["level_id"].integer();
+        const bool last = level >= static_cast<int>(cave["levels"].size());
+        Value results = Value::list();
+        for (const auto& [user, hero] : heroes.fields()) {
+            const int userId = hero["user_id"].integer();
+            const Value rewards{{"pi_speedup_15m", level}};
+            if (Player* player = kingdom.player(userId); player && !kingdom.isBot(userId)) {
+                Call call{.player = *player, .kingdom = kingdom, .content = content, .now = now};
+                giveItems(call, "pi_speedup_15m", level);
+            }
+            results.push({{"user_id", userId}, {"rewards", rewards}});
+        }
+        kingdom.publish(topic, "level_complete",
+                        {{"cave_id", run["cave_id"]},
+                         {"level_id", level},
+                         {"results", results},
+                         {"cave_complete", last},
+                         {"cave_expired", false}});
+        if (last) {
+            kingdom.remove("apc_run", key);
+            return;
+        }
+        run.set("level_id", level + 1);
+        run.set("round_id", 0);
+        run.set("progress", level);
+        run.set("monsters", levelMonsters(content, cave, level + 1));
+        kingdom.publish(
+            topic, "level_start",
+            {{"cave_id", run["cave_id"]}, {"level_id", level + 1}, {"round_id", 1}, {"monsters", run["monsters"]}});
+    }
+    run.set("round_id", run["round_id"].integer() + 1);
+    run.set("round_start_ts", now);
+    kingdom.set("apc_run", key, run);
+    kingdom.publish(topic, "round_start", {{"cave_id", run["cave_id"]}, {"round_start_ts", now}});
+}
+
+void endDueRounds(Kingdom& kingdom, ContentServer& content, const Rules&, double now) {
+    const double length = roundSeconds(content);
+    if (length <= 0)
+        return;
+    for (const Value& run : kingdom.records("apc_run")) {
+        if (run["round_start_ts"].number() + length <= now)
+            endRound(kingdom, content, now, run);
+    }
+}
+
+} // namespace
+
+void addAllianceCaveRules(Rules& rules) {
+    rules.onNewPlayer.push_back([](Call& call) {
+        if (call.player.isBot() || call.content.sheet("AlliancePrizeCaveDef").empty())
+            return;
+        call.player.set("GameFeatureCohort", "Global", {{"AlliancePrizeCaveFeature", call.now}});
+    });
+    rules.onKingdomTick.push_back(endDueRounds);
+    rules.actions["alliance_prize_cave/enter_cave"] = enterCave;
+    rules.actions["alliance_prize_cave/spectator_enter_cave"] = spectatorEnter;
+    rules.actions["alliance_prize_cave/leave_cave"] = leaveCave;
+    rules.actions["alliance_prize_cave/spectator_leave_cave"] = spectatorLeave;
+    rules.actions["alliance_prize_cave/ping_cave"] = [](Call& call) {
+        visitOf(call);
+        return Value();
+    };
+    rules.actions["alliance_prize_cave/spectator_ping_cave"] = rules.actions["alliance_prize_cave/ping_cave"];
+    rules.actions["alliance_prize_cave/get_hero_list"] = heroListOf;
+    rules.actions["alliance_prize_cave/select_ability"] = selectAbility;
+    rules.actions["apcautoplaysettings/set"] = [](Call& call) {
+        const std::string heroId = call.text("hero_id");
+        call.player.set("ApcAutoPlaySyncedSettings", heroId,
+                        {{"hero_id", heroId}, {"settings", call.json("settings")}});
+        return Value();
+    };
+}
+
+} // namespace veldrane::sandbox

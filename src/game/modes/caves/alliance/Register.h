@@ -1,0 +1,8 @@
+#pragma once
+
+namespace veldrane::AllianceCaveFeature {
+
+/// The alliance prize cave.
+void Register();
+
+} // namespace veldrane::AllianceCaveFeature

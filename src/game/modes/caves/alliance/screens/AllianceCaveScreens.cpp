@@ -1,0 +1,305 @@
+#include "game/modes/caves/alliance/screens/AllianceCaveScreens.h"
+
+#include "base/Numbers.h"
+#include "framework/data/Watcher.h"
+#include "framework/engine/Localizator.h"
+#include "framework/net/NetController.h"
+#include "framework/ui/documents/DocumentController.h"
+#include "framework/ui/documents/Documents.h"
+#include "framework/ui/widgets/Popup.h"
+#include "game/alliance/AllianceController.h"
+#include "game/buildings/pages/BuildingPage.h"
+#include "game/city/Empire.h"
+#include "game/modes/caves/alliance/APCUtils.h"
+#include "game/modes/caves/alliance/AlliancePrizeCaveBattleReport.h"
+#include "game/modes/caves/alliance/AlliancePrizeCaveDef.h"
+#include "game/modes/caves/alliance/AlliancePrizeCaveManager.h"
+#include "game/modes/caves/alliance/AlliancePrizeCaveSheets.h"
+#include "platform/app/ServerTime.h"
+
+// The alliance cave building's page, from which visits start, and the documents of the cave scene.
+
+namespace veldrane {
+namespace {
+
+/// The visit that the page started, kept until the next one.
+struct Visit {
+    Ref<AlliancePrizeCaveManager> manager;
+};
+
+Ref<AlliancePrizeCaveManager> newVisit() {
+    if (const Ref<AlliancePrizeCaveManager>& last = Runtime::get<Visit>().manager; last && last->alive)
+        last->shutdown();
+    return Runtime::get<Visit>().manager = make<AlliancePrizeCaveManager>();
+}
+
+Ref<Watcher> watcherParam(const DocumentController& page, Key name) {
+    return page.param(name).as<Watcher>();
+}
+
+std::string heroName(const Value& hero) {
+    const Ref<Empire> empire = Empire::current();
+    if (empire && hero["user_id"_k].integer64() == empire->user_id())
+        return localize("battle_report_you");
+    return hero["name"_k].text();
+}
+
+std::string abilityName(const Value& id) {
+    const AlliancePrizeCaveAbilityDef* ability = AlliancePrizeCaveAbilityDef::Get(id.integer());
+    return ability ? localize(ability->getName()) : std::string();
+}
+
+class AllianceCavePage final : public GeneralBuildingPage {
+    void setUp() override {
+        GeneralBuildingPage::setUp();
+        const bool member = AllianceController::GetInstance().hasAlliance();
+        setVisible("apc_need_alliance", !member);
+        removeChildren("apc_caves");
+        if (!member)
+            return;
+        for (const AlliancePrizeCaveDef* cave : AlliancePrizeCaveDef::GetAll()) {
+            const int id = cave->id();
+            const AlliancePrizeCaveDef::RunCost cost = cave->getCaveRunCost();
+            append("apc_caves",
+                   markup("<div id='apc_cave_{}' class='panel apc_cave_row'><div class='title'>{}</div>"
+                          "<div class='row'><img class='inline_icon' src='{}'/><val>{}</val></div>"
+                          "<div class='hbox'><div id='apc_watch_{}' class='button quiet'>apc_watch</div>"
+                          "<div id='apc_enter_{}' class='button primary'>apc_enter</div></div></div>",
+                          id, cave->cave_name(), cave->getCaveCostImage(), comma_format(cost.amount), id, id));
+            onClick("apc_watch_" + std::to_string(id), [id] {
+                newVisit()->spectate(id, 0, [](bool entered) {
+                    if (!entered)
+                        Popup::LoadModal("error_popup.rml",
+                                         {{"title", "error_title"}, {"description", "apc_watch_failed"}});
+                });
+            });
+            onClick("apc_enter_" + std::to_string(id), [id] {
+                APCUtils::PromptUserForRunCosts(id, false, Value(), 0, 0,
+                                                [](int caveId, bool, const Value&, int runNumber, int, bool) {
+                                                    newVisit()->enter(caveId, runNumber);
+                                                });
+            });
+        }
+    }
+};
+
+class ApcTopNavBar final : public DocumentController {
+    void onLoad() override {
+        setLocalizedText("apc_title", param("title"_k));
+        onClick("apc_back", [this] {
+            if (const Value back = param("on_back_clicked"_k); back.isFunction())
+                back();
+        });
+    }
+};
+
+class ApcMonsterBar final : public DocumentController {
+    void onLoad() override {
+        const Ref<Watcher> monsters = watcherParam(*this, "monsters"_k);
+        const Ref<Watcher> state = watcherParam(*this, "state"_k);
+        if (monsters)
+            own(monsters->addListener([this](const Watcher::Change&) { refresh(); }));
+        if (state)
+            own(state->addListener([this](const Watcher::Change&) { refresh(); }));
+        every(1, [this] { refresh(); });
+    }
+
+    void refresh() {
+        const Ref<Watcher> monsters = watcherParam(*this, "monsters"_k);
+        const Ref<Watcher> state = watcherParam(*this, "state"_k);
+        if (!state)
+            return;
+        setLocalizedText(
+            "apc_level", "apc_level_round",
+            {{"level", state->get("level_id"_k).integer(1)}, {"round", state->get("round_id"_k).integer(1)}});
+        const Value players = state->get("player_count"_k);
+        setText("apc_players", players.isNumber() ? comma_format(players.number()) : players.text());
+        const double ends = state->get("round_end_ts"_k).number();
+        setText("apc_round_time",
+                ends > 0 ? std::to_string(std::max(0, static_cast<int>(ends - serverTime()))) + "s" : "");
+        std::string name;
+        double fraction = 0;
+        if (monsters) {
+            for (const auto& [slot, record] : monsters->fields()) {
+                const Ref<Watcher> monster = record.as<Watcher>();
+                const auto* definition =
+                    monster ? monster->get("def"_k).as<const AlliancePrizeCaveMonsterDef>().get() : nullptr;
+                if (!definition)
+                    continue;
+                name = localize(definition->getName());
+                const double max = monster->get("hp_max"_k).number();
+                fraction = max > 0 ? std::clamp(1 - monster->get("damage_taken"_k).number() / max, 0.0, 1.0) : 0;
+                break;
+            }
+        }
+        setText("apc_monster_name", name);
+        setProperty("apc_monster_hp_fill", "width", std::to_string(static_cast<int>(fraction * 100)) + "%");
+    }
+};
+
+class PlayersBar final : public DocumentController {
+    void onLoad() override {
+        if (const Ref<Watcher> heroes = watcherParam(*this, "heroes"_k))
+            own(heroes->addListener([this](const Watcher::Change&) { refresh(); }));
+        refresh();
+    }
+
+    void refresh() {
+        const Ref<Watcher> heroes = watcherParam(*this, "heroes"_k);
+        removeChildren("apc_players_list");
+        if (!heroes)
+            return;
+        for (const auto& [user, record] : heroes->fields()) {
+            const Ref<Watcher> hero = record.as<Watcher>();
+            if (!hero)
+                continue;
+            append("apc_players_list",
+                   markup("<div class='apc_player'><val>{}</val> <val class='muted'>{}</val></div>",
+                          heroName(hero->toTable()), abilityName(hero->get("selected_ability_id"_k))));
+        }
+    }
+};
+
+class ApcCombatLog final : public DocumentController {
+    void onLoad() override {
+        if (const Ref<Watcher> lines = watcherParam(*this, "log_infos"_k))
+            own(lines->addListener([this](const Watcher::Change&) { refresh(); }));
+        refresh();
+    }
+
+    void refresh() {
+        removeChildren("apc_log_lines");
+        const Ref<Watcher> lines = watcherParam(*this, "log_infos"_k);
+        if (!lines)
+            return;
+        const std::size_t shown = std::min<std::size_t>(lines->size(), 6);
+        for (std::size_t index = lines->size() - shown; index < lines->size(); ++index) {
+            const Value line = lines->at(index);
+            append("apc_log_lines", markup("<div class='apc_log_line apc_{}'><val>{}</val></div>",
+                                           line["color"_k].text(), line["text"_k].text()));
+        }
+    }
+};
+
+class ApcJoinBar final : public DocumentController {
+    void onLoad() override {
+        onClick("apc_join", [this] {
+            if (const Ref<AlliancePrizeCaveManager> manager = param("apc_manager"_k).as<AlliancePrizeCaveManager>())
+                manager->join();
+        });
+    }
+};
+
+/// The participant's choice of ability for the coming round.
+class ApcSkillBar final : public DocumentController {
+    void onLoad() override {
+        publish("reset", [this] { reset(); });
+        onClick("apc_leave", [this] {
+            if (const Value leave = param("leave_scene"_k); leave.isFunction())
+                leave();
+        });
+        for (const AlliancePrizeCaveAbilityDef* ability : AlliancePrizeCaveAbilityDef::GetAll()) {
+            const int id = ability->id();
+            append(
+                "apc_abilities",
+                markup("<div id='apc_ability_{}' class='apc_ability'><img src='{}'/><div class='small'>{}</div></div>",
+                       id, ability->icon(), ability->getName()));
+            onClick("apc_ability_" + std::to_string(id), [this, id] { choose(id); });
+        }
+        if (const Ref<Watcher> state = watcherParam(*this, "state"_k))
+            own(state->addListener("playback_mode"_k, [this](const Watcher::Change&) { refresh(); }));
+        refresh();
+    }
+
+    void choose(int abilityId) {
+        const Ref<Watcher> state = watcherParam(*this, "state"_k);
+        if (_chosen || (state && state->get("playback_mode"_k).truthy()))
+            return;
+        _chosen = abilityId;
+        refresh();
+        netRequest({.controller = "alliance_prize_cave",
+                    .action = "select_ability",
+                    .params = {{"cave_id", param("cave_id"_k)}, {"ability_id", abilityId}},
+                    ._onError = [this](const NetError&) { reset(); },
+                    ._noqueue = true});
+    }
+
+    void reset() {
+        _chosen = 0;
+        refresh();
+    }
+
+    void refresh() {
+        for (const AlliancePrizeCaveAbilityDef* ability : AlliancePrizeCaveAbilityDef::GetAll()) {
+            const std::string id = "apc_ability_" + std::to_string(ability->id());
+            setClass(id, "selected", _chosen == ability->id());
+            setClass(id, "disabled", _chosen != 0 && _chosen != ability->id());
+        }
+        setLocalizedText("apc_choice", _chosen ? "apc_choice_made" : "apc_choose_ability");
+    }
+
+    int _chosen = 0;
+};
+
+class ApcPlayerStat final : public DocumentController {
+    void onLoad() override {
+        if (const Ref<Watcher> heroes = watcherParam(*this, "heroes"_k))
+            own(heroes->addListener([this](const Watcher::Change&) { refresh(); }));
+        every(1, [this] { refresh(); });
+    }
+
+    void refresh() {
+        const Ref<Watcher> heroes = watcherParam(*this, "heroes"_k);
+        const Ref<Empire> empire = Empire::current();
+        if (!heroes || !empire)
+            return;
+        const std::string own = std::to_string(empire->user_id());
+        const Ref<Watcher> hero = heroes->get(Key(own)).as<Watcher>();
+        if (!hero)
+            return;
+        const double max = hero->get("hp_max"_k).number();
+        const double left = std::max(0.0, max - hero->get("damage_taken"_k).number());
+        setText("apc_own_hp", comma_format(left) + " / " + comma_format(max));
+        setProperty("apc_own_hp_fill", "width", std::to_string(max > 0 ? static_cast<int>(100 * left / max) : 0) + "%");
+    }
+};
+
+class ApcGiftCollectPopup final : public DocumentController {
+    void onLoad() override {
+        onClick("ok", [this] { close(); });
+        for (const auto& [uid, count] : param("rewards"_k).fields())
+            append("apc_rewards", markup("<div class='row'><div class='grow'>{}</div><val>{}</val></div>",
+                                         StaticData::FetchByUID(uid) ? StaticData::FetchByUID(uid)->getName() : uid,
+                                         comma_format(count.number())));
+        onClose([this] {
+            if (const Value then = param("on_close"_k); then.isFunction())
+                then();
+        });
+    }
+};
+
+class ApcResultsPopup final : public DocumentController {
+    void onLoad() override {
+        onClick("ok", [this] { close(); });
+        setLocalizedText("apc_result", param("cave_complete"_k).truthy() ? "apc_cave_cleared" : "apc_cave_expired");
+        for (const Value& result : param("results"_k).items())
+            append("apc_results", markup("<div class='row'><val>{}</val></div>", heroName(result)));
+    }
+};
+
+} // namespace
+
+void AllianceCaveScreens::Register() {
+    Documents::Register<AllianceCavePage>(kPage);
+    Documents::Register<ApcTopNavBar>("apc_top_nav_bar.rml");
+    Documents::Register<ApcMonsterBar>("apc_monster_bar.rml");
+    Documents::Register<PlayersBar>("players_bar.rml");
+    Documents::Register<ApcCombatLog>("apc_combat_log.rml");
+    Documents::Register<ApcJoinBar>("apc_join_bar.rml");
+    Documents::Register<ApcSkillBar>("apc_skill_bar.rml");
+    Documents::Register<ApcPlayerStat>("apc_player_stat.rml");
+    Documents::Register<ApcGiftCollectPopup>(AlliancePrizeCaveBattleReport::kRewardsPopup);
+    Documents::Register<ApcResultsPopup>(AlliancePrizeCaveBattleReport::kResultsPopup);
+}
+
+} // namespace veldrane

@@ -1,0 +1,93 @@
+#include "framework/data/User.h"
+#include "framework/data/Watcher.h"
+#include "framework/net/NetController.h"
+#include "framework/scene/SceneManager.h"
+#include "game/alliance/AllianceController.h"
+#include "game/buildings/screens/BuildingDocuments.h"
+#include "game/modes/caves/alliance/AlliancePrizeCaveCombatLog.h"
+#include "game/modes/caves/alliance/AlliancePrizeCaveManager.h"
+#include "support/Journey.h"
+
+#include <gtest/gtest.h>
+
+namespace veldrane {
+namespace {
+
+constexpr double kPatience = 40;
+
+Ref<AlliancePrizeCaveManager> visit() {
+    return AlliancePrizeCaveManager::active_instance();
+}
+
+bool inCave() {
+    return SceneManager::GetInstance().getActiveSceneName() == AlliancePrizeCaveManager::SCENE_NAME;
+}
+
+/// A member of a bots' alliance watches its cave, where the bots' heroes fight rounds that the server ends, joins
+/// with a cave key through the item prompt, and fights on to the last level, whose rewards and results show before
+/// the cave is left.
+TEST(AllianceCaveJourney, ASpectatorWatchesRoundsJoinsAndFightsToTheEnd) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    const std::int64_t user = User::current()->id();
+    NetController::GetInstance().netRequest(
+        {.controller = "alliance", .action = "join_or_apply_alliance_by_tag", .params = {{"tag", "IRW"}}});
+    ASSERT_TRUE(client.runUntil([] { return AllianceController::GetInstance().hasAlliance(); }, kPatience));
+    journey.sandbox.setRecords(user, {{"EmpireInventory", {{"3801", {{"item_id", 3801}, {"item_count", 2}}}}}});
+
+    BuildingDocuments::TryShow("building_u_alliance_dungeon");
+    ASSERT_TRUE(client.runUntil([&] { return screen.find("apc_watch_1") && screen.isVisible("apc_watch_1"); }));
+    client.frames(3);
+    screen.tap("apc_watch_1");
+    ASSERT_TRUE(client.runUntil([] { return inCave() && visit(); }, kPatience));
+    EXPECT_TRUE(visit()->spectator_mode);
+    EXPECT_TRUE(screen.isOpen("apc_join_bar.rml"));
+    client.frames(5);
+    screen.shoot("journey_alliance_cave");
+
+    // A round ends on the server's clock; its playback holds the cave until it has been shown.
+    journey.sandbox.advanceClock(21);
+    ASSERT_TRUE(client.runUntil([] { return visit()->state->get("playback_mode"_k).truthy(); }, kPatience));
+    ASSERT_TRUE(client.runUntil([] { return !visit()->state->get("playback_mode"_k).truthy(); }, kPatience));
+    EXPECT_GT(visit()->combat_log->getLogInfos()->size(), 0u) << "the round's hits are in the log";
+    EXPECT_GE(visit()->state->get("round_id"_k).integer(), 2);
+
+    screen.tap("apc_join");
+    ASSERT_TRUE(client.runUntil([&] { return screen.find("accept") && screen.isVisible("accept"); }, kPatience));
+    client.frames(2);
+    screen.tap("accept");
+    ASSERT_TRUE(client.runUntil([] { return !visit()->spectator_mode; }, kPatience)) << "joined";
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("apc_skill_bar.rml"); }));
+    EXPECT_FALSE(screen.isOpen("apc_join_bar.rml"));
+    EXPECT_EQ(journey.sandbox.savedPlayer(user)["records"]["EmpireInventory"]["3801"]["item_count"].integer(), 1)
+        << "the server charged the key";
+    screen.shoot("journey_alliance_cave_joined");
+
+    bool rewardsShown = false;
+    for (int round = 0; round < 20 && !screen.isOpen("apc_results_popup.rml"); ++round) {
+        if (screen.find("apc_ability_1") && inCave()) {
+            screen.tap("apc_ability_1");
+            client.frames(2);
+        }
+        journey.sandbox.advanceClock(21);
+        (void)client.runUntil(
+            [&] {
+                rewardsShown = rewardsShown || screen.isOpen("apc_gift_collect_popup.rml");
+                if (rewardsShown && screen.isOpen("apc_gift_collect_popup.rml") && screen.find("ok"))
+                    screen.tap("ok");
+                return screen.isOpen("apc_results_popup.rml") ||
+                       (visit() && !visit()->state->get("playback_mode"_k).truthy() &&
+                        visit()->state->get("level_forwarding"_k) != true);
+            },
+            kPatience);
+        client.frames(3);
+    }
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("apc_results_popup.rml"); }, kPatience));
+    EXPECT_TRUE(rewardsShown) << "the last level's rewards came before the results";
+    EXPECT_FALSE(inCave()) << "the finished cave is left";
+}
+
+} // namespace
+} // namespace veldrane

@@ -149,6 +149,10 @@ public:
     static std::string GetNavigationImageName(int direction);
     static bool IsMovingRooms() { return Run().g_moving_stat != MOVING_STAT_STOP; }
     static bool PositionInRect(PointF point, const DungeonRunState::Rect& rect);
+    /// Scales a background layer about the corridor; its pieces keep their places across in proportion.
+    static void ResizeBackgroundNodes(const Ref<scenegraph::Layer>& layer, const std::vector<double>& pieceX,
+                                      double pieceScale, double scale, double alpha,
+                                      std::optional<ColorB> tint = std::nullopt);
     static std::string GetAbilityAnimationName(const DungeonAbilityLevel& ability, std::string_view combatantKind);
     static std::string GetElementIconName(std::string_view element);
     static void SetElementalIcon(const Ref<rml::Element>& image, std::string_view element);
@@ -221,9 +225,11 @@ public:
     void refreshBackground();
     void createBackground(const RoomSides& sides, const Ref<scenegraph::Layer>& layer);
     void updateBackground(double dt);
+    void repositionBackgroundNodes(double progress);
     void showFullMap();
     void hideFullMap();
     bool isFullMapShown() const { return bool(mapLayer); }
+    void showMapLayer(bool show);
     void initializeFullMap();
     void refreshFullMap();
     void showRoom(scenegraph::Node& map, MapTextures& textures, const DungeonPartyFloorInfo& floor, int x, int y);

@@ -134,7 +134,8 @@ void DungeonScene::showChest(bool show) {
     hudLayer->addChild(chestSceneNode);
 
     const double width = image.w * scale / g.textureScale;
-    const PointF origin = ZRGraphics::deviceToWindow(scenegraph::Node().getScreenPosition(*getCamera()));
+    // Node positions seen through the camera are in window points already, as the taps are.
+    const PointF origin = scenegraph::Node().getScreenPosition(*getCamera());
     Run().chestRect = {origin.x - width / 2, origin.y - width / 2 + y / g.textureScale, width, 0.7 * width};
     updateNavigationUI(true);
 }
@@ -437,7 +438,7 @@ void DungeonScene::buildBossDisplay() {
     const double tipScale = 0.75 * g.textureScale * ZRGraphics::getPTScale();
     bossDisplayTextNode->setScale({tipScale, tipScale, 1});
     bossDisplayTextNode->setSortOrder(1002);
-    bossDisplayTextNode->setPosition({0, y + boss.tipTextOffset * g.pc_height, 0});
+    bossDisplayTextNode->setPosition({0, y + boss.tip_text.offset * g.pc_height, 0});
     bossDisplayTextNode->setVisible(false);
     bossDisplayLayer->addChild(bossDisplayTextNode);
 

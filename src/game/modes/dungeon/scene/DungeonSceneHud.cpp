@@ -70,9 +70,9 @@ const DungeonSceneVariant::BarColorStep* colorStep(std::string_view barId, doubl
         return nullptr;
     };
     if (barId == "player_health_bar")
-        return pick(DungeonSceneVariant::ColorChangePlayerHealthBar);
+        return pick(DungeonSceneVariant::color_change_player_health_bar);
     if (barId == "monster_health_bar")
-        return pick(DungeonSceneVariant::ColorChangeMonsterHealthBar);
+        return pick(DungeonSceneVariant::color_change_monster_health_bar);
     return nullptr;
 }
 

@@ -40,8 +40,19 @@ Ref<scenegraph::SpriteNode> tile(const Ref<gfx::Texture>& texture, double size, 
 
 } // namespace
 
+void DungeonScene::showMapLayer(bool show) {
+    if (show) {
+        initializeFullMap();
+        return;
+    }
+    if (mapLayer)
+        removeLayer(mapLayer);
+    mapLayer.reset();
+    mapSceneNode.reset();
+}
+
 void DungeonScene::showFullMap() {
-    initializeFullMap();
+    showMapLayer(true);
     showCombatHud(false);
     showMiniMap(false);
 }
@@ -49,9 +60,7 @@ void DungeonScene::showFullMap() {
 void DungeonScene::hideFullMap() {
     if (!mapLayer)
         return;
-    removeLayer(mapLayer);
-    mapLayer.reset();
-    mapSceneNode.reset();
+    showMapLayer(false);
     showCombatHud(room_info.monster.truthy());
     showMiniMap(true);
     showMoveUi();

@@ -29,11 +29,11 @@
 namespace veldrane {
 namespace {
 
-constexpr double kMovingSpeed = 1;
-constexpr double kMovingAccelerator = 1.3;
-constexpr double kMinMaxAccelerator = 1;
-constexpr double kDungeonTimeMin = 0.05;
-constexpr double kMaxSpeed = 20;
+constexpr double MOVING_SPEED = 1;
+constexpr double MOVING_ACCELERATOR = 1.3;
+constexpr double MINMAX_ACCELERATOR = 1;
+constexpr double DUNGEON_TIME_MIN = 0.05;
+constexpr double MAX_SPEED = 20;
 constexpr double kWaitingNavigationDelay = 0.05;
 constexpr double kWaitingSpinnerDelay = 1.0;
 constexpr double kSpinnerSpeed = 3.0;
@@ -436,37 +436,35 @@ void DungeonScene::createBackground(const RoomSides& sides, const Ref<scenegraph
     popTextureGroup();
 }
 
-namespace {
-
-/// Scales a layer's pieces about the corridor, keeping each piece's place in proportion.
-void resizeLayer(const Ref<scenegraph::Layer>& layer, const std::vector<double>& xs, double pieceScale, double scale,
-                 double alpha) {
+void DungeonScene::ResizeBackgroundNodes(const Ref<scenegraph::Layer>& layer, const std::vector<double>& pieceX,
+                                         double pieceScale, double scale, double alpha, std::optional<ColorB> tint) {
     if (!layer)
         return;
     const DungeonGeometry& g = geometry();
     layer->setPosition({0, 0, 0});
     const std::vector<Ref<scenegraph::Node>>& pieces = layer->getChildren();
-    for (std::size_t i = 0; i < pieces.size() && i < xs.size(); ++i) {
+    for (std::size_t i = 0; i < pieces.size() && i < pieceX.size(); ++i) {
         const Ref<scenegraph::SpriteNode> piece = pieces[i].as<scenegraph::SpriteNode>();
-        piece->setPosition({xs[i] * scale, g.pc_center + (1 - scale) * 0.5 * g.pc_center, 0});
+        // Each piece keeps its place across in proportion to the scale.
+        piece->setPosition({pieceX[i] * scale, g.pc_center + (1 - scale) * 0.5 * g.pc_center, 0});
         piece->setScale({pieceScale * scale, pieceScale * scale, 1});
+        if (tint)
+            if (const Ref<scenegraph::Sprite> sprite = piece->getSprite().as<scenegraph::Sprite>())
+                sprite->setTint(*tint);
         setSpriteNodeAlpha(piece, alpha);
     }
 }
 
-} // namespace
-
 void DungeonScene::updateBackground(double dt) {
     DungeonRunState& run = Run();
-    run.g_deltaTime = std::min(std::max(run.g_deltaTime * kMovingAccelerator, kDungeonTimeMin), kMaxSpeed);
-    run.g_reposition = std::min(run.g_reposition + dt * kMovingSpeed * run.g_deltaTime, 2.0);
+    run.g_deltaTime = std::min(std::max(run.g_deltaTime * MOVING_ACCELERATOR, DUNGEON_TIME_MIN), MAX_SPEED);
+    run.g_reposition = std::min(run.g_reposition + dt * MOVING_SPEED * run.g_deltaTime, 2.0);
     const double progress = run.g_reposition;
     const int entered = run.backgroundLayerIndex;
     const int left = entered == 1 ? 2 : 1;
     const Ref<scenegraph::Layer>& leftLayer = backgroundLayers[left];
     const Ref<scenegraph::Layer>& enteredLayer = backgroundLayers[entered];
     const int direction = run.g_moving_stat;
-    const DungeonGeometry& g = geometry();
 
     if (direction == MOVING_STAT_NORTH || direction == MOVING_STAT_SOUTH) {
         if (leftLayer)
@@ -476,33 +474,46 @@ void DungeonScene::updateBackground(double dt) {
         const bool north = direction == MOVING_STAT_NORTH;
         const double leftScale = north ? progress : (3 - progress) / 2;
         const double enteredScale = north ? progress / 2 : 3 - progress;
-        resizeLayer(leftLayer, backgroundPieceX[left], backgroundPieceScale[left], leftScale, 255 * (2 - progress));
-        resizeLayer(enteredLayer, backgroundPieceX[entered], backgroundPieceScale[entered], enteredScale,
-                    std::min(255 * (progress + 0.5), 255.0));
+        ResizeBackgroundNodes(leftLayer, backgroundPieceX[left], backgroundPieceScale[left], leftScale,
+                              255 * (2 - progress));
+        ResizeBackgroundNodes(enteredLayer, backgroundPieceX[entered], backgroundPieceScale[entered], enteredScale,
+                              std::min(255 * (progress + 0.5), 255.0));
     } else if (direction != MOVING_STAT_STOP) {
-        const double distance = direction == MOVING_STAT_DOWN
-                                    ? -g.pc_height
-                                    : kSlideShare * (actual_dimension.w > 0 ? actual_dimension.w : g.pc_width) *
-                                          (direction == MOVING_STAT_WEST ? -1 : 1);
-        const auto offset = [&](double unit) {
-            return direction == MOVING_STAT_DOWN ? Vector3f{0, distance * unit, 0} : Vector3f{distance * unit, 0, 0};
-        };
-        if (leftLayer)
-            leftLayer->setPosition(offset(1 - progress));
-        if (enteredLayer)
-            enteredLayer->setPosition(offset(2 - progress));
+        repositionBackgroundNodes(progress);
     }
     if (progress >= 2) {
-        run.g_deltaTime = kMinMaxAccelerator;
+        run.g_deltaTime = MINMAX_ACCELERATOR;
         if (leftLayer)
             for (const Ref<scenegraph::Node>& piece : leftLayer->getChildren())
                 setSpriteNodeAlpha(piece, 0);
         if (enteredLayer) {
             enteredLayer->setPosition({0, 0, 0});
-            resizeLayer(enteredLayer, backgroundPieceX[entered], backgroundPieceScale[entered], 1, 255);
+            ResizeBackgroundNodes(enteredLayer, backgroundPieceX[entered], backgroundPieceScale[entered], 1, 255);
         }
         transitionFinished();
     }
+}
+
+/// Sideways and down both layers slide: the room left goes out as the room entered comes in.
+void DungeonScene::repositionBackgroundNodes(double progress) {
+    const DungeonRunState& run = Run();
+    const int entered = run.backgroundLayerIndex;
+    const int left = entered == 1 ? 2 : 1;
+    const Ref<scenegraph::Layer>& leftLayer = backgroundLayers[left];
+    const Ref<scenegraph::Layer>& enteredLayer = backgroundLayers[entered];
+    const int direction = run.g_moving_stat;
+    const DungeonGeometry& g = geometry();
+    const double distance = direction == MOVING_STAT_DOWN
+                                ? -g.pc_height
+                                : kSlideShare * (actual_dimension.w > 0 ? actual_dimension.w : g.pc_width) *
+                                      (direction == MOVING_STAT_WEST ? -1 : 1);
+    const auto offset = [&](double unit) {
+        return direction == MOVING_STAT_DOWN ? Vector3f{0, distance * unit, 0} : Vector3f{distance * unit, 0, 0};
+    };
+    if (leftLayer)
+        leftLayer->setPosition(offset(1 - progress));
+    if (enteredLayer)
+        enteredLayer->setPosition(offset(2 - progress));
 }
 
 // ---- Next floor ----
@@ -541,9 +552,10 @@ void DungeonScene::prepareToGoNextFloor() {
 void DungeonScene::showExit() {
     removeExit();
     const DungeonGeometry& g = geometry();
-    const DungeonSceneVariant::ExitPlace& place =
-        hasNavigationArrow(MOVING_STAT_NORTH) ? DungeonSceneVariant::ExitWithUp : DungeonSceneVariant::ExitDefault;
-    const auto sprite = make<scenegraph::Sprite>(DungeonSceneVariant::ExitFile);
+    const DungeonSceneVariant::ExitPlace& place = hasNavigationArrow(MOVING_STAT_NORTH)
+                                                      ? DungeonSceneVariant::Exit.with_up
+                                                      : DungeonSceneVariant::Exit.defaultPlace;
+    const auto sprite = make<scenegraph::Sprite>(DungeonSceneVariant::Exit.file);
     const double scale = place.scale * g.adjusted_scale * g.textureScale;
     const auto spriteNode = make<scenegraph::SpriteNode>(sprite);
     spriteNode->setName("exit");
@@ -742,8 +754,9 @@ void DungeonScene::onCursorPress(const input::Cursor& cursor) {
         }
     }
     if (exitSceneNode && canSwipe) {
-        const DungeonSceneVariant::ExitPlace& place =
-            hasNavigationArrow(MOVING_STAT_NORTH) ? DungeonSceneVariant::ExitWithUp : DungeonSceneVariant::ExitDefault;
+        const DungeonSceneVariant::ExitPlace& place = hasNavigationArrow(MOVING_STAT_NORTH)
+                                                          ? DungeonSceneVariant::Exit.with_up
+                                                          : DungeonSceneVariant::Exit.defaultPlace;
         const double scale = geometry().textureScale;
         if (touchedInRect(exitSceneNode->getChildByName("exit"), at, place.width * scale, place.height * scale))
             showExitFloorPopup();

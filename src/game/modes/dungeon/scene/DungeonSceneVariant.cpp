@@ -40,13 +40,25 @@ Value layers(const BarLook& look) {
 
 } // namespace
 
+Value init_player_health_bar() {
+    return layers({"#14cb5e", "#5cea95", "#f8685e", "#5cea951A", "repair_icon.png", false});
+}
+
+Value init_player_mana_bar() {
+    return layers({"#fe8500", "#ffac52", "#ffac52", "#ffac521A", "rocket_icon.png", false});
+}
+
+Value init_monster_health_bar() {
+    return layers({"#14cb5e", "#5cea95", "#f8685e", "#1d1d1dE6", "", true});
+}
+
 Value LayeredBarInit(std::string_view barId) {
     if (barId == "player_health_bar")
-        return layers({"#14cb5e", "#5cea95", "#f8685e", "#5cea951A", "repair_icon.png", false});
+        return init_player_health_bar();
     if (barId == "player_mana_bar")
-        return layers({"#fe8500", "#ffac52", "#ffac52", "#ffac521A", "rocket_icon.png", false});
+        return init_player_mana_bar();
     if (barId == "monster_health_bar")
-        return layers({"#14cb5e", "#5cea95", "#f8685e", "#1d1d1dE6", "", true});
+        return init_monster_health_bar();
     return {};
 }
 

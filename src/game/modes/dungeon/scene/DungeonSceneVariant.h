@@ -21,16 +21,23 @@ inline constexpr ViewPortShares ViewPort{.top = 0.06, .bottom = 0.20};
 struct ArrowPlace {
     double x, y, width, height;
 };
-/// By direction code: 1 east, 2 west, 3 south, 4 north, 5 north beside a chest, 6 north beside the exit.
-inline constexpr std::array<ArrowPlace, 7> ArrowOffset{{
-    {},
-    {.x = 0.27, .y = -0.18, .width = 0.2, .height = 0.1},
-    {.x = -0.27, .y = -0.18, .width = 0.2, .height = 0.1},
-    {.x = 0, .y = -0.25, .width = 0.2, .height = 0.1},
-    {.x = 0, .y = -0.07, .width = 0.2, .height = 0.1},
-    {.x = 0, .y = 0, .width = 0.2, .height = 0.3},
-    {.x = 0, .y = -0.13, .width = 0.2, .height = 0.1},
-}};
+struct ArrowPlaces {
+    ArrowPlace right, left, down, up, up_chest, up_exit;
+
+    /// By direction code: 1 east, 2 west, 3 south, 4 north, 5 north beside a chest, 6 north beside the exit.
+    constexpr const ArrowPlace& operator[](int code) const {
+        const ArrowPlace* const byCode[] = {&right, &right, &left, &down, &up, &up_chest, &up_exit};
+        return *byCode[code >= 1 && code <= 6 ? code : 0];
+    }
+};
+inline constexpr ArrowPlaces ArrowOffset{
+    .right = {.x = 0.27, .y = -0.18, .width = 0.2, .height = 0.1},
+    .left = {.x = -0.27, .y = -0.18, .width = 0.2, .height = 0.1},
+    .down = {.x = 0, .y = -0.25, .width = 0.2, .height = 0.1},
+    .up = {.x = 0, .y = -0.07, .width = 0.2, .height = 0.1},
+    .up_chest = {.x = 0, .y = 0, .width = 0.2, .height = 0.3},
+    .up_exit = {.x = 0, .y = -0.13, .width = 0.2, .height = 0.1},
+};
 
 inline constexpr std::string_view BackgroundPrefix = "vtg_";
 /// 1 a side wall, 2 a side with a passage, 3 the front wall, 4 the front with a passage.
@@ -41,10 +48,15 @@ inline constexpr std::array<std::string_view, 5> BackgroundSuffix{"", "side_clos
 struct ExitPlace {
     double y, scale, width, height;
 };
-inline constexpr std::string_view ExitFile = "ed_symbol_exit.png";
-inline constexpr ExitPlace ExitDefault{.y = 0.25, .scale = 1.2, .width = 130, .height = 130};
-/// When the room also opens north.
-inline constexpr ExitPlace ExitWithUp{.y = 0.27, .scale = 1.1, .width = 125, .height = 125};
+struct ExitSymbol {
+    std::string_view file;
+    ExitPlace defaultPlace;
+    /// When the room also opens north.
+    ExitPlace with_up;
+};
+inline constexpr ExitSymbol Exit{.file = "ed_symbol_exit.png",
+                                 .defaultPlace = {.y = 0.25, .scale = 1.2, .width = 130, .height = 130},
+                                 .with_up = {.y = 0.27, .scale = 1.1, .width = 125, .height = 125}};
 
 /// Seconds from a hit on the monster to its damaged or death animation.
 struct DamageDelays {
@@ -71,7 +83,9 @@ struct BossDisplay {
     std::string_view outroFile;
     double bossOffset;
     double scale;
-    double tipTextOffset;
+    struct TipText {
+        double offset;
+    } tip_text;
     BossText bossText;
 };
 inline constexpr BossDisplay BossIncoming{
@@ -80,7 +94,7 @@ inline constexpr BossDisplay BossIncoming{
     .outroFile = "",
     .bossOffset = -0.1,
     .scale = 4,
-    .tipTextOffset = -0.1,
+    .tip_text = {.offset = -0.1},
     .bossText = {.text = "ed_boss_incoming",
                  .scale = 8.8,
                  .color = ColorB(255, 255, 255, 255),
@@ -115,12 +129,12 @@ struct BarColorStep {
     std::string_view color;
     std::string_view bgColor;
 };
-inline constexpr std::array<BarColorStep, 3> ColorChangePlayerHealthBar{{
+inline constexpr std::array<BarColorStep, 3> color_change_player_health_bar{{
     {0.25, "#d9180a", "#f8685e", "#f8685e1A"},
     {0.5, "#938002", "#e0ce03", "#e0ce031A"},
     {1, "#14cb5e", "#5cea95", "#5cea951A"},
 }};
-inline constexpr std::array<BarColorStep, 3> ColorChangeMonsterHealthBar{{
+inline constexpr std::array<BarColorStep, 3> color_change_monster_health_bar{{
     {0.25, "#d9180a", "#f8685e", "#1d1d1dE6"},
     {0.5, "#938002", "#e0ce03", "#1d1d1dE6"},
     {1, "#14cb5e", "#5cea95", "#1d1d1dE6"},
@@ -134,6 +148,10 @@ struct EndCombatFlash {
 inline constexpr std::array<EndCombatFlash, 1> EndCombatFlashBars{{{"player_health_bar", 0.25}}};
 
 /// The layers of one bar by role, each with its element's id and its first look, as a layered bar takes them.
+Value init_player_health_bar();
+Value init_player_mana_bar();
+Value init_monster_health_bar();
+/// The table above of a bar by its id; absent for another id.
 Value LayeredBarInit(std::string_view barId);
 
 } // namespace veldrane::DungeonSceneVariant

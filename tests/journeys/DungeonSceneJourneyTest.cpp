@@ -159,20 +159,11 @@ TEST_F(DungeonSceneJourney, ARunMovesFightsOpensAChestUnderTheLockDescendsAndFin
     std::vector<int> path;
     bool chestOpened = false;
     bool fought = false;
-    bool mapShot = false;
     for (int step = 0; step < 80 && !scene()->roomInfo().exit; ++step) {
         const Ref<DungeonScene> shown = scene();
         ASSERT_TRUE(shown);
         const PointI here(DungeonHero::getRoomX(), DungeonHero::getRoomY());
         seen.insert({here.x, here.y});
-        if (!mapShot) {
-            shown->showFullMap();
-            client.frames(3);
-            shoot("dungeon_map");
-            EXPECT_TRUE(shown->isFullMapShown());
-            shown->hideFullMap();
-            mapShot = true;
-        }
         if (shown->isChestShown() && !chestOpened) {
             shown->showChestAnimation();
             DungeonScene::requestOpenChest();
@@ -224,6 +215,14 @@ TEST_F(DungeonSceneJourney, ARunMovesFightsOpensAChestUnderTheLockDescendsAndFin
         ASSERT_TRUE(waitForRoom(120)) << "step " << step;
     }
     ASSERT_TRUE(scene()->roomInfo().exit) << "the stairs were found";
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("nextfloor_popup.rml"); }, kPatience));
+    journey.screen.tap("stay_button");
+    scene()->showFullMap();
+    client.frames(3);
+    shoot("dungeon_map");
+    EXPECT_TRUE(scene()->isFullMapShown());
+    scene()->hideFullMap();
+    scene()->showExitFloorPopup();
     if (fought)
         EXPECT_GT(requestsOf(journey, "dungeon/queue_abilities"), 0) << "a fight goes by rounds";
 

@@ -195,6 +195,15 @@ class FightResultPopup final : public DocumentController {
 
 /// A monster taken in a fight waits for the player: keep it as the hero's pet, or let it go.
 class CapturedPopup final : public DocumentController {
+    /// One answer per monster, however often the buttons are tapped before the server's reply.
+    void resolve(bool keep) {
+        if (std::exchange(_sent, true))
+            return;
+        DungeonPetMonster::resolvePendingPet(keep, guard([this] { close(); }));
+    }
+
+    bool _sent = false;
+
     void onLoad() override {
         const int petTypeId = param("pet_type_id").integer();
         setLocalizedText("title", "dungeon_captured_title");
@@ -202,8 +211,8 @@ class CapturedPopup final : public DocumentController {
             setLocalizedText("pet_name", pet->getName());
             setImage("pet_image", pet->getImage());
         }
-        onClick("keep_button", [this] { DungeonPetMonster::resolvePendingPet(true, guard([this] { close(); })); });
-        onClick("release_button", [this] { DungeonPetMonster::resolvePendingPet(false, guard([this] { close(); })); });
+        onClick("keep_button", [this] { resolve(true); });
+        onClick("release_button", [this] { resolve(false); });
     }
 };
 

@@ -1,6 +1,7 @@
 #include "support/LiveObjects.h"
 
 #include "base/TypeName.h"
+#include "platform/gfx/Texture.h"
 
 #include <set>
 
@@ -8,8 +9,12 @@ namespace veldrane {
 
 LiveObjects::Census LiveObjects::census() const {
     Census counts;
-    for (const Object* object : _objects)
+    for (const Object* object : _objects) {
         ++counts[typeName(typeid(*object))];
+        // A texture is named too, since which picture came or went tells far more than how many.
+        if (const auto* texture = dynamic_cast<const gfx::Texture*>(object))
+            ++counts[typeName(typeid(*object)) + " \"" + texture->getName() + "\""];
+    }
     return counts;
 }
 

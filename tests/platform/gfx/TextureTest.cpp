@@ -1,6 +1,7 @@
 #include "platform/gfx/TextureCache.h"
 #include "platform/gfx/Window.h"
 #include "platform/storage/Files.h"
+#include "support/LiveObjects.h"
 #include "support/Pixels.h"
 #include "support/TestClient.h"
 
@@ -16,6 +17,25 @@ protected:
     TestClient client;
     TextureCache& cache = TextureCache::GetInstance();
 };
+
+TEST_F(TextureTest, ALeakCheckNamesTheTexturesThatCameOrWent) {
+    client.writeContent("art/flag.svg", kHalfRed);
+    LiveObjects objects;
+    const LiveObjects::Census before = objects.census();
+    Ref<Texture> flag = cache.get("flag.png");
+    const Ref<Texture> missing = cache.get("gone.png");
+    const std::string growth = LiveObjects::growth(before, objects.census());
+    EXPECT_NE(growth.find("Texture: 0 -> 2\n"), std::string::npos) << growth;
+    EXPECT_NE(growth.find("Texture \"flag.png\": 0 -> 1\n"), std::string::npos) << growth;
+    EXPECT_NE(growth.find("Texture \"gone.png\": 0 -> 1\n"), std::string::npos) << growth;
+
+    const LiveObjects::Census both = objects.census();
+    flag = {};
+    cache.getCurrentGroup()->clear();
+    const std::string shrink = LiveObjects::growth(both, objects.census());
+    EXPECT_NE(shrink.find("Texture \"flag.png\": 1 -> 0\n"), std::string::npos) << shrink;
+    EXPECT_EQ(shrink.find("gone.png"), std::string::npos) << shrink;
+}
 
 TEST_F(TextureTest, AnSvgStandsInForAnyEndingAndStaysSharp) {
     client.writeContent("art/flag.svg", kHalfRed);

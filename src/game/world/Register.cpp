@@ -19,6 +19,9 @@
 #include "game/world/provinces/Province.h"
 #include "game/world/provinces/ProvinceTitle.h"
 #include "game/world/provinces/RealmAdvancement.h"
+#include "game/world/provinces/realm/ProvinceDocuments.h"
+#include "game/world/provinces/realm/ProvinceScene.h"
+#include "game/world/provinces/ruins/RuinData.h"
 #include "game/world/scene/RandomWorldEffect.h"
 #include "game/world/scene/WorldBar.h"
 #include "game/world/scene/WorldSceneHud.h"
@@ -57,6 +60,8 @@ void Register() {
     ProvinceTitle::_subclass();
     RealmAdvancement::Subclass();
     ProvinceRealmAdvancement::_subclass();
+    RuinControlPointData::Subclass();
+    RuinTierData::Subclass();
     Bookmark::_subclass();
     LocatePveAlliancePrivateTile::_subclass();
     CityFog::_subclass();
@@ -79,6 +84,8 @@ void Register() {
     EmpireTeamType::Subclass();
     WarEmoji::Subclass();
     SceneManager::RegisterManagedScene<WorldScene>();
+    SceneManager::RegisterManagedScene<ProvinceScene>();
+    ProvinceDocuments::Register();
     Documents::Register<WorldSceneHud>(WorldSceneHud::kDocument);
     Documents::Register<WorldBar>(WorldBar::kDocument);
     BookmarkScreens::Register();

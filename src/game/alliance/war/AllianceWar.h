@@ -113,6 +113,7 @@ public:
     double timer_start() const { return _fields["timer_start"_k].number(); }
     double timer_end() const { return _fields["timer_end"_k].number(); }
     std::string attacker_empire() const { return _fields["attacker_empire"_k].text(); }
+    std::string attacker_city() const { return _fields["attacker_city"_k].text(); }
     std::string attacker_alliance() const { return _fields["attacker_alliance"_k].text(); }
     std::string defender_empire() const { return _fields["defender_empire"_k].text(); }
     Value attacker_tile() const { return _fields["attacker_tile"_k]; }

@@ -1,5 +1,7 @@
 #include "game/world/scene/WorldSceneHud.h"
 
+#include "framework/scene/SceneManager.h"
+
 #include "framework/engine/Localizator.h"
 #include "framework/ui/documents/Documents.h"
 #include "game/city/Empire.h"
@@ -8,6 +10,7 @@
 #include "game/world/WorldScene.h"
 #include "game/world/WorldUtils.h"
 #include "game/world/bookmarks/Bookmark.h"
+#include "game/world/provinces/realm/ProvinceScene.h"
 #include "platform/app/ServerTime.h"
 #include "platform/rml/Document.h"
 
@@ -85,6 +88,7 @@ void WorldSceneHud::onLoad() {
             scene->moveMapToCity();
     });
     onClick("bookmarks_btn", [] { Bookmark::openBookmarkView(1); });
+    onClick("realm_btn", [] { SceneManager::GetInstance().setActiveScene(ProvinceScene::GetName()); });
     every(1.0, [this] { updateMarches(); });
 }
 

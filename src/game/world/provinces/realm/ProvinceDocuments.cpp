@@ -1,0 +1,119 @@
+#include "game/world/provinces/realm/ProvinceDocuments.h"
+
+#include "framework/core/format/NumberFormatter.h"
+#include "framework/engine/Localizator.h"
+#include "framework/ui/documents/Documents.h"
+#include "game/events/GameEvents.h"
+#include "game/world/WorldScene.h"
+#include "game/world/provinces/Province.h"
+#include "game/world/provinces/realm/ProvinceScene.h"
+#include "platform/app/ServerTime.h"
+#include "platform/rml/Document.h"
+
+#include <algorithm>
+
+namespace veldrane {
+
+namespace ProvinceDocuments {
+
+void RefreshParams(const Ref<rml::Document>& document, const Value& params) {
+    if (const Ref<ProvinceEnterBar> bar = DocumentController::Of<ProvinceEnterBar>(document))
+        bar->refreshParams(params);
+    else if (const Ref<ProvinceInfoPanel> panel = DocumentController::Of<ProvinceInfoPanel>(document))
+        panel->refreshParams(params);
+}
+
+void EnterProvinceEnable(const Ref<rml::Document>& document, bool enabled) {
+    if (const Ref<ProvinceEnterBar> bar = DocumentController::Of<ProvinceEnterBar>(document))
+        bar->enterProvinceEnable(enabled);
+}
+
+bool HasEventTimer(const Ref<rml::Document>& document) {
+    const Ref<ProvinceTimerBar> bar = DocumentController::Of<ProvinceTimerBar>(document);
+    return bar && bar->hasEventTimer();
+}
+
+void Register() {
+    Documents::Register<ProvinceEnterBar>(kEnterBar);
+    Documents::Register<ProvinceInfoPanel>(kInfoPopup);
+    Documents::Register<ProvinceInfoPanel>(kIsolationGroupEnter);
+    Documents::Register<ProvinceTimerBar>(kTimerBar);
+    Documents::Register<ComingSoonPopup>(kComingSoonPopup);
+}
+
+} // namespace ProvinceDocuments
+
+void ProvinceEnterBar::onLoad() {
+    _provinceId = param("selected_province_id"_k).integer();
+    onClick("enter_btn", [this] {
+        const Ref<Province> province = Province::getProvinceInfo(_provinceId);
+        if (!_enabled || !province)
+            return;
+        WorldScene::OpenTo({_provinceId, province->wonder_chunk_id(), province->wonder_tile_id()});
+    });
+    show();
+}
+
+void ProvinceEnterBar::refreshParams(const Value& params) {
+    _provinceId = params["selected_province_id"_k].integer();
+    show();
+}
+
+void ProvinceEnterBar::enterProvinceEnable(bool enabled) {
+    _enabled = enabled;
+    setClass("enter_btn", "disabled", !enabled);
+}
+
+void ProvinceEnterBar::show() {
+    const Ref<Province> province = Province::getProvinceInfo(_provinceId);
+    setText("province_name", province ? Province::GetProvinceNameByInfo(province.get()) : std::string());
+    const Ref<ProvinceScene> scene = ProvinceScene::GetInstance();
+    const ProvinceScene::Entry* entry = scene ? scene->getProvinceNodeInfo(_provinceId) : nullptr;
+    setText("province_ruler", entry ? entry->owner_display_string : std::string());
+}
+
+void ProvinceInfoPanel::onLoad() {
+    _params = data();
+    closeOnClick("close_btn");
+    onClick("enter_btn", [this] {
+        const int id = _params["selected_province_id"_k].integer();
+        if (const Ref<Province> province = Province::getProvinceInfo(id); province && id > 0)
+            WorldScene::OpenTo({id, province->wonder_chunk_id(), province->wonder_tile_id()});
+    });
+    show();
+}
+
+void ProvinceInfoPanel::refreshParams(const Value& params) {
+    _params = params;
+    show();
+}
+
+void ProvinceInfoPanel::show() {
+    setText("main_name", _params["main_name"_k].text());
+    setText("sub_name", _params["sub_name"_k].text());
+    setText("ruling_guild_name", _params["ruling_guild_name"_k].text());
+    setText("emperor_name", _params["emperor_name"_k].text());
+    const Value age = _params["age"_k];
+    setText("age", age.isPresent() ? localize("kingdom_age", {{"age", age}}) : std::string());
+    setVisible("enter_btn", _params["show_enter_buttons"_k] == Value(true) &&
+                                _params["selected_province_id"_k].isPresent() &&
+                                _params["is_own_isolation_group"_k] == Value(true));
+}
+
+void ProvinceTimerBar::onLoad() {
+    refresh();
+    every(1.0, [this] { refresh(); });
+}
+
+bool ProvinceTimerBar::hasEventTimer() const {
+    const Ref<GameEvents> event = GameEvents::getFirstActiveEventByType(GameEvents::kEventTypeProvince);
+    return event && event->end_time() > serverTime();
+}
+
+void ProvinceTimerBar::refresh() {
+    const Ref<GameEvents> event = GameEvents::getFirstActiveEventByType(GameEvents::kEventTypeProvince);
+    const double left = event ? event->end_time() - serverTime() : 0;
+    setText("event_time", NumberFormatter::formatTimer(std::max(0.0, left)));
+}
+
+} // namespace veldrane

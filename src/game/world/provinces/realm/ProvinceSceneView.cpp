@@ -1,0 +1,444 @@
+#include "framework/core/tasks/TaskScheduler.h"
+#include "framework/data/GameFeatureProvince.h"
+#include "framework/data/SheetConstants.h"
+#include "framework/data/StaticClass.h"
+#include "framework/engine/ZRGraphics.h"
+#include "game/city/City.h"
+#include "game/city/Empire.h"
+#include "game/events/GameEvents.h"
+#include "game/world/WorldScene.h"
+#include "game/world/WorldUtils.h"
+#include "game/world/provinces/Province.h"
+#include "game/world/provinces/ProvinceTitle.h"
+#include "game/world/provinces/realm/ProvinceScene.h"
+#include "game/world/tiles/TileConstants.h"
+#include "platform/app/ServerTime.h"
+#include "platform/app/ZRTimer.h"
+#include "platform/gfx/Window.h"
+#include "platform/scenegraph/camera/Camera.h"
+#include "platform/scenegraph/camera/Scrollers.h"
+#include "platform/scenegraph/graph/Layer.h"
+#include "platform/scenegraph/graph/Node.h"
+#include "platform/scenegraph/graph/Sprite.h"
+#include "platform/scenegraph/graph/SpriteNode.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace veldrane {
+
+using namespace scenegraph;
+
+namespace {
+
+constexpr std::string_view kBackgroundTexture = "province_map_background.png";
+constexpr std::string_view kCityMarker = "locator";
+const ColorB kGlow{255, 90, 90, 255};
+const ColorB kWhite{255, 255, 255, 255};
+
+double degrees(double value) {
+    return value * std::numbers::pi / 180;
+}
+
+} // namespace
+
+namespace ProvinceSceneVariant {
+
+std::string GetNonRegularWonderImage(int wonderNameId) {
+    const StaticClass* names = StaticData::FindClass("WonderNames");
+    const StaticData* name = names ? names->Get(wonderNameId) : nullptr;
+    if (!name)
+        return "province_wonder_icon.png";
+    return name->text(GameFeatureProvince::isActive("SecondPrestigeCityFeature") ? "image"_k : "icon_image"_k);
+}
+
+std::string InvaderWonderProvinceArt() {
+    return SheetConstants::Get("WORLDART", "INVADER_WONDER_PROVINCE", "province_invader_icon.png");
+}
+
+} // namespace ProvinceSceneVariant
+
+double ProvinceScene::getZoomLevel() const {
+    return scroller ? scroller->getZoomLevel() : 1.0;
+}
+
+bool ProvinceScene::isForeignGroupShown() const {
+    const Ref<Empire> empire = Empire::current();
+    return empire && empire->isolation_id() != active_province_isolation_group_id;
+}
+
+Vector3f ProvinceScene::positionOfEntry(const Entry& entry, bool widen) {
+    if (!locator)
+        return {};
+    const RealmPosition at = entry.isProvince() ? locator->getProvincePosition(*entry.province)
+                                                : locator->getIsolationGroupPosition(entry.group);
+    // The base locator hands over the server's grid, around its origin; the circle locator its own, around 0.
+    const bool raw = entry.isProvince() && !dynamic_cast<const ProvinceCircleLocator*>(locator.get());
+    const double px = raw ? at.x - kLocatorOrigin : at.x;
+    const double py = raw ? at.y - kLocatorOrigin : at.y;
+    if (widen) {
+        province_leftmost = std::min(province_leftmost, px);
+        province_rightmost = std::max(province_rightmost, px);
+        province_lowermost = std::min(province_lowermost, py);
+        province_uppermost = std::max(province_uppermost, py);
+    }
+    return {px * margin_x, -py * margin_y, 0};
+}
+
+Vector3f ProvinceScene::worldPositionOf(const Entry& entry) const {
+    return const_cast<ProvinceScene*>(this)->positionOfEntry(entry, false);
+}
+
+void ProvinceScene::setupCamera() {
+    const SizeF frame = gfx::Window::GetInstance().getFrame().size;
+    touch_radius = frame.h / 10.5;
+    const SizeF view = WorldScene::adjustViewArea(frame.w, frame.h);
+    camera_height = (view.h / 2) / std::tan(degrees(VIEW_ANGLE / 2));
+    getCamera()->setPerspective(VIEW_ANGLE, view.w / view.h, 10, camera_height * 30);
+}
+
+void ProvinceScene::setupScroller() {
+    const SizeF frame = gfx::Window::GetInstance().getFrame().size;
+    const double ratio = camera_height / (frame.h * 0.5);
+    const SizeF view = WorldScene::adjustViewArea(frame.w, frame.h);
+    const double aspect = view.w / view.h;
+    map_scroll_max = {province_rightmost * margin_x + camera_height * aspect,
+                      province_lowermost * -margin_y + camera_height, 0};
+    if (province_lowermost == province_uppermost)
+        province_uppermost += 1;
+    map_scroll_min = {province_leftmost * margin_x - camera_height * aspect,
+                      province_uppermost * -margin_y - camera_height, 0};
+    scenegraph::ScrollOptions options{
+        .clampingX = true, .clampingY = true, .animating = true, .zooming = true, .minZoom = 0.8, .maxZoom = 1.0};
+    const SizeF scrollView{frame.w * ratio, frame.h * ratio};
+    const SizeF reference{std::abs(map_scroll_max.x - map_scroll_min.x), std::abs(map_scroll_max.y - map_scroll_min.y)};
+    scroller = make<ContentScroller>(scrollView, reference, options);
+    scroller->setDecelerateDuration(2.4);
+    scroller->setDecelerateVelocityScale(0.40);
+    scroller->setScrollScaling({static_cast<float>(ratio), static_cast<float>(ratio)});
+    scroller->setScrollWheelScaling(-0.2);
+    scroller->setMagnifyScaling(-10);
+}
+
+Vector3f ProvinceScene::getScrollToWorld(PointF scroll) const {
+    const SizeF frame = gfx::Window::GetInstance().getFrame().size;
+    const double ratio = camera_height / (frame.h * 0.5);
+    const double zoom = getZoomLevel();
+    const double w = frame.w * ratio / zoom;
+    const double h = frame.h * ratio / zoom;
+    return {map_scroll_min.x + scroll.x / zoom + w / 2, map_scroll_max.y - (scroll.y / zoom + h / 2),
+            camera_height / zoom};
+}
+
+PointF ProvinceScene::getWorldToScroll(const Vector3f& world, std::optional<double> zoom) const {
+    const SizeF frame = gfx::Window::GetInstance().getFrame().size;
+    const double ratio = camera_height / (frame.h * 0.5);
+    const double z = zoom.value_or(getZoomLevel());
+    return {static_cast<float>((world.x - map_scroll_min.x) * z - frame.w * ratio / 2),
+            static_cast<float>((map_scroll_max.y - world.y) * z - frame.h * ratio / 2)};
+}
+
+void ProvinceScene::scrollToLocation(PointF scroll, bool animate) {
+    if (scroller)
+        scroller->scrollTo(scroll, animate, 1.0);
+}
+
+void ProvinceScene::scrollToObjectPosition(const Vector3f& world, bool animate) {
+    PointF scroll = getWorldToScroll(world, 1.0);
+    scroll.y += 40;
+    scrollToLocation(scroll, animate);
+}
+
+void ProvinceScene::scrollToProvince(int provinceId, bool animate) {
+    if (const Entry* entry = getProvinceNodeInfo(provinceId))
+        scrollToObjectPosition(worldPositionOf(*entry), animate);
+}
+
+void ProvinceScene::setupBackgrounds() {
+    for (const Ref<Node>& tile : backgrounds)
+        tile->removeFromParent();
+    backgrounds.clear();
+    const auto sprite = make<Sprite>(kBackgroundTexture);
+    const double scale = ZRGraphics::getTextureScale();
+    const SizeF natural = sprite->getDimensions();
+    background_size = {natural.w / scale, natural.h / scale};
+    sprite->setDimensions(background_size);
+    const double w = background_size.w;
+    const double h = background_size.h;
+    for (int i = 1; i <= kBackgroundGrid * kBackgroundGrid; ++i) {
+        const auto tile = make<SpriteNode>(sprite);
+        tile->setPosition({static_cast<float>(((i - 1) % kBackgroundGrid) * w - 1.5 * w),
+                           static_cast<float>(-std::floor((i - 1) / kBackgroundGrid) * h + 2 * h), 0});
+        tile->setSortOrder(i);
+        tile->setScale({1, 1, 1});
+        tile->setColor(isForeignGroupShown() ? TileConstants::kColorGrey : kWhite);
+        modelLayer->addChild(tile);
+        backgrounds.push_back(tile);
+    }
+}
+
+void ProvinceScene::updateBackground(const Vector3f& camera) {
+    if (background_size.w == 0 || background_size.h == 0) {
+        dirty = true;
+        return;
+    }
+    const std::pair<int, int> block{static_cast<int>(std::floor(camera.x / background_size.w)),
+                                    static_cast<int>(std::floor(camera.y / background_size.h))};
+    if (block == current_block)
+        return;
+    const Vector3f shift{static_cast<float>((block.first - current_block.first) * background_size.w),
+                         static_cast<float>((block.second - current_block.second) * background_size.h), 0};
+    for (const Ref<Node>& tile : backgrounds)
+        tile->setPosition(tile->getPosition() + shift);
+    current_block = block;
+    cancelLoader();
+    async_loader = TaskScheduler::GetInstance().spawn(guard([this] { loadVisibleObjects(true); }), "province_loader");
+}
+
+void ProvinceScene::loadVisibleObjects(bool async) {
+    const Ref<Task> self = async ? Ref<Task>(TaskScheduler::GetInstance().runningTask()) : Ref<Task>();
+    const Vector3f camera = scroller ? getScrollToWorld(scroller->getScrollPosition()) : Vector3f{};
+    const auto near = [&](const Entry& entry) {
+        const Vector3f at = worldPositionOf(entry);
+        return camera.x - LOAD_AREA_W <= at.x && at.x <= camera.x + LOAD_AREA_W && camera.y - LOAD_AREA_H <= at.y &&
+               at.y <= camera.y + LOAD_AREA_H;
+    };
+    for (std::vector<Entry>* entries : {&province_info, &isolation_group_info}) {
+        for (std::size_t index = 0; index < entries->size(); ++index) {
+            Entry& entry = (*entries)[index];
+            if (entry.loaded || !near(entry))
+                continue;
+            entry.loaded = true;
+            current_province_id = 0;
+            loadEntry(entry);
+            if (async) {
+                TaskScheduler::GetInstance().yield();
+                // The lists may have been rebuilt while the task waited.
+                if (self && self->status() == TaskStatus::Canceled)
+                    return;
+            }
+        }
+    }
+    if (async) {
+        unloadInvisibleObjects();
+        if (async_loader == self)
+            async_loader = {};
+    }
+}
+
+void ProvinceScene::unloadInvisibleObjects() {
+    const Vector3f camera = scroller ? getScrollToWorld(scroller->getScrollPosition()) : Vector3f{};
+    for (std::vector<Entry>* entries : {&province_info, &isolation_group_info}) {
+        for (Entry& entry : *entries) {
+            const Vector3f at = worldPositionOf(entry);
+            if (at.x < camera.x - UNLOAD_AREA_W || at.x > camera.x + UNLOAD_AREA_W || at.y < camera.y - UNLOAD_AREA_H ||
+                at.y > camera.y + UNLOAD_AREA_H)
+                unloadObjectInfo(entry);
+        }
+    }
+}
+
+void ProvinceScene::unloadObjectInfo(Entry& entry) {
+    for (Ref<Node>* node : {&entry.node, &entry.titleIcon})
+        if (*node)
+            std::exchange(*node, nullptr)->removeFromParent();
+    for (Ref<Node>* container : {&entry.bigText, &entry.smallText}) {
+        if (!*container)
+            continue;
+        for (const int number : node_inserted_small_texts[container->get()])
+            small_text_nodes.erase(number);
+        node_inserted_small_texts.erase(container->get());
+        for (const int number : node_inserted_ur_here[container->get()])
+            ur_here_nodes.erase(number);
+        node_inserted_ur_here.erase(container->get());
+        std::exchange(*container, nullptr)->removeFromParent();
+    }
+    if (entry.isProvince())
+        std::erase_if(battlearena_countdown_text_nodes,
+                      [&](const TextCell& cell) { return cell.provinceId == entry.province->province_id(); });
+    entry.blinking = false;
+    entry.loaded = false;
+}
+
+std::string ProvinceScene::artOf(const Entry& entry) const {
+    if (!entry.isProvince())
+        return SheetConstants::Get("WORLDART", "ISOLATION_GROUP", "portal_provincemap_01.xml");
+    const Province& province = *entry.province;
+    const bool ascended = GameFeatureProvince::isActive("SecondPrestigeCityFeature");
+    if (province.isSuperWonder())
+        return "province_superwonder_icon.png";
+    if (province.isRegionalSuperWonder()) {
+        const std::string icon =
+            SheetConstants::Get("WORLDART", "REGIONAL_SUPERWONDER_ICON", "province_regionalsuperwonder_icon.png");
+        return ascended ? SheetConstants::Get("WORLDART", "REGIONALSUPERWONDER_IMAGE", icon) : icon;
+    }
+    if (province.isBattleArena())
+        return "province_ba_coliseum_icon.png";
+    const Ref<Empire> empire = Empire::current();
+    if (province.isRegularWonder() && empire &&
+        GameEvents::isAgainst(province.province_id(), empire->home_province_id())) {
+        const std::string art = ProvinceSceneVariant::InvaderWonderProvinceArt();
+        return ascended ? SheetConstants::Get("WORLDART", "INVADER_WONDER_WORLD_ASCENDED", art) : art;
+    }
+    return ProvinceSceneVariant::GetNonRegularWonderImage(province.integer("wonder_name_id"_k));
+}
+
+double ProvinceScene::textScaleOf(const Entry& entry) const {
+    if (!entry.isProvince())
+        return SheetConstants::GetNumber("WORLDART", "ISOLATION_GROUP_SCALE", 0.5);
+    if (entry.province->isSuperWonderType())
+        return SheetConstants::GetNumber("WORLDART", "PROVINCE_SW_TEXT_SCALE", 0.3);
+    return SheetConstants::GetNumber("WORLDART", "PROVINCE_ICON_SCALE", 0.5);
+}
+
+void ProvinceScene::setupModel(Entry& entry, const std::string& art, double scale) {
+    if (entry.node)
+        entry.node->removeFromParent();
+    entry.blinking = false;
+    const Vector3f at = worldPositionOf(entry);
+    const auto model = make<SpriteNode>(make<Sprite>(art));
+    model->setPosition(at + Vector3f{0, 0, 5});
+    model->setSortOrder(100);
+    if (isForeignGroupShown())
+        model->setColor(TileConstants::kColorGrey);
+    modelLayer->addChild(model);
+    const auto container = [&](const Ref<Layer>& layer) {
+        const auto node = make<Node>();
+        node->setPosition(at);
+        node->setScale({static_cast<float>(scale), static_cast<float>(scale), 1});
+        layer->addChild(node);
+        return node;
+    };
+    entry.bigText = container(bigTextLayer);
+    entry.smallText = container(smallTextLayer);
+    entry.node = model;
+    entry.image_name = art;
+    entry.image_name_type = art.find(".xml") != std::string::npos ? "xml" : "png";
+}
+
+void ProvinceScene::setupTitleIcon(Entry& entry, double scale) {
+    const Province& province = *entry.province;
+    const int id = province.province_id();
+    std::string icon;
+    const StaticClass* titles = StaticData::FindClass("TournamentTitle");
+    const StaticData* tournament = titles ? titles->Get(province.integer("tournament_title_id"_k)) : nullptr;
+    const double left = province.number("tournament_title_end_ts"_k) - serverTime();
+    if (GameFeatureProvince::isActive("TournamentTitleFeature") && tournament && left > 0) {
+        icon = tournament->text("province_icon"_k);
+        if (const auto running = tournament_title_timer.find(id); running != tournament_title_timer.end())
+            running->second->cancel();
+        tournament_title_timer[id] =
+            make<ZRTimer>(left, false, guard([this, id] {
+                              tournament_title_timer.erase(id);
+                              if (Entry* shown = getProvinceNodeInfo(id); shown && shown->titleIcon) {
+                                  std::exchange(shown->titleIcon, nullptr)->removeFromParent();
+                                  setupTitleIcon(*shown, textScaleOf(*shown));
+                              }
+                          }));
+    } else if (const int title = province.integer("super_title_id"_k); title != 0) {
+        if (const WonderBuff* buff = WonderBuff::Get(title))
+            icon = buff->icon();
+    }
+    if (icon.empty())
+        return;
+    const auto node = make<SpriteNode>(make<Sprite>(icon));
+    node->setName("province_title_node" + std::to_string(id));
+    node->setPosition(worldPositionOf(entry) + Vector3f{0, 50, 0});
+    node->setScale({static_cast<float>(scale), static_cast<float>(scale), 0.5f});
+    node->setSortOrder(101);
+    modelLayer->addChild(node);
+    entry.titleIcon = node;
+}
+
+void ProvinceScene::loadEntry(Entry& entry) {
+    const double scale = textScaleOf(entry);
+    setupModel(entry, artOf(entry), scale);
+    if (!entry.isProvince()) {
+        setupTextNodesPerIsolationGroup(entry);
+        return;
+    }
+    if (entry.province->isSuperWonderType())
+        setupTextNodesPerSuperWonder(entry);
+    else
+        setupTextNodesPerProvince(entry);
+    setupTitleIcon(entry, scale);
+}
+
+std::optional<Vector3f> ProvinceScene::cityMarkerPosition() const {
+    const Ref<Node> marker = bigTextLayer ? bigTextLayer->findNamedSubNode(kCityMarker) : Ref<Node>();
+    return marker ? std::optional(marker->getPosition()) : std::nullopt;
+}
+
+void ProvinceScene::updateLocator() {
+    const Ref<City> city = City::current();
+    if (!city || !city->map() || !bigTextLayer)
+        return;
+    const TileLocation place = *city->map();
+    Entry* entry = nullptr;
+    for (Entry& shown : province_info)
+        if (shown.province->province_id() == place.province_id)
+            entry = &shown;
+    if (!entry)
+        return;
+    const Vector3f at = worldPositionOf(*entry);
+    const double bx = 0.9 * margin_x;
+    const double by = 0.9 * margin_y;
+    const auto [tx, ty] = WorldUtils::getTileCoordsVisualXY(place.chunk_id, place.tile_id);
+    const double maxX = std::max(1, entry->province->tile_max_x());
+    const double maxY = std::max(1, entry->province->tile_max_y());
+    const Vector3f marker{static_cast<float>(at.x - bx / 2 + (tx / maxX) * bx),
+                          static_cast<float>(at.y - by / 2 + (1 - ty / maxY) * by), 0};
+    Ref<Node> node = bigTextLayer->findNamedSubNode(kCityMarker);
+    if (!node) {
+        node = make<SpriteNode>(make<Sprite>("province_youarehere_icon.png"));
+        node->setName(std::string(kCityMarker));
+        node->setSortOrder(200);
+        bigTextLayer->addChild(node);
+    }
+    node->setPosition(marker);
+}
+
+void ProvinceScene::advanceBlink(double dt) {
+    blink += blink_direction * dt;
+    if (blink > 1) {
+        blink_direction = -1;
+        blink = 2 - blink;
+    } else if (blink < 0) {
+        blink_direction = 1;
+        blink = -blink;
+    }
+    blink = std::clamp(blink, 0.0, 1.0);
+}
+
+void ProvinceScene::onDraw(Camera& camera) {
+    QelvaneScene::onDraw(camera);
+    if (dirty)
+        return;
+    const Ref<Empire> empire = Empire::current();
+    const int home = empire ? empire->home_province_id() : 0;
+    const double p = 0.2 + 0.8 * blink;
+    ColorB glow = kGlow;
+    glow.r = static_cast<std::uint8_t>(std::floor(kGlow.r * p));
+    glow.g = static_cast<std::uint8_t>(std::floor(kGlow.g * p));
+    glow.b = static_cast<std::uint8_t>(std::floor(kGlow.b * p));
+    for (Entry& entry : province_info) {
+        if (!entry.node || entry.image_name_type != "png")
+            continue;
+        const Province& province = *entry.province;
+        const std::optional<double> contestEnd = province.contest_end_time();
+        const bool glows = (province.isSuperWonder() && contestEnd && *contestEnd > serverTime()) ||
+                           ((province.isBattleArena() || province.isTreasureKingdom()) &&
+                            province.hasContentionStarted() && province.isUserAllowedInBattleArena().allowed) ||
+                           GameEvents::isAgainst(province.province_id(), home);
+        if (glows) {
+            entry.node->setColor(glow);
+            entry.blinking = true;
+        } else if (entry.blinking) {
+            entry.node->setColor(isForeignGroupShown() ? TileConstants::kColorGrey : kWhite);
+            entry.blinking = false;
+        }
+    }
+}
+
+} // namespace veldrane

@@ -1,0 +1,105 @@
+#include "framework/engine/ZRGraphics.h"
+#include "framework/scene/SceneManager.h"
+#include "game/world/provinces/Province.h"
+#include "game/world/provinces/realm/ProvinceScene.h"
+#include "platform/gfx/Window.h"
+#include "platform/input/Events.h"
+#include "platform/rml/Document.h"
+#include "platform/scenegraph/camera/Camera.h"
+#include "platform/scenegraph/graph/Node.h"
+#include "platform/scenegraph/graph/TextNode.h"
+#include "support/Journey.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace veldrane {
+namespace {
+
+constexpr double kPatience = 60;
+
+void shoot(TestClient& client, const std::string& name) {
+    client.frames(3);
+    if (const char* folder = std::getenv("VELDRANE_SCREENSHOTS"))
+        gfx::Window::GetInstance().saveScreenshot(std::string(folder) + "/" + name + ".png");
+}
+
+/// The texts of an entry's label block.
+std::vector<std::string> labelsOf(const ProvinceScene::Entry& entry) {
+    std::vector<std::string> texts;
+    for (const Ref<scenegraph::Node>& container : {entry.bigText, entry.smallText})
+        if (container)
+            for (const Ref<scenegraph::Node>& child : container->getChildren())
+                if (const auto text = child.as<scenegraph::TextNode>())
+                    texts.push_back(text->getText());
+    return texts;
+}
+
+bool contains(const std::vector<std::string>& texts, std::string_view part) {
+    return std::ranges::any_of(texts, [&](const std::string& text) { return text.find(part) != std::string::npos; });
+}
+
+void tapOn(ProvinceScene& scene, const ProvinceScene::Entry& entry) {
+    input::Cursor tap;
+    tap.phase = input::CursorPhase::Up;
+    tap.changedLocation = ZRGraphics::windowToDevice(entry.node->getScreenPosition(*scene.getCamera()));
+    tap.locations = {tap.changedLocation};
+    scene.onCursorPress(tap);
+    scene.onCursorUp(tap);
+}
+
+/// The realm overview shows the sandbox's realm: each kind of province with its labels and countdowns, the city's
+/// marker, and on a tap the enter bar or, for a super wonder that is not open yet, the coming-soon popup.
+TEST(RealmJourneyTest, TheRealmOverviewShowsTheProvincesByStatusAndOpensTheirControls) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(journey.client.runUntil([] { return Province::GetAll().size() >= 12; }, kPatience));
+    journey.screen.tap("nav_scene");
+    ASSERT_TRUE(journey.client.runUntil([&] { return bool(journey.screen.find("realm_btn")); }, kPatience));
+    journey.screen.tap("realm_btn");
+    ASSERT_TRUE(journey.client.runUntil(
+        [] {
+            const Ref<ProvinceScene> scene = ProvinceScene::GetInstance();
+            return SceneManager::GetInstance().getActiveSceneName() == "Province" && scene &&
+                   !scene->provinceEntries().empty() && scene->cityMarkerPosition();
+        },
+        kPatience));
+    journey.client.advance(1.5);
+    shoot(journey.client, "realm_overview");
+    const Ref<ProvinceScene> scene = ProvinceScene::GetInstance();
+    EXPECT_EQ(scene->provinceEntries().size(), 8u) << "the shown ones of the twelve";
+
+    // Entries are set up only near the camera: each is looked at from its own place.
+    const auto entry = [&](int id) -> const ProvinceScene::Entry& {
+        scene->scrollToProvince(id, false);
+        journey.client.advance(0.5);
+        return *scene->getProvinceNodeInfo(id);
+    };
+    EXPECT_TRUE(contains(labelsOf(entry(1)), "Ashvale #1"));
+    EXPECT_TRUE(contains(labelsOf(entry(1)), "You are here"));
+    EXPECT_TRUE(contains(labelsOf(entry(2)), "Protected up to level 20"));
+    EXPECT_TRUE(contains(labelsOf(entry(5)), "Ancient kingdom"));
+    EXPECT_TRUE(contains(labelsOf(entry(6)), "Ends in"));
+    EXPECT_TRUE(contains(labelsOf(entry(8)), "Arena"));
+    EXPECT_TRUE(contains(labelsOf(entry(8)), "in ")) << "the arena counts down to its contention";
+    const std::vector<std::string> crown = labelsOf(entry(7));
+    EXPECT_TRUE(contains(crown, "Opens in") || contains(crown, "Contest ends in"));
+
+    shoot(journey.client, "realm_arena");
+    tapOn(*scene, entry(1));
+    journey.client.advance(1);
+    ASSERT_TRUE(scene->enterBar());
+    EXPECT_TRUE(scene->enterBar()->IsShown());
+    EXPECT_EQ(journey.screen.text("province_name"), "Ashvale #1");
+    shoot(journey.client, "realm_enter_bar");
+
+    tapOn(*scene, entry(7));
+    journey.client.advance(1);
+    EXPECT_TRUE(journey.screen.isOpen("coming_soon_popup.rml")) << "the super wonder is not open in this game";
+    EXPECT_FALSE(scene->enterBar()->IsShown());
+}
+
+} // namespace
+} // namespace veldrane

@@ -19,6 +19,7 @@
 #include "game/world/provinces/Province.h"
 #include "game/world/provinces/ProvinceTitle.h"
 #include "game/world/provinces/RealmAdvancement.h"
+#include "game/world/provinces/pantheon/CityPantheonToggle.h"
 #include "game/world/provinces/realm/ProvinceDocuments.h"
 #include "game/world/provinces/realm/ProvinceScene.h"
 #include "game/world/provinces/ruins/RuinData.h"
@@ -62,6 +63,11 @@ void Register() {
     ProvinceRealmAdvancement::_subclass();
     RuinControlPointData::Subclass();
     RuinTierData::Subclass();
+    PantheonCategory::Subclass();
+    PantheonCombatCategory::Subclass();
+    PantheonToggle::Subclass();
+    PantheonToggleTarget::Subclass();
+    CityPantheonToggle::_subclass();
     Bookmark::_subclass();
     LocatePveAlliancePrivateTile::_subclass();
     CityFog::_subclass();

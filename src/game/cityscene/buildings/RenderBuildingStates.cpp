@@ -20,7 +20,7 @@
 #include "game/military/troops/Unit.h"
 #include "game/rules/requirements/Requirements.h"
 #include "game/store/chests/EmpireSpenderChest.h"
-#include "game/world/provinces/CityPantheonToggle.h"
+#include "game/world/provinces/pantheon/CityPantheonToggle.h"
 #include "platform/app/ServerTime.h"
 
 #include <algorithm>

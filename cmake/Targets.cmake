@@ -3,7 +3,7 @@ function(veldrane_library name folder)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${folder}/*.cpp)
     # A store build has no developer tools: not their code, nor any trace of it.
     if(VELDRANE_STORE_BUILD)
-        list(FILTER sources EXCLUDE REGEX "/devtools/")
+        list(FILTER sources EXCLUDE REGEX "/${folder}/(.+/)?devtools/")
     endif()
     if(NOT sources)
         set(sources ${PROJECT_BINARY_DIR}/empty.cpp)

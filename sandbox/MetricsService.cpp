@@ -8,6 +8,9 @@ namespace {
 
 constexpr std::size_t kHistoryLength = 1000;
 constexpr const char* kRole = "client";
+constexpr const char* kControllerRole = "controller";
+constexpr const char* kCommandChannel = "remote_control";
+constexpr const char* kAnswerChannel = "remote_control_answers";
 
 std::string messageFrame(const std::string& channel, const std::string& message) {
     return json::encode({{"action", "message"}, {"channel", channel}, {"message", message}});
@@ -15,22 +18,37 @@ std::string messageFrame(const std::string& channel, const std::string& message)
 
 } // namespace
 
-MetricsService::MetricsService() : _appKey(platform::makeUuid()), _secret(platform::makeUuid()) {}
+MetricsService::MetricsService()
+    : _appKey(platform::makeUuid()), _secret(platform::makeUuid()), _controllerSecret(platform::makeUuid()) {}
 
 Value MetricsService::configuration(const std::string& endpoint) const {
     return {{"enable", true},       {"appkey", _appKey},  {"endpoint", endpoint},
             {"channel", "metrics"}, {"role_name", kRole}, {"role_secret", _secret}};
 }
 
+Value MetricsService::remoteControlConfiguration(const std::string& endpoint) const {
+    return {{"kavrin_rc_endpoint", endpoint},
+            {"kavrin_rc_appkey", _appKey},
+            {"kavrin_rc_publish_channel", kAnswerChannel},
+            {"kavrin_rc_subscribe_channel", kCommandChannel},
+            {"kavrin_rc_role_name", kRole},
+            {"kavrin_rc_role_secret", _secret}};
+}
+
+Value MetricsService::controllerCredentials(const std::string& endpoint) const {
+    return {{"endpoint", endpoint},        {"appkey", _appKey},          {"role", kControllerRole},
+            {"secret", _controllerSecret}, {"publish", kCommandChannel}, {"subscribe", kAnswerChannel}};
+}
+
 Site::MessageHandler MetricsService::openSocket() {
-    return [this, admitted = false](const std::shared_ptr<Peer>& peer, const std::string& text) mutable {
+    return [this, role = std::string()](const std::shared_ptr<Peer>& peer, const std::string& text) mutable {
         const Value frame = json::decode(text).value_or(Value());
         if (frame["action"] == "hello")
-            admitted = _greet(peer, frame);
-        if (!admitted)
+            role = _greet(peer, frame);
+        if (role.empty())
             peer->close();
         else if (frame["action"] == "publish")
-            _publish(*peer, frame);
+            _publish(*peer, role, frame);
     };
 }
 
@@ -41,12 +59,15 @@ Value MetricsService::history() const {
     return list;
 }
 
-bool MetricsService::_greet(const std::shared_ptr<Peer>& peer, const Value& hello) {
-    if (hello["appkey"] != _appKey || hello["role"] != kRole || hello["secret"] != _secret)
-        return false;
+std::string MetricsService::_greet(const std::shared_ptr<Peer>& peer, const Value& hello) {
+    const bool client = hello["role"] == kRole && hello["secret"] == _secret;
+    const bool controller = hello["role"] == kControllerRole && hello["secret"] == _controllerSecret;
+    if (hello["appkey"] != _appKey || (!client && !controller))
+        return {};
+    const std::string role = client ? kRole : kControllerRole;
     const std::string channel = hello["subscribe"].text();
     if (channel.empty())
-        return true;
+        return role;
 
     _subscribers.push_back({channel, peer});
     auto first = _history.end();
@@ -55,10 +76,13 @@ bool MetricsService::_greet(const std::shared_ptr<Peer>& peer, const Value& hell
     for (; first != _history.end(); ++first)
         if (first->channel == channel)
             peer->send(messageFrame(channel, first->message));
-    return true;
+    return role;
 }
 
-void MetricsService::_publish(Peer& from, const Value& frame) {
+void MetricsService::_publish(Peer& from, const std::string& role, const Value& frame) {
+    // Only the controller gives remote-control commands; a client that tries is not heard.
+    if (frame["channel"] == kCommandChannel && role != kControllerRole)
+        return;
     const auto& [channel, message] = _history.emplace_back(frame["channel"].text(), frame["message"].text());
     if (frame["id"])
         from.send(json::encode({{"action", "ack"}, {"id", frame["id"]}}));

@@ -94,16 +94,21 @@ Sandbox::Sandbox(const Options& options)
 }
 
 Value Sandbox::clientConfiguration() const {
-    return {{"server", _url("http", Port::Plain, kGamePath)},
-            {"ssl_server", _url("https", Port::Secure, kGamePath)},
-            {"error_server", _url("https", Port::Secure, kErrorPagePath)},
-            {"trusted_certificate", _certificate.certificatePath},
-            // Loopback works on a machine that has no network.
-            {"spoof_network_type", "wifi"},
-            {"sandbox_control", _url("http", Port::Control, "/")},
-            {"chat_server", _chat.url()},
-            {"chat_stream_port", _chat.streamPort()},
-            {"test_store", _url("https", Port::Secure, TestStore::kPath.data())}};
+    Value configuration = {{"server", _url("http", Port::Plain, kGamePath)},
+                           {"ssl_server", _url("https", Port::Secure, kGamePath)},
+                           {"error_server", _url("https", Port::Secure, kErrorPagePath)},
+                           {"trusted_certificate", _certificate.certificatePath},
+                           // Loopback works on a machine that has no network.
+                           {"spoof_network_type", "wifi"},
+                           {"sandbox_control", _url("http", Port::Control, "/")},
+                           {"chat_server", _chat.url()},
+                           {"chat_stream_port", _chat.streamPort()},
+                           {"test_store", _url("https", Port::Secure, TestStore::kPath.data())}};
+    // A development client joins the remote control once `enable_kavrin_remote_controller` is also set.
+    for (const auto& [key, value] :
+         _metrics.remoteControlConfiguration(_url("wss", Port::Secure, kMetricsPath)).fields())
+        configuration.set(key, value);
+    return configuration;
 }
 
 HttpReply Sandbox::serve(const HttpCall& call) {
@@ -170,6 +175,8 @@ Value Sandbox::_control(const std::string& command, const Value& params) {
         return Value::listOf(_requestLog);
     if (command == "/metrics")
         return _metrics.history();
+    if (command == "/remote_control")
+        return _metrics.controllerCredentials(_url("wss", Port::Secure, kMetricsPath));
     if (command == "/kingdom")
         return _game.controlKingdom(kingdomControl(params));
     if (command == "/player")

@@ -31,6 +31,8 @@ void addDungeonRules(Rules& rules);
 void addDungeonExploreRules(Rules& rules);
 void addChestRules(Rules& rules);
 void addConsentRules(Rules& rules);
+/// The debug actions of the developer commands, and the issue tracker that their reports go to.
+void addDebugRules(Rules& rules);
 void addEventRules(Rules& rules);
 void addExpansionRules(Rules& rules);
 void addGiftRules(Rules& rules);
@@ -62,6 +64,7 @@ inline Rules allRules() {
     Rules rules;
     addAccountRules(rules);
     addConsentRules(rules);
+    addDebugRules(rules);
     addCityRules(rules);
     addBuildingRules(rules);
     addDungeonRules(rules);

@@ -4,6 +4,7 @@
 #include "framework/engine/ZRConfig.h"
 #include "framework/scene/RemoteDebuggerHooks.h"
 #include "framework/scene/SceneManager.h"
+#include "platform/app/ApplicationInfo.h"
 #include "platform/app/ZRNotificationCenter.h"
 
 #include <algorithm>
@@ -91,7 +92,8 @@ Ref<rml::Document> SceneBase::loadDocument(std::string_view name, Value paramete
     const std::string documentName(name);
     SceneManager::GetInstance().triggerDocumentPreLoadCallback(documentName);
     const Ref<rml::Document> document = _engineScene->loadDocument(documentName, std::move(parameters));
-    if (document && ZRConfig::get("chrome_remote_debugger"))
+    if (document && !platform::ApplicationInfo::GetInstance().submissionBuild &&
+        ZRConfig::get("chrome_remote_debugger"))
         return RemoteDebuggerHooks::GetInstance().AttachDocument(document);
     return document;
 }

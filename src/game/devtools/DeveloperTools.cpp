@@ -4,9 +4,18 @@
 #include "game/devtools/AutomationService.h"
 #include "game/devtools/automation/TestDriver.h"
 #include "game/devtools/commands/DebugCommand.h"
+#include "game/devtools/startup/DeveloperUtils.h"
 #include "platform/devtools/AutomationServer.h"
 
 namespace veldrane {
+
+void DeveloperTools::Configure(const LaunchOptions& options) {
+    DeveloperUtils::Configure(options);
+}
+
+void DeveloperTools::CheckDeveloperConfiguration(std::function<void()> onComplete) {
+    DeveloperUtils::CheckDeveloperConfiguration(std::move(onComplete));
+}
 
 void DeveloperTools::startAutomationService(std::optional<int> port) {
     platform::AutomationServer& engine = platform::AutomationServer::GetInstance();

@@ -4,10 +4,12 @@
 #include "game/devtools/DeveloperTools.h"
 #include "game/devtools/commands/DebugCommand.h"
 #include "game/devtools/commands/DebugCommandHelper.h"
+#include "game/devtools/remote/KavrinRemoteController.h"
 #include "game/devtools/screens/DeveloperScreens.h"
 #include "game/devtools/screens/DeveloperViews.h"
 #include "game/devtools/screens/IdOverlays.h"
 #include "game/devtools/screens/LogViewer.h"
+#include "game/devtools/startup/ChromeRemoteDebugger.h"
 #include "game/devtools/testing/TestMenu.h"
 #include "platform/app/Application.h"
 #include "platform/devtools/DeveloperConsole.h"
@@ -16,6 +18,7 @@ namespace veldrane::DevTools {
 
 void Install() {
     Runtime::install<DeveloperHooks, DeveloperTools>();
+    Runtime::install<RemoteDebuggerHooks, ChromeRemoteDebugger>();
     platform::Application::GetInstance().setRestartFunction("AppRestart_PostTest", [](const std::string& parameters) {
         DebugCommandHelper::AppRestart_PostTest(parameters);
     });
@@ -35,6 +38,8 @@ void Start() {
     tools.started = true;
     DebugCommand::InitDebugCommands();
     DebugCommandHelper::add_debug_commands();
+    KavrinRemoteController::startKavrinRemoteController();
+    // The console and the test tool are reached through the commands.
     if (!DebugCommand::IsEnabled())
         return;
     LogViewer::Recorder().start();

@@ -124,7 +124,9 @@ void startCrashHandler() {
 
 void setUpInterface() {
     EngineSettings& settings = EngineSettings::GetInstance();
-    settings.remoteDebugger = ZRConfig::isOn("chrome_remote_debugger"_k);
+    // The remote debugger exposes every document: a store build never links it, whatever its configuration says.
+    settings.remoteDebugger =
+        !ApplicationInfo::GetInstance().submissionBuild && ZRConfig::isOn("chrome_remote_debugger"_k);
     settings.eventTracker = ZRConfig::isOn("event_tracker"_k);
     copyIfSet("redbox_alert_level"_k, settings.developerAlertLevel);
     if (ZRConfig::isOn("disable_ui_inertia_scroll"_k)) {

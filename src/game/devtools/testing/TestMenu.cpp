@@ -10,7 +10,9 @@
 #include "framework/ui/documents/Documents.h"
 #include "framework/ui/widgets/Popup.h"
 #include "game/city/Empire.h"
+#include "game/devtools/sandbox/SandboxDemoWorldController.h"
 #include "game/tutorial/TutorialManager.h"
+#include "game/world/WorldScene.h"
 #include "platform/app/Clock.h"
 #include "platform/app/NotificationNames.h"
 #include "platform/app/ZRNotificationCenter.h"
@@ -73,6 +75,10 @@ class TestMenuScreen final : public DocumentController {
             else
                 TestTutorial::StartAutoTest();
             showState();
+        });
+        onClick("demo_world", [](rml::Event&) {
+            TestMenu::HideMenu();
+            WorldScene::Enter(make<SandboxDemoWorldController>(), std::nullopt);
         });
         onClick("clear_results", [this](rml::Event&) {
             TestTutorial::ClearSlices();

@@ -2,6 +2,7 @@
 
 #include "framework/diagnostics/ClientLogRecorder.h"
 #include "game/devtools/DeveloperTools.h"
+#include "game/devtools/bench/RMLBench.h"
 #include "game/devtools/commands/DebugCommand.h"
 #include "game/devtools/commands/DebugCommandHelper.h"
 #include "game/devtools/remote/KavrinRemoteController.h"
@@ -29,6 +30,7 @@ void Register() {
     DeveloperViews::Register();
     IdOverlays::Register();
     TestMenu::Register();
+    RMLBench::Register();
 }
 
 void Start() {

@@ -122,7 +122,8 @@ void runChecks(std::size_t index, std::function<void()> onComplete) {
     const auto& [name, check] = kChecks[index];
     log::info("DeveloperUtils: Checking hook %s", name);
     if (check([index, onComplete] { runChecks(index + 1, onComplete); })) {
-        log::error("DeveloperUtils: hook %s skipped", name);
+        // A check that is switched off is the usual case, not a fault: an error line would fail every start.
+        log::info("DeveloperUtils: hook %s skipped", name);
         runChecks(index + 1, std::move(onComplete));
     }
 }

@@ -47,6 +47,7 @@ TEST_F(DemoWorldTest, TheWorldMapRunsOnTheDemoWorldWithoutTheServer) {
     const Ref<WorldScene> world = WorldScene::GetInstance();
     ASSERT_TRUE(world);
     EXPECT_TRUE(dynamic_cast<SandboxDemoWorldController*>(world->getController().get()));
+    client.advance(3);
     screen.shoot("demo_world");
 }
 

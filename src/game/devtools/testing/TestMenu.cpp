@@ -78,7 +78,8 @@ class TestMenuScreen final : public DocumentController {
         });
         onClick("demo_world", [](rml::Event&) {
             TestMenu::HideMenu();
-            WorldScene::Enter(make<SandboxDemoWorldController>(), std::nullopt);
+            const Ref<SandboxDemoWorldController> world = make<SandboxDemoWorldController>();
+            WorldScene::Enter(world, world->getCurrentPlayerLocation());
         });
         onClick("clear_results", [this](rml::Event&) {
             TestTutorial::ClearSlices();

@@ -31,6 +31,17 @@ Connection AutomationService::addSnapshotHandler(SnapshotHandler handler) {
     return _snapshots.connect(std::move(handler));
 }
 
+void AutomationService::removeCommandHandler(std::string_view command, Connection& handler) {
+    log::info("AutomationService: Removing command handler for '%s'", command);
+    _commands.try_emplace(std::string(command));
+    handler.disconnect();
+}
+
+void AutomationService::removeSnapshotHandler(Connection& handler) {
+    log::info("AutomationService: Removing snapshot handler");
+    handler.disconnect();
+}
+
 void AutomationService::addTrackedObject(const std::string& name, const Ref<Object>& object) {
     log::info("AutomationService: Adding tracked object '%s'", name);
     _tracked[name] = object;

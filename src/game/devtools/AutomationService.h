@@ -30,6 +30,9 @@ public:
     /// The handler stays for as long as the connection does. A handler added twice runs twice.
     Connection addCommandHandler(std::string_view command, Handler handler);
     Connection addSnapshotHandler(SnapshotHandler handler);
+    /// The same as disconnecting what the adds returned, with a line in the log.
+    void removeCommandHandler(std::string_view command, Connection& handler);
+    void removeSnapshotHandler(Connection& handler);
     /// Replaces an earlier object of that name; never keeps the object alive.
     void addTrackedObject(const std::string& name, const Ref<Object>& object);
     bool checkTrackedObject(const std::string& name) const;

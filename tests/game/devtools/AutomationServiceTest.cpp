@@ -26,7 +26,7 @@ TEST(AutomationServiceTest, CommandsReachTheirHandlersInOrderAndTrackedObjectsFo
     EXPECT_EQ(calls, (std::vector<std::string>{"4", "4"}));
     EXPECT_EQ(result.values["seen"_k].integer(), 2);
 
-    second.disconnect();
+    service.removeCommandHandler("city/goto_building", second);
     AutomationResult once;
     service.handleCommand("city/goto_building", R"({"slot":5})", once);
     EXPECT_EQ(calls.size(), 3U);

@@ -9,6 +9,7 @@
 #include "platform/app/ZRNotificationCenter.h"
 #include "platform/devtools/DebugCommandMatcher.h"
 #include "platform/devtools/DeveloperConsole.h"
+#include "platform/input/Input.h"
 #include "support/Screen.h"
 #include "support/TestClient.h"
 
@@ -221,7 +222,8 @@ TEST_F(GameCommandTest, TheConsoleRunsTypedLinesAndOpensTheLogViewer) {
     screen.tap("close");
 
     screen.type("command", "/nothing");
-    screen.tap("run");
+    input::Input::GetInstance().pressKey(input::Key::Enter, false);
+    client.frame();
     EXPECT_EQ(screen.text("outcome"), "No command fits /nothing");
     EXPECT_EQ(DeveloperConsole::GetInstance().history().back(), "/nothing");
     screen.shoot("devtools_console");

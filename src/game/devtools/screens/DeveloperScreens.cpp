@@ -19,6 +19,8 @@ class ConsoleScreen final : public DocumentController {
     void onLoad() override {
         closeOnClick("close");
         onClick("run", [this](rml::Event&) { run(getValue("command")); });
+        // Return in the field runs the line too.
+        on("command", "textinput-willfinish-editing", [this](rml::Event&) { run(getValue("command")); });
         onClick("menu", [](rml::Event&) { OpenMenu(); });
         onClick("logs", [](rml::Event&) { ShowLogViewer(); });
         if (!DebugCommand::IsEnabled())

@@ -152,6 +152,18 @@ TEST_F(AllianceCaveTest, AJoinWhoseEntryFailsWatchesAgain) {
     cave->shutdown();
 }
 
+TEST_F(AllianceCaveTest, ACaveSceneLeftFromAnEarlierVisitGivesWayToTheNewEntry) {
+    const Ref<SceneBase> leftover = make<SceneBase>(std::string(AlliancePrizeCaveManager::SCENE_NAME));
+    SceneManager::GetInstance().addScene(leftover);
+    const Ref<AlliancePrizeCaveManager> cave = enter();
+    EXPECT_TRUE(cave->alive) << "the charged run gets its scene";
+    EXPECT_TRUE(cave->scene);
+    const Ref<SceneBase> shown = SceneManager::GetInstance().getScene(AlliancePrizeCaveManager::SCENE_NAME);
+    EXPECT_TRUE(shown);
+    EXPECT_NE(shown.get(), leftover.get());
+    cave->shutdown();
+}
+
 TEST_F(AllianceCaveTest, TheCaveTakesTwentyHeroes) {
     EXPECT_TRUE(APCUtils::ThresholdMemberCount(19));
     EXPECT_FALSE(APCUtils::ThresholdMemberCount(20));

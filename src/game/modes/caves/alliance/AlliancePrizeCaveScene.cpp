@@ -103,10 +103,11 @@ std::array<double, 3> AlliancePrizeCaveManager::levelVector(int level, Key field
 bool AlliancePrizeCaveManager::enterScene(int caveId) {
     SceneManager& scenes = SceneManager::GetInstance();
     if (scenes.getScene(SCENE_NAME)) {
-        const Ref<AlliancePrizeCaveManager> other = active_instance();
-        if (!other)
-            return false;
-        other->shutdown();
+        if (const Ref<AlliancePrizeCaveManager> other = active_instance(); other && other != this)
+            other->shutdown();
+        // A scene of an earlier visit that no manager took down would fail an entry whose run is already charged.
+        if (const Ref<SceneBase> leftover = scenes.getScene(SCENE_NAME))
+            scenes.removeScene(leftover);
     }
     buildDataFlow();
     const int level = state->get("level_id"_k).integer(1);

@@ -46,6 +46,7 @@ void addMarchRules(Rules& rules);
 void addMarketRules(Rules& rules);
 void addMissileRules(Rules& rules);
 void addPreferenceRules(Rules& rules);
+void addPrizeCaveRules(Rules& rules);
 void addProfileRules(Rules& rules);
 void addProvinceRules(Rules& rules);
 void addQuestRules(Rules& rules);
@@ -78,6 +79,7 @@ inline Rules allRules() {
     addCraftRules(rules);
     addSkillRules(rules);
     addChestRules(rules);
+    addPrizeCaveRules(rules);
     addMarketRules(rules);
     addPreferenceRules(rules);
     addProfileRules(rules);

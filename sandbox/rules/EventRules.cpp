@@ -23,6 +23,8 @@ constexpr double kKingdomDay = 86400;
 constexpr int kSoloEventType = 0;
 constexpr int kKingdomEventType = 2;
 constexpr int kMarketEventId = 1;
+/// The sample content's event cave, which the kingdom event offers while it runs.
+constexpr int kEventPrizeCaveId = 4;
 constexpr const char* kFoundCategory = "kill_elite_3";
 constexpr const char* kCategoryNotFound = "CATEGORY_NOT_FOUND";
 constexpr int kPublicTiers = 3;
@@ -220,7 +222,8 @@ Value kingdomEvent(double now) {
             {"category", "kill_kingdom"},
             {"difficulty", 1},
             {"is_teleport_event", 0},
-            {"sheet_name", "kingdom_daily"}};
+            {"sheet_name", "kingdom_daily"},
+            {"prize_cave_id", kEventPrizeCaveId}};
 }
 
 bool kingdomEventRuns(double now) {

@@ -1,7 +1,7 @@
 #include "game/modes/Register.h"
 
 #include "game/modes/attractions/Register.h"
-#include "game/modes/caves/EmpireDungeon.h"
+#include "game/modes/caves/Register.h"
 #include "game/modes/caves/alliance/Register.h"
 #include "game/modes/dungeon/DungeonAbilityType.h"
 #include "game/modes/dungeon/model/DungeonBoosts.h"
@@ -20,7 +20,7 @@
 namespace veldrane::ModesFeature {
 
 void Register() {
-    EmpireDungeon::_subclass();
+    PrizeCaves::Register();
     DungeonAbilityType::Subclass();
     DungeonMonsterType::Subclass();
     ExplorerDungeonType::Subclass();

@@ -10,7 +10,7 @@
 #include "game/city/Empire.h"
 #include "game/items/currency/EmpireCurrency.h"
 #include "game/items/markets/MarketUtils.h"
-#include "game/modes/caves/EmpireDungeon.h"
+#include "game/modes/caves/model/EmpireDungeon.h"
 
 #include <algorithm>
 

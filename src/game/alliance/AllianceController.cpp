@@ -29,7 +29,7 @@
 #include "game/city/City.h"
 #include "game/city/Empire.h"
 #include "game/city/empire/BadgeCounts.h"
-#include "game/modes/caves/PrizeCaveHotKey.h"
+#include "game/modes/caves/entry/PrizeCaveHotKey.h"
 #include "game/store/GoldStoreScene.h"
 #include "platform/app/NotificationNames.h"
 #include "platform/app/ZRNotificationCenter.h"

@@ -11,7 +11,7 @@
 #include "game/hud/screens/HudScreens.h"
 #include "game/military/marches/MarchesHotKey.h"
 #include "game/modes/attractions/CasinoHotKey.h"
-#include "game/modes/caves/PrizeCaveHotKey.h"
+#include "game/modes/caves/entry/PrizeCaveHotKey.h"
 #include "game/scene/HudScene.h"
 #include "game/store/chests/MultiplierChest.h"
 #include "game/store/chests/SpenderRewardHotkey.h"

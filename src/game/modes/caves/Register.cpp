@@ -2,6 +2,7 @@
 
 #include "game/modes/caves/model/EmpireDungeon.h"
 #include "game/modes/caves/model/PrizeCave.h"
+#include "game/modes/caves/screens/PrizeCavePanels.h"
 
 namespace veldrane::PrizeCaves {
 
@@ -9,6 +10,7 @@ void Register() {
     EmpireDungeon::_subclass();
     PrizeCave::Subclass();
     PrizeCaveMonster::Subclass();
+    PrizeCavePanels::Register();
 }
 
 } // namespace veldrane::PrizeCaves

@@ -35,7 +35,11 @@ protected:
     /// Enters the mine, as the sandbox answers it.
     void enter(const Ref<EmpireDungeon>& model, const Value& extra = {}) {
         model->enterCave(1);
-        Value answer = {{"cave_id", 1}, {"hit_count", 0}, {"monster_count", 0}, {"high_roller_mode", 0}};
+        Value answer = {{"cave_id", 1},
+                        {"hit_count", 0},
+                        {"monster_count", 0},
+                        {"high_roller_mode", 0},
+                        {"monster_uid", "pcm_goblin"}};
         for (const auto& [key, value] : extra.fields())
             answer.set(key, value);
         client.server().next("prize_cave/enter_cave_v2").answer(answer);
@@ -58,7 +62,7 @@ TEST_F(EmpireDungeonTest, HitsAreBoughtWithTheEnergyThatTheDeviceSeesAndAFreeAtt
     EXPECT_EQ(model->getAvailableHits(), 2);
     EXPECT_TRUE(model->canHit());
 
-    syncBuilding(5, "building_u_dungeon", 1);
+    syncBuilding(6, "building_u_dungeon", 1);
     cave(5, {{"free_attack_time", serverTime() - 1}});
     EXPECT_TRUE(model->hasFreeAttack());
     EXPECT_EQ(model->getAvailableHits(), 3);

@@ -4,6 +4,7 @@
 #include "framework/data/GameFeatureProvince.h"
 #include "framework/engine/Localizator.h"
 #include "framework/net/NetController.h"
+#include "framework/scene/SceneManager.h"
 #include "framework/settings/Serializable.h"
 #include "framework/ui/documents/UIDocument.h"
 #include "game/app/GameUtils.h"
@@ -17,6 +18,8 @@
 #include "game/modes/caves/entry/PrizeCaveRootVariant.h"
 #include "game/modes/caves/model/PrizeCave.h"
 #include "game/modes/caves/model/PrizeCaveHelper.h"
+#include "game/modes/caves/scene/PrizeCaveSceneBase.h"
+#include "game/modes/caves/scene/PrizeCaveSceneFactory.h"
 #include "platform/app/ServerTime.h"
 #include "platform/app/ZRNotificationCenter.h"
 
@@ -345,6 +348,12 @@ void EmpireDungeon::updateCache(const Value& payload) {
             changed = true;
         }
     }
+    if (const Ref<PrizeCaveSceneBase> scene = PrizeCaveSceneFactory::GetCaveScene()) {
+        if (payload["cave_id"_k].isPresent())
+            scene->loadCaveData(payload["cave_id"_k].integer(), payload);
+        else
+            scene->loadData(payload);
+    }
     setCacheField("updated"_k, false);
     if (changed) {
         hitCache().write();
@@ -463,25 +472,25 @@ void EmpireDungeon::finishGetCaves(const Value& payload, bool success) {
     post(kGettingCavesChangedNotification);
 }
 
-void EmpireDungeon::enterCave(int caveId) {
-    startEnterCave(caveId);
+void EmpireDungeon::enterCave(std::optional<int> caveId) {
+    Value params = Value::map();
+    if (caveId)
+        params.set("cave_id"_k, *caveId);
+    startEnterCave(caveId, std::string(PrizeCaveHelper::GetPrizeCaveRootVariant().enterCaveRequestName), params);
 }
 
 void EmpireDungeon::freeAttackEnterCave() {
-    startEnterCave(std::nullopt);
+    startEnterCave(std::nullopt, "free_attack_enter_cave", Value::map());
 }
 
-void EmpireDungeon::startEnterCave(std::optional<int> caveId) {
+void EmpireDungeon::startEnterCave(std::optional<int> caveId, const std::string& action, const Value& params) {
     if (entering_cave.active)
         return;
     entering_cave = {.active = true, .caveId = caveId};
     post(kEnteringCaveChangedNotification);
-    const auto done = guard([this](const Value& payload, bool success) { enterCaveCallback(payload, success); });
-    if (caveId)
-        requestWithFlush(std::string(PrizeCaveHelper::GetPrizeCaveRootVariant().enterCaveRequestName), nullptr, done,
-                         {{"cave_id", *caveId}});
-    else
-        requestWithFlush("free_attack_enter_cave", nullptr, done);
+    requestWithFlush(action, nullptr,
+                     guard([this](const Value& payload, bool success) { enterCaveCallback(payload, success); }),
+                     params);
 }
 
 void EmpireDungeon::enterCaveCallback(const Value& payload, bool success) {
@@ -492,6 +501,9 @@ void EmpireDungeon::enterCaveCallback(const Value& payload, bool success) {
             setCacheField("cave_id"_k, caveId);
             updateFields();
             registerCurrencyUpdate();
+            const Ref<PrizeCaveSceneBase> scene = PrizeCaveSceneFactory::GetCaveScene(caveId);
+            scene->loadCaveData(caveId, payload);
+            SceneManager::GetInstance().setActiveScene(scene, true);
         }
     }
     finishEnterCave();

@@ -93,7 +93,8 @@ public:
     /// document's request, and nothing is sent, nor called back, once the document has closed.
     void requestWithFlush(std::string action, const Ref<rml::Document>& document, Callback callback, Value params = {});
     void getCaves();
-    void enterCave(int caveId);
+    /// Without a cave, the deployment's single cave.
+    void enterCave(std::optional<int> caveId);
     void freeAttackEnterCave();
     void enterCaveCallback(const Value& payload, bool success);
     void switchMode(const Ref<rml::Document>& document, Callback callback);
@@ -129,7 +130,7 @@ private:
     void _delete() override;
 
     void claimCache();
-    void startEnterCave(std::optional<int> caveId);
+    void startEnterCave(std::optional<int> caveId, const std::string& action, const Value& params);
     void finishEnterCave();
     void startGetCaves();
     void queueGetCaves() { queueing_get_caves = true; }

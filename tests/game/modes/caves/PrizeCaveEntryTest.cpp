@@ -1,5 +1,5 @@
 #include "framework/scene/SceneManager.h"
-#include "framework/scene/navigation/DocumentStack.h"
+#include "game/buildings/screens/BuildingDocuments.h"
 #include "game/modes/caves/entry/PrizeCaveRootVariant.h"
 #include "game/modes/caves/model/EmpireDungeon.h"
 #include "game/modes/caves/model/PrizeCave.h"
@@ -94,7 +94,8 @@ TEST_F(PrizeCaveEntryTest, ATeaserCaveHasNoActionAndNoCost) {
 TEST_F(PrizeCaveEntryTest, TheListOpensAtTheHighestUnlockedCaveAndShowsTheCaveBeingEntered) {
     for (int id = 1; id <= 12; ++id)
         defineCave(id, id, id > 4);
-    pushDocument("prize_cave_root.rml");
+    syncBuilding(6, "building_u_dungeon", 1);
+    BuildingDocuments::TryShow("building_u_dungeon", {}, {}, {{"skip_radial_menu", true}});
     client.server().next("prize_cave/get_caves").answer(Value::list());
     client.frames(4);
     ASSERT_TRUE(screen.find("prize_cave_cell_4"));

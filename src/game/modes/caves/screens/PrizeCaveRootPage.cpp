@@ -1,4 +1,5 @@
 #include "framework/ui/documents/DocumentController.h"
+#include "game/buildings/pages/BuildingPage.h"
 #include "framework/ui/documents/Documents.h"
 #include "framework/ui/views/MVCView.h"
 #include "framework/ui/views/View.h"
@@ -19,11 +20,11 @@ const PrizeCaveRootVariant& variant() {
     return PrizeCaveHelper::GetPrizeCaveRootVariant();
 }
 
-/// The list of caves that the prize cave building opens: the cave that an event offers, the unlocked ones, the
+/// The prize cave building's page, with the list of caves: the cave that an event offers, the unlocked ones, the
 /// locked ones. It opens at the unlocked cave that comes last, the one most likely to be entered.
-class PrizeCaveRootPage final : public DocumentController {
-    void onLoad() override {
-        publish("getTopTitle", [] { return "prize_cave_root_title"; });
+class PrizeCaveRootPage final : public GeneralBuildingPage {
+    void setUp() override {
+        GeneralBuildingPage::setUp();
         publish("enter_cave", [](int caveId) {
             if (const Ref<EmpireDungeon> cave = EmpireDungeon::current())
                 cave->enterCave(caveId);

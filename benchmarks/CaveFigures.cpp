@@ -38,13 +38,15 @@ double caveFrame(int hits) {
     for (int index = 0; index < hits + 2; ++index)
         rewards.push(Value{{"cur_food", 10}});
     EmpireDungeon::current()->enterCave(1);
-    client.server().next("prize_cave/enter_cave_v2").answer({{"cave_id", 1},
-                                                             {"monster_uid", "pcm_bench_giant"},
-                                                             {"monster_count", 0},
-                                                             {"hit_count", 0},
-                                                             {"delay_time", 0.1},
-                                                             {"rewards", rewards},
-                                                             {"reward_index", 0}});
+    client.server()
+        .next("prize_cave/enter_cave_v2")
+        .answer({{"cave_id", 1},
+                 {"monster_uid", "pcm_bench_giant"},
+                 {"monster_count", 0},
+                 {"hit_count", 0},
+                 {"delay_time", 0.1},
+                 {"rewards", rewards},
+                 {"reward_index", 0}});
     client.frames(2);
     const Ref<PrizeCaveSceneBase> scene = PrizeCaveSceneFactory::GetCaveScene();
     for (int hit = 0; hit < hits; ++hit) {

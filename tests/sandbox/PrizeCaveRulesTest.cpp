@@ -109,7 +109,7 @@ TEST_F(PrizeCaveRules, ImpossibleTotalsAreRefusedAndChangeNothing) {
 TEST_F(PrizeCaveRules, AFreeAttackPaysForOneHitOnceTheCaveBuildingStands) {
     call("enter_cave_v2", {{"cave_id", "1"}});
     EXPECT_EQ(call("free_attack_enter_cave")["error"], "prize_cave_error_no_free_attack") << "no building yet";
-    server->change(1, [](Call& call) { call.player.set("building", "1.6", {{"building_id", 20}, {"level", 1}}); });
+    server->change(1, [](Call& call) { call.player.set("building", "1.8", {{"building_id", 20}, {"level", 1}}); });
     now += 60;
     EXPECT_EQ(call("free_attack_enter_cave")["data"]["cave_id"], 1) << "the cave of the run under way";
     const double before = energy();

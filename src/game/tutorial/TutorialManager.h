@@ -56,6 +56,16 @@ public:
     /// The time from which play time counts.
     double playTimeSinceStart = 0;
     void abortCurrentSlice(ErrorCode) { NOT_BUILT("TutorialManager::abortCurrentSlice"); }
+    /// Whether the hold on trigger checks has run out and no tutorial error shows.
+    bool isTriggerEnabled() const {
+        NOT_BUILT("TutorialManager::isTriggerEnabled");
+        return false;
+    }
+    /// Holds trigger checks for that long; without a time, for one periodic interval.
+    void disableTriggersFor(std::optional<double> /*seconds*/ = {}, std::string_view /*action*/ = {},
+                            std::string_view /*context*/ = {}) {
+        NOT_BUILT("TutorialManager::disableTriggersFor");
+    }
 
     /// These three are about the current step.
     bool isFullScreenClickable() const {

@@ -62,7 +62,7 @@ TEST_F(EmpireDungeonTest, HitsAreBoughtWithTheEnergyThatTheDeviceSeesAndAFreeAtt
     EXPECT_EQ(model->getAvailableHits(), 2);
     EXPECT_TRUE(model->canHit());
 
-    syncBuilding(6, "building_u_dungeon", 1);
+    syncBuilding(8, "building_u_dungeon", 1);
     cave(5, {{"free_attack_time", serverTime() - 1}});
     EXPECT_TRUE(model->hasFreeAttack());
     EXPECT_EQ(model->getAvailableHits(), 3);

@@ -94,7 +94,12 @@ TEST_F(PrizeCaveEntryTest, ATeaserCaveHasNoActionAndNoCost) {
 TEST_F(PrizeCaveEntryTest, TheListOpensAtTheHighestUnlockedCaveAndShowsTheCaveBeingEntered) {
     for (int id = 1; id <= 12; ++id)
         defineCave(id, id, id > 4);
-    syncBuilding(6, "building_u_dungeon", 1);
+    defineRow("Building", {{"id", 20},
+                           {"uid", "building_u_dungeon"},
+                           {"location", "dungeon"},
+                           {"levels", Value::list({Value{{"level", 1}}})}});
+    defineRow("BuildingSlot", {{"id", 8}, {"location", "dungeon"}, {"auto_build_uid", "building_u_dungeon"}});
+    syncBuilding(8, "building_u_dungeon", 1);
     BuildingDocuments::TryShow("building_u_dungeon", {}, {}, {{"skip_radial_menu", true}});
     client.server().next("prize_cave/get_caves").answer(Value::list());
     client.frames(4);

@@ -31,7 +31,7 @@ protected:
         client.server().logIn();
         client.frame();
         syncPlainPlayer();
-        syncBuilding(6, "building_u_dungeon", 1);
+        syncBuilding(8, "building_u_dungeon", 1);
         SceneManager::GetInstance().initializeManagedScenes();
         SceneManager::GetInstance().setActiveScene("City");
         client.frame();

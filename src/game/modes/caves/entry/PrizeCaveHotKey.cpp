@@ -10,6 +10,7 @@
 #include "game/city/City.h"
 #include "game/city/Empire.h"
 #include "game/city/empire/EmpireStats.h"
+#include "game/modes/attractions/EmpireCas.h"
 #include "game/modes/caves/model/EmpireDungeon.h"
 #include "game/scene/HudScene.h"
 #include "game/tutorial/TutorialManager.h"
@@ -32,10 +33,6 @@ State& state() {
 bool neverInAnAlliance() {
     const Ref<EmpireStats> stats = EmpireStats::current();
     return !stats || stats->getStat("first_alliance_id"_k) == 0;
-}
-
-bool casinoOffersFreePlay() {
-    return false;
 }
 
 } // namespace
@@ -90,7 +87,7 @@ void update() {
         return;
     const Ref<EmpireDungeon> cave = EmpireDungeon::current();
     // The two shortcuts never show together: a free spin of the casino goes first.
-    if (cave && cave->hasFreeAttack() && Empire::current() && !casinoOffersFreePlay())
+    if (cave && cave->hasFreeAttack() && Empire::current() && !EmpireCas::HasFreePlay())
         doc->Show();
     else
         doc->Hide();

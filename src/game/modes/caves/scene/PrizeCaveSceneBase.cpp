@@ -21,6 +21,8 @@
 #include "game/modes/caves/scene/PrizeCaveSceneFactory.h"
 #include "game/modes/caves/scene/PrizeCaveSceneVariant.h"
 #include "game/social/chat/screens/UIChatBar.h"
+#include "game/tutorial/LuaSliceHandler.h"
+#include "game/tutorial/TutorialManager.h"
 #include "platform/app/ZRNotificationCenter.h"
 #include "platform/app/ZRTimer.h"
 #include "platform/rml/Document.h"
@@ -72,7 +74,13 @@ std::vector<PrizeCaveSceneBase::RewardTable> rewardList(const Value& list) {
     return entries;
 }
 
-void tryTutorialTriggers() {}
+/// Condition-triggered tutorials are tried about once an interval, never during a walk or a hit.
+void tryTutorialTriggers() {
+    LuaSliceHandler::getInstance().tryToTrigger();
+    TutorialManager& tutorial = TutorialManager::getInstance();
+    if (tutorial.isTriggerEnabled())
+        tutorial.disableTriggersFor();
+}
 
 } // namespace
 
@@ -212,7 +220,6 @@ void PrizeCaveSceneBase::onUpdate(double dt) {
     updateMonsterText(dt);
     if (HUDWeapon)
         HUDWeapon->update(dt);
-    // Condition-triggered tutorials are tried about once an interval, never during a walk or a hit.
     if (!inInAction())
         tryTutorialTriggers();
 }

@@ -1,0 +1,189 @@
+#include "framework/data/GameFeatureProvince.h"
+#include "framework/data/User.h"
+#include "framework/scene/SceneManager.h"
+#include "game/buildings/screens/BuildingDocuments.h"
+#include "game/city/City.h"
+#include "game/modes/caves/model/EmpireDungeon.h"
+#include "game/modes/caves/scene/PrizeCaveHUDWeapon.h"
+#include "game/modes/caves/scene/PrizeCaveSceneBase.h"
+#include "game/modes/caves/scene/PrizeCaveSceneFactory.h"
+#include "platform/app/ServerTime.h"
+#include "platform/gfx/Window.h"
+#include "platform/rml/Document.h"
+#include "platform/rml/Element.h"
+#include "platform/scenegraph/graph/AnimatedSprite.h"
+#include "platform/scenegraph/graph/SpriteNode.h"
+#include "support/Journey.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace veldrane {
+namespace {
+
+constexpr double kPatience = 60;
+
+/// With VELDRANE_SCREENSHOTS set, the screen goes into that folder.
+void shoot(const std::string& name) {
+    if (const char* folder = std::getenv("VELDRANE_SCREENSHOTS"))
+        gfx::Window::GetInstance().saveScreenshot(std::string(folder) + "/" + name + ".png");
+}
+
+Ref<PrizeCaveSceneBase> caveScene() {
+    return PrizeCaveSceneFactory::GetCaveScene();
+}
+
+Ref<EmpireDungeon> model() {
+    return EmpireDungeon::current();
+}
+
+/// The prize cave building stands in its slot. A new player has 60 energy, owns the high roller mode, and has a
+/// Stronghold of level 1, which unlocks the crypt but not the abyss.
+class PrizeCaveJourney : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(journey.reachGame());
+        user = User::current()->id();
+        // The day's free attack is spent, so that each hit pays.
+        journey.sandbox.setRecords(user, {{"building", {{"1.8", {{"building_id", 20}, {"level", 1}}}}},
+                                          {"empire_dungeon", {{"1", {{"free_attack_time", serverTime() + 3600}}}}}});
+        ASSERT_TRUE(client.runUntil(
+            [] {
+                return City::current() && City::current()->getBuildingAtSlot(8) && model() &&
+                       !model()->hasFreeAttack() && model()->dark_energy_count() == 60;
+            },
+            kPatience));
+    }
+
+    void openCaveList() {
+        BuildingDocuments::TryShow("building_u_dungeon", {}, {}, {{"skip_radial_menu", true}});
+        ASSERT_TRUE(client.runUntil([&] { return screen.find("prize_cave_cell_2") != nullptr; }, kPatience))
+            << testing::PrintToString(screen.documents());
+        ASSERT_TRUE(client.settle());
+        client.frames(3);
+    }
+
+    void enterMine() {
+        openCaveList();
+        screen.tap("prize_cave_enter_1");
+        ASSERT_TRUE(
+            client.runUntil([] { return caveScene() && caveScene()->opened && caveScene()->health; }, kPatience));
+        ASSERT_TRUE(client.settle());
+    }
+
+    /// One tap, and the time until the scene takes the next or a chest is due.
+    void tap() {
+        ASSERT_TRUE(client.runUntil([] { return !caveScene()->blockTap(); }, kPatience));
+        caveScene()->onTap();
+        ASSERT_TRUE(client.runUntil([] { return !caveScene()->blockTap() || caveScene()->showingChest(); }, kPatience));
+    }
+
+    Journey journey;
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    std::int64_t user = 0;
+};
+
+TEST_F(PrizeCaveJourney, TheListOpensAtTheHighestUnlockedCaveAndEnteringShowsTheMonster) {
+    openCaveList();
+    const Ref<rml::Element> frame = screen.find("scroll_frame");
+    const double reachable = std::max(0.0, frame->GetScrollHeight() - frame->GetClientHeight());
+    const double cellTop = screen.find("prize_cave_cell_2")->GetAbsoluteTop() - frame->GetAbsoluteTop();
+    const double wanted = std::min(cellTop + frame->GetScrollTop(), reachable);
+    EXPECT_NEAR(frame->GetScrollTop(), wanted, 1) << "the crypt at the top, as far as the list scrolls";
+    EXPECT_TRUE(screen.find("prize_cave_enter_3")->GetAttribute("onclick") == "lock_enter_cave()")
+        << "the abyss is locked";
+    shoot("prize_cave_list");
+
+    screen.tap("prize_cave_enter_1");
+    ASSERT_TRUE(client.runUntil([] { return caveScene() && caveScene()->opened; }, kPatience));
+    ASSERT_TRUE(client.settle());
+    EXPECT_EQ(caveScene()->cave_id, 1);
+    EXPECT_EQ(caveScene()->monster_uid, "pcm_goblin");
+    EXPECT_TRUE(caveScene()->getMonsterSceneNode());
+    client.frames(40);
+    shoot("prize_cave_scene");
+}
+
+TEST_F(PrizeCaveJourney, TapsCountAtOnceTheKillingHitIsReportedAndThreeUnreportedTapsSurviveARestart) {
+    enterMine();
+    caveScene()->onTap();
+    EXPECT_EQ(model()->getHitCount(), 1) << "counted at once";
+    EXPECT_EQ(model()->getDungeonEnergy(), 60) << "and paid for after the delay";
+    ASSERT_TRUE(client.runUntil([] { return !caveScene()->blockTap(); }, kPatience));
+    EXPECT_LE(model()->getDungeonEnergy(), 59);
+    tap();
+    tap();
+    ASSERT_TRUE(client.runUntil([] { return model()->getMonsterCount() == 1; }, kPatience))
+        << "the goblin's third hit kills it and goes to the server";
+    ASSERT_TRUE(client.settle());
+    EXPECT_EQ(caveScene()->monster_uid, "pcm_bat");
+    EXPECT_FALSE(model()->canFlush());
+    EXPECT_EQ(journey.sandbox.savedPlayer(user)["notes"]["prize_cave"]["monster_count"], 1);
+
+    // The bat's rewards are never handed out ahead, so each of its hits goes to the server.
+    for (int hit = 0; hit < 5; ++hit)
+        tap();
+    ASSERT_TRUE(client.runUntil([] { return model()->getMonsterCount() == 2; }, kPatience));
+    ASSERT_TRUE(client.settle());
+    EXPECT_EQ(journey.sandbox.savedPlayer(user)["notes"]["prize_cave"]["hits"], 0);
+    // The golem: three hits, and the client stops before it reports them.
+    tap();
+    tap();
+    caveScene()->onTap();
+    EXPECT_EQ(model()->getHitCount(), 3);
+    EXPECT_TRUE(model()->canFlush());
+    client.restart();
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(client.runUntil([] { return model() && !model()->canFlush() && model()->hits == 3; }, kPatience))
+        << "the new record reports the three hits before anything else";
+    EXPECT_EQ(journey.sandbox.savedPlayer(user)["notes"]["prize_cave"]["hits"], 3);
+}
+
+TEST_F(PrizeCaveJourney, AModeSwitchSwapsTheGunAndTheNextMonsterTakesTheNewArt) {
+    journey.sandbox.setRecords(user,
+                               {{"GameFeatureCohort", {{"Global", {{"DungeonHUDWeaponFeature", serverTime() - 1}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return GameFeatureProvince::isActive("DungeonHUDWeaponFeature"); }, kPatience));
+    enterMine();
+    ASSERT_TRUE(caveScene()->HUDWeapon);
+    screen.tap("mode_btn");
+    ASSERT_TRUE(client.runUntil([] { return model()->inHighRollerMode(); }, kPatience));
+    ASSERT_TRUE(client.runUntil([] { return !caveScene()->HUDWeapon->blockTap(); }, kPatience));
+    EXPECT_EQ(caveScene()->HUDWeapon->node()->getSprite<scenegraph::AnimatedSprite>()->getActiveAnimation(), "hr_idle");
+    const Ref<scenegraph::Sprite> monster = PrizeCaveSceneBase::GetMonsterSprite(caveScene()->getMonsterSceneNode());
+    ASSERT_TRUE(monster);
+    EXPECT_EQ(monster->getTextureName(), "pcm_goblin_hr.png");
+    const double before = model()->getDungeonEnergy();
+    caveScene()->onTap();
+    ASSERT_TRUE(client.runUntil([] { return !caveScene()->blockTap(); }, kPatience));
+    EXPECT_LE(model()->getDungeonEnergy(), before - 10 + 5) << "a hit of high roller mode costs 10";
+    EXPECT_EQ(journey.sandbox.savedPlayer(user)["notes"]["prize_cave"]["mode"], 1);
+}
+
+TEST_F(PrizeCaveJourney, TheGolemsChestOpensAfterItsRewardAndIsStillDueAfterLeaving) {
+    enterMine();
+    while (model()->getMonsterCount() < 2 && !HasFatalFailure())
+        tap();
+    ASSERT_TRUE(client.settle());
+    while (!caveScene()->showingChest() && !HasFatalFailure())
+        tap();
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("prize_cave_chest.rml"); }, kPatience));
+    screen.document("prize_cave_chest.rml")->Close();
+    caveScene()->leaveScene();
+    ASSERT_TRUE(client.runUntil([&] { return screen.find("prize_cave_enter_1") != nullptr; }, kPatience));
+    ASSERT_TRUE(client.settle());
+    screen.tap("prize_cave_enter_1");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("prize_cave_chest.rml"); }, kPatience))
+        << "the server names the chest again";
+    const double energy = model()->dark_energy_count();
+    screen.tap("open_btn");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("collect_btn"); }, kPatience));
+    screen.tap("collect_btn");
+    ASSERT_TRUE(client.runUntil([] { return !caveScene()->showingChest(); }, kPatience));
+    ASSERT_TRUE(client.settle());
+    EXPECT_EQ(model()->dark_energy_count(), energy + 10) << "the golem's chest holds 10 energy";
+}
+
+} // namespace
+} // namespace veldrane

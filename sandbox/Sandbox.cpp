@@ -63,6 +63,7 @@ KingdomControl kingdomControl(const Value& params) {
     KingdomControl control{.botCount = params["bots"].optionalInteger(),
                            .paused = optionalFlag(params["paused"]),
                            .botsActOnPlayers = optionalFlag(params["bots_act_on_players"]),
+                           .firstTimeTutorial = optionalFlag(params["tutorial"]),
                            .actNow = params["act"].optionalInteger()};
     if (const auto seed = params["seed"].optionalText()) {
         const std::uint64_t number = std::strtoull(seed->c_str(), nullptr, 10);

@@ -51,7 +51,8 @@ Value settingsToValue(const KingdomSettings& settings) {
     return {{"seed", std::to_string(settings.seed)},
             {"bots", settings.botCount},
             {"paused", settings.botsPaused},
-            {"bots_act_on_players", settings.botsActOnPlayers}};
+            {"bots_act_on_players", settings.botsActOnPlayers},
+            {"tutorial", settings.firstTimeTutorial}};
 }
 
 KingdomSettings settingsFromValue(const Value& saved) {
@@ -62,6 +63,8 @@ KingdomSettings settingsFromValue(const Value& saved) {
     settings.botsPaused = saved["paused"_k].truthy();
     settings.botsActOnPlayers = saved["bots_act_on_players"_k].isPresent() ? saved["bots_act_on_players"_k].truthy()
                                                                            : settings.botsActOnPlayers;
+    settings.firstTimeTutorial =
+        saved["tutorial"_k].isPresent() ? saved["tutorial"_k].truthy() : settings.firstTimeTutorial;
     return settings;
 }
 
@@ -234,6 +237,7 @@ Value GameServer::controlKingdom(const KingdomControl& control) {
         _transact([&](Transaction& transaction) {
             _settings.botsPaused = control.paused.value_or(_settings.botsPaused);
             _settings.botsActOnPlayers = control.botsActOnPlayers.value_or(_settings.botsActOnPlayers);
+            _settings.firstTimeTutorial = control.firstTimeTutorial.value_or(_settings.firstTimeTutorial);
             if (control.seed || control.botCount) {
                 _settings.seed = control.seed.value_or(_settings.seed);
                 _settings.botCount = std::max(0, control.botCount.value_or(_settings.botCount));

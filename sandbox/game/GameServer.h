@@ -19,6 +19,7 @@ struct KingdomControl {
     std::optional<int> botCount;
     std::optional<bool> paused;
     std::optional<bool> botsActOnPlayers;
+    std::optional<bool> firstTimeTutorial;
     /// Has this bot take its turn now; 0 for the one whose turn is next.
     std::optional<int> actNow;
 };

@@ -41,6 +41,9 @@ struct KingdomSettings {
     /// Whether a bot may act against a player who is not a bot (an attack, a raid, a capture). Never under a new
     /// player's shield.
     bool botsActOnPlayers = true;
+    /// Whether the tutorial is served: a new player plays the first-time part, and every player is offered the
+    /// contextual slices. Without it a new player has the first-time part behind them and is offered none.
+    bool firstTimeTutorial = true;
 };
 
 /// What one bot did, for the `kingdom` control's list and for tests.

@@ -58,6 +58,7 @@ void addSubscriptionRules(Rules& rules);
 void addTimedQuestRules(Rules& rules);
 void addTreasuryRules(Rules& rules);
 void addTroopRules(Rules& rules);
+void addTutorialRules(Rules& rules);
 void addWatchtowerRules(Rules& rules);
 
 /// The order is that of the steps for a new player and for a tick.
@@ -90,6 +91,7 @@ inline Rules allRules() {
     addMarchRules(rules);
     addMissileRules(rules);
     addWatchtowerRules(rules);
+    addTutorialRules(rules);
     addAllianceRules(rules);
     addAllianceWarRules(rules);
     addAllianceGroupRules(rules);

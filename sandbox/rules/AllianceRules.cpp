@@ -535,6 +535,14 @@ void helpMembers(Call& call, Dice&) {
 
 } // namespace
 
+bool Alliances::giveFreeHelp(Call& call, int helpType, const std::string& itemId) {
+    const Job job = jobOf(call, {{"user_id", call.player.id()}, {"help_type", helpType}, {"item_id", itemId}});
+    if (!job.owner)
+        return false;
+    shortenJob(call, job, constant(call, "HELP_SECONDS").number(kDefaultHelpSeconds));
+    return true;
+}
+
 void addAllianceRules(Rules& rules) {
     rules.actions["alliance/create_alliance"] = createAlliance;
     rules.actions["alliance/join_or_apply_alliance_by_tag"] = joinByTag;

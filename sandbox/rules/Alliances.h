@@ -23,6 +23,9 @@ Value empireOf(Call& call, int userId);
 std::string nameOf(Call& call, int userId);
 /// The player, whether it is the caller or another; absent when the kingdom has no such player.
 Player* playerOf(Call& call, int userId);
+/// Takes one help's worth of seconds off the player's own running job of that kind and item, as the tutorial gives it
+/// for free, with or without an alliance. False when no such job runs.
+bool giveFreeHelp(Call& call, int helpType, const std::string& itemId);
 void tellPlayer(Call& call, int userId, const std::string& event, const Value& payload);
 /// The group of alliances that the alliance is in, or absent.
 Value groupOf(Call& call, const Value& alliance);

@@ -20,7 +20,6 @@ void addServiceRules(Rules& rules) {
     for (const std::string event : {"send_event", "click_item", "click_city_timer_bar_event", "click_quest_bar_event",
                                     "send_alliance_popup_event", "send_download_popup_event"})
         rules.openActions["biclient/" + event] = acknowledge;
-    rules.openActions["user/log_actions"] = acknowledge;
     rules.openActions["desk/submit_ticket_noauth"] = submitTicket;
     rules.actions["craft/get_all_ingredients"] = [](Call&) { return Value::map(); };
 }

@@ -3,6 +3,7 @@
 #include "base/Runtime.h"
 
 #include <cstdint>
+#include <initializer_list>
 
 namespace veldrane {
 
@@ -20,5 +21,9 @@ public:
 private:
     std::uint64_t _state = 1;
 };
+
+/// The same number for the same values in every run and on every machine, spread evenly: for choices that must stay
+/// put for a player, such as a test group. Not for secrets.
+std::uint64_t seededHash(std::initializer_list<std::int64_t> values);
 
 } // namespace veldrane

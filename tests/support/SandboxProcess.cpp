@@ -112,6 +112,7 @@ SandboxProcess::SandboxProcess(std::string contentFolder)
         try {
             _ports.clear();
             _start(freshPorts(_ports));
+            firstTimeTutorial(false);
             return;
         } catch (const std::runtime_error&) {
             if (draw == kPortDraws)

@@ -112,6 +112,9 @@ public:
     /// Answers the `kingdom` control with these parameters (`seed`, `bots`, `paused`, `bots_act_on_players`, `act`):
     /// the settings and the bots' latest acts.
     Value kingdom(const Value& params = {}) const;
+    /// Whether the tutorial is served: new players play the first-time part, and contextual slices are offered. A
+    /// sandbox of the tests starts without it, so that a new player is in the city at once; `./run` serves it.
+    void firstTimeTutorial(bool on) const { kingdom({{"tutorial", on}}); }
 
     /// A port held for one sandbox against the others of any test process: a lock on a file named by the port, which
     /// goes with the holder, also when the process dies.

@@ -36,6 +36,7 @@
 #include "game/social/announcements/Announcements.h"
 #include "game/social/blog/EmpireBadge.h"
 #include "game/tutorial/TutorialFlowHandler.h"
+#include "game/tutorial/TutorialManager.h"
 #include "platform/app/Application.h"
 #include "platform/app/ZRNotificationCenter.h"
 #include "platform/app/ZRTimer.h"
@@ -176,6 +177,7 @@ void onLoggedIn(const Value& response) {
     CrashHandler::setUserId(NetSession::GetCurrent().getUserId());
     EventReceipt::login_callback(response);
     EmpireBadge::initialize(response);
+    TutorialManager::getInstance().configure(response["tutorial"_k]);
     UlvAnnouncements::Initialize();
     NextPhase(phase::SYNCED_DATA_BEGIN);
     fetch(SyncMode::SyncRequired, [] { fetch(SyncMode::SyncPostLogin, onRecordsFetched); });

@@ -35,6 +35,7 @@
 #include "game/social/mail/Register.h"
 #include "game/store/Register.h"
 #include "game/store/chests/Register.h"
+#include "game/tutorial/Register.h"
 #include "game/world/Register.h"
 
 namespace veldrane::Features {
@@ -75,6 +76,7 @@ constexpr void (*kRegistrations[])() = {
     ModesFeature::Register,
     Hud::Register,
     CitySceneFeature::Register,
+    TutorialFeature::Register,
 };
 // clang-format on
 

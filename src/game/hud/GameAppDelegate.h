@@ -31,6 +31,12 @@ public:
     void showHowToPlay() { setVisible(HudPiece::HowToPlay, true); }
     void hideHowToPlay() { setVisible(HudPiece::HowToPlay, false); }
 
+    /// Shows the timer bar and the resource bar, so that a tutorial step can find and point at their elements.
+    void showAuxillaryDocuments() {
+        setVisible(HudPiece::Timers, true);
+        setVisible(HudPiece::ResBar, true);
+    }
+
     /// Empty for a piece without a document.
     Ref<UIDocument> documentOf(HudPiece piece);
     Ref<UIDocument> timerDoc() { return documentOf(HudPiece::Timers); }

@@ -13,7 +13,7 @@
 #include "game/quests/UlvQuestController.h"
 #include "game/quests/model/Quest.h"
 #include "game/research/Research.h"
-#include "game/tutorial/TapSliceHandler.h"
+#include "game/tutorial/slices/TapSliceHandler.h"
 #include "platform/app/ZRNotificationCenter.h"
 #include "platform/rml/input/InputNotifications.h"
 

@@ -29,7 +29,7 @@ bool TutorialFlowHandler::transition() {
     if (std::exchange(_transitioned, true))
         return tutorial.restartInterruptedTutorial();
     TutorialDownloadManager::getInstance().syncContextual();
-    return tutorial.startTutorial().value_or(false);
+    return tutorial.startTutorial();
 }
 
 } // namespace veldrane

@@ -1,88 +1,377 @@
 #pragma once
 
 #include "base/Log.h"
-#include "base/NotBuilt.h"
 #include "base/Runtime.h"
+#include "base/Signal.h"
+#include "base/Value.h"
+#include "base/math/Rect.h"
+#include "framework/core/events/CallbackChain.h"
 #include "framework/core/hooks/TutorialHooks.h"
+#include "framework/diagnostics/ClientLogRecorder.h"
+#include "framework/net/NetRequest.h"
+#include "game/tutorial/slices/TriggerCondition.h"
 
+#include <fmt/core.h>
+#include <map>
+#include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace veldrane {
 
-/// Runs the tutorial's slices.
-class TutorialManager final : public Singleton<TutorialManager> {
-public:
-    static constexpr std::string_view kNotificationTutorialEnded = "TutorialManager.kNotificationTutorialEnded";
-    /// Posted as a tutorial is ending, before `kNotificationTutorialEnded`.
-    static constexpr std::string_view kNotificationTutorialEnding = "TutorialManager.kNotificationTutorialEnding";
+class MapScene;
+class SceneBase;
+class TutorialSlice;
+class TutorialStep;
+class ViewModel;
 
-    enum class ErrorCode { TUTORIAL_SLICE_ABORTED = 2 };
+namespace platform {
+class ZRTimer;
+}
+namespace rml {
+class Document;
+class Element;
+} // namespace rml
+
+/// Runs the tutorial: keeps the slices that the server sends and the slice types the player has completed, queues the
+/// first-time slices, runs one slice at a time step by step, and reports every start and end to the server.
+class TutorialManager final : public Singleton<TutorialManager>, public Object {
+public:
+    static constexpr std::string_view kNotificationTutorialStarted = "TutorialManager.kNotificationTutorialStarted";
+    /// Posted as a tutorial is ending, once its slice is cleared.
+    static constexpr std::string_view kNotificationTutorialEnding = "TutorialManager.kNotificationTutorialEnding";
+    /// A short while after `kNotificationTutorialEnding`.
+    static constexpr std::string_view kNotificationTutorialEnded = "TutorialManager.kNotificationTutorialEnded";
+    static constexpr std::string_view kNotificationResetIdleTime = "TutorialManager.kNotificationResetIdleTime";
+
+    /// Why a slice ended; the values are the server's.
+    enum class ErrorCode {
+        TUTORIAL_SLICE_COMPLETED_NORMAL = 0,
+        TUTORIAL_SLICE_SKIPPED = 1,
+        TUTORIAL_SLICE_ABORTED = 2,
+        TUTORIAL_SLICE_ERROR = 3,
+        TUTORIAL_SLICE_NETWORK_ERROR = 5,
+        TUTORIAL_SLICE_CONTEXTUAL_SKIP = 6,
+        TUTORIAL_REQUIREMENT_ERROR = 9,
+        TUTORIAL_SLICE_COMPLETED_ON_STEP = 10,
+    };
+
+    static constexpr double kEndedDelay = 0.2;
+    static constexpr double kRequirementTimeout = 20;
+    static constexpr double kPeriodicUpdateInterval = 4;
+    static constexpr double kFtePeriodicUpdateInterval = 0.1;
+    static constexpr double kTriggerDelay = 2;
+    static constexpr double kSetUIWatcherInterval = 0.1;
+    static constexpr int kDefaultMaxFailCount = 160;
+
+    /// The element or scene target that a step waits for.
+    struct Target {
+        std::string id;
+        std::string location;
+        bool highlight = false;
+        std::function<void()> callback;
+    };
 
     static TutorialManager& getInstance() { return GetInstance(); }
+
+    void init() override;
+
+    // Configuration and the slice list
+
+    void configure(const Value& data);
+    void loadTutorialData(const Value& slices);
+    void setSlices(const Value& slices);
+    void addSlice(const Value& record);
+    void refreshSlices();
+    void resetData();
+
+    // Queries
+
+    /// While a slice is current. It asks the framework's hook, which the game answers from here and a test may fake.
     bool isActive() const { return TutorialHooks::GetInstance().isActive(); }
-    /// Without an id, whichever element is highlighted.
-    void clearHighlightElement(std::string_view /*elementId*/ = {}) {
-        NOT_BUILT("TutorialManager::clearHighlightElement");
-    }
-    /// Starts a slice that fits what the player has just done, if one may start; says whether one did.
-    bool startContextual() {
-        NOT_BUILT("TutorialManager::startContextual");
-        return false;
-    }
-    /// Absent when tutorials are switched off; otherwise whether a queued or triggered slice started.
-    std::optional<bool> startTutorial() {
-        NOT_BUILT("TutorialManager::startTutorial");
-        return false;
-    }
-    /// Whether the player is still in the first-time tutorial.
-    bool isInFirstTimeTutorial() const {
-        NOT_BUILT("TutorialManager::isInFirstTimeTutorial");
-        return false;
-    }
-    /// Starts again a slice that going to the background broke off; says whether there was one.
-    bool restartInterruptedTutorial() {
-        NOT_BUILT("TutorialManager::restartInterruptedTutorial");
-        return false;
-    }
-    /// Clears the highlight and, unless slices may finish in the background, aborts the running slice.
-    void onApplicationBackground() { NOT_BUILT("TutorialManager::onApplicationBackground"); }
-    /// Starts the play and idle times over.
-    void resetAllTime() { NOT_BUILT("TutorialManager::resetAllTime"); }
+    bool hasCurrentSlice() const { return currentSlice != nullptr; }
+    bool isActiveFTE() const { return isFTE > 0; }
+    void setFTE(double value) { isFTE = value; }
+    bool hasQueuedSlices() const { return !queuedSlices.empty(); }
+    bool isLastQueuedSlice() const { return queuedSlices.size() == 1; }
+    bool isSliceCompletedByType(std::optional<int> type) const;
+    bool isLastFTESlice(std::optional<double> sliceId) const;
+    int findSliceIndex(std::optional<int> type) const;
+    Ref<TutorialSlice> findSliceBySliceId(std::optional<double> sliceId) const;
+    Ref<TutorialSlice> findSliceInAllPlacesById(std::optional<double> sliceId) const;
+    bool isSliceSkippable() const;
+    bool hasNextStep() const;
+    double getSliceTimeTaken() const;
+    double getStepTimeTaken() const;
     /// Above 0: no new-player sale follows the first-time tutorial.
-    double disable_fte_sale() const {
-        NOT_BUILT("TutorialManager::disable_fte_sale");
-        return 0;
+    double disable_fte_sale() const { return _disableFteSale; }
+    /// The completion bits as the server keeps them: two hexadecimal digits a byte.
+    const std::string& completedBits() const { return tutorialsCompleted; }
+
+    // Starting
+
+    bool startTutorial();
+    bool startContextual();
+    bool startQueuedTutorials();
+    void startSlice(bool forced);
+    void forceStartSlice(const Value& record);
+    bool nextSlice();
+    void addSliceToQueue(std::optional<int> type);
+    bool isSliceIndexInQueue(int index) const;
+    int getNextSliceQueueIndex() const;
+    Ref<TutorialSlice> popQueuedSlicebyIndex(int position);
+    Ref<TutorialSlice> popQueuedSlice();
+    void onTutorialBegin();
+    /// Clears the navigation stack and the popups and shows the scene (the default one when none is named).
+    void collapseInterface(std::optional<std::string> sceneName = std::nullopt);
+
+    // Progression
+
+    bool popupStep(int position);
+    bool checkRequirements() const;
+    bool advanceStep();
+    void advanceSlice(bool skipCurrentSlice = false, std::optional<ErrorCode> reason = std::nullopt,
+                      bool skippedStep = false);
+    void unlockAndAdvanceSlice(bool skipCurrentSlice = false, std::optional<ErrorCode> reason = std::nullopt,
+                               Ref<MapScene> cityScene = nullptr);
+    void processAdvanceSlice(bool skipCurrentSlice = false, std::optional<ErrorCode> reason = std::nullopt);
+    void endPreviousStep(bool skipped);
+    void setLock(bool on) { locked = on; }
+    void setWaitForPrepopulate();
+
+    // Reports
+
+    void signalStartSlice(bool forced);
+    void signalBeginStep();
+    void signalEndStep(bool skipped);
+    void signalEndScriptStep(const std::string& scriptData, double sliceId, double stepId);
+    void signalEndSlice(ErrorCode reason, bool skipAll = false);
+    void syncEndSlice(const TutorialSlice& slice, double timeSpent, ErrorCode reason);
+    void setSliceCompletedByType(std::optional<int> type, std::optional<double> sliceId);
+    void setAllSlicesComplete();
+    void setQueuedSlicesComplete();
+    void startSkippableContextual();
+    void startSliceTimer();
+    void startStepTimer();
+
+    // Endings
+
+    void onTutorialEnd(bool closed);
+    void clearCurrentSliceData();
+    void abortCurrentSlice(ErrorCode reason);
+    void abortTutorial(ErrorCode reason, bool closed = false);
+    void skipTutorial(bool skipAll);
+    void abortContextual();
+    void showError(std::string_view message, ErrorCode errorType = ErrorCode::TUTORIAL_SLICE_ERROR,
+                   std::string textKey = {});
+    static void RemoveSliceFromHandler(const Ref<TutorialSlice>& slice);
+    /// The player's stable A/B group, from 1 to the count; 1 for a count below 1.
+    static int GetGroupIdFromUserId(int groupCount);
+    static void SetShowErrorPopups(bool show) { GetInstance()._showErrorPopups = show; }
+    static void SetVerbose(bool verbose) { GetInstance()._verbose = verbose; }
+    static bool IsVerbose() { return GetInstance()._verbose; }
+    void tutorialLogEvent(std::string_view event, std::string_view message, int errorType = 2);
+    void logWeirdPopup(std::string_view message);
+    ClientLogRecorder& logRecorder() { return _logRecorder; }
+
+    /// Called whenever no tutorial will run now, so that the start of the game can go on.
+    static void setAdvancePastTutorialCallback(std::function<void()> callback) {
+        GetInstance()._advancePastTutorial = std::move(callback);
     }
+    void onAdvancePastTutorial() const;
+
+    // The step's message and what the player clicks
+
+    void pushMessageRML();
+    bool loadPopupModal();
+    void closePopup();
+    void setSkipAllButton(std::string_view id = "tutorial_skip_all");
+    void setSkippableButton(bool on);
+    std::optional<RectF> getTargetBounds(const Ref<rml::Element>& element = nullptr) const;
+    void setHighlightElementById(std::string_view id);
+    /// Without an id, whichever element is highlighted.
+    void clearHighlightElement(std::string_view elementId = {});
+    void setOverlayPosition(const RectF& bounds);
+    void setOverlayClickable(std::optional<RectF> rect, bool fullScreen);
+    bool isFullScreenClickable() const;
+    bool isDefaultFullScreenClickable() const { return isFullScreenClickable() && !disableFullScreenPath; }
+    void disableDefaultFullScreenClickable() { disableFullScreenPath = true; }
+    void resetDisableDefaultFullScreenClickable() { disableFullScreenPath = false; }
+    void setDefaultFullScreenClickable(std::optional<RectF> rect);
+    void simulateClick(const std::optional<Target>& target = std::nullopt);
+    void setMessageTimer(double seconds);
+    void clearMessageTime();
+    void startWaitBuildingSynchronized() { waitBuildingSynchronized = true; }
+    bool isBuildingClickStep() const;
+    static void NotifyScenes(bool on, Ref<MapScene> cityScene = nullptr);
+    /// Makes the named scene active, or shows the default one for no name; a scene that is not there changes nothing.
+    static Ref<SceneBase> ShowScene(const std::string& name);
+    // What the first-time documents fill themselves with.
+    static int setupTextForPopup(const Ref<rml::Element>& popup, const Ref<rml::Element>& header,
+                                 const Ref<rml::Element>& text, const Value& step, bool keepHidden);
+    static void setupPositionForPopup(const Ref<rml::Element>& popup, const Value& step);
+    static void setupButtonForElement(const Ref<rml::Element>& element, const Value& step);
+    static void highlightSelf(const Ref<rml::Document>& document, const Value& step);
+    static std::optional<bool> IsRtlLayout(const Ref<rml::Element>& element);
+    static void toggleInputAllowed(bool on);
+
+    // The element that a step waits for
+
+    void linkCallbackChainToElement(const std::string& id, const std::string& location, bool highlight,
+                                    std::function<void(const Ref<rml::Element>&)> callback = {},
+                                    bool hideSpinner = false, std::function<void()> targetCallback = {});
+    bool prepareUIChain();
+    CallbackChain& getCallbackChainToPopulate();
+    void executeUIChainCallback();
+    std::optional<std::string> flushUIChainCallback();
+    void resetCallbacks();
+    void setTutorialCountValue(std::optional<double> count) { countValue = count; }
+    bool isCountSatisfied() const;
+    void onSpeedupComplete(std::string_view elementId);
+    void setOnSpeedUpComplete(bool on) { onSpeedupAdvance = on; }
+    void clearWatcherData();
+    static void SetUIWatcherTimeout(double seconds);
+    Ref<rml::Document> watchedDocument() const;
+    Ref<rml::Element> watchedElement() const;
+    int failCountOnSetUIWatcher = 0;
+    bool hasAwaitedClick() const { return currCallbackChain->getNumCallbacks() > 0; }
+
+    // Frame processing, triggers and hooks
+
+    void process(double dt);
+    void checkTriggers(bool force);
+    void disableTriggersFor(std::optional<double> seconds = std::nullopt, std::string_view action = {},
+                            std::string_view context = {});
+    bool isTriggerEnabled() const;
+    void onBeginScene(const std::string& name);
+    void onPreLoadDocument(const std::string& name);
+    void onDocumentLoaded(const std::string& name);
+    void resetIdleTime();
+    void resetAllTime();
+    void onApplicationBackground();
+    bool startIfBackgrounded();
+    /// Starts again a slice that going to the background broke off; says whether one started.
+    bool restartInterruptedTutorial() { return startIfBackgrounded(); }
+    bool isInFirstTimeTutorial() const { return isActiveFTE(); }
+    /// The values and conditions that a trigger condition may read, with the attempt's parameters over them.
+    TriggerCondition::Environment gameStateEnvironment(const Value& params = {}) const;
+    /// The seconds of play that the tutorial's scripts wait on.
+    double tutorialTime() const { return _tutorialTime; }
+
+    // State, read and written by the handlers and actions
+
+    std::vector<Ref<TutorialSlice>> slices;
+    struct QueueEntry {
+        int index = 0;
+        std::optional<int> slice_type;
+    };
+    std::vector<QueueEntry> queuedSlices;
+    Ref<TutorialSlice> currentSlice;
+    Ref<TutorialStep> currentStep;
+    int currentStepIndex = 0;
+    Ref<TutorialSlice> previousClearedSlice;
+    Ref<TutorialStep> previousStep;
+    double isFTE = 1;
+    Value sequence_id;
+    std::string arrow_str;
+    Value arrow_col;
+    Value arrow_glow;
+    std::string button_class;
+    Value eventSlice;
+    bool skip_tutorial = false;
+    bool locked = false;
+    bool showingErrorPopup = false;
+    bool disableFullScreenPath = false;
+    std::optional<Target> target;
+    Ref<rml::Element> highlightElement;
+    bool shouldHighlight = false;
+    Ref<rml::Document> currentPopupDoc;
+    Ref<ViewModel> currentPopupView;
+    Ref<ViewModel> overlay;
+    double messageTime = 0;
+    double totalMessageTime = 0;
+    bool waitBuildingSynchronized = false;
+    std::optional<double> countValue;
+    bool onSpeedupAdvance = false;
+    std::optional<double> periodic_update_interval = 0;
+    double prevent_checking_until = 0;
+    std::optional<double> idleTime;
+    double playTimeSinceLastTutorial = 0;
     /// The time from which play time counts.
     double playTimeSinceStart = 0;
-    void abortCurrentSlice(ErrorCode) { NOT_BUILT("TutorialManager::abortCurrentSlice"); }
-    /// Whether the hold on trigger checks has run out and no tutorial error shows.
-    bool isTriggerEnabled() const {
-        NOT_BUILT("TutorialManager::isTriggerEnabled");
-        return false;
-    }
-    /// Holds trigger checks for that long; without a time, for one periodic interval.
-    void disableTriggersFor(std::optional<double> /*seconds*/ = {}, std::string_view /*action*/ = {},
-                            std::string_view /*context*/ = {}) {
-        NOT_BUILT("TutorialManager::disableTriggersFor");
-    }
+    bool wasBackgrounded = false;
+    double watcherFlashValue = 0;
+    double watcherFlashDir = 1;
+    /// The documents announced before they loaded, most recent last.
+    std::vector<std::string> loadedDocuments;
 
-    /// These three are about the current step.
-    bool isFullScreenClickable() const {
-        NOT_BUILT("TutorialManager::isFullScreenClickable");
-        return false;
-    }
-    bool isBuildingClickStep() const {
-        NOT_BUILT("TutorialManager::isBuildingClickStep");
-        return false;
-    }
-    void resetDisableDefaultFullScreenClickable() {
-        NOT_BUILT("TutorialManager::resetDisableDefaultFullScreenClickable");
-    }
+private:
+    struct PendingRequirement {
+        double since = 0;
+    };
+    struct DeferredAdvance {
+        bool skipCurrentSlice = false;
+        std::optional<ErrorCode> reason;
+        bool skippedStep = false;
+    };
+
+    void registerObservers();
+    void runStepAction();
+    void runPendingRequirement();
+    void continueAdvance(bool skipCurrentSlice, std::optional<ErrorCode> reason, bool skippedStep);
+    void popupAdvance(const Ref<rml::Document>& popup);
+    void addAnimation(const Ref<rml::Document>& document, const std::string& uid);
+    void addPopupClickListener(const Ref<rml::Document>& popup, const std::string& elementId);
+    void watchElement(const std::string& id, const std::string& location, bool highlight,
+                      std::function<void(const Ref<rml::Element>&)> callback, bool hideSpinner,
+                      std::function<void()> targetCallback, bool retry);
+    std::optional<std::string> setUIWatcher(const std::string& id, const std::string& location, bool highlight);
+    void showAutomationComplete();
+    void send(std::string_view action, Value params, bool queued = false, NetCallback callback = {});
+
+    std::string tutorialsCompleted;
+    double _disableFteSale = 0;
+    double sliceTime = 0;
+    double stepTime = 0;
+    RequestMarker startingSlice;
+    /// A prepopulate step waits for the answer to the slice's start; an advance asked for meanwhile waits with it.
+    bool waitForPrepopulate = false;
+    std::optional<DeferredAdvance> deferredAdvance;
+    std::optional<PendingRequirement> pendingRequirement;
+    std::shared_ptr<CallbackChain> currCallbackChain;
+    std::shared_ptr<CallbackChain> nextCallbackChain;
+    bool currentCallbackActive = false;
+    struct WatcherData {
+        Ref<rml::Element> element;
+        Ref<rml::Document> document;
+    };
+    std::optional<WatcherData> watcherData;
+    int maxFailCountOnSetUIWatcher = kDefaultMaxFailCount;
+    ClientLogRecorder _logRecorder{"tutorial"};
+    double _tutorialTime = 0;
+    bool _showErrorPopups = true;
+    bool _verbose = false;
+    std::function<void()> _advancePastTutorial;
+    /// Every timer of the manager: the next-frame starts, the end notice, the watcher's retries. An end or a new run of
+    /// the same kind drops the earlier one.
+    Ref<platform::ZRTimer> _endedTimer;
+    Ref<platform::ZRTimer> _watchTimer;
+    Ref<platform::ZRTimer> _forcedStartTimer;
+    Connections _observers;
+    /// One a document name: a later load of the same name takes its place.
+    std::map<std::string, Connection> _unloadListeners;
+    /// Rises with every new slice data, so that the callbacks of an ended slice find it gone.
+    std::uint64_t _generation = 0;
 };
 
-inline void tutorial_print(std::string_view line) {
-    log::debug("%s", line);
+/// The tutorial's own log: info lines while the manager is verbose.
+template <class... Params> void tutorial_print(std::string_view format, const Params&... params) {
+    if (Runtime::exists() && TutorialManager::IsVerbose())
+        log::info("TUTORIAL: %s", formatText(format, params...));
 }
+
+/// The same line, also in the player's action log.
+void tutorial_log(std::string_view line);
 
 } // namespace veldrane

@@ -76,7 +76,7 @@ void GameFlowController::onEndScene(SceneBase& scene) {
 }
 
 void GameFlowController::onFirstBeginCityScene() {
-    if (ZRConfig::isOn("disableTutorials"_k) || !TutorialManager::getInstance().startTutorial().value_or(false))
+    if (ZRConfig::isOn("disableTutorials"_k) || !TutorialManager::getInstance().startTutorial())
         showCoppa();
     EmpireSpenderChest::AutoNewSynch();
     EmpireInventorySpenderChest::Initialize();

@@ -8,7 +8,7 @@
 #include "game/buildings/screens/CityBuildingViewModel.h"
 #include "game/cityscene/CityScene.h"
 #include "game/cityscene/buildings/RenderBuilding.h"
-#include "game/tutorial/TapSliceHandler.h"
+#include "game/tutorial/slices/TapSliceHandler.h"
 
 namespace veldrane::RenderBuildingTouch {
 

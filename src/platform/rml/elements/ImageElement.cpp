@@ -4,6 +4,8 @@
 #include "platform/rml/layout/Layout.h"
 #include "platform/rml/paint/Painter.h"
 
+#include <fmt/core.h>
+
 namespace veldrane::rml {
 
 void ImageElement::onAttributeChanged(std::string_view name) {
@@ -14,6 +16,19 @@ void ImageElement::onAttributeChanged(std::string_view name) {
         forgetImage();
     else if (name == "width" || name == "height")
         layout::invalidateBox(*this);
+    else if (name == "rotation")
+        SetProperty("rotation", GetAttribute("rotation", "0") + "deg");
+    else if (name == "flip-horizontal" || name == "flip-vertical")
+        applyFlip();
+}
+
+void ImageElement::applyFlip() {
+    const bool horizontal = GetAttribute("flip-horizontal") == "yes";
+    const bool vertical = GetAttribute("flip-vertical") == "yes";
+    if (!horizontal && !vertical)
+        RemoveProperty("transform");
+    else
+        SetProperty("transform", fmt::format("scale({}, {})", horizontal ? -1 : 1, vertical ? -1 : 1));
 }
 
 void ImageElement::SetRenderScene(std::string_view sceneName) {

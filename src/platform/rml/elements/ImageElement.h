@@ -22,6 +22,8 @@ public:
 private:
     void onAttributeChanged(std::string_view name) override;
     void forgetImage();
+    /// The attributes "flip-horizontal" and "flip-vertical" ("yes" or "no") mirror the image.
+    void applyFlip();
     void loadImage();
     /// In points.
     SizeF imageSize() const;

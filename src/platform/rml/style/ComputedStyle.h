@@ -57,7 +57,8 @@ struct Corners {
 
 // Enumerators stand in the order of their properties' keywords.
 enum class Display : uint8_t { Block, Inline, InlineBlock, Flex, InlineFlex, None };
-enum class Position : uint8_t { Static, Relative, Absolute, Fixed };
+/// A device-absolute element is placed as an absolute one, in the points of the whole window (the document's root).
+enum class Position : uint8_t { Static, Relative, Absolute, Fixed, DeviceAbsolute };
 enum class Side : uint8_t { None, Left, Right, Both };
 enum class Overflow : uint8_t { Visible, Hidden, Auto, Scroll };
 enum class BoxSizing : uint8_t { ContentBox, BorderBox };
@@ -93,7 +94,9 @@ struct BoxStyle {
     double grow = 0, shrink = 1;
     Length basis = kAuto, rowGap, columnGap;
 
-    bool isAbsolute() const { return position == Position::Absolute || position == Position::Fixed; }
+    bool isAbsolute() const {
+        return position == Position::Absolute || position == Position::Fixed || position == Position::DeviceAbsolute;
+    }
     bool isPositioned() const { return position != Position::Static; }
     bool isFloat() const { return floating != Side::None && !isAbsolute(); }
     bool isFlex() const { return display == Display::Flex || display == Display::InlineFlex; }
@@ -118,6 +121,8 @@ struct TextStyle {
     double size = 14;
     LineHeight lineHeight;
     bool bold = false, italic = false, breaksWords = false;
+    /// "direction": "1" lays the element out right to left. Text is not shaped, so only code that mirrors reads it.
+    bool rightToLeft = false;
     TextAlign align = TextAlign::Left;
     WhiteSpace whiteSpace = WhiteSpace::Normal;
 
@@ -159,6 +164,8 @@ struct PaintStyle {
     std::optional<double> zIndex;
     TransformList transform;
     Length originX{.percent = 50}, originY{.percent = 50};
+    /// The shader program that the element asks for. Programs are kept by name and not run.
+    std::string program;
 };
 
 struct ScrollStyle {

@@ -117,13 +117,14 @@ constexpr Property kProperties[] = {
     {"text-align", "left", nullptr, text<&TextStyle::align>, "left|justify center right", true},
     {"white-space", "normal", nullptr, text<&TextStyle::whiteSpace>, "normal nowrap pre pre-wrap pre-line", true},
     {"overflow-wrap", "normal", nullptr, text<&TextStyle::breaksWords>, "normal break-word|anywhere", true},
+    {"direction", "0", nullptr, text<&TextStyle::rightToLeft>, "0|ltr 1|rtl", true},
     {"color", "white", color, ink<&InkStyle::color>, {}, true},
     {"text-shadow", "none", values::shadow, ink<&InkStyle::shadow>, {}, true},
     {"visibility", "visible", nullptr, ink<&InkStyle::hidden>, "visible hidden", true},
     {"pointer-events", "auto", nullptr, ink<&InkStyle::ignoresPointer>, "auto none", true},
 
     {"display", "block", nullptr, box<&B::display>, "block inline inline-block flex inline-flex none"},
-    {"position", "static", nullptr, box<&B::position>, "static relative absolute fixed"},
+    {"position", "static", nullptr, box<&B::position>, "static relative absolute fixed device-absolute"},
     {"float", "none", nullptr, box<&B::floating>, "none left right"},
     {"clear", "none", nullptr, box<&B::clear>, "none left right both"},
     {"overflow-x", "visible", nullptr, box<&B::overflowX>, kOverflows},
@@ -185,6 +186,7 @@ constexpr Property kProperties[] = {
     {"z-index", "auto", orAuto<number>, paint<&P::zIndex>},
     {"rotation", "0", degrees, paint<&P::rotation>},
     {"transform", "none", values::transform, paint<&P::transform>},
+    {"program", "", values::name, paint<&P::program>},
     {"transform-origin-x", "50%", readOrigin, paint<&P::originX>},
     {"transform-origin-y", "50%", readOrigin, paint<&P::originY>},
 

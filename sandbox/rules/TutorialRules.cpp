@@ -1,0 +1,267 @@
+#include "base/Json.h"
+#include "base/Strings.h"
+#include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/Alliances.h"
+#include "sandbox/rules/CityRules.h"
+
+#include <fmt/core.h>
+
+namespace veldrane::sandbox {
+namespace {
+
+/// The player's tutorial as the server keeps it, in the player's notes: the completed slice types as hexadecimal
+/// bytes, whether the first-time part is still on, and the reports so far.
+constexpr const char* kNote = "tutorial";
+constexpr int kSequenceId = 1;
+constexpr int kEventSlice = 103;
+/// The reports kept per player; the oldest go first.
+constexpr std::size_t kKeptReports = 200;
+constexpr std::size_t kKeptActionLogs = 20;
+
+Value step(int id, int number, const char* document, const char* header, const char* text, const char* action = nullptr,
+           const char* params = nullptr) {
+    Value record{{"step_id", id},      {"step_num", number},  {"rml_template", document}, {"popup_header", header},
+                 {"popup_text", text}, {"popup_pos", "8,45"}, {"popup_dimm", "84,0"}};
+    if (action)
+        record.set("action_name", action);
+    if (params)
+        record.set("action_params", params);
+    return record;
+}
+
+/// The first-time sequence: a welcome, the resource bar, a gift of resources and one of gold, and the new realm.
+Value firstTimeSlices() {
+    Value pointAtBar = step(1002, 2, "FTE_box.rml", "tutorial_resbar_title", "tutorial_resbar_text", "waitForUIClick",
+                            "city_resource_bar");
+    pointAtBar.set("arrow_pos", "bottom,8");
+    pointAtBar.set("arrow_dimm", "10,0");
+    pointAtBar.set("highlight_color", "FFD700");
+    pointAtBar.set("overlay_amount", 160);
+    return Value::list({
+        {{"slice_id", 101},
+         {"slice_type", 1},
+         {"name", "Welcome"},
+         {"is_fte", 1},
+         {"numSteps", 2},
+         {"skippable", true},
+         {"steps", Value::list({step(1001, 1, "FTE_welcome.rml", "tutorial_welcome_title", "tutorial_welcome_text"),
+                                pointAtBar})}},
+        {{"slice_id", 102},
+         {"slice_type", 2},
+         {"name", "Resources"},
+         {"is_fte", 1},
+         {"numSteps", 1},
+         {"steps",
+          Value::list({step(1003, 1, "FTE_resources.rml", "tutorial_resources_title", "tutorial_resources_text",
+                            "prepopulateResources", "cur_wood|500,cur_stone|200")})}},
+        {{"slice_id", kEventSlice},
+         {"slice_type", 3},
+         {"name", "Gold"},
+         {"is_fte", 1},
+         {"numSteps", 2},
+         {"steps", Value::list({step(1004, 1, "FTE_gold.rml", "tutorial_gold_title", "tutorial_gold_text",
+                                     "prepopulateGold", "50"),
+                                step(1005, 2, "FTE_newrealm_popup.rml", "", "")})}},
+    });
+}
+
+/// What prepares a slice when it starts: the grants of its prepopulating steps.
+Value grantsOf(int sliceId) {
+    if (sliceId == 102)
+        return {{"cur_wood", 500}, {"cur_stone", 200}};
+    if (sliceId == kEventSlice)
+        return {{"cur_favor", 50}};
+    return Value::map();
+}
+
+/// The slices that start from what the player does, after the first-time part.
+Value contextualSlices() {
+    return Value::list({
+        {{"slice_id", 201},
+         {"slice_type", 10},
+         {"name", "Idle builders"},
+         {"numSteps", 2},
+         {"skippable", true},
+         {"trigger", {{"lua", "scene == 'City' and idleTimeElapse >= 60 and not tutorialCompleted(10)"}}},
+         {"steps", Value::list({step(2001, 1, "FTE_contextual_start.rml", "tutorial_idle_title", "tutorial_idle_text"),
+                                step(2002, 2, "FTE_box.rml", "tutorial_upgrade_title", "tutorial_upgrade_text")})}},
+        {{"slice_id", 202},
+         {"slice_type", 11},
+         {"name", "Second stronghold level"},
+         {"numSteps", 1},
+         {"trigger", {{"building_level", {{"uid", "building_u_stronghold"}, {"level", 2}}}}},
+         {"steps", Value::list({step(2003, 1, "FTE_box.rml", "tutorial_upgrade_title", "tutorial_upgrade_text")})}},
+    });
+}
+
+/// A player from before the tutorial has it behind them.
+Value noteOf(Call& call) {
+    Value notes = call.player.notes();
+    if (!notes[kNote].isTable())
+        notes.set(kNote, {{"completed", "0E"}, {"fte", 0}, {"reports", Value::list()}});
+    return notes[kNote];
+}
+
+std::string bytesToHex(const std::string& bytes) {
+    std::string hex;
+    for (const unsigned char byte : bytes)
+        hex += fmt::format("{:02X}", byte);
+    return hex;
+}
+
+std::string hexToBytes(std::string_view hex) {
+    std::string bytes;
+    for (std::size_t at = 0; at + 1 < hex.size(); at += 2)
+        bytes.push_back(static_cast<char>(std::stoi(std::string(hex.substr(at, 2)), nullptr, 16)));
+    return bytes;
+}
+
+/// The completion bit of a slice type; types beyond the bits the client keeps are refused.
+void complete(Call& call, int type) {
+    require(type >= 0 && type <= 65535, "error_request_failed");
+    Value note = noteOf(call);
+    std::string bytes = hexToBytes(note["completed"].text());
+    const std::size_t byte = static_cast<std::size_t>(type) / 8;
+    if (bytes.size() <= byte)
+        bytes.resize(byte + 1, '\0');
+    bytes[byte] = static_cast<char>(static_cast<unsigned char>(bytes[byte]) | (1U << (type % 8)));
+    note.set("completed", bytesToHex(bytes));
+}
+
+/// Keeps every report, by action, for the tests and the developer tools.
+void keep(Call& call, const std::string& action) {
+    Value note = noteOf(call);
+    Value reports = note["reports"].isTable() ? note["reports"] : Value::list();
+    Value params = Value::map();
+    for (const auto& [name, value] : call.params.fields()) {
+        if (!name.starts_with("_"))
+            params.set(name, value);
+    }
+    reports.push(Value{{"action", action}, {"params", params}, {"time", call.now}});
+    Value kept = Value::list();
+    const std::size_t skip = reports.size() > kKeptReports ? reports.size() - kKeptReports : 0;
+    for (std::size_t index = skip; index < reports.size(); ++index)
+        kept.push(reports.at(index));
+    note.set("reports", kept);
+}
+
+/// A new player starts the first-time tutorial, unless the kingdom says that new players have it behind them; a bot
+/// never plays it.
+void startTutorial(Call& call) {
+    const bool firstTime = call.kingdom.settings().firstTimeTutorial && !call.player.isBot();
+    call.player.notes().set(
+        kNote, {{"completed", firstTime ? "" : "0E"}, {"fte", firstTime ? 1 : 0}, {"reports", Value::list()}});
+}
+
+void addTutorialToLogin(Call& call, Value& answer) {
+    const Value note = noteOf(call);
+    answer.set("tutorial", {{"sequence_id", kSequenceId},
+                            {"completed", note["completed"].text()},
+                            {"isFTE", note["fte"].integer()},
+                            {"eventSlice", kEventSlice},
+                            {"arrow", "tut_arrow"},
+                            {"arrow_col", 0},
+                            {"arrow_glow", 0},
+                            {"disable_fte_sale", 0},
+                            {"slices", firstTimeSlices()}});
+}
+
+Rules::Action report(std::string action, std::function<void(Call&)> effect = {}) {
+    return [action = std::move(action), effect = std::move(effect)](Call& call) {
+        keep(call, action);
+        if (effect)
+            effect(call);
+        return Value::map();
+    };
+}
+
+Value startSlice(Call& call) {
+    keep(call, "start_slice");
+    const int sliceId = call.integer("slice_id");
+    Value note = noteOf(call);
+    Value granted = note["granted"].isTable() ? note["granted"] : Value::map();
+    // The grants of a slice come once, however often it starts.
+    if (!granted[std::to_string(sliceId)].truthy()) {
+        credit(call, grantsOf(sliceId));
+        granted.set(std::to_string(sliceId), true);
+        note.set("granted", granted);
+    }
+    return Value::map();
+}
+
+Value completedSlices(Call& call) {
+    keep(call, "completed_slices");
+    for (const std::string& type : strings::split(call.text("slice_ids"), ",", strings::EmptyParts::Skip))
+        complete(call, Value(type).integer());
+    return Value::map();
+}
+
+Value freeAllianceHelp(Call& call) {
+    keep(call, "free_alliance_help");
+    Alliances::giveFreeHelp(call, call.integer("help_type"), call.text("item_id"));
+    return Value::map();
+}
+
+Value sessionData(Call& call) {
+    keep(call, "get_session_data");
+    // Without the tutorial, as in the tests' sandbox, nothing interrupts what the player does.
+    if (!call.kingdom.settings().firstTimeTutorial)
+        return {{"slices", Value::list()}};
+    const int category = call.params["category"].integer();
+    if (category == 1)
+        return {{"slices", firstTimeSlices()}};
+    if (category == 2)
+        return {{"slices", contextualSlices()}};
+    Value all = firstTimeSlices();
+    for (const Value& slice : contextualSlices().items())
+        all.push(slice);
+    return {{"slices", all}};
+}
+
+/// The sequences a developer may pick; the sandbox is always a development server.
+Value sequencesDebug(Call&) {
+    return Value::list({{{"sequence_id", kSequenceId},
+                         {"valid", 1},
+                         {"author", "sandbox"},
+                         {"description", "The sample first-time tutorial"},
+                         {"slices", "101,102,103"},
+                         {"arrow", "tut_arrow"},
+                         {"arrow_col", 0},
+                         {"arrow_glow", 0}}});
+}
+
+/// The client's log of actions, kept with the player.
+Value logActions(Call& call) {
+    Value notes = call.player.notes();
+    Value logs = notes["action_logs"].isTable() ? notes["action_logs"] : Value::list();
+    logs.push(
+        Value{{"type", call.params["type"].integer()}, {"json_data", call.params["json_data"]}, {"time", call.now}});
+    Value kept = Value::list();
+    const std::size_t skip = logs.size() > kKeptActionLogs ? logs.size() - kKeptActionLogs : 0;
+    for (std::size_t index = skip; index < logs.size(); ++index)
+        kept.push(logs.at(index));
+    notes.set("action_logs", kept);
+    return Value::map();
+}
+
+} // namespace
+
+void addTutorialRules(Rules& rules) {
+    rules.onNewPlayer.push_back(startTutorial);
+    rules.onLogin.push_back(addTutorialToLogin);
+    rules.actions["tutorial/start_slice"] = startSlice;
+    rules.actions["tutorial/start_slice_debug"] = startSlice;
+    for (const std::string action : {"set_step_index", "completed_step", "completed_script_step", "completed_slice",
+                                     "completed_tutorial", "skip_slice"})
+        rules.actions["tutorial/" + action] = report(action);
+    rules.actions["tutorial/completed_slice_by_type"] =
+        report("completed_slice_by_type", [](Call& call) { complete(call, call.integer("slice_type")); });
+    rules.actions["tutorial/completed_fte"] = report("completed_fte", [](Call& call) { noteOf(call).set("fte", 0); });
+    rules.actions["tutorial/completed_slices"] = completedSlices;
+    rules.actions["tutorial/free_alliance_help"] = freeAllianceHelp;
+    rules.actions["tutorial/get_session_data"] = sessionData;
+    rules.actions["tutorial/get_sequences_debug"] = sequencesDebug;
+    rules.actions["user/log_actions"] = logActions;
+}
+
+} // namespace veldrane::sandbox

@@ -1,0 +1,7 @@
+#pragma once
+
+namespace veldrane::TutorialFeature {
+
+void Register();
+
+} // namespace veldrane::TutorialFeature

@@ -1,0 +1,232 @@
+#include "framework/data/GameFeatureCohort.h"
+#include "framework/scene/SceneManager.h"
+#include "framework/ui/documents/Documents.h"
+#include "framework/ui/widgets/Popup.h"
+#include "game/app/AccountManager.h"
+#include "game/cityscene/CitySceneContext.h"
+#include "game/cityscene/map/MapScene.h"
+#include "game/tutorial/ITutorialPeriodicUpdate.h"
+#include "game/tutorial/TutorialHighlighter.h"
+#include "game/tutorial/TutorialManager.h"
+#include "game/tutorial/TutorialUtils.h"
+#include "game/tutorial/slices/LuaSliceHandler.h"
+#include "game/tutorial/slices/RmlSliceHandler.h"
+#include "game/tutorial/slices/TapSliceHandler.h"
+#include "game/tutorial/slices/TutorialSlice.h"
+#include "game/tutorial/slices/TutorialStep.h"
+#include "platform/app/Application.h"
+#include "platform/app/SystemTime.h"
+#include "platform/app/ZRNotificationCenter.h"
+#include "platform/rml/input/InputNotifications.h"
+
+#include <cmath>
+
+namespace veldrane {
+namespace {
+
+constexpr double kBlacklistedSceneDelay = 0.5;
+constexpr double kClosingPopupDelay = 0.001;
+
+bool isPollingScene(const Ref<SceneBase>& scene) {
+    return scene && dynamic_cast<ITutorialPeriodicUpdate*>(scene.get()) != nullptr;
+}
+
+} // namespace
+
+void TutorialManager::registerObservers() {
+    ZRNotificationCenter& center = ZRNotificationCenter::GetInstance();
+    _observers += center.addObserver(Documents::kDocumentLoadedNotification, [this](const Notification& note) {
+        onDocumentLoaded(note.userInfo["name"_k].text());
+    });
+    _observers += center.addObserver(Popup::kLoadingNotification, [this] { idleTime.reset(); });
+    _observers += center.addObserver(Popup::kClosingNotification, [this] {
+        idleTime = systemTime();
+        disableTriggersFor(kClosingPopupDelay, "closing popup");
+    });
+    _observers += center.addObserver(kNotificationResetIdleTime, [this] { resetIdleTime(); });
+    _observers += center.addObserver("global_touch", [this] { resetIdleTime(); });
+    _observers += center.addObserver(rml::kScriptEventWillFire, [this](const Notification& note) {
+        if (note.userInfo["event"_k] == "click")
+            resetIdleTime();
+    });
+    SceneManager& scenes = SceneManager::GetInstance();
+    _observers += scenes.addSceneUpdateCallback(guard([this](double dt) { process(dt); }));
+    _observers +=
+        scenes.addDocumentPreLoadCallback(guard([this](const std::string& name) { onPreLoadDocument(name); }));
+    _observers += scenes.addBeginSceneCallback(guard([this](const std::string& name) { onBeginScene(name); }));
+}
+
+void TutorialManager::process(double dt) {
+    _tutorialTime += dt;
+    if (startIfBackgrounded())
+        return;
+    if (!currentSlice) {
+        checkTriggers(false);
+        return;
+    }
+    if (currentSlice->slice_type() == 1 && currentStep && currentStep->step_num() == 1 &&
+        (Popup::Count() > 0 || TutorialUtils::NavigationDepth() > 0)) {
+        // The first step of the first slice keeps the screen clear of whatever opens over it.
+        collapseInterface();
+        if (currentPopupDoc)
+            currentPopupDoc->PullToFront();
+    }
+    runPendingRequirement();
+    if (!currentSlice)
+        return;
+    watcherFlashValue += dt * watcherFlashDir;
+    if (watcherFlashValue > 0.5) {
+        watcherFlashValue = 0.5;
+        watcherFlashDir = -1;
+    } else if (watcherFlashValue < 0) {
+        watcherFlashValue = 0;
+        watcherFlashDir = 1;
+    }
+    if (target || isBuildingClickStep())
+        TutorialHighlighter::UpdateHighlightAndArrow(currentPopupDoc, currentStep, watcherFlashValue / 0.5);
+    if (totalMessageTime > 0) {
+        messageTime -= dt;
+        if (messageTime < 0) {
+            totalMessageTime = 0;
+            unlockAndAdvanceSlice();
+        }
+    }
+    if (waitBuildingSynchronized) {
+        const Ref<MapScene> scene = CitySceneContext::current();
+        if (!scene || !scene->getConstructingBuildingSlotId()) {
+            waitBuildingSynchronized = false;
+            unlockAndAdvanceSlice();
+        }
+    }
+}
+
+void TutorialManager::checkTriggers(bool force) {
+    if (!force && (!isTriggerEnabled() || !periodic_update_interval))
+        return;
+    const Value params = TutorialUtils::QuestBarTriggerParams();
+    const std::string document = loadedDocuments.empty() ? std::string() : loadedDocuments.back();
+    if (RmlSliceHandler::GetInstance().tryToTrigger(document) != true) {
+        const std::optional<bool> started = LuaSliceHandler::GetInstance().tryToTrigger(params);
+        if (started == false)
+            TapSliceHandler::GetInstance().tryToHighLight(params);
+    }
+    disableTriggersFor();
+}
+
+void TutorialManager::disableTriggersFor(std::optional<double> seconds, std::string_view action,
+                                         std::string_view context) {
+    const double duration = seconds.value_or(periodic_update_interval.value_or(kPeriodicUpdateInterval));
+    prevent_checking_until = systemTime() + duration;
+    if (!action.empty())
+        tutorial_print("delaying triggers for %.0fs for %s %s", duration, action, context);
+}
+
+bool TutorialManager::isTriggerEnabled() const {
+    return prevent_checking_until <= systemTime() && !showingErrorPopup;
+}
+
+void TutorialManager::onBeginScene(const std::string& name) {
+    if (currentSlice)
+        return;
+    idleTime = systemTime();
+    const Ref<SceneBase> scene = SceneManager::GetInstance().getScene(name);
+    if (isPollingScene(scene))
+        periodic_update_interval = isActiveFTE() ? kFtePeriodicUpdateInterval : kPeriodicUpdateInterval;
+    else
+        periodic_update_interval.reset();
+    checkTriggers(true);
+    if (name == "PrizeCaveScene" || name == "City" || name == "World")
+        disableTriggersFor(kBlacklistedSceneDelay, "begin blacklisted scene", name);
+}
+
+void TutorialManager::onPreLoadDocument(const std::string& name) {
+    loadedDocuments.push_back(name);
+    if (!currentSlice || !currentStep || currentStep->rmlTemplate() != name)
+        disableTriggersFor(isActiveFTE() ? 0 : kTriggerDelay, "preloading", name);
+}
+
+void TutorialManager::onDocumentLoaded(const std::string& name) {
+    platform::Application::GetInstance().callNextFrame(guard([this, name] {
+        const Ref<rml::Document> document = SceneManager::GetInstance().getUIContext()->GetDocument(name);
+        if (!document)
+            return;
+        _unloadListeners[name] = document->AddUnloadListener(guard([this, name] {
+            if (const auto found = std::find(loadedDocuments.begin(), loadedDocuments.end(), name);
+                found != loadedDocuments.end())
+                loadedDocuments.erase(found);
+        }));
+        RmlSliceHandler::GetInstance().tryToTrigger(name);
+    }));
+    if (!currentSlice)
+        disableTriggersFor(isActiveFTE() ? 0 : kTriggerDelay, "loading", name);
+    if (currentPopupDoc && currentPopupDoc->GetSourceURL() != name) {
+        tutorial_print("focusing current popup for %s", name);
+        currentPopupDoc->PullToFront();
+    }
+}
+
+void TutorialManager::resetIdleTime() {
+    const double now = systemTime();
+    tutorial_print("idle time reset after %d seconds", idleTime ? static_cast<int>(now - *idleTime) : 0);
+    idleTime = now;
+}
+
+void TutorialManager::resetAllTime() {
+    const double now = systemTime();
+    tutorial_print("play time reset after %d seconds", static_cast<int>(now - playTimeSinceLastTutorial));
+    playTimeSinceLastTutorial = now;
+    resetIdleTime();
+}
+
+void TutorialManager::onApplicationBackground() {
+    clearHighlightElement();
+    wasBackgrounded = true;
+    abortCurrentSlice(ErrorCode::TUTORIAL_SLICE_ABORTED);
+}
+
+bool TutorialManager::startIfBackgrounded() {
+    if (!wasBackgrounded || currentSlice)
+        return false;
+    wasBackgrounded = false;
+    return startContextual();
+}
+
+TriggerCondition::Environment TutorialManager::gameStateEnvironment(const Value& params) const {
+    TriggerCondition::Environment environment;
+    const double now = systemTime();
+    environment.values["idleTimeElapse"] = idleTime ? std::round(now - *idleTime) : 0.0;
+    environment.values["playTimeElapse"] = std::round(now - playTimeSinceLastTutorial);
+    environment.values["playTimeElapseSinceStart"] =
+        playTimeSinceStart > 0 ? std::round(now - playTimeSinceStart) : 0.0;
+    environment.values["hasQDAccount"] = AccountManager::GetInstance().isAccountActive();
+    environment.values["scene"] = SceneManager::GetInstance().getActiveSceneName();
+    // The parameters that only some attempts bring read as absent in the others.
+    environment.values["closing"] = Value();
+    environment.values["questUID"] = Value();
+    environment.conditions["tutorialCompleted"] = [this](const std::vector<Value>& arguments) {
+        return Value(!arguments.empty() && isSliceCompletedByType(arguments[0].optionalInteger()));
+    };
+    environment.conditions["tutorialSliceCompleted"] = [this](const std::vector<Value>& arguments) {
+        const Ref<TutorialSlice> slice =
+            findSliceInAllPlacesById(arguments.empty() ? std::nullopt : arguments[0].optionalNumber());
+        return Value(!slice || isSliceCompletedByType(slice->slice_type()));
+    };
+    environment.conditions["getGroupID"] = [](const std::vector<Value>& arguments) {
+        // No player is in one of no groups: such a condition fails rather than divide by nothing.
+        const int groups = arguments.empty() ? 0 : arguments[0].integer();
+        if (groups < 1)
+            throw std::invalid_argument("getGroupID needs at least one group");
+        return Value(GetGroupIdFromUserId(groups));
+    };
+    environment.conditions["isActiveFTE"] = [this](const std::vector<Value>&) { return Value(isActiveFTE()); };
+    environment.conditions["isGameFeatureActive"] = [](const std::vector<Value>& arguments) {
+        return Value(!arguments.empty() && arguments[0].isText() && GameFeatureCohort::isActive(arguments[0].text()));
+    };
+    if (params.isTable()) {
+        for (const auto& [name, value] : params.fields())
+            environment.setValue(std::string(name), value);
+    }
+    return environment;
+}
+
+} // namespace veldrane

@@ -1,0 +1,399 @@
+#include "base/Markup.h"
+#include "base/Strings.h"
+#include "framework/data/StaticData.h"
+#include "framework/diagnostics/UserActions.h"
+#include "framework/engine/Localizator.h"
+#include "framework/scene/SceneManager.h"
+#include "framework/ui/documents/UIDocument.h"
+#include "framework/ui/documents/scripts/InlineHandlers.h"
+#include "framework/ui/views/PageView.h"
+#include "framework/ui/views/ViewModel.h"
+#include "game/app/loading/LoadingScreenManager.h"
+#include "game/cityscene/CitySceneContext.h"
+#include "game/cityscene/map/MapScene.h"
+#include "game/tutorial/TutorialHighlighter.h"
+#include "game/tutorial/TutorialManager.h"
+#include "game/tutorial/slices/TutorialSlice.h"
+#include "game/tutorial/slices/TutorialStep.h"
+#include "platform/rml/Document.h"
+#include "platform/rml/Element.h"
+#include "platform/rml/Event.h"
+
+namespace veldrane {
+namespace {
+
+std::optional<std::pair<double, double>> numberPair(std::string_view text) {
+    const std::size_t comma = text.find(',');
+    if (comma == std::string_view::npos)
+        return std::nullopt;
+    const std::optional<double> first = Value(strings::trim(text.substr(0, comma))).optionalNumber();
+    const std::optional<double> second = Value(strings::trim(text.substr(comma + 1))).optionalNumber();
+    if (!first || !second)
+        return std::nullopt;
+    return std::pair(*first, *second);
+}
+
+} // namespace
+
+void TutorialManager::pushMessageRML() {
+    const Ref<TutorialStep> step = currentStep;
+    if (!step)
+        return;
+    try {
+        closePopup();
+        if (step->rmlTemplate().empty())
+            return;
+        loadPopupModal();
+        setSkippableButton(true);
+        if (currentPopupDoc && highlightElement && !currentPopupView)
+            TutorialHighlighter::SetupHighlightAndArrow(
+                currentPopupDoc, step,
+                target ? std::optional(TutorialHighlighter::TargetRef{target->id, target->location, target->highlight})
+                       : std::nullopt);
+        if (step->full_screen_clickable()) {
+            setDefaultFullScreenClickable(getTargetBounds());
+            return;
+        }
+        if (!target || !currentPopupDoc || currentPopupView)
+            return;
+        const std::string clickId = target->highlight ? "highlight_overlay" : "highlight_gradient";
+        if (!currentPopupDoc->GetElementById(clickId)) {
+            tutorial_print("could not find %s element to listen for clicks", clickId);
+            abortCurrentSlice(ErrorCode::TUTORIAL_SLICE_ERROR);
+            return;
+        }
+        addPopupClickListener(currentPopupDoc, clickId);
+    } catch (const std::exception& error) {
+        log::error("TUTORIAL: Unable to show RML %s, aborting: %s", step->rmlTemplate(), error.what());
+        abortTutorial(ErrorCode::TUTORIAL_SLICE_ERROR);
+    }
+}
+
+void TutorialManager::addPopupClickListener(const Ref<rml::Document>& popup, const std::string& elementId) {
+    const Ref<rml::Element> element = popup->GetElementById(elementId);
+    auto kept = std::make_shared<Connection>(element->AddEventListener(
+        "click", guard([this, weak = Weak<rml::Document>(popup)](rml::Event&) {
+            if (target) {
+                simulateClick(target);
+                executeUIChainCallback();
+            }
+            if (const Ref<rml::Document> document = weak.lock(); document && !document->IsUnloaded())
+                popupAdvance(document);
+        }),
+        rml::Phase::Capture));
+    _unloadListeners["popup click"] = popup->AddUnloadListener([kept] { kept->disconnect(); });
+}
+
+void TutorialManager::popupAdvance(const Ref<rml::Document>& popup) {
+    if (hasScript(popup, "close")) {
+        callScript(popup, "close");
+        return;
+    }
+    if (popup == currentPopupDoc) {
+        if (!currentPopupView)
+            logWeirdPopup("non-mvc popup without close()");
+        closePopup();
+        advanceSlice();
+        return;
+    }
+    logWeirdPopup("non-current popup without close()");
+    popup->Close();
+}
+
+bool TutorialManager::loadPopupModal() {
+    const Ref<TutorialStep> step = currentStep;
+    const std::string name = step->rmlTemplate();
+    tutorial_print("Tutorial: Popup as Modal %s", name);
+    if (currentPopupDoc)
+        tutorial_print("Opening a second popup, clobbering old popup");
+    if (name.starts_with("v_")) {
+        if (!SceneManager::GetInstance().getActiveScene())
+            ShowScene({});
+        currentPopupView = PageView::LoadModal("tutorial_popup", step->data(), name);
+        currentPopupDoc = currentPopupView ? currentPopupView->getImpl()->GetOwnerDocument() : nullptr;
+        NotifyScenes(true);
+        return currentPopupView != nullptr;
+    }
+    Value data = step->data();
+    const Ref<rml::Document> document = SceneManager::GetInstance().getUIContext().loadDocument(name, data);
+    if (!document) {
+        tutorial_print("Tutorial: Failed to load popup! %s", name);
+        return false;
+    }
+    currentPopupDoc = document;
+    if ((!target || target->location != "scene") && step->isBuildingClickStep()) {
+        auto kept = std::make_shared<Connection>(document->AddEventListener(
+            "click", guard([](rml::Event&) {
+                if (const Ref<MapScene> scene = CitySceneContext::current(); scene && scene->targetBuilding)
+                    scene->touchBuilding(scene->targetBuilding);
+            })));
+        _unloadListeners["popup building tap"] = document->AddUnloadListener([kept] { kept->disconnect(); });
+    }
+    NotifyScenes(true);
+    document->Show(rml::FocusStyle::Modal);
+    addAnimation(document, step->animation_name());
+    return true;
+}
+
+void TutorialManager::addAnimation(const Ref<rml::Document>& document, const std::string& uid) {
+    const StaticClass* animations = uid.empty() ? nullptr : StaticData::FindClass("TutorialAnimationData");
+    const StaticData* animation = animations ? animations->GetByUID(uid) : nullptr;
+    const Ref<rml::Element> body = document->GetElementById("body");
+    if (!animation || !body || !animation->field("rml_tag"_k).isText())
+        return;
+    const Ref<rml::Element> holder = document->CreateElement("div");
+    holder->SetClass("ani_bg", true);
+    // The markup comes with the downloaded sheets: it is held to what downloaded markup may do.
+    InlineHandlers::MarkAsDownloaded(*holder);
+    body->AppendChild(holder);
+    holder->SetInnerRML(Markup::trusted(animation->field("rml_tag"_k).text()));
+}
+
+void TutorialManager::closePopup() {
+    const Ref<rml::Document> document = std::exchange(currentPopupDoc, nullptr);
+    if (const Ref<ViewModel> view = std::exchange(currentPopupView, nullptr)) {
+        view->close();
+        return;
+    }
+    if (document && !document->IsUnloaded())
+        document->Close();
+}
+
+void TutorialManager::setSkipAllButton(std::string_view id) {
+    if (!currentPopupDoc)
+        return;
+    if (const Ref<rml::Element> button = currentPopupDoc->GetElementById(id); button && skip_tutorial)
+        button->RemoveClass("hide");
+}
+
+void TutorialManager::setSkippableButton(bool on) {
+    setSkipAllButton();
+    if (!currentPopupDoc || !isSliceSkippable())
+        return;
+    if (const Ref<rml::Element> skip = currentPopupDoc->GetElementById("tutorial_skip"))
+        skip->SetClass("hide", !on);
+}
+
+std::optional<RectF> TutorialManager::getTargetBounds(const Ref<rml::Element>& element) const {
+    Ref<rml::Element> found = highlightElement ? highlightElement : element;
+    if (!found && currentStep) {
+        const std::vector<std::string> ids = strings::split(currentStep->highlight(), ",", strings::EmptyParts::Skip);
+        if (ids.size() == 1 && !strings::trim(ids[0]).empty()) {
+            if (const auto result = TutorialHighlighter::SearchAllLocations(strings::trim(ids[0])))
+                found = result->element;
+        }
+    }
+    if (found)
+        return found->GetRenderedBounds();
+    if (!currentStep)
+        return std::nullopt;
+    const std::optional<std::pair<double, double>> point = numberPair(currentStep->arrowPos());
+    if (!point || (point->first <= 0 && point->second <= 0))
+        return std::nullopt;
+    const SizeF window = SceneManager::GetInstance().getUIContext()->GetDimensions();
+    return RectF{{point->first / 100 * window.w - 1, point->second / 100 * window.h - 1}, {2, 2}};
+}
+
+void TutorialManager::setHighlightElementById(std::string_view id) {
+    const auto found = TutorialHighlighter::SearchAllLocations(id);
+    if (found && currentPopupDoc) {
+        highlightElement = found->element;
+        shouldHighlight = true;
+    }
+}
+
+void TutorialManager::clearHighlightElement(std::string_view elementId) {
+    if (elementId.empty() || !highlightElement || highlightElement->GetId() == elementId) {
+        highlightElement = nullptr;
+        shouldHighlight = false;
+    }
+}
+
+void TutorialManager::setOverlayPosition(const RectF& bounds) {
+    if (!currentPopupDoc)
+        return;
+    const Ref<rml::Element> gradient = currentPopupDoc->GetElementById("highlight_gradient");
+    if (!gradient)
+        return;
+    TutorialHighlighter::SetElementBounds(bounds, gradient);
+    if (currentStep && currentStep->overlayAmount())
+        gradient->SetProperty("aux-color",
+                              fmt::format("#000000{:02x}", static_cast<int>(*currentStep->overlayAmount()) & 0xff));
+}
+
+void TutorialManager::setOverlayClickable(std::optional<RectF> rect, bool fullScreen) {
+    const Ref<rml::Document> popup = currentPopupDoc;
+    if (!popup)
+        return;
+    const std::optional<Target> clickTarget = target;
+    if (rect && !currentPopupView) {
+        setOverlayPosition(*rect);
+        TutorialHighlighter::SetFocusPoint({(rect->left() + rect->right()) / 2, (rect->top() + rect->bottom()) / 2});
+    }
+    const auto onClick = guard([this, rect, fullScreen, clickTarget, weak = Weak<rml::Document>(popup)](PointF at) {
+        if (clickTarget) {
+            if (rect && !fullScreen && !rect->contains(at)) {
+                tutorial_print("tap (%s,%s) is outside (%s,%s),(%s,%s), ignoring", at.x, at.y, rect->left(),
+                               rect->top(), rect->right(), rect->bottom());
+                return;
+            }
+            simulateClick(clickTarget);
+            executeUIChainCallback();
+            return;
+        }
+        if (const Ref<rml::Document> document = weak.lock(); document && !document->IsUnloaded())
+            popupAdvance(document);
+    });
+    auto kept = std::make_shared<Connection>(popup->AddEventListener(
+        "click",
+        [onClick](rml::Event& event) {
+            onClick(PointF{event.GetParameter("mouse_x"_k).number(), event.GetParameter("mouse_y"_k).number()});
+        },
+        rml::Phase::Bubble));
+    _unloadListeners["popup overlay"] = popup->AddUnloadListener([kept] { kept->disconnect(); });
+    if (rect && !currentPopupView && currentStep && !currentStep->arrowPos().empty())
+        TutorialHighlighter::SetupArrow(popup, currentStep, *rect, arrow_str);
+}
+
+bool TutorialManager::isFullScreenClickable() const {
+    return currentStep && currentStep->full_screen_clickable();
+}
+
+void TutorialManager::setDefaultFullScreenClickable(std::optional<RectF> rect) {
+    if (!disableFullScreenPath)
+        setOverlayClickable(rect, true);
+}
+
+void TutorialManager::simulateClick(const std::optional<Target>& given) {
+    const std::optional<Target> clicked = given ? given : target;
+    const Value sliceId = currentSlice ? Value(currentSlice->slice_id()) : Value();
+    const Value stepId = currentStep ? Value(currentStep->step_id()) : Value();
+    if (!clicked) {
+        UserActions::GetInstance().addData({{"event", "log"},
+                                            {"name", "simulateClick_target_notfound"},
+                                            {"slice_id", sliceId},
+                                            {"step_id", stepId},
+                                            {"sequence_id", sequence_id}});
+        return;
+    }
+    if (!watcherData)
+        return;
+    const Ref<rml::Element> element = watcherData->element;
+    UserActions::GetInstance().addData({{"event", "log"},
+                                        {"name", "simulateClick_watcher"},
+                                        {"elem_id", element ? element->GetId() : clicked->id},
+                                        {"slice_id", sliceId},
+                                        {"step_id", stepId},
+                                        {"sequence_id", sequence_id}});
+    if (!element)
+        return;
+    element->Click();
+    if (clicked->callback)
+        clicked->callback();
+}
+
+void TutorialManager::setMessageTimer(double seconds) {
+    // A step that names no time would otherwise hold its transparent screen up for good.
+    messageTime = std::max(0.0, seconds);
+    totalMessageTime = messageTime > 0 ? messageTime : 1e-9;
+    LoadingScreenManager::ShowLoadingScreen({.persist = true, .opacity = 0.0, .hide_spinner = true});
+}
+
+void TutorialManager::clearMessageTime() {
+    messageTime = 0;
+    totalMessageTime = 0;
+    LoadingScreenManager::HideLoadingScreen(true);
+}
+
+bool TutorialManager::isBuildingClickStep() const {
+    return currentStep && currentStep->isBuildingClickStep();
+}
+
+void TutorialManager::NotifyScenes(bool on, Ref<MapScene> cityScene) {
+    if (!cityScene)
+        cityScene = CitySceneContext::current();
+    if (cityScene)
+        cityScene->setTutorial(on);
+}
+
+void TutorialManager::toggleInputAllowed(bool on) {
+    tutorial_print("Toggle Input Enabled: %s", on);
+    SceneManager::GetInstance().getUIContext().setInputEnabled(on);
+}
+
+int TutorialManager::setupTextForPopup(const Ref<rml::Element>& popup, const Ref<rml::Element>& header,
+                                       const Ref<rml::Element>& text, const Value& step, bool keepHidden) {
+    if (!header || !text || !step.isTable())
+        return 0;
+    const auto fill = [keepHidden](const Ref<rml::Element>& element, const Value& key, bool heading) {
+        if (!key.isText() || key.text().empty()) {
+            if (!keepHidden)
+                element->AddClass("hide");
+            return false;
+        }
+        const std::string text = localize(key);
+        element->SetInnerRML(heading ? markup("<h2><val>{}</val></h2>", text) : markup("<h3><val>{}</val></h3>", text));
+        element->RemoveClass("hide");
+        return true;
+    };
+    const bool withHeader = fill(header, step["popupHeader"_k], true);
+    const bool withText = fill(text, step["popupText"_k], false);
+    if (popup)
+        popup->SetClass("hide", !withHeader && !withText);
+    return 0;
+}
+
+void TutorialManager::setupPositionForPopup(const Ref<rml::Element>& popup, const Value& step) {
+    if (!popup || !step.isTable())
+        return;
+    // A step that gives no place or size keeps those of its document.
+    if (const std::string place = step["popupPos"_k].text(); !place.empty()) {
+        if (const std::optional<std::pair<double, double>> position = numberPair(place)) {
+            const double top = position->second > 50 ? position->second + 5 : position->second - 5;
+            popup->SetProperty("left", fmt::format("{}%", position->first));
+            popup->SetProperty("top", fmt::format("{}%", top));
+        } else {
+            log::error("Invalid format");
+        }
+    }
+    const std::string size = step["popupDimm"_k].text();
+    const std::size_t comma = size.find(',');
+    if (size.empty())
+        return;
+    if (comma == std::string::npos) {
+        log::info("invalid format");
+        return;
+    }
+    popup->SetProperty("width", fmt::format("{}%", Value(strings::trim(size.substr(0, comma))).number()));
+    if (strings::trim(size.substr(0, comma)) == "1")
+        popup->SetProperty("height", "auto");
+}
+
+void TutorialManager::setupButtonForElement(const Ref<rml::Element>& element, const Value& /*step*/) {
+    const std::string& buttonClass = getInstance().button_class;
+    if (!element || buttonClass.empty())
+        return;
+    element->RemoveClass("bluebtn");
+    element->RemoveClass("ok");
+    element->AddClass(buttonClass);
+}
+
+void TutorialManager::highlightSelf(const Ref<rml::Document>& document, const Value& step) {
+    const Ref<rml::Element> button = document ? document->GetElementById("FTE_Welcome_okbutton") : nullptr;
+    if (!button)
+        return;
+    button->AppendChildFromRML(markup("<img class='tutorial_btn_fx' src='fx_wide_shine.png'/>"), true);
+    getInstance().clearHighlightElement();
+    if (step["no_tint"_k].number() == 1) {
+        if (const Ref<rml::Element> background = document->GetElementById("bg"))
+            background->AddClass("hide");
+    }
+}
+
+std::optional<bool> TutorialManager::IsRtlLayout(const Ref<rml::Element>& element) {
+    if (!element)
+        return std::nullopt;
+    return element->GetProperty("direction") == "1";
+}
+
+} // namespace veldrane

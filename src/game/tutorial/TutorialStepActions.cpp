@@ -1,0 +1,417 @@
+#include "game/tutorial/TutorialStepActions.h"
+
+#include "base/Json.h"
+#include "base/Strings.h"
+#include "framework/diagnostics/UserActions.h"
+#include "framework/engine/audio/SoundsMapping.h"
+#include "framework/net/NetController.h"
+#include "framework/scene/SceneManager.h"
+#include "framework/ui/views/PageView.h"
+#include "game/boot/AppStartupManager.h"
+#include "game/buildings/model/BuildingSlot.h"
+#include "game/buildings/model/SyncedBuilding.h"
+#include "game/city/City.h"
+#include "game/city/timers/CityTimerBase.h"
+#include "game/city/timers/CityTimerManager.h"
+#include "game/cityscene/CitySceneContext.h"
+#include "game/cityscene/map/MapScene.h"
+#include "game/diagnostics/BIClientController.h"
+#include "game/hud/GameAppDelegate.h"
+#include "game/store/PromotionController.h"
+#include "game/tutorial/ITargetControl.h"
+#include "game/tutorial/NarrativeEpisode.h"
+#include "game/tutorial/TutorialHighlighter.h"
+#include "game/tutorial/TutorialManager.h"
+#include "game/tutorial/slices/TutorialSlice.h"
+#include "game/tutorial/slices/TutorialStep.h"
+#include "platform/app/ServerTime.h"
+#include "platform/app/ZRTimer.h"
+#include "platform/rml/Element.h"
+
+namespace veldrane::TutorialStepActions {
+namespace {
+
+using ErrorCode = TutorialManager::ErrorCode;
+
+TutorialManager& manager() {
+    return TutorialManager::getInstance();
+}
+
+/// The text cut at its first `splits` commas: the last part keeps the rest.
+std::vector<std::string> splitParams(std::string_view text, std::size_t splits) {
+    std::vector<std::string> parts;
+    std::size_t at = 0;
+    while (parts.size() < splits) {
+        const std::size_t comma = text.find(',', at);
+        if (comma == std::string_view::npos)
+            break;
+        parts.emplace_back(text.substr(at, comma - at));
+        at = comma + 1;
+    }
+    parts.emplace_back(text.substr(at));
+    return parts;
+}
+
+std::string part(const std::vector<std::string>& parts, std::size_t index) {
+    return index < parts.size() ? std::string(strings::trim(parts[index])) : std::string();
+}
+
+double number(const std::vector<std::string>& parts, std::size_t index, double fallback = 0) {
+    return Value(part(parts, index)).number(fallback);
+}
+
+void tutorialError(std::string_view message) {
+    manager().showError(message, ErrorCode::TUTORIAL_SLICE_ERROR);
+}
+
+void elementWait(const std::string& id, const std::string& location, bool hideSpinner = false) {
+    TutorialManager::NotifyScenes(true);
+    manager().setLock(true);
+    manager().linkCallbackChainToElement(id, location, true, {}, hideSpinner);
+}
+
+void cameraHighlight(int slot, double speed, double zoom) {
+    const Ref<SceneBase> scene =
+        TutorialManager::ShowScene(manager().currentSlice ? manager().currentSlice->scene_name() : std::string("City"));
+    TutorialManager::NotifyScenes(true);
+    const auto arrived = [] { TutorialStep::AdvanceSliceCallback(); };
+    if (auto* control = dynamic_cast<ITargetControl*>(scene.get())) {
+        if (!control->highlightTarget(slot, {}, speed, zoom != 1.0, arrived)) {
+            tutorialError("Cannot find building slot");
+            return;
+        }
+    } else if (auto* city = dynamic_cast<MapScene*>(scene.get())) {
+        city->setTutorial(true);
+        city->highlightBuilding(slot, arrived, speed > 0 ? speed : 5);
+    }
+    manager().setLock(true);
+    manager().pushMessageRML();
+    manager().setSkippableButton(false);
+}
+
+void highlightBuilding(const std::string& params) {
+    const std::vector<std::string> parts = splitParams(params, 2);
+    cameraHighlight(static_cast<int>(number(parts, 0)), number(parts, 1), number(parts, 2, 1.0));
+}
+
+void highlightBuildingByUID(const std::string& params) {
+    const std::vector<std::string> parts = splitParams(params, 1);
+    const Ref<TutorialSlice> slice = manager().currentSlice;
+    const std::string uid = slice && slice->dynamicUID ? *slice->dynamicUID : part(parts, 0);
+    const Ref<City> city = City::current();
+    if (!city)
+        return;
+    const HighestBuilding building = city->getHighestLevelBuildingWithUID(uid);
+    if (!building.building)
+        return;
+    const int slot = slice && slice->dynamicSlot ? *slice->dynamicSlot : building.building->slot();
+    cameraHighlight(slot, number(parts, 1), 1.0);
+}
+
+void highlightBuildingAutoSlot(const std::string& params) {
+    const std::vector<std::string> parts = splitParams(params, 2);
+    const Ref<MapScene> city = CitySceneContext::current();
+    if (!city)
+        return;
+    const std::optional<int> slot = city->getavailableSlotBySlotLocation(part(parts, 0));
+    if (!slot) {
+        log::info("Tutorial: There is no available slot to build type %s!", part(parts, 0));
+        return;
+    }
+    cameraHighlight(*slot, number(parts, 1), number(parts, 2, 1.0));
+}
+
+void highlightUnlockablePlotAuto(const std::string& params) {
+    const std::vector<std::string> parts = splitParams(params, 2);
+    if (const std::optional<int> slot = BuildingSlot::GetFirstUnlockableSlot(part(parts, 0)))
+        cameraHighlight(*slot, number(parts, 1), number(parts, 2, 1.0));
+}
+
+void highlightItem(const std::string& params) {
+    const std::vector<std::string> parts = splitParams(params, 1);
+    g_appDelegate().showAuxillaryDocuments();
+    manager().setLock(true);
+    manager().setMessageTimer(number(parts, 1));
+    manager().pushMessageRML();
+    manager().setHighlightElementById(part(parts, 0));
+}
+
+void waitForUIClick(const std::string& params) {
+    if (params.empty())
+        return tutorialError("Invalid data for waitForUIClick");
+    const std::vector<std::string> parts = splitParams(params, 1);
+    if (manager().isFullScreenClickable())
+        manager().resetDisableDefaultFullScreenClickable();
+    elementWait(part(parts, 0), "all", part(parts, 1) != "0");
+}
+
+void autoClick(const std::string& params) {
+    manager().signalBeginStep();
+    const std::string id(strings::trim(params));
+    if (id.empty())
+        return tutorialError("Invalid data for auto_click_ui");
+    TutorialManager::NotifyScenes(true);
+    manager().linkCallbackChainToElement(id, "include_hidden", false, [](const Ref<rml::Element>& element) {
+        try {
+            if (const Ref<rml::Element> flicker = element->GetElementById("__flicker__");
+                flicker && flicker->GetTagName() == "span")
+                flicker->Click();
+            else
+                element->Click();
+        } catch (const std::exception& error) {
+            log::warning("auto_click_ui error: %s", error.what());
+        }
+        manager().executeUIChainCallback();
+    });
+}
+
+void waitForUIClickWithCount(const std::string& params) {
+    if (params.empty())
+        return tutorialError("Invalid data for waitForUIClick");
+    const std::vector<std::string> parts = splitParams(params, 1);
+    manager().setTutorialCountValue(Value(part(parts, 1)).optionalNumber());
+    elementWait(part(parts, 0), "");
+}
+
+void waitForTimerUIClick(const std::string& params) {
+    const std::string id(strings::trim(params));
+    UserActions::GetInstance().action_log("Executing waitForTimerBarClick: %s", id);
+    TutorialManager::NotifyScenes(true);
+    g_appDelegate().showAuxillaryDocuments();
+    manager().setLock(true);
+    manager().linkCallbackChainToElement(id, "", true);
+    manager().setOnSpeedUpComplete(true);
+}
+
+void waitForBuilding(const std::string&) {
+    const Ref<City> city = City::current();
+    const Ref<SyncedBuilding> building =
+        city ? city->getBuildingInProgressBy(City::BuildingTime::Starts, false) : nullptr;
+    if (!building || !building->ends() || *building->ends() <= serverTime()) {
+        manager().unlockAndAdvanceSlice();
+        return;
+    }
+    waitForTimerUIClick(fmt::format("{}.{}_speedup", building->city_id(), building->slot()));
+}
+
+void waitForBuildingAutoSlot(const std::string& params) {
+    const Ref<MapScene> city = CitySceneContext::current();
+    if (!city)
+        return;
+    if (city->getConstructingBuildingSlotId())
+        waitForBuilding(params);
+    else
+        log::info("Tutorial: cannot find building in construction currently!!");
+}
+
+void waitForBuildingSynchronized(const std::string&) {
+    if (!CitySceneContext::current())
+        return;
+    TutorialManager::NotifyScenes(true);
+    manager().setLock(true);
+    manager().startWaitBuildingSynchronized();
+    manager().pushMessageRML();
+}
+
+void animateSliderbarToValue(const std::string& params) {
+    const std::vector<std::string> parts = splitParams(params, 2);
+    manager().pushMessageRML();
+    const auto found = TutorialHighlighter::SearchAllLocations(part(parts, 0));
+    if (!found)
+        return tutorialError("Invalid data for animateSliderbarToValue");
+    const Ref<rml::Element> slider = found->element;
+    const double low = Value(slider->GetAttribute("min")).integer();
+    const double high = Value(slider->GetAttribute("max")).integer();
+    const double percent = number(parts, 1);
+    const double duration = number(parts, 2);
+    const bool tablet = SceneManager::GetInstance().getUIContext()->GetDimensions().w >= 600;
+    const double focus = percent / (tablet ? 113 : 118) + (tablet ? 0.06 : 0.076);
+    TutorialHighlighter::SetupArrow(manager().currentPopupDoc, manager().currentStep, slider->GetRenderedBounds(),
+                                    manager().arrow_str, PointF{focus, 0.5});
+    const double goal = (high - low) * percent / 100 + low;
+    // A duration of 0 finishes at the first tick, in place of a division by nothing.
+    const double perTick = duration > 0 ? (high - low) * percent / 100 / (duration * 15) : goal;
+    auto elapsed = std::make_shared<double>(0);
+    auto timer = std::make_shared<Ref<platform::ZRTimer>>();
+    const Ref<TutorialStep> step = manager().currentStep;
+    *timer = make<platform::ZRTimer>(
+        1.0 / 15, true, [weak = Weak<rml::Element>(slider), elapsed, timer, goal, perTick, duration, step] {
+            const Ref<rml::Element> element = weak.lock();
+            if (!element || manager().currentStep != step) {
+                (*timer)->cancel();
+                return;
+            }
+            *elapsed += 1.0 / 15;
+            const double value = Value(element->GetAttribute("value")).number();
+            if (value < goal) {
+                element->SetAttribute("value", Value(std::min(goal, value + perTick)).toString());
+            } else if (*elapsed >= duration) {
+                (*timer)->cancel();
+                manager().advanceStep();
+            }
+        });
+}
+
+void showContextualSale(const std::string& params) {
+    manager().signalBeginStep();
+    const std::string page(strings::trim(params));
+    make<platform::ZRTimer>(
+        1, [page] { PromotionController::showContextualSale(page, BIClientController::kReferrerTutorialAction); });
+    manager().advanceSlice();
+}
+
+void giveFreeAllianceHelp(const std::string&) {
+    manager().signalBeginStep();
+    const Ref<TutorialSlice> slice = manager().currentSlice;
+    const Ref<TutorialStep> step = manager().currentStep;
+    if (slice && step) {
+        for (const Ref<CityTimerBase>& timer : CityTimerManager::GetActiveTimers()) {
+            const auto* helpable = dynamic_cast<const HelpableCityTimerBase*>(timer.get());
+            if (!helpable || !helpable->help_type || !helpable->help_item_id)
+                continue;
+            NetController::GetInstance().netRequest({.controller = "tutorial",
+                                                     .action = "free_alliance_help",
+                                                     .params = {{"slice_id", slice->slice_id()},
+                                                                {"step_id", step->step_id()},
+                                                                {"step_index", manager().currentStepIndex},
+                                                                {"item_id", helpable->help_item_id},
+                                                                {"help_type", helpable->help_type}},
+                                                     ._noqueue = true,
+                                                     ._silent = true});
+            break;
+        }
+    }
+    manager().advanceSlice();
+}
+
+void playAudioEvent(const std::string& params) {
+    NonGenericSoundsMapping::HandleMapping(strings::trim(params));
+}
+
+void prepopulated(const std::string&) {
+    TutorialStep::PrepopulateCallback();
+}
+
+void sliceScript(const std::string& params) {
+    const auto [name, rest] = TutorialStep::SplitScript(params);
+    // Only sequences compiled into the client run; the server names one, and no text of its own is run.
+    const TutorialStep::Action* script = FindScript(name);
+    if (!script) {
+        tutorial_print("script <%s> could not be loaded.\nPlease make sure the script exists or it compiles properly",
+                       name);
+        manager().advanceSlice();
+        return;
+    }
+    (*script)(rest);
+}
+
+void waitForSceneClickWith(const Value& key, std::string_view sceneName);
+
+void worldSceneClick(const std::string& params) {
+    const std::vector<std::string> parts = splitParams(params, 4);
+    const std::string type = part(parts, 0);
+    const std::string targetKey = part(parts, 1);
+    if (type.empty() || targetKey.empty()) {
+        tutorial_print("WorldSceneClick step was missing information. Skipping and advancing...");
+        manager().advanceSlice();
+        return;
+    }
+    const bool force = number(parts, 3) > 0;
+    waitForSceneClickWith(Value{{"target", targetKey}, {"type", type}, {"range", part(parts, 2)}},
+                          force ? "Field" : "");
+}
+
+void waitForSceneClick(const std::string& params) {
+    const std::vector<std::string> parts = splitParams(params, 2);
+    waitForSceneClickWith(Value(part(parts, 0)), part(parts, 1));
+}
+
+void waitForSceneClickWith(const Value& key, std::string_view sceneName) {
+    SceneManager& scenes = SceneManager::GetInstance();
+    if (!sceneName.empty())
+        TutorialManager::ShowScene(std::string(sceneName));
+    const Ref<SceneBase> scene = scenes.getActiveScene();
+    auto* control = dynamic_cast<ITargetControl*>(scene.get());
+    const std::optional<int> slot = key.optionalInteger();
+    if (!control || !slot) {
+        tutorial_print("active scene %s does not support waitForSceneClick", scene ? scene->getName() : "nil");
+        manager().advanceSlice();
+        return;
+    }
+    tutorial_print("waiting for click on target %s in scene %s", json::encode(key), scene->getName());
+    manager().target = TutorialManager::Target{key.toString(), "scene", true, {}};
+    manager().pushMessageRML();
+    manager().setSkippableButton(false);
+    const bool highlighted = control->highlightTarget(
+        *slot,
+        [] {
+            // The advance waits for the next frame, so that the tap has been dealt with first.
+            make<platform::ZRTimer>([] { manager().advanceSlice(); });
+        },
+        0, false, [] { manager().setOverlayClickable(std::nullopt, manager().isFullScreenClickable()); });
+    if (!highlighted)
+        manager().showError(fmt::format("Cannot find target {} in current scene", key.toString()));
+}
+
+void video(const std::string& params) {
+    AppStartupManager::AddFinishUpdateKey("video_tutorial");
+    PageView::PlayModalVideo(
+        params, [](bool skipped) { manager().advanceSlice(false, std::nullopt, skipped); },
+        [] { AppStartupManager::TryFinishUpdate("video_tutorial"); });
+}
+
+void narrativeEpisode(const std::string& params) {
+    NarrativeEpisode::Show(std::string(strings::trim(params)),
+                           [](bool skipped) { manager().advanceSlice(false, std::nullopt, skipped); });
+}
+
+} // namespace
+
+void Register() {
+    const std::pair<const char*, TutorialStep::Action> actions[] = {
+        {"highlightBuilding", highlightBuilding},
+        {"highlightBuildingByUID", highlightBuildingByUID},
+        {"highlightBuildingAutoSlot", highlightBuildingAutoSlot},
+        {"highlightUnlockablePlotAuto", highlightUnlockablePlotAuto},
+        {"highlightItem", highlightItem},
+        {"waitForUIClick", waitForUIClick},
+        {"autoClick", autoClick},
+        {"waitForUIClickWithCount", waitForUIClickWithCount},
+        {"waitForTopBarClick",
+         [](const std::string& params) { elementWait(std::string(strings::trim(params)), "top"); }},
+        {"waitForBotBarClick", [](const std::string& params) { elementWait(part(splitParams(params, 1), 0), "bot"); }},
+        {"waitForTimerUIClick", waitForTimerUIClick},
+        {"waitForOverlayClick",
+         [](const std::string& params) { elementWait(std::string(strings::trim(params)), "overlay"); }},
+        {"waitForUIClickArgs",
+         [](const std::string& params) {
+             if (params.empty())
+                 return tutorialError("Invalid data for waitForUIClickArgs");
+             elementWait(part(splitParams(params, 1), 0), "");
+         }},
+        {"waitForBuilding", waitForBuilding},
+        {"waitForBuildingAutoSlot", waitForBuildingAutoSlot},
+        {"waitForBuildingSynchronized", waitForBuildingSynchronized},
+        {"prepopulateBuildings", [](const std::string&) { manager().pushMessageRML(); }},
+        {"prepopulateItems", [](const std::string&) { manager().pushMessageRML(); }},
+        {"prepopulateResources", [](const std::string&) { manager().pushMessageRML(); }},
+        {"prepopulateUnits", [](const std::string&) { manager().pushMessageRML(); }},
+        {"prepopulateGold", [](const std::string&) { manager().pushMessageRML(); }},
+        {"animateSliderbarToValue", animateSliderbarToValue},
+        {"showContextualSale", showContextualSale},
+        {"giveFreeAllianceHelp", giveFreeAllianceHelp},
+        {"playAudioEvent", playAudioEvent},
+        // The deployment's own.
+        {"SliceScript", sliceScript},
+        {"prepopulatePairs", prepopulated},
+        {"prepopulateEventPoints", prepopulated},
+        {"WorldSceneClick", worldSceneClick},
+        {"waitForSceneClick", waitForSceneClick},
+        {"video", video},
+        {"NarrativeEpisode", narrativeEpisode},
+    };
+    for (const auto& [name, action] : actions)
+        TutorialStep::AddAction(name, action);
+}
+
+} // namespace veldrane::TutorialStepActions

@@ -1,0 +1,362 @@
+#include "game/tutorial/slices/TapSliceHandler.h"
+
+#include "base/Markup.h"
+#include "base/Strings.h"
+#include "framework/scene/SceneManager.h"
+#include "framework/ui/documents/UIDocument.h"
+#include "framework/ui/documents/scripts/InlineHandlers.h"
+#include "framework/ui/widgets/effects/AnimationUtils.h"
+#include "game/buildings/model/SyncedBuilding.h"
+#include "game/city/City.h"
+#include "game/cityscene/map/MapScene.h"
+#include "game/tutorial/ITargetControl.h"
+#include "game/tutorial/TutorialHighlighter.h"
+#include "game/tutorial/TutorialManager.h"
+#include "game/tutorial/slices/LuaSliceHandler.h"
+#include "game/tutorial/slices/TutorialSlice.h"
+#include "platform/app/ZRNotificationCenter.h"
+#include "platform/rml/Document.h"
+#include "platform/rml/Element.h"
+
+#include <algorithm>
+#include <array>
+#include <fmt/core.h>
+#include <memory>
+
+namespace veldrane {
+namespace {
+
+constexpr double kBounce = 4;
+
+std::string placement(const HandSettings& settings) {
+    const double along = settings.position * 100;
+    const double off = settings.baseLocation * 100;
+    if (settings.handLocation == "bottom")
+        return fmt::format("position: absolute; top: {}%; left: {}%;", 100 - off, along);
+    if (settings.handLocation == "left")
+        return fmt::format("position: absolute; right: {}%; top: {}%;", 100 - off, along);
+    if (settings.handLocation == "right")
+        return fmt::format("position: absolute; left: {}%; top: {}%;", 100 - off, along);
+    return fmt::format("position: absolute; bottom: {}%; left: {}%;", 100 - off, along);
+}
+
+} // namespace
+
+void TapSliceHandler::ShowHand(rml::Element& element, const HandSettings& settings) {
+    const Ref<rml::Document> document = element.GetOwnerDocument();
+    if (!document || document->GetElementById(kHandId))
+        return;
+    const Ref<rml::Element> hand =
+        element.AppendChildFromRML(markup("<img id='__hand_pointer' class='hand_icon' src='tut_arrow.png'/>"), true);
+    if (!hand)
+        return;
+    hand->SetAttribute("style", placement(settings));
+    const bool sideways = settings.handLocation == "left" || settings.handLocation == "right";
+    const std::string property = sideways ? "margin-left" : "margin-top";
+    auto out = std::make_shared<bool>(false);
+    setupTimer(
+        *document, kHandId,
+        [weak = Weak<rml::Element>(hand), property, out] {
+            const Ref<rml::Element> pointer = weak.lock();
+            if (!pointer)
+                return;
+            *out = !*out;
+            pointer->SetProperty(property, fmt::format("{}px", *out ? kBounce : 0.0));
+        },
+        // A speed of nothing or less would never move the hand; it bobs at the default speed instead.
+        1 / (2 * (settings.freq > 0 ? settings.freq : HandSettings().freq)));
+}
+
+void TapSliceHandler::HideHand(rml::Document& document) {
+    const Ref<rml::Element> hand = document.GetElementById(kHandId);
+    if (!hand)
+        return;
+    cleanupTimer(document, kHandId);
+    if (const Ref<rml::Element> parent = hand->GetParentNode())
+        parent->RemoveChild(hand);
+}
+
+} // namespace veldrane
+
+namespace veldrane {
+namespace {
+
+/// The location keys of a highlight table; its other keys are settings.
+constexpr std::array<std::string_view, 5> kLocationKeys = {"RmlID", "RmlImageID", "BuildingUID", "BuildingUIDS",
+                                                           "BuildingSlotID"};
+const ColorB kBuildingFlicker{200, 200, 0};
+
+FlickerSettings flickerSettings(const Value& table, std::string_view name, std::string handler, bool image) {
+    FlickerSettings settings;
+    settings.rml_id = std::string(name);
+    settings.onclick_callback = std::move(handler);
+    settings.use_image = image;
+    settings.interval = table["interval"_k].number(settings.interval);
+    settings.step = table["step"_k].number(settings.step);
+    if (const Value color = table["color"_k]; color.isText())
+        settings.color = color.text();
+    settings.is_border = table["is_border"_k].truthy();
+    if (const std::optional<double> width = table["width"_k].optionalNumber())
+        settings.width = width;
+    if (const Value range = table["opacity_range"_k]; range.isTable())
+        settings.opacity_range = {range.at(0).number(0.2), range.at(1).number(0.4)};
+    if (const Value range = table["brightness_range"_k]; range.isTable())
+        settings.brightness_range = {range.at(0).number(1.0), range.at(1).number(1.8)};
+    return settings;
+}
+
+} // namespace
+
+std::optional<bool> TapSliceHandler::tryToAdd(const Ref<TutorialSlice>& slice) {
+    if (!slice->hasHighlightTable())
+        return std::nullopt;
+    tutorial_print("Adding highlight slice: %s", slice->name());
+    const int type = slice->slice_type().value_or(-1);
+    if (slice->isLuaSlice())
+        highlight_slices[type] = slice;
+    else
+        doc_slices[slice->rml()][type] = slice;
+    return true;
+}
+
+bool TapSliceHandler::highlightElements(const std::string& names, const Ref<TutorialSlice>& slice, bool on,
+                                        bool image) {
+    for (const std::string& part : strings::split(names, ",", strings::EmptyParts::Skip)) {
+        const std::string name(strings::trim(part));
+        tutorial_print("Trying to Highlight %s", name);
+        const auto found = TutorialHighlighter::SearchAllLocations(name);
+        if (!found)
+            continue;
+        if (!on) {
+            stopFlickerFromElement(found->document, found->element->GetId());
+            HideHand(*found->document);
+            continue;
+        }
+        const std::string handler =
+            fmt::format("{}tutorialTapSlice(elem, {})", InlineHandlers::kPrefix, slice->slice_type().value_or(-1));
+        ZRNotificationCenter::GetInstance().post(kHighlightByTutorial, {{"elem", name}, {"callback", handler}});
+        const Value table = slice->highlight();
+        flickerOnElement(found->document, flickerSettings(table, found->element->GetId(), handler, image));
+        if (table["hasHand"_k].truthy()) {
+            HandSettings hand;
+            hand.handLocation = table["handLocation"_k].text("top");
+            hand.freq = table["freq"_k].number(hand.freq);
+            if (const Value position = table["handPosition"_k]; position.isTable()) {
+                hand.baseLocation = position["baseLocation"_k].number();
+                hand.position = position["position"_k].number(0.5);
+            }
+            ShowHand(*found->element, hand);
+        }
+    }
+    // Names not on screen yet stay recorded, and the next refresh tries them again.
+    return true;
+}
+
+bool TapSliceHandler::highlightSlot(int slot, const Ref<TutorialSlice>& slice, bool on, const std::string& uid) {
+    const Ref<SceneBase> active = SceneManager::GetInstance().getActiveScene();
+    if (auto* control = dynamic_cast<ITargetControl*>(active.get())) {
+        if (!on) {
+            control->cancelTargetHighlight(slot);
+            return true;
+        }
+        return control->highlightTarget(slot, [this, uid, slot] { onTouchBuilding(uid, slot); }, 0, false, {});
+    }
+    auto* scene = dynamic_cast<MapScene*>(active.get());
+    if (!scene || !scene->getRenderSlotById(slot))
+        return false;
+    if (!scene->tagQueuedTutorialToRenderBuildingBySlot(slot)) {
+        tutorial_print("Error! Unknown RenderBuilding for %s", slot);
+        return false;
+    }
+    if (on)
+        scene->flickerOnSlot(slot, kBuildingFlicker);
+    else
+        scene->endFlicker(slot);
+    (void)slice;
+    return true;
+}
+
+bool TapSliceHandler::highlightTarget(const std::string& key, const std::string& value, const Ref<TutorialSlice>& slice,
+                                      bool on) {
+    if (key == "RmlID" || key == "RmlImageID")
+        return highlightElements(value, slice, on, key == "RmlImageID");
+    if (key == "BuildingSlotID")
+        return highlightSlot(Value(value).integer(), slice, on, {});
+    const Ref<City> city = City::current();
+    if (!city)
+        return false;
+    if (key == "BuildingUID") {
+        const HighestBuilding building = city->getHighestLevelBuildingWithUID(value);
+        if (!building.building) {
+            tutorial_print("Tutorial: cannot find a building! for %s", value);
+            return false;
+        }
+        return highlightSlot(building.building->slot(), slice, on, value);
+    }
+    for (const std::string& entry : strings::split(value, "|", strings::EmptyParts::Skip)) {
+        const std::vector<std::string> parts = strings::split(strings::trim(entry), ":");
+        const std::string uid(strings::trim(parts[0]));
+        if (city->finishedCountForBuilding(uid) <= 0)
+            continue;
+        const HighestBuilding building = city->getHighestLevelBuildingWithUID(uid);
+        if (parts.size() > 1 && (!building.building || building.level != Value(parts[1]).integer()))
+            continue;
+        // The slot is kept so that a tap on it finds this slice, whichever entry matched.
+        slice->setDynamicData(uid, building.building ? std::optional(building.building->slot()) : std::nullopt);
+        return highlightTarget("BuildingUID", uid, slice, on);
+    }
+    return false;
+}
+
+void TapSliceHandler::highlightSlice(const Ref<TutorialSlice>& slice) {
+    const Value table = slice->highlight();
+    for (const std::string_view key : kLocationKeys) {
+        const Value value = table[Key(key)];
+        if (value.isAbsent())
+            continue;
+        if (highlightTarget(std::string(key), value.toString(), slice, true))
+            highlight_map[std::string(key)][value.toString()] = slice;
+    }
+}
+
+void TapSliceHandler::cleanUp(const std::vector<Ref<TutorialSlice>>& passing) {
+    for (auto& [key, targets] : highlight_map) {
+        for (auto entry = targets.begin(); entry != targets.end();) {
+            const bool stays = std::any_of(passing.begin(), passing.end(), [&](const Ref<TutorialSlice>& slice) {
+                return slice->slice_id() == entry->second->slice_id();
+            });
+            if (!stays && highlightTarget(key, entry->first, entry->second, false)) {
+                tutorial_print("clean flicker for slice.name: %s on %s", entry->second->name(), entry->first);
+                entry = targets.erase(entry);
+            } else {
+                ++entry;
+            }
+        }
+    }
+}
+
+void TapSliceHandler::tryToHighLight(const Value& params, const Ref<TutorialSlice>& slice) {
+    if (TutorialManager::getInstance().isActive())
+        return;
+    std::map<int, Ref<TutorialSlice>> candidates = highlight_slices;
+    if (slice && slice->slice_type() && highlight_slices.contains(*slice->slice_type()))
+        candidates = {{*slice->slice_type(), slice}};
+    const std::vector<Ref<TutorialSlice>> passing = LuaSliceHandler::checkSlicesToTrigger(candidates, params, true);
+    for (const Ref<TutorialSlice>& each : passing)
+        highlightSlice(each);
+    cleanUp(passing);
+}
+
+void TapSliceHandler::tryToHighLightInDoc(const std::string& document) {
+    const auto found = doc_slices.find(document);
+    if (found == doc_slices.end())
+        return;
+    for (const Ref<TutorialSlice>& slice : LuaSliceHandler::checkSlicesToTrigger(found->second, {}, true))
+        highlightSlice(slice);
+}
+
+Ref<TutorialSlice> TapSliceHandler::findSliceBySliceId(std::optional<double> sliceId) const {
+    if (!sliceId)
+        return nullptr;
+    for (const auto& [type, slice] : highlight_slices) {
+        if (slice->slice_id() == sliceId)
+            return slice;
+    }
+    for (const auto& [document, held] : doc_slices) {
+        for (const auto& [type, slice] : held) {
+            if (slice->slice_id() == sliceId)
+                return slice;
+        }
+    }
+    return nullptr;
+}
+
+void TapSliceHandler::removeSlice(const Ref<TutorialSlice>& slice) {
+    if (!slice || !slice->slice_type())
+        return;
+    if (slice->isLuaSlice())
+        highlight_slices.erase(*slice->slice_type());
+    else if (const auto found = doc_slices.find(slice->rml()); found != doc_slices.end())
+        found->second.erase(*slice->slice_type());
+}
+
+void TapSliceHandler::onTutorialEnd() {
+    const Ref<TutorialSlice> current = TutorialManager::getInstance().currentSlice;
+    if (current && !current->loopable())
+        removeSlice(current);
+}
+
+void TapSliceHandler::clearAllHightlights() {
+    cleanUp({});
+}
+
+bool TapSliceHandler::hasHighLightOn(const std::string& value) const {
+    for (const auto& [key, targets] : highlight_map) {
+        if (targets.contains(value))
+            return true;
+    }
+    return false;
+}
+
+bool TapSliceHandler::onTouchBuilding(std::string_view uid, int slot_id) {
+    const std::string slot = std::to_string(slot_id);
+    Ref<TutorialSlice> slice;
+    for (const std::string_view key : {"BuildingUID", "BuildingSlotID"}) {
+        auto& targets = highlight_map[std::string(key)];
+        const std::string value = key == "BuildingUID" ? std::string(uid) : slot;
+        if (const auto found = targets.find(value); !value.empty() && found != targets.end()) {
+            slice = found->second;
+            targets.erase(found);
+            break;
+        }
+    }
+    if (!slice) {
+        // A building that an entry of a list of uids highlighted: its slice kept the slot it chose.
+        auto& targets = highlight_map["BuildingUIDS"];
+        for (auto entry = targets.begin(); entry != targets.end(); ++entry) {
+            if (entry->second->dynamicSlot == slot_id) {
+                slice = entry->second;
+                targets.erase(entry);
+                break;
+            }
+        }
+    }
+    if (!slice)
+        return false;
+    const Ref<SceneBase> active = SceneManager::GetInstance().getActiveScene();
+    if (auto* control = dynamic_cast<ITargetControl*>(active.get()))
+        control->cancelTargetHighlight(slot_id);
+    else if (auto* scene = dynamic_cast<MapScene*>(active.get()))
+        scene->endFlicker(slot_id);
+    return LuaSliceHandler::_runSlice(slice) == true;
+}
+
+void TapSliceHandler::onOverlayClicked(const Ref<rml::Element>& element, int sliceType) {
+    tutorial_print("Triggering tap slice %s", sliceType);
+    if (!element)
+        return;
+    const Ref<rml::Document> document = element->GetOwnerDocument();
+    if (!document)
+        return;
+    if (hasScript(document, "sendClickQuestBarData"))
+        callScript(document, "sendClickQuestBarData");
+    if (const Ref<rml::Element> parent = element->GetParentNode())
+        stopFlickerFromElement(document, parent->GetId());
+    stopFlickerFromElement(document, element->GetId());
+    HideHand(*document);
+    Ref<TutorialSlice> slice;
+    if (const auto found = highlight_slices.find(sliceType); found != highlight_slices.end()) {
+        slice = found->second;
+        if (!slice->loopable())
+            highlight_slices.erase(found);
+    } else if (const auto held = doc_slices.find(document->GetSourceURL()); held != doc_slices.end()) {
+        if (const auto inDoc = held->second.find(sliceType); inDoc != held->second.end()) {
+            slice = inDoc->second;
+            held->second.erase(inDoc);
+        }
+    }
+    if (slice)
+        LuaSliceHandler::_runSlice(slice);
+}
+
+} // namespace veldrane

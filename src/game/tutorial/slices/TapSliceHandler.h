@@ -1,0 +1,73 @@
+#pragma once
+
+#include "base/Runtime.h"
+#include "base/Value.h"
+
+#include <map>
+#include <optional>
+
+#include <string>
+#include <string_view>
+
+namespace veldrane {
+
+class TutorialSlice;
+
+namespace rml {
+class Document;
+class Element;
+} // namespace rml
+
+/// Where a hand points at an element from.
+struct HandSettings {
+    /// "top", "bottom", "left" or "right".
+    std::string handLocation = "top";
+    /// The share of the element's size cut from the distance.
+    double baseLocation = 0;
+    /// The share along the edge.
+    double position = 0.5;
+    /// Bounces a second.
+    double freq = 1.8;
+};
+
+/// Starts the slices of the tutorial that wait for a tap.
+class TapSliceHandler final : public Singleton<TapSliceHandler> {
+public:
+    static constexpr std::string_view kHandId = "__hand_pointer";
+
+    /// Points a bouncing hand at the element, unless its document shows one already.
+    static void ShowHand(rml::Element& element, const HandSettings& settings);
+    /// Removes the document's hand, whichever highlight showed it.
+    static void HideHand(rml::Document& document);
+
+    static constexpr std::string_view kHighlightByTutorial = "HighlightByTutorial";
+
+    /// Takes a slice whose highlight is a table that is not empty.
+    std::optional<bool> tryToAdd(const Ref<TutorialSlice>& slice);
+    /// Highlights what the passing slices name, and takes the highlights of the others off.
+    void tryToHighLight(const Value& params = {}, const Ref<TutorialSlice>& slice = nullptr);
+    void tryToHighLightInDoc(const std::string& document);
+    Ref<TutorialSlice> findSliceBySliceId(std::optional<double> sliceId) const;
+    void removeSlice(const Ref<TutorialSlice>& slice);
+    void onTutorialEnd();
+    void clearAllHightlights();
+    bool hasHighLightOn(const std::string& value) const;
+    /// Whether one waited for that building or slot, and ran. The uid is empty for an empty slot.
+    bool onTouchBuilding(std::string_view uid, int slot_id);
+    /// The click of a highlighted element: starts the slice of that type.
+    void onOverlayClicked(const Ref<rml::Element>& element, int sliceType);
+
+    /// What is highlighted now: by location key, then by target.
+    std::map<std::string, std::map<std::string, Ref<TutorialSlice>>> highlight_map;
+    std::map<int, Ref<TutorialSlice>> highlight_slices;
+    std::map<std::string, std::map<int, Ref<TutorialSlice>>> doc_slices;
+
+private:
+    bool highlightTarget(const std::string& key, const std::string& value, const Ref<TutorialSlice>& slice, bool on);
+    bool highlightElements(const std::string& names, const Ref<TutorialSlice>& slice, bool on, bool image);
+    bool highlightSlot(int slot, const Ref<TutorialSlice>& slice, bool on, const std::string& uid);
+    void highlightSlice(const Ref<TutorialSlice>& slice);
+    void cleanUp(const std::vector<Ref<TutorialSlice>>& passing);
+};
+
+} // namespace veldrane

@@ -1,0 +1,202 @@
+#include "framework/diagnostics/UserActions.h"
+#include "game/tutorial/TutorialActionHandler.h"
+#include "game/tutorial/TutorialFixture.h"
+#include "game/tutorial/slices/TutorialSlice.h"
+#include "game/tutorial/slices/TutorialStep.h"
+
+namespace veldrane {
+namespace {
+
+using ErrorCode = TutorialManager::ErrorCode;
+
+Value twoSliceSequence() {
+    return Value::list({
+        tutorialSlice(101, 1, Value::list({tutorialStep(1002, 2), tutorialStep(1001, 1)}), {{"is_fte", 1}}),
+        tutorialSlice(103, 3, Value::list({tutorialStep(1003, 1)}), {{"is_fte", 1}}),
+    });
+}
+
+Value configuration(Value slices, const char* completed = "") {
+    return {{"completed", completed}, {"isFTE", 1}, {"eventSlice", 103}, {"sequence_id", 7}, {"slices", slices}};
+}
+
+TEST_F(TutorialTest, TheCompletionBitsComeFromTheirHexadecimalTextAndBadTextCompletesNothing) {
+    tutorial().configure(configuration(Value::list(), "30"));
+    for (int type = 0; type < 16; ++type)
+        EXPECT_EQ(tutorial().isSliceCompletedByType(type), type == 4 || type == 5) << type;
+    tutorial().configure(configuration(Value::list(), "3g"));
+    EXPECT_FALSE(tutorial().isSliceCompletedByType(4));
+    EXPECT_FALSE(tutorial().isSliceCompletedByType(std::nullopt));
+}
+
+TEST_F(TutorialTest, AFirstTimeSequenceReportsInOrderAndEndsWithEndingThenEndedAFifthOfASecondLater) {
+    listenToNotifications();
+    tutorial().configure(configuration(twoSliceSequence(), "0100"));
+    ASSERT_TRUE(startAfterTheSceneHold());
+    answerStart();
+    ASSERT_TRUE(screen.isOpen("FTE_box.rml"));
+    EXPECT_EQ(tutorial().currentStep->step_id(), 1001) << "the steps go by their numbers, not as sent";
+
+    callScript(screen.document("FTE_box.rml"), "close");
+    client.frame();
+    EXPECT_EQ(tutorial().currentStep->step_id(), 1002);
+    callScript(screen.document("FTE_box.rml"), "close");
+    client.frame();
+    answerStart();
+    callScript(screen.document("FTE_box.rml"), "close");
+    client.frame();
+
+    const std::vector<std::string> expected = {
+        "start_slice",    "set_step_index",          "completed_step",          "set_step_index",
+        "completed_step", "completed_slice_by_type", "completed_slice",         "start_slice",
+        "set_step_index", "completed_step",          "completed_slice_by_type", "completed_slice",
+        "completed_fte",  "completed_tutorial"};
+    EXPECT_EQ(reports(), expected);
+    EXPECT_EQ(client.server().last("tutorial/set_step_index").params["step_idx"].integer(), 1);
+    EXPECT_EQ(client.server().last("tutorial/completed_slice").params["flags"].integer(), 0);
+    EXPECT_FALSE(tutorial().isActive());
+    EXPECT_FALSE(tutorial().isActiveFTE());
+    EXPECT_TRUE(tutorial().isSliceCompletedByType(1));
+    EXPECT_TRUE(tutorial().isSliceCompletedByType(3));
+
+    client.advance(0.5);
+    // The next queued slice goes on from the first without a notice of its own.
+    ASSERT_EQ(notifications.size(), 3u);
+    EXPECT_EQ(notifications[0].first, "NotificationTutorialStarted");
+    EXPECT_EQ(notifications[1].first, "NotificationTutorialEnding");
+    EXPECT_EQ(notifications[2].first, "NotificationTutorialEnded");
+    EXPECT_NEAR(notifications[2].second - notifications[1].second, 0.2, 0.05);
+}
+
+TEST_F(TutorialTest, ACompletedTypeIsNotQueuedAndTwoSlicesOfOneTypeQueueOnce) {
+    tutorial().configure(configuration(Value::list({
+                                           tutorialSlice(1, 2, Value::list({tutorialStep(1, 1)}), {{"is_fte", 1}}),
+                                           tutorialSlice(2, 2, Value::list({tutorialStep(2, 1)}), {{"is_fte", 1}}),
+                                           tutorialSlice(3, 1, Value::list({tutorialStep(3, 1)}), {{"is_fte", 1}}),
+                                       }),
+                                       "02"));
+    ASSERT_EQ(tutorial().queuedSlices.size(), 1u);
+    EXPECT_EQ(tutorial().queuedSlices[0].slice_type, 2);
+    EXPECT_EQ(tutorial().queuedSlices[0].index, 0);
+}
+
+TEST_F(TutorialTest, AStepCountAboveTheStepsSentEndsTheSliceWithAnErrorAndNoStepsEndItAtOnce) {
+    client.expectLog("TUTORIAL: Slice slice 101 has no step 2");
+    Value slice = tutorialSlice(101, 1, Value::list({tutorialStep(1001, 1)}), {{"is_fte", 1}, {"numSteps", 2}});
+    tutorial().configure(configuration(Value::list({slice})));
+    ASSERT_TRUE(startAfterTheSceneHold());
+    answerStart();
+    callScript(screen.document("FTE_box.rml"), "close");
+    client.frame();
+    EXPECT_FALSE(tutorial().isActive());
+    EXPECT_EQ(client.server().last("tutorial/completed_slice").params["flags"].integer(), 3);
+    EXPECT_TRUE(screen.isOpen("FTE_ilvara_show.rml")) << "the advisor tells of the error";
+    callScript(screen.document("FTE_ilvara_show.rml"), "close");
+    client.frame();
+    EXPECT_FALSE(tutorial().showingErrorPopup);
+
+    client.expectLog("TUTORIAL: slice slice 5 has no steps; ending it");
+    tutorial().configure(configuration(Value::list({tutorialSlice(5, 6, Value::list(), {{"is_fte", 1}})})));
+    startAfterTheSceneHold();
+    EXPECT_FALSE(tutorial().isActive()) << "a slice without steps is not left current";
+    EXPECT_TRUE(tutorial().isSliceCompletedByType(6));
+}
+
+TEST_F(TutorialTest, AnAdvanceHeldForThePreparedSliceWaitsForItsAnswerAndAFailedStartAbortsIt) {
+    const Value steps = Value::list({tutorialStep(1, 1, "FTE_box.rml", "prepopulatePairs"), tutorialStep(2, 2)});
+    tutorial().configure(configuration(Value::list({tutorialSlice(1, 1, steps, {{"is_fte", 1}})})));
+    ASSERT_TRUE(startAfterTheSceneHold());
+    callScript(screen.document("FTE_box.rml"), "close");
+    client.frame();
+    EXPECT_EQ(tutorial().currentStep->step_id(), 1) << "the advance waits for the prepared slice";
+    answerStart();
+    EXPECT_EQ(tutorial().currentStep->step_id(), 2);
+
+    tutorial().abortCurrentSlice(ErrorCode::TUTORIAL_SLICE_ABORTED);
+    tutorial().configure(configuration(Value::list({tutorialSlice(2, 2, steps, {{"is_fte", 1}})})));
+    ASSERT_TRUE(startAfterTheSceneHold());
+    callScript(screen.document("FTE_box.rml"), "close");
+    client.server().next("tutorial/start_slice").fail("error_request_failed");
+    client.frame();
+    EXPECT_FALSE(tutorial().isActive()) << "a failed start does not keep the loading screen up for good";
+    EXPECT_EQ(client.server().last("tutorial/completed_slice").params["flags"].integer(), 5);
+}
+
+TEST_F(TutorialTest, AMissingElementEndsTheSliceAfterSixteenSecondsWithTheErrorAndAnUploadedLog) {
+    client.expectLog("TUTORIAL: Cannot find element nowhere_to_be_found in current UI Stack at location all");
+    const Value steps = Value::list({tutorialStep(1, 1, "FTE_box.rml", "waitForUIClick", "nowhere_to_be_found")});
+    tutorial().configure(configuration(Value::list({tutorialSlice(1, 1, steps, {{"is_fte", 1}})})));
+    ASSERT_TRUE(startAfterTheSceneHold());
+    answerStart();
+    client.advance(15);
+    EXPECT_TRUE(tutorial().isActive()) << "the search goes on for 16 seconds";
+    client.advance(2);
+    EXPECT_FALSE(tutorial().isActive());
+    EXPECT_TRUE(screen.isOpen("FTE_ilvara_show.rml"));
+    const ScriptedRequest& upload = client.server().last("user/log_actions");
+    EXPECT_EQ(upload.params["type"].integer(), 5);
+    const std::string logs = upload.json("json_data")["extra"]["game_logs"].toString();
+    EXPECT_EQ(logs.find("token"), std::string::npos) << "no line with a credential leaves the device";
+}
+
+TEST_F(TutorialTest, FiveTapsInARowPushAStuckStepOnAndARequestBreaksTheRun) {
+    const Value steps = Value::list({tutorialStep(1, 1, ""), tutorialStep(2, 2, "")});
+    tutorial().configure(configuration(Value::list({tutorialSlice(1, 1, steps, {{"is_fte", 1}})})));
+    ASSERT_TRUE(startAfterTheSceneHold());
+    answerStart();
+    UserActions& actions = UserActions::GetInstance();
+    for (int tap = 0; tap < 4; ++tap)
+        actions.logTouch(1, 1, "city");
+    actions.addData({{"event", "request"}, {"message", "city/upgrade"}});
+    actions.logTouch(1, 1, "city");
+    TutorialActionHandler::advanceTutorialIfStuck();
+    client.frame();
+    EXPECT_EQ(tutorial().currentStep->step_id(), 1);
+    for (int tap = 0; tap < 4; ++tap) {
+        actions.logTouch(1, 1, "city");
+        actions.action_log("between taps");
+    }
+    TutorialActionHandler::advanceTutorialIfStuck();
+    client.frames(2);
+    EXPECT_EQ(tutorial().currentStep->step_id(), 2);
+}
+
+TEST_F(TutorialTest, ABackgroundAbortsTheStepAndAReturnStartsTheNextQueuedSlice) {
+    tutorial().configure(configuration(twoSliceSequence()));
+    ASSERT_TRUE(startAfterTheSceneHold());
+    answerStart();
+    tutorial().onApplicationBackground();
+    EXPECT_FALSE(tutorial().isActive());
+    EXPECT_EQ(client.server().last("tutorial/completed_slice").params["flags"].integer(), 2);
+    EXPECT_EQ(reports().back(), "completed_tutorial");
+    client.frame();
+    EXPECT_TRUE(tutorial().isActive()) << "the next frame starts the queue again";
+    EXPECT_EQ(tutorial().currentSlice->slice_id(), 103);
+}
+
+TEST_F(TutorialTest, SliceTypesOutOfRangeAreRefusedAndGrowNoBits) {
+    client.expectLog("TUTORIAL: slice huge has a type out of range: 4000000000");
+    const TutorialSlice slice({{"name", "huge"}, {"slice_type", 4000000000.0}});
+    EXPECT_FALSE(slice.slice_type());
+    tutorial().setSliceCompletedByType(slice.slice_type(), 1);
+    EXPECT_TRUE(tutorial().completedBits().empty());
+}
+
+TEST_F(TutorialTest, AStepTakesItsRegisteredActionOrShowsItsMessageAndScriptsComeCompiledOnly) {
+    client.expectLog("already defined waitForUIClick");
+    EXPECT_FALSE(TutorialStep::AddAction("waitForUIClick", [](const std::string&) {}));
+    const TutorialStep plain(tutorialStep(1, 1));
+    EXPECT_FALSE(plain.actionName());
+    const TutorialStep script(tutorialStep(2, 1, "", "SliceScript", "waitForBuildingClickByUID[\"building_u_farm\"]"));
+    EXPECT_TRUE(script.isBuildingClickStep());
+    const TutorialStep other(tutorialStep(3, 1, "", "SliceScript", "openTheGate[1]"));
+    EXPECT_FALSE(other.isBuildingClickStep());
+
+    const Value steps = Value::list({tutorialStep(1, 1, "", "SliceScript", "../../etc/passwd"), tutorialStep(2, 2)});
+    tutorial().configure(configuration(Value::list({tutorialSlice(1, 1, steps, {{"is_fte", 1}})})));
+    ASSERT_TRUE(startAfterTheSceneHold());
+    EXPECT_EQ(tutorial().currentStep->step_id(), 2) << "a script that the client lacks is skipped";
+}
+
+} // namespace
+} // namespace veldrane

@@ -25,6 +25,8 @@ void SpenderRewardHotkey::init() {
     _listeners += SpenderStreak::_addClassListener([this] { onScheduleAndChestUpdate(); });
     _listeners += ZRNotificationCenter::GetInstance().addObserver(ChestSpenderSchedule::kStatusChangeNotification,
                                                                   [this] { onScheduleAndChestUpdate(); });
+    // Records synced before the first use would otherwise leave the icon hidden until some later change.
+    onScheduleAndChestUpdate();
 }
 
 bool SpenderRewardHotkey::ensureDocument() {

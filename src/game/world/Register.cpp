@@ -1,5 +1,6 @@
 #include "game/world/Register.h"
 
+#include "framework/data/KeyValueSheetModel.h"
 #include "framework/render/RenderHooks.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/ui/documents/Documents.h"
@@ -23,6 +24,7 @@
 #include "game/world/provinces/realm/ProvinceDocuments.h"
 #include "game/world/provinces/realm/ProvinceScene.h"
 #include "game/world/provinces/ruins/RuinData.h"
+#include "game/world/provinces/teleport/FuelTeleport.h"
 #include "game/world/scene/RandomWorldEffect.h"
 #include "game/world/scene/WorldBar.h"
 #include "game/world/scene/WorldSceneHud.h"
@@ -68,6 +70,9 @@ void Register() {
     PantheonToggle::Subclass();
     PantheonToggleTarget::Subclass();
     CityPantheonToggle::_subclass();
+    FuelTeleport::Subclass();
+    KeyValueSheetModel::Subclass("FuelTeleportSheetConstants", FuelTeleportSheetConstants::kNamespace);
+    CityFuelTeleport::_subclass();
     Bookmark::_subclass();
     LocatePveAlliancePrivateTile::_subclass();
     CityFog::_subclass();

@@ -1,4 +1,5 @@
 #include "base/Strings.h"
+#include "game/military/heroes/UnlockedUserObjects.h"
 #include "game/military/marches/WorldMapArmyGlobals.h"
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/Bonuses.h"
@@ -133,6 +134,33 @@ Value moveBuilding(Call& call) {
     return receipt(item, 1);
 }
 
+/// The player's unlocked objects by kind, each a map from object id, as decimal text, to 1.
+Value unlockedObjects(Call& call) {
+    Value unlocked = call.player.notes()["unlocked_objects"];
+    if (!unlocked.isTable())
+        call.player.notes().set("unlocked_objects", unlocked = Value::map());
+    return unlocked;
+}
+
+Value getUnlockedObjects(Call& call) {
+    const Value objects = unlockedObjects(call)[Key(call.text("object_type"))];
+    return {{"objects", objects.isTable() ? objects : Value::map()}};
+}
+
+/// An unlocking item names the object that it unlocks by its value; the kind is the one the client sends.
+Value unlockObject(Call& call) {
+    const std::string kind = call.text("object_type");
+    require(kind == UnlockedUserObjects::TYPE_HERO_IMAGE, "store_invalid_item");
+    const Value item = consumeItems(call, {"HeroPortrait"});
+    const double object = item["value"].number();
+    require(object >= 1, "store_invalid_item");
+    Value ofKind = unlockedObjects(call)[Key(kind)];
+    if (!ofKind.isTable())
+        unlockedObjects(call).set(kind, ofKind = Value::map());
+    ofKind.set(std::to_string(static_cast<std::int64_t>(object)), 1);
+    return receipt(item, 1);
+}
+
 } // namespace
 
 void addItemRules(Rules& rules) {
@@ -143,6 +171,8 @@ void addItemRules(Rules& rules) {
     rules.actions["inventory/use_buff_item"] = useBuff;
     rules.actions["inventory/forced_truce_item_use"] = useBuff;
     rules.actions["inventory/use_building_move"] = moveBuilding;
+    rules.actions["inventory/get_unlocked_objects"] = getUnlockedObjects;
+    rules.actions["inventory/unlock_object"] = unlockObject;
     rules.actions["speedup_inventory/use_speedup_item"] = useSpeedup;
     // The only sample items with an action are those that a locked plot takes as its price.
     rules.actions["inventory/use_favor_item_with_action"] = [](Call&) -> Value { throw Refusal("item_use_on_plot"); };

@@ -1,3 +1,4 @@
+#include "base/Json.h"
 #include "platform/app/Process.h"
 #include "sandbox/game/GameServer.h"
 #include "sandbox/rules/AllRules.h"
@@ -43,6 +44,17 @@ TEST_F(HeroRules, ANewPlayerAndEachBotStartWithTheFirstHero) {
     EXPECT_EQ(hero()["is_active"], 1);
     EXPECT_EQ(hero()["needed_to_level"], 500);
     EXPECT_EQ(server->savedPlayer(GameServer::kFirstBotId)["records"]["hero"]["1"]["level"], 1);
+}
+
+TEST_F(HeroRules, UnlockedPortraitsStartEmptyAndAnUnlockNeedsAnItemOfThatKind) {
+    EXPECT_EQ(json::encode(call("inventory/get_unlocked_objects", {{"object_type", "hero_image"}})["data"]["objects"]),
+              "{}");
+    EXPECT_EQ(call("inventory/unlock_object", {{"object_type", "hero_image"}, {"item_id", "602"}})["error"],
+              "store_invalid_item");
+    EXPECT_EQ(call("inventory/unlock_object", {{"object_type", "city_skin"}, {"item_id", "602"}})["error"],
+              "store_invalid_item");
+    EXPECT_EQ(json::encode(call("inventory/get_unlocked_objects", {{"object_type", "hero_image"}})["data"]["objects"]),
+              "{}");
 }
 
 TEST_F(HeroRules, ExperienceRaisesLevelsAndStopsAtAGateWithTheRestCarriedOver) {

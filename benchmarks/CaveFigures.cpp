@@ -1,5 +1,7 @@
 #include "Figure.h"
+#include "framework/data/Watcher.h"
 #include "framework/scene/SceneManager.h"
+#include "game/modes/caves/alliance/AlliancePrizeCaveManager.h"
 #include "game/modes/caves/model/EmpireDungeon.h"
 #include "game/modes/caves/scene/PrizeCaveSceneBase.h"
 #include "game/modes/caves/scene/PrizeCaveSceneFactory.h"
@@ -12,6 +14,7 @@
 #include "support/TestClient.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace veldrane::bench {
@@ -77,6 +80,49 @@ double caveFrame(int hits) {
 }
 
 const Figure frame("cave.frame", 1.3, [] { return caveFrame(500) / caveFrame(5); });
+
+/// A cave visit whose round of that many heroes, each with a hit on the monster, is shown and applied.
+struct Round {
+    explicit Round(int heroes) {
+        syncPlainPlayer();
+        manager = make<AlliancePrizeCaveManager>();
+        manager->buildDataFlow();
+        Value list = Value::list();
+        for (int user = 1; user <= heroes; ++user)
+            list.push({{"user_id", 1000 + user},
+                       {"hero_id", 1 + user % 3},
+                       {"name", "Hero " + std::to_string(user)},
+                       {"pending_ability_id", 1},
+                       {"hp_max", 1000},
+                       {"damage_taken", 10},
+                       {"is_alive", true},
+                       {"condition_ids", Value::list({1})},
+                       {"targets", Value::list({{{"type", 1}, {"slot_id", 1}, {"amount", 5}}})}});
+        payload = {{"cave_id", 1},
+                   {"level_id", 1},
+                   {"round_id", 1},
+                   {"hero_count_subscribed", heroes},
+                   {"heroes", list},
+                   {"monsters", Value::list({{{"slot_id", 1}, {"monster_def_id", 1}, {"damage_taken", 5}}})}};
+    }
+
+    void play() {
+        client->activate();
+        manager->onRTEData("round_complete", deepCopy(payload), true);
+    }
+
+    std::unique_ptr<TestClient> client = std::make_unique<TestClient>(TestClientOptions{.game = true});
+    Ref<AlliancePrizeCaveManager> manager;
+    Value payload;
+};
+
+/// A round's outcome is applied hero by hero: 100 heroes against 10 cost about ten times as much, with no test that
+/// goes over every hero again for each one.
+const Figure round("cave.round", 12, [] {
+    Round large(100);
+    Round small(10);
+    return ratio([&] { large.play(); }, [&] { small.play(); });
+});
 
 } // namespace
 } // namespace veldrane::bench

@@ -3,7 +3,13 @@
 #include "game/modes/attractions/CasSpinLayout.h"
 #include "game/modes/attractions/CasinoGame.h"
 #include "game/modes/attractions/EmpireCas.h"
+#include "game/modes/attractions/EmpireMinigame.h"
+#include "game/modes/attractions/EmpireTreasureJournal.h"
+#include "game/modes/attractions/FishingFishDef.h"
 #include "game/modes/attractions/FishingLevel.h"
+#include "game/modes/attractions/FishingLocationDef.h"
+#include "game/modes/attractions/FishingLocationState.h"
+#include "game/modes/attractions/FishingTarget.h"
 #include "game/modes/attractions/TreasureMaps.h"
 #include "game/modes/attractions/screens/CasinoScreens.h"
 
@@ -14,9 +20,15 @@ void Register() {
     CasSpinLayout::Subclass();
     CasinoGame::Subclass();
     CasinoScreens::Register();
+    EmpireMinigame::_subclass();
+    FishingFishDef::Subclass();
     FishingLevelDef::Subclass();
     FishingLevel::_subclass();
+    FishingLocationDef::Subclass();
+    FishingLocationState::_subclass();
+    FishingTarget::Subclass();
     EmpireTreasureMap::_subclass();
+    EmpireTreasureJournal::_subclass();
     TreasureMapItem::Subclass();
     TreasureMapPiece::Subclass();
 }

@@ -266,8 +266,10 @@ Value queueAbilities(Call& call) {
         heroSide.mp += rewardMp;
         room.set("cleared", true);
         state.set("monsters_defeated", state["monsters_defeated"].integer() + 1);
-        if (type["chest_uid"].isText())
+        if (type["chest_uid"].isText()) {
             chest = {{"chest_uid", type["chest_uid"]}};
+            room.set("dropped_chest", type["chest_uid"]);
+        }
     } else if (result == kDefeat) {
         movesChange = -std::min(constant(call, "DEFEAT_MOVE_COST", 1), moves);
         moves += movesChange;

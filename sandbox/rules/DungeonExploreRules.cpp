@@ -72,6 +72,10 @@ std::string exitKind(const Call& call, const Floor& floor) {
 }
 
 Value chestOf(const Call& call, const Floor& floor, int x, int y) {
+    // A chest that the room's monster dropped stays there until it is opened.
+    const Value state = run(call)["rooms"][Key(roomKey(floor, x, y))];
+    if (state["dropped_chest"].isText() && !state["opened"].truthy())
+        return {{"chest_uid", state["dropped_chest"]}};
     if (roomCode(call, floor, x, y) != "C")
         return {};
     const Value type = dungeonType(call, run(call)["dungeon_uid"].text());

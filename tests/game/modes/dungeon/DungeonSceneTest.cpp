@@ -1,11 +1,14 @@
 #include "game/modes/dungeon/scene/DungeonScene.h"
 #include "base/Utf8.h"
+#include "framework/engine/audio/AudioEngine.h"
 #include "framework/scene/SceneManager.h"
 #include "game/app/GameUtils.h"
+#include "game/app/flow/GameFlowController.h"
 #include "game/modes/dungeon/combat/ExplorerCombat.h"
 #include "game/modes/dungeon/combat/ExplorerHero.h"
 #include "game/modes/dungeon/scene/DungeonGeometry.h"
 #include "game/scene/QelvaneScene.h"
+#include "game/tutorial/TutorialManager.h"
 #include "platform/device/TranslationEngine.h"
 #include "platform/rml/Document.h"
 #include "platform/scenegraph/graph/Layer.h"
@@ -231,6 +234,84 @@ TEST_F(DungeonSceneTest, APotionTapSendsItsOwnRequestUnderTheLockOrOpensTheStore
     EXPECT_EQ(client.server().count("dungeon/use_potion"), 1);
     EXPECT_TRUE(GameUtils::isDocumentInStack("favor_tableview_popup.rml"))
         << "none left: the potion store, full screen";
+}
+
+TEST_F(DungeonSceneTest, TheBagShowsItsSlotsAndThrowsAnItemAwayAndTheGearButtonOpensTheWalkersPage) {
+    syncRecord("hero", "1", {{"id", 1}, {"level", 3}, {"status", 0}, {"is_active", 1}});
+    syncRecord("DungeonInventory", "1",
+               {{"items", Value::list({Value{{"item_uid", "pi_ed_key_free"}, {"count", 2}},
+                                       Value{{"item_uid", "pi_ed_key_silver"}, {"count", 1}}})}});
+    start();
+    answerRoom(room());
+    screen.tap("inventory_button");
+    client.frame();
+    ASSERT_TRUE(screen.isOpen("dungeon_inventory_popup.rml"));
+    const Ref<rml::Element> rows = screen.find("rows");
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(rows->GetNumChildren(), 5) << "two items and three free slots of the five";
+    EXPECT_NE(rows->GetChild(0)->GetInnerText().find("x2"), std::string::npos);
+    EXPECT_EQ(screen.find("slots_text")->GetInnerText(), "2 of 5 slots used");
+
+    screen.tap(rows->GetChild(1)->GetElementById("discard_button"));
+    ScriptedRequest& discard = client.server().next("dungeon/discard_item");
+    EXPECT_EQ(discard.params["index"].integer(), 1) << "the second slot, as the server counts from 0";
+    discard.answer({}, {{"DungeonInventory",
+                         {{"1", {{"items", Value::list({Value{{"item_uid", "pi_ed_key_free"}, {"count", 2}}})}}}}}});
+    client.frames(2);
+    EXPECT_EQ(screen.find("slots_text")->GetInnerText(), "1 of 5 slots used") << "the synced bag redraws the list";
+    screen.tap("close_button");
+    client.frames(2);
+
+    screen.tap("equipment_button");
+    client.frames(2);
+    EXPECT_TRUE(screen.isOpen("hero_equipment_V3.rml")) << "the gear of the hero who walks the dungeon";
+}
+
+TEST_F(DungeonSceneTest, AMonstersOwnMusicPlaysOverThePausedSceneMusicUntilTheFightIsDropped) {
+    const Value boss =
+        room({{"monster", Value{{"monster_type_uid", "edm_lich"}, {"hp", 300}, {"mp", 0}}}, {"is_boss", true}});
+    start();
+    answerRoom(boss);
+    EXPECT_FALSE(scene->isMonsterMusicPlaying()) << "the boss waits for its start";
+    scene->startCombat();
+    client.frame();
+    EXPECT_TRUE(scene->isMonsterMusicPlaying());
+    EXPECT_TRUE(AudioEngine::GetInstance().isSoundPlaying(
+        SoundDefinition{.file = "music_realm.ogg", .group = AUDIOGROUP::MUSIC}));
+    scene->cancelCombat();
+    EXPECT_FALSE(scene->isMonsterMusicPlaying());
+    EXPECT_FALSE(AudioEngine::GetInstance().isSoundPlaying(
+        SoundDefinition{.file = "music_realm.ogg", .group = AUDIOGROUP::MUSIC}));
+}
+
+TEST_F(DungeonSceneTest, AFightWhoseStartSetsOffATutorialWaitsForItsEnd) {
+    GameFlowController::getInstance().needShowCoppa = false;
+    TutorialManager& tutorial = TutorialManager::getInstance();
+    tutorial.configure({{"completed", ""}, {"isFTE", 0}, {"slices", Value::list()}});
+    const Value boss =
+        room({{"monster", Value{{"monster_type_uid", "edm_lich"}, {"hp", 300}, {"mp", 0}}}, {"is_boss", true}});
+    start();
+    answerRoom(boss);
+    client.advance(5); // the scene's begin and its documents hold the triggers a while
+    ASSERT_FALSE(tutorial.isActive());
+    tutorial.addSlice({{"slice_id", 5},
+                       {"slice_type", 30},
+                       {"name", "dungeon fight"},
+                       {"numSteps", 1},
+                       {"steps", Value::list({Value{{"step_id", 50},
+                                                    {"step_num", 1},
+                                                    {"rml_template", "FTE_box.rml"},
+                                                    {"popup_header", "tutorial_welcome_title"},
+                                                    {"popup_text", "tutorial_welcome_text"}}})},
+                       {"trigger", Value{{"lua", "scene == 'Dungeon'"}}}});
+    scene->startCombat();
+    client.frame();
+    EXPECT_TRUE(tutorial.isActive()) << "the fight's start set the slice off";
+    EXPECT_EQ(client.server().count("dungeon/start_combat"), 0) << "the fight waits for the tutorial";
+    tutorial.abortCurrentSlice(TutorialManager::ErrorCode::TUTORIAL_SLICE_ABORTED);
+    client.advance(1);
+    EXPECT_EQ(client.server().count("dungeon/start_combat"), 1) << "and starts once the tutorial has ended";
+    EXPECT_TRUE(scene->isInCombat());
 }
 
 } // namespace

@@ -31,6 +31,8 @@ public:
     std::string attack_image() const { return text("attack_image"_k); }
     std::string death_sound() const { return text("death_sound"_k); }
     std::string attack_sound() const { return text("attack_sound"_k); }
+    /// The monster's own fight music, played over the paused scene music; empty for none.
+    std::string music() const { return text("music"_k); }
 };
 
 } // namespace veldrane

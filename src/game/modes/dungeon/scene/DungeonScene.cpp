@@ -22,6 +22,7 @@
 #include "game/modes/dungeon/scene/DungeonChestType.h"
 #include "game/modes/dungeon/scene/DungeonGeometry.h"
 #include "game/modes/dungeon/screens/DungeonScreens.h"
+#include "game/tutorial/slices/LuaSliceHandler.h"
 #include "platform/app/ServerTime.h"
 #include "platform/rml/Document.h"
 #include "platform/scenegraph/graph/AnimatedSprite.h"
@@ -218,6 +219,11 @@ void DungeonScene::onBeginScene() {
     updateAttackBar();
     is_loaded = true;
     run.exit_floor_popup_lock = false;
+    TryContextualTutorial();
+}
+
+bool DungeonScene::TryContextualTutorial() {
+    return LuaSliceHandler::getInstance().tryToTrigger() == true;
 }
 
 void DungeonScene::onUpdate(double dt) {

@@ -29,6 +29,10 @@ class MapTextures;
 class Pulse;
 struct NetError;
 
+namespace audio {
+class Playback;
+} // namespace audio
+
 namespace rml {
 class Document;
 class Element;
@@ -269,6 +273,11 @@ public:
     void startAttackBarPulse();
     void startCombat();
     void cancelCombat();
+    /// Plays the monster's own music, when its type has one, with the scene music paused under it.
+    void playMonsterMusic();
+    /// Stops the monster's music, if it plays, and lets the scene music go on.
+    void stopMonsterMusic();
+    bool isMonsterMusicPlaying() const;
     void retreatCombat();
     Ref<ExplorerCombat> CreateExplorerCombat();
     bool isInCombat() const;
@@ -304,6 +313,9 @@ public:
     void doCombatDefeat(bool runLost) override;
 
     // ---- The ability bar, cooldowns and state bars ----
+
+    /// Offers the contextual tutorial a slice whose condition passes now; true when one started.
+    static bool TryContextualTutorial();
 
     void updateAbilityBar();
     void setAbility(int slot, const Ref<DungeonAbility>& ability);
@@ -525,6 +537,7 @@ private:
     Ref<scenegraph::Node> monsterSceneNode;
     std::string monsterState;
     Connection monsterEndCallback;
+    Ref<audio::Playback> monsterMusic;
     Connection hitEndCallback;
     Connection bossIntroEndCallback;
     std::unique_ptr<ExplorerDungeonHUDWeapon> HUDWeapon;

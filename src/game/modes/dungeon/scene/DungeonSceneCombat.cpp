@@ -8,6 +8,7 @@
 #include "framework/engine/audio/AudioEngine.h"
 #include "framework/engine/audio/Sounds.h"
 #include "framework/render/camera/CameraBehavior.h"
+#include "framework/scene/audio/SceneMusicManager.h"
 #include "framework/ui/documents/RocketAnimate.h"
 #include "framework/ui/widgets/Popup.h"
 #include "game/catalogue/FavorItem.h"
@@ -25,6 +26,7 @@
 #include "game/modes/dungeon/scene/DungeonScene.h"
 #include "game/tutorial/TutorialManager.h"
 #include "platform/app/ZRNotificationCenter.h"
+#include "platform/audio/Playback.h"
 #include "platform/rml/Document.h"
 #include "platform/scenegraph/graph/AnimatedSprite.h"
 #include "platform/scenegraph/graph/Layer.h"
@@ -370,6 +372,7 @@ void DungeonScene::onMonsterHealthChange(double delta, const Value& data) {
     std::string deathSound;
     if (monster && monster->combatant->dead) {
         changeSceneMusic(Sounds::dungeonMusic);
+        stopMonsterMusic();
         deathSound = monster->type ? monster->type->death_sound() : std::string();
         if (kShowRewardOrbs && combat)
             showRewardOrbs(combat->getRewardHp().number(0), combat->getRewardMp().number(0));
@@ -572,15 +575,26 @@ void DungeonScene::startCombat() {
     combatDefeatDone = false;
     if (!combat || combat->isStarted() || TutorialManager::getInstance().isActive())
         return;
-    const auto start = guard([this] {
-        if (!combat || combat->isStarted())
+    const std::function<void()> start = guard([this] {
+        if (!opened || !combat || combat->isStarted())
             return;
         changeSceneMusic(isInBossRoom() ? Sounds::dungeonBossBattle : Sounds::dungeonMonsterBattle);
+        playMonsterMusic();
         combat->startCombat();
         updateBottomHUDState();
         showAttackUi();
         updateAttackBar();
     });
+    // A tutorial that this fight's start sets off plays first; the fight waits for its end.
+    if (TryContextualTutorial()) {
+        endTutorialCallback = ZRNotificationCenter::GetInstance().addObserver(
+            TutorialManager::kNotificationTutorialEnded, [this, start](const Notification&) {
+                const std::function<void()> step = start;
+                endTutorialCallback.disconnect();
+                step();
+            });
+        return;
+    }
     start();
 }
 
@@ -590,7 +604,32 @@ void DungeonScene::cancelCombat() {
     if (combat)
         combat->cancelCombat();
     combat.reset();
+    stopMonsterMusic();
     endTutorialCallback.disconnect();
+}
+
+void DungeonScene::playMonsterMusic() {
+    stopMonsterMusic();
+    const std::string file = monster && monster->type ? monster->type->music() : std::string();
+    if (file.empty())
+        return;
+    monsterMusic = AudioEngine::GetInstance().playSound(SoundDefinition{.file = file, .group = AUDIOGROUP::MUSIC});
+    if (!monsterMusic)
+        return;
+    monsterMusic->setLooping(true);
+    SceneMusicManager::GetInstance().pauseSceneMusic(true);
+}
+
+void DungeonScene::stopMonsterMusic() {
+    if (!monsterMusic)
+        return;
+    monsterMusic->stop();
+    monsterMusic.reset();
+    SceneMusicManager::GetInstance().pauseSceneMusic(false);
+}
+
+bool DungeonScene::isMonsterMusicPlaying() const {
+    return monsterMusic && monsterMusic->isPlaying();
 }
 
 void DungeonScene::retreatCombat() {

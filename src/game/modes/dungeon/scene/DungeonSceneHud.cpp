@@ -631,6 +631,7 @@ void DungeonScene::updateHeroModifiers(const ExplorerCombatant::Modifiers& modif
         createConsumableBuffIcon(modifiers.itemBuffs, left);
         left += layout.horizontalSpacing;
         hasConsumableBoost = true;
+        TryContextualTutorial();
     }
     for (const std::vector<Fields>* column : columns) {
         createModifierColumn(*column, layout.heroBottom, left);

@@ -78,6 +78,7 @@ void DungeonScene::endCombat() {
     setShowMonsterInfo(false);
     if (hero && hero->_updateDungeonHero)
         hero->_updateDungeonHero();
+    TryContextualTutorial();
 }
 
 void DungeonScene::showMoveUiPostCombat() {
@@ -109,6 +110,7 @@ void DungeonScene::doCombatDefeat(bool runLost) {
     hideAbilityButtons();
     clearCombatText();
     changeSceneMusic(Sounds::dungeonMusic);
+    stopMonsterMusic();
     moveToRoom(hero ? hero->previous_direction : MOVING_STAT_STOP, true);
     startMoveLableUpAnimation("red_text");
     if (HUDWeapon)

@@ -8,6 +8,7 @@
 #include "framework/ui/widgets/bars/LayeredProgressBarView.h"
 #include "framework/ui/widgets/timers/CountDownTimer.h"
 #include "game/catalogue/FavorItem.h"
+#include "game/military/heroes/HeroPages.h"
 #include "game/modes/dungeon/model/DungeonHero.h"
 #include "game/modes/dungeon/model/DungeonPartyFloorInfo.h"
 #include "game/modes/dungeon/model/ExplorerDungeonType.h"
@@ -55,7 +56,11 @@ class DungeonBottom final : public DocumentController {
                 active->showDungeonPotionPopup();
         });
         onClick("inventory_button", [] { Popup::LoadModal("dungeon_inventory_popup.rml"); });
-        onClick("equipment_button", [] { Popup::LoadModal("dungeon_equipment_popup.rml"); });
+        // The gear of the hero who walks the dungeon, on the hero's own page.
+        onClick("equipment_button", [] {
+            const Ref<DungeonHero> walker = DungeonHero::current();
+            HeroPages::loadHeroPage(walker && walker->hero_id() > 0 ? std::optional(walker->hero_id()) : std::nullopt);
+        });
     }
 };
 
@@ -236,8 +241,7 @@ void RegisterHud() {
     Documents::Register<DungeonFloorStart>("dungeon_floor_start.rml");
     Documents::Register<DungeonCombatText>("dungeon_combat_text.rml");
     Documents::Register<DungeonBuffIcon>("dungeon_buffs_icon.rml");
-    Documents::RegisterPlaceholder("dungeon_inventory_popup.rml", "dungeon_inventory_title");
-    Documents::RegisterPlaceholder("dungeon_equipment_popup.rml", "dungeon_equipment_title");
+    RegisterInventory();
 }
 
 } // namespace veldrane::DungeonScreens

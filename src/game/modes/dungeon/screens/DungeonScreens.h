@@ -17,6 +17,7 @@ namespace DungeonScreens {
 std::vector<Ref<DungeonPotionIcon>> startPotionIcons(DocumentController& page, const Ref<DungeonScene>& scene);
 
 void RegisterHud();
+void RegisterInventory();
 void RegisterPopups();
 
 } // namespace DungeonScreens

@@ -1,10 +1,15 @@
+#include "base/Json.h"
 #include "base/Strings.h"
 #include "framework/data/User.h"
 #include "framework/scene/SceneManager.h"
+#include "game/buildings/model/SyncedBuilding.h"
+#include "game/city/City.h"
+#include "game/cityscene/CityScene.h"
 #include "game/tutorial/TutorialManager.h"
 #include "game/tutorial/slices/TutorialSlice.h"
 #include "platform/app/SystemTime.h"
 #include "platform/app/ZRNotificationCenter.h"
+#include "support/CityTaps.h"
 #include "support/Journey.h"
 
 #include <algorithm>
@@ -83,6 +88,70 @@ TEST(TutorialJourney, ANewPlayerIsLedThroughTheFirstTimeTutorialAndNeverSeesItAg
     EXPECT_FALSE(TutorialManager::getInstance().isActive());
     EXPECT_FALSE(TutorialManager::getInstance().isActiveFTE());
     EXPECT_TRUE(TutorialManager::getInstance().isSliceCompletedByType(3));
+}
+
+/// Taps through the sandbox's first-time tutorial, from the welcome to the new realm.
+void passFirstTimeTutorial(Journey& journey) {
+    ASSERT_TRUE(opened(journey, "FTE_welcome.rml"));
+    journey.screen.tap("FTE_Welcome_okbutton");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("highlight_overlay"); }));
+    journey.screen.tap("highlight_overlay");
+    for (const char* document : {"FTE_resources.rml", "FTE_gold.rml", "FTE_newrealm_popup.rml"}) {
+        ASSERT_TRUE(opened(journey, document));
+        journey.screen.tap("FTE_Welcome_okbutton");
+    }
+    ASSERT_TRUE(journey.client.runUntil([] { return !TutorialManager::getInstance().isActive(); }));
+}
+
+TEST(TutorialJourney, AnIdlePlayerIsShownABuildingAndItsTapRunsTheStepsSequenceToTheEnd) {
+    Journey journey;
+    journey.sandbox.firstTimeTutorial(true);
+    ASSERT_TRUE(journey.reachGame());
+    passFirstTimeTutorial(journey);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    ASSERT_TRUE(journey.client.settle());
+    const std::int64_t userId = User::current()->id();
+    const std::size_t before = keptReports(journey, userId).size();
+
+    // A minute without a tap starts the slice for idle builders.
+    journey.client.advance(65);
+    ASSERT_TRUE(opened(journey, "FTE_contextual_start.rml"));
+    journey.screen.tap("FTE_Welcome_okbutton2");
+    ASSERT_TRUE(opened(journey, "FTE_box.rml"));
+    const Ref<TutorialSlice> slice = TutorialManager::getInstance().currentSlice;
+    ASSERT_TRUE(slice);
+    EXPECT_EQ(slice->slice_id(), 201);
+    ASSERT_TRUE(slice->scriptInst.lock()) << "the step runs its sequence";
+    const HighestBuilding stronghold = City::current()->getHighestLevelBuildingWithUID("building_u_stronghold");
+    ASSERT_TRUE(stronghold.building);
+    journey.screen.shoot("tutorial_building_click");
+    ASSERT_TRUE(
+        journey.client.runUntil([&] { return CityScene::GetInstance()->focusSlot == stronghold.building->slot(); }));
+    journey.client.advance(6);
+    tapSlot(journey.client, stronghold.building->slot());
+
+    ASSERT_TRUE(journey.client.runUntil([] { return !TutorialManager::getInstance().isActive(); }));
+    EXPECT_TRUE(TutorialManager::getInstance().isSliceCompletedByType(10));
+    ASSERT_TRUE(journey.client.settle());
+    std::vector<std::string> reports = keptReports(journey, userId);
+    reports.erase(reports.begin(), reports.begin() + static_cast<std::ptrdiff_t>(before));
+    const auto at = [&](const char* report) { return std::find(reports.begin(), reports.end(), report); };
+    ASSERT_NE(at("completed_script_step"), reports.end()) << strings::join(reports, ", ");
+    EXPECT_LT(at("start_slice"), at("completed_script_step"));
+    EXPECT_LT(at("completed_script_step"), at("completed_slice"));
+    EXPECT_EQ(std::count(reports.begin(), reports.end(), "completed_step"), 2) << strings::join(reports, ", ");
+    const Value script = journey.sandbox.savedPlayer(userId)["notes"]["tutorial"]["reports"];
+    bool sawBeat = false;
+    for (const Value& report : script.items()) {
+        if (report["action"].text() != "completed_script_step")
+            continue;
+        const Value data = json::decode(report["params"]["script_data"].text()).value_or(Value());
+        EXPECT_EQ(data["script_step_name"].text(), "waitFor-buildingClick");
+        EXPECT_EQ(data["script_step_index"].integer(), 1);
+        EXPECT_EQ(report["params"]["step_id"].integer(), 2002);
+        sawBeat = true;
+    }
+    EXPECT_TRUE(sawBeat);
 }
 
 TEST(TutorialJourney, APlayerOfTheTestsSandboxStartsInTheCityWithTheTutorialBehind) {

@@ -7,6 +7,7 @@
 #include "game/tutorial/TutorialManager.h"
 #include "game/tutorial/TutorialStepActions.h"
 #include "game/tutorial/screens/FirstTimeDocuments.h"
+#include "game/tutorial/scripts/BuildingClickScripts.h"
 #include "game/tutorial/slices/LuaSliceHandler.h"
 #include "game/tutorial/slices/TapSliceHandler.h"
 #include "platform/rml/Document.h"
@@ -38,6 +39,7 @@ public:
 void Register() {
     Runtime::install<TutorialHooks, GameTutorialHooks>();
     TutorialStepActions::Register();
+    BuildingClickScripts::Register();
     FirstTimeDocuments::Register();
     NarrativeEpisode::Register();
     GlobalFunctions::Register("tutorialTapSlice", [](const Value& element, int sliceType) {

@@ -8,6 +8,7 @@
 #include "game/city/Empire.h"
 #include "game/diagnostics/UlvUserActionController.h"
 #include "game/tutorial/TutorialManager.h"
+#include "game/tutorial/scripts/TutorialScript.h"
 #include "game/tutorial/slices/BuildingLevelSliceHandler.h"
 #include "game/tutorial/slices/ClickSliceHandler.h"
 #include "game/tutorial/slices/LuaSliceHandler.h"
@@ -27,6 +28,8 @@ void TutorialManager::onTutorialEnd(bool closed) {
     // A chain may be running now: emptying the lists leaves the callbacks that run to finish, and no more.
     currCallbackChain->clearAll();
     nextCallbackChain->clearAll();
+    // So do the scripted sequences of the tutorial, with whatever they wait on.
+    TutorialScript::EndTutorialScripts();
     clearCurrentSliceData();
     toggleInputAllowed(true);
     Popup::SetAllowErrorPopups(true);

@@ -9,6 +9,7 @@
 #include "game/tutorial/TutorialHighlighter.h"
 #include "game/tutorial/TutorialManager.h"
 #include "game/tutorial/TutorialUtils.h"
+#include "game/tutorial/scripts/TutorialScript.h"
 #include "game/tutorial/slices/LuaSliceHandler.h"
 #include "game/tutorial/slices/RmlSliceHandler.h"
 #include "game/tutorial/slices/TapSliceHandler.h"
@@ -58,6 +59,7 @@ void TutorialManager::registerObservers() {
 
 void TutorialManager::process(double dt) {
     _tutorialTime += dt;
+    _tutorialClock.advanceSceneTime(dt);
     if (startIfBackgrounded())
         return;
     if (!currentSlice) {
@@ -181,6 +183,10 @@ void TutorialManager::resetAllTime() {
 void TutorialManager::onApplicationBackground() {
     clearHighlightElement();
     wasBackgrounded = true;
+    if (currentSlice) {
+        if (const Ref<TutorialScript> script = currentSlice->scriptInst.lock())
+            script->kill();
+    }
     abortCurrentSlice(ErrorCode::TUTORIAL_SLICE_ABORTED);
 }
 

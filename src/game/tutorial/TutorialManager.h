@@ -7,6 +7,7 @@
 #include "base/math/Rect.h"
 #include "framework/core/events/CallbackChain.h"
 #include "framework/core/hooks/TutorialHooks.h"
+#include "framework/core/tasks/InstanceTime.h"
 #include "framework/diagnostics/ClientLogRecorder.h"
 #include "framework/net/NetRequest.h"
 #include "game/tutorial/slices/TriggerCondition.h"
@@ -258,6 +259,8 @@ public:
     TriggerCondition::Environment gameStateEnvironment(const Value& params = {}) const;
     /// The seconds of play that the tutorial's scripts wait on.
     double tutorialTime() const { return _tutorialTime; }
+    /// The clock of that time, for the waits of the scripted sequences.
+    InstanceTime& tutorialClock() { return _tutorialClock; }
 
     // State, read and written by the handlers and actions
 
@@ -350,6 +353,7 @@ private:
     int maxFailCountOnSetUIWatcher = kDefaultMaxFailCount;
     ClientLogRecorder _logRecorder{"tutorial"};
     double _tutorialTime = 0;
+    InstanceTime _tutorialClock{"tutorial"};
     bool _showErrorPopups = true;
     bool _verbose = false;
     std::function<void()> _advancePastTutorial;

@@ -22,6 +22,7 @@
 #include "game/tutorial/NarrativeEpisode.h"
 #include "game/tutorial/TutorialHighlighter.h"
 #include "game/tutorial/TutorialManager.h"
+#include "game/tutorial/scripts/TutorialScript.h"
 #include "game/tutorial/slices/TutorialSlice.h"
 #include "game/tutorial/slices/TutorialStep.h"
 #include "platform/app/ServerTime.h"
@@ -292,17 +293,34 @@ void prepopulated(const std::string&) {
     TutorialStep::PrepopulateCallback();
 }
 
+/// The arguments of a sequence: a JSON list after its name, or nothing.
+ScriptValues scriptArguments(std::string_view text) {
+    const std::string_view trimmed = strings::trim(text);
+    const std::optional<Value> decoded = trimmed.empty() ? std::nullopt : json::decode(trimmed);
+    ScriptValues arguments;
+    if (decoded && decoded->isTable()) {
+        for (const Value& item : decoded->items())
+            arguments.push_back(item);
+    }
+    return arguments;
+}
+
 void sliceScript(const std::string& params) {
     const auto [name, rest] = TutorialStep::SplitScript(params);
     // Only sequences compiled into the client run; the server names one, and no text of its own is run.
-    const TutorialStep::Action* script = FindScript(name);
+    std::optional<TutorialScript::Body> script = TutorialScriptLoader::GetScript(name);
     if (!script) {
         tutorial_print("script <%s> could not be loaded.\nPlease make sure the script exists or it compiles properly",
                        name);
         manager().advanceSlice();
         return;
     }
-    (*script)(rest);
+    const Ref<TutorialStep>& step = manager().currentStep;
+    TutorialScript::Run(TutorialScript::Kind::Slice,
+                        {.slice = manager().currentSlice,
+                         .step_id = step ? step->step_id().value_or(0) : 0,
+                         .script = std::move(*script)},
+                        scriptArguments(rest));
 }
 
 void waitForSceneClickWith(const Value& key, std::string_view sceneName);

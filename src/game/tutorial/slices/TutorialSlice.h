@@ -10,6 +10,7 @@
 
 namespace veldrane {
 
+class TutorialScript;
 class TutorialStep;
 
 /// One short guided sequence as the server sent it: its steps in order, and what starts it outside the first-time
@@ -75,6 +76,8 @@ public:
     std::optional<int> dynamicSlot;
     /// Set on a slice that a developer started directly.
     bool forced = false;
+    /// The scripted sequence that runs for the slice, so that the tutorial can stop it.
+    Weak<TutorialScript> scriptInst;
 
 private:
     bool meetsPossession() const;

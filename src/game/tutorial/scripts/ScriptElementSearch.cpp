@@ -1,0 +1,96 @@
+#include "game/tutorial/scripts/ScriptElementSearch.h"
+
+#include "base/Strings.h"
+#include "framework/scene/SceneManager.h"
+#include "framework/ui/documents/UIDocument.h"
+#include "game/app/loading/LoadingScreenManager.h"
+#include "game/tutorial/scripts/TutorialScript.h"
+#include "game/tutorial/scripts/TutorialScriptDefinition.h"
+#include "platform/app/ZRTimer.h"
+#include "platform/rml/Context.h"
+#include "platform/rml/Document.h"
+#include "platform/rml/Element.h"
+
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace veldrane::ScriptElementSearch {
+namespace {
+
+struct Search final {
+    std::string idPath;
+    std::vector<std::string> ids;
+    std::function<void(const Ref<rml::Element>&)> found;
+    /// The documents that scroll to the element themselves and have not called back yet.
+    std::set<const rml::Document*> waiting;
+    Ref<platform::ZRTimer> passes;
+    Ref<platform::ZRTimer> timeout;
+    bool done = false;
+
+    void report(const Ref<rml::Element>& element) {
+        if (std::exchange(done, true))
+            return;
+        if (passes)
+            passes->cancel();
+        if (timeout)
+            timeout->cancel();
+        LoadingScreenManager::HideLoadingScreen(true);
+        const auto callback = std::move(found);
+        callback(element);
+    }
+};
+
+void scrollTo(const Ref<rml::Document>& document, const Ref<rml::Element>& element, const std::string& idPath) {
+    if (hasScript(document, "scrollToElement"_k))
+        callScript(document, "scrollToElement"_k, idPath);
+    else
+        element->ScrollIntoView();
+}
+
+void pass(const std::shared_ptr<Search>& search) {
+    for (const Ref<rml::Document>& document : SceneManager::GetInstance().getUIContext()->GetDocuments()) {
+        if (search->done)
+            return;
+        if (!document || document->IsUnloaded() || search->waiting.contains(document.get()))
+            continue;
+        const Ref<rml::Element> element = document->GetChildByIdPath(search->ids);
+        if (element && element->IsElementReallyVisible()) {
+            scrollTo(document, element, search->idPath);
+            return search->report(element);
+        }
+        if (!hasScript(document, "waitAndScrollToElement"_k))
+            continue;
+        search->waiting.insert(document.get());
+        const Weak<rml::Document> weak(document);
+        callScript(document, "waitAndScrollToElement"_k, search->idPath, Value::function([search, weak] {
+                       const Ref<rml::Document> scrolled = weak.lock();
+                       if (!scrolled)
+                           return;
+                       search->waiting.erase(scrolled.get());
+                       // Whatever the document scrolled to counts, visible or not.
+                       if (const Ref<rml::Element> element = scrolled->GetChildByIdPath(search->ids))
+                           search->report(element);
+                   }));
+    }
+}
+
+} // namespace
+
+void Start(TutorialScript& script, const std::string& idPath, bool hideSpinner,
+           std::function<void(const Ref<rml::Element>&)> found) {
+    LoadingScreenManager::ShowLoadingScreen({.persist = true, .opacity = 0, .hide_spinner = hideSpinner});
+    auto search = std::make_shared<Search>();
+    search->idPath = idPath;
+    search->ids = strings::split(idPath, " ", strings::EmptyParts::Skip);
+    search->found = std::move(found);
+    search->passes =
+        make<platform::ZRTimer>(TutorialScriptDefinition::kElementSearchInterval, true, [search] { pass(search); });
+    search->timeout =
+        make<platform::ZRTimer>(TutorialScriptDefinition::kElementSearchTimeout, [search] { search->report(nullptr); });
+    script.hold(platform::ScopedTimer(search->passes));
+    script.hold(platform::ScopedTimer(search->timeout));
+    pass(search);
+}
+
+} // namespace veldrane::ScriptElementSearch

@@ -64,6 +64,12 @@ TEST(TriggerCondition, ReadsTheVocabularyWithTheLanguagesBindingAndKinds) {
         EXPECT_EQ(holds(text), expected) << text;
 }
 
+TEST(TriggerCondition, ANumberBeyondTheRangeOfADoubleDoesNotParse) {
+    EXPECT_FALSE(TriggerCondition::Parse("idleTimeElapse < " + std::string(400, '9')));
+    EXPECT_FALSE(TriggerCondition::Parse("idleTimeElapse > 0." + std::string(400, '0') + "1"));
+    EXPECT_EQ(holds("idleTimeElapse < " + std::string(300, '9')), true);
+}
+
 TEST(TriggerCondition, NestingDeeperThanTheBoundDoesNotParse) {
     const int within = TriggerCondition::kMaxDepth - 2;
     const std::string shallow = std::string(within, '(') + "true" + std::string(within, ')');

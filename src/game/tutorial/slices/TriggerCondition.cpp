@@ -1,6 +1,7 @@
 #include "game/tutorial/slices/TriggerCondition.h"
 
 #include <cctype>
+#include <charconv>
 #include <variant>
 
 namespace veldrane::TriggerCondition {
@@ -56,7 +57,12 @@ std::optional<std::vector<Token>> tokenize(std::string_view text) {
                 while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end])))
                     ++end;
             }
-            tokens.push_back({Token::Kind::Number, {}, std::stod(std::string(text.substr(at, end - at)))});
+            // A number too large or too small for a double is no token, whatever the locale's decimal point.
+            double number = 0;
+            const auto [stop, error] = std::from_chars(text.data() + at, text.data() + end, number);
+            if (error != std::errc() || stop != text.data() + end)
+                return std::nullopt;
+            tokens.push_back({Token::Kind::Number, {}, number});
             at = end;
         } else if (c == '\'' || c == '"') {
             const std::size_t end = text.find(c, at + 1);

@@ -41,6 +41,10 @@ void DebugCommandMatcher::remove(const std::string& name) {
 }
 
 std::optional<DebugCommandMatcher::Match> DebugCommandMatcher::match(const std::string& text) {
+    if (text.size() > kMaxTextLength) {
+        log::warning("A debug command of %s characters is too long to be matched", text.size());
+        return std::nullopt;
+    }
     for (const auto& entry : _entries) {
         std::smatch found;
         if (!entry->compile() || !std::regex_match(text, found, *entry->compiled))

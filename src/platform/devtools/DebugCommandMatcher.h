@@ -25,6 +25,9 @@ public:
     /// The pattern is an ECMAScript regular expression that must cover the whole text. False when the name is taken.
     bool add(std::string name, std::string pattern);
     void remove(const std::string& name);
+    /// Matching takes stack in proportion to the text, so a longer text fits nothing.
+    static constexpr std::size_t kMaxTextLength = 1024;
+
     /// The first command, in the order of adding, whose pattern covers the whole text; letter case counts. A pattern
     /// that does not compile is logged once and fits nothing.
     std::optional<Match> match(const std::string& text);

@@ -78,6 +78,16 @@ TEST_F(DebugCommandTest, OnlyAWholeCaseExactFitRunsACommand) {
     }
 }
 
+TEST_F(DebugCommandTest, ALineTooLongToMatchSafelyRunsNothing) {
+    record("startTutorialDev", "td(.*)");
+    const std::string longest = "/td" + std::string(platform::DebugCommandMatcher::kMaxTextLength - 3, 'x');
+    EXPECT_EQ(DebugCommand::ProcessText(longest), "startTutorialDev");
+    // Far longer, the matcher would run out of stack.
+    client.expectLog("A debug command of 200003 characters is too long to be matched");
+    EXPECT_FALSE(DebugCommand::ProcessText("/td" + std::string(200'000, 'x')));
+    EXPECT_EQ(runs.size(), 1U);
+}
+
 TEST_F(DebugCommandTest, ANotificationOfACommandsNameRunsNothing) {
     record("resources", "resources");
     ZRNotificationCenter::GetInstance().post("resources", {{"data", "1"}});

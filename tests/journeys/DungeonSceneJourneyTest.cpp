@@ -209,6 +209,7 @@ TEST_F(DungeonSceneJourney, ARunMovesFightsOpensAChestUnderTheLockDescendsAndFin
         if (scene()->getCombat() && !fought) {
             fought = true;
             ASSERT_TRUE(client.runUntil([] { return scene()->isInCombat(); }, kPatience));
+            ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isOpen("dungeon_floor_start.rml"); }, kPatience));
             client.frames(10);
             shoot("dungeon_fight");
         }
@@ -232,10 +233,18 @@ TEST_F(DungeonSceneJourney, ARunMovesFightsOpensAChestUnderTheLockDescendsAndFin
     ASSERT_TRUE(waitForRoom());
     EXPECT_EQ(requestsOf(journey, "dungeon/go_to_next_floor"), 1);
     EXPECT_EQ(DungeonHero::current()->floor_id(), 2);
+    journey.screen.tap("inventory_button");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("dungeon_inventory_popup.rml"); }, kPatience));
+    client.frames(3);
+    shoot("dungeon_bag");
+    journey.screen.tap("close_button");
+    client.frames(2);
 
     DungeonScene::requestFinishDungeon();
     DungeonScene::requestFinishDungeon();
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("dungeon_victory_defeat_popup.rml"); }, kPatience));
+    client.frames(3);
+    shoot("dungeon_summary");
     EXPECT_EQ(requestsOf(journey, "dungeon/finish_dungeon"), 1) << "a run is finished once";
     journey.screen.tap("ok_button");
     ASSERT_TRUE(client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }, kPatience));

@@ -314,5 +314,20 @@ TEST_F(DungeonSceneTest, AFightWhoseStartSetsOffATutorialWaitsForItsEnd) {
     EXPECT_TRUE(scene->isInCombat());
 }
 
+TEST_F(DungeonSceneTest, TheCorridorKeepsTheScreensProportionsSoTheArrowsStandWhereTheLayoutPutsThem) {
+    start();
+    Ref<scenegraph::Node> east;
+    for (int index = 0; index < scene->getNumLayers(); ++index)
+        for (const Ref<scenegraph::Node>& node : scene->getLayer(index)->getChildren())
+            if (node->getName() == "arrow_east")
+                east = node;
+    ASSERT_TRUE(east);
+    const SizeF screenSize = getScreenSize();
+    const PointF at = east->getScreenPosition(*scene->getCamera());
+    EXPECT_NEAR(at.x - screenSize.w / 2, 0.27 * screenSize.w, 1) << "a share of the screen's width from its centre";
+    const DungeonGeometry& g = DungeonGeometry::Get();
+    EXPECT_NEAR(at.y - screenSize.h / 2, (-0.18 * screenSize.h * g.textureScale + g.pc_center) / g.textureScale, 1);
+}
+
 } // namespace
 } // namespace veldrane

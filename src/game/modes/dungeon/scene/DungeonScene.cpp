@@ -69,6 +69,10 @@ Value potionStoreParameters() {
 
 DungeonScene::DungeonScene() : MonsterScene(std::string(kName)) {
     const DungeonGeometry& geometry = DungeonGeometry::Get();
+    // The camera's aspect is width / height: the screen's own, so that the corridor, which is laid out in the
+    // screen's proportions, is not squeezed across.
+    width = geometry.screenWidth;
+    height = geometry.screenHeight;
     roomSpriteSize = 75 * geometry.textureScale;
     entitySpriteSize = 40 * geometry.textureScale;
     _combatMode = std::string(ExplorerCombat::kModes.front());

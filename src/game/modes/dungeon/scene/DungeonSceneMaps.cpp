@@ -70,8 +70,9 @@ void DungeonScene::initializeFullMap() {
     if (mapLayer)
         removeLayer(mapLayer);
     const DungeonGeometry& g = DungeonGeometry::Get();
+    // In front of the corridor, the arrows, the monster and the boss display, which the map covers while open.
     mapLayer = make<scenegraph::Layer>(scenegraph::LayerOptions{
-        .name = "full_map", .sortMode = scenegraph::SortMode::BackToFrontZ, .order = 0, .blend = gfx::Blend{}});
+        .name = "full_map", .sortMode = scenegraph::SortMode::BackToFrontZ, .order = 100, .blend = gfx::Blend{}});
     mapLayer->setSortOrder(100);
     addLayer(mapLayer);
 

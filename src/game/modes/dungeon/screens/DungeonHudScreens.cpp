@@ -103,10 +103,13 @@ class DungeonMiniMap final : public DocumentController {
                     continue;
                 const double left = 45 + (x - hero.x) * kMiniMapCell - kMiniMapCell / 2;
                 const double top = 35 + (y - hero.y) * kMiniMapCell - kMiniMapCell / 2;
-                const std::string image = x == hero.x && y == hero.y ? std::string("ed_minimap_player.png")
-                                                                     : floor->getRoomConnectionImage(x, y);
-                cells += markup("<img class='minimap_cell' src='{}' style='left: {}pt; top: {}pt;'/>", image,
-                                Value(left).text(), Value(top).text());
+                cells += markup("<img class='minimap_cell' src='{}' style='left: {}pt; top: {}pt;'/>",
+                                floor->getRoomConnectionImage(x, y), Value(left).text(), Value(top).text());
+                // The hero's mark lies over its room, whose open sides still show.
+                if (x == hero.x && y == hero.y)
+                    cells += markup("<img class='minimap_cell hero_mark' src='ed_minimap_player.png' "
+                                    "style='left: {}pt; top: {}pt;'/>",
+                                    Value(left).text(), Value(top).text());
             }
         setMarkup("minimap_grid", cells);
     }

@@ -2,45 +2,29 @@
 
 #include "base/Runtime.h"
 #include "framework/scene/SceneManager.h"
-#include "game/boot/AppStartupManager.h"
+#include "game/hud/HudHotKey.h"
 #include "game/military/marches/Army.h"
 #include "game/scene/HudScene.h"
-#include "platform/app/ZRNotificationCenter.h"
-#include "platform/rml/Document.h"
 
 namespace veldrane::MarchesHotKey {
 
 namespace {
 
 struct State {
-    Ref<rml::Document> doc;
-    Connection armies;
-    std::vector<Connection> waitingForStart;
+    HudHotKey key;
 };
 
-State& state() {
-    return Runtime::get<State>();
+HudHotKey& key() {
+    return Runtime::get<State>().key;
 }
 
 } // namespace
 
 void show() {
-    SceneManager& scenes = SceneManager::GetInstance();
-    if (!scenes.getActiveScene() || !HudFlags::OfActiveScene().showMarchesHotKey)
+    if (!SceneManager::GetInstance().getActiveScene() || !HudFlags::OfActiveScene().showMarchesHotKey)
         return;
-    State& hotKey = state();
-    if (!hotKey.doc) {
-        if (!AppStartupManager::getGameFullyStarted()) {
-            hotKey.waitingForStart.push_back(ZRNotificationCenter::GetInstance().addOneTimeObserver(
-                AppStartupManager::GAME_FULLY_STARTED_NOTIFICATION, [](const Notification&) { show(); }));
-            return;
-        }
-        hotKey.doc = scenes.getUIContext().loadDocument(kDocument);
-        if (!hotKey.doc)
-            return;
-        hotKey.doc->PushToBack();
-        hotKey.armies = Army::_addClassListener(updateMarchesBtn);
-    }
+    if (!key().load({.document = kDocument, .listen = [] { return Army::_addClassListener(updateMarchesBtn); }}, show))
+        return;
     updateMarchesBtn();
 }
 
@@ -49,22 +33,11 @@ void hide() {
 }
 
 void cleanup() {
-    State& hotKey = state();
-    if (!hotKey.doc)
-        return;
-    hotKey.doc->Close();
-    hotKey.doc = {};
-    hotKey.armies = {};
+    key().close();
 }
 
 void updateMarchesBtn() {
-    const Ref<rml::Document>& doc = state().doc;
-    if (!doc)
-        return;
-    if (Army::getNumberOfOwnedArmies() > 0)
-        doc->Show();
-    else
-        doc->Hide();
+    key().setShown(Army::getNumberOfOwnedArmies() > 0);
 }
 
 } // namespace veldrane::MarchesHotKey

@@ -3,27 +3,21 @@
 #include "base/Runtime.h"
 #include "framework/engine/ZRConfig.h"
 #include "framework/scene/SceneManager.h"
-#include "framework/ui/views/PageView.h"
-#include "game/boot/AppStartupManager.h"
 #include "game/city/Empire.h"
+#include "game/hud/HudHotKey.h"
 #include "game/modes/attractions/EmpireCas.h"
 #include "game/scene/HudScene.h"
-#include "platform/app/ZRNotificationCenter.h"
-#include "platform/rml/Context.h"
-#include "platform/rml/Document.h"
 
 namespace veldrane::CasinoHotKey {
 
 namespace {
 
 struct State {
-    Ref<rml::Document> doc;
-    Connection casino;
-    std::vector<Connection> waitingForStart;
+    HudHotKey key;
 };
 
-State& state() {
-    return Runtime::get<State>();
+HudHotKey& key() {
+    return Runtime::get<State>().key;
 }
 
 } // namespace
@@ -31,24 +25,15 @@ State& state() {
 void show() {
     if (!EmpireCas::IsEnabled())
         return;
-    SceneManager& scenes = SceneManager::GetInstance();
-    if (!scenes.getActiveScene() || !HudFlags::OfActiveScene().showCasinoHotKey)
+    if (!SceneManager::GetInstance().getActiveScene() || !HudFlags::OfActiveScene().showCasinoHotKey)
         return;
-    State& hotKey = state();
-    if (!hotKey.doc) {
-        if (!AppStartupManager::getGameFullyStarted()) {
-            hotKey.waitingForStart.push_back(ZRNotificationCenter::GetInstance().addOneTimeObserver(
-                AppStartupManager::GAME_FULLY_STARTED_NOTIFICATION, [](const Notification&) { show(); }));
-            return;
-        }
-        // Straight from the context: the shortcut is no page, and the pre-load hooks are not for it.
-        hotKey.doc = scenes.getUIContext()->LoadDocument(kDocument);
-        if (!hotKey.doc)
-            return;
-        hotKey.doc->PushToBack();
-        PageView::BindView(hotKey.doc, kView);
-        hotKey.casino = EmpireCas::_addClassListener(updateFreeSpin);
-    }
+    // Straight from the context: the shortcut is no page, and the pre-load hooks are not for it.
+    if (!key().load({.document = kDocument,
+                     .view = kView,
+                     .withoutPreloadEvent = true,
+                     .listen = [] { return EmpireCas::_addClassListener(updateFreeSpin); }},
+                    show))
+        return;
     updateFreeSpin();
 }
 
@@ -58,22 +43,11 @@ void hide() {
 }
 
 void cleanup() {
-    State& hotKey = state();
-    if (!hotKey.doc)
-        return;
-    hotKey.doc->Close();
-    hotKey.doc = {};
-    hotKey.casino = {};
+    key().close();
 }
 
 void updateFreeSpin() {
-    const Ref<rml::Document>& doc = state().doc;
-    if (!doc)
-        return;
-    if (Empire::current() && EmpireCas::HasFreePlay())
-        doc->Show();
-    else
-        doc->Hide();
+    key().setShown(Empire::current() && EmpireCas::HasFreePlay());
 }
 
 } // namespace veldrane::CasinoHotKey

@@ -3,19 +3,20 @@
 #include "base/Runtime.h"
 #include "framework/data/GameFeatureProvince.h"
 #include "framework/scene/SceneManager.h"
-#include "game/boot/AppStartupManager.h"
+#include "game/hud/HudHotKey.h"
 #include "game/scene/HudScene.h"
-#include "platform/app/ZRNotificationCenter.h"
-#include "platform/rml/Document.h"
 
 namespace veldrane::MapOverviewHotKey {
 
 namespace {
 
-struct HotKey {
-    Ref<rml::Document> doc;
-    Connection waitingForStart;
+struct State {
+    HudHotKey key;
 };
+
+HudHotKey& key() {
+    return Runtime::get<State>().key;
+}
 
 bool activeSceneAsks() {
     const Ref<SceneBase> scene = SceneManager::GetInstance().getActiveScene();
@@ -26,20 +27,9 @@ bool activeSceneAsks() {
 } // namespace
 
 void show() {
-    HotKey& key = Runtime::get<HotKey>();
-    if (!GameFeatureProvince::isActive("MapOverviewFeature") || !activeSceneAsks() || key.doc)
+    if (!GameFeatureProvince::isActive("MapOverviewFeature") || !activeSceneAsks())
         return;
-    if (!AppStartupManager::getGameFullyStarted()) {
-        key.waitingForStart =
-            ZRNotificationCenter::GetInstance().addObserver(AppStartupManager::GAME_FULLY_STARTED_NOTIFICATION, [] {
-                Runtime::get<HotKey>().waitingForStart.disconnect();
-                show();
-            });
-        return;
-    }
-    key.doc = SceneManager::GetInstance().getUIContext().loadDocument(kDocument);
-    if (key.doc)
-        key.doc->PushToBack();
+    key().load({.document = kDocument}, show);
 }
 
 void hide() {
@@ -47,14 +37,11 @@ void hide() {
 }
 
 void cleanup() {
-    HotKey& key = Runtime::get<HotKey>();
-    if (key.doc)
-        key.doc->Close();
-    key.doc.reset();
+    key().close();
 }
 
 bool isShown() {
-    return bool(Runtime::get<HotKey>().doc);
+    return key().isLoaded();
 }
 
 } // namespace veldrane::MapOverviewHotKey

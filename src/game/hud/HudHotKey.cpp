@@ -1,0 +1,50 @@
+#include "game/hud/HudHotKey.h"
+
+#include "framework/scene/SceneManager.h"
+#include "framework/ui/views/PageView.h"
+#include "game/boot/AppStartupManager.h"
+#include "platform/app/ZRNotificationCenter.h"
+#include "platform/rml/Context.h"
+#include "platform/rml/Document.h"
+
+namespace veldrane {
+
+bool HudHotKey::load(const Options& options, void (*retry)()) {
+    if (_document)
+        return true;
+    if (!AppStartupManager::getGameFullyStarted()) {
+        _waitingForStart.push_back(ZRNotificationCenter::GetInstance().addOneTimeObserver(
+            AppStartupManager::GAME_FULLY_STARTED_NOTIFICATION, [retry](const Notification&) { retry(); }));
+        return false;
+    }
+    const UIContext context = SceneManager::GetInstance().getUIContext();
+    _document =
+        options.withoutPreloadEvent ? context->LoadDocument(options.document) : context.loadDocument(options.document);
+    if (!_document)
+        return false;
+    _document->PushToBack();
+    if (!options.view.empty())
+        PageView::BindView(_document, options.view);
+    if (options.listen)
+        _listening = options.listen();
+    return true;
+}
+
+void HudHotKey::setShown(bool shown) const {
+    if (!_document)
+        return;
+    if (shown)
+        _document->Show();
+    else
+        _document->Hide();
+}
+
+void HudHotKey::close() {
+    if (!_document)
+        return;
+    _document->Close();
+    _document = {};
+    _listening = {};
+}
+
+} // namespace veldrane

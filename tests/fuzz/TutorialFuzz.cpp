@@ -1,0 +1,145 @@
+#include "FuzzSeeds.h"
+#include "base/Errors.h"
+#include "base/Json.h"
+#include "framework/scene/SceneManager.h"
+#include "framework/ui/documents/UIDocument.h"
+#include "framework/ui/widgets/Popup.h"
+#include "game/app/flow/GameFlowController.h"
+#include "game/buildings/actions/BuildingActions.h"
+#include "game/tutorial/TutorialDownloadManager.h"
+#include "game/tutorial/TutorialManager.h"
+#include "game/tutorial/slices/BuildingLevelSliceHandler.h"
+#include "game/tutorial/slices/ClickSliceHandler.h"
+#include "game/tutorial/slices/LuaSliceHandler.h"
+#include "game/tutorial/slices/RmlSliceHandler.h"
+#include "game/tutorial/slices/TutorialStep.h"
+#include "platform/app/ZRNotificationCenter.h"
+#include "support/PlainPlayer.h"
+#include "support/Screen.h"
+#include "support/ScriptedServer.h"
+#include "support/TestClient.h"
+
+#include <cstdint>
+#include <string>
+
+using namespace veldrane;
+
+// Each input is tutorial data as the game server sends it. When its first byte is even, the rest is the start-up's
+// tutorial table (completion bits, the first-time flag and the slices with their steps); when it is odd, the rest is
+// the answer to the download of the contextual slices. Either way the tutorial then plays on: its reports are
+// answered, each step's document is closed, time passes, and taps, documents, building levels and condition attempts
+// try every contextual trigger.
+//
+// Whatever the data holds, errors may be logged and script errors reported, but nothing may crash, hang, leak or misuse
+// memory. A fresh client takes each input, so that a finding replays from its file alone.
+
+namespace {
+
+using namespace std::string_view_literals;
+
+constexpr std::string_view kReports[] = {"start_slice",       "set_step_index",          "completed_step",
+                                         "completed_slice",   "completed_slice_by_type", "completed_fte",
+                                         "completed_tutorial"};
+
+class Fixture {
+public:
+    Fixture() {
+        // Anything may be logged: the sanitizers, not the log, judge.
+        client.allowLog("");
+        syncPlainPlayer();
+        GameFlowController::getInstance().needShowCoppa = false;
+        SceneManager::GetInstance().addScene(city);
+        SceneManager::GetInstance().setActiveScene(city);
+        for (const std::string_view report : kReports)
+            client.server().always("tutorial/" + std::string(report));
+    }
+
+    void configure(const Value& table) {
+        protect([&] { tutorial().configure(table); });
+        client.advance(1);
+        protect([] { tutorial().isActive() || tutorial().startTutorial(); });
+    }
+
+    void download(const std::string& answer) {
+        configure({{"completed", ""}, {"isFTE", 0}, {"slices", Value::list()}});
+        protect([] { TutorialDownloadManager::getInstance().syncContextual(); });
+        client.frames(2);
+        if (client.server().count("tutorial/get_session_data") == 0)
+            return;
+        ScriptedRequest& request = client.server().last("tutorial/get_session_data");
+        if (const std::optional<Value> data = json::decode(answer))
+            request.answer(*data);
+        else
+            request.respond(answer);
+        client.frames(2);
+    }
+
+    /// Closes what each step shows and tries each kind of trigger, a few rounds over.
+    void play() {
+        for (int round = 0; round < 8; ++round) {
+            protect([this] {
+                if (const Ref<TutorialStep> step = tutorial().currentStep)
+                    if (const Ref<UIDocument> shown = screen.document(step->rmlTemplate()))
+                        callScript(shown, "close");
+            });
+            client.frames(2);
+            protect([] { ClickSliceHandler::GetInstance().tryToTrigger("nav_items"); });
+            protect([] { RmlSliceHandler::GetInstance().tryToTrigger("mail.rml"); });
+            protect([] {
+                ZRNotificationCenter::GetInstance().post(BuildingUtils::kBuildingUpgradeComplete,
+                                                         {{"uid", "building_u_farm"}, {"level", "3"}});
+            });
+            protect([] { LuaSliceHandler::GetInstance().tryToTrigger({{"closing", "error_popup.rml"}}); });
+            protect([] { tutorial().startContextual(); });
+            client.advance(round < 4 ? 1 : 20);
+        }
+        protect([] { Popup::CloseAll(); });
+        client.frames(2);
+    }
+
+private:
+    static TutorialManager& tutorial() { return TutorialManager::getInstance(); }
+
+    TestClient client{{.game = true}};
+    Ref<SceneBase> city = make<SceneBase>("City");
+    Screen screen{client};
+};
+
+/// A first-time sequence of two slices, a condition slice, a click slice and a building slice, so that fuzzing starts
+/// from the shapes that the server really sends.
+constexpr std::string_view kSeeds[] = {
+    "\x00{\"completed\": \"0100\", \"isFTE\": 1, \"eventSlice\": 103, \"sequence_id\": 7, \"slices\": ["
+    "{\"slice_id\": 101, \"slice_type\": 1, \"name\": \"first\", \"numSteps\": 2, \"is_fte\": 1, \"steps\": ["
+    "{\"step_id\": 1002, \"step_num\": 2, \"rml_template\": \"FTE_box.rml\", \"popup_header\": \"t\", \"popup_text\": "
+    "\"x\"}, {\"step_id\": 1001, \"step_num\": 1, \"rml_template\": \"FTE_box.rml\", \"action_name\": \"SliceScript\", "
+    "\"action_params\": \"waitForBuildingClickByUID[\\\"building_u_farm\\\"]\"}]},"
+    "{\"slice_id\": 103, \"slice_type\": 3, \"numSteps\": 1, \"is_fte\": 1, \"skippable\": 1, \"steps\": ["
+    "{\"step_id\": 1003, \"step_num\": 1, \"rml_template\": \"FTE_box.rml\", \"highlight\": \"nav_items\"}]}]}"sv,
+    "\x01{\"slices\": [{\"slice_id\": 1, \"slice_type\": 10, \"numSteps\": 1, \"trigger\": {\"lua\": \"scene == 'City' "
+    "and idleTimeElapse >= 2\"}, \"steps\": [{\"step_id\": 10, \"step_num\": 1, \"rml_template\": \"FTE_box.rml\"}]},"
+    "{\"slice_id\": 2, \"slice_type\": 11, \"numSteps\": 1, \"trigger\": {\"click\": \"nav_items\"}, \"highlight\": "
+    "{\"RmlID\": \"offer_button\"}, \"steps\": [{\"step_id\": 20, \"step_num\": 1}]},"
+    "{\"slice_id\": 3, \"slice_type\": 12, \"numSteps\": 2, \"trigger\": {\"building_level\": {\"uid\": "
+    "\"building_u_farm\", \"level\": 3}}, \"steps\": [{\"step_id\": 30, \"step_num\": 1}]},"
+    "{\"slice_id\": 4, \"slice_type\": 13, \"numSteps\": 1, \"trigger\": {\"rml\": \"mail.rml\"}, \"steps\": []}]}"sv,
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzzing::seedCorpus(*argc, *argv, kSeeds);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0)
+        return 0;
+    const std::string rest(reinterpret_cast<const char*>(data) + 1, size - 1);
+    Fixture fixture;
+    if (data[0] % 2 == 0)
+        fixture.configure(json::decode(rest).value_or(Value(rest)));
+    else
+        fixture.download(rest);
+    fixture.play();
+    return 0;
+}

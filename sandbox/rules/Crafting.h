@@ -2,6 +2,7 @@
 
 #include "sandbox/game/Rules.h"
 
+#include <string>
 #include <string_view>
 
 namespace veldrane::sandbox {
@@ -12,6 +13,8 @@ void payCosts(Call& call, const Value& costs);
 Value craftItemOf(const Call& call, const std::string& slot);
 /// The recipe or core that a crafted item was made from; absent when the sheet lacks it.
 Value craftDefinitionOf(const Call& call, const Value& item);
+/// The slot kind that a crafted item is worn on, in lower case: "helm", "armor", "feet", "weapon" or "accessory".
+std::string gearTypeOf(const Call& call, const Value& item);
 /// The player's stock of a craftable (a material, gem, core or piece), by the definition's id.
 double craftStock(const Call& call, const Value& id);
 void setCraftStock(Call& call, const Value& id, double count);

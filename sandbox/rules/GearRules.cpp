@@ -19,11 +19,6 @@ bool gateOn(const Call& call, std::string_view gate) {
     return call.player.record("GameFeatureCohort", "Global")[Key(gate)].truthy();
 }
 
-std::string gearTypeOf(const Call& call, const Value& item) {
-    const Value definition = craftDefinitionOf(call, item);
-    return strings::lower(definition[item["craft_type"].integer() == 1 ? "type"_k : "_type"_k].text());
-}
-
 /// "core" for timed gear, "normal" for the rest, as the bonus names of gem slots spell it.
 std::string gemKindOf(const Call& call, const Value& item) {
     if (item["craft_type"].integer() == 1)
@@ -164,6 +159,11 @@ void dropEndedBuffs(Call& call) {
 }
 
 } // namespace
+
+std::string gearTypeOf(const Call& call, const Value& item) {
+    const Value definition = craftDefinitionOf(call, item);
+    return strings::lower(definition[item["craft_type"].integer() == 1 ? "type"_k : "_type"_k].text());
+}
 
 void addGearRules(Rules& rules) {
     rules.onTick.push_back(dropEndedBuffs);

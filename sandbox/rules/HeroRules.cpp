@@ -4,6 +4,7 @@
 #include "game/rules/calculator/BonusCalculator.h"
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/Bonuses.h"
+#include "sandbox/rules/Crafting.h"
 #include "sandbox/rules/Inventory.h"
 
 #include <cmath>
@@ -15,6 +16,9 @@ namespace {
 constexpr int kFirstHeroId = 1;
 constexpr std::string_view kSlotKeys[] = {"helmet",     "armor",      "feet",      "weapon",
                                           "accessory1", "accessory2", "accessory3"};
+/// The kind of gear that each slot takes.
+constexpr std::string_view kSlotGearTypes[] = {"helm",      "armor",     "feet",     "weapon",
+                                               "accessory", "accessory", "accessory"};
 
 std::string keyOf(int heroId) {
     return std::to_string(heroId);
@@ -112,7 +116,8 @@ Value equipItem(Call& call) {
     const int slot = call.integer("equipslot_id");
     require(slot >= 1 && slot <= 7, "herocontroller_invalid_slot");
     const int inventorySlot = call.integer("invslot_id");
-    craftItem(call, inventorySlot);
+    require(gearTypeOf(call, craftItem(call, inventorySlot)) == kSlotGearTypes[slot - 1],
+            "herocontroller_invalid_slot");
     Value equipment = hero["equipment"].isTable() ? hero["equipment"] : Value::map();
     const Key slotKey(kSlotKeys[slot - 1]);
     if (const Value worn = equipment[slotKey]; worn.isPresent() && !worn.text().empty())

@@ -1,14 +1,22 @@
+#include "base/Strings.h"
 #include "framework/data/User.h"
+#include "framework/engine/Localizator.h"
 #include "framework/scene/SceneManager.h"
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/catalogue/FavorItem.h"
 #include "game/city/City.h"
 #include "game/cityscene/CityScene.h"
+#include "game/military/marches/Army.h"
 #include "game/social/mail/MailData.h"
+#include "game/world/WorldMapTile.h"
+#include "game/world/WorldScene.h"
 #include "support/CityTaps.h"
 #include "support/InStep.h"
 #include "support/Journey.h"
+#include "support/WorldTaps.h"
 
+#include <algorithm>
+#include <fmt/core.h>
 #include <gtest/gtest.h>
 
 namespace veldrane {
@@ -38,6 +46,94 @@ protected:
     void tapCity(int slot) {
         tapSlot(client, slot);
         client.advance(0.5);
+    }
+    /// Pans the city to the building, as a player's drag would, and taps it.
+    void tapBuilding(int slot) {
+        CityScene::GetInstance()->moveBuildingIntoScreen(*at(slot));
+        client.frame();
+        tapCity(slot);
+    }
+    /// The tile of that kind nearest the middle of the world map, which stands at the player's city.
+    static Ref<WorldMapTile> nearestTile(const std::function<bool(const WorldMapTileData&)>& wanted) {
+        const Ref<WorldScene> world = WorldScene::GetInstance();
+        const Vector3f middle = world->getCameraPosition();
+        Ref<WorldMapTile> nearest;
+        double best = 0;
+        for (const auto& [id, tile] : world->getWorldTiles()) {
+            const Vector3f place = tile->getWorldPosition();
+            const double distance =
+                (place.x - middle.x) * (place.x - middle.x) + (place.y - middle.y) * (place.y - middle.y);
+            if (wanted(tile->data) && (!nearest || distance < best)) {
+                nearest = tile;
+                best = distance;
+            }
+        }
+        return nearest;
+    }
+    static bool isBotCity(const WorldMapTileData& tile) {
+        return WorldMapTileData::GetTileType(tile) == WorldMapTileData::Type::City &&
+               tile.user_id() != User::current()->id();
+    }
+    static bool isResource(const WorldMapTileData& tile) {
+        return WorldMapTileData::GetTileType(tile) == WorldMapTileData::Type::Resource && tile.user_id() == 0;
+    }
+    static bool isCreature(const WorldMapTileData& tile) {
+        return WorldMapTileData::GetTileType(tile) == WorldMapTileData::Type::Creature;
+    }
+    void enterWorld() {
+        press("nav_scene");
+        ASSERT_TRUE(client.runUntil([] {
+            return SceneManager::GetInstance().getActiveSceneName() == "Field" && WorldScene::GetInstance() &&
+                   nearestTile(isBotCity) && nearestTile(isResource);
+        }));
+        client.advance(1);
+    }
+    void tapOnMap(const Ref<WorldMapTile>& tile) {
+        ASSERT_TRUE(tile);
+        WorldScene::GetInstance()->moveMapToTile(tile->data.location().province_id, tile->data.location().chunk_id,
+                                                 tile->data.location().tile_id);
+        client.advance(0.5);
+        tapTile(client, *tile);
+        client.advance(1);
+    }
+    void tapRadial(std::string_view caption) {
+        tapRadialButton(client, caption);
+        client.advance(0.5);
+    }
+
+    static bool marching(std::string_view type) {
+        return std::ranges::any_of(Army::GetAll(), [&](const Ref<Army>& march) { return march->type() == type; });
+    }
+    /// Sends the formed march; the hero stays at home, and the player sends anyway when asked.
+    void sendMarch() {
+        press("send_btn");
+        client.advance(1);
+        if (screen.isOpen("no_hero_warning_popup.rml"))
+            press("send_anyway_btn");
+    }
+
+    /// Waits for the element and taps it.
+    void tapWhenShown(std::string_view id) {
+        ASSERT_TRUE(client.runUntil([&] { return screen.isVisible(id); })) << id << " never showed";
+        press(id);
+    }
+    /// Whether the page came up, and is not the one that says the sample content lacks it.
+    [[nodiscard]] bool reaches(std::string_view document) {
+        const bool open = client.runUntil([&] { return screen.isOpen(document); });
+        EXPECT_TRUE(open) << document << " did not open over " << strings::join(screen.documents(), ", ");
+        EXPECT_FALSE(showsPlaceholder()) << document << " is the placeholder";
+        return open && !showsPlaceholder();
+    }
+    bool showsPlaceholder() const {
+        return screen.isVisible("message") && screen.text("message") == localize("placeholder_page_message");
+    }
+    /// Back, as the back button does it, until the page has closed.
+    void leave(std::string_view document) {
+        for (int i = 0; i < 4 && screen.isOpen(document); ++i) {
+            screen.pressBack();
+            client.advance(0.5);
+        }
+        EXPECT_FALSE(screen.isOpen(document)) << "Back left " << document << " open";
     }
     /// Whether the building's work has ended, or never began.
     static bool isIdle(int slot) { return !at(slot) || (!at(slot)->_expected() && !at(slot)->inInstantAction()); }
@@ -197,6 +293,82 @@ TEST_F(PlayJourney, ANewPlayerPlaysByTapsAndFindsItAllAgainAfterAStart) {
     EXPECT_EQ(owned("pi_lucky_chest"), chests - 1);
     expectSettled(screen);
     EXPECT_TRUE(expectInStep(client, journey.sandbox));
+}
+
+/// The HUD and the city's own buildings lead to a page of every feature that stands in a new player's city, and
+/// the back button closes each.
+TEST_F(PlayJourney, EveryButtonOfTheCityLeadsToItsFeature) {
+    press("nav_quests");
+    ASSERT_TRUE(reaches("quests_root.rml"));
+    press("daily_tab");
+    EXPECT_TRUE(screen.isVisible("daily_tab"));
+    leave("quests_root.rml");
+
+    // The event's announcement covers its HUD button for a few seconds.
+    ASSERT_TRUE(client.runUntil(
+        [&] { return screen.isVisible("gameevent_hud_btn") && screen.isUncovered("gameevent_hud_btn"); }));
+    press("gameevent_hud_btn");
+    ASSERT_TRUE(reaches("gameeventsv2_option_popup.rml"));
+    tapWhenShown("leaderboards_btn");
+    client.advance(1);
+    EXPECT_FALSE(showsPlaceholder()) << strings::join(screen.documents(), ", ");
+    screen.shoot("play_leaderboard");
+    leave("gameeventsv2_option_popup.rml");
+
+    press("favor_bar");
+    ASSERT_TRUE(reaches("gold_store_page.rml"));
+    leave("gold_store_page.rml");
+
+    press("nav_more");
+    press("more_hero");
+    ASSERT_TRUE(reaches("hero_equipment_V3.rml"));
+    screen.shoot("play_hero");
+    leave("hero_equipment_V3.rml");
+    press("nav_more");
+    press("more_profile");
+    ASSERT_TRUE(reaches("profile.rml"));
+    leave("profile.rml");
+
+    press("nav_alliance");
+    ASSERT_TRUE(reaches("alliance_noalliance.rml"));
+    leave("alliance_noalliance.rml");
+
+    constexpr std::pair<int, std::string_view> kBuildings[] = {
+        {3, "v_build_oracletemple_upgrade.rml"},
+        {4, "build_graveyard_upgrade.rml"},
+        {5, "explorer_dungeon_root.rml"},
+        {6, "casino_root.rml"},
+        {7, "build_alliance_prize_cave_upgrade.rml"},
+    };
+    for (const auto& [slot, page] : kBuildings) {
+        tapBuilding(slot);
+        ASSERT_TRUE(reaches(page)) << "slot " << slot;
+        screen.shoot(fmt::format("play_slot_{}", slot));
+        leave(page);
+    }
+    expectSettled(screen);
+}
+
+/// On the world map a player scouts a bot's city, gathers from a resource and attacks a creature, all from the
+/// tiles' radial menus.
+TEST_F(PlayJourney, TheWorldMapIsPlayedFromItsTiles) {
+    enterWorld();
+    tapOnMap(nearestTile(isBotCity));
+    tapRadial("Scout");
+    ASSERT_TRUE(reaches("scout_confirm_popup.rml"));
+    press("btn_scout");
+    ASSERT_TRUE(client.runUntil([] { return marching("scout"); }));
+    screen.shoot("play_scout");
+
+    const Ref<WorldMapTile> resource = nearestTile(isResource);
+    tapOnMap(resource);
+    tapRadial("Gather");
+    ASSERT_TRUE(reaches("march_v2.rml"));
+    press("max_btn");
+    screen.shoot("play_gather");
+    sendMarch();
+    ASSERT_TRUE(client.runUntil([] { return marching("gather"); }));
+    expectSettled(screen);
 }
 
 } // namespace

@@ -82,8 +82,10 @@ TEST_F(HeroRules, ExperienceRaisesLevelsAndStopsAtAGateWithTheRestCarriedOver) {
 
 TEST_F(HeroRules, GearGoesOnASlotInPlaceOfWhatWasThereAndComesOff) {
     server->change(1, [](Call& call) {
-        call.player.set("craftitem", "7", {{"equip_hero", 0}, {"equip_slot", 0}});
-        call.player.set("craftitem", "8", {{"equip_hero", 0}, {"equip_slot", 0}});
+        // Two blades, a helm and a ring of the sample recipes.
+        for (const auto& [slot, recipe] : {std::pair{"7", 4}, {"8", 4}, {"9", 1}, {"10", 5}})
+            call.player.set("craftitem", slot,
+                            {{"item_id", recipe}, {"craft_type", 0}, {"equip_hero", 0}, {"equip_slot", 0}});
     });
     const auto item = [&](const char* slot) { return server->savedPlayer(1)["records"]["craftitem"][slot]; };
     EXPECT_FALSE(
@@ -98,6 +100,16 @@ TEST_F(HeroRules, GearGoesOnASlotInPlaceOfWhatWasThereAndComesOff) {
               "herocontroller_invalid_slot");
     EXPECT_EQ(call("hero/equip_item", {{"invslot_id", "99"}, {"equipslot_id", "1"}, {"hero_id", "1"}})["error"],
               "herocontroller_item_not_found");
+    // Each piece goes only where its kind is worn: a helm on no weapon slot, a ring on any accessory slot.
+    EXPECT_EQ(call("hero/equip_item", {{"invslot_id", "9"}, {"equipslot_id", "4"}, {"hero_id", "1"}})["error"],
+              "herocontroller_invalid_slot");
+    EXPECT_EQ(call("hero/equip_item", {{"invslot_id", "10"}, {"equipslot_id", "1"}, {"hero_id", "1"}})["error"],
+              "herocontroller_invalid_slot");
+    EXPECT_EQ(hero()["equipment"]["weapon"], "8");
+    EXPECT_EQ(item("9")["equip_hero"], 0);
+    EXPECT_FALSE(
+        call("hero/equip_item", {{"invslot_id", "10"}, {"equipslot_id", "6"}, {"hero_id", "1"}})["error"].isPresent());
+    EXPECT_EQ(hero()["equipment"]["accessory2"], "10");
 
     EXPECT_FALSE(call("hero/unequip_item", {{"equipslot_id", "4"}, {"hero_id", "1"}})["error"].isPresent());
     EXPECT_EQ(item("8")["equip_slot"], 0);

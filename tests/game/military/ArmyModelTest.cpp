@@ -186,6 +186,9 @@ TEST_F(ArmyModel, RecordsKnowTheirOwnersHeroesAndNames) {
     EXPECT_EQ(army("12.346")->getDisplayAction(), "army_type_marching");
     syncArmy("12.347", {{"type", type::ENCAMP}, {"state", "advancing"}});
     EXPECT_EQ(army("12.347")->getDisplayAction(), "armies_type_marching");
+    // A march that has reached its resource says that it gathers there, not that it still marches.
+    syncArmy("12.348", {{"type", type::GATHER}, {"state", "busy"}});
+    EXPECT_EQ(army("12.348")->getDisplayAction(), "armies_type_gathering");
 }
 
 TEST_F(ArmyModel, MarchSlotsAndOwnedCountsFollowTheTypes) {

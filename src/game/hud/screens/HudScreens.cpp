@@ -171,7 +171,6 @@ void Register() {
     Documents::Register(kMoreMenu, fillMoreMenu);
 
     Documents::RegisterPlaceholder(kWorldPage, "nav_world");
-    Documents::RegisterPlaceholder(NavigationBarVariant::QUEST_VIEW, "nav_quests");
 }
 
 Ref<UIDocument> LoadHidden(std::string_view documentName) {

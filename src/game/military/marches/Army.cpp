@@ -70,6 +70,7 @@ constexpr std::array displayActionText = {
     DisplayAction{type::WAR, "armies_type_idle"},
     DisplayAction{type::ENCAMP, "armies_type_encamping"},
     DisplayAction{type::SCOUT, "armies_type_scouting"},
+    DisplayAction{type::GATHER, "armies_type_gathering"},
     DisplayAction{type::TRADE, "armies_type_trading"},
     DisplayAction{type::RALLY, "armies_type_rallying"},
     DisplayAction{type::REINFORCE, "armies_type_reinforcing"},

@@ -1,0 +1,56 @@
+#include "support/WorldTaps.h"
+
+#include "framework/engine/ZRGraphics.h"
+#include "game/world/WorldMapTile.h"
+#include "game/world/WorldScene.h"
+#include "platform/input/Input.h"
+#include "platform/scenegraph/graph/Layer.h"
+#include "platform/scenegraph/graph/TextNode.h"
+#include "support/TestClient.h"
+
+#include <gtest/gtest.h>
+
+namespace veldrane {
+
+namespace {
+
+/// The caption node of a radial button, which its prefab names "button_info".
+scenegraph::Node* findCaption(scenegraph::Node& node, const std::string& text) {
+    if (const auto* caption = dynamic_cast<scenegraph::TextNode*>(&node);
+        caption && caption->getName() == "button_info" && caption->getText() == text && caption->isVisible())
+        return &node;
+    for (const Ref<scenegraph::Node>& child : node.getChildren()) {
+        if (scenegraph::Node* found = findCaption(*child, text))
+            return found;
+    }
+    return nullptr;
+}
+
+void tapAt(TestClient& client, const WorldScene& world, const scenegraph::Node& node) {
+    input::Input::GetInstance().tap(ZRGraphics::windowToDevice(node.getScreenPosition(*world.getCamera())));
+    client.frame();
+}
+
+} // namespace
+
+void tapTile(TestClient& client, const WorldMapTile& tile) {
+    const Ref<WorldScene> world = WorldScene::GetInstance();
+    ASSERT_TRUE(world) << "There is no world map to tap";
+    input::Input::GetInstance().tap(
+        ZRGraphics::windowToDevice(world->getCamera()->worldToWindow(tile.getWorldPosition())));
+    client.frame();
+}
+
+void tapRadialButton(TestClient& client, std::string_view caption) {
+    const Ref<WorldScene> world = WorldScene::GetInstance();
+    ASSERT_TRUE(world) << "There is no world map to tap";
+    const scenegraph::Node* label = findCaption(*world->tileObjectLayer(), std::string(caption));
+    ASSERT_TRUE(label) << "No radial button says " << caption;
+    // The button is the child of its slot in the menu's prefab, "button1" to "button5".
+    const scenegraph::Node* button = label;
+    while (button->getParent() && !button->getParent()->getName().starts_with("button"))
+        button = button->getParent();
+    tapAt(client, *world, *button);
+}
+
+} // namespace veldrane

@@ -1,6 +1,7 @@
 #include "game/modes/dungeon/scene/DungeonScene.h"
 #include "base/Utf8.h"
 #include "framework/engine/audio/AudioEngine.h"
+#include "framework/engine/audio/Sounds.h"
 #include "framework/scene/SceneManager.h"
 #include "game/app/GameUtils.h"
 #include "game/app/flow/GameFlowController.h"
@@ -327,6 +328,44 @@ TEST_F(DungeonSceneTest, TheCorridorKeepsTheScreensProportionsSoTheArrowsStandWh
     EXPECT_NEAR(at.x - screenSize.w / 2, 0.27 * screenSize.w, 1) << "a share of the screen's width from its centre";
     const DungeonGeometry& g = DungeonGeometry::Get();
     EXPECT_NEAR(at.y - screenSize.h / 2, (-0.18 * screenSize.h * g.textureScale + g.pc_center) / g.textureScale, 1);
+}
+
+TEST_F(DungeonSceneTest, ThePetListOffersTheCagesThatTheStoreSells) {
+    start();
+    answerRoom(room());
+    screen.tap("dungeon_cage_button");
+    client.frames(2);
+    ASSERT_TRUE(screen.isOpen("hallmonster_select_list.rml"));
+    screen.tap("cage_button");
+    client.frames(2);
+    ASSERT_TRUE(screen.isOpen("dungeon_monster_cage_popup.rml"));
+    EXPECT_EQ(screen.find("item_image")->GetAttribute("src"), "ed_button_cage.svg") << "the cage item's picture";
+}
+
+TEST_F(DungeonSceneTest, ACaptureEndsTheFightsMusicAsAVictoryDoes) {
+    start();
+    answerRoom(room({{"monster", Value{{"monster_type_uid", "edm_slime"}, {"hp", 10}, {"mp", 0}}}}));
+    client.server().next("dungeon/start_combat").answer();
+    client.advance(1);
+    EXPECT_TRUE(AudioEngine::GetInstance().isSoundPlaying(Sounds::dungeonMonsterBattle));
+    const Value capture = {
+        {"abilityIndex", 1},
+        {"behavior_messages",
+         Value::list({Value{{"target", "monster"},
+                            {"capture", Value{{"success", true}}},
+                            {"target_damage", Value{{"captured", true}, {"deltaHp", 0}, {"postHp", 10}}}}})}};
+    client.server()
+        .next("dungeon/queue_abilities")
+        .answer(
+            {{"round_number", 1},
+             {"result", ExplorerCombat::kStateCaptured},
+             {"round", Value::list({Value::list({Value{{"source", "hero"}, {"actions", Value::list({capture})}}})})},
+             {"combatants", Value{{"hero", Value{{"hp", 100}, {"mp", 50}, {"moves", 5}}}}},
+             {"modifiers", Value::map()}});
+    ASSERT_TRUE(client.advanceUntil([&] { return !scene->getCombat(); }, 10)) << "the capture ends as a victory";
+    client.advance(1);
+    EXPECT_FALSE(AudioEngine::GetInstance().isSoundPlaying(Sounds::dungeonMonsterBattle));
+    EXPECT_TRUE(AudioEngine::GetInstance().isSoundPlaying(Sounds::dungeonMusic));
 }
 
 } // namespace

@@ -47,6 +47,9 @@ bool DungeonScene::doCombatVictory() {
     if (!opened)
         return false;
     AudioEngine::GetInstance().playSound(Sounds::dungeonReward);
+    // A captured monster never died, which is what turns the fight's music off: the won fight does it either way.
+    changeSceneMusic(Sounds::dungeonMusic);
+    stopMonsterMusic();
     monster.reset();
     hideAbilityButtons();
     room_info.monster = Value(false);

@@ -232,7 +232,7 @@ class MonsterCagePopup final : public DocumentController {
     }
 };
 
-/// The hero's pet and the one that waits, with the way to let the pet go.
+/// The hero's pet and the one that waits, with the way to let the pet go and to the cages that captures take.
 class PetList final : public DocumentController {
     void onLoad() override {
         listenTo<DungeonPetMonster>([this] { refresh(); });
@@ -243,6 +243,8 @@ class PetList final : public DocumentController {
                 dismiss();
         });
         onClick("release_button", [] { DungeonPetMonster::releaseCurrentPet(); });
+        // Cages, which a capture takes, come from the store.
+        onClick("cage_button", [] { DungeonScene::ShowMonsterCagePopup(); });
     }
 
     void refresh() {

@@ -1,4 +1,6 @@
 #include "game/modes/dungeon/model/EmpireExplorerDungeon.h"
+#include "framework/scene/SceneManager.h"
+#include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/widgets/Popup.h"
 #include "game/modes/dungeon/model/DungeonHero.h"
 #include "game/modes/dungeon/model/ExplorerDungeonMove.h"
@@ -243,6 +245,19 @@ TEST_F(EmpireExplorerDungeonTest, TheSelectionKeepsChosenUsableAbilitiesUpToTheS
     syncCityBonuses({{"ed_ability_slot", 1}});
     record()->refreshSelectedAbilities();
     EXPECT_EQ(record()->selected_ability_id_list(), "4");
+}
+
+TEST_F(EmpireExplorerDungeonTest, EnteringFromTheEntryPageTakesTheAbilitiesTrainedSinceTheLastRun) {
+    syncCityBonuses({{"ed_move_max", 10}, {"ed_move_regen_per_sec", 0.01}, {"ed_ability_slot", 3}});
+    syncRecord("research", "1102", {{"level", 1}, {"starts", false}, {"ends", false}});
+    syncRecord("empire_explorer_dungeon", "1", {{"selected_ability_id_list", ""}});
+    SceneManager::GetInstance().initializeManagedScenes();
+    pushDocument("explorer_dungeon_entry.rml", {{"dungeon_uid", kCrypt}});
+    client.frame();
+    screen.tap("enter");
+    ScriptedRequest& request = client.server().next("dungeon/enter_dungeon_v2");
+    EXPECT_EQ(request.params["selected_abilities"].text(), "4") << "the mend, trained, in one of the three slots";
+    EXPECT_EQ(request.params["start_floor"].integer(), 1);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "game/modes/dungeon/screens/DungeonEntryScreens.h"
 
 #include "base/Markup.h"
+#include "base/Strings.h"
 #include "framework/engine/Localizator.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/documents/Documents.h"
@@ -14,6 +15,14 @@
 
 namespace veldrane {
 namespace {
+
+std::vector<int> idsOf(const std::string& list) {
+    std::vector<int> ids;
+    for (const std::string& piece : strings::split(list, ",", strings::EmptyParts::Skip))
+        if (const std::optional<int> id = Value(piece).optionalInteger())
+            ids.push_back(*id);
+    return ids;
+}
 
 /// The explorer dungeon building's page: the move pool, the run under way with its return and leave, and the dungeons
 /// that are open, each leading to its entry page.
@@ -116,8 +125,14 @@ class DungeonEntryPage final : public DocumentController {
         row.setClass("enter", "disabled", blocked);
         row.onClick("enter", [uid = _uid, floor, blocked] {
             const Ref<EmpireExplorerDungeon> dungeon = EmpireExplorerDungeon::current();
-            if (!blocked && dungeon)
-                dungeon->enterDungeon(floor, uid, true);
+            if (blocked || !dungeon)
+                return;
+            // The hero takes the abilities trained since the last run too, as many as the slots hold.
+            if (!dungeon->isRequestingDungeon()) {
+                dungeon->refreshSelectedAbilities();
+                dungeon->setSelectedAbilityIds(idsOf(dungeon->selected_ability_id_list()));
+            }
+            dungeon->enterDungeon(floor, uid, true);
         });
     }
 

@@ -434,7 +434,9 @@ void addDungeonRules(Rules& rules) {
     rules.onNewPlayer.push_back([](Call& call) {
         if (call.content.sheet("ExplorerDungeonType").empty())
             return;
-        call.player.set("GameFeatureCohort", "Global", {{"DungeonFeature", call.now}});
+        // The dungeon, and the cannon that the hero fires in its fights.
+        call.player.set("GameFeatureCohort", "Global",
+                        {{"DungeonFeature", call.now}, {"ExplorerDungeonHUDWeaponFeature", call.now}});
         if (const Value building = call.findRow("Building", "uid", "building_u_explorer_dungeon"))
             call.player.set("building", kCityKey + "." + std::to_string(kBuildingSlot),
                             {{"building_id", building["id"]}, {"level", 1}, {"unlock_time", 0}});

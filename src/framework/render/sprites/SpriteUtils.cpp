@@ -1,6 +1,7 @@
 #include "framework/render/sprites/SpriteUtils.h"
 
 #include "platform/scenegraph/graph/Sprite.h"
+#include "platform/scenegraph/graph/SpriteNode.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +10,33 @@ namespace veldrane {
 
 SizeF SpriteUtils::GetDimensionFromTexture(std::string_view texture) {
     return make<scenegraph::Sprite>(texture)->getDimensions();
+}
+
+SizeF SpriteUtils::GetMaxBoundingBox(const std::vector<SizeF>& sizes) {
+    SizeF box{0, 0};
+    for (const SizeF& size : sizes)
+        box = {box.w + size.w, std::max(box.h, size.h)};
+    return box;
+}
+
+Ref<scenegraph::Sprite> SpriteUtils::PrepareSprite(Ref<scenegraph::Sprite> sprite, const SpriteInfo& info) {
+    if (!sprite)
+        sprite = make<scenegraph::Sprite>();
+    sprite->setTexture(info.texture);
+    sprite->setFlipHorizontal(info.flipX);
+    if (info.dimension)
+        sprite->setDimensions(*info.dimension);
+    return sprite;
+}
+
+Ref<scenegraph::SpriteNode> SpriteUtils::PrepareSpriteNode(Ref<scenegraph::SpriteNode> node,
+                                                           Ref<scenegraph::Sprite> sprite, const SpriteInfo& info) {
+    if (!node)
+        node = make<scenegraph::SpriteNode>();
+    node->setSprite(std::move(sprite));
+    node->setName(info.name);
+    node->setPosition(info.position);
+    return node;
 }
 
 double SpriteUtils::ScaleToTargetDimension(SizeF size, SizeF target, SCALE_MODE mode) {

@@ -5,7 +5,14 @@
 #include "framework/engine/Font.h"
 #include "platform/scenegraph/graph/TextNode.h"
 
+#include <vector>
+
 namespace veldrane {
+
+namespace scenegraph {
+class Sprite;
+class SpriteNode;
+} // namespace scenegraph
 
 namespace SpriteUtils {
 
@@ -16,10 +23,28 @@ enum class SCALE_MODE {
     COVER,
 };
 
+/// How a sprite and its node are made or filled.
+struct SpriteInfo {
+    std::string texture;
+    bool flipX = false;
+    /// The node's name.
+    std::string name;
+    Vector3f position;
+    /// The texture's own size when not given.
+    std::optional<SizeF> dimension;
+};
+
 /// In pixels.
 SizeF GetDimensionFromTexture(std::string_view texture);
+/// The size of pieces laid side by side: their widths added, the height of the tallest.
+SizeF GetMaxBoundingBox(const std::vector<SizeF>& sizes);
 /// One factor for both axes; 1 for a size without area.
 double ScaleToTargetDimension(SizeF size, SizeF target, SCALE_MODE mode = SCALE_MODE::SHOW_ALL);
+/// Fills the sprite, or a new one, with the texture, the flip and the dimension.
+Ref<scenegraph::Sprite> PrepareSprite(Ref<scenegraph::Sprite> sprite, const SpriteInfo& info);
+/// Puts the sprite in the node, or in a new one, named and placed as the info says.
+Ref<scenegraph::SpriteNode> PrepareSpriteNode(Ref<scenegraph::SpriteNode> node, Ref<scenegraph::Sprite> sprite,
+                                              const SpriteInfo& info);
 /// The turn about the z axis that lays `reference` along `line`.
 Quaternion CalcRotation(const Vector3f& reference, const Vector3f& line);
 

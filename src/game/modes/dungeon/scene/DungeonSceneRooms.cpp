@@ -386,8 +386,7 @@ void DungeonScene::createBackground(const RoomSides& sides, const Ref<scenegraph
     std::vector<Ref<scenegraph::Sprite>> sprites;
     std::vector<SizeF> sizes;
     for (const Piece& piece : pieces) {
-        const auto sprite = make<scenegraph::Sprite>(names[piece.image]);
-        sprite->setFlipHorizontal(piece.mirrored);
+        const auto sprite = SpriteUtils::PrepareSprite({}, {.texture = names[piece.image], .flipX = piece.mirrored});
         sizes.push_back(sprite->getDimensions());
         sprites.push_back(sprite);
     }
@@ -396,9 +395,7 @@ void DungeonScene::createBackground(const RoomSides& sides, const Ref<scenegraph
     xs.clear();
     backgroundPieceScale[index] = 1;
     if (DungeonSceneVariant::BackgroundStitch) {
-        SizeF strip{0, 0};
-        for (const SizeF& size : sizes)
-            strip = {strip.w + size.w, std::max(strip.h, size.h)};
+        const SizeF strip = SpriteUtils::GetMaxBoundingBox(sizes);
         // The walls cover the corridor's whole width and height.
         const double scale =
             SpriteUtils::ScaleToTargetDimension(strip, {g.pc_width, g.pc_height}, SpriteUtils::SCALE_MODE::COVER);
@@ -407,11 +404,10 @@ void DungeonScene::createBackground(const RoomSides& sides, const Ref<scenegraph
         double left = -actual_dimension.w / 2;
         for (std::size_t i = 0; i < sprites.size(); ++i) {
             const double width = sizes[i].w * scale;
-            const auto node = make<scenegraph::SpriteNode>(sprites[i]);
-            node->setName(std::to_string(pieces[i].image));
-            node->setScale({scale, scale, 1});
             xs.push_back(left + width / 2);
-            node->setPosition({xs.back(), g.pc_center, 0});
+            const auto node = SpriteUtils::PrepareSpriteNode(
+                {}, sprites[i], {.name = std::to_string(pieces[i].image), .position = {xs.back(), g.pc_center, 0}});
+            node->setScale({scale, scale, 1});
             layer->addChild(node);
             left += width;
         }
@@ -420,11 +416,9 @@ void DungeonScene::createBackground(const RoomSides& sides, const Ref<scenegraph
         const std::array<double, 4> offsets{-1.5, -0.5, 0.5, 1.5};
         for (std::size_t i = 0; i < sprites.size(); ++i) {
             sprites[i]->setDimensions({width, g.pc_height});
-            const auto node = make<scenegraph::SpriteNode>(sprites[i]);
-            node->setName(std::to_string(pieces[i].image));
             xs.push_back(offsets[i] * width);
-            node->setPosition({xs.back(), g.pc_center, 0});
-            layer->addChild(node);
+            layer->addChild(SpriteUtils::PrepareSpriteNode(
+                {}, sprites[i], {.name = std::to_string(pieces[i].image), .position = {xs.back(), g.pc_center, 0}}));
         }
         actual_dimension = {};
     }

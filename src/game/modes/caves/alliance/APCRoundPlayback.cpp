@@ -78,10 +78,10 @@ void APCRoundPlayback::play(const Value& heroes, const Value& monsters, std::fun
     _groups.clear();
     for (auto& [order, members] : byOrder)
         _groups.emplace_back(members.begin(), members.end());
-    nextGroup();
+    playAbilityInOrder();
 }
 
-void APCRoundPlayback::nextGroup() {
+void APCRoundPlayback::playAbilityInOrder() {
     if (!_alive)
         return;
     if (_groups.empty())
@@ -104,7 +104,7 @@ void APCRoundPlayback::nextGroup() {
                                       if (member.hero)
                                           heroTurn(member.record);
                                       else
-                                          monsterTurn(member.record);
+                                          playMonsterAttack(member.record);
                                   }));
     _groupEnd = make<ZRTimer>(length, guard([this, group] {
                                   if (_alive)
@@ -118,7 +118,7 @@ void APCRoundPlayback::removalTick(const std::vector<Member>& group, std::size_t
                                        if (!_alive)
                                            return;
                                        if (index >= group.size())
-                                           return nextGroup();
+                                           return playAbilityInOrder();
                                        const Member& member = group[index];
                                        const std::string user = member.record["user_id"_k].toString();
                                        if (member.hero && !_frontline->has(Key(user)))
@@ -142,7 +142,7 @@ void APCRoundPlayback::heroTurn(const Value& actor) {
     record->set("ability_played"_k, true);
 }
 
-void APCRoundPlayback::monsterTurn(const Value& actor) {
+void APCRoundPlayback::playMonsterAttack(const Value& actor) {
     const Ref<Watcher> data = objectData(APCUtils::GenerateMonsterKey(actor["slot_id"_k]));
     const AlliancePrizeCaveMonsterDef* definition = actor["def"_k].as<const AlliancePrizeCaveMonsterDef>().get();
     if (!data || !definition || !actor["targets"_k].isTable() || defeated(actor))

@@ -35,9 +35,9 @@ private:
         Value record;
     };
 
-    void nextGroup();
+    void playAbilityInOrder();
     void heroTurn(const Value& actor);
-    void monsterTurn(const Value& actor);
+    void playMonsterAttack(const Value& actor);
     void removalTick(const std::vector<Member>& group, std::size_t index);
     void endOfRound();
     void endSequence();

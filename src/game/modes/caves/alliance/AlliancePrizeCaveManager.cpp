@@ -334,18 +334,18 @@ void AlliancePrizeCaveManager::shutdown() {
 
 void AlliancePrizeCaveManager::startPingTimer() {
     stopPingTimer();
-    _ping = make<ZRTimer>(kPingSeconds, true, guard([this] {
-                              NetController::GetInstance().netRequest(
-                                  {.controller = std::string(kController),
-                                   .action = spectator_mode ? "spectator_ping_cave" : "ping_cave",
-                                   .params = {{"cave_id", cave_id}},
-                                   ._noqueue = true,
-                                   ._silent = true});
-                          }));
+    ping_timer = make<ZRTimer>(kPingSeconds, true, guard([this] {
+                                   NetController::GetInstance().netRequest(
+                                       {.controller = std::string(kController),
+                                        .action = spectator_mode ? "spectator_ping_cave" : "ping_cave",
+                                        .params = {{"cave_id", cave_id}},
+                                        ._noqueue = true,
+                                        ._silent = true});
+                               }));
 }
 
 void AlliancePrizeCaveManager::stopPingTimer() {
-    _ping = {};
+    ping_timer = {};
 }
 
 void AlliancePrizeCaveManager::onSuspend() {
@@ -376,23 +376,28 @@ void AlliancePrizeCaveManager::onRTEData(std::string_view event, const Value& pa
         cached_rtes.push_back({std::string(event), payload});
         return;
     }
-    if (event == Rte::EVENT_TYPE_ROUND_START)
-        onRoundStart(payload);
-    else if (event == Rte::EVENT_TYPE_ROUND_COMPLETE)
-        onRoundComplete(payload);
-    else if (event == Rte::EVENT_TYPE_LEVEL_START)
-        onLevelStart(payload);
-    else if (event == Rte::EVENT_TYPE_LEVEL_COMPLETE)
-        onLevelComplete(payload);
-    else if (event == Rte::EVENT_TYPE_HERO_ENTER)
-        onHeroEnter(payload);
-    else if (event == Rte::EVENT_TYPE_HERO_LEAVE)
-        onHeroLeave(payload);
-    else if (event == Rte::EVENT_TYPE_HERO_SELECT_ABILITY)
-        onSelectAbility(payload);
-    else if (event == Rte::EVENT_TYPE_SPECTATOR_ENTER || event == Rte::EVENT_TYPE_SPECTATOR_LEAVE)
-        onUpdateSpectatorCount(payload);
+    if (const EventHook hook = getEventHook(event))
+        (this->*hook)(payload);
     combat_log->updateLog(event, payload);
+}
+
+AlliancePrizeCaveManager::EventHook AlliancePrizeCaveManager::getEventHook(std::string_view event) {
+    static constexpr std::pair<std::string_view, EventHook> kHooks[] = {
+        {Rte::EVENT_TYPE_ROUND_START, &AlliancePrizeCaveManager::onRoundStart},
+        {Rte::EVENT_TYPE_ROUND_COMPLETE, &AlliancePrizeCaveManager::onRoundComplete},
+        {Rte::EVENT_TYPE_LEVEL_START, &AlliancePrizeCaveManager::onLevelStart},
+        {Rte::EVENT_TYPE_LEVEL_COMPLETE, &AlliancePrizeCaveManager::onLevelComplete},
+        {Rte::EVENT_TYPE_HERO_ENTER, &AlliancePrizeCaveManager::onHeroEnter},
+        {Rte::EVENT_TYPE_HERO_LEAVE, &AlliancePrizeCaveManager::onHeroLeave},
+        {Rte::EVENT_TYPE_HERO_SELECT_ABILITY, &AlliancePrizeCaveManager::onSelectAbility},
+        {Rte::EVENT_TYPE_SPECTATOR_ENTER, &AlliancePrizeCaveManager::onUpdateSpectatorCount},
+        {Rte::EVENT_TYPE_SPECTATOR_LEAVE, &AlliancePrizeCaveManager::onUpdateSpectatorCount},
+    };
+    for (const auto& [name, hook] : kHooks) {
+        if (name == event)
+            return hook;
+    }
+    return nullptr;
 }
 
 // Each held event is replayed once. A replayed round that starts the next playback holds what follows it, so its

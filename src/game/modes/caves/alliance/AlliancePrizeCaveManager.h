@@ -65,6 +65,9 @@ public:
     /// Every event of the mode comes here; a replay bypasses the hold.
     void onRTEData(std::string_view event, const Value& payload, bool skipHold = false);
     void flushRTEs();
+    using EventHook = void (AlliancePrizeCaveManager::*)(const Value& payload);
+    /// The handler of one of the mode's events; null for any other name.
+    static EventHook getEventHook(std::string_view event);
 
     void onRoundStart(const Value& payload);
     void onRoundComplete(const Value& payload);
@@ -152,7 +155,7 @@ private:
     void setRoundTimes(const Value& roundStart, bool withLockout);
     std::array<double, 3> levelVector(int level, Key field, const std::array<double, 3>& fallback) const;
 
-    ScopedTimer _ping;
+    ScopedTimer ping_timer;
     Connections _eventObservers;
     Connections _frontlineWatch;
     std::map<std::string, Connection, std::less<>> _selectionWatches;

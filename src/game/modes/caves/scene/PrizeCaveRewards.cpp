@@ -21,8 +21,6 @@
 namespace veldrane {
 namespace {
 
-constexpr double kHitTextOffset = 70;
-constexpr double kHitTextSlide = 150;
 constexpr int kHitTextSortOrder = 1006;
 
 double playCentre() {
@@ -51,7 +49,7 @@ void PrizeCaveSceneBase::showReward() {
             text->setColor({255, 255, 255, 0});
             text->setScale({S, S, 1});
             text->setSortOrder(kHitTextSortOrder);
-            text->setPosition({0, playCentre() + kHitTextOffset * S, 0});
+            text->setPosition({0, playCentre() + hit_text_offset * S, 0});
             hudLayer->addChild(text);
             hitTextNodes.push_back(text);
         }
@@ -69,13 +67,13 @@ void PrizeCaveSceneBase::updateHitTextNodes(double dt) {
     const double S = ZRGraphics::getTextureScale();
     for (const Ref<scenegraph::TextNode>& text : hitTextNodes) {
         Vector3f position = text->getPosition();
-        position.y += dt / hit_text_time * kHitTextSlide * S;
+        position.y += dt / hit_text_time * hit_text_slide * S;
         text->setPosition(position);
         ColorB color = text->getColor();
         color.a = std::min(255.0, color.a + dt / fade_time * 255);
         text->setColor(color);
     }
-    const double top = playCentre() + kHitTextOffset * S + kHitTextSlide * S;
+    const double top = playCentre() + hit_text_offset * S + hit_text_slide * S;
     while (!hitTextNodes.empty() && hitTextNodes.front()->getPosition().y > top) {
         hitTextNodes.front()->removeFromParent();
         hitTextNodes.erase(hitTextNodes.begin());

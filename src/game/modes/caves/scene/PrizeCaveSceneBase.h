@@ -60,6 +60,9 @@ public:
     static constexpr double walk_delay = 0.0;
     static constexpr double vignette_time = 1.5;
     static constexpr double hit_text_time = 0.8;
+    /// An energy text starts this high above the play area's centre and rises this far, both times the texture scale.
+    static constexpr double hit_text_offset = 70;
+    static constexpr double hit_text_slide = 150;
     static constexpr double monster_text_time = 0.6;
     static constexpr double delay_spinner = 1.0;
     static constexpr double default_autoplay_tap_time = 0.3;

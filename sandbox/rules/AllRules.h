@@ -35,6 +35,7 @@ void addConsentRules(Rules& rules);
 void addDebugRules(Rules& rules);
 void addEventRules(Rules& rules);
 void addExpansionRules(Rules& rules);
+void addFishingRules(Rules& rules);
 void addGiftRules(Rules& rules);
 void addHeroRules(Rules& rules);
 void addItemRules(Rules& rules);
@@ -109,6 +110,7 @@ inline Rules allRules() {
     addTreasuryRules(rules);
     addSubscriptionRules(rules);
     addCasinoRules(rules);
+    addFishingRules(rules);
     addAllianceCaveRules(rules);
     addBotRules(rules);
     // Last, since it counts what the other rules' actions did.

@@ -12,6 +12,7 @@
 #include "game/modes/attractions/FishingTarget.h"
 #include "game/modes/attractions/TreasureMaps.h"
 #include "game/modes/attractions/screens/CasinoScreens.h"
+#include "game/modes/attractions/screens/FishingScreens.h"
 
 namespace veldrane::AttractionsFeature {
 
@@ -27,6 +28,7 @@ void Register() {
     FishingLocationDef::Subclass();
     FishingLocationState::_subclass();
     FishingTarget::Subclass();
+    FishingScreens::Register();
     EmpireTreasureMap::_subclass();
     EmpireTreasureJournal::_subclass();
     TreasureMapItem::Subclass();

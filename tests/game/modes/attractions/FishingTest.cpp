@@ -1,10 +1,14 @@
 #include "../../city/CityFixture.h"
+#include "framework/scene/SceneManager.h"
+#include "game/buildings/screens/BuildingDocuments.h"
 #include "game/items/currency/Currency.h"
 #include "game/modes/attractions/FishingFishDef.h"
 #include "game/modes/attractions/FishingLevel.h"
 #include "game/modes/attractions/FishingLocationDef.h"
 #include "game/modes/attractions/FishingLocationState.h"
 #include "game/modes/attractions/FishingTarget.h"
+#include "game/modes/attractions/screens/FishingScreens.h"
+#include "support/ScriptedServer.h"
 
 namespace veldrane {
 namespace {
@@ -148,6 +152,35 @@ TEST_F(Fishing, BonusParametersLeaveOutWhatIsNotGiven) {
     EXPECT_FALSE(params["bait"_k].isPresent());
     EXPECT_EQ(params["quality_level"_k].number(), 2);
     EXPECT_TRUE(FishingTarget::GetParams({}, {}).empty());
+}
+
+TEST_F(Fishing, TheHutOpensAPlaceOnlyThroughTheServerAndShowsItOnceTheRecordSaysSo) {
+    SceneManager::GetInstance().initializeManagedScenes();
+    SceneManager::ShowDefaultScene();
+    client.advance(1.1);
+    setFeature("FishingMinigame");
+    syncBuilding(1, "building_u_stronghold", 2);
+    syncBuilding(9, "building_u_fishing_hut", 1);
+    level(1, 40);
+    BuildingDocuments::TryShow("building_u_fishing_hut");
+    client.frames(2);
+    ASSERT_TRUE(screen.isOpen(FishingScreens::kHutPage));
+    EXPECT_EQ(screen.text("fishing_level"), "Fishing level 1");
+    EXPECT_EQ(screen.text("fishing_xp_text"), "40/100");
+    EXPECT_FALSE(screen.isVisible("fishing_unlock_btn"));
+    ASSERT_TRUE(screen.find("fishing_open_2")) << "the lake has a price";
+    EXPECT_FALSE(screen.find("fishing_open_3")) << "the sea needs a higher stronghold";
+
+    screen.tap("fishing_open_2");
+    ScriptedRequest& request = client.server().next("fishing/unlock_location");
+    EXPECT_EQ(request.params["location_id"].integer(), 2);
+    request.answer();
+    client.frames(2);
+    EXPECT_TRUE(screen.find("fishing_open_2")) << "nothing changes before the record does";
+    syncRecord("fishing_location_state", "2", {{"unlock_timestamp", kNow}, {"duration", 3600}});
+    client.frames(2);
+    EXPECT_FALSE(screen.find("fishing_open_2"));
+    EXPECT_THAT(screen.text("fishing_place_fl_misty_lake"), testing::HasSubstr("Open for 59:5"));
 }
 
 } // namespace

@@ -368,5 +368,20 @@ TEST_F(DungeonSceneTest, ACaptureEndsTheFightsMusicAsAVictoryDoes) {
     EXPECT_TRUE(AudioEngine::GetInstance().isSoundPlaying(Sounds::dungeonMusic));
 }
 
+TEST_F(DungeonSceneTest, TheBossWarningPulsesThoughTheRunsFirstFightCameEarlier) {
+    start();
+    answerRoom(room({{"monster", Value{{"monster_type_uid", "edm_rat"}, {"hp", 40}, {"mp", 0}}}}));
+    ASSERT_TRUE(screen.isOpen("explorer_dungeon_main.rml")) << "the fight's HUD came with the first monster";
+    scene->cancelCombat();
+    scene->loadRoom(MOVING_STAT_STOP, false, false);
+    answerRoom(room({{"monster", Value{{"monster_type_uid", "edm_lich"}, {"hp", 300}, {"mp", 0}}}, {"is_boss", true}}));
+    client.advance(1.2);
+    ASSERT_FALSE(screen.hasClass("combat_start_hud", "hide"));
+    const auto opacity = [&] { return screen.find("boss_top_content")->GetProperty("opacity"); };
+    const auto before = opacity();
+    client.advance(0.3);
+    EXPECT_NE(opacity(), before) << "the warning fades in and out";
+}
+
 } // namespace
 } // namespace veldrane

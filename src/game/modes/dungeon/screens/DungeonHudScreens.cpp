@@ -150,8 +150,9 @@ class DungeonMain final : public DocumentController {
                     scene->onAbilityClicked(slot);
             });
         _potions = startPotionIcons(*this, sceneOf(*this));
-        // The boss's warning pulses while the fight waits for its start.
-        if (const Ref<DungeonScene> scene = sceneOf(*this); scene && scene->isInBossRoom())
+        // The boss's warning pulses whenever it shows, while a boss's fight waits for its start: the document stays
+        // for the whole run, and the boss's room may come long after the first fight.
+        if (const Ref<DungeonScene> scene = sceneOf(*this))
             scene->startAttackBarPulse();
     }
 

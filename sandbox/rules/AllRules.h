@@ -52,6 +52,8 @@ void addProfileRules(Rules& rules);
 void addProvinceRules(Rules& rules);
 void addQuestRules(Rules& rules);
 void addResearchRules(Rules& rules);
+/// The ruins that stand around each client's city, and what their holders may do with them.
+void addRuinRules(Rules& rules);
 void addServiceRules(Rules& rules);
 void addSkillRules(Rules& rules);
 void addSpenderRules(Rules& rules);
@@ -88,6 +90,7 @@ inline Rules allRules() {
     addKingdomRules(rules);
     addProvinceRules(rules);
     addMapRules(rules);
+    addRuinRules(rules);
     addExpansionRules(rules);
     addMarchRules(rules);
     addMissileRules(rules);

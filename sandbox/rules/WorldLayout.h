@@ -30,7 +30,16 @@ inline constexpr int kDefaultWonderArea = 2;
 enum class Terrain { Water = 1, Plain = 2, Forest = 3, Mountain = 4, Hills = 5, Swamp = 6, Block = 7 };
 
 /// What stands on a tile: its record's `overlay`.
-enum class Overlay { None = 0, City = 1, PveCity = 2, Creature = 3, Wonder = 4, Army = 5, CustomResource = 6 };
+enum class Overlay {
+    None = 0,
+    City = 1,
+    PveCity = 2,
+    Creature = 3,
+    Wonder = 4,
+    Army = 5,
+    CustomResource = 6,
+    RuinControlPoint = 8,
+};
 
 /// A place on the map, and the same place in tiles from the province's north-west corner.
 struct Place {

@@ -70,6 +70,13 @@ TEST(TeleportJourneyTest, TheLeadersTeleportShowsItsMenuAndMovesTheCityNextToThe
     const Ref<WorldScene> world = WorldScene::GetInstance();
     const Ref<scenegraph::Node> confirm = world->tileObjectLayer()->findNamedSubNode("btn_confirm_radial_Image1");
     ASSERT_TRUE(confirm);
+    // The map has come up at the tile, so the menu stands near the middle of the screen.
+    const PointF at = confirm->getScreenPosition(*world->getCamera());
+    const SizeF window = gfx::Window::GetInstance().getFrame().size;
+    EXPECT_GT(at.x, window.w / 4);
+    EXPECT_LT(at.x, window.w * 3 / 4);
+    EXPECT_GT(at.y, window.h / 4);
+    EXPECT_LT(at.y, window.h * 3 / 4);
     input::Cursor press;
     press.phase = input::CursorPhase::Up;
     press.changedLocation = ZRGraphics::windowToDevice(confirm->getScreenPosition(*world->getCamera()));

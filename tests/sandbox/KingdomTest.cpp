@@ -282,7 +282,9 @@ TEST_F(KingdomRulesTest, NewPlayersSettleOnTilesOfTheirOwnNearTheCentre) {
     int cities = 0;
     for (const auto& [key, fields] : records.fields()) {
         cities += fields["overlay"] == static_cast<int>(WorldLayout::Overlay::City);
-        EXPECT_FALSE(fields["user_id"] == 1 && std::string_view(key) != "tile " + WorldLayout::tileKey(places[0]));
+        // The player holds a ruin of its own too, which is no city.
+        EXPECT_FALSE(fields["user_id"] == 1 && fields["overlay"] == static_cast<int>(WorldLayout::Overlay::City) &&
+                     std::string_view(key) != "tile " + WorldLayout::tileKey(places[0]));
     }
     EXPECT_EQ(cities, 32);
     for (const char* key : {"province 1", "province 2", "chunk 2.9", "wonder 1", "alliance 3"})

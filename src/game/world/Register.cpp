@@ -24,6 +24,7 @@
 #include "game/world/provinces/realm/ProvinceDocuments.h"
 #include "game/world/provinces/realm/ProvinceScene.h"
 #include "game/world/provinces/ruins/RuinData.h"
+#include "game/world/provinces/ruins/RuinScreens.h"
 #include "game/world/provinces/teleport/FuelTeleport.h"
 #include "game/world/scene/RandomWorldEffect.h"
 #include "game/world/scene/WorldBar.h"
@@ -102,6 +103,7 @@ void Register() {
     BookmarkScreens::Register();
     WorldScreens::Register();
     ResourceTilePopupScreen::Register();
+    RuinScreens::Register();
 }
 
 } // namespace veldrane::WorldFeature

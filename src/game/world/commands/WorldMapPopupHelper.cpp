@@ -4,10 +4,15 @@
 #include "game/world/WorldUtils.h"
 #include "game/world/commands/WorldPopupCommands.h"
 #include "game/world/controllers/WorldController.h"
+#include "game/world/provinces/ruins/RuinScreens.h"
 
 namespace veldrane::WorldMapPopupHelper {
 
 std::optional<InstantPopup> GetInstantPopupData(const WorldMapTile& tile) {
+    // A ruin opens its own popup, whose buttons hold its actions.
+    if (RuinScreens::IsRuin(tile))
+        return InstantPopup{.params = {{"tile", tile.data.values()}, {"location_id", tile.locationId}},
+                            .document = std::string(RuinScreens::kPopup)};
     // An empty tile has nothing to act on, but the player may note its place; a tile that carries something opens the
     // menu of its actions.
     if (WorldMapTileData::GetTileType(tile.data) != WorldMapTileData::Type::None)

@@ -15,6 +15,8 @@ namespace WorldMapPopupHelper {
 struct InstantPopup {
     std::string view;
     Value params;
+    /// In place of the view, a document opened as a modal popup.
+    std::string document;
 };
 
 /// Nothing for a tile that opens its radial menu.

@@ -465,7 +465,10 @@ void WorldScene::selectTile(const Ref<WorldMapTile>& tile) {
         tile->delegate->onTouch(*tile);
     if (const std::optional<WorldMapPopupHelper::InstantPopup> popup =
             WorldMapPopupHelper::GetInstantPopupData(*tile)) {
-        loadMvcTilePopup(popup->view, popup->params);
+        if (popup->document.empty())
+            loadMvcTilePopup(popup->view, popup->params);
+        else
+            loadTilePopupDocument(popup->document, popup->params);
         return;
     }
     WorldRadialMenu::LoadForTile(tile);

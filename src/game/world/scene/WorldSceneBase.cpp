@@ -776,6 +776,11 @@ void WorldSceneBase::loadMvcTilePopup(std::string_view viewName, const Value& pa
     _tilePopup = PageView::LoadPopup(viewName, params);
 }
 
+void WorldSceneBase::loadTilePopupDocument(std::string_view document, const Value& params) {
+    closeTilePopup();
+    _tilePopup = Popup::LoadModal(document, params);
+}
+
 void WorldSceneBase::closeTilePopup() {
     if (const Ref<ViewModel> view = _tilePopup.as<ViewModel>())
         view->close();

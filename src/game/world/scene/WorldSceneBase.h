@@ -136,6 +136,8 @@ public:
 
     void loadTilePopup(std::string_view rmlName, const Value& data);
     void loadMvcTilePopup(std::string_view viewName, const Value& params);
+    /// A tile's popup that is a document of its own, opened as a modal popup.
+    void loadTilePopupDocument(std::string_view document, const Value& params);
     void closeTilePopup();
 
     void addTransition(SpriteTransition& transition);

@@ -19,6 +19,7 @@
 #include "game/military/heroes/Hero.h"
 #include "game/modes/dungeon/model/DungeonBoosts.h"
 #include "game/quests/gifts/AscendFriendCampaign.h"
+#include "game/world/PublicWorldController.h"
 #include "game/world/WorldScene.h"
 #include "game/world/WorldUtils.h"
 #include "game/world/provinces/Teleportation.h"
@@ -71,10 +72,16 @@ void requestUseVipSubscription(const Use& use) {
 void openTeleportMenu(const FavorItem& item, const Value& answer) {
     Popup::CloseAll();
     closeAllNavDocuments();
-    if (SceneManager::GetInstance().getActiveSceneName() != WorldScene::GetName())
-        WorldUtils::EnterWorldScene();
     const Fields place(answer);
     const TileLocation tile{place.integer("province_id"_k), place.integer("chunk_id"_k), place.integer("id"_k)};
+    // The world map comes up at the tile only once its entry has ended, so the menu waits for it; made earlier, it
+    // would stand where the tile lay before the map moved to the city.
+    if (SceneManager::GetInstance().getActiveSceneName() != WorldScene::GetName()) {
+        WorldScene::Enter(Ref<BaseWorldController>(&LegacyPublicWorldController::GetInstance()), tile,
+                          {.show_transition = true,
+                           .transition_closed_cb = [tile, item = &item] { TeleportMenuRenderer::OpenAt(tile, item); }});
+        return;
+    }
     if (const Ref<WorldScene> world = WorldScene::GetInstance())
         world->moveMapToTile(tile);
     TeleportMenuRenderer::OpenAt(tile, &item);

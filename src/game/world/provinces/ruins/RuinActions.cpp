@@ -351,21 +351,21 @@ void RuinPopupManager::RequestScout(const Fields& tile) {
 }
 
 void RuinPopupManager::LoadViewReinforcementPopup(const Fields& tile, bool canAllyReinforce) {
-    PageView::Load("wonders_reinforcements", {{"title", "ruin_reinforcements_header"},
-                                              {"context", "ruin"},
-                                              {"province_id", tile.integer("province_id"_k)},
-                                              {"control_point_id", tile.field("object_id"_k)},
-                                              {"canAllyReinforce", canAllyReinforce}});
+    PageView::Push("ruin_reinforcements_header", "wonders_reinforcements",
+                   {{"context", "ruin"},
+                    {"province_id", tile.integer("province_id"_k)},
+                    {"control_point_id", tile.field("object_id"_k)},
+                    {"canAllyReinforce", canAllyReinforce}});
 }
 
 void RuinPopupManager::hireReserve() const {
     const Value reserves = world_tile ? world_tile->data.field("reserves"_k) : Value();
-    PageView::Load("troop_reserve_select", {{"title", "hire_reserves_btn_label"},
-                                            {"reserves", reserves},
-                                            {"tile",
-                                             {{"province_id", tile.integer("province_id"_k)},
-                                              {"chunk_id", tile.integer("chunk_id"_k)},
-                                              {"tile_id", tileIdOf(tile)}}}});
+    PageView::Push("hire_reserves_btn_label", "troop_reserve_select",
+                   {{"reserves", reserves},
+                    {"tile",
+                     {{"province_id", tile.integer("province_id"_k)},
+                      {"chunk_id", tile.integer("chunk_id"_k)},
+                      {"tile_id", tileIdOf(tile)}}}});
 }
 
 void RuinPopupManager::loadTransferOwnershipPopup() const {

@@ -14,6 +14,7 @@
 #include "framework/ui/widgets/CommonPopups.h"
 #include "framework/ui/widgets/Toasts.h"
 #include "game/social/mail/MailData.h"
+#include "game/social/mail/MailMessage.h"
 #include "game/social/mail/QDMail.h"
 #include "game/social/mail/QELMail.h"
 #include "platform/app/ZRTimer.h"
@@ -142,7 +143,7 @@ void MailCompose::openMessage(const Value& params) {
         }
         validate = params["validate"_k].truthy();
         if (params["message"_k].isTable()) {
-            setUpReply(params["message"_k]);
+            setUpReply(MailMessage::FromValue(params["message"_k]));
             aim = 3;
         }
         if (params["recipient"_k].isText()) {
@@ -172,23 +173,23 @@ void MailCompose::openMessage(const Value& params) {
     holdFor(kOpenBlock);
 }
 
-void MailCompose::setUpReply(Value message) {
-    const std::string name = MailData::trimFrom(message["from"_k].view());
-    message.set("from"_k, name);
+void MailCompose::setUpReply(const MailMessage& message) {
+    const std::string name = MailData::trimFrom(message.from);
     setRecipient(name, true, false);
-    parent = message["parent_id"_k].integer64();
-    reply = message["message_id"_k].integer64();
+    parent = message.parent_id;
+    reply = message.message_id;
     if (const Ref<rml::Element> subject = element("subject_field"))
-        subject->SetValue("Re: " + message["subject"_k].text());
+        subject->SetValue("Re: " + message.subject);
     if (const Ref<rml::Element> quoted = element("reply_wrapper"))
         quoted->RemoveClass("hide");
     if (const Ref<rml::Element> text = element("reply_text"))
-        text->SetInnerText(message["body"_k].text());
+        text->SetInnerText(message.body);
     if (const Ref<rml::Element> preamble = element("reply_preamble"))
         preamble->SetInnerText(localize(
             "mail_compose_reply_body_header",
             {{"sender", name},
-             {"timestamp", TimeFormatter::FormatLocalizedTimestampStr(message["timestamp"_k].number(), false)}}));
+             {"timestamp",
+              TimeFormatter::FormatLocalizedTimestampStr(static_cast<double>(message.timestamp.value_or(0)), false)}}));
     inputHeight = _replyHeight;
     setBodyHeight(inputHeight);
     disabled = {"subject_field"};

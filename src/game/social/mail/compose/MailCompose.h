@@ -12,6 +12,8 @@
 
 namespace veldrane {
 
+struct MailMessage;
+
 namespace rml {
 class Document;
 class Element;
@@ -114,7 +116,7 @@ private:
     void confirmRecipient();
     void checkBlock(std::optional<BlockDecision> decision);
     void onBlockAnswer(const std::string& name, const Value& answer);
-    void setUpReply(Value message);
+    void setUpReply(const MailMessage& message);
     void setBubble(bool validLook);
     void sizeBubble();
     void rebuildContacts();

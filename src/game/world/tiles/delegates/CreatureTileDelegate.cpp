@@ -116,33 +116,32 @@ void CreatureTileDelegate::SetCharacterRotation(scenegraph::Node& node, std::opt
     node.setRotation(CharacterRotation(dirY, dirX));
 }
 
-TileCombatObjects CreatureTileDelegate::getWorldMapCombatObjects(const WorldMapTile& tile) const {
+TileCombatObjects TileCombatObjects::OfTile(const WorldMapTile& tile) {
     const WorldMapObjects* object = WorldMapObjects::Get(tile.data.object_id());
     return {object, object ? WorldMapCombatObjects::GetByUID(object->ref_uid()) : nullptr};
 }
 
-bool CreatureTileDelegate::isTileObjectInfoUnchanged(const WorldMapTile& tile) const {
-    const TileCombatObjects objects = getWorldMapCombatObjects(tile);
-    return findChild(tile, kMeshNode) && tile.creature["characterUid"_k].isText() && objects.object && objects.combat &&
-           tile.creature["characterUid"_k].view() == objects.combat->uid();
+bool TileCombatObjects::areShownAs(const Value& characterUid) const {
+    return characterUid.isText() && object && combat && characterUid.view() == combat->uid();
 }
 
-void CreatureTileDelegate::reset(WorldMapTile& tile, const Province* province) const {
-    unload(tile);
-    load(tile);
-    _setBaseTerrain(tile);
-    _checkBorders(tile, province);
+TileCombatObjects CreatureTileDelegate::getWorldMapCombatObjects(const WorldMapTile& tile) const {
+    return TileCombatObjects::OfTile(tile);
+}
+
+bool CreatureTileDelegate::isTileObjectInfoUnchanged(const WorldMapTile& tile) const {
+    return findChild(tile, kMeshNode) && getWorldMapCombatObjects(tile).areShownAs(tile.creature["characterUid"_k]);
 }
 
 void CreatureTileDelegate::loadResource(WorldMapTile& tile, const Province* province) const {
     const TileCombatObjects objects = getWorldMapCombatObjects(tile);
     if (!objects.object || !objects.combat || IsPeripheralTileForLargePve(tile)) {
-        reset(tile, province);
+        reloadTile(tile, province);
         tile.dirty = false;
         return;
     }
     if (!isTileObjectInfoUnchanged(tile))
-        reset(tile, province);
+        reloadTile(tile, province);
     else
         setEmpty(tile);
     if (!tile.creature["loadedChildNodes"_k].truthy())

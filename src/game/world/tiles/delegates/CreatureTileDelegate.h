@@ -20,6 +20,11 @@ class Sprite;
 struct TileCombatObjects {
     const WorldMapObjects* object = nullptr;
     const WorldMapCombatObjects* combat = nullptr;
+
+    /// The object that the tile names, and the combat object that it refers to.
+    static TileCombatObjects OfTile(const WorldMapTile& tile);
+    /// Both are known, and the character that a tile's mesh was made for (`characterUid`) is the combat object's.
+    bool areShownAs(const Value& characterUid) const;
 };
 
 /// The animation of a state, by the combat object's field of that name, and how often an idle sequence restarts.
@@ -75,7 +80,6 @@ public:
 
 protected:
     /// Back to bare terrain, with the mode kept.
-    void reset(WorldMapTile& tile, const Province* province) const;
     void drawMode(WorldMapTile& tile, const TileCombatObjects& objects) const;
     void drawMesh(WorldMapTile& tile, const WorldMapCombatObjects& combat, int mode, double health) const;
     void drawOverlay(WorldMapTile& tile, const TileCombatObjects& objects, const AnimState& state, bool loop) const;

@@ -88,32 +88,22 @@ void PveCityTileDelegateVariant::applyRenderEffect(WorldMapTile& tile, const std
 }
 
 TileCombatObjects PveCityTileDelegate::getWorldMapCombatObjects(const WorldMapTile& tile) const {
-    const WorldMapObjects* object = WorldMapObjects::Get(tile.data.object_id());
-    return {object, object ? WorldMapCombatObjects::GetByUID(object->ref_uid()) : nullptr};
+    return TileCombatObjects::OfTile(tile);
 }
 
 bool PveCityTileDelegate::isTileObjectInfoUnchanged(const WorldMapTile& tile) const {
-    const TileCombatObjects objects = getWorldMapCombatObjects(tile);
-    return findChild(tile, kMeshNode) && tile.pve_city["characterUid"_k].isText() && objects.object && objects.combat &&
-           tile.pve_city["characterUid"_k].view() == objects.combat->uid();
-}
-
-void PveCityTileDelegate::reset(WorldMapTile& tile, const Province* province) const {
-    unload(tile);
-    load(tile);
-    _setBaseTerrain(tile);
-    _checkBorders(tile, province);
+    return findChild(tile, kMeshNode) && getWorldMapCombatObjects(tile).areShownAs(tile.pve_city["characterUid"_k]);
 }
 
 void PveCityTileDelegate::loadResource(WorldMapTile& tile, const Province* province) const {
     const TileCombatObjects objects = getWorldMapCombatObjects(tile);
     if (!objects.object || !objects.combat || IsPeripheralTileForLargePve(tile)) {
-        reset(tile, province);
+        reloadTile(tile, province);
         tile.dirty = false;
         return;
     }
     if (!isTileObjectInfoUnchanged(tile))
-        reset(tile, province);
+        reloadTile(tile, province);
     else
         setEmpty(tile);
     const WorldMapCombatObjects& combat = *objects.combat;

@@ -46,7 +46,6 @@ public:
                                    std::function<void(WorldMapTile&)> callback = {});
 
 private:
-    void reset(WorldMapTile& tile, const Province* province) const;
     void drawMode(WorldMapTile& tile, const TileCombatObjects& objects) const;
     static void startModeTimer(WorldMapTile& tile, int mode, int nextMode);
     static void cancelTimers(WorldMapTile& tile);

@@ -54,6 +54,13 @@ Ref<scenegraph::Sprite> spriteFor(WorldMapTile& tile, const std::string& image) 
 
 } // namespace
 
+void WorldTileDelegate::reloadTile(WorldMapTile& tile, const Province* province) const {
+    unload(tile);
+    load(tile);
+    _setBaseTerrain(tile);
+    _checkBorders(tile, province);
+}
+
 void WorldTileDelegate::load(WorldMapTile& tile) {
     if (tile.isLoaded)
         return;

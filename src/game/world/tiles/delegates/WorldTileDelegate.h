@@ -103,6 +103,8 @@ public:
 
     /// Makes the tile's layer nodes, once while it is not loaded.
     static void load(WorldMapTile& tile);
+    /// Unloads the tile and lays its ground and border anew, before a changed object is drawn on it.
+    void reloadTile(WorldMapTile& tile, const Province* province) const;
     static void _setBaseTerrain(WorldMapTile& tile);
     /// Greys a tile outside the player's province. Borders come last in a load.
     static void _checkBorders(WorldMapTile& tile, const Province* province);

@@ -64,7 +64,7 @@ TEST_F(MissileAiming, ATapChoosesTheTargetAndTheConfirmStepShowsItsFlight) {
                            {"uid", "building_u_missile_silo"},
                            {"location", "missile_silo"},
                            {"levels", Value::list({Value{{"level", 1}}})}});
-    syncBuilding(9, "building_u_missile_silo", 1);
+    syncBuilding(10, "building_u_missile_silo", 1);
     aim();
     ASSERT_TRUE(screen.isOpen(MissileAimingMode::kBarDocument));
     EXPECT_TRUE(MissileAimingMode::IsAiming());
@@ -147,7 +147,7 @@ TEST_F(MissileAiming, AnEmptyTilesPopupOffersTheSiloForThatTile) {
                            {"uid", "building_u_missile_silo"},
                            {"location", "missile_silo"},
                            {"levels", Value::list({Value{{"level", 1}}})}});
-    syncBuilding(9, "building_u_missile_silo", 1);
+    syncBuilding(10, "building_u_missile_silo", 1);
     deleteRecord("EmpireMissile", "1");
     choose(42);
     client.frames(2);

@@ -113,6 +113,11 @@ Value recordOf(Call& call, const RealmProvince& province, const Value& rulers) {
         fields.set("wonder_chunk_id", shared["wonder_chunk_id"]);
         fields.set("wonder_tile_id", shared["wonder_tile_id"]);
     }
+    // A kingdom's wonder is shielded for a while after each change of hands.
+    if (province.status == Locked) {
+        const auto [start, end] = window(now, kDay, 0, 16 * kHour);
+        fields.set("protection_end_time", end);
+    }
     if (province.status == Decaying) {
         const auto [start, end] = window(now, 30 * kDay, 0, 30 * kDay);
         fields.set("age_start_ts", start);
@@ -152,6 +157,9 @@ void showRealm(Call& call) {
         return;
     if (call.player.record("empire", "1")["isolation_id"].integer(0) != kHomeGroup)
         call.player.set("empire", "1", {{"isolation_id", kHomeGroup}});
+    // The realm's wonders show their state in their art.
+    if (!call.player.record("GameFeatureCohort", "Global")["WonderAnimationFeature"].truthy())
+        call.player.set("GameFeatureCohort", "Global", {{"WonderAnimationFeature", call.now}});
     const Value rulers = call.kingdom.record("realm", "rulers");
     for (const RealmProvince& province : kRealm)
         if (province.group == kHomeGroup)

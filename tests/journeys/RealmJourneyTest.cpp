@@ -6,7 +6,11 @@
 #include "platform/input/Events.h"
 #include "platform/rml/Document.h"
 #include "platform/scenegraph/camera/Camera.h"
+#include "platform/scenegraph/graph/AnimatedSprite.h"
+#include "platform/scenegraph/graph/CompositeSprite.h"
+#include "platform/scenegraph/graph/Layer.h"
 #include "platform/scenegraph/graph/Node.h"
+#include "platform/scenegraph/graph/SpriteNode.h"
 #include "platform/scenegraph/graph/TextNode.h"
 #include "support/Journey.h"
 
@@ -87,6 +91,28 @@ TEST(RealmJourneyTest, TheRealmOverviewShowsTheProvincesByStatusAndOpensTheirCon
     const std::vector<std::string> crown = labelsOf(entry(7));
     EXPECT_TRUE(contains(crown, "Opens in") || contains(crown, "Contest ends in"));
 
+    // The look: shadowed labels, the wonder's state in its art, the arena's fireworks while its contention runs, and
+    // the city's marker playing its animation.
+    for (const Ref<scenegraph::Node>& line : entry(1).bigText->getChildren())
+        if (const auto text = line.as<scenegraph::TextNode>())
+            EXPECT_EQ(text->getShadowColor(), ColorB(0, 0, 0, 255)) << text->getText();
+    const Ref<scenegraph::CompositeSprite> wonder =
+        entry(2).node.as<scenegraph::SpriteNode>()->getSprite<scenegraph::CompositeSprite>();
+    ASSERT_TRUE(wonder) << "the locked kingdom's wonder has animated art";
+    EXPECT_TRUE(wonder->isStateOn("protection")) << "its wonder is shielded";
+    EXPECT_FALSE(wonder->isStateOn("normal"));
+    EXPECT_EQ(ProvinceScene::WonderStateOf(*Province::Get(1)), "normal");
+    const bool contention = Province::Get(8)->hasContentionStarted();
+    entry(8);
+    EXPECT_EQ(scene->fireworks().contains(8), contention);
+    if (contention)
+        EXPECT_EQ(scene->fireworks().at(8).size(), 12u);
+    const Ref<scenegraph::SpriteNode> marker = scene->cityMarker().as<scenegraph::SpriteNode>();
+    ASSERT_TRUE(marker);
+    const Ref<scenegraph::AnimatedSprite> pin = marker->getSprite<scenegraph::AnimatedSprite>();
+    ASSERT_TRUE(pin);
+    EXPECT_EQ(pin->getActiveAnimation(), "overlay");
+    EXPECT_TRUE(pin->isPlaying());
     shoot(journey.client, "realm_arena");
     tapOn(*scene, entry(1));
     journey.client.advance(1);

@@ -1,5 +1,7 @@
 #include "game/world/provinces/Province.h"
 #include "game/world/provinces/realm/ProvinceLocator.h"
+#include "game/world/provinces/realm/ProvinceScene.h"
+#include "platform/app/ServerTime.h"
 #include "support/PlainPlayer.h"
 #include "support/Records.h"
 #include "support/TestClient.h"
@@ -74,6 +76,19 @@ TEST_F(RealmLayoutTest, TwoInTheCentreAndTheBaseLocatorsOwnPlaces) {
 
     const auto plain = make<ProvinceLocator>([] { return all(); });
     expectAt(plain->getProvincePosition(*Province::Get(5)), 40005, 0, "");
+}
+
+TEST_F(RealmLayoutTest, AWondersArtShowsItsContestThenItsShieldThenItsPeace) {
+    const double now = serverTime();
+    const auto stateOf = [](int id) { return ProvinceScene::WonderStateOf(*Province::Get(id)); };
+    syncRecord("Province", "2", {{"status", Province::kStatusOpen}, {"contest_end_time", now + 60}});
+    EXPECT_EQ(stateOf(2), "contested");
+    syncRecord("Province", "2", {{"contest_end_time", now - 60}, {"protection_end_time", now + 60}});
+    EXPECT_EQ(stateOf(2), "protection");
+    syncRecord("Province", "2", {{"protection_end_time", now - 60}});
+    EXPECT_EQ(stateOf(2), "normal");
+    syncRecord("Province", "3", {{"status", Province::kStatusSuperWonder}});
+    EXPECT_EQ(stateOf(3), "protection") << "a super wonder out of its contest";
 }
 
 } // namespace

@@ -140,6 +140,25 @@ TEST_F(Graph, TextLinesAndBatchedSpritesReachTheScreen) {
     EXPECT_EQ(colorAt(50, 50), ColorB(255, 0, 255));
 }
 
+TEST_F(Graph, ATextsShadowIsDrawnBeneathItShiftedAndTakesTheNodesOpacity) {
+    const auto text = make<TextNode>("\u2588\u2588", gfx::TextAlign::Left, VerticalAlign::Top);
+    text->setFont("", 40);
+    text->setColor(kGreen);
+    text->setPosition({100, 500, 0});
+    layer->addChild(text);
+    client.advance(1);
+    const double right = 100 + text->getTextSize().w;
+    EXPECT_EQ(colorAt(right + 4, 480), kBlack);
+
+    text->setShadow(kRed, {8, 8});
+    client.advance(1);
+    EXPECT_EQ(colorAt(112, 480), kGreen) << "the text stays on top";
+    EXPECT_EQ(colorAt(right + 4, 480), kRed);
+    text->setColor({0, 255, 0, 0});
+    client.advance(1);
+    EXPECT_EQ(colorAt(right + 4, 480), kBlack) << "a hidden text casts no shadow";
+}
+
 TEST_F(Graph, AnimatedSpritesLoopOrEndOnce) {
     writeImage("a.svg", "#f00");
     writeImage("b.svg", "#0f0");

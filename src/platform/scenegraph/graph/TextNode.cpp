@@ -42,6 +42,11 @@ void TextNode::setDimensions(std::optional<SizeF> dimensions) {
     changed();
 }
 
+void TextNode::setShadow(std::optional<ColorB> color, Vector2f offset) {
+    _shadow = color;
+    _shadowOffset = offset;
+}
+
 SizeF TextNode::getTextSize() const {
     return _font.measure(_text, _dimensions ? _dimensions->w : 0);
 }
@@ -63,8 +68,15 @@ const RectF& TextNode::box() const {
 }
 
 void TextNode::collectContent(RenderQueue& queue, const Placement& placement) const {
-    if (!_text.empty())
-        queue.addText(placement, {&_font, _text, box(), _horizontal});
+    if (_text.empty())
+        return;
+    // Collected first at the same depth, the shadow is drawn first.
+    if (_shadow) {
+        const Placement shade{placement.world, gfx::Rgba(*_shadow).withOpacity(placement.color.a / 255.0)};
+        const RectF shifted(box().pos + _shadowOffset, box().size);
+        queue.addText(shade, {&_font, _text, shifted, _horizontal});
+    }
+    queue.addText(placement, {&_font, _text, box(), _horizontal});
 }
 
 Bounds TextNode::contentBounds() const {

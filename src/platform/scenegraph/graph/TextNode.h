@@ -20,6 +20,10 @@ public:
     void setFont(std::string_view face, double size);
     void setAlignment(gfx::TextAlign horizontal, VerticalAlign vertical);
     void setDimensions(std::optional<SizeF> dimensions);
+    /// A copy of the text in that colour, drawn beneath it and shifted by the offset in the node's units (y down);
+    /// none when absent. The shadow takes the opacity of the node's colour, not its tint.
+    void setShadow(std::optional<ColorB> color, Vector2f offset = {1, 1});
+    const std::optional<ColorB>& getShadowColor() const { return _shadow; }
     /// What the text takes up, before the node's scale.
     SizeF getTextSize() const;
 
@@ -35,6 +39,8 @@ private:
     gfx::TextAlign _horizontal;
     VerticalAlign _vertical;
     std::optional<SizeF> _dimensions;
+    std::optional<ColorB> _shadow;
+    Vector2f _shadowOffset{1, 1};
     mutable std::optional<RectF> _box;
 };
 

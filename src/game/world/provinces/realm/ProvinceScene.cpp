@@ -26,6 +26,7 @@
 #include "platform/scenegraph/camera/Scrollers.h"
 #include "platform/scenegraph/graph/Layer.h"
 #include "platform/scenegraph/graph/Node.h"
+#include "platform/scenegraph/particles/ParticleContext.h"
 
 #include <fmt/core.h>
 
@@ -75,6 +76,7 @@ ProvinceScene::ProvinceScene() : QelvaneScene(std::string(GetName())) {
     margin_x = SheetConstants::GetNumber("WORLDART", "PROVINCE_MARGIN_X", 170);
     margin_y = SheetConstants::GetNumber("WORLDART", "PROVINCE_MARGIN_Y", 170);
     resetExtents();
+    blinker.emplace(*this);
     resetPerLoad();
 }
 
@@ -139,7 +141,7 @@ bool ProvinceScene::onLoad() {
     };
     modelLayer = add({}, {gfx::BlendFactor::One, gfx::BlendFactor::OneMinusSourceAlpha});
     if (ProvinceSceneVariant::HAS_TEXT_BG)
-        add({}, {gfx::BlendFactor::One, gfx::BlendFactor::OneMinusSourceAlpha});
+        plateLayer = add({}, {gfx::BlendFactor::One, gfx::BlendFactor::OneMinusSourceAlpha});
     else
         ++order;
     bigTextLayer = add("Big Text", {gfx::BlendFactor::SourceAlpha, gfx::BlendFactor::OneMinusSourceAlpha});
@@ -152,7 +154,8 @@ bool ProvinceScene::onLoad() {
     province_bar = loadDocument(ProvinceDocuments::kProvinceBar);
     if (province_bar)
         province_bar->Hide();
-    createParticleContext();
+    cxt = createParticleContext();
+    battle_arena_fx.clear();
     if (GameFeatureProvince::isActive("ProvinceMapShowAllIsoProvinceFeature"))
         requestOtherIsoProvinces();
     else if (GameFeatureProvince::isActive("ProvinceMapIsoGroupsFeature"))
@@ -295,6 +298,8 @@ void ProvinceScene::cleanupObjectInfo() {
     next_ur_here = 1;
     superwonder_countdown_text_nodes.clear();
     battlearena_countdown_text_nodes.clear();
+    wonder_countdown_ani_nodes.clear();
+    plates_tall.reset();
     current_province_id = 0;
     resetExtents();
     dirty = true;
@@ -325,6 +330,7 @@ void ProvinceScene::onBeginScene() {
         scrollToProvince(city->province_id(), false);
     loadVisibleObjects(false);
     updateSuperWonderContestedTime();
+    updateWonderAnimation();
     updateBattleArenaContestedTime();
     updateLocator();
     show_detail_info = true;
@@ -357,6 +363,7 @@ void ProvinceScene::onUpdate(double dt) {
         updateBackground(camera);
     }
     updateDetailTexts();
+    updatePlates();
     advanceBlink(dt);
 }
 
@@ -383,12 +390,19 @@ void ProvinceScene::onUnload() {
     for (Ref<Layer>& layer : layers)
         removeLayer(std::exchange(layer, nullptr));
     layers.clear();
-    modelLayer = bigTextLayer = smallTextLayer = {};
+    modelLayer = plateLayer = bigTextLayer = smallTextLayer = {};
     scroller = {};
     _whileLoaded.clear();
     if (province_bar)
         province_bar->Close();
     province_bar = {};
+    if (cxt) {
+        cxt->killAllEmitters();
+        if (super_wonder_fx >= 0)
+            cxt->killEmitter(super_wonder_fx);
+    }
+    cxt = {};
+    super_wonder_fx = -1;
     backgrounds.clear();
 }
 

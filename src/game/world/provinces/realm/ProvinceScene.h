@@ -2,6 +2,7 @@
 
 #include "base/math/Color.h"
 #include "base/math/Vector.h"
+#include "framework/scene/Blinker.h"
 #include "framework/scene/SceneManager.h"
 #include "game/scene/QelvaneScene.h"
 #include "game/world/provinces/realm/ProvinceLocator.h"
@@ -16,8 +17,10 @@
 namespace veldrane {
 
 namespace scenegraph {
+class CompositeSprite;
 class ContentScroller;
 class Layer;
+class ParticleContext;
 class Node;
 class SpriteNode;
 class TextNode;
@@ -45,6 +48,10 @@ inline constexpr bool SHOW_POPULATION = false;
 
 std::vector<Ref<Province>> GetProvinces(int isolationGroupId);
 Ref<ProvinceLocator> GetLocator(ProvinceLocator::ProvinceSource provinces, ProvinceLocator::GroupSource groups);
+/// The super wonder's effect in this build: none, -1.
+int GetSuperWonderFxVariant(scenegraph::ParticleContext& context);
+/// Each background tile as this build draws it.
+void OnProvinceSceneBackgroundVariant(scenegraph::Node& tile);
 /// The art of a wonder by its name record.
 std::string GetNonRegularWonderImage(int wonderNameId);
 std::string InvaderWonderProvinceArt();
@@ -89,6 +96,8 @@ public:
         Ref<scenegraph::Node> bigText;
         Ref<scenegraph::Node> smallText;
         Ref<scenegraph::Node> titleIcon;
+        /// Behind the labels, only where the build gives them plates.
+        Ref<scenegraph::Node> plate;
         bool blinking = false;
         std::string image_name;
         std::string image_name_type;
@@ -153,8 +162,17 @@ public:
     const Ref<rml::Document>& enterBar() const { return province_enter; }
     const Ref<rml::Document>& timerBar() const { return timer_bar; }
 
+    /// Applies the animation state of each province whose art has states.
+    void updateWonderAnimation();
+    /// The state that a province's animated art shows now: normal, contested or protected.
+    static std::string_view WonderStateOf(const Province& province);
+    /// The emitters of each battle arena's fireworks.
+    const std::map<int, std::vector<int>>& fireworks() const { return battle_arena_fx; }
+
     /// The city marker's place, when it stands.
     std::optional<Vector3f> cityMarkerPosition() const;
+    /// Empty until it is placed.
+    Ref<scenegraph::Node> cityMarker() const;
     bool detailsShown() const { return show_detail_info; }
 
 private:
@@ -181,6 +199,8 @@ private:
     void setupTitleIcon(Entry& entry, double scale);
     void updateLocator();
     void advanceBlink(double dt);
+    void runBattleArenaFxTimer(const Entry& entry);
+    void updatePlates();
     bool isForeignGroupShown() const;
 
     // Labels and countdowns.
@@ -219,6 +239,7 @@ private:
 
     std::vector<Ref<scenegraph::Layer>> layers;
     Ref<scenegraph::Layer> modelLayer;
+    Ref<scenegraph::Layer> plateLayer;
     Ref<scenegraph::Layer> bigTextLayer;
     Ref<scenegraph::Layer> smallTextLayer;
 
@@ -237,6 +258,14 @@ private:
     SizeF background_size;
     std::pair<int, int> current_block{0, 0};
     Ref<Task> async_loader;
+
+    Ref<scenegraph::ParticleContext> cxt;
+    int super_wonder_fx = -1;
+    std::map<int, Ref<scenegraph::CompositeSprite>> wonder_countdown_ani_nodes;
+    std::map<int, std::vector<int>> battle_arena_fx;
+    std::optional<Blinker> blinker;
+    /// Whether the plates were drawn tall, as while details show.
+    std::optional<bool> plates_tall;
 
     bool moveScreenOnCursorUp = false;
     double blink = 0;

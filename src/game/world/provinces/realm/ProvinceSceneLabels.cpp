@@ -27,6 +27,7 @@ constexpr double kDay = 86400;
 constexpr std::size_t kRulerLength = 14;
 
 const ColorB kText{255, 255, 255, 255};
+const ColorB kShadow{0, 0, 0, 255};
 const ColorB kBlue{203, 203, 255, 255};
 const ColorB kTitleBuff{0, 181, 247, 255};
 const ColorB kTitleDebuff{255, 0, 0, 255};
@@ -83,8 +84,10 @@ void ProvinceScene::computeDisplayStrings(Entry& entry) const {
     }
     const std::string tag = province.text("alliance_tag"_k);
     entry.owner_display_string = localize(rulerKey, {{"name", rulerText(king, tag)}});
-    entry.alliance_display_string =
-        localize("kingdom_ruling_alliance", {{"name", rulerText(province.text("alliance_name"_k), tag)}});
+    // A king of no alliance is told as such, not by a blank.
+    const std::string alliance = rulerText(province.text("alliance_name"_k), tag);
+    entry.alliance_display_string = localize(
+        "kingdom_ruling_alliance", {{"name", alliance.empty() ? localize("wonder_popup_no_alliance") : alliance}});
 }
 
 double ProvinceScene::addInfoTextNode(const Ref<Node>& container, bool big, Vector3f offset, const std::string& text,
@@ -94,6 +97,7 @@ double ProvinceScene::addInfoTextNode(const Ref<Node>& container, bool big, Vect
     const Font font = Font::Get("FreeSans.otf", big ? "large" : "small", true);
     node->setFont(font.face, font.size);
     node->setColor(colour);
+    node->setShadow(kShadow);
     if (!name.empty())
         node->setName(std::move(name));
     if (ownScale)

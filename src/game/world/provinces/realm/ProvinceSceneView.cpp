@@ -12,15 +12,19 @@
 #include "game/world/provinces/ProvinceTitle.h"
 #include "game/world/provinces/realm/ProvinceScene.h"
 #include "game/world/tiles/TileConstants.h"
+#include "game/world/tiles/delegates/TileDelegates.h"
 #include "platform/app/ServerTime.h"
 #include "platform/app/ZRTimer.h"
 #include "platform/gfx/Window.h"
 #include "platform/scenegraph/camera/Camera.h"
 #include "platform/scenegraph/camera/Scrollers.h"
+#include "platform/scenegraph/graph/AnimatedSprite.h"
+#include "platform/scenegraph/graph/CompositeSprite.h"
 #include "platform/scenegraph/graph/Layer.h"
 #include "platform/scenegraph/graph/Node.h"
 #include "platform/scenegraph/graph/Sprite.h"
 #include "platform/scenegraph/graph/SpriteNode.h"
+#include "platform/scenegraph/particles/ParticleContext.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,6 +40,10 @@ constexpr std::string_view kBackgroundTexture = "province_map_background.png";
 constexpr std::string_view kCityMarker = "locator";
 const ColorB kGlow{255, 90, 90, 255};
 const ColorB kWhite{255, 255, 255, 255};
+constexpr std::string_view kFireworks = "fx_fireworks_01.pex";
+/// Three emitters at each of these offsets from an arena.
+constexpr std::array<std::pair<float, float>, 4> kFireworkOffsets{{{-55, 25}, {-40, 75}, {30, 25}, {15, 75}}};
+constexpr int kEmittersPerOffset = 3;
 
 double degrees(double value) {
     return value * std::numbers::pi / 180;
@@ -51,6 +59,15 @@ std::string GetNonRegularWonderImage(int wonderNameId) {
     if (!name)
         return "province_wonder_icon.png";
     return name->text(GameFeatureProvince::isActive("SecondPrestigeCityFeature") ? "image"_k : "icon_image"_k);
+}
+
+int GetSuperWonderFxVariant(ParticleContext&) {
+    return -1;
+}
+
+void OnProvinceSceneBackgroundVariant(Node& tile) {
+    tile.setScale({1, 1, 1});
+    tile.setColor(kWhite);
 }
 
 std::string InvaderWonderProvinceArt() {
@@ -171,8 +188,9 @@ void ProvinceScene::setupBackgrounds() {
         tile->setPosition({static_cast<float>(((i - 1) % kBackgroundGrid) * w - 1.5 * w),
                            static_cast<float>(-std::floor((i - 1) / kBackgroundGrid) * h + 2 * h), 0});
         tile->setSortOrder(i);
-        tile->setScale({1, 1, 1});
-        tile->setColor(isForeignGroupShown() ? TileConstants::kColorGrey : kWhite);
+        ProvinceSceneVariant::OnProvinceSceneBackgroundVariant(*tile);
+        if (isForeignGroupShown())
+            tile->setColor(TileConstants::kColorGrey);
         modelLayer->addChild(tile);
         backgrounds.push_back(tile);
     }
@@ -240,7 +258,7 @@ void ProvinceScene::unloadInvisibleObjects() {
 }
 
 void ProvinceScene::unloadObjectInfo(Entry& entry) {
-    for (Ref<Node>* node : {&entry.node, &entry.titleIcon})
+    for (Ref<Node>* node : {&entry.node, &entry.titleIcon, &entry.plate})
         if (*node)
             std::exchange(*node, nullptr)->removeFromParent();
     for (Ref<Node>* container : {&entry.bigText, &entry.smallText}) {
@@ -257,6 +275,8 @@ void ProvinceScene::unloadObjectInfo(Entry& entry) {
     if (entry.isProvince())
         std::erase_if(battlearena_countdown_text_nodes,
                       [&](const TextCell& cell) { return cell.provinceId == entry.province->province_id(); });
+    if (entry.isProvince())
+        wonder_countdown_ani_nodes.erase(entry.province->province_id());
     entry.blinking = false;
     entry.loaded = false;
 }
@@ -295,9 +315,22 @@ double ProvinceScene::textScaleOf(const Entry& entry) const {
 void ProvinceScene::setupModel(Entry& entry, const std::string& art, double scale) {
     if (entry.node)
         entry.node->removeFromParent();
+    if (entry.plate)
+        std::exchange(entry.plate, nullptr)->removeFromParent();
     entry.blinking = false;
     const Vector3f at = worldPositionOf(entry);
-    const auto model = make<SpriteNode>(make<Sprite>(art));
+    if (ProvinceSceneVariant::HAS_TEXT_BG && plateLayer) {
+        const auto plate = make<Node>();
+        plate->addChild(make<SpriteNode>(make<Sprite>("province_map_plate.png")));
+        plate->setPosition(at + Vector3f{35, -115, 0});
+        plate->setSortOrder(50);
+        plate->setScale({0.8f, 0.7f, 1});
+        plateLayer->addChild(plate);
+        entry.plate = plate;
+    }
+    // Animated art is a composite whose states the wonder's timing switches.
+    const bool animated = art.find(".xml") != std::string::npos;
+    const auto model = animated ? make<SpriteNode>(make<CompositeSprite>(art)) : make<SpriteNode>(make<Sprite>(art));
     model->setPosition(at + Vector3f{0, 0, 5});
     model->setSortOrder(100);
     if (isForeignGroupShown())
@@ -314,7 +347,69 @@ void ProvinceScene::setupModel(Entry& entry, const std::string& art, double scal
     entry.smallText = container(smallTextLayer);
     entry.node = model;
     entry.image_name = art;
-    entry.image_name_type = art.find(".xml") != std::string::npos ? "xml" : "png";
+    entry.image_name_type = animated ? "xml" : "png";
+    if (entry.isProvince() && entry.province->isSuperWonderType() && cxt) {
+        super_wonder_fx = ProvinceSceneVariant::GetSuperWonderFxVariant(*cxt);
+        if (super_wonder_fx >= 0)
+            cxt->setEmitterPosition(super_wonder_fx, at);
+    }
+}
+
+std::string_view ProvinceScene::WonderStateOf(const Province& province) {
+    const std::optional<double> contestEnd = province.contest_end_time();
+    const double contestLeft = contestEnd ? getWonderContestedTime(*contestEnd) : 0;
+    const bool noWonder = City::GetProvinceBonus("no_wonder") != 0;
+    if (contestLeft > 0 && !noWonder)
+        return WonderTileDelegate::kContestedState;
+    const std::optional<double> protection = province.optionalNumber("protection_end_time"_k);
+    if (province.isSuperWonder() || noWonder || (protection && getWonderProtectionTime(*protection) > 0))
+        return WonderTileDelegate::kProtectionState;
+    return WonderTileDelegate::kNormalState;
+}
+
+void ProvinceScene::updateWonderAnimation() {
+    if (!GameFeatureProvince::isActive("WonderAnimationFeature"))
+        return;
+    for (const auto& [id, art] : wonder_countdown_ani_nodes) {
+        const Ref<Province> province = Province::getProvinceInfo(id);
+        if (!province)
+            continue;
+        const std::string_view chosen = WonderStateOf(*province);
+        for (const std::string_view state : WonderTileDelegate::WonderStates)
+            if (art->hasState(state))
+                art->setState(state, state == chosen);
+    }
+}
+
+void ProvinceScene::runBattleArenaFxTimer(const Entry& entry) {
+    const int id = entry.province->province_id();
+    if (!cxt || !entry.province->hasContentionStarted() || battle_arena_fx.contains(id))
+        return;
+    const Vector3f at = worldPositionOf(entry);
+    std::vector<int>& handles = battle_arena_fx[id];
+    for (const auto& [dx, dy] : kFireworkOffsets) {
+        for (int i = 0; i < kEmittersPerOffset; ++i) {
+            const int handle = cxt->createEmitter(kFireworks, at + Vector3f{dx, dy, 0});
+            if (handle >= 0)
+                handles.push_back(handle);
+        }
+    }
+}
+
+void ProvinceScene::updatePlates() {
+    if (!ProvinceSceneVariant::HAS_TEXT_BG || plates_tall == show_detail_info)
+        return;
+    plates_tall = show_detail_info;
+    for (const std::vector<Entry>* entries : {&province_info, &isolation_group_info}) {
+        for (const Entry& entry : *entries) {
+            if (!entry.plate)
+                continue;
+            // Tall behind every line while details show, else short behind the big lines alone.
+            for (const Ref<Node>& sprite : entry.plate->getChildren())
+                sprite->setPosition(show_detail_info ? Vector3f{} : Vector3f{0, 33, 0});
+            entry.plate->setScale({0.8f, show_detail_info ? 0.7f : 0.3f, 1});
+        }
+    }
 }
 
 void ProvinceScene::setupTitleIcon(Entry& entry, double scale) {
@@ -362,11 +457,23 @@ void ProvinceScene::loadEntry(Entry& entry) {
         setupTextNodesPerSuperWonder(entry);
     else
         setupTextNodesPerProvince(entry);
+    if (entry.image_name_type == "xml") {
+        if (const Ref<CompositeSprite> art = entry.node.as<SpriteNode>()->getSprite<CompositeSprite>()) {
+            wonder_countdown_ani_nodes[entry.province->province_id()] = art;
+            updateWonderAnimation();
+        }
+    }
     setupTitleIcon(entry, scale);
+    if (entry.province->isBattleArena())
+        runBattleArenaFxTimer(entry);
+}
+
+Ref<Node> ProvinceScene::cityMarker() const {
+    return bigTextLayer ? bigTextLayer->findNamedSubNode(kCityMarker) : Ref<Node>();
 }
 
 std::optional<Vector3f> ProvinceScene::cityMarkerPosition() const {
-    const Ref<Node> marker = bigTextLayer ? bigTextLayer->findNamedSubNode(kCityMarker) : Ref<Node>();
+    const Ref<Node> marker = cityMarker();
     return marker ? std::optional(marker->getPosition()) : std::nullopt;
 }
 
@@ -391,7 +498,11 @@ void ProvinceScene::updateLocator() {
                           static_cast<float>(at.y - by / 2 + (1 - ty / maxY) * by), 0};
     Ref<Node> node = bigTextLayer->findNamedSubNode(kCityMarker);
     if (!node) {
-        node = make<SpriteNode>(make<Sprite>("province_youarehere_icon.png"));
+        const auto marker = make<AnimatedSprite>();
+        marker->addAnimation("overlay", "province_youarehere_icon.xml");
+        marker->setFrameRate(15);
+        marker->play("overlay");
+        node = make<SpriteNode>(marker);
         node->setName(std::string(kCityMarker));
         node->setSortOrder(200);
         bigTextLayer->addChild(node);
@@ -413,17 +524,15 @@ void ProvinceScene::advanceBlink(double dt) {
 
 void ProvinceScene::onDraw(Camera& camera) {
     QelvaneScene::onDraw(camera);
-    if (dirty)
+    if (dirty || !blinker)
         return;
     const Ref<Empire> empire = Empire::current();
     const int home = empire ? empire->home_province_id() : 0;
-    const double p = 0.2 + 0.8 * blink;
-    ColorB glow = kGlow;
-    glow.r = static_cast<std::uint8_t>(std::floor(kGlow.r * p));
-    glow.g = static_cast<std::uint8_t>(std::floor(kGlow.g * p));
-    glow.b = static_cast<std::uint8_t>(std::floor(kGlow.b * p));
     for (Entry& entry : province_info) {
-        if (!entry.node || entry.image_name_type != "png")
+        const Ref<SpriteNode> model = entry.node.as<SpriteNode>();
+        const Ref<Sprite> sprite = model ? model->getSprite<Sprite>() : Ref<Sprite>();
+        // Only plain art glows; a composite or an animation has no one sprite to draw again.
+        if (!sprite || entry.image_name_type != "png")
             continue;
         const Province& province = *entry.province;
         const std::optional<double> contestEnd = province.contest_end_time();
@@ -432,10 +541,10 @@ void ProvinceScene::onDraw(Camera& camera) {
                             province.hasContentionStarted() && province.isUserAllowedInBattleArena().allowed) ||
                            GameEvents::isAgainst(province.province_id(), home);
         if (glows) {
-            entry.node->setColor(glow);
+            blinker->onDraw(camera, model->getPosition(), std::span(&sprite, 1), kGlow, 0.2 + 0.8 * blink);
             entry.blinking = true;
         } else if (entry.blinking) {
-            entry.node->setColor(isForeignGroupShown() ? TileConstants::kColorGrey : kWhite);
+            sprite->setTint(kWhite);
             entry.blinking = false;
         }
     }

@@ -2,7 +2,9 @@
 
 #include "game/world/tiles/delegates/BasicTileDelegate.h"
 
+#include <array>
 #include <optional>
+#include <string_view>
 
 namespace veldrane {
 
@@ -24,7 +26,14 @@ public:
     using Singleton<Self>::GetInstance;
 };
 
-class WonderTileDelegate final : public TileDelegateOf<WonderTileDelegate> {};
+class WonderTileDelegate final : public TileDelegateOf<WonderTileDelegate> {
+public:
+    /// The animation states of wonder art, by the wonder's timing.
+    static constexpr std::string_view kNormalState = "normal";
+    static constexpr std::string_view kContestedState = "contested";
+    static constexpr std::string_view kProtectionState = "protection";
+    static constexpr std::array<std::string_view, 3> WonderStates{kNormalState, kContestedState, kProtectionState};
+};
 
 /// Chooses the delegate that draws a tile, from its record alone.
 namespace TileDelegateFactory {

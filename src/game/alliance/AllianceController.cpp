@@ -196,6 +196,7 @@ void AllianceController::clearAlliance() {
         g_alliance().set(Key(field), {});
     AllianceWarController::GetInstance().clear(true);
     shared_counts.clear();
+    _helpListsAsked = false;
     updateNavBadge();
     EmpireAllianceGift::ClearAll();
     AllianceGroup::ClearCurrent();
@@ -205,6 +206,10 @@ void AllianceController::handleAllianceMessage(const Value& data) {
     if (data["shared_counts"_k].isPresent())
         syncSharedCounts(data["shared_counts"_k]);
     setAlliance(data, true);
+    // The first record of a session brings no help lists; without them a restart would forget which helps the
+    // player has asked for, and offer them again.
+    if (hasAlliance() && !g_alliance()["user_helps"_k].isTable() && !std::exchange(_helpListsAsked, true))
+        syncHelps();
     handleBadgeCountUpdate();
     post(kAllianceUpdateNotification);
 }
@@ -586,6 +591,7 @@ void AllianceController::syncHelps(std::function<void(const Value&)> callback) {
              g_alliance().set("user_helps"_k, userHelps.isTable() ? userHelps : Value::map());
              g_alliance().set("help_requests"_k, helpRequests.isTable() ? helpRequests : Value::map());
              g_alliance().set("currencies"_k, reply["currencies"_k]);
+             markOwnHelps();
              handleBadgeCountUpdate();
              if (callback)
                  callback(reply);
@@ -645,6 +651,18 @@ void AllianceController::processAllianceHelpOwnerRequestEvent(const Value& paylo
         _ownHelpKeys[id] = key;
     }
     postHelpRequest(payload, true);
+}
+
+void AllianceController::markOwnHelps() {
+    const Ref<City> city = City::current();
+    for (const auto& [id, help] : g_alliance()["user_helps"_k].fields()) {
+        if (!help.isTable() || !help["help_type"_k].isPresent())
+            continue;
+        const std::string key = AllianceUtils::formatHelpKey(help["help_type"_k].integer(), help["item_id"_k]);
+        if (city)
+            city->user_helps[key] = key;
+        _ownHelpKeys[std::string(id)] = key;
+    }
 }
 
 void AllianceController::processAllianceHelpFinishedEvent(const Value& payload) {

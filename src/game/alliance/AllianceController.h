@@ -146,6 +146,9 @@ public:
 
     /// Asks for the help lists; the callback gets the answer.
     void syncHelps(std::function<void(const Value&)> callback = {});
+    /// Marks the player's own helps of the help lists as granted in the current city, as their answers did before a
+    /// restart, so that no help button offers them again.
+    void markOwnHelps();
     void initHelpCurrencyTimer();
     void clear();
 
@@ -192,6 +195,8 @@ private:
     double gen_time = 0;
     /// The mark of each of the player's own helps, by help id, to clear when the help ends.
     std::map<std::string, std::string, std::less<>> _ownHelpKeys;
+    /// Whether the alliance's record asked for the help lists, which it does once.
+    bool _helpListsAsked = false;
     Connections _observers;
     Connections _helpCurrencyObservers;
     Lifetime _lifetime;

@@ -7,6 +7,7 @@
 #include "framework/data/SheetConstants.h"
 #include "framework/diagnostics/Metrics.h"
 #include "framework/net/RTE.h"
+#include "game/alliance/AllianceController.h"
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/city/CityConstants.h"
 #include "game/city/defense/CityInvasionDef.h"
@@ -72,6 +73,9 @@ std::map<int, Ref<City>> City::cities() {
 void City::init() {
     if (!current())
         setCurrent(this);
+    // The alliance's help lists may have come first.
+    if (AllianceController* alliance = Runtime::find<AllianceController>())
+        alliance->markOwnHelps();
     _tickTimer = make<ZRTimer>(1.0, true, guard([this] { tick(); }));
     _connections.push_back(RTE::addObserver(std::string(RTECityNameChanged), std::bind_front(&City::processRTE, this)));
     for (const std::string_view input : kBonusInputs)

@@ -165,6 +165,23 @@ TEST_F(AllianceControllerTest, AGrantedHelpEndsWithItsJobSoTheSlotMayAskAgain) {
     EXPECT_TRUE(AllianceUtils::canAllianceHelpTimer(g_kBuildingHelp, 3));
 }
 
+TEST_F(AllianceControllerTest, TheFirstRecordOfASessionFetchesTheHelpListsWhoseOwnHelpsAreNotOfferedAgain) {
+    join(4);
+    join(4);
+    client.frames(2);
+    EXPECT_EQ(client.server().count("alliance/get_alliance_help_list"), 1) << "once a session";
+    client.server()
+        .next("alliance/get_alliance_help_list")
+        .answer({{"user_helps", {{"77", {{"help_id", "77"}, {"help_type", g_kBuildingHelp}, {"item_id", 3}}}}},
+                 {"help_requests", Value::map()}});
+    client.frames(2);
+    EXPECT_EQ(City::current()->user_helps.at("1.3"), "1.3");
+    EXPECT_FALSE(AllianceUtils::canAllianceHelpTimer(g_kBuildingHelp, 3));
+
+    alliance().processRTE("EVENT_ALLIANCE_HELP_OWNER_COMPLETE", {{"help_id", "77"}});
+    EXPECT_TRUE(AllianceUtils::canAllianceHelpTimer(g_kBuildingHelp, 3)) << "the job's end frees the slot";
+}
+
 TEST_F(AllianceControllerTest, HelpedEventsCountAndDropWhatThePlayerHelpedWith) {
     join(4);
     alliance().processRTE("EVENT_ALLIANCE_HELP_REQUESTED", {{"help_id", "5"}, {"help_count", 0}});

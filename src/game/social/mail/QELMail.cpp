@@ -175,11 +175,11 @@ void QELMail::cancelTimers() {
 }
 
 void QELMail::onEmail(const Value& payload) {
-    fetchNewMailForMailbox(static_cast<int>(payload["mailbox_id"_k].number()));
+    fetchNewMailForMailbox(payload["mailbox_id"_k].integer());
 }
 
 void QELMail::onArchiveEmail(const Value& payload) {
-    QDMailbox* mailbox = _mail ? _mail->getMailboxByID(static_cast<int>(payload["mailbox_id"_k].number())) : nullptr;
+    QDMailbox* mailbox = _mail ? _mail->getMailboxByID(payload["mailbox_id"_k].integer()) : nullptr;
     if (!mailbox)
         return;
     const std::optional<MailMessage> message = mailbox->getMessageById(payload["message_id"_k].integer64());

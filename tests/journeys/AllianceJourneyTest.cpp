@@ -14,6 +14,7 @@
 #include "game/research/Research.h"
 #include "platform/gfx/Window.h"
 #include "support/Journey.h"
+#include "support/Meetings.h"
 
 #include <gtest/gtest.h>
 
@@ -31,37 +32,19 @@ void shoot(TestClient& client, const std::string& name) {
         gfx::Window::GetInstance().saveScreenshot(std::string(folder) + "/" + name + ".png");
 }
 
-bool shows(TestClient& client, Screen& screen, const std::string& id) {
-    return client.runUntil([&] { return screen.find(id) && screen.isVisible(id); }, kPatience);
-}
-
-/// Starts the upgrade of an idle building and answers its slot, or 0.
-int startUpgrade(TestClient& client) {
-    for (const Ref<SyncedBuilding>& building : SyncedBuilding::GetAll()) {
-        if (!building->isIdle() || building->isInProgress())
-            continue;
-        const int slot = building->slot();
-        NetController::GetInstance().netRequest(
-            {.controller = "city", .action = "upgrade", .params = {{"slot_id", slot}}});
-        if (client.runUntil([&] { return building->isInProgress(); }, kPatience))
-            return slot;
-    }
-    return 0;
-}
-
 TEST(AllianceJourney, OnePlayerFoundsAnAllianceAnotherJoinsByTagAndTheFirstHelpsTheSecond) {
     Journey journey;
     TestClient& first = journey.client;
     ASSERT_TRUE(journey.reachGame());
     UINavMenu::GetInstance().loadAllianceUI();
-    ASSERT_TRUE(shows(first, journey.screen, "create_btn"));
-    EXPECT_TRUE(shows(first, journey.screen, "alliance_1")) << "the kingdom's alliances are offered";
+    ASSERT_TRUE(showsSoon(first, journey.screen, "create_btn"));
+    EXPECT_TRUE(showsSoon(first, journey.screen, "alliance_1")) << "the kingdom's alliances are offered";
     shoot(first, "alliance_none");
     journey.screen.type("name_field", "Night Owls");
     journey.screen.type("tag_field", "OWL");
     journey.screen.tap("create_btn");
     ASSERT_TRUE(first.runUntil([] { return AllianceController::GetInstance().getTag() == "OWL"; }, kPatience));
-    ASSERT_TRUE(shows(first, journey.screen, "alliance_name"));
+    ASSERT_TRUE(showsSoon(first, journey.screen, "alliance_name"));
     shoot(first, "alliance_overview");
 
     Journey other(journey.sandbox);
@@ -70,12 +53,12 @@ TEST(AllianceJourney, OnePlayerFoundsAnAllianceAnotherJoinsByTagAndTheFirstHelps
     ASSERT_TRUE(other.reachGame());
     const std::int64_t secondId = NetSession::GetCurrent().getUserId();
     UINavMenu::GetInstance().loadAllianceUI();
-    ASSERT_TRUE(shows(second, screen, "join_button"));
+    ASSERT_TRUE(showsSoon(second, screen, "join_button"));
     screen.type("join_tag", "owl");
     screen.tap("join_button");
     ASSERT_TRUE(second.runUntil([] { return AllianceController::GetInstance().hasAlliance(); }, kPatience));
     EXPECT_TRUE(second.runUntil([&] { return screen.isOpen("joined_alliance_popup.rml"); }, kPatience));
-    ASSERT_TRUE(shows(second, screen, "ok"));
+    ASSERT_TRUE(showsSoon(second, screen, "ok"));
     shoot(second, "alliance_joined_popup");
     screen.tap("ok");
     const int slot = startUpgrade(second);
@@ -95,13 +78,13 @@ TEST(AllianceJourney, OnePlayerFoundsAnAllianceAnotherJoinsByTagAndTheFirstHelps
     first.activate();
     ASSERT_TRUE(first.runUntil([] { return AllianceController::GetInstance().hasAlliance(); }, kPatience));
     UINavMenu::GetInstance().loadAllianceUI();
-    ASSERT_TRUE(shows(first, journey.screen, "tab_members"));
+    ASSERT_TRUE(showsSoon(first, journey.screen, "tab_members"));
     journey.screen.tap("tab_members");
-    EXPECT_TRUE(shows(first, journey.screen, "member_" + std::to_string(secondId)));
+    EXPECT_TRUE(showsSoon(first, journey.screen, "member_" + std::to_string(secondId)));
     shoot(first, "alliance_members");
     journey.screen.tap("tab_helps");
     const std::string helpId = std::to_string(secondId) + "_1_" + std::to_string(slot);
-    ASSERT_TRUE(shows(first, journey.screen, "help_" + helpId));
+    ASSERT_TRUE(showsSoon(first, journey.screen, "help_" + helpId));
     shoot(first, "alliance_helps");
     journey.screen.tap("help_all");
     ASSERT_TRUE(first.runUntil(

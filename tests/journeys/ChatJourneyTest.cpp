@@ -19,6 +19,7 @@
 #include "platform/gfx/Window.h"
 #include "platform/storage/Files.h"
 #include "support/Journey.h"
+#include "support/Meetings.h"
 #include "support/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
@@ -36,47 +37,6 @@ constexpr double kPatience = 60;
 
 ChatController& chat() {
     return ChatController::GetInstance();
-}
-
-bool shows(TestClient& client, Screen& screen, const std::string& id) {
-    return client.runUntil([&] { return screen.find(id) && screen.isVisible(id); }, kPatience);
-}
-
-/// The row that shows a message with that body, in the open room's list.
-Ref<UlvMsgCellData> rowSaying(std::string_view tab, std::string_view body) {
-    const Ref<ChatRMLInterface> shown = g_rmlInterfaceManager().getInterface(tab);
-    if (!shown)
-        return {};
-    for (const Ref<UlvMsgCellData>& row : shown->g_msg_cells)
-        if (row->msg_body == body)
-            return row;
-    return {};
-}
-
-/// The room of the alliance holds a message with that body.
-bool allianceRoomHas(std::string_view body) {
-    const ChatRoom* room = chat().getRoomByJid(chat().allianceTabJid());
-    if (!room || !room->source)
-        return false;
-    for (const chat::ChatMessage& message : room->source->messages())
-        if (message.body == body)
-            return true;
-    return false;
-}
-
-bool openTab(TestClient& client, Screen& screen, const std::string& tab) {
-    if (!client.runUntil([] { return !chat().baseTabJid().empty(); }, kPatience))
-        return false;
-    ChatScene::Open(tab);
-    return client.runUntil(
-        [&] { return SceneManager::GetInstance().getActiveSceneName() == "Chat" && screen.isOpen("chat_room.rml"); },
-        kPatience);
-}
-
-void say(TestClient& client, Screen& screen, std::string_view text) {
-    screen.type("input", text);
-    screen.tap("send_button");
-    client.frame();
 }
 
 /// With VELDRANE_SCREENSHOTS set, the screen goes into that folder.
@@ -137,35 +97,26 @@ Value ask(TestClient& client, const std::string& controller, const std::string& 
     return answer;
 }
 
-void foundAlliance(TestClient& client, Screen& screen, const std::string& name, const std::string& tag) {
-    UINavMenu::GetInstance().loadAllianceUI();
-    ASSERT_TRUE(shows(client, screen, "create_btn"));
-    screen.type("name_field", name);
-    screen.type("tag_field", tag);
-    screen.tap("create_btn");
-    ASSERT_TRUE(client.runUntil([&] { return AllianceController::GetInstance().getTag() == tag; }, kPatience));
-}
-
 TEST(ChatJourney, TwoPlayersMeetInTheKingdomJoinByTheMenuAndKeepTheirAlliancesHistoryAcrossARestart) {
     Journey journey;
     TestClient& first = journey.client;
     Screen& firstScreen = journey.screen;
     ASSERT_TRUE(journey.reachGame());
     const std::string firstName = Empire::current()->getName();
-    foundAlliance(first, firstScreen, "Night Owls", "OWL");
+    ASSERT_TRUE(foundAlliance(first, firstScreen, "Night Owls", "OWL"));
     ASSERT_TRUE(first.runUntil([] { return !chat().allianceTabJid().empty(); }, kPatience))
         << "the chat takes up the new alliance's room";
-    ASSERT_TRUE(openTab(first, firstScreen, "kingdom"));
+    ASSERT_TRUE(openChatTab(first, firstScreen, "kingdom"));
     say(first, firstScreen, "Anyone for the owls?");
-    ASSERT_TRUE(first.runUntil([] { return rowSaying("kingdom", "Anyone for the owls?") != nullptr; }, kPatience));
+    ASSERT_TRUE(first.runUntil([] { return chatRowSaying("kingdom", "Anyone for the owls?") != nullptr; }, kPatience));
 
     Journey other(journey.sandbox);
     TestClient& second = other.client;
     Screen& screen = other.screen;
     ASSERT_TRUE(other.reachGame());
-    ASSERT_TRUE(openTab(second, screen, "kingdom"));
-    ASSERT_TRUE(second.runUntil([] { return rowSaying("kingdom", "Anyone for the owls?") != nullptr; }, kPatience));
-    const Ref<UlvMsgCellData> heard = rowSaying("kingdom", "Anyone for the owls?");
+    ASSERT_TRUE(openChatTab(second, screen, "kingdom"));
+    ASSERT_TRUE(second.runUntil([] { return chatRowSaying("kingdom", "Anyone for the owls?") != nullptr; }, kPatience));
+    const Ref<UlvMsgCellData> heard = chatRowSaying("kingdom", "Anyone for the owls?");
     EXPECT_EQ(heard->taggedName, "[OWL] " + firstName) << "the tag comes from the game server's records";
     EXPECT_EQ(heard->msg_owner, "other");
 
@@ -178,12 +129,12 @@ TEST(ChatJourney, TwoPlayersMeetInTheKingdomJoinByTheMenuAndKeepTheirAlliancesHi
     ASSERT_TRUE(second.runUntil([] { return AllianceController::GetInstance().hasAlliance(); }, kPatience));
     ASSERT_TRUE(second.runUntil([] { return !chat().allianceTabJid().empty(); }, kPatience));
 
-    ASSERT_TRUE(openTab(second, screen, "alliance"));
+    ASSERT_TRUE(openChatTab(second, screen, "alliance"));
     // What the row showed the moment the message went, before the room could echo it.
     std::optional<bool> spinnerAtFirst;
     std::string ownerAtFirst;
     const Connection watch = ZRNotificationCenter::GetInstance().addObserver(ChatController::kMessageNotification, [&] {
-        if (const Ref<UlvMsgCellData> row = rowSaying("alliance", "Hoot, I'm in."); row && !spinnerAtFirst) {
+        if (const Ref<UlvMsgCellData> row = chatRowSaying("alliance", "Hoot, I'm in."); row && !spinnerAtFirst) {
             spinnerAtFirst = row->show_loading;
             ownerAtFirst = row->msg_owner;
         }
@@ -194,14 +145,14 @@ TEST(ChatJourney, TwoPlayersMeetInTheKingdomJoinByTheMenuAndKeepTheirAlliancesHi
     EXPECT_EQ(ownerAtFirst, "user");
     ASSERT_TRUE(second.runUntil(
         [] {
-            const Ref<UlvMsgCellData> row = rowSaying("alliance", "Hoot, I'm in.");
+            const Ref<UlvMsgCellData> row = chatRowSaying("alliance", "Hoot, I'm in.");
             return row && !row->show_loading;
         },
         kPatience));
 
     first.activate();
-    ASSERT_TRUE(openTab(first, firstScreen, "alliance"));
-    ASSERT_TRUE(first.runUntil([] { return rowSaying("alliance", "Hoot, I'm in.") != nullptr; }, kPatience));
+    ASSERT_TRUE(openChatTab(first, firstScreen, "alliance"));
+    ASSERT_TRUE(first.runUntil([] { return chatRowSaying("alliance", "Hoot, I'm in.") != nullptr; }, kPatience));
 
     // The chat server dies and comes back: both reconnect, and the room keeps what was said.
     journey.sandbox.stopChat(true);
@@ -216,8 +167,8 @@ TEST(ChatJourney, TwoPlayersMeetInTheKingdomJoinByTheMenuAndKeepTheirAlliancesHi
 
     // The first blocks the second from the menu of the second's message: it goes, and stays gone after a restart.
     first.activate();
-    ASSERT_TRUE(first.runUntil([] { return rowSaying("alliance", "Hoot, I'm in.") != nullptr; }, kPatience));
-    const Ref<UlvMsgCellData> theirs = rowSaying("alliance", "Hoot, I'm in.");
+    ASSERT_TRUE(first.runUntil([] { return chatRowSaying("alliance", "Hoot, I'm in.") != nullptr; }, kPatience));
+    const Ref<UlvMsgCellData> theirs = chatRowSaying("alliance", "Hoot, I'm in.");
     ASSERT_TRUE(first.runUntil([&] { return firstScreen.find(theirs->onclickId) != nullptr; }, kPatience));
     firstScreen.tap(theirs->onclickId);
     ASSERT_TRUE(first.runUntil([&] { return firstScreen.isOpen("chat_admin_menu.rml"); }, kPatience));
@@ -227,18 +178,18 @@ TEST(ChatJourney, TwoPlayersMeetInTheKingdomJoinByTheMenuAndKeepTheirAlliancesHi
             block = element;
     ASSERT_NE(block, nullptr);
     firstScreen.tap(block);
-    ASSERT_TRUE(shows(first, firstScreen, "ok"));
+    ASSERT_TRUE(showsSoon(first, firstScreen, "ok"));
     firstScreen.tap("ok");
-    ASSERT_TRUE(first.runUntil([] { return rowSaying("alliance", "Hoot, I'm in.") == nullptr; }, kPatience))
+    ASSERT_TRUE(first.runUntil([] { return chatRowSaying("alliance", "Hoot, I'm in.") == nullptr; }, kPatience))
         << "the blocked sender's messages are hidden";
-    EXPECT_NE(rowSaying("alliance", "Welcome back, all."), nullptr) << "the player's own stay";
+    EXPECT_NE(chatRowSaying("alliance", "Welcome back, all."), nullptr) << "the player's own stay";
 
     first.restart();
     ASSERT_TRUE(journey.reachGame());
-    ASSERT_TRUE(openTab(first, firstScreen, "alliance"));
+    ASSERT_TRUE(openChatTab(first, firstScreen, "alliance"));
     ASSERT_TRUE(first.runUntil(
-        [] { return allianceRoomHas("Hoot, I'm in.") && rowSaying("alliance", "Welcome back, all."); }, kPatience));
-    EXPECT_EQ(rowSaying("alliance", "Hoot, I'm in."), nullptr) << "the block outlived the restart";
+        [] { return allianceRoomHas("Hoot, I'm in.") && chatRowSaying("alliance", "Welcome back, all."); }, kPatience));
+    EXPECT_EQ(chatRowSaying("alliance", "Hoot, I'm in."), nullptr) << "the block outlived the restart";
 }
 
 TEST(ChatJourney, AReportSharedFromMailOpensFromTheMenuWhichAlsoReportsTranslatesSilencesAndShowsProfiles) {
@@ -247,7 +198,7 @@ TEST(ChatJourney, AReportSharedFromMailOpensFromTheMenuWhichAlsoReportsTranslate
     Screen& firstScreen = journey.screen;
     ASSERT_TRUE(journey.reachGame());
     const std::string firstName = Empire::current()->getName();
-    foundAlliance(first, firstScreen, "Ravens", "RVN");
+    ASSERT_TRUE(foundAlliance(first, firstScreen, "Ravens", "RVN"));
     ASSERT_TRUE(first.runUntil([] { return !chat().allianceTabJid().empty(); }, kPatience));
 
     Journey other(journey.sandbox);
@@ -276,7 +227,7 @@ TEST(ChatJourney, AReportSharedFromMailOpensFromTheMenuWhichAlsoReportsTranslate
 
     // It shares the report from its page in mail: the chat opens on the alliance's tab, where the report stands.
     pushRootDocument("mail_home.rml", {{"mailbox_id", 2}, {"message_id", reports.at(0)["message_id"_k]}});
-    ASSERT_TRUE(shows(first, firstScreen, "share_button"));
+    ASSERT_TRUE(showsSoon(first, firstScreen, "share_button"));
     firstScreen.tap("share_button");
     ASSERT_TRUE(first.runUntil(
         [] {
@@ -291,7 +242,7 @@ TEST(ChatJourney, AReportSharedFromMailOpensFromTheMenuWhichAlsoReportsTranslate
     second.activate();
     ask(second, "alliance", "join_or_apply_alliance_by_tag", {{"alliance_tag", "RVN"}});
     ASSERT_TRUE(second.runUntil([] { return !chat().allianceTabJid().empty(); }, kPatience));
-    ASSERT_TRUE(openTab(second, screen, "alliance"));
+    ASSERT_TRUE(openChatTab(second, screen, "alliance"));
     ASSERT_TRUE(second.runUntil([] { return rowStarting("alliance", "Shared a report") != nullptr; }, kPatience))
         << [] {
                std::string held;
@@ -314,7 +265,7 @@ TEST(ChatJourney, AReportSharedFromMailOpensFromTheMenuWhichAlsoReportsTranslate
 
     // It reports the message to the game server, which keeps the report and thanks it.
     ASSERT_TRUE(chooseOption(second, screen, rowStarting("alliance", "Shared a report"), "Report"));
-    ASSERT_TRUE(shows(second, screen, "ok"));
+    ASSERT_TRUE(showsSoon(second, screen, "ok"));
     screen.tap("ok");
     ASSERT_TRUE(second.runUntil(
         [&] {
@@ -332,15 +283,15 @@ TEST(ChatJourney, AReportSharedFromMailOpensFromTheMenuWhichAlsoReportsTranslate
 
     // The first asks for a translation: the sandbox has no translation service, and the player hears so.
     first.activate();
-    ASSERT_TRUE(first.runUntil([] { return rowSaying("alliance", "Bonjour les corbeaux") != nullptr; }, kPatience));
-    ASSERT_TRUE(chooseOption(first, firstScreen, rowSaying("alliance", "Bonjour les corbeaux"), "Translate"));
+    ASSERT_TRUE(first.runUntil([] { return chatRowSaying("alliance", "Bonjour les corbeaux") != nullptr; }, kPatience));
+    ASSERT_TRUE(chooseOption(first, firstScreen, chatRowSaying("alliance", "Bonjour les corbeaux"), "Translate"));
     ASSERT_TRUE(first.runUntil([] { return Popup::GetPopup("error_popup.rml") != nullptr; }, kPatience));
     EXPECT_EQ(firstScreen.text("description"), "Chat messages cannot be translated on this server.");
     Popup::CloseAll();
     first.frames(2);
 
     // The alliance's founder runs its room: it silences the second, who can no longer speak there.
-    ASSERT_TRUE(chooseOption(first, firstScreen, rowSaying("alliance", "Bonjour les corbeaux"), "Silence"));
+    ASSERT_TRUE(chooseOption(first, firstScreen, chatRowSaying("alliance", "Bonjour les corbeaux"), "Silence"));
     second.activate();
     ASSERT_TRUE(second.runUntil(
         [] {
@@ -367,9 +318,9 @@ TEST(ChatJourney, AReportSharedFromMailOpensFromTheMenuWhichAlsoReportsTranslate
             return false;
         },
         kPatience));
-    EXPECT_TRUE(offers(first, firstScreen, rowSaying("alliance", "Bonjour les corbeaux"), "Let speak again"))
+    EXPECT_TRUE(offers(first, firstScreen, chatRowSaying("alliance", "Bonjour les corbeaux"), "Let speak again"))
         << "a silenced member can only be let speak again";
-    ASSERT_TRUE(chooseOption(first, firstScreen, rowSaying("alliance", "Bonjour les corbeaux"), "View profile"));
+    ASSERT_TRUE(chooseOption(first, firstScreen, chatRowSaying("alliance", "Bonjour les corbeaux"), "View profile"));
     ASSERT_TRUE(first.runUntil([&] { return firstScreen.isOpen("profile_public.rml"); }, kPatience));
     ASSERT_TRUE(first.runUntil([&] { return firstScreen.text("player_name") == secondName; }, kPatience));
     EXPECT_EQ(firstScreen.text("alliance_name"), "[RVN] Ravens");
@@ -470,7 +421,7 @@ TEST(ChatJourney, AForeignXmppClientAndTheGameClientHearEachOtherInTheAllianceRo
     NetController::GetInstance().netRequest(
         {.controller = "alliance", .action = "join_or_apply_alliance_by_tag", .params = {{"alliance_tag", bots.tag}}});
     ASSERT_TRUE(client.runUntil([&] { return chat().allianceTabJid() == bots.roomJid; }, kPatience));
-    ASSERT_TRUE(openTab(client, journey.screen, "alliance"));
+    ASSERT_TRUE(openChatTab(client, journey.screen, "alliance"));
     ASSERT_TRUE(client.runUntil([] { return chat().hasEnteredCurrentRoom(); }, kPatience));
 
     const Value account = journey.sandbox.chatAccount(bots.botId);
@@ -481,10 +432,10 @@ TEST(ChatJourney, AForeignXmppClientAndTheGameClientHearEachOtherInTheAllianceRo
     ASSERT_TRUE(client.runUntil([&] { return foreign.output().find("joined") != std::string::npos; }, kPatience))
         << foreign.output();
     say(client, journey.screen, "hello foreign");
-    ASSERT_TRUE(client.runUntil([] { return rowSaying("alliance", "hello game") != nullptr; }, kPatience))
+    ASSERT_TRUE(client.runUntil([] { return chatRowSaying("alliance", "hello game") != nullptr; }, kPatience))
         << foreign.output();
     EXPECT_NE(foreign.output().find("hello foreign"), std::string::npos) << "the game client reached it";
-    const Ref<UlvMsgCellData> answer = rowSaying("alliance", "hello game");
+    const Ref<UlvMsgCellData> answer = chatRowSaying("alliance", "hello game");
     EXPECT_EQ(answer->msg_chatid, std::to_string(bots.botId)) << "the chat server's sender, not the claimed one";
     EXPECT_EQ(answer->taggedName.rfind("[" + bots.tag + "] ", 0), 0u) << answer->taggedName;
 }

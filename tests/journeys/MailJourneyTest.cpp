@@ -8,6 +8,7 @@
 #include "game/social/mail/QELMail.h"
 #include "game/social/mail/compose/MailCompose.h"
 #include "support/Journey.h"
+#include "support/Meetings.h"
 
 #include <gtest/gtest.h>
 
@@ -20,53 +21,27 @@ MailData& view() {
     return MailData::GetInstance();
 }
 
-/// Opens the mail screen and waits for its inbox.
-bool openInbox(TestClient& client) {
-    UINavMenu::GetInstance().loadMail();
-    return client.runUntil([] { return view().isMailboxLoaded() && !view().isMailboxWorking(); }, kPatience);
-}
-
-std::optional<MailMessage> newest() {
-    return view().getMessageCount() > 0 ? view().getMessageByIndex(1) : std::nullopt;
-}
-
-/// Writes on the compose page as a player does, and sends once the name is confirmed.
-bool writeTo(TestClient& client, Screen& screen, const std::string& name, const std::string& subject) {
-    screen.tap("compose_button");
-    if (!client.runUntil([&] { return screen.isOpen("mail_compose.rml"); }, kPatience))
-        return false;
-    client.advance(0.3);
-    screen.type("to_field", name);
-    screen.type("subject_field", subject);
-    screen.type("body_field", "Shall we trade grain for iron?");
-    MailCompose& compose = MailCompose::GetInstance();
-    if (!client.runUntil([&] { return compose.valid && compose.block_checked(); }, kPatience))
-        return false;
-    screen.tap("send_button");
-    return client.runUntil([&] { return !screen.isOpen("mail_compose.rml"); }, kPatience);
-}
-
 TEST(MailJourney, OnePlayerWritesAnotherReadsRepliesInTheSameThreadAndBlocks) {
     Journey journey;
     TestClient& first = journey.client;
     ASSERT_TRUE(journey.reachGame());
     const std::string firstName = Empire::current()->getName();
     ASSERT_TRUE(openInbox(first));
-    EXPECT_EQ(newest()->message_id, QDMail::globalMessageIDOffset()) << "the welcome letter";
+    EXPECT_EQ(newestMail()->message_id, QDMail::globalMessageIDOffset()) << "the welcome letter";
 
     Journey other(journey.sandbox);
     TestClient& second = other.client;
     ASSERT_TRUE(other.reachGame());
     const std::string secondName = Empire::current()->getName();
     ASSERT_TRUE(openInbox(second));
-    ASSERT_TRUE(writeTo(second, other.screen, firstName, "Trade"));
+    ASSERT_TRUE(writeLetter(second, other.screen, firstName, "Trade"));
     ASSERT_TRUE(second.runUntil([] { return MailCompose::GetInstance().blockCompose == false; }, kPatience));
 
     first.activate();
-    ASSERT_TRUE(first.runUntil([] { return newest() && newest()->subject == "Trade"; }, kPatience));
+    ASSERT_TRUE(first.runUntil([] { return newestMail() && newestMail()->subject == "Trade"; }, kPatience));
     EXPECT_FALSE(AudioEngine::GetInstance().getActiveSoundChannels(Sounds::mailNewMail).empty());
     EXPECT_TRUE(journey.screen.isVisible("nav_mail_badge"));
-    EXPECT_EQ(newest()->from, secondName);
+    EXPECT_EQ(newestMail()->from, secondName);
     view().readMessage(1);
     ASSERT_TRUE(first.runUntil([&] { return journey.screen.isOpen("mail_view.rml"); }, kPatience));
     EXPECT_EQ(journey.screen.text("body_text"), "Shall we trade grain for iron?");

@@ -29,7 +29,7 @@ namespace {
 using namespace std::string_view_literals;
 
 /// The report kinds that have a document or a view of their own.
-constexpr std::array kReportTypes{2, 3, 4, 5, 7, 8, 11, 12, 14, 17, 20, 22, 26, 33, 34, 38, 39, 41, 65, 68, 70};
+constexpr std::array kReportTypes{2, 3, 4, 5, 7, 8, 11, 12, 14, 17, 20, 22, 26, 33, 34, 38, 39, 41, 65, 68, 70, 44};
 
 Value report(int type, const std::string& payload) {
     return {
@@ -92,6 +92,7 @@ constexpr std::string_view kSeeds[] = {
     "\x12{\"missile\": {\"uid\": \"missile_fire\", \"damage\": 30}, \"target_name\": \"Bram\", \"losses\": "
     "[{\"unit_id\": "
     "1, \"count\": 4}]}"sv,
+    "\x15{\"rewards\": {\"pi_speedup_5m\": 2, \"cur_wood\": 1500}}"sv,
     "\xff{\"message_list\": [{\"message_id\": 123456789012345, \"parent_id\": 0, \"is_read\": 0, \"from\": "
     "\"<b>M</b>\", "
     "\"subject\": \"Hi\", \"body\": \"Body\", \"timestamp\": 1700000000, \"attachments\": [{\"type\": \"qel/report\", "

@@ -72,7 +72,13 @@ public:
         std::string location;
         bool highlight = false;
         std::function<void()> callback;
+        /// For a target of a scene: the scene's key of it, and the scene. The location is then "scene".
+        Value key;
+        Weak<SceneBase> scene;
+
+        bool isSceneTarget() const { return location == kSceneLocation; }
     };
+    static constexpr std::string_view kSceneLocation = "scene";
 
     static TutorialManager& getInstance() { return GetInstance(); }
 
@@ -231,6 +237,10 @@ public:
     bool isCountSatisfied() const;
     void onSpeedupComplete(std::string_view elementId);
     void setOnSpeedUpComplete(bool on) { onSpeedupAdvance = on; }
+    /// The step waits for a tap on that target of the scene, which runs the callback.
+    void setSceneTarget(const Ref<SceneBase>& scene, const Value& key, std::function<void()> callback);
+    /// Runs the callback on the frame after the scene passes the test, retrying under the loading screen meanwhile.
+    void waitForSceneReady(const Ref<SceneBase>& scene, std::function<bool()> ready, std::function<void()> callback);
     void clearWatcherData();
     static void SetUIWatcherTimeout(double seconds);
     Ref<rml::Document> watchedDocument() const;
@@ -287,6 +297,8 @@ public:
     bool showingErrorPopup = false;
     bool disableFullScreenPath = false;
     std::optional<Target> target;
+    /// The scene target, kept while its scene gets ready.
+    std::optional<Target> target_backup;
     Ref<rml::Element> highlightElement;
     bool shouldHighlight = false;
     Ref<rml::Document> currentPopupDoc;

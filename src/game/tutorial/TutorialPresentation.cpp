@@ -3,6 +3,7 @@
 #include "framework/data/StaticData.h"
 #include "framework/diagnostics/UserActions.h"
 #include "framework/engine/Localizator.h"
+#include "framework/scene/SceneBase.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/ui/documents/UIDocument.h"
 #include "framework/ui/documents/scripts/InlineHandlers.h"
@@ -11,6 +12,7 @@
 #include "game/app/loading/LoadingScreenManager.h"
 #include "game/cityscene/CitySceneContext.h"
 #include "game/cityscene/map/MapScene.h"
+#include "game/tutorial/ITargetControl.h"
 #include "game/tutorial/TutorialHighlighter.h"
 #include "game/tutorial/TutorialManager.h"
 #include "game/tutorial/slices/TutorialSlice.h"
@@ -121,7 +123,7 @@ bool TutorialManager::loadPopupModal() {
         return false;
     }
     currentPopupDoc = document;
-    if ((!target || target->location != "scene") && step->isBuildingClickStep()) {
+    if ((!target || !target->isSceneTarget()) && step->isBuildingClickStep()) {
         auto kept = std::make_shared<Connection>(document->AddEventListener(
             "click", guard([](rml::Event&) {
                 if (const Ref<MapScene> scene = CitySceneContext::current(); scene && scene->targetBuilding)
@@ -275,6 +277,20 @@ void TutorialManager::simulateClick(const std::optional<Target>& given) {
                                             {"step_id", stepId},
                                             {"sequence_id", sequence_id}});
         return;
+    }
+    if (clicked->isSceneTarget()) {
+        const Ref<SceneBase> scene = clicked->scene.lock();
+        if (auto* control = dynamic_cast<ITargetControl*>(scene.get())) {
+            control->cancelTargetHighlight(clicked->key);
+            if (!control->clickTarget(clicked->key)) {
+                showError(fmt::format("Cannot find highlighted target to click {}", clicked->id));
+                abortCurrentSlice(ErrorCode::TUTORIAL_SLICE_ERROR);
+                return;
+            }
+            if (clicked->callback)
+                clicked->callback();
+            return;
+        }
     }
     if (!watcherData)
         return;

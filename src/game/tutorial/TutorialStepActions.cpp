@@ -22,6 +22,7 @@
 #include "game/tutorial/NarrativeEpisode.h"
 #include "game/tutorial/TutorialHighlighter.h"
 #include "game/tutorial/TutorialManager.h"
+#include "game/tutorial/UlvTutorial.h"
 #include "game/tutorial/scripts/TutorialScript.h"
 #include "game/tutorial/slices/TutorialSlice.h"
 #include "game/tutorial/slices/TutorialStep.h"
@@ -323,8 +324,6 @@ void sliceScript(const std::string& params) {
                         scriptArguments(rest));
 }
 
-void waitForSceneClickWith(const Value& key, std::string_view sceneName);
-
 void worldSceneClick(const std::string& params) {
     const std::vector<std::string> parts = splitParams(params, 4);
     const std::string type = part(parts, 0);
@@ -335,40 +334,15 @@ void worldSceneClick(const std::string& params) {
         return;
     }
     const bool force = number(parts, 3) > 0;
-    waitForSceneClickWith(Value{{"target", targetKey}, {"type", type}, {"range", part(parts, 2)}},
-                          force ? "Field" : "");
+    const std::string range = part(parts, 2);
+    UlvTutorial::WaitForSceneClick(
+        Value{{"target", targetKey}, {"type", type}, {"range", range.empty() ? Value() : Value(range)}},
+        force ? "Field" : "");
 }
 
 void waitForSceneClick(const std::string& params) {
     const std::vector<std::string> parts = splitParams(params, 2);
-    waitForSceneClickWith(Value(part(parts, 0)), part(parts, 1));
-}
-
-void waitForSceneClickWith(const Value& key, std::string_view sceneName) {
-    SceneManager& scenes = SceneManager::GetInstance();
-    if (!sceneName.empty())
-        TutorialManager::ShowScene(std::string(sceneName));
-    const Ref<SceneBase> scene = scenes.getActiveScene();
-    auto* control = dynamic_cast<ITargetControl*>(scene.get());
-    const std::optional<int> slot = key.optionalInteger();
-    if (!control || !slot) {
-        tutorial_print("active scene %s does not support waitForSceneClick", scene ? scene->getName() : "nil");
-        manager().advanceSlice();
-        return;
-    }
-    tutorial_print("waiting for click on target %s in scene %s", json::encode(key), scene->getName());
-    manager().target = TutorialManager::Target{key.toString(), "scene", true, {}};
-    manager().pushMessageRML();
-    manager().setSkippableButton(false);
-    const bool highlighted = control->highlightTarget(
-        *slot,
-        [] {
-            // The advance waits for the next frame, so that the tap has been dealt with first.
-            make<platform::ZRTimer>([] { manager().advanceSlice(); });
-        },
-        0, false, [] { manager().setOverlayClickable(std::nullopt, manager().isFullScreenClickable()); });
-    if (!highlighted)
-        manager().showError(fmt::format("Cannot find target {} in current scene", key.toString()));
+    UlvTutorial::WaitForSceneClick(Value(part(parts, 0)), part(parts, 1));
 }
 
 void video(const std::string& params) {

@@ -1,5 +1,7 @@
+#include "base/Json.h"
 #include "framework/engine/audio/AudioEngine.h"
 #include "framework/engine/audio/Sounds.h"
+#include "framework/scene/SceneBase.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/ui/documents/UIDocument.h"
 #include "framework/ui/widgets/Popup.h"
@@ -111,7 +113,7 @@ bool TutorialManager::prepareUIChain() {
 }
 
 void TutorialManager::executeUIChainCallback() {
-    if (target && target->location == "scene")
+    if (target && target->isSceneTarget())
         return;
     if (watcherData && countValue) {
         const Ref<rml::Document> document = watcherData->document;
@@ -173,6 +175,47 @@ void TutorialManager::onSpeedupComplete(std::string_view elementId) {
 void TutorialManager::clearWatcherData() {
     target.reset();
     watcherData.reset();
+}
+
+void TutorialManager::setSceneTarget(const Ref<SceneBase>& scene, const Value& key, std::function<void()> callback) {
+    target = Target{.id = key.isText() ? key.text() : json::encode(key),
+                    .location = std::string(kSceneLocation),
+                    .highlight = true,
+                    .callback = std::move(callback),
+                    .key = key,
+                    .scene = scene};
+    target_backup = target;
+}
+
+void TutorialManager::waitForSceneReady(const Ref<SceneBase>& scene, std::function<bool()> ready,
+                                        std::function<void()> callback) {
+    // The end of the step before may have dropped the target meanwhile.
+    target = target_backup;
+    if (!scene)
+        return;
+    if (ready && !ready()) {
+        if (failCountOnSetUIWatcher >= maxFailCountOnSetUIWatcher) {
+            showError(fmt::format("Cannot find target {} in current scene", target ? target->id : std::string()));
+            failCountOnSetUIWatcher = 0;
+            LoadingScreenManager::HideLoadingScreen();
+            target_backup.reset();
+            return;
+        }
+        ++failCountOnSetUIWatcher;
+        _watchTimer = make<platform::ZRTimer>(kSetUIWatcherInterval,
+                                              guard([this, weak = Weak<SceneBase>(scene), ready, callback] {
+                                                  waitForSceneReady(weak.lock(), ready, callback);
+                                              }));
+        LoadingScreenManager::ShowLoadingScreen();
+        return;
+    }
+    LoadingScreenManager::HideLoadingScreen();
+    failCountOnSetUIWatcher = 0;
+    target_backup.reset();
+    _watchTimer = make<platform::ZRTimer>(guard([callback] {
+        if (callback)
+            callback();
+    }));
 }
 
 void TutorialManager::SetUIWatcherTimeout(double seconds) {

@@ -1,0 +1,130 @@
+#include "base/Json.h"
+#include "framework/scene/SceneBase.h"
+#include "game/tutorial/ITargetControl.h"
+#include "game/tutorial/TutorialFixture.h"
+#include "game/tutorial/slices/TutorialStep.h"
+
+namespace veldrane {
+namespace {
+
+/// A scene whose targets are whatever keys it is given, ready when the test says so.
+class TargetScene final : public SceneBase, public ITargetControl {
+public:
+    explicit TargetScene(std::string name) : SceneBase(std::move(name)) {}
+
+    bool highlightTarget(const Value& target, std::function<void()>, std::optional<double>, std::optional<bool>,
+                         std::function<void()> onArrive) override {
+        highlighted.push_back(json::encode(target));
+        arrive = std::move(onArrive);
+        return true;
+    }
+    void cancelTargetHighlight(const Value& target) override { cancelled.push_back(json::encode(target)); }
+    bool clickTarget(const Value& target) override {
+        clicked.push_back(json::encode(target));
+        return clickable;
+    }
+    std::optional<RectF> getTarget2DRect(const Value&) override { return rect; }
+    bool isReady() const override { return ready; }
+    void setupArrowForSlot(int, bool) override {}
+
+    bool ready = true;
+    bool clickable = true;
+    std::optional<RectF> rect = RectF(100, 200, 50, 40);
+    std::vector<std::string> highlighted;
+    std::vector<std::string> cancelled;
+    std::vector<std::string> clicked;
+    std::function<void()> arrive;
+};
+
+class SceneClickTest : public TutorialTest {
+protected:
+    SceneClickTest() { SceneManager::GetInstance().addScene(field); }
+
+    void startWith(const char* action, const char* params) {
+        tutorial().configure(
+            {{"completed", ""},
+             {"isFTE", 1},
+             {"slices",
+              Value::list({tutorialSlice(
+                  101, 1, Value::list({tutorialStep(1001, 1, "FTE_box.rml", action, params), tutorialStep(1002, 2)}),
+                  {{"is_fte", 1}})})}});
+        ASSERT_TRUE(startAfterTheSceneHold());
+        answerStart();
+    }
+
+    static int currentStepId() { return tutorial().currentStep ? tutorial().currentStep->step_id().value_or(0) : 0; }
+
+    Ref<TargetScene> field = make<TargetScene>("Field");
+};
+
+TEST_F(SceneClickTest, AForcedWorldClickWaitsForTheSceneAndItsTapMovesTheSliceOnAFrameLater) {
+    field->ready = false;
+    startWith("WorldSceneClick", "tile,42,3,1,ignored");
+    EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), "Field");
+    EXPECT_TRUE(field->highlighted.empty()) << "nothing is shown before the scene is ready";
+    client.advance(0.5);
+    field->ready = true;
+    client.advance(0.3);
+    ASSERT_EQ(field->highlighted.size(), 1u);
+    EXPECT_EQ(field->highlighted[0], R"({"target":"42","type":"tile","range":"3"})");
+    ASSERT_TRUE(field->arrive);
+    field->arrive();
+    ASSERT_TRUE(tutorial().target);
+    EXPECT_TRUE(tutorial().target->isSceneTarget());
+
+    tutorial().simulateClick();
+    EXPECT_EQ(field->clicked, field->highlighted);
+    EXPECT_EQ(field->cancelled, field->highlighted);
+    EXPECT_EQ(currentStepId(), 1001) << "not within the tap";
+    client.frame();
+    client.frame();
+    EXPECT_EQ(currentStepId(), 1002);
+}
+
+TEST_F(SceneClickTest, AClickInAPlainSceneWaitsInTheActiveOneAndAWorldClickWithoutItsTargetIsSkipped) {
+    struct Case {
+        const char* action;
+        const char* params;
+        const char* scene;
+        int stepAfter;
+    };
+    for (const Case& test :
+         {Case{"waitForSceneClick", "7", "City", 1002}, Case{"WorldSceneClick", "tile,,3", "City", 1002},
+          Case{"waitForSceneClick", "7,Field", "Field", 1001}, Case{"WorldSceneClick", "tile,42,3,0", "City", 1002}}) {
+        SCOPED_TRACE(std::string(test.action) + " " + test.params);
+        SceneManager::GetInstance().setActiveScene(city);
+        tutorial().resetData();
+        tutorial().setFTE(1);
+        startWith(test.action, test.params);
+        EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), test.scene);
+        EXPECT_EQ(currentStepId(), test.stepAfter);
+        tutorial().skipTutorial(true);
+        client.advance(1);
+    }
+    EXPECT_EQ(field->highlighted, (std::vector<std::string>{R"("7")"}));
+}
+
+TEST_F(SceneClickTest, ATargetWithoutARectangleStillTakesTheOverlayAndOneThatCannotBeTappedEndsTheSlice) {
+    startWith("waitForSceneClick", "7,Field");
+    field->clickable = false;
+    field->rect.reset();
+    TutorialManager::SetVerbose(true);
+    field->arrive();
+    EXPECT_TRUE(client.logged("no screen rect to highlight target \"7\""));
+    client.expectLog("Cannot find highlighted target to click 7");
+    tutorial().simulateClick();
+    EXPECT_FALSE(tutorial().isActive());
+}
+
+TEST_F(SceneClickTest, ASceneThatNeverGetsReadyEndsTheSliceWithAnErrorAfterSixteenSeconds) {
+    field->ready = false;
+    client.expectLog("Cannot find target 7 in current scene");
+    startWith("waitForSceneClick", "7,Field");
+    client.advance(15);
+    EXPECT_TRUE(tutorial().isActive());
+    client.advance(2);
+    EXPECT_FALSE(tutorial().isActive());
+}
+
+} // namespace
+} // namespace veldrane

@@ -12,6 +12,7 @@
 #include "game/devtools/screens/LogViewer.h"
 #include "game/devtools/startup/ChromeRemoteDebugger.h"
 #include "game/devtools/testing/TestMenu.h"
+#include "game/tutorial/devtools/DeveloperSequences.h"
 #include "platform/app/Application.h"
 #include "platform/devtools/DeveloperConsole.h"
 
@@ -31,6 +32,7 @@ void Register() {
     IdOverlays::Register();
     TestMenu::Register();
     RMLBench::Register();
+    DeveloperSequences::Register();
 }
 
 void Start() {

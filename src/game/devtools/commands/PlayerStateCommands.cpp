@@ -6,6 +6,7 @@
 #include "framework/diagnostics/crashes/CrashHandler.h"
 #include "framework/engine/ZRConfig.h"
 #include "framework/net/NetController.h"
+#include "framework/scene/SceneManager.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/settings/AppSettings.h"
 #include "framework/settings/GameSettings.h"
@@ -23,6 +24,8 @@
 #include "game/hud/GameAppDelegate.h"
 #include "game/military/heroes/Hero.h"
 #include "game/social/mail/QELMail.h"
+#include "game/tutorial/TutorialUtils.h"
+#include "game/tutorial/scripts/TutorialScript.h"
 #include "game/world/WorldScene.h"
 #include "platform/app/Application.h"
 #include "platform/device/NativeCrashHandler.h"
@@ -181,25 +184,23 @@ DebugCommand::Handler gearCommand(std::string action) {
     };
 }
 
-/// Starts again as a new player in that tutorial sequence: the server unbinds the empire, and the client restarts
-/// without waiting for its answer.
+/// Starts again as a new player in that tutorial sequence.
 void startTutorialSequence(const CommandNotification& command) {
     const std::optional<int> sequence = command.integer();
-    if (!sequence) {
-        log::error("sequence not found!");
-        return;
-    }
-    NetController::GetInstance().netRequest({.controller = "empire",
-                                             .action = "unbind_current_debug",
-                                             .params = {{"sequence_id", *sequence}},
-                                             .callback = [](const Value&) { AppShutdownManager::log_out(false); }});
-    AccountManager::GetInstance().logout();
-    platform::Application::GetInstance().restart();
+    TutorialUtils::startNewUserWithSequence(sequence ? Value(*sequence) : Value());
 }
 
-/// The tutorial keeps no scripts that run outside it, so no name finds one.
+/// Runs a scripted tutorial sequence in the city, outside any tutorial, with the words after its name as arguments.
 void startTutorialScript(const CommandNotification& command) {
-    log::info("Could not find script %s: %s", command.text().value_or(""), "no tutorial script has that name");
+    std::optional<TutorialScript::Body> script = TutorialScriptLoader::GetScript(command.text().value_or(""));
+    if (!script)
+        return;
+    ScriptValues arguments;
+    for (const std::string& word : strings::split(command.text(2).value_or(""), " ", strings::EmptyParts::Skip))
+        arguments.emplace_back(word);
+    SceneManager::GetInstance().setActiveScene("City", true);
+    TutorialScript::Run(TutorialScript::Kind::Slice, {.script = std::move(*script), .no_tutorial = true},
+                        std::move(arguments));
 }
 
 void appRestart(const CommandNotification&) {

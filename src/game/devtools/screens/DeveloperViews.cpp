@@ -87,7 +87,6 @@ class DebugPayoutPopup final : public DocumentController {
 
 constexpr std::pair<std::string_view, std::string_view> kPlaceholders[] = {
     {"list_of_components.rml", "Components"},
-    {"FTE_developer_sequences.rml", "Tutorial sequences"},
     {"mail_developer_reports.rml", "Mail reports"},
     {"likeus_popup.rml", "Like us"},
     {"v_narrative_play_debug.rml", "Narratives"},

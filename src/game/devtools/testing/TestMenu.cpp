@@ -1,6 +1,7 @@
 #include "game/devtools/testing/TestMenu.h"
 
 #include "base/Log.h"
+#include "base/Random.h"
 #include "framework/core/events/EventManager.h"
 #include "framework/core/tasks/TaskScheduler.h"
 #include "framework/diagnostics/ClientLogRecorder.h"
@@ -9,15 +10,22 @@
 #include "framework/ui/documents/DocumentController.h"
 #include "framework/ui/documents/Documents.h"
 #include "framework/ui/widgets/Popup.h"
+#include "game/buildings/model/SyncedBuilding.h"
+#include "game/city/City.h"
 #include "game/city/Empire.h"
+#include "game/cityscene/CityScene.h"
 #include "game/devtools/sandbox/SandboxDemoWorldController.h"
+#include "game/tutorial/TutorialHighlighter.h"
 #include "game/tutorial/TutorialManager.h"
+#include "game/tutorial/TutorialUtils.h"
+#include "game/tutorial/slices/TapSliceHandler.h"
 #include "game/world/WorldScene.h"
 #include "platform/app/Clock.h"
 #include "platform/app/NotificationNames.h"
 #include "platform/app/ZRNotificationCenter.h"
 #include "platform/app/ZRTimer.h"
 #include "platform/rml/Document.h"
+#include "platform/rml/Element.h"
 
 namespace veldrane {
 
@@ -47,15 +55,69 @@ std::int64_t currentUserId() {
     return empire ? empire->user_id() : 0;
 }
 
-/// Not the tutorial's own yet: the sequence that the tutorial runs is not kept by the client.
 Value currentSequenceId() {
-    return {};
+    return TutorialManager::GetInstance().sequence_id;
 }
 
-/// One action of the test: answer the consent popup, or return to the city with no popup in the way.
+/// Plays the current step as a player would: a tap anywhere, a tap on the highlighted target, or the step's own
+/// advance.
+void playCurrentStep() {
+    TutorialManager& tutorial = TutorialManager::GetInstance();
+    const Ref<rml::Document> popup = tutorial.currentPopupDoc;
+    if (tutorial.isFullScreenClickable() && !tutorial.isBuildingClickStep()) {
+        if (popup)
+            popup->Click();
+        return;
+    }
+    if (tutorial.target) {
+        const Ref<rml::Element> overlay =
+            popup ? popup->GetElementById(tutorial.target->highlight ? "highlight_overlay" : "highlight_gradient")
+                  : nullptr;
+        if (overlay)
+            overlay->Click();
+        return;
+    }
+    TutorialUtils::simulateAdvanceStep();
+}
+
+/// Taps one building that a tap slice highlights; false when there is none to tap.
+bool tapHighlightedBuilding() {
+    const auto& highlighted = TapSliceHandler::GetInstance().highlight_map;
+    const auto uids = highlighted.find("BuildingUID");
+    const Ref<CityScene> city = CityScene::GetInstance();
+    if (uids == highlighted.end() || uids->second.empty() || !city ||
+        SceneManager::GetInstance().getActiveSceneName() != "City")
+        return false;
+    auto pick = uids->second.begin();
+    std::advance(pick, Random::GetInstance().integer(0, static_cast<int>(uids->second.size()) - 1));
+    const Ref<City> model = City::current();
+    const HighestBuilding building = model ? model->getHighestLevelBuildingWithUID(pick->first) : HighestBuilding();
+    const Ref<RenderBuilding> shown = building.building ? city->getRenderSlotById(building.building->slot()) : nullptr;
+    if (!shown)
+        return false;
+    city->touchBuilding(shown);
+    return true;
+}
+
+/// Clicks one element that a tap slice highlights, or the flicker over it.
+void clickHighlightedElement() {
+    const auto& highlighted = TapSliceHandler::GetInstance().highlight_map;
+    const auto ids = highlighted.find("RmlID");
+    if (ids == highlighted.end() || ids->second.empty())
+        return;
+    const std::optional<TutorialHighlighter::SearchResult> found =
+        TutorialHighlighter::SearchAllLocations(ids->second.begin()->first);
+    if (!found || !found->element)
+        return;
+    const Ref<rml::Element> flicker = found->element->GetElementById("__flicker__");
+    (flicker ? flicker : found->element)->Click();
+}
+
+/// One action of the test: play the tutorial's step, or answer the consent popup, or return to the city with no popup
+/// in the way and tap what a tap slice highlights.
 void tick() {
     if (TutorialManager::GetInstance().isActive())
-        return;
+        return playCurrentStep();
     if (const Ref<rml::Document> consent = Popup::GetPopup("v_coppa_popup_v2.rml")) {
         if (const Ref<rml::Element> yes = consent->GetElementById("yes_btn"))
             yes->Click();
@@ -63,6 +125,8 @@ void tick() {
     }
     Popup::CloseAll();
     SceneManager::GetInstance().setActiveScene("City", true);
+    if (!tapHighlightedBuilding())
+        clickHighlightedElement();
 }
 
 /// Each tester's menu entry names what it does.

@@ -1,6 +1,7 @@
 #include "base/Json.h"
 #include "base/Strings.h"
 #include "framework/data/User.h"
+#include "framework/diagnostics/UserActions.h"
 #include "framework/scene/SceneManager.h"
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/city/City.h"
@@ -133,13 +134,30 @@ TEST(TutorialJourney, AnIdlePlayerIsShownABuildingAndItsTapRunsTheStepsSequenceT
     ASSERT_TRUE(journey.client.runUntil([] { return !TutorialManager::getInstance().isActive(); }));
     EXPECT_TRUE(TutorialManager::getInstance().isSliceCompletedByType(10));
     ASSERT_TRUE(journey.client.settle());
+    // The order in which the client sent them: each goes out on its own, so the server may take them in another.
+    std::vector<std::string> sent;
+    for (const Value& action : UserActions::GetInstance().actions()) {
+        const std::string message = action["message"_k].text();
+        if (action["event"_k].text() == "request" && message.starts_with("tutorial:"))
+            sent.push_back(message.substr(9, message.find(':', 9) - 9));
+    }
+    auto from = sent.end();
+    for (auto at = sent.begin(); at != sent.end(); ++at) {
+        if (*at == "start_slice")
+            from = at;
+    }
+    ASSERT_NE(from, sent.end()) << strings::join(sent, ", ");
+    // The offer of a skippable slice is answered before its first step ends.
+    const std::vector<std::string> expected = {"start_slice",    "set_step_index",          "skip_slice",
+                                               "completed_step", "set_step_index",          "completed_script_step",
+                                               "completed_step", "completed_slice_by_type", "completed_slice"};
+    EXPECT_EQ(std::vector<std::string>(from, std::min(sent.end(), from + static_cast<std::ptrdiff_t>(expected.size()))),
+              expected)
+        << strings::join(sent, ", ");
     std::vector<std::string> reports = keptReports(journey, userId);
     reports.erase(reports.begin(), reports.begin() + static_cast<std::ptrdiff_t>(before));
-    const auto at = [&](const char* report) { return std::find(reports.begin(), reports.end(), report); };
-    ASSERT_NE(at("completed_script_step"), reports.end()) << strings::join(reports, ", ");
-    EXPECT_LT(at("start_slice"), at("completed_script_step"));
-    EXPECT_LT(at("completed_script_step"), at("completed_slice"));
-    EXPECT_EQ(std::count(reports.begin(), reports.end(), "completed_step"), 2) << strings::join(reports, ", ");
+    for (const char* report : {"completed_script_step", "completed_slice_by_type", "completed_slice"})
+        EXPECT_NE(std::find(reports.begin(), reports.end(), report), reports.end()) << strings::join(reports, ", ");
     const Value script = journey.sandbox.savedPlayer(userId)["notes"]["tutorial"]["reports"];
     bool sawBeat = false;
     for (const Value& report : script.items()) {

@@ -218,6 +218,21 @@ TEST_F(TutorialScriptTest, AMissingElementAbortsTheSliceAfterFiveSecondsOfSearch
     EXPECT_EQ(client.server().last("tutorial/completed_slice").params["flags"].integer(), 3);
 }
 
+TEST_F(TutorialScriptTest, APopupThatCannotOpenAbortsTheSliceAndReleasesTheSequence) {
+    TutorialScriptLoader::Register("talks", [this](TutorialScript& script, const ScriptValues&) {
+        script("talkingHead", Value{{"popupText", "tutorial_gold_text"}, {"rmlTemplate", "v_no_such_popup.rml"}});
+        trail.push_back("went on");
+        return ScriptValues{};
+    });
+    client.allowLog("v_no_such_popup");
+    client.allowLog("v_tutorial_popup");
+    startSlice("talks");
+    EXPECT_FALSE(tutorial().isActive());
+    EXPECT_TRUE(trail.empty());
+    EXPECT_EQ(TutorialScript::RunningCount(), 0u);
+    EXPECT_EQ(client.server().last("tutorial/completed_slice").params["flags"].integer(), 3);
+}
+
 TEST(TutorialScriptDefinition, APopupInfoTakesItsDefaultsKeyByKey) {
     TestClient client;
     const Value none = TutorialScriptDefinition::CompletePopupInfo(Value());

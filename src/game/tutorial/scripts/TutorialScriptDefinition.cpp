@@ -36,6 +36,7 @@ struct Definition final {
     /// One popup and one target for all sequences together.
     Ref<ViewModel> popup;
     Ref<rml::Element> target;
+    std::shared_ptr<bool> popupArmed;
 };
 
 Definition& definition() {
@@ -59,7 +60,9 @@ void closePopup() {
     const Ref<ViewModel> popup = std::exchange(definition().popup, nullptr);
     if (!popup)
         return;
-    popup->set("clickHandler"_k, Value());
+    // Its click handler goes with it, though the tap that closes it may still be running it.
+    if (definition().popupArmed)
+        *definition().popupArmed = false;
     popup->close();
 }
 
@@ -84,7 +87,13 @@ Ref<ViewModel> openPopup(TutorialScript& script, const Value& rawInfo, const std
     definition().popup = popup;
     if (highlight)
         popup->call("setupHighlight"_k, highlight->left(), highlight->top(), highlight->size.w, highlight->size.h);
-    popup->set("clickHandler"_k, Value::function(std::move(onClick)));
+    // A tap anywhere on the popup is the sequence's click, until the popup is closed.
+    auto armed = std::make_shared<bool>(true);
+    definition().popupArmed = armed;
+    popup->onClick([armed, onClick = std::move(onClick)] {
+        if (*armed)
+            onClick();
+    });
     return popup;
 }
 

@@ -13,6 +13,7 @@
 #include "game/quests/UlvQuestController.h"
 #include "game/quests/model/Quest.h"
 #include "game/research/Research.h"
+#include "game/tutorial/TutorialVariant.h"
 #include "game/tutorial/slices/TapSliceHandler.h"
 #include "platform/app/ZRNotificationCenter.h"
 #include "platform/rml/input/InputNotifications.h"
@@ -280,7 +281,10 @@ bool HightLightController::ShowFlicker(const GuidanceStep& step) {
                             .color = "#FFD700",
                             .is_border = true,
                             .width = step.width.value_or(1)});
-    TapSliceHandler::ShowHand(*element, {.handLocation = "left", .baseLocation = 0.1, .position = -0.1});
+    namespace Hand = TutorialVariant::HandConfig;
+    TapSliceHandler::ShowHand(*element, {.handLocation = std::string(Hand::DIRECTION),
+                                         .baseLocation = Hand::POSITION_BASE_LOCATION,
+                                         .position = Hand::POSITION_POSITION});
     return true;
 }
 

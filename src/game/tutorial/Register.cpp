@@ -8,6 +8,7 @@
 #include "game/tutorial/TutorialStepActions.h"
 #include "game/tutorial/screens/FirstTimeDocuments.h"
 #include "game/tutorial/scripts/BuildingClickScripts.h"
+#include "game/tutorial/screens/TutorialViews.h"
 #include "game/tutorial/slices/LuaSliceHandler.h"
 #include "game/tutorial/slices/TapSliceHandler.h"
 #include "platform/rml/Document.h"
@@ -41,6 +42,7 @@ void Register() {
     TutorialStepActions::Register();
     BuildingClickScripts::Register();
     FirstTimeDocuments::Register();
+    TutorialViews::Register();
     NarrativeEpisode::Register();
     GlobalFunctions::Register("tutorialTapSlice", [](const Value& element, int sliceType) {
         TapSliceHandler::GetInstance().onOverlayClicked(element.as<rml::Element>(), sliceType);

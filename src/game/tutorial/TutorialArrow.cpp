@@ -2,6 +2,7 @@
 
 #include "base/Strings.h"
 #include "framework/scene/SceneManager.h"
+#include "game/tutorial/TutorialVariant.h"
 #include "game/tutorial/slices/TutorialStep.h"
 #include "platform/rml/Document.h"
 #include "platform/rml/Element.h"
@@ -19,8 +20,10 @@ struct Direction {
     std::string_view degrees;
     bool flipped;
 };
-constexpr Direction UP{"0", false}, UP_RIGHT{"45", false}, RIGHT{"90", false}, DOWN_RIGHT{"135", false},
-    DOWN{"180", false}, DOWN_LEFT{"225", true}, LEFT{"270", true}, UP_LEFT{"315", true};
+namespace Flip = TutorialVariant::ArrowFlipConfig;
+constexpr Direction UP{"0", Flip::UP}, UP_RIGHT{"45", Flip::UP_RIGHT}, RIGHT{"90", Flip::RIGHT},
+    DOWN_RIGHT{"135", Flip::DOWN_RIGHT}, DOWN{"180", Flip::DOWN}, DOWN_LEFT{"225", Flip::DOWN_LEFT},
+    LEFT{"270", Flip::LEFT}, UP_LEFT{"315", Flip::UP_LEFT};
 
 std::pair<std::string, std::string> splitPair(std::string_view text) {
     const std::size_t comma = text.find(',');

@@ -4,6 +4,7 @@
 #include "framework/engine/audio/AudioEngine.h"
 #include "framework/engine/audio/Sounds.h"
 #include "framework/scene/SceneManager.h"
+#include "framework/ui/views/ViewModel.h"
 #include "framework/ui/widgets/Popup.h"
 #include "game/city/Empire.h"
 #include "game/diagnostics/UlvUserActionController.h"
@@ -25,6 +26,10 @@ void TutorialManager::onTutorialEnd(bool closed) {
     if (!closed)
         send("completed_tutorial", Value::map());
     NotifyScenes(false);
+    // The layer that blocks the game is for a running tutorial only: one that ended early, with first-time slices
+    // still queued, would leave the player unable to tap anything.
+    if (const Ref<ViewModel> layer = std::exchange(overlay, nullptr))
+        layer->close();
     // A chain may be running now: emptying the lists leaves the callbacks that run to finish, and no more.
     currCallbackChain->clearAll();
     nextCallbackChain->clearAll();

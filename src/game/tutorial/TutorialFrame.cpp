@@ -40,7 +40,11 @@ void TutorialManager::registerObservers() {
         onDocumentLoaded(note.userInfo["name"_k].text());
     });
     _observers += center.addObserver(Popup::kLoadingNotification, [this] { idleTime.reset(); });
-    _observers += center.addObserver(Popup::kClosingNotification, [this] {
+    _observers += center.addObserver(Popup::kClosingNotification, [this](const Notification& note) {
+        // The tutorial's own message and layer go as a slice moves on; holding the triggers then would keep the next
+        // queued slice from starting.
+        if (note.userInfo["name"_k].isText() && _ownPopupFiles.contains(note.userInfo["name"_k].text()))
+            return;
         idleTime = systemTime();
         disableTriggersFor(kClosingPopupDelay, "closing popup");
     });
@@ -67,7 +71,7 @@ void TutorialManager::process(double dt) {
         return;
     }
     if (currentSlice->slice_type() == 1 && currentStep && currentStep->step_num() == 1 &&
-        (Popup::Count() > 0 || TutorialUtils::NavigationDepth() > 0)) {
+        (Popup::Count(ownPopups()) > 0 || TutorialUtils::NavigationDepth() > 0)) {
         // The first step of the first slice keeps the screen clear of whatever opens over it.
         collapseInterface();
         if (currentPopupDoc)

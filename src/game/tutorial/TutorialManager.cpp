@@ -321,6 +321,7 @@ void TutorialManager::startSlice(bool forced) {
     popupStep(1);
     if (currentSlice != slice)
         return;
+    blockUiBesideTutorial();
     signalBeginStep();
     ZRNotificationCenter::GetInstance().post(kNotificationTutorialStarted);
 }
@@ -370,7 +371,7 @@ void TutorialManager::onTutorialBegin() {
 void TutorialManager::collapseInterface(std::optional<std::string> sceneName) {
     TutorialUtils::CloseNavigationDocuments();
     ShowScene(sceneName.value_or(""));
-    Popup::CloseAll();
+    Popup::CloseAll(ownPopups());
 }
 
 Ref<SceneBase> TutorialManager::ShowScene(const std::string& name) {

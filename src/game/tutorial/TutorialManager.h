@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -210,6 +211,11 @@ public:
     void setMessageTimer(double seconds);
     void clearMessageTime();
     void startWaitBuildingSynchronized() { waitBuildingSynchronized = true; }
+    /// While the feature asks for it and first-time slices wait, a clear layer keeps taps from the game until the queue
+    /// is done.
+    void blockUiBesideTutorial();
+    /// The tutorial's own documents among the popups, which clearing the screen for the tutorial leaves open.
+    std::vector<std::string> ownPopups() const;
     bool isBuildingClickStep() const;
     static void NotifyScenes(bool on, Ref<MapScene> cityScene = nullptr);
     /// Makes the named scene active, or shows the default one for no name; a scene that is not there changes nothing.
@@ -375,6 +381,8 @@ private:
     Ref<platform::ZRTimer> _watchTimer;
     Ref<platform::ZRTimer> _forcedStartTimer;
     Connections _observers;
+    /// The files of the tutorial's own views that opened as popups.
+    std::set<std::string, std::less<>> _ownPopupFiles;
     /// One a document name: a later load of the same name takes its place.
     std::map<std::string, Connection> _unloadListeners;
     /// Rises with every new slice data, so that the callbacks of an ended slice find it gone.

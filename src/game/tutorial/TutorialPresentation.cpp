@@ -1,5 +1,6 @@
 #include "base/Markup.h"
 #include "base/Strings.h"
+#include "framework/data/GameFeatureCohort.h"
 #include "framework/data/StaticData.h"
 #include "framework/diagnostics/UserActions.h"
 #include "framework/engine/Localizator.h"
@@ -8,6 +9,7 @@
 #include "framework/ui/documents/UIDocument.h"
 #include "framework/ui/documents/scripts/InlineHandlers.h"
 #include "framework/ui/views/PageView.h"
+#include "framework/ui/views/ViewEvents.h"
 #include "framework/ui/views/ViewModel.h"
 #include "game/app/loading/LoadingScreenManager.h"
 #include "game/cityscene/CitySceneContext.h"
@@ -15,6 +17,7 @@
 #include "game/tutorial/ITargetControl.h"
 #include "game/tutorial/TutorialHighlighter.h"
 #include "game/tutorial/TutorialManager.h"
+#include "game/tutorial/screens/TutorialViews.h"
 #include "game/tutorial/slices/TutorialSlice.h"
 #include "game/tutorial/slices/TutorialStep.h"
 #include "platform/rml/Document.h"
@@ -111,10 +114,18 @@ bool TutorialManager::loadPopupModal() {
     if (name.starts_with("v_")) {
         if (!SceneManager::GetInstance().getActiveScene())
             ShowScene({});
-        currentPopupView = PageView::LoadModal("tutorial_popup", step->data(), name);
-        currentPopupDoc = currentPopupView ? currentPopupView->getImpl()->GetOwnerDocument() : nullptr;
+        const Ref<ViewModel> view = PageView::LoadModal("tutorial_popup", step->data(), name);
+        if (!view || !view->hasImpl()) {
+            tutorial_print("Tutorial: Failed to load popup! %s", name);
+            return false;
+        }
+        currentPopupView = view;
+        currentPopupDoc = view->getImpl()->GetOwnerDocument();
+        _ownPopupFiles.insert(currentPopupDoc->GetSourceURL());
+        if (const Ref<TutorialPopupView> popup = view->view<TutorialPopupView>())
+            popup->setupHighlight(getTargetBounds());
         NotifyScenes(true);
-        return currentPopupView != nullptr;
+        return true;
     }
     Value data = step->data();
     const Ref<rml::Document> document = SceneManager::GetInstance().getUIContext().loadDocument(name, data);
@@ -212,6 +223,10 @@ void TutorialManager::clearHighlightElement(std::string_view elementId) {
 }
 
 void TutorialManager::setOverlayPosition(const RectF& bounds) {
+    if (const Ref<TutorialPopupView> popup = currentPopupView ? currentPopupView->view<TutorialPopupView>() : nullptr) {
+        popup->setHighlightPosition(bounds);
+        return;
+    }
     if (!currentPopupDoc)
         return;
     const Ref<rml::Element> gradient = currentPopupDoc->GetElementById("highlight_gradient");
@@ -246,13 +261,19 @@ void TutorialManager::setOverlayClickable(std::optional<RectF> rect, bool fullSc
         if (const Ref<rml::Document> document = weak.lock(); document && !document->IsUnloaded())
             popupAdvance(document);
     });
-    auto kept = std::make_shared<Connection>(popup->AddEventListener(
-        "click",
-        [onClick](rml::Event& event) {
-            onClick(PointF{event.GetParameter("mouse_x"_k).number(), event.GetParameter("mouse_y"_k).number()});
-        },
-        rml::Phase::Bubble));
-    _unloadListeners["popup overlay"] = popup->AddUnloadListener([kept] { kept->disconnect(); });
+    if (const Ref<TutorialPopupView> view = currentPopupView ? currentPopupView->view<TutorialPopupView>() : nullptr) {
+        view->setClickListener([onClick](ViewModel&, const ClickEvent& event) {
+            onClick(PointF{static_cast<double>(event.x), static_cast<double>(event.y)});
+        });
+    } else {
+        auto kept = std::make_shared<Connection>(popup->AddEventListener(
+            "click",
+            [onClick](rml::Event& event) {
+                onClick(PointF{event.GetParameter("mouse_x"_k).number(), event.GetParameter("mouse_y"_k).number()});
+            },
+            rml::Phase::Bubble));
+        _unloadListeners["popup overlay"] = popup->AddUnloadListener([kept] { kept->disconnect(); });
+    }
     if (rect && !currentPopupView && currentStep && !currentStep->arrowPos().empty())
         TutorialHighlighter::SetupArrow(popup, currentStep, *rect, arrow_str);
 }
@@ -319,6 +340,28 @@ void TutorialManager::clearMessageTime() {
     messageTime = 0;
     totalMessageTime = 0;
     LoadingScreenManager::HideLoadingScreen(true);
+}
+
+void TutorialManager::blockUiBesideTutorial() {
+    if (!GameFeatureCohort::isActive("TutorialBlocksUiFeature") || queuedSlices.empty())
+        return;
+    // Closed by another hand, the layer counts as gone.
+    if (overlay && overlay->hasImpl() && !overlay->isCleanedUp())
+        return;
+    overlay = PageView::LoadPopup("tutorial_overlay", {}, {}, rml::FocusStyle::None, true);
+    if (overlay && !overlay->hasImpl())
+        overlay = nullptr;
+    if (overlay)
+        _ownPopupFiles.insert(overlay->getImpl()->GetOwnerDocument()->GetSourceURL());
+}
+
+std::vector<std::string> TutorialManager::ownPopups() const {
+    std::vector<std::string> names;
+    for (const Ref<ViewModel>& view : {currentPopupView, overlay}) {
+        if (view && view->hasImpl())
+            names.push_back(view->getImpl()->GetOwnerDocument()->GetSourceURL());
+    }
+    return names;
 }
 
 bool TutorialManager::isBuildingClickStep() const {

@@ -15,6 +15,7 @@
 #include "game/crafting/CraftDefinitions.h"
 #include "game/tutorial/TutorialHighlighter.h"
 #include "game/tutorial/TutorialManager.h"
+#include "game/tutorial/TutorialVariant.h"
 #include "game/tutorial/slices/TapSliceHandler.h"
 #include "game/tutorial/slices/TutorialStep.h"
 #include "game/world/provinces/Province.h"
@@ -108,7 +109,7 @@ protected:
         if (_kind.blocks & Input)
             TutorialManager::toggleInputAllowed(true);
         if (_kind.blocks & Banner)
-            banner(step["popupHeader"_k].text(), localize(step["popupHeader"_k]));
+            FteBoxVariant::setupText(document());
     }
 
     void background(const Value& step, bool transparent) {

@@ -12,9 +12,11 @@
 #include "game/tutorial/ITargetControl.h"
 #include "game/tutorial/TutorialHighlighter.h"
 #include "game/tutorial/TutorialManager.h"
+#include "game/tutorial/TutorialVariant.h"
 #include "game/tutorial/slices/LuaSliceHandler.h"
 #include "game/tutorial/slices/TutorialSlice.h"
 #include "platform/app/ZRNotificationCenter.h"
+#include "platform/app/ZRTimer.h"
 #include "platform/rml/Document.h"
 #include "platform/rml/Element.h"
 
@@ -26,54 +28,103 @@
 namespace veldrane {
 namespace {
 
-constexpr double kBounce = 4;
+/// How far the hand stands off the element, and how far it bobs either way, in pixels.
+constexpr double kHandOffset = 4;
+constexpr double kHandStep = 1;
 
-std::string placement(const HandSettings& settings) {
-    const double along = settings.position * 100;
-    const double off = settings.baseLocation * 100;
-    if (settings.handLocation == "bottom")
-        return fmt::format("position: absolute; top: {}%; left: {}%;", 100 - off, along);
-    if (settings.handLocation == "left")
-        return fmt::format("position: absolute; right: {}%; top: {}%;", 100 - off, along);
-    if (settings.handLocation == "right")
-        return fmt::format("position: absolute; left: {}%; top: {}%;", 100 - off, along);
-    return fmt::format("position: absolute; bottom: {}%; left: {}%;", 100 - off, along);
+/// A document's hand: the timer that bobs it, present exactly while the hand shows, and the listener that stops the
+/// timer when the document unloads.
+struct HandState final : Object {
+    ScopedTimer timer;
+    Connection unload;
+};
+
+/// A hand that moves back and forth along one property, from where the layout first put it.
+struct Bob {
+    std::string property;
+    double laidOut = 0;
+    double at = 0;
+    double direction = kHandStep;
+};
+
+void bob(const Weak<rml::Document>& weak, Bob& motion) {
+    const Ref<rml::Document> document = weak.lock();
+    if (!document || document->IsUnloaded())
+        return;
+    const Ref<rml::Element> hand = document->GetElementById(TapSliceHandler::kHandId);
+    if (!hand) {
+        TapSliceHandler::HideHand(*document);
+        return;
+    }
+    hand->SetProperty(motion.property, fmt::format("{}px", motion.at));
+    motion.at += motion.direction;
+    if (motion.at > motion.laidOut + kHandOffset || motion.at < motion.laidOut - kHandOffset)
+        motion.direction = -motion.direction;
 }
 
 } // namespace
 
-void TapSliceHandler::ShowHand(rml::Element& element, const HandSettings& settings) {
+bool TapSliceHandler::ShowHand(rml::Element& element, const HandSettings& settings) {
+    namespace Hand = TutorialVariant::HandConfig;
     const Ref<rml::Document> document = element.GetOwnerDocument();
-    if (!document || document->GetElementById(kHandId))
-        return;
-    const Ref<rml::Element> hand =
-        element.AppendChildFromRML(markup("<img id='__hand_pointer' class='hand_icon' src='tut_arrow.png'/>"), true);
-    if (!hand)
-        return;
-    hand->SetAttribute("style", placement(settings));
-    const bool sideways = settings.handLocation == "left" || settings.handLocation == "right";
-    const std::string property = sideways ? "margin-left" : "margin-top";
-    auto out = std::make_shared<bool>(false);
-    setupTimer(
-        *document, kHandId,
-        [weak = Weak<rml::Element>(hand), property, out] {
-            const Ref<rml::Element> pointer = weak.lock();
-            if (!pointer)
-                return;
-            *out = !*out;
-            pointer->SetProperty(property, fmt::format("{}px", *out ? kBounce : 0.0));
-        },
-        // A speed of nothing or less would never move the hand; it bobs at the default speed instead.
-        1 / (2 * (settings.freq > 0 ? settings.freq : HandSettings().freq)));
+    if (!document || document->IsUnloaded())
+        return true;
+    HandState& state = document->attachment<HandState>();
+    if (state.timer.isActive()) {
+        tutorial_print("Already highlighted %s", element.GetId());
+        return true;
+    }
+    const TutorialVariant::HandSide* side = Hand::side(settings.handLocation);
+    if (!side) {
+        log::info("Not valid location: %s and oppositeLocation: %s", settings.handLocation, "nil");
+        return false;
+    }
+    const Ref<rml::Element> hand = document->CreateElement("img");
+    hand->SetAttribute("id", kHandId);
+    hand->SetAttribute("src", Hand::IMAGE);
+    hand->SetClass("hand_icon", true);
+    const bool across = side->name == "top" || side->name == "bottom";
+    double extent = across ? element.GetClientHeight() : element.GetClientWidth();
+    extent -= extent * settings.baseLocation;
+    hand->SetProperty(side->distanceProperty, extent + kHandOffset);
+    hand->SetProperty(side->positionProperty, fmt::format("{}%", static_cast<int>(settings.position * 100)));
+    hand->SetAttribute("rotation", std::to_string(Hand::ROTATION + side->rotation));
+    hand->SetAttribute("flip-vertical", side->flipVertical ? "yes" : "no");
+    hand->SetAttribute("flip-horizontal", side->flipHorizontal ? "yes" : "no");
+    element.AppendChild(hand);
+
+    // A speed of nothing or less would never move the hand; it bobs at the default speed instead.
+    const double freq = settings.freq > 0 ? settings.freq : HandSettings().freq;
+    auto motion = std::make_shared<Bob>();
+    motion->property = side->distanceProperty;
+    motion->laidOut = hand->GetNumberProperty(side->distanceProperty);
+    motion->at = motion->laidOut;
+    state.timer = make<platform::ZRTimer>(1 / (4 * 4 * freq), true,
+                                          [weak = Weak<rml::Document>(document), motion] { bob(weak, *motion); });
+    if (!state.unload.connected())
+        state.unload = document->AddUnloadListener([weak = Weak<rml::Document>(document)] {
+            if (const Ref<rml::Document> unloading = weak.lock())
+                RemoveHandTimer(unloading.get());
+        });
+    return true;
 }
 
 void TapSliceHandler::HideHand(rml::Document& document) {
-    const Ref<rml::Element> hand = document.GetElementById(kHandId);
-    if (!hand)
+    const Ref<HandState> state = document.findAttachment<HandState>();
+    if (!state || !state->timer.isActive())
         return;
-    cleanupTimer(document, kHandId);
-    if (const Ref<rml::Element> parent = hand->GetParentNode())
-        parent->RemoveChild(hand);
+    RemoveHandTimer(&document);
+    if (const Ref<rml::Element> hand = document.GetElementById(kHandId)) {
+        if (const Ref<rml::Element> parent = hand->GetParentNode())
+            parent->RemoveChild(hand);
+    }
+}
+
+void TapSliceHandler::RemoveHandTimer(rml::Document* document) {
+    if (!document)
+        return;
+    if (const Ref<HandState> state = document->findAttachment<HandState>())
+        state->timer.cancel();
 }
 
 } // namespace veldrane

@@ -22,11 +22,11 @@ class Element;
 struct HandSettings {
     /// "top", "bottom", "left" or "right".
     std::string handLocation = "top";
-    /// The share of the element's size cut from the distance.
+    /// The share of the element's size, across the hand's side, taken off the hand's distance.
     double baseLocation = 0;
-    /// The share along the edge.
+    /// The share along the side; it may lie outside 0 to 1.
     double position = 0.5;
-    /// Bounces a second.
+    /// How fast the hand bobs.
     double freq = 1.8;
 };
 
@@ -35,10 +35,13 @@ class TapSliceHandler final : public Singleton<TapSliceHandler> {
 public:
     static constexpr std::string_view kHandId = "__hand_pointer";
 
-    /// Points a bouncing hand at the element, unless its document shows one already.
-    static void ShowHand(rml::Element& element, const HandSettings& settings);
+    /// Points a bobbing hand at the element from the side that the settings name, unless its document shows one
+    /// already. False for a side that is none of the four.
+    static bool ShowHand(rml::Element& element, const HandSettings& settings);
     /// Removes the document's hand, whichever highlight showed it.
     static void HideHand(rml::Document& document);
+    /// Stops the document's hand where it stands.
+    static void RemoveHandTimer(rml::Document* document);
 
     static constexpr std::string_view kHighlightByTutorial = "HighlightByTutorial";
 

@@ -82,6 +82,9 @@ private:
 
     void step() {
         const Ref<rml::Document> document = _document.lock();
+        // A document may go between two ticks; its flicker goes with it.
+        if (!document || document->IsUnloaded())
+            return;
         const Ref<rml::Element> element = document->GetElementById(_settings.rml_id);
         if (!element)
             return stopFlickerFromElement(document, _settings.rml_id);

@@ -1,0 +1,194 @@
+#include "framework/data/GameFeatureCohort.h"
+#include "framework/ui/views/ViewModel.h"
+#include "game/tutorial/TutorialFixture.h"
+#include "game/tutorial/TutorialHighlighter.h"
+#include "game/tutorial/screens/TutorialViews.h"
+#include "game/tutorial/slices/TapSliceHandler.h"
+#include "game/tutorial/slices/TutorialSlice.h"
+#include "game/tutorial/slices/TutorialStep.h"
+#include "platform/rml/Element.h"
+#include "support/Records.h"
+
+#include <algorithm>
+
+namespace veldrane {
+namespace {
+
+class TutorialPresentationTest : public TutorialTest {
+protected:
+    Ref<rml::Element> target() {
+        if (!screen.isOpen("hand"))
+            screen.openMarkup("<div id='target' style='position: absolute; left: 100px; top: 300px; width: 120px; "
+                              "height: 40px;'/><div id='other'/>",
+                              {}, "hand");
+        return screen.find("target");
+    }
+
+    Value configuration(Value slices) {
+        return {{"completed", ""}, {"isFTE", 1}, {"eventSlice", 2}, {"slices", std::move(slices)}};
+    }
+};
+
+TEST_F(TutorialPresentationTest, TheHandStandsOnTheChosenSideTurnedAndMirroredForItAndBobsTenPixels) {
+    struct Case {
+        const char* side;
+        const char* distance;
+        const char* along;
+        const char* rotation;
+        const char* flipped;
+        double expected;
+    };
+    // A 120 x 40 element, 10 percent of it taken off the distance, and 4 pixels of gap.
+    for (const Case& c : {Case{"top", "bottom", "left", "180", "yes", 40 * 0.9 + 4},
+                          Case{"bottom", "top", "left", "0", "yes", 40 * 0.9 + 4},
+                          Case{"left", "right", "top", "90", "no", 120 * 0.9 + 4},
+                          Case{"right", "left", "top", "-90", "yes", 120 * 0.9 + 4}}) {
+        SCOPED_TRACE(c.side);
+        ASSERT_TRUE(
+            TapSliceHandler::ShowHand(*target(), {.handLocation = c.side, .baseLocation = 0.1, .position = -1.1}));
+        const Ref<rml::Element> hand = screen.find("__hand_pointer");
+        ASSERT_TRUE(hand);
+        EXPECT_EQ(hand->GetParentNode(), target());
+        EXPECT_EQ(hand->GetAttribute("rotation"), c.rotation);
+        EXPECT_EQ(hand->GetAttribute("flip-horizontal"), c.flipped);
+        EXPECT_EQ(hand->GetAttribute("flip-vertical"), "no");
+        EXPECT_EQ(hand->GetProperty(c.along), "-110%");
+        EXPECT_NEAR(hand->GetNumberProperty(c.distance), c.expected, 0.01);
+
+        double lowest = c.expected, highest = c.expected;
+        for (int tick = 0; tick < 40; ++tick) {
+            client.advance(0.035);
+            lowest = std::min(lowest, hand->GetNumberProperty(c.distance));
+            highest = std::max(highest, hand->GetNumberProperty(c.distance));
+        }
+        EXPECT_NEAR(lowest, c.expected - 5, 0.01);
+        EXPECT_NEAR(highest, c.expected + 5, 0.01);
+        TapSliceHandler::HideHand(*screen.document("hand"));
+        EXPECT_FALSE(screen.find("__hand_pointer"));
+    }
+}
+
+TEST_F(TutorialPresentationTest, OneHandADocumentAndNoneForASideOutsideTheFour) {
+    client.expectLog("Not valid location: middle and oppositeLocation: nil");
+    EXPECT_FALSE(TapSliceHandler::ShowHand(*target(), {.handLocation = "middle"}));
+    EXPECT_FALSE(screen.find("__hand_pointer"));
+
+    ASSERT_TRUE(TapSliceHandler::ShowHand(*target(), {}));
+    EXPECT_EQ(screen.find("__hand_pointer")->GetProperty("left"), "50%") << "the middle of the side by default";
+    EXPECT_NEAR(screen.find("__hand_pointer")->GetNumberProperty("bottom"), 44, 0.01) << "the whole height and 4";
+    TapSliceHandler::ShowHand(*screen.find("other"), {.handLocation = "right"});
+    EXPECT_EQ(screen.find("__hand_pointer")->GetParentNode(), target()) << "the first hand stays";
+
+    // The hand goes with its element; the next tick finds it gone and stops, so another may show.
+    screen.document("hand")->GetElementById("target")->GetParentNode()->RemoveChild(target());
+    client.advance(0.1);
+    EXPECT_TRUE(TapSliceHandler::ShowHand(*screen.find("other"), {.handLocation = "right"}));
+    EXPECT_EQ(screen.find("__hand_pointer")->GetParentNode(), screen.find("other"));
+
+    // A speed of nothing moves the hand at the default speed rather than never.
+    TapSliceHandler::HideHand(*screen.document("hand"));
+    ASSERT_TRUE(TapSliceHandler::ShowHand(*screen.find("other"), {.handLocation = "right", .freq = 0}));
+    const double start = screen.find("__hand_pointer")->GetNumberProperty("left");
+    client.advance(0.1);
+    EXPECT_NE(screen.find("__hand_pointer")->GetNumberProperty("left"), start);
+}
+
+/// A step that points at the resource bar of a test document, as the first-time sequence does.
+Value highlightStep(Value extra = Value::map()) {
+    Value step = tutorialStep(11, 1, "FTE_box.rml", "waitForUIClick", "bar");
+    for (const auto& [key, value] : extra.fields())
+        step.set(key, value);
+    return step;
+}
+
+TEST_F(TutorialPresentationTest, TheShadeOpensAHoleOnTheTargetInTheStepsDarknessAndGoesForNoTint) {
+    screen.openMarkup("<div style='position: absolute; left: 0; top: 0; width: 100%; height: 100%; background-color: "
+                      "#60a060;'/><div id='bar' style='background-color: #4080ff; position: absolute; left: 20px; top: "
+                      "30px; width: 200px; height: 24px;'/>",
+                      {}, "hud");
+    tutorial().configure(configuration(
+        Value::list({tutorialSlice(1, 1,
+                                   Value::list({highlightStep({{"overlay_amount", 128}}),
+                                                highlightStep({{"step_id", 12}, {"step_num", 2}, {"no_tint", 1}})}),
+                                   {{"is_fte", 1}}),
+                     tutorialSlice(2, 2, Value::list({tutorialStep(21, 1)}), {{"is_fte", 1}})})));
+    client.advance(2.5);
+    ASSERT_TRUE(startAfterTheSceneHold());
+    answerStart();
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("highlight_overlay"); }, 2));
+    const Ref<rml::Element> shade = screen.find("highlight_gradient");
+    const RectF bar = screen.find("bar")->GetRenderedBounds();
+    EXPECT_EQ(shade->GetProperty("display"), "block");
+    EXPECT_EQ(shade->GetProperty("aux-color"), "#00000080");
+    EXPECT_NEAR(shade->GetAbsoluteLeft(), bar.left() - 3000, 0.5) << "the hole's edge is the target's";
+    EXPECT_NEAR(shade->GetClientWidth(), bar.size.w, 0.5);
+    EXPECT_NEAR(screen.find("highlight_overlay")->GetOffsetWidth(), bar.size.w, 0.5);
+    EXPECT_TRUE(screen.isUncovered("highlight_overlay"));
+    screen.shoot("tutorial_shade");
+
+    screen.tap("highlight_overlay");
+    ASSERT_EQ(tutorial().currentStep->step_id(), 12);
+    client.frames(2);
+    EXPECT_EQ(screen.find("highlight_gradient")->GetProperty("display"), "none");
+    EXPECT_TRUE(screen.isVisible("highlight_overlay")) << "the frame still shows";
+}
+
+TEST_F(TutorialPresentationTest, AViewStepShowsItsTextFramesItsTargetAndMovesOnAtATapAnywhere) {
+    screen.openMarkup("<div id='bar' style='position: absolute; left: 20px; top: 400px; width: 200px; height: 24px;'/>",
+                      {}, "hud");
+    Value step = tutorialStep(11, 1, "v_tutorial_popup_top_left.rml");
+    step.set("full_screen_clickable", 1);
+    step.set("highlight", "bar");
+    step.set("popup_pos", "10,20");
+    tutorial().configure(
+        configuration(Value::list({tutorialSlice(1, 1, Value::list({step}), {{"is_fte", 1}}),
+                                   tutorialSlice(2, 2, Value::list({tutorialStep(21, 1)}), {{"is_fte", 1}})})));
+    client.advance(2.5);
+    ASSERT_TRUE(startAfterTheSceneHold());
+    answerStart();
+    ASSERT_TRUE(screen.isOpen("v_tutorial_popup_top_left.rml"));
+    ASSERT_TRUE(tutorial().currentPopupView);
+    EXPECT_EQ(screen.text("header"), "Welcome, my liege");
+    EXPECT_EQ(screen.text("info"), "Veldrane is yours to build. I will show you the first steps.");
+    EXPECT_EQ(screen.find("popup")->GetProperty("top"), "20%");
+    const RectF bar = screen.find("bar")->GetRenderedBounds();
+    ASSERT_TRUE(screen.isVisible("highlight"));
+    EXPECT_NEAR(screen.find("highlight")->GetAbsoluteTop(), bar.top(), 0.5);
+    EXPECT_NEAR(screen.find("shade")->GetClientHeight(), bar.size.h, 0.5);
+    screen.shoot("tutorial_view");
+
+    screen.tap("header");
+    client.frame();
+    EXPECT_FALSE(screen.isOpen("v_tutorial_popup_top_left.rml"));
+    EXPECT_EQ(tutorial().currentSlice->slice_id(), 2);
+}
+
+TEST_F(TutorialPresentationTest, TheBlockingLayerKeepsTapsFromTheGameWhileFirstTimeSlicesWaitAndGoesWithTheTutorial) {
+    GameFeatureCohort::setDefaultCohortUid("Province.7");
+    syncRecord("GameFeatureCohort", "Province.7", {{"TutorialBlocksUiFeature", 1}});
+    screen.openMarkup("<div id='game_button'/>", {}, "hud");
+    tutorial().configure(
+        configuration(Value::list({tutorialSlice(1, 1, Value::list({tutorialStep(11, 1)}), {{"is_fte", 1}}),
+                                   tutorialSlice(3, 3, Value::list({tutorialStep(31, 1)}), {{"is_fte", 1}}),
+                                   tutorialSlice(2, 2, Value::list({tutorialStep(21, 1)}), {{"is_fte", 1}})})));
+    client.advance(2.5);
+    ASSERT_TRUE(startAfterTheSceneHold());
+    answerStart();
+    ASSERT_TRUE(screen.isOpen("v_tutorial_overlay.rml"));
+    callScript(screen.document("FTE_box.rml"), "close");
+    client.frame();
+    answerStart();
+    ASSERT_EQ(tutorial().currentSlice->slice_id(), 3);
+    EXPECT_TRUE(screen.isOpen("v_tutorial_overlay.rml")) << "until the queue is done";
+
+    // Ended early, with a slice still queued, the tutorial takes the layer away with it.
+    tutorial().abortCurrentSlice(TutorialManager::ErrorCode::TUTORIAL_SLICE_ABORTED);
+    client.frame();
+    EXPECT_FALSE(tutorial().isActive());
+    EXPECT_TRUE(tutorial().hasQueuedSlices());
+    EXPECT_FALSE(screen.isOpen("v_tutorial_overlay.rml"));
+    EXPECT_TRUE(screen.isUncovered("game_button"));
+}
+
+} // namespace
+} // namespace veldrane

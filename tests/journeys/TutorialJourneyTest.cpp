@@ -3,13 +3,19 @@
 #include "framework/data/User.h"
 #include "framework/diagnostics/UserActions.h"
 #include "framework/scene/SceneManager.h"
+#include "game/app/flow/GameFlowController.h"
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/city/City.h"
 #include "game/cityscene/CityScene.h"
 #include "game/tutorial/TutorialManager.h"
 #include "game/tutorial/slices/TutorialSlice.h"
+#include "game/tutorial/slices/TutorialStep.h"
+#include "game/tutorial/worlds/FTUETutorialWorldController.h"
+#include "game/world/WorldMapTile.h"
+#include "game/world/WorldScene.h"
 #include "platform/app/SystemTime.h"
 #include "platform/app/ZRNotificationCenter.h"
+#include "platform/input/Input.h"
 #include "support/CityTaps.h"
 #include "support/Journey.h"
 
@@ -29,6 +35,36 @@ std::vector<std::string> keptReports(const Journey& journey, std::int64_t userId
 
 bool opened(Journey& journey, std::string_view document) {
     return journey.client.runUntil([&] { return journey.screen.isOpen(document); });
+}
+
+/// The uploads of the player's action log that the sandbox kept, by type.
+std::vector<int> uploadedLogs(const Journey& journey, std::int64_t userId) {
+    std::vector<int> types;
+    for (const Value& log : journey.sandbox.savedPlayer(userId)["notes"]["action_logs"].items())
+        types.push_back(log["type"].integer());
+    return types;
+}
+
+/// The tile that the world map shows at that place, once it shows one with a city on it.
+Ref<WorldMapTile> shownCity(Journey& journey, const TileLocation& place) {
+    Ref<WorldMapTile> shown;
+    (void)journey.client.runUntil([&] {
+        const Ref<WorldScene> world = WorldScene::GetInstance();
+        if (!world || SceneManager::GetInstance().getActiveSceneName() != "Field")
+            return false;
+        shown = world->getWorldTileById(place.province_id, place.chunk_id, place.tile_id);
+        return shown && shown->data.overlay() == WorldMapTileObject::kObjectCity;
+    });
+    return shown;
+}
+
+/// A developer start of one slice, as the developer list starts one, with its steps.
+void startSlice(Value steps) {
+    TutorialManager::getInstance().forceStartSlice({{"slice_id", 901},
+                                                    {"slice_type", 90},
+                                                    {"name", "Journey slice"},
+                                                    {"numSteps", static_cast<int>(steps.size())},
+                                                    {"steps", steps}});
 }
 
 TEST(TutorialJourney, ANewPlayerIsLedThroughTheFirstTimeTutorialAndNeverSeesItAgain) {
@@ -170,6 +206,120 @@ TEST(TutorialJourney, AnIdlePlayerIsShownABuildingAndItsTapRunsTheStepsSequenceT
         sawBeat = true;
     }
     EXPECT_TRUE(sawBeat);
+}
+
+TEST(TutorialJourney, ALessonWorldOpensWithItsMadeUpCitiesAndTheRealMapComesBack) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    const auto home = City::current()->map();
+    const TileLocation realCity{home->province_id, home->chunk_id, home->tile_id};
+    const std::int64_t userId = User::current()->id();
+    journey.screen.tap("nav_scene");
+    const Ref<WorldMapTile> real = shownCity(journey, realCity);
+    ASSERT_TRUE(real);
+    EXPECT_EQ(real->data.user_id(), userId);
+
+    const auto lesson = TutorialWorldController::GetInstance<FTUETutorialWorldController>();
+    WorldScene::Enter(lesson, lesson->getCurrentPlayerLocation());
+    const WorldMapTileData ally = lesson->getTileData(lesson->getOneAllyLocationId());
+    const Ref<WorldMapTile> shownAlly = shownCity(journey, ally.location());
+    ASSERT_TRUE(shownAlly);
+    EXPECT_EQ(shownAlly->data.text("empire_name"_k), "Ser Aldric");
+    EXPECT_EQ(WorldScene::GetInstance()->controller.get(), lesson.get());
+
+    // The reinforcement goes without the march page, and the map follows it from the made-up city.
+    lesson->requestReinforcement(ally, {});
+    ASSERT_TRUE(lesson->last_army_key);
+    EXPECT_EQ(WorldScene::GetInstance()->follow_army_key, *lesson->last_army_key);
+    journey.client.advance(1);
+    journey.screen.shoot("tutorial_world");
+    bool arrived = false;
+    const Connection heard = lesson->addArmyArrivedListener([&](const Value&) { arrived = true; });
+    ASSERT_TRUE(journey.client.runUntil([&] { return arrived; }, 5));
+    const Ref<WorldMapTile> there =
+        WorldScene::GetInstance()->getWorldTileById(realCity.province_id, realCity.chunk_id, realCity.tile_id);
+    EXPECT_TRUE(!there || there->data.user_id() != userId) << "nothing of the live world shows in the lesson's";
+
+    lesson->cleanup();
+    WorldScene::EnterLive();
+    ASSERT_TRUE(
+        journey.client.runUntil([&] { return WorldScene::GetInstance()->controller.get() != lesson.get(); }, 10));
+    const Ref<WorldMapTile> back = shownCity(journey, realCity);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->data.user_id(), userId);
+}
+
+TEST(TutorialJourney, AnElementThatNeverShowsEndsTheSliceWithTheErrorPopupAndAnUploadedLog) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    const std::int64_t userId = User::current()->id();
+    Value step{{"step_id", 9011},
+               {"step_num", 1},
+               {"rml_template", "FTE_box.rml"},
+               {"popup_header", "tutorial_resbar_title"},
+               {"popup_text", "tutorial_resbar_text"},
+               {"action_name", "waitForUIClick"},
+               {"action_params", "no_such_element"}};
+    startSlice(Value::list({step}));
+    ASSERT_TRUE(journey.client.runUntil([] { return TutorialManager::getInstance().isActive(); }, 5));
+    journey.client.advance(15);
+    EXPECT_TRUE(TutorialManager::getInstance().isActive()) << "the search lasts 16 seconds";
+    EXPECT_FALSE(journey.screen.isOpen("FTE_ilvara_show.rml"));
+    journey.client.advance(1.5);
+    EXPECT_FALSE(TutorialManager::getInstance().isActive());
+    ASSERT_TRUE(opened(journey, "FTE_ilvara_show.rml"));
+    journey.screen.shoot("tutorial_error");
+
+    ASSERT_TRUE(journey.client.settle());
+    const std::vector<int> uploads = uploadedLogs(journey, userId);
+    EXPECT_NE(std::find(uploads.begin(), uploads.end(), 5), uploads.end()) << "the tutorial's error log";
+    const std::vector<std::string> reports = keptReports(journey, userId);
+    EXPECT_NE(std::find(reports.begin(), reports.end(), "start_slice"), reports.end());
+    for (const Value& report : journey.sandbox.savedPlayer(userId)["notes"]["tutorial"]["reports"].items()) {
+        if (report["action"].text() == "completed_slice")
+            EXPECT_EQ(report["params"]["flags"].integer(), 3) << "ended with an error";
+    }
+}
+
+TEST(TutorialJourney, FiveIdleTapsPushAStuckStepOnAndTheBackgroundReportsTheStep) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    const std::int64_t userId = User::current()->id();
+    // Steps without a popup or an action: nothing moves them on but the player's taps.
+    Value first{{"step_id", 9021}, {"step_num", 1}, {"rml_template", ""}};
+    Value second{{"step_id", 9022}, {"step_num", 2}, {"rml_template", ""}};
+    Value third{{"step_id", 9023}, {"step_num", 3}, {"rml_template", ""}};
+    startSlice(Value::list({first, second, third}));
+    ASSERT_TRUE(journey.client.runUntil([] { return TutorialManager::getInstance().isActive(); }, 5));
+    ASSERT_TRUE(journey.client.settle());
+    const auto stepId = [] { return TutorialManager::getInstance().currentStep->step_id().value_or(0); };
+    ASSERT_EQ(stepId(), 9021);
+
+    for (int tap = 0; tap < 4; ++tap) {
+        input::Input::GetInstance().tap({320, 600});
+        journey.client.advance(0.3);
+    }
+    EXPECT_EQ(stepId(), 9021) << "four taps are not yet stuck";
+    input::Input::GetInstance().tap({320, 600});
+    journey.client.advance(0.3);
+    EXPECT_EQ(stepId(), 9022);
+
+    GameFlowController::OnSuspend();
+    EXPECT_FALSE(TutorialManager::getInstance().isActive()) << "the background aborts the slice";
+    ASSERT_TRUE(journey.client.settle());
+    bool reported = false;
+    for (const Value& log : journey.sandbox.savedPlayer(userId)["notes"]["action_logs"].items()) {
+        const Value data =
+            log["json_data"].isText() ? json::decode(log["json_data"].text()).value_or(Value()) : log["json_data"];
+        const Value extra = data["extra"];
+        if ((log["type"].integer() == 1 || log["type"].integer() == 2) && extra["step_id"].integer() == 9022)
+            reported = true;
+    }
+    EXPECT_TRUE(reported) << "the upload names the step the player left";
+    bool aborted = false;
+    for (const Value& report : journey.sandbox.savedPlayer(userId)["notes"]["tutorial"]["reports"].items())
+        aborted = aborted || (report["action"].text() == "completed_slice" && report["params"]["flags"].integer() == 2);
+    EXPECT_TRUE(aborted);
 }
 
 TEST(TutorialJourney, APlayerOfTheTestsSandboxStartsInTheCityWithTheTutorialBehind) {

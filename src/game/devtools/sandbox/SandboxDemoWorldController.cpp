@@ -3,7 +3,7 @@
 #include "base/Random.h"
 #include "game/city/City.h"
 #include "game/city/Empire.h"
-#include "game/tutorial/MockTileDataGenerator.h"
+#include "game/tutorial/worlds/MockTileDataGenerator.h"
 #include "game/world/model/WorldMapTerrain.h"
 #include "platform/app/ServerTime.h"
 

@@ -48,9 +48,20 @@ ViewDeclaration TutorialPopupView::Elements() {
 
 void TutorialPopupView::onInit() {
     model().onClick([this](ViewModel& root, const ClickEvent& event) {
-        if (_onClick)
+        if (_onClick) {
             _onClick(root, event);
+            return;
+        }
+        if (const Value handler = root.get("clickHandler"_k); handler.isFunction())
+            handler();
     });
+    // The same, for those that hold only the model: the model comes first, then left, top, width and height.
+    model().set("setupHighlight"_k, Value::function([this](Arguments arguments) {
+                    const bool bounds = arguments.size() >= 5 && arguments[4].isNumber();
+                    setupHighlight(bounds ? std::optional(RectF{{arguments[1].number(), arguments[2].number()},
+                                                                {arguments[3].number(), arguments[4].number()}})
+                                          : std::nullopt);
+                }));
 }
 
 void TutorialPopupView::onLoad(const Value& params) {

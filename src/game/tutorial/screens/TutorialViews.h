@@ -23,7 +23,8 @@ public:
     /// goes and the shade covers the whole screen.
     void setupHighlight(std::optional<RectF> bounds);
     void setHighlightPosition(const RectF& bounds);
-    /// Called for every tap on the popup, in place of the one before.
+    /// Called for every tap on the popup, in place of the one before; without one, a function that the model holds as
+    /// "clickHandler" is called.
     void setClickListener(ClickListener listener) { _onClick = std::move(listener); }
 
 private:

@@ -91,7 +91,12 @@ using Case = std::tuple<ActName, Fault>;
 
 class FaultJourney : public testing::TestWithParam<Case> {
 protected:
-    void SetUp() override { ASSERT_TRUE(journey.reachGame()); }
+    /// The records that the client fetches once the game has started, such as the treasure journals, are in before
+    /// the fault.
+    void SetUp() override {
+        ASSERT_TRUE(journey.reachGame());
+        ASSERT_TRUE(client.runUntil([] { return NetController::GetInstance().pendingCount() == 0; }, 60));
+    }
 
     const ActName& act() const { return std::get<0>(GetParam()); }
     const Fault& fault() const { return std::get<1>(GetParam()); }

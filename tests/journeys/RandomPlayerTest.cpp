@@ -88,10 +88,15 @@ TEST_P(RandomPlayerRun, MisusesNoMemoryAndLeavesNothingBehind) {
     // Each count waits until nothing is under way, since an answer still to come holds objects of its own, and so
     // does the fade from the splash music to the city's, which may still run when the start has taken long.
     // The one-shot timers that the start arms run out within a few seconds, so the count waits past them.
+    // A timer cancelled by what the last answers set going stays queued until its beat comes, so the count waits
+    // past one more beat too.
     const auto settled = [&journey] {
         journey.client.advance(5);
-        return journey.client.advanceUntil([] { return !AudioEngine::GetInstance().isFading(); }) &&
-               journey.client.settle();
+        if (!journey.client.advanceUntil([] { return !AudioEngine::GetInstance().isFading(); }) ||
+            !journey.client.settle())
+            return false;
+        journey.client.advance(2);
+        return journey.client.settle();
     };
     // The bots are stopped for the count, since what they do in between (a word in the kingdom's chat, a raid) would
     // show up in the second start's objects.

@@ -1,6 +1,7 @@
 #include "support/LiveObjects.h"
 
 #include "base/TypeName.h"
+#include "platform/app/ZRTimer.h"
 #include "platform/gfx/Texture.h"
 
 #include <set>
@@ -14,6 +15,10 @@ LiveObjects::Census LiveObjects::census() const {
         // A texture is named too, since which picture came or went tells far more than how many.
         if (const auto* texture = dynamic_cast<const gfx::Texture*>(object))
             ++counts[typeName(typeid(*object)) + " \"" + texture->getName() + "\""];
+        // And a timer by its callback, whose type names the function that armed it.
+        if (const auto* timer = dynamic_cast<const ZRTimer*>(object))
+            ++counts[typeName(typeid(*object)) + " of " + typeName(timer->getCallbackType()) +
+                     (timer->isActive() ? "" : ", done")];
     }
     return counts;
 }

@@ -26,7 +26,8 @@ public:
 
     /// Only of the objects that began after this watcher.
     Census census() const;
-    /// Each class whose count changed, as "Class: before -> after", one a line; textures also by name.
+    /// Each class whose count changed, as "Class: before -> after", one a line; textures also by name, and timers by
+    /// the function that armed them.
     static std::string growth(const Census& before, const Census& after);
 
     void began(const Object* object) override { _objects.insert(object); }

@@ -19,7 +19,8 @@ double notNegative(double seconds) {
 } // namespace
 
 ZRTimer::ZRTimer(double interval, bool repeats, Callback callback)
-    : _interval(notNegative(interval)), _repeats(repeats), _callback(std::move(callback)) {
+    : _interval(notNegative(interval)), _repeats(repeats), _callback(std::move(callback)),
+      _callbackType(&_callback.target_type()) {
     if (!_callback)
         log::critical("Unexpected arguments to ZRTimer %s %s", "nil", "nil");
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <typeinfo>
 
 namespace veldrane::platform {
 
@@ -31,6 +32,8 @@ public:
     bool isCancelled() const { return _cancelled; }
     /// The system time of the next fire, or of the last one that was planned.
     double getFireTime() const { return _fireTime; }
+    /// The type of the callback it was made with, which names the function that armed it, also once it is released.
+    const std::type_info& getCallbackType() const { return *_callbackType; }
 
     /// Ends the timer for good and releases its callback. Safe from inside that callback, and safe to repeat.
     void cancel();
@@ -54,6 +57,7 @@ private:
     /// Orders timers of equal fire time; 0 while the timer is not queued.
     std::uint64_t _ticket = 0;
     Callback _callback;
+    const std::type_info* _callbackType;
 };
 
 /// Cancels its timer when it is destroyed or given another: `_refresh = make<ZRTimer>(1.0, true, [this] { ... })`.

@@ -104,5 +104,28 @@ TEST_F(Cameras, AContentScrollerScalesItsPositionWithTheZoom) {
     EXPECT_EQ(scroller->getScrollPosition(), PointF(300, 300));
 }
 
+TEST_F(Cameras, APerspectiveScrollerHoldsTheCameraOverTheViewsCentreAndNearerWhenZoomedIn) {
+    const auto camera = make<Camera>();
+    camera->setPerspective(10, 0.5, 10, 10000);
+    // An area from (-500, -1000) to (500, 1000), and a view of 200 by 400 at zoom level 1.
+    const auto scroller = make<PerspectiveScroller>(camera, SizeF(200, 400), RectF(-500, -1000, 1000, 2000),
+                                                    ScrollOptions{.zooming = true, .minZoom = 0.8, .maxZoom = 1});
+    scroller->setZoomOffset({0, 0, 240});
+    scroller->setCameraPosition();
+    EXPECT_EQ(camera->getPosition(), Vector3f(-400, 800, 240)) << "at the top left, y up";
+
+    const Vector3f target{100, -300, 0};
+    scroller->scrollTo(scroller->worldToScroll(target, 1), false, 1);
+    scroller->setCameraPosition();
+    EXPECT_EQ(camera->getPosition(), Vector3f(100, -300, 240));
+
+    scroller->zoomTo(0.8);
+    scroller->setCameraPosition();
+    EXPECT_FLOAT_EQ(camera->getPosition().z, 300) << "zoomed out, farther off";
+    scroller->scrollTo({5000, 5000}, false, 1);
+    scroller->setCameraPosition();
+    EXPECT_EQ(camera->getPosition(), Vector3f(400, -800, 240)) << "kept to the area";
+}
+
 } // namespace
 } // namespace veldrane::scenegraph

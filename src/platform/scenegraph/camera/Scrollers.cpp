@@ -24,6 +24,40 @@ RectF ContentScroller::range(double zoom) const {
     return {0, 0, std::max(spare.w, 0.0), std::max(spare.h, 0.0)};
 }
 
+PerspectiveScroller::PerspectiveScroller(Ref<Camera> camera, SizeF view, const RectF& area,
+                                         const ScrollOptions& options)
+    : GestureScroller(options, {}, 1), _camera(std::move(camera)), _view(view), _area(area),
+      _zoomOffset(0, 0, _camera ? _camera->getPosition().z : 0) {
+    zoomTo(1);
+}
+
+void PerspectiveScroller::scrollTo(PointF position, bool animate, std::optional<double> zoom) {
+    if (zoom && *zoom != getZoomLevel())
+        moveTo(position, limitZoom(*zoom), animate);
+    else
+        moveTo(position / getZoomLevel(), getZoomLevel(), animate);
+}
+
+Vector3f PerspectiveScroller::scrollToWorld(PointF scroll) const {
+    const double zoom = getZoomLevel();
+    const SizeF seen = _view / zoom;
+    return {_area.pos.x + scroll.x / zoom + seen.w / 2, _area.pos.y + _area.size.h - (scroll.y / zoom + seen.h / 2),
+            _zoomOffset.z / zoom};
+}
+
+PointF PerspectiveScroller::worldToScroll(const Vector3f& world, double zoom) const {
+    return {(world.x - _area.pos.x) * zoom - _view.w / 2, (_area.pos.y + _area.size.h - world.y) * zoom - _view.h / 2};
+}
+
+void PerspectiveScroller::setCameraPosition() {
+    _camera->setPosition(scrollToWorld(getScrollPosition()));
+}
+
+RectF PerspectiveScroller::range(double zoom) const {
+    const SizeF spare = _area.size - _view / zoom;
+    return {0, 0, std::max(spare.w, 0.0), std::max(spare.h, 0.0)};
+}
+
 OrthoScroller::OrthoScroller(Ref<Camera> camera, const RectF& frame, const RectF& area, const ScrollOptions& options)
     : GestureScroller(options, frame.pos, 1 / camera->getOrthoZoomFactor()), _camera(camera), _view(frame.size),
       _area(area), _z(camera->getPosition().z), _widestZoom(options.minZoom) {}

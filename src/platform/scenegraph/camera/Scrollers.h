@@ -23,6 +23,36 @@ private:
     SizeF _content;
 };
 
+/// Moves a perspective camera that looks straight down over an area of the world, y up. The scroll position is, as for
+/// `ContentScroller`, the view's top left corner within the area, zoomed, with y down; the camera stands over the
+/// view's centre at the height of the zoom offset divided by the zoom level, so that a greater zoom comes closer.
+class PerspectiveScroller final : public GestureScroller {
+public:
+    /// `view` is the size that the camera sees at zoom level 1, in world units; the position of `area` is its corner
+    /// with the least x and y.
+    PerspectiveScroller(Ref<Camera> camera, SizeF view, const RectF& area, const ScrollOptions& options);
+    PointF getScrollPosition() const { return point() * getZoomLevel(); }
+    /// With a zoom other than the present one, `position` is given unzoomed.
+    void scrollTo(PointF position, bool animate = false, std::optional<double> zoom = {});
+    /// Where the camera stands for that scroll position, at the present zoom.
+    Vector3f scrollToWorld(PointF scroll) const;
+    /// The scroll position that puts the world point under the view's centre at that zoom level.
+    PointF worldToScroll(const Vector3f& world, double zoom) const;
+    /// Its z is the camera's height at zoom level 1; the camera's own height until it is set.
+    void setZoomOffset(const Vector3f& offset) { _zoomOffset = offset; }
+    /// Gives the camera the scroller's position. Nothing else moves it.
+    void setCameraPosition();
+
+private:
+    RectF range(double zoom) const override;
+    Vector2f dragDirection() const override { return {-1, -1}; }
+
+    Ref<Camera> _camera;
+    SizeF _view;
+    RectF _area;
+    Vector3f _zoomOffset;
+};
+
 /// Keeps the view of a centred orthographic camera within an area of the world. The zoom level is the inverse of the
 /// camera's zoom factor, and obeys the limits of both.
 class OrthoScroller final : public GestureScroller {

@@ -301,6 +301,7 @@ void ProvinceScene::cleanupObjectInfo() {
     wonder_countdown_ani_nodes.clear();
     plates_tall.reset();
     current_province_id = 0;
+    loaded_around.reset();
     resetExtents();
     dirty = true;
 }
@@ -358,9 +359,8 @@ void ProvinceScene::onUpdate(double dt) {
     updateYouAreHereText();
     if (scroller) {
         scroller->update(dt);
-        const Vector3f camera = getScrollToWorld(scroller->getScrollPosition());
-        getCamera()->setPosition(camera);
-        updateBackground(camera);
+        scroller->setCameraPosition();
+        updateBackground(getScrollToWorld(scroller->getScrollPosition()));
     }
     updateDetailTexts();
     updatePlates();

@@ -18,7 +18,7 @@ namespace veldrane {
 
 namespace scenegraph {
 class CompositeSprite;
-class ContentScroller;
+class PerspectiveScroller;
 class Layer;
 class ParticleContext;
 class Node;
@@ -70,6 +70,8 @@ public:
     static constexpr double UNLOAD_AREA_W = LOAD_AREA_W * 1.5;
     static constexpr double UNLOAD_AREA_H = LOAD_AREA_H * 1.5;
     static constexpr int kBackgroundGrid = 9;
+    /// How far the camera goes within a background block before the entries near it are looked at again.
+    static constexpr double kReloadStep = (UNLOAD_AREA_W - LOAD_AREA_W) / 2;
     static constexpr double kDetailZoom = 0.95;
     static inline const std::vector<std::string_view> update_data_keys = {"contest_end_time",
                                                                           "king_name",
@@ -253,11 +255,13 @@ private:
     double province_uppermost = 0;
     Vector3f map_scroll_min;
     Vector3f map_scroll_max;
-    Ref<scenegraph::ContentScroller> scroller;
+    Ref<scenegraph::PerspectiveScroller> scroller;
     std::vector<Ref<scenegraph::Node>> backgrounds;
     SizeF background_size;
     std::pair<int, int> current_block{0, 0};
     Ref<Task> async_loader;
+    /// Where the entries near the camera were last looked at.
+    std::optional<Vector3f> loaded_around;
 
     Ref<scenegraph::ParticleContext> cxt;
     int super_wonder_fx = -1;

@@ -129,31 +129,24 @@ void ProvinceScene::setupScroller() {
     scenegraph::ScrollOptions options{
         .clampingX = true, .clampingY = true, .animating = true, .zooming = true, .minZoom = 0.8, .maxZoom = 1.0};
     const SizeF scrollView{frame.w * ratio, frame.h * ratio};
-    const SizeF reference{std::abs(map_scroll_max.x - map_scroll_min.x), std::abs(map_scroll_max.y - map_scroll_min.y)};
-    scroller = make<ContentScroller>(scrollView, reference, options);
+    const RectF area(map_scroll_min.x, map_scroll_min.y, map_scroll_max.x - map_scroll_min.x,
+                     map_scroll_max.y - map_scroll_min.y);
+    scroller = make<PerspectiveScroller>(getCamera(), scrollView, area, options);
     scroller->setDecelerateDuration(2.4);
     scroller->setDecelerateVelocityScale(0.40);
+    scroller->setZoomOffset({0, 0, static_cast<float>(camera_height)});
+    // A finger's point moves the view by what a point of the screen shows at zoom 1, so the map follows it.
     scroller->setScrollScaling({static_cast<float>(ratio), static_cast<float>(ratio)});
     scroller->setScrollWheelScaling(-0.2);
     scroller->setMagnifyScaling(-10);
 }
 
 Vector3f ProvinceScene::getScrollToWorld(PointF scroll) const {
-    const SizeF frame = gfx::Window::GetInstance().getFrame().size;
-    const double ratio = camera_height / (frame.h * 0.5);
-    const double zoom = getZoomLevel();
-    const double w = frame.w * ratio / zoom;
-    const double h = frame.h * ratio / zoom;
-    return {map_scroll_min.x + scroll.x / zoom + w / 2, map_scroll_max.y - (scroll.y / zoom + h / 2),
-            camera_height / zoom};
+    return scroller ? scroller->scrollToWorld(scroll) : Vector3f{0, 0, static_cast<float>(camera_height)};
 }
 
 PointF ProvinceScene::getWorldToScroll(const Vector3f& world, std::optional<double> zoom) const {
-    const SizeF frame = gfx::Window::GetInstance().getFrame().size;
-    const double ratio = camera_height / (frame.h * 0.5);
-    const double z = zoom.value_or(getZoomLevel());
-    return {static_cast<float>((world.x - map_scroll_min.x) * z - frame.w * ratio / 2),
-            static_cast<float>((map_scroll_max.y - world.y) * z - frame.h * ratio / 2)};
+    return scroller ? scroller->worldToScroll(world, zoom.value_or(getZoomLevel())) : PointF{};
 }
 
 void ProvinceScene::scrollToLocation(PointF scroll, bool animate) {
@@ -203,8 +196,17 @@ void ProvinceScene::updateBackground(const Vector3f& camera) {
     }
     const std::pair<int, int> block{static_cast<int>(std::floor(camera.x / background_size.w)),
                                     static_cast<int>(std::floor(camera.y / background_size.h))};
-    if (block == current_block)
+    if (block == current_block) {
+        // Within a block the camera may still bring entries into view; they are set up once it has gone a step.
+        if (loaded_around &&
+            std::max(std::abs(camera.x - loaded_around->x), std::abs(camera.y - loaded_around->y)) >= kReloadStep) {
+            cancelLoader();
+            loaded_around = camera;
+            async_loader =
+                TaskScheduler::GetInstance().spawn(guard([this] { loadVisibleObjects(true); }), "province_loader");
+        }
         return;
+    }
     const Vector3f shift{static_cast<float>((block.first - current_block.first) * background_size.w),
                          static_cast<float>((block.second - current_block.second) * background_size.h), 0};
     for (const Ref<Node>& tile : backgrounds)
@@ -217,6 +219,7 @@ void ProvinceScene::updateBackground(const Vector3f& camera) {
 void ProvinceScene::loadVisibleObjects(bool async) {
     const Ref<Task> self = async ? Ref<Task>(TaskScheduler::GetInstance().runningTask()) : Ref<Task>();
     const Vector3f camera = scroller ? getScrollToWorld(scroller->getScrollPosition()) : Vector3f{};
+    loaded_around = camera;
     const auto near = [&](const Entry& entry) {
         const Vector3f at = worldPositionOf(entry);
         return camera.x - LOAD_AREA_W <= at.x && at.x <= camera.x + LOAD_AREA_W && camera.y - LOAD_AREA_H <= at.y &&

@@ -25,6 +25,14 @@ struct TeleportChoice {
     std::string refusal;
 };
 
+/// This build's province settings.
+namespace ProvinceVariant {
+
+/// The uid of the item that the kingdom event's teleport uses.
+std::string getInvadeTeleportItem();
+
+} // namespace ProvinceVariant
+
 /// One kingdom of the world, keyed by province id.
 class Province final : public SyncedRecord<Province> {
 public:

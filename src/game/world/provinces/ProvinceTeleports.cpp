@@ -163,8 +163,12 @@ bool Province::isAllowedReturnHomeTeleport(int fromProvinceId, int toProvinceId)
     return GameFeatureProvince::isActive("ReturnHomeTeleportFeature") && toProvinceId == home && fromProvinceId != home;
 }
 
-std::string Province::GetInvadeTeleportUID() {
+std::string ProvinceVariant::getInvadeTeleportItem() {
     return "item_kvk_event_teleport";
+}
+
+std::string Province::GetInvadeTeleportUID() {
+    return ProvinceVariant::getInvadeTeleportItem();
 }
 
 TeleportChoice Province::GetTeleportChoice(int fromProvinceId, const Fields& destTile,

@@ -334,6 +334,8 @@ void ProvinceScene::setupModel(Entry& entry, const std::string& art, double scal
     // Animated art is a composite whose states the wonder's timing switches.
     const bool animated = art.find(".xml") != std::string::npos;
     const auto model = animated ? make<SpriteNode>(make<CompositeSprite>(art)) : make<SpriteNode>(make<Sprite>(art));
+    model->setName(entry.isProvince() ? "province_map_wonder_" + std::to_string(entry.province->province_id())
+                                      : "isolation_group_" + entry.group["group_id"_k].toString());
     model->setPosition(at + Vector3f{0, 0, 5});
     model->setSortOrder(100);
     if (isForeignGroupShown())

@@ -1,10 +1,12 @@
 #include "base/Json.h"
 #include "base/Log.h"
 #include "framework/engine/ZRConfig.h"
+#include "framework/settings/FileCache.h"
 #include "game/devtools/Register.h"
 #include "game/devtools/commands/DebugCommand.h"
 #include "game/devtools/commands/DebugCommandHelper.h"
 #include "platform/devtools/DeveloperConsole.h"
+#include "support/LogWatch.h"
 #include "support/Screen.h"
 #include "support/TestClient.h"
 
@@ -96,6 +98,30 @@ TEST_F(GameCommandsTest, FormsThatDoNotFitSendNothing) {
     }
     client.frame();
     EXPECT_TRUE(client.server().names().empty());
+}
+
+TEST_F(GameCommandsTest, FriendCampaignAnswersGoToTheLog) {
+    LogWatch log;
+    for (const auto& [typed, request] : std::vector<std::pair<std::string, std::string>>{
+             {"/af_delete_all", "ascend_friend/debug_delete_all"},
+             {"/af_accepted_by Kara", "ascend_friend/debug_accept"},
+             {"/af_start_iso 20 camp_b", "ascend_friend/debug_start_campaign_by_iso_id"}}) {
+        type(typed);
+        ASSERT_FALSE(client.server().names().empty()) << typed;
+        client.server().next(request).answer({{"campaign_state", typed}});
+        client.frame();
+        EXPECT_EQ(log.count(typed), 1) << typed;
+    }
+}
+
+TEST_F(GameCommandsTest, OnlyTheExactOptionArmsTheTutorialTest) {
+    const auto armed = [] { return FileCache::Get("tutorial", "test_tutorial"_k)["auto_tutorial"_k].truthy(); };
+    for (const std::string typed : {"/newempire auto_tutorial ", "/newempire auto", "/newempire"}) {
+        type(typed);
+        EXPECT_FALSE(armed()) << typed;
+    }
+    type("/newempireauto_tutorial");
+    EXPECT_TRUE(armed());
 }
 
 TEST_F(GameCommandsTest, CommandsThatCheckTheirArgumentsSayWhatIsWrong) {

@@ -153,7 +153,7 @@ void ascendFriendStart(const CommandNotification& command) {
 void newEmpire(const CommandNotification& command) {
     NetController::GetInstance().netRequest(
         {.controller = "empire", .action = "unbind_current_debug", .callback = AppShutdownManager::restart_app});
-    if (strings::trim(command.text().value_or("")) == "auto_tutorial")
+    if (command.text() == "auto_tutorial")
         TestMenu::ArmAutoTutorialTest();
     AccountManager::GetInstance().logout();
 }

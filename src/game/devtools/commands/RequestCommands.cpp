@@ -1,5 +1,6 @@
 #include "game/devtools/commands/RequestCommands.h"
 
+#include "base/Log.h"
 #include "framework/net/NetController.h"
 
 #include <fmt/core.h>
@@ -281,20 +282,34 @@ void addPlayerState(HandlerTable& handlers) {
         {.controller = "ascend_friend",
          .action = "debug_start_campaign_by_iso_id",
          .params = {{"iso_id", 1, kReal}, {"campaign_data_uid", 2}},
-         .queued = true});
+         .queued = true,
+         .logAnswer = true});
     add(handlers, "ascend_friend_end_iso",
         {.controller = "ascend_friend",
          .action = "debug_end_campaign_by_iso_id",
          .params = {{"iso_id", 1, kReal}, {"campaign_data_uid", 2}},
-         .queued = true});
+         .queued = true,
+         .logAnswer = true});
     add(handlers, "ascend_friend_accpeted_by",
-        {.controller = "ascend_friend", .action = "debug_accept", .params = {{"invitee_name", 1}}, .queued = true});
+        {.controller = "ascend_friend",
+         .action = "debug_accept",
+         .params = {{"invitee_name", 1}},
+         .queued = true,
+         .logAnswer = true});
     add(handlers, "ascend_friend_declined_by",
-        {.controller = "ascend_friend", .action = "debug_decline", .params = {{"invitee_name", 1}}, .queued = true});
+        {.controller = "ascend_friend",
+         .action = "debug_decline",
+         .params = {{"invitee_name", 1}},
+         .queued = true,
+         .logAnswer = true});
     add(handlers, "ascend_friend_delete_all",
-        {.controller = "ascend_friend", .action = "debug_delete_all", .queued = true});
+        {.controller = "ascend_friend", .action = "debug_delete_all", .queued = true, .logAnswer = true});
     add(handlers, "ascend_me",
-        {.controller = "ascend_friend", .action = "debug_ascend_me", .params = {{"preset_name", 1}}, .queued = true});
+        {.controller = "ascend_friend",
+         .action = "debug_ascend_me",
+         .params = {{"preset_name", 1}},
+         .queued = true,
+         .logAnswer = true});
 }
 
 } // namespace
@@ -308,11 +323,14 @@ Value RequestParams(const std::vector<RequestParam>& params, const CommandNotifi
 
 DebugCommand::Handler SendRequest(RequestSpec spec) {
     return [spec = std::move(spec)](const CommandNotification& command) {
-        NetController::GetInstance().netRequest({.controller = spec.controller,
-                                                 .action = spec.action,
-                                                 .params = RequestParams(spec.params, command),
-                                                 ._noqueue = !spec.queued,
-                                                 ._silent = spec.silent});
+        NetRequest request{.controller = spec.controller,
+                           .action = spec.action,
+                           .params = RequestParams(spec.params, command),
+                           ._noqueue = !spec.queued,
+                           ._silent = spec.silent};
+        if (spec.logAnswer)
+            request.callback = [](const Value& answer) { log::info("%s", log::pformat(answer)); };
+        NetController::GetInstance().netRequest(std::move(request));
     };
 }
 

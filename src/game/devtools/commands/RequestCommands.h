@@ -32,6 +32,8 @@ struct RequestSpec {
     /// Held in the request queue, behind the busy indicator; most debug requests go past it.
     bool queued = false;
     bool silent = false;
+    /// Writes the server's answer to the information log.
+    bool logAnswer = false;
 };
 
 /// The parameters of a request as the command typed them.

@@ -116,6 +116,8 @@ std::string getElementCoordsForOnClick(const std::string& automationId) {
 }
 
 std::string getTutorialElemToClickOn() {
+    if (const Ref<rml::Element> watched = TutorialManager::GetInstance().watchedElement())
+        return getElementCoordsForOnClick(watched->GetAttribute(kAutomationIdAttribute));
     if (const Ref<CityScene> city = cityScene(); city && city->focusSlot != MapScene::kNoFocus)
         return moveToCellByID(city->focusSlot);
     const Ref<City> city = City::current();
@@ -188,7 +190,9 @@ std::map<std::string, Function, std::less<>> makeFunctions() {
     std::map<std::string, Function, std::less<>> functions;
     const auto text = [](const Value& arguments, std::size_t index = 0) { return arguments.at(index).text(); };
     functions["isTutorialActive"] = [](const Value&) { return flag(TutorialManager::GetInstance().isActive()); };
-    functions["getTutorialSlicesAmountLeft"] = [](const Value&) -> std::string { return "nil"; };
+    functions["getTutorialSlicesAmountLeft"] = [](const Value&) {
+        return std::to_string(TutorialManager::GetInstance().queuedSlices.size());
+    };
     functions["getTutorialElemToClickOn"] = [](const Value&) { return getTutorialElemToClickOn(); };
     functions["getFakeMarchTime"] = [](const Value&) -> std::string { return "nil"; };
     functions["getTutorialWorldMapCampCoords"] = [](const Value&) -> std::string { return "nilxnil"; };
@@ -196,10 +200,12 @@ std::map<std::string, Function, std::less<>> makeFunctions() {
     functions["getCityBuildings"] = [](const Value&) { return getCityBuildings(); };
     functions["getCurrentCityLocation"] = [](const Value&) { return getCurrentCityLocation(); };
     functions["goToWoldTile"] = [text](const Value& arguments) { return goToWoldTile(text(arguments)); };
+    // Where the world map looks, which need not be the player's city.
     functions["getMyChunkID"] = [](const Value&) -> std::string {
-        const Ref<City> city = City::current();
-        const TileLocation at = city ? city->map().value_or(TileLocation()) : TileLocation();
-        return fmt::format("{}x{}", at.chunk_id, at.province_id);
+        const Ref<WorldScene> world = WorldScene::GetInstance();
+        if (!world)
+            return "nil";
+        return fmt::format("{}x{}", world->location.chunk_id, world->location.province_id);
     };
     functions["getWorldTiles"] = [](const Value&) -> std::string { return "true"; };
     functions["setCityLevel"] = [](const Value& arguments) { return setCityLevel(arguments.at(0)); };

@@ -1,0 +1,53 @@
+#include "game/devtools/automation/TestDriver.h"
+#include "framework/scene/SceneManager.h"
+#include "game/hud/GameAppDelegate.h"
+#include "game/tutorial/TutorialManager.h"
+#include "game/world/WorldScene.h"
+#include "support/PlainPlayer.h"
+#include "support/Screen.h"
+#include "support/TestClient.h"
+
+#include <gtest/gtest.h>
+
+namespace veldrane {
+namespace {
+
+class TestDriverTest : public testing::Test {
+protected:
+    TestDriverTest() {
+        syncPlainPlayer(100);
+        g_appDelegate();
+        SceneManager::GetInstance().initializeManagedScenes();
+        SceneManager::ShowDefaultScene();
+        client.advance(1.1);
+    }
+
+    static std::string call(const std::string& name) { return TestDriver::Call(name, Value::list()).value_or("?"); }
+
+    TestClient client{{.game = true}};
+    Screen screen{client};
+};
+
+TEST_F(TestDriverTest, TheTutorialQueueIsCountedAsItStands) {
+    TutorialManager& tutorial = TutorialManager::GetInstance();
+    tutorial.queuedSlices.clear();
+    EXPECT_EQ(call("getTutorialSlicesAmountLeft"), "0");
+    tutorial.queuedSlices.push_back({.index = 1});
+    tutorial.queuedSlices.push_back({.index = 2});
+    EXPECT_EQ(call("getTutorialSlicesAmountLeft"), "2");
+    tutorial.queuedSlices.clear();
+}
+
+TEST_F(TestDriverTest, TheChunkIsWhereTheWorldMapLooks) {
+    screen.tap("nav_scene");
+    client.advance(2);
+    const Ref<WorldScene> world = WorldScene::GetInstance();
+    ASSERT_TRUE(world);
+    world->moveMapToTile(1, 9, 136);
+    EXPECT_EQ(call("getMyChunkID"), "9x1");
+    world->moveMapToTile(1, 4, 20);
+    EXPECT_EQ(call("getMyChunkID"), "4x1");
+}
+
+} // namespace
+} // namespace veldrane

@@ -72,6 +72,7 @@ TEST_F(GameCommandsTest, RequestCommandsSendWhatWasTyped) {
          R"({"marked_user_id":"5","marked_empire_id":"6","marked_city_id":"7"})"},
         {"/add_battle_mark_by_type 5:x:7:2:go", "alliance_battle_mark/add_battle_mark_by_type_debug",
          R"({"marked_user_id":"5","marked_city_id":"7","type":"2","comment":"go"})"},
+        {"/reset_mount_stables", "beast/reset_beast_building_debug", R"({"slot":"mount_stables"})"},
         {"/set_beast_level 4", "beast/set_beast_level_debug", R"({"new_level":"4","beast_uid":""})"},
         {"/check_feature Big Feature", "city/debug_check_feature", R"({"feature_name":"Big Feature"})"},
         // The forms that took only the digits 1 to 9 take any positive number.

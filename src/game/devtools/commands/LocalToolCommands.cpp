@@ -32,7 +32,7 @@ void showError(const std::string& title, const std::string& description) {
     Popup::LoadModal("error_popup.rml", {{"title", title}, {"description", description}});
 }
 
-Value shortClientInfo() {
+Value GetClientInfoForJIRA() {
     const platform::DeviceDescription& device = platform::Device::GetInstance().description();
     return {{"EN_VERSION", platform::ApplicationInfo::GetInstance().version},
             {"DEVICE", formatText("%s_%s v%s", platform::Device::GetInstance().getFamilyString(), device.model,
@@ -40,7 +40,7 @@ Value shortClientInfo() {
             {"OS_COUNTRY_LANG", formatText("%s_%s", device.country, device.language)}};
 }
 
-Value detailedClientInfo() {
+Value GetDetailedClientInfoForJIRA() {
     const platform::DeviceDescription& device = platform::Device::GetInstance().description();
     Value actions = Value::list();
     for (const Value& action : UserActions::GetInstance().actions())
@@ -188,13 +188,13 @@ void AddLocalToolHandlers(HandlerTable& handlers) {
         PromotionController::showDebugLoginSale(command.text().value_or(""), "");
     };
     handlers["create_jira"] = [](const CommandNotification&) {
-        PageView::LoadModal("jira_create_issue", {{"client_info", json::encode(detailedClientInfo())}});
+        PageView::LoadModal("jira_create_issue", {{"client_info", json::encode(GetDetailedClientInfoForJIRA())}});
     };
     handlers["jira_post_simple"] = [](const CommandNotification& command) {
-        sendIssueState("comment_user_state", command, shortClientInfo());
+        sendIssueState("comment_user_state", command, GetClientInfoForJIRA());
     };
     handlers["jira_post_detailed"] = [](const CommandNotification& command) {
-        sendIssueState("attach_detailed_state", command, detailedClientInfo());
+        sendIssueState("attach_detailed_state", command, GetDetailedClientInfoForJIRA());
     };
 }
 

@@ -52,6 +52,15 @@ void addItemsAndUnlocks(HandlerTable& handlers) {
     add(handlers, "casino_chest", {"cas", "debug_give_chest", {{"uid", 1}}});
 }
 
+/// The beast requests of one building slot.
+DebugCommand::Handler unlock_beast_building(std::string_view slot) {
+    return SendRequest({"beast", "unlock_beast_building_debug", {{"slot", 0, kText, slot}}});
+}
+
+DebugCommand::Handler reset_beast_building(std::string_view slot) {
+    return SendRequest({"beast", "reset_beast_building_debug", {{"slot", 0, kText, slot}}});
+}
+
 void addHeroesAndBeasts(HandlerTable& handlers) {
     add(handlers, "set_resurrection_delay_time",
         {"hero", "set_resurrection_delay_time", {{"resurrect_time", 1, kWhole}}});
@@ -67,10 +76,8 @@ void addHeroesAndBeasts(HandlerTable& handlers) {
             add(handlers, name, {"preset", name, {{"uid", 1}, {"level", 2, kWhole}}});
         }
     for (const std::string_view slot : {"beast_den", "mount_stables"}) {
-        add(handlers, "unlock_" + std::string(slot),
-            {"beast", "unlock_beast_building_debug", {{"slot", 0, kText, slot}}});
-        add(handlers, "reset_" + std::string(slot),
-            {"beast", "reset_beast_building_debug", {{"slot", 0, kText, slot}}});
+        handlers["unlock_" + std::string(slot)] = unlock_beast_building(slot);
+        handlers["reset_" + std::string(slot)] = reset_beast_building(slot);
     }
     add(handlers, "activate_beast", {"beast", "activate_beast", {{"beast_id", 1, kReal}}});
     add(handlers, "max_all_beast_skills", {"beast", "max_all_beast_skills", {{"beast_uid", 1, kText, ""}}});

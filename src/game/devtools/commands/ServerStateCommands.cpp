@@ -70,7 +70,7 @@ void addMarkHandlers(HandlerTable& handlers) {
     handlers["extend_mark_duration"] = markCommand("extend_mark_duration_debug", {});
 }
 
-void teamScore(const CommandNotification& command, int eventType) {
+void team_score_shared(const CommandNotification& command, int eventType) {
     send({.controller = "game_events",
           .action = "check_team_score_for_debug",
           .params = {{"event_ids", command.text().value_or("")}, {"event_type", eventType}},
@@ -171,8 +171,8 @@ void AddServerStateHandlers(HandlerTable& handlers) {
     handlers["gain_all_items"] = gainAllItems;
     handlers["give_tutorial_alliance_help"] = freeAllianceHelp;
     addMarkHandlers(handlers);
-    handlers["team_score"] = [](const CommandNotification& command) { teamScore(command, 0); };
-    handlers["team_score_solo"] = [](const CommandNotification& command) { teamScore(command, 1); };
+    handlers["team_score"] = [](const CommandNotification& command) { team_score_shared(command, 0); };
+    handlers["team_score_solo"] = [](const CommandNotification& command) { team_score_shared(command, 1); };
     handlers["fake_login"] = [](const CommandNotification& command) {
         overrideTime("override_login_time", "Login Time overridden to ", command);
     };

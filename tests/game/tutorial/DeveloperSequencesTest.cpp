@@ -1,7 +1,9 @@
 #include "framework/engine/ZRConfig.h"
 #include "game/devtools/Register.h"
+#include "game/devtools/testing/TestMenu.h"
 #include "game/tutorial/TutorialFixture.h"
 #include "game/tutorial/scripts/TutorialScript.h"
+#include "game/tutorial/slices/TutorialStep.h"
 #include "platform/devtools/DeveloperConsole.h"
 #include "platform/rml/Element.h"
 
@@ -98,6 +100,27 @@ TEST_F(DeveloperToolsTest, ASequenceRunsFromTheConsoleInTheCityOutsideAnyTutoria
         << "a sequence without a slice reports nothing";
     type("/ts no_such_lesson");
     EXPECT_TRUE(client.logged("Could not find script tutorial_no_such_lesson"));
+}
+
+TEST_F(DeveloperToolsTest, TheTutorialTestPlaysEachStepAsAPlayerWould) {
+    Value anywhere = tutorialStep(1001, 1);
+    anywhere.set("full_screen_clickable", 1);
+    tutorial().configure(
+        {{"completed", ""},
+         {"isFTE", 1},
+         {"sequence_id", 4},
+         {"slices",
+          Value::list({tutorialSlice(101, 1, Value::list({anywhere, tutorialStep(1002, 2), tutorialStep(1003, 3)}),
+                                     {{"is_fte", 1}})})}});
+    ASSERT_TRUE(startAfterTheSceneHold());
+    answerStart();
+    ASSERT_EQ(tutorial().currentStep->step_id(), 1001);
+    TestTutorial::StartAutoTest();
+    client.advance(2.1);
+    EXPECT_EQ(tutorial().currentStep->step_id(), 1002) << "a tap anywhere on a step that takes one";
+    client.advance(2);
+    EXPECT_EQ(tutorial().currentStep->step_id(), 1003) << "the step's own advance otherwise";
+    TestTutorial::StopAutoTest();
 }
 
 } // namespace

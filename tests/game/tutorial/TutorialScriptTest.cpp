@@ -218,6 +218,25 @@ TEST_F(TutorialScriptTest, AMissingElementAbortsTheSliceAfterFiveSecondsOfSearch
     EXPECT_EQ(client.server().last("tutorial/completed_slice").params["flags"].integer(), 3);
 }
 
+TEST_F(TutorialScriptTest, ATalkingHeadShowsItsPopupWithTheDefaultsAndATapOnItGoesOn) {
+    TutorialScriptLoader::Register("talks", [this](TutorialScript& script, const ScriptValues&) {
+        script("talkingHead", Value{{"popupText", "tutorial_gold_text"}});
+        trail.push_back("went on");
+        return ScriptValues{};
+    });
+    startSlice("talks");
+    ASSERT_TRUE(screen.isOpen("v_tutorial_popup_top_left.rml"));
+    EXPECT_TRUE(trail.empty());
+    screen.tap("popup");
+    client.frame();
+    EXPECT_EQ(trail, (std::vector<std::string>{"went on"}));
+    ASSERT_EQ(beats(), (std::vector<std::pair<std::string, int>>{{"talkingHead", 1}}));
+    const Value data = json::decode(beatRequests.front()["script_data"_k].text()).value_or(Value());
+    EXPECT_EQ(data["script_step_data"_k]["popupText"_k].text(), "tutorial_gold_text");
+    EXPECT_EQ(data["script_step_data"_k]["rmlTemplate"_k].text(), "v_tutorial_popup_top_left.rml");
+    EXPECT_EQ(currentStepId(), 1002);
+}
+
 TEST_F(TutorialScriptTest, APopupThatCannotOpenAbortsTheSliceAndReleasesTheSequence) {
     TutorialScriptLoader::Register("talks", [this](TutorialScript& script, const ScriptValues&) {
         script("talkingHead", Value{{"popupText", "tutorial_gold_text"}, {"rmlTemplate", "v_no_such_popup.rml"}});

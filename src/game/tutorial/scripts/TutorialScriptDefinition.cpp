@@ -36,7 +36,6 @@ struct Definition final {
     /// One popup and one target for all sequences together.
     Ref<ViewModel> popup;
     Ref<rml::Element> target;
-    std::shared_ptr<bool> popupArmed;
 };
 
 Definition& definition() {
@@ -60,9 +59,7 @@ void closePopup() {
     const Ref<ViewModel> popup = std::exchange(definition().popup, nullptr);
     if (!popup)
         return;
-    // Its click handler goes with it, though the tap that closes it may still be running it.
-    if (definition().popupArmed)
-        *definition().popupArmed = false;
+    popup->set("clickHandler"_k, Value());
     popup->close();
 }
 
@@ -87,13 +84,8 @@ Ref<ViewModel> openPopup(TutorialScript& script, const Value& rawInfo, const std
     definition().popup = popup;
     if (highlight)
         popup->call("setupHighlight"_k, highlight->left(), highlight->top(), highlight->size.w, highlight->size.h);
-    // A tap anywhere on the popup is the sequence's click, until the popup is closed.
-    auto armed = std::make_shared<bool>(true);
-    definition().popupArmed = armed;
-    popup->onClick([armed, onClick = std::move(onClick)] {
-        if (*armed)
-            onClick();
-    });
+    // The view calls it for a tap anywhere on the popup.
+    popup->set("clickHandler"_k, Value::function(std::move(onClick)));
     return popup;
 }
 

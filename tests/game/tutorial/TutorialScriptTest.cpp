@@ -2,10 +2,13 @@
 #include "base/Errors.h"
 #include "base/Json.h"
 #include "framework/net/NetController.h"
+#include "framework/ui/views/ViewModel.h"
 #include "game/tutorial/TutorialFixture.h"
 #include "game/tutorial/scripts/TutorialScriptDefinition.h"
 #include "game/tutorial/slices/TutorialSlice.h"
 #include "game/tutorial/slices/TutorialStep.h"
+#include "platform/rml/Document.h"
+#include "platform/rml/Element.h"
 
 namespace veldrane {
 namespace {
@@ -32,7 +35,7 @@ protected:
             {{"completed", ""},
              {"isFTE", 1},
              {"slices",
-              Value::list({tutorialSlice(101, 1, Value::list({scriptStep(1001, 1, call), tutorialStep(1002, 2)}),
+              Value::list({tutorialSlice(101, 4, Value::list({scriptStep(1001, 1, call), tutorialStep(1002, 2)}),
                                          {{"is_fte", 1}})})}});
         ASSERT_TRUE(startAfterTheSceneHold());
         answerStart();
@@ -225,9 +228,11 @@ TEST_F(TutorialScriptTest, ATalkingHeadShowsItsPopupWithTheDefaultsAndATapOnItGo
         return ScriptValues{};
     });
     startSlice("talks");
-    ASSERT_TRUE(screen.isOpen("v_tutorial_popup_top_left.rml"));
+    const Ref<ViewModel> popup = TutorialScriptDefinition::CurrentPopup();
+    ASSERT_TRUE(popup && popup->getImpl());
+    EXPECT_EQ(popup->getImpl()->GetOwnerDocument()->GetSourceURL(), "v_tutorial_popup_top_left.rml");
     EXPECT_TRUE(trail.empty());
-    screen.tap("popup");
+    popup->getImpl()->Click();
     client.frame();
     EXPECT_EQ(trail, (std::vector<std::string>{"went on"}));
     ASSERT_EQ(beats(), (std::vector<std::pair<std::string, int>>{{"talkingHead", 1}}));

@@ -1,23 +1,28 @@
 #include "base/Ref.h"
 #include "framework/engine/audio/AudioEngine.h"
+#include "framework/scene/SceneManager.h"
+#include "framework/ui/widgets/Popup.h"
 #include "platform/app/Application.h"
 #include "platform/gfx/Window.h"
 #include "platform/input/Input.h"
 #include "support/InStep.h"
 #include "support/Journey.h"
 #include "support/LiveObjects.h"
+#include "support/WaysIn.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <random>
 
 namespace veldrane {
 namespace {
 
-/// Plays at random, as a child with a phone would: taps and drags anywhere, Back, the passing of time on both sides,
-/// and now and then a restart of the game from within. Any error that it logs fails the test.
+/// Plays at random, as a child with a phone would: taps and drags anywhere, taps the buttons that show, goes into the
+/// scenes and features from the city, Back, the passing of time on both sides, and now and then a restart of the game
+/// from within. Any error that it logs fails the test.
 class RandomPlayer {
 public:
     RandomPlayer(Journey& journey, unsigned seed) : _journey(journey), _random(seed) {}
@@ -25,8 +30,12 @@ public:
     /// Returns false if the game could not start again.
     [[nodiscard]] bool step() {
         const int roll = between(0, 999);
-        if (roll < 600)
+        if (roll < 350)
             input::Input::GetInstance().tap(anywhere());
+        else if (roll < 560)
+            tapAButton();
+        else if (roll < 600)
+            goIn();
         else if (roll < 700)
             input::Input::GetInstance().drag(anywhere(), anywhere());
         else if (roll < 800)
@@ -43,6 +52,8 @@ public:
         return true;
     }
     int restarts() const { return _restarts; }
+    /// Which ways in it took, by name.
+    const std::map<std::string, int>& visits() const { return _visits; }
 
 private:
     TestClient& client() { return _journey.client; }
@@ -50,6 +61,22 @@ private:
     PointF anywhere() {
         const RectF frame = gfx::Window::GetInstance().getFrame();
         return {between(0, int(frame.size.w) - 1) + 0.5, between(0, int(frame.size.h) - 1) + 0.5};
+    }
+    void tapAButton() {
+        const std::vector<Ref<rml::Element>> buttons = _journey.screen.visibleTapTargets();
+        if (buttons.empty())
+            return input::Input::GetInstance().tap(anywhere());
+        // The topmost document's buttons first, as the eye falls on them.
+        const std::size_t pick = std::min(between(0, int(buttons.size()) - 1), between(0, int(buttons.size()) - 1));
+        _journey.screen.tap(buttons[pick]);
+    }
+    /// From the city alone, where the HUD and the buildings are.
+    void goIn() {
+        if (SceneManager::GetInstance().getActiveSceneName() != "City" || Popup::Count() > 0)
+            return input::Input::GetInstance().pressKey(input::Key::Escape);
+        const WayIn& way = waysIn()[between(0, int(waysIn().size()) - 1)];
+        ++_visits[way.name];
+        way.go();
     }
     bool restart() {
         ++_restarts;
@@ -60,6 +87,7 @@ private:
     Journey& _journey;
     std::mt19937 _random;
     int _restarts = 0;
+    std::map<std::string, int> _visits;
 };
 
 /// Twenty thousand steps, in four runs of a seed each, which the test runner can run side by side.
@@ -77,6 +105,8 @@ TEST_P(RandomPlayerRun, MisusesNoMemoryAndLeavesNothingBehind) {
         ASSERT_TRUE(player.step()) << "The game did not start again at step " << step;
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - began;
     std::printf("%d steps and %d restarts in %.0f s\n", kSteps, player.restarts(), took.count());
+    for (const auto& [way, count] : player.visits())
+        std::printf("went into the %s %d times\n", way.c_str(), count);
 
     // Whatever the player did, the client and the server agree once the game has settled.
     journey.client.advance(2);

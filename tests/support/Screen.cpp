@@ -68,6 +68,19 @@ std::optional<PointF> aimAt(const Ref<rml::Element>& element) {
     return gfx::Window::GetInstance().pixelsToDevice(centreOf(*element));
 }
 
+void addTapTargets(const Ref<rml::Element>& element, std::vector<Ref<rml::Element>>& found) {
+    if (!element->IsElementReallyVisible())
+        return;
+    if (element->HasEventListener("click"))
+        found.push_back(element);
+    if (element->GetTagName() == "iframe") {
+        if (const Ref<UIDocument> content = element->GetContentDocument())
+            addTapTargets(content, found);
+    }
+    for (const Ref<rml::Element>& child : element->Children())
+        addTapTargets(child, found);
+}
+
 } // namespace
 
 rml::Context& Screen::context() const {
@@ -152,6 +165,15 @@ std::vector<Ref<rml::Element>> Screen::visibleWithClass(std::string_view name) c
             if (element->IsElementReallyVisible())
                 found.push_back(element);
         }
+    }
+    return found;
+}
+
+std::vector<Ref<rml::Element>> Screen::visibleTapTargets() const {
+    std::vector<Ref<rml::Element>> found;
+    for (const Ref<UIDocument>& document : openDocuments()) {
+        if (document->IsShown())
+            addTapTargets(document, found);
     }
     return found;
 }

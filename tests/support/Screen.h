@@ -42,6 +42,9 @@ public:
     bool hasClass(std::string_view id, std::string_view name) const;
     /// The visible elements of that class in the shown documents, from the topmost document down.
     std::vector<Ref<rml::Element>> visibleWithClass(std::string_view name) const;
+    /// The visible elements that wait for a tap in the shown documents and their frames, from the topmost document
+    /// down: the buttons as a player sees them.
+    std::vector<Ref<rml::Element>> visibleTapTargets() const;
     /// The text below the element, with each run of white space as one blank; for a field, its value.
     std::string text(std::string_view id) const;
     /// The same for each of the element's children.

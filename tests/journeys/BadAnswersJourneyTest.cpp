@@ -11,9 +11,11 @@
 #include "game/city/City.h"
 #include "game/cityscene/CityScene.h"
 #include "game/cityscene/buildings/RenderBuilding.h"
+#include "game/hud/NavigationBarUtil.h"
 #include "platform/input/Input.h"
 #include "support/InStep.h"
 #include "support/Journey.h"
+#include "support/WaysIn.h"
 
 #include <gmock/gmock.h>
 
@@ -29,11 +31,13 @@ const std::vector<std::string> kCityClasses{"user",     "empire",       "city",
 constexpr int kRounds = 60;
 constexpr int kStepsPerRound = 12;
 
-/// The lines that a spoilt answer may cause, and no others: records or classes that are not tables are skipped, and a
-/// building whose kind or level the sheets do not know has no art to show.
+/// The lines that a spoilt answer may cause, and no others: records or classes that are not tables are skipped, a
+/// building whose kind or level the sheets do not know has no art to show, and a page of mail without its data fills
+/// nothing.
 constexpr std::array kSpoiltAnswerLines{"Synced data: skipping an update that is not a map of classes",
                                         "skipping records that are not a map", "skipping malformed record",
-                                        "Attempting to assign empty resource name"};
+                                        "Attempting to assign empty resource name",
+                                        "ERROR in fillMailbox, no mailbox or no data"};
 
 class BadAnswersJourney : public testing::Test {
 protected:
@@ -193,6 +197,36 @@ TEST_F(BadAnswersJourney, SpoiltAnswersAndPushesLeaveTheClientSoundAndAFetchPuts
         ASSERT_TRUE(expectInStep(client, journey.sandbox, kCityClasses));
     }
     // Whatever the client sends after a spoilt answer, the sandbox refuses it in words, and never fails.
+    EXPECT_THAT(journey.sandbox.log(), testing::Not(testing::HasSubstr(" failed: ")));
+}
+
+TEST_F(BadAnswersJourney, SpoiltAnswersInEveryFeatureLeaveTheClientSoundAndAFetchPutsItRight) {
+    constexpr int kTapsPerFeature = 8;
+    int seed = 100;
+    int taps = 0;
+    for (const WayIn& way : waysIn()) {
+        SCOPED_TRACE(std::string("in the ") + way.name);
+        std::mt19937 random(++seed);
+        journey.sandbox.mutate({.seed = seed});
+        way.go();
+        settle();
+        // The player taps what the feature shows, as it comes in spoilt.
+        for (int tap = 0; tap < kTapsPerFeature; ++tap) {
+            const std::vector<Ref<rml::Element>> buttons = journey.screen.visibleTapTargets();
+            if (buttons.empty())
+                break;
+            journey.screen.tap(buttons[std::uniform_int_distribution<std::size_t>(0, buttons.size() - 1)(random)]);
+            ++taps;
+            settle();
+        }
+        journey.sandbox.reset();
+        closePages();
+        NavigationBarUtil::EnterCityScene();
+        settle();
+        ASSERT_TRUE(fetchAll(client, journey.sandbox));
+        ASSERT_TRUE(expectInStep(client, journey.sandbox));
+    }
+    EXPECT_GT(taps, int(waysIn().size()) * kTapsPerFeature / 2) << "most features showed buttons to tap";
     EXPECT_THAT(journey.sandbox.log(), testing::Not(testing::HasSubstr(" failed: ")));
 }
 

@@ -35,8 +35,8 @@ constexpr double kHandStep = 1;
 /// A document's hand: the timer that bobs it, present exactly while the hand shows, and the listener that stops the
 /// timer when the document unloads.
 struct HandState final : Object {
-    ScopedTimer timer;
-    Connection unload;
+    ScopedTimer _handTimer;
+    Connection _handUnloadListener;
 };
 
 /// A hand that moves back and forth along one property, from where the layout first put it.
@@ -70,7 +70,7 @@ bool TapSliceHandler::ShowHand(rml::Element& element, const HandSettings& settin
     if (!document || document->IsUnloaded())
         return true;
     HandState& state = document->attachment<HandState>();
-    if (state.timer.isActive()) {
+    if (state._handTimer.isActive()) {
         tutorial_print("Already highlighted %s", element.GetId());
         return true;
     }
@@ -99,10 +99,10 @@ bool TapSliceHandler::ShowHand(rml::Element& element, const HandSettings& settin
     motion->property = side->distanceProperty;
     motion->laidOut = hand->GetNumberProperty(side->distanceProperty);
     motion->at = motion->laidOut;
-    state.timer = make<platform::ZRTimer>(1 / (4 * 4 * freq), true,
-                                          [weak = Weak<rml::Document>(document), motion] { bob(weak, *motion); });
-    if (!state.unload.connected())
-        state.unload = document->AddUnloadListener([weak = Weak<rml::Document>(document)] {
+    state._handTimer = make<platform::ZRTimer>(1 / (4 * 4 * freq), true,
+                                               [weak = Weak<rml::Document>(document), motion] { bob(weak, *motion); });
+    if (!state._handUnloadListener.connected())
+        state._handUnloadListener = document->AddUnloadListener([weak = Weak<rml::Document>(document)] {
             if (const Ref<rml::Document> unloading = weak.lock())
                 RemoveHandTimer(unloading.get());
         });
@@ -111,7 +111,7 @@ bool TapSliceHandler::ShowHand(rml::Element& element, const HandSettings& settin
 
 void TapSliceHandler::HideHand(rml::Document& document) {
     const Ref<HandState> state = document.findAttachment<HandState>();
-    if (!state || !state->timer.isActive())
+    if (!state || !state->_handTimer.isActive())
         return;
     RemoveHandTimer(&document);
     if (const Ref<rml::Element> hand = document.GetElementById(kHandId)) {
@@ -124,7 +124,7 @@ void TapSliceHandler::RemoveHandTimer(rml::Document* document) {
     if (!document)
         return;
     if (const Ref<HandState> state = document->findAttachment<HandState>())
-        state->timer.cancel();
+        state->_handTimer.cancel();
 }
 
 } // namespace veldrane

@@ -1,3 +1,5 @@
+#include "framework/scene/SceneManager.h"
+#include "framework/scene/navigation/UINavScene.h"
 #include "framework/ui/widgets/Popup.h"
 #include "game/military/heroes/HeroesSourceContext.h"
 #include "game/world/provinces/RuinTypes.h"
@@ -152,6 +154,21 @@ TEST_F(RuinTest, UpgradesNeedEveryCostAndTellWhatIsShort) {
     ScriptedRequest& request = client.server().next("ruin/upgrade");
     EXPECT_EQ(request.params["expect_level"].integer(), 2);
     EXPECT_EQ(request.params["tile_key"].text(), "1.2.30");
+}
+
+/// The sample has no reinforcement or reserve lists for ruins: their pages open the stand-in page, logging no error.
+TEST_F(RuinTest, TheReinforcementAndReservePagesOpenTheStandIn) {
+    SceneManager::GetInstance().initializeManagedScenes();
+    const Ref<UINavScene> pages = UINavScene::GetInstance();
+    ASSERT_TRUE(pages);
+    RuinPopupManager::LoadViewReinforcementPopup(manager({})->getTile(), true);
+    client.frames(2);
+    EXPECT_EQ(pages->getCurrentDocumentName(), "v_wonders_reinforcements.rml");
+    EXPECT_TRUE(pages->topDocument()->GetElementById("message")) << "the stand-in page's message";
+    manager({})->hireReserve();
+    client.frames(2);
+    EXPECT_EQ(pages->getCurrentDocumentName(), "v_troop_reserve_select.rml");
+    EXPECT_EQ(pages->getStackSize(), 2);
 }
 
 } // namespace

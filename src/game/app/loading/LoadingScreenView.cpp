@@ -57,9 +57,11 @@ void LoadingScreenView::playIntro() {
     const Ref<scenegraph::PrefabComponent> component = prefabComponent();
     const std::string intro = _config["driven_key"_k].text(), loop = _config["loop_key"_k].text();
     callLater(_onLoad);
-    const auto introOver = guard([this, component, loop] {
-        if (component && !loop.empty())
-            component->playDrivenKey(loop, scenegraph::PlayMode::Loop);
+    // The component keeps this callback until its key ends, so it must not keep the component in turn: a loading
+    // screen taken down during its intro would leave the two holding each other.
+    const auto introOver = guard([this, weak = Weak<scenegraph::PrefabComponent>(component), loop] {
+        if (const Ref<scenegraph::PrefabComponent> playing = weak.lock(); playing && !loop.empty())
+            playing->playDrivenKey(loop, scenegraph::PlayMode::Loop);
         callLater(_onIntroComplete);
     });
     if (!component || intro.empty() || !component->playDrivenKey(intro, introOver))

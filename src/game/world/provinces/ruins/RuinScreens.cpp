@@ -5,6 +5,7 @@
 #include "framework/engine/Localizator.h"
 #include "framework/ui/documents/DocumentController.h"
 #include "framework/ui/documents/Documents.h"
+#include "framework/ui/views/MVCView.h"
 #include "game/military/heroes/HeroesSourceContext.h"
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldUtils.h"
@@ -209,6 +210,9 @@ void Register() {
     Documents::RegisterPlaceholder("ruin_transfer_popup.rml", "ruin_transfer_title");
     Documents::RegisterPlaceholder("v_wonders_reinforcements.rml", "ruin_reinforcements_header");
     Documents::RegisterPlaceholder("v_troop_reserve_select.rml", "hire_reserves_btn_label");
+    // These two open as pages of their own views; until the sample has them, the views bind nothing.
+    MVCView::Register("wonders_reinforcements", [] { return ViewDeclaration(); });
+    MVCView::Register("troop_reserve_select", [] { return ViewDeclaration(); });
 }
 
 } // namespace veldrane::RuinScreens

@@ -1,5 +1,6 @@
 #include "base/Json.h"
 #include "base/Log.h"
+#include "framework/core/Promise.h"
 #include "framework/engine/ZRConfig.h"
 #include "framework/settings/FileCache.h"
 #include "game/devtools/Register.h"
@@ -113,6 +114,25 @@ TEST_F(GameCommandsTest, FriendCampaignAnswersGoToTheLog) {
         client.frame();
         EXPECT_EQ(log.count(typed), 1) << typed;
     }
+}
+
+TEST_F(GameCommandsTest, ADebugRequestIsFulfilledWithNothingWhetherTheServerTakesItOrNot) {
+    LogWatch log;
+    client.allowLog("Failed giftdebug/set_alliance_gift_level");
+    log.allow("Failed giftdebug/set_alliance_gift_level");
+    const Promise<Value> refused =
+        DebugCommandHelper::net_request_async("giftdebug", "set_alliance_gift_level", {{"level", 3}});
+    const Promise<Value> taken = DebugCommandHelper::net_request_async("giftdebug", "add_alliance_gift_points");
+    client.frame();
+    ScriptedRequest& first = client.server().next("giftdebug/set_alliance_gift_level");
+    EXPECT_EQ(first.params["level"_k].text(), "3");
+    first.fail("no_alliance");
+    client.server().next("giftdebug/add_alliance_gift_points").answer({{"points", 9}});
+    client.frame();
+    EXPECT_TRUE(refused.isFulfilled());
+    EXPECT_TRUE(taken.isFulfilled());
+    EXPECT_EQ(log.count("Failed giftdebug/set_alliance_gift_level"), 1);
+    EXPECT_EQ(log.count("Successful giftdebug/add_alliance_gift_points"), 1);
 }
 
 TEST_F(GameCommandsTest, OnlyTheExactOptionArmsTheTutorialTest) {

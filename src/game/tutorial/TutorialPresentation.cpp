@@ -2,6 +2,7 @@
 #include "base/Strings.h"
 #include "framework/data/GameFeatureCohort.h"
 #include "framework/data/StaticData.h"
+#include "framework/diagnostics/DebugUtils.h"
 #include "framework/diagnostics/UserActions.h"
 #include "framework/engine/Localizator.h"
 #include "framework/scene/SceneBase.h"
@@ -38,13 +39,22 @@ std::optional<std::pair<double, double>> numberPair(std::string_view text) {
     return std::pair(*first, *second);
 }
 
+std::optional<std::string> plainPcall(const std::function<void()>& function) {
+    try {
+        function();
+        return std::nullopt;
+    } catch (const std::exception& error) {
+        return std::string(error.what());
+    }
+}
+
 } // namespace
 
 void TutorialManager::pushMessageRML() {
     const Ref<TutorialStep> step = currentStep;
     if (!step)
         return;
-    try {
+    const auto show = [&] {
         closePopup();
         if (step->rmlTemplate().empty())
             return;
@@ -68,8 +78,11 @@ void TutorialManager::pushMessageRML() {
             return;
         }
         addPopupClickListener(currentPopupDoc, clickId);
-    } catch (const std::exception& error) {
-        log::error("TUTORIAL: Unable to show RML %s, aborting: %s", step->rmlTemplate(), error.what());
+    };
+    // A verbose tutorial tells where the failure came from.
+    const std::optional<std::string> error = _verbose ? DebugUtils::FullTracePcall(show) : plainPcall(show);
+    if (error) {
+        log::error("TUTORIAL: Unable to show RML %s, aborting: %s", step->rmlTemplate(), *error);
         abortTutorial(ErrorCode::TUTORIAL_SLICE_ERROR);
     }
 }

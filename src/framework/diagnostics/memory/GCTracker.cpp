@@ -1,6 +1,7 @@
 #include "framework/diagnostics/memory/GCTracker.h"
 
 #include "base/Log.h"
+#include "framework/diagnostics/DebugUtils.h"
 #include "platform/diagnostics/HeapProbe.h"
 
 namespace veldrane::GCTracker {
@@ -19,9 +20,7 @@ Tracked GC_Begin(const Value& object, std::string_view trackName, std::source_lo
                    object ? "requires a table or userdata" : "invalid object");
         return {object};
     }
-    std::string name = trackName.empty()
-                           ? formatText("%s:%d: in %s", caller.file_name(), caller.line(), caller.function_name())
-                           : std::string(trackName);
+    std::string name = trackName.empty() ? DebugUtils::DescribeFrame(caller) : std::string(trackName);
     const int id = platform::HeapProbe::GetInstance().track(std::move(name), *object.object());
     if (object.isTable())
         object.table()->set("__gcTracker"_k, id);

@@ -2,6 +2,7 @@
 
 #include "base/Json.h"
 #include "base/Log.h"
+#include "framework/diagnostics/DebugUtils.h"
 #include "framework/engine/audio/AudioEngine.h"
 
 namespace veldrane::SoundsMappingUtils {
@@ -94,7 +95,7 @@ private:
         log::error("Audio parameter type is not valid for type: %s and input: %s", kindName(value), row.input);
         log::error(
             "Audio %s parameter error: No valid value for parameter '%s' received with event '%s', called from %s",
-            scope, row.input, _gameEvent, formatText("%s:%d", _caller.file_name(), _caller.line()));
+            scope, row.input, _gameEvent, DebugUtils::DescribeFrame(_caller));
         return std::nullopt;
     }
 

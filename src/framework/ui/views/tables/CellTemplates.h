@@ -28,12 +28,4 @@ private:
     std::vector<Entry> _entries;
 };
 
-/// Declarations as text, for log lines.
-namespace MVCDebugUtils {
-
-std::string ConcatBinders(std::span<const ViewDeclaration> binders);
-std::string ConcatCellTemplates(const CellTemplates& templates);
-
-} // namespace MVCDebugUtils
-
 } // namespace veldrane

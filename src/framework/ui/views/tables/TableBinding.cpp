@@ -3,6 +3,7 @@
 #include "base/Numbers.h"
 #include "base/ScopeExit.h"
 #include "framework/core/LangUtils.h"
+#include "framework/ui/views/MVCDebugUtils.h"
 #include "framework/ui/views/MVCView.h"
 #include "framework/ui/views/kelo/KeloBridge.h"
 #include "framework/ui/views/kelo/KeloTableComponent.h"

@@ -1,6 +1,7 @@
 #include "framework/ui/views/tables/TableviewCell.h"
 
 #include "base/Log.h"
+#include "framework/ui/views/MVCDebugUtils.h"
 #include "framework/ui/views/MVCView.h"
 
 namespace veldrane {

@@ -74,6 +74,13 @@ TEST_F(DemoWorldTest, APlaceAnswersTheSameTileAndTruceEveryTime) {
         EXPECT_EQ(first.type, again.type);
     }
     world->cleanup();
+
+    // Another demo world of the same run makes up the same places.
+    const auto other = make<SandboxDemoWorldController>();
+    EXPECT_EQ(json::encode(other->getTileData(empty).values()), json::encode(world->getTileData(empty).values()));
+    const WorldMapLocation::Id place = WorldMapLocation::IdFromParts(home.province_id, home.chunk_id, 55);
+    EXPECT_EQ(other->hasRegularTruce(place).end, world->hasRegularTruce(place).end);
+    other->cleanup();
 }
 
 TEST_F(DemoWorldTest, APermanentTestMenuComesBackUntilHidden) {
@@ -83,6 +90,16 @@ TEST_F(DemoWorldTest, APermanentTestMenuComesBackUntilHidden) {
     TestMenu::HideMenu();
     EXPECT_FALSE(TestMenu::IsShown());
     EXPECT_FALSE(FileCache::Get("test_tool", "menu_config"_k)["show_menu"_k].truthy());
+
+    // The menu follows the test, also when something else starts or stops it.
+    TestMenu::ShowMenu(false);
+    client.frame();
+    TestTutorial::StartAutoTest();
+    EXPECT_TRUE(TestTutorial::GetState().auto_test_running);
+    EXPECT_EQ(screen.text("auto_tutorial"), "Stop tutorial test");
+    TestTutorial::StopAutoTest();
+    EXPECT_EQ(screen.text("auto_tutorial"), "Start tutorial test");
+    TestMenu::HideMenu();
 
     TestTutorial::WriteFlagToTestTutorial();
     TestTutorial::TestTutorial();

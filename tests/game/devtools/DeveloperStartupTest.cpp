@@ -1,6 +1,7 @@
 #include "base/Json.h"
 #include "framework/engine/ZRConfig.h"
 #include "framework/scene/SceneManager.h"
+#include "framework/startup/SelfUpdate.h"
 #include "framework/startup/launch/LaunchOptions.h"
 #include "game/devtools/remote/KavrinRemoteController.h"
 #include "game/devtools/startup/DeveloperUtils.h"
@@ -27,9 +28,18 @@ TEST(DeveloperUtilsTest, TheChecksThatAreOffAreSkippedAndTheLaunchGoesOn) {
     LaunchOptions options;
     options.supported_platforms = {"android", "linux"};
     DeveloperUtils::Configure(options);
+    // Without the start-up there is no platform to name: the check says so and lets the launch go on.
+    client.expectLog("Cannot perform platform compatibility check. Failed to load SelfUpdate!");
     done = false;
     DeveloperUtils::CheckDeveloperConfiguration([&] { done = true; });
     EXPECT_TRUE(done);
+
+    SelfUpdate::GetInstance();
+    const int skipped = client.countLogged("Failed to load SelfUpdate!");
+    done = false;
+    DeveloperUtils::CheckDeveloperConfiguration([&] { done = true; });
+    EXPECT_TRUE(done);
+    EXPECT_EQ(client.countLogged("Failed to load SelfUpdate!"), skipped);
 }
 
 TEST(DeveloperUtilsTest, ServerUrlsGiveTheBuildStatusAndTheDebuggerHost) {

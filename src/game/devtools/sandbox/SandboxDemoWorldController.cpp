@@ -1,11 +1,14 @@
 #include "game/devtools/sandbox/SandboxDemoWorldController.h"
 
 #include "base/Random.h"
+#include "base/Runtime.h"
 #include "game/city/City.h"
 #include "game/city/Empire.h"
 #include "game/tutorial/worlds/MockTileDataGenerator.h"
 #include "game/world/model/WorldMapTerrain.h"
 #include "platform/app/ServerTime.h"
+
+#include <map>
 
 namespace veldrane {
 
@@ -16,6 +19,12 @@ constexpr double kShortestTruce = 10;
 constexpr double kLongestTruce = 86400;
 using TruceType = WorldController::TRUCE_TYPE;
 constexpr TruceType kTruceTypes[] = {TruceType::REGULAR, TruceType::PROVINCE, TruceType::ADAPTIVE};
+
+/// What the demo world made up, kept for the run, so that a place looks the same in every demo world opened.
+struct MadeUpPlaces final : Singleton<MadeUpPlaces> {
+    std::map<WorldMapLocation::Id, WorldMapTileData> tiles;
+    std::map<WorldMapLocation::Id, WorldController::Truce> truces;
+};
 
 int dice(int low, int high) {
     return Random::GetInstance().integer(low, high);
@@ -62,10 +71,14 @@ SandboxDemoWorldController::SandboxDemoWorldController(const Player& player)
 WorldMapTileData SandboxDemoWorldController::getTileData(WorldMapLocation::Id locationId) {
     if (const auto held = tile_data.find(locationId); held != tile_data.end())
         return held->second;
-    const WorldMapTileData made =
-        WorldMapTileData::Create(locationId, MockTileDataGenerator::get_tile_data(locationId));
-    tile_data.insert_or_assign(locationId, made);
-    return made;
+    auto& made = MadeUpPlaces::GetInstance().tiles;
+    auto known = made.find(locationId);
+    if (known == made.end())
+        known = made.emplace(locationId,
+                             WorldMapTileData::Create(locationId, MockTileDataGenerator::get_tile_data(locationId)))
+                    .first;
+    tile_data.insert_or_assign(locationId, known->second);
+    return known->second;
 }
 
 TileTerrain SandboxDemoWorldController::getTileTerrain(WorldMapLocation::Id locationId) {
@@ -73,14 +86,15 @@ TileTerrain SandboxDemoWorldController::getTileTerrain(WorldMapLocation::Id loca
 }
 
 WorldController::Truce SandboxDemoWorldController::hasRegularTruce(WorldMapLocation::Id locationId) {
-    if (const auto held = _truces.find(locationId); held != _truces.end())
+    auto& truces = MadeUpPlaces::GetInstance().truces;
+    if (const auto held = truces.find(locationId); held != truces.end())
         return held->second;
     Truce truce;
     if (dice(0, 1) == 1)
         truce = {.has = true,
                  .type = kTruceTypes[dice(0, static_cast<int>(std::size(kTruceTypes)) - 1)],
                  .end = serverTime() + dice(static_cast<int>(kShortestTruce), static_cast<int>(kLongestTruce))};
-    return _truces[locationId] = truce;
+    return truces[locationId] = truce;
 }
 
 } // namespace veldrane

@@ -2,13 +2,11 @@
 
 #include "game/world/controllers/PrivateClientWorldController.h"
 
-#include <map>
-
 namespace veldrane {
 
 /// A made-up world around a made-up player in the province of the player's city, so that the world map and its
 /// tutorial lessons can be tried without the game server. Every place answers the same made-up tile and truce each
-/// time it is asked.
+/// time it is asked, for the rest of the run.
 class SandboxDemoWorldController final : public PrivateClientWorldController {
 public:
     SandboxDemoWorldController();
@@ -23,8 +21,6 @@ public:
 
 private:
     explicit SandboxDemoWorldController(const Player& player);
-
-    std::map<WorldMapLocation::Id, Truce> _truces;
 };
 
 } // namespace veldrane

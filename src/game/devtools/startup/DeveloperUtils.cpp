@@ -4,6 +4,7 @@
 #include "base/Log.h"
 #include "base/Strings.h"
 #include "framework/engine/ZRConfig.h"
+#include "framework/startup/SelfUpdate.h"
 #include "framework/startup/launch/LaunchOptions.h"
 #include "framework/startup/session/ClientData.h"
 #include "framework/startup/splash/ContentLoader.h"
@@ -200,6 +201,12 @@ bool CheckGameServerPlatforms(std::function<void()> next) {
     const std::vector<std::string>& platforms = state().supportedPlatforms;
     if (platforms.empty())
         return true;
+    // The platform is the one that the start-up names to the server.
+    if (!SelfUpdate::Existing()) {
+        log::error("Cannot perform platform compatibility check. Failed to load SelfUpdate!");
+        next();
+        return false;
+    }
     const std::string family = ClientData::getClientData()["family_string"_k].text();
     if (std::ranges::find(platforms, family) != platforms.end()) {
         next();

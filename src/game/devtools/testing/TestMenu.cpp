@@ -39,7 +39,8 @@ constexpr double kTickSeconds = 2;
 struct TestToolState final : Singleton<TestToolState> {
     Weak<rml::Document> menu;
     bool initialized = false;
-    bool running = false;
+    TestTutorial::State observed;
+    Signal<const TestTutorial::State&> changed;
     std::optional<Value> slices;
     Ref<ZRTimer> tick;
     ClientLogRecorder recorder{"tutorial"};
@@ -48,6 +49,12 @@ struct TestToolState final : Singleton<TestToolState> {
 
 TestToolState& state() {
     return TestToolState::GetInstance();
+}
+
+void setRunning(bool running) {
+    TestToolState& tool = state();
+    if (std::exchange(tool.observed.auto_test_running, running) != running)
+        tool.changed(tool.observed);
 }
 
 std::int64_t currentUserId() {
@@ -133,12 +140,11 @@ void tick() {
 class TestMenuScreen final : public DocumentController {
     void onLoad() override {
         onClick("close", [](rml::Event&) { TestMenu::HideMenu(); });
-        onClick("auto_tutorial", [this](rml::Event&) {
+        onClick("auto_tutorial", [](rml::Event&) {
             if (TestTutorial::IsRunning())
                 TestTutorial::StopAutoTest();
             else
                 TestTutorial::StartAutoTest();
-            showState();
         });
         onClick("demo_world", [](rml::Event&) {
             TestMenu::HideMenu();
@@ -149,6 +155,8 @@ class TestMenuScreen final : public DocumentController {
             TestTutorial::ClearSlices();
             showState();
         });
+        // The test may start or stop from elsewhere too: at the first city of a flagged start, or from a driver.
+        _watched = TestTutorial::StateChanged().connect([this](const TestTutorial::State&) { showState(); });
         showState();
     }
 
@@ -156,6 +164,8 @@ class TestMenuScreen final : public DocumentController {
         setLocalizedText("auto_tutorial", TestTutorial::IsRunning() ? "devtools_test_stop" : "devtools_test_start");
         setLocalizedText("results", "devtools_test_results", {{"count", TestTutorial::GetSlices().size()}});
     }
+
+    Connection _watched;
 };
 
 } // namespace
@@ -234,18 +244,26 @@ void TestTutorial() {
 void StartAutoTest() {
     StopAutoTest();
     state().tick = make<ZRTimer>(kTickSeconds, true, tick);
-    state().running = true;
+    setRunning(true);
 }
 
 void StopAutoTest() {
     if (state().tick)
         state().tick->cancel();
     state().tick = nullptr;
-    state().running = false;
+    setRunning(false);
 }
 
 bool IsRunning() {
-    return state().running;
+    return state().observed.auto_test_running;
+}
+
+const State& GetState() {
+    return state().observed;
+}
+
+Signal<const State&>& StateChanged() {
+    return state().changed;
 }
 
 void ClearSlices() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Signal.h"
 #include "base/Value.h"
 
 namespace veldrane {
@@ -25,6 +26,15 @@ void ArmAutoTutorialTest();
 
 /// The automatic tutorial test.
 namespace TestTutorial {
+
+/// What a screen of the test can watch.
+struct State {
+    bool auto_test_running = false;
+};
+
+const State& GetState();
+/// Fires after each change of the state.
+Signal<const State&>& StateChanged();
 
 void Init();
 void WriteFlagToTestTutorial();

@@ -35,6 +35,11 @@ int countLines(const std::string& text) {
     return static_cast<int>(std::ranges::count(text, '\n'));
 }
 
+[[gnu::noinline]] std::optional<std::string> describeCaller() {
+    std::optional<std::string> frame = DebugUtils::GetStackFrame(1);
+    return frame;
+}
+
 [[gnu::noinline]] std::string deepTraceback(int depth) {
     if (depth > 0) {
         std::string text = deepTraceback(depth - 1);
@@ -60,7 +65,8 @@ TEST(DebugUtilsTest, FramesAreDescribedAndATracebackLeavesNoneOut) {
     TestClient client;
     const std::optional<std::string> own = DebugUtils::GetStackFrame(0);
     ASSERT_TRUE(own);
-    EXPECT_TRUE(own->starts_with("\t[C]: in function ")) << *own;
+    EXPECT_TRUE(own->starts_with("\t[C]: in function 'veldrane::DebugUtils::GetStackFrame")) << *own;
+    EXPECT_EQ(describeCaller(), "\t[C]: in function 'veldrane::(anonymous namespace)::describeCaller[abi:cxx11]()'");
     EXPECT_FALSE(DebugUtils::GetStackFrame(100000));
 
     const std::string calling = DebugUtils::GetCallingFrame();
@@ -70,8 +76,12 @@ TEST(DebugUtilsTest, FramesAreDescribedAndATracebackLeavesNoneOut) {
 
     // A plain trace stops after a few dozen calls; this one lists all of the 300 and more.
     const std::string deep = deepTraceback(300);
-    EXPECT_TRUE(deep.starts_with("deep\nstack traceback:\n\t[C]: in function ")) << deep.substr(0, 200);
-    EXPECT_GT(countLines(deep), 300);
+    EXPECT_TRUE(deep.starts_with("deep\nstack traceback:\n\t[C]: in function 'veldrane::(anonymous "
+                                 "namespace)::deepTraceback[abi:cxx11](int)'\n"))
+        << deep.substr(0, 200);
+    EXPECT_GT(std::ranges::count(strings::split(deep, "\n"), "\t[C]: in function 'veldrane::(anonymous "
+                                                             "namespace)::deepTraceback[abi:cxx11](int)'"),
+              300);
     EXPECT_EQ(countLines(DebugUtils::FullTraceback("x", 2)), countLines(DebugUtils::FullTraceback("x", 1)) - 1);
 
     EXPECT_EQ(DebugUtils::GetFileAndLine(Value::function([] {})), "[C]: ?");

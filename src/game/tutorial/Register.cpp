@@ -6,6 +6,7 @@
 #include "game/tutorial/TutorialActionHandler.h"
 #include "game/tutorial/TutorialManager.h"
 #include "game/tutorial/TutorialStepActions.h"
+#include "game/tutorial/UlvTutorial.h"
 #include "game/tutorial/screens/FirstTimeDocuments.h"
 #include "game/tutorial/screens/TutorialViews.h"
 #include "game/tutorial/scripts/BuildingClickScripts.h"
@@ -40,6 +41,7 @@ public:
 void Register() {
     Runtime::install<TutorialHooks, GameTutorialHooks>();
     TutorialStepActions::Register();
+    UlvTutorial::Register();
     BuildingClickScripts::Register();
     FirstTimeDocuments::Register();
     TutorialViews::Register();

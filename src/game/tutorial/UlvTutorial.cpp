@@ -5,6 +5,7 @@
 #include "framework/scene/SceneManager.h"
 #include "game/tutorial/ITargetControl.h"
 #include "game/tutorial/TutorialManager.h"
+#include "game/tutorial/slices/LuaSliceHandler.h"
 #include "platform/app/ZRTimer.h"
 
 namespace veldrane::UlvTutorial {
@@ -46,6 +47,16 @@ void present(const Weak<SceneBase>& weak, const Value& key, const TargetHighligh
 }
 
 } // namespace
+
+void Register() {
+    LuaSliceHandler::AddEnvInitializer([](TriggerCondition::Environment& environment) {
+        TriggerCondition::Environment vocabulary = manager().gameStateEnvironment();
+        for (auto& [name, value] : vocabulary.values)
+            environment.setValue(name, std::move(value));
+        for (auto& [name, condition] : vocabulary.conditions)
+            environment.conditions.insert_or_assign(name, std::move(condition));
+    });
+}
 
 void WaitForSceneClick(const Value& key, std::string_view sceneName, const TargetHighlight& extra) {
     SceneManager& scenes = SceneManager::GetInstance();

@@ -17,6 +17,10 @@ struct TargetHighlight {
     std::optional<bool> zoom;
 };
 
+/// Gives the trigger conditions of slices their vocabulary: the idle and play times, the scene, the account, and the
+/// tests of completed slices, of the player's group, of the first-time part and of feature gates.
+void Register();
+
 /// Makes the named scene active when one is named, then waits in the active scene for the player to tap the target;
 /// the tap moves the slice on one frame later. A scene that cannot point at targets skips the step.
 void WaitForSceneClick(const Value& key, std::string_view sceneName = {}, const TargetHighlight& extra = {});

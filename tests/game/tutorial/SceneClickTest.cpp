@@ -1,40 +1,9 @@
 #include "base/Json.h"
-#include "framework/scene/SceneBase.h"
-#include "game/tutorial/ITargetControl.h"
 #include "game/tutorial/TutorialFixture.h"
 #include "game/tutorial/slices/TutorialStep.h"
 
 namespace veldrane {
 namespace {
-
-/// A scene whose targets are whatever keys it is given, ready when the test says so.
-class TargetScene final : public SceneBase, public ITargetControl {
-public:
-    explicit TargetScene(std::string name) : SceneBase(std::move(name)) {}
-
-    bool highlightTarget(const Value& target, std::function<void()>, std::optional<double>, std::optional<bool>,
-                         std::function<void()> onArrive) override {
-        highlighted.push_back(json::encode(target));
-        arrive = std::move(onArrive);
-        return true;
-    }
-    void cancelTargetHighlight(const Value& target) override { cancelled.push_back(json::encode(target)); }
-    bool clickTarget(const Value& target) override {
-        clicked.push_back(json::encode(target));
-        return clickable;
-    }
-    std::optional<RectF> getTarget2DRect(const Value&) override { return rect; }
-    bool isReady() const override { return ready; }
-    void setupArrowForSlot(int, bool) override {}
-
-    bool ready = true;
-    bool clickable = true;
-    std::optional<RectF> rect = RectF(100, 200, 50, 40);
-    std::vector<std::string> highlighted;
-    std::vector<std::string> cancelled;
-    std::vector<std::string> clicked;
-    std::function<void()> arrive;
-};
 
 class SceneClickTest : public TutorialTest {
 protected:

@@ -5,8 +5,12 @@
 #include "game/tutorial/TutorialFixture.h"
 #include "game/tutorial/slices/ClickSliceHandler.h"
 #include "game/tutorial/slices/LuaSliceHandler.h"
+#include "game/tutorial/slices/RmlSliceHandler.h"
 #include "game/tutorial/slices/TapSliceHandler.h"
 #include "game/tutorial/slices/TutorialSlice.h"
+#include "support/PlainPlayer.h"
+
+#include <algorithm>
 
 namespace veldrane {
 namespace {
@@ -85,17 +89,59 @@ TEST_F(SliceHandlersTest, AHighlightedElementStartsItsSliceWhenTapped) {
     EXPECT_FALSE(TapSliceHandler::GetInstance().findSliceBySliceId(7));
 }
 
-TEST_F(SliceHandlersTest, ABuildingHighlightedFromAListOfUidsStartsItsSliceWhenTapped) {
+TEST_F(SliceHandlersTest, ABuildingOfAListOfUidsIsTheFirstThatMatchesAndItsTapStartsTheSlice) {
+    const Ref<TargetScene> town = make<TargetScene>("Town");
+    SceneManager::GetInstance().addScene(town);
+    SceneManager::GetInstance().setActiveScene(town);
+    syncPlainPlayer();
+    syncBuilding(3, "building_c_rural_farm", 2);
+    syncBuilding(4, "building_c_rural_farm", 1);
+    syncBuilding(5, "building_u_wall", 4);
+    // No barracks, and the highest farm is not at level 3: the wall is the building.
+    tutorial().addSlice(contextual(8, 17, {{"lua", "true"}},
+                                   {{"highlight",
+                                     {{"BuildingUIDS", "building_c_urban_barracks | building_c_rural_farm:3 | "
+                                                       "building_u_wall:4"}}}}));
     tutorial().addSlice(
-        contextual(8, 17, {{"lua", "scene == 'City'"}}, {{"highlight", {{"BuildingUIDS", "building_u_farm:2"}}}}));
-    const Ref<TutorialSlice> slice = TapSliceHandler::GetInstance().findSliceBySliceId(8);
-    ASSERT_TRUE(slice);
-    // As the highlight of the list leaves it: under the whole entry, with the building that matched.
-    slice->setDynamicData("building_u_farm", 7);
-    TapSliceHandler::GetInstance().highlight_map["BuildingUIDS"]["building_u_farm:2"] = slice;
-    EXPECT_FALSE(TapSliceHandler::GetInstance().onTouchBuilding("building_u_farm", 8));
-    EXPECT_TRUE(TapSliceHandler::GetInstance().onTouchBuilding("building_u_farm", 7));
-    EXPECT_EQ(current(), 8);
+        contextual(9, 18, {{"lua", "true"}},
+                   {{"highlight", {{"BuildingUIDS", "building_c_urban_barracks|building_c_rural_farm"}}}}));
+    TapSliceHandler& taps = TapSliceHandler::GetInstance();
+    taps.tryToHighLight();
+    EXPECT_EQ(town->highlighted, (std::vector<std::string>{"5", "3"})) << "a uid alone takes its highest building";
+    EXPECT_TRUE(taps.hasHighLightOn("building_c_urban_barracks|building_c_rural_farm"));
+
+    EXPECT_FALSE(taps.onTouchBuilding("building_c_urban_barracks", 6)) << "nothing waits for that building";
+    ASSERT_TRUE(town->tap);
+    town->tap();
+    EXPECT_EQ(current(), 9) << "the tap on the farm finds the slice that chose it";
+    EXPECT_EQ(tutorial().currentSlice->dynamicUID, "building_c_rural_farm");
+    EXPECT_TRUE(taps.highlight_map["BuildingUIDS"].empty()) << "a slice that starts clears every highlight";
+    EXPECT_NE(std::find(town->cancelled.begin(), town->cancelled.end(), "5"), town->cancelled.end());
+}
+
+TEST_F(SliceHandlersTest, AHighlightSliceOfADocumentPulsesWhenItsDocumentShowsAndStartsWhenTapped) {
+    screen.openMarkup("<div id='offer_button' class='button'>offer</div>", {}, "offers.rml");
+    tutorial().addSlice(contextual(13, 22, {{"rml", "offers.rml"}}, {{"highlight", {{"RmlID", "offer_button"}}}}));
+    EXPECT_FALSE(screen.find("__flicker__"));
+    EXPECT_EQ(RmlSliceHandler::GetInstance().tryToTrigger("offers.rml"), false) << "the document handler holds none";
+    ASSERT_TRUE(screen.find("__flicker__")) << "the tap handler's slice of the document pulses all the same";
+    screen.tap("__flicker__");
+    client.frame();
+    EXPECT_EQ(current(), 13);
+    EXPECT_FALSE(TapSliceHandler::GetInstance().findSliceBySliceId(13));
+}
+
+TEST_F(SliceHandlersTest, TheQuestQueriesFindTheSlicesThatWaitForAQuestOnTheBar) {
+    tutorial().addSlice(contextual(11, 20, {{"lua", "questUID == 'quest_a' or questUID==\"quest_b\""}},
+                                   {{"highlight", {{"RmlID", "quest_go"}}}}));
+    tutorial().addSlice(contextual(12, 21, {{"lua", "questUID ~= 'quest_b' and questUID  ==  'quest_a'"}},
+                                   {{"highlight", {{"RmlID", "quest_bar"}}}}));
+    const TapSliceHandler& taps = TapSliceHandler::GetInstance();
+    EXPECT_EQ(taps.getSlicesOnElementByUID("quest_a"), (std::vector<double>{11, 12}));
+    EXPECT_EQ(taps.getSlicesOnElementByUID("quest_b"), (std::vector<double>{11})) << "an inequality asks for nothing";
+    EXPECT_TRUE(taps.hasSliceOnElementByUID("quest_a", "quest_bar"));
+    EXPECT_FALSE(taps.hasSliceOnElementByUID("quest_b", "quest_bar"));
+    EXPECT_FALSE(taps.hasSliceOnElementByUID("quest_c"));
 }
 
 TEST_F(SliceHandlersTest, TheContextualDownloadGivesUpAfterNineTriesAndStopsOnceItHasTheSlices) {

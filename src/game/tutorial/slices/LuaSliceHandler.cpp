@@ -13,12 +13,14 @@
 namespace veldrane {
 
 LuaSliceHandler::LuaSliceHandler() {
-    _closingPopup =
-        ZRNotificationCenter::GetInstance().addObserver(Popup::kClosingNotification, [this](const Notification& note) {
-            const Value name = note.userInfo["name"_k];
-            if (name.isText())
-                tryToTrigger({{"closing", name}});
-        });
+    _closingPopup = ZRNotificationCenter::GetInstance().addObserver(
+        Popup::kClosingNotification, [this](const Notification& note) { onClosingPopup(note); });
+}
+
+void LuaSliceHandler::onClosingPopup(const Notification& note) {
+    const Value name = note.userInfo["name"_k];
+    if (name.isText())
+        tryToTrigger({{"closing", name}});
 }
 
 std::optional<bool> LuaSliceHandler::tryToAdd(const Ref<TutorialSlice>& slice) {
@@ -116,7 +118,7 @@ void LuaSliceHandler::onTutorialEnd() {
 }
 
 TriggerCondition::Environment LuaSliceHandler::InitGameStateEnvs(const Value& params) {
-    TriggerCondition::Environment environment = TutorialManager::getInstance().gameStateEnvironment();
+    TriggerCondition::Environment environment;
     for (const EnvInitializer& initializer : GetInstance()._envInitializers)
         initializer(environment);
     if (params.isTable()) {

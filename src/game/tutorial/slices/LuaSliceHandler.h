@@ -10,6 +10,10 @@
 #include <optional>
 #include <vector>
 
+namespace veldrane::platform {
+struct Notification;
+}
+
 namespace veldrane {
 
 class TutorialSlice;
@@ -21,6 +25,9 @@ public:
 
     LuaSliceHandler();
     static LuaSliceHandler& getInstance() { return GetInstance(); }
+
+    /// A popup's closing is an attempt of its own, in which `closing` names the popup.
+    void onClosingPopup(const platform::Notification& note);
 
     /// True for a condition slice, which the tap handler may take instead.
     std::optional<bool> tryToAdd(const Ref<TutorialSlice>& slice);

@@ -38,10 +38,13 @@ std::optional<bool> RmlSliceHandler::tryToTrigger(const std::string& document) {
         tutorial_print("Triggered RML slice: %s with rml: %s, lua: %s", started->name(), document, started->lua());
         return true;
     }
-    if (result == false && _slices.find(document)) {
-        TapSliceHandler::GetInstance().tryToHighLightInDoc(document);
+    if (result != false)
+        return result;
+    // The document slices that highlight an element are held by the tap handler alone, so the document is offered to
+    // it also when none of this handler's own is held for it.
+    TapSliceHandler::GetInstance().tryToHighLightInDoc(document);
+    if (_slices.find(document))
         return std::nullopt;
-    }
     return false;
 }
 

@@ -9,6 +9,7 @@
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/city/City.h"
 #include "game/cityscene/map/MapScene.h"
+#include "game/hud/GameAppDelegate.h"
 #include "game/tutorial/ITargetControl.h"
 #include "game/tutorial/TutorialHighlighter.h"
 #include "game/tutorial/TutorialManager.h"
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <fmt/core.h>
 #include <memory>
 
@@ -170,6 +172,50 @@ std::optional<bool> TapSliceHandler::tryToAdd(const Ref<TutorialSlice>& slice) {
     return true;
 }
 
+namespace {
+
+/// The quest bar, which pulses its own elements, when the element lies in it.
+Ref<rml::Document> questBarOf(const Ref<rml::Document>& document) {
+    auto* hud = Runtime::find<GameAppDelegate>();
+    const Ref<UIDocument> bar = hud ? hud->g_recommended_quest() : nullptr;
+    return bar && bar == document ? bar : nullptr;
+}
+
+void highlight(std::string_view name, const Value& settings, const std::string& clickHandler, bool image) {
+    const auto found = TutorialHighlighter::SearchAllLocations(name);
+    if (!found)
+        return;
+    flickerOnElement(found->document, flickerSettings(settings, found->element->GetId(), clickHandler, image));
+    if (!settings["hasHand"_k].truthy())
+        return;
+    HandSettings hand;
+    hand.handLocation = settings["handLocation"_k].text("top");
+    hand.freq = settings["freq"_k].number(hand.freq);
+    if (const Value position = settings["handPosition"_k]; position.isTable()) {
+        hand.baseLocation = position["baseLocation"_k].number();
+        hand.position = position["position"_k].number(0.5);
+    }
+    TapSliceHandler::ShowHand(*found->element, hand);
+}
+
+} // namespace
+
+void TapSliceHandler::HighlightElement(std::string_view name, const Value& settings, const std::string& clickHandler) {
+    highlight(name, settings, clickHandler, false);
+}
+
+void TapSliceHandler::HighlightImageElement(std::string_view name, const Value& settings,
+                                            const std::string& clickHandler) {
+    highlight(name, settings, clickHandler, true);
+}
+
+void TapSliceHandler::RemoveHighlight(const Ref<rml::Document>& document, std::string_view name) {
+    if (!document)
+        return;
+    stopFlickerFromElement(document, name);
+    HideHand(*document);
+}
+
 bool TapSliceHandler::highlightElements(const std::string& names, const Ref<TutorialSlice>& slice, bool on,
                                         bool image) {
     for (const std::string& part : strings::split(names, ",", strings::EmptyParts::Skip)) {
@@ -178,26 +224,24 @@ bool TapSliceHandler::highlightElements(const std::string& names, const Ref<Tuto
         const auto found = TutorialHighlighter::SearchAllLocations(name);
         if (!found)
             continue;
+        const std::string id = found->element->GetId();
+        const Ref<rml::Document> bar = questBarOf(found->document);
         if (!on) {
-            stopFlickerFromElement(found->document, found->element->GetId());
-            HideHand(*found->document);
+            if (bar)
+                callScript(bar, "stopHighlightOnBar", id);
+            else
+                RemoveHighlight(found->document, id);
             continue;
         }
         const std::string handler =
             fmt::format("{}tutorialTapSlice(elem, {})", InlineHandlers::kPrefix, slice->slice_type().value_or(-1));
         ZRNotificationCenter::GetInstance().post(kHighlightByTutorial, {{"elem", name}, {"callback", handler}});
-        const Value table = slice->highlight();
-        flickerOnElement(found->document, flickerSettings(table, found->element->GetId(), handler, image));
-        if (table["hasHand"_k].truthy()) {
-            HandSettings hand;
-            hand.handLocation = table["handLocation"_k].text("top");
-            hand.freq = table["freq"_k].number(hand.freq);
-            if (const Value position = table["handPosition"_k]; position.isTable()) {
-                hand.baseLocation = position["baseLocation"_k].number();
-                hand.position = position["position"_k].number(0.5);
-            }
-            ShowHand(*found->element, hand);
-        }
+        if (bar)
+            callScript(bar, "highlightOnBar", id, handler);
+        else if (image)
+            HighlightImageElement(name, slice->highlight(), handler);
+        else
+            HighlightElement(name, slice->highlight(), handler);
     }
     // Names not on screen yet stay recorded, and the next refresh tries them again.
     return true;
@@ -252,8 +296,9 @@ bool TapSliceHandler::highlightTarget(const std::string& key, const std::string&
         const HighestBuilding building = city->getHighestLevelBuildingWithUID(uid);
         if (parts.size() > 1 && (!building.building || building.level != Value(parts[1]).integer()))
             continue;
-        // The slot is kept so that a tap on it finds this slice, whichever entry matched.
-        slice->setDynamicData(uid, building.building ? std::optional(building.building->slot()) : std::nullopt);
+        // The slice keeps the building it chose, by which a tap on it finds the slice again.
+        slice->setDynamicData(uid, parts.size() > 1 && building.building ? std::optional(building.building->slot())
+                                                                         : std::nullopt);
         return highlightTarget("BuildingUID", uid, slice, on);
     }
     return false;
@@ -362,10 +407,11 @@ bool TapSliceHandler::onTouchBuilding(std::string_view uid, int slot_id) {
         }
     }
     if (!slice) {
-        // A building that an entry of a list of uids highlighted: its slice kept the slot it chose.
+        // A building that an entry of a list of uids highlighted: its slice kept the building it chose.
         auto& targets = highlight_map["BuildingUIDS"];
         for (auto entry = targets.begin(); entry != targets.end(); ++entry) {
-            if (entry->second->dynamicSlot == slot_id) {
+            const TutorialSlice& held = *entry->second;
+            if ((!uid.empty() && held.dynamicUID == uid) || (held.dynamicSlot && *held.dynamicSlot == slot_id)) {
                 slice = entry->second;
                 targets.erase(entry);
                 break;
@@ -380,6 +426,48 @@ bool TapSliceHandler::onTouchBuilding(std::string_view uid, int slot_id) {
     else if (auto* scene = dynamic_cast<MapScene*>(active.get()))
         scene->endFlicker(slot_id);
     return LuaSliceHandler::_runSlice(slice) == true;
+}
+
+namespace {
+
+/// The quoted texts that a condition compares `questUID` with for equality, in the order they stand.
+std::vector<std::string_view> questComparisons(std::string_view condition) {
+    constexpr std::string_view kName = "questUID";
+    std::vector<std::string_view> quoted;
+    for (std::size_t at = condition.find(kName); at != std::string_view::npos; at = condition.find(kName, at + 1)) {
+        std::size_t next = at + kName.size();
+        const auto skipBlanks = [&] {
+            while (next < condition.size() && std::isspace(static_cast<unsigned char>(condition[next])))
+                ++next;
+        };
+        skipBlanks();
+        if (condition.substr(next, 2) != "==")
+            continue;
+        next += 2;
+        skipBlanks();
+        if (next >= condition.size() || (condition[next] != '\'' && condition[next] != '"'))
+            continue;
+        const std::size_t end = condition.find(condition[next], next + 1);
+        if (end != std::string_view::npos)
+            quoted.push_back(condition.substr(next + 1, end - next - 1));
+    }
+    return quoted;
+}
+
+} // namespace
+
+std::vector<double> TapSliceHandler::getSlicesOnElementByUID(std::string_view questUid,
+                                                             std::string_view elementName) const {
+    std::vector<double> ids;
+    for (const auto& [type, slice] : highlight_slices) {
+        if (!elementName.empty() && slice->highlight()["RmlID"_k].text() != elementName)
+            continue;
+        for (const std::string_view quoted : questComparisons(slice->lua())) {
+            if (quoted == questUid)
+                ids.push_back(slice->slice_id().value_or(0));
+        }
+    }
+    return ids;
 }
 
 void TapSliceHandler::onOverlayClicked(const Ref<rml::Element>& element, int sliceType) {

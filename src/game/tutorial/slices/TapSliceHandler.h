@@ -8,6 +8,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace veldrane {
 
@@ -40,6 +41,14 @@ public:
     static bool ShowHand(rml::Element& element, const HandSettings& settings);
     /// Removes the document's hand, whichever highlight showed it.
     static void HideHand(rml::Document& document);
+
+    /// Pulses an overlay on the element of that name, which runs the click handler when tapped, and shows the hand
+    /// when the settings (a highlight table) ask for one. Nothing when the element is not on screen.
+    static void HighlightElement(std::string_view name, const Value& settings, const std::string& clickHandler);
+    /// The same for an image, which brightens and darkens itself and takes the click.
+    static void HighlightImageElement(std::string_view name, const Value& settings, const std::string& clickHandler);
+    /// Stops the element's pulse and hides the document's hand.
+    static void RemoveHighlight(const Ref<rml::Document>& document, std::string_view name);
     /// Stops the document's hand where it stands.
     static void RemoveHandTimer(rml::Document* document);
 
@@ -59,6 +68,13 @@ public:
     bool onTouchBuilding(std::string_view uid, int slot_id);
     /// The click of a highlighted element: starts the slice of that type.
     void onOverlayClicked(const Ref<rml::Element>& element, int sliceType);
+
+    /// The highlight slices whose condition asks for that quest on the quest bar, once for each such comparison; with
+    /// an element name, only those that highlight that element.
+    std::vector<double> getSlicesOnElementByUID(std::string_view questUid, std::string_view elementName = {}) const;
+    bool hasSliceOnElementByUID(std::string_view questUid, std::string_view elementName = {}) const {
+        return !getSlicesOnElementByUID(questUid, elementName).empty();
+    }
 
     /// What is highlighted now: by location key, then by target.
     std::map<std::string, std::map<std::string, Ref<TutorialSlice>>> highlight_map;

@@ -1,6 +1,7 @@
 #include "game/tutorial/TutorialArrow.h"
 
 #include "base/Strings.h"
+#include "framework/engine/ZRGraphics.h"
 #include "framework/scene/SceneManager.h"
 #include "game/tutorial/TutorialVariant.h"
 #include "game/tutorial/slices/TutorialStep.h"
@@ -61,10 +62,10 @@ std::string TutorialArrow::GetArrowString(const std::string& name, const std::st
 }
 
 bool TutorialArrow::hasArrow() const {
-    if (!_step)
+    if (!currentStep)
         return false;
-    const std::string position = _step->arrowPos();
-    const std::string dimensions = _step->arrowDimm();
+    const std::string position = currentStep->arrowPos();
+    const std::string dimensions = currentStep->arrowDimm();
     if (position.empty() || position == "0" || position.find(',') == std::string::npos ||
         dimensions.find(',') == std::string::npos)
         return false;
@@ -72,12 +73,12 @@ bool TutorialArrow::hasArrow() const {
 }
 
 std::optional<PointF> TutorialArrow::focusFromBounds() const {
-    if (!_bounds)
+    if (!targetBounds)
         return std::nullopt;
-    const double rx = _relativeFocus ? _relativeFocus->x : 0.5;
-    const double ry = _relativeFocus ? _relativeFocus->y : 0.5;
-    PointF point{_bounds->left() + _bounds->size.w * rx, _bounds->top() + _bounds->size.h * ry};
-    if (isRtl(_arrow))
+    const double rx = relativeFocusPos ? relativeFocusPos->x : 0.5;
+    const double ry = relativeFocusPos ? relativeFocusPos->y : 0.5;
+    PointF point{targetBounds->left() + targetBounds->size.w * rx, targetBounds->top() + targetBounds->size.h * ry};
+    if (isRtl(arrowElement))
         point.x = window().w - point.x;
     return point;
 }
@@ -87,75 +88,77 @@ void TutorialArrow::setupArrow(const Ref<rml::Document>& document, const Ref<Tut
                                std::optional<PointF> relativeFocus) {
     if (!document || !step)
         return;
-    _arrow = document->GetElementById("arrow");
-    _glow = document->GetElementById("arrow_glow");
-    _step = step;
-    _image = arrowImage;
-    _bounds = bounds;
-    _relativeFocus = relativeFocus;
-    _focus = focusFromBounds();
-    _lastImage.clear();
-    _lastDirection.clear();
+    arrowElement = document->GetElementById("arrow");
+    arrowGlowElement = document->GetElementById("arrow_glow");
+    currentStep = step;
+    arrowStr = arrowImage;
+    targetBounds = bounds;
+    relativeFocusPos = relativeFocus;
+    focusPos = focusFromBounds();
+    lastArrowStr.clear();
+    lastArrowDir.clear();
     place();
 }
 
 void TutorialArrow::place() {
-    _shown = hasArrow();
-    if (!_shown)
+    shown = hasArrow();
+    if (!shown)
         return;
-    const auto [a, b] = splitPair(_step->arrowPos());
-    const auto [w, h] = splitPair(_step->arrowDimm());
-    // The window's size is in points already, the unit in which the arrow is placed.
+    const auto [a, b] = splitPair(currentStep->arrowPos());
+    const auto [w, h] = splitPair(currentStep->arrowDimm());
+    // The focus is in the units of render rectangles, the window's pixels; the arrow is placed in points.
     const SizeF size = window();
+    const double scale = ZRGraphics::getPTScale() > 0 ? ZRGraphics::getPTScale() : 1;
+    const SizeF points{size.w / scale, size.h / scale};
     double fx = Value(a).number() / 100;
     double fy = Value(b).number() / 100;
-    if (const std::optional<PointF> offset = sideOffset(a); offset && _focus) {
-        fx = _focus->x / size.w + offset->x * Value(b).number() / 100;
-        fy = _focus->y / size.h + offset->y * Value(b).number() / 100;
+    if (const std::optional<PointF> offset = sideOffset(a); offset && focusPos) {
+        fx = focusPos->x / size.w + offset->x * Value(b).number() / 100;
+        fy = focusPos->y / size.h + offset->y * Value(b).number() / 100;
     } else if (sideOffset(a)) {
         fx = 0;
     }
-    _centre = {fx * size.w, fy * size.h};
-    const double width = Value(w).number() / 100 * size.w;
-    double height = Value(h).number() / 100 * size.h;
-    if (Value(h).number() == 0 && _arrow && _arrow->GetClientWidth() > 0)
-        height = width * _arrow->GetClientHeight() / _arrow->GetClientWidth();
-    _size = {width, height};
+    arrowPos = {fx * points.w, fy * points.h};
+    const double width = Value(w).number() / 100 * points.w;
+    double height = Value(h).number() / 100 * points.h;
+    if (Value(h).number() == 0 && arrowElement && arrowElement->GetClientWidth() > 0)
+        height = width * arrowElement->GetClientHeight() / arrowElement->GetClientWidth();
+    arrowDim = {width, height};
 }
 
 void TutorialArrow::updateArrow(double pulse) {
-    if (!_arrow)
+    if (!arrowElement)
         return;
-    if (_bounds) {
+    if (targetBounds) {
         const std::optional<PointF> focus = focusFromBounds();
-        if (focus && (!_focus || focus->x != _focus->x || focus->y != _focus->y)) {
-            _focus = focus;
+        if (focus && (!focusPos || focus->x != focusPos->x || focus->y != focusPos->y)) {
+            focusPos = focus;
             place();
         }
     }
-    if (!_shown) {
-        _arrow->SetProperty("display", "none");
+    if (!shown) {
+        arrowElement->SetProperty("display", "none");
         return;
     }
-    const double width = _size.w + pulse * kGrowth;
-    const double height = _size.h + pulse * kGrowth;
-    _arrow->SetProperty("width", fmt::format("{}pt", width));
-    _arrow->SetProperty("height", fmt::format("{}pt", height));
-    _arrow->SetProperty("display", "block");
-    _arrow->SetProperty("position", "device-absolute");
-    _arrow->SetProperty("left", fmt::format("{}pt", _centre.x - width / 2));
-    _arrow->SetProperty("top", fmt::format("{}pt", _centre.y - height / 2));
-    _arrow->SetProperty("tint", "#ffffff");
-    if (_focus)
+    const double width = arrowDim.w + pulse * kGrowth;
+    const double height = arrowDim.h + pulse * kGrowth;
+    arrowElement->SetProperty("width", fmt::format("{}pt", width));
+    arrowElement->SetProperty("height", fmt::format("{}pt", height));
+    arrowElement->SetProperty("display", "block");
+    arrowElement->SetProperty("position", "device-absolute");
+    arrowElement->SetProperty("left", fmt::format("{}pt", arrowPos.x - width / 2));
+    arrowElement->SetProperty("top", fmt::format("{}pt", arrowPos.y - height / 2));
+    arrowElement->SetProperty("tint", "#ffffff");
+    if (focusPos)
         turn();
 }
 
 void TutorialArrow::turn() {
-    RectF box = _arrow->GetRenderedBounds();
-    const bool rtl = isRtl(_arrow);
+    RectF box = arrowElement->GetRenderedBounds();
+    const bool rtl = isRtl(arrowElement);
     if (rtl)
         box.pos.x = window().w - box.left() - box.size.w;
-    PointF v{_focus->x - (box.left() + box.size.w / 2), _focus->y - (box.top() + box.size.h / 2)};
+    PointF v{focusPos->x - (box.left() + box.size.w / 2), focusPos->y - (box.top() + box.size.h / 2)};
     if (const double length = std::hypot(v.x, v.y); length > 0)
         v = {v.x / length, v.y / length};
     Direction direction = DOWN;
@@ -170,20 +173,20 @@ void TutorialArrow::turn() {
     } else {
         direction = v.x < -0.5 ? DOWN_LEFT : (v.x > 0.5 ? DOWN_RIGHT : DOWN);
     }
-    const std::string image = GetArrowString(_image);
-    if (image == _lastImage && direction.degrees == _lastDirection)
+    const std::string image = GetArrowString(arrowStr);
+    if (image == lastArrowStr && direction.degrees == lastArrowDir)
         return;
-    for (const Ref<rml::Element>& element : {_arrow, _glow}) {
+    for (const Ref<rml::Element>& element : {arrowElement, arrowGlowElement}) {
         if (!element)
             continue;
         element->SetAttribute("src", image);
         element->SetAttribute("rotation", direction.degrees);
         element->SetAttribute("flip-horizontal", direction.flipped ? "yes" : "no");
     }
-    if (_glow)
-        _glow->SetProperty("program", "yellow_ui");
-    _lastImage = image;
-    _lastDirection = std::string(direction.degrees);
+    if (arrowGlowElement)
+        arrowGlowElement->SetProperty("program", "yellow_ui");
+    lastArrowStr = image;
+    lastArrowDir = std::string(direction.degrees);
 }
 
 } // namespace veldrane

@@ -23,13 +23,13 @@ public:
     void setupArrow(const Ref<rml::Document>& document, const Ref<TutorialStep>& step,
                     const std::optional<RectF>& bounds, const std::string& arrowImage,
                     std::optional<PointF> relativeFocus);
-    void setFocusPoint(PointF point) { _focus = point; }
+    void setFocusPoint(PointF point) { focusPos = point; }
     void updateArrow(double pulse);
 
     /// Its direction in degrees, as the arrow last turned; empty before.
-    const std::string& direction() const { return _lastDirection; }
-    std::optional<PointF> focus() const { return _focus; }
-    PointF centre() const { return _centre; }
+    const std::string& direction() const { return lastArrowDir; }
+    std::optional<PointF> focus() const { return focusPos; }
+    PointF centre() const { return arrowPos; }
 
 private:
     bool hasArrow() const;
@@ -37,18 +37,18 @@ private:
     void place();
     void turn();
 
-    Ref<rml::Element> _arrow;
-    Ref<rml::Element> _glow;
-    Ref<TutorialStep> _step;
-    std::string _image;
-    std::optional<RectF> _bounds;
-    std::optional<PointF> _relativeFocus;
-    std::optional<PointF> _focus = PointF{0, 0};
-    PointF _centre{0, 0};
-    SizeF _size{0, 0};
-    bool _shown = false;
-    std::string _lastImage;
-    std::string _lastDirection;
+    Ref<rml::Element> arrowElement;
+    Ref<rml::Element> arrowGlowElement;
+    Ref<TutorialStep> currentStep;
+    std::string arrowStr;
+    std::optional<RectF> targetBounds;
+    std::optional<PointF> relativeFocusPos;
+    std::optional<PointF> focusPos = PointF{0, 0};
+    PointF arrowPos{0, 0};
+    SizeF arrowDim{0, 0};
+    bool shown = false;
+    std::string lastArrowStr;
+    std::string lastArrowDir;
 };
 
 } // namespace veldrane

@@ -79,8 +79,9 @@ std::optional<std::string> CanHighlight(const SearchResult& result, bool shouldH
     if ((shouldHighlight && !result.element->IsElementReallyVisible()) || disabled)
         return fmt::format("Found element {} in {} is {}", result.element->GetId(), file,
                            disabled ? "disabled" : "invisible");
-    const Value model = result.document ? result.document->GetScope()["_view_model"_k] : Value();
-    if (model.isTable() && model[Key(result.element->GetId())]["busy"_k].truthy())
+    // The page's view model answers for its child of the element's id, and that child for its "busy".
+    const Value model = result.document ? result.document->GetScope()[kViewModelSlot] : Value();
+    if (model[Key(result.element->GetId())]["busy"_k].truthy())
         return fmt::format("Found element {} in {} is busy", result.element->GetId(), file);
     return std::nullopt;
 }

@@ -1,11 +1,15 @@
 #include "framework/data/GameFeatureCohort.h"
+#include "framework/engine/ZRGraphics.h"
+#include "framework/ui/documents/UIDocument.h"
 #include "framework/ui/views/ViewModel.h"
+#include "game/tutorial/TutorialArrow.h"
 #include "game/tutorial/TutorialFixture.h"
 #include "game/tutorial/TutorialHighlighter.h"
 #include "game/tutorial/screens/TutorialViews.h"
 #include "game/tutorial/slices/TapSliceHandler.h"
 #include "game/tutorial/slices/TutorialSlice.h"
 #include "game/tutorial/slices/TutorialStep.h"
+#include "platform/gfx/Window.h"
 #include "platform/rml/Element.h"
 #include "support/Records.h"
 
@@ -131,6 +135,100 @@ TEST_F(TutorialPresentationTest, TheShadeOpensAHoleOnTheTargetInTheStepsDarkness
     client.frames(2);
     EXPECT_EQ(screen.find("highlight_gradient")->GetProperty("display"), "none");
     EXPECT_TRUE(screen.isVisible("highlight_overlay")) << "the frame still shows";
+}
+
+TEST_F(TutorialPresentationTest, AnElementThatIsDisabledOrBusyIsNotHighlighted) {
+    const Ref<UIDocument> page =
+        screen.openMarkup("<div id='ok'>ok</div><div id='off' class='ignore-clicks'>off</div>", {}, "page.rml");
+    const Ref<ViewModel> model = make<ViewModel>();
+    const Ref<ViewModel> ok = make<ViewModel>();
+    model->addChild("ok", ok);
+    page->GetScope().set(kViewModelSlot, Value(model));
+    const auto check = [&](const char* id) {
+        return TutorialHighlighter::CanHighlight({page->GetElementById(id), page}, true).value_or("");
+    };
+    EXPECT_EQ(check("ok"), "");
+    EXPECT_EQ(check("off"), "Found element off in " + page->GetSourceURL() + " is disabled");
+    ok->set("busy", true);
+    EXPECT_EQ(check("ok"), "Found element ok in " + page->GetSourceURL() + " is busy");
+}
+
+/// A popup with nothing but an arrow, whose image is twice as wide as it is high.
+Ref<UIDocument> arrowPopup(Screen& screen, TestClient& client, const std::string& name) {
+    const Ref<UIDocument> popup = screen.openMarkup(
+        "<img id='arrow' src='tut_arrow.png' style='position: absolute; width: 40pt; height: 20pt;'/>", {}, name);
+    client.frame();
+    return popup;
+}
+
+/// The middle of the arrow as drawn, which its turn leaves where it is.
+PointF middleOf(const Ref<rml::Element>& element) {
+    const RectF box = element->GetRenderedBounds();
+    return {box.left() + box.size.w / 2, box.top() + box.size.h / 2};
+}
+
+TEST_F(TutorialPresentationTest, TheArrowStandsWhereItsStepSaysTurnsTowardsItsTargetAndGrowsWithThePulse) {
+    const SizeF window = SceneManager::GetInstance().getUIContext()->GetDimensions();
+    const RectF middle{{window.w / 2 - 10, window.h / 2 - 10}, {20, 20}};
+    const RectF left{{0, window.h * 0.3 - 10}, {20, 20}};
+    struct Case {
+        const char* position;
+        RectF target;
+        PointF centre;
+        const char* rotation;
+        const char* flipped;
+    };
+    for (const Case& c :
+         {Case{"top,10", middle, {0.5, 0.4}, "180", "no"}, Case{"left,10", middle, {0.4, 0.5}, "90", "no"},
+          Case{"50,30", left, {0.5, 0.3}, "270", "yes"}}) {
+        SCOPED_TRACE(c.position);
+        const Ref<UIDocument> popup = arrowPopup(screen, client, std::string("arrow_") + c.position + ".rml");
+        const auto step = make<TutorialStep>(
+            Value{{"step_id", 1}, {"step_num", 1}, {"arrow_pos", c.position}, {"arrow_dimm", "10,0"}});
+        TutorialArrow arrow;
+        arrow.setupArrow(popup, step, c.target, {}, std::nullopt);
+        arrow.updateArrow(0);
+        client.frame();
+        arrow.updateArrow(0);
+        client.frame();
+        const Ref<rml::Element> drawn = popup->GetElementById("arrow");
+        EXPECT_NEAR(middleOf(drawn).x, c.centre.x * window.w, 0.5);
+        EXPECT_NEAR(middleOf(drawn).y, c.centre.y * window.h, 0.5);
+        EXPECT_NEAR(drawn->GetNumberProperty("width"), window.w / 10, 0.01);
+        EXPECT_NEAR(drawn->GetNumberProperty("height"), window.w / 20, 0.01) << "the height keeps the image's shape";
+        EXPECT_EQ(drawn->GetAttribute("rotation"), c.rotation);
+        EXPECT_EQ(drawn->GetAttribute("flip-horizontal"), c.flipped);
+
+        const PointF before = middleOf(drawn);
+        arrow.updateArrow(1);
+        client.frame();
+        EXPECT_NEAR(drawn->GetNumberProperty("width"), window.w / 10 + 10, 0.01) << "ten points more at the top";
+        EXPECT_NEAR(middleOf(drawn).x, before.x, 0.5);
+        EXPECT_NEAR(middleOf(drawn).y, before.y, 0.5);
+    }
+
+    const Ref<UIDocument> popup = arrowPopup(screen, client, "arrow_none.rml");
+    const auto none = make<TutorialStep>(Value{{"step_id", 2}, {"step_num", 1}, {"arrow_pos", "0"}});
+    TutorialArrow hidden;
+    hidden.setupArrow(popup, none, middle, {}, std::nullopt);
+    hidden.updateArrow(0);
+    EXPECT_EQ(popup->GetElementById("arrow")->GetProperty("display"), "none");
+}
+
+TEST_F(TutorialPresentationTest, TheArrowStandsInPointsOnAScreenOfMorePixelsThanPoints) {
+    ZRGraphics::window().configure({.contentScale = 2});
+    const Ref<UIDocument> popup = arrowPopup(screen, client, "arrow.rml");
+    const SizeF window = SceneManager::GetInstance().getUIContext()->GetDimensions();
+    const auto step =
+        make<TutorialStep>(Value{{"step_id", 1}, {"step_num", 1}, {"arrow_pos", "50,30"}, {"arrow_dimm", "10,0"}});
+    TutorialArrow arrow;
+    arrow.setupArrow(popup, step, RectF{{0, 0}, {20, 20}}, {}, std::nullopt);
+    arrow.updateArrow(0);
+    client.frame();
+    const Ref<rml::Element> drawn = popup->GetElementById("arrow");
+    EXPECT_NEAR(middleOf(drawn).x, window.w * 0.5, 0.5);
+    EXPECT_NEAR(middleOf(drawn).y, window.h * 0.3, 0.5);
+    EXPECT_NEAR(drawn->GetNumberProperty("width"), window.w / 10 / 2, 0.01) << "in points, two pixels each";
 }
 
 TEST_F(TutorialPresentationTest, AViewStepShowsItsTextFramesItsTargetAndMovesOnAtATapAnywhere) {

@@ -165,6 +165,22 @@ protected:
     bool _closed = false;
 };
 
+/// The advisor's add-on that points a hand at the continue arrow.
+void conversationArrow(DocumentController& page) {
+    const Weak<rml::Document> weak = &page.document();
+    page.publish("custom_onload", [weak] {
+        const Ref<rml::Document> document = weak.lock();
+        if (const Ref<rml::Element> arrow = document ? document->GetElementById("FTE_Welcome_arrow") : nullptr)
+            TapSliceHandler::ShowHand(*arrow, {.handLocation = "left", .baseLocation = 0.1, .position = -1.1});
+    });
+    page.publish("custom_onunload", [] {});
+}
+
+/// The scripts that an advisor's markup may load beside its own, by name.
+constexpr std::pair<std::string_view, void (*)(DocumentController&)> kAdvisorAddOns[] = {
+    {"FTE_conversation_arrow", conversationArrow},
+};
+
 /// The advisor: a tutorial character tells the step, or the tutorial's error.
 class AdvisorDocument final : public FirstTimeDocument {
 public:
@@ -176,6 +192,14 @@ private:
         publish("setupText", [this] { setupText(); });
         publish("setupImage", [this] { setupImage(); });
         const Ref<rml::Document> page = &document();
+        for (std::string_view script : page->GetScripts()) {
+            script.remove_prefix(script.rfind('/') + 1);
+            script = script.substr(0, script.find('.'));
+            for (const auto& [name, addOn] : kAdvisorAddOns) {
+                if (script == name)
+                    addOn(*this);
+            }
+        }
         const Value step = data();
         TutorialManager::setupTextForPopup(element("popup"), element("header"), element("info"), step, true);
         setupText();
@@ -238,6 +262,9 @@ private:
 /// A list of crafting materials from the step's parameters.
 Markup materialCells(const std::string& list, bool withBorder) {
     Markup cells;
+    // No list is an empty one, not an entry without a name.
+    if (strings::trim(list).empty())
+        return cells;
     for (const std::string& entry : splitAt(list, 4)) {
         const StaticData* found = CraftResource::Get(entry);
         if (!found)
@@ -302,7 +329,8 @@ private:
         FirstTimeDocument::fill();
         Markup cells;
         const Value list = param("callbackData"_k);
-        for (const std::string& entry : list.isPresent() ? splitAt(list.text(), 5) : std::vector<std::string>()) {
+        const bool listed = !strings::trim(list.text()).empty();
+        for (const std::string& entry : listed ? splitAt(list.text(), 5) : std::vector<std::string>()) {
             const std::size_t bar = entry.find('|');
             const std::string uid(strings::trim(entry.substr(0, bar)));
             const std::string amount = bar == std::string::npos ? std::string() : entry.substr(bar + 1);
@@ -390,16 +418,6 @@ class AbortConfirmation final : public DocumentController {
     }
 };
 
-/// The advisor's add-on that points a hand at the continue arrow.
-void conversationArrow(DocumentController& page) {
-    const Weak<rml::Document> weak = &page.document();
-    page.publish("custom_onload", [weak] {
-        const Ref<rml::Document> document = weak.lock();
-        if (const Ref<rml::Element> arrow = document ? document->GetElementById("FTE_Welcome_arrow") : nullptr)
-            TapSliceHandler::ShowHand(*arrow, {.handLocation = "left", .baseLocation = 0.1, .position = -1.1});
-    });
-}
-
 } // namespace
 
 void Register() {
@@ -429,7 +447,14 @@ void Register() {
     Documents::Register<WelcomeSkip>("FTE_welcome_skip.rml");
     Documents::Register<NewRealm>("FTE_newrealm_popup.rml");
     Documents::Register<AbortConfirmation>("FTE_abort.rml");
-    Documents::Register("FTE_conversation_arrow.rml", conversationArrow);
+    // The documents of the family that the sample content does not draw take the markup of their closest kin.
+    for (const char* box : {"FTE_base_template.rml", "FTE_box_light.rml", "FTE_box_circular.rml", "FTE_box_ilvara.rml",
+                            "FTE_box_with_ilvara.rml"})
+        Documents::RegisterStandIn(box, "FTE_box.rml");
+    for (const char* advisor : {"FTE_click_to_continue_ilvara.rml", "FTE_ilvara_lean.rml"})
+        Documents::RegisterStandIn(advisor, "FTE_click_to_continue.rml");
+    Documents::RegisterStandIn("FTE_mereth_show.rml", "FTE_ilvara_show.rml");
+    Documents::RegisterStandIn("FTE_items_crafting.rml", "FTE_crafting.rml");
 }
 
 } // namespace veldrane::FirstTimeDocuments

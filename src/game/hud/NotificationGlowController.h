@@ -19,10 +19,10 @@ public:
     void showNotificationHighlight(const ColorB& color, int flickers, double seconds, int zIndexOverride = -1,
                                    bool extendedGlow = false);
     bool isShowing() const;
-
-private:
+    /// Ends a glow at once.
     void close();
 
+private:
     Ref<rml::Document> _glow;
     std::vector<ScopedTimer> _steps;
 };

@@ -4,6 +4,7 @@
 #include "framework/engine/audio/AudioEngine.h"
 #include "framework/engine/audio/Sounds.h"
 #include "framework/scene/SceneManager.h"
+#include "framework/ui/views/PageView.h"
 #include "framework/ui/views/ViewModel.h"
 #include "framework/ui/widgets/Popup.h"
 #include "game/city/Empire.h"
@@ -19,6 +20,7 @@
 #include "game/tutorial/slices/TutorialStep.h"
 #include "platform/app/ZRNotificationCenter.h"
 #include "platform/app/ZRTimer.h"
+#include "platform/devtools/AutomationServer.h"
 
 namespace veldrane {
 
@@ -187,7 +189,12 @@ void TutorialManager::logWeirdPopup(std::string_view message) {
 }
 
 void TutorialManager::showAutomationComplete() {
-    // The automation service has no stand-in on a desktop, so there is no run to show the completion to.
+    const platform::AutomationServer* automation = platform::AutomationServer::Existing();
+    if (!automation || !automation->isRunning())
+        return;
+    if (completePopup && completePopup->hasImpl() && !completePopup->isCleanedUp())
+        return;
+    completePopup = PageView::Load("tutorial_complete");
 }
 
 } // namespace veldrane

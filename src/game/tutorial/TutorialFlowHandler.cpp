@@ -18,16 +18,21 @@ void TutorialFlowHandler::releaseFinishKey() const {
 bool TutorialFlowHandler::hasControl() const {
     TutorialManager& tutorial = TutorialManager::getInstance();
     const bool inControl = tutorial.isActive() || (_transitioned && tutorial.isInFirstTimeTutorial());
-    if (inControl)
+    if (inControl) {
+        tutorial_log(std::string(name()) + " has AppFlow control");
         releaseFinishKey();
+    }
     return inControl;
 }
 
 bool TutorialFlowHandler::transition() {
     releaseFinishKey();
     TutorialManager& tutorial = TutorialManager::getInstance();
-    if (std::exchange(_transitioned, true))
+    if (std::exchange(_transitioned, true)) {
+        tutorial_log("transitioning flow to " + std::string(name()));
         return tutorial.restartInterruptedTutorial();
+    }
+    tutorial_log("transitioning flow to " + std::string(name()) + " (First transition)");
     TutorialDownloadManager::getInstance().syncContextual();
     return tutorial.startTutorial();
 }

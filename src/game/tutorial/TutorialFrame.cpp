@@ -1,3 +1,4 @@
+#include "base/Errors.h"
 #include "framework/data/GameFeatureCohort.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/ui/documents/Documents.h"
@@ -5,6 +6,7 @@
 #include "game/app/AccountManager.h"
 #include "game/cityscene/CitySceneContext.h"
 #include "game/cityscene/map/MapScene.h"
+#include "game/rules/bonuses/BonusModel.h"
 #include "game/tutorial/ITutorialPeriodicUpdate.h"
 #include "game/tutorial/TutorialHighlighter.h"
 #include "game/tutorial/TutorialManager.h"
@@ -20,6 +22,7 @@
 #include "platform/app/ZRNotificationCenter.h"
 #include "platform/rml/input/InputNotifications.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace veldrane {
@@ -27,9 +30,19 @@ namespace {
 
 constexpr double kBlacklistedSceneDelay = 0.5;
 constexpr double kClosingPopupDelay = 0.001;
+/// While it is on for the player's province, the whole tutorial may be skipped.
+constexpr std::string_view kSkipFeature = "SkipTutorialFeature";
 
 bool isPollingScene(const Ref<SceneBase>& scene) {
     return scene && dynamic_cast<ITutorialPeriodicUpdate*>(scene.get()) != nullptr;
+}
+
+template <class Bonus> void listenToBonus(Connections& into, const std::function<void()>& listener) {
+    try {
+        into += Bonus::_addClassListener(listener);
+    } catch (const ScriptError&) {
+        // A client without the game's records has no bonuses to hear of.
+    }
 }
 
 } // namespace
@@ -39,26 +52,53 @@ void TutorialManager::registerObservers() {
     _observers += center.addObserver(Documents::kDocumentLoadedNotification, [this](const Notification& note) {
         onDocumentLoaded(note.userInfo["name"_k].text());
     });
-    _observers += center.addObserver(Popup::kLoadingNotification, [this] { idleTime.reset(); });
-    _observers += center.addObserver(Popup::kClosingNotification, [this](const Notification& note) {
-        // The tutorial's own message and layer go as a slice moves on; holding the triggers then would keep the next
-        // queued slice from starting.
-        if (note.userInfo["name"_k].isText() && _ownPopupFiles.contains(note.userInfo["name"_k].text()))
-            return;
-        idleTime = systemTime();
-        disableTriggersFor(kClosingPopupDelay, "closing popup");
-    });
+    _observers += center.addObserver(Popup::kLoadingNotification, [this] { onLoadingPopup(); });
+    _observers += center.addObserver(Popup::kClosingNotification,
+                                     [this](const Notification& note) { onClosingPopup(note.userInfo["name"_k]); });
     _observers += center.addObserver(kNotificationResetIdleTime, [this] { resetIdleTime(); });
     _observers += center.addObserver("global_touch", [this] { resetIdleTime(); });
     _observers += center.addObserver(rml::kScriptEventWillFire, [this](const Notification& note) {
         if (note.userInfo["event"_k] == "click")
             resetIdleTime();
     });
+    _observers += GameFeatureCohort::addActivateListener(kSkipFeature, &TutorialManager::OnFeatureGateChange);
+    _observers += GameFeatureCohort::addDeactivateListener(kSkipFeature, &TutorialManager::OnFeatureGateChange);
+    const auto bonusChanged = guard([this] { onBonusUpdated(); });
+    listenToBonus<EmpireBonus>(_observers, bonusChanged);
+    listenToBonus<AllianceBonus>(_observers, bonusChanged);
+    listenToBonus<EmpireProvinceBonus>(_observers, bonusChanged);
+    listenToBonus<TileBonus>(_observers, bonusChanged);
+    listenToBonus<HeroBonus>(_observers, bonusChanged);
+    if (kTutorialGlobals.DISABLE_SCENE_HOOKS)
+        return;
     SceneManager& scenes = SceneManager::GetInstance();
-    _observers += scenes.addSceneUpdateCallback(guard([this](double dt) { process(dt); }));
+    _observers += scenes.addSceneUpdateCallback([](double dt) { OnSceneUpdate(dt); });
     _observers +=
         scenes.addDocumentPreLoadCallback(guard([this](const std::string& name) { onPreLoadDocument(name); }));
     _observers += scenes.addBeginSceneCallback(guard([this](const std::string& name) { onBeginScene(name); }));
+}
+
+void TutorialManager::OnSceneUpdate(std::optional<double> dt) {
+    if (TutorialManager* manager = Existing(); manager && dt)
+        manager->process(*dt);
+}
+
+void TutorialManager::onLoadingPopup() {
+    idleTime.reset();
+}
+
+void TutorialManager::onClosingPopup(const Value& name) {
+    // The tutorial's own message and layer go as a slice moves on; holding the triggers then would keep the next
+    // queued slice from starting.
+    if (name.isText() && _ownPopupFiles.contains(name.text()))
+        return;
+    idleTime = systemTime();
+    disableTriggersFor(kClosingPopupDelay, "closing popup");
+}
+
+void TutorialManager::onBonusUpdated() {
+    if (!currentSlice)
+        checkTriggers(true);
 }
 
 void TutorialManager::process(double dt) {
@@ -121,7 +161,7 @@ void TutorialManager::checkTriggers(bool force) {
 
 void TutorialManager::disableTriggersFor(std::optional<double> seconds, std::string_view action,
                                          std::string_view context) {
-    const double duration = seconds.value_or(periodic_update_interval.value_or(kPeriodicUpdateInterval));
+    const double duration = seconds.value_or(periodic_update_interval.value_or(periodicInterval()));
     prevent_checking_until = systemTime() + duration;
     if (!action.empty())
         tutorial_print("delaying triggers for %.0fs for %s %s", duration, action, context);
@@ -137,18 +177,18 @@ void TutorialManager::onBeginScene(const std::string& name) {
     idleTime = systemTime();
     const Ref<SceneBase> scene = SceneManager::GetInstance().getScene(name);
     if (isPollingScene(scene))
-        periodic_update_interval = isActiveFTE() ? kFtePeriodicUpdateInterval : kPeriodicUpdateInterval;
+        periodic_update_interval = isActiveFTE() ? FTE_PERIODIC_UPDATE_INTERVAL : periodicInterval();
     else
         periodic_update_interval.reset();
     checkTriggers(true);
-    if (name == "PrizeCaveScene" || name == "City" || name == "World")
+    if (std::find(BLACKLISTED_SCENES.begin(), BLACKLISTED_SCENES.end(), name) != BLACKLISTED_SCENES.end())
         disableTriggersFor(kBlacklistedSceneDelay, "begin blacklisted scene", name);
 }
 
 void TutorialManager::onPreLoadDocument(const std::string& name) {
     loadedDocuments.push_back(name);
     if (!currentSlice || !currentStep || currentStep->rmlTemplate() != name)
-        disableTriggersFor(isActiveFTE() ? 0 : kTriggerDelay, "preloading", name);
+        disableTriggersFor(isActiveFTE() ? FTE_TRIGGER_DELAY : TUTORIAL_TRIGGER_DELAY, "preloading", name);
 }
 
 void TutorialManager::onDocumentLoaded(const std::string& name) {
@@ -164,7 +204,7 @@ void TutorialManager::onDocumentLoaded(const std::string& name) {
         RmlSliceHandler::GetInstance().tryToTrigger(name);
     }));
     if (!currentSlice)
-        disableTriggersFor(isActiveFTE() ? 0 : kTriggerDelay, "loading", name);
+        disableTriggersFor(isActiveFTE() ? FTE_TRIGGER_DELAY : TUTORIAL_TRIGGER_DELAY, "loading", name);
     if (currentPopupDoc && currentPopupDoc->GetSourceURL() != name) {
         tutorial_print("focusing current popup for %s", name);
         currentPopupDoc->PullToFront();
@@ -187,6 +227,8 @@ void TutorialManager::resetAllTime() {
 void TutorialManager::onApplicationBackground() {
     clearHighlightElement();
     wasBackgrounded = true;
+    if (kTutorialGlobals.NO_SLICE_COMPLETION)
+        return;
     if (currentSlice) {
         if (const Ref<TutorialScript> script = currentSlice->scriptInst.lock())
             script->kill();

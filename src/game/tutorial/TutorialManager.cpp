@@ -3,6 +3,7 @@
 #include "base/Strings.h"
 #include "framework/core/events/EventManager.h"
 #include "framework/data/GameFeatureCohort.h"
+#include "framework/data/GameFeatureProvince.h"
 #include "framework/data/StaticData.h"
 #include "framework/diagnostics/UserActions.h"
 #include "framework/engine/ZRConfig.h"
@@ -27,6 +28,8 @@
 #include "platform/app/SystemTime.h"
 #include "platform/app/ZRNotificationCenter.h"
 #include "platform/app/ZRTimer.h"
+#include "platform/rml/Document.h"
+#include "platform/rml/Element.h"
 
 #include <cmath>
 
@@ -53,9 +56,9 @@ std::string bytesFromHex(std::string_view hex) {
 
 void TutorialManager::init() {
     resetData();
-    if (ZRConfig::isOn("disableTutorials"_k))
-        isFTE = 0;
     registerObservers();
+    // A player counts as new until the server says otherwise.
+    isFTE = ZRConfig::isOn("disableTutorials"_k) ? 0 : 1;
 }
 
 void TutorialManager::resetData() {
@@ -82,8 +85,11 @@ void TutorialManager::resetData() {
 void TutorialManager::configure(const Value& data) {
     if (ZRConfig::isOn("disableTutorials"_k))
         return log::info("TUTORIAL: tutorials are switched off");
-    if (!data.isTable() || data["no_tutorial"_k].truthy())
+    if (!data.isTable() || data["no_tutorial"_k].truthy()) {
+        // A player without a tutorial is no new player: first-time mode would keep the flow and its quick triggers.
+        setFTE(0);
         return onAdvancePastTutorial();
+    }
     tutorialsCompleted = bytesFromHex(data["completed"_k].text());
     sequence_id = data["sequence_id"_k];
     arrow_str = data["arrow"_k].text();
@@ -96,6 +102,8 @@ void TutorialManager::configure(const Value& data) {
     skip_tutorial = !ZREnv::IsProduction() && ZRConfig::isOn("debug_commands"_k);
     EventManager::Post(EventManager::Event::SlicesDownloaded, {data["slices"_k]});
     loadTutorialData(data["slices"_k]);
+    if (kTutorialGlobals.FTE_OVERRIDE && hasQueuedSlices())
+        setFTE(1);
     GameFlowController::getInstance().isNewUser = isActiveFTE();
 }
 
@@ -199,6 +207,10 @@ double TutorialManager::getSliceTimeTaken() const {
 
 double TutorialManager::getStepTimeTaken() const {
     return std::max(0.0, std::floor((systemTime() - stepTime) * 1000));
+}
+
+void TutorialManager::OnFeatureGateChange() {
+    GetInstance().kTutorialGlobals.SKIP_ALL_OPTION = GameFeatureProvince::isActive("SkipTutorialFeature");
 }
 
 void TutorialManager::onAdvancePastTutorial() const {
@@ -311,7 +323,7 @@ void TutorialManager::startSlice(bool forced) {
         return;
     }
     signalStartSlice(forced);
-    if (slice->isForceCityScene()) {
+    if (slice->isForceCityScene() && kTutorialGlobals.FTE_SET_SCENE) {
         ShowScene(slice->scene_name());
         Popup::CloseAll();
     }
@@ -352,7 +364,8 @@ bool TutorialManager::nextSlice() {
     if (!slice)
         return false;
     currentSlice = slice;
-    ShowScene(slice->scene_name());
+    if (kTutorialGlobals.FTE_SET_SCENE)
+        ShowScene(slice->scene_name());
     currentStepIndex = 0;
     signalStartSlice(false);
     return true;
@@ -366,6 +379,28 @@ void TutorialManager::onTutorialBegin() {
     Popup::SetAllowErrorPopups(false);
     locked = false;
     toggleInputAllowed(true);
+    preloadImages();
+}
+
+void TutorialManager::preloadImages() {
+    const std::vector<std::string>& images = kTutorialGlobals.IMAGES_TO_PRELOAD;
+    if (images.empty())
+        return;
+    const Ref<rml::Document> holder = SceneManager::GetInstance().getUIContext().loadDocument("load_images.rml");
+    if (!holder)
+        return;
+    holder->Show(rml::FocusStyle::None);
+    holder->PushToBack();
+    for (const std::string& source : images) {
+        const Ref<rml::Element> image = holder->CreateElement("img");
+        image->SetAttribute("src", source);
+        image->SetAttribute("style", "width: 0pt; height: 0pt;");
+        holder->AppendChild(image);
+    }
+    make<platform::ZRTimer>(1.0, [holder] {
+        if (!holder->IsUnloaded())
+            holder->Close();
+    });
 }
 
 void TutorialManager::collapseInterface(std::optional<std::string> sceneName) {
@@ -430,7 +465,7 @@ void TutorialManager::runPendingRequirement() {
         runStepAction();
         return;
     }
-    if (systemTime() - pendingRequirement->since <= kRequirementTimeout)
+    if (systemTime() - pendingRequirement->since <= REQUIREMENT_TIMEOUT)
         return;
     LoadingScreenManager::HideLoadingScreen(true);
     pendingRequirement.reset();
@@ -472,6 +507,7 @@ void TutorialManager::advanceSlice(bool skipCurrentSlice, std::optional<ErrorCod
 }
 
 void TutorialManager::continueAdvance(bool skipCurrentSlice, std::optional<ErrorCode> reason, bool skippedStep) {
+    cancelHighlightRefresh();
     endPreviousStep(skippedStep);
     processAdvanceSlice(skipCurrentSlice, reason);
 }
@@ -503,7 +539,7 @@ void TutorialManager::processAdvanceSlice(bool skipCurrentSlice, std::optional<E
         closed = false;
         setFTE(0);
         showAutomationComplete();
-        periodic_update_interval = kPeriodicUpdateInterval;
+        periodic_update_interval = periodicInterval();
         if (nextSlice()) {
             processAdvanceSlice();
             return;

@@ -10,8 +10,10 @@
 #include "framework/core/tasks/InstanceTime.h"
 #include "framework/diagnostics/ClientLogRecorder.h"
 #include "framework/net/NetRequest.h"
+#include "game/tutorial/TutorialGlobals.h"
 #include "game/tutorial/slices/TriggerCondition.h"
 
+#include <array>
 #include <fmt/core.h>
 #include <map>
 #include <memory>
@@ -60,12 +62,22 @@ public:
     };
 
     static constexpr double kEndedDelay = 0.2;
-    static constexpr double kRequirementTimeout = 20;
-    static constexpr double kPeriodicUpdateInterval = 4;
-    static constexpr double kFtePeriodicUpdateInterval = 0.1;
-    static constexpr double kTriggerDelay = 2;
+    /// Percent by which a popup in the lower half of the screen moves down, and any other up.
+    static constexpr double POPUP_DRIFT_AMOUNT = 5;
+    /// Seconds that a document's load holds the triggers back, and in first-time mode.
+    static constexpr double TUTORIAL_TRIGGER_DELAY = 2;
+    static constexpr double FTE_TRIGGER_DELAY = 0;
+    /// Seconds between periodic trigger checks, and in first-time mode.
+    static constexpr double PERIODIC_UPDATE_INTERVAL = 4;
+    static constexpr double FTE_PERIODIC_UPDATE_INTERVAL = 0.1;
+    /// Seconds that a step waits for its requirements.
+    static constexpr double REQUIREMENT_TIMEOUT = 20;
+    /// Scenes whose begin lets the next periodic check come after half a second.
+    static constexpr std::array<std::string_view, 3> BLACKLISTED_SCENES = {"PrizeCaveScene", "City", "World"};
+    static constexpr bool TUTORIAL_VERBOSE = false;
     static constexpr double kSetUIWatcherInterval = 0.1;
-    static constexpr int kDefaultMaxFailCount = 160;
+    /// Failed searches for a step's element before it gives up: 16 s.
+    static constexpr int kMaxFailCountOnSetUIWatcher = 160;
 
     /// The element or scene target that a step waits for.
     struct Target {
@@ -188,6 +200,8 @@ public:
         GetInstance()._advancePastTutorial = std::move(callback);
     }
     void onAdvancePastTutorial() const;
+    /// Keeps `SKIP_ALL_OPTION` of the settings in step with the skip feature of the player's province.
+    static void OnFeatureGateChange();
 
     // The step's message and what the player clicks
 
@@ -201,6 +215,9 @@ public:
     /// Without an id, whichever element is highlighted.
     void clearHighlightElement(std::string_view elementId = {});
     void setOverlayPosition(const RectF& bounds);
+    /// Lays the shade's hole over that building slot of the active scene; a slot that is not on the screen leaves the
+    /// shade as it is, with a warning.
+    void setOverlayOnTile(int slot);
     void setOverlayClickable(std::optional<RectF> rect, bool fullScreen);
     bool isFullScreenClickable() const;
     bool isDefaultFullScreenClickable() const { return isFullScreenClickable() && !disableFullScreenPath; }
@@ -256,6 +273,8 @@ public:
 
     // Frame processing, triggers and hooks
 
+    /// The scene manager's update; nothing for a frame without a time.
+    static void OnSceneUpdate(std::optional<double> dt);
     void process(double dt);
     void checkTriggers(bool force);
     void disableTriggersFor(std::optional<double> seconds = std::nullopt, std::string_view action = {},
@@ -264,6 +283,10 @@ public:
     void onBeginScene(const std::string& name);
     void onPreLoadDocument(const std::string& name);
     void onDocumentLoaded(const std::string& name);
+    void onLoadingPopup();
+    void onClosingPopup(const Value& name);
+    /// A bonus of the player changed: a condition on it may hold now.
+    void onBonusUpdated();
     void resetIdleTime();
     void resetAllTime();
     void onApplicationBackground();
@@ -278,7 +301,14 @@ public:
     /// The clock of that time, for the waits of the scripted sequences.
     InstanceTime& tutorialClock() { return _tutorialClock; }
 
+    /// The seconds between periodic trigger checks outside first-time mode.
+    double periodicInterval() const {
+        return kTutorialGlobals.PERIODIC_UPDATE_INTERVAL.value_or(PERIODIC_UPDATE_INTERVAL);
+    }
+
     // State, read and written by the handlers and actions
+
+    TutorialGlobals kTutorialGlobals;
 
     std::vector<Ref<TutorialSlice>> slices;
     struct QueueEntry {
@@ -310,6 +340,11 @@ public:
     Ref<rml::Document> currentPopupDoc;
     Ref<ViewModel> currentPopupView;
     Ref<ViewModel> overlay;
+    /// The view that tells an automated run that the first-time tutorial is done.
+    Ref<ViewModel> completePopup;
+    /// Sets the highlight of a view popup again while it settles, when the settings ask for it.
+    Ref<platform::ZRTimer> refreshHighlightTimer;
+    int currentHighlightRefreshCounter = 0;
     double messageTime = 0;
     double totalMessageTime = 0;
     bool waitBuildingSynchronized = false;
@@ -349,6 +384,9 @@ private:
                       std::function<void()> targetCallback, bool retry);
     std::optional<std::string> setUIWatcher(const std::string& id, const std::string& location, bool highlight);
     void showAutomationComplete();
+    void startHighlightRefresh();
+    void cancelHighlightRefresh();
+    void preloadImages();
     void send(std::string_view action, Value params, bool queued = false, NetCallback callback = {});
 
     std::string tutorialsCompleted;
@@ -368,17 +406,17 @@ private:
         Ref<rml::Document> document;
     };
     std::optional<WatcherData> watcherData;
-    int maxFailCountOnSetUIWatcher = kDefaultMaxFailCount;
+    int maxFailCountOnSetUIWatcher = kMaxFailCountOnSetUIWatcher;
     ClientLogRecorder _logRecorder{"tutorial"};
     double _tutorialTime = 0;
     InstanceTime _tutorialClock{"tutorial"};
     bool _showErrorPopups = true;
-    bool _verbose = false;
+    bool _verbose = TUTORIAL_VERBOSE;
     std::function<void()> _advancePastTutorial;
     /// Every timer of the manager: the next-frame starts, the end notice, the watcher's retries. An end or a new run of
     /// the same kind drops the earlier one.
     Ref<platform::ZRTimer> _endedTimer;
-    Ref<platform::ZRTimer> _watchTimer;
+    Ref<platform::ZRTimer> timerForWatchUI;
     Ref<platform::ZRTimer> _forcedStartTimer;
     Connections _observers;
     /// The files of the tutorial's own views that opened as popups.

@@ -12,8 +12,10 @@
 #include "framework/ui/views/PageView.h"
 #include "framework/ui/views/ViewEvents.h"
 #include "framework/ui/views/ViewModel.h"
+#include "framework/ui/widgets/CommonPopups.h"
 #include "game/app/loading/LoadingScreenManager.h"
 #include "game/cityscene/CitySceneContext.h"
+#include "game/cityscene/buildings/RenderBuilding.h"
 #include "game/cityscene/map/MapScene.h"
 #include "game/tutorial/ITargetControl.h"
 #include "game/tutorial/TutorialHighlighter.h"
@@ -21,11 +23,18 @@
 #include "game/tutorial/screens/TutorialViews.h"
 #include "game/tutorial/slices/TutorialSlice.h"
 #include "game/tutorial/slices/TutorialStep.h"
+#include "platform/app/ZRTimer.h"
 #include "platform/rml/Document.h"
 #include "platform/rml/Element.h"
 #include "platform/rml/Event.h"
 
 namespace veldrane {
+
+namespace TutorialManagerVariant {
+/// The shine laid over the main button of a first-time document.
+inline constexpr std::string_view kButtonShine = "<img class='tutorial_btn_fx' src='fx_wide_shine.png'/>";
+} // namespace TutorialManagerVariant
+
 namespace {
 
 std::optional<std::pair<double, double>> numberPair(std::string_view text) {
@@ -65,6 +74,9 @@ void TutorialManager::pushMessageRML() {
                 currentPopupDoc, step,
                 target ? std::optional(TutorialHighlighter::TargetRef{target->id, target->location, target->highlight})
                        : std::nullopt);
+        // A target in a scene takes its taps once the camera has reached it, and no sooner.
+        if (target && target->isSceneTarget())
+            return;
         if (step->full_screen_clickable()) {
             setDefaultFullScreenClickable(getTargetBounds());
             return;
@@ -135,6 +147,7 @@ bool TutorialManager::loadPopupModal() {
         currentPopupView = view;
         currentPopupDoc = view->getImpl()->GetOwnerDocument();
         _ownPopupFiles.insert(currentPopupDoc->GetSourceURL());
+        startHighlightRefresh();
         if (const Ref<TutorialPopupView> popup = view->view<TutorialPopupView>())
             popup->setupHighlight(getTargetBounds());
         NotifyScenes(true);
@@ -159,6 +172,33 @@ bool TutorialManager::loadPopupModal() {
     document->Show(rml::FocusStyle::Modal);
     addAnimation(document, step->animation_name());
     return true;
+}
+
+void TutorialManager::startHighlightRefresh() {
+    const std::optional<int> count = kTutorialGlobals.HIGHLIGHT_REFRESH_COUNT;
+    if (!count)
+        return;
+    cancelHighlightRefresh();
+    currentHighlightRefreshCounter = *count;
+    // The view's layout may still move as it settles: its frame follows the target for a few ticks.
+    refreshHighlightTimer = make<platform::ZRTimer>(
+        0.1, true, guard([this, count = *count, weak = Weak<ViewModel>(currentPopupView)] {
+            const Ref<ViewModel> view = weak.lock();
+            if (!view || !view->hasImpl())
+                return cancelHighlightRefresh();
+            if (currentHighlightRefreshCounter <= 0) {
+                cancelHighlightRefresh();
+                currentHighlightRefreshCounter = count;
+            }
+            --currentHighlightRefreshCounter;
+            if (const Ref<TutorialPopupView> popup = view->view<TutorialPopupView>(); popup && !view->isCleanedUp())
+                popup->setupHighlight(getTargetBounds());
+        }));
+}
+
+void TutorialManager::cancelHighlightRefresh() {
+    if (const Ref<platform::ZRTimer> timer = std::exchange(refreshHighlightTimer, nullptr))
+        timer->cancel();
 }
 
 void TutorialManager::addAnimation(const Ref<rml::Document>& document, const std::string& uid) {
@@ -249,6 +289,24 @@ void TutorialManager::setOverlayPosition(const RectF& bounds) {
     if (currentStep && currentStep->overlayAmount())
         gradient->SetProperty("aux-color",
                               fmt::format("#000000{:02x}", static_cast<int>(*currentStep->overlayAmount()) & 0xff));
+}
+
+void TutorialManager::setOverlayOnTile(int slot) {
+    if (!currentPopupDoc)
+        return;
+    const Ref<SceneBase> scene = SceneManager::GetInstance().getActiveScene();
+    std::optional<RectF> bounds;
+    if (auto* control = dynamic_cast<ITargetControl*>(scene.get()))
+        bounds = control->getTarget2DRect(Value(slot));
+    else if (auto* city = dynamic_cast<MapScene*>(scene.get()))
+        if (const Ref<RenderBuilding> building = city->getRenderSlotById(slot))
+            bounds = building->getScreenRect();
+    if (!bounds) {
+        log::warning("TUTORIAL: building slot %d is not on the screen", slot);
+        CommonPopups::Ok({.description = {"tutorial_slot_not_found", {{"slot", slot}}}});
+        return;
+    }
+    setOverlayPosition(*bounds);
 }
 
 void TutorialManager::setOverlayClickable(std::optional<RectF> rect, bool fullScreen) {
@@ -421,7 +479,8 @@ void TutorialManager::setupPositionForPopup(const Ref<rml::Element>& popup, cons
     // A step that gives no place or size keeps those of its document.
     if (const std::string place = step["popupPos"_k].text(); !place.empty()) {
         if (const std::optional<std::pair<double, double>> position = numberPair(place)) {
-            const double top = position->second > 50 ? position->second + 5 : position->second - 5;
+            const double top =
+                position->second > 50 ? position->second + POPUP_DRIFT_AMOUNT : position->second - POPUP_DRIFT_AMOUNT;
             popup->SetProperty("left", fmt::format("{}%", position->first));
             popup->SetProperty("top", fmt::format("{}%", top));
         } else {
@@ -454,7 +513,7 @@ void TutorialManager::highlightSelf(const Ref<rml::Document>& document, const Va
     const Ref<rml::Element> button = document ? document->GetElementById("FTE_Welcome_okbutton") : nullptr;
     if (!button)
         return;
-    button->AppendChildFromRML(markup("<img class='tutorial_btn_fx' src='fx_wide_shine.png'/>"), true);
+    button->AppendChildFromRML(markup(TutorialManagerVariant::kButtonShine), true);
     getInstance().clearHighlightElement();
     if (step["no_tint"_k].number() == 1) {
         if (const Ref<rml::Element> background = document->GetElementById("bg"))

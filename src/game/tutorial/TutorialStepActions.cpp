@@ -30,6 +30,8 @@
 #include "platform/app/ZRTimer.h"
 #include "platform/rml/Element.h"
 
+#include <algorithm>
+
 namespace veldrane::TutorialStepActions {
 namespace {
 
@@ -84,7 +86,7 @@ void cameraHighlight(int slot, double speed, double zoom) {
         }
     } else if (auto* city = dynamic_cast<MapScene*>(scene.get())) {
         city->setTutorial(true);
-        city->highlightBuilding(slot, arrived, speed > 0 ? speed : 5);
+        city->highlightBuilding(slot, arrived, std::max(0.0, speed));
     }
     manager().setLock(true);
     manager().pushMessageRML();

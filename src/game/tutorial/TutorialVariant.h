@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string_view>
 
 namespace veldrane {
@@ -63,6 +64,23 @@ inline constexpr bool UP_LEFT = true;
 } // namespace ArrowFlipConfig
 
 } // namespace TutorialVariant
+
+/// How a narrative episode shows in this game.
+namespace NarrativeVariant {
+
+/// The glow along the screen's edges while an episode shows, in the shape of the notification glow's arguments.
+struct GlowConfig {
+    int numFlickers;
+    /// Seconds.
+    double totalTime;
+    std::optional<int> zIndexOverride;
+    std::optional<bool> glowExtended;
+};
+inline constexpr GlowConfig notificationGlowConfig{100, 300, std::nullopt, std::nullopt};
+/// The episode plays over the game as it stands, with no scenery of its own behind it.
+inline constexpr bool NO_ENV_PREFAB = true;
+
+} // namespace NarrativeVariant
 
 /// The title banner of the first-time box documents.
 namespace FteBoxVariant {

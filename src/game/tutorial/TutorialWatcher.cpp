@@ -49,7 +49,7 @@ void TutorialManager::watchElement(const std::string& id, const std::string& loc
         }
         ++failCountOnSetUIWatcher;
         const std::uint64_t generation = _generation;
-        _watchTimer = make<platform::ZRTimer>(
+        timerForWatchUI = make<platform::ZRTimer>(
             kSetUIWatcherInterval,
             guard([this, id, location, highlight, callback, hideSpinner, targetCallback, generation] {
                 if (generation != _generation) {
@@ -202,17 +202,17 @@ void TutorialManager::waitForSceneReady(const Ref<SceneBase>& scene, std::functi
             return;
         }
         ++failCountOnSetUIWatcher;
-        _watchTimer = make<platform::ZRTimer>(kSetUIWatcherInterval,
-                                              guard([this, weak = Weak<SceneBase>(scene), ready, callback] {
-                                                  waitForSceneReady(weak.lock(), ready, callback);
-                                              }));
+        timerForWatchUI = make<platform::ZRTimer>(kSetUIWatcherInterval,
+                                                  guard([this, weak = Weak<SceneBase>(scene), ready, callback] {
+                                                      waitForSceneReady(weak.lock(), ready, callback);
+                                                  }));
         LoadingScreenManager::ShowLoadingScreen();
         return;
     }
     LoadingScreenManager::HideLoadingScreen();
     failCountOnSetUIWatcher = 0;
     target_backup.reset();
-    _watchTimer = make<platform::ZRTimer>(guard([callback] {
+    timerForWatchUI = make<platform::ZRTimer>(guard([callback] {
         if (callback)
             callback();
     }));

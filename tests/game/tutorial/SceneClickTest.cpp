@@ -85,6 +85,42 @@ TEST_F(SceneClickTest, ATargetWithoutARectangleStillTakesTheOverlayAndOneThatCan
     EXPECT_FALSE(tutorial().isActive());
 }
 
+TEST_F(SceneClickTest, ATapAnywhereForASceneTargetTapsItOnceAndMovesOnOneStep) {
+    Value first = tutorialStep(1001, 1, "FTE_box.rml", "waitForSceneClick", "7,Field");
+    first.set("full_screen_clickable"_k, 1);
+    tutorial().configure(
+        {{"completed", ""},
+         {"isFTE", 1},
+         {"slices",
+          Value::list({tutorialSlice(101, 1, Value::list({first, tutorialStep(1002, 2), tutorialStep(1003, 3)}),
+                                     {{"is_fte", 1}})})}});
+    ASSERT_TRUE(startAfterTheSceneHold());
+    answerStart();
+    field->rect = RectF(10, 10, 40, 30);
+    ASSERT_TRUE(field->arrive);
+    field->arrive();
+    screen.tap("highlight_gradient");
+    client.frames(3);
+    EXPECT_EQ(field->clicked.size(), 1u) << "the message listens for the target's tap once the camera is there";
+    EXPECT_EQ(currentStepId(), 1002);
+}
+
+TEST_F(SceneClickTest, TheShadeLiesOverAPlotThatTheSceneShowsAndAPlotOffTheScreenLeavesItWithAWarning) {
+    startWith("waitForSceneClick", "7,Field");
+    ASSERT_TRUE(tutorial().currentPopupDoc);
+    const Ref<rml::Element> shade = tutorial().currentPopupDoc->GetElementById("highlight_gradient");
+    tutorial().setOverlayOnTile(7);
+    EXPECT_EQ(shade->GetProperty("left"), "100px");
+    EXPECT_EQ(shade->GetProperty("top"), "200px");
+    EXPECT_EQ(shade->GetProperty("width"), "50px");
+
+    field->rect.reset();
+    tutorial().setOverlayOnTile(8);
+    EXPECT_TRUE(screen.isOpen("ok_popup.rml")) << "the player hears why the shade stays";
+    EXPECT_EQ(shade->GetProperty("left"), "100px");
+    EXPECT_TRUE(client.logged("building slot 8 is not on the screen"));
+}
+
 TEST_F(SceneClickTest, ASceneThatNeverGetsReadyEndsTheSliceWithAnErrorAfterSixteenSeconds) {
     field->ready = false;
     client.expectLog("Cannot find target 7 in current scene");

@@ -3,6 +3,7 @@
 #include "game/tutorial/TutorialFixture.h"
 #include "game/tutorial/slices/TutorialSlice.h"
 #include "game/tutorial/slices/TutorialStep.h"
+#include "support/Records.h"
 
 namespace veldrane {
 namespace {
@@ -66,6 +67,32 @@ TEST_F(TutorialTest, AFirstTimeSequenceReportsInOrderAndEndsWithEndingThenEndedA
     EXPECT_EQ(notifications[1].first, "NotificationTutorialEnding");
     EXPECT_EQ(notifications[2].first, "NotificationTutorialEnded");
     EXPECT_NEAR(notifications[2].second - notifications[1].second, 0.2, 0.05);
+}
+
+TEST_F(TutorialTest, TheServerSetsFirstTimeModeAndAPlayerWithoutATutorialIsNoNewPlayer) {
+    tutorial().configure(configuration(twoSliceSequence()));
+    EXPECT_TRUE(tutorial().isActiveFTE());
+    tutorial().configure({{"no_tutorial", true}});
+    EXPECT_FALSE(tutorial().isActiveFTE()) << "it would keep the flow and the quick triggers for good";
+
+    tutorial().kTutorialGlobals.FTE_OVERRIDE = true;
+    Value slices = twoSliceSequence();
+    Value quiet = configuration(slices);
+    quiet.set("isFTE"_k, 0);
+    tutorial().configure(quiet);
+    EXPECT_TRUE(tutorial().isActiveFTE()) << "the override keeps first-time mode while slices are queued";
+}
+
+TEST_F(TutorialTest, ABonusThatChangesChecksTheConditionsAtOnceInASceneThatDoesNotPoll) {
+    tutorial().configure({{"completed", ""}, {"isFTE", 0}, {"slices", Value::list()}});
+    tutorial().addSlice(
+        tutorialSlice(201, 20, Value::list({tutorialStep(2001, 1)}), {{"trigger", {{"lua", "scene == 'City'"}}}}));
+    tutorial().periodic_update_interval.reset();
+    client.advance(5);
+    ASSERT_FALSE(tutorial().isActive());
+    syncRecord("empirebonus", "1", {{"gate", 1}});
+    EXPECT_TRUE(tutorial().isActive());
+    EXPECT_EQ(tutorial().currentSlice->slice_id(), 201);
 }
 
 TEST_F(TutorialTest, ACompletedTypeIsNotQueuedAndTwoSlicesOfOneTypeQueueOnce) {

@@ -2,6 +2,8 @@
 #include "framework/engine/ZRGraphics.h"
 #include "framework/ui/documents/UIDocument.h"
 #include "framework/ui/views/ViewModel.h"
+#include "game/hud/NotificationGlowController.h"
+#include "game/tutorial/NarrativeEpisode.h"
 #include "game/tutorial/TutorialArrow.h"
 #include "game/tutorial/TutorialFixture.h"
 #include "game/tutorial/TutorialHighlighter.h"
@@ -103,6 +105,26 @@ Value highlightStep(Value extra = Value::map()) {
     for (const auto& [key, value] : extra.fields())
         step.set(key, value);
     return step;
+}
+
+TEST_F(TutorialPresentationTest, AStoryGlowsAtTheEdgesWhileItShowsOverTheGameAndTellsWhetherItWasSkipped) {
+    screen.openMarkup("<div style='position: absolute; inset: 0; background-color: #60a060;'/>", {}, "game");
+    std::vector<bool> closed;
+    const auto show = [&] { NarrativeEpisode::Show("first_raid", [&](bool skipped) { closed.push_back(skipped); }); };
+    show();
+    client.frame();
+    ASSERT_TRUE(screen.isOpen(NarrativeEpisode::kDocument));
+    EXPECT_TRUE(NotificationGlowController::GetInstance().isShowing());
+    EXPECT_TRUE(screen.find("backdrop")->IsClassSet("over_game")) << "the story has no scenery of its own";
+    screen.shoot("narrative_episode");
+    screen.tap("continue");
+    EXPECT_EQ(closed, std::vector<bool>{false});
+    EXPECT_FALSE(NotificationGlowController::GetInstance().isShowing()) << "the glow goes with the story";
+
+    show();
+    client.frame();
+    screen.tap("skip");
+    EXPECT_EQ(closed, (std::vector<bool>{false, true}));
 }
 
 TEST_F(TutorialPresentationTest, TheShadeOpensAHoleOnTheTargetInTheStepsDarknessAndGoesForNoTint) {

@@ -104,6 +104,7 @@ namespace TutorialViews {
 void Register() {
     MVCView::Register<TutorialPopupView>("tutorial_popup");
     MVCView::Register<TutorialOverlayView>("tutorial_overlay");
+    MVCView::Register<TutorialCompleteView>("tutorial_complete");
 }
 
 } // namespace TutorialViews

@@ -41,6 +41,12 @@ public:
     static ViewDeclaration Elements() { return {}; }
 };
 
+/// A small banner that tells an automated run that the first-time tutorial is over.
+class TutorialCompleteView final : public View {
+public:
+    static ViewDeclaration Elements() { return {}; }
+};
+
 namespace TutorialViews {
 void Register();
 }

@@ -7,18 +7,14 @@
 #include "framework/scene/SceneManager.h"
 #include "game/tutorial/slices/TutorialStep.h"
 
-#include <array>
-
 namespace veldrane {
 namespace {
 
-/// The scenes that a slice's `scene` may name, by position from 1.
-constexpr std::array<std::string_view, 1> kValidScenes = {"Alliance"};
-
 std::string sceneOf(const Value& scene) {
+    const auto& valid = TutorialSliceVariant::ValidScenes;
     const int position = scene.integer();
-    if (position >= 1 && position <= static_cast<int>(kValidScenes.size()))
-        return std::string(kValidScenes[static_cast<std::size_t>(position - 1)]);
+    if (position >= 1 && position <= static_cast<int>(valid.size()))
+        return std::string(valid[static_cast<std::size_t>(position - 1)]);
     return SceneManager::GetDefaultSceneName().value_or("");
 }
 

@@ -4,14 +4,21 @@
 #include "base/Value.h"
 #include "game/tutorial/slices/TriggerCondition.h"
 
+#include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace veldrane {
 
 class TutorialScript;
 class TutorialStep;
+
+namespace TutorialSliceVariant {
+/// The scenes that a slice's `scene` may name, by position from 1; any other value names the default scene.
+inline constexpr std::array<std::string_view, 1> ValidScenes = {"Alliance"};
+} // namespace TutorialSliceVariant
 
 /// One short guided sequence as the server sent it: its steps in order, and what starts it outside the first-time
 /// queue.

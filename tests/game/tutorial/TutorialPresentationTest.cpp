@@ -283,6 +283,29 @@ TEST_F(TutorialPresentationTest, AViewStepShowsItsTextFramesItsTargetAndMovesOnA
     EXPECT_EQ(tutorial().currentSlice->slice_id(), 2);
 }
 
+TEST_F(TutorialPresentationTest, WhenTheSettingsAskTheViewsFrameFollowsItsTargetForAFewTicksAfterItOpens) {
+    screen.openMarkup("<div id='bar' style='position: absolute; left: 20px; top: 400px; width: 200px; height: 24px;'/>",
+                      {}, "hud");
+    tutorial().kTutorialGlobals.HIGHLIGHT_REFRESH_COUNT = 2;
+    Value step = tutorialStep(11, 1, "v_tutorial_popup_top_left.rml");
+    step.set("highlight", "bar");
+    tutorial().configure(configuration(Value::list({tutorialSlice(1, 1, Value::list({step}), {{"is_fte", 1}})})));
+    client.advance(2.5);
+    ASSERT_TRUE(startAfterTheSceneHold());
+    answerStart();
+    ASSERT_TRUE(screen.isVisible("highlight"));
+    const auto frameTop = [&] { return screen.find("highlight")->GetAbsoluteTop(); };
+    EXPECT_NEAR(frameTop(), 400, 0.5);
+
+    screen.find("bar")->SetProperty("top", "300px");
+    client.advance(0.15);
+    EXPECT_NEAR(frameTop(), 300, 0.5) << "the frame follows its target while the view settles";
+    client.advance(0.5);
+    screen.find("bar")->SetProperty("top", "200px");
+    client.advance(0.5);
+    EXPECT_NEAR(frameTop(), 300, 0.5) << "and stays once its three refreshes are done";
+}
+
 TEST_F(TutorialPresentationTest, TheBlockingLayerKeepsTapsFromTheGameWhileFirstTimeSlicesWaitAndGoesWithTheTutorial) {
     GameFeatureCohort::setDefaultCohortUid("Province.7");
     syncRecord("GameFeatureCohort", "Province.7", {{"TutorialBlocksUiFeature", 1}});

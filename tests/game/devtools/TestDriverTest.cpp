@@ -3,10 +3,12 @@
 #include "game/hud/GameAppDelegate.h"
 #include "game/tutorial/TutorialManager.h"
 #include "game/world/WorldScene.h"
+#include "game/world/model/WorldMapLocation.h"
 #include "support/PlainPlayer.h"
 #include "support/Screen.h"
 #include "support/TestClient.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace veldrane {
@@ -47,6 +49,17 @@ TEST_F(TestDriverTest, TheChunkIsWhereTheWorldMapLooks) {
     EXPECT_EQ(call("getMyChunkID"), "9x1");
     world->moveMapToTile(1, 4, 20);
     EXPECT_EQ(call("getMyChunkID"), "4x1");
+
+    // The driver walks the map through the shown tiles, in the order of their places.
+    client.advance(1);
+    std::vector<WorldMapLocation::Id> shown;
+    for (const auto& [id, tile] : world->getWorldTiles())
+        shown.push_back(id);
+    ASSERT_GE(shown.size(), 2u);
+    std::ranges::sort(shown);
+    EXPECT_EQ(call("getWorldTiles"), "true");
+    const LocationParts expected = WorldMapLocation::PartsFromId(shown[shown.size() - 2]);
+    EXPECT_EQ(world->location, (TileLocation{expected.province_id, expected.chunk_id, expected.tile_id}));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "base/Json.h"
 #include "base/Log.h"
 #include "base/Numbers.h"
+#include "base/Sort.h"
 #include "base/Strings.h"
 #include "framework/data/User.h"
 #include "framework/engine/ZRConfig.h"
@@ -16,6 +17,7 @@
 #include "game/items/EmpireInventory.h"
 #include "game/tutorial/TutorialManager.h"
 #include "game/world/WorldScene.h"
+#include "game/world/model/WorldMapLocation.h"
 #include "platform/app/Application.h"
 #include "platform/gfx/TextureCache.h"
 #include "platform/gfx/Window.h"
@@ -159,6 +161,22 @@ std::string goToWoldTile(const std::string& place) {
     return "true";
 }
 
+/// The shown tiles have no order of their own: they are taken in the order of their places.
+void moveToNextToLastTile() {
+    const Ref<WorldScene> world = WorldScene::GetInstance();
+    if (!world)
+        return;
+    std::vector<WorldMapLocation::Id> shown;
+    for (const auto& [id, tile] : world->getWorldTiles())
+        if (tile)
+            shown.push_back(id);
+    if (shown.size() < 2)
+        return;
+    stableSort(shown, std::less<>());
+    const LocationParts place = WorldMapLocation::PartsFromId(shown[shown.size() - 2]);
+    world->moveMapToTile(place.province_id, place.chunk_id, place.tile_id);
+}
+
 std::string getUserInfo() {
     for (const Ref<EmpireInventory>& item : EmpireInventory::GetAll())
         std::printf("%s\n", json::encode(item->values()).c_str());
@@ -207,7 +225,10 @@ std::map<std::string, Function, std::less<>> makeFunctions() {
             return "nil";
         return fmt::format("{}x{}", world->location.chunk_id, world->location.province_id);
     };
-    functions["getWorldTiles"] = [](const Value&) -> std::string { return "true"; };
+    functions["getWorldTiles"] = [](const Value&) -> std::string {
+        moveToNextToLastTile();
+        return "true";
+    };
     functions["setCityLevel"] = [](const Value& arguments) { return setCityLevel(arguments.at(0)); };
     functions["getElementCoordsForOnClick"] = [text](const Value& arguments) {
         return getElementCoordsForOnClick(text(arguments));

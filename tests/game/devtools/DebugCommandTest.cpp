@@ -248,6 +248,10 @@ TEST_F(GameCommandTest, EvalRunsAnActionListOfTheGlobalFunctions) {
     type("/eval countCall(2); countCall(3)");
     type("/eval countCall([1])");
     EXPECT_EQ(calls, 2);
+    // A text of the form that is no action list reaches the script error handling, and runs nothing.
+    client.expectLog("eval: not an action list: countCall(");
+    type("/eval countCall(");
+    EXPECT_EQ(calls, 2);
 }
 
 } // namespace

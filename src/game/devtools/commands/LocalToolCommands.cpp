@@ -1,3 +1,4 @@
+#include "base/Errors.h"
 #include "base/Json.h"
 #include "base/Log.h"
 #include "base/Strings.h"
@@ -90,10 +91,9 @@ void stressNetReq(const CommandNotification& command) {
 void do_eval(const CommandNotification& command) {
     const std::string text = command.text().value_or("");
     const Ref<BindingActions> actions = BindingActions::Parse(text);
-    if (!actions) {
-        log::error("eval: not an action list: %s", text);
-        return;
-    }
+    // Like an error of the actions themselves, this goes to the handling of script errors.
+    if (!actions)
+        throw ScriptError("eval: not an action list: " + text);
     actions->run(*make<Scope>(GlobalFunctions::GetInstance().all()));
 }
 

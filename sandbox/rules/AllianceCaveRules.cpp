@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 // The alliance cave: a run of the alliance's heroes through the cave's levels, fought in rounds that a timer ends.
 // The alliance's bots send their heroes in with the first member and choose their actions each round.
@@ -69,6 +71,14 @@ Value heroOf(Call& call, int userId) {
             {"is_alive", true}};
 }
 
+/// The heroes are kept by user id, and a table's size counts only its list.
+int heroCount(const Value& heroes) {
+    int count = 0;
+    for ([[maybe_unused]] const auto& [user, hero] : heroes.fields())
+        ++count;
+    return count;
+}
+
 Value heroList(const Value& run) {
     Value list = Value::list();
     for (const auto& [user, hero] : run["heroes"].fields())
@@ -83,7 +93,7 @@ Value enterReply(const Value& run, int caveId) {
             {"level_id", run["level_id"]},
             {"round_id", run["round_id"]},
             {"progress", run["progress"]},
-            {"hero_count_subscribed", static_cast<int>(heroList(run).size())},
+            {"hero_count_subscribed", heroCount(run["heroes"])},
             {"cave_id", caveId},
             {"monsters", run["monsters"]},
             {"heroes", heroList(run)},
@@ -153,7 +163,7 @@ Value enterCave(Call& call) {
         startRun(call, visit);
     const std::string own = std::to_string(call.player.id());
     if (!visit.run["heroes"][own].isPresent()) {
-        require(static_cast<int>(visit.run["heroes"].size()) < kMemberLimit, "apc_cave_full");
+        require(heroCount(visit.run["heroes"]) < kMemberLimit, "apc_cave_full");
         for (const auto& [uid, amount] : caveRow(call, visit.caveId)["run_costs"].fields())
             takeItems(call, uid, amount.number());
         Value heroes = visit.run["heroes"];
@@ -188,8 +198,9 @@ Value leaveCave(Call& call) {
         return {};
     const std::string own = std::to_string(call.player.id());
     if (visit.run["heroes"][own].isPresent()) {
+        // Taken out, not marked: the place is free again and the rounds only meet heroes that are there.
         Value heroes = visit.run["heroes"];
-        heroes.set(Key(own), false);
+        heroes.set(Key(own), Value());
         call.kingdom.set("apc_run", visit.key, visit.run);
         call.kingdom.publish(topicOf(visit.key), "hero_leave",
                              {{"user_id", call.player.id()}, {"name", Alliances::nameOf(call, call.player.id())}});
@@ -282,16 +293,13 @@ void endRound(Kingdom& kingdom, ContentServer& content, double now, Value run) {
     const std::string topic = topicOf(key);
     Value heroes = run["heroes"];
     Value monsters = run["monsters"];
-    Value heroActors = Value::list();
+    std::vector<std::pair<Value, Value>> acts;
     for (const auto& [user, hero] : heroes.fields()) {
         Value acting = hero;
         if (kingdom.isBot(acting["user_id"].integer()) && acting["pending_ability_id"].integer() <= 0)
             acting.set("pending_ability_id", 1);
-        if (acting["pending_ability_id"].integer() <= 0)
-            continue;
-        Value actor = deepCopy(acting);
-        actor.set("targets", heroTargets(content, acting, monsters, heroes));
-        heroActors.push(actor);
+        if (acting["pending_ability_id"].integer() > 0)
+            acts.emplace_back(acting, heroTargets(content, acting, monsters, heroes));
     }
     Value monsterActors = Value::list();
     for (const Value& monster : monsters.items()) {
@@ -316,6 +324,13 @@ void endRound(Kingdom& kingdom, ContentServer& content, double now, Value run) {
         settled.set("normalized_hp", std::max(0.0, 1 - settled["damage_taken"].number() / kHeroHp));
         settled.set("is_alive", settled["damage_taken"].number() < kHeroHp);
     }
+    // An actor's record tells how the hero stands after the round, the monster's blows included.
+    Value heroActors = Value::list();
+    for (const auto& [hero, targets] : acts) {
+        Value actor = deepCopy(hero);
+        actor.set("targets", targets);
+        heroActors.push(actor);
+    }
     bool cleared = monsters.size() > 0;
     for (const Value& monster : monsters.items())
         cleared = cleared && monster["damage_taken"].number() >= hpOf(content, monster).number();
@@ -325,7 +340,7 @@ void endRound(Kingdom& kingdom, ContentServer& content, double now, Value run) {
                      {"level_id", run["level_id"]},
                      {"round_id", run["round_id"]},
                      {"progress", run["progress"]},
-                     {"hero_count_subscribed", static_cast<int>(heroes.size())},
+                     {"hero_count_subscribed", heroCount(heroes)},
                      {"heroes", heroActors},
                      {"monsters", monsterActors}});
     for (const auto& [user, hero] : heroes.fields()) {

@@ -152,6 +152,28 @@ TEST_F(AllianceCaveTest, AJoinWhoseEntryFailsWatchesAgain) {
     cave->shutdown();
 }
 
+TEST_F(AllianceCaveTest, AJoinIntoACaveOfTwentyHeroesIsRefusedBeforeAnyRequest) {
+    syncRecord("EmpireInventory", "3801", {{"item_id", 3801}, {"item_count", 1}});
+    const Ref<AlliancePrizeCaveManager> cave = enter(true);
+    Value twenty = Value::list();
+    for (int user = 1; user <= 20; ++user)
+        twenty.push({{"user_id", user}});
+    cave->updatePlayerCount(1);
+    client.frame();
+    client.server().next("alliance_prize_cave/get_hero_list").answer(twenty);
+    client.frames(2);
+    ASSERT_EQ(cave->state->get("player_count"_k), 20);
+    cave->join();
+    client.frames(2);
+    screen.tap("accept");
+    client.frames(2);
+    EXPECT_TRUE(screen.isOpen("error_popup.rml")) << "the twenty-first hero";
+    EXPECT_EQ(client.server().count("alliance_prize_cave/spectator_leave_cave"), 0);
+    EXPECT_EQ(client.server().count("alliance_prize_cave/enter_cave"), 0);
+    EXPECT_TRUE(cave->spectator_mode);
+    cave->shutdown();
+}
+
 TEST_F(AllianceCaveTest, ACaveSceneLeftFromAnEarlierVisitGivesWayToTheNewEntry) {
     const Ref<SceneBase> leftover = make<SceneBase>(std::string(AlliancePrizeCaveManager::SCENE_NAME));
     SceneManager::GetInstance().addScene(leftover);

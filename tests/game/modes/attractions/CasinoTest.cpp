@@ -219,6 +219,20 @@ TEST_F(CasinoPagesTest, ARefusedSpinChangesNothing) {
     EXPECT_EQ(ran, (Texts{"payout", "payout"}));
 }
 
+TEST_F(CasinoPagesTest, AnAnswerThatNamesNoCellEndsTheSpinWithoutAResult) {
+    openSpinPage();
+    EmpireCas::RunAfterSpinningStop(note("payout"));
+    screen.tap("casino_spin_btn");
+    client.frame();
+    client.server().next("cas/spin").answer({{"uid", "cur_food"}, {"amount", 2000}});
+    client.advance(2);
+    EXPECT_FALSE(EmpireCas::IsSpinning()) << "the lights do not run on for ever";
+    EXPECT_FALSE(screen.isVisible("casino_result"));
+    EXPECT_FALSE(screen.hasClass("casino_spin_btn", "disabled")) << "another spin may be tried";
+    client.advance(1.1);
+    EXPECT_EQ(ran, Texts{"payout"});
+}
+
 TEST_F(CasinoPagesTest, LeavingMidSpinLetsTheWaitingWorkRun) {
     openSpinPage();
     screen.tap("casino_spin_btn");

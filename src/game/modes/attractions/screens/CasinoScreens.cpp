@@ -156,7 +156,13 @@ class CasinoSpinPage final : public DocumentController {
         if (!_answer || _started < kLeastSpin)
             return;
         const int won = (*_answer)["prize_index"_k].integer();
-        if (won >= 1 && static_cast<std::size_t>(won) == _lit + 1)
+        // An answer that names no cell of the board would keep the lights, and whatever waits for the spin, going.
+        if (won < 1 || static_cast<std::size_t>(won) > _cells) {
+            _answer.reset();
+            endSpin();
+            return;
+        }
+        if (static_cast<std::size_t>(won) == _lit + 1)
             land();
     }
 

@@ -81,12 +81,17 @@ double caveFrame(int hits) {
 
 const Figure frame("cave.frame", 1.3, [] { return caveFrame(500) / caveFrame(5); });
 
-/// A cave visit whose round of that many heroes, each with a hit on the monster, is shown and applied.
+/// A cave visit whose round of that many heroes, each with a hit on the monster, is shown and applied, with the bar
+/// that lists the heroes open.
 struct Round {
     explicit Round(int heroes) {
         syncPlainPlayer();
+        SceneManager::GetInstance().initializeManagedScenes();
+        SceneManager::GetInstance().setActiveScene("City");
         manager = make<AlliancePrizeCaveManager>();
         manager->buildDataFlow();
+        SceneManager::GetInstance().getActiveScene()->loadDocument(
+            "players_bar.rml", {{"heroes", manager->heroes_with_ability()}, {"state", manager->state}});
         Value list = Value::list();
         for (int user = 1; user <= heroes; ++user)
             list.push({{"user_id", 1000 + user},
@@ -106,9 +111,13 @@ struct Round {
                    {"monsters", Value::list({{{"slot_id", 1}, {"monster_def_id", 1}, {"damage_taken", 5}}})}};
     }
 
+    /// The heroes' choices come in, then the round that they fought.
     void play() {
         client->activate();
+        manager->updateData({{"heroes", deepCopy(payload["heroes"_k])}});
+        client->frame();
         manager->onRTEData("round_complete", deepCopy(payload), true);
+        client->frame();
     }
 
     std::unique_ptr<TestClient> client = std::make_unique<TestClient>(TestClientOptions{.game = true});
@@ -117,7 +126,7 @@ struct Round {
 };
 
 /// A round's outcome is applied hero by hero: 100 heroes against 10 cost about ten times as much, with no test that
-/// goes over every hero again for each one.
+/// goes over every hero again for each one, and a bar of heroes that is drawn once a frame rather than once a hero.
 const Figure round("cave.round", 12, [] {
     Round large(100);
     Round small(10);

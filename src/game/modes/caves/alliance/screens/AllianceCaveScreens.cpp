@@ -16,6 +16,7 @@
 #include "game/modes/caves/alliance/AlliancePrizeCaveManager.h"
 #include "game/modes/caves/alliance/AlliancePrizeCaveSheets.h"
 #include "platform/app/ServerTime.h"
+#include "platform/app/ZRTimer.h"
 
 // The alliance cave building's page, from which visits start, and the documents of the cave scene.
 
@@ -140,8 +141,18 @@ class ApcMonsterBar final : public DocumentController {
 class PlayersBar final : public DocumentController {
     void onLoad() override {
         if (const Ref<Watcher> heroes = watcherParam(*this, "heroes"_k))
-            own(heroes->addListener([this](const Watcher::Change&) { refresh(); }));
+            own(heroes->addListener([this](const Watcher::Change&) { refreshSoon(); }));
         refresh();
+    }
+
+    /// A round changes every hero's record at once: the bar is drawn again once for all of them, not once for each.
+    void refreshSoon() {
+        if (_refresh)
+            return;
+        _refresh = after(0, [this] {
+            _refresh = {};
+            refresh();
+        });
     }
 
     void refresh() {
@@ -158,6 +169,8 @@ class PlayersBar final : public DocumentController {
                           heroName(hero->toTable()), abilityName(hero->get("selected_ability_id"_k))));
         }
     }
+
+    Ref<ZRTimer> _refresh;
 };
 
 class ApcCombatLog final : public DocumentController {

@@ -24,6 +24,8 @@ public:
     MeshPrograms& programs() { return _programs; }
     /// A mesh with lights of its own ignores those of its scene.
     void addLight(Ref<Light> light) { _lights.push_back(std::move(light)); }
+    /// In the order they were added.
+    const std::vector<Ref<Light>>& lights() const { return _lights; }
     /// Has the node move with the joint, or with the whole mesh if it has no such joint.
     void attachToJoint(Ref<Node> node, std::string_view joint);
 

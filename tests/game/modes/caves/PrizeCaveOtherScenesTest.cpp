@@ -4,6 +4,9 @@
 #include "game/modes/caves/scene/PrizeCaveSceneFactory.h"
 #include "game/modes/caves/scene/PrizeCaveSceneV2.h"
 #include "game/modes/caves/scene/PrizeCaveSceneV3Prefab.h"
+#include "platform/scenegraph/Scene.h"
+#include "platform/scenegraph/graph/Layer.h"
+#include "platform/scenegraph/mesh/MeshActor.h"
 #include "support/PlainPlayer.h"
 #include "support/Records.h"
 #include "support/ScriptedServer.h"
@@ -87,6 +90,21 @@ TEST_F(PrizeCaveOtherScenesTest, TheThreeDSceneSlidesTwoPiecesPerMonsterAndRefus
     client.advance(1);
     EXPECT_FALSE(scene->walking);
     EXPECT_FALSE(scene->reverseCameraAngle) << "back to the normal view by the end of the slide";
+
+    int lit = 0;
+    for (int index = 0; index < scene->getZRObj()->getNumLayers(); ++index) {
+        const Ref<scenegraph::Layer> layer = scene->getZRObj()->getLayer(index);
+        for (int piece = 1; piece <= 5; ++piece) {
+            const auto mesh =
+                layer->getChildByName("ProvingGroundsBG" + std::to_string(piece)).as<scenegraph::MeshActor>();
+            if (!mesh)
+                continue;
+            ++lit;
+            EXPECT_DOUBLE_EQ(mesh->lights().at(0)->position.z, mesh->getPosition().z - 500)
+                << "its spotlight follows it";
+        }
+    }
+    EXPECT_EQ(lit, 5);
 }
 
 } // namespace

@@ -31,6 +31,7 @@ constexpr double kReverseUntil = 0.5;
 constexpr double kMinimumAttackTime = 0.3;
 constexpr double kDeathFade = 2.0;
 constexpr double kFrameRate = 30;
+constexpr double kSpotlightBehindPiece = 500;
 constexpr std::string_view kFallbackBackground = "dungeon_proving_grounds";
 constexpr std::string_view kLightingPrefab = "speed_dungeon_lighting.cqdpf";
 constexpr std::string_view kDefaultWeapon = "weapon_sniperrifle_kgb28_a01_base.cqdsm";
@@ -343,6 +344,32 @@ void PrizeCaveSceneV2::placePieces() {
         Vector3f position = pieces[static_cast<std::size_t>(i)]->getPosition();
         position.z = offset * L;
         pieces[static_cast<std::size_t>(i)]->setPosition(position);
+    }
+    if (!PrizeCaveSceneVariant::Get().USE_PBR_LIGHTING)
+        placeSpotlights();
+}
+
+// Each piece's spotlight hangs a little behind it; the monsters and the hero are lit by the first piece's.
+void PrizeCaveSceneV2::placeSpotlights() {
+    Ref<scenegraph::Light> first;
+    for (const Ref<scenegraph::Node>& piece : pieces) {
+        const Ref<scenegraph::MeshActor> mesh = piece.as<scenegraph::MeshActor>();
+        if (!mesh || mesh->lights().empty())
+            continue;
+        mesh->lights()[0]->position.z = piece->getPosition().z - kSpotlightBehindPiece;
+        if (!first)
+            first = mesh->lights()[0];
+    }
+    if (!first)
+        return;
+    for (const Ref<scenegraph::Layer>& layer : {monsterLayer, heroLayer}) {
+        if (!layer)
+            continue;
+        for (const Ref<scenegraph::Node>& child : layer->getChildren()) {
+            const Ref<scenegraph::MeshActor> mesh = child.as<scenegraph::MeshActor>();
+            if (mesh && mesh->lights().size() > 1)
+                mesh->lights()[1]->position = first->position;
+        }
     }
 }
 

@@ -56,6 +56,7 @@ private:
     void set3DSpriteAnimation(const Ref<scenegraph::Node>& node, int slot, bool loop) const;
     void playHero(int slot, bool loop, bool queued = false) const;
     void placePieces();
+    void placeSpotlights();
 
     Ref<scenegraph::Layer> backgroundLayer;
     Ref<scenegraph::Layer> monsterLayer;

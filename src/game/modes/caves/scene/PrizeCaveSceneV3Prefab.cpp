@@ -59,46 +59,48 @@ void PrizeCaveSceneV3Prefab::add3DBackground() {
     const std::string background =
         cave && !cave->background_mesh().empty() ? cave->background_mesh() : std::string(kDefaultBackground);
     log::info("background prefab file name read as %s", background);
-    const std::string container(kContainer);
-    prefabRequestId = PrefabLoader::LoadPrefab(
-        guard([this, background](const LoadedPrefab& loaded) {
-            prefabRequestId.reset();
-            if (!loaded.node) {
-                log::warning("not adding prefab %s at origin, could not load prefab", kContainer);
-                return;
+    prefabRequestId = request(std::string(kContainer), [this, background](const LoadedPrefab& loaded) {
+        prefabRequestId.reset();
+        if (!loaded.node) {
+            log::warning("not adding prefab %s at origin, could not load prefab", kContainer);
+            return;
+        }
+        prefabNode = loaded.node;
+        backgroundLayer->addChild(prefabNode);
+        const Ref<scenegraph::PrefabComponent>& prefab = prefabNode->getPrefabComponent();
+        if (!prefab)
+            return;
+        if (!prefab->setDrivenKey("camera", 1.0))
+            log::warning("could not set camera driven key: %s", "camera");
+        request(background, [this](const LoadedPrefab& part) {
+            if (part.node) {
+                backgroundNode = part.node;
+                mount("backgroundParent", part.node);
             }
-            prefabNode = loaded.node;
-            backgroundLayer->addChild(prefabNode);
-            const Ref<scenegraph::PrefabComponent>& prefab = prefabNode->getPrefabComponent();
-            if (!prefab)
+        });
+        request(std::string(kHero), [this](const LoadedPrefab& part) {
+            if (!part.node)
                 return;
-            if (!prefab->setDrivenKey("camera", 1.0))
-                log::warning("could not set camera driven key: %s", "camera");
-            const std::string file = background;
-            pendingLoads.emplace_back(file, PrefabLoader::LoadPrefab(guard([this](const LoadedPrefab& part) {
-                                                                         if (part.node) {
-                                                                             backgroundNode = part.node;
-                                                                             mount("backgroundParent", part.node);
-                                                                         }
-                                                                     }),
-                                                                     file));
-            pendingLoads.emplace_back(
-                std::string(kHero),
-                PrefabLoader::LoadPrefab(guard([this](const LoadedPrefab& part) {
-                                             if (!part.node)
-                                                 return;
-                                             heroNode = part.node;
-                                             mount("heroParent", part.node);
-                                             const Ref<scenegraph::PrefabComponent>& hero =
-                                                 part.node->getPrefabComponent();
-                                             if (!hero || !hero->runActionSequence("idle"))
-                                                 log::warning("Could not play idle drivenkey on hero prefab.");
-                                         }),
-                                         std::string(kHero)));
-        }),
-        container);
-    pendingLoads.emplace_back(container, *prefabRequestId);
+            heroNode = part.node;
+            mount("heroParent", part.node);
+            const Ref<scenegraph::PrefabComponent>& hero = part.node->getPrefabComponent();
+            if (!hero || !hero->runActionSequence("idle"))
+                log::warning("Could not play idle drivenkey on hero prefab.");
+        });
+    });
     addLayer(backgroundLayer);
+}
+
+// Each hit asks for a new target, so a load is forgotten once it has answered.
+int PrizeCaveSceneV3Prefab::request(const std::string& file, std::function<void(const LoadedPrefab&)> arrived) {
+    const int id = PrefabLoader::LoadPrefab(
+        guard([this, arrived = std::move(arrived)](const LoadedPrefab& loaded) {
+            std::erase_if(pendingLoads, [&loaded](const auto& pending) { return pending.second == loaded.requestId; });
+            arrived(loaded);
+        }),
+        file);
+    pendingLoads.emplace_back(file, id);
+    return id;
 }
 
 void PrizeCaveSceneV3Prefab::mount(std::string_view mountPoint, const Ref<scenegraph::Node>& prefab) {
@@ -125,20 +127,17 @@ void PrizeCaveSceneV3Prefab::showMonster() {
     }
     const std::string file = data->mesh().empty() ? std::string(kDefaultTarget) : data->mesh();
     const std::string meshName = data->mesh();
-    pendingLoads.emplace_back(
-        file, PrefabLoader::LoadPrefab(guard([this, meshName](const LoadedPrefab& part) {
-                                           if (!part.node) {
-                                               log::warning("Could not load prefab %s", meshName);
-                                               return;
-                                           }
-                                           targetNode = part.node;
-                                           mount("targetParent", part.node);
-                                           const Ref<scenegraph::PrefabComponent>& target =
-                                               part.node->getPrefabComponent();
-                                           if (!target || !target->runActionSequence("idle"))
-                                               log::warning("Could not play idle drivenkey on target prefab.");
-                                       }),
-                                       file));
+    request(file, [this, meshName](const LoadedPrefab& part) {
+        if (!part.node) {
+            log::warning("Could not load prefab %s", meshName);
+            return;
+        }
+        targetNode = part.node;
+        mount("targetParent", part.node);
+        const Ref<scenegraph::PrefabComponent>& target = part.node->getPrefabComponent();
+        if (!target || !target->runActionSequence("idle"))
+            log::warning("Could not play idle drivenkey on target prefab.");
+    });
     callScript(top_section, "updateForMonster", monster_uid);
     callScript(bot_section, "updateForMonster", monster_uid);
     updateCave();

@@ -2,7 +2,11 @@
 
 #include "game/modes/caves/scene/PrizeCaveSceneBase.h"
 
+#include <functional>
+
 namespace veldrane {
+
+struct LoadedPrefab;
 
 /// The prize cave whose stage is made of prefabs: a container with the camera and three mount points, on which the
 /// background, the hero and the current monster hang and move by their own sequences.
@@ -38,6 +42,8 @@ protected:
 
 private:
     void add3DBackground();
+    /// Loads the prefab and keeps the load until it answers, so that an unload can cancel it.
+    int request(const std::string& file, std::function<void(const LoadedPrefab&)> arrived);
     /// Hangs the prefab on the container's mount point, in place of what hung there.
     void mount(std::string_view mountPoint, const Ref<scenegraph::Node>& prefab);
     static void runSequence(const Ref<scenegraph::Node>& prefab, std::string_view sequence);

@@ -97,6 +97,7 @@ TEST_F(DemoWorldTest, APermanentTestMenuComesBackUntilHidden) {
     TestTutorial::StartAutoTest();
     EXPECT_TRUE(TestTutorial::GetState().auto_test_running);
     EXPECT_EQ(screen.text("auto_tutorial"), "Stop tutorial test");
+    screen.shoot("test_menu_running");
     TestTutorial::StopAutoTest();
     EXPECT_EQ(screen.text("auto_tutorial"), "Start tutorial test");
     TestMenu::HideMenu();

@@ -122,6 +122,11 @@ TEST_F(DungeonModelsTest, TheDungeonTypeNumbersFloorsAndTellsWhatKeepsThePlayerO
     const auto other = std::ranges::find_if(*failures, [](const auto& kind) { return kind.first != "pi"; });
     ASSERT_NE(other, failures->end());
     EXPECT_EQ(other->second, std::vector<std::string>{"Needs hero level 30"}) << "any other kind names its level";
+
+    const Value model = crypt.getViewModel();
+    EXPECT_EQ(model["get"_k]("name"), crypt.name());
+    EXPECT_EQ(model["get"_k]("need_timer"), false) << "a city dungeon has no timer";
+    EXPECT_EQ(wonder.getViewModel()["need_timer"_k], true);
 }
 
 TEST_F(DungeonModelsTest, InventorySlotsBoostsPotionsAndPetsHaveTheirDefaults) {

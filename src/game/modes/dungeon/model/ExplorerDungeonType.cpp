@@ -114,11 +114,16 @@ std::vector<const ExplorerDungeonType*> ExplorerDungeonType::GetActive() {
 }
 
 Value ExplorerDungeonType::getViewModel() const {
-    Value model = {{"name", name()},   {"description", description()},
-                   {"image", image()}, {"need_timer", !isCity()},
-                   {"start_ts", 0},    {"end_ts", 0}};
-    model.set("get"_k,
-              Value::function([model](Arguments arguments) -> Value { return model[Key(arguments[0].text())]; }));
+    const auto fields = [this] {
+        return Value{{"name", name()},   {"description", description()},
+                     {"image", image()}, {"need_timer", !isCity()},
+                     {"start_ts", 0},    {"end_ts", 0}};
+    };
+    // The reader holds a table of its own: one that held the reader too would never be freed.
+    Value model = fields();
+    model.set("get"_k, Value::function([values = fields()](Arguments arguments) -> Value {
+                  return values[Key(arguments[0].text())];
+              }));
     return model;
 }
 

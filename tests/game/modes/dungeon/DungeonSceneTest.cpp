@@ -3,6 +3,8 @@
 #include "framework/engine/audio/AudioEngine.h"
 #include "framework/engine/audio/Sounds.h"
 #include "framework/scene/SceneManager.h"
+#include "framework/scene/navigation/DocumentStack.h"
+#include "framework/ui/widgets/Popup.h"
 #include "game/app/GameUtils.h"
 #include "game/app/flow/GameFlowController.h"
 #include "game/modes/dungeon/combat/ExplorerCombat.h"
@@ -237,6 +239,25 @@ TEST_F(DungeonSceneTest, APotionTapSendsItsOwnRequestUnderTheLockOrOpensTheStore
         << "none left: the potion store, full screen";
 }
 
+TEST_F(DungeonSceneTest, AStorePushedFromTheRunComesBackToTheRunWhichLoadsItsRoomAgain) {
+    start();
+    answerRoom(room());
+    scene->showDungeonPotionPopup({}, true);
+    client.frames(3);
+    ASSERT_TRUE(GameUtils::isDocumentInStack("favor_tableview_popup.rml"));
+    EXPECT_FALSE(DungeonScene::GetActiveDungeonScene()) << "the page takes the screen";
+    DungeonScene::SetRequestLock(true);
+
+    popDocument();
+    client.frames(3);
+    ASSERT_EQ(DungeonScene::GetActiveDungeonScene(), scene) << "the same run's scene, begun again";
+    EXPECT_FALSE(DungeonScene::Run().request_lock);
+    const ScriptedRequest& again = client.server().next(kRoomRequest);
+    EXPECT_EQ(again.params["direction"].integer(), 0) << "the room is asked for again, without a move";
+    answerRoom(room());
+    EXPECT_TRUE(scene->areArrowsVisible());
+}
+
 TEST_F(DungeonSceneTest, TheBagShowsItsSlotsAndThrowsAnItemAwayAndTheGearButtonOpensTheWalkersPage) {
     syncRecord("hero", "1", {{"id", 1}, {"level", 3}, {"status", 0}, {"is_active", 1}});
     syncRecord("DungeonInventory", "1",
@@ -340,6 +361,28 @@ TEST_F(DungeonSceneTest, ThePetListOffersTheCagesThatTheStoreSells) {
     client.frames(2);
     ASSERT_TRUE(screen.isOpen("dungeon_monster_cage_popup.rml"));
     EXPECT_EQ(screen.find("item_image")->GetAttribute("src"), "ed_button_cage.svg") << "the cage item's picture";
+}
+
+TEST_F(DungeonSceneTest, ACapturedMonsterIsKeptOnceAndAFailedAnswerLetsThePlayerChooseAgain) {
+    syncRecord("DungeonPetMonster", "1", {{"current_pet_type_id", 0}, {"pending_pet_type_id", 1}});
+    start();
+    answerRoom(room());
+    ASSERT_TRUE(screen.isOpen("dungeon_undead_captured_popup.rml")) << "the room's refresh offers the waiting pet";
+    screen.tap("keep_button");
+    screen.tap("keep_button");
+    EXPECT_EQ(client.server().count("dungeon/resolve_pending_pet"), 1) << "one answer while the first is out";
+    client.server().next("dungeon/resolve_pending_pet").fail("net_error_message");
+    client.frames(2);
+    Popup::Close("error_popup.rml");
+    client.frames(2);
+    ASSERT_TRUE(screen.isOpen("dungeon_undead_captured_popup.rml"));
+
+    screen.tap("release_button");
+    ScriptedRequest& again = client.server().next("dungeon/resolve_pending_pet");
+    EXPECT_EQ(again.params["keep_pending"].text(), "false") << "the buttons answer again after the failure";
+    again.answer({}, {{"DungeonPetMonster", {{"1", {{"pending_pet_type_id", 0}}}}}});
+    client.frames(2);
+    EXPECT_FALSE(screen.isOpen("dungeon_undead_captured_popup.rml"));
 }
 
 TEST_F(DungeonSceneTest, ACaptureEndsTheFightsMusicAsAVictoryDoes) {

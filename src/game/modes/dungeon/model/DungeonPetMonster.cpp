@@ -33,7 +33,7 @@ const PetMonsterType* DungeonPetMonster::getPendingPetType() {
     return id > 0 ? PetMonsterType::Get(id) : nullptr;
 }
 
-void DungeonPetMonster::resolvePendingPet(bool keep, std::function<void()> callback) {
+void DungeonPetMonster::resolvePendingPet(bool keep, std::function<void()> callback, std::function<void()> onError) {
     NetController::GetInstance().netRequest({.controller = "dungeon",
                                              .action = "resolve_pending_pet",
                                              .params = {{"keep_pending", keep}},
@@ -41,6 +41,11 @@ void DungeonPetMonster::resolvePendingPet(bool keep, std::function<void()> callb
                                                  [callback = std::move(callback)](const Value&) {
                                                      if (callback)
                                                          callback();
+                                                 },
+                                             ._onError =
+                                                 [onError = std::move(onError)](const NetError&) {
+                                                     if (onError)
+                                                         onError();
                                                  },
                                              ._noqueue = true});
 }

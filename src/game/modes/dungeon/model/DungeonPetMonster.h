@@ -21,8 +21,9 @@ public:
     static const PetMonsterType* getCurrentPetType();
     static const PetMonsterType* getPendingPetType();
 
-    /// Keeps the pending monster in place of the current pet, or lets it go. The callback runs on success.
-    static void resolvePendingPet(bool keep, std::function<void()> callback = {});
+    /// Keeps the pending monster in place of the current pet, or lets it go. The callback runs on success, the error
+    /// callback after the player has been told of a failure.
+    static void resolvePendingPet(bool keep, std::function<void()> callback = {}, std::function<void()> onError = {});
     static void releaseCurrentPet(std::function<void()> callback = {});
 
 private:

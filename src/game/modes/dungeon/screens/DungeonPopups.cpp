@@ -195,11 +195,12 @@ class FightResultPopup final : public DocumentController {
 
 /// A monster taken in a fight waits for the player: keep it as the hero's pet, or let it go.
 class CapturedPopup final : public DocumentController {
-    /// One answer per monster, however often the buttons are tapped before the server's reply.
+    /// One answer per monster, however often the buttons are tapped before the server's reply; after a failure the
+    /// player may choose again.
     void resolve(bool keep) {
         if (std::exchange(_sent, true))
             return;
-        DungeonPetMonster::resolvePendingPet(keep, guard([this] { close(); }));
+        DungeonPetMonster::resolvePendingPet(keep, guard([this] { close(); }), guard([this] { _sent = false; }));
     }
 
     bool _sent = false;

@@ -258,6 +258,29 @@ TEST_F(DungeonSceneTest, AStorePushedFromTheRunComesBackToTheRunWhichLoadsItsRoo
     EXPECT_TRUE(scene->areArrowsVisible());
 }
 
+TEST_F(DungeonSceneTest, TheStoreInTheRunAndTheRunsEndStandOverTheMapsAndThePotions) {
+    start();
+    answerRoom(room());
+    screen.tap("dungeon_store_button");
+    client.frames(2);
+    ASSERT_TRUE(screen.isOpen("favor_tableview_popup.rml"));
+    EXPECT_FALSE(screen.isUncovered("full_map_button"));
+    EXPECT_FALSE(screen.isUncovered("dungeon_potion_icon"));
+    EXPECT_TRUE(screen.isUncovered("exit_button")) << "the top strip stays in front, and its exit closes the store";
+    screen.tap("exit_button");
+    client.frames(2);
+    EXPECT_FALSE(screen.isOpen("favor_tableview_popup.rml"));
+    EXPECT_TRUE(screen.isUncovered("full_map_button"));
+
+    DungeonScene::requestFinishDungeon();
+    client.server().next("dungeon/finish_dungeon").answer({{"floor_id", 1}});
+    client.frames(2);
+    ASSERT_TRUE(screen.isOpen("dungeon_victory_defeat_popup.rml"));
+    EXPECT_TRUE(screen.isUncovered("ok_button"));
+    EXPECT_FALSE(screen.isUncovered("full_map_button")) << "the summary covers the whole HUD";
+    EXPECT_FALSE(screen.isUncovered("exit_button"));
+}
+
 TEST_F(DungeonSceneTest, TheBagShowsItsSlotsAndThrowsAnItemAwayAndTheGearButtonOpensTheWalkersPage) {
     syncRecord("hero", "1", {{"id", 1}, {"level", 3}, {"status", 0}, {"is_active", 1}});
     syncRecord("DungeonInventory", "1",

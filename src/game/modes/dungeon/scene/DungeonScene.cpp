@@ -411,6 +411,10 @@ void DungeonScene::showDungeonPotionPopup(Value extra, bool fullScreen) {
     if (isOpen(potion_store_ui))
         return;
     potion_store_ui = loadDocument(kPotionStoreDocument, parameters);
+    // On the HUD's own level, so that the order of the scene's documents puts the store over the maps and the
+    // potions and under the top and bottom strips, whose exit closes it.
+    if (potion_store_ui)
+        potion_store_ui->SetProperty("z-index", 1);
     resetUiZOrder();
 }
 

@@ -168,6 +168,12 @@ TEST_F(EmpireDungeonTest, AFailedFlushDropsTheCacheOnlyWhenTheServerAnswered) {
     client.frame();
     EXPECT_EQ(model->getHitCount(), 0);
     EXPECT_FALSE(model->canFlush());
+
+    model->getCaves();
+    client.server().next("prize_cave/get_caves").answer(Value::list());
+    client.frame();
+    EXPECT_FALSE(model->in_sync) << "the cave list says nothing of the cave's counts";
+    EXPECT_TRUE(model->shouldFlush());
 }
 
 TEST_F(EmpireDungeonTest, TheCaveListIsAskedForOnceMoreWhateverIsAskedMeanwhile) {

@@ -321,7 +321,8 @@ void EmpireDungeon::updateHitEventPoints() {
 }
 
 void EmpireDungeon::updateCache(const Value& payload) {
-    if (!payload.isTable())
+    // A list, such as the cave list, is no account of the cave and brings nothing in step.
+    if (!payload.isTable() || payload.isList())
         return;
     bool changed = false;
     const auto keep = [&](Key key, Value value) {

@@ -6,6 +6,9 @@
 #include "framework/data/StaticData.h"
 #include "framework/ui/documents/UIDocument.h"
 #include "game/hud/GameAppDelegate.h"
+#include "game/modes/caves/entry/PrizeCaveRootVariant.h"
+#include "game/modes/caves/model/PrizeCave.h"
+#include "game/modes/caves/model/PrizeCaveHelper.h"
 #include "game/tutorial/TutorialManager.h"
 
 #include <functional>
@@ -147,8 +150,7 @@ std::string GetSpeedUpButtonId(const std::string& uid, const std::string& type) 
 }
 
 std::string GetSpeedDungeonId(const std::string& uid) {
-    const std::string id = idOf(uid);
-    return id.empty() ? std::string() : "prize_cave_enter_" + id;
+    return PrizeCaveHelper::GetPrizeCaveRootVariant().GetCaveEnterRmlId(PrizeCave::GetByUID(uid));
 }
 
 } // namespace veldrane::TutorialGetElementHelper

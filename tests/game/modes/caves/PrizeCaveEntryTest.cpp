@@ -3,6 +3,7 @@
 #include "game/modes/caves/entry/PrizeCaveRootVariant.h"
 #include "game/modes/caves/model/EmpireDungeon.h"
 #include "game/modes/caves/model/PrizeCave.h"
+#include "game/tutorial/TutorialGetElementHelper.h"
 #include "platform/rml/Document.h"
 #include "platform/rml/Element.h"
 #include "support/PlainPlayer.h"
@@ -74,6 +75,14 @@ TEST_F(PrizeCaveEntryTest, UnlockedCavesComeByPriorityThenTheLockedOnesAndAnEven
     EXPECT_THAT(locked, testing::HasSubstr("lock_enter_cave()"));
     EXPECT_THAT(locked, testing::Not(testing::HasSubstr("timer_9"))) << "the event has no time left";
     EXPECT_THAT(list.getCaveRml(*PrizeCave::Get(2), 0, 0).str(), testing::HasSubstr("1,200"));
+}
+
+TEST_F(PrizeCaveEntryTest, TheTutorialFindsTheEnterButtonOfACaveByItsUid) {
+    defineCave(7, 1, false);
+    defineRow("Building", {{"id", 20}, {"uid", "building_u_dungeon"}});
+    EXPECT_EQ(TutorialGetElementHelper::Resolve("GetSpeedDungeonId('cave_7')"), "prize_cave_enter_7");
+    EXPECT_EQ(TutorialGetElementHelper::GetSpeedDungeonId("building_u_dungeon"), "") << "a uid that is no cave";
+    EXPECT_EQ(TutorialGetElementHelper::GetSpeedDungeonId("cave_8"), "");
 }
 
 TEST_F(PrizeCaveEntryTest, ATeaserCaveHasNoActionAndNoCost) {

@@ -211,6 +211,13 @@ TEST_F(PrizeCaveSceneTest, AMonsterHitHundredsOfTimesHoldsNoMoreNodesThanOneHitA
     EXPECT_EQ(flushes(), 0);
     EXPECT_LE(scene->countNodes(), afterFive + 4);
     EXPECT_LE(scene->monsterStates.size(), 4u);
+
+    scene->onTap();
+    client.advance(0.6);
+    const Ref<scenegraph::Node> current = scene->getMonsterSceneNode();
+    ASSERT_GT(current->getParent()->getChildren().size(), 1u) << "the monster of the last hit still fades";
+    for (const Ref<scenegraph::Node>& shown : current->getParent()->getChildren())
+        EXPECT_LE(shown->getSortOrder(), current->getSortOrder()) << "the newest monster is drawn over the others";
 }
 
 } // namespace

@@ -464,9 +464,10 @@ void PrizeCaveSceneBase::dropSpentMonsters() {
     for (const Ref<scenegraph::Layer>& layer : monsterLayers) {
         const Ref<scenegraph::Node> monsters = layer->getChildByName("monsters");
         const std::vector<Ref<scenegraph::Node>> nodes = monsters->getChildren();
+        bool dropped = false;
         for (const Ref<scenegraph::Node>& node : nodes) {
             if (index >= monsterStates.size())
-                return;
+                break;
             const MonsterState& state = monsterStates[index];
             const bool spent = node != currentNode && nodeAlpha(node) <= 0 && state.progress >= 1.0;
             if (!spent) {
@@ -475,7 +476,16 @@ void PrizeCaveSceneBase::dropSpentMonsters() {
             }
             monsters->removeChild(node);
             monsterStates.erase(monsterStates.begin() + static_cast<std::ptrdiff_t>(index));
+            dropped = true;
         }
+        // A monster is drawn over the ones shown before it, so each keeps its place among those that are left.
+        if (dropped) {
+            double order = 0;
+            for (const Ref<scenegraph::Node>& node : monsters->getChildren())
+                node->setSortOrder(order++);
+        }
+        if (index >= monsterStates.size())
+            return;
     }
 }
 

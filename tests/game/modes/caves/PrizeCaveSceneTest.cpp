@@ -147,6 +147,58 @@ TEST_F(PrizeCaveSceneTest, AChestOpensASecondAfterItsRewardAndIsDueAgainAfterLea
     EXPECT_EQ(client.server().next("prize_cave/open_chest").params["cave_id"], "1");
 }
 
+TEST_F(PrizeCaveSceneTest, TheChestWallIsLoadedAgainAfterSteppingAwayAndReportsItsPicksBeforeItIsCollected) {
+    const Ref<PrizeCaveSceneBase> scene = enter(100, {{"rewards", energyRewards(1)}, {"hit_count", 2}});
+    scene->onTap();
+    client.advance(0.6);
+    client.server()
+        .next("prize_cave/flush_by_version")
+        .answer({{"cave_id", 1},
+                 {"hit_count", 0},
+                 {"monster_count", 1},
+                 {"monster_uid", "pcm_bat"},
+                 {"chest_uid", ""},
+                 {"chest_wall_count", 2},
+                 {"chest_wall_rewards", Value::list({"cur_food.100", "cur_wood.50", "cur_stone.30"})},
+                 {"chest_wall_color", "4711.3"}});
+    client.frames(2);
+    client.advance(1.1);
+    ASSERT_TRUE(screen.isOpen("prize_cave_chest_wall.rml"));
+    EXPECT_FALSE(scene->getMonsterLayer()->isVisible()) << "the wall stands alone";
+    EXPECT_TRUE(screen.find("owned_content")->IsClassSet("hide"));
+
+    SceneManager::GetInstance().setActiveScene("City");
+    client.frames(2);
+    EXPECT_FALSE(screen.isOpen("prize_cave_chest_wall.rml"));
+    SceneManager::GetInstance().setActiveScene(scene);
+    client.frames(2);
+    ASSERT_TRUE(screen.isOpen("prize_cave_chest_wall.rml")) << "the wall is still due";
+    EXPECT_EQ(screen.document("prize_cave_chest_wall.rml")->GetData()["obfuscated_seeds"_k], "4711.3");
+
+    screen.tap("wall_chest_2");
+    screen.tap("wall_chest_0");
+    screen.shoot("prize_cave_chest_wall");
+    screen.tap("collect_btn");
+    ScriptedRequest& flush = client.server().next("prize_cave/flush_by_version");
+    EXPECT_EQ(flush.params["picked_indexes"], "2.0") << "in picking order";
+    EXPECT_EQ(client.server().count("prize_cave/collect_chest_wall"), 0) << "the picks go first";
+    flush.answer({{"cave_id", 1}, {"hit_count", 0}, {"monster_count", 1}, {"chest_wall_picked_indexes", "2.0"}});
+    client.frames(2);
+    client.server()
+        .next("prize_cave/collect_chest_wall")
+        .answer({{"cave_id", 1},
+                 {"chest_wall_picked_indexes", ""},
+                 {"chest_wall_won", Value::list({Value{{"uid", "cur_stone"}, {"count", 30}},
+                                                 Value{{"uid", "cur_food"}, {"count", 100}}})}});
+    client.frames(2);
+    EXPECT_FALSE(screen.isOpen("prize_cave_chest_wall.rml"));
+    EXPECT_FALSE(scene->showingChest());
+    EXPECT_TRUE(scene->monsterLayers.front()->isVisible()) << "the scene shows again around the wall";
+    EXPECT_FALSE(screen.find("owned_content")->IsClassSet("hide"));
+    EXPECT_EQ(screen.find("rewards_container")->GetNumChildren(), 2u) << "what the picked chests held";
+    EXPECT_EQ(scene->monster_uid, "pcm_bat");
+}
+
 TEST_F(PrizeCaveSceneTest, AutoplayStopsWhenTheEnergyRunsOut) {
     setFeature("PrizeCaveAutoplay");
     syncCityBonuses({{"prize_cave_autoplay_bonus", 1}});

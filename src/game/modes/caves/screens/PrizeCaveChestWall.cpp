@@ -18,8 +18,9 @@ class PrizeCaveChestWall final : public DocumentController {
         const Value rewards = param("chest_wall_rewards");
         Markup offered;
         for (const Value& reward : rewards.items())
-            offered +=
-                ItemDenom::GenerateRML(reward["uid"_k].text(), ItemDenom::Background::Own, reward["count"_k].number());
+            offered += markup(
+                "<div class='wall_reward'>{}</div>",
+                ItemDenom::GenerateRML(reward["uid"_k].text(), ItemDenom::Background::Own, reward["count"_k].number()));
         setMarkup("wall_offer", offered);
         for (std::size_t index = 0; index < rewards.size(); ++index) {
             const std::string id = "wall_chest_" + std::to_string(index);

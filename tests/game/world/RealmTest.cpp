@@ -1,9 +1,17 @@
+#include "framework/engine/ZRGraphics.h"
+#include "framework/scene/SceneManager.h"
 #include "game/world/provinces/Province.h"
 #include "game/world/provinces/realm/ProvinceLocator.h"
 #include "game/world/provinces/realm/ProvinceScene.h"
+#include "game/world/tiles/TileConstants.h"
 #include "platform/app/ServerTime.h"
+#include "platform/input/Events.h"
+#include "platform/rml/Document.h"
+#include "platform/scenegraph/camera/Camera.h"
+#include "platform/scenegraph/graph/Node.h"
 #include "support/PlainPlayer.h"
 #include "support/Records.h"
+#include "support/Screen.h"
 #include "support/TestClient.h"
 
 #include <gtest/gtest.h>
@@ -89,6 +97,134 @@ TEST_F(RealmLayoutTest, AWondersArtShowsItsContestThenItsShieldThenItsPeace) {
     EXPECT_EQ(stateOf(2), "normal");
     syncRecord("Province", "3", {{"status", Province::kStatusSuperWonder}});
     EXPECT_EQ(stateOf(3), "protection") << "a super wonder out of its contest";
+}
+
+/// The realm overview over the plain player's group.
+class RealmSceneTest : public testing::Test {
+protected:
+    RealmSceneTest() {
+        syncPlainPlayer();
+        syncRecord("empire", "1", {{"isolation_id", 1}});
+        syncRecord("Province", "1", {{"province_x", 32767}, {"province_y", 32767}});
+        SceneManager::GetInstance().initializeManagedScenes();
+        SceneManager::ShowDefaultScene();
+        client.advance(1);
+        SceneManager::GetInstance().setActiveScene(ProvinceScene::GetName());
+        client.advance(1);
+        scene = ProvinceScene::GetInstance();
+    }
+
+    static void province(int id, int group, int status) {
+        syncRecord("Province", std::to_string(id),
+                   {{"status", status}, {"isolation_id", group}, {"province_x", 32767 + id}, {"province_y", 32767}});
+    }
+
+    std::vector<int> shownIds() const {
+        std::vector<int> ids;
+        for (const ProvinceScene::Entry& entry : scene->provinceEntries())
+            ids.push_back(entry.province->province_id());
+        return ids;
+    }
+
+    /// Sets up the entries around that province, as the camera would on its way there.
+    const ProvinceScene::Entry& lookAt(int id) {
+        scene->scrollToProvince(id, false);
+        client.advance(0.2);
+        scene->loadVisibleObjects(false);
+        return *scene->getProvinceNodeInfo(id);
+    }
+
+    void tapOn(const ProvinceScene::Entry& entry) {
+        input::Cursor tap;
+        tap.phase = input::CursorPhase::Up;
+        tap.changedLocation = ZRGraphics::windowToDevice(entry.node->getScreenPosition(*scene->getCamera()));
+        tap.locations = {tap.changedLocation};
+        scene->onCursorPress(tap);
+        scene->onCursorUp(tap);
+        client.advance(1);
+    }
+
+    TestClient client{{.game = true}};
+    Screen screen{client};
+    Ref<ProvinceScene> scene;
+};
+
+TEST_F(RealmSceneTest, TheViewFollowsTheShownProvincesAndTheirWatchedFieldsOnly) {
+    ASSERT_TRUE(scene);
+    EXPECT_EQ(client.server().count("province/request_province_data"), 1) << "no sync had been made before";
+    province(2, 1, Province::kStatusPending);
+    province(3, 2, Province::kStatusOpen);
+    client.advance(0.5);
+    EXPECT_EQ(shownIds(), std::vector<int>{1}) << "neither a pending province nor another group's";
+    const Ref<scenegraph::Node> model = lookAt(1).node;
+    ASSERT_TRUE(model);
+
+    syncRecord("Province", "1", {{"truce_ts", serverTime() + 60}});
+    client.advance(0.5);
+    EXPECT_EQ(scene->getProvinceNodeInfo(1)->node.get(), model.get()) << "no watched field changed: nothing rebuilt";
+
+    province(2, 1, Province::kStatusOpen);
+    client.advance(0.5);
+    EXPECT_EQ(shownIds(), (std::vector<int>{1, 2}));
+    syncRecord("Province", "1", {{"king_name", "Oswin"}});
+    client.advance(0.5);
+    EXPECT_NE(scene->getProvinceNodeInfo(1)->owner_display_string.find("Oswin"), std::string::npos);
+    province(2, 1, Province::kStatusReady);
+    client.advance(0.5);
+    EXPECT_EQ(shownIds(), std::vector<int>{1});
+}
+
+TEST_F(RealmSceneTest, AnotherGroupShowsGreyAndItsEnterBarCannotEnter) {
+    ASSERT_TRUE(scene);
+    province(3, 2, Province::kStatusOpen);
+    scene->setActiveProvinceIsolationGroupId(2);
+    client.advance(0.5);
+    ASSERT_EQ(shownIds(), std::vector<int>{3});
+    const ProvinceScene::Entry& entry = lookAt(3);
+    ASSERT_TRUE(entry.node);
+    EXPECT_EQ(entry.node->getColor(), TileConstants::kColorGrey);
+    tapOn(entry);
+    ASSERT_TRUE(scene->enterBar());
+    EXPECT_TRUE(scene->enterBar()->IsShown());
+    EXPECT_TRUE(screen.hasClass("enter_btn", "disabled"));
+    screen.tap("enter_btn");
+    client.advance(1);
+    EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), ProvinceScene::GetName());
+
+    scene->setActiveProvinceIsolationGroupId(1);
+    client.advance(0.5);
+    tapOn(lookAt(1));
+    EXPECT_FALSE(screen.hasClass("enter_btn", "disabled")) << "the player's own group may be entered";
+}
+
+TEST_F(RealmSceneTest, ADragMovesTheRealmWithTheFinger) {
+    ASSERT_TRUE(scene);
+    for (int id = 2; id <= 6; ++id)
+        province(id, 1, Province::kStatusOpen);
+    client.advance(0.5);
+    const ProvinceScene::Entry& entry = lookAt(3);
+    ASSERT_TRUE(entry.node);
+    const auto onScreen = [&] {
+        return ZRGraphics::windowToDevice(entry.node->getScreenPosition(*scene->getCamera()));
+    };
+    input::Cursor finger;
+    finger.timestamp = 10;
+    finger.locations = {onScreen()};
+    scene->onCursorDown(finger);
+    const auto moveBy = [&](float dx) {
+        finger.phase = input::CursorPhase::Move;
+        finger.timestamp += 0.05;
+        finger.locations = {finger.locations.front() + PointF{dx, 0}};
+        finger.changedLocation = finger.locations.front();
+        scene->onCursorMove(finger);
+        client.frame();
+    };
+    moveBy(-20);
+    const PointF before = onScreen();
+    moveBy(-40);
+    EXPECT_NEAR(onScreen().x - before.x, -40, 2) << "the province stays under the finger";
+    EXPECT_NEAR(onScreen().y, before.y, 2);
+    scene->onCursorUp(finger);
 }
 
 } // namespace

@@ -32,6 +32,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <unordered_map>
 
 namespace veldrane {
 
@@ -156,17 +157,19 @@ bool ProvinceScene::onLoad() {
         province_bar->Hide();
     cxt = createParticleContext();
     battle_arena_fx.clear();
+    // The overview shows every province of the group, so a sync that gave up is tried again here.
+    Province::verifySync();
     if (GameFeatureProvince::isActive("ProvinceMapShowAllIsoProvinceFeature"))
-        requestOtherIsoProvinces();
+        getAllIsoProvinces();
     else if (GameFeatureProvince::isActive("ProvinceMapIsoGroupsFeature"))
-        requestIsolationGroups();
+        getAllIsoGroups();
     else
         updateSyncedData();
     moveScreenOnCursorUp = false;
     return true;
 }
 
-void ProvinceScene::requestOtherIsoProvinces() {
+void ProvinceScene::getAllIsoProvinces() {
     NetController::GetInstance().netRequest({.controller = "province",
                                              .action = "get_provinces_from_other_isos",
                                              .callback = guard([this](const Value& answer) {
@@ -190,7 +193,7 @@ void ProvinceScene::requestOtherIsoProvinces() {
                                              ._owner = this});
 }
 
-void ProvinceScene::requestIsolationGroups() {
+void ProvinceScene::getAllIsoGroups() {
     const auto ended = [this] {
         replaceLocator(isolation_groups);
         updateSyncedData();
@@ -211,22 +214,21 @@ void ProvinceScene::requestIsolationGroups() {
 bool ProvinceScene::updateSyncedData() {
     const std::vector<Ref<Province>> source = getProvinces();
     std::set<int> visible;
-    for (const Ref<Province>& province : source)
+    std::unordered_map<int, const Province*> byId;
+    for (const Ref<Province>& province : source) {
+        byId.emplace(province->province_id(), province.get());
         if (province->isVisible())
             visible.insert(province->province_id());
+    }
     std::set<int> shown;
     for (const Entry& entry : province_info)
         shown.insert(entry.province->province_id());
     bool changed = visible != shown;
-    for (const Entry& entry : province_info) {
-        if (changed)
-            break;
-        for (const Ref<Province>& province : source) {
-            if (province->province_id() != entry.province->province_id())
-                continue;
-            for (const std::string_view key : update_data_keys)
-                changed = changed || province->field(Key(key)) != entry.watched[Key(key)];
-        }
+    for (std::size_t index = 0; !changed && index < province_info.size(); ++index) {
+        const Entry& entry = province_info[index];
+        const Province& record = *byId.at(entry.province->province_id());
+        for (const std::string_view key : update_data_keys)
+            changed = changed || record.field(Key(key)) != entry.watched[Key(key)];
     }
     if (!changed && !province_info.empty())
         return false;
@@ -311,13 +313,13 @@ void ProvinceScene::setupObjects() {
         return;
     dirty = false;
     for (Entry& entry : province_info)
-        positionOfEntry(entry, true);
+        _getPositionOfEachProvince(entry);
     for (Entry& entry : isolation_group_info)
-        positionOfEntry(entry, true);
-    updateYouAreHereText();
-    updateLocator();
-    setupBackgrounds();
-    setupScroller();
+        _getPositionOfEachIsolationGroup(entry);
+    _updateYouAreHereText();
+    _updateLocator();
+    _setupBackgrounds();
+    _setupScroller();
     current_block = {0, 0};
 }
 
@@ -333,7 +335,7 @@ void ProvinceScene::onBeginScene() {
     updateSuperWonderContestedTime();
     updateWonderAnimation();
     updateBattleArenaContestedTime();
-    updateLocator();
+    _updateLocator();
     show_detail_info = true;
     blink = 0;
     blink_direction = 1;
@@ -354,9 +356,9 @@ void ProvinceScene::onUpdate(double dt) {
             scroller->scrollTo(remembered, false, zoom);
         cancelLoader();
         loadVisibleObjects(false);
-        updateLocator();
+        _updateLocator();
     }
-    updateYouAreHereText();
+    _updateYouAreHereText();
     if (scroller) {
         scroller->update(dt);
         scroller->setCameraPosition();
@@ -448,23 +450,24 @@ void ProvinceScene::onCursorMagnify(const input::Cursor& cursor) {
         scroller->processCursorsMagnified(cursor.magnifyDelta);
 }
 
+bool ProvinceScene::touchedInRadius(const Ref<Node>& node, PointF deviceLocation, double radius) const {
+    if (!node || !getCamera())
+        return false;
+    const PointF screen = ZRGraphics::windowToDevice(node->getScreenPosition(*getCamera()));
+    return std::hypot(screen.x - deviceLocation.x, screen.y - deviceLocation.y) <= radius;
+}
+
 void ProvinceScene::moveScreenToCursorLocation(PointF deviceLocation) {
     if (dirty || !getCamera())
         return;
     const double radius = touch_radius * getZoomLevel();
-    const auto hit = [&](const Entry& entry, double reach) {
-        if (!entry.node)
-            return false;
-        const PointF screen = ZRGraphics::windowToDevice(entry.node->getScreenPosition(*getCamera()));
-        return std::hypot(screen.x - deviceLocation.x, screen.y - deviceLocation.y) <= reach;
-    };
     for (const Entry& entry : province_info) {
         const double reach = entry.province->isSuperWonderType() ? radius * 2 : radius;
-        if (hit(entry, reach))
+        if (touchedInRadius(entry.node, deviceLocation, reach))
             return moveScreenToProvince(entry);
     }
     for (const Entry& entry : isolation_group_info)
-        if (hit(entry, radius))
+        if (touchedInRadius(entry.node, deviceLocation, radius))
             return moveScreenToIsolationGroup(entry);
 }
 

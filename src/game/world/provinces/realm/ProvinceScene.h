@@ -157,6 +157,8 @@ public:
     void unloadInvisibleObjects();
 
     // Input and documents.
+    /// Whether the node stands on screen within that many device points of the tap.
+    bool touchedInRadius(const Ref<scenegraph::Node>& node, PointF deviceLocation, double radius) const;
     void moveScreenToCursorLocation(PointF deviceLocation);
     void showInfoPopup(std::optional<int> provinceId, int isolationGroupId, const Entry& entry);
     void showProvinceButton(const Entry& entry);
@@ -180,26 +182,34 @@ public:
 private:
     void resetPerLoad();
     void replaceLocator(const std::vector<Value>& groups);
-    void requestOtherIsoProvinces();
-    void requestIsolationGroups();
+    void getAllIsoProvinces();
+    void getAllIsoGroups();
     void cleanupObjectInfo();
     void resetExtents();
     void setupObjects();
     void cancelLoader();
 
     // Camera, background, entries.
-    Vector3f positionOfEntry(const Entry& entry, bool widen);
+    /// The locator's place of an entry, around the realm grid's origin.
+    RealmPosition gridPositionOf(const Entry& entry) const;
+    /// The entry's world position, taking it into the extents of the scroll area.
+    Vector3f widenedPositionOf(const Entry& entry);
+    Vector3f _getPositionOfEachProvince(const Entry& entry);
+    Vector3f _getPositionOfEachIsolationGroup(const Entry& entry);
+    /// Above the province, where its title icon stands.
+    Vector3f _getPositionOfEachTitle(const Entry& entry) const;
     void setupCamera();
-    void setupScroller();
-    void setupBackgrounds();
+    void _setupScroller();
+    void _setupBackgrounds();
     void updateBackground(const Vector3f& camera);
-    void loadEntry(Entry& entry);
+    void _setupInfoNodesPerProvince(Entry& entry);
+    void _setupInfoNodesPerIsolationGroup(Entry& entry);
     void unloadObjectInfo(Entry& entry);
     std::string artOf(const Entry& entry) const;
     double textScaleOf(const Entry& entry) const;
     void setupModel(Entry& entry, const std::string& art, double scale);
     void setupTitleIcon(Entry& entry, double scale);
-    void updateLocator();
+    void _updateLocator();
     void advanceBlink(double dt);
     void runBattleArenaFxTimer(const Entry& entry);
     void updatePlates();
@@ -210,10 +220,10 @@ private:
     void setupTextNodesPerProvince(Entry& entry);
     void setupTextNodesPerSuperWonder(Entry& entry);
     void setupTextNodesPerIsolationGroup(Entry& entry);
-    double addInfoTextNode(const Ref<scenegraph::Node>& container, bool big, Vector3f offset, const std::string& text,
-                           ColorB colour, std::optional<double> ownScale, bool detail, std::optional<int> youAreHere,
-                           std::string name = {});
-    void updateYouAreHereText();
+    double _addInfoTextNode(const Ref<scenegraph::Node>& container, bool big, Vector3f offset, const std::string& text,
+                            ColorB colour, std::optional<double> ownScale, bool detail, std::optional<int> youAreHere,
+                            std::string name = {});
+    void _updateYouAreHereText();
     void updateDetailTexts();
     void runSuperWonderCountdownTimer(bool start);
     void updateSuperWonderContestedTime();

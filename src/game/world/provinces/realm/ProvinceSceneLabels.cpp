@@ -90,9 +90,9 @@ void ProvinceScene::computeDisplayStrings(Entry& entry) const {
         "kingdom_ruling_alliance", {{"name", alliance.empty() ? localize("wonder_popup_no_alliance") : alliance}});
 }
 
-double ProvinceScene::addInfoTextNode(const Ref<Node>& container, bool big, Vector3f offset, const std::string& text,
-                                      ColorB colour, std::optional<double> ownScale, bool detail,
-                                      std::optional<int> youAreHere, std::string name) {
+double ProvinceScene::_addInfoTextNode(const Ref<Node>& container, bool big, Vector3f offset, const std::string& text,
+                                       ColorB colour, std::optional<double> ownScale, bool detail,
+                                       std::optional<int> youAreHere, std::string name) {
     const auto node = make<TextNode>(text, gfx::TextAlign::Left, VerticalAlign::Top);
     const Font font = Font::Get("FreeSans.otf", big ? "large" : "small", true);
     node->setFont(font.face, font.size);
@@ -121,25 +121,27 @@ double ProvinceScene::addInfoTextNode(const Ref<Node>& container, bool big, Vect
 
 void ProvinceScene::setupTextNodesPerProvince(Entry& entry) {
     const Province& province = *entry.province;
+    if (province.isSuperWonderType())
+        return setupTextNodesPerSuperWonder(entry);
     const int id = province.province_id();
     const double top = ProvinceSceneVariant::TEXT_BLOCK_OFFSET_Y;
     const auto at = [](double y, double x = -50) { return Vector3f{static_cast<float>(x), static_cast<float>(y), 1}; };
-    addInfoTextNode(entry.bigText, true, at(top), Province::GetProvinceNameByInfo(&province), kText, {}, false, {});
+    _addInfoTextNode(entry.bigText, true, at(top), Province::GetProvinceNameByInfo(&province), kText, {}, false, {});
     if (!ProvinceSceneVariant::HIDE_NEW_PROVINCE_TEXT && isNew(province))
-        addInfoTextNode(entry.bigText, true, at(top + 25), localize("kingdom_new"), kYellow, {}, false, {});
+        _addInfoTextNode(entry.bigText, true, at(top + 25), localize("kingdom_new"), kYellow, {}, false, {});
 
     double y = top - 20;
     const bool arenaLike = province.isBattleArena() || province.isTreasureKingdom();
     if (province.showCountdown()) {
         const int days = static_cast<int>(std::floor((province.number("age_end_ts"_k) - serverTime()) / kDay));
-        addInfoTextNode(
+        _addInfoTextNode(
             entry.bigText, false, at(y),
             localize("kingdom_status_ending_province", {{"time", std::to_string(days) + localize("formattime_d")}}),
             kBlue, {}, false, {});
     } else if (arenaLike) {
         const Value bounds{{"min_stronghold", province.field("min_stronghold"_k)},
                            {"max_stronghold", province.field("max_stronghold"_k)}};
-        addInfoTextNode(
+        _addInfoTextNode(
             entry.bigText, false, at(y),
             localize(province.isBattleArena() ? "battle_arena_kingdom_title" : "treasure_kingdom_title", bounds),
             province.isBattleArena() ? kYellow : kAncient, {}, false, {});
@@ -152,7 +154,7 @@ void ProvinceScene::setupTextNodesPerProvince(Entry& entry) {
                 now < start
                     ? localize("battle_arena_opening_in", {{"countdown", NumberFormatter::formatTimer(start - now)}})
                     : localize("battle_arena_closing_in", {{"countdown", NumberFormatter::formatTimer(end - now)}});
-            addInfoTextNode(entry.bigText, false, at(y), text, kYellow, {}, true, {});
+            _addInfoTextNode(entry.bigText, false, at(y), text, kYellow, {}, true, {});
             std::erase_if(battlearena_countdown_text_nodes,
                           [id](const TextCell& cell) { return cell.provinceId == id; });
             const auto& cells = node_inserted_small_texts[entry.bigText.get()];
@@ -160,45 +162,45 @@ void ProvinceScene::setupTextNodesPerProvince(Entry& entry) {
             runBattleArenaCountdownTimer(true);
         }
     } else if (province.isAncient()) {
-        addInfoTextNode(entry.bigText, false, at(y), localize("ancient_kingdom_title"), kAncient, {}, false, {});
+        _addInfoTextNode(entry.bigText, false, at(y), localize("ancient_kingdom_title"), kAncient, {}, false, {});
     } else {
         const double maxTeleport = province.number("max_teleport"_k);
-        addInfoTextNode(entry.bigText, false, at(y),
-                        maxTeleport > 0 ? localize("protected_kingdom_title_levels", {{"max_teleport", maxTeleport}})
-                                        : localize("protected_kingdom_title"),
-                        kBlue, {}, false, {});
+        _addInfoTextNode(entry.bigText, false, at(y),
+                         maxTeleport > 0 ? localize("protected_kingdom_title_levels", {{"max_teleport", maxTeleport}})
+                                         : localize("protected_kingdom_title"),
+                         kBlue, {}, false, {});
     }
 
     y -= 23;
-    addInfoTextNode(entry.smallText, false, at(y), entry.alliance_display_string, kText, {}, true, {});
+    _addInfoTextNode(entry.smallText, false, at(y), entry.alliance_display_string, kText, {}, true, {});
     if (!entry.owner_display_string.empty()) {
         y -= kLine;
-        addInfoTextNode(entry.smallText, false, at(y), entry.owner_display_string, kText, {}, true, {});
+        _addInfoTextNode(entry.smallText, false, at(y), entry.owner_display_string, kText, {}, true, {});
     }
     if (ProvinceSceneVariant::SHOW_AGE && !province.isBattleArena()) {
         y -= kLine;
-        addInfoTextNode(entry.smallText, false, at(y),
-                        localize("kingdom_age", {{"age", std::floor(province.getOpenAgeInDays())}}), kText, {}, true,
-                        {});
+        _addInfoTextNode(entry.smallText, false, at(y),
+                         localize("kingdom_age", {{"age", std::floor(province.getOpenAgeInDays())}}), kText, {}, true,
+                         {});
     }
     if (const WonderBuff* title = WonderBuff::Get(province.integer("super_title_id"_k))) {
         y -= kLine;
-        addInfoTextNode(entry.smallText, false, at(y), localize(title->text("province_title"_k)),
-                        title->integer("buff"_k) == 1 ? kTitleBuff : kTitleDebuff, {}, true, {});
+        _addInfoTextNode(entry.smallText, false, at(y), localize(title->text("province_title"_k)),
+                         title->integer("buff"_k) == 1 ? kTitleBuff : kTitleDebuff, {}, true, {});
     }
     if (ProvinceSceneVariant::SHOW_POPULATION) {
         y -= kLine;
         const int density = province.integer("density"_k);
-        const double width = addInfoTextNode(entry.smallText, false, at(y),
-                                             arenaLike ? " " : localize("kingdom_population"), kText, {}, true, {});
+        const double width = _addInfoTextNode(entry.smallText, false, at(y),
+                                              arenaLike ? " " : localize("kingdom_population"), kText, {}, true, {});
         const char* levels[] = {"density_low", "density_med", "density_high"};
         if (density >= 1 && density <= 3)
-            addInfoTextNode(entry.smallText, false, at(y, -50 + width),
-                            arenaLike ? " " : " " + localize(levels[density - 1]),
-                            density == 3 ? kPopulationHigh : kPopulationLow, {}, true, {});
+            _addInfoTextNode(entry.smallText, false, at(y, -50 + width),
+                             arenaLike ? " " : " " + localize(levels[density - 1]),
+                             density == 3 ? kPopulationHigh : kPopulationLow, {}, true, {});
     }
     y = arenaLike ? y + kLine : y - kLine;
-    addInfoTextNode(entry.smallText, false, at(y, -30), localize("you_are_here_kingdom"), kBlue, {}, true, id);
+    _addInfoTextNode(entry.smallText, false, at(y, -30), localize("you_are_here_kingdom"), kBlue, {}, true, id);
 }
 
 void ProvinceScene::setupTextNodesPerSuperWonder(Entry& entry) {
@@ -210,12 +212,12 @@ void ProvinceScene::setupTextNodesPerSuperWonder(Entry& entry) {
     const std::string name = province.isDummyProvince() || province.isOtherIsoProvince()
                                  ? province.name()
                                  : Province::getProvinceName(id).value_or(province.name());
-    addInfoTextNode(entry.bigText, true, at(top), name, kText, own, false, {});
+    _addInfoTextNode(entry.bigText, true, at(top), name, kText, own, false, {});
     if (!ProvinceSceneVariant::HIDE_NEW_PROVINCE_TEXT && isNew(province))
-        addInfoTextNode(entry.bigText, true, at(top + 25), localize("kingdom_new"), kYellow, own, false, {});
+        _addInfoTextNode(entry.bigText, true, at(top + 25), localize("kingdom_new"), kYellow, own, false, {});
     double y = top - 20;
     if (!entry.owner_display_string.empty()) {
-        addInfoTextNode(entry.smallText, false, at(y), entry.owner_display_string, kText, own, true, {});
+        _addInfoTextNode(entry.smallText, false, at(y), entry.owner_display_string, kText, own, true, {});
         y -= kLine;
     }
     const double toStart = getWonderContestedTime(province.number("contest_start_time"_k));
@@ -223,7 +225,7 @@ void ProvinceScene::setupTextNodesPerSuperWonder(Entry& entry) {
     if (toStart > 0 || toEnd > 0) {
         const std::string node = "sw_countdown_" + std::to_string(id);
         const bool before = toStart > 0;
-        addInfoTextNode(
+        _addInfoTextNode(
             entry.smallText, false, at(y),
             before ? localize("superwonder_opening", {{"time", NumberFormatter::formatTimer(toStart)}})
                    : localize("super_wonder_popup_contested_time", {{"time", NumberFormatter::formatTimer(toEnd)}}),
@@ -232,17 +234,17 @@ void ProvinceScene::setupTextNodesPerSuperWonder(Entry& entry) {
         runSuperWonderCountdownTimer(true);
         y -= kLine;
     }
-    addInfoTextNode(entry.smallText, false, at(y), localize("you_are_here_kingdom"), kBlue, own, true, id);
+    _addInfoTextNode(entry.smallText, false, at(y), localize("you_are_here_kingdom"), kBlue, own, true, id);
 }
 
 void ProvinceScene::setupTextNodesPerIsolationGroup(Entry& entry) {
     const double top = ProvinceSceneVariant::TEXT_BLOCK_OFFSET_Y;
-    addInfoTextNode(entry.bigText, true, {-50, static_cast<float>(top), 1},
-                    localize("isolation_group_name", {{"group_id", entry.group["group_id"_k]}}), kText, {}, false, {});
+    _addInfoTextNode(entry.bigText, true, {-50, static_cast<float>(top), 1},
+                     localize("isolation_group_name", {{"group_id", entry.group["group_id"_k]}}), kText, {}, false, {});
     if (!ProvinceSceneVariant::HIDE_NEW_ISOLATION_GROUP_TEXT &&
         serverTime() - entry.group["created_ts"_k].number() < 7 * kDay)
-        addInfoTextNode(entry.bigText, true, {-50, static_cast<float>(top + 25), 1}, localize("kingdom_new"), kGreen,
-                        {}, false, {});
+        _addInfoTextNode(entry.bigText, true, {-50, static_cast<float>(top + 25), 1}, localize("kingdom_new"), kGreen,
+                         {}, false, {});
 }
 
 void ProvinceScene::updateDetailTexts() {
@@ -254,11 +256,11 @@ void ProvinceScene::updateDetailTexts() {
         node->setVisible(shown);
     if (shown) {
         current_province_id = 0;
-        updateYouAreHereText();
+        _updateYouAreHereText();
     }
 }
 
-void ProvinceScene::updateYouAreHereText() {
+void ProvinceScene::_updateYouAreHereText() {
     const Ref<City> city = City::current();
     if (!city || !city->map())
         return;

@@ -85,26 +85,40 @@ bool ProvinceScene::isForeignGroupShown() const {
     return empire && empire->isolation_id() != active_province_isolation_group_id;
 }
 
-Vector3f ProvinceScene::positionOfEntry(const Entry& entry, bool widen) {
+RealmPosition ProvinceScene::gridPositionOf(const Entry& entry) const {
     if (!locator)
         return {};
     const RealmPosition at = entry.isProvince() ? locator->getProvincePosition(*entry.province)
                                                 : locator->getIsolationGroupPosition(entry.group);
     // The base locator hands over the server's grid, around its origin; the circle locator its own, around 0.
     const bool raw = entry.isProvince() && !dynamic_cast<const ProvinceCircleLocator*>(locator.get());
-    const double px = raw ? at.x - kLocatorOrigin : at.x;
-    const double py = raw ? at.y - kLocatorOrigin : at.y;
-    if (widen) {
-        province_leftmost = std::min(province_leftmost, px);
-        province_rightmost = std::max(province_rightmost, px);
-        province_lowermost = std::min(province_lowermost, py);
-        province_uppermost = std::max(province_uppermost, py);
-    }
-    return {px * margin_x, -py * margin_y, 0};
+    return raw ? RealmPosition{at.x - kLocatorOrigin, at.y - kLocatorOrigin} : at;
 }
 
 Vector3f ProvinceScene::worldPositionOf(const Entry& entry) const {
-    return const_cast<ProvinceScene*>(this)->positionOfEntry(entry, false);
+    const RealmPosition grid = gridPositionOf(entry);
+    return {static_cast<float>(grid.x * margin_x), static_cast<float>(-grid.y * margin_y), 0};
+}
+
+Vector3f ProvinceScene::widenedPositionOf(const Entry& entry) {
+    const RealmPosition grid = gridPositionOf(entry);
+    province_leftmost = std::min(province_leftmost, grid.x);
+    province_rightmost = std::max(province_rightmost, grid.x);
+    province_lowermost = std::min(province_lowermost, grid.y);
+    province_uppermost = std::max(province_uppermost, grid.y);
+    return worldPositionOf(entry);
+}
+
+Vector3f ProvinceScene::_getPositionOfEachProvince(const Entry& entry) {
+    return widenedPositionOf(entry);
+}
+
+Vector3f ProvinceScene::_getPositionOfEachIsolationGroup(const Entry& entry) {
+    return widenedPositionOf(entry);
+}
+
+Vector3f ProvinceScene::_getPositionOfEachTitle(const Entry& entry) const {
+    return worldPositionOf(entry) + Vector3f{0, 50, 0};
 }
 
 void ProvinceScene::setupCamera() {
@@ -115,7 +129,7 @@ void ProvinceScene::setupCamera() {
     getCamera()->setPerspective(VIEW_ANGLE, view.w / view.h, 10, camera_height * 30);
 }
 
-void ProvinceScene::setupScroller() {
+void ProvinceScene::_setupScroller() {
     const SizeF frame = gfx::Window::GetInstance().getFrame().size;
     const double ratio = camera_height / (frame.h * 0.5);
     const SizeF view = WorldScene::adjustViewArea(frame.w, frame.h);
@@ -136,7 +150,7 @@ void ProvinceScene::setupScroller() {
     scroller->setDecelerateVelocityScale(0.40);
     scroller->setZoomOffset({0, 0, static_cast<float>(camera_height)});
     // A finger's point moves the view by what a point of the screen shows at zoom 1, so the map follows it.
-    scroller->setScrollScaling({static_cast<float>(ratio), static_cast<float>(ratio)});
+    scroller->setScrollScaling({static_cast<float>(view.w / frame.w), static_cast<float>(view.h / frame.h)});
     scroller->setScrollWheelScaling(-0.2);
     scroller->setMagnifyScaling(-10);
 }
@@ -165,7 +179,7 @@ void ProvinceScene::scrollToProvince(int provinceId, bool animate) {
         scrollToObjectPosition(worldPositionOf(*entry), animate);
 }
 
-void ProvinceScene::setupBackgrounds() {
+void ProvinceScene::_setupBackgrounds() {
     for (const Ref<Node>& tile : backgrounds)
         tile->removeFromParent();
     backgrounds.clear();
@@ -232,7 +246,10 @@ void ProvinceScene::loadVisibleObjects(bool async) {
                 continue;
             entry.loaded = true;
             current_province_id = 0;
-            loadEntry(entry);
+            if (entry.isProvince())
+                _setupInfoNodesPerProvince(entry);
+            else
+                _setupInfoNodesPerIsolationGroup(entry);
             if (async) {
                 TaskScheduler::GetInstance().yield();
                 // The lists may have been rebuilt while the task waited.
@@ -444,24 +461,17 @@ void ProvinceScene::setupTitleIcon(Entry& entry, double scale) {
         return;
     const auto node = make<SpriteNode>(make<Sprite>(icon));
     node->setName("province_title_node" + std::to_string(id));
-    node->setPosition(worldPositionOf(entry) + Vector3f{0, 50, 0});
+    node->setPosition(_getPositionOfEachTitle(entry));
     node->setScale({static_cast<float>(scale), static_cast<float>(scale), 0.5f});
     node->setSortOrder(101);
     modelLayer->addChild(node);
     entry.titleIcon = node;
 }
 
-void ProvinceScene::loadEntry(Entry& entry) {
+void ProvinceScene::_setupInfoNodesPerProvince(Entry& entry) {
     const double scale = textScaleOf(entry);
     setupModel(entry, artOf(entry), scale);
-    if (!entry.isProvince()) {
-        setupTextNodesPerIsolationGroup(entry);
-        return;
-    }
-    if (entry.province->isSuperWonderType())
-        setupTextNodesPerSuperWonder(entry);
-    else
-        setupTextNodesPerProvince(entry);
+    setupTextNodesPerProvince(entry);
     if (entry.image_name_type == "xml") {
         if (const Ref<CompositeSprite> art = entry.node.as<SpriteNode>()->getSprite<CompositeSprite>()) {
             wonder_countdown_ani_nodes[entry.province->province_id()] = art;
@@ -473,6 +483,11 @@ void ProvinceScene::loadEntry(Entry& entry) {
         runBattleArenaFxTimer(entry);
 }
 
+void ProvinceScene::_setupInfoNodesPerIsolationGroup(Entry& entry) {
+    setupModel(entry, artOf(entry), textScaleOf(entry));
+    setupTextNodesPerIsolationGroup(entry);
+}
+
 Ref<Node> ProvinceScene::cityMarker() const {
     return bigTextLayer ? bigTextLayer->findNamedSubNode(kCityMarker) : Ref<Node>();
 }
@@ -482,7 +497,7 @@ std::optional<Vector3f> ProvinceScene::cityMarkerPosition() const {
     return marker ? std::optional(marker->getPosition()) : std::nullopt;
 }
 
-void ProvinceScene::updateLocator() {
+void ProvinceScene::_updateLocator() {
     const Ref<City> city = City::current();
     if (!city || !city->map() || !bigTextLayer)
         return;

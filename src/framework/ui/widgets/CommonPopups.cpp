@@ -85,6 +85,7 @@ Ref<rml::Document> YesNo(const YesNoParams& params) {
         {"confirm_desc", params.confirm_desc.toValue()},
         {"turn_red", params.turn_red ? 1 : 0},
         {"show_confirm_desc", params.show_confirm_desc},
+        {"white_text", params.white_text ? 1 : 0},
         {"yes_func", wrap(params.yes_func)},
         {"no_func", wrap(params.no_func)},
         {"realtime_update", params.realtime_update ? scriptFunction(contentFor) : Value()},

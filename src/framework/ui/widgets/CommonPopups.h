@@ -102,6 +102,8 @@ struct YesNoParams {
     DisplayText confirm_desc;
     bool turn_red = false;
     bool show_confirm_desc = false;
+    /// Asks for the content in white, where the popup's style would tint it.
+    bool white_text = false;
     Callback yes_func;
     Callback no_func;
     /// Gives the content for an amount; `initial_value` is the amount that `content` speaks of.

@@ -42,7 +42,8 @@ std::vector<std::string> uidsOf(const Value& set) {
     return uids;
 }
 
-struct DisplayableToggles {
+/// The displayable toggle ids, worked out on first use.
+struct DisplayableToggleIds {
     std::optional<std::set<int>> ids;
 };
 
@@ -156,7 +157,7 @@ double PantheonToggle::GetRallyMultiplier() {
 }
 
 const std::set<int>& PantheonToggle::GetDisplayToggleIds() {
-    DisplayableToggles& cache = Runtime::get<DisplayableToggles>();
+    DisplayableToggleIds& cache = Runtime::get<DisplayableToggleIds>();
     if (cache.ids)
         return *cache.ids;
     std::set<int> ids;

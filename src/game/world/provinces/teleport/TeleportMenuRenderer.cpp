@@ -1,5 +1,6 @@
 #include "game/world/provinces/teleport/TeleportMenuRenderer.h"
 
+#include "base/math/Size.h"
 #include "framework/engine/Localizator.h"
 #include "framework/engine/ZRGraphics.h"
 #include "framework/engine/audio/SoundGameEvents.h"
@@ -196,8 +197,12 @@ void TeleportMenuRenderer::fillButtons(const Ref<scenegraph::Node>& prefab, cons
     for (const Ref<scenegraph::Node>& button : {cancel_btn, confirm_btn})
         if (button)
             button->setVisible(true);
-    cancel_btn_size = spriteSize(cancel_btn);
-    confirm_btn_size = spriteSize(confirm_btn);
+    const SizeF cancelSize = spriteSize(cancel_btn);
+    const SizeF confirmSize = spriteSize(confirm_btn);
+    cancel_btn_width = cancelSize.w;
+    cancel_btn_height = cancelSize.h;
+    confirm_btn_width = confirmSize.w;
+    confirm_btn_height = confirmSize.h;
     setLabel(prefab, "cancel_text", cancelSettings.label);
     if (!confirmSettings.icon.empty()) {
         if (const auto icon = prefab->findNamedSubNode("confirm_icon_image").as<scenegraph::SpriteNode>()) {
@@ -252,6 +257,7 @@ void TeleportMenuRenderer::onTeleport(std::function<void()> completion) {
                                               .confirm_desc = "teleport_warning_beginner_desc",
                                               .turn_red = true,
                                               .show_confirm_desc = true,
+                                              .white_text = true,
                                               .yes_func = go});
                          return;
                      }
@@ -328,13 +334,13 @@ void TeleportMenuRenderer::onCursorPress(const input::Cursor& cursor) {
     const double confirmDy = std::abs(touch.y - confirmAt.y);
     const double cancelDx = std::abs(touch.x - cancelAt.x);
     const double cancelDy = std::abs(touch.y - cancelAt.y);
-    if (confirmDx <= confirm_btn_size.w * factor / 2 && confirmDy <= confirm_btn_size.h * factor / 2 &&
+    if (confirmDx <= confirm_btn_width * factor / 2 && confirmDy <= confirm_btn_height * factor / 2 &&
         confirmDx < cancelDx) {
         const Ref<TeleportMenuRenderer> self = this;
         WorldRadialMenu::CloseMenu([self] { self->confirm(); }, false);
         return;
     }
-    if (cancelDx <= cancel_btn_size.w * factor / 2 && cancelDy <= cancel_btn_size.h * factor / 2)
+    if (cancelDx <= cancel_btn_width * factor / 2 && cancelDy <= cancel_btn_height * factor / 2)
         WorldRadialMenu::CloseMenu({}, false);
 }
 

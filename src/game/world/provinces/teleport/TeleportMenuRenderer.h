@@ -1,6 +1,5 @@
 #pragma once
 
-#include "base/math/Size.h"
 #include "framework/render/menu/PrefabRadialMenuRenderer.h"
 #include "game/world/TileLocation.h"
 
@@ -71,8 +70,10 @@ private:
     std::function<void()> on_confirm;
     Ref<scenegraph::Node> confirm_btn;
     Ref<scenegraph::Node> cancel_btn;
-    SizeF confirm_btn_size;
-    SizeF cancel_btn_size;
+    double confirm_btn_width = 0;
+    double confirm_btn_height = 0;
+    double cancel_btn_width = 0;
+    double cancel_btn_height = 0;
     Ref<SceneObject> placement_city_obj;
     Ref<SceneObject> placement_tile_obj;
     Ref<scenegraph::Node> placement_city_node;

@@ -1,5 +1,6 @@
 #include "framework/engine/ZRGraphics.h"
 #include "framework/scene/SceneManager.h"
+#include "game/hud/UIBottomBar.h"
 #include "game/world/provinces/Province.h"
 #include "game/world/provinces/realm/ProvinceScene.h"
 #include "platform/gfx/Window.h"
@@ -74,6 +75,7 @@ TEST(RealmJourneyTest, TheRealmOverviewShowsTheProvincesByStatusAndOpensTheirCon
     shoot(journey.client, "realm_overview");
     const Ref<ProvinceScene> scene = ProvinceScene::GetInstance();
     EXPECT_EQ(scene->provinceEntries().size(), 8u) << "the shown ones of the twelve";
+    EXPECT_TRUE(UIBottomBar::GetInstance().isVisible()) << "the bottom bar leads back to the city";
 
     // Entries are set up only near the camera: each is looked at from its own place.
     const auto entry = [&](int id) -> const ProvinceScene::Entry& {

@@ -327,7 +327,8 @@ void ProvinceScene::onBeginScene() {
     QelvaneScene::onBeginScene();
     async_loader = {};
     setupObjects();
-    UIBottomBar::GetInstance().show();
+    // The scene's flags keep the rest of the HUD away, but the bottom bar is the way back to the city.
+    UIBottomBar::GetInstance().setDisplayModeShow();
     hideButtons();
     if (const Ref<City> city = City::current(); city && city->map())
         scrollToProvince(city->province_id(), false);

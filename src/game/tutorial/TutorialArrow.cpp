@@ -3,6 +3,7 @@
 #include "base/Strings.h"
 #include "framework/engine/ZRGraphics.h"
 #include "framework/scene/SceneManager.h"
+#include "game/tutorial/TutorialManager.h"
 #include "game/tutorial/TutorialVariant.h"
 #include "game/tutorial/slices/TutorialStep.h"
 #include "platform/rml/Document.h"
@@ -183,7 +184,7 @@ void TutorialArrow::turn() {
         element->SetAttribute("rotation", direction.degrees);
         element->SetAttribute("flip-horizontal", direction.flipped ? "yes" : "no");
     }
-    if (arrowGlowElement)
+    if (arrowGlowElement && TutorialManager::getInstance().kTutorialGlobals.kHasShader)
         arrowGlowElement->SetProperty("program", "yellow_ui");
     lastArrowStr = image;
     lastArrowDir = std::string(direction.degrees);

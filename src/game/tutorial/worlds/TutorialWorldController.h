@@ -37,6 +37,7 @@ public:
     Connection addArmyArrivedListener(std::function<void(const Value& army)> listener) {
         return army_arrived_listener.addListener(std::move(listener));
     }
+    void removeArmyArrivedListener(Connection& listener) { listener.disconnect(); }
 
     /// The lesson's tiles by place, the player's city among them.
     virtual std::map<WorldMapLocation::Id, WorldMapTileData> getTutorialTiles() const = 0;

@@ -12,6 +12,7 @@
 #include "game/tutorial/scripts/BuildingClickScripts.h"
 #include "game/tutorial/slices/LuaSliceHandler.h"
 #include "game/tutorial/slices/TapSliceHandler.h"
+#include "game/tutorial/worlds/TutorialWorldController.h"
 #include "platform/rml/Document.h"
 #include "platform/rml/Element.h"
 
@@ -43,6 +44,7 @@ void Register() {
     TutorialStepActions::Register();
     UlvTutorial::Register();
     BuildingClickScripts::Register();
+    TutorialWorlds::Register();
     FirstTimeDocuments::Register();
     TutorialViews::Register();
     NarrativeEpisode::Register();

@@ -1,6 +1,7 @@
 #include "base/Json.h"
 #include "game/cityscene/CityState.h"
 #include "game/military/marches/WorldMapArmy.h"
+#include "game/tutorial/scripts/TutorialScript.h"
 #include "game/tutorial/worlds/FTUETutorialWorldController.h"
 #include "game/tutorial/worlds/MockTileDataGenerator.h"
 #include "game/tutorial/worlds/PVE_FTUETutorialWorldController.h"
@@ -69,6 +70,20 @@ TEST_F(TutorialWorldsTest, TheAllianceLessonLaysOutItsCitiesAroundTheMadeUpPlaye
     EXPECT_GE(hero["level"].integer(), 1);
     EXPECT_EQ(world->hero_data["name"].text(), "hero_arin_name") << "the default hero's without a name";
     world->cleanup();
+}
+
+TEST_F(TutorialWorldsTest, ASequenceTakesItsWorldThroughRequireByTheWorldsName) {
+    Value taken;
+    TutorialScriptLoader::Register("lesson", [&taken](TutorialScript& script, const ScriptValues&) {
+        const ScriptValues module = script("require", "PVE_FTUETutorialWorldController");
+        taken = module.empty() ? Value() : module[0]["GetInstance"_k]();
+        return ScriptValues{};
+    });
+    const Ref<TutorialScript> run = TutorialScript::Run(
+        TutorialScript::Kind::Plain, {.script = *TutorialScriptLoader::GetScript("lesson"), .no_tutorial = true});
+    EXPECT_TRUE(run->isFinished());
+    EXPECT_EQ(taken.as<PVE_FTUETutorialWorldController>(),
+              TutorialWorldController::GetInstance<PVE_FTUETutorialWorldController>());
 }
 
 TEST_F(TutorialWorldsTest, AnAttackOnAnEnemyTakesTwoSecondsRazesItAndIsHeardGoingAndComingBack) {

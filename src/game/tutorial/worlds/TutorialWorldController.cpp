@@ -7,7 +7,11 @@
 #include "game/military/heroes/HeroLevel.h"
 #include "game/military/marches/MarchSendingScene.h"
 #include "game/military/marches/WorldMapArmy.h"
+#include "game/tutorial/scripts/TutorialScriptDefinition.h"
+#include "game/tutorial/worlds/FTUETutorialWorldController.h"
 #include "game/tutorial/worlds/MockTileDataGenerator.h"
+#include "game/tutorial/worlds/PVE_FTUETutorialWorldController.h"
+#include "game/tutorial/worlds/TileFinder_FTUETutorialWorldController.h"
 #include "game/world/WorldScene.h"
 #include "game/world/WorldUtils.h"
 #include "platform/app/ServerTime.h"
@@ -175,5 +179,26 @@ void TutorialWorldController::addArmyDataChanged(const std::string&, const Value
 MarchSendingScene* TutorialWorldController::_getSceneMock() {
     return _sceneMock.get();
 }
+
+namespace TutorialWorlds {
+namespace {
+
+/// The world is made when a sequence first asks for it, once the player's city is known.
+template <class World> void offer(std::string name) {
+    TutorialScriptDefinition::RegisterModule(std::move(name),
+                                             Value{{"GetInstance", Value::function([](Arguments) {
+                                                        return Value(TutorialWorldController::GetInstance<World>());
+                                                    })}});
+}
+
+} // namespace
+
+void Register() {
+    offer<FTUETutorialWorldController>("FTUETutorialWorldController");
+    offer<PVE_FTUETutorialWorldController>("PVE_FTUETutorialWorldController");
+    offer<TileFinder_FTUETutorialWorldController>("TileFinder_FTUETutorialWorldController");
+}
+
+} // namespace TutorialWorlds
 
 } // namespace veldrane

@@ -83,6 +83,9 @@ namespace TutorialWorlds {
 template <class World> struct Instance final {
     Ref<World> world;
 };
+
+/// Offers each lesson world to the scripted sequences by its class name, as a module whose `GetInstance` gives it.
+void Register();
 } // namespace TutorialWorlds
 
 template <class World> Ref<World> TutorialWorldController::GetInstance() {

@@ -335,8 +335,10 @@ void TapSliceHandler::tryToHighLight(const Value& params, const Ref<TutorialSlic
     if (TutorialManager::getInstance().isActive())
         return;
     std::map<int, Ref<TutorialSlice>> candidates = highlight_slices;
-    if (slice && slice->slice_type() && highlight_slices.contains(*slice->slice_type()))
-        candidates = {{*slice->slice_type(), slice}};
+    if (const auto held =
+            slice && slice->slice_type() ? highlight_slices.find(*slice->slice_type()) : highlight_slices.end();
+        held != highlight_slices.end() && held->second->slice_id() == slice->slice_id())
+        candidates = {{held->first, held->second}};
     const std::vector<Ref<TutorialSlice>> passing = LuaSliceHandler::checkSlicesToTrigger(candidates, params, true);
     for (const Ref<TutorialSlice>& each : passing)
         highlightSlice(each);

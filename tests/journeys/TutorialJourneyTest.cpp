@@ -15,7 +15,10 @@
 #include "game/world/WorldScene.h"
 #include "platform/app/SystemTime.h"
 #include "platform/app/ZRNotificationCenter.h"
+#include "platform/gfx/Image.h"
+#include "platform/gfx/Window.h"
 #include "platform/input/Input.h"
+#include "platform/rml/Element.h"
 #include "support/CityTaps.h"
 #include "support/Journey.h"
 
@@ -67,6 +70,37 @@ void startSlice(Value steps) {
                                                     {"steps", steps}});
 }
 
+/// The mean brightness of a square of the screen, in points from the top left.
+double brightness(const gfx::Image& screen, PointF corner, int side) {
+    double sum = 0;
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            const gfx::Rgba pixel = screen.at(static_cast<int>(corner.x) + x, static_cast<int>(corner.y) + y);
+            sum += pixel.r + pixel.g + pixel.b;
+        }
+    }
+    return sum / (side * side * 3);
+}
+
+/// The step's shade darkens the screen around its target, and leaves the target as bright as it is.
+void expectShadeAroundTarget(Journey& journey, std::string_view target) {
+    const Ref<rml::Element> shade = journey.screen.find("highlight_gradient");
+    ASSERT_TRUE(shade);
+    const auto capture = [&] {
+        journey.client.frame();
+        return gfx::Window::GetInstance().capture(1);
+    };
+    const gfx::Image shaded = capture();
+    shade->SetProperty("opacity", "0");
+    const gfx::Image plain = capture();
+    shade->SetProperty("opacity", "1");
+    const RectF bounds = journey.screen.find(target)->GetRenderedBounds();
+    const PointF inside{bounds.left() + bounds.size.w / 2 - 4, bounds.top() + bounds.size.h / 2 - 4};
+    EXPECT_NEAR(brightness(shaded, inside, 8), brightness(plain, inside, 8), 2) << "the target shows through the hole";
+    const PointF away{static_cast<double>(shaded.width()) * 0.7, static_cast<double>(shaded.height()) * 0.6};
+    EXPECT_LT(brightness(shaded, away, 40), brightness(plain, away, 40) * 0.6) << "the city around it is dimmed";
+}
+
 TEST(TutorialJourney, ANewPlayerIsLedThroughTheFirstTimeTutorialAndNeverSeesItAgain) {
     Journey journey;
     journey.sandbox.firstTimeTutorial(true);
@@ -86,6 +120,7 @@ TEST(TutorialJourney, ANewPlayerIsLedThroughTheFirstTimeTutorialAndNeverSeesItAg
     ASSERT_TRUE(opened(journey, "FTE_box.rml"));
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("highlight_overlay"); }));
     journey.screen.shoot("tutorial_highlight");
+    expectShadeAroundTarget(journey, "city_resource_bar");
     journey.screen.tap("highlight_overlay");
 
     ASSERT_TRUE(opened(journey, "FTE_resources.rml"));

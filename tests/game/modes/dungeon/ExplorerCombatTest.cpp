@@ -1,5 +1,6 @@
 #include "game/modes/dungeon/combat/ExplorerCombat.h"
 #include "framework/ui/widgets/Popup.h"
+#include "game/military/heroes/Hero.h"
 #include "game/modes/dungeon/DungeonAbility.h"
 #include "game/modes/dungeon/combat/ExplorerHero.h"
 #include "game/modes/dungeon/combat/ExplorerMonster.h"
@@ -95,6 +96,16 @@ TEST_F(ExplorerCombatTest, SlotsFollowTheServersListAndCostsFollowTheReduction) 
     scene->hero->combatant->stats = Fields(Value{{"max_hp", 100}, {"max_mp", 50}, {"mp_cost_reduction", 1.5}});
     EXPECT_EQ(hero.getAbilityCost(kMendSlot), 0);
     EXPECT_EQ(hero.getAbilityCost(7), 0) << "an empty slot";
+}
+
+TEST_F(ExplorerCombatTest, TheCombatBarShowsTheHerosPortraitAndTheMonstersIcon) {
+    syncRecord("hero", "1", {{"level", 1}, {"is_active", 1}, {"status", 0}});
+    const Ref<Hero> active = Hero::current();
+    ASSERT_TRUE(active);
+    ASSERT_FALSE(active->text("portrait"_k).empty());
+    EXPECT_EQ(scene->hero->combatant->getBarIcon(), active->text("portrait"_k))
+        << "the sample dungeon has no icon of its own, and the portrait is not the avatar";
+    EXPECT_EQ(scene->monster->combatant->getBarIcon(), "icon_edm_slime.png");
 }
 
 TEST_F(ExplorerCombatTest, HealthClampsDiesAndRevivesAndManaReportsWhatItApplied) {

@@ -52,7 +52,7 @@ std::string ExplorerCombatant::getBarIcon() const {
         if (dungeonType && !dungeonType->profile_icon().empty())
             return dungeonType->profile_icon();
         const Ref<Hero> hero = Hero::current();
-        return hero ? Hero::GetIcon(hero.get(), false).value_or("") : std::string();
+        return hero ? hero->text("portrait"_k) : std::string();
     }
     const ExplorerMonster* monster = dynamic_cast<ExplorerMonster*>(owner.get());
     return monster ? monster->iconImage() + ".png" : std::string();

@@ -38,6 +38,7 @@ struct Queue {
     Ref<platform::ZRTimer> hideTimer;
     Connection globalObserver;
     Connection sceneObserver;
+    Connection tutorialObserver;
     bool initialized = false;
 };
 
@@ -151,11 +152,14 @@ void Announcements::Initialize() {
     // A banner that waited for the scene shows once the scene allows it.
     state.sceneObserver =
         ZRNotificationCenter::GetInstance().addObserver(SceneManager::kSceneChanged, [] { update(); });
+    // Nor does one show over the tutorial: it waits until the tutorial has ended.
+    state.tutorialObserver =
+        ZRNotificationCenter::GetInstance().addObserver(TutorialManager::kNotificationTutorialEnded, [] { update(); });
 }
 
 void Announcements::update() {
     Queue& state = queue();
-    if (state.shown.lock() || state.waiting.empty())
+    if (state.shown.lock() || state.waiting.empty() || TutorialManager::getInstance().isActive())
         return;
     // The same scene test stands as the can-show and the should-delay test: a banner waits where it may not show.
     if (!allPass(state.canShowTests) || !allPass(state.delayTests))

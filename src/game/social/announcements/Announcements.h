@@ -9,7 +9,7 @@
 
 /// The announcement banners: one shows at a time, the rest wait in order. Global announcements come from the game
 /// server by themselves and show only when every registered test lets them; a banner waits while a can-show test
-/// answers false.
+/// answers false or the tutorial runs.
 namespace veldrane::Announcements {
 
 inline constexpr std::string_view kGlobalAnnouncementEvent = "EVENT_GLOBAL_ANNOUNCEMENT";

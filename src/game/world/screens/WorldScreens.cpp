@@ -14,6 +14,7 @@
 #include "game/world/bookmarks/Bookmark.h"
 #include "game/world/commands/PveDocCommands.h"
 #include "game/world/commands/WorldPopupCommands.h"
+#include "game/world/provinces/teleport/TeleportMenuRenderer.h"
 #include "game/world/screens/CreatureAttackPopup.h"
 #include "game/world/screens/ScoutConfirmPopup.h"
 #include "platform/app/ServerTime.h"
@@ -25,12 +26,13 @@ namespace veldrane::WorldScreens {
 
 namespace {
 
-/// What an empty tile shows: its place and terrain, and a way to bookmark it.
+/// What an empty tile shows: its place and terrain, and the ways to bookmark it and to move the city there.
 class WorldTilePopup final : public View {
 public:
     static ViewDeclaration Elements() {
-        return {{"coordinates", MVC::TEXT}, {"terrain", MVC::TEXT},        {"bookmark_btn", MVC::TEXT},
-                {"close_btn", MVC::TEXT},   {"missile_btn", MVC::VISIBLE}, {"missile_btn_text", MVC::TEXT}};
+        return {{"coordinates", MVC::TEXT},     {"terrain", MVC::TEXT},   {"bookmark_btn", MVC::TEXT},
+                {"teleport_btn", MVC::TEXT},    {"close_btn", MVC::TEXT}, {"missile_btn", MVC::VISIBLE},
+                {"missile_btn_text", MVC::TEXT}};
     }
 
 private:
@@ -42,6 +44,12 @@ private:
         child("bookmark_btn").onClick([this, tile] {
             PveDocCommands::CreateBookmark(tile, WorldUtils::getCoordinateStringByTile(tile));
             close();
+        });
+        // The placement menu picks the teleport that the player holds, or offers one for premium currency.
+        child("teleport_btn").setText(Value("btn_teleport"));
+        child("teleport_btn").onClick([this, place = tile.location()] {
+            close();
+            TeleportMenuRenderer::OpenAt(place);
         });
         child("close_btn").onClick([this] { close(); });
         // The silo's button: to aim at this tile, or to see the missile that is aimed here.

@@ -11,6 +11,7 @@
 #include "game/military/heroes/presets/HeroPresetViewController.h"
 #include "game/military/heroes/screens/HeroEquipmentV3Variant.h"
 #include "game/military/heroes/screens/HeroXpBarManager.h"
+#include "game/skills/hero/HeroSkillHeader.h"
 
 #include <cmath>
 
@@ -78,6 +79,7 @@ void HeroEquipmentPage::loadOwnHero() {
         Ref<DocumentController>(this), _hero,
         HeroPresetViewController::Actions{.preview = guard(preview), .cancelPreview = guard(cancelPreview)});
     publish("onTouchPresetSlot", [this](Value slot) { _presets->onTouchPresetSlot(slot); });
+    onClick("hero_skills_btn", [this] { HeroSkillHeader::GetInstance({.hero = _hero})->show(); });
     onClick("hero_presets_btn", [this] { HeroEquipmentV3Variant::onToggleDropDown(*this); });
     onClick("edit_preset_btn", [this] {
         const int worn = _hero->integer("preset_slot_id"_k);

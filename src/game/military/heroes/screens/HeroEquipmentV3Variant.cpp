@@ -158,6 +158,7 @@ void hidePresetElements(const Subtree& document) {
 
 void hideElementsForOtherHero(const Subtree& document) {
     document.hide("boost");
+    document.hide("hero_skills_btn");
 }
 
 void onload(DocumentController& document) {

@@ -335,6 +335,7 @@ void FormationDocument::setHeroChosen(bool chosen) {
         return;
     _heroChosen = chosen;
     setClass("hero_toggle", "selected", chosen);
+    setLocalizedText("hero_toggle", chosen ? "march_leave_hero" : "march_take_hero");
     formation->toggleHero({hero}, chosen);
     formation->updateMarchMax(chosen ? std::optional(std::vector<Ref<Hero>>{hero}) : std::nullopt);
     refresh();

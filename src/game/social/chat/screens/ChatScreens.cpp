@@ -221,6 +221,8 @@ class HudChatBar final : public DocumentController {
         }
         for (int line = 0; line < UIChatBarVariant::MAX_CHAT_LINE; ++line) {
             const std::string id = "chat_line_" + std::to_string(line + 1);
+            // A line without a message takes no room, so that the bar's text stands in its middle.
+            setVisible(id, line < static_cast<int>(shown.size()));
             if (line >= static_cast<int>(shown.size())) {
                 setText(id, "");
                 continue;

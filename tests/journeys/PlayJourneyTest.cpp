@@ -1,15 +1,27 @@
 #include "base/Strings.h"
 #include "framework/data/User.h"
 #include "framework/engine/Localizator.h"
+#include "framework/engine/ZRGraphics.h"
 #include "framework/scene/SceneManager.h"
+#include "game/alliance/AllianceController.h"
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/catalogue/FavorItem.h"
 #include "game/city/City.h"
 #include "game/cityscene/CityScene.h"
+#include "game/crafting/EmpireCraftItem.h"
+#include "game/military/heroes/Hero.h"
 #include "game/military/marches/Army.h"
+#include "game/skills/hero/HeroSkillHeader.h"
+#include "game/skills/hero/HeroSkillScene.h"
+#include "game/social/announcements/Announcements.h"
 #include "game/social/mail/MailData.h"
+#include "game/tutorial/TutorialManager.h"
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldScene.h"
+#include "game/world/commands/WorldRadialMenu.h"
+#include "game/world/provinces/teleport/TeleportMenuRenderer.h"
+#include "platform/input/Input.h"
+#include "platform/scenegraph/graph/Layer.h"
 #include "support/CityTaps.h"
 #include "support/InStep.h"
 #include "support/Journey.h"
@@ -36,6 +48,7 @@ protected:
     static constexpr int kPlot = 11;
     static constexpr int kStronghold = 1;
     static constexpr int kEmptyPlot = 12;
+    static constexpr int kDrake = 3;
 
     void SetUp() override { ASSERT_TRUE(journey.reachGame()); }
 
@@ -77,8 +90,12 @@ protected:
     static bool isResource(const WorldMapTileData& tile) {
         return WorldMapTileData::GetTileType(tile) == WorldMapTileData::Type::Resource && tile.user_id() == 0;
     }
+    static bool isEmpty(const WorldMapTileData& tile) {
+        return WorldMapTileData::GetTileType(tile) == WorldMapTileData::Type::None;
+    }
+    /// A creature that a new player may fight: the sample's drake is ancient, which takes research first.
     static bool isCreature(const WorldMapTileData& tile) {
-        return WorldMapTileData::GetTileType(tile) == WorldMapTileData::Type::Creature;
+        return WorldMapTileData::GetTileType(tile) == WorldMapTileData::Type::Creature && tile.object_id() != kDrake;
     }
     void enterWorld() {
         press("nav_scene");
@@ -96,6 +113,13 @@ protected:
         tapTile(client, *tile);
         client.advance(1);
     }
+    /// Taps a button of the world map's own scene, such as the teleport menu's.
+    void tapNode(const scenegraph::Node& node) {
+        const Ref<WorldScene> world = WorldScene::GetInstance();
+        input::Input::GetInstance().tap(ZRGraphics::windowToDevice(node.getScreenPosition(*world->getCamera())));
+        client.advance(0.5);
+    }
+    static constexpr std::string_view kConfirm = "btn_confirm_radial_Image1";
     void tapRadial(std::string_view caption) {
         tapRadialButton(client, caption);
         client.advance(0.5);
@@ -137,6 +161,19 @@ protected:
     }
     /// Whether the building's work has ended, or never began.
     static bool isIdle(int slot) { return !at(slot) || (!at(slot)->_expected() && !at(slot)->inInstantAction()); }
+
+    /// Joins the bots' alliance of the sample kingdom by its tag, from the alliance button.
+    void joinIronWardens() {
+        press("nav_alliance");
+        ASSERT_TRUE(reaches("alliance_noalliance.rml"));
+        screen.type("join_tag", "IRW");
+        press("join_button");
+        ASSERT_TRUE(client.runUntil([] { return AllianceController::GetInstance().hasAlliance(); }));
+        ASSERT_TRUE(reaches("alliance.rml"));
+        if (client.runUntil([&] { return screen.isOpen("joined_alliance_popup.rml"); }, 3))
+            tapWhenShown("ok");
+        EXPECT_EQ(screen.text("alliance_name"), "(IRW) Iron Wardens");
+    }
 
     void startBarracks() {
         tapCity(kPlot);
@@ -204,11 +241,79 @@ protected:
         press("accept");
     }
 
+    /// Pans the city to the plot, taps it and builds there outright for premium currency.
+    void buildForPremium(int slot, std::string_view uid) {
+        CityScene::GetInstance()->moveToTarget(slot, 0.5);
+        client.advance(1);
+        // The city takes taps again once the page before it has gone.
+        ASSERT_TRUE(client.runUntil([&] {
+            tapCity(slot);
+            return screen.isVisible("building_" + std::string(uid)) || screen.isVisible("instant_btn");
+        }));
+        // An urban plot lists what may stand on it; a plot of one building's own opens that building's page.
+        if (screen.isVisible("building_" + std::string(uid)))
+            press("building_" + std::string(uid));
+        tapWhenShown("instant_btn");
+        ASSERT_TRUE(client.runUntil([&] { return at(slot) && at(slot)->getLevel() == 1 && isIdle(slot); }))
+            << uid << " over " << strings::join(screen.documents(), ", ");
+        client.advance(1);
+        closeNews();
+    }
+    /// The level-up news that a finished building brings.
+    void closeNews() {
+        for (int i = 0; i < 3 && screen.isVisible("ok"); ++i)
+            press("ok");
+    }
+    /// How often the player's client asked that of the sandbox.
+    std::ptrdiff_t asked(std::string_view action) const {
+        return std::ranges::count(journey.sandbox.requests(), action);
+    }
+
     Journey journey;
     TestClient& client = journey.client;
     Screen& screen = journey.screen;
     double _food = 0;
 };
+
+/// A player who has not yet met the first-time tutorial.
+class PlayJourneyFromTheStart : public PlayJourney {
+protected:
+    void SetUp() override {
+        journey.sandbox.firstTimeTutorial(true);
+        PlayJourney::SetUp();
+    }
+};
+
+/// The tutorial greets a new player and leads through its pages with nothing over them; the city is the player's
+/// once it has ended, with the event's news after it.
+TEST_F(PlayJourneyFromTheStart, TheTutorialLeadsANewPlayerIntoTheCity) {
+    const auto nothingOver = [&](std::string_view button) {
+        EXPECT_FALSE(screen.isOpen(UlvAnnouncements::kGameEventDocument)) << "the event's news covers the tutorial";
+        EXPECT_TRUE(screen.isUncovered(button));
+    };
+    ASSERT_TRUE(reaches("FTE_welcome.rml"));
+    EXPECT_EQ(screen.text("header"), "Welcome, my liege");
+    client.advance(2);
+    screen.shoot("play_tutorial_welcome");
+    nothingOver("FTE_Welcome_okbutton");
+    press("FTE_Welcome_okbutton");
+    tapWhenShown("highlight_overlay");
+    for (const char* page : {"FTE_resources.rml", "FTE_gold.rml", "FTE_newrealm_popup.rml"}) {
+        ASSERT_TRUE(reaches(page));
+        ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("FTE_Welcome_okbutton"); }));
+        screen.shoot(fmt::format("play_tutorial_{}", page));
+        nothingOver("FTE_Welcome_okbutton");
+        press("FTE_Welcome_okbutton");
+    }
+    ASSERT_TRUE(client.runUntil([] { return !TutorialManager::getInstance().isActive(); }));
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen(UlvAnnouncements::kGameEventDocument); }))
+        << "the news waits for the tutorial's end";
+    screen.shoot("play_tutorial_done");
+    ASSERT_TRUE(client.runUntil(
+        [&] { return screen.isVisible("gameevent_hud_btn") && screen.isUncovered("gameevent_hud_btn"); }));
+    press("nav_quests");
+    EXPECT_TRUE(reaches("quests_root.rml"));
+}
 
 TEST_F(PlayJourney, ANewPlayerPlaysByTapsAndFindsItAllAgainAfterAStart) {
     ASSERT_TRUE(expectInStep(client, journey.sandbox));
@@ -349,8 +454,7 @@ TEST_F(PlayJourney, EveryButtonOfTheCityLeadsToItsFeature) {
     expectSettled(screen);
 }
 
-/// On the world map a player scouts a bot's city, gathers from a resource and attacks a creature, all from the
-/// tiles' radial menus.
+/// On the world map a player scouts a bot's city and gathers from a resource, both from the tiles' radial menus.
 TEST_F(PlayJourney, TheWorldMapIsPlayedFromItsTiles) {
     enterWorld();
     tapOnMap(nearestTile(isBotCity));
@@ -369,6 +473,151 @@ TEST_F(PlayJourney, TheWorldMapIsPlayedFromItsTiles) {
     sendMarch();
     ASSERT_TRUE(client.runUntil([] { return marching("gather"); }));
     expectSettled(screen);
+}
+
+/// An empty place is bookmarked, found again in the bookmarks and made the city's new home with a teleport; a raid on
+/// a bot's city goes out from its tile's menu.
+TEST_F(PlayJourney, ThePlayerBookmarksAPlaceTeleportsThereAndRaidsABot) {
+    enterWorld();
+    const Ref<WorldMapTile> place = nearestTile(isEmpty);
+    ASSERT_TRUE(place);
+    const TileLocation target = place->data.location();
+    tapOnMap(place);
+    ASSERT_TRUE(reaches("v_world_tile_popup.rml"));
+    screen.shoot("play_tile");
+    press("bookmark_btn");
+    ASSERT_TRUE(reaches("world_bookmark_popup.rml"));
+    screen.shoot("play_bookmark");
+    press("save");
+    ASSERT_TRUE(client.runUntil([&] { return asked("bookmark/create_bookmark") == 1 && client.isQuiet(); }));
+    press("bookmarks_btn");
+    ASSERT_TRUE(reaches("worldmap_bookmark.rml"));
+    screen.shoot("play_bookmarks");
+    EXPECT_FALSE(screen.childTexts("bookmarks").empty());
+    leave("worldmap_bookmark.rml");
+
+    // The player holds an advanced teleport: the placement menu offers it, and its confirm moves the city.
+    tapOnMap(place);
+    ASSERT_TRUE(reaches("v_world_tile_popup.rml"));
+    press("teleport_btn");
+    ASSERT_TRUE(client.runUntil([] {
+        const Ref<TeleportMenuRenderer> menu = WorldRadialMenu::current().as<TeleportMenuRenderer>();
+        return menu && menu->data() && WorldScene::GetInstance()->tileObjectLayer()->findNamedSubNode(kConfirm);
+    }));
+    client.advance(0.5);
+    screen.shoot("play_teleport_menu");
+    const double teleports = owned("pi_advanced_teleport");
+    tapNode(*WorldScene::GetInstance()->tileObjectLayer()->findNamedSubNode(kConfirm));
+    ASSERT_TRUE(client.runUntil([&] { return City::current()->map() == target; }));
+    EXPECT_EQ(owned("pi_advanced_teleport"), teleports - 1);
+    client.advance(1);
+    screen.shoot("play_teleported");
+
+    tapOnMap(nearestTile(isBotCity));
+    tapRadial("Attack");
+    ASSERT_TRUE(reaches("march_v2.rml"));
+    press("max_btn");
+    sendMarch();
+    ASSERT_TRUE(client.runUntil([] { return marching("attack"); }));
+    screen.shoot("play_raid");
+    expectSettled(screen);
+}
+
+/// A player joins an alliance by its tag, opens the gifts that its members send, asks it for help and talks in its
+/// chat.
+TEST_F(PlayJourney, ThePlayerJoinsAnAllianceByItsTagOpensItsGiftsAsksForHelpAndChats) {
+    joinIronWardens();
+    for (const char* tab : {"tab_members", "tab_helps", "tab_wars"}) {
+        press(tab);
+        client.advance(1);
+        screen.shoot(std::string("play_alliance_") + tab);
+        EXPECT_FALSE(showsPlaceholder()) << tab;
+    }
+    // The members' gifts come as they play on.
+    press("tab_gifts");
+    ASSERT_TRUE(client.runUntil([&] {
+        journey.sandbox.advanceClock(600);
+        return !screen.childTexts("gift_list").empty();
+    }));
+    client.advance(1);
+    screen.shoot("play_alliance_gifts");
+    press("gifts_open_all");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("gifts_empty"); }));
+    EXPECT_GE(asked("gift/open_all_alliance_gifts"), 1) << "the gifts open in batches";
+    leave("alliance.rml");
+
+    // A member's building work asks the alliance for help from the timer bar.
+    startBarracks();
+    ASSERT_TRUE(client.runUntil([] { return at(kPlot) && at(kPlot)->isInProgress() && isIdle(kPlot); }));
+    lengthenWork(kPlot, 3600);
+    ASSERT_EQ(screen.text("timer_button_1"), localize("timer_help_button"));
+    ASSERT_TRUE(screen.hasClass("timer_button_1", "gold_btn"));
+    press("timer_button_1");
+    // Once asked, the button speeds the work up instead.
+    ASSERT_TRUE(client.runUntil([&] { return !screen.hasClass("timer_button_1", "gold_btn"); }));
+    EXPECT_EQ(asked("alliance/help_request"), 1);
+    screen.shoot("play_help_asked");
+
+    press("chat_bar");
+    ASSERT_TRUE(client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "Chat"; }));
+    press("tab_alliance");
+    client.advance(1);
+    screen.type("input", "Hello, wardens");
+    press("send_button");
+    ASSERT_TRUE(client.runUntil([&] { return screen.text("chat_msgs").find("Hello, wardens") != std::string::npos; }));
+    screen.shoot("play_chat");
+}
+
+/// With an alliance behind it, the hero fights a creature from the creature's tile.
+TEST_F(PlayJourney, TheHeroFightsACreatureForItsAlliance) {
+    joinIronWardens();
+    leave("alliance.rml");
+    enterWorld();
+    tapOnMap(nearestTile(isCreature));
+    tapRadial("Hero");
+    ASSERT_TRUE(reaches("hero_pve_popup.rml"));
+    screen.shoot("play_creature_hero");
+    const double energy = Hero::current()->getCurrentEnergy();
+    tapWhenShown("btn_attack");
+    ASSERT_TRUE(client.runUntil([&] { return Hero::current()->getCurrentEnergy() < energy; }))
+        << "the attack costs the hero's energy";
+    EXPECT_EQ(asked("march/attack_creature"), 1);
+    client.advance(1);
+    screen.shoot("play_creature_attacked");
+    leave("hero_pve_popup.rml");
+    expectSettled(screen);
+}
+
+/// The hero page puts a crafted helm on its slot and opens the hero's skill tree.
+TEST_F(PlayJourney, TheHeroWearsGearAndOpensItsSkills) {
+    journey.sandbox.setRecords(User::current()->id(), {{"craftitem",
+                                                        {{"1",
+                                                          {{"slot_id", 1},
+                                                           {"item_id", 1},
+                                                           {"craft_type", 0},
+                                                           {"quality", 1},
+                                                           {"star_level", 0},
+                                                           {"enchantment_level", 0},
+                                                           {"equip_hero", 0},
+                                                           {"equip_slot", 0}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return bool(EmpireCraftItem::Get("1")); }));
+    press("nav_more");
+    press("more_hero");
+    ASSERT_TRUE(reaches("hero_equipment_V3.rml"));
+    press("slot_1");
+    ASSERT_TRUE(reaches("hero_equipment_list.rml"));
+    screen.shoot("play_gear_list");
+    tapWhenShown("equip_btn");
+    ASSERT_TRUE(client.runUntil([] { return EmpireCraftItem::Get("1")->equip_slot() == 1; }));
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("hero_equipment_list.rml"); }));
+
+    tapWhenShown("hero_skills_btn");
+    ASSERT_TRUE(client.runUntil([] {
+        const Ref<HeroSkillSceneController> skills = HeroSkillHeader::page_controller();
+        return skills && skills->getState() == NodeProgressionSceneController::STATE::OPENED;
+    }));
+    client.advance(1);
+    screen.shoot("play_hero_skills");
 }
 
 } // namespace

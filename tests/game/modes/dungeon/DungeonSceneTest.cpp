@@ -183,6 +183,35 @@ TEST_F(DungeonSceneTest, TheBossWaitsForItsStartAndAFightStartedEarlyNeverShowsT
     EXPECT_FALSE(scene->isBossTextFlashing());
 }
 
+TEST_F(DungeonSceneTest, TheRoundOfAResumedFightGoesToThatFightAloneAndTheNextFightStartsAtTheFirst) {
+    syncHero({{"combat_id", 3}, {"ability_timestamps", Value::map()}});
+    scene = make<DungeonScene>();
+    SceneManager::GetInstance().addScene(scene);
+    scene->loadFloorData({{"dungeon_id", 7},
+                          {"dungeon_uid", "ed_city_crypt"},
+                          {"floor_id", 1},
+                          {"combat_round_number", 4},
+                          {"dir", flags(true, true, true, true)},
+                          {"floor", Value{{"difficulty", 1}}}});
+    SceneManager::GetInstance().setActiveScene(scene, true);
+    client.frame();
+    answerRoom(room({{"monster", Value{{"monster_type_uid", "edm_rat"}, {"hp", 10}, {"mp", 0}}}}));
+    ASSERT_TRUE(scene->getCombat());
+    EXPECT_EQ(scene->getCombat()->currentRound(), 4) << "the fight under way when the run was entered";
+
+    // The fight is over, and the hero meets the next monster: the server starts that fight afresh.
+    syncHero({{"combat_id", 4}, {"ability_timestamps", Value::map()}});
+    scene->loadRoom(MOVING_STAT_STOP, false, false);
+    answerRoom(room({{"monster", Value{{"monster_type_uid", "edm_bat"}, {"hp", 30}, {"mp", 0}}}}));
+    const Ref<ExplorerCombat> next = scene->getCombat();
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->currentRound(), 0);
+    client.server().last("dungeon/start_combat").answer();
+    ASSERT_TRUE(client.advanceUntil([this] { return client.server().count("dungeon/queue_abilities") > 0; }));
+    EXPECT_EQ(client.server().last("dungeon/queue_abilities").params["round_number"].integer(), 1)
+        << "a later round would be refused as out of step";
+}
+
 TEST(DungeonSceneBossText, TheBossTextIsScaledByItsCharactersNotItsBytes) {
     TestClient client({.game = true});
     syncPlainPlayer();

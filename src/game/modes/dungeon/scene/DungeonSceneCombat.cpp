@@ -664,8 +664,10 @@ Ref<DungeonScene> bindScene(ExplorerCombat& fight) {
 } // namespace
 
 Ref<ExplorerCombat> DungeonScene::CreateExplorerCombat() {
-    const std::optional<int> resumeRound =
-        resume_round_number ? std::optional(static_cast<int>(*resume_round_number)) : std::nullopt;
+    // The round the floor was entered at belongs to the fight then under way, the first one made here; every later
+    // fight is new to the server and starts at its first round.
+    const std::optional<double> entered = std::exchange(resume_round_number, std::nullopt);
+    const std::optional<int> resumeRound = entered ? std::optional(static_cast<int>(*entered)) : std::nullopt;
     const Ref<ExplorerCombat> made = make<ExplorerCombat>(*this, _combatMode, resumeRound);
     made->onStartCombat = [](ExplorerCombat& fight, const Value& reply) {
         const Ref<DungeonScene> scene = bindScene(fight);

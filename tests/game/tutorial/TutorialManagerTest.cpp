@@ -201,6 +201,30 @@ TEST_F(TutorialTest, ABackgroundAbortsTheStepAndAReturnStartsTheNextQueuedSlice)
     EXPECT_EQ(tutorial().currentSlice->slice_id(), 103);
 }
 
+TEST_F(TutorialTest, ASliderMovesFifteenTimesASecondToItsShareAndAStepOfNoTimeEndsAtOnce) {
+    screen.openMarkup("<input type='range' id='slider' min='0' max='200' value='0'/>", {}, "hud");
+    tutorial().configure(configuration(Value::list({tutorialSlice(
+        102, 2,
+        Value::list({tutorialStep(1, 1, "FTE_box.rml", "animateSliderbarToValue", "slider,50,2"),
+                     tutorialStep(2, 2, "FTE_box.rml", "animateSliderbarToValue", "slider,100,0"), tutorialStep(3, 3)}),
+        {{"is_fte", 1}})})));
+    ASSERT_TRUE(startAfterTheSceneHold());
+    answerStart();
+    const auto value = [&] { return Value(screen.find("slider")->GetAttribute("value")).number(); };
+    const auto step = [&] { return tutorial().currentStep ? tutorial().currentStep->step_id().value_or(0) : 0; };
+    const double start = systemTimeNow();
+    client.advance(1);
+    EXPECT_NEAR(value(), 50, 100.0 / 30 + 0.01) << "a thirtieth of the way a tick";
+    ASSERT_TRUE(client.runUntil([&] { return step() != 1; }, 2));
+    EXPECT_GE(systemTimeNow() - start, 2) << "the step ends once its time is up and the goal reached";
+    EXPECT_EQ(step(), 2);
+    EXPECT_NEAR(value(), 100, 0.01);
+    const double second = systemTimeNow();
+    ASSERT_TRUE(client.runUntil([&] { return step() != 2; }, 1));
+    EXPECT_LT(systemTimeNow() - second, 0.25) << "no time means the goal at the first tick";
+    EXPECT_NEAR(value(), 200, 0.01);
+}
+
 TEST_F(TutorialTest, SliceTypesOutOfRangeAreRefusedAndGrowNoBits) {
     client.expectLog("TUTORIAL: slice huge has a type out of range: 4000000000");
     const TutorialSlice slice({{"name", "huge"}, {"slice_type", 4000000000.0}});

@@ -437,7 +437,7 @@ TEST_F(DungeonSceneTest, ACapturedMonsterIsKeptOnceAndAFailedAnswerLetsThePlayer
     EXPECT_FALSE(screen.isOpen("dungeon_undead_captured_popup.rml"));
 }
 
-TEST_F(DungeonSceneTest, ACaptureEndsTheFightsMusicAsAVictoryDoes) {
+TEST_F(DungeonSceneTest, ACaptureEndsTheFightsMusicAsAVictoryDoesAndOnlyOnce) {
     start();
     answerRoom(room({{"monster", Value{{"monster_type_uid", "edm_slime"}, {"hp", 10}, {"mp", 0}}}}));
     client.server().next("dungeon/start_combat").answer();
@@ -461,6 +461,7 @@ TEST_F(DungeonSceneTest, ACaptureEndsTheFightsMusicAsAVictoryDoes) {
     client.advance(1);
     EXPECT_FALSE(AudioEngine::GetInstance().isSoundPlaying(Sounds::dungeonMonsterBattle));
     EXPECT_TRUE(AudioEngine::GetInstance().isSoundPlaying(Sounds::dungeonMusic));
+    EXPECT_FALSE(scene->doCombatVictory()) << "the capture's end, played again for a later action, wins nothing more";
 }
 
 TEST_F(DungeonSceneTest, TheBossWarningPulsesThoughTheRunsFirstFightCameEarlier) {

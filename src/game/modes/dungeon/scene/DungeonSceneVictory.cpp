@@ -44,7 +44,9 @@ double orbScales() {
 // ---- Victory ----
 
 bool DungeonScene::doCombatVictory() {
-    if (!opened)
+    // Once for each fight: a capture plays the monster's end again with each action of its round, and the room has
+    // no monster once the first of them has been taken as the victory.
+    if (!opened || !room_info.monster.truthy())
         return false;
     AudioEngine::GetInstance().playSound(Sounds::dungeonReward);
     // A captured monster never died, which is what turns the fight's music off: the won fight does it either way.

@@ -72,6 +72,8 @@ TEST_F(PantheonTest, CostsPerTroopPerMarchAndInRallies) {
     EXPECT_EQ(perTroop.getTotalCosts(500, "defender", true).at("cur_pantheon"), 1000);
     EXPECT_EQ(perMarch.getTotalCosts(0, "attacker", false).at("cur_pantheon"), 0);
     EXPECT_EQ(perMarch.getTotalCosts(5000, "attacker", false).at("cur_pantheon"), 2);
+    syncCityBonuses({{"war_level", 1e12}});
+    EXPECT_TRUE(perTroop.getTotalCosts(500, "attacker", false).empty()) << "a level past any of the sheet's";
 }
 
 TEST_F(PantheonTest, OnlyDisplayableActiveUnlockedTogglesTakePart) {

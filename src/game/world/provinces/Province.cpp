@@ -279,7 +279,7 @@ int Province::syncStatus() {
 }
 
 void Province::syncProvinces(const Value& retries) {
-    const int left = static_cast<int>(retries.number(0));
+    const int left = retries.integer(0);
     Runtime::get<ProvinceSyncState>().status = kSyncPending;
     NetController::GetInstance().netRequest(
         {.controller = "province",

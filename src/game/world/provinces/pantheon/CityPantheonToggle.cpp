@@ -1,6 +1,7 @@
 #include "game/world/provinces/pantheon/CityPantheonToggle.h"
 
 #include "base/Log.h"
+#include "base/Numbers.h"
 #include "framework/data/SheetConstants.h"
 #include "framework/data/StaticClass.h"
 #include "framework/engine/Localizator.h"
@@ -89,7 +90,7 @@ std::optional<std::string_view> GetTypeFromTile(const Fields* tile, std::string_
 } // namespace PantheonCombatType
 
 int PantheonToggle::getTogglesLevel() const {
-    return static_cast<int>(cityHeroBonus(level_bonus_uid()));
+    return toInt(cityHeroBonus(level_bonus_uid()));
 }
 
 int PantheonToggle::getDisplayToggleLevel() const {

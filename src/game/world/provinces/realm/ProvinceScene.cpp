@@ -1,6 +1,7 @@
 #include "game/world/provinces/realm/ProvinceScene.h"
 
 #include "base/Log.h"
+#include "base/Numbers.h"
 #include "framework/core/tasks/TaskScheduler.h"
 #include "framework/data/GameFeatureProvince.h"
 #include "framework/data/SheetConstants.h"
@@ -540,7 +541,7 @@ void ProvinceScene::showInfoPopup(std::optional<int> provinceId, int isolationGr
             params.set("ruling_guild_name", entry.alliance_display_string);
         if (!entry.owner_display_string.empty())
             params.set("emperor_name", entry.owner_display_string);
-        if (const int age = static_cast<int>(std::floor(province.getOpenAgeInDays())); age > 0)
+        if (const int age = toInt(std::floor(province.getOpenAgeInDays())); age > 0)
             params.set("age", age);
     } else {
         params.set("main_name", localize("isolation_group_name", {{"group_id", isolationGroupId}}));

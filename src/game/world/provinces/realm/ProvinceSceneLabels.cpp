@@ -1,4 +1,5 @@
 #include "base/Log.h"
+#include "base/Numbers.h"
 #include "framework/core/format/NumberFormatter.h"
 #include "framework/data/SheetConstants.h"
 #include "framework/engine/Font.h"
@@ -115,6 +116,10 @@ double ProvinceScene::_addInfoTextNode(const Ref<Node>& container, bool big, Vec
         const int number = next_ur_here++;
         ur_here_nodes[number] = {*youAreHere, node};
         node_inserted_ur_here[container.get()].push_back(number);
+        // Hidden from the start where the city is not, rather than until the next frame's check.
+        const Ref<City> city = City::current();
+        if (!city || city->province_id() != *youAreHere)
+            node->setVisible(false);
     }
     return node->getTextSize().w * scale.x * ownScale.value_or(1);
 }
@@ -133,7 +138,7 @@ void ProvinceScene::setupTextNodesPerProvince(Entry& entry) {
     double y = top - 20;
     const bool arenaLike = province.isBattleArena() || province.isTreasureKingdom();
     if (province.showCountdown()) {
-        const int days = static_cast<int>(std::floor((province.number("age_end_ts"_k) - serverTime()) / kDay));
+        const int days = toInt(std::floor((province.number("age_end_ts"_k) - serverTime()) / kDay));
         _addInfoTextNode(
             entry.bigText, false, at(y),
             localize("kingdom_status_ending_province", {{"time", std::to_string(days) + localize("formattime_d")}}),

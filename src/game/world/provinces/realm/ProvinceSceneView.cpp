@@ -1,3 +1,4 @@
+#include "base/Numbers.h"
 #include "framework/core/tasks/TaskScheduler.h"
 #include "framework/data/GameFeatureProvince.h"
 #include "framework/data/SheetConstants.h"
@@ -208,8 +209,8 @@ void ProvinceScene::updateBackground(const Vector3f& camera) {
         dirty = true;
         return;
     }
-    const std::pair<int, int> block{static_cast<int>(std::floor(camera.x / background_size.w)),
-                                    static_cast<int>(std::floor(camera.y / background_size.h))};
+    const std::pair<int, int> block{toInt(std::floor(camera.x / background_size.w)),
+                                    toInt(std::floor(camera.y / background_size.h))};
     if (block == current_block) {
         // Within a block the camera may still bring entries into view; they are set up once it has gone a step.
         if (loaded_around &&

@@ -1,3 +1,4 @@
+#include "base/Numbers.h"
 #include "framework/data/SheetConstants.h"
 #include "framework/engine/Localizator.h"
 #include "framework/net/NetController.h"
@@ -149,7 +150,7 @@ int RuinPopupManager::getEventTimeLeft() const {
     if (!event)
         return EVENT_EXPIRED;
     const double left = std::floor(event->end_time() - serverTime());
-    return left <= 0 ? EVENT_EXPIRED : static_cast<int>(left);
+    return left <= 0 ? EVENT_EXPIRED : toInt(left);
 }
 
 void RuinPopupManager::loadUpgradeWarningPopup() {

@@ -310,6 +310,27 @@ TEST_F(DungeonSceneTest, TheStoreInTheRunAndTheRunsEndStandOverTheMapsAndThePoti
     EXPECT_FALSE(screen.isUncovered("exit_button"));
 }
 
+TEST_F(DungeonSceneTest, TheRunningBoostsLookLeavesTheLockOfARequestStillOutAndAChestsFindFreesIt) {
+    syncRecord("DungeonBoosts", "1",
+               {{"boosts", Value::list({Value{{"item_uid", "pi_ed_boost_attack"}, {"expire_move", 9}}})}});
+    start();
+    answerRoom(room());
+    DungeonScene::SetRequestLock(true); // a potion on its way
+    screen.tap("icon_body");
+    client.frames(2);
+    ASSERT_TRUE(screen.isOpen("dungeon_item_found_popup.rml")) << "the boost icon shows the running boost";
+    screen.tap("close_button");
+    client.frames(2);
+    EXPECT_TRUE(DungeonScene::Run().request_lock);
+
+    scene->revealChest(Value{{"drop", "pi_ed_key_silver"}, {"awarded", true}});
+    client.frames(2);
+    ASSERT_TRUE(screen.isOpen("dungeon_item_found_popup.rml"));
+    screen.tap("close_button");
+    client.frames(2);
+    EXPECT_FALSE(DungeonScene::Run().request_lock) << "the chest's opening held it until its find was seen";
+}
+
 TEST_F(DungeonSceneTest, TheBagShowsItsSlotsAndThrowsAnItemAwayAndTheGearButtonOpensTheWalkersPage) {
     syncRecord("hero", "1", {{"id", 1}, {"level", 3}, {"status", 0}, {"is_active", 1}});
     syncRecord("DungeonInventory", "1",

@@ -170,6 +170,9 @@ class ItemFoundPopup final : public DocumentController {
             DungeonScene::requestUseBoost();
             close();
         });
+        // A chest's find holds the lock until it is dismissed; the boost icon's look at the running boost holds none,
+        // and must not free the lock of a request still out.
+        _released = recheck;
         onClose([this] {
             if (!_released)
                 DungeonScene::SetRequestLock(false);

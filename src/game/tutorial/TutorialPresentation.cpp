@@ -204,8 +204,9 @@ void TutorialManager::cancelHighlightRefresh() {
 void TutorialManager::addAnimation(const Ref<rml::Document>& document, const std::string& uid) {
     const StaticClass* animations = uid.empty() ? nullptr : StaticData::FindClass("TutorialAnimationData");
     const StaticData* animation = animations ? animations->GetByUID(uid) : nullptr;
-    const Ref<rml::Element> body = document->GetElementById("body");
-    if (!animation || !body || !animation->field("rml_tag"_k).isText())
+    // The document is its own body.
+    const Ref<rml::Element> body = document;
+    if (!animation || !animation->field("rml_tag"_k).isText())
         return;
     const Ref<rml::Element> holder = document->CreateElement("div");
     holder->SetClass("ani_bg", true);

@@ -127,6 +127,28 @@ TEST_F(TutorialPresentationTest, AStoryGlowsAtTheEdgesWhileItShowsOverTheGameAnd
     EXPECT_EQ(closed, (std::vector<bool>{false, true}));
 }
 
+TEST_F(TutorialPresentationTest, AStepsAnimationFromTheSheetsShowsButCallsNoFunctionOfTheGame) {
+    defineRow("TutorialAnimationData",
+              {{"id", 1},
+               {"uid", "ani_glint"},
+               {"rml_tag", "<div id='ani_star' style='position: absolute; left: 4px; top: 4px; width: 40px; height: "
+                           "40px; z-index: 10;' onclick='tutorialSkipAll()'>*</div>"}});
+    Value step = tutorialStep(11, 1);
+    step.set("animation_name", "ani_glint");
+    tutorial().configure(
+        configuration(Value::list({tutorialSlice(1, 2, Value::list({step, tutorialStep(12, 2)}), {{"is_fte", 1}})})));
+    client.advance(2.5);
+    ASSERT_TRUE(startAfterTheSceneHold());
+    answerStart();
+    const Ref<rml::Element> star = screen.find("ani_star");
+    ASSERT_TRUE(star);
+    EXPECT_TRUE(star->GetParentNode()->IsClassSet("ani_bg"));
+    client.expectLog("Cannot evaluate tutorialSkipAll(): cannot call nil");
+    screen.tap(star);
+    ASSERT_TRUE(tutorial().isActive()) << "the sheet's markup may not skip the tutorial";
+    EXPECT_EQ(tutorial().currentStep->step_id(), 11);
+}
+
 TEST_F(TutorialPresentationTest, TheShadeOpensAHoleOnTheTargetInTheStepsDarknessAndGoesForNoTint) {
     screen.openMarkup("<div style='position: absolute; left: 0; top: 0; width: 100%; height: 100%; background-color: "
                       "#60a060;'/><div id='bar' style='background-color: #4080ff; position: absolute; left: 20px; top: "

@@ -53,8 +53,8 @@ class PrizeCaveChestPopup final : public DocumentController {
         _won = rewardsOf(list);
         Markup icons;
         for (const PrizeCaveSceneBase::Reward& reward : _won)
-            icons += markup("<div class='chest_reward'>{}<span>{}</span></div>", ItemDenom::GenerateRML(reward.uid),
-                            comma_format(reward.amount.number()));
+            icons += markup("<div class='chest_reward'><div class='chest_reward_icon'>{}</div><span>{}</span></div>",
+                            ItemDenom::GenerateRML(reward.uid), comma_format(reward.amount.number()));
         setMarkup("chest_rewards", icons);
         hide("open_btn");
         show("collect_btn");

@@ -105,7 +105,8 @@ void showRewards(DocumentController& popup) {
         Markup items;
         for (const Value& option : monster->field("hit_rewards"_k).items()) {
             if (!option["uid"_k].text().empty())
-                items += ItemDenom::GenerateRML(option["uid"_k].text());
+                items +=
+                    markup("<div class='cave_reward_icon'>{}</div>", ItemDenom::GenerateRML(option["uid"_k].text()));
         }
         rows += markup(R"(<div class="row"><div class="grow bold">{}</div><div class="hbox">{}</div></div>)",
                        monster->display_name(), items);

@@ -3,6 +3,7 @@
 #include "game/tutorial/TutorialFixture.h"
 #include "game/tutorial/slices/TutorialSlice.h"
 #include "game/tutorial/slices/TutorialStep.h"
+#include "platform/devtools/AutomationServer.h"
 #include "support/Records.h"
 
 namespace veldrane {
@@ -223,6 +224,24 @@ TEST_F(TutorialTest, ASliderMovesFifteenTimesASecondToItsShareAndAStepOfNoTimeEn
     ASSERT_TRUE(client.runUntil([&] { return step() != 2; }, 1));
     EXPECT_LT(systemTimeNow() - second, 0.25) << "no time means the goal at the first tick";
     EXPECT_NEAR(value(), 200, 0.01);
+}
+
+TEST_F(TutorialTest, AnAutomatedRunIsToldWhenTheFirstTimeTutorialIsOver) {
+    platform::AutomationServer& automation = platform::AutomationServer::GetInstance();
+    automation.setPort(0);
+    ASSERT_TRUE(automation.start("tutorial-test"));
+    tutorial().configure(
+        configuration(Value::list({tutorialSlice(103, 3, Value::list({tutorialStep(1003, 1)}), {{"is_fte", 1}})})));
+    ASSERT_TRUE(startAfterTheSceneHold());
+    answerStart();
+    EXPECT_FALSE(screen.isOpen("v_tutorial_complete.rml"));
+    callScript(screen.document("FTE_box.rml"), "close");
+    client.frame();
+    EXPECT_FALSE(tutorial().isActiveFTE());
+    ASSERT_TRUE(screen.isOpen("v_tutorial_complete.rml"));
+    EXPECT_EQ(screen.text("tutorial_complete"), "Tutorial complete");
+    screen.shoot("tutorial_complete");
+    automation.stop();
 }
 
 TEST_F(TutorialTest, SliceTypesOutOfRangeAreRefusedAndGrowNoBits) {

@@ -110,22 +110,27 @@ double EmpireCas::GetEventRemainingTime(int eventId, int eventType) {
     return 0;
 }
 
-void EmpireCas::RequestValidLayouts(std::function<void(const Value&)> callback) {
+void EmpireCas::RequestValidLayouts(std::function<void(const Value&)> callback,
+                                    std::function<void(const NetError&)> failed) {
     const Ref<EmpireCas> casino = record();
     if (!casino || casino->requesting_layout)
         return;
     casino->requesting_layout = true;
-    NetController::GetInstance().netRequest(
-        {.controller = "cas",
-         .action = "get_layout_list",
-         .callback =
-             [casino, callback = std::move(callback)](const Value& data) {
-                 casino->requesting_layout = false;
-                 if (callback)
-                     callback(data);
-             },
-         ._onError = [casino](const NetError&) { casino->requesting_layout = false; },
-         ._noqueue = true});
+    NetController::GetInstance().netRequest({.controller = "cas",
+                                             .action = "get_layout_list",
+                                             .callback =
+                                                 [casino, callback = std::move(callback)](const Value& data) {
+                                                     casino->requesting_layout = false;
+                                                     if (callback)
+                                                         callback(data);
+                                                 },
+                                             ._onError =
+                                                 [casino, failed = std::move(failed)](const NetError& error) {
+                                                     casino->requesting_layout = false;
+                                                     if (failed)
+                                                         failed(error);
+                                                 },
+                                             ._noqueue = true});
 }
 
 bool EmpireCas::WasPopupDisplayedFor(int eventType, int eventId) {

@@ -11,6 +11,8 @@
 
 namespace veldrane {
 
+struct NetError;
+
 /// The player's casino: the daily free spin, the high-roller mode, the prices of a spin and the spin that holds back
 /// other popups while it runs.
 class EmpireCas final : public SyncedRecord<EmpireCas> {
@@ -38,8 +40,10 @@ public:
     static double GetEventRemainingTime(int eventId, int eventType);
 
     /// Asks the server which layouts it offers. Dropped while one is on its way or before the casino exists; the
-    /// callback runs only with an answer.
-    static void RequestValidLayouts(std::function<void(const Value&)> callback);
+    /// callback runs only with an answer. `failed`, when given, hears of a request that fails; the request channel
+    /// tells the player of the failure as for any request.
+    static void RequestValidLayouts(std::function<void(const Value&)> callback,
+                                    std::function<void(const NetError&)> failed = {});
 
     static bool WasPopupDisplayedFor(int eventType, int eventId);
     static void SetPopupDisplayedFor(int eventType, int eventId);

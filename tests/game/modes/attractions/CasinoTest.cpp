@@ -1,6 +1,8 @@
 #include "../../city/CityFixture.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/scene/navigation/DocumentStack.h"
+#include "framework/ui/widgets/CommonPopups.h"
+#include "framework/ui/widgets/Popup.h"
 #include "game/buildings/screens/BuildingDocuments.h"
 #include "game/items/currency/Currency.h"
 #include "game/modes/attractions/CasSpinLayout.h"
@@ -153,18 +155,23 @@ protected:
         screen.open(CasinoScreens::kSpin, {{"layout_id", 1}});
         client.frames(2);
     }
+
+    /// The casino building's page, with its layout request on the way.
+    void openRoot() {
+        casino();
+        syncBuilding(1, "building_u_stronghold", 2);
+        SceneManager::GetInstance().initializeManagedScenes();
+        SceneManager::ShowDefaultScene();
+        client.advance(1.1);
+        syncBuilding(6, "building_u_casino", 1);
+        setFeature("CasBuildingFeature");
+        BuildingDocuments::TryShow("building_u_casino");
+        client.frame();
+    }
 };
 
 TEST_F(CasinoPagesTest, TheRootOffersTheServersLayoutsThatFitTheStronghold) {
-    casino();
-    syncBuilding(1, "building_u_stronghold", 2);
-    SceneManager::GetInstance().initializeManagedScenes();
-    SceneManager::ShowDefaultScene();
-    client.advance(1.1);
-    syncBuilding(6, "building_u_casino", 1);
-    setFeature("CasBuildingFeature");
-    BuildingDocuments::TryShow("building_u_casino");
-    client.frame();
+    openRoot();
     ASSERT_TRUE(screen.isOpen(CasinoScreens::kRoot));
     EmpireCas::RequestValidLayouts([](const Value&) { ADD_FAILURE() << "one request at a time"; });
     client.server()
@@ -180,6 +187,42 @@ TEST_F(CasinoPagesTest, TheRootOffersTheServersLayoutsThatFitTheStronghold) {
     screen.tap("casino_enter_1");
     client.frames(2);
     EXPECT_TRUE(screen.isOpen(CasinoScreens::kSpin));
+}
+
+TEST_F(CasinoPagesTest, AFailedLayoutRequestSaysWhyAndCanBeTriedAgain) {
+    openRoot();
+    ASSERT_TRUE(screen.isOpen(CasinoScreens::kRoot));
+    EXPECT_TRUE(screen.isVisible("casino_loading"));
+    client.server().next("cas/get_layout_list").drop();
+    client.frames(2);
+    EXPECT_FALSE(screen.isVisible("casino_loading")) << "the page does not wait for ever";
+    ASSERT_TRUE(screen.isVisible("casino_failed"));
+    EXPECT_THAT(screen.text("casino_failed_reason"), testing::HasSubstr("cannot be reached"));
+    EXPECT_FALSE(EmpireCas::current()->requesting_layout);
+    ASSERT_TRUE(Popup::GetPopup(CommonPopups::kErrorPopup)) << "the failure is reported as for any request";
+    Popup::Close(CommonPopups::kErrorPopup);
+    client.frames(2);
+    screen.shoot("casino_layouts_failed");
+
+    screen.tap("casino_retry_btn");
+    client.frames(2);
+    EXPECT_TRUE(screen.isVisible("casino_loading"));
+    EXPECT_FALSE(screen.isVisible("casino_failed"));
+    client.server().next("cas/get_layout_list").fail("");
+    client.frames(2);
+    EXPECT_EQ(screen.text("casino_failed_reason"), "That could not be done. Please try again later.")
+        << "a refusal without a reason still says something";
+    Popup::Close(CommonPopups::kErrorPopup);
+    client.frames(2);
+
+    screen.tap("casino_retry_btn");
+    client.frames(2);
+    client.server().next("cas/get_layout_list").answer({{"layouts", Value::list({{{"layout_id", 1}}})}});
+    client.frames(2);
+    EXPECT_FALSE(screen.isVisible("casino_loading"));
+    EXPECT_FALSE(screen.isVisible("casino_failed"));
+    EXPECT_TRUE(screen.find("casino_cell_1"));
+    EXPECT_EQ(client.server().count("cas/get_layout_list"), 3);
 }
 
 TEST_F(CasinoPagesTest, ASpinShowsTheCellThatTheServerChose) {

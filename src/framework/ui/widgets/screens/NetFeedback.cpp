@@ -9,17 +9,13 @@
 
 namespace veldrane {
 
-namespace {
-
-DisplayText describe(const NetError& error) {
+DisplayText NetFeedback::Describe(const NetError& error) {
     if (error.kind != NetError::Kind::Connection && error.kind != NetError::Kind::Server)
         return error.error;
     const auto notice =
         Popup::PrepareErrorPopupArgs(error.kind == NetError::Kind::Connection, std::to_string(error.code));
     return DisplayText::FromValue(notice->params["description"_k]);
 }
-
-} // namespace
 
 void NetFeedback::setActivity(NetActivity activity) {
     if (Runtime::isShuttingDown())
@@ -39,7 +35,7 @@ void NetFeedback::setActivity(NetActivity activity) {
 void NetFeedback::showError(const NetError& error) {
     if (!Popup::AllowErrorPopups())
         return;
-    const DisplayText description = describe(error);
+    const DisplayText description = Describe(error);
     if (Popup::CanUseErrorToast())
         return Toasts::pushToast(CommonPopups::kNoticeTitle, description);
 

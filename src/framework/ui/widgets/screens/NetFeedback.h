@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/net/NetHooks.h"
+#include "framework/ui/widgets/text/DisplayText.h"
 
 namespace veldrane {
 
@@ -12,6 +13,9 @@ class Document;
 class NetFeedback final : public NetHooks {
 public:
     static constexpr std::string_view kBusyDocument = "busy_indicator.rml";
+
+    /// What the player is told of a failed request.
+    static DisplayText Describe(const NetError& error);
 
     void setActivity(NetActivity activity) override;
     void showError(const NetError& error) override;

@@ -8,6 +8,7 @@
 #include "framework/ui/views/MVCView.h"
 #include "framework/ui/views/View.h"
 #include "framework/ui/widgets/Popup.h"
+#include "framework/ui/widgets/screens/NetFeedback.h"
 #include "framework/ui/widgets/timers/CountDownTimer.h"
 #include "game/buildings/pages/BuildingPage.h"
 #include "game/buildings/screens/BuildingDocuments.h"
@@ -66,13 +67,30 @@ class CasinoRootPage final : public GeneralBuildingPage {
         });
         publish("ShowRewards",
                 [](int layoutId) { Popup::LoadModal(CasinoScreens::kRewards, {{"layout_id", layoutId}}); });
+        onClick("casino_retry_btn", [this] { requestLayouts(); });
+        requestLayouts();
+    }
+
+    void requestLayouts() {
         show("casino_loading");
-        EmpireCas::RequestValidLayouts(guard([this](const Value& offered) { showLayouts(offered); }));
+        hide("casino_failed");
+        EmpireCas::RequestValidLayouts(guard([this](const Value& offered) { showLayouts(offered); }),
+                                       guard([this](const NetError& error) { showFailure(error); }));
+    }
+
+    /// The page says why the boards did not come and offers another try; the way back leaves as always.
+    void showFailure(const NetError& error) {
+        hide("casino_loading");
+        const Value reason = NetFeedback::Describe(error).toValue();
+        const bool unexplained = reason.isAbsent() || (reason.isText() && reason.text().empty());
+        setLocalizedText("casino_failed_reason", unexplained ? Value("error_request_failed") : reason);
+        show("casino_failed");
     }
 
     /// Each offered layout: `layout_id`, and `event_id` and `event_type` for an event's layout.
     void showLayouts(const Value& offered) {
         hide("casino_loading");
+        hide("casino_failed");
         removeChildren("casino_layouts");
         int shown = 0;
         for (const Value& entry : offered["layouts"_k].items()) {

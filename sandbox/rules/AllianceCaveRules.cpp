@@ -246,7 +246,26 @@ Value selectAbility(Call& call) {
     return {};
 }
 
-/// The targets of one hero's action against the level's monster, or on its fellow heroes.
+Value hpOf(ContentServer& content, const Value& monster) {
+    for (const Value& row : content.sheet("AlliancePrizeCaveMonsterDef").items()) {
+        if (row["id"] == monster["monster_def_id"])
+            return row["hp"];
+    }
+    return 0;
+}
+
+/// A hero's full health: its record's, or the cave's standard for a record without one.
+double heroHpOf(const Value& hero) {
+    return hero["hp_max"].number() > 0 ? hero["hp_max"].number() : kHeroHp;
+}
+
+/// A hero at no health left neither acts nor is struck nor healed until the run ends.
+bool isDown(const Value& hero) {
+    return hero["damage_taken"].number() >= heroHpOf(hero);
+}
+
+/// The targets of one hero's action against the level's monster, or on its fellow heroes. A blow takes no more than
+/// the health that the monster has left, and a monster that has none is struck no more.
 Value heroTargets(ContentServer& content, const Value& hero, Value& monsters, Value& heroes) {
     Value targets = Value::list();
     Value ability;
@@ -259,6 +278,8 @@ Value heroTargets(ContentServer& content, const Value& hero, Value& monsters, Va
     if (ability["heal"].number() > 0) {
         for (const auto& [user, other] : heroes.fields()) {
             Value healed = other;
+            if (isDown(healed))
+                continue;
             const double amount = std::min(ability["heal"].number(), healed["damage_taken"].number());
             healed.set("damage_taken", healed["damage_taken"].number() - amount);
             targets.push({{"type", 2}, {"user_id", healed["user_id"]}, {"amount", amount}});
@@ -272,19 +293,14 @@ Value heroTargets(ContentServer& content, const Value& hero, Value& monsters, Va
                       {"ability_def_id", ability["id"]},
                       {"immediate", true}});
     for (Value monster : monsters.items()) {
-        const double amount = ability["damage"].number();
+        const double left = hpOf(content, monster).number() - monster["damage_taken"].number();
+        if (left <= 0)
+            continue;
+        const double amount = std::clamp(ability["damage"].number(), 0.0, left);
         monster.set("damage_taken", monster["damage_taken"].number() + amount);
         targets.push({{"type", 1}, {"slot_id", monster["slot_id"]}, {"amount", amount}});
     }
     return targets;
-}
-
-Value hpOf(ContentServer& content, const Value& monster) {
-    for (const Value& row : content.sheet("AlliancePrizeCaveMonsterDef").items()) {
-        if (row["id"] == monster["monster_def_id"])
-            return row["hp"];
-    }
-    return 0;
 }
 
 /// Ends a round: the heroes with an action act, the monster strikes back, and the level or the run may end.
@@ -296,6 +312,10 @@ void endRound(Kingdom& kingdom, ContentServer& content, double now, Value run) {
     std::vector<std::pair<Value, Value>> acts;
     for (const auto& [user, hero] : heroes.fields()) {
         Value acting = hero;
+        if (isDown(acting)) {
+            acting.set("pending_ability_id", 0);
+            continue;
+        }
         if (kingdom.isBot(acting["user_id"].integer()) && acting["pending_ability_id"].integer() <= 0)
             acting.set("pending_ability_id", 1);
         if (acting["pending_ability_id"].integer() > 0)
@@ -309,11 +329,14 @@ void endRound(Kingdom& kingdom, ContentServer& content, double now, Value run) {
         if (monster["damage_taken"].number() < hpOf(content, monster).number()) {
             int struck = 0;
             for (const auto& [user, hero] : heroes.fields()) {
+                if (isDown(hero))
+                    continue;
                 if (struck++ >= 3)
                     break;
                 Value hit = hero;
-                hit.set("damage_taken", hit["damage_taken"].number() + kMonsterDamage);
-                targets.push({{"type", 1}, {"user_id", hero["user_id"]}, {"amount", kMonsterDamage}});
+                const double amount = std::min(kMonsterDamage, heroHpOf(hit) - hit["damage_taken"].number());
+                hit.set("damage_taken", hit["damage_taken"].number() + amount);
+                targets.push({{"type", 1}, {"user_id", hero["user_id"]}, {"amount", amount}});
             }
         }
         actor.set("targets", targets);
@@ -321,8 +344,8 @@ void endRound(Kingdom& kingdom, ContentServer& content, double now, Value run) {
     }
     for (const auto& [user, hero] : heroes.fields()) {
         Value settled = hero;
-        settled.set("normalized_hp", std::max(0.0, 1 - settled["damage_taken"].number() / kHeroHp));
-        settled.set("is_alive", settled["damage_taken"].number() < kHeroHp);
+        settled.set("normalized_hp", std::max(0.0, 1 - settled["damage_taken"].number() / heroHpOf(settled)));
+        settled.set("is_alive", !isDown(settled));
     }
     // An actor's record tells how the hero stands after the round, the monster's blows included.
     Value heroActors = Value::list();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -66,6 +67,30 @@ protected:
         return found;
     }
 
+    /// The alliance's one run as the server keeps it, read or changed in place.
+    Value run(const std::function<void(Value&)>& change = {}) {
+        Value found;
+        server->change(1, [&](Call& call) {
+            for (Value kept : call.kingdom.records("apc_run")) {
+                if (change) {
+                    change(kept);
+                    call.kingdom.set("apc_run", kept["alliance_id"].text() + "." + kept["cave_id"].text(), kept);
+                }
+                found = deepCopy(kept);
+            }
+        });
+        return found;
+    }
+
+    /// What the heroes' actions in a round did to the monsters.
+    static double dealt(const Value& round) {
+        double total = 0;
+        for (const Value& hero : round["heroes"].items())
+            for (const Value& target : hero["targets"].items())
+                total += target["type"] == 1 ? target["amount"].number() : 0;
+        return total;
+    }
+
     void endRound() {
         clock += 21;
         server->tick();
@@ -114,6 +139,65 @@ TEST_F(AllianceCaveRules, ARoundTellsHowTheActingHeroesStandAfterTheMonstersBlow
     ASSERT_EQ(struck["user_id"], 1);
     EXPECT_EQ(own["damage_taken"], struck["amount"]) << "the blow is in the hero's record";
     EXPECT_LT(own["normalized_hp"].number(), 1);
+}
+
+TEST_F(AllianceCaveRules, AFallenHeroSitsRoundsOutAndNoBlowTakesMoreThanIsLeft) {
+    ASSERT_EQ(errorOf(enter("one")), "");
+    ASSERT_EQ(errorOf(enter("two")), "");
+    const auto choose = [this](const std::string& who) {
+        ASSERT_EQ(errorOf(call(who, "alliance_prize_cave/select_ability", {{"cave_id", 1}, {"ability_id", 1}})), "");
+    };
+    choose("one");
+    choose("two");
+    run([](Value& kept) {
+        Value heroes = kept["heroes"];
+        heroes.set(
+            "900",
+            {{"user_id", 900}, {"hero_id", 1}, {"hp_max", 1000}, {"damage_taken", 1000}, {"pending_ability_id", 1}});
+        Value two = heroes["2"];
+        two.set("damage_taken", 990);
+    });
+    (void)events("one", "round_complete");
+    endRound();
+    std::vector<Value> rounds = events("one", "round_complete");
+    ASSERT_EQ(rounds.size(), 1u);
+    for (const Value& hero : rounds[0]["heroes"].items())
+        EXPECT_NE(hero["user_id"], 900) << "a fallen hero does not act";
+    const Value blows = rounds[0]["monsters"].at(0)["targets"];
+    double onTwo = -1;
+    for (const Value& blow : blows.items()) {
+        EXPECT_NE(blow["user_id"], 900) << "a fallen hero is not struck";
+        if (blow["user_id"] == 2)
+            onTwo = blow["amount"].number();
+    }
+    EXPECT_EQ(onTwo, 10) << "the blow takes what health is left";
+    Value kept = run();
+    EXPECT_EQ(kept["heroes"]["2"]["damage_taken"], 1000);
+    EXPECT_EQ(kept["heroes"]["2"]["is_alive"], false);
+    EXPECT_EQ(kept["heroes"]["2"]["normalized_hp"], 0);
+    EXPECT_EQ(kept["heroes"]["900"]["damage_taken"], 1000);
+
+    // The monster has 50 health left and two heroes would strike it for 120; the one who fell last round does not.
+    choose("one");
+    choose("two");
+    double hp = 0;
+    run([&](Value& changed) {
+        Value monster = changed["monsters"].at(0);
+        for (const Value& row : content.sheet("AlliancePrizeCaveMonsterDef").items())
+            if (row["id"] == monster["monster_def_id"])
+                hp = row["hp"].number();
+        monster.set("damage_taken", hp - 50);
+    });
+    ASSERT_GT(hp, 50);
+    endRound();
+    rounds = events("one", "round_complete");
+    ASSERT_FALSE(rounds.empty());
+    const Value second = rounds.back();
+    ASSERT_EQ(second["round_id"], 2);
+    ASSERT_EQ(second["heroes"].size(), 1u);
+    EXPECT_EQ(second["heroes"].at(0)["user_id"], 1);
+    EXPECT_EQ(dealt(second), 50);
+    EXPECT_EQ(second["monsters"].at(0)["damage_taken"], hp);
 }
 
 } // namespace

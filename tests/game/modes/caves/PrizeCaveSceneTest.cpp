@@ -1,8 +1,10 @@
 #include "framework/scene/SceneManager.h"
+#include "game/events/GameEvents.h"
 #include "game/modes/caves/model/EmpireDungeon.h"
 #include "game/modes/caves/scene/PrizeCaveHUDWeapon.h"
 #include "game/modes/caves/scene/PrizeCaveSceneBase.h"
 #include "game/modes/caves/scene/PrizeCaveSceneFactory.h"
+#include "platform/app/ZRNotificationCenter.h"
 #include "platform/rml/Document.h"
 #include "platform/scenegraph/graph/AnimatedSprite.h"
 #include "platform/scenegraph/graph/SpriteNode.h"
@@ -78,6 +80,47 @@ TEST_F(PrizeCaveSceneTest, ATapCountsAtOnceCostsEnergyAfterTheDelayAndShowsItsRe
     client.advance(0.5);
     EXPECT_EQ(energy(), 18 - 2 + 1) << "the second reward gives one energy back";
     EXPECT_EQ(screen.find("rewards_container")->GetNumChildren(), 2u);
+}
+
+TEST_F(PrizeCaveSceneTest, AnEventRefreshDuringAHitsDelayStillChargesShowsAndEndsTheHit) {
+    const auto refresh = [] {
+        ZRNotificationCenter::GetInstance().post(GameEvents::kGameEventsStatusNotification,
+                                                 {{"event_id", 9}, {"event_status", 1}, {"prize_cave_id", 1}});
+    };
+    // The delay is 0.5 s: the refresh comes before and after the tap's own 0.3 s are over.
+    for (const double moment : {0.1, 0.4}) {
+        client.server().clear();
+        EmpireDungeon::current() ? EmpireDungeon::current()->clearCache() : void();
+        const Ref<PrizeCaveSceneBase> scene = enter(20);
+        scene->onTap();
+        client.advance(moment);
+        refresh();
+        client.advance(0.5);
+        EXPECT_EQ(energy(), 18) << "the hit is charged although the refresh took its delay, at " << moment;
+        EXPECT_EQ(scene->reward_index, 1) << moment;
+        EXPECT_EQ(screen.find("rewards_container")->GetNumChildren(), 1u) << moment;
+        EXPECT_FALSE(scene->hitting) << "the hit ended, at " << moment;
+
+        client.advance(3.5);
+        ASSERT_EQ(flushes(), 1) << "the refresh still reports the totals, at " << moment;
+        ScriptedRequest& flush = client.server().next("prize_cave/flush_by_version");
+        EXPECT_EQ(flush.params["total_hit_count"].integer(), 1) << moment;
+        flush.answer({{"cave_id", 1}, {"hit_count", 1}, {"monster_count", 0}});
+        client.frames(2);
+        EXPECT_FALSE(scene->blockTap()) << "the next tap is taken, at " << moment;
+        scene->leaveScene();
+        client.frames(2);
+    }
+
+    const Ref<PrizeCaveSceneBase> scene = enter(20);
+    scene->onTap();
+    SceneManager::GetInstance().setActiveScene("City");
+    client.frames(2);
+    ASSERT_FALSE(scene->opened);
+    refresh();
+    client.advance(1);
+    EXPECT_EQ(scene->reward_index, 0) << "a hit left waiting is not settled on a scene that was left";
+    EXPECT_EQ(energy(), 20);
 }
 
 TEST_F(PrizeCaveSceneTest, TheKillingHitTheLastAffordableHitAndAHitWithoutRewardAreReported) {

@@ -315,7 +315,9 @@ std::vector<Ref<rml::Document>> PrizeCaveSceneBase::getDocs() const {
 }
 
 bool PrizeCaveSceneBase::showingHit() const {
-    return flushing_hit || tap_timer || delay_timer;
+    // While a flush is under way the delay timer holds its request, not a hit's delay; a flush that carries
+    // the hit is covered by flushing_hit.
+    return flushing_hit || tap_timer || (delay_timer && !flushing);
 }
 
 bool PrizeCaveSceneBase::isMidHit() const {
@@ -424,6 +426,11 @@ void PrizeCaveSceneBase::callFlushCave(std::optional<double> callDelay, std::opt
         flush_queued = std::pair(callDelay, spinnerDelay);
         return;
     }
+    // With no flush under way, a pending delay timer is a tapped hit still waiting to be settled here. The
+    // flush needs the timer, so settle that hit now: it is charged, shows its reward and ends, rather than
+    // being dropped and left open until the scene begins again.
+    if (delay_timer)
+        processCachedHit();
     flush_queued.reset();
     flushing = true;
     cancelSpinnerTimer();

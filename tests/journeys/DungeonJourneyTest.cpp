@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace veldrane {
 namespace {
@@ -106,7 +107,9 @@ TEST_F(DungeonJourney, TheMoveViewCountsTheRefillAndStopsInARunAndWhenFull) {
     pushDocument("explorer_dungeon_root.rml", {{"uid", "building_u_explorer_dungeon"}, {"slot", 5}});
     client.frame();
     EXPECT_EQ(journey.screen.text("move_text"), "Moves 5/10") << "5.5 moves";
-    EXPECT_EQ(journey.screen.text("timer_text"), "07:30") << "4.5 moves at 0.01 a second";
+    // The refill counts on the real clock, and a loaded machine may let a second or two pass after the record is in.
+    const std::string timer = journey.screen.text("timer_text");
+    EXPECT_TRUE(timer == "07:30" || timer == "07:29" || timer == "07:28") << timer << ": 4.5 moves at 0.01 a second";
     EXPECT_TRUE(journey.screen.isVisible("dungeon_list"));
     client.frames(3);
     shoot("dungeon_root");

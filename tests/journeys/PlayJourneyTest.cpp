@@ -11,6 +11,10 @@
 #include "game/crafting/EmpireCraftItem.h"
 #include "game/military/heroes/Hero.h"
 #include "game/military/marches/Army.h"
+#include "game/modes/attractions/screens/CasinoScreens.h"
+#include "game/modes/caves/scene/PrizeCaveSceneBase.h"
+#include "game/modes/caves/scene/PrizeCaveSceneFactory.h"
+#include "game/modes/dungeon/scene/DungeonScene.h"
 #include "game/skills/hero/HeroSkillHeader.h"
 #include "game/skills/hero/HeroSkillScene.h"
 #include "game/social/announcements/Announcements.h"
@@ -49,6 +53,9 @@ protected:
     static constexpr int kStronghold = 1;
     static constexpr int kEmptyPlot = 12;
     static constexpr int kDrake = 3;
+    static constexpr int kExplorerDungeon = 5;
+    static constexpr int kCasino = 6;
+    static constexpr int kPrizeCave = 8;
 
     void SetUp() override { ASSERT_TRUE(journey.reachGame()); }
 
@@ -241,17 +248,38 @@ protected:
         press("accept");
     }
 
+    /// Taps the slot while the city shows, until the page it opens is there: the city takes taps again only once the
+    /// page before has gone, and a page that has opened takes no tap meant for the city.
+    void tapCityUntil(int slot, const std::function<bool()>& opened, bool building = false) {
+        ASSERT_TRUE(client.runUntil([&] {
+            if (opened())
+                return true;
+            if (SceneManager::GetInstance().getActiveSceneName() == "City") {
+                if (building)
+                    tapBuilding(slot);
+                else
+                    tapCity(slot);
+            }
+            return false;
+        })) << "slot "
+            << slot << " over " << strings::join(screen.documents(), ", ");
+    }
+    /// Taps the building, as often as it takes for its page to show that element: the city takes taps again only once
+    /// the page before has gone.
+    void openBuilding(int slot, std::string_view shown) {
+        tapCityUntil(slot, [&] { return screen.isVisible(shown); }, true);
+        if (!screen.isVisible(shown))
+            screen.shoot(fmt::format("play_slot_{}_closed", slot));
+        ASSERT_TRUE(screen.isVisible(shown)) << shown << " over " << strings::join(screen.documents(), ", ");
+    }
     /// Pans the city to the plot, taps it and builds there outright for premium currency.
     void buildForPremium(int slot, std::string_view uid) {
         CityScene::GetInstance()->moveToTarget(slot, 0.5);
         client.advance(1);
-        // The city takes taps again once the page before it has gone.
-        ASSERT_TRUE(client.runUntil([&] {
-            tapCity(slot);
-            return screen.isVisible("building_" + std::string(uid)) || screen.isVisible("instant_btn");
-        }));
+        tapCityUntil(slot,
+                     [&] { return screen.find("building_" + std::string(uid)) || screen.isVisible("instant_btn"); });
         // An urban plot lists what may stand on it; a plot of one building's own opens that building's page.
-        if (screen.isVisible("building_" + std::string(uid)))
+        if (screen.find("building_" + std::string(uid)))
             press("building_" + std::string(uid));
         tapWhenShown("instant_btn");
         ASSERT_TRUE(client.runUntil([&] { return at(slot) && at(slot)->getLevel() == 1 && isIdle(slot); }))
@@ -618,6 +646,47 @@ TEST_F(PlayJourney, TheHeroWearsGearAndOpensItsSkills) {
     }));
     client.advance(1);
     screen.shoot("play_hero_skills");
+}
+
+/// The casino's building spins its wheel, and a new prize cave's shortcut takes the player to its monster.
+TEST_F(PlayJourney, TheCasinoSpinsAndThePrizeCaveShowsItsMonster) {
+    ASSERT_TRUE(client.runUntil([] { return bool(at(kCasino)); })) << "the casino stands";
+    openBuilding(kCasino, "casino_enter_1");
+    press("casino_enter_1");
+    ASSERT_TRUE(reaches(CasinoScreens::kSpin));
+    EXPECT_TRUE(screen.isVisible("casino_free")) << "the day's first spin is free";
+    tapWhenShown("casino_spin_btn");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("casino_result"); }));
+    EXPECT_EQ(asked("cas/spin"), 1);
+    screen.shoot("play_casino_spin");
+    leave(CasinoScreens::kSpin);
+    leave("casino_root.rml");
+
+    buildForPremium(kPrizeCave, "building_u_dungeon");
+    // The new cave's shortcut beside the city takes the player into the day's free attack.
+    tapWhenShown("shortcut_btn");
+    ASSERT_TRUE(client.runUntil([] {
+        const Ref<PrizeCaveSceneBase> cave = PrizeCaveSceneFactory::GetCaveScene();
+        return cave && cave->opened && cave->health;
+    }));
+    ASSERT_TRUE(client.settle());
+    screen.shoot("play_prize_cave");
+    EXPECT_FALSE(PrizeCaveSceneFactory::GetCaveScene()->monster_uid.empty());
+}
+
+/// The explorer dungeon's building leads to its floors, and the first floor opens its scene.
+TEST_F(PlayJourney, TheExplorerDungeonOpensItsFirstFloor) {
+    ASSERT_TRUE(client.runUntil([] { return bool(at(kExplorerDungeon)); })) << "the dungeon stands";
+    openBuilding(kExplorerDungeon, "explore");
+    press("explore");
+    ASSERT_TRUE(reaches("explorer_dungeon_entry.rml"));
+    tapWhenShown("enter");
+    ASSERT_TRUE(
+        client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == DungeonScene::kName; }));
+    EXPECT_EQ(asked("dungeon/enter_dungeon_v2"), 1);
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("dungeon_mini_map.rml"); })) << "the floor's map";
+    client.advance(2);
+    screen.shoot("play_dungeon");
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "game/world/WorldScene.h"
 #include "WorldFixture.h"
+#include "framework/engine/ZRConfig.h"
 #include "framework/scene/SceneManager.h"
+#include "game/devtools/Register.h"
 #include "game/hud/GameAppDelegate.h"
 #include "game/military/heroes/Hero.h"
 #include "game/military/marches/WorldMapArmyGlobals.h"
@@ -14,10 +16,12 @@
 #include "game/world/scene/WorldSceneVariant.h"
 #include "platform/app/Clock.h"
 #include "platform/app/ServerTime.h"
+#include "platform/devtools/DeveloperConsole.h"
 #include "platform/gfx/Window.h"
 #include "platform/input/Events.h"
 #include "platform/scenegraph/camera/Scrollers.h"
 #include "platform/scenegraph/graph/Layer.h"
+#include "platform/scenegraph/graph/LineStripNode.h"
 #include "platform/scenegraph/graph/SpriteNode.h"
 #include "support/Records.h"
 #include "support/Screen.h"
@@ -173,6 +177,60 @@ TEST_F(WorldSceneTest, TheWorldBarShowsTheHerosStaminaAndItsTopContainerComesBac
     ASSERT_EQ(SceneManager::GetInstance().getActiveSceneName(), "Field");
     EXPECT_EQ(WorldScene::GetInstance()->world_bar, bar);
     EXPECT_TRUE(screen.isVisible("top_container"));
+}
+
+/// The grid lines that the map shows.
+std::vector<Ref<scenegraph::LineStripNode>> gridLines(const WorldScene& world) {
+    std::vector<Ref<scenegraph::LineStripNode>> shown;
+    for (const Ref<scenegraph::Node>& node : world.getLayerByName("Marches")->getChildren())
+        if (auto line = dynamic_cast<scenegraph::LineStripNode*>(node.get()); line && line->isVisible())
+            shown.emplace_back(line);
+    return shown;
+}
+
+/// Whether the point lies on one of the lines, to within a pixel.
+bool onSomeLine(const std::vector<Ref<scenegraph::LineStripNode>>& lines, Vector3f point) {
+    for (const auto& line : lines) {
+        const Vector3f from = line->getPoints().front();
+        const Vector3f to = line->getPoints().back();
+        const double along = (to.x - from.x) * (point.y - from.y) - (to.y - from.y) * (point.x - from.x);
+        const double length = std::hypot(to.x - from.x, to.y - from.y);
+        if (std::abs(along) / length < 1 && point.x >= from.x && point.x <= to.x)
+            return true;
+    }
+    return false;
+}
+
+TEST_F(WorldSceneTest, TheGridCommandOutlinesTheTilesInViewInDevelopmentBuildsOnly) {
+    const Ref<WorldScene> world = enter();
+    ASSERT_TRUE(world);
+    world->display_grid = true;
+    client.frame();
+    EXPECT_TRUE(gridLines(*world).empty()) << "without the developer commands nothing shows";
+    world->display_grid = false;
+
+    ZRConfig::set("debug_commands"_k, true);
+    DevTools::Install();
+    DevTools::Start();
+    platform::DeveloperConsole::GetInstance().submit("/grid");
+    client.frame();
+    ASSERT_TRUE(world->display_grid);
+    const auto lines = gridLines(*world);
+    ASSERT_GT(lines.size(), 4u);
+    // Every corner of the city's tile, as the map places it, lies on the grid.
+    const Vector3f centre = world->locationToWorld(WorldMapLocation::IdFromParts(1, 2, 3));
+    const float halfWidth = WorldMapTile::TILE_WIDTH / 2;
+    const float halfHeight = WorldMapTile::TILE_HEIGHT / 2;
+    for (const Vector3f corner : {centre + Vector3f(-halfWidth, 0, 0), centre + Vector3f(halfWidth, 0, 0),
+                                  centre + Vector3f(0, halfHeight, 0), centre + Vector3f(0, -halfHeight, 0)})
+        EXPECT_TRUE(onSomeLine(lines, corner)) << corner.x << ", " << corner.y;
+    EXPECT_FALSE(onSomeLine(lines, centre)) << "no line crosses a tile";
+    screen.shoot("world_grid");
+
+    platform::DeveloperConsole::GetInstance().submit("/grid");
+    client.frame();
+    EXPECT_FALSE(world->display_grid);
+    EXPECT_TRUE(gridLines(*world).empty());
 }
 
 TEST_F(WorldSceneTest, ALockedWorldMapOnlyShowsAToast) {

@@ -2,6 +2,7 @@
 
 #include "base/Log.h"
 #include "framework/data/SheetConstants.h"
+#include "framework/engine/ZRConfig.h"
 #include "framework/ui/views/PageView.h"
 #include "framework/ui/views/ViewModel.h"
 #include "framework/ui/widgets/Popup.h"
@@ -29,6 +30,7 @@
 #include "platform/scenegraph/camera/Camera.h"
 #include "platform/scenegraph/camera/Scrollers.h"
 #include "platform/scenegraph/graph/Layer.h"
+#include "platform/scenegraph/graph/LineStripNode.h"
 #include "platform/scenegraph/graph/Sprite.h"
 #include "platform/scenegraph/graph/SpriteNode.h"
 
@@ -49,6 +51,8 @@ constexpr double kHalfHeight = WorldMapTile::TILE_HEIGHT / 2;
 constexpr double kTileLoadShare = 0.1;
 /// Tiles drawn together in a block of this many rows and columns of a chunk.
 constexpr int kTileBlockSize = 4;
+constexpr int kMostGridLines = 400;
+const ColorB kGridColor{255, 255, 255, 110};
 constexpr int kTileLoadMinimum = 5;
 /// Chunks of interest are kept to this many around the camera.
 constexpr int kMaxInterestRadius = 3;
@@ -517,6 +521,64 @@ void WorldSceneBase::onUpdate(double dt) {
     TileOverlayManager::GetInstance().runOnce();
     updateMarchSprites();
     SpriteTransitionManager::GetInstance().runOnce();
+    updateGrid();
+}
+
+/// The tiles are diamonds in staggered columns, so their edges lie on two sets of parallel lines, one rising and one
+/// falling, a tile's height apart. The grid draws the lines of both sets that cross the view, within the province.
+void WorldSceneBase::updateGrid() {
+    std::size_t used = 0;
+    const auto line = [&](Vector3f from, Vector3f to, double width) {
+        if (used == _gridLines.size()) {
+            const auto made = make<scenegraph::LineStripNode>();
+            made->setBillboardAxis({0, 0, 1});
+            made->setColor(kGridColor);
+            _gridLines.push_back(made);
+        }
+        const Ref<scenegraph::LineStripNode>& drawn = _gridLines[used++];
+        if (!drawn->getParent())
+            marchLayer->addChild(drawn);
+        drawn->setPoints({from, to});
+        drawn->setWidth(width);
+        drawn->setVisible(true);
+    };
+    const scenegraph::Camera* camera = getCamera().get();
+    if (display_grid && camera && ZRConfig::isOn("debug_commands"_k)) {
+        const Vector3f centre = camera->getPosition();
+        const SizeF view = camera->getOrthoSize() * camera->getOrthoZoomFactor();
+        const double left = std::max(0.0, centre.x - view.w / 2 - WorldMapTile::TILE_WIDTH);
+        const double right =
+            std::min(WorldUtils::PROVINCE_PIXEL_WIDTH, centre.x + view.w / 2 + WorldMapTile::TILE_WIDTH);
+        const double bottom =
+            std::max(-WorldUtils::PROVINCE_PIXEL_HEIGHT, centre.y - view.h / 2 - WorldMapTile::TILE_HEIGHT);
+        const double top = std::min(0.0, centre.y + view.h / 2 + WorldMapTile::TILE_HEIGHT);
+        const double slope = kHalfHeight / kHalfWidth;
+        // Rising lines meet y = slope * x + h * (2k - 1/2), falling ones y = -slope * x + h * (2k + 1/2).
+        const auto first = [](double least, double shift) {
+            return static_cast<int>(std::ceil((least / kHalfHeight + shift) / 2));
+        };
+        const auto last = [](double most, double shift) {
+            return static_cast<int>(std::floor((most / kHalfHeight + shift) / 2));
+        };
+        const int rising = last(top - slope * left, 0.5) - first(bottom - slope * right, 0.5) + 1;
+        const int falling = last(top + slope * right, -0.5) - first(bottom + slope * left, -0.5) + 1;
+        // Zoomed far out the lines would only fill the view.
+        if (left < right && bottom < top && rising + falling <= kMostGridLines) {
+            const double width = std::max(1.0, 1.5 * camera->getOrthoZoomFactor());
+            for (int k = first(bottom - slope * right, 0.5); k <= last(top - slope * left, 0.5); ++k) {
+                const double b = kHalfHeight * (2 * k - 0.5);
+                line({static_cast<float>(left), static_cast<float>(slope * left + b), 0},
+                     {static_cast<float>(right), static_cast<float>(slope * right + b), 0}, width);
+            }
+            for (int k = first(bottom + slope * left, -0.5); k <= last(top + slope * right, -0.5); ++k) {
+                const double b = kHalfHeight * (2 * k + 0.5);
+                line({static_cast<float>(left), static_cast<float>(-slope * left + b), 0},
+                     {static_cast<float>(right), static_cast<float>(-slope * right + b), 0}, width);
+            }
+        }
+    }
+    for (std::size_t index = used; index < _gridLines.size(); ++index)
+        _gridLines[index]->setVisible(false);
 }
 
 void WorldSceneBase::onDraw(scenegraph::Camera& camera) {

@@ -19,6 +19,7 @@ namespace veldrane {
 
 namespace scenegraph {
 class Layer;
+class LineStripNode;
 class Node;
 class OrthoScroller;
 class Sprite;
@@ -169,6 +170,7 @@ public:
     Ref<scenegraph::Layer> megaZoomIconsLayer;
     Ref<scenegraph::Layer> highMegaZoomIconsLayer;
     Ref<scenegraph::Layer> marchLayer;
+    /// A developer switch: while on, in a build with the developer commands, the outlines of the tiles in view.
     bool display_grid = false;
 
     bool hasActiveCursor() const;
@@ -196,8 +198,11 @@ private:
                                            WorldMapLocation::Id blockKey);
 
     void refreshBackgroundTiles();
+    void updateGrid();
 
     std::map<WorldMapLocation::Id, std::unique_ptr<BackgroundTile>> _backgroundTiles;
+    /// The lines of the tile grid, kept for reuse while the grid is off.
+    std::vector<Ref<scenegraph::LineStripNode>> _gridLines;
     Ref<scenegraph::Layer> _terrainLayer;
     Ref<scenegraph::Layer> _objectLayer;
     std::map<std::pair<const scenegraph::Layer*, WorldMapLocation::Id>, Ref<scenegraph::Node>> _chunkGroups;

@@ -100,6 +100,26 @@ TEST_F(EmpireExplorerDungeonTest, TheSceneStartsOnceWhicheverOfTheReplyAndTheHer
     EXPECT_EQ(starts[1]["dungeon_id"_k].integer(), 8);
 }
 
+TEST_F(EmpireExplorerDungeonTest, AReplyWithoutABodyStartsNothingAndEndsTheEntry) {
+    for (const bool heroFirst : {true, false}) {
+        SCOPED_TRACE(heroFirst ? "with the hero there" : "before the hero");
+        if (heroFirst)
+            syncHero();
+        record()->enterDungeon(1, std::string(kCrypt));
+        client.server().next("dungeon/enter_dungeon_v2").answer(Value());
+        client.advance(0.1);
+        EXPECT_FALSE(record()->isRequestingDungeon()) << "another entry may be tried";
+        EXPECT_FALSE(record()->pending_enter_data().truthy());
+        syncHero();
+        client.advance(0.1);
+        EXPECT_TRUE(starts.empty());
+    }
+    record()->enterDungeon(1, std::string(kCrypt));
+    client.server().next("dungeon/enter_dungeon_v2").answer({{"dungeon_id", 7}, {"floor_id", 1}});
+    client.advance(0.1);
+    EXPECT_EQ(starts.size(), 1u) << "a reply with a floor still starts the scene";
+}
+
 TEST_F(EmpireExplorerDungeonTest, NoMovesASpecialEventARequestInFlightOrAnotherHeroStopTheEntry) {
     setConstant("DUNGEON", "GLOBAL_DUNGEON_MOVE", "1");
     syncRecord("ExplorerDungeonMove", "1", {{"moves", 0}, {"moves_updated_ts", serverTime() + 100}});

@@ -128,7 +128,13 @@ void EmpireExplorerDungeon::enterDungeon(std::optional<int> floor_id, std::optio
          .action = "enter_dungeon_v2",
          .params = params,
          .callback = guard([this](const Value& reply) {
-             _pendingEnterData = reply.isPresent() ? reply : Value::map();
+             // A reply without a floor has nothing to start; the entry ends here, or it would wait for ever.
+             if (!reply.isTable() || reply.empty()) {
+                 _pendingEnterData = Value();
+                 finishEnterDungeonResponse();
+                 return;
+             }
+             _pendingEnterData = reply;
              // The hero record may come with this answer or after it; whichever comes last starts the scene.
              createOneShotTimer(_timers, "enter_wait_for_hero", kHeroWait, guard([this] {
                                     if (DungeonHero::current())

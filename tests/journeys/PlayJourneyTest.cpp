@@ -19,12 +19,17 @@
 #include "game/skills/hero/HeroSkillScene.h"
 #include "game/social/announcements/Announcements.h"
 #include "game/social/mail/MailData.h"
+#include "game/store/EmpireInAppSale.h"
+#include "game/store/PurchasingController.h"
+#include "game/store/formatter/SaleFormatUtils.h"
 #include "game/tutorial/TutorialManager.h"
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldScene.h"
 #include "game/world/commands/WorldRadialMenu.h"
 #include "game/world/provinces/teleport/TeleportMenuRenderer.h"
+#include "platform/gfx/Alert.h"
 #include "platform/input/Input.h"
+#include "platform/rml/Document.h"
 #include "platform/scenegraph/graph/Layer.h"
 #include "support/CityTaps.h"
 #include "support/InStep.h"
@@ -56,6 +61,8 @@ protected:
     static constexpr int kExplorerDungeon = 5;
     static constexpr int kCasino = 6;
     static constexpr int kPrizeCave = 8;
+    /// The builder's chain of the sample store, sold for money through the test store.
+    static constexpr std::int64_t kChain = 9007;
 
     void SetUp() override { ASSERT_TRUE(journey.reachGame()); }
 
@@ -687,6 +694,50 @@ TEST_F(PlayJourney, TheExplorerDungeonOpensItsFirstFloor) {
     ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("dungeon_mini_map.rml"); })) << "the floor's map";
     client.advance(2);
     screen.shoot("play_dungeon");
+}
+
+/// The quest bar pays a finished quest's reward, and the gold store sells a chain of offers through the test store,
+/// whose purchase the player confirms.
+TEST_F(PlayJourney, TheQuestBarPaysItsRewardAndTheStoreSellsAnOffer) {
+    ASSERT_TRUE(client.runUntil([&] { return screen.text("quest_state") == localize("quests_claim"); }));
+    const std::string finished = screen.text("quest_name");
+    press("quest_bar");
+    ASSERT_TRUE(client.runUntil([&] { return asked("quest/claim_empire_quest") == 1 && client.isQuiet(); }));
+    ASSERT_TRUE(client.runUntil([&] { return screen.text("quest_name") != finished; }))
+        << "the bar moves on from " << finished;
+    screen.shoot("play_quest_claimed");
+
+    ASSERT_TRUE(client.runUntil([] {
+        return EmpireInAppSale::Get(kChain) && !PurchasingController::GetInstance().getPriceFromStoreId(1006).empty();
+    }));
+    press("favor_bar");
+    ASSERT_TRUE(reaches("gold_store_page.rml"));
+    ASSERT_TRUE(client.runUntil([&] { return bool(screen.find("tab_1")); }));
+    client.advance(1);
+    const auto buy = [&] {
+        const Ref<rml::Element> cell = screen.find("sale_" + std::to_string(kChain));
+        for (const Ref<rml::Element>& frame :
+             cell ? cell->GetElementsByTagName("iframe") : std::vector<Ref<rml::Element>>{})
+            if (const Ref<rml::Document> document = frame->GetContentDocument())
+                if (Ref<rml::Element> button = document->GetElementById("buy_button"))
+                    return button;
+        return Ref<rml::Element>();
+    };
+    for (const EmpireInAppSale::Tab& tab : EmpireInAppSale::GetTabs()) {
+        if (client.runUntil([&] { return bool(buy()); }, 3))
+            break;
+        press("tab_" + std::to_string(tab.tab_id));
+    }
+    ASSERT_TRUE(buy()) << "the chain is on a tab of the store";
+    screen.shoot("play_store");
+    screen.tap(buy());
+    ASSERT_TRUE(client.runUntil([] { return bool(gfx::Alert::Top()); }));
+    EXPECT_NE(gfx::Alert::Top()->options().message.find("test purchase"), std::string::npos);
+    gfx::Alert::Top()->dismiss(gfx::AlertResult::Confirm);
+    ASSERT_TRUE(client.runUntil(
+        [] { return EmpireInAppSale::Get(kChain)->claim_status() == SaleFormatUtils::PROGRESSION_SALE_CLAIMED; }));
+    EXPECT_EQ(asked("purchase/redeem"), 1) << "the sandbox redeems the signed receipt once";
+    screen.shoot("play_store_bought");
 }
 
 } // namespace

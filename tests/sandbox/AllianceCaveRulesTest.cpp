@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -57,13 +60,16 @@ protected:
         });
     }
 
-    /// The events of that name that the player's session has been sent since it last called.
+    /// The events of that name that the player's session has been sent since it last read them. What was read is
+    /// acknowledged, as a client does, since the session hands out again all that is not.
     std::vector<Value> events(const std::string& who, const std::string& name) {
-        const Value messages = call(who, "test/noop");
+        const Value messages = call(who, "test/noop", {{"_ack", std::to_string(acknowledged[who])}});
         std::vector<Value> found;
-        for (std::size_t i = 1; i < messages.size(); ++i)
+        for (std::size_t i = 1; i < messages.size(); ++i) {
+            acknowledged[who] = std::max(acknowledged[who], messages.at(i)["seq"].integer64());
             if (messages.at(i)["type"] == "event" && messages.at(i)["content"]["name"] == name)
                 found.push_back(messages.at(i)["content"]["data"]);
+        }
         return found;
     }
 
@@ -100,6 +106,7 @@ protected:
     ContentServer content{platform::findInstallDirectory() + "/content/game"};
     std::optional<GameServer> server;
     std::map<std::string, std::string> sessions;
+    std::map<std::string, std::int64_t> acknowledged;
     double clock = 1'800'000'000;
 };
 
@@ -161,6 +168,7 @@ TEST_F(AllianceCaveRules, AFallenHeroSitsRoundsOutAndNoBlowTakesMoreThanIsLeft) 
     endRound();
     std::vector<Value> rounds = events("one", "round_complete");
     ASSERT_EQ(rounds.size(), 1u);
+    ASSERT_EQ(rounds[0]["round_id"], 1);
     for (const Value& hero : rounds[0]["heroes"].items())
         EXPECT_NE(hero["user_id"], 900) << "a fallen hero does not act";
     const Value blows = rounds[0]["monsters"].at(0)["targets"];
@@ -191,8 +199,8 @@ TEST_F(AllianceCaveRules, AFallenHeroSitsRoundsOutAndNoBlowTakesMoreThanIsLeft) 
     ASSERT_GT(hp, 50);
     endRound();
     rounds = events("one", "round_complete");
-    ASSERT_FALSE(rounds.empty());
-    const Value second = rounds.back();
+    ASSERT_EQ(rounds.size(), 1u) << "the first round is not told again";
+    const Value second = rounds[0];
     ASSERT_EQ(second["round_id"], 2);
     ASSERT_EQ(second["heroes"].size(), 1u);
     EXPECT_EQ(second["heroes"].at(0)["user_id"], 1);

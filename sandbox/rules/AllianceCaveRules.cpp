@@ -231,10 +231,22 @@ Value heroListOf(Call& call) {
     return list;
 }
 
+/// A hero's full health: its record's, or the cave's standard for a record without one.
+double heroHpOf(const Value& hero) {
+    return hero["hp_max"].number() > 0 ? hero["hp_max"].number() : kHeroHp;
+}
+
+/// A hero at no health left neither acts nor is struck nor healed until the run ends.
+bool isDown(const Value& hero) {
+    return hero["damage_taken"].number() >= heroHpOf(hero);
+}
+
 Value selectAbility(Call& call) {
     Visit visit = visitOf(call);
     const std::string own = std::to_string(call.player.id());
     require(visit.run && visit.run["heroes"][own].isPresent(), "apc_not_in_cave");
+    // A fallen hero sits the rounds out, so it is refused before the ability's items are taken.
+    require(!isDown(visit.run["heroes"][own]), "apc_hero_down");
     const Value ability = call.row("AlliancePrizeCaveAbilityDef", "id", call.integer("ability_id"));
     for (const auto& [uid, amount] : ability["use_costs"].fields())
         takeItems(call, uid, amount.number());
@@ -252,16 +264,6 @@ Value hpOf(ContentServer& content, const Value& monster) {
             return row["hp"];
     }
     return 0;
-}
-
-/// A hero's full health: its record's, or the cave's standard for a record without one.
-double heroHpOf(const Value& hero) {
-    return hero["hp_max"].number() > 0 ? hero["hp_max"].number() : kHeroHp;
-}
-
-/// A hero at no health left neither acts nor is struck nor healed until the run ends.
-bool isDown(const Value& hero) {
-    return hero["damage_taken"].number() >= heroHpOf(hero);
 }
 
 /// The targets of one hero's action against the level's monster, or on its fellow heroes. A blow takes no more than

@@ -185,11 +185,15 @@ TEST_F(AllianceCaveRules, AFallenHeroSitsRoundsOutAndNoBlowTakesMoreThanIsLeft) 
     EXPECT_EQ(kept["heroes"]["2"]["normalized_hp"], 0);
     EXPECT_EQ(kept["heroes"]["900"]["damage_taken"], 1000);
 
-    // The monster has 50 health left and two heroes would strike it for 120; the one who fell last round does not.
+    // The monster has 50 health left and two heroes would strike it for 120; the one who fell last round may not
+    // choose, and an action it still holds is not done.
     choose("one");
-    choose("two");
+    EXPECT_EQ(errorOf(call("two", "alliance_prize_cave/select_ability", {{"cave_id", 1}, {"ability_id", 1}})),
+              "apc_hero_down");
     double hp = 0;
     run([&](Value& changed) {
+        Value two = changed["heroes"]["2"];
+        two.set("pending_ability_id", 1);
         Value monster = changed["monsters"].at(0);
         for (const Value& row : content.sheet("AlliancePrizeCaveMonsterDef").items())
             if (row["id"] == monster["monster_def_id"])
@@ -206,6 +210,25 @@ TEST_F(AllianceCaveRules, AFallenHeroSitsRoundsOutAndNoBlowTakesMoreThanIsLeft) 
     EXPECT_EQ(second["heroes"].at(0)["user_id"], 1);
     EXPECT_EQ(dealt(second), 50);
     EXPECT_EQ(second["monsters"].at(0)["damage_taken"], hp);
+}
+
+TEST_F(AllianceCaveRules, AFallenHeroIsRefusedAnActionAndKeepsItsItems) {
+    ASSERT_EQ(errorOf(enter("one")), "");
+    ASSERT_EQ(errorOf(enter("two")), "");
+    run([](Value& kept) {
+        Value one = kept["heroes"]["1"];
+        one.set("damage_taken", 1000);
+    });
+    const auto horn = [this](const std::string& who) {
+        return errorOf(call(who, "alliance_prize_cave/select_ability", {{"cave_id", 1}, {"ability_id", 3}}));
+    };
+    EXPECT_EQ(horn("one"), "apc_hero_down");
+    EXPECT_EQ(keys(1), 2) << "the horn's key stays with the fallen hero";
+    EXPECT_EQ(horn("two"), "") << "a hero still standing may blow it";
+    EXPECT_EQ(keys(2), 1);
+    const Value kept = run();
+    EXPECT_EQ(kept["heroes"]["1"]["pending_ability_id"], 0);
+    EXPECT_EQ(kept["heroes"]["2"]["pending_ability_id"], 3);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "game/military/heroes/Hero.h"
 #include "game/military/marches/Army.h"
 #include "game/modes/attractions/screens/CasinoScreens.h"
+#include "game/modes/caves/model/EmpireDungeon.h"
 #include "game/modes/caves/scene/PrizeCaveSceneBase.h"
 #include "game/modes/caves/scene/PrizeCaveSceneFactory.h"
 #include "game/modes/dungeon/scene/DungeonScene.h"
@@ -655,7 +656,8 @@ TEST_F(PlayJourney, TheHeroWearsGearAndOpensItsSkills) {
     screen.shoot("play_hero_skills");
 }
 
-/// The casino's building spins its wheel, and a new prize cave's shortcut takes the player to its monster.
+/// The casino's building spins its wheel, and a new prize cave's shortcut takes the player to its monster, which a tap
+/// strikes, and out again by the Leave button.
 TEST_F(PlayJourney, TheCasinoSpinsAndThePrizeCaveShowsItsMonster) {
     ASSERT_TRUE(client.runUntil([] { return bool(at(kCasino)); })) << "the casino stands";
     openBuilding(kCasino, "casino_enter_1");
@@ -678,7 +680,28 @@ TEST_F(PlayJourney, TheCasinoSpinsAndThePrizeCaveShowsItsMonster) {
     }));
     ASSERT_TRUE(client.settle());
     screen.shoot("play_prize_cave");
-    EXPECT_FALSE(PrizeCaveSceneFactory::GetCaveScene()->monster_uid.empty());
+    const Ref<PrizeCaveSceneBase> cave = PrizeCaveSceneFactory::GetCaveScene();
+    EXPECT_FALSE(cave->monster_uid.empty());
+
+    // A tap on the monster itself strikes it, and its health bar falls.
+    const Ref<scenegraph::Node> monster = cave->getMonsterSceneNode();
+    ASSERT_TRUE(monster);
+    const int hits = EmpireDungeon::current()->getHitCount();
+    input::Input::GetInstance().tap(ZRGraphics::windowToDevice(monster->getScreenPosition(*cave->getCamera())));
+    ASSERT_TRUE(client.runUntil([&] { return EmpireDungeon::current()->getHitCount() > hits; }))
+        << "the tap reaches the monster";
+    ASSERT_TRUE(client.runUntil([&] { return !cave->blockTap(); }));
+    screen.shoot("play_prize_cave_hit");
+
+    // The cave's Leave button takes the player out of the cave, back to the list of caves.
+    press("leave_btn");
+    ASSERT_TRUE(client.runUntil([&] {
+        return !cave->opened &&
+               SceneManager::GetInstance().getActiveSceneName() != PrizeCaveSceneFactory::GetSceneName();
+    })) << "Leave closes the cave";
+    ASSERT_TRUE(reaches("prize_cave_root.rml")) << "Leave goes back to the cave building's page";
+    client.advance(1);
+    screen.shoot("play_prize_cave_left");
 }
 
 /// The explorer dungeon's building leads to its floors, and the first floor opens its scene.

@@ -20,7 +20,9 @@
 #include "game/tutorial/slices/TutorialStep.h"
 #include "platform/app/ZRNotificationCenter.h"
 #include "platform/app/ZRTimer.h"
+#if !VELDRANE_STORE_BUILD
 #include "platform/devtools/AutomationServer.h"
+#endif
 
 namespace veldrane {
 
@@ -189,12 +191,16 @@ void TutorialManager::logWeirdPopup(std::string_view message) {
 }
 
 void TutorialManager::showAutomationComplete() {
+#if VELDRANE_STORE_BUILD
+    // The store build has no automation service to tell.
+#else
     const platform::AutomationServer* automation = platform::AutomationServer::Existing();
     if (!automation || !automation->isRunning())
         return;
     if (completePopup && completePopup->hasImpl() && !completePopup->isCleanedUp())
         return;
     completePopup = PageView::Load("tutorial_complete");
+#endif
 }
 
 } // namespace veldrane

@@ -77,6 +77,14 @@ TEST_F(FirstTimeDocumentsTest, ListsShowWhatTheSheetsKnowAndNameWhatTheyDoNot) {
     EXPECT_EQ(screen.find("materials")->GetNumChildren(), 0);
 }
 
+TEST_F(FirstTimeDocumentsTest, TheNewRealmPopupNamesTheStrongholdAndTheHomeProvince) {
+    start({{{"rml_template", "FTE_newrealm_popup.rml"}}});
+    ASSERT_TRUE(screen.isOpen("FTE_newrealm_popup.rml"));
+    const std::string text = screen.text("tutorial_new_realm_description_1");
+    EXPECT_TRUE(text.starts_with("Your Stronghold stands in ")) << text;
+    EXPECT_EQ(text.find("{"), std::string::npos) << text;
+}
+
 TEST_F(FirstTimeDocumentsTest, TheAdvisorInErrorModeShowsOnlyTheTextWhereItIsLiveAndClosesWithoutAdvancing) {
     ZRConfig::set("environment"_k, "live");
     bool closed = false;

@@ -387,7 +387,7 @@ private:
         const std::string realm =
             empire ? Province::getProvinceName(empire->home_province_id()).value_or("") : std::string();
         const Building* stronghold = Building::GetByUID("building_u_stronghold");
-        const std::string building = stronghold ? localize(stronghold->field("name"_k)) : std::string();
+        const std::string building = stronghold ? stronghold->localizedName() : std::string();
         const Value values{{"realm_name", realm}, {"building_name", building}, {"1", realm}};
         setText("tutorial_new_realm_title", localize("brand_new_realm_subheader", values));
         setText("tutorial_new_realm_description_1", localize("brand_new_realm", values));

@@ -32,6 +32,15 @@ TEST_F(QuestPagesTest, TheStoryPageClaimsACompletedQuestAndARefusalChangesNothin
     EXPECT_FALSE(screen.find("quest_1002"));
 }
 
+TEST_F(QuestPagesTest, TheBottomBarsQuestPageIsTheStoryPageWithItsRows) {
+    syncRecord("empire_quest", "1002", {{"status", 2}, {"claimed", 0}});
+    pushDocument("quests_root.rml");
+    client.frames(2);
+    EXPECT_TRUE(screen.find("quest_1002"));
+    EXPECT_TRUE(screen.find("story_tab")->IsClassSet("selected"));
+    EXPECT_FALSE(screen.isVisible("empty"));
+}
+
 TEST_F(QuestPagesTest, TheDailyPageStartsAQuestAndShowsItRunning) {
     syncRecord("dailyquesttime", "1", {{"start", serverTime()}});
     syncRecord("daily_quest", "4", {{"id", 4}, {"quest_id", 2001}, {"status", 0}, {"quality", 3}});

@@ -1,6 +1,7 @@
 #include "support/InStep.h"
 
 #include "base/Json.h"
+#include "base/Strings.h"
 #include "framework/core/containers/Collections.h"
 #include "framework/data/StaticData.h"
 #include "framework/data/SyncedData.h"
@@ -29,6 +30,18 @@ namespace {
 /// that a spoilt answer put in a text field outlasts even a fetch.
 bool keepsItsNumber(const Value& client, const Value& server) {
     return client.isNumber() && server.isText() && !server.view().empty() && !server.optionalNumber();
+}
+
+/// A subscription sale's page must carry the legal disclaimers, so the client adds them to its own copy of the sale's
+/// text pairs. The rest of the pairs are the server's.
+std::string withoutDisclaimers(std::string_view pairs) {
+    std::string kept;
+    for (const std::string& entry : strings::split(pairs, ",")) {
+        if (strings::trim(entry).starts_with("sub_legal_disclaimer_"))
+            continue;
+        kept += (kept.empty() ? "" : ",") + entry;
+    }
+    return kept;
 }
 
 bool sameField(const Value& client, const Value& server) {
@@ -91,8 +104,11 @@ void compareClass(const SyncedClass& records, const Value& saved, const Balances
         for (const auto& [name, value] : fields.fields()) {
             const Value held =
                 bonuses ? Value(collections::valueOr(bonuses->bonuses(), name)) : record->getField(Key(name));
-            const bool same =
+            bool same =
                 rate && name == "amount" ? sameBalance(held, value, *rate, balances.elapsed) : sameField(held, value);
+            if (!same && records.serverKey() == "empireinappsale" && name == "text_pairs" && held.isText() &&
+                value.isText())
+                same = withoutDisclaimers(held.view()) == withoutDisclaimers(value.view());
             if (same)
                 continue;
             std::string difference = records.serverKey() + " " + std::string(key) + "." + std::string(name) + " is " +

@@ -174,6 +174,33 @@ TEST_F(Formation, AFreeHeroIsOfferedFirstAndTheMarchSentAnywayGoesWithItsSound) 
     EXPECT_FALSE(AudioEngine::GetInstance().getActiveSoundChannels(Sounds::worldMarching).empty());
 }
 
+TEST_F(Formation, TheHeroTakenOnOneMarchIsNotShownAsTakenOnTheNext) {
+    syncRecords(R"({"hero": {"4": {"level": 7, "name": "Mara"}}})");
+    const Ref<FormationDocument> page = open();
+    ASSERT_TRUE(page);
+    screen.tap("hero_toggle");
+    client.frame();
+    EXPECT_EQ(screen.text("hero_toggle"), "Leave the hero");
+    page->allocate(1, 10);
+    screen.tap("send_btn");
+    client.frame();
+    ASSERT_EQ(client.server().count("march/attack"), 1);
+    EXPECT_EQ(client.server().last("march/attack").params["use_hero"].integer(), 1);
+    client.server().last("march/attack").answer(Value{{"army_id", 5}});
+    client.server().pushEvent(std::string(FormationScene::kMarchResultEvent),
+                              {{"sent", true}, {"army_id", 5}, {"army_type", "attack"}});
+    client.advance(0.5);
+
+    const Ref<FormationDocument> again = open();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(screen.text("hero_toggle"), "Take the hero");
+    EXPECT_FALSE(screen.find("hero_toggle")->IsClassSet("selected"));
+    again->allocate(1, 10);
+    screen.tap("send_btn");
+    client.frame();
+    EXPECT_TRUE(screen.isOpen("no_hero_warning_popup.rml")) << "the toggle and the warning agree";
+}
+
 TEST_F(Formation, ASendThatCannotReachTheServerLeavesNoSpinner) {
     const Ref<FormationDocument> page = open();
     page->allocate(1, 10);

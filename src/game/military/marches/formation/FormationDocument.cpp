@@ -209,6 +209,13 @@ void FormationDocument::buildHeroCell() {
         setText("hero_level", localize("hero_cell_level", {{"level", hero->level()}}));
         setEnabled("hero_toggle", hero->inCity() && !hero->isCaptured() && !hero->isDead());
     }
+    // The screen is kept between marches: its toggle must not show the last march's choice.
+    showHeroChoice();
+}
+
+void FormationDocument::showHeroChoice() {
+    setClass("hero_toggle", "selected", _heroChosen);
+    setLocalizedText("hero_toggle", _heroChosen ? "march_leave_hero" : "march_take_hero");
 }
 
 void FormationDocument::buildMonsterCells() {
@@ -334,8 +341,7 @@ void FormationDocument::setHeroChosen(bool chosen) {
     if (!hero || !formation || _sending)
         return;
     _heroChosen = chosen;
-    setClass("hero_toggle", "selected", chosen);
-    setLocalizedText("hero_toggle", chosen ? "march_leave_hero" : "march_take_hero");
+    showHeroChoice();
     formation->toggleHero({hero}, chosen);
     formation->updateMarchMax(chosen ? std::optional(std::vector<Ref<Hero>>{hero}) : std::nullopt);
     refresh();

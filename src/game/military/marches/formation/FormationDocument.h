@@ -49,6 +49,8 @@ private:
     void buildTabs();
     void buildUnitRow(const std::string& panel, const Unit& unit);
     void buildHeroCell();
+    /// Shows on the hero toggle whether the hero goes.
+    void showHeroChoice();
     void buildMonsterCells();
     void buildOptions();
     void selectTab(int position);

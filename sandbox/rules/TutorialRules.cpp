@@ -91,7 +91,8 @@ Value contextualSlices() {
          {"name", "Second stronghold level"},
          {"numSteps", 1},
          {"trigger", {{"building_level", {{"uid", "building_u_stronghold"}, {"level", 2}}}}},
-         {"steps", Value::list({step(2003, 1, "FTE_box.rml", "tutorial_upgrade_title", "tutorial_upgrade_text")})}},
+         // A tip with no action to wait for: its document must carry its own Continue, or nothing ends it.
+         {"steps", Value::list({step(2003, 1, "FTE_welcome.rml", "tutorial_upgrade_title", "tutorial_upgrade_text")})}},
     });
 }
 

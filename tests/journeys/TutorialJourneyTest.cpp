@@ -316,6 +316,30 @@ TEST(TutorialJourney, AnElementThatNeverShowsEndsTheSliceWithTheErrorPopupAndAnU
     }
 }
 
+TEST(TutorialJourney, TheTipAtTheSecondStrongholdLevelEndsByItsContinue) {
+    Journey journey;
+    journey.sandbox.firstTimeTutorial(true);
+    ASSERT_TRUE(journey.reachGame());
+    passFirstTimeTutorial(journey);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    ASSERT_TRUE(journey.client.settle());
+    const HighestBuilding stronghold = City::current()->getHighestLevelBuildingWithUID("building_u_stronghold");
+    ASSERT_TRUE(stronghold.building);
+    journey.sandbox.setRecords(
+        User::current()->id(),
+        {{"building",
+          {{"1." + std::to_string(stronghold.building->slot()), {{"level", 2}, {"completed_action", "upgrade"}}}}}});
+    ASSERT_TRUE(opened(journey, "FTE_welcome.rml"));
+    const Ref<TutorialSlice> slice = TutorialManager::getInstance().currentSlice;
+    ASSERT_TRUE(slice);
+    EXPECT_EQ(slice->slice_id(), 202);
+    EXPECT_EQ(journey.screen.text("header"), "Upgrades");
+    journey.screen.shoot("tutorial_second_stronghold_level");
+    journey.screen.tap("FTE_Welcome_okbutton");
+    ASSERT_TRUE(journey.client.runUntil([] { return !TutorialManager::getInstance().isActive(); }));
+    EXPECT_TRUE(TutorialManager::getInstance().isSliceCompletedByType(11));
+}
+
 TEST(TutorialJourney, FiveIdleTapsPushAStuckStepOnAndTheBackgroundReportsTheStep) {
     Journey journey;
     ASSERT_TRUE(journey.reachGame());

@@ -348,6 +348,17 @@ TEST_F(ItemScreensTest, SlidingSeveralSpeedupsAsksFirstAndOtherItemsGoAtOnce) {
     EXPECT_EQ(client.server().count("inventory/use_resource_item_validate_bonus"), 1);
 }
 
+TEST_F(ItemScreensTest, AnOwnedItemOffersAUseOnlyWhereTheGameHasOneForIt) {
+    own("pi_advanced_teleport", 1);
+    own("pi_alliance_territory_teleport", 1);
+    push("item_store2.rml", {{"starting_tab", "my_items"}});
+    tap("combat_tab");
+    // A teleport is placed from the world map, where its menu uses it; the territory teleport leads there.
+    EXPECT_TRUE(screen.find("use_btn_pi_advanced_teleport"));
+    EXPECT_FALSE(shows("use_btn_pi_advanced_teleport"));
+    EXPECT_TRUE(shows("use_btn_pi_alliance_territory_teleport"));
+}
+
 TEST_F(ItemScreensTest, AFeatureChangeReturnsTheStoreToItsFirstTabAndSearchFollowsTheBonus) {
     ItemStoreData& store = ItemStoreData::GetData();
     const auto subTabCount = [&](int main) { return store.get_subtabs(main).size(); };

@@ -109,6 +109,10 @@ Use::Step chooseHelper(const FavorItem& item) {
 
 } // namespace
 
+bool hasHelper(const FavorItem& item) {
+    return UseTables::primaryHelper(item.type()) || chooseHelper(item);
+}
+
 void dispatch(const Use& use) {
     if (!(use.buy ? canPay(use) : isOwned(use)))
         return;

@@ -135,6 +135,10 @@ void requestUseHelper(int itemId, bool buy, UseData data) {
         dispatch(*use);
 }
 
+bool hasUse(const FavorItem& item) {
+    return UseTables::primaryFlow(item.type()) || UseTables::secondaryFlow(item.type()) || hasHelper(item);
+}
+
 void playItemUseSound(bool itemBought) {
     AudioEngine::GetInstance().playSound(itemBought ? Sounds::itemBuyUse : Sounds::itemUse);
 }

@@ -14,6 +14,9 @@ void requestUse(int itemId, bool buy, UseData data = {});
 void requestUseX(int itemId, double amount, UseData data = {});
 /// The last step alone, for screens that have asked their own questions: checks the price or the count, and sends.
 void requestUseHelper(int itemId, bool buy, UseData data = {});
+/// Whether items of this one's type have a use here at all. A teleport has none: it is placed from the world map,
+/// whose teleport menu spends it.
+bool hasUse(const FavorItem& item);
 
 void playItemUseSound(bool itemBought);
 

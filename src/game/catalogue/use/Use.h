@@ -72,6 +72,8 @@ void confirmReplacement(const Use& use, const std::string& currentName, const st
 
 /// Checks the price or the count, and hands the item to the helper of its type.
 void dispatch(const Use& use);
+/// Whether `dispatch` has a helper for the item's type.
+bool hasHelper(const FavorItem& item);
 
 /// The largest of the city's values of these bonuses.
 double CalculateNamedBonus(std::span<const std::string_view> bonusUids);

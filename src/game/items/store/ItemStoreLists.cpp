@@ -5,6 +5,7 @@
 #include "framework/engine/Localizator.h"
 #include "game/catalogue/costs/ItemCosts.h"
 #include "game/catalogue/definition/ItemTypes.h"
+#include "game/catalogue/use/ItemUse.h"
 #include "game/city/City.h"
 #include "game/city/Empire.h"
 #include "game/events/EmpireTeamEventType.h"
@@ -81,9 +82,10 @@ Filter filterOf(const MainTab& tab, std::string_view filterMode) {
     return tab.currency_uid == LegacyCurrency::LOYALTY ? alliance_filter : nullptr;
 }
 
-/// A speed-up needs a timer, which the store has not.
+/// A speed-up needs a timer, which the store has not; an item that no use serves, such as a teleport, offers none.
 bool isUsableInStore(const FavorItem& item) {
-    return std::ranges::count(FavorItem::SpeedupTypes, item.type()) == 0 && ItemTypes::IsUsable(item);
+    return std::ranges::count(FavorItem::SpeedupTypes, item.type()) == 0 && ItemTypes::IsUsable(item) &&
+           ItemUse::hasUse(item);
 }
 
 Ref<ItemStoreRow> makeRow(const FavorItem& item, const MainTab& tab, std::string_view category) {

@@ -262,6 +262,8 @@ public:
     void setOnSpeedUpComplete(bool on) { onSpeedupAdvance = on; }
     /// The step waits for a tap on that target of the scene, which runs the callback.
     void setSceneTarget(const Ref<SceneBase>& scene, const Value& key, std::function<void()> callback);
+    /// The player tapped that target in the scene itself: a step that waits for it moves on, once.
+    void onSceneTargetTapped(const SceneBase& scene, const Value& key);
     /// Runs the callback on the frame after the scene passes the test, retrying under the loading screen meanwhile.
     void waitForSceneReady(const Ref<SceneBase>& scene, std::function<bool()> ready, std::function<void()> callback);
     void clearWatcherData();

@@ -187,6 +187,15 @@ void TutorialManager::setSceneTarget(const Ref<SceneBase>& scene, const Value& k
     target_backup = target;
 }
 
+void TutorialManager::onSceneTargetTapped(const SceneBase& scene, const Value& key) {
+    if (!target || !target->isSceneTarget() || target->scene.lock().get() != &scene ||
+        json::encode(target->key) != json::encode(key))
+        return;
+    const std::function<void()> callback = std::exchange(target->callback, {});
+    if (callback)
+        callback();
+}
+
 void TutorialManager::waitForSceneReady(const Ref<SceneBase>& scene, std::function<bool()> ready,
                                         std::function<void()> callback) {
     // The end of the step before may have dropped the target meanwhile.

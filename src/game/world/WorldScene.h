@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/scene/SceneManager.h"
+#include "game/tutorial/ITargetControl.h"
 #include "game/world/TileLocation.h"
 #include "game/world/scene/WorldSceneBase.h"
 
@@ -29,7 +30,14 @@ struct WorldSceneTransition {
 
 /// The world map: the shared world around the camera, or a world simulated on the client. Reach it through
 /// `WorldScene::GetInstance()`.
-class WorldScene final : public WorldSceneBase, public SceneSingleton<WorldScene> {
+///
+/// The tutorial points at its tiles by key. A key is a location id as a number, or a text: a location id, a tile
+/// number in the player's chunk (as lesson worlds lay out their tiles), "chunk:tile" or "province:chunk:tile" in the
+/// shown province, or else the uid of the object that stands on the tile ("any" for whatever stands there), the
+/// nearest to the player's city. A record of `target`, `type` and `range` asks for a target in that way, on a tile of
+/// that kind ("city", "creature", "pve_city", "resource", "ruin", "empty"; "tile" or none for any), and for a search
+/// no farther than `range` tiles from the player's city.
+class WorldScene final : public WorldSceneBase, public SceneSingleton<WorldScene>, public ITargetControl {
 public:
     static inline const Vector3f MAP_OFFSET{-32.0, -22.5, 0};
     static constexpr double VIEW_ANGLE = 45;
@@ -65,6 +73,17 @@ public:
     void onCursorPress(const input::Cursor& cursor) override;
     bool onBackPressed() override;
     SoundEntry getSceneMusic() const override;
+
+    bool highlightTarget(const Value& target, std::function<void()> onClick, std::optional<double> cameraDuration,
+                         std::optional<bool> zoom, std::function<void()> onArrive) override;
+    void cancelTargetHighlight(const Value& target) override;
+    bool clickTarget(const Value& target) override;
+    std::optional<RectF> getTarget2DRect(const Value& target) override;
+    bool isReady() const override { return WorldSceneBase::isReady() && controller; }
+    /// A slot here is a tile number in the player's chunk.
+    void setupArrowForSlot(int slot, bool on) override;
+    /// The tile that the key names, whether or not the scene holds it yet.
+    std::optional<WorldMapLocation::Id> findTarget(const Value& target) const;
 
     void setCameraZoom(double zoom);
     void selectTile(const Ref<WorldMapTile>& tile);
@@ -109,6 +128,10 @@ private:
     void loadQuadPrefab(double offsetX, double offsetY);
     void updateBorderLine(int id, double d, Vector2f from, Vector2f to);
     void showZoomFocusIcon(PointF tapPoint, WorldMapLocation::Id target);
+    /// The highlighted target, once the camera is there: the hand over it, then the arrival callback.
+    void arriveAtTarget();
+    /// A tap of the player on the highlighted tile ends its highlight and tells whoever waits for it.
+    void onTargetTapped(WorldMapLocation::Id tapped);
 
     Ref<IconLayerManager> icon_layer_mgr;
     Ref<Object> icon_doc;
@@ -123,6 +146,14 @@ private:
     std::vector<Ref<Object>> _quadLoads;
     bool _spritesRequested = false;
     WorldMapLocation::Id _shownCentre = 0;
+    struct TargetHighlight {
+        Value key;
+        WorldMapLocation::Id location = 0;
+        std::function<void()> onClick;
+        std::function<void()> onArrive;
+        bool arriving = true;
+    };
+    std::optional<TargetHighlight> _targetHighlight;
     int _territoryProvince = 0;
     std::optional<Vector2f> _territoryOffset;
 };

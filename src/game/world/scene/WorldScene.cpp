@@ -274,6 +274,8 @@ void WorldScene::onUpdate(double dt) {
     }
     updateBorderLines(5 / getZoomLevel());
     updateTerritory(dt);
+    if (_targetHighlight && _targetHighlight->arriving && (!scroller || !scroller->isScrolling()))
+        arriveAtTarget();
     // The bar names the place in the middle of the view as the map moves, whether or not its tile is held, as when the
     // icon layers show the map.
     if (location.province_id > 0) {
@@ -383,6 +385,9 @@ void WorldScene::onEndScene() {
     if (random_effect)
         random_effect->shutdown();
     random_effect.reset();
+    // A highlight does not outlast the map: the hand would point at nothing on the next visit.
+    _targetHighlight.reset();
+    setupArrowForTile({});
     UINavMenu::GetInstance().setToggleByClass("world");
 }
 
@@ -428,6 +433,7 @@ void WorldScene::onCursorPress(const input::Cursor& cursor) {
         return;
     if (tile)
         selectTile(tile);
+    onTargetTapped(*hit);
 }
 
 void WorldScene::showZoomFocusIcon(PointF tapPoint, WorldMapLocation::Id target) {

@@ -39,6 +39,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <utility>
 
 namespace veldrane {
@@ -65,6 +66,14 @@ Ref<scenegraph::Layer> makeLayer(std::string name, int order) {
     return make<scenegraph::Layer>(scenegraph::LayerOptions{.name = std::move(name), .order = order});
 }
 
+/// The hand that points at a tile for the tutorial and the quests: its art, its size, how far above the tile's middle
+/// it stands, so that its fingertip clears a city's towers, and how it bobs.
+constexpr std::string_view kHandImage = "handpoint_icon.png";
+constexpr double kHandScale = 0.45;
+constexpr double kHandRise = 58;
+constexpr double kHandBobStep = 0.6;
+constexpr double kHandBobBound = 8;
+
 double floorMod(double value, double modulus) {
     const double remainder = std::fmod(value, modulus);
     return remainder < 0 ? remainder + modulus : remainder;
@@ -79,8 +88,9 @@ WorldSceneBase::WorldSceneBase(std::string name) : QelvaneNavScene(std::move(nam
     marchLayer = makeLayer("world_marches", 3);
     megaZoomIconsLayer = makeLayer("world_mid_icons", 4);
     highMegaZoomIconsLayer = makeLayer("world_high_icons", 5);
-    for (const auto& layer :
-         {prefabBackgroundLayer, _terrainLayer, _objectLayer, marchLayer, megaZoomIconsLayer, highMegaZoomIconsLayer})
+    _pointerLayer = makeLayer("world_pointer", 6);
+    for (const auto& layer : {prefabBackgroundLayer, _terrainLayer, _objectLayer, marchLayer, megaZoomIconsLayer,
+                              highMegaZoomIconsLayer, _pointerLayer})
         addLayer(layer);
     prefabBackgroundNode = make<scenegraph::Node>();
     prefabBackgroundNode->setPosition(provinceCentre());
@@ -522,6 +532,7 @@ void WorldSceneBase::onUpdate(double dt) {
     updateMarchSprites();
     SpriteTransitionManager::GetInstance().runOnce();
     updateGrid();
+    bobHand();
 }
 
 /// The tiles are diamonds in staggered columns, so their edges lie on two sets of parallel lines, one rising and one
@@ -869,6 +880,33 @@ void WorldSceneBase::rteCallbackAllianceJoin(const Value&) {
 void WorldSceneBase::setupArrowForTile(const Ref<WorldMapTile>& tile) {
     if (!tile)
         clearTileTouchListeners();
+    setupArrowForLocation(tile ? std::optional(tile->locationId) : std::nullopt);
+}
+
+void WorldSceneBase::setupArrowForLocation(std::optional<WorldMapLocation::Id> locationId) {
+    if (!locationId) {
+        if (_hand)
+            std::exchange(_hand, nullptr)->removeFromParent();
+        return;
+    }
+    if (!_hand) {
+        const auto sprite = make<scenegraph::Sprite>(std::string(kHandImage));
+        sprite->setScale({kHandScale, kHandScale, 1});
+        // The art points left; a quarter turn points it down at the tile.
+        sprite->setRotation(Quaternion({0, 0, 1}, std::numbers::pi / 2));
+        _hand = make<scenegraph::SpriteNode>(sprite);
+        _pointerLayer->addChild(_hand);
+    }
+    _hand->setPosition(locationToWorld(*locationId) + Vector3f(0, kHandRise, 0));
+}
+
+void WorldSceneBase::bobHand() {
+    if (!_hand)
+        return;
+    _handBob += kHandBobStep * _handBobDirection;
+    if (std::abs(_handBob) >= kHandBobBound)
+        _handBobDirection = -_handBobDirection;
+    _hand->getSprite()->setPosition({0, _handBob, 0});
 }
 
 } // namespace veldrane

@@ -151,7 +151,12 @@ public:
     void applyPostTeleport(int oldProvinceId);
     void rteCallbackAllianceMemberUpdated(const Value& note);
     void rteCallbackAllianceJoin(const Value& note);
+    /// Shows the hand pointer over the tile; without a tile, takes it away, and the tile-touch listeners with it.
     void setupArrowForTile(const Ref<WorldMapTile>& tile);
+    /// The hand over a place that the scene may not hold a tile for yet; none takes it away.
+    void setupArrowForLocation(std::optional<WorldMapLocation::Id> locationId);
+    /// Empty while the hand is away.
+    const Ref<scenegraph::SpriteNode>& handPointer() const { return _hand; }
 
     Ref<BaseWorldController> controller;
     /// The bar over the map, open from the scene's first begin until it unloads.
@@ -199,6 +204,7 @@ private:
 
     void refreshBackgroundTiles();
     void updateGrid();
+    void bobHand();
 
     std::map<WorldMapLocation::Id, std::unique_ptr<BackgroundTile>> _backgroundTiles;
     /// The lines of the tile grid, kept for reuse while the grid is off.
@@ -225,6 +231,11 @@ private:
     std::vector<std::function<void()>> _tileTouchListeners;
     std::vector<Connection> _controllerConnections;
     Ref<Object> _tilePopup;
+    /// Above everything else on the map.
+    Ref<scenegraph::Layer> _pointerLayer;
+    Ref<scenegraph::SpriteNode> _hand;
+    double _handBob = 0;
+    int _handBobDirection = 1;
     bool _ready = false;
     bool _moved = false;
 };

@@ -47,6 +47,22 @@ protected:
 
     static Id tile(int number) { return WorldMapLocation::IdFromParts(1, 5, number); }
 
+    /// A first-time slice of that step and one after it, started and answered. The message stands low on the screen.
+    bool startWith(Value step) {
+        step.set("popup_pos", "8,72");
+        TutorialManager& tutorial = TutorialManager::getInstance();
+        tutorial.configure({{"completed", ""},
+                            {"isFTE", 1},
+                            {"slices", Value::list({tutorialSlice(101, 1, Value::list({step, tutorialStep(1002, 2)}),
+                                                                  {{"is_fte", 1}})})}});
+        client.advance(1);
+        if (!tutorial.isActive() && !tutorial.startTutorial())
+            return false;
+        client.server().next("tutorial/start_slice").answer();
+        client.frames(3);
+        return true;
+    }
+
     /// How far the camera stands from the middle of that tile, in world units.
     double cameraOff(Id at) const {
         const Vector3f centre = world->locationToWorld(at);
@@ -105,18 +121,10 @@ TEST_F(LessonTargetsTest, AForcedWorldClickCentresTheEnemyCityUnderTheHandAndATa
     enter<FTUETutorialWorldController>();
     WorldScene::Exit();
     client.advance(0.5);
-    TutorialManager& tutorial = TutorialManager::getInstance();
     Value pointAtCity = tutorialStep(1001, 1, "FTE_box.rml", "WorldSceneClick", "city,103,,1");
-    pointAtCity.set("popup_pos", "8,72");
     pointAtCity.set("overlay_amount", 120);
-    tutorial.configure({{"completed", ""},
-                        {"isFTE", 1},
-                        {"slices", Value::list({tutorialSlice(101, 1, Value::list({pointAtCity, tutorialStep(1002, 2)}),
-                                                              {{"is_fte", 1}})})}});
-    client.advance(1);
-    ASSERT_TRUE(tutorial.isActive() || tutorial.startTutorial());
-    client.server().next("tutorial/start_slice").answer();
-    client.frames(3);
+    ASSERT_TRUE(startWith(pointAtCity));
+    const TutorialManager& tutorial = TutorialManager::getInstance();
 
     EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), "Field");
     EXPECT_EQ(currentStepId(), 1001) << "the step waits rather than skips";
@@ -149,18 +157,11 @@ TEST_F(LessonTargetsTest, AForcedWorldClickCentresTheEnemyCityUnderTheHandAndATa
 TEST_F(LessonTargetsTest, AStepWithAnArrowOfItsOwnPointsItAtTheTileInPlaceOfTheHand) {
     enter<FTUETutorialWorldController>();
     Value pointAtCity = tutorialStep(1001, 1, "FTE_box.rml", "waitForSceneClick", "1:5:103,Field");
-    pointAtCity.set("popup_pos", "8,72");
     pointAtCity.set("arrow_pos", "top,8");
     pointAtCity.set("arrow_dimm", "10,0");
-    TutorialManager& tutorial = TutorialManager::getInstance();
-    tutorial.configure({{"completed", ""},
-                        {"isFTE", 1},
-                        {"slices", Value::list({tutorialSlice(101, 1, Value::list({pointAtCity, tutorialStep(1002, 2)}),
-                                                              {{"is_fte", 1}})})}});
+    ASSERT_TRUE(startWith(pointAtCity));
     client.advance(1);
-    ASSERT_TRUE(tutorial.isActive() || tutorial.startTutorial());
-    client.server().next("tutorial/start_slice").answer();
-    client.advance(1);
+    const TutorialManager& tutorial = TutorialManager::getInstance();
 
     EXPECT_EQ(currentStepId(), 1001);
     EXPECT_LT(cameraOff(tile(103)), 1.0);

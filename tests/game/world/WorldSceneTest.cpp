@@ -1,5 +1,6 @@
 #include "game/world/WorldScene.h"
 #include "WorldFixture.h"
+#include "base/Json.h"
 #include "framework/engine/ZRConfig.h"
 #include "framework/scene/SceneManager.h"
 #include "game/devtools/Register.h"
@@ -8,6 +9,7 @@
 #include "game/military/marches/WorldMapArmyGlobals.h"
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldUtils.h"
+#include "game/world/commands/WorldRadialMenu.h"
 #include "game/world/icons/IconLayerManager.h"
 #include "game/world/icons/MapIconModels.h"
 #include "game/world/icons/MapIconObject.h"
@@ -482,6 +484,51 @@ TEST(WorldIcons, EachZoomBelongsToTheSmallestStageThatHoldsIt) {
     EXPECT_EQ(IconLayerManager::ZoomStageIndex(stages[2]), 3);
     EXPECT_EQ(IconLayerManager::ZoomStageIndex(stages[2] + 0.01), 4);
     EXPECT_EQ(IconLayerManager::ZoomStageIndex(stages.back() + 1), static_cast<int>(stages.size()) + 1);
+}
+
+TEST_F(WorldSceneTest, TheTutorialFindsResourceFieldsRuinsAndCreaturesOfTheLiveMapByKindAndTapsThemAsThePlayerWould) {
+    const Ref<WorldScene> world = enter();
+    const Value tiles =
+        Value::list({Value{{"id", 3}, {"overlay", 1}, {"user_id", 1}, {"empire_id", 1}, {"city_level", 4}},
+                     Value{{"id", 40}, {"overlay", 0}, {"object_id", 5}, {"r_level", 2}},
+                     Value{{"id", 44}, {"overlay", 8}, {"ruin_type", 1}},
+                     Value{{"id", 48}, {"overlay", 3}, {"object_id", 1}, {"level", 1}}});
+    client.server()
+        .next("map/get_overlay_info")
+        .answer({{"chunks", Value::list({Value{{"p_id", 1}, {"c_id", 2}, {"tiles", tiles}}})}});
+    client.advance(1);
+    const auto at = [](int tile) { return WorldMapLocation::IdFromParts(1, 2, tile); };
+    struct Case {
+        Value key;
+        std::optional<WorldMapLocation::Id> found;
+    };
+    for (const Case& test : {
+             Case{Value{{"target", "any"}, {"type", "resource"}}, at(40)},
+             Case{Value{{"target", "wmo_gold_mine"}, {"type", "resource"}}, at(40)},
+             Case{Value{{"target", "any"}, {"type", "ruin"}}, at(44)},
+             Case{Value{{"target", "44"}, {"type", "ruin"}}, at(44)},
+             Case{Value{{"target", "40"}, {"type", "ruin"}}, std::nullopt},
+             Case{Value{{"target", "wmo_wolf"}, {"type", "creature"}}, at(48)},
+             Case{Value{{"target", "wmo_golem"}}, std::nullopt},
+             Case{Value{{"target", "any"}, {"type", "city"}}, at(3)},
+         }) {
+        SCOPED_TRACE(json::encode(test.key));
+        EXPECT_EQ(world->findTarget(test.key), test.found);
+    }
+
+    bool arrived = false;
+    const Value field{{"target", "any"}, {"type", "resource"}};
+    ASSERT_TRUE(world->highlightTarget(field, {}, 1, false, [&arrived] { arrived = true; }));
+    ASSERT_TRUE(client.runUntil([&arrived] { return arrived; }, 3)) << "the camera glides there";
+    const Vector3f centre = world->locationToWorld(at(40));
+    EXPECT_NEAR(world->getCameraPosition().x, centre.x, 1);
+    EXPECT_NEAR(world->getCameraPosition().y, centre.y, 1);
+    EXPECT_TRUE(world->handPointer());
+    world->cancelTargetHighlight(field);
+    EXPECT_FALSE(world->handPointer());
+    EXPECT_TRUE(world->clickTarget(field));
+    client.advance(0.5);
+    EXPECT_TRUE(WorldRadialMenu::IsMenuOpen()) << "the field offers what a tap on it offers";
 }
 
 } // namespace

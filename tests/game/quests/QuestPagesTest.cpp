@@ -4,6 +4,7 @@
 #include "game/hud/GameAppDelegate.h"
 #include "game/quests/UlvQuestController.h"
 #include "game/quests/model/EmpireQuest.h"
+#include "platform/rml/Element.h"
 
 namespace veldrane {
 namespace {
@@ -44,15 +45,28 @@ TEST_F(QuestPagesTest, TheBottomBarsQuestPageIsTheStoryPageWithItsRows) {
 TEST_F(QuestPagesTest, TheDailyPageStartsAQuestAndShowsItRunning) {
     syncRecord("dailyquesttime", "1", {{"start", serverTime()}});
     syncRecord("daily_quest", "4", {{"id", 4}, {"quest_id", 2001}, {"status", 0}, {"quality", 3}});
+    syncRecord("daily_quest", "5", {{"id", 5}, {"quest_id", 2001}, {"status", 0}, {"quality", 1}});
     pushDocument("daily_quest.rml");
     client.frames(2);
     ASSERT_TRUE(screen.find("start_button_4"));
+    EXPECT_FALSE(screen.isVisible("refresh_footer")) << "no refresh item, no empty footer";
     screen.tap("start_button_4");
     EXPECT_EQ(request("timed_quest/start_quest").params["id"_k].integer(), 4);
     syncRecord("daily_quest", "4", {{"status", 1}, {"starts", serverTime()}, {"ends", serverTime() + 30}});
     client.frame();
     EXPECT_FALSE(screen.find("start_button_4"));
     EXPECT_TRUE(screen.find("4"));
+    EXPECT_EQ(screen.text("quest_time_4"), "Under way: 00:30");
+    client.advance(10);
+    EXPECT_TRUE(screen.text("quest_time_4").starts_with("Under way: 00:2")) << "the time counts down";
+
+    // The other quest waits for the running one: its Start says so and asks for nothing.
+    ASSERT_TRUE(screen.find("start_button_5"));
+    EXPECT_EQ(screen.text("start_button_5"), "Start");
+    EXPECT_TRUE(screen.find("start_button_5")->IsClassSet("disabled"));
+    screen.tap("start_button_5");
+    client.frame();
+    EXPECT_EQ(client.server().count("timed_quest/start_quest"), 1);
 }
 
 TEST_F(QuestPagesTest, TheQuestBarShowsTheRecommendedQuestAndLeadsToItsBuilding) {

@@ -22,7 +22,7 @@ Markup cell(const PackedQuest& quest, const Markup& qualityImage, const Markup& 
     return markup("<div id='{}' class='content_table_cell' onclick=\"onToggleQuestDetail({})\">"
                   "<div class='inside_cell'><div id='arrow_{}' class='arrow1_right'/>"
                   "<h3 class='quest_task'>{}<span class='quest_name_text dark_text'>{}</span></h3>{}</div>"
-                  "<div id='hide_{}'/></div>",
+                  "<div id='hide_{}' class='quest_detail'/></div>",
                   id, id, id, qualityImage, qualityNameOf(quest.quality), end, id);
 }
 
@@ -43,8 +43,15 @@ Markup generateQuestClaimButtonRML(const PackedQuest& quest) {
                   quest.uid, quest.id, quest.id);
 }
 
+std::string startedTimeId(int questId) {
+    return "quest_time_" + std::to_string(questId);
+}
+
 Markup generateStartedQuestRML(const PackedQuest& quest) {
-    return cell(quest, qualityImage(quest), markup("<img class='sign_icon' src='inprogress_icon.png'/>"));
+    return cell(quest, qualityImage(quest),
+                markup("<div class='quest_running'><img class='sign_icon' src='inprogress_icon.png'/>"
+                       "<span id='{}' class='quest_time'/></div>",
+                       startedTimeId(quest.id)));
 }
 
 Markup generateGivenQuestRML(const PackedQuest& quest, std::string_view buttonClasses, const Markup& buttonMarkup,

@@ -12,6 +12,8 @@ namespace DailyQuestVariant {
 Markup generateQuestCompletedRML(const PackedQuest& quest);
 Markup generateQuestClaimButtonRML(const PackedQuest& quest);
 Markup generateStartedQuestRML(const PackedQuest& quest);
+/// The element of a started quest's cell that shows the time it has left.
+std::string startedTimeId(int questId);
 /// `clickAction` is an inline handler, as `scriptHandler` writes it.
 Markup generateGivenQuestRML(const PackedQuest& quest, std::string_view buttonClasses, const Markup& buttonMarkup,
                              std::string_view clickAction, int index);

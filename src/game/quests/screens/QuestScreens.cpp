@@ -181,6 +181,7 @@ class DailyQuestPage final : public DocumentController {
     void show() {
         const TimedQuestList list = UlvQuestController::GetInstance().getTimedQuestsByType(_kind);
         removeChildren("quest_list");
+        _running.clear();
         int index = 1;
         for (const PackedQuest& quest : list.quests) {
             if (quest.claimed == g_kClaimed)
@@ -191,19 +192,24 @@ class DailyQuestPage final : public DocumentController {
                                DailyQuestVariant::generateQuestClaimButtonRML(quest));
             } else if (quest.status == g_kStarted) {
                 append("quest_list", DailyQuestVariant::generateStartedQuestRML(quest));
-            } else {
-                const Markup label =
-                    markup("<h3>{}</h3>",
-                           localize(list.info.on_quest ? "quests_in_progress" : "quests_start", {{"time", ""}}));
+                _running.emplace_back(quest.id, quest.ends);
+            } else if (list.info.on_quest) {
+                // One quest of a kind runs at a time: the others wait for it, and their Start does nothing.
                 append("quest_list", DailyQuestVariant::generateGivenQuestRML(
-                                         quest, list.info.on_quest ? "button compact quiet" : "button compact primary",
-                                         label, scriptHandler("onStart", quest.id), index));
+                                         quest, "button compact quiet disabled",
+                                         markup("<h3>{}</h3>", localize("quests_start")), "", index));
+            } else {
+                append("quest_list",
+                       DailyQuestVariant::generateGivenQuestRML(quest, "button compact primary",
+                                                                markup("<h3>{}</h3>", localize("quests_start")),
+                                                                scriptHandler("onStart", quest.id), index));
             }
             fillDetail(quest);
             ++index;
         }
         setVisible("empty", index == 1);
-        setVisible("refresh", list.info.refresh_items && list.info.refresh_items->count > 0);
+        // The footer holds only the refresh, and stands empty without it.
+        setVisible("refresh_footer", list.info.refresh_items && list.info.refresh_items->count > 0);
         tick();
     }
 
@@ -219,6 +225,10 @@ class DailyQuestPage final : public DocumentController {
         const double next = (period ? period->start() : 0) + QuestLimits::GetInstance().g_kQuestTimeSpan - serverTime();
         setLocalizedText("period_time", "quests_next_period",
                          {{"time", NumberFormatter::formatTimer(std::max(0.0, next))}});
+        for (const auto& [id, ends] : _running) {
+            setLocalizedText(DailyQuestVariant::startedTimeId(id), "quests_in_progress",
+                             {{"time", NumberFormatter::formatTimer(std::max(0.0, ends - serverTime()))}});
+        }
     }
 
     void start(int id) {
@@ -232,6 +242,8 @@ class DailyQuestPage final : public DocumentController {
     }
 
     std::string _kind;
+    /// The started quests on the page, by id, with their end times.
+    std::vector<std::pair<int, double>> _running;
 };
 
 /// Items that fly from where they were won to the player's bag, then the popup closes by itself.

@@ -4,9 +4,12 @@
 #include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/DueIndex.h"
 #include "sandbox/rules/Inventory.h"
+#include "sandbox/rules/MapRules.h"
+#include "sandbox/rules/Marches.h"
 #include "sandbox/rules/WorldLayout.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace veldrane::sandbox {
 namespace {
@@ -19,9 +22,11 @@ constexpr int kStateRally = 0;
 constexpr int kStateMarch = 2;
 constexpr int kStateFinished = 5;
 constexpr int kTypeCity = 1;
+constexpr int kSlotMarching = 1;
 constexpr int kSlotReady = 2;
 constexpr double kRallySeconds = 300;
-constexpr double kMarchSeconds = 60;
+const std::string kWarMarch = "war";
+const std::string kRallyMarch = "rally";
 constexpr int kDefaultMaxSlots = 5;
 /// How many bots a rally draws before it gives up on finding a rival among them.
 constexpr int kTargetTries = 8;
@@ -64,11 +69,20 @@ Value slotRecord(const Value& war, const Value& slot) {
     return record;
 }
 
+/// The places taken in a war's rally, the leader's among them.
+int slotCount(const Value& war) {
+    const Value slots = war["slots"];
+    return slots.isTable() ? static_cast<int>(slots.table()->fieldCount()) : 0;
+}
+
 /// The war as one side sees it.
 Value warRecord(Call& call, const Value& war, int role) {
     Value slots = Value::list();
-    for (const auto& [id, slot] : war["slots"].fields())
+    double troops = 0;
+    for (const auto& [id, slot] : war["slots"].fields()) {
         slots.push(slotRecord(war, slot));
+        troops += slot["troop_count"].number();
+    }
     return {{"war_key", warKeyOf(war)},
             {"alliance_id", war["alliance_id"]},
             {"war_id", war["war_id"]},
@@ -80,7 +94,7 @@ Value warRecord(Call& call, const Value& war, int role) {
             {"timer", std::max(0.0, war["timer_end"].number() - call.now)},
             {"timer_start", war["timer_start"]},
             {"timer_end", war["timer_end"]},
-            {"rallied_troop_count", static_cast<int>(war["slots"].size())},
+            {"rallied_troop_count", troops},
             {"attacker", war["attacker"]},
             {"defender", war["defender"]},
             {"slots", slots}};
@@ -131,7 +145,40 @@ void announce(Call& call, const Value& war, const std::string& event) {
     tellSides(call, war, event, [&](int role) { return withCounts(call, warRecord(call, war, role), role, war); });
 }
 
+WorldLayout::Place placeOf(const Value& tile) {
+    return {tile["province_id"].integer(), tile["chunk_id"].integer(), tile["tile_id"].integer()};
+}
+
+/// A rally member's march, found through its slot.
+Value memberMarch(Call& call, const Value& slot) {
+    return call.kingdom.record("march", marchKey(slot["user_id"].integer(), slot["army_id"].integer()));
+}
+
+/// A call on behalf of another player of the kingdom, within the same transaction.
+Call callAs(Call& call, Player& player) {
+    return {.player = player, .kingdom = call.kingdom, .content = call.content, .now = call.now, .rules = call.rules};
+}
+
+/// Members still forming or waiting at the rally point when it ends without a battle go home with all their troops.
+void sendMembersHome(Call& call, const Value& war) {
+    for (const auto& [id, slot] : war["slots"].fields()) {
+        Player* member = call.kingdom.player(slot["user_id"].integer());
+        const Value march = memberMarch(call, slot);
+        if (!member || !march.isPresent() || march["war_id"] != war["war_id"] || march["state"] == "returning")
+            continue;
+        // One still on its way to the rally point turns home from there.
+        if (march["state"] == "advancing" && march["type"] == kRallyMarch)
+            continue;
+        Call home = callAs(call, *member);
+        if (march["state"] == "forming")
+            endMarch(call.kingdom, *member, march);
+        else
+            turnHome(home, march);
+    }
+}
+
 void endWar(Call& call, const Value& war) {
+    sendMembersHome(call, war);
     const Value ids = {{"war_key", warKeyOf(war)},
                        {"alliance_id", war["alliance_id"]},
                        {"war_id", war["war_id"]},
@@ -142,13 +189,118 @@ void endWar(Call& call, const Value& war) {
     tellSides(call, war, "EVENT_WAR_RALLY_ENDED", [&](int role) { return withCounts(call, deepCopy(ids), role, war); });
 }
 
+/// Adds the second troops to the first, unit by unit.
+void addTroops(Value& sum, const Value& troops) {
+    for (const auto& [unitId, count] : troops.fields())
+        sum.set(unitId, sum[unitId].number() + count.number());
+}
+
+/// The slots whose members stand ready at the rally point, the leader's first.
+std::vector<Value> readySlots(const Value& war) {
+    std::vector<Value> ready;
+    for (const auto& [id, slot] : war["slots"].fields())
+        if (slot["status"].integer() == kSlotReady)
+            ready.push_back(slot);
+    return ready;
+}
+
+/// The rally sets out: the leader's march carries every member's troops that stand ready to the target, and arrives
+/// when the war's timer ends.
 void march(Call& call, Value war) {
+    Value leaderMarch = memberMarch(call, war["slots"]["1"]);
+    if (!leaderMarch.isPresent()) {
+        endWar(call, war);
+        return;
+    }
+    Value troops = Value::map();
+    for (const Value& slot : readySlots(war))
+        addTroops(troops, slot["troops"]);
+    const WorldLayout::Place from{leaderMarch["from_province_id"].integer(), leaderMarch["from_chunk_id"].integer(),
+                                  leaderMarch["from_tile_id"].integer()};
+    const double seconds = marchSeconds(call, from, placeOf(war["target"]), kWarMarch, troops);
+    leaderMarch.set("state", "advancing");
+    leaderMarch.set("troops", troops);
+    leaderMarch.set("start_time", call.now);
+    leaderMarch.set("dest_time", call.now + seconds);
+    saveMarch(call.kingdom, call.player, leaderMarch, call.now, Leg::HeldByWar);
     war.set("state", kStateMarch);
-    war.set("timer_length", kMarchSeconds);
+    war.set("timer_length", seconds);
     war.set("timer_start", call.now);
-    war.set("timer_end", call.now + kMarchSeconds);
+    war.set("timer_end", call.now + seconds);
     warsDue().file(call.kingdom, war);
     announce(call, war, "EVENT_WAR_RALLY_UPDATE");
+}
+
+/// Each member's share of the survivors: of each unit what it sent times the share that came through, rounded down;
+/// what the rounding leaves goes to the first member who sent that unit.
+std::vector<Value> sharesOf(const std::vector<Value>& sent, const Value& total, const Value& survivors) {
+    std::vector<Value> shares;
+    for (std::size_t i = 0; i < sent.size(); ++i)
+        shares.push_back(Value::map());
+    for (const auto& [unitId, count] : total.fields()) {
+        const double left = survivors[unitId].number();
+        double given = 0;
+        std::optional<std::size_t> first;
+        for (std::size_t i = 0; i < sent.size(); ++i) {
+            const double own = sent[i][unitId].number();
+            if (own <= 0)
+                continue;
+            first = first.value_or(i);
+            const double share = std::floor(own * left / count.number());
+            shares[i].set(unitId, share);
+            given += share;
+        }
+        if (first && left > given)
+            shares[*first].set(unitId, shares[*first][unitId].number() + left - given);
+    }
+    for (Value& share : shares) {
+        Value kept = Value::map();
+        for (const auto& [unitId, count] : share.fields())
+            if (count.number() > 0)
+                kept.set(unitId, count);
+        share = kept;
+    }
+    return shares;
+}
+
+/// The rally reaches its target: one battle of every member's troops, a report for each member and the defender, and
+/// each member's survivors on their way home, the leader's with the loot.
+void fight(Call& call, const Value& war) {
+    const std::vector<Value> slots = readySlots(war);
+    std::vector<Value> marches;
+    std::vector<Value> sent;
+    std::vector<int> allies;
+    Value total = Value::map();
+    for (const Value& slot : slots) {
+        marches.push_back(memberMarch(call, slot));
+        sent.push_back(slot["troops"]);
+        addTroops(total, slot["troops"]);
+        if (slot["user_id"].integer() != call.player.id())
+            allies.push_back(slot["user_id"].integer());
+    }
+    const WorldLayout::Place target = placeOf(war["target"]);
+    const Battle battle = fightCity(call, {{"troops", total}}, target, allies);
+    publishTile(call.kingdom, target, call.now);
+    const std::vector<Value> shares = sharesOf(sent, total, battle.survivors);
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        Player* member = call.kingdom.player(slots[i]["user_id"].integer());
+        Value march = marches[i];
+        if (!member || !march.isPresent())
+            continue;
+        march.set("troops", shares[i]);
+        march.set("outcome", battle.outcome);
+        march.set("dest_province_id", target.province);
+        march.set("dest_chunk_id", target.chunk);
+        march.set("dest_tile_id", target.tile);
+        march.set("dest_object_type", static_cast<int>(WorldLayout::Overlay::City));
+        if (member->id() == call.player.id())
+            march.set("loot", battle.loot);
+        Call home = callAs(call, *member);
+        if (troopCount(shares[i]) <= 0)
+            endMarch(call.kingdom, *member, march);
+        else
+            turnHome(home, march, call.now + kBattleSeconds);
+    }
 }
 
 /// A rally marches when its gathering ends, and ends once it has marched. Once a tick, for every war that is due,
@@ -162,10 +314,12 @@ void advanceDueWars(Kingdom& kingdom, ContentServer& content, const Rules& rules
             continue;
         }
         Call call{.player = *leader, .kingdom = kingdom, .content = content, .now = now, .rules = &rules};
-        if (war["state"].integer() == kStateRally)
+        if (war["state"].integer() == kStateRally) {
             march(call, war);
-        else
-            endWar(call, war);
+            continue;
+        }
+        fight(call, war);
+        endWar(call, war);
     }
 }
 
@@ -204,37 +358,68 @@ Value attackNow(Call& call) {
     return {};
 }
 
-/// Starts a rally of the player's alliance against another player's city, gathering for that long.
-Value startRally(Call& call, int targetId, double gatherSeconds = kRallySeconds) {
+/// The slot of a rally member and its march: marching to the rally point, or standing there ready.
+Value memberSlot(Call& call, int slotId, const Value& march, int status) {
+    const double left = status == kSlotMarching ? std::max(0.0, march["dest_time"].number() - call.now) : 0;
+    return {{"slot_id", slotId},
+            {"status", status},
+            {"empire", nameOf(call, call.player.id())},
+            {"user_id", call.player.id()},
+            {"empire_id", 1},
+            {"power", empireOf(call, call.player.id())["power"].number()},
+            {"army_id", march["army_id"]},
+            {"troops", march["troops"]},
+            {"troop_count", troopCount(march["troops"])},
+            {"timer_length", status == kSlotMarching ? march["dest_time"].number() - march["start_time"].number() : 0},
+            {"timer", left}};
+}
+
+/// Marks the march as one of the war's.
+void enlist(Value& march, const Value& war) {
+    march.set("war_id", war["war_id"]);
+    march.set("war_alliance_id", war["alliance_id"]);
+    march.set("war_type", war["war_type"]);
+}
+
+/// Starts a rally of the player's alliance against another player's city at the target: the leader's troops form at
+/// the city, gathering for that long.
+Value startRally(Call& call, int targetId, const WorldLayout::Place& target, double gatherSeconds, const Value& wanted,
+                 int hero) {
     const Value alliance = allianceOf(call, call.player.id());
     require(alliance.isPresent(), "alliance_error_not_member");
     require(!call.kingdom.record("war_of", std::to_string(call.player.id())).isPresent(),
             "alliancewar_error_already_rallying");
+    const auto origin = WorldLayout::cityPlace(call);
+    require(origin.has_value(), "world_march_no_city");
+    const Value troops = takeTroops(call, wanted);
+    require(troopCount(troops) > 0, "marchcontroller_not_enough_troops");
     Value counter = call.kingdom.record("counter", "war");
     const int warId = counter["next"].integer(1);
     call.kingdom.set("counter", "war", {{"next", warId + 1}});
-    const Value leaderSlot = {{"slot_id", 1},
-                              {"status", kSlotReady},
-                              {"empire", nameOf(call, call.player.id())},
-                              {"user_id", call.player.id()},
-                              {"empire_id", 1},
-                              {"power", empireOf(call, call.player.id())["power"].number()},
-                              {"timer_length", 0},
-                              {"timer", 0}};
-    const Value war = call.kingdom.set("war", alliance["id"].text() + "." + std::to_string(warId),
-                                       {{"war_id", warId},
-                                        {"alliance_id", alliance["id"]},
-                                        {"defender_alliance_id", allianceOf(call, targetId)["id"].integer()},
-                                        {"war_type", kTypeCity},
-                                        {"state", kStateRally},
-                                        {"timer_length", gatherSeconds},
-                                        {"timer_start", call.now},
-                                        {"timer_end", call.now + gatherSeconds},
-                                        {"attacker", sideOf(call, call.player.id())},
-                                        {"defender", sideOf(call, targetId)},
-                                        {"slots", {{"1", leaderSlot}}}});
+    Value war = {{"war_id", warId},
+                 {"alliance_id", alliance["id"]},
+                 {"defender_alliance_id", allianceOf(call, targetId)["id"].integer()},
+                 {"war_type", kTypeCity},
+                 {"state", kStateRally},
+                 {"timer_length", gatherSeconds},
+                 {"timer_start", call.now},
+                 {"timer_end", call.now + gatherSeconds},
+                 {"target", {{"province_id", target.province}, {"chunk_id", target.chunk}, {"tile_id", target.tile}}},
+                 {"attacker", sideOf(call, call.player.id())},
+                 {"defender", sideOf(call, targetId)}};
+    // The leader's march forms at its city until the rally sets out.
+    Value march = newMarch(call, kWarMarch, *origin, target, troops, hero);
+    march.set("state", "forming");
+    march.set("dest_time", call.now + gatherSeconds);
+    enlist(march, war);
+    saveMarch(call.kingdom, call.player, march, call.now, Leg::Waiting);
+    Value slots = Value::map();
+    slots.set("1", memberSlot(call, 1, march, kSlotReady));
+    war.set("slots", slots);
+    war = call.kingdom.set("war", alliance["id"].text() + "." + std::to_string(warId), war);
     warsDue().file(call.kingdom, war);
     call.kingdom.set("war_of", leaderKeyOf(war), {{"war_key", warKeyOf(war)}});
+    tellMarchSent(call.player, march);
     announce(call, war, "EVENT_WAR_RALLY_BEGAN");
     return {{"war_id", warId}};
 }
@@ -270,35 +455,24 @@ std::optional<int> rivalTarget(Call& call, Dice& dice) {
 void rallyOnRival(Call& call, Dice& dice) {
     const std::optional<int> target = rivalTarget(call, dice);
     require(target.has_value(), "alliancewar_error_no_target");
-    startRally(call, *target);
+    const Value tile = sideOf(call, *target)["tile"];
+    require(tile["tile_id"].isPresent(), "alliancewar_error_no_target");
+    startRally(call, *target, placeOf(tile), kRallySeconds, halfOfTroops(call.player), 0);
 }
 
-/// A bot joins a rally of its alliance that still gathers and has room.
+/// A bot joins a rally of its alliance that still gathers and has room, with half its troops.
 void joinRally(Call& call, Dice&) {
     const int own = allianceOf(call, call.player.id())["id"].integer();
     require(own > 0, "alliance_error_not_member");
-    for (Value war : call.kingdom.records("war", std::to_string(own) + ".")) {
+    for (const Value& war : call.kingdom.records("war", std::to_string(own) + ".")) {
         if (war["state"].integer() != kStateRally)
             continue;
-        Value slots = war["slots"];
-        const std::string self = std::to_string(call.player.id());
         bool joined = false;
-        for (const auto& [id, slot] : slots.fields())
+        for (const auto& [id, slot] : war["slots"].fields())
             joined = joined || slot["user_id"].integer() == call.player.id();
-        if (joined || static_cast<int>(slots.size()) >= maxSlots(call))
+        if (joined || slotCount(war) >= maxSlots(call))
             continue;
-        const std::string slotId = std::to_string(static_cast<int>(slots.size()) + 1);
-        const Value slot = {{"slot_id", Value(slotId).integer()},
-                            {"status", kSlotReady},
-                            {"empire", nameOf(call, call.player.id())},
-                            {"user_id", call.player.id()},
-                            {"empire_id", 1},
-                            {"power", empireOf(call, call.player.id())["power"].number()},
-                            {"timer_length", 0},
-                            {"timer", 0}};
-        slots.set(Key(slotId), slot);
-        war.set("slots", slots);
-        call.kingdom.publish(topicOf(war["alliance_id"]), "EVENT_WAR_RALLY_SLOT_UPDATE", slotRecord(war, slot));
+        call.perform("alliancewar/join_war", {{"war_id", war["war_id"]}, {"troops", halfOfTroops(call.player)}});
         return;
     }
     throw Refusal("alliancewar_error_no_rally");
@@ -327,9 +501,13 @@ Value declareWar(Call& call) {
     require(tile["overlay"].integer() == static_cast<int>(WorldLayout::Overlay::City) && owner > 0 &&
                 owner != call.player.id(),
             "marchcontroller_invalid_target");
+    // An alliance rallies on rivals only.
+    const int own = allianceOf(call, call.player.id())["id"].integer();
+    require(own == 0 || allianceOf(call, owner)["id"].integer() != own, "marchcontroller_invalid_target");
     const std::optional<double> seconds =
         rallySeconds(call, call.params["rally_time_option"].integer(0), call.params["war_group_type"] == "G");
-    return startRally(call, owner, seconds.value_or(kRallySeconds));
+    const Value troops = call.params["troops"].isPresent() ? call.json("troops") : Value::map();
+    return startRally(call, owner, target, seconds.value_or(kRallySeconds), troops, heroFor(call));
 }
 
 /// A member joins a rally of the alliance. A full rally answers with an error in its data, unless the member pays for
@@ -343,7 +521,7 @@ Value joinWar(Call& call) {
     Value slots = war["slots"];
     for (const auto& [id, slot] : slots.fields())
         require(slot["user_id"].integer() != call.player.id(), "alliancewar_error_already_joined");
-    const int taken = static_cast<int>(slots.size());
+    const int taken = slotCount(war);
     if (taken >= maxSlots(call)) {
         if (!call.flag("use_reserved_slot"))
             return {{"error", "alliancewarcontrollerpopup_slot_already_claimed"}};
@@ -352,19 +530,20 @@ Value joinWar(Call& call) {
         if (cost.isPresent() && cost["count"].number() > 0)
             takeItems(call, cost["item"].text(), cost["count"].number());
     }
-    const std::string slotId = std::to_string(taken + 1);
-    const Value slot = {{"slot_id", taken + 1},
-                        {"status", kSlotReady},
-                        {"empire", nameOf(call, call.player.id())},
-                        {"user_id", call.player.id()},
-                        {"empire_id", 1},
-                        {"power", empireOf(call, call.player.id())["power"].number()},
-                        {"troops", call.params["troops"].isPresent() ? call.json("troops") : Value::map()},
-                        {"reserved", taken >= maxSlots(call)},
-                        {"timer_length", 0},
-                        {"timer", 0}};
-    slots.set(Key(slotId), slot);
+    const auto origin = WorldLayout::cityPlace(call);
+    require(origin.has_value(), "world_march_no_city");
+    requireMarchSlot(call.player);
+    const Value troops = takeTroops(call, call.params["troops"].isPresent() ? call.json("troops") : Value::map());
+    require(troopCount(troops) > 0, "marchcontroller_not_enough_troops");
+    // The member's march goes to the rally point, the leader's city, and waits there.
+    Value march = newMarch(call, kRallyMarch, *origin, placeOf(war["attacker"]["tile"]), troops, 0);
+    enlist(march, war);
+    saveMarch(call.kingdom, call.player, march, call.now);
+    Value slot = memberSlot(call, taken + 1, march, kSlotMarching);
+    slot.set("reserved", taken >= maxSlots(call));
+    slots.set(Key(std::to_string(taken + 1)), slot);
     war.set("slots", slots);
+    tellMarchSent(call.player, march);
     call.kingdom.publish(topicOf(war["alliance_id"]), "EVENT_WAR_RALLY_SLOT_UPDATE", slotRecord(war, slot));
     return {{"slot_id", taken + 1}};
 }
@@ -412,6 +591,32 @@ void logIn(Call& call, Value&) {
 }
 
 } // namespace
+
+void reachRallyPoint(Call& call, Player& owner, const Value& arrived) {
+    Value march = arrived;
+    Value war = call.kingdom.record("war", march["war_alliance_id"].text() + "." + march["war_id"].text());
+    Call home = callAs(call, owner);
+    if (!war.isPresent() || war["state"].integer() != kStateRally) {
+        turnHome(home, march);
+        return;
+    }
+    march.set("state", "busy");
+    march.set("start_time", call.now);
+    march.set("dest_time", war["timer_end"]);
+    saveMarch(call.kingdom, owner, march, call.now, Leg::Waiting);
+    Value slots = war["slots"];
+    for (const auto& [id, slot] : slots.fields()) {
+        if (slot["user_id"].integer() != owner.id())
+            continue;
+        Value ready = deepCopy(slot);
+        ready.set("status", kSlotReady);
+        ready.set("timer", 0);
+        slots.set(Key(id), ready);
+        war.set("slots", slots);
+        call.kingdom.publish(topicOf(war["alliance_id"]), "EVENT_WAR_RALLY_SLOT_UPDATE", slotRecord(war, ready));
+        return;
+    }
+}
 
 void addAllianceWarRules(Rules& rules) {
     rules.actions["alliancewar/get_war_list"] = warList;

@@ -549,8 +549,10 @@ std::string nameIn(const Post& post, int userId) {
 void fileBattleReport(Kingdom& kingdom, double now, const BattleReport& report) {
     const Post post{kingdom, nullptr, now};
     ProfileStats::countBattle(kingdom, report);
-    for (const bool attacker : {true, false}) {
-        const int userId = attacker ? report.attackerId : report.defenderId;
+    std::vector<std::pair<int, bool>> readers = {{report.attackerId, true}, {report.defenderId, false}};
+    for (const int ally : report.allies)
+        readers.emplace_back(ally, true);
+    for (const auto& [userId, attacker] : readers) {
         const int otherId = attacker ? report.defenderId : report.attackerId;
         if (userId == 0 || !post.player(userId))
             continue;

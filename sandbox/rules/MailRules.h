@@ -3,6 +3,7 @@
 #include "sandbox/game/Rules.h"
 
 #include <string>
+#include <vector>
 
 namespace veldrane::sandbox {
 
@@ -27,6 +28,8 @@ struct BattleReport {
     Value defender;
     /// Resources that the attacker carried off, by currency uid.
     Value loot;
+    /// The other members of the attacker's rally, who get the attacker's copy.
+    std::vector<int> allies;
 };
 
 /// Files the report of a battle in the reports mailbox of both players, each from its own side, keeps their badge

@@ -114,7 +114,7 @@ Value sideOf(const Value& troops, const Value& lost) {
 
 } // namespace
 
-Battle fightCity(Call& call, const Value& march, const Place& place) {
+Battle fightCity(Call& call, const Value& march, const Place& place, const std::vector<int>& allies) {
     const Value tile = call.kingdom.record("tile", tileKey(place));
     Player* defender = tile["overlay"].integer() == static_cast<int>(Overlay::City)
                            ? call.kingdom.player(tile["user_id"].integer())
@@ -154,7 +154,8 @@ Battle fightCity(Call& call, const Value& march, const Place& place) {
          .targetType = "city",
          .attacker = {{"power", attack}, {"troops", sideOf(attackers, attackersLost)}},
          .defender = {{"power", defence}, {"troops", sideOf(defenders, defendersLost)}},
-         .loot = battle.loot});
+         .loot = battle.loot,
+         .allies = allies});
     return battle;
 }
 

@@ -44,14 +44,12 @@ const std::string kScout = "scout";
 const std::string kGather = "gather";
 const std::string kEncamp = "encamp";
 const std::string kHeroAttack = "hero_attack";
+const std::string kWar = "war";
+const std::string kRally = "rally";
 
 const std::string kAdvancing = "advancing";
 const std::string kBusy = "busy";
 const std::string kReturning = "returning";
-
-std::string marchKey(int userId, int armyId) {
-    return std::to_string(userId) + ".1." + kCityKey + "." + std::to_string(armyId);
-}
 
 Place placeOf(const Value& record, const std::string& side) {
     return {record[side + "_province_id"].integer(), record[side + "_chunk_id"].integer(),
@@ -142,17 +140,22 @@ void saveUnits(Player& owner, const Value& march) {
         owner.set("army_unit", prefix + unitId, {{"unit_count", count}});
 }
 
-/// Writes the march to its owner's army record and to the shared list, and tells the sessions that watch either end.
-/// The timed action of the leg is the leg itself.
-void saveMarch(Kingdom& kingdom, Player& owner, const Value& march, double now) {
+} // namespace
+
+std::string marchKey(int userId, int armyId) {
+    return std::to_string(userId) + ".1." + kCityKey + "." + std::to_string(armyId);
+}
+
+void saveMarch(Kingdom& kingdom, Player& owner, const Value& march, double now, Leg leg) {
     Value record = march;
     record.set("update_ts", now);
-    record.set("starts", march["start_time"]);
-    record.set("ends", march["dest_time"]);
+    // A waiting march has no timed action; a timed leg's action is the leg itself.
+    record.set("starts", leg == Leg::Waiting ? Value(false) : march["start_time"]);
+    record.set("ends", leg == Leg::Waiting ? Value(false) : march["dest_time"]);
     owner.set("army", kCityKey + "." + march["army_id"].text(), record);
     saveUnits(owner, record);
     kingdom.set("march", march["key"].text(), record);
-    fileMarch(kingdom, record);
+    fileMarch(kingdom, record, leg == Leg::Due);
     const Value payload = {{march["key"].text(), record}};
     const int from = march["from_province_id"].integer();
     const int to = march["dest_province_id"].integer();
@@ -161,7 +164,6 @@ void saveMarch(Kingdom& kingdom, Player& owner, const Value& march, double now) 
         kingdom.publish(provinceTopic(to), std::string(kMarchUpdated), payload);
 }
 
-/// Home again: the troops join the city, and the march and its units are gone.
 void endMarch(Kingdom& kingdom, Player& owner, const Value& march) {
     for (const auto& [unitId, count] : march["troops"].fields()) {
         const std::string key = kCityKey + "." + unitId;
@@ -183,14 +185,17 @@ void endMarch(Kingdom& kingdom, Player& owner, const Value& march) {
     kingdom.publish(provinceTopic(march["from_province_id"].integer()), std::string(kMarchUpdated), gone);
 }
 
+namespace {
+
 /// A march whose owner has gone.
 void endMarchOfNoOne(Kingdom& kingdom, const Value& march) {
     fileMarch(kingdom, march, false);
     kingdom.remove("march", march["key"].text());
 }
 
-/// The way home from the destination, starting at `leaves` (after a battle, a little later than now).
-void turnHome(Call& call, Value march, std::optional<double> leaves = {}) {
+} // namespace
+
+void turnHome(Call& call, Value march, std::optional<double> leaves) {
     const double start = leaves.value_or(call.now);
     const double back =
         marchSeconds(call, placeOf(march, "dest"), placeOf(march, "from"), march["type"].text(), march["troops"]);
@@ -201,7 +206,6 @@ void turnHome(Call& call, Value march, std::optional<double> leaves = {}) {
     saveMarch(call.kingdom, call.player, march, call.now);
 }
 
-/// The units of the troops parameter that the city has idle, by unit id; refuses more than it has.
 Value takeTroops(Call& call, const Value& wanted) {
     Value taken = Value::map();
     for (const auto& [unit, countValue] : wanted.fields()) {
@@ -235,6 +239,8 @@ int nextArmyId(const Player& player) {
     return id;
 }
 
+namespace {
+
 int marchesOfType(const Player& player, const std::string& type) {
     int count = 0;
     for (const auto& [key, army] : player.records("army").fields())
@@ -242,7 +248,8 @@ int marchesOfType(const Player& player, const std::string& type) {
     return count;
 }
 
-/// The player's hero, when the march asks for it and it is free: at home, not captured, dead or marching.
+} // namespace
+
 int heroFor(Call& call) {
     if (call.params["use_hero"].integer(0) == 0)
         return 0;
@@ -254,14 +261,67 @@ int heroFor(Call& call) {
     return 1;
 }
 
+Value halfOfTroops(const Player& player) {
+    Value troops = Value::map();
+    for (const auto& [key, units] : player.records("city_unit").fields()) {
+        if (const double half = std::floor(units["unit_count"].number() / 2); half > 0)
+            troops.set(units["unit_id"].text(), half);
+    }
+    return troops;
+}
+
+void requireMarchSlot(const Player& player) {
+    // A war's march takes no march slot.
+    int held = 0;
+    for (const auto& [key, army] : player.records("army").fields())
+        held += army["type"] == kWar ? 0 : 1;
+    require(held < kMarchLimit, "marchcontroller_over_march_limit");
+}
+
+Value newMarch(Call& call, const std::string& type, const Place& origin, const Place& target, const Value& troops,
+               int hero) {
+    const Value tile = call.kingdom.record("tile", tileKey(target));
+    const int armyId = nextArmyId(call.player);
+    return {{"key", marchKey(call.player.id(), armyId)},
+            {"user_id", call.player.id()},
+            {"empire_id", 1},
+            {"city_id", Value(kCityKey).integer()},
+            {"army_id", armyId},
+            {"id", armyId},
+            {"type", type},
+            {"state", kAdvancing},
+            {"troops", troops},
+            {"from_province_id", origin.province},
+            {"from_chunk_id", origin.chunk},
+            {"from_tile_id", origin.tile},
+            {"dest_province_id", target.province},
+            {"dest_chunk_id", target.chunk},
+            {"dest_tile_id", target.tile},
+            {"dest_object_type", tile["overlay"].integer()},
+            {"start_time", call.now},
+            {"dest_time", call.now + marchSeconds(call, origin, target, type, troops)},
+            {"from_name", call.player.record("empire", "1")["name"]},
+            {"dest_name", tile["user_id"].isPresent() ? tileEntry(call.kingdom, tile)["empire_name"] : Value("")},
+            {"use_hero", hero > 0 ? 1 : 0},
+            {"hero_id", hero},
+            {"hero_present", hero},
+            {"speedup_used", 0},
+            {"city_name", call.player.record("city", kCityKey)["name"]}};
+}
+
+void tellMarchSent(Player& owner, const Value& march) {
+    owner.pushEvent(std::string(kMarchResult),
+                    {{"sent", true}, {"army_id", march["army_id"]}, {"army_type", march["type"]}});
+}
+
+namespace {
+
 Value sendMarch(Call& call, const std::string& type) {
     const auto origin = cityPlace(call);
     require(origin.has_value(), "world_march_no_city");
     const Place target{call.integer("province_id"), call.integer("chunk_id"), call.integer("tile_id")};
     require(placeAt(target.province, pointOf(target)).has_value(), "marchcontroller_invalid_target");
-    const Value held = call.player.records("army");
-    require(!held.isTable() || static_cast<int>(held.table()->fieldCount()) < kMarchLimit,
-            "marchcontroller_over_march_limit");
+    requireMarchSlot(call.player);
     const double typeLimit = applyBonuses(call, 0, "army_type_march_limit", {{"army_type", type}});
     require(typeLimit <= 0 || marchesOfType(call.player, type) < typeLimit, "marchcontroller_over_march_limit");
     const Value tile = call.kingdom.record("tile", tileKey(target));
@@ -277,38 +337,11 @@ Value sendMarch(Call& call, const std::string& type) {
     const int hero = heroFor(call);
     const Value troops = call.params["troops"].isPresent() ? takeTroops(call, call.json("troops")) : Value::map();
     require(type == kScout || type == kHeroAttack || troopCount(troops) > 0, "marchcontroller_not_enough_troops");
-    const int armyId = nextArmyId(call.player);
-    const Value city = call.player.record("city", kCityKey);
-    Value march = {
-        {"key", marchKey(call.player.id(), armyId)},
-        {"user_id", call.player.id()},
-        {"empire_id", 1},
-        {"city_id", Value(kCityKey).integer()},
-        {"army_id", armyId},
-        {"id", armyId},
-        {"type", type},
-        {"state", kAdvancing},
-        {"troops", troops},
-        {"from_province_id", origin->province},
-        {"from_chunk_id", origin->chunk},
-        {"from_tile_id", origin->tile},
-        {"dest_province_id", target.province},
-        {"dest_chunk_id", target.chunk},
-        {"dest_tile_id", target.tile},
-        {"dest_object_type", overlay},
-        {"start_time", call.now},
-        {"dest_time", call.now + marchSeconds(call, *origin, target, type, troops)},
-        {"from_name", call.player.record("empire", "1")["name"]},
-        {"dest_name", tile["user_id"].isPresent() ? tileEntry(call.kingdom, tile)["empire_name"] : Value("")},
-        {"use_hero", hero > 0 ? 1 : 0},
-        {"hero_id", hero},
-        {"hero_present", hero},
-        {"speedup_used", 0},
-        {"resource_gather_data_id", call.params["resource_gather_data_id"].integer(0)},
-        {"city_name", city["name"]}};
+    Value march = newMarch(call, type, *origin, target, troops, hero);
+    march.set("resource_gather_data_id", call.params["resource_gather_data_id"].integer(0));
     saveMarch(call.kingdom, call.player, march, call.now);
-    call.player.pushEvent(std::string(kMarchResult), {{"sent", true}, {"army_id", armyId}, {"army_type", type}});
-    return armyId;
+    tellMarchSent(call.player, march);
+    return march["army_id"];
 }
 
 /// The march of the player's city and that army id, from the `army_id` of an item use ("1.4") or a bare id.
@@ -324,7 +357,7 @@ Value ownMarch(Call& call, const std::string& param) {
 
 /// Back home at once from where the march is: an advancing one goes back the way it came so far.
 void recallMarch(Call& call, Value march) {
-    require(march["state"] != kReturning && march["type"] != "war" && march["type"] != "rally" &&
+    require(march["state"] != kReturning && march["type"] != kWar && march["type"] != kRally &&
                 march["type"] != "missile",
             "marchcontroller_could_not_recall");
     const double gone =
@@ -360,7 +393,8 @@ Value recallAll(Call& call) {
     consumeItems(call, {"Recall"});
     for (const auto& [key, army] : call.player.records("army").fields()) {
         const Value march = call.kingdom.record("march", army["key"].text());
-        if (march.isPresent() && march["state"] != kReturning)
+        if (march.isPresent() && march["state"] != kReturning && march["type"] != kWar && march["type"] != kRally &&
+            march["type"] != "missile")
             recallMarch(call, march);
     }
     return Value::map();
@@ -369,7 +403,10 @@ Value recallAll(Call& call) {
 /// Cuts the rest of the leg by the item's share; the way out only so often as the city's bonus allows.
 Value speedUpMarch(Call& call) {
     Value march = ownMarch(call, "army_id");
-    require(march["type"] != "missile", "marchintroop_speedup_error_desc");
+    // A rally's march keeps its war's time.
+    require(march["type"] != "missile" && march["type"] != kWar &&
+                !(march["type"] == kRally && march["state"] == kBusy),
+            "marchintroop_speedup_error_desc");
     const double allowed = bonusValue(call, march["type"].text() + "_speedup_limit");
     require(march["state"] != kAdvancing || allowed <= 0 || march["speedup_used"].number() < allowed,
             "marchintroop_speedup_error_desc");
@@ -478,6 +515,12 @@ void finishGathering(Call& call, Player& owner, const Value& march, const Place&
 void arrive(Call& call, Player& owner, Value march) {
     const std::string type = march["type"].text();
     const Place place = placeOf(march, "dest");
+    // A rally's marches move on with their war, but for a member's way to the rally point and every way home.
+    if (march["state"] != kReturning && (type == kWar || type == kRally)) {
+        if (type == kRally && march["state"] == kAdvancing)
+            reachRallyPoint(call, owner, march);
+        return;
+    }
     if (march["state"] == kReturning) {
         if (march["loot"].isTable() && march["loot"].size() > 0)
             credit(call, march["loot"]);
@@ -744,11 +787,7 @@ void marchSomewhere(Call& call, Dice& dice) {
     }
     require(!targets.empty(), "marchcontroller_invalid_target");
     const Value target = targets[static_cast<std::size_t>(dice.integer(0, std::ssize(targets) - 1))];
-    Value troops = Value::map();
-    for (const auto& [key, units] : call.player.records("city_unit").fields()) {
-        if (const double half = std::floor(units["unit_count"].number() / 2); half > 0)
-            troops.set(units["unit_id"].text(), half);
-    }
+    const Value troops = halfOfTroops(call.player);
     call.perform(troopCount(troops) > 0 ? "march/" + kAttack : "march/" + kScout,
                  {{"province_id", target["province_id"]},
                   {"chunk_id", target["chunk_id"]},

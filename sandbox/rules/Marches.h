@@ -3,7 +3,9 @@
 #include "sandbox/game/Rules.h"
 #include "sandbox/rules/WorldLayout.h"
 
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace veldrane::sandbox {
 
@@ -12,6 +14,41 @@ namespace veldrane::sandbox {
 /// area of the province it starts in.
 double marchSeconds(Call& call, const WorldLayout::Place& from, const WorldLayout::Place& to, const std::string& type,
                     const Value& troops);
+
+/// The key of a march in the shared list and on the map: user, empire, city and army id.
+std::string marchKey(int userId, int armyId);
+
+/// How the march rules move a march on: at the end of its leg; or not at all, where its war moves it, with a timed leg
+/// (`HeldByWar`) or without one (`Waiting`, a rally's march that forms or stands at the rally point).
+enum class Leg { Due, HeldByWar, Waiting };
+
+/// A new march of the call's player from the origin to the target, advancing from now, not yet saved.
+Value newMarch(Call& call, const std::string& type, const WorldLayout::Place& origin, const WorldLayout::Place& target,
+               const Value& troops, int hero);
+/// Writes the march to its owner's army record and to the shared list, and tells the sessions that watch either end.
+void saveMarch(Kingdom& kingdom, Player& owner, const Value& march, double now, Leg leg = Leg::Due);
+/// Tells the owner's formation that the march is out.
+void tellMarchSent(Player& owner, const Value& march);
+/// The way home from the destination for the call's player's march, starting at `leaves` (after a battle, a little
+/// later than now).
+void turnHome(Call& call, Value march, std::optional<double> leaves = {});
+/// Home again: the troops join the city, and the march and its units are gone.
+void endMarch(Kingdom& kingdom, Player& owner, const Value& march);
+
+/// The units of the call's troops (unit id or uid to count) that the city has idle, by unit id, taken from the city;
+/// refuses more than it has.
+Value takeTroops(Call& call, const Value& wanted);
+double troopCount(const Value& troops);
+/// Half of each kind of the player's idle troops, rounded down, as a bot sends them out.
+Value halfOfTroops(const Player& player);
+/// Refuses a march to a player whose marches are all out.
+void requireMarchSlot(const Player& player);
+/// The player's hero, when the march asks for it (`use_hero`) and it is free: at home, not captured, dead or marching.
+int heroFor(Call& call);
+
+/// A rally member's march has reached the rally point: it waits there for the rally, or, with the rally gone or
+/// away, turns home. The alliance war rules keep the rally.
+void reachRallyPoint(Call& call, Player& owner, const Value& march);
 
 /// How long the battle plays on the map before the attackers turn home.
 inline constexpr double kBattleSeconds = 3;
@@ -26,7 +63,8 @@ struct Battle {
 };
 /// The attack of the call's player's march on the city at that place: power against power, losses on both sides,
 /// loot for a win, and a report in the reports mailbox of both players.
-Battle fightCity(Call& call, const Value& march, const WorldLayout::Place& place);
+/// The other members of a rally (`allies`) get the attacker's copy of the report.
+Battle fightCity(Call& call, const Value& march, const WorldLayout::Place& place, const std::vector<int>& allies = {});
 /// What the scouts see of the city at that place, as a report in their owner's reports mailbox.
 void scoutCity(Call& call, const Value& march, const WorldLayout::Place& place);
 

@@ -225,11 +225,12 @@ TEST_F(AllianceRulesTest, ARallyOnARivalReachesBothSidesMarchesAtOnceOnAttackNow
     const std::vector<Value> marched = events("one", "EVENT_WAR_RALLY_UPDATE");
     ASSERT_EQ(marched.size(), 1u);
     EXPECT_EQ(marched[0]["state"], 2);
+    EXPECT_GT(marched[0]["timer_length"].number(), 0) << "the rally takes its march's time to the target";
     EXPECT_EQ(errorOf(call("one", "alliance_war/attack_now", {{"war_id", warId}})),
               "alliancewar_attack_now_rally_started");
 
-    // The kingdom's tick ends it, whoever calls.
-    clock += 61;
+    // The kingdom's tick fights and ends it, whoever calls.
+    clock += marched[0]["timer_length"].number() + 1;
     server->tick();
     EXPECT_EQ(events("two", "EVENT_WAR_RALLY_ENDED").size(), 1u);
     EXPECT_TRUE(dataOf(call("one", "alliancewar/get_war_list"))["1"].empty());
@@ -241,8 +242,9 @@ TEST_F(AllianceRulesTest, ARallyOnARivalReachesBothSidesMarchesAtOnceOnAttackNow
     const std::size_t updates = events("one", "EVENT_WAR_RALLY_UPDATE").size();
     clock += 301;
     server->tick();
-    EXPECT_EQ(events("one", "EVENT_WAR_RALLY_UPDATE").size(), updates + 1);
-    clock += 61;
+    const std::vector<Value> setOut = events("one", "EVENT_WAR_RALLY_UPDATE");
+    ASSERT_EQ(setOut.size(), updates + 1);
+    clock += setOut.back()["timer_length"].number() + 1;
     server->tick();
     EXPECT_EQ(events("two", "EVENT_WAR_RALLY_ENDED").size(), 2u);
     EXPECT_TRUE(dataOf(call("one", "alliancewar/get_war_list"))["1"].empty());
@@ -256,20 +258,32 @@ TEST_F(AllianceRulesTest, ADeclaredRallyGathersForItsOptionAndMembersJoinOnce) {
     const Value map = records(2, "city")["1"]["map"];
     const Value target{{"province_id", map["province_id"]}, {"chunk_id", map["chunk_id"]}, {"tile_id", map["tile_id"]}};
 
+    Value onAlly = records(3, "city")["1"]["map"];
+    onAlly.set("troops", json::encode(Value{{"1", 10}}));
+    EXPECT_EQ(errorOf(call("one", "alliancewar/declare_war", onAlly)), "marchcontroller_invalid_target");
     Value declare = target;
     declare.set("rally_time_option", 6);
+    declare.set("troops", json::encode(Value{{"1", 10}}));
     ASSERT_EQ(errorOf(call("one", "alliancewar/declare_war", declare)), "");
     const std::vector<Value> began = events("three", "EVENT_WAR_RALLY_BEGAN");
     ASSERT_EQ(began.size(), 1u);
     EXPECT_EQ(began[0]["timer_length"], 60) << "option 6 gathers for a minute";
+    EXPECT_EQ(errorOf(call("one", "alliancewar/declare_war", declare)), "alliancewar_error_already_rallying");
 
     const Value join{{"war_id", began[0]["war_id"]}, {"alliance_id", began[0]["alliance_id"]}, {"troops", "{}"}};
-    ASSERT_EQ(errorOf(call("three", "alliancewar/join_war", join)), "");
+    EXPECT_EQ(errorOf(call("three", "alliancewar/join_war", join)), "marchcontroller_not_enough_troops");
+    Value withTroops = join;
+    withTroops.set("troops", json::encode(Value{{"1", 5}}));
+    ASSERT_EQ(errorOf(call("three", "alliancewar/join_war", withTroops)), "");
     const std::vector<Value> slots = events("one", "EVENT_WAR_RALLY_SLOT_UPDATE");
     ASSERT_EQ(slots.size(), 1u);
     EXPECT_EQ(slots[0]["user_id"], 3);
-    EXPECT_EQ(errorOf(call("three", "alliancewar/join_war", join)), "alliancewar_error_already_joined");
-    EXPECT_EQ(errorOf(call("two", "alliancewar/join_war", join)), "alliancewar_error_war_not_found");
+    EXPECT_EQ(slots[0]["slot_id"], 2) << "the leader holds the first place";
+    EXPECT_EQ(slots[0]["status"], 1) << "on its way to the rally point";
+    EXPECT_EQ(errorOf(call("three", "alliancewar/join_war", withTroops)), "alliancewar_error_already_joined");
+    EXPECT_EQ(errorOf(call("two", "alliancewar/join_war", withTroops)), "alliancewar_error_war_not_found");
+    EXPECT_EQ(records(3, "army")["1.1"]["type"], "rally");
+    EXPECT_EQ(records(3, "city_unit")["1.1"]["unit_count"], 55);
 
     // A city without an embassy takes no reinforcements.
     Value reinforce = records(3, "city")["1"]["map"];
@@ -282,6 +296,95 @@ TEST_F(AllianceRulesTest, ADeclaredRallyGathersForItsOptionAndMembersJoinOnce) {
                             {"troops", json::encode(Value{{"1", 1}})}})),
               "marchcontroller_invalid_target")
         << "a rival's city is no ally's";
+}
+
+TEST_F(AllianceRulesTest, ARallyFormsAtTheLeadersCityWaitsForItsMembersAndFightsWithAllTheirTroops) {
+    sessions["three"] = server->startSession("three")["session"]["key"].text();
+    ASSERT_EQ(errorOf(call("one", "alliance/join_or_apply_alliance_by_tag", {{"tag", "IRW"}})), "");
+    ASSERT_EQ(errorOf(call("three", "alliance/join_or_apply_alliance_by_tag", {{"tag", "IRW"}})), "");
+    const Value map = records(2, "city")["1"]["map"];
+    Value declare{{"province_id", map["province_id"]},
+                  {"chunk_id", map["chunk_id"]},
+                  {"tile_id", map["tile_id"]},
+                  {"rally_time_option", 1},
+                  {"troops", json::encode(Value{{"1", 20}})}};
+    ASSERT_EQ(errorOf(call("one", "alliancewar/declare_war", declare)), "");
+
+    // The leader's formation hears of its march, which forms at its city without a timed leg and takes no march slot.
+    const std::vector<Value> sent = events("one", "EVENT_MARCH_RESULT");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_TRUE(sent[0]["sent"].truthy());
+    EXPECT_EQ(sent[0]["army_type"], "war");
+    const Value forming = records(1, "army")[Key("1." + sent[0]["army_id"].text())];
+    EXPECT_EQ(forming["state"], "forming");
+    EXPECT_FALSE(forming["ends"].truthy());
+    EXPECT_EQ(forming["war_id"], 1);
+    EXPECT_EQ(records(1, "city_unit")["1.1"]["unit_count"], 40);
+
+    const Value war = dataOf(call("three", "alliancewar/get_war_list"))["1"].at(0);
+    ASSERT_EQ(errorOf(call("three", "alliancewar/join_war",
+                           {{"war_id", war["war_id"]},
+                            {"alliance_id", war["alliance_id"]},
+                            {"troops", json::encode(Value{{"1", 30}})}})),
+              "");
+    const std::vector<Value> joined = events("three", "EVENT_MARCH_RESULT");
+    ASSERT_EQ(joined.size(), 1u);
+    EXPECT_EQ(joined[0]["army_type"], "rally");
+    const Value toPoint = records(3, "army")[Key("1." + joined[0]["army_id"].text())];
+    EXPECT_EQ(toPoint["state"], "advancing");
+    EXPECT_EQ(toPoint["dest_tile_id"], records(1, "city")["1"]["map"]["tile_id"]) << "the rally point";
+
+    // At the rally point the member's march waits, and its place is ready.
+    clock = toPoint["dest_time"].number() + 1;
+    server->tick();
+    const std::vector<Value> ready = events("one", "EVENT_WAR_RALLY_SLOT_UPDATE");
+    ASSERT_FALSE(ready.empty());
+    EXPECT_EQ(ready.back()["status"], 2);
+    const Value waiting = records(3, "army")[Key("1." + joined[0]["army_id"].text())];
+    EXPECT_EQ(waiting["state"], "busy");
+    EXPECT_FALSE(waiting["ends"].truthy());
+
+    // It sets out with every member's troops, and fights once it arrives.
+    ASSERT_EQ(errorOf(call("one", "alliance_war/attack_now", {{"war_id", war["war_id"]}})), "");
+    const std::vector<Value> setOut = events("one", "EVENT_WAR_RALLY_UPDATE");
+    ASSERT_EQ(setOut.size(), 1u);
+    const Value marching = records(1, "army")[Key("1." + sent[0]["army_id"].text())];
+    EXPECT_EQ(marching["state"], "advancing");
+    EXPECT_EQ(marching["troops"]["1"], 50);
+    EXPECT_EQ(marching["dest_time"], setOut[0]["timer_end"]);
+    const Value defenders = records(2, "city_unit");
+
+    clock = setOut[0]["timer_end"].number() + 1;
+    server->tick();
+    EXPECT_EQ(events("three", "EVENT_WAR_RALLY_ENDED").size(), 1u);
+    const Value leaderHome = records(1, "army")[Key("1." + sent[0]["army_id"].text())];
+    const Value memberHome = records(3, "army")[Key("1." + joined[0]["army_id"].text())];
+    ASSERT_EQ(leaderHome["state"], "returning");
+    ASSERT_EQ(memberHome["state"], "returning");
+    EXPECT_EQ(memberHome["dest_tile_id"], map["tile_id"]) << "each member goes home from the target";
+    EXPECT_EQ(leaderHome["outcome"], memberHome["outcome"]);
+    EXPECT_LE(leaderHome["troops"]["1"].number(), 20);
+    EXPECT_LE(memberHome["troops"]["1"].number(), 30);
+    const Value box = dataOf(call("one", "email/get_message_set", {{"mailbox_id", 2}, {"limit", 50}}));
+    ASSERT_EQ(box["message_list"].size(), 1u);
+    const Value report =
+        json::decode(box["message_list"].at(0)["attachments"].at(0)["payload"].text()).value_or(Value());
+    EXPECT_EQ(report["attacker"]["troops"]["1"]["sent"], 50);
+    EXPECT_EQ(leaderHome["troops"]["1"].number() + memberHome["troops"]["1"].number(),
+              report["attacker"]["troops"]["1"]["survived"].number())
+        << "the survivors are shared out whole";
+    EXPECT_LT(records(2, "city_unit")["1.1"]["unit_count"].number(), defenders["1.1"]["unit_count"].number())
+        << "the defender lost troops";
+    for (const char* who : {"one", "three", "two"}) {
+        const Value box = dataOf(call(who, "email/get_message_set", {{"mailbox_id", 2}, {"limit", 50}}));
+        EXPECT_EQ(box["message_list"].size(), 1u) << who << " has the battle's report";
+    }
+
+    // Home again, each member has its survivors back.
+    clock = std::max(leaderHome["dest_time"].number(), memberHome["dest_time"].number()) + 1;
+    server->tick();
+    EXPECT_FALSE(records(3, "army")[Key("1." + joined[0]["army_id"].text())].isPresent());
+    EXPECT_EQ(records(3, "city_unit")["1.1"]["unit_count"].number(), 30 + memberHome["troops"]["1"].number());
 }
 
 TEST_F(AllianceRulesTest, AMembersGiftsReachTheOthersAndOpenInBatches) {

@@ -67,6 +67,7 @@ TEST_F(EventScreensTest, AFoundSoloEventShowsOnTheHudAndItsPointsPageAsksForTheS
     screen.tap("gameevent_hud_btn");
     client.frames(3);
     ASSERT_TRUE(screen.isOpen(EventScreens::kEventList));
+    EXPECT_EQ(screen.text("top_title"), "Events");
     screen.tap("event_7");
     client.frames(2);
     EXPECT_TRUE(LoadingScreenManager::IsLoaded() && LoadingScreenManager::GetDoc()->IsShown());
@@ -86,6 +87,7 @@ TEST_F(EventScreensTest, AFoundSoloEventShowsOnTheHudAndItsPointsPageAsksForTheS
     EXPECT_TRUE(screen.find("tier_3"));
     EXPECT_FALSE(screen.find("tier_4"));
     EXPECT_EQ(screen.text("event_name"), "Solo Kill Event");
+    EXPECT_EQ(screen.text("top_title"), "Event");
 
     client.advance(4.5);
     EXPECT_EQ(client.server().count("gameevents/get_solo_score"), 0);

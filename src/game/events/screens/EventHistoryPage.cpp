@@ -20,6 +20,7 @@ Value entriesOf(const Value& reply) {
 class EventHistoryPage final : public DocumentController {
     void onLoad() override {
         _eventType = param("event_type"_k).integer();
+        publish("getTopTitle", [] { return "event_history_title"; });
         publish("onViewLeaderRewards", [this](const Value& version, const Value& eventId, const Value& component,
                                               const Value& name, const Value& userId, const Value& allianceId) {
             onViewLeaderRewards(version, eventId, component, name, userId, allianceId);

@@ -47,6 +47,7 @@ void openDetails(rml::Document* from, const Ref<GameEventRecord>& event, const V
 class EventListPage final : public DocumentController {
     void onLoad() override {
         _provinceInfo = param("province_id"_k).isPresent() ? data() : Value{{"province_id", provinceId()}};
+        publish("getTopTitle", [] { return "events_title"; });
         onClick("quests_btn", [] { pushDocument(EventScreens::kEventQuests); });
         onClick("leaderboards_btn", [] { pushDocument(EventScreens::kLeaderboards); });
         observe(GameEvents::kGameEventsUpdatedNotification, [this] { refresh(); });

@@ -58,6 +58,7 @@ class EventPointsPage final : public DocumentController {
     void onLoad() override {
         _event = param("event"_k).as<GameEventRecord>();
         _controller = param("controller"_k).as<GameEventsDetailsController>();
+        publish("getTopTitle", [] { return "event_details_title"; });
         if (!_event)
             return;
         _kingdom = _event->getEventType() == GameEvents::kIsProvinceEvent;

@@ -24,6 +24,7 @@ Markup rewardIcons(const Value& rewards) {
 
 class EventQuestPage final : public DocumentController {
     void onLoad() override {
+        publish("getTopTitle", [] { return "event_quests_title"; });
         for (const auto& [tab, name] : EventQuestCategory::TAB_NAME) {
             if (UserEventQuestCategory::TabToSortedUserCategory(tab).empty() && tab != EventQuestCategory::DAILY &&
                 tab != EventQuestCategory::STORY)

@@ -66,6 +66,7 @@ private:
 class LeaderboardPage final : public DocumentController {
     void onLoad() override {
         const Value eventId = param("event_id"_k);
+        publish("getTopTitle", [] { return "leaderboards_title"; });
         if (eventId.isPresent()) {
             hide("leaderboard_tabs");
             setLocalizedText("leaderboard_title", "leaderboard_event_title");

@@ -85,6 +85,7 @@ TEST_F(HeroSkillSceneTest, TheHeaderOpensThePageWithItsPointsAndNodeStates) {
     EXPECT_EQ(rally->node_state, NodeState::DISABLED);
     EXPECT_EQ(rally->feature_state, FeatureState::UNLOCKED) << "a missing skill is no level lock";
     EXPECT_NE(screen.text("unused_title").find("9"), std::string::npos) << screen.text("unused_title");
+    EXPECT_EQ(screen.text("bar_title"), "Hero skills") << "a tree of no section takes its category's name";
     shoot("hero_skill_page");
 }
 

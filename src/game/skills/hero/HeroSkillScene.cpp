@@ -409,6 +409,9 @@ std::string HeroSkillSceneController::_getTitle(const NodePageCategory& /*catego
     const Ref<HeroSkillPageViewModel> page = heroPage();
     if (page && page->skill_section && !page->skill_section->display_name().empty())
         return localize(page->skill_section->display_name());
+    // A tree of no section is its category's whole tree, and takes the category's name.
+    if (const HeroSkillCategory* category = page ? HeroSkillCategory::GetBySkillType(page->skill_type_str) : nullptr)
+        return localize(category->text("display_name"_k));
     return {};
 }
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <string>
 
 namespace veldrane::sandbox {
 namespace {
@@ -113,9 +115,14 @@ WorldObjects worldObjects(ContentServer& content) {
                 return row;
         return Value();
     };
+    // A fight that a second object names again (a lesson's own creature) is placed once, as the first one.
+    std::set<std::string> fights;
     for (const Value& object : content.sheet("WorldMapObjects").items()) {
         const std::string name = object["name"].text();
-        if (const Value foe = rowOf(combat, object["ref_uid"]); foe && name.starts_with("creature_"))
+        const Value foe = rowOf(combat, object["ref_uid"]);
+        if (foe && !fights.insert(object["ref_uid"].text()).second)
+            continue;
+        if (foe && name.starts_with("creature_"))
             found.foes.push_back({object, Overlay::Creature, foe["level"].integer(1)});
         else if (foe && name.starts_with("pve_city"))
             found.foes.push_back({object, Overlay::PveCity, foe["level"].integer(1)});

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <string>
 
 namespace veldrane::sandbox {
 namespace {
@@ -727,12 +729,14 @@ Value reinforcementRoom(Call& call) {
     return 0;
 }
 
-/// The kinds of map object that can be searched for, by overlay, each with its uids by level.
+/// The kinds of map object that can be searched for, by overlay, each with its uids by level. A fight that a second
+/// object names again (a lesson's own creature) is the first one's, which is the one the kingdom places.
 Value objectFilters(Call& call) {
     Value filters = Value::map();
+    std::set<std::string> fights;
     for (const Value& object : call.content.sheet("WorldMapObjects").items()) {
         const Value combat = call.findRow("WorldMapCombatObjects", "uid", object["ref_uid"]);
-        if (!combat)
+        if (!combat || !fights.insert(object["ref_uid"].text()).second)
             continue;
         const bool creature = object["name"].text().starts_with("creature_");
         const std::string kind = std::to_string(static_cast<int>(creature ? Overlay::Creature : Overlay::PveCity));

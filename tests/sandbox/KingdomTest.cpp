@@ -351,6 +351,7 @@ TEST_F(KingdomRulesTest, TilesCarryTheContentsObjectsAndNoCityStandsOnBadLand) {
         const Value object = rowOf("WorldMapObjects", "id", tile["object_id"]);
         if (overlay == WorldLayout::Overlay::Creature || overlay == WorldLayout::Overlay::PveCity) {
             ASSERT_TRUE(object.isTable()) << key;
+            EXPECT_NE(object["uid"], "mapobj_pve_00003_1") << key << ": the creature lesson's own wolf stays there";
             if (overlay == WorldLayout::Overlay::Creature)
                 creatureLevels.insert(tile["level"].integer());
             EXPECT_EQ(rowOf("WorldMapCombatObjects", "uid", object["ref_uid"])["level"], tile["level"]) << key;

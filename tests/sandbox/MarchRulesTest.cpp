@@ -182,6 +182,16 @@ TEST_F(MarchRulesTest, ARaidFightsTheCityReportsToBothAndComesHomeWithTheSurvivo
     EXPECT_EQ(records(1, "city_unit")["1." + unit]["unit_count"].number(), survivors);
 }
 
+TEST_F(MarchRulesTest, TheSearchOffersEachFightOnceAndNotTheLessonsOwnCreature) {
+    const Value filters = dataOf(call(one, "map/get_active_tile_object_filters"));
+    std::vector<std::string> creatures;
+    for (const Value& entry : filters[std::to_string(static_cast<int>(WorldLayout::Overlay::Creature))].items()) {
+        for (const auto& [level, uid] : entry.fields())
+            creatures.push_back(uid.text());
+    }
+    EXPECT_EQ(creatures, (std::vector<std::string>{"wmo_wolf", "wmo_golem", "wmo_drake"}));
+}
+
 TEST_F(MarchRulesTest, LegsTakeTheTimeTheClientWorksOut) {
     const Value target = cityOfPlayer(2);
     ASSERT_TRUE(target.isPresent());

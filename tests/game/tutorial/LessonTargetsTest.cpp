@@ -84,6 +84,7 @@ protected:
 TEST_F(LessonTargetsTest, AKeyNamesATileByItsNumberItsPlaceOrWhatStandsOnIt) {
     enter<PVE_FTUETutorialWorldController>();
     ASSERT_TRUE(world->getWorldTile(tile(101))) << "the lesson's creature is on the map";
+    EXPECT_FALSE(world->getWorldTile(tile(101))->childNodes.empty()) << "and drawn, as a creature that fights";
     const Id creature = tile(101);
     const Id home = tile(115);
     const double apart =

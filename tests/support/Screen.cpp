@@ -151,6 +151,14 @@ bool Screen::isUncovered(std::string_view id) const {
     return true;
 }
 
+bool Screen::overlap(std::string_view id, std::string_view other) const {
+    const Ref<rml::Element> first = require(id), second = require(other);
+    if (!first || !second)
+        return false;
+    const RectF a = first->GetRenderedBounds(), b = second->GetRenderedBounds();
+    return a.left() < b.right() && b.left() < a.right() && a.top() < b.bottom() && b.top() < a.bottom();
+}
+
 bool Screen::hasClass(std::string_view id, std::string_view name) const {
     const Ref<rml::Element> element = require(id);
     return element && element->IsClassSet(name);

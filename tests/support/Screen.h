@@ -39,6 +39,8 @@ public:
     bool isVisible(std::string_view id) const;
     /// Whether a tap anywhere on the element would reach it as the screen stands, without scrolling it into view.
     bool isUncovered(std::string_view id) const;
+    /// Whether the two elements' boxes, as drawn, share some area: one covers the other where both show.
+    bool overlap(std::string_view id, std::string_view other) const;
     bool hasClass(std::string_view id, std::string_view name) const;
     /// The visible elements of that class in the shown documents, from the topmost document down.
     std::vector<Ref<rml::Element>> visibleWithClass(std::string_view name) const;

@@ -3,6 +3,7 @@
 #include "framework/scene/SceneManager.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/settings/GameSettings.h"
+#include "framework/ui/widgets/Popup.h"
 #include "game/app/loading/LoadingScreenManager.h"
 #include "game/events/GameEventSolo.h"
 #include "game/events/GameEvents.h"
@@ -12,6 +13,7 @@
 #include "game/hud/GameAppDelegate.h"
 #include "game/hud/HudIcon.h"
 #include "game/modes/attractions/EmpireCas.h"
+#include "game/social/announcements/Announcements.h"
 #include "game/store/PromotionController.h"
 #include "game/tutorial/TutorialManager.h"
 #include "platform/app/ServerTime.h"
@@ -260,6 +262,44 @@ TEST_F(EventScreensTest, PrizeCellsNameTheirItemAndQuantity) {
               "Place [2 -- 100]");
     EXPECT_EQ(GameEventsDetailsController::HeadingTextKey("treasure_kingdom_inferno_solo"), "treasure_kingdom_inferno");
     EXPECT_EQ(GameEventsDetailsController::PointsDocument("market"), GameEventsDetailsController::kPointsDocument);
+}
+
+/// The event's news banner leaves the HUD that the player reads uncovered, and steps aside while a popup is open.
+TEST_F(EventScreensTest, TheEventsBannerCoversNoHudAndWaitsBehindPopups) {
+    UlvAnnouncements::Initialize();
+    showCity();
+    matchedSolo(7);
+    client.server().pushEvent(std::string(UlvAnnouncements::kGameEventAnnouncement),
+                              {{"title", "gameevents_default_solo"}});
+    client.frames(2);
+    ASSERT_TRUE(screen.isVisible("announcement"));
+    EXPECT_EQ(screen.text("announcement_title"), "Solo Event");
+    for (const char* hud : {"timer_column", "gameevent_hud_btn", "city_resource_bar", "chat_bar", "quest_bar"}) {
+        if (screen.isVisible(hud))
+            EXPECT_FALSE(screen.overlap("announcement", hud)) << hud;
+    }
+    EXPECT_TRUE(screen.isVisible("timer_column"));
+    EXPECT_TRUE(screen.isVisible("gameevent_hud_btn"));
+    screen.shoot("event_banner_city");
+
+    Popup::LoadModal("ok_popup.rml");
+    client.frame();
+    EXPECT_FALSE(screen.document(UlvAnnouncements::kGameEventDocument)->IsShown()) << "no banner over a popup";
+    Popup::Close("ok_popup.rml");
+    client.frame();
+    EXPECT_TRUE(screen.isVisible("announcement")) << "back while its time lasts";
+    client.advance(Announcements::kShownSeconds + 1);
+    EXPECT_FALSE(screen.isOpen(UlvAnnouncements::kGameEventDocument));
+
+    // One that comes while a popup is open waits for it to close.
+    Popup::LoadModal("ok_popup.rml");
+    client.server().pushEvent(std::string(UlvAnnouncements::kGameEventAnnouncement),
+                              {{"title", "gameevents_default_solo"}});
+    client.frames(2);
+    EXPECT_FALSE(screen.isOpen(UlvAnnouncements::kGameEventDocument));
+    Popup::Close("ok_popup.rml");
+    client.frame();
+    EXPECT_TRUE(screen.isVisible("announcement"));
 }
 
 } // namespace

@@ -21,8 +21,10 @@ void EventScreens::Register() {
     Documents::Register("gameeventsv2_announcement.rml", [](DocumentController& banner) {
         const Value title = banner.param("title"_k);
         banner.setLocalizedText("announcement_title", title.isText() ? title : Value("gameevents_default_solo"));
-        if (const Value text = banner.param("text"_k); text.isText())
+        const Value text = banner.param("text"_k);
+        if (text.isText())
             banner.setLocalizedText("announcement_text", text);
+        banner.setVisible("announcement_text", text.isText());
         banner.closeOnClick("announcement");
     });
     // The popups of the icons that only tell what their event is.

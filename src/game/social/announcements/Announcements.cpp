@@ -39,6 +39,9 @@ struct Queue {
     Connection globalObserver;
     Connection sceneObserver;
     Connection tutorialObserver;
+    Connection tutorialStartObserver;
+    Connection popupLoadObserver;
+    Connection popupCloseObserver;
     bool initialized = false;
 };
 
@@ -64,6 +67,42 @@ bool allPass(const std::vector<Announcements::SceneTest>& tests) {
         if (!test())
             return false;
     return true;
+}
+
+bool isBanner(std::string_view name) {
+    return name == Announcements::kGlobalDocument || name == UlvAnnouncements::kGameEventDocument;
+}
+
+/// A banner keeps out of the way of the tutorial, of the scenes that take none and of any popup, which it would
+/// otherwise cover.
+bool screenAllowsBanner() {
+    const Queue& state = queue();
+    return !TutorialManager::getInstance().isActive() && allPass(state.canShowTests) && allPass(state.delayTests) &&
+           Popup::Count(
+               {std::string(Announcements::kGlobalDocument), std::string(UlvAnnouncements::kGameEventDocument)}) == 0;
+}
+
+/// The banner on screen steps aside while the screen does not allow it, and comes back until its time is up.
+void followScreen(bool allowed) {
+    const Ref<rml::Document> shown = queue().shown.lock();
+    if (!shown || shown->IsUnloaded())
+        return;
+    if (!allowed)
+        shown->Hide();
+    else if (!shown->IsShown())
+        shown->Show(rml::FocusStyle::None);
+}
+
+/// Another popup is on its way or has closed; a banner follows once it is known which.
+void onPopup(const Notification& note, bool opened) {
+    if (isBanner(note.userInfo["name"_k].text()))
+        return;
+    if (opened) {
+        followScreen(false);
+        return;
+    }
+    followScreen(screenAllowsBanner());
+    Announcements::update();
 }
 
 void show(const Banner& banner) {
@@ -149,20 +188,31 @@ void Announcements::Initialize() {
                     return;
             pushAnnouncement(payload, kGlobalDocument, Sounds::globalAnnouncement);
         });
-    // A banner that waited for the scene shows once the scene allows it.
-    state.sceneObserver =
-        ZRNotificationCenter::GetInstance().addObserver(SceneManager::kSceneChanged, [] { update(); });
+    ZRNotificationCenter& center = ZRNotificationCenter::GetInstance();
+    // A banner that waited for the scene shows once the scene allows it; one on screen goes with a scene that does not.
+    state.sceneObserver = center.addObserver(SceneManager::kSceneChanged, [] {
+        followScreen(screenAllowsBanner());
+        update();
+    });
     // Nor does one show over the tutorial: it waits until the tutorial has ended.
-    state.tutorialObserver =
-        ZRNotificationCenter::GetInstance().addObserver(TutorialManager::kNotificationTutorialEnded, [] { update(); });
+    state.tutorialStartObserver =
+        center.addObserver(TutorialManager::kNotificationTutorialStarted, [] { followScreen(false); });
+    state.tutorialObserver = center.addObserver(TutorialManager::kNotificationTutorialEnded, [] {
+        followScreen(screenAllowsBanner());
+        update();
+    });
+    state.popupLoadObserver =
+        center.addObserver(Popup::kLoadingNotification, [](const Notification& note) { onPopup(note, true); });
+    state.popupCloseObserver =
+        center.addObserver(Popup::kClosingNotification, [](const Notification& note) { onPopup(note, false); });
 }
 
 void Announcements::update() {
     Queue& state = queue();
-    if (state.shown.lock() || state.waiting.empty() || TutorialManager::getInstance().isActive())
+    if (state.shown.lock() || state.waiting.empty())
         return;
     // The same scene test stands as the can-show and the should-delay test: a banner waits where it may not show.
-    if (!allPass(state.canShowTests) || !allPass(state.delayTests))
+    if (!screenAllowsBanner())
         return;
     const Banner next = state.waiting.front();
     state.waiting.pop_front();

@@ -150,14 +150,21 @@ void CityScene::update_prize_cave_hotkey() {
     const bool giftTakesThePlace =
         CityIconVariant::STACK_GOLD_TREE_N_FREE_ATTACK && States::GetInstance().get(kGoldTreeGiftIcon).truthy();
     showPrizeCaveHotKey = showCasinoHotKey = !giftTakesThePlace;
+    // The city stays loaded behind other scenes; its flags take effect at its next begin.
+    if (!isActiveScene())
+        return;
     HudHooks::GetInstance().setVisible(HudPiece::PrizeCaveHotKey, showPrizeCaveHotKey);
     HudHooks::GetInstance().setVisible(HudPiece::CasinoHotKey, showCasinoHotKey);
 }
 
 void CityScene::handleBuildingUpdate() {
     g_appDelegate().refreshGlobalDocs();
-    for (const HudPiece piece : {HudPiece::GameEvent, HudPiece::GameEventButtons, HudPiece::HowToPlay, HudPiece::Gifts})
-        HudHooks::GetInstance().setVisible(piece, true);
+    // Nor may a change to the buildings bring the city's display over the scene in front, such as a cave's.
+    if (isActiveScene()) {
+        for (const HudPiece piece :
+             {HudPiece::GameEvent, HudPiece::GameEventButtons, HudPiece::HowToPlay, HudPiece::Gifts})
+            HudHooks::GetInstance().setVisible(piece, true);
+    }
     update_prize_cave_hotkey();
 }
 

@@ -13,6 +13,8 @@
 #include "game/hud/GameAppDelegate.h"
 #include "game/hud/HudIcon.h"
 #include "game/modes/attractions/EmpireCas.h"
+#include "game/modes/caves/model/EmpireDungeon.h"
+#include "game/modes/caves/scene/PrizeCaveSceneFactory.h"
 #include "game/social/announcements/Announcements.h"
 #include "game/store/PromotionController.h"
 #include "game/tutorial/TutorialManager.h"
@@ -300,6 +302,51 @@ TEST_F(EventScreensTest, TheEventsBannerCoversNoHudAndWaitsBehindPopups) {
     Popup::Close("ok_popup.rml");
     client.frame();
     EXPECT_TRUE(screen.isVisible("announcement"));
+}
+
+/// A cave shows its own panels and the bottom bar only: the city's display and its event entry stay away while
+/// the player is inside, also when the city's buildings change meanwhile, and are back once the player has left.
+TEST_F(EventScreensTest, TheCitysDisplayStaysOutOfTheCaveAndComesBackAfterIt) {
+    showCity();
+    matchedSolo(7);
+    syncBuilding(8, "building_u_dungeon", 1);
+    client.frames(2);
+    constexpr HudPiece kCityPieces[] = {HudPiece::Timers, HudPiece::GameEvent, HudPiece::ChatBar};
+    const auto shown = [](HudPiece piece) {
+        const Ref<UIDocument> document = g_appDelegate().documentOf(piece);
+        return document && document->IsShown();
+    };
+    for (const HudPiece piece : kCityPieces)
+        ASSERT_TRUE(shown(piece)) << "piece " << static_cast<int>(piece);
+
+    syncRecord("empire_dungeon", "1", {{"dark_energy_count", 20}});
+    EmpireDungeon::current()->enterCave(1);
+    client.server()
+        .next("prize_cave/enter_cave_v2")
+        .answer({{"cave_id", 1},
+                 {"monster_uid", "pcm_goblin"},
+                 {"monster_count", 0},
+                 {"hit_count", 0},
+                 {"delay_time", 0.5},
+                 {"chest_uid", ""},
+                 {"rewards", Value::list()},
+                 {"reward_index", 0}});
+    client.frames(2);
+    ASSERT_EQ(SceneManager::GetInstance().getActiveSceneName(), PrizeCaveSceneFactory::GetSceneName());
+    const auto nothingOfTheCity = [&](const char* when) {
+        for (const HudPiece piece : kCityPieces)
+            EXPECT_FALSE(shown(piece)) << "piece " << static_cast<int>(piece) << " " << when;
+    };
+    nothingOfTheCity("in the cave");
+    syncBuilding(21, "building_c_rural_farm", 1);
+    syncBuilding(21, "building_c_rural_farm", 2);
+    client.frames(2);
+    nothingOfTheCity("after a building changed");
+
+    SceneManager::GetInstance().setActiveScene("City", true);
+    client.frames(2);
+    for (const HudPiece piece : kCityPieces)
+        EXPECT_TRUE(shown(piece)) << "piece " << static_cast<int>(piece) << " back in the city";
 }
 
 } // namespace

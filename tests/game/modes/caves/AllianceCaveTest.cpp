@@ -8,7 +8,12 @@
 #include "game/modes/caves/alliance/AlliancePrizeCaveDef.h"
 #include "game/modes/caves/alliance/AlliancePrizeCaveManager.h"
 #include "game/modes/caves/alliance/AlliancePrizeCavePlayerCountTracker.h"
+#include "game/modes/caves/alliance/CombatPlayerLocator.h"
+#include "game/scene/objects/StageObject.h"
+#include "game/scene/objects/Vector3Updater.h"
 #include "platform/app/NotificationNames.h"
+#include "platform/rml/Context.h"
+#include "platform/scenegraph/graph/Node.h"
 
 namespace veldrane {
 namespace {
@@ -46,7 +51,7 @@ protected:
         client.advance(1.1);
     }
 
-    Ref<AlliancePrizeCaveManager> enter(bool spectator = false) {
+    Ref<AlliancePrizeCaveManager> enter(bool spectator = false, const Value& reply = enterReply()) {
         auto manager = make<AlliancePrizeCaveManager>();
         if (spectator)
             manager->spectate(1, 0, [](bool) {});
@@ -55,7 +60,7 @@ protected:
         client.frame();
         client.server()
             .next(spectator ? "alliance_prize_cave/spectator_enter_cave" : "alliance_prize_cave/enter_cave")
-            .answer(enterReply());
+            .answer(reply);
         client.frames(2);
         client.server()
             .next("alliance_prize_cave/get_hero_list")
@@ -225,6 +230,35 @@ TEST_F(AllianceCaveTest, TheCounterCountsEachUserOnce) {
     const AlliancePrizeCaveDef& cave = *AlliancePrizeCaveDef::Get(1);
     EXPECT_EQ(cave.getMonsterCountUpToCaveLevel(0), 0);
     EXPECT_EQ(cave.getMonsterCountUpToCaveLevel(9), 3);
+}
+
+/// The player's own hero stands in the middle before the monster, and none of the cave's panels covers it: neither
+/// the watcher's join bar nor, once joined, the log, the skill bar or the hero's own bar.
+TEST_F(AllianceCaveTest, TheOwnHeroStandsClearOfTheCavesPanels) {
+    Value reply = enterReply();
+    reply.set("heroes", Value::list({hero(1), hero(100), hero(7, 1)}));
+    for (const bool spectator : {true, false}) {
+        const Ref<AlliancePrizeCaveManager> cave = enter(spectator, reply);
+        const Ref<StageObject> own = cave->objects->get("hero_1").as<StageObject>();
+        ASSERT_TRUE(own) << spectator;
+        const std::optional<Vector3Updater::Vector> at = Vector3Updater::Read(own->data()->get("position"_k));
+        ASSERT_TRUE(at);
+        EXPECT_EQ(*at, CombatPlayerLocator::MIDDLE.position) << "the own hero takes the middle place";
+        const std::optional<PointF> feet = own->node()->getDocumentPosition();
+        const std::optional<PointF> middle = own->node()->getChildren().front()->getDocumentPosition();
+        ASSERT_TRUE(feet && middle);
+        const PointF head(middle->x, 2 * middle->y - feet->y);
+        const SizeF size = screen.context().GetDimensions();
+        for (const PointF point : {*feet, *middle, head}) {
+            EXPECT_TRUE(point.x > 0 && point.x < size.w && point.y > 0 && point.y < size.h) << spectator;
+            const Ref<rml::Element> over = screen.context().GetElementAtPoint(point);
+            EXPECT_FALSE(over) << (spectator ? "watching: " : "joined: ") << over->GetId() << " covers the hero at "
+                               << point.x << ", " << point.y;
+        }
+        screen.shoot(spectator ? "alliance_cave_watching" : "alliance_cave_joined");
+        cave->leaveScene(true);
+        client.frames(2);
+    }
 }
 
 } // namespace

@@ -183,6 +183,8 @@ class ApcCombatLog final : public DocumentController {
     void refresh() {
         removeChildren("apc_log_lines");
         const Ref<Watcher> lines = watcherParam(*this, "log_infos"_k);
+        // An empty frame says nothing: the log shows once there is a line.
+        setVisible("apc_log_lines", lines && lines->size() > 0);
         if (!lines)
             return;
         const std::size_t shown = std::min<std::size_t>(lines->size(), 6);

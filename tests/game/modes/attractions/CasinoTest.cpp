@@ -183,6 +183,11 @@ TEST_F(CasinoPagesTest, TheRootOffersTheServersLayoutsThatFitTheStronghold) {
     EXPECT_TRUE(screen.find("casino_cell_3"));
     EXPECT_TRUE(screen.hasClass("casino_cell_3", "menu_themecell"));
     EXPECT_EQ(client.server().count("cas/get_layout_list"), 1);
+    // The rewards button keeps off the game's art, and the price and lock lines beside it stay whole.
+    EXPECT_FALSE(screen.overlap("casino_rewards_1", "casino_enter_1"));
+    EXPECT_TRUE(screen.isUncovered("casino_rewards_1"));
+    EXPECT_TRUE(screen.isUncovered("casino_enter_1"));
+    screen.shoot("casino_root_cells");
 
     screen.tap("casino_enter_1");
     client.frames(2);

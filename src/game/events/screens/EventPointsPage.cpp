@@ -160,7 +160,7 @@ class EventPointsPage final : public DocumentController {
                           "gold'><val>{}</val></div></div>",
                           "event_action_" + name,
                           Localizator::Localize(
-                              "event_action_points",
+                              action["points"_k].number() == 1 ? "event_action_point" : "event_action_points",
                               {{"points", GameEventsV2EventDetailsVariant::formatValue(action["points"_k].number())}}),
                           GameEventsV2EventDetailsVariant::formatValue(
                               GameEvents::GetCurrentUserScoreForAction(*_event, action))));

@@ -16,6 +16,9 @@ namespace {
 
 using WorldMapLocation::Id;
 
+/// A chunk or tile number of a key is one of the location's 16-bit parts, and never 0.
+constexpr int kMaxPart = 0xffff;
+
 /// What a key asks for, read once.
 struct TargetQuery {
     Value target;
@@ -96,7 +99,7 @@ std::optional<Id> WorldScene::findTarget(const Value& key) const {
         std::vector<int> numbers;
         for (const std::string& part : parts) {
             const std::optional<int> number = Value(std::string(strings::trim(part))).optionalInteger();
-            if (!number)
+            if (!number || *number <= 0 || *number > kMaxPart)
                 return std::nullopt;
             numbers.push_back(*number);
         }
@@ -107,9 +110,9 @@ std::optional<Id> WorldScene::findTarget(const Value& key) const {
         const Id at = Value(*number).integer64();
         if (WorldMapLocation::PartsFromId(at).province_id > 0)
             return ofKind(at);
-        return home.province_id > 0
-                   ? ofKind(WorldMapLocation::IdFromParts(home.province_id, home.chunk_id, static_cast<int>(at)))
-                   : std::nullopt;
+        if (at <= 0 || at > kMaxPart || home.province_id <= 0)
+            return std::nullopt;
+        return ofKind(WorldMapLocation::IdFromParts(home.province_id, home.chunk_id, static_cast<int>(at)));
     }
 
     // A search among the tiles the scene holds, nearest to the player's city first.

@@ -11,6 +11,7 @@
 #include "platform/app/ServerTime.h"
 #include "platform/gfx/Alert.h"
 #include "platform/input/Input.h"
+#include "platform/rml/Element.h"
 
 namespace veldrane {
 namespace {
@@ -210,6 +211,39 @@ TEST_F(HudTest, TheMoreMenuStartsEditModeAndTheToggleEndsIt) {
     input::Input::GetInstance().pressKey(input::Key::Escape);
     client.frame();
     EXPECT_TRUE(gfx::Alert::Top());
+}
+
+/// The icons that stand down the city's left side, each where the others are not, since any of them may show at once.
+TEST_F(HudTest, TheIconsDownTheCitysLeftSideStandClearOfEachOther) {
+    struct Icon {
+        const char* document;
+        const char* element;
+    };
+    const Icon icons[] = {{"multiplier_chest_icon.rml", "icon_button"},
+                          {"v_prize_cave_shortcut.rml", "prize_cave_shortcut"},
+                          {"daily_login_icon.rml", ""},
+                          {"v_cac_free_spin_gift.rml", "cac_free_spin_btn"}};
+    std::vector<std::pair<std::string, RectF>> boxes;
+    for (const Icon& icon : icons) {
+        const Ref<UIDocument> document = screen.open(icon.document);
+        ASSERT_TRUE(document) << icon.document;
+        client.frame();
+        const Ref<rml::Element> box =
+            *icon.element ? document->GetElementById(icon.element) : Ref<rml::Element>(document);
+        ASSERT_TRUE(box) << icon.document;
+        boxes.emplace_back(icon.document, box->GetRenderedBounds());
+        EXPECT_GT(boxes.back().second.size.h, 0) << icon.document;
+    }
+    for (std::size_t one = 0; one < boxes.size(); ++one) {
+        for (std::size_t other = one + 1; other < boxes.size(); ++other) {
+            const RectF& a = boxes[one].second;
+            const RectF& b = boxes[other].second;
+            const bool apart =
+                a.bottom() <= b.top() || b.bottom() <= a.top() || a.right() <= b.left() || b.right() <= a.left();
+            EXPECT_TRUE(apart) << boxes[one].first << " " << a.toString() << " overlaps " << boxes[other].first << " "
+                               << b.toString();
+        }
+    }
 }
 
 } // namespace

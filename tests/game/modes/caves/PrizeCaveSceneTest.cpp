@@ -1,9 +1,11 @@
+#include "framework/engine/audio/AudioEngine.h"
 #include "framework/scene/SceneManager.h"
 #include "game/events/GameEvents.h"
 #include "game/modes/caves/model/EmpireDungeon.h"
 #include "game/modes/caves/scene/PrizeCaveHUDWeapon.h"
 #include "game/modes/caves/scene/PrizeCaveSceneBase.h"
 #include "game/modes/caves/scene/PrizeCaveSceneFactory.h"
+#include "game/modes/caves/scene/PrizeCaveSceneVariant.h"
 #include "platform/app/ZRNotificationCenter.h"
 #include "platform/rml/Document.h"
 #include "platform/scenegraph/graph/AnimatedSprite.h"
@@ -313,6 +315,17 @@ TEST_F(PrizeCaveSceneTest, AMonsterHitHundredsOfTimesHoldsNoMoreNodesThanOneHitA
     ASSERT_GT(current->getParent()->getChildren().size(), 1u) << "the monster of the last hit still fades";
     for (const Ref<scenegraph::Node>& shown : current->getParent()->getChildren())
         EXPECT_LE(shown->getSortOrder(), current->getSortOrder()) << "the newest monster is drawn over the others";
+}
+
+TEST_F(PrizeCaveSceneTest, EveryBlowAndTheMonstersEntranceHaveTheirSoundInTheSampleContent) {
+    const PrizeCaveSceneVariant& variant = PrizeCaveSceneVariant::Get();
+    for (const SoundEntry* sound :
+         {&variant.caveAttacks, &variant.caveHrAttacks, &variant.caveUaAttacks, &variant.caveAttacksOnHud,
+          &variant.caveHrAttacksOnHud, &variant.caveUaAttacksOnHud, &variant.caveMonsterEnter}) {
+        const std::optional<SoundDefinition> definition = AudioEngine::GetSound(*sound);
+        ASSERT_TRUE(definition);
+        EXPECT_TRUE(AudioEngine::PreloadSound(*sound)) << definition->file;
+    }
 }
 
 } // namespace

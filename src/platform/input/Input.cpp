@@ -19,6 +19,7 @@ Connection Input::addReceiver(Layer layer, Receiver receiver) {
 }
 
 void Input::touchDown(PointF location, TouchId id) {
+    ZRNotificationCenter::GetInstance().post(platform::notifications::kGlobalTouch);
     // The last lift of this finger never arrived.
     if (findTouch(id))
         cancelCursors();

@@ -31,7 +31,7 @@ public:
     /// Within a layer, the receiver added first is asked first.
     [[nodiscard]] Connection addReceiver(Layer layer, Receiver receiver);
 
-    /// The mouse is finger 0. Locations are device coordinates.
+    /// The mouse is finger 0. Locations are device coordinates. Each finger that comes down posts "global_touch".
     void touchDown(PointF location, TouchId id = 0);
     void touchMove(PointF location, TouchId id = 0);
     void touchUp(PointF location, TouchId id = 0);

@@ -198,7 +198,7 @@ TEST_F(LessonTargetsTest, ATapOnTheHighlightedTileItselfEndsTheHighlightAndTells
     WorldRadialMenu::CloseMenu({}, true);
     client.advance(0.5);
     EXPECT_EQ(clicked, 0) << "another tile leaves the highlight";
-    EXPECT_TRUE(world->handPointer());
+    EXPECT_FALSE(world->handPointer()) << "any touch takes the hand away, though the highlight stays";
 
     const Ref<WorldMapTile> enemy = world->getWorldTile(tile(103));
     ASSERT_TRUE(enemy);

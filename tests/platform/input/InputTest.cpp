@@ -99,6 +99,21 @@ TEST_F(InputTest, AnEscapeThatNobodyTakesIsTheBackButton) {
     EXPECT_EQ(presses, 1);
 }
 
+TEST_F(InputTest, EachFingerThatComesDownIsAGlobalTouchEvenWhenADocumentTakesIt) {
+    int touches = 0;
+    connections += ZRNotificationCenter::GetInstance().addObserver("global_touch", [&] { ++touches; });
+    listen(Layer::Documents, document, [](const Cursor& cursor) { return cursor.phase == Down; });
+    input.touchDown({10, 10});
+    input.touchMove({40, 10});
+    input.touchDown({50, 50}, 1);
+    input.touchUp({50, 50}, 1);
+    input.touchUp({40, 10});
+    EXPECT_EQ(touches, 2);
+    input.hover({5, 5});
+    input.scroll({5, 5}, {0, 1});
+    EXPECT_EQ(touches, 2);
+}
+
 TEST_F(InputTest, TheSoftKeyboardIsAnnouncedWithoutAHeight) {
     std::vector<std::string> heard;
     for (const std::string_view name : {SoftKeyboard::kActivated, SoftKeyboard::kDeactivated}) {

@@ -81,6 +81,11 @@ TEST_F(SaleLayoutsTest, AProgressionNodeShowsTheStateThatThePlayersOwnProgressGi
     syncRecord("UserVip", "1", {{"vip_level", 5}, {"vip_subscription_expires", serverTime() + 1000}});
     sale(1, {{"is_bundled", 2}, {"optin_sale", 1}, {"claim_status", PROGRESSION_SALE_CLAIMED}});
     sale(2, {{"is_bundled", 2}, {"optin_sale", 2}, {"claim_status", PROGRESSION_SALE_UNLOCKED}});
+    // A chain whose banner asks for more VIP levels than the player has cannot be activated yet.
+    sale(3, {{"is_bundled", 2},
+             {"optin_sale", 3},
+             {"claim_status", PROGRESSION_SALE_LOCKED},
+             {"enable_rule", "vip_level:9"}});
     struct Case {
         std::int64_t optin;
         int server;
@@ -92,7 +97,7 @@ TEST_F(SaleLayoutsTest, AProgressionNodeShowsTheStateThatThePlayersOwnProgressGi
     const Ref<UIDocument> page = screen.openMarkup(
         "<div id='c0'><div id='sales_iframe_container'/></div><div id='c1'><div id='sales_iframe_container'/></div>"
         "<div id='c2'><div id='sales_iframe_container'/></div><div id='c3'><div id='sales_iframe_container'/></div>"
-        "<div id='c4'><div id='sales_iframe_container'/></div>");
+        "<div id='c4'><div id='sales_iframe_container'/></div><div id='c5'><div id='sales_iframe_container'/></div>");
     int position = 0;
     std::int64_t fpId = 10;
     for (const Case& each : {
@@ -101,6 +106,7 @@ TEST_F(SaleLayoutsTest, AProgressionNodeShowsTheStateThatThePlayersOwnProgressGi
              Case{1, PROGRESSION_SALE_LOCKED, "vip_level:6", false, "base_btn_bg_grey", false},
              Case{1, PROGRESSION_SALE_LOCKED, "", false, "base_btn_bg_grey", false},
              Case{1, PROGRESSION_SALE_CLAIMED, "", false, "hide", true},
+             Case{3, PROGRESSION_SALE_LOCKED, "vip_level:5", false, "base_btn_bg_grey", false},
          }) {
         const Ref<rml::Document> document =
             node("c" + std::to_string(position++),
@@ -128,6 +134,13 @@ TEST_F(SaleLayoutsTest, AProgressionNodeShowsTheStateThatThePlayersOwnProgressGi
     client.frame();
     EXPECT_EQ(client.server().count("purchase/redeem"), 1);
     EXPECT_EQ(Toasts::getToasts().back().unlocalized_title, "sales_toast_activation_required");
+    // The reward of the chain that cannot be activated offers nothing to claim.
+    const std::size_t toasts = Toasts::getToasts().size();
+    const Ref<rml::Document> locked = node("c5", EmpireInAppSale::Get(16));
+    locked->GetElementById("buy_button")->Click();
+    client.frame();
+    EXPECT_EQ(client.server().count("purchase/redeem"), 1);
+    EXPECT_EQ(Toasts::getToasts().size(), toasts);
 }
 
 TEST_F(SaleLayoutsTest, TheBannerOfAnActiveChainAnimatesItsMarkOnlyAtFirst) {

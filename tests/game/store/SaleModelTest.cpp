@@ -158,6 +158,13 @@ TEST_F(SaleModelTest, ClaimRulesAreMeasuredOnTheClient) {
               SaleFormatUtils::PROGRESSION_SALE_LOCKED);
     EXPECT_EQ(SaleFormatUtils::UpdateProgressionSaleLockedClaimStatus({{"player_level", "99"}}, 7),
               SaleFormatUtils::PROGRESSION_SALE_LOCKED);
+    // A reward's claim follows its chain's lock: ready only once the chain's opt-in sale can be bought.
+    syncSale(9, {{"claim_status", SaleFormatUtils::PROGRESSION_SALE_LOCKED}, {"enable_rule", "player_level:99"}});
+    EXPECT_EQ(SaleFormatUtils::UpdateProgressionSaleLockedClaimStatus({{"player_level", "0"}}, 9),
+              SaleFormatUtils::PROGRESSION_SALE_LOCKED);
+    syncSale(9, {{"enable_rule", "player_level:0"}});
+    EXPECT_EQ(SaleFormatUtils::UpdateProgressionSaleLockedClaimStatus({{"player_level", "0"}}, 9),
+              SaleFormatUtils::PROGRESSION_SALE_READY_TO_CLAIM);
 }
 
 TEST_F(SaleModelTest, AFreeSaleIsRedeemedAtOnceAndAPaidOneOnlyAfterTheTestStoreSignedIt) {

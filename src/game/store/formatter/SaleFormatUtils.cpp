@@ -85,14 +85,29 @@ CriteriaMetric GetProgressionSaleCriteriaMetric(std::string_view metric) {
     return {.category = std::move(data.category), .category_metric = std::move(data.category_metric), .value = value};
 }
 
-int UpdateProgressionSaleLockedClaimStatus(const TextPairs& rule, std::int64_t optinSaleId) {
-    for (const auto& [metric, required] : rule) {
+namespace {
+
+bool isMet(const TextPairs& rule) {
+    for (const auto& [metric, required] : rule)
         if (GetProgressionSaleCriteriaMetric(metric).value < Value(required).number())
-            return PROGRESSION_SALE_LOCKED;
-    }
+            return false;
+    return true;
+}
+
+/// A chain whose opt-in sale cannot be bought yet cannot be activated, so none of its rewards is ready for it.
+bool isChainLocked(const EmpireInAppSale& optin) {
+    return optin.claim_status() == PROGRESSION_SALE_LOCKED && !isMet(ParseSaleTextPairs(optin.enable_rule()));
+}
+
+} // namespace
+
+int UpdateProgressionSaleLockedClaimStatus(const TextPairs& rule, std::int64_t optinSaleId) {
+    if (!isMet(rule))
+        return PROGRESSION_SALE_LOCKED;
     const Ref<EmpireInAppSale> optin = EmpireInAppSale::Get(optinSaleId);
-    return optin && optin->claim_status() == PROGRESSION_SALE_CLAIMED ? PROGRESSION_SALE_UNLOCKED
-                                                                      : PROGRESSION_SALE_READY_TO_CLAIM;
+    if (optin && optin->claim_status() == PROGRESSION_SALE_CLAIMED)
+        return PROGRESSION_SALE_UNLOCKED;
+    return optin && isChainLocked(*optin) ? PROGRESSION_SALE_LOCKED : PROGRESSION_SALE_READY_TO_CLAIM;
 }
 
 } // namespace veldrane::SaleFormatUtils

@@ -116,11 +116,6 @@ public:
     void cancelMissileAiming();
     double curCameraHeight = 0;
 
-    // Developer switches; the tile grid's is on the base.
-    bool enable_debug_visualize_redis_tile_cache = false;
-    /// Shows the server's tile-cache figures (`map`/`debug_get_tile_cache_info`) while the switch above is on.
-    void requestChunksResponseScore(const Value& info);
-
 protected:
     void initCamera(double viewWidth, double viewHeight) override;
 

@@ -235,6 +235,33 @@ TEST_F(WorldSceneTest, TheGridCommandOutlinesTheTilesInViewInDevelopmentBuildsOn
     EXPECT_TRUE(gridLines(*world).empty());
 }
 
+TEST_F(WorldSceneTest, TheTileCacheCommandShowsTheServersFiguresWhileItsSwitchIsOn) {
+    const Ref<WorldScene> world = enter();
+    ASSERT_TRUE(world);
+    ZRConfig::set("debug_commands"_k, true);
+    DevTools::Install();
+    DevTools::Start();
+    // The switch lives on the base, where every world scene has it.
+    const WorldSceneBase& base = *world;
+    platform::DeveloperConsole::GetInstance().submit("/tilemap");
+    client.frame();
+    ASSERT_TRUE(base.enable_debug_visualize_redis_tile_cache);
+    client.server().next("map/debug_get_tile_cache_info").answer({{"cached_chunks", 12}});
+    client.frames(2);
+    ASSERT_TRUE(screen.isOpen("v_debug_text_popup.rml"));
+    EXPECT_NE(screen.text("text").find("cached_chunks"), std::string::npos) << screen.text("text");
+    screen.tap("close_button");
+    client.frames(2);
+
+    platform::DeveloperConsole::GetInstance().submit("/tilemap");
+    client.frame();
+    EXPECT_FALSE(base.enable_debug_visualize_redis_tile_cache);
+    EXPECT_EQ(client.server().count("map/debug_get_tile_cache_info"), 1) << "switching off asks nothing";
+    world->requestChunksResponseScore(Value{{"cached_chunks", 3}});
+    client.frames(2);
+    EXPECT_FALSE(screen.isOpen("v_debug_text_popup.rml")) << "a late answer shows nothing once the switch is off";
+}
+
 TEST_F(WorldSceneTest, ALockedWorldMapOnlyShowsAToast) {
     setFeature("LockWorldMapFeature");
     screen.tap("nav_scene");

@@ -177,6 +177,10 @@ public:
     Ref<scenegraph::Layer> marchLayer;
     /// A developer switch: while on, in a build with the developer commands, the outlines of the tiles in view.
     bool display_grid = false;
+    /// A developer switch for the server's tile-cache figures over the map.
+    bool enable_debug_visualize_redis_tile_cache = false;
+    /// Shows the server's tile-cache figures (`map`/`debug_get_tile_cache_info`) while the switch above is on.
+    void requestChunksResponseScore(const Value& info);
 
     bool hasActiveCursor() const;
 

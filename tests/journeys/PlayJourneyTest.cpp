@@ -418,6 +418,7 @@ TEST_F(PlayJourney, ANewPlayerPlaysByTapsAndFindsItAllAgainAfterAStart) {
     ASSERT_TRUE(client.runUntil([] { return !MailData::GetInstance().isMailboxWorking(); }));
     client.advance(0.5);
     EXPECT_EQ(screen.text("subject_label_p"), "Welcome to the kingdom");
+    screen.shoot("play_mail");
     press("nav_back_btn");
     EXPECT_FALSE(screen.isOpen("mail_home.rml"));
     EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), "City") << "Closing the page left its place blank";
@@ -441,8 +442,11 @@ TEST_F(PlayJourney, ANewPlayerPlaysByTapsAndFindsItAllAgainAfterAStart) {
 TEST_F(PlayJourney, EveryButtonOfTheCityLeadsToItsFeature) {
     press("nav_quests");
     ASSERT_TRUE(reaches("quests_root.rml"));
+    screen.shoot("play_quests");
     press("daily_tab");
     EXPECT_TRUE(screen.isVisible("daily_tab"));
+    client.advance(0.5);
+    screen.shoot("play_quests_daily");
     leave("quests_root.rml");
 
     // The event's announcement covers its HUD button for a few seconds.
@@ -508,6 +512,12 @@ TEST_F(PlayJourney, TheWorldMapIsPlayedFromItsTiles) {
     screen.shoot("play_gather");
     sendMarch();
     ASSERT_TRUE(client.runUntil([] { return marching("gather"); }));
+    // The march went out from a page over the map, and the map's list of marches has it as the map shows again.
+    client.advance(1);
+    ASSERT_TRUE(screen.isVisible("march_panel"));
+    EXPECT_NE(screen.text("march_list").find(localize("march_type_gather")), std::string::npos)
+        << screen.text("march_list");
+    screen.shoot("play_marches");
     expectSettled(screen);
 }
 

@@ -118,6 +118,7 @@ public:
 
 protected:
     void initCamera(double viewWidth, double viewHeight) override;
+    std::vector<RectF> coveredAreas() const override;
 
 private:
     void loadQuadPrefab(double offsetX, double offsetY);

@@ -391,6 +391,53 @@ TEST_F(WorldSceneTest, TheMarchesPanelNamesEachMarchsTargetAndSaysWhatAnArrivedM
     screen.shoot("world_marches_panel");
 }
 
+TEST_F(WorldSceneTest, ACitysNameMakesWayForTheMarchesPanelAndComesBackOnceTheMapMovesItClear) {
+    const Ref<WorldScene> world = enter();
+    client.server().next("map/get_overlay_info").answer(ownCityAnswer());
+    client.advance(1);
+    const Ref<WorldMapTile> city = world->getWorldTileById(1, 2, 3);
+    ASSERT_TRUE(city && city->isLoaded);
+    const auto child = [&](std::string_view name) {
+        const auto found = city->childNodes.find(name);
+        return found == city->childNodes.end() ? Ref<scenegraph::Node>() : found->second;
+    };
+    const Ref<scenegraph::Node> name = child("empire_name");
+    const Ref<scenegraph::Node> plate = child("name_background_overlay");
+    ASSERT_TRUE(name && plate);
+    EXPECT_TRUE(name->isVisible());
+
+    const double now = serverTime();
+    syncRecord("army", "1.1",
+               {{"type", "scout"},
+                {"state", "advancing"},
+                {"from_province_id", 1},
+                {"from_chunk_id", 2},
+                {"from_tile_id", 3},
+                {"dest_province_id", 1},
+                {"dest_chunk_id", 2},
+                {"dest_tile_id", 40},
+                {"start_time", now - 10},
+                {"dest_time", now + 600}});
+    client.advance(1.1);
+    ASSERT_TRUE(screen.isVisible("march_panel"));
+    // The map is dragged so that the name would stand under the middle of the panel.
+    const RectF panel = screen.find("march_panel")->GetRenderedBounds();
+    const std::optional<Vector3f> under =
+        world->getCamera()->documentToWorld({panel.left() + panel.size.w / 2, panel.top() + panel.size.h / 2});
+    ASSERT_TRUE(under);
+    const Vector3f fromCamera = *under - world->getCameraPosition();
+    world->scroller->scrollTo(name->getWorldPosition() - Vector3f(fromCamera.x, fromCamera.y, 0));
+    client.frames(2);
+    EXPECT_FALSE(name->isVisible()) << "the name makes way for the panel";
+    EXPECT_FALSE(plate->isVisible());
+    screen.shoot("world_name_under_panel");
+
+    world->moveMapToTile(1, 2, 3);
+    client.frames(2);
+    EXPECT_TRUE(name->isVisible()) << "clear of the panel, the name shows again";
+    EXPECT_TRUE(plate->isVisible());
+}
+
 TEST_F(WorldSceneTest, AMarchLimitRefusalFreesTheHeroesAndSyncsTheMarches) {
     const Ref<WorldScene> world = enter();
     client.server().next("map/get_overlay_info").answer(ownCityAnswer());

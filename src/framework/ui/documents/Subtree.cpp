@@ -38,6 +38,15 @@ void Subtree::setVisible(std::string_view id, bool visible) const {
     setClass(id, rml::Element::kHideClass, !visible);
 }
 
+std::vector<RectF> Subtree::shownBounds(std::initializer_list<std::string_view> ids) const {
+    std::vector<RectF> bounds;
+    for (const std::string_view id : ids) {
+        if (const Ref<rml::Element> element = find(id); element && element->IsElementReallyVisible())
+            bounds.push_back(element->GetRenderedBounds());
+    }
+    return bounds;
+}
+
 void Subtree::setEnabled(std::string_view id, bool enabled) const {
     setClass(id, RocketUtils::DISABLED_TAG, !enabled);
     setClass(id, RocketUtils::DISABLE_CLICK_TAG, !enabled);

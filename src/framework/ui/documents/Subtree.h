@@ -3,6 +3,9 @@
 #include "framework/data/Listener.h"
 #include "platform/rml/Element.h"
 
+#include <initializer_list>
+#include <vector>
+
 namespace veldrane {
 
 /// Fills the elements below a root by their ids. Whatever names a missing element does nothing, and the empty id
@@ -39,6 +42,9 @@ public:
     /// Of an `input`, `textarea` or `progress`.
     std::string getValue(std::string_view id) const;
     void setValue(std::string_view id, const Value& value) const;
+
+    /// Where each of those elements that is shown lies, in the pixels of documents.
+    std::vector<RectF> shownBounds(std::initializer_list<std::string_view> ids) const;
 
     void removeChildren(std::string_view id) const;
     /// Appends the markup's first element, or the component, and returns it to be filled.

@@ -40,6 +40,10 @@ void WorldBar::setTopContainerVisibility(bool visible) {
         setVisible("top_container", visible);
 }
 
+std::vector<RectF> WorldBar::coveredAreas() const {
+    return isClosed() ? std::vector<RectF>() : shownBounds({"top_container"});
+}
+
 void WorldBar::showStamina() {
     if (isClosed())
         return;

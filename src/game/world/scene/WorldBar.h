@@ -1,8 +1,10 @@
 #pragma once
 
+#include "base/math/Rect.h"
 #include "framework/ui/documents/DocumentController.h"
 
 #include <string_view>
+#include <vector>
 
 namespace veldrane {
 
@@ -19,6 +21,8 @@ public:
 
     void setStaminaBarVisibility(bool visible);
     void setTopContainerVisibility(bool visible);
+    /// Where the bar lies over the map, in the pixels of documents.
+    std::vector<RectF> coveredAreas() const;
 
 protected:
     void onLoad() override;

@@ -188,6 +188,10 @@ void WorldScene::loadQuadPrefab(double offsetX, double offsetY) {
                              std::string(kWorldSprites));
 }
 
+std::vector<RectF> WorldScene::coveredAreas() const {
+    return hud && hud->hasImpl() ? hud->coveredAreas() : std::vector<RectF>();
+}
+
 void WorldScene::initCamera(double viewWidth, double viewHeight) {
     scenegraph::Camera& camera = *getCamera();
     cameraHeight = (viewHeight / 2) / std::tan(radians(22.5));

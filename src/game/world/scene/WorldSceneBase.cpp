@@ -136,6 +136,8 @@ bool WorldSceneBase::onLoad() {
 }
 
 void WorldSceneBase::onUnload() {
+    _marchConnection = {};
+    _namesMadeWay.clear();
     if (world_bar)
         world_bar->close();
     world_bar.reset();
@@ -189,21 +191,28 @@ void WorldSceneBase::Configure(Ref<BaseWorldController> configured) {
     _culledFor.reset();
     if (marchLayer)
         marchLayer->removeAllChildren();
+    _marchConnection = {};
+    if (isLoaded() && controller)
+        listenToMarches();
     if (isActive() && controller)
         connectController();
 }
 
+void WorldSceneBase::listenToMarches() {
+    _marchConnection = controller->addArmyDataListener(guard([this](const std::string& key, const Value& march) {
+        if (march.isTable())
+            addMarchingArmy(key, march);
+        else
+            removeMarchingArmy(key);
+    }));
+}
+
 void WorldSceneBase::connectController() {
     _controllerConnections.clear();
+    if (!_marchConnection.connected())
+        listenToMarches();
     _controllerConnections.push_back(
         controller->addTileUpdateListener(guard([this](WorldMapLocation::Id id, bool) { onTileUpdate(id); })));
-    _controllerConnections.push_back(
-        controller->addArmyDataListener(guard([this](const std::string& key, const Value& march) {
-            if (march.isTable())
-                addMarchingArmy(key, march);
-            else
-                removeMarchingArmy(key);
-        })));
     _controllerConnections.push_back(
         controller->addSyncChunksListener(guard([this](const BaseWorldController::DroppedMarches& dropped) {
             if (!dropped)
@@ -533,6 +542,7 @@ void WorldSceneBase::onUpdate(double dt) {
     SpriteTransitionManager::GetInstance().runOnce();
     updateGrid();
     bobHand();
+    clearNamesFromPages();
 }
 
 /// The tiles are diamonds in staggered columns, so their edges lie on two sets of parallel lines, one rising and one

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/math/Rect.h"
 #include "game/scene/QelvaneNavScene.h"
 #include "game/world/LevelPlaque.h"
 #include "game/world/controllers/BaseWorldController.h"
@@ -187,12 +188,16 @@ public:
 protected:
     /// Called with the view's size once the scene loads.
     virtual void initCamera(double viewWidth, double viewHeight) = 0;
+    /// Where the scene's own pages lie over the map, in the pixels of documents; the names of places there make way.
+    virtual std::vector<RectF> coveredAreas() const { return {}; }
     /// The chunks that the camera sees, and a ring around them.
     /// The chunks that the view touches, and as many more on every side.
     std::vector<ChunkRef> chunksAroundCamera(int margin = 1) const;
 
 private:
     void connectController();
+    void listenToMarches();
+    void clearNamesFromPages();
     void refreshChunksOfInterest();
     void onTileUpdate(WorldMapLocation::Id id);
     void loadDirtyTiles();
@@ -234,6 +239,11 @@ private:
     std::vector<SpriteTransition*> _transitions;
     std::vector<std::function<void()>> _tileTouchListeners;
     std::vector<Connection> _controllerConnections;
+    /// The controller's marches are heard while the scene is loaded, for the player sends them from pages that hide
+    /// the map.
+    Connection _marchConnection;
+    /// The names, and their plates, hidden because a page covers them.
+    std::vector<Ref<scenegraph::Node>> _namesMadeWay;
     Ref<Object> _tilePopup;
     /// Above everything else on the map.
     Ref<scenegraph::Layer> _pointerLayer;

@@ -134,6 +134,10 @@ void WorldSceneHud::showMarches(const std::map<std::string, Value>& marches) {
     }
 }
 
+std::vector<RectF> WorldSceneHud::coveredAreas() const {
+    return isClosed() ? std::vector<RectF>() : shownBounds({"coord_bar", "march_panel", "world_buttons"});
+}
+
 void WorldSceneHud::unloadMarches() {
     if (!isClosed())
         removeChildren("march_list");

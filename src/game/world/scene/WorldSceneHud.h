@@ -1,11 +1,13 @@
 #pragma once
 
 #include "base/Value.h"
+#include "base/math/Rect.h"
 #include "framework/ui/documents/DocumentController.h"
 #include "game/world/TileLocation.h"
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace veldrane {
 
@@ -27,6 +29,8 @@ public:
     void unloadMarches();
     void updateComponents(const TileLocation& at);
     void tryCloseSearchPanel() {}
+    /// Where the page's panels and buttons lie over the map, in the pixels of documents.
+    std::vector<RectF> coveredAreas() const;
 
 protected:
     void onLoad() override;

@@ -57,6 +57,18 @@ TEST_F(BuildingPages, AnEmptyPlotLeadsThroughTheListToTheBuildRequest) {
     EXPECT_FALSE(screen.isOpen("build_list.rml"));
 }
 
+TEST_F(BuildingPages, TheFooterStandsOnlyWhileItHasAButton) {
+    syncBuilding(21, kFarm, 1);
+    showPage(21);
+    EXPECT_TRUE(screen.isVisible("upgrade_btn"));
+    EXPECT_TRUE(screen.isVisible("building_footer"));
+    // A cave of one level, which can be neither raised, razed nor looked up, has nothing to put there.
+    syncBuilding(8, "building_u_dungeon", 1);
+    showPage(8);
+    EXPECT_FALSE(screen.isVisible("upgrade_btn"));
+    EXPECT_FALSE(screen.isVisible("building_footer"));
+}
+
 TEST_F(BuildingPages, TheRequirementRowsFollowTheCity) {
     syncBuilding(21, kFarm, 2);
     syncResource("cur_wood", 10);

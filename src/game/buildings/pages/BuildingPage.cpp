@@ -116,8 +116,13 @@ void GeneralBuildingPage::setUp() {
 
 void GeneralBuildingPage::refresh() {
     const bool isIdle = level() > 0 && !isAtWork();
-    setVisible("upgrade_btn", isIdle && (level() < kind().getMaxLevel() || kind().needs_repair()));
-    setVisible("demolish_btn", isIdle && kind().isDestroyable());
+    const bool upgrades = isIdle && (level() < kind().getMaxLevel() || kind().needs_repair());
+    const bool demolishes = isIdle && kind().isDestroyable();
+    setVisible("upgrade_btn", upgrades);
+    setVisible("demolish_btn", demolishes);
+    // Without any of its buttons the footer would stand as an empty band over the page's foot.
+    setVisible("building_footer",
+               upgrades || demolishes || BuildingUtils::ShouldShowBuildingInformationPage(kind().uid()));
     if (level() != std::exchange(_shownLevel, level()))
         showFigures(level());
 }

@@ -4,6 +4,8 @@
 #include "framework/engine/ZRGraphics.h"
 #include "framework/scene/SceneManager.h"
 #include "game/alliance/AllianceController.h"
+#include "game/alliance/war/AllianceWar.h"
+#include "game/alliance/war/AllianceWarController.h"
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/catalogue/FavorItem.h"
 #include "game/city/City.h"
@@ -101,6 +103,10 @@ protected:
     static bool isBotCity(const WorldMapTileData& tile) {
         return WorldMapTileData::GetTileType(tile) == WorldMapTileData::Type::City &&
                tile.user_id() != User::current()->id();
+    }
+    /// A city of another alliance, or of none.
+    static bool isRivalCity(const WorldMapTileData& tile) {
+        return isBotCity(tile) && tile.alliance_id() != AllianceController::GetInstance().getAllianceId();
     }
     static bool isResource(const WorldMapTileData& tile) {
         return WorldMapTileData::GetTileType(tile) == WorldMapTileData::Type::Resource && tile.user_id() == 0;
@@ -612,6 +618,86 @@ TEST_F(PlayJourney, ThePlayerJoinsAnAllianceByItsTagOpensItsGiftsAsksForHelpAndC
     press("send_button");
     ASSERT_TRUE(client.runUntil([&] { return screen.text("chat_msgs").find("Hello, wardens") != std::string::npos; }));
     screen.shoot("play_chat");
+}
+
+/// A member leads a rally of its alliance on a rival's city: the rally forms at the player's city, stands among the
+/// alliance's wars, sets out once its time is up, fights and reports its battle.
+TEST_F(PlayJourney, ThePlayerLeadsARallyOnARivalCityAndReadsItsReport) {
+    joinIronWardens();
+    leave("alliance.rml");
+    enterWorld();
+    tapOnMap(nearestTile(isRivalCity));
+    tapRadial("Rally");
+    ASSERT_TRUE(reaches("march_v2.rml"));
+    press("max_btn");
+    screen.shoot("play_rally_formation");
+    // The rally's time is chosen among the options, the first one that the player may take to begin with.
+    press("tab_2");
+    EXPECT_TRUE(screen.isVisible("rally_time_block"));
+    EXPECT_TRUE(screen.hasClass("rally_time_1", "selected"));
+    screen.shoot("play_rally_time");
+    sendMarch();
+    ASSERT_TRUE(client.runUntil([&] { return marching("war") && !screen.isOpen("march_v2.rml"); }))
+        << "the formation closes on the news of the leader's march";
+    EXPECT_FALSE(screen.isOpen("error_popup.rml"));
+    client.advance(1);
+    screen.shoot("play_rally_forming");
+
+    press("nav_alliance");
+    ASSERT_TRUE(reaches("alliance.rml"));
+    press("tab_wars");
+    const auto led = [] {
+        for (const Ref<AllianceWar>& war : AllianceWarController::GetInstance().getAttackList())
+            if (war->isOwned())
+                return war;
+        return Ref<AllianceWar>();
+    };
+    ASSERT_TRUE(client.runUntil([&] { return led() != nullptr; }));
+    const std::string row = fmt::format("war_{}_{}", led()->getAllianceId(), led()->war_id());
+    // The list is fetched again behind its spinner.
+    ASSERT_TRUE(client.runUntil([&] { return screen.isUncovered(row); }));
+    client.advance(0.5);
+    screen.shoot("play_alliance_rallies");
+    press(row);
+    ASSERT_TRUE(reaches("alliance_war.rml"));
+    client.advance(1);
+    screen.shoot("play_rally");
+    EXPECT_TRUE(screen.isVisible("attack_now"));
+    EXPECT_FALSE(screen.isVisible("join_rally")) << "the leader is in its own rally";
+
+    // Once its time is up it sets out, and the page follows it to the battle, after which the page closes.
+    journey.sandbox.advanceClock(led()->getRemainingTime() + 1);
+    ASSERT_TRUE(client.runUntil([&] { return screen.text("war_status") == localize("rallypoint_marching"); }));
+    EXPECT_FALSE(screen.isVisible("attack_now"));
+    client.advance(1);
+    screen.shoot("play_rally_marching");
+    journey.sandbox.advanceClock(led()->getRemainingTime() + 1);
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("alliance_war.rml"); }));
+    ASSERT_TRUE(client.runUntil([] {
+        return std::ranges::any_of(Army::GetAll(), [](const Ref<Army>& march) {
+            return march->isWarType() && march->isReturning() && Army::IsBattleOutcome(march->text("outcome"_k));
+        });
+    })) << "the rally fought and turns home";
+    leave("alliance.rml");
+
+    press("nav_mail");
+    ASSERT_TRUE(reaches("mail_home.rml"));
+    MailData& mail = MailData::GetInstance();
+    ASSERT_TRUE(client.runUntil([&] { return mail.isMailboxLoaded() && !mail.isMailboxWorking(); }));
+    press("reports");
+    ASSERT_TRUE(client.runUntil([&] {
+        return mail.getMailboxName() == "reports" && mail.isMailboxLoaded() && !mail.isMailboxWorking() &&
+               !screen.visibleWithClass("email_cell").empty();
+    }));
+    client.advance(0.5);
+    screen.shoot("play_rally_reports");
+    screen.tap(screen.visibleWithClass("email_cell").front());
+    ASSERT_TRUE(reaches("battle_report.rml"));
+    client.advance(1);
+    screen.shoot("play_rally_report");
+    EXPECT_FALSE(screen.text("attacker_troops").empty());
+    leave("battle_report.rml");
+    expectSettled(screen);
 }
 
 /// With an alliance behind it, the hero fights a creature from the creature's tile.

@@ -9,9 +9,11 @@
 #include "game/alliance/EmpireAllianceGift.h"
 #include "game/alliance/war/AllianceWarCityTimer.h"
 #include "game/alliance/war/AllianceWarController.h"
+#include "game/city/Empire.h"
 #include "game/city/timers/CityTimerManager.h"
 #include "game/hud/UINavMenu.h"
 #include "game/hud/screens/HudScreens.h"
+#include "game/military/marches/formation/FormationScene.h"
 #include "game/store/GoldStoreScene.h"
 #include "platform/app/ServerTime.h"
 #include "platform/app/ZRNotificationCenter.h"
@@ -243,6 +245,40 @@ TEST_F(AllianceWarTest, TheWarPagesListTheWarsAndShowTheLeaderTheRallysMembersAn
     screen.tap("ok");
     client.frames(2);
     EXPECT_EQ(client.server().next("alliance_war/attack_now").params["war_id"].integer(), 12);
+}
+
+TEST_F(AllianceWarTest, AMemberJoinsAGatheringRallyFromItsPageOnceAndNotAfterItSetsOut) {
+    Value joined = rally(14);
+    Value ownSlot = slotOf(14, 2, Empire::current()->getName());
+    ownSlot.set("user_id"_k, static_cast<double>(Empire::current()->user_id()));
+    joined.set("slots"_k, Value::list({slotOf(14, 1, "Osric", AllianceWarSlot::kAllianceWarSlotStatusReady), ownSlot}));
+    wars().addWar(joined);
+    wars().addWar(rally(15, AllianceWar::kAllianceWarStateMarch));
+    wars().addWar(rally(16));
+    client.frames(1);
+    Screen screen(client);
+    // The player holds a place in one, and another has set out: there is nothing to join.
+    for (const int warId : {14, 15}) {
+        screen.open("alliance_war.rml", {{"alliance_id", 4}, {"war_id", warId}});
+        client.frames(3);
+        EXPECT_TRUE(screen.isVisible("war_body")) << warId;
+        EXPECT_FALSE(screen.isVisible("join_rally")) << warId;
+        screen.pressBack();
+        client.frames(2);
+    }
+
+    screen.open("alliance_war.rml", {{"alliance_id", 4}, {"war_id", 16}});
+    client.frames(3);
+    EXPECT_FALSE(screen.isVisible("attack_now")) << "only the leader sends it";
+    ASSERT_TRUE(screen.isVisible("join_rally"));
+    shoot("alliance_war_join");
+    screen.tap("join_rally");
+    client.frames(2);
+    ASSERT_EQ(SceneManager::GetInstance().getActiveSceneName(), FormationScene::kName);
+    const Ref<FormationScene> formation =
+        SceneManager::GetInstance().getScene(FormationScene::kName).as<FormationScene>();
+    ASSERT_TRUE(formation);
+    EXPECT_EQ(formation->getFormationType(), "rallyjoin");
 }
 
 TEST_F(AllianceWarTest, JoiningGreetsTheFirstAllianceWithItsRewardAndLightsTheBadge) {

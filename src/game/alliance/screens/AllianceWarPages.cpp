@@ -8,7 +8,9 @@
 #include "framework/ui/documents/Subtree.h"
 #include "game/alliance/war/AllianceWar.h"
 #include "game/alliance/war/AllianceWarController.h"
+#include "game/city/Empire.h"
 #include "game/military/marches/RallyVariant.h"
+#include "game/military/marches/rallies/RallyMarchDelegates.h"
 
 #include <fmt/core.h>
 
@@ -84,6 +86,7 @@ class WarPage final : public DocumentController {
             if (const Ref<AllianceWar> war = current())
                 war->attackNow(guard([this] { refresh(); }), find("attack_now"));
         });
+        onClick("join_rally", [this] { RallyJoinMarchDelegate::Open(current()); });
         every(1, [this] { refreshTimer(); });
         if (const Ref<AllianceWar> war = current())
             war->update(true);
@@ -91,6 +94,11 @@ class WarPage final : public DocumentController {
     }
 
     Ref<AllianceWar> current() const { return AllianceWarController::GetInstance().getWarById(_key); }
+
+    static bool hasJoined(const AllianceWar& war) {
+        const Ref<Empire> empire = Empire::current();
+        return empire && war.hasAssignedSlot(static_cast<double>(empire->user_id()));
+    }
 
     void refreshTimer() {
         if (const Ref<AllianceWar> war = current()) {
@@ -108,7 +116,9 @@ class WarPage final : public DocumentController {
         setText("war_target", war->getTargetName());
         setText("war_coords", war->getDefenderTileCooordString());
         setLocalizedText("war_leader", "alliance_war_leader", {{"name", war->attacker_empire()}});
-        setVisible("attack_now", war->role() == AllianceWar::kAllianceWarRoleAttacker && war->isOwned());
+        const bool rally = war->role() == AllianceWar::kAllianceWarRoleAttacker;
+        setVisible("attack_now", rally && war->isOwned() && war->inRallyState());
+        setVisible("join_rally", rally && !war->isOwned() && war->inRallyState() && !hasJoined(*war));
         refreshTimer();
         removeChildren("slot_list");
         for (const Ref<AllianceWarSlot>& slot : war->getSlots()) {

@@ -145,6 +145,15 @@ RallyJoinMarchDelegate::RallyJoinMarchDelegate(WorldController* worldController,
     }
 }
 
+void RallyJoinMarchDelegate::Open(Ref<AllianceWar> war) {
+    if (!war || !MarchUtil::ValidateJoinRally(*war))
+        return;
+    const Ref<WorldScene> world = WorldScene::GetInstance();
+    WorldController* controller = world ? world->getController().get() : nullptr;
+    const auto delegate = make<RallyJoinMarchDelegate>(controller, std::move(war));
+    SceneManager::GetInstance().setActiveScene(FormationScene::LoadFormationScene(delegate));
+}
+
 bool RallyJoinMarchDelegate::isHeroEnabled() const {
     const Ref<Empire> empire = Empire::current();
     if (!war || !empire)

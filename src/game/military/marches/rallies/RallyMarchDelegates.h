@@ -42,6 +42,9 @@ class RallyJoinMarchDelegate final : public MarchDelegate {
 public:
     RallyJoinMarchDelegate(WorldController* controller, Ref<AllianceWar> war, bool useReservedSlot = false);
 
+    /// Opens the formation that joins the rally, once the player may join it.
+    static void Open(Ref<AllianceWar> war);
+
     bool isHeroEnabled() const override;
     void formationSceneDidRequestMarch(FormationScene& scene, const std::string& preset_status_json,
                                        const Troops& troops, const std::vector<std::string>& monster_toggles,

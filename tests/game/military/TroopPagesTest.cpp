@@ -82,6 +82,21 @@ TEST_F(TroopPages, TrainingShowsItsBarAndEndsWithOneToastAndTheTroops) {
     EXPECT_EQ(idle(kSwordsman), 17);
 }
 
+TEST_F(TroopPages, ALockedUnitShowsWhatItNeedsInPlaceOfTheTraining) {
+    show(11);
+    screen.tap("unit_ballista");
+    EXPECT_EQ(screen.text("chosen_name"), "Ballista");
+    EXPECT_TRUE(screen.isVisible("train_locked"));
+    EXPECT_EQ(screen.text("train_locked_text"), "Needs Barracks level 3");
+    EXPECT_FALSE(screen.isVisible("train_btn"));
+    EXPECT_FALSE(screen.isVisible("instant_train_btn"));
+
+    screen.tap("unit_swordsman");
+    EXPECT_FALSE(screen.isVisible("train_locked"));
+    EXPECT_TRUE(screen.isVisible("train_btn"));
+    EXPECT_FALSE(screen.hasClass("train_btn", "disabled"));
+}
+
 TEST_F(TroopPages, TheTimerBarsIdleTrainingRowLeadsToTheBarracks) {
     for (const FakeCityTimer::Definition& row : FakeCityTimer::FAKE_TIMER_DATA()) {
         if (row.timer_text == "fake_train_timer_first_priority_text")

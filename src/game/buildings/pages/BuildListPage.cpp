@@ -24,12 +24,7 @@ using BuildingListUtils::Data;
 std::string hindranceOf(const Building& kind) {
     if (ConstructionPages::IsAtLimit(kind))
         return localize("building_error_limit");
-    for (const auto& [uid, row] : Requirements::checkRequirements(kind.getRequirements(1)).resolved) {
-        const StaticData* needed = row.passed ? nullptr : StaticData::FetchByUID(uid);
-        if (needed)
-            return localize("build_list_needs", {{"name", localize(needed->getName())}, {"level", row.need}});
-    }
-    return {};
+    return Requirements::describeUnmet(Requirements::checkRequirements(kind.getRequirements(1)));
 }
 
 std::string_view stateOf(const Data& entry) {

@@ -2,6 +2,8 @@
 
 #include "base/FunctionRef.h"
 #include "base/Strings.h"
+#include "framework/data/StaticData.h"
+#include "framework/engine/Localizator.h"
 #include "game/alliance/AllianceResearch.h"
 #include "game/crafting/CraftDefinitions.h"
 #include "game/rules/requirements/Checkers.h"
@@ -145,6 +147,14 @@ bool fastCheckRequirements(const CountMap& requirements) {
             return false;
     }
     return true;
+}
+
+std::string describeUnmet(const RequirementResult& result) {
+    for (const auto& [uid, row] : result.resolved) {
+        if (const StaticData* needed = row.passed ? nullptr : StaticData::FetchByUID(uid))
+            return localize("build_list_needs", {{"name", localize(needed->getName())}, {"level", row.need}});
+    }
+    return {};
 }
 
 } // namespace veldrane::Requirements

@@ -35,6 +35,9 @@ RequirementResult _checkAllianceResearchRequirements(const CountMap& costs, cons
                                                      CheckType type, std::string_view researchUid);
 /// Stops at the first that is not met. Skips "resources_…" and uids without an underscore.
 bool fastCheckRequirements(const CountMap& requirements);
+/// The first building or research of the result that is not met, as the player reads it ("Needs Barracks level 2");
+/// empty when there is none.
+std::string describeUnmet(const RequirementResult& result);
 
 // Buildings and tile expansions. `level` is the one to be reached.
 

@@ -15,6 +15,7 @@
 #include "game/military/troops/TroopOrders.h"
 #include "game/military/troops/Unit.h"
 #include "game/military/troops/targets/TroopTarget.h"
+#include "game/rules/requirements/Requirements.h"
 #include "platform/app/ServerTime.h"
 
 #include <cmath>
@@ -163,6 +164,15 @@ void BarracksPage::fillGrid() {
         choose(*regular->second.front());
 }
 
+std::string BarracksPage::Hindrance(const Unit& unit) {
+    const std::optional<RequirementResult> check = Requirements::checkUnitResearchAndBuildingRequirements(unit.uid());
+    if (check && !check->passed()) {
+        const std::string unmet = Requirements::describeUnmet(*check);
+        return unmet.empty() ? localize("trooptrain_locked") : unmet;
+    }
+    return unit.isTrainable() ? std::string() : localize("trooptrain_locked");
+}
+
 void BarracksPage::choose(const Unit& unit) {
     if (_chosen && find(_chosen->uid()))
         setClass(_chosen->uid(), "chosen", false);
@@ -175,7 +185,8 @@ void BarracksPage::choose(const Unit& unit) {
 void BarracksPage::setCount(double count) {
     if (!_chosen)
         return;
-    const double most = MaxTrainCount(*_chosen);
+    // A locked unit shows what it needs in place of the amount to train.
+    const double most = Hindrance(*_chosen).empty() ? MaxTrainCount(*_chosen) : 0;
     _count = std::clamp(std::floor(std::isfinite(count) ? count : 0), 0.0, most);
     showChosen();
 }
@@ -185,7 +196,9 @@ void BarracksPage::showChosen() {
         return;
     const Unit& unit = *_chosen;
     const Ref<City> city = City::current();
-    const double most = MaxTrainCount(unit);
+    const std::string hindrance = Hindrance(unit);
+    const bool meetsRequirements = hindrance.empty();
+    const double most = meetsRequirements ? MaxTrainCount(unit) : 0;
     setImage("chosen_image", unit.getImage());
     setLocalizedText("chosen_name", unit.getName());
     setLocalizedText("chosen_owned", "trooptrain_owned", {{"count", comma_format(city->countForUnit(unit.id()))}});
@@ -196,10 +209,9 @@ void BarracksPage::showChosen() {
     setMarkup("train_costs", priceRow(unit.getCosts(std::max(_count, 1.0)), city->getResources()));
     setText("train_time", NumberFormatter::formatTimer(unit.getTrainingTime(std::max(_count, 1.0))));
 
-    const bool meetsRequirements = unit.hasResearchAndBuildingReqs() && unit.isTrainable();
     setVisible("train_locked", !meetsRequirements);
-    if (!meetsRequirements)
-        setLocalizedText("train_locked", "trooptrain_locked");
+    setText("train_locked_text", hindrance);
+    setVisible("train_controls", meetsRequirements);
     const bool canTrain = meetsRequirements && _count >= 1 && !order() && !_sending;
     setEnabled("train_btn", canTrain);
     setClass("train_btn", "disabled", !canTrain);

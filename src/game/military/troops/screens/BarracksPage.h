@@ -13,6 +13,8 @@ class BarracksPage final : public GeneralBuildingPage {
 public:
     /// The most of the unit that one order may take now; infinite when nothing limits it.
     static double MaxTrainCount(const Unit& unit);
+    /// Why the unit cannot be trained yet, as the player reads it ("Needs Barracks level 2"); empty when it can.
+    static std::string Hindrance(const Unit& unit);
 
 private:
     void setUp() override;

@@ -2,6 +2,7 @@
 #include "sandbox/rules/EventRules.h"
 #include "sandbox/rules/MailRules.h"
 #include "sandbox/rules/Marches.h"
+#include "sandbox/rules/TroopRules.h"
 
 #include <algorithm>
 #include <cmath>
@@ -134,7 +135,10 @@ Battle fightCity(Call& call, const Value& march, const Place& place, const std::
         defender->set("city_unit", key,
                       {{"unit_count", defender->record("city_unit", key)["unit_count"].number() - fallen.number()}});
     }
-    Battle battle{outcome, minus(attackers, attackersLost), Value::map()};
+    // The defenders fall at home, where the hospital takes in whom it has beds for.
+    Call home{.player = *defender, .kingdom = call.kingdom, .content = call.content, .now = call.now};
+    woundFallen(home, defendersLost);
+    Battle battle{outcome, minus(attackers, attackersLost), Value::map(), attackersLost};
     if (outcome == "victory" || outcome == "total_victory")
         scoreForEvents(call, kBattleRule, 1);
     if (outcome == "victory" || outcome == "total_victory")

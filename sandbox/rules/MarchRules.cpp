@@ -7,6 +7,7 @@
 #include "sandbox/rules/Inventory.h"
 #include "sandbox/rules/MapRules.h"
 #include "sandbox/rules/Marches.h"
+#include "sandbox/rules/TroopRules.h"
 #include "sandbox/rules/WorldLayout.h"
 
 #include <algorithm>
@@ -188,6 +189,14 @@ void endMarch(Kingdom& kingdom, Player& owner, const Value& march) {
 }
 
 namespace {
+
+/// The march's fallen reach the owner's hospital, as far as it has beds.
+void comeHomeWounded(const Call& call, Player& owner, const Value& march) {
+    if (march["fallen"].empty())
+        return;
+    Call home{.player = owner, .kingdom = call.kingdom, .content = call.content, .now = call.now};
+    woundFallen(home, march["fallen"]);
+}
 
 /// A march whose owner has gone.
 void endMarchOfNoOne(Kingdom& kingdom, const Value& march) {
@@ -524,8 +533,9 @@ void arrive(Call& call, Player& owner, Value march) {
         return;
     }
     if (march["state"] == kReturning) {
-        if (march["loot"].isTable() && march["loot"].size() > 0)
+        if (!march["loot"].empty())
             credit(call, march["loot"]);
+        comeHomeWounded(call, owner, march);
         endMarch(call.kingdom, owner, march);
         return;
     }
@@ -542,8 +552,10 @@ void arrive(Call& call, Player& owner, Value march) {
         march.set("troops", battle.survivors);
         march.set("outcome", battle.outcome);
         march.set("loot", battle.loot);
+        march.set("fallen", battle.fallen);
         publishTile(call.kingdom, place, call.now);
         if (troopCount(battle.survivors) <= 0) {
+            comeHomeWounded(call, owner, march);
             endMarch(call.kingdom, owner, march);
             return;
         }

@@ -60,6 +60,8 @@ struct Battle {
     Value survivors;
     /// Currency uid to amount taken, which the attackers carry home.
     Value loot;
+    /// Unit id to count of the attackers fallen, whom the march carries home to the hospital.
+    Value fallen = Value::map();
 };
 /// The attack of the call's player's march on the city at that place: power against power, losses on both sides,
 /// loot for a win, and a report in the reports mailbox of both players.

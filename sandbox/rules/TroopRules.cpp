@@ -428,6 +428,27 @@ double hospitalRoom(const Call& call) {
     return std::max(0.0, bonusValue(call, "troop_regen") - patients);
 }
 
+} // namespace
+
+Value woundFallen(Call& call, const Value& fallen) {
+    Value wounded = Value::map();
+    double room = hospitalRoom(call);
+    for (const auto& [unitId, count] : fallen.fields()) {
+        const Value unit = call.findRow("Unit", "id", Value(unitId).integer());
+        if (!unit || !isBarrackUnit(unit) || room <= 0)
+            continue;
+        const double beds = std::min(room, std::floor(count.number()));
+        if (beds <= 0)
+            continue;
+        room -= beds;
+        addTroops(call, unit, "injured_count", beds);
+        wounded.set(unitId, beds);
+    }
+    return wounded;
+}
+
+namespace {
+
 /// A bot's raid on a player: a share of the idle troops is wounded, as far as the hospital has beds.
 void raid(Call& call, Dice& dice) {
     if (!call.kingdom.settings().botsActOnPlayers)

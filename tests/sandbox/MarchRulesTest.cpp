@@ -20,6 +20,11 @@ using namespace WorldLayout;
 class MarchRulesTest : public testing::Test {
 protected:
     MarchRulesTest() {
+        rules.actions["test/hospital"] = [](Call& call) {
+            call.player.set("building", "1.12",
+                            {{"uid", "building_c_urban_hospital"}, {"building_id", 10}, {"level", 1}});
+            return Value();
+        };
         server.emplace(state.path(), content, rules, "wss://127.0.0.1/realtime");
         server->useClock([this] { return now; });
         server->controlKingdom({.seed = 1, .botCount = 4, .paused = true});
@@ -190,6 +195,45 @@ TEST_F(MarchRulesTest, TheSearchOffersEachFightOnceAndNotTheLessonsOwnCreature) 
             creatures.push_back(uid.text());
     }
     EXPECT_EQ(creatures, (std::vector<std::string>{"wmo_wolf", "wmo_golem", "wmo_drake"}));
+}
+
+/// The fallen of both sides lie wounded in their hospitals as far as there are beds: the defenders' at once, the
+/// attackers' once their march is home. Without a hospital they are dead.
+TEST_F(MarchRulesTest, TheFallenOfARaidLieWoundedInTheirHospitals) {
+    for (const bool hospitals : {false, true}) {
+        SCOPED_TRACE(hospitals ? "with hospitals" : "without");
+        if (hospitals) {
+            ASSERT_EQ(errorOf(call(one, "test/hospital")), "");
+            ASSERT_EQ(errorOf(call(two, "test/hospital")), "");
+            // The defender's beds count from its next call on.
+            call(two, "city/noop");
+        }
+        const auto [unit, idle] = someTroops(1);
+        ASSERT_GT(idle, 0);
+        const double raidersWounded = records(1, "city_unit")["1." + unit]["injured_count"].number();
+        const double defendersWounded = records(2, "city_unit")["1.1"]["injured_count"].number();
+        const Value sent =
+            call(one, "march/attack", at(placeOf(cityOfPlayer(2)), {{"troops", json::encode(Value{{unit, idle}})}}));
+        ASSERT_EQ(errorOf(sent), "");
+        const std::string key = "1." + dataOf(sent).text();
+        now = records(1, "army")[key]["dest_time"].number();
+        server->tick();
+        const Value report = reportsOf(two).front();
+        const double theirLoss = report["defender"]["troops"]["1"]["lost"].number();
+        const double ourLoss = report["attacker"]["troops"][unit]["lost"].number();
+        ASSERT_GT(theirLoss, 0);
+        ASSERT_GT(ourLoss, 0);
+        EXPECT_EQ(records(2, "city_unit")["1.1"]["injured_count"].number(),
+                  defendersWounded + (hospitals ? theirLoss : 0));
+        EXPECT_EQ(records(1, "city_unit")["1." + unit]["injured_count"].number(), raidersWounded)
+            << "the raiders' wounded are still on their way";
+
+        now = records(1, "army")[key]["dest_time"].number();
+        call(one, "city/noop");
+        EXPECT_FALSE(records(1, "army")[key].isPresent());
+        EXPECT_EQ(records(1, "city_unit")["1." + unit]["injured_count"].number(),
+                  raidersWounded + (hospitals ? ourLoss : 0));
+    }
 }
 
 TEST_F(MarchRulesTest, LegsTakeTheTimeTheClientWorksOut) {

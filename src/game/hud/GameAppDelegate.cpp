@@ -91,8 +91,13 @@ void GameAppDelegate::hideAllOverlays() {
 }
 
 void GameAppDelegate::showAllOverlays() {
-    _overlaysHidden = false;
+    // Back to what the scene on screen shows: a page that closes over a scene without overlays brings none in.
+    _overlaysHidden = hide_everything || !sceneShowsOverlays();
     refreshGlobalDocs();
+}
+
+bool GameAppDelegate::sceneShowsOverlays() {
+    return dynamic_cast<const HudFlags*>(SceneManager::GetInstance().getActiveScene().get()) != nullptr;
 }
 
 void GameAppDelegate::refreshGlobalDocs() {
@@ -125,8 +130,7 @@ void GameAppDelegate::apply(HudPiece piece) {
 
 void GameAppDelegate::onSceneChanged() {
     // A scene with flags has just applied them. One without, such as the stack of pages, gets no overlays.
-    const Ref<SceneBase> scene = SceneManager::GetInstance().getActiveScene();
-    _overlaysHidden = hide_everything || !dynamic_cast<const HudFlags*>(scene.get());
+    _overlaysHidden = hide_everything || !sceneShowsOverlays();
     refreshGlobalDocs();
 }
 

@@ -56,6 +56,8 @@ private:
     void init() override;
     void apply(HudPiece piece);
     void onSceneChanged();
+    /// Whether the active scene has overlays at all; the stack of pages, for one, has none.
+    static bool sceneShowsOverlays();
 
     std::map<HudPiece, Piece> _pieces;
     std::set<HudPiece> _allowed;

@@ -112,6 +112,8 @@ void ResearchPageVariant::UpdateResearchProgress(rml::Element& elem, int level, 
     if (const Ref<rml::Element> ratio = elem.GetElementById("point_ratio")) {
         ratio->SetInnerText(level == 0 ? std::string() : localize("researchtree_level", {{"level", level}}));
         ratio->SetClass("mastered", level >= max);
+        // Its badge shows only with a level in it.
+        ratio->SetClass("hide", level == 0);
     }
     hideIn(elem, "progress", true);
 }

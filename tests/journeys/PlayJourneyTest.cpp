@@ -13,11 +13,15 @@
 #include "game/crafting/EmpireCraftItem.h"
 #include "game/military/heroes/Hero.h"
 #include "game/military/marches/Army.h"
+#include "game/military/troops/TroopOrders.h"
 #include "game/modes/attractions/screens/CasinoScreens.h"
 #include "game/modes/caves/model/EmpireDungeon.h"
 #include "game/modes/caves/scene/PrizeCaveSceneBase.h"
 #include "game/modes/caves/scene/PrizeCaveSceneFactory.h"
 #include "game/modes/dungeon/scene/DungeonScene.h"
+#include "game/research/EmpireResearch.h"
+#include "game/research/scene/ResearchSceneController.h"
+#include "game/skills/BoundSkills.h"
 #include "game/skills/hero/HeroSkillHeader.h"
 #include "game/skills/hero/HeroSkillScene.h"
 #include "game/social/announcements/Announcements.h"
@@ -46,6 +50,12 @@
 namespace veldrane {
 namespace {
 
+Ref<ResearchSceneController> researchScene() {
+    const auto live = NodeProgressionSceneController::Instances().find(ResearchSceneController::kSceneId);
+    return live == NodeProgressionSceneController::Instances().end() ? nullptr
+                                                                     : live->second.as<ResearchSceneController>();
+}
+
 Ref<SyncedBuilding> at(int slot) {
     return City::current()->getBuildingAtSlot(slot);
 }
@@ -64,6 +74,7 @@ protected:
     static constexpr int kExplorerDungeon = 5;
     static constexpr int kCasino = 6;
     static constexpr int kPrizeCave = 8;
+    static constexpr int kSwordsman = 1;
     /// The builder's chain of the sample store, sold for money through the test store.
     static constexpr std::int64_t kChain = 9007;
 
@@ -290,14 +301,23 @@ protected:
     void buildForPremium(int slot, std::string_view uid) {
         CityScene::GetInstance()->moveToTarget(slot, 0.5);
         client.advance(1);
-        tapCityUntil(slot,
-                     [&] { return screen.find("building_" + std::string(uid)) || screen.isVisible("instant_btn"); });
-        // An urban plot lists what may stand on it; a plot of one building's own opens that building's page.
-        if (screen.find("building_" + std::string(uid)))
-            press("building_" + std::string(uid));
+        tapCityUntil(slot, [&] { return screen.isVisible(uid) || screen.isVisible("instant_btn"); });
+        // An urban plot lists what may stand on it, a row for each kind; a plot of one building's own opens that
+        // building's page.
+        if (screen.isVisible(uid))
+            press(uid);
         tapWhenShown("instant_btn");
         ASSERT_TRUE(client.runUntil([&] { return at(slot) && at(slot)->getLevel() == 1 && isIdle(slot); }))
             << uid << " over " << strings::join(screen.documents(), ", ");
+        client.advance(1);
+        closeNews();
+    }
+    /// Buys the stronghold's next level outright from its upgrade page.
+    void buyStrongholdLevel(int level) {
+        openBuilding(kStronghold, "upgrade_btn");
+        press("upgrade_btn");
+        tapWhenShown("instant_btn");
+        ASSERT_TRUE(client.runUntil([&] { return at(kStronghold)->getLevel() == level && isIdle(kStronghold); }));
         client.advance(1);
         closeNews();
     }
@@ -573,6 +593,141 @@ TEST_F(PlayJourney, ThePlayerBookmarksAPlaceTeleportsThereAndRaidsABot) {
     ASSERT_TRUE(client.runUntil([] { return marching("attack"); }));
     screen.shoot("play_raid");
     expectSettled(screen);
+}
+
+/// With the stronghold raised, a player builds a barracks and a hospital, trains troops, loses some in a raid on a bot
+/// and heals the wounded in the hospital.
+TEST_F(PlayJourney, TroopsTrainFallInARaidAndHealInTheHospital) {
+    buyStrongholdLevel(2);
+    buildForPremium(kPlot, "building_c_urban_barracks");
+    buildForPremium(kEmptyPlot, "building_c_urban_hospital");
+
+    // A unit that the barracks' level does not yet allow shows its lock and what it needs, and cannot be trained.
+    openBuilding(kPlot, "train_btn");
+    screen.shoot("play_barracks");
+    press("unit_pikeman");
+    EXPECT_TRUE(screen.isVisible("unit_status1_4")) << "the pikeman's lock";
+    EXPECT_EQ(screen.text("chosen_name"), "Pikeman");
+    EXPECT_EQ(screen.text("train_locked_text"), "Needs Barracks level 2");
+    EXPECT_FALSE(screen.isVisible("train_btn"));
+    screen.find("barrack_bottom_sect")->ScrollIntoView();
+    screen.shoot("play_barracks_pikeman");
+
+    press("unit_swordsman");
+    EXPECT_FALSE(screen.isVisible("train_locked"));
+    const double idle = City::current()->countForUnit(kSwordsman);
+    press("train_btn");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("train_unit_timer"); })) << "the order's time bar";
+    screen.shoot("play_barracks_training");
+    const double trained = City::current()->getTrainInProgress().front()->count();
+    EXPECT_GT(trained, 0);
+    journey.sandbox.advanceClock(600);
+    ASSERT_TRUE(client.runUntil([&] { return City::current()->countForUnit(kSwordsman) == idle + trained; }));
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isVisible("train_unit_timer"); }));
+    EXPECT_EQ(screen.text("chosen_owned"), fmt::format("In the city: {}", idle + trained));
+    leave("build_barracks_upgrade.rml");
+
+    // A raid on a bot costs troops; the fallen come home wounded.
+    const double wounded = City::current()->countForInjuredUnit(kSwordsman);
+    enterWorld();
+    tapOnMap(nearestTile(isBotCity));
+    tapRadial("Attack");
+    ASSERT_TRUE(reaches("march_v2.rml"));
+    press("max_btn");
+    sendMarch();
+    ASSERT_TRUE(client.runUntil([] { return marching("attack"); }));
+    ASSERT_TRUE(client.runUntil([&] {
+        journey.sandbox.advanceClock(60);
+        return !marching("attack");
+    })) << "the raiders come home";
+    ASSERT_TRUE(client.runUntil([&] { return City::current()->countForInjuredUnit(kSwordsman) > wounded; }));
+    press("nav_scene");
+    ASSERT_TRUE(client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }));
+    client.advance(1);
+
+    // The hospital heals them.
+    openBuilding(kEmptyPlot, "heal_btn");
+    const double injured = City::current()->countForInjuredUnit(kSwordsman);
+    EXPECT_EQ(screen.text("heal_injured_1"), fmt::format("{} wounded", injured));
+    screen.shoot("play_hospital");
+    screen.type("heal_count_1", std::to_string(static_cast<int>(injured)));
+    client.advance(0.5);
+    EXPECT_EQ(screen.text("total_heal_text"), fmt::format("Chosen: {}", injured));
+    const double standing = City::current()->countForUnit(kSwordsman);
+    press("heal_btn");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("heal_troop_timer"); })) << "the healing's time bar";
+    screen.shoot("play_hospital_healing");
+    journey.sandbox.advanceClock(3600);
+    ASSERT_TRUE(client.runUntil([&] { return City::current()->countForUnit(kSwordsman) == standing + injured; }));
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isVisible("heal_row_1"); })) << "no swordsman lies wounded";
+    screen.shoot("play_hospital_healed");
+    leave("build_hospital_upgrade_v2.rml");
+    expectSettled(screen);
+}
+
+/// The academy's tree studies a research, whose end the tree shows, and the hero learns a skill from its tree.
+TEST_F(PlayJourney, TheAcademyStudiesAResearchAndTheHeroLearnsASkill) {
+    buyStrongholdLevel(2);
+    buildForPremium(kPlot, "building_c_urban_academy");
+    openBuilding(kPlot, "academy_research_technology");
+    screen.shoot("play_academy");
+    press("academy_research_technology");
+    ASSERT_TRUE(client.runUntil([&] {
+        const Ref<ResearchSceneController> tree = researchScene();
+        return tree && tree->getState() == NodeProgressionSceneController::STATE::OPENED &&
+               screen.isVisible("research_t_forestry");
+    }));
+    client.advance(1);
+    screen.shoot("play_research_tree");
+    press("research_t_forestry");
+    ASSERT_TRUE(reaches("v_research_popup_v3.rml"));
+    screen.shoot("play_research_popup");
+    press("details_btn");
+    ASSERT_TRUE(reaches("research_details.rml"));
+    screen.shoot("play_research_details");
+    press("research_btn");
+    ASSERT_TRUE(client.runUntil([&] { return !screen.hasClass("research_timer_1", "hide"); })) << "the study's bar";
+    EXPECT_EQ(EmpireResearch::GetLevel("research_t_forestry"), 0) << "the level comes at the study's end";
+    screen.shoot("play_research_running");
+    journey.sandbox.advanceClock(60);
+    ASSERT_TRUE(client.runUntil([] { return EmpireResearch::GetLevel("research_t_forestry") == 1; }));
+    ASSERT_TRUE(client.runUntil([&] { return screen.hasClass("research_timer_1", "hide"); }));
+    client.advance(1);
+    EXPECT_EQ(screen.text("research_t_forestry/point_ratio"), "Level 1") << "the tree shows the new level";
+    screen.shoot("play_research_done");
+    press("nav_back_btn");
+    ASSERT_TRUE(reaches("build_academy_upgrade.rml")) << "back leads from the tree to the academy";
+    leave("build_academy_upgrade.rml");
+
+    press("nav_more");
+    press("more_hero");
+    ASSERT_TRUE(reaches("hero_equipment_V3.rml"));
+    tapWhenShown("hero_skills_btn");
+    ASSERT_TRUE(client.runUntil([&] {
+        const Ref<HeroSkillSceneController> skills = HeroSkillHeader::page_controller();
+        return skills && skills->getState() == NodeProgressionSceneController::STATE::OPENED &&
+               screen.isVisible("hskill_vigor");
+    }));
+    client.advance(1);
+    screen.shoot("play_hero_skills_new");
+    // A new hero has no points yet: the header's experience button levels it with an experience item.
+    const int level = Hero::current()->level();
+    press("xp_button");
+    tapWhenShown("use_btn_pi_hero_xp_500");
+    ASSERT_TRUE(client.runUntil([&] { return Hero::current()->level() > level; }));
+    ASSERT_TRUE(reaches("hero_levelup_popup.rml"));
+    client.advance(1);
+    screen.shoot("play_hero_levelled");
+    press("ok");
+    leave("favor_tableview_popup.rml");
+    press("hskill_vigor");
+    ASSERT_TRUE(reaches("v_hero_skill_purchase_popup.rml"));
+    screen.shoot("play_hero_skill_popup");
+    press("learn_button");
+    ASSERT_TRUE(client.runUntil([] { return BoundHeroSkill::GetLevel("hskill_vigor", Hero::current()->id()) == 1; }));
+    ASSERT_TRUE(client.runUntil([&] { return asked("hero/learn_skill") == 1 && client.isQuiet(); }));
+    client.advance(1);
+    screen.shoot("play_hero_skill_learned");
 }
 
 /// A player joins an alliance by its tag, opens the gifts that its members send, asks it for help and talks in its

@@ -304,8 +304,10 @@ protected:
         tapCityUntil(slot, [&] { return screen.isVisible(uid) || screen.isVisible("instant_btn"); });
         // An urban plot lists what may stand on it, a row for each kind; a plot of one building's own opens that
         // building's page.
-        if (screen.isVisible(uid))
+        if (screen.isVisible(uid)) {
+            screen.shoot(fmt::format("play_build_list_{}", slot));
             press(uid);
+        }
         tapWhenShown("instant_btn");
         ASSERT_TRUE(client.runUntil([&] { return at(slot) && at(slot)->getLevel() == 1 && isIdle(slot); }))
             << uid << " over " << strings::join(screen.documents(), ", ");
@@ -316,7 +318,9 @@ protected:
     void buyStrongholdLevel(int level) {
         openBuilding(kStronghold, "upgrade_btn");
         press("upgrade_btn");
-        tapWhenShown("instant_btn");
+        ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("instant_btn"); }));
+        screen.shoot(fmt::format("play_stronghold_{}", level));
+        press("instant_btn");
         ASSERT_TRUE(client.runUntil([&] { return at(kStronghold)->getLevel() == level && isIdle(kStronghold); }));
         client.advance(1);
         closeNews();
@@ -634,6 +638,7 @@ TEST_F(PlayJourney, TroopsTrainFallInARaidAndHealInTheHospital) {
     tapRadial("Attack");
     ASSERT_TRUE(reaches("march_v2.rml"));
     press("max_btn");
+    screen.shoot("play_raid_formation");
     sendMarch();
     ASSERT_TRUE(client.runUntil([] { return marching("attack"); }));
     ASSERT_TRUE(client.runUntil([&] {

@@ -390,7 +390,7 @@ void endRound(Kingdom& kingdom, ContentServer& content, double now, Value run) {
                 Call call{.player = *player, .kingdom = kingdom, .content = content, .now = now};
                 giveItems(call, "pi_speedup_15m", level);
             }
-            results.push({{"user_id", userId}, {"rewards", rewards}});
+            results.push({{"user_id", userId}, {"name", hero["name"]}, {"rewards", rewards}});
         }
         kingdom.publish(topic, "level_complete",
                         {{"cave_id", run["cave_id"]},

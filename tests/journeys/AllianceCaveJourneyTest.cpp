@@ -74,6 +74,8 @@ TEST(AllianceCaveJourney, ASpectatorWatchesRoundsJoinsAndFightsToTheEnd) {
         journey.sandbox.advanceClock(21);
         (void)client.runUntil(
             [&] {
+                if (!rewardsShown && screen.isOpen("apc_gift_collect_popup.rml"))
+                    screen.shoot("journey_alliance_cave_rewards");
                 rewardsShown = rewardsShown || screen.isOpen("apc_gift_collect_popup.rml");
                 if (rewardsShown && screen.isOpen("apc_gift_collect_popup.rml") && screen.find("ok"))
                     screen.tap("ok");
@@ -85,6 +87,8 @@ TEST(AllianceCaveJourney, ASpectatorWatchesRoundsJoinsAndFightsToTheEnd) {
         client.frames(3);
     }
     ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("apc_results_popup.rml"); }, kPatience));
+    client.frames(3);
+    screen.shoot("journey_alliance_cave_results");
     EXPECT_TRUE(rewardsShown) << "the last level's rewards came before the results";
     EXPECT_FALSE(inCave()) << "the finished cave is left";
 }

@@ -4,6 +4,7 @@
 #include "framework/scene/SceneManager.h"
 #include "game/modes/caves/alliance/APCRoundPlayback.h"
 #include "game/modes/caves/alliance/APCUtils.h"
+#include "game/modes/caves/alliance/AlliancePrizeCaveBattleReport.h"
 #include "game/modes/caves/alliance/AlliancePrizeCaveCombatLog.h"
 #include "game/modes/caves/alliance/AlliancePrizeCaveDef.h"
 #include "game/modes/caves/alliance/AlliancePrizeCaveManager.h"
@@ -259,6 +260,22 @@ TEST_F(AllianceCaveTest, TheOwnHeroStandsClearOfTheCavesPanels) {
         cave->leaveScene(true);
         client.frames(2);
     }
+}
+
+/// The last level's rewards come first; once they are taken the results name every hero with what it got.
+TEST_F(AllianceCaveTest, TheResultsNameEachHeroWithItsRewards) {
+    AlliancePrizeCaveBattleReport::ShowReports(
+        {{"cave_complete", true},
+         {"results", Value::list({{{"user_id", 1}, {"name", "Wren"}, {"rewards", Value{{"pi_speedup_15m", 3}}}},
+                                  {{"user_id", 7}, {"name", "Kelnar"}, {"rewards", Value{{"pi_speedup_15m", 3}}}}})}});
+    client.frames(2);
+    ASSERT_TRUE(screen.isOpen(AlliancePrizeCaveBattleReport::kRewardsPopup));
+    EXPECT_FALSE(screen.isOpen(AlliancePrizeCaveBattleReport::kResultsPopup));
+    screen.tap("ok");
+    client.frames(2);
+    ASSERT_TRUE(screen.isOpen(AlliancePrizeCaveBattleReport::kResultsPopup));
+    EXPECT_THAT(screen.childTexts("apc_results"),
+                testing::ElementsAre("You 15 Minute Speed-Up x3", "Kelnar 15 Minute Speed-Up x3"));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "game/modes/caves/alliance/screens/AllianceCaveScreens.h"
 
 #include "base/Numbers.h"
+#include "base/Strings.h"
 #include "framework/data/Watcher.h"
 #include "framework/engine/Localizator.h"
 #include "framework/net/NetController.h"
@@ -43,6 +44,11 @@ std::string heroName(const Value& hero) {
     if (empire && hero["user_id"_k].integer64() == empire->user_id())
         return localize("battle_report_you");
     return hero["name"_k].text();
+}
+
+std::string rewardName(std::string_view uid) {
+    const StaticData* item = StaticData::FetchByUID(uid);
+    return item ? localize(item->getName()) : std::string(uid);
 }
 
 std::string abilityName(const Value& id) {
@@ -284,8 +290,7 @@ class ApcGiftCollectPopup final : public DocumentController {
         onClick("ok", [this] { close(); });
         for (const auto& [uid, count] : param("rewards"_k).fields())
             append("apc_rewards", markup("<div class='row'><div class='grow'>{}</div><val>{}</val></div>",
-                                         StaticData::FetchByUID(uid) ? StaticData::FetchByUID(uid)->getName() : uid,
-                                         comma_format(count.number())));
+                                         rewardName(uid), comma_format(count.number())));
         onClose([this] {
             if (const Value then = param("on_close"_k); then.isFunction())
                 then();
@@ -297,8 +302,15 @@ class ApcResultsPopup final : public DocumentController {
     void onLoad() override {
         onClick("ok", [this] { close(); });
         setLocalizedText("apc_result", param("cave_complete"_k).truthy() ? "apc_cave_cleared" : "apc_cave_expired");
-        for (const Value& result : param("results"_k).items())
-            append("apc_results", markup("<div class='row'><val>{}</val></div>", heroName(result)));
+        // Each hero of the cave with what the last level gave it.
+        for (const Value& result : param("results"_k).items()) {
+            std::vector<std::string> rewards;
+            for (const auto& [uid, count] : result["rewards"_k].fields())
+                rewards.push_back(rewardName(uid) + " x" + comma_format(count.number()));
+            append("apc_results", markup("<div class='row'><div class='grow'><val>{}</val></div> "
+                                         "<div class='apc_small'><val>{}</val></div></div>",
+                                         heroName(result), strings::join(rewards, ", ")));
+        }
     }
 };
 

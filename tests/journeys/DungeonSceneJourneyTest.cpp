@@ -169,6 +169,7 @@ TEST_F(DungeonSceneJourney, ARunMovesFightsOpensAChestUnderTheLockDescendsAndFin
             DungeonScene::requestOpenChest();
             ASSERT_TRUE(
                 client.runUntil([&] { return journey.screen.isOpen("dungeon_item_found_popup.rml"); }, kPatience));
+            shoot("dungeon_item_found");
             EXPECT_TRUE(DungeonScene::Run().request_lock) << "the lock stays while the found item shows";
             const int moves = requestsOf(journey, "dungeon/update_room");
             shown->onNavigationSelected(MOVING_STAT_NORTH);
@@ -217,6 +218,7 @@ TEST_F(DungeonSceneJourney, ARunMovesFightsOpensAChestUnderTheLockDescendsAndFin
     }
     ASSERT_TRUE(scene()->roomInfo().exit) << "the stairs were found";
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("nextfloor_popup.rml"); }, kPatience));
+    shoot("dungeon_next_floor");
     journey.screen.tap("stay_button");
     scene()->showFullMap();
     client.frames(3);
@@ -257,6 +259,7 @@ TEST_F(DungeonSceneJourney, AnErrorOpensTheForceLeavePopupAndAnExpiredRunAsksFor
     scene()->onNavigationSelected(anyMove());
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("dungeon_force_leave_popup.rml"); }, kPatience));
     EXPECT_TRUE(journey.screen.isVisible("reenter_button")) << "the run can be entered again";
+    shoot("dungeon_force_leave");
     journey.screen.tap("reenter_button");
     ASSERT_TRUE(client.runUntil([] { return scene() && scene()->isLoadedFully(); }, kPatience));
     ASSERT_TRUE(waitForRoom());

@@ -169,6 +169,8 @@ TEST_F(PrizeCaveJourney, TheGolemsChestOpensAfterItsRewardAndIsStillDueAfterLeav
     while (!caveScene()->showingChest() && !HasFatalFailure())
         tap();
     ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("prize_cave_chest.rml"); }, kPatience));
+    client.frames(3);
+    shoot("prize_cave_chest");
     screen.document("prize_cave_chest.rml")->Close();
     caveScene()->leaveScene();
     ASSERT_TRUE(client.runUntil([&] { return screen.find("prize_cave_enter_1") != nullptr; }, kPatience));
@@ -179,6 +181,7 @@ TEST_F(PrizeCaveJourney, TheGolemsChestOpensAfterItsRewardAndIsStillDueAfterLeav
     const double energy = model()->dark_energy_count();
     screen.tap("open_btn");
     ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("collect_btn"); }, kPatience));
+    shoot("prize_cave_chest_opened");
     screen.tap("collect_btn");
     ASSERT_TRUE(client.runUntil([] { return !caveScene()->showingChest(); }, kPatience));
     ASSERT_TRUE(client.settle());

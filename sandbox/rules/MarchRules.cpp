@@ -337,8 +337,12 @@ Value sendMarch(Call& call, const std::string& type) {
     require(typeLimit <= 0 || marchesOfType(call.player, type) < typeLimit, "marchcontroller_over_march_limit");
     const Value tile = call.kingdom.record("tile", tileKey(target));
     const int overlay = tile["overlay"].integer();
-    if (type == kAttack || type == kScout)
-        require(overlay == static_cast<int>(Overlay::City) && tile["user_id"].integer() != call.player.id(),
+    const bool othersCity = overlay == static_cast<int>(Overlay::City) && tile["user_id"].integer() != call.player.id();
+    if (type == kScout)
+        require(othersCity, "marchcontroller_invalid_target");
+    // An army attacks another player's city, or a computer-held one that still stands.
+    if (type == kAttack)
+        require(othersCity || (overlay == static_cast<int>(Overlay::PveCity) && !tile["death_time"].isPresent()),
                 "marchcontroller_invalid_target");
     if (type == kGather)
         require(tile["r_level"].integer() > 0 && !tile["army_id"].isPresent(), "marchcontroller_invalid_target");
@@ -547,6 +551,12 @@ void arrive(Call& call, Player& owner, Value march) {
         return;
     }
     owner.pushEvent(std::string(kMarchArrived), {{"army_id", march["army_id"]}, {"type", type}, {"state", kAdvancing}});
+    if (type == kAttack && march["dest_object_type"].integer() == static_cast<int>(Overlay::PveCity)) {
+        // A computer-held city takes the army's blows as a creature takes the hero's, and the army comes home whole.
+        strikeFoe(call, place, troopCount(march["troops"]) * kDamagePerTroop);
+        turnHome(call, march, call.now + kBattleSeconds);
+        return;
+    }
     if (type == kAttack) {
         const Battle battle = fightCity(call, march, place);
         march.set("troops", battle.survivors);

@@ -313,6 +313,38 @@ TEST_F(MarchRulesTest, TheFourthMarchIsRefusedWithTheContentsKey) {
               "marchcontroller_over_march_limit");
 }
 
+TEST_F(MarchRulesTest, AnArmyStrikesAComputerHeldCityAndComesHomeWhole) {
+    const Value camp =
+        findTile([](const Value& tile) { return tile["overlay"].integer() == static_cast<int>(Overlay::PveCity); });
+    ASSERT_TRUE(camp.isPresent());
+    const Place place = placeOf(camp);
+    const auto [unit, idle] = someTroops(1);
+    ASSERT_GT(idle, 0);
+    const Value before = tileAt(place);
+
+    const Value sent = call(one, "march/attack", at(place, {{"troops", json::encode(Value{{unit, idle}})}}));
+    ASSERT_EQ(errorOf(sent), "");
+    const std::string key = "1." + dataOf(sent).text();
+    now = records(1, "army")[key]["dest_time"].number();
+    server->tick();
+    const Value struck = tileAt(place);
+    EXPECT_LT(struck["health"].number(), before["health"].number(struck["max_health"].number()));
+    const Value returning = records(1, "army")[key];
+    ASSERT_EQ(returning["state"], "returning");
+    EXPECT_EQ(records(1, "army_unit")[key + "." + unit]["unit_count"].integer(), idle);
+
+    now = returning["dest_time"].number();
+    call(one, "city/noop");
+    EXPECT_EQ(records(1, "city_unit")["1." + unit]["unit_count"].integer(), idle);
+
+    // Nor does an army march on an empty tile, which is no city of any kind.
+    const Value empty = findTile([](const Value& tile) { return !tile["overlay"].isPresent(); });
+    if (empty.isPresent()) {
+        EXPECT_EQ(errorOf(call(one, "march/attack", at(placeOf(empty), {{"troops", json::encode(Value{{unit, 1}})}}))),
+                  "marchcontroller_invalid_target");
+    }
+}
+
 TEST_F(MarchRulesTest, ACreatureLosesHealthThenDiesLiesAsACorpseAndIsGone) {
     const Value creature =
         findTile([](const Value& tile) { return tile["overlay"].integer() == static_cast<int>(Overlay::Creature); });

@@ -693,6 +693,7 @@ TEST_F(PlayJourney, TheAcademyStudiesAResearchAndTheHeroLearnsASkill) {
     press("research_btn");
     ASSERT_TRUE(client.runUntil([&] { return !screen.hasClass("research_timer_1", "hide"); })) << "the study's bar";
     EXPECT_EQ(EmpireResearch::GetLevel("research_t_forestry"), 0) << "the level comes at the study's end";
+    ASSERT_TRUE(client.settle());
     screen.shoot("play_research_running");
     journey.sandbox.advanceClock(60);
     ASSERT_TRUE(client.runUntil([] { return EmpireResearch::GetLevel("research_t_forestry") == 1; }));

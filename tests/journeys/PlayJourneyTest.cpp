@@ -11,6 +11,8 @@
 #include "game/city/City.h"
 #include "game/cityscene/CityScene.h"
 #include "game/crafting/EmpireCraftItem.h"
+#include "game/events/GameEventsHelper.h"
+#include "game/hud/HudIcon.h"
 #include "game/military/heroes/Hero.h"
 #include "game/military/marches/Army.h"
 #include "game/military/troops/TroopOrders.h"
@@ -28,6 +30,7 @@
 #include "game/social/mail/MailData.h"
 #include "game/store/EmpireInAppSale.h"
 #include "game/store/PurchasingController.h"
+#include "game/store/chests/MultiplierChest.h"
 #include "game/store/formatter/SaleFormatUtils.h"
 #include "game/tutorial/TutorialManager.h"
 #include "game/world/WorldMapTile.h"
@@ -937,6 +940,16 @@ TEST_F(PlayJourney, TheCasinoSpinsAndThePrizeCaveShowsItsMonster) {
     }));
     ASSERT_TRUE(client.settle());
     screen.shoot("play_prize_cave");
+    // The cave shows its own panels and the bottom bar, none of the city's display, also when a building of the city
+    // changes meanwhile.
+    const auto nothingOfTheCity = [&](const char* when) {
+        for (const char* piece : {"timer_column", "gameevent_hud_btn", "power_btn", "chat_bar", "quest_bar"})
+            EXPECT_FALSE(screen.isVisible(piece)) << piece << " " << when;
+        EXPECT_FALSE(HudIcon::GetVisibleHudIconById(MultiplierChest::kIconId)) << when;
+    };
+    nothingOfTheCity("in the cave");
+    lengthenWork(kStronghold, 3600);
+    nothingOfTheCity("after a building changed");
     const Ref<PrizeCaveSceneBase> cave = PrizeCaveSceneFactory::GetCaveScene();
     EXPECT_FALSE(cave->monster_uid.empty());
 
@@ -972,8 +985,26 @@ TEST_F(PlayJourney, TheExplorerDungeonOpensItsFirstFloor) {
         client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == DungeonScene::kName; }));
     EXPECT_EQ(asked("dungeon/enter_dungeon_v2"), 1);
     ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("dungeon_mini_map.rml"); })) << "the floor's map";
+    // The first room shows once the server has answered for it.
+    ASSERT_TRUE(client.runUntil([] {
+        const Ref<DungeonScene> scene = DungeonScene::GetActiveDungeonScene();
+        return scene && !DungeonScene::IsMovingRooms() && !DungeonScene::Run().is_updating_room &&
+               scene->roomStat() == ROOM_STAT_IDLE;
+    }));
     client.advance(2);
     screen.shoot("play_dungeon");
+
+    // The city's event entry and its event and chest icons stay out of the dungeon, also when a building of the
+    // city changes meanwhile.
+    const auto nothingOfTheCity = [&](const char* when) {
+        EXPECT_FALSE(screen.isVisible("gameevent_hud_btn")) << when;
+        EXPECT_FALSE(HudIcon::GetVisibleHudIconById(MultiplierChest::kIconId)) << when;
+        EXPECT_FALSE(HudIcon::GetVisibleHudIconById(GameEventsHelper::kIconId)) << when;
+    };
+    nothingOfTheCity("in the dungeon");
+    lengthenWork(kStronghold, 3600);
+    nothingOfTheCity("after a building changed");
+    screen.shoot("play_dungeon_after_city_change");
 }
 
 /// The quest bar pays a finished quest's reward, and the gold store sells a chain of offers through the test store,

@@ -7,6 +7,7 @@
 #include "framework/ui/widgets/Popup.h"
 #include "game/app/utils/BonusText.h"
 #include "game/crafting/CraftSet.h"
+#include "game/items/currency/Currency.h"
 #include "game/rules/bonuses/Benefits.h"
 #include "game/rules/bonuses/NamedBonus.h"
 #include "platform/rml/Document.h"
@@ -120,6 +121,17 @@ Markup GenerateOverviewContainer(const OverviewItems& items, const std::optional
 
 void ShowOKPopup(std::string_view titleKey, std::string_view bodyKey) {
     Popup::LoadModal("ok_popup.rml", {{"title", localize(titleKey)}, {"description", localize(bodyKey)}});
+}
+
+Markup CostMarkup(const CountMap& costs) {
+    Markup row;
+    for (const auto& [uid, amount] : costs) {
+        const IDisplayable* currency = Currency::GetByUID(uid);
+        row += markup(
+            "<div class='hbox price'><img class='icon tiny' src='{}'/><span donttranslate='true'>{}</span></div>",
+            currency ? currency->text("image"_k) : std::string(), comma_format(amount));
+    }
+    return row;
 }
 
 } // namespace CraftUIHelper

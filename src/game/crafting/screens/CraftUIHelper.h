@@ -45,6 +45,8 @@ Markup GenerateOverviewContainer(const OverviewItems& items, const std::optional
                                  const std::optional<BoostFunctions>& boost, const RefineFunction& refine,
                                  const StaticData* hiddenRecipe);
 void ShowOKPopup(std::string_view titleKey, std::string_view bodyKey);
+/// A job's cost in one row: each currency's icon and amount.
+Markup CostMarkup(const CountMap& costs);
 
 } // namespace CraftUIHelper
 

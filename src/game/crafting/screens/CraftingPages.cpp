@@ -20,7 +20,6 @@
 #include "game/crafting/screens/CraftUIHelper.h"
 #include "game/crafting/screens/ForgePages.h"
 #include "game/crafting/screens/ItemEquipmentUtil.h"
-#include "game/items/currency/Currency.h"
 #include "platform/app/ServerTime.h"
 #include "platform/rml/Element.h"
 
@@ -36,17 +35,6 @@ constexpr int kCraftSlots = 4;
 std::string materialName(const CraftResource& material) {
     return localize("item_name_level",
                     {{"item_name", localize(material.text("name"_k))}, {"level", material.quality()}});
-}
-
-Markup costMarkup(const CountMap& costs) {
-    Markup row;
-    for (const auto& [uid, amount] : costs) {
-        const IDisplayable* currency = Currency::GetByUID(uid);
-        row += markup(
-            "<div class='hbox price'><img class='icon tiny' src='{}'/><span donttranslate='true'>{}</span></div>",
-            currency ? currency->text("image"_k) : std::string(), comma_format(amount));
-    }
-    return row;
 }
 
 /// Crafts a piece of gear from four materials: the player picks them, sees what the recipe is, the chance of each
@@ -162,7 +150,7 @@ class CraftPage final : public DocumentController {
         setMarkup("chances", rows);
         const std::optional<Craft::HighestChance> best = Craft::get_highest_craft_level_chance(qualities);
         _cost = _recipe->getTotalCost(best ? best->quality : 1);
-        setMarkup("cost", costMarkup(_cost));
+        setMarkup("cost", CraftUIHelper::CostMarkup(_cost));
         const double seconds =
             CraftRecipe::applyHeroBonuses(_recipe->number("craft_time"_k), CraftRecipe::isRecipeRelic(_recipe));
         setText("craft_time", TimeFormatter::FormatTimerShort(seconds));

@@ -13,7 +13,6 @@
 #include "game/crafting/EmpireCraftItem.h"
 #include "game/crafting/EmpireCraftResource.h"
 #include "game/crafting/screens/CraftUIHelper.h"
-#include "game/items/currency/Currency.h"
 
 #include <algorithm>
 
@@ -22,17 +21,6 @@ namespace veldrane::ForgePages {
 namespace {
 
 constexpr int kPieceSlots = EmpireCraftItem::kPieceSlots;
-
-Markup costMarkup(const CountMap& costs) {
-    Markup row;
-    for (const auto& [uid, amount] : costs) {
-        const IDisplayable* currency = Currency::GetByUID(uid);
-        row += markup(
-            "<div class='hbox price'><img class='icon tiny' src='{}'/><span donttranslate='true'>{}</span></div>",
-            currency ? currency->text("image"_k) : std::string(), comma_format(amount));
-    }
-    return row;
-}
 
 double stockOf(const CountMap& stock, int id) {
     const auto found = stock.find(std::to_string(id));
@@ -204,7 +192,7 @@ class CoreForgePage final : public DocumentController {
                                                   .maxRange = EmpireCraftItem::applyCoreCraftingBooster};
         setMarkup("overview", CraftUIHelper::GenerateOverviewContainer(items, std::nullopt, boost,
                                                                        EmpireCraftItem::applyCoreRefinement, hidden));
-        setMarkup("cost", costMarkup(CraftCore::getTotalCost(costs)));
+        setMarkup("cost", CraftUIHelper::CostMarkup(CraftCore::getTotalCost(costs)));
         setText("forge_time", TimeFormatter::FormatTimerShort(CraftCore::applyHeroBonuses(seconds)));
     }
 
@@ -308,7 +296,7 @@ class PotionsPage final : public DocumentController {
                            vial->id(), vial->getImage(), vial->id(),
                            vial->getPotionName(chosen.empty() ? nullptr : chosen.front()),
                            TimeFormatter::FormatTimerShort(vial->getOutputDuration()), vial->id(),
-                           costMarkup(CraftVial::GetCraftCosts(vial, levels)), vial->id(),
+                           CraftUIHelper::CostMarkup(CraftVial::GetCraftCosts(vial, levels)), vial->id(),
                            scriptHandler("brewTapped", vial->id()));
         }
         setMarkup("vials", rows);

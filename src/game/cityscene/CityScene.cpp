@@ -46,8 +46,6 @@ namespace {
 /// In world units a frame.
 constexpr double ICON_TRANSPARENT_THRESHOLD = 2;
 constexpr double ICON_TRANSPARENT_DURATION = 0.5;
-constexpr double kHandBobStep = 0.3;
-constexpr double kHandBobBound = 2;
 /// In world units a second.
 constexpr double kPanSpeed = 500;
 /// The share of the screen, at each edge, in which a building does not count as in view.
@@ -252,12 +250,8 @@ void CityScene::clearHandSpriteNode() {
 }
 
 void CityScene::bobHand() {
-    if (!_handSpriteNode)
-        return;
-    _handAniOffset += kHandBobStep * _handAniOffsetDirection;
-    if (std::abs(_handAniOffset) >= kHandBobBound)
-        _handAniOffsetDirection = -_handAniOffsetDirection;
-    _handSpriteNode->getSprite()->setPosition({0, _handAniOffset, 0});
+    if (_handSpriteNode)
+        _handBob.advance(*_handSpriteNode);
 }
 
 void CityScene::onUpdate(double dt) {

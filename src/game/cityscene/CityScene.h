@@ -2,6 +2,7 @@
 
 #include "framework/scene/SceneManager.h"
 #include "game/cityscene/map/MapScene.h"
+#include "game/scene/HandBob.h"
 #include "game/tutorial/ITutorialPeriodicUpdate.h"
 
 #include <memory>
@@ -79,8 +80,8 @@ private:
     Connections _whileBegun;
     std::optional<int> _questBarSlot;
     Ref<scenegraph::SpriteNode> _handSpriteNode;
-    double _handAniOffset = 0;
-    int _handAniOffsetDirection = 1;
+    /// A small bob, so that the hand stays on the building it points at.
+    HandBob _handBob{0.3, 2};
     bool _translucent_icons_on_scrolling = false;
     std::optional<Vector3f> _last_cam_pos;
     std::unique_ptr<ContextGroupUI> _contextMenus;

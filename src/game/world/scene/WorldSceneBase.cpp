@@ -67,12 +67,10 @@ Ref<scenegraph::Layer> makeLayer(std::string name, int order) {
 }
 
 /// The hand that points at a tile for the tutorial and the quests: its art, its size, how far above the tile's middle
-/// it stands, so that its fingertip clears a city's towers, and how it bobs.
+/// it stands, so that its fingertip clears a city's towers.
 constexpr std::string_view kHandImage = "handpoint_icon.png";
 constexpr double kHandScale = 0.45;
 constexpr double kHandRise = 58;
-constexpr double kHandBobStep = 0.6;
-constexpr double kHandBobBound = 8;
 
 double floorMod(double value, double modulus) {
     const double remainder = std::fmod(value, modulus);
@@ -911,12 +909,8 @@ void WorldSceneBase::setupArrowForLocation(std::optional<WorldMapLocation::Id> l
 }
 
 void WorldSceneBase::bobHand() {
-    if (!_hand)
-        return;
-    _handBob += kHandBobStep * _handBobDirection;
-    if (std::abs(_handBob) >= kHandBobBound)
-        _handBobDirection = -_handBobDirection;
-    _hand->getSprite()->setPosition({0, _handBob, 0});
+    if (_hand)
+        _handBob.advance(*_hand);
 }
 
 } // namespace veldrane

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/math/Rect.h"
+#include "game/scene/HandBob.h"
 #include "game/scene/QelvaneNavScene.h"
 #include "game/world/LevelPlaque.h"
 #include "game/world/controllers/BaseWorldController.h"
@@ -248,8 +249,7 @@ private:
     /// Above everything else on the map.
     Ref<scenegraph::Layer> _pointerLayer;
     Ref<scenegraph::SpriteNode> _hand;
-    double _handBob = 0;
-    int _handBobDirection = 1;
+    HandBob _handBob{0.6, 8};
     bool _ready = false;
     bool _moved = false;
 };

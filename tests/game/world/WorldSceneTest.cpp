@@ -61,6 +61,13 @@ protected:
                                                                            {"empire_name", "<b>Ash</b>"}}})}}})}};
     }
 
+    /// A march of the player's from the city to a tile of the city's chunk.
+    static Value march(std::string_view type, std::string_view state, int tile, double starts, double ends) {
+        return {{"type", type},         {"state", state},        {"from_province_id", 1}, {"from_chunk_id", 2},
+                {"from_tile_id", 3},    {"dest_province_id", 1}, {"dest_chunk_id", 2},    {"dest_tile_id", tile},
+                {"start_time", starts}, {"dest_time", ends}};
+    }
+
     TestClient client{{.game = true}};
     Screen screen{client};
 };
@@ -324,17 +331,7 @@ TEST_F(WorldSceneTest, ARaidGoesOutOnceWithItsNineParametersAndItsMarchMovesAcro
     sent.answer(Value(1));
     client.frame();
     EXPECT_FALSE(Hero::isPending());
-    syncRecord("army", "1.1",
-               {{"type", "attack"},
-                {"state", "advancing"},
-                {"from_province_id", 1},
-                {"from_chunk_id", 2},
-                {"from_tile_id", 3},
-                {"dest_province_id", 1},
-                {"dest_chunk_id", 2},
-                {"dest_tile_id", 40},
-                {"start_time", start},
-                {"dest_time", start + 10}});
+    syncRecord("army", "1.1", march("attack", "advancing", 40, start, start + 10));
     client.frame();
     ASSERT_EQ(world->marchLayer->getChildren().size(), 1u);
     const Vector3f first = world->marchLayer->getChildren().front()->getPosition();
@@ -356,23 +353,20 @@ TEST_F(WorldSceneTest, TheMarchesPanelNamesEachMarchsTargetAndSaysWhatAnArrivedM
     enter();
     client.server().next("map/get_overlay_info").answer(ownCityAnswer());
     client.advance(1);
-    const auto march = [](std::string_view type, std::string_view state, int tile, double endsIn) {
+    const auto ending = [](std::string_view type, std::string_view state, int tile, double endsIn) {
         const double now = serverTime();
-        return Value{
-            {"type", type},           {"state", state},           {"from_province_id", 1}, {"from_chunk_id", 2},
-            {"from_tile_id", 3},      {"dest_province_id", 1},    {"dest_chunk_id", 2},    {"dest_tile_id", tile},
-            {"start_time", now - 30}, {"dest_time", now + endsIn}};
+        return march(type, state, tile, now - 30, now + endsIn);
     };
     const auto place = [](int tile) {
         return WorldUtils::getCoordinateStringByTile(Fields({{"province_id", 1}, {"chunk_id", 2}, {"tile_id", tile}}));
     };
-    Value named = march("attack", "advancing", 40, 90);
+    Value named = ending("attack", "advancing", 40, 90);
     named.set("dest_name", "Bot");
     syncRecord("army", "1.1", named);
-    syncRecord("army", "1.2", march("gather", "busy", 41, -5));
-    syncRecord("army", "1.3", march("encamp", "busy", 42, -5));
-    syncRecord("army", "1.4", march("scout", "returning", 43, 20));
-    syncRecord("army", "1.5", march("attack", "advancing", 44, -1));
+    syncRecord("army", "1.2", ending("gather", "busy", 41, -5));
+    syncRecord("army", "1.3", ending("encamp", "busy", 42, -5));
+    syncRecord("army", "1.4", ending("scout", "returning", 43, 20));
+    syncRecord("army", "1.5", ending("attack", "advancing", 44, -1));
     client.advance(1.1);
 
     const std::vector<std::string> rows = screen.childTexts("march_list");
@@ -407,17 +401,7 @@ TEST_F(WorldSceneTest, ACitysNameMakesWayForTheMarchesPanelAndComesBackOnceTheMa
     EXPECT_TRUE(name->isVisible());
 
     const double now = serverTime();
-    syncRecord("army", "1.1",
-               {{"type", "scout"},
-                {"state", "advancing"},
-                {"from_province_id", 1},
-                {"from_chunk_id", 2},
-                {"from_tile_id", 3},
-                {"dest_province_id", 1},
-                {"dest_chunk_id", 2},
-                {"dest_tile_id", 40},
-                {"start_time", now - 10},
-                {"dest_time", now + 600}});
+    syncRecord("army", "1.1", march("scout", "advancing", 40, now - 10, now + 600));
     client.advance(1.1);
     ASSERT_TRUE(screen.isVisible("march_panel"));
     // The map is dragged so that the name would stand under the middle of the panel.

@@ -171,6 +171,20 @@ TEST_F(PrizeCaveJourney, TheGolemsChestOpensAfterItsRewardAndIsStillDueAfterLeav
     ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("prize_cave_chest.rml"); }, kPatience));
     client.frames(3);
     shoot("prize_cave_chest");
+    // The strip of rewards shows whole icons only: one that does not fit is out of sight, not cut at the edge.
+    const Ref<rml::Element> strip = screen.find("rewards_container");
+    ASSERT_TRUE(strip && strip->GetNumChildren() > 10) << "enough icons to fill the strip";
+    const RectF shown = strip->GetRenderedBounds();
+    for (std::size_t index = 0; index < strip->GetNumChildren(); ++index) {
+        const RectF icon = strip->GetChild(index)->GetRenderedBounds();
+        const bool inside = icon.left() >= shown.left() && icon.right() <= shown.right() + 0.5 &&
+                            icon.top() >= shown.top() && icon.bottom() <= shown.bottom() + 0.5;
+        const bool outside = icon.left() >= shown.right() || icon.top() >= shown.bottom();
+        EXPECT_TRUE(inside || outside) << "icon " << index << " is cut by the strip's edge: " << icon.left() << ","
+                                       << icon.top() << " " << icon.size.w << "x" << icon.size.h << " in "
+                                       << shown.left() << "," << shown.top() << " " << shown.size.w << "x"
+                                       << shown.size.h;
+    }
     screen.document("prize_cave_chest.rml")->Close();
     caveScene()->leaveScene();
     ASSERT_TRUE(client.runUntil([&] { return screen.find("prize_cave_enter_1") != nullptr; }, kPatience));

@@ -1,3 +1,4 @@
+#include "framework/engine/Localizator.h"
 #include "framework/net/NetController.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "game/events/GameEventSolo.h"
@@ -47,8 +48,9 @@ void shoot(const std::string& name) {
 /// What the event's leaderboard shows of the player, once it has its answer.
 std::pair<std::string, std::string> myPlace(Journey& journey, int eventId) {
     pushDocument(EventScreens::kLeaderboards, {{"event_id", eventId}});
-    EXPECT_TRUE(journey.client.runUntil(
-        [&] { return journey.screen.find("my_rank") && !journey.screen.text("my_rank").empty(); }));
+    EXPECT_TRUE(journey.client.runUntil([&] {
+        return journey.screen.find("no_rows") && journey.screen.text("no_rows") != localize("leaderboard_loading");
+    }));
     journey.client.frames(3);
     shoot("event_leaderboard");
     std::pair<std::string, std::string> place{journey.screen.text("my_rank"), journey.screen.text("my_value")};

@@ -349,5 +349,26 @@ TEST_F(EventScreensTest, TheCitysDisplayStaysOutOfTheCaveAndComesBackAfterIt) {
         EXPECT_TRUE(shown(piece)) << "piece " << static_cast<int>(piece) << " back in the city";
 }
 
+/// A leaderboard says that its places are on the way until they come, and then lists them.
+TEST_F(EventScreensTest, ALeaderboardSaysItIsCountingUntilItsPlacesCome) {
+    showCity();
+    pushDocument(EventScreens::kLeaderboards);
+    client.frames(2);
+    ASSERT_TRUE(screen.isOpen(EventScreens::kLeaderboards));
+    EXPECT_TRUE(screen.isVisible("no_rows"));
+    EXPECT_EQ(screen.text("no_rows"), "Counting the places…");
+    EXPECT_EQ(screen.text("my_rank"), "-");
+    client.server()
+        .next("leaderboard/get_leaderboard")
+        .answer({{"rows", Value::list({{{"rank", 1}, {"user_id", 125}, {"name", "Morven"}, {"value", 900}},
+                                       {{"rank", 2}, {"user_id", 1}, {"name", "Wren"}, {"value", 50}}})},
+                 {"me", {{"rank", 2}, {"value", 50}}}});
+    client.frames(2);
+    EXPECT_FALSE(screen.isVisible("no_rows"));
+    EXPECT_EQ(screen.text("my_rank"), "2");
+    EXPECT_NE(screen.text("leaderboard_list").find("Morven"), std::string::npos);
+    screen.shoot("event_leaderboard_rows");
+}
+
 } // namespace
 } // namespace veldrane

@@ -94,6 +94,14 @@ class LeaderboardPage final : public DocumentController {
 
     void fetch(Value params, std::string valueType) {
         const int asked = ++_asked;
+        // Until the places come, the page says they are on their way rather than stand empty.
+        _table = nullptr;
+        if (const Ref<rml::Element> list = document().GetElementById("leaderboard_list"))
+            list->RemoveAllChildren();
+        setLocalizedText("no_rows", "leaderboard_loading");
+        setVisible("no_rows", true);
+        setText("my_rank", "-");
+        setText("my_value", "");
         netRequest({.controller = "leaderboard",
                     .action = "get_leaderboard",
                     .params = std::move(params),
@@ -110,6 +118,7 @@ class LeaderboardPage final : public DocumentController {
         const Value mine = reply["me"_k];
         setText("my_rank", mine["rank"_k].isPresent() ? mine["rank"_k].toString() : "-");
         setText("my_value", LeaderboardCategory::FormatValue(valueType, mine["value"_k]).toString());
+        setLocalizedText("no_rows", "leaderboard_empty");
         setVisible("no_rows", rows.empty());
         const Ref<Empire> empire = Empire::current();
         _table = nullptr;

@@ -56,6 +56,7 @@ Value sideOf(Call& call, int userId) {
             {"city", city["name"].text()},
             {"city_id", Value(kCityKey).integer()},
             {"province_id", tile["province_id"]},
+            {"home_province_id", empireOf(call, userId)["home_province_id"].integer(tile["province_id"].integer())},
             {"tile", tile},
             {"user_id", userId},
             {"empire_id", 1}};

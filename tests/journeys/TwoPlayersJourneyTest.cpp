@@ -1,9 +1,12 @@
 #include "framework/net/NetSession.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/scene/navigation/DocumentStack.h"
+#include "framework/ui/documents/DocumentController.h"
 #include "framework/ui/widgets/Popup.h"
 #include "game/alliance/AllianceController.h"
 #include "game/alliance/AllianceUtils.h"
+#include "game/alliance/war/AllianceWar.h"
+#include "game/alliance/war/AllianceWarController.h"
 #include "game/app/Globals.h"
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/city/City.h"
@@ -11,6 +14,10 @@
 #include "game/hud/NavigationBarUtil.h"
 #include "game/hud/UINavMenu.h"
 #include "game/military/marches/Army.h"
+#include "game/military/marches/WorldMapArmyGlobals.h"
+#include "game/military/marches/formation/FormationDocument.h"
+#include "game/military/marches/formation/FormationScene.h"
+#include "game/military/marches/rallies/RallyMarchDelegates.h"
 #include "game/social/chat/rows/UlvMsgCellData.h"
 #include "game/social/mail/MailData.h"
 #include "game/social/mail/MailMessage.h"
@@ -107,9 +114,17 @@ std::optional<std::pair<std::string, std::string>> newestBattleReport(const Play
     if (!backToTheCity(player) || !openInbox(player.client()))
         return std::nullopt;
     MailData& mail = MailData::GetInstance();
-    mail.setMailbox("reports");
-    if (!player.client().runUntil(
-            [&] { return mail.getMailboxName() == "reports" && mail.isMailboxLoaded() && newestMail(); }, kPatience))
+    // The reports are fetched again as they are chosen, after the inbox.
+    const auto shows = [&](std::string_view box) {
+        mail.setMailbox(std::string(box));
+        return player.client().runUntil(
+            [&] {
+                return mail.getMailboxName() == box && mail.isMailboxLoaded() && !mail.isMailboxWorking() &&
+                       (box != "reports" || newestMail());
+            },
+            kPatience);
+    };
+    if ((mail.getMailboxName() == "reports" && !shows("inbox")) || !shows("reports"))
         return std::nullopt;
     mail.readMessage(1);
     Screen& screen = player.screen();
@@ -131,8 +146,97 @@ double lostIn(const std::string& line) {
     return digits.empty() ? -1 : std::stod(digits);
 }
 
+/// A city on the player's map of someone who is neither of the two, nearest the player's own.
+std::optional<WorldMapTileData> botCityNear(const Player& player, const Player& other) {
+    const Ref<WorldScene> world = WorldScene::GetInstance();
+    if (!world)
+        return std::nullopt;
+    std::optional<WorldMapTileData> nearest;
+    double best = 0;
+    for (const auto& [id, tile] : world->getWorldTiles()) {
+        const WorldMapTileData& data = tile->data;
+        if (WorldMapTileData::GetTileType(data) != WorldMapTileData::Type::City || data.user_id() == player.id ||
+            data.user_id() == other.id || data.user_id() == 0)
+            continue;
+        const TileLocation place = data.location();
+        const double away = std::hypot(place.tile_id - player.home.tile_id, place.chunk_id - player.home.chunk_id);
+        if (!nearest || away < best) {
+            nearest = data;
+            best = away;
+        }
+    }
+    return nearest;
+}
+
+bool hasArmy(std::string_view type) {
+    return std::ranges::any_of(Army::GetAll(), [&](const Ref<Army>& army) { return army->type() == type; });
+}
+
+/// Sends half the troops of the first kind from the open formation, without a hero, and waits until the screen has
+/// closed on the news of the march of that type.
+bool sendFromTheFormation(const Player& player, std::string_view type) {
+    Screen& screen = player.screen();
+    if (!player.client().runUntil([&] { return screen.isOpen(FormationScene::kDocument); }, kPatience))
+        return false;
+    const Ref<FormationDocument> formation =
+        DocumentController::Of<FormationDocument>(screen.document(FormationScene::kDocument));
+    if (!formation)
+        return false;
+    formation->allocate(1, std::floor(City::current()->countForUnit(1) / 2));
+    if (!(formation->allocated(1) > 0))
+        return false;
+    screen.tap("send_btn");
+    // Where the march may take the hero, the player is asked, and sends without it.
+    return player.client().runUntil(
+        [&] {
+            if (screen.isVisible("send_anyway_btn"))
+                screen.tap("send_anyway_btn");
+            return hasArmy(type) && !screen.isOpen(FormationScene::kDocument);
+        },
+        kPatience);
+}
+
+/// The rally of the alliance that the player leads, if the client knows of one.
+Ref<AllianceWar> ledRally() {
+    for (const Ref<AllianceWar>& war : AllianceWarController::GetInstance().getAttackList())
+        if (war->isOwned())
+            return war;
+    return nullptr;
+}
+
+/// Joins the alliance's rally by taps: its row among the alliance's wars, its page's Join, and the formation.
+bool joinTheRally(const Player& player) {
+    if (!backToTheCity(player))
+        return false;
+    Screen& screen = player.screen();
+    UINavMenu::GetInstance().loadAllianceUI();
+    if (!showsSoon(player.client(), screen, "tab_wars"))
+        return false;
+    screen.tap("tab_wars");
+    const auto rally = [] {
+        const AllianceWarController::WarList wars = AllianceWarController::GetInstance().getAttackList();
+        return wars.empty() ? nullptr : wars.front();
+    };
+    if (!player.client().runUntil([&] { return rally() != nullptr; }, kPatience))
+        return false;
+    const std::string row = "war_" + std::to_string(rally()->getAllianceId()) + "_" + std::to_string(rally()->war_id());
+    if (!player.client().runUntil([&] { return screen.isUncovered(row); }, kPatience))
+        return false;
+    screen.tap(row);
+    if (!player.client().runUntil([&] { return screen.isOpen("alliance_war.rml"); }, kPatience))
+        return false;
+    player.client().advance(0.5);
+    // Toasts of earlier news may still pass over the page.
+    if (!player.client().runUntil([&] { return screen.isUncovered("join_rally"); }, kPatience))
+        return false;
+    screen.shoot("two_players_rally_to_join");
+    screen.tap("join_rally");
+    return sendFromTheFormation(player, WorldMapArmyGlobals::type::RALLY);
+}
+
 /// Two new players on one sandbox find each other's cities on the map, share an alliance, speak in its room, write to
-/// each other, help with each other's building, and one raids the other: each sees what the other did.
+/// each other, help with each other's building, one raids the other, and one joins the other's rally: each sees what
+/// the other did.
 TEST(TwoPlayersJourney, TheyMeetJoinChatWriteHelpAndOneRaidsTheOtherAndEachSeesTheOthersActs) {
     Journey firstJourney;
     ASSERT_TRUE(firstJourney.reachGame());
@@ -263,6 +367,59 @@ TEST(TwoPlayersJourney, TheyMeetJoinChatWriteHelpAndOneRaidsTheOtherAndEachSeesT
     ASSERT_TRUE(first.client().runUntil([&] { return !march(); }, kPatience));
     for (const Player* player : {&first, &second}) {
         player->activate();
+        EXPECT_TRUE(expectInStep(player->client(), sandbox)) << player->name;
+    }
+
+    // The first leads a rally on a bot's city and the second joins it from the rally's page; it sets out once its
+    // time is up with both their troops, and both read the report of its battle.
+    ASSERT_TRUE(backToTheCity(first));
+    ASSERT_TRUE(seesCityOnTheMap(first.journey, first.home, first.id));
+    const std::optional<WorldMapTileData> target = botCityNear(first, second);
+    ASSERT_TRUE(target);
+    RallyStartMarchDelegate::Open(WorldScene::GetInstance()->getController().get(), *target);
+    ASSERT_TRUE(sendFromTheFormation(first, WorldMapArmyGlobals::type::WAR));
+    ASSERT_TRUE(joinTheRally(second));
+    first.activate();
+    ASSERT_TRUE(
+        first.client().runUntil([&] { return ledRally() && ledRally()->hasSlotOfEmpireName(second.name); }, kPatience))
+        << "the leader sees the member in its rally";
+    second.activate();
+    const auto own = [](std::string_view type) {
+        for (const Ref<Army>& army : Army::GetAll())
+            if (army->type() == type)
+                return army;
+        return Ref<Army>();
+    };
+    sandbox.advanceClock(std::max(0.0, own(WorldMapArmyGlobals::type::RALLY)->dest_time() - serverTime()) + 1);
+    ASSERT_TRUE(second.client().runUntil([&] { return own(WorldMapArmyGlobals::type::RALLY)->isBusy(); }, kPatience))
+        << "the member's march waits at the rally point";
+    first.activate();
+    sandbox.advanceClock(ledRally()->getRemainingTime() + 1);
+    ASSERT_TRUE(first.client().runUntil(
+        [] { return ledRally() && ledRally()->state() == AllianceWar::kAllianceWarStateMarch; }, kPatience));
+    sandbox.advanceClock(ledRally()->getRemainingTime() + 1);
+    ASSERT_TRUE(first.client().runUntil(
+        [&] { return own(WorldMapArmyGlobals::type::WAR) && own(WorldMapArmyGlobals::type::WAR)->isReturning(); },
+        kPatience));
+    second.activate();
+    ASSERT_TRUE(second.client().runUntil(
+        [&] { return own(WorldMapArmyGlobals::type::RALLY) && own(WorldMapArmyGlobals::type::RALLY)->isReturning(); },
+        kPatience));
+    EXPECT_TRUE(Army::IsBattleOutcome(own(WorldMapArmyGlobals::type::RALLY)->text("outcome"_k)));
+    const auto membersReport = newestBattleReport(second);
+    ASSERT_TRUE(membersReport);
+    EXPECT_EQ(second.screen().text("defender_name"), target->text("empire_name"_k)) << "the rally's report";
+    second.screen().shoot("two_players_rally_report");
+    const auto leadersReport = newestBattleReport(first);
+    ASSERT_TRUE(leadersReport);
+    EXPECT_EQ(*membersReport, *leadersReport) << "the member reads the leader's side of the battle";
+    // Both come home, and both clients end in step with the server.
+    for (const Player* player : {&first, &second}) {
+        player->activate();
+        for (const Ref<Army>& army : Army::GetAll())
+            sandbox.advanceClock(std::max(0.0, army->dest_time() - serverTime()) + 1);
+        ASSERT_TRUE(player->client().runUntil([] { return Army::GetAll().empty(); }, kPatience)) << player->name;
+        ASSERT_TRUE(backToTheCity(*player));
         EXPECT_TRUE(expectInStep(player->client(), sandbox)) << player->name;
     }
 }

@@ -210,6 +210,8 @@ TEST_F(AllianceRulesTest, ARallyOnARivalReachesBothSidesMarchesAtOnceOnAttackNow
     ASSERT_EQ(began.size(), 1u);
     EXPECT_EQ(began[0]["role"], 1);
     EXPECT_EQ(began[0]["defender"]["user_id"], 2);
+    EXPECT_EQ(began[0]["attacker"]["home_province_id"], records(1, "empire")["1"]["home_province_id"])
+        << "a member of the same home province may join";
     EXPECT_EQ(began[0]["shared_counts"]["alliance_war_attack"], 1);
     const std::vector<Value> defended = events("two", "EVENT_WAR_RALLY_BEGAN");
     ASSERT_EQ(defended.size(), 1u);

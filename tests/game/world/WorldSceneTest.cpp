@@ -398,7 +398,8 @@ TEST_F(WorldSceneTest, ACitysNameMakesWayForTheMarchesPanelAndComesBackOnceTheMa
     const Ref<scenegraph::Node> name = child("empire_name");
     const Ref<scenegraph::Node> plate = child("name_background_overlay");
     ASSERT_TRUE(name && plate);
-    EXPECT_TRUE(name->isVisible());
+    const ColorB colour = name->getColor();
+    ASSERT_GT(colour.a, 0);
 
     const double now = serverTime();
     syncRecord("army", "1.1", march("scout", "advancing", 40, now - 10, now + 600));
@@ -412,14 +413,15 @@ TEST_F(WorldSceneTest, ACitysNameMakesWayForTheMarchesPanelAndComesBackOnceTheMa
     const Vector3f fromCamera = *under - world->getCameraPosition();
     world->scroller->scrollTo(name->getWorldPosition() - Vector3f(fromCamera.x, fromCamera.y, 0));
     client.frames(2);
-    EXPECT_FALSE(name->isVisible()) << "the name makes way for the panel";
-    EXPECT_FALSE(plate->isVisible());
+    EXPECT_EQ(name->getColor().a, 0) << "the name makes way for the panel";
+    EXPECT_EQ(plate->getColor().a, 0);
+    EXPECT_TRUE(name->isVisible()) << "whether the tile shows its name stays the tile's to say";
     screen.shoot("world_name_under_panel");
 
     world->moveMapToTile(1, 2, 3);
     client.frames(2);
-    EXPECT_TRUE(name->isVisible()) << "clear of the panel, the name shows again";
-    EXPECT_TRUE(plate->isVisible());
+    EXPECT_EQ(name->getColor(), colour) << "clear of the panel, the name shows again";
+    EXPECT_GT(plate->getColor().a, 0);
 }
 
 TEST_F(WorldSceneTest, AMarchLimitRefusalFreesTheHeroesAndSyncsTheMarches) {

@@ -135,7 +135,7 @@ bool WorldSceneBase::onLoad() {
 
 void WorldSceneBase::onUnload() {
     _marchConnection = {};
-    _namesMadeWay.clear();
+    _fadedNames.clear();
     if (world_bar)
         world_bar->close();
     world_bar.reset();

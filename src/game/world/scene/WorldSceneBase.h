@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/math/Color.h"
 #include "base/math/Rect.h"
 #include "game/scene/HandBob.h"
 #include "game/scene/QelvaneNavScene.h"
@@ -243,8 +244,12 @@ private:
     /// The controller's marches are heard while the scene is loaded, for the player sends them from pages that hide
     /// the map.
     Connection _marchConnection;
-    /// The names, and their plates, hidden because a page covers them.
-    std::vector<Ref<scenegraph::Node>> _namesMadeWay;
+    /// The names, and their plates, faded because a page covers them, each with the colour it comes back in.
+    struct FadedName {
+        Ref<scenegraph::Node> node;
+        ColorB colour;
+    };
+    std::vector<FadedName> _fadedNames;
     Ref<Object> _tilePopup;
     /// Above everything else on the map.
     Ref<scenegraph::Layer> _pointerLayer;

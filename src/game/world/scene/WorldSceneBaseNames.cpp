@@ -7,27 +7,45 @@
 #include "platform/scenegraph/graph/TextNode.h"
 
 #include <algorithm>
+#include <utility>
 
-// Names on the map make room for the scene's pages: one that a page covers is hidden, with its plate, until the map
-// moves it clear again.
+// Names on the map make room for the scene's pages: one that a page covers fades out, with its plate, until the map
+// moves it clear again. Fading leaves alone whether the tile shows the name, which is the tile's to say.
 
 namespace veldrane {
 
 namespace {
 
-constexpr std::string_view kName = "empire_name";
+/// The names that tiles show, each with its plate.
+constexpr std::pair<std::string_view, std::string_view> kNames[] = {
+    {"empire_name", TileConstants::kNameBackgroundOverlayName},
+    {"creature_name", TileConstants::kNameBackgroundOverlayCreatureName},
+    {"pve_city_name", TileConstants::kNameBackgroundOverlayCreatureName},
+};
 
-/// The name hangs from its position, centred, in the pixels of documents.
+Ref<scenegraph::Node> childOf(const WorldMapTile& tile, std::string_view name) {
+    const auto found = tile.childNodes.find(name);
+    return found == tile.childNodes.end() ? nullptr : found->second;
+}
+
+/// The name, centred on its position, in the pixels of documents.
 RectF documentBounds(const scenegraph::TextNode& name, const scenegraph::Camera& camera) {
     const Matrix4f placed = name.getWorldMatrix();
     const SizeF size = name.getTextSize();
     const Vector3f across = placed.xAxis() * (size.w / 2);
-    const Vector3f down = placed.yAxis() * -size.h;
-    const PointF corners[] = {camera.worldToDocument(placed.translation() - across),
-                              camera.worldToDocument(placed.translation() + across + down)};
+    const Vector3f up = placed.yAxis() * size.h;
+    const PointF corners[] = {camera.worldToDocument(placed.translation() - across - up),
+                              camera.worldToDocument(placed.translation() + across + up)};
     const double left = std::min(corners[0].x, corners[1].x);
     const double top = std::min(corners[0].y, corners[1].y);
     return {{left, top}, {std::max(corners[0].x, corners[1].x) - left, std::max(corners[0].y, corners[1].y) - top}};
+}
+
+bool isShown(const scenegraph::Node& node) {
+    for (const scenegraph::Node* at = &node; at; at = at->getParent())
+        if (!at->isVisible())
+            return false;
+    return true;
 }
 
 } // namespace
@@ -39,31 +57,39 @@ void WorldSceneBase::clearNamesFromPages() {
         covered.insert(covered.end(), bar.begin(), bar.end());
     }
     const scenegraph::Camera* camera = getCamera().get();
-    std::vector<Ref<scenegraph::Node>> hidden;
+    std::vector<FadedName> faded;
+    const auto fade = [&](const Ref<scenegraph::Node>& node) {
+        if (!node || std::ranges::any_of(faded, [&](const FadedName& name) { return name.node == node; }))
+            return;
+        // A tile that draws its name again while it is faded gives it its colour anew, which is then the one to keep.
+        const auto before = std::ranges::find(_fadedNames, node, &FadedName::node);
+        const bool drawnAgain = before == _fadedNames.end() || node->getColor().a != 0;
+        const ColorB colour = drawnAgain ? node->getColor() : before->colour;
+        faded.push_back({node, colour});
+        node->setColor({colour.r, colour.g, colour.b, 0});
+    };
     if (!covered.empty() && camera) {
         for (const auto& [id, tile] : world_tiles) {
-            const auto name = tile->childNodes.find(kName);
-            const Ref<scenegraph::TextNode> text =
-                name == tile->childNodes.end() ? nullptr : name->second.as<scenegraph::TextNode>();
-            if (!text || !text->getParent())
-                continue;
-            const RectF bounds = documentBounds(*text, *camera);
-            if (std::ranges::none_of(covered,
-                                     [&](const RectF& area) { return ZRGraphics::isRectsOverlapped(area, bounds); }))
-                continue;
-            hidden.push_back(text);
-            if (const auto plate = tile->childNodes.find(TileConstants::kNameBackgroundOverlayName);
-                plate != tile->childNodes.end())
-                hidden.push_back(plate->second);
+            for (const auto& [nameId, plateId] : kNames) {
+                const Ref<scenegraph::TextNode> text = childOf(*tile, nameId).as<scenegraph::TextNode>();
+                if (!text || !text->getParent() || !isShown(*text))
+                    continue;
+                const RectF bounds = documentBounds(*text, *camera);
+                if (std::ranges::none_of(
+                        covered, [&](const RectF& area) { return ZRGraphics::isRectsOverlapped(area, bounds); }))
+                    continue;
+                fade(text);
+                fade(childOf(*tile, plateId));
+            }
         }
     }
-    for (const Ref<scenegraph::Node>& node : _namesMadeWay) {
-        if (std::ranges::find(hidden, node) == hidden.end())
-            node->setVisible(true);
+    for (const FadedName& name : _fadedNames) {
+        const bool stillFaded =
+            std::ranges::any_of(faded, [&](const FadedName& kept) { return kept.node == name.node; });
+        if (!stillFaded && name.node->getColor().a == 0)
+            name.node->setColor(name.colour);
     }
-    for (const Ref<scenegraph::Node>& node : hidden)
-        node->setVisible(false);
-    _namesMadeWay = std::move(hidden);
+    _fadedNames = std::move(faded);
 }
 
 } // namespace veldrane

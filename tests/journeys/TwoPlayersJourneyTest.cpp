@@ -108,13 +108,13 @@ bool helpWith(const Player& helper, const std::string& helpId) {
     return helper.client().settle();
 }
 
-/// Opens the newest battle report of the player's reports and answers the page's troop lines, attacker's first.
-std::optional<std::pair<std::string, std::string>> newestBattleReport(const Player& player) {
+/// Opens the newest battle report of the player's reports, or with a defender the newest one about a battle with that
+/// defender, and answers the page's troop lines, attacker's first.
+std::optional<std::pair<std::string, std::string>> newestBattleReport(const Player& player,
+                                                                      std::string_view defender = {}) {
     player.activate();
-    if (!backToTheCity(player) || !openInbox(player.client()))
-        return std::nullopt;
     MailData& mail = MailData::GetInstance();
-    // The reports are fetched again as they are chosen, after the inbox.
+    Screen& screen = player.screen();
     const auto shows = [&](std::string_view box) {
         mail.setMailbox(std::string(box));
         return player.client().runUntil(
@@ -124,14 +124,19 @@ std::optional<std::pair<std::string, std::string>> newestBattleReport(const Play
             },
             kPatience);
     };
-    if ((mail.getMailboxName() == "reports" && !shows("inbox")) || !shows("reports"))
-        return std::nullopt;
-    mail.readMessage(1);
-    Screen& screen = player.screen();
-    if (!player.client().runUntil([&] { return screen.isOpen("battle_report.rml"); }, kPatience))
-        return std::nullopt;
-    player.client().frames(2);
-    return std::pair{screen.text("attacker_troops"), screen.text("defender_troops")};
+    // The reports are fetched again as they are chosen after the inbox, until the newest is the one looked for.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        if (!backToTheCity(player) || !openInbox(player.client()) || !shows("inbox") || !shows("reports"))
+            return std::nullopt;
+        mail.readMessage(1);
+        if (!player.client().runUntil([&] { return screen.isOpen("battle_report.rml"); }, kPatience))
+            return std::nullopt;
+        player.client().frames(2);
+        if (defender.empty() || screen.text("defender_name") == defender)
+            return std::pair{screen.text("attacker_troops"), screen.text("defender_troops")};
+        player.client().advance(1);
+    }
+    return std::nullopt;
 }
 
 /// The losses of the first kind of troops in a report's line "Name: sent / lost".
@@ -406,11 +411,11 @@ TEST(TwoPlayersJourney, TheyMeetJoinChatWriteHelpAndOneRaidsTheOtherAndEachSeesT
         [&] { return own(WorldMapArmyGlobals::type::RALLY) && own(WorldMapArmyGlobals::type::RALLY)->isReturning(); },
         kPatience));
     EXPECT_TRUE(Army::IsBattleOutcome(own(WorldMapArmyGlobals::type::RALLY)->text("outcome"_k)));
-    const auto membersReport = newestBattleReport(second);
-    ASSERT_TRUE(membersReport);
-    EXPECT_EQ(second.screen().text("defender_name"), target->text("empire_name"_k)) << "the rally's report";
+    const std::string defender = target->text("empire_name"_k);
+    const auto membersReport = newestBattleReport(second, defender);
+    ASSERT_TRUE(membersReport) << "the member has the rally's report";
     second.screen().shoot("two_players_rally_report");
-    const auto leadersReport = newestBattleReport(first);
+    const auto leadersReport = newestBattleReport(first, defender);
     ASSERT_TRUE(leadersReport);
     EXPECT_EQ(*membersReport, *leadersReport) << "the member reads the leader's side of the battle";
     // Both come home, and both clients end in step with the server.

@@ -174,6 +174,20 @@ TEST_F(NavigationTest, PagesLeftOpenUnderAnotherSceneCloseOutsideTheNewRecord) {
     EXPECT_EQ(record.unmatched, 0);
 }
 
+TEST_F(NavigationTest, PagesStillOpenWhenAnotherSceneLeavesTheScreenAgainCloseOutsideTheNewRecord) {
+    const PageRecord& record = Runtime::install<DiagnosticsHooks, PageRecord>();
+    push({"a", "b"});
+    // A scene of its own, such as a skill tree, comes and goes over the pages, which stay.
+    manager().setActiveScene("City");
+    manager().setActiveScene(nav()->getName());
+    EXPECT_EQ(nav()->getStackSize(), 2);
+    nav()->pushDocument("c.rml");
+    for (int page = 0; page < 3; ++page)
+        nav()->popDocument();
+    EXPECT_EQ(record.unmatched, 0);
+    EXPECT_EQ(record.depth, 0);
+}
+
 TEST_F(NavigationTest, PagesAreFittedBetweenTheBars) {
     const Ref<UIDocument> page = nav()->pushDocument("a.rml");
     EXPECT_EQ(page->GetAbsoluteTop(), 44);

@@ -99,6 +99,8 @@ void UINavStackScene::onUnload() {
 
 void UINavStackScene::onBeginScene() {
     _lastDocumentUrl.reset();
+    // The record starts afresh with each scene that takes the screen: the pages still here are not in it.
+    _trackedPages = 0;
     SceneBase::onBeginScene();
     for (const Ref<UIDocument>& document : std::vector(_stack)) {
         document->Hide();
@@ -137,11 +139,11 @@ Ref<UIDocument> UINavStackScene::pushDocument(std::string_view name, Value param
     if (!isActiveScene())
         takeOverScreen();
 
-    DiagnosticsHooks::GetInstance().trackDocumentPush(getName(), documentName);
+    trackPush(documentName);
     const Ref<UIDocument> covered = coverTop();
     const Ref<UIDocument> document = loadDocument(documentName, params);
     if (!document || document->IsUnloaded()) {
-        DiagnosticsHooks::GetInstance().trackDocumentPop(getName());
+        trackPop();
         if (topDocument() == covered && isActiveScene())
             revealTop();
         return nullptr;
@@ -272,7 +274,7 @@ void UINavStackScene::dropClosedDocuments() {
     if (closed.empty())
         return;
     for (const Entry& entry : closed) {
-        DiagnosticsHooks::GetInstance().trackDocumentPop(getName());
+        trackPop();
         removeDocument(entry.document);
         onPopDocumentFromStack(entry.record);
     }
@@ -305,7 +307,20 @@ void UINavStackScene::closeDocument(const Ref<UIDocument>& document) {
         return;
     document->Close();
     if (_tracksClosing)
-        DiagnosticsHooks::GetInstance().trackDocumentPop(getName());
+        trackPop();
+}
+
+void UINavStackScene::trackPush(std::string_view document) {
+    DiagnosticsHooks::GetInstance().trackDocumentPush(getName(), document);
+    ++_trackedPages;
+}
+
+void UINavStackScene::trackPop() {
+    // Only pages pushed since the scene last took the screen are in the record.
+    if (_trackedPages == 0)
+        return;
+    --_trackedPages;
+    DiagnosticsHooks::GetInstance().trackDocumentPop(getName());
 }
 
 void UINavStackScene::closeAllDocuments() {

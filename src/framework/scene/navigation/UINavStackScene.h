@@ -133,6 +133,9 @@ private:
     };
 
     void takeOverScreen();
+    /// A page's entry into the diagnostics' memory record, and its leaving.
+    void trackPush(std::string_view document);
+    void trackPop();
     void append(const Ref<rml::Document>& document, const std::string& name, const Value& params);
     void present(const Ref<rml::Document>& document, const std::string& name, const Value& params);
     Entry take(std::size_t index);
@@ -156,6 +159,8 @@ private:
     std::optional<std::string> _icon;
     /// Whether closing a document tells the diagnostics, which forget a scene's pages when it leaves the screen.
     bool _tracksClosing = true;
+    /// How many of the stack's pages the diagnostics' memory record holds.
+    std::size_t _trackedPages = 0;
 };
 
 } // namespace veldrane

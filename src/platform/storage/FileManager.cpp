@@ -7,6 +7,7 @@
 #include <sys/statvfs.h>
 
 #include <algorithm>
+#include <memory>
 #include <set>
 
 namespace veldrane::platform {
@@ -17,6 +18,29 @@ std::uint64_t sizeOfTree(const std::string& directory) {
     for (const std::string& path : files::listRecursively(directory))
         total += files::size(directory + "/" + path).value_or(0);
     return total;
+}
+
+using Index = std::unordered_map<std::string, std::string>;
+
+Index makeIndex(const std::string& directory) {
+    Index index;
+    for (const std::string& path : files::listRecursively(directory))
+        if (const auto slash = path.rfind('/'); slash != std::string::npos)
+            index.emplace(path.substr(slash + 1), path);
+    return index;
+}
+
+/// The files that the client was installed with do not change while it runs, so the index of a folder among them is
+/// made once and kept across restarts; any other folder is indexed afresh.
+std::shared_ptr<const Index> indexOf(const std::string& directory) {
+    const std::string& install = Process::Current().directories.install;
+    if (install.empty() || !directory.starts_with(install + "/"))
+        return std::make_shared<const Index>(makeIndex(directory));
+    static std::unordered_map<std::string, std::shared_ptr<const Index>> installed;
+    std::shared_ptr<const Index>& kept = installed[directory];
+    if (!kept)
+        kept = std::make_shared<const Index>(makeIndex(directory));
+    return kept;
 }
 
 } // namespace
@@ -62,7 +86,7 @@ void FileManager::addSearchPath(std::string directory, SearchPathKind kind) {
     removeSearchPath(directory);
     const auto place = std::find_if(_searchPaths.begin(), _searchPaths.end(),
                                     [kind](const SearchPath& path) { return path.kind <= kind; });
-    _searchPaths.insert(place, {.directory = std::move(directory), .kind = kind, .index = std::nullopt});
+    _searchPaths.insert(place, {.directory = std::move(directory), .kind = kind, .index = nullptr});
 }
 
 void FileManager::removeSearchPath(std::string_view directory) {
@@ -72,12 +96,8 @@ void FileManager::removeSearchPath(std::string_view directory) {
 std::optional<std::string> FileManager::SearchPath::find(const std::string& name) const {
     if (std::string path = directory + "/" + name; files::isFile(path))
         return path;
-    if (!index) {
-        index.emplace();
-        for (const std::string& path : files::listRecursively(directory))
-            if (const auto slash = path.rfind('/'); slash != std::string::npos)
-                index->emplace(path.substr(slash + 1), path);
-    }
+    if (!index)
+        index = indexOf(directory);
     const auto found = index->find(name);
     if (found == index->end())
         return std::nullopt;

@@ -3,6 +3,7 @@
 #include "base/Runtime.h"
 #include "platform/storage/Files.h"
 
+#include <memory>
 #include <unordered_map>
 
 namespace veldrane::platform {
@@ -51,7 +52,7 @@ private:
         std::string directory;
         SearchPathKind kind;
         /// Bare name to relative path, made on first use.
-        mutable std::optional<std::unordered_map<std::string, std::string>> index;
+        mutable std::shared_ptr<const std::unordered_map<std::string, std::string>> index;
 
         std::optional<std::string> find(const std::string& name) const;
     };

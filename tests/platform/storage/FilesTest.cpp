@@ -69,6 +69,21 @@ TEST(FileManager, FindsContentByPathOrBareNameInOrderOfKind) {
     EXPECT_FALSE(manager.findContent(downloads + "/pages/b.txt"));
 }
 
+TEST(FileManager, FindsADownloadedFileByBareNameAfterARestart) {
+    TestClient client({.sampleContent = false});
+    const std::string downloads = client.scratchDirectory();
+    ASSERT_TRUE(files::createDirectory(downloads + "/pages"));
+    ASSERT_TRUE(files::write(downloads + "/pages/a.txt", "a"));
+    FileManager::GetInstance().addSearchPath(downloads, SearchPathKind::Downloaded);
+    ASSERT_EQ(FileManager::GetInstance().readContent("a.txt"), "a");
+
+    ASSERT_TRUE(files::write(downloads + "/pages/b.txt", "b"));
+    client.restart();
+    FileManager::GetInstance().addSearchPath(downloads, SearchPathKind::Downloaded);
+    EXPECT_EQ(FileManager::GetInstance().readContent("b.txt"), "b");
+    EXPECT_EQ(FileManager::GetInstance().readContent("a.txt"), "a");
+}
+
 TEST(FileManager, ARootPrefixGivesAGameItsOwnFolder) {
     TestClient client;
     FileManager& manager = FileManager::GetInstance();

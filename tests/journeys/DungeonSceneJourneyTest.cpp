@@ -213,6 +213,10 @@ TEST_F(DungeonSceneJourney, ARunMovesFightsOpensAChestUnderTheLockDescendsAndFin
             ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isOpen("dungeon_floor_start.rml"); }, kPatience));
             client.frames(10);
             shoot("dungeon_fight");
+            journey.screen.tap("monster_info_button");
+            client.frames(2);
+            shoot("dungeon_monster_info");
+            journey.screen.tap("monster_info_button");
         }
         ASSERT_TRUE(waitForRoom(120)) << "step " << step;
     }

@@ -45,6 +45,7 @@ TEST(MailJourney, OnePlayerWritesAnotherReadsRepliesInTheSameThreadAndBlocks) {
     view().readMessage(1);
     ASSERT_TRUE(first.runUntil([&] { return journey.screen.isOpen("mail_view.rml"); }, kPatience));
     EXPECT_EQ(journey.screen.text("body_text"), "Shall we trade grain for iron?");
+    journey.screen.shoot("mail_letter");
     journey.screen.tap("reply_button");
     ASSERT_TRUE(first.runUntil([&] { return journey.screen.isOpen("mail_compose.rml"); }, kPatience));
     first.advance(0.3);

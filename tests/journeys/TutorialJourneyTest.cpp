@@ -125,6 +125,7 @@ TEST(TutorialJourney, ANewPlayerIsLedThroughTheFirstTimeTutorialAndNeverSeesItAg
 
     ASSERT_TRUE(opened(journey, "FTE_resources.rml"));
     EXPECT_EQ(journey.screen.childTexts("resources").size(), 2u);
+    journey.screen.shoot("tutorial_resources");
     journey.screen.tap("FTE_Welcome_okbutton");
     ASSERT_TRUE(opened(journey, "FTE_gold.rml"));
     journey.screen.shoot("tutorial_gold");

@@ -18,6 +18,12 @@ struct Item {
     bool isFrozen = false;
 };
 
+/// The items that share one line, with the line's size across the main axis and its place along that axis.
+struct Line {
+    std::span<Item> items;
+    double cross = 0, offset = 0;
+};
+
 std::vector<Item> itemsOf(const Element& container) {
     std::vector<Item> items;
     const Nodes nodes = container.nodes();
@@ -33,28 +39,32 @@ std::vector<Item> itemsOf(const Element& container) {
     return items;
 }
 
-/// Lays one line of flex items out.
-class FlexLine {
+/// Lays flex items out, on one line or, where the container lets them wrap, on as many as they need.
+class FlexBox {
 public:
-    FlexLine(Element& container, const Area& area)
+    FlexBox(Element& container, const Area& area)
         : _container(container), _style(styleOf(container).box), _area(area), _items(itemsOf(container)),
-          _isRow(_style.direction == FlexDirection::Row),
-          _gap(_isRow ? _style.columnGap.of(area.width) : _style.rowGap.of(area.height.value_or(0))) {}
+          _isRow(_style.direction == FlexDirection::Row), _wraps(_style.wrap == FlexWrap::Wrap),
+          _lineLimit(_isRow ? area.width : area.height.value_or(area.maxHeight)),
+          _gap(_isRow ? _style.columnGap.of(area.width) : _style.rowGap.of(area.height.value_or(0))),
+          _lineGap(_isRow ? _style.rowGap.of(area.height.value_or(0)) : _style.columnGap.of(area.width)) {}
 
     ContentResult run() {
         for (Item& item : _items)
             _isRow ? prepareInRow(item) : prepareInColumn(item);
-        const double length = _isRow ? _area.width : heightFor(usedLength());
-        flex(length);
+        breakLines();
+        const double length = _isRow ? _area.width : heightFor(longestLine());
+        for (const Line& line : _lines)
+            flex(line.items, length);
 
-        double breadth = _area.width;
-        if (_isRow)
-            breadth = heightFor(measureRow());
-        for (Item& item : _items)
-            stretch(item, breadth);
-        placeItems(length, breadth);
+        const double breadth = arrangeLines();
+        for (Line& line : _lines) {
+            for (Item& item : line.items)
+                stretch(item, line.cross);
+            placeItems(line, length);
+        }
         noteStaticPositions();
-        return {_isRow ? breadth : std::max(length, _area.height ? usedLength() : 0), _baseline};
+        return {_isRow ? breadth : std::max(length, _area.height ? longestLine() : 0), _baseline};
     }
 
 private:
@@ -80,11 +90,59 @@ private:
         return isFree && alignmentOf(item) == Align::Stretch;
     }
 
-    double usedLength() const {
-        double used = _items.empty() ? 0 : -_gap;
-        for (const Item& item : _items)
+    double usedLength(std::span<const Item> items) const {
+        double used = items.empty() ? 0 : -_gap;
+        for (const Item& item : items)
             used += item.main + mainMargins(item) + _gap;
         return used;
+    }
+
+    double longestLine() const {
+        double longest = 0;
+        for (const Line& line : _lines)
+            longest = std::max(longest, usedLength(line.items));
+        return longest;
+    }
+
+    /// Columns that may break share the width out among themselves, so that their items take their own width first.
+    bool breaksColumns() const { return !_isRow && _wraps && _lineLimit < kMaxLength; }
+
+    /// Starts a new line wherever the next item, at its size before flexing, would pass the end of this one. An
+    /// item that is longer than a line has a line to itself.
+    void breakLines() {
+        const std::span<Item> items(_items);
+        std::size_t start = 0;
+        double used = 0;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const double outer = items[i].main + mainMargins(items[i]);
+            if (i > start && _wraps && used + _gap + outer > _lineLimit + kTolerance) {
+                _lines.push_back({items.subspan(start, i - start)});
+                start = i;
+            }
+            used = i == start ? outer : used + _gap + outer;
+        }
+        _lines.push_back({items.subspan(start)});
+    }
+
+    /// Sizes each line across the main axis and stacks the lines; returns the container's size on that axis. A
+    /// single line spans the whole container; wrapped lines share out whatever room is left over them.
+    double arrangeLines() {
+        double total = -_lineGap;
+        for (Line& line : _lines) {
+            line.cross = _isRow ? measureRow(line.items) : widestItem(line.items);
+            total += line.cross + _lineGap;
+        }
+        const double breadth = _isRow ? heightFor(total) : _area.width;
+        if (!_wraps)
+            _lines.front().cross = breadth;
+        const double share = _wraps ? std::max(breadth - total, 0.0) / static_cast<double>(_lines.size()) : 0;
+        double offset = 0;
+        for (Line& line : _lines) {
+            line.cross += share;
+            line.offset = offset;
+            offset += line.cross + _lineGap;
+        }
+        return breadth;
     }
 
     ContentResult layoutText(const Item& item, PointF origin, double width) const {
@@ -126,7 +184,9 @@ private:
     void prepareInColumn(Item& item) const {
         if (!item.element) {
             const WidthRange widths = lineWidths(_container, item.text);
-            item.cross = stretches(item) ? _area.width : std::min(std::max(widths.least, _area.width), widths.most);
+            item.cross = stretches(item) && !breaksColumns()
+                             ? _area.width
+                             : std::min(std::max(widths.least, _area.width), widths.most);
             item.main = item.base = item.least = heightAt(item, item.cross);
             return;
         }
@@ -134,8 +194,8 @@ private:
         const Metrics metrics = metricsOf(item);
         item.margin = metrics.margin;
         item.frame = metrics.frame.vertical();
-        item.cross = stretches(item) ? metrics.limitWidth(_area.width - item.margin.horizontal())
-                                     : metrics.fittingWidth(_area.width);
+        item.cross = stretches(item) && !breaksColumns() ? metrics.limitWidth(_area.width - item.margin.horizontal())
+                                                         : metrics.fittingWidth(_area.width);
 
         // Left to itself, an item that shows its overflow shrinks no further than its own height or its content,
         // whichever is less.
@@ -155,61 +215,71 @@ private:
     }
 
     /// Shares free or missing space out, again and again, until no further item runs into one of its limits.
-    void flex(double length) {
-        const bool grows = usedLength() < length;
+    void flex(std::span<Item> items, double length) {
+        const bool grows = usedLength(items) < length;
         const auto weightOf = [&](const Item& item) {
             // Shrinking goes by the size of the content box, so that padding and borders never give way.
             const double inner = std::max(item.base - item.frame, 0.0);
             return std::max(grows ? styleOfItem(item).grow : styleOfItem(item).shrink * inner, 0.0);
         };
-        for (Item& item : _items)
+        for (Item& item : items)
             item.isFrozen = weightOf(item) == 0;
 
-        while (!std::ranges::all_of(_items, &Item::isFrozen)) {
+        while (!std::ranges::all_of(items, &Item::isFrozen)) {
             double weights = 0;
-            forEachFlexible([&](Item& item) {
+            forEachFlexible(items, [&](Item& item) {
                 item.main = item.base;
                 weights += weightOf(item);
             });
-            const double free = length - usedLength();
+            const double free = length - usedLength(items);
             const auto targetOf = [&](const Item& item) {
                 return item.base + free * (weightOf(item) / (grows ? std::max(weights, 1.0) : weights));
             };
             double violation = 0;
-            forEachFlexible([&](Item& item) {
+            forEachFlexible(items, [&](Item& item) {
                 item.main = std::clamp(targetOf(item), item.least, item.most);
                 violation += item.main - targetOf(item);
             });
-            forEachFlexible([&](Item& item) {
+            forEachFlexible(items, [&](Item& item) {
                 const double own = item.main - targetOf(item);
                 item.isFrozen = violation > 0 ? own > 0 : violation < 0 ? own < 0 : true;
             });
         }
     }
 
-    template <class Visit> void forEachFlexible(Visit visit) {
-        for (Item& item : _items) {
+    template <class Visit> static void forEachFlexible(std::span<Item> items, Visit visit) {
+        for (Item& item : items) {
             if (!item.isFrozen)
                 visit(item);
         }
     }
 
     /// Returns the height of the tallest item.
-    double measureRow() {
+    double measureRow(std::span<Item> items) const {
         double tallest = 0;
-        for (Item& item : _items) {
+        for (Item& item : items) {
             item.cross = heightAt(item, item.main);
             tallest = std::max(tallest, item.cross + crossMargins(item));
         }
         return tallest;
     }
 
+    double widestItem(std::span<const Item> items) const {
+        double widest = 0;
+        for (const Item& item : items)
+            widest = std::max(widest, item.cross + crossMargins(item));
+        return widest;
+    }
+
     void stretch(Item& item, double breadth) const {
         if (!item.element)
             return;
         const Metrics metrics = metricsOf(item);
-        if (!_isRow)
+        if (!_isRow) {
+            if (breaksColumns() && stretches(item))
+                item.cross = metrics.limitWidth(breadth - crossMargins(item));
             return layoutBox(*item.element, metrics.constraints(item.cross, heightToImpose(item)));
+        }
         if (!stretches(item))
             return layoutBox(*item.element, metrics.constraints(item.main));
         // The stretched height is a definite one, against which percentages inside resolve.
@@ -228,8 +298,8 @@ private:
     }
 
     /// The room before the first item, and the extra room between two.
-    std::pair<double, double> justify(double free) const {
-        const auto count = static_cast<double>(_items.size());
+    std::pair<double, double> justify(double free, std::size_t items) const {
+        const auto count = static_cast<double>(items);
         const double spare = std::max(free, 0.0);
         switch (_style.justify) {
         case Justify::Start: return {0, 0};
@@ -253,8 +323,8 @@ private:
         return align == Align::Center ? free / 2 : align == Align::End ? free : 0;
     }
 
-    void placeItems(double length, double breadth) {
-        if (_items.empty())
+    void placeItems(const Line& line, double length) {
+        if (line.items.empty())
             return;
         const auto autoMargins = [&](const Item& item) {
             const Sides<Length>& margin = styleOfItem(item).margin;
@@ -262,15 +332,15 @@ private:
                           : std::pair<int, int>(margin.top.isAuto, margin.bottom.isAuto);
         };
         int autoCount = 0;
-        for (const Item& item : _items)
+        for (const Item& item : line.items)
             autoCount += autoMargins(item).first + autoMargins(item).second;
-        const double free = length - usedLength();
+        const double free = length - usedLength(line.items);
         const double perMargin = autoCount > 0 && free > 0 ? free / autoCount : 0;
 
-        auto [along, between] = justify(perMargin > 0 ? 0 : free);
-        for (const Item& item : _items) {
+        auto [along, between] = justify(perMargin > 0 ? 0 : free, line.items.size());
+        for (const Item& item : line.items) {
             along += autoMargins(item).first * perMargin;
-            const double across = crossOffset(item, breadth);
+            const double across = line.offset + crossOffset(item, line.cross);
             placeItem(item, _area.origin + PointF(item.margin.left, item.margin.top) +
                                 (_isRow ? PointF(along, across) : PointF(across, along)));
             along += item.main + mainMargins(item) + autoMargins(item).second * perMargin + _gap + between;
@@ -303,15 +373,16 @@ private:
     const BoxStyle& _style;
     const Area& _area;
     std::vector<Item> _items;
-    bool _isRow;
-    double _gap;
+    std::vector<Line> _lines;
+    bool _isRow, _wraps;
+    double _lineLimit, _gap, _lineGap;
     std::optional<double> _baseline;
 };
 
 } // namespace
 
 ContentResult layoutFlex(Element& container, const Area& area) {
-    return FlexLine(container, area).run();
+    return FlexBox(container, area).run();
 }
 
 WidthRange flexWidths(Element& container) {
@@ -320,7 +391,10 @@ WidthRange flexWidths(Element& container) {
     double gap = 0;
     for (const Item& item : itemsOf(container)) {
         const WidthRange own = item.element ? outerWidths(*item.element) : lineWidths(container, item.text);
-        if (style.direction == FlexDirection::Row)
+        // Items that may wrap need only the room of the widest of them.
+        if (style.direction == FlexDirection::Row && style.wrap == FlexWrap::Wrap)
+            total = {std::max(total.least, own.least), total.most + gap + own.most};
+        else if (style.direction == FlexDirection::Row)
             total = {total.least + gap + own.least, total.most + gap + own.most};
         else
             total = {std::max(total.least, own.least), std::max(total.most, own.most)};

@@ -64,6 +64,7 @@ enum class Overflow : uint8_t { Visible, Hidden, Auto, Scroll };
 enum class BoxSizing : uint8_t { ContentBox, BorderBox };
 enum class VerticalAlign : uint8_t { Baseline, Middle, Top, Bottom };
 enum class FlexDirection : uint8_t { Row, Column };
+enum class FlexWrap : uint8_t { NoWrap, Wrap };
 enum class Justify : uint8_t { Start, End, Center, SpaceBetween, SpaceAround, SpaceEvenly };
 enum class Align : uint8_t { Auto, Stretch, Start, End, Center };
 enum class TextAlign : uint8_t { Left, Center, Right };
@@ -83,6 +84,7 @@ struct BoxStyle {
     BoxSizing sizing = BoxSizing::ContentBox;
     VerticalAlign verticalAlign = VerticalAlign::Baseline;
     FlexDirection direction = FlexDirection::Row;
+    FlexWrap wrap = FlexWrap::NoWrap;
     Justify justify = Justify::Start;
     Align alignItems = Align::Stretch, alignSelf = Align::Auto;
 

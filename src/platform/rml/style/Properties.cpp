@@ -155,6 +155,7 @@ constexpr Property kProperties[] = {
     {"border-left-width", "0", length, box<&B::border, &Widths::left>},
 
     {"flex-direction", "row", nullptr, box<&B::direction>, "row column"},
+    {"flex-wrap", "nowrap", nullptr, box<&B::wrap>, "nowrap wrap"},
     {"justify-content", "flex-start", nullptr, box<&B::justify>,
      "flex-start|start flex-end|end center space-between space-around space-evenly"},
     {"align-items", "stretch", nullptr, box<&B::alignItems>, kAlignments},

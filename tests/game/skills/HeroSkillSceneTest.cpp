@@ -250,6 +250,40 @@ TEST_F(HeroSkillSceneTest, TapsThroughThePurchaseViewShowAtOnceLeaveAsOneRequest
     EXPECT_EQ(screen.text("skill_level"), "0/3");
 }
 
+TEST_F(HeroSkillSceneTest, ThePurchaseViewOffersOnlyTheLevelsThatCanBeLearned) {
+    struct Case {
+        std::string_view name;
+        int bladeLevel, usedPoints;
+        std::string_view levelText, reason;
+        bool learnShown, learnEnabled, fillShown;
+    };
+    const Case cases[] = {
+        {"within reach", 0, 1, "0/3", "", true, true, true},
+        {"mastered", 3, 1, "3/3, mastered", "", false, false, false},
+        {"no points left", 0, 10, "0/3", "Your hero does not have enough skill points.", true, false, false},
+    };
+    ASSERT_TRUE(opened());
+    client.frames(5);
+    for (const Case& c : cases) {
+        learn(102, c.bladeLevel);
+        syncRecord("hero", "1", {{"used_skill_points", c.usedPoints}});
+        HeroSkillSceneController::SelectNode(node("hskill_blade"), Hero::Get(1), nullptr);
+        ASSERT_TRUE(client.runUntil([this] { return screen.isOpen("v_hero_skill_purchase_popup.rml"); })) << c.name;
+        client.frames(2);
+        EXPECT_EQ(screen.text("skill_level"), c.levelText) << c.name;
+        EXPECT_EQ(screen.isVisible("skill_reason") ? screen.text("skill_reason") : "", c.reason) << c.name;
+        EXPECT_EQ(screen.isVisible("learn_button"), c.learnShown) << c.name;
+        if (c.learnShown)
+            EXPECT_EQ(!screen.hasClass("learn_button", "disabled"), c.learnEnabled) << c.name;
+        EXPECT_EQ(screen.isVisible("fill_button"), c.fillShown) << c.name;
+        if (c.fillShown)
+            EXPECT_EQ(screen.text("fill_text"), "Learn 2") << c.name << ": the third level waits for hero level 5";
+        shoot(std::string("hero_skill_purchase_") + std::string(c.name.substr(0, c.name.find(' '))));
+        screen.tap("close_button");
+        ASSERT_TRUE(client.runUntil([this] { return !screen.isOpen("v_hero_skill_purchase_popup.rml"); })) << c.name;
+    }
+}
+
 TEST_F(HeroSkillSceneTest, IdentitiesAndPointsOfPresetAndOverridePages) {
     const Ref<Hero> hero = Hero::Get(1);
     EXPECT_EQ(HeroSkillViewModel::GetId({.hero = hero, .skill_preset_slot = 2}), "HeroSkillPreset.1.1000002");

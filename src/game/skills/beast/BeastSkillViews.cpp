@@ -67,8 +67,8 @@ public:
                 {"skill_description", MVC::TEXT},
                 {"skill_reason", MVC::TEXT, MVC::VISIBLE},
                 {"skill_points", MVC::TEXT},
-                {"learn_button", MVC::STATE("disabled")},
-                {"fill_button", MVC::STATE("disabled"), {"fill_text", MVC::TEXT}},
+                {"learn_button", MVC::STATE("disabled"), MVC::VISIBLE},
+                {"fill_button", MVC::VISIBLE, {"fill_text", MVC::TEXT}},
                 {"downgrade_button", MVC::STATE("disabled")},
                 {"close_button"}};
     }
@@ -116,17 +116,21 @@ private:
         const int level = _model->getLevel();
         const int top = _model->getMaxLevel();
         child("skill_title").setText(_model->getTitle());
-        child("skill_level").setText("skill_level_progress", {{"level", level}, {"max", top}});
+        child("skill_level")
+            .setText(_model->is_mastered ? "skill_level_mastered" : "skill_level_progress",
+                     {{"level", level}, {"max", top}});
         child("skill_description").setText(_model->description);
         child("skill_reason").setText(_model->cannot_level_up_reason);
         child("skill_reason").setVisible(!_model->cannot_level_up_reason.empty());
         child("skill_points").setText("skill_points_left", {{"points", points()}});
         const bool learnable = !_model->is_mastered && _model->getNodeState() != NodeState::DISABLED;
         const double cost = _model->skill->getPointCost(level + 1);
+        child("learn_button").setVisible(!_model->is_mastered);
         child("learn_button").set("disabled"_k, !learnable || cost > points());
         const BeastSkillViewModel::Reach reach = _model->checkReqForMultipleLevels(points());
-        child("fill_button").set("disabled"_k, !learnable || reach.level <= level);
-        child("fill_button").child("fill_text").setText("skill_fill_levels", {{"levels", reach.level - level}});
+        const int fill = learnable ? reach.level - level : 0;
+        child("fill_button").setVisible(fill > 0);
+        child("fill_button").child("fill_text").setText("skill_fill_levels", {{"levels", fill}});
         child("downgrade_button").set("disabled"_k, level <= 0 || !_controller->canDowngradeSkill(level));
     }
 

@@ -117,8 +117,8 @@ public:
                 {"skill_description", MVC::TEXT},
                 {"skill_reason", MVC::TEXT, MVC::VISIBLE},
                 {"skill_points", MVC::TEXT},
-                {"learn_button", MVC::STATE("disabled")},
-                {"fill_button", MVC::STATE("disabled"), {"fill_text", MVC::TEXT}},
+                {"learn_button", MVC::STATE("disabled"), MVC::VISIBLE},
+                {"fill_button", MVC::VISIBLE, {"fill_text", MVC::TEXT}},
                 {"downgrade_button", MVC::STATE("disabled")},
                 {"close_button"}};
     }
@@ -180,14 +180,17 @@ private:
     void show() {
         const int current = level();
         const int top = _skill->getMaxLevel();
+        const bool mastered = current >= top;
         const double points = _controller->getAvailableSkillPoints();
         child("skill_title").setText(_skill->getName());
-        child("skill_level").setText("skill_level_progress", {{"level", current}, {"max", top}});
+        child("skill_level")
+            .setText(mastered ? "skill_level_mastered" : "skill_level_progress", {{"level", current}, {"max", top}});
         child("skill_description").setText(_skill->text("description"_k));
         const Ref<SkillGraph> graph = _controller->skillGraph();
         const SkillCheck check =
             graph ? graph->checkNextLevel(_skill->id(), current, [](const SkillCheck&) {}) : SkillCheck{};
-        const bool available = !_locked && check.available && current < top;
+        const bool available = !_locked && check.available && !mastered;
+        const bool affordable = mastered || _skill->getPointCost(current + 1) <= points;
         std::string reason;
         if (_locked)
             reason = localize("hero_skill_locked_hero");
@@ -196,12 +199,16 @@ private:
                      localize("hero_level_txt", {{"hero_level", _skill->getHeroLevelReq(current + 1)}});
         else if (current < top && !check.available)
             reason = localize("research_locked_requirements_not_met");
+        else if (available && !affordable)
+            reason = localize("hero_skill_error_not_enough_points");
         child("skill_reason").setText(reason);
         child("skill_reason").setVisible(!reason.empty());
         child("skill_points").setText("skill_points_left", {{"points", points}});
-        child("learn_button").set("disabled"_k, !available || _skill->getPointCost(current + 1) > points);
+        // A mastered skill has nothing left to learn, and filling up is offered only while it reaches a level.
+        child("learn_button").setVisible(!mastered);
+        child("learn_button").set("disabled"_k, !available || !affordable);
         const int fill = available ? fillLevels() : 0;
-        child("fill_button").set("disabled"_k, fill <= 0);
+        child("fill_button").setVisible(fill > 0);
         child("fill_button").child("fill_text").setText("skill_fill_levels", {{"levels", fill}});
         child("downgrade_button")
             .set("disabled"_k, _locked || current <= 0 || !_controller->canDowngradeSkill(current));

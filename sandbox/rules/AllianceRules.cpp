@@ -255,16 +255,6 @@ bool isFirstAlliance(Call& call) {
     return first;
 }
 
-int strongholdLevel(Call& call) {
-    int level = 0;
-    for (const auto& [key, building] : call.player.records("building").fields()) {
-        const Value kind = call.findRow("Building", "id", building["building_id"]);
-        if (kind && kind["location"] == "stronghold")
-            level = std::max(level, building["level"].integer());
-    }
-    return level;
-}
-
 Value createAlliance(Call& call) {
     require(!allianceOf(call, call.player.id()), "alliance_error_already_member");
     const std::string name = call.text("name");
@@ -278,7 +268,7 @@ Value createAlliance(Call& call) {
         require(other["name"].text() != name, "alliance_error_name_taken");
     }
     const Value freeLevel = constant(call, "ALLIANCE_FREE_CREATION_SH_LEVEL");
-    if (!freeLevel || strongholdLevel(call) < freeLevel.number()) {
+    if (!freeLevel || strongholdLevel(call, call.player) < freeLevel.number()) {
         const double cost = constant(call, "ALLIANCE_START_COST").number();
         if (cost > 0)
             charge(call, {{"cur_favor", cost}});

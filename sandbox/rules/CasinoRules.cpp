@@ -14,16 +14,6 @@ std::string casinoKey(const Call& call) {
     return std::to_string(call.player.id());
 }
 
-int strongholdLevel(const Call& call) {
-    int level = 0;
-    for (const auto& [key, building] : call.player.records("building").fields()) {
-        const Value kind = call.findRow("Building", "id", building["building_id"]);
-        if (kind && kind["location"] == "stronghold")
-            level = std::max(level, building["level"].integer());
-    }
-    return level;
-}
-
 /// The client's rule: the layout's own range, or the game's top layout for a player above every range.
 bool offered(const Call& call, const Value& game, const Value& layout, int level) {
     if (layout["min_sh_level"].integer() <= level && level <= layout["max_sh_level"].integer())
@@ -47,7 +37,7 @@ Value gameOf(const Call& call, const Value& layout) {
 }
 
 Value layoutList(Call& call) {
-    const int level = strongholdLevel(call);
+    const int level = strongholdLevel(call, call.player);
     Value layouts = Value::list();
     for (const Value& game : call.content.sheet("CasinoGame").items()) {
         for (const auto& [uid, included] : game["layouts"].fields()) {
@@ -64,7 +54,7 @@ Value layoutList(Call& call) {
 Value spin(Call& call) {
     const Value layout = call.row("CasSpinLayout", "id", call.integer("layout_id"));
     const Value game = gameOf(call, layout);
-    require(game && offered(call, game, layout, strongholdLevel(call)), "cas_error_no_layout");
+    require(game && offered(call, game, layout, strongholdLevel(call, call.player)), "cas_error_no_layout");
     const Value prizes = layout["prizes"];
     require(prizes.isList() && prizes.size() > 0, "cas_error_no_layout");
 

@@ -191,6 +191,16 @@ void countLogin(Call& call, Value&) {
 
 } // namespace
 
+int strongholdLevel(const Call& call, const Player& player) {
+    int level = 0;
+    for (const auto& [key, building] : player.records("building").fields()) {
+        const Value kind = call.findRow("Building", "id", building["building_id"]);
+        if (kind && kind["location"] == "stronghold")
+            level = std::max(level, building["level"].integer());
+    }
+    return level;
+}
+
 void settleBalances(Call& call) {
     catchUp(call);
 }

@@ -26,6 +26,9 @@ inline constexpr double kNewPlayerShield = 3 * 24 * 3600;
 /// settings allow it, and never while a new player's shield or a truce covers its city.
 bool botMayActOn(const Call& call, const Player& target);
 
+/// The level of the player's highest stronghold, or 0 while it has none.
+int strongholdLevel(const Call& call, const Player& player);
+
 /// Starts a buff on the city, in place of any that shares a stack with it.
 void startBuff(Call& call, const std::string& buffUid, double seconds);
 

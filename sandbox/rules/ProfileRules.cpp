@@ -43,17 +43,6 @@ double ratio(double won, double lost) {
     return lost > 0 ? std::round(won / lost * 100) / 100 : won;
 }
 
-/// The empire's level: its highest stronghold.
-int strongholdLevel(Call& call, Player& player) {
-    int level = 1;
-    for (const auto& [key, building] : player.records("building").fields()) {
-        const Value kind = call.findRow("Building", "id", building["building_id"]);
-        if (kind && kind["location"] == "stronghold")
-            level = std::max(level, building["level"].integer());
-    }
-    return level;
-}
-
 int playerNamed(Call& call, const std::string& name) {
     for (const int id : call.kingdom.playerIds())
         if (Player* player = call.kingdom.player(id); player && player->record("empire", "1")["name"].text() == name)
@@ -75,7 +64,7 @@ Value profileOf(Call& call, int userId) {
                     {"adornment_index", empire["adornment_index"].integer(0)},
                     {"vip", empire["vip_level"].integer(0)},
                     {"power", empire["power"].number(0)},
-                    {"level", strongholdLevel(call, *player)},
+                    {"level", std::max(1, strongholdLevel(call, *player))},
                     {"province_id", province},
                     {"province_name", call.kingdom.record("province", std::to_string(province))["name"]},
                     {"alliance_tag", alliance ? alliance["tag"].text() : std::string()},

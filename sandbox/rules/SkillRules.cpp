@@ -1,6 +1,7 @@
 #include "base/Strings.h"
 #include "sandbox/ContentServer.h"
 #include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/Inventory.h"
 
 #include <algorithm>
@@ -455,16 +456,6 @@ std::string playerSuffix(const Value& category) {
     return strings::lower(category["type"].text());
 }
 
-int playerLevel(const Call& call) {
-    int level = 0;
-    for (const auto& [key, building] : call.player.records("building").fields()) {
-        const Value kind = call.findRow("Building", "id", building["building_id"]);
-        if (kind && kind["location"] == "stronghold")
-            level = std::max(level, building["level"].integer());
-    }
-    return level;
-}
-
 /// Brings the empire's total of each player tree up to what the player's level earns.
 void settlePlayerPoints(Call& call) {
     const Value categories = call.content.sheet("PlayerSkillCategory");
@@ -475,7 +466,7 @@ void settlePlayerPoints(Call& call) {
         const Value progression = call.findRow("PlayerSkillProgression", "uid", category["player_skill_progression"]);
         if (!progression)
             continue;
-        const int level = std::min(playerLevel(call), static_cast<int>(progression["levels"].size()));
+        const int level = std::min(strongholdLevel(call, call.player), static_cast<int>(progression["levels"].size()));
         fields.set(Key("total_skill_points_" + playerSuffix(category)),
                    level >= 1 ? levelRow(progression, level)["points"].number() : 0);
     }
@@ -492,7 +483,7 @@ Value learnPlayerSkill(Call& call) {
     require(current + levels <= maxLevel(skill), "player_skill_error_max_level");
     for (int level = current + 1; level <= current + levels; ++level) {
         const Value row = levelRow(skill, level);
-        require(playerLevel(call) >= row["req_level"].integer(1), "player_skill_error_level_too_low");
+        require(strongholdLevel(call, call.player) >= row["req_level"].integer(1), "player_skill_error_level_too_low");
         for (const auto& [uid, needed] : row["requirements"].fields()) {
             const Value required = call.findRow("PlayerSkill", "uid", Value(uid));
             if (!required || required["id"] == skill["id"])

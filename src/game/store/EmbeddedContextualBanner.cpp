@@ -17,18 +17,6 @@
 
 namespace veldrane {
 
-namespace {
-
-bool comesFirst(const Ref<EmpireInAppSale>& a, const Ref<EmpireInAppSale>& b) {
-    const std::optional<double> left = a->view_order();
-    const std::optional<double> right = b->view_order();
-    if (!left || !right)
-        return left.has_value() && !right.has_value();
-    return *left < *right;
-}
-
-} // namespace
-
 EmbeddedContextualBanner::EmbeddedContextualBanner(int referrer, const Ref<rml::Element>& parent_element,
                                                    std::string_view pageName)
     : _referrer(referrer), _pageName(pageName), _parent(parent_element) {}
@@ -60,7 +48,7 @@ std::vector<Ref<EmpireInAppSale>> EmbeddedContextualBanner::AllGetContextualSale
 Ref<EmpireInAppSale> EmbeddedContextualBanner::GetRandomSale(std::vector<Ref<EmpireInAppSale>>& choices) {
     if (choices.empty())
         return nullptr;
-    stableSort(choices, comesFirst);
+    stableSort(choices, EmpireInAppSale::ComesFirst);
     if (choices.size() == 1)
         return choices.front();
     const std::optional<double> lowest = choices.front()->view_order();

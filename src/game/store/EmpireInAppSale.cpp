@@ -304,6 +304,14 @@ void EmpireInAppSale::Load() {
 
 // Tabs
 
+bool EmpireInAppSale::ComesFirst(const Ref<EmpireInAppSale>& a, const Ref<EmpireInAppSale>& b) {
+    const std::optional<double> left = a->view_order();
+    const std::optional<double> right = b->view_order();
+    if (!left || !right)
+        return left.has_value() && !right.has_value();
+    return *left < *right;
+}
+
 EmpireInAppSale::TabName EmpireInAppSale::SplitTabId(std::string_view id) {
     if (std::count(id.begin(), id.end(), '_') <= 1)
         return {.tab = std::string(id), .subtab = std::string(id) + "_general", .is_virtual = true};

@@ -80,6 +80,8 @@ public:
     std::string view_id() const { return text("view_id"_k); }
     /// May come as text.
     std::optional<double> view_order() const { return optionalNumber("view_order"_k); }
+    /// The order in which the store shows its sales: lowest view order first, those without one last.
+    static bool ComesFirst(const Ref<EmpireInAppSale>& a, const Ref<EmpireInAppSale>& b);
     double starts() const { return number("starts"_k); }
     double expires() const { return number("expires"_k); }
     std::optional<double> ends() const { return optionalNumber("ends"_k); }

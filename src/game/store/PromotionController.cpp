@@ -30,15 +30,6 @@ constexpr double kLongestRetry = 2;
 /// A fetch that has heard nothing for this long, as when its answer was lost, no longer holds up the next one.
 constexpr double kSyncPatience = 10;
 
-/// Lowest view order first; those without one last.
-bool comesFirst(const Ref<EmpireInAppSale>& a, const Ref<EmpireInAppSale>& b) {
-    const std::optional<double> left = a->view_order();
-    const std::optional<double> right = b->view_order();
-    if (!left || !right)
-        return left.has_value() && !right.has_value();
-    return *left < *right;
-}
-
 bool sells(const EmpireInAppSale& sale, std::string_view itemUid) {
     for (const Value& entry : sale.contents().items())
         if (entry["uid"_k].view() == itemUid)
@@ -156,7 +147,7 @@ std::vector<Ref<EmpireInAppSale>> PromotionController::SalesForPage(std::string_
         if (std::find(pages.begin(), pages.end(), page) != pages.end())
             found.push_back(sale);
     }
-    stableSort(found, comesFirst);
+    stableSort(found, EmpireInAppSale::ComesFirst);
     return found;
 }
 
@@ -206,7 +197,7 @@ void PromotionController::ShowSalesByUid(std::string_view itemUid, int referrer)
     for (const Ref<EmpireInAppSale>& sale : EmpireInAppSale::GetActiveByFormat(FavorView::kFormatTraditional))
         if (sells(*sale, itemUid))
             found.push_back(sale);
-    stableSort(found, comesFirst);
+    stableSort(found, EmpireInAppSale::ComesFirst);
     GetInstance().showSale(found.empty() ? nullptr : found.front(), referrer, false);
 }
 
@@ -216,7 +207,7 @@ void PromotionController::showSubscriptionSale(int referrer) {
     for (const Ref<EmpireInAppSale>& sale : EmpireInAppSale::GetActiveByFormat(FavorView::kFormatTraditional))
         if (store.subscriptionDays(sale->store_id()))
             found.push_back(sale);
-    stableSort(found, comesFirst);
+    stableSort(found, EmpireInAppSale::ComesFirst);
     GetInstance().showSale(found.empty() ? nullptr : found.front(), referrer, false);
 }
 

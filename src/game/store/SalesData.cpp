@@ -87,11 +87,7 @@ void SalesData::SortSales(Sales& sales) {
         const bool bOut = b->remaining() == 0;
         if (aOut != bOut)
             return bOut;
-        const std::optional<double> left = a->view_order();
-        const std::optional<double> right = b->view_order();
-        if (!left || !right)
-            return left.has_value() && !right.has_value();
-        return *left < *right;
+        return EmpireInAppSale::ComesFirst(a, b);
     });
 }
 

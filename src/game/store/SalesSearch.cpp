@@ -54,14 +54,6 @@ int matchingEntries(const EmpireInAppSale& sale, const std::vector<std::string>&
     return count;
 }
 
-bool storeOrder(const Ref<EmpireInAppSale>& a, const Ref<EmpireInAppSale>& b) {
-    const std::optional<double> left = a->view_order();
-    const std::optional<double> right = b->view_order();
-    if (!left || !right)
-        return left.has_value() && !right.has_value();
-    return *left < *right;
-}
-
 } // namespace
 
 SalesSearch::Result SalesSearch::search(std::string_view text, bool anyWord) const {
@@ -72,7 +64,7 @@ SalesSearch::Result SalesSearch::search(std::string_view text, bool anyWord) con
     for (const auto& [id, sale] : _sales)
         if (const int count = matchingEntries(*sale, words, anyWord); count > 0)
             found.emplace_back(count, sale);
-    stableSort(found, [](const auto& a, const auto& b) { return storeOrder(a.second, b.second); });
+    stableSort(found, [](const auto& a, const auto& b) { return EmpireInAppSale::ComesFirst(a.second, b.second); });
     stableSort(found, [](const auto& a, const auto& b) { return a.first > b.first; });
     Result result;
     for (auto& [count, sale] : found)
@@ -88,7 +80,7 @@ SalesSearch::Result SalesSearch::searchByUid(std::string_view uid) const {
                 result.sales.push_back(sale);
                 break;
             }
-    stableSort(result.sales, storeOrder);
+    stableSort(result.sales, EmpireInAppSale::ComesFirst);
     return result;
 }
 

@@ -27,15 +27,6 @@ constexpr std::size_t kThinContentsLimit = 3;
 /// The once-a-second ticks of the banners land a hair before or after the second; a delay counts as passed within it.
 constexpr double kTickSlack = 0.001;
 
-/// Lowest view order first; those without a numeric one last.
-bool comesFirst(const Ref<EmpireInAppSale>& a, const Ref<EmpireInAppSale>& b) {
-    const std::optional<double> left = a->view_order();
-    const std::optional<double> right = b->view_order();
-    if (!left || !right)
-        return left.has_value() && !right.has_value();
-    return *left < *right;
-}
-
 void replaceAll(std::string& text, std::string_view placeholder, std::string_view value) {
     for (std::size_t at = text.find(placeholder); at != std::string::npos;
          at = text.find(placeholder, at + value.size()))
@@ -71,7 +62,7 @@ void BannerController::forceLoadViews() {
     for (const Ref<EmpireInAppSale>& sale : EmpireInAppSale::GetByFormat(FavorView::kFormatThin))
         if (qualifies(*sale))
             _banners.push_back(sale);
-    stableSort(_banners, comesFirst);
+    stableSort(_banners, EmpireInAppSale::ComesFirst);
     _currentBanner = 1;
     _state = State::READY;
 }

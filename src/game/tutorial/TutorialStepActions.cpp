@@ -22,6 +22,7 @@
 #include "game/tutorial/NarrativeEpisode.h"
 #include "game/tutorial/TutorialHighlighter.h"
 #include "game/tutorial/TutorialManager.h"
+#include "game/tutorial/TutorialUtils.h"
 #include "game/tutorial/UlvTutorial.h"
 #include "game/tutorial/scripts/TutorialScript.h"
 #include "game/tutorial/slices/TutorialSlice.h"
@@ -41,23 +42,8 @@ TutorialManager& manager() {
     return TutorialManager::getInstance();
 }
 
-/// The text cut at its first `splits` commas: the last part keeps the rest.
-std::vector<std::string> splitParams(std::string_view text, std::size_t splits) {
-    std::vector<std::string> parts;
-    std::size_t at = 0;
-    while (parts.size() < splits) {
-        const std::size_t comma = text.find(',', at);
-        if (comma == std::string_view::npos)
-            break;
-        parts.emplace_back(text.substr(at, comma - at));
-        at = comma + 1;
-    }
-    parts.emplace_back(text.substr(at));
-    return parts;
-}
-
 std::string part(const std::vector<std::string>& parts, std::size_t index) {
-    return index < parts.size() ? std::string(strings::trim(parts[index])) : std::string();
+    return index < parts.size() ? parts[index] : std::string();
 }
 
 double number(const std::vector<std::string>& parts, std::size_t index, double fallback = 0) {
@@ -94,12 +80,12 @@ void cameraHighlight(int slot, double speed, double zoom) {
 }
 
 void highlightBuilding(const std::string& params) {
-    const std::vector<std::string> parts = splitParams(params, 2);
+    const std::vector<std::string> parts = TutorialUtils::SplitParams(params, 2);
     cameraHighlight(static_cast<int>(number(parts, 0)), number(parts, 1), number(parts, 2, 1.0));
 }
 
 void highlightBuildingByUID(const std::string& params) {
-    const std::vector<std::string> parts = splitParams(params, 1);
+    const std::vector<std::string> parts = TutorialUtils::SplitParams(params, 1);
     const Ref<TutorialSlice> slice = manager().currentSlice;
     const std::string uid = slice && slice->dynamicUID ? *slice->dynamicUID : part(parts, 0);
     const Ref<City> city = City::current();
@@ -113,7 +99,7 @@ void highlightBuildingByUID(const std::string& params) {
 }
 
 void highlightBuildingAutoSlot(const std::string& params) {
-    const std::vector<std::string> parts = splitParams(params, 2);
+    const std::vector<std::string> parts = TutorialUtils::SplitParams(params, 2);
     const Ref<MapScene> city = CitySceneContext::current();
     if (!city)
         return;
@@ -126,13 +112,13 @@ void highlightBuildingAutoSlot(const std::string& params) {
 }
 
 void highlightUnlockablePlotAuto(const std::string& params) {
-    const std::vector<std::string> parts = splitParams(params, 2);
+    const std::vector<std::string> parts = TutorialUtils::SplitParams(params, 2);
     if (const std::optional<int> slot = BuildingSlot::GetFirstUnlockableSlot(part(parts, 0)))
         cameraHighlight(*slot, number(parts, 1), number(parts, 2, 1.0));
 }
 
 void highlightItem(const std::string& params) {
-    const std::vector<std::string> parts = splitParams(params, 1);
+    const std::vector<std::string> parts = TutorialUtils::SplitParams(params, 1);
     g_appDelegate().showAuxillaryDocuments();
     manager().setLock(true);
     manager().setMessageTimer(number(parts, 1));
@@ -143,7 +129,7 @@ void highlightItem(const std::string& params) {
 void waitForUIClick(const std::string& params) {
     if (params.empty())
         return tutorialError("Invalid data for waitForUIClick");
-    const std::vector<std::string> parts = splitParams(params, 1);
+    const std::vector<std::string> parts = TutorialUtils::SplitParams(params, 1);
     if (manager().isFullScreenClickable())
         manager().resetDisableDefaultFullScreenClickable();
     elementWait(part(parts, 0), "all", part(parts, 1) != "0");
@@ -172,7 +158,7 @@ void autoClick(const std::string& params) {
 void waitForUIClickWithCount(const std::string& params) {
     if (params.empty())
         return tutorialError("Invalid data for waitForUIClick");
-    const std::vector<std::string> parts = splitParams(params, 1);
+    const std::vector<std::string> parts = TutorialUtils::SplitParams(params, 1);
     manager().setTutorialCountValue(Value(part(parts, 1)).optionalNumber());
     elementWait(part(parts, 0), "");
 }
@@ -218,7 +204,7 @@ void waitForBuildingSynchronized(const std::string&) {
 }
 
 void animateSliderbarToValue(const std::string& params) {
-    const std::vector<std::string> parts = splitParams(params, 2);
+    const std::vector<std::string> parts = TutorialUtils::SplitParams(params, 2);
     manager().pushMessageRML();
     const auto found = TutorialHighlighter::SearchAllLocations(part(parts, 0));
     if (!found)
@@ -327,7 +313,7 @@ void sliceScript(const std::string& params) {
 }
 
 void worldSceneClick(const std::string& params) {
-    const std::vector<std::string> parts = splitParams(params, 4);
+    const std::vector<std::string> parts = TutorialUtils::SplitParams(params, 4);
     const std::string type = part(parts, 0);
     const std::string targetKey = part(parts, 1);
     if (type.empty() || targetKey.empty()) {
@@ -343,7 +329,7 @@ void worldSceneClick(const std::string& params) {
 }
 
 void waitForSceneClick(const std::string& params) {
-    const std::vector<std::string> parts = splitParams(params, 2);
+    const std::vector<std::string> parts = TutorialUtils::SplitParams(params, 2);
     UlvTutorial::WaitForSceneClick(Value(part(parts, 0)), part(parts, 1));
 }
 
@@ -373,7 +359,8 @@ void Register() {
         {"waitForUIClickWithCount", waitForUIClickWithCount},
         {"waitForTopBarClick",
          [](const std::string& params) { elementWait(std::string(strings::trim(params)), "top"); }},
-        {"waitForBotBarClick", [](const std::string& params) { elementWait(part(splitParams(params, 1), 0), "bot"); }},
+        {"waitForBotBarClick",
+         [](const std::string& params) { elementWait(part(TutorialUtils::SplitParams(params, 1), 0), "bot"); }},
         {"waitForTimerUIClick", waitForTimerUIClick},
         {"waitForOverlayClick",
          [](const std::string& params) { elementWait(std::string(strings::trim(params)), "overlay"); }},
@@ -381,7 +368,7 @@ void Register() {
          [](const std::string& params) {
              if (params.empty())
                  return tutorialError("Invalid data for waitForUIClickArgs");
-             elementWait(part(splitParams(params, 1), 0), "");
+             elementWait(part(TutorialUtils::SplitParams(params, 1), 0), "");
          }},
         {"waitForBuilding", waitForBuilding},
         {"waitForBuildingAutoSlot", waitForBuildingAutoSlot},

@@ -1,6 +1,7 @@
 #include "game/tutorial/TutorialUtils.h"
 
 #include "base/Log.h"
+#include "base/Strings.h"
 #include "framework/net/NetController.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/scene/navigation/UINavScene.h"
@@ -142,6 +143,20 @@ void LogGroupOfSlice(const TutorialSlice& slice) {
         formatText("Triggered condition %s... user_id: %s, sequence_id: %s, slice_id: %s, group_id: %s",
                    condition.substr(at, 13), empire ? empire->user_id() : 0, manager.sequence_id.toString(),
                    Value(slice.slice_id()).toString(), TutorialManager::GetGroupIdFromUserId(groups)));
+}
+
+std::vector<std::string> SplitParams(std::string_view text, std::size_t splits) {
+    std::vector<std::string> parts;
+    std::size_t at = 0;
+    while (parts.size() < splits) {
+        const std::size_t comma = text.find(',', at);
+        if (comma == std::string_view::npos)
+            break;
+        parts.emplace_back(strings::trim(text.substr(at, comma - at)));
+        at = comma + 1;
+    }
+    parts.emplace_back(strings::trim(text.substr(at)));
+    return parts;
 }
 
 } // namespace veldrane::TutorialUtils

@@ -4,6 +4,8 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace veldrane {
 class TutorialSlice;
@@ -33,6 +35,9 @@ Value QuestBarTriggerParams();
 /// The pages on the navigation stack.
 int NavigationDepth();
 void CloseNavigationDocuments();
+/// A list of parameters as steps and pages write them: the text cut at its first `splits` commas, the last part keeping
+/// the rest, and each part trimmed.
+std::vector<std::string> SplitParams(std::string_view text, std::size_t splits);
 /// Tells the server of the A/B group of a slice whose condition asks for one.
 void LogGroupOfSlice(const TutorialSlice& slice);
 

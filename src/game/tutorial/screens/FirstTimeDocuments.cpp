@@ -15,6 +15,7 @@
 #include "game/crafting/CraftDefinitions.h"
 #include "game/tutorial/TutorialHighlighter.h"
 #include "game/tutorial/TutorialManager.h"
+#include "game/tutorial/TutorialUtils.h"
 #include "game/tutorial/TutorialVariant.h"
 #include "game/tutorial/slices/TapSliceHandler.h"
 #include "game/tutorial/slices/TutorialStep.h"
@@ -59,21 +60,6 @@ struct Kind {
     /// With `isError` in its data, the document only closes.
     bool errorCloses = false;
 };
-
-/// The text cut at its first `splits` commas.
-std::vector<std::string> splitAt(std::string_view text, std::size_t splits) {
-    std::vector<std::string> parts;
-    std::size_t at = 0;
-    while (parts.size() < splits) {
-        const std::size_t comma = text.find(',', at);
-        if (comma == std::string_view::npos)
-            break;
-        parts.emplace_back(strings::trim(text.substr(at, comma - at)));
-        at = comma + 1;
-    }
-    parts.emplace_back(strings::trim(text.substr(at)));
-    return parts;
-}
 
 class FirstTimeDocument : public DocumentController {
 public:
@@ -265,7 +251,7 @@ Markup materialCells(const std::string& list, bool withBorder) {
     // No list is an empty one, not an entry without a name.
     if (strings::trim(list).empty())
         return cells;
-    for (const std::string& entry : splitAt(list, 4)) {
+    for (const std::string& entry : TutorialUtils::SplitParams(list, 4)) {
         const StaticData* found = CraftResource::Get(entry);
         if (!found)
             found = CraftGem::Get(entry);
@@ -330,7 +316,8 @@ private:
         Markup cells;
         const Value list = param("callbackData"_k);
         const bool listed = !strings::trim(list.text()).empty();
-        for (const std::string& entry : listed ? splitAt(list.text(), 5) : std::vector<std::string>()) {
+        for (const std::string& entry :
+             listed ? TutorialUtils::SplitParams(list.text(), 5) : std::vector<std::string>()) {
             const std::size_t bar = entry.find('|');
             const std::string uid(strings::trim(entry.substr(0, bar)));
             const std::string amount = bar == std::string::npos ? std::string() : entry.substr(bar + 1);

@@ -155,6 +155,9 @@ private:
     std::string getIcon(bool banner, std::string_view fallback);
     /// Runs `then` once the category is known, asking for it when needed.
     void withCategory(UIDocument* document, const ErrorCallback& onError, std::function<void()> then);
+    /// Asks for the player's score with that action; `take` keeps what else the reply holds.
+    void requestSolo(std::string_view action, UIDocument* document, std::function<void()> callback,
+                     ErrorCallback onError, std::function<void(const Value&)> take);
     /// Whether a reply may still reach its caller.
     static bool isLive(const Ref<UIDocument>& document, bool hadDocument);
 

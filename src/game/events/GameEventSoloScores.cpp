@@ -52,44 +52,30 @@ void GameEventSolo::fetchDetails(UIDocument* document, std::function<void()> cal
 
 void GameEventSolo::requestScore(UIDocument* document, std::function<void()> callback, ErrorCallback onError) {
     _requestInProgress = true;
-    const Ref<UIDocument> owner(document);
-    const bool hadDocument = document != nullptr;
-    NetController::GetInstance().netRequest({
-        .controller = "gameevents",
-        .action = "get_solo_score",
-        .params = {{"event_id", event_id()}},
-        .callback =
-            [self = Ref<GameEventSolo>(this), owner, hadDocument, callback](const Value& reply) {
-                self->updateScore(reply);
-                self->_lastFetched = serverTime();
-                self->_requestInProgress = false;
-                if (callback && isLive(owner, hadDocument))
-                    callback();
-            },
-        ._onError =
-            [self = Ref<GameEventSolo>(this), owner, hadDocument, onError](const NetError&) {
-                self->_requestInProgress = false;
-                if (onError && isLive(owner, hadDocument))
-                    onError();
-            },
-        ._noqueue = true,
-    });
+    requestSolo("get_solo_score", document, std::move(callback), std::move(onError), [](const Value&) {});
 }
 
 void GameEventSolo::requestSoloDetails(UIDocument* document, std::function<void()> callback, ErrorCallback onError) {
+    requestSolo("get_solo_details", document, std::move(callback), std::move(onError), [this](const Value& reply) {
+        _actions = reply["actions"_k];
+        _prizeCaveId = reply["prize_cave_id"_k];
+        _prizes = listOf(reply["prizes"_k], prizeTier);
+        _topLeaderboardPrizes = listOf(reply["leaderboard_prizes"_k], leaderboardRange);
+    });
+}
+
+void GameEventSolo::requestSolo(std::string_view action, UIDocument* document, std::function<void()> callback,
+                                ErrorCallback onError, std::function<void(const Value&)> take) {
     const Ref<UIDocument> owner(document);
     const bool hadDocument = document != nullptr;
     NetController::GetInstance().netRequest({
         .controller = "gameevents",
-        .action = "get_solo_details",
+        .action = std::string(action),
         .params = {{"event_id", event_id()}},
         .callback =
-            [self = Ref<GameEventSolo>(this), owner, hadDocument, callback](const Value& reply) {
+            [self = Ref<GameEventSolo>(this), owner, hadDocument, callback, take](const Value& reply) {
                 self->updateScore(reply);
-                self->_actions = reply["actions"_k];
-                self->_prizeCaveId = reply["prize_cave_id"_k];
-                self->_prizes = listOf(reply["prizes"_k], prizeTier);
-                self->_topLeaderboardPrizes = listOf(reply["leaderboard_prizes"_k], leaderboardRange);
+                take(reply);
                 self->_lastFetched = serverTime();
                 self->_requestInProgress = false;
                 if (callback && isLive(owner, hadDocument))

@@ -58,6 +58,20 @@ void payCosts(Call& call, const Value& costs) {
         charge(call, resources);
 }
 
+Value freshGear(double selfDestructsAt) {
+    return {{"star_level", 0},
+            {"enchantment_level", 0},
+            {"enchanted_level_benefits", Value::map()},
+            {"gem1", 0},
+            {"gem2", 0},
+            {"gem3", 0},
+            {"gem4", 0},
+            {"equip_hero", 0},
+            {"equip_slot", 0},
+            {"equip_ts", 0},
+            {"self_destruct_ts", selfDestructsAt}};
+}
+
 Value craftItemOf(const Call& call, const std::string& slot) {
     const Value item = call.player.record("craftitem", slot);
     require(item.isPresent() && item["quality"].integer() != -1, "craft_item_not_found");
@@ -232,22 +246,12 @@ void finishCrafting(Call& call) {
     const int quality = recipe.isPresent() ? rollQuality(call, chancesFor(call, levels)) : 1;
     const std::string slot = job["slot_id"].text();
     const double lifetime = recipe.isPresent() ? countOf(recipe["durations"], Key(qualityKey(quality))) : 0;
-    call.player.set("craftitem", slot,
-                    {{"slot_id", job["slot_id"]},
-                     {"item_id", job["item_id"]},
-                     {"craft_type", 0},
-                     {"quality", quality},
-                     {"star_level", 0},
-                     {"enchantment_level", 0},
-                     {"enchanted_level_benefits", Value::map()},
-                     {"gem1", 0},
-                     {"gem2", 0},
-                     {"gem3", 0},
-                     {"gem4", 0},
-                     {"equip_hero", 0},
-                     {"equip_slot", 0},
-                     {"equip_ts", 0},
-                     {"self_destruct_ts", lifetime > 0 ? call.now + lifetime : 0}});
+    Value item = freshGear(lifetime > 0 ? call.now + lifetime : 0);
+    item.set("slot_id", job["slot_id"]);
+    item.set("item_id", job["item_id"]);
+    item.set("craft_type", 0);
+    item.set("quality", quality);
+    call.player.set("craftitem", slot, item);
     call.player.remove("citycrafting", kCityKey);
 }
 

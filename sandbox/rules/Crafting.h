@@ -9,6 +9,9 @@ namespace veldrane::sandbox {
 
 /// Charges resources and the player's items apart: uids of items begin with "pi_".
 void payCosts(Call& call, const Value& costs);
+/// The fields of a piece of gear as it leaves the workshop: no stars, enchantment or gems, worn by no hero, and when it
+/// falls apart (0 for never).
+Value freshGear(double selfDestructsAt);
 /// The player's finished crafted item in that slot; refuses the call when there is none.
 Value craftItemOf(const Call& call, const std::string& slot);
 /// The recipe or core that a crafted item was made from; absent when the sheet lacks it.

@@ -181,20 +181,10 @@ void finishForging(Call& call) {
                                  ? hidden["output_duration"].number()
                                  : core["output_duration"].number();
         const double life = lasts * (1 + bonusValue(call, "relic_duration"));
-        call.player.set("craftitem", slot,
-                        {{"quality", core["quality"]},
-                         {"benefits", call.player.notes()["forged_benefits"]},
-                         {"star_level", 0},
-                         {"enchantment_level", 0},
-                         {"enchanted_level_benefits", Value::map()},
-                         {"gem1", 0},
-                         {"gem2", 0},
-                         {"gem3", 0},
-                         {"gem4", 0},
-                         {"equip_hero", 0},
-                         {"equip_slot", 0},
-                         {"equip_ts", 0},
-                         {"self_destruct_ts", life > 0 ? call.now + life : 0}});
+        Value forged = freshGear(life > 0 ? call.now + life : 0);
+        forged.set("quality", core["quality"]);
+        forged.set("benefits", call.player.notes()["forged_benefits"]);
+        call.player.set("craftitem", slot, forged);
     } else {
         call.player.remove("craftitem", slot);
     }

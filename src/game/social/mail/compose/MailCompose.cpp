@@ -32,26 +32,26 @@ namespace {
 
 constexpr std::string_view kNoRecipientAnswer = "failed to find recipient empire ";
 
-void cancelTouches() {
+Markup inVal(std::string_view key, const Value& values = {}) {
+    return markup("<val>{}</val>", localize(key, values));
+}
+
+} // namespace
+
+void MailCompose::CancelTouches() {
     input::Input::GetInstance().cancelCursors();
 }
 
-void hideKeyboard(const Ref<rml::Document>& document) {
+void MailCompose::HideKeyboard(const Ref<rml::Document>& document) {
     if (!document)
         return;
-    for (const std::string_view id : MailCompose::kFocusOrder)
+    for (const std::string_view id : kFocusOrder)
         if (const Ref<rml::Element> field = document->GetElementById(id)) {
             field->HideKeyboard();
             if (field->HasFocus())
                 field->Blur();
         }
 }
-
-Markup inVal(std::string_view key, const Value& values = {}) {
-    return markup("<val>{}</val>", localize(key, values));
-}
-
-} // namespace
 
 Ref<rml::Element> MailCompose::element(std::string_view id) const {
     const Ref<rml::Document> document = _document.lock();
@@ -169,7 +169,7 @@ void MailCompose::openMessage(const Value& params) {
     if (!aim)
         aim = isDisabled("to_field") ? 2 : 1;
     focusField(*aim);
-    cancelTouches();
+    CancelTouches();
     holdFor(kOpenBlock);
 }
 
@@ -371,7 +371,7 @@ void MailCompose::forceFocus() {
 void MailCompose::requestSendAudioWrap() {
     if (sendOnce || blockCompose)
         return;
-    cancelTouches();
+    CancelTouches();
     if (requestSend())
         AudioEngine::GetInstance().playSound(Sounds::mailSendMail);
 }
@@ -447,7 +447,7 @@ bool MailCompose::send() {
         return true;
     }
     blockCompose = true;
-    hideKeyboard(_document.lock());
+    HideKeyboard(_document.lock());
     if (block_checked()) {
         if (blocked || is_blocking)
             blockedModal();
@@ -518,7 +518,7 @@ void MailCompose::blockedModal() const {
 
 void MailCompose::closeMessage(bool forced) {
     holdFor(kMailComposeThrottle);
-    hideKeyboard(_document.lock());
+    HideKeyboard(_document.lock());
     sendOnce = false;
     force_close = forced;
     if (_document.lock())
@@ -527,7 +527,7 @@ void MailCompose::closeMessage(bool forced) {
 
 bool MailCompose::onBack(std::function<void()> done) {
     const Ref<rml::Document> document = _document.lock();
-    hideKeyboard(document);
+    HideKeyboard(document);
     const auto empty = [this](std::string_view id) {
         const Ref<rml::Element> field = element(id);
         return !field || field->GetValue().empty();
@@ -545,7 +545,7 @@ bool MailCompose::onBack(std::function<void()> done) {
 }
 
 void MailCompose::attach() {
-    hideKeyboard(_document.lock());
+    HideKeyboard(_document.lock());
     pushDocument(kAttachPage);
 }
 

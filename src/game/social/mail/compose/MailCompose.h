@@ -111,6 +111,11 @@ private:
         std::function<void()> onBlocked;
     };
 
+    /// Ends the touches under way, so that none lands on the page that comes next.
+    static void CancelTouches();
+    /// Puts the keyboard away and takes the focus off each of the page's fields.
+    static void HideKeyboard(const Ref<rml::Document>& document);
+
     Ref<rml::Element> element(std::string_view id) const;
     void setRecipient(const std::string& name, bool showInField, bool skipConfirmation);
     void confirmRecipient();

@@ -30,29 +30,6 @@
 
 namespace veldrane {
 
-namespace {
-
-void cancelTouches() {
-    input::Input::GetInstance().cancelCursors();
-}
-
-void hideKeyboard(const Ref<rml::Document>& document) {
-    if (!document)
-        return;
-    for (const std::string_view id : MailCompose::kFocusOrder)
-        if (const Ref<rml::Element> field = document->GetElementById(id)) {
-            field->HideKeyboard();
-            if (field->HasFocus())
-                field->Blur();
-        }
-}
-
-bool isAscii(std::string_view text) {
-    return std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-} // namespace
-
 // The recipient's suggestions, the fields' focus and their line limit.
 
 void MailCompose::updateContactsForEvent(rml::Event& event) {
@@ -61,11 +38,11 @@ void MailCompose::updateContactsForEvent(rml::Event& event) {
     if (location < 0 && length < 0)
         return;
     const std::string data = event.GetParameter("data").text();
-    if (!isAscii(data)) {
+    if (strings::containsNonASCII(data)) {
         event.StopPropagation();
         if (!showEnglishPopup) {
             showEnglishPopup = true;
-            hideKeyboard(_document.lock());
+            HideKeyboard(_document.lock());
             CommonPopups::Error({.title = "popup_title_notice", .description = "mail_english_keyboard"});
         }
         return;
@@ -111,7 +88,7 @@ void MailCompose::clearContacts() {
 }
 
 void MailCompose::selectContact(rml::Event* event, int idx) {
-    cancelTouches();
+    CancelTouches();
     if (event)
         event->StopPropagation();
     if (const Ref<rml::Element> field = element("to_field"))
@@ -142,7 +119,7 @@ void MailCompose::handleBodyClick(rml::Event& event) {
 
 void MailCompose::doneButton() {
     clearContacts();
-    hideKeyboard(_document.lock());
+    HideKeyboard(_document.lock());
     manualFocus = false;
 }
 

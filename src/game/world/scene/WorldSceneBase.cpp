@@ -198,10 +198,11 @@ void WorldSceneBase::Configure(Ref<BaseWorldController> configured) {
 
 void WorldSceneBase::listenToMarches() {
     _marchConnection = controller->addArmyDataListener(guard([this](const std::string& key, const Value& march) {
-        if (march.isTable())
+        if (!march.isTable())
+            return removeMarchingArmy(key);
+        // Others' marches come again with the chunks once the map shows; only the player's own are kept meanwhile.
+        if (isActive() || (controller && controller->isOwnedByCurrentPlayer(Fields(march))))
             addMarchingArmy(key, march);
-        else
-            removeMarchingArmy(key);
     }));
 }
 

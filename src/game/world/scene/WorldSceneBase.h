@@ -241,8 +241,8 @@ private:
     std::vector<SpriteTransition*> _transitions;
     std::vector<std::function<void()>> _tileTouchListeners;
     std::vector<Connection> _controllerConnections;
-    /// The controller's marches are heard while the scene is loaded, for the player sends them from pages that hide
-    /// the map.
+    /// The player's marches are heard while the scene is loaded, for the player sends them from pages that hide the
+    /// map.
     Connection _marchConnection;
     /// The names, and their plates, faded because a page covers them, each with the colour it comes back in.
     struct FadedName {

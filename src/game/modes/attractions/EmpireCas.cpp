@@ -110,16 +110,11 @@ double EmpireCas::GetEventRemainingTime(int eventId, int eventType) {
     return 0;
 }
 
-bool EmpireCas::CanRequestLayouts() {
-    const Ref<EmpireCas> casino = record();
-    return casino && !casino->requesting_layout;
-}
-
 void EmpireCas::RequestValidLayouts(std::function<void(const Value&)> callback,
                                     std::function<void(const NetError&)> failed) {
-    if (!CanRequestLayouts())
-        return;
     const Ref<EmpireCas> casino = record();
+    if (!casino || casino->requesting_layout)
+        return;
     casino->requesting_layout = true;
     NetController::GetInstance().netRequest({.controller = "cas",
                                              .action = "get_layout_list",

@@ -44,8 +44,6 @@ public:
     /// tells the player of the failure as for any request.
     static void RequestValidLayouts(std::function<void(const Value&)> callback,
                                     std::function<void(const NetError&)> failed = {});
-    /// Whether a layout request would be sent now: the casino exists and no request is on its way.
-    static bool CanRequestLayouts();
 
     static bool WasPopupDisplayedFor(int eventType, int eventId);
     static void SetPopupDisplayedFor(int eventType, int eventId);

@@ -230,43 +230,6 @@ TEST_F(CasinoPagesTest, AFailedLayoutRequestSaysWhyAndCanBeTriedAgain) {
     EXPECT_EQ(client.server().count("cas/get_layout_list"), 3);
 }
 
-TEST_F(CasinoPagesTest, ARootOpenedWhileAnEarlierRequestIsOutAsksAgainOnceItEnds) {
-    const auto reopen = [&] {
-        screen.document(CasinoScreens::kRoot)->Close();
-        client.frame();
-        BuildingDocuments::TryShow("building_u_casino");
-        client.frames(2);
-        ASSERT_TRUE(screen.isOpen(CasinoScreens::kRoot));
-        EXPECT_TRUE(screen.isVisible("casino_loading"));
-    };
-    const auto offered = [](int layoutId) { return Value{{"layouts", Value::list({{{"layout_id", layoutId}}})}}; };
-    openRoot();
-    reopen();
-    EXPECT_EQ(client.server().count("cas/get_layout_list"), 1) << "one request at a time";
-    client.server().next("cas/get_layout_list").answer(offered(2));
-    client.advance(0.5);
-    EXPECT_FALSE(screen.find("casino_cell_2")) << "that answer was for the page that asked";
-    EXPECT_EQ(client.server().count("cas/get_layout_list"), 2);
-    client.server().next("cas/get_layout_list").answer(offered(1));
-    client.frames(2);
-    EXPECT_FALSE(screen.isVisible("casino_loading"));
-    EXPECT_TRUE(screen.find("casino_cell_1"));
-
-    // An earlier request that fails leaves the page that came after it to ask, too.
-    reopen();
-    reopen();
-    EXPECT_EQ(client.server().count("cas/get_layout_list"), 3);
-    client.server().next("cas/get_layout_list").drop();
-    client.frames(2);
-    Popup::Close(CommonPopups::kErrorPopup);
-    client.advance(0.5);
-    EXPECT_FALSE(screen.isVisible("casino_failed")) << "the failure was the earlier page's";
-    client.server().next("cas/get_layout_list").answer(offered(1));
-    client.frames(2);
-    EXPECT_TRUE(screen.find("casino_cell_1"));
-    EXPECT_EQ(client.server().count("cas/get_layout_list"), 4);
-}
-
 TEST_F(CasinoPagesTest, ASpinShowsTheCellThatTheServerChose) {
     openSpinPage();
     screen.tap("casino_spin_btn");

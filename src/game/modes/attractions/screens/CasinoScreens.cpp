@@ -19,10 +19,7 @@
 #include "game/modes/attractions/CasinoHotKey.h"
 #include "game/modes/attractions/CasinoRootVariant.h"
 #include "game/modes/attractions/EmpireCas.h"
-#include "platform/app/ZRTimer.h"
 #include "platform/rml/Document.h"
-
-#include <utility>
 
 // The casino's root screen with one cell for each offered layout, the spin screen of one layout, its rewards and the
 // HUD's free-spin shortcut.
@@ -77,23 +74,8 @@ class CasinoRootPage final : public GeneralBuildingPage {
     void requestLayouts() {
         show("casino_loading");
         hide("casino_failed");
-        if (!EmpireCas::CanRequestLayouts())
-            return waitToRequest();
         EmpireCas::RequestValidLayouts(guard([this](const Value& offered) { showLayouts(offered); }),
                                        guard([this](const NetError& error) { showFailure(error); }));
-    }
-
-    /// A request that an earlier page sent answers that page alone, and the casino record may not have come yet:
-    /// the page asks for itself as soon as it can.
-    void waitToRequest() {
-        if (_waiting)
-            return;
-        _waiting = every(kRetryWait, [this] {
-            if (!EmpireCas::CanRequestLayouts())
-                return;
-            std::exchange(_waiting, nullptr)->cancel();
-            requestLayouts();
-        });
     }
 
     /// The page says why the boards did not come and offers another try; the way back leaves as always.
@@ -131,9 +113,6 @@ class CasinoRootPage final : public GeneralBuildingPage {
             make<CountDownTimer>(timer, remaining, CountDownTimer::Callback(),
                                  CasinoRootVariant::TIMER_STRING_FORMAT());
     }
-
-    static constexpr double kRetryWait = 0.2;
-    Ref<ZRTimer> _waiting;
 };
 
 /// The board of one layout. The server decides each spin; the board only runs its lights until the answer names the

@@ -489,11 +489,7 @@ void ProvinceScene::moveScreenToIsolationGroup(const Entry& entry) {
         return;
     }
     const Value params{{"selected_isolation_group_id", groupId}};
-    if (!isolation_group_enter)
-        isolation_group_enter = loadDocument(ProvinceDocuments::kIsolationGroupEnter, params);
-    else
-        ProvinceDocuments::RefreshParams(isolation_group_enter, params);
-    if (isolation_group_enter)
+    if (withParams(isolation_group_enter, ProvinceDocuments::kIsolationGroupEnter, params))
         isolation_group_enter->Show();
 }
 
@@ -549,11 +545,7 @@ void ProvinceScene::showInfoPopup(std::optional<int> provinceId, int isolationGr
         if (days > 0)
             params.set("age", days);
     }
-    if (!info_popup)
-        info_popup = loadDocument(ProvinceDocuments::kInfoPopup, params);
-    else
-        ProvinceDocuments::RefreshParams(info_popup, params);
-    if (info_popup)
+    if (withParams(info_popup, ProvinceDocuments::kInfoPopup, params))
         info_popup->Show();
 }
 
@@ -563,16 +555,21 @@ void ProvinceScene::showProvinceButton(const Entry& entry) {
     if (forbidsVisit(*entry.province))
         return hideButtons();
     const Value params{{"selected_province_id", entry.province->province_id()}};
-    if (!province_enter)
-        province_enter = loadDocument(ProvinceDocuments::kEnterBar, params);
-    else
-        ProvinceDocuments::RefreshParams(province_enter, params);
-    if (!province_enter)
+    if (!withParams(province_enter, ProvinceDocuments::kEnterBar, params))
         return;
     const Ref<Empire> empire = Empire::current();
     ProvinceDocuments::EnterProvinceEnable(province_enter,
                                            empire && empire->isolation_id() == active_province_isolation_group_id);
     province_enter->Show();
+}
+
+const Ref<rml::Document>& ProvinceScene::withParams(Ref<rml::Document>& document, std::string_view page,
+                                                    const Value& params) {
+    if (!document)
+        document = loadDocument(page, params);
+    else
+        ProvinceDocuments::RefreshParams(document, params);
+    return document;
 }
 
 void ProvinceScene::hideButtons() {

@@ -180,6 +180,8 @@ public:
     bool detailsShown() const { return show_detail_info; }
 
 private:
+    /// One of the scene's bars or popups with these parameters: loaded on first use, told the new ones after.
+    const Ref<rml::Document>& withParams(Ref<rml::Document>& document, std::string_view page, const Value& params);
     void resetPerLoad();
     void replaceLocator(const std::vector<Value>& groups);
     void getAllIsoProvinces();

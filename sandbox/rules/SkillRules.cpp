@@ -29,6 +29,15 @@ double costBetween(const Value& skill, int from, int to, double fallback) {
     return cost;
 }
 
+/// Refuses the call where one of the first `learned` levels of `definition` asks for more levels of `skill` than the
+/// `kept` ones.
+void requireNoneNeeds(const Value& definition, int learned, const Value& skill, int kept, const char* refusal) {
+    for (int level = 1; level <= learned; ++level) {
+        const Value needed = levelRow(definition, level)["requirements"][Key(skill["uid"].text())];
+        require(!needed.isPresent() || needed.integer() <= kept, refusal);
+    }
+}
+
 int requestedLevels(const Call& call) {
     const int levels = call.params["levels"].integer(1);
     require(levels >= 1, "skill_error_invalid_levels");
@@ -109,10 +118,9 @@ Value downgradeHeroSkill(Call& call) {
         if (other["hero_id"].integer() != heroId || other["skill_id"] == skill["id"])
             continue;
         const Value definition = call.findRow("HeroSkill", "id", other["skill_id"]);
-        for (int level = 1; definition && level <= other["level"].integer(); ++level) {
-            const Value needed = levelRow(definition, level)["requirements"][Key(skill["uid"].text())];
-            require(!needed.isPresent() || needed.integer() <= current - levels, "hero_skill_error_required");
-        }
+        if (definition)
+            requireNoneNeeds(definition, other["level"].integer(), skill, current - levels,
+                             "hero_skill_error_required");
     }
     const HeroTree tree = heroTreeOf(call, skill);
     const double refund = costBetween(skill, current - levels, current, 1);
@@ -202,10 +210,8 @@ Value changeHeroPresetSkill(Call& call, bool skillPreset, bool up) {
             const Value definition = call.findRow("HeroSkill", "id", Value(Value(key.substr(prefix.size())).integer()));
             if (!definition || definition["id"] == skill["id"])
                 continue;
-            for (int level = 1; level <= other["level"].integer(); ++level) {
-                const Value needed = levelRow(definition, level)["requirements"][Key(skill["uid"].text())];
-                require(!needed.isPresent() || needed.integer() <= current - levels, "hero_skill_error_required");
-            }
+            requireNoneNeeds(definition, other["level"].integer(), skill, current - levels,
+                             "hero_skill_error_required");
         }
         change = -costBetween(skill, current - levels, current, 1);
         next = current - levels;
@@ -368,10 +374,9 @@ Value downgradeBeastSkill(Call& call) {
         if (other["beast_id"].integer() != beastId || other["skill_id"] == skill["id"])
             continue;
         const Value definition = call.findRow("BeastSkill", "id", other["skill_id"]);
-        for (int level = 1; definition && level <= other["level"].integer(); ++level) {
-            const Value needed = levelRow(definition, level)["requirements"][Key(skill["uid"].text())];
-            require(!needed.isPresent() || needed.integer() <= current - levels, "beast_skill_error_required");
-        }
+        if (definition)
+            requireNoneNeeds(definition, other["level"].integer(), skill, current - levels,
+                             "beast_skill_error_required");
     }
     const std::string usedName = "used_skill_points_" + strings::lower(skill["type"].text());
     const Key usedField(usedName);

@@ -59,12 +59,23 @@ std::string invitationName(const Value& tag, std::string_view name) {
     return text.size() > 1 ? fmt::format("[{}] {}", text, name) : std::string(name);
 }
 
+/// A line of an invitation's text, as it stands.
+Markup plainLine(std::string_view text) {
+    return markup("<h3 class='min_font_size'><span class='light_text'>{}</span></h3>", text);
+}
+
 Markup line(std::string_view key, const Value& values) {
-    return markup("<h3 class='min_font_size'><span class='light_text'>{}</span></h3>", localize(key, values));
+    return plainLine(localize(key, values));
 }
 
 Markup avatarOf(const Value& image, const Value& adornment) {
     return ProfileImages::getImageRML(std::max(1, image.integer(1)), adornment.integer(0), false, false);
+}
+
+/// The avatar that a chat resource names.
+Markup avatarOfResource(std::string_view resource) {
+    return avatarOf(Value(GetPartFromResource(resource, ChatConstants::CHAT_RESOURCE_IMAGE)),
+                    Value(GetPartFromResource(resource, ADORNMENT)));
 }
 
 /// A checked number for an element id: digits only.
@@ -482,11 +493,8 @@ Markup GetReceivedInviteRML(const Value& data) {
                   "<img id='loading_spinner_{}' class='contact_spinner'/>{}</div>"
                   "<div class='close' aid='chat_pendinginvites_2' data-action='removeContact' data-name='{}'/>"
                   "<div class='chatdiv2'/>",
-                  avatarOf(Value(GetPartFromResource(resource, ChatConstants::CHAT_RESOURCE_IMAGE)),
-                           Value(GetPartFromResource(resource, ADORNMENT))),
-                  markup("<h3 class='min_font_size'><span class='light_text'>{}</span></h3>",
-                         GetTaggedNameFromResource(resource, true)),
-                  name, chatId, localize("chat_pending_acceptbtn"), name);
+                  avatarOfResource(resource), plainLine(GetTaggedNameFromResource(resource, true)), name, chatId,
+                  localize("chat_pending_acceptbtn"), name);
 }
 
 Markup GetSentRoomInviteRML(const Value& data) {
@@ -507,11 +515,8 @@ Markup GetSentInviteRML(const Value& data) {
                   "<div id='cancel_button' class='tag4 greybtn' aid='cancel_button' data-action='removeContact' "
                   "data-name='{}'>{}</div></div>"
                   "<div id='wtf3' class='chatdiv2'/>",
-                  avatarOf(Value(GetPartFromResource(resource, ChatConstants::CHAT_RESOURCE_IMAGE)),
-                           Value(GetPartFromResource(resource, ADORNMENT))),
-                  markup("<h3 class='min_font_size'><span class='light_text'>{}</span></h3>",
-                         GetTaggedNameFromResource(resource, true)),
-                  nameOf(resource), localize("chat_pending_cancelbtn"));
+                  avatarOfResource(resource), plainLine(GetTaggedNameFromResource(resource, true)), nameOf(resource),
+                  localize("chat_pending_cancelbtn"));
 }
 
 void launchMailCompose(std::string_view name) {

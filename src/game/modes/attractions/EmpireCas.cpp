@@ -11,6 +11,7 @@
 #include "platform/app/ServerTime.h"
 
 #include <set>
+#include <utility>
 
 namespace veldrane {
 
@@ -113,24 +114,30 @@ double EmpireCas::GetEventRemainingTime(int eventId, int eventType) {
 void EmpireCas::RequestValidLayouts(std::function<void(const Value&)> callback,
                                     std::function<void(const NetError&)> failed) {
     const Ref<EmpireCas> casino = record();
-    if (!casino || casino->requesting_layout)
+    if (!casino)
+        return;
+    casino->layout_waiters.push_back({std::move(callback), std::move(failed)});
+    if (casino->requesting_layout)
         return;
     casino->requesting_layout = true;
-    NetController::GetInstance().netRequest({.controller = "cas",
-                                             .action = "get_layout_list",
-                                             .callback =
-                                                 [casino, callback = std::move(callback)](const Value& data) {
-                                                     casino->requesting_layout = false;
-                                                     if (callback)
-                                                         callback(data);
-                                                 },
-                                             ._onError =
-                                                 [casino, failed = std::move(failed)](const NetError& error) {
-                                                     casino->requesting_layout = false;
-                                                     if (failed)
-                                                         failed(error);
-                                                 },
-                                             ._noqueue = true});
+    NetController::GetInstance().netRequest(
+        {.controller = "cas",
+         .action = "get_layout_list",
+         .callback =
+             [casino](const Value& data) {
+                 casino->requesting_layout = false;
+                 for (const LayoutWaiter& waiter : std::exchange(casino->layout_waiters, {}))
+                     if (waiter.callback)
+                         waiter.callback(data);
+             },
+         ._onError =
+             [casino](const NetError& error) {
+                 casino->requesting_layout = false;
+                 for (const LayoutWaiter& waiter : std::exchange(casino->layout_waiters, {}))
+                     if (waiter.failed)
+                         waiter.failed(error);
+             },
+         ._noqueue = true});
 }
 
 bool EmpireCas::WasPopupDisplayedFor(int eventType, int eventId) {

@@ -39,9 +39,10 @@ public:
     /// Negative once the event has ended; 0 for no event or an unknown one.
     static double GetEventRemainingTime(int eventId, int eventType);
 
-    /// Asks the server which layouts it offers. Dropped while one is on its way or before the casino exists; the
-    /// callback runs only with an answer. `failed`, when given, hears of a request that fails; the request channel
-    /// tells the player of the failure as for any request.
+    /// Asks the server which layouts it offers. Dropped before the casino exists. While a request is on its way, no
+    /// other is sent: its answer goes to every caller that asked meanwhile, and its failure to each of their
+    /// `failed`. The callback runs only with an answer; the request channel tells the player of a failure once, as
+    /// for any request. Callers whose screens may close hand in guarded callbacks.
     static void RequestValidLayouts(std::function<void(const Value&)> callback,
                                     std::function<void(const NetError&)> failed = {});
 
@@ -62,7 +63,14 @@ public:
     double spin_last_free_ts() const { return number("spin_last_free_ts"_k); }
     bool spin_hr_active() const;
 
+    /// One caller of `RequestValidLayouts` that waits for the request on its way.
+    struct LayoutWaiter {
+        std::function<void(const Value&)> callback;
+        std::function<void(const NetError&)> failed;
+    };
+
     bool requesting_layout = false;
+    std::vector<LayoutWaiter> layout_waiters;
     bool is_spinning = false;
     std::vector<std::function<void()>> postspin_callbacks;
     std::deque<Ref<ZRTimer>> postspin_timer_queue;

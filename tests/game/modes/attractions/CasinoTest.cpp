@@ -173,11 +173,13 @@ protected:
 TEST_F(CasinoPagesTest, TheRootOffersTheServersLayoutsThatFitTheStronghold) {
     openRoot();
     ASSERT_TRUE(screen.isOpen(CasinoScreens::kRoot));
-    EmpireCas::RequestValidLayouts([](const Value&) { ADD_FAILURE() << "one request at a time"; });
+    int offeredToLater = 0;
+    EmpireCas::RequestValidLayouts([&](const Value& offered) { offeredToLater = int(offered["layouts"_k].size()); });
     client.server()
         .next("cas/get_layout_list")
         .answer({{"layouts", Value::list({{{"layout_id", 1}}, {{"layout_id", 2}}, {{"layout_id", 3}}})}});
     client.frames(2);
+    EXPECT_EQ(offeredToLater, 3) << "a caller that asked while the request was out hears its answer";
     EXPECT_TRUE(screen.find("casino_cell_1"));
     EXPECT_TRUE(screen.find("casino_cell_2")) << "the top layout is offered to all";
     EXPECT_TRUE(screen.find("casino_cell_3"));
@@ -226,6 +228,47 @@ TEST_F(CasinoPagesTest, AFailedLayoutRequestSaysWhyAndCanBeTriedAgain) {
     client.frames(2);
     EXPECT_FALSE(screen.isVisible("casino_loading"));
     EXPECT_FALSE(screen.isVisible("casino_failed"));
+    EXPECT_TRUE(screen.find("casino_cell_1"));
+    EXPECT_EQ(client.server().count("cas/get_layout_list"), 3);
+}
+
+TEST_F(CasinoPagesTest, ARootOpenedWhileAnEarlierRequestIsOutHearsThatRequest) {
+    const auto reopen = [&] {
+        screen.document(CasinoScreens::kRoot)->Close();
+        client.frame();
+        BuildingDocuments::TryShow("building_u_casino");
+        client.frames(2);
+        ASSERT_TRUE(screen.isOpen(CasinoScreens::kRoot));
+        EXPECT_TRUE(screen.isVisible("casino_loading"));
+    };
+    openRoot();
+    reopen();
+    EXPECT_EQ(client.server().count("cas/get_layout_list"), 1) << "one request at a time";
+    client.server().next("cas/get_layout_list").answer({{"layouts", Value::list({{{"layout_id", 1}}})}});
+    client.frames(2);
+    EXPECT_FALSE(screen.isVisible("casino_loading"));
+    EXPECT_TRUE(screen.find("casino_cell_1"));
+    EXPECT_EQ(client.server().count("cas/get_layout_list"), 1);
+    EXPECT_TRUE(EmpireCas::current()->layout_waiters.empty());
+
+    // A failure reaches the page that came after the one that asked, and the player hears of it once.
+    reopen();
+    reopen();
+    EXPECT_EQ(client.server().count("cas/get_layout_list"), 2);
+    client.server().next("cas/get_layout_list").drop();
+    client.frames(2);
+    EXPECT_FALSE(screen.isVisible("casino_loading"));
+    EXPECT_TRUE(screen.isVisible("casino_failed"));
+    EXPECT_FALSE(EmpireCas::current()->requesting_layout);
+    ASSERT_TRUE(Popup::GetPopup(CommonPopups::kErrorPopup));
+    Popup::Close(CommonPopups::kErrorPopup);
+    client.frames(2);
+    EXPECT_FALSE(Popup::GetPopup(CommonPopups::kErrorPopup));
+
+    screen.tap("casino_retry_btn");
+    client.frames(2);
+    client.server().next("cas/get_layout_list").answer({{"layouts", Value::list({{{"layout_id", 1}}})}});
+    client.frames(2);
     EXPECT_TRUE(screen.find("casino_cell_1"));
     EXPECT_EQ(client.server().count("cas/get_layout_list"), 3);
 }

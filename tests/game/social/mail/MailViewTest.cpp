@@ -127,6 +127,19 @@ TEST_F(MailViewTest, AFirstShortPageAsksForTenMoreBelowItAndRowsShowNewestFirst)
     EXPECT_EQ(rows[0]->GetElementById("subject_label_p")->GetInnerText(), "Subject " + std::to_string(kLargeId));
 }
 
+TEST_F(MailViewTest, ALongSenderNameStopsWellShortOfTheRowsDate) {
+    openFull({letter(90, 0, 0, "Lord Aldric the Unyielding of the Northern Marches"), battle(80, "win")});
+    screen.shoot("mail_long_names");
+    for (const int number : {1, 2}) {
+        const Ref<rml::Element> cell = row(number);
+        ASSERT_TRUE(cell) << number;
+        const Ref<rml::Element> from = cell->GetElementById("from_label");
+        const Ref<rml::Element> date = cell->GetElementById("timestamp_label");
+        EXPECT_FALSE(date->GetInnerText().empty()) << number;
+        EXPECT_GE(date->GetRenderedBounds().left() - from->GetRenderedBounds().right(), 8) << number;
+    }
+}
+
 TEST_F(MailViewTest, AnotherPlayersNameAndTextShowAsTextNeverAsMarkup) {
     Value tricky = letter(40, 0, 0, "<b>Mallory</b>");
     tricky.set("subject"_k, "<img src='x'/> hello");

@@ -313,6 +313,28 @@ TEST_F(ItemScreensTest, AnOpenerOpensAsManyChestsAsItCanAndNoMore) {
     }
 }
 
+TEST_F(ItemScreensTest, ALockedSpenderChestShowsWhatIsBoughtTowardsItInPlaceOfUse) {
+    push("item_store2.rml", {{"starting_tab", "my_items"}});
+    tap("treasures_tab_btn");
+    const auto chest = [&](int id, double purchased) {
+        return Value{{"schedule_id", 7},
+                     {"chest_id", id},
+                     {"title", "spender_chest_2_name"},
+                     {"end_ts", serverTime() + 3600},
+                     {"gold_purchased", purchased},
+                     {"gold_required", 1200}};
+    };
+    client.server()
+        .next("inventory_spender_chest/get_active_inventory_spender_chests")
+        .answer(Value::list({chest(2, 300)}));
+    settle();
+    screen.shoot("item_locked_chest");
+    EXPECT_EQ(screen.text("action"), "Locked300 / 1,200") << "the two lines of the note";
+    EXPECT_FALSE(screen.find("action")->GetFirstChild()->IsClassSet("button"));
+    tap("action");
+    EXPECT_EQ(client.server().count("inventory_spender_chest/redeem_chest"), 0);
+}
+
 TEST_F(ItemScreensTest, SlidingSeveralSpeedupsAsksFirstAndOtherItemsGoAtOnce) {
     defineRow("FavorItem", {{"id", 9001},
                             {"uid", "pi_research_1m"},

@@ -46,6 +46,17 @@ void fillSpenderChest(rml::Element& element, const Value& row, int) {
     const Subtree cell(&element);
     cell.setImage("icon", row["chest"_k]["image"_k].text());
     cell.setLocalizedText("name", row["chest"_k]["title"_k]);
+    const Value& chest = row["chest"_k];
+    const double purchased = chest["gold_purchased"_k].number();
+    const double required = chest["gold_required"_k].number();
+    if (purchased < required) {
+        // Still locked: the gold bought towards it so far, and nothing to tap until it is enough.
+        cell.setMarkup("action",
+                       markup(R"(<div class="locked-note">spender_status_locked<br/><val>{} / {}</val></div>)",
+                              GameUtils::FormatCurrency(purchased), GameUtils::FormatCurrency(required)));
+        cell.onClick("action", [] {});
+        return;
+    }
     cell.setMarkup("action", markup(R"(<div class="button compact primary">btn_use</div>)"));
     cell.onClick("action", [row] { row["on_use_func"_k](row); });
 }

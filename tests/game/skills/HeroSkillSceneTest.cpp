@@ -250,6 +250,17 @@ TEST_F(HeroSkillSceneTest, TapsThroughThePurchaseViewShowAtOnceLeaveAsOneRequest
     EXPECT_EQ(screen.text("skill_level"), "0/3");
 }
 
+TEST_F(HeroSkillSceneTest, TheXpButtonOpensTheXpStoreAlsoOnceTheHeroHasChanged) {
+    ASSERT_TRUE(opened());
+    client.frames(5);
+    syncRecord("hero", "1", {{"used_skill_points", 2}});
+    header()->onHeroUpdated();
+    client.frames(2);
+    screen.tap("xp_button");
+    EXPECT_TRUE(client.runUntil([this] { return screen.isOpen("favor_tableview_popup.rml"); }))
+        << "the preset bar, formatted again, left the XP bar's click alone";
+}
+
 TEST_F(HeroSkillSceneTest, ThePurchaseViewOffersOnlyTheLevelsThatCanBeLearned) {
     struct Case {
         std::string_view name;

@@ -424,8 +424,9 @@ void HeroSkillHeader::hide() {
 }
 
 void HeroSkillHeader::closeDoc() {
-    doc_listeners.clear();
+    preset_listeners.clear();
     tab_listeners.clear();
+    xp_listeners.clear();
     if (const Ref<rml::Document> closing = std::exchange(doc, nullptr))
         closing->Close();
 }
@@ -580,7 +581,7 @@ void hero_skill_preset_variant::setupSkillPresets(HeroSkillHeader& header) {
     const Ref<rml::Document>& doc = header.doc;
     if (!doc)
         return;
-    header.doc_listeners.clear();
+    header.preset_listeners.clear();
     const bool presets = HeroSkillPreset::CanPresetSkill() && !header.source.hero_preset;
     setClass(doc, "preset_slots", "hide", !presets);
     if (!presets)
@@ -597,13 +598,13 @@ void hero_skill_preset_variant::setupSkillPresets(HeroSkillHeader& header) {
             header.source.hero ? HeroSkillPreset::SafeGet(header.source.hero->id(), slot) : nullptr;
         button->SetInnerText(preset ? preset->getDescription()
                                     : localize(skill_texts::kHeroPresetNoName, {{"slot_id", slot}}));
-        header.doc_listeners += button->AddEventListener("click", [weak, slot, unlocked](rml::Event&) {
+        header.preset_listeners += button->AddEventListener("click", [weak, slot, unlocked](rml::Event&) {
             if (const Ref<HeroSkillHeader> self = weak.lock(); self && unlocked)
                 self->onEquipPreset(slot);
         });
     }
     if (const Ref<rml::Element> edit = byId(doc, "preset_edit"))
-        header.doc_listeners += edit->AddEventListener("click", [weak](rml::Event&) {
+        header.preset_listeners += edit->AddEventListener("click", [weak](rml::Event&) {
             if (const Ref<HeroSkillHeader> self = weak.lock())
                 self->onEditSkillPresets();
         });
@@ -617,8 +618,9 @@ void hero_skill_tree_variant::SetupXpBar(HeroSkillHeader& header, const Hero* he
     const Hero::LevelProgress progress = hero->levelProgress();
     if (const Ref<rml::Element> fill = byId(doc, "xp_bar_fill"))
         fill->SetProperty("width", fmt::format("{}%", std::clamp(progress.percent, 0.0, 100.0)));
+    header.xp_listeners.clear();
     if (const Ref<rml::Element> button = byId(doc, "xp_button"))
-        header.doc_listeners += button->AddEventListener("click", [](rml::Event&) { HeroSkillHeader::ShowXpStore(); });
+        header.xp_listeners += button->AddEventListener("click", [](rml::Event&) { HeroSkillHeader::ShowXpStore(); });
 }
 
 void hero_skill_tree_variant::UpdateSkillProgress(rml::Element& element, int level, int maximum) {

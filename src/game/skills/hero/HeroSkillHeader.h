@@ -162,9 +162,11 @@ public:
     std::string hero_skill_type;
     /// Handed to the settings of the skill tree information, which keep nothing in it in this build.
     Ref<Watcher> hero_data_info;
-    /// The clicks bound in the document, which end with it: those of the preset bar, and those of the tabs.
-    Connections doc_listeners;
+    /// The clicks bound in the document, which end with it: those of the preset bar, of the tabs and of the XP bar.
+    /// Each is bound again on its own when its part is formatted, leaving the others' clicks in place.
+    Connections preset_listeners;
     Connections tab_listeners;
+    Connections xp_listeners;
 
 private:
     void _registerActions(bool is_skill_specific_type);

@@ -164,6 +164,8 @@ Value repairHeroRecords(Call& call) {
 void giveFirstHero(Call& call) {
     const Value definition = call.findRow("CustomHeroDefinition", "id", kFirstHeroId);
     const Value first = levelRow(call, 2);
+    // The hero starts with the points of its first level, as it gains those of each level that it reaches later.
+    const double points = levelRow(call, 1)["skill_count"].number();
     call.player.set("hero", keyOf(kFirstHeroId),
                     {{"id", kFirstHeroId},
                      {"name", definition["hero_name"]},
@@ -177,8 +179,8 @@ void giveFirstHero(Call& call) {
                      {"user_id", call.player.id()},
                      {"empire_id", 1},
                      {"city_id", 1},
-                     {"skill_points", 0},
-                     {"total_skill_points_hero", 0},
+                     {"skill_points", points},
+                     {"total_skill_points_hero", points},
                      {"used_skill_points", 0},
                      {"carry_over_xp", 0},
                      {"equipment", Value::map()},

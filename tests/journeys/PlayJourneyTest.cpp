@@ -719,16 +719,8 @@ TEST_F(PlayJourney, TheAcademyStudiesAResearchAndTheHeroLearnsASkill) {
     }));
     client.advance(1);
     screen.shoot("play_hero_skills_new");
-    // A new hero has no points yet: the header's experience button levels it with an experience item.
-    const int level = Hero::current()->level();
-    press("xp_button");
-    tapWhenShown("use_btn_pi_hero_xp_500");
-    ASSERT_TRUE(client.runUntil([&] { return Hero::current()->level() > level; }));
-    ASSERT_TRUE(reaches("hero_levelup_popup.rml"));
-    client.advance(1);
-    screen.shoot("play_hero_levelled");
-    press("ok");
-    leave("favor_tableview_popup.rml");
+    // A new hero comes with the points of its first level.
+    EXPECT_GT(Hero::current()->availableHeroSkillPoints(), 0);
     press("hskill_vigor");
     ASSERT_TRUE(reaches("v_hero_skill_purchase_popup.rml"));
     screen.shoot("play_hero_skill_popup");
@@ -737,6 +729,21 @@ TEST_F(PlayJourney, TheAcademyStudiesAResearchAndTheHeroLearnsASkill) {
     ASSERT_TRUE(client.runUntil([&] { return asked("hero/learn_skill") == 1 && client.isQuiet(); }));
     client.advance(1);
     screen.shoot("play_hero_skill_learned");
+    press("close_button");
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("v_hero_skill_purchase_popup.rml"); }));
+
+    // The header's experience button levels the hero with an experience item, and the level brings more points.
+    const int level = Hero::current()->level();
+    const double points = Hero::current()->availableHeroSkillPoints();
+    press("xp_button");
+    tapWhenShown("use_btn_pi_hero_xp_500");
+    ASSERT_TRUE(client.runUntil([&] { return Hero::current()->level() > level; }));
+    ASSERT_TRUE(reaches("hero_levelup_popup.rml"));
+    client.advance(1);
+    screen.shoot("play_hero_levelled");
+    press("ok");
+    leave("favor_tableview_popup.rml");
+    EXPECT_GT(Hero::current()->availableHeroSkillPoints(), points);
 }
 
 /// A player joins an alliance by its tag, opens the gifts that its members send, asks it for help and talks in its

@@ -11,8 +11,8 @@
 namespace veldrane::sandbox {
 namespace {
 
-/// The sample content's heroes: twenty levels, 250 L (L - 1) experience to reach level L, level 10 gated behind two
-/// medals. A new player owns five 5,000 tomes, five 500 tomes and one medal.
+/// The sample content's heroes: twenty levels of three skill points each, 250 L (L - 1) experience to reach level L,
+/// level 10 gated behind two medals. A new player owns five 5,000 tomes, five 500 tomes and one medal.
 class HeroRules : public testing::Test {
 protected:
     HeroRules() {
@@ -43,6 +43,8 @@ TEST_F(HeroRules, ANewPlayerAndEachBotStartWithTheFirstHero) {
     EXPECT_EQ(hero()["level"], 1);
     EXPECT_EQ(hero()["is_active"], 1);
     EXPECT_EQ(hero()["needed_to_level"], 500);
+    EXPECT_EQ(hero()["total_skill_points_hero"], 3) << "the first level's points";
+    EXPECT_EQ(hero()["skill_points"], 3);
     EXPECT_EQ(server->savedPlayer(GameServer::kFirstBotId)["records"]["hero"]["1"]["level"], 1);
 }
 
@@ -60,7 +62,8 @@ TEST_F(HeroRules, UnlockedPortraitsStartEmptyAndAnUnlockNeedsAnItemOfThatKind) {
 TEST_F(HeroRules, ExperienceRaisesLevelsAndStopsAtAGateWithTheRestCarriedOver) {
     EXPECT_FALSE(useTomes(602, 1)["error"].isPresent());
     EXPECT_EQ(hero()["level"], 5);
-    EXPECT_EQ(hero()["skill_points"], 12);
+    EXPECT_EQ(hero()["skill_points"], 15) << "3 for each of the five levels";
+    EXPECT_EQ(hero()["total_skill_points_hero"], 15);
     EXPECT_EQ(hero()["needed_to_level"], 2500);
 
     useTomes(602, 4);

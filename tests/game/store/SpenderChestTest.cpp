@@ -2,6 +2,8 @@
 #include "framework/data/Watcher.h"
 #include "framework/engine/Localizator.h"
 #include "framework/scene/SceneManager.h"
+#include "framework/ui/documents/RocketUtils.h"
+#include "framework/ui/widgets/Popup.h"
 #include "game/events/GameEventSolo.h"
 #include "game/events/GameEvents.h"
 #include "game/store/chests/EmpireInventorySpenderChest.h"
@@ -10,6 +12,7 @@
 #include "game/store/chests/SpenderChestData.h"
 #include "game/store/chests/SpenderRewardHotkey.h"
 #include "game/store/chests/SpenderStreak.h"
+#include "game/store/chests/screens/SpenderScreens.h"
 #include "game/store/formatter/SaleUIData.h"
 #include "game/store/formatter/SalesFormatter.h"
 #include "platform/app/ServerTime.h"
@@ -331,6 +334,41 @@ TEST_F(SpenderChestTest, MultiplierChestsShowInTheirProvincesWithinTheirWindows)
     client.skip(20 - (serverTime() - now));
     EXPECT_TRUE(chest->isPurchasable()) << "at exactly its expiry";
     EXPECT_FALSE(chest->isScorable());
+}
+
+TEST_F(SpenderChestTest, AClaimedMultiplierTierShowsWhatItGaveAndTheNextTierTakesItsPlace) {
+    setFeature("MultiplierChestFeature");
+    const double now = serverTime();
+    syncRecord("MultiplierChest", "5",
+               {{"event_id", 77},
+                {"start_ts", now - 100},
+                {"end_ts", now - 10},
+                {"expire_ts", now + 3600},
+                {"multiplier_scaler", 2},
+                {"province_ids", Value::list({1})},
+                {"chests", Value::list({{{"contents", Value::list({{{"cur_favor", 10}}})}},
+                                        {{"contents", Value::list({{{"cur_favor", 20}}})}}})}});
+    syncRecord("MultiplierChestUserState", "5", {{"next_chest_tier", 1}});
+    client.frame();
+    Popup::LoadModal(SpenderScreens::kMultiplierPage, {{"chest", MultiplierChest::Get(5)}});
+    client.frame();
+    screen.tap("claim_btn");
+    ScriptedRequest& claim = client.server().next("multiplier_chest/claim_chest");
+    EXPECT_EQ(claim.params["chest_tier"_k].integer(), 1);
+    EXPECT_TRUE(screen.hasClass("claim_btn", RocketUtils::DISABLED_TAG)) << "one claim at a time";
+    claim.answer({}, {{"MultiplierChestUserState", {{"5", {{"next_chest_tier", 2}}}}}});
+    client.frames(2);
+    screen.shoot("multiplier_claimed");
+    ASSERT_TRUE(screen.isOpen(SpenderScreens::kContentsPopup));
+    EXPECT_EQ(screen.text("title"), "Collected");
+    EXPECT_NE(screen.text("contents").find("10"), std::string::npos);
+    screen.tap("ok_button");
+    screen.shoot("multiplier_next_tier");
+    EXPECT_FALSE(screen.hasClass("claim_btn", RocketUtils::DISABLED_TAG));
+    const Ref<rml::Element> tiers = screen.find("tiers");
+    ASSERT_EQ(tiers->GetNumChildren(), 2u);
+    EXPECT_TRUE(tiers->GetChild(0)->IsClassSet("locked"));
+    EXPECT_TRUE(tiers->GetChild(1)->IsClassSet("unlocked")) << "the next tier is the one to claim";
 }
 
 TEST_F(SpenderChestTest, TheStreakBarStartsFromItsHeadStartClampedToOneAndNinety) {

@@ -1,6 +1,8 @@
 #include "game/store/chests/screens/SpenderScreens.h"
 
 #include "base/Numbers.h"
+#include "framework/data/SyncedClass.h"
+#include "framework/data/SyncedData.h"
 #include "framework/engine/Localizator.h"
 #include "framework/ui/documents/DocumentController.h"
 #include "framework/ui/documents/Documents.h"
@@ -170,6 +172,9 @@ class MultiplierChestPage final : public DocumentController {
         onClick("claim_btn", [this] { claim(); });
         onClick("sync_btn", [this] { sync(); });
         listenTo<MultiplierChest>([this] { refresh(); });
+        // A claim's answer moves the player's next tier, which lives in a record of its own.
+        if (SyncedClass* progress = SyncedData::FindClass("MultiplierChestUserState"))
+            own(progress->_addClassListener([this] { refresh(); }));
         refresh();
     }
 
@@ -206,7 +211,18 @@ class MultiplierChestPage final : public DocumentController {
         const std::optional<int> next = shown ? MultiplierChestHelper::GetChestNextTier(*shown) : std::nullopt;
         if (!next)
             return;
-        MultiplierChestController::ClaimChest(shown->id(), *next, guard([this](const Value&) { refresh(); }));
+        // The tiers count from 1; what the claimed one holds is shown once the server has given it.
+        const Value contents = shown->getChests().at(static_cast<std::size_t>(*next - 1))["contents"_k];
+        setEnabled("claim_btn", false);
+        MultiplierChestController::ClaimChest(shown->id(), *next, guard([this, contents](const Value&) {
+                                                  setEnabled("claim_btn", true);
+                                                  Popup::LoadModal(SpenderScreens::kContentsPopup,
+                                                                   {{"title", "spender_collected_title"},
+                                                                    {"chest_contents", contents},
+                                                                    {"tip", "spender_collected_tip"}});
+                                                  refresh();
+                                              }),
+                                              guard([this](const NetError&) { setEnabled("claim_btn", true); }));
     }
 
     void sync() {

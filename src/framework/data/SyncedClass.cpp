@@ -58,11 +58,13 @@ Value withoutMistyped(const Value& fields, const SyncedData& record) {
 }
 
 /// A whole record leaves out what the server no longer keeps. So the fields that the record holds beyond it, and those
-/// that the superseded expectations would give back, are cleared; the client's own fields stay.
-Value withMissingCleared(const Value& fields, const SyncedData& record, const ExpectationStack* superseded) {
-    const Ref<Table> cleared = fields.table()->copy();
+/// that the superseded expectations would give back, are cleared; the client's own fields stay, and so do those that
+/// the server did send but that were left out of `sent` as mistyped.
+Value withMissingCleared(const Value& sent, const Value& fields, const SyncedData& record,
+                         const ExpectationStack* superseded) {
+    const Ref<Table> cleared = sent.table()->copy();
     const auto clear = [&](const std::string& key) {
-        if (!cleared->has(key) && !record.isOwnField(key))
+        if (!fields.table()->has(key) && !record.isOwnField(key))
             cleared->set(key, false);
     };
     for (const auto& [key, value] : record.values().fields()) {
@@ -221,7 +223,7 @@ bool SyncedClass::applyServerFields(std::string_view key, const Value& fields, b
     Ref<SyncedData> record = Get(key);
     Value sent = record ? withoutMistyped(fields, *record) : fields;
     if (record && whole)
-        sent = withMissingCleared(sent, *record, superseded.get());
+        sent = withMissingCleared(sent, fields, *record, superseded.get());
     if (superseded && !record && !whole) {
         // Its removal was expected, but the server still builds on what it sent before.
         sent = toTable(superseded->synced(), {});

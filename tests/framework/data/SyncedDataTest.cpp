@@ -113,6 +113,14 @@ TEST_F(SyncedDataTest, AFieldOfTheWrongTypeLeavesItsNumberAlone) {
     client.expectLog("skipping field wood of record 1.3");
     syncRecords(R"({"plot": {"1.3": {"gold": "lots", "wood": {"odd": 1}, "ore": "8", "name": "forge"}}})");
     EXPECT_EQ(fields("1.3"), R"({"gold":5,"wood":6,"ore":"8","name":"forge"})");
+
+    // A fetch brings the whole record: what it leaves out is cleared, but a field that it names keeps its number.
+    SyncedRegistry& registry = SyncedRegistry::GetInstance();
+    registry.beginCensus({"plot"});
+    registry.countFromHere();
+    syncRecords(R"({"plot": {"1.3": {"gold": "lots", "ore": "8", "name": "forge"}}})");
+    registry.endCensus();
+    EXPECT_EQ(fields("1.3"), R"({"gold":5,"wood":false,"ore":"8","name":"forge"})");
 }
 
 TEST_F(SyncedDataTest, ExpectationsComeOffInAnyOrderEvenIfTheRecordObjects) {

@@ -60,6 +60,9 @@ TEST_F(CityJourney, AMissingLevelLeadsToTheBuildingAndItsUpgrade) {
 
 TEST_F(CityJourney, TwoBuildingsChangePlacesThroughTheServer) {
     const std::string farm = city().getRenderSlotById(21)->uid;
+    // The icons down the city's left side stand over these slots, so the player brings them to the middle first.
+    city().moveToTarget(21, 0);
+    client.advance(0.2);
     city().beginBuildingEditMode();
     tap(21);
     tap(22);

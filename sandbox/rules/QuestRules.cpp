@@ -90,9 +90,20 @@ Value claimEmpireQuest(Call& call) {
     return {{"rewards", paid}};
 }
 
+/// The quest screens offer a way to each story quest's building only while this feature is on. Players saved before
+/// it was turned on get it at their next login.
+void offerWaysToQuests(Call& call) {
+    if (call.player.isBot() || call.content.sheet("Quest").empty() ||
+        call.player.record("GameFeatureCohort", "Global")["QuestHooks"].truthy())
+        return;
+    call.player.set("GameFeatureCohort", "Global", {{"QuestHooks", call.now}});
+}
+
 } // namespace
 
 void addQuestRules(Rules& rules) {
+    rules.onNewPlayer.push_back(offerWaysToQuests);
+    rules.onLogin.push_back([](Call& call, Value&) { offerWaysToQuests(call); });
     rules.onTick.push_back(completeQuests);
     rules.actions["quest/claim_empire_quest"] = claimEmpireQuest;
 }

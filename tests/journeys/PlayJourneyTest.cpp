@@ -40,6 +40,7 @@
 #include "platform/gfx/Alert.h"
 #include "platform/input/Input.h"
 #include "platform/rml/Document.h"
+#include "platform/rml/Element.h"
 #include "platform/scenegraph/graph/Layer.h"
 #include "support/CityTaps.h"
 #include "support/InStep.h"
@@ -480,7 +481,20 @@ TEST_F(PlayJourney, EveryButtonOfTheCityLeadsToItsFeature) {
     EXPECT_TRUE(screen.isVisible("daily_tab"));
     client.advance(0.5);
     screen.shoot("play_quests_daily");
-    leave("quests_root.rml");
+    // A story quest still to do offers the way to its building, which leaves the quests for the city.
+    press("story_tab");
+    ASSERT_TRUE(client.runUntil([&] { return screen.find("open_list") != nullptr; }));
+    const Ref<rml::Element> open = screen.find("open_list");
+    Ref<rml::Element> go;
+    for (std::size_t index = 0; !go && index < open->GetNumChildren(); ++index)
+        if (const Ref<rml::Element> action = open->GetChild(index)->GetElementById("action"); action->IsVisible())
+            go = action;
+    ASSERT_TRUE(go) << "no story quest to do shows its button";
+    EXPECT_EQ(strings::trim(go->GetInnerRML().str()), localize("quests_go"));
+    screen.shoot("play_quests_story");
+    screen.tap(go);
+    EXPECT_TRUE(client.runUntil([&] { return !screen.isOpen("quests_root.rml"); })) << "Go left the quests open";
+    client.advance(1);
 
     // The event's announcement covers its HUD button for a few seconds.
     ASSERT_TRUE(client.runUntil(

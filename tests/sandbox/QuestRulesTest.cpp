@@ -49,6 +49,8 @@ protected:
 };
 
 TEST_F(QuestRules, AStoryQuestCompletesWithItsBuildingAndPaysOnceAtItsClaim) {
+    EXPECT_TRUE(records("GameFeatureCohort")["Global"]["QuestHooks"].truthy())
+        << "the quest screens may offer the way to a story quest's building";
     const Value hospitalQuest{{"quest_id", 1008}};
     EXPECT_EQ(call("quest/claim_empire_quest", hospitalQuest), "quest_error_not_completed");
     server->change(userId,

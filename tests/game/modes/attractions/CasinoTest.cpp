@@ -116,7 +116,10 @@ TEST_F(CasinoTest, PopupMarksAreByEventTypeAndId) {
 }
 
 TEST_F(CasinoTest, APlayerAboveEveryRangeIsOfferedTheTopLayout) {
-    const CasinoGame& game = *CasinoGame::GetByUID("casino_game_fortune");
+    defineRow("CasinoGame", {{"id", 9},
+                             {"uid", "casino_game_ranges"},
+                             {"layouts", {{"cas_layout_fortune_low", true}, {"cas_layout_fortune_high", true}}}});
+    const CasinoGame& game = *CasinoGame::GetByUID("casino_game_ranges");
     const CasSpinLayout* low = CasSpinLayout::GetByUID("cas_layout_fortune_low");
     const CasSpinLayout* high = CasSpinLayout::GetByUID("cas_layout_fortune_high");
     const std::pair<int, std::array<bool, 2>> cases[] = {{5, {true, true}}, {12, {false, true}}, {35, {false, true}}};
@@ -183,6 +186,8 @@ TEST_F(CasinoPagesTest, TheRootOffersTheServersLayoutsThatFitTheStronghold) {
     EXPECT_TRUE(screen.find("casino_cell_1"));
     EXPECT_TRUE(screen.find("casino_cell_2")) << "the top layout is offered to all";
     EXPECT_TRUE(screen.find("casino_cell_3"));
+    EXPECT_THAT(screen.text("casino_cell_1"), testing::HasSubstr("Wheel of Fortune"));
+    EXPECT_THAT(screen.text("casino_cell_2"), testing::HasSubstr("Grand Wheel")) << "each board has its own name";
     EXPECT_TRUE(screen.hasClass("casino_cell_3", "menu_themecell"));
     EXPECT_EQ(client.server().count("cas/get_layout_list"), 1);
     // The rewards button keeps off the game's art, and the price and lock lines beside it stay whole.

@@ -130,6 +130,10 @@ TEST(StoreJourney, TheGoldButtonShowsTheTabsTheBannerAndAProgressionChainThatAct
     EXPECT_TRUE(journey.screen.find("tab_1"));
     EXPECT_FALSE(journey.screen.find("store_banner")->GetElementsByTagName("widebanner").empty())
         << "the crate is a promotional banner too";
+    const Ref<rml::Element> icon = inSale(journey, kGiveaway, "dynamic_image");
+    ASSERT_TRUE(icon);
+    EXPECT_GT(icon->GetClientWidth() * icon->GetClientHeight(), 0)
+        << "each item that a sale holds shows its icon beside its name";
     shoot("store_tabs");
 
     // The day's gift is free: taking it plays the collect animation and shows it taken.

@@ -64,6 +64,15 @@ TEST_F(CraftingScreens, ASlotOpensItsListOrSaysWhyNot) {
     client.frame();
     EXPECT_EQ(screen.text("content"), "You have no Weapon to wear.");
     screen.tap("ok_button");
+    const Ref<UIDocument> page = screen.open("hero_equipment_V3.rml", {{"hero", hero}});
+    const std::string helm = screen.text("slot_1/label");
+    ItemEquipmentUtil::SelectSlot(hero, 1);
+    client.frame();
+    EXPECT_EQ(screen.text("content"), "You have no " + helm + " to wear.") << "the slot and the notice name it alike";
+    screen.tap("ok_button");
+    screen.shoot("hero_equipment_slots");
+    page->Close();
+    client.frame();
 
     syncRecord("hero", "2", {{"level", 3}});
     syncRecord("craftitem", "1", {{"item_id", 1}, {"quality", 6}});

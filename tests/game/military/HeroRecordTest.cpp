@@ -285,7 +285,7 @@ TEST_F(HeroRecord, AnotherPlayersHeroStandsFreeWithTheGearItWears) {
     EXPECT_EQ(other->name(), "<b>Rook</b>");
     const std::vector<Ref<EmpireCraftItem>> worn = other->getAllEquipment();
     ASSERT_EQ(worn.size(), 3u);
-    EXPECT_EQ(worn[0]->getName(), "Helmet +3");
+    EXPECT_EQ(worn[0]->getName(), "Helm +3");
     EXPECT_EQ(worn[1]->getName(), "Armor Boots");
     EXPECT_EQ(worn[2]->getName(), "") << "three words name nothing";
     EXPECT_EQ(worn[0]->number("gem1"_k), 31);

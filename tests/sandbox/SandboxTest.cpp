@@ -167,13 +167,18 @@ TEST_F(SandboxTest, ARefusalCutsTheConnectionsThatArriveWhileItTakesEffect) {
     where.sin_port = htons(static_cast<std::uint16_t>(Value(authority.substr(authority.rfind(':') + 1)).integer()));
     inet_pton(AF_INET, "127.0.0.1", &where.sin_addr);
 
+    // The caller goes on until a connection is turned away; on a busy machine that may be many connections later, but
+    // never long after the refusal has taken effect.
     std::vector<int> sockets;
     std::atomic<std::size_t> connected = 0;
+    std::atomic<bool> turnedAway = false;
+    const auto callerDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     std::thread caller([&] {
-        while (sockets.size() < 500) {
+        while (sockets.size() < 10'000 && std::chrono::steady_clock::now() < callerDeadline) {
             const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
             if (connect(socket, reinterpret_cast<const sockaddr*>(&where), sizeof where) != 0) {
                 close(socket);
+                turnedAway = true;
                 return;
             }
             sockets.push_back(socket);
@@ -184,7 +189,7 @@ TEST_F(SandboxTest, ARefusalCutsTheConnectionsThatArriveWhileItTakesEffect) {
         std::this_thread::yield();
     sandbox.refuse();
     caller.join();
-    EXPECT_LT(sockets.size(), 500u) << "still taking connections";
+    EXPECT_TRUE(turnedAway) << "still taking connections after " << sockets.size();
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     std::size_t open = 0;

@@ -33,7 +33,8 @@ Value step(int id, int number, const char* document, const char* header, const c
 Value firstTimeSlices() {
     Value pointAtBar = step(1002, 2, "FTE_box.rml", "tutorial_resbar_title", "tutorial_resbar_text", "waitForUIClick",
                             "city_resource_bar");
-    pointAtBar.set("arrow_pos", "bottom,8");
+    // Beside the timers down the city's left side, so that the arrow stands clear of their buttons.
+    pointAtBar.set("arrow_pos", "58,14");
     pointAtBar.set("arrow_dimm", "10,0");
     pointAtBar.set("highlight_color", "FFD700");
     pointAtBar.set("overlay_amount", 160);

@@ -120,6 +120,11 @@ TEST(TutorialJourney, ANewPlayerIsLedThroughTheFirstTimeTutorialAndNeverSeesItAg
     ASSERT_TRUE(opened(journey, "FTE_box.rml"));
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("highlight_overlay"); }));
     journey.screen.shoot("tutorial_highlight");
+    const RectF arrow = journey.screen.find("arrow")->GetRenderedBounds();
+    const RectF timers = journey.screen.find("timers")->GetRenderedBounds();
+    EXPECT_GT(arrow.left(), timers.left() + timers.size.w + 4)
+        << " the arrow to the resource bar stands clear of the timers and their buttons";
+    EXPECT_GT(arrow.size.w * arrow.size.h, 0);
     expectShadeAroundTarget(journey, "city_resource_bar");
     journey.screen.tap("highlight_overlay");
 

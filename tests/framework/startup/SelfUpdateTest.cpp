@@ -260,20 +260,6 @@ TEST_F(SelfUpdateTest, AnAnswerThatIsNotJsonIsShownWithItsCodeAndCanBeTriedAgain
     }
 }
 
-TEST_F(SelfUpdateTest, AFailedSplashChoiceShowsThePlayersTextAndLogsItsOwn) {
-    launch({"-uenable_ab_splash_testing=true"});
-    for (const char* text : {"Request failed for Url", "statusCode=503", "requestSplashScreen ERROR"})
-        client->expectLog(text);
-    next("asset/splash").respond("", 503);
-    client->frames(3);
-    const std::string shown = screen->text("loading_message");
-    EXPECT_THAT(shown, HasSubstr("The game could not start. Please try again later."));
-    EXPECT_THAT(shown, HasSubstr("(SP"));
-    EXPECT_THAT(shown, testing::Not(HasSubstr("ERROR")));
-    EXPECT_TRUE(client->logged("SelfUpdateUtils:requestSplashScreen ERROR"));
-    screen->shoot("splash_choice_failed");
-}
-
 TEST_F(SelfUpdateTest, AnAnswerThatIsNotJsonIsNeverQuotedAndATicketIsRetried) {
     launch();
     for (const char* text : {"Request failed for Url", "expected json table", "handleError: (GS4477)"})

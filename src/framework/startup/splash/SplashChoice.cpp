@@ -3,7 +3,6 @@
 #include "base/Json.h"
 #include "base/Random.h"
 #include "framework/engine/DeviceConfig.h"
-#include "framework/engine/Localizator.h"
 #include "framework/engine/ZRConfig.h"
 #include "framework/startup/StartupErrors.h"
 #include "framework/startup/session/ClientData.h"
@@ -32,12 +31,9 @@ void processSplashScreenRequest(const Value& response) {
 
 void onFailure(const Failure& failure) {
     setSplashScreen(std::nullopt);
-    // Only development builds stop here. The player still reads the start-up error text; the request's own words
-    // go to the log and with a support ticket.
     if (!ApplicationInfo::GetInstance().submissionBuild)
-        ContentLoader::GetInstance().handleError("SelfUpdateUtils:requestSplashScreen ERROR: " + failure.message,
-                                                 makeCode(kCSContextSplash, failure.nature),
-                                                 localize("manifest_error"));
+        handleError("SelfUpdateUtils:requestSplashScreen ERROR: " + failure.message,
+                    makeCode(kCSContextSplash, failure.nature));
 }
 
 } // namespace

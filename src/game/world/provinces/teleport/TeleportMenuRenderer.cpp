@@ -213,6 +213,9 @@ void TeleportMenuRenderer::fillButtons(const Ref<scenegraph::Node>& prefab, cons
     setLabel(prefab, "confirm_text", confirmSettings.label);
     setLabel(prefab, "confirm_cost", confirmSettings.cost,
              confirmSettings.cannotPay ? std::optional(kCannotPayColour) : std::nullopt);
+    // The cost stands on its own plate, so that it reads clearly over a neighbour's level plaque.
+    if (const Ref<scenegraph::Node> plate = prefab->findNamedSubNode("confirm_cost_plate"))
+        plate->setVisible(!confirmSettings.cost.empty());
     const auto coordinates = prefab->findNamedSubNode("coordinates_node").as<scenegraph::TextNode>();
     if (coordinates)
         coordinates->setText(WorldUtils::getCoordinateString(_tile.province_id, _tile.chunk_id, _tile.tile_id));

@@ -136,6 +136,7 @@ bool WorldSceneBase::onLoad() {
 void WorldSceneBase::onUnload() {
     _marchConnection = {};
     _fadedNames.clear();
+    _namesMeasured.reset();
     if (world_bar)
         world_bar->close();
     world_bar.reset();
@@ -386,6 +387,7 @@ void WorldSceneBase::loadDirtyTiles() {
         if (const auto found = world_tiles.find(id); found != world_tiles.end())
             loadTile(*found->second);
         ++loaded;
+        _namesMeasured.reset();
     };
     // The chunks in view come first, so that the map around the camera fills before what lies beyond it.
     if (getCamera() && _dirty.size() > static_cast<std::size_t>(kTileLoadMinimum)) {

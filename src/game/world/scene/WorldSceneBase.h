@@ -250,6 +250,20 @@ private:
         ColorB colour;
     };
     std::vector<FadedName> _fadedNames;
+    /// What the names were last measured against. While none of it changes and no tile is drawn anew, the names stay
+    /// as they are, so a still map costs nothing however many tiles it holds; they are measured again now and then
+    /// for a tile that changes its name by other means.
+    struct NamesMeasured {
+        Vector3f camera;
+        double zoom = 0;
+        std::vector<RectF> covered;
+        std::size_t tiles = 0;
+        int framesSince = 0;
+        bool operator==(const NamesMeasured& other) const {
+            return camera == other.camera && zoom == other.zoom && covered == other.covered && tiles == other.tiles;
+        }
+    };
+    std::optional<NamesMeasured> _namesMeasured;
     Ref<Object> _tilePopup;
     /// Above everything else on the map.
     Ref<scenegraph::Layer> _pointerLayer;

@@ -41,6 +41,9 @@ RectF documentBounds(const scenegraph::TextNode& name, const scenegraph::Camera&
     return {{left, top}, {std::max(corners[0].x, corners[1].x) - left, std::max(corners[0].y, corners[1].y) - top}};
 }
 
+/// About half a second.
+constexpr int kNamesRemeasureFrames = 30;
+
 bool isShown(const scenegraph::Node& node) {
     for (const scenegraph::Node* at = &node; at; at = at->getParent())
         if (!at->isVisible())
@@ -57,6 +60,13 @@ void WorldSceneBase::clearNamesFromPages() {
         covered.insert(covered.end(), bar.begin(), bar.end());
     }
     const scenegraph::Camera* camera = getCamera().get();
+    NamesMeasured now{.camera = camera ? camera->getPosition() : Vector3f(),
+                      .zoom = camera ? camera->getOrthoZoomFactor() : 0,
+                      .covered = covered,
+                      .tiles = world_tiles.size()};
+    if (_namesMeasured && *_namesMeasured == now && ++_namesMeasured->framesSince < kNamesRemeasureFrames)
+        return;
+    _namesMeasured = std::move(now);
     std::vector<FadedName> faded;
     const auto fade = [&](const Ref<scenegraph::Node>& node) {
         if (!node || std::ranges::any_of(faded, [&](const FadedName& name) { return name.node == node; }))

@@ -177,6 +177,27 @@ TEST_F(RallyDelegates, AReinforcementKnowsWhatTheTileTakesAndLeavesWhenTheAllian
     EXPECT_TRUE(lineup->getRemainingReinforcements()->empty());
 }
 
+TEST_F(RallyDelegates, EveryMarchKindSendsTheMonstersByTheirWholeKeys) {
+    struct Case {
+        const char* request;
+        Ref<MarchDelegate> delegate;
+    };
+    const Case cases[] = {
+        {"march/attack", make<DefaultMarchDelegate>(controller(), enemyCity(), "attack")},
+        {"alliance_war/send_reinforcements", make<ReinforceMarchDelegate>(controller(), enemyCity())},
+        {"alliancewar/declare_war", make<RallyStartMarchDelegate>(controller(), enemyCity(), "war", "war")},
+    };
+    for (const Case& sent : cases) {
+        const Ref<FormationScene> scene = open(sent.delegate);
+        sent.delegate->formationSceneDidRequestMarch(*scene, "{}", {{"1", 5}}, {"5.12", "5.13"}, {},
+                                                     {.rally_time_option = 1});
+        ASSERT_GE(client.server().count(sent.request), 1) << sent.request;
+        EXPECT_EQ(client.server().last(sent.request).params["monster_ids"], Value("5.12,5.13")) << sent.request;
+        client.server().last(sent.request).answer(Value::map());
+        client.frames(2);
+    }
+}
+
 TEST_F(RallyDelegates, AnAllysCityWithRoomShowsItInAPopupWhoseButtonOpensTheFormation) {
     WorldMapTileData ally = enemyCity();
     ally.set("empire_name", "<b>Ally</b>");

@@ -6,6 +6,7 @@
 #include "game/devtools/Register.h"
 #include "game/hud/GameAppDelegate.h"
 #include "game/military/heroes/Hero.h"
+#include "game/military/marches/MarchSendingScene.h"
 #include "game/military/marches/WorldMapArmyGlobals.h"
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldUtils.h"
@@ -298,6 +299,46 @@ TEST_F(WorldSceneTest, ZoomingOutBringsTheMidAndThenTheHighIconsWithTheirInteres
     EXPECT_GE(icons->highModel()->tileCount(), 1u);
     EXPECT_GT(client.server().count("map/set_mip_chunk_interest"), before);
     EXPECT_EQ(client.server().last("map/set_mip_chunk_interest").params["incremental"].integer(), 1);
+}
+
+/// A screen that sends marches and counts what it is told of them.
+struct SendingScreen final : Object, MarchSendingScene {
+    void createWaitMarchRTETimer() override { ++waits; }
+    void cancelWaitMarchRTETimer() override { ++cancels; }
+    void onMarchError(const NetError&) override { ++errors; }
+    int waits = 0;
+    int cancels = 0;
+    int errors = 0;
+};
+
+TEST_F(WorldSceneTest, ARefusedMarchReachesItsScreenOnlyWhileTheScreenIsThere) {
+    const Ref<WorldScene> world = enter();
+    client.server().next("map/get_overlay_info").answer(ownCityAnswer());
+    client.advance(1);
+    WorldController* live = world->controller.get();
+    const auto send = [&](const Ref<SendingScreen>& screen) {
+        live->requestMarch({.sceneOwner = Weak<Object>(screen.get()),
+                            .scene = screen.get(),
+                            .tile = live->getTileData(WorldMapLocation::IdFromParts(1, 2, 40)),
+                            .army_type = std::string(WorldMapArmyGlobals::type::ATTACK),
+                            .troops = {{"1", 5}}});
+    };
+
+    const auto kept = make<SendingScreen>();
+    send(kept);
+    EXPECT_EQ(kept->waits, 1);
+    client.server().next("march/attack").fail("marchcontroller_no_troops");
+    client.frames(2);
+    EXPECT_EQ(kept->cancels, 1);
+    EXPECT_EQ(kept->errors, 1);
+
+    Ref<SendingScreen> gone = make<SendingScreen>();
+    send(gone);
+    gone = nullptr;
+    // Under the address sanitizer a call into the freed screen ends the run here.
+    client.server().next("march/attack").fail("marchcontroller_over_march_limit");
+    client.frames(2);
+    EXPECT_EQ(client.server().count("march/sync_march"), 1) << "the marches are synced all the same";
 }
 
 TEST_F(WorldSceneTest, ARaidGoesOutOnceWithItsNineParametersAndItsMarchMovesAcrossTheMap) {

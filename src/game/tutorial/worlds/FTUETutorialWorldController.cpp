@@ -123,13 +123,16 @@ void FTUETutorialWorldController::ambientStep(const Pairs& pairs) {
 }
 
 void FTUETutorialWorldController::requestReinforcement(const WorldMapTileData& tile, const Value&) {
-    requestReinforceMarch(
-        {.scene = _getSceneMock(), .tile = tile, .heroes = {Hero::CreateOtherPlayersHero(hero_data)}});
+    requestReinforceMarch({.sceneOwner = Weak<Object>(this),
+                           .scene = _getSceneMock(),
+                           .tile = tile,
+                           .heroes = {Hero::CreateOtherPlayersHero(hero_data)}});
 }
 
 void FTUETutorialWorldController::sendAttack(const WorldMapTileData& tile, std::optional<std::string> name) {
     const Value record = name ? CreateMockedHeroData(*name) : hero_data;
-    requestMarch({.scene = _getSceneMock(),
+    requestMarch({.sceneOwner = Weak<Object>(this),
+                  .scene = _getSceneMock(),
                   .tile = tile,
                   .army_type = std::string(WorldMapArmyGlobals::type::ATTACK),
                   .heroes = {Hero::CreateOtherPlayersHero(record)}});

@@ -219,7 +219,7 @@ void PrivateClientWorldController::requestMarch(const MarchOrder& order) {
     const int hero = order.heroes.empty() ? 0 : order.heroes.front()->id();
     const std::string key = _addAdvancingMarch(order.army_type, locationOf(order.tile), current_player.map, hero);
     mock_serverside_data[key] = {.atk_hero_id = hero};
-    if (order.scene && (order.sceneOwner.expired() == false || !order.sceneOwner.get()))
+    if (order.scene && !order.sceneOwner.expired())
         order.scene->onResponseSendMarch(
             {{"army_id", WorldMapArmy::splitKey(key).army_id}, {"army_type", order.army_type}, {"sent", true}});
 }
@@ -227,7 +227,7 @@ void PrivateClientWorldController::requestMarch(const MarchOrder& order) {
 void PrivateClientWorldController::requestReinforceMarch(const MarchOrder& order) {
     const int hero = order.heroes.empty() ? 0 : order.heroes.front()->id();
     const std::string key = _addAdvancingMarch(type::REINFORCE, locationOf(order.tile), current_player.map, hero);
-    if (order.scene)
+    if (order.scene && !order.sceneOwner.expired())
         order.scene->onResponseSendMarch(
             {{"army_id", WorldMapArmy::splitKey(key).army_id}, {"army_type", type::REINFORCE}, {"sent", true}});
 }

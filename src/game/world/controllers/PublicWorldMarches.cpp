@@ -42,13 +42,6 @@ std::string troopsJson(const UnitAllocations& troops) {
     return json::encode(table);
 }
 
-std::string joinIds(const std::vector<int>& ids) {
-    std::string joined;
-    for (const int id : ids)
-        joined += (joined.empty() ? "" : ",") + std::to_string(id);
-    return joined;
-}
-
 /// What every march and reinforcement request carries.
 Value marchParams(const MarchOrder& order) {
     const int tileId = order.tile.has("id"_k) ? order.tile.integer("id"_k) : order.tile.integer("tile_id"_k);
@@ -58,7 +51,7 @@ Value marchParams(const MarchOrder& order) {
             {"chunk_id", order.tile.integer("chunk_id"_k)},
             {"tile_id", tileId},
             {"troops", troopsJson(order.troops)},
-            {"monster_ids", joinIds(order.monster_toggles)},
+            {"monster_ids", strings::join(order.monster_toggles, ",")},
             {"use_hero", order.heroes.empty() ? 0 : 1},
             {"preset_status_json", order.preset_status},
             {"hero_slot_ids_to_hero_ids", heroSlots ? Value(*heroSlots) : Value(false)}};
@@ -117,7 +110,7 @@ void PublicWorldController::sendMarchRequest(const MarchOrder& order, NetRequest
     const std::vector<Ref<Hero>> heroes = order.heroes;
     const Weak<Object> owner = order.sceneOwner;
     MarchSendingScene* scene = order.scene;
-    const auto sceneAlive = [owner, scene] { return scene && (!owner.expired() || !owner.get()); };
+    const auto sceneAlive = [owner, scene] { return scene && !owner.expired(); };
     request.callback = [heroes, successLog](const Value& answer) {
         MarchUtil::SetHeroesPending(heroes, false);
         log::info("%s%s", successLog, answer["army_id"].isPresent() ? answer["army_id"] : answer);

@@ -63,13 +63,15 @@ struct HeroAttackRequest {
 
 /// A march to send, as the formation screen gathers it.
 struct MarchOrder {
+    /// What keeps `scene` alive; the scene is told nothing once it has gone.
     Weak<Object> sceneOwner;
     MarchSendingScene* scene = nullptr;
     WorldMapTileData tile;
     std::string army_type;
     bool attack_intended = false;
     UnitAllocations troops;
-    std::vector<int> monster_toggles;
+    /// The chosen monsters by their whole keys, as the city's monster toggles name them.
+    std::vector<std::string> monster_toggles;
     std::vector<Ref<Hero>> heroes;
     std::string preset_status;
 };

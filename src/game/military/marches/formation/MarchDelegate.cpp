@@ -94,12 +94,9 @@ void DefaultMarchDelegate::formationSceneDidRequestMarch(FormationScene& scene, 
                      .army_type = army_type,
                      .attack_intended = attack_intended,
                      .troops = troops,
+                     .monster_toggles = monster_toggles,
                      .heroes = selected_heroes,
                      .preset_status = preset_status_json};
-    for (const std::string& monster : monster_toggles)
-        order.monster_toggles.push_back(SyncedData::_unpackKey(monster).size() > 1
-                                            ? Value(SyncedData::_unpackKey(monster).back()).integer()
-                                            : Value(monster).integer());
     controller->requestMarch(order);
 }
 

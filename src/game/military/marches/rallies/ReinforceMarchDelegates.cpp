@@ -1,6 +1,5 @@
 #include "game/military/marches/rallies/ReinforceMarchDelegates.h"
 
-#include "framework/data/SyncedData.h"
 #include "framework/engine/Localizator.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/scene/navigation/UINavScene.h"
@@ -62,12 +61,9 @@ void ReinforceMarchDelegate::formationSceneDidRequestMarch(FormationScene& scene
                      .tile = tile,
                      .army_type = army_type,
                      .troops = troops,
+                     .monster_toggles = monster_toggles,
                      .heroes = selected_heroes,
                      .preset_status = preset_status_json};
-    for (const std::string& monster : monster_toggles) {
-        const std::vector<std::string> parts = SyncedData::_unpackKey(monster);
-        order.monster_toggles.push_back(Value(parts.empty() ? monster : parts.back()).integer());
-    }
     controller->requestReinforceMarch(order);
 }
 

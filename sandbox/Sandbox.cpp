@@ -86,7 +86,7 @@ Rules withServices(Rules rules, ChatServer& chat, const TestStore& store) {
 
 Sandbox::Sandbox(const Options& options)
     : _certificate(Certificate::Ensure(options.stateFolder)), _server(_certificate, options.port, options.tlsPort),
-      _content(options.contentFolder),
+      _controlAccess(options.stateFolder, _server.portNumber(Port::Control)), _content(options.contentFolder),
       _chat(options.stateFolder, options.chatModulesFolder, options.chatPort, options.chatStreamPort),
       _store(options.stateFolder, _content),
       _game(options.stateFolder, _content, withServices(allRules(), _chat, _store),
@@ -114,8 +114,11 @@ Value Sandbox::clientConfiguration() const {
 
 HttpReply Sandbox::serve(const HttpCall& call) {
     try {
-        if (call.port == Port::Control)
+        if (call.port == Port::Control) {
+            if (std::optional<HttpReply> refusal = _controlAccess.refusal(call))
+                return std::move(*refusal);
             return {.body = json::encode(_control(call.path, call.params))};
+        }
 
         const std::string name = call.path == kGamePath
                                      ? call.params["_controller"].text() + "/" + call.params["_action"].text()

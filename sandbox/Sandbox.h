@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sandbox/ControlAccess.h"
 #include "sandbox/Faults.h"
 #include "sandbox/MetricsService.h"
 #include "sandbox/Mutations.h"
@@ -43,6 +44,7 @@ private:
 
     Certificate _certificate;
     WebServer _server;
+    ControlAccess _controlAccess;
     ContentServer _content;
     ChatServer _chat;
     TestStore _store;

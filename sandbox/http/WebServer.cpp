@@ -40,7 +40,12 @@ constexpr std::chrono::milliseconds kTickInterval{200};
 HttpCall toCall(const Request& request, Port port) {
     const std::string_view target = request.target();
     const std::string_view path = target.substr(0, target.find('?'));
-    HttpCall call{.port = port, .path = platform::percentDecode(path)};
+    HttpCall call{.port = port,
+                  .method = std::string(request.method_string()),
+                  .host = std::string(request[http::field::host]),
+                  .origin = std::string(request[http::field::origin]),
+                  .authorization = std::string(request[http::field::authorization]),
+                  .path = platform::percentDecode(path)};
     for (const std::string_view form : {target.substr(std::min(target.size(), path.size() + 1)), {request.body()}})
         for (const auto& [name, value] : platform::decodeForm(form))
             call.params.set(name, value);

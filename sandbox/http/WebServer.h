@@ -14,6 +14,12 @@ enum class Port { Plain, Secure, Control };
 
 struct HttpCall {
     Port port = Port::Plain;
+    /// "GET", "POST" and the like.
+    std::string method;
+    /// The headers that say where a request is from and for, empty when absent.
+    std::string host;
+    std::string origin;
+    std::string authorization;
     /// Decoded, without the query.
     std::string path;
     /// The texts of the query and the form, by name.

@@ -134,6 +134,74 @@ TEST_F(SandboxTest, ASecondSandboxOnTheSameStateSaysSoAndPointsAtTheFirst) {
     EXPECT_EQ(startSession()["session"]["user_id"], 1);
 }
 
+/// The controls move the clock, remake the kingdom and end the sandbox: only a program that can read the token in
+/// the state folder reaches them, by POST, for this machine's own address and from no web page.
+TEST_F(SandboxTest, TheControlsAnswerOnlyAPostWithTheTokenFromThisMachine) {
+    const std::string folder = sandbox.configurationPath().substr(0, sandbox.configurationPath().rfind('/'));
+    const std::string tokenPath = folder + "/control_token";
+    ASSERT_TRUE(std::filesystem::exists(tokenPath));
+    EXPECT_EQ(std::filesystem::status(tokenPath).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    const std::string token = files::read(tokenPath).value();
+    EXPECT_GE(token.size(), 32u);
+
+    const std::string url = sandbox.configuration()["sandbox_control"].text();
+    const std::string host = url.substr(url.find("//") + 2, url.rfind('/') - url.find("//") - 2);
+    const double before = sandbox.advanceClock(0);
+    struct Case {
+        const char* name;
+        HttpMethod method;
+        HttpParams headers;
+        int status;
+    };
+    const Case cases[] = {
+        {"a GET with the token", HttpMethod::Get, {{"Authorization", "Bearer " + token}}, 405},
+        {"no token", HttpMethod::Post, {}, 401},
+        {"a wrong token", HttpMethod::Post, {{"Authorization", "Bearer " + std::string(token.size(), '0')}}, 401},
+        {"the token cut short", HttpMethod::Post, {{"Authorization", "Bearer " + token.substr(1)}}, 401},
+        {"the token without its scheme", HttpMethod::Post, {{"Authorization", token}}, 401},
+        {"a foreign host", HttpMethod::Post, {{"Authorization", "Bearer " + token}, {"Host", "rebound.example"}}, 403},
+        {"a web page's origin",
+         HttpMethod::Post,
+         {{"Authorization", "Bearer " + token}, {"Origin", "http://pages.example"}},
+         403},
+        {"the origin of another port",
+         HttpMethod::Post,
+         {{"Authorization", "Bearer " + token}, {"Origin", "http://127.0.0.1:1"}},
+         403},
+        {"the token by POST", HttpMethod::Post, {{"Authorization", "Bearer " + token}}, 200},
+        {"its own origin", HttpMethod::Post, {{"Authorization", "Bearer " + token}, {"Origin", "http://" + host}}, 200},
+        {"its own name",
+         HttpMethod::Post,
+         {{"Authorization", "Bearer " + token}, {"Host", "localhost" + host.substr(host.rfind(':'))}},
+         200},
+    };
+    const auto http = make<HttpClient>();
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        const HttpResponse answer = await([&](HttpHandler handler) {
+            http->enqueueRequest(
+                {.url = url + "clock", .params = {{"advance", "3600"}}, .method = each.method, .headers = each.headers},
+                handler);
+        });
+        EXPECT_EQ(answer.statusCode, each.status) << answer.body;
+    }
+    // Only the three that got through moved the clock.
+    EXPECT_NEAR(sandbox.advanceClock(0) - before, 3 * 3600, 60);
+    EXPECT_THAT(sandbox.log(), testing::HasSubstr("The control token is missing or wrong"));
+
+    // A start makes a new token, and the old one opens nothing.
+    sandbox.restart();
+    EXPECT_NE(files::read(tokenPath).value(), token);
+    const HttpResponse stale = await([&](HttpHandler handler) {
+        http->enqueueRequest({.url = sandbox.configuration()["sandbox_control"].text() + "clock",
+                              .method = HttpMethod::Post,
+                              .headers = {{"Authorization", "Bearer " + token}}},
+                             handler);
+    });
+    EXPECT_EQ(stale.statusCode, 401);
+}
+
 /// Every port of the sandbox answers on loopback alone: a socket bound to any address would take a call to another
 /// loopback address too.
 TEST_F(SandboxTest, ListensOnLoopbackOnly) {

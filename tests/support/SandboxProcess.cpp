@@ -267,10 +267,13 @@ void SandboxProcess::_start(const std::vector<std::string>& extraArguments) {
     if (_processId == 0)
         throw std::runtime_error("The sandbox did not start. It logged:\n" + log());
     _configuration = json::decode(files::read(configurationPath()).value()).value();
+    _controlToken = files::read(_state.path() + "/control_token").value();
 }
 
 Value SandboxProcess::_control(const std::string& command, const Value& params) const {
-    HttpRequest request{.url = _configuration["sandbox_control"].text() + command, .method = HttpMethod::Post};
+    HttpRequest request{.url = _configuration["sandbox_control"].text() + command,
+                        .method = HttpMethod::Post,
+                        .headers = {{"Authorization", "Bearer " + _controlToken}}};
     for (const auto& [name, value] : params.fields())
         request.params.emplace_back(name, value.toString());
 

@@ -141,6 +141,8 @@ private:
     TemporaryDirectory _state;
     std::string _contentFolder;
     Value _configuration;
+    /// What the controls ask for, from the state folder.
+    std::string _controlToken;
     int _processId = 0;
     std::vector<PortLock> _ports;
 };

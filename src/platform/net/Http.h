@@ -20,6 +20,8 @@ struct HttpRequest {
     /// The query of a GET, the form of a POST.
     HttpParams params;
     HttpMethod method = HttpMethod::Get;
+    /// Header lines sent beside the usual ones, by name.
+    HttpParams headers;
     /// Seconds for the whole exchange. A download may take longer, and fails once it has stalled for this long, or
     /// once it has taken this long and as much again as `expectedBytes` need at `kSlowestDownload`.
     double timeout = 30;

@@ -161,6 +161,10 @@ private:
             _set(CURLOPT_FOLLOWLOCATION, 1L);
             _set(CURLOPT_MAXREDIRS, kMaxRedirects);
         }
+        for (const auto& [name, value] : _request.headers)
+            _headers = curl_slist_append(_headers, (name + ": " + value).c_str());
+        if (_headers)
+            _set(CURLOPT_HTTPHEADER, _headers);
         if (_settings.proxy.empty())
             _set(CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
         else
@@ -244,6 +248,7 @@ private:
             return;
         curl_multi_remove_handle(_pool->multi, _easy);
         curl_easy_cleanup(std::exchange(_easy, nullptr));
+        curl_slist_free_all(std::exchange(_headers, nullptr));
         _partial.reset();
         if (_isDownload())
             --_pool->runningDownloads;
@@ -254,6 +259,7 @@ private:
     TransportSettings _settings;
     std::optional<std::list<Exchange*>::iterator> _turn;
     CURL* _easy = nullptr;
+    curl_slist* _headers = nullptr;
     bool _sent = false;
     std::array<char, CURL_ERROR_SIZE> _errorText{};
     std::string _body;

@@ -67,8 +67,11 @@ void showFailure(const NetError& error) {
     using namespace StartupErrors;
     LoadingBarManager::CancelAutoProgress();
     const std::string code = makeCode(kCSContextGameStart, error.code != 0 ? error.code : kCSErrorRejected);
-    // The texts of the network's failures name their code, as the popups that show them later in the game do.
-    handleError(localize(error.error, {{"code", code}}), code);
+    // The popups' texts of the network's failures end with their code; the start-up display names the code after
+    // whatever text it shows, so it takes the same words without it.
+    const bool namesItsCode =
+        error.error == "error_network_failure_client" || error.error == "error_network_failure_server";
+    handleError(localize(namesItsCode ? error.error + "_startup" : error.error), code);
 }
 
 /// Without a city there is nothing to show, and a server that sent none may send one at the next try. Without an

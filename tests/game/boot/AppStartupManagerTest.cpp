@@ -8,10 +8,10 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
+
 namespace veldrane {
 namespace {
-
-using testing::HasSubstr;
 
 /// The whole client, started against a scripted server that answers every start-up call.
 class GameStart : public testing::Test {
@@ -59,12 +59,29 @@ TEST_F(GameStart, ACityWithoutAnEmpireStartsAndSaysSo) {
     ASSERT_TRUE(client.advanceUntil(AppStartupManager::getGameFullyStarted, 60));
 }
 
-TEST_F(GameStart, ARefusedLoginShowsItsTextWithItsCode) {
-    client.server().on("login/login", [](ScriptedRequest& request) { request.drop(); });
-    client.expectLog("handleError: (GS4422)");
-    start();
-    ASSERT_TRUE(client.advanceUntil([&] { return screen.isVisible("retry_button"); }, 30));
-    EXPECT_THAT(screen.text("loading_message"), HasSubstr("(Code GS4422) (GS4422)"));
+/// The code shows once, after the text.
+TEST_F(GameStart, AFailedLoginShowsItsTextWithItsCodeOnce) {
+    struct Case {
+        const char* name;
+        std::function<void(ScriptedRequest&)> answer;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"lost", [](ScriptedRequest& request) { request.drop(); },
+         "The server cannot be reached. Check your connection and try again. (GS4422)"},
+        {"not an answer", [](ScriptedRequest& request) { request.respond("<html>"); },
+         "The server has run into a problem. Please try again later. (GS4477)"},
+        {"an HTTP error", [](ScriptedRequest& request) { request.respond("", 503); },
+         "The server has run into a problem. Please try again later. (GS2503)"},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        client.server().on("login/login", each.answer);
+        client.expectLog("handleError: (GS");
+        start();
+        ASSERT_TRUE(client.advanceUntil([&] { return screen.isVisible("retry_button"); }, 30));
+        EXPECT_EQ(screen.text("loading_message"), each.shown);
+    }
 }
 
 } // namespace

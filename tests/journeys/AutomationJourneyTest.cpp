@@ -1,4 +1,5 @@
 #include "base/Json.h"
+#include "framework/engine/ZRConfig.h"
 #include "framework/scene/SceneManager.h"
 #include "game/cityscene/CityScene.h"
 #include "platform/device/Digest.h"
@@ -110,6 +111,26 @@ TEST(AutomationJourney, ADriverReadsTapsMovesTheCityAndTakesAScreenshot) {
     const Value tracked =
         driver.ask({{"type", "command"}, {"command", "check_tracked_object"}, {"args", R"({"name":"nothing"})"}});
     EXPECT_EQ(json::encode(tracked["result"_k]), R"({"exists":false})");
+}
+
+/// Leave starts the client again in the same process: the service comes back with the settings of the command line,
+/// while the preset player is not made a second time.
+TEST(AutomationJourney, TheServiceComesBackAfterAnInAppRestartAndThePresetDoesNot) {
+    std::vector<std::string> arguments = automationArguments();
+    arguments.insert(arguments.end(),
+                     {"-u", "automation_user={\"level\": 1}", "-u", "automation_spawn_data={\"province\": 1}"});
+    Journey journey(arguments);
+    ASSERT_TRUE(journey.reachGame());
+    EXPECT_TRUE(journey.client.logged("Using spawn data"));
+
+    journey.client.restart();
+    ASSERT_TRUE(journey.reachGame());
+    const platform::AutomationServer& service = platform::AutomationServer::GetInstance();
+    ASSERT_TRUE(service.isRunning());
+    Driver driver(journey.client, service.port());
+    ASSERT_TRUE(driver.connected);
+    EXPECT_EQ(driver.call("dummy")["answer"_k].text(), "hello");
+    EXPECT_FALSE(ZRConfig::get("automation_spawn_data"_k).isPresent());
 }
 
 TEST(AutomationJourney, ADriverWithoutTheTokenIsRefused) {

@@ -192,10 +192,16 @@ void setZRConfigProperty(const std::string& name, const Value& value) {
 }
 
 void clearAutomationArguments() {
+    // The automation service's own settings name no preset: a driver that reached the client before a restart is
+    // to reach it after one, as it would with the settings in a configuration file.
+    const auto isPreset = [](std::string_view assignment) {
+        return assignment.starts_with("automation_") && !assignment.starts_with("automation_service_");
+    };
     std::vector<std::string> kept;
     for (const std::string& argument : Process::Current().arguments) {
-        const bool detached = argument.starts_with("automation_") && !kept.empty() && kept.back() == "-u";
-        if (!detached && !argument.starts_with("-uautomation_")) {
+        const bool detached = isPreset(argument) && !kept.empty() && kept.back() == "-u";
+        const bool attached = argument.starts_with("-u") && isPreset(std::string_view(argument).substr(2));
+        if (!detached && !attached) {
             kept.push_back(argument);
             continue;
         }

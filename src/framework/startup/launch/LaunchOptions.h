@@ -24,7 +24,8 @@ std::optional<LaunchOptions> parseUrlArguments(std::string_view link);
 void applyOptions(const LaunchOptions& options);
 void setZRConfigProperty(const std::string& name, const Value& value);
 
-/// Takes the options that set an `automation_` key off the command line, so that a restart does not apply them again.
+/// Takes the options that set an automation preset (an `automation_` key other than the automation service's own
+/// `automation_service_` settings) off the command line, so that a restart does not apply the preset again.
 void clearAutomationArguments();
 
 /// The first word of the command line that is neither an option nor the launch link.

@@ -54,7 +54,11 @@ const LeaderboardCategory* LeaderboardCategory::GetByKeyId(const Value& groupId,
 Value LeaderboardCategory::FormatValue(std::string_view valueType, const Value& value) {
     if (value.isAbsent() || (value.isText() && value.text().empty()))
         return value;
-    const double amount = value.number();
+    // A value of another kind than a number is no value to show.
+    const std::optional<double> number = value.optionalNumber();
+    if (!number)
+        return {};
+    const double amount = *number;
     if (valueType == "ratio") {
         const double rounded = std::round(amount * 100) / 100;
         return rounded > kRatioThreshold ? Value(NumberFormatter::abbreviateNum(rounded)) : Value(rounded);
@@ -77,7 +81,7 @@ Markup getLeaderboardRowRml(int tabIndex, int categoryIndex, std::string_view ti
                   "<p class='name min_font_8'><val>{}</val></p></div>"
                   "<p class='power_num dark_text min_font_8'><val>{}</val></p></div>"
                   "<img class='arrow' src='arrow_right.png'/></div>",
-                  tabIndex, categoryIndex, title, crown, leader, value.toString());
+                  tabIndex, categoryIndex, title, crown, leader, value.text());
 }
 
 Markup getSpacerRml() {

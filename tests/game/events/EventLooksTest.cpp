@@ -89,9 +89,21 @@ TEST_F(EventLooksTest, LeaderboardValuesShowAsRatiosTimesAndCounts) {
         Value shown;
     };
     const Case cases[] = {
-        {"ratio", 1.23456, 1.23},        {"ratio", 999.004, 999}, {"ratio", 999.006, "999"},
-        {"ratio", 1234.567, "1,235"},    {"time", 59.2, "01:00"}, {"time", 3600, "01:00:00"},
-        {"count", 2500000, "2,500,000"}, {"count", "", ""},       {"count", Value(), Value()},
+        {"ratio", 1.23456, 1.23},
+        {"ratio", 999.004, 999},
+        {"ratio", 999.006, "999"},
+        {"ratio", 1234.567, "1,235"},
+        {"time", 59.2, "01:00"},
+        {"time", 3600, "01:00:00"},
+        {"count", 2500000, "2,500,000"},
+        {"count", "", ""},
+        {"count", Value(), Value()},
+        // What is no number shows as nothing.
+        {"count", Value::map(), Value()},
+        {"time", Value::list({1}), Value()},
+        {"ratio", true, Value()},
+        {"count", "many", Value()},
+        {"count", "42", "42"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value.toString());

@@ -10,6 +10,7 @@
 #include "game/events/GameEventsDetailsController.h"
 #include "game/events/GameEventsHelper.h"
 #include "game/events/GameEventsV2Util.h"
+#include "game/events/LeaderboardCategory.h"
 #include "game/hud/GameAppDelegate.h"
 #include "game/hud/HudIcon.h"
 #include "game/modes/attractions/EmpireCas.h"
@@ -368,6 +369,47 @@ TEST_F(EventScreensTest, ALeaderboardSaysItIsCountingUntilItsPlacesCome) {
     EXPECT_EQ(screen.text("my_rank"), "2");
     EXPECT_NE(screen.text("leaderboard_list").find("Morven"), std::string::npos);
     screen.shoot("event_leaderboard_rows");
+}
+
+/// Places and values of the wrong kind show as a dash or as nothing, never as an internal form of the value.
+TEST_F(EventScreensTest, ALeaderboardShowsNoInternalFormOfAValue) {
+    showCity();
+    pushDocument(EventScreens::kLeaderboards);
+    client.frames(2);
+    ASSERT_TRUE(screen.isOpen(EventScreens::kLeaderboards));
+    const Value odd{{"x", 1}};
+    struct Case {
+        const char* name;
+        Value me;
+        const char* rank;
+    };
+    const Case cases[] = {
+        {"a table", {{"rank", odd}, {"value", odd}}, "-"},
+        {"nothing", Value::map(), "-"},
+        {"a list and a flag", {{"rank", Value::list({3})}, {"value", true}}, "-"},
+        {"text", {{"rank", "7"}, {"value", "many"}}, "7"},
+    };
+    const std::string tab = "lb_tab_" + LeaderboardCategory::GetBy({.group_id = 0}).front()->uid();
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        // The page asks once when it opens, and again for each tab chosen.
+        if (&each != &cases[0]) {
+            screen.tap(tab);
+            client.frames(1);
+        }
+        client.server()
+            .next("leaderboard/get_leaderboard")
+            .answer({{"rows", Value::list({{{"rank", odd}, {"user_id", 125}, {"name", odd}, {"value", odd}},
+                                           {{"user_id", 126}, {"name", "Wren"}}})},
+                     {"me", each.me}});
+        client.frames(2);
+        EXPECT_EQ(screen.text("my_rank"), each.rank);
+        EXPECT_EQ(screen.text("my_value"), "");
+        const std::string list = screen.text("leaderboard_list");
+        EXPECT_NE(list.find("Wren"), std::string::npos) << list;
+        for (const char* internal : {"nil", "table", "0x", "true"})
+            EXPECT_EQ(list.find(internal), std::string::npos) << internal << " in " << list;
+    }
 }
 
 } // namespace

@@ -100,7 +100,7 @@ void setTimes(rml::Element& cell, std::string_view timeId, const Value& run) {
     const Value end = run["end_time"_k];
     if (start.isPresent() && end.isPresent())
         if (const Ref<rml::Element> time = cell.GetElementById(timeId))
-            time->SetInnerText(start.toString() + " - " + end.toString());
+            time->SetInnerText(start.text() + " - " + end.text());
 }
 
 double spacerHeight(std::optional<double>& kept, rml::Element* list) {

@@ -33,9 +33,9 @@ public:
         const Value tag = _row["tag"_k];
         const std::string name =
             (tag.isText() && !tag.view().empty() ? "[" + tag.text() + "] " : "") + _row["name"_k].text();
-        root->GetChild(0)->SetInnerText(_row["rank"_k].toString());
+        root->GetChild(0)->SetInnerText(_row["rank"_k].text());
         root->GetChild(1)->SetInnerText(name);
-        root->GetChild(2)->SetInnerText(LeaderboardCategory::FormatValue(_valueType, _row["value"_k]).toString());
+        root->GetChild(2)->SetInnerText(LeaderboardCategory::FormatValue(_valueType, _row["value"_k]).text());
     }
 
 private:
@@ -116,8 +116,10 @@ class LeaderboardPage final : public DocumentController {
     void show(const Value& reply, const std::string& valueType) {
         const Value rows = reply["rows"_k].isTable() ? reply["rows"_k] : Value::list();
         const Value mine = reply["me"_k];
-        setText("my_rank", mine["rank"_k].isPresent() ? mine["rank"_k].toString() : "-");
-        setText("my_value", LeaderboardCategory::FormatValue(valueType, mine["value"_k]).toString());
+        // A place or a value of the wrong kind, or none, shows as the dash or as nothing.
+        const std::string rank = mine["rank"_k].text();
+        setText("my_rank", rank.empty() ? "-" : rank);
+        setText("my_value", LeaderboardCategory::FormatValue(valueType, mine["value"_k]).text());
         setLocalizedText("no_rows", "leaderboard_empty");
         setVisible("no_rows", rows.empty());
         const Ref<Empire> empire = Empire::current();

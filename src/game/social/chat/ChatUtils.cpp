@@ -55,7 +55,7 @@ std::string nameOf(std::string_view resource) {
 
 /// The invitations' own tagged name: the tag in brackets when it is longer than one character.
 std::string invitationName(const Value& tag, std::string_view name) {
-    const std::string text = tag.isPresent() ? tag.toString() : std::string();
+    const std::string text = tag.text();
     return text.size() > 1 ? fmt::format("[{}] {}", text, name) : std::string(name);
 }
 

@@ -55,9 +55,8 @@ std::string unescapePart(std::string_view value) {
 }
 
 std::string textOr(const Value& value, std::string_view fallback) {
-    if (value.isAbsent())
-        return std::string(fallback);
-    std::string text = value.toString();
+    // A table or the like from the server is no part of a resource: its internal form would show in the chat.
+    const std::string text = value.isBool() ? value.toString() : value.text();
     return text.empty() ? std::string(fallback) : text;
 }
 

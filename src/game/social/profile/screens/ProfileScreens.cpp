@@ -49,7 +49,7 @@ private:
         setText("power", NumberFormatter::localize(info["power"_k].number(0)));
         setText("level", NumberFormatter::localize(info["level"_k].number(0)));
         const std::string province = info["province_name"_k].text();
-        setText("province", province.empty() ? "#" + info["province_id"_k].toString() : province);
+        setText("province", province.empty() ? "#" + info["province_id"_k].text() : province);
         if (const Ref<rml::Element> avatar = document().GetElementById("avatar"))
             avatar->SetInnerRML(ProfileImages::getImageRML(std::max(1, info["image_index"_k].integer(1)),
                                                            info["adornment_index"_k].integer(0), false, false));

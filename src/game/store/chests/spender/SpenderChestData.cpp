@@ -70,7 +70,7 @@ void UseSpenderChest(const Value& row, std::function<void()> onSuccess) {
 
 std::string GetLocalizedChestTitle(const Value& title) {
     if (!title.isText())
-        return title.toString();
+        return title.text();
     std::string uid = title.text();
     if (uid.size() > 5 && uid.ends_with("_name"))
         uid.resize(uid.size() - 5);

@@ -8,6 +8,7 @@
 #include "sandbox/rules/HeroRules.h"
 #include "sandbox/rules/Inventory.h"
 #include "sandbox/rules/ResearchRules.h"
+#include "sandbox/rules/TroopRules.h"
 #include "sandbox/rules/WorldLayout.h"
 
 #include <algorithm>
@@ -90,8 +91,23 @@ double secondsOf(const Call& call, const Value& speedup) {
 
 Value useSpeedup(Call& call) {
     const Value type = call.params["speedup_type"];
-    require(type == "Building" || type == "Research", "item_use_on_timer");
+    require(type == "Building" || type == "Research" || type == "Training" || type == "Healing", "item_use_on_timer");
     const double count = requestedCount(call, "amount");
+    // The wall's traps are trained and mended by speed-ups of their own.
+    const bool atWall = call.params["speedup_target"].integer(-1) == kWallLocation;
+    if (type == "Training") {
+        const Value item =
+            consumeItems(call, {"SpeedUp", atWall ? "EmpireTrapsSpeedup" : "EmpireTroopsSpeedup"}, count);
+        speedUpTraining(call, call.integer("speedup_target"), call.integer("speedup_target_2"),
+                        secondsOf(call, item) * count);
+        return receipt(item, count);
+    }
+    if (type == "Healing") {
+        const Value item =
+            consumeItems(call, {"SpeedUp", atWall ? "EmpireHealTrapsSpeedup" : "EmpireHealTroopsSpeedup"}, count);
+        speedUpHealing(call, call.integer("speedup_target"), secondsOf(call, item) * count);
+        return receipt(item, count);
+    }
     if (type == "Research") {
         const Value item = consumeItems(call, {"SpeedUp", "EmpireResearchSpeedup"}, count);
         speedUpResearch(call, call.integer("speedup_target"), secondsOf(call, item) * count);

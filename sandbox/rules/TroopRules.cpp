@@ -15,7 +15,7 @@ constexpr double kRefundShare = 0.5;
 /// The client's clock may be a little ahead.
 constexpr double kClockTolerance = 2;
 constexpr int kHospital = 2;
-constexpr int kWall = 1;
+constexpr int kWall = kWallLocation;
 constexpr double kRaidShare = 0.1;
 
 constexpr std::pair<std::string_view, int> kLocationIds[] = {
@@ -445,6 +445,29 @@ Value woundFallen(Call& call, const Value& fallen) {
         wounded.set(unitId, beds);
     }
     return wounded;
+}
+
+namespace {
+
+/// Moves both times of a running order back by the seconds, so that what is left of it shrinks.
+void bringForward(Call& call, const char* records, const std::string& key, double seconds) {
+    Value order = call.player.record(records, key);
+    require(order["ends"].truthy() && order["ends"].number() > call.now, "item_use_on_timer");
+    require(seconds > 0, "store_invalid_item");
+    call.player.set(records, key,
+                    {{"starts", order["starts"].number() - seconds}, {"ends", order["ends"].number() - seconds}});
+    finishDueOrders(call);
+}
+
+} // namespace
+
+void speedUpTraining(Call& call, int location, int slot, double seconds) {
+    bringForward(call, "training", kCityKey + "." + std::to_string(location) + "." + std::to_string(slot), seconds);
+}
+
+void speedUpHealing(Call& call, int location, double seconds) {
+    require(call.player.record("healing", kCityKey)["location"].integer() == location, "item_use_on_timer");
+    bringForward(call, "healing", kCityKey, seconds);
 }
 
 namespace {

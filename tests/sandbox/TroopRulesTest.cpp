@@ -1,6 +1,7 @@
 #include "platform/app/Process.h"
 #include "sandbox/game/GameServer.h"
 #include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/Inventory.h"
 #include "support/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
@@ -104,6 +105,41 @@ TEST_F(TroopRules, HealingMovesTheWoundedAndCancellingPutsThemBack) {
     // The traps on the wall are salvaged in the same way.
     EXPECT_EQ(call("city/heal_traps", {{"heal_counts_json", R"({"7": "6"})"}, {"heal_location", 1}}), "");
     EXPECT_EQ(troops("1.7", "in_heal_count"), 6);
+}
+
+TEST_F(TroopRules, SpeedUpsShortenTrainingAndHealingFromTheirOwnTimers) {
+    server->change(userId, [](Call& call) {
+        for (const char* uid : {"pi_speedup_1m", "pi_train_speedup_10m", "pi_heal_speedup_10m", "pi_build_speedup_10m"})
+            giveItems(call, uid, 2);
+    });
+    const auto use = [](const char* type, int item, int target, int slot = 0) {
+        return Value{{"speedup_type", type},
+                     {"speedup_target", target},
+                     {"speedup_target_2", slot},
+                     {"item_id", item},
+                     {"amount", 1}};
+    };
+    EXPECT_EQ(call("speedup_inventory/use_speedup_item", use("Training", 112, 0, 11)), "item_use_on_timer");
+    EXPECT_EQ(
+        call("city/train_units", {{"unit_id", 1}, {"train_count", 20}, {"location", 0}, {"building_slot_id", 11}}), "");
+    const double ends = record("training", "1.0.11")["ends"].number();
+    // A general speed-up counts; one for buildings does not.
+    EXPECT_EQ(call("speedup_inventory/use_speedup_item", use("Training", 101, 0, 11)), "");
+    EXPECT_NEAR(record("training", "1.0.11")["ends"].number(), ends - 60, 0.01);
+    EXPECT_EQ(call("speedup_inventory/use_speedup_item", use("Training", 111, 0, 11)), "store_invalid_item");
+    const double held = record("EmpireInventory", "112")["item_count"].number();
+    EXPECT_EQ(call("speedup_inventory/use_speedup_item", use("Training", 112, 0, 11)), "");
+    EXPECT_FALSE(record("training", "1.0.11")["ends"].truthy());
+    EXPECT_EQ(troops("1.1", "unit_count"), 80);
+    EXPECT_EQ(record("EmpireInventory", "112")["item_count"].number(), held - 1);
+
+    EXPECT_EQ(call("speedup_inventory/use_speedup_item", use("Healing", 113, 2)), "item_use_on_timer");
+    EXPECT_EQ(call("city/heal_units", {{"heal_counts_json", R"({"1": "10"})"}, {"heal_location", 2}}), "");
+    EXPECT_EQ(call("speedup_inventory/use_speedup_item", use("Healing", 101, 1)), "item_use_on_timer");
+    EXPECT_EQ(call("speedup_inventory/use_speedup_item", use("Healing", 113, 2)), "");
+    EXPECT_FALSE(record("healing", "1")["ends"].truthy());
+    EXPECT_EQ(troops("1.1", "unit_count"), 90);
+    EXPECT_EQ(troops("1.1", "in_heal_count"), 0);
 }
 
 } // namespace

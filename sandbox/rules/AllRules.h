@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sandbox/game/Rules.h"
+#include "sandbox/rules/Power.h"
 
 namespace veldrane::sandbox {
 
@@ -118,6 +119,8 @@ inline Rules allRules() {
     addBotRules(rules);
     // Last, since it counts what the other rules' actions did.
     addEventRules(rules);
+    // After every other step of a tick, so that the power counts what they finished.
+    addPowerRules(rules);
     return rules;
 }
 

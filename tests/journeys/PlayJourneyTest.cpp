@@ -1,7 +1,9 @@
 #include "base/Strings.h"
+#include "framework/core/format/NumberFormatter.h"
 #include "framework/data/User.h"
 #include "framework/engine/Localizator.h"
 #include "framework/engine/ZRGraphics.h"
+#include "framework/net/NetController.h"
 #include "framework/scene/SceneManager.h"
 #include "game/alliance/AllianceController.h"
 #include "game/alliance/war/AllianceWar.h"
@@ -9,6 +11,7 @@
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/catalogue/FavorItem.h"
 #include "game/city/City.h"
+#include "game/city/Empire.h"
 #include "game/cityscene/CityScene.h"
 #include "game/crafting/EmpireCraftItem.h"
 #include "game/events/GameEventsHelper.h"
@@ -519,7 +522,20 @@ TEST_F(PlayJourney, EveryButtonOfTheCityLeadsToItsFeature) {
     press("nav_more");
     press("more_profile");
     ASSERT_TRUE(reaches("profile.rml"));
+    // The profile and the power leaderboard count the power that the HUD shows, from the server's own records.
+    const double power = Empire::current()->getPower();
+    EXPECT_GT(power, 0);
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("power") && screen.text("power") != "-"; }));
+    EXPECT_EQ(screen.text("power"), NumberFormatter::localize(power));
+    screen.shoot("play_profile");
     leave("profile.rml");
+    Value board;
+    NetController::GetInstance().netRequest({.controller = "leaderboard",
+                                             .action = "get_leaderboard",
+                                             .params = {{"leaderboard_key", "power"}},
+                                             .callback = [&](const Value& answer) { board = answer; }});
+    ASSERT_TRUE(client.runUntil([&] { return board.isPresent(); }));
+    EXPECT_EQ(board["me"_k]["value"_k].number(), power);
 
     press("nav_alliance");
     ASSERT_TRUE(reaches("alliance_noalliance.rml"));

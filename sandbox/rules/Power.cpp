@@ -1,0 +1,90 @@
+#include "sandbox/rules/Power.h"
+
+#include <string>
+
+namespace veldrane::sandbox {
+namespace {
+
+/// The power of the row's level in a sheet row's `levels` (1-based), 0 for none.
+double levelPower(const Value& definition, int level) {
+    if (level < 1 || !definition["levels"].isTable() || level > static_cast<int>(definition["levels"].size()))
+        return 0;
+    return definition["levels"].at(static_cast<std::size_t>(level) - 1)["power"].number();
+}
+
+double unitsPower(const Call& call, const char* records) {
+    double power = 0;
+    for (const auto& [key, units] : call.player.records(records).fields()) {
+        // A march's units are keyed by city, army and unit; the city's by city and unit.
+        const std::string unitId = key.substr(key.rfind('.') + 1);
+        power += units["unit_count"].number() * call.findRow("Unit", "id", Value(unitId).integer())["power"].number();
+    }
+    return power;
+}
+
+double buildingsPower(const Call& call) {
+    double power = 0;
+    for (const auto& [key, building] : call.player.records("building").fields())
+        power += levelPower(call.findRow("Building", "id", building["building_id"]), building["level"].integer());
+    return power;
+}
+
+double researchPower(const Call& call) {
+    double power = 0;
+    for (const auto& [key, research] : call.player.records("research").fields())
+        power += levelPower(call.findRow("Research", "id", Value(key).integer()), research["level"].integer());
+    return power;
+}
+
+double heroesPower(const Call& call) {
+    double power = 0;
+    for (const auto& [key, hero] : call.player.records("hero").fields())
+        power += call.findRow("HeroLevel", "level", hero["level"].integer(1))["power"].number();
+    return power;
+}
+
+double beastsPower(const Call& call) {
+    double power = 0;
+    for (const auto& [key, beast] : call.player.records("beast_unit").fields())
+        power += beast["power"].number();
+    return power;
+}
+
+double allianceResearchPower(const Call& call) {
+    const int alliance = call.kingdom.record("membership", std::to_string(call.player.id()))["alliance_id"].integer();
+    if (alliance <= 0)
+        return 0;
+    double power = 0;
+    for (const Value& research : call.kingdom.records("alliance_research", std::to_string(alliance) + "."))
+        power += levelPower(call.findRow("Research", "id", research["research_id"]), research["level"].integer());
+    return power;
+}
+
+/// A story quest's power counts once its reward is claimed.
+double questsPower(const Call& call) {
+    double power = 0;
+    for (const auto& [key, quest] : call.player.records("empire_quest").fields())
+        if (quest["claimed"].integer() > 0)
+            power += call.findRow("Quest", "id", Value(key).integer())["power"].number();
+    return power;
+}
+
+} // namespace
+
+double empirePower(const Call& call) {
+    return unitsPower(call, "city_unit") + unitsPower(call, "army_unit") + buildingsPower(call) + researchPower(call) +
+           heroesPower(call) + beastsPower(call) + allianceResearchPower(call) + questsPower(call);
+}
+
+void keepPower(Call& call) {
+    const Value empire = call.player.record("empire", "1");
+    const double power = empirePower(call);
+    if (empire.isPresent() && empire["power"].number(0) != power)
+        call.player.set("empire", "1", {{"power", power}});
+}
+
+void addPowerRules(Rules& rules) {
+    rules.onTick.push_back(keepPower);
+}
+
+} // namespace veldrane::sandbox

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "sandbox/game/Rules.h"
+
+namespace veldrane::sandbox {
+
+/// The call's player's power from its own records, as the client sums it for the HUD: troops at home and out,
+/// buildings, finished research, the heroes' levels, beasts, claimed quests and the research of its alliance.
+double empirePower(const Call& call);
+
+/// Writes the player's power on its empire record, where the profile, the leaderboards and the alliance lists read it.
+void keepPower(Call& call);
+
+/// Keeps every player's power after the other rules' work on each tick.
+void addPowerRules(Rules& rules);
+
+} // namespace veldrane::sandbox

@@ -31,6 +31,8 @@ constexpr const char* kDelay = "urn:xmpp:delay";
 constexpr const char* kStanzas = "urn:ietf:params:xml:ns:xmpp-stanzas";
 /// Where the chat server stamps who really sent a message.
 constexpr const char* kSender = "urn:veldrane:chat:sender";
+/// The chat server's own reasons for refusing a message ("too-long", "too-fast"), beside the standard condition.
+constexpr const char* kPolicy = "urn:veldrane:chat:policy";
 
 struct Jid {
     std::string bare;
@@ -125,6 +127,17 @@ std::string errorCondition(const XmlElement& stanza) {
         }
     }
     return "error";
+}
+
+/// The chat server's own reason for refusing a stanza when it gave one, else its standard condition.
+std::string refusalOf(const XmlElement& stanza) {
+    if (const XmlElement* error = stanza.child("error")) {
+        for (const auto& reason : error->children) {
+            if (reason.ns == kPolicy)
+                return reason.name;
+        }
+    }
+    return errorCondition(stanza);
 }
 
 bool hasStatus(const XmlElement* user, std::string_view code) {
@@ -440,7 +453,7 @@ void ChatClient::_handleMessage(const XmlElement& element) {
 
     const Ref<ChatRoom> roomFound = type == "groupchat" || type == "error" ? room(from.bare) : Ref<ChatRoom>();
     if (type == "error") {
-        const std::string why = errorCondition(element);
+        const std::string why = refusalOf(element);
         if (roomFound)
             roomFound->_fail(id, why);
         else

@@ -36,6 +36,15 @@ constexpr std::pair<std::string_view, std::string_view> kRoomKinds[] = {
 
 const std::string kNoWelcome;
 
+/// Why the player's message did not go, for the player.
+std::string_view notSentText(std::string_view error) {
+    if (error == "too-fast")
+        return "chat_error_too_fast";
+    if (error == "too-long")
+        return "chat_error_too_long";
+    return "chat_error_not_sent";
+}
+
 } // namespace
 
 std::optional<bool> ChatRoom::isShowingOriginal(std::string_view id) const {
@@ -108,6 +117,21 @@ ChatRoom* ChatController::getRoomByJid(std::string_view jid) {
 bool ChatController::hasEnteredCurrentRoom() const {
     const ChatRoom* room = getRoomByJid(_currentRoomJid);
     return room && room->source && room->source->isJoined();
+}
+
+bool ChatController::awaitsRoom(std::string_view roomType) const {
+    if (!chat::ChatConnection::Existing())
+        return false;
+    for (const auto& [kind, type] : kRoomKinds) {
+        if (type != roomType)
+            continue;
+        const auto named = _namedRooms.find(kind);
+        const std::string jid =
+            named != _namedRooms.end() ? named->second : chat::ChatConnection::GetInstance().roomJid(kind);
+        const ChatRoom* room = getRoomByJid(jid);
+        return !jid.empty() && !(room && room->source && room->source->isJoined());
+    }
+    return false;
 }
 
 bool ChatController::setActiveRoom(std::string_view jid) {
@@ -226,6 +250,10 @@ bool ChatController::isBlocked(std::string_view senderJid) const {
 std::string ChatController::resourceOf(const chat::ChatMessage& message) {
     if (message.own)
         return _myResource;
+    // The game's own lines carry the address of the room service itself, which no account has.
+    if (const std::size_t at = message.conversation.find('@'); at != std::string::npos && !message.senderJid.empty() &&
+                                                               message.senderJid == message.conversation.substr(at + 1))
+        return std::string(ChatConstants::CHAT_SYSTEM_RESOURCE);
     if (message.senderDetails.empty())
         return {};
     if (const auto known = _resourceByDetails.find(message.senderDetails); known != _resourceByDetails.end())
@@ -602,13 +630,15 @@ void ChatController::roomLeft(const std::string& jid) {
     if (tab == jid)
         tab.clear();
     // The game server names a room as soon as it puts the player in it, and the chat server learns of it a moment
-    // later: a refused entry is tried again while the room stays named.
+    // later: a refused entry is tried again, less often each time, for as long as the room stays named.
+    const std::string refusal = room->source ? room->source->refusal() : std::string();
     _roomConnections.erase(jid);
     rooms.erase(jid);
-    if (int& tries = _rejoinTries[jid]; tries < kRejoinTries) {
-        ++tries;
-        _rejoinTimer = make<ZRTimer>(kRejoinDelay, guard([this] { syncRooms(); }));
-    }
+    const int tries = ++_rejoinTries[jid];
+    if (tries == kRejoinTriesBeforeWarning)
+        log::warning("A chat room keeps refusing the player: %s", refusal);
+    const double delay = std::min(kRejoinDelay * (1 << std::min(tries - 1, 8)), kLongestRejoinDelay);
+    _rejoinTimer = make<ZRTimer>(delay, guard([this] { syncRooms(); }));
     ZRNotificationCenter::GetInstance().post(kRoomsChangedNotification, {{"room_jid", jid}});
 }
 
@@ -616,6 +646,8 @@ void ChatController::messageArrived(const std::string& jid, const chat::ChatMess
     ChatRoom* room = getRoomByJid(jid);
     if (!room)
         return;
+    if (message.own && message.failed)
+        Toasts::pushToast("chat_not_sent", localize(notSentText(message.error)));
     if (message.own && message.pending)
         room->last_sent_msg_time = message.time;
     if (!message.senderJid.empty() && !message.senderDetails.empty())

@@ -100,6 +100,8 @@ public:
     const ChatRoom* getRoomByJid(std::string_view jid) const;
     ChatRoom* getRoomByJid(std::string_view jid);
     bool hasEnteredCurrentRoom() const;
+    /// The game server has put the player in a room of that type that the chat has not entered yet.
+    bool awaitsRoom(std::string_view roomType) const;
     /// Makes that room the current one; false when the chat has no such room.
     bool setActiveRoom(std::string_view jid);
     /// The alliance's room, else the group's, else the kingdom's.
@@ -220,8 +222,10 @@ private:
     std::vector<Connection> _observers;
     std::vector<Connection> _clientConnections;
     bool _connected = false;
-    static constexpr int kRejoinTries = 10;
+    /// A room that refuses the player is entered again after 3 s, then twice as long each time up to a minute.
+    static constexpr int kRejoinTriesBeforeWarning = 10;
     static constexpr double kRejoinDelay = 3;
+    static constexpr double kLongestRejoinDelay = 60;
     std::map<std::string, int, std::less<>> _rejoinTries;
     Ref<platform::ZRTimer> _rejoinTimer;
 };

@@ -156,8 +156,9 @@ std::string GetTaggedNameFromResource(std::string_view resource, bool hide_prema
     return BaseFormatTaggedName(tag, nameOf(resource));
 }
 
-bool IsSystem(std::string_view messageId, std::string_view resource) {
-    return resource == ChatConstants::CHAT_SYSTEM_RESOURCE || messageId == ChatConstants::CHAT_MESSAGE_SYSTEM_WARNING;
+bool IsSystem(std::string_view /*messageId*/, std::string_view resource) {
+    // Only the chat server's own stamp makes a message the system's: an id is whatever its sender chose.
+    return resource == ChatConstants::CHAT_SYSTEM_RESOURCE;
 }
 
 std::string get_translated_from_msg(std::string_view languageKey) {

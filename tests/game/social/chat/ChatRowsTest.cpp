@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace veldrane {
 namespace {
 
@@ -166,13 +168,65 @@ TEST_F(ChatRowsTest, ChatbotAndSystemRows) {
     EXPECT_EQ(cell->GetElementById("msg_id11")->GetProperty("display"), "block");
     EXPECT_TRUE(cell->GetElementById("msg_id1")->IsClassSet("content_alliance_chatbot_l"));
 
-    chat::ChatMessage warning{.id = std::string(ChatConstants::CHAT_MESSAGE_SYSTEM_WARNING), .nick = "x", .body = "w"};
+    // The system speaks only from the room service's own address, which no account has.
+    chat::ChatMessage warning{.id = std::string(ChatConstants::CHAT_MESSAGE_SYSTEM_WARNING),
+                              .conversation = "den@rooms.chat",
+                              .nick = "x",
+                              .senderJid = "rooms.chat",
+                              .body = "w"};
     UlvMsgCellData system(*room, nullptr, warning);
     EXPECT_EQ(system.taggedName, "System");
     EXPECT_TRUE(system.isAdminMessage);
     const Ref<rml::Element> systemCell = formatted(system);
     EXPECT_TRUE(systemCell->GetElementById("msg_id1")->IsClassSet("welcome_cell_tint"));
     EXPECT_EQ(systemCell->GetElementById(system.bodyId)->GetClassNames(), "chat_text_l_admin");
+
+    // A member who takes the warning's id is still a member, and their text stays theirs.
+    chat::ChatMessage forged = heard(member({}), "chat_kingdom", warning.id);
+    forged.conversation = warning.conversation;
+    UlvMsgCellData impostor(*room, nullptr, forged);
+    EXPECT_FALSE(impostor.isAdminMessage);
+    EXPECT_EQ(impostor.taggedName, "Ash");
+    EXPECT_EQ(impostor.msg_body, "chat_kingdom");
+    const Ref<rml::Element> impostorCell = formatted(impostor);
+    EXPECT_FALSE(impostorCell->GetElementById("msg_id1")->IsClassSet("welcome_cell_tint"));
+    EXPECT_EQ(impostorCell->GetElementById(impostor.bodyId)->GetInnerText(), "chat_kingdom");
+}
+
+TEST_F(ChatRowsTest, AnyLineIsDrawnWithinItsRowAndMeasuredAsItShows) {
+    client.writeContent("chat_rows_sample.rml", R"(<rml><head><link href="theme.rcss"/><link href="chat.rcss"/></head>
+        <body class="chat_page"><div id="host" style="width: 320px"/></body></rml>)");
+    const Ref<UIDocument> document = screen.open("chat_rows_sample.rml");
+    ASSERT_TRUE(document);
+    chat::ChatMessage system{
+        .id = "s1", .conversation = "den@rooms.chat", .nick = "x", .senderJid = "rooms.chat", .body = "chat_kingdom"};
+    // Far wider unbroken than the screen, a text key as a whole line, and a link whose writer titled it with one.
+    std::vector<Ref<UlvMsgCellData>> rows = {
+        make<UlvMsgCellData>(*room, nullptr, heard(member({}), std::string(400, 'w'), "m1")),
+        make<UlvMsgCellData>(*room, nullptr, heard(member({}), "chat_kingdom", "m2")),
+        make<UlvMsgCellData>(*room, nullptr, system),
+    };
+    setFeature("ChatSelfHelpLinksFeature");
+    rows.push_back(make<UlvMsgCellData>(*room, nullptr, heard(member({}), "see [link:3:7.chat_kingdom] now", "m3")));
+    std::vector<Ref<rml::Element>> cells;
+    for (std::size_t n = 0; n < rows.size(); ++n) {
+        cells.push_back(document->GetElementById("host")->AppendChildFromRML(
+            markup("<div>{}</div>", UlvMsgTableView::rowTemplate()), true));
+        rows[n]->formatCell(static_cast<int>(n), *cells.back());
+    }
+    client.frames(2);
+    screen.shoot("chat_rows_long_system_player");
+    const std::string shown[] = {std::string(400, 'w'), "chat_kingdom", "Kingdom", "see chat_kingdom now"};
+    for (std::size_t n = 0; n < rows.size(); ++n) {
+        const Ref<rml::Element> body = cells[n]->GetElementById(rows[n]->bodyId);
+        EXPECT_EQ(body->GetInnerText(), shown[n]) << n;
+        EXPECT_LE(body->GetOffsetWidth(), 320) << n;
+        const double width = std::floor(body->GetClientWidth());
+        EXPECT_NEAR(body->GetClientHeight(),
+                    body->GetWrappedTextHeight(MessageLink::ShownText(rows[n]->msg_body), width), 1)
+            << n;
+    }
+    EXPECT_GT(cells[0]->GetElementById(rows[0]->bodyId)->GetClientHeight(), 100) << "the long line is broken";
 }
 
 TEST_F(ChatRowsTest, ASharedReportShowsAsALineAndCarriesItsId) {

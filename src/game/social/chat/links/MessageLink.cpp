@@ -44,6 +44,18 @@ std::optional<Found> nextLink(std::string_view text, std::size_t from) {
     }
 }
 
+/// A title that the link's writer gave is theirs and shows as written; only the handler's own key is localised.
+std::string shownTitle(const Found& link) {
+    const std::string title = link.handler->get_btn_title(link.payload);
+    const std::optional<std::string> written = MessageLinkVariant::PayloadTitle(link.payload);
+    return written && *written == title ? title : localize(title);
+}
+
+/// What a player wrote, shown as it stands: never taken for a text key.
+Markup asWritten(std::string_view text) {
+    return text.empty() ? Markup() : markup("<val>{}</val>", text);
+}
+
 } // namespace
 
 Markup ProcessMessage(std::string_view text) {
@@ -51,13 +63,23 @@ Markup ProcessMessage(std::string_view text) {
     std::size_t at = 0;
     int number = 0;
     while (const std::optional<Found> link = nextLink(text, at)) {
-        shown += Markup::escape(text.substr(at, link->begin - at));
+        shown += asWritten(text.substr(at, link->begin - at));
         shown += markup("<span class='{}' data-link='{}'>{}</span>", link->handler->css_class, number++,
-                        localize(link->handler->get_btn_title(link->payload)));
+                        asWritten(shownTitle(*link)));
         at = link->end;
     }
-    shown += Markup::escape(text.substr(at));
+    shown += asWritten(text.substr(at));
     return shown;
+}
+
+std::string ShownText(std::string_view text) {
+    std::string shown;
+    std::size_t at = 0;
+    while (const std::optional<Found> link = nextLink(text, at)) {
+        shown.append(text.substr(at, link->begin - at)).append(shownTitle(*link));
+        at = link->end;
+    }
+    return shown.append(text.substr(at));
 }
 
 std::vector<Link> GetMessageLinks(std::string_view text) {
@@ -67,6 +89,7 @@ std::vector<Link> GetMessageLinks(std::string_view text) {
         const MessageLinkVariant::LinkHandler& handler = *link->handler;
         links.push_back({.id = handler.get_id(link->payload),
                          .btn_title = handler.get_btn_title(link->payload),
+                         .shown_title = shownTitle(*link),
                          .btn_icon = handler.btn_icon,
                          .callback = handler.callback,
                          .link_type = link->type});

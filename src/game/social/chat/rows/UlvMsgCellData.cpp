@@ -131,7 +131,7 @@ void UlvMsgCellData::InitMessageData(ChatRoom* room, const chat::ChatMessage& me
     vipAttribute = vipLevel != 0 && GameFeatureCohort::isActive("LegacyVipFeature") ? "inline-block" : "none";
     rulerBuffs = getRulerIcons(resource);
     kingAttribute = rulerBuffs.empty() ? "none" : "inline-block";
-    msg_owner = !resource.empty() && msg_chatid == myChatId ? "user" : (message.own ? "user" : "other");
+    msg_owner = !msg_chatid.empty() && msg_chatid == myChatId ? "user" : (message.own ? "user" : "other");
     initTitles(resource, senderProvince ? static_cast<int>(*senderProvince) : homeProvince());
     if (isOwn())
         translated_msg.clear();
@@ -344,7 +344,7 @@ void UlvMsgCellData::formatCell(int rowIndex, rml::Element& cell) {
                 own && superWonder && !enemyProvince ? "content_r_super_wonder" : bubbleClass);
     if (bubble) {
         bubble->SetClass("content_alliance_chatbot_l", isChatbot && !own);
-        bubble->SetClass("welcome_cell_tint", msg_id == ChatConstants::CHAT_MESSAGE_SYSTEM_WARNING);
+        bubble->SetClass("welcome_cell_tint", isAdminMessage && msg_id == ChatConstants::CHAT_MESSAGE_SYSTEM_WARNING);
     }
     chooseClass(child(cell, "msg_id2"), {"celltop_l", "celltop_r"}, own ? "celltop_r" : "celltop_l");
     if (const Ref<rml::Element> top = child(cell, "msg_id3"))

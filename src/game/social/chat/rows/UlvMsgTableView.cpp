@@ -4,6 +4,7 @@
 #include "framework/scene/SceneManager.h"
 #include "framework/ui/documents/RocketUtils.h"
 #include "game/social/chat/ChatRMLInterface.h"
+#include "game/social/chat/links/MessageLink.h"
 #include "game/social/chat/rows/UlvMsgCellData.h"
 #include "game/social/chat/screens/ChatScene.h"
 
@@ -164,7 +165,8 @@ void UlvMsgCellData::calcCellHeight(TableView* tableView) {
         return;
     // The measuring element's width and font serve every row; nothing is laid out per row.
     const double width = std::floor(text->GetClientWidth());
-    text_height = text->GetWrappedTextHeight(msg_body, width);
+    // Measured on what the row shows: the text as written, with each link's title in its place.
+    text_height = text->GetWrappedTextHeight(MessageLink::ShownText(msg_body), width);
     line_cnt = 1;
 }
 

@@ -163,6 +163,10 @@ void ChatScene::sendFromInput() {
         CommonPopups::Error({.title = "error_title", .description = "chat_room_silenced"});
         return;
     }
+    if (!chat.hasEnteredCurrentRoom()) {
+        CommonPopups::Error({.title = "error_title", .description = "chat_room_not_joined"});
+        return;
+    }
     if (chat.sendMsg(text, false, false, true))
         setText("");
 }

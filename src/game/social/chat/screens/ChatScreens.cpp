@@ -67,10 +67,10 @@ class ChatInput final : public DocumentController {
             if (const Ref<ChatScene> scene = ChatScene::GetChatScene())
                 scene->sendFromInput();
         });
-        on("input", "keydown", [](rml::Event& event) {
-            if (event.GetParameter("key_identifier"_k).text() == "return")
-                if (const Ref<ChatScene> scene = ChatScene::GetChatScene())
-                    scene->sendFromInput();
+        // Return in the field sends, as the button does.
+        on("input", "textinput-willfinish-editing", [] {
+            if (const Ref<ChatScene> scene = ChatScene::GetChatScene())
+                scene->sendFromInput();
         });
     }
 };
@@ -167,16 +167,31 @@ class ChatRoomPage final : public ChatTabPage {
 class NoRoomPage final : public ChatTabPage {
     void onLoad() override {
         publish("getTopTitle", [] { return localize("chat_title"); });
-        setVisible("not_connected", !chat().isChatConnected());
+        showState();
         raiseBarsOnShow();
         // The room may come a moment later, once the chat server has taken the player in.
         observe(ChatController::kRoomsChangedNotification, [this](const Notification&) {
-            setVisible("not_connected", !chat().isChatConnected());
+            showState();
             const Ref<ChatScene> scene = ChatScene::GetChatScene();
             if (scene && scene->getRootDocument().get() == &document() &&
                 !UlvChatUtils::GetJidForTab(scene->current_tab).empty())
                 after(0, [scene] { scene->selectTab(scene->current_tab); });
         });
+    }
+
+    /// Says why the tab shows no room: the chat is down, or its room has not let the player in yet.
+    void showState() {
+        const Ref<ChatScene> scene = ChatScene::GetChatScene();
+        const std::string_view tab = scene ? std::string_view(scene->current_tab) : std::string_view();
+        const std::string_view type = tab == UlvChatUtils::AllianceChatRoomName ? ChatConstants::CHAT_ROOM_TYPE_ALLIANCE
+                                      : tab == UlvChatUtils::AllianceGroupChatRoomName
+                                          ? ChatConstants::CHAT_ROOM_TYPE_ALLIANCE_GROUP
+                                      : tab == UlvChatUtils::BaseChatRoomName ? ChatConstants::CHAT_ROOM_TYPE_GAME
+                                                                              : std::string_view();
+        const bool connected = chat().isChatConnected();
+        const bool waiting = connected && !type.empty() && chat().awaitsRoom(type);
+        setVisible("not_connected", !connected || waiting);
+        setLocalizedText("not_connected", waiting ? "chat_room_not_joined" : chat::kNotConnectedText);
     }
 };
 
@@ -233,11 +248,12 @@ class HudChatBar final : public DocumentController {
                 resource.empty() ? message.nick : UlvChatUtils::GetTaggedNameFromResource(resource, true);
             setText(id, name + ": " + UlvChatUtils::ProcessMsgForCustomFormat(message.body).text);
         }
+        // While the chat is down the bar says so, over whatever it still shows.
+        const bool connected = controller.isChatConnected();
         const bool none = shown.empty();
-        setVisible("chat_bar_empty", none);
-        if (none)
-            setLocalizedText("chat_bar_empty",
-                             controller.isChatConnected() ? "chat_bar_no_messages" : chat::kNotConnectedText);
+        setVisible("chat_bar_empty", none || !connected);
+        if (none || !connected)
+            setLocalizedText("chat_bar_empty", connected ? "chat_bar_no_messages" : chat::kNotConnectedText);
         setImage("chat_bar_dot", controller.allianceTabJid().empty() ? UIChatBarVariant::getNotSelectedImg()
                                                                      : UIChatBarVariant::getSelectedImg());
         int badge = 0;

@@ -160,8 +160,10 @@ void UlvUIChatAdminMenu::addLinkButtons() {
     if (!message)
         return;
     for (const MessageLink::Link& link : MessageLink::GetMessageLinks(message->body))
-        addAdminButton(
-            link.btn_title, [callback = link.callback, id = link.id] { callback(id); }, link.btn_icon.value_or(""));
+        adminButtons.push_back({.text = link.shown_title,
+                                .action = [callback = link.callback, id = link.id] { callback(id); },
+                                .icon = link.btn_icon.value_or(""),
+                                .asWritten = true});
 }
 
 void UlvUIChatAdminMenu::addCopyButton() {
@@ -375,8 +377,8 @@ void UlvUIChatAdminMenu::render() {
         const Option& option = adminButtons[i];
         const Ref<rml::Element> button = list->AppendChildFromRML(
             markup("<div class='button menu_option' id='option_{}'><img class='option_icon' src='{}'/>"
-                   "<span class='option_text'>{}</span></div>",
-                   i, option.icon, localize(option.text)),
+                   "<span class='option_text'><val>{}</val></span></div>",
+                   i, option.icon, option.asWritten ? option.text : localize(option.text)),
             true);
         if (!button)
             continue;

@@ -23,9 +23,11 @@ public:
     static constexpr std::string_view kDocument = "chat_admin_menu.rml";
 
     struct Option {
+        /// A text key, or with `asWritten` a text that shows as it stands.
         std::string text;
         std::function<void()> action;
         std::string icon;
+        bool asWritten = false;
     };
 
     /// Opens the menu for one message of a room.

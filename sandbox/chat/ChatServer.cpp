@@ -28,6 +28,11 @@ constexpr int kPollMilliseconds = 50;
 /// How many of the bots' lines the rooms file keeps: Prosody says each once, by its number.
 constexpr std::size_t kSaidKept = 50;
 constexpr int kHistoryLength = 100;
+/// The longest message, in characters, that the game's chat input lets a player write.
+constexpr int kMaxMessageLength = 500;
+/// A sender may send this many messages at once; the allowance comes back over as many seconds.
+constexpr int kMessageBurst = 5;
+constexpr int kMessageBurstSeconds = 5;
 
 void check(const platform::FileResult& result) {
     if (!result)
@@ -220,13 +225,18 @@ Component {rooms} "muc"
     muc_room_default_public_jids = true
     muc_room_default_history_length = {history}
     muc_room_locking = false
+    enforce_registered_nickname = true
+    sandbox_chat_max_length = {maxLength}
+    sandbox_chat_burst = {burst}
+    sandbox_chat_burst_seconds = {burstSeconds}
 )lua",
         fmt::arg("pidfile", lua(_folder + "/prosody.pid")), fmt::arg("data", lua(_folder + "/data")),
         fmt::arg("modules", lua(_modulesFolder)), fmt::arg("log", lua(_folder + "/prosody.log")),
         fmt::arg("stream", _streamPort), fmt::arg("websocket", _webSocketPort),
         fmt::arg("secret", lua(_folder + "/secret")), fmt::arg("domain", lua(_domain)),
         fmt::arg("rooms", lua(_roomDomain)), fmt::arg("roomsFile", lua(_folder + "/rooms.json")),
-        fmt::arg("history", kHistoryLength));
+        fmt::arg("history", kHistoryLength), fmt::arg("maxLength", kMaxMessageLength), fmt::arg("burst", kMessageBurst),
+        fmt::arg("burstSeconds", kMessageBurstSeconds));
     check(platform::files::write(_folder + "/prosody.cfg.lua", configuration, platform::FileAccess::OwnerOnly));
 }
 

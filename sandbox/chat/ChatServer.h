@@ -34,14 +34,15 @@ public:
     /// A room's address from its name ("province.3", "alliance.12").
     std::string roomJid(const std::string& name) const;
 
-    /// Makes the rooms as given, by address: `{"name": ..., "affiliations": {jid: "owner" | "admin" | "member"}}`, and
-    /// takes from each room whoever is not named. Writes nothing when nothing changed.
+    /// Makes the rooms as given, by address: `{"name": ..., "affiliations": {jid: "owner" | "admin" | "member"},
+    /// "nicks": {jid: nick}}`, and takes from each room whoever is not named. A member's nick is kept for them: no one
+    /// else enters under it, and they enter under no other. Writes nothing when nothing changed.
     void setRooms(const Value& rooms);
     const Value& rooms() const { return _rooms; }
     /// What the chat server stamps on each message of an account, by address: a record of the game server's, which
     /// the clients read in place of anything a sender could claim.
     void setSenders(const Value& senders);
-    /// Has someone say something in a room, as that account.
+    /// Has someone say something in a room, as that account; with no account, the game itself says it.
     void say(const std::string& roomJid, const std::string& jid, const std::string& nick, const std::string& body);
 
     /// Ends Prosody at once, as a crash would, or starts it again on the same ports with the same rooms.

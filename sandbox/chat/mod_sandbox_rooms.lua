@@ -1,14 +1,25 @@
--- Keeps the rooms as the game server says: which exist, who may enter each and with what affiliation. It reads the
--- file that the game server writes, each second that it changed. It also stamps every room message with the real
--- address of its sender, in place of anything the sender wrote there, and says in the rooms what the game's bots say.
+-- Keeps the rooms as the game server says: which exist, who may enter each, with what affiliation and under which
+-- nickname. It reads the file that the game server writes, each half second and before anyone enters a room, and
+-- nothing said over XMPP changes who belongs to a room or how it is set up. It also stamps every room message with
+-- the real address of its sender, in place of anything the sender wrote there, holds each sender to the game's length
+-- and pace, and says in the rooms what the game's bots and the game itself say.
 local json = require "util.json";
 local st = require "util.stanza";
 local id = require "util.id";
+local jid_bare = require "util.jid".bare;
+local new_throttle = require "util.throttle".create;
 
 local mod_muc = module:depends("muc");
 
 local rooms_file = module:get_option_string("sandbox_rooms_file");
+-- What the game's own input lets a player write, in characters.
+local max_length = module:get_option_number("sandbox_chat_max_length", 500);
+-- How many messages a sender may send at once, and in how many seconds that allowance comes back.
+local burst = module:get_option_number("sandbox_chat_burst", 5);
+local burst_seconds = module:get_option_number("sandbox_chat_burst_seconds", 5);
 local sender_ns = "urn:veldrane:chat:sender";
+-- The game's own conditions on a refused message, beside the standard one.
+local policy_ns = "urn:veldrane:chat:policy";
 local last_text;
 -- What the bots said is numbered; the last number said survives a restart, so nothing is said twice.
 local said_store = module:open_store("sandbox_said");
@@ -16,6 +27,9 @@ local last_said = (said_store:get("said") or {}).seq or 0;
 
 -- What the game server says of each account (name, alliance tag, titles ...), by bare address, as JSON text.
 local senders = {};
+-- Only this module, applying the game server's rooms, changes an affiliation.
+local applying = false;
+local throttles = {};
 
 local function stamp(stanza, jid)
 	stanza:maptags(function(tag)
@@ -25,12 +39,61 @@ local function stamp(stanza, jid)
 	stanza:tag("sender", { xmlns = sender_ns, jid = jid, details = senders[jid] }):up();
 end
 
+local function refuse(event, error_type, condition, policy, text)
+	local reply = st.error_reply(event.stanza, error_type, condition, text);
+	if policy then
+		reply:tag(policy, { xmlns = policy_ns }):up();
+	end
+	event.origin.send(reply);
+	return true;
+end
+
+local function characters(text)
+	return utf8.len(text) or #text;
+end
+
+-- After the role check, which lets only those in the room speak, and before the subject's own handler and the stamp.
+module:hook("muc-occupant-groupchat", function(event)
+	local stanza = event.stanza;
+	if stanza:get_child("subject") then
+		return refuse(event, "auth", "forbidden", nil, "The game sets the welcome message");
+	end
+	local body = stanza:get_child_text("body");
+	if body and characters(body) > max_length then
+		return refuse(event, "modify", "not-acceptable", "too-long", "The message is too long");
+	end
+	local sender = jid_bare(event.from);
+	local throttle = throttles[sender];
+	if not throttle then
+		throttle = new_throttle(burst, burst_seconds);
+		throttles[sender] = throttle;
+	end
+	if not throttle:poll(1) then
+		return refuse(event, "wait", "policy-violation", "too-fast", "Messages are being sent too fast");
+	end
+end, 30);
+
 module:hook("muc-occupant-groupchat", function(event)
 	local occupant = event.occupant;
 	if occupant then
 		stamp(event.stanza, occupant.bare_jid);
 	end
 end, 10);
+
+module:hook("muc-pre-set-affiliation", function(event)
+	if not applying then
+		event.allowed = false;
+		event.error = { type = "auth", condition = "forbidden" };
+	end
+end, 100);
+
+-- The game server keeps the rooms' settings; no owner configures or destroys one over XMPP.
+local function keeps_rooms(event)
+	event.origin.send(st.error_reply(event.stanza, "auth", "forbidden", "The game server keeps this room"));
+	return true;
+end
+module:hook("iq-set/bare/http://jabber.org/protocol/muc#owner:query", keeps_rooms, 100);
+module:hook("iq-set/host/http://jabber.org/protocol/muc#owner:query", keeps_rooms, 100);
 
 local function room_of(jid, settings)
 	local room = mod_muc.get_room_from_jid(jid);
@@ -50,21 +113,33 @@ local function room_of(jid, settings)
 	return room;
 end
 
+local function apply_room(room, settings)
+	local wanted = settings.affiliations or {};
+	local nicks = settings.nicks or {};
+	for member in room:each_affiliation() do
+		if not wanted[member] then
+			room:set_affiliation(true, member, nil, "No longer a member");
+		end
+	end
+	for member, affiliation in pairs(wanted) do
+		local nick = nicks[member];
+		if room:get_affiliation(member) ~= affiliation or room:get_affiliation_data(member, "reserved_nickname") ~= nick then
+			room:set_affiliation(true, member, affiliation, nil, nick and { reserved_nickname = nick } or false);
+		end
+	end
+	room:save(true);
+end
+
 local function apply(rooms)
-	for jid, settings in pairs(rooms) do
-		local room = room_of(jid, settings);
-		local wanted = settings.affiliations or {};
-		for member, affiliation in room:each_affiliation() do
-			if not wanted[member] then
-				room:set_affiliation(true, member, nil, "No longer a member");
-			end
+	applying = true;
+	local ok, problem = pcall(function()
+		for jid, settings in pairs(rooms) do
+			apply_room(room_of(jid, settings), settings);
 		end
-		for member, affiliation in pairs(wanted) do
-			if room:get_affiliation(member) ~= affiliation then
-				room:set_affiliation(true, member, affiliation);
-			end
-		end
-		room:save(true);
+	end);
+	applying = false;
+	if not ok then
+		module:log("error", "The rooms could not be applied: %s", problem);
 	end
 end
 
@@ -76,7 +151,9 @@ local function say(lines)
 			if room then
 				local message = st.message({ type = "groupchat", from = line.room .. "/" .. line.nick, id = id.medium() })
 					:tag("body"):text(line.body):up();
-				stamp(message, line.jid);
+				-- A line of the game's own carries the address of the room service, which no account has.
+				local sender = (line.jid and line.jid ~= "") and line.jid or module.host;
+				stamp(message, sender);
 				room:broadcast_message(message);
 			end
 		end
@@ -101,5 +178,13 @@ local function check()
 	end
 	return 0.5;
 end
+
+-- Someone entering a room may have been put in it a moment ago: the rooms are read again first.
+module:hook("presence/full", function(event)
+	local stanza = event.stanza;
+	if stanza.attr.type == nil and stanza:get_child("x", "http://jabber.org/protocol/muc") then
+		check();
+	end
+end, 100);
 
 module:add_timer(0, check);

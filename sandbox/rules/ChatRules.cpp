@@ -7,6 +7,8 @@
 
 #include <array>
 #include <cmath>
+#include <map>
+#include <set>
 
 namespace veldrane::sandbox {
 namespace {
@@ -201,30 +203,44 @@ Value roomsOf(ChatServer& chat, Kingdom& kingdom) {
     const auto roomOf = [&](const std::string& name, const std::string& title) -> Value {
         const std::string jid = chat.roomJid(name);
         if (!rooms[jid])
-            rooms.set(jid, {{"name", title}, {"affiliations", Value::map()}});
+            rooms.set(jid, {{"name", title}, {"affiliations", Value::map()}, {"nicks", Value::map()}});
         return rooms[jid];
     };
     for (const Value& province : kingdom.records("province"))
         roomOf(provinceRoomName(province["id"]), province["name"].text());
+    // Each member's nick is their empire's name, kept for them; a name that two share is kept for the first.
+    std::map<std::string, std::set<std::string>> heldNicks;
+    const auto admit = [&](const std::string& roomName, int userId, const char* affiliation) {
+        Value room = roomOf(roomName, "");
+        const std::string jid = chat.jidOf(userId, kingdom.isBot(userId));
+        Value affiliations = room["affiliations"_k];
+        affiliations.set(jid, affiliation);
+        Player* player = kingdom.player(userId);
+        const std::string nick = player ? player->record("empire", "1")["name"].text() : std::string();
+        if (Value nicks = room["nicks"_k]; !nick.empty() && heldNicks[roomName].insert(nick).second)
+            nicks.set(jid, nick);
+    };
     for (const int id : kingdom.playerIds()) {
         Player* player = kingdom.player(id);
         if (!player)
             continue;
-        if (const int province = provinceOf(*player); province > 0) {
-            Value affiliations = roomOf(provinceRoomName(province), "")["affiliations"_k];
-            affiliations.set(chat.jidOf(id, player->isBot()), "member");
-        }
+        if (const int province = provinceOf(*player); province > 0)
+            admit(provinceRoomName(province), id, "member");
     }
     for (const Value& alliance : kingdom.records("alliance")) {
         Value room = roomOf(allianceRoomName(alliance["id"]), alliance["name"].text());
         room.set("subject", Alliances::welcomeMessageOf(alliance));
-        Value affiliations = room["affiliations"_k];
-        for (const Value& member : kingdom.records("alliance_member", alliance["id"].text() + ".")) {
-            const int userId = member["user_id"].integer();
-            affiliations.set(chat.jidOf(userId, kingdom.isBot(userId)), affiliationOf(member["rank"].integer()));
-        }
+        for (const Value& member : kingdom.records("alliance_member", alliance["id"].text() + "."))
+            admit(allianceRoomName(alliance["id"]), member["user_id"].integer(),
+                  affiliationOf(member["rank"].integer()));
     }
     return rooms;
+}
+
+/// Hands the chat server the game server's senders and rooms as they stand now.
+void updateRooms(ChatServer& chat, Kingdom& kingdom) {
+    chat.setSenders(sendersOf(chat, kingdom));
+    chat.setRooms(roomsOf(chat, kingdom));
 }
 
 /// A bot says something now and then in its province's room or its alliance's.
@@ -246,6 +262,8 @@ void speak(ChatServer& chat, Call& call, Dice& dice) {
 
 void addChatRules(Rules& rules, ChatServer& chat) {
     rules.onLogin.push_back([&chat](Call& call, Value& answer) {
+        // The rooms named in the answer are the chat server's before the client asks to enter them.
+        updateRooms(chat, call.kingdom);
         addChatAccount(chat, call, answer);
         answer.set("unread_blog_posts", unreadBlogPosts());
         call.kingdom.watch(call.player.id(), "kingdom", true);
@@ -255,8 +273,7 @@ void addChatRules(Rules& rules, ChatServer& chat) {
             if (now < due)
                 return;
             due = now + kRoomsInterval;
-            chat.setSenders(sendersOf(chat, kingdom));
-            chat.setRooms(roomsOf(chat, kingdom));
+            updateRooms(chat, kingdom);
         });
     rules.onKingdomTick.push_back([due = 0.0](Kingdom& kingdom, ContentServer&, const Rules&, double now) mutable {
         if (due == 0)
@@ -267,7 +284,10 @@ void addChatRules(Rules& rules, ChatServer& chat) {
         kingdom.publish("kingdom", "EVENT_GLOBAL_ANNOUNCEMENT",
                         {{"title", "announcement_kingdom_title"}, {"message", "announcement_kingdom_message"}});
     });
-    rules.actions["chat/get_user_info"] = [&chat](Call& call) { return userInfo(chat, call); };
+    rules.actions["chat/get_user_info"] = [&chat](Call& call) {
+        updateRooms(chat, call.kingdom);
+        return userInfo(chat, call);
+    };
     rules.actions["chat/report_message"] = [&chat](Call& call) { return reportMessage(chat, call); };
     // No translation service stands behind the sandbox: it says so, and the client shows why nothing changed.
     rules.actions["chat/translate_message"] = [](Call&) -> Value {

@@ -1,18 +1,11 @@
 #include "framework/chat/ChatClient.h"
 
-#include "platform/app/Process.h"
-#include "platform/storage/Files.h"
-#include "support/SandboxProcess.h"
+#include "framework/chat/SandboxChatFixture.h"
 #include "support/TemporaryDirectory.h"
-#include "support/TestClient.h"
 
 #include <gmock/gmock.h>
 
 #include <algorithm>
-#include <csignal>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 namespace veldrane::chat {
 namespace {
@@ -20,56 +13,6 @@ namespace {
 using testing::Contains;
 using testing::Field;
 using testing::HasSubstr;
-
-/// A room of the sandbox's chat with two accounts that may enter it.
-struct SharedRoom {
-    std::string jid;
-    std::vector<std::int64_t> members;
-};
-
-std::int64_t userIdOf(const std::string& jid) {
-    return Value(jid.substr(1, jid.find('@') - 1)).integer64();
-}
-
-struct Account {
-    ChatAccount account;
-    Ref<ChatClient> chat = make<ChatClient>();
-};
-
-Account connect(SandboxProcess& sandbox, std::int64_t userId, const std::string& resource = "test") {
-    const Value details = sandbox.chatAccount(userId);
-    Account account{.account = {.url = sandbox.configuration()["chat_server"].text(),
-                                .jid = details["jid"].text(),
-                                .credential = details["credential"].text(),
-                                .resource = resource}};
-    account.chat->connect(account.account);
-    return account;
-}
-
-/// Waits until the game server has made the rooms and the chat server has taken them up: a member gets into one.
-SharedRoom findSharedRoom(SandboxProcess& sandbox, TestClient& client) {
-    SharedRoom found;
-    EXPECT_TRUE(client.runUntil([&] {
-        for (const auto& [jid, room] : sandbox.chatRooms().fields()) {
-            std::vector<std::int64_t> members;
-            for (const auto& [member, affiliation] : room["affiliations"_k].fields())
-                members.push_back(userIdOf(member));
-            if (members.size() >= 2 && (found.members.empty() || jid.starts_with("alliance")))
-                found = {jid, members};
-        }
-        return !found.members.empty();
-    }));
-    if (found.members.empty())
-        return found;
-    Account probe = connect(sandbox, found.members[0], "probe");
-    Ref<ChatRoom> room;
-    EXPECT_TRUE(client.runUntil([&] {
-        if (!room || !probe.chat->room(found.jid))
-            room = probe.chat->joinRoom(found.jid, "Probe");
-        return room->isJoined();
-    }));
-    return found;
-}
 
 class ChatClientTest : public testing::Test {
 protected:
@@ -100,7 +43,9 @@ TEST_F(ChatClientTest, JoinsARoomAndSeesWhatEachSaysWithTheRealSender) {
     EXPECT_EQ(std::ranges::count(mine->messages(), *id, &ChatMessage::id), 1);
     const ChatMessage& heard = *theirs->message(*id);
     EXPECT_EQ(heard.body, body);
-    EXPECT_EQ(heard.nick, "First");
+    // Whatever nick was asked for, each enters under the one that the game server keeps for them.
+    EXPECT_EQ(heard.nick, nickOf(sandbox, shared.jid, shared.members[0], "First"));
+    EXPECT_EQ(mine->nick(), heard.nick);
     EXPECT_EQ(heard.senderJid, first.account.jid);
     EXPECT_FALSE(heard.own);
     EXPECT_TRUE(mine->message(*id)->own);
@@ -212,37 +157,6 @@ TEST_F(ChatClientTest, ComesBackAfterTheChatServerRestartsWithTheHistoryKept) {
     ASSERT_TRUE(client.runUntil([&] { return theirs->message(*before) && theirs->message(*after); }));
 }
 
-/// Debian's XMPP library for Python, run as a separate program with its output in a file.
-class ForeignClient {
-public:
-    ForeignClient(const std::vector<std::string>& arguments, std::string output) : _output(std::move(output)) {
-        std::vector<std::string> command{"/usr/bin/python3", platform::findInstallDirectory() +
-                                                                 "/tests/framework/chat/foreign_chat_client.py"};
-        command.insert(command.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (auto& argument : command)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, _output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        EXPECT_EQ(posix_spawn(&_processId, argv[0], &actions, nullptr, argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~ForeignClient() {
-        if (_processId > 0) {
-            kill(_processId, SIGTERM);
-            waitpid(_processId, nullptr, 0);
-        }
-    }
-    std::string output() const { return platform::files::read(_output).value_or(""); }
-
-private:
-    std::string _output;
-    pid_t _processId = 0;
-};
-
 TEST_F(ChatClientTest, SpeaksWithAForeignClientInTheSameRoom) {
     const SharedRoom shared = findSharedRoom(sandbox, client);
     ASSERT_GE(shared.members.size(), 2u);
@@ -252,7 +166,8 @@ TEST_F(ChatClientTest, SpeaksWithAForeignClientInTheSameRoom) {
 
     const Value foreignAccount = sandbox.chatAccount(shared.members[1]);
     TemporaryDirectory folder;
-    ForeignClient foreign({foreignAccount["jid"].text(), foreignAccount["credential"].text(),
+    ForeignClient foreign("foreign_chat_client.py",
+                          {foreignAccount["jid"].text(), foreignAccount["credential"].text(),
                            foreignAccount["stream_port"].toString(), shared.jid, "Foreign", "hello foreign",
                            "hello game"},
                           folder.path() + "/foreign.out");
@@ -264,8 +179,9 @@ TEST_F(ChatClientTest, SpeaksWithAForeignClientInTheSameRoom) {
         return found == room->messages().end() ? nullptr : &*found;
     };
     ASSERT_TRUE(client.runUntil([&] { return answer() != nullptr; })) << foreign.output();
-    EXPECT_THAT(foreign.output(), HasSubstr("heard Game hello foreign"));
-    EXPECT_EQ(answer()->nick, "Foreign");
+    EXPECT_THAT(foreign.output(),
+                HasSubstr("heard " + nickOf(sandbox, shared.jid, shared.members[0], "Game") + " hello foreign"));
+    EXPECT_EQ(answer()->nick, nickOf(sandbox, shared.jid, shared.members[1], "Foreign"));
     // The foreign client claimed another sender; the room stamped the real one.
     EXPECT_EQ(answer()->senderJid, foreignAccount["jid"].text());
 }

@@ -1,4 +1,5 @@
 #include "framework/ui/widgets/Popup.h"
+#include "game/social/chat/ChatController.h"
 #include "game/social/chat/ChatUtils.h"
 #include "game/social/chat/SenderDetails.h"
 #include "game/social/chat/screens/UlvUIChatAdminMenu.h"
@@ -24,8 +25,13 @@ protected:
 
     /// The options of a menu opened on a message with that sender and text.
     static std::vector<std::string> options(const std::string& tag, const std::string& text, bool own,
-                                            bool system = false) {
+                                            bool system = false,
+                                            std::string_view roomType = ChatConstants::CHAT_ROOM_TYPE_ALLIANCE) {
+        ChatRoom& room = ChatController::GetInstance().rooms["den@rooms"];
+        room.roomJid = "den@rooms";
+        room.roomType = std::string(roomType);
         UlvUIChatAdminMenu menu({});
+        menu.roomJid = room.roomJid;
         menu.isSelfSelected = own;
         menu.isSystem = system;
         const std::string resource = SenderDetails::CreateResourceForMember(
@@ -69,6 +75,8 @@ TEST_F(ChatMenuTest, TheOptionsStandInTheirOrderAndLeaveOutWhatDoesNotApply) {
     };
     for (const Case& entry : cases)
         EXPECT_EQ(options(entry.tag, entry.text, entry.own, entry.system), entry.expected) << entry.what;
+    // Only the alliance's room opens a shared report: elsewhere the line is text like any other.
+    EXPECT_EQ(options("0", report, true, false, ChatConstants::CHAT_ROOM_TYPE_GAME), Texts{"chatadmin_copy"});
 }
 
 TEST_F(ChatMenuTest, AJoinAnswerShowsTheAppliedPopupOnlyForAnApplicationWithAName) {

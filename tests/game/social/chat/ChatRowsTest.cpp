@@ -239,6 +239,16 @@ TEST_F(ChatRowsTest, ASharedReportShowsAsALineAndCarriesItsId) {
     EXPECT_EQ(UlvChatUtils::ProcessMsgForCustomFormat("#report:7x title").report_id, std::nullopt);
     EXPECT_EQ(UlvChatUtils::ProcessMsgForCustomFormat("#report: 7").report_id, std::nullopt);
     EXPECT_EQ(UlvChatUtils::ProcessMsgForCustomFormat("hello").text, "hello");
+
+    // The row shows a shared report only where one opens: in the alliance's room.
+    ChatRoom& kingdom = ChatController::GetInstance().rooms["den@rooms"];
+    kingdom.roomType = std::string(ChatConstants::CHAT_ROOM_TYPE_GAME);
+    EXPECT_EQ(UlvMsgCellData(*room, &kingdom, heard(member({}), "#report:99999999999 Victory")).msg_body,
+              "#report:99999999999 Victory");
+    ChatRoom& alliance = ChatController::GetInstance().rooms["owls@rooms"];
+    alliance.roomType = std::string(ChatConstants::CHAT_ROOM_TYPE_ALLIANCE);
+    EXPECT_EQ(UlvMsgCellData(*room, &alliance, heard(member({}), "#report:77")).msg_body,
+              "Shared a battle report. Tap it to view.");
 }
 
 TEST_F(ChatRowsTest, ATranslatedMessageShowsItsTranslationAndItsLanguageUntilTheOriginalIsAsked) {

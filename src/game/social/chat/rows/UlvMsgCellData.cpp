@@ -142,7 +142,9 @@ void UlvMsgCellData::InitMessageData(ChatRoom* room, const chat::ChatMessage& me
         if (room->isShowingOriginal(msg_id).value_or(false))
             body = room->getOriginal(msg_id);
     }
-    msg_body = UlvChatUtils::ProcessMsgForCustomFormat(body).text;
+    // A shared report opens only from the alliance's room; anywhere else the line shows as it was written.
+    const bool allianceRoom = room && room->roomType == ChatConstants::CHAT_ROOM_TYPE_ALLIANCE;
+    msg_body = allianceRoom ? UlvChatUtils::ProcessMsgForCustomFormat(body).text : body;
 
     const bool kingdomRoom = room && room->roomType == ChatConstants::CHAT_ROOM_TYPE_GAME;
     otherProvince = kingdomRoom && senderProvince && static_cast<int>(*senderProvince) != homeProvince();

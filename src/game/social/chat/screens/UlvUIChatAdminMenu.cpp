@@ -78,7 +78,10 @@ void UlvUIChatAdminMenu::setUserInfo(const std::string& name, const std::string&
     memberResource = member;
     msgID = messageId;
     messageText = text;
-    report_id = text ? UlvChatUtils::ProcessMsgForCustomFormat(*text).report_id : std::nullopt;
+    // A shared report opens only from the alliance's room, so only there is it offered.
+    const ChatRoom* room = ChatController::GetInstance().getRoomByJid(roomJid);
+    const bool inAllianceRoom = room && room->roomType == ChatConstants::CHAT_ROOM_TYPE_ALLIANCE;
+    report_id = text && inAllianceRoom ? UlvChatUtils::ProcessMsgForCustomFormat(*text).report_id : std::nullopt;
 }
 
 bool UlvUIChatAdminMenu::shouldAddViewPlayerButton() const {
@@ -298,8 +301,10 @@ void UlvUIChatAdminMenu::viewSharedCombatReport() {
         .callback =
             [](const Value& reply) {
                 const std::optional<Value> data = json::decode(reply["attachment_content"_k].text());
-                if (!data || !data->isTable())
+                if (!data || !data->isTable()) {
+                    errorModal("bad_report_id");
                     return;
+                }
                 Value report = *data;
                 report.set("report_owner", reply["user_id"_k]);
                 const Value type = reply["attachment_content_id"_k];
@@ -310,6 +315,9 @@ void UlvUIChatAdminMenu::viewSharedCombatReport() {
                                                {{"from_shared_report", true}, {"data", report}, {"report_type", type}});
             },
     };
+    // A report that the server does not have, or no longer shares, is one the player cannot open.
+    request._onError = [](const NetError&) { errorModal("bad_report_id"); };
+    request._silent = true;
     request._owner = RequestOwner(document);
     NetController::GetInstance().netRequest(std::move(request));
 }
@@ -325,6 +333,9 @@ void UlvUIChatAdminMenu::joinOrApplyAllianceByTag(const std::string& tag) {
                        .params = {{"alliance_tag", URLUtils::decode(tag)}},
                        .callback = responseJoinOrApplyAllianceByTag,
                        ._onError = [](const NetError&) { allianceEvent(BI::kAllianceActionJoinError, 0); }};
+    // A report that the server does not have, or no longer shares, is one the player cannot open.
+    request._onError = [](const NetError&) { errorModal("bad_report_id"); };
+    request._silent = true;
     request._owner = RequestOwner(document);
     NetController::GetInstance().netRequest(std::move(request));
     hide();
@@ -356,6 +367,9 @@ void UlvUIChatAdminMenu::invitePlayerToAlliance(const std::string& name) {
         .params = {{"name", name}},
         .callback = responseInvitePlayerToAlliance,
         ._onError = [](const NetError&) { allianceEvent(BI::kAllianceActionInviteError, ownAllianceId()); }};
+    // A report that the server does not have, or no longer shares, is one the player cannot open.
+    request._onError = [](const NetError&) { errorModal("bad_report_id"); };
+    request._silent = true;
     request._owner = RequestOwner(document);
     NetController::GetInstance().netRequest(std::move(request));
     hide();

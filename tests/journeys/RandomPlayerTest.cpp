@@ -1,5 +1,4 @@
 #include "base/Ref.h"
-#include "framework/engine/audio/AudioEngine.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/ui/widgets/Popup.h"
 #include "platform/app/Application.h"
@@ -114,33 +113,27 @@ TEST_P(RandomPlayerRun, MisusesNoMemoryAndLeavesNothingBehind) {
     ASSERT_TRUE(fetchAll(journey.client, journey.sandbox));
     EXPECT_TRUE(expectInStep(journey.client, journey.sandbox));
 
-    // A game that starts twice on the same records holds the same objects, unless the first one left some behind.
-    // Each count waits until nothing is under way, since an answer still to come holds objects of its own, and so
-    // does the fade from the splash music to the city's, which may still run when the start has taken long.
-    // The one-shot timers that the start arms run out within a few seconds, so the count waits past them.
-    // A timer cancelled by what the last answers set going stays queued until its beat comes, so the count waits
-    // past one more beat too.
+    // A game that starts again keeps nothing of its last start: once the next start has come, every object that the
+    // last one made is gone. The check counts those objects alone, so that what the next start makes of its own
+    // accord does not enter into it: the kingdom's clock runs on between the two, and may bring the next events into
+    // view, and the chat may connect before or after the first frames. Each start is counted once nothing is under
+    // way, so that it has made all that a start makes.
     const auto settled = [&journey] {
         journey.client.advance(5);
-        if (!journey.client.advanceUntil([] { return !AudioEngine::GetInstance().isFading(); }) ||
-            !journey.client.settle())
-            return false;
-        journey.client.advance(2);
         return journey.client.settle();
     };
-    // The bots are stopped for the count, since what they do in between (a word in the kingdom's chat, a raid) would
-    // show up in the second start's objects.
-    journey.sandbox.kingdom({{"paused", true}});
+    const int firstStart = objects.nextGeneration();
     journey.client.restart();
     ASSERT_TRUE(journey.reachGame());
     ASSERT_TRUE(settled());
     const std::size_t live = Object::LiveCount();
-    const LiveObjects::Census census = objects.census();
+    objects.nextGeneration();
     journey.client.restart();
     ASSERT_TRUE(journey.reachGame());
     ASSERT_TRUE(settled());
     std::printf("live objects %zu, then %zu\n", live, Object::LiveCount());
-    EXPECT_EQ(Object::LiveCount(), live) << LiveObjects::growth(census, objects.census());
+    const LiveObjects::Census kept = objects.census(firstStart);
+    EXPECT_TRUE(kept.empty()) << "The second start kept of the first:\n" << LiveObjects::listing(kept);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seed1, RandomPlayerRun, testing::Values(1u));

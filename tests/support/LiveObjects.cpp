@@ -9,8 +9,18 @@
 namespace veldrane {
 
 LiveObjects::Census LiveObjects::census() const {
+    return censusOf(std::nullopt);
+}
+
+LiveObjects::Census LiveObjects::census(int generation) const {
+    return censusOf(generation);
+}
+
+LiveObjects::Census LiveObjects::censusOf(std::optional<int> generation) const {
     Census counts;
-    for (const Object* object : _objects) {
+    for (const auto& [object, began] : _objects) {
+        if (generation && began != *generation)
+            continue;
         ++counts[typeName(typeid(*object))];
         // A texture is named too, since which picture came or went tells far more than how many.
         if (const auto* texture = dynamic_cast<const gfx::Texture*>(object))
@@ -40,6 +50,13 @@ std::string LiveObjects::growth(const Census& before, const Census& after) {
         if (was != is)
             lines += name + ": " + std::to_string(was) + " -> " + std::to_string(is) + "\n";
     }
+    return lines;
+}
+
+std::string LiveObjects::listing(const Census& census) {
+    std::string lines;
+    for (const auto& [name, count] : census)
+        lines += name + ": " + std::to_string(count) + "\n";
     return lines;
 }
 

@@ -36,14 +36,6 @@ CategoryRequests& requests() {
     return Runtime::get<CategoryRequests>();
 }
 
-void dropTimer(const std::string& eventId) {
-    auto& pending = requests().pending;
-    if (const auto found = pending.find(eventId); found != pending.end()) {
-        found->second->cancel();
-        pending.erase(found);
-    }
-}
-
 std::optional<int> provinceOrDefault(std::optional<int> provinceId) {
     return provinceId ? provinceId : GameEvents::GetEventProvinceID();
 }
@@ -150,10 +142,13 @@ void GameEventSolo::askCategoryLater(double latency) {
         return;
     if (const auto retry = state.retryAfter.find(id); retry != state.retryAfter.end() && serverTime() < retry->second)
         return;
-    if (state.pending.contains(id) && latency != 0)
+    // A look that cannot wait brings the waiting timer forward, rather than leaving it queued and arming another.
+    if (const auto waiting = state.pending.find(id); waiting != state.pending.end()) {
+        if (latency == 0)
+            waiting->second->rearm(0);
         return;
+    }
     const int delay = latency > 1 ? Random::GetInstance().integer(1, static_cast<int>(latency)) : 0;
-    dropTimer(id);
     state.pending[id] = make<ZRTimer>(delay, [event = Weak<GameEventSolo>(this), id] {
         // Dropped when it fires, whether or not a request goes out.
         requests().pending.erase(id);

@@ -2,6 +2,7 @@
 #include "game/events/EventCategory.h"
 #include "game/events/GameEventSolo.h"
 #include "game/events/GameEvents.h"
+#include "support/LiveObjects.h"
 
 namespace veldrane {
 namespace {
@@ -119,11 +120,23 @@ TEST_F(SoloEventsTest, AFailedQuestionWaitsBeforeTheNextAndNoMatchIsNeverListed)
 
 TEST_F(SoloEventsTest, ALongLatencyLeavesTheTimerAndNoneReplacesIt) {
     syncSolo(9);
+    const LiveObjects objects;
+    const auto categoryTimers = [&objects] {
+        std::size_t count = 0;
+        for (const auto& [name, each] : objects.census())
+            count += name.find("ZRTimer of ") != std::string::npos && name.find("askCategoryLater") != std::string::npos
+                         ? each
+                         : 0;
+        return count;
+    };
     GameEventSolo::GetAllSorted({}, 180);
     GameEventSolo::GetAllSorted({}, 180);
     client.frame();
     EXPECT_EQ(asked(), 0);
+    // A look that cannot wait brings the same timer forward: none is left queued for the rest of the three minutes.
     GameEventSolo::GetAllSorted();
+    GameEventSolo::GetAllSorted();
+    EXPECT_EQ(categoryTimers(), 1u);
     client.frame();
     EXPECT_EQ(asked(), 1);
 }

@@ -223,7 +223,7 @@ TEST_F(NodePageTest, DrawsItsLabelsOverLitAndDarkWays) {
     model->nodes["c"] = {.level = 1, .feature = FeatureState::LOCKED};
     model->nodes["d"].group = GroupState::HIDDEN;
     const Ref<SampleNodePage> page = openPage();
-    ASSERT_TRUE(client.runUntil([&] { return page->getState() == STATE::OPENED; }));
+    ASSERT_TRUE(client.advanceUntil([&] { return page->getState() == STATE::OPENED; }));
     client.frames(10);
     const gfx::Image image = gfx::Window::GetInstance().capture(1);
     scenegraph::Camera& camera = *page->replayable_scene->getScene()->getCamera();
@@ -256,7 +256,7 @@ TEST_F(NodePageTest, ANotchLowersTheCameraAndATabletShowsLessOfTheFirstHiddenNod
     const Ref<SampleNodePage> page = SampleNodePage::GetInstance(model);
     page->overlay = "sample_notched_overlay.rml";
     page->open("page_one");
-    ASSERT_TRUE(client.runUntil([&] { return page->getState() == STATE::OPENED; }));
+    ASSERT_TRUE(client.advanceUntil([&] { return page->getState() == STATE::OPENED; }));
     client.frames(5);
     EXPECT_GT(page->notch_offset_y, 0);
     EXPECT_DOUBLE_EQ(page->last_camera_center->y, page->contents->dimensions.world_top_left.y + page->notch_offset_y);

@@ -180,7 +180,7 @@ TEST_F(PooledPageTest, OnlyNodesInViewHoldCompositesAndTheyFollowTheCamera) {
     page = SampleNodePage::GetInstance(model);
     page->pooled = true;
     page->open("pooled");
-    ASSERT_TRUE(client.runUntil([&] { return page->getState() == NodeProgressionSceneController::STATE::OPENED; }));
+    ASSERT_TRUE(client.advanceUntil([&] { return page->getState() == NodeProgressionSceneController::STATE::OPENED; }));
     client.frames(40);
     ASSERT_EQ(page->node_groups.size(), 60u);
     const int inView = lent();
@@ -198,7 +198,7 @@ TEST_F(PooledPageTest, OnlyNodesInViewHoldCompositesAndTheyFollowTheCamera) {
     EXPECT_EQ(page->pressed, std::vector<std::string>{"skill_0"});
 
     page->scrollToElement("skill_57");
-    EXPECT_TRUE(client.runUntil([&] { return !first->getInstance(); }, 5));
+    EXPECT_TRUE(client.advanceUntil([&] { return !first->getInstance(); }, 5));
     const auto last = page->node_groups.at("skill_57")->topic().as<PooledNodeTopicComposite>();
     ASSERT_TRUE(last->getInstance());
     EXPECT_EQ(last->getInstance()->name_text->text, "skill_57_name");

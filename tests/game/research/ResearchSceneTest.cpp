@@ -40,8 +40,8 @@ protected:
                                                                          : live->second.as<ResearchSceneController>();
     }
     bool opened() {
-        return client.runUntil([] { return controller() && controller()->getState() == STATE::OPENED; }) &&
-               client.runUntil([this] { return bool(screen.find("research_t_forestry")); });
+        return client.advanceUntil([] { return controller() && controller()->getState() == STATE::OPENED; }) &&
+               client.advanceUntil([this] { return bool(screen.find("research_t_forestry")); });
     }
     /// Saved where VELDRANE_SCREENSHOTS names a folder, to look at by eye.
     static void shoot(const std::string& name) {
@@ -80,10 +80,10 @@ TEST_F(ResearchSceneTest, StartingFromTheDetailsShowsTheRunningNodeTheBarAndTheT
     City::current()->openAcademy("research_technology");
     ASSERT_TRUE(opened());
     controller()->onClickResearchTopic("research_t_forestry");
-    ASSERT_TRUE(client.runUntil([this] { return screen.isOpen("v_research_popup_v3.rml"); }));
+    ASSERT_TRUE(client.advanceUntil([this] { return screen.isOpen("v_research_popup_v3.rml"); }));
     shoot("research_popup");
     screen.tap("details_btn");
-    ASSERT_TRUE(client.runUntil([this] { return screen.isOpen("research_details.rml"); }));
+    ASSERT_TRUE(client.advanceUntil([this] { return screen.isOpen("research_details.rml"); }));
     client.frames(3);
     shoot("research_details");
     screen.tap("research_btn");
@@ -193,7 +193,7 @@ TEST_F(ResearchSceneTest, TheInstantResearchButtonPlansTheTreeAndCompletesThePla
     City::current()->openAcademy("research_technology");
     ASSERT_TRUE(opened());
     screen.tap("anchored_btn");
-    ASSERT_TRUE(client.runUntil([this] { return screen.isOpen("v_instant_research.rml"); }));
+    ASSERT_TRUE(client.advanceUntil([this] { return screen.isOpen("v_instant_research.rml"); }));
     client.frames(3);
     shoot("instant_research");
     // Three minutes of speed-ups cover the first nine levels of the seventeen that the tree reveals, by passes.
@@ -207,11 +207,11 @@ TEST_F(ResearchSceneTest, TheInstantResearchButtonPlansTheTreeAndCompletesThePla
 
 TEST_F(ResearchSceneTest, TheAcademysPageListsTheTreesAndOpensOneAndGatingOpensThePageInstead) {
     BuildingDocuments::TryShow("building_c_urban_academy");
-    ASSERT_TRUE(client.runUntil([this] { return bool(screen.find("academy_research_combat")); }));
+    ASSERT_TRUE(client.advanceUntil([this] { return bool(screen.find("academy_research_combat")); }));
     client.frames(3);
     shoot("academy_page");
     screen.tap("academy_research_combat");
-    ASSERT_TRUE(client.runUntil([] { return controller() && controller()->getState() == STATE::OPENED; }));
+    ASSERT_TRUE(client.advanceUntil([] { return controller() && controller()->getState() == STATE::OPENED; }));
     EXPECT_EQ(controller()->page_view_model->getId(), "research_combat");
 
     setFeature("NewPlayerGatingFeature");
@@ -235,12 +235,13 @@ TEST_F(ResearchSceneTest, WithoutAnAcademyTheErrorPopupShows) {
 
 TEST_F(ResearchSceneTest, TheTreeSceneOpensAtAResearchsCategoryAndATapOpensItsPopup) {
     ResearchTreeScene::Open({}, {}, "", "research_t_masonry");
-    ASSERT_TRUE(client.runUntil([] {
+    ASSERT_TRUE(client.advanceUntil([] {
         const Ref<SceneBase> active = SceneManager::GetInstance().getActiveScene();
         return active && active->getName() == ResearchTreeScene::SCENE_NAME;
     }));
     const Ref<ResearchTreeScene> tree = ResearchTreeScene::GetInstance();
-    ASSERT_TRUE(client.runUntil([&] { return tree->category_uid == "research_technology" && !tree->isLoading(); }, 5));
+    ASSERT_TRUE(
+        client.advanceUntil([&] { return tree->category_uid == "research_technology" && !tree->isLoading(); }, 5));
     client.advance(1);
     EXPECT_TRUE(ResearchTreeScene::State().GotoUid.empty());
     EXPECT_EQ(ResearchTreeScene::State().PrevSceneName, "Home");
@@ -249,15 +250,15 @@ TEST_F(ResearchSceneTest, TheTreeSceneOpensAtAResearchsCategoryAndATapOpensItsPo
     ResearchTreeScene::State().ForceTapUid = "research_t_agriculture";
     tree->openResearchPopup(
         static_cast<ResearchPageViewModel&>(*tree->page_view_model).getResearchViewModel("research_t_agriculture"));
-    ASSERT_TRUE(client.runUntil([this] { return screen.isOpen("v_research_popup_v3.rml"); }));
+    ASSERT_TRUE(client.advanceUntil([this] { return screen.isOpen("v_research_popup_v3.rml"); }));
     EXPECT_NE(screen.text("title").find("Agriculture"), std::string::npos);
 }
 
 TEST_F(ResearchSceneTest, AGuidedFlowLeadsToTheResearchsNodeOrToBuildingTheAcademy) {
     RequirementFlow::RequireResearch(nullptr, "research_t_agriculture");
-    ASSERT_TRUE(client.runUntil([] { return controller() && controller()->getState() == STATE::OPENED; }));
+    ASSERT_TRUE(client.advanceUntil([] { return controller() && controller()->getState() == STATE::OPENED; }));
     EXPECT_EQ(controller()->page_view_model->getId(), "research_technology");
-    ASSERT_TRUE(client.runUntil([this] { return bool(screen.find("research_t_agriculture")); }));
+    ASSERT_TRUE(client.advanceUntil([this] { return bool(screen.find("research_t_agriculture")); }));
     client.advance(2);
     controller()->forceClose();
     client.frames(3);
@@ -292,9 +293,9 @@ TEST_F(ResearchSceneTest, ResearchNowBuysTheLevelAndAMasteredResearchOpensItsOwn
     City::current()->openAcademy("research_technology");
     ASSERT_TRUE(opened());
     controller()->onClickResearchTopic("research_t_forestry");
-    ASSERT_TRUE(client.runUntil([this] { return screen.isOpen("v_research_popup_v3.rml"); }));
+    ASSERT_TRUE(client.advanceUntil([this] { return screen.isOpen("v_research_popup_v3.rml"); }));
     screen.tap("details_btn");
-    ASSERT_TRUE(client.runUntil([this] { return screen.isOpen("research_details.rml"); }));
+    ASSERT_TRUE(client.advanceUntil([this] { return screen.isOpen("research_details.rml"); }));
     client.frames(3);
     screen.tap("research_now_btn");
     ScriptedRequest& bought = request("city/research_now");
@@ -311,9 +312,9 @@ TEST_F(ResearchSceneTest, ResearchNowBuysTheLevelAndAMasteredResearchOpensItsOwn
 
     syncIdle(kForestry, 3);
     controller()->onClickResearchTopic("research_t_forestry");
-    ASSERT_TRUE(client.runUntil([this] { return screen.isOpen("v_research_popup_v3.rml"); }));
+    ASSERT_TRUE(client.advanceUntil([this] { return screen.isOpen("v_research_popup_v3.rml"); }));
     screen.tap("details_btn");
-    ASSERT_TRUE(client.runUntil([this] { return screen.isOpen("research_mastered.rml"); }));
+    ASSERT_TRUE(client.advanceUntil([this] { return screen.isOpen("research_mastered.rml"); }));
     EXPECT_FALSE(screen.isOpen("research_details.rml"));
 }
 

@@ -61,8 +61,8 @@ protected:
     }
     bool opened() {
         SyncedBeastUnit::OpenSkillPage("beast_drake");
-        return client.runUntil([] { return controller() && controller()->getState() == STATE::OPENED; }) &&
-               client.runUntil([this] { return bool(screen.find("bite")); });
+        return client.advanceUntil([] { return controller() && controller()->getState() == STATE::OPENED; }) &&
+               client.advanceUntil([this] { return bool(screen.find("bite")); });
     }
     static void shoot(const std::string& name) {
         if (const char* folder = std::getenv("VELDRANE_SCREENSHOTS"))
@@ -86,7 +86,7 @@ TEST_F(BeastSkillSceneTest, OpensThePageWithItsStatesAndATapLearnsThroughThePopu
     shoot("beast_skill_scene");
 
     controller()->skillSelected("bite", nullptr);
-    ASSERT_TRUE(client.runUntil([this] { return screen.isOpen("v_hero_skill_purchase_popup.rml"); }));
+    ASSERT_TRUE(client.advanceUntil([this] { return screen.isOpen("v_hero_skill_purchase_popup.rml"); }));
     EXPECT_EQ(screen.text("skill_level"), "0/2");
     screen.tap("learn_button");
     client.frames(2);

@@ -62,8 +62,8 @@ protected:
     }
     bool opened() {
         header()->show();
-        return client.runUntil([] { return controller() && controller()->getState() == STATE::OPENED; }) &&
-               client.runUntil([this] { return bool(screen.find("hskill_vigor")); });
+        return client.advanceUntil([] { return controller() && controller()->getState() == STATE::OPENED; }) &&
+               client.advanceUntil([this] { return bool(screen.find("hskill_vigor")); });
     }
     static void shoot(const std::string& name) {
         if (const char* folder = std::getenv("VELDRANE_SCREENSHOTS"))
@@ -109,14 +109,14 @@ TEST_F(HeroSkillSceneTest, WithTheTabsShownEachVisibleTreeHasItsShareAndATabSwit
         EXPECT_EQ(screen.find(tab)->GetProperty("width"), "50%") << tab;
     }
     screen.tap("monster_skill_tab");
-    ASSERT_TRUE(client.runUntil([] {
+    ASSERT_TRUE(client.advanceUntil([] {
         return controller() && controller()->getState() == STATE::OPENED &&
                controller()->heroPage()->getId() == "UserHero.7.12.1Monsternil";
     }));
-    ASSERT_TRUE(client.runUntil([this] { return bool(screen.find("monster_skill_tab")); }));
+    ASSERT_TRUE(client.advanceUntil([this] { return bool(screen.find("monster_skill_tab")); }));
     EXPECT_EQ(screen.text("unused_title"), "Monster Skill Points: 1,234");
     screen.tap("hero_skill_tab");
-    ASSERT_TRUE(client.runUntil([] {
+    ASSERT_TRUE(client.advanceUntil([] {
         return controller() && controller()->getState() == STATE::OPENED &&
                controller()->heroPage()->getId() == "UserHero.7.12.1Heronil";
     })) << "and back, with a new controller each time";
@@ -129,7 +129,7 @@ TEST_F(HeroSkillSceneTest, WithSeveralHeroesTheHeaderShowsTheHeroCellAndMakesRoo
     ASSERT_TRUE(opened());
     client.frames(5);
     EXPECT_FALSE(screen.hasClass("hero_cell_container", "hide"));
-    ASSERT_TRUE(client.runUntil([this] { return screen.text("hero_cell_name") == "Arin"; }));
+    ASSERT_TRUE(client.advanceUntil([this] { return screen.text("hero_cell_name") == "Arin"; }));
     EXPECT_EQ(screen.text("hero_cell_level"), "Level 4");
     EXPECT_TRUE(screen.hasClass("hero_cell_owner", "green_text")) << "the player's active hero, at home";
     EXPECT_TRUE(screen.hasClass("skilltree_header", "hide")) << "the XP bar is not forced visible";
@@ -156,7 +156,7 @@ TEST_F(HeroSkillSceneTest, WithSeveralHeroesTheHeaderShowsTheHeroCellAndMakesRoo
 TEST_F(HeroSkillSceneTest, InSceneModeTheNodesArePooledCompositesThatATapAndALearnReach) {
     setFeature("HeroSkillFullSceneFeature");
     header()->show();
-    ASSERT_TRUE(client.runUntil([] { return controller() && controller()->getState() == STATE::OPENED; }));
+    ASSERT_TRUE(client.advanceUntil([] { return controller() && controller()->getState() == STATE::OPENED; }));
     client.frames(10);
     ASSERT_TRUE(controller()->full_scene_enabled);
     EXPECT_FALSE(screen.find("hskill_vigor")) << "no document labels in this mode";
@@ -167,11 +167,11 @@ TEST_F(HeroSkillSceneTest, InSceneModeTheNodesArePooledCompositesThatATapAndALea
 
     const scenegraph::Camera& camera = *controller()->replayable_scene->getScene()->getCamera();
     input::Input::GetInstance().tap(ZRGraphics::windowToDevice(camera.worldToScreen(Vector3f(0, 0, 0))));
-    ASSERT_TRUE(client.runUntil([this] { return screen.isOpen("v_hero_skill_purchase_popup.rml"); }));
+    ASSERT_TRUE(client.advanceUntil([this] { return screen.isOpen("v_hero_skill_purchase_popup.rml"); }));
     screen.tap("learn_button");
     client.frames(3);
     EXPECT_EQ(level(101), 2);
-    EXPECT_TRUE(client.runUntil([&] { return vigor->getInstance()->progress_bar->progress_text == "2/5"; }, 2))
+    EXPECT_TRUE(client.advanceUntil([&] { return vigor->getInstance()->progress_bar->progress_text == "2/5"; }, 2))
         << "the pooled composite redraws from the learn";
     shoot("hero_skill_scene_mode");
 }
@@ -180,9 +180,9 @@ TEST_F(HeroSkillSceneTest, TheResetButtonOpensTheResetViewOnlyWithPointsSpentAnd
     setFeature("HeroSkillResetButtonFeature");
     ASSERT_TRUE(opened());
     client.frames(5);
-    ASSERT_TRUE(client.runUntil([this] { return screen.isVisible("anchored_btn"); }));
+    ASSERT_TRUE(client.advanceUntil([this] { return screen.isVisible("anchored_btn"); }));
     screen.tap("anchored_btn");
-    ASSERT_TRUE(client.runUntil([this] { return screen.isOpen("v_hero_skill_reset_skill_popup.rml"); }));
+    ASSERT_TRUE(client.advanceUntil([this] { return screen.isOpen("v_hero_skill_reset_skill_popup.rml"); }));
     EXPECT_EQ(screen.text("reset_description"), "Return the 1 points spent in this tree.");
     screen.tap("reset_button");
     ScriptedRequest& reset = client.server().next("hero/reset_skill_tree");
@@ -208,7 +208,7 @@ TEST_F(HeroSkillSceneTest, ThePresetsViewListsTenSlotsAndOpensThePageOfOne) {
     syncRecord("hero_skill_preset", "1.2", {{"desc", "Raid"}, {"assigned_points_hero", 1}});
     ASSERT_TRUE(opened());
     header()->onEditSkillPresets();
-    ASSERT_TRUE(client.runUntil([this] { return screen.isOpen("v_skill_presets.rml"); }));
+    ASSERT_TRUE(client.advanceUntil([this] { return screen.isOpen("v_skill_presets.rml"); }));
     client.frames(3);
     client.frames(3);
     const std::vector<Ref<rml::Element>> rows = screen.visibleWithClass("preset_row");
@@ -217,7 +217,7 @@ TEST_F(HeroSkillSceneTest, ThePresetsViewListsTenSlotsAndOpensThePageOfOne) {
     EXPECT_EQ(Subtree(rows[1]).find("preset_name")->GetInnerText(), "Raid");
     shoot("hero_skill_presets");
     screen.tap(Subtree(rows[1]).find("preset_open"));
-    ASSERT_TRUE(client.runUntil([] {
+    ASSERT_TRUE(client.advanceUntil([] {
         return controller() && controller()->getState() == STATE::OPENED &&
                controller()->heroPage()->getId() == "HeroSkillPreset.1.1000002Heronil";
     }));
@@ -229,7 +229,7 @@ TEST_F(HeroSkillSceneTest, TapsThroughThePurchaseViewShowAtOnceLeaveAsOneRequest
     ASSERT_TRUE(opened());
     client.frames(5);
     HeroSkillSceneController::SelectNode(node("hskill_blade"), Hero::Get(1), nullptr);
-    ASSERT_TRUE(client.runUntil([this] { return screen.isOpen("v_hero_skill_purchase_popup.rml"); }));
+    ASSERT_TRUE(client.advanceUntil([this] { return screen.isOpen("v_hero_skill_purchase_popup.rml"); }));
     screen.tap("learn_button");
     client.frames(2);
     screen.tap("learn_button");
@@ -257,7 +257,7 @@ TEST_F(HeroSkillSceneTest, TheXpButtonOpensTheXpStoreAlsoOnceTheHeroHasChanged) 
     header()->onHeroUpdated();
     client.frames(2);
     screen.tap("xp_button");
-    EXPECT_TRUE(client.runUntil([this] { return screen.isOpen("favor_tableview_popup.rml"); }))
+    EXPECT_TRUE(client.advanceUntil([this] { return screen.isOpen("favor_tableview_popup.rml"); }))
         << "the preset bar, formatted again, left the XP bar's click alone";
 }
 
@@ -279,7 +279,7 @@ TEST_F(HeroSkillSceneTest, ThePurchaseViewOffersOnlyTheLevelsThatCanBeLearned) {
         learn(102, c.bladeLevel);
         syncRecord("hero", "1", {{"used_skill_points", c.usedPoints}});
         HeroSkillSceneController::SelectNode(node("hskill_blade"), Hero::Get(1), nullptr);
-        ASSERT_TRUE(client.runUntil([this] { return screen.isOpen("v_hero_skill_purchase_popup.rml"); })) << c.name;
+        ASSERT_TRUE(client.advanceUntil([this] { return screen.isOpen("v_hero_skill_purchase_popup.rml"); })) << c.name;
         client.frames(2);
         EXPECT_EQ(screen.text("skill_level"), c.levelText) << c.name;
         EXPECT_EQ(screen.isVisible("skill_reason") ? screen.text("skill_reason") : "", c.reason) << c.name;
@@ -291,7 +291,8 @@ TEST_F(HeroSkillSceneTest, ThePurchaseViewOffersOnlyTheLevelsThatCanBeLearned) {
             EXPECT_EQ(screen.text("fill_text"), "Learn 2") << c.name << ": the third level waits for hero level 5";
         shoot(std::string("hero_skill_purchase_") + std::string(c.name.substr(0, c.name.find(' '))));
         screen.tap("close_button");
-        ASSERT_TRUE(client.runUntil([this] { return !screen.isOpen("v_hero_skill_purchase_popup.rml"); })) << c.name;
+        ASSERT_TRUE(client.advanceUntil([this] { return !screen.isOpen("v_hero_skill_purchase_popup.rml"); }))
+            << c.name;
     }
 }
 

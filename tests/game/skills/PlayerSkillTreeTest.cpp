@@ -53,10 +53,10 @@ protected:
     }
     bool openAt(std::string_view category, std::string_view skill = {}, std::function<void()> callback = {}) {
         PlayerSkillTreeScene::Open(category, skill, std::move(callback));
-        return client.runUntil([] {
+        return client.advanceUntil([] {
             const Ref<SceneBase> active = SceneManager::GetInstance().getActiveScene();
             return active && active->getName() == PlayerSkillTreeScene::SCENE_NAME;
-        }) && client.runUntil([&] { return tree()->category_uid == category && !tree()->isTreeTaskRunning(); }, 5);
+        }) && client.advanceUntil([&] { return tree()->category_uid == category && !tree()->isTreeTaskRunning(); }, 5);
     }
     /// Saved where VELDRANE_SCREENSHOTS names a folder, to look at by eye.
     static void shoot(const std::string& name) {
@@ -96,7 +96,7 @@ TEST_F(PlayerSkillTreeTest, OpensAtASkillFillsTheSlotsLightsTheUnlockedWayAndPoi
 
     // The other tab, on the same scene, neither scrolls nor calls back.
     PlayerSkillTreeScene::Open("player_skill_cat_economy", "pskill_lumber", [&] { called += 10; });
-    ASSERT_TRUE(client.runUntil([&] { return tree()->category_uid == "player_skill_cat_economy"; }));
+    ASSERT_TRUE(client.advanceUntil([&] { return tree()->category_uid == "player_skill_cat_economy"; }));
     client.frames(5);
     EXPECT_EQ(called, 1);
     EXPECT_EQ(topBar()->getSelectedTab(), "player_skill_cat_economy");
@@ -219,11 +219,12 @@ TEST_F(PlayerSkillTreeTest, TheGoToDestinationOpensACategoryOrASkillAndNamesThem
     EXPECT_FALSE(destination.destinationInfo("nothing"));
     int called = 0;
     destination.go("PlayerSkillGotoDestination", Value::map(), [&] { ++called; });
-    ASSERT_TRUE(client.runUntil([&] { return tree()->category_uid == "player_skill_cat_economy" && called == 1; }, 5))
+    ASSERT_TRUE(
+        client.advanceUntil([&] { return tree()->category_uid == "player_skill_cat_economy" && called == 1; }, 5))
         << "the first tree, when none is asked for";
     SceneManager::GetInstance().setActiveScene("Home");
     destination.go("pskill_lumber", Value::map(), [&] { ++called; });
-    ASSERT_TRUE(client.runUntil([&] { return called == 2 && !tree()->isTreeTaskRunning(); }, 5));
+    ASSERT_TRUE(client.advanceUntil([&] { return called == 2 && !tree()->isTreeTaskRunning(); }, 5));
     EXPECT_EQ(tree()->node_with_pointer, tree()->nodeAt(3, 1));
 }
 

@@ -216,12 +216,12 @@ TEST_F(TutorialTest, ASliderMovesFifteenTimesASecondToItsShareAndAStepOfNoTimeEn
     const double start = systemTimeNow();
     client.advance(1);
     EXPECT_NEAR(value(), 50, 100.0 / 30 + 0.01) << "a thirtieth of the way a tick";
-    ASSERT_TRUE(client.runUntil([&] { return step() != 1; }, 2));
+    ASSERT_TRUE(client.advanceUntil([&] { return step() != 1; }, 2));
     EXPECT_GE(systemTimeNow() - start, 2) << "the step ends once its time is up and the goal reached";
     EXPECT_EQ(step(), 2);
     EXPECT_NEAR(value(), 100, 0.01);
     const double second = systemTimeNow();
-    ASSERT_TRUE(client.runUntil([&] { return step() != 2; }, 1));
+    ASSERT_TRUE(client.advanceUntil([&] { return step() != 2; }, 1));
     EXPECT_LT(systemTimeNow() - second, 0.25) << "no time means the goal at the first tick";
     EXPECT_NEAR(value(), 200, 0.01);
 }

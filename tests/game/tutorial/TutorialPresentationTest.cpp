@@ -163,7 +163,7 @@ TEST_F(TutorialPresentationTest, TheShadeOpensAHoleOnTheTargetInTheStepsDarkness
     client.advance(2.5);
     ASSERT_TRUE(startAfterTheSceneHold());
     answerStart();
-    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("highlight_overlay"); }, 2));
+    ASSERT_TRUE(client.advanceUntil([&] { return screen.isVisible("highlight_overlay"); }, 2));
     const Ref<rml::Element> shade = screen.find("highlight_gradient");
     const RectF bar = screen.find("bar")->GetRenderedBounds();
     EXPECT_EQ(shade->GetProperty("display"), "block");

@@ -620,7 +620,7 @@ TEST_F(WorldSceneTest, TheTutorialFindsResourceFieldsRuinsAndCreaturesOfTheLiveM
     bool arrived = false;
     const Value field{{"target", "any"}, {"type", "resource"}};
     ASSERT_TRUE(world->highlightTarget(field, {}, 1, false, [&arrived] { arrived = true; }));
-    ASSERT_TRUE(client.runUntil([&arrived] { return arrived; }, 3)) << "the camera glides there";
+    ASSERT_TRUE(client.advanceUntil([&arrived] { return arrived; }, 3)) << "the camera glides there";
     const Vector3f centre = world->locationToWorld(at(40));
     EXPECT_NEAR(world->getCameraPosition().x, centre.x, 1);
     EXPECT_NEAR(world->getCameraPosition().y, centre.y, 1);

@@ -52,7 +52,7 @@ TEST_F(AllianceManagementTest, TheFoundingSectionStartsDisabledWithItsLimitsAndC
 
 TEST_F(AllianceManagementTest, TheRenamingSectionHoldsTheAlliancesNameAndTag) {
     const Markup details = AllianceEditAllianceVariant::formatAllianceDetailsRML(20, 4);
-    EXPECT_TRUE(contains(details, "<div class='bold'>(NRT) North</div>"));
+    EXPECT_TRUE(contains(details, "<div class='bold'><val>(NRT) North</val></div>"));
     EXPECT_TRUE(contains(details, "id='alliance_name' type='text' class='field' inputtype='ascii' maxlength='20' "
                                   "value='North'"));
     EXPECT_TRUE(contains(details, "value='NRT'"));

@@ -208,8 +208,9 @@ Markup formatAllianceDetailsRML(int name_char_limit, int tag_char_max) {
     const Value& record = AllianceController::GetInstance().record();
     const std::string name = record["name"_k].text();
     const std::string tag = record["tag"_k].text();
-    const Markup identity = markup("<div class='bold'>{}</div><div class='small muted'>allianceedit_rename_tip</div>",
-                                   AllianceController::genDisplayName(name, tag));
+    const Markup identity =
+        markup("<div class='bold'><val>{}</val></div><div class='small muted'>allianceedit_rename_tip</div>",
+               AllianceController::genDisplayName(name, tag));
     const Markup nameField = field({.counter = "name_counter",
                                     .start = buildCharCounter(static_cast<int>(name.size()), name_char_limit),
                                     .input = "alliance_name",

@@ -334,6 +334,37 @@ void ChatController::toggleOriginal(const std::string& roomJid, const std::strin
     ZRNotificationCenter::GetInstance().post(kMessageNotification, {{"room_jid", roomJid}, {"message_id", messageId}});
 }
 
+std::optional<bool> ChatController::sharedReportOpens(std::int64_t reportId, const std::string& roomJid,
+                                                      const std::string& messageId) {
+    if (const auto known = _sharedReports.find(reportId); known != _sharedReports.end())
+        return known->second;
+    auto& waiting = _reportWaiters[reportId];
+    waiting.emplace_back(roomJid, messageId);
+    if (waiting.size() > 1)
+        return std::nullopt;
+    const auto settle = guard([this, reportId](bool opens) {
+        _sharedReports[reportId] = opens;
+        for (const auto& [room, message] : std::exchange(_reportWaiters[reportId], {}))
+            ZRNotificationCenter::GetInstance().post(kMessageNotification,
+                                                     {{"room_jid", room}, {"message_id", message}});
+        _reportWaiters.erase(reportId);
+    });
+    NetController::GetInstance().netRequest({
+        .controller = "email",
+        .action = "get_alliance_shared_report_data",
+        .params = {{"report_id", reportId}},
+        .callback =
+            [settle](const Value& answer) {
+                const std::optional<Value> data = json::decode(answer["attachment_content"_k].text());
+                settle(data && data->isTable());
+            },
+        ._onError = [settle](const NetError&) { settle(false); },
+        ._noqueue = true,
+        ._quietreq = true,
+    });
+    return std::nullopt;
+}
+
 void ChatController::reportMessage(const std::string& roomJid, const std::string& messageId) {
     const ChatRoom* room = getRoomByJid(roomJid);
     const chat::ChatMessage* message = room ? room->getMsgById(messageId) : nullptr;

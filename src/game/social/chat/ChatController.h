@@ -149,6 +149,10 @@ public:
     void translateMessage(const std::string& roomJid, const std::string& messageId);
     /// Shows a translated message as it was written, or its translation again.
     void toggleOriginal(const std::string& roomJid, const std::string& messageId);
+    /// Whether a report shared in the alliance's room can be opened: nothing until the game server has said, which it
+    /// is asked the first time; the message is then shown anew.
+    std::optional<bool> sharedReportOpens(std::int64_t reportId, const std::string& roomJid,
+                                          const std::string& messageId);
     /// Tells the game server that another player's message breaks the rules.
     void reportMessage(const std::string& roomJid, const std::string& messageId);
     /// A moderator of the room takes from an occupant the right to speak in it, or gives it back.
@@ -219,6 +223,10 @@ private:
     /// The welcome-message request that waits for the rooms, by room type: a later one replaces it.
     std::map<std::string, int, std::less<>> _welcomeRequests;
     std::map<std::string, std::vector<Connection>, std::less<>> _roomConnections;
+    /// By report id: whether the game server opens it, once it has said.
+    std::map<std::int64_t, bool> _sharedReports;
+    /// By report id: the messages, as room and message id, that wait for the game server's word.
+    std::map<std::int64_t, std::vector<std::pair<std::string, std::string>>> _reportWaiters;
     std::vector<Connection> _observers;
     std::vector<Connection> _clientConnections;
     bool _connected = false;

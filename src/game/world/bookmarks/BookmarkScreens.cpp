@@ -56,7 +56,7 @@ class BookmarkList final : public DocumentController {
         setText("capacity", std::to_string(bookmarks.size()) + " / " + std::to_string(Bookmark::capacity()));
         for (const Ref<Bookmark>& bookmark : bookmarks) {
             const auto [x, y] = WorldUtils::getTileCoordsVisualXY(bookmark->chunk_id(), bookmark->tile_id());
-            const Subtree row = append("bookmarks", markup("<div class='row'><div class='heading'>{}</div>"
+            const Subtree row = append("bookmarks", markup("<div class='row'><div class='heading'><val>{}</val></div>"
                                                            "<div class='muted'>K:{} X:{} Y:{}</div></div>",
                                                            bookmark->name(), bookmark->province_id(), x, y));
             row.onClick({}, [bookmark] {

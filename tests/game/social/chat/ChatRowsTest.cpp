@@ -12,6 +12,7 @@
 #include "game/social/chat/rows/UlvMsgTableView.h"
 #include "game/social/mail/ShareMailUtils.h"
 #include "platform/app/ServerTime.h"
+#include "platform/app/ZRNotificationCenter.h"
 #include "support/PlainPlayer.h"
 #include "support/Records.h"
 #include "support/Screen.h"
@@ -240,15 +241,30 @@ TEST_F(ChatRowsTest, ASharedReportShowsAsALineAndCarriesItsId) {
     EXPECT_EQ(UlvChatUtils::ProcessMsgForCustomFormat("#report: 7").report_id, std::nullopt);
     EXPECT_EQ(UlvChatUtils::ProcessMsgForCustomFormat("hello").text, "hello");
 
-    // The row shows a shared report only where one opens: in the alliance's room.
+    // The row shows a shared report only where it opens: in the alliance's room, and once the server has it.
     ChatRoom& kingdom = ChatController::GetInstance().rooms["den@rooms"];
     kingdom.roomType = std::string(ChatConstants::CHAT_ROOM_TYPE_GAME);
-    EXPECT_EQ(UlvMsgCellData(*room, &kingdom, heard(member({}), "#report:99999999999 Victory")).msg_body,
-              "#report:99999999999 Victory");
+    EXPECT_EQ(UlvMsgCellData(*room, &kingdom, heard(member({}), "#report:77 Victory")).msg_body, "#report:77 Victory");
+    EXPECT_EQ(client.server().count("email/get_alliance_shared_report_data"), 0);
     ChatRoom& alliance = ChatController::GetInstance().rooms["owls@rooms"];
+    alliance.roomJid = "owls@rooms";
     alliance.roomType = std::string(ChatConstants::CHAT_ROOM_TYPE_ALLIANCE);
-    EXPECT_EQ(UlvMsgCellData(*room, &alliance, heard(member({}), "#report:77")).msg_body,
+    std::vector<std::string> remade;
+    const Connection shownAnew = ZRNotificationCenter::GetInstance().addObserver(
+        ChatController::kMessageNotification,
+        [&](const Notification& note) { remade.push_back(note.userInfo["message_id"_k].text()); });
+    EXPECT_EQ(UlvMsgCellData(*room, &alliance, heard(member({}), "#report:77", "kept")).msg_body, "#report:77");
+    EXPECT_EQ(UlvMsgCellData(*room, &alliance, heard(member({}), "#report:99999999999 Ours", "forged")).msg_body,
+              "#report:99999999999 Ours");
+    client.server().next("email/get_alliance_shared_report_data").answer({{"attachment_content", "{\"a\": 1}"}});
+    client.server().next("email/get_alliance_shared_report_data").fail("unable_to_share_report");
+    client.frames(2);
+    EXPECT_EQ(remade, (std::vector<std::string>{"kept", "forged"}));
+    EXPECT_EQ(UlvMsgCellData(*room, &alliance, heard(member({}), "#report:77", "kept")).msg_body,
               "Shared a battle report. Tap it to view.");
+    EXPECT_EQ(UlvMsgCellData(*room, &alliance, heard(member({}), "#report:99999999999 Ours", "forged")).msg_body,
+              "#report:99999999999 Ours");
+    EXPECT_EQ(client.server().count("email/get_alliance_shared_report_data"), 2) << "each report is asked for once";
 }
 
 TEST_F(ChatRowsTest, ATranslatedMessageShowsItsTranslationAndItsLanguageUntilTheOriginalIsAsked) {

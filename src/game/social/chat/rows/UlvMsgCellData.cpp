@@ -142,9 +142,14 @@ void UlvMsgCellData::InitMessageData(ChatRoom* room, const chat::ChatMessage& me
         if (room->isShowingOriginal(msg_id).value_or(false))
             body = room->getOriginal(msg_id);
     }
-    // A shared report opens only from the alliance's room; anywhere else the line shows as it was written.
-    const bool allianceRoom = room && room->roomType == ChatConstants::CHAT_ROOM_TYPE_ALLIANCE;
-    msg_body = allianceRoom ? UlvChatUtils::ProcessMsgForCustomFormat(body).text : body;
+    // A shared report shows as one only where it opens: in the alliance's room, once the game server has it. Until
+    // then, and anywhere else, the line shows as it was written.
+    msg_body = body;
+    if (room && room->roomType == ChatConstants::CHAT_ROOM_TYPE_ALLIANCE) {
+        const UlvChatUtils::CustomFormat shared = UlvChatUtils::ProcessMsgForCustomFormat(body);
+        if (shared.report_id && chat.sharedReportOpens(*shared.report_id, room->roomJid, msg_id).value_or(false))
+            msg_body = shared.text;
+    }
 
     const bool kingdomRoom = room && room->roomType == ChatConstants::CHAT_ROOM_TYPE_GAME;
     otherProvince = kingdomRoom && senderProvince && static_cast<int>(*senderProvince) != homeProvince();

@@ -1,4 +1,5 @@
 #include "base/Errors.h"
+#include "base/TypeName.h"
 #include "framework/data/GameFeatureCohort.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/ui/documents/Documents.h"
@@ -38,11 +39,9 @@ bool isPollingScene(const Ref<SceneBase>& scene) {
 }
 
 template <class Bonus> void listenToBonus(Connections& into, const std::function<void()>& listener) {
-    try {
+    // A client without the game's records has no bonuses to hear of.
+    if (SyncedData::FindClass(typeName(typeid(Bonus))))
         into += Bonus::_addClassListener(listener);
-    } catch (const ScriptError&) {
-        // A client without the game's records has no bonuses to hear of.
-    }
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "framework/net/NetRequest.h"
 #include "game/tutorial/TutorialGlobals.h"
 #include "game/tutorial/slices/TriggerCondition.h"
+#include "platform/app/ZRTimer.h"
 
 #include <array>
 #include <fmt/core.h>
@@ -418,7 +419,8 @@ private:
     /// Every timer of the manager: the next-frame starts, the end notice, the watcher's retries. An end or a new run of
     /// the same kind drops the earlier one.
     Ref<platform::ZRTimer> _endedTimer;
-    Ref<platform::ZRTimer> timerForWatchUI;
+    /// The pending retry of a search or a readiness check; a new one cancels it.
+    platform::ScopedTimer timerForWatchUI;
     Ref<platform::ZRTimer> _forcedStartTimer;
     Connections _observers;
     /// The files of the tutorial's own views that opened as popups.

@@ -1,3 +1,4 @@
+#include "base/Errors.h"
 #include "base/Markup.h"
 #include "base/Strings.h"
 #include "framework/data/GameFeatureCohort.h"
@@ -94,6 +95,8 @@ void TutorialManager::pushMessageRML() {
     // A verbose tutorial tells where the failure came from.
     const std::optional<std::string> error = _verbose ? DebugUtils::FullTracePcall(show) : plainPcall(show);
     if (error) {
+        // The fault is the program's, whatever the tutorial makes of it.
+        reportScriptError(*error);
         log::error("TUTORIAL: Unable to show RML %s, aborting: %s", step->rmlTemplate(), *error);
         abortTutorial(ErrorCode::TUTORIAL_SLICE_ERROR);
     }

@@ -6,6 +6,7 @@
 #include "framework/ui/documents/UIDocument.h"
 #include "framework/ui/widgets/Popup.h"
 #include "game/app/loading/LoadingScreenManager.h"
+#include "game/city/timers/Timer.h"
 #include "game/cityscene/CitySceneContext.h"
 #include "game/cityscene/map/MapScene.h"
 #include "game/tutorial/TutorialHighlighter.h"
@@ -22,7 +23,7 @@ namespace veldrane {
 void TutorialManager::linkCallbackChainToElement(const std::string& id, const std::string& location, bool highlight,
                                                  std::function<void(const Ref<rml::Element>&)> callback,
                                                  bool hideSpinner, std::function<void()> targetCallback) {
-    failCountOnSetUIWatcher = 0;
+    // The failures count on across a new watch, so that a search that is started again still gives up in time.
     watchElement(id, location, highlight, std::move(callback), hideSpinner, std::move(targetCallback), false);
 }
 
@@ -54,6 +55,7 @@ void TutorialManager::watchElement(const std::string& id, const std::string& loc
             guard([this, id, location, highlight, callback, hideSpinner, targetCallback, generation] {
                 if (generation != _generation) {
                     // The slice that waited has ended: its search ends with it.
+                    failCountOnSetUIWatcher = 0;
                     LoadingScreenManager::HideLoadingScreen();
                     return;
                 }
@@ -126,7 +128,7 @@ void TutorialManager::executeUIChainCallback() {
         }
         countValue.reset();
     }
-    if (watcherData && watcherData->document && watcherData->document->GetSourceURL() == "city_timer.rml")
+    if (watcherData && watcherData->document && watcherData->document->GetSourceURL() == Timer::kDocument)
         onSpeedupAdvance = false;
     const UIContext ui = SceneManager::GetInstance().getUIContext();
     ui.setInputEnabled(false);

@@ -8,6 +8,8 @@
 #include "game/hud/HudIcon.h"
 #include "game/military/troops/SyncedCityUnit.h"
 #include "game/scene/QelvaneScene.h"
+#include "game/tutorial/TutorialFixture.h"
+#include "game/tutorial/slices/TutorialStep.h"
 #include "platform/app/ServerTime.h"
 #include "platform/gfx/Alert.h"
 #include "platform/input/Input.h"
@@ -66,6 +68,28 @@ TEST_F(HudTest, ThePlaceholderReturnsWhenAJobRunsOut) {
     EXPECT_EQ(screen.text("timer_button_1"), "Free");
     client.advance(4);
     EXPECT_EQ(screen.text("timer_button_1"), "Start");
+}
+
+TEST_F(HudTest, ATutorialStepWaitingOnATimersButtonGoesOnWhenTheTimerRunsOutByItself) {
+    GameFlowController::getInstance().needShowCoppa = false;
+    startUpgrade(30);
+    TutorialManager& tutorial = TutorialManager::getInstance();
+    const Value steps = Value::list(
+        {tutorialStep(1001, 1, "FTE_box.rml", "waitForTimerUIClick", "timer_button_1"), tutorialStep(1002, 2)});
+    tutorial.configure(
+        {{"completed", ""}, {"isFTE", 1}, {"slices", Value::list({tutorialSlice(101, 1, steps, {{"is_fte", 1}})})}});
+    client.advance(1);
+    ASSERT_TRUE(tutorial.isActive() || tutorial.startTutorial());
+    client.server().next("tutorial/start_slice").answer();
+    client.frames(3);
+    ASSERT_TRUE(tutorial.currentStep);
+    EXPECT_EQ(tutorial.currentStep->step_id(), 1001);
+    EXPECT_TRUE(tutorial.onSpeedupAdvance);
+
+    client.advance(31);
+    ASSERT_TRUE(tutorial.currentStep);
+    EXPECT_EQ(tutorial.currentStep->step_id(), 1002) << "the step ends as if the button had been tapped";
+    EXPECT_FALSE(tutorial.onSpeedupAdvance) << "a watch in the timer bar turns the speed-up advance off";
 }
 
 TEST_F(HudTest, TheBarCountsUpToTheCapAndTakesTheServersWord) {

@@ -1,4 +1,6 @@
 #include "game/tutorial/slices/TriggerCondition.h"
+#include "base/Errors.h"
+#include "support/TestClient.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +64,18 @@ TEST(TriggerCondition, ReadsTheVocabularyWithTheLanguagesBindingAndKinds) {
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(holds(text), expected) << text;
+}
+
+TEST(TriggerCondition, AConditionThatThrowsFailsTheEvaluationAndIsReportedAsTheProgramsFault) {
+    TestClient client;
+    client.expectLog("trigger condition getGroupID: no groups were synced");
+    TriggerCondition::Environment environment = cityEnvironment();
+    environment.conditions["getGroupID"] = [](const std::vector<Value>&) -> Value {
+        throw ScriptError("no groups were synced");
+    };
+    const TriggerCondition::Parsed parsed = TriggerCondition::Parse("getGroupID(0) == 1");
+    ASSERT_TRUE(parsed);
+    EXPECT_FALSE(TriggerCondition::Evaluate(*parsed, environment));
 }
 
 TEST(TriggerCondition, ANumberBeyondTheRangeOfADoubleDoesNotParse) {

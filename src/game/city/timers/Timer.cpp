@@ -11,6 +11,7 @@
 #include "game/city/timers/FakeCityTimer.h"
 #include "game/hud/GameAppDelegate.h"
 #include "game/scene/HudScene.h"
+#include "game/tutorial/TutorialManager.h"
 #include "platform/app/ServerTime.h"
 
 #include <algorithm>
@@ -74,9 +75,11 @@ private:
             onClick(queue.button, [this, &queue] { pressQueue(queue); });
 
         CityTimerManager::Init();
-        own(CityTimerManager::AddListener([this](const std::string& key, const Ref<CityTimerBase>&) {
+        own(CityTimerManager::AddListener([this](const std::string& key, const Ref<CityTimerBase>& timer) {
             for (auto& [type, keys] : _processing)
                 keys.erase(key);
+            if (!timer)
+                tellTutorialIfRunOut(key);
             refresh();
         }));
         on({}, "show", [this] { refresh(); });
@@ -89,6 +92,15 @@ private:
     void onUnload() override { CityTimerVariant::removeSyncedCityUnitListener(); }
 
     static std::string buttonId(std::size_t index) { return fmt::format("timer_button_{}", index + 1); }
+
+    /// A tutorial step that waits for a tap on the button of a timer that ran out by itself goes on without it.
+    void tellTutorialIfRunOut(const std::string& key) const {
+        for (std::size_t index = 0; index < _timers.size(); ++index) {
+            const CityTimerBase& ended = *_timers[index];
+            if (ended.key == key && ended.data && ended.end_time > 0 && ended.end_time <= serverTime())
+                return TutorialManager::GetInstance().onSpeedupComplete(buttonId(index));
+        }
+    }
     Subtree row(std::size_t index) const { return within(fmt::format("timer_{}", index + 1)); }
 
     void rebuild(CityTimerManager::TimerList timers) {

@@ -1,5 +1,8 @@
 #include "game/tutorial/slices/TriggerCondition.h"
 
+#include "base/Errors.h"
+#include "base/Printf.h"
+
 #include <cctype>
 #include <charconv>
 #include <variant>
@@ -321,7 +324,12 @@ std::optional<Value> evaluate(const Node& node, const Environment& environment) 
             return std::nullopt;
         try {
             return found->second(node.arguments);
+        } catch (const ScriptError& error) {
+            // The condition fails, and the fault behind it is reported as the program's own.
+            reportScriptError(formatText("trigger condition %s: %s", node.name, error.what()));
+            return std::nullopt;
         } catch (const std::exception&) {
+            // Arguments that the condition refuses, as the server wrote them.
             return std::nullopt;
         }
     }

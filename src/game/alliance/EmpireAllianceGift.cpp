@@ -76,13 +76,13 @@ bool GiftList::SyncGifts() {
     _sync_in_progress = true;
     _sync_waiting = false;
     NetRequest request = giftRequest(_kind.syncAction, Value::map());
-    request.callback = [this](const Value&) { SyncComplete(); };
+    request.callback = _lifetime.guard([this](const Value&) { SyncComplete(); });
     // A failed sync ends the one in progress, or no later ready event could sync again.
-    request._onError = [this](const NetError&) {
+    request._onError = _lifetime.guard([this](const NetError&) {
         _sync_in_progress = false;
         if (std::exchange(_sync_waiting, false))
             SyncGifts();
-    };
+    });
     NetController::GetInstance().netRequest(std::move(request));
     return true;
 }
@@ -151,7 +151,7 @@ std::pair<bool, Value> GiftList::OpenAllGiftsResponse(const Value& response) {
 }
 
 bool GiftList::OpenAllGifts(std::function<Ref<EmpireGift>(const Value&)> build, std::function<void(bool)> done) {
-    const auto finish = [this, build, done](const std::vector<Value>& batches, bool, const Value&) {
+    const auto finish = _lifetime.guard([this, build, done](const std::vector<Value>& batches, bool, const Value&) {
         if (batches.empty()) {
             if (done)
                 done(false);
@@ -173,7 +173,7 @@ bool GiftList::OpenAllGifts(std::function<Ref<EmpireGift>(const Value&)> build, 
         post(_kind.openAllNotification);
         if (done)
             done(true);
-    };
+    });
     return BatchRequest::Start({.controller = "gift",
                                 .action = std::string(_kind.openAllAction),
                                 .params = {{"count", 0}},

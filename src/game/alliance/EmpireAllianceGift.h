@@ -100,6 +100,8 @@ public:
 private:
     const GiftKind& _kind;
     Connections _observers;
+    /// Keeps the answers of the list's requests from reaching a list that has gone.
+    Lifetime _lifetime;
 };
 
 /// What the two kinds of gift share as classes: their list, reached through the kind's `State`.

@@ -24,7 +24,8 @@ class BeastSkillPreset final
 public:
     using SkillPresetRecord::SkillPresetRecord;
     static Ref<BeastSkillPreset> SafeGet(int beastId, int slotId) { return Get(beastId, slotId); }
-    static int GetUnlockedSlotsCount(const SyncedBeastUnit& beast);
+    /// As the bonuses give it, fraction and all.
+    static double GetUnlockedSlotsCount(const SyncedBeastUnit& beast);
     /// Whether the slot is among the beast's unlocked preset slots.
     static bool IsSlotUnlocked(const SyncedBeastUnit& beast, int slotId) {
         return slotId <= GetUnlockedSlotsCount(beast);

@@ -12,15 +12,14 @@
 
 namespace veldrane {
 
-int HeroSkillPreset::GetUnlockedSlotsCount() {
+double HeroSkillPreset::GetUnlockedSlotsCount() {
     const Ref<Hero> hero = Hero::current();
     ExtraBonuses extras;
     if (hero && hero->isDefault())
         NamedBonus::AddBonusInfo(extras, "unlock_hero_skill_preset", NamedBonusFormula::kAddition);
-    const double slots = NamedBonus::ApplyDynamicBonuses(
+    return NamedBonus::ApplyDynamicBonuses(
         CityBonusSource(City::current()), 0, HeroPresetTarget::HERO_PRESET_TARGET,
         HeroPresetTarget::GetParams(hero.get(), HeroPresetTarget::UNLOCK_PRESET_SKILL), extras);
-    return static_cast<int>(slots);
 }
 
 bool HeroSkillPreset::IsSlotUnlocked(int slotId) {
@@ -39,8 +38,8 @@ double beastPresetBonus(const SyncedBeastUnit& beast, std::string_view target) {
 
 } // namespace
 
-int BeastSkillPreset::GetUnlockedSlotsCount(const SyncedBeastUnit& beast) {
-    return static_cast<int>(beastPresetBonus(beast, BeastSkillPointTarget::UNLOCK_SKILL_PRESET));
+double BeastSkillPreset::GetUnlockedSlotsCount(const SyncedBeastUnit& beast) {
+    return beastPresetBonus(beast, BeastSkillPointTarget::UNLOCK_SKILL_PRESET);
 }
 
 bool BeastSkillPreset::CanPresetSkill(const SyncedBeastUnit* beast) {

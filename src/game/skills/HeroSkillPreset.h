@@ -26,8 +26,9 @@ public:
     static int getSlotId(int stored) { return stored > kPresetSlotIdOffset ? stored - kPresetSlotIdOffset : stored; }
     /// The hero's preset in that slot, as the player counts slots; null when there is none.
     static Ref<HeroSkillPreset> SafeGet(int heroId, int slotId) { return Get(heroId, slotId); }
-    /// The number of unlocked skill-preset slots, from the current city's bonuses for the current hero.
-    static int GetUnlockedSlotsCount();
+    /// The number of unlocked skill-preset slots, from the current city's bonuses for the current hero, as the bonuses
+    /// give it: a fraction is kept, so that any bonus above 0 lets the player preset skills.
+    static double GetUnlockedSlotsCount();
     /// Every slot while the sheet sets no unlock requirement; otherwise those up to the unlocked count.
     static bool IsSlotUnlocked(int slotId);
     /// Whether at least one skill-preset slot is unlocked.

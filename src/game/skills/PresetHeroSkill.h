@@ -69,6 +69,16 @@ public:
     int preset_slot_id() const { return keyInteger(1); }
     int skill_id() const { return keyInteger(2); }
     int level() const { return integer("level"_k); }
+    /// The skill's row of that level; one that does not exist() at level 0.
+    Fields getCurrentLevel() const {
+        const BeastSkill* skill = BeastSkill::Get(skill_id());
+        return skill && level() > 0 ? skill->levelData(level()) : Fields();
+    }
+    /// The row of the level above; one that does not exist() at the top.
+    Fields getNextLevel() const {
+        const BeastSkill* skill = BeastSkill::Get(skill_id());
+        return skill && level() < skill->getMaxLevel() ? skill->levelData(level() + 1) : Fields();
+    }
 
     static bool learnSkill(std::string_view key, int levels = 1) {
         return LearnBeastSkillCache::GetInstance().upgrade(key, levels);

@@ -235,6 +235,20 @@ TEST_F(BuildingPages, TheInformationPageMarksTheCurrentLevel) {
     EXPECT_EQ(screen.text("resourcebonus_you_own"), "10,001");
 }
 
+TEST_F(BuildingPages, TheWatchtowersTableHidesWhatItHasNotFilledAndItsMoreInformationOpensTheLevels) {
+    syncBuilding(14, "building_c_urban_watchtower", 3);
+    showPage(14);
+    const Ref<rml::Element> table = screen.find("march_table");
+    ASSERT_TRUE(table);
+    table->AppendChildFromRML(markup("<div class='tower_row'><div id='unfilled' class='hidden'>x</div></div>"), true);
+    settle();
+    EXPECT_FALSE(screen.isVisible("unfilled"));
+    ASSERT_TRUE(screen.isVisible("march_table/info_btn"));
+    screen.shoot("watchtower_page");
+    tap("march_table/info_btn");
+    EXPECT_TRUE(screen.isOpen("build_information_popup.rml"));
+}
+
 TEST_F(BuildingPages, SalvageIsHeldToTheWallsRoomEvenAboveTheHealLimit) {
     defineSheet("Unit", R"([{"id": 1, "uid": "trap_a", "name": "Pits", "location": "wall", "cap_group": "trap_cap"},
                             {"id": 2, "uid": "trap_b", "name": "Spikes", "location": "wall", "cap_group": "trap_cap"}])");

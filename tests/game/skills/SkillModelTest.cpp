@@ -48,6 +48,23 @@ TEST_F(SkillModel, TheMultiLevelReachStopsAtTheLevelThePointsDoNotCoverAndCounts
     EXPECT_FALSE(BeastSkill::Get(52)->checkLevelReqs(4, 1));
     syncRecord("boundbeastskill", "4.51", {{"beast_id", 4}, {"skill_id", 51}, {"level", 2}});
     EXPECT_TRUE(BeastSkill::Get(52)->checkLevelReqs(4, 1)) << "once bite has reached 2";
+
+    // A beast preset's level has its row, and the row above, as a learned level has.
+    struct Level {
+        int level;
+        std::optional<double> current;
+        std::optional<double> next;
+    };
+    for (const Level& each : {Level{0, std::nullopt, 2}, Level{1, 2, 3}, Level{4, 1, std::nullopt}}) {
+        syncRecord("preset_beast_skill", "4.1.51", {{"level", each.level}});
+        const Ref<PresetBeastSkill> preset = PresetBeastSkill::Get(4, 1, 51);
+        ASSERT_TRUE(preset);
+        const Fields current = preset->getCurrentLevel();
+        const Fields next = preset->getNextLevel();
+        EXPECT_EQ(current.exists() ? std::optional(current.number("point_cost"_k)) : std::nullopt, each.current)
+            << each.level;
+        EXPECT_EQ(next.exists() ? std::optional(next.number("point_cost"_k)) : std::nullopt, each.next) << each.level;
+    }
 }
 
 TEST_F(SkillModel, PresetSlotsCarryTheOffsetAndOpenByBonusOnlyUnderTheSheetsRequirement) {
@@ -69,6 +86,10 @@ TEST_F(SkillModel, PresetSlotsCarryTheOffsetAndOpenByBonusOnlyUnderTheSheetsRequ
     EXPECT_TRUE(HeroSkillPreset::IsSlotUnlocked(2));
     EXPECT_TRUE(HeroSkillPreset::IsSlotUnlocked(1000002));
     EXPECT_FALSE(HeroSkillPreset::IsSlotUnlocked(3));
+
+    syncRecord("citybonus", "1", {{"skill_preset_slots", 0.5}});
+    EXPECT_TRUE(HeroSkillPreset::CanPresetSkill()) << "a fraction of a slot still lets the hero preset skills";
+    EXPECT_FALSE(HeroSkillPreset::IsSlotUnlocked(1));
 }
 
 TEST_F(SkillModel, TreesShowByGateAndRequirementAndThePersistentTreeOnlyForHeroesWithItsSkills) {

@@ -36,6 +36,18 @@ TEST(SpriteTransitions, ThreeNodesTakeTurnsAndAFadeTakesSixteenFrames) {
     EXPECT_EQ(transition.effect().current(), 1u);
 }
 
+TEST(SpriteTransitions, ATransitionWithoutNodesPassesToNothing) {
+    TestClient client;
+    SpriteTransition transition("1.2.5");
+    EXPECT_EQ(transition.effect().nextIndex(), 1u);
+    EXPECT_EQ(transition.effect().nextNode(), nullptr);
+    transition.effect().transitOnce();
+    transition.onDraw();
+    transition.effect().onTransitDone();
+    EXPECT_FALSE(transition.effect().isTransiting());
+    EXPECT_EQ(transition.effect().currentNode(), nullptr);
+}
+
 TEST(SpriteTransitions, AFadeFromAPartAlphaFollowsTheShownNode) {
     TestClient client;
     SpriteTransition transition("1.2.4");

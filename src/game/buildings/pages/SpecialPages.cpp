@@ -10,6 +10,7 @@
 #include "framework/ui/widgets/timers/TimeBar.h"
 #include "game/buildings/model/BuildingBase.h"
 #include "game/buildings/pages/BuildingPage.h"
+#include "game/buildings/screens/BuildingRouting.h"
 #include "game/buildings/special/BannerStand.h"
 #include "game/buildings/special/BuildWallUpgradeVariant.h"
 #include "game/buildings/special/CityBanner.h"
@@ -100,7 +101,8 @@ class WatchtowerPage final : public GeneralBuildingPage {
         }
         _marches = make<TowerMarchTable>(
             alertKeys(), level(), find("march_table"), std::string(TowerMarchTable::WATCH_TOWER),
-            [](const std::string&, int province, int chunk, int tile) { WorldScene::OpenTo({province, chunk, tile}); });
+            [](const std::string&, int province, int chunk, int tile) { WorldScene::OpenTo({province, chunk, tile}); },
+            guard([this] { BuildingUtils::ShowInfo(currentData()); }));
         listenTo<WatchtowerAlert>([this] {
             _marches->clear();
             _marches->setData(alertKeys());

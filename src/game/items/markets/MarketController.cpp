@@ -130,8 +130,8 @@ void MarketController::_sync(NetCallback callback) {
     _syncRequest = NetController::GetInstance().netRequest(
         {.controller = "market",
          .action = "sync",
-         .callback = [this](const Value& data) { _finishedSync(data); },
-         ._onError = [this](const NetError& error) { _finishedSync(error.payload); },
+         .callback = guard([this](const Value& data) { _finishedSync(data); }),
+         ._onError = guard([this](const NetError& error) { _finishedSync(error.payload); }),
          ._noqueue = !awaited});
 }
 

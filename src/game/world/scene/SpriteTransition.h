@@ -26,8 +26,8 @@ public:
     void onDraw();
     scenegraph::SpriteNode* currentNode() const;
     scenegraph::SpriteNode* nextNode() const;
-    /// From 1, back to 1 after the last.
-    std::size_t nextIndex() const { return _current % _nodes.size() + 1; }
+    /// From 1, back to 1 after the last; 1 while there are no nodes.
+    std::size_t nextIndex() const { return _nodes.empty() ? 1 : _current % _nodes.size() + 1; }
     void onTransitDone();
     /// Asks for one passage to the next node.
     void transitOnce() { _needsTransit = true; }

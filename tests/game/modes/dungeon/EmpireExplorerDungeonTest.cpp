@@ -255,6 +255,22 @@ TEST_F(EmpireExplorerDungeonTest, TheMovePoolRefillsOutsideARunStandsStillInside
     EXPECT_EQ(data.ts_until_max, 0);
 }
 
+TEST_F(EmpireExplorerDungeonTest, AFractionalCapacityCapsTheShownMovesAsItStandsAndOpensTheDungeon) {
+    setConstant("DUNGEON", "GLOBAL_DUNGEON_MOVE", "1");
+    syncCityBonuses({{"ed_move_max", 10.5}, {"ed_move_regen_per_sec", 0.01}});
+    syncRecord("ExplorerDungeonMove", "1", {{"moves", 12}, {"moves_updated_ts", serverTime()}});
+    const ExplorerDungeonMove::ViewData full = ExplorerDungeonMove::GetViewModel();
+    EXPECT_DOUBLE_EQ(full.current_move, 10.5) << "a full pool fills its bar";
+    EXPECT_EQ(full.regen_per_sec, 0);
+
+    syncCityBonuses({{"ed_move_max", 0.5}, {"ed_move_regen_per_sec", 0.01}});
+    syncRecord("ExplorerDungeonMove", "1", {{"moves", 3}, {"moves_updated_ts", serverTime()}});
+    EXPECT_DOUBLE_EQ(ExplorerDungeonMove::GetCurrentDisplayMove(), 0.5);
+    record()->enterDungeon(1, std::string(kCrypt));
+    EXPECT_FALSE(screen.isOpen("error_popup.rml")) << "half a move is a move left";
+    EXPECT_EQ(sent("dungeon/enter_dungeon_v2"), 1);
+}
+
 TEST_F(EmpireExplorerDungeonTest, TheSelectionKeepsChosenUsableAbilitiesUpToTheSlots) {
     syncCityBonuses({{"ed_ability_slot", 3}});
     syncRecord("research", "1101", {{"level", 1}, {"starts", false}, {"ends", false}});

@@ -27,7 +27,7 @@ Markup tower_march_table_cell_rml() {
 
 Markup tower_march_table_moreinfo_rml() {
     return markup(
-        R"(<div class="tower_row"><div id="info_btn" class="info_btn hidden">watchtower_more_info</div></div>)");
+        R"(<div class="tower_row"><div id="info_btn" class="button info_btn hidden">watchtower_more_info</div></div>)");
 }
 
 std::optional<Markup> tower_march_table_lockinfo_rml() {
@@ -62,9 +62,9 @@ void recycleMarchRow(rml::Element&, const Value& data, int) {
 } // namespace
 
 TowerMarchTable::TowerMarchTable(std::vector<std::string> alertKeys, int towerLevel, Ref<rml::Element> container,
-                                 std::string tower, MarchSelected marchSelected)
+                                 std::string tower, MarchSelected marchSelected, std::function<void()> moreInfo)
     : _initialKeys(std::move(alertKeys)), _towerLevel(towerLevel), _containerElement(std::move(container)),
-      _tower(std::move(tower)), _marchSelected(std::move(marchSelected)) {}
+      _tower(std::move(tower)), _marchSelected(std::move(marchSelected)), _moreInfo(std::move(moreInfo)) {}
 
 void TowerMarchTable::init() {
     if (!_containerElement)
@@ -114,8 +114,13 @@ void TowerMarchTable::init() {
                 Value(data).set("time_bar"_k, make<TimeBar>(bar, *start, alert->dest_time()));
         }
     };
-    const auto fillMoreInfo = [](rml::Element& cell, const Value&, int) {
-        rowOf(cell).setClass("info_btn", "hidden", false);
+    const auto fillMoreInfo = [self = Weak<TowerMarchTable>(this)](rml::Element& cell, const Value&, int) {
+        const Subtree row = rowOf(cell);
+        row.setClass("info_btn", "hidden", false);
+        row.onClick("info_btn", [self] {
+            if (const Ref<TowerMarchTable> owner = self.lock(); owner && owner->_moreInfo)
+                owner->_moreInfo();
+        });
     };
     const auto fillLockInfo = [](rml::Element& cell, const Value&, int) {
         const Ref<rml::Element> info = rowOf(cell).find("show_lock_info_div");

@@ -38,8 +38,9 @@ public:
     /// Told the march key and the province, chunk and tile of the target of a tapped row.
     using MarchSelected = std::function<void(const std::string& marchKey, int province, int chunk, int tile)>;
 
+    /// `moreInfo` answers a tap on the "more information" button.
     TowerMarchTable(std::vector<std::string> alertKeys, int towerLevel, Ref<rml::Element> container, std::string tower,
-                    MarchSelected marchSelected);
+                    MarchSelected marchSelected, std::function<void()> moreInfo = {});
 
     /// Appends the rows of those alerts.
     void setData(const std::vector<std::string>& alertKeys);
@@ -57,6 +58,7 @@ private:
     Ref<rml::Element> _containerElement;
     std::string _tower;
     MarchSelected _marchSelected;
+    std::function<void()> _moreInfo;
     Ref<LazyView> _towerView;
 };
 

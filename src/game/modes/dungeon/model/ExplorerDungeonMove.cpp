@@ -62,11 +62,12 @@ double ExplorerDungeonMove::_GetCurrentMove(std::optional<double> current_ts) {
     return record->_getUpdatedMoves(current_ts.value_or(serverTime()));
 }
 
-int ExplorerDungeonMove::_CapCurrentMoves(double current_move) {
-    return static_cast<int>(std::min(std::floor(current_move), std::floor(GetMaxMove())));
+double ExplorerDungeonMove::_CapCurrentMoves(double current_move) {
+    // Only the count is whole: a capacity with a fraction caps it as it stands.
+    return std::min(std::floor(current_move), GetMaxMove());
 }
 
-int ExplorerDungeonMove::GetCurrentDisplayMove(std::optional<double> current_ts) {
+double ExplorerDungeonMove::GetCurrentDisplayMove(std::optional<double> current_ts) {
     return _CapCurrentMoves(_GetCurrentMove(current_ts));
 }
 

@@ -34,11 +34,12 @@ public:
     static double GetRegenRatePerSec();
     static double GetMaxMove();
     /// Times are server seconds; without one, now.
-    static int GetCurrentDisplayMove(std::optional<double> current_ts = {});
+    static double GetCurrentDisplayMove(std::optional<double> current_ts = {});
     static double _GetCurrentMove(std::optional<double> current_ts = {});
     static double GetActualRegenPerSec(double current_move);
     static double GetTsUntilMax(double current_move, double max_move, double regen_per_sec);
-    static int _CapCurrentMoves(double current_move);
+    /// The count rounded down, then capped at the capacity.
+    static double _CapCurrentMoves(double current_move);
     static ViewData GetViewModel(std::optional<double> current_ts = {});
 
     bool isInDungeon() const;

@@ -107,8 +107,8 @@ void initMyTile(ResourceTilePopup& popup, WorldController& controller) {
         return;
     customUnload();
     AlternatingTexts::GetInstance().texts = make<TimerCrossFadeText>(
-        element, std::vector<TimerCrossFadeText::Provider>{[&popup] { return nextLootText(popup); },
-                                                           [&popup] { return loadText(popup); }});
+        element, std::vector<TimerCrossFadeText::Provider>{popup.guard([&popup] { return nextLootText(popup); }),
+                                                           popup.guard([&popup] { return loadText(popup); })});
 }
 
 void customUnload() {

@@ -592,14 +592,16 @@ void scoreAfter(Rules& rules, const std::string& action, const char* rule, std::
 
 } // namespace
 
-void scoreForEvents(Call& call, const std::string& rule, double amount) {
+double scoreForEvents(Call& call, const std::string& rule, double amount) {
     if (amount <= 0)
-        return;
+        return 0;
     const double points = pointsOf(rule) * amount;
+    bool taken = false;
     for (const Value& event : currentSoloEvents(call.kingdom, call.now)) {
         if (event["category"].text() == kCategoryNotFound || event["start_ts"].number() > call.now ||
             event["end_ts"].number() <= call.now)
             continue;
+        taken = true;
         const std::string key = scoreKey(event["event_id"], call.player.id());
         const Value held = call.kingdom.record("solo_score", key);
         const double before = held["score"].number();
@@ -615,6 +617,7 @@ void scoreForEvents(Call& call, const std::string& rule, double amount) {
             call.player.pushEvent("EVENT_SECRET_TIER_N_UNLOCK", {{"event_id", event["event_id"]}, {"tier", unlocked}});
     }
     if (kingdomEventRuns(call.now)) {
+        taken = true;
         const std::string key = std::to_string(kingdomEventId(call.now));
         const Value held = call.player.record("gameeventparticipant", key);
         Value perAction = held["score_per_action"].isTable() ? deepCopy(held["score_per_action"]) : Value::map();
@@ -626,6 +629,7 @@ void scoreForEvents(Call& call, const std::string& rule, double amount) {
     }
     if (!call.kingdom.isBot(call.player.id()))
         scoreQuests(call, rule, amount);
+    return taken ? points : 0;
 }
 
 void addEventRules(Rules& rules) {
@@ -682,7 +686,6 @@ void addEventRules(Rules& rules) {
     for (const char* action : {"city/upgrade", "city/upgrade_now", "city/build", "city/build_now"})
         scoreAfter(rules, action, kBuildRule, once);
     scoreAfter(rules, "city/train_units", kTrainRule, [](Call& call) { return double(call.integer("train_count")); });
-    scoreAfter(rules, "march/attack_creature", kCreatureRule, once);
 }
 
 } // namespace veldrane::sandbox

@@ -11,7 +11,8 @@ inline constexpr const char* kCreatureRule = "kill_creature";
 inline constexpr const char* kBattleRule = "win_battle";
 
 /// Counts something the player did towards the running events and the event quests: `amount` times the rule's
-/// points. Bots score as players do. The server alone works out the scores and ranks.
-void scoreForEvents(Call& call, const std::string& rule, double amount);
+/// points. Bots score as players do. The server alone works out the scores and ranks. Gives the points that a running
+/// event took, 0 when none runs.
+double scoreForEvents(Call& call, const std::string& rule, double amount);
 
 } // namespace veldrane::sandbox

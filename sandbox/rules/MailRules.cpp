@@ -623,6 +623,13 @@ void fileRewardReport(Kingdom& kingdom, double now, int userId, const std::strin
     fileReport(post, userId, preview, kRewardReport, {{"rewards", rewards.isTable() ? rewards : Value::map()}});
 }
 
+void fileReportOfType(Kingdom& kingdom, double now, int userId, int reportType, const Value& preview,
+                      const Value& payload) {
+    const Post post{kingdom, nullptr, now};
+    if (post.player(userId))
+        fileReport(post, userId, preview, reportType, payload);
+}
+
 void addMailRules(Rules& rules) {
     rules.actions["email/get_message_set"] = messageSet;
     rules.actions["email/get_thread_message_set"] = threadMessageSet;

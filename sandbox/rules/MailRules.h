@@ -47,4 +47,9 @@ void sendLetter(Call& call, int recipient, const std::string& subject, const std
 /// Files a report of rewards (items or resources by uid) in the player's reports mailbox.
 void fileRewardReport(Kingdom& kingdom, double now, int userId, const std::string& titleKey, const Value& rewards);
 
+/// Files a report of the given type in the player's reports mailbox: `preview` has the keys of its `title`, `subject`
+/// and `body` with their data, and `payload` is what the report's document reads.
+void fileReportOfType(Kingdom& kingdom, double now, int userId, int reportType, const Value& preview,
+                      const Value& payload);
+
 } // namespace veldrane::sandbox

@@ -3,6 +3,7 @@
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/Bonuses.h"
 #include "sandbox/rules/CityRules.h"
+#include "sandbox/rules/Creatures.h"
 #include "sandbox/rules/DueIndex.h"
 #include "sandbox/rules/Inventory.h"
 #include "sandbox/rules/MapRules.h"
@@ -553,7 +554,9 @@ void arrive(Call& call, Player& owner, Value march) {
     owner.pushEvent(std::string(kMarchArrived), {{"army_id", march["army_id"]}, {"type", type}, {"state", kAdvancing}});
     if (type == kAttack && march["dest_object_type"].integer() == static_cast<int>(Overlay::PveCity)) {
         // A computer-held city takes the army's blows as a creature takes the hero's, and the army comes home whole.
+        const Value before = deepCopy(call.kingdom.record("tile", tileKey(place)));
         strikeFoe(call, place, troopCount(march["troops"]) * kDamagePerTroop);
+        rewardCampRaid(call, march, place, before);
         turnHome(call, march, call.now + kBattleSeconds);
         return;
     }
@@ -578,8 +581,11 @@ void arrive(Call& call, Player& owner, Value march) {
         turnHome(call, march);
         return;
     }
-    if (type == kHeroAttack)
+    if (type == kHeroAttack) {
+        const Value before = deepCopy(call.kingdom.record("tile", tileKey(place)));
         strikeFoe(call, place, kHeroDamagePerLevel + troopCount(march["troops"]) * kDamagePerTroop);
+        rewardHeroBlows(call, place, before, 1);
+    }
     if (type == kGather) {
         startGathering(call, owner, march, place);
     } else if (type == kEncamp) {
@@ -714,7 +720,9 @@ Value attackCreature(Call& call) {
     call.kingdom.set("tile", tileKey(place),
                      {{"streak_user_id", static_cast<double>(call.player.id())},
                       {"streak_level", (again ? tile["streak_level"].integer() : 0) + attacks}});
+    const Value before = deepCopy(call.kingdom.record("tile", tileKey(place)));
     strikeFoe(call, place, kHeroDamagePerLevel * std::max(1, hero["level"].integer(1)) * attacks);
+    rewardHeroBlows(call, place, before, attacks);
     return {};
 }
 

@@ -337,6 +337,24 @@ protected:
         for (int i = 0; i < 3 && screen.isVisible("ok"); ++i)
             press("ok");
     }
+    /// Opens the mail's reports and the newest of them, which opens in that document.
+    void readNewestReport(std::string_view document, std::string_view shot) {
+        press("nav_mail");
+        ASSERT_TRUE(reaches("mail_home.rml"));
+        MailData& mail = MailData::GetInstance();
+        ASSERT_TRUE(client.runUntil([&] { return mail.isMailboxLoaded() && !mail.isMailboxWorking(); }));
+        press("reports");
+        ASSERT_TRUE(client.runUntil([&] {
+            return mail.getMailboxName() == "reports" && mail.isMailboxLoaded() && !mail.isMailboxWorking() &&
+                   !screen.visibleWithClass("email_cell").empty();
+        }));
+        client.advance(0.5);
+        screen.shoot(fmt::format("{}_reports", shot));
+        screen.tap(screen.visibleWithClass("email_cell").front());
+        ASSERT_TRUE(reaches(document));
+        client.advance(1);
+        screen.shoot(fmt::format("{}_report", shot));
+    }
     /// How often the player's client asked that of the sandbox.
     std::ptrdiff_t asked(std::string_view action) const {
         return std::ranges::count(journey.sandbox.requests(), action);
@@ -881,21 +899,7 @@ TEST_F(PlayJourney, ThePlayerLeadsARallyOnARivalCityAndReadsItsReport) {
     })) << "the rally fought and turns home";
     leave("alliance.rml");
 
-    press("nav_mail");
-    ASSERT_TRUE(reaches("mail_home.rml"));
-    MailData& mail = MailData::GetInstance();
-    ASSERT_TRUE(client.runUntil([&] { return mail.isMailboxLoaded() && !mail.isMailboxWorking(); }));
-    press("reports");
-    ASSERT_TRUE(client.runUntil([&] {
-        return mail.getMailboxName() == "reports" && mail.isMailboxLoaded() && !mail.isMailboxWorking() &&
-               !screen.visibleWithClass("email_cell").empty();
-    }));
-    client.advance(0.5);
-    screen.shoot("play_rally_reports");
-    screen.tap(screen.visibleWithClass("email_cell").front());
-    ASSERT_TRUE(reaches("battle_report.rml"));
-    client.advance(1);
-    screen.shoot("play_rally_report");
+    readNewestReport("battle_report.rml", "play_rally");
     EXPECT_FALSE(screen.text("attacker_troops").empty());
     leave("battle_report.rml");
     expectSettled(screen);
@@ -911,6 +915,7 @@ TEST_F(PlayJourney, TheHeroFightsACreatureForItsAlliance) {
     ASSERT_TRUE(reaches("hero_pve_popup.rml"));
     screen.shoot("play_creature_hero");
     const double energy = Hero::current()->getCurrentEnergy();
+    const double experience = Hero::current()->experience();
     tapWhenShown("btn_attack");
     ASSERT_TRUE(client.runUntil([&] { return Hero::current()->getCurrentEnergy() < energy; }))
         << "the attack costs the hero's energy";
@@ -918,6 +923,15 @@ TEST_F(PlayJourney, TheHeroFightsACreatureForItsAlliance) {
     client.advance(1);
     screen.shoot("play_creature_attacked");
     leave("hero_pve_popup.rml");
+
+    // The hunt's report tells what the blow did and what the hero learnt from it.
+    ASSERT_TRUE(client.runUntil([&] { return Hero::current()->experience() > experience; }));
+    readNewestReport("hero_pve_report.rml", "play_creature");
+    EXPECT_FALSE(screen.text("foe_name").empty());
+    EXPECT_EQ(screen.text("hero_experience"),
+              localize("heropvereport_experience", {{"experience", Hero::current()->experience() - experience}}));
+    EXPECT_NE(screen.text("damage"), "");
+    leave("hero_pve_report.rml");
     expectSettled(screen);
 }
 

@@ -332,6 +332,14 @@ TEST_F(MarchRulesTest, AnArmyStrikesAComputerHeldCityAndComesHomeWhole) {
     const Value returning = records(1, "army")[key];
     ASSERT_EQ(returning["state"], "returning");
     EXPECT_EQ(records(1, "army_unit")[key + "." + unit]["unit_count"].integer(), idle);
+    // The raiders carry the camp's loot home, and the player reads of the raid.
+    EXPECT_EQ(json::encode(returning["loot"]), R"({"cur_food":2000,"cur_wood":2000})");
+    const std::vector<Value> reports = reportsOf(one);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0]["combat_info"]["target_type"], "camp");
+    EXPECT_EQ(reports[0]["defender_name_key"], "pve_city_bandits_name");
+    EXPECT_EQ(reports[0]["attacker"]["troops"][unit]["sent"].integer(), idle);
+    EXPECT_EQ(json::encode(reports[0]["loot"]), R"({"cur_food":2000,"cur_wood":2000})");
 
     now = returning["dest_time"].number();
     call(one, "city/noop");
@@ -372,6 +380,37 @@ TEST_F(MarchRulesTest, ACreatureLosesHealthThenDiesLiesAsACorpseAndIsGone) {
     now += 1;
     server->tick();
     EXPECT_FALSE(tileAt(place)["overlay"].isPresent());
+}
+
+TEST_F(MarchRulesTest, TheHerosBlowsOnAWolfGiveExperienceAReportAndOnItsDeathMaterialsForGear) {
+    const Value wolf = findTile([](const Value& tile) {
+        return tile["overlay"].integer() == static_cast<int>(Overlay::Creature) && tile["object_id"].integer() == 1;
+    });
+    ASSERT_TRUE(wolf.isPresent());
+    const Place place = placeOf(wolf);
+    ASSERT_EQ(errorOf(call(one, "march/attack_creature", at(place, {{"full_energy", "false"}}))), "");
+    EXPECT_EQ(records(1, "hero")["1"]["experience"].number(), 100);
+    std::vector<Value> reports = reportsOf(one);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0]["foe"]["name"], "creature_wolf_name");
+    EXPECT_EQ(reports[0]["foe"]["level"].integer(), 3);
+    EXPECT_EQ(reports[0]["foe"]["health_before"].number() - reports[0]["foe"]["health"].number(), 150);
+    EXPECT_EQ(reports[0]["hero"]["experience"].number(), 100);
+    EXPECT_EQ(reports[0]["slain"], false);
+    EXPECT_TRUE(reports[0]["rewards"].empty());
+
+    // The blow that slays it gives its spoils: enough iron and leather for a first helm.
+    for (int attack = 0; attack < 20 && !tileAt(place)["death_time"].isPresent(); ++attack) {
+        now += 600;
+        ASSERT_EQ(errorOf(call(one, "march/attack_creature", at(place, {{"full_energy", "true"}}))), "");
+    }
+    ASSERT_TRUE(tileAt(place)["death_time"].isPresent());
+    reports = reportsOf(one);
+    EXPECT_EQ(reports.front()["slain"], true);
+    EXPECT_EQ(json::encode(reports.front()["rewards"]), R"({"mat_iron1":2,"mat_leather1":2})");
+    EXPECT_EQ(records(1, "EmpireCraftResource")["1"]["item_count"].integer(), 2);
+    EXPECT_EQ(records(1, "EmpireCraftResource")["7"]["item_count"].integer(), 2);
+    EXPECT_GE(records(1, "hero")["1"]["level"].integer(), 2) << "seven blows of 100 experience pass level 2";
 }
 
 TEST_F(MarchRulesTest, ASoloLimitLetsItsAttacksThroughAndGivesThemBackOneAtATime) {

@@ -221,7 +221,11 @@ class BattleReportPage final : public MessagePage {
                                                 : "");
         ReportHeader::setReportHeaderTint(page, victory ? "victory" : defeat ? "defeat" : "");
         setText("attacker_name", data["attacker_name"_k].text());
-        setText("defender_name", data["defender_name"_k].text());
+        // A foe that is no player, such as a camp, is named by the game's own text.
+        const std::string nameKey = data["defender_name_key"_k].text();
+        setText("defender_name", data["defender_name"_k].text().empty() && !nameKey.empty()
+                                     ? localize(nameKey)
+                                     : data["defender_name"_k].text());
         setText("attacker_troops", troopsLine(data["attacker"_k]["troops"_k]));
         setText("defender_troops", troopsLine(data["defender"_k]["troops"_k]));
         setText("loot", resourcesLine(data["loot"_k]));
@@ -246,6 +250,44 @@ class ScoutReportPage final : public MessagePage {
         setText("target_name", data["target_name"_k].text());
         setText("scout_resources", resourcesLine(data["resources"_k]));
         setText("scout_troops", troopsLine(data["troops"_k]));
+    }
+};
+
+/// The hero's blows on a creature: the creature, its health, what the hero learnt and what the fight gave.
+class HeroPveReportPage final : public MessagePage {
+    void onLoad() override {
+        MessagePage::onLoad();
+        const Value data = reportData();
+        const Value foe = data["foe"_k];
+        const bool slain = data["slain"_k].truthy();
+        const Ref<rml::Document> page(&document());
+        ReportHeader::initReportHeader(page, "heropvereport_heading", slain ? "combat_report_win_image.png" : "");
+        ReportHeader::setReportHeaderTint(page, slain ? "victory" : "");
+        setLocalizedText("report_status", slain ? "heropvereport_slain" : "heropvereport_struck");
+        setText("foe_name", localize(foe["name"_k].text()));
+        setLocalizedText("foe_level", "heropvereport_level", {{"level", foe["level"_k].integer(1)}});
+        if (const std::string image = foe["image"_k].text(); !image.empty())
+            setImage("foe_image", image);
+        const double health = foe["health"_k].number();
+        setLocalizedText("foe_health", "heropvereport_health",
+                         {{"health", comma_format(health)}, {"max", comma_format(foe["max_health"_k].number())}});
+        setLocalizedText("damage", "heropvereport_damage",
+                         {{"attacks", data["attacks"_k].integer(1)},
+                          {"damage", comma_format(std::max(0.0, foe["health_before"_k].number(health) - health))}});
+        const Value hero = data["hero"_k];
+        setLocalizedText("hero_experience", "heropvereport_experience",
+                         {{"experience", comma_format(hero["experience"_k].number())}});
+        const int before = hero["level_before"_k].integer(1);
+        const int level = hero["level"_k].integer(before);
+        setVisible("hero_level_up", level > before);
+        setLocalizedText("hero_level_up", "heropvereport_level_up", {{"level", level}});
+        const double points = data["event_points"_k].number();
+        setVisible("event_points_block", points > 0);
+        setLocalizedText("event_points", "heropvereport_event_points", {{"points", comma_format(points)}});
+        if (slain || !data["rewards"_k].empty())
+            setText("rewards", resourcesLine(data["rewards"_k]));
+        else
+            setLocalizedText("rewards", "heropvereport_spoils_later");
     }
 };
 
@@ -362,7 +404,6 @@ constexpr std::string_view kMissingReports[] = {
     "translate_for_gold_combined_report.rml",
     "purchase_report.rml",
     "translate_correction_report.rml",
-    "hero_pve_report.rml",
     "treasury_collect_report.rml",
     "release_hero_report.rml",
     "peace_shield_report.rml",
@@ -398,6 +439,7 @@ void Register() {
     Documents::Register<BattleReportPage>("battle_report.rml");
     Documents::Register<ScoutReportPage>("scout_report.rml");
     Documents::Register<RewardsReportPage>("rewards_report.rml");
+    Documents::Register<HeroPveReportPage>("hero_pve_report.rml");
     Documents::Register<ComposePage>(MailCompose::kDocument);
     Documents::Register<AttachPage>(MailCompose::kAttachPage);
     Documents::Register<BlockNoticePopup>("block_notice_popup.rml");

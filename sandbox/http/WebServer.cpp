@@ -1,5 +1,6 @@
 #include "sandbox/http/WebServer.h"
 
+#include "base/Log.h"
 #include "platform/net/Http.h"
 #include "sandbox/http/Certificate.h"
 
@@ -18,7 +19,10 @@
 #include <boost/beast/websocket/ssl.hpp>
 #include <boost/beast/websocket/stream.hpp>
 #include <fmt/core.h>
+#include <sys/resource.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <deque>
 #include <list>
 #include <map>
@@ -36,6 +40,27 @@ using Request = http::request<http::string_body>;
 using TlsStream = asio::ssl::stream<tcp::socket&>;
 
 constexpr std::chrono::milliseconds kTickInterval{200};
+
+// How long a peer may take over each step before its connection is closed, so that one that sends nothing, or only a
+// part of a request, holds no connection for ever. Between two requests a connection may idle for longer than the
+// client's own connection pool keeps one (two minutes), so that the pool never sends on a connection that closes
+// under it.
+constexpr std::chrono::seconds kHandshakeTime{10};
+constexpr std::chrono::seconds kFirstRequestTime{10};
+constexpr std::chrono::seconds kIdleTime{125};
+constexpr std::chrono::seconds kRequestTime{10};
+constexpr std::chrono::seconds kWriteTime{30};
+
+/// Connections that one peer address may hold at once; any more are closed as they come.
+constexpr int kMostPerPeer = 512;
+/// Descriptors kept free of connections, for the database, the logs and the chat server's pipes.
+constexpr int kReservedDescriptors = 64;
+/// How long the accept loop waits after a failure, at first and at the most.
+constexpr std::chrono::milliseconds kFirstPause{20};
+constexpr std::chrono::milliseconds kLongestPause{1000};
+constexpr std::chrono::seconds kTurnedAwayReport{10};
+/// What one read takes in at most while it waits for a request to begin.
+constexpr std::size_t kReadAhead = 4096;
 
 HttpCall toCall(const Request& request, Port port) {
     const std::string_view target = request.target();
@@ -65,6 +90,43 @@ void cut(tcp::socket& socket) {
     socket.close(ignored);
 }
 
+/// Connections may take the descriptors that the process may open, less a reserve.
+int mostConnections() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return 4096;
+    return std::max(16, static_cast<int>(std::min<rlim_t>(limit.rlim_cur, 1 << 20)) - kReservedDescriptors);
+}
+
+bool outOfDescriptors(const boost::system::error_code& error) {
+    const int code = error.value();
+    return error.category() == boost::system::system_category() &&
+           (code == EMFILE || code == ENFILE || code == ENOBUFS || code == ENOMEM);
+}
+
+/// Closes the connection once a step has taken longer than it may: the step's wait then ends with an error.
+class Deadline {
+public:
+    Deadline(asio::io_context& io, const std::shared_ptr<tcp::socket>& socket) : _timer(io), _socket(socket) {}
+    ~Deadline() { _timer.cancel(); }
+    Deadline(const Deadline&) = delete;
+    Deadline& operator=(const Deadline&) = delete;
+
+    void arm(std::chrono::steady_clock::duration limit) {
+        // Setting the time cancels the wait before, whose handler then sees an error and does nothing.
+        _timer.expires_after(limit);
+        _timer.async_wait([socket = _socket](const boost::system::error_code& error) {
+            if (const auto open = socket.lock(); !error && open)
+                cut(*open);
+        });
+    }
+    void disarm() { _timer.cancel(); }
+
+private:
+    asio::steady_timer _timer;
+    std::weak_ptr<tcp::socket> _socket;
+};
+
 class SocketPeer final : public Peer, public std::enable_shared_from_this<SocketPeer> {
 public:
     SocketPeer(std::shared_ptr<tcp::socket> socket, TlsStream stream)
@@ -72,6 +134,10 @@ public:
 
     awaitable<void> run(Request upgrade, Site::MessageHandler handler) {
         _stream.set_option(beast::websocket::permessage_deflate{.server_enable = true});
+        // A socket may be quiet for as long as its peer likes, but its opening may not take longer than a request.
+        _stream.set_option(beast::websocket::stream_base::timeout{.handshake_timeout = kHandshakeTime,
+                                                                  .idle_timeout = beast::websocket::stream_base::none(),
+                                                                  .keep_alive_pings = false});
         co_await _stream.async_accept(upgrade, use_awaitable);
         for (beast::flat_buffer buffer;; buffer.clear()) {
             co_await _stream.async_read(buffer, use_awaitable);
@@ -158,13 +224,66 @@ private:
         }
     }
 
+    /// Counts a connection for as long as it is served.
+    class Held {
+    public:
+        Held(Loop& loop, asio::ip::address peer) : _loop(loop), _peer(std::move(peer)) {
+            ++_loop._open;
+            ++_loop._openByPeer[_peer];
+        }
+        ~Held() {
+            --_loop._open;
+            if (--_loop._openByPeer[_peer] == 0)
+                _loop._openByPeer.erase(_peer);
+        }
+        Held(const Held&) = delete;
+        Held& operator=(const Held&) = delete;
+
+    private:
+        Loop& _loop;
+        asio::ip::address _peer;
+    };
+
+    /// Whether another connection from this peer would be one too many, for the peer or for the process.
+    bool _isOneTooMany(const asio::ip::address& peer) {
+        const auto held = _openByPeer.find(peer);
+        if (_open < _mostOpen && (held == _openByPeer.end() || held->second < kMostPerPeer))
+            return false;
+        ++_turnedAway;
+        if (const auto now = std::chrono::steady_clock::now(); now - _lastTurnedAwayReport >= kTurnedAwayReport) {
+            log::warning("Turned away %d connections since the last report: %d are open, %d of them from %s",
+                         std::exchange(_turnedAway, 0), _open, held == _openByPeer.end() ? 0 : held->second,
+                         peer.to_string());
+            _lastTurnedAwayReport = now;
+        }
+        return true;
+    }
+
+    /// After a failure, such as the process having no descriptor left for another connection, the loop waits a
+    /// little longer each time rather than try again at once and spin.
+    awaitable<void> _pauseAfter(const boost::system::error_code& error, std::chrono::milliseconds& pause) {
+        if (pause == kFirstPause)
+            log::warning("The sandbox cannot take a connection (%s)%s", error.message(),
+                         outOfDescriptors(error) ? "; it waits for connections to close" : "");
+        asio::steady_timer timer(_io, pause);
+        co_await timer.async_wait(asio::redirect_error(use_awaitable, _ignored));
+        pause = std::min(pause * 2, kLongestPause);
+    }
+
     awaitable<void> _accept(Port port, std::shared_ptr<tcp::acceptor> acceptor) {
+        std::chrono::milliseconds pause = kFirstPause;
         while (acceptor->is_open()) {
             auto socket = std::make_shared<tcp::socket>(_io);
             boost::system::error_code error;
             co_await acceptor->async_accept(*socket, asio::redirect_error(use_awaitable, error));
-            if (error)
+            if (error) {
+                if (acceptor->is_open() && error != asio::error::operation_aborted)
+                    co_await _pauseAfter(error, pause);
                 continue;
+            }
+            if (pause != kFirstPause)
+                log::info("The sandbox takes connections again");
+            pause = kFirstPause;
             // The system may have taken the connection in just before a refusal closed the acceptor, and the accept
             // then ends here only after the refusal has cut the connections it knew of. Left open, this one would
             // carry kept-alive requests through the refusal.
@@ -172,23 +291,32 @@ private:
                 cut(*socket);
                 break;
             }
+            boost::system::error_code unknown;
+            const asio::ip::address peer = socket->remote_endpoint(unknown).address();
+            if (unknown || _isOneTooMany(peer)) {
+                cut(*socket);
+                continue;
+            }
             auto& connections = _listeners.at(port).connections;
             connections.remove_if([](const auto& connection) { return connection.expired(); });
             connections.push_back(socket);
-            asio::co_spawn(_io, _serve(port, std::move(socket)), asio::detached);
+            asio::co_spawn(_io, _serve(port, std::move(socket), peer), asio::detached);
         }
     }
 
     /// A connection that breaks ends its coroutine with an exception, which is of no further interest.
-    awaitable<void> _serve(Port port, std::shared_ptr<tcp::socket> socket) {
+    awaitable<void> _serve(Port port, std::shared_ptr<tcp::socket> socket, asio::ip::address from) {
+        const Held held(*this, std::move(from));
+        Deadline deadline(_io, socket);
         socket->set_option(tcp::no_delay(true));
         if (port != Port::Secure) {
-            co_await _answerRequests(*socket, port);
+            co_await _answerRequests(*socket, port, deadline);
             co_return;
         }
         TlsStream stream(*socket, _tls);
+        deadline.arm(kHandshakeTime);
         co_await stream.async_handshake(asio::ssl::stream_base::server, use_awaitable);
-        auto upgrade = co_await _answerRequests(stream, port);
+        auto upgrade = co_await _answerRequests(stream, port, deadline);
         auto handler = upgrade ? _site->openSocket(toCall(*upgrade, port)) : nullptr;
         if (!handler)
             co_return;
@@ -197,10 +325,18 @@ private:
     }
 
     /// Ends with the request that asks for a WebSocket, or with nothing when the connection is to close.
-    template <typename Stream> awaitable<std::optional<Request>> _answerRequests(Stream& stream, Port port) {
-        for (beast::flat_buffer buffer;;) {
+    template <typename Stream>
+    awaitable<std::optional<Request>> _answerRequests(Stream& stream, Port port, Deadline& deadline) {
+        beast::flat_buffer buffer;
+        for (bool first = true;; first = false) {
+            // The first bytes of a request may be long in coming on a kept-alive connection; the rest follow at once.
+            deadline.arm(first ? kFirstRequestTime : kIdleTime);
+            if (buffer.size() == 0)
+                buffer.commit(co_await stream.async_read_some(buffer.prepare(kReadAhead), use_awaitable));
+            deadline.arm(kRequestTime);
             Request request;
             co_await http::async_read(stream, buffer, request, use_awaitable);
+            deadline.disarm();
             if (beast::websocket::is_upgrade(request))
                 co_return request;
 
@@ -216,23 +352,31 @@ private:
             }
             const std::string bytes = serialize(reply);
             if (reply.delivery == HttpReply::Delivery::Dripped) {
-                co_await _drip(stream, bytes, reply.delay);
+                co_await _drip(stream, bytes, reply.delay, deadline);
                 continue;
             }
-            co_await asio::async_write(stream, asio::buffer(bytes), use_awaitable);
+            co_await _write(stream, bytes, deadline);
             if (reply.delivery == HttpReply::Delivery::Truncated || !request.keep_alive())
                 co_return std::nullopt;
         }
     }
 
-    template <typename Stream> awaitable<void> _drip(Stream& stream, std::string_view bytes, double interval) {
+    /// A peer that reads nothing holds a write for no longer than a read.
+    template <typename Stream> awaitable<void> _write(Stream& stream, std::string_view bytes, Deadline& deadline) {
+        deadline.arm(kWriteTime);
+        co_await asio::async_write(stream, asio::buffer(bytes), use_awaitable);
+        deadline.disarm();
+    }
+
+    template <typename Stream>
+    awaitable<void> _drip(Stream& stream, std::string_view bytes, double interval, Deadline& deadline) {
         const std::size_t headEnd = bytes.find("\r\n\r\n") + 4;
-        co_await asio::async_write(stream, asio::buffer(bytes.substr(0, headEnd)), use_awaitable);
+        co_await _write(stream, bytes.substr(0, headEnd), deadline);
         for (std::size_t next = headEnd; next < bytes.size(); ++next) {
             asio::steady_timer timer(_io, std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                               std::chrono::duration<double>(interval)));
             co_await timer.async_wait(use_awaitable);
-            co_await asio::async_write(stream, asio::buffer(bytes.substr(next, 1)), use_awaitable);
+            co_await _write(stream, bytes.substr(next, 1), deadline);
         }
     }
 
@@ -241,6 +385,12 @@ private:
     asio::signal_set _signals{_io, SIGINT, SIGTERM};
     std::map<Port, Listener> _listeners;
     Site* _site = nullptr;
+    int _open = 0;
+    const int _mostOpen = mostConnections();
+    std::map<asio::ip::address, int> _openByPeer;
+    int _turnedAway = 0;
+    std::chrono::steady_clock::time_point _lastTurnedAwayReport;
+    boost::system::error_code _ignored;
 };
 
 WebServer::WebServer(const Certificate& certificate, int plainPort, int securePort)

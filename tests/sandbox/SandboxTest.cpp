@@ -22,6 +22,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -40,6 +41,41 @@ namespace {
 using namespace platform;
 using testing::ElementsAre;
 
+/// The port of one of the sandbox's addresses.
+int portOf(const std::string& url) {
+    const std::string authority = url.substr(0, url.find('/', url.find("//") + 2));
+    return Value(authority.substr(authority.rfind(':') + 1)).integer();
+}
+
+/// A connection to the loopback port that sends `bytes`, or -1.
+int openConnection(int port, std::string_view bytes = {}) {
+    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in where{};
+    where.sin_family = AF_INET;
+    where.sin_port = htons(static_cast<std::uint16_t>(port));
+    inet_pton(AF_INET, "127.0.0.1", &where.sin_addr);
+    if (connect(socket, reinterpret_cast<const sockaddr*>(&where), sizeof where) != 0 ||
+        send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(bytes.size())) {
+        close(socket);
+        return -1;
+    }
+    return socket;
+}
+
+/// Whether the other end closes the connection before the deadline; what it sends before that is read and dropped.
+bool closesBy(int socket, std::chrono::steady_clock::time_point deadline) {
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        pollfd watched{.fd = socket, .events = POLLIN};
+        if (poll(&watched, 1, static_cast<int>(std::max<long>(0, left))) != 1)
+            return false;
+        char bytes[4096];
+        if (recv(socket, bytes, sizeof bytes, 0) <= 0)
+            return true;
+    }
+}
+
 /// Calls the sandbox as a client would, on a session of the test's own.
 class SandboxCalls : public testing::Test {
 protected:
@@ -56,6 +92,16 @@ protected:
     HttpResponse get(const std::string& url) {
         const auto http = make<HttpClient>();
         return await([&](HttpHandler handler) { http->enqueueRequest({.url = url}, handler); });
+    }
+
+    /// Whether a GET of `url` gets any answer, not a failure, within that time.
+    bool answersWithin(const std::string& url, std::chrono::seconds patience) {
+        for (const auto deadline = std::chrono::steady_clock::now() + patience;
+             std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(std::chrono::milliseconds(200))) {
+            if (get(url).statusCode != 0)
+                return true;
+        }
+        return false;
     }
 
     /// The whole decoded answer of a call on the test's own API session.
@@ -200,6 +246,89 @@ TEST_F(SandboxTest, TheControlsAnswerOnlyAPostWithTheTokenFromThisMachine) {
                              handler);
     });
     EXPECT_EQ(stale.statusCode, 401);
+}
+
+/// A peer that sends nothing, or only a part of a request, or never begins its TLS handshake, holds its connection for
+/// seconds, not for ever; and meanwhile the sandbox answers others.
+TEST_F(SandboxTest, AConnectionThatSendsNothingOrHalfARequestIsClosed) {
+    const int plain = portOf(sandbox.configuration()["server"].text());
+    const int secure = portOf(sandbox.configuration()["ssl_server"].text());
+    const int control = portOf(sandbox.configuration()["sandbox_control"].text());
+    struct Case {
+        const char* name;
+        int port;
+        std::string bytes;
+        int socket = -1;
+    };
+    Case cases[] = {
+        {"nothing", plain, ""},
+        {"half a head", plain, "POST /index.php HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-"},
+        {"half a body", plain, "POST /index.php HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 100\r\n\r\n_con"},
+        {"no handshake", secure, ""},
+        {"half a handshake", secure, std::string("\x16\x03\x01\x02\x00\x01", 6)},
+        {"nothing to the controls", control, ""},
+    };
+    for (Case& each : cases)
+        each.socket = openConnection(each.port, each.bytes);
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_TRUE(startSession()["session"]["user_id"].isNumber());
+    for (Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        ASSERT_GE(each.socket, 0);
+        EXPECT_TRUE(closesBy(each.socket, started + std::chrono::seconds(30)));
+        close(each.socket);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(25));
+}
+
+/// One peer that opens connections without end gets its share of them; the others are closed as they come, and once
+/// it lets go the sandbox takes connections again.
+TEST_F(SandboxTest, APeerThatFloodsTheSandboxWithConnectionsGetsItsShare) {
+    const int plain = portOf(sandbox.configuration()["server"].text());
+    std::vector<int> sockets;
+    for (int count = 0; count < 700; ++count)
+        sockets.push_back(openConnection(plain));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    std::size_t closed = 0;
+    for (const int socket : sockets)
+        closed += socket < 0 || closesBy(socket, deadline);
+    // The test's own client holds a few of the peer's share.
+    EXPECT_GE(closed, 700u - 512u);
+    EXPECT_LE(closed, 700u - 500u);
+    for (const int socket : sockets)
+        close(socket);
+    EXPECT_TRUE(answersWithin(sandbox.contentUrl("none"), std::chrono::seconds(10)));
+    EXPECT_THAT(sandbox.log(), testing::HasSubstr("Turned away"));
+}
+
+/// With its descriptors nearly used up by idle connections, the sandbox neither spins nor stops answering: it takes no
+/// more than it can hold, and answers again once the idle ones are closed.
+TEST_F(SandboxTest, ASandboxShortOfDescriptorsAnswersAgainOnceIdleConnectionsAreClosed) {
+    rlimit usual{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &usual), 0);
+    rlimit scarce = usual;
+    scarce.rlim_cur = 256;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &scarce), 0);
+    std::optional<SandboxProcess> crowded;
+    try {
+        crowded.emplace(content.path());
+    } catch (...) {
+        setrlimit(RLIMIT_NOFILE, &usual);
+        throw;
+    }
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &usual), 0);
+
+    const int plain = portOf(crowded->configuration()["server"].text());
+    std::vector<int> idle;
+    for (int count = 0; count < 400; ++count)
+        idle.push_back(openConnection(plain));
+    const auto started = std::chrono::steady_clock::now();
+    const std::string server = crowded->configuration()["server"].text();
+    EXPECT_TRUE(answersWithin(server.substr(0, server.rfind('/')) + "/none", std::chrono::seconds(30)));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(25));
+    for (const int socket : idle)
+        close(socket);
+    EXPECT_THAT(crowded->log(), testing::Not(testing::HasSubstr("Too many open files")));
 }
 
 /// Every port of the sandbox answers on loopback alone: a socket bound to any address would take a call to another

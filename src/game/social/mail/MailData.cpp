@@ -125,6 +125,8 @@ void MailData::linkDocumentElements(const Ref<rml::Document>& document) {
         self.safeToReload = true;
         self.refreshCurrentTab();
     });
+    // The rows' widths are known before any row is filled.
+    tableView->precalculateCellWidths();
     updateCounts();
     toggleFooter(false, false, false);
 }

@@ -5,6 +5,7 @@
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/widgets/Popup.h"
 #include "framework/ui/widgets/Toasts.h"
+#include "game/events/GameEventSolo.h"
 #include "game/hud/UINavMenu.h"
 #include "game/social/mail/MailData.h"
 #include "game/social/mail/QDMail.h"
@@ -12,7 +13,9 @@
 #include "game/social/mail/QELMail.h"
 #include "game/social/mail/ShareMailUtils.h"
 #include "game/social/mail/compose/MailCompose.h"
+#include "platform/app/ServerTime.h"
 #include "support/PlainPlayer.h"
+#include "support/Records.h"
 #include "support/Screen.h"
 #include "support/ScriptedServer.h"
 #include "support/TestClient.h"
@@ -176,6 +179,41 @@ TEST_F(MailViewTest, OpeningAMessageMarksItReadOnceAndAReportOpensItsDocument) {
     view().setPrevMessage();
     client.frames(3);
     EXPECT_EQ(client.server().count("email/mark_messages_read"), 2) << "the letter is read already";
+}
+
+TEST_F(MailViewTest, ARowNamingASoloEventCountsDownToItsEndAndThenHidesTheCountdown) {
+    client.server().always("gameevents/get_category_per_expert_event", "kill_elite_3");
+    syncRecord("GameEventSolo", "7",
+               {{"event_id", 7},
+                {"event_type", 11},
+                {"province_ids", Value::list({1})},
+                {"visible_ts", serverTime() - 10},
+                {"start_ts", serverTime() - 10},
+                {"end_ts", serverTime() + 90}});
+    GameEventSolo::GetAllSorted();
+    client.frames(2);
+    ASSERT_TRUE(GameEventSolo::Get("7"));
+    Value notice = letter(70);
+    notice.set("attachments"_k,
+               Value::list({Value{
+                   {"type", "qel/report"}, {"report_type", "1"}, {"payload", json::encode(Value{{"event_id", 7}})}}}));
+    openFull({notice});
+    const Ref<rml::Element> top = row(1);
+    ASSERT_TRUE(top);
+    const Ref<rml::Element> container = top->GetElementById("countdown_timer_container");
+    ASSERT_TRUE(container);
+    EXPECT_FALSE(container->IsClassSet("hide"));
+    const Ref<rml::Element> shown = top->GetElementById("countdown_timer")->GetFirstChild();
+    ASSERT_TRUE(shown);
+    EXPECT_FALSE(shown->GetInnerText().empty());
+    screen.shoot("mail_row_event_countdown");
+    const std::string before = shown->GetInnerText();
+    client.advance(30);
+    EXPECT_NE(shown->GetInnerText(), before) << "the time left goes down";
+    EXPECT_TRUE(row(2)->GetElementById("countdown_timer_container")->IsClassSet("hide"))
+        << "a row without an event keeps its countdown hidden";
+    client.advance(62);
+    EXPECT_TRUE(container->IsClassSet("hide")) << "the event has ended";
 }
 
 TEST_F(MailViewTest, ChecksCountTheMessagesOfTheirThreadsAndBulkActionsKeepToWhatWasChecked) {

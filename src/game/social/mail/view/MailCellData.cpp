@@ -182,7 +182,7 @@ void MailCellData::startEventTimer(rml::Element& cell, const Value& attachments)
     if (!payload || !(*payload)["event_id"_k].isPresent())
         return;
     const Ref<GameEventSolo> event = GameEventSolo::Get((*payload)["event_id"_k].toString());
-    const double left = event ? event->values()["end_time"_k].number() - serverTime() : 0;
+    const double left = event ? event->getEndTime() - serverTime() : 0;
     if (left <= 0)
         return onEventTimerComplete(cell);
     closeEventTimer(cell);

@@ -123,13 +123,23 @@ TEST_F(ProvinceTest, StatusTestsNamesAndWindows) {
     EXPECT_EQ(Province::GetAllForIsolationGroupId(2).size(), 1u);
 }
 
-TEST_F(ProvinceTest, OtherGroupsProvincesStayOutOfTheStore) {
-    const Ref<Province> made =
-        Province::CreateProvinceFromData({{"province_id", 30}, {"name", "Far"}, {"isolation_id", 3}});
+TEST_F(ProvinceTest, OtherGroupsProvincesAreRecordsOfTheirOwnGroupAndTheirListenersHearOfThem) {
+    int heard = 0;
+    const Connection listening = Province::_addClassListener([&] { ++heard; });
+    const std::size_t ownGroup = Province::GetAllForIsolationGroupId().size();
+    const Ref<Province> made = Province::CreateProvinceFromData(
+        {{"province_id", 30}, {"name", "Far"}, {"isolation_id", 3}, {"is_other_iso_province", true}});
+    ASSERT_TRUE(made);
     EXPECT_EQ(made->province_id(), 30);
     EXPECT_EQ(made->name(), "Far");
-    EXPECT_TRUE(Province::Get(30)->isStandIn()) << "a lookup by id finds only the stand-in";
-    EXPECT_EQ(Province::GetAllForIsolationGroupId(3).size(), 0u);
+    EXPECT_EQ(Province::Get(30).get(), made.get()) << "a lookup by id finds the record itself";
+    EXPECT_FALSE(made->isStandIn());
+    EXPECT_TRUE(made->values()["is_other_iso_province"_k].truthy());
+    EXPECT_EQ(Province::GetAllForIsolationGroupId(3).size(), 1u);
+    EXPECT_EQ(Province::GetAllForIsolationGroupId().size(), ownGroup) << "the player's own group is as it was";
+    EXPECT_EQ(heard, 1);
+    client.expectLog("A province of another group came without its id");
+    EXPECT_FALSE(Province::CreateProvinceFromData({{"name", "Nowhere"}}));
 }
 
 struct ChoiceCase {

@@ -5,6 +5,7 @@
 #include "game/world/provinces/realm/ProvinceScene.h"
 #include "game/world/tiles/TileConstants.h"
 #include "platform/app/ServerTime.h"
+#include "platform/gfx/TextureCache.h"
 #include "platform/input/Events.h"
 #include "platform/rml/Document.h"
 #include "platform/scenegraph/camera/Camera.h"
@@ -195,6 +196,37 @@ TEST_F(RealmSceneTest, AnotherGroupShowsGreyAndItsEnterBarCannotEnter) {
     client.advance(0.5);
     tapOn(lookAt(1));
     EXPECT_FALSE(screen.hasClass("enter_btn", "disabled")) << "the player's own group may be entered";
+}
+
+TEST_F(RealmSceneTest, ARealmWithNothingShownIsLeftAloneAndTheCityMarkerStandsInAProvinceNotShown) {
+    ASSERT_TRUE(scene);
+    syncRecord("Province", "1", {{"status", Province::kStatusPrivate}});
+    client.advance(0.5);
+    EXPECT_TRUE(shownIds().empty());
+    EXPECT_FALSE(scene->updateSyncedData()) << "nothing changed, so nothing is built again";
+    EXPECT_TRUE(scene->cityMarker()) << "the city stands in a province that is not shown";
+}
+
+TEST_F(RealmSceneTest, TheRealmsArtGoesWithTheSceneAndAFailedGroupRequestTellsThePlayerNothing) {
+    ASSERT_TRUE(scene);
+    constexpr std::string_view kBackground = "province_map_background.png";
+    EXPECT_TRUE(gfx::TextureCache::GetInstance().find(kBackground));
+    setFeature("ProvinceMapIsoGroupsFeature");
+    SceneManager::GetInstance().setActiveScene("City");
+    client.advance(1);
+    scene = nullptr;
+    SceneManager::GetInstance().resetManagedScene<ProvinceScene>();
+    client.frame();
+    EXPECT_FALSE(gfx::TextureCache::GetInstance().find(kBackground)) << "let go with the scene";
+
+    SceneManager::GetInstance().setActiveScene(ProvinceScene::GetName());
+    client.advance(1);
+    scene = ProvinceScene::GetInstance();
+    const std::vector<std::string> before = screen.documents();
+    client.server().next("province/get_all_nonempty_province_isolation_groups").fail("error_request_failed");
+    client.advance(1);
+    EXPECT_EQ(shownIds(), std::vector<int>{1}) << "the player's own group, without portals";
+    EXPECT_EQ(screen.documents(), before) << "no message";
 }
 
 TEST_F(RealmSceneTest, ADragMovesTheRealmWithTheFinger) {

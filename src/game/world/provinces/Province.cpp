@@ -1,6 +1,7 @@
 #include "game/world/provinces/Province.h"
 
 #include "base/Log.h"
+#include "base/Numbers.h"
 #include "framework/data/SheetConstants.h"
 #include "framework/engine/Localizator.h"
 #include "framework/net/NetController.h"
@@ -265,12 +266,18 @@ int Province::GetVisibleCount(std::optional<int> isolationGroupId) {
 }
 
 Ref<Province> Province::CreateProvinceFromData(const Value& data) {
-    // Records of other isolation groups stay out of the synced store, so that no list of the player's own group and
-    // no lookup by id ever finds them.
-    const auto province = make<Province>(Unregistered{});
-    if (data.isTable())
+    const std::optional<double> id = data.isTable() ? data["province_id"_k].optionalNumber() : std::nullopt;
+    if (!id) {
+        log::error("A province of another group came without its id");
+        return {};
+    }
+    // Into the store like any record, so that its listeners hear of it and a look-up by id finds it; the lists of a
+    // group keep to their own group by its isolation id.
+    const std::string key = std::to_string(toInt(*id));
+    Class().apply(key, data);
+    const Ref<Province> province = SyncedRecord::Get(key);
+    if (province)
         province->_values.table()->merge(*deepCopy(data).table());
-    province->calculateTileInfo();
     return province;
 }
 

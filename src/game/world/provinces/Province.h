@@ -86,7 +86,7 @@ public:
     /// Every synced record of that isolation group; the empire's own group by default.
     static std::vector<Ref<Province>> GetAllForIsolationGroupId(std::optional<int> isolationGroupId = {});
     static int GetVisibleCount(std::optional<int> isolationGroupId = {});
-    /// A record of another isolation group's province, made from the server's data; it stays out of the synced store.
+    /// The record of another isolation group's province, made from the server's data and kept with the others.
     static Ref<Province> CreateProvinceFromData(const Value& data);
     /// Asks the server for the province records; `retries` more tries after a failure.
     static void syncProvinces(const Value& retries = {});

@@ -2,6 +2,7 @@
 
 #include "base/Log.h"
 #include "base/Numbers.h"
+#include "base/ScopeExit.h"
 #include "framework/core/tasks/TaskScheduler.h"
 #include "framework/data/GameFeatureProvince.h"
 #include "framework/data/SheetConstants.h"
@@ -191,6 +192,7 @@ void ProvinceScene::getAllIsoProvinces() {
                                                  if (const Ref<City> city = City::current(); city && city->map())
                                                      scrollToProvince(city->province_id(), false);
                                              }),
+                                             ._silent = true,
                                              ._owner = this});
 }
 
@@ -209,6 +211,7 @@ void ProvinceScene::getAllIsoGroups() {
                                              }),
                                              ._onError = guard([ended](const NetError&) { ended(); }),
                                              ._noqueue = true,
+                                             ._silent = true,
                                              ._owner = this});
 }
 
@@ -224,14 +227,21 @@ bool ProvinceScene::updateSyncedData() {
     std::set<int> shown;
     for (const Entry& entry : province_info)
         shown.insert(entry.province->province_id());
-    bool changed = visible != shown;
+    std::vector<int> wantedGroups;
+    for (const Value& group : isolation_groups)
+        if (group["group_id"_k].integer() != active_province_isolation_group_id)
+            wantedGroups.push_back(group["group_id"_k].integer());
+    std::vector<int> shownGroups;
+    for (const Entry& entry : isolation_group_info)
+        shownGroups.push_back(entry.group["group_id"_k].integer());
+    bool changed = visible != shown || wantedGroups != shownGroups;
     for (std::size_t index = 0; !changed && index < province_info.size(); ++index) {
         const Entry& entry = province_info[index];
         const Province& record = *byId.at(entry.province->province_id());
         for (const std::string_view key : update_data_keys)
             changed = changed || record.field(Key(key)) != entry.watched[Key(key)];
     }
-    if (!changed && !province_info.empty())
+    if (!changed)
         return false;
     cleanupObjectInfo();
     for (const Ref<Province>& province : source) {
@@ -313,14 +323,19 @@ void ProvinceScene::setupObjects() {
     if (!modelLayer || !dirty)
         return;
     dirty = false;
-    for (Entry& entry : province_info)
-        _getPositionOfEachProvince(entry);
-    for (Entry& entry : isolation_group_info)
-        _getPositionOfEachIsolationGroup(entry);
-    _updateYouAreHereText();
-    _updateLocator();
-    _setupBackgrounds();
-    _setupScroller();
+    {
+        // What the layout loads belongs to the scene and is let go with it.
+        pushTextureGroup();
+        const ScopeExit pop([this] { popTextureGroup(); });
+        for (Entry& entry : province_info)
+            _getPositionOfEachProvince(entry);
+        for (Entry& entry : isolation_group_info)
+            _getPositionOfEachIsolationGroup(entry);
+        _updateYouAreHereText();
+        _updateLocator();
+        _setupBackgrounds();
+        _setupScroller();
+    }
     current_block = {0, 0};
 }
 

@@ -503,18 +503,17 @@ void ProvinceScene::_updateLocator() {
     if (!city || !city->map() || !bigTextLayer)
         return;
     const TileLocation place = *city->map();
-    Entry* entry = nullptr;
-    for (Entry& shown : province_info)
-        if (shown.province->province_id() == place.province_id)
-            entry = &shown;
-    if (!entry)
+    // The city's province need not be among those shown, a private one for instance.
+    const Ref<Province> province = Province::Get(place.province_id);
+    if (!province || province->isStandIn())
         return;
-    const Vector3f at = worldPositionOf(*entry);
+    const Entry placed{.province = province};
+    const Vector3f at = worldPositionOf(placed);
     const double bx = 0.9 * margin_x;
     const double by = 0.9 * margin_y;
     const auto [tx, ty] = WorldUtils::getTileCoordsVisualXY(place.chunk_id, place.tile_id);
-    const double maxX = std::max(1, entry->province->tile_max_x());
-    const double maxY = std::max(1, entry->province->tile_max_y());
+    const double maxX = std::max(1, province->tile_max_x());
+    const double maxY = std::max(1, province->tile_max_y());
     const Vector3f marker{static_cast<float>(at.x - bx / 2 + (tx / maxX) * bx),
                           static_cast<float>(at.y - by / 2 + (1 - ty / maxY) * by), 0};
     Ref<Node> node = bigTextLayer->findNamedSubNode(kCityMarker);

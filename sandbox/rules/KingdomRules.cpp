@@ -81,7 +81,6 @@ void placeWonder(Kingdom& kingdom, ContentServer& content, int province) {
                  {"chunk_id", place.chunk},
                  {"tile_id", place.tile},
                  {"overlay", static_cast<int>(Overlay::Wonder)},
-                 {"object_id", province},
                  {"last_updated", 0}});
     kingdom.set("wonder", std::to_string(province),
                 {{"province_id", province},

@@ -27,8 +27,11 @@ std::string provinceTopic(int province) {
 /// For a city, its owner's name, level and alliance are read from the owner's own records.
 Value tileEntry(Kingdom& kingdom, const Value& tile) {
     Value entry = Value::map();
+    // A wonder of a kingdom made before it lost its object id keeps one, which the map would draw as that object.
+    const bool wonder = tile["overlay"].integer() == static_cast<int>(Overlay::Wonder);
     for (const auto& [key, value] : tile.fields())
-        entry.set(key, value);
+        if (!(wonder && key == "object_id"))
+            entry.set(key, value);
     entry.set("id", tile["tile_id"]);
     if (tile["overlay"].integer() == static_cast<int>(Overlay::Creature))
         entry.set("c_level", tile["level"]);

@@ -360,6 +360,9 @@ TEST_F(KingdomRulesTest, TilesCarryTheContentsObjectsAndNoCityStandsOnBadLand) {
             EXPECT_GT(tile["r_level"].integer(), 0) << key;
             if (object)
                 EXPECT_EQ(object["ref_uid"], tile["resource_tile_data_uid"]) << key;
+        } else if (overlay == WorldLayout::Overlay::Wonder) {
+            // The map would draw the wonder as the object that the id names.
+            EXPECT_FALSE(tile["object_id"].isPresent()) << key << " names " << object["uid"].text();
         } else if (overlay == WorldLayout::Overlay::City) {
             const WorldLayout::Place place{tile["province_id"].integer(), tile["chunk_id"].integer(),
                                            tile["tile_id"].integer()};

@@ -14,6 +14,8 @@
 #include "game/city/Empire.h"
 #include "game/cityscene/CityScene.h"
 #include "game/crafting/EmpireCraftItem.h"
+#include "game/crafting/EmpireCraftResource.h"
+#include "game/crafting/SyncedCrafting.h"
 #include "game/events/GameEventsHelper.h"
 #include "game/hud/HudIcon.h"
 #include "game/military/heroes/Hero.h"
@@ -932,6 +934,79 @@ TEST_F(PlayJourney, TheHeroFightsACreatureForItsAlliance) {
               localize("heropvereport_experience", {{"experience", Hero::current()->experience() - experience}}));
     EXPECT_NE(screen.text("damage"), "");
     leave("hero_pve_report.rml");
+    expectSettled(screen);
+}
+
+/// A wolf slain by the hero leaves iron and leather, from which the enchanters hall forges a first helm that the hero
+/// then wears.
+TEST_F(PlayJourney, TheSpoilsOfAWolfForgeTheHerosFirstHelm) {
+    std::optional<Value> wolf;
+    Value chunks = Value::list();
+    for (int chunk = 1; chunk <= 9; ++chunk)
+        chunks.push({{"p", 1}, {"c", chunk}});
+    NetController::GetInstance().netRequest({.controller = "map",
+                                             .action = "get_overlay_info",
+                                             .params = {{"chunks", chunks}},
+                                             .callback = [&](const Value& reply) {
+                                                 for (const Value& chunk : reply["chunks"_k].items())
+                                                     for (const Value& tile : chunk["tiles"_k].items())
+                                                         if (!wolf && tile["overlay"_k].integer() == 3 &&
+                                                             tile["object_id"_k].integer() == 1)
+                                                             wolf = tile;
+                                             }});
+    ASSERT_TRUE(client.runUntil([&] { return wolf.has_value(); }));
+    // All of a new hero's energy is more than a wolf can take.
+    NetController::GetInstance().netRequest({.controller = "march",
+                                             .action = "attack_creature",
+                                             .params = {{"province_id", (*wolf)["province_id"_k]},
+                                                        {"chunk_id", (*wolf)["chunk_id"_k]},
+                                                        {"tile_id", (*wolf)["tile_id"_k]},
+                                                        {"full_energy", true}}});
+    const auto stock = [](int id) {
+        const Ref<EmpireCraftResource> held = EmpireCraftResource::Get(id);
+        return held ? held->item_count() : 0;
+    };
+    constexpr int kIron = 1;
+    constexpr int kLeather = 7;
+    ASSERT_TRUE(client.runUntil([&] { return stock(kIron) == 2 && stock(kLeather) == 2; }));
+    // The hunt raised the hero a level, which it hears of first.
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("hero_levelup_popup.rml"); }));
+    EXPECT_GE(Hero::current()->level(), 2);
+    screen.shoot("play_hero_level_up");
+    tapWhenShown("ok");
+
+    buildForPremium(kEmptyPlot, "building_c_urban_enchantershall");
+    openBuilding(kEmptyPlot, "craft_gear");
+    press("craft_gear");
+    ASSERT_TRUE(reaches("crafting_craft.rml"));
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("item_mat_iron1"); }));
+    EXPECT_FALSE(screen.isVisible("no_materials"));
+    for (const char* cell : {"item_mat_iron1", "item_mat_iron1", "item_mat_leather1", "item_mat_leather1"})
+        press(cell);
+    EXPECT_EQ(screen.text("recipe_name"), localize("storm_helm_name"));
+    screen.shoot("play_forge_helm");
+    press("craft_btn");
+    ASSERT_TRUE(client.runUntil([] { return SyncedCrafting::Get(City::current()->id()) != nullptr; }));
+    journey.sandbox.advanceClock(301);
+    const auto helm = [] {
+        for (const Ref<EmpireCraftItem>& item : EmpireCraftItem::GetAll())
+            if (item->getItemUid() == "storm_helm" && item->quality() > 0)
+                return item;
+        return Ref<EmpireCraftItem>();
+    };
+    ASSERT_TRUE(client.runUntil([&] { return bool(helm()); }));
+    leave("crafting_craft.rml");
+    client.advance(1);
+    closeNews();
+
+    press("nav_more");
+    press("more_hero");
+    ASSERT_TRUE(reaches("hero_equipment_V3.rml"));
+    press("slot_1");
+    ASSERT_TRUE(reaches("hero_equipment_list.rml"));
+    screen.shoot("play_first_helm");
+    tapWhenShown("equip_btn");
+    ASSERT_TRUE(client.runUntil([&] { return helm()->equip_slot() == 1; }));
     expectSettled(screen);
 }
 

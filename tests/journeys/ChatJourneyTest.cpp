@@ -17,6 +17,7 @@
 #include "platform/app/ServerTime.h"
 #include "platform/app/ZRNotificationCenter.h"
 #include "platform/gfx/Window.h"
+#include "platform/input/Input.h"
 #include "platform/storage/Files.h"
 #include "support/Journey.h"
 #include "support/Meetings.h"
@@ -106,8 +107,13 @@ TEST(ChatJourney, TwoPlayersMeetInTheKingdomJoinByTheMenuAndKeepTheirAlliancesHi
     ASSERT_TRUE(foundAlliance(first, firstScreen, "Night Owls", "OWL"));
     ASSERT_TRUE(first.runUntil([] { return !chat().allianceTabJid().empty(); }, kPatience))
         << "the chat takes up the new alliance's room";
+    EXPECT_EQ(first.countLogged("A chat room would not take this user in"), 0)
+        << "the new alliance's room takes its founder in at the first try";
     ASSERT_TRUE(openChatTab(first, firstScreen, "kingdom"));
-    say(first, firstScreen, "Anyone for the owls?");
+    // Return in the field sends, as the button does.
+    firstScreen.type("input", "Anyone for the owls?");
+    input::Input::GetInstance().pressKey(input::Key::Enter);
+    first.frame();
     ASSERT_TRUE(first.runUntil([] { return chatRowSaying("kingdom", "Anyone for the owls?") != nullptr; }, kPatience));
 
     Journey other(journey.sandbox);
@@ -157,6 +163,9 @@ TEST(ChatJourney, TwoPlayersMeetInTheKingdomJoinByTheMenuAndKeepTheirAlliancesHi
     // The chat server dies and comes back: both reconnect, and the room keeps what was said.
     journey.sandbox.stopChat(true);
     ASSERT_TRUE(first.runUntil([] { return !chat().isChatConnected(); }, kPatience));
+    first.frames(2);
+    EXPECT_TRUE(firstScreen.isVisible("not_connected")) << "the room says that the chat is down";
+    firstScreen.shoot("chat_offline");
     journey.sandbox.stopChat(false);
     ASSERT_TRUE(first.runUntil([] { return chat().isChatConnected() && chat().hasEnteredCurrentRoom(); }, kPatience));
     EXPECT_TRUE(allianceRoomHas("Hoot, I'm in."));

@@ -67,8 +67,11 @@ class ChatInput final : public DocumentController {
             if (const Ref<ChatScene> scene = ChatScene::GetChatScene())
                 scene->sendFromInput();
         });
-        // Return in the field sends, as the button does.
-        on("input", "textinput-willfinish-editing", [] {
+        // Return in the field sends, as the button does, and the field stays open for the next line.
+        on("input", "textinput", [](rml::Event& event) {
+            if (!event.GetParameter("return_key_type"_k).isPresent())
+                return;
+            event.StopPropagation();
             if (const Ref<ChatScene> scene = ChatScene::GetChatScene())
                 scene->sendFromInput();
         });

@@ -8,7 +8,10 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace veldrane::platform {
 namespace {
@@ -18,6 +21,16 @@ using Statement = std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)>;
 /// Backticks, because a name in double quotes that matches no column is taken for a text.
 std::string quoteName(std::string_view name) {
     return "`" + strings::replaceAll(name, "`", "``") + "`";
+}
+
+/// A database holds the player's own records: its file, made here when it is missing, is the owner's alone, and so
+/// is one that an older build left open to others. The log files that go with it take the file's mode.
+void keepPrivate(const std::string& path) {
+    if (const int made = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600); made >= 0)
+        ::close(made);
+    struct stat status{};
+    if (::stat(path.c_str(), &status) == 0 && (status.st_mode & 077) != 0)
+        ::chmod(path.c_str(), status.st_mode & 0700);
 }
 
 std::string declare(const SqlColumn& column) {
@@ -73,6 +86,8 @@ bool SqlDatabase::open() {
     if (isOpen())
         return true;
     _damaged = false;
+    if (_path != ":memory:" && !_path.empty())
+        keepPrivate(_path);
     if (sqlite3_open_v2(_path.c_str(), &_connection, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
         SQLITE_OK) {
         fail(sqlite3_errmsg(_connection));

@@ -305,8 +305,9 @@ std::string MailData::censor(std::string_view text) {
 }
 
 std::string MailData::getAllianceTag(const MailMessage& message) {
-    if (!message.alliance_tag.empty())
-        return message.alliance_tag;
+    // The server's word on the sender's tag, an empty one too, stands over anything an attachment says.
+    if (message.alliance_tag)
+        return *message.alliance_tag;
     for (const Value& attachment : message.attachments.items())
         if (attachment["type"_k] == "qel/alliance") {
             const Value payload = attachment["payload"_k];

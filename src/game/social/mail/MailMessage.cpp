@@ -29,7 +29,7 @@ MailMessage MailMessage::FromValue(const Value& fields) {
     message.allow_translation = allow.isBool() ? (allow.truthy() ? 1 : 0) : allow.integer();
     message.attachments = fields["attachments"_k];
     message.preview = fields["preview"_k];
-    message.alliance_tag = fields["alliance_tag"_k].text();
+    message.alliance_tag = fields["alliance_tag"_k].optionalText();
     message.hero_id = fields["hero_id"_k].integer();
     message.hero_level = fields["hero_level"_k].integer();
     message.profile_image_idx = fields["profile_image_idx"_k].integer();

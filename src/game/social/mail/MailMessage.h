@@ -30,7 +30,9 @@ struct MailMessage {
     Value attachments;
     /// `title`, `title_data`, `subject`, `subject_data`, `body` and `body_data`.
     Value preview;
-    std::string alliance_tag;
+    /// The sender's alliance tag as the server knows it, empty for a sender without one; absent when the server
+    /// did not say, and only then may an attachment tell it.
+    std::optional<std::string> alliance_tag;
     int hero_id = 0;
     int hero_level = 0;
     int profile_image_idx = 0;

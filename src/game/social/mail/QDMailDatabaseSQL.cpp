@@ -86,7 +86,7 @@ MailMessage messageFromRow(const Value& row) {
     message.is_read = row["is_read"_k].integer();
     message.profile_image_idx = row["profile_image_idx"_k].integer();
     message.adornment_index = decodedJson(row["adornment_index"_k]);
-    message.alliance_tag = row["alliance_tag"_k].text();
+    message.alliance_tag = row["alliance_tag"_k].optionalText();
     message.hero_id = row["hero_id"_k].integer();
     message.hero_level = row["hero_level"_k].integer();
     message.reply_to_id = optionalId(row["reply_to_id"_k]);

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace veldrane {
 namespace {
 
@@ -84,6 +86,35 @@ TEST_F(MailStoreTest, TheDatabaseFileIsNamedAfterThePlayerAndKeepsLargeIdsExactl
     EXPECT_EQ(inbox.getThread(2)->id, global);
     EXPECT_FALSE(inbox.getThread(3));
     EXPECT_FALSE(inbox.getThread(0));
+    struct stat status{};
+    ASSERT_EQ(::stat(expected.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u) << "the player's mail is the player's alone";
+}
+
+/// Whatever a letter's attachments say, the tag that the server gives its sender is the one shown, an empty one too;
+/// only where the server says nothing may an attachment tell it. The store keeps the difference.
+TEST_F(MailStoreTest, TheServersTagOfASenderStandsOverAnAttachmentsAndTheStoreKeepsIt) {
+    const Value claimed = Value::list({Value{{"type", "qel/alliance"}, {"payload", R"({"alliance_tag":"ADMIN"})"}}});
+    struct Case {
+        std::optional<std::string> tag;
+        std::string shown;
+    };
+    const Case cases[] = {{"", ""}, {"WAY", "WAY"}, {std::nullopt, "ADMIN"}};
+    QDMailbox& inbox = box("inbox");
+    std::int64_t id = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag.value_or("(none)"));
+        MailMessage message = letter(++id, 0, 100);
+        message.alliance_tag = c.tag;
+        message.attachments = claimed;
+        EXPECT_EQ(MailData::getAllianceTag(MailMessage::FromValue(message.toValue())), c.shown);
+        inbox.addMessage(message, true);
+        inbox.sync();
+        const std::optional<QDThread> stored = inbox.getThreadById(id);
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->messages[0].alliance_tag, c.tag);
+        EXPECT_EQ(MailData::getAllianceTag(stored->messages[0]), c.shown);
+    }
 }
 
 TEST_F(MailStoreTest, AnEmptyMailboxHasNoBoundsAndOnlyGlobalMailHasNoServerBound) {

@@ -240,6 +240,10 @@ void enter(Call& call, Value alliance, int rank, bool firstAlliance) {
     shareTerritoryWith(call, alliance, call.player, true);
     shareResearchWith(call, alliance, call.player, true);
     shareGroupWith(call, alliance);
+    // The joined popup promises the reward of a first alliance; it is paid with the join.
+    if (firstAlliance)
+        if (const double reward = constant(call, "FIRST_ALLIANCE_FAVOR_REWARD").number(0); reward > 0)
+            credit(call, {{"cur_favor", reward}});
     Value record = recordFor(call, alliance, call.player.id());
     record.set("first_alliance", firstAlliance ? 1 : 0);
     call.player.pushEvent(rank == kLeaderRank && alliance["leader_id"].integer() == call.player.id()

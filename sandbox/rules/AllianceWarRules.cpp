@@ -505,6 +505,10 @@ Value declareWar(Call& call) {
     // An alliance rallies on rivals only.
     const int own = allianceOf(call, call.player.id())["id"].integer();
     require(own == 0 || allianceOf(call, owner)["id"].integer() != own, "marchcontroller_invalid_target");
+    const Player* defender = call.kingdom.player(owner);
+    require(defender != nullptr, "marchcontroller_invalid_target");
+    if (const std::optional<std::string> refused = hostileActRefused(call, *defender))
+        throw Refusal(*refused);
     const std::optional<double> seconds =
         rallySeconds(call, call.params["rally_time_option"].integer(0), call.params["war_group_type"] == "G");
     const Value troops = call.params["troops"].isPresent() ? call.json("troops") : Value::map();

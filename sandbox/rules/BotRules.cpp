@@ -2,6 +2,7 @@
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/Bonuses.h"
 #include "sandbox/rules/CityRules.h"
+#include "sandbox/rules/PlayerNames.h"
 #include "sandbox/rules/WorldLayout.h"
 
 #include <algorithm>
@@ -72,7 +73,10 @@ void joinAlliance(Call& call, Dice& dice) {
 
 void makeBot(Call& call, Dice& dice) {
     const int level = static_cast<int>(std::min(dice.integer(1, kHighestBotLevel), dice.integer(1, kHighestBotLevel)));
-    const std::string name = std::string(pick(dice, kFirstSyllables)) + std::string(pick(dice, kLastSyllables));
+    // Two bots may draw the same syllables; the second takes a number, as names are one player's each.
+    const std::string drawn = std::string(pick(dice, kFirstSyllables)) + std::string(pick(dice, kLastSyllables));
+    const std::string name = PlayerNames::freeName(call.kingdom, drawn, call.player.id());
+    PlayerNames::claim(call.kingdom, call.player.id(), name);
     const double power = raiseBuildings(call, dice, level);
     call.player.set("empire", "1",
                     {{"name", name}, {"avatar_id", dice.integer(1, kAvatarCount)}, {"level", level}, {"power", power}});

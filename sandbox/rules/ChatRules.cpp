@@ -4,6 +4,7 @@
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/Alliances.h"
 #include "sandbox/rules/CityRules.h"
+#include "sandbox/rules/PlayerNames.h"
 
 #include <array>
 #include <cmath>
@@ -96,10 +97,7 @@ Value userInfo(ChatServer& chat, Call& call) {
 }
 
 int playerNamed(Call& call, const std::string& name) {
-    for (const int id : call.kingdom.playerIds())
-        if (Player* player = call.kingdom.player(id); player && player->record("empire", "1")["name"].text() == name)
-            return id;
-    return 0;
+    return PlayerNames::find(call.kingdom, name);
 }
 
 Value invite(Call& call) {

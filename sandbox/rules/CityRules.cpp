@@ -3,6 +3,7 @@
 #include "base/FunctionRef.h"
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/Bonuses.h"
+#include "sandbox/rules/PlayerNames.h"
 #include "sandbox/rules/TroopRules.h"
 
 #include <algorithm>
@@ -165,7 +166,8 @@ std::string newPlayerName(int userId) {
 
 void foundCity(Call& call) {
     const int userId = call.player.id();
-    const std::string name = newPlayerName(userId);
+    const std::string name = PlayerNames::freeName(call.kingdom, newPlayerName(userId), userId);
+    PlayerNames::claim(call.kingdom, userId, name);
     call.player.set("empire", "1",
                     {{"id", 1},
                      {"empire_id", 1},
@@ -230,19 +232,27 @@ void requireOwnCity(const Call& call) {
         require(call.params["city_id"].text() == kCityKey, "error_not_your_city");
 }
 
-bool botMayActOn(const Call& call, const Player& target) {
-    if (target.isBot())
-        return true;
-    if (!call.kingdom.settings().botsActOnPlayers)
-        return false;
+std::optional<std::string> hostileActRefused(const Call& call, const Player& target) {
+    if (target.id() == call.player.id())
+        return "marchcontroller_invalid_target";
+    const int own = call.kingdom.record("membership", std::to_string(call.player.id()))["alliance_id"].integer();
+    if (own > 0 && call.kingdom.record("membership", std::to_string(target.id()))["alliance_id"].integer() == own)
+        return "marchcontroller_invalid_target";
+    // The kingdom's bots stand from its making: only a player who comes by client starts under a shield.
     const Value user = target.record("user", std::to_string(target.id()));
-    if (call.now < user["install_ts"].number() + kNewPlayerShield)
-        return false;
+    if (!target.isBot() && call.now < user["install_ts"].number() + kNewPlayerShield)
+        return "world_target_under_truce";
     for (const auto& [key, record] : target.records("citybuff").fields()) {
         if (buffOf(call, record)["type"] == "Truce" && record["end_time"].number() > call.now)
-            return false;
+            return "world_target_under_truce";
     }
-    return true;
+    return std::nullopt;
+}
+
+bool botMayActOn(const Call& call, const Player& target) {
+    if (!target.isBot() && !call.kingdom.settings().botsActOnPlayers)
+        return false;
+    return !hostileActRefused(call, target);
 }
 
 void startBuff(Call& call, const std::string& buffUid, double seconds) {

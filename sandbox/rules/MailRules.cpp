@@ -3,6 +3,7 @@
 #include "base/Json.h"
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/Alliances.h"
+#include "sandbox/rules/PlayerNames.h"
 #include "sandbox/rules/ProfileStats.h"
 
 #include <algorithm>
@@ -19,6 +20,12 @@ constexpr int kDefaultPageSize = 20;
 constexpr int kLongestPage = 100;
 constexpr std::size_t kLongestSubject = 255;
 constexpr std::size_t kLongestBody = 60000;
+constexpr std::size_t kLongestLanguage = 16;
+/// A letter carries bookmarks only, as many as a player may hold, each with a name of reasonable length.
+constexpr std::size_t kMostAttachments = 50;
+constexpr std::size_t kLongestBookmarkName = 100;
+constexpr std::string_view kBookmarkType = "qel/bookmark";
+constexpr const char* kBookmarkCategories[] = {"favorite", "friend", "enemy", "landmark"};
 /// The most messages that the server keeps in one mailbox of a player.
 constexpr std::size_t kMailboxLimit = 2000;
 /// Mail sent to many players at once takes its ids from here on.
@@ -36,6 +43,8 @@ constexpr const char* kTotalBadges[] = {"email_total_inbox", "email_total_report
                                         "email_total_notices"};
 
 const std::string kNoRecipient = "failed to find recipient empire ";
+using PlayerNames::kKingdomSender;
+constexpr std::string_view kReportType = "qel/report";
 
 /// Ids are kept zero-padded in the keys, so that key order is id order.
 std::string padded(std::int64_t id) {
@@ -67,11 +76,6 @@ std::int64_t threadOf(const Value& message) {
     return parent != 0 ? parent : message["message_id"].integer64();
 }
 
-std::string lowered(std::string text) {
-    std::ranges::transform(text, text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 std::string trimmed(std::string_view text) {
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
         text.remove_prefix(1);
@@ -91,13 +95,7 @@ Value empireOf(Call& call, int userId) {
 
 /// The player of that name, whatever its case; 0 when there is none.
 int playerNamed(Call& call, const std::string& name) {
-    const std::string wanted = lowered(trimmed(name));
-    if (wanted.empty())
-        return 0;
-    for (const int userId : call.kingdom.playerIds())
-        if (lowered(empireOf(call, userId)["name"].text()) == wanted)
-            return userId;
-    return 0;
+    return PlayerNames::find(call.kingdom, name);
 }
 
 /// Newest first, below `below` when it is given and above `above`.
@@ -120,11 +118,15 @@ int pageSize(const Call& call) {
     return std::clamp(given.integer(kDefaultPageSize), 1, kLongestPage);
 }
 
+/// The kingdom's own fields of a message, which no client is sent: whose copy it is and where it lies, who wrote it to
+/// whom, and whether the kingdom filed it as a report.
+constexpr std::string_view kKingdomFields[] = {"owner_id", "mailbox_id", "from_id", "to_id", "filed_report"};
+
 /// A message as the client stores it: without the kingdom's own fields.
 Value forClient(const Value& message) {
     Value sent = Value::map();
     for (const auto& [key, value] : message.fields())
-        if (key != "owner_id" && key != "mailbox_id")
+        if (std::ranges::find(kKingdomFields, key) == std::end(kKingdomFields))
             sent.set(Key(key), value);
     return sent;
 }
@@ -280,25 +282,93 @@ bool blocks(Kingdom& kingdom, int blocker, int blocked) {
     return static_cast<bool>(kingdom.record("mail_block", blockKey(blocker, blocked)));
 }
 
-/// The thread that a reply joins: that of the message it answers, as the replier holds it.
-std::int64_t threadOfReply(const Post& post, int userId, std::int64_t parentId, std::int64_t replyToId) {
-    if (parentId != 0)
-        return parentId;
-    if (const Value answered = findMessage(post, userId, replyToId))
-        return threadOf(answered);
-    return replyToId;
+/// The letter that a reply answers, when it is one that the replier holds and that went between the replier and the
+/// recipient; absent otherwise, and the reply then starts a thread of its own. The thread is never the client's word.
+Value answeredLetter(const Post& post, int userId, int recipient, std::int64_t replyToId) {
+    if (replyToId == 0)
+        return {};
+    const Value answered = findMessage(post, userId, replyToId);
+    const int from = answered["from_id"].integer();
+    const int to = answered["to_id"].integer();
+    if (!answered || !((from == userId && to == recipient) || (from == recipient && to == userId)))
+        return {};
+    return answered;
 }
 
-Value letterFrom(const Post& post, int senderId, std::int64_t thread, std::int64_t replyToId, std::string subject,
+/// At most `longest` bytes of the text, cut where a character begins.
+std::string cutToLength(std::string text, std::size_t longest) {
+    if (text.size() <= longest)
+        return text;
+    std::size_t end = longest;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    text.resize(end);
+    return text;
+}
+
+/// A language code as the client sends one ("en", "pt-BR"); anything else counts as English.
+std::string languageOf(const Value& given) {
+    const std::string code = given.text("en");
+    const bool plain =
+        !code.empty() && code.size() <= kLongestLanguage &&
+        std::ranges::all_of(code, [](unsigned char c) { return std::isalnum(c) || c == '-' || c == '_'; });
+    return plain ? code : "en";
+}
+
+/// The tag of the player's alliance as the kingdom holds it, or empty.
+std::string allianceTagOf(Kingdom& kingdom, int userId) {
+    const Value membership = kingdom.record("membership", std::to_string(userId));
+    const int allianceId = membership["alliance_id"].integer();
+    return allianceId > 0 ? kingdom.record("alliance", std::to_string(allianceId))["tag"].text() : std::string();
+}
+
+/// What a player may attach to a letter: bookmarks of its own, each given by its id and built from the kingdom's
+/// record of it, never from what the client says the bookmark holds. Refuses any other kind.
+Value bookmarksFrom(Call& call, const Value& wanted) {
+    Value attachments = Value::list();
+    if (!wanted.isPresent())
+        return attachments;
+    require(wanted.isList() && wanted.size() <= kMostAttachments, "Malformed attachments param");
+    std::vector<std::string> taken;
+    for (const Value& attachment : wanted.items()) {
+        require(attachment["type"] == kBookmarkType, "Malformed attachments param");
+        const std::string id = attachment["id"].text();
+        const Value bookmark = call.player.record("Bookmark", Key(id));
+        require(bookmark.isPresent() && std::ranges::find(taken, id) == taken.end(), "Malformed attachments param");
+        taken.push_back(id);
+        Value categories = Value::map();
+        for (const char* category : kBookmarkCategories)
+            if (bookmark["categories"][category].truthy())
+                categories.set(category, true);
+        attachments.push({{"id", bookmark["id"].isPresent() ? bookmark["id"] : Value(id)},
+                          {"type", kBookmarkType},
+                          {"payload",
+                           {{"name", cutToLength(bookmark["name"].text(), kLongestBookmarkName)},
+                            {"categories", categories},
+                            {"province_id", bookmark["province_id"].integer()},
+                            {"chunk_id", bookmark["chunk_id"].integer()},
+                            {"tile_id", bookmark["tile_id"].integer()},
+                            {"friend", categories["friend"].truthy()},
+                            {"enemy", categories["enemy"].truthy()}}}});
+    }
+    return attachments;
+}
+
+/// A letter of the sender's to the recipient, made from the kingdom's records: the sender's name, tag and portrait
+/// are the kingdom's, and so are the thread and the attachments that the caller has checked.
+Value letterFrom(const Post& post, int senderId, int recipient, const Value& answered, std::string subject,
                  std::string body, const std::string& language, const Value& attachments) {
     const Value sender = post.empire(senderId);
     return {
         {"message_id", nextId(post.kingdom, Series::Letters)},
-        {"parent_id", thread},
-        {"reply_to_id", replyToId},
+        {"parent_id", answered ? threadOf(answered) : 0},
+        {"reply_to_id", answered ? answered["message_id"].integer64() : 0},
         {"from", sender["name"].text()},
-        {"subject", subject.substr(0, kLongestSubject)},
-        {"body", body.substr(0, kLongestBody)},
+        {"from_id", senderId},
+        {"to_id", recipient},
+        {"alliance_tag", allianceTagOf(post.kingdom, senderId)},
+        {"subject", cutToLength(std::move(subject), kLongestSubject)},
+        {"body", cutToLength(std::move(body), kLongestBody)},
         {"timestamp", static_cast<std::int64_t>(post.now)},
         {"language", language},
         {"original_language", language},
@@ -334,8 +404,8 @@ void botAnswers(Call& call, int botId, const Value& letter) {
     const Post mail = postOf(call);
     Dice& dice = call.kingdom.dice("mail");
     const std::string body = kBotAnswers[dice.integer(0, std::size(kBotAnswers) - 1)];
-    const Value answer = letterFrom(mail, botId, threadOf(letter), letter["message_id"].integer64(),
-                                    "Re: " + letter["subject"].text(), body, "en", Value::list());
+    const Value answer =
+        letterFrom(mail, botId, call.player.id(), letter, "Re: " + letter["subject"].text(), body, "en", Value::list());
     post(mail, botId, call.player.id(), answer);
 }
 
@@ -352,10 +422,10 @@ Value sendMessage(Call& call) {
 
     const Post mail = postOf(call);
     const std::int64_t replyToId = letter["reply_to_id"].optionalNumber() ? letter["reply_to_id"].integer64() : 0;
-    const std::int64_t thread =
-        replyToId != 0 ? threadOfReply(mail, call.player.id(), letter["parent_id"].integer64(), replyToId) : 0;
-    const Value message = letterFrom(mail, call.player.id(), thread, replyToId, letter["subject"].text(),
-                                     letter["body"].text(), letter["language"].text("en"), letter["attachments"]);
+    const Value answered = answeredLetter(mail, call.player.id(), recipient, replyToId);
+    const Value message =
+        letterFrom(mail, call.player.id(), recipient, answered, letter["subject"].text(), letter["body"].text(),
+                   languageOf(letter["language"]), bookmarksFrom(call, letter["attachments"]));
     post(mail, call.player.id(), recipient, message);
     if (call.kingdom.isBot(recipient) && recipient != call.player.id())
         botAnswers(call, recipient, message);
@@ -440,13 +510,20 @@ Value blockUser(Call& call) {
     return Value::map();
 }
 
-/// A report of the player's that the player shares with its alliance: the data as the sharer holds it.
+/// Whether the kingdom filed this copy as a report. Reports filed before the mark came lie in the reports mailbox,
+/// where no player's letter goes.
+bool isFiledReport(const Value& message) {
+    return message["filed_report"].truthy() || message["mailbox_id"].integer() == kReports;
+}
+
+/// A report that the kingdom filed for the player, which the player shares with its alliance: the data as the kingdom
+/// filed it. A letter is never shared as a report, whatever it carries.
 Value generateSharedReport(Call& call) {
     const Post mail = postOf(call);
     const Value found = findMessage(mail, call.player.id(), idParam(call, "message_idx"));
-    require(static_cast<bool>(found), "unable_to_share_report");
+    require(found && isFiledReport(found), "unable_to_share_report");
     const Value attachment = found["attachments"].at(0);
-    require(attachment["type"].text().ends_with("/report"), "unable_to_share_report");
+    require(attachment["type"] == kReportType, "unable_to_share_report");
     const Value alliance = Alliances::allianceOf(call, call.player.id());
     require(static_cast<bool>(alliance), "unable_to_share_report");
     const std::int64_t reportId = nextId(call.kingdom, Series::Letters);
@@ -462,12 +539,13 @@ Value generateSharedReport(Call& call) {
             {"owner_name", empireOf(call, call.player.id())["name"]}};
 }
 
+/// A report shared with the alliance, for its members and its sharer; to anyone else it is as if there were none.
 Value sharedReportData(Call& call) {
     const Value shared = call.kingdom.record("shared_report", call.text("report_id"));
-    require(static_cast<bool>(shared), "unable_to_share_report");
+    require(static_cast<bool>(shared), "bad_report_id");
     const Value alliance = Alliances::allianceOf(call, call.player.id());
     const bool sameAlliance = alliance && alliance["id"].integer() == shared["alliance_id"].integer();
-    require(sameAlliance || shared["owner_id"].integer() == call.player.id(), "unable_to_share_report");
+    require(sameAlliance || shared["owner_id"].integer() == call.player.id(), "bad_report_id");
     const std::optional<Value> data = json::decode(shared["payload"].text());
     return {{"data", data ? *data : Value::map()},
             {"report_type", shared["report_type"]},
@@ -487,7 +565,7 @@ void batchLetter(Call& call, const char* name, Series series, int mailboxId, con
         {"message_id", id},
         {"parent_id", 0},
         {"reply_to_id", 0},
-        {"from", "Herald"},
+        {"from", kKingdomSender},
         {"subject", subject},
         {"body", body},
         {"translation_type", 1},
@@ -506,7 +584,7 @@ void welcome(Call& call) {
 
 Value reportAttachment(int reportType, const Value& payload) {
     return Value::list({Value{
-        {"type", "qel/report"}, {"report_type", reportType}, {"payload", json::encode(payload)}, {"status", ""}}});
+        {"type", kReportType}, {"report_type", reportType}, {"payload", json::encode(payload)}, {"status", ""}}});
 }
 
 /// A report in the player's reports mailbox.
@@ -515,7 +593,8 @@ void fileReport(const Post& post, int userId, const Value& preview, int reportTy
         {"message_id", nextId(post.kingdom, Series::Letters)},
         {"parent_id", 0},
         {"reply_to_id", 0},
-        {"from", ""},
+        {"from", kKingdomSender},
+        {"filed_report", true},
         {"subject", preview["subject"]},
         {"body", preview["body"]},
         {"timestamp", static_cast<std::int64_t>(post.now)},
@@ -605,7 +684,7 @@ void sendLetter(Call& call, int recipient, const std::string& subject, const std
     if (!mail.player(recipient))
         return;
     post(mail, call.player.id(), recipient,
-         letterFrom(mail, call.player.id(), 0, 0, subject, body, "en", Value::list()));
+         letterFrom(mail, call.player.id(), recipient, Value(), subject, body, "en", Value::list()));
 }
 
 void fileRewardReport(Kingdom& kingdom, double now, int userId, const std::string& titleKey, const Value& rewards) {

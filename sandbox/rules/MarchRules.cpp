@@ -328,6 +328,24 @@ void tellMarchSent(Player& owner, const Value& march) {
 
 namespace {
 
+/// Refuses a hostile march on the city of that tile when its owner is spared: an alliance-mate, a shield, a truce.
+void requireMayActOn(Call& call, const Value& tile) {
+    const Player* owner = call.kingdom.player(tile["user_id"].integer());
+    require(owner != nullptr, "marchcontroller_invalid_target");
+    if (const std::optional<std::string> refused = hostileActRefused(call, *owner))
+        throw Refusal(*refused);
+}
+
+/// Whether a hostile march may still fall on the city it reaches: its owner may have joined the attacker's alliance
+/// or raised a truce on the way.
+bool mayStillActOn(Call& call, const Place& place) {
+    const Value tile = call.kingdom.record("tile", tileKey(place));
+    if (tile["overlay"].integer() != static_cast<int>(Overlay::City))
+        return true;
+    const Player* owner = call.kingdom.player(tile["user_id"].integer());
+    return owner && !hostileActRefused(call, *owner);
+}
+
 Value sendMarch(Call& call, const std::string& type) {
     const auto origin = cityPlace(call);
     require(origin.has_value(), "world_march_no_city");
@@ -345,6 +363,8 @@ Value sendMarch(Call& call, const std::string& type) {
     if (type == kAttack)
         require(othersCity || (overlay == static_cast<int>(Overlay::PveCity) && !tile["death_time"].isPresent()),
                 "marchcontroller_invalid_target");
+    if (othersCity && (type == kScout || type == kAttack))
+        requireMayActOn(call, tile);
     if (type == kGather)
         require(tile["r_level"].integer() > 0 && !tile["army_id"].isPresent(), "marchcontroller_invalid_target");
     if (type == kHeroAttack)
@@ -549,6 +569,10 @@ void arrive(Call& call, Player& owner, Value march) {
             finishGathering(call, owner, march, place);
         else
             turnHome(call, march);
+        return;
+    }
+    if ((type == kAttack || type == kScout) && !mayStillActOn(call, place)) {
+        turnHome(call, march);
         return;
     }
     owner.pushEvent(std::string(kMarchArrived), {{"army_id", march["army_id"]}, {"type", type}, {"state", kAdvancing}});

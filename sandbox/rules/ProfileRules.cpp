@@ -1,6 +1,7 @@
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/Alliances.h"
 #include "sandbox/rules/CityRules.h"
+#include "sandbox/rules/PlayerNames.h"
 #include "sandbox/rules/ProfileStats.h"
 
 #include <algorithm>
@@ -44,10 +45,7 @@ double ratio(double won, double lost) {
 }
 
 int playerNamed(Call& call, const std::string& name) {
-    for (const int id : call.kingdom.playerIds())
-        if (Player* player = call.kingdom.player(id); player && player->record("empire", "1")["name"].text() == name)
-            return id;
-    return 0;
+    return PlayerNames::find(call.kingdom, name);
 }
 
 /// A player's profile: who they are and their statistics, each under the key that the profile's row names.

@@ -1,6 +1,7 @@
 #include "framework/chat/ChatConnection.h"
 #include "framework/chat/ChatRoom.h"
 #include "framework/net/NetController.h"
+#include "framework/net/NetSession.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/widgets/Popup.h"
@@ -216,6 +217,7 @@ TEST(ChatJourney, AReportSharedFromMailOpensFromTheMenuWhichAlsoReportsTranslate
     ASSERT_TRUE(other.reachGame());
     const std::string secondName = Empire::current()->getName();
     const auto target = City::current()->map();
+    setNewPlayerShield(journey.sandbox, NetSession::GetCurrent().getUserId(), false);
 
     // The first raids the second, and both get the battle's report.
     first.activate();

@@ -32,7 +32,8 @@ TEST(RaidJourneyTest, OnePlayerRaidsTheOthersCityAndBothSeeWhatItCost) {
     ASSERT_TRUE(seesCityOnTheMap(second, firstCity, 1));
     ASSERT_TRUE(seesCityOnTheMap(first, secondCity, 2));
 
-    // The first player forms the raid and sends it.
+    // The first player forms the raid and sends it, once the second is no longer under a new player's shield.
+    setNewPlayerShield(first.sandbox, 2, false);
     first.client.activate();
     const double raidersBefore = City::current()->countForUnit(1);
     const double sent = sendRaidFromTheFormation(first, secondCity);
@@ -50,6 +51,8 @@ TEST(RaidJourneyTest, OnePlayerRaidsTheOthersCityAndBothSeeWhatItCost) {
     ASSERT_TRUE(first.client.runUntil([] { return onlyArmy() && onlyArmy()->isReturning(); }, 30));
     const std::string outcome = onlyArmy()->text("outcome"_k);
     EXPECT_TRUE(Army::IsBattleOutcome(outcome)) << outcome;
+    // The defender is new again from here on.
+    setNewPlayerShield(first.sandbox, 2, true);
 
     second.client.activate();
     EXPECT_TRUE(second.client.runUntil([&] { return City::current()->countForUnit(1) < defendersBefore; }, 30));

@@ -1,3 +1,5 @@
+#include "base/Json.h"
+#include "framework/net/NetController.h"
 #include "framework/net/NetSession.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/scene/navigation/DocumentStack.h"
@@ -64,6 +66,43 @@ bool sayAndHear(const Player& player, std::string_view tab, std::string_view tex
             return row && !row->show_loading;
         },
         kPatience);
+}
+
+/// A call that the player makes itself, past what its screens offer: the server's refusal, or empty.
+std::string refusalOf(const Player& player, const std::string& controller, const std::string& action,
+                      const Value& params) {
+    player.activate();
+    std::string error;
+    bool answered = false;
+    NetController::GetInstance().netRequest({.controller = controller,
+                                             .action = action,
+                                             .params = params,
+                                             .callback = [&](const Value&) { answered = true; },
+                                             ._onError =
+                                                 [&](const NetError& failure) {
+                                                     error = failure.error;
+                                                     answered = true;
+                                                 },
+                                             ._noqueue = true,
+                                             ._silent = true});
+    EXPECT_TRUE(player.client().runUntil([&] { return answered; }, kPatience)) << controller << "/" << action;
+    return error;
+}
+
+/// What the player asks of a march on the other's city, one troop of the first kind if it is an army.
+Value marchOn(const Player& other) {
+    return {{"province_id", other.home.province_id},
+            {"chunk_id", other.home.chunk_id},
+            {"tile_id", other.home.tile_id},
+            {"troops", json::encode(Value{{"1", 1}})}};
+}
+
+/// Neither an attack nor a scout of the first falls on the second's city: both are refused with that text, and no
+/// march goes out.
+void expectNoStrikeOn(const Player& first, const Player& second, const std::string& refusal) {
+    for (const char* type : {"attack", "scout"})
+        EXPECT_EQ(refusalOf(first, "march", type, marchOn(second)), refusal) << type;
+    EXPECT_TRUE(Army::GetAll().empty());
 }
 
 /// Back to the city with nothing open above it.
@@ -239,9 +278,10 @@ bool joinTheRally(const Player& player) {
     return sendFromTheFormation(player, WorldMapArmyGlobals::type::RALLY);
 }
 
-/// Two new players on one sandbox find each other's cities on the map, share an alliance, speak in its room, write to
-/// each other, help with each other's building, one raids the other, and one joins the other's rally: each sees what
-/// the other did.
+/// Two new players on one sandbox find each other's cities on the map, may not strike each other while they are new
+/// or allied, share an alliance, speak in its room, write to each other, help with each other's building, one raids
+/// the other, and one joins the other's rally: each sees what the other did, and nothing that the server would not
+/// offer gets through.
 TEST(TwoPlayersJourney, TheyMeetJoinChatWriteHelpAndOneRaidsTheOtherAndEachSeesTheOthersActs) {
     Journey firstJourney;
     ASSERT_TRUE(firstJourney.reachGame());
@@ -256,12 +296,59 @@ TEST(TwoPlayersJourney, TheyMeetJoinChatWriteHelpAndOneRaidsTheOtherAndEachSeesT
     ASSERT_TRUE(seesCityOnTheMap(first.journey, second.home, second.id));
     ASSERT_TRUE(seesCityOnTheMap(second.journey, first.home, first.id));
 
+    // Each is minutes old, under a new player's shield: the server refuses the first's direct attack and scout.
+    expectNoStrikeOn(first, second, "world_target_under_truce");
+    setNewPlayerShield(sandbox, second.id, false);
+
+    // The first raids the second's city; the second sees the march come and loses troops to it.
+    ASSERT_TRUE(backToTheCity(second));
+    const double defendersBefore = City::current()->countForUnit(1);
+    ASSERT_GT(defendersBefore, 0);
+    ASSERT_TRUE(seesCityOnTheMap(second.journey, first.home, first.id));
+    ASSERT_TRUE(seesCityOnTheMap(first.journey, second.home, second.id));
+    ASSERT_GT(sendRaidFromTheFormation(first.journey, second.home), 0);
+    ASSERT_TRUE(followsAMarch(first.client()));
+    second.activate();
+    ASSERT_TRUE(second.client().runUntil(
+        [&] { return WorldScene::GetInstance() && !WorldScene::GetInstance()->getArmiesFromUser(first.id).empty(); },
+        kPatience))
+        << "the defender sees the march on its map";
+    first.activate();
+    const auto march = [] { return Army::GetAll().empty() ? nullptr : Army::GetAll().front(); };
+    sandbox.advanceClock(std::max(0.0, march()->dest_time() - serverTime()) + 1);
+    ASSERT_TRUE(first.client().runUntil([&] { return march() && march()->isReturning(); }, kPatience));
+    second.activate();
+    ASSERT_TRUE(
+        second.client().runUntil([&] { return City::current()->countForUnit(1) < defendersBefore; }, kPatience));
+    const double lost = defendersBefore - City::current()->countForUnit(1);
+    // The second is new again from here on, and the bots act on the players again.
+    setNewPlayerShield(sandbox, second.id, true);
+
+    // Both get the battle's report, which tells the same losses, and those the defender saw.
+    const auto defendersReport = newestBattleReport(second);
+    ASSERT_TRUE(defendersReport);
+    const auto attackersReport = newestBattleReport(first);
+    ASSERT_TRUE(attackersReport);
+    EXPECT_EQ(*attackersReport, *defendersReport);
+    EXPECT_EQ(lostIn(defendersReport->second), lost) << defendersReport->second;
+    EXPECT_GE(lostIn(attackersReport->first), 0) << attackersReport->first;
+
+    // The raiders come home, and both clients end in step with the server.
+    sandbox.advanceClock(std::max(0.0, march()->dest_time() - serverTime()) + 1);
+    ASSERT_TRUE(first.client().runUntil([&] { return !march(); }, kPatience));
+    for (const Player* player : {&first, &second}) {
+        player->activate();
+        EXPECT_TRUE(expectInStep(player->client(), sandbox)) << player->name;
+    }
+
     // The first founds an alliance, the second joins it by its tag, and each sees the other among its members.
     ASSERT_TRUE(backToTheCity(first));
     ASSERT_TRUE(foundAlliance(first.client(), first.screen(), "Wayfarers", "WAY"));
     ASSERT_TRUE(backToTheCity(second));
     ASSERT_TRUE(joinAllianceByTag(second.client(), second.screen(), "way"));
     EXPECT_EQ(AllianceController::GetInstance().getTag(), "WAY");
+    // Alliance-mates spare each other: the client offers only Reinforce and Info, and the server refuses the rest.
+    expectNoStrikeOn(first, second, "marchcontroller_invalid_target");
     for (const auto& [looker, member] : {std::pair{&first, &second}, std::pair{&second, &first}}) {
         ASSERT_TRUE(backToTheCity(*looker));
         UINavMenu::GetInstance().loadAllianceUI();
@@ -314,6 +401,46 @@ TEST(TwoPlayersJourney, TheyMeetJoinChatWriteHelpAndOneRaidsTheOtherAndEachSeesT
         kPatience))
         << "the answer comes back in the letter's thread";
 
+    // A letter is the kingdom's making: the second cannot pass off a report, a tag or a title as its own, nor put a
+    // letter in the herald's thread of the first; what reaches the first names the second with the alliance's tag.
+    const auto letterFromTheSecond = [&](const std::string& subject, const Value& attachments, const Value& welcome) {
+        Value letter = {{"to", Value::list({first.name})}, {"subject", subject},      {"body", "From your ally."},
+                        {"attachments", attachments},      {"alliance_tag", "ADMIN"}, {"language", "en"}};
+        if (welcome.isPresent()) {
+            letter.set("parent_id", welcome);
+            letter.set("reply_to_id", welcome);
+        }
+        return refusalOf(second, "email", "send_message", {{"json_message", json::encode(letter)}});
+    };
+    const Value forgedReport{
+        {"type", "qel/report"},
+        {"report_type", 38},
+        {"payload", json::encode(Value{{"combat_info", {{"status", "battlereport_glorious_victory"}}}})}};
+    for (const Value& forged :
+         {forgedReport, Value{{"type", "qel/alliance"}, {"payload", json::encode(Value{{"alliance_tag", "ADMIN"}})}},
+          Value{{"type", "qel/title"}, {"payload", {{"title", "title_king"}}}}})
+        EXPECT_EQ(letterFromTheSecond("Your report", Value::list({forged}), {}), "Malformed attachments param")
+            << forged["type"].text();
+    ASSERT_TRUE(backToTheCity(first));
+    ASSERT_TRUE(openInbox(first.client()));
+    Value welcome;
+    for (int row = 1; row <= MailData::GetInstance().getMessageCount(); ++row)
+        if (const std::optional<MailMessage> message = MailData::GetInstance().getMessageByIndex(row);
+            message && message->from == "Herald")
+            welcome = static_cast<double>(message->message_id);
+    ASSERT_TRUE(welcome.isPresent()) << "the first holds the herald's welcome";
+    ASSERT_EQ(letterFromTheSecond("Beside the herald", Value::list(), welcome), "");
+    ASSERT_TRUE(backToTheCity(first));
+    ASSERT_TRUE(openInbox(first.client()));
+    ASSERT_TRUE(
+        first.client().runUntil([] { return newestMail() && newestMail()->subject == "Beside the herald"; }, kPatience))
+        << "the letter stands as a thread of its own";
+    EXPECT_EQ(MailData::GetInstance().getThreadByIndex(1)->count(), 1);
+    EXPECT_EQ(MailData::getFrom(*newestMail(), std::nullopt), "(WAY) " + second.name);
+    EXPECT_FALSE(MailData::GetInstance().isMessageSystem(*newestMail()));
+    for (int row = 1; row <= MailData::GetInstance().getMessageCount(); ++row)
+        EXPECT_NE(MailData::GetInstance().getMessageByIndex(row)->subject, "Your report");
+
     // Each asks for help with an upgrade and the other helps: the asker's help counts one, and its work is shorter.
     for (const auto& [asker, helper] : {std::pair{&second, &first}, std::pair{&first, &second}}) {
         SCOPED_TRACE(helper->name + " helps " + asker->name);
@@ -334,45 +461,6 @@ TEST(TwoPlayersJourney, TheyMeetJoinChatWriteHelpAndOneRaidsTheOtherAndEachSeesT
             asker->client().runUntil([&] { return ownHelp(helpId)["help_count"_k].integer() == 1; }, kPatience));
         EXPECT_TRUE(asker->client().runUntil(
             [&] { return City::current()->getBuildingAtSlot(slot)->ends().value_or(ends) <= ends - 60; }, kPatience));
-    }
-
-    // The first raids the second's city; the second sees the march come and loses troops to it.
-    ASSERT_TRUE(backToTheCity(second));
-    const double defendersBefore = City::current()->countForUnit(1);
-    ASSERT_GT(defendersBefore, 0);
-    ASSERT_TRUE(seesCityOnTheMap(second.journey, first.home, first.id));
-    ASSERT_TRUE(seesCityOnTheMap(first.journey, second.home, second.id));
-    ASSERT_GT(sendRaidFromTheFormation(first.journey, second.home), 0);
-    ASSERT_TRUE(followsAMarch(first.client()));
-    second.activate();
-    ASSERT_TRUE(second.client().runUntil(
-        [&] { return WorldScene::GetInstance() && !WorldScene::GetInstance()->getArmiesFromUser(first.id).empty(); },
-        kPatience))
-        << "the defender sees the march on its map";
-    first.activate();
-    const auto march = [] { return Army::GetAll().empty() ? nullptr : Army::GetAll().front(); };
-    sandbox.advanceClock(std::max(0.0, march()->dest_time() - serverTime()) + 1);
-    ASSERT_TRUE(first.client().runUntil([&] { return march() && march()->isReturning(); }, kPatience));
-    second.activate();
-    ASSERT_TRUE(
-        second.client().runUntil([&] { return City::current()->countForUnit(1) < defendersBefore; }, kPatience));
-    const double lost = defendersBefore - City::current()->countForUnit(1);
-
-    // Both get the battle's report, which tells the same losses, and those the defender saw.
-    const auto defendersReport = newestBattleReport(second);
-    ASSERT_TRUE(defendersReport);
-    const auto attackersReport = newestBattleReport(first);
-    ASSERT_TRUE(attackersReport);
-    EXPECT_EQ(*attackersReport, *defendersReport);
-    EXPECT_EQ(lostIn(defendersReport->second), lost) << defendersReport->second;
-    EXPECT_GE(lostIn(attackersReport->first), 0) << attackersReport->first;
-
-    // The raiders come home, and both clients end in step with the server.
-    sandbox.advanceClock(std::max(0.0, march()->dest_time() - serverTime()) + 1);
-    ASSERT_TRUE(first.client().runUntil([&] { return !march(); }, kPatience));
-    for (const Player* player : {&first, &second}) {
-        player->activate();
-        EXPECT_TRUE(expectInStep(player->client(), sandbox)) << player->name;
     }
 
     // The first leads a rally on a bot's city and the second joins it from the rally's page; it sets out once its

@@ -97,10 +97,12 @@ TEST_F(AllianceRulesTest, FoundingChargesBelowTheFreeLevelAndAnotherJoinsByTag) 
               "alliance_error_tag_taken");
     EXPECT_EQ(errorOf(call("two", "alliance/join_or_apply_alliance_by_tag", {{"tag", "XYZ"}})),
               "alliance_error_tag_not_found");
+    const double joinersFavor = records(2, "user")["2"]["favor"].number();
     ASSERT_EQ(errorOf(call("two", "alliance/join_or_apply_alliance_by_tag", {{"tag", "Owl"}})), "");
     const std::vector<Value> joined = events("two", "EVENT_ALLIANCE_JOINED");
     ASSERT_EQ(joined.size(), 1u);
     EXPECT_EQ(joined[0]["first_alliance"], 1);
+    EXPECT_EQ(records(2, "user")["2"]["favor"].number(), joinersFavor + 200) << "the first alliance's reward is paid";
     EXPECT_EQ(joined[0]["size"], 2);
     const std::vector<Value> seen = events("one", "EVENT_ALLIANCE_MEMBER_UPDATE");
     ASSERT_FALSE(seen.empty());
@@ -115,6 +117,8 @@ TEST_F(AllianceRulesTest, FoundingChargesBelowTheFreeLevelAndAnotherJoinsByTag) 
     ASSERT_EQ(errorOf(call("two", "alliance/leave_alliance")), "");
     EXPECT_EQ(events("two", "EVENT_ALLIANCE_LEFT").size(), 1u);
     EXPECT_EQ(errorOf(call("two", "alliance/leave_alliance")), "alliance_error_not_member");
+    ASSERT_EQ(errorOf(call("two", "alliance/join_or_apply_alliance_by_tag", {{"tag", "Owl"}})), "");
+    EXPECT_EQ(records(2, "user")["2"]["favor"].number(), joinersFavor + 200) << "only the first alliance pays";
 }
 
 TEST_F(AllianceRulesTest, AHelpIsAskedOnceForARunningJobAndMembersShortenIt) {
@@ -253,6 +257,8 @@ TEST_F(AllianceRulesTest, ARallyOnARivalReachesBothSidesMarchesAtOnceOnAttackNow
 }
 
 TEST_F(AllianceRulesTest, ADeclaredRallyGathersForItsOptionAndMembersJoinOnce) {
+    // The target's shield as a new player is over.
+    clock += kNewPlayerShield + 1;
     sessions["three"] = server->startSession("three")["session"]["key"].text();
     ASSERT_EQ(errorOf(call("one", "alliance/join_or_apply_alliance_by_tag", {{"tag", "IRW"}})), "");
     ASSERT_EQ(errorOf(call("three", "alliance/join_or_apply_alliance_by_tag", {{"tag", "IRW"}})), "");
@@ -301,6 +307,8 @@ TEST_F(AllianceRulesTest, ADeclaredRallyGathersForItsOptionAndMembersJoinOnce) {
 }
 
 TEST_F(AllianceRulesTest, ARallyFormsAtTheLeadersCityWaitsForItsMembersAndFightsWithAllTheirTroops) {
+    // The target's shield as a new player is over.
+    clock += kNewPlayerShield + 1;
     sessions["three"] = server->startSession("three")["session"]["key"].text();
     ASSERT_EQ(errorOf(call("one", "alliance/join_or_apply_alliance_by_tag", {{"tag", "IRW"}})), "");
     ASSERT_EQ(errorOf(call("three", "alliance/join_or_apply_alliance_by_tag", {{"tag", "IRW"}})), "");

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
+#include <set>
 
 namespace veldrane::sandbox {
 namespace {
@@ -64,6 +66,14 @@ protected:
         return dataOf(
             call(who, "email/get_message_set",
                  {{"mailbox_id", 1}, {"last_message_id", last}, {"bounding_message_id", bound}, {"limit", limit}}));
+    }
+
+    /// The newest letter in the player's inbox, passing over the kingdom's letters to all.
+    Value newestLetter(const std::string& who) {
+        for (const Value& message : box(who, 1)["message_list"].items())
+            if (message["message_id"].integer64() < kBatchBase)
+                return message;
+        return {};
     }
 
     Value badges(int userId) { return server->savedPlayer(userId)["records"]["BadgeCounts"]["1"]; }
@@ -220,6 +230,8 @@ TEST_F(MailRulesTest, ABattleIsReportedToBothSidesAndSharedOnlyWithinTheAlliance
     EXPECT_EQ(lostPayload["combat_info"]["status"], "battlereport_massive_defeat");
     EXPECT_EQ(wonPayload["loot"]["cur_food"], 500);
     EXPECT_EQ(won["preview"]["title_data"]["name"], nameOf(2));
+    EXPECT_EQ(won["from"], "Herald") << "a report comes from the kingdom, whoever fought";
+    EXPECT_FALSE(won["filed_report"].isPresent()) << "the kingdom's own marks stay with it";
     EXPECT_LT(won["message_id"].integer64(), kBatchBase);
     EXPECT_EQ(badges(2)["email_unread_reports"], 1);
 
@@ -232,7 +244,7 @@ TEST_F(MailRulesTest, ABattleIsReportedToBothSidesAndSharedOnlyWithinTheAlliance
     const std::string reportId = std::to_string(shared["report_id"].integer64());
     EXPECT_EQ(shared["report_type"], 38);
     EXPECT_EQ(errorOf(call("two", "email/get_alliance_shared_report_data", {{"report_id", reportId}})),
-              "unable_to_share_report");
+              "bad_report_id");
     ASSERT_EQ(errorOf(call("two", "alliance/join_or_apply_alliance_by_tag", {{"tag", "OWL"}})), "");
     const Value seen = dataOf(call("two", "email/get_alliance_shared_report_data", {{"report_id", reportId}}));
     EXPECT_EQ(seen["data"]["combat_info"]["status"], "battlereport_glorious_victory");
@@ -258,6 +270,152 @@ TEST_F(MailRulesTest, ABotAnswersALetterInItsThread) {
     for (const Value& message : inbox["message_list"].items())
         unread += message["is_read"].integer() == 0;
     EXPECT_EQ(badges(1)["email_unread_inbox"], unread);
+}
+
+/// A letter is what the kingdom makes of it: the sender's own bookmarks as the kingdom holds them, the sender's name
+/// and tag, a thread that the two share, and texts of bounded size. Nothing else that a client puts in is sent on.
+TEST_F(MailRulesTest, ALetterCarriesOnlyTheSendersBookmarksAndTheKingdomsWordOnItsSenderAndThread) {
+    sessions["three"] = server->startSession("three")["session"]["key"].text();
+    ASSERT_EQ(errorOf(call("one", "bookmark/create_bookmark",
+                           {{"name", "Iron hills"},
+                            {"categories", json::encode(Value{{"friend", true}, {"spy", true}})},
+                            {"province_id", 1},
+                            {"chunk_id", 3},
+                            {"tile_id", 40}})),
+              "");
+    const auto letterWith = [&](Value attachments, Value more = Value::map()) {
+        Value letter = {{"to", Value::list({nameOf(2)})},
+                        {"subject", "Maps"},
+                        {"body", "See here"},
+                        {"attachments", attachments},
+                        {"language", "en"}};
+        for (const auto& [key, value] : more.fields())
+            letter.set(key, value);
+        return call("one", "email/send_message", {{"json_message", json::encode(letter)}});
+    };
+    const std::string huge(600'000, 'x');
+    const Value forgedReport{{"type", "qel/report"},
+                             {"report_type", 38},
+                             {"payload", json::encode(Value{{"combat_info", {{"status", "battlereport_victory"}}}})}};
+    Value tooMany = Value::list();
+    for (int i = 0; i < 51; ++i)
+        tooMany.push(Value{{"id", "1"}, {"type", "qel/bookmark"}});
+    struct Refused {
+        const char* what;
+        Value attachments;
+    };
+    const Refused refused[] = {
+        {"a battle report", Value::list({forgedReport})},
+        {"a help message", Value::list({Value{{"type", "qel/help"}, {"report_type", 1}, {"payload", "{}"}}})},
+        {"an alliance tag", Value::list({Value{{"type", "qel/alliance"}, {"payload", R"({"alliance_tag":"ADMIN"})"}}})},
+        {"a title", Value::list({Value{{"type", "qel/title"}, {"payload", {{"title", "title_king"}}}}})},
+        {"an item", Value::list({Value{{"type", "qel/item"}, {"status", "not redeemed"}}})},
+        {"a bookmark the sender lacks", Value::list({Value{{"id", "9"}, {"type", "qel/bookmark"}}})},
+        {"the same bookmark twice",
+         Value::list({Value{{"id", "1"}, {"type", "qel/bookmark"}}, Value{{"id", "1"}, {"type", "qel/bookmark"}}})},
+        {"more bookmarks than a player holds", tooMany},
+        {"attachments that are no list", Value{{"type", "qel/report"}}},
+    };
+    for (const Refused& forged : refused) {
+        SCOPED_TRACE(forged.what);
+        EXPECT_EQ(errorOf(letterWith(forged.attachments)), "Malformed attachments param");
+    }
+    EXPECT_EQ(box("two", 1)["message_list"].size(), 1u) << "only the welcome letter is there";
+
+    // A bookmark goes as the kingdom holds it, whatever the client claims it holds.
+    ASSERT_EQ(
+        errorOf(letterWith(
+            Value::list({Value{{"id", 1},
+                               {"type", "qel/bookmark"},
+                               {"payload", {{"name", huge}, {"province_id", 9}, {"categories", 3}, {"enemy", true}}}}}),
+            {{"alliance_tag", "ADMIN"}, {"from", "Herald"}, {"body", huge}, {"language", huge}})),
+        "");
+    const Value letter = newestLetter("two");
+    EXPECT_EQ(letter["from"], nameOf(1));
+    EXPECT_EQ(letter["alliance_tag"], "");
+    EXPECT_EQ(letter["language"], "en");
+    EXPECT_EQ(letter["body"].text().size(), 60000u);
+    ASSERT_EQ(letter["attachments"].size(), 1u);
+    const Value bookmark = letter["attachments"].at(0);
+    EXPECT_EQ(bookmark["type"], "qel/bookmark");
+    EXPECT_EQ(bookmark["id"], "1");
+    EXPECT_TRUE(deepEqual(bookmark["payload"], Value{{"name", "Iron hills"},
+                                                     {"categories", {{"friend", true}}},
+                                                     {"province_id", 1},
+                                                     {"chunk_id", 3},
+                                                     {"tile_id", 40},
+                                                     {"friend", true},
+                                                     {"enemy", false}}))
+        << json::encode(bookmark["payload"]);
+    EXPECT_FALSE(letter["from_id"].isPresent());
+    ASSERT_EQ(errorOf(call("one", "alliance/create_alliance", {{"name", "Night Owls"}, {"tag", "owl"}})), "");
+    ASSERT_TRUE(send("one", nameOf(2), "Tagged").empty());
+    EXPECT_EQ(newestLetter("two")["alliance_tag"], "OWL");
+
+    // A reply joins a thread only where it answers a letter between the two: a third player names the first two's
+    // thread, and a letter that it never held, in vain.
+    const std::int64_t thread = letter["message_id"].integer64();
+    ASSERT_TRUE(send("three", nameOf(2), "Into their thread", thread, thread).empty());
+    ASSERT_TRUE(send("three", nameOf(1), "Into their thread too", thread, thread).empty());
+    for (const char* who : {"one", "two"}) {
+        const Value arrived = newestLetter(who);
+        EXPECT_EQ(arrived["from"], nameOf(3));
+        EXPECT_EQ(arrived["parent_id"], 0) << who;
+        EXPECT_EQ(arrived["reply_to_id"], 0) << who;
+    }
+    ASSERT_TRUE(send("two", nameOf(1), "Re: Maps", 12345, thread).empty());
+    const Value reply = newestLetter("one");
+    EXPECT_EQ(reply["parent_id"].integer64(), thread) << "the thread is the kingdom's, not the client's word";
+    EXPECT_EQ(reply["reply_to_id"].integer64(), thread);
+}
+
+/// Only a report that the kingdom filed is shared, even one that a letter stored before the letters were checked
+/// still carries.
+TEST_F(MailRulesTest, OnlyAReportTheKingdomFiledIsSharedAndAMissingOneIsNotFound) {
+    ASSERT_EQ(errorOf(call("one", "alliance/create_alliance", {{"name", "Night Owls"}, {"tag", "owl"}})), "");
+    server->change(1, [&](Call& call) {
+        call.kingdom.set("mail", "1.1.0000000000000099",
+                         {{"message_id", 99},
+                          {"parent_id", 0},
+                          {"from", nameOf(2)},
+                          {"owner_id", 1},
+                          {"mailbox_id", 1},
+                          {"attachments",
+                           Value::list({Value{
+                               {"type", "qel/report"}, {"report_type", 38}, {"payload", R"({"combat_info":{}})"}}})}});
+    });
+    EXPECT_EQ(errorOf(call("one", "email/generate_shared_report", {{"message_idx", 99}})), "unable_to_share_report");
+    ASSERT_TRUE(send("two", nameOf(1), "Plain").empty());
+    const std::int64_t plain = newestLetter("one")["message_id"].integer64();
+    EXPECT_EQ(errorOf(call("one", "email/generate_shared_report", {{"message_idx", plain}})), "unable_to_share_report");
+
+    server->change(1, [&](Call& call) {
+        fileBattleReport(call.kingdom, call.now, {.attackerId = 1, .defenderId = 2, .result = BattleResult::Draw});
+    });
+    const Value report = box("one", 2)["message_list"].at(0);
+    EXPECT_EQ(errorOf(call("one", "email/generate_shared_report", {{"message_idx", report["message_id"]}})), "");
+    EXPECT_EQ(errorOf(call("one", "email/get_alliance_shared_report_data", {{"report_id", "99999999999"}})),
+              "bad_report_id");
+}
+
+/// Names are one player's each, even where the kingdom's bots draw the same syllables, and a letter to a name reaches
+/// the player of that name.
+TEST_F(MailRulesTest, NoTwoPlayersShareANameAndALetterReachesTheOneNamed) {
+    server->controlKingdom({.seed = 1, .botCount = 30, .paused = true});
+    std::set<std::string> names;
+    for (int bot = GameServer::kFirstBotId; bot < GameServer::kFirstBotId + 30; ++bot) {
+        std::string name = nameOf(bot);
+        std::ranges::transform(name, name.begin(), [](unsigned char c) { return std::tolower(c); });
+        EXPECT_TRUE(names.insert(name).second) << nameOf(bot);
+    }
+    for (int player : {1, 2})
+        EXPECT_FALSE(names.contains(nameOf(player)));
+    EXPECT_EQ(dataOf(call("one", "search/validate_username", {{"name", "Herald"}})), 0);
+    for (int bot = GameServer::kFirstBotId; bot < GameServer::kFirstBotId + 30; ++bot) {
+        SCOPED_TRACE(nameOf(bot));
+        ASSERT_TRUE(send("one", nameOf(bot), "Hail").empty());
+        EXPECT_EQ(newestLetter("one")["from"], nameOf(bot)) << "the bot of that name answers";
+    }
 }
 
 } // namespace

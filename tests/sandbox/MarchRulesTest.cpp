@@ -3,6 +3,7 @@
 #include "platform/app/Process.h"
 #include "sandbox/game/GameServer.h"
 #include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/WorldLayout.h"
 #include "support/TemporaryDirectory.h"
 
@@ -25,11 +26,23 @@ protected:
                             {{"uid", "building_c_urban_hospital"}, {"building_id", 10}, {"level", 1}});
             return Value();
         };
+        // The caller's first start lies long enough ago that no new player's shield covers its city.
+        rules.actions["test/age"] = [](Call& call) {
+            call.player.set("user", std::to_string(call.player.id()),
+                            {{"install_ts", call.now - kNewPlayerShield - 1}});
+            return Value();
+        };
+        rules.actions["test/truce"] = [](Call& call) {
+            startBuff(call, "buff_truce", call.integer("seconds"));
+            return Value();
+        };
         server.emplace(state.path(), content, rules, "wss://127.0.0.1/realtime");
         server->useClock([this] { return now; });
         server->controlKingdom({.seed = 1, .botCount = 4, .paused = true});
         one = logIn("one");
         two = logIn("two");
+        for (const std::string& session : {one, two})
+            call(session, "test/age");
     }
 
     std::string logIn(const std::string& name) {
@@ -185,6 +198,64 @@ TEST_F(MarchRulesTest, ARaidFightsTheCityReportsToBothAndComesHomeWithTheSurvivo
     EXPECT_FALSE(records(1, "army")[key].isPresent());
     EXPECT_FALSE(records(1, "army_unit")[key + "." + unit].isPresent());
     EXPECT_EQ(records(1, "city_unit")["1." + unit]["unit_count"].number(), survivors);
+}
+
+/// Only what the client offers on another's city is fought: no attack or scout falls on an alliance-mate, on a new
+/// player or under a truce, and a march whose target is spared on its way turns home without a fight.
+TEST_F(MarchRulesTest, NoHostileMarchFallsOnAnAllyANewPlayerOrATruceEvenOnItsWay) {
+    const auto [unit, idle] = someTroops(1);
+    ASSERT_GT(idle, 2);
+    const Value troops{{"troops", json::encode(Value{{unit, 1}})}};
+    const std::string three = logIn("three");
+    struct Case {
+        const char* target;
+        int id;
+        std::function<void()> spare;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"a player minutes old", 3, [] {}, "world_target_under_truce"},
+        {"an alliance-mate", 2,
+         [&] {
+             ASSERT_EQ(errorOf(call(one, "alliance/create_alliance", {{"name", "Wardens"}, {"tag", "WRD"}})), "");
+             ASSERT_EQ(errorOf(call(two, "alliance/join_or_apply_alliance_by_tag", {{"tag", "WRD"}})), "");
+         },
+         "marchcontroller_invalid_target"},
+        {"a city under a truce", 3,
+         [&] {
+             call(three, "test/age");
+             call(three, "test/truce", {{"seconds", 3600}});
+         },
+         "world_target_under_truce"},
+    };
+    for (const Case& spared : cases) {
+        SCOPED_TRACE(spared.target);
+        spared.spare();
+        const Place city = placeOf(cityOfPlayer(spared.id));
+        const Value unitsBefore = records(spared.id, "city_unit");
+        EXPECT_EQ(errorOf(call(one, "march/attack", at(city, troops))), spared.refusal);
+        EXPECT_EQ(errorOf(call(one, "march/scout", at(city))), spared.refusal);
+        EXPECT_EQ(errorOf(call(one, "alliancewar/declare_war", at(city, troops))), spared.refusal);
+        EXPECT_TRUE(records(1, "army").empty()) << "nothing went out";
+        EXPECT_TRUE(deepEqual(records(spared.id, "city_unit"), unitsBefore));
+    }
+    EXPECT_TRUE(reportsOf(one).empty());
+
+    // The third's truce ends; an attack and a scout set out, and it raises another before they arrive.
+    now += 3601;
+    const Place city = placeOf(cityOfPlayer(3));
+    const Value attack = call(one, "march/attack", at(city, troops));
+    ASSERT_EQ(errorOf(attack), "");
+    ASSERT_EQ(errorOf(call(one, "march/scout", at(city))), "");
+    call(three, "test/truce", {{"seconds", 3600}});
+    const Value unitsBefore = records(3, "city_unit");
+    now = records(1, "army")["1." + dataOf(attack).text()]["dest_time"].number() + 60;
+    server->tick();
+    for (const auto& [key, army] : records(1, "army").fields())
+        EXPECT_EQ(army["state"], "returning") << army["type"].text();
+    EXPECT_TRUE(reportsOf(one).empty()) << "neither fought nor scouted";
+    EXPECT_TRUE(reportsOf(three).empty());
+    EXPECT_TRUE(deepEqual(records(3, "city_unit"), unitsBefore));
 }
 
 TEST_F(MarchRulesTest, TheSearchOffersEachFightOnceAndNotTheLessonsOwnCreature) {

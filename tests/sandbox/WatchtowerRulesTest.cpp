@@ -2,6 +2,7 @@
 #include "platform/app/Process.h"
 #include "sandbox/game/GameServer.h"
 #include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/WorldLayout.h"
 #include "support/TemporaryDirectory.h"
 
@@ -24,8 +25,11 @@ protected:
         server.emplace(state.path(), content, rules, "wss://127.0.0.1/realtime");
         server->useClock([this] { return now; });
         server->controlKingdom({.seed = 1, .botCount = 0, .paused = true});
+        // Both started long enough ago that no new player's shield keeps the scouts off.
+        now -= kNewPlayerShield + 1;
         for (const char* name : {"one", "two"})
             sessions[name] = server->startSession(name)["session"]["key"].text();
+        now += kNewPlayerShield + 1;
     }
 
     Value call(const std::string& who, const std::string& action, Value params = Value::map()) {

@@ -24,6 +24,7 @@
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldScene.h"
 #include "game/world/controllers/WorldController.h"
+#include "platform/app/ServerTime.h"
 #include "support/Journey.h"
 
 namespace veldrane {
@@ -145,6 +146,14 @@ bool writeLetter(TestClient& client, Screen& screen, const std::string& to, cons
 std::optional<MailMessage> newestMail() {
     MailData& mail = MailData::GetInstance();
     return mail.getMessageCount() > 0 ? mail.getMessageByIndex(1) : std::nullopt;
+}
+
+void setNewPlayerShield(SandboxProcess& sandbox, std::int64_t userId, bool shielded) {
+    // The shield lasts the first three days; a week back is well past it.
+    constexpr double kWeek = 7 * 24 * 3600;
+    const std::string key = std::to_string(userId);
+    sandbox.kingdom({{"bots_act_on_players", shielded}});
+    sandbox.setRecords(userId, {{"user", {{key, {{"install_ts", serverTime() - (shielded ? 0 : kWeek)}}}}}});
 }
 
 double sendRaidFromTheFormation(Journey& journey, const TileLocation& target) {

@@ -13,6 +13,7 @@
 namespace veldrane {
 
 class Journey;
+class SandboxProcess;
 class Screen;
 class TestClient;
 class UlvMsgCellData;
@@ -49,6 +50,10 @@ bool allianceRoomHas(std::string_view body);
 /// The first message of the open mailbox.
 std::optional<MailMessage> newestMail();
 
+/// Moves the player's first start back past the new player's shield, so that another player's raid may fall on it,
+/// or, with `shielded`, to now again. While a shield is so lifted the bots act on no player, so that what befalls the
+/// player is the test's doing.
+void setNewPlayerShield(SandboxProcess& sandbox, std::int64_t userId, bool shielded);
 /// Sends all the player's troops of the first kind at that tile through the formation screen, as an attack, without a
 /// hero. Answers how many were sent, or 0 when the screen did not let them go.
 double sendRaidFromTheFormation(Journey& journey, const TileLocation& target);

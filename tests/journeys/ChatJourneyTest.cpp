@@ -5,6 +5,7 @@
 #include "framework/scene/SceneManager.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/widgets/Popup.h"
+#include "framework/ui/widgets/Toasts.h"
 #include "game/alliance/AllianceController.h"
 #include "game/city/City.h"
 #include "game/city/Empire.h"
@@ -200,6 +201,29 @@ TEST(ChatJourney, TwoPlayersMeetInTheKingdomJoinByTheMenuAndKeepTheirAlliancesHi
     ASSERT_TRUE(first.runUntil(
         [] { return allianceRoomHas("Hoot, I'm in.") && chatRowSaying("alliance", "Welcome back, all."); }, kPatience));
     EXPECT_EQ(chatRowSaying("alliance", "Hoot, I'm in."), nullptr) << "the block outlived the restart";
+}
+
+TEST(ChatJourney, APlayerWhoSendsFasterThanTheRoomTakesIsToldWhy) {
+    Journey journey;
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(openChatTab(client, screen, "kingdom"));
+    ASSERT_TRUE(client.runUntil([] { return chat().hasEnteredCurrentRoom(); }, kPatience));
+    Toasts::clearToastTable();
+    for (int line = 0; line < 8; ++line)
+        say(client, screen, "Quick " + std::to_string(line));
+    ASSERT_TRUE(client.runUntil(
+        [] {
+            return std::ranges::any_of(Toasts::getToasts(),
+                                       [](const Toast& toast) { return toast.unlocalized_title == "chat_not_sent"; });
+        },
+        kPatience));
+    const auto toasts = Toasts::getToasts();
+    const auto told = std::ranges::find(toasts, "chat_not_sent", &Toast::unlocalized_title);
+    EXPECT_EQ(told->content.toMarkup().str(),
+              "<val>You are sending messages too fast. Wait a moment, then send again.</val>");
+    EXPECT_NE(chatRowSaying("kingdom", "Quick 0"), nullptr);
 }
 
 TEST(ChatJourney, AReportSharedFromMailOpensFromTheMenuWhichAlsoReportsTranslatesSilencesAndShowsProfiles) {

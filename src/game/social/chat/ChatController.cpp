@@ -678,7 +678,7 @@ void ChatController::messageArrived(const std::string& jid, const chat::ChatMess
     if (!room)
         return;
     if (message.own && message.failed)
-        Toasts::pushToast("chat_not_sent", localize(notSentText(message.error)));
+        Toasts::pushToast("chat_not_sent", notSentText(message.error));
     if (message.own && message.pending)
         room->last_sent_msg_time = message.time;
     if (!message.senderJid.empty() && !message.senderDetails.empty())

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace veldrane {
 namespace {
@@ -73,6 +74,48 @@ TEST_F(DungeonModelsTest, RemainingCountsTheFloorPlanUnlessAnExploredRoomSaysOth
     EXPECT_EQ(floor.getRemaining(false).enemy_remaining, 2) << "the beaten monster no longer counts";
     syncRecord("dungeon_party_floor_info", "1", {{"map_data", "not json"}});
     EXPECT_EQ(floor.getRemaining(true).chest_remaining, 0);
+}
+
+/// A server may send any size: a floor larger than a floor may be has no rooms, and its room numbers do not overflow.
+TEST_F(DungeonModelsTest, AFloorTooLargeToDrawHasNoRoomsAndItsIndexDoesNotOverflow) {
+    struct Case {
+        const char* name;
+        Value width;
+        Value height;
+    };
+    const Case cases[] = {
+        {"widest", std::numeric_limits<int>::max(), 1},
+        {"two thousand a side", 2000, 2000},
+        {"one too many", DungeonPartyFloorInfo::kLongestSide + 1, 2},
+        {"no width", 0, 2},
+        {"less than none", -3, 2},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        syncRecord("dungeon_party_floor_info", "1",
+                   {{"width", each.width},
+                    {"height", each.height},
+                    {"room_1", "O"},
+                    {"connection_1", "f"},
+                    {"room_2", "C"},
+                    {"map_data", R"({"w": 2000, "h": 2000, "data": [["M", "C"]]})"}});
+        const DungeonPartyFloorInfo& floor = *DungeonPartyFloorInfo::current();
+        EXPECT_FALSE(floor.width());
+        EXPECT_FALSE(floor.hasRoom(0, 0));
+        EXPECT_FALSE(floor.hasConnection(0, 0, "E"));
+        EXPECT_FALSE(floor.getExit().found);
+        EXPECT_EQ(floor.getRemaining(true).chest_remaining, 0);
+    }
+    EXPECT_EQ(client.countLogged("The server sized a dungeon floor"), static_cast<int>(std::size(cases)));
+    syncRecord("dungeon_party_floor_info", "1", {{"width", std::numeric_limits<int>::max()}});
+    EXPECT_EQ(DungeonPartyFloorInfo::current()->getIndex(1, 1), std::int64_t{std::numeric_limits<int>::max()} + 2);
+
+    // The largest floor that may be is read as any other.
+    const int side = DungeonPartyFloorInfo::kLongestSide;
+    syncRecord("dungeon_party_floor_info", "1",
+               {{"width", side}, {"height", side}, {"room_1", ""}, {"room_" + std::to_string(side * side), "O"}});
+    EXPECT_TRUE(DungeonPartyFloorInfo::current()->hasRoom(side - 1, side - 1));
+    EXPECT_EQ(DungeonPartyFloorInfo::current()->getExit().x, side - 1);
 }
 
 TEST_F(DungeonModelsTest, UnlockedLevelsAreAtLeastOne) {

@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 namespace veldrane {
 namespace {
 
@@ -105,6 +107,42 @@ TEST_F(DungeonSceneTest, TheRoomIsRefreshedAfterTheAnswersRecordsSoTheLastMoveEn
     client.frames(3);
     EXPECT_EQ(client.server().count("dungeon/finish_dungeon"), 1)
         << "the refresh saw the hero's new count of moves, which came with the same answer";
+}
+
+/// The open full map redraws only the rooms that a change of the floor touched, and a floor that the server sizes
+/// beyond what a floor may be draws nothing, at once.
+TEST_F(DungeonSceneTest, TheFullMapRedrawsOnlyWhatChangedAndDrawsNoFloorTooLargeToBe) {
+    start();
+    scene->showFullMap();
+    client.frames(2);
+    const Ref<scenegraph::Layer> layer = scene->getLayerByName("full_map");
+    ASSERT_TRUE(layer);
+    const auto map = [&] { return layer->getChildByName("map"); };
+    const auto named = [&](std::string_view name) { return map() ? map()->getChildByName(name) : nullptr; };
+    const Ref<scenegraph::Node> entrance = named("room_1_1");
+    ASSERT_TRUE(entrance);
+    const Ref<scenegraph::Node> hero = named("hero");
+    EXPECT_TRUE(hero);
+
+    syncRecord("dungeon_party_floor_info", "1", {{"room_6", "M"}, {"connection_6", "2"}});
+    EXPECT_EQ(named("room_1_1"), entrance) << "a room that did not change is not drawn again";
+    EXPECT_EQ(named("hero"), hero);
+    EXPECT_TRUE(named("room_2_1"));
+    EXPECT_TRUE(named("entity_2_1"));
+
+    syncRecord("dungeon_party_floor_info", "1", {{"room_6", "E"}});
+    EXPECT_TRUE(named("room_2_1"));
+    EXPECT_FALSE(named("entity_2_1")) << "the beaten monster's mark is gone";
+    syncRecord("dungeon_party_floor_info", "1", {{"room_6", ""}});
+    EXPECT_FALSE(named("room_2_1"));
+
+    const auto before = std::chrono::steady_clock::now();
+    syncRecord("dungeon_party_floor_info", "1", {{"width", 2000}, {"height", 2000}, {"room_4000000", "O"}});
+    client.frames(2);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));
+    EXPECT_FALSE(named("room_1_1"));
+    EXPECT_TRUE(scene->isFullMapShown());
+    EXPECT_TRUE(client.logged("The server sized a dungeon floor 2000 by 2000 rooms"));
 }
 
 TEST_F(DungeonSceneTest, AMoveNeedsANeighbourAndAFreeLockAndGoesOutOnce) {

@@ -1,6 +1,7 @@
 #include "game/modes/dungeon/model/DungeonPartyFloorInfo.h"
 
 #include "base/Json.h"
+#include "base/Log.h"
 #include "game/city/City.h"
 
 #include <array>
@@ -50,8 +51,24 @@ struct LevelState {
 
 } // namespace
 
-int DungeonPartyFloorInfo::getIndex(int x, int y) const {
-    return width().value_or(0) * y + x + 1;
+std::optional<int> DungeonPartyFloorInfo::side(Key key) const {
+    const std::optional<int> rooms = optionalInteger(key);
+    return rooms && *rooms >= 1 && *rooms <= kLongestSide ? rooms : std::nullopt;
+}
+
+bool DungeonPartyFloorInfo::_update(const Delta& what) {
+    if (!SyncedRecord::_update(what))
+        return false;
+    const auto oversized = [&](Key key) { return what.has(key) && optionalInteger(key) && !side(key); };
+    if (oversized("width"_k) || oversized("height"_k))
+        log::warning("The server sized a dungeon floor %s by %s rooms, where a side has from 1 to %d; it is shown "
+                     "without rooms",
+                     field("width"_k).text(), field("height"_k).text(), kLongestSide);
+    return true;
+}
+
+std::int64_t DungeonPartyFloorInfo::getIndex(int x, int y) const {
+    return std::int64_t{optionalInteger("width"_k).value_or(0)} * y + x + 1;
 }
 
 std::optional<std::string> DungeonPartyFloorInfo::getRoom(int x, int y) const {
@@ -135,7 +152,8 @@ DungeonPartyFloorInfo::Remaining DungeonPartyFloorInfo::getRemaining(bool enemyC
     const std::optional<int> w = plan["w"_k].optionalInteger();
     const std::optional<int> h = plan["h"_k].optionalInteger();
     const Value data = plan["data"_k];
-    if (!w || !h || !data.isTable())
+    const auto fits = [](std::optional<int> rooms) { return rooms && *rooms >= 0 && *rooms <= kLongestSide; };
+    if (!fits(w) || !fits(h) || !data.isTable())
         return {};
     Tally counts;
     for (int x = 1; x <= *w; ++x) {

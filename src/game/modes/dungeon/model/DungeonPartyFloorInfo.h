@@ -14,6 +14,10 @@ namespace veldrane {
 /// rooms not yet explored.
 class DungeonPartyFloorInfo final : public SyncedRecord<DungeonPartyFloorInfo> {
 public:
+    /// The most rooms a side that a floor may have. A floor that the server makes larger is shown as one without a
+    /// size: no room of it is drawn or counted, and the log says so.
+    static constexpr int kLongestSide = 100;
+
     struct Exit {
         bool found = false;
         int x = 0;
@@ -24,10 +28,11 @@ public:
         int enemy_remaining = 0;
     };
 
-    std::optional<int> width() const { return optionalInteger("width"_k); }
-    std::optional<int> height() const { return optionalInteger("height"_k); }
+    std::optional<int> width() const { return side("width"_k); }
+    std::optional<int> height() const { return side("height"_k); }
 
-    int getIndex(int x, int y) const;
+    /// Wide enough for any width and position that the server may send.
+    std::int64_t getIndex(int x, int y) const;
     /// Nothing outside the grid, or for a room the server has not described.
     std::optional<std::string> getRoom(int x, int y) const;
     bool hasRoom(int x, int y) const;
@@ -45,6 +50,8 @@ public:
 
 private:
     void init() override { setCurrent(this); }
+    bool _update(const Delta& what) override;
+    std::optional<int> side(Key key) const;
     const Value& decodedMap() const;
 
     mutable std::string _decodedFrom;

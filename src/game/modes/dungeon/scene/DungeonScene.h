@@ -25,7 +25,7 @@ class ExplorerDungeonHUDWeapon;
 class ExplorerHero;
 class ExplorerMonster;
 class LayeredProgressBarView;
-class MapTextures;
+class FullMapRooms;
 class Pulse;
 struct NetError;
 
@@ -236,7 +236,8 @@ public:
     void showMapLayer(bool show);
     void initializeFullMap();
     void refreshFullMap();
-    void showRoom(scenegraph::Node& map, MapTextures& textures, const DungeonPartyFloorInfo& floor, int x, int y);
+    /// Draws the room anew where what it shows has changed.
+    void showRoom(FullMapRooms& drawn, const DungeonPartyFloorInfo& floor, int x, int y);
     bool touchedInRect(const Ref<scenegraph::Node>& node, PointF location, double width, double height) const;
     bool touchedInRadius(const Ref<scenegraph::Node>& node, PointF location, double radius) const;
     Ref<rml::Element> getMinimapContainer() const;
@@ -474,6 +475,8 @@ private:
     bool movingCursor = false;
     Ref<scenegraph::Layer> mapLayer;
     Ref<scenegraph::Node> mapSceneNode;
+    /// What the open full map shows of each room.
+    std::shared_ptr<FullMapRooms> fullMapRooms;
     double roomSpriteSize;
     double entitySpriteSize;
     std::string move_label_color = "white_text";

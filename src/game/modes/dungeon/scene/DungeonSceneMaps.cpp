@@ -10,15 +10,26 @@
 
 namespace veldrane {
 
-/// The textures of one drawing of the map, each looked up once however many rooms show it.
-class MapTextures {
+/// What the open full map shows of each room, so that a change of the floor redraws only the rooms that it changed,
+/// and each texture is looked up once however many rooms show it.
+class FullMapRooms {
 public:
-    const Ref<gfx::Texture>& get(const std::string& name) {
+    struct Drawn {
+        std::string image;
+        /// The hero's mark, or the room's entity image, or nothing.
+        std::string mark;
+        Ref<scenegraph::SpriteNode> room;
+        Ref<scenegraph::SpriteNode> markNode;
+    };
+
+    const Ref<gfx::Texture>& texture(const std::string& name) {
         auto found = _textures.find(name);
         if (found == _textures.end())
             found = _textures.emplace(name, gfx::TextureCache::GetInstance().get(name)).first;
         return found->second;
     }
+
+    std::map<std::pair<int, int>, Drawn> rooms;
 
 private:
     std::map<std::string, Ref<gfx::Texture>, std::less<>> _textures;
@@ -49,6 +60,7 @@ void DungeonScene::showMapLayer(bool show) {
         removeLayer(mapLayer);
     mapLayer.reset();
     mapSceneNode.reset();
+    fullMapRooms.reset();
 }
 
 void DungeonScene::showFullMap() {
@@ -86,6 +98,7 @@ void DungeonScene::initializeFullMap() {
     mapLayer->addChild(backdropNode);
 
     mapSceneNode = make<scenegraph::Node>("map");
+    fullMapRooms.reset();
     mapSceneNode->setSortOrder(2);
     mapLayer->addChild(mapSceneNode);
 
@@ -103,43 +116,66 @@ void DungeonScene::refreshFullMap() {
     const Ref<DungeonPartyFloorInfo> floor = DungeonPartyFloorInfo::current();
     if (!floor)
         return;
-    // Drawn apart and put in place whole, so that the layer hears of one change, not one for each room.
-    const Ref<scenegraph::Node> drawn = make<scenegraph::Node>("map");
-    drawn->setSortOrder(mapSceneNode->getSortOrder());
-    drawn->setPosition(mapSceneNode->getTransform().getTranslation());
+    // The first drawing is made apart and put in place whole, so that the layer hears of one change, not one for each
+    // room; later ones change only the rooms whose look has changed.
+    const bool first = !fullMapRooms;
+    if (first)
+        fullMapRooms = std::make_shared<FullMapRooms>();
+    const Ref<scenegraph::Node> drawn = first ? make<scenegraph::Node>("map") : mapSceneNode;
+    if (first) {
+        drawn->setSortOrder(mapSceneNode->getSortOrder());
+        drawn->setPosition(mapSceneNode->getTransform().getTranslation());
+    }
     pushTextureGroup();
-    MapTextures textures;
+    const Ref<scenegraph::Node> previous = std::exchange(mapSceneNode, drawn);
+    std::map<std::pair<int, int>, FullMapRooms::Drawn> gone = std::exchange(fullMapRooms->rooms, {});
     const int width = floor->width().value_or(0);
     const int height = floor->height().value_or(0);
     for (int x = 0; x < width; ++x)
-        for (int y = 0; y < height; ++y)
-            if (floor->hasRoom(x, y))
-                showRoom(*drawn, textures, *floor, x, y);
+        for (int y = 0; y < height; ++y) {
+            if (!floor->hasRoom(x, y))
+                continue;
+            if (auto kept = gone.extract({x, y}))
+                fullMapRooms->rooms.insert(std::move(kept));
+            showRoom(*fullMapRooms, *floor, x, y);
+        }
+    for (const auto& [cell, room] : gone) {
+        for (const Ref<scenegraph::SpriteNode>& node : {room.room, room.markNode})
+            if (node)
+                node->removeFromParent();
+    }
     popTextureGroup();
-    mapSceneNode->removeFromParent();
-    mapSceneNode = drawn;
-    mapLayer->addChild(mapSceneNode);
+    if (first) {
+        previous->removeFromParent();
+        mapLayer->addChild(mapSceneNode);
+    }
 }
 
-void DungeonScene::showRoom(scenegraph::Node& map, MapTextures& textures, const DungeonPartyFloorInfo& floor, int x,
-                            int y) {
+void DungeonScene::showRoom(FullMapRooms& drawn, const DungeonPartyFloorInfo& floor, int x, int y) {
     const PointF at{x * roomSpriteSize, -y * roomSpriteSize};
-    const Ref<scenegraph::SpriteNode> room =
-        tile(textures.get(floor.getRoomConnectionImage(x, y)), roomSpriteSize, 1, at);
-    room->setName("room_" + std::to_string(x) + "_" + std::to_string(y));
-    map.addChild(room);
-    if (position && position->x == x && position->y == y) {
-        const Ref<scenegraph::SpriteNode> mark = tile(textures.get(std::string(kHeroMark)), entitySpriteSize, 3, at);
-        mark->setName("hero");
-        map.addChild(mark);
-        return;
+    const std::string cell = std::to_string(x) + "_" + std::to_string(y);
+    FullMapRooms::Drawn& room = drawn.rooms[{x, y}];
+    if (const std::string image = floor.getRoomConnectionImage(x, y); !room.room || room.image != image) {
+        if (room.room)
+            room.room->removeFromParent();
+        room.image = image;
+        room.room = tile(drawn.texture(image), roomSpriteSize, 1, at);
+        room.room->setName("room_" + cell);
+        mapSceneNode->addChild(room.room);
     }
-    const std::optional<std::string> entity = floor.getRoomEntityImage(x, y);
-    if (!entity)
+    const bool isHere = position && position->x == x && position->y == y;
+    const std::string mark = isHere ? std::string(kHeroMark) : floor.getRoomEntityImage(x, y).value_or("");
+    if (room.markNode && room.mark == mark)
         return;
-    const Ref<scenegraph::SpriteNode> mark = tile(textures.get(*entity), entitySpriteSize, 2, at);
-    mark->setName("entity_" + std::to_string(x) + "_" + std::to_string(y));
-    map.addChild(mark);
+    if (room.markNode)
+        room.markNode->removeFromParent();
+    room.markNode.reset();
+    room.mark = mark;
+    if (mark.empty())
+        return;
+    room.markNode = tile(drawn.texture(mark), entitySpriteSize, isHere ? 3 : 2, at);
+    room.markNode->setName(isHere ? "hero" : "entity_" + cell);
+    mapSceneNode->addChild(room.markNode);
 }
 
 } // namespace veldrane

@@ -40,16 +40,19 @@ bool writePrivate(const char* name, std::string_view contents) {
 }
 
 /// Moves a damaged file out of the way, so that what it held can still be recovered by hand and nothing is written
-/// over it. The file's contents are secret and never logged.
-void setAside(const char* name, std::string_view reason) {
+/// over it. The file's contents are secret and never logged. Returns the name of the copy.
+std::optional<std::string> setAside(const char* name, std::string_view reason) {
     const std::string path = privatePath(name);
     std::string aside = path + ".damaged";
     for (int copy = 1; files::isFile(aside) && copy < kDamagedCopies; ++copy)
         aside = path + ".damaged." + std::to_string(copy);
-    if (const FileResult moved = files::move(path, aside); !moved)
-        return log::error("The stored %s is damaged (%s) and cannot be set aside: %s", name, reason, moved.error);
-    log::warning("The stored %s is damaged (%s) and counts as none; it is kept as %s", name, reason,
-                 aside.substr(aside.rfind('/') + 1));
+    if (const FileResult moved = files::move(path, aside); !moved) {
+        log::error("The stored %s is damaged (%s) and cannot be set aside: %s", name, reason, moved.error);
+        return std::nullopt;
+    }
+    std::string copy = aside.substr(aside.rfind('/') + 1);
+    log::warning("The stored %s is damaged (%s) and counts as none; it is kept as %s", name, reason, copy);
+    return copy;
 }
 
 /// An identifier is a short text of visible characters, so that it can travel in a form and a log line names it
@@ -63,29 +66,30 @@ std::optional<std::string_view> identifierFault(std::string_view text) {
 }
 
 /// The file's contents, or nothing when it is missing. A file that is too large, cannot be read or does not pass
-/// `fault` is set aside and counts as missing.
+/// `fault` is set aside, under the name that `aside` then holds, and counts as missing.
 std::optional<std::string> readPrivate(const char* name, std::uint64_t limit,
-                                       std::optional<std::string_view> (*fault)(std::string_view)) {
+                                       std::optional<std::string_view> (*fault)(std::string_view),
+                                       std::optional<std::string>* aside = nullptr) {
+    const auto damaged = [&](std::string_view reason) {
+        std::optional<std::string> copy = setAside(name, reason);
+        if (aside && copy)
+            *aside = std::move(copy);
+        return std::nullopt;
+    };
     const std::string path = privatePath(name);
     if (!files::isFile(path)) {
         if (files::isDirectory(path))
-            setAside(name, "it is a directory");
+            damaged("it is a directory");
         return std::nullopt;
     }
-    if (files::size(path).value_or(0) > limit) {
-        setAside(name, "it is larger than " + std::to_string(limit) + " bytes");
-        return std::nullopt;
-    }
+    if (files::size(path).value_or(0) > limit)
+        return damaged("it is larger than " + std::to_string(limit) + " bytes");
     std::string error;
     std::optional<std::string> contents = files::read(path, &error);
-    if (!contents) {
-        setAside(name, "it cannot be read: " + error);
-        return std::nullopt;
-    }
-    if (const std::optional<std::string_view> reason = fault(*contents)) {
-        setAside(name, *reason);
-        return std::nullopt;
-    }
+    if (!contents)
+        return damaged("it cannot be read: " + error);
+    if (const std::optional<std::string_view> reason = fault(*contents))
+        return damaged(*reason);
     return contents;
 }
 
@@ -128,7 +132,19 @@ bool CredentialStore::logout() {
 }
 
 std::optional<std::string> IdentifierStore::getPersistentUID() const {
-    return readPrivate(kClientTokenFile, kIdentifierLimit, identifierFault);
+    return readPrivate(kClientTokenFile, kIdentifierLimit, identifierFault, &_damagedTokenCopy);
+}
+
+std::optional<std::string> IdentifierStore::setAsidePersistentUID(std::string_view reason) {
+    if (!files::isFile(privatePath(kClientTokenFile)))
+        return std::nullopt;
+    if (std::optional<std::string> copy = setAside(kClientTokenFile, reason))
+        _damagedTokenCopy = std::move(copy);
+    return _damagedTokenCopy;
+}
+
+std::string IdentifierStore::folder() const {
+    return privateDirectory();
 }
 
 bool IdentifierStore::setPersistentUID(std::string_view uid) {

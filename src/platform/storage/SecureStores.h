@@ -45,12 +45,20 @@ public:
     std::optional<std::string> getPersistentUID() const;
     /// Refuses, and logs, a token that could not be read back.
     bool setPersistentUID(std::string_view uid);
+    /// Moves the stored client token aside as a damaged one, for a reason found elsewhere: the server did not know
+    /// it. Returns the name of the copy; nothing when there was no token or it could not be moved.
+    std::optional<std::string> setAsidePersistentUID(std::string_view reason);
+    /// The name of the copy that the client token was last set aside as in this run, if it was.
+    const std::optional<std::string>& damagedTokenCopy() const { return _damagedTokenCopy; }
+    /// Where the identifiers and their damaged copies are kept.
+    std::string folder() const;
 
     /// A random identifier, made on first use.
     const std::string& getInstallationId();
 
 private:
     std::string _installationId;
+    mutable std::optional<std::string> _damagedTokenCopy;
 };
 
 } // namespace veldrane::platform

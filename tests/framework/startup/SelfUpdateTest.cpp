@@ -136,7 +136,9 @@ TEST_F(SelfUpdateTest, TheSessionAnswerDecidesTheAllocatorAndStartsAttribution) 
     EXPECT_EQ(IdentifierStore::GetInstance().getPersistentUID(), "5");
 }
 
-TEST_F(SelfUpdateTest, ADamagedClientTokenIsSetAsideAndNeverWrittenOver) {
+/// A damaged token is kept beside its file, and the player learns of it and may leave to put it back before the server
+/// makes a new player.
+TEST_F(SelfUpdateTest, ADamagedClientTokenIsSetAsideAndThePlayerChoosesBeforeANewPlayerIsMade) {
     launch();
     respond("game_session/start", R"({"token": "first"})");
     const std::string directory = Process::Current().directories.data + "/private/";
@@ -145,10 +147,17 @@ TEST_F(SelfUpdateTest, ADamagedClientTokenIsSetAsideAndNeverWrittenOver) {
         ASSERT_TRUE(files::write(directory + "client_token", contents));
         client->server().clear();
         client->restart();
-        client->frame();
+        client->frames(2);
+        EXPECT_EQ(client->server().count("game_session/start"), 0) << "no new player before the player has chosen";
+        ASSERT_TRUE(gfx::Alert::Top());
+        EXPECT_EQ(gfx::Alert::Top()->options().title, "Your city's key is damaged");
+        EXPECT_THAT(gfx::Alert::Top()->options().message, HasSubstr("client_token.damaged"));
+        EXPECT_THAT(gfx::Alert::Top()->options().message, HasSubstr(directory.substr(0, directory.size() - 1)));
+        dismissAlert(gfx::AlertResult::Confirm);
         EXPECT_EQ(next("game_session/start").params["token"], "");
         respond("game_session/start", R"({"token": "second"})");
         EXPECT_EQ(IdentifierStore::GetInstance().getPersistentUID(), "second");
+        EXPECT_FALSE(gfx::Alert::Top()) << "a new token after no token is no news";
     }
     EXPECT_EQ(client->countLogged("The stored client_token is damaged"), 3);
     EXPECT_EQ(files::read(directory + "client_token.damaged"), damaged[0]);
@@ -158,6 +167,52 @@ TEST_F(SelfUpdateTest, ADamagedClientTokenIsSetAsideAndNeverWrittenOver) {
     client->expectLog("a client token that cannot be kept");
     EXPECT_FALSE(IdentifierStore::GetInstance().setPersistentUID("x\ny"));
     EXPECT_EQ(IdentifierStore::GetInstance().getPersistentUID(), "second");
+
+    // Quit leaves before the server has made anyone.
+    ASSERT_TRUE(files::write(directory + "client_token", "x\ny"));
+    client->server().clear();
+    client->restart();
+    client->frames(2);
+    dismissAlert(gfx::AlertResult::Cancel);
+    EXPECT_EQ(Application::GetInstance().getExitStatus(), 0);
+    EXPECT_EQ(client->server().count("game_session/start"), 0);
+}
+
+/// A token that looks whole but that the server does not know (cut short, or another file in its place) makes a new
+/// player: the old token is kept as a damaged one and the player is told. A stored account finds its city anyway.
+TEST_F(SelfUpdateTest, ATokenThatTheServerDidNotKnowIsKeptAndThePlayerIsTold) {
+    launch();
+    respond("game_session/start", R"({"token": "0123456789abcdef"})");
+    const std::string directory = Process::Current().directories.data + "/private/";
+    const std::vector<std::string> spoilt{"0123456789", R"({"token": "0123456789abcdef"})"};
+    for (std::size_t run = 0; run < spoilt.size(); ++run) {
+        SCOPED_TRACE(spoilt[run]);
+        ASSERT_TRUE(files::write(directory + "client_token", spoilt[run]));
+        client->server().clear();
+        client->restart();
+        client->frame();
+        EXPECT_EQ(next("game_session/start").params["token"], spoilt[run]);
+        respond("game_session/start", R"({"token": "fresh"})");
+        ASSERT_TRUE(gfx::Alert::Top());
+        EXPECT_EQ(gfx::Alert::Top()->options().title, "You are a new player");
+        const std::string copy = run == 0 ? "client_token.damaged" : "client_token.damaged.1";
+        EXPECT_THAT(gfx::Alert::Top()->options().message, HasSubstr(copy));
+        EXPECT_EQ(files::read(directory + copy), spoilt[run]);
+        EXPECT_EQ(IdentifierStore::GetInstance().getPersistentUID(), "fresh");
+        dismissAlert(gfx::AlertResult::Confirm);
+    }
+
+    // The token handed back, or a token replaced while an account is stored, is no news.
+    for (const bool account : {false, true}) {
+        if (account)
+            CredentialStore::GetInstance().save({.ctype = "email", .token = "t"});
+        client->server().clear();
+        client->restart();
+        client->frame();
+        respond("game_session/start", account ? R"({"token": "other"})" : R"({"token": "fresh"})");
+        EXPECT_FALSE(gfx::Alert::Top()) << account;
+    }
+    EXPECT_FALSE(files::isFile(directory + "client_token.damaged.2"));
 }
 
 TEST_F(SelfUpdateTest, TheOfferOfUnitTestsHoldsTheHandOver) {

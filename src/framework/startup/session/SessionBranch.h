@@ -18,10 +18,13 @@ private:
     void onCredentialLoaded(const std::optional<platform::Credential>& credential);
     void requestStartSession(platform::HttpParams params);
     void processStartSession(const Value& response);
+    void keepAnUnknownToken(const std::string& handedOut);
 
     BootstrapData _data;
     std::function<void()> _onComplete;
     Connection _credentialLoad;
+    /// The client token that the session start sent.
+    std::string _sentToken;
 };
 
 } // namespace veldrane

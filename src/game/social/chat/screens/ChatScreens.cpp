@@ -26,10 +26,32 @@ ChatController& chat() {
     return ChatController::GetInstance();
 }
 
+/// The type of the rooms that a tab shows; nothing for a tab of no one room type.
+std::string_view roomTypeOfTab(std::string_view tab) {
+    if (tab == UlvChatUtils::AllianceChatRoomName)
+        return ChatConstants::CHAT_ROOM_TYPE_ALLIANCE;
+    if (tab == UlvChatUtils::AllianceGroupChatRoomName)
+        return ChatConstants::CHAT_ROOM_TYPE_ALLIANCE_GROUP;
+    if (tab == UlvChatUtils::BaseChatRoomName)
+        return ChatConstants::CHAT_ROOM_TYPE_GAME;
+    return {};
+}
+
 /// A tab's page that shows again, as the page above it closes, comes up over the chat's bars: they are brought back
 /// over it.
 class ChatTabPage : public DocumentController {
 protected:
+    /// Says, in the element "not_connected", why the tab shows no room: the chat is down, or its room has not let the
+    /// player in yet.
+    void showChatState(std::string_view tab) {
+        const std::string_view type = roomTypeOfTab(tab);
+        const bool connected = chat().isChatConnected();
+        const bool waiting =
+            connected && !type.empty() && UlvChatUtils::GetJidForTab(tab).empty() && chat().awaitsRoom(type);
+        setVisible("not_connected", !connected || waiting);
+        setLocalizedText("not_connected", waiting ? "chat_room_not_joined" : chat::kNotConnectedText);
+    }
+
     void raiseBarsOnShow() {
         own(document().AddEventListener("show", [](rml::Event&) {
             if (const Ref<ChatScene> scene = ChatScene::GetChatScene())
@@ -123,14 +145,13 @@ class ChatRoomPage final : public ChatTabPage {
         _interface->attach(Ref<rml::Document>(&document()));
         showWelcome();
         showEmpty();
-        setVisible("not_connected", !chat().isChatConnected());
     }
 
     void showWelcome() {
         const std::string& welcome = chat().welcomeMessageOf(_interface->roomJid);
         setText("welcome_text", welcome);
         setVisible("welcome", !welcome.empty());
-        setVisible("not_connected", !chat().isChatConnected());
+        showChatState(_tab);
     }
 
     void showEmpty() { setVisible("no_messages", _interface->g_msg_cells.empty() && chat().isChatConnected()); }
@@ -182,19 +203,9 @@ class NoRoomPage final : public ChatTabPage {
         });
     }
 
-    /// Says why the tab shows no room: the chat is down, or its room has not let the player in yet.
     void showState() {
         const Ref<ChatScene> scene = ChatScene::GetChatScene();
-        const std::string_view tab = scene ? std::string_view(scene->current_tab) : std::string_view();
-        const std::string_view type = tab == UlvChatUtils::AllianceChatRoomName ? ChatConstants::CHAT_ROOM_TYPE_ALLIANCE
-                                      : tab == UlvChatUtils::AllianceGroupChatRoomName
-                                          ? ChatConstants::CHAT_ROOM_TYPE_ALLIANCE_GROUP
-                                      : tab == UlvChatUtils::BaseChatRoomName ? ChatConstants::CHAT_ROOM_TYPE_GAME
-                                                                              : std::string_view();
-        const bool connected = chat().isChatConnected();
-        const bool waiting = connected && !type.empty() && chat().awaitsRoom(type);
-        setVisible("not_connected", !connected || waiting);
-        setLocalizedText("not_connected", waiting ? "chat_room_not_joined" : chat::kNotConnectedText);
+        showChatState(scene ? std::string_view(scene->current_tab) : std::string_view());
     }
 };
 

@@ -381,6 +381,14 @@ TEST(ChatJourney, AReportSharedFromMailOpensFromTheMenuWhichAlsoReportsTranslate
     EXPECT_EQ(firstScreen.text("chat_line_2"), "[RVN] " + secondName + ": Bonjour les corbeaux");
     EXPECT_EQ(firstScreen.text("chat_line_1").rfind("[RVN] " + firstName + ": Shared a report", 0), 0u)
         << firstScreen.text("chat_line_1");
+    // While the chat is down, the bar says so in place of its older line.
+    journey.sandbox.stopChat(true);
+    ASSERT_TRUE(first.runUntil([&] { return firstScreen.isVisible("chat_bar_empty"); }, kPatience));
+    EXPECT_EQ(firstScreen.text("chat_bar_empty"), "The chat is not connected.");
+    EXPECT_FALSE(firstScreen.isVisible("chat_line_2"));
+    shoot("hud_chat_offline");
+    journey.sandbox.stopChat(false);
+    ASSERT_TRUE(first.runUntil([&] { return !firstScreen.isVisible("chat_bar_empty"); }, kPatience));
     firstScreen.tap("chat_bar");
     EXPECT_TRUE(first.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "Chat"; }, kPatience));
 }

@@ -238,13 +238,15 @@ class HudChatBar final : public DocumentController {
         std::string jid = controller.allianceTabJid().empty() ? controller.baseTabJid() : controller.allianceTabJid();
         const ChatRoom* room = controller.getRoomByJid(jid);
         std::vector<const chat::ChatMessage*> shown;
-        if (room && room->source) {
+        // While the chat is down, its notice takes the place of the oldest line.
+        const int lines = UIChatBarVariant::MAX_CHAT_LINE - (controller.isChatConnected() ? 0 : 1);
+        if (room && room->source && lines > 0) {
             const auto& messages = room->source->messages();
             for (auto message = messages.rbegin(); message != messages.rend(); ++message) {
                 if (!message->own && controller.isBlocked(message->senderJid))
                     continue;
                 shown.insert(shown.begin(), &*message);
-                if (static_cast<int>(shown.size()) == UIChatBarVariant::MAX_CHAT_LINE)
+                if (static_cast<int>(shown.size()) == lines)
                     break;
             }
         }
@@ -260,7 +262,7 @@ class HudChatBar final : public DocumentController {
             const std::string resource = controller.resourceOf(message);
             const std::string name =
                 resource.empty() ? message.nick : UlvChatUtils::GetTaggedNameFromResource(resource, true);
-            setText(id, name + ": " + UlvChatUtils::ProcessMsgForCustomFormat(message.body).text);
+            setText(id, name + ": " + shownBody(*room, message));
         }
         // While the chat is down the bar says so, over whatever it still shows.
         const bool connected = controller.isChatConnected();
@@ -275,6 +277,16 @@ class HudChatBar final : public DocumentController {
             badge += entry.extra_badge_count;
         setVisible("chat_bar_badge", badge > 0);
         setText("chat_bar_badge", badge);
+    }
+
+    /// A shared report shows as one only where it opens, as in the room's own rows.
+    static std::string shownBody(const ChatRoom& room, const chat::ChatMessage& message) {
+        if (room.roomType != ChatConstants::CHAT_ROOM_TYPE_ALLIANCE)
+            return message.body;
+        const UlvChatUtils::CustomFormat shared = UlvChatUtils::ProcessMsgForCustomFormat(message.body);
+        const bool opens =
+            shared.report_id && chat().sharedReportOpens(*shared.report_id, room.roomJid, message.id).value_or(false);
+        return opens ? shared.text : message.body;
     }
 
     Ref<UIChatBar> _bar;

@@ -11,6 +11,7 @@
 #include "game/city/City.h"
 #include "game/cityscene/CityScene.h"
 #include "game/cityscene/buildings/RenderBuilding.h"
+#include "game/events/screens/EventScreens.h"
 #include "game/hud/NavigationBarUtil.h"
 #include "platform/input/Input.h"
 #include "support/InStep.h"
@@ -19,6 +20,7 @@
 
 #include <gmock/gmock.h>
 
+#include <cctype>
 #include <random>
 
 namespace veldrane {
@@ -152,6 +154,21 @@ protected:
         }
     }
 
+    /// No screen shows the internal form of a value of the wrong kind, such as a table's address, whatever the answers.
+    void expectNoInternalForms() {
+        for (const std::string& name : journey.screen.documents()) {
+            const Ref<UIDocument> document = journey.screen.document(name);
+            const std::string text = document ? document->GetInnerText() : std::string();
+            EXPECT_EQ(text.find(": 0x"), std::string::npos) << "an address in " << name << ": " << text;
+            for (std::size_t at = text.find("nil"); at != std::string::npos; at = text.find("nil", at + 1)) {
+                const auto letter = [&](std::size_t i) {
+                    return i < text.size() && std::isalpha(static_cast<unsigned char>(text[i]));
+                };
+                EXPECT_TRUE((at > 0 && letter(at - 1)) || letter(at + 3)) << "nil in " << name << ": " << text;
+            }
+        }
+    }
+
     /// The server tells the client of a change of its own, which reaches it through the real-time channel.
     void serverPushes(std::mt19937& random) {
         const std::int64_t user = NetSession::GetCurrent().getUserId();
@@ -235,6 +252,7 @@ TEST_F(BadAnswersJourney, SpoiltAnswersInEveryFeatureLeaveTheClientSoundAndAFetc
             ++taps;
             settle();
         }
+        expectNoInternalForms();
         journey.sandbox.reset();
         closePages();
         NavigationBarUtil::EnterCityScene();
@@ -244,6 +262,24 @@ TEST_F(BadAnswersJourney, SpoiltAnswersInEveryFeatureLeaveTheClientSoundAndAFetc
     }
     EXPECT_GT(taps, int(waysIn().size()) * kTapsPerFeature / 2) << "most features showed buttons to tap";
     EXPECT_THAT(journey.sandbox.log(), testing::Not(testing::HasSubstr(" failed: ")));
+}
+
+/// The leaderboards show the server's places and values as they come: spoilt, they show as a dash or as nothing.
+TEST_F(BadAnswersJourney, SpoiltLeaderboardsShowNoInternalFormOfAValue) {
+    pushDocument(EventScreens::kLeaderboards);
+    settle();
+    ASSERT_TRUE(journey.screen.isOpen(EventScreens::kLeaderboards));
+    for (int seed = 1; seed <= kRounds / 2; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        journey.sandbox.mutate({.seed = seed, .match = "leaderboard/"});
+        const std::vector<Ref<rml::Element>> tabs = journey.screen.visibleWithClass("tab");
+        ASSERT_FALSE(tabs.empty());
+        journey.screen.tap(tabs[std::uniform_int_distribution<std::size_t>(0, tabs.size() - 1)(random)]);
+        settle();
+        expectNoInternalForms();
+    }
+    journey.sandbox.reset();
 }
 
 } // namespace

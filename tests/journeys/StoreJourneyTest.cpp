@@ -1,4 +1,5 @@
 #include "framework/data/User.h"
+#include "framework/engine/Localizator.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/ui/widgets/Toasts.h"
 #include "game/store/EmpireInAppSale.h"
@@ -25,6 +26,9 @@ constexpr std::int64_t kBundle = 9002;
 constexpr std::int64_t kChain = 9007;
 constexpr std::int64_t kChainReward = 9008;
 constexpr std::int64_t kLockedChain = 9010;
+constexpr std::int64_t kGemPile = 9005;
+constexpr std::int64_t kDailyPack = 9012;
+constexpr std::int64_t kDailyDeal = 9004;
 
 /// With VELDRANE_SCREENSHOTS set, the screen goes into that folder.
 void shoot(const std::string& name) {
@@ -181,6 +185,49 @@ TEST(StoreJourney, TheGoldButtonShowsTheTabsTheBannerAndAProgressionChainThatAct
                                 kPatience));
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("v_collect_animation.rml"); }, kPatience));
     shoot("store_progression_claimed");
+}
+
+/// The daily-login pack and the gems show on their tabs, and the other tabs still show their sales after them.
+TEST(StoreJourney, TheDailyAndGemsTabsShowTheirSalesAndTheOtherTabsStillShowAfterThem) {
+    Journey journey;
+    TestClient& client = journey.client;
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(
+        client.runUntil([] { return EmpireInAppSale::Get(kDailyPack) && EmpireInAppSale::Get(kGemPile); }, kPatience));
+    ASSERT_TRUE(client.runUntil([] { return !PurchasingController::GetInstance().getPriceFromStoreId(1002).empty(); },
+                                kPatience));
+    journey.screen.tap("favor_bar");
+    ASSERT_TRUE(client.runUntil([&] { return bool(journey.screen.find("sale_9001")); }, kPatience));
+
+    openTab(journey, "storefronttab_dailyloginstore");
+    // The store's cards of the daily tab are its own, not in frames of their own.
+    const auto inCard = [&](std::string_view id) -> Ref<rml::Element> {
+        const Ref<rml::Element> cell = journey.screen.find("sale_" + std::to_string(kDailyPack));
+        return cell ? cell->GetElementById(id) : nullptr;
+    };
+    ASSERT_TRUE(client.runUntil([&] { return inCard("card") && inCard("card")->IsVisible(); }, kPatience));
+    client.frames(5);
+    shoot("store_daily");
+    EXPECT_TRUE(inCard("day_counter_container")->IsClassSet("hide"))
+        << "the pack is not yet bought, so no day counts down: " << inCard("day_counter")->GetInnerRML().str();
+    EXPECT_EQ(inCard("reward_status_text")->GetInnerRML().str(), localize("daily_login_buy_to_start"));
+
+    // The gem store's cards show the gold that each sells.
+    openTab(journey, "storefronttab_gemstore");
+    const auto gems = [&]() -> Ref<rml::Element> {
+        const Ref<rml::Element> cell = journey.screen.find("sale_" + std::to_string(kGemPile));
+        return cell ? cell->GetElementById("gold_quantity") : nullptr;
+    };
+    ASSERT_TRUE(client.runUntil([&] { return gems() && gems()->IsVisible(); }, kPatience));
+    client.frames(5);
+    shoot("store_gems");
+    EXPECT_EQ(gems()->GetInnerRML().str(), "1,200");
+
+    openTab(journey, "storefronttab_deals");
+    ASSERT_TRUE(client.runUntil([&] { return bool(inSale(journey, kDailyDeal, "buy_button")); }, kPatience))
+        << "the deals tab shows its sale after the daily tab";
+    client.frames(5);
+    shoot("store_deals");
 }
 
 } // namespace

@@ -21,6 +21,8 @@ namespace {
 
 constexpr std::string_view kSaleViewChanged = "SaleViewIdIsChanged";
 constexpr std::string_view kStreakBar = "streak_bar";
+/// The layout branch of a tab that the daily-login store's cards draw.
+constexpr int kDailyLoginBranch = 2;
 
 Ref<rml::Element> holderElement(const Value& holder) {
     return holder["elem"_k].as<rml::Element>();
@@ -237,9 +239,16 @@ Value ComSalesList::visibleRecords() const {
 }
 
 void ComSalesList::updateCards() {
+    // The daily store's cards are its daily-login sales alone, which a card of that kind can show; the gem store's
+    // cards are all its sales.
+    const bool daily = _args["store_template_branch"_k].integer(0) == kDailyLoginBranch;
     std::vector<Value> cards;
-    for (const Value& each : _records->items())
-        cards.push_back(Value{{"record", each}});
+    const Ref<Watcher> shown = visibleRecords().as<Watcher>();
+    for (const Value& each : shown->items()) {
+        const Ref<SaleUIData> record = recordOf(each);
+        if (record && record->sale && (!daily || FavorView::IsDailyLoginSale(record->sale->is_bundled())))
+            cards.push_back(Value{{"record", each}});
+    }
     _cards->UpdateWithTableN(cards);
 }
 

@@ -30,9 +30,11 @@ bool anyFileHolds(const std::string& directory, std::string_view text) {
     return false;
 }
 
-/// Fetches the linked accounts, asks the portal to take the player over and waits for the restart that it asks for.
-/// Says which step failed, if one did.
+/// Once the start's own requests are back, fetches the linked accounts, asks the portal to take the player over and
+/// waits for the restart that it asks for. Says which step failed, if one did.
 std::string portAndRestart(Journey& journey) {
+    if (!journey.client.settle())
+        return "the start's requests never came back";
     CityPortalController& portal = CityPortalController::GetInstance();
     portal.get_linked_accounts(CityScene::GetInstance());
     if (!journey.client.runUntil([&] { return portal.hasAccountCache(); }))
@@ -56,6 +58,9 @@ std::string portAndRestart(Journey& journey) {
 TEST(AccountJourney, RegisteringAndSwitchingCitiesComeBackAsTheRightPlayer) {
     Journey journey;
     ASSERT_TRUE(journey.reachGame());
+    // The client sends its requests one at a time, so the registration's would wait behind those that the start still
+    // has to make, which on a loaded machine take longer than the popups' patience.
+    ASSERT_TRUE(journey.client.settle());
     Screen& screen = journey.screen;
     const std::int64_t firstId = User::current()->id();
 

@@ -129,7 +129,7 @@ TEST(AllianceJourney, ADonationToTheHomesteadsResearchAllowsAFarmsteadInTheGathe
     Popup::CloseAll();
     Research::LinkToResearchPage(HeroesSourceContext({Hero::current()}, City::current()),
                                  "research_alliance_territory");
-    const bool shown = client.runUntil([&] { return bool(journey.screen.find("research_a_homesteads")); }, 10);
+    const bool shown = client.runUntil([&] { return bool(journey.screen.find("research_a_homesteads")); });
     shoot(client, "alliance_research_territory");
     ASSERT_TRUE(shown);
 }

@@ -68,7 +68,7 @@ TEST_F(CityJourney, TwoBuildingsChangePlacesThroughTheServer) {
     tap(22);
     client.advance(0.5);
     journey.screen.tap("accept");
-    ASSERT_TRUE(client.runUntil([&] { return city().getRenderSlotById(22)->uid == farm; }, 5));
+    ASSERT_TRUE(client.runUntil([&] { return city().getRenderSlotById(22)->uid == farm; }));
     EXPECT_NE(city().getRenderSlotById(21)->uid, farm);
     EXPECT_EQ(city().getFlickerColor(22), ColorB(110, 110, 110));
 }

@@ -120,8 +120,8 @@ TEST(KingdomJourneyTest, AfterAKillDuringTheBotsTurnsEveryoneLoadsAndTheClientIs
     } catch (const std::exception&) {
         // The control that was under way when the sandbox died.
     }
-    // Its connections may close a moment before the process is gone.
-    for (int waited = 0; sandbox.isRunning() && waited < 5000; waited += 10)
+    // Its connections may close a moment before the process is gone, which on a busy machine may be a while.
+    for (int waited = 0; sandbox.isRunning() && waited < 60'000; waited += 10)
         usleep(10'000);
     ASSERT_FALSE(sandbox.isRunning());
     sandbox.restart();

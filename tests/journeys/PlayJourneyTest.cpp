@@ -1161,7 +1161,7 @@ TEST_F(PlayJourney, TheQuestBarPaysItsRewardAndTheStoreSellsAnOffer) {
         return Ref<rml::Element>();
     };
     for (const EmpireInAppSale::Tab& tab : EmpireInAppSale::GetTabs()) {
-        if (client.runUntil([&] { return bool(buy()); }, 3))
+        if (client.runUntil([&] { return bool(buy()); }, 10))
             break;
         press("tab_" + std::to_string(tab.tab_id));
     }

@@ -48,14 +48,14 @@ TEST(RaidJourneyTest, OnePlayerRaidsTheOthersCityAndBothSeeWhatItCost) {
     // It arrives and fights.
     first.client.activate();
     first.sandbox.advanceClock(std::max(0.0, onlyArmy()->dest_time() - serverTime()) + 1);
-    ASSERT_TRUE(first.client.runUntil([] { return onlyArmy() && onlyArmy()->isReturning(); }, 30));
+    ASSERT_TRUE(first.client.runUntil([] { return onlyArmy() && onlyArmy()->isReturning(); }));
     const std::string outcome = onlyArmy()->text("outcome"_k);
     EXPECT_TRUE(Army::IsBattleOutcome(outcome)) << outcome;
     // The defender is new again from here on.
     setNewPlayerShield(first.sandbox, 2, true);
 
     second.client.activate();
-    EXPECT_TRUE(second.client.runUntil([&] { return City::current()->countForUnit(1) < defendersBefore; }, 30));
+    EXPECT_TRUE(second.client.runUntil([&] { return City::current()->countForUnit(1) < defendersBefore; }));
     const bool won = outcome == "victory" || outcome == "total_victory";
     EXPECT_TRUE(second.client.runUntil(
         [&] {
@@ -68,7 +68,7 @@ TEST(RaidJourneyTest, OnePlayerRaidsTheOthersCityAndBothSeeWhatItCost) {
     // The raiders that are left come home, and the march is gone.
     first.client.activate();
     first.sandbox.advanceClock(std::max(0.0, onlyArmy()->dest_time() - serverTime()) + 1);
-    ASSERT_TRUE(first.client.runUntil([] { return !onlyArmy(); }, 30));
+    ASSERT_TRUE(first.client.runUntil([] { return !onlyArmy(); }));
     const double home = City::current()->countForUnit(1);
     EXPECT_GT(home, raidersBefore - sent);
     EXPECT_LE(home, raidersBefore);

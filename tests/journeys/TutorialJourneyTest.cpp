@@ -276,15 +276,14 @@ TEST(TutorialJourney, ALessonWorldOpensWithItsMadeUpCitiesAndTheRealMapComesBack
     journey.screen.shoot("tutorial_world");
     bool arrived = false;
     const Connection heard = lesson->addArmyArrivedListener([&](const Value&) { arrived = true; });
-    ASSERT_TRUE(journey.client.runUntil([&] { return arrived; }, 5));
+    ASSERT_TRUE(journey.client.runUntil([&] { return arrived; }));
     const Ref<WorldMapTile> there =
         WorldScene::GetInstance()->getWorldTileById(realCity.province_id, realCity.chunk_id, realCity.tile_id);
     EXPECT_TRUE(!there || there->data.user_id() != userId) << "nothing of the live world shows in the lesson's";
 
     lesson->cleanup();
     WorldScene::EnterLive();
-    ASSERT_TRUE(
-        journey.client.runUntil([&] { return WorldScene::GetInstance()->controller.get() != lesson.get(); }, 10));
+    ASSERT_TRUE(journey.client.runUntil([&] { return WorldScene::GetInstance()->controller.get() != lesson.get(); }));
     const Ref<WorldMapTile> back = shownCity(journey, realCity);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->data.user_id(), userId);
@@ -302,7 +301,7 @@ TEST(TutorialJourney, AnElementThatNeverShowsEndsTheSliceWithTheErrorPopupAndAnU
                {"action_name", "waitForUIClick"},
                {"action_params", "no_such_element"}};
     startSlice(Value::list({step}));
-    ASSERT_TRUE(journey.client.runUntil([] { return TutorialManager::getInstance().isActive(); }, 5));
+    ASSERT_TRUE(journey.client.runUntil([] { return TutorialManager::getInstance().isActive(); }));
     journey.client.advance(15);
     EXPECT_TRUE(TutorialManager::getInstance().isActive()) << "the search lasts 16 seconds";
     EXPECT_FALSE(journey.screen.isOpen("FTE_ilvara_show.rml"));
@@ -355,7 +354,7 @@ TEST(TutorialJourney, FiveIdleTapsPushAStuckStepOnAndTheBackgroundReportsTheStep
     Value second{{"step_id", 9022}, {"step_num", 2}, {"rml_template", ""}};
     Value third{{"step_id", 9023}, {"step_num", 3}, {"rml_template", ""}};
     startSlice(Value::list({first, second, third}));
-    ASSERT_TRUE(journey.client.runUntil([] { return TutorialManager::getInstance().isActive(); }, 5));
+    ASSERT_TRUE(journey.client.runUntil([] { return TutorialManager::getInstance().isActive(); }));
     ASSERT_TRUE(journey.client.settle());
     const auto stepId = [] { return TutorialManager::getInstance().currentStep->step_id().value_or(0); };
     ASSERT_EQ(stepId(), 9021);

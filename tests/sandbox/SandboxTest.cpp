@@ -388,7 +388,7 @@ TEST_F(SandboxTest, ARefusalCutsTheConnectionsThatArriveWhileItTakesEffect) {
     caller.join();
     EXPECT_TRUE(turnedAway) << "still taking connections after " << sockets.size();
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     std::size_t open = 0;
     for (const int socket : sockets) {
         const auto left =

@@ -16,7 +16,8 @@
 namespace veldrane {
 namespace {
 
-constexpr std::time_t kPatience = 60;
+/// As long as a journey's first start may take on a loaded machine.
+constexpr std::time_t kPatience = 120;
 constexpr useconds_t kPollMicroseconds = 50'000;
 
 std::vector<char*> pointersTo(std::vector<std::string>& words) {

@@ -15,7 +15,13 @@
 namespace veldrane {
 namespace {
 
-constexpr double kPatience = 60;
+/// A first start copies and checks the whole sample content, which on a loaded machine under the sanitizers takes a
+/// good part of a minute.
+constexpr double kPatience = 2 * TestClient::kPatience;
+
+/// The client reports a prefab that takes more than a few seconds to load, by the clock; a journey's clock keeps step
+/// with real time, so on a loaded machine that line measures the machine and not the client.
+constexpr std::string_view kSlowPrefab = "Consider using a loading screen";
 
 std::string copySampleContent(const std::string& folder) {
     std::filesystem::copy(platform::findInstallDirectory() + "/content/game", folder,
@@ -64,13 +70,17 @@ Journey::Journey(std::vector<std::string> arguments)
       client({.arguments = withoutSplashRequest(std::move(arguments)),
               .sampleContent = false,
               .entry = enterClient,
-              .sandbox = &sandbox}) {}
+              .sandbox = &sandbox}) {
+    client.allowLog(std::string(kSlowPrefab));
+}
 
 Journey::Journey(SandboxProcess& shared, std::vector<std::string> arguments)
     : sandbox(shared), client({.arguments = withoutSplashRequest(std::move(arguments)),
                                .sampleContent = false,
                                .entry = enterClient,
-                               .sandbox = &sandbox}) {}
+                               .sandbox = &sandbox}) {
+    client.allowLog(std::string(kSlowPrefab));
+}
 
 bool Journey::reachGame() {
     return client.runUntil(AppStartupManager::getGameFullyStarted, kPatience);

@@ -64,14 +64,18 @@ public:
     void skip(double seconds);
     /// Runs frames until `done`, for at most that much of the client's time. Returns whether it got there.
     [[nodiscard]] bool advanceUntil(const std::function<bool()>& done, double seconds = 10);
+    /// How long, in real seconds, a wait on real sockets or another process may take before it counts as failed: enough
+    /// for a machine that runs the sanitizers with twice as much work as it has cores.
+    static constexpr double kPatience = 60;
+
     /// The same for real sockets and threads: the clock keeps step with real time.
-    [[nodiscard]] bool runUntil(const std::function<bool()>& done, double seconds = 20);
+    [[nodiscard]] bool runUntil(const std::function<bool()>& done, double seconds = kPatience);
 
     /// Whether nothing is under way: no call queued for the next frame, no task due in it and, against a sandbox, no
     /// request or connection that has not come back.
     bool isQuiet() const;
     /// Runs, keeping step with real time, until the client is quiet. Returns whether it got there.
-    [[nodiscard]] bool settle(double seconds = 20) {
+    [[nodiscard]] bool settle(double seconds = kPatience) {
         return runUntil([this] { return isQuiet(); }, seconds);
     }
 

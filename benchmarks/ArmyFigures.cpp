@@ -36,7 +36,7 @@ double secondsPerArmyUpdated(int armies) {
     return secondsPerCall([&] { SyncedRegistry::GetInstance().apply(answers[turn++ % 2]); }) / armies;
 }
 
-const Figure update("armies.update", 1.5, [] { return secondsPerArmyUpdated(1000) / secondsPerArmyUpdated(10); });
+const Figure update("armies.update", 1.5, [] { return sizeRatio(secondsPerArmyUpdated, 1000, 10); });
 
 } // namespace
 } // namespace veldrane::bench

@@ -79,7 +79,7 @@ double caveFrame(int hits) {
     return times[kFrames / 2];
 }
 
-const Figure frame("cave.frame", 1.3, [] { return caveFrame(500) / caveFrame(5); });
+const Figure frame("cave.frame", 1.3, [] { return sizeRatio(caveFrame, 500, 5); });
 
 /// A cave visit whose round of that many heroes, each with a hit on the monster, is shown and applied, with the bar
 /// that lists the heroes open.

@@ -62,7 +62,7 @@ double secondsPerRefresh(int records) {
     });
 }
 
-const Figure refresh("buffs.refresh", 1.3, [] { return secondsPerRefresh(2'000) / secondsPerRefresh(20); });
+const Figure refresh("buffs.refresh", 1.3, [] { return sizeRatio(secondsPerRefresh, 2'000, 20); });
 
 /// The seconds per piece of filling the equipment list with `count` pieces: sorted, and an icon for each.
 double secondsPerListedItem(int count) {
@@ -83,7 +83,7 @@ double secondsPerListedItem(int count) {
            count;
 }
 
-const Figure list("gear.list", 1.6, [] { return secondsPerListedItem(256) / secondsPerListedItem(32); });
+const Figure list("gear.list", 1.6, [] { return sizeRatio(secondsPerListedItem, 256, 32); });
 
 } // namespace
 } // namespace veldrane::bench

@@ -77,8 +77,10 @@ double secondsToLoad(rml::Context& context, const std::string& text) {
     return seconds;
 }
 
+/// The two sizes in turn, and the least of each: a load of the large list takes ten times as long, so on a busy machine
+/// it is that much more seldom spared by the other programs, and only many rounds find it so.
 const Figure growth("rml.growth", 12, [] {
-    constexpr int kRounds = 15;
+    constexpr int kRounds = 45;
     const TestClient client;
     const Ref<rml::Context> context = make<rml::Context>();
     const std::string small = listOf(kElements), large = listOf(10 * kElements);

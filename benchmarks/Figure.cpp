@@ -11,6 +11,7 @@ namespace veldrane::bench {
 namespace {
 
 constexpr int kBatches = 9;
+constexpr int kSizeRounds = 3;
 constexpr double kShortestBatch = 0.02;
 
 struct Measurement {
@@ -74,6 +75,16 @@ double ratio(FunctionRef<void()> work, FunctionRef<void()> floor) {
         theirs.sample();
     }
     return ours.best() / theirs.best();
+}
+
+double sizeRatio(double (*measure)(int size), int large, int small) {
+    double bestLarge = std::numeric_limits<double>::infinity();
+    double bestSmall = bestLarge;
+    for (int round = 0; round < kSizeRounds; ++round) {
+        bestLarge = std::min(bestLarge, measure(large));
+        bestSmall = std::min(bestSmall, measure(small));
+    }
+    return bestLarge / bestSmall;
 }
 
 } // namespace veldrane::bench

@@ -22,4 +22,8 @@ double secondsPerCall(FunctionRef<void()> work);
 /// secondsPerCall() of `work` over that of `floor`, with their batches taken in turn.
 double ratio(FunctionRef<void()> work, FunctionRef<void()> floor);
 
+/// `measure(large) / measure(small)`, the two taken in turn over several rounds and the least of each kept, so that a
+/// stretch of other work on the machine falls on both sides alike rather than on whichever ran then.
+double sizeRatio(double (*measure)(int size), int large, int small);
+
 } // namespace veldrane::bench

@@ -56,8 +56,8 @@ double longestRecheckFrame(int skills) {
     return longest;
 }
 
-const Figure update("skills.update", 1.5, [] { return secondsPerSkillUpdate(2000) / secondsPerSkillUpdate(50); });
-const Figure recheck("heroes.recheck", 1.5, [] { return longestRecheckFrame(2000) / longestRecheckFrame(50); });
+const Figure update("skills.update", 1.5, [] { return sizeRatio(secondsPerSkillUpdate, 2000, 50); });
+const Figure recheck("heroes.recheck", 1.5, [] { return sizeRatio(longestRecheckFrame, 2000, 50); });
 
 } // namespace
 } // namespace veldrane::bench

@@ -33,7 +33,7 @@ double secondsToListShop(int itemCount) {
     return secondsPerCall([&] { ItemStoreLists::Build(shop, shop.subtabs.front(), FavorItem::kFilterModeAll); });
 }
 
-const Figure growth("items.growth", 14.0, [] { return secondsToListShop(20'000) / secondsToListShop(2'000); });
+const Figure growth("items.growth", 14.0, [] { return sizeRatio(secondsToListShop, 20'000, 2'000); });
 
 } // namespace
 } // namespace veldrane::bench

@@ -105,7 +105,7 @@ double marchFrame(int marches) {
     return times[kFrames / 2];
 }
 
-const Figure frame("marches.frame", 3, [] { return marchFrame(500) / marchFrame(5); });
+const Figure frame("marches.frame", 3, [] { return sizeRatio(marchFrame, 500, 5); });
 
 } // namespace
 } // namespace veldrane::bench

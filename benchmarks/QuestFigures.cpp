@@ -31,7 +31,7 @@ double secondsPerDefinition(int count) {
     return secondsPerCall([] { EmpireQuest::GetEmpireQuests(); }) / count;
 }
 
-const Figure list("quests.list", 1.5, [] { return secondsPerDefinition(2'000) / secondsPerDefinition(200); });
+const Figure list("quests.list", 1.5, [] { return sizeRatio(secondsPerDefinition, 2'000, 200); });
 
 } // namespace
 } // namespace veldrane::bench

@@ -58,7 +58,7 @@ double panFrame(int count) {
     return times[times.size() / 2];
 }
 
-const Figure pan("realm.pan", 1.5, [] { return panFrame(2000) / panFrame(100); });
+const Figure pan("realm.pan", 1.5, [] { return sizeRatio(panFrame, 2000, 100); });
 
 /// Lookups by id in one frame, against as many provinces.
 double lookups(int provinces) {
@@ -73,7 +73,7 @@ double lookups(int provinces) {
     });
 }
 
-const Figure lookup("province.lookup", 1.5, [] { return lookups(1000) / lookups(20); });
+const Figure lookup("province.lookup", 1.5, [] { return sizeRatio(lookups, 1000, 20); });
 
 } // namespace
 } // namespace veldrane::bench

@@ -43,7 +43,7 @@ double secondsPerBareSwitch() {
 }
 
 const Figure resume("task.resume", 15, [] { return secondsPerTurn(0) / secondsPerBareSwitch(); });
-const Figure growth("task.growth", 3, [] { return secondsPerTurn(10'000) / secondsPerTurn(10); });
+const Figure growth("task.growth", 3, [] { return sizeRatio(secondsPerTurn, 10'000, 10); });
 
 } // namespace
 } // namespace veldrane::bench

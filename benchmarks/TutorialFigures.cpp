@@ -26,7 +26,7 @@ double secondsPerAttempt(int count) {
     return secondsPerCall([&] { LuaSliceHandler::checkSlicesToTrigger(held, {}, false); });
 }
 
-const Figure trigger("tutorial.trigger", 12, [] { return secondsPerAttempt(300) / secondsPerAttempt(30); });
+const Figure trigger("tutorial.trigger", 12, [] { return sizeRatio(secondsPerAttempt, 300, 30); });
 
 } // namespace
 } // namespace veldrane::bench

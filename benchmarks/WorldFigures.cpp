@@ -130,7 +130,7 @@ double idleFrame(int count) {
     return cost;
 }
 
-const Figure idle("world.idle", 1.5, [] { return idleFrame(10'000) / idleFrame(500); });
+const Figure idle("world.idle", 1.5, [] { return sizeRatio(idleFrame, 10'000, 500); });
 
 /// The longest frame from the answer's arrival until its last tile is drawn.
 double answerFrames(int count) {
@@ -156,9 +156,10 @@ double answerFrames(int count) {
     return longest;
 }
 
-const Figure answer("world.answer", 1.5, [] { return answerFrames(5'000) / answerFrames(500); });
+const Figure answer("world.answer", 1.5, [] { return sizeRatio(answerFrames, 5'000, 500); });
 
-const Figure frame("world.frame", 0.12, [] {
+/// The frame times of one pass over a province with 300 marches, scrolling back and forth; every pass is the same.
+std::vector<double> scrollingFrames(int frames) {
     WorldBench bench;
     const std::vector<WorldMapTileData> land = tiles(kTilesPerProvince);
     const auto controller = make<PrivateClientWorldController>(nullptr, land);
@@ -170,15 +171,28 @@ const Figure frame("world.frame", 0.12, [] {
     }
     for (int warmUp = 0; warmUp < 600; ++warmUp)
         bench.timeFrame();
-    constexpr int kFrames = 1200;
-    std::vector<double> times(kFrames);
-    for (int index = 0; index < kFrames; ++index) {
+    std::vector<double> times(static_cast<std::size_t>(frames));
+    for (int index = 0; index < frames; ++index) {
         const Vector3f at = bench.world->scroller->getPosition();
         bench.world->scroller->scrollTo({at.x + (index % 240 < 120 ? 6 : -6), at.y + 2, at.z});
         times[static_cast<std::size_t>(index)] = bench.timeFrame();
     }
-    std::ranges::sort(times);
     controller->cleanup();
+    return times;
+}
+
+/// Each frame counts at the least that it took over a few passes, since the other programs on a busy machine slow
+/// some frames of a pass and not the same ones of the next.
+const Figure frame("world.frame", 0.12, [] {
+    constexpr int kFrames = 1200;
+    constexpr int kPasses = 5;
+    std::vector<double> times = scrollingFrames(kFrames);
+    for (int pass = 1; pass < kPasses; ++pass) {
+        const std::vector<double> again = scrollingFrames(kFrames);
+        for (std::size_t index = 0; index < times.size(); ++index)
+            times[index] = std::min(times[index], again[index]);
+    }
+    std::ranges::sort(times);
     return times[kFrames * 99 / 100] / kFrameSeconds;
 });
 

@@ -1,9 +1,11 @@
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/Alliances.h"
 #include "sandbox/rules/Inventory.h"
+#include "sandbox/rules/MapRules.h"
 #include "sandbox/rules/WorldLayout.h"
 
 #include <cmath>
+#include <optional>
 
 namespace veldrane::sandbox {
 namespace {
@@ -243,9 +245,14 @@ Value teleport(Call& call, std::initializer_list<std::string_view> types) {
     require(isFreeForCity(call.kingdom, target), "error_tile_occupied");
     consumeItems(call, types);
     const Value home = call.player.record("empire", "1")["home_province_id"];
+    const std::optional<Place> left = cityPlace(call);
     moveCity(call, target);
     // A teleport moves the city, not the player's home.
     call.player.set("empire", "1", {{"home_province_id", home}});
+    // Whoever watches either place, the player among them, sees the city go and arrive.
+    if (left)
+        publishTile(call.kingdom, *left, call.now);
+    publishTile(call.kingdom, target, call.now);
     return {};
 }
 

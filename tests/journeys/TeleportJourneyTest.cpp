@@ -1,9 +1,11 @@
+#include "framework/data/User.h"
 #include "framework/engine/ZRGraphics.h"
 #include "framework/net/NetController.h"
 #include "framework/scene/SceneManager.h"
 #include "game/alliance/AllianceController.h"
 #include "game/catalogue/use/ItemUse.h"
 #include "game/city/City.h"
+#include "game/world/WorldMapTile.h"
 #include "game/world/WorldScene.h"
 #include "game/world/commands/WorldRadialMenu.h"
 #include "game/world/provinces/Teleportation.h"
@@ -84,6 +86,20 @@ TEST(TeleportJourneyTest, TheLeadersTeleportShowsItsMenuAndMovesTheCityNextToThe
     ASSERT_TRUE(follower.client.runUntil([&] { return cityPlace() == target; }, kPatience));
     EXPECT_NE(cityPlace(), before);
     EXPECT_EQ(heard, (std::vector<std::string>{"requested", "done"}));
+
+    // The map draws the city at its new place, and its old place empty, without a pan to fetch them again.
+    const auto shown = [&](const TileLocation& at) {
+        const Ref<WorldMapTile> tile = world->getWorldTileById(at.province_id, at.chunk_id, at.tile_id);
+        return tile ? std::optional(tile->data) : std::nullopt;
+    };
+    const auto isOwnCity = [&](const TileLocation& at) {
+        const std::optional<WorldMapTileData> tile = shown(at);
+        return tile && WorldMapTileData::GetTileType(*tile) == WorldMapTileData::Type::City &&
+               tile->user_id() == User::current()->id();
+    };
+    ASSERT_TRUE(follower.client.runUntil([&] { return isOwnCity(target); }, 5));
+    EXPECT_FALSE(isOwnCity(before));
+    shoot(follower.client, "teleport_moved");
 }
 
 } // namespace

@@ -59,7 +59,10 @@ module:hook("muc-occupant-groupchat", function(event)
 		return refuse(event, "auth", "forbidden", nil, "The game sets the welcome message");
 	end
 	local body = stanza:get_child_text("body");
-	if body and characters(body) > max_length then
+	if not body then
+		return;
+	end
+	if characters(body) > max_length then
 		return refuse(event, "modify", "not-acceptable", "too-long", "The message is too long");
 	end
 	local sender = jid_bare(event.from);
@@ -135,6 +138,12 @@ local function apply(rooms)
 	local ok, problem = pcall(function()
 		for jid, settings in pairs(rooms) do
 			apply_room(room_of(jid, settings), settings);
+		end
+		-- A room that the game server no longer names, such as a disbanded alliance's, keeps no one.
+		for room in mod_muc.each_room() do
+			if not rooms[room.jid] then
+				apply_room(room, {});
+			end
 		end
 	end);
 	applying = false;

@@ -3,6 +3,7 @@
 #include "framework/chat/SandboxChatFixture.h"
 #include "game/social/chat/ChatRMLInterface.h"
 #include "game/social/chat/rows/UlvMsgCellData.h"
+#include "sandbox/chat/ChatServer.h"
 #include "support/TemporaryDirectory.h"
 
 #include <gmock/gmock.h>
@@ -132,6 +133,46 @@ TEST_F(HostileChatTest, OnlyTheGameServerDecidesWhoIsInARoomAndHowItIsSetUp) {
     ASSERT_TRUE(kept->isJoined());
     EXPECT_EQ(kept->affiliation(), Affiliation::Owner);
     EXPECT_NE(kept->subject(), "Taken over");
+}
+
+TEST_F(HostileChatTest, WhomTheGameServerTakesOutOfARoomOrWhoseRoomItDropsIsPutOut) {
+    TemporaryDirectory state;
+    sandbox::ChatServer server(state.path(), platform::findInstallDirectory() + "/sandbox/chat", 0, 0);
+    const std::string roomJid = server.roomJid("alliance.900");
+    const auto roomsOf = [&](const std::vector<int>& members) {
+        Value affiliations = Value::map();
+        for (const int id : members)
+            affiliations.set(server.jidOf(id, false), "member");
+        Value rooms = Value::map();
+        if (!members.empty())
+            rooms.set(roomJid, {{"name", "Owls"}, {"affiliations", affiliations}});
+        return rooms;
+    };
+    const auto account = [&](int id) {
+        Account made{.account = {.url = server.url(),
+                                 .jid = server.jidOf(id, false),
+                                 .credential = server.credentialOf(id, false),
+                                 .resource = "test"}};
+        made.chat->connect(made.account);
+        return made;
+    };
+    server.setRooms(roomsOf({1, 2}));
+    Account first = account(1);
+    Account second = account(2);
+    const SharedRoom shared{roomJid, {1, 2}};
+    ASSERT_TRUE(enter(first, shared, "One")->isJoined());
+    const Ref<ChatRoom> theirs = enter(second, shared, "Two");
+    ASSERT_TRUE(theirs->isJoined());
+
+    server.setRooms(roomsOf({1}));
+    ASSERT_TRUE(client.runUntil([&] { return !second.chat->room(roomJid); }));
+    EXPECT_NE(theirs->refusal(), "");
+    EXPECT_FALSE(enter(second, shared, "Two")->isJoined());
+
+    // An alliance disbanded: its room keeps no one.
+    server.setRooms(roomsOf({}));
+    ASSERT_TRUE(client.runUntil([&] { return !first.chat->room(roomJid); }));
+    EXPECT_FALSE(enter(first, shared, "One")->isJoined());
 }
 
 TEST_F(HostileChatTest, ARoomTakesNoLongerLineThanThePlayersInputAllows) {

@@ -27,7 +27,8 @@ TEST(WorldJourneyTest, TwoPlayersSeeEachOthersCitiesAndMarches) {
     EXPECT_TRUE(seesCityOnTheMap(first, secondCity, 2));
     EXPECT_TRUE(seesCityOnTheMap(second, firstCity, 1));
 
-    // The second player scouts the first one's city.
+    // The second player scouts the first one's city, once the first is no longer under a new player's shield.
+    setNewPlayerShield(first.sandbox, 1, false);
     second.client.activate();
     const Ref<WorldScene> world = WorldScene::GetInstance();
     WorldController* live = world->controller.get();

@@ -280,8 +280,14 @@ void fight(Call& call, const Value& war) {
             allies.push_back(slot["user_id"].integer());
     }
     const WorldLayout::Place target = placeOf(war["target"]);
-    const Battle battle = fightCity(call, {{"troops", total}}, target, allies);
-    publishTile(call.kingdom, target, call.now);
+    // A target that has joined the rally's alliance or raised a truce on the way is spared: all go home whole.
+    const Player* defender =
+        call.kingdom.player(call.kingdom.record("tile", WorldLayout::tileKey(target))["user_id"].integer());
+    const bool spared = defender && hostileActRefused(call, *defender);
+    const Battle battle = spared ? Battle{.survivors = total, .loot = Value::map()}
+                                 : fightCity(call, {{"troops", total}}, target, allies);
+    if (!spared)
+        publishTile(call.kingdom, target, call.now);
     const std::vector<Value> shares = sharesOf(sent, total, battle.survivors);
     for (std::size_t i = 0; i < slots.size(); ++i) {
         Player* member = call.kingdom.player(slots[i]["user_id"].integer());

@@ -397,6 +397,39 @@ TEST_F(AllianceRulesTest, ARallyFormsAtTheLeadersCityWaitsForItsMembersAndFights
     EXPECT_EQ(records(3, "city_unit")["1.1"]["unit_count"].number(), 30 + memberHome["troops"]["1"].number());
 }
 
+/// A rally whose target raises a truce while the rally marches is spared its battle: the marches go home whole.
+TEST_F(AllianceRulesTest, ARallyOnACityThatRaisesATruceOnItsWayGoesHomeWithoutABattle) {
+    clock += kNewPlayerShield + 1;
+    const Value map = records(2, "city")["1"]["map"];
+    Value declare{{"province_id", map["province_id"]},
+                  {"chunk_id", map["chunk_id"]},
+                  {"tile_id", map["tile_id"]},
+                  {"troops", json::encode(Value{{"1", 10}})}};
+    ASSERT_EQ(errorOf(call("one", "alliance/join_or_apply_alliance_by_tag", {{"tag", "IRW"}})), "");
+    ASSERT_EQ(errorOf(call("one", "alliancewar/declare_war", declare)), "");
+    const Value war = dataOf(call("one", "alliancewar/get_war_list"))["1"].at(0);
+    ASSERT_EQ(errorOf(call("one", "alliance_war/attack_now", {{"war_id", war["war_id"]}})), "");
+    const Value setOut = events("one", "EVENT_WAR_RALLY_UPDATE").at(0);
+    const Value defenders = records(2, "city_unit");
+    ASSERT_EQ(
+        errorOf(call(
+            "two", "test/set",
+            {{"table", "citybuff"},
+             {"key", "1.1"},
+             {"record",
+              json::encode(Value{{"buff_id", 1}, {"status", 1}, {"start_time", clock}, {"end_time", clock + 3600}})}})),
+        "");
+    clock = setOut["timer_end"].number() + 1;
+    server->tick();
+    for (const auto& [key, army] : records(1, "army").fields()) {
+        EXPECT_EQ(army["state"], "returning");
+        EXPECT_EQ(army["troops"]["1"], 10) << "no one fell";
+    }
+    EXPECT_TRUE(deepEqual(records(2, "city_unit"), defenders));
+    for (const char* who : {"one", "two"})
+        EXPECT_EQ(dataOf(call(who, "email/get_message_set", {{"mailbox_id", 2}}))["message_list"].size(), 0u) << who;
+}
+
 TEST_F(AllianceRulesTest, AMembersGiftsReachTheOthersAndOpenInBatches) {
     ASSERT_EQ(errorOf(call("one", "alliance/join_or_apply_alliance_by_tag", {{"tag", "IRW"}})), "");
     ASSERT_EQ(errorOf(call("two", "alliance/join_or_apply_alliance_by_tag", {{"tag", "IRW"}})), "");

@@ -329,7 +329,8 @@ std::string MailData::getFrom(const MailMessage& message, std::optional<int> sys
     std::string line;
     if (const std::string tag = getAllianceTag(message); !tag.empty())
         line = "(" + tag + ") ";
-    line += localize(message.from);
+    // A letter's sender is a player, whose name shows as written, even one that reads like a text key.
+    line += message.from;
     for (const Value& attachment : message.attachments.items())
         if (attachment["type"_k] == "qel/title" && attachment["payload"_k]["title"_k].isText()) {
             line += " \"" + localize(attachment["payload"_k]["title"_k], attachment["payload"_k]) + "\"";

@@ -66,6 +66,28 @@ TEST(MailTextTest, ReportStatusesSortIntoTheirRowStyles) {
     EXPECT_FALSE(BattleReportUtils::isVictory("warreport_wonder_victory"));
 }
 
+/// A letter's sender line is the server's tag of the sender and the sender's name as written, never a text looked
+/// up under it.
+TEST(MailTextTest, ALettersSenderLineShowsTheNameAsWrittenUnderTheServersTag) {
+    TestClient client{{.game = true}};
+    struct Case {
+        std::string from;
+        std::optional<std::string> tag;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"btn_ok", std::nullopt, "btn_ok"},
+        {"Ashford", "WAY", "(WAY) Ashford"},
+        {"Ashford", "", "Ashford"},
+    };
+    for (const Case& c : cases) {
+        MailMessage letter;
+        letter.from = c.from;
+        letter.alliance_tag = c.tag;
+        EXPECT_EQ(MailData::getFrom(letter, std::nullopt), c.line) << c.from;
+    }
+}
+
 TEST(MailTextTest, ACoordinateInALetterBecomesOneBookmarkOfThatVeryTile) {
     TestClient client{{.game = true}};
     MailMessage letter;

@@ -99,6 +99,14 @@ Value launch(Call& call) {
     const Value tile = call.kingdom.record("tile", tileKey(target));
     require(tile["user_id"].integer() != call.player.id(), "missile_invalid_target_tile_type");
     require(strikes(missile["type_str"].text(), tile["overlay"].integer(), tile), "missile_invalid_target_tile_type");
+    // A missile that breaks shields is never aimed at the player's own alliance.
+    if (missile["type_str"] == "shield_attack") {
+        const auto allianceOf = [&](const Value& userId) {
+            return call.kingdom.record("membership", userId.text())["alliance_id"].integer();
+        };
+        const int own = allianceOf(Value(call.player.id()));
+        require(own == 0 || allianceOf(tile["user_id"]) != own, "missile_invalid_target_tile_type");
+    }
     const double distance = MarchMaths::TileDistance(MarchMaths::GridOf(origin->chunk, origin->tile, 3, 16, 16),
                                                      MarchMaths::GridOf(target.chunk, target.tile, 3, 16, 16));
     require(distance <= missile["range"].number(), "missile_target_out_of_range");

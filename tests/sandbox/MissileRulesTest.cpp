@@ -112,6 +112,15 @@ TEST_F(MissileRulesTest, TargetsAreRefusedByKindAndAMissileNotReadyDoesNotFly) {
     ASSERT_EQ(errorOf(call(one, "missile/missile_ready", {{"slot_id", 2}})), "");
     EXPECT_EQ(errorOf(call(one, "missile/launch", at(cityOf(2), {{"slot_id", 2}}))),
               "missile_invalid_target_tile_type");
+
+    // A shield breaker spares an alliance-mate's city, as the client's aim does.
+    for (const std::string& session : {one, two})
+        ASSERT_EQ(errorOf(call(session, "alliance/join_or_apply_alliance_by_tag", {{"tag", "IRW"}})), "");
+    ASSERT_EQ(errorOf(call(one, "missile/prepare", {{"slot_id", 3}, {"missile_id", 3}})), "");
+    ASSERT_EQ(errorOf(call(one, "missile/missile_ready", {{"slot_id", 3}})), "");
+    EXPECT_EQ(errorOf(call(one, "missile/launch", at(cityOf(2), {{"slot_id", 3}}))),
+              "missile_invalid_target_tile_type");
+    EXPECT_TRUE(records(1, "EmpireMissile")["3"].isPresent()) << "the missile stays in its slot";
 }
 
 } // namespace

@@ -30,7 +30,9 @@ namespace {
 using Mode = SandboxFault::Mode;
 
 constexpr int kPlot = 11;
-constexpr double kPatience = 60;
+/// A stalled request holds up those behind it until the client's half-minute timeout ends it, and a retry may do the
+/// same, so a settling wait has two of those on top of the usual patience.
+constexpr double kPatience = TestClient::kPatience + 60;
 constexpr std::int64_t kBot = sandbox::GameServer::kFirstBotId;
 
 Ref<SyncedBuilding> at(int slot) {

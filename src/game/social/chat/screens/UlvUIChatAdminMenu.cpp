@@ -333,9 +333,6 @@ void UlvUIChatAdminMenu::joinOrApplyAllianceByTag(const std::string& tag) {
                        .params = {{"alliance_tag", URLUtils::decode(tag)}},
                        .callback = responseJoinOrApplyAllianceByTag,
                        ._onError = [](const NetError&) { allianceEvent(BI::kAllianceActionJoinError, 0); }};
-    // A report that the server does not have, or no longer shares, is one the player cannot open.
-    request._onError = [](const NetError&) { errorModal("bad_report_id"); };
-    request._silent = true;
     request._owner = RequestOwner(document);
     NetController::GetInstance().netRequest(std::move(request));
     hide();
@@ -367,9 +364,6 @@ void UlvUIChatAdminMenu::invitePlayerToAlliance(const std::string& name) {
         .params = {{"name", name}},
         .callback = responseInvitePlayerToAlliance,
         ._onError = [](const NetError&) { allianceEvent(BI::kAllianceActionInviteError, ownAllianceId()); }};
-    // A report that the server does not have, or no longer shares, is one the player cannot open.
-    request._onError = [](const NetError&) { errorModal("bad_report_id"); };
-    request._silent = true;
     request._owner = RequestOwner(document);
     NetController::GetInstance().netRequest(std::move(request));
     hide();

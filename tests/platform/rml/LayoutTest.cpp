@@ -59,6 +59,12 @@ const Case kCases[] = {
      ".f{float:left;width:50px;height:20px} #c{clear:left;margin-top:30px;margin-bottom:50px} #d{height:10px}",
      "<div id='p'><div class='f'/><div id='c'/></div><div id='d'/>",
      {{"p", "0 0 320 40"}, {"c", "0 20 320 0"}, {"d", "0 40 320 10"}}},
+    {"an empty block that clears a float ending where it stands keeps its margins in its parent",
+     ".f{float:left;width:50px} #f{height:0} #c{clear:left;margin-bottom:50px} #g{height:10px} #a{height:10px}"
+     "#e{clear:left;margin-bottom:30px} #d{height:10px}",
+     "<div id='p'><div id='f' class='f'/><div id='c'/></div><div id='q'><div id='g' class='f'/><div id='a'/>"
+     "<div id='e'/></div><div id='d'/>",
+     {{"p", "0 0 320 50"}, {"c", "0 0 320 0"}, {"q", "0 50 320 40"}, {"e", "0 60 320 0"}, {"d", "0 90 320 10"}}},
     {"a formatting context holds its floats and avoids others",
      ".f{float:left;width:100px;height:30px} #s{overflow:hidden}",
      "<div class='f'/><div id='s'><div id='in' class='f'/></div>",

@@ -85,15 +85,15 @@ struct MarginRun {
     }
 };
 
-/// A block clears only the floats that reach below where it would stand anyway. If it does, its top margin no
-/// longer joins those above it.
+/// A block clears only the floats that reach down to where it would stand anyway, or further. If it does, its top
+/// margin no longer joins those above it.
 bool hasClearance(const Element& block, const TopMargin& top, const MarginRun& run) {
     const Side clear = styleOf(block).box.clear;
     if (clear == Side::None)
         return false;
     if (clearsSide(clear, run.floatsMet))
         return true;
-    return run.floats && run.floats->bottom(clear) > run.hypotheticalTop(top.margin);
+    return run.floats && run.floats->bottom(clear) >= run.hypotheticalTop(top.margin);
 }
 
 TopMargin topMarginOf(Element& element, const Metrics& metrics, double containerWidth, const MarginRun& run) {

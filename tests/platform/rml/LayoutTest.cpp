@@ -192,6 +192,32 @@ const Case kCases[] = {
      "#a{width:40px} #b{width:60px} #d{width:30px}",
      "<div id='c'><div id='a'/><div id='b'/><div id='d'/></div>",
      {{"c", "0 0 320 50"}, {"a", "0 0 40 20"}, {"b", "0 20 60 20"}, {"d", "180 0 30 20"}}},
+    {"a flex item's base size is what it asks for before its limits, which clamp it only as it flexes",
+     ".r{display:flex} .r div{height:10px} #r{width:100px} #a{width:100px;max-width:40px} #b{width:100px}"
+     "#c{width:50px} #g{width:300px} #g div{flex-grow:1} #d{width:100px;max-width:40px} #e{width:50px}"
+     "#m{width:100px} #f{width:20px;min-width:60px} #h{width:100px}",
+     "<div id='r' class='r'><div id='a'/><div id='b'/><div id='c'/></div><div id='g' class='r'><div id='d'/>"
+     "<div id='e'/></div><div id='m' class='r'><div id='f'/><div id='h'/></div>",
+     {{"a", "0 0 40 10"},
+      {"b", "40 0 40 10"},
+      {"c", "80 0 20 10"},
+      {"d", "0 10 40 10"},
+      {"e", "40 10 260 10"},
+      {"f", "0 20 60 10"},
+      {"h", "60 20 40 10"}}},
+    {"so is a flex column item's, from its own height or from its content",
+     ".c{display:flex;flex-direction:column;height:100px} .c > div{min-height:0} #a{height:100px;max-height:40px}"
+     "#b{height:100px} #x{max-height:40px;overflow:hidden} #in{height:100px} #y{height:100px}",
+     "<div class='c'><div id='a'/><div id='b'/></div><div class='c'><div id='x'><div id='in'/></div><div "
+     "id='y'/></div>",
+     {{"a", "0 0 320 40"}, {"b", "0 40 320 60"}, {"x", "0 100 320 40"}, {"y", "0 140 320 60"}}},
+    {"the items of a flex column of unknown height lend no height to percentages inside, unless they have their own",
+     ".c{display:flex;flex-direction:column} #i{display:flex;flex-direction:column;flex-grow:1} #p{flex-basis:50%}"
+     "#q{height:48px} #j{display:flex;flex-direction:column;height:48px} #u{flex-basis:50%} #o{min-height:100px}"
+     "#k{flex-grow:1} #h{height:50%} #t{height:10px}",
+     "<div class='c'><div id='i'><div id='p'/><div id='q'/></div></div><div class='c'><div id='j'><div id='u'/></div>"
+     "</div><div id='o' class='c'><div id='k'><div id='h'/><div id='t'/></div></div>",
+     {{"i", "0 0 320 48"}, {"p", "0 0 320 0"}, {"u", "0 48 320 24"}, {"k", "0 96 320 100"}, {"h", "0 96 320 0"}}},
     {"a flex column gives the rest to a scroller",
      "body{display:flex;flex-direction:column} #h,#f{height:50px} #m{flex:1;overflow:auto} #in{height:200%}",
      "<div id='h'/><div id='m'><div id='in'/></div><div id='f'/>",

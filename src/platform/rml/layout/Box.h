@@ -17,6 +17,9 @@ struct Constraints {
     std::optional<double> height;
     /// Lay the box out as if its own height were "auto", to learn how tall its content is.
     bool sizesByContent = false;
+    /// The height comes from a flex container whose own height is not definite, so percentages inside take it for
+    /// unknown, unless the box's style gives a height of its own.
+    bool isHeightIndefinite = false;
 
     bool operator==(const Constraints&) const = default;
 };
@@ -37,6 +40,8 @@ struct CollapsedMargin {
 struct Measurement {
     Constraints constraints;
     double height = 0;
+    /// The height before `min-height` and `max-height` limit it.
+    double preferredHeight = 0;
     /// What its content alone asks for, whatever its own `height` says, once someone has asked.
     std::optional<double> contentHeight;
 };
@@ -62,6 +67,8 @@ struct Box {
     /// How far the content reaches to the right and down.
     Vector2f extent;
     std::optional<double> baseline;
+    /// The height that the style, a natural size or else the content asks for, before `min-height` and `max-height`.
+    double preferredHeight = 0;
     /// The element's own text, without that of its children.
     std::vector<TextRun> runs;
     /// The share of each line that an inline element takes.

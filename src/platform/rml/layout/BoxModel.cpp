@@ -90,9 +90,9 @@ double Metrics::limitHeight(double height) const {
     return limit(height, resolveHeight(_style.minHeight), resolveHeight(_style.maxHeight), frame.vertical());
 }
 
-std::optional<double> Metrics::width() const {
+std::optional<double> Metrics::preferredWidth() const {
     if (const auto given = resolveWidth(_style.width))
-        return limitWidth(*given);
+        return given;
     const auto natural = _element.naturalSize();
     if (!natural)
         return std::nullopt;
@@ -101,22 +101,35 @@ std::optional<double> Metrics::width() const {
         const double height = limitHeight(resolveHeight(_style.height).value_or(natural->h + frame.vertical()));
         content = (height - frame.vertical()) * natural->w / natural->h;
     }
-    return limitWidth(content + frame.horizontal());
+    return content + frame.horizontal();
+}
+
+std::optional<double> Metrics::preferredHeight(double width) const {
+    const auto given = resolveHeight(_style.height);
+    return given ? given : preferredNaturalHeight(width);
+}
+
+std::optional<double> Metrics::width() const {
+    const auto preferred = preferredWidth();
+    return preferred ? std::optional(limitWidth(*preferred)) : std::nullopt;
 }
 
 std::optional<double> Metrics::height(double width) const {
-    if (const auto given = resolveHeight(_style.height))
-        return limitHeight(*given);
-    return naturalHeight(width);
+    const auto preferred = preferredHeight(width);
+    return preferred ? std::optional(limitHeight(*preferred)) : std::nullopt;
 }
 
 std::optional<double> Metrics::naturalHeight(double width) const {
+    const auto preferred = preferredNaturalHeight(width);
+    return preferred ? std::optional(limitHeight(*preferred)) : std::nullopt;
+}
+
+std::optional<double> Metrics::preferredNaturalHeight(double width) const {
     const auto natural = _element.naturalSize();
     if (!natural)
         return std::nullopt;
     const bool follows = _element.keepsAspectRatio() && natural->w > 0;
-    return limitHeight((follows ? (width - frame.horizontal()) * natural->h / natural->w : natural->h) +
-                       frame.vertical());
+    return (follows ? (width - frame.horizontal()) * natural->h / natural->w : natural->h) + frame.vertical();
 }
 
 double Metrics::fillingWidth(double available) const {
@@ -148,7 +161,8 @@ void place(Element& element, PointF position, const Area& container) {
     if (style.position == Position::Relative) {
         const Sides<Length>& inset = style.inset;
         position.x += inset.left.resolve(container.width).value_or(-inset.right.of(container.width));
-        position.y += inset.top.resolve(container.height).value_or(-inset.bottom.resolve(container.height).value_or(0));
+        const std::optional<double> height = container.percentBase();
+        position.y += inset.top.resolve(height).value_or(-inset.bottom.resolve(height).value_or(0));
     }
     boxOf(element).position = position;
 }

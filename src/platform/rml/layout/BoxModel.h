@@ -23,11 +23,15 @@ class Metrics {
 public:
     Metrics(Element& element, std::optional<double> containerWidth, std::optional<double> containerHeight);
 
-    /// The size that the style or a natural size dictates, within its limits.
+    /// The size that the style or a natural size asks for, before the limits of `min-` and `max-`.
+    std::optional<double> preferredWidth() const;
+    std::optional<double> preferredHeight(double width) const;
+    /// The same within its limits.
     std::optional<double> width() const;
     std::optional<double> height(double width) const;
-    /// The height that a natural size alone gives.
+    /// The height that a natural size alone gives, within its limits or before them.
     std::optional<double> naturalHeight(double width) const;
+    std::optional<double> preferredNaturalHeight(double width) const;
     std::optional<double> resolveWidth(const Length& length) const;
     std::optional<double> resolveHeight(const Length& length) const;
     double limitWidth(double width) const;
@@ -57,6 +61,12 @@ struct Area {
     double width = 0;
     std::optional<double> height;
     double minHeight = 0, maxHeight = kMaxLength;
+    /// The height was imposed by a flex container that does not know its own: the content fills it, but percentages
+    /// inside cannot resolve against it.
+    bool isHeightIndefinite = false;
+
+    /// What percentages of a height inside refer to.
+    std::optional<double> percentBase() const { return isHeightIndefinite ? std::nullopt : height; }
 };
 
 /// The floats of a formatting context, and where a box's corner lies in that context.

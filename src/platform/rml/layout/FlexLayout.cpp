@@ -46,8 +46,8 @@ public:
         : _container(container), _style(styleOf(container).box), _area(area), _items(itemsOf(container)),
           _isRow(_style.direction == FlexDirection::Row), _wraps(_style.wrap == FlexWrap::Wrap),
           _lineLimit(_isRow ? area.width : area.height.value_or(area.maxHeight)),
-          _gap(_isRow ? _style.columnGap.of(area.width) : _style.rowGap.of(area.height.value_or(0))),
-          _lineGap(_isRow ? _style.rowGap.of(area.height.value_or(0)) : _style.columnGap.of(area.width)) {}
+          _gap(_isRow ? _style.columnGap.of(area.width) : _style.rowGap.of(area.percentBase().value_or(0))),
+          _lineGap(_isRow ? _style.rowGap.of(area.percentBase().value_or(0)) : _style.columnGap.of(area.width)) {}
 
     ContentResult run() {
         for (Item& item : _items)
@@ -69,7 +69,7 @@ public:
 
 private:
     const BoxStyle& styleOfItem(const Item& item) const { return item.element ? styleOf(*item.element).box : _plain; }
-    Metrics metricsOf(const Item& item) const { return {*item.element, _area.width, _area.height}; }
+    Metrics metricsOf(const Item& item) const { return {*item.element, _area.width, _area.percentBase()}; }
     double mainMargins(const Item& item) const { return _isRow ? item.margin.horizontal() : item.margin.vertical(); }
     double crossMargins(const Item& item) const { return _isRow ? item.margin.vertical() : item.margin.horizontal(); }
     double heightFor(double content) const {
@@ -175,7 +175,8 @@ private:
 
         item.margin = metrics.margin;
         item.frame = frame;
-        item.base = metrics.resolveWidth(style.basis).value_or(width.value_or(content.most + frame));
+        // The base is what the item asks for before its limits, which only clamp it once it has flexed.
+        item.base = metrics.resolveWidth(style.basis).value_or(metrics.preferredWidth().value_or(content.most + frame));
         item.least = metrics.limitWidth(keepsContent ? std::min(contentLeast, width.value_or(kMaxLength)) : 0);
         item.most = metrics.limitWidth(kMaxLength);
         item.main = std::clamp(item.base, item.least, item.most);
@@ -201,14 +202,17 @@ private:
         // whichever is less.
         const bool keepsContent = style.minHeight.isAuto && !style.clips();
         const std::optional<double> basis = metrics.resolveHeight(style.basis);
-        const double natural = keepsContent || !basis ? heightAt(item, item.cross) : 0;
+        Measurement own;
+        if (keepsContent || !basis)
+            own = measure(*item.element, metrics.constraints(item.cross));
+        const double natural = own.height;
         const auto content = [&] {
             const bool isSized = metrics.height(item.cross).has_value();
             return isSized ? measureContent(*item.element, metrics.constraints(item.cross)) : natural;
         };
-        // An "auto" basis stands for the item's own height; a percentage of a height that is not known, for the
-        // height of its content.
-        item.base = basis ? *basis : style.basis.isAuto ? natural : content();
+        // An "auto" basis stands for the height that the item asks for, before its limits; a percentage of a height
+        // that is not known, for the height of its content.
+        item.base = basis ? *basis : style.basis.isAuto ? own.preferredHeight : content();
         item.least = metrics.limitHeight(keepsContent ? std::min(natural, content()) : 0);
         item.most = metrics.limitHeight(kMaxLength);
         item.main = std::clamp(item.base, item.least, item.most);
@@ -222,8 +226,9 @@ private:
             const double inner = std::max(item.base - item.frame, 0.0);
             return std::max(grows ? styleOfItem(item).grow : styleOfItem(item).shrink * inner, 0.0);
         };
+        // An item that its limits already hold back from where the others go keeps the size that they give it.
         for (Item& item : items)
-            item.isFrozen = weightOf(item) == 0;
+            item.isFrozen = weightOf(item) == 0 || (grows ? item.base > item.main : item.base < item.main);
 
         while (!std::ranges::all_of(items, &Item::isFrozen)) {
             double weights = 0;
@@ -278,7 +283,7 @@ private:
         if (!_isRow) {
             if (breaksColumns() && stretches(item))
                 item.cross = metrics.limitWidth(breadth - crossMargins(item));
-            return layoutBox(*item.element, metrics.constraints(item.cross, heightToImpose(item)));
+            return layoutBox(*item.element, columnConstraints(item, metrics));
         }
         if (!stretches(item))
             return layoutBox(*item.element, metrics.constraints(item.main));
@@ -287,14 +292,19 @@ private:
         layoutBox(*item.element, metrics.constraints(item.main, item.cross));
     }
 
-    /// An item that keeps the height that it takes by itself can also keep the layout that measured it, unless the
-    /// container's height is definite: then so is the item's, against which percentages inside resolve.
-    std::optional<double> heightToImpose(const Item& item) const {
-        if (_area.height)
-            return item.main;
+    /// The item's height is definite, and percentages inside resolve against it, only where the container's is.
+    /// Otherwise an item that keeps the height that it takes by itself can also keep the layout that measured it,
+    /// and any other takes its height without lending it to percentages.
+    Constraints columnConstraints(const Item& item, const Metrics& metrics) const {
+        if (_area.percentBase())
+            return metrics.constraints(item.cross, item.main);
         const auto& measured = boxOf(*item.element).measured;
         const bool keeps = measured && measured->constraints.width == item.cross && measured->height == item.main;
-        return keeps && styleOf(*item.element).box.grow == 0 ? std::nullopt : std::optional(item.main);
+        if (keeps && styleOf(*item.element).box.grow == 0)
+            return metrics.constraints(item.cross);
+        Constraints constraints = metrics.constraints(item.cross, item.main);
+        constraints.isHeightIndefinite = true;
+        return constraints;
     }
 
     /// The room before the first item, and the extra room between two.

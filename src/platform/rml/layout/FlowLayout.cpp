@@ -158,7 +158,7 @@ private:
 
     void addBlock(Element& block) {
         const BoxStyle& style = styleOf(block).box;
-        const Metrics metrics(block, _area.width, _area.height);
+        const Metrics metrics(block, _area.width, _area.percentBase());
         const MarginRun run{_scope.floats, _scope.origin.y + _y, _sharesTopMargin ? CollapsedMargin() : _pending,
                             _sharesTopMargin};
         const TopMargin top = topMarginOf(block, metrics, _area.width, run);

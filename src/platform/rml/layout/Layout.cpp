@@ -181,14 +181,19 @@ void layoutBox(Element& element, Constraints constraints, FloatScope outer) {
 
     const Metrics metrics(element, constraints.containerWidth, constraints.containerHeight);
     const double frameHeight = metrics.frame.vertical();
-    const std::optional<double> height = constraints.height           ? constraints.height
-                                         : constraints.sizesByContent ? metrics.naturalHeight(constraints.width)
-                                                                      : metrics.height(constraints.width);
+    const std::optional<double> preferred = constraints.height ? constraints.height
+                                            : constraints.sizesByContent
+                                                ? metrics.preferredNaturalHeight(constraints.width)
+                                                : metrics.preferredHeight(constraints.width);
+    std::optional<double> height = preferred;
+    if (height && !constraints.height)
+        height = metrics.limitHeight(*height);
     const Area area{.origin = {metrics.frame.left, metrics.frame.top},
                     .width = std::max(constraints.width - metrics.frame.horizontal(), 0.0),
                     .height = height ? std::optional(std::max(*height - frameHeight, 0.0)) : std::nullopt,
                     .minHeight = metrics.limitHeight(0) - frameHeight,
-                    .maxHeight = metrics.limitHeight(kMaxLength) - frameHeight};
+                    .maxHeight = metrics.limitHeight(kMaxLength) - frameHeight,
+                    .isHeightIndefinite = constraints.isHeightIndefinite && !metrics.height(constraints.width)};
 
     box.frame = metrics.frame;
     box.runs.clear();
@@ -197,6 +202,7 @@ void layoutBox(Element& element, Constraints constraints, FloatScope outer) {
     const ContentResult content = layoutContent(element, area, outer);
 
     box.size = {constraints.width, height.value_or(metrics.limitHeight(content.height + frameHeight))};
+    box.preferredHeight = preferred.value_or(std::max(content.height, 0.0) + frameHeight);
     box.extent = {box.size.w, std::max(box.size.h, content.height + frameHeight)};
     box.baseline = content.baseline;
     // Negative margins may lift the content above its top, but it never takes less than no room.
@@ -214,7 +220,7 @@ const Measurement& measure(Element& element, const Constraints& constraints) {
     Box& box = boxOf(element);
     if (!box.measured || box.measured->constraints != constraints) {
         layoutBox(element, constraints);
-        box.measured = {constraints, box.size.h};
+        box.measured = {constraints, box.size.h, box.preferredHeight};
     }
     return *box.measured;
 }

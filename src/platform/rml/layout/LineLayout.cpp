@@ -76,7 +76,7 @@ private:
         double left;
     };
 
-    Metrics metricsOf(Element& element) const { return {element, _area.width, _area.height}; }
+    Metrics metricsOf(Element& element) const { return {element, _area.width, _area.percentBase()}; }
 
     SizeF outerSize(Element& element) const {
         const Sides<double> margin = metricsOf(element).margin;

@@ -218,6 +218,46 @@ const Case kCases[] = {
      "<div class='c'><div id='i'><div id='p'/><div id='q'/></div></div><div class='c'><div id='j'><div id='u'/></div>"
      "</div><div id='o' class='c'><div id='k'><div id='h'/><div id='t'/></div></div>",
      {{"i", "0 0 320 48"}, {"p", "0 0 320 0"}, {"u", "0 48 320 24"}, {"k", "0 96 320 100"}, {"h", "0 96 320 0"}}},
+    {"wrapped lines stack, centre, end or spread out as align-content says",
+     ".w{display:flex;flex-wrap:wrap;height:60px;row-gap:4px} .w div{width:200px;height:10px}"
+     "#s{align-content:flex-start} #c{align-content:center} #e{align-content:flex-end} #b{align-content:space-between}"
+     "#a{align-content:space-around} #v{align-content:space-evenly}",
+     "<div id='s' class='w'><div id='s1'/><div id='s2'/></div><div id='c' class='w'><div id='c1'/><div id='c2'/></div>"
+     "<div id='e' class='w'><div id='e1'/><div id='e2'/></div><div id='b' class='w'><div id='b1'/><div id='b2'/>"
+     "<div id='b3'/></div><div id='a' class='w'><div id='a1'/><div id='a2'/></div><div id='v' class='w'><div id='v1'/>"
+     "<div id='v2'/></div>",
+     {{"s2", "0 14 200 10"},
+      {"c1", "0 78 200 10"},
+      {"c2", "0 92 200 10"},
+      {"e1", "0 156 200 10"},
+      {"e2", "0 170 200 10"},
+      {"b2", "0 205 200 10"},
+      {"b3", "0 230 200 10"},
+      {"a1", "0 249 200 10"},
+      {"a2", "0 281 200 10"},
+      {"v1", "0 312 200 10"},
+      {"v2", "0 338 200 10"}}},
+    {"lines short of room start at the top unless centred or at the end, and a single line that may wrap aligns too",
+     ".w{display:flex;flex-wrap:wrap;height:20px} .w div{width:200px;height:15px} #a{align-content:space-around}"
+     "#c{align-content:center} #e{align-content:flex-end} #o{display:flex;flex-wrap:wrap;height:50px;"
+     "align-content:center} #o div{width:100px;height:10px} #n{display:flex;height:30px;align-content:flex-end}"
+     "#n div{width:100px}",
+     "<div id='a' class='w'><div id='a1'/><div id='a2'/></div><div id='c' class='w'><div id='c1'/><div id='c2'/></div>"
+     "<div id='e' class='w'><div id='e1'/><div id='e2'/></div><div id='o'><div id='o1'/></div><div id='n'><div "
+     "id='n1'/></div>",
+     {{"a1", "0 0 200 15"},
+      {"a2", "0 15 200 15"},
+      {"c1", "0 15 200 15"},
+      {"e1", "0 30 200 15"},
+      {"e2", "0 45 200 15"},
+      {"o1", "0 80 100 10"},
+      {"n1", "0 110 100 30"}}},
+    {"wrapped columns spread out across the width",
+     ".w{display:flex;flex-direction:column;flex-wrap:wrap;height:50px;column-gap:10px} .w div{height:20px;width:40px}"
+     ".w .v{width:60px} #b{align-content:space-between} #c{align-content:center}",
+     "<div id='b' class='w'><div id='b1'/><div class='v'/><div id='b3'/></div><div id='c' class='w'><div id='c1'/>"
+     "<div class='v'/><div id='c3'/></div>",
+     {{"b1", "0 0 40 20"}, {"b3", "280 0 40 20"}, {"c1", "105 50 40 20"}, {"c3", "175 50 40 20"}}},
     {"a flex column gives the rest to a scroller",
      "body{display:flex;flex-direction:column} #h,#f{height:50px} #m{flex:1;overflow:auto} #in{height:200%}",
      "<div id='h'/><div id='m'><div id='in'/></div><div id='f'/>",

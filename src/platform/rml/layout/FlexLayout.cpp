@@ -124,8 +124,14 @@ private:
         _lines.push_back({items.subspan(start)});
     }
 
+    /// What each wrapped line gets of the room across the lines: before the first, between two, and to grow by.
+    struct LineSpacing {
+        double before = 0, between = 0, growth = 0;
+    };
+
     /// Sizes each line across the main axis and stacks the lines; returns the container's size on that axis. A
-    /// single line spans the whole container; wrapped lines share out whatever room is left over them.
+    /// single line spans the whole container; wrapped lines place themselves in the room left over them as
+    /// `align-content` says.
     double arrangeLines() {
         double total = -_lineGap;
         for (Line& line : _lines) {
@@ -135,14 +141,32 @@ private:
         const double breadth = _isRow ? heightFor(total) : _area.width;
         if (!_wraps)
             _lines.front().cross = breadth;
-        const double share = _wraps ? std::max(breadth - total, 0.0) / static_cast<double>(_lines.size()) : 0;
-        double offset = 0;
+        const LineSpacing spacing = _wraps ? spaceLines(breadth - total) : LineSpacing();
+        double offset = spacing.before;
         for (Line& line : _lines) {
-            line.cross += share;
+            line.cross += spacing.growth;
             line.offset = offset;
-            offset += line.cross + _lineGap;
+            offset += line.cross + _lineGap + spacing.between;
         }
         return breadth;
+    }
+
+    /// Where there is too little room, lines that would spread out start at the top instead; centred and
+    /// end-aligned ones overflow.
+    LineSpacing spaceLines(double free) const {
+        const auto count = static_cast<double>(_lines.size());
+        if (free <= 0 && _style.alignContent != AlignContent::Center && _style.alignContent != AlignContent::End)
+            return {};
+        switch (_style.alignContent) {
+        case AlignContent::Stretch: return {.growth = free / count};
+        case AlignContent::Start: return {};
+        case AlignContent::End: return {.before = free};
+        case AlignContent::Center: return {.before = free / 2};
+        case AlignContent::SpaceBetween: return {.between = count > 1 ? free / (count - 1) : 0};
+        case AlignContent::SpaceAround: return {.before = free / count / 2, .between = free / count};
+        case AlignContent::SpaceEvenly: return {.before = free / (count + 1), .between = free / (count + 1)};
+        }
+        return {};
     }
 
     ContentResult layoutText(const Item& item, PointF origin, double width) const {

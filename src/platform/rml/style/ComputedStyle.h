@@ -67,6 +67,8 @@ enum class FlexDirection : uint8_t { Row, Column };
 enum class FlexWrap : uint8_t { NoWrap, Wrap };
 enum class Justify : uint8_t { Start, End, Center, SpaceBetween, SpaceAround, SpaceEvenly };
 enum class Align : uint8_t { Auto, Stretch, Start, End, Center };
+/// How the lines of a flex container that wraps share the room across them.
+enum class AlignContent : uint8_t { Stretch, Start, End, Center, SpaceBetween, SpaceAround, SpaceEvenly };
 enum class TextAlign : uint8_t { Left, Center, Right };
 enum class WhiteSpace : uint8_t { Normal, NoWrap, Pre, PreWrap, PreLine };
 enum class Axes : uint8_t { None, Horizontal, Vertical, Both, Auto };
@@ -87,6 +89,7 @@ struct BoxStyle {
     FlexWrap wrap = FlexWrap::NoWrap;
     Justify justify = Justify::Start;
     Align alignItems = Align::Stretch, alignSelf = Align::Auto;
+    AlignContent alignContent = AlignContent::Stretch;
 
     Length width = kAuto, height = kAuto;
     Length minWidth = kAuto, minHeight = kAuto, maxWidth = kAuto, maxHeight = kAuto;

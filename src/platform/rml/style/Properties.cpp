@@ -160,6 +160,8 @@ constexpr Property kProperties[] = {
      "flex-start|start flex-end|end center space-between space-around space-evenly"},
     {"align-items", "stretch", nullptr, box<&B::alignItems>, kAlignments},
     {"align-self", "auto", nullptr, box<&B::alignSelf>, kAlignments},
+    {"align-content", "normal", nullptr, box<&B::alignContent>,
+     "normal|stretch flex-start|start flex-end|end center space-between space-around space-evenly"},
     {"flex-grow", "0", number, box<&B::grow>},
     {"flex-shrink", "1", number, box<&B::shrink>},
     {"flex-basis", "auto", optionalLength, box<&B::basis>},

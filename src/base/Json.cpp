@@ -1,7 +1,6 @@
 #include "base/Json.h"
 
 #include "base/Errors.h"
-#include "base/Numbers.h"
 #include "base/Utf8.h"
 
 #include <fmt/core.h>
@@ -37,6 +36,8 @@ public:
         case Type::STRING: return element.get_string().value_unsafe();
         case Type::BOOL: return element.get_bool().value_unsafe();
         case Type::NULL_VALUE: return {};
+        case Type::INT64: return element.get_int64().value_unsafe();
+        case Type::UINT64: return element.get_uint64().value_unsafe();
         default: return element.get_double().value_unsafe();
         }
     }
@@ -92,7 +93,7 @@ private:
         else if (value.isText())
             writeText(value.view());
         else if (value.isNumber() && std::isfinite(value.number()))
-            _out += numberToText(value.number());
+            _out += value.text();
         else
             _out += value.isBool() ? value.toString() : "null";
     }
@@ -153,11 +154,16 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+/// Whether an integer without sign or leading zeros lies within 64 bits: down to -2^63, up to 2^64 - 1.
+bool fits64Bits(std::string_view digits, bool isNegative) {
+    const std::string_view limit = isNegative ? "9223372036854775808" : "18446744073709551615";
+    return digits.size() < limit.size() || (digits.size() == limit.size() && digits <= limit);
+}
+
 /// The parser refuses a whole text for one integer past 64 bits, which is valid JSON. Such an integer gets a fraction
 /// of ".0" and so reads as the nearest double, as it would in a script; every other byte stays as it was, so what was
-/// not JSON still is not. Gives nothing when no integer is that long.
+/// not JSON still is not, and the integers that fit keep all their digits. Gives nothing when no integer is that long.
 std::optional<std::string> widenLongIntegers(std::string_view text) {
-    constexpr std::size_t kMostDigitsThatFit = 18;
     std::string widened;
     std::size_t copied = 0;
     bool inText = false;
@@ -173,9 +179,10 @@ std::optional<std::string> widenLongIntegers(std::string_view text) {
             continue;
         const std::size_t end = std::min(text.find_first_not_of("0123456789+-.eE", i), text.size());
         const std::string_view token = text.substr(i, end - i);
-        const std::string_view digits = token.substr(token.starts_with('-') ? 1 : 0);
+        const bool isNegative = token.starts_with('-');
+        const std::string_view digits = token.substr(isNegative ? 1 : 0);
         const bool wholeNumber = std::all_of(digits.begin(), digits.end(), isDigit) && !digits.starts_with('0');
-        if (wholeNumber && digits.size() > kMostDigitsThatFit) {
+        if (wholeNumber && !fits64Bits(digits, isNegative)) {
             widened.append(text.substr(copied, end - copied)).append(".0");
             copied = end;
         }

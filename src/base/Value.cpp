@@ -7,6 +7,7 @@
 #include <fmt/core.h>
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 #include <unordered_map>
 
@@ -117,8 +118,8 @@ Value Value::FromCallable(std::function<Value(Arguments)> callable) {
 }
 
 Value::Kind Value::kind() const {
-    constexpr Kind kKindOfTag[] = {Kind::Absent, Kind::Bool,  Kind::Number,   Kind::Text,
-                                   Kind::Text,   Kind::Table, Kind::Function, Kind::Object};
+    constexpr Kind kKindOfTag[] = {Kind::Absent, Kind::Bool, Kind::Number, Kind::Number,   Kind::Number,
+                                   Kind::Text,   Kind::Text, Kind::Table,  Kind::Function, Kind::Object};
     return kKindOfTag[static_cast<std::size_t>(_data.tag)];
 }
 
@@ -136,8 +137,42 @@ int Value::integer(int fallback) const {
 }
 
 std::int64_t Value::integer64(std::int64_t fallback) const {
+    if (_data.tag == Tag::Integer)
+        return load<std::int64_t>();
+    if (_data.tag == Tag::Unsigned)
+        return INT64_MAX;
     const std::optional<double> value = optionalNumber();
     return value ? toInt64(*value) : fallback;
+}
+
+std::optional<std::int64_t> Value::exactInteger64() const {
+    if (_data.tag == Tag::Integer)
+        return load<std::int64_t>();
+    if (_data.tag != Tag::Number)
+        return std::nullopt;
+    // 2^63 itself is a double, but no int64.
+    const double number = load<double>();
+    const bool fits = number == std::trunc(number) && number >= -0x1p63 && number < 0x1p63;
+    return fits ? std::optional(static_cast<std::int64_t>(number)) : std::nullopt;
+}
+
+std::optional<std::uint64_t> Value::exactUnsigned64() const {
+    if (_data.tag == Tag::Unsigned)
+        return load<std::uint64_t>();
+    if (_data.tag == Tag::Integer) {
+        const auto number = load<std::int64_t>();
+        return number >= 0 ? std::optional(static_cast<std::uint64_t>(number)) : std::nullopt;
+    }
+    if (_data.tag != Tag::Number)
+        return std::nullopt;
+    const double number = load<double>();
+    const bool fits = number == std::trunc(number) && number >= 0 && number < 0x1p64;
+    return fits ? std::optional(static_cast<std::uint64_t>(number)) : std::nullopt;
+}
+
+double Value::wholeAsDouble() const {
+    return _data.tag == Tag::Integer ? static_cast<double>(load<std::int64_t>())
+                                     : static_cast<double>(load<std::uint64_t>());
 }
 
 std::optional<std::string> Value::optionalText() const {
@@ -145,6 +180,10 @@ std::optional<std::string> Value::optionalText() const {
 }
 
 std::string Value::text(std::string_view fallback) const {
+    if (_data.tag == Tag::Integer)
+        return std::to_string(load<std::int64_t>());
+    if (_data.tag == Tag::Unsigned)
+        return std::to_string(load<std::uint64_t>());
     return isNumber() ? numberToText(load<double>()) : std::string(isText() ? view() : fallback);
 }
 
@@ -214,10 +253,19 @@ Value Value::call(Arguments arguments) const {
 }
 
 bool Value::operator==(const Value& other) const {
-    if (_data.tag != other._data.tag)
-        return false;
-    if (isNumber())
+    if (_data.tag != other._data.tag) {
+        // Only a double can meet an integer that is kept whole, and only an integral one.
+        if (!isNumber() || !other.isNumber())
+            return false;
+        const Value& whole = _data.tag == Tag::Number ? other : *this;
+        const Value& plain = _data.tag == Tag::Number ? *this : other;
+        return whole._data.tag == Tag::Integer ? plain.exactInteger64() == whole.load<std::int64_t>()
+                                               : plain.exactUnsigned64() == whole.load<std::uint64_t>();
+    }
+    if (_data.tag == Tag::Number)
         return load<double>() == other.load<double>();
+    if (isNumber())
+        return load<std::uint64_t>() == other.load<std::uint64_t>();
     if (isText())
         return view() == other.view();
     return truthy() == other.truthy() && object() == other.object();

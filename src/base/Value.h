@@ -47,10 +47,16 @@ public:
     Value(std::nullopt_t) {}
     Value(std::nullptr_t) {}
     template <std::same_as<bool> Bool> Value(Bool flag) { store(Tag::Bool, flag); }
+    /// An integer that a double cannot hold exactly keeps all of its digits.
     template <class Number>
         requires(std::is_arithmetic_v<Number> && !std::same_as<Number, bool> && !std::same_as<Number, char>)
     Value(Number number) {
-        store(Tag::Number, static_cast<double>(number));
+        if constexpr (std::is_floating_point_v<Number>)
+            store(Tag::Number, static_cast<double>(number));
+        else if constexpr (std::is_signed_v<Number>)
+            storeWhole(static_cast<std::int64_t>(number));
+        else
+            storeWhole(static_cast<std::uint64_t>(number));
     }
     Value(std::string_view text);
     Value(const std::string& text) : Value(std::string_view(text)) {}
@@ -93,7 +99,7 @@ public:
     bool isAbsent() const { return _data.tag == Tag::Absent; }
     bool isPresent() const { return !isAbsent(); }
     bool isBool() const { return _data.tag == Tag::Bool; }
-    bool isNumber() const { return _data.tag == Tag::Number; }
+    bool isNumber() const { return _data.tag >= Tag::Number && _data.tag <= Tag::Unsigned; }
     bool isText() const { return _data.tag == Tag::ShortText || _data.tag == Tag::LongText; }
     bool isTable() const { return _data.tag == Tag::Table; }
     bool isList() const;
@@ -104,15 +110,25 @@ public:
     bool truthy() const { return isBool() ? load<bool>() : isPresent(); }
     explicit operator bool() const { return truthy(); }
 
-    /// A number, or text that reads as one.
-    std::optional<double> optionalNumber() const { return isNumber() ? load<double>() : parsedNumber(); }
-    double number(double fallback = 0) const { return isNumber() ? load<double>() : parsedNumber().value_or(fallback); }
-    /// The number through toInt() or toInt64(): truncated, and saturated at the type's limits.
+    /// A number, or text that reads as one. An integer past 2^53 comes out as the nearest double.
+    std::optional<double> optionalNumber() const {
+        return _data.tag == Tag::Number ? load<double>() : isNumber() ? wholeAsDouble() : parsedNumber();
+    }
+    double number(double fallback = 0) const {
+        return _data.tag == Tag::Number ? load<double>()
+               : isNumber()             ? wholeAsDouble()
+                                        : parsedNumber().value_or(fallback);
+    }
+    /// The number through toInt() or toInt64(): truncated, and saturated at the type's limits. An integer that
+    /// fits 64 bits comes out exactly.
     std::optional<int> optionalInteger() const;
     int integer(int fallback = 0) const;
     std::int64_t integer64(std::int64_t fallback = 0) const;
+    /// The number, when it is a whole one that the type holds exactly; nothing for text.
+    std::optional<std::int64_t> exactInteger64() const;
+    std::optional<std::uint64_t> exactUnsigned64() const;
 
-    /// Text, or a number as numberToText() writes it.
+    /// Text, or a number as numberToText() writes it; an integer kept whole comes out with all of its digits.
     std::optional<std::string> optionalText() const;
     std::string text(std::string_view fallback = {}) const;
     /// The characters of a text without a copy; empty for every other kind.
@@ -147,11 +163,26 @@ public:
     Value call(Arguments arguments) const;
     template <class... Params> Value operator()(const Params&... params) const;
 
-    /// Tables, functions and objects compare by identity. A number never equals a text.
+    /// Tables, functions and objects compare by identity. Numbers compare exactly, however they are held. A number
+    /// never equals a text.
     bool operator==(const Value& other) const;
 
 private:
-    enum class Tag : std::uint8_t { Absent, Bool, Number, ShortText, LongText, Table, Function, Object };
+    /// A number is a double, except an integer past 2^53 that was given as one: it is kept as `Integer` while it fits
+    /// 64 signed bits and as `Unsigned` past that.
+    enum class Tag : std::uint8_t {
+        Absent,
+        Bool,
+        Number,
+        Integer,
+        Unsigned,
+        ShortText,
+        LongText,
+        Table,
+        Function,
+        Object
+    };
+    static constexpr std::int64_t kLargestExactDouble = std::int64_t(1) << 53;
 
     struct alignas(8) Data {
         char bytes[14] = {};
@@ -168,6 +199,20 @@ private:
         std::memcpy(_data.bytes, &payload, sizeof(T));
         _data.tag = tag;
     }
+
+    void storeWhole(std::int64_t number) {
+        if (number >= -kLargestExactDouble && number <= kLargestExactDouble)
+            store(Tag::Number, static_cast<double>(number));
+        else
+            store(Tag::Integer, number);
+    }
+    void storeWhole(std::uint64_t number) {
+        if (number <= static_cast<std::uint64_t>(INT64_MAX))
+            storeWhole(static_cast<std::int64_t>(number));
+        else
+            store(Tag::Unsigned, number);
+    }
+    double wholeAsDouble() const;
 
     static Value FromCallable(std::function<Value(Arguments)> callable);
 

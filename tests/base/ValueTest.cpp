@@ -7,6 +7,9 @@
 #include <fmt/core.h>
 #include <gmock/gmock.h>
 
+#include <climits>
+#include <cstdint>
+
 namespace veldrane {
 namespace {
 
@@ -127,6 +130,65 @@ TEST(Json, ReadsAnIntegerPast64BitsAsTheNearestDouble) {
     EXPECT_EQ(read["t"_k], "1234567890123456789012");
     EXPECT_EQ(read["e"_k], "\"12345678901234567890123");
     EXPECT_EQ(read["n"_k].number(), 18446744073709551615.0);
+}
+
+/// Integers as the wire writes them, from where a double stops holding every one to the ends of 64 bits.
+const std::pair<const char*, Value> kWholeNumbers[] = {
+    {"9007199254740991", Value((std::int64_t(1) << 53) - 1)},
+    {"9007199254740992", Value(std::int64_t(1) << 53)},
+    {"9007199254740993", Value((std::int64_t(1) << 53) + 1)},
+    {"9007199254740994", Value((std::int64_t(1) << 53) + 2)},
+    {"-9007199254740993", Value(-(std::int64_t(1) << 53) - 1)},
+    {"9223372036854775807", Value(INT64_MAX)},
+    {"-9223372036854775808", Value(INT64_MIN)},
+    {"9223372036854775808", Value(std::uint64_t(1) << 63)},
+    {"18446744073709551615", Value(UINT64_MAX)},
+    {"100000000000007", Value(std::int64_t(100000000000007))},
+};
+
+TEST(Json, IntegersWrittenWholeKeepEveryDigitTo64Bits) {
+    for (const auto& [text, expected] : kWholeNumbers) {
+        const Value read = json::decode(text).value();
+        EXPECT_TRUE(read.isNumber()) << text;
+        EXPECT_EQ(read.kind(), Value::Kind::Number) << text;
+        EXPECT_EQ(read, expected) << text;
+        EXPECT_EQ(read.text(), text);
+        EXPECT_EQ(json::encode(read), text);
+        EXPECT_EQ(json::encode(expected), text);
+        EXPECT_EQ(json::decode(json::encode(Value::list({read}))).value().at(0), read) << text;
+        EXPECT_EQ(read.number(), std::stod(text)) << text;
+    }
+    const Value ids =
+        json::decode(R"({"id":9007199254740993,"to":[18446744073709551615,-9223372036854775808]})").value();
+    EXPECT_EQ(json::encode(ids), R"({"id":9007199254740993,"to":[18446744073709551615,-9223372036854775808]})");
+    EXPECT_EQ(ids["id"_k].integer64(), (std::int64_t(1) << 53) + 1);
+    EXPECT_EQ(ids["to"_k].at(0).integer64(), INT64_MAX);
+    EXPECT_EQ(ids["to"_k].at(0).exactUnsigned64(), UINT64_MAX);
+    EXPECT_EQ(ids["to"_k].at(1).exactUnsigned64(), std::nullopt);
+    EXPECT_EQ(ids["to"_k].at(1).integer(), INT_MIN);
+}
+
+TEST(Json, NumbersWithAFractionOrAnExponentStayDoubles) {
+    for (const char* text : {"1e+300", "0.1", "1.5e+17", "-2.5", "9.007199254741e+15"})
+        EXPECT_EQ(json::encode(json::decode(text).value()), text);
+    // The same number, held either way, is one value.
+    EXPECT_EQ(json::decode("1.5e17").value(), json::decode("150000000000000000").value());
+    EXPECT_EQ(json::decode("150000000000000000").value().text(), "150000000000000000");
+    EXPECT_EQ(json::decode("9007199254740994").value(), Value(0x1p53 + 2));
+    EXPECT_NE(json::decode("9007199254740993").value(), Value(0x1p53));
+    EXPECT_NE(json::decode("9007199254740993").value(), json::decode("9007199254740992").value());
+    EXPECT_EQ(Value(0x1p63).exactInteger64(), std::nullopt);
+    EXPECT_EQ(Value(0x1p63).exactUnsigned64(), std::uint64_t(1) << 63);
+    EXPECT_EQ(Value(-0.5).exactInteger64(), std::nullopt);
+    EXPECT_EQ(Value("12").exactInteger64(), std::nullopt);
+}
+
+TEST(Json, AnIntegerPast64BitsLeavesTheOthersOfItsTextExact) {
+    const Value read = json::decode("[18446744073709551616,9223372036854775807,-9223372036854775809,1]").value();
+    EXPECT_EQ(read.at(0).number(), 0x1p64);
+    EXPECT_EQ(read.at(1), Value(INT64_MAX));
+    EXPECT_EQ(read.at(2).number(), -0x1p63);
+    EXPECT_EQ(json::encode(read), "[1.844674407371e+19,9223372036854775807,-9.2233720368548e+18,1]");
 }
 
 TEST(Json, RefusesBadInputWithAReason) {

@@ -54,16 +54,39 @@ std::vector<Value> valuesOf(const std::vector<SqlField>& fields) {
     return values;
 }
 
+/// SQLite's integers are signed, and it would turn the text of a larger one into a double. So a number past their
+/// range goes in as its eight bytes, most significant first: blobs sort after every number, and these among themselves
+/// as the numbers do. Nothing else here writes a blob.
+constexpr int kUnsignedBytes = 8;
+
+int bindUnsigned(sqlite3_stmt* statement, int position, std::uint64_t number) {
+    unsigned char bytes[kUnsignedBytes];
+    for (int i = kUnsignedBytes - 1; i >= 0; --i, number >>= 8)
+        bytes[i] = static_cast<unsigned char>(number & 0xff);
+    return sqlite3_bind_blob(statement, position, bytes, kUnsignedBytes, SQLITE_TRANSIENT);
+}
+
+std::optional<std::uint64_t> readUnsigned(sqlite3_stmt* statement, int column) {
+    if (sqlite3_column_bytes(statement, column) != kUnsignedBytes)
+        return std::nullopt;
+    const auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(statement, column));
+    std::uint64_t number = 0;
+    for (int i = 0; i < kUnsignedBytes; ++i)
+        number = number << 8 | bytes[i];
+    return number > static_cast<std::uint64_t>(INT64_MAX) ? std::optional(number) : std::nullopt;
+}
+
 int bindValue(sqlite3_stmt* statement, int position, const Value& value) {
     if (value.isText()) {
         const std::string_view text = value.view();
         return sqlite3_bind_text64(statement, position, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
     }
-    if (value.isNumber()) {
-        const std::int64_t whole = toInt64(value.number());
-        return static_cast<double>(whole) == value.number() ? sqlite3_bind_int64(statement, position, whole)
-                                                            : sqlite3_bind_double(statement, position, value.number());
-    }
+    if (const auto whole = value.exactInteger64())
+        return sqlite3_bind_int64(statement, position, *whole);
+    if (const auto large = value.exactUnsigned64())
+        return bindUnsigned(statement, position, *large);
+    if (value.isNumber())
+        return sqlite3_bind_double(statement, position, value.number());
     if (value.isBool())
         return sqlite3_bind_int(statement, position, value.truthy() ? 1 : 0);
     return value.isAbsent() ? sqlite3_bind_null(statement, position) : SQLITE_MISMATCH;
@@ -73,8 +96,12 @@ Value readColumn(sqlite3_stmt* statement, int column) {
     const int type = sqlite3_column_type(statement, column);
     if (type == SQLITE_NULL)
         return {};
-    if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
+    if (type == SQLITE_INTEGER)
+        return sqlite3_column_int64(statement, column);
+    if (type == SQLITE_FLOAT)
         return sqlite3_column_double(statement, column);
+    if (const auto large = type == SQLITE_BLOB ? readUnsigned(statement, column) : std::nullopt)
+        return *large;
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
     return std::string_view(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
 }

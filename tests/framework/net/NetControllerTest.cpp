@@ -104,6 +104,22 @@ TEST_F(NetControllerTest, ParametersTravelAsTextsAndSecretsOverTls) {
     EXPECT_FALSE(client.logged("hunter2"));
 }
 
+TEST_F(NetControllerTest, AnIdPast2To53ThatAnAnswerSendsGoesBackUnchanged) {
+    net.netRequest({.controller = "email", .action = "a", .callback = [&](const Value& data) {
+                        net.netRequest({.controller = "email",
+                                        .action = "b",
+                                        .params = {{"message_id", data["message_id"_k].integer64()},
+                                                   {"thread_id", data["thread_id"_k]},
+                                                   {"message_ids", data["message_ids"_k]}}});
+                    }});
+    server.next("email/a").respond(R"([{"type":"response","content":{"data":{"message_id":9223372036854775807,)"
+                                   R"("thread_id":9007199254740993,"message_ids":[18446744073709551615,1.5e17]}}}])");
+    client.frame();
+    EXPECT_EQ(json::encode(server.last("email/b").params),
+              R"({"message_id":"9223372036854775807","thread_id":"9007199254740993",)"
+              R"("message_ids":"[18446744073709551615,1.5e+17]"})");
+}
+
 TEST_F(NetControllerTest, EveryKindOfFailureReachesTheErrorCallbackOnce) {
     const struct {
         ScriptedServer::Responder responder;

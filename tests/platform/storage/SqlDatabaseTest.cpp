@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
+
 namespace veldrane::platform {
 namespace {
 
@@ -38,6 +41,33 @@ TEST_F(SqlDatabaseTest, ValuesReadBackAsWrittenAndNeverChangeTheQuery) {
     EXPECT_FALSE(database.query("SELECT ?"));
     EXPECT_TRUE(database.remove("mail", {{"id", largeId}}));
     EXPECT_EQ(database.count("mail"), 0);
+}
+
+TEST_F(SqlDatabaseTest, IdsKeepEveryDigitTo64BitsAndSortAsNumbers) {
+    const Value ids[] = {Value((std::int64_t(1) << 53) + 1),
+                         Value(INT64_MIN),
+                         Value(std::uint64_t(1) << 63),
+                         Value(UINT64_MAX),
+                         Value(INT64_MAX),
+                         Value((std::int64_t(1) << 53) + 2),
+                         Value(0.5),
+                         Value(0x1p53),
+                         Value(1e300)};
+    for (const Value& id : ids) {
+        ASSERT_TRUE(database.insert("mail", {{"id", id}, {"sender", id.text()}}));
+        const std::vector<Value> found = database.select("mail", {{"id", id}}).value();
+        ASSERT_EQ(found.size(), 1U) << id.text();
+        EXPECT_EQ(found[0]["id"_k], id) << id.text();
+        EXPECT_EQ(found[0]["id"_k].text(), id.text());
+    }
+    ASSERT_TRUE(database.remove("mail", {{"id", 1e300}}));
+    std::vector<std::string> order;
+    const std::vector<SqlDatabase::Row> rows = database.query("SELECT id FROM mail ORDER BY id").value();
+    for (const SqlDatabase::Row& row : rows)
+        order.push_back(row.at(0).text());
+    EXPECT_EQ(order, (std::vector<std::string>{"-9223372036854775808", "0.5", "9007199254740992", "9007199254740993",
+                                               "9007199254740994", "9223372036854775807", "9223372036854775808",
+                                               "18446744073709551615"}));
 }
 
 TEST_F(SqlDatabaseTest, AnUpdatedTableKeepsItsRowsInOneFile) {

@@ -115,18 +115,40 @@ TEST_F(AllianceCaveTest, EventsDuringAPlaybackWaitForItsOutcomeAndKeepTheirOrder
     cave->shutdown();
 }
 
-TEST_F(AllianceCaveTest, ARoundHeldBehindARoundKeepsWhatFollowsItHeld) {
+TEST_F(AllianceCaveTest, ARoundReplayedAfterAPlaybackLetsWhatFollowsItThroughAndOnlyAFurtherRoundWaits) {
     const Ref<AlliancePrizeCaveManager> cave = enter();
     Value attack = hero(7, 1);
     attack.set("targets"_k, Value::list({{{"type", 1}, {"slot_id", 1}, {"amount", 10}}}));
     push("round_complete", round(1, Value::list({attack})));
     push("round_complete", round(2, Value::list({attack})));
     push("hero_enter", hero(56));
+    push("round_complete", round(3, Value::list({attack})));
+    push("hero_enter", hero(57));
+    EXPECT_EQ(cave->cached_rtes.size(), 4u);
+
     ASSERT_TRUE(client.advanceUntil([&] { return cave->state->get("round_id"_k) == 2; }, 20));
     EXPECT_TRUE(cave->state->get("playback_mode"_k).truthy()) << "the replayed round plays back";
-    EXPECT_FALSE(cave->heroes->has("56")) << "still held behind it";
-    ASSERT_TRUE(client.advanceUntil([&] { return cave->heroes->has("56"); }, 20));
-    EXPECT_EQ(cave->state->get("round_id"_k), 3);
+    EXPECT_TRUE(cave->heroes->has("56")) << "handled at once, during that playback";
+    EXPECT_FALSE(cave->heroes->has("57")) << "behind a round that would play over the one that plays";
+    EXPECT_EQ(cave->cached_rtes.size(), 2u);
+
+    ASSERT_TRUE(client.advanceUntil([&] { return cave->state->get("round_id"_k) == 3; }, 20));
+    EXPECT_TRUE(cave->heroes->has("57"));
+    ASSERT_TRUE(client.advanceUntil([&] { return !cave->state->get("playback_mode"_k).truthy(); }, 20));
+    EXPECT_EQ(cave->state->get("round_id"_k), 4);
+    EXPECT_TRUE(cave->cached_rtes.empty());
+    cave->shutdown();
+}
+
+TEST_F(AllianceCaveTest, AFailedPingIsToldAsAnyRequestIsAndTheNextFollows) {
+    const Ref<AlliancePrizeCaveManager> cave = enter();
+    client.advance(300);
+    client.server().next("alliance_prize_cave/ping_cave").fail("error_request_failed");
+    client.frames(2);
+    EXPECT_TRUE(screen.isOpen("error_popup.rml")) << "the player hears of it";
+    EXPECT_TRUE(cave->alive);
+    client.advance(300);
+    EXPECT_EQ(client.server().count("alliance_prize_cave/ping_cave"), 2);
     cave->shutdown();
 }
 

@@ -339,8 +339,7 @@ void AlliancePrizeCaveManager::startPingTimer() {
                                        {.controller = std::string(kController),
                                         .action = spectator_mode ? "spectator_ping_cave" : "ping_cave",
                                         .params = {{"cave_id", cave_id}},
-                                        ._noqueue = true,
-                                        ._silent = true});
+                                        ._noqueue = true});
                                }));
 }
 
@@ -400,15 +399,17 @@ AlliancePrizeCaveManager::EventHook AlliancePrizeCaveManager::getEventHook(std::
     return nullptr;
 }
 
-// Each held event is replayed once. A replayed round that starts the next playback holds what follows it, so its
-// playback keeps the events behind it until its own end applies the round.
+// Each held event is replayed once, past the hold: a replayed round that starts the next playback lets the events
+// behind it through at once. Only a further round, which would play over that playback, waits with what follows it
+// for that playback's end.
 void AlliancePrizeCaveManager::flushRTEs() {
     std::vector<HeldEvent> held = std::exchange(cached_rtes, {});
     for (std::size_t index = 0; index < held.size(); ++index) {
         if (!alive)
             return;
-        const bool holding = state->get("playback_mode"_k).truthy();
-        if (holding) {
+        const bool overlapping =
+            held[index].event == Rte::EVENT_TYPE_ROUND_COMPLETE && state->get("playback_mode"_k).truthy();
+        if (overlapping) {
             cached_rtes.insert(cached_rtes.begin(), held.begin() + static_cast<std::ptrdiff_t>(index), held.end());
             if (std::any_of(held.begin() + static_cast<std::ptrdiff_t>(index), held.end(),
                             [](const HeldEvent& event) { return event.event == Rte::EVENT_TYPE_LEVEL_START; }))

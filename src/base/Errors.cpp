@@ -7,6 +7,40 @@
 
 namespace veldrane {
 
+namespace {
+
+/// How many RaiseSites live on this thread.
+thread_local int raiseSitesWanted = 0;
+
+const std::vector<void*>& noSites() {
+    static const std::vector<void*> none;
+    return none;
+}
+
+} // namespace
+
+[[gnu::noinline]] ScriptError::ScriptError(const std::string& message) : std::runtime_error(message) {
+    if (raiseSitesWanted > 0)
+        _raisedAt = std::make_shared<const std::vector<void*>>(stackAddressesFrom(__builtin_return_address(0)));
+}
+
+[[gnu::noinline]] ScriptError::ScriptError(const char* message) : std::runtime_error(message) {
+    if (raiseSitesWanted > 0)
+        _raisedAt = std::make_shared<const std::vector<void*>>(stackAddressesFrom(__builtin_return_address(0)));
+}
+
+const std::vector<void*>& ScriptError::raisedAt() const {
+    return _raisedAt ? *_raisedAt : noSites();
+}
+
+RaiseSites::RaiseSites() {
+    ++raiseSitesWanted;
+}
+
+RaiseSites::~RaiseSites() {
+    --raiseSitesWanted;
+}
+
 void ScriptErrors::report(std::string_view message) {
     if (_reporting || onError.empty()) {
         log::critical("Script error: %s", message);

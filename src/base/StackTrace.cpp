@@ -124,16 +124,46 @@ std::string stackTrace() {
     return trace;
 }
 
-[[gnu::noinline]] std::vector<std::optional<std::string>> stackFunctions() {
+namespace {
+
+/// The whole backtrace as taken here, with this function's own frame and any that wrap backtrace() in front.
+[[gnu::noinline]] std::vector<void*> wholeBacktrace() {
     std::vector<void*> frames(64);
     int count = 0;
     while ((count = backtrace(frames.data(), static_cast<int>(frames.size()))) == static_cast<int>(frames.size()))
         frames.resize(frames.size() * 2);
-    // The first two are backtrace() and this.
+    frames.resize(static_cast<std::size_t>(std::max(count, 0)));
+    return frames;
+}
+
+} // namespace
+
+[[gnu::noinline]] std::vector<void*> stackAddressesFrom(const void* returnAddress) {
+    std::vector<void*> frames = wholeBacktrace();
+    const std::size_t first = firstCallerFrame(frames, returnAddress);
+    frames.erase(frames.begin(), frames.begin() + static_cast<std::ptrdiff_t>(std::min(first, frames.size())));
+    return frames;
+}
+
+std::size_t firstCallerFrame(const std::vector<void*>& frames, const void* returnAddress) {
+    const auto found = std::find(frames.begin(), frames.end(), returnAddress);
+    return found != frames.end() ? static_cast<std::size_t>(found - frames.begin()) : 0;
+}
+
+std::vector<std::optional<std::string>> functionsAt(const std::vector<void*>& returnAddresses) {
     std::vector<std::optional<std::string>> functions;
-    for (int i = 2; i < count; ++i)
-        functions.push_back(functionAt(frames[static_cast<std::size_t>(i)]));
+    functions.reserve(returnAddresses.size());
+    for (void* address : returnAddresses)
+        functions.push_back(functionAt(address));
     return functions;
+}
+
+[[gnu::noinline]] std::vector<void*> stackAddresses() {
+    return stackAddressesFrom(__builtin_return_address(0));
+}
+
+[[gnu::noinline]] std::vector<std::optional<std::string>> stackFunctions() {
+    return functionsAt(stackAddressesFrom(__builtin_return_address(0)));
 }
 
 } // namespace veldrane

@@ -149,11 +149,24 @@ std::optional<std::string> GetFileAndLine(const Value& function, std::string_vie
     return "[C]: ?";
 }
 
-std::optional<std::string> FullTracePcall(const std::function<void()>& function) {
+[[gnu::noinline]] std::optional<std::string> FullTracePcall(const std::function<void()>& function) {
     use("FullTracePcall");
-    std::optional<std::string> error = run(function);
+    std::vector<void*> raisedAt;
+    std::optional<std::string> error;
+    {
+        const RaiseSites keep;
+        try {
+            function();
+        } catch (const ScriptError& raised) {
+            error = std::string(raised.what());
+            raisedAt = raised.raisedAt();
+        } catch (const std::exception& raised) {
+            error = std::string(raised.what());
+        }
+    }
     if (error && !strings::contains(*error, kTracebackHeading)) {
-        error = FullTraceback(*error);
+        // From where it was raised, when the error kept that; else from here, where it was caught.
+        error = raisedAt.empty() ? FullTraceback(*error) : traceback(*error, functionsAt(raisedAt), 0);
         log::warning("%s", *error);
     }
     return error;

@@ -1,6 +1,7 @@
 #include "framework/diagnostics/DebugUtils.h"
 #include "base/Errors.h"
 #include "base/Log.h"
+#include "base/StackTrace.h"
 #include "base/Strings.h"
 #include "framework/engine/ZRConfig.h"
 #include "framework/ui/documents/scripts/GlobalFunctions.h"
@@ -38,6 +39,16 @@ int countLines(const std::string& text) {
 [[gnu::noinline]] std::optional<std::string> describeCaller() {
     std::optional<std::string> frame = DebugUtils::GetStackFrame(1);
     return frame;
+}
+
+[[gnu::noinline]] void raiseTheFault() {
+    throw ScriptError("the fault");
+}
+
+[[gnu::noinline]] void callTheRaiser() {
+    raiseTheFault();
+    // Keeps the call from becoming a jump, so that this frame stays on the stack.
+    asm volatile("");
 }
 
 [[gnu::noinline]] std::string deepTraceback(int depth) {
@@ -87,6 +98,41 @@ TEST(DebugUtilsTest, FramesAreDescribedAndATracebackLeavesNoneOut) {
     EXPECT_EQ(DebugUtils::GetFileAndLine(Value::function([] {})), "[C]: ?");
     EXPECT_FALSE(DebugUtils::GetFileAndLine(Value::function([] {}), "[C]"));
     EXPECT_FALSE(DebugUtils::GetFileAndLine(Value(3)));
+}
+
+TEST(DebugUtilsTest, TheCallersFramesBeginAtItsReturnAddressWhetherOrNotASanitizerWrapsTheBacktrace) {
+    int marks[4];
+    void* const self = &marks[0];
+    void* const wrapper = &marks[1];
+    void* const caller = &marks[2];
+    void* const outer = &marks[3];
+    struct Case {
+        const char* build;
+        std::vector<void*> frames;
+        std::size_t first;
+    };
+    const Case cases[] = {
+        {"plain", {self, caller, outer}, 1},
+        {"sanitized", {wrapper, self, caller, outer}, 2},
+        {"no such frame", {wrapper, self, outer}, 0},
+    };
+    for (const Case& each : cases)
+        EXPECT_EQ(firstCallerFrame(each.frames, caller), each.first) << each.build;
+}
+
+TEST(DebugUtilsTest, ATracedCallsTracebackStartsWhereTheErrorWasRaised) {
+    TestClient client;
+    client.expectLog("the fault\nstack traceback:");
+    const std::optional<std::string> traced = DebugUtils::FullTracePcall([] { callTheRaiser(); });
+    ASSERT_TRUE(traced);
+    const std::vector<std::string> lines = strings::split(*traced, "\n");
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "the fault");
+    EXPECT_EQ(lines[2], "\t[C]: in function 'veldrane::(anonymous namespace)::raiseTheFault()'") << *traced;
+    EXPECT_EQ(lines[3], "\t[C]: in function 'veldrane::(anonymous namespace)::callTheRaiser()'") << *traced;
+
+    ScriptError plain("made outside a traced call");
+    EXPECT_TRUE(plain.raisedAt().empty()) << "nothing is kept where no traceback will be made";
 }
 
 TEST(DebugUtilsTest, ProtectedCallsReportRestoreAndRethrow) {

@@ -76,6 +76,8 @@ Value profileOf(Call& call, int userId) {
 }
 
 Value getProfile(Call& call) {
+    if (call.params["user_id"].isPresent())
+        return profileOf(call, call.integer("user_id"));
     const std::string name = call.params["player_name"].text();
     if (name.empty())
         return profileOf(call, call.player.id());

@@ -182,6 +182,24 @@ protected:
         ASSERT_TRUE(client.runUntil([&] { return screen.isVisible(id); })) << id << " never showed";
         press(id);
     }
+    /// The row of the boosts page that names that boost.
+    Ref<rml::Element> boostRow(const std::string& name) const {
+        for (const Ref<rml::Element>& row : screen.visibleWithClass("boost_row"))
+            if (const Ref<rml::Element> label = row->GetElementById("name"); label && label->GetInnerText() == name)
+                return row;
+        return nullptr;
+    }
+    /// Taps the first button that shows that caption.
+    void tapLabelled(const std::string& caption) {
+        for (const Ref<rml::Element>& target : screen.visibleTapTargets()) {
+            if (target->GetInnerText() == caption) {
+                screen.tap(target);
+                client.advance(0.5);
+                return;
+            }
+        }
+        ADD_FAILURE() << "Nothing to tap says " << caption;
+    }
     /// Whether the page came up, and is not the one that says the sample content lacks it.
     [[nodiscard]] bool reaches(std::string_view document) {
         const bool open = client.runUntil([&] { return screen.isOpen(document); });
@@ -601,6 +619,56 @@ TEST_F(PlayJourney, TheWorldMapIsPlayedFromItsTiles) {
     EXPECT_NE(screen.text("march_list").find(localize("march_type_gather")), std::string::npos)
         << screen.text("march_list");
     screen.shoot("play_marches");
+    expectSettled(screen);
+}
+
+/// Info on a bot's city opens its owner's profile and Info on a creature the creature's own popup; Boosts on the
+/// player's own city opens the city's boosts, whose shield is raised from its items there.
+TEST_F(PlayJourney, TheWorldMapsInfoAndBoostsOpenWhatTheyName) {
+    enterWorld();
+    const Ref<WorldMapTile> bot = nearestTile(isBotCity);
+    const std::string owner = bot->data.text("empire_name"_k);
+    tapOnMap(bot);
+    tapRadial("Info");
+    ASSERT_TRUE(reaches("profile_public.rml"));
+    ASSERT_TRUE(client.runUntil([&] { return screen.text("player_name") == owner; })) << screen.text("player_name");
+    EXPECT_FALSE(screen.isVisible("loading_note"));
+    screen.shoot("play_city_info");
+    leave("profile_public.rml");
+
+    tapOnMap(nearestTile(isCreature));
+    tapRadial("Info");
+    ASSERT_TRUE(reaches("hero_pve_popup.rml"));
+    EXPECT_FALSE(screen.text("creature_name").empty());
+    EXPECT_FALSE(screen.text("creature_level").empty());
+    screen.shoot("play_creature_info");
+    leave("hero_pve_popup.rml");
+
+    tapOnMap(nearestTile([](const WorldMapTileData& tile) {
+        return WorldMapTileData::GetTileType(tile) == WorldMapTileData::Type::City &&
+               tile.user_id() == User::current()->id();
+    }));
+    tapRadial("Boosts");
+    ASSERT_TRUE(reaches("v_buff_main.rml"));
+    const Ref<rml::Element> shield = boostRow(localize("buff_truce_name"));
+    ASSERT_TRUE(shield) << screen.text("boosts");
+    EXPECT_EQ(shield->GetElementById("status")->GetInnerText(), localize("buff_main_inactive"));
+    screen.shoot("play_boosts");
+    screen.tap(shield->GetElementById("boost"));
+    client.advance(0.5);
+    ASSERT_TRUE(reaches("favor_tableview_popup.rml"));
+    const double shields = owned("pi_truce_8h");
+    ASSERT_GT(shields, 0);
+    tapLabelled(localize("btn_use"));
+    ASSERT_TRUE(client.runUntil([&] { return owned("pi_truce_8h") < shields; }));
+    leave("favor_tableview_popup.rml");
+    ASSERT_TRUE(client.runUntil([&] {
+        const Ref<rml::Element> row = boostRow(localize("buff_truce_name"));
+        return row && row->GetElementById("status")->GetInnerText() != localize("buff_main_inactive");
+    }));
+    screen.shoot("play_boosts_shield");
+    leave("v_buff_main.rml");
+    EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), "Field");
     expectSettled(screen);
 }
 

@@ -24,6 +24,7 @@
 #include "game/city/production/CityBuildingProduction.h"
 #include "game/city/production/CityBuildingQueue.h"
 #include "game/city/production/CityInvestment.h"
+#include "game/city/screens/BuffMainPage.h"
 #include "game/city/screens/CityDestinations.h"
 #include "game/city/screens/DefensePopups.h"
 #include "game/city/timers/Timer.h"
@@ -88,6 +89,7 @@ void Register() {
     registerBuffs();
     registerMonsters();
     DefensePopups::Register();
+    BuffMainPage::Register();
     Timer::Register();
     Documents::RegisterPlaceholder(SyncedUserVip::kPage, "vip_title");
     GotoManager::Register<CityViewGotoDestination>();

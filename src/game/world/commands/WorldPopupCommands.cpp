@@ -4,6 +4,7 @@
 #include "framework/ui/widgets/Popup.h"
 #include "framework/ui/widgets/Toasts.h"
 #include "game/city/City.h"
+#include "game/city/Empire.h"
 #include "game/hud/NavigationBarUtil.h"
 #include "game/military/marches/Army.h"
 #include "game/military/marches/FormationScreen.h"
@@ -11,6 +12,7 @@
 #include "game/military/marches/WorldMapArmyGlobals.h"
 #include "game/military/marches/rallies/RallyMarchDelegates.h"
 #include "game/military/marches/rallies/ReinforceMarchDelegates.h"
+#include "game/social/profile/ProfileVariant.h"
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldScene.h"
 #include "game/world/WorldUtils.h"
@@ -66,8 +68,21 @@ void onClickedWar(WorldMapTile& target) {
 }
 
 void onClickedProfile(WorldMapTile& target) {
-    Popup::LoadModal("player_profile_popup.rml", {{"user_id", static_cast<double>(target.data.user_id())},
-                                                  {"name", target.data.text("empire_name"_k)}});
+    const std::int64_t owner = target.data.user_id();
+    if (owner <= 0)
+        return;
+    const Ref<Empire> empire = Empire::current();
+    if (empire && empire->user_id() == owner) {
+        ProfileVariant::openPlayerProfile({});
+        return;
+    }
+    // The owner is named by id: two players may share a name.
+    ProfileVariant::openPublicPlayerProfile(
+        {{"user_id", static_cast<double>(owner)}, {"player_name", target.data.text("empire_name"_k)}});
+}
+
+void onClickedCreatureInfo(WorldMapTile& target) {
+    CreatureAttackPopup::Open(target.data.values());
 }
 
 void onEnterCity(int cityId) {

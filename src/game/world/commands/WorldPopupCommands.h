@@ -17,7 +17,10 @@ void setTile(Ref<WorldMapTile> tile);
 bool validMarch(const WorldMapTile& tile);
 void onClickedAttack(WorldMapTile& tile);
 void onClickedWar(WorldMapTile& tile);
+/// The tile owner's profile: the player's own, or another's.
 void onClickedProfile(WorldMapTile& tile);
+/// The popup of the creature or the computer-held city on the tile, from which it may be attacked.
+void onClickedCreatureInfo(WorldMapTile& tile);
 void onEnterCity(int cityId);
 void onClickedReinforceCity(WorldMapTile& tile);
 /// Asks first; the scouts go once the player confirms.

@@ -155,7 +155,6 @@ void Register() {
     Documents::Register<NeedEmbassyPopup>(kNeedEmbassyPopup);
     // Line-up combat is off in this deployment: its overview page stays a placeholder.
     Documents::RegisterPlaceholder("v_lineup_overview.rml", "lineup_overview_title");
-    Documents::RegisterPlaceholder("player_profile_popup.rml", "player_profile_title");
     Documents::RegisterPlaceholder("mapoverview_icon.rml", "mapoverview_title");
 }
 

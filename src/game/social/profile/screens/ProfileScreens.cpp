@@ -90,11 +90,16 @@ class OwnProfilePage final : public ProfilePage {
     std::vector<Group> groups() const override { return ProfileStatsVariant::details_private(); }
 };
 
-/// "profile_public.rml": another player's, opened with `player_name`, from where one may write to them.
+/// "profile_public.rml": another player's, opened with `user_id` or `player_name`, from where one may write to them.
 class PublicProfilePage final : public ProfilePage {
     std::string_view title() const override { return "profile_public_title"; }
     std::vector<Group> groups() const override { return ProfileStatsVariant::details_public(); }
-    Value requestParams() const override { return {{"player_name", param("player_name").text()}}; }
+    // The id names one player where a name may name two.
+    Value requestParams() const override {
+        if (const Value id = param("user_id"); id.isNumber())
+            return {{"user_id", id}};
+        return {{"player_name", param("player_name").text()}};
+    }
 
     void shown(const Value& info) override {
         setVisible("options_button", ProfileVariant::SHOW_OPTIONS_BUTTON);

@@ -5,6 +5,7 @@
 #include "framework/data/GameFeatureProvince.h"
 #include "framework/data/SheetConstants.h"
 #include "framework/render/prefabs/SceneObject.h"
+#include "framework/scene/navigation/DocumentStack.h"
 #include "framework/scene/navigation/UINavScene.h"
 #include "framework/ui/views/PageView.h"
 #include "game/app/storage/SyncedSettings.h"
@@ -555,8 +556,9 @@ void CityTileDelegate::BuffCity(WorldMapTile&) const {
                                                           if (UIBottomBar* shown = UIBottomBar::Existing())
                                                               shown->show();
                                                       })}});
+    // The page leaves the navigation's stack as its other pages do; its unload shows the bottom bar again.
     if (document)
-        PageView::BindView(document, "buff_main");
+        PageView::BindView(document, "buff_main", [] { popDocument(); });
 }
 
 } // namespace veldrane

@@ -10,6 +10,7 @@
 #include "framework/render/prefabs/SceneObject.h"
 #include "game/events/GameEvents.h"
 #include "game/world/WorldMapTile.h"
+#include "game/world/commands/WorldPopupCommands.h"
 #include "game/world/controllers/WorldController.h"
 #include "game/world/controllers/WorldSceneUtils.h"
 #include "game/world/model/UserPrivateTile.h"
@@ -543,5 +544,9 @@ void _updateDespawnTimerDisplay(WorldMapTile& tile, double remaining, const Colo
 }
 
 } // namespace CreatureTileDelegateVariant
+
+void CreatureTileDelegate::Info(WorldMapTile& tile) const {
+    WorldPopupCommands::onClickedCreatureInfo(tile);
+}
 
 } // namespace veldrane

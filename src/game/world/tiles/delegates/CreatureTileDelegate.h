@@ -61,6 +61,8 @@ public:
     void preDelegateSwap(WorldMapTile& tile) const override;
     bool isTileObjectInfoUnchanged(const WorldMapTile& tile) const override;
     virtual TileCombatObjects getWorldMapCombatObjects(const WorldMapTile& tile) const;
+    /// The creature's own popup.
+    void Info(WorldMapTile& tile) const override;
 
     // The nameplate.
     static Ref<scenegraph::Sprite> _getIconSprite(WorldMapTile& tile, const WorldMapCombatObjects& combat,

@@ -7,6 +7,7 @@
 #include "framework/render/prefabs/SceneObject.h"
 #include "game/app/Globals.h"
 #include "game/world/WorldMapTile.h"
+#include "game/world/commands/WorldPopupCommands.h"
 #include "game/world/model/UserPrivateTile.h"
 #include "game/world/model/WorldMapObjects.h"
 #include "game/world/tiles/TileConstants.h"
@@ -380,6 +381,10 @@ TileCombatObjects PrivateTilePveCityDelegate::getWorldMapCombatObjects(const Wor
     }
     const WorldMapObjects* object = privateTile->getWorldMapObjects();
     return {object, object ? privateTile->getWorldMapCombatObjects() : nullptr};
+}
+
+void PveCityTileDelegate::Info(WorldMapTile& tile) const {
+    WorldPopupCommands::onClickedCreatureInfo(tile);
 }
 
 } // namespace veldrane

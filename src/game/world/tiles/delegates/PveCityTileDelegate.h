@@ -39,6 +39,8 @@ public:
     bool isTileObjectInfoUnchanged(const WorldMapTile& tile) const override;
     void glowWorldMapObject(WorldMapTile& tile, const std::string& image, bool play) const override;
     virtual TileCombatObjects getWorldMapCombatObjects(const WorldMapTile& tile) const;
+    /// The city's own popup, as a creature's.
+    void Info(WorldMapTile& tile) const override;
     /// Loads the name plate prefab under `parent`, fills it with the text, then calls back with the tile.
     static void addPrefabNameplate(WorldMapTile& tile, const Ref<scenegraph::Node>& parent, const std::string& text,
                                    std::optional<ColorB> background, double scale, double yShift,

@@ -6,6 +6,7 @@
 #include "sandbox/rules/Inventory.h"
 #include "sandbox/rules/MapRules.h"
 #include "sandbox/rules/Marches.h"
+#include "sandbox/rules/RuinMarches.h"
 #include "sandbox/rules/WorldLayout.h"
 
 #include <algorithm>
@@ -22,6 +23,11 @@ constexpr int kStateRally = 0;
 constexpr int kStateMarch = 2;
 constexpr int kStateFinished = 5;
 constexpr int kTypeCity = 1;
+constexpr int kTypeCreature = 4;
+constexpr int kTypeControlPoint = 10;
+constexpr int kTypePveCity = 12;
+/// The creature's popup offers its rally only where this is on.
+constexpr const char* kCreatureRallyFeature = "HeroPveEnergyItemsFeature";
 constexpr int kSlotMarching = 1;
 constexpr int kSlotReady = 2;
 constexpr double kRallySeconds = 300;
@@ -60,6 +66,19 @@ Value sideOf(Call& call, int userId) {
             {"tile", tile},
             {"user_id", userId},
             {"empire_id", 1}};
+}
+
+/// The side of a war against a target that no player holds: its place only.
+Value targetSide(const WorldLayout::Place& place) {
+    const Value tile = {{"province_id", place.province}, {"chunk_id", place.chunk}, {"tile_id", place.tile}};
+    return {{"alliance", ""},
+            {"alliance_tag", ""},
+            {"empire", ""},
+            {"city", ""},
+            {"province_id", place.province},
+            {"home_province_id", place.province},
+            {"tile", tile},
+            {"user_id", 0}};
 }
 
 Value slotRecord(const Value& war, const Value& slot) {
@@ -264,6 +283,19 @@ std::vector<Value> sharesOf(const std::vector<Value>& sent, const Value& total, 
     return shares;
 }
 
+/// The battle of a rally's troops at its target, by the kind of war: a city's defenders, a ruin's guards, or the
+/// blows on a creature or a computer-held city, from which the rally comes home whole.
+Battle battleOfRally(Call& call, int warType, const Value& troops, const WorldLayout::Place& target,
+                     const std::vector<int>& allies) {
+    if (warType == kTypeControlPoint)
+        return RuinMarches::fightForRuin(call, troops, target, allies);
+    if (warType == kTypeCreature || warType == kTypePveCity) {
+        strikeWithArmy(call, target, troops);
+        return {"victory", troops, Value::map()};
+    }
+    return fightCity(call, {{"troops", troops}}, target, allies);
+}
+
 /// The rally reaches its target: one battle of every member's troops, a report for each member and the defender, and
 /// each member's survivors on their way home, the leader's with the loot.
 void fight(Call& call, const Value& war) {
@@ -280,14 +312,17 @@ void fight(Call& call, const Value& war) {
             allies.push_back(slot["user_id"].integer());
     }
     const WorldLayout::Place target = placeOf(war["target"]);
-    // A target that has joined the rally's alliance or raised a truce on the way is spared: all go home whole.
+    const int warType = war["war_type"].integer();
+    // A city that has joined the rally's alliance or raised a truce on the way is spared: all go home whole.
     const Player* defender =
-        call.kingdom.player(call.kingdom.record("tile", WorldLayout::tileKey(target))["user_id"].integer());
+        warType == kTypeCity
+            ? call.kingdom.player(call.kingdom.record("tile", WorldLayout::tileKey(target))["user_id"].integer())
+            : nullptr;
     const bool spared = defender && hostileActRefused(call, *defender);
-    const Battle battle = spared ? Battle{.survivors = total, .loot = Value::map()}
-                                 : fightCity(call, {{"troops", total}}, target, allies);
-    if (!spared)
-        publishTile(call.kingdom, target, call.now);
+    const Battle battle =
+        spared ? Battle{.survivors = total, .loot = Value::map()} : battleOfRally(call, warType, total, target, allies);
+    const bool holds =
+        warType == kTypeControlPoint && (battle.outcome == "victory" || battle.outcome == "total_victory");
     const std::vector<Value> shares = sharesOf(sent, total, battle.survivors);
     for (std::size_t i = 0; i < slots.size(); ++i) {
         Player* member = call.kingdom.player(slots[i]["user_id"].integer());
@@ -299,15 +334,20 @@ void fight(Call& call, const Value& war) {
         march.set("dest_province_id", target.province);
         march.set("dest_chunk_id", target.chunk);
         march.set("dest_tile_id", target.tile);
-        march.set("dest_object_type", static_cast<int>(WorldLayout::Overlay::City));
+        march.set("dest_object_type", call.kingdom.record("tile", WorldLayout::tileKey(target))["overlay"].integer());
         if (member->id() == call.player.id())
             march.set("loot", battle.loot);
         Call home = callAs(call, *member);
         if (troopCount(shares[i]) <= 0)
             endMarch(call.kingdom, *member, march);
+        else if (holds && member->id() == call.player.id())
+            RuinMarches::holdWith(home, *member, march, target);
         else
             turnHome(home, march, call.now + kBattleSeconds);
     }
+    // Once, when the tile is as the battle left it: a map takes one change of a tile at a time.
+    if (!spared)
+        publishTile(call.kingdom, target, call.now);
 }
 
 /// A rally marches when its gathering ends, and ends once it has marched. Once a tick, for every war that is due,
@@ -391,7 +431,7 @@ void enlist(Value& march, const Value& war) {
 /// Starts a rally of the player's alliance against another player's city at the target: the leader's troops form at
 /// the city, gathering for that long.
 Value startRally(Call& call, int targetId, const WorldLayout::Place& target, double gatherSeconds, const Value& wanted,
-                 int hero) {
+                 int hero, int warType = kTypeCity) {
     const Value alliance = allianceOf(call, call.player.id());
     require(alliance.isPresent(), "alliance_error_not_member");
     require(!call.kingdom.record("war_of", std::to_string(call.player.id())).isPresent(),
@@ -406,14 +446,14 @@ Value startRally(Call& call, int targetId, const WorldLayout::Place& target, dou
     Value war = {{"war_id", warId},
                  {"alliance_id", alliance["id"]},
                  {"defender_alliance_id", allianceOf(call, targetId)["id"].integer()},
-                 {"war_type", kTypeCity},
+                 {"war_type", warType},
                  {"state", kStateRally},
                  {"timer_length", gatherSeconds},
                  {"timer_start", call.now},
                  {"timer_end", call.now + gatherSeconds},
                  {"target", {{"province_id", target.province}, {"chunk_id", target.chunk}, {"tile_id", target.tile}}},
                  {"attacker", sideOf(call, call.player.id())},
-                 {"defender", sideOf(call, targetId)}};
+                 {"defender", targetId > 0 ? sideOf(call, targetId) : targetSide(target)}};
     // The leader's march forms at its city until the rally sets out.
     Value march = newMarch(call, kWarMarch, *origin, target, troops, hero);
     march.set("state", "forming");
@@ -500,25 +540,44 @@ std::optional<double> rallySeconds(Call& call, int option, bool group) {
     return std::nullopt;
 }
 
-/// The player's rally on the city of the tile, gathering for the chosen option's time.
+/// The kind of war that a rally on the tile is: on a player's city, on a ruin that takes rallies, or, where the
+/// creature's popup offers it, on a living creature or computer-held city. Refuses a rally on anything else.
+int rallyTypeOn(Call& call, const Value& tile) {
+    const auto overlay = static_cast<WorldLayout::Overlay>(tile["overlay"].integer());
+    if (overlay == WorldLayout::Overlay::City)
+        return kTypeCity;
+    if (RuinMarches::isRuin(tile)) {
+        RuinMarches::requireTarget(call, tile, kWarMarch);
+        return kTypeControlPoint;
+    }
+    const bool monster = overlay == WorldLayout::Overlay::Creature || overlay == WorldLayout::Overlay::PveCity;
+    require(monster && !tile["death_time"].isPresent() &&
+                call.player.record("GameFeatureCohort", "Global")[kCreatureRallyFeature].truthy(),
+            "marchcontroller_invalid_target");
+    return overlay == WorldLayout::Overlay::Creature ? kTypeCreature : kTypePveCity;
+}
+
+/// The player's rally on the city, ruin or creature of the tile, gathering for the chosen option's time.
 Value declareWar(Call& call) {
     const WorldLayout::Place target{call.integer("province_id"), call.integer("chunk_id"), call.integer("tile_id")};
     const Value tile = call.kingdom.record("tile", WorldLayout::tileKey(target));
     const int owner = tile["user_id"].integer();
-    require(tile["overlay"].integer() == static_cast<int>(WorldLayout::Overlay::City) && owner > 0 &&
-                owner != call.player.id(),
-            "marchcontroller_invalid_target");
-    // An alliance rallies on rivals only.
-    const int own = allianceOf(call, call.player.id())["id"].integer();
-    require(own == 0 || allianceOf(call, owner)["id"].integer() != own, "marchcontroller_invalid_target");
-    const Player* defender = call.kingdom.player(owner);
-    require(defender != nullptr, "marchcontroller_invalid_target");
-    if (const std::optional<std::string> refused = hostileActRefused(call, *defender))
-        throw Refusal(*refused);
+    const int warType = rallyTypeOn(call, tile);
+    if (warType == kTypeCity) {
+        require(owner > 0 && owner != call.player.id(), "marchcontroller_invalid_target");
+        // An alliance rallies on rivals only.
+        const int own = allianceOf(call, call.player.id())["id"].integer();
+        require(own == 0 || allianceOf(call, owner)["id"].integer() != own, "marchcontroller_invalid_target");
+        const Player* defender = call.kingdom.player(owner);
+        require(defender != nullptr, "marchcontroller_invalid_target");
+        if (const std::optional<std::string> refused = hostileActRefused(call, *defender))
+            throw Refusal(*refused);
+    }
     const std::optional<double> seconds =
         rallySeconds(call, call.params["rally_time_option"].integer(0), call.params["war_group_type"] == "G");
     const Value troops = call.params["troops"].isPresent() ? call.json("troops") : Value::map();
-    return startRally(call, owner, target, seconds.value_or(kRallySeconds), troops, heroFor(call));
+    return startRally(call, warType == kTypeCity || warType == kTypeControlPoint ? owner : 0, target,
+                      seconds.value_or(kRallySeconds), troops, heroFor(call), warType);
 }
 
 /// A member joins a rally of the alliance. A full rally answers with an error in its data, unless the member pays for
@@ -562,6 +621,8 @@ Value joinWar(Call& call) {
 /// Troops sent to an ally's city stay there; every member hears what the city still takes.
 /// Troops that stand in an allied city, or, in a line-up, in the player's own city as its defence.
 Value reinforce(Call& call, bool lineup) {
+    if (!lineup && RuinMarches::targetsRuin(call))
+        return RuinMarches::reinforce(call);
     const int own = allianceOf(call, call.player.id())["id"].integer();
     require(own > 0, "alliance_error_not_member");
     const WorldLayout::Place target{call.integer("province_id"), call.integer("chunk_id"), call.integer("tile_id")};
@@ -596,6 +657,8 @@ Value reinforce(Call& call, bool lineup) {
 }
 
 void logIn(Call& call, Value&) {
+    if (!call.player.isBot() && !call.player.record("GameFeatureCohort", "Global")[kCreatureRallyFeature].truthy())
+        call.player.set("GameFeatureCohort", "Global", {{kCreatureRallyFeature, call.now}});
     if (call.rules)
         advanceDueWars(call.kingdom, call.content, *call.rules, call.now);
     call.player.pushMessage("alliance_war", {{"config", {{"MAX_SLOTS", maxSlots(call)}}}, {"war_list", warList(call)}});

@@ -176,4 +176,25 @@ void scoutCity(Call& call, const Value& march, const Place& place) {
                     {{"army_id", march["army_id"]}, {"troops", homeTroops(*target)}, {"resources", resources}});
 }
 
+Clash clashOf(Call& call, const Value& attackers, const Value& defenders) {
+    const double attack = powerOf(call, attackers);
+    const double defence = powerOf(call, defenders);
+    const std::string outcome = outcomeOf(attack, defence);
+    const double total = std::max(attack + defence, 1.0);
+    return {outcome, attack, defence, outcome == "total_loss" ? 1 : kMostLost * defence / total,
+            kMostLost * attack / total};
+}
+
+Value lossesAt(const Value& troops, double share) {
+    return lossesOf(troops, share);
+}
+
+Value troopsLeft(const Value& troops, const Value& lost) {
+    return minus(troops, lost);
+}
+
+Value reportSide(const Value& troops, const Value& lost) {
+    return sideOf(troops, lost);
+}
+
 } // namespace veldrane::sandbox

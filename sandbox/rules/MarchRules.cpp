@@ -8,6 +8,7 @@
 #include "sandbox/rules/Inventory.h"
 #include "sandbox/rules/MapRules.h"
 #include "sandbox/rules/Marches.h"
+#include "sandbox/rules/RuinMarches.h"
 #include "sandbox/rules/TroopRules.h"
 #include "sandbox/rules/WorldLayout.h"
 
@@ -355,6 +356,8 @@ Value sendMarch(Call& call, const std::string& type) {
     const double typeLimit = applyBonuses(call, 0, "army_type_march_limit", {{"army_type", type}});
     require(typeLimit <= 0 || marchesOfType(call.player, type) < typeLimit, "marchcontroller_over_march_limit");
     const Value tile = call.kingdom.record("tile", tileKey(target));
+    if (RuinMarches::isRuin(tile))
+        return RuinMarches::send(call, type, *origin, target);
     const int overlay = tile["overlay"].integer();
     const bool othersCity = overlay == static_cast<int>(Overlay::City) && tile["user_id"].integer() != call.player.id();
     if (type == kScout)
@@ -396,6 +399,7 @@ void recallMarch(Call& call, Value march) {
     require(march["state"] != kReturning && march["type"] != kWar && march["type"] != kRally &&
                 march["type"] != "missile",
             "marchcontroller_could_not_recall");
+    RuinMarches::leave(call, march);
     const double gone =
         march["state"] == kAdvancing
             ? std::max(0.0, call.now - march["start_time"].number())
@@ -564,6 +568,8 @@ void arrive(Call& call, Player& owner, Value march) {
         endMarch(call.kingdom, owner, march);
         return;
     }
+    if (RuinMarches::settle(call, owner, march))
+        return;
     if (march["state"] == kBusy) {
         if (type == kGather)
             finishGathering(call, owner, march, place);
@@ -854,6 +860,10 @@ void marchSomewhere(Call& call, Dice& dice) {
 }
 
 } // namespace
+
+void strikeWithArmy(Call& call, const Place& place, const Value& troops) {
+    strikeFoe(call, place, troopCount(troops) * kDamagePerTroop);
+}
 
 void addMarchRules(Rules& rules) {
     for (const std::string& type : {kAttack, kScout, kGather, kEncamp, kHeroAttack})

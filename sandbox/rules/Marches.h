@@ -70,4 +70,23 @@ Battle fightCity(Call& call, const Value& march, const WorldLayout::Place& place
 /// What the scouts see of the city at that place, as a report in their owner's reports mailbox.
 void scoutCity(Call& call, const Value& march, const WorldLayout::Place& place);
 
+/// Two armies meet, power against power, as at a city: how it ended for the attackers, each side's power, and the
+/// share of each side's troops that falls.
+struct Clash {
+    std::string outcome;
+    double attack = 0;
+    double defence = 0;
+    double attackerShare = 0;
+    double defenderShare = 0;
+};
+Clash clashOf(Call& call, const Value& attackers, const Value& defenders);
+/// The troops that fall at that share: of each kind, rounded down.
+Value lossesAt(const Value& troops, double share);
+/// What is left of the troops after the losses.
+Value troopsLeft(const Value& troops, const Value& lost);
+/// One side's troops as a battle report shows them: what each unit sent, lost and brought through.
+Value reportSide(const Value& troops, const Value& lost);
+/// The blows of an army's troops on the creature or the computer-held city at that place.
+void strikeWithArmy(Call& call, const WorldLayout::Place& place, const Value& troops);
+
 } // namespace veldrane::sandbox

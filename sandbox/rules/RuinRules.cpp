@@ -2,6 +2,7 @@
 #include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/Crafting.h"
 #include "sandbox/rules/MapRules.h"
+#include "sandbox/rules/RuinMarches.h"
 #include "sandbox/rules/WorldLayout.h"
 
 #include <array>
@@ -14,8 +15,6 @@ using namespace WorldLayout;
 
 /// The control point states, as the client knows them.
 constexpr int kStateIdle = 1;
-/// Troops of each deployment group that may still reinforce a ruin that the player holds.
-constexpr int kReinforceRoom = 5000;
 
 /// The ruins that stand around a new city, by type, with their level and whether the city's lord holds it. The place
 /// is an offset in tiles from the city.
@@ -131,18 +130,16 @@ Value upgrade(Call& call) {
     return {{"ruin_level", next}};
 }
 
-/// The player's ruin stands empty again.
+/// The player's ruin stands empty again, and the troops that held and guarded it go home.
 Value abandon(Call& call) {
     const auto [place, tile] = requestedRuin(call);
     require(holds(call, tile), "upgrade_not_owner_desc");
-    call.kingdom.set("tile", tileKey(place),
-                     {{"user_id", false}, {"empire_id", false}, {"city_id", false}, {"army_id", false}});
-    publishTile(call.kingdom, place, call.now);
+    RuinMarches::release(call, place);
     return {};
 }
 
 /// The ruin that `province_id` and `control_point_id` name, and how many more troops of each group may reinforce it:
-/// room for the player's own ruin, none for another's.
+/// room at the player's own ruin or at an ally's that takes allies, none at any other.
 Value displayInfo(Call& call) {
     const int province = call.integer("province_id");
     const int point = call.integer("control_point_id");
@@ -152,7 +149,7 @@ Value displayInfo(Call& call) {
             tile["object_id"].integer() != point)
             continue;
         for (const Value& group : call.content.sheet("DeploymentGroup").items())
-            counts.set(group["uid"].text(), holds(call, tile) ? kReinforceRoom : 0);
+            counts.set(group["uid"].text(), RuinMarches::guardRoom(call, tile));
         return {{"remaining_count", counts}, {"province_buff", Value::map()}};
     }
     throw Refusal("error_invalid_tile");

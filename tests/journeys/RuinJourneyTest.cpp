@@ -1,14 +1,21 @@
 #include "framework/engine/ZRGraphics.h"
 #include "framework/scene/SceneManager.h"
+#include "framework/ui/documents/DocumentController.h"
+#include "game/alliance/AllianceController.h"
 #include "game/city/City.h"
 #include "game/city/Empire.h"
+#include "game/military/marches/Army.h"
+#include "game/military/marches/formation/FormationDocument.h"
+#include "game/military/marches/formation/FormationScene.h"
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldScene.h"
 #include "game/world/controllers/WorldController.h"
 #include "game/world/model/WorldMapLocation.h"
+#include "platform/app/ServerTime.h"
 #include "platform/input/Events.h"
 #include "platform/scenegraph/camera/Camera.h"
 #include "support/Journey.h"
+#include "support/Meetings.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +61,101 @@ void tapTile(const TileLocation& at) {
     press.phase = input::CursorPhase::Up;
     press.changedLocation = ZRGraphics::windowToDevice(world->getCamera()->worldToScreen(tile->getWorldPosition()));
     world->onCursorPress(press);
+}
+
+std::optional<WorldMapTileData> ruinOfType(int type) {
+    for (const WorldMapTileData& ruin : ruinsAroundCity())
+        if (ruin.ruin_type() == type)
+            return ruin;
+    return std::nullopt;
+}
+
+Ref<Army> armyOfType(std::string_view type) {
+    for (const Ref<Army>& army : Army::GetAll())
+        if (army->type() == type)
+            return army;
+    return nullptr;
+}
+
+/// Opens the world map at the city and waits for the ruins around it.
+bool enterWorld(Journey& journey) {
+    journey.screen.tap("nav_scene");
+    const bool entered = journey.client.runUntil(
+        [] {
+            return SceneManager::GetInstance().getActiveSceneName() == "Field" && WorldScene::GetInstance() &&
+                   ownRuin();
+        },
+        kPatience);
+    if (!entered)
+        ADD_FAILURE() << "The map did not open over " << ::testing::PrintToString(journey.screen.documents());
+    return entered;
+}
+
+/// Taps the ruin of that type as the map shows it and waits for its popup, with its buttons as the server's counts
+/// leave them.
+bool openRuin(Journey& journey, int type) {
+    const std::optional<WorldMapTileData> ruin = ruinOfType(type);
+    if (!ruin)
+        return false;
+    const TileLocation at = ruin->location();
+    WorldScene::GetInstance()->moveMapToTile(at);
+    if (!journey.client.runUntil(
+            [&] { return bool(WorldScene::GetInstance()->getWorldTileById(at.province_id, at.chunk_id, at.tile_id)); },
+            kPatience))
+        return false;
+    journey.client.frames(5);
+    tapTile(at);
+    const bool open = journey.client.runUntil([&] { return journey.screen.isOpen("ruin_popup.rml"); }, 10);
+    if (!open)
+        ADD_FAILURE() << "Over the ruin: " << ::testing::PrintToString(journey.screen.documents());
+    journey.client.advance(1);
+    return open;
+}
+
+bool offers(const Journey& journey, int action) {
+    const std::string id = "ruin_btn_" + std::to_string(action);
+    return journey.screen.isVisible(id) && !journey.screen.hasClass(id, "disabled_btn");
+}
+
+/// Fills the open formation with those troops of each unit and sends them; the hero stays at home.
+bool sendFromFormation(Journey& journey, const std::vector<std::pair<int, double>>& troops) {
+    if (!journey.client.runUntil([&] { return journey.screen.isOpen(FormationScene::kDocument); }, kPatience))
+        return false;
+    const Ref<FormationDocument> formation =
+        DocumentController::Of<FormationDocument>(journey.screen.document(FormationScene::kDocument));
+    if (!formation)
+        return false;
+    for (const auto& [unit, count] : troops)
+        formation->allocate(unit, count);
+    journey.client.advance(0.5);
+    // No troops named: as many as the march takes.
+    if (troops.empty()) {
+        journey.screen.tap("max_btn");
+        journey.client.advance(0.5);
+    }
+    journey.screen.tap("send_btn");
+    const bool sent = journey.client.runUntil(
+        [&] {
+            if (journey.screen.isOpen("no_hero_warning_popup.rml") && journey.screen.isUncovered("send_anyway_btn"))
+                journey.screen.tap("send_anyway_btn");
+            return !journey.screen.isOpen(FormationScene::kDocument);
+        },
+        kPatience);
+    if (!sent)
+        ADD_FAILURE() << "The formation stayed over " << ::testing::PrintToString(journey.screen.documents());
+    return sent;
+}
+
+double troopCount(const Ref<Army>& army) {
+    double count = 0;
+    for (const auto& [unit, troops] : army->field("troops"_k).fields())
+        count += troops.number();
+    return count;
+}
+
+/// Moves the sandbox's clock on to the end of the army's leg.
+void reachEndOfLeg(Journey& journey, const Ref<Army>& army) {
+    journey.sandbox.advanceClock(std::max(0.0, army->dest_time() - serverTime()) + 1);
 }
 
 /// Ruins of every type stand around a new city, the nearest one its own. Tapping that one on the world map opens its
@@ -103,6 +205,114 @@ TEST(RuinJourneyTest, ATapOnTheCitysRuinOpensItsPopupAndItsUpgradeRaisesItOnTheM
     tapTile(at);
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("ruin_popup.rml"); }, kPatience));
     EXPECT_EQ(journey.screen.text("ruin_level"), "Level 2/3");
+}
+
+/// From the ruins' own popups a new player takes the empty shrine with an attack, sends troops to guard it, scouts the
+/// vassal, and gives the shrine up again, which sends its holder and its guard home.
+TEST(RuinJourneyTest, ThePlayerTakesGuardsAndGivesUpAShrineAndScoutsAVassal) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(enterWorld(journey));
+    const std::int64_t me = Empire::current()->user_id();
+    const std::optional<WorldMapTileData> shrine = ruinOfType(1);
+    ASSERT_TRUE(shrine);
+    const WorldMapLocation::Id shrineId = shrine->locationId();
+    // Swordsmen to spare: as many as a march takes go to the shrine, and a few more guard it after.
+    journey.sandbox.setRecords(me, {{"city_unit", {{"1.1", {{"unit_count", 300}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] { return City::current()->countForUnit(1) == 300; }, kPatience));
+
+    ASSERT_TRUE(openRuin(journey, 1));
+    ASSERT_TRUE(offers(journey, 1)) << "an empty shrine may be attacked";
+    EXPECT_FALSE(journey.screen.isVisible("ruin_btn_3")) << "a shrine takes no rally";
+    journey.screen.shoot("ruin_shrine_popup");
+    journey.screen.tap("ruin_btn_1");
+    ASSERT_TRUE(sendFromFormation(journey, {}));
+    ASSERT_TRUE(journey.client.runUntil([] { return bool(armyOfType("attack")); }, kPatience));
+    reachEndOfLeg(journey, armyOfType("attack"));
+    ASSERT_TRUE(journey.client.runUntil(
+        [&] { return WorldScene::GetInstance()->controller->getTileData(shrineId).user_id() == me; }, kPatience))
+        << "the attack beats the sentries and holds the shrine";
+    ASSERT_TRUE(journey.client.runUntil([] { return armyOfType("attack")->isBusy(); }, kPatience));
+
+    ASSERT_TRUE(openRuin(journey, 1));
+    ASSERT_TRUE(journey.client.runUntil([&] { return offers(journey, 4); }, kPatience)) << "its holder may guard it";
+    EXPECT_TRUE(offers(journey, 9));
+    journey.screen.shoot("ruin_shrine_held");
+    journey.screen.tap("ruin_btn_4");
+    ASSERT_TRUE(sendFromFormation(journey, {{1, 5}}));
+    ASSERT_TRUE(journey.client.runUntil([] { return bool(armyOfType("reinforce")); }, kPatience));
+    reachEndOfLeg(journey, armyOfType("reinforce"));
+    ASSERT_TRUE(journey.client.runUntil([] { return armyOfType("reinforce")->isBusy(); }, kPatience))
+        << "the guard stands at the shrine";
+
+    ASSERT_TRUE(openRuin(journey, 3));
+    ASSERT_TRUE(offers(journey, 2));
+    journey.screen.tap("ruin_btn_2");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("scout_confirm_popup.rml"); }, kPatience));
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered("btn_scout"); }, kPatience));
+    journey.screen.tap("btn_scout");
+    // Scouts are quick: over a few tiles they may be there and back before the map has drawn them.
+    const auto scouted = [&] {
+        const std::vector<std::string> asked = journey.sandbox.requests();
+        return std::find(asked.begin(), asked.end(), "march/scout") != asked.end();
+    };
+    ASSERT_TRUE(journey.client.runUntil(scouted, kPatience));
+    ASSERT_TRUE(journey.client.runUntil(
+        [&] {
+            if (const Ref<Army> scout = armyOfType("scout"))
+                reachEndOfLeg(journey, scout);
+            return !armyOfType("scout");
+        },
+        kPatience))
+        << "the scouts go to the vassal and come home";
+
+    ASSERT_TRUE(openRuin(journey, 1));
+    ASSERT_TRUE(offers(journey, 9));
+    journey.screen.tap("ruin_btn_9");
+    ASSERT_TRUE(journey.client.runUntil(
+        [&] { return WorldScene::GetInstance()->controller->getTileData(shrineId).user_id() == 0; }, kPatience));
+    EXPECT_TRUE(journey.client.runUntil(
+        [] { return armyOfType("attack")->isReturning() && armyOfType("reinforce")->isReturning(); }, kPatience))
+        << "the holder and its guard go home";
+}
+
+/// A member of an alliance rallies on the capital from its popup, the only way to fight it, and takes it.
+TEST(RuinJourneyTest, AnAllianceRalliesOnTheCapitalAndItsLeaderHoldsIt) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(foundAlliance(journey.client, journey.screen, "Old Keepers", "OKP"));
+    for (int i = 0; i < 4 && journey.screen.isOpen("alliance.rml"); ++i) {
+        journey.screen.pressBack();
+        journey.client.advance(0.5);
+    }
+    ASSERT_TRUE(enterWorld(journey));
+    const std::int64_t me = Empire::current()->user_id();
+    const WorldMapLocation::Id capital = ruinOfType(2)->locationId();
+    // More swordsmen than a new city has, to outnumber the hundred that guard a capital of the second level.
+    journey.sandbox.setRecords(me, {{"city_unit", {{"1.1", {{"unit_count", 300}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] { return City::current()->countForUnit(1) == 300; }, kPatience));
+
+    ASSERT_TRUE(openRuin(journey, 2));
+    EXPECT_FALSE(journey.screen.isVisible("ruin_btn_1")) << "a capital is fought by rallies only";
+    ASSERT_TRUE(offers(journey, 3));
+    journey.screen.shoot("ruin_capital_popup");
+    journey.screen.tap("ruin_btn_3");
+    ASSERT_TRUE(sendFromFormation(journey, {}));
+    ASSERT_TRUE(journey.client.runUntil([] { return bool(armyOfType("war")); }, kPatience));
+    const double rallied = troopCount(armyOfType("war"));
+    // The rally gathers, sets out and fights.
+    ASSERT_TRUE(journey.client.runUntil(
+        [&] {
+            // A forming rally has no leg of its own: its war's clock runs on.
+            if (armyOfType("war"))
+                journey.sandbox.advanceClock(30);
+            return WorldScene::GetInstance()->controller->getTileData(capital).user_id() == me;
+        },
+        kPatience))
+        << "the rally of " << rallied << " troops beats the capital's sentries";
+    EXPECT_TRUE(
+        journey.client.runUntil([] { return armyOfType("attack") && armyOfType("attack")->isBusy(); }, kPatience))
+        << "the leader's march stays to hold it";
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "base/Json.h"
 #include "platform/app/Process.h"
 #include "sandbox/game/GameServer.h"
 #include "sandbox/rules/AllRules.h"
@@ -55,6 +56,20 @@ protected:
     double mortar() {
         return server->savedPlayer(1)["records"]["EmpireInventory"][std::to_string(kMortar)]["item_count"].number();
     }
+    /// The parameters of a march to the ruin with those troops, by unit id: ten swordsmen unless told.
+    static Value to(const Value& ruin, const Value& troops = Value{{"1", 10}}) {
+        return {{"province_id", ruin["province_id"]},
+                {"chunk_id", ruin["chunk_id"]},
+                {"tile_id", ruin["tile_id"]},
+                {"troops", json::encode(troops)}};
+    }
+    Value armies() { return server->savedPlayer(1)["records"]["army"]; }
+    Value armyOfType(const std::string& type) {
+        for (const auto& [key, army] : armies().fields())
+            if (army["type"] == type)
+                return army;
+        return {};
+    }
 
     double now = 1'800'000'000.0;
     TemporaryDirectory state;
@@ -106,6 +121,92 @@ TEST_F(RuinRulesTest, OnlyTheHoldersRuinHasRoomForReinforcementsAndAnAbandonedRu
     EXPECT_FALSE(ruinOfType(0)["user_id"].isPresent());
     EXPECT_EQ(room(held), 0);
     EXPECT_EQ(errorOf(upgrade(held, 2)), "upgrade_not_owner_desc");
+}
+
+/// The ruin's popup offers no march on the player's own ruin, no attack on a capital without an alliance or without a
+/// rally, no rally without an alliance or on a ruin that takes none, and no guards for a ruin that no one holds: the
+/// sandbox refuses each of them.
+TEST_F(RuinRulesTest, MarchesThatTheRuinPopupDoesNotOfferAreRefused) {
+    struct Case {
+        const char* action;
+        int type;
+        bool member;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"march/attack", 0, false, "marchcontroller_invalid_target"},
+        {"march/scout", 0, false, "marchcontroller_invalid_target"},
+        {"march/attack", 2, false, "alliance_error_not_member"},
+        {"alliancewar/declare_war", 3, false, "alliance_error_not_member"},
+        {"alliance_war/send_reinforcements", 1, false, "marchcontroller_invalid_target"},
+        {"march/attack", 2, true, "marchcontroller_invalid_target"},
+        {"alliancewar/declare_war", 1, true, "marchcontroller_invalid_target"},
+        {"alliancewar/declare_war", 0, true, "marchcontroller_invalid_target"},
+    };
+    for (const Case& refused : cases) {
+        if (refused.member)
+            call("alliance/create_alliance", {{"name", "Night Owls"}, {"tag", "OWL"}});
+        EXPECT_EQ(errorOf(call(refused.action, to(ruinOfType(refused.type)))), refused.error)
+            << refused.action << " on a ruin of type " << refused.type;
+    }
+    EXPECT_FALSE(armies().isTable() && armies().table()->fieldCount() > 0) << "no march went out";
+}
+
+/// An attack of a new player's troops drives the fifty sentries off an empty shrine and stays to hold it; troops sent
+/// after it stand guard with it, and when the holder gives the shrine up both go home.
+TEST_F(RuinRulesTest, AnAttackTakesAnEmptyShrineWhoseGuardsGoHomeWhenItIsAbandoned) {
+    const Value shrine = ruinOfType(1);
+    ASSERT_EQ(errorOf(call("march/attack", to(shrine, Value{{"1", 55}, {"2", 40}}))), "");
+    now = armyOfType("attack")["dest_time"].number() + 1;
+    call("march/sync_march");
+    const Value taken = ruinOfType(1);
+    EXPECT_EQ(taken["user_id"].integer(), 1);
+    EXPECT_EQ(taken["army_id"], armyOfType("attack")["army_id"]);
+    EXPECT_EQ(armyOfType("attack")["state"], "busy");
+
+    ASSERT_EQ(errorOf(call("alliance_war/send_reinforcements", to(taken, Value{{"1", 5}}))), "");
+    now = armyOfType("reinforce")["dest_time"].number() + 1;
+    call("march/sync_march");
+    EXPECT_EQ(armyOfType("reinforce")["state"], "busy");
+    EXPECT_EQ(armyOfType("attack")["state"], "busy") << "the holder is still there";
+
+    ASSERT_EQ(errorOf(call("ruin/abandon", {{"tile_key", keyOf(taken)}})), "");
+    EXPECT_FALSE(ruinOfType(1)["user_id"].isPresent());
+    EXPECT_EQ(armyOfType("attack")["state"], "returning");
+    EXPECT_EQ(armyOfType("reinforce")["state"], "returning");
+}
+
+/// A scout looks the vassal over and comes home; a raid that its sentries beat comes home with its survivors.
+TEST_F(RuinRulesTest, AScoutReportsOnTheVassalAndARaidThatItsSentriesBeatGoesHome) {
+    const Value vassal = ruinOfType(3);
+    ASSERT_EQ(errorOf(call("march/scout", to(vassal, Value::map()))), "");
+    now = armyOfType("scout")["dest_time"].number() + 1;
+    call("march/sync_march");
+    EXPECT_EQ(armyOfType("scout")["state"], "returning");
+
+    ASSERT_EQ(errorOf(call("march/attack", to(vassal, Value{{"1", 2}}))), "");
+    now = armyOfType("attack")["dest_time"].number() + 1;
+    call("march/sync_march");
+    EXPECT_FALSE(ruinOfType(3)["user_id"].isPresent()) << "two swordsmen do not beat fifty";
+    const Value beaten = armyOfType("attack");
+    EXPECT_TRUE(!beaten.isPresent() || beaten["state"] == "returning");
+}
+
+/// An alliance's rally on the capital, which takes only rallies, beats its sentries, and the leader's march holds it.
+TEST_F(RuinRulesTest, ARallyOnTheCapitalTakesItForItsLeader) {
+    ASSERT_EQ(errorOf(call("alliance/create_alliance", {{"name", "Night Owls"}, {"tag", "OWL"}})), "");
+    server->change(1, [](Call& owner) { owner.player.set("city_unit", "1.1", {{"unit_count", 200}}); });
+    Value params = to(ruinOfType(2), Value{{"1", 200}});
+    params.set("rally_time_option", 1);
+    ASSERT_EQ(errorOf(call("alliancewar/declare_war", params)), "");
+    for (int leg = 0; leg < 2; ++leg) {
+        now = armyOfType("war")["dest_time"].number() + 1;
+        server->tick();
+    }
+    const Value capital = ruinOfType(2);
+    EXPECT_EQ(capital["user_id"].integer(), 1);
+    EXPECT_EQ(armyOfType("attack")["state"], "busy");
+    EXPECT_EQ(capital["army_id"], armyOfType("attack")["army_id"]);
 }
 
 } // namespace

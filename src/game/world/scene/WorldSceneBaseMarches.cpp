@@ -196,10 +196,26 @@ void WorldSceneBase::followArmy() {
     scroller->scrollTo({at.x, at.y, scroller->getPosition().z});
 }
 
-bool WorldSceneBase::checkForArmyClick(int, PointF windowPoint, const Ref<WorldMapTile>&) {
+namespace {
+
+/// Whether the march has reached that place and stays there.
+bool standsAt(const WorldMapArmy& army, const TileLocation& place) {
+    return army.data.text("state"_k) == Army::State::BUSY &&
+           army.data.integer("dest_province_id"_k) == place.province_id &&
+           army.data.integer("dest_chunk_id"_k) == place.chunk_id &&
+           army.data.integer("dest_tile_id"_k) == place.tile_id;
+}
+
+} // namespace
+
+bool WorldSceneBase::checkForArmyClick(int overlay, PointF windowPoint, const Ref<WorldMapTile>& tile) {
     for (const Ref<WorldMapArmy>& army : _shownArmies) {
         const Ref<MarchArmy>& drawn = army->march_army;
         if (!drawn || !drawn->node() || !drawn->node()->hitTest(*getCamera(), windowPoint))
+            continue;
+        // Troops that stand on a tile with something of its own, such as the ruin that they hold, leave the tap to
+        // that tile, whose popup is where the player acts on both.
+        if (overlay != 0 && tile && standsAt(*army, tile->data.location()))
             continue;
         army->onClicked();
         return true;

@@ -103,7 +103,8 @@ class RuinPopup final : public DocumentController {
         const bool foe = state == State::ENEMY || state == State::NO_OCCUPANTS;
         return {
             {Actions::UPGRADE, mine && !ruin.isRuinMaxedLevel(), true},
-            {Actions::ATTACK, foe, ruin.getAttackBtnEnabledState()},
+            // A ruin that takes only rallies is not fought by one player's march.
+            {Actions::ATTACK, foe && ruin.isAbleToSolo(), ruin.getAttackBtnEnabledState()},
             {Actions::SCOUT, foe, ruin.getScoutBtnEnabledState()},
             {Actions::RALLY, foe && ruin.isAbleToRally(), ruin.getWarBtnEnabledState()},
             {Actions::REINFORCE, (mine && ruin.canReinforce()) || (ally && ruin.canAllyReinforce()),

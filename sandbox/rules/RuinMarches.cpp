@@ -1,0 +1,359 @@
+#include "sandbox/rules/RuinMarches.h"
+
+#include "sandbox/rules/Alliances.h"
+#include "sandbox/rules/CityRules.h"
+#include "sandbox/rules/MailRules.h"
+#include "sandbox/rules/MapRules.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace veldrane::sandbox::RuinMarches {
+
+namespace {
+
+using namespace WorldLayout;
+
+/// The control point states, as the client knows them: not applicable, disabled, idle, contention, protection.
+constexpr int kStateNotApplicable = -1;
+constexpr int kStateIdle = 1;
+constexpr int kStateContention = 2;
+constexpr int kTypeCapital = 2;
+/// Troops that may stand guard at a ruin besides its holder's own army.
+constexpr double kGuardRoom = 5000;
+
+const std::string kAttack = "attack";
+const std::string kScout = "scout";
+const std::string kReinforce = "reinforce";
+const std::string kWar = "war";
+const std::string kBusy = "busy";
+const std::string kAdvancing = "advancing";
+const std::string kReturning = "returning";
+
+Place placeOf(const Value& tile) {
+    return {tile["province_id"].integer(), tile["chunk_id"].integer(), tile["tile_id"].integer()};
+}
+
+Place destinationOf(const Value& march) {
+    return {march["dest_province_id"].integer(), march["dest_chunk_id"].integer(), march["dest_tile_id"].integer()};
+}
+
+bool samePlace(const Place& one, const Place& other) {
+    return one.province == other.province && one.chunk == other.chunk && one.tile == other.tile;
+}
+
+Value definitionOf(const Call& call, const Value& tile) {
+    return call.findRow("RuinControlPointData", "id", tile["ruin_data_id"]);
+}
+
+/// The holder, as the client reads it: a player and an empire both named.
+int holderOf(const Value& tile) {
+    return tile["user_id"].integer() > 0 && tile["empire_id"].integer() > 0 ? tile["user_id"].integer() : 0;
+}
+
+int allianceIdOf(Call& call, int userId) {
+    return Alliances::allianceOf(call, userId)["id"].integer();
+}
+
+bool heldByAlly(Call& call, const Value& tile) {
+    const int holder = holderOf(tile);
+    const int own = allianceIdOf(call, call.player.id());
+    return holder > 0 && holder != call.player.id() && own != 0 && allianceIdOf(call, holder) == own;
+}
+
+/// No type of ruin takes a player whose city stands in another province.
+bool inCitysProvince(const Call& call, const Value& tile) {
+    const auto city = cityPlace(call);
+    return city && city->province == tile["province_id"].integer();
+}
+
+bool stateAllows(const Value& tile) {
+    const int state = tile["ruin_control_point_state"].integer(kStateNotApplicable);
+    return state == kStateNotApplicable || state == kStateIdle || state == kStateContention;
+}
+
+Call callAs(Call& call, Player& player) {
+    return {.player = player, .kingdom = call.kingdom, .content = call.content, .now = call.now, .rules = call.rules};
+}
+
+/// The marches that stand at the ruin: its holder's army and the troops that guard it with the holder.
+std::vector<Value> guardsAt(Kingdom& kingdom, const Place& place) {
+    std::vector<Value> guards;
+    for (const Value& march : kingdom.records("march"))
+        if (march["state"] == kBusy && march["type"] != kWar && samePlace(destinationOf(march), place))
+            guards.push_back(march);
+    return guards;
+}
+
+void addTroops(Value& sum, const Value& troops) {
+    for (const auto& [unitId, count] : troops.fields())
+        sum.set(unitId, sum[unitId].number() + count.number());
+}
+
+/// The troops that the ruin regenerates at its level, by unit id, which hold it while no player does.
+Value sentriesOf(const Call& call, const Value& tile) {
+    const Value levels = definitionOf(call, tile)["levels"];
+    const int level = tile["ruin_level"].integer();
+    Value sentries = Value::map();
+    if (!levels.isTable() || level < 1 || level > static_cast<int>(levels.size()))
+        return sentries;
+    for (const auto& [uid, count] : levels.at(static_cast<std::size_t>(level - 1))["sentry_units_gen"].fields())
+        if (const Value unit = call.findRow("Unit", "uid", Value(uid)); unit.isPresent() && count.number() > 0)
+            sentries.set(unit["id"].text(), count.number());
+    return sentries;
+}
+
+Value defendersOf(Call& call, const Value& tile, const std::vector<Value>& guards) {
+    Value troops = Value::map();
+    for (const Value& guard : guards)
+        addTroops(troops, guard["troops"]);
+    return troopCount(troops) > 0 ? troops : sentriesOf(call, tile);
+}
+
+/// The ruin stands empty: no holder, and no army of one. The caller tells the map once the tile is as it stays: a
+/// map takes one change of a tile at a time.
+void clearHolder(Kingdom& kingdom, const Place& place) {
+    kingdom.set("tile", tileKey(place),
+                {{"user_id", false}, {"empire_id", false}, {"city_id", false}, {"army_id", false}});
+}
+
+/// Sends the guard home from the ruin, as its owner's march.
+void sendGuardHome(Call& call, const Value& guard, std::optional<double> leaves = {}) {
+    if (Player* owner = call.kingdom.player(guard["user_id"].integer())) {
+        Call home = callAs(call, *owner);
+        turnHome(home, guard, leaves);
+    }
+}
+
+/// The march stands at the ruin, without a leg that ends.
+void standGuard(Call& call, Player& owner, Value march) {
+    march.set("state", kBusy);
+    march.set("start_time", call.now);
+    march.set("dest_time", call.now);
+    saveMarch(call.kingdom, owner, march, call.now, Leg::Waiting);
+}
+
+void requireOpenTo(Call& call, const Value& tile, const Value& definition) {
+    require(definition.isPresent() && holderOf(tile) != call.player.id() && !heldByAlly(call, tile),
+            "marchcontroller_invalid_target");
+    require(inCitysProvince(call, tile) && stateAllows(tile), "marchcontroller_invalid_target");
+}
+
+/// The attackers fight the ruin's guards, or its sentries while it has none. The guards share the losses; when the
+/// attackers win, what is left of the guards goes home and the ruin stands empty for the winner to take.
+Battle battleAt(Call& call, const Value& attackers, const Place& place, const std::vector<int>& allies) {
+    const Value tile = call.kingdom.record("tile", tileKey(place));
+    const std::vector<Value> guards = guardsAt(call.kingdom, place);
+    const Value defenders = defendersOf(call, tile, guards);
+    const Clash clash = clashOf(call, attackers, defenders);
+    const Value attackersLost = lossesAt(attackers, clash.attackerShare);
+    const Value defendersLost = lossesAt(defenders, clash.defenderShare);
+    const bool won = clash.outcome == "victory" || clash.outcome == "total_victory";
+    for (Value guard : guards) {
+        Player* owner = call.kingdom.player(guard["user_id"].integer());
+        if (!owner)
+            continue;
+        guard.set("troops", troopsLeft(guard["troops"], lossesAt(guard["troops"], clash.defenderShare)));
+        if (troopCount(guard["troops"]) <= 0) {
+            endMarch(call.kingdom, *owner, guard);
+        } else if (won) {
+            sendGuardHome(call, guard, call.now + kBattleSeconds);
+        } else {
+            saveMarch(call.kingdom, *owner, guard, call.now, Leg::Waiting);
+        }
+    }
+    const int holder = holderOf(tile);
+    if (won && holder > 0)
+        clearHolder(call.kingdom, place);
+    fileBattleReport(call.kingdom, call.now,
+                     {.attackerId = call.player.id(),
+                      .defenderId = holder,
+                      .result = won ? BattleResult::AttackerWon
+                                    : (clash.outcome == "draw" ? BattleResult::Draw : BattleResult::DefenderWon),
+                      .provinceId = place.province,
+                      .chunkId = place.chunk,
+                      .tileId = place.tile,
+                      .targetType = "ruin_control_point",
+                      .attacker = {{"power", clash.attack}, {"troops", reportSide(attackers, attackersLost)}},
+                      .defender = {{"power", clash.defence}, {"troops", reportSide(defenders, defendersLost)}},
+                      .loot = Value::map(),
+                      .allies = allies});
+    return {clash.outcome, troopsLeft(attackers, attackersLost), Value::map(), attackersLost};
+}
+
+/// The march takes the ruin for its owner and stays to hold it.
+void hold(Call& call, Player& owner, Value march, const Place& place) {
+    call.kingdom.set("tile", tileKey(place),
+                     {{"user_id", owner.id()},
+                      {"empire_id", 1},
+                      {"city_id", Value(kCityKey).integer()},
+                      {"army_id", march["army_id"]},
+                      {"ruin_control_point_state", kStateIdle}});
+    publishTile(call.kingdom, place, call.now);
+    standGuard(call, owner, march);
+}
+
+void arriveToAttack(Call& call, Player& owner, Value march, const Place& place, const Value& tile) {
+    if (holderOf(tile) == owner.id() || heldByAlly(call, tile)) {
+        turnHome(call, march);
+        return;
+    }
+    const Battle battle = battleAt(call, march["troops"], place, {});
+    march.set("troops", battle.survivors);
+    march.set("outcome", battle.outcome);
+    march.set("fallen", battle.fallen);
+    if (troopCount(battle.survivors) <= 0) {
+        publishTile(call.kingdom, place, call.now);
+        endMarch(call.kingdom, owner, march);
+        return;
+    }
+    if (battle.outcome == "victory" || battle.outcome == "total_victory")
+        hold(call, owner, march, place);
+    else
+        turnHome(call, march, call.now + kBattleSeconds);
+}
+
+void arriveToScout(Call& call, Player& owner, const Value& march, const Place& place, const Value& tile) {
+    const Value definition = definitionOf(call, tile);
+    fileScoutReport(call.kingdom, call.now, owner.id(), holderOf(tile), place.province, place.chunk, place.tile,
+                    {{"army_id", march["army_id"]},
+                     {"troops", defendersOf(call, tile, guardsAt(call.kingdom, place))},
+                     {"level", tile["ruin_level"]},
+                     {"ruin_uid", definition["uid"]}});
+    turnHome(call, march);
+}
+
+void arriveToGuard(Call& call, Player& owner, const Value& march, const Value& tile) {
+    const bool stillWelcome =
+        holderOf(tile) == owner.id() || (heldByAlly(call, tile) && definitionOf(call, tile)["able_to_rally"].truthy());
+    if (stillWelcome)
+        standGuard(call, owner, march);
+    else
+        turnHome(call, march);
+}
+
+} // namespace
+
+bool isRuin(const Value& tile) {
+    return tile["overlay"].integer() == static_cast<int>(Overlay::RuinControlPoint);
+}
+
+void requireTarget(Call& call, const Value& tile, const std::string& type) {
+    const Value definition = definitionOf(call, tile);
+    requireOpenTo(call, tile, definition);
+    const bool member = allianceIdOf(call, call.player.id()) != 0;
+    if (type == kAttack) {
+        require(tile["ruin_level"].integer() > 0, "marchcontroller_invalid_target");
+        require(tile["ruin_type"].integer() != kTypeCapital || member, "alliance_error_not_member");
+        require(definition["able_to_solo"].truthy(), "marchcontroller_invalid_target");
+    } else if (type == kWar) {
+        require(member, "alliance_error_not_member");
+        require(definition["able_to_rally"].truthy(), "marchcontroller_invalid_target");
+    } else {
+        require(type == kScout, "marchcontroller_invalid_target");
+    }
+}
+
+Value send(Call& call, const std::string& type, const Place& origin, const Place& target) {
+    requireTarget(call, call.kingdom.record("tile", tileKey(target)), type);
+    const int hero = heroFor(call);
+    const Value troops = call.params["troops"].isPresent() ? takeTroops(call, call.json("troops")) : Value::map();
+    require(type == kScout || troopCount(troops) > 0, "marchcontroller_not_enough_troops");
+    const Value march = newMarch(call, type, origin, target, troops, hero);
+    saveMarch(call.kingdom, call.player, march, call.now);
+    tellMarchSent(call.player, march);
+    return march["army_id"];
+}
+
+bool targetsRuin(Call& call) {
+    return isRuin(call.kingdom.record(
+        "tile", tileKey({call.integer("province_id"), call.integer("chunk_id"), call.integer("tile_id")})));
+}
+
+Value reinforce(Call& call) {
+    const Place target{call.integer("province_id"), call.integer("chunk_id"), call.integer("tile_id")};
+    const Value tile = call.kingdom.record("tile", tileKey(target));
+    const Value definition = definitionOf(call, tile);
+    const bool own = holderOf(tile) == call.player.id();
+    const bool takesAllies = definition["able_to_rally"].truthy();
+    require(definition.isPresent() && inCitysProvince(call, tile) && (own || (heldByAlly(call, tile) && takesAllies)),
+            "marchcontroller_invalid_target");
+    if (takesAllies || tile["requires_alliance_membership"].truthy())
+        require(allianceIdOf(call, call.player.id()) != 0, "alliance_error_not_member");
+    const auto origin = cityPlace(call);
+    require(origin.has_value(), "world_march_no_city");
+    requireMarchSlot(call.player);
+    const Value troops = takeTroops(call, call.params["troops"].isPresent() ? call.json("troops") : Value::map());
+    require(troopCount(troops) > 0, "marchcontroller_not_enough_troops");
+    require(troopCount(troops) <= guardRoom(call, tile), "alliancewar_reinforce_full");
+    const Value march = newMarch(call, kReinforce, *origin, target, troops, own ? heroFor(call) : 0);
+    saveMarch(call.kingdom, call.player, march, call.now);
+    tellMarchSent(call.player, march);
+    return Value::map();
+}
+
+bool settle(Call& call, Player& owner, const Value& march) {
+    const std::string type = march["type"].text();
+    if (march["state"] == kReturning ||
+        march["dest_object_type"].integer() != static_cast<int>(Overlay::RuinControlPoint) ||
+        (type != kAttack && type != kScout && type != kReinforce))
+        return false;
+    // A guard stands until it is recalled, its ruin is abandoned or an attacker drives it off.
+    if (march["state"] == kBusy)
+        return true;
+    const Place place = destinationOf(march);
+    const Value tile = call.kingdom.record("tile", tileKey(place));
+    owner.pushEvent("EVENT_MARCH_ARRIVED", {{"army_id", march["army_id"]}, {"type", type}, {"state", kAdvancing}});
+    if (!isRuin(tile))
+        turnHome(call, march);
+    else if (type == kAttack)
+        arriveToAttack(call, owner, march, place, tile);
+    else if (type == kScout)
+        arriveToScout(call, owner, march, place, tile);
+    else
+        arriveToGuard(call, owner, march, tile);
+    return true;
+}
+
+Battle fightForRuin(Call& call, const Value& troops, const Place& place, const std::vector<int>& allies) {
+    return battleAt(call, troops, place, allies);
+}
+
+void holdWith(Call& call, Player& owner, Value march, const Place& place) {
+    march.set("type", kAttack);
+    march.set("war_id", false);
+    march.set("war_alliance_id", false);
+    march.set("war_type", false);
+    march.set("dest_object_type", static_cast<int>(Overlay::RuinControlPoint));
+    hold(call, owner, march, place);
+}
+
+void leave(Call& call, const Value& march) {
+    if (march["state"] != kBusy || march["dest_object_type"].integer() != static_cast<int>(Overlay::RuinControlPoint))
+        return;
+    const Place place = destinationOf(march);
+    const Value tile = call.kingdom.record("tile", tileKey(place));
+    if (isRuin(tile) && holderOf(tile) == march["user_id"].integer() && tile["army_id"] == march["army_id"])
+        release(call, place, march["key"].text());
+}
+
+void release(Call& call, const Place& place, const std::string& except) {
+    for (const Value& guard : guardsAt(call.kingdom, place))
+        if (guard["key"].text() != except)
+            sendGuardHome(call, guard);
+    clearHolder(call.kingdom, place);
+    publishTile(call.kingdom, place, call.now);
+}
+
+double guardRoom(Call& call, const Value& tile) {
+    const bool own = holderOf(tile) == call.player.id();
+    if (!own && !(heldByAlly(call, tile) && definitionOf(call, tile)["able_to_rally"].truthy()))
+        return 0;
+    double guarding = 0;
+    for (const Value& guard : guardsAt(call.kingdom, placeOf(tile)))
+        if (guard["type"] == kReinforce)
+            guarding += troopCount(guard["troops"]);
+    return std::max(0.0, kGuardRoom - guarding);
+}
+
+} // namespace veldrane::sandbox::RuinMarches

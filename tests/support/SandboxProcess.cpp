@@ -101,6 +101,9 @@ std::vector<std::string> freshPorts(std::vector<SandboxProcess::PortLock>& locks
             "--chat-port", numbers[2], "--chat-stream-port", numbers[3]};
 }
 
+/// Seconds that a control may take before it counts as failed.
+constexpr double kControlPatience = 300;
+
 /// Others may listen on a port drawn at random; a few draws find two free ones.
 constexpr int kPortDraws = 10;
 
@@ -271,9 +274,12 @@ void SandboxProcess::_start(const std::vector<std::string>& extraArguments) {
 }
 
 Value SandboxProcess::_control(const std::string& command, const Value& params) const {
+    // A control that moves the clock on has the bots that are due take their turns first, which on a loaded machine
+    // takes a while; the controls block until they have taken effect in any case.
     HttpRequest request{.url = _configuration["sandbox_control"].text() + command,
                         .method = HttpMethod::Post,
-                        .headers = {{"Authorization", "Bearer " + _controlToken}}};
+                        .headers = {{"Authorization", "Bearer " + _controlToken}},
+                        .timeout = kControlPatience};
     for (const auto& [name, value] : params.fields())
         request.params.emplace_back(name, value.toString());
 

@@ -545,5 +545,36 @@ TEST_F(MarchRulesTest, GatheringCreditsTheLoadAndLowersTheTilesAmount) {
     EXPECT_EQ(records(1, "army")[key]["state"], "returning");
 }
 
+/// A rally of an alliance on a creature, which the creature's popup offers, strikes it when it arrives and comes home
+/// whole; without an alliance there is no rally.
+TEST_F(MarchRulesTest, ARallyOnACreatureStrikesItAndComesHomeWhole) {
+    const Value creature =
+        findTile([](const Value& tile) { return tile["overlay"].integer() == static_cast<int>(Overlay::Creature); });
+    ASSERT_TRUE(creature.isPresent());
+    const Place place = placeOf(creature);
+    const auto [unit, idle] = someTroops(1);
+    const Value params = at(place, {{"troops", json::encode(Value{{unit, idle}})}, {"rally_time_option", 1}});
+    call(one, "login/login");
+    EXPECT_EQ(errorOf(call(one, "alliancewar/declare_war", params)), "alliance_error_not_member");
+    ASSERT_EQ(errorOf(call(one, "alliance/create_alliance", {{"name", "Night Owls"}, {"tag", "OWL"}})), "");
+    ASSERT_EQ(errorOf(call(one, "alliancewar/declare_war", params)), "");
+    EXPECT_FALSE(tileAt(place)["health"].isPresent()) << "unhurt before the rally";
+    const auto war = [this] {
+        for (const auto& [key, army] : records(1, "army").fields())
+            if (army["type"] == "war")
+                return army;
+        return Value();
+    };
+    // It gathers, then sets out, then strikes.
+    for (int leg = 0; leg < 2; ++leg) {
+        now = war()["dest_time"].number() + 1;
+        server->tick();
+    }
+    const Value struck = tileAt(place);
+    EXPECT_LT(struck["health"].number(), struck["max_health"].number());
+    EXPECT_EQ(war()["state"], "returning");
+    EXPECT_EQ(war()["troops"][unit].integer(), idle) << "a creature's defence takes no troops";
+}
+
 } // namespace
 } // namespace veldrane::sandbox

@@ -357,6 +357,29 @@ protected:
         for (int i = 0; i < 3 && screen.isVisible("ok"); ++i)
             press("ok");
     }
+    static constexpr int kCampOverlay = 2;
+    static constexpr int kCreatureOverlay = 3;
+    /// The first tile of the home province, as the server holds it, with that overlay and map object.
+    std::optional<Value> serverTile(int overlay, int objectId) {
+        std::optional<Value> found;
+        bool answered = false;
+        Value chunks = Value::list();
+        for (int chunk = 1; chunk <= 9; ++chunk)
+            chunks.push({{"p", 1}, {"c", chunk}});
+        NetController::GetInstance().netRequest({.controller = "map",
+                                                 .action = "get_overlay_info",
+                                                 .params = {{"chunks", chunks}},
+                                                 .callback = [&](const Value& reply) {
+                                                     answered = true;
+                                                     for (const Value& chunk : reply["chunks"_k].items())
+                                                         for (const Value& tile : chunk["tiles"_k].items())
+                                                             if (!found && tile["overlay"_k].integer() == overlay &&
+                                                                 tile["object_id"_k].integer() == objectId)
+                                                                 found = tile;
+                                                 }});
+        EXPECT_TRUE(client.runUntil([&] { return answered; }));
+        return found;
+    }
     /// Opens the mail's reports and the newest of them, which opens in that document.
     void readNewestReport(std::string_view document, std::string_view shot) {
         press("nav_mail");
@@ -1008,21 +1031,9 @@ TEST_F(PlayJourney, TheHeroFightsACreatureForItsAlliance) {
 /// A wolf slain by the hero leaves iron and leather, from which the enchanters hall forges a first helm that the hero
 /// then wears.
 TEST_F(PlayJourney, TheSpoilsOfAWolfForgeTheHerosFirstHelm) {
-    std::optional<Value> wolf;
-    Value chunks = Value::list();
-    for (int chunk = 1; chunk <= 9; ++chunk)
-        chunks.push({{"p", 1}, {"c", chunk}});
-    NetController::GetInstance().netRequest({.controller = "map",
-                                             .action = "get_overlay_info",
-                                             .params = {{"chunks", chunks}},
-                                             .callback = [&](const Value& reply) {
-                                                 for (const Value& chunk : reply["chunks"_k].items())
-                                                     for (const Value& tile : chunk["tiles"_k].items())
-                                                         if (!wolf && tile["overlay"_k].integer() == 3 &&
-                                                             tile["object_id"_k].integer() == 1)
-                                                             wolf = tile;
-                                             }});
-    ASSERT_TRUE(client.runUntil([&] { return wolf.has_value(); }));
+    constexpr int kWolf = 1;
+    const std::optional<Value> wolf = serverTile(kCreatureOverlay, kWolf);
+    ASSERT_TRUE(wolf);
     // All of a new hero's energy is more than a wolf can take.
     NetController::GetInstance().netRequest({.controller = "march",
                                              .action = "attack_creature",
@@ -1075,6 +1086,29 @@ TEST_F(PlayJourney, TheSpoilsOfAWolfForgeTheHerosFirstHelm) {
     screen.shoot("play_first_helm");
     tapWhenShown("equip_btn");
     ASSERT_TRUE(client.runUntil([&] { return helm()->equip_slot() == 1; }));
+    expectSettled(screen);
+}
+
+/// An army raids a bandit camp, carries its loot home and the report of the raid names the camp.
+TEST_F(PlayJourney, AnArmyRaidsABanditCampAndReadsOfItsLoot) {
+    constexpr int kBanditCamp = 4;
+    const std::optional<Value> camp = serverTile(kCampOverlay, kBanditCamp);
+    ASSERT_TRUE(camp);
+    NetController::GetInstance().netRequest({.controller = "march",
+                                             .action = "attack",
+                                             .params = {{"province_id", (*camp)["province_id"_k]},
+                                                        {"chunk_id", (*camp)["chunk_id"_k]},
+                                                        {"tile_id", (*camp)["tile_id"_k]},
+                                                        {"troops", R"({"1": 30})"}}});
+    ASSERT_TRUE(client.runUntil([] { return marching("attack"); }));
+    ASSERT_TRUE(client.runUntil([&] {
+        journey.sandbox.advanceClock(30);
+        return std::ranges::any_of(Army::GetAll(), [](const Ref<Army>& march) { return march->isReturning(); });
+    })) << "the raid reached the camp and turned home";
+    readNewestReport("battle_report.rml", "play_camp");
+    EXPECT_EQ(screen.text("defender_name"), localize("pve_city_bandits_name"));
+    EXPECT_NE(screen.text("loot").find(localize("cur_food_name")), std::string::npos) << screen.text("loot");
+    leave("battle_report.rml");
     expectSettled(screen);
 }
 

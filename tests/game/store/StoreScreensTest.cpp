@@ -1,7 +1,10 @@
 #include "framework/data/SheetConstants.h"
 #include "framework/data/Watcher.h"
+#include "framework/scene/Register.h"
 #include "framework/scene/SceneBase.h"
 #include "framework/scene/SceneManager.h"
+#include "framework/scene/navigation/DocumentStack.h"
+#include "framework/scene/navigation/UINavScene.h"
 #include "game/app/flow/GameFlowController.h"
 #include "game/city/City.h"
 #include "game/quests/gifts/LoginStreakPopupController.h"
@@ -132,6 +135,29 @@ TEST_F(StoreScreensTest, TheStoreReplacesTheSceneAndItsBackPressReturnsToIt) {
     EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), "Plain");
     EXPECT_EQ(GoldStoreScene::lastScene(), "Plain");
     EXPECT_FALSE(SceneManager::GetInstance().getScene(GoldStoreScene::kName));
+}
+
+TEST_F(StoreScreensTest, APageOpenedFromTheStoreLeavesForTheDefaultSceneOnceTheStoreHasClosed) {
+    client.writeContent("from_store.rml", "<rml><body><div id='content'/></body></rml>");
+    SceneManager& scenes = SceneManager::GetInstance();
+    Scenes::Register();
+    scenes.initializeManagedScenes();
+    ASSERT_TRUE(SalesGotoDestination::OpenGoldStore({}));
+    client.frame();
+    ASSERT_TRUE(pushDocument("from_store.rml"));
+    ASSERT_EQ(scenes.getActiveSceneName(), UINavScene::GetName()) << "the page remembers the store to return to";
+
+    // The store opened again from that page, and closed: it goes back to the page and its scene is gone.
+    SalesGotoDestination::OpenGoldStore({});
+    client.frame();
+    GoldStoreScene::hide();
+    client.frame();
+    ASSERT_EQ(scenes.getActiveSceneName(), UINavScene::GetName());
+    ASSERT_FALSE(scenes.getScene(GoldStoreScene::kName));
+
+    popDocument();
+    client.frame();
+    EXPECT_EQ(scenes.getActiveSceneName(), SceneManager::GetDefaultSceneName());
 }
 
 TEST_F(StoreScreensTest, AGiveawayRaisesTheBadgeOfItsTabsOnly) {

@@ -71,8 +71,13 @@ void UINavScene::closeNavScene(std::optional<std::string> sceneName) {
 
     SceneManager& manager = SceneManager::GetInstance();
     // Forgotten before the switch: the scene that begins may push a page, and so become the one to return to.
-    if (last_scene)
-        manager.setActiveScene(sceneName ? *sceneName : *std::exchange(last_scene, std::nullopt));
+    if (last_scene) {
+        std::string target = sceneName ? *sceneName : *std::exchange(last_scene, std::nullopt);
+        // The scene the pages were opened from may have gone since (the gold store removes itself on closing).
+        if (!sceneName && !manager.getScene(target))
+            target = SceneManager::GetDefaultSceneName().value_or(std::string(kFallbackScene));
+        manager.setActiveScene(target);
+    }
     if (!manager.getActiveScene())
         manager.setActiveScene(kFallbackScene);
 

@@ -1,6 +1,5 @@
 #include "base/Strings.h"
-#include "game/military/heroes/UnlockedUserObjects.h"
-#include "game/military/marches/WorldMapArmyGlobals.h"
+#include "game/military/marches/maths/MarchTypes.h"
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/Bonuses.h"
 #include "sandbox/rules/BuildingRules.h"
@@ -12,10 +11,14 @@
 #include "sandbox/rules/WorldLayout.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace veldrane::sandbox {
 
 namespace {
+
+/// The only kind of object that an item unlocks.
+constexpr std::string_view kHeroImage = "hero_image";
 
 Value receipt(const Value& item, double count) {
     return {{"item_id", item["id"]}, {"item_count", count}};
@@ -166,7 +169,7 @@ Value getUnlockedObjects(Call& call) {
 /// An unlocking item names the object that it unlocks by its value; the kind is the one the client sends.
 Value unlockObject(Call& call) {
     const std::string kind = call.text("object_type");
-    require(kind == UnlockedUserObjects::TYPE_HERO_IMAGE, "store_invalid_item");
+    require(kind == kHeroImage, "store_invalid_item");
     const Value item = consumeItems(call, {"HeroPortrait"});
     const double object = item["value"].number();
     require(object >= 1, "store_invalid_item");

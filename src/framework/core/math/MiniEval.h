@@ -4,6 +4,9 @@
 #include <optional>
 #include <string_view>
 
+// The sandbox compiles this file too, so that it reads sheet formulas as the client does. It may include only `base`
+// and the standard library.
+
 namespace veldrane {
 
 /// Gives the value of a name in a sheet formula.

@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
 #include <thread>
 #include <utility>
 
@@ -219,6 +220,8 @@ int runApplication(const std::function<void()>& entry) {
     handleInterrupts();
     RestartRequest restart;
     for (;; ++Process::Current().restartCount) {
+        // What the last start freed goes back to the system, or the process would stay as large as it ever was.
+        malloc_trim(0);
         Runtime runtime;
         Application& application = Application::GetInstance();
         if (protect(entry) && !application.isStopping())

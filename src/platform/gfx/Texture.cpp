@@ -1,6 +1,7 @@
 #include "platform/gfx/Texture.h"
 
 #include "base/Numbers.h"
+#include "platform/app/Clock.h"
 #include "platform/gfx/device/Backend.h"
 
 #include <algorithm>
@@ -14,6 +15,8 @@ constexpr double kMaxRasterSide = 2048;
 constexpr double kLeastMagnification = 1.0 / 16;
 /// A drawing may be stretched this much before a sharper one is made.
 constexpr double kToleratedStretch = 1.15;
+/// How many frames a drawing at one size outlives its last use while the texture is drawn at another.
+constexpr std::uint64_t kFramesKeptUnused = 120;
 
 constexpr std::string_view kPlaceholderSvg = R"(<svg width="64" height="64">
   <rect x="2" y="2" width="60" height="60" rx="12" fill="#8b93a6" fill-opacity="0.22"/>
@@ -99,9 +102,14 @@ const std::shared_ptr<Bitmap>& Texture::bitmapFor(double magnification) {
     if (isNew) {
         const SizeF size = _size * limitMagnification(std::exp2(entry->first), _size);
         if (std::optional<Image> image = Image::FromSvg(_svg, rasterSide(size.w), rasterSide(size.h)))
-            entry->second = std::make_shared<Bitmap>(Bitmap{.image = shiftColors(std::move(*image), _shift)});
+            entry->second.bitmap = std::make_shared<Bitmap>(Bitmap{.image = shiftColors(std::move(*image), _shift)});
     }
-    return entry->second;
+    const std::uint64_t frame = platform::Clock::GetInstance().getFrameNumber();
+    entry->second.lastDrawnFrame = frame;
+    if (_svgBitmaps.size() > 1)
+        std::erase_if(_svgBitmaps,
+                      [frame](const auto& other) { return other.second.lastDrawnFrame + kFramesKeptUnused < frame; });
+    return entry->second.bitmap;
 }
 
 const std::shared_ptr<Bitmap>& Texture::targetBitmap(double magnification) {
@@ -118,8 +126,8 @@ std::uint64_t Texture::getBytesInUse() const {
         return bitmap ? std::uint64_t(bitmap->image.width()) * std::uint64_t(bitmap->image.height()) * sizeof(Rgba) : 0;
     };
     std::uint64_t bytes = bytesOf(_bitmap);
-    for (const auto& [magnification, bitmap] : _svgBitmaps)
-        bytes += bytesOf(bitmap);
+    for (const auto& [magnification, drawn] : _svgBitmaps)
+        bytes += bytesOf(drawn.bitmap);
     for (const auto& [shift, texture] : _shifted)
         if (texture.get() != this)
             bytes += texture->getBytesInUse();

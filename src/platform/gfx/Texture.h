@@ -57,8 +57,13 @@ private:
     bool _placeholder = false;
     std::shared_ptr<Bitmap> _bitmap;
     std::string _svg;
-    /// By the base-2 logarithm of their magnification.
-    std::map<int, std::shared_ptr<Bitmap>> _svgBitmaps;
+    struct Rasterization {
+        std::shared_ptr<Bitmap> bitmap;
+        std::uint64_t lastDrawnFrame = 0;
+    };
+    /// By the base-2 logarithm of their magnification. One that has not been drawn for a while is let go, or a map
+    /// zoomed in and out would keep a copy of every picture at every size it ever showed.
+    std::map<int, Rasterization> _svgBitmaps;
     /// What is done to the SVG once it is drawn.
     ColorShift _shift;
     std::map<ColorShift, Ref<Texture>> _shifted;

@@ -1,10 +1,15 @@
 #include "platform/gfx/TextureCache.h"
 
 #include "base/Log.h"
+#include "platform/app/Clock.h"
 #include "platform/storage/FileManager.h"
 
 namespace veldrane::gfx {
 namespace {
+
+/// How many frames a texture that only the lowest group holds is kept after it was last asked for.
+constexpr std::uint64_t kFramesKeptUnasked = 300;
+constexpr std::uint64_t kFramesBetweenReleases = 30;
 
 std::optional<std::string> findTextureFile(std::string_view name) {
     const std::size_t dot = name.find_last_of("./");
@@ -89,6 +94,24 @@ Ref<Texture> TextureCache::load(const std::string& name) {
 void TextureCache::keep(const Ref<Texture>& texture) {
     _loaded.insert_or_assign(texture->getName(), texture);
     getCurrentGroup()->_textures.insert_or_assign(texture->getName(), texture);
+    if (_groups.size() > 1)
+        return;
+    const std::uint64_t frame = platform::Clock::GetInstance().getFrameNumber();
+    _lastAsked.insert_or_assign(texture->getName(), frame);
+    if (frame >= _nextRelease)
+        releaseUnused(frame);
+}
+
+void TextureCache::releaseUnused(std::uint64_t frame) {
+    _nextRelease = frame + kFramesBetweenReleases;
+    std::map<std::string, Ref<Texture>, std::less<>>& kept = _groups.front()->_textures;
+    std::erase_if(kept, [&](const auto& entry) {
+        const auto asked = _lastAsked.find(entry.first);
+        const bool stale = asked == _lastAsked.end() || asked->second + kFramesKeptUnasked < frame;
+        return stale && entry.second->useCount() == 1;
+    });
+    std::erase_if(_lastAsked, [&](const auto& entry) { return !kept.contains(entry.first); });
+    std::erase_if(_loaded, [](const auto& entry) { return entry.second.expired(); });
 }
 
 std::uint64_t TextureCache::getBytesInUse() const {

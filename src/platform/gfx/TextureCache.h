@@ -43,7 +43,9 @@ public:
     /// With placeholders off, `get` gives an empty `Ref` for missing art.
     void setPlaceholdersEnabled(bool enabled) { _placeholdersEnabled = enabled; }
 
-    /// Makes a group current until the matching pop. Below all others lies a group that lasts for the run.
+    /// Makes a group current until the matching pop. Below all others lies a group that lasts for the run; of what it
+    /// keeps, a texture that no one else holds is let go once it has not been asked for in a while, so that the art of
+    /// screens that have closed does not pile up, while art asked for on every frame stays loaded.
     void pushGroup(Ref<TextureGroup> group);
     void popGroup();
     const Ref<TextureGroup>& getCurrentGroup() const { return _groups.back(); }
@@ -51,10 +53,15 @@ public:
 private:
     Ref<Texture> load(const std::string& name);
     void keep(const Ref<Texture>& texture);
+    /// Lets go of what only the lowest group holds and no one has asked for lately.
+    void releaseUnused(std::uint64_t frame);
 
     std::map<std::string, Weak<Texture>, std::less<>> _loaded;
     std::set<std::string> _reported;
     std::vector<Ref<TextureGroup>> _groups{make<TextureGroup>("default")};
+    /// The frame on which each texture of the lowest group was last asked for.
+    std::map<std::string, std::uint64_t, std::less<>> _lastAsked;
+    std::uint64_t _nextRelease = 0;
     bool _placeholdersEnabled = true;
 };
 

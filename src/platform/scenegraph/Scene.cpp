@@ -1,6 +1,7 @@
 #include "platform/scenegraph/Scene.h"
 
 #include "base/Errors.h"
+#include "platform/app/Application.h"
 #include "platform/app/ZRNotificationCenter.h"
 #include "platform/gfx/TextureCache.h"
 #include "platform/input/Events.h"
@@ -8,6 +9,8 @@
 #include "platform/scenegraph/graph/Layer.h"
 #include "platform/scenegraph/graph/SpriteBatch.h"
 #include "platform/scenegraph/particles/ParticleContext.h"
+
+#include <malloc.h>
 
 #include <algorithm>
 
@@ -147,6 +150,8 @@ void Scene::handleUnload() {
     unloadAllDocuments();
     _particles.reset();
     _textures->clear();
+    // Once the frame is over, what the scene held goes back to the system.
+    platform::Application::GetInstance().callAtEndOfFrame([] { malloc_trim(0); });
 }
 
 void Scene::handleDraw(const Camera& camera) {

@@ -5,6 +5,7 @@
 #include "support/Pixels.h"
 #include "support/TestClient.h"
 
+#include <fmt/core.h>
 #include <gtest/gtest.h>
 
 namespace veldrane::gfx {
@@ -35,6 +36,57 @@ TEST_F(TextureTest, ALeakCheckNamesTheTexturesThatCameOrWent) {
     const std::string shrink = LiveObjects::growth(both, objects.census());
     EXPECT_NE(shrink.find("Texture \"flag.png\": 1 -> 0\n"), std::string::npos) << shrink;
     EXPECT_EQ(shrink.find("gone.png"), std::string::npos) << shrink;
+}
+
+TEST_F(TextureTest, ArtThatNoOneHoldsOrAsksForIsLetGoAfterAWhile) {
+    for (const char* name : {"held", "asked", "forgotten", "other"})
+        client.writeContent(fmt::format("art/{}.svg", name), kHalfRed);
+    const Ref<Texture> held = cache.get("held.png");
+    cache.get("forgotten.png");
+    for (int frame = 0; frame < 400; ++frame) {
+        cache.get("asked.png");
+        client.frame();
+    }
+    cache.get("other.png");
+    EXPECT_TRUE(cache.find("held.png"));
+    EXPECT_TRUE(cache.find("asked.png"));
+    EXPECT_FALSE(cache.find("forgotten.png"));
+    // Asked for again, it loads again.
+    EXPECT_TRUE(cache.get("forgotten.png")->isValid());
+}
+
+TEST_F(TextureTest, AScenesGroupKeepsItsArtUntilItIsCleared) {
+    client.writeContent("art/flag.svg", kHalfRed);
+    const Ref<TextureGroup> group = make<TextureGroup>("scene");
+    cache.pushGroup(group);
+    cache.get("flag.png");
+    cache.popGroup();
+    client.frames(400);
+    client.writeContent("art/other.svg", kHalfRed);
+    cache.get("other.png");
+    EXPECT_TRUE(cache.find("flag.png"));
+    group->clear();
+    EXPECT_FALSE(cache.find("flag.png"));
+}
+
+TEST_F(TextureTest, AnSvgKeepsOnlyTheSizesItWasDrawnAtLately) {
+    client.writeContent("art/flag.svg", kHalfRed);
+    const Ref<Texture> texture = cache.get("flag.png");
+    Window& window = Window::GetInstance();
+    window.setSize({256, 128});
+    double side = 4;
+    const Connection painter = window.addPainter(
+        input::Layer::Scenes, [&](Canvas& canvas) { canvas.drawImage(*texture, {0, 0, side, side / 2}); });
+    window.capture(1);
+    const std::uint64_t small = texture->getBytesInUse();
+    side = 256;
+    window.capture(1);
+    const std::uint64_t both = texture->getBytesInUse();
+    EXPECT_GT(both, small);
+    client.frames(200);
+    const Image image = window.capture(1);
+    EXPECT_EQ(texture->getBytesInUse(), both - small);
+    EXPECT_EQ(image.at(100, 50), Rgba(255, 0, 0));
 }
 
 TEST_F(TextureTest, AnSvgStandsInForAnyEndingAndStaysSharp) {

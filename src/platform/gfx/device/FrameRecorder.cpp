@@ -275,11 +275,19 @@ void FrameRecorder::replayWithin(Backend& device, const Command& command, const 
     const PixelRect clip = intersection(command.clip, rect);
     if (isEmpty(clip) || isEmpty(intersection(command.bounds, rect)))
         return;
-    device.draw({.texture = command.texture,
-                 .blend = command.blend,
-                 .clip = clip,
-                 .vertices = _current.verticesOf(command),
-                 .indices = _current.indicesOf(command)});
+    // A large batch, such as a map of tiles, is sent for each damaged part: of it, only what reaches into the part.
+    const std::span<const Vertex> vertices = _current.verticesOf(command);
+    const std::span<const int> indices = _current.indicesOf(command);
+    _within.clear();
+    for (std::size_t index = 0; index + 3 <= indices.size(); index += 3) {
+        const std::array corners{vertices[indices[index]], vertices[indices[index + 1]], vertices[indices[index + 2]]};
+        if (!isEmpty(boundsOf(corners, clip)))
+            _within.insert(_within.end(), indices.begin() + index, indices.begin() + index + 3);
+    }
+    if (_within.empty())
+        return;
+    device.draw(
+        {.texture = command.texture, .blend = command.blend, .clip = clip, .vertices = vertices, .indices = _within});
 }
 
 } // namespace veldrane::gfx

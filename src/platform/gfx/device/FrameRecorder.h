@@ -86,6 +86,8 @@ private:
 
     Frame _current;
     Frame _last;
+    /// The indices of the triangles of one command that reach into the part being redrawn.
+    mutable std::vector<int> _within;
 };
 
 } // namespace veldrane::gfx

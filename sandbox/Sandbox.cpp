@@ -5,6 +5,7 @@
 #include "sandbox/rules/AllRules.h"
 
 #include <fmt/core.h>
+#include <unistd.h>
 
 namespace veldrane::sandbox {
 namespace {
@@ -92,6 +93,26 @@ Sandbox::Sandbox(const Options& options)
       _game(options.stateFolder, _content, withServices(allRules(), _chat, _store),
             _url("wss", Port::Secure, kRealTimePath)) {
     _game.filterPushes([this](std::string text) { return _mutations.push(std::move(text)); });
+    if (options.endsWithParent)
+        _parent = getppid();
+}
+
+void Sandbox::tick() {
+    _game.tick();
+    _endWhenLeftAlone();
+}
+
+void Sandbox::_endWhenLeftAlone() {
+    // A client that restarts within the game drops its channel for a moment; this outlasts that.
+    constexpr int kTicksAlone = 20;
+    if (!_parent || getppid() == *_parent || _game.isPlayedOn()) {
+        _ticksAlone = 0;
+        return;
+    }
+    if (++_ticksAlone < kTicksAlone)
+        return;
+    log::info("The sandbox ends: the process that started it has gone, and no client plays on it");
+    _server.stop();
 }
 
 Value Sandbox::clientConfiguration() const {

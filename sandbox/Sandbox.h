@@ -9,6 +9,8 @@
 #include "sandbox/game/GameServer.h"
 #include "sandbox/http/Certificate.h"
 
+#include <optional>
+
 namespace veldrane::sandbox {
 
 struct Options {
@@ -21,6 +23,9 @@ struct Options {
     int chatStreamPort = 0;
     /// The chat server's modules of the sandbox.
     std::string chatModulesFolder;
+    /// Ends once the process that started it has ended and no client has played on it for a moment, so that a
+    /// client that came later plays on after the first has gone.
+    bool endsWithParent = false;
 };
 
 /// The whole stand-in: routes each request to the game, the content, the metrics service or the controls.
@@ -34,13 +39,15 @@ public:
 
     HttpReply serve(const HttpCall& call) override;
     MessageHandler openSocket(const HttpCall& call) override;
-    void tick() override { _game.tick(); }
+    void tick() override;
 
 private:
     HttpReply _route(const HttpCall& call, const std::string& name);
     Value _startUpAnswer(const std::string& action, const Value& params);
     Value _control(const std::string& command, const Value& params);
     std::string _url(const char* scheme, Port port, const char* path) const;
+    /// Stops serving once its parent has gone and its clients with it.
+    void _endWhenLeftAlone();
 
     Certificate _certificate;
     WebServer _server;
@@ -55,6 +62,10 @@ private:
     /// Fields to lay over the start-up answers, by action.
     Value _amendments;
     std::deque<std::string> _requestLog;
+    /// The process that started it, while it is to end with it.
+    std::optional<int> _parent;
+    /// Ticks in a row with the parent gone and no client connected.
+    int _ticksAlone = 0;
 };
 
 } // namespace veldrane::sandbox

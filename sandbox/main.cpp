@@ -8,10 +8,8 @@
 #include <fcntl.h>
 #include <fmt/core.h>
 #include <sys/file.h>
-#include <sys/prctl.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 
@@ -43,7 +41,7 @@ Options parseOptions(std::span<char*> arguments) {
         else if (option == "--chat-stream-port")
             options.chatStreamPort = Value(value()).integer();
         else if (option == "--exit-with-parent")
-            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            options.endsWithParent = true;
         else
             throw std::invalid_argument(kUsage);
     }

@@ -180,6 +180,10 @@ Site::MessageHandler GameServer::openSocket() {
     };
 }
 
+bool GameServer::isPlayedOn() const {
+    return std::ranges::any_of(_sessions, [](const auto& entry) { return entry.second.isConnected(); });
+}
+
 void GameServer::tick() {
     protect([&] {
         _transact([&](Transaction& transaction) {

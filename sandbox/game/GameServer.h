@@ -42,6 +42,8 @@ public:
     Site::MessageHandler openSocket();
     /// Finishes what is due for each connected player, and has the bots whose turn has come take it.
     void tick();
+    /// Whether any client holds its real-time channel open.
+    bool isPlayedOn() const;
 
     double now() const;
     /// Reads the time from this in place of the system's clock, so that a test can play twice on the same clock.

@@ -195,6 +195,8 @@ public:
         _io.run();
     }
 
+    void stop() { _io.stop(); }
+
 private:
     struct Listener {
         int number = 0;
@@ -408,6 +410,10 @@ void WebServer::setRefusing(bool refusing) {
 
 void WebServer::run(Site& site) {
     _loop->run(site);
+}
+
+void WebServer::stop() {
+    _loop->stop();
 }
 
 } // namespace veldrane::sandbox

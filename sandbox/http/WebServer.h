@@ -79,8 +79,9 @@ public:
     int portNumber(Port port) const;
     /// While refusing, the game's two ports are closed and their connections cut. The control port stays open.
     void setRefusing(bool refusing);
-    /// Serves until the process is interrupted or terminated.
+    /// Serves until the process is interrupted or terminated, or until `stop`.
     void run(Site& site);
+    void stop();
 
 private:
     class Loop;

@@ -15,6 +15,7 @@
 #include "platform/storage/SqlDatabase.h"
 #include "sandbox/game/GameServer.h"
 #include "support/SandboxProcess.h"
+#include "support/TemporaryDirectory.h"
 #include "support/TestClient.h"
 
 #include <gmock/gmock.h>
@@ -178,6 +179,39 @@ TEST_F(SandboxTest, ASecondSandboxOnTheSameStateSaysSoAndPointsAtTheFirst) {
     EXPECT_NE(output.find("Another sandbox already serves " + folder), std::string::npos) << output;
     EXPECT_NE(output.find(sandbox.configurationPath() + "\n"), std::string::npos) << output;
     EXPECT_EQ(startSession()["session"]["user_id"], 1);
+}
+
+/// Whether the process has ended, though no one may have reaped it yet.
+bool hasEnded(int processId) {
+    std::FILE* stat = std::fopen(("/proc/" + std::to_string(processId) + "/stat").c_str(), "r");
+    if (!stat)
+        return true;
+    char state = 0;
+    const bool read = std::fscanf(stat, "%*d %*s %c", &state) == 1;
+    std::fclose(stat);
+    return !read || state == 'Z' || state == 'X';
+}
+
+TEST_F(SandboxTest, ASandboxThatEndsWithItsParentEndsOnceTheParentHasGoneAndNoClientPlays) {
+    const std::string program =
+        std::filesystem::read_symlink("/proc/self/exe").replace_filename("veldrane_sandbox").string();
+    const TemporaryDirectory state;
+    const std::string output = state.path() + "/output";
+    // The shell starts the sandbox, waits until it is ready, and ends.
+    FILE* parent = popen(("'" + program + "' --state '" + state.path() + "/state' --content '" + content.path() +
+                          "' --exit-with-parent >'" + output + "' 2>&1 & echo $!; while [ ! -s '" + output +
+                          "' ]; do sleep 0.1; done")
+                             .c_str(),
+                         "r");
+    ASSERT_NE(parent, nullptr);
+    int processId = 0;
+    ASSERT_EQ(std::fscanf(parent, "%d", &processId), 1);
+    pclose(parent);
+    EXPECT_FALSE(hasEnded(processId)) << "it does not end at once, as a client may still come back";
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!hasEnded(processId) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(hasEnded(processId));
 }
 
 /// The controls move the clock, remake the kingdom and end the sandbox: only a program that can read the token in

@@ -75,6 +75,14 @@ void connect(const std::string& url) {
         .connect([] { ZRNotificationCenter::GetInstance().post(PubSubConstants::gNote_RteManagerResumed); })
         .keep();
     channel->messageReceived.connect(receive).keep();
+    // The channel drops when the server goes away: asking it at once tells the player then, and not only when a later
+    // act of theirs fails.
+    channel->disconnected
+        .connect([] {
+            NetController::GetInstance().netRequest(
+                {.controller = "ping", .action = "time", ._noqueue = true, ._sessreq = false});
+        })
+        .keep();
     state().channel = channel;
 }
 

@@ -73,11 +73,15 @@ std::vector<Value> buildingsWhere(const Call& call, FunctionRef<bool(const Value
     return buildings;
 }
 
+/// The buildings of that kind that stand, leaving out one still in its first construction.
+std::vector<Value> finishedOf(const Call& call, const Value& id) {
+    return buildingsWhere(
+        call, [&](const Value& building) { return building["building_id"] == id && building["action"] != "build"; });
+}
+
 /// Absent when none has been finished.
 Value highestOf(const Call& call, const std::string& uid) {
-    const Value id = call.row("Building", "uid", uid)["id"];
-    const std::vector<Value> finished = buildingsWhere(
-        call, [&](const Value& building) { return building["building_id"] == id && building["action"] != "build"; });
+    const std::vector<Value> finished = finishedOf(call, call.row("Building", "uid", uid)["id"]);
     const auto highest = std::ranges::max_element(finished, {}, [](const Value& one) { return builtLevel(one); });
     return highest == finished.end() ? Value() : *highest;
 }
@@ -346,6 +350,16 @@ void placeFirstBuildings(Call& call) {
 }
 
 } // namespace
+
+int highestBuiltLevel(const Call& call, std::string_view uid) {
+    const Value kind = call.findRow("Building", "uid", std::string(uid));
+    if (!kind.isPresent())
+        return 0;
+    int highest = 0;
+    for (const Value& building : finishedOf(call, kind["id"]))
+        highest = std::max(highest, builtLevel(building));
+    return highest;
+}
 
 void speedUpBuilding(Call& call, int slot, double seconds) {
     Value building = busyBuilding(call, slot);

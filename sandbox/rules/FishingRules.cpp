@@ -1,4 +1,5 @@
 #include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/BuildingRules.h"
 #include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/Inventory.h"
 
@@ -87,16 +88,6 @@ Value unlockLevel(Call& call) {
     return Value::map();
 }
 
-int highestBuilt(const Call& call, const std::string& uid) {
-    int level = 0;
-    for (const auto& [key, building] : call.player.records("building").fields()) {
-        const Value kind = call.findRow("Building", "id", building["building_id"]);
-        if (kind && kind["uid"] == uid && building["action"] != "build")
-            level = std::max(level, building["level"].integer());
-    }
-    return level;
-}
-
 bool isOpen(const Call& call, const Value& location) {
     if (location["entry_cost"].empty() && location["duration"].number() == 0)
         return true;
@@ -110,7 +101,7 @@ bool isOpen(const Call& call, const Value& location) {
 Value unlockLocation(Call& call) {
     const Value location = call.row("FishingLocationDef", "id", call.integer("location_id"));
     for (const auto& [uid, needed] : location["unlock_requirements"].fields())
-        require(highestBuilt(call, uid) >= needed.integer(), "fishing_location_needs");
+        require(highestBuiltLevel(call, uid) >= needed.integer(), "fishing_location_needs");
     require(!isOpen(call, location), "fishing_location_already_open");
     charge(call, location["entry_cost"]);
     call.player.set("fishing_location_state", location["id"].text(),

@@ -1,5 +1,6 @@
 #include "base/Strings.h"
 #include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/BuildingRules.h"
 #include "sandbox/rules/QuestRewards.h"
 
 #include <algorithm>
@@ -41,18 +42,9 @@ Value run(Call& call) {
     return call.player.notes()[kRun];
 }
 
-int buildingLevel(Call& call, const std::string& uid) {
-    int level = 0;
-    for (const auto& [key, building] : call.player.records("building").fields()) {
-        if (call.findRow("Building", "id", building["building_id"])["uid"].view() == uid)
-            level = std::max(level, building["level"].integer());
-    }
-    return level;
-}
-
 bool unlocked(Call& call, const Value& cave) {
     for (const auto& [uid, needed] : cave["unlock_requirements"].fields()) {
-        if (buildingLevel(call, uid) < needed.integer())
+        if (highestBuiltLevel(call, uid) < needed.integer())
             return false;
     }
     return true;

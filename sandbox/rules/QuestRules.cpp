@@ -1,4 +1,5 @@
 #include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/BuildingRules.h"
 #include "sandbox/rules/QuestRewards.h"
 
 #include <algorithm>
@@ -10,15 +11,6 @@ namespace {
 
 constexpr int kCompleted = 2;
 constexpr std::string_view kCountPrefix = "count_";
-
-int highestLevel(const Call& call, const Value& building) {
-    int highest = 0;
-    for (const auto& [key, standing] : call.player.records("building").fields()) {
-        if (standing["building_id"] == building["id"] && standing["action"] != "build")
-            highest = std::max(highest, standing["level"].integer());
-    }
-    return highest;
-}
 
 int finishedCount(const Call& call, const Value& building) {
     int count = 0;
@@ -52,7 +44,7 @@ bool meets(const Call& call, std::string_view uid, double needed) {
         return building.isPresent() && finishedCount(call, building) >= needed;
     }
     if (const Value building = call.findRow("Building", "uid", std::string(uid)); building.isPresent())
-        return highestLevel(call, building) >= needed;
+        return highestBuiltLevel(call, uid) >= needed;
     if (const Value research = call.findRow("Research", "uid", std::string(uid)); research.isPresent())
         return researchLevel(call, research) >= needed;
     if (const Value unit = call.findRow("Unit", "uid", std::string(uid)); unit.isPresent())

@@ -1,6 +1,7 @@
 #include "base/Json.h"
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/Bonuses.h"
+#include "sandbox/rules/BuildingRules.h"
 #include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/Inventory.h"
 
@@ -23,20 +24,10 @@ std::string investmentKey(int location) {
     return kCityKey + "." + std::to_string(location);
 }
 
-int highestLevel(const Call& call, const Value& buildingUid) {
-    const Value building = call.findRow("Building", "uid", buildingUid);
-    int highest = 0;
-    for (const auto& [key, record] : call.player.records("building").fields()) {
-        if (building.isPresent() && record["building_id"] == building["id"] && record["action"] != "build")
-            highest = std::max(highest, record["level"].integer());
-    }
-    return highest;
-}
-
 /// The buildings that a deposit asks for, each at its level; other kinds of requirement the sandbox does not know.
 bool requirementsMet(const Call& call, const Value& requirements) {
     for (const auto& [uid, level] : requirements.fields()) {
-        if (call.findRow("Building", "uid", uid).isPresent() && highestLevel(call, uid) < level.number())
+        if (call.findRow("Building", "uid", uid).isPresent() && highestBuiltLevel(call, uid) < level.number())
             return false;
     }
     return true;

@@ -65,6 +65,33 @@ TEST_F(PrizeCaveRules, EnteringStartsARunWithTheRewardsOfTheNextHitsRolledAhead)
     EXPECT_EQ(call("enter_cave_v2", {{"cave_id", "99"}})["error"], "prize_cave_error_no_cave");
 }
 
+TEST_F(PrizeCaveRules, AStrongholdInItsFirstConstructionDoesNotUnlockACaveButOneBeingUpgradedDoes) {
+    // The abyss asks for a stronghold at level 10.
+    const auto strongholdAt = [this](int level, const char* action) {
+        server->change(1, [&](Call& call) {
+            for (auto [key, building] : call.player.records("building").fields()) {
+                if (building["building_id"] == 1) {
+                    building.set("level", level);
+                    building.set("action", action ? Value(action) : Value());
+                }
+            }
+        });
+    };
+    struct Case {
+        int level;
+        const char* action;
+        bool opens;
+    };
+    for (const Case& each :
+         {Case{10, "build", false}, Case{9, nullptr, false}, Case{10, "upgrade", true}, Case{10, nullptr, true}}) {
+        strongholdAt(each.level, each.action);
+        const Value entered = call("enter_cave_v2", {{"cave_id", "3"}});
+        EXPECT_EQ(entered["error"] == "prizecaveroot_locked", !each.opens)
+            << "level " << each.level << ", " << (each.action ? each.action : "idle") << ": "
+            << entered["error"].text("");
+    }
+}
+
 TEST_F(PrizeCaveRules, TotalsAreKeptAndAReportRepeatedChangesNothing) {
     spendFreeAttack();
     const Value ahead = call("enter_cave_v2", {{"cave_id", "1"}})["data"]["rewards"];

@@ -289,6 +289,18 @@ TEST_F(LayoutTest, TextWrapsAtBlanksAndKeepsThemBetweenInlineElements) {
     EXPECT_EQ(p->GetClientHeight(), 20);
 }
 
+TEST_F(LayoutTest, EachInlineElementOnALineGivesItHeightAndAnEmptyOneNeedsNoRoom) {
+    load("<div id='p'>aaa <span id='e'/></div><div id='q'>aaa <span id='t' class='tall'/></div>"
+         "<div id='r'><span class='tall'><b>bbb</b></span></div>",
+         "body{line-height:20px} .tall{line-height:30px} b{line-height:20px}");
+    const Ref<Element> p = byId("p");
+    p->SetProperty("width", p->GetStringWidth("aaa"));
+    EXPECT_EQ(p->GetClientHeight(), 20);
+    EXPECT_LT(byId("e")->GetAbsoluteTop(), 20) << "on the first line";
+    EXPECT_EQ(byId("q")->GetClientHeight(), 30);
+    EXPECT_EQ(byId("r")->GetClientHeight(), 30);
+}
+
 TEST_F(LayoutTest, ImagesTakeTheirSizeAndRatioFromTheArt) {
     client.writeContent("wide.svg", "<svg width='80' height='40'><rect width='80' height='40' fill='red'/></svg>");
     load("<img id='a' src='wide.svg'/><img id='b' src='wide.svg' style='width:100px'><div id='in'/></img><img id='c' "

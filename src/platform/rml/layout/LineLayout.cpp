@@ -115,7 +115,10 @@ private:
                 continue;
             }
             const Chunk chunk = chunkAt(_pieces, index);
-            if (hasContent && _pieces[index].mayStartLine && used + chunk.solidWidth > band().width() + kTolerance)
+            // What makes no line, such as an empty inline element, stays at the end of this one whatever the room:
+            // the blanks before it hang over the edge as they would without it.
+            const bool overflows = used + chunk.solidWidth > band().width() + kTolerance;
+            if (hasContent && chunk.hasContent && _pieces[index].mayStartLine && overflows)
                 break;
             if (!hasContent && chunk.hasContent) {
                 const SizeF size(chunk.solidWidth, _strut.height());
@@ -166,10 +169,21 @@ private:
     Reach lineReach(std::span<const Piece> line) const {
         Reach reach = _strut;
         double fromTop = 0, fromBottom = 0;
+        // Every inline element on the line takes the height of its own font and line height, even with no text of
+        // its own, and so do those that hold it.
         const Element* measured = &_container;
+        const auto includeInlines = [&](Element* inner) {
+            if (inner == measured)
+                return;
+            measured = inner;
+            for (Element* element = inner; element && element != &_container; element = element->parent())
+                reach.include(textReach(*element));
+        };
         for (const Piece& piece : line) {
-            if (piece.kind == Kind::Word && piece.element != measured)
-                reach.include(textReach(*(measured = piece.element)));
+            if (piece.kind == Kind::Word || piece.kind == Kind::Open || piece.kind == Kind::Close)
+                includeInlines(piece.element);
+            else if (piece.kind == Kind::Atomic)
+                includeInlines(piece.element->parent());
             if (piece.kind != Kind::Atomic)
                 continue;
             switch (styleOf(*piece.element).box.verticalAlign) {

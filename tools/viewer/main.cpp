@@ -1,3 +1,4 @@
+#include "HtmlExport.h"
 #include "base/Log.h"
 #include "platform/app/Application.h"
 #include "platform/app/Clock.h"
@@ -18,15 +19,16 @@ namespace {
 
 using namespace veldrane;
 
-constexpr std::string_view kUsage = "usage: rmlview FILE [--size WxH] [--png OUT] [--boxes]\n";
+constexpr std::string_view kUsage = "usage: rmlview FILE [--size WxH] [--png OUT] [--boxes] [--html OUT]\n";
 
 struct Options {
     std::filesystem::path file;
     SizeF size = gfx::Window::kDefaultSize;
     std::string png;
+    std::string html;
     bool boxes = false;
 
-    bool isInteractive() const { return png.empty() && !boxes; }
+    bool isInteractive() const { return png.empty() && html.empty() && !boxes; }
 };
 
 std::optional<SizeF> parseSize(const std::string& text) {
@@ -45,6 +47,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments) {
         const bool hasNext = i + 1 < arguments.size();
         if (word == "--boxes")
             options.boxes = true;
+        else if (word == "--html" && hasNext)
+            options.html = arguments[++i];
         else if (word == "--png" && hasNext)
             options.png = arguments[++i];
         else if (word == "--size" && hasNext && parseSize(arguments[i + 1]))
@@ -93,6 +97,17 @@ public:
         _document->findDescendant(print);
     }
 
+    bool writeHtml(const std::string& path) const {
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        if (!file) {
+            log::error("Cannot write %s", path);
+            return false;
+        }
+        const std::string page = viewer::exportHtml(*_document);
+        const bool written = std::fwrite(page.data(), 1, page.size(), file) == page.size();
+        return std::fclose(file) == 0 && written;
+    }
+
     void followFramesAndInput() {
         _connections += platform::Application::GetInstance().onPhase(platform::FramePhase::Documents, [this] {
             _context->Update(platform::Clock::GetInstance().getFrameDelta());
@@ -117,6 +132,8 @@ int report(const Options& options) {
         return EXIT_FAILURE;
     if (options.boxes)
         viewer.printBoxes();
+    if (!options.html.empty() && !viewer.writeHtml(options.html))
+        return EXIT_FAILURE;
     return options.png.empty() || gfx::Window::GetInstance().saveScreenshot(options.png, 1) ? EXIT_SUCCESS
                                                                                             : EXIT_FAILURE;
 }

@@ -134,9 +134,10 @@ Value Player::_classDeltas(const std::string& classKey) const {
     const bool sendAll = _classesToSend.contains(classKey);
     // Without the rest of a record, the client could make nothing of one changed field. A bonus table replaces the
     // last, a building's row must also put right what the client has predicted, and a crafted item takes its gems
-    // from each delta, so that a gem field left out empties its slot.
+    // from each delta, so that a gem field left out empties its slot; a beast whose delta does not say that it is in
+    // the city counts as away.
     const bool sendWhole = sendAll || !_knownClasses.contains(classKey) || classKey.ends_with("bonus") ||
-                           classKey == "building" || classKey == "craftitem";
+                           classKey == "building" || classKey == "craftitem" || classKey == "beast_unit";
 
     Value deltas;
     for (const auto& [key, record] : after.fields()) {

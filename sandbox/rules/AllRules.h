@@ -23,6 +23,7 @@ void addBattleMarkRules(Rules& rules);
 void addTerritoryRules(Rules& rules);
 void addAllianceResearchRules(Rules& rules);
 void addBotRules(Rules& rules);
+void addBeastSkillResetRules(Rules& rules);
 void addBuildingRules(Rules& rules);
 void addCaptureRules(Rules& rules);
 void addCasinoRules(Rules& rules);
@@ -57,6 +58,8 @@ void addResearchRules(Rules& rules);
 void addRuinRules(Rules& rules);
 void addServiceRules(Rules& rules);
 void addSkillRules(Rules& rules);
+/// Learning for the player, in one call, the other skills that a skill's next levels ask for.
+void addSkillRequirementRules(Rules& rules);
 void addSpenderRules(Rules& rules);
 void addSubscriptionRules(Rules& rules);
 void addTimedQuestRules(Rules& rules);
@@ -83,6 +86,8 @@ inline Rules allRules() {
     addHeroRules(rules);
     addCraftRules(rules);
     addSkillRules(rules);
+    addSkillRequirementRules(rules);
+    addBeastSkillResetRules(rules);
     addChestRules(rules);
     addPrizeCaveRules(rules);
     addMarketRules(rules);

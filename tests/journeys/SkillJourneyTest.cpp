@@ -1,5 +1,6 @@
 #include "framework/data/User.h"
 #include "game/catalogue/FavorItem.h"
+#include "game/catalogue/use/ItemUse.h"
 #include "game/city/City.h"
 #include "game/military/heroes/Hero.h"
 #include "game/military/heroes/beasts/SyncedBeastUnit.h"
@@ -131,6 +132,64 @@ TEST_F(SkillJourney, HeroTapsLeaveAsOneLearnAndAPlayerTreeIsLearnedAndResetWithI
     ASSERT_TRUE(journey.client.settle());
     EXPECT_EQ(BoundPlayerSkill::GetLevel("pskill_harvest"), 0);
     EXPECT_EQ(tome->getCount(), 0);
+}
+
+TEST_F(SkillJourney, RequirementsAreLearnedForThePlayerAndTreesAreReset) {
+    journey.sandbox.setRecords(user, {{"hero", {{"1", {{"total_skill_points_hero", 6}, {"level", 5}}}}},
+                                      {"beast_unit", {{std::to_string(City::current()->id()) + ".1", {{"active", 1}}}}},
+                                      {"EmpireInventory", {{"608", {{"item_id", 608}, {"item_count", 1}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] { return Hero::Get(1) && Hero::Get(1)->level() == 5; }));
+
+    // Rally asks for two levels of blade and one of guard, and blade for one of vigor: one tap learns all four.
+    HeroSkillHeader::GetInstance({.hero = Hero::Get(1)})->show();
+    ASSERT_TRUE(journey.client.runUntil([] {
+        const Ref<HeroSkillSceneController> scene = HeroSkillHeader::page_controller();
+        return scene && scene->getState() == STATE::OPENED;
+    }));
+    HeroSkillSceneController::OpenHeroSkill("hskill_rally", Hero::Get(1));
+    ASSERT_TRUE(journey.client.runUntil([this] { return journey.screen.isOpen("v_hero_skill_purchase_popup.rml"); }));
+    ASSERT_TRUE(journey.screen.isVisible("unlock_button"));
+    journey.screen.tap("unlock_button");
+    ASSERT_TRUE(journey.client.runUntil([&] { return saved("boundheroskill", "1.102") == 2; }));
+    EXPECT_EQ(saved("boundheroskill", "1.101"), 1);
+    EXPECT_EQ(saved("boundheroskill", "1.103"), 1);
+    EXPECT_EQ(saved("boundheroskill", "1.104"), 0) << "rally itself is left to the player";
+    ASSERT_TRUE(journey.client.settle());
+    EXPECT_EQ(Hero::Get(1)->availableSkillPointsByType(BoundHeroSkill::kTypeHero), 1);
+    EXPECT_FALSE(journey.screen.isVisible("unlock_button")) << "nothing is missing any more";
+    EXPECT_TRUE(journey.screen.hasClass("learn_button", "disabled")) << "its first level costs 2 of the 1 point left";
+    journey.screen.tap("close_button");
+
+    ASSERT_TRUE(openPopup("bskill_roar"));
+    journey.screen.tap("unlock_button");
+    ASSERT_TRUE(journey.client.runUntil([&] { return saved("boundbeastskill", "1.302") == 1; }));
+    EXPECT_EQ(saved("boundbeastskill", "1.304"), 0);
+    ASSERT_TRUE(journey.client.settle());
+    EXPECT_TRUE(SyncedBeastUnit::GetByBeastId(1)->isInCity()) << "each change of the beast still says where it is";
+    journey.screen.tap("close_button");
+
+    // The drake's learned tree goes back with its tome, used from the inventory, once the player confirms.
+    ItemUse::requestUse(FavorItem::GetByUID("pi_reset_beast_skills")->id(), false, {});
+    ASSERT_TRUE(journey.client.runUntil([this] { return journey.screen.isOpen("confirm_popup.rml"); }));
+    journey.screen.tap("ok");
+    ASSERT_TRUE(journey.client.runUntil([&] { return saved("boundbeastskill", "1.302") == 0; }));
+    ASSERT_TRUE(journey.client.settle());
+    EXPECT_EQ(SyncedBeastUnit::GetByBeastId(1)->getAvailSkillPoints("Beast"), 5);
+    EXPECT_EQ(FavorItem::GetByUID("pi_reset_beast_skills")->getCount(), 0);
+
+    // A preset's planned points go back from its page's beast cell.
+    ASSERT_TRUE(openPopup("bskill_scales", 2));
+    journey.screen.tap("fill_button");
+    ASSERT_TRUE(journey.client.runUntil([&] { return saved("preset_beast_skill", "1.2.301") == 2; }));
+    ASSERT_TRUE(journey.client.settle());
+    journey.screen.tap("close_button");
+    ASSERT_TRUE(journey.client.runUntil([this] { return journey.screen.isVisible("beast_reset_button"); }));
+    journey.screen.tap("beast_reset_button");
+    ASSERT_TRUE(journey.client.runUntil([this] { return journey.screen.isOpen("confirm_popup.rml"); }));
+    journey.screen.tap("ok");
+    ASSERT_TRUE(journey.client.runUntil([&] { return saved("preset_beast_skill", "1.2.301") == 0; }));
+    ASSERT_TRUE(journey.client.settle());
+    EXPECT_EQ(BeastSkillPreset::SafeGet(1, 2)->number("assigned_points_beast"_k), 0);
 }
 
 } // namespace

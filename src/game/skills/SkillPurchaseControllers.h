@@ -58,6 +58,7 @@ public:
     Ref<SkillGraph> skillGraph() const override;
 
     const std::string& key() const { return _key; }
+    const Ref<Hero>& hero() const { return _hero; }
 
 protected:
     Ref<Hero> _hero;

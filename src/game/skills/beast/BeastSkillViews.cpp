@@ -3,6 +3,7 @@
 #include "framework/ui/views/View.h"
 #include "framework/ui/views/ViewModel.h"
 #include "game/military/heroes/beasts/Beast.h"
+#include "game/military/heroes/beasts/BeastUtils.h"
 #include "game/military/heroes/beasts/SyncedBeastUnit.h"
 #include "game/skills/BoundSkills.h"
 #include "game/skills/PresetHeroSkill.h"
@@ -23,7 +24,8 @@ public:
                  MVC::VISIBLE,
                  {"beast_cell_name", MVC::TEXT},
                  {"beast_cell_level", MVC::TEXT},
-                 {"beast_cell_points", MVC::TEXT}}};
+                 {"beast_cell_points", MVC::TEXT},
+                 {"beast_reset_button", MVC::VISIBLE}}};
     }
 
 private:
@@ -33,6 +35,11 @@ private:
         listen(SyncedBeastUnit::_addListener(refresh));
         listen(BoundBeastSkill::_addListener(refresh));
         listen(PresetBeastSkill::_addListener(refresh));
+        // A preset's page gives back the points planned in it; the learned tree is reset with its item.
+        child("beast_cell").child("beast_reset_button").onClick([this] {
+            if (_page && _page->beast && _page->category && _page->preset_slot_id)
+                BeastUtils::ResetPresetSkill(_page->beast->id(), _page->category->uid(), *_page->preset_slot_id);
+        });
         show();
     }
 
@@ -52,6 +59,9 @@ private:
                               : _page->preset_slot_id ? unit->getAvailPresetSkillPoints(*_page->preset_slot_id, type)
                                                       : unit->availableSkillPoints(type);
         cell.child("beast_cell_points").setText("beast_cell_points", {{"points", points}});
+        cell.child("beast_reset_button")
+            .setVisible(_page->preset_slot_id && unit && _page->category &&
+                        unit->getAssignedPresetSkillPoints(*_page->preset_slot_id, _page->category->type()) > 0);
     }
 
     Ref<BeastSkillPageViewModel> _page;
@@ -69,6 +79,7 @@ public:
                 {"skill_points", MVC::TEXT},
                 {"learn_button", MVC::STATE("disabled"), MVC::VISIBLE},
                 {"fill_button", MVC::VISIBLE, {"fill_text", MVC::TEXT}},
+                {"unlock_button", MVC::VISIBLE},
                 {"downgrade_button", MVC::STATE("disabled")},
                 {"close_button"}};
     }
@@ -92,6 +103,7 @@ private:
             const BeastSkillViewModel::Reach reach = _model->checkReqForMultipleLevels(points());
             learn(reach.level - _model->getLevel());
         });
+        child("unlock_button").onClick([this] { _controller->unlockSkillRequirements(false, {}); });
         child("downgrade_button").onClick([this] {
             if (_controller->canDowngradeSkill(_model->getLevel()))
                 _controller->downgradeSkill();
@@ -131,6 +143,13 @@ private:
         const int fill = learnable ? reach.level - level : 0;
         child("fill_button").setVisible(fill > 0);
         child("fill_button").child("fill_text").setText("skill_fill_levels", {{"levels", fill}});
+        // The server learns what the next level asks for among the beast's learned skills only, so a preset's page,
+        // which plans its own levels, does not offer it; nor does a level that the beast has yet to reach.
+        const Ref<SyncedBeastUnit> unit = SyncedBeastUnit::GetByBeastId(_model->beast->id());
+        child("unlock_button")
+            .setVisible(!_model->preset_slot_id && !_model->is_mastered && unit && unit->isInCity() &&
+                        _model->getNodeState() == NodeState::DISABLED &&
+                        _model->feature_state == FeatureState::UNLOCKED);
         child("downgrade_button").set("disabled"_k, level <= 0 || !_controller->canDowngradeSkill(level));
     }
 

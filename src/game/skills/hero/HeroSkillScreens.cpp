@@ -119,6 +119,7 @@ public:
                 {"skill_points", MVC::TEXT},
                 {"learn_button", MVC::STATE("disabled"), MVC::VISIBLE},
                 {"fill_button", MVC::VISIBLE, {"fill_text", MVC::TEXT}},
+                {"unlock_button", MVC::VISIBLE},
                 {"downgrade_button", MVC::STATE("disabled")},
                 {"close_button"}};
     }
@@ -147,6 +148,8 @@ private:
         listen(PresetHeroSkill::_addListener(refresh));
         child("learn_button").onClick([this] { learn(1); });
         child("fill_button").onClick([this] { learn(fillLevels()); });
+        // The server learns the skills that the next level asks for; the popup shows them as they arrive.
+        child("unlock_button").onClick([this] { _controller->unlockSkillRequirements(false, {}); });
         child("downgrade_button").onClick([this] {
             if (_controller->canDowngradeSkill(level()))
                 _controller->downgradeSkill();
@@ -210,6 +213,11 @@ private:
         const int fill = available ? fillLevels() : 0;
         child("fill_button").setVisible(fill > 0);
         child("fill_button").child("fill_text").setText("skill_fill_levels", {{"levels", fill}});
+        // Only the other skills can be learned for the player, and the server learns them for the active hero.
+        const Ref<Hero> hero = _controller->hero();
+        child("unlock_button")
+            .setVisible(!_locked && !mastered && !check.available && check.meets_skill_requirements == false &&
+                        check.meets_hero_level_requirements != false && hero && hero->isActive());
         child("downgrade_button")
             .set("disabled"_k, _locked || current <= 0 || !_controller->canDowngradeSkill(current));
     }

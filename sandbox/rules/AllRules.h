@@ -60,6 +60,7 @@ void addServiceRules(Rules& rules);
 void addSkillRules(Rules& rules);
 /// Learning for the player, in one call, the other skills that a skill's next levels ask for.
 void addSkillRequirementRules(Rules& rules);
+void addSpeedupSplitRules(Rules& rules);
 void addSpenderRules(Rules& rules);
 void addSubscriptionRules(Rules& rules);
 void addTimedQuestRules(Rules& rules);
@@ -117,6 +118,7 @@ inline Rules allRules() {
     addSaleRules(rules);
     addSpenderRules(rules);
     addTreasuryRules(rules);
+    addSpeedupSplitRules(rules);
     addSubscriptionRules(rules);
     addCasinoRules(rules);
     addFishingRules(rules);

@@ -1,6 +1,7 @@
 #include "framework/data/User.h"
 #include "framework/net/NetController.h"
 #include "game/buildings/screens/BuildingDocuments.h"
+#include "game/catalogue/FavorItem.h"
 #include "game/city/City.h"
 #include "game/city/production/CityInvestment.h"
 #include "game/store/EmpireInAppSale.h"
@@ -206,6 +207,40 @@ TEST(ChestsJourney, TheClubSaleStartsASubscriptionWhoseDaysAreCollectedAndAnItem
     client.frames(3);
     EXPECT_EQ(journey.screen.text("current_index"), "Day 1");
     shoot("daily_login_popup");
+}
+
+TEST(ChestsJourney, TheSpeedupTreasurySplitsAnHourIntoFiveMinuteSpeedups) {
+    Journey journey;
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    ASSERT_TRUE(journey.reachGame());
+    journey.sandbox.setRecords(
+        User::current()->id(),
+        {{"building", {{"1.20", {{"building_id", 16}, {"level", 1}}}, {"1.19", {{"building_id", 17}, {"level", 1}}}}}});
+    ASSERT_TRUE(
+        client.runUntil([] { return City::current()->getHeroBonus("unlock_speedup_treasury") > 0; }, kPatience));
+    const auto count = [](std::string_view uid) { return FavorItem::GetByUID(uid)->getCount(); };
+    const double fiveMinutes = count("pi_speedup_5m");
+    ASSERT_EQ(count("pi_speedup_60m"), 1);
+
+    BuildingDocuments::TryShow("building_u_speedup_treasury", {}, {}, {{"skip_radial_menu", true}});
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("split_button"); }, kPatience))
+        << testing::PrintToString(screen.documents());
+    screen.tap("split_button");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("use_btn_pi_speedup_5m"); }, kPatience));
+    EXPECT_FALSE(screen.find("use_btn_pi_speedup_15m")) << "its option needs the treasury at level 2";
+    screen.tap("use_btn_pi_speedup_5m");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("use_btn_pi_speedup_60m"); }, kPatience))
+        << "the speed-ups that split into five minutes";
+    client.frames(3);
+    shoot("speedup_split_confirm");
+    EXPECT_TRUE(screen.isVisible("use_btn_pi_speedup_15m"));
+    EXPECT_FALSE(screen.find("use_btn_pi_speedup_1m")) << "smaller than the pieces";
+    screen.tap("use_btn_pi_speedup_60m");
+    ASSERT_TRUE(client.runUntil([&] { return count("pi_speedup_60m") == 0; }, kPatience));
+    EXPECT_EQ(count("pi_speedup_5m"), fiveMinutes + 12);
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("build_treasury_upgrade.rml"); }, kPatience))
+        << "back at the speed-up treasury";
 }
 
 } // namespace

@@ -4,11 +4,13 @@
 #include "framework/core/format/TimeFormatter.h"
 #include "framework/engine/Localizator.h"
 #include "framework/ui/documents/Documents.h"
+#include "game/app/GameUtils.h"
 #include "game/buildings/pages/BuildingPage.h"
 #include "game/catalogue/FavorItem.h"
 #include "game/catalogue/costs/ItemCosts.h"
 #include "game/city/City.h"
 #include "game/city/production/CityInvestment.h"
+#include "game/items/cells/ItemCellHelper.h"
 #include "game/store/chests/CertificateDeposit.h"
 #include "game/store/chests/treasury/BuildTreasuryShared.h"
 #include "game/store/chests/treasury/TreasuryVariant.h"
@@ -37,6 +39,10 @@ class TreasuryPage final : public GeneralBuildingPage {
                                              {"message", localize("treasury_locked_message")}});
         });
         TreasuryVariant::BindOnclickEvents(&document());
+        // The speed-up treasury also splits a large speed-up into smaller ones, by the options its level opens.
+        const bool splits = _location == CertificateDeposit::kSpeedupTreasury && !splitOptionItems(level()).empty();
+        setVisible("split_button", splits);
+        onClick("split_button", [this] { showSplitOptions(level()); });
         listenTo<CityInvestment>([this] { fillCells(); });
         listenTo<CityInvestmentConcurrentTimer>([this] { fillCells(); });
         fillCells();
@@ -81,6 +87,25 @@ class TreasuryPage final : public GeneralBuildingPage {
         data.set("location"_k, _location);
         document().SetData(data);
         TreasuryVariant::ShowDeposit(&document(), bool(runningOf(_location, depositId)));
+    }
+
+    /// The item that each split option open at that level of the building makes, in the order of the levels.
+    static std::vector<const FavorItem*> splitOptionItems(int buildingLevel) {
+        std::vector<const FavorItem*> items;
+        for (int level = 1; level <= buildingLevel; ++level) {
+            for (const CertificateDeposit* option : CertificateDeposit::GetSpeedupSplitDataByBuildingLevel(level)) {
+                if (const FavorItem* item = CertificateDeposit::GetFirstReturnFavorItem(*option))
+                    items.push_back(item);
+            }
+        }
+        return items;
+    }
+
+    static void showSplitOptions(int buildingLevel) {
+        loadStorePopup({{"title", "favorpopup_speedup_convert_down"},
+                        {"store", ItemCellHelper::kSplitSelectStore},
+                        {"items_override", Value::listOf(splitOptionItems(buildingLevel))},
+                        {"tip", localize("speedup_split_select_tip")}});
     }
 
     int _location = CertificateDeposit::kTreasury;

@@ -24,6 +24,7 @@ void addTerritoryRules(Rules& rules);
 void addAllianceResearchRules(Rules& rules);
 void addBotRules(Rules& rules);
 void addBeastSkillResetRules(Rules& rules);
+void addBlogRules(Rules& rules);
 void addBuildingRules(Rules& rules);
 void addCaptureRules(Rules& rules);
 void addCasinoRules(Rules& rules);
@@ -94,6 +95,7 @@ inline Rules allRules() {
     addMarketRules(rules);
     addPreferenceRules(rules);
     addProfileRules(rules);
+    addBlogRules(rules);
     addKingdomRules(rules);
     addProvinceRules(rules);
     addMapRules(rules);

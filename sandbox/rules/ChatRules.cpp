@@ -170,10 +170,10 @@ Value increaseLoyaltyChatCount(Call& call) {
     return {{"loyalty_chat_stash", stored["loyalty_chat_stash"].integer(0) + 1}};
 }
 
-/// The news that the login answer carries: two posts, one of them a short one for the mini blog.
+/// The news that the login answer carries: two posts, one of them with an alert. The mini blog's posts come later, as
+/// the news desk puts them out, so that a player who has just come in is not met by a popup.
 Value unreadBlogPosts() {
-    return {{"full_sync", true},
-            {"add", Value::list({Value::list({101, "en", 0}), Value::list({102, "en", 1, "mini_blog_short"})})}};
+    return {{"full_sync", true}, {"add", Value::list({Value::list({101, "en", 0}), Value::list({102, "en", 1})})}};
 }
 
 /// The chat address and credential of the player, and the rooms the server has put them in.

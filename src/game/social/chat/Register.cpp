@@ -2,6 +2,7 @@
 
 #include "framework/scene/SceneManager.h"
 #include "framework/ui/documents/Documents.h"
+#include "game/social/blog/MiniBlogPopup.h"
 #include "game/social/chat/ChatController.h"
 #include "game/social/chat/ProfileImages.h"
 #include "game/social/chat/screens/ChatScene.h"
@@ -19,6 +20,7 @@ void Register() {
     ChatScreens::Register();
     LoyaltyChatViews::Register();
     ProfileScreens::Register();
+    MiniBlogPopup::Register();
 }
 
 } // namespace veldrane::ChatFeature

@@ -104,12 +104,20 @@ TEST_F(DungeonJourney, TheMoveViewCountsTheRefillAndStopsInARunAndWhenFull) {
         kUser, {{"ExplorerDungeonMove", Value{{"1", Value{{"moves", 3}, {"moves_updated_ts", stored}}}}}});
     ASSERT_TRUE(
         client.runUntil([&] { return ExplorerDungeonMove::current()->moves_updated_ts() == stored; }, kPatience));
+    // The refill counts on the real clock, so the countdown is checked against the clock as it was around the frame
+    // that drew it: a loaded machine may let any number of seconds pass after the record is in.
+    const double drawnAfter = serverTime();
     pushDocument("explorer_dungeon_root.rml", {{"uid", "building_u_explorer_dungeon"}, {"slot", 5}});
     client.frame();
-    EXPECT_EQ(journey.screen.text("move_text"), "Moves 5/10") << "5.5 moves";
-    // The refill counts on the real clock, and a loaded machine may let a second or two pass after the record is in.
     const std::string timer = journey.screen.text("timer_text");
-    EXPECT_TRUE(timer == "07:30" || timer == "07:29" || timer == "07:28") << timer << ": 4.5 moves at 0.01 a second";
+    const double drawnBefore = serverTime();
+    EXPECT_EQ(journey.screen.text("move_text"), "Moves 5/10") << "5.5 moves, and less than 50 s on";
+    // Ten moves at 0.01 a second are reached 700 s after the three stored.
+    const double fullAt = stored + 700;
+    ASSERT_EQ(timer.size(), 5u) << timer;
+    const int shown = std::stoi(timer.substr(0, 2)) * 60 + std::stoi(timer.substr(3, 2));
+    EXPECT_GE(shown, std::floor(fullAt - drawnBefore) - 1) << timer;
+    EXPECT_LE(shown, std::ceil(fullAt - drawnAfter) + 1) << timer;
     EXPECT_TRUE(journey.screen.isVisible("dungeon_list"));
     client.frames(3);
     shoot("dungeon_root");

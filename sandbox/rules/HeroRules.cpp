@@ -112,19 +112,12 @@ Value craftItem(const Call& call, int slotKey) {
 
 Value equipItem(Call& call) {
     const int heroId = call.integer("hero_id");
-    const Value hero = heroOf(call, heroId);
+    heroOf(call, heroId);
     const int slot = call.integer("equipslot_id");
     require(slot >= 1 && slot <= 7, "herocontroller_invalid_slot");
     const int inventorySlot = call.integer("invslot_id");
-    require(gearTypeOf(call, craftItem(call, inventorySlot)) == kSlotGearTypes[slot - 1],
-            "herocontroller_invalid_slot");
-    Value equipment = hero["equipment"].isTable() ? hero["equipment"] : Value::map();
-    const Key slotKey(kSlotKeys[slot - 1]);
-    if (const Value worn = equipment[slotKey]; worn.isPresent() && !worn.text().empty())
-        call.player.set("craftitem", worn.text(), {{"equip_hero", 0}, {"equip_slot", 0}});
-    equipment.set(slotKey, std::to_string(inventorySlot));
-    call.player.set("craftitem", std::to_string(inventorySlot), {{"equip_hero", heroId}, {"equip_slot", slot}});
-    call.player.set("hero", keyOf(heroId), {{"equipment", equipment}});
+    require(fitsEquipSlot(call, craftItem(call, inventorySlot), slot), "herocontroller_invalid_slot");
+    wearItem(call, heroId, slot, inventorySlot);
     return Value::map();
 }
 
@@ -133,13 +126,9 @@ Value unequipItem(Call& call) {
     const Value hero = heroOf(call, heroId);
     const int slot = call.integer("equipslot_id");
     require(slot >= 1 && slot <= 7, "herocontroller_invalid_slot");
-    Value equipment = hero["equipment"].isTable() ? hero["equipment"] : Value::map();
-    const Key slotKey(kSlotKeys[slot - 1]);
-    const Value worn = equipment[slotKey];
+    const Value worn = hero["equipment"][Key(kSlotKeys[slot - 1])];
     require(worn.isPresent() && !worn.text().empty(), "herocontroller_nothing_equipped");
-    call.player.set("craftitem", worn.text(), {{"equip_hero", 0}, {"equip_slot", 0}});
-    equipment.set(slotKey, "");
-    call.player.set("hero", keyOf(heroId), {{"equipment", equipment}});
+    takeOffItem(call, heroId, slot);
     return Value::map();
 }
 
@@ -189,6 +178,33 @@ void giveFirstHero(Call& call) {
 }
 
 } // namespace
+
+bool fitsEquipSlot(const Call& call, const Value& item, int equipSlot) {
+    return equipSlot >= 1 && equipSlot <= 7 && item.isPresent() &&
+           gearTypeOf(call, item) == kSlotGearTypes[equipSlot - 1];
+}
+
+void takeOffItem(Call& call, int heroId, int equipSlot) {
+    const Value hero = heroOf(call, heroId);
+    Value equipment = hero["equipment"].isTable() ? hero["equipment"] : Value::map();
+    const Key slotKey(kSlotKeys[equipSlot - 1]);
+    if (const Value worn = equipment[slotKey]; worn.isPresent() && !worn.text().empty())
+        call.player.set("craftitem", worn.text(), {{"equip_hero", 0}, {"equip_slot", 0}});
+    equipment.set(slotKey, "");
+    call.player.set("hero", keyOf(heroId), {{"equipment", equipment}});
+}
+
+void wearItem(Call& call, int heroId, int equipSlot, int itemSlot) {
+    const Value item = craftItem(call, itemSlot);
+    // A piece that another slot or hero wears comes off there first.
+    if (const int wearer = item["equip_hero"].integer(); wearer != 0 && item["equip_slot"].integer() != 0)
+        takeOffItem(call, wearer, item["equip_slot"].integer());
+    takeOffItem(call, heroId, equipSlot);
+    Value equipment = heroOf(call, heroId)["equipment"];
+    equipment.set(Key(kSlotKeys[equipSlot - 1]), std::to_string(itemSlot));
+    call.player.set("craftitem", std::to_string(itemSlot), {{"equip_hero", heroId}, {"equip_slot", equipSlot}});
+    call.player.set("hero", keyOf(heroId), {{"equipment", equipment}});
+}
 
 void giveHeroExperience(Call& call, int heroId, double amount) {
     const Value hero = heroOf(call, heroId);

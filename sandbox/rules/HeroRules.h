@@ -10,4 +10,12 @@ void giveHeroExperience(Call& call, int heroId, double amount);
 /// Uses experience items on the hero that the call names by `hero_id`, or else on the active one.
 Value useHeroExperienceItem(Call& call, const Value& item, double count);
 
+/// Whether the crafted item is of the kind that the hero's equipment slot (1 to 7) takes.
+bool fitsEquipSlot(const Call& call, const Value& item, int equipSlot);
+/// Puts the player's crafted item in that slot of the hero, taking off what the slot held and taking the item off
+/// wherever it was worn.
+void wearItem(Call& call, int heroId, int equipSlot, int itemSlot);
+/// Empties that slot of the hero.
+void takeOffItem(Call& call, int heroId, int equipSlot);
+
 } // namespace veldrane::sandbox

@@ -1,3 +1,4 @@
+#include "sandbox/rules/SkillRules.h"
 #include "base/Strings.h"
 #include "sandbox/ContentServer.h"
 #include "sandbox/rules/AllRules.h"
@@ -222,6 +223,8 @@ Value changeHeroPresetSkill(Call& call, bool skillPreset, bool up) {
     return Value::map();
 }
 
+void learnLevels(Call& call, int heroId, const std::vector<std::pair<int, int>>& levels);
+
 /// Puts a skill preset's levels onto the hero, or into a gear preset, with the points they take.
 Value equipHeroSkillPreset(Call& call, bool toGearPreset) {
     const int heroId = activeHeroId(call);
@@ -247,7 +250,23 @@ Value equipHeroSkillPreset(Call& call, bool toGearPreset) {
         call.player.set("hero_preset", heroSkillKey(heroId, gearSlot), points);
         return Value::map();
     }
-    // The hero's learned skills become the preset's: every other learned skill goes back to 0.
+    learnLevels(call, heroId, levels);
+    return Value::map();
+}
+
+/// The levels kept under one stored slot of the hero's presets, by skill id.
+std::vector<std::pair<int, int>> presetLevels(const Call& call, int heroId, int storedSlot) {
+    const std::string prefix = std::to_string(heroId) + "." + std::to_string(storedSlot) + ".";
+    std::vector<std::pair<int, int>> levels;
+    for (const auto& [key, skill] : call.player.records("preset_hero_skill").fields()) {
+        if (std::string_view(key).starts_with(prefix))
+            levels.emplace_back(Value(key.substr(prefix.size())).integer(), skill["level"].integer());
+    }
+    return levels;
+}
+
+/// The hero's learned skills become these levels: every other learned skill goes back to 0.
+void learnLevels(Call& call, int heroId, const std::vector<std::pair<int, int>>& levels) {
     for (const auto& [key, skill] : call.player.records("boundheroskill").fields()) {
         if (skill["hero_id"].integer() == heroId)
             call.player.set("boundheroskill", Key(key), {{"level", 0}});
@@ -263,7 +282,6 @@ Value equipHeroSkillPreset(Call& call, bool toGearPreset) {
                         {{"hero_id", heroId}, {"skill_id", skillId}, {"type", tree.typeId}, {"level", level}});
     }
     call.player.set("hero", std::to_string(heroId), used);
-    return Value::map();
 }
 
 /// The item that resets a hero tree: the category's own, else the item of the tree's kind.
@@ -528,6 +546,39 @@ Value resetPlayerSkills(Call& call) {
 }
 
 } // namespace
+
+bool learnGearPresetSkills(Call& call, int heroId, int presetSlot) {
+    std::vector<std::pair<int, int>> levels = presetLevels(call, heroId, presetSlot);
+    std::erase_if(levels, [](const auto& level) { return level.second <= 0; });
+    if (levels.empty())
+        return false;
+    learnLevels(call, heroId, levels);
+    return true;
+}
+
+void clearGearPresetSkills(Call& call, int heroId, int presetSlot, std::optional<int> typeId) {
+    const std::string presetKey = heroSkillKey(heroId, presetSlot);
+    Value points = Value::map();
+    for (const auto& [skillId, level] : presetLevels(call, heroId, presetSlot)) {
+        const Value skill = call.findRow("HeroSkill", "id", Value(skillId));
+        if (typeId && (!skill || heroTreeOf(call, skill).typeId != *typeId))
+            continue;
+        call.player.remove("preset_hero_skill", presetSkillKey(heroId, presetSlot, skillId));
+        if (skill)
+            points.set(Key("assigned_points_" + strings::lower(skill["type"].text())), 0);
+    }
+    if (typeId) {
+        if (const Value category = call.findRow("HeroSkillCategory", "type_id", Value(*typeId)))
+            points.set(Key("assigned_points_" + strings::lower(category["type"].text())), 0);
+    } else {
+        for (const auto& [field, value] : call.player.record("hero_preset", presetKey).fields()) {
+            if (std::string_view(field).starts_with("assigned_points_"))
+                points.set(Key(field), 0);
+        }
+    }
+    if (!points.empty())
+        call.player.set("hero_preset", presetKey, points);
+}
 
 void addSkillRules(Rules& rules) {
     rules.onNewPlayer.push_back(settlePlayerPoints);

@@ -203,6 +203,16 @@ TEST_F(ItemModels, APresetWarnsOfMissingItemsAndOutlivesItsPage) {
     EXPECT_FALSE(EmpireBoostPreset::state().hasActiveRequest);
 }
 
+TEST_F(ItemModels, AShareOfAPresetOrSlotIsNotCutToNothing) {
+    syncCityBonuses({{"boost_preset_unlock", 0.5}, {"boost_preset_city_slots", 2.5}});
+    EXPECT_TRUE(EmpireBoostPreset::IsAvailable());
+    EXPECT_EQ(EmpireBoostPreset::GetMax(), 0.5);
+    EXPECT_EQ(BoostPresetCategory::Get(1)->getMaxSlotCount(), 2.5);
+    EXPECT_EQ(EmpireBoostPreset::GetCategorySlots(1, 1).size(), 2u);
+    syncCityBonuses({{"boost_preset_unlock", 0}});
+    EXPECT_FALSE(EmpireBoostPreset::IsAvailable());
+}
+
 TEST_F(ItemModels, ABalanceHeardOfBeforeItsRecordIsToldWhenItArrives) {
     std::vector<double> heard;
     const Connection early =

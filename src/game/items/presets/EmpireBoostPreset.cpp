@@ -1,6 +1,5 @@
 #include "game/items/presets/EmpireBoostPreset.h"
 
-#include "base/Numbers.h"
 #include "base/Sort.h"
 #include "framework/net/NetController.h"
 #include "framework/scene/navigation/DocumentStack.h"
@@ -72,8 +71,8 @@ std::vector<std::string> BoostPresetCategory::getStacks() const {
     return names;
 }
 
-int BoostPresetCategory::getMaxSlotCount() const {
-    return toInt(City::current()->getHeroBonus(text("bonus_uid"_k)));
+double BoostPresetCategory::getMaxSlotCount() const {
+    return City::current()->getHeroBonus(text("bonus_uid"_k));
 }
 
 EmpireBoostPresetItem::List EmpireBoostPresetItem::GetByPresetId(int preset_id, std::optional<int> category_id) {
@@ -81,7 +80,7 @@ EmpireBoostPresetItem::List EmpireBoostPresetItem::GetByPresetId(int preset_id, 
     for (const BoostPresetCategory* category : BoostPresetCategory::GetAll()) {
         if (category_id && category->id() != *category_id)
             continue;
-        for (int slot = 1, slots = category->getMaxSlotCount(); slot <= slots; ++slot) {
+        for (int slot = 1; slot <= category->getMaxSlotCount(); ++slot) {
             if (const auto item = Get(preset_id, category->id(), slot))
                 items.push_back(item);
         }
@@ -101,14 +100,14 @@ bool EmpireBoostPreset::_update(const Delta& what) {
     return true;
 }
 
-int EmpireBoostPreset::GetMax() {
-    return toInt(City::current()->getHeroBonus(UNLOCK_BONUS));
+double EmpireBoostPreset::GetMax() {
+    return City::current()->getHeroBonus(UNLOCK_BONUS);
 }
 
 std::vector<EmpireBoostPreset::Slot> EmpireBoostPreset::GetCategorySlots(int preset_id, int category_id) {
     const BoostPresetCategory* category = BoostPresetCategory::Get(category_id);
     std::vector<Slot> slots;
-    for (int slot = 1, count = category ? category->getMaxSlotCount() : 0; slot <= count; ++slot) {
+    for (int slot = 1; category && slot <= category->getMaxSlotCount(); ++slot) {
         const auto item = EmpireBoostPresetItem::Get(preset_id, category_id, slot);
         slots.push_back({slot, !item, item ? item->getFavorItem() : nullptr});
     }

@@ -16,7 +16,8 @@ class BoostPresetCategory final : public StaticRecord<BoostPresetCategory> {
 public:
     /// The buff stacks that belong here.
     std::vector<std::string> getStacks() const;
-    int getMaxSlotCount() const;
+    /// As the bonus gives it: the slots are the whole numbers from 1 up to it.
+    double getMaxSlotCount() const;
 };
 
 /// What one slot of a preset holds, keyed by preset, category and slot.
@@ -82,7 +83,8 @@ public:
     };
 
     static State& state() { return Runtime::get<State>(); }
-    static int GetMax();
+    /// As the bonus gives it, never cut to a whole number: a share of a preset still makes presets available.
+    static double GetMax();
     static bool IsAvailable() { return GetMax() > 0; }
     static Ref<EmpireBoostPreset> GetLastActivePreset() { return Get(state().last_active); }
     static Ref<EmpireBoostPreset> GetSelectedPreset() { return Get(state().selected); }

@@ -59,7 +59,7 @@ void HeroPresetsPage::refreshSlots(const HeroPreset& shown) {
         const std::optional<int> itemId = shown.getEquipItemOn(slot.id);
         const Ref<EmpireCraftItem> item = itemId && *itemId != 0 ? EmpireCraftItem::Get(*itemId) : nullptr;
         const Subtree cell = within(slotId(slot.id));
-        const std::string image = item ? item->text("image"_k) : std::string();
+        const std::string image = item ? item->getImage() : std::string();
         cell.setImage("icon", image.empty() ? std::string(slot.emptyIcon) : image);
         cell.setClass("icon", "empty", !item);
         cell.setLocalizedText("label", "hero_slot_" + std::string(slot.equipmentKey));
@@ -90,10 +90,10 @@ void HeroPresetsPage::chooseFor(int equipSlotId) {
     }
     int listed = 0;
     for (const Ref<EmpireCraftItem>& item : EmpireCraftItem::GetAll()) {
-        if (item->text("type"_k) != slot->slotName)
+        if (item->getType() != slot->slotName)
             continue;
         const std::string id = "choice_" + item->key();
-        append("choices", markup("<div id='{}' class='button'>{}</div>", id, localize(item->text("name"_k))));
+        append("choices", markup("<div id='{}' class='button'>{}</div>", id, item->getName()));
         onClick(id, [this, equipSlotId, itemId = Value(item->key()).integer()] {
             removeChildren("choices");
             HeroPresetController::PresetEquipment(_slot, equipSlotId, itemId);

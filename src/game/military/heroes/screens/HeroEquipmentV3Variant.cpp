@@ -80,7 +80,7 @@ void formatPresetRow(rml::Element& cell, const Value& data) {
     cell.SetAttribute("onclick", "onTouchPresetSlot(" + std::to_string(slot) + ")");
     if (name) {
         const bool named = preset && !preset->desc().empty();
-        name->SetInnerText(named ? localize(preset->desc()) : localize("preset_default_name", {{"id", slot}}));
+        name->SetInnerText(named ? preset->desc() : localize("preset_default_name", {{"id", slot}}));
     }
 }
 

@@ -1,0 +1,140 @@
+#include "framework/data/User.h"
+#include "game/catalogue/FavorItem.h"
+#include "game/city/buffs/Buff.h"
+#include "game/crafting/EmpireCraftItem.h"
+#include "game/items/presets/EmpireBoostPreset.h"
+#include "game/military/heroes/Hero.h"
+#include "game/military/heroes/presets/HeroPreset.h"
+#include "platform/input/Input.h"
+#include "support/Journey.h"
+
+#include <gtest/gtest.h>
+
+namespace veldrane {
+namespace {
+
+/// The presets that a new player's stronghold opens: boost presets from the item store, hero loadouts from the hero.
+class PresetJourney : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(journey.reachGame()); }
+
+    void press(std::string_view id) {
+        journey.screen.tap(id);
+        journey.client.advance(0.5);
+    }
+    void tapWhenShown(std::string_view id) {
+        ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible(id); })) << id << " never showed";
+        press(id);
+    }
+    /// Selects what the field holds and types over it, as a player would.
+    void retype(std::string_view id, std::string_view text) {
+        journey.screen.type(id, "");
+        input::Input::GetInstance().pressKey(input::Key::SelectAll);
+        journey.screen.type(id, text);
+    }
+    [[nodiscard]] bool reaches(std::string_view document) {
+        return journey.client.runUntil([&] { return journey.screen.isOpen(document); });
+    }
+    /// The drop-down row of a hero loadout slot.
+    Ref<rml::Element> loadoutRow(int slot) const {
+        for (const Ref<rml::Element>& row : journey.screen.visibleWithClass("preset-row")) {
+            const Ref<rml::Element> id = row->GetElementById("preset_slot_id");
+            if (id && id->GetInnerText() == std::to_string(slot))
+                return row;
+        }
+        return nullptr;
+    }
+
+    Journey journey;
+};
+
+TEST_F(PresetJourney, ABoostPresetIsFilledNamedAndActivatedFromTheItemStore) {
+    ASSERT_GT(FavorItem::GetByUID("pi_build_boost_10")->getCount(), 0) << "a new player owns a construction boost";
+    press("nav_items");
+    ASSERT_TRUE(reaches("item_store2.rml"));
+    tapWhenShown("presets_btn");
+    ASSERT_TRUE(reaches(EmpireBoostPreset::EDIT_PAGE));
+    EXPECT_TRUE(journey.screen.isVisible("preset_2")) << "the stronghold opens two presets";
+    EXPECT_FALSE(journey.screen.find("preset_3"));
+
+    tapWhenShown("slot_1_1");
+    ASSERT_TRUE(reaches("favor_tableview_popup.rml"));
+    tapWhenShown("use_btn_pi_build_boost_10");
+    ASSERT_TRUE(journey.client.runUntil([] {
+        const Ref<EmpireBoostPresetItem> placed = EmpireBoostPresetItem::Get(1, 1, 1);
+        return placed && placed->item_id() == FavorItem::GetByUID("pi_build_boost_10")->id();
+    }));
+
+    tapWhenShown("rename");
+    retype("kb_input", "Builders");
+    press("kb_done");
+    ASSERT_TRUE(journey.client.runUntil(
+        [] { return EmpireBoostPreset::Get(1) && EmpireBoostPreset::Get(1)->description() == "Builders"; }));
+    EXPECT_EQ(journey.screen.text("preset_1"), "Builders");
+    journey.screen.shoot("preset_boosts");
+
+    const double owned = FavorItem::GetByUID("pi_build_boost_10")->getCount();
+    tapWhenShown("activate");
+    ASSERT_TRUE(journey.client.runUntil([] { return Buff::HasActiveBuff("buff_build_speed_10"); }));
+    EXPECT_TRUE(journey.client.runUntil([&] {
+        return EmpireBoostPreset::GetLastActivePreset() == EmpireBoostPreset::Get(1) &&
+               FavorItem::GetByUID("pi_build_boost_10")->getCount() == owned - 1;
+    }));
+
+    tapWhenShown("reset");
+    EXPECT_TRUE(journey.client.runUntil([] { return !EmpireBoostPresetItem::Get(1, 1, 1); }));
+}
+
+TEST_F(PresetJourney, AHeroLoadoutIsNamedGivenGearAndWornFromTheHeroPage) {
+    // A storm helm, as a finished craft leaves it.
+    journey.sandbox.setRecords(static_cast<std::int64_t>(User::current()->id()),
+                               {{"craftitem",
+                                 {{"7", Value{{"slot_id", 7},
+                                              {"item_id", 1},
+                                              {"craft_type", 0},
+                                              {"quality", 1},
+                                              {"star_level", 0},
+                                              {"enchantment_level", 0},
+                                              {"gem1", 0},
+                                              {"gem2", 0},
+                                              {"gem3", 0},
+                                              {"gem4", 0},
+                                              {"equip_hero", 0},
+                                              {"equip_slot", 0},
+                                              {"self_destruct_ts", 0}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] { return EmpireCraftItem::Get("7") != nullptr; }));
+    ASSERT_EQ(EmpireCraftItem::Get("7")->getType(), "helm");
+    press("nav_more");
+    press("more_hero");
+    ASSERT_TRUE(reaches("hero_equipment_V3.rml"));
+    tapWhenShown("hero_presets_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] { return bool(loadoutRow(2)); })) << "two loadouts are open";
+    EXPECT_EQ(HeroPreset::GetPresetSlotBonus(), 2);
+    tapWhenShown("edit_preset_btn");
+    ASSERT_TRUE(reaches("hero_presets.rml"));
+
+    retype("preset_name", "Raid");
+    press("save_name");
+    ASSERT_TRUE(
+        journey.client.runUntil([] { return HeroPreset::Get("1.1") && HeroPreset::Get("1.1")->desc() == "Raid"; }));
+    press("slot_1");
+    tapWhenShown("choice_7");
+    ASSERT_TRUE(journey.client.runUntil([] { return HeroPreset::Get("1.1")->getEquipItemOn(1) == 7; }));
+    journey.screen.shoot("preset_loadout");
+    press("close");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("hero_presets.rml"); }));
+
+    ASSERT_TRUE(journey.client.runUntil([&] { return loadoutRow(1) && loadoutRow(1)->IsVisible(); }));
+    journey.screen.tap(loadoutRow(1));
+    journey.client.advance(0.5);
+    if (journey.screen.isVisible("ok"))
+        press("ok");
+    ASSERT_TRUE(journey.client.runUntil([] { return Hero::current()->integer("preset_slot_id"_k) == 1; }));
+    EXPECT_TRUE(journey.client.runUntil([] {
+        const Ref<EmpireCraftItem> helm = EmpireCraftItem::Get("7");
+        return helm && helm->integer("equip_hero"_k) == Hero::current()->id();
+    })) << "wearing the loadout puts its helm on the hero";
+}
+
+} // namespace
+} // namespace veldrane

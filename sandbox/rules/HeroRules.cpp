@@ -3,6 +3,7 @@
 #include "base/Numbers.h"
 #include "game/rules/calculator/BonusCalculator.h"
 #include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/Alliances.h"
 #include "sandbox/rules/Bonuses.h"
 #include "sandbox/rules/Crafting.h"
 #include "sandbox/rules/Inventory.h"
@@ -150,6 +151,71 @@ Value repairHeroRecords(Call& call) {
     return Value::map();
 }
 
+/// Another player's crafted item as their hero page shows it: named, described and drawn from its definition, and its
+/// gems by socket.
+Value packedGear(const Call& call, const Value& item) {
+    const bool core = item["craft_type"].integer() == 1;
+    const Value definition = call.findRow(core ? "CraftCore" : "CraftRecipe", "id", item["item_id"]);
+    std::string name = definition[core ? "output_name" : "output"].text();
+    if (core) {
+        if (const Value piece = call.findRow("CraftPiece", "id", item["piece1_id"]); piece["adjective"].isPresent())
+            name = piece["adjective"].text() + " " + name;
+    }
+    Value gems = Value::map();
+    for (int socket = 1; socket <= 4; ++socket) {
+        if (const int gem = item[Key("gem" + std::to_string(socket))].integer(); gem != 0)
+            gems.set(Key(std::to_string(socket)), gem);
+    }
+    return {{"item_id", item["item_id"]},
+            {"craft_type", core ? 1 : 0},
+            {"name", name},
+            {"description", definition[core ? "output_description" : "desc"]},
+            {"image", definition[core ? "output_image" : "image"]},
+            {"type", definition[core ? "type" : "_type"]},
+            {"quality", item["quality"]},
+            {"equip_slot", item["equip_slot"].integer()},
+            {"star_level", item["star_level"].integer()},
+            {"enchantment_level", item["enchantment_level"].integer()},
+            {"self_destruct_ts", item["self_destruct_ts"].number()},
+            {"gems", gems}};
+}
+
+/// A hero of any player, as the server packs it for another player's page: what the hero's record shows of it, its
+/// owner's name and tag, and the gear that it wears.
+Value othersHero(Call& call) {
+    Player* owner = Alliances::playerOf(call, call.integer("user_id"));
+    require(owner != nullptr && call.integer("empire_id") == 1, "herocontroller_hero_not_found");
+    const int heroId = call.integer("hero_id");
+    const Value hero = owner->record("hero", Key(keyOf(heroId)));
+    require(hero.isPresent(), "herocontroller_hero_not_found");
+    Value equipments = Value::list();
+    for (const std::string_view slot : kSlotKeys) {
+        const std::string worn = hero["equipment"][Key(slot)].text();
+        if (const Value item = worn.empty() ? Value() : owner->record("craftitem", Key(worn)); item.isPresent())
+            equipments.push(packedGear(call, item));
+    }
+    const Value alliance = Alliances::allianceOf(call, owner->id());
+    const Value definition = call.findRow("CustomHeroDefinition", "id", heroId);
+    Value packed = Value::map();
+    for (const char* field : {"name", "gender", "portrait_id", "level", "experience", "is_active", "energy_x_3600",
+                              "energy_updated_ts", "star_rank", "favorite"}) {
+        if (hero[Key(field)].isPresent())
+            packed.set(Key(field), hero[Key(field)]);
+    }
+    packed.set("id", heroId);
+    packed.set("hero_id", heroId);
+    packed.set("user_id", owner->id());
+    packed.set("empire_id", 1);
+    packed.set("city_id", hero["city_id"].integer(1));
+    packed.set("empire", {{"tag", alliance ? alliance["tag"].text() : std::string()},
+                          {"username", Alliances::nameOf(call, owner->id())}});
+    packed.set("type", definition["type"].isPresent() ? definition["type"] : Value(0));
+    packed.set("power", levelRow(call, hero["level"].integer(1))["power"].number());
+    packed.set("status", hero["status"].integer());
+    packed.set("equipments", equipments);
+    return {{"hero", packed}};
+}
+
 void giveFirstHero(Call& call) {
     const Value definition = call.findRow("CustomHeroDefinition", "id", kFirstHeroId);
     const Value first = levelRow(call, 2);
@@ -231,6 +297,7 @@ void addHeroRules(Rules& rules) {
     rules.actions["hero/equip_item"] = equipItem;
     rules.actions["hero/unequip_item"] = unequipItem;
     rules.actions["hero/repair_hero_records"] = repairHeroRecords;
+    rules.actions["hero/get_others_hero_v2"] = othersHero;
 }
 
 } // namespace veldrane::sandbox

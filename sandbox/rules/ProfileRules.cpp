@@ -56,7 +56,13 @@ Value profileOf(Call& call, int userId) {
     const Value alliance = Alliances::allianceOf(call, userId);
     const Value city = player->record("city", kCityKey);
     const int province = empire["home_province_id"].integer(city["map"]["province_id"].integer());
+    int heroId = 0;
+    for (const auto& [key, hero] : player->records("hero").fields()) {
+        if (hero["is_active"].integer() == 1)
+            heroId = hero["id"].integer();
+    }
     Value answer = {{"user_id", userId},
+                    {"empire_id", 1},
                     {"name", empire["name"]},
                     {"image_index", empire["profile_image_idx"].integer(1)},
                     {"adornment_index", empire["adornment_index"].integer(0)},
@@ -70,6 +76,8 @@ Value profileOf(Call& call, int userId) {
     const Value stats = statsOf(call.kingdom, userId);
     for (const char* name : kCounted)
         answer.set(name, stats[name].number(0));
+    if (heroId != 0)
+        answer.set("hero_id", heroId);
     answer.set("win_lose_ratio", ratio(stats["battles_won"].number(0), stats["battles_lost"].number(0)));
     answer.set("troops_ratio", ratio(stats["troops_killed"].number(0), stats["troops_lost"].number(0)));
     return answer;

@@ -18,6 +18,7 @@
 #include "game/crafting/SyncedCrafting.h"
 #include "game/events/GameEventsHelper.h"
 #include "game/hud/HudIcon.h"
+#include "game/military/heroes/CustomHeroDefinition.h"
 #include "game/military/heroes/Hero.h"
 #include "game/military/marches/Army.h"
 #include "game/military/troops/TroopOrders.h"
@@ -657,6 +658,17 @@ TEST_F(PlayJourney, TheWorldMapsInfoAndBoostsOpenWhatTheyName) {
     ASSERT_TRUE(client.runUntil([&] { return screen.text("player_name") == owner; })) << screen.text("player_name");
     EXPECT_FALSE(screen.isVisible("loading_note"));
     screen.shoot("play_city_info");
+    // The owner's hero, on its page as another player sees it.
+    press("hero_button");
+    ASSERT_TRUE(reaches("hero_equipment_V3.rml"));
+    ASSERT_TRUE(client.runUntil([&] {
+        return screen.text("hero_level") == localize("hero_level_value", {{"level", 1}});
+    })) << screen.text("hero_level");
+    EXPECT_EQ(screen.text("hero_name"), localize(CustomHeroDefinition::Get(1)->hero_name()));
+    EXPECT_FALSE(screen.isVisible("hero_presets_btn")) << "another's loadouts are theirs";
+    EXPECT_FALSE(screen.isVisible("level_up_icon"));
+    screen.shoot("play_other_hero");
+    leave("hero_equipment_V3.rml");
     leave("profile_public.rml");
 
     tapOnMap(nearestTile(isCreature));

@@ -120,6 +120,40 @@ TEST_F(HeroRules, GearGoesOnASlotInPlaceOfWhatWasThereAndComesOff) {
               "herocontroller_nothing_equipped");
 }
 
+TEST_F(HeroRules, AnotherPlayersHeroComesWithTheGearItWearsAsItsPageShowsIt) {
+    const int bot = GameServer::kFirstBotId;
+    server->change(bot, [](Call& call) {
+        call.player.set("craftitem", "3",
+                        {{"item_id", 1},
+                         {"craft_type", 0},
+                         {"quality", 2},
+                         {"gem1", 0},
+                         {"gem2", 7},
+                         {"equip_hero", 1},
+                         {"equip_slot", 1},
+                         {"enchantment_level", 0}});
+        call.player.set("craftitem", "4", {{"item_id", 4}, {"craft_type", 0}, {"equip_hero", 0}, {"equip_slot", 0}});
+        call.player.set("hero", "1", {{"equipment", {{"helmet", "3"}, {"weapon", ""}}}});
+    });
+    const auto others = [&](int user, int hero) {
+        return call("hero/get_others_hero_v2",
+                    {{"user_id", std::to_string(user)}, {"empire_id", "1"}, {"hero_id", std::to_string(hero)}});
+    };
+    const Value hero = others(bot, 1)["data"]["hero"];
+    EXPECT_EQ(hero["user_id"], bot);
+    EXPECT_EQ(hero["level"], 1);
+    EXPECT_EQ(hero["status"], 0);
+    EXPECT_FALSE(hero["empire"]["username"].text().empty());
+    EXPECT_EQ(json::encode(hero["equipments"]),
+              R"([{"item_id":1,"craft_type":0,"name":"storm_helm_name","description":"storm_helm_desc",)"
+              R"("image":"storm_helm.svg","type":"helm","quality":2,"equip_slot":1,"star_level":0,)"
+              R"("enchantment_level":0,"self_destruct_ts":0,"gems":{"2":7}}])")
+        << "only what the hero wears, with its gems by socket";
+    EXPECT_EQ(others(bot, 4)["error"], "herocontroller_hero_not_found");
+    EXPECT_EQ(others(9999, 1)["error"], "herocontroller_hero_not_found");
+    EXPECT_EQ(others(1, 1)["data"]["hero"]["user_id"], 1) << "the player's own hero, as another sees it";
+}
+
 TEST_F(HeroRules, RepairLeavesOneActiveHero) {
     EXPECT_EQ(call("hero/unlock_level", {{"hero_id", "4"}})["error"], "herocontroller_hero_not_found");
     call("hero/repair_hero_records");

@@ -5,6 +5,7 @@
 #include "framework/scene/navigation/DocumentStack.h"
 #include "game/crafting/EmpireCraftItem.h"
 #include "game/crafting/screens/ItemEquipmentUtil.h"
+#include "game/military/heroes/CustomHeroDefinition.h"
 #include "game/military/heroes/Hero.h"
 #include "game/military/heroes/HeroController.h"
 #include "game/military/heroes/presets/HeroPreset.h"
@@ -105,13 +106,20 @@ void HeroEquipmentPage::fetchOtherHero() {
 void HeroEquipmentPage::refresh() {
     if (!_hero)
         return;
-    // Another player's name is their text, never markup.
-    setText("hero_name", _hero->isBare() ? _hero->name() : localize(_hero->name()));
+    // Another player's name is their text, never markup; a hero that they have not renamed bears its kind's name.
+    const CustomHeroDefinition* kind = CustomHeroDefinition::Get(_hero->id());
+    const bool ownName = _hero->isBare() && !(kind && kind->hero_name() == _hero->name());
+    setText("hero_name", ownName ? _hero->name() : localize(_hero->name()));
     setLocalizedText("hero_level", "hero_level_value", {{"level", _hero->getLevel()}});
     setImage("portrait_img", _hero->text("portrait"_k));
     setImage("level_badge", Hero::GetHeroLevelIconBg(_hero->getLevel()));
     setText("hero_power", NumberFormatter::localize(_hero->getPower()));
     HeroXpBarManager::UpdateXpBar(*this, *_hero);
+    if (_hero->isBare()) {
+        // Another player's hero is not raised from here.
+        setClass("level_up_icon", "hide", true);
+        setClass("unlock_level_icon", "hide", true);
+    }
     refreshSlots();
     refreshEnergy();
     refreshGlow();
@@ -128,11 +136,17 @@ void HeroEquipmentPage::refreshSlots() {
             item = itemId && *itemId != 0 ? EmpireCraftItem::Get(*itemId) : nullptr;
         } else if (!_hero->isBare()) {
             item = _hero->getEquippedItem(slot.id);
+        } else {
+            // Another player's hero comes with the gear that it wears.
+            for (const Ref<EmpireCraftItem>& worn : _hero->getAllEquipment()) {
+                if (worn->equip_slot() == slot.id)
+                    item = worn;
+            }
         }
         const bool locked = !_hero->isBare() && !Hero::SlotIsUnlocked(slot.id, _hero->id());
         const Subtree cell = within(slotId(slot.id));
         const HeroEquipmentV3Variant::SlotOverride* look = HeroEquipmentV3Variant::slot_override_data(slot.id);
-        const std::string image = item ? item->text("image"_k) : std::string();
+        const std::string image = item ? item->getImage() : std::string();
         const std::string_view empty = look ? look->emptySlotBgImage : slot.emptyIcon;
         cell.setImage("icon", image.empty() ? std::string(empty) : image);
         cell.setClass("icon", "empty", !item);

@@ -4,6 +4,7 @@
 #include "framework/engine/Localizator.h"
 #include "framework/ui/documents/DocumentController.h"
 #include "framework/ui/documents/Documents.h"
+#include "game/military/heroes/HeroPages.h"
 #include "game/social/chat/ChatUtils.h"
 #include "game/social/chat/ProfileImages.h"
 #include "game/social/profile/ProfileVariant.h"
@@ -104,6 +105,12 @@ class PublicProfilePage final : public ProfilePage {
     void shown(const Value& info) override {
         setVisible("options_button", ProfileVariant::SHOW_OPTIONS_BUTTON);
         onClick("mail_button", [name = info["name"_k].text()] { UlvChatUtils::launchMailCompose(name); });
+        // The hero that leads the player's marches, on its own page.
+        const bool hasHero = info["user_id"_k].isNumber() && info["hero_id"_k].isNumber();
+        setVisible("hero_button", hasHero);
+        if (hasHero)
+            onClick("hero_button", [user = info["user_id"_k].number(), empire = info["empire_id"_k].number(1),
+                                    hero = info["hero_id"_k].integer()] { HeroPages::show_hero(user, empire, hero); });
     }
 };
 

@@ -22,6 +22,7 @@ std::string slotId(int slot) {
 } // namespace
 
 void HeroPresetsPage::onLoad() {
+    publish("getTopTitle", [] { return localize("hero_presets_title"); });
     closeOnClick("close");
     _slot = std::max(1, param("preset_slot_id"_k).integer(1));
     if (!Hero::current())
@@ -72,8 +73,9 @@ void HeroPresetsPage::refreshStats(const HeroPreset& shown) {
         const NamedBonus* bonus = NamedBonus::GetByUID(uid);
         if (!bonus || value == 0)
             continue;
-        append("stats", markup("<h6 class='left'>{}</h6><h6 class='right'>{}</h6>", localize(bonus->getName()),
-                               localizeBonusByUID(value, uid, true)));
+        // One element per row: only the first of several would be appended.
+        append("stats", markup("<div><h6 class='left'>{}</h6><h6 class='right'>{}</h6></div>",
+                               localize(bonus->getName()), localizeBonusByUID(value, uid, true)));
     }
 }
 

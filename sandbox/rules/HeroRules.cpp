@@ -216,6 +216,14 @@ Value othersHero(Call& call) {
     return {{"hero", packed}};
 }
 
+/// A hero is its own card, so that the card's id is the hero's.
+Value toggleFavorite(Call& call) {
+    const int heroId = call.integer("hero_card_id");
+    const Value hero = heroOf(call, heroId);
+    call.player.set("hero", keyOf(heroId), {{"favorite", !hero["favorite"].truthy()}});
+    return Value::map();
+}
+
 void giveFirstHero(Call& call) {
     const Value definition = call.findRow("CustomHeroDefinition", "id", kFirstHeroId);
     const Value first = levelRow(call, 2);
@@ -298,6 +306,7 @@ void addHeroRules(Rules& rules) {
     rules.actions["hero/unequip_item"] = unequipItem;
     rules.actions["hero/repair_hero_records"] = repairHeroRecords;
     rules.actions["hero/get_others_hero_v2"] = othersHero;
+    rules.actions["herocard/favorite_toggle"] = toggleFavorite;
 }
 
 } // namespace veldrane::sandbox

@@ -1,4 +1,5 @@
 #include "framework/data/User.h"
+#include "framework/engine/Localizator.h"
 #include "game/catalogue/FavorItem.h"
 #include "game/city/buffs/Buff.h"
 #include "game/crafting/EmpireCraftItem.h"
@@ -107,6 +108,13 @@ TEST_F(PresetJourney, AHeroLoadoutIsNamedGivenGearAndWornFromTheHeroPage) {
     press("nav_more");
     press("more_hero");
     ASSERT_TRUE(reaches("hero_equipment_V3.rml"));
+    // The star marks the hero a favourite at once, and the server keeps it so.
+    press("favorite_btn");
+    EXPECT_TRUE(journey.screen.hasClass("favorite_btn", "on"));
+    ASSERT_TRUE(journey.client.settle());
+    EXPECT_TRUE(Hero::current()->flag("favorite"_k));
+    EXPECT_TRUE(journey.screen.hasClass("favorite_btn", "on"));
+    journey.screen.shoot("hero_favorite");
     tapWhenShown("hero_presets_btn");
     ASSERT_TRUE(journey.client.runUntil([&] { return bool(loadoutRow(2)); })) << "two loadouts are open";
     EXPECT_EQ(HeroPreset::GetPresetSlotBonus(), 2);
@@ -121,6 +129,8 @@ TEST_F(PresetJourney, AHeroLoadoutIsNamedGivenGearAndWornFromTheHeroPage) {
     tapWhenShown("choice_7");
     ASSERT_TRUE(journey.client.runUntil([] { return HeroPreset::Get("1.1")->getEquipItemOn(1) == 7; }));
     journey.screen.shoot("preset_loadout");
+    EXPECT_EQ(journey.screen.text("stats"), localize("bonus_troop_defense") + "+1%")
+        << "the helm's defence, which the hero does not wear yet";
     press("close");
     ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("hero_presets.rml"); }));
 

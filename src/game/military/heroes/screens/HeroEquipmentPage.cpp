@@ -81,6 +81,8 @@ void HeroEquipmentPage::loadOwnHero() {
         HeroPresetViewController::Actions{.preview = guard(preview), .cancelPreview = guard(cancelPreview)});
     publish("onTouchPresetSlot", [this](Value slot) { _presets->onTouchPresetSlot(slot); });
     onClick("hero_skills_btn", [this] { HeroSkillHeader::GetInstance({.hero = _hero})->show(); });
+    // A hero is its own card: the star marks it a favourite.
+    onClick("favorite_btn", [this] { _hero->useHeroCardFavoriteToggle(_hero->id()); });
     onClick("hero_presets_btn", [this] { HeroEquipmentV3Variant::onToggleDropDown(*this); });
     onClick("edit_preset_btn", [this] {
         const int worn = _hero->integer("preset_slot_id"_k);
@@ -115,8 +117,10 @@ void HeroEquipmentPage::refresh() {
     setImage("level_badge", Hero::GetHeroLevelIconBg(_hero->getLevel()));
     setText("hero_power", NumberFormatter::localize(_hero->getPower()));
     HeroXpBarManager::UpdateXpBar(*this, *_hero);
+    setClass("favorite_btn", "on", _hero->flag("favorite"_k));
     if (_hero->isBare()) {
-        // Another player's hero is not raised from here.
+        // Another player's hero is neither raised nor marked from here.
+        setClass("favorite_btn", "hide", true);
         setClass("level_up_icon", "hide", true);
         setClass("unlock_level_icon", "hide", true);
     }

@@ -42,6 +42,8 @@ void addExpansionRules(Rules& rules);
 void addFishingRules(Rules& rules);
 void addGiftRules(Rules& rules);
 void addHeroRules(Rules& rules);
+/// The items that give a hero energy, levels and skill points.
+void addHeroItemRules(Rules& rules);
 void addHeroPresetRules(Rules& rules);
 void addItemRules(Rules& rules);
 void addKingdomRules(Rules& rules);
@@ -70,6 +72,7 @@ void addTimedQuestRules(Rules& rules);
 void addTreasuryRules(Rules& rules);
 void addTroopRules(Rules& rules);
 void addTutorialRules(Rules& rules);
+void addVipRules(Rules& rules);
 void addWatchtowerRules(Rules& rules);
 
 /// The order is that of the steps for a new player and for a tick.
@@ -88,6 +91,8 @@ inline Rules allRules() {
     addServiceRules(rules);
     addItemRules(rules);
     addHeroRules(rules);
+    addHeroItemRules(rules);
+    addVipRules(rules);
     addCraftRules(rules);
     addSkillRules(rules);
     addSkillRequirementRules(rules);

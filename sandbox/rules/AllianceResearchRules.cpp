@@ -1,6 +1,7 @@
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/Alliances.h"
 #include "sandbox/rules/CityRules.h"
+#include "sandbox/rules/Inventory.h"
 
 #include <algorithm>
 #include <cmath>
@@ -99,6 +100,22 @@ Value donate(Call& call) {
     return Value::map();
 }
 
+/// Gives the member back the donations of the limit that the rank sets, once some of them are spent.
+Value resetDonationLimit(Call& call) {
+    const Value alliance = allianceOf(call, call.player.id());
+    require(alliance.isPresent(), kNotMember);
+    const Value member = memberOf(call, alliance, call.player.id());
+    const Value limit = donationLimitOf(call, Value::map(), member);
+    require(limit.isPresent(), "alliance_research_error_no_limit");
+    const std::string counterKey = kCityKey + "." + call.row("Buff", "uid", limit["buff_uid"])["id"].text();
+    const Value counter = call.player.record("citybuff", counterKey);
+    require(counter["end_time"].number() > call.now && counter["used"].integer() > 0,
+            "alliance_research_donation_reset_empty");
+    const Value item = consumeItems(call, {"AllianceResearchDonationLimitReset"});
+    call.player.set("citybuff", counterKey, {{"used", 0}});
+    return {{"item_id", item["id"]}, {"item_count", 1}};
+}
+
 } // namespace
 
 namespace Alliances {
@@ -117,6 +134,7 @@ void shareResearchWith(Call& call, const Value& alliance, Player& player, bool j
 
 void addAllianceResearchRules(Rules& rules) {
     rules.actions["allianceresearch/donate"] = donate;
+    rules.actions["research_inventory/use_alliance_research_donation_reset_limit"] = resetDonationLimit;
 }
 
 } // namespace veldrane::sandbox

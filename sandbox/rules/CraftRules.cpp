@@ -16,6 +16,8 @@ namespace {
 
 constexpr int kLegendary = 6;
 constexpr int kDefaultCraftSlots = 20;
+/// The most gear slots that bags reach, as the client counts them without the sheets' constant.
+constexpr int kMostCraftSlots = 256;
 constexpr double kAdditiveCap = 0.1;
 constexpr std::string_view kEssence = "pi_enchanters_essence";
 constexpr std::string_view kFeatures[] = {
@@ -448,6 +450,16 @@ Value unlockGearsetLevel(Call& call) {
     return Value::map();
 }
 
+/// A bag adds its value to the gear slots, up to the most that there may be.
+Value useEquipmentBag(Call& call) {
+    const int most = kMostCraftSlots + call.player.record("empire", "1")["extra_craft_slots"].integer();
+    require(craftSlots(call) < most, "equipment_bag_slots_full");
+    const Value item = consumeItems(call, {"EquipmentBag"});
+    const int slots = std::min(most, craftSlots(call) + std::max(1, item["value"].integer()));
+    call.player.set("empire", "1", {{"craft_slots", slots}});
+    return {{"item_id", item["id"]}, {"item_count", 1}};
+}
+
 void giveFirstCraftingRecords(Call& call) {
     if (call.content.sheet("CraftRecipe").empty())
         return;
@@ -462,6 +474,7 @@ void addCraftRules(Rules& rules) {
     rules.onNewPlayer.push_back(giveFirstCraftingRecords);
     rules.onTick.push_back(finishCrafting);
     rules.actions["craft/craft_item"] = craftFromMaterials;
+    rules.actions["craft_inventory/use_equipment_bag_item"] = useEquipmentBag;
     rules.actions["craft/cancel_craft"] = cancelCrafting;
     rules.actions["craft/improve_item"] = improveItem;
     rules.actions["craft/enchant_item"] = enchantItem;

@@ -8,6 +8,7 @@
 #include "sandbox/rules/Crafting.h"
 #include "sandbox/rules/Inventory.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace veldrane::sandbox {
@@ -25,13 +26,14 @@ std::string keyOf(int heroId) {
     return std::to_string(heroId);
 }
 
+} // namespace
+
 Value heroOf(const Call& call, int heroId) {
     const Value hero = call.player.record("hero", keyOf(heroId));
     require(hero.isPresent(), "herocontroller_hero_not_found");
     return hero;
 }
 
-/// The hero that a call names by `hero_id`, or else the active one.
 int requestedHero(const Call& call) {
     if (call.params["hero_id"].isPresent())
         return call.integer("hero_id");
@@ -41,6 +43,8 @@ int requestedHero(const Call& call) {
     }
     return kFirstHeroId;
 }
+
+namespace {
 
 Value levelRow(const Call& call, int level) {
     return call.findRow("HeroLevel", "level", level);
@@ -289,6 +293,25 @@ void giveHeroExperience(Call& call, int heroId, double amount) {
         return;
     }
     call.player.set("hero", keyOf(heroId), {{"experience", hero["experience"].number() + amount}});
+    settleLevels(call, heroId);
+}
+
+void raiseHeroTo(Call& call, int heroId, int level) {
+    const Value hero = heroOf(call, heroId);
+    require(hero["status"].integer() == 0, "herocontroller_hero_not_available");
+    const Value row = levelRow(call, level);
+    require(row.isPresent() && level > hero["level"].integer(), "cannot_use_hero_lv_item_invalid_lv");
+    Value unlocked = hero["unlocked_levels"].isTable() ? hero["unlocked_levels"] : Value::map();
+    for (int gate = hero["level"].integer() + 1; gate <= level; ++gate) {
+        if (isGated(levelRow(call, gate)))
+            unlocked.set(Key(keyOf(gate)), true);
+    }
+    // What waited at a gate that the level passes counts again.
+    const double experience = hero["experience"].number() + hero["carry_over_xp"].number();
+    call.player.set("hero", keyOf(heroId),
+                    {{"unlocked_levels", unlocked},
+                     {"experience", std::max(experience, row["exp"].number())},
+                     {"carry_over_xp", 0}});
     settleLevels(call, heroId);
 }
 

@@ -4,9 +4,16 @@
 
 namespace veldrane::sandbox {
 
+/// The player's hero of that id; refuses the call when there is none.
+Value heroOf(const Call& call, int heroId);
+/// The hero that the call names by `hero_id`, or else the active one.
+int requestedHero(const Call& call);
+
 /// Adds experience to one of the player's heroes: it rises level by level, stops at a gated level with the rest held
 /// back as carry-over, and stops at the last level.
 void giveHeroExperience(Call& call, int heroId, double amount);
+/// Lifts a free hero to that level at once, past the gates on the way; refuses a level that it has reached.
+void raiseHeroTo(Call& call, int heroId, int level);
 /// Uses experience items on the hero that the call names by `hero_id`, or else on the active one.
 Value useHeroExperienceItem(Call& call, const Value& item, double count);
 

@@ -673,16 +673,6 @@ Value heroOf(Call& call) {
     return call.player.record("hero", "1");
 }
 
-/// Energy is stored times 3600 with the time it was stored; a time of 0 means full.
-double heroEnergy(const Call& call, const Value& hero) {
-    const double updated = hero["energy_updated_ts"].number();
-    if (updated == 0)
-        return kHeroEnergy;
-    const double stored = hero["energy_x_3600"].number() / 3600;
-    const double grown = stored + std::max(0.0, call.now - updated) * kHeroEnergyPerSecond;
-    return std::min(std::max(stored, kHeroEnergy), grown);
-}
-
 /// The limit as it stands now, with the attacks that have come back since it was last written.
 Value soloLimitNow(Call& call, const std::string& uid) {
     Value limit = call.player.record("UserAttackDataLimit", uid);
@@ -860,6 +850,20 @@ void marchSomewhere(Call& call, Dice& dice) {
 }
 
 } // namespace
+
+// Energy is stored times 3600 with the time it was stored; a time of 0 means full.
+double heroEnergy(const Call& call, const Value& hero) {
+    const double updated = hero["energy_updated_ts"].number();
+    if (updated == 0)
+        return kHeroEnergy;
+    const double stored = hero["energy_x_3600"].number() / 3600;
+    const double grown = stored + std::max(0.0, call.now - updated) * kHeroEnergyPerSecond;
+    return std::min(std::max(stored, kHeroEnergy), grown);
+}
+
+double heroEnergyCap() {
+    return kHeroEnergy;
+}
 
 void strikeWithArmy(Call& call, const Place& place, const Value& troops) {
     strikeFoe(call, place, troopCount(troops) * kDamagePerTroop);

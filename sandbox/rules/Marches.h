@@ -43,6 +43,10 @@ double troopCount(const Value& troops);
 Value halfOfTroops(const Player& player);
 /// Refuses a march to a player whose marches are all out.
 void requireMarchSlot(const Player& player);
+/// The hero's energy now: it fills by the hour up to the cap, and what lies above the cap stays.
+double heroEnergy(const Call& call, const Value& hero);
+/// The energy up to which a hero fills.
+double heroEnergyCap();
 /// The player's hero, when the march asks for it (`use_hero`) and it is free: at home, not captured, dead or marching.
 int heroFor(Call& call);
 

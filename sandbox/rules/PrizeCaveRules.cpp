@@ -1,6 +1,7 @@
 #include "base/Strings.h"
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/BuildingRules.h"
+#include "sandbox/rules/Inventory.h"
 #include "sandbox/rules/QuestRewards.h"
 
 #include <algorithm>
@@ -399,6 +400,14 @@ Value getCaves(Call& call) {
     return caves;
 }
 
+/// Dark energy from the player's items, which the caves spend.
+Value useDarkEnergyItem(Call& call) {
+    const double count = requestedCount(call, "use_count");
+    const Value item = consumeItems(call, {"DarkEnergy"}, count);
+    changeEnergy(call, item["value"].number() * count);
+    return {{"item_id", item["id"]}, {"item_count", count}};
+}
+
 void giveFirstCaveRecord(Call& call) {
     if (call.content.sheet("PrizeCave").empty())
         return;
@@ -420,6 +429,7 @@ void addPrizeCaveRules(Rules& rules) {
     rules.actions["prize_cave/switch_mode_v2"] = switchMode;
     rules.actions["prize_cave/open_chest"] = openChest;
     rules.actions["prize_cave/collect_chest_wall"] = collectChestWall;
+    rules.actions["inventory/use_prize_cave_item"] = useDarkEnergyItem;
 }
 
 } // namespace veldrane::sandbox

@@ -18,6 +18,8 @@ constexpr double kHour = 3600;
 constexpr int kRealmOrigin = 32767;
 /// The player's own isolation group, and the two others that the realm overview shows as portals.
 constexpr int kHomeGroup = 1;
+/// How many tiles a random teleport tries before it gives up on a full province.
+constexpr int kRandomTeleportDraws = 500;
 
 enum Status {
     Open = 0,
@@ -232,6 +234,20 @@ bool hasArmiesOut(const Player& player) {
     return false;
 }
 
+/// Takes the teleport item and moves the city there, keeping the player's home.
+void settleAt(Call& call, const Place& target, std::initializer_list<std::string_view> types) {
+    consumeItems(call, types);
+    const Value home = call.player.record("empire", "1")["home_province_id"];
+    const std::optional<Place> left = cityPlace(call);
+    moveCity(call, target);
+    // A teleport moves the city, not the player's home.
+    call.player.set("empire", "1", {{"home_province_id", home}});
+    // Whoever watches either place, the player among them, sees the city go and arrive.
+    if (left)
+        publishTile(call.kingdom, *left, call.now);
+    publishTile(call.kingdom, target, call.now);
+}
+
 Value teleport(Call& call, std::initializer_list<std::string_view> types) {
     const Place target{call.integer("province_id"), call.integer("chunk_id"), call.integer("tile_id")};
     const RealmProvince* province = realmProvince(target.province);
@@ -243,17 +259,27 @@ Value teleport(Call& call, std::initializer_list<std::string_view> types) {
     require(target.province >= 1 && target.province <= kProvinceCount && placeAt(target.province, pointOf(target)),
             "error_invalid_teleport_destination");
     require(isFreeForCity(call.kingdom, target), "error_tile_occupied");
-    consumeItems(call, types);
-    const Value home = call.player.record("empire", "1")["home_province_id"];
-    const std::optional<Place> left = cityPlace(call);
-    moveCity(call, target);
-    // A teleport moves the city, not the player's home.
-    call.player.set("empire", "1", {{"home_province_id", home}});
-    // Whoever watches either place, the player among them, sees the city go and arrive.
-    if (left)
-        publishTile(call.kingdom, *left, call.now);
-    publishTile(call.kingdom, target, call.now);
+    settleAt(call, target, types);
     return {};
+}
+
+/// A random teleport lands the city on a free tile of the province where it stands, drawn by the kingdom's dice.
+Value randomTeleport(Call& call) {
+    require(!hasArmiesOut(call.player), "teleport_march_out_error_toast");
+    const std::optional<Place> from = cityPlace(call);
+    const int province = from ? from->province : 1;
+    Dice& dice = call.kingdom.dice("teleport");
+    for (int draw = 0; draw < kRandomTeleportDraws; ++draw) {
+        const Point point{static_cast<int>(dice.integer(0, kProvinceWidth - 1)),
+                          static_cast<int>(dice.integer(0, kProvinceHeight - 1))};
+        const std::optional<Place> target = placeAt(province, point);
+        if (target && isFreeForCity(call.kingdom, *target)) {
+            settleAt(call, *target,
+                     {"RandomTeleport", "OutsideRandomTeleport", "AncientRandomTeleport", "AncientRandomHomeTeleport"});
+            return {};
+        }
+    }
+    throw Refusal("error_no_free_tile_in_realm");
 }
 
 Value beginnerTeleportStatus(Call& call) {
@@ -303,6 +329,7 @@ void addProvinceRules(Rules& rules) {
     rules.actions["inventory/use_alliance_territory_teleport"] = [](Call& call) {
         return teleport(call, {"AllianceTerritoryTeleport"});
     };
+    rules.actions["teleport_inventory/use_random_teleport"] = randomTeleport;
     rules.actions["inventory/use_invade_teleport"] = [](Call& call) {
         return teleport(call, {"SpecialEventTeleport"});
     };

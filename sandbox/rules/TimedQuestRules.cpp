@@ -161,6 +161,16 @@ Value refreshQuests(Call& call) {
     return {};
 }
 
+/// The same from the player's items: the item's type names the kind of quests that it hands out again.
+Value useRefreshItem(Call& call) {
+    const Value type = requestedItem(call)["type"];
+    const auto kind = std::ranges::find_if(kKinds, [&](const Kind& each) { return type == each.refreshType; });
+    require(kind != std::end(kKinds), "store_invalid_item");
+    const Value item = consumeItems(call, {kind->refreshType});
+    handOut(call, *kind);
+    return {{"item_id", item["id"]}, {"item_count", 1}};
+}
+
 Value checkQuestGen(Call& call) {
     beginPeriodIfDue(call);
     return {};
@@ -184,6 +194,7 @@ void addTimedQuestRules(Rules& rules) {
     rules.actions["timed_quest/start_quest"] = startQuest;
     rules.actions["timed_quest/claim_quest"] = claimQuest;
     rules.actions["timed_quest/refresh_quests"] = refreshQuests;
+    rules.actions["inventory/use_quest_refresh_item"] = useRefreshItem;
 }
 
 } // namespace veldrane::sandbox

@@ -97,6 +97,7 @@ TEST_F(QuestRules, ADailyQuestStartsRunsItsTimeAndIsClaimedOnceInItsPeriod) {
     later(600);
     EXPECT_EQ(call("timed_quest/check_quest_gen"), "");
     EXPECT_GT(records("dailyquesttime")["1"]["start"].number(), start);
+    EXPECT_EQ(call("timed_quest/refresh_quests", {{"quest_type", "daily"}}), "") << "a new player's one refresh";
     EXPECT_EQ(call("timed_quest/refresh_quests", {{"quest_type", "daily"}}), "quest_error_no_refresh_item");
 }
 

@@ -1,0 +1,69 @@
+#include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/HeroRules.h"
+#include "sandbox/rules/Inventory.h"
+#include "sandbox/rules/Marches.h"
+
+#include <algorithm>
+
+namespace veldrane::sandbox {
+
+namespace {
+
+Value receipt(const Value& item, double count) {
+    return {{"item_id", item["id"]}, {"item_count", count}};
+}
+
+/// Energy fills the hero up to its cap and no further; a rested hero takes none.
+Value useHeroEnergy(Call& call) {
+    const int heroId = requestedHero(call);
+    const Value hero = heroOf(call, heroId);
+    require(hero["status"].integer() == 0, "herocontroller_hero_not_available");
+    const double energy = heroEnergy(call, hero);
+    require(energy < heroEnergyCap(), "hero_energy_already_full");
+    const double count = requestedCount(call, "amount");
+    const Value item = consumeItems(call, {"HeroEnergy"}, count);
+    const double filled = std::min(heroEnergyCap(), energy + item["value"].number() * count);
+    call.player.set("hero", std::to_string(heroId),
+                    {{"energy_x_3600", filled * 3600}, {"energy_updated_ts", call.now}});
+    return receipt(item, count);
+}
+
+/// A level item names, through its `ref_uid`, the hero that it is for and the level that it lifts that hero to.
+Value useHeroLevelItem(Call& call) {
+    const Value target = call.findRow("HeroLevelItem", "uid", requestedItem(call)["ref_uid"]);
+    require(target.isPresent(), "cannot_use_hero_lv_item");
+    const int heroId = target["hero_id"].integer();
+    require(call.player.record("hero", std::to_string(heroId)).isPresent() && heroId == requestedHero(call),
+            "cannot_use_hero_lv_item_invalid_hero");
+    const Value item = consumeItems(call, {"HeroLevel"});
+    raiseHeroTo(call, heroId, target["level"].integer());
+    return receipt(item, 1);
+}
+
+/// Points of the hero tree, which a hero also earns by its levels, or of the persistent tree.
+Value useSkillPointItem(Call& call) {
+    const int heroId = requestedHero(call);
+    const Value hero = heroOf(call, heroId);
+    const double count = requestedCount(call, "amount");
+    const Value item = consumeItems(call, {"HeroSkillPoint", "PersistentSkillPoint"}, count);
+    const double points = item["value"].number() * count;
+    if (item["type"] == "PersistentSkillPoint") {
+        call.player.set("hero", std::to_string(heroId),
+                        {{"total_skill_points_persistent", hero["total_skill_points_persistent"].number() + points}});
+    } else {
+        call.player.set("hero", std::to_string(heroId),
+                        {{"skill_points", hero["skill_points"].number() + points},
+                         {"total_skill_points_hero", hero["total_skill_points_hero"].number() + points}});
+    }
+    return receipt(item, count);
+}
+
+} // namespace
+
+void addHeroItemRules(Rules& rules) {
+    rules.actions["inventory/use_hero_energy"] = useHeroEnergy;
+    rules.actions["hero_inventory/use_hero_level_item"] = useHeroLevelItem;
+    rules.actions["inventory/use_skill_point_item"] = useSkillPointItem;
+}
+
+} // namespace veldrane::sandbox

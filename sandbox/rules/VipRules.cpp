@@ -1,0 +1,81 @@
+#include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/Inventory.h"
+
+#include <algorithm>
+
+namespace veldrane::sandbox {
+
+namespace {
+
+constexpr std::string_view kVipKey = "1";
+constexpr std::string_view kVipFeature = "LegacyVipFeature";
+/// The expiry of a VIP that never ends, as the client knows it.
+constexpr double kPermanent = 4294967295;
+
+Value vipOf(const Call& call) {
+    return call.player.record("UserVip", kVipKey);
+}
+
+/// A new player is VIP level 0, with no points and no subscription.
+void giveVip(Call& call) {
+    call.player.set("GameFeatureCohort", "Global", {{kVipFeature, call.now}});
+    call.player.set(
+        "UserVip", kVipKey,
+        {{"vip_level", 0}, {"vip_points", 0}, {"vip_subscription_starts", 0}, {"vip_subscription_expires", 0}});
+}
+
+void requireVipFeature(const Call& call) {
+    require(call.player.record("GameFeatureCohort", "Global")[kVipFeature].truthy(), "err_feature_not_enabled");
+}
+
+/// Points raise the level as far as they reach; the other players see the level on the empire.
+void addVipPoints(Call& call, double points) {
+    const Value vip = vipOf(call);
+    const double total = vip["vip_points"].number() + points;
+    int level = vip["vip_level"].integer();
+    for (Value next = call.findRow("VipLevel", "id", level + 1); next && total >= next["points"].number();
+         next = call.findRow("VipLevel", "id", level + 1))
+        ++level;
+    call.player.set("UserVip", kVipKey, {{"vip_points", total}, {"vip_level", level}});
+    call.player.set("empire", "1", {{"vip_level", level}});
+}
+
+/// Only the points that the next level is reached with count, and none past the last level.
+Value useVipPoints(Call& call) {
+    requireVipFeature(call);
+    const int level = vipOf(call)["vip_level"].integer();
+    const Value next = call.findRow("VipLevel", "id", level + 1);
+    require(next.isPresent(), "vip_already_max");
+    const Value pointType = call.findRow("VipPointType", "uid", next["point_type"]);
+    const double count = requestedCount(call, "amount");
+    require(requestedItem(call)["type"] == pointType["favor_item_type"], "bad_vip_point_type");
+    const Value item = consumeItems(call, {pointType["favor_item_type"].text()}, count);
+    addVipPoints(call, item["value"].number() * count);
+    return {{"item_id", item["id"]}, {"item_count", count}};
+}
+
+/// A subscription makes the level's benefits hold for its time, after what is left of a running one.
+Value useVipSubscription(Call& call) {
+    requireVipFeature(call);
+    const Value vip = vipOf(call);
+    const double expires = vip["vip_subscription_expires"].number();
+    require(expires != kPermanent, "vip_permanent_sell_subscription");
+    const Value item = consumeItems(call, {"VipSubscription"});
+    const double duration = item["duration"].number();
+    require(duration > 0, "store_invalid_item");
+    const bool runs = expires > call.now;
+    call.player.set("UserVip", kVipKey,
+                    {{"vip_subscription_starts", runs ? vip["vip_subscription_starts"] : Value(call.now)},
+                     {"vip_subscription_expires", std::max(expires, call.now) + duration}});
+    return {{"item_id", item["id"]}, {"item_count", 1}};
+}
+
+} // namespace
+
+void addVipRules(Rules& rules) {
+    rules.onNewPlayer.push_back(giveVip);
+    rules.actions["inventory/use_vip_points"] = useVipPoints;
+    rules.actions["inventory/use_vip_subscription"] = useVipSubscription;
+}
+
+} // namespace veldrane::sandbox

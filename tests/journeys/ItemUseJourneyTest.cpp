@@ -1,0 +1,109 @@
+#include "framework/data/User.h"
+#include "game/catalogue/FavorItem.h"
+#include "game/city/City.h"
+#include "game/city/Empire.h"
+#include "game/city/empire/SyncedUserVip.h"
+#include "game/military/heroes/Hero.h"
+#include "game/modes/caves/model/EmpireDungeon.h"
+#include "game/quests/model/TimedQuestRecords.h"
+#include "platform/app/ServerTime.h"
+#include "support/Journey.h"
+
+#include <gtest/gtest.h>
+
+namespace veldrane {
+namespace {
+
+double owned(std::string_view uid) {
+    return FavorItem::GetByUID(uid)->getCount();
+}
+
+/// A new player's items of the hero, of VIP and of the map, each used from the player's own items.
+class ItemUseJourney : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(journey.reachGame()); }
+
+    void press(std::string_view id) {
+        journey.screen.tap(id);
+        journey.client.advance(0.5);
+    }
+    void openMyItems(std::string_view tab) {
+        press("nav_items");
+        press("my_items_tab");
+        press(tab);
+    }
+    /// Taps the item's use button and waits until one has gone.
+    bool useFromPage(std::string_view uid, std::initializer_list<std::string_view> then = {}) {
+        const double before = owned(uid);
+        const std::string button = "use_btn_" + std::string(uid);
+        // The list makes cells only for the rows in view, so a player scrolls up, then down, to the item.
+        for (int drag = 0; drag < 20 && !journey.screen.find(button); ++drag) {
+            journey.screen.drag("store_table", {0, drag < 5 ? 300.0f : -300.0f});
+            journey.client.advance(0.5);
+        }
+        press(button);
+        for (const std::string_view id : then)
+            press(id);
+        return journey.client.runUntil([&] { return owned(uid) == before - 1; });
+    }
+
+    Journey journey;
+};
+
+TEST_F(ItemUseJourney, HeroAndVipItemsWorkFromTheItemPage) {
+    const Ref<Hero> hero = Hero::current();
+    const double points = hero->availableHeroSkillPoints();
+    openMyItems("misc_tab");
+    ASSERT_TRUE(useFromPage("pi_hero_skill_point"));
+    EXPECT_EQ(Hero::current()->availableHeroSkillPoints(), points + 1);
+
+    ASSERT_TRUE(useFromPage("pi_hero_level_5"));
+    EXPECT_TRUE(journey.client.runUntil([] { return Hero::current()->level() == 5; }));
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("hero_levelup_popup.rml"); }));
+    press("ok");
+
+    journey.sandbox.setRecords(
+        User::current()->id(),
+        {{"hero", {{"1", {{"energy_x_3600", 10 * 3600}, {"energy_updated_ts", serverTime()}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] { return Hero::current()->getCurrentEnergy() < 11; }));
+    ASSERT_TRUE(useFromPage("pi_hero_energy_50"));
+    EXPECT_TRUE(journey.client.runUntil([] { return Hero::current()->getCurrentEnergy() >= 60; }));
+
+    ASSERT_TRUE(useFromPage("pi_vip_points_100"));
+    EXPECT_TRUE(journey.client.runUntil([] { return SyncedUserVip::current()->vip_level() == 1; }));
+    EXPECT_FALSE(SyncedUserVip::isActive());
+    ASSERT_TRUE(useFromPage("pi_vip_1d"));
+    EXPECT_TRUE(journey.client.runUntil([] { return SyncedUserVip::isActive(); }));
+}
+
+TEST_F(ItemUseJourney, TheCavesTheGearAndTheQuestsTakeTheirItemsFromTheItemPage) {
+    const auto dailyKeys = [] {
+        std::vector<std::string> keys;
+        for (const Ref<DailyQuest>& quest : DailyQuest::GetAll())
+            keys.push_back(quest->key());
+        return keys;
+    };
+    ASSERT_TRUE(journey.client.runUntil([&] { return !dailyKeys().empty(); }));
+    const std::vector<std::string> quests = dailyKeys();
+    const double energy = EmpireDungeon::current()->dark_energy_count();
+    const int slots = Empire::current()->craft_slots();
+    openMyItems("misc_tab");
+
+    ASSERT_TRUE(useFromPage("pi_dark_energy_50"));
+    EXPECT_TRUE(journey.client.runUntil([&] { return EmpireDungeon::current()->dark_energy_count() == energy + 50; }));
+    ASSERT_TRUE(useFromPage("pi_equipment_bag"));
+    EXPECT_TRUE(journey.client.runUntil([&] { return Empire::current()->craft_slots() == slots + 5; }));
+    ASSERT_TRUE(useFromPage("pi_refresh_daily"));
+    EXPECT_TRUE(journey.client.runUntil([&] { return dailyKeys() != quests; }));
+}
+
+TEST_F(ItemUseJourney, ARandomTeleportMovesTheCityWithinItsRealm) {
+    const TileLocation before = City::current()->map().value();
+    openMyItems("combat_tab");
+    ASSERT_TRUE(useFromPage("pi_random_teleport", {"ok"}));
+    EXPECT_TRUE(journey.client.runUntil([&] { return City::current()->map() != before; }));
+    EXPECT_EQ(City::current()->province_id(), before.province_id);
+}
+
+} // namespace
+} // namespace veldrane

@@ -1,0 +1,172 @@
+#include "platform/app/Process.h"
+#include "sandbox/game/GameServer.h"
+#include "sandbox/rules/AllRules.h"
+#include "support/TemporaryDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace veldrane::sandbox {
+namespace {
+
+constexpr double kNow = 1'800'000'000;
+
+/// The sample's item uses that a new player starts with: two rations of 50 hero energy, a charter that lifts the
+/// first hero to level 5, three skill points, three tokens of 100 VIP points, a day of VIP, a random teleport, two
+/// vials of 50 dark energy, a satchel of five gear slots, a daily quest refresh and a donation limit reset.
+class ItemUseRules : public testing::Test {
+protected:
+    ItemUseRules() {
+        server.emplace(state.path(), content, rules, "wss://127.0.0.1/realtime");
+        server->useClock([] { return kNow; });
+        server->controlKingdom({.seed = 3, .botCount = 1, .paused = true});
+        session = server->startSession({})["session"]["key"].text();
+    }
+
+    Value call(const std::string& action, Value params = Value::map()) {
+        params.set("_session", session);
+        return server->call(action, params).at(0)["content"];
+    }
+    std::string use(const std::string& action, int itemId, Value params = Value::map()) {
+        params.set("item_id", std::to_string(itemId));
+        return call(action, params)["error"].text("");
+    }
+    Value records(const std::string& kind) { return server->savedPlayer(1)["records"][kind]; }
+    Value hero() { return records("hero")["1"]; }
+    double owned(int itemId) { return records("EmpireInventory")[std::to_string(itemId)]["item_count"].number(); }
+    void setHero(const Value& fields) {
+        server->change(1, [fields](Call& call) { call.player.set("hero", "1", fields); });
+    }
+
+    TemporaryDirectory state;
+    ContentServer content{platform::findInstallDirectory() + "/content/game"};
+    Rules rules = allRules();
+    std::optional<GameServer> server;
+    std::string session;
+};
+
+TEST_F(ItemUseRules, EnergyFillsATiredHeroUpToItsCap) {
+    EXPECT_EQ(use("inventory/use_hero_energy", 4101), "hero_energy_already_full") << "a new hero is rested";
+    EXPECT_EQ(owned(4101), 2);
+
+    setHero({{"energy_x_3600", 20 * 3600}, {"energy_updated_ts", kNow}});
+    EXPECT_EQ(use("inventory/use_hero_energy", 4101), "");
+    EXPECT_EQ(hero()["energy_x_3600"], 70 * 3600);
+    EXPECT_EQ(hero()["energy_updated_ts"], kNow);
+    EXPECT_EQ(use("inventory/use_hero_energy", 4101), "");
+    EXPECT_EQ(hero()["energy_x_3600"], 100 * 3600) << "no further than the cap";
+    EXPECT_EQ(owned(4101), 0);
+
+    setHero({{"energy_x_3600", 0}, {"status", 1}});
+    EXPECT_EQ(use("inventory/use_hero_energy", 4101, {{"buy", "true"}}), "herocontroller_hero_not_available");
+}
+
+TEST_F(ItemUseRules, ALevelItemLiftsItsHeroOnceToItsLevel) {
+    EXPECT_EQ(use("hero_inventory/use_hero_level_item", 4102), "");
+    EXPECT_EQ(hero()["level"], 5);
+    EXPECT_EQ(hero()["experience"], 5000) << "the experience that level 5 asks for";
+    EXPECT_EQ(hero()["skill_points"], 15);
+    EXPECT_EQ(owned(4102), 0);
+
+    EXPECT_EQ(use("hero_inventory/use_hero_level_item", 4102, {{"buy", "true"}}), "cannot_use_hero_lv_item_invalid_lv");
+    EXPECT_EQ(hero()["level"], 5);
+}
+
+TEST_F(ItemUseRules, SkillPointsGoToTheHeroTree) {
+    EXPECT_EQ(use("inventory/use_skill_point_item", 4103, {{"amount", "2"}}), "");
+    EXPECT_EQ(hero()["skill_points"], 5);
+    EXPECT_EQ(hero()["total_skill_points_hero"], 5);
+    EXPECT_EQ(use("inventory/use_skill_point_item", 4103, {{"amount", "2"}}),
+              "userinventorycontroller_not_enough_items");
+    EXPECT_EQ(owned(4103), 1);
+    EXPECT_EQ(use("inventory/use_skill_point_item", 4103, {{"hero_id", "7"}}), "herocontroller_hero_not_found");
+}
+
+TEST_F(ItemUseRules, VipPointsRaiseTheLevelUntilTheLast) {
+    EXPECT_EQ(records("UserVip")["1"]["vip_level"], 0);
+    EXPECT_EQ(use("inventory/use_vip_points", 4104), "");
+    EXPECT_EQ(records("UserVip")["1"]["vip_level"], 1) << "100 points reach level 1";
+    EXPECT_EQ(use("inventory/use_vip_points", 4104, {{"amount", "2"}}), "");
+    EXPECT_EQ(records("UserVip")["1"]["vip_points"], 300);
+    EXPECT_EQ(records("UserVip")["1"]["vip_level"], 2);
+    EXPECT_EQ(records("empire")["1"]["vip_level"], 2) << "what the other players see";
+
+    server->change(1, [](Call& call) { call.player.set("UserVip", "1", {{"vip_level", 3}}); });
+    EXPECT_EQ(use("inventory/use_vip_points", 4104, {{"buy", "true"}}), "vip_already_max");
+    server->change(1,
+                   [](Call& call) { call.player.set("GameFeatureCohort", "Global", {{"LegacyVipFeature", false}}); });
+    EXPECT_EQ(use("inventory/use_vip_points", 4104, {{"buy", "true"}}), "err_feature_not_enabled");
+}
+
+TEST_F(ItemUseRules, ASubscriptionRunsOnFromWhatIsLeft) {
+    EXPECT_EQ(use("inventory/use_vip_subscription", 4105), "");
+    EXPECT_EQ(records("UserVip")["1"]["vip_subscription_starts"], kNow);
+    EXPECT_EQ(records("UserVip")["1"]["vip_subscription_expires"], kNow + 86400);
+    EXPECT_EQ(use("inventory/use_vip_subscription", 4105, {{"buy", "true"}}), "");
+    EXPECT_EQ(records("UserVip")["1"]["vip_subscription_starts"], kNow);
+    EXPECT_EQ(records("UserVip")["1"]["vip_subscription_expires"], kNow + 2 * 86400);
+    EXPECT_EQ(use("inventory/use_vip_subscription", 4104), "store_invalid_item");
+}
+
+TEST_F(ItemUseRules, ARandomTeleportLandsTheCityOnAFreeTileOfItsProvince) {
+    const Value before = records("city")["1"]["map"];
+    EXPECT_EQ(use("teleport_inventory/use_random_teleport", 4106), "");
+    const Value after = records("city")["1"]["map"];
+    EXPECT_EQ(after["province_id"], before["province_id"]);
+    EXPECT_NE(std::make_pair(after["chunk_id"].integer(), after["tile_id"].integer()),
+              std::make_pair(before["chunk_id"].integer(), before["tile_id"].integer()));
+    EXPECT_EQ(owned(4106), 0);
+    EXPECT_EQ(use("teleport_inventory/use_random_teleport", 4106), "userinventorycontroller_not_enough_items");
+    EXPECT_EQ(use("teleport_inventory/use_random_teleport", 3401), "store_invalid_item") << "a targeted teleport";
+}
+
+TEST_F(ItemUseRules, DarkEnergyAndGearSlotsGoWhereTheirFeaturesCountThem) {
+    const double energy = records("empire_dungeon")["1"]["dark_energy_count"].number();
+    EXPECT_EQ(use("inventory/use_prize_cave_item", 4107, {{"use_count", "2"}}), "");
+    EXPECT_EQ(records("empire_dungeon")["1"]["dark_energy_count"], energy + 100);
+    EXPECT_EQ(owned(4107), 0);
+
+    const int slots = records("empire")["1"]["craft_slots"].integer();
+    EXPECT_EQ(use("craft_inventory/use_equipment_bag_item", 4108), "");
+    EXPECT_EQ(records("empire")["1"]["craft_slots"], slots + 5);
+    server->change(1, [](Call& call) { call.player.set("empire", "1", {{"craft_slots", 256}}); });
+    EXPECT_EQ(use("craft_inventory/use_equipment_bag_item", 4108, {{"buy", "true"}}), "equipment_bag_slots_full");
+}
+
+TEST_F(ItemUseRules, ARefreshHandsOutNewDailyQuests) {
+    call("timed_quest/check_quest_gen");
+    const auto ids = [&] {
+        std::vector<std::string> keys;
+        for (const auto& [key, quest] : records("daily_quest").fields())
+            keys.push_back(key);
+        return keys;
+    };
+    const std::vector<std::string> before = ids();
+    ASSERT_FALSE(before.empty());
+    EXPECT_EQ(use("inventory/use_quest_refresh_item", 4109), "");
+    EXPECT_NE(ids(), before);
+    EXPECT_EQ(owned(4109), 0);
+    EXPECT_EQ(use("inventory/use_quest_refresh_item", 4108), "store_invalid_item");
+}
+
+TEST_F(ItemUseRules, ADonationResetGivesBackWhatTheRanksLimitSpent) {
+    const auto reset = [&] { return use("research_inventory/use_alliance_research_donation_reset_limit", 4110); };
+    EXPECT_EQ(reset(), "alliance_error_not_member");
+    ASSERT_EQ(call("alliance/create_alliance", {{"name", "Night Owls"}, {"tag", "owl"}})["error"].text(""), "");
+    EXPECT_EQ(reset(), "alliance_research_donation_reset_empty") << "nothing donated yet";
+    ASSERT_EQ(call("allianceresearch/donate", {{"research_id", "3001"}, {"uid", "cur_food"}})["error"].text(""), "");
+    const auto used = [&] {
+        for (const auto& [key, buff] : records("citybuff").fields())
+            if (buff["used"].isPresent())
+                return buff["used"].integer();
+        return -1;
+    };
+    EXPECT_EQ(used(), 1);
+    EXPECT_EQ(reset(), "");
+    EXPECT_EQ(used(), 0);
+    EXPECT_EQ(owned(4110), 0);
+}
+
+} // namespace
+} // namespace veldrane::sandbox

@@ -234,6 +234,13 @@ bool hasArmiesOut(const Player& player) {
     return false;
 }
 
+/// Whether the province where the city stands holds it there, so that it may move only within it.
+bool isKeptIn(const Call& call, int targetProvince) {
+    const std::optional<Place> from = cityPlace(call);
+    return from && from->province != targetProvince &&
+           call.player.record("provincebonus", std::to_string(from->province))["restricted_teleport"].number(0) != 0;
+}
+
 /// Takes the teleport item and moves the city there, keeping the player's home.
 void settleAt(Call& call, const Place& target, std::initializer_list<std::string_view> types) {
     consumeItems(call, types);
@@ -259,6 +266,7 @@ Value teleport(Call& call, std::initializer_list<std::string_view> types) {
     require(target.province >= 1 && target.province <= kProvinceCount && placeAt(target.province, pointOf(target)),
             "error_invalid_teleport_destination");
     require(isFreeForCity(call.kingdom, target), "error_tile_occupied");
+    require(!isKeptIn(call, target.province), "cannot_teleport_out");
     settleAt(call, target, types);
     return {};
 }

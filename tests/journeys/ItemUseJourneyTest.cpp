@@ -1,4 +1,5 @@
 #include "framework/data/User.h"
+#include "framework/scene/SceneManager.h"
 #include "game/catalogue/FavorItem.h"
 #include "game/city/City.h"
 #include "game/city/Empire.h"
@@ -6,8 +7,13 @@
 #include "game/military/heroes/Hero.h"
 #include "game/modes/caves/model/EmpireDungeon.h"
 #include "game/quests/model/TimedQuestRecords.h"
+#include "game/world/WorldMapTile.h"
+#include "game/world/WorldScene.h"
+#include "game/world/commands/WorldRadialMenu.h"
 #include "platform/app/ServerTime.h"
+#include "platform/rml/Document.h"
 #include "support/Journey.h"
+#include "support/WorldTaps.h"
 
 #include <gtest/gtest.h>
 
@@ -103,6 +109,37 @@ TEST_F(ItemUseJourney, ARandomTeleportMovesTheCityWithinItsRealm) {
     ASSERT_TRUE(useFromPage("pi_random_teleport", {"ok"}));
     EXPECT_TRUE(journey.client.runUntil([&] { return City::current()->map() != before; }));
     EXPECT_EQ(City::current()->province_id(), before.province_id);
+}
+
+/// A realm that holds its cities: the empty place beyond its border tells why the city may not go there, and the
+/// placement menu does not open.
+TEST_F(ItemUseJourney, ARealmThatHoldsTheCityRefusesATeleportOutOfIt) {
+    const int home = City::current()->province_id();
+    journey.sandbox.setRecords(User::current()->id(),
+                               {{"provincebonus", {{std::to_string(home), {{"restricted_teleport", 1}}}}}});
+    press("nav_scene");
+    ASSERT_TRUE(journey.client.runUntil(
+        [] { return SceneManager::GetInstance().getActiveSceneName() == "Field" && WorldScene::GetInstance(); }));
+    const int abroad = home == 1 ? 2 : 1;
+    WorldScene::GetInstance()->moveMapToTile(abroad, 5, 136);
+    Ref<WorldMapTile> place;
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        for (const auto& [id, tile] : WorldScene::GetInstance()->getWorldTiles())
+            if (tile->data.location().province_id == abroad &&
+                WorldMapTileData::GetTileType(tile->data) == WorldMapTileData::Type::None)
+                place = tile;
+        return place != nullptr;
+    }));
+    WorldScene::GetInstance()->moveMapToTile(place->data.location().province_id, place->data.location().chunk_id,
+                                             place->data.location().tile_id);
+    journey.client.advance(0.5);
+    tapTile(journey.client, *place);
+    journey.client.advance(1);
+    ASSERT_TRUE(journey.screen.isOpen("v_world_tile_popup.rml"));
+    press("teleport_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("ok_popup.rml"); }));
+    EXPECT_EQ(journey.screen.text("description"), "Your city cannot leave this realm now.");
+    EXPECT_FALSE(WorldRadialMenu::current()) << "no placement menu";
 }
 
 } // namespace

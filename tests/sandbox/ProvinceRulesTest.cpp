@@ -110,6 +110,15 @@ TEST_F(ProvinceRulesTest, ATeleportChargesTheItemAndMovesTheCityButNotItsHome) {
     EXPECT_EQ(lastError, "userinventorycontroller_not_enough_items") << "none left";
 }
 
+TEST_F(ProvinceRulesTest, ARealmThatHoldsTheCityLetsItMoveOnlyWithin) {
+    call("city/noop");
+    server->change(1, [](Call& call) { call.player.set("provincebonus", "1", {{"restricted_teleport", 1}}); });
+    EXPECT_FALSE(teleportInto(2, 5));
+    EXPECT_EQ(lastError, "cannot_teleport_out");
+    EXPECT_EQ(records("city")["1"]["map"]["province_id"].integer(), 1);
+    EXPECT_TRUE(teleportInto(1, 5)) << "within the realm it may move";
+}
+
 TEST_F(ProvinceRulesTest, ATeleportIsRefusedWithArmiesOutAndAnArenaWantsASide) {
     call("test/army");
     EXPECT_EQ(errorOf(call("inventory/use_target_teleport",

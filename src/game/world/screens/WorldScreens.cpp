@@ -6,7 +6,9 @@
 #include "framework/ui/views/MVC.h"
 #include "framework/ui/views/MVCView.h"
 #include "framework/ui/views/View.h"
+#include "framework/ui/widgets/CommonPopups.h"
 #include "game/buildings/screens/BuildingDocuments.h"
+#include "game/city/City.h"
 #include "game/military/marches/EmpireMissile.h"
 #include "game/military/marches/WorldMapArmy.h"
 #include "game/world/WorldMapTile.h"
@@ -14,6 +16,7 @@
 #include "game/world/bookmarks/Bookmark.h"
 #include "game/world/commands/PveDocCommands.h"
 #include "game/world/commands/WorldPopupCommands.h"
+#include "game/world/provinces/Province.h"
 #include "game/world/provinces/teleport/TeleportMenuRenderer.h"
 #include "game/world/screens/CreatureAttackPopup.h"
 #include "game/world/screens/ScoutConfirmPopup.h"
@@ -25,6 +28,20 @@
 namespace veldrane::WorldScreens {
 
 namespace {
+
+/// Tells the player why the city may not move to that tile, when the teleport rules give a reason; a refusal without
+/// one is left to the server, which knows the provinces that the client may not have heard of.
+bool explainTeleportRefusal(const TileLocation& place) {
+    const Ref<City> city = City::current();
+    if (!city || !city->map())
+        return false;
+    const Fields destination({{"province_id", place.province_id}, {"chunk_id", place.chunk_id}, {"id", place.tile_id}});
+    const TeleportChoice choice = Province::GetTeleportChoice(city->province_id(), destination);
+    if (choice.choice != Province::kNoTeleportChoice || choice.refusal.empty())
+        return false;
+    CommonPopups::Ok({.description = choice.refusal});
+    return true;
+}
 
 /// What an empty tile shows: its place and terrain, and the ways to bookmark it and to move the city there.
 class WorldTilePopup final : public View {
@@ -49,7 +66,8 @@ private:
         child("teleport_btn").setText(Value("btn_teleport"));
         child("teleport_btn").onClick([this, place = tile.location()] {
             close();
-            TeleportMenuRenderer::OpenAt(place);
+            if (!explainTeleportRefusal(place))
+                TeleportMenuRenderer::OpenAt(place);
         });
         child("close_btn").onClick([this] { close(); });
         // The silo's button: to aim at this tile, or to see the missile that is aimed here.

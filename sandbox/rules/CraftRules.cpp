@@ -460,6 +460,17 @@ Value useEquipmentBag(Call& call) {
     return {{"item_id", item["id"]}, {"item_count", 1}};
 }
 
+/// A legendary bag makes room past the most that bags reach: the cap rises with the slots.
+Value useLegendaryBag(Call& call) {
+    const Value item = consumeItems(call, {"LegendaryBag"});
+    const int added = std::max(1, item["value"].integer());
+    const Value empire = call.player.record("empire", "1");
+    call.player.set("empire", "1",
+                    {{"craft_slots", craftSlots(call) + added},
+                     {"extra_craft_slots", empire["extra_craft_slots"].integer() + added}});
+    return {{"item_id", item["id"]}, {"item_count", 1}};
+}
+
 void giveFirstCraftingRecords(Call& call) {
     if (call.content.sheet("CraftRecipe").empty())
         return;
@@ -475,6 +486,7 @@ void addCraftRules(Rules& rules) {
     rules.onTick.push_back(finishCrafting);
     rules.actions["craft/craft_item"] = craftFromMaterials;
     rules.actions["craft_inventory/use_equipment_bag_item"] = useEquipmentBag;
+    rules.actions["craft_inventory/use_extra_craft_slot_item"] = useLegendaryBag;
     rules.actions["craft/cancel_craft"] = cancelCrafting;
     rules.actions["craft/improve_item"] = improveItem;
     rules.actions["craft/enchant_item"] = enchantItem;

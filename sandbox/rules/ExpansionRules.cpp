@@ -1,3 +1,4 @@
+#include "sandbox/rules/ExpansionRules.h"
 #include "base/Strings.h"
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/Bonuses.h"
@@ -189,6 +190,23 @@ Value freeSpeedup(Call& call) {
     finish(call, expansion);
     return Value::map();
 }
+
+} // namespace
+
+void speedUpExpansion(Call& call, int expansionId, double seconds) {
+    const Value expansion = call.player.record("EmpireTileExpansion", std::to_string(expansionId));
+    require(expansion.isPresent(), "tile_expansion_unknown");
+    require(expansion["ends"].truthy(), "item_use_on_timer");
+    const Value changed = call.player.set(
+        "EmpireTileExpansion", expansion["id"].text(),
+        {{"starts", expansion["starts"].number() - seconds}, {"ends", expansion["ends"].number() - seconds}});
+    if (changed["ends"].number() <= call.now)
+        finish(call, changed);
+    else
+        showOnTile(call, changed);
+}
+
+namespace {
 
 void finishDue(Call& call) {
     for (const auto& [key, record] : call.player.records("EmpireTileExpansion").fields()) {

@@ -4,6 +4,7 @@
 #include "sandbox/rules/Bonuses.h"
 #include "sandbox/rules/BuildingRules.h"
 #include "sandbox/rules/CityRules.h"
+#include "sandbox/rules/ExpansionRules.h"
 #include "sandbox/rules/HeroRules.h"
 #include "sandbox/rules/Inventory.h"
 #include "sandbox/rules/ResearchRules.h"
@@ -94,7 +95,9 @@ double secondsOf(const Call& call, const Value& speedup) {
 
 Value useSpeedup(Call& call) {
     const Value type = call.params["speedup_type"];
-    require(type == "Building" || type == "Research" || type == "Training" || type == "Healing", "item_use_on_timer");
+    require(type == "Building" || type == "Research" || type == "Training" || type == "Healing" ||
+                type == "TileExpansion",
+            "item_use_on_timer");
     const double count = requestedCount(call, "amount");
     // The wall's traps are trained and mended by speed-ups of their own.
     const bool atWall = call.params["speedup_target"].integer(-1) == kWallLocation;
@@ -109,6 +112,11 @@ Value useSpeedup(Call& call) {
         const Value item =
             consumeItems(call, {"SpeedUp", atWall ? "EmpireHealTrapsSpeedup" : "EmpireHealTroopsSpeedup"}, count);
         speedUpHealing(call, call.integer("speedup_target"), secondsOf(call, item) * count);
+        return receipt(item, count);
+    }
+    if (type == "TileExpansion") {
+        const Value item = consumeItems(call, {"SpeedUp", "EmpireConstructionSpeedup"}, count);
+        speedUpExpansion(call, call.integer("speedup_target"), secondsOf(call, item) * count);
         return receipt(item, count);
     }
     if (type == "Research") {

@@ -2,6 +2,7 @@
 #include "base/Json.h"
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/CityRules.h"
+#include "sandbox/rules/Inventory.h"
 #include "sandbox/rules/Territory.h"
 #include "sandbox/rules/WorldLayout.h"
 
@@ -229,6 +230,16 @@ Value createBookmark(Call& call) {
     return {};
 }
 
+/// A bookmark item makes room for its value of bookmarks more, up to the most that there may be.
+Value useBookmarkItem(Call& call) {
+    const int limit = call.player.record("empire", "1")["bookmark_limit"].integer(kDefaultBookmarkLimit);
+    require(limit < kMaxBookmarkLimit, "bookmark_item_limit_reached");
+    const Value item = consumeItems(call, {"Bookmark"});
+    call.player.set("empire", "1",
+                    {{"bookmark_limit", std::min(kMaxBookmarkLimit, limit + std::max(1, item["value"].integer()))}});
+    return {{"item_id", item["id"]}, {"item_count", 1}};
+}
+
 /// Every player starts with room for this many bookmarks.
 void giveBookmarkRoom(Call& call) {
     if (!call.player.record("empire", "1")["bookmark_limit"].isPresent())
@@ -244,6 +255,7 @@ void addMapRules(Rules& rules) {
     rules.actions["map/set_mip_chunk_interest"] = setMipChunkInterest;
     rules.actions["map/spawn_city"] = spawnCity;
     rules.actions["bookmark/create_bookmark"] = createBookmark;
+    rules.actions["inventory/use_bookmark"] = useBookmarkItem;
     rules.onNewPlayer.push_back(giveBookmarkRoom);
 }
 

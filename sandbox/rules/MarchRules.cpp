@@ -704,6 +704,41 @@ int spendSoloAttacks(Call& call, const std::string& uid, int attacks, bool full)
     return attacks;
 }
 
+/// The solo limits of the creatures whose kind names the item among its refills.
+std::set<std::string> limitsRefilledBy(const Call& call, const Value& item) {
+    std::set<std::string> limits;
+    for (const Value& object : call.content.sheet("WorldMapObjects").items()) {
+        bool refills = false;
+        for (const Value& uid : object["refill_items"].items())
+            refills = refills || uid == item["uid"];
+        if (!refills)
+            continue;
+        const std::string uid =
+            call.findRow("WorldMapCombatObjects", "uid", object["ref_uid"])["solo_attack_data_limit_uid"].text("");
+        if (!uid.empty())
+            limits.insert(uid);
+    }
+    return limits;
+}
+
+/// A refill gives back at once every attack of the limits that it serves, once some are spent.
+Value refillAttackLimits(Call& call) {
+    const std::set<std::string> limits = limitsRefilledBy(call, requestedItem(call));
+    require(!limits.empty(), "store_invalid_item");
+    require(std::ranges::any_of(limits,
+                                [&](const std::string& uid) {
+                                    return soloLimitNow(call, uid)["attacks_remaining"].integer() < kSoloAttacks;
+                                }),
+            "attack_data_limit_full");
+    const Value item = consumeItems(call, {"AttackDataLimit"});
+    for (const std::string& uid : limits) {
+        call.player.set(
+            "UserAttackDataLimit", uid,
+            {{"uid", uid}, {"max_attacks", kSoloAttacks}, {"attacks_remaining", kSoloAttacks}, {"refill_ts", false}});
+    }
+    return {{"item_id", item["id"]}, {"item_count", 1}};
+}
+
 /// Every solo attack limit of the creatures, full, so that the popups can show them before the first attack.
 void giveSoloLimits(Call& call) {
     for (const Value& combat : call.content.sheet("WorldMapCombatObjects").items()) {
@@ -873,6 +908,7 @@ void addMarchRules(Rules& rules) {
     for (const std::string& type : {kAttack, kScout, kGather, kEncamp, kHeroAttack})
         rules.actions["march/" + type] = [type](Call& call) { return sendMarch(call, type); };
     rules.actions["march/attack_creature"] = attackCreature;
+    rules.actions["attackdatalimitinventory/use_attack_data_limit_refill"] = refillAttackLimits;
     rules.actions["inventory/use_march_recall"] = recallWithItem;
     rules.actions["march/recall_all"] = recallAll;
     rules.actions["speedup_inventory/use_march_speedup"] = speedUpMarch;

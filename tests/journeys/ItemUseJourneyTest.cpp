@@ -10,6 +10,7 @@
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldScene.h"
 #include "game/world/commands/WorldRadialMenu.h"
+#include "game/world/model/UserAttackDataLimit.h"
 #include "platform/app/ServerTime.h"
 #include "platform/rml/Document.h"
 #include "support/Journey.h"
@@ -82,7 +83,7 @@ TEST_F(ItemUseJourney, HeroAndVipItemsWorkFromTheItemPage) {
     EXPECT_TRUE(journey.client.runUntil([] { return SyncedUserVip::isActive(); }));
 }
 
-TEST_F(ItemUseJourney, TheCavesTheGearAndTheQuestsTakeTheirItemsFromTheItemPage) {
+TEST_F(ItemUseJourney, TheCavesTheGearTheQuestsAndTheBookmarksTakeTheirItemsFromTheItemPage) {
     const auto dailyKeys = [] {
         std::vector<std::string> keys;
         for (const Ref<DailyQuest>& quest : DailyQuest::GetAll())
@@ -101,11 +102,28 @@ TEST_F(ItemUseJourney, TheCavesTheGearAndTheQuestsTakeTheirItemsFromTheItemPage)
     EXPECT_TRUE(journey.client.runUntil([&] { return Empire::current()->craft_slots() == slots + 5; }));
     ASSERT_TRUE(useFromPage("pi_refresh_daily"));
     EXPECT_TRUE(journey.client.runUntil([&] { return dailyKeys() != quests; }));
+
+    const int bookmarks = Empire::current()->bookmark_limit();
+    ASSERT_TRUE(useFromPage("pi_bookmark_5"));
+    EXPECT_TRUE(journey.client.runUntil([&] { return Empire::current()->bookmark_limit() == bookmarks + 5; }));
+    const int most = Empire::current()->getMaxInventorySlots();
+    ASSERT_TRUE(useFromPage("pi_legendary_bag"));
+    EXPECT_TRUE(journey.client.runUntil([&] { return Empire::current()->getMaxInventorySlots() == most + 10; }));
 }
 
-TEST_F(ItemUseJourney, ARandomTeleportMovesTheCityWithinItsRealm) {
-    const TileLocation before = City::current()->map().value();
+TEST_F(ItemUseJourney, ARefillAndARandomTeleportWorkFromTheCombatItems) {
+    journey.sandbox.setRecords(User::current()->id(),
+                               {{"UserAttackDataLimit", {{"solo_limit_elite", {{"attacks_remaining", 0}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] {
+        const Ref<UserAttackDataLimit> limit = UserAttackDataLimit::Get("solo_limit_elite");
+        return limit && limit->attacks_remaining() == 0;
+    }));
     openMyItems("combat_tab");
+    ASSERT_TRUE(useFromPage("pi_attack_refill"));
+    EXPECT_TRUE(
+        journey.client.runUntil([] { return UserAttackDataLimit::Get("solo_limit_elite")->attacks_remaining() > 0; }));
+
+    const TileLocation before = City::current()->map().value();
     ASSERT_TRUE(useFromPage("pi_random_teleport", {"ok"}));
     EXPECT_TRUE(journey.client.runUntil([&] { return City::current()->map() != before; }));
     EXPECT_EQ(City::current()->province_id(), before.province_id);

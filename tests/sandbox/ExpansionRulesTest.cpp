@@ -82,5 +82,19 @@ TEST_F(ExpansionRulesTest, ASecondActionWaitsForTheQueueAndAFreeSpeedUpFinishesA
     EXPECT_FALSE(buildNearCity("te_watch_fort").empty());
 }
 
+TEST_F(ExpansionRulesTest, ASpeedUpItemFinishesTheWorkThatItCovers) {
+    ASSERT_FALSE(buildNearCity("te_lumber_camp").empty());
+    const auto speedUp = [&] {
+        return errorOf(
+            call("speedup_inventory/use_speedup_item",
+                 {{"item_id", "101"}, {"amount", "1"}, {"speedup_type", "TileExpansion"}, {"speedup_target", "1"}}));
+    };
+    EXPECT_EQ(speedUp(), "");
+    EXPECT_EQ(expansion(1)["level"].integer(), 1) << "a minute covers the build";
+    EXPECT_FALSE(expansion(1)["ends"].truthy());
+    EXPECT_EQ(speedUp(), "item_use_on_timer") << "nothing runs";
+    EXPECT_EQ(server->savedPlayer(1)["records"]["EmpireInventory"]["101"]["item_count"].number(), 9);
+}
+
 } // namespace
 } // namespace veldrane::sandbox

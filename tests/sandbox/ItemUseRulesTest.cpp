@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 namespace veldrane::sandbox {
@@ -166,6 +167,79 @@ TEST_F(ItemUseRules, ADonationResetGivesBackWhatTheRanksLimitSpent) {
     EXPECT_EQ(reset(), "");
     EXPECT_EQ(used(), 0);
     EXPECT_EQ(owned(4110), 0);
+}
+
+TEST_F(ItemUseRules, BookmarksAndLegendaryBagsMakeRoom) {
+    const int bookmarks = records("empire")["1"]["bookmark_limit"].integer();
+    EXPECT_EQ(use("inventory/use_bookmark", 4111), "");
+    EXPECT_EQ(records("empire")["1"]["bookmark_limit"], bookmarks + 5);
+    server->change(1, [](Call& call) { call.player.set("empire", "1", {{"bookmark_limit", 48}}); });
+    EXPECT_EQ(use("inventory/use_bookmark", 4111, {{"buy", "true"}}), "");
+    EXPECT_EQ(records("empire")["1"]["bookmark_limit"], 50) << "no further than the most";
+    EXPECT_EQ(use("inventory/use_bookmark", 4111, {{"buy", "true"}}), "bookmark_item_limit_reached");
+
+    server->change(1, [](Call& call) { call.player.set("empire", "1", {{"craft_slots", 256}}); });
+    EXPECT_EQ(use("craft_inventory/use_equipment_bag_item", 4108), "equipment_bag_slots_full");
+    EXPECT_EQ(use("craft_inventory/use_extra_craft_slot_item", 4112), "") << "past the satchels' most";
+    EXPECT_EQ(records("empire")["1"]["craft_slots"], 266);
+    EXPECT_EQ(records("empire")["1"]["extra_craft_slots"], 10);
+    server->change(1, [](Call& call) { call.player.set("empire", "1", {{"craft_slots", 258}}); });
+    EXPECT_EQ(use("craft_inventory/use_equipment_bag_item", 4108), "");
+    EXPECT_EQ(records("empire")["1"]["craft_slots"], 263) << "satchels now fill past the old most";
+}
+
+TEST_F(ItemUseRules, ARefillGivesBackTheAttacksOnCreatures) {
+    EXPECT_EQ(use("attackdatalimitinventory/use_attack_data_limit_refill", 4113), "attack_data_limit_full");
+    server->change(1, [](Call& call) {
+        call.player.set("UserAttackDataLimit", "solo_limit_elite",
+                        {{"attacks_remaining", 1}, {"refill_ts", kNow + 600}});
+    });
+    EXPECT_EQ(use("attackdatalimitinventory/use_attack_data_limit_refill", 4113), "");
+    const Value limit = records("UserAttackDataLimit")["solo_limit_elite"];
+    EXPECT_EQ(limit["attacks_remaining"], limit["max_attacks"]);
+    EXPECT_FALSE(limit["refill_ts"].truthy());
+    EXPECT_EQ(owned(4113), 0);
+    EXPECT_EQ(use("attackdatalimitinventory/use_attack_data_limit_refill", 4108), "store_invalid_item");
+}
+
+/// Each kind of the sample answers its first use from a new player's bag and takes the item; the tests above go into
+/// what each does, and into the donation reset, which needs an alliance first.
+TEST_F(ItemUseRules, EveryKindOfTheSampleTakesItsItem) {
+    struct Kind {
+        const char* action;
+        int item;
+        Value params;
+        std::function<void(Call&)> before;
+    };
+    const auto tired = [](Call& call) {
+        call.player.set("hero", "1", {{"energy_x_3600", 0}, {"energy_updated_ts", kNow}});
+    };
+    const auto spentAttacks = [](Call& call) {
+        call.player.set("UserAttackDataLimit", "solo_limit_elite", {{"attacks_remaining", 0}});
+    };
+    const Kind kinds[] = {
+        {"inventory/use_hero_energy", 4101, Value::map(), tired},
+        {"hero_inventory/use_hero_level_item", 4102, Value::map(), {}},
+        {"inventory/use_skill_point_item", 4103, Value::map(), {}},
+        {"inventory/use_vip_points", 4104, Value::map(), {}},
+        {"inventory/use_vip_subscription", 4105, Value::map(), {}},
+        {"teleport_inventory/use_random_teleport", 4106, Value::map(), {}},
+        {"inventory/use_prize_cave_item", 4107, Value::map(), {}},
+        {"craft_inventory/use_equipment_bag_item", 4108, Value::map(), {}},
+        {"inventory/use_quest_refresh_item", 4109, Value::map(), {}},
+        {"inventory/use_bookmark", 4111, Value::map(), {}},
+        {"craft_inventory/use_extra_craft_slot_item", 4112, Value::map(), {}},
+        {"attackdatalimitinventory/use_attack_data_limit_refill", 4113, Value::map(), spentAttacks},
+    };
+    call("timed_quest/check_quest_gen");
+    for (const Kind& kind : kinds) {
+        if (kind.before)
+            server->change(1, kind.before);
+        const double before = owned(kind.item);
+        ASSERT_GT(before, 0) << kind.action;
+        EXPECT_EQ(use(kind.action, kind.item, deepCopy(kind.params)), "") << kind.action;
+        EXPECT_EQ(owned(kind.item), before - 1) << kind.action;
+    }
 }
 
 } // namespace

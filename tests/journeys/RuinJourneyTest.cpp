@@ -17,6 +17,7 @@
 #include "support/Journey.h"
 #include "support/Meetings.h"
 
+#include <fmt/core.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -117,21 +118,67 @@ bool offers(const Journey& journey, int action) {
     return journey.screen.isVisible(id) && !journey.screen.hasClass(id, "disabled_btn");
 }
 
-/// Fills the open formation with those troops of each unit and sends them; the hero stays at home.
+/// What the formation shows and what the sandbox was asked, for a send that did not go.
+std::string formationState(const Journey& journey, const Ref<FormationDocument>& formation) {
+    std::string state = ::testing::PrintToString(journey.screen.documents());
+    if (formation)
+        state += "; capacity " + journey.screen.text("capacity") + ", swordsmen " +
+                 std::to_string(formation->allocated(1)) + (formation->isSending() ? ", sending" : "");
+    for (const char* button : {"max_btn", "send_btn"}) {
+        const Ref<rml::Element> element = journey.screen.find(button);
+        if (!element || journey.screen.isUncovered(button))
+            continue;
+        const RectF bounds = element->GetRenderedBounds();
+        const Ref<rml::Element> hit = journey.screen.context().GetElementAtPoint(
+            {bounds.left() + bounds.size.w / 2, bounds.top() + bounds.size.h / 2});
+        state += fmt::format("; {} lies under '{}' of {}", button, hit ? hit->GetId() : "",
+                             hit && hit->GetOwnerDocument() ? hit->GetOwnerDocument()->GetSourceURL() : "nothing");
+    }
+    if (journey.screen.isOpen("error_popup.rml"))
+        state += "; the error popup says \"" + journey.screen.document("error_popup.rml")->GetInnerText() + "\"";
+    for (const std::string& request : journey.sandbox.requests())
+        if (request.starts_with("march/"))
+            state += "; asked " + request;
+    return state;
+}
+
+/// The formation as it stands once its scene has begun: rows for the troops at home and the march's capacity.
+Ref<FormationDocument> readyFormation(const Journey& journey) {
+    const Ref<FormationScene> scene = SceneManager::GetInstance().getScene(FormationScene::kName).as<FormationScene>();
+    if (SceneManager::GetInstance().getActiveSceneName() != FormationScene::kName || !scene ||
+        scene->getMarchMax().value_or(0) <= 0 || !journey.screen.find("slider_1"))
+        return nullptr;
+    return DocumentController::Of<FormationDocument>(journey.screen.document(FormationScene::kDocument));
+}
+
+/// Fills the formation with those troops of each unit and sends them; the hero stays at home. It waits for what each
+/// tap needs, and a send that the client or the sandbox refuses fails with what the screen says.
 bool sendFromFormation(Journey& journey, const std::vector<std::pair<int, double>>& troops) {
-    if (!journey.client.runUntil([&] { return journey.screen.isOpen(FormationScene::kDocument); }, kPatience))
+    Ref<FormationDocument> formation;
+    if (!journey.client.runUntil([&] { return bool(formation = readyFormation(journey)); }, kPatience)) {
+        ADD_FAILURE() << "No formation to fill over " << formationState(journey, formation);
         return false;
-    const Ref<FormationDocument> formation =
-        DocumentController::Of<FormationDocument>(journey.screen.document(FormationScene::kDocument));
-    if (!formation)
-        return false;
+    }
     for (const auto& [unit, count] : troops)
         formation->allocate(unit, count);
-    journey.client.advance(0.5);
+    // A request's busy indicator lies over the screen for as long as the request takes, and swallows a tap.
+    const auto uncovered = [&](const char* button) {
+        return journey.client.runUntil([&] { return journey.screen.isUncovered(button); }, kPatience);
+    };
     // No troops named: as many as the march takes.
-    if (troops.empty()) {
+    if (troops.empty() && uncovered("max_btn"))
         journey.screen.tap("max_btn");
-        journey.client.advance(0.5);
+    const bool filled =
+        std::ranges::all_of(troops,
+                            [&](const auto& troop) { return formation->allocated(troop.first) == troop.second; }) &&
+        formation->allocated(1) > 0;
+    if (!filled) {
+        ADD_FAILURE() << "The formation took no troops over " << formationState(journey, formation);
+        return false;
+    }
+    if (!uncovered("send_btn")) {
+        ADD_FAILURE() << "The send button stayed covered over " << formationState(journey, formation);
+        return false;
     }
     journey.screen.tap("send_btn");
     const bool sent = journey.client.runUntil(
@@ -142,7 +189,7 @@ bool sendFromFormation(Journey& journey, const std::vector<std::pair<int, double
         },
         kPatience);
     if (!sent)
-        ADD_FAILURE() << "The formation stayed over " << ::testing::PrintToString(journey.screen.documents());
+        ADD_FAILURE() << "The formation stayed over " << formationState(journey, formation);
     return sent;
 }
 

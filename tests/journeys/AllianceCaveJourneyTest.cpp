@@ -13,7 +13,7 @@
 namespace veldrane {
 namespace {
 
-constexpr double kPatience = 40;
+constexpr double kPatience = TestClient::kPatience;
 
 Ref<AlliancePrizeCaveManager> visit() {
     return AlliancePrizeCaveManager::active_instance();

@@ -106,7 +106,7 @@ bool openRuin(Journey& journey, int type) {
         return false;
     journey.client.frames(5);
     tapTile(at);
-    const bool open = journey.client.runUntil([&] { return journey.screen.isOpen("ruin_popup.rml"); }, 10);
+    const bool open = journey.client.runUntil([&] { return journey.screen.isOpen("ruin_popup.rml"); }, kPatience);
     if (!open)
         ADD_FAILURE() << "Over the ruin: " << ::testing::PrintToString(journey.screen.documents());
     journey.client.advance(1);

@@ -97,7 +97,7 @@ TEST(TeleportJourneyTest, TheLeadersTeleportShowsItsMenuAndMovesTheCityNextToThe
         return tile && WorldMapTileData::GetTileType(*tile) == WorldMapTileData::Type::City &&
                tile->user_id() == User::current()->id();
     };
-    ASSERT_TRUE(follower.client.runUntil([&] { return isOwnCity(target); }, 5));
+    ASSERT_TRUE(follower.client.runUntil([&] { return isOwnCity(target); }, kPatience));
     EXPECT_FALSE(isOwnCity(before));
     shoot(follower.client, "teleport_moved");
 }

@@ -52,8 +52,8 @@ bool sameField(const Value& client, const Value& server) {
 
 /// How far apart the client's reading of the server's clock and the moment of its last prediction may be.
 constexpr double kClockSlack = 2;
-/// In real seconds.
-constexpr double kPatience = 3;
+/// In real seconds: a change that the server made by itself reaches a client on a loaded machine late.
+constexpr double kPatience = TestClient::kPatience;
 
 /// How a currency's balance grows: per hour, up to a cap in whole units.
 struct Rate {

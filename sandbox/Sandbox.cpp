@@ -218,7 +218,10 @@ Value Sandbox::_control(const std::string& command, const Value& params) {
     }
 
     if (command == "/clock") {
-        _game.advanceClock(params["advance"].number());
+        if (const std::optional<bool> hold = optionalFlag(params["hold"]))
+            _game.holdClock(*hold);
+        if (params["advance"].isPresent() || !params["hold"].isPresent())
+            _game.advanceClock(params["advance"].number());
     } else if (command == "/die") {
         _game.dieAtWrite(params["at_write"].integer());
     } else if (command == "/chat") {

@@ -208,12 +208,16 @@ void GameServer::tick() {
 }
 
 double GameServer::now() const {
-    if (_clock)
-        return _clock() + _clockOffset;
-    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count() + _clockOffset;
+    return _heldAt.value_or(_sourceTime()) + _clockOffset;
 }
 
-void GameServer::advanceClock(double seconds) {
+double GameServer::_sourceTime() const {
+    if (_clock)
+        return _clock();
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+void GameServer::_moveClock(double seconds) {
     const double before = _clockOffset;
     try {
         _transact([&](Transaction&) {
@@ -224,7 +228,23 @@ void GameServer::advanceClock(double seconds) {
         _clockOffset = before;
         throw;
     }
+}
+
+void GameServer::advanceClock(double seconds) {
+    _moveClock(seconds);
     tick();
+}
+
+void GameServer::holdClock(bool hold) {
+    if (hold == _heldAt.has_value())
+        return;
+    if (hold) {
+        _heldAt = _sourceTime();
+        return;
+    }
+    // The time that passed while it stood is taken off, so that the clock runs on from where it stood.
+    _moveClock(*_heldAt - _sourceTime());
+    _heldAt.reset();
 }
 
 void GameServer::change(int userId, const Rules::Step& step) {

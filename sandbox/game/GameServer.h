@@ -6,6 +6,7 @@
 #include "sandbox/game/Store.h"
 
 #include <memory>
+#include <optional>
 #include <set>
 
 namespace veldrane::sandbox {
@@ -49,6 +50,9 @@ public:
     /// Reads the time from this in place of the system's clock, so that a test can play twice on the same clock.
     void useClock(std::function<double()> clock) { _clock = std::move(clock); }
     void advanceClock(double seconds);
+    /// Stops the kingdom's time where it stands, so that only `advanceClock` moves it on, or lets it run on from there.
+    /// A held clock runs again when the sandbox starts anew.
+    void holdClock(bool hold);
     /// Runs a step for a player from outside any call and pushes what it changes. Throws what the step throws.
     void change(int userId, const Rules::Step& step);
     /// Answers the `kingdom` control: its settings and the latest acts of its bots.
@@ -89,6 +93,10 @@ private:
     Value _login(Call& call) const;
     /// The player in memory, read from the store on first use; null when there is none.
     Player* _player(int id);
+    /// The time of the system's clock, or of the one that stands in for it, before the offset.
+    double _sourceTime() const;
+    /// Moves the offset on, and keeps it in the store.
+    void _moveClock(double seconds);
 
     std::string _stateFolder;
     ContentServer& _content;
@@ -106,6 +114,8 @@ private:
     int _lastId = 0;
     double _clockOffset = 0;
     std::function<double()> _clock;
+    /// The source's time at which the clock was held; absent while it runs.
+    std::optional<double> _heldAt;
     Session::Filter _pushFilter;
 };
 

@@ -25,6 +25,9 @@ TEST(CityEconomyTest, ANewPlayersResourcesAccrueOnTheServerAsOnTheClient) {
     const Value stronghold{{"building_id", StaticData::FetchByUID(Building::kStrongholdUid)->id()}, {"level", 1}};
     const Value buff{
         {"buff_id", Buff::GetByUID("buff_build_speed_25")->id()}, {"status", 1}, {"end_time", serverTime() + 600}};
+    // The hour that the server settles is the one that the test moves its clock on by, however long the machine takes
+    // between the mine's coming and its going.
+    journey.sandbox.holdClock();
     journey.sandbox.setRecords(1, {{"building", {{"1.1", stronghold}, {"1.28", mine}}}, {"citybuff", {{"1.3", buff}}}});
     ASSERT_TRUE(journey.client.runUntil([&] { return city->getCityBonus("construction_speed") == 0.25; }));
     const double income = city->getIncome("ore");

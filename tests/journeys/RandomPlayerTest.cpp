@@ -115,13 +115,16 @@ TEST_P(RandomPlayerRun, MisusesNoMemoryAndLeavesNothingBehind) {
 
     // A game that starts again keeps nothing of its last start: once the next start has come, every object that the
     // last one made is gone. The check counts those objects alone, so that what the next start makes of its own
-    // accord does not enter into it: the kingdom's clock runs on between the two, and may bring the next events into
-    // view, and the chat may connect before or after the first frames. Each start is counted once nothing is under
-    // way, so that it has made all that a start makes.
+    // accord does not enter into it, such as a chat that connects before or after the first frames. The kingdom stands
+    // still meanwhile, its clock held and its bots waiting, so that both starts see the same kingdom and no event
+    // comes into view between them. Each start is counted once nothing is under way, so that it has made all that a
+    // start makes.
     const auto settled = [&journey] {
         journey.client.advance(5);
         return journey.client.settle();
     };
+    journey.sandbox.holdClock();
+    journey.sandbox.kingdom({{"paused", true}});
     const int firstStart = objects.nextGeneration();
     journey.client.restart();
     ASSERT_TRUE(journey.reachGame());

@@ -158,6 +158,32 @@ TEST_F(KingdomTest, PerformAnswersAnotherRuleAsTheCallsPlayerInTheSameTransactio
     EXPECT_EQ(errorOf(call(session, "test/unknown")), "The sandbox has no rule for moon/land");
 }
 
+/// A held clock stands while the system's runs, moves only when told to, and once let go runs on from where it stood,
+/// also after a restart.
+TEST_F(KingdomTest, AHeldClockMovesOnlyWhenToldAndRunsOnFromWhereItStood) {
+    double system = 1'800'000'000;
+    const auto startOnClock = [&] {
+        start();
+        server->useClock([&] { return system; });
+    };
+    startOnClock();
+    const double began = server->now();
+    server->holdClock(true);
+    system += 600;
+    EXPECT_EQ(server->now(), began);
+    server->advanceClock(60);
+    server->holdClock(true);
+    EXPECT_EQ(server->now(), began + 60);
+    system += 30;
+    server->holdClock(false);
+    EXPECT_EQ(server->now(), began + 60);
+    system += 5;
+    EXPECT_EQ(server->now(), began + 65);
+
+    startOnClock();
+    EXPECT_EQ(server->now(), began + 65);
+}
+
 TEST_F(KingdomTest, TheSameSeedAndCallsMakeTheSameBotsAndActs) {
     rules.onNewBot.push_back(
         [](Call& call, Dice& dice) { call.player.set("stats", "1", {{"power", dice.integer(100, 10000)}}); });

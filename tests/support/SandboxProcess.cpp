@@ -190,6 +190,10 @@ double SandboxProcess::advanceClock(double seconds) {
     return _control("clock", {{"advance", seconds}})["time"].number();
 }
 
+void SandboxProcess::holdClock(bool hold) {
+    _control("clock", {{"hold", hold}});
+}
+
 void SandboxProcess::refuse(bool refusing) {
     _control("refuse", {{"on", refusing}});
 }

@@ -24,7 +24,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <ctime>
 
 namespace veldrane {
 namespace {
@@ -136,10 +136,12 @@ TEST_F(DungeonSceneTest, TheFullMapRedrawsOnlyWhatChangedAndDrawsNoFloorTooLarge
     syncRecord("dungeon_party_floor_info", "1", {{"room_6", ""}});
     EXPECT_FALSE(named("room_2_1"));
 
-    const auto before = std::chrono::steady_clock::now();
+    // By the processor's time, which a loaded machine does not stretch as it does the wall clock's: four million rooms
+    // would take far longer than this.
+    const std::clock_t before = std::clock();
     syncRecord("dungeon_party_floor_info", "1", {{"width", 2000}, {"height", 2000}, {"room_4000000", "O"}});
     client.frames(2);
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));
+    EXPECT_LT(static_cast<double>(std::clock() - before) / CLOCKS_PER_SEC, 1.0);
     EXPECT_FALSE(named("room_1_1"));
     EXPECT_TRUE(scene->isFullMapShown());
     EXPECT_TRUE(client.logged("The server sized a dungeon floor 2000 by 2000 rooms"));

@@ -19,7 +19,7 @@ namespace {
 
 using namespace veldrane;
 
-constexpr std::string_view kUsage = "usage: rmlview FILE [--size WxH] [--png OUT] [--boxes] [--html OUT]\n";
+constexpr std::string_view kUsage = "usage: rmlview FILE [--size WxH] [--png OUT] [--boxes] [--html OUT] [--unhide]\n";
 
 struct Options {
     std::filesystem::path file;
@@ -27,6 +27,7 @@ struct Options {
     std::string png;
     std::string html;
     bool boxes = false;
+    bool unhide = false;
 
     bool isInteractive() const { return png.empty() && html.empty() && !boxes; }
 };
@@ -47,6 +48,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments) {
         const bool hasNext = i + 1 < arguments.size();
         if (word == "--boxes")
             options.boxes = true;
+        else if (word == "--unhide")
+            options.unhide = true;
         else if (word == "--html" && hasNext)
             options.html = arguments[++i];
         else if (word == "--png" && hasNext)
@@ -81,6 +84,11 @@ public:
             return false;
         }
         _document = _context->LoadDocument(options.file.filename().string());
+        if (_document && options.unhide)
+            _document->findDescendant([](rml::Element& element) {
+                element.RemoveClass(rml::Element::kHideClass);
+                return false;
+            });
         _context->Update(0);
         return static_cast<bool>(_document);
     }

@@ -42,7 +42,7 @@ void addExpansionRules(Rules& rules);
 void addFishingRules(Rules& rules);
 void addGiftRules(Rules& rules);
 void addHeroRules(Rules& rules);
-/// The items that give a hero energy, levels and skill points.
+/// The items that give heroes energy, levels and skill points, and beasts levels and skill points.
 void addHeroItemRules(Rules& rules);
 void addHeroPresetRules(Rules& rules);
 void addItemRules(Rules& rules);

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace veldrane::sandbox {
 
@@ -471,6 +473,38 @@ Value useLegendaryBag(Call& call) {
     return {{"item_id", item["id"]}, {"item_count", 1}};
 }
 
+int freeCraftSlotCount(const Call& call) {
+    int free = 0;
+    for (int slot = 1; slot <= craftSlots(call); ++slot)
+        free += call.player.record("craftitem", std::to_string(slot)).isPresent() ? 0 : 1;
+    return free;
+}
+
+/// A chest of gear holds one piece for each of its contents: the recipe by its uid, made at the quality of the count.
+Value openGearChest(Call& call) {
+    const Value chest = requestedItem(call);
+    std::vector<std::pair<Value, int>> pieces;
+    for (const auto& [uid, quality] : chest["contents"].fields()) {
+        const Value recipe = call.findRow("CraftRecipe", "uid", Value(uid));
+        require(recipe.isPresent(), "store_invalid_item");
+        pieces.emplace_back(recipe, std::clamp(quality.integer(), 1, kLegendary));
+    }
+    require(!pieces.empty(), "store_invalid_item");
+    require(freeCraftSlotCount(call) >= std::ssize(pieces), "craft_no_free_slot");
+    consumeItems(call, {"CraftedItems"});
+    for (const auto& [recipe, quality] : pieces) {
+        const int slot = *freeCraftSlot(call);
+        const double lifetime = countOf(recipe["durations"], Key(qualityKey(quality)));
+        Value item = freshGear(lifetime > 0 ? call.now + lifetime : 0);
+        item.set("slot_id", slot);
+        item.set("item_id", recipe["id"]);
+        item.set("craft_type", 0);
+        item.set("quality", quality);
+        call.player.set("craftitem", std::to_string(slot), item);
+    }
+    return {{"item_id", chest["id"]}, {"item_count", 1}};
+}
+
 void giveFirstCraftingRecords(Call& call) {
     if (call.content.sheet("CraftRecipe").empty())
         return;
@@ -487,6 +521,7 @@ void addCraftRules(Rules& rules) {
     rules.actions["craft/craft_item"] = craftFromMaterials;
     rules.actions["craft_inventory/use_equipment_bag_item"] = useEquipmentBag;
     rules.actions["craft_inventory/use_extra_craft_slot_item"] = useLegendaryBag;
+    rules.actions["craft_inventory/use_crafteditems_item"] = openGearChest;
     rules.actions["craft/cancel_craft"] = cancelCrafting;
     rules.actions["craft/improve_item"] = improveItem;
     rules.actions["craft/enchant_item"] = enchantItem;

@@ -4,6 +4,7 @@
 #include "sandbox/rules/Marches.h"
 
 #include <algorithm>
+#include <string>
 
 namespace veldrane::sandbox {
 
@@ -58,12 +59,49 @@ Value useSkillPointItem(Call& call) {
     return receipt(item, count);
 }
 
+/// The beast that the items of beasts go to: the one that the call names by `beast_id`, or else the first one at home.
+std::string beastUnitFor(const Call& call) {
+    const int wanted = call.params["beast_id"].integer(0);
+    for (const auto& [key, unit] : call.player.records("beast_unit").fields()) {
+        if (wanted ? unit["beast_id"].integer() == wanted : unit["is_in_city"].truthy())
+            return key;
+    }
+    throw Refusal("beast_error_not_found");
+}
+
+/// A level item lifts the beast by its value of levels, no further than the beast's last.
+Value useBeastLevelItem(Call& call) {
+    const std::string key = beastUnitFor(call);
+    const Value unit = call.player.record("beast_unit", Key(key));
+    const Value beast = call.findRow("Beast", "id", unit["beast_id"]);
+    const int last = static_cast<int>(beast["levels"].size());
+    const int level = unit["level"].integer(1);
+    require(level < last, "beast_level_max");
+    const Value item = consumeItems(call, {"BeastLevel"});
+    call.player.set("beast_unit", Key(key), {{"level", std::min(last, level + std::max(1, item["value"].integer()))}});
+    return receipt(item, 1);
+}
+
+/// Points of the beast's tree, on top of those that its levels give.
+Value useBeastSkillPointItem(Call& call) {
+    const std::string key = beastUnitFor(call);
+    const double count = requestedCount(call, "amount");
+    const Value item = consumeItems(call, {"BeastSkillPoint"}, count);
+    const Value unit = call.player.record("beast_unit", Key(key));
+    call.player.set(
+        "beast_unit", Key(key),
+        {{"total_skill_points_beast", unit["total_skill_points_beast"].number() + item["value"].number() * count}});
+    return receipt(item, count);
+}
+
 } // namespace
 
 void addHeroItemRules(Rules& rules) {
     rules.actions["inventory/use_hero_energy"] = useHeroEnergy;
     rules.actions["hero_inventory/use_hero_level_item"] = useHeroLevelItem;
     rules.actions["inventory/use_skill_point_item"] = useSkillPointItem;
+    rules.actions["beast_inventory/use_beast_level_item"] = useBeastLevelItem;
+    rules.actions["beast_inventory/use_beast_skill_point_item"] = useBeastSkillPointItem;
 }
 
 } // namespace veldrane::sandbox

@@ -4,7 +4,9 @@
 #include "game/city/City.h"
 #include "game/city/Empire.h"
 #include "game/city/empire/SyncedUserVip.h"
+#include "game/crafting/EmpireCraftItem.h"
 #include "game/military/heroes/Hero.h"
+#include "game/military/heroes/beasts/SyncedBeastUnit.h"
 #include "game/modes/caves/model/EmpireDungeon.h"
 #include "game/quests/model/TimedQuestRecords.h"
 #include "game/world/WorldMapTile.h"
@@ -127,6 +129,28 @@ TEST_F(ItemUseJourney, ARefillAndARandomTeleportWorkFromTheCombatItems) {
     ASSERT_TRUE(useFromPage("pi_random_teleport", {"ok"}));
     EXPECT_TRUE(journey.client.runUntil([&] { return City::current()->map() != before; }));
     EXPECT_EQ(City::current()->province_id(), before.province_id);
+}
+
+/// The gear chest fills the forge's slots, and a beast at home takes its tonic and its token.
+TEST_F(ItemUseJourney, AGearChestAndTheBeastItemsWorkFromTheItemPage) {
+    const std::string city = std::to_string(City::current()->id());
+    journey.sandbox.setRecords(
+        User::current()->id(),
+        {{"beast_unit", {{city + ".1", {{"beast_id", 1}, {"id", 1}, {"level", 2}, {"is_in_city", true}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] { return bool(SyncedBeastUnit::GetByBeastId(1)); }));
+
+    const std::size_t gear = EmpireCraftItem::GetAll().size();
+    openMyItems("treasures_tab_btn");
+    ASSERT_TRUE(useFromPage("pi_gear_chest"));
+    EXPECT_TRUE(journey.client.runUntil([&] { return EmpireCraftItem::GetAll().size() == gear + 2; }));
+
+    press("misc_tab");
+    ASSERT_TRUE(useFromPage("pi_beast_level"));
+    EXPECT_TRUE(journey.client.runUntil([] { return SyncedBeastUnit::GetByBeastId(1)->getLevel() == 3; }));
+    const double points = SyncedBeastUnit::GetByBeastId(1)->getTotalSkillPoints();
+    ASSERT_TRUE(useFromPage("pi_beast_skill_point"));
+    EXPECT_TRUE(
+        journey.client.runUntil([&] { return SyncedBeastUnit::GetByBeastId(1)->getTotalSkillPoints() == points + 1; }));
 }
 
 /// A realm that holds its cities: the empty place beyond its border tells why the city may not go there, and the

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace veldrane::sandbox {
 namespace {
@@ -202,6 +205,38 @@ TEST_F(ItemUseRules, ARefillGivesBackTheAttacksOnCreatures) {
     EXPECT_EQ(use("attackdatalimitinventory/use_attack_data_limit_refill", 4108), "store_invalid_item");
 }
 
+TEST_F(ItemUseRules, AGearChestPutsEachPieceInAFreeSlot) {
+    const auto pieces = [&] {
+        std::vector<std::pair<int, int>> held;
+        for (const auto& [key, item] : records("craftitem").fields())
+            held.emplace_back(item["item_id"].integer(), item["quality"].integer());
+        std::ranges::sort(held);
+        return held;
+    };
+    server->change(1, [](Call& call) { call.player.set("empire", "1", {{"craft_slots", 1}}); });
+    EXPECT_EQ(use("craft_inventory/use_crafteditems_item", 4114), "craft_no_free_slot") << "two pieces, one slot";
+    EXPECT_EQ(owned(4114), 1);
+    server->change(1, [](Call& call) { call.player.set("empire", "1", {{"craft_slots", 20}}); });
+    EXPECT_EQ(use("craft_inventory/use_crafteditems_item", 4114), "");
+    EXPECT_EQ(pieces(), (std::vector<std::pair<int, int>>{{1, 2}, {4, 2}})) << "the helm and the blade, both fine";
+    EXPECT_EQ(use("craft_inventory/use_crafteditems_item", 4113), "store_invalid_item");
+}
+
+TEST_F(ItemUseRules, BeastItemsGoToTheBeastAtHome) {
+    EXPECT_EQ(use("beast_inventory/use_beast_level_item", 4115), "beast_error_not_found");
+    server->change(1, [](Call& call) {
+        call.player.set("beast_unit", "1.1",
+                        {{"beast_id", 1}, {"level", 4}, {"is_in_city", true}, {"total_skill_points_beast", 5}});
+    });
+    const auto beast = [&] { return records("beast_unit")["1.1"]; };
+    EXPECT_EQ(use("beast_inventory/use_beast_skill_point_item", 4116, {{"amount", "2"}}), "");
+    EXPECT_EQ(beast()["total_skill_points_beast"], 7);
+    EXPECT_EQ(use("beast_inventory/use_beast_level_item", 4115), "");
+    EXPECT_EQ(beast()["level"], 5);
+    EXPECT_EQ(use("beast_inventory/use_beast_level_item", 4115, {{"buy", "true"}}), "beast_level_max");
+    EXPECT_EQ(owned(4115), 0);
+}
+
 /// Each kind of the sample answers its first use from a new player's bag and takes the item; the tests above go into
 /// what each does, and into the donation reset, which needs an alliance first.
 TEST_F(ItemUseRules, EveryKindOfTheSampleTakesItsItem) {
@@ -217,6 +252,9 @@ TEST_F(ItemUseRules, EveryKindOfTheSampleTakesItsItem) {
     const auto spentAttacks = [](Call& call) {
         call.player.set("UserAttackDataLimit", "solo_limit_elite", {{"attacks_remaining", 0}});
     };
+    const auto aBeast = [](Call& call) {
+        call.player.set("beast_unit", "1.1", {{"beast_id", 1}, {"level", 1}, {"is_in_city", true}});
+    };
     const Kind kinds[] = {
         {"inventory/use_hero_energy", 4101, Value::map(), tired},
         {"hero_inventory/use_hero_level_item", 4102, Value::map(), {}},
@@ -230,6 +268,9 @@ TEST_F(ItemUseRules, EveryKindOfTheSampleTakesItsItem) {
         {"inventory/use_bookmark", 4111, Value::map(), {}},
         {"craft_inventory/use_extra_craft_slot_item", 4112, Value::map(), {}},
         {"attackdatalimitinventory/use_attack_data_limit_refill", 4113, Value::map(), spentAttacks},
+        {"craft_inventory/use_crafteditems_item", 4114, Value::map(), {}},
+        {"beast_inventory/use_beast_level_item", 4115, Value::map(), aBeast},
+        {"beast_inventory/use_beast_skill_point_item", 4116, Value::map(), {}},
     };
     call("timed_quest/check_quest_gen");
     for (const Kind& kind : kinds) {

@@ -82,12 +82,16 @@ bool hasPoints(const Value& preset) {
     return false;
 }
 
-bool isEmpty(const Call& call, const Value& preset) {
+bool hasItems(const Call& call, const Value& preset) {
     for (const auto& [slot, item] : preset["equips"].fields()) {
         if (item.integer() > 0 && call.player.record("craftitem", item.text()).isPresent())
-            return false;
+            return true;
     }
-    return !hasPoints(preset);
+    return false;
+}
+
+bool isEmpty(const Call& call, const Value& preset) {
+    return !hasItems(call, preset) && !hasPoints(preset);
 }
 
 Value setDescription(Call& call) {
@@ -181,9 +185,11 @@ Value resetPresetSkillTree(Call& call) {
     const int typeId = call.integer("skill_type");
     const Value category = call.findRow("HeroSkillCategory", "type_id", typeId);
     require(category.isPresent(), "hero_preset_unknown_tree");
+    // As the client judges it: a loadout that holds a piece, or points in the tree, is not empty.
     const Value preset = call.player.record("hero_preset", presetKey(heroId, slot));
     const std::string points = "assigned_points_" + utf8::lower(category["type"].text());
-    require(preset[Key(points)].number() > 0, "hero_preset_equipping_empty");
+    require(preset.isPresent() && (hasItems(call, preset) || preset[Key(points)].number() > 0),
+            "hero_preset_equipping_empty");
     clearGearPresetSkills(call, heroId, slot, typeId);
     return Value::map();
 }

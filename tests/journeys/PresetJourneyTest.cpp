@@ -6,6 +6,9 @@
 #include "game/items/presets/EmpireBoostPreset.h"
 #include "game/military/heroes/Hero.h"
 #include "game/military/heroes/presets/HeroPreset.h"
+#include "game/skills/hero/HeroSkillHeader.h"
+#include "game/skills/hero/HeroSkillPages.h"
+#include "game/skills/hero/HeroSkillScene.h"
 #include "platform/input/Input.h"
 #include "support/Journey.h"
 
@@ -33,6 +36,39 @@ protected:
         input::Input::GetInstance().pressKey(input::Key::SelectAll);
         journey.screen.type(id, text);
     }
+    /// A storm helm, as a finished craft leaves it.
+    void giveHelm() {
+        journey.sandbox.setRecords(static_cast<std::int64_t>(User::current()->id()),
+                                   {{"craftitem",
+                                     {{"7", Value{{"slot_id", 7},
+                                                  {"item_id", 1},
+                                                  {"craft_type", 0},
+                                                  {"quality", 1},
+                                                  {"star_level", 0},
+                                                  {"enchantment_level", 0},
+                                                  {"gem1", 0},
+                                                  {"gem2", 0},
+                                                  {"gem3", 0},
+                                                  {"gem4", 0},
+                                                  {"equip_hero", 0},
+                                                  {"equip_slot", 0},
+                                                  {"self_destruct_ts", 0}}}}}});
+        ASSERT_TRUE(journey.client.runUntil([] { return EmpireCraftItem::Get("7") != nullptr; }));
+    }
+    void openLoadoutPage() {
+        press("nav_more");
+        press("more_hero");
+        ASSERT_TRUE(reaches("hero_equipment_V3.rml"));
+        tapWhenShown("hero_presets_btn");
+        tapWhenShown("edit_preset_btn");
+        ASSERT_TRUE(reaches("hero_presets.rml"));
+    }
+    int saved(const char* classKey, const char* key, Key field = "level"_k) const {
+        return journey.sandbox
+            .savedPlayer(static_cast<std::int64_t>(User::current()->id()))["records"][classKey][key][field]
+            .integer();
+    }
+
     [[nodiscard]] bool reaches(std::string_view document) {
         return journey.client.runUntil([&] { return journey.screen.isOpen(document); });
     }
@@ -87,23 +123,7 @@ TEST_F(PresetJourney, ABoostPresetIsFilledNamedAndActivatedFromTheItemStore) {
 }
 
 TEST_F(PresetJourney, AHeroLoadoutIsNamedGivenGearAndWornFromTheHeroPage) {
-    // A storm helm, as a finished craft leaves it.
-    journey.sandbox.setRecords(static_cast<std::int64_t>(User::current()->id()),
-                               {{"craftitem",
-                                 {{"7", Value{{"slot_id", 7},
-                                              {"item_id", 1},
-                                              {"craft_type", 0},
-                                              {"quality", 1},
-                                              {"star_level", 0},
-                                              {"enchantment_level", 0},
-                                              {"gem1", 0},
-                                              {"gem2", 0},
-                                              {"gem3", 0},
-                                              {"gem4", 0},
-                                              {"equip_hero", 0},
-                                              {"equip_slot", 0},
-                                              {"self_destruct_ts", 0}}}}}});
-    ASSERT_TRUE(journey.client.runUntil([] { return EmpireCraftItem::Get("7") != nullptr; }));
+    giveHelm();
     ASSERT_EQ(EmpireCraftItem::Get("7")->getType(), "helm");
     press("nav_more");
     press("more_hero");
@@ -144,6 +164,59 @@ TEST_F(PresetJourney, AHeroLoadoutIsNamedGivenGearAndWornFromTheHeroPage) {
         const Ref<EmpireCraftItem> helm = EmpireCraftItem::Get("7");
         return helm && helm->integer("equip_hero"_k) == Hero::current()->id();
     })) << "wearing the loadout puts its helm on the hero";
+}
+
+TEST_F(PresetJourney, ALoadoutLearnsSkillsOfItsOwnAndIsEmptiedFromItsPage) {
+    giveHelm();
+    openLoadoutPage();
+    press("slot_1");
+    tapWhenShown("choice_7");
+    ASSERT_TRUE(journey.client.runUntil(
+        [] { return HeroPreset::Get("1.1") && HeroPreset::Get("1.1")->getEquipItemOn(1) == 7; }));
+
+    // Blade asks for vigor: the loadout learns vigor for it, then blade, on points of its own.
+    press("preset_skills");
+    ASSERT_TRUE(journey.client.runUntil([] {
+        const Ref<HeroSkillSceneController> scene = HeroSkillHeader::page_controller();
+        return scene && scene->getState() == NodeProgressionSceneController::STATE::OPENED;
+    }));
+    journey.screen.shoot("preset_skill_tree");
+    const HeroSkillPageSource loadout{.hero = Hero::current(), .hero_preset = HeroPreset::Get("1.1")};
+    HeroSkillSceneController::OpenHeroSkill("hskill_blade", Hero::current(),
+                                            HeroSkillViewModel::Get("hskill_blade", std::nullopt, loadout));
+    ASSERT_TRUE(reaches("v_hero_skill_purchase_popup.rml"));
+    tapWhenShown("unlock_button");
+    ASSERT_TRUE(journey.client.runUntil([&] { return saved("preset_hero_skill", "1.1.101") == 1; }));
+    ASSERT_TRUE(journey.client.settle());
+    press("learn_button");
+    ASSERT_TRUE(journey.client.runUntil([&] { return saved("preset_hero_skill", "1.1.102") == 1; }));
+    ASSERT_TRUE(journey.client.settle());
+    EXPECT_EQ(saved("hero_preset", "1.1", "assigned_points_hero"_k), 2);
+    EXPECT_EQ(saved("boundheroskill", "1.101"), 0) << "the hero's own tree is untouched";
+    press("close_button");
+    for (int i = 0; i < 4 && !journey.screen.isVisible("reset_skills"); ++i) {
+        journey.screen.pressBack();
+        journey.client.advance(0.5);
+    }
+
+    tapWhenShown("reset_skills");
+    ASSERT_TRUE(reaches("confirm_popup.rml"));
+    press("ok");
+    ASSERT_TRUE(journey.client.runUntil([&] { return saved("hero_preset", "1.1", "assigned_points_hero"_k) == 0; }));
+    EXPECT_EQ(saved("preset_hero_skill", "1.1.102"), 0);
+    ASSERT_TRUE(journey.client.settle()) << "the page waits for the answer before it takes another tap";
+
+    // A set piece comes out at a tap; clearing takes out the rest once the player agrees.
+    press("slot_1");
+    ASSERT_TRUE(journey.client.runUntil([] { return HeroPreset::Get("1.1")->getEquipItemOn(1) == 0; }));
+    press("slot_1");
+    tapWhenShown("choice_7");
+    ASSERT_TRUE(journey.client.runUntil(
+        [] { return HeroPreset::Get("1.1") && HeroPreset::Get("1.1")->getEquipItemOn(1) == 7; }));
+    press("reset_preset");
+    ASSERT_TRUE(reaches("confirm_popup.rml"));
+    press("ok");
+    ASSERT_TRUE(journey.client.runUntil([] { return HeroPreset::Get("1.1")->getEquipItemOn(1) == 0; }));
 }
 
 } // namespace

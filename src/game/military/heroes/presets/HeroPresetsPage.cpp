@@ -10,6 +10,7 @@
 #include "game/military/heroes/presets/HeroPresetController.h"
 #include "game/rules/bonuses/NamedBonus.h"
 #include "game/skills/BoundSkills.h"
+#include "game/skills/hero/HeroSkillHeader.h"
 
 namespace veldrane {
 
@@ -28,6 +29,11 @@ void HeroPresetsPage::onLoad() {
     if (!Hero::current())
         return close();
     onClick("save_name", [this] { saveName(); });
+    // The loadout's own skill tree, learned apart from the hero's.
+    onClick("preset_skills", [this] {
+        if (const Ref<HeroPreset> shown = preset())
+            HeroSkillHeader::GetInstance({.hero = Hero::current(), .hero_preset = shown})->show();
+    });
     onClick("reset_preset", [this] { HeroPresetController::GetInstance().resetPreset({.preset_slot_id = _slot}); });
     onClick("reset_skills", [this] {
         HeroPresetController::GetInstance().resetPresetSkillTree(

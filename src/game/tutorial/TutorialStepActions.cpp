@@ -296,7 +296,8 @@ ScriptValues scriptArguments(std::string_view text) {
 
 void sliceScript(const std::string& params) {
     const auto [name, rest] = TutorialStep::SplitScript(params);
-    // Only sequences compiled into the client run; the server names one, and no text of its own is run.
+    // Only the client's own sequences run, compiled or in its content; the server names one, and no text of its own
+    // is run.
     std::optional<TutorialScript::Body> script = TutorialScriptLoader::GetScript(name);
     if (!script) {
         tutorial_print("script <%s> could not be loaded.\nPlease make sure the script exists or it compiles properly",

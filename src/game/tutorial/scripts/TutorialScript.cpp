@@ -4,17 +4,22 @@
 #include "base/Runtime.h"
 #include "game/app/loading/LoadingScreenManager.h"
 #include "game/tutorial/TutorialManager.h"
+#include "game/tutorial/scripts/ScriptData.h"
 #include "game/tutorial/scripts/TutorialScriptDefinition.h"
 #include "game/tutorial/slices/TutorialSlice.h"
+#include "platform/storage/FileManager.h"
 #include "platform/storage/Files.h"
 
 #include <map>
 #include <memory>
+#include <set>
 
 namespace veldrane {
 namespace {
 
 constexpr std::string_view kModulePrefix = "tutorial_";
+/// Where the sequences written as data lie in the content.
+constexpr std::string_view kContentFolder = "tutorial";
 
 bool sameSlice(const Ref<TutorialSlice>& one, const Ref<TutorialSlice>& other) {
     return one && other && one->slice_id() == other->slice_id();
@@ -252,19 +257,32 @@ std::optional<TutorialScript::Body> GetScript(std::string_view name) {
         return std::nullopt;
     }
     const auto& compiled = Runtime::get<Compiled>().byModule;
-    const auto found = compiled.find(module);
-    if (found == compiled.end()) {
-        log::info("Could not find script %s: %s", module, "no sequence of that name is compiled into the client");
+    if (const auto found = compiled.find(module); found != compiled.end())
+        return found->second;
+    const std::optional<std::string> text =
+        platform::FileManager::GetInstance().readContent(std::string(kContentFolder) + "/" + module + ".json");
+    if (!text) {
+        log::info("Could not find script %s: %s", module, "no sequence of that name in the client or the content");
         return std::nullopt;
     }
-    return found->second;
+    // Read afresh for each run, so that each starts from the content as it is now.
+    std::string error;
+    std::optional<TutorialScript::Body> written = TutorialScriptData::Read(*text, error);
+    if (!written)
+        log::info("Could not find script %s: %s", module, error);
+    return written;
 }
 
 std::vector<std::string> Names() {
-    std::vector<std::string> names;
+    std::set<std::string> names;
     for (const auto& [module, script] : Runtime::get<Compiled>().byModule)
-        names.push_back(module.substr(kModulePrefix.size()));
-    return names;
+        names.insert(module.substr(kModulePrefix.size()));
+    for (const std::string& file : platform::FileManager::GetInstance().listContent(kContentFolder)) {
+        const std::string_view bare = std::string_view(file).substr(file.find_last_of('/') + 1);
+        if (bare.starts_with(kModulePrefix) && bare.ends_with(".json"))
+            names.insert(std::string(bare.substr(kModulePrefix.size(), bare.size() - kModulePrefix.size() - 5)));
+    }
+    return {names.begin(), names.end()};
 }
 
 } // namespace TutorialScriptLoader

@@ -131,11 +131,13 @@ protected:
     void onFinish(const ScriptValues& results) override;
 };
 
-/// The sequences compiled into the client, by the names that steps and developer commands give.
+/// The sequences by the names that steps and developer commands give: those compiled into the client, and those
+/// written as data in the content's `tutorial` folder, as "tutorial_" followed by the name and ".json".
 namespace TutorialScriptLoader {
 
 void Register(std::string name, TutorialScript::Body script);
-/// Absent, with a line in the log, for a name that no sequence has.
+/// A compiled sequence first, else the content's. Absent, with a line in the log, for a name that no sequence has
+/// and for a written one that does not read.
 std::optional<TutorialScript::Body> GetScript(std::string_view name);
 std::vector<std::string> Names();
 

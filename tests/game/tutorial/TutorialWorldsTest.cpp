@@ -1,6 +1,7 @@
 #include "base/Json.h"
 #include "game/cityscene/CityState.h"
 #include "game/military/marches/WorldMapArmy.h"
+#include "game/tutorial/scripts/ScriptData.h"
 #include "game/tutorial/scripts/TutorialScript.h"
 #include "game/tutorial/worlds/FTUETutorialWorldController.h"
 #include "game/tutorial/worlds/MockTileDataGenerator.h"
@@ -84,6 +85,53 @@ TEST_F(TutorialWorldsTest, ASequenceTakesItsWorldThroughRequireByTheWorldsName) 
     EXPECT_TRUE(run->isFinished());
     EXPECT_EQ(taken.as<PVE_FTUETutorialWorldController>(),
               TutorialWorldController::GetInstance<PVE_FTUETutorialWorldController>());
+}
+
+TEST_F(TutorialWorldsTest, AWrittenSequenceSendsTheLessonsMarchesThroughTheWorldsFunctionsAndHearsThemArrive) {
+    std::string error;
+    std::optional<TutorialScript::Body> body = TutorialScriptData::Read(R"({"steps": [
+        {"op": "require", "args": ["FTUETutorialWorldController"], "as": "lessons"},
+        {"call": "$lessons.GetInstance", "as": "world"},
+        {"call": "$world.getOneEnemyLocationId", "as": "enemy"},
+        {"call": "$world.sendAttack", "args": ["$enemy", "hero_sela_name"], "as": "army"},
+        {"each": ["going", "back"], "as": "leg", "do": [
+          {"op": "waitFor", "args": ["$leg", "$enemy", {"params": ["done"], "do": [
+            {"call": "$world.addArmyArrivedListener", "args": ["$done"], "as": "listening"}]}]},
+          {"call": "$world.removeArmyArrivedListener", "args": ["$listening"]}
+        ]},
+        {"call": "$world.getTileData", "args": ["$enemy"], "as": "after"},
+        {"call": "$world.getAllAllyTiles", "as": "allies"},
+        {"return": ["$army", "$after.last_state", "$allies"]}
+      ]})",
+                                                                        error);
+    ASSERT_TRUE(body) << error;
+    std::optional<ScriptValues> results;
+    const Ref<TutorialScript> run = TutorialScript::Run(
+        TutorialScript::Kind::Plain, {.script = std::move(*body),
+                                      .no_tutorial = true,
+                                      .finish_callback = [&](const ScriptValues& values) { results = values; }});
+    const auto world = TutorialWorldController::GetInstance<FTUETutorialWorldController>();
+    ASSERT_TRUE(world->last_army_key);
+    client.advance(2.1);
+    EXPECT_FALSE(run->isFinished()) << "it waits for the way back too";
+    client.advance(4.1);
+    ASSERT_TRUE(run->isFinished());
+    ASSERT_TRUE(results && results->size() == 3);
+    EXPECT_EQ(results->at(0).text(), *world->last_army_key);
+    EXPECT_EQ(results->at(1).integer(), CityState::kRazedState);
+    EXPECT_EQ(results->at(2).size(), 3u);
+    EXPECT_EQ(run->step_index, 2);
+
+    client.expectLog("no location id");
+    const Ref<TutorialScript> astray =
+        TutorialScript::Run(TutorialScript::Kind::Plain, {.script = *TutorialScriptData::Read(R"({"steps": [
+        {"op": "require", "args": ["FTUETutorialWorldController"], "as": "lessons"},
+        {"call": "$lessons.GetInstance", "as": "world"},
+        {"call": "$world.sendAttack", "args": ["nowhere"]}]})",
+                                                                                              error),
+                                                          .no_tutorial = true});
+    EXPECT_FALSE(astray->isFinished());
+    world->cleanup();
 }
 
 TEST_F(TutorialWorldsTest, AnAttackOnAnEnemyTakesTwoSecondsRazesItAndIsHeardGoingAndComingBack) {

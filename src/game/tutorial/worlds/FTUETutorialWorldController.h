@@ -36,6 +36,7 @@ public:
     void requestReinforcement(const WorldMapTileData& tile, const Value& context) override;
     /// Sends an attack at once, with the hero of that name or else the world's.
     void sendAttack(const WorldMapTileData& tile, std::optional<std::string> heroName = {});
+    Value getField(Key key) const override;
 
 private:
     using Pairs = std::vector<std::pair<int, int>>;

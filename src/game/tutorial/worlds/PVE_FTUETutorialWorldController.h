@@ -19,6 +19,7 @@ public:
     WorldMapLocation::Id getPVELocationId() const { return lessonLocationId(kCreatureTile); }
     WorldMapTileData getPveTileData() const { return storedTile(getPVELocationId()); }
     std::map<WorldMapLocation::Id, WorldMapTileData> getTutorialTiles() const override;
+    Value getField(Key key) const override;
 };
 
 } // namespace veldrane

@@ -19,6 +19,7 @@ public:
     std::map<WorldMapLocation::Id, WorldMapTileData> getTutorialTiles() const override;
     void addPveCreature();
     double _getMarchDuration(const TileLocation& destination, const TileLocation& origin) const override;
+    Value getField(Key key) const override;
 
     /// Read by the world map's creature attack.
     int override_max_pve_attack = 1;

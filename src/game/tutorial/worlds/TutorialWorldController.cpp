@@ -1,5 +1,6 @@
 #include "game/tutorial/worlds/TutorialWorldController.h"
 
+#include "base/Errors.h"
 #include "game/city/City.h"
 #include "game/city/Empire.h"
 #include "game/military/heroes/CustomHeroDefinition.h"
@@ -12,6 +13,7 @@
 #include "game/tutorial/worlds/MockTileDataGenerator.h"
 #include "game/tutorial/worlds/PVE_FTUETutorialWorldController.h"
 #include "game/tutorial/worlds/TileFinder_FTUETutorialWorldController.h"
+#include "game/world/PublicWorldController.h"
 #include "game/world/WorldScene.h"
 #include "game/world/WorldUtils.h"
 #include "platform/app/ServerTime.h"
@@ -193,7 +195,53 @@ template <class World> void offer(std::string name) {
 
 } // namespace
 
+Ref<WorldScene> worldScene() {
+    const Ref<WorldScene> scene = WorldScene::GetInstance();
+    if (!scene)
+        throw ScriptError("the world map is not there yet");
+    return scene;
+}
+
+std::function<void()> callbackOf(const Value& function) {
+    if (!function.isFunction())
+        return {};
+    return [function] { function(); };
+}
+
+/// The world map for the sequences: which world it shows, and its targets, by a location id or a tile number of the
+/// player's chunk (docs/world.md).
+Value worldSceneModule() {
+    return Value{
+        {"Enter", Value::function([](Arguments arguments) {
+             const Ref<TutorialWorldController> world = arguments[0].as<TutorialWorldController>();
+             if (!world)
+                 throw ScriptError("WorldScene.Enter takes a lesson world");
+             WorldScene::Enter(world, world->getCurrentPlayerLocation());
+         })},
+        // The real world, from the player's city; the callback, when given, once its loading screen has gone.
+        {"EnterLive", Value::function([](Arguments arguments) {
+             PublicWorldController& live = LegacyPublicWorldController::GetInstance();
+             const TileLocation home = live.getCurrentPlayerLocation();
+             WorldScene::Enter(Ref<BaseWorldController>(&live),
+                               home.province_id > 0 ? std::optional(home) : std::nullopt,
+                               {.show_transition = true, .transition_closed_cb = callbackOf(arguments[0])});
+         })},
+        {"highlightTarget", Value::function([](Arguments arguments) {
+             return worldScene()->highlightTarget(arguments[0], callbackOf(arguments[1]), std::nullopt, std::nullopt,
+                                                  callbackOf(arguments[2]));
+         })},
+        {"cancelTargetHighlight",
+         Value::function([](Arguments arguments) { worldScene()->cancelTargetHighlight(arguments[0]); })},
+        {"clickTarget", Value::function([](Arguments arguments) { return worldScene()->clickTarget(arguments[0]); })},
+        {"getTarget2DRect", Value::function([](Arguments arguments) {
+             const std::optional<RectF> rect = worldScene()->getTarget2DRect(arguments[0]);
+             return rect ? Value::list({rect->left(), rect->top(), rect->size.w, rect->size.h}) : Value();
+         })},
+    };
+}
+
 void Register() {
+    TutorialScriptDefinition::RegisterModule("WorldScene", worldSceneModule());
     offer<FTUETutorialWorldController>("FTUETutorialWorldController");
     offer<PVE_FTUETutorialWorldController>("PVE_FTUETutorialWorldController");
     offer<TileFinder_FTUETutorialWorldController>("TileFinder_FTUETutorialWorldController");

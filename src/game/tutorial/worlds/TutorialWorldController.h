@@ -54,6 +54,9 @@ public:
     /// Stands in for the formation scene in the lesson's marches: once a march is sent the world map follows it.
     MarchSendingScene* _getSceneMock();
 
+    /// What a sequence written as data finds on the world: its operations as functions, by name.
+    Value getField(Key key) const override;
+
     LuaEvent<const Value&> army_arrived_listener;
     /// The latest march of this world, whoever sent it; empty before any.
     std::optional<std::string> last_army_key;
@@ -77,6 +80,9 @@ private:
 
     Connection _armyData;
     std::unique_ptr<MarchSendingScene> _sceneMock;
+    /// The arrival listeners that sequences added, by the number each was given; `cleanup` lets them go.
+    std::map<int, Connection> _scriptListeners;
+    int _lastScriptListener = 0;
 };
 
 namespace TutorialWorlds {

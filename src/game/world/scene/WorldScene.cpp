@@ -42,7 +42,9 @@
 #include "platform/scenegraph/graph/SpriteNode.h"
 
 #include <cmath>
+#include <memory>
 #include <numbers>
+#include <utility>
 
 namespace veldrane {
 
@@ -80,22 +82,32 @@ void WorldScene::Enter(Ref<BaseWorldController> controller, std::optional<TileLo
                        {{"content", localize("cannot_enter_worldmap_locked")}, {"passthrough_document", true}});
         return;
     }
-    const auto enter = [controller, at] {
+    const auto entered = std::make_shared<bool>(false);
+    const auto enter = [controller, at, entered] {
         const Ref<WorldScene> scene = GetInstance();
-        if (!scene)
+        if (!scene || std::exchange(*entered, true))
             return;
+        // A map that shows already begins no scene anew, which would take the loading screen down.
+        const bool shown = scene->isActiveScene();
         scene->Configure(controller);
         SceneManager::GetInstance().setActiveScene(std::string(GetName()));
         if (at)
             scene->moveMapToTile(*at);
+        if (shown && LoadingScreen::IsShowing())
+            LoadingScreen::Close(LoadingScreen::GetConfig("CITY_TO_WORLD").key);
     };
     if (!options.show_transition) {
         enter();
         return;
     }
+    // A loading screen taken down before its intro has ended still leaves the player on the map.
     LoadingScreen::LoadWithConfig(
         LoadingScreen::GetConfig("CITY_TO_WORLD"),
-        {.onIntroCompleteCallback = enter, .onCloseCompleteCallback = options.transition_closed_cb});
+        {.onIntroCompleteCallback = enter, .onCloseCompleteCallback = [enter, closed = options.transition_closed_cb] {
+             enter();
+             if (closed)
+                 closed();
+         }});
 }
 
 void WorldScene::EnterLive() {

@@ -13,7 +13,10 @@ namespace {
 /// bytes, whether the first-time part is still on, and the reports so far.
 constexpr const char* kNote = "tutorial";
 constexpr int kSequenceId = 1;
-constexpr int kEventSlice = 103;
+constexpr int kGoldSlice = 103;
+/// The completed bits of every first-time slice type, 1 to 4.
+constexpr const char* kAllFirstTime = "1E";
+constexpr int kEventSlice = 104;
 /// The reports kept per player; the oldest go first.
 constexpr std::size_t kKeptReports = 200;
 constexpr std::size_t kKeptActionLogs = 20;
@@ -29,7 +32,8 @@ Value step(int id, int number, const char* document, const char* header, const c
     return record;
 }
 
-/// The first-time sequence: a welcome, the resource bar, a gift of resources and one of gold, and the new realm.
+/// The first-time sequence: a welcome, the resource bar, a gift of resources, one of gold, the new realm, and a lesson
+/// on the world map.
 Value firstTimeSlices() {
     Value pointAtBar = step(1002, 2, "FTE_box.rml", "tutorial_resbar_title", "tutorial_resbar_text", "waitForUIClick",
                             "city_resource_bar");
@@ -55,7 +59,7 @@ Value firstTimeSlices() {
          {"steps",
           Value::list({step(1003, 1, "FTE_resources.rml", "tutorial_resources_title", "tutorial_resources_text",
                             "prepopulateResources", "cur_wood|500,cur_stone|200")})}},
-        {{"slice_id", kEventSlice},
+        {{"slice_id", kGoldSlice},
          {"slice_type", 3},
          {"name", "Gold"},
          {"is_fte", 1},
@@ -63,6 +67,14 @@ Value firstTimeSlices() {
          {"steps", Value::list({step(1004, 1, "FTE_gold.rml", "tutorial_gold_title", "tutorial_gold_text",
                                      "prepopulateGold", "50"),
                                 step(1005, 2, "FTE_newrealm_popup.rml", "", "")})}},
+        // The world map's lesson, in a realm that the client makes up, whose sequence is the content's; it ends on the
+        // real map, and with it the first-time part.
+        {{"slice_id", kEventSlice},
+         {"slice_type", 4},
+         {"name", "The realm beyond"},
+         {"is_fte", 1},
+         {"numSteps", 1},
+         {"steps", Value::list({step(1006, 1, "", "", "", "SliceScript", "lesson_world")})}},
     });
 }
 
@@ -70,7 +82,7 @@ Value firstTimeSlices() {
 Value grantsOf(int sliceId) {
     if (sliceId == 102)
         return {{"cur_wood", 500}, {"cur_stone", 200}};
-    if (sliceId == kEventSlice)
+    if (sliceId == kGoldSlice)
         return {{"cur_favor", 50}};
     return Value::map();
 }
@@ -101,7 +113,7 @@ Value contextualSlices() {
 Value noteOf(Call& call) {
     Value notes = call.player.notes();
     if (!notes[kNote].isTable())
-        notes.set(kNote, {{"completed", "0E"}, {"fte", 0}, {"reports", Value::list()}});
+        notes.set(kNote, {{"completed", kAllFirstTime}, {"fte", 0}, {"reports", Value::list()}});
     return notes[kNote];
 }
 
@@ -153,13 +165,27 @@ void keep(Call& call, const std::string& action) {
 void startTutorial(Call& call) {
     const bool firstTime = call.kingdom.settings().firstTimeTutorial && !call.player.isBot();
     call.player.notes().set(
-        kNote, {{"completed", firstTime ? "" : "0E"}, {"fte", firstTime ? 1 : 0}, {"reports", Value::list()}});
+        kNote, {{"completed", firstTime ? "" : kAllFirstTime}, {"fte", firstTime ? 1 : 0}, {"reports", Value::list()}});
+}
+
+/// The completed types to tell the client: a player whose first-time part is over has all of its slices behind them,
+/// also those that came after they played it.
+std::string completedOf(const Value& note) {
+    std::string bytes = hexToBytes(note["completed"].text());
+    if (note["fte"].integer() != 0)
+        return bytesToHex(bytes);
+    const std::string all = hexToBytes(kAllFirstTime);
+    if (bytes.size() < all.size())
+        bytes.resize(all.size(), '\0');
+    for (std::size_t at = 0; at < all.size(); ++at)
+        bytes[at] = static_cast<char>(static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(all[at]));
+    return bytesToHex(bytes);
 }
 
 void addTutorialToLogin(Call& call, Value& answer) {
     const Value note = noteOf(call);
     answer.set("tutorial", {{"sequence_id", kSequenceId},
-                            {"completed", note["completed"].text()},
+                            {"completed", completedOf(note)},
                             {"isFTE", note["fte"].integer()},
                             {"eventSlice", kEventSlice},
                             {"arrow", "tut_arrow"},
@@ -227,7 +253,7 @@ Value sequencesDebug(Call&) {
                          {"valid", 1},
                          {"author", "sandbox"},
                          {"description", "The sample first-time tutorial"},
-                         {"slices", "101,102,103"},
+                         {"slices", "101,102,103,104"},
                          {"arrow", "tut_arrow"},
                          {"arrow_col", 0},
                          {"arrow_glow", 0}}});

@@ -51,6 +51,7 @@
 #include "support/CityTaps.h"
 #include "support/InStep.h"
 #include "support/Journey.h"
+#include "support/LessonWorld.h"
 #include "support/WorldTaps.h"
 
 #include <algorithm>
@@ -440,10 +441,13 @@ TEST_F(PlayJourneyFromTheStart, TheTutorialLeadsANewPlayerIntoTheCity) {
         nothingOver("FTE_Welcome_okbutton");
         press("FTE_Welcome_okbutton");
     }
+    // Last, the lesson on the world map, which leaves the player on the real one.
+    ASSERT_TRUE(playLessonWorld(journey));
     ASSERT_TRUE(client.runUntil([] { return !TutorialManager::getInstance().isActive(); }));
     ASSERT_TRUE(client.runUntil([&] { return screen.isOpen(UlvAnnouncements::kGameEventDocument); }))
         << "the news waits for the tutorial's end";
     screen.shoot("play_tutorial_done");
+    ASSERT_TRUE(backToTheCity(journey));
     ASSERT_TRUE(client.runUntil(
         [&] { return screen.isVisible("gameevent_hud_btn") && screen.isUncovered("gameevent_hud_btn"); }));
     press("nav_quests");

@@ -21,6 +21,7 @@
 #include "platform/rml/Element.h"
 #include "support/CityTaps.h"
 #include "support/Journey.h"
+#include "support/LessonWorld.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -137,8 +138,10 @@ TEST(TutorialJourney, ANewPlayerIsLedThroughTheFirstTimeTutorialAndNeverSeesItAg
     journey.screen.tap("FTE_Welcome_okbutton");
     ASSERT_TRUE(opened(journey, "FTE_newrealm_popup.rml"));
     journey.screen.tap("FTE_Welcome_okbutton");
+    ASSERT_TRUE(playLessonWorld(journey));
 
-    ASSERT_TRUE(journey.client.runUntil([&] { return notes.size() >= 2; }));
+    // Frame by frame on the client's clock, since a frame of the world map may take longer than the gap.
+    ASSERT_TRUE(journey.client.advanceUntil([&] { return notes.size() >= 2; }));
     EXPECT_FALSE(TutorialManager::getInstance().isActive());
     EXPECT_FALSE(TutorialManager::getInstance().isActiveFTE());
     EXPECT_EQ(notes[0].first, TutorialManager::kNotificationTutorialEnding);
@@ -153,10 +156,10 @@ TEST(TutorialJourney, ANewPlayerIsLedThroughTheFirstTimeTutorialAndNeverSeesItAg
          {"set_step_index", "completed_step", "completed_slice_by_type", "completed_fte", "completed_tutorial"})
         EXPECT_NE(std::find(reports.begin(), reports.end(), report), reports.end())
             << report << " in " << strings::join(reports, ", ");
-    EXPECT_EQ(std::count(reports.begin(), reports.end(), "start_slice"), 3);
-    EXPECT_EQ(std::count(reports.begin(), reports.end(), "completed_slice"), 3);
+    EXPECT_EQ(std::count(reports.begin(), reports.end(), "start_slice"), 4);
+    EXPECT_EQ(std::count(reports.begin(), reports.end(), "completed_slice"), 4);
     const Value saved = journey.sandbox.savedPlayer(userId)["notes"]["tutorial"];
-    EXPECT_EQ(saved["completed"].text(), "0E");
+    EXPECT_EQ(saved["completed"].text(), "1E");
     EXPECT_EQ(saved["fte"].integer(), 0);
 
     journey.client.restart();
@@ -168,7 +171,8 @@ TEST(TutorialJourney, ANewPlayerIsLedThroughTheFirstTimeTutorialAndNeverSeesItAg
     EXPECT_TRUE(TutorialManager::getInstance().isSliceCompletedByType(3));
 }
 
-/// Taps through the sandbox's first-time tutorial, from the welcome to the new realm.
+/// Taps through the sandbox's first-time tutorial, from the welcome to the lesson on the world map, and goes back to
+/// the city.
 void passFirstTimeTutorial(Journey& journey) {
     ASSERT_TRUE(opened(journey, "FTE_welcome.rml"));
     journey.screen.tap("FTE_Welcome_okbutton");
@@ -178,7 +182,66 @@ void passFirstTimeTutorial(Journey& journey) {
         ASSERT_TRUE(opened(journey, document));
         journey.screen.tap("FTE_Welcome_okbutton");
     }
+    ASSERT_TRUE(playLessonWorld(journey));
     ASSERT_TRUE(journey.client.runUntil([] { return !TutorialManager::getInstance().isActive(); }));
+    ASSERT_TRUE(backToTheCity(journey));
+}
+
+TEST(TutorialJourney, ANewPlayerPlaysTheLessonRealmFromTheContentAndIsLeftOnTheRealMap) {
+    Journey journey;
+    journey.sandbox.firstTimeTutorial(true);
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(opened(journey, "FTE_welcome.rml"));
+    journey.screen.tap("FTE_Welcome_okbutton");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("highlight_overlay"); }));
+    journey.screen.tap("highlight_overlay");
+    for (const char* document : {"FTE_resources.rml", "FTE_gold.rml", "FTE_newrealm_popup.rml"}) {
+        ASSERT_TRUE(opened(journey, document));
+        journey.screen.tap("FTE_Welcome_okbutton");
+    }
+
+    ASSERT_TRUE(playLessonWorld(journey, [&](const std::string& beat) { journey.screen.shoot("tutorial_" + beat); }));
+    ASSERT_TRUE(journey.client.runUntil([] { return !TutorialManager::getInstance().isActive(); }))
+        << "the lesson's end ends the tutorial";
+    EXPECT_TRUE(TutorialManager::getInstance().isSliceCompletedByType(4));
+    EXPECT_FALSE(TutorialManager::getInstance().isActiveFTE());
+
+    // The player is left on the world map, at the real city.
+    const auto home = City::current()->map();
+    const Ref<WorldMapTile> real = shownCity(journey, {home->province_id, home->chunk_id, home->tile_id});
+    ASSERT_TRUE(real);
+    EXPECT_EQ(real->data.user_id(), User::current()->id());
+    journey.screen.shoot("tutorial_lesson_done");
+
+    // The server heard the lesson beat by beat.
+    ASSERT_TRUE(journey.client.settle());
+    std::vector<std::string> beats;
+    for (const Value& report :
+         journey.sandbox.savedPlayer(User::current()->id())["notes"]["tutorial"]["reports"].items()) {
+        if (report["action"].text() != "completed_script_step" || report["params"]["slice_id"].integer() != 104)
+            continue;
+        const Value data = json::decode(report["params"]["script_data"].text()).value_or(Value());
+        beats.push_back(data["script_step_name"].text());
+    }
+    // Each report goes out on its own, so the server may have taken them in another order.
+    std::sort(beats.begin(), beats.end());
+    std::vector<std::string> expected = {"talkingHead",
+                                         "waitFor-cameraAtAlly",
+                                         "click",
+                                         "waitFor-reinforcementArrived",
+                                         "talkingHead",
+                                         "waitFor-cameraAtEnemy",
+                                         "click",
+                                         "waitFor-attackArrived",
+                                         "waitFor-attackReturned",
+                                         "talkingHead",
+                                         "talkingHead",
+                                         "waitForSeconds",
+                                         "waitFor-WaitForSeconds",
+                                         "waitFor-realMap",
+                                         "talkingHead"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(beats, expected) << strings::join(beats, ", ");
 }
 
 TEST(TutorialJourney, AnIdlePlayerIsShownABuildingAndItsTapRunsTheStepsSequenceToTheEnd) {
@@ -238,7 +301,7 @@ TEST(TutorialJourney, AnIdlePlayerIsShownABuildingAndItsTapRunsTheStepsSequenceT
     const Value script = journey.sandbox.savedPlayer(userId)["notes"]["tutorial"]["reports"];
     bool sawBeat = false;
     for (const Value& report : script.items()) {
-        if (report["action"].text() != "completed_script_step")
+        if (report["action"].text() != "completed_script_step" || report["params"]["slice_id"].integer() != 201)
             continue;
         const Value data = json::decode(report["params"]["script_data"].text()).value_or(Value());
         EXPECT_EQ(data["script_step_name"].text(), "waitFor-buildingClick");

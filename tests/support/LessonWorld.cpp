@@ -1,0 +1,111 @@
+#include "support/LessonWorld.h"
+
+#include "framework/scene/SceneManager.h"
+#include "game/cityscene/CityState.h"
+#include "game/military/marches/WorldMapArmy.h"
+#include "game/tutorial/worlds/FTUETutorialWorldController.h"
+#include "game/world/WorldScene.h"
+#include "support/Journey.h"
+
+#include <gtest/gtest.h>
+
+namespace veldrane {
+namespace {
+
+constexpr std::string_view kPopup = "v_tutorial_popup_top_left.rml";
+
+/// Waits for the lesson's popup with that header and text, and tells of it.
+bool reachPopup(Journey& journey, std::string_view header, std::string_view text) {
+    const bool shown = journey.client.runUntil([&] {
+        return journey.screen.isOpen(kPopup) && journey.screen.isVisible("popup") &&
+               journey.screen.text("header") == header && journey.screen.text("info").starts_with(text);
+    });
+    if (!shown)
+        ADD_FAILURE() << "no lesson popup '" << header << "' saying '" << text << "'; shown: "
+                      << (journey.screen.isOpen(kPopup)
+                              ? journey.screen.text("header") + ": " + journey.screen.text("info")
+                              : std::string("none"));
+    return shown;
+}
+
+bool lessonShown(const Ref<FTUETutorialWorldController>& lesson) {
+    const Ref<WorldScene> world = WorldScene::GetInstance();
+    return world && world->controller.get() == lesson.get() &&
+           SceneManager::GetInstance().getActiveSceneName() == WorldScene::GetName();
+}
+
+} // namespace
+
+bool playLessonWorld(Journey& journey, const std::function<void(const std::string& beat)>& atBeat) {
+    const auto beat = [&](const std::string& name) {
+        if (atBeat)
+            atBeat(name);
+    };
+    const auto lesson = TutorialWorldController::GetInstance<FTUETutorialWorldController>();
+    if (!reachPopup(journey, "The realm beyond your walls", "Before you ride out"))
+        return false;
+    EXPECT_TRUE(journey.client.runUntil([&] { return lessonShown(lesson); })) << "the lesson's realm is on the map";
+    beat("lesson_welcome");
+    journey.screen.tap("popup");
+
+    if (!reachPopup(journey, "An ally in need", "Ser Aldric rides with your alliance"))
+        return false;
+    EXPECT_TRUE(journey.screen.isVisible("highlight")) << "the ally's city is framed";
+    beat("lesson_ally");
+    journey.screen.tap("popup");
+    EXPECT_TRUE(lesson->last_army_key && lesson->army_data[*lesson->last_army_key]["type"].text() == "reinforce")
+        << "the tap sends the reinforcement";
+    journey.client.advance(1);
+    beat("lesson_reinforcement_marching");
+
+    if (!reachPopup(journey, "An ally in need", "Your troops stand with Ser Aldric"))
+        return false;
+    beat("lesson_reinforced");
+    journey.screen.tap("popup");
+
+    if (!reachPopup(journey, "An enemy at the gates", "The Red Baron"))
+        return false;
+    EXPECT_TRUE(journey.screen.isVisible("highlight")) << "the enemy's city is framed";
+    beat("lesson_enemy");
+    journey.screen.tap("popup");
+    EXPECT_TRUE(lesson->last_army_key && lesson->army_data[*lesson->last_army_key]["type"].text() == "attack")
+        << "the tap sends the attack";
+    journey.client.advance(1);
+    beat("lesson_attack_marching");
+
+    if (!reachPopup(journey, "An enemy at the gates", "Victory!"))
+        return false;
+    // The fight takes its two seconds from the arrival, on the client's own timers, while the march's way back
+    // follows the server's time, which the journey's sandbox may have moved on by then.
+    EXPECT_TRUE(journey.client.runUntil([&] {
+        return lesson->getTileData(lesson->getOneEnemyLocationId()).integer("last_state"_k) == CityState::kRazedState;
+    })) << "the enemy's city burns";
+    beat("lesson_victory");
+    journey.screen.tap("popup");
+
+    if (!reachPopup(journey, "The realm beyond your walls", "Other lords march"))
+        return false;
+    EXPECT_GE(lesson->army_data.size(), 2u) << "the realm's own marches are under way";
+    beat("lesson_marches");
+    journey.screen.tap("popup");
+
+    if (!reachPopup(journey, "Your realm", "This is the real map"))
+        return false;
+    EXPECT_TRUE(journey.client.runUntil([&] {
+        const Ref<WorldScene> world = WorldScene::GetInstance();
+        return world && world->controller.get() != lesson.get() &&
+               SceneManager::GetInstance().getActiveSceneName() == WorldScene::GetName();
+    })) << "the real map is shown";
+    beat("lesson_real_map");
+    journey.screen.tap("popup");
+    return !testing::Test::HasFailure();
+}
+
+bool backToTheCity(Journey& journey) {
+    const auto inTheCity = [] { return SceneManager::GetInstance().getActiveSceneName() == "City"; };
+    if (!inTheCity())
+        journey.screen.tap("nav_scene");
+    return journey.client.runUntil(inTheCity);
+}
+
+} // namespace veldrane

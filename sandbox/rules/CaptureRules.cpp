@@ -1,5 +1,6 @@
 #include "base/Strings.h"
 #include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/Bonuses.h"
 #include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/Inventory.h"
 
@@ -236,12 +237,33 @@ Value resurrect(Call& call) {
     return {};
 }
 
+/// A captured hero takes the poison that the player sends it, where the city's rules let it: it dies in its prison,
+/// and the player who held it hears of it.
+Value takePoison(Call& call) {
+    const Value hero = heroWithStatus(call.player, kCaptured);
+    require(hero.isPresent(), "herocontroller_hero_is_not_captured");
+    require(hero["hemlock_cooldown"].number() <= call.now, "hemlock_cooldown_in_effect");
+    require(bonusValue(call, "unlock_executable") > 0, "capturedhero_hero_cannot_be_executed");
+    Player* captor = nullptr;
+    for (const int id : call.kingdom.playerIds()) {
+        Player* player = call.kingdom.player(id);
+        if (player && player->record("captured_hero", Key(prisonKey(call.player, hero))).isPresent())
+            captor = player;
+    }
+    require(captor != nullptr, "herocontroller_hero_is_not_captured");
+    consumeItems(call, {"Suicide"});
+    leavePrison(*captor, call.player, hero, kDead, call.now);
+    captor->pushEvent("EVENT_HERO_SUICIDE", heroSummary(hero));
+    return {};
+}
+
 } // namespace
 
 void addCaptureRules(Rules& rules) {
     rules.actions["city/get_hero_kills"] = [](Call& call) { return graveyardPage(call, kKillsNote); };
     rules.actions["city/get_hero_deaths"] = [](Call& call) { return graveyardPage(call, kDeathsNote); };
     rules.actions["inventory/use_resurrect"] = resurrect;
+    rules.actions["inventory/use_suicide"] = takePoison;
     rules.botMoves.push_back({"hero_raid", 0.5, heroRaid});
 }
 

@@ -122,5 +122,22 @@ TEST_F(CaptureRules, TheGraveyardAnswersPagesOfThirty) {
     EXPECT_TRUE(page.empty());
 }
 
+TEST_F(CaptureRules, ACapturedHeroTakesThePoisonWhereTheCityAllowsIt) {
+    const auto poison = [&] {
+        Value ignored;
+        call("inventory/use_suicide", {{"item_id", 4117}}, &ignored);
+        return server->savedPlayer(userId)["records"]["EmpireInventory"]["4117"]["item_count"].number();
+    };
+    EXPECT_EQ(poison(), 1) << "a free hero takes none";
+    const std::string key = "1." + std::to_string(userId) + ".1.1";
+    server->change(userId, [](Call& call) { call.player.set("hero", "1", {{"status", 1}}); });
+    server->change(kBot, [&](Call& call) { call.player.set("captured_hero", key, {{"name", "hero_sela_name"}}); });
+    EXPECT_EQ(poison(), 1) << "the city does not allow it";
+    server->change(userId, [](Call& call) { call.player.set("empirebonus", "1", {{"unlock_executable", 1}}); });
+    EXPECT_EQ(poison(), 0);
+    EXPECT_EQ(hero(userId)["status"].integer(), 2);
+    EXPECT_FALSE(prison(kBot)[Key(key)].isPresent());
+}
+
 } // namespace
 } // namespace veldrane::sandbox

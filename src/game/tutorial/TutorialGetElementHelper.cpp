@@ -149,6 +149,10 @@ std::string GetSpeedUpButtonId(const std::string& uid, const std::string& type) 
     return {};
 }
 
+std::string GetTimerButtonIdByKey(std::string_view type, const std::string& key) {
+    return timerButton(std::string(type), [key](const Value& record) { return record["key"_k].toString() == key; });
+}
+
 std::string GetSpeedDungeonId(const std::string& uid) {
     return PrizeCaveHelper::GetPrizeCaveRootVariant().GetCaveEnterRmlId(PrizeCave::GetByUID(uid));
 }

@@ -16,5 +16,7 @@ std::string GetHelpButtonId(const std::optional<std::string>& type = std::nullop
 std::string GetFirstSpeedUpButtonId(const std::optional<std::string>& type = std::nullopt);
 std::string GetSpeedUpButtonId(const std::string& uid, const std::string& type);
 std::string GetSpeedDungeonId(const std::string& uid);
+/// The timer bar's button of the timer with that key, a building's being "city.slot"; empty while the bar has none.
+std::string GetTimerButtonIdByKey(std::string_view type, const std::string& key);
 
 } // namespace veldrane::TutorialGetElementHelper

@@ -12,6 +12,7 @@
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/city/City.h"
 #include "game/city/timers/CityTimerBase.h"
+#include "game/city/timers/CityTimerConstant.h"
 #include "game/city/timers/CityTimerManager.h"
 #include "game/cityscene/CitySceneContext.h"
 #include "game/cityscene/map/MapScene.h"
@@ -20,6 +21,7 @@
 #include "game/store/PromotionController.h"
 #include "game/tutorial/ITargetControl.h"
 #include "game/tutorial/NarrativeEpisode.h"
+#include "game/tutorial/TutorialGetElementHelper.h"
 #include "game/tutorial/TutorialHighlighter.h"
 #include "game/tutorial/TutorialManager.h"
 #include "game/tutorial/TutorialUtils.h"
@@ -181,7 +183,15 @@ void waitForBuilding(const std::string&) {
         manager().unlockAndAdvanceSlice();
         return;
     }
-    waitForTimerUIClick(fmt::format("{}.{}_speedup", building->city_id(), building->slot()));
+    // The bar names its buttons by their place in it, so the building's own is looked up by its timer.
+    const std::string button =
+        TutorialGetElementHelper::GetTimerButtonIdByKey(CityTimerConstant::type::BUILD, building->key());
+    if (button.empty()) {
+        log::warning("Tutorial: the timer bar shows no timer for the building in slot %d", building->slot());
+        manager().unlockAndAdvanceSlice();
+        return;
+    }
+    waitForTimerUIClick(button);
 }
 
 void waitForBuildingAutoSlot(const std::string& params) {

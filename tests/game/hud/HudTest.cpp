@@ -92,6 +92,27 @@ TEST_F(HudTest, ATutorialStepWaitingOnATimersButtonGoesOnWhenTheTimerRunsOutByIt
     EXPECT_FALSE(tutorial.onSpeedupAdvance) << "a watch in the timer bar turns the speed-up advance off";
 }
 
+TEST_F(HudTest, ATutorialStepWaitingOnTheLastBuildingGoesOnWhenItsTimersButtonIsTapped) {
+    GameFlowController::getInstance().needShowCoppa = false;
+    startUpgrade(300);
+    TutorialManager& tutorial = TutorialManager::getInstance();
+    const Value steps = Value::list({tutorialStep(1001, 1, "FTE_box.rml", "waitForBuilding"), tutorialStep(1002, 2)});
+    tutorial.configure(
+        {{"completed", ""}, {"isFTE", 1}, {"slices", Value::list({tutorialSlice(101, 1, steps, {{"is_fte", 1}})})}});
+    client.advance(1);
+    ASSERT_TRUE(tutorial.isActive() || tutorial.startTutorial());
+    client.server().next("tutorial/start_slice").answer();
+    client.frames(3);
+    ASSERT_TRUE(tutorial.currentStep);
+    EXPECT_EQ(tutorial.currentStep->step_id(), 1001);
+    client.advance(1);
+
+    screen.tap("timer_button_1");
+    client.frames(3);
+    ASSERT_TRUE(tutorial.currentStep);
+    EXPECT_EQ(tutorial.currentStep->step_id(), 1002) << "the building's timer button is the one the step waits for";
+}
+
 TEST_F(HudTest, TheBarCountsUpToTheCapAndTakesTheServersWord) {
     syncBuilding(1, kStronghold, 1);
     syncCityBonuses({{"wood_base_gen", 3600}});

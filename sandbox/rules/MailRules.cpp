@@ -340,11 +340,14 @@ Value bookmarksFrom(Call& call, const Value& wanted) {
         for (const char* category : kBookmarkCategories)
             if (bookmark["categories"][category].truthy())
                 categories.set(category, true);
+        // A letter names one kind by its number, which the reader's client checks: an enemy's place before a
+        // friend's, and anything else as a favourite.
+        const int kind = categories["enemy"].truthy() ? 4 : categories["friend"].truthy() ? 2 : 1;
         attachments.push({{"id", bookmark["id"].isPresent() ? bookmark["id"] : Value(id)},
                           {"type", kBookmarkType},
                           {"payload",
                            {{"name", cutToLength(bookmark["name"].text(), kLongestBookmarkName)},
-                            {"categories", categories},
+                            {"categories", kind},
                             {"province_id", bookmark["province_id"].integer()},
                             {"chunk_id", bookmark["chunk_id"].integer()},
                             {"tile_id", bookmark["tile_id"].integer()},

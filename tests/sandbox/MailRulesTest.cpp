@@ -340,7 +340,7 @@ TEST_F(MailRulesTest, ALetterCarriesOnlyTheSendersBookmarksAndTheKingdomsWordOnI
     EXPECT_EQ(bookmark["type"], "qel/bookmark");
     EXPECT_EQ(bookmark["id"], "1");
     EXPECT_TRUE(deepEqual(bookmark["payload"], Value{{"name", "Iron hills"},
-                                                     {"categories", {{"friend", true}}},
+                                                     {"categories", 2},
                                                      {"province_id", 1},
                                                      {"chunk_id", 3},
                                                      {"tile_id", 40},

@@ -5,6 +5,7 @@
 #include "platform/app/Application.h"
 #include "platform/app/Process.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/diagnostics/LogFile.h"
 #include "platform/gfx/Window.h"
 #include "platform/gfx/WindowOptions.h"
 
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
     log::showOnConsole(log::Level::Info);
     platform::Process& process = platform::Process::Current();
     process = platform::Process::FromEnvironment({argv + (argc > 0 ? 1 : 0), argv + argc});
+    platform::LogFile::Open(process.directories.data);
     const std::optional<gfx::WindowOptions> window = gfx::WindowOptions::Take(process.arguments);
     if (!window)
         return EXIT_FAILURE;

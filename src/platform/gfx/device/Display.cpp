@@ -4,6 +4,7 @@
 #include "base/Numbers.h"
 #include "platform/app/Application.h"
 #include "platform/gfx/DiagnosticsDisplay.h"
+#include "platform/gfx/device/X11Errors.h"
 #include "platform/input/Input.h"
 #if !VELDRANE_STORE_BUILD
 #include "platform/devtools/DeveloperConsole.h"
@@ -127,6 +128,8 @@ Display* Display::Open(const std::string& title, SizeF screen) {
             SDL_DestroyWindow(window);
         return nullptr;
     }
+    if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11")
+        X11Errors::Catch();
     // The screen is drawn as large as it fits; any smaller than its own size in points and its texts blur away.
     SDL_SetWindowMinimumSize(window, toInt(screen.w), toInt(screen.h));
     return &display.emplace(window, renderer);
@@ -145,6 +148,11 @@ Display::~Display() {
 void Display::pollEvents(SizeF screen) {
     for (SDL_Event event; SDL_PollEvent(&event);)
         handle(event, screen);
+    // A window that another program destroyed ends the game as closing it does.
+    if (X11Errors::TakeLostWindow()) {
+        log::info("The window has gone");
+        Application::GetInstance().exit();
+    }
 }
 
 void Display::drawFrame(SizeF canvasSize, const std::function<void(Canvas&)>& paint) {

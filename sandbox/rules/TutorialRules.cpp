@@ -78,13 +78,29 @@ Value firstTimeSlices() {
     });
 }
 
-/// What prepares a slice when it starts: the grants of its prepopulating steps.
-Value grantsOf(int sliceId) {
+/// The grants of a slice's prepopulating step, and that step.
+struct Grant {
+    int stepId = 0;
+    Value amounts = Value::map();
+};
+
+Grant grantOf(int sliceId) {
     if (sliceId == 102)
-        return {{"cur_wood", 500}, {"cur_stone", 200}};
+        return {1003, {{"cur_wood", 500}, {"cur_stone", 200}}};
     if (sliceId == kGoldSlice)
-        return {{"cur_favor", 50}};
-    return Value::map();
+        return {1004, {{"cur_favor", 50}}};
+    return {};
+}
+
+/// The camera comes close to the stronghold, which fills the middle of the screen: the box stands below it, and the
+/// arrow points at it.
+Value guidedUpgrade() {
+    Value tap = step(2002, 2, "FTE_box.rml", "tutorial_upgrade_title", "tutorial_upgrade_text", "SliceScript",
+                     "waitForBuildingClickByUID[\"building_u_stronghold\"]");
+    tap.set("popup_pos", "8,62");
+    tap.set("arrow_pos", "top,14");
+    tap.set("arrow_dimm", "10,0");
+    return tap;
 }
 
 /// The slices that start from what the player does, after the first-time part.
@@ -97,8 +113,7 @@ Value contextualSlices() {
          {"skippable", true},
          {"trigger", {{"lua", "scene == 'City' and idleTimeElapse >= 60 and not tutorialCompleted(10)"}}},
          {"steps", Value::list({step(2001, 1, "FTE_contextual_start.rml", "tutorial_idle_title", "tutorial_idle_text"),
-                                step(2002, 2, "FTE_box.rml", "tutorial_upgrade_title", "tutorial_upgrade_text",
-                                     "SliceScript", "waitForBuildingClickByUID[\"building_u_stronghold\"]")})}},
+                                guidedUpgrade()})}},
         {{"slice_id", 202},
          {"slice_type", 11},
          {"name", "Second stronghold level"},
@@ -204,17 +219,37 @@ Rules::Action report(std::string action, std::function<void(Call&)> effect = {})
     };
 }
 
-Value startSlice(Call& call) {
-    keep(call, "start_slice");
-    const int sliceId = call.integer("slice_id");
+/// The grants of a slice come once, however often it starts, ends or is skipped.
+void grantOnce(Call& call, int sliceId) {
     Value note = noteOf(call);
     Value granted = note["granted"].isTable() ? note["granted"] : Value::map();
-    // The grants of a slice come once, however often it starts.
-    if (!granted[std::to_string(sliceId)].truthy()) {
-        credit(call, grantsOf(sliceId));
-        granted.set(std::to_string(sliceId), true);
-        note.set("granted", granted);
-    }
+    if (granted[std::to_string(sliceId)].truthy())
+        return;
+    credit(call, grantOf(sliceId).amounts);
+    granted.set(std::to_string(sliceId), true);
+    note.set("granted", granted);
+}
+
+Value startSlice(Call& call) {
+    keep(call, "start_slice");
+    return Value::map();
+}
+
+/// A gift's card shows what it brings, and the city has it once the player has collected it: the step that shows
+/// the card has ended, or its slice has, also by a skip.
+Value completedStep(Call& call) {
+    keep(call, "completed_step");
+    const int stepId = call.integer("step_id");
+    for (const int sliceId : {102, kGoldSlice})
+        if (grantOf(sliceId).stepId == stepId)
+            grantOnce(call, sliceId);
+    return Value::map();
+}
+
+Value completedSlice(Call& call) {
+    keep(call, "completed_slice");
+    if (const int sliceId = call.integer("slice_id"); grantOf(sliceId).stepId)
+        grantOnce(call, sliceId);
     return Value::map();
 }
 
@@ -280,9 +315,10 @@ void addTutorialRules(Rules& rules) {
     rules.onLogin.push_back(addTutorialToLogin);
     rules.actions["tutorial/start_slice"] = startSlice;
     rules.actions["tutorial/start_slice_debug"] = startSlice;
-    for (const std::string action : {"set_step_index", "completed_step", "completed_script_step", "completed_slice",
-                                     "completed_tutorial", "skip_slice"})
+    for (const std::string action : {"set_step_index", "completed_script_step", "completed_tutorial", "skip_slice"})
         rules.actions["tutorial/" + action] = report(action);
+    rules.actions["tutorial/completed_step"] = completedStep;
+    rules.actions["tutorial/completed_slice"] = completedSlice;
     rules.actions["tutorial/completed_slice_by_type"] =
         report("completed_slice_by_type", [](Call& call) { complete(call, call.integer("slice_type")); });
     rules.actions["tutorial/completed_fte"] = report("completed_fte", [](Call& call) { noteOf(call).set("fte", 0); });

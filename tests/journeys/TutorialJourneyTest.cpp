@@ -2,11 +2,13 @@
 #include "base/Strings.h"
 #include "framework/data/User.h"
 #include "framework/diagnostics/UserActions.h"
+#include "framework/engine/ZRGraphics.h"
 #include "framework/scene/SceneManager.h"
 #include "game/app/flow/GameFlowController.h"
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/city/City.h"
 #include "game/cityscene/CityScene.h"
+#include "game/cityscene/buildings/RenderBuilding.h"
 #include "game/tutorial/TutorialManager.h"
 #include "game/tutorial/slices/TutorialSlice.h"
 #include "game/tutorial/slices/TutorialStep.h"
@@ -24,6 +26,7 @@
 #include "support/LessonWorld.h"
 
 #include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace veldrane {
@@ -132,7 +135,15 @@ TEST(TutorialJourney, ANewPlayerIsLedThroughTheFirstTimeTutorialAndNeverSeesItAg
     ASSERT_TRUE(opened(journey, "FTE_resources.rml"));
     EXPECT_EQ(journey.screen.childTexts("resources").size(), 2u);
     journey.screen.shoot("tutorial_resources");
+    // The card shows the gift, and the city has it once the player collects it.
+    ASSERT_TRUE(journey.client.settle());
+    const double wood = City::current()->getResourceByUID("cur_wood");
+    const double stone = City::current()->getResourceByUID("cur_stone");
+    journey.client.advance(2);
+    EXPECT_LT(City::current()->getResourceByUID("cur_wood"), wood + 100) << "the wood came before Collect";
     journey.screen.tap("FTE_Welcome_okbutton");
+    ASSERT_TRUE(journey.client.runUntil([&] { return City::current()->getResourceByUID("cur_wood") >= wood + 500; }));
+    EXPECT_GE(City::current()->getResourceByUID("cur_stone"), stone + 200);
     ASSERT_TRUE(opened(journey, "FTE_gold.rml"));
     journey.screen.shoot("tutorial_gold");
     journey.screen.tap("FTE_Welcome_okbutton");
@@ -269,6 +280,21 @@ TEST(TutorialJourney, AnIdlePlayerIsShownABuildingAndItsTapRunsTheStepsSequenceT
     ASSERT_TRUE(
         journey.client.runUntil([&] { return CityScene::GetInstance()->focusSlot == stronghold.building->slot(); }));
     journey.client.advance(6);
+    // Once the camera has come to the stronghold, the arrow points at it and the step's box leaves it in sight.
+    journey.screen.shoot("tutorial_building_arrived");
+    const Ref<rml::Element> arrow = journey.screen.find("arrow");
+    ASSERT_TRUE(arrow && journey.screen.isVisible("arrow")) << "no arrow points at the stronghold";
+    const RectF pointer = arrow->GetRenderedBounds();
+    const RectF box = journey.screen.find("popup")->GetRenderedBounds();
+    const RectF target = ZRGraphics::screenRectToUi(CityScene::GetInstance()
+                                                        ->getRenderSlotById(stronghold.building->slot())
+                                                        ->getViewImpl()
+                                                        ->getScreenRect(*CityScene::GetInstance()->getCamera())
+                                                        .value_or(RectF()));
+    const PointF middle{target.left() + target.size.w / 2, target.top() + target.size.h / 2};
+    EXPECT_FALSE(box.contains(middle)) << "the box covers the stronghold";
+    EXPECT_LT(std::abs(pointer.left() + pointer.size.w / 2 - middle.x), target.size.w)
+        << "the arrow points beside the stronghold";
     tapSlot(journey.client, stronghold.building->slot());
 
     ASSERT_TRUE(journey.client.runUntil([] { return !TutorialManager::getInstance().isActive(); }));

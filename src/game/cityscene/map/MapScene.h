@@ -196,6 +196,8 @@ public:
     bool addBuildingOnClickCallback(int slotId, std::function<void()> callback);
     void forceTapOnBuilding();
     bool tagQueuedTutorialToRenderBuildingBySlot(int slotId);
+    /// Points the tutorial's arrow at the building where it stands on the screen now, as after a glide to it.
+    void pointTutorialArrowAt(int slotId);
 
     /// The slot that the tutorial waits for.
     int focusSlot = kNoFocus;

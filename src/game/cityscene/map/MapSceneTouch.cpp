@@ -152,6 +152,12 @@ bool MapScene::addBuildingOnClickCallback(int slotId, std::function<void()> call
     return building->isEmptySlot();
 }
 
+void MapScene::pointTutorialArrowAt(int slotId) {
+    const Ref<RenderBuilding> building = getRenderSlotById(slotId);
+    if (building && TutorialManager::getInstance().isActive() && focusSlot == slotId)
+        TutorialHighlighter::SetupArrow(GetSlotRenderRectangle(*this, *building));
+}
+
 void MapScene::forceTapOnBuilding() {
     if (focusSlot == kNoFocus)
         return;

@@ -43,7 +43,12 @@ ScriptValues waitForTapOn(TutorialScript& script, std::optional<int> slot) {
             manager().setLock(false);
             done();
         });
-        city->highlightBuilding(slot);
+        // The arrow is set where the building stood before the camera moved, and before the step's popup, which
+        // carries it, was there: once the camera has come to the building, it points there again.
+        city->highlightBuilding(slot, [slot] {
+            if (const Ref<MapScene> arrived = CitySceneContext::current())
+                arrived->pointTutorialArrowAt(slot);
+        });
         manager().pushMessageRML();
         manager().setSkippableButton(false);
         return true;

@@ -192,7 +192,8 @@ TEST(StartupJourney, RunsOnlyAPatchThatIsSigned) {
 }
 
 TEST(StartupJourney, AHoldKeepsTheSplashAndARefusedLoginShowsOnIt) {
-    Journey journey;
+    // With the developer tools on, the splash names each phase of the start.
+    Journey journey({"-udebug_commands=true"});
     AppStartupManager::AddFinishUpdateKey("test");
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.text("phase_label") == "INITIAL_SCENE"; }, 60));
     EXPECT_FALSE(AppStartupManager::getGameFullyStarted());
@@ -209,13 +210,17 @@ TEST(StartupJourney, AHoldKeepsTheSplashAndARefusedLoginShowsOnIt) {
 TEST(StartupJourney, APopupOpenedBeforeTheFlowStartsLetsTheSplashGoAndTheFlowGoesOnWhenItCloses) {
     Journey journey;
     bool opened = false;
+    bool labelHidden = false;
     const Connection opener =
         ZRNotificationCenter::GetInstance().addObserver(kStartGameProgressNotification, [&](const Notification& note) {
-            if (!opened && note.userInfo["label"_k] == "INITIAL_SCENE")
+            if (!opened && note.userInfo["label"_k] == "INITIAL_SCENE") {
+                labelHidden = journey.screen.hasClass("phase_label", "hidden");
                 opened = bool(CommonPopups::Error({.description = "popup_title_notice"}));
+            }
         });
     ASSERT_TRUE(journey.reachGame());
     ASSERT_TRUE(opened);
+    EXPECT_TRUE(labelHidden) << "a player's splash names no phase";
     EXPECT_TRUE(Popup::GetPopup(CommonPopups::kErrorPopup));
     EXPECT_FALSE(journey.client.logged("transitioning flow to handler"));
 

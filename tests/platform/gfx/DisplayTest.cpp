@@ -95,10 +95,11 @@ TEST_F(DisplayTest, EscapeAndLowMemoryArePostedOnce) {
 }
 
 TEST_F(DisplayTest, F1ShowsAndHidesTheDiagnostics) {
-    platform::ApplicationInfo::GetInstance().diagnostics = {"SC: 1", "CIC: false"};
+    platform::ApplicationInfo::GetInstance().diagnostics = {"SC: 1", "NEO: 6f1c", "CIC: false", "XYZ: 2"};
     press(SDLK_F1);
     press(SDLK_F1, true);
-    EXPECT_EQ(Alert::Top()->options().message, "SC: 1\nCIC: false");
+    EXPECT_EQ(Alert::Top()->options().message,
+              "Shader level (SC): 1\nMetrics session (NEO): 6f1c\nContent check failed (CIC): false\nXYZ: 2");
     press(SDLK_F1);
     EXPECT_FALSE(Alert::Top());
 }

@@ -161,7 +161,8 @@ void ContentLoader::setStatusMessage(const Markup& text) const {
 }
 
 void ContentLoader::setProgressLabel(std::string_view label) const {
-    if (label.empty() || ApplicationInfo::GetInstance().submissionBuild)
+    // The phases' own names are for the developer who turned the developer tools on, not for a player.
+    if (label.empty() || ApplicationInfo::GetInstance().submissionBuild || !ZRConfig::isOn("debug_commands"_k))
         return;
     _splash.setClass("phase_label", kHidden, false);
     _splash.setText("phase_label", label);

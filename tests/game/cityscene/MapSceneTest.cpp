@@ -15,7 +15,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-constexpr ColorB kWhite{255, 255, 255}, kRed{255, 120, 120}, kGreen{140, 255, 140}, kGlow{110, 110, 110};
+constexpr ColorB kWhite{255, 255, 255}, kRed{255, 160, 160}, kGreen{140, 255, 140}, kGlow{110, 110, 110};
 constexpr const char* kMarket = "building_c_urban_market";
 
 class MapSceneTest : public CitySceneFixture {

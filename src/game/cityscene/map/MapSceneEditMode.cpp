@@ -20,7 +20,7 @@ namespace {
 // The tint multiplies the art, so pure red or green would leave one channel of it and the player could no longer tell
 // the buildings apart while choosing. These keep the signal and enough of the art; the flickers add to it likewise.
 constexpr ColorB kUsable{255, 255, 255};
-constexpr ColorB kRefused{255, 120, 120};
+constexpr ColorB kRefused{255, 160, 160};
 constexpr ColorB kPartner{140, 255, 140};
 constexpr ColorB kUsableFlicker{110, 110, 110};
 constexpr ColorB kPartnerFlicker{0, 64, 0};

@@ -111,7 +111,9 @@ void Window::paintMetrics(Canvas& canvas) const {
     if (_isChannelConnected)
         text += _isChannelConnected() ? "  channel up" : "  channel down";
     const Typeface font("monospace", 7 * getPointScale());
-    const RectF box(0, canvas.size().h - font.lineHeight(), font.measure(text), font.lineHeight());
+    // Wrapped to the screen's width, so that a narrow screen shows every figure.
+    const SizeF size = font.measure(text, canvas.size().w);
+    const RectF box(0, canvas.size().h - size.h, size.w, size.h);
     canvas.fillRect(box, kBlack.withOpacity(0.6));
     canvas.drawTextBlock(font, text, box, kWhite);
 }

@@ -5,6 +5,7 @@
 #include "framework/engine/ZRGraphics.h"
 #include "framework/net/NetController.h"
 #include "framework/scene/SceneManager.h"
+#include "framework/ui/widgets/Toasts.h"
 #include "game/alliance/AllianceController.h"
 #include "game/alliance/war/AllianceWar.h"
 #include "game/alliance/war/AllianceWarController.h"
@@ -726,6 +727,11 @@ TEST_F(PlayJourney, ThePlayerBookmarksAPlaceTeleportsThereAndRaidsABot) {
     screen.shoot("play_bookmark");
     press("save");
     ASSERT_TRUE(client.runUntil([&] { return asked("bookmark/create_bookmark") == 1 && client.isQuiet(); }));
+    EXPECT_TRUE(std::ranges::any_of(Toasts::getToasts(), [](const Toast& toast) {
+        return toast.unlocalized_title == "toasts_bookmark_created_title";
+    })) << "the saved bookmark is told";
+    EXPECT_FALSE(screen.hasClass("nav_mail", "selected")) << "the map is no mail page";
+    screen.shoot("play_bookmark_saved");
     press("bookmarks_btn");
     ASSERT_TRUE(reaches("worldmap_bookmark.rml"));
     screen.shoot("play_bookmarks");

@@ -2,6 +2,7 @@
 
 #include "framework/engine/Localizator.h"
 #include "framework/ui/documents/Documents.h"
+#include "framework/ui/widgets/Toasts.h"
 #include "game/world/WorldScene.h"
 #include "game/world/WorldUtils.h"
 #include "game/world/bookmarks/Bookmark.h"
@@ -31,8 +32,12 @@ class BookmarkPopup final : public DocumentController {
         }
         onClick("save", [this, place] {
             const std::string name = getValue("bookmark_name");
+            const auto saved = [](const Value&) {
+                Toasts::pushToast("toasts_bookmark_created_title", localize("toasts_bookmark_created_content"),
+                                  "bookmark_icon.png");
+            };
             if (!Bookmark::createBookmark(name.empty() ? localize("bookmark_default_name") : name, place["province_id"],
-                                          place["tile_id"], place["chunk_id"], _chosen))
+                                          place["tile_id"], place["chunk_id"], _chosen, saved))
                 close();
         });
         closeOnClick("close");

@@ -7,6 +7,7 @@
 #include "framework/scene/SceneManager.h"
 #include "framework/ui/widgets/Toasts.h"
 #include "game/alliance/AllianceController.h"
+#include "game/alliance/EmpireAllianceGift.h"
 #include "game/alliance/war/AllianceWar.h"
 #include "game/alliance/war/AllianceWarController.h"
 #include "game/buildings/model/SyncedBuilding.h"
@@ -927,9 +928,18 @@ TEST_F(PlayJourney, ThePlayerJoinsAnAllianceByItsTagOpensItsGiftsAsksForHelpAndC
     }));
     client.advance(1);
     screen.shoot("play_alliance_gifts");
-    press("gifts_open_all");
-    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("gifts_empty"); }));
-    EXPECT_GE(asked("gift/open_all_alliance_gifts"), 1) << "the gifts open in batches";
+    // One gift opened shows what it held; the rest open in batches.
+    const Ref<EmpireGift> gift = EmpireAllianceGift::GetAllNonInactive().begin()->second;
+    press(fmt::format("gift_{}_{}/action", gift->getGroupId().text(), gift->getAwardedGiftId().text()));
+    ASSERT_TRUE(reaches("random_chest_popup.rml"));
+    EXPECT_FALSE(screen.childTexts("rows").empty()) << "the opened gift shows nothing received";
+    screen.shoot("play_alliance_gift_opened");
+    press("ok");
+    if (!screen.isVisible("gifts_empty")) {
+        press("gifts_open_all");
+        ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("gifts_empty"); }));
+        EXPECT_GE(asked("gift/open_all_alliance_gifts"), 1) << "the gifts open in batches";
+    }
     leave("alliance.rml");
 
     // A member's building work asks the alliance for help from the timer bar.

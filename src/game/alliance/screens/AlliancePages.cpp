@@ -1,5 +1,6 @@
 #include "game/alliance/screens/AllianceScreens.h"
 
+#include "base/Json.h"
 #include "base/Numbers.h"
 #include "base/Sort.h"
 #include "framework/data/StaticClass.h"
@@ -84,6 +85,8 @@ class AlliancePage final : public DocumentController {
              {EmpireAllianceGift::Kind.openedNotification, EmpireAllianceGift::Kind.clearNotification,
               EmpireAllianceGift::Kind.openAllNotification})
             observe(name, [this] { fillGifts(); });
+        observe(EmpireAllianceGift::Kind.openedNotification,
+                [](const Notification& note) { showReceived(json::decode(note.userInfo["data"_k].view())); });
         own(RTE::addObserver(std::string(EmpireAllianceGift::Kind.readyEvent),
                              guard([this](const std::string&, const Value&) {
                                  if (_shown == "gifts")
@@ -279,6 +282,17 @@ class AlliancePage final : public DocumentController {
                 EmpireAllianceGift::OpenGift(groupId, giftId, 0);
             });
         }
+    }
+
+    /// What an opened gift held, as a chest shows what it gave; a gift that did not open shows nothing.
+    static void showReceived(const std::optional<Value>& answer) {
+        if (!answer || (*answer)["result"_k].number() != 1)
+            return;
+        Value rewards = Value::map();
+        for (const auto& [uid, amount] : (*answer)["gift"_k]["gift_contents"_k].fields())
+            rewards.set(Key(uid), amount.number());
+        if (!rewards.empty())
+            Popup::LoadModal("random_chest_popup.rml", {{"resp", {{"rewards", rewards}}}, {"skip_shuffle", true}});
     }
 
     bool _membersAsked = false;

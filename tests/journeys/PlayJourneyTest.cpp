@@ -40,6 +40,7 @@
 #include "game/store/PurchasingController.h"
 #include "game/store/chests/MultiplierChest.h"
 #include "game/store/formatter/SaleFormatUtils.h"
+#include "game/tutorial/TutorialGetElementHelper.h"
 #include "game/tutorial/TutorialManager.h"
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldScene.h"
@@ -792,11 +793,25 @@ TEST_F(PlayJourney, TroopsTrainFallInARaidAndHealInTheHospital) {
     screen.shoot("play_barracks_training");
     const double trained = City::current()->getTrainInProgress().front()->count();
     EXPECT_GT(trained, 0);
-    journey.sandbox.advanceClock(600);
-    ASSERT_TRUE(client.runUntil([&] { return City::current()->countForUnit(kSwordsman) == idle + trained; }));
-    ASSERT_TRUE(client.runUntil([&] { return !screen.isVisible("train_unit_timer"); }));
-    EXPECT_EQ(screen.text("chosen_owned"), fmt::format("In the city: {}", idle + trained));
     leave("build_barracks_upgrade.rml");
+
+    // The training's own timer in the bar leads to its speed-ups, and an hour's speed-up ends it.
+    std::string timer;
+    ASSERT_TRUE(client.runUntil([&] {
+        timer = TutorialGetElementHelper::GetFirstSpeedUpButtonId("training");
+        return !timer.empty();
+    })) << "the training's timer";
+    const double speedups = owned("pi_speedup_60m");
+    press(timer);
+    ASSERT_TRUE(reaches("favor_tableview_popup.rml"));
+    screen.shoot("play_training_speedups");
+    tapWhenShown("use_btn_pi_speedup_60m");
+    ASSERT_TRUE(client.runUntil([&] { return City::current()->countForUnit(kSwordsman) == idle + trained; }))
+        << "over " << strings::join(screen.documents(), ", ");
+    EXPECT_EQ(owned("pi_speedup_60m"), speedups - 1);
+    EXPECT_FALSE(screen.isVisible("train_unit_timer"));
+    closeNews();
+    leave("favor_tableview_popup.rml");
 
     // A raid on a bot costs troops; the fallen come home wounded.
     const double wounded = City::current()->countForInjuredUnit(kSwordsman);

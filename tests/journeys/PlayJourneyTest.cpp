@@ -5,6 +5,7 @@
 #include "framework/engine/ZRGraphics.h"
 #include "framework/net/NetController.h"
 #include "framework/scene/SceneManager.h"
+#include "framework/ui/widgets/Popup.h"
 #include "framework/ui/widgets/Toasts.h"
 #include "game/alliance/AllianceController.h"
 #include "game/alliance/EmpireAllianceGift.h"
@@ -25,6 +26,7 @@
 #include "game/military/marches/Army.h"
 #include "game/military/troops/TroopOrders.h"
 #include "game/modes/attractions/screens/CasinoScreens.h"
+#include "game/modes/caves/entry/PrizeCaveHotKey.h"
 #include "game/modes/caves/model/EmpireDungeon.h"
 #include "game/modes/caves/scene/PrizeCaveSceneBase.h"
 #include "game/modes/caves/scene/PrizeCaveSceneFactory.h"
@@ -48,6 +50,7 @@
 #include "game/world/provinces/teleport/TeleportMenuRenderer.h"
 #include "platform/gfx/Alert.h"
 #include "platform/input/Input.h"
+#include "platform/rml/Context.h"
 #include "platform/rml/Document.h"
 #include "platform/rml/Element.h"
 #include "platform/scenegraph/graph/Layer.h"
@@ -204,6 +207,11 @@ protected:
             }
         }
         ADD_FAILURE() << "Nothing to tap says " << caption;
+    }
+    /// The city's shortcuts and event icon, which stand beside the city and never over a page or a tree.
+    void expectNoShortcuts(std::string_view page) const {
+        for (const char* shortcut : {"event_icon_btn", "shortcut_btn", "cac_free_spin_btn", "armies_btn"})
+            EXPECT_FALSE(screen.isVisible(shortcut)) << shortcut << " over " << page;
     }
     /// Whether the page came up, and is not the one that says the sample content lacks it.
     [[nodiscard]] bool reaches(std::string_view document) {
@@ -865,6 +873,7 @@ TEST_F(PlayJourney, TheAcademyStudiesAResearchAndTheHeroLearnsASkill) {
                screen.isVisible("research_t_forestry");
     }));
     client.advance(1);
+    expectNoShortcuts("the research tree");
     screen.shoot("play_research_tree");
     press("research_t_forestry");
     ASSERT_TRUE(reaches("v_research_popup_v3.rml"));
@@ -897,6 +906,7 @@ TEST_F(PlayJourney, TheAcademyStudiesAResearchAndTheHeroLearnsASkill) {
                screen.isVisible("hskill_vigor");
     }));
     client.advance(1);
+    expectNoShortcuts("the hero's skills");
     screen.shoot("play_hero_skills_new");
     // A new hero comes with the points of its first level.
     EXPECT_GT(Hero::current()->availableHeroSkillPoints(), 0);
@@ -1207,7 +1217,22 @@ TEST_F(PlayJourney, TheCasinoSpinsAndThePrizeCaveShowsItsMonster) {
     leave("casino_root.rml");
 
     buildForPremium(kPrizeCave, "building_u_dungeon");
-    // The new cave's shortcut beside the city takes the player into the day's free attack.
+    // A modal over the city stays over the new cave's shortcut, also when the cave's record changes beneath it.
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("shortcut_btn"); })) << "the cave's shortcut";
+    ASSERT_TRUE(Popup::LoadModal("ok_popup.rml", {{"title", "Notice"}, {"description", "A word over the city"}}));
+    client.frame();
+    PrizeCaveHotKey::update();
+    client.frame();
+    const std::vector<Ref<rml::Document>> stack = SceneManager::GetInstance().getUIContext()->GetDocuments();
+    const auto level = [&](std::string_view source) {
+        return std::ranges::find_if(
+                   stack, [&](const Ref<rml::Document>& document) { return document->GetSourceURL() == source; }) -
+               stack.begin();
+    };
+    EXPECT_LT(level(PrizeCaveHotKey::kDocument), level("ok_popup.rml")) << "the shortcut rose over the modal";
+    press("ok");
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("ok_popup.rml"); }));
+    // The shortcut takes the player into the day's free attack.
     tapWhenShown("shortcut_btn");
     ASSERT_TRUE(client.runUntil([] {
         const Ref<PrizeCaveSceneBase> cave = PrizeCaveSceneFactory::GetCaveScene();

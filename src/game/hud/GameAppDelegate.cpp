@@ -129,9 +129,15 @@ void GameAppDelegate::apply(HudPiece piece) {
 }
 
 void GameAppDelegate::onSceneChanged() {
-    // A scene with flags has just applied them. One without, such as the stack of pages, gets no overlays.
+    // A scene with flags has just applied them. One without, such as the stack of pages, gets no overlays, nor the
+    // features' shortcuts and icons, which would stand over its pages; the bottom bar is the stack's own to show.
     _overlaysHidden = hide_everything || !sceneShowsOverlays();
     refreshGlobalDocs();
+    if (sceneShowsOverlays())
+        return;
+    for (const ForeignPiece& foreign : kForeignPieces)
+        if (foreign.piece != HudPiece::NavBar)
+            foreign.hide();
 }
 
 } // namespace veldrane

@@ -33,8 +33,9 @@ bool HudHotKey::load(const Options& options, void (*retry)()) {
 void HudHotKey::setShown(bool shown) const {
     if (!_document)
         return;
+    // Without focus, so that it stays behind the pages and modals opened since it loaded.
     if (shown)
-        _document->Show();
+        _document->Show(rml::FocusStyle::None);
     else
         _document->Hide();
 }

@@ -45,6 +45,19 @@ TEST_F(HudTest, TheEventIconGoesWithAScenesEventButtons) {
     EXPECT_FALSE(screen.isOpen("ok_popup.rml"));
 }
 
+TEST_F(HudTest, TheEventIconLeavesTheCityForTheStackOfPages) {
+    // A page of the stack, from the bottom bar; the icon's own document stands in for any event's.
+    const auto icon = [] { return HudIcon::GetVisibleHudIconById(GameEventsHelper::kIconId); };
+    HudIcon::showHudIcons("gameeventsv2_rsw_icon.rml", Value::map(), GameEventsHelper::kIconId);
+    ASSERT_TRUE(icon());
+    screen.tap("nav_quests");
+    client.advance(1);
+    ASSERT_EQ(SceneManager::GetInstance().getActiveSceneName(), "UINav");
+    EXPECT_FALSE(icon()) << "the city's event icon stood over the page";
+    EXPECT_FALSE(screen.isVisible("event_icon_btn"));
+    EXPECT_TRUE(screen.isVisible("nav_menu")) << "the bottom bar stays with the pages";
+}
+
 TEST_F(HudTest, AnUpgradeReplacesItsPlaceholderAndTurnsFreeNearItsEnd) {
     EXPECT_EQ(screen.text("timer_button_1"), "Start");
     EXPECT_EQ(screen.text("timer_button_2"), "Unlock");

@@ -6,6 +6,8 @@
 #include "framework/ui/widgets/Popup.h"
 #include "framework/ui/widgets/Toasts.h"
 #include "game/events/GameEventSolo.h"
+#include "game/hud/GameAppDelegate.h"
+#include "game/hud/UIBottomBar.h"
 #include "game/hud/UINavMenu.h"
 #include "game/social/mail/MailData.h"
 #include "game/social/mail/QDMail.h"
@@ -14,6 +16,7 @@
 #include "game/social/mail/ShareMailUtils.h"
 #include "game/social/mail/compose/MailCompose.h"
 #include "platform/app/ServerTime.h"
+#include "platform/input/SoftKeyboard.h"
 #include "support/PlainPlayer.h"
 #include "support/Records.h"
 #include "support/Screen.h"
@@ -424,6 +427,33 @@ TEST_F(MailComposeTest, AnEmptySubjectWaitsForTheBlockAnswerEvenAfterThePageClos
     const Value sent = client.server().last("email/send_message").json("json_message"_k);
     EXPECT_EQ(sent["to"_k].at(0), "Ysolde");
     EXPECT_EQ(sent["body"_k], "No subject here") << "the letter as it was written, not the page open now";
+}
+
+TEST_F(MailComposeTest, TheFieldsBarStandsOverTheKeyboardAndWithoutOneOverTheBottomBar) {
+    g_appDelegate();
+    UIBottomBar::GetInstance().setDisplayModeShow();
+    openFull({});
+    write("Ysolde", "Hi");
+    input::SoftKeyboard& keyboard = input::SoftKeyboard::GetInstance();
+    const auto barBottom = [&] {
+        client.frames(2);
+        EXPECT_TRUE(screen.isVisible("mail_toolbar"));
+        return screen.find("mail_toolbar")->GetRenderedBounds().bottom();
+    };
+    const double bottomBarTop = screen.find("nav_menu")->GetRenderedBounds().top();
+
+    keyboard.show("body_field");
+    EXPECT_LE(barBottom(), bottomBarTop + 0.5) << "a desktop's keyboard has no height: the bar hid the bottom bar";
+    keyboard.hide();
+    client.frames(2);
+    EXPECT_FALSE(screen.isVisible("mail_toolbar"));
+
+    // A keyboard taller than the bottom bar covers it, and the bar stands on the keyboard.
+    const double screenHeight = SceneManager::GetInstance().getUIContext()->GetDimensions().h;
+    keyboard.setHeight(screenHeight / 2);
+    keyboard.show("body_field");
+    EXPECT_NEAR(barBottom(), screenHeight / 2, 1);
+    keyboard.hide();
 }
 
 TEST_F(MailViewTest, ABookmarkClaimIsOneAtATimePerLetterAndAFailedOneCanBeTriedAgain) {

@@ -10,6 +10,7 @@
 #include "framework/engine/audio/AudioEngine.h"
 #include "framework/engine/audio/Sounds.h"
 #include "framework/net/NetController.h"
+#include "framework/scene/HudHooks.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/widgets/CommonPopups.h"
@@ -256,7 +257,11 @@ void MailCompose::resizeForKeyboard(std::string_view notification) {
         if (toolbar && !platform::Device::GetInstance().isAndroid()) {
             toolbar->Show(rml::FocusStyle::None);
             if (const Ref<rml::Element> bar = toolbar->GetElementById("mail_toolbar")) {
-                bar->SetProperty("bottom", fmt::format("{}pt", keyboardHeight));
+                // Over the keyboard; where none covers the screen, as on a desktop, over the bottom bar.
+                const HudHooks& hud = HudHooks::GetInstance();
+                const double bottomBar =
+                    hud.isBottomBarVisible() ? hud.getBottomBarHeight() / std::max(ZRGraphics::getPTScale(), 0.01) : 0;
+                bar->SetProperty("bottom", fmt::format("{}pt", std::max(keyboardHeight, bottomBar)));
                 bar->SetProperty("height", fmt::format("{}pt", std::floor(screenHeight * 0.06)));
             }
         }

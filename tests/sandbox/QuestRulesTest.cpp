@@ -64,6 +64,25 @@ TEST_F(QuestRules, AStoryQuestCompletesWithItsBuildingAndPaysOnceAtItsClaim) {
     EXPECT_EQ(call("quest/claim_empire_quest", hospitalQuest), "quest_error_already_claimed");
 }
 
+TEST_F(QuestRules, TheTrainingQuestWaitsForABarracksAndTenSwordsmenMoreThanANewPlayerHas) {
+    const auto completed = [&] { return records("empire_quest")["1011"]["status"].integer() == 2; };
+    const auto addSwordsmen = [&](int count) {
+        server->change(userId, [count](Call& call) {
+            for (const auto& [key, troops] : call.player.records("city_unit").fields())
+                if (troops["unit_id"].integer() == 1)
+                    call.player.set("city_unit", key, {{"unit_count", troops["unit_count"].integer() + count}});
+        });
+    };
+    later(1);
+    EXPECT_FALSE(completed()) << "the troops that a new player starts with train none";
+    addSwordsmen(10);
+    later(1);
+    EXPECT_FALSE(completed()) << "no barracks stands";
+    server->change(userId, [](Call& call) { call.player.set("building", "1.19", {{"building_id", 9}, {"level", 1}}); });
+    later(1);
+    EXPECT_TRUE(completed());
+}
+
 TEST_F(QuestRules, ADailyQuestStartsRunsItsTimeAndIsClaimedOnceInItsPeriod) {
     EXPECT_EQ(call("timed_quest/check_quest_gen"), "");
     const Value given = records("daily_quest");

@@ -1,0 +1,27 @@
+#include "platform/gfx/TextureCache.h"
+#include "platform/scenegraph/assets/Assets.h"
+#include "platform/scenegraph/particles/ParticleEffect.h"
+#include "support/TestClient.h"
+
+#include <gtest/gtest.h>
+
+namespace veldrane {
+namespace {
+
+/// The effects that the research tree plays on a node that unlocks or completes at once, and the explorer dungeon on
+/// a chest that opens: each is in the sample content and gives off particles of art that is there too.
+TEST(SampleArt, TheEffectsOfTheResearchTreeAndTheDungeonsChestAreInTheSampleContent) {
+    TestClient client{{.game = true}};
+    scenegraph::Assets::GetInstance().setPlaceholdersEnabled(false);
+    for (const char* name : {"emitter_ui_unlock.pex", "emitter_ui_instantupgrade.pex", "emitter_casino_chest.pex"}) {
+        SCOPED_TRACE(name);
+        const Ref<const scenegraph::ParticleEffect> effect =
+            scenegraph::Assets::GetInstance().load<scenegraph::ParticleEffect>(name);
+        ASSERT_TRUE(effect) << "missing";
+        EXPECT_GT(effect->burst + effect->rate, 0) << "gives off nothing";
+        EXPECT_TRUE(gfx::TextureCache::GetInstance().exists(effect->texture)) << effect->texture;
+    }
+}
+
+} // namespace
+} // namespace veldrane

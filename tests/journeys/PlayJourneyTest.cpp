@@ -1208,6 +1208,7 @@ TEST_F(PlayJourney, TheCasinoSpinsAndThePrizeCaveShowsItsMonster) {
     openBuilding(kCasino, "casino_enter_1");
     press("casino_enter_1");
     ASSERT_TRUE(reaches(CasinoScreens::kSpin));
+    EXPECT_EQ(screen.text("top_title"), "Casino");
     EXPECT_TRUE(screen.isVisible("casino_free")) << "the day's first spin is free";
     tapWhenShown("casino_spin_btn");
     ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("casino_result"); }));

@@ -166,6 +166,7 @@ TEST_F(SpenderChestTest, TheHotkeyShowsUnlockedArtAndATapSyncsOnceAndOpensTheHub
     client.server().next("spender_chest/sync_new_spender_chest").fail("error_request_failed");
     client.advance(0.5);
     EXPECT_TRUE(screen.isOpen("spender_hub.rml")) << testing::PrintToString(screen.documents());
+    EXPECT_EQ(screen.text("top_title"), "Spender Rewards");
 }
 
 TEST_F(SpenderChestTest, TheHotkeyWaitsOutANewPlayersFirstHoursAndTheHubsGate) {

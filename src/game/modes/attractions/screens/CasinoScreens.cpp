@@ -127,6 +127,7 @@ class CasinoSpinPage final : public DocumentController {
             close();
             return;
         }
+        publish("getTopTitle", [] { return "casino_spin_title"; });
         if (const CasinoGame* game = CasinoGame::GetByLayout(*_layout))
             setLocalizedText("casino_title", game->display_name());
         const std::vector<Fields> prizes = _layout->prizes();

@@ -41,6 +41,7 @@ std::string_view statusClass(int status) {
 /// The chests of one chain with their state, what each holds, the redeem of the current one and the streak.
 class SpenderHub final : public DocumentController {
     void onLoad() override {
+        publish("getTopTitle", [] { return "spender_hub_title"; });
         closeOnClick("close");
         onClick("redeem_btn", [this] { redeem(); });
         onClick("streak_chest", [] {

@@ -23,5 +23,12 @@ TEST(SampleArt, TheEffectsOfTheResearchTreeAndTheDungeonsChestAreInTheSampleCont
     }
 }
 
+/// The icons of the quests' rows and of the toast that tells a quest complete, as the quest sheets name them.
+TEST(SampleArt, TheQuestsIconsAreInTheSampleContent) {
+    TestClient client{{.game = true}};
+    for (const char* name : {"empire_quest_icon.png", "hero_quest_icon.png"})
+        EXPECT_TRUE(gfx::TextureCache::GetInstance().exists(name)) << name;
+}
+
 } // namespace
 } // namespace veldrane

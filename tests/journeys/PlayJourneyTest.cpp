@@ -852,8 +852,26 @@ TEST_F(PlayJourney, TroopsTrainFallInARaidAndHealInTheHospital) {
     press("heal_btn");
     ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("heal_troop_timer"); })) << "the healing's time bar";
     screen.shoot("play_hospital_healing");
+    // So does the healing's, with the hospital's own speed-ups among them.
+    leave("build_hospital_upgrade_v2.rml");
+    ASSERT_TRUE(client.runUntil([&] {
+        timer = TutorialGetElementHelper::GetFirstSpeedUpButtonId("healing");
+        return !timer.empty();
+    })) << "the healing's timer";
+    const double healSpeedups = owned("pi_heal_speedup_10m");
+    const double healEnds = City::current()->getHealInProgress()->ends().value_or(0);
+    press(timer);
+    ASSERT_TRUE(reaches("favor_tableview_popup.rml"));
+    tapWhenShown("use_btn_pi_heal_speedup_10m");
+    ASSERT_TRUE(client.runUntil([&] { return owned("pi_heal_speedup_10m") == healSpeedups - 1; }));
+    EXPECT_TRUE(client.runUntil([&] {
+        const Ref<SyncedHealing> healing = City::current()->getHealInProgress();
+        return !healing || healing->ends().value_or(0) <= healEnds - 600;
+    })) << "ten minutes sooner";
     journey.sandbox.advanceClock(3600);
     ASSERT_TRUE(client.runUntil([&] { return City::current()->countForUnit(kSwordsman) == standing + injured; }));
+    leave("favor_tableview_popup.rml");
+    openBuilding(kEmptyPlot, "heal_btn");
     ASSERT_TRUE(client.runUntil([&] { return !screen.isVisible("heal_row_1"); })) << "no swordsman lies wounded";
     screen.shoot("play_hospital_healed");
     leave("build_hospital_upgrade_v2.rml");

@@ -1,5 +1,6 @@
 #include "support/LessonWorld.h"
 
+#include "framework/data/Fields.h"
 #include "framework/scene/SceneManager.h"
 #include "game/cityscene/CityState.h"
 #include "game/military/marches/WorldMapArmy.h"
@@ -86,6 +87,10 @@ bool playLessonWorld(Journey& journey, const std::function<void(const std::strin
     if (!reachPopup(journey, "The realm beyond your walls", "Other lords march"))
         return false;
     EXPECT_GE(lesson->army_data.size(), 2u) << "the realm's own marches are under way";
+    const std::string followed = WorldScene::GetInstance()->follow_army_key;
+    EXPECT_TRUE(lesson->army_data.contains(followed) &&
+                !lesson->isOwnedByCurrentPlayer(Fields(lesson->army_data[followed])))
+        << "the map goes with one of them";
     beat("lesson_marches");
     journey.screen.tap("popup");
 

@@ -233,6 +233,9 @@ Value worldSceneModule() {
         {"cancelTargetHighlight",
          Value::function([](Arguments arguments) { worldScene()->cancelTargetHighlight(arguments[0]); })},
         {"clickTarget", Value::function([](Arguments arguments) { return worldScene()->clickTarget(arguments[0]); })},
+        // The camera goes with the march of that key until the player drags the map.
+        {"followArmy",
+         Value::function([](Arguments arguments) { worldScene()->follow_army_key = arguments[0].text(); })},
         {"getTarget2DRect", Value::function([](Arguments arguments) {
              const std::optional<RectF> rect = worldScene()->getTarget2DRect(arguments[0]);
              return rect ? Value::list({rect->left(), rect->top(), rect->size.w, rect->size.h}) : Value();

@@ -383,13 +383,14 @@ private:
     }
 
     asio::ssl::context _tls{asio::ssl::context::tls_server};
+    // The counts outlive the loop, whose end drops the connections still served, and each of them counts itself out.
+    int _open = 0;
+    const int _mostOpen = mostConnections();
+    std::map<asio::ip::address, int> _openByPeer;
     asio::io_context _io;
     asio::signal_set _signals{_io, SIGINT, SIGTERM};
     std::map<Port, Listener> _listeners;
     Site* _site = nullptr;
-    int _open = 0;
-    const int _mostOpen = mostConnections();
-    std::map<asio::ip::address, int> _openByPeer;
     int _turnedAway = 0;
     std::chrono::steady_clock::time_point _lastTurnedAwayReport;
     boost::system::error_code _ignored;

@@ -61,17 +61,19 @@ void addToGraveyard(Player& player, std::string_view note, Value entry) {
     player.notes().set(Key(note), updated);
 }
 
-void recordExecution(Player& captor, Player& owner, const Value& hero, double now) {
+void recordExecution(Player& captor, Player& owner, const Value& hero, double now, bool ultimate = false) {
     Value killed = heroSummary(hero);
     killed.set("time", now);
     killed.set("owner_name", empireName(owner));
     killed.set("death_record", 0);
+    killed.set("is_ultimate_exe", ultimate);
     addToGraveyard(captor, kKillsNote, killed);
 
     Value died = heroSummary(hero);
     died.set("time", now);
     died.set("owner_name", empireName(captor));
     died.set("death_record", 1);
+    died.set("is_ultimate_exe", ultimate);
     addToGraveyard(owner, kDeathsNote, died);
 }
 
@@ -147,7 +149,7 @@ void heroRaid(Call& call, Dice& dice) {
         return;
     Player& bot = call.player;
     if (const Value dead = heroWithStatus(bot, kDead)) {
-        bot.set("hero", dead["id"].text(), {{"status", kNormal}, {"dead_time", false}});
+        bot.set("hero", dead["id"].text(), {{"status", kNormal}, {"dead_time", false}, {"executed_for_good", false}});
         return;
     }
     if (const std::optional<Held> held = heldBy(call, bot)) {
@@ -217,7 +219,7 @@ Value graveyardPage(Call& call, std::string_view note) {
                     {"owner_is_king", 0},
                     {"alliance_rank", 0},
                     {"vip_level", 0},
-                    {"is_ultimate_exe", false},
+                    {"is_ultimate_exe", entry["is_ultimate_exe"].truthy()},
                     {"death_record", entry["death_record"]},
                     {"seconds", std::max(0.0, call.now - entry["time"].number())}};
         page.push(shown);
@@ -232,8 +234,27 @@ Value resurrect(Call& call) {
     const Value timeout = call.content.sheet("HeroSheetConstants")["RESURRECTION_TIMEOUT"];
     if (timeout.isPresent())
         require(hero["dead_time"].number() + timeout.number() >= call.now, "herocontroller_dead_for_good");
+    require(!hero["executed_for_good"].truthy(), "herocontroller_dead_for_good");
     consumeItems(call, {"Resurrection"});
     call.player.set("hero", hero["id"].text(), {{"status", kNormal}, {"dead_time", false}});
+    return {};
+}
+
+/// Puts to death at once the hero of another player that this player's prison holds, named by its owner's `user_id`
+/// and its id (`city_id`); the ultimate kind leaves it past any resurrection.
+Value executeHeld(Call& call, std::string_view type, bool ultimate) {
+    Player* owner = call.params["user_id"].isPresent() ? call.kingdom.player(call.integer("user_id")) : nullptr;
+    require(owner != nullptr && owner->id() != call.player.id(), "capturedhero_hero_not_found");
+    const Value hero = owner->record("hero", Key(call.params["city_id"].text()));
+    require(hero["status"].integer() == kCaptured &&
+                call.player.record("captured_hero", Key(prisonKey(*owner, hero))).isPresent(),
+            "capturedhero_hero_not_found");
+    consumeItems(call, {type});
+    leavePrison(call.player, *owner, hero, kDead, call.now);
+    if (ultimate)
+        owner->set("hero", hero["id"].text(), {{"executed_for_good", true}});
+    recordExecution(call.player, *owner, hero, call.now, ultimate);
+    owner->pushEvent("EVENT_HERO_EXECUTED", heroSummary(hero));
     return {};
 }
 
@@ -264,6 +285,8 @@ void addCaptureRules(Rules& rules) {
     rules.actions["city/get_hero_deaths"] = [](Call& call) { return graveyardPage(call, kDeathsNote); };
     rules.actions["inventory/use_resurrect"] = resurrect;
     rules.actions["inventory/use_suicide"] = takePoison;
+    rules.actions["inventory/use_instant_exe"] = [](Call& call) { return executeHeld(call, "InstantExe", false); };
+    rules.actions["inventory/use_ultimate_exe"] = [](Call& call) { return executeHeld(call, "UltimateExe", true); };
     rules.botMoves.push_back({"hero_raid", 0.5, heroRaid});
 }
 

@@ -139,5 +139,40 @@ TEST_F(CaptureRules, ACapturedHeroTakesThePoisonWhereTheCityAllowsIt) {
     EXPECT_FALSE(prison(kBot)[Key(key)].isPresent());
 }
 
+TEST_F(CaptureRules, AWritPutsTheHeldHeroToDeathAndTheUltimateOneForGood) {
+    const std::string key = "1." + std::to_string(kBot) + ".1.1";
+    server->change(userId, [](Call& call) {
+        giveItems(call, "pi_instant_exe", 2);
+        giveItems(call, "pi_ultimate_exe", 1);
+    });
+    const auto hold = [&] {
+        server->change(kBot, [](Call& call) { call.player.set("hero", "1", {{"status", 1}}); });
+        server->change(userId,
+                       [&](Call& call) { call.player.set("captured_hero", key, {{"name", "hero_sela_name"}}); });
+    };
+    const auto execute = [&](const char* action, int item) {
+        Value params{{"item_id", item}, {"user_id", kBot}, {"city_id", 1}, {"_session", session}};
+        return server->call(action, params).at(0)["content"]["error"].text("");
+    };
+    EXPECT_EQ(execute("inventory/use_instant_exe", 4118), "capturedhero_hero_not_found") << "the prison holds nobody";
+
+    hold();
+    EXPECT_EQ(execute("inventory/use_instant_exe", 4118), "");
+    EXPECT_EQ(hero(kBot)["status"].integer(), 2);
+    EXPECT_FALSE(prison(userId)[Key(key)].isPresent());
+    Value kills;
+    call("city/get_hero_kills", {{"paging_offset", 0}, {"public_name", 0}}, &kills);
+    ASSERT_EQ(kills.size(), 1u);
+    EXPECT_FALSE(kills.at(0)["is_ultimate_exe"].truthy());
+
+    hold();
+    EXPECT_EQ(execute("inventory/use_ultimate_exe", 4119), "");
+    EXPECT_EQ(hero(kBot)["status"].integer(), 2);
+    call("city/get_hero_kills", {{"paging_offset", 0}, {"public_name", 0}}, &kills);
+    ASSERT_EQ(kills.size(), 2u);
+    EXPECT_TRUE(kills.at(0)["is_ultimate_exe"].truthy());
+    EXPECT_TRUE(hero(kBot)["executed_for_good"].truthy());
+}
+
 } // namespace
 } // namespace veldrane::sandbox

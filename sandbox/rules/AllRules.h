@@ -29,10 +29,12 @@ void addBoostPresetRules(Rules& rules);
 void addBuildingRules(Rules& rules);
 void addCaptureRules(Rules& rules);
 void addCasinoRules(Rules& rules);
+void addCityWallRules(Rules& rules);
 void addCityRules(Rules& rules);
 void addCraftRules(Rules& rules);
 void addDungeonRules(Rules& rules);
 void addDungeonExploreRules(Rules& rules);
+void addEmpireNoticeRules(Rules& rules);
 void addChestRules(Rules& rules);
 void addConsentRules(Rules& rules);
 /// The debug actions of the developer commands, and the issue tracker that their reports go to.
@@ -83,6 +85,8 @@ inline Rules allRules() {
     addDebugRules(rules);
     addCityRules(rules);
     addBuildingRules(rules);
+    addCityWallRules(rules);
+    addEmpireNoticeRules(rules);
     addDungeonRules(rules);
     addDungeonExploreRules(rules);
     addResearchRules(rules);

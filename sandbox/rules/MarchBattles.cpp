@@ -1,4 +1,5 @@
 #include "sandbox/rules/CityRules.h"
+#include "sandbox/rules/CityWall.h"
 #include "sandbox/rules/EventRules.h"
 #include "sandbox/rules/MailRules.h"
 #include "sandbox/rules/Marches.h"
@@ -144,6 +145,9 @@ Battle fightCity(Call& call, const Value& march, const Place& place, const std::
     if (outcome == "victory" || outcome == "total_victory")
         battle.loot = lootFrom(call, *defender, battle.survivors);
     const bool won = outcome == "victory" || outcome == "total_victory";
+    // A city that falls to raiders is left with its wall burning.
+    if (won)
+        CityWall::catchFire(home);
     call.kingdom.set("tile", tileKey(place), {{"last_state", won ? 3 : 2}, {"state_timestamp", call.now}});
 
     fileBattleReport(

@@ -12,6 +12,7 @@
 #include "game/city/buffs/PVECityBuff.h"
 #include "game/city/defense/CityInvasionDef.h"
 #include "game/city/defense/UserCityWall.h"
+#include "game/city/defense/UserCityWallSlot.h"
 #include "game/city/empire/ActionCount.h"
 #include "game/city/empire/BadgeCounts.h"
 #include "game/city/empire/EmpireStats.h"
@@ -42,6 +43,7 @@ void registerCity() {
     CityInvestment::_subclass();
     CityInvestmentConcurrentTimer::_subclass();
     UserCityWall::_subclass();
+    UserCityWallSlot::_subclass();
     CitySectionDef::Subclass();
     CityInvasionDef::Subclass();
     CertificateDeposit::Subclass();

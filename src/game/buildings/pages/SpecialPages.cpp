@@ -6,6 +6,7 @@
 #include "framework/engine/Localizator.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/documents/Documents.h"
+#include "framework/ui/views/PageView.h"
 #include "framework/ui/widgets/CommonPopups.h"
 #include "framework/ui/widgets/timers/TimeBar.h"
 #include "game/buildings/model/BuildingBase.h"
@@ -48,6 +49,7 @@ class WallPage final : public GeneralBuildingPage {
         publish("see_salvaging_info", [] { tell("wall_salvage_info"); });
         publish("onGotoSale", [] { ItemShop::OpenGoldStore(); });
         onClick("salvage_btn", [this] { salvage(); });
+        onClick("wall_defense_btn", [] { PageView::LoadModal("wall_defense_popup", {}); });
 
         _salvage.initVariant();
         _salvage.salvageable_traps = collections::filter_values(

@@ -9,6 +9,9 @@ class UserCityWall final : public SyncedRecord<UserCityWall> {
 public:
     double fire_end_ts() const { return number("fire_end_ts"_k); }
     bool isOnFire() const;
+    double max_health() const { return number("max_health"_k); }
+    /// The health now: what the server last counted, less what the fire has burnt since.
+    double currentHealth() const;
     /// When the first fire of a reset window was put out, and how many have been in that window.
     double first_extinguish_ts() const { return number("first_extinguish_ts"_k); }
     int extinguish_count() const { return integer("extinguish_count"_k); }

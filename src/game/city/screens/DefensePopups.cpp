@@ -1,9 +1,19 @@
 #include "game/city/screens/DefensePopups.h"
 
+#include "base/Numbers.h"
+#include "base/Strings.h"
+#include "framework/engine/Localizator.h"
 #include "framework/ui/views/MVCView.h"
 #include "framework/ui/views/View.h"
+#include "game/catalogue/costs/CostGate.h"
 #include "game/city/defense/CityWallController.h"
 #include "game/city/defense/UserCityWall.h"
+#include "game/city/defense/UserCityWallSlot.h"
+#include "game/military/heroes/Hero.h"
+#include "game/military/heroes/HeroSlot.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace veldrane::DefensePopups {
 
@@ -57,21 +67,101 @@ private:
     }
 };
 
+/// The wall: its health, the fire and the price of putting it out, its repair, and the heroes who defend it.
 class WallDefensePopup final : public View {
 public:
-    static ViewDeclaration Elements() { return {{"description", MVC::TEXT}, {"act", MVC::TEXT}, {"dismiss"}}; }
+    static ViewDeclaration Elements() {
+        return {
+            {"health", MVC::TEXT},
+            {"description", MVC::TEXT},
+            {"cost", MVC::TEXT, MVC::VISIBLE},
+            {"act", MVC::TEXT, MVC::VISIBLE},
+            {"slot_list", MVC::TABLE({{"slot_name", MVC::TEXT}, {"slot_hero", MVC::TEXT}, {"slot_button", MVC::TEXT}})},
+            {"dismiss"}};
+    }
 
 private:
     void onLoad(const Value&) override {
+        const auto refresh = guard([this] { show(); });
+        listen(UserCityWall::_addClassListener(refresh));
+        listen(UserCityWallSlot::_addClassListener(refresh));
+        child("act").onClick([this] { act(); });
+        child("dismiss").onClick([this] { close(); });
+        show();
+    }
+
+    void show() {
         const Ref<UserCityWall> wall = UserCityWall::current();
         const bool burns = wall && wall->isOnFire();
-        child("description").setText(burns ? "citywall_burning" : "citywall_standing");
+        const bool damaged = wall && !burns && wall->currentHealth() < wall->max_health();
+        child("health").setText("citywall_health",
+                                {{"health", comma_format(wall ? std::floor(wall->currentHealth()) : 0)},
+                                 {"max", comma_format(wall ? wall->max_health() : 0)}});
+        child("description").setText(burns ? "citywall_burning" : damaged ? "citywall_damaged" : "citywall_standing");
+        child("act").setVisible(burns || damaged);
         child("act").setText(burns ? "citywall_extinguish" : "citywall_repair");
-        child("act").onClick([this, act = burns ? CityWallController::ExtinguishFire : CityWallController::Repair] {
-            act();
-            close();
-        });
-        child("dismiss").onClick([this] { close(); });
+        const CountMap cost = burns ? CityWallController::GetExtinguishCost() : CountMap{};
+        child("cost").setVisible(!cost.empty());
+        child("cost").setText("citywall_extinguish_cost", {{"cost", costText(cost)}});
+        showSlots();
+    }
+
+    static std::string costText(const CountMap& cost) {
+        std::vector<std::string> parts;
+        for (const auto& [uid, amount] : cost)
+            parts.push_back(comma_format(amount) + " " + localize(uid + "_name"));
+        return strings::join(parts, ", ");
+    }
+
+    void act() {
+        const Ref<UserCityWall> wall = UserCityWall::current();
+        if (!wall)
+            return;
+        if (!wall->isOnFire()) {
+            CityWallController::Repair();
+            return;
+        }
+        CostGate::ConfirmActionCosts(CityWallController::GetExtinguishCost(), CostGate::kNotEnoughMessage,
+                                     "citywall_extinguish", [] { CityWallController::ExtinguishFire(); });
+    }
+
+    /// Each of the wall's hero slots, with the hero who defends from it or a hero free to take it.
+    void showSlots() {
+        ViewModel& list = child("slot_list");
+        list.clear();
+        int position = 0;
+        for (const HeroSlot* slot : HeroSlot::GetAllByType(HeroSlot::TYPE_CITYWALL)) {
+            const Ref<ViewModel> row = list.insert();
+            const int slotId = slot->id();
+            const Ref<Hero> hero = Hero::Get(UserCityWallSlot::HeroIn(slotId));
+            row->child("slot_name").setText("citywall_slot_name", {{"number", ++position}});
+            row->child("slot_hero").setText(hero ? Value(localize(hero->name())) : Value("citywall_slot_empty"));
+            const Ref<Hero> candidate = hero ? nullptr : freeHero();
+            row->child("slot_button").setVisible(hero || candidate);
+            row->child("slot_button").setText(hero ? "citywall_slot_remove" : "citywall_slot_assign");
+            row->child("slot_button").onClick([this, slotId, candidate] { changeSlot(slotId, candidate); });
+        }
+    }
+
+    /// The first hero at home and not yet on the wall.
+    static Ref<Hero> freeHero() {
+        const std::map<int, int> defending = UserCityWallSlot::HeroesBySlot();
+        for (const Ref<Hero>& hero : Hero::GetAll()) {
+            const bool onWall = std::any_of(defending.begin(), defending.end(),
+                                            [&](const auto& entry) { return entry.second == hero->id(); });
+            if (hero->isAvailable() && !onWall)
+                return hero;
+        }
+        return nullptr;
+    }
+
+    void changeSlot(int slotId, const Ref<Hero>& hero) {
+        std::map<int, int> heroes = UserCityWallSlot::HeroesBySlot();
+        if (hero)
+            heroes[slotId] = hero->id();
+        else
+            heroes.erase(slotId);
+        CityWallController::UpdateCityWallSlots(heroes, {}, {});
     }
 };
 

@@ -1,0 +1,108 @@
+#include "base/Json.h"
+#include "framework/data/User.h"
+#include "game/buildings/screens/BuildingDocuments.h"
+#include "game/city/City.h"
+#include "game/city/defense/UserCityWall.h"
+#include "game/items/currency/Currency.h"
+#include "game/military/marches/Army.h"
+#include "platform/app/ServerTime.h"
+#include "support/Journey.h"
+#include "support/Meetings.h"
+
+#include <gtest/gtest.h>
+
+namespace veldrane {
+namespace {
+
+constexpr double kPatience = 30;
+
+Ref<Army> onlyArmy() {
+    const std::vector<Ref<Army>> armies = Army::GetAll();
+    return armies.empty() ? nullptr : armies.front();
+}
+
+/// A raid that takes the city sets its wall on fire. The player puts the fire out and repairs the wall from the wall's
+/// page, puts a hero on it, and, when a wall burns down, learns that the city has moved.
+TEST(CityWallJourney, ARaidSetsTheWallOnFireWhichThePlayerPutsOutRepairsAndMansAndAFallenWallMovesTheCity) {
+    Journey first;
+    ASSERT_TRUE(first.reachGame());
+    Journey second(first.sandbox);
+    ASSERT_TRUE(second.reachGame());
+    second.client.activate();
+    const TileLocation secondCity = cityPlace();
+    ASSERT_TRUE(seesCityOnTheMap(first, secondCity, 2));
+
+    // The defender has sent every soldier away, so that the raid takes the city.
+    Value empty = Value::map();
+    for (const auto& [key, units] : first.sandbox.savedPlayer(2)["records"]["city_unit"].fields())
+        empty.set(Key(key), {{"unit_count", 0}});
+    first.sandbox.setRecords(2, {{"city_unit", empty}});
+    setNewPlayerShield(first.sandbox, 2, false);
+    first.client.activate();
+    ASSERT_GT(sendRaidFromTheFormation(first, secondCity), 0);
+    ASSERT_TRUE(followsAMarch(first.client));
+    first.sandbox.advanceClock(std::max(0.0, onlyArmy()->dest_time() - serverTime()) + 1);
+    ASSERT_TRUE(first.client.runUntil([] { return onlyArmy() && onlyArmy()->isReturning(); }, kPatience));
+    setNewPlayerShield(first.sandbox, 2, true);
+
+    second.client.activate();
+    Screen& screen = second.screen;
+    ASSERT_TRUE(second.client.runUntil([] { return UserCityWall::current() && UserCityWall::current()->isOnFire(); },
+                                       kPatience));
+    BuildingDocuments::TryShow("building_u_wall", {}, {}, {{"skip_radial_menu", true}});
+    ASSERT_TRUE(showsSoon(second.client, screen, "wall_defense_btn"));
+    screen.tap("wall_defense_btn");
+    ASSERT_TRUE(second.client.runUntil([&] { return screen.isOpen("v_wall_defense_popup.rml"); }, kPatience));
+    second.client.frames(3);
+    screen.shoot("wall_burning");
+    EXPECT_EQ(screen.text("act"), "Extinguish");
+    EXPECT_EQ(screen.text("cost"), "Putting out the fire costs 20 Gold.");
+
+    // The fire goes out for its price, and the wall that it damaged is mended.
+    const double gold = Currency::GetByUID("cur_favor")->getCount();
+    screen.tap("act");
+    ASSERT_TRUE(second.client.runUntil([] { return !UserCityWall::current()->isOnFire(); }, kPatience));
+    EXPECT_TRUE(second.client.runUntil([&] { return Currency::GetByUID("cur_favor")->getCount() == gold - 20; }));
+    ASSERT_TRUE(second.client.runUntil([&] { return screen.text("act") == "Repair"; }, kPatience));
+    EXPECT_LT(UserCityWall::current()->currentHealth(), UserCityWall::current()->max_health());
+    screen.tap("act");
+    ASSERT_TRUE(second.client.runUntil(
+        [] { return UserCityWall::current()->currentHealth() == UserCityWall::current()->max_health(); }, kPatience));
+    EXPECT_TRUE(second.client.runUntil([&] { return !screen.isVisible("act"); }));
+
+    // A hero takes the wall's first post, and leaves it again.
+    EXPECT_EQ(screen.text("slot_hero"), "Empty");
+    ASSERT_TRUE(screen.isUncovered("slot_button"));
+    screen.tap("slot_button");
+    ASSERT_TRUE(second.client.runUntil(
+        [&] { return first.sandbox.savedPlayer(2)["records"]["UserCityWallSlot"]["11"]["hero_id"] == 1; }, kPatience));
+    ASSERT_TRUE(second.client.runUntil([&] { return screen.text("slot_button") == "Remove"; }, kPatience));
+    second.client.frames(3);
+    screen.shoot("wall_defended");
+    screen.tap("slot_button");
+    ASSERT_TRUE(second.client.runUntil(
+        [&] { return !first.sandbox.savedPlayer(2)["records"]["UserCityWallSlot"]["11"].isPresent(); }, kPatience));
+    screen.tap("dismiss");
+    ASSERT_TRUE(second.client.settle());
+    screen.pressBack();
+    ASSERT_TRUE(second.client.runUntil([&] { return !screen.isOpen("build_wall_upgrade.rml"); }, kPatience));
+
+    // A wall that burns to the ground moves the city; the player signs for the notice and is told.
+    const double now = serverTime();
+    first.sandbox.setRecords(
+        2, {{"UserCityWall", {{"1", {{"health", 2}, {"health_ts", now}, {"fire_end_ts", now + 600}}}}}});
+    first.sandbox.advanceClock(20);
+    ASSERT_TRUE(second.client.runUntil([&] { return screen.isOpen("banner_message_popup.rml"); }, kPatience))
+        << testing::PrintToString(screen.documents());
+    EXPECT_EQ(screen.text("title"), "Your Wall Has Fallen");
+    ASSERT_TRUE(second.client.runUntil(
+        [&] { return first.sandbox.savedPlayer(2)["notes"]["notices"].at(0)["signed"].truthy(); }, kPatience));
+    EXPECT_NE(cityPlace().tile_id, secondCity.tile_id);
+    EXPECT_FALSE(UserCityWall::current()->isOnFire());
+    second.client.frames(3);
+    screen.shoot("wall_fallen");
+    screen.tap("ok");
+}
+
+} // namespace
+} // namespace veldrane

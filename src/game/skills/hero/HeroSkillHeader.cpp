@@ -373,6 +373,9 @@ void HeroSkillHeader::openPage(std::string key, std::string type, const HeroSkil
 
 void HeroSkillHeader::showDoc(bool is_skill_specific_type) {
     reset(is_skill_specific_type);
+    // A header loaded while another page's scene stood went with that scene.
+    if (doc && doc->isClosing())
+        closeDoc();
     if (!doc) {
         // The header stands in the page's own scene, which exists once the page has begun.
         const Ref<HeroSkillSceneController>& shared = page_controller();

@@ -219,5 +219,41 @@ TEST_F(PresetJourney, ALoadoutLearnsSkillsOfItsOwnAndIsEmptiedFromItsPage) {
     ASSERT_TRUE(journey.client.runUntil([] { return HeroPreset::Get("1.1")->getEquipItemOn(1) == 0; }));
 }
 
+TEST_F(PresetJourney, AHeroSkillPresetIsFilledFromTheSkillHeaderAndWorn) {
+    press("nav_more");
+    press("more_hero");
+    ASSERT_TRUE(reaches("hero_equipment_V3.rml"));
+    tapWhenShown("hero_skills_btn");
+    // The stronghold opens the hero's skill presets, which the header offers beside the tree.
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("preset_edit"); }));
+    journey.screen.shoot("skill_header_presets");
+    tapWhenShown("preset_edit");
+    ASSERT_TRUE(reaches("v_skill_presets.rml"));
+    tapWhenShown("preset_open");
+    ASSERT_TRUE(journey.client.runUntil([] {
+        const Ref<HeroSkillSceneController> scene = HeroSkillHeader::page_controller();
+        return scene && scene->getState() == NodeProgressionSceneController::STATE::OPENED;
+    }));
+    ASSERT_TRUE(journey.client.settle());
+    journey.screen.shoot("skill_preset_tree");
+    EXPECT_TRUE(journey.screen.isVisible("preset_slots")) << "the preset's tree keeps its header";
+    const HeroSkillPageSource preset{.hero = Hero::current(), .skill_preset_slot = 1};
+    HeroSkillSceneController::OpenHeroSkill("hskill_vigor", Hero::current(),
+                                            HeroSkillViewModel::Get("hskill_vigor", std::nullopt, preset));
+    ASSERT_TRUE(reaches("v_hero_skill_purchase_popup.rml"));
+    press("learn_button");
+    ASSERT_TRUE(journey.client.runUntil([&] { return saved("preset_hero_skill", "1.1000001.101") == 1; }));
+    ASSERT_TRUE(journey.client.settle());
+    EXPECT_EQ(saved("boundheroskill", "1.101"), 0) << "learned into the preset only";
+    press("close_button");
+
+    // The header wears a filled preset at a tap, once the player agrees.
+    tapWhenShown("preset_slot_1");
+    ASSERT_TRUE(reaches("confirm_popup.rml"));
+    press("ok");
+    ASSERT_TRUE(journey.client.runUntil([&] { return saved("boundheroskill", "1.101") == 1; }))
+        << "the hero learns what the preset holds";
+}
+
 } // namespace
 } // namespace veldrane

@@ -1081,6 +1081,8 @@ TEST_F(PlayJourney, TheHeroFightsACreatureForItsAlliance) {
     tapOnMap(nearestTile(isCreature));
     tapRadial("Hero");
     ASSERT_TRUE(reaches("hero_pve_popup.rml"));
+    client.advance(1);
+    EXPECT_TRUE(screen.isVisible("image_rtt")) << "the creature's picture is the placeholder";
     screen.shoot("play_creature_hero");
     const double energy = Hero::current()->getCurrentEnergy();
     const double experience = Hero::current()->experience();

@@ -94,6 +94,39 @@ Value getProfile(Call& call) {
     return profileOf(call, userId);
 }
 
+/// At most this many empires are told of in one call.
+constexpr std::size_t kMostEmpiresAsked = 50;
+
+/// What anyone may know of another player's empire, by its key "user_id.empire_id"; a key that names no empire is left
+/// out of the answer.
+Value otherEmpiresInfo(Call& call) {
+    const Value keys = call.json("empire_keys");
+    require(keys.isList() && keys.size() <= kMostEmpiresAsked, "error_request_failed");
+    Value answer = Value::map();
+    for (const Value& key : keys.items()) {
+        const std::string text = key.text();
+        const std::size_t dot = text.find('.');
+        if (dot == std::string::npos)
+            continue;
+        const int userId = Value(text.substr(0, dot)).integer();
+        Player* player = userId > 0 ? Alliances::playerOf(call, userId) : nullptr;
+        const Value empire = player ? player->record("empire", "1") : Value();
+        if (!empire || empire["empire_id"].integer(1) != Value(text.substr(dot + 1)).integer())
+            continue;
+        const Value alliance = Alliances::allianceOf(call, userId);
+        answer.set(Key(text), {{"user_id", userId},
+                               {"empire_id", empire["empire_id"].integer(1)},
+                               {"name", empire["name"]},
+                               {"power", empire["power"].number(0)},
+                               {"level", std::max(1, strongholdLevel(call, *player))},
+                               {"profile_image_idx", empire["profile_image_idx"].integer(1)},
+                               {"home_province_id", empire["home_province_id"]},
+                               {"alliance_tag", alliance ? alliance["tag"].text() : std::string()},
+                               {"alliance_name", alliance ? alliance["name"].text() : std::string()}});
+    }
+    return answer;
+}
+
 } // namespace
 
 void ProfileStats::countBattle(Kingdom& kingdom, const BattleReport& report) {
@@ -122,6 +155,7 @@ void ProfileStats::countScouting(Kingdom& kingdom, int scoutId) {
 
 void addProfileRules(Rules& rules) {
     rules.actions["profile/get_player_info"] = getProfile;
+    rules.actions["empire/get_other_empires_info"] = otherEmpiresInfo;
 }
 
 } // namespace veldrane::sandbox

@@ -1,10 +1,12 @@
 #include "game/alliance/screens/AllianceScreens.h"
 
+#include "base/Numbers.h"
 #include "base/Sort.h"
 #include "framework/engine/Localizator.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/documents/DocumentController.h"
 #include "framework/ui/documents/Documents.h"
+#include "framework/ui/widgets/CommonPopups.h"
 #include "framework/ui/widgets/Popup.h"
 #include "game/alliance/AllianceController.h"
 #include "game/alliance/war/AllianceBattleMark.h"
@@ -32,6 +34,26 @@ bool ownMark(const AllianceBattleMark& mark) {
 void goToTarget(const AllianceBattleMark& mark) {
     const auto [x, y] = WorldUtils::getTileCoordsVisualXY(mark.integer("chunk_id"_k), mark.integer("tile_id"_k));
     WorldUtils::moveToLocation(mark.integer("province_id"_k), x, y);
+}
+
+/// What the server tells of the marked city's empire: its name, level, power and alliance.
+void showEmpireInfo(const AllianceBattleMark& mark) {
+    AllianceBattleMark::GetEmpireInfo(mark.user_id(), mark.empire_id(), [](const Value& info) {
+        if (!info.isTable()) {
+            CommonPopups::Ok({.description = "battle_marks_info_unknown"});
+            return;
+        }
+        const std::string name = info["name"_k].text();
+        const std::string shownName = name.empty() ? localize("battle_marks_unknown_target") : name;
+        CommonPopups::Ok(
+            {.title = "battle_marks_info_title",
+             .description = DisplayText::Paragraphs(
+                 {{"battle_marks_empire_info",
+                   {{"name", AllianceController::genDisplayName(shownName, info["alliance_tag"_k].text())}}},
+                  {"battle_marks_empire_strength",
+                   {{"level", info["level"_k].integer()}, {"power", comma_format(info["power"_k].number())}}},
+                  {"battle_marks_empire_home", {{"province", info["home_province_id"_k].integer()}}}})});
+    });
 }
 
 /// The intelligence icons of a mark, each of which explains itself when tapped.
@@ -110,6 +132,7 @@ class BattleMarkListPage final : public DocumentController {
         row.setClass("", "new", mark->placed_time() > _seen);
         fillIntelligence(row, index, mark);
         addAction(row, index, "go", [mark] { goToTarget(*mark); });
+        addAction(row, index, "info", [mark] { showEmpireInfo(*mark); });
         if (!ownMark(*mark))
             return;
         addAction(row, index, "edit", [this, mark] { editComment(mark); });

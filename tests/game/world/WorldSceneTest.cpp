@@ -279,6 +279,22 @@ TEST_F(WorldSceneTest, ALockedWorldMapOnlyShowsAToast) {
     EXPECT_TRUE(screen.isOpen("v_error_toast.rml"));
 }
 
+TEST_F(WorldSceneTest, AStillCameraAsksForTheZoomedOutIconsOnceForEachLevelShown) {
+    const Ref<WorldScene> world = enter();
+    client.server().next("map/get_overlay_info").answer(ownCityAnswer());
+    client.advance(2);
+    const int first = client.server().count("map/set_mip_chunk_interest");
+    ASSERT_GE(first, 1);
+    client.advance(5);
+    EXPECT_EQ(client.server().count("map/set_mip_chunk_interest"), first) << "neither the camera nor the zoom moved";
+    world->scroller->zoomTo(0.7);
+    client.advance(1.5);
+    const int zoomed = client.server().count("map/set_mip_chunk_interest");
+    EXPECT_GT(zoomed, first);
+    client.advance(5);
+    EXPECT_EQ(client.server().count("map/set_mip_chunk_interest"), zoomed);
+}
+
 TEST_F(WorldSceneTest, ZoomingOutBringsTheMidAndThenTheHighIconsWithTheirInterest) {
     const Ref<WorldScene> world = enter();
     client.server().next("map/get_overlay_info").answer(ownCityAnswer());

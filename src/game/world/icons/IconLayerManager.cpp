@@ -436,14 +436,17 @@ void IconLayerManager::requestData() {
     const Vector3f position = owner->getCameraPosition();
     const double zoom = owner->getZoomLevel();
     const double ratio = last_req_zoom > 0 ? zoom / last_req_zoom : 1;
-    if (distance2d(position, last_cam_pos) < WorldUtils::CHUNK_WIDTH && ratio > 0.5 && ratio < 2 &&
-        _mid.model->incremental())
+    // A level's first call always goes; after it a still camera asks nothing. The middle level counts only where this
+    // zoom shows it.
+    const bool midShown = static_cast<bool>(WorldSceneVariant::MID_ZOOM_FILTER(zoom_stage_index));
+    const bool eachAsked = (!midShown || _mid.model->incremental()) && _high.model->incremental();
+    if (distance2d(position, last_cam_pos) < WorldUtils::CHUNK_WIDTH && ratio > 0.5 && ratio < 2 && eachAsked)
         return;
     const WorldMapLocation::Id location = owner->gridToLocation(owner->convertWorldPosToLocation(position));
     const int radius = static_cast<int>(std::ceil(1 / zoom));
     const Ref<City> city = City::current();
     const int province = city ? city->province_id() : owner->location.province_id;
-    if (WorldSceneVariant::MID_ZOOM_FILTER(zoom_stage_index))
+    if (midShown)
         _mid.model->requestData(province, location, radius);
     _high.model->requestData(province, location, radius);
     last_req_zoom = zoom;

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace veldrane {
 namespace {
 
@@ -117,6 +119,22 @@ TEST_F(PresetJourney, ABoostPresetIsFilledNamedAndActivatedFromTheItemStore) {
         return EmpireBoostPreset::GetLastActivePreset() == EmpireBoostPreset::Get(1) &&
                FavorItem::GetByUID("pi_build_boost_10")->getCount() == owned - 1;
     }));
+
+    // The player's only construction boost is spent: activating again warns of it and sends nothing.
+    ASSERT_TRUE(journey.client.settle());
+    const auto activations = [this] {
+        const std::vector<std::string> sent = journey.sandbox.requests();
+        return std::count(sent.begin(), sent.end(), "boost_preset/activate_preset");
+    };
+    const auto before = activations();
+    press("activate");
+    ASSERT_TRUE(reaches("confirm_popup.rml"));
+    EXPECT_NE(journey.screen.text("description").find(localize("not_enough_items_for_activating_boost_preset")),
+              std::string::npos)
+        << journey.screen.text("description");
+    press("ok");
+    ASSERT_TRUE(journey.client.settle());
+    EXPECT_EQ(activations(), before);
 
     tapWhenShown("reset");
     EXPECT_TRUE(journey.client.runUntil([] { return !EmpireBoostPresetItem::Get(1, 1, 1); }));

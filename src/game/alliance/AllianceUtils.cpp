@@ -59,8 +59,13 @@ void onHelpResponse(const Value& reply, const std::string& key, int helpType, in
 }
 
 void handleFailedHelpResponse(const std::string& key, const Weak<rml::Document>& document, int helpType, int itemId) {
-    if (auto* marks = helpMarks())
+    if (auto* marks = helpMarks()) {
+        // The server's own word that it has the help may come with another answer before this one fails; the help is
+        // asked for all the same, and its button stays away.
+        if (const auto found = marks->find(key); found != marks->end() && found->second == key)
+            return;
         marks->erase(key);
+    }
     postItem(kHelpRequestFailedNotification, helpType, itemId);
     if (const Ref<rml::Document> open = document.lock(); open && hasScript(open, "onFailedHelpResponse"_k))
         callScript(open, "onFailedHelpResponse"_k, key);

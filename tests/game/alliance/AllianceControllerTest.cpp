@@ -149,6 +149,25 @@ TEST_F(AllianceControllerTest, AsksForHelpOnceAndShowsTheButtonAgainWhenRefused)
     EXPECT_EQ(screen.documents(), shown) << "and no error popup";
 }
 
+/// The server took the request and said so with another answer, before the request's own answer was lost: the help is
+/// asked for, and its button does not come back.
+TEST_F(AllianceControllerTest, AHelpThatTheServerHasToldOfStaysAskedForThoughItsOwnAnswerFails) {
+    std::vector<Value> failed;
+    const Connection watch = record(AllianceUtils::kHelpRequestFailedNotification, failed);
+    join(4);
+    AllianceUtils::requestAndUpdateHelpRML({}, g_kBuildingHelp, 3, false);
+    client.frames(2);
+    alliance().processRTE("EVENT_ALLIANCE_HELP_OWNER_REQUEST_HELP",
+                          {{"help_id", "77"}, {"help_type", g_kBuildingHelp}, {"item_id", 3}, {"help_max", 5}});
+    client.expectLog("alliance_error_timeout");
+    client.server().next("alliance/help_request").fail("alliance_error_timeout");
+    client.frames(2);
+    ASSERT_TRUE(City::current()->user_helps.contains("1.3")) << "the mark was taken back";
+    EXPECT_EQ(City::current()->user_helps.at("1.3"), "1.3");
+    EXPECT_TRUE(failed.empty());
+    EXPECT_FALSE(AllianceUtils::canAllianceHelpTimer(g_kBuildingHelp, 3));
+}
+
 TEST_F(AllianceControllerTest, AGrantedHelpEndsWithItsJobSoTheSlotMayAskAgain) {
     join(4);
     AllianceUtils::requestAndUpdateHelpRML({}, g_kBuildingHelp, 3, false);

@@ -315,6 +315,18 @@ TEST_F(SandboxTest, AConnectionThatSendsNothingOrHalfARequestIsClosed) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(25));
 }
 
+/// A sandbox told to end while it still serves connections lets them go and ends cleanly.
+TEST_F(SandboxTest, EndsCleanlyWhileItStillServesConnections) {
+    const int socket = openConnection(portOf(sandbox.configuration()["server"].text()),
+                                      "POST /index.php HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+    ASSERT_GE(socket, 0);
+    // An answer on another connection comes after the first has been taken in.
+    EXPECT_TRUE(startSession()["session"]["user_id"].isNumber());
+    sandbox.stop();
+    close(socket);
+    EXPECT_THAT(sandbox.log(), testing::Not(testing::HasSubstr("AddressSanitizer")));
+}
+
 /// One peer that opens connections without end gets its share of them; the others are closed as they come, and once
 /// it lets go the sandbox takes connections again.
 TEST_F(SandboxTest, APeerThatFloodsTheSandboxWithConnectionsGetsItsShare) {

@@ -15,6 +15,7 @@ void tapSlot(TestClient& client, int slot) {
     ASSERT_TRUE(city) << "There is no city to tap";
     const auto renderSlot = city->getRenderSlotById(slot);
     ASSERT_TRUE(renderSlot) << "The city has no slot " << slot;
+    client.awaitUnblockedScreen();
     const Vector3f position = renderSlot->getPosition();
     input::Input::GetInstance().tap(ZRGraphics::windowToDevice(city->getCamera()->worldToWindow(position)));
     client.frame();

@@ -207,12 +207,14 @@ void Screen::tap(std::string_view id) {
 
 void Screen::tap(const Ref<rml::Element>& element) {
     ASSERT_TRUE(element) << "There is no element to tap";
+    _client.awaitUnblockedScreen();
     if (const std::optional<PointF> point = aimAt(element))
         input::Input::GetInstance().tap(*point);
     _client.frame();
 }
 
 void Screen::longPress(std::string_view id) {
+    _client.awaitUnblockedScreen();
     const std::optional<PointF> point = aimAt(require(id));
     if (!point)
         return;
@@ -225,6 +227,7 @@ void Screen::longPress(std::string_view id) {
 }
 
 void Screen::drag(std::string_view id, Vector2f movement) {
+    _client.awaitUnblockedScreen();
     if (const std::optional<PointF> point = aimAt(require(id)))
         input::Input::GetInstance().drag(*point, *point + movement);
     _client.frame();

@@ -3,6 +3,7 @@
 #include "base/Errors.h"
 #include "framework/core/hooks/TutorialHooks.h"
 #include "framework/core/tasks/TaskScheduler.h"
+#include "framework/net/NetController.h"
 #include "framework/ui/documents/Documents.h"
 #include "game/boot/Features.h"
 #include "platform/app/Application.h"
@@ -149,6 +150,16 @@ bool TestClient::isQuiet() const {
         return false;
     const TaskScheduler* tasks = Runtime::find<TaskScheduler>();
     return !tasks || !tasks->hasTaskDueBy(Clock::GetInstance().getSystemTime() + application.getUpdateInterval());
+}
+
+void TestClient::awaitUnblockedScreen() {
+    activate();
+    if (!_state->options.sandbox)
+        return;
+    (void)runUntil([] {
+        const NetController* requests = Runtime::find<NetController>();
+        return !requests || requests->getActivity() != NetActivity::Blocking;
+    });
 }
 
 ScriptedServer& TestClient::server() {

@@ -71,6 +71,11 @@ public:
     /// The same for real sockets and threads: the clock keeps step with real time.
     [[nodiscard]] bool runUntil(const std::function<bool()>& done, double seconds = kPatience);
 
+    /// Against a sandbox, runs in step with real time until no request that blocks the screen is out, as a player
+    /// waits for the busy indicator, which takes every tap, to go. Against the scripted server it returns at once,
+    /// since there the test answers the requests itself.
+    void awaitUnblockedScreen();
+
     /// Whether nothing is under way: no call queued for the next frame, no task due in it and, against a sandbox, no
     /// request or connection that has not come back.
     bool isQuiet() const;

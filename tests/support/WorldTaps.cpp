@@ -27,6 +27,7 @@ scenegraph::Node* findCaption(scenegraph::Node& node, const std::string& text) {
 }
 
 void tapAt(TestClient& client, const WorldScene& world, const scenegraph::Node& node) {
+    client.awaitUnblockedScreen();
     input::Input::GetInstance().tap(ZRGraphics::windowToDevice(node.getScreenPosition(*world.getCamera())));
     client.frame();
 }
@@ -36,6 +37,7 @@ void tapAt(TestClient& client, const WorldScene& world, const scenegraph::Node& 
 void tapTile(TestClient& client, const WorldMapTile& tile) {
     const Ref<WorldScene> world = WorldScene::GetInstance();
     ASSERT_TRUE(world) << "There is no world map to tap";
+    client.awaitUnblockedScreen();
     input::Input::GetInstance().tap(
         ZRGraphics::windowToDevice(world->getCamera()->worldToWindow(tile.getWorldPosition())));
     client.frame();

@@ -20,6 +20,8 @@ namespace {
 
 /// The only kind of object that an item unlocks.
 constexpr std::string_view kHeroImage = "hero_image";
+constexpr std::string_view kAvatar = "avatar";
+constexpr std::string_view kAdornment = "adornment";
 
 Value receipt(const Value& item, double count) {
     return {{"item_id", item["id"]}, {"item_count", count}};
@@ -174,17 +176,33 @@ Value getUnlockedObjects(Call& call) {
     return {{"objects", objects.isTable() ? objects : Value::map()}};
 }
 
-/// An unlocking item names the object that it unlocks by its value; the kind is the one the client sends.
-Value unlockObject(Call& call) {
-    const std::string kind = call.text("object_type");
-    require(kind == kHeroImage, "store_invalid_item");
-    const Value item = consumeItems(call, {"HeroPortrait"});
+/// An unlocking item names the object that it unlocks by its value.
+Value unlockWith(Call& call, std::string_view kind, std::string_view type) {
+    const Value item = consumeItems(call, {type});
     const double object = item["value"].number();
     require(object >= 1, "store_invalid_item");
     Value ofKind = unlockedObjects(call)[Key(kind)];
     if (!ofKind.isTable())
         unlockedObjects(call).set(kind, ofKind = Value::map());
     ofKind.set(std::to_string(static_cast<std::int64_t>(object)), 1);
+    return receipt(item, 1);
+}
+
+/// The kind is the one the client sends.
+Value unlockObject(Call& call) {
+    require(call.text("object_type") == kHeroImage, "store_invalid_item");
+    return unlockWith(call, kHeroImage, "HeroPortrait");
+}
+
+/// A new picture for the player's profile, with an adornment around it that an item has unlocked, or none.
+Value changeProfileImage(Call& call) {
+    const int image = call.integer("image_index");
+    const int adornment = call.params["adornment_index"].integer(0);
+    require(image >= 1 && adornment >= 0, "store_invalid_item");
+    require(adornment == 0 || unlockedObjects(call)[Key(kAdornment)][Key(std::to_string(adornment))].truthy(),
+            "profile_adornment_locked");
+    const Value item = consumeItems(call, {"ChangeImage"});
+    call.player.set("empire", "1", {{"profile_image_idx", image}, {"adornment_index", adornment}});
     return receipt(item, 1);
 }
 
@@ -200,6 +218,9 @@ void addItemRules(Rules& rules) {
     rules.actions["inventory/use_building_move"] = moveBuilding;
     rules.actions["inventory/get_unlocked_objects"] = getUnlockedObjects;
     rules.actions["inventory/unlock_object"] = unlockObject;
+    rules.actions["inventory/unlock_avatar"] = [](Call& call) { return unlockWith(call, kAvatar, "Avatar"); };
+    rules.actions["inventory/unlock_adornment"] = [](Call& call) { return unlockWith(call, kAdornment, "Adornment"); };
+    rules.actions["inventory/change_profile_image"] = changeProfileImage;
     rules.actions["speedup_inventory/use_speedup_item"] = useSpeedup;
     // The only sample items with an action are those that a locked plot takes as its price.
     rules.actions["inventory/use_favor_item_with_action"] = [](Call&) -> Value { throw Refusal("item_use_on_plot"); };

@@ -111,6 +111,12 @@ TEST_F(ItemUseJourney, TheCavesTheGearTheQuestsAndTheBookmarksTakeTheirItemsFrom
     const int most = Empire::current()->getMaxInventorySlots();
     ASSERT_TRUE(useFromPage("pi_legendary_bag"));
     EXPECT_TRUE(journey.client.runUntil([&] { return Empire::current()->getMaxInventorySlots() == most + 10; }));
+
+    ASSERT_TRUE(useFromPage("pi_avatar_2"));
+    ASSERT_TRUE(useFromPage("pi_adornment_1"));
+    const Value unlocked = journey.sandbox.savedPlayer(User::current()->id())["notes"]["unlocked_objects"];
+    EXPECT_EQ(unlocked["avatar"]["2"], 1);
+    EXPECT_EQ(unlocked["adornment"]["1"], 1);
 }
 
 TEST_F(ItemUseJourney, ARefillAndARandomTeleportWorkFromTheCombatItems) {

@@ -237,6 +237,21 @@ TEST_F(ItemUseRules, BeastItemsGoToTheBeastAtHome) {
     EXPECT_EQ(owned(4115), 0);
 }
 
+TEST_F(ItemUseRules, PicturesAndFramesAreUnlockedAndWorn) {
+    EXPECT_EQ(
+        use("inventory/change_profile_image", 4122, {{"image_index", "2"}, {"adornment_index", "1"}, {"buy", "true"}}),
+        "profile_adornment_locked");
+    EXPECT_EQ(use("inventory/unlock_avatar", 4120), "");
+    EXPECT_EQ(use("inventory/unlock_adornment", 4121), "");
+    EXPECT_EQ(call("inventory/get_unlocked_objects", {{"object_type", "adornment"}})["data"]["objects"]["1"], 1);
+    EXPECT_EQ(call("inventory/get_unlocked_objects", {{"object_type", "avatar"}})["data"]["objects"]["2"], 1);
+    EXPECT_EQ(
+        use("inventory/change_profile_image", 4122, {{"image_index", "2"}, {"adornment_index", "1"}, {"buy", "true"}}),
+        "");
+    EXPECT_EQ(records("empire")["1"]["profile_image_idx"], 2);
+    EXPECT_EQ(records("empire")["1"]["adornment_index"], 1);
+}
+
 /// Each kind of the sample answers its first use from a new player's bag and takes the item; the tests above go into
 /// what each does, and into the donation reset, which needs an alliance first.
 TEST_F(ItemUseRules, EveryKindOfTheSampleTakesItsItem) {
@@ -271,6 +286,8 @@ TEST_F(ItemUseRules, EveryKindOfTheSampleTakesItsItem) {
         {"craft_inventory/use_crafteditems_item", 4114, Value::map(), {}},
         {"beast_inventory/use_beast_level_item", 4115, Value::map(), aBeast},
         {"beast_inventory/use_beast_skill_point_item", 4116, Value::map(), {}},
+        {"inventory/unlock_avatar", 4120, Value::map(), {}},
+        {"inventory/unlock_adornment", 4121, Value::map(), {}},
     };
     call("timed_quest/check_quest_gen");
     for (const Kind& kind : kinds) {

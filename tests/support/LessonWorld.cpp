@@ -58,9 +58,13 @@ bool playLessonWorld(Journey& journey, const std::function<void(const std::strin
         << "the tap sends the reinforcement";
     journey.client.advance(1);
     beat("lesson_reinforcement_marching");
+    // The player looks in on the city while the troops are on their way; the lesson brings the realm back.
+    journey.screen.tap("nav_scene");
+    EXPECT_TRUE(journey.client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }));
 
     if (!reachPopup(journey, "An ally in need", "Your troops stand with Ser Aldric"))
         return false;
+    EXPECT_TRUE(lessonShown(lesson)) << "the lesson's realm is on the map again";
     beat("lesson_reinforced");
     journey.screen.tap("popup");
 

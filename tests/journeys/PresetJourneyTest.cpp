@@ -1,11 +1,14 @@
 #include "framework/data/User.h"
 #include "framework/engine/Localizator.h"
 #include "game/catalogue/FavorItem.h"
+#include "game/city/City.h"
 #include "game/city/buffs/Buff.h"
 #include "game/crafting/EmpireCraftItem.h"
 #include "game/items/presets/EmpireBoostPreset.h"
 #include "game/military/heroes/Hero.h"
+#include "game/military/heroes/beasts/SyncedBeastUnit.h"
 #include "game/military/heroes/presets/HeroPreset.h"
+#include "game/skills/beast/BeastSkillScene.h"
 #include "game/skills/hero/HeroSkillHeader.h"
 #include "game/skills/hero/HeroSkillPages.h"
 #include "game/skills/hero/HeroSkillScene.h"
@@ -271,6 +274,49 @@ TEST_F(PresetJourney, AHeroSkillPresetIsFilledFromTheSkillHeaderAndWorn) {
     press("ok");
     ASSERT_TRUE(journey.client.runUntil([&] { return saved("boundheroskill", "1.101") == 1; }))
         << "the hero learns what the preset holds";
+}
+
+TEST_F(PresetJourney, ABeastsPresetsAreChosenFilledAndWornFromItsPage) {
+    // The sample drake at level 2 with 5 points, and the buff that opens two of its preset slots.
+    const auto user = static_cast<std::int64_t>(User::current()->id());
+    const std::string city = std::to_string(City::current()->id());
+    journey.sandbox.setRecords(
+        user, {{"beast_unit",
+                {{city + ".1",
+                  {{"beast_id", 1}, {"id", 1}, {"level", 2}, {"is_in_city", true}, {"total_skill_points_beast", 5}}}}},
+               {"citybuff", {{city + ".6", {{"buff_id", 6}, {"status", 1}, {"start_time", 0}, {"end_time", 4e9}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] { return bool(SyncedBeastUnit::GetByBeastId(1)); }));
+    const auto page = [](std::optional<int> preset) -> Ref<BeastSkillSceneController> {
+        const std::string id =
+            "beast_drakebeast_skill_category_drake" + (preset ? "preset" + std::to_string(*preset) : std::string());
+        const auto live = NodeProgressionSceneController::Instances().find(id);
+        if (live == NodeProgressionSceneController::Instances().end())
+            return nullptr;
+        const Ref<BeastSkillSceneController> scene = live->second.as<BeastSkillSceneController>();
+        return scene && scene->getState() == NodeProgressionSceneController::STATE::OPENED ? scene : nullptr;
+    };
+    SyncedBeastUnit::OpenSkillPage("beast_drake");
+    ASSERT_TRUE(journey.client.runUntil([&] { return bool(page(std::nullopt)); }));
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("beast_preset_2"); }))
+        << "two preset slots are open";
+    EXPECT_FALSE(journey.screen.isVisible("beast_preset_3"));
+    EXPECT_FALSE(journey.screen.isVisible("beast_preset_equip")) << "the learned tree is worn already";
+    journey.screen.shoot("beast_presets");
+
+    press("beast_preset_2");
+    ASSERT_TRUE(journey.client.runUntil([&] { return bool(page(2)); }));
+    page(2)->skillSelected("bskill_scales", nullptr);
+    ASSERT_TRUE(reaches("v_hero_skill_purchase_popup.rml"));
+    tapWhenShown("fill_button");
+    ASSERT_TRUE(journey.client.runUntil([&] { return saved("preset_beast_skill", "1.2.301") == 2; }));
+    ASSERT_TRUE(journey.client.settle());
+    press("close_button");
+
+    tapWhenShown("beast_preset_equip");
+    ASSERT_TRUE(reaches("confirm_popup.rml"));
+    press("ok");
+    ASSERT_TRUE(journey.client.runUntil([&] { return saved("boundbeastskill", "1.301") == 2; }))
+        << "the drake learns what its preset holds";
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "framework/data/SyncedData.h"
 #include "framework/engine/Localizator.h"
 #include "framework/ui/views/MVCView.h"
 #include "framework/ui/views/View.h"
@@ -5,12 +6,16 @@
 #include "game/military/heroes/beasts/Beast.h"
 #include "game/military/heroes/beasts/BeastUtils.h"
 #include "game/military/heroes/beasts/SyncedBeastUnit.h"
+#include "game/skills/BeastSkillRecords.h"
 #include "game/skills/BoundSkills.h"
 #include "game/skills/PresetHeroSkill.h"
 #include "game/skills/SkillPurchaseControllers.h"
 #include "game/skills/beast/BeastSkillScene.h"
 
+#include <map>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace veldrane {
 
@@ -25,7 +30,14 @@ public:
                  {"beast_cell_name", MVC::TEXT},
                  {"beast_cell_level", MVC::TEXT},
                  {"beast_cell_points", MVC::TEXT},
-                 {"beast_reset_button", MVC::VISIBLE}}};
+                 {"beast_reset_button", MVC::VISIBLE},
+                 {"beast_presets",
+                  MVC::VISIBLE,
+                  {"beast_preset_learned", MVC::STATE("selected")},
+                  {"beast_preset_1", MVC::TEXT, MVC::VISIBLE, MVC::STATE("selected")},
+                  {"beast_preset_2", MVC::TEXT, MVC::VISIBLE, MVC::STATE("selected")},
+                  {"beast_preset_3", MVC::TEXT, MVC::VISIBLE, MVC::STATE("selected")},
+                  {"beast_preset_equip", MVC::VISIBLE}}}};
     }
 
 private:
@@ -35,12 +47,57 @@ private:
         listen(SyncedBeastUnit::_addListener(refresh));
         listen(BoundBeastSkill::_addListener(refresh));
         listen(PresetBeastSkill::_addListener(refresh));
+        // The city's bonuses open preset slots.
+        listen(SyncedData::FindClass("CityBonus")->_addClassListener(guard([this] { show(); })));
         // A preset's page gives back the points planned in it; the learned tree is reset with its item.
         child("beast_cell").child("beast_reset_button").onClick([this] {
             if (_page && _page->beast && _page->category && _page->preset_slot_id)
                 BeastUtils::ResetPresetSkill(_page->beast->id(), _page->category->uid(), *_page->preset_slot_id);
         });
+        // The beast's skill presets, beside its learned tree: each opens its own page, where it can be worn.
+        ViewModel& presets = child("beast_cell").child("beast_presets");
+        presets.child("beast_preset_learned").onClick([this] { openPreset(std::nullopt); });
+        for (int slot = 1; slot <= kShownPresets; ++slot)
+            presets.child(presetId(slot)).onClick([this, slot] { openPreset(slot); });
+        presets.child("beast_preset_equip").onClick([this] {
+            const Ref<SyncedBeastUnit> unit = shownUnit();
+            if (unit && _page->preset_slot_id)
+                BeastSkillPresetController::EquipPresetFromSlot(nullptr, *unit, *_page->preset_slot_id, {});
+        });
         show();
+    }
+
+    static constexpr int kShownPresets = 3;
+    static std::string presetId(int slot) { return "beast_preset_" + std::to_string(slot); }
+
+    Ref<SyncedBeastUnit> shownUnit() const {
+        return _page && _page->beast ? SyncedBeastUnit::GetByBeastId(_page->beast->id()) : nullptr;
+    }
+
+    void openPreset(std::optional<int> slot) {
+        const Ref<SyncedBeastUnit> unit = shownUnit();
+        if (!unit || slot == _page->preset_slot_id)
+            return;
+        if (slot && !BeastSkillPreset::IsSlotUnlocked(*unit, *slot))
+            return;
+        SyncedBeastUnit::OpenSkillPage(_page->beast->uid(), slot);
+    }
+
+    void showPresets(const Ref<SyncedBeastUnit>& unit) {
+        ViewModel& bar = child("beast_cell").child("beast_presets");
+        const bool shown = unit && BeastSkillPreset::CanPresetSkill(unit.get());
+        bar.setVisible(shown);
+        if (!shown)
+            return;
+        const std::map<int, Ref<BeastSkillPreset>> presets = BeastSkillPresetController::GetAllPresets(*unit);
+        bar.child("beast_preset_learned").set("selected"_k, !_page->preset_slot_id);
+        for (int slot = 1; slot <= kShownPresets; ++slot) {
+            ViewModel& button = bar.child(presetId(slot));
+            button.setVisible(BeastSkillPreset::IsSlotUnlocked(*unit, slot));
+            button.setText(presets.at(slot)->getDescription());
+            button.set("selected"_k, _page->preset_slot_id == slot);
+        }
+        bar.child("beast_preset_equip").setVisible(_page->preset_slot_id.has_value());
     }
 
     void show() {
@@ -62,6 +119,7 @@ private:
         cell.child("beast_reset_button")
             .setVisible(_page->preset_slot_id && unit && _page->category &&
                         unit->getAssignedPresetSkillPoints(*_page->preset_slot_id, _page->category->type()) > 0);
+        showPresets(unit);
     }
 
     Ref<BeastSkillPageViewModel> _page;

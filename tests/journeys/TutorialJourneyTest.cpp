@@ -249,6 +249,11 @@ TEST(TutorialJourney, ANewPlayerPlaysTheLessonRealmFromTheContentAndIsLeftOnTheR
                                          "talkingHead",
                                          "waitForSeconds",
                                          "waitFor-WaitForSeconds",
+                                         "waitFor-cameraAtBeast",
+                                         "click",
+                                         "waitFor-beastReached",
+                                         "waitFor-beastLeft",
+                                         "talkingHead",
                                          "waitFor-realMap",
                                          "talkingHead"};
     std::sort(expected.begin(), expected.end());

@@ -5,8 +5,10 @@
 #include "game/cityscene/CityState.h"
 #include "game/military/marches/WorldMapArmy.h"
 #include "game/tutorial/worlds/FTUETutorialWorldController.h"
+#include "game/tutorial/worlds/PVE_FTUETutorialWorldController.h"
 #include "game/world/WorldScene.h"
 #include "support/Journey.h"
+#include "support/WorldTaps.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +31,7 @@ bool reachPopup(Journey& journey, std::string_view header, std::string_view text
     return shown;
 }
 
-bool lessonShown(const Ref<FTUETutorialWorldController>& lesson) {
+bool lessonShown(const Ref<TutorialWorldController>& lesson) {
     const Ref<WorldScene> world = WorldScene::GetInstance();
     return world && world->controller.get() == lesson.get() &&
            SceneManager::GetInstance().getActiveSceneName() == WorldScene::GetName();
@@ -98,11 +100,34 @@ bool playLessonWorld(Journey& journey, const std::function<void(const std::strin
     beat("lesson_marches");
     journey.screen.tap("popup");
 
+    // The creature's lesson, in a world of its own, where the player sends the hero as on the real map.
+    const auto wild = TutorialWorldController::GetInstance<PVE_FTUETutorialWorldController>();
+    if (!reachPopup(journey, "Beasts in the wild", "A beast prowls"))
+        return false;
+    EXPECT_TRUE(journey.client.runUntil([&] { return lessonShown(wild); })) << "the creature's world is on the map";
+    EXPECT_TRUE(journey.screen.isVisible("highlight")) << "the beast is framed";
+    beat("lesson_beast");
+    journey.screen.tap("popup");
+    journey.client.advance(0.5);
+    tapRadialButton(journey.client, "Hero");
+    if (!journey.client.runUntil([&] { return journey.screen.isVisible("btn_attack"); })) {
+        ADD_FAILURE() << "no hero attack offered on the lesson's beast";
+        return false;
+    }
+    beat("lesson_beast_attack");
+    journey.screen.tap("btn_attack");
+    EXPECT_TRUE(wild->last_army_key && wild->army_data[*wild->last_army_key]["type"].text() == "hero_attack")
+        << "the hero sets out";
+    if (!reachPopup(journey, "Beasts in the wild", "Your hero has fought the beast"))
+        return false;
+    beat("lesson_beast_hunted");
+    journey.screen.tap("popup");
+
     if (!reachPopup(journey, "Your realm", "This is the real map"))
         return false;
     EXPECT_TRUE(journey.client.runUntil([&] {
         const Ref<WorldScene> world = WorldScene::GetInstance();
-        return world && world->controller.get() != lesson.get() &&
+        return world && world->controller.get() != lesson.get() && world->controller.get() != wild.get() &&
                SceneManager::GetInstance().getActiveSceneName() == WorldScene::GetName();
     })) << "the real map is shown";
     beat("lesson_real_map");

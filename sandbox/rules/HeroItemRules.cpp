@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace veldrane::sandbox {
 
@@ -59,6 +60,32 @@ Value useSkillPointItem(Call& call) {
     return receipt(item, count);
 }
 
+/// The hero takes the looks that the player chose for it: a portrait and a gender.
+Value useHeroSelectItem(Call& call) {
+    const int heroId = requestedHero(call);
+    const Value hero = heroOf(call, heroId);
+    require(hero["status"].integer() == 0, "favoritem_select_hero_fail_abnormal");
+    const Value gender = call.params["gender"];
+    require(call.integer("portrait_id") >= 1 && (gender == "m" || gender == "f"), "store_invalid_item");
+    const Value item = consumeItems(call, {"HeroSelect"});
+    call.player.set("hero", std::to_string(heroId), {{"portrait_id", call.integer("portrait_id")}, {"gender", gender}});
+    return receipt(item, 1);
+}
+
+/// Lifts the lock that another player's item put on the name of the player's hero.
+Value unlockHeroRename(Call& call) {
+    std::vector<std::string> locks;
+    for (const auto& [key, record] : call.player.records("citybuff").fields()) {
+        if (call.findRow("Buff", "id", record["buff_id"])["type"] == "LockHeroName")
+            locks.push_back(key);
+    }
+    require(!locks.empty(), "hero_name_not_locked");
+    const Value item = consumeItems(call, {"UnlockHeroName"});
+    for (const std::string& key : locks)
+        call.player.remove("citybuff", key);
+    return receipt(item, 1);
+}
+
 /// The beast that the items of beasts go to: the one that the call names by `beast_id`, or else the first one at home.
 std::string beastUnitFor(const Call& call) {
     const int wanted = call.params["beast_id"].integer(0);
@@ -101,6 +128,8 @@ void addHeroItemRules(Rules& rules) {
     rules.actions["hero_inventory/use_hero_level_item"] = useHeroLevelItem;
     rules.actions["inventory/use_skill_point_item"] = useSkillPointItem;
     rules.actions["beast_inventory/use_beast_level_item"] = useBeastLevelItem;
+    rules.actions["inventory/use_hero_select_item"] = useHeroSelectItem;
+    rules.actions["hero_inventory/unlock_hero_rename"] = unlockHeroRename;
     rules.actions["beast_inventory/use_beast_skill_point_item"] = useBeastSkillPointItem;
 }
 

@@ -252,6 +252,21 @@ TEST_F(ItemUseRules, PicturesAndFramesAreUnlockedAndWorn) {
     EXPECT_EQ(records("empire")["1"]["adornment_index"], 1);
 }
 
+TEST_F(ItemUseRules, TheHeroTakesNewLooksAndItsNameIsUnlocked) {
+    EXPECT_EQ(use("inventory/use_hero_select_item", 4123, {{"portrait_id", "3"}, {"gender", "x"}, {"buy", "true"}}),
+              "store_invalid_item");
+    EXPECT_EQ(use("inventory/use_hero_select_item", 4123, {{"portrait_id", "3"}, {"gender", "m"}, {"buy", "true"}}),
+              "");
+    EXPECT_EQ(hero()["portrait_id"], 3);
+    EXPECT_EQ(hero()["gender"], "m");
+
+    EXPECT_EQ(use("hero_inventory/unlock_hero_rename", 4124, {{"buy", "true"}}), "hero_name_not_locked");
+    server->change(
+        1, [](Call& call) { call.player.set("citybuff", "1.11", {{"buff_id", 11}, {"end_time", kNow + 3600}}); });
+    EXPECT_EQ(use("hero_inventory/unlock_hero_rename", 4124, {{"buy", "true"}}), "");
+    EXPECT_FALSE(records("citybuff")["1.11"].isPresent());
+}
+
 /// Each kind of the sample answers its first use from a new player's bag and takes the item; the tests above go into
 /// what each does, and into the donation reset, which needs an alliance first.
 TEST_F(ItemUseRules, EveryKindOfTheSampleTakesItsItem) {

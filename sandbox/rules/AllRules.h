@@ -57,6 +57,7 @@ void addMarketRules(Rules& rules);
 void addMissileRules(Rules& rules);
 void addPreferenceRules(Rules& rules);
 void addPrizeCaveRules(Rules& rules);
+void addProductionRules(Rules& rules);
 void addProfileRules(Rules& rules);
 void addProvinceRules(Rules& rules);
 void addQuestRules(Rules& rules);
@@ -86,6 +87,7 @@ inline Rules allRules() {
     addCityRules(rules);
     addBuildingRules(rules);
     addCityWallRules(rules);
+    addProductionRules(rules);
     addEmpireNoticeRules(rules);
     addDungeonRules(rules);
     addDungeonExploreRules(rules);

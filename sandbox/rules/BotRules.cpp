@@ -1,5 +1,6 @@
 #include "base/Json.h"
 #include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/Alliances.h"
 #include "sandbox/rules/Bonuses.h"
 #include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/PlayerNames.h"
@@ -29,6 +30,8 @@ constexpr std::pair<std::string_view, int> kTrainingPlaces[] = {
 /// The share of bots that belong to an alliance, and the ranks of its members below the leader's.
 constexpr double kMemberShare = 0.8;
 constexpr int kLeaderRank = 5;
+/// The kind of an alliance's help with a building's work.
+constexpr int kBuildingHelp = 1;
 
 template <std::size_t N> std::string_view pick(Dice& dice, const std::string_view (&choices)[N]) {
     return choices[static_cast<std::size_t>(dice.integer(0, static_cast<std::int64_t>(N) - 1))];
@@ -93,7 +96,14 @@ void upgradeSomething(Call& call, Dice& dice) {
             idle.push_back(Value(slot).integer());
     }
     require(!idle.empty(), "building_error_busy");
-    call.perform("city/upgrade", {{"slot_id", idle[static_cast<std::size_t>(dice.integer(0, std::ssize(idle) - 1))]}});
+    const int slot = idle[static_cast<std::size_t>(dice.integer(0, std::ssize(idle) - 1))];
+    call.perform("city/upgrade", {{"slot_id", slot}});
+    // A member asks its alliance for help with the work it has begun, as a player does from the timer bar, so that
+    // the alliance's helps list offers help to send; work that ended at once has nothing to ask for.
+    const bool running =
+        call.player.record("building", kCityKey + "." + std::to_string(slot))["ends"].number() > call.now;
+    if (running && Alliances::allianceOf(call, call.player.id()).isPresent())
+        call.perform("alliance/help_request", {{"help_type", kBuildingHelp}, {"item_id", slot}});
 }
 
 std::optional<int> wireLocation(const Value& unit) {

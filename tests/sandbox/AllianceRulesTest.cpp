@@ -202,6 +202,26 @@ TEST_F(AllianceRulesTest, MembersHelpingOnTheirTurnShortenAResearchAndHealingUnt
     EXPECT_EQ(events("two", "EVENT_ALLIANCE_HELP_FINISHED").size(), 2u);
 }
 
+TEST_F(AllianceRulesTest, AMemberThatBeginsAnUpgradeAsksItsAllianceForHelpAndAPlayerWithoutOneDoesNot) {
+    // Each city has its stronghold alone to raise, which the move then chooses.
+    for (const int userId : {1, 2})
+        server->change(userId, [](Call& change) {
+            for (const auto& [key, building] : change.player.records("building").fields())
+                if (building["building_id"].integer() != 1)
+                    change.player.set("building", key, {{"action", "upgrade"}});
+        });
+    ASSERT_EQ(errorOf(call("two", "test/move", {{"move", "upgrade"}})), "");
+    EXPECT_TRUE(events("two", "EVENT_ALLIANCE_HELP_OWNER_REQUEST_HELP").empty()) << "no alliance to ask";
+
+    ASSERT_EQ(errorOf(call("one", "alliance/join_or_apply_alliance_by_tag", {{"tag", "IRW"}})), "");
+    ASSERT_EQ(errorOf(call("one", "test/move", {{"move", "upgrade"}})), "");
+    const std::vector<Value> asked = events("one", "EVENT_ALLIANCE_HELP_OWNER_REQUEST_HELP");
+    ASSERT_EQ(asked.size(), 1u) << "the upgrade asked for no help";
+    EXPECT_EQ(asked[0]["help_type"], 1);
+    EXPECT_EQ(errorOf(call("one", "alliance/help_request", {{"help_type", 1}, {"item_id", asked[0]["item_id"]}})),
+              "alliance_help_error_already_requested");
+}
+
 TEST_F(AllianceRulesTest, ARallyOnARivalReachesBothSidesMarchesAtOnceOnAttackNowAndEnds) {
     ASSERT_EQ(errorOf(call("one", "alliance/join_or_apply_alliance_by_tag", {{"tag", "IRW"}})), "");
     ASSERT_EQ(errorOf(call("two", "alliance/create_alliance", {{"name", "Night Owls"}, {"tag", "OWL"}})), "");

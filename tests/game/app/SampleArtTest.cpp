@@ -1,6 +1,8 @@
+#include "platform/app/Process.h"
 #include "platform/gfx/TextureCache.h"
 #include "platform/scenegraph/assets/Assets.h"
 #include "platform/scenegraph/particles/ParticleEffect.h"
+#include "platform/storage/Files.h"
 #include "support/TestClient.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +30,20 @@ TEST(SampleArt, TheQuestsIconsAreInTheSampleContent) {
     TestClient client{{.game = true}};
     for (const char* name : {"empire_quest_icon.png", "hero_quest_icon.png"})
         EXPECT_TRUE(gfx::TextureCache::GetInstance().exists(name)) << name;
+}
+
+/// The SVG renderer draws shapes and leaves text out, so a figure or a letter of the art is drawn as a shape.
+TEST(SampleArt, NoPictureOfTheSampleContentHoldsTextThatWouldNotBeDrawn) {
+    const std::string root = platform::findInstallDirectory() + "/content";
+    int pictures = 0;
+    for (const std::string& name : platform::files::listRecursively(root)) {
+        if (!name.ends_with(".svg"))
+            continue;
+        ++pictures;
+        const std::string path = root + "/" + name;
+        EXPECT_EQ(platform::files::read(path).value_or("").find("<text"), std::string::npos) << path;
+    }
+    EXPECT_GT(pictures, 100);
 }
 
 } // namespace

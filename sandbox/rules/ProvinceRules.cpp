@@ -290,6 +290,18 @@ Value randomTeleport(Call& call) {
     throw Refusal("error_no_free_tile_in_realm");
 }
 
+/// Makes the ancient realm in which the city stands its home for good.
+Value bindToAncientKingdom(Call& call) {
+    const std::optional<Place> at = cityPlace(call);
+    const RealmProvince* province = at ? realmProvince(at->province) : nullptr;
+    require(province && province->status == Ancient, "ancient_kingdom_bind_not_ancient");
+    require(call.player.record("empire", "1")["home_province_id"].integer() != province->id,
+            "ancient_kingdom_bind_already_home");
+    consumeItems(call, {"AncientKingdomBind"});
+    call.player.set("empire", "1", {{"home_province_id", province->id}});
+    return {};
+}
+
 Value beginnerTeleportStatus(Call& call) {
     const RealmProvince* province = realmProvince(call.integer("province_id"));
     const bool regular =
@@ -338,6 +350,7 @@ void addProvinceRules(Rules& rules) {
         return teleport(call, {"AllianceTerritoryTeleport"});
     };
     rules.actions["teleport_inventory/use_random_teleport"] = randomTeleport;
+    rules.actions["inventory/use_ancient_kingdom_bind"] = bindToAncientKingdom;
     rules.actions["inventory/use_invade_teleport"] = [](Call& call) {
         return teleport(call, {"SpecialEventTeleport"});
     };

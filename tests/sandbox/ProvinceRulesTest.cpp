@@ -1,6 +1,7 @@
 #include "platform/app/Process.h"
 #include "sandbox/game/GameServer.h"
 #include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/WorldLayout.h"
 #include "support/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
@@ -117,6 +118,22 @@ TEST_F(ProvinceRulesTest, ARealmThatHoldsTheCityLetsItMoveOnlyWithin) {
     EXPECT_EQ(lastError, "cannot_teleport_out");
     EXPECT_EQ(records("city")["1"]["map"]["province_id"].integer(), 1);
     EXPECT_TRUE(teleportInto(1, 5)) << "within the realm it may move";
+}
+
+TEST_F(ProvinceRulesTest, AnOathMakesTheAncientRealmWhereTheCityStandsItsHome) {
+    call("city/noop");
+    const auto bind = [&] {
+        return errorOf(call("inventory/use_ancient_kingdom_bind", {{"item_id", 4125}, {"buy", "true"}}));
+    };
+    EXPECT_EQ(bind(), "ancient_kingdom_bind_not_ancient") << "Ashvale is open";
+    // No teleport reaches the sandbox's ancient realm, whose tiles it does not lay out.
+    server->change(1, [](Call& call) {
+        WorldLayout::moveCity(call, {5, 1, 1});
+        call.player.set("empire", "1", {{"home_province_id", 1}});
+    });
+    EXPECT_EQ(bind(), "");
+    EXPECT_EQ(records("empire")["1"]["home_province_id"].integer(), 5);
+    EXPECT_EQ(bind(), "ancient_kingdom_bind_already_home");
 }
 
 TEST_F(ProvinceRulesTest, ATeleportIsRefusedWithArmiesOutAndAnArenaWantsASide) {

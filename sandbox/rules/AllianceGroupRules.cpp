@@ -286,6 +286,31 @@ Value stats(Call& call) {
             {"alliance_count", static_cast<int>(alliances.size())}};
 }
 
+/// At most this many alliances are told of in one call.
+constexpr std::size_t kMostAlliancesAsked = 50;
+
+/// What anyone may know of each alliance that the ids name, in their order; an id that names none is left out.
+Value individuals(Call& call) {
+    const Value ids = call.json("alliance_ids");
+    require(ids.isList() && ids.size() <= kMostAlliancesAsked, kRequestFailed);
+    Value list = Value::list();
+    for (const Value& id : ids.items()) {
+        const Value alliance = call.kingdom.record("alliance", id.text());
+        if (!alliance.isPresent())
+            continue;
+        double power = 0;
+        const std::vector<Value> members = membersOf(call, alliance);
+        for (const Value& member : members)
+            power += empireOf(call, member["user_id"].integer())["power"].number();
+        list.push({{"alliance_id", alliance["id"]},
+                   {"name", alliance["name"]},
+                   {"tag", alliance["tag"]},
+                   {"member_count", static_cast<int>(members.size())},
+                   {"power", power}});
+    }
+    return {{"alliances", list}};
+}
+
 /// A letter from the caller to every member of every alliance of the group.
 Value emailAll(Call& call) {
     const Value group = ownGroup(call);
@@ -464,6 +489,7 @@ void takeGroupFrom(Call& call, const Value& alliance, Player& player) {
 
 void addAllianceGroupRules(Rules& rules) {
     rules.actions["alliancegroup/create"] = create;
+    rules.actions["alliance/get_alliances"] = individuals;
     rules.actions["alliancegroup/lookup"] = lookup;
     rules.actions["alliancegroup/lookup_by_alliance"] = lookupByAlliance;
     rules.actions["alliancegroup/list_in_same_province"] = listInSameProvince;

@@ -15,6 +15,8 @@
 
 #include <fmt/core.h>
 
+#include <map>
+
 namespace veldrane::AllianceScreens {
 
 namespace {
@@ -69,12 +71,34 @@ class AllianceGroupPage final : public DocumentController {
             removeChildren("member_list");
             if (!group)
                 return;
+            std::vector<std::int64_t> ids;
+            _memberRows.clear();
             for (const Value& member : group->members().items()) {
+                const std::int64_t id = member["alliance_id"_k].integer64();
                 const Subtree row = append("member_list", markup("<component src='row'/>"));
+                _memberRows[id] = row;
                 row.setImage("icon", "emblem_1.svg");
                 row.setText("name",
                             AllianceController::genDisplayName(member["name"_k].text(), member["tag"_k].text()));
                 row.setLocalizedText("detail", "alliancegroup_member_row", {{"count", member["size"_k].integer()}});
+                ids.push_back(id);
+            }
+            askForMemberStrength(ids);
+        }));
+    }
+
+    /// Each member alliance's own record, for its power beside its size.
+    void askForMemberStrength(const std::vector<std::int64_t>& ids) {
+        if (ids.empty())
+            return;
+        AllianceGroupController::GetIndividuals(ids, this).next(guard([this](const Value& found) {
+            for (const Value& alliance : found["alliances"_k].items()) {
+                const auto row = _memberRows.find(alliance["alliance_id"_k].integer64());
+                if (row == _memberRows.end())
+                    continue;
+                row->second.setLocalizedText("detail", "alliancegroup_member_row_power",
+                                             {{"count", alliance["member_count"_k].integer()},
+                                              {"power", comma_format(alliance["power"_k].number())}});
             }
         }));
     }
@@ -207,6 +231,7 @@ class AllianceGroupPage final : public DocumentController {
     }
 
     std::int64_t _groupId = 0;
+    std::map<std::int64_t, Subtree> _memberRows;
 };
 
 } // namespace

@@ -291,6 +291,10 @@ TEST_F(WorldSceneTest, AStillCameraAsksForTheZoomedOutIconsOnceForEachLevelShown
     client.advance(1.5);
     const int zoomed = client.server().count("map/set_mip_chunk_interest");
     EXPECT_GT(zoomed, first);
+    // The city's chunk is in the middle column, and the rectangle two chunks each way stops at the last column.
+    const Value asked = client.server().last("map/set_mip_chunk_interest").params;
+    EXPECT_EQ(asked["chunk_id_left_top"].integer(), 1);
+    EXPECT_EQ(asked["chunk_id_bottom_right"].integer(), 9);
     client.advance(5);
     EXPECT_EQ(client.server().count("map/set_mip_chunk_interest"), zoomed);
 }

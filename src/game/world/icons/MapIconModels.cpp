@@ -136,7 +136,8 @@ void BaseMapIconModel::requestData(int province_id, WorldMapLocation::Id locatio
     const WorldUtils::XY at = WorldUtils::getChunkCoords(WorldMapLocation::PartsFromId(location).chunk_id);
     const int left = std::max(at.x - chunkRadius, 0);
     const int top = std::max(at.y - chunkRadius, 0);
-    const int right = std::min(at.x + chunkRadius, kMaxChunkCoordinate);
+    // Chunk ids run three to a row, so a column past the last would name a chunk of a later row.
+    const int right = std::min(at.x + chunkRadius, WorldUtils::CHUNK_ID_COLUMNS - 1);
     const int bottom = std::min(at.y + chunkRadius, kMaxChunkCoordinate);
     NetController::GetInstance().netRequest({
         .controller = "map",

@@ -118,7 +118,7 @@ bool playLessonWorld(Journey& journey, const std::function<void(const std::strin
     journey.screen.tap("btn_attack");
     EXPECT_TRUE(wild->last_army_key && wild->army_data[*wild->last_army_key]["type"].text() == "hero_attack")
         << "the hero sets out";
-    if (!reachPopup(journey, "Beasts in the wild", "Your hero has fought the beast"))
+    if (!reachPopup(journey, "Beasts in the wild", "The hunt is over"))
         return false;
     beat("lesson_beast_hunted");
     journey.screen.tap("popup");

@@ -263,7 +263,15 @@ TEST_F(AllianceGroupTest, TheGroupPageShowsTheOwnersToolsAndAnswersRequests) {
     // Queued behind the lookup, the blocks are asked for once it is answered.
     client.server().next("alliancegroup/get_blocked_alliances").answer({{"alliances", Value::list()}});
     client.frames(2);
-    EXPECT_EQ(screen.childTexts("member_list").size(), 1u);
+    // Each member alliance's own record tells its power.
+    auto& individuals = client.server().next("alliance/get_alliances");
+    EXPECT_EQ(individuals.params["alliance_ids"].text(), "[" + std::to_string(kAlliance) + "]");
+    individuals.answer(
+        {{"alliances", Value::list({Value{{"alliance_id", kAlliance}, {"member_count", 9}, {"power", 8000}}})}});
+    client.frames(2);
+    ASSERT_EQ(screen.childTexts("member_list").size(), 1u);
+    EXPECT_NE(screen.childTexts("member_list").front().find("9 members · Power 8,000"), std::string::npos)
+        << screen.childTexts("member_list").front();
     EXPECT_NE(screen.text("group_stats").find("12,000"), std::string::npos);
     EXPECT_TRUE(screen.isVisible("blocks_empty"));
 

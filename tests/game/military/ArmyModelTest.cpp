@@ -5,6 +5,7 @@
 #include "game/military/marches/ArmyUnit.h"
 #include "game/military/marches/WorldMapArmy.h"
 #include "game/military/marches/maths/MarchMaths.h"
+#include "game/military/troops/Unit.h"
 #include "game/rules/bonuses/NamedBonus.h"
 #include "game/world/PublicWorldController.h"
 #include "game/world/WorldUtils.h"
@@ -325,6 +326,39 @@ TEST_F(ArmyModel, MarchTimesAreCeilingsAtTheSlowestUnitAndNeverDivideByZero) {
     EXPECT_EQ(Army::GetBaseMarchSpeedBy(type::SCOUT, {{"1", 5}}), 1)
         << "an unusable constant marches at the least speed";
     EXPECT_EQ(Army::GetMarchTileDynamicDebuff(tile, type::ATTACK, nullptr, false), 0);
+}
+
+TEST_F(ArmyModel, ATileSlowsTheMarchKindsAndUnitTypesThatItsDebuffRowsName) {
+    defineSheet("TroopMarchTarget", R"([{"uid": "attacking_foot", "army_type": "attack", "type": "infantry"}])");
+    defineSheet("NamedBonus",
+                R"([{"uid": "mud", "target": "tile_march_debuff", "formula": "multiplicative",
+                     "target_params": "attacking_foot"}])");
+    const Fields tile(Value{{"province_id", 1},
+                            {"chunk_id", 2},
+                            {"tile_id", 13},
+                            {"march_debuff_dynamic_bonuses", Value{{"mud", 1}}},
+                            {"march_debuff_static_bonuses", Value{{"calm", 0}}}});
+    struct Case {
+        const char* name;
+        std::string_view type;
+        int unit;
+        bool dynamicOnly;
+        double debuff;
+    };
+    const Case cases[] = {
+        {"attacking infantry", type::ATTACK, 1, false, 1},
+        {"attacking infantry, dynamic only", type::ATTACK, 1, true, 1},
+        {"gathering infantry", type::GATHER, 1, false, 0},
+        {"attacking ranged", type::ATTACK, 2, false, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Army::GetMarchTileDynamicDebuff(tile, c.type, Unit::Get(c.unit), c.dynamicOnly), c.debuff) << c.name;
+
+    const MockBonusSource none({});
+    const Army::MarchDetails slowed = Army::GetMarchDetails(type::ENCAMP, true, none, tile, {{"1", 5}});
+    EXPECT_EQ(slowed.march_time, 150);
+    EXPECT_EQ(slowed.time_before_bonuses, 75);
+    EXPECT_EQ(slowed.march_debuff, 0.5);
 }
 
 TEST_F(ArmyModel, AMarchBonusSpeedsUpOnlyTheKindsItNames) {

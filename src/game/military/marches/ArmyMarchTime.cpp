@@ -201,7 +201,7 @@ double Army::GetBaseMarchSpeedBy(std::string_view marchType, const std::map<std:
     return std::isfinite(speed) && speed > 0 ? speed : MIN_MARCH_SPEED;
 }
 
-double Army::GetMarchTileDynamicDebuff(const Fields& tile, std::string_view /*armyType*/, const Unit* unit,
+double Army::GetMarchTileDynamicDebuff(const Fields& tile, std::string_view armyType, const Unit* unit,
                                        bool dynamicOnly) {
     if (!tile.has("march_debuff_dynamic_bonuses"_k) || !tile.has("march_debuff_static_bonuses"_k))
         return 0;
@@ -215,7 +215,7 @@ double Army::GetMarchTileDynamicDebuff(const Fields& tile, std::string_view /*ar
     ExtraBonuses extras;
     for (const auto& [uid, value] : statics)
         NamedBonus::AddBonusValue(extras, NamedBonusFormula::kMultiplicative, value);
-    const double adjusted = TileMarchDebuffTarget::ApplyBonuses(source, 1, -1, tile, extras, unit);
+    const double adjusted = TileMarchDebuffTarget::ApplyBonuses(source, 1, armyType, tile, extras, unit);
     // A tile that stops a march altogether cannot be divided by; it is treated as no debuff.
     if (adjusted == 0 || !std::isfinite(adjusted))
         return 0;

@@ -6,6 +6,7 @@
 #include "game/city/buffs/Buff.h"
 #include "game/items/currency/Currency.h"
 #include "game/military/heroes/Hero.h"
+#include "game/military/troops/targets/TroopMarchTarget.h"
 #include "game/rules/bonuses/BonusSource.h"
 #include "game/rules/bonuses/UlvNamedBonusUtils.h"
 #include "game/rules/requirements/RequirementResult.h"
@@ -325,29 +326,15 @@ double TileExpansionResourceCostTarget::ApplyBonuses(const SourceContext& source
 
 namespace TileMarchDebuffTarget {
 
-BonusParams GetParams(int army_type, const Fields* unit, const Fields& destination) {
-    BonusParams params = Value::map();
-    if (unit) {
-        params.set("type", unit->field("type"_k));
-        params.set("category", unit->field("category"_k));
-        params.set("location", unit->field("location"_k));
-        params.set("tier", unit->field("tier"_k));
-    } else {
-        params.set("type", army_type);
-        params.set("category", army_type);
-        params.set("location", army_type);
-        params.set("tier", -1);
-    }
-    params.set("army_type", army_type);
-    const std::string_view typeName = WorldMapTile::TileTypes(destination.integer("overlay"_k));
-    params.set("destination", typeName);
-    params.set("tile_type", typeName);
+BonusParams GetParams(std::string_view armyType, const Unit* unit, const Fields& destination) {
+    BonusParams params = TroopMarchTarget::GetParams(armyType, unit, destination);
+    params.set("tile_type", WorldMapTile::TileTypes(destination.integer("overlay"_k)));
     return params;
 }
 
-double ApplyBonuses(const BonusSource& source, double base, int army_type, const Fields& destination,
-                    const ExtraBonuses& extras, const Fields* unit) {
-    return NamedBonus::ApplyDynamicBonuses(source, base, kTarget, GetParams(army_type, unit, destination), extras);
+double ApplyBonuses(const BonusSource& source, double base, std::string_view armyType, const Fields& destination,
+                    const ExtraBonuses& extras, const Unit* unit) {
+    return NamedBonus::ApplyDynamicBonuses(source, base, kTarget, GetParams(armyType, unit, destination), extras);
 }
 
 } // namespace TileMarchDebuffTarget

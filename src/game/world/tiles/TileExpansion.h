@@ -11,6 +11,7 @@ namespace veldrane {
 
 class BonusSource;
 class IDisplayable;
+class Unit;
 struct TileLocation;
 
 /// A kind of building that a player places on a tile of the world map, outside the city. It answers the same questions
@@ -143,9 +144,10 @@ double ApplyBonuses(const SourceContext& source, double base, const TileExpansio
 /// How much a destination tile slows the marches that go to it.
 namespace TileMarchDebuffTarget {
 inline constexpr std::string_view kTarget = "tile_march_debuff";
-BonusParams GetParams(int army_type, const Fields* unit, const Fields& destination);
-double ApplyBonuses(const BonusSource& source, double base, int army_type, const Fields& destination,
-                    const ExtraBonuses& extras = {}, const Fields* unit = nullptr);
+/// The troop march parameters of the march type and the unit, with the destination's tile type.
+BonusParams GetParams(std::string_view armyType, const Unit* unit, const Fields& destination);
+double ApplyBonuses(const BonusSource& source, double base, std::string_view armyType, const Fields& destination,
+                    const ExtraBonuses& extras = {}, const Unit* unit = nullptr);
 } // namespace TileMarchDebuffTarget
 
 } // namespace veldrane

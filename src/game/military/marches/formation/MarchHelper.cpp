@@ -160,8 +160,7 @@ bool SendMarchHelper(const SendRequest& request) {
         return false;
     }
     const bool noHero = noHeroWarningDue(request);
-    if (GlobalsVariant::kUseHeroSlots &&
-        HeroSlot::GetAllByType(HeroSlot::TYPE_MARCHING).size() < request.selected_heroes.size()) {
+    if (GlobalsVariant::kUseHeroSlots && HeroSlot::GetAllByType(HeroSlot::TYPE_MARCHING).size() < heroes.size()) {
         log::error("not enough free hero slots found for type %s", HeroSlot::TYPE_MARCHING);
         return false;
     }

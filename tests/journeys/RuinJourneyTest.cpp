@@ -239,6 +239,15 @@ TEST(RuinJourneyTest, ATapOnTheCitysRuinOpensItsPopupAndItsUpgradeRaisesItOnTheM
     EXPECT_FALSE(journey.screen.isVisible("ruin_btn_1")) << "nor attack its own ruin";
     journey.screen.shoot("ruin_popup");
 
+    // What the ruin is opens over its popup.
+    journey.screen.tap("ruin_btn_about");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("ruin_tile_info_popup.rml"); }, kPatience));
+    EXPECT_FALSE(journey.screen.text("about_description").empty());
+    EXPECT_EQ(journey.screen.text("about_description"), journey.screen.text("ruin_description"));
+    journey.screen.tap("ok_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("ruin_tile_info_popup.rml"); }, kPatience));
+    EXPECT_TRUE(journey.screen.isOpen("ruin_popup.rml"));
+
     journey.screen.tap("ruin_btn_8");
     EXPECT_FALSE(journey.screen.isOpen("ruin_popup.rml"));
     ASSERT_TRUE(journey.client.runUntil(
@@ -252,6 +261,11 @@ TEST(RuinJourneyTest, ATapOnTheCitysRuinOpensItsPopupAndItsUpgradeRaisesItOnTheM
     tapTile(at);
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("ruin_popup.rml"); }, kPatience));
     EXPECT_EQ(journey.screen.text("ruin_level"), "Level 2/3");
+
+    // Its holder may give it a new name, from a page that the sample does not have.
+    ASSERT_TRUE(journey.screen.isVisible("ruin_btn_rename"));
+    journey.screen.tap("ruin_btn_rename");
+    EXPECT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("ruin_popup_rename.rml"); }, kPatience));
 }
 
 /// From the ruins' own popups a new player takes the empty shrine with an attack, sends troops to guard it, scouts the

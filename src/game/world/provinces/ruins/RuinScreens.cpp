@@ -51,6 +51,13 @@ class RuinPopup final : public DocumentController {
         onClick(buttonId(Actions::VIEW_REINFORCE), [this](rml::Event&) { act(Actions::VIEW_REINFORCE); });
         onClick(buttonId(Actions::ABANDON), [this](rml::Event&) { act(Actions::ABANDON); });
         onClick(buttonId(Actions::SHOW_INFO), [this](rml::Event&) { act(Actions::SHOW_INFO); });
+        // What the ruin is opens over the popup; a new name is the holder's to give.
+        onClick("ruin_btn_about", [this](rml::Event&) { _ruin->loadRuinDescriptionPopup(); });
+        onClick("ruin_btn_rename", [this](rml::Event&) {
+            const Ref<RuinPopupManager> ruin = _ruin;
+            close();
+            ruin->loadRenamePopupInfo();
+        });
         requestCounts();
         every(1, [this] { showTimer(); });
     }
@@ -123,6 +130,8 @@ class RuinPopup final : public DocumentController {
             RuinPopupManager::SetElementVisibility(*element, button.shown);
             RuinPopupManager::SetElementEnabled(*element, button.enabled);
         }
+        if (const Ref<rml::Element> rename = find("ruin_btn_rename"))
+            RuinPopupManager::SetElementVisibility(*rename, _ruin->getCurrentUIConfigState() == State::SELF_OWNED);
     }
 
     /// How many more troops may reinforce the ruin, which the reinforce button waits for.
@@ -195,6 +204,15 @@ class RuinInfoPopup final : public DocumentController {
     }
 };
 
+/// What the ruin's level is, told in a popup of its own.
+class RuinAboutPopup final : public DocumentController {
+    void onLoad() override {
+        setText("about_description", localize(param("description"_k).text()));
+        closeOnClick("close_btn");
+        closeOnClick("ok_btn");
+    }
+};
+
 } // namespace
 
 bool IsRuin(const WorldMapTile& tile) {
@@ -205,7 +223,7 @@ bool IsRuin(const WorldMapTile& tile) {
 void Register() {
     Documents::Register<RuinPopup>(kPopup);
     Documents::Register<RuinInfoPopup>(kInfoPopup);
-    Documents::RegisterPlaceholder("ruin_tile_info_popup.rml", "ruin_btn_info");
+    Documents::Register<RuinAboutPopup>("ruin_tile_info_popup.rml");
     Documents::RegisterPlaceholder("ruin_popup_rename.rml", "ruin_rename_title");
     Documents::RegisterPlaceholder("ruin_despawn_confirm_popup.rml", "ruin_despawn_title");
     Documents::RegisterPlaceholder("ruin_transfer_popup.rml", "ruin_transfer_title");

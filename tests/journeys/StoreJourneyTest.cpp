@@ -230,5 +230,25 @@ TEST(StoreJourney, TheDailyAndGemsTabsShowTheirSalesAndTheOtherTabsStillShowAfte
     shoot("store_deals");
 }
 
+/// The gem store straight from the first tab that the store opens on.
+TEST(StoreJourney, TheGemsTabOpenedFromTheFirstTabShowsItsCards) {
+    Journey journey;
+    TestClient& client = journey.client;
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(client.runUntil([] { return bool(EmpireInAppSale::Get(kGemPile)); }, kPatience));
+    journey.screen.tap("favor_bar");
+    ASSERT_TRUE(client.runUntil([&] { return bool(journey.screen.find("sale_9001")); }, kPatience));
+    client.frames(5);
+    openTab(journey, "storefronttab_gemstore");
+    const auto gems = [&]() -> Ref<rml::Element> {
+        const Ref<rml::Element> cell = journey.screen.find("sale_" + std::to_string(kGemPile));
+        return cell ? cell->GetElementById("gold_quantity") : nullptr;
+    };
+    ASSERT_TRUE(client.runUntil([&] { return gems() && gems()->IsVisible(); }, kPatience));
+    client.frames(5);
+    shoot("store_gems_first");
+    EXPECT_EQ(gems()->GetInnerRML().str(), "1,200");
+}
+
 } // namespace
 } // namespace veldrane

@@ -119,8 +119,12 @@ void SalesData::onTabChanged() {
         branch = 1;
     else if (selected && selected->tab_name == DAILY_LOGIN_TAB)
         branch = 2;
+    // The last tab's sales go before the branch changes and the new tab's come after, so that each card of the new
+    // branch is made for a sale of its own tab, where a card kept from the last tab's sales stood empty.
+    const Ref<Watcher> list = _w->get("list"_k).as<Watcher>();
+    list->UpdateWithTableN({});
     _w->set("store_template_branch"_k, branch);
-    _w->get("list"_k).as<Watcher>()->UpdateWithTableN(itemsOf(GetSalesList(_tabs, tab, subtab)));
+    list->UpdateWithTableN(itemsOf(GetSalesList(_tabs, tab, subtab)));
     if (selected && subtab >= 1 && subtab <= static_cast<int>(selected->subtabs.size())) {
         const EmpireInAppSale::SubTab& chosen = selected->subtabs[static_cast<std::size_t>(subtab - 1)];
         GoldStoreManager::GetInstance().SetTab(chosen.is_virtual ? selected->tab_name : chosen.sub_tab_name);

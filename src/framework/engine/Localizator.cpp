@@ -3,6 +3,7 @@
 #include "base/Log.h"
 #include "base/StackTrace.h"
 #include "base/Strings.h"
+#include "framework/core/format/ShownText.h"
 #include "platform/content/ContentEngine.h"
 #include "platform/device/TranslationEngine.h"
 #include "platform/storage/FileManager.h"
@@ -71,7 +72,7 @@ Value localizeAs(Form form, Value key, Value values) {
         return text;
     if (!key.isText()) {
         log::warning("Receiving non string typed localization key. Converting to string.");
-        return key.toString();
+        return shownText(key);
     }
     return translate(form, key.view(), values);
 }

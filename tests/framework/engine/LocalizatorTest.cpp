@@ -70,6 +70,7 @@ TEST_F(LocalizatorTest, KeysThatAreNoTextsAreNotTranslated) {
     EXPECT_EQ(localize({}), "");
     EXPECT_EQ(localize(Value::map()), "");
     EXPECT_EQ(localize(42), "42");
+    EXPECT_EQ(localize(Value::function([] {})), "");
     EXPECT_THAT(tracked, ElementsAre());
 }
 

@@ -78,6 +78,20 @@ TEST_F(RMLBindingTest, ShownDataIsNeverTakenForAnExpression) {
     EXPECT_THAT(notes, IsEmpty());
 }
 
+TEST_F(RMLBindingTest, AValueOfTheWrongKindShowsAsNothingAndNeverAsItsInternalForm) {
+    t->set("level", 7);
+    t->set("list", Value::list({1, 2}));
+    t->set("map", Value{{"a", 1}});
+    t->set("call", Value::function([] {}));
+    show(R"(<div id="list" qd-bind="t.list"/><div id="map" donttranslate="" qd-bind="t.map"/>
+            <div id="call" qd-bind="t.call"/><div id="titled" title="L{{t.level}} {{t.list}}{{t.call}}{{t.none}}."/>)");
+    for (const char* id : {"list", "map", "call"})
+        EXPECT_EQ(screen.text(id), "") << id;
+    EXPECT_EQ(attribute("titled", "title"), "L7 .");
+    t->set("map", 3.5);
+    EXPECT_EQ(screen.text("map"), "3.5");
+}
+
 TEST_F(RMLBindingTest, LogsEachBadAttributeAndBindsTheRest) {
     for (const char* line :
          {"Not a valid binding: a +", "Unable to bind qd-click with x = 1", "Unable to bind qd-longpress with a;b",

@@ -1,6 +1,7 @@
 #include "framework/ui/documents/binding/Pattern.h"
 
 #include "base/Log.h"
+#include "framework/core/format/ShownText.h"
 
 namespace veldrane {
 
@@ -29,7 +30,7 @@ std::string Pattern::fill(const Scope& scope) const {
         if (!expression)
             log::error("Not a valid binding: %s in %s", sourceOf(span), _text);
         else if (const Value value = expression->evaluate(scope))
-            filled += value.toString();
+            filled += shownText(value);
     }
     return filled.append(_text, position);
 }

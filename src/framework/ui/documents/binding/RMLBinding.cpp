@@ -3,6 +3,7 @@
 #include "base/Errors.h"
 #include "base/Log.h"
 #include "base/ScopeExit.h"
+#include "framework/core/format/ShownText.h"
 #include "framework/core/tasks/TaskScheduler.h"
 #include "framework/engine/Localizator.h"
 #include "framework/ui/documents/RocketUtils.h"
@@ -201,7 +202,7 @@ RMLBinding::ValueFunc RMLBinding::_getBindValueFunc(const Ref<rml::Element>& ele
     return [self = Ref(this), element, formatter = std::move(formatter)](const Value& value) {
         const Value shown = value ? value : Value("");
         self->setElementData(element, ORIGINAL_BIND_VALUE, shown);
-        showText(*element, formatter ? formatter(shown) : shown.toString());
+        showText(*element, formatter ? formatter(shown) : shownText(shown));
     };
 }
 

@@ -3,6 +3,7 @@
 #include "base/Errors.h"
 #include "base/Log.h"
 #include "base/Strings.h"
+#include "framework/core/format/ShownText.h"
 #include "framework/core/hooks/PopupHooks.h"
 #include "framework/ui/documents/tables/BindingConfig.h"
 
@@ -104,7 +105,7 @@ const Binding::Attached* Binding::_getRef(const Ref<rml::Element>& element) cons
 
 void Binding::_bindText(const Ref<rml::Element>& element, const Value& text) {
     _tryRecycle(element, true);
-    element->SetInnerText(text.isAbsent() ? "" : text.toString());
+    element->SetInnerText(shownText(text));
 }
 
 bool Binding::isOpen() const {

@@ -1,5 +1,7 @@
 #include "framework/ui/views/core/ViewComponent.h"
 
+#include "framework/core/format/ShownText.h"
+
 namespace veldrane {
 
 void ComponentInterface::fireEvent(const Ref<ViewEvent>& event) {
@@ -9,7 +11,7 @@ void ComponentInterface::fireEvent(const Ref<ViewEvent>& event) {
 
 void ValueComponent::setValue(Key /*key*/, const Value& value) {
     if (element())
-        updateElement(value.isAbsent() ? "" : value.toString(), value);
+        updateElement(shownText(value), value);
 }
 
 void CompoundComponent::addComponent(Ref<ComponentInterface> component) {

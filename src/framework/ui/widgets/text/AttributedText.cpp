@@ -3,6 +3,7 @@
 #include "base/Json.h"
 #include "base/Numbers.h"
 #include "base/Strings.h"
+#include "framework/core/format/ShownText.h"
 #include "framework/engine/Localizator.h"
 #include "platform/app/Calendar.h"
 
@@ -32,7 +33,7 @@ bool carries(const Value& data, std::string_view type, std::string_view preset) 
 
 std::optional<Markup> contentOf(const Value& data) {
     if (const Value content = data[CONTENT]; content.isPresent())
-        return Markup::escape(content.toString());
+        return Markup::escape(shownText(content));
     if (!data[KEY])
         return std::nullopt;
     Markup translated = localizeMarkup(data[KEY], data[DICT] ? data[DICT] : Value::map());

@@ -101,12 +101,16 @@ std::string DungeonPartyFloorInfo::getRoomConnectionImage(int x, int y) const {
 }
 
 std::optional<std::string> DungeonPartyFloorInfo::getRoomEntityImage(int x, int y) const {
-    const std::optional<std::string> room = getRoom(x, y);
+    const std::string_view image = EntityImageOf(getRoom(x, y).value_or(""));
+    return image.empty() ? std::nullopt : std::optional<std::string>(image);
+}
+
+std::string_view DungeonPartyFloorInfo::EntityImageOf(std::string_view room) {
     for (const Letter& letter : kEntityImages) {
         if (room == letter.code)
-            return std::string(letter.image);
+            return letter.image;
     }
-    return std::nullopt;
+    return {};
 }
 
 bool DungeonPartyFloorInfo::isBossRoom(int x, int y) const {

@@ -41,6 +41,8 @@ public:
     std::string getConnectionHex(int x, int y) const;
     std::string getRoomConnectionImage(int x, int y) const;
     std::optional<std::string> getRoomEntityImage(int x, int y) const;
+    /// The map image of what a room of that code holds, or nothing when the map shows nothing of it.
+    static std::string_view EntityImageOf(std::string_view room);
     bool isBossRoom(int x, int y) const;
     /// `dir` is "N", "S", "W" or "E".
     bool hasConnection(int x, int y, std::string_view dir) const;

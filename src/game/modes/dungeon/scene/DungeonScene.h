@@ -236,8 +236,8 @@ public:
     void showMapLayer(bool show);
     void initializeFullMap();
     void refreshFullMap();
-    /// Draws the room anew where what it shows has changed.
-    void showRoom(FullMapRooms& drawn, const DungeonPartyFloorInfo& floor, int x, int y);
+    /// Draws the room of that code anew where what it shows has changed.
+    void showRoom(FullMapRooms& drawn, const DungeonPartyFloorInfo& floor, int x, int y, std::string_view code);
     bool touchedInRect(const Ref<scenegraph::Node>& node, PointF location, double width, double height) const;
     bool touchedInRadius(const Ref<scenegraph::Node>& node, PointF location, double radius) const;
     Ref<rml::Element> getMinimapContainer() const;

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <map>
+#include <vector>
 
 namespace veldrane {
 
@@ -15,11 +16,19 @@ namespace veldrane {
 class FullMapRooms {
 public:
     struct Drawn {
-        std::string image;
+        /// The sides that the room opens to, as the map's images name them: "0101".
+        std::string sides;
         /// The hero's mark, or the room's entity image, or nothing.
-        std::string mark;
+        std::string_view mark;
         Ref<scenegraph::SpriteNode> room;
         Ref<scenegraph::SpriteNode> markNode;
+
+        void remove() {
+            for (const Ref<scenegraph::SpriteNode>& node : {room, markNode})
+                if (node)
+                    node->removeFromParent();
+            *this = {};
+        }
     };
 
     const Ref<gfx::Texture>& texture(const std::string& name) {
@@ -29,9 +38,24 @@ public:
         return found->second;
     }
 
-    std::map<std::pair<int, int>, Drawn> rooms;
+    /// Makes room for a floor of that size, taking away what was drawn of a floor of another size.
+    void resize(int width, int height) {
+        if (width == _width && height == _height)
+            return;
+        for (Drawn& room : _rooms)
+            room.remove();
+        _width = width;
+        _height = height;
+        _rooms.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), {});
+    }
+
+    /// Row by row, as the floor numbers its rooms, so that a redraw walks both in order.
+    Drawn& at(int x, int y) { return _rooms[static_cast<std::size_t>(y) * static_cast<std::size_t>(_width) + x]; }
 
 private:
+    int _width = 0;
+    int _height = 0;
+    std::vector<Drawn> _rooms;
     std::map<std::string, Ref<gfx::Texture>, std::less<>> _textures;
 };
 
@@ -128,22 +152,16 @@ void DungeonScene::refreshFullMap() {
     }
     pushTextureGroup();
     const Ref<scenegraph::Node> previous = std::exchange(mapSceneNode, drawn);
-    std::map<std::pair<int, int>, FullMapRooms::Drawn> gone = std::exchange(fullMapRooms->rooms, {});
     const int width = floor->width().value_or(0);
     const int height = floor->height().value_or(0);
-    for (int x = 0; x < width; ++x)
-        for (int y = 0; y < height; ++y) {
-            if (!floor->hasRoom(x, y))
-                continue;
-            if (auto kept = gone.extract({x, y}))
-                fullMapRooms->rooms.insert(std::move(kept));
-            showRoom(*fullMapRooms, *floor, x, y);
+    fullMapRooms->resize(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            if (const std::optional<std::string> code = floor->getRoom(x, y); code && !code->empty())
+                showRoom(*fullMapRooms, *floor, x, y, *code);
+            else
+                fullMapRooms->at(x, y).remove();
         }
-    for (const auto& [cell, room] : gone) {
-        for (const Ref<scenegraph::SpriteNode>& node : {room.room, room.markNode})
-            if (node)
-                node->removeFromParent();
-    }
     popTextureGroup();
     if (first) {
         previous->removeFromParent();
@@ -151,20 +169,21 @@ void DungeonScene::refreshFullMap() {
     }
 }
 
-void DungeonScene::showRoom(FullMapRooms& drawn, const DungeonPartyFloorInfo& floor, int x, int y) {
+void DungeonScene::showRoom(FullMapRooms& drawn, const DungeonPartyFloorInfo& floor, int x, int y,
+                            std::string_view code) {
     const PointF at{x * roomSpriteSize, -y * roomSpriteSize};
-    const std::string cell = std::to_string(x) + "_" + std::to_string(y);
-    FullMapRooms::Drawn& room = drawn.rooms[{x, y}];
-    if (const std::string image = floor.getRoomConnectionImage(x, y); !room.room || room.image != image) {
+    const auto cell = [x, y] { return std::to_string(x) + "_" + std::to_string(y); };
+    FullMapRooms::Drawn& room = drawn.at(x, y);
+    if (std::string sides = floor.getConnectionHex(x, y); !room.room || room.sides != sides) {
         if (room.room)
             room.room->removeFromParent();
-        room.image = image;
-        room.room = tile(drawn.texture(image), roomSpriteSize, 1, at);
-        room.room->setName("room_" + cell);
+        room.sides = std::move(sides);
+        room.room = tile(drawn.texture(floor.getRoomConnectionImage(x, y)), roomSpriteSize, 1, at);
+        room.room->setName("room_" + cell());
         mapSceneNode->addChild(room.room);
     }
     const bool isHere = position && position->x == x && position->y == y;
-    const std::string mark = isHere ? std::string(kHeroMark) : floor.getRoomEntityImage(x, y).value_or("");
+    const std::string_view mark = isHere ? kHeroMark : DungeonPartyFloorInfo::EntityImageOf(code);
     if (room.markNode && room.mark == mark)
         return;
     if (room.markNode)
@@ -173,8 +192,8 @@ void DungeonScene::showRoom(FullMapRooms& drawn, const DungeonPartyFloorInfo& fl
     room.mark = mark;
     if (mark.empty())
         return;
-    room.markNode = tile(drawn.texture(mark), entitySpriteSize, isHere ? 3 : 2, at);
-    room.markNode->setName(isHere ? "hero" : "entity_" + cell);
+    room.markNode = tile(drawn.texture(std::string(mark)), entitySpriteSize, isHere ? 3 : 2, at);
+    room.markNode->setName(isHere ? "hero" : "entity_" + cell());
     mapSceneNode->addChild(room.markNode);
 }
 

@@ -85,28 +85,29 @@ const Figure opening("chat.open", 12, [] {
     ChatBench bench;
     const auto few = history(100);
     const auto many = history(1000);
-    const double small = secondsPerCall([&] {
-        bench.open(few);
-        bench.close();
-    });
-    const double large = secondsPerCall([&] {
-        bench.open(many);
-        bench.close();
-    });
-    return large / small;
+    return ratio(
+        [&] {
+            bench.open(many);
+            bench.close();
+        },
+        [&] {
+            bench.open(few);
+            bench.close();
+        });
 });
 
 const Figure scrolling("chat.scroll", 1.5, [] {
     ChatBench bench;
-    bench.open(history(100));
-    const double few = secondsPerCall([&] { bench.scroll(); });
-    bench.close();
-    bench.open(history(1000));
-    for (int frames = 0; frames < 20; ++frames)
-        bench.scroll();
-    const double many = secondsPerCall([&] { bench.scroll(); });
-    bench.close();
-    return many / few;
+    return sizeRatio(
+        [&](int lines) {
+            bench.open(history(lines));
+            for (int frames = 0; frames < 20; ++frames)
+                bench.scroll();
+            const double seconds = secondsPerCall([&] { bench.scroll(); });
+            bench.close();
+            return seconds;
+        },
+        1000, 100);
 });
 
 } // namespace

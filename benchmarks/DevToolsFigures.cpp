@@ -17,33 +17,35 @@
 namespace veldrane::bench {
 namespace {
 
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
 constexpr int kCommands = 256;
 constexpr double kPatience = 60;
 constexpr useconds_t kPollMicroseconds = 2'000;
 
-template <class F> double bestOf(F measure) {
-    double best = std::numeric_limits<double>::infinity();
-    for (int run = 0; run < kRuns; ++run)
-        best = std::min(best, measure());
-    return best;
-}
+/// A client with debug commands on and that many commands registered.
+struct Commands {
+    explicit Commands(int count) {
+        ZRConfig::set("debug_commands"_k, true);
+        DebugCommand::InitDebugCommands();
+        for (int command = 0; command < count; ++command)
+            DebugCommand::RegisterCommand("command_" + std::to_string(command), "command_" + std::to_string(command),
+                                          [](const CommandNotification&) {});
+    }
 
-double secondsPerUnrelatedNotification() {
-    return secondsPerCall([] { ZRNotificationCenter::GetInstance().post("unrelated_notification", {{"data", "1"}}); });
-}
+    void postUnrelated() const {
+        client.activate();
+        ZRNotificationCenter::GetInstance().post("unrelated_notification", {{"data", "1"}});
+    }
+
+    TestClient client;
+};
 
 // Commands are dispatched by the matcher, never by notification name, so a notification costs the same however many
 // commands there are.
 const Figure notify("debug.notify", 1.1, [] {
-    TestClient client;
-    ZRConfig::set("debug_commands"_k, true);
-    DebugCommand::InitDebugCommands();
-    const double none = bestOf(secondsPerUnrelatedNotification);
-    for (int command = 0; command < kCommands; ++command)
-        DebugCommand::RegisterCommand("command_" + std::to_string(command), "command_" + std::to_string(command),
-                                      [](const CommandNotification&) {});
-    return bestOf(secondsPerUnrelatedNotification) / none;
+    const Commands none(0);
+    const Commands many(kCommands);
+    return ratio([&] { many.postUnrelated(); }, [&] { none.postUnrelated(); });
 });
 
 double secondsToCity(ClientProcess& client, const std::vector<std::string>& arguments) {

@@ -134,15 +134,16 @@ struct LeaderboardBench {
 
 const Figure leaderboardScroll("leaderboard.scroll", 1.5, [] {
     LeaderboardBench bench;
-    bench.open(100);
-    const double few = secondsPerCall([&] { bench.scroll(); });
-    bench.close();
-    bench.open(10'000);
-    for (int frames = 0; frames < 20; ++frames)
-        bench.scroll();
-    const double many = secondsPerCall([&] { bench.scroll(); });
-    bench.close();
-    return many / few;
+    return sizeRatio(
+        [&](int rows) {
+            bench.open(rows);
+            for (int frames = 0; frames < 20; ++frames)
+                bench.scroll();
+            const double seconds = secondsPerCall([&] { bench.scroll(); });
+            bench.close();
+            return seconds;
+        },
+        10'000, 100);
 });
 
 } // namespace

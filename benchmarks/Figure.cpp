@@ -10,9 +10,11 @@ namespace veldrane::bench {
 
 namespace {
 
-constexpr int kBatches = 9;
-constexpr int kSizeRounds = 3;
-constexpr double kShortestBatch = 0.02;
+// Many short batches rather than a few long ones: on a busy machine a short batch is more often left to run
+// whole, and the fastest batch is the figure.
+constexpr int kBatches = 25;
+constexpr int kSizeRounds = 4;
+constexpr double kShortestBatch = 0.006;
 
 struct Measurement {
     double limit;
@@ -70,21 +72,44 @@ double secondsPerCall(FunctionRef<void()> work) {
 double ratio(FunctionRef<void()> work, FunctionRef<void()> floor) {
     Sampler ours(work);
     Sampler theirs(floor);
+    // Each side goes first in every other pair, so that neither always runs in the other's wake.
     for (int i = 0; i < kBatches; ++i) {
-        ours.sample();
-        theirs.sample();
+        Sampler& first = i % 2 ? theirs : ours;
+        Sampler& second = i % 2 ? ours : theirs;
+        first.sample();
+        second.sample();
     }
     return ours.best() / theirs.best();
 }
 
-double sizeRatio(double (*measure)(int size), int large, int small) {
+double unitRatio(FunctionRef<void()> large, double largeUnits, FunctionRef<void()> small, double smallUnits) {
+    return ratio(large, small) * smallUnits / largeUnits;
+}
+
+double sizeRatio(FunctionRef<double(int size)> measure, int large, int small) {
     double bestLarge = std::numeric_limits<double>::infinity();
     double bestSmall = bestLarge;
     for (int round = 0; round < kSizeRounds; ++round) {
-        bestLarge = std::min(bestLarge, measure(large));
-        bestSmall = std::min(bestSmall, measure(small));
+        if (round % 2) {
+            bestSmall = std::min(bestSmall, measure(small));
+            bestLarge = std::min(bestLarge, measure(large));
+        } else {
+            bestLarge = std::min(bestLarge, measure(large));
+            bestSmall = std::min(bestSmall, measure(small));
+        }
     }
     return bestLarge / bestSmall;
+}
+
+double sizeRatio(double (*measure)(int size), int large, int small) {
+    return sizeRatio([measure](int size) { return measure(size); }, large, small);
+}
+
+double bestOf(FunctionRef<double()> measure, int runs) {
+    double best = std::numeric_limits<double>::infinity();
+    for (int run = 0; run < runs; ++run)
+        best = std::min(best, measure());
+    return best;
 }
 
 } // namespace veldrane::bench

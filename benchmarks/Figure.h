@@ -22,8 +22,16 @@ double secondsPerCall(FunctionRef<void()> work);
 /// secondsPerCall() of `work` over that of `floor`, with their batches taken in turn.
 double ratio(FunctionRef<void()> work, FunctionRef<void()> floor);
 
+/// ratio() of two pieces of work that each handle that many units, per unit: how much more one unit costs among
+/// `largeUnits` than among `smallUnits`.
+double unitRatio(FunctionRef<void()> large, double largeUnits, FunctionRef<void()> small, double smallUnits);
+
 /// `measure(large) / measure(small)`, the two taken in turn over several rounds and the least of each kept, so that a
 /// stretch of other work on the machine falls on both sides alike rather than on whichever ran then.
+double sizeRatio(FunctionRef<double(int size)> measure, int large, int small);
 double sizeRatio(double (*measure)(int size), int large, int small);
+
+/// The least of several runs of `measure`.
+double bestOf(FunctionRef<double()> measure, int runs = 3);
 
 } // namespace veldrane::bench

@@ -87,32 +87,30 @@ struct MailBench {
 
 const Figure scrolling("mail.scroll", 1.5, [] {
     MailBench bench;
-    bench.store(20, 1);
-    bench.open();
-    const double few = secondsPerCall([&] { bench.scroll(); });
-    bench.close();
-    bench.store(500, 1);
-    bench.open();
-    for (int frames = 0; frames < 20; ++frames)
-        bench.scroll();
-    const double many = secondsPerCall([&] { bench.scroll(); });
-    bench.close();
-    return many / few;
+    return sizeRatio(
+        [&](int mails) {
+            bench.store(mails, 1);
+            bench.open();
+            for (int frames = 0; frames < 20; ++frames)
+                bench.scroll();
+            const double seconds = secondsPerCall([&] { bench.scroll(); });
+            bench.close();
+            return seconds;
+        },
+        500, 20);
 });
 
 const Figure opening("mail.open", 2, [] {
     MailBench bench;
-    bench.store(5, 20);
-    const double few = secondsPerCall([&] {
-        bench.open();
-        bench.close();
-    });
-    bench.store(500, 20);
-    const double many = secondsPerCall([&] {
-        bench.open();
-        bench.close();
-    });
-    return many / few;
+    return sizeRatio(
+        [&](int threads) {
+            bench.store(threads, 20);
+            return secondsPerCall([&] {
+                bench.open();
+                bench.close();
+            });
+        },
+        500, 5);
 });
 
 } // namespace

@@ -50,10 +50,8 @@ struct Sales {
 /// The index, the tabs and the expiry timer cost the same for each sale, however many there are.
 const Figure update("sales.update", 1.5, [] {
     Sales many(1000);
-    const double large = secondsPerCall([&] { many.update(); }) / many.count;
     Sales few(50);
-    const double small = secondsPerCall([&] { few.update(); }) / few.count;
-    return large / small;
+    return unitRatio([&] { many.update(); }, many.count, [&] { few.update(); }, few.count);
 });
 
 /// A store page of that many sale cells, each formatted from its view, with its one-second timer running.
@@ -110,10 +108,8 @@ struct StoreCells {
 /// A second of the store costs the same for each cell, however many cells show.
 const Figure tick("store.tick", 1.5, [] {
     StoreCells many(200);
-    const double large = secondsPerCall([&] { many.tick(); }) / many.count;
     StoreCells few(20);
-    const double small = secondsPerCall([&] { few.tick(); }) / few.count;
-    return large / small;
+    return unitRatio([&] { many.tick(); }, many.count, [&] { few.tick(); }, few.count);
 });
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "base/Markup.h"
 
 #include "base/Errors.h"
+#include "base/ShownText.h"
 
 namespace veldrane {
 
@@ -47,7 +48,7 @@ Value Markup::toValue() const {
 Markup Markup::fromValue(const Value& value) {
     if (const Ref<BoxedMarkup> boxed = value.as<BoxedMarkup>())
         return boxed->markup;
-    return value.isAbsent() ? Markup() : escape(value.toString());
+    return escape(shownText(value));
 }
 
 bool Markup::isMarkup(const Value& value) {

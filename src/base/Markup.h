@@ -27,7 +27,7 @@ public:
 
     /// Markup carried through a Value, such as a view-model property, stays markup.
     Value toValue() const;
-    /// The markup that toValue() wrapped; any other value is escaped, and absent is empty.
+    /// The markup that toValue() wrapped; any other value is escaped as shownText() shows it.
     static Markup fromValue(const Value& value);
     static bool isMarkup(const Value& value);
 

@@ -1,9 +1,9 @@
 #include "framework/engine/Localizator.h"
 
 #include "base/Log.h"
+#include "base/ShownText.h"
 #include "base/StackTrace.h"
 #include "base/Strings.h"
-#include "framework/core/format/ShownText.h"
 #include "platform/content/ContentEngine.h"
 #include "platform/device/TranslationEngine.h"
 #include "platform/storage/FileManager.h"

@@ -3,6 +3,7 @@
 #include "base/FunctionRef.h"
 #include "base/Json.h"
 #include "base/Log.h"
+#include "base/ShownText.h"
 #include "platform/device/Device.h"
 #include "platform/storage/FileManager.h"
 
@@ -102,7 +103,7 @@ std::string TranslationEngine::localize(std::string_view key, const Value& value
     if (!text)
         return std::string(key);
     return fill(*text, values, [](const Value& value) {
-        return Markup::isMarkup(value) ? Markup::fromValue(value).str() : value.toString();
+        return Markup::isMarkup(value) ? Markup::fromValue(value).str() : shownText(value);
     });
 }
 

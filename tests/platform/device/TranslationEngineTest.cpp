@@ -46,5 +46,13 @@ TEST_F(TranslationEngineTest, FillsPlaceholdersOnceAndEscapesValuesInMarkup) {
     EXPECT_EQ(engine.localizeMarkup("<img>").str(), "&lt;img&gt;");
 }
 
+TEST_F(TranslationEngineTest, AValueOfTheWrongKindFillsInAsNothing) {
+    engine.setText("place", "[{rank}|{name}|{flag}]");
+    const Value values = {{"rank", Value{{"value", 3}}}, {"name", Value::function([] {})}, {"flag", true}};
+
+    EXPECT_EQ(engine.localize("place", values), "[||true]");
+    EXPECT_EQ(engine.localizeMarkup("place", values).str(), "[||true]");
+}
+
 } // namespace
 } // namespace veldrane::platform

@@ -1,7 +1,7 @@
 #include "framework/ui/documents/binding/Pattern.h"
 
 #include "base/Log.h"
-#include "framework/core/format/ShownText.h"
+#include "base/ShownText.h"
 
 namespace veldrane {
 

@@ -3,7 +3,7 @@
 #include "base/Errors.h"
 #include "base/Log.h"
 #include "base/ScopeExit.h"
-#include "framework/core/format/ShownText.h"
+#include "base/ShownText.h"
 #include "framework/core/tasks/TaskScheduler.h"
 #include "framework/engine/Localizator.h"
 #include "framework/ui/documents/RocketUtils.h"

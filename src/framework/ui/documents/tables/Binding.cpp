@@ -2,8 +2,8 @@
 
 #include "base/Errors.h"
 #include "base/Log.h"
+#include "base/ShownText.h"
 #include "base/Strings.h"
-#include "framework/core/format/ShownText.h"
 #include "framework/core/hooks/PopupHooks.h"
 #include "framework/ui/documents/tables/BindingConfig.h"
 

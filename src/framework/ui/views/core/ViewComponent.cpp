@@ -1,6 +1,6 @@
 #include "framework/ui/views/core/ViewComponent.h"
 
-#include "framework/core/format/ShownText.h"
+#include "base/ShownText.h"
 
 namespace veldrane {
 

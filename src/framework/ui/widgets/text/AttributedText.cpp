@@ -2,8 +2,8 @@
 
 #include "base/Json.h"
 #include "base/Numbers.h"
+#include "base/ShownText.h"
 #include "base/Strings.h"
-#include "framework/core/format/ShownText.h"
 #include "framework/engine/Localizator.h"
 #include "platform/app/Calendar.h"
 

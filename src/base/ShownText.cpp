@@ -1,4 +1,4 @@
-#include "framework/core/format/ShownText.h"
+#include "base/ShownText.h"
 
 #include "base/Value.h"
 

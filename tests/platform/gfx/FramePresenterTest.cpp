@@ -1,10 +1,13 @@
 #include "platform/gfx/device/FramePresenter.h"
 #include "base/Runtime.h"
+#include "platform/gfx/device/SdlBackend.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace veldrane::gfx {
 namespace {
@@ -59,6 +62,75 @@ TEST(FramePresenterTest, ShowsWhatMovedAsAWholeFrameWouldAndNothingWhenNothingDi
 
     screen.presenter.invalidate();
     EXPECT_TRUE(screen.show({16, 16})) << "an output that lost its pixels is drawn again";
+}
+
+/// OpenGL carried out on the processor, as on a machine without a graphics card, showing frames in the window's own
+/// pixels. SDL's offscreen driver gives both without a display.
+struct WindowPixels {
+    std::unique_ptr<SDL_Window, decltype(&SDL_DestroyWindow)> window{
+        SDL_CreateWindow("Frames", 0, 0, kSide, kSide, SDL_WINDOW_HIDDEN), SDL_DestroyWindow};
+    std::unique_ptr<SDL_Renderer, decltype(&SDL_DestroyRenderer)> renderer{
+        window ? SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_TARGETTEXTURE) : nullptr, SDL_DestroyRenderer};
+    SdlBackend backend{renderer.get()};
+    FramePresenter presenter{backend};
+    Ref<Texture> picture = Screen::checkered();
+
+    bool show(PointF mover) {
+        return presenter.present({kSide, kSide}, {}, {kSide, kSide}, [&](Canvas& canvas) {
+            canvas.fillRect({0, 0, kSide, kSide}, Rgba(30, 60, 90));
+            canvas.drawImage(*picture, {3, 3, 37, 29});
+            canvas.fillRect({mover, {10, 10}}, Rgba(0, 0, 255, 128));
+            canvas.fillRect({20, 20, 12, 12}, Rgba(255, 0, 0, 128));
+        });
+    }
+
+    /// What the window shows, as red, green and blue.
+    std::vector<std::uint32_t> pixels() const {
+        const SDL_Surface* surface = SDL_GetWindowSurface(window.get());
+        std::vector<std::uint32_t> shown;
+        for (int y = 0; y < surface->h; ++y)
+            for (int x = 0; x < surface->w; ++x) {
+                const auto* row = static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch;
+                Uint8 r = 0, g = 0, b = 0;
+                SDL_GetRGB(reinterpret_cast<const Uint32*>(row)[x], surface->format, &r, &g, &b);
+                shown.push_back(Uint32{r} << 16 | Uint32{g} << 8 | b);
+            }
+        return shown;
+    }
+};
+
+/// Runs in a process of its own, whose video is the offscreen driver's from the start.
+void showOnlyWhatMovedInTheWindowsPixels() {
+    const Runtime runtime;
+    SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        std::exit(2);
+    WindowPixels screen;
+    if (!screen.renderer || !screen.backend.showInWindowPixels(screen.window.get()))
+        std::exit(3);
+    if (!screen.show({4, 4}) || screen.show({4, 4}))
+        std::exit(4);
+    // A mark where the frame did not change stays, since only what changed is sent to the window.
+    SDL_Surface* surface = SDL_GetWindowSurface(screen.window.get());
+    static_cast<Uint32*>(surface->pixels)[kSide - 1] = SDL_MapRGB(surface->format, 1, 2, 3);
+    if (!screen.show({16, 16}))
+        std::exit(5);
+    std::vector<std::uint32_t> shown = screen.pixels();
+    if (shown[kSide - 1] != 0x010203)
+        std::exit(6);
+    shown[kSide - 1] = 0;
+
+    WindowPixels fresh;
+    if (!fresh.backend.showInWindowPixels(fresh.window.get()) || !fresh.show({16, 16}))
+        std::exit(7);
+    std::vector<std::uint32_t> whole = fresh.pixels();
+    whole[kSide - 1] = 0;
+    std::exit(shown == whole ? 0 : 8);
+}
+
+TEST(FramePresenterTest, ShowsWhatMovedInTheWindowsOwnPixelsAsAWholeFrameWould) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(showOnlyWhatMovedInTheWindowsPixels(), testing::ExitedWithCode(0), "");
 }
 
 } // namespace

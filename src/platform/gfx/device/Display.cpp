@@ -13,6 +13,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace veldrane::gfx {
@@ -49,6 +50,21 @@ bool startVideo() {
         return true;
     SDL_SetError("there is no display");
     return false;
+}
+
+/// Whether a renderer is OpenGL carried out on the processor, as on a machine without a graphics card, where each
+/// frame that it shows costs a copy of the whole window.
+bool drawsOnTheProcessor(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !std::string_view(info.name).starts_with("opengl"))
+        return false;
+    using GetString = const unsigned char* (*)(unsigned);
+    constexpr unsigned kRendererName = 0x1F01;
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = getString ? getString(kRendererName) : nullptr;
+    const std::string_view text = name ? reinterpret_cast<const char*>(name) : "";
+    return std::ranges::any_of(std::array<std::string_view, 3>{"llvmpipe", "softpipe", "Software Rasterizer"},
+                               [&](std::string_view kind) { return text.find(kind) != std::string_view::npos; });
 }
 
 std::optional<Key> shortcutFor(SDL_Keycode code) {
@@ -136,7 +152,10 @@ Display* Display::Open(const std::string& title, SizeF screen) {
 }
 
 Display::Display(SDL_Window* window, SDL_Renderer* renderer)
-    : _window(window), _renderer(renderer), _backend(renderer), _presenter(_backend) {}
+    : _window(window), _renderer(renderer), _backend(renderer), _presenter(_backend) {
+    if (drawsOnTheProcessor(renderer) && _backend.showInWindowPixels(window))
+        log::info("The renderer draws on the processor: frames are shown by sending the window what changed");
+}
 
 Display::~Display() {
     _backend.forgetTextures();

@@ -2,6 +2,7 @@
 
 #include "platform/gfx/Canvas.h"
 #include "platform/gfx/device/FramePresenter.h"
+#include "platform/gfx/device/SdlBackend.h"
 
 #include <functional>
 

@@ -18,14 +18,14 @@ bool FramePresenter::present(SizeF size, const Affine& placement, SizeF pixels,
     paint(canvas);
     canvas.flush();
 
-    const SdlBackend::Output output = _backend.retainOutput(toInt(pixels.w), toInt(pixels.h));
-    const bool whole = std::exchange(_mustRepaint, false) || output == SdlBackend::Output::New;
-    const double mostPixels = output == SdlBackend::Output::Kept ? kMostToRedrawInPart * pixels.w * pixels.h : 0;
+    const Screen::Output output = _screen.retainOutput(toInt(pixels.w), toInt(pixels.h));
+    const bool whole = std::exchange(_mustRepaint, false) || output == Screen::Output::New;
+    const double mostPixels = output == Screen::Output::Kept ? kMostToRedrawInPart * pixels.w * pixels.h : 0;
     const Damage damage = whole ? Damage::Everything() : _recorder.damage(mostPixels);
     if (damage.isNone())
         return false;
-    _recorder.replay(_backend, damage);
-    _backend.present();
+    _recorder.replay(_screen, damage);
+    _screen.present(damage);
     return true;
 }
 

@@ -2,17 +2,17 @@
 
 #include "platform/gfx/Canvas.h"
 #include "platform/gfx/device/FrameRecorder.h"
-#include "platform/gfx/device/SdlBackend.h"
+#include "platform/gfx/device/Screen.h"
 
 #include <functional>
 
 namespace veldrane::gfx {
 
-/// Shows frames through an SDL renderer, drawing only the parts of the output that come out other than in the last
-/// frame, and showing nothing at all when none do. The backend must outlive it.
+/// Shows frames on a screen, drawing only the parts of the output that come out other than in the last frame, and
+/// showing nothing at all when none do. The screen must outlive it.
 class FramePresenter {
 public:
-    explicit FramePresenter(SdlBackend& backend) : _backend(backend) {}
+    explicit FramePresenter(Screen& screen) : _screen(screen) {}
 
     /// Paints a canvas of `size`, placed in an output of `pixels`, and shows what changed. Whether it showed anything.
     bool present(SizeF size, const Affine& placement, SizeF pixels, const std::function<void(Canvas&)>& paint);
@@ -20,7 +20,7 @@ public:
     void invalidate() { _mustRepaint = true; }
 
 private:
-    SdlBackend& _backend;
+    Screen& _screen;
     FrameRecorder _recorder;
     bool _mustRepaint = true;
 };

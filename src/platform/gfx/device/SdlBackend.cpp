@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 namespace veldrane::gfx {
 namespace {
@@ -196,16 +197,56 @@ SdlBackend::Output SdlBackend::retainOutput(int width, int height) {
     return _output ? Output::New : Output::Unavailable;
 }
 
-void SdlBackend::present() {
-    SDL_SetRenderTarget(_renderer, nullptr);
-    if (_output) {
-        SDL_RenderSetClipRect(_renderer, nullptr);
-        SDL_RenderCopy(_renderer, _output.get(), nullptr, nullptr);
+void SdlBackend::present(const Damage& damage) {
+    if (!copyIntoWindow(damage)) {
+        SDL_SetRenderTarget(_renderer, nullptr);
+        if (_output) {
+            SDL_RenderSetClipRect(_renderer, nullptr);
+            SDL_RenderCopy(_renderer, _output.get(), nullptr, nullptr);
+        }
+        SDL_RenderPresent(_renderer);
     }
-    SDL_RenderPresent(_renderer);
     std::erase_if(_textures, [](const auto& entry) { return entry.second.source.expired(); });
     _lastTexture = {};
     _clip.reset();
+}
+
+bool SdlBackend::showInWindowPixels(SDL_Window* window) {
+    // On X11, the window's pixels are then shared with the server, rather than kept in a texture of another renderer.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    _window = SDL_GetWindowSurface(window) ? window : nullptr;
+    return _window != nullptr;
+}
+
+bool SdlBackend::copyIntoWindow(const Damage& damage) {
+    if (!_window || !_output || !_outputSize)
+        return false;
+    SDL_Surface* surface = SDL_GetWindowSurface(_window);
+    const auto [width, height] = *_outputSize;
+    if (!surface || surface->w != width || surface->h != height)
+        return false;
+    std::vector<SDL_Rect> parts;
+    if (damage.everything)
+        parts.push_back({0, 0, width, height});
+    for (const PixelRect& rect : damage.everything ? std::span<const PixelRect>() : damage.rects) {
+        const SDL_Rect part{std::max(rect.left, 0), std::max(rect.top, 0), std::min(rect.right, width),
+                            std::min(rect.bottom, height)};
+        if (part.x < part.w && part.y < part.h)
+            parts.push_back({part.x, part.y, part.w - part.x, part.h - part.y});
+    }
+    SDL_SetRenderTarget(_renderer, _output.get());
+    SDL_RenderSetClipRect(_renderer, nullptr);
+    _clip.reset();
+    auto* pixels = static_cast<std::uint8_t*>(surface->pixels);
+    for (const SDL_Rect& part : parts) {
+        std::uint8_t* corner = pixels + static_cast<std::ptrdiff_t>(part.y) * surface->pitch +
+                               static_cast<std::ptrdiff_t>(part.x) * surface->format->BytesPerPixel;
+        if (SDL_RenderReadPixels(_renderer, &part, surface->format->format, corner, surface->pitch) != 0)
+            return false;
+    }
+    if (damage.everything)
+        return SDL_UpdateWindowSurface(_window) == 0;
+    return parts.empty() || SDL_UpdateWindowSurfaceRects(_window, parts.data(), static_cast<int>(parts.size())) == 0;
 }
 
 void SdlBackend::forgetTextures() {

@@ -1,30 +1,35 @@
 #pragma once
 
-#include "platform/gfx/device/Backend.h"
+#include "platform/gfx/device/Screen.h"
 
 #include <unordered_map>
 
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Window;
 
 namespace veldrane::gfx {
 
 /// Draws through an SDL renderer, which must outlive it.
-class SdlBackend final : public Backend {
+class SdlBackend final : public Screen {
 public:
     explicit SdlBackend(SDL_Renderer* renderer);
 
     void clear(const std::shared_ptr<Bitmap>& target, Rgba color) override;
     void draw(const Batch& batch) override;
 
-    /// Whether what was drawn on the output before is still there to be drawn over.
-    enum class Output { Kept, New, Unavailable };
     /// Draws the output into a texture of that size from now on, so that a frame may redraw only part of it; `present`
     /// shows the texture. When the device cannot keep one, the output is drawn directly, and must be drawn whole. So it
     /// is on SDL's own renderer, which maps a scaled copy onto other texels once a clip cuts it.
-    Output retainOutput(int width, int height);
-    /// Shows the frame and frees the copies of bitmaps that are gone.
-    void present();
+    Output retainOutput(int width, int height) override;
+    /// Shows the frame and frees the copies of bitmaps that are gone. Through the renderer the whole frame is shown,
+    /// since a device's buffers may come back from the screen without what they showed; into the window's pixels, only
+    /// what changed.
+    void present(const Damage& damage) override;
+    /// Shows frames by copying what changed of the retained output into the window's own pixels, rather than through
+    /// the renderer, which sends the window whole on every frame. That is worth it where the renderer draws on the
+    /// processor, and copying the window costs more than drawing what moved. False where the window has no pixels.
+    bool showInWindowPixels(SDL_Window* window);
     /// For when the device has lost its textures.
     void forgetTextures();
 
@@ -51,8 +56,12 @@ private:
     /// Draws the quads of a batch that are upright, evenly coloured rectangles as copies, and the rest as triangles.
     void drawAsRectangles(const Batch& batch, DeviceTexture* texture);
     void drawTriangles(const Batch& batch, DeviceTexture* texture, std::span<const int> indices);
+    /// False when the window's pixels do not match the output, which must then be shown through the renderer.
+    bool copyIntoWindow(const Damage& damage);
 
     SDL_Renderer* _renderer;
+    /// The window whose own pixels show the output, if any.
+    SDL_Window* _window = nullptr;
     /// What stands for the output once it is retained.
     std::unique_ptr<SDL_Texture, TextureDeleter> _output;
     /// Set once a texture of that size has been asked for, whether or not the device made one.

@@ -1,3 +1,4 @@
+#include "framework/engine/Localizator.h"
 #include "framework/ui/views/PageView.h"
 #include "framework/ui/views/ViewModel.h"
 #include "framework/ui/widgets/Popup.h"
@@ -109,6 +110,44 @@ TEST_F(GiftsTest, ASecretGiftBecomesCollectableAtItsTimeAndAFailedCollectRestore
     EXPECT_EQ(updates, 2);
     EXPECT_FALSE(secret.getActiveSecretGift());
     EXPECT_EQ(toastsTitled("secretgift_toast_title"), 0);
+}
+
+TEST_F(GiftsTest, AGiftsToastCountsOneWithoutACountAndCarriesTheItemsBackground) {
+    defineRow("FavorItem", {{"id", 9101},
+                            {"uid", "pi_gift_chest"},
+                            {"name", "pi_gift_chest_name"},
+                            {"image", "gift_chest.png"},
+                            {"background", "item_bg_gold.png"}});
+    SecretGiftController& secret = SecretGiftController::GetInstance();
+    request("gift/get_active_secret_gift").answer({{"gift_id", 2001}, {"completion_time", serverTime() - 1}});
+    client.frame();
+    ASSERT_TRUE(secret.onCollectGift(false));
+    request("gift/collect_secret_gift").answer({{"reward", "pi_gift_chest"}});
+    client.frame();
+    ASSERT_EQ(toastsTitled("secretgift_toast_title"), 1);
+    const Toast collected = Toasts::getToasts().back();
+    const Value content = collected.content.toValue();
+    EXPECT_EQ(content.at(0).text(), "secretgift_toast_reward");
+    EXPECT_EQ(content.at(1)["count"_k].number(), 1);
+    EXPECT_EQ(content.at(1)["reward"_k].text(), localize("pi_gift_chest_name"));
+    EXPECT_EQ(collected.image_name, "gift_chest.png");
+    EXPECT_EQ(collected.background, "item_bg_gold.png");
+    EXPECT_EQ(collected.item_uid, "pi_gift_chest");
+
+    GlobalGiftController& gifts = GlobalGiftController::getInstance();
+    const double now = serverTime();
+    gifts.processRTE({{"gifts", Value::list({{{"globalgift_id", 7},
+                                              {"item_id", 1},
+                                              {"first_visible", now - 10},
+                                              {"starts", now - 5},
+                                              {"ends", now + 100},
+                                              {"status", 1}}})}});
+    gifts.collectGift(*gifts.getGift(), false);
+    request("globalgift/redeem").answer({{"reward", "pi_gift_chest"}});
+    client.frame();
+    ASSERT_EQ(toastsTitled("globalgift_toast_title"), 1);
+    EXPECT_EQ(Toasts::getToasts().back().background, "item_bg_gold.png");
+    EXPECT_EQ(Toasts::getToasts().back().item_uid, "pi_gift_chest");
 }
 
 TEST_F(GiftsTest, TheLoginStreakToastNamesTheStepThatWasClaimedAndThePopupMovesOn) {

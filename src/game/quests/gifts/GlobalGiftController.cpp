@@ -200,16 +200,20 @@ void GlobalGiftController::onRedeemed(const GlobalGift& gift, const Value& data,
             const std::string uid = item->uid();
             const std::string image = item->getImage();
             const std::string name = item->getName();
-            prepared.push_back([uid, image, name] {
+            const std::string background = item->text("background"_k);
+            prepared.push_back([uid, image, name, background] {
                 const Ref<City> city = City::current();
                 const int copies =
                     std::max(1, static_cast<int>(city ? city->getCityBonus("banners_ilvara_gift_multiplier") : 0));
-                Toasts::pushToast("globalgift_toast_title", {"ilvaragift_reward", {{"reward", localize(name)}}}, image,
-                                  {}, {}, uid);
-                for (int copy = 1; copy < copies; ++copy)
-                    Toasts::pushToast("globalgift_toast_title",
-                                      {"banner_stand_ilvaragift_reward", {{"reward", localize(name)}}}, image, {}, {},
-                                      uid);
+                for (int copy = 0; copy < copies; ++copy)
+                    Toasts::pushToastWithOptions({
+                        .unlocalized_title = "globalgift_toast_title",
+                        .content = {copy == 0 ? "ilvaragift_reward" : "banner_stand_ilvaragift_reward",
+                                    {{"reward", localize(name)}}},
+                        .image_name = image,
+                        .background = background,
+                        .item_uid = uid,
+                    });
             });
         }
     }

@@ -135,10 +135,15 @@ std::function<void()> SecretGiftController::onCollectGift(bool hold_toast) {
             on_update();
             // The gift is gone either way; only a reward that names an item has a toast.
             if (item)
-                toasts->show({[count, uid = item->uid(), name = item->getName(), image = item->getImage()] {
-                    Toasts::pushToast("secretgift_toast_title",
-                                      {"secretgift_toast_reward", {{"count", count}, {"reward", localize(name)}}},
-                                      image, {}, {}, uid);
+                toasts->show({[count, uid = item->uid(), name = item->getName(), image = item->getImage(),
+                               background = item->text("background"_k)] {
+                    Toasts::pushToastWithOptions({
+                        .unlocalized_title = "secretgift_toast_title",
+                        .content = {"secretgift_toast_reward", {{"count", count}, {"reward", localize(name)}}},
+                        .image_name = image,
+                        .background = background,
+                        .item_uid = uid,
+                    });
                 }});
         }),
         ._onError = guard([this](const NetError&) { restore(); }),

@@ -15,6 +15,7 @@
 #include "game/hud/screens/HudScreens.h"
 #include "game/military/marches/formation/FormationScene.h"
 #include "game/store/GoldStoreScene.h"
+#include "game/world/provinces/Province.h"
 #include "platform/app/ServerTime.h"
 #include "platform/app/ZRNotificationCenter.h"
 #include "platform/gfx/Window.h"
@@ -172,6 +173,37 @@ TEST_F(AllianceWarTest, ADefenceClosesUpBehindAClearedReinforcement) {
     EXPECT_EQ(war->findSlotById("1.2.5"), war->getSlots()[1]);
     EXPECT_EQ(war->getSlots()[2]->status(), AllianceWarSlot::kAllianceWarSlotStatusEmpty);
     EXPECT_EQ(war->getSlots().size(), 4U);
+}
+
+TEST_F(AllianceWarTest, TheTargetIsNamedByItsKindOfWar) {
+    const Ref<AllianceWar> city = wars().addWar(rally(11));
+    EXPECT_EQ(city->getTargetName(), "RDH Brand");
+
+    Value lone = rally(12);
+    lone.set("defender", {{"empire", "Brand"}, {"alliance", ""}, {"alliance_tag", ""}});
+    EXPECT_EQ(wars().addWar(lone)->getTargetName(), "Brand");
+
+    Value camp = rally(13);
+    camp.set("war_type", AllianceWar::kAllianceWarTypeSuperEncampWar);
+    Value campDefender = deepCopy(camp["defender"_k]);
+    campDefender.set("tile", {{"province_id", 3}, {"chunk_id", 1}, {"tile_id", 1}});
+    camp.set("defender", campDefender);
+    EXPECT_EQ(wars().addWar(camp)->getTargetName(), "RDH Brand (K:3 X:0 Y:0)");
+
+    // A regional great wonder goes by the wonder's name, not by its province's own.
+    syncRecord("Province", "30", {{"status", Province::kStatusRegionalSuperWonder}, {"name", "Hollow Reach"}});
+    Value wonder = rally(14);
+    wonder.set("war_type", AllianceWar::kAllianceWarTypeWonder);
+    wonder.set("defender", {{"empire", "Brand"}, {"tile", {{"province_id", 30}, {"chunk_id", 1}, {"tile_id", 1}}}});
+    const std::string regional = Province::Get(30)->getRegionalSuperWonderName();
+    ASSERT_FALSE(regional.empty());
+    EXPECT_EQ(wars().addWar(wonder)->getTargetName(), regional);
+
+    syncRecord("Province", "31", {{"status", Province::kStatusSuperWonder}, {"name", "Crown"}});
+    wonder.set("war_id", 15);
+    wonder.set("war_key", "4.15");
+    wonder.set("defender", {{"empire", "Brand"}, {"tile", {{"province_id", 31}, {"chunk_id", 1}, {"tile_id", 1}}}});
+    EXPECT_EQ(wars().addWar(wonder)->getTargetName(), localize("superwonder_name"));
 }
 
 TEST_F(AllianceWarTest, AttackNowRefusesWithItsPopupsAndSendsWhenAllowed) {

@@ -452,7 +452,7 @@ std::string AllianceWar::getTargetName() const {
         if (province && province->isSuperWonder())
             return localize("superwonder_name");
         if (province && province->isRegionalSuperWonder())
-            return province->name();
+            return province->getRegionalSuperWonderName();
         const StaticClass* names = StaticData::FindClass("WonderNames");
         const StaticData* name = names ? names->Get(_fields["defender_wonder_id"_k].integer()) : nullptr;
         return name ? localize(name->text("name"_k)) : std::string();

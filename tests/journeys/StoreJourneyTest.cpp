@@ -211,6 +211,23 @@ TEST(StoreJourney, TheDailyAndGemsTabsShowTheirSalesAndTheOtherTabsStillShowAfte
     EXPECT_TRUE(inCard("day_counter_container")->IsClassSet("hide"))
         << "the pack is not yet bought, so no day counts down: " << inCard("day_counter")->GetInnerRML().str();
     EXPECT_EQ(inCard("reward_status_text")->GetInnerRML().str(), localize("daily_login_buy_to_start"));
+    // Each item of the card names itself and stands apart from its count.
+    int shownItems = 0;
+    for (const std::string id : {"optin_reward", "reward_item1", "reward_item2", "reward_item3"}) {
+        const Ref<rml::Element> item = inCard(id);
+        ASSERT_TRUE(item) << id;
+        if (!item->IsVisible())
+            continue;
+        ++shownItems;
+        const Ref<rml::Element> name = item->GetElementById("item_name");
+        const Ref<rml::Element> amount = item->GetElementById("item_amount");
+        ASSERT_TRUE(name && amount) << id;
+        EXPECT_EQ(name->GetInnerRML().str(), localize("pi_speedup_60m_name")) << id;
+        EXPECT_EQ(amount->GetInnerRML().str(), "5") << id;
+        EXPECT_GE(amount->GetAbsoluteLeft(), name->GetAbsoluteLeft() + name->GetOffsetWidth() + 2)
+            << id << ": its count runs into its name";
+    }
+    EXPECT_EQ(shownItems, 2) << "the pack's item, and the same as the first reward";
 
     // The gem store's cards show the gold that each sells.
     openTab(journey, "storefronttab_gemstore");

@@ -235,6 +235,29 @@ TEST_F(AllianceWarTest, AttackNowRefusesWithItsPopupsAndSendsWhenAllowed) {
     EXPECT_EQ(client.server().next("alliance_war/attack_now").params["war_id"].integer(), 12);
 }
 
+TEST_F(AllianceWarTest, AttackNowSendsToTheMarchResearchOnlyWhereThatResearchIsOpen) {
+    Screen screen{client};
+    const Ref<AllianceWar> foreign = wars().addWar(rally(13));
+    defineRow("ResearchCategory", {{"id", 9100}, {"uid", "research_march"}, {"reqFeature", "MarchResearchFeature"}});
+    syncCityBonuses({{"time_reduction_rally", 0}});
+    client.frames(1);
+
+    // Shut off in this build, the research is no way out, and the usual refusal shows.
+    setFeature("MarchResearchFeature", false);
+    foreign->attackNow();
+    client.frames(2);
+    EXPECT_TRUE(screen.isOpen("error_popup.rml"));
+    EXPECT_FALSE(screen.isOpen("confirm_popup.rml"));
+    Popup::CloseAll();
+    client.frames(1);
+
+    setFeature("MarchResearchFeature", true);
+    foreign->attackNow();
+    client.frames(2);
+    EXPECT_TRUE(screen.isOpen("confirm_popup.rml"));
+    EXPECT_FALSE(screen.isOpen("error_popup.rml"));
+}
+
 TEST_F(AllianceWarTest, TheWarPagesListTheWarsAndShowTheLeaderTheRallysMembersAndAttackNow) {
     Value led = rally(12, AllianceWar::kAllianceWarStateRally, "Wren");
     led.set("slots"_k, Value::list({slotOf(12, 1, "Wren", AllianceWarSlot::kAllianceWarSlotStatusReady),

@@ -493,7 +493,8 @@ double AllianceWar::attackNowAvailableIn() const {
 }
 
 void AllianceWar::attackNow(std::function<void()> onSuccess, const Ref<rml::Element>& button) {
-    const ResearchCategory* marchResearch = ResearchCategory::GetByUID("research_march");
+    // The research is offered only where this build lets the player open it.
+    const bool marchResearch = ResearchGroup::IsValidCategory(ResearchCategory::GetByUID("research_march"));
     if (attackNowBonus() == 0 && marchResearch) {
         CommonPopups::Confirm(
             {.title = "popup_title_notice",

@@ -7,6 +7,7 @@
 #include "game/app/utils/BonusText.h"
 #include "game/catalogue/FavorItem.h"
 #include "game/catalogue/definition/ItemOrder.h"
+#include "game/crafting/Craft.h"
 #include "game/crafting/CraftDefinitions.h"
 #include "game/items/currency/Currency.h"
 #include "game/items/currency/LegacyCurrency.h"
@@ -226,15 +227,11 @@ FilterRewardItems(const std::map<std::string, std::vector<std::string>, std::les
                 else
                     log::error("Unrecognized drop item: %s", uid);
             }
-            const auto byTierThenId = [](const StaticData* a, const StaticData* b) {
-                const double ta = a->number("tier"_k), tb = b->number("tier"_k);
-                return ta != tb ? ta < tb : a->id() < b->id();
-            };
-            appendSorted<StaticData>(all, gems, byTierThenId);
-            appendSorted<StaticData>(all, materials, byTierThenId);
-            appendSorted<StaticData>(all, parts, [](const StaticData* a, const StaticData* b) {
-                return localize(a->getName()) < localize(b->getName());
-            });
+            Craft::sort_gems(gems);
+            Craft::sort_materials(materials);
+            Craft::sort_cores_or_pieces(parts);
+            for (const auto* group : {&gems, &materials, &parts})
+                all.insert(all.end(), group->begin(), group->end());
         }
     }
     return all;

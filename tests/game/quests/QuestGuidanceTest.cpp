@@ -10,6 +10,7 @@
 #include "game/quests/model/EmpireQuest.h"
 #include "game/quests/model/Quest.h"
 #include "game/research/Research.h"
+#include "support/Records.h"
 
 namespace veldrane {
 namespace {
@@ -110,6 +111,25 @@ TEST_F(QuestGuidanceTest, RewardRowsTellBonusesAsGainsAndTheTableAlternates) {
     const std::string text = table.str();
     EXPECT_LT(text.find("chart_background_dark"), text.find("chart_background_light"));
     EXPECT_NE(text.find("'icon2'"), std::string::npos);
+}
+
+TEST_F(QuestGuidanceTest, CraftingDropsComeGemsFirstEachGroupInTheCraftingOrder) {
+    defineRow("CraftGem", {{"id", 9401}, {"uid", "gem_plain_1"}, {"tier", 1}});
+    defineRow("CraftGem", {{"id", 9402}, {"uid", "gem_prized_1"}, {"tier", 2}, {"priority", 5}});
+    defineRow("CraftResource", {{"id", 9403}, {"uid", "mat_zinc_1"}, {"tier", 1}});
+    defineRow("CraftResource", {{"id", 9404}, {"uid", "mat_amber_1"}, {"tier", 2}});
+    defineRow("CraftCore", {{"id", 9405}, {"uid", "core_sun_1"}, {"name", "core_sun_1"}});
+    client.expectLog("Unrecognized drop item: pi_speedup_1m");
+    const std::vector<const StaticData*> drops =
+        RewardsUtil::FilterRewardItems({{"Craft",
+                                         {"core_sun_1", "mat_zinc_1", "gem_plain_1", "pi_speedup_1m", "no_such_drop",
+                                          "mat_amber_1", "gem_prized_1"}}});
+    std::vector<std::string> uids;
+    for (const StaticData* drop : drops)
+        uids.push_back(drop->uid());
+    // A prized gem leads its group whatever its tier; materials go by their sort names.
+    EXPECT_EQ(uids,
+              (std::vector<std::string>{"gem_prized_1", "gem_plain_1", "mat_amber_1", "mat_zinc_1", "core_sun_1"}));
 }
 
 } // namespace

@@ -124,34 +124,36 @@ std::function<void()> SecretGiftController::onCollectGift(bool hold_toast) {
         .controller = "gift",
         .action = "collect_secret_gift",
         .params = {{"gift_id", active_secretgift->gift_id}},
-        .callback = guard([this, toasts](const Value& data) {
-            backup_active_secretgift.reset();
-            if (!data["reward"_k].isPresent())
-                return;
-            const double count = data["item_count"_k].isPresent() ? data["item_count"_k].number() : 1;
-            const StaticData* item = StaticData::FetchByUID(data["reward"_k].text());
-            if (!item)
-                log::info("can not find the secret gift reward item");
-            on_update();
-            // The gift is gone either way; only a reward that names an item has a toast.
-            if (item)
-                toasts->show({[count, uid = item->uid(), name = item->getName(), image = item->getImage(),
-                               background = item->text("background"_k)] {
-                    Toasts::pushToastWithOptions({
-                        .unlocalized_title = "secretgift_toast_title",
-                        .content = {"secretgift_toast_reward", {{"count", count}, {"reward", localize(name)}}},
-                        .image_name = image,
-                        .background = background,
-                        .item_uid = uid,
-                    });
-                }});
-        }),
+        .callback = guard([this, toasts](const Value& data) { onFinishCollectGift(data, toasts); }),
         ._onError = guard([this](const NetError&) { restore(); }),
         ._noqueue = true,
     });
     backup_active_secretgift = active_secretgift;
     setActiveSecretGift({});
     return [toasts] { toasts->release(); };
+}
+
+void SecretGiftController::onFinishCollectGift(const Value& data, const Ref<HeldToasts>& hold_toast) {
+    backup_active_secretgift.reset();
+    if (!data["reward"_k].isPresent())
+        return;
+    const double count = data["item_count"_k].isPresent() ? data["item_count"_k].number() : 1;
+    const StaticData* item = StaticData::FetchByUID(data["reward"_k].text());
+    if (!item)
+        log::info("can not find the secret gift reward item");
+    on_update();
+    // The gift is gone either way; only a reward that names an item has a toast.
+    if (item)
+        hold_toast->show({[count, uid = item->uid(), name = item->getName(), image = item->getImage(),
+                           background = item->text("background"_k)] {
+            Toasts::pushToastWithOptions({
+                .unlocalized_title = "secretgift_toast_title",
+                .content = {"secretgift_toast_reward", {{"count", count}, {"reward", localize(name)}}},
+                .image_name = image,
+                .background = background,
+                .item_uid = uid,
+            });
+        }});
 }
 
 namespace SecretGiftUiController {

@@ -11,6 +11,8 @@
 
 namespace veldrane {
 
+class HeldToasts;
+
 namespace rml {
 class Document;
 }
@@ -42,6 +44,8 @@ public:
     void onReceivedActiveSecretGiftRTE(const Value& payload);
     /// Nothing without a gift; else what shows the held toast.
     std::function<void()> onCollectGift(bool hold_toast);
+    /// The collect answer: the reward's toast, shown now or when the held toasts are released.
+    void onFinishCollectGift(const Value& data, const Ref<HeldToasts>& hold_toast);
     /// Null when the gift or its definition is missing.
     static std::optional<SecretGift> packSecretGiftData(const Value& secret_gift);
 

@@ -40,23 +40,20 @@ double secondsPerSkillUpdate(int skills) {
     });
 }
 
-/// The longest frame while the graph re-checks every node, at the least over several re-checks, since a busy machine
-/// lengthens one frame of a pass and not the same one of the next.
+/// The longest frame while the graph re-checks every node.
 double longestRecheckFrame(int skills) {
     TestClient client({.game = true});
     const Ref<SkillGraph> graph = graphOf(skills);
-    return bestOf(
-        [&] {
-            double longest = 0;
-            graph->checkAllNextLevel();
-            while (graph->isRechecking()) {
-                const double start = processorTime();
-                client.frame();
-                longest = std::max(longest, processorTime() - start);
-            }
-            return longest;
-        },
-        5);
+    double longest = 0;
+    for (int round = 0; round < 3; ++round) {
+        graph->checkAllNextLevel();
+        while (graph->isRechecking()) {
+            const double start = processorTime();
+            client.frame();
+            longest = std::max(longest, processorTime() - start);
+        }
+    }
+    return longest;
 }
 
 const Figure update("skills.update", 1.5, [] { return sizeRatio(secondsPerSkillUpdate, 2000, 50); });

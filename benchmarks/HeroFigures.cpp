@@ -40,20 +40,28 @@ double secondsPerSkillUpdate(int skills) {
     });
 }
 
-/// The longest frame while the graph re-checks every node.
+/// The longest frame while the graph re-checks every node, over as many frames for each size: re-checks of a small
+/// graph are repeated until they have run as many frames as one of the largest, since the longest of many frames is
+/// longer than that of a few, whatever each one does. The least of several such samples is kept, as a busy machine
+/// lengthens one frame of a sample and not the same one of the next.
 double longestRecheckFrame(int skills) {
+    constexpr int kFrames = 2000;
     TestClient client({.game = true});
     const Ref<SkillGraph> graph = graphOf(skills);
-    double longest = 0;
-    for (int round = 0; round < 3; ++round) {
-        graph->checkAllNextLevel();
-        while (graph->isRechecking()) {
-            const double start = processorTime();
-            client.frame();
-            longest = std::max(longest, processorTime() - start);
-        }
-    }
-    return longest;
+    return bestOf(
+        [&] {
+            double longest = 0;
+            for (int frames = 0; frames < kFrames;) {
+                graph->checkAllNextLevel();
+                for (; graph->isRechecking(); ++frames) {
+                    const double start = processorTime();
+                    client.frame();
+                    longest = std::max(longest, processorTime() - start);
+                }
+            }
+            return longest;
+        },
+        9);
 }
 
 const Figure update("skills.update", 1.5, [] { return sizeRatio(secondsPerSkillUpdate, 2000, 50); });

@@ -1,6 +1,7 @@
 #include "game/world/WorldMapTile.h"
 
 #include "framework/data/SyncedData.h"
+#include "framework/engine/Localizator.h"
 #include "framework/render/prefabs/SceneObject.h"
 #include "game/world/WorldUtils.h"
 #include "game/world/placement/MapObjectPlacementData.h"
@@ -37,6 +38,12 @@ Fields WorldMapTile::GetResourceData(const Fields& record) {
         return {};
     const ResourceTileData* definition = ResourceTileData::GetByUID(record.text("resource_tile_data_uid"_k));
     return definition ? definition->levelData(level) : Fields();
+}
+
+std::string WorldMapTile::LocalizeTerrain(int terrainKind, int /*provinceId*/) {
+    if (terrainKind < kWater || terrainKind > kBlock)
+        return {};
+    return localize("terrain_kind_" + std::to_string(terrainKind));
 }
 
 bool WorldMapTile::IsBlockedTileType(int placementType) {

@@ -64,6 +64,8 @@ public:
     static bool IsBlockedTileType(int placementType);
     static bool IsLootTile(const Fields& record);
     static std::string GetTileKey(const Value& record);
+    /// The player's name of a terrain kind, which every province of this build shares; empty for a kind without one.
+    static std::string LocalizeTerrain(int terrainKind, int provinceId);
 
     WorldMapTile(WorldMapLocation::Id locationId, Weak<WorldSceneBase> scene);
     ~WorldMapTile() override;

@@ -55,8 +55,10 @@ Ref<rml::Document> Error(const ErrorParams& params) {
 Ref<rml::Document> Message(const MessageParams& params) {
     Value buttons = Value::list();
     for (const Button& button : params.buttons)
-        buttons.push(
-            {{"text", button.text.toValue()}, {"class", button.styleClass}, {"callback", wrap(button.callback)}});
+        buttons.push({{"text", button.text.toValue()},
+                      {"class", button.styleClass},
+                      {"callback", wrap(button.callback)},
+                      {"icon", button.icon}});
     const Value values = {
         {"title", params.title.toValue()},
         {"description", params.description.toValue()},

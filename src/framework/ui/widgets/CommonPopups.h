@@ -52,6 +52,8 @@ struct Button {
     /// Such as "gold_btn", or "cancel" for the one that dismisses.
     std::string styleClass;
     Callback callback;
+    /// An image before the text; none when empty.
+    std::string icon;
 };
 
 /// What the callback of a message gets for the close button.

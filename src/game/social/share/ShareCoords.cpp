@@ -29,12 +29,6 @@ struct KindAndName {
     std::optional<std::string> name;
 };
 
-std::string terrainName(int kind) {
-    constexpr std::string_view names[] = {"", "water", "plain", "forest", "mountain", "hills", "swamp", "block"};
-    const std::string_view name = kind >= 0 && kind < static_cast<int>(std::size(names)) ? names[kind] : "";
-    return localize(std::string("terrain_") + std::string(name.empty() ? "unknown" : name));
-}
-
 std::optional<std::string> resourceLevelName(const std::string& uid, int level) {
     const ResourceTileData* resource = ResourceTileData::GetByUID(uid);
     const std::optional<Fields> data = resource ? resource->getLevelData(level) : std::nullopt;
@@ -82,7 +76,7 @@ KindAndName describe(WorldMapTile& tile) {
     }
     if (overlay == kObjectRuinControlPoint)
         return {std::nullopt, data.text("ruin_name"_k)};
-    return {terrainName(terrain), std::nullopt};
+    return {WorldMapTile::LocalizeTerrain(terrain, tile.province_id), std::nullopt};
 }
 
 } // namespace
@@ -110,9 +104,9 @@ void ShareCoords::shareCoords(WorldMapTile& tile) {
     const Weak<WorldMapTile> shared(&tile);
     CommonPopups::Message({
         .title = "share_coords_title",
-        .buttons = {{.text = "copy_to_clipboard", .styleClass = "ok wide"},
-                    {.text = "copy_to_chat", .styleClass = "ok wide"},
-                    {.text = "copy_to_mail", .styleClass = "ok wide"}},
+        .buttons = {{.text = "copy_to_clipboard", .styleClass = "ok wide", .icon = std::string(kCopyIcon)},
+                    {.text = "copy_to_chat", .styleClass = "ok wide", .icon = std::string(kCopyIcon)},
+                    {.text = "copy_to_mail", .styleClass = "ok wide", .icon = std::string(kCopyIcon)}},
         .callback =
             [shared](int index) {
                 if (index == CommonPopups::kCloseButton)

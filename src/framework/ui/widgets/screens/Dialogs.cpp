@@ -36,8 +36,10 @@ protected:
         return [function = param(name)] { callIfGiven(function); };
     }
 
-    void addButton(std::string_view id, const Value& label, std::string_view classes, Action action) {
-        append("buttons", markup("<div id='{}' class='button {}'>{}</div>", id, classes,
+    void addButton(std::string_view id, const Value& label, std::string_view classes, Action action,
+                   std::string_view icon = {}) {
+        const Markup image = icon.empty() ? Markup() : markup("<img class='icon tiny' src='{}'/>", icon);
+        append("buttons", markup("<div id='{}' class='button {}'>{}{}</div>", id, classes, image,
                                  DisplayText::FromValue(label).toMarkup()));
         closeOn(id, "click", std::move(action));
     }
@@ -89,10 +91,13 @@ class MessageDialog final : public Dialog {
         const Value callback = param("callback");
         for (std::size_t index = 0; index < buttons.size(); ++index) {
             const Value button = buttons.at(index);
-            addButton(formatText("button_%d", index), button["text"_k], button["class"_k].text(), [=] {
-                callIfGiven(button["callback"_k]);
-                callIfGiven(callback, index);
-            });
+            addButton(
+                formatText("button_%d", index), button["text"_k], button["class"_k].text(),
+                [=] {
+                    callIfGiven(button["callback"_k]);
+                    callIfGiven(callback, index);
+                },
+                button["icon"_k].text());
         }
         const Value closeCallback = param("overrideCloseButton") ? callback : Value();
         onDismiss([closeCallback] { callIfGiven(closeCallback, CommonPopups::kCloseButton); }, true);

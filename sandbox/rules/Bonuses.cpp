@@ -44,6 +44,11 @@ double bonusValue(const Call& call, std::string_view uid) {
         for (const auto& [key, record] : call.player.records(model).fields())
             total += record[uid].number();
     }
+    // The active hero's own bonuses count too, as the client adds the current hero's to its city's.
+    for (const auto& [key, hero] : call.player.records("hero").fields()) {
+        if (hero["is_active"].integer() == 1)
+            total += call.player.record("herobonus", Key(key))[uid].number();
+    }
     return total;
 }
 

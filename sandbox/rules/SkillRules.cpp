@@ -86,6 +86,26 @@ void requireHeroLevelReqs(const Call& call, const Value& hero, const Value& skil
     }
 }
 
+/// The bonuses of the hero's learned skills, kept in the hero's own bonus record where the client reads a hero's
+/// bonuses. Every bonus that some skill can give is written, so that a level given back leaves no stale value.
+void refreshHeroSkillBonuses(Call& call, int heroId) {
+    Value totals = Value::map();
+    for (const Value& skill : call.content.sheet("HeroSkill").items())
+        for (const Value& row : skill["levels"].items())
+            for (const auto& [uid, value] : row["benefit"].fields())
+                totals.set(uid, 0);
+    for (const auto& [key, learned] : call.player.records("boundheroskill").fields()) {
+        const int level = learned["level"].integer();
+        if (learned["hero_id"].integer() != heroId || level < 1)
+            continue;
+        const Value row = levelRow(call.findRow("HeroSkill", "id", learned["skill_id"]), level);
+        for (const auto& [uid, value] : row["benefit"].fields())
+            totals.set(uid, totals[uid].number() + value.number());
+    }
+    if (!totals.empty())
+        call.player.set("herobonus", std::to_string(heroId), totals);
+}
+
 Value learnHeroSkill(Call& call) {
     const int heroId = call.integer("hero_id");
     const Value hero = call.player.record("hero", std::to_string(heroId));
@@ -103,6 +123,7 @@ Value learnHeroSkill(Call& call) {
     call.player.set(
         "boundheroskill", heroSkillKey(heroId, skill["id"].integer()),
         {{"hero_id", heroId}, {"skill_id", skill["id"]}, {"type", tree.typeId}, {"level", current + levels}});
+    refreshHeroSkillBonuses(call, heroId);
     return Value::map();
 }
 
@@ -128,6 +149,7 @@ Value downgradeHeroSkill(Call& call) {
     call.player.set("hero", std::to_string(heroId),
                     {{Key(tree.usedField), std::max(0.0, hero[Key(tree.usedField)].number() - refund)}});
     call.player.set("boundheroskill", heroSkillKey(heroId, skill["id"].integer()), {{"level", current - levels}});
+    refreshHeroSkillBonuses(call, heroId);
     return Value::map();
 }
 
@@ -282,6 +304,7 @@ void learnLevels(Call& call, int heroId, const std::vector<std::pair<int, int>>&
                         {{"hero_id", heroId}, {"skill_id", skillId}, {"type", tree.typeId}, {"level", level}});
     }
     call.player.set("hero", std::to_string(heroId), used);
+    refreshHeroSkillBonuses(call, heroId);
 }
 
 /// The item that resets a hero tree: the category's own, else the item of the tree's kind.
@@ -318,6 +341,7 @@ Value resetHeroSkillTree(Call& call) {
         usedField = "used_skill_points_" + strings::lower(category ? category["type"].text() : std::string());
     }
     call.player.set("hero", std::to_string(heroId), {{Key(usedField), 0}});
+    refreshHeroSkillBonuses(call, heroId);
     return {{"hero_id", heroId}, {"skill_type", typeId}};
 }
 

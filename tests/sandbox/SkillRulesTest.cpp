@@ -1,6 +1,7 @@
 #include "platform/app/Process.h"
 #include "sandbox/game/GameServer.h"
 #include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/Bonuses.h"
 #include "support/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
@@ -63,6 +64,30 @@ TEST_F(SkillRules, AHeroLearnsLevelsItCanPayForInOrderOfTheirRequirementsAndGive
         call("hero/downgrade_skill", {{"hero_id", "1"}, {"skill_id", "101"}, {"levels", "1"}})["error"].isPresent());
     EXPECT_EQ(records("boundheroskill")["1.101"]["level"], 1);
     EXPECT_EQ(hero()["used_skill_points"], 2) << "1 + 1 for blade and vigor";
+}
+
+/// A learned level's benefit is the hero's bonus, and counts among the player's bonuses while the hero is active.
+TEST_F(SkillRules, ALearnedSkillsBenefitIsTheHerosBonusUntilItIsGivenBack) {
+    givePoints(5);
+    const auto bonus = [&](const char* uid) {
+        double value = -1;
+        server->change(1, [&](Call& call) { value = bonusValue(call, uid); });
+        return value;
+    };
+    ASSERT_FALSE(
+        call("hero/learn_skill", {{"hero_id", "1"}, {"skill_id", "101"}, {"levels", "2"}})["error"].isPresent());
+    ASSERT_FALSE(
+        call("hero/learn_skill", {{"hero_id", "1"}, {"skill_id", "102"}, {"levels", "1"}})["error"].isPresent());
+    EXPECT_DOUBLE_EQ(records("herobonus")["1"]["troop_health"].number(), 0.02) << "vigor at its second level";
+    EXPECT_DOUBLE_EQ(records("herobonus")["1"]["troop_attack"].number(), 0.02) << "blade at its first";
+    EXPECT_DOUBLE_EQ(bonus("troop_attack"), 0.02);
+    EXPECT_GT(records("herobonus")["1"]["hero_max_energy_limit"].number(), 0) << "the hero's other bonuses stay";
+
+    ASSERT_FALSE(
+        call("hero/downgrade_skill", {{"hero_id", "1"}, {"skill_id", "102"}, {"levels", "1"}})["error"].isPresent());
+    EXPECT_DOUBLE_EQ(records("herobonus")["1"]["troop_attack"].number(), 0) << "a level given back gives nothing";
+    EXPECT_DOUBLE_EQ(bonus("troop_attack"), 0);
+    EXPECT_DOUBLE_EQ(bonus("troop_health"), 0.02);
 }
 
 TEST_F(SkillRules, PlayerSkillsSpendThePointsOfTheirProgressionAndAResetGivesATreeBack) {

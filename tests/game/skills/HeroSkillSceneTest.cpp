@@ -236,6 +236,8 @@ TEST_F(HeroSkillSceneTest, TapsThroughThePurchaseViewShowAtOnceLeaveAsOneRequest
     client.frames(2);
     EXPECT_EQ(level(102), 2) << "shown at once";
     EXPECT_EQ(screen.text("skill_level"), "2/3");
+    EXPECT_EQ(screen.text("skill_effect_now"), "Now: +4% Troop attack");
+    EXPECT_EQ(screen.text("skill_effect_next"), "Next level: +6% Troop attack");
     shoot("hero_skill_purchase");
     EXPECT_EQ(client.server().count("hero/learn_skill"), 0);
     // The second tap came within the first wait, so the merge waits once more.
@@ -248,6 +250,8 @@ TEST_F(HeroSkillSceneTest, TapsThroughThePurchaseViewShowAtOnceLeaveAsOneRequest
     client.frames(3);
     EXPECT_EQ(level(102), 0);
     EXPECT_EQ(screen.text("skill_level"), "0/3");
+    EXPECT_FALSE(screen.isVisible("skill_effect_now")) << "nothing is learned";
+    EXPECT_EQ(screen.text("skill_effect_next"), "Next level: +2% Troop attack");
 }
 
 TEST_F(HeroSkillSceneTest, TheXpButtonOpensTheXpStoreAlsoOnceTheHeroHasChanged) {

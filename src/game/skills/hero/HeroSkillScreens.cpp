@@ -4,12 +4,14 @@
 #include "framework/ui/views/MVCView.h"
 #include "framework/ui/views/View.h"
 #include "framework/ui/views/ViewModel.h"
+#include "game/app/utils/BonusText.h"
 #include "game/catalogue/FavorItem.h"
 #include "game/catalogue/definition/FavorItemConstants.h"
 #include "game/catalogue/use/ItemUse.h"
 #include "game/military/heroes/Hero.h"
 #include "game/military/heroes/presets/HeroPreset.h"
 #include "game/military/heroes/skills/SkillGraph.h"
+#include "game/rules/bonuses/NamedBonus.h"
 #include "game/skills/BoundSkills.h"
 #include "game/skills/HeroSkillPreset.h"
 #include "game/skills/PresetHeroSkill.h"
@@ -115,6 +117,8 @@ public:
         return {{"skill_title", MVC::TEXT},
                 {"skill_level", MVC::TEXT},
                 {"skill_description", MVC::TEXT},
+                {"skill_effect_now", MVC::TEXT, MVC::VISIBLE},
+                {"skill_effect_next", MVC::TEXT, MVC::VISIBLE},
                 {"skill_reason", MVC::TEXT, MVC::VISIBLE},
                 {"skill_points", MVC::TEXT},
                 {"learn_button", MVC::STATE("disabled"), MVC::VISIBLE},
@@ -189,6 +193,13 @@ private:
         child("skill_level")
             .setText(mastered ? "skill_level_mastered" : "skill_level_progress", {{"level", current}, {"max", top}});
         child("skill_description").setText(_skill->text("description"_k));
+        // What the skill gives at its level, and what learning the next one would give.
+        const std::string now = current > 0 ? effectText(current) : std::string();
+        const std::string next = mastered ? std::string() : effectText(current + 1);
+        child("skill_effect_now").setText(now.empty() ? "" : localize("skill_effect_now", {{"effect", now}}));
+        child("skill_effect_now").setVisible(!now.empty());
+        child("skill_effect_next").setText(next.empty() ? "" : localize("skill_effect_next", {{"effect", next}}));
+        child("skill_effect_next").setVisible(!next.empty());
         const Ref<SkillGraph> graph = _controller->skillGraph();
         const SkillCheck check =
             graph ? graph->checkNextLevel(_skill->id(), current, [](const SkillCheck&) {}) : SkillCheck{};
@@ -220,6 +231,19 @@ private:
                         check.meets_hero_level_requirements != false && hero && hero->isActive());
         child("downgrade_button")
             .set("disabled"_k, _locked || current <= 0 || !_controller->canDowngradeSkill(current));
+    }
+
+    /// The bonuses of one level of the skill, each as its value and its name, in the order of their uids.
+    std::string effectText(int atLevel) const {
+        std::string text;
+        for (const auto& [uid, value] : _skill->getBenefits(atLevel)) {
+            const NamedBonus* bonus = NamedBonus::GetByUID(uid);
+            const std::string shown = localizeBonusByUID(value, uid, true);
+            if (!bonus || shown.empty())
+                continue;
+            text += (text.empty() ? "" : ", ") + shown + " " + localize(bonus->name());
+        }
+        return text;
     }
 
     const HeroSkill* _skill = nullptr;

@@ -24,7 +24,8 @@ Part readPart(const AssetData& data) {
             .state = data["state"].text(""),
             .position = data["position"].vector(),
             .size = data["size"].size(),
-            .color = data["color"].color()};
+            .color = data["color"].color(),
+            .touchable = data["touch"].flag(false)};
 }
 
 Ref<const CompositeDescription> describe(std::string_view file) {
@@ -123,6 +124,18 @@ bool CompositeSprite::isInOutline(Vector2f point) const {
         from = to;
     }
     return inside;
+}
+
+bool CompositeSprite::isOnTouchablePart(Vector2f point) const {
+    for (const Piece& piece : _pieces) {
+        if (!piece.shown || !piece.sprite || !piece.part->touchable)
+            continue;
+        const Bounds area = piece.sprite->bounds();
+        if (!area.isEmpty() && point.x >= area.min[0] && point.x <= area.max[0] && point.y >= area.min[1] &&
+            point.y <= area.max[1])
+            return true;
+    }
+    return false;
 }
 
 bool CompositeSprite::hasState(std::string_view state) const {

@@ -21,6 +21,8 @@ struct CompositeDescription final : Object {
         Vector3f position = {};
         std::optional<SizeF> size = {};
         ColorB color{255, 255, 255};
+        /// Takes taps wherever it shows, outside the outline too, as a callout over the picture does.
+        bool touchable = false;
     };
 
     struct State {
@@ -74,6 +76,8 @@ public:
     Quad getLocalQuad() const;
     /// Whether the point, in the composite's own space, lies inside its outline. True when it has none.
     bool isInOutline(Vector2f point) const;
+    /// Whether the point, in the composite's own space, lies on a touchable part that shows.
+    bool isOnTouchablePart(Vector2f point) const;
     /// The parts that show, from the back.
     std::vector<Ref<Sprite>> getSprites() const;
 

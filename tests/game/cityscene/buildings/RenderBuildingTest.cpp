@@ -1,6 +1,7 @@
 #include "../../buildings/BuildingFixture.h"
 #include "framework/engine/ZRGraphics.h"
 #include "framework/settings/GameSettings.h"
+#include "game/buildings/model/Building.h"
 #include "game/city/production/CityInvestment.h"
 #include "game/cityscene/buildings/RenderBuildingLoader.h"
 #include "game/cityscene/buildings/RenderGiftBuilding.h"
@@ -294,6 +295,24 @@ TEST_F(RenderBuildingTest, OnlyTheOutlineOfTheArtTakesTaps) {
     EXPECT_TRUE(hit(50, 0));
     EXPECT_FALSE(hit(50, 60));
     EXPECT_FALSE(hit(-50, -25));
+}
+
+TEST_F(RenderBuildingTest, TheHospitalsCalloutTakesTapsWhileItShows) {
+    const auto hospital = built(21, std::string(Building::kHospitalUid), 1, "bld_hospital.xml");
+    const auto scene = make<scenegraph::Scene>("Test");
+    const scenegraph::Camera& camera = *scene->getCamera();
+    const auto hit = [&](double x, double y) {
+        const PointF point = camera.worldToScreen(hospital->getPosition() + Vector3f(x, y, 0));
+        return hospital->touchedInRadius(camera, ZRGraphics::windowToDevice(point));
+    };
+    EXPECT_TRUE(hit(0, 30));
+    EXPECT_FALSE(hit(0, 78)) << "above the outline, with no callout";
+    hospital->addState("injuredtroops");
+    EXPECT_TRUE(hit(0, 78)) << "on the callout";
+    EXPECT_TRUE(hit(10, 88));
+    EXPECT_FALSE(hit(30, 78)) << "beside it";
+    hospital->removeState("injuredtroops");
+    EXPECT_FALSE(hit(0, 78));
 }
 
 TEST_F(RenderBuildingTest, TheLoaderPicksTheClassFromWhatStandsInTheSlot) {

@@ -55,8 +55,11 @@ bool CompositeBuildingView::touchedInRadius(const scenegraph::Camera& camera, Po
     // In points, as the tap is; at a content scale above 1 pixels would put the outline elsewhere.
     const PointF centre = camera.worldToWindow(origin);
     const PointF unit = camera.worldToWindow(origin + _groupNode->getScale()) - centre;
-    return unit.x != 0 && unit.y != 0 &&
-           _composite->isInOutline({(point.x - centre.x) / unit.x, (point.y - centre.y) / unit.y});
+    if (unit.x == 0 || unit.y == 0)
+        return false;
+    // A callout drawn above the building takes its taps as the building does.
+    const Vector2f local{(point.x - centre.x) / unit.x, (point.y - centre.y) / unit.y};
+    return _composite->isInOutline(local) || _composite->isOnTouchablePart(local);
 }
 
 void CompositeBuildingView::setResource(std::string_view resource) {

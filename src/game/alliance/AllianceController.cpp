@@ -36,6 +36,8 @@
 
 #include <fmt/core.h>
 
+#include <utility>
+
 namespace veldrane {
 
 namespace {
@@ -328,50 +330,34 @@ void AllianceController::handleBadgeCountUpdate() {
 
 void AllianceController::processRTE(std::string_view event, const Value& payload) {
     using namespace AllianceEvent;
-    if (event == Update)
-        processAllianceUpdate(payload);
-    else if (event == AdminUpdate)
-        processAllianceAdminUpdate(payload);
-    else if (event == MemberUpdate)
-        processAllianceMemberUpdate(payload);
-    else if (event == Joined)
-        processAllianceJoined(payload);
-    else if (event == Left)
-        processAllianceLeft(payload);
-    else if (event == Created)
-        processAllianceCreated(payload);
-    else if (event == Disbanded)
-        processAllianceDisbanded(payload);
-    else if (event == Kicked)
-        processAllianceUserKicked(payload);
-    else if (event == ReceivedOwnership)
-        processAllianceUserReceivedOwnership(payload);
-    else if (event == ReceivedKingship)
-        processAllianceUserReceivedKingship(payload);
-    else if (event == Promoted)
-        processAllianceUserPromoted(payload);
-    else if (event == Demoted)
-        processAllianceUserDemoted(payload);
-    else if (event == WonderAddNew)
-        processAllianceAddWonderNew(payload);
-    else if (event == WonderRemoveNew)
-        processAllianceRemoveWonderNew(payload);
-    else if (event == WonderProtectionChangedNew)
-        processAllianceWonderProtectionChangedNew(payload);
-    else if (event == AllianceLoyaltyChatUpdated)
-        processAllianceLoyaltyChat(payload);
-    else if (event == Sync)
-        processAllianceSync(payload);
-    else if (event == HelpRequested)
-        processAllianceHelpRequestEvent(payload);
-    else if (event == HelpOwnerRequestHelp)
-        processAllianceHelpOwnerRequestEvent(payload);
-    else if (event == HelpFinished)
-        processAllianceHelpFinishedEvent(payload);
-    else if (event == HelpOwnerFinished)
-        processAllianceHelpOwnerFinishedEvent(payload);
-    else if (event == Helped)
-        processAllianceHelpedEvent(payload);
+    using Handler = void (AllianceController::*)(const Value&);
+    static constexpr std::pair<std::string_view, Handler> kHandlers[] = {
+        {Update, &AllianceController::processAllianceUpdate},
+        {AdminUpdate, &AllianceController::processAllianceAdminUpdate},
+        {MemberUpdate, &AllianceController::processAllianceMemberUpdate},
+        {Joined, &AllianceController::processAllianceJoined},
+        {Left, &AllianceController::processAllianceLeft},
+        {Created, &AllianceController::processAllianceCreated},
+        {Disbanded, &AllianceController::processAllianceDisbanded},
+        {Kicked, &AllianceController::processAllianceUserKicked},
+        {ReceivedOwnership, &AllianceController::processAllianceUserReceivedOwnership},
+        {ReceivedKingship, &AllianceController::processAllianceUserReceivedKingship},
+        {Promoted, &AllianceController::processAllianceUserPromoted},
+        {Demoted, &AllianceController::processAllianceUserDemoted},
+        {WonderAddNew, &AllianceController::processAllianceAddWonderNew},
+        {WonderRemoveNew, &AllianceController::processAllianceRemoveWonderNew},
+        {WonderProtectionChangedNew, &AllianceController::processAllianceWonderProtectionChangedNew},
+        {AllianceLoyaltyChatUpdated, &AllianceController::processAllianceLoyaltyChat},
+        {Sync, &AllianceController::processAllianceSync},
+        {HelpRequested, &AllianceController::processAllianceHelpRequestEvent},
+        {HelpOwnerRequestHelp, &AllianceController::processAllianceHelpOwnerRequestEvent},
+        {HelpFinished, &AllianceController::processAllianceHelpFinishedEvent},
+        {HelpOwnerFinished, &AllianceController::processAllianceHelpOwnerFinishedEvent},
+        {Helped, &AllianceController::processAllianceHelpedEvent},
+    };
+    for (const auto& [name, handler] : kHandlers)
+        if (name == event)
+            return (this->*handler)(payload);
 }
 
 void AllianceController::processAllianceUpdate(const Value& payload) {

@@ -252,12 +252,28 @@ void UlvMsgCellData::formatCell(int rowIndex, rml::Element& cell) {
     // The cell may have shown another message: every part of it is set again.
     cell.SetId(rowId);
     const bool own = isOwn();
-    const Ref<rml::Element> tap = cell.GetFirstChild();
-    if (tap) {
+    showTap(cell);
+    showName(cell);
+    showRulerIcons(cell);
+    showVip(cell);
+    showTimeStamp(cell);
+    showAvatar(cell);
+    showTitles(cell);
+    showTranslation(cell, own);
+    showBubble(cell, own);
+    showPending(cell, own);
+    showBody(cell, own);
+}
+
+void UlvMsgCellData::showTap(rml::Element& cell) const {
+    if (const Ref<rml::Element> tap = cell.GetFirstChild()) {
         tap->SetId(onclickId);
         tap->SetAttribute("data-row", rml_interface->numberOf(msg_id));
     }
+}
 
+/// The sender's name, with the home kingdom of a visitor, coloured for a tournament title.
+void UlvMsgCellData::showName(rml::Element& cell) const {
     const Ref<rml::Element> name = child(cell, "msg_id5");
     std::string shownName = taggedName;
     if (otherProvince)
@@ -272,7 +288,9 @@ void UlvMsgCellData::formatCell(int rowIndex, rml::Element& cell) {
         else
             name->RemoveProperty("color");
     }
+}
 
+void UlvMsgCellData::showRulerIcons(rml::Element& cell) const {
     const std::pair<std::string_view, RulerBuff> rulers[] = {{"emperor", RulerBuff::BUFF_RULER_EMPEROR},
                                                              {"king", RulerBuff::BUFF_RULER_KING},
                                                              {"duke", RulerBuff::BUFF_RULER_DUKE},
@@ -283,14 +301,19 @@ void UlvMsgCellData::formatCell(int rowIndex, rml::Element& cell) {
             setDisplay(icon, rulerBuffs.contains(kind) ? kingAttribute : "none");
         }
     }
+}
 
+void UlvMsgCellData::showVip(rml::Element& cell) const {
     if (const Ref<rml::Element> vip = child(cell, "vip")) {
         setDisplay(vip, vipAttribute);
         vip->RemoveAllChildren();
         if (vipAttribute == "inline-block")
             SyncedUserVip::attachAndUpdateVIPComponent(*vip, vipLevel, true);
     }
+}
 
+/// How long ago the message was sent; hidden past the cap where chat times are removed.
+void UlvMsgCellData::showTimeStamp(rml::Element& cell) const {
     if (const Ref<rml::Element> value = child(cell, "msg_id_val1")) {
         const double cap = SheetConstants::GetNumber("MISC", "CHAT_TIME_TEXT_CAP", kDefaultTimeCap);
         const bool hideTime =
@@ -301,7 +324,9 @@ void UlvMsgCellData::formatCell(int rowIndex, rml::Element& cell) {
             time->SetInnerText(timeval);
         }
     }
+}
 
+void UlvMsgCellData::showAvatar(rml::Element& cell) const {
     if (const Ref<rml::Element> avatar = child(cell, "msg_id10")) {
         const std::optional<double> chatId = Value(msg_chatid).optionalNumber();
         if (enemyProvince)
@@ -313,7 +338,9 @@ void UlvMsgCellData::formatCell(int rowIndex, rml::Element& cell) {
             avatar->SetInnerRML(
                 ProfileImages::getImageRML(avatar_id.value_or(1), adornment_index, false, false, chatId));
     }
+}
 
+void UlvMsgCellData::showTitles(rml::Element& cell) const {
     for (int n = 0; n < kMaxTitles; ++n) {
         const std::string id = "title_id_" + std::to_string(n + 1);
         const Ref<rml::Element> row = child(cell, id);
@@ -327,17 +354,24 @@ void UlvMsgCellData::formatCell(int rowIndex, rml::Element& cell) {
         if (text)
             text->SetInnerText(shown ? titleTexts[static_cast<std::size_t>(n)] : std::string());
     }
+}
 
-    const bool showTranslation = !translated_msg.empty() && !own && !isAdminMessage;
-    setDisplay(child(cell, "translated_msg"), showTranslation ? "block" : "none");
+/// The line that names the language a message was translated from, and the button that toggles the original.
+void UlvMsgCellData::showTranslation(rml::Element& cell, bool own) const {
+    const bool shown = !translated_msg.empty() && !own && !isAdminMessage;
+    setDisplay(child(cell, "translated_msg"), shown ? "block" : "none");
     if (const Ref<rml::Element> line = child(cell, "translated_msg_txt"))
-        line->SetInnerText(showTranslation ? translated_msg : std::string());
+        line->SetInnerText(shown ? translated_msg : std::string());
     if (const Ref<rml::Element> toggle = child(cell, "translate_button")) {
-        setDisplay(toggle, showTranslation ? "block" : "none");
+        setDisplay(toggle, shown ? "block" : "none");
         if (const Ref<rml::Element> face = toggle->GetFirstChild())
-            face->SetId(showTranslation ? translated_button_id : std::string());
+            face->SetId(shown ? translated_button_id : std::string());
     }
+}
 
+/// The bubble and its frame: on the player's side or the other's, and tinted for invaders, rulers of a great
+/// wonder, the alliance's chatbot and the system's warning.
+void UlvMsgCellData::showBubble(rml::Element& cell, bool own) const {
     const Ref<rml::Element> bubble = child(cell, "msg_id1");
     const bool superWonder =
         rulerBuffs.contains(RulerBuff::BUFF_RULER_EMPEROR) || rulerBuffs.contains(RulerBuff::BUFF_RULER_DUKE);
@@ -361,7 +395,10 @@ void UlvMsgCellData::formatCell(int rowIndex, rml::Element& cell) {
     chooseClass(child(cell, "msg_id9"), {"time_l", "time_r"}, own ? "time_r" : "time_l");
     chooseClass(child(cell, "avatar_container"), {"img_l", "img_r"}, own ? "img_r" : "img_l");
     setDisplay(child(cell, "msg_id11"), isChatbot && !own ? "block" : "none");
+}
 
+/// A spinner on the player's own message until the server has it.
+void UlvMsgCellData::showPending(rml::Element& cell, bool own) const {
     if (const Ref<rml::Element> spinner = child(cell, "loading_spinner")) {
         if (own && show_loading) {
             setDisplay(spinner, "block");
@@ -371,7 +408,9 @@ void UlvMsgCellData::formatCell(int rowIndex, rml::Element& cell) {
             setDisplay(spinner, "none");
         }
     }
+}
 
+void UlvMsgCellData::showBody(rml::Element& cell, bool own) const {
     if (const Ref<rml::Element> box = child(cell, "msg_id7")) {
         if (const Ref<rml::Element> text = box->GetFirstChild()) {
             text->SetId(bodyId);

@@ -89,6 +89,19 @@ public:
 private:
     void initTitles(const std::string& resource, int senderProvince);
     bool isOwn() const { return msg_owner == "user"; }
+
+    // The steps of formatCell, each setting its part of the row.
+    void showTap(rml::Element& cell) const;
+    void showName(rml::Element& cell) const;
+    void showRulerIcons(rml::Element& cell) const;
+    void showVip(rml::Element& cell) const;
+    void showTimeStamp(rml::Element& cell) const;
+    void showAvatar(rml::Element& cell) const;
+    void showTitles(rml::Element& cell) const;
+    void showTranslation(rml::Element& cell, bool own) const;
+    void showBubble(rml::Element& cell, bool own) const;
+    void showPending(rml::Element& cell, bool own) const;
+    void showBody(rml::Element& cell, bool own) const;
 };
 
 } // namespace veldrane

@@ -133,58 +133,56 @@ Value startCombat(Call& call) {
     return Value::map();
 }
 
-Value queueAbilities(Call& call) {
-    require(inRun(call), "dungeon_not_in_dungeon");
-    if (isExpired(call))
-        return {{"expired", true}};
-    Value state = run(call);
-    Value combat = state["combat"];
-    require(combat.isTable(), "dungeon_no_combat");
-    require(call.params["combat_id"].number() == combat["id"].number(), "dungeon_out_of_sync");
-    const int round = combat["round"].integer() + 1;
-    require(call.integer("round_number") == round, "dungeon_out_of_sync");
-
-    Value hero = heroRecord(call);
-    const Floor floor = currentFloor(call);
-    const int x = combat["x"].integer(), y = combat["y"].integer();
-    const Value monsterData = monsterIn(call, floor, x, y);
-    require(monsterData.isPresent(), "dungeon_no_monster");
-    const Value type = call.row("DungeonMonsterType", "uid", monsterData["monster_type_uid"]);
+Side heroSideOf(const Value& hero) {
     const Value stats = hero["stats"];
-    Side heroSide{.name = "hero",
-                  .hp = hero["hp"].number(),
-                  .maxHp = stats["max_hp"].number(),
-                  .mp = hero["mp"].number(),
-                  .maxMp = stats["max_mp"].number(),
-                  .attack = stats["attack_damage"].number(),
-                  .defense = stats["defense"].number(),
-                  .element = hero["attack_element"].text("normal"),
-                  .resistances = stats["resistances"]};
-    Side monsterSide{.name = "monster",
-                     .hp = monsterData["hp"].number(),
-                     .maxHp = type["max_hp"].number(),
-                     .mp = monsterData["mp"].number(),
-                     .attack = type["attack_damage"].number(),
-                     .defense = type["defense"].number(),
-                     .element = type["element"].text("normal"),
-                     .resistances = type["resistances"]};
-    Value modifiers = deepCopy(combat["modifiers"]);
-    Value stamps = deepCopy(hero["ability_timestamps"]);
-    if (!stamps.isTable())
-        stamps = Value::map();
-    Dice dice = Dice(static_cast<std::uint64_t>(state["seed"].number()))
-                    .fork("combat." + combat["id"].toString() + "." + std::to_string(round));
+    return {.name = "hero",
+            .hp = hero["hp"].number(),
+            .maxHp = stats["max_hp"].number(),
+            .mp = hero["mp"].number(),
+            .maxMp = stats["max_mp"].number(),
+            .attack = stats["attack_damage"].number(),
+            .defense = stats["defense"].number(),
+            .element = hero["attack_element"].text("normal"),
+            .resistances = stats["resistances"]};
+}
 
-    // The hero's queued abilities, then the capture when the monster is weak enough, or else the auto attack.
-    Value heroActions = Value::list();
-    const Value abilityIds = hero["ability_ids"];
-    const double reduction = std::max(0.0, 1 - stats["mp_cost_reduction"].number());
+Side monsterSideOf(const Value& monster, const Value& type) {
+    return {.name = "monster",
+            .hp = monster["hp"].number(),
+            .maxHp = type["max_hp"].number(),
+            .mp = monster["mp"].number(),
+            .attack = type["attack_damage"].number(),
+            .defense = type["defense"].number(),
+            .element = type["element"].text("normal"),
+            .resistances = type["resistances"]};
+}
+
+/// The hero's slot that holds the capture, or -1.
+int captureSlotOf(Call& call, const Value& abilityIds) {
     int captureSlot = -1;
     for (std::size_t slot = 0; slot < abilityIds.size(); ++slot) {
         const Value ability = call.findRow("DungeonAbilityType", "id", abilityIds.at(slot));
         if (ability["uid"] == kCaptureUid)
             captureSlot = static_cast<int>(slot);
     }
+    return captureSlot;
+}
+
+/// What the fight needs to know in every step of a round.
+struct Round {
+    int number = 0;
+    Side hero;
+    Side monster;
+    Value modifiers;
+    Value stamps;
+};
+
+/// The abilities the player queued, in the order asked: each slot once, never the auto attack's or the capture's,
+/// and only when it is off its cooldown, the hero has its mana and the monster still stands.
+Value useQueuedAbilities(Call& call, const Value& hero, int captureSlot, Round& round) {
+    Value actions = Value::list();
+    const Value abilityIds = hero["ability_ids"];
+    const double reduction = std::max(0.0, 1 - hero["stats"]["mp_cost_reduction"].number());
     std::vector<int> used;
     for (const std::string& piece :
          strings::split(call.params["ability_indices"].text(), ",", strings::EmptyParts::Skip)) {
@@ -196,114 +194,181 @@ Value queueAbilities(Call& call) {
         const Value training = call.findRow("Research", "uid", "research_edr_" + ability["uid"].text());
         const Value research = training ? call.player.record("research", training["id"].text()) : Value();
         const Value level = levelRow(ability, research["level"].integer(1));
-        const Value stamp = stamps[Key(std::to_string(*slot))];
-        if (!ability || (stamp.isPresent() && round - stamp.integer() <= level["cooldown"].integer()))
+        const Value stamp = round.stamps[Key(std::to_string(*slot))];
+        if (!ability || (stamp.isPresent() && round.number - stamp.integer() <= level["cooldown"].integer()))
             continue;
         const double cost = std::round(level["mp_cost"].number() * reduction);
-        if (cost > heroSide.mp || monsterSide.hp <= 0)
+        if (cost > round.hero.mp || round.monster.hp <= 0)
             continue;
-        heroSide.mp -= cost;
+        round.hero.mp -= cost;
         used.push_back(*slot);
-        stamps.set(Key(std::to_string(*slot)), round);
-        heroActions.push(
-            {{"abilityIndex", *slot},
-             {"post_mana", heroSide.mp},
-             {"behavior_messages", behaviourMessages(call, level, heroSide, monsterSide, round, modifiers)}});
+        round.stamps.set(Key(std::to_string(*slot)), round.number);
+        actions.push({{"abilityIndex", *slot},
+                      {"post_mana", round.hero.mp},
+                      {"behavior_messages",
+                       behaviourMessages(call, level, round.hero, round.monster, round.number, round.modifiers)}});
     }
-    int result = kInProgress;
-    Value captured;
-    const bool capturable = !type["captureable_monster"].text().empty() && monsterSide.maxHp > 0 &&
-                            monsterSide.hp / monsterSide.maxHp <= constant(call, "CAPTURE_HP_THRESHOLD", 0.3);
-    if (monsterSide.hp > 0 && capturable && captureSlot > 0) {
+    return actions;
+}
+
+/// Ends the hero's turn with the capture when the monster is weak enough to be taken, or else with the auto attack
+/// on a monster that still stands. Answers kCaptured with the catch in `captured`, or kInProgress.
+int captureOrAttack(Call& call, const Value& type, int captureSlot, Round& round, Dice& dice, Value& actions,
+                    Value& captured) {
+    const Side& monster = round.monster;
+    const bool capturable = !type["captureable_monster"].text().empty() && monster.maxHp > 0 &&
+                            monster.hp / monster.maxHp <= constant(call, "CAPTURE_HP_THRESHOLD", 0.3);
+    if (monster.hp > 0 && capturable && captureSlot > 0) {
         const Value pet = call.findRow("PetMonsterType", "uid", type["captureable_monster"]);
-        heroActions.push(
-            {{"abilityIndex", captureSlot},
-             {"behavior_messages",
-              Value::list(
-                  {Value{{"target", "monster"},
-                         {"capture", Value{{"success", true}}},
-                         {"target_damage", Value{{"deltaHp", 0}, {"postHp", monsterSide.hp}, {"captured", true}}}}})}});
-        result = kCaptured;
+        actions.push({{"abilityIndex", captureSlot},
+                      {"behavior_messages",
+                       Value::list({Value{
+                           {"target", "monster"},
+                           {"capture", Value{{"success", true}}},
+                           {"target_damage", Value{{"deltaHp", 0}, {"postHp", monster.hp}, {"captured", true}}}}})}});
         captured = {{"monster_type_uid", type["uid"]}, {"pet_type_id", pet["id"]}};
         call.player.set(kPetClass, kOnlyKey, {{"pending_pet_type_id", pet["id"].integer()}});
-    } else if (monsterSide.hp > 0) {
-        heroActions.push(
-            {{"abilityIndex", 0}, {"behavior_messages", Value::list({autoAttack(heroSide, monsterSide, dice)})}});
+        return kCaptured;
     }
-    Value phases = Value::list({Value::list({Value{{"source", "hero"}, {"actions", heroActions}}})});
-    if (result == kInProgress && monsterSide.hp <= 0)
-        result = kVictory;
-    if (result == kInProgress) {
-        Value monsterActions = Value::list();
-        monsterActions.push(
-            {{"abilityIndex", 0}, {"behavior_messages", Value::list({autoAttack(monsterSide, heroSide, dice)})}});
-        phases.push(Value::list({Value{{"source", "monster"}, {"actions", monsterActions}}}));
-        if (heroSide.hp <= 0)
-            result = kDefeat;
-    }
-    for (const char* side : {"hero", "monster"})
-        modifiers.set(side, keptModifiers(modifiers[side], round));
+    if (monster.hp > 0)
+        actions.push(
+            {{"abilityIndex", 0}, {"behavior_messages", Value::list({autoAttack(round.hero, round.monster, dice)})}});
+    return kInProgress;
+}
 
-    Value rooms = state["rooms"];
-    const std::string roomKey = std::to_string(floor.index(x, y));
-    if (!rooms[Key(roomKey)].isTable())
-        rooms.set(Key(roomKey), Value::map());
-    Value room = rooms[Key(roomKey)];
-    room.set("monster_hp", monsterSide.hp);
-    room.set("monster_mp", monsterSide.mp);
-    combat.set("round", round);
-    combat.set("modifiers", modifiers);
+Value phase(const char* source, const Value& actions) {
+    return Value::list({Value{{"source", source}, {"actions", actions}}});
+}
 
-    double moves = hero["moves"].number();
+/// What the end of a fight gave or took.
+struct Outcome {
+    double moves = 0;
     double movesChange = 0;
     double rewardHp = 0;
     double rewardMp = 0;
     Value chest;
-    if (result == kVictory || result == kCaptured) {
-        rewardHp = std::min(constant(call, "VICTORY_HP", 10), heroSide.maxHp - heroSide.hp);
-        rewardMp = std::min(constant(call, "VICTORY_MP", 5), heroSide.maxMp - heroSide.mp);
-        heroSide.hp += rewardHp;
-        heroSide.mp += rewardMp;
-        room.set("cleared", true);
-        state.set("monsters_defeated", state["monsters_defeated"].integer() + 1);
-        if (type["chest_uid"].isText()) {
-            chest = {{"chest_uid", type["chest_uid"]}};
-            room.set("dropped_chest", type["chest_uid"]);
-        }
-    } else if (result == kDefeat) {
-        movesChange = -std::min(constant(call, "DEFEAT_MOVE_COST", 1), moves);
-        moves += movesChange;
-        heroSide.hp = std::max(std::round(heroSide.maxHp * constant(call, "DEFEAT_HP_FRACTION", 0.5)), 1.0);
-        // The hero is thrown back into the room it came from.
-        const int previous = hero["previous"].integer();
-        const int backX = x - (previous == kEast) + (previous == kWest);
-        const int backY = y - (previous == kSouth) + (previous == kNorth);
-        if (floor.contains(backX, backY))
-            placeHero(call, backX, backY, previous);
+};
+
+/// A won or captured fight heals the hero a little, clears the room and drops the monster's chest there.
+void rewardVictory(Call& call, Value& state, Value& room, const Value& type, Side& hero, Outcome& outcome) {
+    outcome.rewardHp = std::min(constant(call, "VICTORY_HP", 10), hero.maxHp - hero.hp);
+    outcome.rewardMp = std::min(constant(call, "VICTORY_MP", 5), hero.maxMp - hero.mp);
+    hero.hp += outcome.rewardHp;
+    hero.mp += outcome.rewardMp;
+    room.set("cleared", true);
+    state.set("monsters_defeated", state["monsters_defeated"].integer() + 1);
+    if (type["chest_uid"].isText()) {
+        outcome.chest = {{"chest_uid", type["chest_uid"]}};
+        room.set("dropped_chest", type["chest_uid"]);
     }
-    call.player.set(kHeroClass, kOnlyKey,
-                    {{"hp", heroSide.hp}, {"mp", heroSide.mp}, {"ability_timestamps", stamps}, {"moves", moves}});
+}
+
+/// A lost fight costs a move and half the hero's health, and throws the hero back into the room it came from.
+void sufferDefeat(Call& call, const Value& hero, const Floor& floor, int x, int y, Side& side, Outcome& outcome) {
+    outcome.movesChange = -std::min(constant(call, "DEFEAT_MOVE_COST", 1), outcome.moves);
+    outcome.moves += outcome.movesChange;
+    side.hp = std::max(std::round(side.maxHp * constant(call, "DEFEAT_HP_FRACTION", 0.5)), 1.0);
+    const int previous = hero["previous"].integer();
+    const int backX = x - (previous == kEast) + (previous == kWest);
+    const int backY = y - (previous == kSouth) + (previous == kNorth);
+    if (floor.contains(backX, backY))
+        placeHero(call, backX, backY, previous);
+}
+
+/// The room's record, made on the first fight in it.
+Value roomOf(Value& state, const Floor& floor, int x, int y) {
+    Value rooms = state["rooms"];
+    const std::string roomKey = std::to_string(floor.index(x, y));
+    if (!rooms[Key(roomKey)].isTable())
+        rooms.set(Key(roomKey), Value::map());
+    return rooms[Key(roomKey)];
+}
+
+Value roundAnswer(const Round& round, const Value& phases, int result, const Outcome& outcome, const Value& captured) {
+    Value answer = {
+        {"round_number", round.number},
+        {"round", phases},
+        {"result", result},
+        {"result_data", Value{{"reward_hp", Value{{"hero", outcome.rewardHp}}},
+                              {"reward_mp", Value{{"hero", outcome.rewardMp}}},
+                              {"moves", Value{{"hero", outcome.movesChange}}}}},
+        {"combatants", Value{{"hero", Value{{"hp", round.hero.hp}, {"mp", round.hero.mp}, {"moves", outcome.moves}}},
+                             {"monster", Value{{"hp", round.monster.hp}, {"mp", round.monster.mp}}}}},
+        {"modifiers", round.modifiers}};
+    if (captured.isPresent())
+        answer.set("captured", captured);
+    if (outcome.chest.isPresent())
+        answer.set("chest", outcome.chest);
+    return answer;
+}
+
+Value queueAbilities(Call& call) {
+    require(inRun(call), "dungeon_not_in_dungeon");
+    if (isExpired(call))
+        return {{"expired", true}};
+    Value state = run(call);
+    Value combat = state["combat"];
+    require(combat.isTable(), "dungeon_no_combat");
+    require(call.params["combat_id"].number() == combat["id"].number(), "dungeon_out_of_sync");
+    const int number = combat["round"].integer() + 1;
+    require(call.integer("round_number") == number, "dungeon_out_of_sync");
+
+    const Value hero = heroRecord(call);
+    const Floor floor = currentFloor(call);
+    const int x = combat["x"].integer(), y = combat["y"].integer();
+    const Value monsterData = monsterIn(call, floor, x, y);
+    require(monsterData.isPresent(), "dungeon_no_monster");
+    const Value type = call.row("DungeonMonsterType", "uid", monsterData["monster_type_uid"]);
+    Round round{.number = number,
+                .hero = heroSideOf(hero),
+                .monster = monsterSideOf(monsterData, type),
+                .modifiers = deepCopy(combat["modifiers"]),
+                .stamps = deepCopy(hero["ability_timestamps"])};
+    if (!round.stamps.isTable())
+        round.stamps = Value::map();
+    Dice dice = Dice(static_cast<std::uint64_t>(state["seed"].number()))
+                    .fork("combat." + combat["id"].toString() + "." + std::to_string(number));
+
+    // The hero's queued abilities, then the capture or the auto attack; the monster answers while the fight goes on.
+    const int captureSlot = captureSlotOf(call, hero["ability_ids"]);
+    Value heroActions = useQueuedAbilities(call, hero, captureSlot, round);
+    Value captured;
+    int result = captureOrAttack(call, type, captureSlot, round, dice, heroActions, captured);
+    Value phases = Value::list({phase("hero", heroActions)});
+    if (result == kInProgress && round.monster.hp <= 0)
+        result = kVictory;
+    if (result == kInProgress) {
+        phases.push(phase(
+            "monster",
+            Value::list({Value{{"abilityIndex", 0},
+                               {"behavior_messages", Value::list({autoAttack(round.monster, round.hero, dice)})}}})));
+        if (round.hero.hp <= 0)
+            result = kDefeat;
+    }
+    for (const char* side : {"hero", "monster"})
+        round.modifiers.set(side, keptModifiers(round.modifiers[side], number));
+
+    Value room = roomOf(state, floor, x, y);
+    room.set("monster_hp", round.monster.hp);
+    room.set("monster_mp", round.monster.mp);
+    combat.set("round", number);
+    combat.set("modifiers", round.modifiers);
+
+    Outcome outcome{.moves = hero["moves"].number()};
+    if (result == kVictory || result == kCaptured)
+        rewardVictory(call, state, room, type, round.hero, outcome);
+    else if (result == kDefeat)
+        sufferDefeat(call, hero, floor, x, y, round.hero, outcome);
+    call.player.set(
+        kHeroClass, kOnlyKey,
+        {{"hp", round.hero.hp}, {"mp", round.hero.mp}, {"ability_timestamps", round.stamps}, {"moves", outcome.moves}});
     if (result != kInProgress) {
         state.set("combat", false);
         call.player.set(kHeroClass, kOnlyKey, {{"combat_id", 0}});
-        setHeroMoves(call, moves);
+        setHeroMoves(call, outcome.moves);
         reveal(call, floor, x, y);
     }
-
-    Value answer = {{"round_number", round},
-                    {"round", phases},
-                    {"result", result},
-                    {"result_data", Value{{"reward_hp", Value{{"hero", rewardHp}}},
-                                          {"reward_mp", Value{{"hero", rewardMp}}},
-                                          {"moves", Value{{"hero", movesChange}}}}},
-                    {"combatants", Value{{"hero", Value{{"hp", heroSide.hp}, {"mp", heroSide.mp}, {"moves", moves}}},
-                                         {"monster", Value{{"hp", monsterSide.hp}, {"mp", monsterSide.mp}}}}},
-                    {"modifiers", modifiers}};
-    if (captured.isPresent())
-        answer.set("captured", captured);
-    if (chest.isPresent())
-        answer.set("chest", chest);
-    return answer;
+    return roundAnswer(round, phases, result, outcome, captured);
 }
 
 } // namespace

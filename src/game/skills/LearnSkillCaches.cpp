@@ -39,6 +39,63 @@ template <class Definition> std::map<std::string, int> requirementsOf(const Defi
     return reqs;
 }
 
+/// Heroes and beasts keep their skills alike: a definition sheet, the learned skills of each owner, and the skills
+/// of each owner's presets, whose keys carry the slot. What follows serves both families.
+/// The cache's own Skill and Records come in as the first type, as only the caches may name them.
+template <class Skill, class Definition, class Bound> std::optional<Skill> unitSkill(const SkillKeyParts& parts) {
+    const Definition* definition = Definition::Get(asInt(parts.skill));
+    if (!definition)
+        return std::nullopt;
+    return Skill{definition->getMaxLevel(), Bound::GetSkillType(definition->type()), definition->uid(),
+                 [definition](int level) { return definition->getPointCost(level); }};
+}
+
+template <class Preset, class Bound>
+std::optional<int> unitRecordLevel(std::string_view key, const SkillKeyParts& parts) {
+    if (parts.slot) {
+        const Ref<Preset> record = Preset::Get(std::string(key));
+        return record ? std::optional(record->level()) : std::nullopt;
+    }
+    const Ref<Bound> record = Bound::Get(std::string(key));
+    return record ? std::optional(record->level()) : std::nullopt;
+}
+
+/// A preset key is tested against the live skills of its slot, a learned one against every learned skill.
+template <class Records, class Preset, class Bound> Records unitScan(std::string_view key, const SkillKeyParts& parts) {
+    Records records;
+    if (parts.slot) {
+        records.exists = bool(Preset::Get(std::string(key)));
+        if (const auto* skills = Preset::GetForSlot(asInt(parts.owner), asInt(*parts.slot))) {
+            for (const auto& [skillId, record] : *skills) {
+                if (!record->isDeleted())
+                    records.scanned.emplace_back(record->skill_id(), record->level());
+            }
+        }
+    } else {
+        records.exists = bool(Bound::Get(std::string(key)));
+        for (const Ref<Bound>& record : Bound::GetAll())
+            records.scanned.emplace_back(record->skill_id(), record->level());
+    }
+    records.level = unitRecordLevel<Preset, Bound>(key, parts);
+    return records;
+}
+
+template <class Preset, class Bound>
+Expectation unitExpect(std::string_view key, const SkillKeyParts& parts, int level) {
+    const Value fields = {{"level", level}};
+    return parts.slot ? Preset::_expectByKey(key, fields) : Bound::_expectByKey(key, fields);
+}
+
+double pendingPointsByType(const std::map<std::string, LearnSkillCache::Entry>& cached, std::string_view skillType,
+                           bool preset) {
+    double pending = 0;
+    for (const auto& [key, entry] : cached) {
+        if (entry.type == skillType && consumeSkillKey(key).slot.has_value() == preset)
+            pending += entry.skill_point_cost;
+    }
+    return pending;
+}
+
 } // namespace
 
 // ---- The shared cache ----
@@ -205,39 +262,15 @@ void LearnSkillCache::_reqUpgrade(const std::string& key) {
 // ---- Heroes ----
 
 std::optional<LearnSkillCache::Skill> LearnHeroSkillCache::skill(const SkillKeyParts& parts) const {
-    const HeroSkill* definition = HeroSkill::Get(asInt(parts.skill));
-    if (!definition)
-        return std::nullopt;
-    return Skill{definition->getMaxLevel(), BoundHeroSkill::GetSkillType(definition->type()), definition->uid(),
-                 [definition](int level) { return definition->getPointCost(level); }};
+    return unitSkill<Skill, HeroSkill, BoundHeroSkill>(parts);
 }
 
 std::optional<int> LearnHeroSkillCache::recordLevel(std::string_view key, const SkillKeyParts& parts) const {
-    if (parts.slot) {
-        const Ref<PresetHeroSkill> record = PresetHeroSkill::Get(std::string(key));
-        return record ? std::optional(record->level()) : std::nullopt;
-    }
-    const Ref<BoundHeroSkill> record = BoundHeroSkill::Get(std::string(key));
-    return record ? std::optional(record->level()) : std::nullopt;
+    return unitRecordLevel<PresetHeroSkill, BoundHeroSkill>(key, parts);
 }
 
 LearnSkillCache::Records LearnHeroSkillCache::scan(std::string_view key, const SkillKeyParts& parts) const {
-    Records records;
-    if (parts.slot) {
-        records.exists = bool(PresetHeroSkill::Get(std::string(key)));
-        if (const auto* skills = PresetHeroSkill::GetForSlot(asInt(parts.owner), asInt(*parts.slot))) {
-            for (const auto& [skillId, record] : *skills) {
-                if (!record->isDeleted())
-                    records.scanned.emplace_back(record->skill_id(), record->level());
-            }
-        }
-    } else {
-        records.exists = bool(BoundHeroSkill::Get(std::string(key)));
-        for (const Ref<BoundHeroSkill>& record : BoundHeroSkill::GetAll())
-            records.scanned.emplace_back(record->skill_id(), record->level());
-    }
-    records.level = recordLevel(key, parts);
-    return records;
+    return unitScan<Records, PresetHeroSkill, BoundHeroSkill>(key, parts);
 }
 
 std::map<std::string, int> LearnHeroSkillCache::cumulativeReqs(int skillId, int level) const {
@@ -254,8 +287,7 @@ double LearnHeroSkillCache::availablePoints(const SkillKeyParts& parts, const Sk
 }
 
 Expectation LearnHeroSkillCache::expect(std::string_view key, const SkillKeyParts& parts, int level) const {
-    const Value fields = {{"level", level}};
-    return parts.slot ? PresetHeroSkill::_expectByKey(key, fields) : BoundHeroSkill::_expectByKey(key, fields);
+    return unitExpect<PresetHeroSkill, BoundHeroSkill>(key, parts, level);
 }
 
 NetRequest LearnHeroSkillCache::request(const SkillKeyParts& parts, int count) const {
@@ -278,50 +310,21 @@ NetRequest LearnHeroSkillCache::request(const SkillKeyParts& parts, int count) c
 }
 
 double LearnHeroSkillCache::cachedSkillPointsByType(std::string_view skillType, bool preset) const {
-    double pending = 0;
-    for (const auto& [key, entry] : cached_skills) {
-        if (entry.type == skillType && consumeSkillKey(key).slot.has_value() == preset)
-            pending += entry.skill_point_cost;
-    }
-    return pending;
+    return pendingPointsByType(cached_skills, skillType, preset);
 }
 
 // ---- Beasts ----
 
 std::optional<LearnSkillCache::Skill> LearnBeastSkillCache::skill(const SkillKeyParts& parts) const {
-    const BeastSkill* definition = BeastSkill::Get(asInt(parts.skill));
-    if (!definition)
-        return std::nullopt;
-    return Skill{definition->getMaxLevel(), BoundBeastSkill::GetSkillType(definition->type()), definition->uid(),
-                 [definition](int level) { return definition->getPointCost(level); }};
+    return unitSkill<Skill, BeastSkill, BoundBeastSkill>(parts);
 }
 
 std::optional<int> LearnBeastSkillCache::recordLevel(std::string_view key, const SkillKeyParts& parts) const {
-    if (parts.slot) {
-        const Ref<PresetBeastSkill> record = PresetBeastSkill::Get(std::string(key));
-        return record ? std::optional(record->level()) : std::nullopt;
-    }
-    const Ref<BoundBeastSkill> record = BoundBeastSkill::Get(std::string(key));
-    return record ? std::optional(record->level()) : std::nullopt;
+    return unitRecordLevel<PresetBeastSkill, BoundBeastSkill>(key, parts);
 }
 
 LearnSkillCache::Records LearnBeastSkillCache::scan(std::string_view key, const SkillKeyParts& parts) const {
-    Records records;
-    if (parts.slot) {
-        records.exists = bool(PresetBeastSkill::Get(std::string(key)));
-        if (const auto* skills = PresetBeastSkill::GetForSlot(asInt(parts.owner), asInt(*parts.slot))) {
-            for (const auto& [skillId, record] : *skills) {
-                if (!record->isDeleted())
-                    records.scanned.emplace_back(record->skill_id(), record->level());
-            }
-        }
-    } else {
-        records.exists = bool(BoundBeastSkill::Get(std::string(key)));
-        for (const Ref<BoundBeastSkill>& record : BoundBeastSkill::GetAll())
-            records.scanned.emplace_back(record->skill_id(), record->level());
-    }
-    records.level = recordLevel(key, parts);
-    return records;
+    return unitScan<Records, PresetBeastSkill, BoundBeastSkill>(key, parts);
 }
 
 std::map<std::string, int> LearnBeastSkillCache::cumulativeReqs(int skillId, int level) const {
@@ -339,8 +342,7 @@ double LearnBeastSkillCache::availablePoints(const SkillKeyParts& parts, const S
 }
 
 Expectation LearnBeastSkillCache::expect(std::string_view key, const SkillKeyParts& parts, int level) const {
-    const Value fields = {{"level", level}};
-    return parts.slot ? PresetBeastSkill::_expectByKey(key, fields) : BoundBeastSkill::_expectByKey(key, fields);
+    return unitExpect<PresetBeastSkill, BoundBeastSkill>(key, parts, level);
 }
 
 NetRequest LearnBeastSkillCache::request(const SkillKeyParts& parts, int count) const {
@@ -356,12 +358,7 @@ NetRequest LearnBeastSkillCache::request(const SkillKeyParts& parts, int count) 
 }
 
 double LearnBeastSkillCache::cachedSkillPointsByType(std::string_view skillTypeId, bool preset) const {
-    double pending = 0;
-    for (const auto& [key, entry] : cached_skills) {
-        if (entry.type == skillTypeId && ConsumeBeastSkillKey(key).slot.has_value() == preset)
-            pending += entry.skill_point_cost;
-    }
-    return pending;
+    return pendingPointsByType(cached_skills, skillTypeId, preset);
 }
 
 // ---- The player ----

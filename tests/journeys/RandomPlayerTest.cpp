@@ -65,9 +65,12 @@ private:
         const std::vector<Ref<rml::Element>> buttons = _journey.screen.visibleTapTargets();
         if (buttons.empty())
             return input::Input::GetInstance().tap(anywhere());
-        // The topmost document's buttons first, as the eye falls on them.
+        // The topmost document's buttons first, as the eye falls on them. The finger comes down at once, whether or not
+        // a request's busy indicator lies over the button, as a child's would.
         const std::size_t pick = std::min(between(0, int(buttons.size()) - 1), between(0, int(buttons.size()) - 1));
-        _journey.screen.tap(buttons[pick]);
+        const RectF bounds = buttons[pick]->GetRenderedBounds();
+        input::Input::GetInstance().tap(gfx::Window::GetInstance().pixelsToDevice(
+            {bounds.left() + bounds.size.w / 2, bounds.top() + bounds.size.h / 2}));
     }
     /// From the city alone, where the HUD and the buildings are.
     void goIn() {

@@ -657,6 +657,9 @@ TEST_F(PlayJourney, TheWorldMapIsPlayedFromItsTiles) {
     ASSERT_TRUE(screen.isVisible("march_panel"));
     EXPECT_NE(screen.text("march_list").find(localize("march_type_gather")), std::string::npos)
         << screen.text("march_list");
+    // Each march's target reads whole: its coordinates are not cut at the panel's edge.
+    for (const Ref<rml::Element>& target : screen.find("march_list")->GetElementsByClassName("march_target"))
+        EXPECT_LE(target->GetScrollWidth(), target->GetClientWidth() + 0.5) << target->GetInnerRML().str();
     screen.shoot("play_marches");
     expectSettled(screen);
 }

@@ -874,6 +874,10 @@ TEST_F(PlayJourney, TroopsTrainFallInARaidAndHealInTheHospital) {
     journey.sandbox.advanceClock(3600);
     ASSERT_TRUE(client.runUntil([&] { return City::current()->countForUnit(kSwordsman) == standing + injured; }));
     leave("favor_tableview_popup.rml");
+    // The hour may also end the solo event, whose prizes then come in a popup of their own over the city.
+    ASSERT_TRUE(client.settle());
+    if (screen.isOpen("gameeventsv2_prizes_popup.rml"))
+        press("ok");
     openBuilding(kEmptyPlot, "heal_btn");
     ASSERT_TRUE(client.runUntil([&] { return !screen.isVisible("heal_row_1"); })) << "no swordsman lies wounded";
     screen.shoot("play_hospital_healed");

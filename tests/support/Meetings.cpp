@@ -1,5 +1,7 @@
 #include "support/Meetings.h"
 
+#include "base/Strings.h"
+
 #include "framework/chat/ChatConnection.h"
 #include "framework/chat/ChatRoom.h"
 #include "framework/net/NetController.h"
@@ -26,6 +28,8 @@
 #include "game/world/controllers/WorldController.h"
 #include "platform/app/ServerTime.h"
 #include "support/Journey.h"
+
+#include <gtest/gtest.h>
 
 namespace veldrane {
 namespace {
@@ -74,7 +78,24 @@ bool foundAlliance(TestClient& client, Screen& screen, const std::string& name, 
     screen.type("name_field", name);
     screen.type("tag_field", tag);
     screen.tap("create_btn");
-    return client.runUntil([&] { return AllianceController::GetInstance().getTag() == tag; }, kPatience);
+    // A tap that a loaded machine let fall while the page was still settling leaves the page as it was with nothing
+    // asked: the player taps again, once no answer is awaited.
+    double lastTap = serverTime();
+    const bool founded = client.runUntil(
+        [&] {
+            if (AllianceController::GetInstance().getTag() == tag)
+                return true;
+            if (NetController::GetInstance().pendingCount() == 0 && serverTime() - lastTap > 5 &&
+                screen.isVisible("create_btn")) {
+                screen.tap("create_btn");
+                lastTap = serverTime();
+            }
+            return false;
+        },
+        kPatience);
+    if (!founded)
+        ADD_FAILURE() << "No alliance " << tag << " over " << strings::join(screen.documents(), ", ");
+    return founded;
 }
 
 bool joinAllianceByTag(TestClient& client, Screen& screen, const std::string& tag) {

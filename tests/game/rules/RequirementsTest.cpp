@@ -278,8 +278,8 @@ TEST_F(RequirementsTest, TargetsRoundTheirOwnWay) {
 }
 
 TEST_F(RequirementsTest, TheHeroBenefitListGrowsWithTheHerosBonuses) {
-    // Only this gem gives anything: the sample's gear stays out.
-    for (const char* sheet : {"CraftRecipe", "CraftCore", "CraftPiece"})
+    // Only this gem gives anything: the sample's gear and hero skills stay out.
+    for (const char* sheet : {"CraftRecipe", "CraftCore", "CraftPiece", "HeroSkill"})
         defineSheet(sheet, "[]");
     defineSheet("CraftGem",
                 R"([{"id": 1, "uid": "craft_opal", "benefit": {"wood_gen": 1, "food_gen": 1, "no_such": 1}}])");

@@ -48,6 +48,7 @@
 #include "game/world/WorldScene.h"
 #include "game/world/commands/WorldRadialMenu.h"
 #include "game/world/provinces/teleport/TeleportMenuRenderer.h"
+#include "platform/app/ServerTime.h"
 #include "platform/gfx/Alert.h"
 #include "platform/input/Input.h"
 #include "platform/rml/Context.h"
@@ -213,9 +214,17 @@ protected:
         for (const char* shortcut : {"event_icon_btn", "shortcut_btn", "cac_free_spin_btn", "armies_btn"})
             EXPECT_FALSE(screen.isVisible(shortcut)) << shortcut << " over " << page;
     }
+    /// Closes the prizes of a solo event that a move of the kingdom's clock ended, which come over whatever shows.
+    void dismissPrizes() {
+        if (screen.isOpen("gameeventsv2_prizes_popup.rml") && screen.isVisible("ok"))
+            screen.tap("ok");
+    }
     /// Whether the page came up, and is not the one that says the sample content lacks it.
     [[nodiscard]] bool reaches(std::string_view document) {
-        const bool open = client.runUntil([&] { return screen.isOpen(document); });
+        const bool open = client.runUntil([&] {
+            dismissPrizes();
+            return screen.isOpen(document);
+        });
         EXPECT_TRUE(open) << document << " did not open over " << strings::join(screen.documents(), ", ");
         EXPECT_FALSE(showsPlaceholder()) << document << " is the placeholder";
         return open && !showsPlaceholder();
@@ -839,8 +848,20 @@ TEST_F(PlayJourney, TroopsTrainFallInARaidAndHealInTheHospital) {
         return !marching("attack");
     })) << "the raiders come home";
     ASSERT_TRUE(client.runUntil([&] { return City::current()->countForInjuredUnit(kSwordsman) > wounded; }));
+    // A tap that the prizes' popup took is made again, once the popup is gone and the world has had time to leave.
     press("nav_scene");
-    ASSERT_TRUE(client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }));
+    double tapped = serverTime();
+    ASSERT_TRUE(client.runUntil([&] {
+        dismissPrizes();
+        if (SceneManager::GetInstance().getActiveSceneName() == "City")
+            return true;
+        if (serverTime() - tapped > 5 && NetController::GetInstance().pendingCount() == 0 &&
+            SceneManager::GetInstance().getActiveSceneName() == "Field" && screen.isVisible("nav_scene")) {
+            screen.tap("nav_scene");
+            tapped = serverTime();
+        }
+        return false;
+    }));
     client.advance(1);
 
     // The hospital heals them.

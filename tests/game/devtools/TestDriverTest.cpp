@@ -2,6 +2,7 @@
 #include "framework/scene/SceneManager.h"
 #include "game/hud/GameAppDelegate.h"
 #include "game/tutorial/TutorialManager.h"
+#include "game/tutorial/worlds/PVE_FTUETutorialWorldController.h"
 #include "game/world/WorldScene.h"
 #include "game/world/model/WorldMapLocation.h"
 #include "support/PlainPlayer.h"
@@ -60,6 +61,19 @@ TEST_F(TestDriverTest, TheChunkIsWhereTheWorldMapLooks) {
     EXPECT_EQ(call("getWorldTiles"), "true");
     const LocationParts expected = WorldMapLocation::PartsFromId(shown[shown.size() - 2]);
     EXPECT_EQ(world->location, (TileLocation{expected.province_id, expected.chunk_id, expected.tile_id}));
+}
+
+TEST_F(TestDriverTest, TheMarchTimeIsTheLessonWorldsWhileOneIsShown) {
+    EXPECT_EQ(call("getFakeMarchTime"), "nil");
+    screen.tap("nav_scene");
+    client.advance(2);
+    EXPECT_EQ(call("getFakeMarchTime"), "nil") << "the live world has no fixed march time";
+
+    const auto lesson = TutorialWorldController::GetInstance<PVE_FTUETutorialWorldController>();
+    WorldScene::Enter(lesson, lesson->getCurrentPlayerLocation());
+    client.advance(2);
+    EXPECT_EQ(call("getFakeMarchTime"), "2.000000");
+    lesson->cleanup();
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "game/cityscene/buildings/RenderBuilding.h"
 #include "game/items/EmpireInventory.h"
 #include "game/tutorial/TutorialManager.h"
+#include "game/tutorial/worlds/TutorialWorldController.h"
 #include "game/world/WorldScene.h"
 #include "game/world/model/WorldMapLocation.h"
 #include "platform/app/Application.h"
@@ -131,6 +132,13 @@ std::string getTutorialElemToClickOn() {
     return getElementCoordsForOnClick(fmt::format("{}.{}_speedup", city->id(), latest->slot()));
 }
 
+/// Every march of a lesson world takes the same time; there is none to tell while the map shows another world.
+std::string lessonMarchTime() {
+    const Ref<WorldScene> world = WorldScene::GetInstance();
+    const auto* lesson = world ? dynamic_cast<const TutorialWorldController*>(world->getController().get()) : nullptr;
+    return lesson ? fmt::format("{:.6f}", TutorialWorldController::MARCH_DURATION) : "nil";
+}
+
 std::string getCityBuildings() {
     std::string names;
     if (const Ref<CityScene> city = cityScene())
@@ -212,7 +220,7 @@ std::map<std::string, Function, std::less<>> makeFunctions() {
         return std::to_string(TutorialManager::GetInstance().queuedSlices.size());
     };
     functions["getTutorialElemToClickOn"] = [](const Value&) { return getTutorialElemToClickOn(); };
-    functions["getFakeMarchTime"] = [](const Value&) -> std::string { return "nil"; };
+    functions["getFakeMarchTime"] = [](const Value&) { return lessonMarchTime(); };
     functions["getTutorialWorldMapCampCoords"] = [](const Value&) -> std::string { return "nilxnil"; };
     functions["moveToCellByID"] = [](const Value& arguments) { return moveToCellByID(arguments.at(0).integer()); };
     functions["getCityBuildings"] = [](const Value&) { return getCityBuildings(); };

@@ -1,5 +1,6 @@
 #include "ResearchFixture.h"
 #include "base/Json.h"
+#include "base/Utf8.h"
 #include "framework/engine/ZRGraphics.h"
 #include "framework/scene/SceneManager.h"
 #include "game/buildings/screens/BuildingDocuments.h"
@@ -327,6 +328,26 @@ TEST_F(ResearchSceneTest, TheTimerEntryOpensTheResearchSpeedUps) {
     entry->clickHandler();
     client.frames(3);
     EXPECT_TRUE(screen.isOpen("favor_tableview_popup.rml"));
+}
+
+TEST_F(ResearchSceneTest, ATimerBarCutsALongNameByCharactersNotBytes) {
+    // 30 characters of two bytes each: a cut at 25 bytes would split the thirteenth.
+    const std::string name = "ÄÖÜäöüßÄÖÜäöüßÄÖÜäöüßÄÖÜäöüßÄÖ";
+    defineRow("Research", {{"id", 1090},
+                           {"uid", "research_t_long_name"},
+                           {"display_name", name},
+                           {"scope", "empire"},
+                           {"type", 0},
+                           {"research_category", "research_technology"},
+                           {"category", "Technology"},
+                           {"levels", Value::list({{{"level", 1}, {"research_time", 600}}})}});
+    syncRunning(1090, 1, 600);
+    City::current()->openAcademy("research_technology");
+    ASSERT_TRUE(opened());
+    client.frames(3);
+    const std::string shown = screen.text("timebar_speedup_bar_text");
+    EXPECT_TRUE(utf8::isValid(shown)) << shown;
+    EXPECT_EQ(shown, utf8::substr(name, 0, 25));
 }
 
 } // namespace

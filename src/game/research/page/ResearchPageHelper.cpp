@@ -2,6 +2,7 @@
 
 #include "base/Log.h"
 #include "base/Runtime.h"
+#include "base/Utf8.h"
 #include "framework/data/SyncedData.h"
 #include "framework/engine/Localizator.h"
 #include "framework/ui/widgets/timers/TimeBar.h"
@@ -181,10 +182,9 @@ void InitResearchTimers(const Ref<rml::Document>& document, const std::vector<Ru
         const Research* definition = Research::Get(research.research_id);
         if (const Ref<rml::Element> title =
                 param.title_text.empty() ? nullptr : box->GetElementById(param.title_text)) {
-            std::string name = definition ? definition->localizedName() : std::string();
-            if (name.size() > TIMER_TITLE_CHARS_MAX)
-                name = name.substr(0, TIMER_TITLE_CHARS_MAX);
-            title->SetInnerText(name);
+            // Cut by characters, so that a name is never cut inside one.
+            const std::string name = definition ? definition->localizedName() : std::string();
+            title->SetInnerText(utf8::substr(name, 0, TIMER_TITLE_CHARS_MAX));
             title->SetClass("hide", false);
         }
         box->SetClass("hide", false);

@@ -1,6 +1,7 @@
 #include "ResearchFixture.h"
 #include "base/Json.h"
 #include "base/Utf8.h"
+#include "framework/core/tasks/StepRunner.h"
 #include "framework/engine/ZRGraphics.h"
 #include "framework/scene/SceneManager.h"
 #include "game/buildings/screens/BuildingDocuments.h"
@@ -13,6 +14,7 @@
 #include "game/research/scene/AnchoredResearchTopic.h"
 #include "game/research/scene/ResearchSceneController.h"
 #include "game/research/scene/ResearchTreeScene.h"
+#include "game/research/screens/LinearResearchPage.h"
 #include "game/rules/flows/RequirementFlow.h"
 #include "platform/gfx/Window.h"
 
@@ -348,6 +350,33 @@ TEST_F(ResearchSceneTest, ATimerBarCutsALongNameByCharactersNotBytes) {
     const std::string shown = screen.text("timebar_speedup_bar_text");
     EXPECT_TRUE(utf8::isValid(shown)) << shown;
     EXPECT_EQ(shown, utf8::substr(name, 0, 25));
+}
+
+TEST_F(ResearchSceneTest, ThePageLookupWaitsFourteenChecksATenthOfASecondApartForTheNode) {
+    bool cleanedUp = false;
+    bool advanced = false;
+    std::optional<bool> waiting;
+    Ref<StepRunner> runner;
+    runner = make<StepRunner>(
+        std::vector<StepRunner::Step>{[&] {
+                                          runner->setStepCleanupCallback([&] { cleanedUp = true; });
+                                          waiting = ResearchPageLookup("research_t_forestry", *runner)
+                                                        ._openDoc(LinearResearchPageViewController::kDocument, nullptr);
+                                          return true;
+                                      },
+                                      [&] {
+                                          advanced = true;
+                                          return true;
+                                      }});
+    runner->advanceNow();
+    ASSERT_TRUE(client.advanceUntil([&] { return waiting.has_value(); }, 1));
+    EXPECT_TRUE(*waiting);
+    // The page never shows the node: the fourteenth check, 1.3 s after the first, gives up.
+    client.advance(1.15);
+    EXPECT_FALSE(cleanedUp);
+    client.advance(0.3);
+    EXPECT_TRUE(cleanedUp);
+    EXPECT_FALSE(advanced);
 }
 
 } // namespace

@@ -25,7 +25,8 @@ struct ResearchPageLookup::Wait final : Object {
     Ref<platform::ZRTimer> timer;
     Connection unload;
 
-    void _waitForPageLoad();
+    /// False when the wait stops without the node.
+    bool _waitForPageLoad();
 };
 
 ResearchPageLookup::ResearchPageLookup(std::string_view researchUid, StepRunner& runner)
@@ -76,33 +77,33 @@ bool ResearchPageLookup::_openDoc(std::string_view document, DocumentRef* refere
         });
     }
     wait->current_try = 1;
-    wait->_waitForPageLoad();
-    return true;
+    return wait->_waitForPageLoad();
 }
 
-void ResearchPageLookup::Wait::_waitForPageLoad() {
+bool ResearchPageLookup::Wait::_waitForPageLoad() {
     if (timer)
         std::exchange(timer, nullptr)->cancel();
     const Ref<rml::Document> document = opened_doc.lock();
     if (!document || document->IsUnloaded()) {
         if (step_runner)
             step_runner->cleanup();
-        return;
+        return false;
     }
     const Ref<rml::Element> node = document->GetElementById(research_uid);
     if (node && node->GetAbsoluteTop() != 0) {
         if (step_runner)
             step_runner->advance();
-        return;
+        return true;
     }
     if (++current_try >= MAX_RETRIES) {
         log::warning("couldn't find element %s in time, stopping retries", research_uid);
         if (step_runner)
             step_runner->cleanup();
-        return;
+        return false;
     }
     // The timer holds the wait until it fires.
     timer = make<platform::ZRTimer>(TIMER_INTERVAL, false, [self = Ref<Wait>(this)] { self->_waitForPageLoad(); });
+    return true;
 }
 
 } // namespace veldrane

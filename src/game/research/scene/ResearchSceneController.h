@@ -148,14 +148,16 @@ private:
 /// The step of a guided flow that opens the page of a research and waits until its node is laid out.
 class ResearchPageLookup {
 public:
-    static constexpr int MAX_RETRIES = 14;
-    static constexpr double TIMER_INTERVAL = 0.3;
+    /// The count at which the wait gives up: the checks count from 1, so at most 14 are made, 0.1 s apart.
+    static constexpr int MAX_RETRIES = 15;
+    static constexpr double TIMER_INTERVAL = 0.1;
 
     ResearchPageLookup(std::string_view researchUid, StepRunner& runner);
 
     /// Puts the page's controller in the reference and advances the runner. False when the page cannot be opened.
     bool goToPage(DocumentRef& reference, const SourceContext* source);
-    /// Pushes the document, or pops back to it, and waits for the research's node; the wait lives on its own.
+    /// Pushes the document, or pops back to it, and waits for the research's node; the wait lives on its own. False
+    /// when the pushed document is gone at the first check.
     bool _openDoc(std::string_view document, DocumentRef* reference);
 
 private:

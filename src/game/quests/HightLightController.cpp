@@ -15,6 +15,7 @@
 #include "game/research/Research.h"
 #include "game/tutorial/TutorialVariant.h"
 #include "game/tutorial/slices/TapSliceHandler.h"
+#include "platform/app/Application.h"
 #include "platform/app/ZRNotificationCenter.h"
 #include "platform/rml/input/InputNotifications.h"
 
@@ -218,8 +219,9 @@ void HightLightController::onScriptEvent(const Value& values) {
     const std::string document = values["document"_k].text();
     if (!step || !step->isValid() || document.substr(document.find_last_of('/') + 1) != step->doc)
         return;
-    CleanFlicker(*step);
     needReloadStep = false;
+    // The highlight lies on what was tapped: taken away now, it would take the tap with it.
+    platform::Application::GetInstance().callAtEndOfFrame(guard([step = *step] { CleanFlicker(step); }));
 }
 
 void HightLightController::onFullyLoaded(const Value& values) {

@@ -2,6 +2,8 @@
 #include "framework/engine/Localizator.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/widgets/effects/AnimationUtils.h"
+#include "game/buildings/screens/BuildingDocuments.h"
+#include "game/buildings/screens/CityBuildingViewModel.h"
 #include "game/items/currency/Currency.h"
 #include "game/quests/HightLightController.h"
 #include "game/quests/QuestQueue.h"
@@ -60,6 +62,33 @@ TEST_F(QuestGuidanceTest, AFollowedBuildQuestFlickersItsCellOnTheBuildList) {
     guidance.cleanAll();
     EXPECT_FALSE(hasFlickerOnElement(cell->GetOwnerDocument(), "building_c_rural_logcamp"));
     EXPECT_FALSE(guidance.getClickedQuest());
+}
+
+TEST_F(QuestGuidanceTest, AnUpgradeQuestLeadsFromTheBuildingsPageToTheStartButtonOfItsUpgradePage) {
+    syncBuilding(1, kStronghold, 1);
+    for (const char* uid : {"cur_food", "cur_wood", "cur_stone", "cur_ore"})
+        syncResource(uid, 1000);
+    HightLightController& guidance = HightLightController::getInstance();
+    guidance.setClickedQuest("quest_upgrade_stronghold_2");
+    BuildingDocuments::TryShow(kStronghold, CityBuildingViewModel::Get(at(1))->toValue());
+    client.advance(1);
+    const Ref<rml::Element> upgrade = screen.find("upgrade_btn");
+    ASSERT_TRUE(upgrade);
+    EXPECT_TRUE(hasFlickerOnElement(upgrade->GetOwnerDocument(), "upgrade_btn"));
+
+    screen.tap("upgrade_btn");
+    client.advance(1);
+    ASSERT_TRUE(screen.isOpen("build_upgrade_page.rml"));
+    const Ref<rml::Element> start = screen.find("build_btn");
+    ASSERT_TRUE(start);
+    EXPECT_TRUE(hasFlickerOnElement(start->GetOwnerDocument(), "build_btn"));
+    EXPECT_EQ(guidance.getCurrentStep()->doc, "build_upgrade_page.rml");
+    EXPECT_FALSE(guidance.getNextHighlightElem("quest_upgrade_stronghold_2"));
+
+    // The highlight lets the tap through to the button it frames; the guide has no more to show.
+    client.expectLog("No next step for quest_upgrade_stronghold_2");
+    screen.tap("build_btn");
+    EXPECT_EQ(client.server().next("city/upgrade").params["slot_id"_k].integer(), 1);
 }
 
 TEST_F(QuestGuidanceTest, StepsFollowTheQuestsCategory) {

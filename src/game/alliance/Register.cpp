@@ -41,6 +41,7 @@ void Register() {
     TerritoryBuilding::Subclass();
     StaticData::Subclass("TerritoryCategory");
     StaticData::Subclass("AllianceResearchCategoryLimit");
+    AllianceResearch::_subclass();
     AllianceResearchFavorDonation::Subclass();
     AllianceResearchLimit::Subclass();
     // The players' pictures, which member rows, helps and mail show.

@@ -4,6 +4,7 @@
 #include "framework/ui/views/MVCView.h"
 #include "game/app/GotoManager.h"
 #include "game/military/heroes/CapturedHero.h"
+#include "game/military/heroes/CustomHeroDefinition.h"
 #include "game/military/heroes/EmpireHeroSlot.h"
 #include "game/military/heroes/Hero.h"
 #include "game/military/heroes/HeroLevel.h"
@@ -42,6 +43,8 @@ void Register() {
 
     HeroSlot::Subclass();
     HeroLevel::Subclass();
+    CustomHeroDefinition::Subclass();
+    HeroesLevelRequirement::Subclass();
     CustomHeroXp::Subclass();
     HeroPortrait::Subclass();
     HeroPrizeCaveModelData::Subclass();

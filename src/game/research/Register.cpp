@@ -32,6 +32,7 @@ void Register() {
     LinearResearch::Subclass();
     LinearResearchBundle::Subclass();
     ResearchPage::Subclass();
+    ResearchCategory::Subclass();
 
     EmpireResearch::_subclass();
     EmpireResearchSocket::_subclass();

@@ -1,9 +1,5 @@
 #include "game/rules/Register.h"
 
-#include "game/alliance/AllianceResearch.h"
-#include "game/military/heroes/CustomHeroDefinition.h"
-#include "game/quests/model/EmpireQuest.h"
-#include "game/research/ResearchCategory.h"
 #include "game/rules/bonuses/BonusCustomTextController.h"
 #include "game/rules/bonuses/BonusManager.h"
 #include "game/rules/bonuses/BonusModel.h"
@@ -14,9 +10,6 @@
 #include "game/rules/flows/RequirementFlowVariant.h"
 #include "game/rules/requirements/RequirementKinds.h"
 #include "game/rules/screens/RequirementPopup.h"
-#include "game/world/tiles/EmpireTileExpansion.h"
-#include "game/world/tiles/ResourceGatherData.h"
-#include "game/world/tiles/TileExpansion.h"
 
 namespace veldrane::RulesFeature {
 
@@ -51,23 +44,11 @@ void registerSheets() {
     BonusRequirement::Subclass();
 }
 
-/// Records that the checks read, of features that have no registration of their own yet.
-void registerCheckedRecords() {
-    AllianceResearch::_subclass();
-    EmpireQuest::_subclass();
-    EmpireTileExpansion::_subclass();
-    CustomHeroDefinition::Subclass();
-    HeroesLevelRequirement::Subclass();
-    ResearchCategory::Subclass();
-    ResourceGatherData::Subclass();
-}
-
 } // namespace
 
 void Register() {
     registerBonusModels();
     registerSheets();
-    registerCheckedRecords();
     RequirementPopup::Register();
     RequirementFlowVariant::SetShowError(RequirementFlow::ShowErrorPopup);
     Controllers::Register<BonusCustomTextController>();

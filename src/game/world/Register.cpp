@@ -91,6 +91,7 @@ void Register() {
     ResourceTileExpansion::Subclass();
     MonumentTileExpansion::Subclass();
     GarrisonTileExpansion::Subclass();
+    EmpireTileExpansion::_subclass();
     EmpireTileExpansionRepairing::_subclass();
     WorldEffectDef::Subclass();
     EmpireTeamType::Subclass();

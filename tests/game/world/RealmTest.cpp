@@ -229,6 +229,35 @@ TEST_F(RealmSceneTest, TheRealmsArtGoesWithTheSceneAndAFailedGroupRequestTellsTh
     EXPECT_EQ(screen.documents(), before) << "no message";
 }
 
+TEST_F(RealmSceneTest, TheOtherGroupsProvincesJoinTheViewAndOneWithoutAnIdIsLeftOut) {
+    ASSERT_TRUE(scene);
+    setFeature("ProvinceMapShowAllIsoProvinceFeature");
+    SceneManager::GetInstance().setActiveScene("City");
+    client.advance(1);
+    scene = nullptr;
+    SceneManager::GetInstance().resetManagedScene<ProvinceScene>();
+    client.frame();
+    SceneManager::GetInstance().setActiveScene(ProvinceScene::GetName());
+    client.advance(1);
+    scene = ProvinceScene::GetInstance();
+
+    client.expectLog("A province of another group came without its id");
+    client.server()
+        .next("province/get_provinces_from_other_isos")
+        .answer(Value::list({Value{{"province_id", 7},
+                                   {"isolation_id", 2},
+                                   {"status", Province::kStatusOpen},
+                                   {"name", "Farmarch"},
+                                   {"province_x", 32774},
+                                   {"province_y", 32767}},
+                             Value{{"isolation_id", 2}, {"status", Province::kStatusOpen}, {"name", "Nowhere"}}}));
+    client.advance(1);
+    EXPECT_EQ(shownIds(), (std::vector<int>{1, 7}));
+    const Ref<Province> far = Province::Get(7);
+    ASSERT_TRUE(far);
+    EXPECT_TRUE(far->isOtherIsoProvince());
+}
+
 TEST_F(RealmSceneTest, ADragMovesTheRealmWithTheFinger) {
     ASSERT_TRUE(scene);
     for (int id = 2; id <= 6; ++id)

@@ -179,8 +179,10 @@ void ProvinceScene::getAllIsoProvinces() {
                                                  for (const Value& record : answer.items()) {
                                                      Value data = deepCopy(record);
                                                      data.set("is_other_iso_province", true);
-                                                     provinces_from_other_isos.push_back(
-                                                         Province::CreateProvinceFromData(data));
+                                                     // A record that could not be made is left out, not shown.
+                                                     if (Ref<Province> province =
+                                                             Province::CreateProvinceFromData(data))
+                                                         provinces_from_other_isos.push_back(std::move(province));
                                                  }
                                                  replaceLocator(isolation_groups);
                                                  updateSyncedData();

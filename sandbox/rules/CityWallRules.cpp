@@ -3,6 +3,7 @@
 #include "sandbox/rules/CityWall.h"
 #include "sandbox/rules/EmpireNotices.h"
 #include "sandbox/rules/MapRules.h"
+#include "sandbox/rules/ProfileStats.h"
 #include "sandbox/rules/WorldLayout.h"
 
 #include <algorithm>
@@ -99,6 +100,7 @@ void relocateIfFallen(Call& call, const Value& wall) {
     if (!target)
         return;
     moveCity(call, *target);
+    ProfileStats::countCityDestroyed(call.kingdom, call.player.id());
     publishTile(call.kingdom, *left, call.now);
     publishTile(call.kingdom, *target, call.now);
     call.player.set(Key(kWall), Key(kCityKey), {{"health", wall["max_health"]}, {"fire_end_ts", 0}});

@@ -88,6 +88,8 @@ void rewardHeroBlows(Call& call, const Place& place, const Value& before, int at
         giveHeroExperience(call, kHeroId, experience);
     const double points = scoreForEvents(call, kCreatureRule, attacks);
     const bool slain = slainBy(before, after);
+    if (slain)
+        ProfileStats::countMonsterKilled(call.kingdom, call.player.id());
     const Value spoils = slain ? giveSpoils(call, foe.combat["kill_rewards"]) : Value::map();
     const Value risen = call.player.record("hero", std::to_string(kHeroId));
 
@@ -121,6 +123,8 @@ void rewardCampRaid(Call& call, Value& march, const Place& place, const Value& b
     if (!foe.combat)
         return;
     const bool razed = slainBy(before, after);
+    if (razed)
+        ProfileStats::countMonsterKilled(call.kingdom, call.player.id());
     // What the raiders carry is credited as they come home, as a raid's loot is.
     Value loot = Value::map();
     for (const Value& spoils : {foe.combat["raid_loot"], razed ? foe.combat["kill_rewards"] : Value()}) {
@@ -152,7 +156,7 @@ void rewardCampRaid(Call& call, Value& march, const Place& place, const Value& b
                         .attacker = {{"troops", troops}},
                         .defender = {{"troops", Value::map()}},
                         .loot = loot};
-    ProfileStats::countBattle(call.kingdom, battle);
+    ProfileStats::countBattle(call, battle);
     const Value combat = {{"status", razed ? "battlereport_camp_razed" : "battlereport_victory"},
                           {"result", static_cast<int>(battle.result)},
                           {"is_attacker", true},

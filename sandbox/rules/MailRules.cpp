@@ -630,7 +630,6 @@ std::string nameIn(const Post& post, int userId) {
 
 void fileBattleReport(Kingdom& kingdom, double now, const BattleReport& report) {
     const Post post{kingdom, nullptr, now};
-    ProfileStats::countBattle(kingdom, report);
     std::vector<std::pair<int, bool>> readers = {{report.attackerId, true}, {report.defenderId, false}};
     for (const int ally : report.allies)
         readers.emplace_back(ally, true);

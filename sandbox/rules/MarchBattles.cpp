@@ -3,6 +3,7 @@
 #include "sandbox/rules/EventRules.h"
 #include "sandbox/rules/MailRules.h"
 #include "sandbox/rules/Marches.h"
+#include "sandbox/rules/ProfileStats.h"
 #include "sandbox/rules/TroopRules.h"
 
 #include <algorithm>
@@ -138,7 +139,7 @@ Battle fightCity(Call& call, const Value& march, const Place& place, const std::
     }
     // The defenders fall at home, where the hospital takes in whom it has beds for.
     Call home{.player = *defender, .kingdom = call.kingdom, .content = call.content, .now = call.now};
-    woundFallen(home, defendersLost);
+    ProfileStats::countWounded(call.kingdom, defender->id(), call.player.id(), woundFallen(home, defendersLost));
     Battle battle{outcome, minus(attackers, attackersLost), Value::map(), attackersLost};
     if (outcome == "victory" || outcome == "total_victory")
         scoreForEvents(call, kBattleRule, 1);
@@ -146,24 +147,27 @@ Battle fightCity(Call& call, const Value& march, const Place& place, const std::
         battle.loot = lootFrom(call, *defender, battle.survivors);
     const bool won = outcome == "victory" || outcome == "total_victory";
     // A city that falls to raiders is left with its wall burning.
-    if (won)
+    if (won) {
         CityWall::catchFire(home);
+        ProfileStats::noteRaider(call.kingdom, defender->id(), call.player.id());
+    }
     call.kingdom.set("tile", tileKey(place), {{"last_state", won ? 3 : 2}, {"state_timestamp", call.now}});
 
-    fileBattleReport(
-        call.kingdom, call.now,
-        {.attackerId = call.player.id(),
-         .defenderId = defender->id(),
-         .result = resultOf(outcome),
-         .glorious = noneLost(resultOf(outcome) == BattleResult::DefenderWon ? defendersLost : attackersLost),
-         .provinceId = place.province,
-         .chunkId = place.chunk,
-         .tileId = place.tile,
-         .targetType = "city",
-         .attacker = {{"power", attack}, {"troops", sideOf(attackers, attackersLost)}},
-         .defender = {{"power", defence}, {"troops", sideOf(defenders, defendersLost)}},
-         .loot = battle.loot,
-         .allies = allies});
+    const BattleReport report{
+        .attackerId = call.player.id(),
+        .defenderId = defender->id(),
+        .result = resultOf(outcome),
+        .glorious = noneLost(resultOf(outcome) == BattleResult::DefenderWon ? defendersLost : attackersLost),
+        .provinceId = place.province,
+        .chunkId = place.chunk,
+        .tileId = place.tile,
+        .targetType = "city",
+        .attacker = {{"power", attack}, {"troops", sideOf(attackers, attackersLost)}},
+        .defender = {{"power", defence}, {"troops", sideOf(defenders, defendersLost)}},
+        .loot = battle.loot,
+        .allies = allies};
+    ProfileStats::countBattle(call, report);
+    fileBattleReport(call.kingdom, call.now, report);
     return battle;
 }
 

@@ -8,6 +8,7 @@
 #include "sandbox/rules/Inventory.h"
 #include "sandbox/rules/MapRules.h"
 #include "sandbox/rules/Marches.h"
+#include "sandbox/rules/ProfileStats.h"
 #include "sandbox/rules/RuinMarches.h"
 #include "sandbox/rules/TroopRules.h"
 #include "sandbox/rules/WorldLayout.h"
@@ -197,7 +198,7 @@ void comeHomeWounded(const Call& call, Player& owner, const Value& march) {
     if (march["fallen"].empty())
         return;
     Call home{.player = owner, .kingdom = call.kingdom, .content = call.content, .now = call.now};
-    woundFallen(home, march["fallen"]);
+    ProfileStats::countWounded(call.kingdom, owner.id(), 0, woundFallen(home, march["fallen"]));
 }
 
 /// A march whose owner has gone.

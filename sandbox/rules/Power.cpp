@@ -12,12 +12,16 @@ double levelPower(const Value& definition, int level) {
     return definition["levels"].at(static_cast<std::size_t>(level) - 1)["power"].number();
 }
 
-double unitsPower(const Call& call, const char* records) {
+/// The power of the units in these records; with `trapsOnly`, of the wall's traps alone.
+double unitsPower(const Call& call, const char* records, bool trapsOnly = false) {
     double power = 0;
     for (const auto& [key, units] : call.player.records(records).fields()) {
         // A march's units are keyed by city, army and unit; the city's by city and unit.
         const std::string unitId = key.substr(key.rfind('.') + 1);
-        power += units["unit_count"].number() * call.findRow("Unit", "id", Value(unitId).integer())["power"].number();
+        const Value unit = call.findRow("Unit", "id", Value(unitId).integer());
+        if (trapsOnly && unit["deployment_group"] != "trap")
+            continue;
+        power += units["unit_count"].number() * unit["power"].number();
     }
     return power;
 }
@@ -74,6 +78,13 @@ double questsPower(const Call& call) {
 double empirePower(const Call& call) {
     return unitsPower(call, "city_unit") + unitsPower(call, "army_unit") + buildingsPower(call) + researchPower(call) +
            heroesPower(call) + beastsPower(call) + allianceResearchPower(call) + questsPower(call);
+}
+
+PowerParts powerParts(const Call& call) {
+    return {.buildings = buildingsPower(call),
+            .research = researchPower(call),
+            .quests = questsPower(call),
+            .traps = unitsPower(call, "city_unit", true)};
 }
 
 void keepPower(Call& call) {

@@ -8,6 +8,15 @@ namespace veldrane::sandbox {
 /// buildings, finished research, the heroes' levels, beasts, claimed quests and the research of its alliance.
 double empirePower(const Call& call);
 
+/// The shares of a player's power that its profile shows apart.
+struct PowerParts {
+    double buildings = 0;
+    double research = 0;
+    double quests = 0;
+    double traps = 0;
+};
+PowerParts powerParts(const Call& call);
+
 /// Writes the player's power on its empire record, where the profile, the leaderboards and the alliance lists read it.
 void keepPower(Call& call);
 

@@ -13,9 +13,15 @@ namespace {
 
 constexpr const char* kTable = "player_stats";
 
-/// The counts that the sandbox keeps; every other statistic of a profile shows 0.
-constexpr const char* kCounted[] = {"battles_won",   "battles_lost",  "attacks_won", "attacks_lost",   "defenses_won",
-                                    "defenses_lost", "troops_killed", "troops_lost", "players_scouted"};
+/// The counts that the sandbox keeps. Of the other statistics of a profile, some are worked out when it is asked for
+/// (power, heroes); the rest belong to features that the kingdom lacks (trade, vassals, heroic monsters) and show 0.
+constexpr const char* kCounted[] = {
+    "battles_won",          "battles_lost",     "attacks_won",         "attacks_lost",
+    "defenses_won",         "defenses_lost",    "troops_killed",       "troops_lost",
+    "traps_killed",         "traps_lost",       "players_scouted",     "troops_hospitalized",
+    "enemies_hospitalized", "cities_destroyed", "my_cities_destroyed", "monsters_killed"};
+/// Kept beside the counts, and never shown.
+constexpr const char* kLastRaider = "last_raider_id";
 
 Value statsOf(Kingdom& kingdom, int userId) {
     const Value stored = kingdom.record(kTable, std::to_string(userId));
@@ -23,6 +29,8 @@ Value statsOf(Kingdom& kingdom, int userId) {
 }
 
 void add(Kingdom& kingdom, int userId, const Value& counts) {
+    if (userId == 0)
+        return;
     Value stats = statsOf(kingdom, userId);
     Value changed = Value::map();
     for (const auto& [name, count] : counts.fields())
@@ -30,14 +38,30 @@ void add(Kingdom& kingdom, int userId, const Value& counts) {
     kingdom.set(kTable, std::to_string(userId), changed);
 }
 
+struct Losses {
+    double troops = 0;
+    double traps = 0;
+};
+
 /// What one side lost, from the report's `{"troops": {unit: {sent, lost, survived}}}`.
-double lostBy(const Value& side) {
-    double lost = 0;
+Losses lostBy(const Call& call, const Value& side) {
+    Losses lost;
     if (const Value troops = side.isTable() ? side["troops"] : Value(); troops.isTable())
-        for (const auto& [unit, unitTroops] : troops.fields())
-            if (unitTroops.isTable())
-                lost += unitTroops["lost"].number(0);
+        for (const auto& [unitId, unitTroops] : troops.fields()) {
+            if (!unitTroops.isTable())
+                continue;
+            const bool trap =
+                call.findRow("Unit", "id", Value(std::string(unitId)).integer())["deployment_group"] == "trap";
+            (trap ? lost.traps : lost.troops) += unitTroops["lost"].number(0);
+        }
     return lost;
+}
+
+double total(const Value& counts) {
+    double sum = 0;
+    for (const auto& [key, count] : counts.fields())
+        sum += count.number(0);
+    return sum;
 }
 
 double ratio(double won, double lost) {
@@ -78,6 +102,16 @@ Value profileOf(Call& call, int userId) {
         answer.set(name, stats[name].number(0));
     if (heroId != 0)
         answer.set("hero_id", heroId);
+    const Call theirs{.player = *player, .kingdom = call.kingdom, .content = call.content, .now = call.now};
+    const PowerParts power = powerParts(theirs);
+    answer.set("building_power", power.buildings);
+    answer.set("research_power", power.research);
+    answer.set("quests_power", power.quests);
+    answer.set("trap_power", power.traps);
+    double heroes = 0;
+    for (const auto& [key, hero] : player->records("hero").fields())
+        heroes += hero["executed_for_good"].truthy() ? 0 : 1;
+    answer.set("heroes_owned", heroes);
     answer.set("win_lose_ratio", ratio(stats["battles_won"].number(0), stats["battles_lost"].number(0)));
     answer.set("troops_ratio", ratio(stats["troops_killed"].number(0), stats["troops_lost"].number(0)));
     return answer;
@@ -129,24 +163,48 @@ Value otherEmpiresInfo(Call& call) {
 
 } // namespace
 
-void ProfileStats::countBattle(Kingdom& kingdom, const BattleReport& report) {
+void ProfileStats::countBattle(const Call& call, const BattleReport& report) {
     if (report.result == BattleResult::Draw)
         return;
     const bool attackerWon = report.result == BattleResult::AttackerWon;
-    const double attackerLost = lostBy(report.attacker);
-    const double defenderLost = lostBy(report.defender);
-    if (report.attackerId != 0)
-        add(kingdom, report.attackerId,
-            {{attackerWon ? "battles_won" : "battles_lost", 1},
-             {attackerWon ? "attacks_won" : "attacks_lost", 1},
-             {"troops_killed", defenderLost},
-             {"troops_lost", attackerLost}});
-    if (report.defenderId != 0)
-        add(kingdom, report.defenderId,
-            {{attackerWon ? "battles_lost" : "battles_won", 1},
-             {attackerWon ? "defenses_lost" : "defenses_won", 1},
-             {"troops_killed", attackerLost},
-             {"troops_lost", defenderLost}});
+    const Losses attackerLost = lostBy(call, report.attacker);
+    const Losses defenderLost = lostBy(call, report.defender);
+    add(call.kingdom, report.attackerId,
+        {{attackerWon ? "battles_won" : "battles_lost", 1},
+         {attackerWon ? "attacks_won" : "attacks_lost", 1},
+         {"troops_killed", defenderLost.troops},
+         {"traps_killed", defenderLost.traps},
+         {"troops_lost", attackerLost.troops}});
+    add(call.kingdom, report.defenderId,
+        {{attackerWon ? "battles_lost" : "battles_won", 1},
+         {attackerWon ? "defenses_lost" : "defenses_won", 1},
+         {"troops_killed", attackerLost.troops},
+         {"troops_lost", defenderLost.troops},
+         {"traps_lost", defenderLost.traps}});
+}
+
+void ProfileStats::countWounded(Kingdom& kingdom, int ownerId, int foeId, const Value& wounded) {
+    const double count = total(wounded);
+    if (count <= 0)
+        return;
+    add(kingdom, ownerId, {{"troops_hospitalized", count}});
+    add(kingdom, foeId, {{"enemies_hospitalized", count}});
+}
+
+void ProfileStats::countMonsterKilled(Kingdom& kingdom, int userId) {
+    add(kingdom, userId, {{"monsters_killed", 1}});
+}
+
+void ProfileStats::noteRaider(Kingdom& kingdom, int ownerId, int raiderId) {
+    if (ownerId != 0 && raiderId != 0 && ownerId != raiderId)
+        kingdom.set(kTable, std::to_string(ownerId), {{kLastRaider, raiderId}});
+}
+
+void ProfileStats::countCityDestroyed(Kingdom& kingdom, int ownerId) {
+    add(kingdom, ownerId, {{"my_cities_destroyed", 1}});
+    const int raider = statsOf(kingdom, ownerId)[kLastRaider].integer(0);
+    add(kingdom, raider, {{"cities_destroyed", 1}});
+    kingdom.set(kTable, std::to_string(ownerId), {{kLastRaider, false}});
 }
 
 void ProfileStats::countScouting(Kingdom& kingdom, int scoutId) {

@@ -2,10 +2,20 @@
 
 #include "sandbox/rules/MailRules.h"
 
-/// The statistics that a player's profile shows, counted as battles and scouting happen.
+/// The statistics that a player's profile shows, counted as battles, raids and scouting happen.
 namespace veldrane::sandbox::ProfileStats {
 
-void countBattle(Kingdom& kingdom, const BattleReport& report);
+/// Both sides' wins, losses and the units that each killed and lost, the wall's traps apart from the troops.
+void countBattle(const Call& call, const BattleReport& report);
 void countScouting(Kingdom& kingdom, int scoutId);
+/// The fallen whom a hospital took in (a map from unit to count): the owner's own, and its foe's count of enemies
+/// sent there when the foe is known.
+void countWounded(Kingdom& kingdom, int ownerId, int foeId, const Value& wounded);
+/// A creature or a creature's camp that the player's march or hero finished off.
+void countMonsterKilled(Kingdom& kingdom, int userId);
+/// The last player whose raid left this city's wall burning, who is counted as its destroyer if it burns down.
+void noteRaider(Kingdom& kingdom, int ownerId, int raiderId);
+/// A city whose wall burnt down: the owner's loss, and its last raider's count of cities destroyed.
+void countCityDestroyed(Kingdom& kingdom, int ownerId);
 
 } // namespace veldrane::sandbox::ProfileStats

@@ -4,6 +4,7 @@
 #include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/MailRules.h"
 #include "sandbox/rules/MapRules.h"
+#include "sandbox/rules/ProfileStats.h"
 
 #include <algorithm>
 #include <optional>
@@ -165,19 +166,21 @@ Battle battleAt(Call& call, const Value& attackers, const Place& place, const st
     const int holder = holderOf(tile);
     if (won && holder > 0)
         clearHolder(call.kingdom, place);
-    fileBattleReport(call.kingdom, call.now,
-                     {.attackerId = call.player.id(),
-                      .defenderId = holder,
-                      .result = won ? BattleResult::AttackerWon
-                                    : (clash.outcome == "draw" ? BattleResult::Draw : BattleResult::DefenderWon),
-                      .provinceId = place.province,
-                      .chunkId = place.chunk,
-                      .tileId = place.tile,
-                      .targetType = "ruin_control_point",
-                      .attacker = {{"power", clash.attack}, {"troops", reportSide(attackers, attackersLost)}},
-                      .defender = {{"power", clash.defence}, {"troops", reportSide(defenders, defendersLost)}},
-                      .loot = Value::map(),
-                      .allies = allies});
+    const BattleReport report{.attackerId = call.player.id(),
+                              .defenderId = holder,
+                              .result =
+                                  won ? BattleResult::AttackerWon
+                                      : (clash.outcome == "draw" ? BattleResult::Draw : BattleResult::DefenderWon),
+                              .provinceId = place.province,
+                              .chunkId = place.chunk,
+                              .tileId = place.tile,
+                              .targetType = "ruin_control_point",
+                              .attacker = {{"power", clash.attack}, {"troops", reportSide(attackers, attackersLost)}},
+                              .defender = {{"power", clash.defence}, {"troops", reportSide(defenders, defendersLost)}},
+                              .loot = Value::map(),
+                              .allies = allies};
+    ProfileStats::countBattle(call, report);
+    fileBattleReport(call.kingdom, call.now, report);
     return {clash.outcome, troopsLeft(attackers, attackersLost), Value::map(), attackersLost};
 }
 

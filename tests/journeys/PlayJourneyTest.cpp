@@ -613,6 +613,9 @@ TEST_F(PlayJourney, EveryButtonOfTheCityLeadsToItsFeature) {
     EXPECT_GT(power, 0);
     ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("power") && screen.text("power") != "-"; }));
     EXPECT_EQ(screen.text("power"), NumberFormatter::localize(power));
+    // Its statistics beyond the battles are the server's too: the shares of power and the heroes kept.
+    EXPECT_NE(screen.text("stat_building_power"), "0");
+    EXPECT_NE(screen.text("stat_heroes_owned"), "0");
     screen.shoot("play_profile");
     leave("profile.rml");
     Value board;

@@ -120,6 +120,7 @@ TEST_F(CityWallRulesTest, AWallBurntDownMovesTheCityAndTellsThePlayerOnceSignedO
     const std::vector<Value> notices = eventsIn(messages, "EVENT_EMPIRE_RECEIVED_NOTICE");
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices.at(0)["reason"], 7);
+    EXPECT_EQ(dataOf(call("profile/get_player_info"))["my_cities_destroyed"].number(), 1);
 
     // Unsigned, the notice is listed once at the next login.
     const Value login = dataOf(call("login/login"));

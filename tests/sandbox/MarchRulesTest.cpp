@@ -307,6 +307,54 @@ TEST_F(MarchRulesTest, TheFallenOfARaidLieWoundedInTheirHospitals) {
     }
 }
 
+TEST_F(MarchRulesTest, ARaidCountsOnBothProfilesWithTheWoundedAndTheWallsTrapsApart) {
+    ASSERT_EQ(errorOf(call(one, "test/hospital")), "");
+    ASSERT_EQ(errorOf(call(two, "test/hospital")), "");
+    call(two, "city/noop");
+    const auto [unit, idle] = someTroops(1);
+    const Value sent =
+        call(one, "march/attack", at(placeOf(cityOfPlayer(2)), {{"troops", json::encode(Value{{unit, idle}})}}));
+    ASSERT_EQ(errorOf(sent), "");
+    const std::string key = "1." + dataOf(sent).text();
+    now = records(1, "army")[key]["dest_time"].number();
+    server->tick();
+    now = records(1, "army")[key]["dest_time"].number();
+    call(one, "city/noop");
+
+    const Value report = reportsOf(two).front();
+    double troopsLost = 0;
+    double trapsLost = 0;
+    for (const auto& [unitId, side] : report["defender"]["troops"].fields()) {
+        bool trap = false;
+        for (const Value& row : content.sheet("Unit").items())
+            trap = trap ||
+                   (row["id"].integer() == Value(std::string(unitId)).integer() && row["deployment_group"] == "trap");
+        (trap ? trapsLost : troopsLost) += side["lost"].number();
+    }
+    ASSERT_GT(trapsLost, 0) << "the wall's traps stand in the defence";
+    const double raidersLost = report["attacker"]["troops"][unit]["lost"].number();
+
+    const Value raider = dataOf(call(one, "profile/get_player_info"));
+    const Value defender = dataOf(call(one, "profile/get_player_info", {{"user_id", 2}}));
+    const std::pair<const char*, double> expected[] = {
+        {"troops_killed", troopsLost},        {"traps_killed", trapsLost},          {"troops_lost", raidersLost},
+        {"troops_hospitalized", raidersLost}, {"enemies_hospitalized", troopsLost},
+    };
+    for (const auto& [name, count] : expected)
+        EXPECT_EQ(raider[name].number(), count) << name;
+    EXPECT_EQ(raider["attacks_won"].number() + raider["attacks_lost"].number(), 1);
+    EXPECT_EQ(defender["defenses_won"].number() + defender["defenses_lost"].number(), 1);
+    EXPECT_EQ(defender["troops_lost"].number(), troopsLost);
+    EXPECT_EQ(defender["traps_lost"].number(), trapsLost);
+    EXPECT_EQ(defender["troops_hospitalized"].number(), troopsLost);
+    EXPECT_EQ(defender["enemies_hospitalized"].number(), 0) << "the raiders' wounded came home to their own beds";
+    // The shares of power are worked out from the player's records when the profile is asked for.
+    EXPECT_EQ(raider["heroes_owned"].number(), 1) << "a new player's hero";
+    EXPECT_GT(raider["building_power"].number(), 0);
+    EXPECT_GT(defender["trap_power"].number(), 0);
+    EXPECT_LE(raider["building_power"].number() + raider["trap_power"].number(), raider["power"].number());
+}
+
 TEST_F(MarchRulesTest, LegsTakeTheTimeTheClientWorksOut) {
     const Value target = cityOfPlayer(2);
     ASSERT_TRUE(target.isPresent());
@@ -482,6 +530,7 @@ TEST_F(MarchRulesTest, TheHerosBlowsOnAWolfGiveExperienceAReportAndOnItsDeathMat
     EXPECT_EQ(records(1, "EmpireCraftResource")["1"]["item_count"].integer(), 2);
     EXPECT_EQ(records(1, "EmpireCraftResource")["7"]["item_count"].integer(), 2);
     EXPECT_GE(records(1, "hero")["1"]["level"].integer(), 2) << "seven blows of 100 experience pass level 2";
+    EXPECT_EQ(dataOf(call(one, "profile/get_player_info"))["monsters_killed"].number(), 1);
 }
 
 TEST_F(MarchRulesTest, ASoloLimitLetsItsAttacksThroughAndGivesThemBackOneAtATime) {

@@ -47,5 +47,14 @@ TEST_F(BookmarkTest, ADuplicateIsRefusedAndANewPlaceGoesOutOnce) {
     EXPECT_EQ(client.server().count("bookmark/create_bookmark"), 1);
 }
 
+TEST_F(BookmarkTest, ARecordKeepsItsKeyAsItsIdAndMarksTheListForReloading) {
+    Bookmark::setDirty(false);
+    syncRecord("Bookmark", "77", {{"province_id", 1}, {"chunk_id", 2}, {"tile_id", 3}, {"name", "Ford"}});
+    const Ref<Bookmark> bookmark = Bookmark::Get("77");
+    ASSERT_TRUE(bookmark);
+    EXPECT_EQ(bookmark->text("id"_k), "77");
+    EXPECT_TRUE(Bookmark::isDirty());
+}
+
 } // namespace
 } // namespace veldrane

@@ -43,6 +43,9 @@ void showError(int code) {
 } // namespace
 
 void Bookmark::init() {
+    SyncedRecord::init();
+    if (!key().empty())
+        write("id"_k, key());
     setDirty(true);
 }
 

@@ -420,6 +420,8 @@ void WorldScene::onCursorUp(const input::Cursor& cursor) {
     if (WorldRadialMenu::IsMenuOpen())
         WorldRadialMenu::OnCursorUp(cursor);
     WorldSceneBase::onCursorUp(cursor);
+    if (hud && hud->hasImpl())
+        hud->tryCloseSearchPanel();
 }
 
 void WorldScene::onCursorMove(const input::Cursor& cursor) {

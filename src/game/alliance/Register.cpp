@@ -1,4 +1,5 @@
 #include "game/alliance/Register.h"
+#include "game/alliance/AllianceRequirementChecks.h"
 
 #include "framework/core/controllers/BaseController.h"
 #include "framework/data/StaticData.h"
@@ -22,6 +23,7 @@
 namespace veldrane::AllianceFeature {
 
 void Register() {
+    AllianceRequirementChecks::Register();
     AllianceRank::Subclass();
     Alliance::_subclass();
     AllianceGroup::_subclass();

@@ -9,6 +9,7 @@
 #include "game/catalogue/display/ContentsDisplay.h"
 #include "game/catalogue/screens/ItemPopups.h"
 #include "game/catalogue/screens/SelectChestPopup.h"
+#include "game/rules/requirements/Checkers.h"
 
 namespace veldrane::Catalogue {
 
@@ -33,9 +34,16 @@ constexpr std::pair<std::string_view, std::string_view> kPlaceholders[] = {
     {"summer_games_selector.rml", "item_page_teams"},
 };
 
+Requirements::Verdict checkItem(const Requirements::Query& query) {
+    const FavorItem* item = Requirements::definitionOf<FavorItem>(query);
+    return item ? Requirements::atLeast(item->getCount(), query, item->isPurchasable())
+                : Requirements::Verdict{false, 0, false};
+}
+
 } // namespace
 
 void Register() {
+    Requirements::RequirementCheckers::ForClass(Requirements::CheckType::City, "FavorItem", checkItem);
     FavorItem::Subclass();
     FIDisplayOrder::Subclass();
     FavorItemAction::Subclass();

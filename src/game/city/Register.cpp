@@ -1,4 +1,5 @@
 #include "game/city/Register.h"
+#include "game/city/CityRequirementChecks.h"
 
 #include "framework/ui/documents/Documents.h"
 #include "game/city/City.h"
@@ -86,6 +87,7 @@ void registerMonsters() {
 } // namespace
 
 void Register() {
+    CityRequirementChecks::Register();
     registerCity();
     registerEmpire();
     registerBuffs();

@@ -1,4 +1,5 @@
 #include "game/crafting/Register.h"
+#include "game/crafting/CraftRequirementChecks.h"
 
 #include "game/crafting/BattleGear.h"
 #include "game/crafting/CraftDefinitions.h"
@@ -19,6 +20,7 @@
 namespace veldrane::CraftingFeature {
 
 void Register() {
+    CraftRequirementChecks::Register();
     BattleGear::Subclass();
     CraftItemQuality::Subclass();
     CraftAugment::Subclass();

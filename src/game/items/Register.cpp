@@ -6,6 +6,7 @@
 #include "game/items/InventoryGotoDestination.h"
 #include "game/items/conversion/ItemConvertRecipe.h"
 #include "game/items/currency/Currency.h"
+#include "game/items/currency/CurrencyRequirementChecks.h"
 #include "game/items/currency/CurrencyTarget.h"
 #include "game/items/currency/EmpireCurrency.h"
 #include "game/items/currency/LegacyCurrency.h"
@@ -69,6 +70,7 @@ void registerComponents() {
 } // namespace
 
 void Register() {
+    CurrencyRequirementChecks::Register();
     registerSheets();
     registerRecords();
     registerComponents();

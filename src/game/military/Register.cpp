@@ -8,6 +8,7 @@
 #include "game/military/heroes/EmpireHeroSlot.h"
 #include "game/military/heroes/Hero.h"
 #include "game/military/heroes/HeroLevel.h"
+#include "game/military/heroes/HeroRequirementChecks.h"
 #include "game/military/heroes/HeroSlot.h"
 #include "game/military/heroes/HeroTarget.h"
 #include "game/military/heroes/beasts/Beast.h"
@@ -39,6 +40,7 @@
 namespace veldrane::MilitaryFeature {
 
 void Register() {
+    HeroRequirementChecks::Register();
     TroopsFeature::Register();
 
     HeroSlot::Subclass();

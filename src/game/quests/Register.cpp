@@ -1,5 +1,6 @@
 #include "game/quests/Register.h"
 
+#include "game/app/Globals.h"
 #include "game/app/GotoManager.h"
 #include "game/quests/HightLightController.h"
 #include "game/quests/QuestsGotoDestination.h"
@@ -16,10 +17,21 @@
 #include "game/quests/model/TimedQuestRecords.h"
 #include "game/quests/screens/DailyLoginPopup.h"
 #include "game/quests/screens/QuestScreens.h"
+#include "game/rules/requirements/Checkers.h"
 
 namespace veldrane::QuestsFeature {
 
+namespace {
+
+Requirements::Verdict checkQuest(const Requirements::Query& query) {
+    const Ref<EmpireQuest> quest = EmpireQuest::Get(Requirements::definitionOf(query)->id());
+    return {quest && quest->status() == g_kCompleted};
+}
+
+} // namespace
+
 void Register() {
+    Requirements::RequirementCheckers::ForClass(Requirements::CheckType::City, "Quest", checkQuest);
     Quest::Subclass();
     TimedQuest::Subclass();
     QuestQuality::Subclass();

@@ -15,10 +15,12 @@
 #include "game/research/screens/LinearResearchPage.h"
 #include "game/research/screens/ResearchPages.h"
 #include "game/research/screens/ResearchPopups.h"
+#include "game/rules/requirements/Checkers.h"
 
 namespace veldrane::ResearchFeature {
 
 void Register() {
+    Requirements::RequirementCheckers::ForClass(Requirements::CheckType::City, "Research", Requirements::askDefinition);
     Research::Subclass();
     ResearchBundle::Subclass();
     ResearchGroup::Subclass();

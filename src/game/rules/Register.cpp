@@ -8,6 +8,7 @@
 #include "game/rules/bonuses/TimedResetLimit.h"
 #include "game/rules/flows/RequirementFlow.h"
 #include "game/rules/flows/RequirementFlowVariant.h"
+#include "game/rules/requirements/Checkers.h"
 #include "game/rules/requirements/RequirementKinds.h"
 #include "game/rules/screens/RequirementPopup.h"
 
@@ -49,6 +50,7 @@ void registerSheets() {
 void Register() {
     registerBonusModels();
     registerSheets();
+    Requirements::RegisterOwnChecks();
     RequirementPopup::Register();
     RequirementFlowVariant::SetShowError(RequirementFlow::ShowErrorPopup);
     Controllers::Register<BonusCustomTextController>();

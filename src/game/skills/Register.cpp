@@ -10,6 +10,7 @@
 #include "game/skills/PlayerSkillCategory.h"
 #include "game/skills/PresetHeroSkill.h"
 #include "game/skills/SkillCategories.h"
+#include "game/skills/SkillRequirementChecks.h"
 #include "game/skills/beast/BeastSkillScene.h"
 #include "game/skills/hero/HeroSkillPages.h"
 #include "game/skills/hero/HeroSkillScene.h"
@@ -25,6 +26,7 @@ struct CohortWatch {
 } // namespace
 
 void Register() {
+    SkillRequirementChecks::Register();
     HeroSkill::Subclass();
     HeroSkillCategory::Subclass();
     BeastSkillCategory::Subclass();

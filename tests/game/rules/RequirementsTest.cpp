@@ -14,6 +14,7 @@
 #include "game/rules/bonuses/NamedBonus.h"
 #include "game/rules/bonuses/Targets.h"
 #include "game/rules/bonuses/TimedResetLimit.h"
+#include "game/rules/requirements/Checkers.h"
 #include "game/rules/requirements/RequirementKinds.h"
 #include "game/rules/requirements/RequirementListUtil.h"
 #include "game/rules/screens/RequirementRows.h"
@@ -155,6 +156,31 @@ TEST_F(RequirementsTest, EachKindReadsItsOwnRecords) {
     EXPECT_EQ(failing.failure->purchasable, false);
     EXPECT_EQ(failing.failure->research_uid, "research_test");
     EXPECT_EQ(failing.required("pi"), (CountMap{{"pi_plank", 8}}));
+}
+
+TEST_F(RequirementsTest, TheAllianceResearchCountsItsOwnLevelsAndWhatWasDonatedToIt) {
+    client.server().logIn();
+    client.server().pushMessage("alliance", {{"alliance_id", 4}, {"name", "Iron Wardens"}, {"member_rank", 2}});
+    client.frames(2);
+    defineSheet("Research", R"([{"id": 40, "uid": "research_drill", "scope": "alliance"},
+        {"id": 41, "uid": "research_march", "scope": "alliance"}])");
+    defineRow("FavorItem", {{"id", 9002}, {"uid", "pi_nail"}, {"type", "Material"}, {"purchasable", true}});
+    syncRecord("AllianceResearch", "4.40", {{"level", 2}, {"donations", {{"pi_plank", 3}, {"pi_nail", 1}}}});
+    syncRecord("EmpireInventory", "9001", {{"item_id", 9001}, {"item_count", 50}});
+
+    const auto alliance = [](std::string_view uid, double required) {
+        return meetsRequirement(
+            {.uid = uid, .required = required, .type = CheckType::AllianceResearch, .researchUid = "research_march"});
+    };
+    EXPECT_FALSE(alliance("research_drill", 3).passed);
+    EXPECT_EQ(alliance("research_drill", 2).have, 2);
+    EXPECT_FALSE(alliance("pi_plank", 1).passed) << "only what was given to that research counts, not what is owned";
+
+    syncRecord("AllianceResearch", "4.41", {{"level", 1}, {"donations", {{"pi_plank", 3}, {"pi_nail", 1}}}});
+    const Verdict plank = alliance("pi_plank", 3);
+    EXPECT_TRUE(plank.passed);
+    EXPECT_EQ(plank.canBuy, false);
+    EXPECT_EQ(alliance("pi_nail", 2).canBuy, true) << "the store's word on the item, as for a city";
 }
 
 TEST_F(RequirementsTest, UnknownUidsFailWithoutCrashing) {

@@ -1,41 +1,76 @@
 #include "game/rules/requirements/Checkers.h"
 
 #include "base/Log.h"
-#include "framework/core/containers/Collections.h"
 #include "framework/data/User.h"
-#include "game/alliance/AllianceResearch.h"
 #include "game/app/Globals.h"
-#include "game/catalogue/FavorItem.h"
 #include "game/city/City.h"
-#include "game/crafting/CraftDefinitions.h"
-#include "game/crafting/EmpireCraftItem.h"
-#include "game/crafting/EmpireCraftResource.h"
-#include "game/items/currency/Currency.h"
 #include "game/items/currency/RechargableCurrency.h"
-#include "game/military/heroes/Hero.h"
-#include "game/military/troops/Unit.h"
-#include "game/quests/model/EmpireQuest.h"
 #include "game/rules/bonuses/BonusModel.h"
-#include "game/rules/requirements/RequirementKinds.h"
 #include "game/rules/requirements/RequirementUid.h"
 #include "game/rules/requirements/RequirementsVariant.h"
-#include "game/skills/BoundSkills.h"
 #include "platform/app/ServerTime.h"
-
-#include <fmt/core.h>
 
 namespace veldrane::Requirements {
 
 namespace {
 
-using Checker = Verdict (*)(const Query&);
+Verdict checkInstallTime(const Query& query) {
+    const Ref<User> user = User::current();
+    return {user && serverTime() < user->install_ts() + query.required};
+}
 
-struct NamedChecker {
-    std::string_view name;
-    Checker check;
-};
+} // namespace
 
-Verdict atLeast(double have, const Query& query, std::optional<bool> canBuy = {}) {
+void RequirementCheckers::ForPrefix(std::string_view prefix, Checker check) {
+    GetInstance()._prefixes.insert_or_assign(std::string(prefix), check);
+}
+
+void RequirementCheckers::ForUid(std::string_view uid, Checker check) {
+    GetInstance()._uids.insert_or_assign(std::string(uid), check);
+}
+
+void RequirementCheckers::ForClass(CheckType type, std::string_view className, Checker check) {
+    RequirementCheckers& checkers = GetInstance();
+    (type == CheckType::City ? checkers._cityClasses : checkers._allianceClasses)
+        .insert_or_assign(std::string(className), check);
+}
+
+Checker RequirementCheckers::named(const Table& table, std::string_view name) {
+    const auto found = table.find(name);
+    return found == table.end() ? nullptr : found->second;
+}
+
+Checker RequirementCheckers::find(const Query& query) const {
+    if (query.type == CheckType::City) {
+        if (const Checker byPrefix = named(_prefixes, RequirementUid::Prefix(query.uid)))
+            return byPrefix;
+    }
+    if (const Checker custom = named(_uids, query.uid))
+        return custom;
+    const StaticData* definition = definitionOf(query);
+    return definition ? forClass(query.type, definition->classname()) : nullptr;
+}
+
+Checker RequirementCheckers::forClass(CheckType type, std::string_view className) const {
+    return named(type == CheckType::City ? _cityClasses : _allianceClasses, className);
+}
+
+void RegisterOwnChecks() {
+    RequirementCheckers::ForUid("custom_install_ts_less_than", checkInstallTime);
+    RequirementCheckers::ForClass(CheckType::City, "CityWallNotOnFireRequirement", askDefinition);
+    RequirementCheckers::ForClass(CheckType::City, "EmpirePowerRequirement",
+                                  RequirementsVariant::checkEmpirePowerCount);
+    RequirementCheckers::ForClass(CheckType::City, "CampaignChapter", RequirementsVariant::checkCampaignChapter);
+    RequirementCheckers::ForClass(CheckType::City, "BattleLineup", RequirementsVariant::checkBattleCompletion);
+    RequirementCheckers::ForClass(CheckType::City, "BattleCardAbility", RequirementsVariant::checkHeroAbilityLevel);
+    RequirementCheckers::ForClass(CheckType::City, "BattleCardStar", RequirementsVariant::checkHeroRank);
+}
+
+std::string_view keyOf(const Query& query) {
+    return RequirementUid::LookupKey(query.uid);
+}
+
+Verdict atLeast(double have, const Query& query, std::optional<bool> canBuy) {
     return {have >= query.required, have, canBuy};
 }
 
@@ -43,211 +78,15 @@ Verdict haveNone() {
     return {.have = 0};
 }
 
-std::string_view keyOf(const Query& query) {
-    return RequirementUid::LookupKey(query.uid);
-}
-
-/// Null when it is of no such class.
-template <class Definition = StaticData> const Definition* definitionOf(const Query& query) {
-    return dynamic_cast<const Definition*>(StaticData::FetchByUID(keyOf(query)));
-}
-
-Verdict checkInstallTime(const Query& query) {
-    const Ref<User> user = User::current();
-    return {user && serverTime() < user->install_ts() + query.required};
-}
-
-Verdict checkHeroPointsSpent(const Query& query) {
-    const Ref<Hero> hero = Hero::current();
-    return atLeast(hero ? hero->spentHeroSkillPoints() : 0, query);
-}
-
-Verdict checkHeroLevel(const Query& query) {
-    const Ref<Hero> hero = Hero::GetDefaultHero();
-    return atLeast(hero ? hero->level() : 0, query);
-}
-
-Verdict checkHeroesLevel(const Query& query) {
-    const std::optional<double> level = Value(RequirementUid::Parameter(query.uid, "level")).optionalNumber();
-    if (!level)
-        return haveNone();
-    int count = 0;
-    for (const Ref<Hero>& hero : Hero::GetAll())
-        count += hero->level() >= *level;
-    return atLeast(count, query);
-}
-
-Verdict checkCustomHero(const Query& query) {
-    const Ref<Hero> hero = Hero::Get(definitionOf(query)->id());
-    return hero ? atLeast(hero->level(), query) : haveNone();
-}
-
-Verdict checkBuilding(const Query& query) {
-    const Ref<City> city = City::current();
-    return atLeast(city ? city->highestLevelForBuilding(keyOf(query)) : 0, query);
-}
-
 Verdict askDefinition(const Query& query) {
     const RequirementAnswer answer = definitionOf(query)->meetsRequirement(query.required);
     return {answer.met, answer.value};
 }
 
-Verdict checkItem(const Query& query) {
-    const FavorItem* item = definitionOf<FavorItem>(query);
-    return item ? atLeast(item->getCount(), query, item->isPurchasable()) : Verdict{false, 0, false};
-}
-
-Verdict checkCurrency(const Query& query) {
-    const IDisplayable* currency = definitionOf<IDisplayable>(query);
-    return atLeast(currency ? currency->getCount() : 0, query, currency && currency->purchasable());
-}
-
-Verdict checkRechargableCurrency(const Query& query) {
-    return {ownedAmount(keyOf(query)) >= query.required};
-}
-
-Verdict checkHeroSkill(const Query& query) {
-    const Ref<Hero> hero = Hero::current();
-    return atLeast(hero ? BoundHeroSkill::GetLevel(keyOf(query), hero->id()) : 0, query);
-}
-
-Verdict checkBeastSkill(const Query& query) {
-    const BeastSkill* skill = definitionOf<BeastSkill>(query);
-    const StaticData* beast = skill ? StaticData::FetchByUID(skill->beast_definition_uid()) : nullptr;
-    const Ref<BoundBeastSkill> learned = beast ? BoundBeastSkill::Get(beast->id(), skill->id()) : nullptr;
-    return atLeast(learned ? learned->level() : 0, query);
-}
-
-Verdict checkPlayerSkill(const Query& query) {
-    return atLeast(BoundPlayerSkill::GetLevel(keyOf(query)), query);
-}
-
-Verdict checkBonus(const Query& query) {
-    const Ref<City> city = City::current();
-    return atLeast(city ? city->getHeroBonus(keyOf(query)) : 0, query);
-}
-
-Verdict checkUnit(const Query& query) {
-    const Ref<City> city = City::current();
-    return atLeast(city ? city->countForUnit(definitionOf(query)->id()) : 0, query);
-}
-
-Verdict checkQuest(const Query& query) {
-    const Ref<EmpireQuest> quest = EmpireQuest::Get(definitionOf(query)->id());
-    return {quest && quest->status() == g_kCompleted};
-}
-
-Verdict checkGear(const Query& query) {
-    if (query.selectedSlots) {
-        const bool selected = query.selectedSlots->contains(fmt::format("{}:{}", keyOf(query), query.required));
-        return {selected, selected ? 1 : 0};
-    }
-    const int recipeId = definitionOf(query)->id();
-    int bestQuality = 0;
-    for (const Ref<EmpireCraftItem>& gear : EmpireCraftItem::GetAll()) {
-        if (gear->item_id() == recipeId)
-            bestQuality = std::max(bestQuality, gear->quality());
-    }
-    return {bestQuality >= query.required, query.required};
-}
-
-Verdict checkMaterial(const Query& query) {
-    const CraftResource* material = definitionOf<CraftResource>(query);
-    const Ref<EmpireCraftResource> stock = material ? EmpireCraftResource::Get(material->id()) : nullptr;
-    return atLeast(stock ? stock->item_count() : 0, query);
-}
-
-Verdict checkCraft(const Query& query) {
-    const StaticData* part = definitionOf(query);
-    const std::string_view kind = part ? craftPartKind(part->classname()) : "";
-    if (const auto* counts = query.nonsyncedItems ? collections::lookup(*query.nonsyncedItems, kind) : nullptr;
-        counts && !kind.empty())
-        return atLeast(collections::valueOr(*counts, part->id()), query);
-    return checkMaterial(query);
-}
-
-Verdict checkAllianceResearch(const Query& query) {
-    return atLeast(AllianceResearch::GetLevel(keyOf(query)), query);
-}
-
-Verdict checkDonatedItem(const Query& query) {
-    return atLeast(AllianceResearch::GetItemDonationCount(query.researchUid, keyOf(query)), query,
-                   checkItem(query).canBuy);
-}
-
-Verdict checkDonatedCurrency(const Query& query) {
-    return atLeast(AllianceResearch::GetItemDonationCount(query.researchUid, keyOf(query)), query,
-                   checkCurrency(query).canBuy);
-}
-
-constexpr NamedChecker kCustomCheckers[] = {
-    {"custom_install_ts_less_than", checkInstallTime},
-    {"hero_total_points_spent", checkHeroPointsSpent},
-    {"hero_level", checkHeroLevel},
-};
-
-/// These, and the alliance's, are only called for a uid that has a definition.
-constexpr NamedChecker kCityCheckers[] = {
-    {"Building", checkBuilding},
-    {"Research", askDefinition},
-    {"FavorItem", checkItem},
-    {"Currency", checkCurrency},
-    {"LegacyCurrency", checkCurrency},
-    {"RechargableCurrency", checkRechargableCurrency},
-    {"HeroSkill", checkHeroSkill},
-    {"BeastSkill", checkBeastSkill},
-    {"PlayerSkill", checkPlayerSkill},
-    {"NamedBonus", checkBonus},
-    {"Unit", checkUnit},
-    {"ResourceTileExpansion", checkBuilding},
-    {"MonumentTileExpansion", checkBuilding},
-    {"GarrisonTileExpansion", checkBuilding},
-    {"Quest", checkQuest},
-    {"CraftRecipe", checkGear},
-    {"CraftResource", checkMaterial},
-    {"CustomHeroDefinition", checkCustomHero},
-    {"HeroesLevelRequirement", checkHeroesLevel},
-    {"CityWallNotOnFireRequirement", askDefinition},
-    {"EmpirePowerRequirement", RequirementsVariant::checkEmpirePowerCount},
-    {"CampaignChapter", RequirementsVariant::checkCampaignChapter},
-    {"BattleLineup", RequirementsVariant::checkBattleCompletion},
-    {"BattleCardAbility", RequirementsVariant::checkHeroAbilityLevel},
-    {"BattleCardStar", RequirementsVariant::checkHeroRank},
-};
-
-constexpr NamedChecker kAllianceCheckers[] = {
-    {"Research", checkAllianceResearch},
-    {"FavorItem", checkDonatedItem},
-    {"Currency", checkDonatedCurrency},
-    {"LegacyCurrency", checkDonatedCurrency},
-};
-
-Checker named(std::span<const NamedChecker> table, std::string_view name) {
-    for (const NamedChecker& entry : table) {
-        if (entry.name == name)
-            return entry.check;
-    }
-    return nullptr;
-}
-
-Checker checkerOf(const Query& query) {
-    const bool forCity = query.type == CheckType::City;
-    if (forCity && RequirementUid::Prefix(query.uid) == RequirementKind::kCraft)
-        return checkCraft;
-    if (const Checker custom = named(kCustomCheckers, query.uid))
-        return custom;
-    const StaticData* definition = definitionOf(query);
-    if (!definition)
-        return nullptr;
-    return forCity ? named(kCityCheckers, definition->classname()) : named(kAllianceCheckers, definition->classname());
-}
-
-} // namespace
-
 Verdict meetsRequirement(const Query& query) {
     if (query.uid == "req_always" || query.uid == "req_never")
         return {query.uid == "req_always"};
-    if (const Checker check = checkerOf(query))
+    if (const Checker check = RequirementCheckers::GetInstance().find(query))
         return check(query);
     log::critical("Requirements: FUNCTOR DOES NOT EXIST FOR '%s' (name: '%s', level: %s, type: %s)!",
                   RequirementUid::Prefix(query.uid), query.uid, query.required,

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "base/Runtime.h"
+#include "framework/data/StaticData.h"
 #include "game/rules/requirements/Requirements.h"
+
+#include <map>
 
 // The test of a single requirement, on which the checks of this folder stand.
 
@@ -23,8 +27,50 @@ struct Verdict {
     std::optional<bool> canBuy;
 };
 
+using Checker = Verdict (*)(const Query&);
+
+/// The checks of each kind of requirement. Each feature adds those of its records from its Register.cpp: for the uids
+/// of a prefix, for a uid of its own, or for the sheet class of the requirement's definition. They are tried in that
+/// order.
+class RequirementCheckers final : public Singleton<RequirementCheckers> {
+public:
+    /// Only on a city.
+    static void ForPrefix(std::string_view prefix, Checker check);
+    static void ForUid(std::string_view uid, Checker check);
+    /// These are only called for a uid that has a definition.
+    static void ForClass(CheckType type, std::string_view className, Checker check);
+
+    /// Null where no check answers.
+    Checker find(const Query& query) const;
+    Checker forClass(CheckType type, std::string_view className) const;
+
+private:
+    using Table = std::map<std::string, Checker, std::less<>>;
+    static Checker named(const Table& table, std::string_view name);
+
+    Table _prefixes;
+    Table _uids;
+    Table _cityClasses;
+    Table _allianceClasses;
+};
+
+/// The checks of the records that the rules themselves define, and of the kinds that only other deployments have.
+void RegisterOwnChecks();
+
 Verdict meetsRequirement(const Query& query);
 bool meetsAll(const CountMap& requirements);
+
+/// For the checks: what the requirement's uid names, and its definition (null when it is of no such class).
+std::string_view keyOf(const Query& query);
+template <class Definition = StaticData> const Definition* definitionOf(const Query& query) {
+    return dynamic_cast<const Definition*>(StaticData::FetchByUID(keyOf(query)));
+}
+/// Met when `have` reaches what is required.
+Verdict atLeast(double have, const Query& query, std::optional<bool> canBuy = {});
+/// Not met, with nothing owned.
+Verdict haveNone();
+/// The check of a record that knows itself whether it is met (`StaticData::meetsRequirement`).
+Verdict askDefinition(const Query& query);
 
 /// What the player owns of a city resource or a rechargeable currency.
 double ownedAmount(std::string_view uid);

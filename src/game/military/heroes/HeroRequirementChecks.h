@@ -1,0 +1,8 @@
+#pragma once
+
+namespace veldrane::HeroRequirementChecks {
+
+/// Adds the checks of the heroes' levels and spent skill points.
+void Register();
+
+} // namespace veldrane::HeroRequirementChecks

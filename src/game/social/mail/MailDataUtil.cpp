@@ -2,6 +2,7 @@
 
 #include "framework/settings/GameSettings.h"
 #include "game/alliance/AllianceController.h"
+#include "game/app/States.h"
 #include "game/city/Empire.h"
 #include "game/social/mail/MailData.h"
 #include "game/social/mail/QDMail.h"
@@ -32,7 +33,7 @@ double GetUnreadCount(std::string_view tab) {
                    ? AllianceController::GetInstance().getBadgeCounts().help_count
                    : 0;
     if (tab == NEWS)
-        return 0;
+        return States::GetInstance().get("unreadBlogCount"_k).number();
     if (!IsMailBox(tab) || !QELMail::mail() || !QELMail::mail()->getMailbox(tab))
         return 0;
     return MailData::GetInstance().getBadgeUnreadCount(tab);

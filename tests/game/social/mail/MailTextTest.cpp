@@ -1,4 +1,5 @@
 #include "base/Json.h"
+#include "game/app/States.h"
 #include "game/social/mail/BattleReportUtils.h"
 #include "game/social/mail/MailData.h"
 #include "game/social/mail/MailDataUtil.h"
@@ -131,6 +132,14 @@ TEST(MailTextTest, ANotificationBadgeLightsOnlyWhenTheCountPassesTheLastSeen) {
     EXPECT_FALSE(MailDataUtil::ShouldShowNotifBadge());
     EXPECT_EQ(MailDataUtil::GetLocalBadgeCount("saved", MailDataUtil::BadgeCategory::COUNT), 0);
     EXPECT_EQ(MailDataUtil::GetUnreadCount("notice"), 0);
+}
+
+TEST(MailTextTest, TheNewsTabCountsTheUnreadBlogPosts) {
+    TestClient client{{.game = true}};
+    EXPECT_EQ(MailDataUtil::GetUnreadCount("news"), 0);
+    States::GetInstance().set("unreadBlogCount"_k, 2.0);
+    EXPECT_EQ(MailDataUtil::GetUnreadCount("news"), 2);
+    EXPECT_TRUE(MailDataUtil::ShouldShowNotifBadge()) << "new posts light the news badge";
 }
 
 } // namespace

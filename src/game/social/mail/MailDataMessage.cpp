@@ -394,8 +394,7 @@ void MailData::setSenderImageByElement(const Ref<rml::Element>& portrait, const 
     if (const std::optional<Markup> avatar = MailDataVariant::GetProfilePictureRML(shown))
         portrait->SetInnerRML(*avatar);
     else
-        portrait->SetInnerRML(
-            markup("<div class='avatar_box custom'><img src='{}'/></div>", Advisor::GetImage("chat_avatar_sys")));
+        ProfileImages::setCustomProfile(*portrait, Advisor::GetImage("chat_avatar_sys"));
 }
 
 void MailData::setSenderName(const Ref<rml::Document>& document, std::optional<int> system) {

@@ -27,9 +27,10 @@ std::optional<Markup> GetProfilePictureRML(const MailMessage& message) {
     const ProfileImages* avatar = ProfileImages::Get(message.profile_image_idx);
     if (!avatar)
         return std::nullopt;
+    // An invader shows the enemy portrait, with the adornment that the sender wears.
     const bool invader =
         GameFeatureCohort::isActive("KvkEnemyPortraitFeature") && hasKind(message.attachments, "invader");
-    return markup("<div class='avatar_box{}'><img src='{}'/></div>", invader ? " enemy" : "", avatar->getImage());
+    return ProfileImages::getImageRMLByAvatar(avatar, message.adornment_index.integer(), invader, false);
 }
 
 } // namespace veldrane::MailDataVariant

@@ -1,13 +1,16 @@
 #include "base/Json.h"
 #include "game/app/States.h"
+#include "game/social/chat/ProfileImages.h"
 #include "game/social/mail/BattleReportUtils.h"
 #include "game/social/mail/MailData.h"
 #include "game/social/mail/MailDataUtil.h"
+#include "game/social/mail/MailDataVariant.h"
 #include "game/social/mail/QELMail.h"
 #include "game/social/mail/view/MailCellData.h"
 #include "game/world/WorldCoordinates.h"
 #include "game/world/WorldUtils.h"
 #include "support/PlainPlayer.h"
+#include "support/Records.h"
 #include "support/ScriptedServer.h"
 #include "support/TestClient.h"
 
@@ -140,6 +143,29 @@ TEST(MailTextTest, TheNewsTabCountsTheUnreadBlogPosts) {
     States::GetInstance().set("unreadBlogCount"_k, 2.0);
     EXPECT_EQ(MailDataUtil::GetUnreadCount("news"), 2);
     EXPECT_TRUE(MailDataUtil::ShouldShowNotifBadge()) << "new posts light the news badge";
+}
+
+/// A letter shows its sender's avatar box as chat does: the adornment worn, and an invader's enemy portrait.
+TEST(MailTextTest, ASendersPortraitIsTheirAvatarBoxOrTheInvadersPortrait) {
+    TestClient client{{.game = true}};
+    defineSheet("ProfileImages", R"([{"id": 1, "uid": "a", "image": "one.png"}])");
+    defineSheet("ProfileImageAdornments", R"([{"id": 1, "image": "laurel.png"}])");
+    setFeature("AvatarAdornmentsFeature");
+    MailMessage letter;
+    EXPECT_FALSE(MailDataVariant::GetProfilePictureRML(letter)) << "no avatar named";
+    letter.profile_image_idx = 1;
+    letter.adornment_index = 1;
+    const std::string own = MailDataVariant::GetProfilePictureRML(letter)->str();
+    EXPECT_NE(own.find("one.png"), std::string::npos);
+    EXPECT_NE(own.find("laurel.png"), std::string::npos);
+
+    letter.attachments = Value::list({Value{{"type", "qel/invader"}, {"payload", "{}"}}});
+    EXPECT_NE(MailDataVariant::GetProfilePictureRML(letter)->str().find("one.png"), std::string::npos)
+        << "the enemy portrait waits for its feature";
+    setFeature("KvkEnemyPortraitFeature");
+    const std::string invader = MailDataVariant::GetProfilePictureRML(letter)->str();
+    EXPECT_EQ(invader.find("one.png"), std::string::npos);
+    EXPECT_NE(invader.find(ProfileImages::getInvaderImage(std::nullopt)), std::string::npos);
 }
 
 } // namespace

@@ -58,6 +58,12 @@ TEST_F(AllianceManagementTest, TheRenamingSectionHoldsTheAlliancesNameAndTag) {
     EXPECT_TRUE(contains(details, "value='NRT'"));
     EXPECT_TRUE(contains(details, "<div class='hide'>[NRT]</div>"));
     EXPECT_TRUE(contains(details, "<span id='name_counter'>15 </span>"));
+    // The renaming page has no filter of its own: its inputs only hand their text on.
+    EXPECT_TRUE(
+        contains(details, "onblur='willFinishEditing(event)' onchange='trackTextChange(event, updateNameText)'"));
+    EXPECT_FALSE(contains(details, "filterNonASCIIText"));
+    EXPECT_TRUE(contains(AllianceManageInvitesNoallianceVariant::formatAllianceCreateRML({}),
+                         "ontextinput='filterNonASCIIText()'"));
 }
 
 TEST_F(AllianceManagementTest, MemberRowsAndEmblemsCarryTheirIdsAndActions) {

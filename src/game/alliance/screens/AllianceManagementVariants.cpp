@@ -55,6 +55,8 @@ struct FieldParts {
     std::string_view hint;
     std::string_view hintText;
     std::string_view result;
+    /// The founding page filters what is typed; the renaming page hands it on as it is.
+    bool filtersAscii = true;
 };
 
 Markup field(const FieldParts& parts) {
@@ -65,11 +67,11 @@ Markup field(const FieldParts& parts) {
                             ? Markup()
                             : markup("<div id='{}' class='field_hint' onclick='propagateUpEvent(event)'>{}</div>",
                                      parts.hint, parts.hintText);
+    const Markup filter = parts.filtersAscii ? markup(" ontextinput='filterNonASCIIText()'") : Markup();
     return counter + markup("<div class='field_box'><input id='{}' type='text' class='field' inputtype='ascii' "
-                            "maxlength='{}' value='{}' onblur='willFinishEditing(event)' "
-                            "ontextinput='filterNonASCIIText()' onchange='{}'/>{}<img id='{}' "
-                            "src='mark_x.png' class='result_icon hide'/></div>",
-                            parts.input, parts.maxLength, parts.value, parts.changed, hint, parts.result);
+                            "maxlength='{}' value='{}' onblur='willFinishEditing(event)'{} onchange='{}'/>{}<img "
+                            "id='{}' src='mark_x.png' class='result_icon hide'/></div>",
+                            parts.input, parts.maxLength, parts.value, filter, parts.changed, hint, parts.result);
 }
 
 std::string emblemImage(const StaticData* emblem) {
@@ -217,7 +219,8 @@ Markup formatAllianceDetailsRML(int name_char_limit, int tag_char_max) {
                                     .maxLength = name_char_limit,
                                     .value = name,
                                     .changed = "trackTextChange(event, updateNameText)",
-                                    .result = "result_name_icon"}) +
+                                    .result = "result_name_icon",
+                                    .filtersAscii = false}) +
                              rules("alliancecreate_instruction_1", "alliancecreate_instruction_2");
     const Markup tagField = markup("<div class='hide'>[{}]</div>", tag) +
                             field({.counter = "tag_counter",
@@ -226,7 +229,8 @@ Markup formatAllianceDetailsRML(int name_char_limit, int tag_char_max) {
                                    .maxLength = tag_char_max,
                                    .value = tag,
                                    .changed = "trackTextChange(event, updateTagText)",
-                                   .result = "result_tag_icon"}) +
+                                   .result = "result_tag_icon",
+                                   .filtersAscii = false}) +
                             rules("alliancecreate_instruction_3", "alliancecreate_instruction_4_v2");
     return block("block", "bold", "allianceedit_title_1", identity) +
            block("block", "bold", "change_alliance_name", nameField) +

@@ -143,7 +143,8 @@ int AllianceResearch::NumMastered() {
     int mastered = 0;
     for (const Ref<AllianceResearch>& record : GetAll()) {
         const Research* definition = record->research();
-        if (definition && definition->getMaxLevel() > 0 && GetLevel(definition->uid()) >= definition->getMaxLevel())
+        // Levels that the city has not revealed yet are not there to be reached.
+        if (definition && GetLevel(definition->uid()) >= Research::MaxLevelForResearch(definition->uid()))
             ++mastered;
     }
     return mastered;

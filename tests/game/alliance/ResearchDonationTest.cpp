@@ -77,5 +77,20 @@ TEST_F(ResearchDonationTest, CategoriesNameTheirOwnLimitAndThePanelShowsTheRanks
     EXPECT_TRUE(panel->GetElementById("countdown_container")->IsClassSet("hide")) << "nothing used, no countdown";
 }
 
+TEST_F(ResearchDonationTest, AResearchIsMasteredAtTheHighestLevelThatTheCityHasRevealed) {
+    defineRow("Research",
+              {{"id", 3901},
+               {"uid", "research_a_veiled"},
+               {"scope", "alliance"},
+               {"levels", Value::list({{{"level", 1}},
+                                       {{"level", 2}},
+                                       {{"level", 3}, {"reveal_reqs", {{"building_u_stronghold", 30}}}}})}});
+    syncRecord("AllianceResearch", "4.3901", {{"alliance_id", 4}, {"research_id", 3901}, {"level", 2}});
+    syncRecord("AllianceResearch", "4.3001", {{"alliance_id", 4}, {"research_id", 3001}, {"level", 2}});
+    EXPECT_EQ(AllianceResearch::NumMastered(), 1) << "the third level of the veiled research is not revealed yet";
+    syncRecord("AllianceResearch", "4.3001", {{"level", 3}});
+    EXPECT_EQ(AllianceResearch::NumMastered(), 2);
+}
+
 } // namespace
 } // namespace veldrane

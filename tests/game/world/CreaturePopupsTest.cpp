@@ -4,6 +4,7 @@
 #include "game/world/TileFixture.h"
 #include "game/world/commands/WorldPopupCommands.h"
 #include "game/world/model/WorldMapObjects.h"
+#include "game/world/provinces/Province.h"
 #include "platform/app/ServerTime.h"
 #include "platform/gfx/Window.h"
 
@@ -159,6 +160,21 @@ TEST_F(CreaturePopups, AttackingWithoutAnAllianceAsksToJoinOneAndSendsNothing) {
     screen.tap("btn_attack");
     client.frames(2);
     EXPECT_EQ(client.server().count("march/attack_creature"), 0);
+}
+
+TEST_F(CreaturePopups, AHeroAttackIsCheckedAgainstItsOwnTileNotTheLastEmptyTilesPopup) {
+    client.server().pushMessage("alliance", {{"alliance_id", 7}, {"name", "Iron Wardens"}, {"member_rank", 2}});
+    syncRecord("herobonus", "1", {{"hero_max_energy_limit", 50}});
+    client.frames(2);
+    // The last empty tile the player looked at lies in an arena where this city may not march.
+    syncRecord("Province", "9", {{"status", Province::kStatusBattleArena}});
+    const auto elsewhere = make<WorldMapTile>(WorldMapLocation::IdFromParts(9, 1, 1), Weak<WorldSceneBase>());
+    WorldPopupCommands::setTile(elsewhere);
+    openAttack(49);
+    screen.tap("btn_attack");
+    client.frames(2);
+    EXPECT_EQ(client.server().count("march/attack_creature"), 1);
+    WorldPopupCommands::setTile({});
 }
 
 TEST_F(CreaturePopups, TheScoutConfirmationShowsWhereAndTheLoyaltyAndSendsOnConfirm) {

@@ -153,8 +153,8 @@ bool TryHeroAttack(const HeroAttackRequest& attack) {
                          {{"title", "heropve_unlock_ancient_title"}, {"description", "heropve_unlock_ancient_desc"}});
         return false;
     }
-    const Ref<WorldMapTile> shown = WorldPopupCommands::tile();
-    if (shown && !WorldPopupCommands::validMarch(*shown))
+    // The attack's own tile: the popup of an empty tile looked at before may still be remembered.
+    if (!WorldPopupCommands::validMarch(attack.tile.integer("province_id"_k)))
         return false;
     if (!IsAttackAllowed(attack.object, false)) {
         const std::vector<const FavorItem*> items = GetAttackRefillFavorItems(attack.object, false);

@@ -39,12 +39,16 @@ void setTile(Ref<WorldMapTile> shown) {
 }
 
 bool validMarch(const WorldMapTile& target) {
+    return validMarch(target.province_id);
+}
+
+bool validMarch(int provinceId) {
     const Ref<City> city = City::current();
     if (!city || !city->map() || city->map()->chunk_id == WorldUtils::CITY_TILE_NOT_ASSIGNED) {
         Toasts::pushToast("world_march_no_city");
         return false;
     }
-    if (WorldUtils::IsLimitedInteractionRequired(target.province_id) && !city->isInThisProvince(target.province_id)) {
+    if (WorldUtils::IsLimitedInteractionRequired(provinceId) && !city->isInThisProvince(provinceId)) {
         Toasts::pushToast("world_march_other_province");
         return false;
     }

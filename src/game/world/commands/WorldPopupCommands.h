@@ -15,6 +15,8 @@ Ref<WorldMapTile> tile();
 void setTile(Ref<WorldMapTile> tile);
 /// Whether a march there may start; when not, the player is told why.
 bool validMarch(const WorldMapTile& tile);
+/// The same for a march into that province.
+bool validMarch(int provinceId);
 void onClickedAttack(WorldMapTile& tile);
 void onClickedWar(WorldMapTile& tile);
 /// The tile owner's profile: the player's own, or another's.

@@ -23,6 +23,7 @@ void addBattleMarkRules(Rules& rules);
 void addTerritoryRules(Rules& rules);
 void addAllianceResearchRules(Rules& rules);
 void addBotRules(Rules& rules);
+void addBannerRules(Rules& rules);
 void addBeastSkillResetRules(Rules& rules);
 void addBlogRules(Rules& rules);
 void addBoostPresetRules(Rules& rules);
@@ -86,6 +87,7 @@ inline Rules allRules() {
     addDebugRules(rules);
     addCityRules(rules);
     addBuildingRules(rules);
+    addBannerRules(rules);
     addCityWallRules(rules);
     addProductionRules(rules);
     addEmpireNoticeRules(rules);

@@ -3,6 +3,7 @@
 #include "base/FunctionRef.h"
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/Bonuses.h"
+#include "sandbox/rules/CityBanners.h"
 #include "sandbox/rules/PlayerNames.h"
 #include "sandbox/rules/TroopRules.h"
 
@@ -135,6 +136,8 @@ void refreshBonuses(Call& call) {
     std::vector<Value> sources = standingLevels(call);
     for (const auto& [key, record] : call.player.records("citybuff").fields())
         sources.push_back(buffOf(call, record));
+    for (const Value& banner : CityBanners::boosting(call))
+        sources.push_back(banner);
     Value totals = Value::map();
     for (const Value& source : sources) {
         for (const auto& [uid, value] : source["benefit"].fields())

@@ -94,14 +94,13 @@ TEST_F(CitySlotsTest, TheTreasuryShowsOnlyWithItsFeature) {
 }
 
 TEST_F(CitySlotsTest, ALockedBannerStandAppearsWithTheStronghold) {
-    defineRow("BuildingSlot", {{"id", 11}, {"location", "banner_stand"}});
-    defineKind("building_u_banner_stand", "banner_stand");
+    setFeature("CityBannerFeature");
     setConstant("USER", "BANNER_STAND_UNLOCK_LEVEL", "6");
-    syncBuilding(11, "building_u_banner_stand", 1, {{"is_locked", 1}});
-    EXPECT_FALSE(isDrawn(11));
+    syncBuilding(10, "building_u_banner_stand", 1, {{"is_locked", 1}});
+    EXPECT_FALSE(isDrawn(10));
 
     syncBuilding(1, kStronghold, 6);
-    EXPECT_TRUE(isDrawn(11));
+    EXPECT_TRUE(isDrawn(10));
 }
 
 TEST_F(CitySlotsTest, ThePrisonShowsOnlyThisCitysPrisoners) {

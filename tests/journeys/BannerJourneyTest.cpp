@@ -1,0 +1,56 @@
+#include "base/Strings.h"
+#include "game/buildings/screens/BuildingDocuments.h"
+#include "game/buildings/special/CityBanner.h"
+#include "game/city/City.h"
+#include "platform/app/ServerTime.h"
+#include "support/Journey.h"
+#include "support/Meetings.h"
+
+#include <gtest/gtest.h>
+
+namespace veldrane {
+namespace {
+
+constexpr double kPatience = 30;
+
+/// A new city is given a banner stand. The player raises a banner in its first slot from the list of banners, and
+/// then its boost, which the city's bonuses count while it runs.
+TEST(BannerJourney, ThePlayerRaisesABannerOnTheStandAndItsBoostRuns) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    ASSERT_TRUE(client.runUntil(
+        [] { return City::current() && City::current()->getCityBonus("unlock_banner_stand") > 0; }, kPatience))
+        << "the stand is granted, and opens its page";
+
+    BuildingDocuments::TryShow("building_u_banner_stand", {}, {}, {{"skip_radial_menu", true}});
+    ASSERT_TRUE(showsSoon(client, screen, "banner_slot_1/choose")) << strings::join(screen.documents(), ", ");
+    EXPECT_EQ(screen.text("banner_slot_1/name"), "Empty slot");
+    EXPECT_EQ(screen.text("banner_slot_3/name"), "Locked");
+    EXPECT_FALSE(screen.isVisible("banner_slot_1/activate"));
+    screen.tap("banner_slot_1/choose");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("banner_list.rml"); }, kPatience));
+    client.frames(3);
+    screen.shoot("banner_list");
+    EXPECT_EQ(screen.text("banner_lion3/name"), "Lion banner");
+    screen.tap("banner_lion3/equip");
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("banner_list.rml"); }, kPatience));
+    ASSERT_TRUE(client.runUntil([] { return CityBanner::GetInSlot(1) != nullptr; }, kPatience));
+
+    const double attack = City::current()->getCityBonus("troop_attack");
+    ASSERT_TRUE(showsSoon(client, screen, "banner_slot_1/activate"));
+    screen.tap("banner_slot_1/activate");
+    ASSERT_TRUE(client.runUntil(
+        [] { return CityBannerActivation::GetStatus(CityBanner::GetInSlot(1)) == CityBannerActivation::ACTIVE; },
+        kPatience));
+    ASSERT_TRUE(showsSoon(client, screen, "banner_slot_1/active_timer"));
+    EXPECT_EQ(screen.text("banner_slot_1/button_text"), "Active");
+    EXPECT_TRUE(
+        client.runUntil([&] { return City::current()->getCityBonus("troop_attack") > attack + 0.014; }, kPatience));
+    client.frames(3);
+    screen.shoot("banner_stand_boost");
+}
+
+} // namespace
+} // namespace veldrane

@@ -10,10 +10,12 @@
 #include "game/buildings/model/ProductionItem.h"
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/buildings/popups/BuildingPopups.h"
+#include "game/buildings/screens/BuildingRequirementRows.h"
 
 namespace veldrane::Buildings {
 
 void Register() {
+    BuildingRequirementRows::Register();
     Building::Subclass();
     BuildingBundle::Subclass();
     BuildingRewardGenerator::Subclass();

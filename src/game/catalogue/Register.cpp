@@ -3,6 +3,7 @@
 #include "framework/ui/documents/Documents.h"
 #include "framework/ui/documents/scripts/GlobalFunctions.h"
 #include "game/catalogue/FavorItem.h"
+#include "game/catalogue/ItemRequirementRows.h"
 #include "game/catalogue/costs/ItemFavorCostTarget.h"
 #include "game/catalogue/costs/StoreController.h"
 #include "game/catalogue/definition/ItemSheets.h"
@@ -43,6 +44,7 @@ Requirements::Verdict checkItem(const Requirements::Query& query) {
 } // namespace
 
 void Register() {
+    ItemRequirementRows::Register();
     Requirements::RequirementCheckers::ForClass(Requirements::CheckType::City, "FavorItem", checkItem);
     FavorItem::Subclass();
     FIDisplayOrder::Subclass();

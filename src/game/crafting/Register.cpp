@@ -1,5 +1,6 @@
 #include "game/crafting/Register.h"
 #include "game/crafting/CraftRequirementChecks.h"
+#include "game/crafting/CraftRequirementRows.h"
 
 #include "game/crafting/BattleGear.h"
 #include "game/crafting/CraftDefinitions.h"
@@ -20,6 +21,7 @@
 namespace veldrane::CraftingFeature {
 
 void Register() {
+    CraftRequirementRows::Register();
     CraftRequirementChecks::Register();
     BattleGear::Subclass();
     CraftItemQuality::Subclass();

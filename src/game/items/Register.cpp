@@ -7,6 +7,7 @@
 #include "game/items/conversion/ItemConvertRecipe.h"
 #include "game/items/currency/Currency.h"
 #include "game/items/currency/CurrencyRequirementChecks.h"
+#include "game/items/currency/CurrencyRequirementRows.h"
 #include "game/items/currency/CurrencyTarget.h"
 #include "game/items/currency/EmpireCurrency.h"
 #include "game/items/currency/LegacyCurrency.h"
@@ -70,6 +71,7 @@ void registerComponents() {
 } // namespace
 
 void Register() {
+    CurrencyRequirementRows::Register();
     CurrencyRequirementChecks::Register();
     registerSheets();
     registerRecords();

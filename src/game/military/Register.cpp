@@ -9,6 +9,7 @@
 #include "game/military/heroes/Hero.h"
 #include "game/military/heroes/HeroLevel.h"
 #include "game/military/heroes/HeroRequirementChecks.h"
+#include "game/military/heroes/HeroRequirementRows.h"
 #include "game/military/heroes/HeroSlot.h"
 #include "game/military/heroes/HeroTarget.h"
 #include "game/military/heroes/beasts/Beast.h"
@@ -40,6 +41,7 @@
 namespace veldrane::MilitaryFeature {
 
 void Register() {
+    HeroRequirementRows::Register();
     HeroRequirementChecks::Register();
     TroopsFeature::Register();
 

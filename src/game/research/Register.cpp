@@ -6,6 +6,7 @@
 #include "game/research/LinearResearchBundle.h"
 #include "game/research/ResearchCategory.h"
 #include "game/research/ResearchGotoDestination.h"
+#include "game/research/ResearchRequirementRows.h"
 #include "game/research/ResearchSockets.h"
 #include "game/research/ResearchTargets.h"
 #include "game/research/scene/ResearchSceneController.h"
@@ -20,6 +21,7 @@
 namespace veldrane::ResearchFeature {
 
 void Register() {
+    ResearchRequirementRows::Register();
     Requirements::RequirementCheckers::ForClass(Requirements::CheckType::City, "Research", Requirements::askDefinition);
     Research::Subclass();
     ResearchBundle::Subclass();

@@ -11,6 +11,7 @@
 #include "game/skills/PresetHeroSkill.h"
 #include "game/skills/SkillCategories.h"
 #include "game/skills/SkillRequirementChecks.h"
+#include "game/skills/SkillRequirementRows.h"
 #include "game/skills/beast/BeastSkillScene.h"
 #include "game/skills/hero/HeroSkillPages.h"
 #include "game/skills/hero/HeroSkillScene.h"
@@ -26,6 +27,7 @@ struct CohortWatch {
 } // namespace
 
 void Register() {
+    SkillRequirementRows::Register();
     SkillRequirementChecks::Register();
     HeroSkill::Subclass();
     HeroSkillCategory::Subclass();

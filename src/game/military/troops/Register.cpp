@@ -6,6 +6,7 @@
 #include "game/military/troops/SyncedCityUnit.h"
 #include "game/military/troops/TroopCapGroup.h"
 #include "game/military/troops/TroopOrders.h"
+#include "game/military/troops/TroopRequirementRows.h"
 #include "game/military/troops/TroopTier.h"
 #include "game/military/troops/UnitCategoryUi.h"
 #include "game/military/troops/UnitRarity.h"
@@ -22,6 +23,7 @@
 namespace veldrane::TroopsFeature {
 
 void Register() {
+    TroopRequirementRows::Register();
     TroopTarget::Subclass();
     TroopCostTarget::Subclass();
     TroopTimeTarget::Subclass();

@@ -6,6 +6,7 @@
 
 namespace veldrane {
 
+class StaticData;
 class Watcher;
 
 /// How one row looks, and where a tap on it leads.
@@ -34,11 +35,20 @@ inline constexpr std::string_view DISPLAY_ORDER[] = {
     "buildqueue", "researchqueue", "herolevel", "building",   "research", "allianceresearch", "troop", "pi",
     "resource",   "craftresource", "CraftCore", "CraftPiece", "CraftGem", "CraftBanner",      "unlock"};
 
+/// For a feature's Register.cpp: how the rows of a type look. A feature adds the types of its own records.
+void RegisterProcessor(std::string_view type, Processor processor);
 std::map<std::string_view, Processor> GetProcessMap();
 /// Runs the processor of the row's type; nothing if it has none.
 std::optional<RequirementDisplay> Process(const RequirementRow& row, const std::function<void()>& viewClose = {});
 /// The rows that have a type, by rank and then by uid. One without a uid gets its key.
 std::vector<RequirementRow> GetOrderedReqArray(const RequirementResult& result);
+
+/// For the processors: a click that has nothing to wait for; the row's need as a level; a definition's localised name
+/// and image, empty without one.
+std::function<Promise<>()> immediate(std::function<void()> action);
+int levelOf(const RequirementRow& row);
+std::string nameOf(const StaticData* definition);
+std::string imageOf(const StaticData* definition);
 
 /// Shows the text, a key, in the requirement popup with the callback on that button. Without a text, just calls it.
 void ShowRequirementIfHasText(std::string_view titleKey, std::string_view requirementText, std::string_view image,

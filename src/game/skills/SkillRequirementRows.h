@@ -1,0 +1,8 @@
+#pragma once
+
+namespace veldrane::SkillRequirementRows {
+
+/// Adds how the rows of hero and beast skills look.
+void Register();
+
+} // namespace veldrane::SkillRequirementRows

@@ -36,6 +36,7 @@ void addCraftRules(Rules& rules);
 void addDungeonRules(Rules& rules);
 void addDungeonExploreRules(Rules& rules);
 void addEmpireNoticeRules(Rules& rules);
+void addBundleRules(Rules& rules);
 void addChestRules(Rules& rules);
 void addConsentRules(Rules& rules);
 /// The debug actions of the developer commands, and the issue tracker that their reports go to.
@@ -108,6 +109,7 @@ inline Rules allRules() {
     addHeroPresetRules(rules);
     addBoostPresetRules(rules);
     addChestRules(rules);
+    addBundleRules(rules);
     addPrizeCaveRules(rules);
     addMarketRules(rules);
     addPreferenceRules(rules);

@@ -1,6 +1,7 @@
 #include "sandbox/rules/BuildingRules.h"
 
 #include "base/FunctionRef.h"
+#include "base/Sort.h"
 #include "base/Strings.h"
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/Bonuses.h"
@@ -9,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <vector>
 
 namespace veldrane::sandbox {
 namespace {
@@ -359,6 +362,83 @@ int highestBuiltLevel(const Call& call, std::string_view uid) {
     for (const Value& building : finishedOf(call, kind["id"]))
         highest = std::max(highest, builtLevel(building));
     return highest;
+}
+
+namespace {
+
+/// The most buildings of one kind that a bundle deals with, one pass each.
+constexpr int kBundlePasses = 4;
+
+/// The free plots of a location, in the order of the sheet.
+std::vector<int> freePlotsOf(const Call& call, const Value& location) {
+    std::vector<int> free;
+    for (const Value& slot : call.content.sheet("BuildingSlot").items()) {
+        const int id = slot["id"].integer();
+        const bool isLockedPlot = slot["is_extra"] && !call.player.record("ExtraBuildingSlot", keyOf(id));
+        const Value gate = slot["unlock_feature"];
+        const bool isGated = gate && !call.player.record("GameFeatureCohort", "Global")[gate.text()];
+        if (slot["location"] == location && !isLockedPlot && !isGated &&
+            !stands(call.player.record("building", keyOf(id))))
+            free.push_back(id);
+    }
+    return free;
+}
+
+std::vector<Value> standingOf(const Call& call, const Value& kind) {
+    return buildingsWhere(call, [&](const Value& one) { return one["building_id"] == kind["id"] && stands(one); });
+}
+
+void raiseByBundle(const Value& kind, const Value& entry, const std::vector<Value>& buildings) {
+    const int top = static_cast<int>(kind["levels"].size());
+    const bool adds = entry["operation"] == "ADD";
+    for (Value building : buildings) {
+        const int level = builtLevel(building);
+        const int end = std::max(level, std::min(top, entry["level"].integer() + (adds ? level : 0)));
+        if (end > level) {
+            building.set("level", end);
+            building.set("completed_action", "upgrade");
+        }
+    }
+}
+
+void buildByBundle(Call& call, const Value& kind, const Value& entry) {
+    const int level = std::min(static_cast<int>(kind["levels"].size()), entry["level"].integer());
+    const std::vector<int> free = freePlotsOf(call, kind["location"]);
+    if (level < 1 || free.empty())
+        return;
+    const int limit = levelOf(kind, level)["limit"].integer();
+    if (limit > 0 && std::ssize(standingOf(call, kind)) >= limit)
+        return;
+    call.player.set("building", keyOf(free.back()),
+                    {{"building_id", kind["id"]}, {"level", level}, {"unlock_time", 0}, {"completed_action", "build"}});
+}
+
+} // namespace
+
+bool mayGrantBuildingBundle(const Call& call) {
+    return buildingsWhere(call, [](const Value& building) { return building["ends"].truthy(); }).empty();
+}
+
+void grantBuildingBundle(Call& call, const Value& bundle) {
+    std::vector<Value> entries;
+    for (const Value& entry : bundle["levels"].items())
+        entries.push_back(entry);
+    stableSort(entries, [](const Value& a, const Value& b) { return a["priority"].number() < b["priority"].number(); });
+    // A later pass tops a kind up to its own number, counted before any grant.
+    std::map<std::string, std::size_t, std::less<>> before;
+    for (int pass = 1; pass <= kBundlePasses; ++pass) {
+        for (const Value& entry : entries) {
+            const Value kind = call.findRow("Building", "uid", entry["grant_uid"]);
+            if (entry["build_count"].integer() < pass || !kind.isPresent())
+                continue;
+            const std::vector<Value> buildings = standingOf(call, kind);
+            const std::size_t standing = before.try_emplace(kind["uid"].text(), buildings.size()).first->second;
+            if (pass == 1 && standing > 0)
+                raiseByBundle(kind, entry, buildings);
+            else if (standing < static_cast<std::size_t>(pass))
+                buildByBundle(call, kind, entry);
+        }
+    }
 }
 
 void speedUpBuilding(Call& call, int slot, double seconds) {

@@ -15,4 +15,11 @@ void swapBuildings(Call& call, int slot, int otherSlot);
 /// no building has that uid.
 int highestBuiltLevel(const Call& call, std::string_view uid);
 
+/// Whether a bundle of buildings may be granted now: while a building is at work, the city waits.
+bool mayGrantBuildingBundle(const Call& call);
+/// Grants a bundle of buildings (a `BuildingBundle` row) as the client describes it beforehand: its first pass raises
+/// every standing building of each kind, or builds the first; each later pass builds one more of a kind that had fewer
+/// than the pass's number, while the kind's location has a free plot and its limit allows.
+void grantBuildingBundle(Call& call, const Value& bundle);
+
 } // namespace veldrane::sandbox

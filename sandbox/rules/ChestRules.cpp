@@ -41,6 +41,7 @@ void draw(const Value& chest, double count, Value& rewards) {
 Value openTreasure(Call& call) {
     const double count = requestedCount(call, "total_count");
     const Value chest = consumeItems(call, {"Treasures"}, count);
+    require(!chest["giftable"].truthy(), "store_invalid_item");
     Value rewards = Value::map();
     for (const auto& [uid, amount] : chest["contents"].fields())
         rewards.set(uid, amount.number() * count);
@@ -80,9 +81,54 @@ Value openAllRandomChests(Call& call) {
     return {{"rewards", award(call, rewards)}, {"unfinished", unfinished}};
 }
 
+// Gifts of the event: each player's gifts go to the other player whom the event has paired it with.
+
+constexpr std::string_view kTargetClass = "EmpireTarget";
+/// The one kind of pairing that the client knows.
+constexpr std::string_view kGiftTarget = "1";
+
+/// The event pairs a player with the first other player of the kingdom, again whenever its partner has gone.
+void pairForGifts(Call& call, Value&) {
+    if (call.player.isBot())
+        return;
+    const int paired = call.player.record(kTargetClass, kGiftTarget)["target_user_id"].integer();
+    if (paired > 0 && call.kingdom.player(paired))
+        return;
+    for (const int id : call.kingdom.playerIds()) {
+        if (id == call.player.id())
+            continue;
+        call.player.set(kTargetClass, kGiftTarget, {{"target_user_id", id}, {"target_empire_id", 1}});
+        return;
+    }
+}
+
+/// Opens a giftable treasure for the player's partner: what it holds goes to the partner, who hears of it.
+Value giveTreasure(Call& call) {
+    require(call.text("type") == kGiftTarget, "store_invalid_item");
+    Player* partner = call.kingdom.player(call.player.record(kTargetClass, kGiftTarget)["target_user_id"].integer());
+    require(partner && partner->id() != call.player.id(), "gift_target_required_popup_desc");
+    const double count = requestedCount(call, "total_count");
+    const Value chest = requestedItem(call);
+    require(chest["giftable"].truthy(), "store_invalid_item");
+    consumeItems(call, {"Treasures"}, count);
+
+    Call theirs{.player = *partner, .kingdom = call.kingdom, .content = call.content, .now = call.now};
+    Value rewards = Value::map();
+    for (const auto& [uid, amount] : chest["contents"].fields())
+        rewards.set(uid, amount.number() * count);
+    award(theirs, rewards);
+    partner->pushEvent("EVENT_RECEIVED_GIFTED_ITEM",
+                       {{"item_id", chest["id"]},
+                        {"item_name", chest["name"]},
+                        {"empire_name", call.player.record("empire", "1")["name"].text()}});
+    return {{"item_id", chest["id"]}, {"total_count", count}};
+}
+
 } // namespace
 
 void addChestRules(Rules& rules) {
+    rules.onLogin.push_back(pairForGifts);
+    rules.actions["giftable_inventory/use_giftable_treasures_item"] = giveTreasure;
     rules.actions["inventory/use_treasures_item"] = openTreasure;
     rules.actions["inventory/use_selected_treasures_item"] = openSelectChest;
     rules.actions["inventory/use_random_chest"] = openRandomChest;

@@ -1,6 +1,7 @@
 #include "sandbox/game/Kingdom.h"
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/Dungeon.h"
+#include "sandbox/rules/Inventory.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +13,9 @@ namespace {
 constexpr std::string_view kDigits = "0123456789abcdef";
 constexpr std::string_view kHealthPotion = "pi_ed_repair_kit";
 constexpr std::string_view kManaPotion = "pi_ed_mana_potion";
+/// The kinds of a treasure, and of what it holds, that go to the hero's pack rather than to the bag.
+constexpr std::string_view kConsumableTreasures[] = {"DungeonConsumableReplenish", "DungeonConsumableItem",
+                                                     "DungeonHealthPotion", "DungeonManaPotion"};
 
 struct Step {
     int direction, dx, dy, side;
@@ -344,6 +348,20 @@ Value releaseCurrentPet(Call& call) {
     return Value::map();
 }
 
+/// A treasure of dungeon consumables puts what it holds in the hero's pack for the runs to come.
+Value openConsumableTreasure(Call& call) {
+    const Value treasure = consumeItems(call, {"Treasures"});
+    const std::string subType = treasure["sub_type"].text("");
+    require(std::ranges::find(kConsumableTreasures, subType) != std::end(kConsumableTreasures), "store_invalid_item");
+    for (const auto& [uid, count] : treasure["contents"].fields()) {
+        const Value item = call.row("FavorItem", "uid", Value(std::string(uid)));
+        require(std::ranges::find(kConsumableTreasures, item["type"].text("")) != std::end(kConsumableTreasures),
+                "store_invalid_item");
+        addConsumable(call, item, count.number());
+    }
+    return {{"item_id", treasure["id"]}, {"item_count", 1}};
+}
+
 } // namespace
 } // namespace veldrane::sandbox::dungeon
 
@@ -359,6 +377,7 @@ void addDungeonExploreRules(Rules& rules) {
     rules.actions["dungeon/discard_item"] = discardItem;
     rules.actions["dungeon/resolve_pending_pet"] = resolvePendingPet;
     rules.actions["dungeon/release_current_pet"] = releaseCurrentPet;
+    rules.actions["inventory/use_dungeon_consumable_treasure"] = openConsumableTreasure;
 }
 
 } // namespace veldrane::sandbox

@@ -379,10 +379,13 @@ Value enter(Call& call) {
                      {"ability_ids", heroAbilityIds(call, selected)},
                      {"ability_timestamps", Value::map()}});
     setPool(call, moves);
-    // The run begins with a few of each potion.
+    // The run begins with a few of each potion, or with those that the hero brings from a treasure.
     for (const char* potion : {"pi_ed_repair_kit", "pi_ed_mana_potion"}) {
-        if (const Value item = call.findRow("FavorItem", "uid", potion))
-            call.player.set(kConsumableClass, item["id"].text(), {{"count", constant(call, "START_POTIONS", 2)}});
+        if (const Value item = call.findRow("FavorItem", "uid", potion)) {
+            const double held = call.player.record(kConsumableClass, item["id"].text())["count"].number();
+            call.player.set(kConsumableClass, item["id"].text(),
+                            {{"count", std::max(held, constant(call, "START_POTIONS", 2))}});
+        }
     }
     dungeon::startFloor(call, startFloor);
     return floorData(call);

@@ -1,13 +1,18 @@
 #include "framework/data/User.h"
 #include "framework/scene/SceneManager.h"
+#include "game/buildings/model/Building.h"
+#include "game/buildings/model/SyncedBuilding.h"
 #include "game/catalogue/FavorItem.h"
 #include "game/city/City.h"
 #include "game/city/Empire.h"
+#include "game/city/empire/EmpireTarget.h"
 #include "game/city/empire/SyncedUserVip.h"
 #include "game/crafting/EmpireCraftItem.h"
+#include "game/items/EmpireBatchBundle.h"
 #include "game/military/heroes/Hero.h"
 #include "game/military/heroes/beasts/SyncedBeastUnit.h"
 #include "game/modes/caves/model/EmpireDungeon.h"
+#include "game/modes/dungeon/model/DungeonConsumable.h"
 #include "game/quests/model/TimedQuestRecords.h"
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldScene.h"
@@ -157,6 +162,54 @@ TEST_F(ItemUseJourney, AGearChestAndTheBeastItemsWorkFromTheItemPage) {
     ASSERT_TRUE(useFromPage("pi_beast_skill_point"));
     EXPECT_TRUE(
         journey.client.runUntil([&] { return SyncedBeastUnit::GetByBeastId(1)->getTotalSkillPoints() == points + 1; }));
+}
+
+/// A charter raises the farms at once; a caravan brings its charters one after the other behind its loading page; an
+/// explorer's kit goes to the hero's pack for the dungeon, and a keepsake box to the player whom the event paired with.
+TEST_F(ItemUseJourney, BundlesAKitAndAKeepsakeWorkFromTheItemPage) {
+    const auto farms = [] {
+        std::vector<int> levels;
+        for (const Ref<SyncedBuilding>& building : SyncedBuilding::GetAll())
+            if (building->building_id() == Building::GetByUID("building_c_rural_farm")->id())
+                levels.push_back(building->getLevel());
+        return levels;
+    };
+    ASSERT_EQ(farms(), std::vector<int>{1});
+    openMyItems("misc_tab");
+    ASSERT_TRUE(useFromPage("pi_bundle_farms", {"button_0", "ok"}));
+    EXPECT_TRUE(journey.client.runUntil([&] { return farms() == std::vector<int>{3, 3}; }));
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("bundle_item_popup.rml"); }));
+    press("ok");
+
+    const int wall = City::current()->highestLevelForBuilding("building_u_wall");
+    ASSERT_TRUE(useFromPage("pi_batch_bundle_builder", {"button_0", "ok"}));
+    EXPECT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("batch_bundle_request.rml"); }));
+    EXPECT_TRUE(journey.client.runUntil([] { return EmpireBatchBundle::GetAll().empty(); })) << "removed once done";
+    EXPECT_EQ(City::current()->highestLevelForBuilding("building_u_wall"), wall + 1);
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("bundle_item_popup.rml"); }));
+    press("ok");
+
+    press("treasures_tab_btn");
+    ASSERT_TRUE(useFromPage("pi_explorer_kit"));
+    EXPECT_TRUE(journey.client.runUntil([] {
+        const Ref<DungeonConsumable> kits = DungeonConsumable::Get(FavorItem::GetByUID("pi_ed_repair_kit")->id());
+        return kits && kits->count() == 2;
+    }));
+    EXPECT_EQ(DungeonConsumable::getManaPotionCount(), 1);
+
+    const Ref<EmpireTarget> partner = EmpireTarget::Get(EmpireTarget::VALENTINE_TARGET);
+    ASSERT_TRUE(partner && EmpireTarget::HasTarget(EmpireTarget::VALENTINE_TARGET));
+    const auto theirFood = [&] {
+        const Value held =
+            journey.sandbox.savedPlayer(static_cast<int>(partner->target_user_id()))["records"]["EmpireInventory"];
+        return held[std::to_string(FavorItem::GetByUID("pi_food_10k")->id())]["item_count"].number();
+    };
+    const double food = theirFood();
+    ASSERT_TRUE(useFromPage("pi_gift_chest"));
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("ok_popup.rml"); }));
+    EXPECT_EQ(journey.screen.text("title"), "Gift Sent");
+    press("ok");
+    EXPECT_EQ(theirFood(), food + 1);
 }
 
 /// A realm that holds its cities: the empty place beyond its border tells why the city may not go there, and the

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -23,7 +24,7 @@ class ItemUseRules : public testing::Test {
 protected:
     ItemUseRules() {
         server.emplace(state.path(), content, rules, "wss://127.0.0.1/realtime");
-        server->useClock([] { return kNow; });
+        server->useClock([this] { return now; });
         server->controlKingdom({.seed = 3, .botCount = 1, .paused = true});
         session = server->startSession({})["session"]["key"].text();
     }
@@ -43,6 +44,16 @@ protected:
         server->change(1, [fields](Call& call) { call.player.set("hero", "1", fields); });
     }
 
+    /// The farms of the city: their levels by slot.
+    std::map<int, int> farms() {
+        std::map<int, int> levels;
+        for (const auto& [key, building] : records("building").fields())
+            if (building["building_id"] == 3)
+                levels[Value(std::string(key).substr(2)).integer()] = building["level"].integer();
+        return levels;
+    }
+
+    double now = kNow;
     TemporaryDirectory state;
     ContentServer content{platform::findInstallDirectory() + "/content/game"};
     Rules rules = allRules();
@@ -267,6 +278,88 @@ TEST_F(ItemUseRules, TheHeroTakesNewLooksAndItsNameIsUnlocked) {
     EXPECT_FALSE(records("citybuff")["1.11"].isPresent());
 }
 
+TEST_F(ItemUseRules, ABundleRaisesTheFarmsThatStandAndBuildsOneMore) {
+    ASSERT_EQ(farms(), (std::map<int, int>{{21, 1}}));
+    server->change(1, [](Call& call) {
+        call.player.set("building", "1.2", {{"action", "upgrade"}, {"starts", kNow}, {"ends", kNow + 60}});
+    });
+    EXPECT_EQ(use("inventory/use_bundle_item", 4126), "bundleitem_cannot_use_message") << "while the wall is at work";
+    server->change(1, [](Call& call) { call.player.set("building", "1.2", {{"action", false}, {"ends", false}}); });
+
+    EXPECT_EQ(use("inventory/use_bundle_item", 4126), "");
+    const std::map<int, int> raised = farms();
+    ASSERT_EQ(raised.size(), 2u) << "the farm that stood, and a new one on the last free field";
+    EXPECT_EQ(raised.at(21), 3);
+    EXPECT_EQ(raised.rbegin()->second, 3);
+    EXPECT_EQ(owned(4126), 0);
+    EXPECT_EQ(use("inventory/use_bundle_item", 4126, {{"buy", "true"}}), "");
+    EXPECT_EQ(farms(), raised) << "a second charter finds nothing to change: two farms stand, at level 3";
+}
+
+TEST_F(ItemUseRules, ABatchGrantsItsBundlesOneAfterTheOther) {
+    const auto batch = [&] { return records("EmpireBatchBundle")["4128"]; };
+    const auto wall = [&] { return records("building")["1.2"]["level"].integer(); };
+    const int wallBefore = wall();
+    EXPECT_EQ(use("inventory/use_bundle_item", 4128), "");
+    EXPECT_TRUE(batch().isPresent());
+    EXPECT_FALSE(batch()["completed"].truthy());
+    EXPECT_EQ(farms().size(), 1u) << "nothing granted yet";
+
+    now += 1;
+    call("city/noop");
+    EXPECT_EQ(farms().size(), 2u);
+    EXPECT_EQ(wall(), wallBefore);
+    EXPECT_FALSE(batch()["completed"].truthy());
+    now += 1;
+    call("city/noop");
+    EXPECT_EQ(wall(), wallBefore + 1);
+    EXPECT_TRUE(batch()["completed"].truthy());
+    EXPECT_EQ(batch()["last_action_timestamp"], now);
+
+    EXPECT_EQ(call("batch_bundle/remove_batch_bundle", {{"batch_bundle_id", "4128"}})["error"].text(""), "");
+    EXPECT_FALSE(batch().isPresent());
+    EXPECT_EQ(call("batch_bundle/remove_batch_bundle", {{"batch_bundle_id", "4128"}})["error"].text(""),
+              "store_invalid_item");
+}
+
+TEST_F(ItemUseRules, AnExplorersKitGoesToTheHerosPack) {
+    const auto carried = [&](const char* id) { return records("DungeonConsumable")[id]["count"].number(); };
+    EXPECT_EQ(use("inventory/use_dungeon_consumable_treasure", 401), "store_invalid_item") << "a chest for the bag";
+    EXPECT_EQ(owned(401), 1);
+    EXPECT_EQ(use("inventory/use_dungeon_consumable_treasure", 4129), "");
+    EXPECT_EQ(carried("3703"), 2);
+    EXPECT_EQ(carried("3704"), 1);
+    EXPECT_EQ(owned(4129), 0);
+    EXPECT_EQ(use("inventory/use_dungeon_consumable_treasure", 4129, {{"buy", "true"}}), "");
+    EXPECT_EQ(carried("3703"), 4);
+}
+
+TEST_F(ItemUseRules, AKeepsakeBoxGoesToThePlayerWhomTheEventPairedWith) {
+    EXPECT_FALSE(records("EmpireTarget")["1"].isPresent()) << "paired at login";
+    call("login/login");
+    const int partner = records("EmpireTarget")["1"]["target_user_id"].integer();
+    ASSERT_GT(partner, 1) << "with the bot";
+    const auto theirs = [&](int itemId) {
+        return server->savedPlayer(partner)["records"]["EmpireInventory"][std::to_string(itemId)]["item_count"]
+            .number();
+    };
+    const double speedups = theirs(102);
+    const auto give = [&](int itemId, const char* type) {
+        return use("giftable_inventory/use_giftable_treasures_item", itemId, {{"total_count", "1"}, {"type", type}});
+    };
+    EXPECT_EQ(give(401, "1"), "store_invalid_item") << "a chest that is not for giving";
+    EXPECT_EQ(give(4130, "2"), "store_invalid_item");
+    EXPECT_EQ(use("inventory/use_treasures_item", 4130), "store_invalid_item") << "not to be opened for oneself";
+    EXPECT_EQ(give(4130, "1"), "");
+    EXPECT_EQ(owned(4130), 0);
+    EXPECT_EQ(theirs(102), speedups + 2);
+    EXPECT_EQ(owned(102), 5) << "the giver keeps its own";
+
+    server->change(1, [](Call& call) { call.player.set("EmpireTarget", "1", {{"target_user_id", false}}); });
+    EXPECT_EQ(use("giftable_inventory/use_giftable_treasures_item", 4130, {{"buy", "true"}, {"type", "1"}}),
+              "gift_target_required_popup_desc");
+}
+
 /// Each kind of the sample answers its first use from a new player's bag and takes the item; the tests above go into
 /// what each does, and into the donation reset, which needs an alliance first.
 TEST_F(ItemUseRules, EveryKindOfTheSampleTakesItsItem) {
@@ -303,8 +396,13 @@ TEST_F(ItemUseRules, EveryKindOfTheSampleTakesItsItem) {
         {"beast_inventory/use_beast_skill_point_item", 4116, Value::map(), {}},
         {"inventory/unlock_avatar", 4120, Value::map(), {}},
         {"inventory/unlock_adornment", 4121, Value::map(), {}},
+        {"inventory/use_bundle_item", 4126, Value::map(), {}},
+        {"inventory/use_bundle_item", 4128, Value::map(), {}},
+        {"inventory/use_dungeon_consumable_treasure", 4129, Value::map(), {}},
+        {"giftable_inventory/use_giftable_treasures_item", 4130, {{"type", "1"}}, {}},
     };
     call("timed_quest/check_quest_gen");
+    call("login/login");
     for (const Kind& kind : kinds) {
         if (kind.before)
             server->change(1, kind.before);

@@ -1,0 +1,95 @@
+#include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/BuildingRules.h"
+#include "sandbox/rules/Inventory.h"
+
+#include <string>
+#include <vector>
+
+namespace veldrane::sandbox {
+
+namespace {
+
+constexpr std::string_view kFeature = "ItemBundlesFeature";
+constexpr std::string_view kBatchClass = "EmpireBatchBundle";
+const std::string kCannotUse = "bundleitem_cannot_use_message";
+/// A batch grants one of its bundles at a time, this many seconds apart.
+constexpr double kBatchStep = 1;
+
+void openBundles(Call& call) {
+    if (!call.content.sheet("BuildingBundle").empty())
+        call.player.set("GameFeatureCohort", "Global", {{kFeature, call.now}});
+}
+
+/// The only bundles of the sample are those of buildings.
+void grantBundle(Call& call, const Value& uid) {
+    const Value buildings = call.findRow("BuildingBundle", "uid", uid);
+    if (buildings.isPresent())
+        grantBuildingBundle(call, buildings);
+}
+
+void grantContents(Call& call, const Value& item) {
+    for (const auto& [uid, count] : item["contents"].fields())
+        grantBundle(call, Value(std::string(uid)));
+}
+
+/// A batch holds bundle items; its record counts those already granted.
+Value startBatch(Call& call, const Value& batch) {
+    require(!call.player.record(kBatchClass, batch["id"].text()).isPresent(), kCannotUse);
+    consumeItems(call, {"BatchBundle"});
+    call.player.set(kBatchClass, batch["id"].text(),
+                    {{"completed", false}, {"last_action_timestamp", call.now}, {"granted", 0}});
+    return {{"item_id", batch["id"]}, {"item_count", 1}};
+}
+
+Value useBundle(Call& call) {
+    require(call.player.record("GameFeatureCohort", "Global")[kFeature].truthy(), kCannotUse);
+    require(mayGrantBuildingBundle(call), kCannotUse);
+    const Value item = requestedItem(call);
+    if (item["type"] == "BatchBundle")
+        return startBatch(call, item);
+    grantContents(call, consumeItems(call, {"BaseBundle"}));
+    return {{"item_id", item["id"]}, {"item_count", 1}};
+}
+
+/// Grants the next bundle of each batch once its step is due, and marks a batch complete after its last.
+void grantBatches(Call& call) {
+    std::vector<std::string> keys;
+    for (const auto& [key, batch] : call.player.records(std::string(kBatchClass)).fields())
+        keys.emplace_back(key);
+    for (const std::string& key : keys) {
+        const Value batch = call.player.record(kBatchClass, key);
+        if (batch["completed"].truthy() || call.now < batch["last_action_timestamp"].number() + kBatchStep)
+            continue;
+        // A building at work holds the batch back; the client gives up on one that waits too long.
+        if (!mayGrantBuildingBundle(call))
+            continue;
+        const Value item = call.findRow("FavorItem", "id", Value(key).integer());
+        std::vector<Value> held;
+        for (const auto& [uid, count] : item["contents"].fields())
+            held.emplace_back(std::string(uid));
+        const std::size_t granted = batch["granted"].integer();
+        if (granted < held.size())
+            grantContents(call, call.findRow("FavorItem", "uid", held[granted]));
+        call.player.set(
+            std::string(kBatchClass), key,
+            {{"granted", granted + 1}, {"last_action_timestamp", call.now}, {"completed", granted + 1 >= held.size()}});
+    }
+}
+
+Value removeBatch(Call& call) {
+    const std::string key = call.text("batch_bundle_id");
+    require(call.player.record(kBatchClass, key).isPresent(), "store_invalid_item");
+    call.player.remove(std::string(kBatchClass), key);
+    return Value::map();
+}
+
+} // namespace
+
+void addBundleRules(Rules& rules) {
+    rules.onNewPlayer.push_back(openBundles);
+    rules.onTick.push_back(grantBatches);
+    rules.actions["inventory/use_bundle_item"] = useBundle;
+    rules.actions["batch_bundle/remove_batch_bundle"] = removeBatch;
+}
+
+} // namespace veldrane::sandbox

@@ -2,6 +2,7 @@
 #include "sandbox/rules/QuestRewards.h"
 #include "sandbox/rules/Spender.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -47,6 +48,39 @@ Value payContents(Call& call, const Value& contents) {
     return paid;
 }
 
+std::string bonusKey(int scheduleId) {
+    return std::to_string(scheduleId) + ".1";
+}
+
+/// The theme's limited bonus, offered for some hours from the moment the chain is made (within the schedule): the
+/// next chest that unlocks while it runs holds it too.
+void offerBonus(Call& call, const Value& art, int scheduleId, double scheduleEnd) {
+    const Value bonus = art["dynamic"];
+    if (!bonus.isTable())
+        return;
+    call.player.set("EmpireSpenderDynamic", bonusKey(scheduleId),
+                    {{"schedule_id", scheduleId},
+                     {"unlock_chest_id", 0},
+                     {"start_ts", call.now},
+                     {"end_ts", std::min(scheduleEnd, call.now + bonus["hours"].number() * 3600)},
+                     {"name", bonus["name"]},
+                     {"image", bonus["image"]},
+                     {"contents", bonus["contents"]}});
+}
+
+/// The bonus, locked into the chain's current chest when the amount bought unlocks that chest while the bonus runs.
+void lockBonus(Call& call, const Value& chain, double before, double after) {
+    const int scheduleId = chain["schedule_id"].integer();
+    const Value bonus = call.player.record("EmpireSpenderDynamic", bonusKey(scheduleId));
+    if (!bonus.isPresent() || bonus["unlock_chest_id"].integer() > 0 || call.now < bonus["start_ts"].number() ||
+        call.now >= bonus["end_ts"].number())
+        return;
+    const int current = chain["chest_id"].integer();
+    const double unlock = chain["chests_in_schedule"][std::to_string(current)]["unlock_gold"].number();
+    if (before < unlock && after >= unlock)
+        call.player.set("EmpireSpenderDynamic", bonusKey(scheduleId), {{"unlock_chest_id", current}});
+}
+
 /// The running schedule, the player's chain in it and the streak, made when they are missing.
 Value ensureChain(Call& call) {
     const Value art = theme(call);
@@ -59,7 +93,8 @@ Value ensureChain(Call& call) {
     if (!call.player.record("SpenderSchedule", key).isPresent())
         call.player.set("SpenderSchedule", key, {{"start_ts", start}, {"end_ts", end}, {"theme_id", art["id"]}});
     Value chain = call.player.record("EmpireSpenderChest", key);
-    if (!chain.isPresent())
+    if (!chain.isPresent()) {
+        offerBonus(call, art, scheduleId, end);
         chain = call.player.set("EmpireSpenderChest", key,
                                 {{"schedule_id", scheduleId},
                                  {"chest_id", 1},
@@ -69,6 +104,7 @@ Value ensureChain(Call& call) {
                                  {"theme_id", art["id"]},
                                  {"start_ts", start},
                                  {"end_ts", end}});
+    }
     const Value streak = art["streak"];
     if (streak.isPresent() && !call.player.record("EmpireSpenderStreak", key).isPresent()) {
         call.player.set("SpenderStreak", key, {{"id", scheduleId}, {"start_ts", start}, {"end_ts", end}});
@@ -129,7 +165,11 @@ Value redeem(Call& call) {
     const double unlock = node["unlock_gold"].number();
     const double spent = chain["spent_gold"].number();
     require(spent >= unlock, "spender_chest_error_locked");
-    const Value paid = payContents(call, node["contents"]);
+    Value paid = payContents(call, node["contents"]);
+    const Value bonus = call.player.record("EmpireSpenderDynamic", bonusKey(chain["schedule_id"].integer()));
+    if (bonus.isPresent() && bonus["unlock_chest_id"].integer() == current)
+        for (const auto& [uid, amount] : payContents(call, bonus["contents"]).fields())
+            paid.set(uid, paid[uid].number() + amount.number());
     const bool finished = !chain["chests_in_schedule"][std::to_string(current + 1)].isPresent();
     call.player.set("EmpireSpenderChest", key,
                     {{"chest_id", current + 1}, {"spent_gold", spent - unlock}, {"finished_schedule", finished}});
@@ -236,9 +276,12 @@ void countFavorBought(Call& call, double amount) {
     if (amount <= 0 || call.player.isBot())
         return;
     const Value chain = ensureChain(call);
-    if (chain.isPresent() && !chain["finished_schedule"].truthy())
+    if (chain.isPresent() && !chain["finished_schedule"].truthy()) {
+        const double before = chain["spent_gold"].number();
+        lockBonus(call, chain, before, before + amount);
         call.player.set("EmpireSpenderChest", std::to_string(chain["schedule_id"].integer()),
-                        {{"spent_gold", chain["spent_gold"].number() + amount}});
+                        {{"spent_gold", before + amount}});
+    }
     Value chests = inventoryChests(call);
     Value unlocked = call.player.notes()[kUnlockedNow];
     if (!unlocked.isTable())

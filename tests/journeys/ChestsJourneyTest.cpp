@@ -51,6 +51,16 @@ TEST(ChestsJourney, FavorBoughtFillsTheChainWhichTheHubRedeemsChestByChestAlongT
     const int scheduleId = EmpireSpenderChest::GetFirstAvailable()->schedule_id();
     EXPECT_EQ(EmpireSpenderChest::GetTotalChests(scheduleId), 3);
     EXPECT_FALSE(EmpireSpenderChest::IsChestUnlocked(scheduleId));
+    ASSERT_TRUE(client.runUntil([scheduleId] { return EmpireSpenderDynamic::IsAvailable(scheduleId); }, kPatience))
+        << "a new chain comes with its limited bonus";
+    EXPECT_GT(EmpireSpenderDynamic::GetEndTs(scheduleId), serverTime());
+    journey.screen.tap(SpenderRewardHotkey::getInstance().document()->GetElementById("hotkey_container"));
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible("dynamic_bonus"); }, kPatience));
+    EXPECT_EQ(journey.screen.text("dynamic_name"), "Early Buyer's Bonus");
+    client.frames(3);
+    shoot("spender_hub_bonus");
+    journey.screen.pressBack();
+    ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isOpen("spender_hub.rml"); }, kPatience));
 
     ASSERT_TRUE(client.runUntil([] { return bool(EmpireInAppSale::Get(kFavorSale)); }, kPatience));
     ASSERT_TRUE(client.runUntil([] { return !PurchasingController::GetInstance().getPriceFromStoreId(1005).empty(); },
@@ -63,6 +73,9 @@ TEST(ChestsJourney, FavorBoughtFillsTheChainWhichTheHubRedeemsChestByChestAlongT
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("spender_reward_unlocked_popup.rml"); }, kPatience))
         << "the inventory's chest of 200 unlocked too";
     journey.screen.tap("ok_button");
+    ASSERT_TRUE(client.runUntil([scheduleId] { return EmpireSpenderDynamic::GetValidChest(scheduleId, 1) != nullptr; }))
+        << "the chest that the purchase unlocked holds the limited bonus";
+    EXPECT_FALSE(EmpireSpenderDynamic::IsAvailable(scheduleId)) << "and it is no longer offered on its own";
     EXPECT_EQ(EmpireSpenderChest::GetAmountSpent(scheduleId, 1), 100);
     EXPECT_EQ(EmpireSpenderChest::GetAmountSpent(scheduleId, 2), 200);
     EXPECT_EQ(EmpireSpenderChest::GetAmountSpent(scheduleId, 3), 0);
@@ -74,13 +87,17 @@ TEST(ChestsJourney, FavorBoughtFillsTheChainWhichTheHubRedeemsChestByChestAlongT
     journey.screen.tap(SpenderRewardHotkey::getInstance().document()->GetElementById("hotkey_container"));
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible("redeem_btn"); }, kPatience));
     EXPECT_EQ(journey.screen.text("chest_status_2"), "Unlocked");
+    EXPECT_NE(journey.screen.text("chest_1").find("Limited bonus"), std::string::npos);
     client.frames(3);
     shoot("spender_hub");
     const double favorBefore = User::current()->favor();
+    const double hoursBefore = FavorItem::GetByUID("pi_speedup_60m")->getCount();
     journey.screen.tap("redeem_btn");
     ASSERT_TRUE(client.runUntil([] { return currentChest() == 2; }, kPatience));
     ASSERT_TRUE(client.settle());
     EXPECT_EQ(User::current()->favor(), favorBefore + 20) << "chest 1 holds 20 of the premium currency";
+    EXPECT_EQ(FavorItem::GetByUID("pi_speedup_60m")->getCount(), hoursBefore + 1 + 3)
+        << "its own speed-up and the three of the limited bonus";
     EXPECT_EQ(journey.screen.text("chest_status_1"), "Redeemed");
     EXPECT_EQ(EmpireSpenderStreak::GetScore(), 1);
     EXPECT_EQ(EmpireSpenderStreak::GetNextMilestone(), 3) << "the first milestone is behind";

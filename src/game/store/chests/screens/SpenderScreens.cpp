@@ -113,7 +113,7 @@ class SpenderHub final : public DocumentController {
         if (!available)
             return;
         const Ref<EmpireSpenderDynamic> bonus = EmpireSpenderDynamic::current(scheduleId);
-        setText("dynamic_name", bonus->text("name"_k));
+        setLocalizedText("dynamic_name", bonus->text("name"_k));
         setMarkup("dynamic_contents", ChestContents::Lines(bonus->field("contents"_k)));
     }
 

@@ -347,6 +347,16 @@ TEST_F(StoreScreensTest, TheGemTabShowsEverySaleAsACardWhateverItsOwnLayout) {
     ASSERT_TRUE(screen.find("sale_2"));
     EXPECT_TRUE(screen.find("sale_2")->IsClassSet("gem_card"));
     EXPECT_EQ(screen.text("gold_quantity"), "150,000");
+
+    // A sale fetch that answers once the tab shows formats the same card again, which keeps what it shows.
+    syncSale(2, {{"gold_store_tabs", R"(["storefronttab_gemstore"])"},
+                 {"view_id", "bundle_card"},
+                 {"view_order", 5},
+                 {"remaining", 4},
+                 {"contents", Value::list({{{"uid", "pi_food_50k"}, {"amount", 4}}})}});
+    client.frames(3);
+    ASSERT_TRUE(screen.find("gold_quantity")) << "the card stands empty";
+    EXPECT_EQ(screen.text("gold_quantity"), "200,000");
 }
 
 } // namespace

@@ -61,6 +61,22 @@ void openTab(Journey& journey, std::string_view name) {
     journey.client.frames(3);
 }
 
+/// What the store shows, for a failure's message: its tabs, the one chosen, and the cells of its list with what each
+/// holds.
+std::string storeState(Journey& journey) {
+    std::string text = "tabs:";
+    for (const EmpireInAppSale::Tab& tab : EmpireInAppSale::GetTabs()) {
+        const Ref<rml::Element> element = journey.screen.find("tab_" + std::to_string(tab.tab_id));
+        text += " " + tab.tab_name + (!element ? "(absent)" : element->IsClassSet("selected") ? "(chosen)" : "");
+    }
+    text += "; cells:";
+    if (const Ref<rml::Element> list = journey.screen.find("store_list"))
+        for (const Ref<rml::Element>& cell : list->GetElementsByTagName("div"))
+            if (const std::string id = cell->GetId(); id.starts_with("sale_") && id.find('{') == std::string::npos)
+                text += " " + id + (cell->GetNumChildren() == 0 ? "(empty)" : "");
+    return text;
+}
+
 double remaining(std::int64_t fpId) {
     const Ref<EmpireInAppSale> sale = EmpireInAppSale::Get(fpId);
     return sale ? sale->remaining() : -1;
@@ -235,7 +251,7 @@ TEST(StoreJourney, TheDailyAndGemsTabsShowTheirSalesAndTheOtherTabsStillShowAfte
         const Ref<rml::Element> cell = journey.screen.find("sale_" + std::to_string(kGemPile));
         return cell ? cell->GetElementById("gold_quantity") : nullptr;
     };
-    ASSERT_TRUE(client.runUntil([&] { return gems() && gems()->IsVisible(); }, kPatience));
+    ASSERT_TRUE(client.runUntil([&] { return gems() && gems()->IsVisible(); }, kPatience)) << storeState(journey);
     client.frames(5);
     shoot("store_gems");
     EXPECT_EQ(gems()->GetInnerRML().str(), "1,200");
@@ -261,7 +277,7 @@ TEST(StoreJourney, TheGemsTabOpenedFromTheFirstTabShowsItsCards) {
         const Ref<rml::Element> cell = journey.screen.find("sale_" + std::to_string(kGemPile));
         return cell ? cell->GetElementById("gold_quantity") : nullptr;
     };
-    ASSERT_TRUE(client.runUntil([&] { return gems() && gems()->IsVisible(); }, kPatience));
+    ASSERT_TRUE(client.runUntil([&] { return gems() && gems()->IsVisible(); }, kPatience)) << storeState(journey);
     client.frames(5);
     shoot("store_gems_first");
     EXPECT_EQ(gems()->GetInnerRML().str(), "1,200");

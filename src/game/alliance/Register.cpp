@@ -1,5 +1,4 @@
 #include "game/alliance/Register.h"
-#include "game/alliance/AllianceRequirementChecks.h"
 
 #include "framework/core/controllers/BaseController.h"
 #include "framework/data/StaticData.h"
@@ -10,6 +9,7 @@
 #include "game/alliance/AllianceCreatureStreak.h"
 #include "game/alliance/AllianceGroup.h"
 #include "game/alliance/AllianceRank.h"
+#include "game/alliance/AllianceRequirementChecks.h"
 #include "game/alliance/AllianceResearch.h"
 #include "game/alliance/groups/AllianceGroupModels.h"
 #include "game/alliance/screens/AllianceHomeVariants.h"

@@ -10,11 +10,13 @@
 #include "game/buildings/model/ProductionItem.h"
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/buildings/popups/BuildingPopups.h"
+#include "game/buildings/screens/BuildingPushDestinations.h"
 #include "game/buildings/screens/BuildingRequirementRows.h"
 
 namespace veldrane::Buildings {
 
 void Register() {
+    BuildingPushDestinations::Register();
     BuildingRequirementRows::Register();
     Building::Subclass();
     BuildingBundle::Subclass();

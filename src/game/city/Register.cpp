@@ -1,8 +1,10 @@
 #include "game/city/Register.h"
-#include "game/city/CityRequirementChecks.h"
 
+#include "framework/scene/SceneManager.h"
 #include "framework/ui/documents/Documents.h"
+#include "game/app/push/PushNotificationHandler.h"
 #include "game/city/City.h"
+#include "game/city/CityRequirementChecks.h"
 #include "game/city/CityResource.h"
 #include "game/city/Empire.h"
 #include "game/city/buffs/CityActivePotion.h"
@@ -84,9 +86,27 @@ void registerMonsters() {
     MonsterToggleBenefitsPopupVariant::Register();
 }
 
+bool handleCity(std::string_view, const Value&) {
+    SceneManager::GetInstance().setActiveScene(City::GetSceneName());
+    return true;
+}
+
+bool handleVip(std::string_view, const Value&) {
+    SyncedUserVip::LoadVipPage();
+    return true;
+}
+
+bool handleBuff(std::string_view, const Value&) {
+    PushDestinations::PushOnNavigationScene("buff_popup.rml", Value::map());
+    return true;
+}
+
 } // namespace
 
 void Register() {
+    PushDestinations::Add("city", handleCity);
+    PushDestinations::Add("vip", handleVip);
+    PushDestinations::Add("buff", handleBuff);
     CityRequirementChecks::Register();
     registerCity();
     registerEmpire();

@@ -1,11 +1,11 @@
 #include "game/crafting/Register.h"
-#include "game/crafting/CraftRequirementChecks.h"
 #include "game/crafting/CraftRequirementRows.h"
 
 #include "game/crafting/BattleGear.h"
 #include "game/crafting/CraftDefinitions.h"
 #include "game/crafting/CraftImprovable.h"
 #include "game/crafting/CraftItemQuality.h"
+#include "game/crafting/CraftRequirementChecks.h"
 #include "game/crafting/CraftSet.h"
 #include "game/crafting/CraftVial.h"
 #include "game/crafting/EmpireCraftItem.h"

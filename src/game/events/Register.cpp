@@ -1,5 +1,6 @@
 #include "game/events/Register.h"
 
+#include "game/app/push/PushNotificationHandler.h"
 #include "game/events/EmpireTeamEventType.h"
 #include "game/events/EventCategory.h"
 #include "game/events/EventFilterGroup.h"
@@ -13,7 +14,17 @@
 
 namespace veldrane::EventsFeature {
 
+namespace {
+
+/// An event's note opens no page.
+bool handleGameEvent(std::string_view, const Value&) {
+    return false;
+}
+
+} // namespace
+
 void Register() {
+    PushDestinations::Add("gameevent", handleGameEvent);
     EventCategory::Subclass();
     EventFilterGroup::Subclass();
     LeaderboardCategory::Subclass();

@@ -3,11 +3,13 @@
 #include "framework/ui/documents/Documents.h"
 #include "framework/ui/views/MVCView.h"
 #include "game/app/GotoManager.h"
+#include "game/app/push/PushNotificationHandler.h"
 #include "game/military/heroes/CapturedHero.h"
 #include "game/military/heroes/CustomHeroDefinition.h"
 #include "game/military/heroes/EmpireHeroSlot.h"
 #include "game/military/heroes/Hero.h"
 #include "game/military/heroes/HeroLevel.h"
+#include "game/military/heroes/HeroPages.h"
 #include "game/military/heroes/HeroRequirementChecks.h"
 #include "game/military/heroes/HeroRequirementRows.h"
 #include "game/military/heroes/HeroSlot.h"
@@ -40,7 +42,21 @@
 
 namespace veldrane::MilitaryFeature {
 
+namespace {
+
+bool handleHero(std::string_view, const Value& qd) {
+    const Value data = PushDestinations::DecodedData(qd, "hero page");
+    if (!data)
+        return false;
+    const Value heroId = data["hero_id"_k];
+    HeroPages::loadHeroPage(heroId.isNumber() ? heroId.integer() : 1);
+    return true;
+}
+
+} // namespace
+
 void Register() {
+    PushDestinations::Add("hero", handleHero);
     HeroRequirementRows::Register();
     HeroRequirementChecks::Register();
     TroopsFeature::Register();

@@ -1,7 +1,9 @@
 #include "game/quests/Register.h"
 
+#include "framework/scene/navigation/DocumentStack.h"
 #include "game/app/Globals.h"
 #include "game/app/GotoManager.h"
+#include "game/app/push/PushNotificationHandler.h"
 #include "game/quests/HightLightController.h"
 #include "game/quests/QuestsGotoDestination.h"
 #include "game/quests/RepeatingSchedule.h"
@@ -28,9 +30,33 @@ Requirements::Verdict checkQuest(const Requirements::Query& query) {
     return {quest && quest->status() == g_kCompleted};
 }
 
+struct QuestPage {
+    std::string_view uid, doc_type, document;
+};
+
+/// The quest pages that push notes lead to, by the note's uid.
+constexpr QuestPage kQuestPages[] = {
+    {"pushnote_daily_quest_complete", g_kDailyQuest, "daily_quest.rml"},
+    {"pushnote_alliance_quest_complete", g_kAllianceQuest, "daily_quest.rml"},
+    {"pushnote_vip_quest_complete", g_kVipQuest, "daily_quest.rml"},
+    {"pushnote_empire_quest_complete", g_kEmpireQuest, "empire_quest.rml"},
+};
+
+bool handleQuest(std::string_view uid, const Value&) {
+    for (const QuestPage& page : kQuestPages) {
+        if (page.uid == uid) {
+            pushRootDocument(page.document, {{"doc_type", page.doc_type}});
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 void Register() {
+    for (const char* quest : {"alliance_quest", "empire_quest", "daily_quest", "vip_quest"})
+        PushDestinations::Add(quest, handleQuest);
     Requirements::RequirementCheckers::ForClass(Requirements::CheckType::City, "Quest", checkQuest);
     Quest::Subclass();
     TimedQuest::Subclass();

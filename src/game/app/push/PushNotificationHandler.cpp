@@ -46,7 +46,7 @@ void PushNotificationHandler::init() {
     else
         registerPushToken(token, getPushService());
 
-    PushDestinations::addAll(pushDataLocationToFunction);
+    pushDataLocationToFunction = PushDestinations::GetInstance().all();
     PushNotificationHandlerVariant::handleVariantLocations(pushDataLocationToFunction);
     isBackgrounded = resumeCalled = syncedCalled = false;
 }

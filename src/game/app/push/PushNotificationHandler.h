@@ -90,11 +90,23 @@ inline constexpr void (*handleQDData)(const Value& data) = nullptr;
 
 } // namespace PushNotificationHandlerVariant
 
-/// The places that opened push notes lead to.
-namespace PushDestinations {
+/// The places that opened push notes lead to, by the note's location. Each feature adds its own from its Register.cpp,
+/// before the handler starts.
+class PushDestinations final : public Singleton<PushDestinations> {
+public:
+    PushDestinations();
 
-void addAll(PushNotificationHandler::LocationTable& table);
+    static void Add(std::string_view location, PushNotificationHandler::Destination destination);
+    const PushNotificationHandler::LocationTable& all() const { return _locations; }
 
-} // namespace PushDestinations
+    /// For the destinations: a note's page goes on the navigation scene, which comes to the front, even where the
+    /// active scene keeps pages of its own.
+    static void PushOnNavigationScene(std::string_view name, Value params);
+    /// The note's "data" as a JSON object; absent, with the log line, when it is missing or is no object.
+    static Value DecodedData(const Value& qd, std::string_view destination);
+
+private:
+    PushNotificationHandler::LocationTable _locations;
+};
 
 } // namespace veldrane

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
+#include <fmt/core.h>
 
 // Timed events: a solo event every few hours, which the players of both provinces and the bots score in by building,
 // training and fighting; a daily kingdom event between the two provinces; their leaderboards, payouts and histories.
@@ -271,6 +273,15 @@ Value historyEntries(Kingdom& kingdom, std::string_view prefix) {
     return entries;
 }
 
+/// A run's start or end as its history shows it, such as 12/30/2026 15:00, in the kingdom's time (UTC).
+std::string dateText(double seconds) {
+    const auto whole = static_cast<std::time_t>(seconds);
+    std::tm fields{};
+    gmtime_r(&whole, &fields);
+    return fmt::format("{}/{}/{} {:02}:{:02}", fields.tm_mon + 1, fields.tm_mday, fields.tm_year + 1900, fields.tm_hour,
+                       fields.tm_min);
+}
+
 void fileHistory(Kingdom& kingdom, const Value& event, const std::vector<Value>& scores) {
     Value leaders = Value::list();
     for (std::size_t place = 0; place < std::min<std::size_t>(scores.size(), 5); ++place) {
@@ -282,8 +293,8 @@ void fileHistory(Kingdom& kingdom, const Value& event, const std::vector<Value>&
     }
     const Value entry{{"event_info",
                        {{"event_id", event["event_id"]},
-                        {"start_time", event["start_ts"]},
-                        {"end_time", event["end_ts"]},
+                        {"start_time", dateText(event["start_ts"].number())},
+                        {"end_time", dateText(event["end_ts"].number())},
                         {"version", 2},
                         {"is_global_event", 0}}},
                       {"leaders_info", {{"1", {{"leader_count", leaders.size()}, {"leaders", leaders}}}}}};

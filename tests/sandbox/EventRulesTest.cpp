@@ -1,0 +1,61 @@
+#include "sandbox/rules/EventRules.h"
+#include "platform/app/Process.h"
+#include "sandbox/game/GameServer.h"
+#include "sandbox/rules/AllRules.h"
+#include "support/TemporaryDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <optional>
+
+namespace veldrane::sandbox {
+namespace {
+
+/// The sandbox's timed events on the sample content.
+class EventRules : public testing::Test {
+protected:
+    EventRules() {
+        server.emplace(state.path(), content, allRules(), "wss://127.0.0.1/realtime");
+        server->controlKingdom({.botCount = 0, .paused = true});
+        const Value started = server->startSession({});
+        session = started["session"]["key"].text();
+        userId = started["session"]["user_id"].integer();
+    }
+
+    Value answer(const std::string& action, Value params = Value::map()) {
+        params.set("_session", session);
+        return server->call(action, params).at(0)["content"];
+    }
+
+    TemporaryDirectory state;
+    ContentServer content{platform::findInstallDirectory() + "/content/game"};
+    std::optional<GameServer> server;
+    std::string session;
+    int userId = 0;
+};
+
+TEST_F(EventRules, AFinishedRunGoesIntoTheHistoryWithTheTimesAPlayerCanRead) {
+    server->change(userId, [](Call& call) { scoreForEvents(call, kBuildRule, 1); });
+    // Past the end of the run that the player scored in.
+    for (int hour = 0; hour < 4; ++hour) {
+        server->advanceClock(3600);
+        server->tick();
+    }
+    const Value histories = answer("gameevents/get_event_histories", {{"event_type", "0"}, {"province_id", "1"}});
+    ASSERT_GT(histories["data"]["histories"].size(), 0u);
+    const Value run = histories["data"]["histories"].at(0)["event_info"];
+    // A date and a time of day, such as 12/30/2026 15:00, where the seconds since 1970 stood before.
+    for (const Key time : {"start_time"_k, "end_time"_k}) {
+        ASSERT_TRUE(run[time].isText()) << run[time].toString();
+        int month = 0, day = 0, year = 0, hour = -1, minute = -1;
+        EXPECT_EQ(std::sscanf(run[time].text().c_str(), "%d/%d/%d %d:%d", &month, &day, &year, &hour, &minute), 5)
+            << run[time].text();
+        EXPECT_TRUE(month >= 1 && month <= 12 && day >= 1 && day <= 31 && year >= 2020) << run[time].text();
+    }
+    // The runs last three hours, from a whole hour on.
+    EXPECT_EQ(run["start_time"_k].text().substr(run["start_time"_k].text().size() - 3), ":00");
+}
+
+} // namespace
+} // namespace veldrane::sandbox

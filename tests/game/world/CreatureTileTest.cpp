@@ -7,6 +7,7 @@
 #include "platform/gfx/Window.h"
 #include "platform/scenegraph/Animator.h"
 #include "platform/scenegraph/graph/Node.h"
+#include "platform/scenegraph/mesh/AnimatedMeshActor.h"
 
 namespace veldrane {
 namespace {
@@ -72,6 +73,32 @@ TEST_F(CreatureTileTest, AKillingAttackDefendsThenDiesOnceAndLiesAsACorpseWithou
     EXPECT_FALSE(nameShows(*shown));
     EXPECT_FALSE(WorldTileDelegate::findChild(*shown, "character"));
     EXPECT_TRUE(WorldTileDelegate::findChild(*shown, TileConstants::kHealthFrameOverlayName));
+}
+
+TEST_F(CreatureTileTest, AMeshCreatureStandsOnItsTileOnceAtItsOwnScaleThroughItsModes) {
+    answerTiles({{12, creature(kDrake, 600)}});
+    const Ref<WorldMapTile> shown = tile(12);
+    ASSERT_TRUE(shown && shown->isLoaded);
+    const auto meshes = [&] {
+        std::vector<Ref<scenegraph::AnimatedMeshActor>> found;
+        const Ref<scenegraph::Node> overlay = WorldTileDelegate::getTileOverlayNode(*shown);
+        for (const Ref<scenegraph::Node>& child :
+             overlay ? overlay->getChildren() : std::vector<Ref<scenegraph::Node>>{})
+            if (const auto mesh = child.as<scenegraph::AnimatedMeshActor>())
+                found.push_back(mesh);
+        return found;
+    };
+    for (const int step : {0, 1, 2}) {
+        const auto shownMeshes = meshes();
+        ASSERT_EQ(shownMeshes.size(), 1u) << step;
+        EXPECT_EQ(shownMeshes.front(), WorldTileDelegate::findChild(*shown, "characterMeshNode")) << step;
+        EXPECT_DOUBLE_EQ(shownMeshes.front()->getScale().x, 1.2) << step;
+        if (step == 0)
+            WorldTileDelegate::PlayAttack(*shown, Vector2f{1, 0});
+        else
+            shown->markDirty();
+        client.advance(0.5);
+    }
 }
 
 TEST_F(CreatureTileTest, UnloadingEndsTheModeTimerAndACorpseWithoutDeathTimeComesBack) {

@@ -165,10 +165,8 @@ void CreatureTileDelegate::drawMode(WorldMapTile& tile, const TileCombatObjects&
         mode = WorldMapTile::kCreatureDying;
     }
     if (combat.anim_format() == "3D") {
-        if (!findChild(tile, kMeshNode) && !InitCharacterMeshNode(tile, combat.mesh(), {}, 0.1)) {
-            // Nothing more can be drawn, and the mode is kept for a later load.
-        }
         drawMesh(tile, combat, mode, health);
+        // Without a mesh nothing more is drawn, and the mode is kept for a later load.
         if (!findChild(tile, kMeshNode))
             return;
     } else if (mode == WorldMapTile::kCreatureDefending) {

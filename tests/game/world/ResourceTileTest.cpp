@@ -77,6 +77,33 @@ TEST_F(ResourceTileTest, AViewerWhoDoesNotGatherThereSeesTheLoadAndThePopupStays
     EXPECT_TRUE(screen.isOpen(ResourceTilePopupScreen::kDocument));
 }
 
+TEST_F(ResourceTileTest, TheOccupationTintGoesWithTheOccupierAndComesBackOnATileDrawnAnew) {
+    const Value occupier{{"user_id", 77}, {"empire_id", 77}, {"army_id", 9}, {"army_load", 100}};
+    answerTiles({{30, farm(occupier)}});
+    const Ref<WorldMapTile> shown = tile(30);
+    ASSERT_TRUE(shown && shown->node);
+    EXPECT_EQ(shown->node->getColor(), TileConstants::kColorLightRed);
+
+    const auto redraw = [&](bool occupied) {
+        Value record = shown->data.values();
+        for (const auto& [key, value] : occupier.fields())
+            record.set(key, occupied ? value : Value());
+        shown->markDirty();
+        client.advance(0.5);
+    };
+    redraw(false);
+    EXPECT_NE(shown->tint, TileConstants::kColorLightRed);
+    EXPECT_EQ(shown->node->getColor(), TileConstants::kColorWhite);
+
+    redraw(true);
+    EXPECT_EQ(shown->node->getColor(), TileConstants::kColorLightRed);
+    // New nodes after an unload are tinted as the tile is.
+    shown->delegate->unload(*shown);
+    redraw(true);
+    ASSERT_TRUE(shown->node);
+    EXPECT_EQ(shown->node->getColor(), TileConstants::kColorLightRed);
+}
+
 TEST_F(ResourceTileTest, WherePrefabNamePlatesAreOnResourceTilesShowTheirNameInPlaceOfTheLevelPlaque) {
     WorldTileDelegateVariant& variant = WorldTileDelegateVariant::GetInstance();
     variant.kResourceTilesUsePrefabNmeplates = true;

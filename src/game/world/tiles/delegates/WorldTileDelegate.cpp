@@ -79,6 +79,9 @@ void WorldTileDelegate::load(WorldMapTile& tile) {
     tile.terrainNode->setPosition(tile.getWorldPosition());
     if (scene)
         scene->attachTileNodes(tile);
+    // The tile keeps its tint across an unload; its new nodes take it.
+    if (tile.tint)
+        tile.setTint(*tile.tint, true);
     tile.isLoaded = true;
     tile.runLoadAssetCallbacks();
 }
@@ -311,6 +314,9 @@ void WorldTileDelegate::loadResource(WorldMapTile& tile, const Province* provinc
 void WorldTileDelegate::setEmpty(WorldMapTile& tile) const {
     // Each delegate ends its own timers here; some, such as a city's defence, run on across loads.
     tile.removeTileEffect();
+    // An occupation's tint goes with its mark; the load that draws the mark again tints the tile again.
+    if (tile.tint == TileConstants::kColorLightRed)
+        tile.setTint(TileConstants::kColorWhite);
     for (const Ref<scenegraph::Node>& node : tile.transientNodes)
         node->removeFromParent();
     tile.transientNodes.clear();

@@ -89,6 +89,8 @@ public:
     /// Runs whenever the tile loads its heavy assets, and at once when they are loaded already.
     void setLoadAssetCallback(const std::string& key, std::function<void(WorldMapTile&)> callback);
     void runLoadAssetCallbacks();
+    /// The loaders belong to the delegate that set them; a tile that changes delegate forgets them.
+    void clearLoadAssetCallbacks() { _loadAssetCallbacks.clear(); }
     bool isInteractable() const;
     std::string getTileKey() const;
     /// The tile's centre in the world.

@@ -1,6 +1,7 @@
 #include "TileFixture.h"
 #include "base/math/Quaternion.h"
 #include "framework/render/prefabs/SceneObject.h"
+#include "game/world/tiles/delegates/BasicTileDelegate.h"
 #include "game/world/tiles/delegates/CityTileDelegate.h"
 #include "game/world/tiles/overlays/TileOverlayManager.h"
 #include "platform/app/Application.h"
@@ -46,6 +47,25 @@ TEST_F(CityTileTest, ARaidedCityBurnsForTheResultWindowAndADefenderWhoHeldSmould
     client.advance(0.5);
     EXPECT_FALSE(tile(40)->effectNode);
     EXPECT_EQ(WorldTileDelegate::findChild(*tile(40), "city_node")->getAutomationId(), "worldmap.city.enemy");
+}
+
+TEST_F(CityTileTest, ACityThatLeavesItsTileLeavesNoArtBehindWhenTheTileIsDrawnAgain) {
+    answerTiles({{40, city(50)}});
+    const Ref<WorldMapTile> shown = tile(40);
+    ASSERT_TRUE(shown && WorldTileDelegate::findChild(*shown, "city_node"));
+
+    // The city moves away: the tile is plain land now.
+    Value record = shown->data.values();
+    for (const std::string_view key : {"user_id", "empire_id", "city_level", "empire_name"})
+        record.set(key, Value());
+    record.set("overlay", WorldMapTileObject::kObjectNone);
+    shown->markDirty();
+    client.advance(0.5);
+    EXPECT_EQ(shown->delegate, &BasicTileDelegate::GetInstance());
+    EXPECT_FALSE(WorldTileDelegate::findChild(*shown, "city_node"));
+    const Ref<scenegraph::Node> overlay = WorldTileDelegate::getTileOverlayNode(*shown);
+    ASSERT_TRUE(overlay);
+    EXPECT_TRUE(overlay->getChildren().empty());
 }
 
 TEST_F(CityTileTest, CosmeticsDressTheCityTakeThePlaceOfTheFireAndMarkTheOwnersAttack) {

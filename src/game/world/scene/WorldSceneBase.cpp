@@ -406,8 +406,10 @@ void WorldSceneBase::loadDirtyTiles() {
 void WorldSceneBase::loadTile(WorldMapTile& tile) {
     tile.dirty = false;
     const WorldTileDelegate& delegate = TileDelegateFactory::getDelegate(tile);
-    if (tile.delegate && tile.delegate != &delegate)
+    if (tile.delegate && tile.delegate != &delegate) {
         tile.delegate->preDelegateSwap(tile);
+        tile.clearLoadAssetCallbacks();
+    }
     tile.delegate = &delegate;
     const Ref<Province> province = Province::getProvinceInfo(tile.province_id);
     delegate.loadResource(tile, province.get());

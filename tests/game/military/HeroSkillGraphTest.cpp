@@ -107,6 +107,19 @@ TEST_F(HeroSkillGraph, ARiseOfTheHeroRechecksTheSkillsItCanHaveOpenedOverSeveral
     EXPECT_FALSE(graph->isRechecking());
     std::ranges::sort(heard);
     EXPECT_EQ(heard, (std::vector<int>{1, 2, 3}));
+
+    // A second re-check that starts while the first is under way leaves the first to finish its own nodes.
+    std::vector<int> byLevel;
+    std::vector<int> byRoot;
+    graph->checkAllNextLevel({}, [&](const SkillCheck& check) { byLevel.push_back(check.skill->id); });
+    client.frames(1);
+    graph->checkAllNextLevel([](const SkillNode& node) { return node.id == 1; },
+                             [&](const SkillCheck& check) { byRoot.push_back(check.skill->id); });
+    client.frames(5);
+    EXPECT_FALSE(graph->isRechecking());
+    std::ranges::sort(byLevel);
+    EXPECT_EQ(byLevel, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(byRoot, (std::vector<int>{1}));
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include "game/skills/HeroSkillPreset.h"
 #include "game/skills/PresetHeroSkill.h"
 
+#include <algorithm>
+
 namespace veldrane {
 
 SkillGraph::SkillGraph(int heroId, std::optional<int> gearPresetSlot, std::optional<int> skillPresetSlot)
@@ -75,20 +77,26 @@ void SkillGraph::setLevel(int skillId, int level) {
 
 void SkillGraph::checkAllNextLevel(Filter filter, Callback callback) {
     std::vector<int> ids;
-    for (const auto& [id, node] : _nodes) {
-        if (!filter || filter(node))
-            ids.push_back(id);
-    }
-    // One node a turn; the task ends with the graph, and a later re-check replaces it.
-    _recheck = TaskScheduler::GetInstance().spawn(
-        [this, ids = std::move(ids), callback = std::move(callback)] {
+    for (const auto& [id, node] : _nodes)
+        ids.push_back(id);
+    // One checked node a turn. Each re-check runs to its end, also when another starts meanwhile, and all end with the
+    // graph.
+    std::erase_if(_rechecks, [](const ScopedTask& task) { return !task.isActive(); });
+    _rechecks.emplace_back(TaskScheduler::GetInstance().spawn(
+        [this, ids = std::move(ids), filter = std::move(filter), callback = std::move(callback)] {
             for (const int id : ids) {
-                if (const auto found = _nodes.find(id); found != _nodes.end())
-                    checkReq(found->second, found->second.currentLevel + 1, callback);
+                const auto found = _nodes.find(id);
+                if (found == _nodes.end() || (filter && !filter(found->second)))
+                    continue;
+                checkReq(found->second, found->second.currentLevel + 1, callback);
                 TaskScheduler::GetInstance().yieldForFrame();
             }
         },
-        "SkillGraph");
+        "SkillGraph"));
+}
+
+bool SkillGraph::isRechecking() const {
+    return std::ranges::any_of(_rechecks, [](const ScopedTask& task) { return task.isActive(); });
 }
 
 SkillCheck SkillGraph::checkNextLevel(int skillId, int level, const Callback& callback) {

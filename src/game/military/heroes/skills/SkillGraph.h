@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <vector>
 
 namespace veldrane {
 
@@ -68,7 +69,7 @@ public:
     const std::map<int, SkillNode>& nodes() const { return _nodes; }
     /// The slot under which its preset records are stored; nothing for the learned skills.
     std::optional<int> storedSlot() const { return _storedSlot; }
-    bool isRechecking() const { return _recheck.isActive(); }
+    bool isRechecking() const;
 
     /// The registrations that the owning hero made, dropped with the graph.
     std::vector<Connection> listening;
@@ -82,7 +83,7 @@ private:
     std::map<int, SkillNode> _nodes;
     std::map<std::string, int, std::less<>> _idsByUid;
     Signal<const SkillCheck&> _onCheck;
-    ScopedTask _recheck;
+    std::vector<ScopedTask> _rechecks;
 };
 
 } // namespace veldrane

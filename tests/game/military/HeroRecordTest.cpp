@@ -99,6 +99,16 @@ TEST_F(HeroRecord, StatusChangesAnnounceThemselvesAndTheDeadStayDead) {
     EXPECT_EQ(notices.size(), 1u) << "a dead hero is never captured again";
 }
 
+TEST_F(HeroRecord, TheTotalBonusAddsTheEmpireTheCityRecordAndTheHeroOnce) {
+    syncRecord("hero", "1", {{"level", 1}, {"status", 0}});
+    syncRecord("empirebonus", "1", {{"hero_base_attack", 5}});
+    syncCityBonuses({{"hero_base_attack", 3}});
+    syncRecord("herobonus", "1", {{"hero_base_attack", 2}});
+    EXPECT_EQ(hero(1)->getBonus("hero_base_attack"), 10);
+    syncRecord("hero", "1", {{"status", 1}});
+    EXPECT_EQ(hero(1)->getBonus("hero_base_attack"), 8) << "a captured hero adds nothing of its own";
+}
+
 TEST_F(HeroRecord, LevelDataIsClampedOverlaidAndRecomputedAfterAGateChanges) {
     syncRecord("hero", "1", {{"level", 120}});
     syncRecord("hero", "2", {{"level", 2}});

@@ -22,7 +22,9 @@ double Hero::getHeroBonus(std::string_view uid) const {
 double Hero::getBonus(std::string_view uid) const {
     const Ref<Empire> empire = Empire::current();
     const Ref<City> city = City::current();
-    return (empire ? empire->getBonus(uid) : 0) + (city ? city->getCityBonus(uid) : 0) + getHeroBonus(uid);
+    // The city's own record only: its full total would count the empire a second time.
+    return (empire ? empire->getBonus(uid) : 0) + (city ? BonusModel::ValueIn(CityBonus::Get(city->id()), uid) : 0) +
+           getHeroBonus(uid);
 }
 
 std::vector<Hero::BonusEntry> Hero::getBonusList(std::optional<std::string_view> slotType) const {

@@ -2,7 +2,7 @@
 
 #include "framework/data/User.h"
 #include "framework/ui/widgets/CommonPopups.h"
-#include "game/alliance/AllianceController.h"
+#include "game/app/PlayerContext.h"
 #include "game/city/AltarBonusHelper.h"
 #include "game/city/Empire.h"
 #include "game/military/heroes/Hero.h"
@@ -28,7 +28,7 @@ double City::getCityBonus(std::string_view bonus) const {
     if (const Ref<Empire> empire = Empire::current())
         total += empire->getBonus(bonus);
     total += BonusModel::ValueIn(CityBonus::Get(id()), bonus);
-    if (const int allianceId = AllianceController::GetInstance().getAllianceId())
+    if (const int allianceId = PlayerContext::allianceId())
         total += BonusModel::ValueIn(AllianceBonus::Get(allianceId), bonus);
     if (const std::optional<TileLocation> tile = map())
         total += BonusModel::ValueIn(TileBonus::Get(tile->province_id, tile->chunk_id, tile->tile_id), bonus);

@@ -6,8 +6,8 @@
 #include "framework/settings/GameSettings.h"
 #include "framework/ui/documents/UIDocument.h"
 #include "framework/ui/widgets/Popup.h"
-#include "game/alliance/AllianceController.h"
 #include "game/app/GlobalDocRequirements.h"
+#include "game/app/PlayerContext.h"
 #include "game/buildings/model/Building.h"
 #include "game/city/City.h"
 #include "game/events/GameEventSolo.h"
@@ -15,7 +15,6 @@
 #include "game/events/GameEventsHandler.h"
 #include "game/hud/GameAppDelegate.h"
 #include "game/store/PromotionController.h"
-#include "game/tutorial/TutorialManager.h"
 #include "platform/app/Application.h"
 #include "platform/app/ZRNotificationCenter.h"
 
@@ -75,7 +74,7 @@ std::string GameEvents::detailsKey() const {
     if (event_type() == kIsSoloEvent) {
         const Ref<City> city = City::current();
         detailsKey += "." + std::to_string(city ? city->highestLevelForBuilding(Building::kStrongholdUid) : 0);
-    } else if (const int alliance = AllianceController::GetInstance().getAllianceId(); alliance != 0) {
+    } else if (const int alliance = PlayerContext::allianceId(); alliance != 0) {
         detailsKey += "." + std::to_string(alliance);
     }
     return detailsKey;
@@ -279,7 +278,7 @@ void GameEvents::OnRTE(const std::string& name, const Value& payload) {
 void GameEvents::ShowPayoutPopup(Value data) {
     if (GameSettings::GetOption("gameevent_prize_popup"_k).number() == 0)
         return;
-    if (TutorialManager::getInstance().isActive() || PromotionController::isLoginSaleActive())
+    if (PlayerContext::tutorialLeads() || PromotionController::isLoginSaleActive())
         return;
     const std::string eventId = data["event_id"_k].toString();
     const Ref<GameEventRecord> event = data["events_version"_k].integer() == 2

@@ -3,11 +3,11 @@
 #include "framework/data/StaticData.h"
 #include "framework/engine/Localizator.h"
 #include "framework/scene/SceneManager.h"
+#include "game/app/PlayerContext.h"
 #include "game/events/GameEvents.h"
 #include "game/events/GameEventsIconUtil.h"
 #include "game/hud/HudIcon.h"
 #include "game/scene/HudScene.h"
-#include "game/tutorial/TutorialManager.h"
 
 namespace veldrane::GameEventsHelper {
 
@@ -24,7 +24,7 @@ Ref<rml::Document> GetCurrentVisibleEventIcon() {
 }
 
 void ShowGameEventIcons() {
-    if (TutorialManager::getInstance().isActive())
+    if (PlayerContext::tutorialLeads())
         return;
     GameEventsIconUtil::Params params;
     for (const Ref<GameEvents>& event : GameEvents::GetVisibleEventOrCountdown().events)

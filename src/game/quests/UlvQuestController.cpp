@@ -11,8 +11,8 @@
 #include "framework/scene/navigation/UINavScene.h"
 #include "framework/ui/documents/UIDocument.h"
 #include "framework/ui/widgets/Toasts.h"
-#include "game/alliance/AllianceController.h"
 #include "game/app/Globals.h"
+#include "game/app/PlayerContext.h"
 #include "game/app/QuestLimits.h"
 #include "game/app/flow/ResumeController.h"
 #include "game/buildings/model/Building.h"
@@ -88,7 +88,7 @@ CountMap badgeCounts() {
 }
 
 bool inAlliance() {
-    return AllianceController::GetInstance().hasAlliance();
+    return PlayerContext::hasAlliance();
 }
 
 std::vector<QuestItemEntry>& group(PackedQuest& pack, std::string_view name) {

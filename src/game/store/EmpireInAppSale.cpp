@@ -10,7 +10,7 @@
 #include "framework/engine/Localizator.h"
 #include "framework/engine/ZRConfig.h"
 #include "framework/net/RTE.h"
-#include "game/alliance/AllianceController.h"
+#include "game/app/PlayerContext.h"
 #include "game/app/flow/GameFlowController.h"
 #include "game/app/utils/StyleUtils.h"
 #include "game/city/Empire.h"
@@ -248,8 +248,8 @@ Value EmpireInAppSale::getTextSubstitutions() {
     const Ref<Empire> empire = Empire::current();
     const std::string empireName = empire ? empire->getName() : std::string();
     std::string allianceName = empireName;
-    if (AllianceController::GetInstance().hasAlliance())
-        allianceName = AllianceController::GetInstance().getAlliance()["name"_k].text();
+    if (PlayerContext::hasAlliance())
+        allianceName = PlayerContext::alliance()["name"_k].text();
     const std::string kingdomName =
         empire ? Province::getProvinceName(empire->home_province_id()).value_or("") : std::string();
     const PurchasingController& purchasing = PurchasingController::GetInstance();

@@ -3,8 +3,8 @@
 #include "base/Numbers.h"
 #include "framework/data/Fields.h"
 #include "framework/data/SheetConstants.h"
-#include "game/alliance/AllianceController.h"
 #include "game/alliance/AllianceGroup.h"
+#include "game/app/PlayerContext.h"
 #include "game/city/Empire.h"
 #include "game/world/WorldMapTileData.h"
 #include "game/world/WorldScene.h"
@@ -212,7 +212,7 @@ bool IsLimitedInteractionRequired(int province_id) {
 }
 
 bool SameAlliance(int alliance_id) {
-    return alliance_id > 0 && alliance_id == AllianceController::GetInstance().getAllianceId();
+    return alliance_id > 0 && alliance_id == PlayerContext::allianceId();
 }
 
 bool SameAllianceGroup(int alliance_group_id) {

@@ -7,13 +7,13 @@
 #include "framework/net/NetSession.h"
 #include "framework/ui/widgets/BackButtonController.h"
 #include "framework/ui/widgets/Popup.h"
+#include "game/app/PlayerContext.h"
 #include "game/app/flow/AppShutdownManager.h"
 #include "game/app/flow/RateUs.h"
 #include "game/app/flow/ResumeController.h"
 #include "game/hud/GameAppDelegate.h"
 #include "game/social/chat/Advisor.h"
 #include "game/store/SalesService.h"
-#include "game/tutorial/TutorialManager.h"
 #include "platform/device/Device.h"
 
 namespace veldrane::UlvConfig {
@@ -42,7 +42,7 @@ void RateMe() {
 
 void SetupConfig() {
     Popup::AddPopupAllowedCondition(popupsAllowedNow);
-    RateUs::SetRateUsAllowedCondition([] { return !TutorialManager::getInstance().isActive(); });
+    RateUs::SetRateUsAllowedCondition([] { return !PlayerContext::tutorialLeads(); });
     ConfigureAbbreviation();
     BackButtonController::SetExitPromptHandler([] { AppShutdownManager::log_out(true); });
     RateUs::SetConfig({.default_avatar = Advisor::GetImage("ilvara_02"),

@@ -8,8 +8,8 @@
 #include "framework/settings/FileCache.h"
 #include "framework/ui/views/PageView.h"
 #include "framework/ui/widgets/Popup.h"
+#include "game/app/PlayerContext.h"
 #include "game/city/Empire.h"
-#include "game/tutorial/TutorialManager.h"
 #include "platform/app/ApplicationInfo.h"
 #include "platform/app/ZRNotificationCenter.h"
 
@@ -112,7 +112,7 @@ bool CheckShowOnStart() {
     }
     if (s.deep_link_string.empty() || s.popup_type.empty() || s.popup_param.empty())
         return false;
-    return !TutorialManager::GetInstance().isActive();
+    return !PlayerContext::tutorialLeads();
 }
 
 void ShowDeepLinkPopupOnce() {

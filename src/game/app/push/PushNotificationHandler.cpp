@@ -4,9 +4,9 @@
 #include "framework/engine/LanguageMapping.h"
 #include "framework/net/NetController.h"
 #include "framework/net/PubSubConstants.h"
+#include "game/app/PlayerContext.h"
 #include "game/app/flow/ResumeController.h"
 #include "game/app/push/PushNotification.h"
-#include "game/tutorial/TutorialManager.h"
 #include "platform/app/ApplicationInfo.h"
 #include "platform/app/NotificationNames.h"
 #include "platform/app/ZRNotificationCenter.h"
@@ -229,7 +229,7 @@ bool PushNotificationHandler::gotoLocation(std::string_view location, std::strin
         log::warning("PushNotification: undefined location = %s", location);
         return false;
     }
-    if (TutorialManager::GetInstance().isActive())
+    if (PlayerContext::tutorialLeads())
         return false;
     const bool went = destination->second(uid, qd);
     log::info("PushNotification: %s attempt to navigate to %s was %s", uid, location,

@@ -2,10 +2,10 @@
 
 #include "framework/data/User.h"
 #include "framework/ui/widgets/CommonPopups.h"
-#include "game/alliance/AllianceController.h"
 #include "game/alliance/AllianceGroup.h"
 #include "game/app/GameUtils.h"
 #include "game/app/Globals.h"
+#include "game/app/PlayerContext.h"
 #include "game/catalogue/definition/FavorItemConstants.h"
 #include "game/city/Empire.h"
 #include "game/cityscene/CityScene.h"
@@ -71,7 +71,7 @@ bool isMyCity(const Value& userId, const Value& empireId) {
 bool isAllianceMemberCity(const Value& userId, const Value& empireId, const Value& allianceId) {
     if (isMyCity(userId, empireId))
         return false;
-    return bothEqualAndPositive(AllianceController::GetInstance().getAllianceId(), allianceId);
+    return bothEqualAndPositive(PlayerContext::allianceId(), allianceId);
 }
 
 bool isAllianceGroupMemberCity(const Value& userId, const Value& empireId, const Value& allianceGroupId) {

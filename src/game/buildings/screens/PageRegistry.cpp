@@ -7,6 +7,7 @@
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/views/PageView.h"
 #include "framework/ui/widgets/Popup.h"
+#include "game/app/PlayerContext.h"
 #include "game/buildings/model/Building.h"
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/city/City.h"
@@ -16,7 +17,6 @@
 #include "game/store/PromotionController.h"
 #include "game/store/chests/CertificateDeposit.h"
 #include "game/store/chests/EmpireSpenderChest.h"
-#include "game/tutorial/TutorialManager.h"
 #include "platform/app/ServerTime.h"
 
 namespace veldrane::PageRegistry {
@@ -28,7 +28,7 @@ bool isOn(std::string_view feature) {
 }
 
 bool inTutorial() {
-    return TutorialManager::GetInstance().isActive();
+    return PlayerContext::tutorialLeads();
 }
 
 std::string nameKeyOf(std::string_view uid) {

@@ -5,7 +5,7 @@
 #include "framework/engine/Localizator.h"
 #include "framework/engine/audio/Sounds.h"
 #include "framework/ui/widgets/Popup.h"
-#include "game/alliance/AllianceController.h"
+#include "game/app/PlayerContext.h"
 #include "game/catalogue/costs/CostGate.h"
 #include "game/catalogue/costs/ItemCosts.h"
 #include "game/catalogue/definition/ItemSheets.h"
@@ -25,7 +25,7 @@ bool isPaidInPremium(const FavorItem& item) {
 bool canPay(const Use& use) {
     if (isPaidInPremium(use.item()))
         return use.isPaidInLoyalty() || CostGate::checkFavorCost(use.item(), use.data._onError);
-    if (AllianceController::GetInstance().hasAlliance())
+    if (PlayerContext::hasAlliance())
         return CostGate::checkLoyaltyCost(use.item(), use.data._onError);
     Popup::LoadModal("alliance_detail_popup.rml");
     use.fail();

@@ -1,5 +1,6 @@
 #include "framework/engine/Localizator.h"
 #include "framework/ui/widgets/CommonPopups.h"
+#include "game/app/PlayerContext.h"
 #include "game/app/utils/PopupUtils.h"
 #include "game/buildings/model/Building.h"
 #include "game/catalogue/costs/ItemShop.h"
@@ -8,7 +9,6 @@
 #include "game/cityscene/map/MapScene.h"
 #include "game/hud/GameAppDelegate.h"
 #include "game/hud/UINavMenu.h"
-#include "game/tutorial/TutorialManager.h"
 #include "platform/input/Events.h"
 
 #include <algorithm>
@@ -54,7 +54,7 @@ bool MapScene::isBuildingSameType(const RenderBuilding& building) const {
 }
 
 void MapScene::beginBuildingEditMode() {
-    if (_editMode || TutorialManager::getInstance().isActive())
+    if (_editMode || PlayerContext::tutorialLeads())
         return;
     updateState(CityState::kDefaultStateStr, false, true);
     _editMode = true;

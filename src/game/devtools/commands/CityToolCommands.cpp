@@ -11,9 +11,9 @@
 #include "framework/ui/documents/binding/RMLBinding.h"
 #include "framework/ui/views/PageView.h"
 #include "framework/ui/widgets/Popup.h"
-#include "game/alliance/AllianceController.h"
 #include "game/alliance/AllianceGroup.h"
 #include "game/app/AccountManager.h"
+#include "game/app/PlayerContext.h"
 #include "game/app/flow/AppShutdownManager.h"
 #include "game/city/City.h"
 #include "game/devtools/commands/DebugCommandHelper.h"
@@ -57,10 +57,9 @@ void healTrap(const CommandNotification& command) {
 /// The alliance gift commands need a membership, and say so in the log without one.
 DebugCommand::Handler giftCommand(std::string action, std::string key, bool ofGroup) {
     return [action = std::move(action), key = std::move(key), ofGroup](const CommandNotification& command) {
-        const std::optional<int> group = ofGroup ? AllianceGroup::currentGroupId()
-                                         : AllianceController::GetInstance().hasAlliance()
-                                             ? std::optional(AllianceController::GetInstance().getAllianceId())
-                                             : std::nullopt;
+        const std::optional<int> group = ofGroup                        ? AllianceGroup::currentGroupId()
+                                         : PlayerContext::hasAlliance() ? std::optional(PlayerContext::allianceId())
+                                                                        : std::nullopt;
         if (!group) {
             log::error("You must be in an %s to call %s", ofGroup ? "Alliance Group" : "Alliance", action);
             return;

@@ -11,13 +11,13 @@
 #include "framework/ui/views/ViewModel.h"
 #include "framework/ui/widgets/Toasts.h"
 #include "game/app/GotoManager.h"
+#include "game/app/PlayerContext.h"
 #include "game/city/City.h"
 #include "game/events/quests/EventQuest.h"
 #include "game/events/quests/EventQuestLevel.h"
 #include "game/events/quests/UserEventQuest.h"
 #include "game/items/icons/ItemDenom.h"
 #include "game/rules/bonuses/NamedBonus.h"
-#include "game/tutorial/TutorialManager.h"
 #include "platform/app/ZRNotificationCenter.h"
 #include "platform/app/ZRTimer.h"
 
@@ -253,7 +253,7 @@ void EventQuestManager::syncQuestsComplete(const Ref<UserEventQuestCategory>& ca
 }
 
 void EventQuestManager::showToastRewardForQuest(const EventQuestLevel& level) {
-    if (TutorialManager::getInstance().isActive())
+    if (PlayerContext::tutorialLeads())
         return;
     AudioEngine::GetInstance().playSound(Sounds::claimQuest);
     std::vector<std::pair<std::string, double>> rewards;

@@ -4,10 +4,10 @@
 #include "framework/scene/navigation/UINavScene.h"
 #include "framework/ui/widgets/Popup.h"
 #include "framework/ui/widgets/Toasts.h"
-#include "game/alliance/AllianceController.h"
 #include "game/alliance/AllianceUtils.h"
 #include "game/app/GameUtils.h"
 #include "game/app/Globals.h"
+#include "game/app/PlayerContext.h"
 #include "game/buildings/actions/BuildingActions.h"
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/buildings/screens/BuildingDocuments.h"
@@ -64,7 +64,7 @@ void OnFreeSpeedup(ItemCellRecord& record, UIDocument& document) {
 void OnHelp(const ItemCellRecord& record, UIDocument& document) {
     if (!record.help_type)
         return;
-    if (!AllianceController::GetInstance().hasAlliance()) {
+    if (!PlayerContext::hasAlliance()) {
         Popup::LoadModal("alliance_timerhelp_popup.rml");
         return;
     }

@@ -2,8 +2,8 @@
 #include "framework/engine/audio/AudioEngine.h"
 #include "framework/engine/audio/Sounds.h"
 #include "framework/net/NetController.h"
+#include "game/app/PlayerContext.h"
 #include "game/military/heroes/Hero.h"
-#include "game/tutorial/TutorialManager.h"
 #include "platform/app/ZRNotificationCenter.h"
 
 namespace veldrane {
@@ -45,7 +45,7 @@ void Hero::checkLevelUp() {
     if (!_diff.isPresent())
         return;
     const Value copy = deepCopy(_diff);
-    if (!TutorialManager::GetInstance().isActive()) {
+    if (!PlayerContext::tutorialLeads()) {
         AudioEngine::GetInstance().playSound(Sounds::heroLevelup);
         HeroVariant::LoadLevelPopup(this);
     }

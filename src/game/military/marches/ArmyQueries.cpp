@@ -1,9 +1,9 @@
 #include "base/Log.h"
 #include "framework/data/GameFeatureCohort.h"
 #include "framework/data/GameFeatureProvince.h"
-#include "game/alliance/AllianceController.h"
 #include "game/alliance/war/AllianceWar.h"
 #include "game/alliance/war/AllianceWarController.h"
+#include "game/app/PlayerContext.h"
 #include "game/city/City.h"
 #include "game/city/Empire.h"
 #include "game/military/heroes/Hero.h"
@@ -182,8 +182,7 @@ bool Army::HasMoreSpeedupQuota(std::string_view armyState, std::string_view marc
 bool Army::canSpeedup() const {
     if (type() == type::MISSILE)
         return false;
-    const std::string warKey =
-        AllianceWarController::GetWarKeyForWar(AllianceController::GetInstance().getAllianceId(), field("war_id"_k));
+    const std::string warKey = AllianceWarController::GetWarKeyForWar(PlayerContext::allianceId(), field("war_id"_k));
     if (const Ref<AllianceWar> war = AllianceWarController::GetInstance().getWarById(warKey);
         war && war->isWonderWarType())
         return number("type_data"_k) == 0;

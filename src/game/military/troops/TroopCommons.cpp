@@ -14,13 +14,13 @@
 #include "framework/ui/documents/scripts/ScriptFunction.h"
 #include "framework/ui/widgets/Popup.h"
 #include "framework/ui/widgets/timers/TimeBar.h"
+#include "game/app/PlayerContext.h"
 #include "game/city/City.h"
 #include "game/hud/UIBottomBar.h"
 #include "game/military/troops/SyncedCityUnit.h"
 #include "game/military/troops/TroopCapGroup.h"
 #include "game/military/troops/TroopOrders.h"
 #include "game/military/troops/Unit.h"
-#include "game/tutorial/TutorialManager.h"
 #include "platform/rml/Element.h"
 
 #include <cmath>
@@ -252,8 +252,7 @@ TroopCommons::Comparator TroopCommons::getSortFunction(std::string_view location
         if (setting.location != location)
             continue;
         const bool reverse = GameSettings::IsBinaryOptionOn(setting.option) &&
-                             GameFeatureProvince::isActive(setting.feature) &&
-                             !TutorialManager::GetInstance().isActive();
+                             GameFeatureProvince::isActive(setting.feature) && !PlayerContext::tutorialLeads();
         if (reverse)
             return [](const Unit* a, const Unit* b) { return a->priority() > b->priority(); };
         return [](const Unit* a, const Unit* b) { return a->priority() < b->priority(); };

@@ -6,10 +6,10 @@
 #include "framework/ui/views/PageView.h"
 #include "framework/ui/views/ViewModel.h"
 #include "framework/ui/widgets/Toasts.h"
+#include "game/app/PlayerContext.h"
 #include "game/quests/gifts/UserLoginStreak.h"
 #include "game/quests/screens/DailyLoginPopup.h"
 #include "game/store/PromotionController.h"
-#include "game/tutorial/TutorialManager.h"
 
 namespace veldrane {
 
@@ -53,7 +53,7 @@ void LoginStreakPopupController::init() {
 }
 
 void LoginStreakPopupController::legacyLaunch(bool check_next_day) {
-    if (TutorialManager::getInstance().isActive() || PromotionController::flowHasControl() || isActive())
+    if (PlayerContext::tutorialLeads() || PromotionController::flowHasControl() || isActive())
         return;
     launchPending({}, check_next_day);
 }

@@ -2,8 +2,8 @@
 #include "framework/core/tasks/StepRunner.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/scene/navigation/UINavScene.h"
-#include "game/alliance/AllianceController.h"
 #include "game/alliance/AlliancePopup.h"
+#include "game/app/PlayerContext.h"
 #include "game/city/City.h"
 #include "game/military/heroes/Hero.h"
 #include "game/military/heroes/HeroesSourceContext.h"
@@ -36,7 +36,7 @@ bool ResearchPageLookup::goToPage(DocumentRef& reference, const SourceContext* s
     const Research* research = Research::GetByUID(research_uid);
     if (!research)
         return false;
-    if (research->isAllianceScope() && !AllianceController::GetInstance().hasAlliance()) {
+    if (research->isAllianceScope() && !PlayerContext::hasAlliance()) {
         AlliancePopup::show(AlliancePopup::kShowFromAllianceResearch);
         return false;
     }

@@ -4,9 +4,9 @@
 #include "framework/engine/Localizator.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/widgets/CommonPopups.h"
-#include "game/alliance/AllianceController.h"
 #include "game/alliance/AlliancePopup.h"
 #include "game/app/GameUtils.h"
+#include "game/app/PlayerContext.h"
 #include "game/buildings/model/Building.h"
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/buildings/screens/BuildDetailTableViewCellVariant.h"
@@ -117,8 +117,7 @@ bool openResearchCategory(StepRunner&, const std::shared_ptr<const SourceContext
                           const ResearchCategory* category) {
     if (!category)
         return false;
-    if (ResearchCategory::isLocationSpecific(category, Research::kScopeAlliance) &&
-        !AllianceController::GetInstance().hasAlliance()) {
+    if (ResearchCategory::isLocationSpecific(category, Research::kScopeAlliance) && !PlayerContext::hasAlliance()) {
         AlliancePopup::show(AlliancePopup::kShowFromAllianceResearch);
         return false;
     }

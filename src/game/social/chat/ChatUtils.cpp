@@ -9,9 +9,9 @@
 #include "framework/scene/SceneManager.h"
 #include "framework/scene/navigation/UINavScene.h"
 #include "framework/ui/widgets/CommonPopups.h"
-#include "game/alliance/AllianceController.h"
 #include "game/alliance/AllianceGroup.h"
 #include "game/app/GlobalsVariant.h"
+#include "game/app/PlayerContext.h"
 #include "game/catalogue/FavorItem.h"
 #include "game/catalogue/use/ItemUse.h"
 #include "game/city/Empire.h"
@@ -27,7 +27,6 @@
 #include "game/social/mail/MailData.h"
 #include "game/social/mail/compose/MailCompose.h"
 #include "game/social/profile/ProfileVariant.h"
-#include "game/tutorial/TutorialManager.h"
 #include "platform/app/Clock.h"
 #include "platform/input/SoftKeyboard.h"
 #include "platform/rml/Element.h"
@@ -272,7 +271,7 @@ std::map<std::string, std::function<void()>, std::less<>> GetTabChangeHandlers()
                  "chat_nokingdom.rml");
     };
     handlers[std::string(AllianceChatRoomName)] = [roomPage] {
-        const Value alliance = AllianceController::GetInstance().getAlliance();
+        const Value alliance = PlayerContext::alliance();
         const bool has = alliance.isPresent();
         roomPage(AllianceChatRoomName, controller().allianceTabJid(),
                  {{"name", has ? alliance["name"_k].text("Alliance") : std::string("Alliance")},
@@ -298,7 +297,7 @@ std::map<std::string, std::function<void()>, std::less<>> GetTabChangeHandlers()
 std::optional<int> ChatBarForcePageOnChatWidgetClosed() {
     if (GetTabForJid(controller().currentTab()))
         return std::nullopt;
-    return AllianceController::GetInstance().hasAlliance() ? 2 : 1;
+    return PlayerContext::hasAlliance() ? 2 : 1;
 }
 
 bool ChatBarShowNoMessagesForTab(std::string_view tab) {
@@ -314,8 +313,7 @@ bool ChatBarShowNoMessagesForTab(std::string_view tab) {
 void ChatBarUpdateNoMessageElementsForTab(rml::Element& parent, std::string_view tab) {
     if (tab != AllianceChatRoomName && tab != AllianceGroupChatRoomName)
         return;
-    const bool has = tab == AllianceChatRoomName ? AllianceController::GetInstance().hasAlliance()
-                                                 : AllianceGroup::Current() != nullptr;
+    const bool has = tab == AllianceChatRoomName ? PlayerContext::hasAlliance() : AllianceGroup::Current() != nullptr;
     const std::string key =
         tab == AllianceChatRoomName ? "chat_compact_alliance_nochats" : "chat_compact_alliance_groups_nochats";
     const Ref<rml::Element> none = parent.GetElementById("chat_nochats_no_" + std::string(tab));
@@ -382,7 +380,7 @@ std::string GetDefaultSystemImage() {
 }
 
 bool CanChatSceneSwipe() {
-    return !TutorialManager::getInstance().isActive();
+    return !PlayerContext::tutorialLeads();
 }
 
 Ref<UlvMsgTableView> BuildMsgTableView(ChatRMLInterface& rmlInterface) {

@@ -8,7 +8,7 @@
 #include "framework/settings/GameSettings.h"
 #include "framework/ui/widgets/CommonPopups.h"
 #include "framework/ui/widgets/LoadingSpinnerManager.h"
-#include "game/alliance/AllianceController.h"
+#include "game/app/PlayerContext.h"
 #include "game/app/loading/LoadingScreenManager.h"
 #include "game/city/Empire.h"
 #include "game/social/mail/MailDataUtil.h"
@@ -485,7 +485,7 @@ void MailData::setiFrame(std::string_view name) {
     if (name == MailDataUtil::NEWS)
         page = "blog.rml";
     else if (name == MailDataUtil::HELPS)
-        page = AllianceController::GetInstance().hasAlliance() ? "alliance_helps.rml" : "alliance_detail_popup.rml";
+        page = PlayerContext::hasAlliance() ? "alliance_helps.rml" : "alliance_detail_popup.rml";
     else
         return;
     setiFramePath(page);

@@ -7,12 +7,12 @@
 #include "framework/engine/DeviceConfig.h"
 #include "framework/engine/Localizator.h"
 #include "framework/ui/documents/scripts/InlineHandlers.h"
+#include "game/app/PlayerContext.h"
 #include "game/catalogue/display/ContentsDisplay.h"
 #include "game/store/EmpireInAppSale.h"
 #include "game/store/FavorView.h"
 #include "game/store/IframeSale.h"
 #include "game/store/PurchasingController.h"
-#include "game/tutorial/TutorialManager.h"
 #include "platform/app/SystemTime.h"
 #include "platform/app/ZRNotificationCenter.h"
 #include "platform/rml/Element.h"
@@ -68,7 +68,7 @@ void BannerController::forceLoadViews() {
 }
 
 void BannerController::onShow(const Ref<rml::Element>& bannerElem, const Ref<rml::Element>& tableviewElem) {
-    if (TutorialManager::GetInstance().isActive() || !hasPromosToShow()) {
+    if (PlayerContext::tutorialLeads() || !hasPromosToShow()) {
         if (bannerElem)
             bannerElem->SetProperty("display", "none");
         removeRoomforPromos(tableviewElem);

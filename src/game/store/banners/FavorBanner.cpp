@@ -6,6 +6,7 @@
 #include "framework/ui/documents/WebView.h"
 #include "framework/ui/documents/scripts/GlobalFunctions.h"
 #include "framework/ui/documents/scripts/InlineHandlers.h"
+#include "game/app/PlayerContext.h"
 #include "game/catalogue/display/ContentsDisplay.h"
 #include "game/diagnostics/BIClientController.h"
 #include "game/hud/PopupController.h"
@@ -13,7 +14,6 @@
 #include "game/store/PromotionController.h"
 #include "game/store/SalesUtils.h"
 #include "game/store/banners/BannerController.h"
-#include "game/tutorial/TutorialManager.h"
 #include "platform/app/ServerTime.h"
 #include "platform/app/SystemTime.h"
 #include "platform/rml/Document.h"
@@ -180,7 +180,7 @@ void FavorBanner::stopTimer() {
 }
 
 void FavorBanner::onUpdatedEmpireInAppSale() {
-    if (TutorialManager::GetInstance().isActive() || _webView)
+    if (PlayerContext::tutorialLeads() || _webView)
         return;
     _loaded = false;
     if (!_inBackground)

@@ -8,10 +8,10 @@
 #include "framework/net/NetController.h"
 #include "framework/ui/views/PageView.h"
 #include "framework/ui/widgets/Popup.h"
-#include "game/alliance/AllianceController.h"
 #include "game/alliance/AlliancePopup.h"
 #include "game/app/GameUtils.h"
 #include "game/app/GlobalsVariant.h"
+#include "game/app/PlayerContext.h"
 #include "game/app/utils/BonusText.h"
 #include "game/catalogue/FavorItem.h"
 #include "game/city/City.h"
@@ -164,7 +164,7 @@ bool TryHeroAttack(const HeroAttackRequest& attack) {
             offerRefill(*items.front());
         return false;
     }
-    if (AllianceController::GetInstance().getAllianceId() <= 0) {
+    if (PlayerContext::allianceId() <= 0) {
         AlliancePopup::show(AlliancePopup::kShowFromCreature);
         return false;
     }

@@ -1,8 +1,8 @@
 #include "game/world/commands/WorldRadialMenu.h"
 
 #include "base/Runtime.h"
-#include "game/alliance/AllianceController.h"
 #include "game/alliance/war/AllianceTerritoryBuilding.h"
+#include "game/app/PlayerContext.h"
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldUtils.h"
 #include "game/world/controllers/WorldController.h"
@@ -70,7 +70,7 @@ std::vector<RadialMenuItem> ItemsForTile(const Ref<WorldMapTile>& tile) {
             items.push_back(action(tile, "icon_sword.svg", "radial_attack", &WorldTileDelegate::Attack));
             items.push_back(action(tile, "icon_map.svg", "radial_scout", &WorldTileDelegate::Scout));
             items.push_back(action(tile, "icon_banner.svg", "radial_rally", &WorldTileDelegate::Rally));
-            if (AllianceController::GetInstance().hasAlliance())
+            if (PlayerContext::hasAlliance())
                 items.push_back(
                     action(tile, "battlemark_icon.svg", "radial_battle_mark", &WorldTileDelegate::BattleMark));
             items.push_back(action(tile, "icon_scroll.svg", "radial_info", &WorldTileDelegate::Info));
@@ -96,8 +96,7 @@ std::vector<RadialMenuItem> ItemsForTile(const Ref<WorldMapTile>& tile) {
     default:
         // The alliance's own damaged territory building may be repaired from its tile.
         if (const Ref<AllianceTerritoryBuilding> building = AllianceTerritoryBuilding::GetByTile(tile->data.location());
-            building &&
-            building->getField("alliance_id"_k).number() == AllianceController::GetInstance().getAllianceId() &&
+            building && building->getField("alliance_id"_k).number() == PlayerContext::allianceId() &&
             building->canRepair())
             items.push_back({"icon_hammer.svg", "radial_repair", [location = tile->data.location()] {
                                  AllianceTerritoryController::RepairRequest(fmt::format(

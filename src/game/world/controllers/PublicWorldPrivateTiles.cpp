@@ -1,6 +1,6 @@
 #include "framework/net/NetController.h"
-#include "game/alliance/AllianceController.h"
 #include "game/alliance/war/LocatePveAlliancePrivateTile.h"
+#include "game/app/PlayerContext.h"
 #include "game/city/City.h"
 #include "game/world/PublicWorldController.h"
 #include "game/world/WorldScene.h"
@@ -118,7 +118,7 @@ TileLocation PublicWorldController::getCurrentPlayerLocation(std::function<void(
 }
 
 int PublicWorldController::getCurrentPlayerAlliance() const {
-    return AllianceController::GetInstance().getAllianceId();
+    return PlayerContext::allianceId();
 }
 
 void PublicWorldController::applyPostTeleport(int oldProvinceId) {

@@ -3,7 +3,7 @@
 #include "base/Json.h"
 #include "base/Log.h"
 #include "framework/net/NetController.h"
-#include "game/alliance/AllianceController.h"
+#include "game/app/PlayerContext.h"
 #include "game/city/City.h"
 #include "game/city/Empire.h"
 #include "game/world/WorldMapTile.h"
@@ -304,7 +304,7 @@ void HighZoomMapIconModel::setMacroChunks(const Value& macroChunks) {
                                 {"tile_id", home->tile_id},
                                 {"overlay", kObjectCity},
                                 {"user_id", static_cast<double>(empire->user_id())},
-                                {"alliance_id", AllianceController::GetInstance().getAllianceId()}});
+                                {"alliance_id", PlayerContext::allianceId()}});
     }
     BaseMapIconModel::setMacroChunks(macroChunks);
 }
@@ -322,7 +322,7 @@ Value HighZoomMapIconModel::getRenderInfoForTile(const Value& value, bool isRemo
         const int alliance = tile.integer("alliance_id"_k);
         if (empire && tile.integer64("user_id"_k) == empire->user_id())
             icon = "wm_pin_you.png";
-        else if (alliance > 0 && alliance == AllianceController::GetInstance().getAllianceId())
+        else if (alliance > 0 && alliance == PlayerContext::allianceId())
             icon = "wm_pin_guildmember_icon.png";
         else
             return {};

@@ -7,7 +7,7 @@
 #include "framework/ui/views/PageView.h"
 #include "framework/ui/widgets/CommonPopups.h"
 #include "framework/ui/widgets/Popup.h"
-#include "game/alliance/AllianceController.h"
+#include "game/app/PlayerContext.h"
 #include "game/catalogue/use/FavorItemVariant.h"
 #include "game/city/Empire.h"
 #include "game/city/empire/EmpireTarget.h"
@@ -61,7 +61,7 @@ void openSelectChest(const Use& use) {
 }
 
 void chooseGiftRecipient(const Use& use) {
-    if (AllianceController::GetInstance().hasAlliance()) {
+    if (PlayerContext::hasAlliance()) {
         PageView::Push("select_giftable_treasure_recipient", "giftable_treasure_recipients",
                        {{"item_id", use.item().id()},
                         {"use_count", use.count()},

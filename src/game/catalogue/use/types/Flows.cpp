@@ -10,8 +10,8 @@
 #include "framework/ui/views/PageView.h"
 #include "framework/ui/widgets/CommonPopups.h"
 #include "framework/ui/widgets/Popup.h"
-#include "game/alliance/AllianceController.h"
 #include "game/app/Globals.h"
+#include "game/app/PlayerContext.h"
 #include "game/catalogue/use/ChooseHeroFavorItemUtil.h"
 #include "game/catalogue/use/FavorItemVariant.h"
 #include "game/city/empire/SyncedUserVip.h"
@@ -88,7 +88,7 @@ void openTeleportMenu(const FavorItem& item, const Value& answer) {
 }
 
 void requestUseAllianceLeaderTeleport(const Use& use) {
-    if (!AllianceController::GetInstance().hasAlliance()) {
+    if (!PlayerContext::hasAlliance()) {
         PageView::Load("error_toast", {{"content", "alliancecontroller_not_in_alliance"}});
         return use.releaseAndFail();
     }

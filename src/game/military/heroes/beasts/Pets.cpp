@@ -2,7 +2,7 @@
 
 #include "base/Sort.h"
 #include "framework/net/NetController.h"
-#include "game/alliance/AllianceController.h"
+#include "game/app/PlayerContext.h"
 #include "game/city/Empire.h"
 #include "game/crafting/CraftItemQuality.h"
 #include "game/rules/bonuses/BonusModel.h"
@@ -65,7 +65,7 @@ bool EmpirePetMonster::sortByPetRank(const Row& a, const Row& b) {
 }
 
 double EmpirePetMonster::GetMySlotCount() {
-    const int allianceId = AllianceController::GetInstance().getAllianceId();
+    const int allianceId = PlayerContext::allianceId();
     if (allianceId <= 0)
         return 0;
     const Ref<AllianceBonus> bonus = AllianceBonus::Get(allianceId);

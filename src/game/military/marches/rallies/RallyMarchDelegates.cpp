@@ -8,8 +8,8 @@
 #include "framework/ui/documents/UIDocument.h"
 #include "framework/ui/documents/scripts/ScriptFunction.h"
 #include "framework/ui/widgets/Popup.h"
-#include "game/alliance/AllianceController.h"
 #include "game/alliance/war/AllianceWar.h"
+#include "game/app/PlayerContext.h"
 #include "game/app/loading/LoadingScreenManager.h"
 #include "game/catalogue/FavorItem.h"
 #include "game/city/City.h"
@@ -167,7 +167,7 @@ bool RallyJoinMarchDelegate::isHeroEnabled() const {
         return (attacker && war->attacker_empire() == self) || (defender && war->defender_empire() == self);
     case AllianceWar::kAllianceWarTypeWonder:
         return (attacker && war->attacker_empire() == self) ||
-               (defender && AllianceController::GetInstance().getAlliance()["owner_name"_k].text() == self);
+               (defender && PlayerContext::alliance()["owner_name"_k].text() == self);
     default: return false;
     }
 }

@@ -4,6 +4,7 @@
 #include "framework/data/GameFeatureProvince.h"
 #include "framework/scene/SceneManager.h"
 #include "game/app/GlobalDocRequirements.h"
+#include "game/app/PlayerContext.h"
 #include "game/app/utils/ElementUtils.h"
 #include "game/city/City.h"
 #include "game/city/Empire.h"
@@ -12,7 +13,6 @@
 #include "game/modes/attractions/EmpireCas.h"
 #include "game/modes/caves/model/EmpireDungeon.h"
 #include "game/scene/HudScene.h"
-#include "game/tutorial/TutorialManager.h"
 
 namespace veldrane::PrizeCaveHotKey {
 namespace {
@@ -47,7 +47,7 @@ void show() {
             show))
         return;
     update();
-    if (TutorialManager::getInstance().isActive())
+    if (PlayerContext::tutorialLeads())
         disableAllElements(key().document());
     else
         enableAllElements(key().document());

@@ -8,6 +8,7 @@
 #include "framework/ui/documents/RocketAnimate.h"
 #include "framework/ui/documents/UIDocument.h"
 #include "framework/ui/widgets/Popup.h"
+#include "game/app/PlayerContext.h"
 #include "game/modes/dungeon/combat/ExplorerCombat.h"
 #include "game/modes/dungeon/combat/ExplorerHero.h"
 #include "game/modes/dungeon/combat/ExplorerMonster.h"
@@ -17,7 +18,6 @@
 #include "game/modes/dungeon/model/ExplorerDungeonType.h"
 #include "game/modes/dungeon/scene/DungeonGeometry.h"
 #include "game/modes/dungeon/scene/DungeonScene.h"
-#include "game/tutorial/TutorialManager.h"
 #include "platform/input/Events.h"
 #include "platform/rml/Document.h"
 #include "platform/scenegraph/graph/Layer.h"
@@ -105,7 +105,7 @@ bool DungeonScene::PositionInRect(PointF point, const DungeonRunState::Rect& rec
 // ---- The room-move protocol ----
 
 void DungeonScene::onNavigationSelected(int direction) {
-    if (isInCombat() || TutorialManager::getInstance().isActive())
+    if (isInCombat() || PlayerContext::tutorialLeads())
         return;
     if (!canSwipe || Run().request_lock || !arrowsVisible)
         return;

@@ -6,7 +6,7 @@
 #include "framework/data/StaticData.h"
 #include "framework/engine/ZRGraphics.h"
 #include "framework/render/prefabs/SceneObject.h"
-#include "game/alliance/AllianceController.h"
+#include "game/app/PlayerContext.h"
 #include "game/city/City.h"
 #include "game/events/GameEvents.h"
 #include "game/world/WorldMapTile.h"
@@ -111,7 +111,7 @@ std::string art(std::string_view key) {
 void markOwner(WorldMapTile& tile) {
     WorldController* controller = tile.getDataSource();
     const bool mine = controller && controller->isOwnedByCurrentPlayer(tile.data);
-    const int alliance = AllianceController::GetInstance().getAllianceId();
+    const int alliance = PlayerContext::allianceId();
     const bool ally = alliance > 0 && tile.data.alliance_id() == alliance;
     if (tile.data.integer("ruin_type"_k) == RuinTypes::VASSAL.VALUE) {
         WorldTileDelegate::addEmpireName(

@@ -4,7 +4,7 @@
 #include "base/Strings.h"
 #include "framework/data/SheetConstants.h"
 #include "framework/render/prefabs/SceneObject.h"
-#include "game/alliance/AllianceController.h"
+#include "game/app/PlayerContext.h"
 #include "game/city/City.h"
 #include "game/city/Empire.h"
 #include "game/world/LevelPlaque.h"
@@ -497,7 +497,7 @@ std::string_view WorldTileDelegate::getAutomationIdOwnerType(const WorldMapTile&
 }
 
 bool WorldTileDelegate::IsOwnerAllianceMember(int allianceId) {
-    return allianceId > 0 && allianceId == AllianceController::GetInstance().getAllianceId();
+    return allianceId > 0 && allianceId == PlayerContext::allianceId();
 }
 
 bool WorldTileDelegate::IsPeripheralTileForLargePve(const WorldMapTile& tile) {

@@ -8,7 +8,7 @@
 #include "framework/ui/documents/DocumentController.h"
 #include "framework/ui/documents/Documents.h"
 #include "framework/ui/widgets/Popup.h"
-#include "game/alliance/AllianceController.h"
+#include "game/app/PlayerContext.h"
 #include "game/buildings/pages/BuildingPage.h"
 #include "game/city/Empire.h"
 #include "game/modes/caves/alliance/APCUtils.h"
@@ -59,7 +59,7 @@ std::string abilityName(const Value& id) {
 class AllianceCavePage final : public GeneralBuildingPage {
     void setUp() override {
         GeneralBuildingPage::setUp();
-        const bool member = AllianceController::GetInstance().hasAlliance();
+        const bool member = PlayerContext::hasAlliance();
         setVisible("apc_need_alliance", !member);
         removeChildren("apc_caves");
         if (!member)

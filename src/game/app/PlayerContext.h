@@ -1,0 +1,18 @@
+#pragma once
+
+#include "base/Value.h"
+
+/// What much of the game asks before it shows or offers something, answered without the tutorial or the alliance
+/// feature: whether a tutorial leads the player, and the player's alliance.
+namespace veldrane::PlayerContext {
+
+/// Popups, hot keys and scenes that would interrupt the tutorial wait while it leads.
+bool tutorialLeads();
+
+bool hasAlliance();
+/// 0 without an alliance.
+int allianceId();
+/// The record; absent without an alliance.
+Value alliance();
+
+} // namespace veldrane::PlayerContext

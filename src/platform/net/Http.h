@@ -22,7 +22,9 @@ struct HttpRequest {
     HttpMethod method = HttpMethod::Get;
     /// Header lines sent beside the usual ones, by name.
     HttpParams headers;
-    /// Seconds for the whole exchange. A download may take longer, and fails once it has stalled for this long, or
+    /// Seconds for the whole exchange, counted while the transport is polled, so that a process held up between two
+    /// polls does not time out an answer that came meanwhile. A download may take longer, and fails once it has
+    /// stalled for this long, or
     /// once it has taken this long and as much again as `expectedBytes` need at `kSlowestDownload`.
     double timeout = 30;
     /// When set, the body of an OK answer replaces this file and is not kept in memory. The folder must exist.

@@ -7,7 +7,9 @@
 
 #include <gmock/gmock.h>
 
+#include <chrono>
 #include <limits>
+#include <thread>
 
 namespace veldrane::platform {
 namespace {
@@ -92,6 +94,30 @@ TEST_F(RealHttp, EachFailureGivesOneError) {
         EXPECT_EQ(fetch({.url = url, .timeout = endless}).body, bytes);
         EXPECT_EQ(fetch({.url = url, .timeout = endless, .downloadPath = path}).statusCode, 200);
     }
+}
+
+TEST_F(RealHttp, ARequestsTimeRunsWhileItIsPolledSoAnAnswerThatCameWhileNothingPolledIsTaken) {
+    std::optional<HttpResponse> answer;
+    const auto keep = [&](const HttpResponse& response) { answer = response; };
+    http->enqueueRequest({.url = url, .timeout = 1.5}, keep);
+    client.frame();
+    // A machine busy elsewhere, or a test that drives another client meanwhile: no poll for twice the timeout.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    ASSERT_TRUE(client.runUntil([&] { return answer.has_value(); }));
+    EXPECT_FALSE(answer->error) << answer->error->message;
+    EXPECT_EQ(answer->body, bytes);
+
+    // Polled all along, the same timeout ends a request that gets no answer, and a gap between polls counts a little.
+    sandbox.fail({.mode = Mode::Stall});
+    answer.reset();
+    http->enqueueRequest({.url = url, .timeout = 1.5}, keep);
+    client.frame();
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    client.frame();
+    EXPECT_FALSE(answer) << "the gap counted in full";
+    ASSERT_TRUE(client.runUntil([&] { return answer.has_value(); }, 5));
+    ASSERT_TRUE(answer->error);
+    EXPECT_EQ(answer->error->code, HttpError::Code::Timeout);
 }
 
 TEST_F(RealHttp, ADownloadThatDripsEndsOnceItsSizeShouldHaveArrived) {

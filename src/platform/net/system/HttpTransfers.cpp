@@ -5,6 +5,7 @@
 #include <curl/curl.h>
 #include <openssl/ssl.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -12,6 +13,8 @@
 #include <cstdio>
 #include <cstring>
 #include <list>
+#include <optional>
+#include <vector>
 
 namespace veldrane::platform {
 namespace {
@@ -21,6 +24,10 @@ constexpr long kMaxRedirects = 5;
 constexpr std::size_t kMaxBodyInMemory = std::size_t{256} << 20;
 /// How long one poll may go on feeding downloads.
 constexpr std::chrono::milliseconds kDownloadSlice{8};
+/// The most that a request's time runs on between two polls. A process that polls no more for a while, as one that a
+/// busy machine holds up or a test that drives another client meanwhile, takes an answer that came in the meantime
+/// rather than counting it late.
+constexpr double kLongestCountedGap = 1;
 
 /// A file that takes its final name only when it is whole.
 class PartialFile {
@@ -72,12 +79,20 @@ public:
 
     void startDownloads();
     void finishExchanges();
+    /// Ends the requests whose time is up.
+    void expireExchanges();
+    /// Counts the time since the last poll, up to `kLongestCountedGap`.
+    void countTime();
     /// Moves every exchange on. Returns whether there is more to do for the downloads at once.
     bool advance();
     bool hasDownloads() const { return runningDownloads > 0 || !waitingDownloads.empty(); }
 
     CURLM* multi;
     std::list<Exchange*> waitingDownloads;
+    /// The requests, which run against a deadline on `polledSeconds`.
+    std::list<Exchange*> timedExchanges;
+    double polledSeconds = 0;
+    std::optional<std::chrono::steady_clock::time_point> lastPoll;
     int runningDownloads = 0;
 };
 
@@ -115,6 +130,17 @@ public:
         curl_multi_add_handle(_pool->multi, _easy);
         if (_isDownload())
             ++_pool->runningDownloads;
+        else
+            _timed = _pool->timedExchanges.insert(_pool->timedExchanges.end(), this);
+    }
+
+    bool isOverdue() const { return _pool->polledSeconds >= _deadline; }
+
+    void expire() {
+        _response = HttpResponse{.url = _request.url,
+                                 .error = HttpError{HttpError::Code::Timeout,
+                                                    "No answer within " + numberToText(_request.timeout) + " seconds"}};
+        _release();
     }
 
     void finish(CURLcode result) {
@@ -172,11 +198,14 @@ private:
     }
 
     void _setTimeouts() {
+        // A request's time runs while it is polled; an endless timeout never comes due.
+        if (!_isDownload()) {
+            _deadline = _pool->polledSeconds + std::max(0.0, _request.timeout);
+            return;
+        }
         // Some 25 days at the most, which is no limit at all, and leaves the library room to count in milliseconds.
         const long milliseconds = std::max(1, toInt(std::round(_request.timeout * 1000)));
         _set(CURLOPT_CONNECTTIMEOUT_MS, milliseconds);
-        if (!_isDownload())
-            return _set(CURLOPT_TIMEOUT_MS, milliseconds);
         _set(CURLOPT_LOW_SPEED_LIMIT, 1L);
         _set(CURLOPT_LOW_SPEED_TIME, (milliseconds + 999) / 1000);
         // Without a bound on the whole, a server that sends a byte now and then would hold the download for ever.
@@ -252,12 +281,16 @@ private:
         _partial.reset();
         if (_isDownload())
             --_pool->runningDownloads;
+        if (_timed)
+            _pool->timedExchanges.erase(*std::exchange(_timed, std::nullopt));
     }
 
     std::shared_ptr<Pool> _pool;
     HttpRequest _request;
     TransportSettings _settings;
     std::optional<std::list<Exchange*>::iterator> _turn;
+    std::optional<std::list<Exchange*>::iterator> _timed;
+    double _deadline = 0;
     CURL* _easy = nullptr;
     curl_slist* _headers = nullptr;
     bool _sent = false;
@@ -282,6 +315,22 @@ void HttpTransfers::Pool::finishExchanges() {
     }
 }
 
+void HttpTransfers::Pool::countTime() {
+    const auto now = std::chrono::steady_clock::now();
+    if (lastPoll)
+        polledSeconds += std::min(std::chrono::duration<double>(now - *lastPoll).count(), kLongestCountedGap);
+    lastPoll = now;
+}
+
+void HttpTransfers::Pool::expireExchanges() {
+    std::vector<Exchange*> overdue;
+    for (Exchange* exchange : timedExchanges)
+        if (exchange->isOverdue())
+            overdue.push_back(exchange);
+    for (Exchange* exchange : overdue)
+        exchange->expire();
+}
+
 HttpTransfers::HttpTransfers() : _pool(std::make_shared<Pool>()) {}
 
 std::unique_ptr<Transfer> HttpTransfers::start(const HttpRequest& request, const TransportSettings& settings) {
@@ -289,10 +338,12 @@ std::unique_ptr<Transfer> HttpTransfers::start(const HttpRequest& request, const
 }
 
 bool HttpTransfers::Pool::advance() {
+    countTime();
     startDownloads();
     int running = 0;
     curl_multi_perform(multi, &running);
     finishExchanges();
+    expireExchanges();
     int ready = runningDownloads < kParallelDownloads && !waitingDownloads.empty();
     if (!ready && runningDownloads > 0)
         curl_multi_poll(multi, nullptr, 0, 1, &ready);

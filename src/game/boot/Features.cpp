@@ -8,7 +8,7 @@
 #include "game/alliance/Register.h"
 #include "game/app/GameOptions.h"
 #include "game/app/Register.h"
-#include "game/app/flow/UlvConfig.h"
+#include "game/boot/UlvConfig.h"
 #include "game/boot/UlvStaticData.h"
 #include "game/boot/UlvSyncedData.h"
 #include "game/buildings/Register.h"

@@ -8,7 +8,7 @@
 #include "game/app/GameUtils.h"
 #include "game/app/flow/RateUs.h"
 #include "game/app/flow/ResumeController.h"
-#include "game/app/flow/UlvConfig.h"
+#include "game/boot/UlvConfig.h"
 #include "game/hud/GameAppDelegate.h"
 #include "platform/app/Application.h"
 #include "platform/device/Device.h"

@@ -1,4 +1,4 @@
-#include "game/app/flow/UlvConfig.h"
+#include "game/boot/UlvConfig.h"
 
 #include "base/Numbers.h"
 #include "framework/core/format/NumberFormatter.h"

@@ -1,4 +1,4 @@
-#include "game/app/push/DeeplinkManager.h"
+#include "game/boot/DeeplinkManager.h"
 
 #include "base/Log.h"
 #include "base/Runtime.h"

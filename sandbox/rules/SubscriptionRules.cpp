@@ -12,6 +12,9 @@ namespace {
 constexpr double kDay = 86400;
 constexpr const char* kSubscription = "EmpireSubscription";
 constexpr const char* kSubscriber = "ItemSubscriptionSubscriber";
+/// The subscription types, as the rewards name them; the record of each is keyed by its type.
+constexpr int kElite = 2;
+constexpr const char* kNormalKey = "1";
 /// Claims closer together than this are refused for rate.
 constexpr double kClaimSpacing = 1;
 constexpr double kHalfJitter = 5;
@@ -144,6 +147,15 @@ Value claimItemSubscriptions(Call& call) {
             {"next_jitter_half_range", nextDue ? kHalfJitter : 0}};
 }
 
+/// The elite subscription takes the place of a running normal one: what the normal one owes up to today is paid, and
+/// it stops.
+void upgradeToElite(Call& call) {
+    if (!call.player.record(kSubscription, kNormalKey)["is_running"].truthy())
+        return;
+    collect(call);
+    call.player.set(kSubscription, kNormalKey, {{"is_running", false}});
+}
+
 void giveGift(Call& call) {
     if (!call.player.isBot() && !call.player.record("EmpireNpuSubscriptionGift", "1").isPresent())
         call.player.set("EmpireNpuSubscriptionGift", "1", {{"last_redeemed_time", 0}});
@@ -153,8 +165,11 @@ void giveGift(Call& call) {
 
 void startSubscriptionsOfSale(Call& call, const Value& offer) {
     if (const Value uid = offer["subscription_reward_uid"]; uid.isPresent())
-        if (const Value reward = call.findRow("SubscriptionReward", "uid", uid); reward.isPresent())
+        if (const Value reward = call.findRow("SubscriptionReward", "uid", uid); reward.isPresent()) {
+            if (reward["type"].integer(1) == kElite)
+                upgradeToElite(call);
             startSubscription(call, reward);
+        }
     if (const Value id = offer["item_subscription_id"]; id.isPresent())
         if (const Value subscription = call.findRow("ItemSubscription", "id", id); subscription.isPresent())
             startItemSubscription(call, subscription);

@@ -1,5 +1,6 @@
 #include "framework/data/User.h"
 #include "framework/net/NetController.h"
+#include "framework/ui/widgets/Popup.h"
 #include "game/buildings/screens/BuildingDocuments.h"
 #include "game/catalogue/FavorItem.h"
 #include "game/city/City.h"
@@ -19,6 +20,7 @@
 #include "platform/gfx/Alert.h"
 #include "platform/gfx/Window.h"
 #include "support/Journey.h"
+#include "support/Meetings.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +32,8 @@ constexpr double kPatience = 60;
 constexpr std::int64_t kFavorSale = 9006;
 /// The paid sale of the Daily Bonus Club, which starts an item subscription as well.
 constexpr std::int64_t kClubSale = 9009;
+/// The paid sale of the Elite Club, to which the Daily Bonus Club upgrades.
+constexpr std::int64_t kEliteSale = 9013;
 
 /// With VELDRANE_SCREENSHOTS set, the screen goes into that folder.
 void shoot(const std::string& name) {
@@ -224,6 +228,34 @@ TEST(ChestsJourney, TheClubSaleStartsASubscriptionWhoseDaysAreCollectedAndAnItem
     client.frames(3);
     EXPECT_EQ(journey.screen.text("current_index"), "Day 1");
     shoot("daily_login_popup");
+
+    // Its upgrade offers the Elite Club, which takes the club's place once bought.
+    ASSERT_TRUE(journey.screen.isVisible("upgrade_btn"));
+    journey.screen.tap("upgrade_btn");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("gold_store_page.rml"); }, kPatience))
+        << "the store, with the subscription's sale";
+    ASSERT_TRUE(client.runUntil([] { return !PurchasingController::GetInstance().getPriceFromStoreId(1008).empty(); },
+                                kPatience));
+    PurchasingController::GetInstance().purchase(kEliteSale, "1");
+    ASSERT_TRUE(client.runUntil([] { return bool(gfx::Alert::Top()); }, kPatience));
+    gfx::Alert::Top()->dismiss(gfx::AlertResult::Confirm);
+    ASSERT_TRUE(
+        client.runUntil([] { return EmpireSubscription::IsRunning(SubscriptionReward::TYPE_ELITE); }, kPatience));
+    EXPECT_TRUE(client.runUntil([] { return !EmpireSubscription::IsRunning(SubscriptionReward::TYPE_NORMAL); }));
+    const Ref<EmpireSubscription> elite = EmpireSubscription::GetDisplayableSubscription();
+    ASSERT_TRUE(elite && elite->getSubscriptionReward());
+    EXPECT_EQ(elite->getSubscriptionReward()->uid(), "subs_reward_elite");
+    Popup::CloseAll();
+    for (int back = 0; back < 3 && journey.screen.isOpen("gold_store_page.rml"); ++back) {
+        journey.screen.pressBack();
+        client.frames(10);
+    }
+    ASSERT_TRUE(showsSoon(client, journey.screen, "subs_button"));
+    journey.screen.tap("subs_button");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("daily_login_active_popup.rml"); }, kPatience));
+    client.frames(3);
+    EXPECT_EQ(journey.screen.text("daily_bonus_reward_name"), "Elite Club");
+    shoot("daily_login_elite");
 }
 
 TEST(ChestsJourney, TheSpeedupTreasurySplitsAnHourIntoFiveMinuteSpeedups) {

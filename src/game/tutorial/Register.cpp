@@ -15,6 +15,7 @@
 #include "game/tutorial/worlds/TutorialWorldController.h"
 #include "platform/rml/Document.h"
 #include "platform/rml/Element.h"
+#include "platform/rml/Event.h"
 
 namespace veldrane::TutorialFeature {
 namespace {
@@ -48,8 +49,9 @@ void Register() {
     FirstTimeDocuments::Register();
     TutorialViews::Register();
     NarrativeEpisode::Register();
-    GlobalFunctions::Register("tutorialTapSlice", [](const Value& element, int sliceType) {
-        TapSliceHandler::GetInstance().onOverlayClicked(element.as<rml::Element>(), sliceType);
+    GlobalFunctions::Register("tutorialTapSlice", [](const Value& event, const Value& element, int sliceType) {
+        TapSliceHandler::GetInstance().onOverlayClicked(event.as<rml::Event>().get(), element.as<rml::Element>(),
+                                                        sliceType);
     });
     GlobalFunctions::Register("tutorialSkip", [] { TutorialManager::getInstance().skipTutorial(false); });
     GlobalFunctions::Register("tutorialSkipAll", [] { TutorialManager::getInstance().skipTutorial(true); });

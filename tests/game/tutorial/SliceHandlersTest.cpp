@@ -8,6 +8,8 @@
 #include "game/tutorial/slices/RmlSliceHandler.h"
 #include "game/tutorial/slices/TapSliceHandler.h"
 #include "game/tutorial/slices/TutorialSlice.h"
+#include "platform/rml/Element.h"
+#include "platform/rml/Event.h"
 #include "support/PlainPlayer.h"
 
 #include <algorithm>
@@ -83,10 +85,14 @@ TEST_F(SliceHandlersTest, AHighlightedElementStartsItsSliceWhenTapped) {
     EXPECT_FALSE(LuaSliceHandler::GetInstance().findSliceBySliceId(7)) << "a highlight slice goes to the tap handler";
     TapSliceHandler::GetInstance().tryToHighLight();
     ASSERT_TRUE(screen.find("__flicker__"));
+    int buttonClicks = 0;
+    const Connection heard =
+        screen.find("offer_button")->AddEventListener("click", [&](rml::Event&) { ++buttonClicks; });
     screen.tap("__flicker__");
     client.frame();
     EXPECT_EQ(current(), 7);
     EXPECT_FALSE(TapSliceHandler::GetInstance().findSliceBySliceId(7));
+    EXPECT_EQ(buttonClicks, 0) << "the tap on the highlight starts the slice and goes no further";
 }
 
 TEST_F(SliceHandlersTest, ABuildingOfAListOfUidsIsTheFirstThatMatchesAndItsTapStartsTheSlice) {

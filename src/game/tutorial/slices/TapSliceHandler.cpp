@@ -20,6 +20,7 @@
 #include "platform/app/ZRTimer.h"
 #include "platform/rml/Document.h"
 #include "platform/rml/Element.h"
+#include "platform/rml/Event.h"
 
 #include <algorithm>
 #include <array>
@@ -233,8 +234,8 @@ bool TapSliceHandler::highlightElements(const std::string& names, const Ref<Tuto
                 RemoveHighlight(found->document, id);
             continue;
         }
-        const std::string handler =
-            fmt::format("{}tutorialTapSlice(elem, {})", InlineHandlers::kPrefix, slice->slice_type().value_or(-1));
+        const std::string handler = fmt::format("{}tutorialTapSlice(event, elem, {})", InlineHandlers::kPrefix,
+                                                slice->slice_type().value_or(-1));
         ZRNotificationCenter::GetInstance().post(kHighlightByTutorial, {{"elem", name}, {"callback", handler}});
         if (bar)
             callScript(bar, "highlightOnBar", id, handler);
@@ -472,8 +473,12 @@ std::vector<double> TapSliceHandler::getSlicesOnElementByUID(std::string_view qu
     return ids;
 }
 
-void TapSliceHandler::onOverlayClicked(const Ref<rml::Element>& element, int sliceType) {
+void TapSliceHandler::onOverlayClicked(rml::Event* event, const Ref<rml::Element>& element, int sliceType) {
     tutorial_print("Triggering tap slice %s", sliceType);
+    if (!event)
+        return;
+    // The highlighted element lies under its overlay: the tap starts the slice, and does not also press the element.
+    event->StopPropagation();
     if (!element)
         return;
     const Ref<rml::Document> document = element->GetOwnerDocument();

@@ -17,6 +17,7 @@ class TutorialSlice;
 namespace rml {
 class Document;
 class Element;
+class Event;
 } // namespace rml
 
 /// Where a hand points at an element from.
@@ -66,8 +67,8 @@ public:
     bool hasHighLightOn(const std::string& value) const;
     /// Whether one waited for that building or slot, and ran. The uid is empty for an empty slot.
     bool onTouchBuilding(std::string_view uid, int slot_id);
-    /// The click of a highlighted element: starts the slice of that type.
-    void onOverlayClicked(const Ref<rml::Element>& element, int sliceType);
+    /// The click of a highlighted element: starts the slice of that type, and the click reaches nothing else.
+    void onOverlayClicked(rml::Event* event, const Ref<rml::Element>& element, int sliceType);
 
     /// The highlight slices whose condition asks for that quest on the quest bar, once for each such comparison; with
     /// an element name, only those that highlight that element.

@@ -583,8 +583,7 @@ void TutorialManager::send(std::string_view action, Value params, bool queued, N
                                              .action = std::string(action),
                                              .params = std::move(params),
                                              .callback = std::move(callback),
-                                             ._noqueue = !queued,
-                                             ._silent = true});
+                                             ._noqueue = !queued});
 }
 
 void TutorialManager::startSliceTimer() {
@@ -624,8 +623,7 @@ void TutorialManager::signalStartSlice(bool forced) {
              LoadingScreenManager::HideLoadingScreen(true);
              abortCurrentSlice(ErrorCode::TUTORIAL_SLICE_NETWORK_ERROR);
          }),
-         ._noqueue = true,
-         ._silent = true});
+         ._noqueue = true});
 }
 
 void TutorialManager::signalBeginStep() {

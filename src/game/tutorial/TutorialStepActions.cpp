@@ -276,8 +276,7 @@ void giveFreeAllianceHelp(const std::string&) {
                                                                 {"step_index", manager().currentStepIndex},
                                                                 {"item_id", helpable->help_item_id},
                                                                 {"help_type", helpable->help_type}},
-                                                     ._noqueue = true,
-                                                     ._silent = true});
+                                                     ._noqueue = true});
             break;
         }
     }

@@ -1,4 +1,6 @@
 #include "framework/diagnostics/UserActions.h"
+#include "framework/ui/widgets/CommonPopups.h"
+#include "framework/ui/widgets/Popup.h"
 #include "game/tutorial/TutorialActionHandler.h"
 #include "game/tutorial/TutorialFixture.h"
 #include "game/tutorial/slices/TutorialSlice.h"
@@ -68,6 +70,19 @@ TEST_F(TutorialTest, AFirstTimeSequenceReportsInOrderAndEndsWithEndingThenEndedA
     EXPECT_EQ(notifications[1].first, "NotificationTutorialEnding");
     EXPECT_EQ(notifications[2].first, "NotificationTutorialEnded");
     EXPECT_NEAR(notifications[2].second - notifications[1].second, 0.2, 0.05);
+}
+
+TEST_F(TutorialTest, AReportThatTheServerRefusesIsToldToThePlayerAsForAnyRequest) {
+    tutorial().configure(
+        configuration(Value::list({tutorialSlice(103, 3, Value::list({tutorialStep(1003, 1)}), {{"is_fte", 1}})})));
+    ASSERT_TRUE(startAfterTheSceneHold());
+    answerStart();
+    callScript(screen.document("FTE_box.rml"), "close");
+    client.frame();
+    ASSERT_FALSE(tutorial().isActive());
+    client.server().next("tutorial/completed_tutorial").fail("server_error");
+    client.frame();
+    EXPECT_TRUE(Popup::GetPopup(CommonPopups::kErrorPopup));
 }
 
 TEST_F(TutorialTest, TheServerSetsFirstTimeModeAndAPlayerWithoutATutorialIsNoNewPlayer) {

@@ -6,9 +6,11 @@
 #include "framework/data/StaticData.h"
 #include "framework/ui/documents/UIDocument.h"
 #include "game/hud/GameAppDelegate.h"
+#include "game/military/troops/Unit.h"
 #include "game/modes/caves/entry/PrizeCaveRootVariant.h"
 #include "game/modes/caves/model/PrizeCave.h"
 #include "game/modes/caves/model/PrizeCaveHelper.h"
+#include "game/research/Research.h"
 #include "game/tutorial/TutorialManager.h"
 
 #include <functional>
@@ -31,8 +33,13 @@ std::string timerButton(const std::optional<std::string>& type, std::function<bo
     return callScript(bar, "getAnyTimerButtonId", filter).text();
 }
 
-std::string idOf(std::string_view uid) {
-    const StaticData* record = StaticData::FetchByUID(uid);
+/// The id of the research or the unit that a timer of that type counts, as the timer records write it.
+std::string idOf(std::string_view uid, std::string_view type) {
+    const StaticData* record = nullptr;
+    if (type == "researching")
+        record = Research::GetByUID(uid);
+    else
+        record = Unit::GetByUID(uid);
     return record ? record->field("id"_k).toString() : std::string();
 }
 
@@ -133,7 +140,7 @@ std::string GetFirstSpeedUpButtonId(const std::optional<std::string>& type) {
 
 std::string GetSpeedUpButtonId(const std::string& uid, const std::string& type) {
     if (type == "researching" || type == "training") {
-        const std::string id = idOf(uid);
+        const std::string id = idOf(uid, type);
         if (id.empty())
             return {};
         return timerButton(type, [id, type](const Value& record) {

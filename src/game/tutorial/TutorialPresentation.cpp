@@ -18,6 +18,7 @@
 #include "game/cityscene/CitySceneContext.h"
 #include "game/cityscene/buildings/RenderBuilding.h"
 #include "game/cityscene/map/MapScene.h"
+#include "game/hud/UINavMenu.h"
 #include "game/tutorial/ITargetControl.h"
 #include "game/tutorial/TutorialHighlighter.h"
 #include "game/tutorial/TutorialManager.h"
@@ -25,6 +26,7 @@
 #include "game/tutorial/slices/TutorialSlice.h"
 #include "game/tutorial/slices/TutorialStep.h"
 #include "platform/app/ZRTimer.h"
+#include "platform/device/Device.h"
 #include "platform/rml/Document.h"
 #include "platform/rml/Element.h"
 #include "platform/rml/Event.h"
@@ -240,8 +242,13 @@ void TutorialManager::setSkippableButton(bool on) {
     setSkipAllButton();
     if (!currentPopupDoc || !isSliceSkippable())
         return;
-    if (const Ref<rml::Element> skip = currentPopupDoc->GetElementById("tutorial_skip"))
-        skip->SetClass("hide", !on);
+    const Ref<rml::Element> skip = currentPopupDoc->GetElementById("tutorial_skip");
+    if (!skip)
+        return;
+    skip->SetClass("hide", !on);
+    // Android's own buttons stand over the bottom of the screen: the skip button is as tall as the bar below them.
+    if (on && platform::Device::GetInstance().isAndroid())
+        skip->SetProperty("height", fmt::format("{}pt", UINavMenu::GetInstance().getHeight()));
 }
 
 std::optional<RectF> TutorialManager::getTargetBounds(const Ref<rml::Element>& element) const {

@@ -3,6 +3,7 @@
 #include "framework/ui/documents/UIDocument.h"
 #include "framework/ui/views/ViewModel.h"
 #include "game/hud/NotificationGlowController.h"
+#include "game/hud/UINavMenu.h"
 #include "game/tutorial/NarrativeEpisode.h"
 #include "game/tutorial/TutorialArrow.h"
 #include "game/tutorial/TutorialFixture.h"
@@ -11,6 +12,7 @@
 #include "game/tutorial/slices/TapSliceHandler.h"
 #include "game/tutorial/slices/TutorialSlice.h"
 #include "game/tutorial/slices/TutorialStep.h"
+#include "platform/device/Device.h"
 #include "platform/gfx/Window.h"
 #include "platform/rml/Element.h"
 #include "support/Records.h"
@@ -179,6 +181,19 @@ TEST_F(TutorialPresentationTest, TheShadeOpensAHoleOnTheTargetInTheStepsDarkness
     client.frames(2);
     EXPECT_EQ(screen.find("highlight_gradient")->GetProperty("display"), "none");
     EXPECT_TRUE(screen.isVisible("highlight_overlay")) << "the frame still shows";
+}
+
+TEST_F(TutorialPresentationTest, OnAndroidTheSkipButtonOfASkippableSliceIsAsTallAsTheNavigationBar) {
+    platform::Device::GetInstance().description().family = platform::DeviceFamily::Android;
+    tutorial().configure(configuration(
+        Value::list({tutorialSlice(1, 1, Value::list({tutorialStep(10, 1)}), {{"is_fte", 1}, {"skippable", true}})})));
+    ASSERT_TRUE(startAfterTheSceneHold());
+    const Ref<rml::Element> skip = screen.find("tutorial_skip");
+    ASSERT_TRUE(skip);
+    EXPECT_FALSE(skip->IsClassSet("hide"));
+    const double bar = UINavMenu::GetInstance().getHeight();
+    EXPECT_GT(bar, 0);
+    EXPECT_EQ(skip->GetProperty("height"), fmt::format("{}pt", bar));
 }
 
 TEST_F(TutorialPresentationTest, AnElementThatIsDisabledOrBusyIsNotHighlighted) {

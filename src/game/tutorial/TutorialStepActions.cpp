@@ -3,9 +3,9 @@
 #include "base/Json.h"
 #include "base/Strings.h"
 #include "framework/diagnostics/UserActions.h"
+#include "framework/engine/DeviceConfig.h"
 #include "framework/engine/audio/SoundsMapping.h"
 #include "framework/net/NetController.h"
-#include "framework/scene/SceneManager.h"
 #include "framework/ui/views/PageView.h"
 #include "game/boot/AppStartupManager.h"
 #include "game/buildings/model/BuildingSlot.h"
@@ -224,7 +224,7 @@ void animateSliderbarToValue(const std::string& params) {
     const double high = Value(slider->GetAttribute("max")).integer();
     const double percent = number(parts, 1);
     const double duration = number(parts, 2);
-    const bool tablet = SceneManager::GetInstance().getUIContext()->GetDimensions().w >= 600;
+    const bool tablet = DeviceConfig::isTablet();
     const double focus = percent / (tablet ? 113 : 118) + (tablet ? 0.06 : 0.076);
     TutorialHighlighter::SetupArrow(manager().currentPopupDoc, manager().currentStep, slider->GetRenderedBounds(),
                                     manager().arrow_str, PointF{focus, 0.5});

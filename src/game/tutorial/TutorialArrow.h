@@ -26,6 +26,8 @@ public:
     void setFocusPoint(PointF point) { focusPos = point; }
     void updateArrow(double pulse);
 
+    /// Whether a step's popup has given the arrow its element to draw into.
+    bool isSetUp() const { return arrowElement != nullptr; }
     /// Its direction in degrees, as the arrow last turned; empty before.
     const std::string& direction() const { return lastArrowDir; }
     std::optional<PointF> focus() const { return focusPos; }

@@ -127,7 +127,8 @@ void TutorialManager::process(double dt) {
         watcherFlashValue = 0;
         watcherFlashDir = 1;
     }
-    if (target || isBuildingClickStep())
+    // An arrow set up without a target, as on a slider or a popup's own button, pulses all the same.
+    if (target || isBuildingClickStep() || TutorialHighlighter::HasArrow())
         TutorialHighlighter::UpdateHighlightAndArrow(currentPopupDoc, currentStep, watcherFlashValue / 0.5);
     if (totalMessageTime > 0) {
         messageTime -= dt;

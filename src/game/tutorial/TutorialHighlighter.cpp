@@ -187,6 +187,10 @@ bool IsReady() {
     return state().watcherData.has_value();
 }
 
+bool HasArrow() {
+    return state().arrow.isSetUp();
+}
+
 void Reset() {
     State& s = state();
     s.watcherData.reset();

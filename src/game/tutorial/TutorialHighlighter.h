@@ -43,6 +43,8 @@ void SetupArrow(const Ref<rml::Document>& document, const Ref<TutorialStep>& ste
 void SetupArrow(const RectF& bounds);
 void SetFocusPoint(PointF point);
 bool IsReady();
+/// Whether an arrow has been set up since the last reset, with or without a target to highlight.
+bool HasArrow();
 void Reset();
 Ref<rml::Document> GetCurrentUIWatcherDocument();
 Ref<rml::Element> GetCurrentUIWatcherElement();

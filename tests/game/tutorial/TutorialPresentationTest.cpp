@@ -183,6 +183,35 @@ TEST_F(TutorialPresentationTest, TheShadeOpensAHoleOnTheTargetInTheStepsDarkness
     EXPECT_TRUE(screen.isVisible("highlight_overlay")) << "the frame still shows";
 }
 
+TEST_F(TutorialPresentationTest, TheSlidersArrowShowsAtItsShareOfTheSliderForPhonesAndForTablets) {
+    screen.openMarkup("<input type='range' id='slider' min='0' max='200' value='0' "
+                      "style='position: absolute; left: 0px; top: 300px; width: 1000px; height: 20px;'/>",
+                      {}, "hud");
+    Value phone = tutorialStep(1, 1, "FTE_box.rml", "animateSliderbarToValue", "slider,50,1");
+    Value tablet = tutorialStep(2, 2, "FTE_box.rml", "animateSliderbarToValue", "slider,50,1");
+    for (Value* step : {&phone, &tablet}) {
+        step->set("arrow_pos", "top,10");
+        step->set("arrow_dimm", "10,0");
+    }
+    tutorial().configure(configuration(
+        Value::list({tutorialSlice(1, 1, Value::list({phone, tablet, tutorialStep(3, 3)}), {{"is_fte", 1}})})));
+    ASSERT_TRUE(startAfterTheSceneHold());
+    answerStart();
+    client.frames(2);
+    const auto arrowX = [&] {
+        const RectF box = screen.find("arrow")->GetRenderedBounds();
+        return box.left() + box.size.w / 2;
+    };
+    ASSERT_EQ(screen.find("arrow")->GetProperty("display"), "block") << "the arrow shows without a target";
+    EXPECT_NEAR(arrowX(), 1000 * (50.0 / 118 + 0.076), 0.5);
+
+    platform::Device::GetInstance().description().layout = platform::DeviceLayout::Tablet;
+    ASSERT_TRUE(client.advanceUntil([&] { return tutorial().currentStep->step_id() == 2; }, 2));
+    client.frames(2);
+    ASSERT_EQ(screen.find("arrow")->GetProperty("display"), "block");
+    EXPECT_NEAR(arrowX(), 1000 * (50.0 / 113 + 0.06), 0.5) << "a tablet's slider takes its own share";
+}
+
 TEST_F(TutorialPresentationTest, OnAndroidTheSkipButtonOfASkippableSliceIsAsTallAsTheNavigationBar) {
     platform::Device::GetInstance().description().family = platform::DeviceFamily::Android;
     tutorial().configure(configuration(

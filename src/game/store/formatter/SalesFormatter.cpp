@@ -124,29 +124,35 @@ void formatClaimToast(const SaleFormatUtils::TextPairs& rule) {
         Toasts::pushToastWithTitle(locked.key, locked.text);
 }
 
-/// The claim state of a click, re-measured on the client; `buy` says whether the click goes on to the purchase.
+/// The claim state of a click, re-measured on the client; `buy` says whether the click goes on to the purchase, and
+/// `target` which sale it buys.
 struct Claim {
     int state = 0;
     bool buy = true;
+    std::int64_t target = 0;
 };
 
 Claim claimOf(const EmpireInAppSale& sale) {
-    Claim claim{.state = sale.claim_status()};
+    Claim claim{.state = sale.claim_status(), .target = sale.fp_id()};
     if (FavorView::IsFirstProgressionSale(sale) && claim.state == SaleFormatUtils::PROGRESSION_SALE_LOCKED) {
         const SaleFormatUtils::TextPairs rule = SaleFormatUtils::ParseSaleTextPairs(sale.enable_rule());
         if (RMLSalesFormatterVariant::UpdateLockedClaimStatus(rule, sale.optin_sale()) ==
             SaleFormatUtils::PROGRESSION_SALE_LOCKED) {
             formatClaimToast(rule);
-            return {.state = claim.state, .buy = false};
+            return {.state = claim.state, .buy = false, .target = claim.target};
         }
     }
     if (claim.state == SaleFormatUtils::PROGRESSION_SALE_LOCKED && !sale.free_claim_rule().empty())
         claim.state = SaleFormatUtils::UpdateProgressionSaleLockedClaimStatus(
             SaleFormatUtils::ParseSaleTextPairs(sale.free_claim_rule()), sale.optin_sale());
-    if (claim.state == SaleFormatUtils::PROGRESSION_SALE_READY_TO_CLAIM &&
-        !RMLSalesFormatterVariant::RedirectToOptInSale) {
-        Toasts::pushToast(SaleFormatUtils::SALE_ACTIVATION_REQUIRED_LOCALIZATION_TOAST_KEY, "");
-        claim.buy = false;
+    if (claim.state == SaleFormatUtils::PROGRESSION_SALE_READY_TO_CLAIM) {
+        // Where the build sends the player on, the click buys the chain's opt-in sale in place of the reward.
+        if constexpr (RMLSalesFormatterVariant::RedirectToOptInSale) {
+            claim.target = sale.optin_sale();
+        } else {
+            Toasts::pushToast(SaleFormatUtils::SALE_ACTIVATION_REQUIRED_LOCALIZATION_TOAST_KEY, "");
+            claim.buy = false;
+        }
     }
     return claim;
 }
@@ -356,7 +362,7 @@ void formatBuyButton(const Ref<rml::Element>& document, const Ref<EmpireInAppSal
         const Claim claim = claimOf(*sale);
         if (!claim.buy)
             return;
-        BuyInAppSale(sale->fp_id(), sale->voucher_version());
+        BuyInAppSale(claim.target, sale->voucher_version());
         const Ref<rml::Element> root = weakDocument.lock();
         const Ref<SaleUIData> held = weakRecord.lock();
         if (claim.state != SaleFormatUtils::PROGRESSION_SALE_UNLOCKED || !root || !held)

@@ -3,6 +3,7 @@
 #include "framework/ui/widgets/Toasts.h"
 #include "game/store/EmpireInAppSale.h"
 #include "game/store/PurchasingController.h"
+#include "game/store/formatter/RMLSalesFormatterVariant.h"
 #include "game/store/formatter/SaleFormatUtils.h"
 #include "game/store/formatter/SaleUIData.h"
 #include "game/store/formatter/SalesFormatter.h"
@@ -183,6 +184,21 @@ TEST_F(SaleFormatterTest, TheBuyButtonChecksAProgressionClaimOnTheClientFirst) {
     EXPECT_TRUE(document->GetElementById("buy_button")->IsClassSet("base_btn_bg_grey"));
     client.advance(2.1);
     EXPECT_FALSE(document->GetElementById("buy_button")->IsClassSet("base_btn_bg_grey"));
+}
+
+TEST_F(SaleFormatterTest, TheRequirementToastNamesARuleThatIsNotMetYet) {
+    // The power rule is met by every player; the toast speaks of the VIP level that is still missing.
+    const RMLSalesFormatterVariant::LockedText locked = RMLSalesFormatterVariant::GetLockedProgressionSaleFormattedText(
+        SaleFormatUtils::ParseSaleTextPairs("power:0,vip_level:5"));
+    EXPECT_EQ(locked.key, "sales_toast_vip_level_required");
+    EXPECT_FALSE(locked.text.empty());
+    // A rule that is met, or one on a metric without a toast, gives no text.
+    EXPECT_TRUE(
+        RMLSalesFormatterVariant::GetLockedProgressionSaleFormattedText(SaleFormatUtils::ParseSaleTextPairs("power:0"))
+            .text.empty());
+    EXPECT_TRUE(RMLSalesFormatterVariant::GetLockedProgressionSaleFormattedText(
+                    SaleFormatUtils::ParseSaleTextPairs("campaign_level:3"))
+                    .key.empty());
 }
 
 } // namespace

@@ -21,24 +21,27 @@ std::string nameOf(const SaleFormatUtils::CriteriaMetric& metric) {
 } // namespace
 
 LockedText GetLockedProgressionSaleFormattedText(const SaleFormatUtils::TextPairs& rule) {
+    // The toast speaks of a requirement that is still missing; a pair that is met has nothing to say.
     LockedText locked;
-    if (rule.empty())
-        return locked;
-    const auto& [metric, required] = *rule.begin();
-    const SaleFormatUtils::CriteriaMetric measured = SaleFormatUtils::GetProgressionSaleCriteriaMetric(metric);
-    for (const auto& [category, key] : EnableRuleToastLocalizationText)
-        if (category == measured.category)
+    for (const auto& [metric, required] : rule) {
+        const SaleFormatUtils::CriteriaMetric measured = SaleFormatUtils::GetProgressionSaleCriteriaMetric(metric);
+        std::string key;
+        for (const auto& [category, toast] : EnableRuleToastLocalizationText)
+            if (category == measured.category)
+                key = toast;
+        if (locked.key.empty())
             locked.key = key;
-    if (locked.key.empty() || measured.value >= Value(required).number())
-        return locked;
-    Value values = Value::map();
-    if (measured.category_metric.empty()) {
-        values.set(Key(measured.category), required);
-    } else {
-        values.set(Key(measured.category), nameOf(measured));
-        values.set("value"_k, required);
+        if (key.empty() || measured.value >= Value(required).number())
+            continue;
+        Value values = Value::map();
+        if (measured.category_metric.empty()) {
+            values.set(Key(measured.category), required);
+        } else {
+            values.set(Key(measured.category), nameOf(measured));
+            values.set("value"_k, required);
+        }
+        return {.text = localize(key, values), .key = key};
     }
-    locked.text = localize(locked.key, values);
     return locked;
 }
 

@@ -49,7 +49,7 @@ struct LockedText {
     /// Empty for a category without a toast.
     std::string key;
 };
-/// The toast of one pair of the rule; its text is empty when that pair is met.
+/// The toast of the first pair of the rule that is not met yet; its text is empty when every pair with a toast is met.
 LockedText GetLockedProgressionSaleFormattedText(const SaleFormatUtils::TextPairs& rule);
 
 } // namespace veldrane::RMLSalesFormatterVariant

@@ -81,7 +81,11 @@ void formatMetaRewardButton(const Ref<rml::Element>& document, const Ref<Watcher
     case EmpireSpenderChestHelper::UNLOCKED:
         if (redeemable == FIRST_META_REWARD_CHEST) {
             key = "secretgift_collect_btn";
-            click = [button, scheduleId] { metaRewardOpenChest(button, scheduleId); };
+            // The button's own handler holds it weakly, so that the two do not keep each other alive.
+            click = [weakButton = Weak<rml::Element>(button.get()), scheduleId] {
+                if (const Ref<rml::Element> pressed = weakButton.lock())
+                    metaRewardOpenChest(pressed, scheduleId);
+            };
         } else {
             key = "spenderchest_cannot_collect_yet";
         }

@@ -8,6 +8,7 @@
 #include "game/alliance/Register.h"
 #include "game/app/GameOptions.h"
 #include "game/app/Register.h"
+#include "game/boot/GameFlowSteps.h"
 #include "game/boot/UlvConfig.h"
 #include "game/boot/UlvStaticData.h"
 #include "game/boot/UlvSyncedData.h"
@@ -85,6 +86,7 @@ constexpr void (*kRegistrations[])() = {
 void Register() {
     for (const auto registration : kRegistrations)
         registration();
+    BootGameFlowSteps::Install();
 #if !VELDRANE_STORE_BUILD
     DevTools::Register();
 #endif

@@ -7,20 +7,9 @@
 #include "framework/diagnostics/Metrics.h"
 #include "framework/engine/ZRConfig.h"
 #include "framework/scene/SceneBase.h"
+#include "game/app/PlayerContext.h"
+#include "game/app/flow/GameFlowSteps.h"
 #include "game/app/flow/ResumeController.h"
-#include "game/items/EmpireInventory.h"
-#include "game/quests/gifts/LoginStreakPopupController.h"
-#include "game/store/EmpireInAppSale.h"
-#include "game/store/FullScreenSale.h"
-#include "game/store/PromotionController.h"
-#include "game/store/SalesUtils.h"
-#include "game/store/chests/EmpireInventorySpenderChest.h"
-#include "game/store/chests/EmpireSpenderChest.h"
-#include "game/tutorial/TutorialActionHandler.h"
-#include "game/tutorial/TutorialDownloadManager.h"
-#include "game/tutorial/TutorialManager.h"
-#include "platform/app/SystemTime.h"
-#include "platform/app/ZRNotificationCenter.h"
 #include "platform/app/ZRTimer.h"
 #include "platform/device/Digest.h"
 
@@ -46,9 +35,7 @@ void GameFlowController::resetData() {
 
 void GameFlowController::init() {
     resetData();
-    ZRNotificationCenter& center = ZRNotificationCenter::GetInstance();
-    _listeners += center.addObserver(TutorialManager::kNotificationTutorialEnding, [this] { onTutorialEnd(); });
-    _listeners += center.addObserver(PromotionController::LOGIN_SALE_CLOSED, [] { showStreakPopup(); });
+    GameFlowSteps::GetInstance().listen(*this, _listeners);
     _sceneEventFunc["City"] = {.firstBegin = [this] { onFirstBeginCityScene(); },
                                .laterBegin = [this] { onBeginCityScene(); },
                                .end = [this] { onEndCityScene(); }};
@@ -76,18 +63,17 @@ void GameFlowController::onEndScene(SceneBase& scene) {
 }
 
 void GameFlowController::onFirstBeginCityScene() {
-    if (ZRConfig::isOn("disableTutorials"_k) || !TutorialManager::getInstance().startTutorial())
+    GameFlowSteps& steps = GameFlowSteps::GetInstance();
+    if (ZRConfig::isOn("disableTutorials"_k) || !steps.startTutorial())
         showCoppa();
-    EmpireSpenderChest::AutoNewSynch();
-    EmpireInventorySpenderChest::Initialize();
-    EmpireInventory::CheckAndAwardNextSHLevelChest();
+    steps.fetchChests();
     EventManager::Post(EventManager::Event::FirstBeginCityScene);
 }
 
 void GameFlowController::onBeginCityScene() {
     // From a task, so that a scene that is entered and left within one call starts nothing.
     _tutorialTask = TaskScheduler::GetInstance().spawn(guard([this] {
-        TutorialManager::getInstance().startContextual();
+        GameFlowSteps::GetInstance().startContextual();
         _tutorialTask = nullptr;
     }));
 }
@@ -116,37 +102,28 @@ void GameFlowController::OnActive() {
 void GameFlowController::suspend() {
     salesSynced = false;
     isSuspended = true;
-    TutorialActionHandler::OnSuspend();
-    TutorialManager::getInstance().onApplicationBackground();
+    GameFlowSteps::GetInstance().suspendTutorial();
     // The server sends the schedules again.
     if (SyncedClass* schedules = SyncedData::FindClass("ChestSpenderSchedule"))
         schedules->_clearClass();
 }
 
 void GameFlowController::resume() {
-    FullScreenSale::GetInstance().sent_impression_bi = false;
     needShowCoppa = true;
-    SalesUtils::IsItemPopupFeatureActive(true);
     inResumeSync = true;
     needShowSales = true;
-    PromotionController::resumeSyncNow();
+    GameFlowSteps::GetInstance().resumeSales();
     // Out of the resume itself.
-    _timer = make<ZRTimer>(kResumeSyncDelay, [] {
-        EmpireSpenderChest::AutoNewSynch();
-        EmpireInventorySpenderChest::Invalidate();
-        EmpireInventorySpenderChest::SyncPendingChests();
-        EmpireInAppSale::scheduleSyncTimer();
-    });
+    _timer = make<ZRTimer>(kResumeSyncDelay, [] { GameFlowSteps::GetInstance().resyncChestsAndSales(); });
     startSubSession();
 }
 
 void GameFlowController::becomeActive() {
-    TutorialManager& tutorial = TutorialManager::getInstance();
-    tutorial.resetAllTime();
-    tutorial.playTimeSinceStart = systemTime();
+    GameFlowSteps& steps = GameFlowSteps::GetInstance();
+    steps.restartPlayTime();
     if (!isSuspended)
         return log::info("Skip on active, this is not from Resume!");
-    if (!tutorial.isActive() && !tutorial.startContextual())
+    if (!PlayerContext::tutorialLeads() && !steps.startContextual())
         showCoppa();
     isSuspended = false;
 }
@@ -162,7 +139,7 @@ bool GameFlowController::showCoppa() {
     if (!needShowCoppa)
         return false;
     // No first-time tutorial is left to play, so the contextual ones can come now.
-    TutorialDownloadManager::getInstance().syncContextual();
+    GameFlowSteps::GetInstance().syncContextualTutorials();
     showSales(ShowSalesReason::TUTORIAL_COMPLETE);
     return true;
 }
@@ -172,15 +149,15 @@ bool GameFlowController::showSales(ShowSalesReason reason) {
     if (!needShowSales || !salesSynced)
         return false;
     if (isNewUser) {
-        if (TutorialManager::getInstance().disable_fte_sale() > 0 && reason == ShowSalesReason::TUTORIAL_COMPLETE) {
+        if (GameFlowSteps::GetInstance().newPlayerSaleDisabled() && reason == ShowSalesReason::TUTORIAL_COMPLETE) {
             needShowSales = false;
             salesSynced = false;
             return false;
         }
-        PromotionController::tryToLaunchDelayedNewUserSale(static_cast<int>(reason));
+        GameFlowSteps::GetInstance().launchDelayedNewPlayerSale(static_cast<int>(reason));
         return false;
     }
-    if (!PromotionController::launchLoginSale())
+    if (!GameFlowSteps::GetInstance().launchLoginSale())
         return false;
     needShowSales = false;
     salesSynced = false;
@@ -189,7 +166,7 @@ bool GameFlowController::showSales(ShowSalesReason reason) {
 
 void GameFlowController::onSalesUpdated() {
     salesSynced = true;
-    if (needShowCoppa || TutorialManager::getInstance().isActive()) {
+    if (needShowCoppa || PlayerContext::tutorialLeads()) {
         needShowSales = true;
         return;
     }
@@ -197,7 +174,7 @@ void GameFlowController::onSalesUpdated() {
 }
 
 void GameFlowController::showStreakPopup() {
-    LoginStreakPopupController::GetInstance().legacyLaunch();
+    GameFlowSteps::GetInstance().showStreakPopup();
 }
 
 } // namespace veldrane

@@ -1,6 +1,7 @@
 #include "base/Json.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/scene/navigation/DocumentStack.h"
+#include "framework/ui/widgets/CommonPopups.h"
 #include "game/app/GotoManager.h"
 #include "game/city/City.h"
 #include "game/military/heroes/CustomHeroDefinition.h"
@@ -185,7 +186,7 @@ TEST_F(HeroRoster, SummonsListEventsFirstAndCountTheirFreeDraws) {
                                    {"id": 2, "uid": "free_never", "limit": 0, "duration": 3600},
                                    {"id": 3, "uid": "free_always", "limit": -1, "duration": 3600, "cooldown": 60}])");
     defineSheet("HeroSummon", R"([
-        {"id": 1, "type": "Default", "category": "Bosses", "class": "Premium", "cost": "cur_gold",
+        {"id": 1, "type": "Default", "category": "Bosses", "class": "Premium", "cost": "cur_favor",
          "free_action_count": "free_once"},
         {"id": 2, "type": "Default", "category": "Bosses", "class": "Common", "cost": "nothing",
          "free_action_count": "free_never"},
@@ -209,6 +210,17 @@ TEST_F(HeroRoster, SummonsListEventsFirstAndCountTheirFreeDraws) {
     const HeroSummon::FreeDraws gear = HeroSummon::GetAvailableFreeActionCount(HeroSummon::CATEGORY_GEAR);
     EXPECT_EQ(gear.available, 1);
     EXPECT_TRUE(std::isinf(gear.wait));
+
+    // Drawing all shows what pays for the draws beside the amount, and a plain confirmation shows no image.
+    HeroSummon::RecruitAll(1, {}, {}, {});
+    client.frame();
+    ASSERT_TRUE(screen.isOpen("confirm_popup_warning.rml"));
+    EXPECT_TRUE(screen.isVisible("image"));
+    EXPECT_EQ(screen.find("image")->GetAttribute("src"), "icon_gold.svg");
+    screen.tap("cancel");
+    CommonPopups::Confirm({.title = "popup_title_confirm", .content = "heroprofile_respec_button"});
+    client.frame();
+    EXPECT_FALSE(screen.isVisible("image"));
 }
 
 TEST_F(HeroRoster, TheHeroProfileDestinationOpensTheCurrentHerosPage) {

@@ -17,6 +17,7 @@ Value toValue(const ConfirmParams& params) {
         {"content", params.content.toValue()},
         {"cancel_title", params.cancel_title.toValue()},
         {"ok_title", params.ok_title.toValue()},
+        {"image", params.image},
         {"cancel_btn_class", params.cancel_btn_class},
         {"ok_btn_class", params.ok_btn_class},
         {"no_cancel_button", params.no_cancel_button},

@@ -80,6 +80,8 @@ struct ConfirmParams {
     DisplayText content;
     DisplayText cancel_title;
     DisplayText ok_title;
+    /// Shown above the content when given.
+    std::string image;
     /// "hide" hides the button.
     std::string cancel_btn_class;
     std::string ok_btn_class;

@@ -111,6 +111,10 @@ public:
 private:
     void onLoad() override {
         showTitleAndText("content");
+        const std::string image = param("image").text();
+        if (!image.empty())
+            setImage("image", image);
+        setVisible("image", !image.empty());
         if (!param("no_cancel_button") && !param("hide_cancel")) {
             addButton("cancel", labelOr("cancel_title", "btn_cancel"), "quiet " + param("cancel_btn_class").text(),
                       actionOf("cancel_func"));

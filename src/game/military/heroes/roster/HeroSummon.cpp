@@ -99,6 +99,7 @@ void HeroSummon::RecruitAll(int heroSummonId, Callback beforePush, Callback onFi
         .content = {"recruit_all_confirm_popup_body", {{"amount", comma_format(amount)}}},
         .cancel_title = "btn_no",
         .ok_title = "btn_yes",
+        .image = summon ? summon->getCostIcon() : std::string(),
         .ok_func =
             [heroSummonId, beforePush, onFinish] {
                 if (beforePush)

@@ -7,6 +7,7 @@
 #include "game/crafting/EmpireCraftItem.h"
 #include "game/military/heroes/Hero.h"
 #include "game/military/heroes/HeroLevel.h"
+#include "game/military/heroes/HeroesSourceContext.h"
 #include "platform/app/ServerTime.h"
 #include "platform/app/ZRNotificationCenter.h"
 #include "support/PlainPlayer.h"
@@ -107,6 +108,11 @@ TEST_F(HeroRecord, TheTotalBonusAddsTheEmpireTheCityRecordAndTheHeroOnce) {
     EXPECT_EQ(hero(1)->getBonus("hero_base_attack"), 10);
     syncRecord("hero", "1", {{"status", 1}});
     EXPECT_EQ(hero(1)->getBonus("hero_base_attack"), 8) << "a captured hero adds nothing of its own";
+
+    // Heroes without a city of their own take the current one, with a warning that the city was not named.
+    EXPECT_FALSE(HeroesSourceContext({}, nullptr).getCity());
+    EXPECT_EQ(HeroesSourceContext({hero(1)}, nullptr).getCity(), City::current());
+    EXPECT_TRUE(client.logged("Please ensure that all Heroes are of the same City."));
 }
 
 TEST_F(HeroRecord, LevelDataIsClampedOverlaidAndRecomputedAfterAGateChanges) {

@@ -29,7 +29,7 @@ HeroesSourceContext HeroesSourceContext::CreateLegacyContext() {
 }
 
 Ref<City> HeroesSourceContext::getCity() const {
-    return _city || _heroes.empty() ? _city : City::current();
+    return _city || _heroes.empty() ? _city : Hero::GetCapitalCity(_heroes);
 }
 
 double HeroesSourceContext::getBonusValue(std::string_view uid) const {

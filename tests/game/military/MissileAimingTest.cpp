@@ -17,6 +17,9 @@
 namespace veldrane {
 namespace {
 
+// A slot past the sample city's own, so that no building of the sample stands on it.
+constexpr int kSiloSlot = 31;
+
 using namespace WorldMapTileObject;
 
 /// Saved where VELDRANE_SCREENSHOTS names a folder, to look at by eye.
@@ -64,7 +67,7 @@ TEST_F(MissileAiming, ATapChoosesTheTargetAndTheConfirmStepShowsItsFlight) {
                            {"uid", "building_u_missile_silo"},
                            {"location", "missile_silo"},
                            {"levels", Value::list({Value{{"level", 1}}})}});
-    syncBuilding(10, "building_u_missile_silo", 1);
+    syncBuilding(kSiloSlot, "building_u_missile_silo", 1);
     aim();
     ASSERT_TRUE(screen.isOpen(MissileAimingMode::kBarDocument));
     EXPECT_TRUE(MissileAimingMode::IsAiming());
@@ -147,7 +150,7 @@ TEST_F(MissileAiming, AnEmptyTilesPopupOffersTheSiloForThatTile) {
                            {"uid", "building_u_missile_silo"},
                            {"location", "missile_silo"},
                            {"levels", Value::list({Value{{"level", 1}}})}});
-    syncBuilding(10, "building_u_missile_silo", 1);
+    syncBuilding(kSiloSlot, "building_u_missile_silo", 1);
     deleteRecord("EmpireMissile", "1");
     choose(42);
     client.frames(2);

@@ -20,6 +20,9 @@
 namespace veldrane {
 namespace {
 
+// A slot past the sample city's own, so that no building of the sample stands on it.
+constexpr int kSiloSlot = 31;
+
 class Missiles : public testing::Test {
 protected:
     Missiles() {
@@ -234,7 +237,7 @@ TEST_F(MissileSilo, TilePopupButtonShowsOnlyWhereTheSiloHasSomethingToSay) {
                            {"uid", "building_u_missile_silo"},
                            {"location", "missile_silo"},
                            {"levels", Value::list({Value{{"level", 1}}})}});
-    syncBuilding(10, "building_u_missile_silo", 1);
+    syncBuilding(kSiloSlot, "building_u_missile_silo", 1);
     EXPECT_EQ(decide(), std::pair(Value(true), Value("target_with_missile_btn_text")));
 
     slot(1, EmpireMissile::STATE_READY, {{"target_province_id", 1}, {"target_chunk_id", 2}, {"target_tile_id", 41}});

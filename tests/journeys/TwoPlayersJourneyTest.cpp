@@ -315,6 +315,7 @@ TEST(TwoPlayersJourney, TheyMeetJoinChatWriteHelpAndOneRaidsTheOtherAndEachSeesT
         << "the defender sees the march on its map";
     first.activate();
     const auto march = [] { return Army::GetAll().empty() ? nullptr : Army::GetAll().front(); };
+    ASSERT_TRUE(first.client().runUntil([&] { return march() != nullptr; }, kPatience)) << "the raiders' march";
     sandbox.advanceClock(std::max(0.0, march()->dest_time() - serverTime()) + 1);
     ASSERT_TRUE(first.client().runUntil([&] { return march() && march()->isReturning(); }, kPatience));
     second.activate();
@@ -334,6 +335,8 @@ TEST(TwoPlayersJourney, TheyMeetJoinChatWriteHelpAndOneRaidsTheOtherAndEachSeesT
     EXPECT_GE(lostIn(attackersReport->first), 0) << attackersReport->first;
 
     // The raiders come home, and both clients end in step with the server.
+    first.activate();
+    ASSERT_TRUE(march()) << "the raiders' march home";
     sandbox.advanceClock(std::max(0.0, march()->dest_time() - serverTime()) + 1);
     ASSERT_TRUE(first.client().runUntil([&] { return !march(); }, kPatience));
     for (const Player* player : {&first, &second}) {
@@ -483,8 +486,12 @@ TEST(TwoPlayersJourney, TheyMeetJoinChatWriteHelpAndOneRaidsTheOtherAndEachSeesT
                 return army;
         return Ref<Army>();
     };
+    ASSERT_TRUE(second.client().runUntil([&] { return own(WorldMapArmyGlobals::type::RALLY) != nullptr; }, kPatience))
+        << "the member's march to the rally point";
     sandbox.advanceClock(std::max(0.0, own(WorldMapArmyGlobals::type::RALLY)->dest_time() - serverTime()) + 1);
-    ASSERT_TRUE(second.client().runUntil([&] { return own(WorldMapArmyGlobals::type::RALLY)->isBusy(); }, kPatience))
+    ASSERT_TRUE(second.client().runUntil(
+        [&] { return own(WorldMapArmyGlobals::type::RALLY) && own(WorldMapArmyGlobals::type::RALLY)->isBusy(); },
+        kPatience))
         << "the member's march waits at the rally point";
     first.activate();
     sandbox.advanceClock(ledRally()->getRemainingTime() + 1);

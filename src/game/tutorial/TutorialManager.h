@@ -10,6 +10,7 @@
 #include "framework/core/tasks/InstanceTime.h"
 #include "framework/diagnostics/ClientLogRecorder.h"
 #include "framework/net/NetRequest.h"
+#include "game/app/PlayerContext.h"
 #include "game/tutorial/TutorialGlobals.h"
 #include "game/tutorial/slices/TriggerCondition.h"
 #include "platform/app/ZRTimer.h"
@@ -47,7 +48,7 @@ public:
     /// Posted as a tutorial is ending, once its slice is cleared.
     static constexpr std::string_view kNotificationTutorialEnding = "TutorialManager.kNotificationTutorialEnding";
     /// A short while after `kNotificationTutorialEnding`.
-    static constexpr std::string_view kNotificationTutorialEnded = "TutorialManager.kNotificationTutorialEnded";
+    static constexpr std::string_view kNotificationTutorialEnded = PlayerContext::kTutorialEndedNotification;
     static constexpr std::string_view kNotificationResetIdleTime = "TutorialManager.kNotificationResetIdleTime";
 
     /// Why a slice ended; the values are the server's.

@@ -7,7 +7,7 @@
 #include "framework/ui/views/PageView.h"
 #include "framework/ui/widgets/CommonPopups.h"
 #include "framework/ui/widgets/Popup.h"
-#include "game/tutorial/TutorialManager.h"
+#include "game/app/PlayerContext.h"
 #include "platform/app/NotificationNames.h"
 #include "platform/app/ZRNotificationCenter.h"
 
@@ -80,9 +80,9 @@ void QDAccountManager::onConfirmEmailRegistration(const std::optional<platform::
 }
 
 void QDAccountManager::showConfirmation(bool firstRegistration, const std::string& email_address) {
-    if (TutorialManager::GetInstance().isActive()) {
+    if (PlayerContext::tutorialLeads()) {
         _tutorialEnded = ZRNotificationCenter::GetInstance().addObserver(
-            TutorialManager::kNotificationTutorialEnded,
+            PlayerContext::kTutorialEndedNotification,
             guard([this, firstRegistration, email_address] { showConfirmation(firstRegistration, email_address); }));
         return;
     }

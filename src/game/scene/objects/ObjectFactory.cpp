@@ -5,7 +5,6 @@
 #include "game/scene/objects/ObjectScene.h"
 #include "game/scene/objects/SceneHero.h"
 #include "game/scene/objects/SceneMonster.h"
-#include "game/world/icons/MapIconObject.h"
 #include "platform/scenegraph/graph/Node.h"
 
 namespace veldrane {
@@ -24,6 +23,18 @@ Ref<StageObject> create(SceneObjectClass kind) {
 }
 
 } // namespace
+
+namespace ObjectFactoryVariant {
+
+SceneObjectClass GetClassFromKey(std::string_view key) {
+    if (key.starts_with("monster_"))
+        return SceneObjectClass::SceneMonster;
+    if (key.starts_with("hero_"))
+        return SceneObjectClass::SceneHero;
+    return SceneObjectClass::SceneObject;
+}
+
+} // namespace ObjectFactoryVariant
 
 Ref<ObjectFactory> ObjectFactory::GetFactory(const Ref<SceneBase>& scene) {
     const Ref<SceneBase> shown = scene ? scene : SceneManager::GetInstance().getActiveScene();

@@ -16,6 +16,15 @@ namespace scenegraph {
 class Node;
 }
 
+/// Whichever scene object class a key of the object factory asks for.
+namespace ObjectFactoryVariant {
+
+enum class SceneObjectClass { SceneObject, SceneMonster, SceneHero };
+
+SceneObjectClass GetClassFromKey(std::string_view key);
+
+} // namespace ObjectFactoryVariant
+
 /// Makes the objects of an object scene from their records, by the class that a record's key asks for, and keeps
 /// those given back for the next.
 class ObjectFactory : public Object {

@@ -42,16 +42,4 @@ void MapIconObject::setScale(const Vector3f& scale) {
     data->set("scale"_k, Value::list({scale.x, scale.y, scale.z}));
 }
 
-namespace ObjectFactoryVariant {
-
-SceneObjectClass GetClassFromKey(std::string_view key) {
-    if (key.starts_with("monster_"))
-        return SceneObjectClass::SceneMonster;
-    if (key.starts_with("hero_"))
-        return SceneObjectClass::SceneHero;
-    return SceneObjectClass::SceneObject;
-}
-
-} // namespace ObjectFactoryVariant
-
 } // namespace veldrane

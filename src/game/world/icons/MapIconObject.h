@@ -58,13 +58,4 @@ private:
     Vector3f _scale;
 };
 
-/// Whichever scene object class a key of the object factory asks for.
-namespace ObjectFactoryVariant {
-
-enum class SceneObjectClass { SceneObject, SceneMonster, SceneHero };
-
-SceneObjectClass GetClassFromKey(std::string_view key);
-
-} // namespace ObjectFactoryVariant
-
 } // namespace veldrane

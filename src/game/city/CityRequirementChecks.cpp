@@ -32,6 +32,7 @@ void Register() {
         RequirementCheckers::ForClass(CheckType::City, kind, checkBuilding);
     RequirementCheckers::ForClass(CheckType::City, "NamedBonus", checkBonus);
     RequirementCheckers::ForClass(CheckType::City, "Unit", checkUnit);
+    RequirementCheckers::ForClass(CheckType::City, "CityWallNotOnFireRequirement", askDefinition);
 }
 
 } // namespace veldrane::CityRequirementChecks

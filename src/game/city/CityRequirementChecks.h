@@ -2,7 +2,7 @@
 
 namespace veldrane::CityRequirementChecks {
 
-/// Adds the checks of buildings, tile expansions, troops and hero bonuses in the current city.
+/// Adds the checks of buildings, tile expansions, troops, hero bonuses and the wall in the current city.
 void Register();
 
 } // namespace veldrane::CityRequirementChecks

@@ -14,12 +14,14 @@
 #include "game/city/buffs/EmpireBuff.h"
 #include "game/city/buffs/PVECityBuff.h"
 #include "game/city/defense/CityInvasionDef.h"
+#include "game/city/defense/CityWallNotOnFireRequirement.h"
 #include "game/city/defense/UserCityWall.h"
 #include "game/city/defense/UserCityWallSlot.h"
 #include "game/city/empire/ActionCount.h"
 #include "game/city/empire/BadgeCounts.h"
 #include "game/city/empire/EmpireStats.h"
 #include "game/city/empire/EmpireTarget.h"
+#include "game/city/empire/PermaVipRequirement.h"
 #include "game/city/empire/SyncedUserVip.h"
 #include "game/city/empire/UlvCharacter.h"
 #include "game/city/empire/UserAbility.h"
@@ -49,6 +51,7 @@ void registerCity() {
     UserCityWallSlot::_subclass();
     CitySectionDef::Subclass();
     CityInvasionDef::Subclass();
+    CityWallNotOnFireRequirement::Subclass();
     CertificateDeposit::Subclass();
 }
 
@@ -60,6 +63,7 @@ void registerEmpire() {
     EmpireActionCount::_subclass();
     UserAbility::_subclass();
     SyncedUserVip::_subclass("UserVip");
+    PermaVipRequirement::Subclass();
     BadgeCounts::_subclass("BadgeCounts", "BadgeCounts", SyncMode::SyncRequired);
     ActionCount::Subclass();
     VipLevel::Subclass();

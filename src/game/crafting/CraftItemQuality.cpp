@@ -3,7 +3,7 @@
 #include "base/Log.h"
 #include "base/Strings.h"
 #include "game/crafting/CraftUtils.h"
-#include "game/rules/requirements/RequirementKinds.h"
+#include "game/military/heroes/BonusRequirement.h"
 
 namespace veldrane {
 

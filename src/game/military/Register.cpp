@@ -4,6 +4,7 @@
 #include "framework/ui/views/MVCView.h"
 #include "game/app/GotoManager.h"
 #include "game/app/push/PushNotificationHandler.h"
+#include "game/military/heroes/BonusRequirement.h"
 #include "game/military/heroes/CapturedHero.h"
 #include "game/military/heroes/CustomHeroDefinition.h"
 #include "game/military/heroes/EmpireHeroSlot.h"
@@ -64,6 +65,7 @@ void Register() {
     HeroSlot::Subclass();
     HeroLevel::Subclass();
     CustomHeroDefinition::Subclass();
+    BonusRequirement::Subclass();
     HeroesLevelRequirement::Subclass();
     CustomHeroXp::Subclass();
     HeroPortrait::Subclass();

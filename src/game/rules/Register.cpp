@@ -39,10 +39,7 @@ void registerSheets() {
     TimedResetLimitTarget::Subclass();
     TriggeredBuffTarget::Subclass();
     TimedResetLimit::Subclass();
-    CityWallNotOnFireRequirement::Subclass();
-    PermaVipRequirement::Subclass();
     EmpirePowerRequirement::Subclass();
-    BonusRequirement::Subclass();
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 #include "game/city/screens/CityDestinations.h"
 
 #include "framework/ui/views/PageView.h"
+#include "game/city/defense/CityWallNotOnFireRequirement.h"
 #include "game/cityscene/CityScene.h"
 #include "game/rules/flows/RequirementFlow.h"
-#include "game/rules/requirements/RequirementKinds.h"
 
 namespace veldrane {
 

@@ -3,8 +3,6 @@
 #include "base/Log.h"
 #include "framework/data/User.h"
 #include "game/app/Globals.h"
-#include "game/city/City.h"
-#include "game/items/currency/RechargableCurrency.h"
 #include "game/rules/bonuses/BonusModel.h"
 #include "game/rules/requirements/RequirementUid.h"
 #include "game/rules/requirements/RequirementsVariant.h"
@@ -57,7 +55,6 @@ Checker RequirementCheckers::forClass(CheckType type, std::string_view className
 
 void RegisterOwnChecks() {
     RequirementCheckers::ForUid("custom_install_ts_less_than", checkInstallTime);
-    RequirementCheckers::ForClass(CheckType::City, "CityWallNotOnFireRequirement", askDefinition);
     RequirementCheckers::ForClass(CheckType::City, "EmpirePowerRequirement",
                                   RequirementsVariant::checkEmpirePowerCount);
     RequirementCheckers::ForClass(CheckType::City, "CampaignChapter", RequirementsVariant::checkCampaignChapter);
@@ -102,13 +99,13 @@ bool meetsAll(const CountMap& requirements) {
     return true;
 }
 
+void RequirementCheckers::ForOwnedAmount(OwnedAmount owned) {
+    GetInstance()._owned = owned;
+}
+
 double ownedAmount(std::string_view uid) {
-    if (const RechargableCurrency* currency = RechargableCurrency::GetByUID(uid)) {
-        const Ref<UserRechargableCurrency> owned = UserRechargableCurrency::Get(currency->id());
-        return owned ? owned->getCount() : currency->maxRegenCount();
-    }
-    const Ref<City> city = City::current();
-    return city ? city->getResourceByUID(uid) : 0;
+    const OwnedAmount owned = RequirementCheckers::GetInstance().ownedAmount();
+    return owned ? owned(uid) : 0;
 }
 
 std::string_view craftPartKind(std::string_view className) {

@@ -28,6 +28,7 @@ struct Verdict {
 };
 
 using Checker = Verdict (*)(const Query&);
+using OwnedAmount = double (*)(std::string_view uid);
 
 /// The checks of each kind of requirement. Each feature adds those of its records from its Register.cpp: for the uids
 /// of a prefix, for a uid of its own, or for the sheet class of the requirement's definition. They are tried in that
@@ -39,10 +40,13 @@ public:
     static void ForUid(std::string_view uid, Checker check);
     /// These are only called for a uid that has a definition.
     static void ForClass(CheckType type, std::string_view className, Checker check);
+    /// What the player owns of a city resource or a rechargeable currency.
+    static void ForOwnedAmount(OwnedAmount owned);
 
     /// Null where no check answers.
     Checker find(const Query& query) const;
     Checker forClass(CheckType type, std::string_view className) const;
+    OwnedAmount ownedAmount() const { return _owned; }
 
 private:
     using Table = std::map<std::string, Checker, std::less<>>;
@@ -52,9 +56,10 @@ private:
     Table _uids;
     Table _cityClasses;
     Table _allianceClasses;
+    OwnedAmount _owned = nullptr;
 };
 
-/// The checks of the records that the rules themselves define, and of the kinds that only other deployments have.
+/// The check of the install time, and those of the kinds that only other deployments have.
 void RegisterOwnChecks();
 
 Verdict meetsRequirement(const Query& query);

@@ -57,6 +57,7 @@ void addMailRules(Rules& rules);
 void addMarchRules(Rules& rules);
 void addMarketRules(Rules& rules);
 void addMissileRules(Rules& rules);
+void addMonsterRules(Rules& rules);
 void addPreferenceRules(Rules& rules);
 void addPrizeCaveRules(Rules& rules);
 void addProductionRules(Rules& rules);
@@ -89,6 +90,7 @@ inline Rules allRules() {
     addCityRules(rules);
     addBuildingRules(rules);
     addBannerRules(rules);
+    addMonsterRules(rules);
     addCityWallRules(rules);
     addProductionRules(rules);
     addEmpireNoticeRules(rules);

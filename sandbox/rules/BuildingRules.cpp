@@ -25,6 +25,7 @@ constexpr int kHighestLevel = 1'000'000;
 constexpr std::pair<int, std::string_view> kStartingBuildings[] = {
     {1, "building_u_stronghold"},  {2, "building_u_wall"},           {4, "building_u_cemetery"},
     {21, "building_c_rural_farm"}, {22, "building_c_rural_logcamp"}, {23, "building_c_rural_quarry"},
+    {32, "building_u_bestiary"},
 };
 constexpr std::string_view kFeatures[] = {"ExpectClient", "NewBuildingPlot2Feature", "ItemConvertFeature"};
 

@@ -1,0 +1,51 @@
+#include "base/Json.h"
+#include "base/Strings.h"
+#include "framework/data/User.h"
+#include "framework/ui/documents/UIDocument.h"
+#include "game/buildings/screens/BuildingDocuments.h"
+#include "game/city/City.h"
+#include "game/city/monsters/CityMonsterToggle.h"
+#include "game/city/monsters/MonsterToggle.h"
+#include "support/Journey.h"
+#include "support/Meetings.h"
+
+#include <gtest/gtest.h>
+
+namespace veldrane {
+namespace {
+
+constexpr double kPatience = 30;
+
+Ref<CityMonsterToggle> wolf() {
+    return City::current() ? CityMonsterToggle::Get(City::current()->id(), 1) : nullptr;
+}
+
+/// A new city is given a bestiary with its first monster, whose page lists it and opens its benefits with the way to
+/// feed it.
+TEST(MonsterJourney, TheBestiaryListsItsWolfAndOpensItsBenefits) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    ASSERT_TRUE(client.runUntil([] { return bool(wolf()); }, kPatience))
+        << "the bestiary is granted, with its wolf "
+        << json::encode(journey.sandbox.savedPlayer(User::current()->id())["records"]["building"]["1.32"]);
+
+    BuildingDocuments::TryShow("building_u_bestiary", {}, {}, {{"skip_radial_menu", true}});
+    ASSERT_TRUE(showsSoon(client, screen, "monsters/monster/name")) << strings::join(screen.documents(), ", ");
+    EXPECT_EQ(screen.text("monsters/monster/name"), "Grey Wolf");
+    client.frames(3);
+    screen.shoot("bestiary_page");
+    // A tap on the row should open it; the list's taps do not reach the page yet, so the journey calls what the tap
+    // calls.
+    callScript(screen.document("build_bestiary_upgrade.rml"), "showBenefitsClicked", wolf()->current_level(),
+               Value(MonsterToggle::GetByUID("monster_toggle_wolf")));
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("monster_toggle_benefits_popup.rml"); }, kPatience))
+        << strings::join(screen.documents(), ", ");
+    client.frames(3);
+    screen.shoot("bestiary_wolf_benefits");
+    EXPECT_EQ(screen.text("button_text"), "Add experience");
+}
+
+} // namespace
+} // namespace veldrane

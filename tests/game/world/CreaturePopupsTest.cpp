@@ -23,8 +23,10 @@ void shoot(const std::string& name) {
 
 constexpr int kDrake = 71;
 constexpr int kWolf = 72;
+constexpr int kBoar = 74;
 
-/// A creature with a mesh and a solo attack limit on tile 48, and a plain one on tile 49.
+/// A creature with a mesh and a solo attack limit on tile 48, a plain one on tile 49, and one drawn from a still
+/// picture on tile 50.
 class CreaturePopups : public TileFixture {
 protected:
     CreaturePopups() {
@@ -55,9 +57,23 @@ protected:
                                             {"type", "creature_kind_wolf"},
                                             {"idle", "creature_wolf"},
                                             {"max_health", 100}});
+        defineRow("WorldMapObjects", {{"id", kBoar},
+                                      {"uid", "boar"},
+                                      {"object_type", kObjectCreature},
+                                      {"ref_uid", "c_boar"},
+                                      {"name", "creature_wolf_name"},
+                                      {"energy_cost", 10}});
+        defineRow("WorldMapCombatObjects", {{"id", 74},
+                                            {"uid", "c_boar"},
+                                            {"level", 2},
+                                            {"type", "creature_kind_wolf"},
+                                            {"anim_format", "sprite"},
+                                            {"idle", "creature_wolf.png"},
+                                            {"max_health", 100}});
         syncRecord("hero", "1", {{"level", 3}, {"is_active", 1}, {"status", 0}});
         answerTiles({{48, {{"overlay", kObjectCreature}, {"object_id", kDrake}, {"health", 100}}},
-                     {49, {{"overlay", kObjectCreature}, {"object_id", kWolf}, {"health", 100}}}});
+                     {49, {{"overlay", kObjectCreature}, {"object_id", kWolf}, {"health", 100}}},
+                     {50, {{"overlay", kObjectCreature}, {"object_id", kBoar}, {"health", 100}}}});
     }
 
     void openAttack(int id) {
@@ -111,6 +127,13 @@ TEST_F(CreaturePopups, ACreatureWithoutALimitHidesTheBlockAndShowsItsPlainPictur
     EXPECT_FALSE(screen.isVisible("image_rtt"));
     EXPECT_EQ(screen.find("image_png")->GetAttribute("src"), "creature_wolf.xml");
     EXPECT_FALSE(screen.document("hero_pve_popup.rml")->GetScope()["unbind_func"_k].isPresent());
+}
+
+TEST_F(CreaturePopups, ACreatureDrawnFromAStillPictureShowsThatPicture) {
+    openAttack(50);
+    ASSERT_TRUE(screen.isOpen("hero_pve_popup.rml"));
+    EXPECT_FALSE(screen.isVisible("image_rtt"));
+    EXPECT_EQ(screen.find("image_png")->GetAttribute("src"), "creature_wolf.png");
 }
 
 TEST_F(CreaturePopups, TheMeshIsRenderedTintedUntilThePopupCloses) {

@@ -95,8 +95,12 @@ void DisplayCreature(const Ref<rml::Document>& document, const WorldMapCombatObj
         copy.mesh = ImageXMLUtil::AddPrefabExtension(mesh);
     copy.camera_pos_node = true;
     copy.target_pos_node = true;
+    // As on the map: an idle that names its file, a still picture for one, is shown as it is; a bare name is that of
+    // an animation.
+    const std::string idle = combatObject.idle();
+    const bool named = idle.find('.') != std::string::npos;
     const ImageXMLUtil::Rendering shown =
-        ImageXMLUtil::SetImage(picture, combatObject.idle() + ".xml", {.skip_elem_comp = true}, copy);
+        ImageXMLUtil::SetImage(picture, named ? idle : idle + ".xml", {.skip_elem_comp = true}, copy);
     if (shown.release)
         document->GetScope().set(kUnbindFunc, Value::function(shown.release));
     const Ref<PrefabRTTScene> scene = shown.scene;

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <set>
 
 namespace veldrane {
 namespace {
@@ -227,23 +228,28 @@ TEST(StoreJourney, TheDailyAndGemsTabsShowTheirSalesAndTheOtherTabsStillShowAfte
     EXPECT_TRUE(inCard("day_counter_container")->IsClassSet("hide"))
         << "the pack is not yet bought, so no day counts down: " << inCard("day_counter")->GetInnerRML().str();
     EXPECT_EQ(inCard("reward_status_text")->GetInnerRML().str(), localize("daily_login_buy_to_start"));
-    // Each item of the card names itself and stands apart from its count.
-    int shownItems = 0;
+    // Each item of the card names itself and stands apart from its count: the pack's own item first, then what
+    // each day of it gives rather than the pack's item again.
+    std::set<std::pair<std::string, std::string>> shown;
     for (const std::string id : {"optin_reward", "reward_item1", "reward_item2", "reward_item3"}) {
         const Ref<rml::Element> item = inCard(id);
         ASSERT_TRUE(item) << id;
-        if (!item->IsVisible())
-            continue;
-        ++shownItems;
+        ASSERT_TRUE(item->IsVisible()) << id;
         const Ref<rml::Element> name = item->GetElementById("item_name");
         const Ref<rml::Element> amount = item->GetElementById("item_amount");
         ASSERT_TRUE(name && amount) << id;
-        EXPECT_EQ(name->GetInnerRML().str(), localize("pi_speedup_60m_name")) << id;
-        EXPECT_EQ(amount->GetInnerRML().str(), "5") << id;
         EXPECT_GE(amount->GetAbsoluteLeft(), name->GetAbsoluteLeft() + name->GetOffsetWidth() + 2)
             << id << ": its count runs into its name";
+        if (id == "optin_reward") {
+            EXPECT_EQ(name->GetInnerRML().str(), localize("pi_speedup_60m_name"));
+            EXPECT_EQ(amount->GetInnerRML().str(), "5");
+        } else {
+            shown.emplace(name->GetInnerRML().str(), amount->GetInnerRML().str());
+        }
     }
-    EXPECT_EQ(shownItems, 2) << "the pack's item, and the same as the first reward";
+    EXPECT_EQ(shown, (std::set<std::pair<std::string, std::string>>{{localize("pi_food_50k_name"), "1"},
+                                                                    {localize("pi_speedup_5m_name"), "3"},
+                                                                    {localize("pi_speedup_60m_name"), "1"}}));
 
     // The gem store's cards show the gold that each sells.
     openTab(journey, "storefronttab_gemstore");

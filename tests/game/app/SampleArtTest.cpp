@@ -1,3 +1,4 @@
+#include "game/quests/UlvQuestController.h"
 #include "platform/app/Process.h"
 #include "platform/gfx/TextureCache.h"
 #include "platform/scenegraph/assets/Assets.h"
@@ -30,6 +31,16 @@ TEST(SampleArt, TheQuestsIconsAreInTheSampleContent) {
     TestClient client{{.game = true}};
     for (const char* name : {"empire_quest_icon.png", "hero_quest_icon.png"})
         EXPECT_TRUE(gfx::TextureCache::GetInstance().exists(name)) << name;
+}
+
+/// The icons of what the sample's quests give: resources, gold, hero experience and daily streak points.
+TEST(SampleArt, TheIconsOfTheQuestsRewardsAreInTheSampleContent) {
+    TestClient client{{.game = true}};
+    for (const char* kind : {"favor", "food", "wood", "stone", "ore", "coin", "heroxp", "queststreak"}) {
+        const std::optional<std::string> image = UlvQuestController::GetInstance().imageNameForRewards(kind);
+        ASSERT_TRUE(image) << kind;
+        EXPECT_TRUE(gfx::TextureCache::GetInstance().exists(*image)) << kind << ": " << *image;
+    }
 }
 
 /// The SVG renderer draws shapes and leaves text out, so a figure or a letter of the art is drawn as a shape.

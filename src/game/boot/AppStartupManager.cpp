@@ -114,6 +114,9 @@ void finishIfReleased() {
     log::info("The game has started. Scene: %s", SceneManager::GetInstance().getActiveSceneName().value_or("none"));
     ZRNotificationCenter::GetInstance().post(GAME_FULLY_STARTED_NOTIFICATION);
     fetchDelayedRecords();
+    // What the start freed lies in holes below what it keeps, most of all after an in-app restart, whose heap the last
+    // run has already spread out: it goes back to the system rather than staying with the process.
+    platform::Application::GetInstance().giveBackFreedMemory();
 }
 
 /// A popup that has closed, or a scene left, may free the screen for a handler that waits.

@@ -135,6 +135,15 @@ void Application::callAtEndOfFrame(Callback callback) {
     _endOfFrameCalls.push_back(std::move(callback));
 }
 
+void Application::giveBackFreedMemory() {
+    if (std::exchange(_givingBackMemory, true))
+        return;
+    callAtEndOfFrame([this] {
+        _givingBackMemory = false;
+        malloc_trim(0);
+    });
+}
+
 void Application::setUpdateInterval(double seconds) {
     if (!(seconds > 0)) {
         reportScriptWarning(formatText("Ignoring the update interval %g", seconds));

@@ -72,6 +72,9 @@ public:
     void callNextFrame(Callback callback);
     /// Runs after the last phase of this frame, or of the next one when called between frames.
     void callAtEndOfFrame(Callback callback);
+    /// Gives the memory freed so far back to the system once this frame is over. The allocator gives back on its own
+    /// only what is free at the top of its heap, and keeps every hole below a block still in use.
+    void giveBackFreedMemory();
     /// Whether calls queued by either of those are still to run.
     bool hasQueuedCalls() const { return !_nextFrameCalls.empty() || !_endOfFrameCalls.empty(); }
 
@@ -130,6 +133,7 @@ private:
     ApplicationState _state = ApplicationState::Inactive;
     std::optional<int> _exitStatus;
     std::optional<RestartRequest> _restartRequest;
+    bool _givingBackMemory = false;
     Connections _scriptErrors;
 };
 

@@ -22,6 +22,11 @@ Window::Window() {
     _connections += application.onPhase(FramePhase::Draw, [this] { drawFrame(); });
 }
 
+Window::~Window() {
+    if (_display)
+        _display->forgetFrames();
+}
+
 bool Window::open(const std::string& title) {
     _display = Display::Open(title, _size);
     return isOpen();

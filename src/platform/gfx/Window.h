@@ -36,6 +36,8 @@ public:
     static constexpr double kScreenshotScale = 2;
 
     Window();
+    /// The desktop window stays for the next run, and lets go of what this one drew.
+    ~Window();
 
     /// Shows the desktop window, which outlives an in-app restart. Logs and returns false when there is no display.
     bool open(const std::string& title);

@@ -10,8 +10,6 @@
 #include "platform/scenegraph/graph/SpriteBatch.h"
 #include "platform/scenegraph/particles/ParticleContext.h"
 
-#include <malloc.h>
-
 #include <algorithm>
 
 namespace veldrane::scenegraph {
@@ -151,7 +149,7 @@ void Scene::handleUnload() {
     _particles.reset();
     _textures->clear();
     // Once the frame is over, what the scene held goes back to the system.
-    platform::Application::GetInstance().callAtEndOfFrame([] { malloc_trim(0); });
+    platform::Application::GetInstance().giveBackFreedMemory();
 }
 
 void Scene::handleDraw(const Camera& camera) {

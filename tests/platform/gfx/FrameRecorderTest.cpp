@@ -145,6 +145,25 @@ TEST_F(FrameRecorderTest, PixelsChangedInPlaceDamageWhereTheyShow) {
     EXPECT_FALSE(covers(damage.rects, 30, 30));
 }
 
+/// A run that ends lets go of its last frames, and with them of the bitmaps that they drew.
+TEST_F(FrameRecorderTest, ForgettingLetsGoOfTheBitmapsOfTheFramesKept) {
+    auto bitmap = std::make_shared<Bitmap>(Bitmap{.image = Image(4, 4, kRed)});
+    const std::weak_ptr<Bitmap> drawn = bitmap;
+    const std::array corners = square({10, 10}, 8, kWhite);
+    constexpr std::array kIndices{0, 1, 2, 0, 2, 3};
+    for (int frame = 0; frame < 2; ++frame) {
+        recorder.begin();
+        recorder.clear(nullptr, kBlack);
+        recorder.draw({.texture = bitmap, .clip = {0, 0, kSide, kSide}, .vertices = corners, .indices = kIndices});
+    }
+    bitmap.reset();
+    EXPECT_FALSE(drawn.expired()) << "the frames kept hold the bitmap";
+    recorder.forget();
+    EXPECT_TRUE(drawn.expired());
+    record({});
+    EXPECT_TRUE(recorder.damage().everything) << "no frame is kept to compare with";
+}
+
 TEST_F(FrameRecorderTest, ATargetOrTheClearThatChangesDamagesEverything) {
     const Ref<Texture> target = Texture::RenderTarget({8, 8});
     record({.target = target.get()});

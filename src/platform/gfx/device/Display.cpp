@@ -164,6 +164,11 @@ Display::~Display() {
     SDL_Quit();
 }
 
+void Display::forgetFrames() {
+    _presenter.forget();
+    _backend.forgetTextures();
+}
+
 void Display::pollEvents(SizeF screen) {
     for (SDL_Event event; SDL_PollEvent(&event);)
         handle(event, screen);

@@ -30,6 +30,12 @@ public:
     /// the window has lost what it showed.
     void drawFrame(SizeF canvasSize, const std::function<void(Canvas&)>& paint);
 
+    /// Lets go of what the frames of a run that ends drew: the bitmaps that the last frames kept and the device's
+    /// copies of every bitmap, while the run's bitmaps go. The window outlives the run, and what it still held of it
+    /// would be freed only amid the next run's start. A bitmap that outlives the run is copied again when it is next
+    /// drawn.
+    void forgetFrames();
+
     void setClipboardText(const std::string& text);
     std::string getClipboardText() const;
 

@@ -18,6 +18,12 @@ public:
     bool present(SizeF size, const Affine& placement, SizeF pixels, const std::function<void(Canvas&)>& paint);
     /// The output may no longer show the last frame, which the next one must therefore draw whole.
     void invalidate() { _mustRepaint = true; }
+    /// Lets go of the last frames and the bitmaps that they drew, which would otherwise stay until the next two frames
+    /// have been drawn. The next frame is drawn whole.
+    void forget() {
+        _recorder.forget();
+        invalidate();
+    }
 
 private:
     Screen& _screen;

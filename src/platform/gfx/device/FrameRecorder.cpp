@@ -128,6 +128,11 @@ std::array<Vertex, 3> FrameRecorder::Frame::triangle(const Piece& piece) const {
             corners[static_cast<std::size_t>(corner[2])]};
 }
 
+void FrameRecorder::forget() {
+    _current = {};
+    _last = {};
+}
+
 void FrameRecorder::begin() {
     std::swap(_current, _last);
     _current.clear();

@@ -32,6 +32,8 @@ public:
     /// Hands the frame just recorded to a device, in the order it was asked for. For less than everything, only what
     /// lies in the damaged parts of the output is drawn there, and targets, which are as they were, are left alone.
     void replay(Backend& device, const Damage& damage = Damage::Everything()) const;
+    /// Lets go of the frames kept, and of the bitmaps that they draw. The next frame is compared with none.
+    void forget();
 
     void clear(const std::shared_ptr<Bitmap>& target, Rgba color) override;
     void draw(const Batch& batch) override;

@@ -32,6 +32,27 @@ void grantContents(Call& call, const Value& item) {
         grantBundle(call, Value(std::string(uid)));
 }
 
+/// Whether each of the item's contents is a bundle that the sandbox can grant: building bundles for a base bundle,
+/// base bundles of them for a batch. An item that holds anything else would be used up for nothing.
+bool grantsWhatItHolds(const Call& call, const Value& item) {
+    const auto holds = [&](const Value& bundle, auto&& grantable) {
+        bool any = false;
+        for (const auto& [uid, count] : bundle["contents"].fields()) {
+            if (!grantable(Value(std::string(uid))))
+                return false;
+            any = true;
+        }
+        return any;
+    };
+    const auto buildings = [&](const Value& uid) { return call.findRow("BuildingBundle", "uid", uid).isPresent(); };
+    if (item["type"] != "BatchBundle")
+        return holds(item, buildings);
+    return holds(item, [&](const Value& uid) {
+        const Value held = call.findRow("FavorItem", "uid", uid);
+        return held["type"] == "BaseBundle" && holds(held, buildings);
+    });
+}
+
 /// A batch holds bundle items; its record counts those already granted.
 Value startBatch(Call& call, const Value& batch) {
     require(!call.player.record(kBatchClass, batch["id"].text()).isPresent(), kCannotUse);
@@ -45,6 +66,8 @@ Value useBundle(Call& call) {
     require(call.player.record("GameFeatureCohort", "Global")[kFeature].truthy(), kCannotUse);
     require(mayGrantBuildingBundle(call), kCannotUse);
     const Value item = requestedItem(call);
+    require(item["type"] == "BaseBundle" || item["type"] == "BatchBundle", "store_invalid_item");
+    require(grantsWhatItHolds(call, item), kCannotUse);
     if (item["type"] == "BatchBundle")
         return startBatch(call, item);
     grantContents(call, consumeItems(call, {"BaseBundle"}));

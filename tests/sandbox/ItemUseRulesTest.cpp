@@ -322,6 +322,44 @@ TEST_F(ItemUseRules, ABatchGrantsItsBundlesOneAfterTheOther) {
               "store_invalid_item");
 }
 
+TEST_F(ItemUseRules, ABundleThatHoldsWhatNoBundleGrantsIsRefusedAndKept) {
+    // The sheet that the server reads, changed in place as a faulty content file would have it.
+    const auto itemRow = [&](int id) {
+        for (const Value& row : content.sheet("FavorItem").items())
+            if (row["id"] == id)
+                return row;
+        return Value();
+    };
+    struct Case {
+        int item;
+        Value contents;
+        const char* what;
+    };
+    const Case cases[] = {
+        {4126, {{"pi_food_10k", 1}}, "an item where a building bundle belongs"},
+        {4126, {{"bundle_farms", 1}, {"no_such_bundle", 1}}, "one bundle that is not there"},
+        {4126, Value::map(), "nothing at all"},
+        {4128, {{"pi_bundle_farms", 1}, {"pi_gift_chest", 1}}, "a chest among the batch's bundles"},
+        {4128, {{"pi_bundle_farms", 1}, {"pi_bundle_wall", 1}, {"no_such_item", 1}}, "an item that is not there"},
+    };
+    for (const Case& faulty : cases) {
+        Value row = itemRow(faulty.item);
+        ASSERT_TRUE(row.isPresent());
+        const Value contents = row["contents"];
+        row.set("contents", deepCopy(faulty.contents));
+        const double before = owned(faulty.item);
+        EXPECT_EQ(use("inventory/use_bundle_item", faulty.item), "bundleitem_cannot_use_message") << faulty.what;
+        EXPECT_EQ(use("inventory/use_bundle_item", faulty.item, {{"buy", "true"}}), "bundleitem_cannot_use_message")
+            << faulty.what;
+        EXPECT_EQ(owned(faulty.item), before) << faulty.what;
+        row.set("contents", contents);
+    }
+    EXPECT_FALSE(records("EmpireBatchBundle")["4128"].isPresent());
+    EXPECT_EQ(farms(), (std::map<int, int>{{21, 1}}));
+    EXPECT_EQ(use("inventory/use_bundle_item", 4101), "store_invalid_item") << "not a bundle";
+    EXPECT_EQ(use("inventory/use_bundle_item", 4126), "") << "the sample's own contents";
+}
+
 TEST_F(ItemUseRules, AnExplorersKitGoesToTheHerosPack) {
     const auto carried = [&](const char* id) { return records("DungeonConsumable")[id]["count"].number(); };
     EXPECT_EQ(use("inventory/use_dungeon_consumable_treasure", 401), "store_invalid_item") << "a chest for the bag";

@@ -55,7 +55,11 @@ Ref<ViewModel> ViewModel::Wrap(const Value& value) {
 }
 
 void ViewModel::PrepareModel(ViewModel& model) {
+    // The event handlers belong to whoever opened the view, not to its definition: a page bound while its document
+    // was still loading is bound again on the document's load, and its opener must go on hearing its taps.
+    NamedSignals<const Value&> handlers = std::exchange(model._eventHandlers, {});
     model.clearBindings();
+    model._eventHandlers = std::move(handlers);
 }
 
 // Properties

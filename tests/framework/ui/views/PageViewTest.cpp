@@ -99,6 +99,19 @@ TEST_F(PageViewTest, APlainDocumentIsAnnouncedAndSurvivesAReload) {
     EXPECT_TRUE(model->isCleanedUp());
 }
 
+/// A view bound from its document's own script is bound again on the document's load; whoever opened it still hears
+/// its events afterwards, and once it unloads they are gone.
+TEST_F(PageViewTest, TheOpenersHandlersOutliveTheDocumentsLoad) {
+    model = PageView::Load("greeting");
+    model->addEventHandler("greeted", [&](const Value& payload) { calls.push_back(payload.text()); });
+    model->getImpl()->DispatchEvent("load");
+    model->dispatchEvent("greeted", "after load");
+    EXPECT_EQ(calls, Calls{"after load"});
+    model->unbind();
+    model->dispatchEvent("greeted", "after unbind");
+    EXPECT_EQ(calls, Calls{"after load"});
+}
+
 TEST_F(PageViewTest, APushedPageHasItsTitleAndPopsOnClose) {
     SceneManager::RegisterManagedScene<UINavScene>();
     SceneManager::GetInstance().initializeManagedScenes();

@@ -1,11 +1,9 @@
 #include "base/Json.h"
 #include "base/Strings.h"
 #include "framework/data/User.h"
-#include "framework/ui/documents/UIDocument.h"
 #include "game/buildings/screens/BuildingDocuments.h"
 #include "game/city/City.h"
 #include "game/city/monsters/CityMonsterToggle.h"
-#include "game/city/monsters/MonsterToggle.h"
 #include "support/Journey.h"
 #include "support/Meetings.h"
 
@@ -20,8 +18,8 @@ Ref<CityMonsterToggle> wolf() {
     return City::current() ? CityMonsterToggle::Get(City::current()->id(), 1) : nullptr;
 }
 
-/// A new city is given a bestiary with its first monster, whose page lists it and opens its benefits with the way to
-/// feed it.
+/// A new city is given a bestiary with its first monster, whose page lists it, marks it a favourite at a tap on its
+/// button and opens its benefits with the way to feed it at a tap on its row.
 TEST(MonsterJourney, TheBestiaryListsItsWolfAndOpensItsBenefits) {
     Journey journey;
     ASSERT_TRUE(journey.reachGame());
@@ -36,10 +34,12 @@ TEST(MonsterJourney, TheBestiaryListsItsWolfAndOpensItsBenefits) {
     EXPECT_EQ(screen.text("monsters/monster/name"), "Grey Wolf");
     client.frames(3);
     screen.shoot("bestiary_page");
-    // A tap on the row should open it; the list's taps do not reach the page yet, so the journey calls what the tap
-    // calls.
-    callScript(screen.document("build_bestiary_upgrade.rml"), "showBenefitsClicked", wolf()->current_level(),
-               Value(MonsterToggle::GetByUID("monster_toggle_wolf")));
+    ASSERT_FALSE(wolf()->isFavorite());
+    screen.tap("monsters/favorite");
+    ASSERT_TRUE(client.runUntil([] { return wolf()->isFavorite(); }, kPatience)) << "the sandbox marks it a favourite";
+    EXPECT_TRUE(client.runUntil([&] { return screen.hasClass("monsters/favorite", "primary"); }, kPatience));
+
+    screen.tap("monsters/monster");
     ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("monster_toggle_benefits_popup.rml"); }, kPatience))
         << strings::join(screen.documents(), ", ");
     client.frames(3);

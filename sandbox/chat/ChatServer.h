@@ -25,7 +25,6 @@ public:
     /// The port of plain XMPP streams, for other clients on this machine.
     int streamPort() const { return _streamPort; }
     const std::string& domain() const { return _domain; }
-    const std::string& roomDomain() const { return _roomDomain; }
 
     /// The chat address of a player or bot.
     std::string jidOf(int userId, bool isBot) const;

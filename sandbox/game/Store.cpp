@@ -181,10 +181,6 @@ bool Store::isBot(int id) {
     return !found.empty() && found[0][0].number() != 0;
 }
 
-int Store::highestPlayerId() {
-    return _query("SELECT coalesce(max(id), 0) FROM players").at(0).at(0).integer();
-}
-
 Value Store::sharedRecord(const std::string& classKey, const std::string& key) {
     const auto found = _query("SELECT fields FROM shared_records WHERE class = ? AND key = ?", {classKey, key});
     return found.empty() ? Value() : decodeFields(found[0][0]);

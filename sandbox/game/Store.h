@@ -54,7 +54,6 @@ public:
     std::optional<int> playerByCredential(const std::string& digest);
     std::vector<int> playerIds(std::optional<bool> bots = std::nullopt);
     bool isBot(int id);
-    int highestPlayerId();
 
     /// Absent when there is none.
     Value sharedRecord(const std::string& classKey, const std::string& key);

@@ -68,9 +68,6 @@ template <class... Params> void critical(std::string_view format, const Params&.
 template <class... Params> void warningWithTags(const Tags& tags, std::string_view format, const Params&... params) {
     write(Level::Warning, tags, format, params...);
 }
-template <class... Params> void errorWithTags(const Tags& tags, std::string_view format, const Params&... params) {
-    write(Level::Error, tags, format, params...);
-}
 template <class... Params> void criticalWithTags(const Tags& tags, std::string_view format, const Params&... params) {
     write(Level::Critical, tags, format, params...);
 }

@@ -158,10 +158,6 @@ std::vector<std::optional<std::string>> functionsAt(const std::vector<void*>& re
     return functions;
 }
 
-[[gnu::noinline]] std::vector<void*> stackAddresses() {
-    return stackAddressesFrom(__builtin_return_address(0));
-}
-
 [[gnu::noinline]] std::vector<std::optional<std::string>> stackFunctions() {
     return functionsAt(stackAddressesFrom(__builtin_return_address(0)));
 }

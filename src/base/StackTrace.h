@@ -13,8 +13,6 @@ std::string stackTrace();
 /// name when the binary tells it.
 std::vector<std::optional<std::string>> stackFunctions();
 
-/// The return addresses on the native stack, from the caller of this outwards; cheap enough for every error.
-std::vector<void*> stackAddresses();
 /// The same from the function that `returnAddress` returns to: `stackAddressesFrom(__builtin_return_address(0))`
 /// starts at the caller's caller.
 std::vector<void*> stackAddressesFrom(const void* returnAddress);

@@ -25,7 +25,6 @@ template <class Point, class Size> struct Rect {
     constexpr void setLeft(double value) { pos.x = value; }
     constexpr void setTop(double value) { pos.y = value; }
     constexpr void setRight(double value) { size.w = value - pos.x; }
-    constexpr void setBottom(double value) { size.h = value - pos.y; }
 
     /// All four edges count as inside.
     template <class AnyPoint = Point> constexpr bool contains(const AnyPoint& point) const {

@@ -623,17 +623,6 @@ Ref<ChatRoom> ChatClient::room(std::string_view roomJid) const {
     return found == _rooms.end() ? Ref<ChatRoom>() : found->second;
 }
 
-void ChatClient::setNick(const std::string& nick) {
-    for (const auto& [jid, room] : _rooms) {
-        if (room->nick() == nick)
-            continue;
-        if (_step == Step::Ready && room->isJoined())
-            _send(stanza("presence", {}, jid + "/" + nick, {}));
-        else
-            room->_nick = nick;
-    }
-}
-
 std::optional<std::string> ChatClient::sendToRoom(const std::string& roomJid, const std::string& body) {
     const Ref<ChatRoom> found = room(roomJid);
     if (!isConnected() || !found || !found->isJoined())

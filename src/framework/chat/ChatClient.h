@@ -41,8 +41,6 @@ public:
     /// The room asked to be joined, or none.
     Ref<ChatRoom> room(std::string_view roomJid) const;
     const std::map<std::string, Ref<ChatRoom>, std::less<>>& rooms() const { return _rooms; }
-    /// Takes another nickname in every room.
-    void setNick(const std::string& nick);
 
     /// Says something in a joined room. The message is added to the room at once, pending until the room echoes it.
     /// Gives its id, or nothing while the chat is not connected or the room not joined.

@@ -21,7 +21,6 @@ public:
     explicit FsmState(std::string name) : _name(std::move(name)) {}
 
     const std::string& name() const { return _name; }
-    bool isTriggered() const { return _triggered; }
 
     void addTransition(std::string event, const Ref<FsmState>& next) { _transitions[std::move(event)] = next; }
     void addAction(Action action) { _actions.push_back(std::move(action)); }

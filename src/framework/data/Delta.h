@@ -14,8 +14,6 @@ public:
 
     Origin origin() const { return _origin; }
     bool isFromServer() const { return _origin == Origin::Server; }
-    bool isExpectation() const { return _origin == Origin::Expectation; }
-    bool isPrediction() const { return _origin == Origin::Prediction; }
     /// A revert goes back in time on purpose, so checks for stale data must let it pass.
     bool isRevert() const { return _origin == Origin::Revert; }
     /// The server's whole record, as a fetch brings it: it is the server's present word on every field, so nothing

@@ -28,7 +28,6 @@ public:
     void launchGame(SelfUpdate::Bootstrap custom_bootstrap = {});
     /// The game has fully started: ends the start-up, which closes the splash.
     void finishUpdate();
-    bool isLaunching() const { return _launching; }
     bool isLaunched() const { return _launched; }
 
     /// The start-up that `finishUpdate` is going to end.

@@ -66,10 +66,4 @@ std::vector<Record> GetAll() {
     return records;
 }
 
-Ref<SyncedData> GetSynced(int researchId) {
-    if (IsAllianceContext())
-        return AllianceResearch::GetForAlliance(researchId);
-    return EmpireResearch::Get(researchId);
-}
-
 } // namespace veldrane::ResearchDatabase

@@ -37,8 +37,6 @@ int GetLevel(std::string_view researchUidOrId);
 /// The record of that research, if there is one.
 std::optional<Record> Get(int researchId);
 std::vector<Record> GetAll();
-/// The synced record itself, for listeners of one record.
-Ref<SyncedData> GetSynced(int researchId);
 
 } // namespace ResearchDatabase
 

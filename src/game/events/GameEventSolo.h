@@ -92,7 +92,6 @@ public:
     double getMultiplierStartTime() const { return 1; }
     double getMultiplierEndTime() const { return 1; }
 
-    int matchedProfile() const { return _matchedProfile; }
     bool matchedProfileUndecided() const { return _matchedProfile == kMatchedProfileUndecided; }
     bool hasNoMatchedProfile() const { return _matchedProfile == kMatchedProfileNotFound; }
     bool hasMatchedProfile() const { return _matchedProfile == kMatchedProfileFound; }
@@ -137,9 +136,6 @@ public:
     int highestTierUnlocked() const { return _highestTierUnlocked; }
     void setHighestTierUnlocked(int tier);
     bool isMaxTierUnlocked() const override;
-    Value prizeCaveId() const { return _prizeCaveId; }
-    double lastFetched() const { return _lastFetched; }
-    bool requestInProgress() const { return _requestInProgress; }
 
 private:
     bool _update(const Delta& what) override;

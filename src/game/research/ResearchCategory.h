@@ -30,7 +30,6 @@ public:
     CountMap revealConditions() const { return counts("reveal_conditions"_k); }
     /// The location uids that it lists.
     std::vector<std::string> locations() const;
-    std::string sceneFile() const { return text("scene_file"_k); }
     std::string pageRef() const { return text("page_ref"_k); }
     /// The server time after which new players must meet the requirements; 0 for none.
     double time() const { return number("time"_k); }

@@ -84,8 +84,6 @@ public:
     void unlockSkillRequirements(std::optional<bool> maxLevel, NetCallback callback) override;
     Ref<SkillGraph> skillGraph() const override;
 
-    int mappedPresetSlot() const { return _mappedPresetSlot; }
-
 private:
     Ref<HeroPreset> _heroPreset;
     std::optional<int> _skillPresetSlot;

@@ -18,7 +18,6 @@ public:
     static constexpr double IMPRESSION_TOLERANCE = 0.5;
 
     void SetTab(std::string tab) { _tab = std::move(tab); }
-    const std::string& GetTab() const { return _tab; }
     /// Names one sale's showing within this visit of the store, for the reports of what the player saw and tapped.
     std::string getImpressionUid(std::int64_t fpId) const;
     /// A new visit: new impression uids, nothing seen.

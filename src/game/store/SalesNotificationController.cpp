@@ -92,8 +92,4 @@ bool SalesNotificationController::ShouldShowBadgeForFeature() {
     return seen < GameFeatureCohort::getActivateTs(Key(kFeatureToListen)).value_or(0);
 }
 
-void SalesNotificationController::FireSeenFeatureEvent() {
-    Runtime::get<Shared>().seenFeatureEvent.emit();
-}
-
 } // namespace veldrane

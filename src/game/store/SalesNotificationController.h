@@ -36,8 +36,6 @@ public:
 
     static void SetSeenBadgeForFeature();
     static bool ShouldShowBadgeForFeature();
-    /// Fired by a screen that recorded the seen time, so that open badges update at once.
-    static void FireSeenFeatureEvent();
 
     Signal<> notification_event;
 

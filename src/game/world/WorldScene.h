@@ -54,7 +54,6 @@ public:
     static void Exit();
     /// Makes this the active scene, centred on the tile.
     static void OpenTo(const TileLocation& at);
-    static void ConfigureScene(Ref<BaseWorldController> controller);
     static bool IsDigSiteV1(int tileType);
     /// The view size for a camera over the world map's area.
     static SizeF adjustViewArea(double viewWidth, double viewHeight);
@@ -105,8 +104,6 @@ public:
     void updateTerritory(double dt);
 
     IconLayerManager* iconLayerManager() const { return icon_layer_mgr.get(); }
-    WorldSceneHud* getHud() const { return hud.get(); }
-    bool isCloseZoom() const { return is_close_zoom; }
     double cameraZoom = 1;
     double cameraHeight = 0;
     /// The missile being aimed in the aiming mode, and the tile chosen for it; empty outside that mode.

@@ -23,7 +23,6 @@ public:
     void setMuted(bool muted) { _muted = muted; }
     bool isPaused() const { return _paused; }
     void setPaused(bool paused) { _paused = paused; }
-    bool isLooping() const { return _looping; }
     void setLooping(bool looping) { _looping = looping; }
 
     /// True from its start to its end, also while paused or muted.

@@ -99,17 +99,12 @@ public:
     std::uint64_t getUsedMemory() const;
 
     void setCapabilities(std::uint32_t flags) { _capabilities = flags; }
-    std::uint32_t getCapabilities() const { return _capabilities; }
-    bool hasCapability(DeviceCapability capability) const {
-        return (_capabilities >> static_cast<unsigned>(capability) & 1U) != 0;
-    }
 
     void setShaderComplexity(ShaderComplexity complexity) { _shaderComplexity = complexity; }
     ShaderComplexity getShaderComplexity() const { return _shaderComplexity; }
 
     /// Only Android has such a mode; elsewhere it stays off.
     void setSustainedPerformanceMode(bool enabled) { _sustainedPerformance = enabled && isAndroid(); }
-    bool isSustainedPerformanceMode() const { return _sustainedPerformance; }
 
     /// Opens a web or mail address in the user's own program for it; any other scheme is refused. A headless client
     /// only notes the address.

@@ -166,10 +166,6 @@ void PurchaseService::deliverPurchaseResult(PurchaseResult result) {
     nextFrame([this, result = std::move(result)] { purchaseFinished.emit(result); });
 }
 
-void PurchaseService::deliverRecentPurchases(std::set<std::string> itemUids) {
-    nextFrame([this, itemUids = std::move(itemUids)] { _recentPurchases = itemUids; });
-}
-
 void CrashUpload::sendReport(std::string destination, std::string reportPath, std::string message) {
     record("sendReport", {std::move(destination), std::move(reportPath), std::move(message)});
 }

@@ -100,7 +100,6 @@ public:
 
     /// The products arrive with "IAP.productsLoaded".
     void requestProducts(std::vector<std::string> storeIds);
-    const std::vector<StoreProduct>& getProducts() const { return _products; }
     std::optional<StoreProduct> findProduct(std::string_view storeId) const;
 
     /// The outcome arrives through `purchaseFinished`. One purchase runs at a time: another fails at once.
@@ -113,7 +112,6 @@ public:
 
     void deliverProducts(std::vector<StoreProduct> products);
     void deliverPurchaseResult(PurchaseResult result);
-    void deliverRecentPurchases(std::set<std::string> itemUids);
 
     /// The country of the user's store, where it tells.
     std::string countryCode;

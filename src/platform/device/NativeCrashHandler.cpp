@@ -134,13 +134,6 @@ void NativeCrashHandler::appendLog(std::string_view line) {
     ++_logCount;
 }
 
-std::vector<std::string> NativeCrashHandler::getLog() const {
-    std::vector<std::string> lines;
-    for (std::size_t line = firstLogLine(); line < _logCount; ++line)
-        lines.push_back(_log[line % kLogCapacity]);
-    return lines;
-}
-
 bool NativeCrashHandler::writeDump() {
     return files::createDirectory(_directory, FileAccess::OwnerOnly) && writeReport(newReportPath().c_str(), "dump");
 }

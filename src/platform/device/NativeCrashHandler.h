@@ -50,8 +50,6 @@ public:
     const std::string& get(CrashSlot slot) const { return _slots[static_cast<std::size_t>(slot)]; }
     bool hasScriptBacktrace() const { return !get(CrashSlot::ScriptBacktrace).empty(); }
     void appendLog(std::string_view line);
-    /// The lines that a report would hold, oldest first.
-    std::vector<std::string> getLog() const;
 
     /// Stores a report of this moment and carries on.
     bool writeDump();

@@ -57,8 +57,4 @@ std::optional<DebugCommandMatcher::Match> DebugCommandMatcher::match(const std::
     return std::nullopt;
 }
 
-std::size_t DebugCommandMatcher::compiledCount() const {
-    return std::ranges::count_if(_entries, [](const auto& entry) { return entry->compiled.has_value(); });
-}
-
 } // namespace veldrane::platform

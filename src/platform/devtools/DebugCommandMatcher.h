@@ -33,8 +33,6 @@ public:
     std::optional<Match> match(const std::string& text);
 
     std::size_t size() const { return _entries.size(); }
-    /// How many patterns have been compiled so far.
-    std::size_t compiledCount() const;
 
 private:
     struct Entry;

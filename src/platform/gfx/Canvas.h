@@ -89,7 +89,6 @@ public:
     /// A border just inside the rectangle.
     void strokeRect(const RectF& rect, const Sides<double>& widths, const Sides<Rgba>& colors,
                     const CornerRadii& radii = {});
-    void drawLine(PointF from, PointF to, double width, Rgba color);
 
     /// One line whose baseline starts at `origin`.
     void drawText(const Typeface& font, std::string_view text, PointF origin, Rgba color);

@@ -179,24 +179,6 @@ void Canvas::strokeRect(const RectF& rect, const Sides<double>& widths, const Si
     submit(mesh.vertices, mesh.indices, nullptr);
 }
 
-void Canvas::drawLine(PointF from, PointF to, double width, Rgba color) {
-    if (!beginShape() || from == to || width <= 0)
-        return;
-    const double pixel = pixelSize();
-    const Vector2f across = Vector2f(from.y - to.y, to.x - from.x).normalize();
-    const double solid = std::max(width - pixel, 0.0) / 2;
-    color = color.withOpacity(std::min(width / pixel, 1.0));
-    Mesh mesh;
-    for (const PointF end : {from, to}) {
-        mesh.vertices.insert(mesh.vertices.end(),
-                             {Vertex(end - across * (solid + pixel), color.withOpacity(0)),
-                              Vertex(end - across * solid, color), Vertex(end + across * solid, color),
-                              Vertex(end + across * (solid + pixel), color.withOpacity(0))});
-    }
-    mesh.joinRungs(0, 4);
-    submit(mesh.vertices, mesh.indices, nullptr);
-}
-
 PointF Canvas::snap(PointF point) const {
     const Affine& t = _state.transform;
     if (!t.isUpright())

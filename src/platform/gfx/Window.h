@@ -44,7 +44,6 @@ public:
     bool isOpen() const { return _display != nullptr; }
 
     void configure(const WindowSettings& settings);
-    const WindowSettings& getSettings() const { return _settings; }
     double getContentScale() const { return _settings.contentScale; }
     double getUIScale() const { return _settings.uiScale; }
     /// Pixels to the unit "pt" of documents.

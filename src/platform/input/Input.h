@@ -50,8 +50,6 @@ public:
     void cancelCursors();
     bool isCursorDown() const { return !_touches.empty(); }
 
-    /// How far, in points, a finger may stray and still press.
-    double getTouchRadius() const { return _touchRadius; }
     void setTouchRadius(double points) { _touchRadius = points; }
     double getLongPressDuration() const { return _longPressDuration; }
     void setLongPressDuration(double seconds) { _longPressDuration = seconds; }

@@ -89,10 +89,6 @@ std::string XmlElement::attribute(std::string_view key) const {
     return found == attributes.end() ? std::string() : found->second;
 }
 
-bool XmlElement::hasAttribute(std::string_view key) const {
-    return std::ranges::find(attributes, key, &std::pair<std::string, std::string>::first) != attributes.end();
-}
-
 const XmlElement* XmlElement::child(std::string_view childName, std::string_view childNamespace) const {
     for (const auto& element : children) {
         if (element.name == childName && (childNamespace.empty() || element.ns == childNamespace))

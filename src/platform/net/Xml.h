@@ -19,7 +19,6 @@ struct XmlElement {
 
     /// Empty when the attribute is missing.
     std::string attribute(std::string_view key) const;
-    bool hasAttribute(std::string_view key) const;
     /// The first child of that name, and of that namespace unless it is empty.
     const XmlElement* child(std::string_view childName, std::string_view childNamespace = {}) const;
     /// The text of that child; empty when there is none.

@@ -149,10 +149,6 @@ std::vector<Ref<Document>> Context::GetDocuments() const {
     return documents;
 }
 
-Ref<Element> Context::GetHoverElement() const {
-    return _pointer->hovered();
-}
-
 Ref<Element> Context::GetElementAtPoint(PointF point) {
     return _pointer->hitAt(point).front();
 }

@@ -51,7 +51,6 @@ public:
     std::size_t GetNumDocuments() const { return _documents.size(); }
 
     Ref<Element> GetFocusElement() const { return _focus.lock(); }
-    Ref<Element> GetHoverElement() const;
     /// The topmost element that takes the pointer at a point, in document pixels.
     Ref<Element> GetElementAtPoint(PointF point);
 
@@ -71,7 +70,6 @@ public:
     void CancelInput();
     /// While input is off, the documents take no pointer, key or text input at all; turning it off ends what runs.
     void SetInputEnabled(bool enabled);
-    bool IsInputEnabled() const { return _inputEnabled; }
 
     /// While it is on, every event that travels through the documents is logged with its target.
     void EnableEventTracker(bool on) { _eventTracker = on; }

@@ -43,8 +43,6 @@ public:
     /// The table of the document's named values and functions. It is emptied at the end of the frame of the unload.
     Value& GetScope() { return _scope; }
     const Value& GetScope() const { return _scope; }
-    /// The iframe that shows this document, if one does.
-    Ref<Element> GetFrame() const { return _frame.lock(); }
 
     /// The document's one `T`, an `Object` made on first use from the document or from nothing. This is where the
     /// layers above keep their state; it lasts as long as the scope.

@@ -22,11 +22,8 @@ public:
     void ScrollTo(Vector2f offset, bool animated = false);
     /// The length of animated scrolls in seconds.
     void SetAnimationDuration(double seconds) { _duration = seconds; }
-    double GetAnimationDuration() const { return _duration; }
     /// Whether a finger, inertia or an animation is moving the content.
     bool IsScrolling() const { return _dragging || _glide || _x.velocity != 0 || _y.velocity != 0; }
-    /// Unbounded, the offset takes any value that code gives it: for a layer that follows a camera.
-    void SetBounded(bool bounded) { _bounded = bounded; }
 
     /// A page is as wide as the element. Pages count from 0.
     int GetHorizontalPage() const;

@@ -43,8 +43,6 @@ public:
     /// Replaces a running fade of the channel, whose callback is then never called.
     void fadeChannelVolume(const Ref<audio::Playback>& channel, double targetVolume, double seconds,
                            FadeCallback onFinished = {});
-    /// Whether a fade is still under way, each of which holds its channel and a timer.
-    bool isFading() const { return !_fades.empty(); }
 
     /// These two know of channels only, not of events.
     bool isSoundPlaying(const SoundEntry& entry) const;

@@ -56,7 +56,6 @@ public:
     double getScrollPosition() const;
     double getKeyTime() const { return _time; }
     const Vector2f& getRange() const { return _range; }
-    bool isMoving() const { return _velocity != 0 || _animation.has_value() || _dragging; }
 
 private:
     struct Animation {

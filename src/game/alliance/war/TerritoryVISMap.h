@@ -65,7 +65,6 @@ public:
     int allianceHeight() const { return _allianceHeight; }
     const std::vector<Texel>& colorTexels() const { return _colors; }
     const std::vector<Texel>& idTexels() const { return _ids; }
-    const std::vector<Texel>& zoneTexels() const { return _zones; }
     /// How many times the textures were uploaded; the overlay layer tints anew after each.
     int uploads() const { return _uploads; }
 

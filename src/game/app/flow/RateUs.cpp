@@ -20,10 +20,6 @@ void SetRateUsAllowedCondition(std::function<bool()> condition) {
     state().allowed = std::move(condition);
 }
 
-bool IsAllowed() {
-    return !state().allowed || state().allowed();
-}
-
 void SetConfig(Config config) {
     state().config = std::move(config);
 }

@@ -14,8 +14,6 @@ struct Config {
 };
 
 void SetRateUsAllowedCondition(std::function<bool()> condition);
-/// True until a condition is set.
-bool IsAllowed();
 void SetConfig(Config config);
 const Config& GetConfig();
 

@@ -138,39 +138,6 @@ Markup CostMarkup(const CountMap& costs) {
 
 namespace CraftingCombineVariant {
 
-Markup ItemTemplate(int cell) {
-    return markup(
-        "<div id='item_{}' class='unit_frame' onclick=''>"
-        "<img id='item_bg' class='unit_frame_bg' src='mat_slot.png'/>"
-        "<img id='item_label' class='item_label' src=''/><img id='item_logo' class='logo_img' src=''/>"
-        "<img id='quality_bg' class='material_bg hide' src=''/>"
-        "<div class='material_list_item_container'><img id='item_image' class='material_list_item'/></div>"
-        "<h4 id='item_level' class='material_lvl small_inputfield light_text'>"
-        "<span id='quality_text' class='light_text' donttranslate='true'/></h4>"
-        "<h4 class='material_count small_inputfield light_text'><span id='item_count' donttranslate='true'/></h4>"
-        "<div class='material_name'><div class='align_div'/><h4 id='item_name' class='item_text'/></div>"
-        "<div id='highlight' class='highlight_div'/><div id='locked_item' class='disable_div hide'/>"
-        "<div id='not_owned_item' class='disable_div hide'/></div>",
-        cell);
-}
-
-Markup NoItemTemplate() {
-    return markup("<h3 id='text' class='overlaymsg light_text'/>");
-}
-
-Markup LoadingTemplate() {
-    return markup("<h3 class='loading light_text'>crafting_loading</h3>");
-}
-
-Markup SpacerTemplate() {
-    return markup("<div class='spacer'/>");
-}
-
-Markup GroupingTemplate() {
-    return markup("<div><component src='setdetails_bar'><data name='set_title' id='set_title'/>"
-                  "<data name='set_details' id='set_details' onclick=''/></component></div>");
-}
-
 Markup getItemRml(std::string_view image, std::string_view hideClass, std::string_view /*frontBackground*/,
                   const Markup& background) {
     return markup("<img class='material_img' src='{}'/><img class='material_border {}' src='item_cell_border.png'/>{}",
@@ -187,22 +154,7 @@ bool HasCoresAndPiecesTabs() {
 
 } // namespace CraftingCombineVariant
 
-namespace CraftingCollectibleVariant {
-
-Markup ItemTemplate(int cell) {
-    return markup(
-        "<div id='item_{}' class='unit_frame' onclick=''>"
-        "<img id='item_bg' class='unit_frame_bg' src='mat_slot.png'/>"
-        "<img id='item_label' class='item_label' src=''/><img id='item_logo' class='logo_img' src=''/>"
-        "<img id='quality_bg' class='material_bg hide' src=''/>"
-        "<div class='material_list_item_container'><img id='item_image' class='material_list_item'/></div>"
-        "<h4 class='material_count small_inputfield light_text'><span id='item_count' donttranslate='true'/></h4>"
-        "<div class='material_name'><div class='align_div'/><h4 id='item_name' class='item_text'/></div>"
-        "<div id='highlight' class='highlight_div'/><div id='locked_item' class='disable_div hide'/></div>",
-        cell);
-}
-
-} // namespace CraftingCollectibleVariant
+namespace CraftingCollectibleVariant {} // namespace CraftingCollectibleVariant
 
 namespace CraftingCombineTabDataVariant {
 
@@ -247,26 +199,7 @@ Markup createCraftItemRML(std::string_view recipeImage, int recipeId) {
 
 } // namespace CraftingCraftVariant
 
-namespace CraftingMaterialsVariant {
-
-Markup CellRml(int cell, std::string_view backgroundTag) {
-    const std::string tag = backgroundTag == "div" ? "div" : "img";
-    const Markup open = tag == "div" ? markup("<div id='background' class='material_bg'>")
-                                     : markup("<img id='background' class='material_bg'>");
-    const Markup close = tag == "div" ? markup("</div>") : markup("</img>");
-    return markup("<div id='item_{}' class='unit_frame ui_ltr'><div class='unit_container'>"
-                  "<div id='item' class='map_bg map_frame'/><div class='unit_item'>"
-                  "<img id='breakable_art' class='corner_art hide' src='breakable_icon.png'/>"
-                  "<h4 id='quality' class='material_lvl light_text small_inputfield' passthrough-clicks='true'/>"
-                  "{}<img id='image' class='map_square_item'/>{}"
-                  "<h4 id='count' class='material_count small_inputfield light_text' passthrough-clicks='true'/>"
-                  "<img class='spacer_unit_frame' src='item_cell_border.png'/></div>"
-                  "<div class='material_name' passthrough-clicks='true'><div class='align_div'/>"
-                  "<h4 id='name' class='item_text'/></div></div></div>",
-                  cell, open, close);
-}
-
-} // namespace CraftingMaterialsVariant
+namespace CraftingMaterialsVariant {} // namespace CraftingMaterialsVariant
 
 namespace ParticleEffects {
 

@@ -52,11 +52,6 @@ Markup CostMarkup(const CountMap& costs);
 
 /// The combine page's cells and flags.
 namespace CraftingCombineVariant {
-Markup ItemTemplate(int cell);
-Markup NoItemTemplate();
-Markup LoadingTemplate();
-Markup SpacerTemplate();
-Markup GroupingTemplate();
 Markup getItemRml(std::string_view image, std::string_view hideClass, std::string_view frontBackground,
                   const Markup& background);
 bool hideGet(std::string_view currentTab);
@@ -65,7 +60,6 @@ bool HasCoresAndPiecesTabs();
 
 /// The collectible page runs the combine page's script with cells of its own.
 namespace CraftingCollectibleVariant {
-Markup ItemTemplate(int cell);
 inline bool hideGet(std::string_view) {
     return true;
 }
@@ -86,10 +80,7 @@ Markup createMaterialItemRML(std::string_view materialUid, std::string_view visi
 Markup createCraftItemRML(std::string_view recipeImage, int recipeId);
 } // namespace CraftingCraftVariant
 
-namespace CraftingMaterialsVariant {
-/// A cell of the materials page, whose background element has that tag.
-Markup CellRml(int cell, std::string_view backgroundTag);
-} // namespace CraftingMaterialsVariant
+namespace CraftingMaterialsVariant {} // namespace CraftingMaterialsVariant
 
 /// The particle effects of gems, by gem type, and of materials, by quality.
 namespace ParticleEffects {

@@ -293,13 +293,6 @@ std::optional<std::string> Call(const std::string& name, const Value& arguments)
     return found->second(arguments.isList() ? arguments : Value::list());
 }
 
-std::vector<std::string> FunctionNames() {
-    std::vector<std::string> names;
-    for (const auto& [name, function] : functions())
-        names.push_back(name);
-    return names;
-}
-
 Ref<rml::Element> findElementById(const std::string& id, const Ref<rml::Element>& from) {
     if (!from) {
         for (const Ref<rml::Document>& document : visibleDocuments())

@@ -18,7 +18,6 @@ namespace TestDriver {
 
 /// The answer of the function of that name, given its arguments as a list; none when there is no such function.
 std::optional<std::string> Call(const std::string& name, const Value& arguments);
-std::vector<std::string> FunctionNames();
 
 /// The searches that the functions share. Documents are walked in index order, hidden documents skipped.
 Ref<rml::Element> findElementById(const std::string& id, const Ref<rml::Element>& from = {});

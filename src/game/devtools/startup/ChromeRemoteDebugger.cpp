@@ -15,12 +15,4 @@ Ref<rml::Document> ChromeRemoteDebugger::AttachDocument(const Ref<rml::Document>
     return document;
 }
 
-std::vector<Ref<rml::Document>> ChromeRemoteDebugger::attachedDocuments() const {
-    std::vector<Ref<rml::Document>> open;
-    for (const Weak<rml::Document>& held : _attached)
-        if (Ref<rml::Document> document = held.lock())
-            open.push_back(std::move(document));
-    return open;
-}
-
 } // namespace veldrane

@@ -11,8 +11,6 @@ namespace veldrane {
 class ChromeRemoteDebugger final : public RemoteDebuggerHooks {
 public:
     Ref<rml::Document> AttachDocument(const Ref<rml::Document>& document) override;
-    /// Those still open, in the order attached.
-    std::vector<Ref<rml::Document>> attachedDocuments() const;
 
 private:
     std::vector<Weak<rml::Document>> _attached;

@@ -238,10 +238,6 @@ void overrideHeroDataSource(const std::map<std::string, Ref<Hero>>& heroes) {
     ClearUsedHeroesCache();
 }
 
-bool hasOverride() {
-    return overrideHeroes() != nullptr;
-}
-
 void ClearUsedHeroesCache() {
     if (const std::optional<std::string> nameSpace = recentNamespace())
         FileCache::Flush(*nameSpace, kRecentKey);

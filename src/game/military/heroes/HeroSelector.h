@@ -68,7 +68,6 @@ AnyPromise ConfirmNoHero(const std::map<int, Ref<Hero>>& slottedHeroes, std::opt
 
 /// Picks from these heroes, by id as text, in place of the player's own; an empty table goes back to them.
 void overrideHeroDataSource(const std::map<std::string, Ref<Hero>>& heroes);
-bool hasOverride();
 
 /// Slot id as text to hero ids, the most recent first.
 using UsedHeroes = std::map<std::string, std::vector<int>>;

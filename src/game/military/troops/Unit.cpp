@@ -307,17 +307,6 @@ bool Unit::isOmniUnit() const {
     return isRegularUnit() && tier() >= SheetConstants::GetNumber("CITY", "OMNI_TROOP_TIER", 200);
 }
 
-std::string_view Unit::getSubTab() const {
-    if (isOmniUnit())
-        return UnitEnum::subTab::OMNI;
-    for (const std::string_view tab :
-         {UnitEnum::subTab::REGULAR, UnitEnum::subTab::STRATEGIC, UnitEnum::subTab::WILD}) {
-        if (sub_type() == tab)
-            return tab;
-    }
-    return {};
-}
-
 bool Unit::hasResearchAndBuildingReqs() const {
     const std::optional<RequirementResult> check = Requirements::checkUnitResearchAndBuildingRequirements(uid());
     return !check || check->passed();

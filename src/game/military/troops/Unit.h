@@ -183,8 +183,6 @@ public:
     bool isStrategicUnit() const { return sub_type() == UnitEnum::subType::STRATEGIC; }
     bool isWildUnit() const { return sub_type() == UnitEnum::subType::WILD; }
     bool isOmniUnit() const;
-    /// The barracks tab that lists it.
-    std::string_view getSubTab() const;
     bool isTrainable() const { return isTrainable(*this); }
     bool hasResearchAndBuildingReqs() const;
 

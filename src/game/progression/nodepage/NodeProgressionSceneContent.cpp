@@ -41,10 +41,6 @@ Ref<DocumentRenderable> NodeProgressionSceneController::overlayDocument() const 
     return renderer ? renderer->getById<DocumentRenderable>("overlay_document") : nullptr;
 }
 
-Ref<AnchoredFog> NodeProgressionSceneController::occlusionFog() const {
-    return renderer ? renderer->getById<AnchoredFog>("occlusion_fog") : nullptr;
-}
-
 std::string NodeProgressionSceneController::_getTitle(const NodePageCategory& category) const {
     return category.display_name.empty() ? std::string() : Localizator::Localize(category.display_name);
 }

@@ -229,7 +229,6 @@ protected:
     bool _yieldPlayerControlCheckClose();
 
     Ref<DocumentRenderable> overlayDocument() const;
-    Ref<AnchoredFog> occlusionFog() const;
     Ref<TopNavBar> topNavBar() const;
 
 private:

@@ -65,8 +65,6 @@ public:
     virtual void formatFeatureLock(const NodeViewModel& view_model);
     void cleanup() override;
 
-    const SharedNodeTopicProps& topicProps() const { return _props; }
-
     bool setup = false;
     double width = 0;
     double height = 0;

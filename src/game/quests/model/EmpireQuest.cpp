@@ -131,13 +131,6 @@ std::optional<PackedQuest> EmpireQuest::GetRecommendedQuest(const EmpireQuestLis
     return recommended;
 }
 
-Ref<Task> EmpireQuest::GetRecommendedQuestAsync(EmpireQuestLists lists) {
-    return TaskScheduler::GetInstance().spawn([lists = std::move(lists)] {
-        const std::optional<PackedQuest> quest = GetRecommendedQuest(lists, true);
-        return quest ? quest->toValue() : Value();
-    });
-}
-
 const std::vector<const Quest*>& EmpireQuest::GetAllQuestsByCategory(std::string_view category) {
     return Quest::ByPriority(category);
 }

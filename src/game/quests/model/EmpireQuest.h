@@ -42,7 +42,6 @@ public:
     /// The unclaimed quest of the lowest priority number; none at 999999 or more. Yields after each quest when
     /// `yielding`.
     static std::optional<PackedQuest> GetRecommendedQuest(const EmpireQuestLists& lists, bool yielding = false);
-    static Ref<Task> GetRecommendedQuestAsync(EmpireQuestLists lists);
     static const std::vector<const Quest*>& GetAllQuestsByCategory(std::string_view category);
     /// Those of the category that the player has not claimed.
     static std::vector<PackedQuest> GetEmpireQuestsByCategory(std::string_view category);

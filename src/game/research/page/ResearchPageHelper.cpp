@@ -260,9 +260,4 @@ void OnClickedSpeedup(const Ref<rml::Document>& document, int index) {
                                           .completionTime = research.completion_time});
 }
 
-std::size_t ActiveCount(const Ref<rml::Document>& document) {
-    const DocumentTimers* timers = timersOf(document);
-    return timers ? timers->active.size() : 0;
-}
-
 } // namespace veldrane::ResearchPageHelper

@@ -59,8 +59,6 @@ void UpdateResearchTimers(const Ref<rml::Document>& document);
 /// Bar indexes count from 1.
 void OnClickedHelp(const Ref<rml::Document>& document, int index);
 void OnClickedSpeedup(const Ref<rml::Document>& document, int index);
-/// How many bars the document shows.
-std::size_t ActiveCount(const Ref<rml::Document>& document);
 
 } // namespace ResearchPageHelper
 

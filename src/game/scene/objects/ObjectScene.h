@@ -25,8 +25,6 @@ public:
 
     const Ref<ObjectFactory>& getFactory() const { return _factory; }
     const Ref<Watcher>& getObjects() const { return _objects; }
-    const Ref<Watcher>& getCameraData() const { return _cameraData; }
-    const Ref<StageMap>& getMap() const { return _map; }
 
     /// A music file; empty for none.
     void setSceneMusic(std::string music) { _music = std::move(music); }

@@ -36,9 +36,6 @@ public:
 
     /// Calls back once the stage stands at the next ground.
     void forward(double speed, std::function<void()> onArrival);
-    /// From 1.
-    int currentGround() const { return _current; }
-    bool isMoving() const { return bool(_onArrival); }
     const Settings& settings() const { return _settings; }
 
     /// The scene lays the grounds out under this node and moves them on each frame.

@@ -86,7 +86,6 @@ public:
     /// Takes out the first entry of that id; false when there is none.
     bool unqueueRequest(int id);
     void runRequestQueue();
-    void clearRequestQueue() { requestQueue.clear(); }
 
     // Connection and rooms
 
@@ -134,8 +133,6 @@ public:
     /// The sender details of a message: the player's own for an own message, else those that the chat server
     /// stamped; empty when it stamped none.
     std::string resourceOf(const chat::ChatMessage& message);
-    /// The player's own.
-    const std::string& myResource() const { return _myResource; }
     /// The player's chat id first, then the chat domain.
     std::vector<std::string> getMyJidSeparated() const;
     /// The player's own record as the game server describes it (`game_id` among its fields).

@@ -146,7 +146,6 @@ public:
         int displayType = 0;
     };
     const Row& row(int number);
-    void forgetRows() { _rows.clear(); }
     static void formatCheckedMessage(rml::Element& cell, int row);
     static void formatAsRead(bool read, const Ref<rml::Element>& from, const Ref<rml::Element>& subject,
                              const Ref<rml::Element>& wrapper);
@@ -178,10 +177,6 @@ public:
     bool isMessageThreadRead(const std::vector<int>& rows, bool everyRowChecked);
     bool shouldForceFooterVisible() const { return false; }
     bool checkMarkedAsReadButtonDisable();
-    /// The checked rows with the ids that they showed when they were checked.
-    const std::vector<std::pair<int, std::int64_t>>& getChecked() const { return checked; }
-    int getCheckCount() const { return checkCount; }
-    bool isCheckedAllOn() const { return isCheckedAll; }
 
     // Search and bulk actions.
     bool search(std::string_view text);

@@ -70,8 +70,6 @@ public:
     void saveMailbox(const QDMailbox* mailbox);
     std::optional<MailboxRow> fetchMailbox(std::string_view name, int mailboxId);
 
-    const std::vector<std::int64_t>& threadKeys() const { return thread_keys; }
-
 private:
     std::vector<MailMessage> _getMessages(const std::vector<std::int64_t>& ids);
     static std::string _getMessageIds(const std::vector<MailMessage>& messages);

@@ -62,8 +62,6 @@ public:
     static bool isIphone5();
 
     const std::vector<Ref<EmpireInAppSale>>& banners() const { return _banners; }
-    /// From 1.
-    int currentBanner() const { return _currentBanner; }
     State state() const { return _state; }
 
     /// A sale's thin markup with its placeholders filled; `onclick` is the action that the "[onclick]" of the view

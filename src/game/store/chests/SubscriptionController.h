@@ -19,8 +19,6 @@ public:
     void getRewardPayouts(int rewardId, std::function<void(const Value&)> callback,
                           std::optional<int> retry = std::nullopt);
 
-    bool isCollecting() const { return bool(_collecting); }
-
 private:
     void init() override;
     void _processRTE(const std::string& event, const Value& payload);

@@ -85,8 +85,6 @@ std::shared_ptr<ProgressBar> FormatStreakBar(const Ref<rml::Element>& element, c
 /// `tabNames` maps a store tab's name to its position; choosing a tab sets `selected` on `tabState`.
 void formatMetaRewardSale(const Ref<rml::Element>& element, SaleUIData& record, const Ref<Watcher>& tabState,
                           const Value& tabNames);
-/// The last tab state that a meta-reward sale was formatted with.
-Ref<Watcher> LastTabState();
 
 /// One node of a progression chain; `index` from 1, the banner first.
 void formatProgressionSaleContents(const Ref<rml::Element>& cell, SaleUIData& record, int index, int salesCount);

@@ -134,10 +134,6 @@ std::shared_ptr<ProgressBar> FormatStreakBar(const Ref<rml::Element>& element, c
     return bar ? std::make_shared<ProgressBar>(bar, StreakBarShown(data.percentage), 1) : nullptr;
 }
 
-Ref<Watcher> LastTabState() {
-    return Runtime::get<LastTab>().state;
-}
-
 void formatMetaRewardSale(const Ref<rml::Element>& element, SaleUIData& record, const Ref<Watcher>& tabState,
                           const Value& tabNames) {
     if (!record.view_rml)

@@ -84,7 +84,6 @@ public:
     const Ref<TutorialSlice>& getSlice() const { return _slice; }
     double step_id() const { return _stepId; }
     bool no_tutorial() const { return _noTutorial; }
-    bool isKilled() const { return _killed; }
     bool isFinished() const { return _finished; }
     /// Finished, stopped or given up: nothing of it runs again.
     bool hasEnded() const { return _ended; }

@@ -12,10 +12,6 @@ struct Battles final {
 
 } // namespace
 
-void SetBattleStarter(BattleStarter starter) {
-    Runtime::get<Battles>().starter = std::move(starter);
-}
-
 TutorialScript::OperationResult PlayTutorialGame(TutorialScript& script, const std::string& uid) {
     const BattleStarter& starter = Runtime::get<Battles>().starter;
     if (!starter) {

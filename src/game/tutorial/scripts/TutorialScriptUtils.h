@@ -11,9 +11,6 @@ namespace veldrane::TutorialScriptUtils {
 /// Plays a scripted battle: answers at once, or blocks the runner and completes it when the battle ends.
 using BattleStarter = std::function<TutorialScript::OperationResult(TutorialScript& script, const std::string& uid)>;
 
-/// The part of the game that stages tutorial battles offers them here.
-void SetBattleStarter(BattleStarter starter);
-
 /// The battle of that node; without anything to stage it the sequence goes on at once with false.
 TutorialScript::OperationResult PlayTutorialGame(TutorialScript& script, const std::string& uid);
 

@@ -51,8 +51,6 @@ public:
     /// Absent unless the action is registered.
     std::optional<std::string> actionName() const { return _data["actionName"_k].optionalText(); }
     std::string callbackData() const { return _data["callbackData"_k].text(); }
-    /// The name that the step gave for its action, registered or not.
-    const std::string& requestedAction() const { return _requestedAction; }
 
     bool isBuildingClickStep() const;
     /// Runs the action; a step without a registered one only shows its message.

@@ -58,10 +58,6 @@ IconLayerManager::IconLayerManager(Ref<scenegraph::Layer> midLayer, Ref<scenegra
 
 IconLayerManager::~IconLayerManager() = default;
 
-BaseMapIconModel* IconLayerManager::midModel() const {
-    return _mid.model.get();
-}
-
 BaseMapIconModel* IconLayerManager::highModel() const {
     return _high.model.get();
 }

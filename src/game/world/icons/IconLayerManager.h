@@ -63,7 +63,6 @@ public:
     /// The stage of the zoom: 1 is the farthest, one more than the stages the closest.
     int zoom_stage_index = 0;
     LodLevel lod_level = LodLevel::LOW;
-    BaseMapIconModel* midModel() const;
     BaseMapIconModel* highModel() const;
     /// The icons that are shown now at that level.
     const Ref<Watcher>& shownIcons(LodLevel level) const;

@@ -32,10 +32,6 @@ void UserPrivateTile::SetIncomingMarch(int tileId, bool incoming) {
         tile->write("incoming_march"_k, incoming);
 }
 
-bool UserPrivateTile::IsTeleporting() {
-    return Runtime::get<TeleportState>().teleporting;
-}
-
 const WorldMapObjects* UserPrivateTile::getWorldMapObjects() const {
     return WorldMapObjects::Get(tile_data()["object_id"_k].integer());
 }

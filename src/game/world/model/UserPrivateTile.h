@@ -24,7 +24,6 @@ public:
     static std::vector<Ref<UserPrivateTile>> GetActiveUnexpiredTiles(std::string_view type);
     /// While the player's city teleports, radar intel tiles are drawn as the public tiles beneath them.
     static void SetTeleporting(bool teleporting);
-    static bool IsTeleporting();
     /// Marks whether one of the player's marches is on its way to the private tile of that id.
     static void SetIncomingMarch(int tileId, bool incoming);
 

@@ -45,9 +45,6 @@ public:
     void fadeIn();
 
     bool isShowing() const { return bool(_effect); }
-    bool isWaiting() const { return _timer.isActive(); }
-    /// The seconds of the last delay drawn.
-    int lastDelay() const { return _lastDelay; }
 
 private:
     Weak<WorldSceneBase> _scene;

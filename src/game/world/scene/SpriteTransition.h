@@ -91,7 +91,6 @@ public:
     void removeAnimator(const std::string& key);
     void clearAll();
     void runOnce();
-    std::size_t animatorCount() const { return _animators.size(); }
     /// Processor seconds a run may take.
     double budget() const { return _budget; }
 

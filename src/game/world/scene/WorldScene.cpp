@@ -132,11 +132,6 @@ void WorldScene::OpenTo(const TileLocation& at) {
     scene->moveMapToTile(at);
 }
 
-void WorldScene::ConfigureScene(Ref<BaseWorldController> controller) {
-    if (const Ref<WorldScene> scene = GetInstance())
-        scene->Configure(std::move(controller));
-}
-
 bool WorldScene::IsDigSiteV1(int tileType) {
     return tileType == WorldUtils::kObjectDigSiteV1;
 }

@@ -99,7 +99,6 @@ public:
     Ref<scenegraph::SpriteNode> getCityObject(int cityIndex, bool isForeignEnemy, bool isKing,
                                               const std::optional<std::string>& overrideImage, WorldMapTile& tile);
     LevelSprites& levelSprites() { return _levelSprites; }
-    const Ref<scenegraph::Layer>& tileTerrainLayer() const { return _terrainLayer; }
     const Ref<scenegraph::Layer>& tileObjectLayer() const { return _objectLayer; }
     /// Puts a tile's object and terrain nodes into the scene's layers, where drawing finds them.
     void attachTileNodes(WorldMapTile& tile);
@@ -123,7 +122,6 @@ public:
     virtual void removeMarchingArmy(const std::string& key);
     /// That user's marches on the map, by key.
     std::map<std::string, Value> getArmiesFromUser(std::int64_t user_id) const;
-    const std::map<std::string, Value>& getMarchingArmies() const { return _marches; }
     void updateMarchingArmyOverlay();
     /// Whether a tap at that point of the window found a march, and acted on it.
     bool checkForArmyClick(int overlay, PointF windowPoint, const Ref<WorldMapTile>& tile);

@@ -119,11 +119,6 @@ std::optional<double> Metrics::height(double width) const {
     return preferred ? std::optional(limitHeight(*preferred)) : std::nullopt;
 }
 
-std::optional<double> Metrics::naturalHeight(double width) const {
-    const auto preferred = preferredNaturalHeight(width);
-    return preferred ? std::optional(limitHeight(*preferred)) : std::nullopt;
-}
-
 std::optional<double> Metrics::preferredNaturalHeight(double width) const {
     const auto natural = _element.naturalSize();
     if (!natural)

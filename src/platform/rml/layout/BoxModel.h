@@ -29,8 +29,6 @@ public:
     /// The same within its limits.
     std::optional<double> width() const;
     std::optional<double> height(double width) const;
-    /// The height that a natural size alone gives, within its limits or before them.
-    std::optional<double> naturalHeight(double width) const;
     std::optional<double> preferredNaturalHeight(double width) const;
     std::optional<double> resolveWidth(const Length& length) const;
     std::optional<double> resolveHeight(const Length& length) const;

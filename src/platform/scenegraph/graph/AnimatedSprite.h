@@ -41,7 +41,6 @@ public:
 
     /// Animations loop unless told otherwise.
     void setLoop(bool loop);
-    bool isLooping() const { return _loop; }
     /// Replaces the rates of the files.
     void setFrameRate(double framesPerSecond) { _frameRate = framesPerSecond; }
 

@@ -52,7 +52,6 @@ public:
     /// Takes a description file, or an image or frame animation as its single part. Switched states, tint and state
     /// colours are kept. The same file again changes nothing.
     void setReference(std::string_view file);
-    const std::string& getReference() const { return _reference; }
     bool hasDescription() const { return static_cast<bool>(_description); }
 
     bool hasState(std::string_view state) const;

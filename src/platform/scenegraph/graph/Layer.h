@@ -19,9 +19,7 @@ public:
     explicit Layer(LayerOptions options = {});
 
     int getOrder() const { return _order; }
-    SortMode getSortMode() const { return _sortMode; }
     void setSortMode(SortMode mode) { _sortMode = mode; }
-    gfx::Blend getBlend() const { return _blend; }
     void setBlend(gfx::Blend blend) { _blend = blend; }
 
     Ref<Scene> getScene() const override { return _scene.lock(); }

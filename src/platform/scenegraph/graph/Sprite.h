@@ -43,7 +43,6 @@ public:
     /// An empty name takes the texture away. `source` is the part to show, in the texture's pixels.
     void setTexture(std::string_view name, std::optional<RectF> source = {});
     void setTexture(Ref<gfx::Texture> texture, std::optional<RectF> source = {});
-    const Ref<gfx::Texture>& getTexture() const { return _texture; }
     std::string getTextureName() const;
 
     /// Until they are set, the pixel size of what is shown.
@@ -59,7 +58,6 @@ public:
     void setTint(const ColorB& tint);
     bool isFlippedHorizontally() const { return _flipped; }
     void setFlipHorizontal(bool flipped);
-    bool isFlippedVertically() const { return _upsideDown; }
     void setFlipVertical(bool flipped);
 
     /// The corners in the space of the node that shows it.

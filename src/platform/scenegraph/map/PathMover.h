@@ -17,7 +17,6 @@ public:
     /// In world units a second.
     void start(double speed);
     void stop() { _moving = false; }
-    bool isMoving() const { return _moving; }
 
     Vector3f getPosition() const;
     /// (1, 1, 1) before the first step. It keeps its value while the mover stands.

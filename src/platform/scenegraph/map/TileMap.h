@@ -57,7 +57,6 @@ class TileMap final : public Object {
 public:
     explicit TileMap(std::string file, std::string name = {}) : _file(std::move(file)), _name(std::move(name)) {}
 
-    const std::string& getFile() const { return _file; }
     const std::string& getName() const { return _name; }
 
     /// False when the file cannot be had and placeholders are off.

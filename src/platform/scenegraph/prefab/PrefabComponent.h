@@ -30,7 +30,6 @@ public:
     void setOnLoadedCallback(Callback callback);
     void clearOnLoadedCallback() { _onLoaded = nullptr; }
 
-    bool hasDrivenKey(std::string_view name) const { return _prototype->findDrivenKey(name) != nullptr; }
     /// x is the start and y the end.
     std::optional<Vector2f> getDrivenKeyRange(std::string_view name) const;
     std::optional<double> getDrivenKeyTime(std::string_view name) const;
@@ -50,7 +49,6 @@ public:
     bool hasSequence(std::string_view name) const { return _prototype->findSequence(name) != nullptr; }
     /// Takes the place of the sequence that is running.
     bool runActionSequence(std::string_view name, SequenceTargets targets = {}, Callback onEnd = {});
-    bool isSequenceRunning() const { return _sequence.has_value(); }
     /// Abandons the sequence, and stops the key for which it was waiting.
     void resetSequence();
     void clearActionSequenceCallbacks();

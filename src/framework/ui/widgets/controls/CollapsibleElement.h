@@ -18,7 +18,6 @@ public:
 
     CollapsibleElement(Ref<rml::Element> element, Options options);
 
-    bool isCollapsed() const { return _state.is_collapsed; }
     void update() const;
     /// Returns whether it is collapsed now.
     bool toggleCollapse();

@@ -84,11 +84,6 @@ bool FormationScene::hasTroop(int unitId) const {
     return MarchDeploy::HasTroop(unitId).value_or(false);
 }
 
-std::optional<bool> FormationScene::troopBinding(int unitId) const {
-    const auto found = troopBindings.find(unitId);
-    return found == troopBindings.end() ? std::nullopt : std::optional(found->second);
-}
-
 void FormationScene::updateSpriteForSlot(const Value& unitIdValue, const Value& countValue) {
     if (!unitIdValue.isPresent())
         return;

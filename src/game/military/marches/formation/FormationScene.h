@@ -65,11 +65,6 @@ public:
     /// From the result that sent the march until the next begin.
     bool hasMarched() const { return _marched; }
 
-    double maxCamera() const { return max_camera; }
-    double minCamera() const { return min_camera; }
-    /// Whether the unit of that id has a binding, and whether its strip cell is on.
-    std::optional<bool> troopBinding(int unitId) const;
-
     bool onLoad() override;
     void onUnload() override;
     void onBeginScene() override;

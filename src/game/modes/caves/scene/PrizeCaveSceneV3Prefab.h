@@ -21,9 +21,6 @@ public:
     void onUnload() override;
     bool blockTap() override;
 
-    const Ref<scenegraph::Node>& getTargetNode() const { return targetNode; }
-    const Ref<scenegraph::Node>& getHeroNode() const { return heroNode; }
-
 protected:
     void startTap() override;
     // The prefabs' sequences carry all movement, so these draw nothing here.

@@ -385,19 +385,15 @@ public:
     std::optional<PointI> heroPosition() const { return position; }
     /// The reward orbs are off in this deployment: a victory gives the hero the fight's result at once.
     static constexpr bool kShowRewardOrbs = false;
-    bool isSwipeAllowed() const { return canSwipe; }
     bool areArrowsVisible() const { return arrowsVisible; }
     bool isArrowShown(int direction) const;
     const Ref<ExplorerCombat>& getCombat() const { return combat; }
     const Ref<ExplorerHero>& getHero() const { return hero; }
-    const Ref<ExplorerMonster>& getMonster() const { return monster; }
     bool isLoadedFully() const { return is_loaded; }
     bool isChestShown() const { return bool(chestSceneNode); }
-    bool isExitShown() const { return bool(exitSceneNode); }
     bool isBossDisplayWanted() const { return isShowingCombatBar.value_or(false); }
     bool isBossTextFlashing() const { return bossTextShow; }
     double floorId() const { return floor_id; }
-    const std::string& dungeonUid() const { return dungeon_uid; }
     int combatModeIndex() const { return _combatModeIndex; }
     const std::string& combatMode() const { return _combatMode; }
     OneShotTimers oneShotTimerData;

@@ -25,9 +25,6 @@ public:
     void stop();
     void onClicked();
 
-    int updatedCount() const { return updated_count; }
-    const FavorItem* potionData() const { return potion_data; }
-
 private:
     void update();
 

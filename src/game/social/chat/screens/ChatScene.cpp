@@ -117,10 +117,6 @@ bool ChatScene::selectTab(std::string_view name, bool /*quietly*/) {
     return true;
 }
 
-void ChatScene::selectTabQuietly(int position) {
-    selectTabAtIndex(position, true);
-}
-
 void ChatScene::selectTabAtIndex(int position, bool quietly) {
     const std::vector<UlvChatUtils::Tab> tabs = UlvChatUtils::GetTabList();
     if (position < 1 || position > static_cast<int>(tabs.size()))

@@ -34,8 +34,6 @@ public:
     void loadCurrentTab();
     /// Chooses a tab by its name and shows its page; false for a name that is no tab.
     bool selectTab(std::string_view name, bool quietly = false);
-    /// Chooses the tab at that place of the tab list, from 1.
-    void selectTabQuietly(int position);
     void selectTabAtIndex(int position, bool quietly);
 
     void setText(std::string_view text);

@@ -269,10 +269,6 @@ void SetAmountToDeposit(double amount) {
     state().amount = amount;
 }
 
-double GetAmountToDeposit() {
-    return state().amount;
-}
-
 void SetAmountRequiredDeposit(double seconds) {
     state().requiredDeposit = seconds;
 }

@@ -24,7 +24,6 @@ void SetDepositID(std::optional<int> depositId);
 std::optional<int> GetDepositID();
 void SetDepositInProgress(bool inProgress);
 void SetAmountToDeposit(double amount);
-double GetAmountToDeposit();
 /// Seconds of speed-up time.
 void SetAmountRequiredDeposit(double seconds);
 void SetLocation(int location);

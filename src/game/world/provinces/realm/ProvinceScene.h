@@ -141,7 +141,6 @@ public:
     Entry* getProvinceNodeInfo(int provinceId);
     Entry* getIsolationGroupNodeInfo(int groupId);
     const std::vector<Entry>& provinceEntries() const { return province_info; }
-    const std::vector<Entry>& isolationGroupEntries() const { return isolation_group_info; }
     bool isDirty() const { return dirty; }
 
     // Camera and scrolling.
@@ -177,7 +176,6 @@ public:
     std::optional<Vector3f> cityMarkerPosition() const;
     /// Empty until it is placed.
     Ref<scenegraph::Node> cityMarker() const;
-    bool detailsShown() const { return show_detail_info; }
 
 private:
     /// One of the scene's bars or popups with these parameters: loaded on first use, told the new ones after.

@@ -21,9 +21,4 @@ std::string GetRandomBiomeTexture(const WorldMapTile& tile) {
     return SheetConstants::Get("WORLDART", WorldUtils::generateTextureName(tile.data, "BIOME_", count), "");
 }
 
-OuterArea GetSuperWonderOuterLayer(int layer) {
-    const std::string prefix = "SUPERWONDER_OUTER_" + std::to_string(layer) + "_";
-    return {prefix, SheetConstants::GetInteger("WORLDART", prefix + "COUNT", 1)};
-}
-
 } // namespace veldrane::WorldMapBiomeManager

@@ -21,8 +21,6 @@ struct OuterArea {
 bool ShouldBiomeFromGroupSpawn(const WorldMapTile& tile, int terrainKind);
 /// Empty when no sticker fits.
 std::string GetRandomBiomeTexture(const WorldMapTile& tile);
-/// The art keys of one layer of the outer area, from 1.
-OuterArea GetSuperWonderOuterLayer(int layer);
 
 } // namespace WorldMapBiomeManager
 

@@ -596,9 +596,10 @@ TEST_F(KingdomRulesTest, TheSameSeedAndClockMakeTheSameKingdomAndTheSameActs) {
     EXPECT_TRUE(deepEqual(first, play(other.path(), 3)));
     EXPECT_FALSE(deepEqual(first["shared"], play(other.path(), 4)["shared"]));
     // The bots' basic acts go through the rules that answer a client.
+    // An act names the last request it made: a member's upgrade ends with its alliance's help request.
     std::map<std::string, int> done;
     for (const Value& act : first["acts"].items())
-        done[act["action"].text()] += !act["refused"].truthy();
+        done[act["act"].text() == "upgrade" ? "city/upgrade" : act["action"].text()] += !act["refused"].truthy();
     EXPECT_GT(done["city/upgrade"], 0) << json::encode(first["acts"]);
     EXPECT_GT(done["city/train_units"], 0) << json::encode(first["acts"]);
     EXPECT_GT(done["march/gather"], 0) << json::encode(first["acts"]);

@@ -87,17 +87,12 @@ void makeBot(Call& call, Dice& dice) {
     joinAlliance(call, dice);
 }
 
-/// Raises one of the bot's idle buildings a level, as a client would; like a client, it offers no upgrade of a
-/// building whose kind has no level above the one it stands at.
+/// Raises one of the bot's idle buildings a level, as a client would.
 void upgradeSomething(Call& call, Dice& dice) {
     std::vector<int> idle;
     for (const auto& [key, building] : call.player.records("building").fields()) {
         const std::string_view slot = std::string_view(key).substr(kCityKey.size() + 1);
-        if (building["building_id"].integer() <= 0 || building["action"] || !key.starts_with(kCityKey + "."))
-            continue;
-        const Value kind = call.row("Building", "id", building["building_id"]);
-        const auto next = static_cast<std::size_t>(std::max(building["level"].integer(), 0));
-        if (kind["levels"].at(next).isPresent())
+        if (building["building_id"].integer() > 0 && !building["action"] && key.starts_with(kCityKey + "."))
             idle.push_back(Value(slot).integer());
     }
     require(!idle.empty(), "building_error_busy");

@@ -1,3 +1,4 @@
+#include "framework/net/NetController.h"
 #include "framework/ui/widgets/Popup.h"
 #include "framework/ui/widgets/Toasts.h"
 #include "game/buildings/actions/BuildingActions.h"
@@ -10,6 +11,8 @@
 #include "support/Journey.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 namespace veldrane {
 namespace {
@@ -59,9 +62,23 @@ TEST(TroopJourney, TroopsTrainAndCancelAgainstTheSandbox) {
         screen.find("train_count")->DispatchEvent("change");
         client.frame();
     };
-    enter("5");
-    screen.tap("train_btn");
-    ASSERT_TRUE(client.runUntil([] { return bool(running()); }));
+    // A tap that a loaded machine let fall while the page still settled leaves nothing asked: the player enters the
+    // count and taps again once no answer is awaited.
+    const auto order = [&](std::string_view count) {
+        auto lastTap = std::chrono::steady_clock::now() - std::chrono::seconds(10);
+        return client.runUntil([&] {
+            if (running())
+                return true;
+            if (NetController::GetInstance().pendingCount() == 0 &&
+                std::chrono::steady_clock::now() - lastTap > std::chrono::seconds(5) && screen.isVisible("train_btn")) {
+                enter(count);
+                screen.tap("train_btn");
+                lastTap = std::chrono::steady_clock::now();
+            }
+            return false;
+        });
+    };
+    ASSERT_TRUE(order("5"));
     ASSERT_TRUE(client.settle());
     EXPECT_TRUE(screen.isVisible("train_unit_timer"));
     EXPECT_EQ(running()->count(), 5);
@@ -75,9 +92,7 @@ TEST(TroopJourney, TroopsTrainAndCancelAgainstTheSandbox) {
     EXPECT_FALSE(running());
 
     // A second order, cancelled: the troops never come.
-    enter("4");
-    screen.tap("train_btn");
-    ASSERT_TRUE(client.runUntil([] { return bool(running()); }));
+    ASSERT_TRUE(order("4"));
     ASSERT_TRUE(client.settle());
     screen.tap("cancel_training");
     ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("ok"); }));

@@ -19,7 +19,7 @@ Ref<CityMonsterToggle> wolf() {
 }
 
 /// A new city is given a bestiary with its first monster, whose page lists it, marks it a favourite at a tap on its
-/// button and opens its benefits with the way to feed it at a tap on its row.
+/// button and opens its benefits at a tap on its row, from which its experience store feeds it a treat.
 TEST(MonsterJourney, TheBestiaryListsItsWolfAndOpensItsBenefits) {
     Journey journey;
     ASSERT_TRUE(journey.reachGame());
@@ -45,6 +45,14 @@ TEST(MonsterJourney, TheBestiaryListsItsWolfAndOpensItsBenefits) {
     client.frames(3);
     screen.shoot("bestiary_wolf_benefits");
     EXPECT_EQ(screen.text("button_text"), "Add experience");
+
+    // Its experience store feeds it a treat.
+    screen.tap("button_close");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("favor_tableview_popup.rml"); }, kPatience))
+        << strings::join(screen.documents(), ", ");
+    ASSERT_EQ(wolf()->total_xp(), 0);
+    screen.tap("use");
+    EXPECT_TRUE(client.runUntil([] { return wolf()->total_xp() > 0; }, kPatience)) << "the treat adds experience";
 }
 
 } // namespace

@@ -116,6 +116,9 @@ void OnResponse(ItemCellRecord& record, const UIDocument& document) {
 
 UseData MakeRequestData(ItemCellRecord& record, UIDocument& document) {
     UseData data = UseData::FromValue(copyPlainValues(document.GetData()));
+    // The one object a store is opened for, such as the monster that its experience items feed, goes with the use.
+    if (const Value owner = document.GetData()["owner_obj"_k]; owner.isObject())
+        data.context.set("owner_obj"_k, owner);
     const std::function<void()> release = responseHandler(record, document);
     data._onError = release;
     data._releaseStoreButton = [release, releasePage = data._releaseStoreButton] {

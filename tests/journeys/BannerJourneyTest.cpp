@@ -3,10 +3,15 @@
 #include "game/buildings/special/CityBanner.h"
 #include "game/city/City.h"
 #include "platform/app/ServerTime.h"
+#include "platform/rml/ElementState.h"
 #include "support/Journey.h"
 #include "support/Meetings.h"
 
+#include <fmt/core.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace veldrane {
 namespace {
@@ -33,6 +38,10 @@ TEST(BannerJourney, ThePlayerRaisesABannerOnTheStandAndItsBoostRuns) {
     ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("banner_list.rml"); }, kPatience));
     client.frames(3);
     screen.shoot("banner_list");
+    std::set<std::string> names;
+    for (int quality = 1; quality <= 6; ++quality)
+        names.insert(screen.text(fmt::format("banner_lion{}/name", quality)));
+    EXPECT_EQ(names.size(), 6U) << "each quality has its own name";
     EXPECT_EQ(screen.text("banner_lion3/name"), "Lion banner");
     screen.tap("banner_lion3/equip");
     ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("banner_list.rml"); }, kPatience));
@@ -46,6 +55,11 @@ TEST(BannerJourney, ThePlayerRaisesABannerOnTheStandAndItsBoostRuns) {
         kPatience));
     ASSERT_TRUE(showsSoon(client, screen, "banner_slot_1/active_timer"));
     EXPECT_EQ(screen.text("banner_slot_1/button_text"), "Active");
+    EXPECT_EQ(screen.text("banner_slot_1/timebar_text"), "Boost");
+    EXPECT_THAT(screen.text("banner_slot_1/time"), testing::MatchesRegex("0[12]:[0-5][0-9]:[0-5][0-9]"));
+    // The text stands inside the progress element, and must not take the bar's fill as its colour.
+    EXPECT_NE(rml::styleOf(*screen.find("banner_slot_1/time")).ink.color,
+              rml::styleOf(*screen.find("banner_slot_1/time_progress")).ink.color);
     EXPECT_TRUE(
         client.runUntil([&] { return City::current()->getCityBonus("troop_attack") > attack + 0.014; }, kPatience));
     client.frames(3);

@@ -4,6 +4,7 @@
 #include "sandbox/rules/MapRules.h"
 #include "sandbox/rules/WorldLayout.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -161,13 +162,21 @@ void showRealm(Call& call) {
         return;
     if (call.player.record("empire", "1")["isolation_id"].integer(0) != kHomeGroup)
         call.player.set("empire", "1", {{"isolation_id", kHomeGroup}});
-    // The realm's wonders show their state in their art.
-    if (!call.player.record("GameFeatureCohort", "Global")["WonderAnimationFeature"].truthy())
-        call.player.set("GameFeatureCohort", "Global", {{"WonderAnimationFeature", call.now}});
+    // The realm's wonders show their state in their art, and the overview lays its provinces out in rings, with the
+    // other realms' portals on the outermost.
+    const Value gates = call.player.record("GameFeatureCohort", "Global");
+    constexpr const char* kRealmGates[] = {"WonderAnimationFeature", "ProvinceMapIsoGroupsFeature",
+                                           "ReorderProvinceMapFeature"};
+    if (!std::ranges::all_of(kRealmGates, [&](const char* gate) { return gates[gate].truthy(); })) {
+        Value on = Value::map();
+        for (const char* gate : kRealmGates)
+            on.set(gate, call.now);
+        call.player.set("GameFeatureCohort", "Global", on);
+    }
+    // Every realm's provinces, since a portal shows those of its own realm.
     const Value rulers = call.kingdom.record("realm", "rulers");
     for (const RealmProvince& province : kRealm)
-        if (province.group == kHomeGroup)
-            call.player.set("Province", std::to_string(province.id), recordOf(call, province, rulers));
+        call.player.set("Province", std::to_string(province.id), recordOf(call, province, rulers));
 }
 
 Value requestProvinceData(Call& call) {

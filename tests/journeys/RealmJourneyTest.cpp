@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <set>
 
 namespace veldrane {
 namespace {
@@ -127,6 +128,40 @@ TEST(RealmJourneyTest, TheRealmOverviewShowsTheProvincesByStatusAndOpensTheirCon
     journey.client.advance(1);
     EXPECT_TRUE(journey.screen.isOpen("coming_soon_popup.rml")) << "the super wonder is not open in this game";
     EXPECT_FALSE(scene->enterBar()->IsShown());
+    journey.screen.tap("ok_btn");
+
+    // The other realms stand as portals; entering one shows its provinces, where the player's city may not enter.
+    const auto portal = [&](int group) -> const ProvinceScene::Entry& {
+        const ProvinceScene::Entry* entry = scene->getIsolationGroupNodeInfo(group);
+        EXPECT_TRUE(entry) << group;
+        scene->scrollToObjectPosition(scene->worldPositionOf(*entry), false);
+        journey.client.advance(0.5);
+        return *entry;
+    };
+    EXPECT_EQ(scene->isolationGroupEntries().size(), 2u) << "the two realms besides the player's own";
+    tapOn(*scene, portal(2));
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("enter_btn"); }, kPatience));
+    EXPECT_EQ(journey.screen.text("main_name"), "Realm 2");
+    journey.screen.tap("enter_btn");
+    journey.client.advance(1);
+    EXPECT_EQ(scene->getActiveProvinceIsolationGroupId(), 2);
+    std::set<int> shown;
+    for (const ProvinceScene::Entry& each : scene->provinceEntries())
+        shown.insert(each.province->province_id());
+    EXPECT_EQ(shown, (std::set<int>{13, 14, 15}));
+    EXPECT_EQ(scene->isolationGroupEntries().size(), 2u) << "the player's own realm is a portal now";
+    tapOn(*scene, entry(13));
+    journey.client.advance(1);
+    ASSERT_TRUE(scene->enterBar()->IsShown());
+    EXPECT_TRUE(journey.screen.hasClass("enter_btn", "disabled")) << "the city cannot enter another realm";
+    shoot(journey.client, "realm_foreign_group");
+
+    tapOn(*scene, portal(1));
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("enter_btn"); }, kPatience));
+    journey.screen.tap("enter_btn");
+    journey.client.advance(1);
+    EXPECT_EQ(scene->getActiveProvinceIsolationGroupId(), 1);
+    EXPECT_EQ(scene->provinceEntries().size(), 8u);
 }
 
 } // namespace

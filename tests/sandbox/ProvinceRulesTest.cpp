@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 #include <set>
 
@@ -59,25 +60,28 @@ protected:
     std::string session;
 };
 
-TEST_F(ProvinceRulesTest, TheRealmHasEveryKindOfProvinceAndOnlyTheOwnGroupIsSynced) {
+TEST_F(ProvinceRulesTest, TheRealmHasEveryKindOfProvinceAndEveryGroupIsSynced) {
     call("province/request_province_data");
     const Value provinces = records("Province");
     ASSERT_TRUE(provinces.isTable());
-    ASSERT_EQ(provinces.table()->fieldCount(), 12u);
+    ASSERT_EQ(provinces.table()->fieldCount(), 18u) << "the own group's twelve and the six of the two others";
     std::set<int> statuses;
+    std::map<int, int> byGroup;
     for (const auto& [key, province] : provinces.fields()) {
-        EXPECT_EQ(province["isolation_id"].integer(), 1) << key;
-        statuses.insert(province["status"].integer());
+        ++byGroup[province["isolation_id"].integer()];
+        if (province["isolation_id"].integer() == 1)
+            statuses.insert(province["status"].integer());
     }
+    EXPECT_EQ(byGroup, (std::map<int, int>{{1, 12}, {2, 3}, {3, 3}}));
     EXPECT_EQ(statuses.size(), 12u) << "every status from open to regional super wonder";
     EXPECT_EQ(server->savedPlayer(1)["records"]["empire"]["1"]["isolation_id"].integer(), 1);
+    EXPECT_TRUE(records("GameFeatureCohort")["Global"]["ProvinceMapIsoGroupsFeature"].truthy())
+        << "the overview shows the other groups as portals";
 
     const Value others = dataOf(call("province/get_provinces_from_other_isos"));
     ASSERT_EQ(others.size(), 6u);
     for (const Value& province : others.items())
         EXPECT_NE(province["isolation_id"].integer(), 1);
-    EXPECT_EQ(records("Province").table()->fieldCount(), 12u)
-        << "the other groups' provinces never enter the player's records";
     EXPECT_EQ(dataOf(call("province/get_all_nonempty_province_isolation_groups")).size(), 3u);
 }
 

@@ -76,11 +76,31 @@ void ProvinceInfoPanel::onLoad() {
     _params = data();
     closeOnClick("close_btn");
     onClick("enter_btn", [this] {
+        if (isPortal()) {
+            showGroup(_params["selected_isolation_group_id"_k].integer());
+            return;
+        }
         const int id = _params["selected_province_id"_k].integer();
         if (const Ref<Province> province = Province::getProvinceInfo(id); province && id > 0)
             WorldScene::OpenTo({id, province->wonder_chunk_id(), province->wonder_tile_id()});
     });
     show();
+}
+
+bool ProvinceInfoPanel::isPortal() const {
+    return !_params["selected_province_id"_k].isPresent() && _params["selected_isolation_group_id"_k].isPresent();
+}
+
+void ProvinceInfoPanel::showGroup(int groupId) {
+    const Ref<ProvinceScene> scene = ProvinceScene::GetInstance();
+    if (!scene)
+        return;
+    scene->hideButtons();
+    scene->setActiveProvinceIsolationGroupId(groupId);
+    // Laid out at once, so that the view can go to the group's provinces, which stand elsewhere on the realm.
+    scene->onUpdate(0);
+    if (!scene->provinceEntries().empty())
+        scene->scrollToProvince(scene->provinceEntries().front().province->province_id(), true);
 }
 
 void ProvinceInfoPanel::refreshParams(const Value& params) {
@@ -89,12 +109,22 @@ void ProvinceInfoPanel::refreshParams(const Value& params) {
 }
 
 void ProvinceInfoPanel::show() {
-    setText("main_name", _params["main_name"_k].text());
+    const Value group = _params["selected_isolation_group_id"_k];
+    const Value name = _params["main_name"_k];
+    setText("main_name",
+            name.isPresent() || !isPortal() ? name.text() : localize("isolation_group_name", {{"group_id", group}}));
     setText("sub_name", _params["sub_name"_k].text());
     setText("ruling_guild_name", _params["ruling_guild_name"_k].text());
     setText("emperor_name", _params["emperor_name"_k].text());
     const Value age = _params["age"_k];
     setText("age", age.isPresent() ? localize("kingdom_age", {{"age", age}}) : std::string());
+    if (isPortal()) {
+        // A portal leads to the provinces of its realm, which the overview then shows in place of the current ones.
+        const Ref<ProvinceScene> scene = ProvinceScene::GetInstance();
+        setVisible("enter_btn", _params["show_enter_buttons"_k] != Value(false) && scene &&
+                                    scene->getActiveProvinceIsolationGroupId() != group.integer());
+        return;
+    }
     setVisible("enter_btn", _params["show_enter_buttons"_k] == Value(true) &&
                                 _params["selected_province_id"_k].isPresent() &&
                                 _params["is_own_isolation_group"_k] == Value(true));

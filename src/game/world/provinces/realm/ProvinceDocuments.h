@@ -57,6 +57,9 @@ protected:
 
 private:
     void show();
+    /// Whether the panel stands for another realm's portal rather than a province.
+    bool isPortal() const;
+    void showGroup(int groupId);
 
     Value _params;
 };

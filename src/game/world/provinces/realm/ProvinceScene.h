@@ -141,6 +141,7 @@ public:
     Entry* getProvinceNodeInfo(int provinceId);
     Entry* getIsolationGroupNodeInfo(int groupId);
     const std::vector<Entry>& provinceEntries() const { return province_info; }
+    const std::vector<Entry>& isolationGroupEntries() const { return isolation_group_info; }
     bool isDirty() const { return dirty; }
 
     // Camera and scrolling.

@@ -20,6 +20,7 @@
 #include "game/world/model/UserAttackDataLimit.h"
 #include "platform/app/ServerTime.h"
 #include "platform/rml/Document.h"
+#include "sandbox/game/GameServer.h"
 #include "support/Journey.h"
 #include "support/WorldTaps.h"
 
@@ -140,6 +141,21 @@ TEST_F(ItemUseJourney, ARefillAndARandomTeleportWorkFromTheCombatItems) {
     ASSERT_TRUE(useFromPage("pi_random_teleport", {"ok"}));
     EXPECT_TRUE(journey.client.runUntil([&] { return City::current()->map() != before; }));
     EXPECT_EQ(City::current()->province_id(), before.province_id);
+
+    // A bot's prison holds the hero, and the hemlock sent from the bag lets it die there. The kingdom's time stands
+    // still meanwhile, so that the bot neither frees nor executes the hero first.
+    journey.sandbox.holdClock();
+    const std::int64_t captor = sandbox::GameServer::kFirstBotId;
+    const std::string hero = std::to_string(Hero::current()->id());
+    const std::string cell = "1." + std::to_string(User::current()->id()) + ".1." + hero;
+    journey.sandbox.setRecords(captor, {{"captured_hero", {{cell, {{"name", "hero_sela_name"}, {"army_id", 0}}}}}});
+    journey.sandbox.setRecords(User::current()->id(), {{"hero", {{hero, {{"status", Hero::CAPTURED}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] { return Hero::current()->isCaptured(); }));
+    ASSERT_GT(City::current()->getCityBonus("unlock_executable"), 0) << "the cemetery allows it";
+    ASSERT_TRUE(useFromPage("pi_hemlock"));
+    EXPECT_TRUE(journey.client.runUntil([] { return Hero::current()->isDead(); }));
+    EXPECT_FALSE(journey.sandbox.savedPlayer(captor)["records"]["captured_hero"][Key(cell)].isPresent());
+    journey.sandbox.holdClock(false);
 }
 
 /// The gear chest fills the forge's slots, and a beast at home takes its tonic and its token.

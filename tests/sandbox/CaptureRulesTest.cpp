@@ -132,8 +132,15 @@ TEST_F(CaptureRules, ACapturedHeroTakesThePoisonWhereTheCityAllowsIt) {
     const std::string key = "1." + std::to_string(userId) + ".1.1";
     server->change(userId, [](Call& call) { call.player.set("hero", "1", {{"status", 1}}); });
     server->change(kBot, [&](Call& call) { call.player.set("captured_hero", key, {{"name", "hero_sela_name"}}); });
+    // A new city's cemetery allows it; a city without one does not.
+    Value cemetery;
+    server->change(userId, [&](Call& call) {
+        cemetery = call.player.record("building", "1.4");
+        call.player.remove("building", "1.4");
+    });
+    ASSERT_TRUE(cemetery.isPresent());
     EXPECT_EQ(poison(), 1) << "the city does not allow it";
-    server->change(userId, [](Call& call) { call.player.set("empirebonus", "1", {{"unlock_executable", 1}}); });
+    server->change(userId, [&](Call& call) { call.player.set("building", "1.4", cemetery); });
     EXPECT_EQ(poison(), 0);
     EXPECT_EQ(hero(userId)["status"].integer(), 2);
     EXPECT_FALSE(prison(kBot)[Key(key)].isPresent());

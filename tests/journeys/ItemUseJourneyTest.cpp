@@ -142,19 +142,38 @@ TEST_F(ItemUseJourney, ARefillAndARandomTeleportWorkFromTheCombatItems) {
     EXPECT_TRUE(journey.client.runUntil([&] { return City::current()->map() != before; }));
     EXPECT_EQ(City::current()->province_id(), before.province_id);
 
-    // A bot's prison holds the hero, and the hemlock sent from the bag lets it die there. The kingdom's time stands
-    // still meanwhile, so that the bot neither frees nor executes the hero first.
+    // A bot's prison holds the hero: its page tells who holds it and for what bounty, and the hemlock sent from the bag
+    // lets it die there. Its page then offers to bring it back, and the resurrection bought there does. The kingdom's
+    // time stands still meanwhile, so that the bot neither frees nor executes the hero first.
     journey.sandbox.holdClock();
     const std::int64_t captor = sandbox::GameServer::kFirstBotId;
     const std::string hero = std::to_string(Hero::current()->id());
     const std::string cell = "1." + std::to_string(User::current()->id()) + ".1." + hero;
     journey.sandbox.setRecords(captor, {{"captured_hero", {{cell, {{"name", "hero_sela_name"}, {"army_id", 0}}}}}});
-    journey.sandbox.setRecords(User::current()->id(), {{"hero", {{hero, {{"status", Hero::CAPTURED}}}}}});
+    journey.sandbox.setRecords(
+        User::current()->id(),
+        {{"hero", {{hero, {{"status", Hero::CAPTURED}, {"captor_name", "Warden Osk"}, {"bounty", 4000}}}}}});
     ASSERT_TRUE(journey.client.runUntil([] { return Hero::current()->isCaptured(); }));
+    press("nav_more");
+    press("more_hero");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("hero_captured_profile.rml"); }));
+    EXPECT_EQ(journey.screen.text("captor_name"), "Warden Osk");
+    EXPECT_EQ(journey.screen.text("bounty_amount"), "4,000");
+    press("close");
+
     ASSERT_GT(City::current()->getCityBonus("unlock_executable"), 0) << "the cemetery allows it";
+    openMyItems("combat_tab");
     ASSERT_TRUE(useFromPage("pi_hemlock"));
     EXPECT_TRUE(journey.client.runUntil([] { return Hero::current()->isDead(); }));
     EXPECT_FALSE(journey.sandbox.savedPlayer(captor)["records"]["captured_hero"][Key(cell)].isPresent());
+
+    press("nav_more");
+    press("more_hero");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("resurrect_btn"); }));
+    press("resurrect_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("v_single_item_popup.rml"); }));
+    press("accept");
+    EXPECT_TRUE(journey.client.runUntil([] { return Hero::current()->isAvailable(); }));
     journey.sandbox.holdClock(false);
 }
 

@@ -130,21 +130,69 @@ TileCombatObjects CreatureTileDelegate::getWorldMapCombatObjects(const WorldMapT
     return TileCombatObjects::OfTile(tile);
 }
 
+bool CreatureTileDelegate::ShowsCharacter(const WorldMapTile& tile, const TileCombatObjects& objects,
+                                          const Value& state) {
+    return findChild(tile, kMeshNode) && objects.areShownAs(state["characterUid"_k]);
+}
+
+bool CreatureTileDelegate::BeginCharacterLoad(const WorldTileDelegate& delegate, WorldMapTile& tile,
+                                              const Province* province, const TileCombatObjects& objects) {
+    if (!objects.object || !objects.combat || IsPeripheralTileForLargePve(tile)) {
+        delegate.reloadTile(tile, province);
+        tile.dirty = false;
+        return false;
+    }
+    if (!delegate.isTileObjectInfoUnchanged(tile))
+        delegate.reloadTile(tile, province);
+    else
+        delegate.setEmpty(tile);
+    return true;
+}
+
+void CreatureTileDelegate::AddNamePlate(WorldMapTile& tile) {
+    const Ref<scenegraph::Node> under = getOverlayUnderTextNode(tile);
+    if (!under)
+        return;
+    const auto plate = make<scenegraph::SpriteNode>(sharedSprite(tile, "wm_name_plate.png"));
+    plate->setName(std::string(TileConstants::kNameBackgroundOverlayName));
+    plate->setSortOrder(Random::GetInstance().integer(3001, 4000));
+    plate->setPosition({0, TileConstants::kVecCreatureNameOffset.y + TileConstants::kNameBackgroundYOffset, 0});
+    plate->setVisible(false);
+    under->addChild(plate);
+    registerChild(tile, std::string(TileConstants::kNameBackgroundOverlayCreatureName), plate);
+}
+
+Ref<scenegraph::AnimatedMeshActor>
+CreatureTileDelegate::CharacterMesh(WorldMapTile& tile, const WorldMapCombatObjects& combat, Value& state) {
+    if (Ref<scenegraph::AnimatedMeshActor> mesh = findChild(tile, kMeshNode).as<scenegraph::AnimatedMeshActor>())
+        return mesh;
+    Ref<scenegraph::AnimatedMeshActor> mesh =
+        InitCharacterMeshNode(tile, combat.mesh(), {}, combat.node_scale().value_or(0.10));
+    if (!mesh)
+        return {};
+    registerChild(tile, std::string(kMeshNode), mesh);
+    state.set("characterUid", combat.uid());
+    const std::pair<int, std::string_view> clips[] = {{WorldMapTile::kCreatureIdle, ANIM_STATES.IDLE.KEY},
+                                                      {WorldMapTile::kCreatureDefending, ANIM_STATES.DAMAGE.KEY},
+                                                      {WorldMapTile::kCreatureDying, ANIM_STATES.DEAD.KEY}};
+    for (const auto& [clipMode, key] : clips) {
+        if (const std::string stem = combat.stateAnimation(key); !stem.empty())
+            mesh->addAnimation(std::to_string(clipMode), stem + ".cqdsk");
+    }
+    mesh->programs().main = "normalmappedwsl.prog";
+    mesh->programs().shadow = "projected_shadow.prog";
+    SetMeshColor(*mesh, combat.color());
+    return mesh;
+}
+
 bool CreatureTileDelegate::isTileObjectInfoUnchanged(const WorldMapTile& tile) const {
-    return findChild(tile, kMeshNode) && getWorldMapCombatObjects(tile).areShownAs(tile.creature["characterUid"_k]);
+    return ShowsCharacter(tile, getWorldMapCombatObjects(tile), tile.creature);
 }
 
 void CreatureTileDelegate::loadResource(WorldMapTile& tile, const Province* province) const {
     const TileCombatObjects objects = getWorldMapCombatObjects(tile);
-    if (!objects.object || !objects.combat || IsPeripheralTileForLargePve(tile)) {
-        reloadTile(tile, province);
-        tile.dirty = false;
+    if (!BeginCharacterLoad(*this, tile, province, objects))
         return;
-    }
-    if (!isTileObjectInfoUnchanged(tile))
-        reloadTile(tile, province);
-    else
-        setEmpty(tile);
     if (!tile.creature["loadedChildNodes"_k].truthy())
         CreatureTileDelegateVariant::_initChildNodesForCreature(_getIconSprite(tile, *objects.combat, true, 0.5), tile,
                                                                 *objects.combat);
@@ -185,24 +233,9 @@ void CreatureTileDelegate::drawMode(WorldMapTile& tile, const TileCombatObjects&
 
 void CreatureTileDelegate::drawMesh(WorldMapTile& tile, const WorldMapCombatObjects& combat, int mode,
                                     double health) const {
-    Ref<scenegraph::AnimatedMeshActor> mesh = findChild(tile, kMeshNode).as<scenegraph::AnimatedMeshActor>();
-    if (!mesh) {
-        mesh = InitCharacterMeshNode(tile, combat.mesh(), {}, combat.node_scale().value_or(0.10));
-        if (!mesh)
-            return;
-        registerChild(tile, std::string(kMeshNode), mesh);
-        tile.creature.set("characterUid", combat.uid());
-        const std::pair<int, std::string_view> clips[] = {{WorldMapTile::kCreatureIdle, ANIM_STATES.IDLE.KEY},
-                                                          {WorldMapTile::kCreatureDefending, ANIM_STATES.DAMAGE.KEY},
-                                                          {WorldMapTile::kCreatureDying, ANIM_STATES.DEAD.KEY}};
-        for (const auto& [clipMode, state] : clips) {
-            if (const std::string stem = combat.stateAnimation(state); !stem.empty())
-                mesh->addAnimation(std::to_string(clipMode), stem + ".cqdsk");
-        }
-        mesh->programs().main = "normalmappedwsl.prog";
-        mesh->programs().shadow = "projected_shadow.prog";
-        SetMeshColor(*mesh, combat.color());
-    }
+    const Ref<scenegraph::AnimatedMeshActor> mesh = CharacterMesh(tile, combat, tile.creature);
+    if (!mesh)
+        return;
     scenegraph::ClipPlayback playback{.loop = true, .framesPerSecond = 30};
     const std::optional<Vector2f> dir = directionOf(tile.creature);
     if (mode == WorldMapTile::kCreatureDefending) {
@@ -447,16 +480,7 @@ void _initChildNodesForCreature(const Ref<scenegraph::Sprite>& icon, WorldMapTil
     Vector3f textOffset = TileConstants::kVecSignTextOffset;
     const bool hideName = combat.hide_name();
     if (!hideName) {
-        if (const Ref<scenegraph::Node> under = WorldTileDelegate::getOverlayUnderTextNode(tile)) {
-            const auto plate = make<scenegraph::SpriteNode>(sharedSprite(tile, "wm_name_plate.png"));
-            plate->setName(std::string(TileConstants::kNameBackgroundOverlayName));
-            plate->setSortOrder(dice.integer(3001, 4000));
-            plate->setPosition({0, TileConstants::kVecCreatureNameOffset.y + TileConstants::kNameBackgroundYOffset, 0});
-            plate->setVisible(false);
-            under->addChild(plate);
-            WorldTileDelegate::registerChild(tile, std::string(TileConstants::kNameBackgroundOverlayCreatureName),
-                                             plate);
-        }
+        CreatureTileDelegate::AddNamePlate(tile);
         textOffset = TileConstants::kVecCreatureNameOffset;
     }
     if (const Ref<scenegraph::Node> over = WorldTileDelegate::getOverlayOverTextNode(tile)) {

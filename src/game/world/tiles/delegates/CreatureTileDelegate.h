@@ -13,8 +13,9 @@ class WorldMapCombatObjects;
 class WorldMapObjects;
 
 namespace scenegraph {
+class AnimatedMeshActor;
 class Sprite;
-}
+} // namespace scenegraph
 
 /// The world-map object on a tile and the combat object it stands for; either may be missing.
 struct TileCombatObjects {
@@ -54,6 +55,22 @@ public:
     static Quaternion CharacterRotation(std::optional<double> dirY = {}, std::optional<double> dirX = {});
     static void SetCharacterRotation(scenegraph::Node& node, std::optional<double> dirY = {},
                                      std::optional<double> dirX = {});
+
+    // What a creature shares with the characters of other tiles (PvE cities), whose record on the tile is `state`.
+
+    /// The start of a character tile's load. Without both objects, or on an outer tile of a larger creature, the tile
+    /// goes back to bare terrain and false says that nothing more is drawn; a tile whose character changed is reset,
+    /// any other loses only its overlays.
+    static bool BeginCharacterLoad(const WorldTileDelegate& delegate, WorldMapTile& tile, const Province* province,
+                                   const TileCombatObjects& objects);
+    /// The hidden plate under a character's name, from the scene's shared sprite, registered on the tile.
+    static void AddNamePlate(WorldMapTile& tile);
+    /// Whether the tile's mesh was made for the combat object of these objects.
+    static bool ShowsCharacter(const WorldMapTile& tile, const TileCombatObjects& objects, const Value& state);
+    /// The tile's character mesh, made on first use with the idle, defending and dying clips, and the combat object's
+    /// uid kept in `state`; empty when the mesh cannot be had.
+    static Ref<scenegraph::AnimatedMeshActor> CharacterMesh(WorldMapTile& tile, const WorldMapCombatObjects& combat,
+                                                            Value& state);
 
     void loadResource(WorldMapTile& tile, const Province* province) const override;
     void unload(WorldMapTile& tile) const override;

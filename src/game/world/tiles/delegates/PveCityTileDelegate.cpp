@@ -1,7 +1,6 @@
 #include "game/world/tiles/delegates/PveCityTileDelegate.h"
 
 #include "base/Log.h"
-#include "base/Random.h"
 #include "framework/data/SheetConstants.h"
 #include "framework/engine/Localizator.h"
 #include "framework/render/prefabs/SceneObject.h"
@@ -23,7 +22,6 @@ namespace {
 
 constexpr std::string_view kModeTimer = "pve_city.timer";
 constexpr std::string_view kSequenceTimer = "pve_city.anim_seq_loop_timer";
-constexpr std::string_view kMeshNode = "characterMeshNode";
 
 int modeOf(const WorldMapTile& tile) {
     return tile.pve_city["mode"_k].integer();
@@ -93,34 +91,18 @@ TileCombatObjects PveCityTileDelegate::getWorldMapCombatObjects(const WorldMapTi
 }
 
 bool PveCityTileDelegate::isTileObjectInfoUnchanged(const WorldMapTile& tile) const {
-    return findChild(tile, kMeshNode) && getWorldMapCombatObjects(tile).areShownAs(tile.pve_city["characterUid"_k]);
+    return CreatureTileDelegate::ShowsCharacter(tile, getWorldMapCombatObjects(tile), tile.pve_city);
 }
 
 void PveCityTileDelegate::loadResource(WorldMapTile& tile, const Province* province) const {
     const TileCombatObjects objects = getWorldMapCombatObjects(tile);
-    if (!objects.object || !objects.combat || IsPeripheralTileForLargePve(tile)) {
-        reloadTile(tile, province);
-        tile.dirty = false;
+    if (!CreatureTileDelegate::BeginCharacterLoad(*this, tile, province, objects))
         return;
-    }
-    if (!isTileObjectInfoUnchanged(tile))
-        reloadTile(tile, province);
-    else
-        setEmpty(tile);
     const WorldMapCombatObjects& combat = *objects.combat;
     const PveCityTileDelegateVariant& variant = PveCityTileDelegateVariant::GetInstance();
     if (!tile.pve_city["loadedChildNodes"_k].truthy()) {
-        if (!combat.hide_name() && !variant.kUsePrefabNameplates) {
-            if (const Ref<scenegraph::Node> under = getOverlayUnderTextNode(tile)) {
-                const auto plate = make<scenegraph::SpriteNode>(make<scenegraph::Sprite>("wm_name_plate.png"));
-                plate->setName(std::string(TileConstants::kNameBackgroundOverlayName));
-                plate->setSortOrder(Random::GetInstance().integer(3001, 4000));
-                plate->setPosition({0, -23, 0});
-                plate->setVisible(false);
-                under->addChild(plate);
-                registerChild(tile, std::string(TileConstants::kNameBackgroundOverlayCreatureName), plate);
-            }
-        }
+        if (!combat.hide_name() && !variant.kUsePrefabNameplates)
+            CreatureTileDelegate::AddNamePlate(tile);
         tile.pve_city.set("loadedChildNodes", true);
     }
     drawMode(tile, objects);
@@ -158,24 +140,10 @@ void PveCityTileDelegate::drawMode(WorldMapTile& tile, const TileCombatObjects& 
     const double troops = troopsOf(tile);
     const int mode = modeOf(tile);
     if (combat.anim_format() == "3D") {
-        Ref<scenegraph::AnimatedMeshActor> mesh = findChild(tile, kMeshNode).as<scenegraph::AnimatedMeshActor>();
-        if (!mesh) {
-            mesh = InitCharacterMeshNode(tile, combat.mesh(), {}, combat.node_scale().value_or(0.10));
-            if (!mesh)
-                return;
-            registerChild(tile, std::string(kMeshNode), mesh);
-            tile.pve_city.set("characterUid", combat.uid());
-            const std::pair<int, std::string_view> clips[] = {{WorldMapTile::kCreatureIdle, "idle"},
-                                                              {WorldMapTile::kCreatureDefending, "damage"},
-                                                              {WorldMapTile::kCreatureDying, "dead"}};
-            for (const auto& [clipMode, state] : clips) {
-                if (const std::string stem = combat.stateAnimation(state); !stem.empty())
-                    mesh->addAnimation(std::to_string(clipMode), stem + ".cqdsk");
-            }
-            mesh->programs().main = "normalmappedwsl.prog";
-            mesh->programs().shadow = "projected_shadow.prog";
-            SetMeshColor(*mesh, combat.color());
-        }
+        const Ref<scenegraph::AnimatedMeshActor> mesh =
+            CreatureTileDelegate::CharacterMesh(tile, combat, tile.pve_city);
+        if (!mesh)
+            return;
         scenegraph::ClipPlayback playback{.loop = true, .framesPerSecond = 30};
         if (mode == WorldMapTile::kCreatureDefending) {
             const Value dir = tile.pve_city["dirVector"_k];

@@ -136,13 +136,15 @@ TEST(NodeProgressionPage, KeepsTheDotsAndLinksOfAPageWhereTheFirstConversionPutT
     EXPECT_EQ(turned.node_topics.begin()->second.world_center, Vector3f(200, -10, 0));
 }
 
+class SamplePageDefinition final : public StaticRecord<SamplePageDefinition, NodePageRecord> {};
+
 class SampleLoader final : public NodeProgressionContentLoader {
 public:
     SampleLoader() { filename = "SampleTree"; }
 
     std::string _getCompositeReference() const override { return "research_topic_template.xml"; }
-    const StaticData* _getNodeProgressionPage(std::string_view uid) const override {
-        return StaticData::FetchByUID(uid);
+    const NodePageRecord* _getNodeProgressionPage(std::string_view uid) const override {
+        return SamplePageDefinition::GetByUID(uid);
     }
 };
 
@@ -150,7 +152,7 @@ class ContentLoaderTest : public testing::Test {
 protected:
     ContentLoaderTest() {
         progression_test::defineSampleSkills({"a", "b", "c"});
-        StaticData::Subclass("SamplePageDefinition");
+        SamplePageDefinition::Subclass("SamplePageDefinition");
     }
 
     NodePageContents loadPage(const std::string& nodes, const Vector3f& offset = {0, 100, 0}) {

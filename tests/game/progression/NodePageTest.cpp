@@ -26,7 +26,7 @@ class NodePageTest : public testing::Test {
 protected:
     NodePageTest() {
         progression_test::defineSampleSkills({"a", "b", "c", "d"});
-        StaticData::Subclass("SampleNodePage");
+        progression_test::SamplePageRecord::Subclass("SampleNodePage");
         defineSheet("SampleNodePage", R"([{"id": 1, "uid": "page_one",
             "nodes": {"1,3": {"uid": "a", "world_center_data": [0, -100, 0]},
                       "3,3": {"uid": "b", "world_center_data": [0, -300, 0]},

@@ -158,7 +158,7 @@ protected:
             model->nodes[uids.back()] = {.level = i % 5};
         }
         progression_test::defineSampleSkills(uids);
-        StaticData::Subclass("SampleNodePage");
+        progression_test::SamplePageRecord::Subclass("SampleNodePage");
         defineSheet("SampleNodePage", R"([{"id": 1, "uid": "pooled", "nodes": {)" + nodes + "}}]");
         SceneManager::GetInstance().initializeManagedScenes();
         SceneManager::GetInstance().setActiveScene(make<SceneBase>("Home"));

@@ -10,15 +10,17 @@
 
 namespace veldrane::progression_test {
 
+/// A row of the sheet "SampleNodePage": one sample layout.
+class SamplePageRecord final : public StaticRecord<SamplePageRecord, NodePageRecord> {};
+
 /// The sample layouts are rows of the sheet "SampleNodePage", and their nodes rows of "SampleSkill".
 class SampleNodeLoader final : public NodeProgressionContentLoader {
 public:
     SampleNodeLoader() { filename = "SampleNodes"; }
 
     std::string _getCompositeReference() const override { return "research_topic_template.xml"; }
-    const StaticData* _getNodeProgressionPage(std::string_view uid) const override {
-        const StaticData* page = StaticData::FetchByUID(uid);
-        return page && page->classname() == "SampleNodePage" ? page : nullptr;
+    const NodePageRecord* _getNodeProgressionPage(std::string_view uid) const override {
+        return SamplePageRecord::GetByUID(uid);
     }
 };
 

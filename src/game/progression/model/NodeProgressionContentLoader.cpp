@@ -32,8 +32,8 @@ NodePageContents NodeProgressionContentLoader::load(const std::string& file, std
                                                     const Vector3f& offset, const Vector3f& top_offset) {
     NodePageContents contents;
     Corners corners;
-    if (const StaticData* page = _getNodeProgressionPage(page_uid)) {
-        NodePageLayout layout = NodeProgressionPage::GetLayout(*page);
+    if (const NodePageRecord* page = _getNodeProgressionPage(page_uid)) {
+        NodePageLayout layout = page->getLayout();
         _processNodeLayout(layout.node_topics);
         std::vector<Vector3f> edges;
         for (const auto& [key, topic] : layout.node_topics) {

@@ -78,7 +78,7 @@ public:
     /// The composite template that draws one node; its quad sizes every node's box.
     virtual std::string _getCompositeReference() const = 0;
     /// The static page of that uid, whose page maps give the layout; null for none.
-    virtual const StaticData* _getNodeProgressionPage(std::string_view page_uid) const = 0;
+    virtual const NodePageRecord* _getNodeProgressionPage(std::string_view page_uid) const = 0;
 
     /// `file` is read only when the uid names no static page. `offset` widens the camera area at both ends, and
     /// `top_offset` makes room above the content.

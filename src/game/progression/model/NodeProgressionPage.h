@@ -2,6 +2,7 @@
 
 #include "base/Value.h"
 #include "base/math/Vector.h"
+#include "framework/data/StaticData.h"
 
 #include <cstdint>
 #include <map>
@@ -9,8 +10,6 @@
 #include <vector>
 
 namespace veldrane {
-
-class StaticData;
 
 /// Each source node's level, by uid, on which a dot or a link depends. Level 0 stands for the node itself at level 1.
 using NodeDependencies = std::map<std::string, int, std::less<>>;
@@ -81,6 +80,16 @@ public:
     static void HorizontalRotation(Vector3f& vector);
     /// (-y, as a 32-bit integer, shifted left by 13 with the 32-bit wrap) + x.
     static std::int64_t NodeKey(const Vector3f& world_center);
+};
+
+/// The base of the sheet classes whose rows define the pages of a tree: `class ResearchPage final : public
+/// StaticRecord<ResearchPage, NodePageRecord>`.
+class NodePageRecord : public StaticData {
+public:
+    /// The page's layout, by its page maps.
+    NodePageLayout getLayout(bool horizontalRotate = false) const {
+        return NodeProgressionPage::GetLayout(*this, horizontalRotate);
+    }
 };
 
 } // namespace veldrane

@@ -209,6 +209,37 @@ void NodeProgressionSceneController::_prepareMainContent(const NodePageCategory&
     }
 }
 
+AnchoredProps NodeProgressionSceneController::_labelProps(const NodeTopic& node_topic) {
+    return {.automation_id = node_topic.uid, .world_top = node_topic.world_top, .world_left = node_topic.world_left};
+}
+
+void NodeProgressionSceneController::_addLabelNodeGroup(const NodeTopic& node_topic, const std::string& sprite_template,
+                                                        const Ref<BasicRenderable>& label,
+                                                        std::function<void()> on_press) {
+    const Vector3f top = node_topic.world_top.value_or(Vector3f());
+    const Vector3f left = node_topic.world_left.value_or(Vector3f());
+    const Ref<CompositeSpriteRenderable> placeholder = make<CompositeSpriteRenderable>(
+        sprite_template, NodeProps{.world_center = Vector3f(top.x, left.y, top.z), .sort_order = 3});
+    const Ref<NodeGroup> group = make<NodeGroup>(NodeGroupProps{.uid = node_topic.uid,
+                                                                .view_model_facade = page_view_model,
+                                                                .world_top = node_topic.world_top,
+                                                                .world_left = node_topic.world_left,
+                                                                .topic = label,
+                                                                .press_target = placeholder,
+                                                                .automation_id = node_topic.uid});
+    node_groups[node_topic.uid] = group;
+    anchored_rml_renderables[node_topic.uid] = group;
+    sprite_nodes.push_back(placeholder);
+    group->setupOnCursorPress(std::move(on_press));
+    // The placeholder shows only until the label is first drawn.
+    group->bindEvent(BasicRenderable::EVENT::UPDATE, [weak = Weak<CompositeSpriteRenderable>(placeholder)] {
+        if (const Ref<CompositeSpriteRenderable> sprite = weak.lock()) {
+            sprite->setHide();
+            sprite->update();
+        }
+    });
+}
+
 SizeF NodeProgressionSceneController::_getWindowSize() const {
     const SizeF window = ZRGraphics::getWindowSize();
     const double scale = DeviceConfig::getConfig().content_scale;

@@ -10,6 +10,7 @@
 namespace veldrane {
 
 class AnchoredFog;
+struct AnchoredProps;
 class BasicRenderable;
 class DocumentRenderable;
 class MixedRenderer;
@@ -166,6 +167,13 @@ protected:
     /// Builds the node's group, enters it in `node_groups` and adds it to `anchored_rml_renderables` (a label) or to
     /// `sprite_nodes` (sprites).
     virtual void _buildNodeGroup(const NodeTopic& node_topic) = 0;
+    /// What a label made for a node is placed by.
+    static AnchoredProps _labelProps(const NodeTopic& node_topic);
+    /// The group of a node drawn as a document label over a placeholder of `sprite_template` at the node's centre,
+    /// which takes the presses and hides once the label is first drawn. The group goes into `node_groups` and
+    /// `anchored_rml_renderables`, the placeholder into `sprite_nodes`; a press runs `on_press`.
+    void _addLabelNodeGroup(const NodeTopic& node_topic, const std::string& sprite_template,
+                            const Ref<BasicRenderable>& label, std::function<void()> on_press);
     virtual bool _showUnlockEffect() = 0;
     /// Has the page view model call the callback after a change of any of its nodes, and stop again.
     virtual void _registerPageViewModelCallbacks(const PageUpdateCallback& callback) = 0;

@@ -85,16 +85,12 @@ Value detailsOf(const Research& research, const ResearchSceneController& control
 
 // ResearchPage and its loader
 
-NodePageLayout ResearchPage::getLayout(bool horizontalRotate) const {
-    return NodeProgressionPage::GetLayout(*this, horizontalRotate);
-}
-
 ResearchContentLoader::ResearchContentLoader() {
     filename = "Research";
     log::info("constructed");
 }
 
-const StaticData* ResearchContentLoader::_getNodeProgressionPage(std::string_view page_uid) const {
+const NodePageRecord* ResearchContentLoader::_getNodeProgressionPage(std::string_view page_uid) const {
     return page_uid.empty() ? nullptr : ResearchPage::GetByUID(page_uid);
 }
 
@@ -226,35 +222,13 @@ Ref<NodeProgressionContentLoader> ResearchSceneController::_buildContentLoader()
 }
 
 void ResearchSceneController::_buildNodeGroup(const NodeTopic& topic) {
-    const Vector3f top = topic.world_top.value_or(Vector3f());
-    const Vector3f left = topic.world_left.value_or(Vector3f());
-    const Ref<CompositeSpriteRenderable> placeholder = make<CompositeSpriteRenderable>(
-        topic_template, NodeProps{.world_center = Vector3f(top.x, left.y, top.z), .sort_order = 3});
-    const Ref<AnchoredResearchTopic> label = make<AnchoredResearchTopic>(
-        AnchoredProps{.automation_id = topic.uid, .world_top = topic.world_top, .world_left = topic.world_left},
-        topic.uid, page_view_model);
-    const Ref<NodeGroup> group = make<NodeGroup>(NodeGroupProps{.uid = topic.uid,
-                                                                .view_model_facade = page_view_model,
-                                                                .world_top = topic.world_top,
-                                                                .world_left = topic.world_left,
-                                                                .topic = label,
-                                                                .press_target = placeholder,
-                                                                .automation_id = topic.uid});
-    node_groups[topic.uid] = group;
-    anchored_rml_renderables[topic.uid] = group;
-    sprite_nodes.push_back(placeholder);
     const Weak<ResearchSceneController> weak = this;
-    group->setupOnCursorPress([weak, uid = topic.uid] {
-        if (const Ref<ResearchSceneController> self = weak.lock())
-            self->onClickResearchTopic(uid);
-    });
-    // The placeholder shows only until the label is first drawn.
-    group->bindEvent(BasicRenderable::EVENT::UPDATE, [weak = Weak<CompositeSpriteRenderable>(placeholder)] {
-        if (const Ref<CompositeSpriteRenderable> sprite = weak.lock()) {
-            sprite->setHide();
-            sprite->update();
-        }
-    });
+    _addLabelNodeGroup(topic, topic_template,
+                       make<AnchoredResearchTopic>(_labelProps(topic), topic.uid, page_view_model),
+                       [weak, uid = topic.uid] {
+                           if (const Ref<ResearchSceneController> self = weak.lock())
+                               self->onClickResearchTopic(uid);
+                       });
 }
 
 void ResearchSceneController::onClickResearchTopic(std::string_view uid) {

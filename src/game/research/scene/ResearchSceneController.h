@@ -16,9 +16,8 @@ class StepRunner;
 struct DocumentRef;
 
 /// The layout of one research page, which a category names as its `page_ref`.
-class ResearchPage final : public StaticRecord<ResearchPage> {
+class ResearchPage final : public StaticRecord<ResearchPage, NodePageRecord> {
 public:
-    NodePageLayout getLayout(bool horizontalRotate = false) const;
 };
 
 /// Reads research pages, and makes room above the tree for the instant-research button.
@@ -29,7 +28,7 @@ public:
     ResearchContentLoader();
 
     std::string _getCompositeReference() const override { return "research_topic_template.xml"; }
-    const StaticData* _getNodeProgressionPage(std::string_view page_uid) const override;
+    const NodePageRecord* _getNodeProgressionPage(std::string_view page_uid) const override;
     NodePageContents load(const std::string& file, std::string_view page_uid, const Vector3f& offset,
                           const Vector3f& top_offset) override;
     Corners _applyAdjustments(Corners corners) const override;

@@ -73,10 +73,6 @@ void setSource(rml::Element& root, std::string_view id, std::string_view source)
 
 } // namespace
 
-NodePageLayout BeastSkillPage::getLayout(bool horizontalRotate) const {
-    return NodeProgressionPage::GetLayout(*this, horizontalRotate);
-}
-
 // Node view models
 
 Ref<BeastSkillViewModel> BeastSkillViewModel::Get(std::string_view skill_uid, const Beast& beast,
@@ -237,7 +233,7 @@ Ref<NodeViewModel> BeastSkillPageViewModel::_updateNodeViewModel(std::string_vie
 
 // The content loader
 
-const StaticData* BeastSkillContentLoader::_getNodeProgressionPage(std::string_view page_uid) const {
+const NodePageRecord* BeastSkillContentLoader::_getNodeProgressionPage(std::string_view page_uid) const {
     return page_uid.empty() ? nullptr : BeastSkillPage::GetByUID(page_uid);
 }
 
@@ -454,34 +450,14 @@ std::optional<NodePageCategory> BeastSkillSceneController::_buildNodeCategory(co
 }
 
 void BeastSkillSceneController::_buildNodeGroup(const NodeTopic& topic) {
-    const Vector3f top = topic.world_top.value_or(Vector3f());
-    const Vector3f left = topic.world_left.value_or(Vector3f());
-    const Ref<CompositeSpriteRenderable> placeholder = make<CompositeSpriteRenderable>(
-        std::string(kTopicTemplate), NodeProps{.world_center = Vector3f(top.x, left.y, top.z), .sort_order = 3});
-    sprite_nodes.push_back(placeholder);
-    const Ref<AnchoredBeastSkillTopic> label = make<AnchoredBeastSkillTopic>(
-        AnchoredProps{.automation_id = topic.uid, .world_top = topic.world_top, .world_left = topic.world_left},
-        topic.uid, page_view_model);
-    const Ref<NodeGroup> group = make<NodeGroup>(NodeGroupProps{.uid = topic.uid,
-                                                                .view_model_facade = page_view_model,
-                                                                .world_top = topic.world_top,
-                                                                .world_left = topic.world_left,
-                                                                .topic = label,
-                                                                .press_target = placeholder,
-                                                                .automation_id = topic.uid});
-    node_groups[topic.uid] = group;
-    anchored_rml_renderables[topic.uid] = group;
+    const Ref<AnchoredBeastSkillTopic> label =
+        make<AnchoredBeastSkillTopic>(_labelProps(topic), topic.uid, page_view_model);
     const Weak<BeastSkillSceneController> weak = this;
-    group->setupOnCursorPress([weak, uid = topic.uid, topicRef = Weak<AnchoredBeastSkillTopic>(label)] {
-        if (const Ref<BeastSkillSceneController> self = weak.lock())
-            self->skillSelected(uid, topicRef.lock());
-    });
-    group->bindEvent(BasicRenderable::EVENT::UPDATE, [weakSprite = Weak<CompositeSpriteRenderable>(placeholder)] {
-        if (const Ref<CompositeSpriteRenderable> sprite = weakSprite.lock()) {
-            sprite->setHide();
-            sprite->update();
-        }
-    });
+    _addLabelNodeGroup(topic, std::string(kTopicTemplate), label,
+                       [weak, uid = topic.uid, topicRef = Weak<AnchoredBeastSkillTopic>(label)] {
+                           if (const Ref<BeastSkillSceneController> self = weak.lock())
+                               self->skillSelected(uid, topicRef.lock());
+                       });
 }
 
 Ref<BasicRenderable> BeastSkillSceneController::_buildTipMessage() {

@@ -14,9 +14,8 @@ class BeastSkillCategory;
 class BeastSkillSection;
 
 /// The free layout of one beast skill page: `nodes`, `passthrough_nodes` and `links`.
-class BeastSkillPage final : public StaticRecord<BeastSkillPage> {
+class BeastSkillPage final : public StaticRecord<BeastSkillPage, NodePageRecord> {
 public:
-    NodePageLayout getLayout(bool horizontalRotate = false) const;
 };
 
 /// One beast skill as its node shows it, learned or in a preset.
@@ -87,7 +86,7 @@ protected:
 class BeastSkillContentLoader final : public NodeProgressionContentLoader {
 public:
     std::string _getCompositeReference() const override { return "research_topic_template.xml"; }
-    const StaticData* _getNodeProgressionPage(std::string_view page_uid) const override;
+    const NodePageRecord* _getNodeProgressionPage(std::string_view page_uid) const override;
     Corners _applyAdjustments(Corners corners) const override;
     TipPlacement _addTip(Corners corners) const override;
 

@@ -50,10 +50,6 @@ const HeroSkillPage* HeroSkillPage::GetBySkillId(int skill_id) {
     return nullptr;
 }
 
-NodePageLayout HeroSkillPage::getLayout(bool horizontalRotate) const {
-    return NodeProgressionPage::GetLayout(*this, horizontalRotate);
-}
-
 // Unlock groups
 
 HeroSkillUnlockManager::HeroSkillUnlockManager(Ref<Hero> owner, UnlockManager::LevelFunction get_level_func)

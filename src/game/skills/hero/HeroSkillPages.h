@@ -18,11 +18,10 @@ class HeroSkillSection;
 struct SkillCheck;
 
 /// One laid-out page of a hero skill tree; `nodeIds` names the skills on it.
-class HeroSkillPage final : public StaticRecord<HeroSkillPage> {
+class HeroSkillPage final : public StaticRecord<HeroSkillPage, NodePageRecord> {
 public:
     /// The page whose `nodeIds` holds the skill; null when none does.
     static const HeroSkillPage* GetBySkillId(int skill_id);
-    NodePageLayout getLayout(bool horizontalRotate = false) const;
 };
 
 /// What a hero skill page is about: whose skills, kept where, shown in place of whom.

@@ -55,7 +55,7 @@ HeroSkillContentLoader::HeroSkillContentLoader(Ref<HeroSkillPageViewModel> page)
     filename = "HeroSkill";
 }
 
-const StaticData* HeroSkillContentLoader::_getNodeProgressionPage(std::string_view page_uid) const {
+const NodePageRecord* HeroSkillContentLoader::_getNodeProgressionPage(std::string_view page_uid) const {
     return page_uid.empty() ? nullptr : HeroSkillPage::GetByUID(page_uid);
 }
 
@@ -319,25 +319,8 @@ void HeroSkillSceneController::_buildNodeGroupScene(const NodeTopic& topic) {
 }
 
 void HeroSkillSceneController::_buildNodeGroupMixed(const NodeTopic& topic) {
-    const Vector3f top = topic.world_top.value_or(Vector3f());
-    const Vector3f left = topic.world_left.value_or(Vector3f());
-    const Ref<CompositeSpriteRenderable> placeholder = make<CompositeSpriteRenderable>(
-        std::string(kTopicTemplate), NodeProps{.world_center = Vector3f(top.x, left.y, top.z), .sort_order = 3});
-    const Ref<AnchoredHeroSkillTopic> label = make<AnchoredHeroSkillTopic>(
-        AnchoredProps{.automation_id = topic.uid, .world_top = topic.world_top, .world_left = topic.world_left},
-        topic.uid, page_view_model);
-    const Ref<NodeGroup> group = make<NodeGroup>(NodeGroupProps{.uid = topic.uid,
-                                                                .view_model_facade = page_view_model,
-                                                                .world_top = topic.world_top,
-                                                                .world_left = topic.world_left,
-                                                                .topic = label,
-                                                                .press_target = placeholder,
-                                                                .automation_id = topic.uid});
-    node_groups[topic.uid] = group;
-    anchored_rml_renderables[topic.uid] = group;
-    sprite_nodes.push_back(placeholder);
     const Weak<HeroSkillSceneController> weak = this;
-    group->setupOnCursorPress([weak, uid = topic.uid] {
+    const auto press = [weak, uid = topic.uid] {
         const Ref<HeroSkillSceneController> self = weak.lock();
         const Ref<HeroSkillPageViewModel> page = self ? self->heroPage() : nullptr;
         if (!page)
@@ -349,13 +332,9 @@ void HeroSkillSceneController::_buildNodeGroupMixed(const NodeTopic& topic) {
                 hero = own;
         }
         SelectNode(page->getNodeViewModel(uid).as<HeroSkillViewModel>(), hero, page->source.override_hero);
-    });
-    group->bindEvent(BasicRenderable::EVENT::UPDATE, [weakSprite = Weak<CompositeSpriteRenderable>(placeholder)] {
-        if (const Ref<CompositeSpriteRenderable> sprite = weakSprite.lock()) {
-            sprite->setHide();
-            sprite->update();
-        }
-    });
+    };
+    _addLabelNodeGroup(topic, std::string(kTopicTemplate),
+                       make<AnchoredHeroSkillTopic>(_labelProps(topic), topic.uid, page_view_model), press);
 }
 
 void HeroSkillSceneController::SelectNode(const Ref<HeroSkillViewModel>& node, const Ref<Hero>& hero,

@@ -19,7 +19,7 @@ public:
     explicit HeroSkillContentLoader(Ref<HeroSkillPageViewModel> page_view_model);
 
     std::string _getCompositeReference() const override { return "research_topic_template.xml"; }
-    const StaticData* _getNodeProgressionPage(std::string_view page_uid) const override;
+    const NodePageRecord* _getNodeProgressionPage(std::string_view page_uid) const override;
     NodePageContents load(const std::string& file, std::string_view page_uid, const Vector3f& offset,
                           const Vector3f& top_offset) override;
     void unload() override;

@@ -25,10 +25,6 @@ PlayerSkillModels& models() {
 
 } // namespace
 
-NodePageLayout PlayerSkillPage::getLayout(bool horizontalRotate) const {
-    return NodeProgressionPage::GetLayout(*this, horizontalRotate);
-}
-
 Ref<PlayerSkillViewModel> PlayerSkillViewModel::Get(std::string_view skill_uid) {
     if (!PlayerSkill::Get(skill_uid))
         return make<PlayerSkillViewModel>(std::string(skill_uid));

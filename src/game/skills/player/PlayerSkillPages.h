@@ -13,10 +13,9 @@ class PlayerSkillCategory;
 class PlayerSkillSection;
 
 /// The grid of one player skill tree: `nodes` and `passthrough_nodes` keyed by "row,column", `links` by two such keys.
-class PlayerSkillPage final : public StaticRecord<PlayerSkillPage> {
+class PlayerSkillPage final : public StaticRecord<PlayerSkillPage, NodePageRecord> {
 public:
     /// The same lists as a free-layout page.
-    NodePageLayout getLayout(bool horizontalRotate = false) const;
 };
 
 /// What one node of the player skill tree shows: the learned level, the lock and its reason.

@@ -45,9 +45,8 @@ bool basicMode() {
 }
 
 /// The definition's image of a state, in the art of the mode.
-std::string stateImage(const PrizeCaveMonster& monster, std::string_view state, bool basic) {
-    const std::string prefix = basic ? "" : std::string(PrizeCaveSceneBase::kHighRollerPrefix);
-    return monster.text(Key(prefix + std::string(state) + "_image"));
+std::string stateImage(const PrizeCaveMonster& monster, std::string_view state) {
+    return monster.text(Key(PrizeCaveSceneBase::GetHighRollerPrefix() + std::string(state) + "_image"));
 }
 
 /// Each depth level owns three slots: background, fog, monster.
@@ -273,7 +272,7 @@ void PrizeCaveSceneBase::startMonsterAnimation(std::string_view state, bool loop
         Set3DSpriteAnimation(GetMonster3DSprite(node), state, loop);
     } else if (type == "png") {
         if (const Ref<scenegraph::Sprite> sprite = GetMonsterSprite(node))
-            sprite->setTexture(GetImageSetName(stateImage(*current->data, state, basicMode()), current->set) + ".png");
+            sprite->setTexture(GetImageSetName(stateImage(*current->data, state), current->set) + ".png");
     } else {
         setSpriteAnimation(GetMonsterSprite(node).as<scenegraph::AnimatedSprite>(), state, loop);
     }
@@ -342,12 +341,12 @@ void PrizeCaveSceneBase::showMonster() {
     } else {
         Ref<scenegraph::Sprite> sprite;
         if (type == "png") {
-            sprite = make<scenegraph::Sprite>(GetImageSetName(stateImage(*data, "idle", basic), state.set) + ".png");
+            sprite = make<scenegraph::Sprite>(GetImageSetName(stateImage(*data, "idle"), state.set) + ".png");
         } else {
             const auto animated = make<scenegraph::AnimatedSprite>();
             animated->setFrameRate(kSpriteFrameRate);
             for (const std::string_view name : {"idle", "death", "damaged"})
-                animated->addAnimation(std::string(name), stateImage(*data, name, basic) + ".xml");
+                animated->addAnimation(std::string(name), stateImage(*data, name) + ".xml");
             sprite = animated;
         }
         sprite->setTint(withAlpha(sprite->getTint(), 0));

@@ -103,7 +103,7 @@ public:
             log::warning("Failed to load HeroSkill with ID=%s", skill_id());
             return level();
         }
-        return skill->cumulativePointCost(level());
+        return skill->getCumulativePointCost(level());
     }
 };
 

@@ -92,7 +92,7 @@ double PresetHeroSkill::skillPoints() const {
         log::warning("Failed to load HeroSkill with ID=%s", skill_id());
         return level();
     }
-    return skill->cumulativePointCost(level());
+    return skill->getCumulativePointCost(level());
 }
 
 bool& HeroAscendedLevel::HasSkillType() {

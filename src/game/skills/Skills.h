@@ -54,15 +54,16 @@ public:
     /// The type name, such as "Hero".
     std::string type() const { return text("type"_k); }
     /// A level without a row counts its own number.
-    double cumulativePointCost(int level) const {
+    double getCumulativePointCost(int level) const {
         if (level <= 0)
             return 0;
         const Fields row = levelData(level);
         return row.exists() && row.has("cumulative_point_cost"_k) ? row.number("cumulative_point_cost"_k) : level;
     }
-    double getCumulativePointCost(int level) const { return cumulativePointCost(level); }
-    double getPointCostBetween(int from, int to) const { return cumulativePointCost(to) - cumulativePointCost(from); }
-    double getTotalPointCostForAllLevels() const { return cumulativePointCost(getMaxLevel()); }
+    double getPointCostBetween(int from, int to) const {
+        return getCumulativePointCost(to) - getCumulativePointCost(from);
+    }
+    double getTotalPointCostForAllLevels() const { return getCumulativePointCost(getMaxLevel()); }
 
     struct DisplayRequiredLevel {
         std::string level;

@@ -169,11 +169,10 @@ SkillGraph::Reach SkillGraph::getAvailableAutoFillPoints(int skillId, int curren
     if (points <= 0 || !skill)
         return {};
     Reach taken;
-    const double base = skill->heroSkill->cumulativePointCost(currentLevel);
     for (const int level : skill->levels) {
         if (level <= currentLevel || !checkLevelReqs(*skill, level).available)
             continue;
-        const double cost = skill->heroSkill->cumulativePointCost(level) - base;
+        const double cost = skill->heroSkill->getPointCostBetween(currentLevel, level);
         if (cost > points)
             break;
         taken = {level, cost};

@@ -50,10 +50,6 @@ SizeF window() {
     return SceneManager::GetInstance().getUIContext()->GetDimensions();
 }
 
-bool isRtl(const Ref<rml::Element>& element) {
-    return element && element->GetProperty("direction") == "1";
-}
-
 } // namespace
 
 std::string TutorialArrow::GetArrowString(const std::string& name, const std::string& affix) {
@@ -79,7 +75,7 @@ std::optional<PointF> TutorialArrow::focusFromBounds() const {
     const double rx = relativeFocusPos ? relativeFocusPos->x : 0.5;
     const double ry = relativeFocusPos ? relativeFocusPos->y : 0.5;
     PointF point{targetBounds->left() + targetBounds->size.w * rx, targetBounds->top() + targetBounds->size.h * ry};
-    if (isRtl(arrowElement))
+    if (TutorialManager::IsRtlLayout(arrowElement).value_or(false))
         point.x = window().w - point.x;
     return point;
 }
@@ -156,7 +152,7 @@ void TutorialArrow::updateArrow(double pulse) {
 
 void TutorialArrow::turn() {
     RectF box = arrowElement->GetRenderedBounds();
-    const bool rtl = isRtl(arrowElement);
+    const bool rtl = TutorialManager::IsRtlLayout(arrowElement).value_or(false);
     if (rtl)
         box.pos.x = window().w - box.left() - box.size.w;
     PointF v{focusPos->x - (box.left() + box.size.w / 2), focusPos->y - (box.top() + box.size.h / 2)};

@@ -30,12 +30,8 @@ State& state() {
     return Runtime::get<State>();
 }
 
-bool isRtl(const Ref<rml::Element>& element) {
-    return element && element->GetProperty("direction") == "1";
-}
-
 RectF mirrored(RectF rect, const Ref<rml::Document>& document) {
-    if (isRtl(document))
+    if (TutorialManager::IsRtlLayout(document).value_or(false))
         rect.pos.x = document->GetClientWidth() - rect.size.w - rect.left();
     return rect;
 }

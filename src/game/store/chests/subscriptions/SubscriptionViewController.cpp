@@ -4,12 +4,14 @@
 #include "base/Sort.h"
 #include "framework/data/StaticData.h"
 #include "framework/engine/Localizator.h"
+#include "game/app/flow/ResumeController.h"
 #include "game/catalogue/FavorItem.h"
 #include "game/hud/GameAppDelegate.h"
 #include "game/store/chests/EmpireSubscription.h"
 #include "game/store/chests/SubscriptionController.h"
 #include "game/store/chests/screens/DailyLoginScreens.h"
 #include "platform/app/ServerTime.h"
+#include "platform/app/ZRNotificationCenter.h"
 
 #include <algorithm>
 
@@ -73,8 +75,10 @@ void SubscriptionViewController::init() {
         [this] { setupSubscription(EmpireSubscription::GetDisplayableSubscription()); });
     _classListeners +=
         EmpireNpuSubscriptionGift::_addClassListener([this] { setupGift(EmpireNpuSubscriptionGift::current()); });
-    setupSubscription(EmpireSubscription::GetDisplayableSubscription());
-    setupGift(EmpireNpuSubscriptionGift::current());
+    // The records fetched again after a resume may stand in for the ones held.
+    _classListeners += platform::ZRNotificationCenter::GetInstance().addObserver(ResumeController::kSyncCompleteNotif,
+                                                                                 [this] { tryRelinkAll(); });
+    tryRelinkAll();
 }
 
 template <class Record> void SubscriptionViewController::attachAll(Group<Record>& group) {

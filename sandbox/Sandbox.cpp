@@ -86,7 +86,8 @@ Rules withServices(Rules rules, ChatServer& chat, const TestStore& store) {
 } // namespace
 
 Sandbox::Sandbox(const Options& options)
-    : _certificate(Certificate::Ensure(options.stateFolder)), _server(_certificate, options.port, options.tlsPort),
+    : _certificate(Certificate::Ensure(options.stateFolder)),
+      _server(_certificate, options.port, options.tlsPort, options.peerPatience),
       _controlAccess(options.stateFolder, _server.portNumber(Port::Control)), _content(options.contentFolder),
       _chat(options.stateFolder, options.chatModulesFolder, options.chatPort, options.chatStreamPort),
       _store(options.stateFolder, _content),

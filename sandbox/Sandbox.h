@@ -26,6 +26,10 @@ struct Options {
     /// Ends once the process that started it has ended and no client has played on it for a moment, so that a
     /// client that came later plays on after the first has gone.
     bool endsWithParent = false;
+    /// How long, in seconds, a peer may take over its handshake, over sending a request or over taking in an answer
+    /// before its connection is cut. A loaded machine can keep a client from polling its connections for seconds on
+    /// end, which must not cost it its request; one that opens connections and sends nothing is still let go.
+    double peerPatience = 60;
 };
 
 /// The whole stand-in: routes each request to the game, the content, the metrics service or the controls.

@@ -18,7 +18,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: veldrane_sandbox [--state FOLDER] [--content FOLDER] [--port N] [--tls-port N] [--chat-port N] "
-    "[--chat-stream-port N] [--exit-with-parent]";
+    "[--chat-stream-port N] [--peer-patience SECONDS] [--exit-with-parent]";
 
 Options parseOptions(std::span<char*> arguments) {
     const platform::Directories directories = platform::Process::FromEnvironment({}).directories;
@@ -40,11 +40,15 @@ Options parseOptions(std::span<char*> arguments) {
             options.chatPort = Value(value()).integer();
         else if (option == "--chat-stream-port")
             options.chatStreamPort = Value(value()).integer();
+        else if (option == "--peer-patience")
+            options.peerPatience = Value(value()).number();
         else if (option == "--exit-with-parent")
             options.endsWithParent = true;
         else
             throw std::invalid_argument(kUsage);
     }
+    if (!(options.peerPatience > 0))
+        throw std::invalid_argument(kUsage);
     return options;
 }
 

@@ -41,15 +41,9 @@ using TlsStream = asio::ssl::stream<tcp::socket&>;
 
 constexpr std::chrono::milliseconds kTickInterval{200};
 
-// How long a peer may take over each step before its connection is closed, so that one that sends nothing, or only a
-// part of a request, holds no connection for ever. Between two requests a connection may idle for longer than the
-// client's own connection pool keeps one (two minutes), so that the pool never sends on a connection that closes
-// under it.
-constexpr std::chrono::seconds kHandshakeTime{10};
-constexpr std::chrono::seconds kFirstRequestTime{10};
+// Between two requests a connection may idle for longer than the client's own connection pool keeps one (two
+// minutes), so that the pool never sends on a connection that closes under it.
 constexpr std::chrono::seconds kIdleTime{125};
-constexpr std::chrono::seconds kRequestTime{10};
-constexpr std::chrono::seconds kWriteTime{30};
 
 /// Connections that one peer address may hold at once; any more are closed as they come.
 constexpr int kMostPerPeer = 512;
@@ -132,10 +126,10 @@ public:
     SocketPeer(std::shared_ptr<tcp::socket> socket, TlsStream stream)
         : _socket(std::move(socket)), _stream(std::move(stream)) {}
 
-    awaitable<void> run(Request upgrade, Site::MessageHandler handler) {
+    awaitable<void> run(Request upgrade, Site::MessageHandler handler, std::chrono::steady_clock::duration patience) {
         _stream.set_option(beast::websocket::permessage_deflate{.server_enable = true});
         // A socket may be quiet for as long as its peer likes, but its opening may not take longer than a request.
-        _stream.set_option(beast::websocket::stream_base::timeout{.handshake_timeout = kHandshakeTime,
+        _stream.set_option(beast::websocket::stream_base::timeout{.handshake_timeout = patience,
                                                                   .idle_timeout = beast::websocket::stream_base::none(),
                                                                   .keep_alive_pings = false});
         co_await _stream.async_accept(upgrade, use_awaitable);
@@ -168,7 +162,9 @@ private:
 
 class WebServer::Loop {
 public:
-    Loop(const Certificate& certificate, int plainPort, int securePort) {
+    Loop(const Certificate& certificate, int plainPort, int securePort, double peerPatience)
+        : _patience(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+              std::chrono::duration<double>(peerPatience))) {
         _tls.use_certificate_chain_file(certificate.certificatePath);
         _tls.use_private_key_file(certificate.keyPath, asio::ssl::context::pem);
         _listen(Port::Plain, plainPort);
@@ -316,14 +312,14 @@ private:
             co_return;
         }
         TlsStream stream(*socket, _tls);
-        deadline.arm(kHandshakeTime);
+        deadline.arm(_patience);
         co_await stream.async_handshake(asio::ssl::stream_base::server, use_awaitable);
         auto upgrade = co_await _answerRequests(stream, port, deadline);
         auto handler = upgrade ? _site->openSocket(toCall(*upgrade, port)) : nullptr;
         if (!handler)
             co_return;
         const auto peer = std::make_shared<SocketPeer>(socket, std::move(stream));
-        co_await peer->run(std::move(*upgrade), std::move(handler));
+        co_await peer->run(std::move(*upgrade), std::move(handler), _patience);
     }
 
     /// Ends with the request that asks for a WebSocket, or with nothing when the connection is to close.
@@ -332,10 +328,10 @@ private:
         beast::flat_buffer buffer;
         for (bool first = true;; first = false) {
             // The first bytes of a request may be long in coming on a kept-alive connection; the rest follow at once.
-            deadline.arm(first ? kFirstRequestTime : kIdleTime);
+            deadline.arm(first ? _patience : kIdleTime);
             if (buffer.size() == 0)
                 buffer.commit(co_await stream.async_read_some(buffer.prepare(kReadAhead), use_awaitable));
-            deadline.arm(kRequestTime);
+            deadline.arm(_patience);
             Request request;
             co_await http::async_read(stream, buffer, request, use_awaitable);
             deadline.disarm();
@@ -365,7 +361,7 @@ private:
 
     /// A peer that reads nothing holds a write for no longer than a read.
     template <typename Stream> awaitable<void> _write(Stream& stream, std::string_view bytes, Deadline& deadline) {
-        deadline.arm(kWriteTime);
+        deadline.arm(_patience);
         co_await asio::async_write(stream, asio::buffer(bytes), use_awaitable);
         deadline.disarm();
     }
@@ -382,6 +378,9 @@ private:
         }
     }
 
+    /// How long a peer may take over each step: its handshake, the first bytes of its first request, the rest of any
+    /// request, and taking in an answer.
+    std::chrono::steady_clock::duration _patience;
     asio::ssl::context _tls{asio::ssl::context::tls_server};
     // The counts outlive the loop, whose end drops the connections still served, and each of them counts itself out.
     int _open = 0;
@@ -396,8 +395,8 @@ private:
     boost::system::error_code _ignored;
 };
 
-WebServer::WebServer(const Certificate& certificate, int plainPort, int securePort)
-    : _loop(std::make_unique<Loop>(certificate, plainPort, securePort)) {}
+WebServer::WebServer(const Certificate& certificate, int plainPort, int securePort, double peerPatience)
+    : _loop(std::make_unique<Loop>(certificate, plainPort, securePort, peerPatience)) {}
 
 WebServer::~WebServer() = default;
 

@@ -72,8 +72,9 @@ public:
 /// HTTP, HTTPS and secure WebSockets on the loopback interface, all on one thread.
 class WebServer {
 public:
-    /// A port number of 0 takes any free port. Throws when a port cannot be had.
-    WebServer(const Certificate& certificate, int plainPort, int securePort);
+    /// A port number of 0 takes any free port. Throws when a port cannot be had. A peer that takes longer than
+    /// `peerPatience` seconds over its handshake, over sending a request or over taking in an answer is cut off.
+    WebServer(const Certificate& certificate, int plainPort, int securePort, double peerPatience);
     ~WebServer();
 
     int portNumber(Port port) const;

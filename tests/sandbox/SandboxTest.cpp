@@ -19,6 +19,7 @@
 #include "support/TestClient.h"
 
 #include <gmock/gmock.h>
+#include <openssl/ssl.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -31,6 +32,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -81,7 +83,8 @@ bool closesBy(int socket, std::chrono::steady_clock::time_point deadline) {
 class SandboxCalls : public testing::Test {
 protected:
     /// Serves `content/game` unless another folder is named.
-    explicit SandboxCalls(std::string contentFolder = {}) : sandbox(std::move(contentFolder)) {}
+    explicit SandboxCalls(std::string contentFolder = {}, std::vector<std::string> options = {})
+        : sandbox(std::move(contentFolder), std::move(options)) {}
 
     HttpResponse await(const std::function<void(HttpHandler)>& send) {
         std::optional<HttpResponse> answer;
@@ -137,6 +140,15 @@ struct EmptyContent {
 class SandboxTest : protected EmptyContent, public SandboxCalls {
 protected:
     SandboxTest() : SandboxCalls(content.path()) {}
+};
+
+/// How long the impatient sandbox waits for a peer that sends nothing.
+constexpr const char* kShortPatience = "2";
+
+/// The same, but the sandbox lets a silent peer go within seconds, so that its protection is seen without a long wait.
+class ImpatientSandboxTest : protected EmptyContent, public SandboxCalls {
+protected:
+    ImpatientSandboxTest() : SandboxCalls(content.path(), {"--peer-patience", kShortPatience}) {}
 };
 
 TEST_F(SandboxTest, PlayersAndTheClockOutlastARestart) {
@@ -284,7 +296,7 @@ TEST_F(SandboxTest, TheControlsAnswerOnlyAPostWithTheTokenFromThisMachine) {
 
 /// A peer that sends nothing, or only a part of a request, or never begins its TLS handshake, holds its connection for
 /// seconds, not for ever; and meanwhile the sandbox answers others.
-TEST_F(SandboxTest, AConnectionThatSendsNothingOrHalfARequestIsClosed) {
+TEST_F(ImpatientSandboxTest, AConnectionThatSendsNothingOrHalfARequestIsClosed) {
     const int plain = portOf(sandbox.configuration()["server"].text());
     const int secure = portOf(sandbox.configuration()["ssl_server"].text());
     const int control = portOf(sandbox.configuration()["sandbox_control"].text());
@@ -315,6 +327,48 @@ TEST_F(SandboxTest, AConnectionThatSendsNothingOrHalfARequestIsClosed) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(25));
 }
 
+/// A client on a loaded machine may not poll its connections for many seconds, between its connect and its TLS
+/// handshake or in the middle of a request; the sandbox waits for it and answers.
+TEST_F(SandboxTest, APeerThatIsSlowOverItsHandshakeOrItsRequestIsStillAnswered) {
+    const int plain = portOf(sandbox.configuration()["server"].text());
+    const int secure = portOf(sandbox.configuration()["ssl_server"].text());
+    const std::string head = "GET /none HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    const int silent = openConnection(plain);
+    const int halfSent = openConnection(plain, head);
+    const int beforeHandshake = openConnection(secure);
+    ASSERT_GE(silent, 0);
+    ASSERT_GE(halfSent, 0);
+    ASSERT_GE(beforeHandshake, 0);
+    // Longer than a client's frame ever takes on a machine with twice as much work as cores.
+    std::this_thread::sleep_for(std::chrono::seconds(12));
+
+    const auto answered = [](int socket, std::string_view rest) {
+        if (send(socket, rest.data(), rest.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(rest.size()))
+            return std::string("the connection was closed");
+        pollfd watched{.fd = socket, .events = POLLIN};
+        char bytes[64] = {};
+        if (poll(&watched, 1, static_cast<int>(TestClient::kPatience * 1000)) != 1 ||
+            recv(socket, bytes, sizeof bytes - 1, 0) <= 0)
+            return std::string("no answer");
+        return std::string(bytes).substr(0, 8);
+    };
+    EXPECT_EQ(answered(silent, head + "\r\n"), "HTTP/1.1");
+    EXPECT_EQ(answered(halfSent, "\r\n"), "HTTP/1.1");
+    close(silent);
+    close(halfSent);
+
+    // A handshake on a connection that the sandbox has closed writes to it, which must fail the test, not end it.
+    const auto usualPipeHandling = std::signal(SIGPIPE, SIG_IGN);
+    SSL_CTX* tls = SSL_CTX_new(TLS_client_method());
+    SSL* session = SSL_new(tls);
+    SSL_set_fd(session, beforeHandshake);
+    EXPECT_EQ(SSL_connect(session), 1) << "the handshake after a pause";
+    SSL_free(session);
+    SSL_CTX_free(tls);
+    close(beforeHandshake);
+    std::signal(SIGPIPE, usualPipeHandling);
+}
+
 /// A sandbox told to end while it still serves connections lets them go and ends cleanly.
 TEST_F(SandboxTest, EndsCleanlyWhileItStillServesConnections) {
     const int socket = openConnection(portOf(sandbox.configuration()["server"].text()),
@@ -334,7 +388,8 @@ TEST_F(SandboxTest, APeerThatFloodsTheSandboxWithConnectionsGetsItsShare) {
     std::vector<int> sockets;
     for (int count = 0; count < 700; ++count)
         sockets.push_back(openConnection(plain));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    // Well within the time that the sandbox gives the connections that it keeps to send their first request.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     std::size_t closed = 0;
     for (const int socket : sockets)
         closed += socket < 0 || closesBy(socket, deadline);
@@ -357,7 +412,7 @@ TEST_F(SandboxTest, ASandboxShortOfDescriptorsAnswersAgainOnceIdleConnectionsAre
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &scarce), 0);
     std::optional<SandboxProcess> crowded;
     try {
-        crowded.emplace(content.path());
+        crowded.emplace(content.path(), std::vector<std::string>{"--peer-patience", kShortPatience});
     } catch (...) {
         setrlimit(RLIMIT_NOFILE, &usual);
         throw;

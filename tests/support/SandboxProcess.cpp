@@ -109,8 +109,9 @@ constexpr int kPortDraws = 10;
 
 } // namespace
 
-SandboxProcess::SandboxProcess(std::string contentFolder)
-    : _contentFolder(contentFolder.empty() ? findInstallDirectory() + "/content/game" : std::move(contentFolder)) {
+SandboxProcess::SandboxProcess(std::string contentFolder, std::vector<std::string> options)
+    : _contentFolder(contentFolder.empty() ? findInstallDirectory() + "/content/game" : std::move(contentFolder)),
+      _options(std::move(options)) {
     for (int draw = 1;; ++draw) {
         try {
             _ports.clear();
@@ -269,6 +270,7 @@ void SandboxProcess::_start(const std::vector<std::string>& extraArguments) {
     const auto program = std::filesystem::read_symlink("/proc/self/exe").replace_filename("veldrane_sandbox");
     std::vector<std::string> command{program,     "--state",      _state.path(),
                                      "--content", _contentFolder, "--exit-with-parent"};
+    command.insert(command.end(), _options.begin(), _options.end());
     command.insert(command.end(), extraArguments.begin(), extraArguments.end());
     _processId = spawnAndAwaitLine(std::move(command), logPath());
     if (_processId == 0)

@@ -53,8 +53,9 @@ struct SandboxMutation {
 /// in the client's options. The controls block until they have taken effect, and throw when they fail.
 class SandboxProcess {
 public:
-    /// Serves `content/game` unless another folder is named.
-    explicit SandboxProcess(std::string contentFolder = {});
+    /// Serves `content/game` unless another folder is named. The options are the program's own, such as
+    /// `--peer-patience`, and hold for its restarts too.
+    explicit SandboxProcess(std::string contentFolder = {}, std::vector<std::string> options = {});
     ~SandboxProcess();
     SandboxProcess(const SandboxProcess&) = delete;
     SandboxProcess& operator=(const SandboxProcess&) = delete;
@@ -143,6 +144,7 @@ private:
 
     TemporaryDirectory _state;
     std::string _contentFolder;
+    std::vector<std::string> _options;
     Value _configuration;
     /// What the controls ask for, from the state folder.
     std::string _controlToken;

@@ -6,6 +6,7 @@
 #include "sandbox/rules/Inventory.h"
 #include "sandbox/rules/MapRules.h"
 #include "sandbox/rules/Marches.h"
+#include "sandbox/rules/MonsterMarches.h"
 #include "sandbox/rules/RuinMarches.h"
 #include "sandbox/rules/WorldLayout.h"
 
@@ -468,7 +469,7 @@ Value startRally(Call& call, int targetId, const WorldLayout::Place& target, dou
     call.kingdom.set("war_of", leaderKeyOf(war), {{"war_key", warKeyOf(war)}});
     tellMarchSent(call.player, march);
     announce(call, war, "EVENT_WAR_RALLY_BEGAN");
-    return {{"war_id", warId}};
+    return {{"war_id", warId}, {"army_id", march["army_id"]}};
 }
 
 /// A player of another alliance or of none, preferring the clients' players where bots may act on them. Bots are
@@ -576,8 +577,12 @@ Value declareWar(Call& call) {
     const std::optional<double> seconds =
         rallySeconds(call, call.params["rally_time_option"].integer(0), call.params["war_group_type"] == "G");
     const Value troops = call.params["troops"].isPresent() ? call.json("troops") : Value::map();
-    return startRally(call, warType == kTypeCity || warType == kTypeControlPoint ? owner : 0, target,
-                      seconds.value_or(kRallySeconds), troops, heroFor(call), warType);
+    const std::vector<int> monsters = monstersForMarch(call, "war");
+    const Value started = startRally(call, warType == kTypeCity || warType == kTypeControlPoint ? owner : 0, target,
+                                     seconds.value_or(kRallySeconds), troops, heroFor(call), warType);
+    // The leader's monsters go with its march.
+    sendMonsters(call, monsters, started["army_id"].integer());
+    return {{"war_id", started["war_id"]}};
 }
 
 /// A member joins a rally of the alliance. A full rally answers with an error in its data, unless the member pays for

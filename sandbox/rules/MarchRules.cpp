@@ -8,6 +8,7 @@
 #include "sandbox/rules/Inventory.h"
 #include "sandbox/rules/MapRules.h"
 #include "sandbox/rules/Marches.h"
+#include "sandbox/rules/MonsterMarches.h"
 #include "sandbox/rules/ProfileStats.h"
 #include "sandbox/rules/RuinMarches.h"
 #include "sandbox/rules/TroopRules.h"
@@ -182,6 +183,7 @@ void endMarch(Kingdom& kingdom, Player& owner, const Value& march) {
             owner.remove("army_unit", key);
     }
     owner.remove("army", kCityKey + "." + march["army_id"].text());
+    bringMonstersHome(owner, march["army_id"].integer());
     owner.pushEvent(std::string(kMarchArrived),
                     {{"army_id", march["army_id"]}, {"type", march["type"]}, {"state", kReturning}, {"home", true}});
     fileMarch(kingdom, march, false);
@@ -348,7 +350,7 @@ bool mayStillActOn(Call& call, const Place& place) {
     return owner && !hostileActRefused(call, *owner);
 }
 
-Value sendMarch(Call& call, const std::string& type) {
+Value sendTroops(Call& call, const std::string& type) {
     const auto origin = cityPlace(call);
     require(origin.has_value(), "world_march_no_city");
     const Place target{call.integer("province_id"), call.integer("chunk_id"), call.integer("tile_id")};
@@ -382,6 +384,13 @@ Value sendMarch(Call& call, const std::string& type) {
     saveMarch(call.kingdom, call.player, march, call.now);
     tellMarchSent(call.player, march);
     return march["army_id"];
+}
+
+Value sendMarch(Call& call, const std::string& type) {
+    const std::vector<int> monsters = monstersForMarch(call, type);
+    const Value armyId = sendTroops(call, type);
+    sendMonsters(call, monsters, armyId.integer());
+    return armyId;
 }
 
 /// The march of the player's city and that army id, from the `army_id` of an item use ("1.4") or a bare id.

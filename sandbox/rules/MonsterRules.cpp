@@ -2,8 +2,12 @@
 #include "sandbox/rules/Bonuses.h"
 #include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/Inventory.h"
+#include "sandbox/rules/MonsterMarches.h"
+
+#include "base/Strings.h"
 
 #include <algorithm>
+#include <set>
 #include <string>
 
 namespace veldrane::sandbox {
@@ -56,10 +60,14 @@ Value nextLevelDue(const Call& call, const Value& kind, const Value& monster) {
     return level;
 }
 
-/// A city is given each monster of the bestiary that its bonuses entitle it to.
+/// A city is given each monster of the bestiary that its bonuses entitle it to, and its monsters may march once it has
+/// one.
 void giveEntitledMonsters(Call& call) {
     if (call.player.isBot())
         return;
+    if (!call.player.records(kMonsters).empty() &&
+        !call.player.record("GameFeatureCohort", "Global")["MonsterMarchFeature"].truthy())
+        call.player.set("GameFeatureCohort", "Global", {{"MonsterMarchFeature", call.now}});
     for (const Value& kind : call.content.sheet("MonsterToggle").items()) {
         if (kind["type"].text("None") != "None" || bonusValue(call, kind["level_bonus_uid"].text()) <= 0)
             continue;
@@ -124,6 +132,43 @@ Value toggleFavorite(Call& call) {
 }
 
 } // namespace
+
+std::vector<int> monstersForMarch(Call& call, const std::string& type) {
+    std::vector<int> toggleIds;
+    // The client names each monster by its record's key, the city's id and the kind's; a bare kind is taken too.
+    for (const std::string& id : strings::split(call.params["monster_ids"].text(), ",", strings::EmptyParts::Skip)) {
+        const std::size_t dot = id.rfind('.');
+        const std::optional<double> toggleId =
+            Value(id.substr(dot == std::string::npos ? 0 : dot + 1)).optionalNumber();
+        require(toggleId.has_value(), kRequestFailed);
+        const int kind = static_cast<int>(*toggleId);
+        require(monsterOf(call, kind)["army_id"].integer() == 0, "march_monster_on_march");
+        if (std::ranges::find(toggleIds, kind) == toggleIds.end())
+            toggleIds.push_back(kind);
+    }
+    if (toggleIds.empty())
+        return toggleIds;
+    require(call.player.record("GameFeatureCohort", "Global")["MonsterMarchFeature"].truthy() &&
+                (type == "attack" || type == "rally" || type == "war"),
+            "marchcontroller_invalid_target");
+    std::set<int> out;
+    for (const auto& [key, monster] : call.player.records(kMonsters).fields())
+        if (monster["army_id"].integer() != 0)
+            out.insert(monster["army_id"].integer());
+    require(static_cast<double>(out.size()) < bonusValue(call, "monster_march_count"), "march_monster_no_march_left");
+    return toggleIds;
+}
+
+void sendMonsters(Call& call, const std::vector<int>& toggleIds, int armyId) {
+    for (const int kind : toggleIds)
+        call.player.set(kMonsters, keyOf(kind), {{"army_id", armyId}});
+}
+
+void bringMonstersHome(Player& owner, int armyId) {
+    for (const auto& [key, monster] : owner.records(kMonsters).fields())
+        if (monster["army_id"].integer() == armyId)
+            owner.set(kMonsters, std::string(key), {{"army_id", 0}});
+}
 
 void addMonsterRules(Rules& rules) {
     rules.onTick.push_back(giveEntitledMonsters);

@@ -24,6 +24,7 @@
 #include "game/military/heroes/CustomHeroDefinition.h"
 #include "game/military/heroes/Hero.h"
 #include "game/military/marches/Army.h"
+#include "game/military/marches/formation/MarchDeploy.h"
 #include "game/military/troops/TroopOrders.h"
 #include "game/modes/attractions/screens/CasinoScreens.h"
 #include "game/modes/caves/entry/PrizeCaveHotKey.h"
@@ -1049,8 +1050,9 @@ TEST_F(PlayJourney, ThePlayerLeadsARallyOnARivalCityAndReadsItsReport) {
     ASSERT_TRUE(reaches("march_v2.rml"));
     press("max_btn");
     screen.shoot("play_rally_formation");
-    // The rally's time is chosen among the options, the first one that the player may take to begin with.
-    press("tab_2");
+    // The rally's time is chosen among the options, the last tab, the first one that the player may take to begin
+    // with.
+    press("tab_" + std::to_string(MarchDeploy::Tabs().size()));
     EXPECT_TRUE(screen.isVisible("rally_time_block"));
     EXPECT_TRUE(screen.hasClass("rally_time_1", "selected"));
     screen.shoot("play_rally_time");

@@ -4,9 +4,11 @@
 #include "game/alliance/AllianceController.h"
 #include "game/city/City.h"
 #include "game/city/Empire.h"
+#include "game/city/monsters/CityMonsterToggle.h"
 #include "game/military/marches/Army.h"
 #include "game/military/marches/formation/FormationDocument.h"
 #include "game/military/marches/formation/FormationScene.h"
+#include "game/military/marches/formation/MarchDeploy.h"
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldScene.h"
 #include "game/world/controllers/WorldController.h"
@@ -151,13 +153,26 @@ Ref<FormationDocument> readyFormation(const Journey& journey) {
     return DocumentController::Of<FormationDocument>(journey.screen.document(FormationScene::kDocument));
 }
 
-/// Fills the formation with those troops of each unit and sends them; the hero stays at home. It waits for what each
-/// tap needs, and a send that the client or the sandbox refuses fails with what the screen says.
-bool sendFromFormation(Journey& journey, const std::vector<std::pair<int, double>>& troops) {
+/// Fills the formation with those troops of each unit and the monsters of those kinds, and sends them; the hero stays
+/// at home. It waits for what each tap needs, and a send that the client or the sandbox refuses fails with what the
+/// screen says.
+bool sendFromFormation(Journey& journey, const std::vector<std::pair<int, double>>& troops,
+                       const std::vector<int>& monsters = {}) {
     Ref<FormationDocument> formation;
     if (!journey.client.runUntil([&] { return bool(formation = readyFormation(journey)); }, kPatience)) {
         ADD_FAILURE() << "No formation to fill over " << formationState(journey, formation);
         return false;
+    }
+    if (!monsters.empty()) {
+        const std::vector<std::string> tabs = MarchDeploy::Tabs();
+        const auto tab = std::ranges::find(tabs, std::string("march_monsters"));
+        if (tab == tabs.end()) {
+            ADD_FAILURE() << "No monsters' tab among " << ::testing::PrintToString(tabs);
+            return false;
+        }
+        journey.screen.tap("tab_" + std::to_string(tab - tabs.begin() + 1));
+        for (const int kind : monsters)
+            journey.screen.tap("monster_" + std::to_string(kind));
     }
     for (const auto& [unit, count] : troops)
         formation->allocate(unit, count);
@@ -287,8 +302,14 @@ TEST(RuinJourneyTest, ThePlayerTakesGuardsAndGivesUpAShrineAndScoutsAVassal) {
     EXPECT_FALSE(journey.screen.isVisible("ruin_btn_3")) << "a shrine takes no rally";
     journey.screen.shoot("ruin_shrine_popup");
     journey.screen.tap("ruin_btn_1");
-    ASSERT_TRUE(sendFromFormation(journey, {}));
+    // The bestiary's wolf goes along, from the formation's monsters' tab.
+    ASSERT_TRUE(journey.client.runUntil([] { return bool(CityMonsterToggle::Get(City::current()->id(), 1)); }));
+    ASSERT_TRUE(sendFromFormation(journey, {}, {1}));
     ASSERT_TRUE(journey.client.runUntil([] { return bool(armyOfType("attack")); }, kPatience));
+    EXPECT_TRUE(journey.client.runUntil(
+        [] { return CityMonsterToggle::Get(City::current()->id(), 1)->army_id() == armyOfType("attack")->id(); },
+        kPatience))
+        << "the wolf marches with the attack";
     reachEndOfLeg(journey, armyOfType("attack"));
     ASSERT_TRUE(journey.client.runUntil(
         [&] { return WorldScene::GetInstance()->controller->getTileData(shrineId).user_id() == me; }, kPatience))

@@ -192,6 +192,40 @@ TEST_F(RuinRulesTest, AScoutReportsOnTheVassalAndARaidThatItsSentriesBeatGoesHom
     EXPECT_TRUE(!beaten.isPresent() || beaten["state"] == "returning");
 }
 
+/// The bestiary's wolf goes with an attack, as the city's bonus allows one monster march, and comes home with it; a
+/// march that takes no monsters, or a second march for a monster that is out, is refused.
+TEST_F(RuinRulesTest, AMonsterMarchesWithAnAttackAndComesHomeWithIt) {
+    const Value vassal = ruinOfType(3);
+    const auto withWolf = [&](Value params) {
+        params.set("monster_ids", "1.1");
+        return params;
+    };
+    const auto wolfArmy = [&] {
+        return server->savedPlayer(1)["records"]["CityMonsterToggle"]["1.1"]["army_id"].integer(-1);
+    };
+    ASSERT_EQ(wolfArmy(), 0) << "the wolf is at home";
+    EXPECT_EQ(errorOf(call("march/scout", withWolf(to(vassal, Value::map())))), "marchcontroller_invalid_target");
+    ASSERT_EQ(errorOf(call("march/attack", withWolf(to(vassal, Value{{"1", 40}})))), "");
+    const Value attack = armyOfType("attack");
+    EXPECT_EQ(wolfArmy(), attack["army_id"].integer());
+    EXPECT_EQ(errorOf(call("march/attack", withWolf(to(vassal, Value{{"1", 2}})))), "march_monster_on_march");
+    EXPECT_EQ(errorOf(call("march/attack", {{"monster_ids", "1.2"}, {"troops", "{}"}})),
+              "monster_stats_popup_lock_desc")
+        << "the bear is not the city's yet";
+
+    now = attack["dest_time"].number() + 1;
+    call("march/sync_march");
+    // Beaten by the sentries: what is left of the march, if anything, goes home, and the wolf with it.
+    if (const Value beaten = armyOfType("attack"); beaten.isPresent()) {
+        ASSERT_EQ(beaten["state"], "returning");
+        EXPECT_EQ(wolfArmy(), attack["army_id"].integer()) << "on its way home";
+        now = beaten["dest_time"].number() + 1;
+        call("march/sync_march");
+    }
+    EXPECT_FALSE(armyOfType("attack").isPresent());
+    EXPECT_EQ(wolfArmy(), 0) << "home with the march";
+}
+
 /// An alliance's rally on the capital, which takes only rallies, beats its sentries, and the leader's march holds it.
 TEST_F(RuinRulesTest, ARallyOnTheCapitalTakesItForItsLeader) {
     ASSERT_EQ(errorOf(call("alliance/create_alliance", {{"name", "Night Owls"}, {"tag", "OWL"}})), "");

@@ -1,7 +1,9 @@
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/BuildingRules.h"
 #include "sandbox/rules/Inventory.h"
+#include "sandbox/rules/ResearchRules.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -20,11 +22,48 @@ void openBundles(Call& call) {
         call.player.set("GameFeatureCohort", "Global", {{kFeature, call.now}});
 }
 
-/// The only bundles of the sample are those of buildings.
+/// The researches of a linear research's ranks, in rank order.
+std::vector<Value> ranksOf(const Call& call, const Value& linear) {
+    std::vector<Value> ranks;
+    for (const Value& rank : linear["levels"].items()) {
+        const Value research = call.findRow("Research", "uid", rank["research_ref"]);
+        if (!research.isPresent())
+            break;
+        ranks.push_back(research);
+    }
+    return ranks;
+}
+
+/// A linear research bundle adds levels over the ranks of each of its linear researches, or brings their total to a
+/// level, filling each rank before the next; it never lowers a total, nor passes the last rank's top.
+void grantLinearResearchBundle(Call& call, const Value& bundle) {
+    for (const Value& grant : bundle["levels"].items()) {
+        const std::vector<Value> ranks =
+            ranksOf(call, call.findRow("LinearResearch", "uid", grant["linear_research_uid"]));
+        int total = 0;
+        for (const Value& research : ranks)
+            total += completedResearchLevel(call, research["id"].integer());
+        int left = std::max(total, grant["level"].integer() + (grant["operation"] == "ADD" ? total : 0));
+        for (const Value& research : ranks) {
+            const int top = static_cast<int>(research["levels"].size());
+            raiseResearchTo(call, research["id"].integer(), std::min(left, top));
+            left -= std::min(left, top);
+        }
+    }
+}
+
 void grantBundle(Call& call, const Value& uid) {
-    const Value buildings = call.findRow("BuildingBundle", "uid", uid);
-    if (buildings.isPresent())
+    if (const Value buildings = call.findRow("BuildingBundle", "uid", uid); buildings.isPresent())
         grantBuildingBundle(call, buildings);
+    else if (const Value linear = call.findRow("LinearResearchBundle", "uid", uid); linear.isPresent())
+        grantLinearResearchBundle(call, linear);
+}
+
+bool holdsBundleOf(const Call& call, const Value& item, const char* sheet) {
+    for (const auto& [uid, count] : item["contents"].fields())
+        if (call.findRow(sheet, "uid", Value(std::string(uid))).isPresent())
+            return true;
+    return false;
 }
 
 void grantContents(Call& call, const Value& item) {
@@ -32,8 +71,8 @@ void grantContents(Call& call, const Value& item) {
         grantBundle(call, Value(std::string(uid)));
 }
 
-/// Whether each of the item's contents is a bundle that the sandbox can grant: building bundles for a base bundle,
-/// base bundles of them for a batch. An item that holds anything else would be used up for nothing.
+/// Whether each of the item's contents is a bundle that the sandbox can grant: building or linear research bundles for
+/// a base bundle, base bundles of them for a batch. An item that holds anything else would be used up for nothing.
 bool grantsWhatItHolds(const Call& call, const Value& item) {
     const auto holds = [&](const Value& bundle, auto&& grantable) {
         bool any = false;
@@ -44,7 +83,10 @@ bool grantsWhatItHolds(const Call& call, const Value& item) {
         }
         return any;
     };
-    const auto buildings = [&](const Value& uid) { return call.findRow("BuildingBundle", "uid", uid).isPresent(); };
+    const auto buildings = [&](const Value& uid) {
+        return call.findRow("BuildingBundle", "uid", uid).isPresent() ||
+               call.findRow("LinearResearchBundle", "uid", uid).isPresent();
+    };
     if (item["type"] != "BatchBundle")
         return holds(item, buildings);
     return holds(item, [&](const Value& uid) {
@@ -64,10 +106,17 @@ Value startBatch(Call& call, const Value& batch) {
 
 Value useBundle(Call& call) {
     require(call.player.record("GameFeatureCohort", "Global")[kFeature].truthy(), kCannotUse);
-    require(mayGrantBuildingBundle(call), kCannotUse);
     const Value item = requestedItem(call);
     require(item["type"] == "BaseBundle" || item["type"] == "BatchBundle", "store_invalid_item");
     require(grantsWhatItHolds(call, item), kCannotUse);
+    // Levels are granted to no building at work, and to no research while one runs.
+    require(item["type"] == "BatchBundle" || !holdsBundleOf(call, item, "BuildingBundle") ||
+                mayGrantBuildingBundle(call),
+            kCannotUse);
+    require(item["type"] == "BatchBundle" || !holdsBundleOf(call, item, "LinearResearchBundle") ||
+                !isAnyResearchRunning(call),
+            kCannotUse);
+    require(item["type"] != "BatchBundle" || mayGrantBuildingBundle(call), kCannotUse);
     if (item["type"] == "BatchBundle")
         return startBatch(call, item);
     grantContents(call, consumeItems(call, {"BaseBundle"}));

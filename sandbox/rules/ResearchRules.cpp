@@ -332,6 +332,26 @@ void speedUpResearch(Call& call, int researchId, double seconds) {
     finishDueResearch(call);
 }
 
+bool isAnyResearchRunning(const Call& call) {
+    return runningCount(call) > 0;
+}
+
+int completedResearchLevel(const Call& call, int researchId) {
+    return completedLevel(recordOf(call, researchId));
+}
+
+void raiseResearchTo(Call& call, int researchId, int level) {
+    const Value research = call.findRow("Research", "id", researchId);
+    const int from = completedResearchLevel(call, researchId);
+    if (!research.isPresent() || level <= from || isRunning(recordOf(call, researchId)))
+        return;
+    Value record = call.player.set("research", std::to_string(researchId), {{"start_time", call.now}});
+    // Level by level, so that each level's rewards are the player's, as if researched.
+    for (int next = from + 1; next <= std::min(level, static_cast<int>(research["levels"].size())); ++next)
+        complete(call, record, research, next);
+    refreshBonuses(call);
+}
+
 void addResearchRules(Rules& rules) {
     rules.onNewPlayer.push_back(openResearchFeatures);
     rules.onTick.push_back(finishDueResearch);

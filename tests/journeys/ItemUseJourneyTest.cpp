@@ -10,10 +10,13 @@
 #include "game/crafting/EmpireCraftItem.h"
 #include "game/items/EmpireBatchBundle.h"
 #include "game/military/heroes/Hero.h"
+#include "game/military/heroes/HeroesSourceContext.h"
 #include "game/military/heroes/beasts/SyncedBeastUnit.h"
 #include "game/modes/caves/model/EmpireDungeon.h"
 #include "game/modes/dungeon/model/DungeonConsumable.h"
 #include "game/quests/model/TimedQuestRecords.h"
+#include "game/research/EmpireResearch.h"
+#include "game/research/LinearResearch.h"
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldScene.h"
 #include "game/world/commands/WorldRadialMenu.h"
@@ -223,6 +226,19 @@ TEST_F(ItemUseJourney, BundlesAKitAndAKeepsakeWorkFromTheItemPage) {
     EXPECT_EQ(City::current()->highestLevelForBuilding("building_u_wall"), wall + 1);
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("bundle_item_popup.rml"); }));
     press("ok");
+
+    // A drill book of linear research goes at once, and ends on the details of the training it raised.
+    ASSERT_TRUE(useFromPage("pi_bundle_eda_training"));
+    EXPECT_TRUE(journey.client.runUntil([] {
+        return EmpireResearch::GetLevel("research_edr_eda_fire_bolt") == 3 &&
+               EmpireResearch::GetLevel("research_edr_eda_mend") == 1;
+    }));
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("explorer_dungeon_store_details.rml"); }));
+    EXPECT_EQ(LinearResearch::GetByUID("lr_eda_training")
+                  ->getActiveResearchInfo(HeroesSourceContext::CreateLegacyContext())
+                  ->current_total_level,
+              4);
+    press("close");
 
     press("treasures_tab_btn");
     ASSERT_TRUE(useFromPage("pi_explorer_kit"));

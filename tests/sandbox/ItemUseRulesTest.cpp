@@ -296,6 +296,27 @@ TEST_F(ItemUseRules, ABundleRaisesTheFarmsThatStandAndBuildsOneMore) {
     EXPECT_EQ(farms(), raised) << "a second charter finds nothing to change: two farms stand, at level 3";
 }
 
+/// A drill book adds four levels over the explorer training's ranks, the first rank's three and then the second's
+/// first; a second book stops at the last rank's top, and no book is used while a research runs.
+TEST_F(ItemUseRules, ALinearResearchBundleFillsItsRanksInTurn) {
+    const auto level = [&](int research) { return records("research")[std::to_string(research)]["level"].integer(); };
+    constexpr int kFireBolt = 1101;
+    constexpr int kMend = 1102;
+    server->change(1, [](Call& call) {
+        call.player.set("research", "1001", {{"level", 1}, {"starts", kNow}, {"ends", kNow + 60}});
+    });
+    EXPECT_EQ(use("inventory/use_bundle_item", 4133), "bundleitem_cannot_use_message") << "while forestry runs";
+    server->change(1, [](Call& call) { call.player.set("research", "1001", {{"starts", false}, {"ends", false}}); });
+
+    ASSERT_EQ(use("inventory/use_bundle_item", 4133), "");
+    EXPECT_EQ(level(kFireBolt), 3);
+    EXPECT_EQ(level(kMend), 1);
+    EXPECT_EQ(owned(4133), 0);
+    ASSERT_EQ(use("inventory/use_bundle_item", 4133, {{"buy", "true"}}), "");
+    EXPECT_EQ(level(kFireBolt), 3);
+    EXPECT_EQ(level(kMend), 3) << "six levels in all, not seven";
+}
+
 TEST_F(ItemUseRules, ABatchGrantsItsBundlesOneAfterTheOther) {
     const auto batch = [&] { return records("EmpireBatchBundle")["4128"]; };
     const auto wall = [&] { return records("building")["1.2"]["level"].integer(); };

@@ -27,6 +27,7 @@ Verdict checkDonation(const Query& query) {
 } // namespace
 
 void Register() {
+    RequirementCheckers::ForDonatedAmount(AllianceResearch::GetItemDonationCount);
     RequirementCheckers::ForClass(CheckType::AllianceResearch, "Research", checkAllianceResearch);
     for (const std::string_view kind : {"FavorItem", "Currency", "LegacyCurrency"})
         RequirementCheckers::ForClass(CheckType::AllianceResearch, kind, checkDonation);

@@ -4,7 +4,7 @@
 #include "framework/data/StaticData.h"
 #include "framework/data/SyncedData.h"
 #include "framework/ui/documents/UIDocument.h"
-#include "game/rules/bonuses/TimedResetLimit.h"
+#include "game/city/buffs/TimedResetLimit.h"
 
 #include <optional>
 #include <string>

@@ -4,6 +4,7 @@
 #include "framework/ui/documents/scripts/GlobalFunctions.h"
 #include "game/catalogue/FavorItem.h"
 #include "game/catalogue/ItemRequirementRows.h"
+#include "game/catalogue/SpeedupTimeTarget.h"
 #include "game/catalogue/costs/ItemFavorCostTarget.h"
 #include "game/catalogue/costs/StoreController.h"
 #include "game/catalogue/definition/ItemSheets.h"
@@ -47,6 +48,7 @@ void Register() {
     ItemRequirementRows::Register();
     Requirements::RequirementCheckers::ForClass(Requirements::CheckType::City, "FavorItem", checkItem);
     FavorItem::Subclass();
+    SpeedupTimeTarget::Subclass();
     FIDisplayOrder::Subclass();
     FavorItemAction::Subclass();
     ItemTierData::Subclass();

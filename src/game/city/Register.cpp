@@ -13,6 +13,7 @@
 #include "game/city/buffs/CityTruce.h"
 #include "game/city/buffs/EmpireBuff.h"
 #include "game/city/buffs/PVECityBuff.h"
+#include "game/city/buffs/TimedResetLimit.h"
 #include "game/city/defense/CityInvasionDef.h"
 #include "game/city/defense/CityWallNotOnFireRequirement.h"
 #include "game/city/defense/UserCityWall.h"
@@ -50,6 +51,8 @@ void registerCity() {
     UserCityWall::_subclass();
     UserCityWallSlot::_subclass();
     CitySectionDef::Subclass();
+    TimedResetLimit::Subclass();
+    TimedResetLimitTarget::Subclass();
     CityInvasionDef::Subclass();
     CityWallNotOnFireRequirement::Subclass();
     CertificateDeposit::Subclass();

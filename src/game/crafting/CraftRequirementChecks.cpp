@@ -43,9 +43,15 @@ Verdict checkCraft(const Query& query) {
     return checkMaterial(query);
 }
 
+std::optional<std::string> materialType(const StaticData& definition) {
+    const CraftResource* material = definition.as<CraftResource>();
+    return material ? std::optional(material->materialType()) : std::nullopt;
+}
+
 } // namespace
 
 void Register() {
+    RequirementCheckers::ForMaterialType(materialType);
     RequirementCheckers::ForPrefix(RequirementKind::kCraft, checkCraft);
     RequirementCheckers::ForClass(CheckType::City, "CraftRecipe", checkGear);
     RequirementCheckers::ForClass(CheckType::City, "CraftResource", checkMaterial);

@@ -13,6 +13,7 @@
 #include "game/catalogue/FavorItem.h"
 #include "game/catalogue/costs/ItemShop.h"
 #include "game/city/Empire.h"
+#include "game/crafting/CraftChecks.h"
 #include "game/crafting/CraftSet.h"
 #include "game/crafting/EmpireCraftResource.h"
 #include "game/items/EmpireInventory.h"

@@ -15,6 +15,7 @@
 #include "game/military/heroes/HeroRequirementRows.h"
 #include "game/military/heroes/HeroSlot.h"
 #include "game/military/heroes/HeroTarget.h"
+#include "game/military/heroes/PVETarget.h"
 #include "game/military/heroes/beasts/Beast.h"
 #include "game/military/heroes/beasts/Pets.h"
 #include "game/military/heroes/beasts/SyncedBeastUnit.h"
@@ -63,6 +64,7 @@ void Register() {
     TroopsFeature::Register();
 
     HeroSlot::Subclass();
+    PVETarget::Subclass();
     HeroLevel::Subclass();
     CustomHeroDefinition::Subclass();
     BonusRequirement::Subclass();

@@ -7,6 +7,7 @@
 #include "game/research/EmpireResearch.h"
 #include "game/research/LinearResearchBundle.h"
 #include "game/research/Research.h"
+#include "game/research/ResearchLevelChecks.h"
 #include "game/rules/requirements/Requirements.h"
 
 #include <algorithm>

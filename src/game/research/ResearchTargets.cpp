@@ -1,9 +1,9 @@
 #include "game/research/ResearchTargets.h"
 
+#include "game/items/UlvNamedBonusUtils.h"
 #include "game/research/Research.h"
 #include "game/rules/bonuses/BonusSource.h"
 #include "game/rules/bonuses/NamedBonus.h"
-#include "game/rules/bonuses/UlvNamedBonusUtils.h"
 
 namespace veldrane {
 

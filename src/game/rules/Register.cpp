@@ -5,7 +5,6 @@
 #include "game/rules/bonuses/BonusModel.h"
 #include "game/rules/bonuses/NamedBonus.h"
 #include "game/rules/bonuses/Targets.h"
-#include "game/rules/bonuses/TimedResetLimit.h"
 #include "game/rules/flows/RequirementFlow.h"
 #include "game/rules/flows/RequirementFlowVariant.h"
 #include "game/rules/requirements/Checkers.h"
@@ -32,13 +31,9 @@ void registerBonusModels() {
 void registerSheets() {
     NamedBonus::Subclass();
     NamedBonusCategory::Subclass();
-    PVETarget::Subclass();
     PowerConcealTarget::Subclass();
     PveElementTarget::Subclass();
-    SpeedupTimeTarget::Subclass();
-    TimedResetLimitTarget::Subclass();
     TriggeredBuffTarget::Subclass();
-    TimedResetLimit::Subclass();
     EmpirePowerRequirement::Subclass();
 }
 

@@ -2,6 +2,7 @@
 
 #include "framework/data/SheetConstants.h"
 #include "game/city/City.h"
+#include "game/city/CityBonusSource.h"
 #include "game/military/heroes/Hero.h"
 #include "game/military/heroes/beasts/Beast.h"
 #include "game/military/heroes/beasts/SyncedBeastUnit.h"

@@ -4,6 +4,7 @@
 #include "framework/data/GameFeatureProvince.h"
 #include "framework/data/StaticDataIndexCache.h"
 #include "game/city/City.h"
+#include "game/city/CityBonusSource.h"
 #include "game/city/Empire.h"
 #include "game/military/heroes/Hero.h"
 #include "game/rules/bonuses/BonusSource.h"

@@ -1,6 +1,7 @@
 #include "framework/data/streams/Sink.h"
 #include "framework/net/RTE.h"
 #include "game/app/flow/ResumeController.h"
+#include "game/military/heroes/PVETarget.h"
 #include "game/rules/bonuses/BonusCustomTextController.h"
 #include "game/rules/bonuses/BonusGatePool.h"
 #include "game/rules/bonuses/BonusModel.h"

@@ -5,9 +5,9 @@
 #include "game/alliance/AllianceRank.h"
 #include "game/alliance/AllianceResearch.h"
 #include "game/alliance/war/TerritoryBuilding.h"
+#include "game/city/buffs/TimedResetLimit.h"
 #include "game/research/Research.h"
 #include "game/rules/bonuses/BonusModel.h"
-#include "game/rules/bonuses/TimedResetLimit.h"
 #include "platform/app/ServerTime.h"
 
 #include <algorithm>

@@ -2,6 +2,7 @@
 
 #include "base/Errors.h"
 #include "game/buildings/model/BuildingBase.h"
+#include "game/buildings/model/BuildingLevelChecks.h"
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/buildings/screens/BuildingUICommon.h"
 #include "game/city/City.h"

@@ -1,6 +1,7 @@
 #include "game/buildings/model/Building.h"
 
 #include "framework/data/GameFeatureProvince.h"
+#include "game/buildings/model/BuildingLevelChecks.h"
 #include "game/buildings/model/BuildingSlot.h"
 #include "game/rules/requirements/Requirements.h"
 

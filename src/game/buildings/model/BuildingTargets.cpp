@@ -1,9 +1,9 @@
 #include "game/buildings/model/BuildingTargets.h"
 
 #include "game/buildings/model/Building.h"
+#include "game/items/UlvNamedBonusUtils.h"
 #include "game/rules/bonuses/BonusSource.h"
 #include "game/rules/bonuses/NamedBonus.h"
-#include "game/rules/bonuses/UlvNamedBonusUtils.h"
 
 namespace veldrane {
 

@@ -3,6 +3,7 @@
 #include "base/Log.h"
 #include "base/Sort.h"
 #include "game/buildings/model/Building.h"
+#include "game/buildings/model/BuildingLevelChecks.h"
 #include "game/buildings/model/BuildingSlot.h"
 #include "game/rules/requirements/Requirements.h"
 

@@ -4,6 +4,7 @@
 #include "game/app/Globals.h"
 #include "game/buildings/menu/ContextSheets.h"
 #include "game/buildings/model/Building.h"
+#include "game/buildings/model/BuildingLevelChecks.h"
 #include "game/buildings/screens/BuildingDocuments.h"
 #include "game/city/City.h"
 #include "game/rules/requirements/Requirements.h"

@@ -1,6 +1,7 @@
 // The level plaque over a building, and the upgrade arrow on it.
 
 #include "framework/settings/GameSettings.h"
+#include "game/buildings/model/BuildingLevelChecks.h"
 #include "game/cityscene/buildings/RenderBuildingBase.h"
 #include "game/cityscene/buildings/settings/RenderBuildingVariant.h"
 #include "game/rules/requirements/Requirements.h"

@@ -5,6 +5,7 @@
 #include "framework/ui/widgets/Popup.h"
 #include "game/app/GameUtils.h"
 #include "game/catalogue/FavorItem.h"
+#include "game/catalogue/SpeedupTimeTarget.h"
 #include "game/catalogue/display/ChestOpening.h"
 #include "game/catalogue/use/FavorTableViewPopupVariant.h"
 #include "game/catalogue/use/ItemUse.h"

@@ -9,11 +9,11 @@
 #include "game/city/buffs/Buff.h"
 #include "game/crafting/Craft.h"
 #include "game/crafting/CraftDefinitions.h"
+#include "game/items/UlvNamedBonusUtils.h"
 #include "game/items/currency/Currency.h"
 #include "game/military/troops/Unit.h"
 #include "game/military/troops/targets/MercPromotionCostTarget.h"
 #include "game/rules/bonuses/NamedBonus.h"
-#include "game/rules/bonuses/UlvNamedBonusUtils.h"
 
 #include <algorithm>
 

@@ -4,6 +4,8 @@
 
 namespace veldrane {
 
+class Hero;
+
 /// The bonuses of a city and of some heroes.
 class HeroesBonusSource final : public BonusSource {
 public:

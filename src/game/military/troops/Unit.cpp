@@ -9,6 +9,7 @@
 #include "game/city/City.h"
 #include "game/items/conversion/ItemConvertRecipe.h"
 #include "game/military/troops/SyncedCityUnit.h"
+#include "game/military/troops/TroopChecks.h"
 #include "game/rules/requirements/Requirements.h"
 
 #include <array>

@@ -10,6 +10,7 @@
 #include "game/research/EmpireResearch.h"
 #include "game/research/Research.h"
 #include "game/research/ResearchCategory.h"
+#include "game/research/ResearchLevelChecks.h"
 #include "game/rules/bonuses/BonusSource.h"
 #include "game/rules/requirements/Requirements.h"
 #include "platform/app/ServerTime.h"

@@ -20,6 +20,7 @@
 #include "game/research/LinearResearch.h"
 #include "game/research/Research.h"
 #include "game/research/ResearchCategory.h"
+#include "game/research/ResearchLevelChecks.h"
 #include "game/rules/requirements/Requirements.h"
 
 namespace veldrane {

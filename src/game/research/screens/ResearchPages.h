@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Value.h"
+#include "game/research/ResearchLevelChecks.h"
 #include "game/rules/requirements/RequirementResult.h"
 
 namespace veldrane {

@@ -26,11 +26,6 @@ BenefitList categorizeRawBenefits(const BenefitSet& benefits);
 /// The bonuses of these categories whose display requirements are met.
 BenefitList getBonusesForCategories(const std::set<std::string>& categories);
 
-/// Every benefit that a hero can have.
-BenefitList getHeroBenefitList();
-/// Adds the current hero's own bonuses to those, and tells whether any was new.
-bool updateAdditionalHeroBenefits();
-
 /// What these definitions grant at any of their levels.
 template <class Definition> BenefitSet getUniqueBenefitsFromObjects(const std::vector<const Definition*>& objects) {
     BenefitSet benefits;

@@ -71,6 +71,15 @@ Verdict atLeast(double have, const Query& query, std::optional<bool> canBuy) {
     return {have >= query.required, have, canBuy};
 }
 
+RequirementRow amountRow(std::string_view type, double need, double have) {
+    return {.type = std::string(type), .need = need, .have = have, .passed = have >= need};
+}
+
+RequirementRow& addFullQueue(RequirementResult& result, std::string_view queue) {
+    result.fail(queue);
+    return result.resolved[std::string(queue)] = {.type = std::string(queue), .need = 1, .have = 0};
+}
+
 Verdict haveNone() {
     return {.have = 0};
 }
@@ -106,6 +115,24 @@ void RequirementCheckers::ForOwnedAmount(OwnedAmount owned) {
 double ownedAmount(std::string_view uid) {
     const OwnedAmount owned = RequirementCheckers::GetInstance().ownedAmount();
     return owned ? owned(uid) : 0;
+}
+
+void RequirementCheckers::ForDonatedAmount(DonatedAmount donated) {
+    GetInstance()._donated = donated;
+}
+
+void RequirementCheckers::ForMaterialType(MaterialType materialType) {
+    GetInstance()._materialType = materialType;
+}
+
+double donatedAmount(std::string_view researchUid, std::string_view uid) {
+    const DonatedAmount donated = RequirementCheckers::GetInstance().donatedAmount();
+    return donated ? donated(researchUid, uid) : 0;
+}
+
+std::optional<std::string> materialTypeOf(const StaticData& definition) {
+    const MaterialType materialType = RequirementCheckers::GetInstance().materialType();
+    return materialType ? materialType(definition) : std::nullopt;
 }
 
 std::string_view craftPartKind(std::string_view className) {

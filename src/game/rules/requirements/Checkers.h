@@ -29,6 +29,9 @@ struct Verdict {
 
 using Checker = Verdict (*)(const Query&);
 using OwnedAmount = double (*)(std::string_view uid);
+using DonatedAmount = double (*)(std::string_view researchUid, std::string_view uid);
+/// The type of a crafting material, or nothing when the definition is of no material.
+using MaterialType = std::optional<std::string> (*)(const StaticData& definition);
 
 /// The checks of each kind of requirement. Each feature adds those of its records from its Register.cpp: for the uids
 /// of a prefix, for a uid of its own, or for the sheet class of the requirement's definition. They are tried in that
@@ -42,11 +45,16 @@ public:
     static void ForClass(CheckType type, std::string_view className, Checker check);
     /// What the player owns of a city resource or a rechargeable currency.
     static void ForOwnedAmount(OwnedAmount owned);
+    /// What has been donated to an alliance research.
+    static void ForDonatedAmount(DonatedAmount donated);
+    static void ForMaterialType(MaterialType materialType);
 
     /// Null where no check answers.
     Checker find(const Query& query) const;
     Checker forClass(CheckType type, std::string_view className) const;
     OwnedAmount ownedAmount() const { return _owned; }
+    DonatedAmount donatedAmount() const { return _donated; }
+    MaterialType materialType() const { return _materialType; }
 
 private:
     using Table = std::map<std::string, Checker, std::less<>>;
@@ -57,6 +65,8 @@ private:
     Table _cityClasses;
     Table _allianceClasses;
     OwnedAmount _owned = nullptr;
+    DonatedAmount _donated = nullptr;
+    MaterialType _materialType = nullptr;
 };
 
 /// The check of the install time, and those of the kinds that only other deployments have.
@@ -72,6 +82,10 @@ template <class Definition = StaticData> const Definition* definitionOf(const Qu
 }
 /// Met when `have` reaches what is required.
 Verdict atLeast(double have, const Query& query, std::optional<bool> canBuy = {});
+/// A row of an amount, met when `have` reaches `need`.
+RequirementRow amountRow(std::string_view type, double need, double have);
+/// Fails the result on a full queue, with a row.
+RequirementRow& addFullQueue(RequirementResult& result, std::string_view queue);
 /// Not met, with nothing owned.
 Verdict haveNone();
 /// The check of a record that knows itself whether it is met (`StaticData::meetsRequirement`).
@@ -79,6 +93,8 @@ Verdict askDefinition(const Query& query);
 
 /// What the player owns of a city resource or a rechargeable currency.
 double ownedAmount(std::string_view uid);
+double donatedAmount(std::string_view researchUid, std::string_view uid);
+std::optional<std::string> materialTypeOf(const StaticData& definition);
 /// "core", "piece", "gem" or "banner" for the classes of crafting parts; otherwise empty.
 std::string_view craftPartKind(std::string_view className);
 

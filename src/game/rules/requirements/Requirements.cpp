@@ -4,8 +4,6 @@
 #include "base/Strings.h"
 #include "framework/data/StaticData.h"
 #include "framework/engine/Localizator.h"
-#include "game/alliance/AllianceResearch.h"
-#include "game/crafting/CraftDefinitions.h"
 #include "game/rules/requirements/Checkers.h"
 #include "game/rules/requirements/RequirementUid.h"
 
@@ -85,10 +83,10 @@ void retypeCraftRow(RequirementRow& row, const StaticData& definition) {
         row.type = definition.classname();
         return;
     }
-    const CraftResource* material = definition.as<CraftResource>();
+    const std::optional<std::string> material = materialTypeOf(definition);
     row.uid.clear();
     row.type = material ? kCraftResource : "";
-    row.material_type = material ? material->materialType() : "";
+    row.material_type = material.value_or("");
 }
 
 } // namespace
@@ -130,8 +128,7 @@ RequirementResult _checkCommonRequirements(const CountMap& costs, const CountMap
 
 RequirementResult _checkAllianceResearchRequirements(const CountMap& costs, const CountMap& requirements,
                                                      CheckType type, std::string_view researchUid) {
-    RequirementResult result = checkCosts(
-        costs, [&](std::string_view uid) { return AllianceResearch::GetItemDonationCount(researchUid, uid); });
+    RequirementResult result = checkCosts(costs, [&](std::string_view uid) { return donatedAmount(researchUid, uid); });
     for (const auto& [uid, required] : requirements) {
         if (const StaticData* definition = StaticData::FetchByUID(uid))
             addRequirement(result, *definition,

@@ -1,10 +1,10 @@
 #include "game/military/heroes/beasts/Beast.h"
 
 #include "game/city/City.h"
+#include "game/items/UlvNamedBonusUtils.h"
 #include "game/military/heroes/beasts/SyncedBeastUnit.h"
 #include "game/military/troops/Unit.h"
 #include "game/rules/bonuses/NamedBonus.h"
-#include "game/rules/bonuses/UlvNamedBonusUtils.h"
 
 namespace veldrane {
 

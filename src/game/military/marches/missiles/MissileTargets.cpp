@@ -1,10 +1,10 @@
 #include "game/military/marches/missiles/MissileTargets.h"
 
 #include "base/Numbers.h"
+#include "game/items/UlvNamedBonusUtils.h"
 #include "game/military/marches/Army.h"
 #include "game/military/marches/missiles/Missile.h"
 #include "game/rules/bonuses/NamedBonus.h"
-#include "game/rules/bonuses/UlvNamedBonusUtils.h"
 
 #include <algorithm>
 #include <cmath>

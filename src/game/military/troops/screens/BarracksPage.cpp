@@ -12,6 +12,7 @@
 #include "game/items/currency/Currency.h"
 #include "game/military/troops/SyncedCityUnit.h"
 #include "game/military/troops/TroopCapGroup.h"
+#include "game/military/troops/TroopChecks.h"
 #include "game/military/troops/TroopOrders.h"
 #include "game/military/troops/Unit.h"
 #include "game/military/troops/targets/TroopTarget.h"

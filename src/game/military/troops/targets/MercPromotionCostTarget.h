@@ -1,8 +1,8 @@
 #pragma once
 
+#include "game/items/UlvNamedBonusUtils.h"
 #include "game/rules/bonuses/NamedBonus.h"
 #include "game/rules/bonuses/NamedBonusTarget.h"
-#include "game/rules/bonuses/UlvNamedBonusUtils.h"
 
 namespace veldrane {
 

@@ -1,11 +1,11 @@
 #include "game/city/City.h"
+#include "game/items/UlvNamedBonusUtils.h"
 #include "game/military/troops/Unit.h"
 #include "game/military/troops/targets/TroopCostTarget.h"
 #include "game/military/troops/targets/TroopHealCapacityTarget.h"
 #include "game/military/troops/targets/TroopTarget.h"
 #include "game/military/troops/targets/TroopTimeTarget.h"
 #include "game/rules/bonuses/NamedBonus.h"
-#include "game/rules/bonuses/UlvNamedBonusUtils.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
 #include "game/world/provinces/ruins/RuinData.h"
 
 #include "game/city/City.h"
+#include "game/items/UlvNamedBonusUtils.h"
 #include "game/military/troops/Unit.h"
 #include "game/rules/bonuses/BonusSource.h"
 #include "game/rules/bonuses/NamedBonus.h"
-#include "game/rules/bonuses/UlvNamedBonusUtils.h"
 
 #include <algorithm>
 #include <cmath>

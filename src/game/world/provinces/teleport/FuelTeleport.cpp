@@ -2,8 +2,8 @@
 
 #include "game/buildings/model/Building.h"
 #include "game/city/City.h"
+#include "game/items/UlvNamedBonusUtils.h"
 #include "game/rules/bonuses/NamedBonus.h"
-#include "game/rules/bonuses/UlvNamedBonusUtils.h"
 #include "platform/app/ServerTime.h"
 
 #include <cmath>

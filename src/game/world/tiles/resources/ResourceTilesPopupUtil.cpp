@@ -17,6 +17,7 @@
 #include "game/world/WorldUtils.h"
 #include "game/world/controllers/WorldController.h"
 #include "game/world/model/WorldMapObjects.h"
+#include "game/world/tiles/GatherChecks.h"
 #include "game/world/tiles/ResourceTileData.h"
 #include "game/world/tiles/ResourceTileHelper.h"
 #include "game/world/tiles/resources/ResourceTilePopupScreen.h"

@@ -1,8 +1,10 @@
-#include "game/rules/bonuses/TimedResetLimit.h"
+#include "game/city/buffs/TimedResetLimit.h"
 
 #include "game/city/City.h"
 #include "game/city/buffs/CityBuff.h"
-#include "game/rules/bonuses/Targets.h"
+#include "game/rules/bonuses/NamedBonus.h"
+
+#include <cmath>
 
 namespace veldrane {
 
@@ -38,6 +40,19 @@ double TimedResetLimit::getTimesUsed() const {
 double TimedResetLimit::getActiveTimesUsed() const {
     const Ref<CityBuff> counter = counterOf(*this);
     return counter && counter->isActive() ? counter->getTimesUsed() : 0;
+}
+
+BonusParams TimedResetLimitTarget::GetParams(const TimedResetLimit& limit) {
+    return {{TIMED_RESET_LIMIT_UID, limit.getUid()}};
+}
+
+double TimedResetLimitTarget::ApplyMaxLimitBonus(const BonusSource& source, const TimedResetLimit& limit) {
+    return std::floor(NamedBonus::ApplyDynamicBonuses(source, limit.getMaxLimit(), MAX_LIMIT_TARGET, GetParams(limit)));
+}
+
+double TimedResetLimitTarget::ApplyDurationBonus(const BonusSource& source, const TimedResetLimit& limit) {
+    return std::floor(
+        NamedBonus::ApplyDynamicBonuses(source, limit.getDurationSeconds(), DURATION_TIME_TARGET, GetParams(limit)));
 }
 
 } // namespace veldrane

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/data/StaticData.h"
+#include "game/rules/bonuses/NamedBonusTarget.h"
 
 namespace veldrane {
 
@@ -20,6 +21,17 @@ public:
     double getActiveTimesUsed() const;
     /// Negative when the limit has fallen below the uses made.
     double getRemainingUsableCount() const { return getMaxLimitWithBonus() - getTimesUsed(); }
+};
+
+class TimedResetLimitTarget final : public StaticRecord<TimedResetLimitTarget, NamedBonusTarget> {
+public:
+    static constexpr std::string_view MAX_LIMIT_TARGET = "timed_reset_limit_max_limit";
+    static constexpr std::string_view DURATION_TIME_TARGET = "timed_reset_limit_duration_time";
+    static constexpr std::string_view TIMED_RESET_LIMIT_UID = "timed_reset_limit_uid";
+
+    static BonusParams GetParams(const TimedResetLimit& limit);
+    static double ApplyMaxLimitBonus(const BonusSource& source, const TimedResetLimit& limit);
+    static double ApplyDurationBonus(const BonusSource& source, const TimedResetLimit& limit);
 };
 
 } // namespace veldrane

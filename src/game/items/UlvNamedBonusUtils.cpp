@@ -1,4 +1,4 @@
-#include "game/rules/bonuses/UlvNamedBonusUtils.h"
+#include "game/items/UlvNamedBonusUtils.h"
 
 #include "base/Log.h"
 #include "game/catalogue/definition/ItemSheets.h"

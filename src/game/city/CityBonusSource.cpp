@@ -1,4 +1,4 @@
-#include "game/rules/bonuses/BonusSource.h"
+#include "game/city/CityBonusSource.h"
 
 #include "game/city/City.h"
 #include "game/military/heroes/Hero.h"

@@ -6,7 +6,7 @@
 #include "framework/diagnostics/KavrinController.h"
 #include "framework/net/NetController.h"
 #include "game/diagnostics/BIClientController.h"
-#include "game/diagnostics/UlvUserActionController.h"
+#include "game/tutorial/UlvUserActionController.h"
 #include "platform/app/ApplicationInfo.h"
 #include "platform/diagnostics/MetricsChannel.h"
 #include "platform/rml/Document.h"

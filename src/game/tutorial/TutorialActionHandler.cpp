@@ -4,9 +4,9 @@
 #include "framework/core/tasks/TaskScheduler.h"
 #include "framework/diagnostics/UserActions.h"
 #include "framework/scene/SceneManager.h"
-#include "game/diagnostics/UlvUserActionController.h"
 #include "game/tutorial/TutorialManager.h"
 #include "game/tutorial/TutorialUtils.h"
+#include "game/tutorial/UlvUserActionController.h"
 #include "game/tutorial/slices/TutorialSlice.h"
 #include "game/tutorial/slices/TutorialStep.h"
 

@@ -13,7 +13,6 @@
 #include "game/city/City.h"
 #include "game/city/Empire.h"
 #include "game/cityscene/map/MapScene.h"
-#include "game/diagnostics/UlvUserActionController.h"
 #include "game/hud/GameAppDelegate.h"
 #include "game/military/heroes/Hero.h"
 #include "game/military/heroes/HeroesSourceContext.h"
@@ -26,6 +25,7 @@
 #include "game/skills/SkillChecks.h"
 #include "game/skills/Skills.h"
 #include "game/tutorial/TutorialManager.h"
+#include "game/tutorial/UlvUserActionController.h"
 #include "game/tutorial/slices/TutorialSlice.h"
 #include "game/tutorial/slices/TutorialStep.h"
 

@@ -1,5 +1,5 @@
 #include "game/diagnostics/BIClientController.h"
-#include "game/diagnostics/UlvUserActionController.h"
+#include "game/tutorial/UlvUserActionController.h"
 #include "support/TestClient.h"
 
 #include <gtest/gtest.h>

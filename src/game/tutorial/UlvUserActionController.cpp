@@ -1,4 +1,4 @@
-#include "game/diagnostics/UlvUserActionController.h"
+#include "game/tutorial/UlvUserActionController.h"
 
 #include "framework/diagnostics/UserActions.h"
 #include "game/city/Empire.h"

@@ -14,7 +14,7 @@
 namespace veldrane {
 namespace {
 
-constexpr double kPatience = 30;
+constexpr double kPatience = TestClient::kPatience;
 
 Ref<Army> onlyArmy() {
     const std::vector<Ref<Army>> armies = Army::GetAll();
@@ -82,7 +82,11 @@ TEST(CityWallJourney, ARaidSetsTheWallOnFireWhichThePlayerPutsOutRepairsAndMansA
     screen.tap("slot_button");
     ASSERT_TRUE(second.client.runUntil(
         [&] { return !first.sandbox.savedPlayer(2)["records"]["UserCityWallSlot"]["11"].isPresent(); }, kPatience));
+    // The popup goes before the page is left, since a back press while it shows closes only the popup; the tap waits
+    // for the post's answer to have redrawn the popup under it.
+    ASSERT_TRUE(second.client.settle());
     screen.tap("dismiss");
+    ASSERT_TRUE(second.client.runUntil([&] { return !screen.isOpen("v_wall_defense_popup.rml"); }, kPatience));
     ASSERT_TRUE(second.client.settle());
     screen.pressBack();
     ASSERT_TRUE(second.client.runUntil([&] { return !screen.isOpen("build_wall_upgrade.rml"); }, kPatience));

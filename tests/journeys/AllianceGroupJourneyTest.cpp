@@ -7,7 +7,7 @@
 namespace veldrane {
 namespace {
 
-constexpr double kPatience = 30;
+constexpr double kPatience = TestClient::kPatience;
 
 /// An alliance forms a group from its page, and the group's page tells each member alliance's size and power from
 /// that alliance's own record.

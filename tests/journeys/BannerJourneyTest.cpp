@@ -16,7 +16,7 @@
 namespace veldrane {
 namespace {
 
-constexpr double kPatience = 30;
+constexpr double kPatience = TestClient::kPatience;
 
 /// A new city is given a banner stand. The player raises a banner in its first slot from the list of banners, and
 /// then its boost, which the city's bonuses count while it runs.

@@ -12,7 +12,7 @@
 namespace veldrane {
 namespace {
 
-constexpr double kPatience = 30;
+constexpr double kPatience = TestClient::kPatience;
 
 /// An alliance marks an enemy city from the world map's menu, and its list of marks tells what is known of the city's
 /// empire.

@@ -12,7 +12,7 @@
 namespace veldrane {
 namespace {
 
-constexpr double kPatience = 30;
+constexpr double kPatience = TestClient::kPatience;
 
 Ref<CityMonsterToggle> wolf() {
     return City::current() ? CityMonsterToggle::Get(City::current()->id(), 1) : nullptr;

@@ -12,6 +12,7 @@
 #include "game/military/marches/formation/MarchDelegate.h"
 #include "game/military/marches/formation/MarchDeploy.h"
 #include "game/military/marches/formation/MarchHelper.h"
+#include "game/military/marches/rallies/ReinforceMarchDelegates.h"
 #include "game/world/WorldMapTileData.h"
 #include "game/world/WorldScene.h"
 #include "platform/app/ZRNotificationCenter.h"
@@ -116,6 +117,25 @@ TEST_F(Formation, AnAttackStaysWithinTheCapacitySendsTheAllocatedCountsAndFollow
     const Ref<FormationDocument> again = open(type::ENCAMP);
     EXPECT_EQ(again->allocated(1), 0);
     EXPECT_FALSE(again->isSending());
+}
+
+/// A reinforcement takes no more of a group than the tile still has room for, counting every unit of that group.
+TEST_F(Formation, AReinforcementSendsNoMoreThanTheTileTakes) {
+    const Ref<WorldScene> world = WorldScene::GetInstance();
+    const Ref<FormationScene> opened = FormationScene::LoadFormationScene(make<ReinforceMarchDelegate>(
+        world ? world->getController().get() : nullptr, enemyCity(), std::string(), false, Value{{"troop", 30}}));
+    SceneManager::GetInstance().setActiveScene(opened);
+    client.advance(0.5);
+    const Ref<FormationDocument> page =
+        DocumentController::Of<FormationDocument>(screen.document(FormationScene::kDocument));
+    ASSERT_TRUE(page);
+    page->allocate(1, 90);
+    EXPECT_EQ(page->allocated(1), 30);
+    page->allocate(3, 5);
+    EXPECT_EQ(page->allocated(3), 0) << "the riders are troops too, and the room is taken";
+    page->allocate(1, 20);
+    page->allocate(3, 25);
+    EXPECT_EQ(page->allocated(3), 10);
 }
 
 TEST_F(Formation, ARefusalANotSentResultAndSilenceEachLeaveTheScreenEditableAndSyncTheMarches) {

@@ -23,6 +23,7 @@
 #include "game/military/marches/formation/MarchDeploy.h"
 #include "game/military/marches/formation/MarchHelper.h"
 #include "game/military/marches/rallies/RallyMarchDelegates.h"
+#include "game/military/marches/rallies/ReinforceMarchDelegates.h"
 #include "game/military/troops/DeploymentGroup.h"
 #include "game/military/troops/SyncedCityUnit.h"
 #include "game/military/troops/Unit.h"
@@ -302,6 +303,24 @@ double FormationDocument::capacity() const {
     return formation && formation->getMarchMax() ? *formation->getMarchMax() : 0;
 }
 
+std::optional<double> FormationDocument::roomFor(const Unit& unit) const {
+    const Ref<ReinforceMarchDelegate> reinforcement = delegate().as<ReinforceMarchDelegate>();
+    const auto remaining = reinforcement ? reinforcement->getRemainingReinforcements() : std::nullopt;
+    if (!remaining)
+        return std::nullopt;
+    const std::string group = groupOf(unit);
+    const auto room = remaining->find(group);
+    if (room == remaining->end())
+        return std::nullopt;
+    double taken = 0;
+    for (const auto& [unitId, allocation] : _allocations) {
+        const Unit* other = Unit::Get(unitId);
+        if (other && unitId != unit.id() && groupOf(*other) == group)
+            taken += allocation->get("allocated"_k).number();
+    }
+    return std::max(0.0, room->second - taken);
+}
+
 void FormationDocument::allocate(int unitId, double wanted) {
     const auto allocation = _allocations.find(unitId);
     const Unit* unit = Unit::Get(unitId);
@@ -310,6 +329,9 @@ void FormationDocument::allocate(int unitId, double wanted) {
     double count = std::clamp(std::floor(std::isfinite(wanted) ? wanted : 0), 0.0, _available[unitId]);
     if (fillsCapacity(*unit))
         count = std::min(count, std::max(0.0, capacity() - allocatedToCapacity(unitId)));
+    // A reinforcement sends no more of a group than the tile still takes.
+    if (const std::optional<double> room = roomFor(*unit))
+        count = std::min(count, *room);
     allocation->second->set("allocated", count);
     setValue("slider_" + std::to_string(unitId), count);
     setValue("count_" + std::to_string(unitId), count);

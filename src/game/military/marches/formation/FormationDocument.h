@@ -56,6 +56,9 @@ private:
     void selectTab(int position);
     double allocatedToCapacity(std::optional<int> except) const;
     double capacity() const;
+    /// What a reinforcement may still send of the unit's group, beside the rest of the group that it sends; nothing
+    /// where the target sets no such limit.
+    std::optional<double> roomFor(const Unit& unit) const;
     void fillToCapacity();
     void clearAllocations();
     bool heroColumnUsed() const;

@@ -3,6 +3,7 @@
 #include "framework/render/prefabs/SceneObject.h"
 #include "game/world/controllers/WorldSceneUtils.h"
 #include "game/world/model/WorldMapObjects.h"
+#include "game/world/scene/WorldSceneBase.h"
 #include "game/world/tiles/SuperWonderTerrain.h"
 #include "game/world/tiles/TileConstants.h"
 #include "game/world/tiles/delegates/ArmyTileDelegates.h"
@@ -11,6 +12,7 @@
 #include "game/world/tiles/delegates/RuinControlPointDelegate.h"
 #include "platform/app/ServerTime.h"
 #include "platform/scenegraph/graph/Node.h"
+#include "platform/scenegraph/graph/SpriteNode.h"
 #include "platform/scenegraph/graph/TextNode.h"
 #include "platform/scenegraph/prefab/PrefabComponent.h"
 #include "support/Records.h"
@@ -32,6 +34,21 @@ TEST_F(TileKindsTest, ASpritePveCityKeepsItsIdleLookWhateverItsMode) {
     EXPECT_TRUE(WorldTileDelegate::findChild(*shown, "character"));
     EXPECT_EQ(shown->pve_city["mode"_k].integer(), WorldMapTile::kCreatureDefending);
     EXPECT_FALSE(shown->timers.contains("pve_city.timer"));
+}
+
+TEST_F(TileKindsTest, APveCitysNamePlateIsTheScenesSharedPlateHiddenUnderItsName) {
+    answerTiles({{50, {{"overlay", kObjectPveCity}, {"object_id", 4}, {"troops", Value{{"a", 10}}}}}});
+    const Ref<WorldMapTile> shown = tile(50);
+    ASSERT_TRUE(shown);
+    const Ref<scenegraph::SpriteNode> plate =
+        WorldTileDelegate::findChild(*shown, TileConstants::kNameBackgroundOverlayCreatureName)
+            .as<scenegraph::SpriteNode>();
+    ASSERT_TRUE(plate);
+    const Ref<WorldSceneBase> scene = shown->scene.lock();
+    ASSERT_TRUE(scene);
+    EXPECT_EQ(plate->getSprite(), scene->getSharedSprite("wm_name_plate.png"));
+    EXPECT_EQ(plate->getParent(), WorldTileDelegate::getOverlayUnderTextNode(*shown).get());
+    EXPECT_EQ(plate->getPosition(), Vector3f(0, -23, 0));
 }
 
 /// A PvE city drawn as a prefab, one whose definition asks for combat animations, and an army to rescue.

@@ -8,6 +8,7 @@
 #include "game/city/buffs/TimedResetLimit.h"
 #include "game/research/Research.h"
 #include "game/rules/bonuses/BonusModel.h"
+#include "game/world/TileLocation.h"
 #include "platform/app/ServerTime.h"
 
 #include <algorithm>
@@ -219,5 +220,9 @@ double GetBadgeCount() {
 }
 
 } // namespace TerritoryBuildingUtils
+
+TileLocation AllianceTerritoryBuilding::location() const {
+    return TileLocation::From(*this);
+}
 
 } // namespace veldrane

@@ -2,7 +2,6 @@
 
 #include "framework/data/SyncedData.h"
 #include "framework/net/PromiseController.h"
-#include "game/world/TileLocation.h"
 
 #include <map>
 #include <string>
@@ -11,6 +10,7 @@
 namespace veldrane {
 
 class TerritoryBuilding;
+struct TileLocation;
 
 /// A building that an alliance has placed on the world map. Its health is a drain: an amount at a moment and a rate,
 /// worked out to the present.
@@ -37,7 +37,7 @@ public:
     bool isConstructed() const;
     bool canRepair() const;
     double getRepairCooldown() const;
-    TileLocation location() const { return TileLocation::From(*this); }
+    TileLocation location() const;
 
 protected:
     bool _update(const Delta& what) override;

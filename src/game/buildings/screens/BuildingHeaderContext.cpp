@@ -3,12 +3,17 @@
 #include "framework/data/GameFeatureProvince.h"
 #include "framework/ui/documents/DocumentController.h"
 #include "game/buildings/model/BuildingBase.h"
+#include "game/city/City.h"
 #include "game/world/tiles/EmpireTileExpansion.h"
 
 namespace veldrane {
 
 SyncedClass& BuildingHeaderContext::synced_building() const {
     return _isExpansion ? EmpireTileExpansion::Class() : SyncedBuilding::Class();
+}
+
+Ref<City> BuildingHeaderContext::get_city_context() const {
+    return _isExpansion ? nullptr : City::current();
 }
 
 Ref<SyncedData> BuildingHeaderContext::get_synced_building() const {

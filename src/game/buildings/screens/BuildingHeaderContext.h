@@ -1,11 +1,11 @@
 #pragma once
 
 #include "game/buildings/model/SyncedBuilding.h"
-#include "game/city/City.h"
 
 namespace veldrane {
 
 class BuildingBase;
+class City;
 class DocumentController;
 
 /// Whether a building page is about a city building or a tile expansion, and which.
@@ -18,7 +18,7 @@ public:
     SyncedClass& synced_building() const;
     Ref<SyncedData> get_synced_building() const;
     /// Empty for a tile expansion.
-    Ref<City> get_city_context() const { return _isExpansion ? nullptr : City::current(); }
+    Ref<City> get_city_context() const;
     std::string_view speedup_title() const {
         return _isExpansion ? "favorpopup_speedup_tile_expansion" : "favorpopup_speedup_building";
     }

@@ -10,6 +10,13 @@
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 
 namespace veldrane::gfx {
 namespace {
@@ -102,6 +109,48 @@ TEST_F(DisplayTest, F1ShowsAndHidesTheDiagnostics) {
               "Shader level (SC): 1\nMetrics session (NEO): 6f1c\nContent check failed (CIC): false\nXYZ: 2");
     press(SDLK_F1);
     EXPECT_FALSE(Alert::Top());
+}
+
+/// Runs in a process of its own: the game's window on an X server of its own, which then goes away while the game
+/// draws.
+void loseTheXServer() {
+    // A process that waits on the lost server for ever fails the test rather than holding it up.
+    alarm(60);
+    int number = 90;
+    const auto taken = [](int display) {
+        return std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(display)) ||
+               std::filesystem::exists("/tmp/.X" + std::to_string(display) + "-lock");
+    };
+    while (taken(number))
+        ++number;
+    const std::string display = ":" + std::to_string(number);
+    const pid_t server = fork();
+    if (server == 0) {
+        execlp("Xvfb", "Xvfb", display.c_str(), "-nolisten", "tcp", "-screen", "0", "640x480x24", nullptr);
+        _exit(127);
+    }
+    for (int wait = 0; !std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number)); ++wait) {
+        if (wait == 600 || waitpid(server, nullptr, WNOHANG) != 0)
+            std::exit(2);
+        usleep(50'000);
+    }
+    setenv("DISPLAY", display.c_str(), 1);
+    SDL_setenv("SDL_VIDEODRIVER", "x11", 1);
+    TestClient client;
+    if (!Window::GetInstance().open("Test"))
+        std::exit(3);
+    client.frame();
+    kill(server, SIGTERM);
+    waitpid(server, nullptr, 0);
+    for (;;)
+        client.frame();
+}
+
+TEST(DisplayOnXTest, ALostConnectionToTheXServerEndsTheGameAtOnce) {
+    if (std::system("command -v Xvfb >/dev/null") != 0)
+        GTEST_SKIP() << "Xvfb is not installed";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(loseTheXServer(), testing::ExitedWithCode(EXIT_FAILURE), "");
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 #include "platform/gfx/device/X11Errors.h"
 
 #include "base/Log.h"
+#include "platform/app/Application.h"
 
 #include <X11/Xlib.h>
 #include <atomic>
+#include <cstdlib>
 #include <dlfcn.h>
 
 namespace veldrane::gfx::X11Errors {
@@ -20,6 +22,13 @@ int onError(::Display*, XErrorEvent* error) {
     return 0;
 }
 
+/// Xlib ends the process after this whatever it returns, and the exit's destructors would wait on the lost connection
+/// for ever: the window's own teardown asks the server for its events. So the process ends here, without them.
+int onLostConnection(::Display*) {
+    log::error("The connection to the X server is lost");
+    platform::Application::exitWithoutShutdown(EXIT_FAILURE);
+}
+
 } // namespace
 
 void Catch() {
@@ -30,6 +39,9 @@ void Catch() {
     using SetHandler = XErrorHandler (*)(XErrorHandler);
     if (const auto setHandler = reinterpret_cast<SetHandler>(dlsym(xlib, "XSetErrorHandler")))
         setHandler(onError);
+    using SetIOHandler = XIOErrorHandler (*)(XIOErrorHandler);
+    if (const auto setHandler = reinterpret_cast<SetIOHandler>(dlsym(xlib, "XSetIOErrorHandler")))
+        setHandler(onLostConnection);
     dlclose(xlib);
 }
 

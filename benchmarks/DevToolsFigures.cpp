@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <ctime>
 #include <limits>
 
 namespace veldrane::bench {
@@ -48,7 +49,18 @@ const Figure notify("debug.notify", 1.1, [] {
     return ratio([&] { many.postUnrelated(); }, [&] { none.postUnrelated(); });
 });
 
-double secondsToCity(ClientProcess& client, const std::vector<std::string>& arguments) {
+/// The processor time that a process has used so far, all its threads together, ended ones too.
+double processorSecondsOf(int processId) {
+    clockid_t clock{};
+    timespec used{};
+    if (clock_getcpuclockid(processId, &clock) != 0 || clock_gettime(clock, &used) != 0)
+        throw ScriptError("The client's processor time cannot be read");
+    return static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) * 1e-9;
+}
+
+/// The client's processor time from its start to its first city frame: the work that a start costs, which a machine
+/// busy with other work does not stretch as it stretches the wait.
+double processorSecondsToCity(ClientProcess& client, const std::vector<std::string>& arguments) {
     const auto start = std::chrono::steady_clock::now();
     const auto secondsSoFar = [&] {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -59,7 +71,7 @@ double secondsToCity(ClientProcess& client, const std::vector<std::string>& argu
             throw ScriptError("The client did not reach the city:\n" + client.output());
         usleep(kPollMicroseconds);
     }
-    const double seconds = secondsSoFar();
+    const double seconds = processorSecondsOf(client.processId());
     client.end(SIGTERM);
     return seconds;
 }
@@ -68,14 +80,14 @@ double secondsToCity(ClientProcess& client, const std::vector<std::string>& argu
 const Figure start("debug.start", 1.05, [] {
     const SandboxProcess sandbox;
     ClientProcess client(sandbox);
-    secondsToCity(client, {});
+    processorSecondsToCity(client, {});
     const std::vector<std::string> on = {"-u", "debug_commands=true"};
     double off = std::numeric_limits<double>::infinity();
     double with = std::numeric_limits<double>::infinity();
     // Taken in turn, so that a machine that grows busier weighs on both alike.
     for (int run = 0; run < kRuns; ++run) {
-        off = std::min(off, secondsToCity(client, {}));
-        with = std::min(with, secondsToCity(client, on));
+        off = std::min(off, processorSecondsToCity(client, {}));
+        with = std::min(with, processorSecondsToCity(client, on));
     }
     return with / off;
 });

@@ -38,6 +38,11 @@ Value threads(int count, int perThread) {
 struct MailBench {
     MailBench() {
         client.server().logIn();
+        // A server answers what the mailbox and the city ask on the way: a thread's oldest letters archived as each
+        // store overfills its threads, the time as the city shows again. Left open, those calls would pile up in their
+        // thousands over the figure, and every frame and every later call would walk them.
+        client.server().always("email/archive_message");
+        client.server().always("ping/time", {{"time", TestClient::kStartTime}});
         syncPlainPlayer();
         SceneManager::GetInstance().initializeManagedScenes();
         client.frames(2);

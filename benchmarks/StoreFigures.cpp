@@ -105,12 +105,15 @@ struct StoreCells {
     int count;
 };
 
-/// A second of the store costs the same for each cell, however many cells show.
-const Figure tick("store.tick", 1.5, [] {
-    StoreCells many(200);
-    StoreCells few(20);
-    return unitRatio([&] { many.tick(); }, many.count, [&] { few.tick(); }, few.count);
-});
+/// A second of the store costs the same for each cell, however many cells show. Each round lays out pages of its own,
+/// so that where one page's cells happen to lie in memory, on a machine whose caches other programs share, does not
+/// decide the figure.
+double secondsPerCell(int count) {
+    StoreCells cells(count);
+    return secondsPerCall([&] { cells.tick(); }) / count;
+}
+
+const Figure tick("store.tick", 1.5, [] { return sizeRatio(secondsPerCell, 200, 20); });
 
 } // namespace
 } // namespace veldrane::bench

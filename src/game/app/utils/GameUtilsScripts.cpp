@@ -129,8 +129,6 @@ void registerPopups() {
     GlobalFunctions::Register("showErrorPopup",
                               [](std::string message, std::string title) { showErrorPopup(message, title); });
     GlobalFunctions::Register("loadStorePopup", [](const Value& params) { loadStorePopup(params); });
-    GlobalFunctions::Register("reinitializeCityBuildingForEdit", [] { reinitializeCityBuildingForEdit(); });
-    GlobalFunctions::Register("clearCityBuildingForEdit", [] { clearCityBuildingForEdit(); });
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "game/catalogue/costs/ItemShop.h"
 #include "game/catalogue/use/UseData.h"
 #include "game/cityscene/buildings/RenderBuilding.h"
+#include "game/cityscene/map/CityBuildingEdit.h"
 #include "game/cityscene/map/MapScene.h"
 #include "game/hud/GameAppDelegate.h"
 #include "game/hud/UINavMenu.h"

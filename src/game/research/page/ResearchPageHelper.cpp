@@ -11,6 +11,7 @@
 #include "game/app/utils/PopupUtils.h"
 #include "game/catalogue/definition/ItemSheets.h"
 #include "game/research/Research.h"
+#include "game/research/ResearchSpeedups.h"
 #include "platform/app/ServerTime.h"
 #include "platform/rml/Document.h"
 

@@ -21,6 +21,7 @@
 #include "game/research/EmpireResearch.h"
 #include "game/research/Research.h"
 #include "game/research/ResearchLevelChecks.h"
+#include "game/research/ResearchSpeedups.h"
 #include "game/research/ResearchUnlockManager.h"
 #include "game/rules/requirements/Requirements.h"
 #include "game/rules/screens/RequirementRows.h"

@@ -5,6 +5,7 @@
 #include "framework/data/GameFeatureCohort.h"
 #include "framework/data/SheetConstants.h"
 #include "game/alliance/AllianceController.h"
+#include "game/alliance/CityRelations.h"
 #include "game/app/utils/PopupUtils.h"
 #include "game/city/Empire.h"
 #include "game/events/GameEvents.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Value.h"
+#include "game/app/accounts/AccountSwitchHooks.h"
 
 #include <string>
 #include <string_view>
@@ -9,7 +10,7 @@
 namespace veldrane::AppStartupManager {
 
 /// Posted once, after the splash has closed.
-inline constexpr std::string_view GAME_FULLY_STARTED_NOTIFICATION = "GameFullyStarted";
+inline constexpr std::string_view GAME_FULLY_STARTED_NOTIFICATION = kGameFullyStartedNotification;
 
 /// Registers the features, logs in, fetches the player's records, starts the controllers and shows the first scene. A
 /// failure stays on the splash. `AppSessionData` has to be filled.

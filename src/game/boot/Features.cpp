@@ -8,6 +8,7 @@
 #include "game/alliance/Register.h"
 #include "game/app/GameOptions.h"
 #include "game/app/Register.h"
+#include "game/boot/AccountSwitchHooks.h"
 #include "game/boot/GameFlowSteps.h"
 #include "game/boot/UlvConfig.h"
 #include "game/boot/UlvStaticData.h"
@@ -87,6 +88,7 @@ void Register() {
     for (const auto registration : kRegistrations)
         registration();
     BootGameFlowSteps::Install();
+    BootAccountSwitchHooks::Install();
 #if !VELDRANE_STORE_BUILD
     DevTools::Register();
 #endif

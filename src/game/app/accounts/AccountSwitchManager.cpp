@@ -10,13 +10,9 @@
 #include "framework/ui/widgets/CommonPopups.h"
 #include "framework/ui/widgets/Popup.h"
 #include "game/app/Globals.h"
+#include "game/app/accounts/AccountSwitchHooks.h"
 #include "game/app/accounts/CityPortalController.h"
 #include "game/app/flow/AppShutdownManager.h"
-#include "game/boot/AppStartupManager.h"
-#include "game/buildings/model/Building.h"
-#include "game/city/City.h"
-#include "game/cityscene/CityScene.h"
-#include "game/cityscene/buildings/RenderBuilding.h"
 #include "game/rules/bonuses/BonusModel.h"
 #include "platform/app/ZRNotificationCenter.h"
 #include "platform/content/ContentEngine.h"
@@ -39,9 +35,8 @@ std::string userIdText() {
     return std::to_string(NetSession::GetCurrent().getUserId());
 }
 
-double cityBonus(std::string_view bonus) {
-    const Ref<City> city = City::current();
-    return city ? city->getBonusValue(bonus) : 0;
+AccountSwitchHooks& hooks() {
+    return AccountSwitchHooks::GetInstance();
 }
 
 void replaceTimer(Ref<ZRTimer>& timer, double seconds, std::function<void()> callback) {
@@ -50,29 +45,21 @@ void replaceTimer(Ref<ZRTimer>& timer, double seconds, std::function<void()> cal
     timer = make<ZRTimer>(seconds, std::move(callback));
 }
 
-RenderBuilding* stronghold() {
-    const Ref<CityScene> scene = CityScene::GetInstance();
-    if (!scene)
-        return nullptr;
-    const auto buildings = scene->getRenderBuildingsByUID(Building::kStrongholdUid);
-    return buildings.empty() ? nullptr : buildings.front().get();
-}
-
 } // namespace
 
 void AccountSwitchManager::whenStarted(std::function<void()> show) {
-    if (AppStartupManager::getGameFullyStarted()) {
+    if (hooks().gameFullyStarted()) {
         show();
         return;
     }
     _afterStart.push_back(std::move(show));
     if (!_started.connected())
-        _started = ZRNotificationCenter::GetInstance().addObserver(
-            AppStartupManager::GAME_FULLY_STARTED_NOTIFICATION, guard([this] {
-                _started.disconnect();
-                for (const auto& show : std::exchange(_afterStart, {}))
-                    show();
-            }));
+        _started =
+            ZRNotificationCenter::GetInstance().addObserver(kGameFullyStartedNotification, guard([this] {
+                                                                _started.disconnect();
+                                                                for (const auto& show : std::exchange(_afterStart, {}))
+                                                                    show();
+                                                            }));
 }
 
 void AccountSwitchManager::init() {
@@ -100,20 +87,20 @@ void AccountSwitchManager::watchTrial() {
         scheduleKick();
         return;
     }
-    if (cityBonus(City::kUnlockPortalBonus) > 0)
+    if (hooks().portalUnlocked())
         return;
-    hasTrialBonus = cityBonus(City::kPrestigeTrialBonus) > 0;
+    hasTrialBonus = hooks().prestigeTrialActive();
     if (hasTrialBonus)
         showTrialActivePopup();
     _bonusUpdates = CityBonus::Class()._addClassListener(guard([this] { onPrestigeTrialUpdate(); }));
 }
 
 void AccountSwitchManager::onPrestigeTrialUpdate() {
-    if (cityBonus(City::kUnlockPortalBonus) > 0) {
+    if (hooks().portalUnlocked()) {
         _bonusUpdates.disconnect();
         return;
     }
-    const bool trial = cityBonus(City::kPrestigeTrialBonus) > 0;
+    const bool trial = hooks().prestigeTrialActive();
     if (trial == hasTrialBonus)
         return;
     hasTrialBonus = trial;
@@ -167,7 +154,7 @@ void AccountSwitchManager::showTrialInactivePopup() {
              .action = "login_linked_account",
              .params = {{"client", clientDataJson()}},
              .callback = [](const Value& reply) { takeLinkedAccountToken(reply, "restart_text_descend"); },
-             ._owner = CityScene::GetInstance()});
+             ._owner = hooks().cityScene()});
     });
     whenStarted([goBack] { Popup::LoadModal("exit_game_popup.rml", {{"ok_func", goBack}}); });
 }
@@ -229,14 +216,9 @@ void AccountSwitchManager::closeCongratulationScreen() {
 }
 
 void AccountSwitchManager::setupSHCongratualtionState() {
-    RenderBuilding* building = stronghold();
-    if (!building)
+    if (!hooks().markStronghold(true))
         return;
-    building->addState(gBuildingStates::kCongratulationState);
-    replaceTimer(congratulationTimer, kCongratulationSeconds, [] {
-        if (RenderBuilding* later = stronghold())
-            later->removeState(gBuildingStates::kCongratulationState);
-    });
+    replaceTimer(congratulationTimer, kCongratulationSeconds, [] { hooks().markStronghold(false); });
 }
 
 } // namespace veldrane

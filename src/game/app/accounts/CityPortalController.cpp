@@ -8,8 +8,8 @@
 #include "framework/ui/views/PageView.h"
 #include "framework/ui/widgets/CommonPopups.h"
 #include "game/app/AccountManager.h"
+#include "game/app/accounts/AccountSwitchHooks.h"
 #include "game/app/accounts/AccountSwitchManager.h"
-#include "game/city/City.h"
 
 namespace veldrane {
 
@@ -52,8 +52,7 @@ void CityPortalController::port_over(RequestOwner owner) {
                           }}}});
         return;
     }
-    const Ref<City> city = City::current();
-    if (!city || !city->canPortLinkedCity()) {
+    if (!AccountSwitchHooks::GetInstance().canPortLinkedCity()) {
         PageView::LoadModal("portal_confirmation_popup");
         return;
     }

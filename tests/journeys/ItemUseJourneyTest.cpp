@@ -1,5 +1,6 @@
 #include "framework/data/User.h"
 #include "framework/scene/SceneManager.h"
+#include "game/buildings/actions/BuildingActions.h"
 #include "game/buildings/model/Building.h"
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/catalogue/FavorItem.h"
@@ -261,6 +262,32 @@ TEST_F(ItemUseJourney, BundlesAKitAndAKeepsakeWorkFromTheItemPage) {
     EXPECT_EQ(journey.screen.text("title"), "Gift Sent");
     press("ok");
     EXPECT_EQ(theirFood(), food + 1);
+}
+
+/// The stronghold's speed-ups, opened from its timer while much of the upgrade is left, offer the free finish once the
+/// time left falls under what is free, and the free finish ends the upgrade.
+TEST_F(ItemUseJourney, ABuildingsSpeedUpsOfferTheFreeFinishOnceItIsDue) {
+    const auto stronghold = [] { return City::current()->getBuildingAtSlot(1); };
+    const BuildingContext upgrade = BuildingUtils::GetCityBuildingContext(
+        {.uid = stronghold()->uid(), .slot_id = 1, .building = stronghold()}, BuildingUtils::kUpgrade);
+    BuildingUtils::Upgrade(upgrade, {}, BuildingUtils::GetDefaultUpgradeCallbacks(upgrade));
+    ASSERT_TRUE(journey.client.runUntil([&] { return stronghold()->isInProgress() && !stronghold()->_expected(); }));
+    const auto endIn = [&](double seconds) {
+        const double ends = journey.sandbox.advanceClock(0) + seconds;
+        journey.sandbox.setRecords(User::current()->id(),
+                                   {{"building", {{SyncedData::MakeKey(1, 1), {{"ends", ends}}}}}});
+        return journey.client.runUntil([&] { return stronghold()->ends() == ends; });
+    };
+    ASSERT_TRUE(endIn(3600));
+    journey.client.advance(1.5);
+    press("timer_button_1");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("favor_tableview_popup.rml"); }));
+    EXPECT_FALSE(journey.screen.find("use_btn_free_speedup"));
+
+    ASSERT_TRUE(endIn(30));
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("use_btn_free_speedup"); }));
+    press("use_btn_free_speedup");
+    EXPECT_TRUE(journey.client.runUntil([&] { return stronghold()->getLevel() == 2; }));
 }
 
 /// A realm that holds its cities: the empty place beyond its border tells why the city may not go there, and the

@@ -97,12 +97,16 @@ TEST_F(RealHttp, EachFailureGivesOneError) {
 }
 
 TEST_F(RealHttp, ARequestsTimeRunsWhileItIsPolledSoAnAnswerThatCameWhileNothingPolledIsTaken) {
+    constexpr double kTimeout = 3;
+    // A pause between polls counts a second at most, so after it the request has the rest of its time to end in. A
+    // connection that is already open lets it go out at once, and its answer come during the pause.
+    ASSERT_EQ(fetch({.url = url}).body, bytes);
     std::optional<HttpResponse> answer;
     const auto keep = [&](const HttpResponse& response) { answer = response; };
-    http->enqueueRequest({.url = url, .timeout = 1.5}, keep);
+    http->enqueueRequest({.url = url, .timeout = kTimeout}, keep);
     client.frame();
     // A machine busy elsewhere, or a test that drives another client meanwhile: no poll for twice the timeout.
-    std::this_thread::sleep_for(std::chrono::seconds(3));
+    std::this_thread::sleep_for(std::chrono::duration<double>(2 * kTimeout));
     ASSERT_TRUE(client.runUntil([&] { return answer.has_value(); }));
     EXPECT_FALSE(answer->error) << answer->error->message;
     EXPECT_EQ(answer->body, bytes);
@@ -110,12 +114,12 @@ TEST_F(RealHttp, ARequestsTimeRunsWhileItIsPolledSoAnAnswerThatCameWhileNothingP
     // Polled all along, the same timeout ends a request that gets no answer, and a gap between polls counts a little.
     sandbox.fail({.mode = Mode::Stall});
     answer.reset();
-    http->enqueueRequest({.url = url, .timeout = 1.5}, keep);
+    http->enqueueRequest({.url = url, .timeout = kTimeout}, keep);
     client.frame();
-    std::this_thread::sleep_for(std::chrono::seconds(3));
+    std::this_thread::sleep_for(std::chrono::duration<double>(2 * kTimeout));
     client.frame();
     EXPECT_FALSE(answer) << "the gap counted in full";
-    ASSERT_TRUE(client.runUntil([&] { return answer.has_value(); }, 5));
+    ASSERT_TRUE(client.runUntil([&] { return answer.has_value(); }, 4 * kTimeout));
     ASSERT_TRUE(answer->error);
     EXPECT_EQ(answer->error->code, HttpError::Code::Timeout);
 }

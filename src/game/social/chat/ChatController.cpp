@@ -178,14 +178,17 @@ std::optional<std::string> ChatController::GetTabNameForRoomType(std::string_vie
     return std::nullopt;
 }
 
-std::string& ChatController::tabJidOf(std::string_view roomType) {
-    if (roomType == ChatConstants::CHAT_ROOM_TYPE_ALLIANCE)
-        return _allianceTabJid;
-    if (roomType == ChatConstants::CHAT_ROOM_TYPE_ALLIANCE_GROUP)
-        return _allianceGroupTabJid;
-    if (roomType == ChatConstants::CHAT_ROOM_TYPE_CUSTOM)
-        return _customTabJid;
-    return _baseTabJid;
+std::string* ChatController::tabJidOf(std::string_view roomType) {
+    const std::optional<std::string> tab = GetTabNameForRoomType(roomType);
+    if (!tab)
+        return nullptr;
+    if (*tab == UlvChatUtils::AllianceChatRoomName)
+        return &_allianceTabJid;
+    if (*tab == UlvChatUtils::AllianceGroupChatRoomName)
+        return &_allianceGroupTabJid;
+    if (*tab == UlvChatUtils::CustomChatRoomName)
+        return &_customTabJid;
+    return &_baseTabJid;
 }
 
 bool ChatController::isSendRestricted() {
@@ -623,9 +626,8 @@ void ChatController::dropRoom(const std::string& jid) {
     const auto found = rooms.find(jid);
     if (found == rooms.end())
         return;
-    std::string& tab = tabJidOf(found->second.roomType);
-    if (tab == jid)
-        tab.clear();
+    if (std::string* tab = tabJidOf(found->second.roomType); tab && *tab == jid)
+        tab->clear();
     if (_currentRoomJid == jid)
         _currentRoomJid.clear();
     rooms.erase(found);
@@ -641,7 +643,8 @@ void ChatController::roomJoined(const std::string& jid) {
     room->affiliation = room->source->affiliation();
     room->isSilenced = room->source->role() == chat::Role::Visitor;
     _rejoinTries.erase(jid);
-    tabJidOf(room->roomType) = jid;
+    if (std::string* tab = tabJidOf(room->roomType))
+        *tab = jid;
     if (_currentRoomJid.empty())
         setActiveRoomToDefault();
     requestRoomWelcomeMessage(jid);
@@ -657,9 +660,8 @@ void ChatController::roomLeft(const std::string& jid) {
     ChatRoom* room = getRoomByJid(jid);
     if (!room)
         return;
-    std::string& tab = tabJidOf(room->roomType);
-    if (tab == jid)
-        tab.clear();
+    if (std::string* tab = tabJidOf(room->roomType); tab && *tab == jid)
+        tab->clear();
     // The game server names a room as soon as it puts the player in it, and the chat server learns of it a moment
     // later: a refused entry is tried again, less often each time, for as long as the room stays named.
     const std::string refusal = room->source ? room->source->refusal() : std::string();

@@ -202,7 +202,8 @@ private:
     void roomJoined(const std::string& jid);
     void roomLeft(const std::string& jid);
     void messageArrived(const std::string& jid, const chat::ChatMessage& message);
-    std::string& tabJidOf(std::string_view roomType);
+    /// The jid of the tab that `GetTabNameForRoomType` gives rooms of that type; null for a type without a tab.
+    std::string* tabJidOf(std::string_view roomType);
     void observeAll();
 
     Signal<> chat_listeners;

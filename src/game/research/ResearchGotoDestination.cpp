@@ -3,6 +3,7 @@
 #include "game/buildings/goto/GotoUtil.h"
 #include "game/research/Research.h"
 #include "game/research/ResearchCategory.h"
+#include "game/research/ResearchFlows.h"
 #include "game/rules/flows/RequirementFlow.h"
 
 namespace veldrane {

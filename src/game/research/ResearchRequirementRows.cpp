@@ -10,6 +10,7 @@
 #include "game/military/heroes/HeroesSourceContext.h"
 #include "game/research/EmpireResearch.h"
 #include "game/research/Research.h"
+#include "game/research/ResearchFlows.h"
 #include "game/rules/requirements/RequirementListUtil.h"
 #include "platform/app/ServerTime.h"
 

@@ -10,6 +10,7 @@
 #include "game/progression/nodepage/NodeGroup.h"
 #include "game/research/ResearchCategory.h"
 #include "game/research/ResearchCityTimer.h"
+#include "game/research/ResearchFlows.h"
 #include "game/research/page/ResearchPageViewModel.h"
 #include "game/research/scene/AnchoredResearchTopic.h"
 #include "game/research/scene/ResearchSceneController.h"

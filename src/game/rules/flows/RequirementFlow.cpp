@@ -1,22 +1,16 @@
-#include "game/rules/flows/RequirementFlow.h"
+#include "game/rules/flows/RequirementFlowStart.h"
 
 #include "framework/data/GameFeatureProvince.h"
 #include "framework/engine/Localizator.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/widgets/CommonPopups.h"
-#include "game/alliance/AlliancePopup.h"
 #include "game/app/GameUtils.h"
-#include "game/app/PlayerContext.h"
 #include "game/buildings/model/Building.h"
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/buildings/screens/BuildDetailTableViewCellVariant.h"
 #include "game/catalogue/FavorItem.h"
 #include "game/city/City.h"
 #include "game/diagnostics/BIClientController.h"
-#include "game/research/Research.h"
-#include "game/research/ResearchCategory.h"
-#include "game/research/scene/ResearchSceneController.h"
-#include "game/rules/bonuses/BonusSource.h"
 #include "game/rules/flows/FlowActions.h"
 #include "game/rules/flows/RequirementFlowVariant.h"
 #include "game/rules/requirements/RequirementResult.h"
@@ -33,29 +27,6 @@ namespace {
 using ActionUtils::Location;
 using HighlightAction::ElementStep;
 using Steps = std::vector<ActionUtils::Step>;
-
-/// No steps means that no flow could be made, which is a failure. `errorKey` is shown when a step fails.
-void start(Steps steps, Callbacks callbacks, std::string_view errorKey = {}) {
-    const Callback fail = ActionUtils::WithCleanup(std::move(callbacks.fail));
-    if (steps.empty())
-        return ActionUtils::ExecuteRunner(nullptr, fail);
-
-    const auto onStepFailed = [fail, errorKey] {
-        fail();
-        if (!errorKey.empty())
-            ShowErrorPopup(errorKey);
-    };
-    ActionUtils::ExecuteRunner(ActionUtils::MakeRunner(
-        std::move(steps), ActionUtils::WithCleanup(std::move(callbacks.success)), onStepFailed));
-}
-
-/// The flow to build it, which reports by itself that there is no plot for it.
-void startBuildFlow(std::string_view uid, bool showArrow, Callbacks callbacks) {
-    const Callback fail = ActionUtils::WithCleanup(std::move(callbacks.fail));
-    ActionUtils::ExecuteRunner(RequirementFlowVariant::build_flow(
-                                   uid, ActionUtils::WithCleanup(std::move(callbacks.success)), fail, showArrow),
-                               fail);
-}
 
 using FillSteps = std::function<void(Steps& steps, int slotId)>;
 
@@ -104,29 +75,6 @@ bool showSale(StepRunner&, const StaticData* item, int biId) {
     return true;
 }
 
-bool lacksAcademy() {
-    return !City::current()->getHighestLevelBuildingWithUID(Building::kAcademyUid);
-}
-
-/// Steps run later than the call that was given the context.
-std::shared_ptr<const SourceContext> keep(const SourceContext* context) {
-    return context ? context->clone() : nullptr;
-}
-
-bool openResearchCategory(StepRunner&, const std::shared_ptr<const SourceContext>& context,
-                          const ResearchCategory* category) {
-    if (!category)
-        return false;
-    if (ResearchCategory::isLocationSpecific(category, Research::kScopeAlliance) && !PlayerContext::hasAlliance()) {
-        AlliancePopup::show(AlliancePopup::kShowFromAllianceResearch);
-        return false;
-    }
-    if (!category->hasLayoutInfo())
-        return false;
-    ResearchSceneController::GetInstance(context.get(), *category)->open(category->uid(), 0);
-    return true;
-}
-
 Callback salesButton(const std::string& uid, Callback afterwards) {
     return [uid, afterwards = std::move(afterwards)] {
         RequireSalesItem(uid, BIClientController::kReferrerBuildDetailTableView);
@@ -136,6 +84,27 @@ Callback salesButton(const std::string& uid, Callback afterwards) {
 }
 
 } // namespace
+
+void start(Steps steps, Callbacks callbacks, std::string_view errorKey) {
+    const Callback fail = ActionUtils::WithCleanup(std::move(callbacks.fail));
+    if (steps.empty())
+        return ActionUtils::ExecuteRunner(nullptr, fail);
+
+    const auto onStepFailed = [fail, errorKey] {
+        fail();
+        if (!errorKey.empty())
+            ShowErrorPopup(errorKey);
+    };
+    ActionUtils::ExecuteRunner(ActionUtils::MakeRunner(
+        std::move(steps), ActionUtils::WithCleanup(std::move(callbacks.success)), onStepFailed));
+}
+
+void startBuildFlow(std::string_view uid, bool showArrow, Callbacks callbacks) {
+    const Callback fail = ActionUtils::WithCleanup(std::move(callbacks.fail));
+    ActionUtils::ExecuteRunner(RequirementFlowVariant::build_flow(
+                                   uid, ActionUtils::WithCleanup(std::move(callbacks.success)), fail, showArrow),
+                               fail);
+}
 
 void RequireBuilding(std::string_view uid, int level, std::string_view tutorialTag, Callbacks callbacks,
                      bool showArrow) {
@@ -190,28 +159,6 @@ void RequireSalesItem(std::string_view uid, int biId, Callbacks callbacks) {
 bool ValidItemUid(std::string_view uid) {
     const std::string_view className = StaticData::GetClassnameByUid(uid);
     return className == "FavorItem" || isCraftClass(className);
-}
-
-void RequireResearchCategory(const SourceContext* context, std::string_view uid, Callbacks callbacks,
-                             bool showBuildingArrow) {
-    const ResearchCategory* category = ResearchCategory::GetByUID(uid);
-    if (!ResearchCategory::isLocationSpecific(category, Research::kScopeAlliance) && lacksAcademy())
-        return startBuildFlow(Building::kAcademyUid, showBuildingArrow, std::move(callbacks));
-    start({ActionUtils::BindParams(openResearchCategory, keep(context), category)}, std::move(callbacks));
-}
-
-void RequireResearch(const SourceContext* context, std::string_view uid, Callbacks callbacks, bool showBuildingArrow) {
-    const Research* research = Research::GetByUID(uid);
-    if (!(research && research->scope() == Research::kScopeAlliance) && lacksAcademy())
-        return startBuildFlow(Building::kAcademyUid, showBuildingArrow, std::move(callbacks));
-
-    const Ref<DocumentRef> page = make<DocumentRef>();
-    const std::string id(uid);
-    const auto openPage = [id, page, kept = keep(context)](StepRunner& runner) {
-        return ResearchPageLookup(id, runner).goToPage(*page, kept.get());
-    };
-    start({openPage, ActionUtils::BindParams(ActionUtils::ScrollToRmlId, id, page), ElementStep(id)},
-          std::move(callbacks));
 }
 
 void RequireRmlButton(std::string_view buttonId, std::string_view direction) {

@@ -5,7 +5,6 @@
 namespace veldrane {
 
 class FavorItem;
-class SourceContext;
 class StaticData;
 class SyncedBuilding;
 
@@ -37,11 +36,6 @@ void RequireStoreItem(std::string_view uid, Callbacks callbacks = {});
 /// `biId` is the referrer that the sale is told.
 void RequireSalesItem(std::string_view uid, int biId, Callbacks callbacks = {});
 bool ValidItemUid(std::string_view uid);
-/// The context may be null; the flow keeps its own copy of what it needs.
-void RequireResearchCategory(const SourceContext* context, std::string_view uid, Callbacks callbacks = {},
-                             bool showBuildingArrow = false);
-void RequireResearch(const SourceContext* context, std::string_view uid, Callbacks callbacks = {},
-                     bool showBuildingArrow = false);
 /// Marks a button of the city view.
 void RequireRmlButton(std::string_view buttonId, std::string_view direction = {});
 

@@ -93,6 +93,17 @@ TEST_F(ItemUseJourney, HeroAndVipItemsWorkFromTheItemPage) {
     EXPECT_FALSE(SyncedUserVip::isActive());
     ASSERT_TRUE(useFromPage("pi_vip_1d"));
     EXPECT_TRUE(journey.client.runUntil([] { return SyncedUserVip::isActive(); }));
+
+    // The stronghold lets the player open every resource pack of the bag at once, after a question.
+    const double food = City::current()->getResourceByUID("cur_food");
+    press("resources_tab");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("use_all_big_btn"); }));
+    EXPECT_FALSE(journey.screen.hasClass("use_all_big_btn", "disabled_btn"));
+    press("use_all_big_btn");
+    press("button_1");
+    EXPECT_TRUE(journey.client.runUntil([] { return owned("pi_food_1k") == 0 && owned("pi_ore_10k") == 0; }));
+    EXPECT_TRUE(journey.client.runUntil([&] { return City::current()->getResourceByUID("cur_food") >= food + 15000; }));
+    EXPECT_EQ(owned("pi_gold_100"), 2) << "gold is no resource pack";
 }
 
 TEST_F(ItemUseJourney, TheCavesTheGearTheQuestsAndTheBookmarksTakeTheirItemsFromTheItemPage) {

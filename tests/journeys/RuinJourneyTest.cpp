@@ -164,6 +164,15 @@ bool sendFromFormation(Journey& journey, const std::vector<std::pair<int, double
         return false;
     }
     if (!monsters.empty()) {
+        // The player weighs taking the hero along, and leaves it at home: the strip shows it only while chosen.
+        const auto heroInStrip = [] {
+            return std::ranges::any_of(MarchDeploy::Cells(),
+                                       [](const Value& cell) { return cell["template_id"] == Value("hero"); });
+        };
+        journey.screen.tap("hero_toggle");
+        EXPECT_TRUE(journey.screen.hasClass("hero_toggle", "selected") && heroInStrip());
+        journey.screen.tap("hero_toggle");
+        EXPECT_FALSE(journey.screen.hasClass("hero_toggle", "selected") || heroInStrip());
         const std::vector<std::string> tabs = MarchDeploy::Tabs();
         const auto tab = std::ranges::find(tabs, std::string("march_monsters"));
         if (tab == tabs.end()) {

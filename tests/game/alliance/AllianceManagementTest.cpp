@@ -50,6 +50,23 @@ TEST_F(AllianceManagementTest, TheFoundingSectionStartsDisabledWithItsLimitsAndC
     EXPECT_FALSE(ShouldCheckForAllianceUnlockBonus("invites", "create"));
 }
 
+TEST_F(AllianceManagementTest, ACounterIsFollowedByItsLabelAfterTheCountsOwnSpaceAlone) {
+    screen.open("alliance_noalliance.rml");
+    for (const std::string_view id : {"name_char_limit", "tag_char_limit"}) {
+        SCOPED_TRACE(id);
+        const Ref<rml::Element> count = screen.find(id);
+        const Ref<rml::Element> label = count->GetNextSibling();
+        ASSERT_TRUE(label);
+        EXPECT_EQ(screen.text(id), id == "name_char_limit" ? "20" : "4");
+        const RectF number = count->GetRenderedBounds();
+        const RectF words = label->GetRenderedBounds();
+        ASSERT_GT(number.size.w, 0);
+        // The count ends in a space of its own; any room between the two boxes would be a second one.
+        EXPECT_NEAR(words.left(), number.left() + number.size.w, 0.5);
+        EXPECT_NEAR(words.top(), number.top(), 0.5) << "one line";
+    }
+}
+
 TEST_F(AllianceManagementTest, TheRenamingSectionHoldsTheAlliancesNameAndTag) {
     const Markup details = AllianceEditAllianceVariant::formatAllianceDetailsRML(20, 4);
     EXPECT_TRUE(contains(details, "<div class='bold'><val>(NRT) North</val></div>"));

@@ -60,9 +60,10 @@ struct FieldParts {
 };
 
 Markup field(const FieldParts& parts) {
+    // The two spans run as one line of text, so that the count's own trailing space is the only one between them.
     const Markup counter =
-        markup("<div class='hbox small'><span id='{}'>{}</span><span>alliancecreate_characters</span></div>",
-               parts.counter, parts.start);
+        markup("<div class='small'><span id='{}'>{}</span><span>alliancecreate_characters</span></div>", parts.counter,
+               parts.start);
     const Markup hint = parts.hint.empty()
                             ? Markup()
                             : markup("<div id='{}' class='field_hint' onclick='propagateUpEvent(event)'>{}</div>",

@@ -10,7 +10,12 @@
 #include "game/military/troops/TroopCommons.h"
 #include "game/military/troops/TroopOrders.h"
 #include "game/military/troops/screens/BarracksPage.h"
+#include "platform/gfx/Image.h"
+#include "platform/gfx/Window.h"
 #include "platform/rml/Element.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace veldrane {
 namespace {
@@ -80,6 +85,53 @@ TEST_F(TroopPages, TrainingShowsItsBarAndEndsWithOneToastAndTheTroops) {
     settle();
     EXPECT_EQ(toastCount("toasts_training_complete_title"), 1u);
     EXPECT_EQ(idle(kSwordsman), 17);
+}
+
+/// The contrast ratio between the lightest and the darkest pixel of an area of the screen, in document pixels.
+double contrastWithin(const gfx::Image& image, const RectF& area, double pixelsPerDocumentPixel) {
+    const auto luminance = [](const gfx::Rgba& colour) {
+        const auto linear = [](std::uint8_t channel) {
+            const double c = channel / 255.0;
+            return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(colour.r) + 0.7152 * linear(colour.g) + 0.0722 * linear(colour.b);
+    };
+    double lightest = 0;
+    double darkest = 1;
+    const int left = static_cast<int>(area.left() * pixelsPerDocumentPixel);
+    const int right = static_cast<int>((area.left() + area.size.w) * pixelsPerDocumentPixel);
+    const int top = static_cast<int>(area.top() * pixelsPerDocumentPixel);
+    const int bottom = static_cast<int>((area.top() + area.size.h) * pixelsPerDocumentPixel);
+    for (int y = std::max(top, 0); y < std::min(bottom, image.height()); ++y) {
+        for (int x = std::max(left, 0); x < std::min(right, image.width()); ++x) {
+            const double shade = luminance(image.at(x, y));
+            lightest = std::max(lightest, shade);
+            darkest = std::min(darkest, shade);
+        }
+    }
+    return (lightest + 0.05) / (darkest + 0.05);
+}
+
+TEST_F(TroopPages, TheTrainingBarsCountdownStandsOutOfTheFillAtEveryShare) {
+    show(11);
+    const double starts = serverTime();
+    constexpr double kLength = 100;
+    syncRecord("training", "1.0.11",
+               {{"unit_id", kSwordsman}, {"count", 20}, {"starts", starts}, {"ends", starts + kLength}});
+    settle();
+    ASSERT_TRUE(screen.isVisible("train_unit_timer"));
+    const double scale = gfx::Window::kScreenshotScale / gfx::Window::GetInstance().getContentScale();
+    for (const double share : {0.02, 0.5, 0.95}) {
+        SCOPED_TRACE(share);
+        client.advance(starts + share * kLength - serverTime());
+        const gfx::Image image = gfx::Window::GetInstance().capture();
+        // The countdown is there whichever text the label shows, and stands over the fill once it is past the middle.
+        const RectF box = screen.find("time")->GetRenderedBounds();
+        ASSERT_GT(box.size.h, 4);
+        // Only the line of text: the bar's own edges are not what the eye reads against.
+        const RectF countdown(box.left(), box.top() + 2, box.size.w, box.size.h - 4);
+        EXPECT_GE(contrastWithin(image, countdown, scale), 4.5);
+    }
 }
 
 TEST_F(TroopPages, ALockedUnitShowsWhatItNeedsInPlaceOfTheTraining) {

@@ -45,6 +45,8 @@ public:
     virtual bool isBottomBarVisible() const { return false; }
     /// In pixels.
     virtual double getBottomBarHeight() const { return 0; }
+    /// The bar of resources across the top, in pixels; 0 while it is not shown.
+    virtual double getTopBarHeight() const { return 0; }
     virtual void pullBottomBarToFront() {}
     /// The bottom bar's background.
     virtual void enableSolidBg(bool /*solid*/) {}

@@ -18,6 +18,11 @@ public:
     double getBottomBarHeight() const override {
         return Runtime::find<GameAppDelegate>() ? UIBottomBar::GetInstance().getHeight() : 0;
     }
+    double getTopBarHeight() const override {
+        auto* hud = Runtime::find<GameAppDelegate>();
+        const Ref<UIDocument> bar = hud ? hud->res_bar() : nullptr;
+        return bar && bar->IsShown() ? bar->GetOffsetHeight() : 0;
+    }
     void pullBottomBarToFront() override { UIBottomBar::GetInstance().pullToFront(); }
     void enableSolidBg(bool solid) override { UIBottomBar::GetInstance().enableSolidBg(solid); }
     void selectTabByName(std::string_view tab) override { UINavMenu::GetInstance().selectTabByName(tab); }

@@ -2,6 +2,7 @@
 #include "WorldFixture.h"
 #include "base/Json.h"
 #include "framework/engine/ZRConfig.h"
+#include "framework/scene/HudHooks.h"
 #include "framework/scene/SceneManager.h"
 #include "game/devtools/Register.h"
 #include "game/hud/GameAppDelegate.h"
@@ -26,8 +27,10 @@
 #include "platform/scenegraph/graph/Layer.h"
 #include "platform/scenegraph/graph/LineStripNode.h"
 #include "platform/scenegraph/graph/SpriteNode.h"
+#include "platform/scenegraph/graph/TextNode.h"
 #include "support/Records.h"
 #include "support/Screen.h"
+#include "support/WorldTaps.h"
 
 #include <cmath>
 #include <set>
@@ -483,6 +486,72 @@ TEST_F(WorldSceneTest, ACitysNameMakesWayForTheMarchesPanelAndComesBackOnceTheMa
     client.frames(2);
     EXPECT_EQ(name->getColor(), colour) << "clear of the panel, the name shows again";
     EXPECT_GT(plate->getColor().a, 0);
+}
+
+/// The box of the open radial menu of the map, in window points with y up.
+std::optional<RectF> radialMenuBox(const WorldScene& world) {
+    const scenegraph::Layer& layer = *world.tileObjectLayer();
+    const Ref<scenegraph::Node> label = layer.findNamedSubNode("coordinates_node");
+    if (!label)
+        return std::nullopt;
+    const scenegraph::Node* menu = label.get();
+    while (menu->getParent() && menu->getParent() != &layer)
+        menu = menu->getParent();
+    return menu->getScreenRect(*world.getCamera());
+}
+
+TEST_F(WorldSceneTest, ATilesRadialMenuMovesTheMapUntilItStandsClearOfTheScreensEdgesAndBars) {
+    const Ref<WorldScene> world = enter();
+    client.server()
+        .next("map/get_overlay_info")
+        .answer({{"chunks", Value::list({Value{{"p_id", 1},
+                                               {"c_id", 2},
+                                               {"tiles", Value::list({Value{{"id", 40},
+                                                                            {"overlay", 1},
+                                                                            {"user_id", 2},
+                                                                            {"empire_id", 2},
+                                                                            {"city_level", 3},
+                                                                            {"empire_name", "Rival"}}})}}})}});
+    client.advance(1);
+    const Ref<WorldMapTile> rival = world->getWorldTileById(1, 2, 40);
+    ASSERT_TRUE(rival && rival->isLoaded);
+    const gfx::Window& window = gfx::Window::GetInstance();
+    const SizeF points = window.getFrame().size;
+    const HudHooks& hud = HudHooks::GetInstance();
+    const double bottomBar = hud.getBottomBarHeight() / window.getContentScale();
+    const double topBar = hud.getTopBarHeight() / window.getContentScale();
+    ASSERT_GT(bottomBar, 0);
+    ASSERT_GT(topBar, 0);
+
+    struct Place {
+        const char* name;
+        /// Where the tile is dragged to, in window points with y up.
+        PointF at;
+    };
+    for (const Place& place :
+         {Place{"at the bottom", {points.w / 2, bottomBar + 8}}, Place{"at the left edge", {6, points.h / 2}},
+          Place{"at the right edge", {points.w - 6, points.h / 2}},
+          Place{"in the bottom left corner", {6, bottomBar + 8}}}) {
+        SCOPED_TRACE(place.name);
+        const std::optional<Vector3f> under = world->getCamera()->windowToWorld(place.at);
+        ASSERT_TRUE(under);
+        const Vector3f fromCamera = *under - world->getCameraPosition();
+        world->scroller->scrollTo(rival->getWorldPosition() - Vector3f(fromCamera.x, fromCamera.y, 0));
+        world->scroller->setCameraPosition();
+        client.frames(2);
+        tapTile(client, *rival);
+        client.advance(2);
+        ASSERT_TRUE(WorldRadialMenu::IsMenuOpen());
+        const std::optional<RectF> menu = radialMenuBox(*world);
+        ASSERT_TRUE(menu);
+        EXPECT_GE(menu->left(), -0.5);
+        EXPECT_LE(menu->left() + menu->size.w, points.w + 0.5);
+        EXPECT_GE(menu->pos.y, bottomBar - 0.5) << "above the bottom bar";
+        EXPECT_LE(menu->pos.y + menu->size.h, points.h - topBar + 0.5) << "below the top bar";
+        screen.shoot(std::string("radial_menu_") + place.name);
+        WorldRadialMenu::CloseMenu({}, true);
+        client.frames(2);
+    }
 }
 
 TEST_F(WorldSceneTest, AMarchLimitRefusalFreesTheHeroesAndSyncsTheMarches) {

@@ -51,14 +51,24 @@ Ref<scenegraph::Camera> cameraFor(const Node& node) {
 void PrefabRadialMenuRenderer::open(const Vector3f& custom_offset, Callback on_load_complete) {
     if (menu_root_node)
         return;
+    _grown = false;
+    _buttonsLoading = 0;
+    _announced = false;
     const auto onLoaded = [this, on_load_complete](const Ref<Node>& prefab) {
-        if (layOut(*prefab) && on_load_complete)
+        if (!layOut(*prefab))
+            return;
+        if (on_load_complete)
             on_load_complete();
+        announceIfWhole();
+    };
+    const auto grown = [this] {
+        _grown = true;
+        announceIfWhole();
     };
     menu_root_obj = make<SceneObject>(SceneObjectData{.mesh = kMenuPrefab,
                                                       .scale = Vector3f(1, 1, 1) * getScale(),
                                                       .position = custom_offset,
-                                                      .animation_once = {{"ShowMenu"}},
+                                                      .animation_once = {{"ShowMenu", guard(grown)}},
                                                       .loaded_callback = guard(onLoaded)});
     menu_root_node = menu_root_obj->getNode();
     parent->addChild(menu_root_node);
@@ -94,13 +104,26 @@ bool PrefabRadialMenuRenderer::layOut(Node& prefab) {
 void PrefabRadialMenuRenderer::addButton(const RadialMenuItem& item, const Ref<Node>& slot) {
     if (!slot)
         return log::warning("btn_obj for radial menu is nil");
-    const auto fill = [item](const Ref<Node>& prefab) {
+    ++_buttonsLoading;
+    const auto loaded = guard([this] {
+        --_buttonsLoading;
+        announceIfWhole();
+    });
+    const auto fill = [item, loaded](const Ref<Node>& prefab) {
         showImage(*prefab, "radialmenu_icon", item.icon);
         showText(*prefab, "button_info", localize(item.text));
+        loaded();
     };
     const auto button = make<SceneObject>(SceneObjectData{.mesh = kButtonPrefab, .loaded_callback = fill});
     menu_objs.push_back({button, item});
     slot->addChild(button->getNode());
+}
+
+void PrefabRadialMenuRenderer::announceIfWhole() {
+    if (_announced || !_grown || _buttonsLoading > 0 || !menu_root_obj || menu_objs.empty())
+        return;
+    _announced = true;
+    onShown();
 }
 
 void PrefabRadialMenuRenderer::setupResourceInfo(std::string_view image_name, double remaining_resource_amt) {

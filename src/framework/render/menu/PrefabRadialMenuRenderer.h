@@ -52,6 +52,8 @@ protected:
     void initVisibility();
     /// Called with the loaded prefab once the buttons are placed.
     virtual void configureCoordinates(scenegraph::Node& /*node*/) {}
+    /// Called once the show animation has ended and every button has loaded: the menu stands whole at its full size.
+    virtual void onShown() {}
 
     std::vector<RadialMenuItem> menu_items;
     Ref<scenegraph::Node> parent;
@@ -70,6 +72,12 @@ private:
     void addButton(const RadialMenuItem& item, const Ref<scenegraph::Node>& slot);
     Callback closingStep(Callback callback);
     const Button* buttonAt(PointF windowPoint) const;
+    /// Calls `onShown` once the last of the growing and the buttons' loading is over.
+    void announceIfWhole();
+
+    bool _grown = false;
+    int _buttonsLoading = 0;
+    bool _announced = false;
 };
 
 } // namespace veldrane

@@ -41,6 +41,12 @@ void TileRadialMenuRenderer::configureCoordinates(scenegraph::Node& menuNode) {
         text->setText(WorldUtils::getCoordinateStringByTile(_tile->data));
 }
 
+void TileRadialMenuRenderer::onShown() {
+    const Ref<WorldSceneBase> scene = _tile->scene.lock();
+    if (scene && menu_root_node)
+        scene->bringIntoView(*menu_root_node);
+}
+
 namespace WorldRadialMenu {
 
 Ref<IRadialMenuRenderer> current() {

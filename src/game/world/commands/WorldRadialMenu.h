@@ -15,6 +15,8 @@ public:
 
 protected:
     void configureCoordinates(scenegraph::Node& menuNode) override;
+    /// A menu that the screen's edges or the bars over the map would cut moves the map until it is wholly in view.
+    void onShown() override;
 
 private:
     Ref<WorldMapTile> _tile;

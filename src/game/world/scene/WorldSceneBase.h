@@ -115,6 +115,10 @@ public:
                                bool resetZoom = false, bool smooth_scroll = false, Vector3f world_pos_offset = {});
     void moveMapToCity();
     virtual void updateCoordinateBar(std::optional<TileLocation> tile = {});
+    /// Glides the map by the least that brings what the node shows wholly onto the free part of the screen: within
+    /// its edges, below the bars at its top and above the bottom bar. What is larger than that part keeps its top
+    /// left corner in view.
+    void bringIntoView(const scenegraph::Node& node);
 
     // Marches.
 

@@ -217,5 +217,36 @@ TEST_F(LessonTargetsTest, ATapOnTheHighlightedTileItselfEndsTheHighlightAndTells
     EXPECT_FALSE(world->clickTarget(Value("1:900:5"))) << "a tile that the map does not hold cannot be tapped";
 }
 
+TEST_F(LessonTargetsTest, WhatATapOpenedOnOneLessonsMapIsGoneOnceTheNextLessonsMapShows) {
+    enter<FTUETutorialWorldController>();
+    const Ref<WorldMapTile> enemy = world->getWorldTile(tile(103));
+    ASSERT_TRUE(enemy);
+    const std::vector<std::string> before = screen.documents();
+    const Ref<WorldMapTile> empty = world->getWorldTile(tile(1));
+    ASSERT_TRUE(empty);
+    tapTile(client, *empty);
+    client.advance(1);
+    ASSERT_GT(screen.documents().size(), before.size()) << "empty land answers with its popup";
+    tapTile(client, *enemy);
+    client.advance(1);
+    ASSERT_TRUE(WorldRadialMenu::IsMenuOpen());
+
+    lesson->cleanup();
+    enter<PVE_FTUETutorialWorldController>();
+    EXPECT_FALSE(WorldRadialMenu::IsMenuOpen()) << "its tile belongs to a map that is gone";
+    EXPECT_EQ(screen.documents(), before) << "so does the popup";
+
+    // Within one lesson's map, a popup gives way to what the lesson points at.
+    const Ref<WorldMapTile> land = world->getWorldTile(tile(1));
+    ASSERT_TRUE(land);
+    tapTile(client, *land);
+    client.advance(1);
+    ASSERT_GT(screen.documents().size(), before.size());
+    ASSERT_TRUE(world->highlightTarget(Value("101"), {}, 0, false, {}));
+    client.advance(1);
+    EXPECT_EQ(screen.documents(), before);
+    world->cancelTargetHighlight(Value("101"));
+}
+
 } // namespace
 } // namespace veldrane

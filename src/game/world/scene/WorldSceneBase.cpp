@@ -14,6 +14,7 @@
 #include "game/military/marches/map/MarchObjectFactory.h"
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldUtils.h"
+#include "game/world/commands/WorldRadialMenu.h"
 #include "game/world/provinces/Province.h"
 #include "game/world/scene/BackgroundTile.h"
 #include "game/world/scene/SpriteTransition.h"
@@ -175,6 +176,9 @@ void WorldSceneBase::Configure(Ref<BaseWorldController> configured) {
     if (controller == configured)
         return;
     controller = std::move(configured);
+    // What a tap opened belongs to the tiles of the map that goes.
+    closeTilePopup();
+    WorldRadialMenu::CloseMenu({}, true);
     for (auto& [id, tile] : world_tiles)
         unloadTile(*tile);
     world_tiles.clear();

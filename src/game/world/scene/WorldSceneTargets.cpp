@@ -4,6 +4,7 @@
 #include "game/tutorial/slices/TutorialStep.h"
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldScene.h"
+#include "game/world/commands/WorldRadialMenu.h"
 #include "game/world/model/WorldMapObjects.h"
 #include "platform/scenegraph/camera/Camera.h"
 #include "platform/scenegraph/camera/Scrollers.h"
@@ -139,6 +140,9 @@ bool WorldScene::highlightTarget(const Value& target, std::function<void()> onCl
     if (!at)
         return false;
     setupArrowForTile({});
+    // What a tap opened would stand over the target.
+    closeTilePopup();
+    WorldRadialMenu::CloseMenu({}, true);
     _targetHighlight =
         TargetHighlight{.key = target, .location = *at, .onClick = std::move(onClick), .onArrive = std::move(onArrive)};
     const LocationParts parts = WorldMapLocation::PartsFromId(*at);

@@ -328,6 +328,8 @@ TEST_F(ItemModels, ABatchBundleShowsItsPageOnceAndIsRemovedWhenStuck) {
     client.server().next("batch_bundle/remove_batch_bundle").answer();
     settle();
     EXPECT_TRUE(screen.isOpen("bundle_item_popup.rml"));
+    EXPECT_EQ(screen.text("title"), "Bundle Used");
+    EXPECT_EQ(screen.text("description"), "Everything the bundle held is now yours.") << "the popup says what happened";
 }
 
 TEST_F(ItemModels, FusionRecordsAreFetchedOnce) {

@@ -91,6 +91,7 @@ void fillBundle(const Subtree& popup, const Value& params) {
     if (params["request_cb"_k])
         return ask(popup, "store_use_button", params["request_cb"_k]);
     say(popup, "title", "bundleitem_toast_title");
+    say(popup, "description", "bundleitem_used_message");
     justInform(popup);
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/Log.h"
 #include "game/catalogue/FavorItem.h"
+#include "game/catalogue/ItemFlows.h"
 #include "game/rules/requirements/RequirementListUtil.h"
 
 namespace veldrane::ItemRequirementRows {

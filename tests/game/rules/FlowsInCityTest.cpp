@@ -3,6 +3,7 @@
 #include "framework/ui/widgets/effects/AnimationUtils.h"
 #include "game/buildings/screens/BuildingRouting.h"
 #include "game/buildings/screens/CityBuildingViewModel.h"
+#include "game/catalogue/ItemFlows.h"
 #include "game/hud/GameAppDelegate.h"
 #include "game/rules/flows/FlowActions.h"
 #include "game/rules/flows/RequirementFlow.h"

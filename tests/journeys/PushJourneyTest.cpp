@@ -1,7 +1,12 @@
 #include "framework/net/Net.h"
+#include "framework/scene/SceneManager.h"
 #include "framework/scene/navigation/UINavScene.h"
+#include "framework/ui/views/TabViewModel.h"
+#include "framework/ui/widgets/Toasts.h"
 #include "game/app/push/PushNotificationHandler.h"
 #include "game/boot/AppStartupManager.h"
+#include "game/progression/skilltree/TreeTopBar.h"
+#include "game/skills/player/PlayerSkillTreeScene.h"
 #include "platform/app/ApplicationInfo.h"
 #include "platform/app/NotificationNames.h"
 #include "platform/app/ZRNotificationCenter.h"
@@ -68,6 +73,45 @@ TEST(PushJourney, TheNoteThatLaunchedTheGameIsTakenOnceTheSplashHasGone) {
     EXPECT_TRUE(journey.client.runUntil([] {
         return UINavScene::GetInstance()->getCurrentDocumentName() == std::optional<std::string>("buff_popup.rml");
     }));
+}
+
+TEST(PushJourney, ANoteThatNamesASkillOpensTheAccountSkillTreeAtThatSkill) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(journey.client.runUntil(Net::isConnected));
+    ZRNotificationCenter& center = ZRNotificationCenter::GetInstance();
+    center.post(platform::notifications::kApplicationBackground);
+    center.post(platform::notifications::kApplicationForeground);
+    platform::PushService::GetInstance().deliverNotification(
+        {{"qd",
+          {{"uid", "pushnote_skill_points"}, {"delivered", 1700000000}, {"data", R"({"uid":"pskill_lumber"})"}}}});
+    center.post(platform::notifications::kApplicationActive);
+
+    const auto tree = [] { return PlayerSkillTreeScene::GetInstance(); };
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        const Ref<SceneBase> active = SceneManager::GetInstance().getActiveScene();
+        return active && active->getName() == PlayerSkillTreeScene::SCENE_NAME &&
+               tree()->category_uid == "player_skill_cat_economy" && !tree()->isTreeTaskRunning();
+    }));
+    EXPECT_EQ(PlayerSkillTreeScene::State().PrevSceneName, "City");
+    const Ref<TreeTopBar> bar = tree()->topBarView ? tree()->topBarView->view<TreeTopBar>() : nullptr;
+    ASSERT_TRUE(bar);
+    ASSERT_EQ(bar->getTabs().size(), 2u);
+    EXPECT_EQ(bar->getTabs()[0]->title, "Economy");
+    EXPECT_EQ(bar->getSelectedTab(), "player_skill_cat_economy");
+
+    const Ref<SkillTreeNodeBase> lumber = tree()->nodeAt(3, 1);
+    ASSERT_TRUE(lumber);
+    EXPECT_EQ(lumber->getViewModel()->uid, "pskill_lumber");
+    EXPECT_TRUE(lumber->isLocked()) << "harvest is not learned yet";
+    ASSERT_TRUE(journey.client.runUntil([&] { return tree()->node_with_pointer == lumber; }))
+        << "the hand points at it";
+    EXPECT_TRUE(journey.client.runUntil([] {
+        for (const Toast& toast : Toasts::getToasts())
+            if (toast.unlocalized_title == "pskill_lumber_name")
+                return true;
+        return false;
+    })) << "the place is named once it is reached";
 }
 
 } // namespace

@@ -24,7 +24,7 @@ protected:
     }
     static void defineChain() {
         defineRow("LinearResearch",
-                  {{"id", 1},
+                  {{"id", 901},
                    {"uid", "lr_fields"},
                    {"priority", 1},
                    {"levels", Value::list({{{"level", 1}, {"research_ref", "research_t_forestry"}},
@@ -118,11 +118,11 @@ TEST_F(ResearchPlanningTest, AChainFocusesOnTheFirstRankLeftAndReportsARankUpBet
 TEST_F(ResearchPlanningTest, ALinearBundleNeverLowersTheTotalAndStopsAtTheTop) {
     defineChain();
     defineRow("LinearResearchBundle",
-              {{"id", 1},
+              {{"id", 901},
                {"uid", "lrb_add"},
                {"levels", Value::list({{{"linear_research_uid", "lr_fields"}, {"level", 5}, {"operation", "ADD"}}})}});
     defineRow("LinearResearchBundle",
-              {{"id", 2},
+              {{"id", 902},
                {"uid", "lrb_set"},
                {"levels", Value::list({{{"linear_research_uid", "lr_fields"}, {"level", 2}, {"operation", "SET"}}})}});
     syncIdle(kForestry, 3);

@@ -81,6 +81,20 @@ TEST(ResearchJourney, AStudyStartedFromTheDetailsRunsInTheTimerBarAndEndsWithIts
     ASSERT_TRUE(client.runUntil([] { return EmpireResearch::GetLevel("research_t_forestry") == 1; }));
     ASSERT_TRUE(client.runUntil([] { return !timerListed(kForestry); }));
     EXPECT_EQ(journey.sandbox.savedPlayer(User::current()->id())["records"]["research"]["1001"]["level"], 1);
+
+    // The next level is bought outright from the same details page, with gold in place of its time.
+    ASSERT_TRUE(client.settle());
+    Popup::CloseAll();
+    researchScene()->onClickResearchTopic("research_t_forestry");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("v_research_popup_v3.rml"); }));
+    journey.screen.tap("details_btn");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("research_details.rml"); }));
+    journey.screen.tap("research_now_btn");
+    ASSERT_TRUE(client.runUntil([] { return EmpireResearch::GetLevel("research_t_forestry") == 2; }));
+    ASSERT_TRUE(client.settle());
+    EXPECT_FALSE(journey.screen.isOpen("research_details.rml"));
+    EXPECT_FALSE(timerListed(kForestry)) << "nothing runs";
+    EXPECT_EQ(journey.sandbox.savedPlayer(User::current()->id())["records"]["research"]["1001"]["level"], 2);
 }
 
 } // namespace

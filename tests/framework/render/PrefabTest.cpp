@@ -4,6 +4,7 @@
 #include "framework/render/prefabs/PrefabScript.h"
 #include "framework/render/prefabs/ZRSpriteSceneNode.h"
 #include "platform/audio/Bank.h"
+#include "platform/gfx/Image.h"
 #include "platform/gfx/Window.h"
 #include "platform/input/Events.h"
 #include "platform/scenegraph/SceneDirector.h"
@@ -13,6 +14,9 @@
 #include "support/TestClient.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace veldrane {
 
@@ -187,6 +191,56 @@ TEST(RadialMenu, AnActionRunsAfterTheMenuHasHidden) {
     client.advance(0.3);
     EXPECT_EQ(chosen, "shield");
     EXPECT_TRUE(layer->getChildren().empty());
+}
+
+TEST(RadialMenu, ItsCaptionsStandOutOfLightArt) {
+    TestClient client;
+    const auto scene = make<scenegraph::Scene>("Field");
+    // The pale sand that the captions were hard to read on.
+    scene->setBackgroundColor({232, 222, 196, 255});
+    const auto layer = make<scenegraph::Layer>();
+    scene->addLayer(layer);
+    scenegraph::SceneDirector::GetInstance().setActiveScene(scene);
+    std::vector<RadialMenuItem> items;
+    for (const std::string name : {"sword", "map", "mail"})
+        items.push_back({"icon_" + name + ".svg", "Info", [] {}});
+    auto menu = make<PrefabRadialMenuRenderer>(items, layer);
+    menu->open({160, 284, 0}, {});
+    client.advance(0.5);
+
+    const auto luminance = [](const gfx::Rgba& colour) {
+        const auto linear = [](std::uint8_t channel) {
+            const double c = channel / 255.0;
+            return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(colour.r) + 0.7152 * linear(colour.g) + 0.0722 * linear(colour.b);
+    };
+    const gfx::Image image = gfx::Window::GetInstance().capture();
+    const double scale = gfx::Window::kScreenshotScale / gfx::Window::GetInstance().getContentScale();
+    std::vector<Ref<Node>> captions;
+    for (int slot = 1; slot <= 5; ++slot) {
+        if (const Ref<Node> button = layer->findNamedSubNode("button" + std::to_string(slot)))
+            if (const Ref<Node> caption = button->findNamedSubNode("button_info"))
+                captions.push_back(caption);
+    }
+    ASSERT_EQ(captions.size(), items.size());
+    for (const Ref<Node>& caption : captions) {
+        // A thin strip through the middle of the word: the button's ring lies above it, the sand around it.
+        // The screen position counts upwards from the bottom edge, the image downwards from the top.
+        const PointF point = caption->getScreenPosition(*scene->getCamera()) * scale;
+        const PointF centre(point.x, image.height() - point.y);
+        double lightest = 0;
+        double darkest = 1;
+        for (int y = static_cast<int>(centre.y - 3 * scale); y <= static_cast<int>(centre.y + 3 * scale); ++y) {
+            for (int x = static_cast<int>(centre.x - 6 * scale); x <= static_cast<int>(centre.x + 6 * scale); ++x) {
+                const double shade =
+                    luminance(image.at(std::clamp(x, 0, image.width() - 1), std::clamp(y, 0, image.height() - 1)));
+                lightest = std::max(lightest, shade);
+                darkest = std::min(darkest, shade);
+            }
+        }
+        EXPECT_GE((lightest + 0.05) / (darkest + 0.05), 4.5) << centre.x << "," << centre.y;
+    }
 }
 
 } // namespace

@@ -20,6 +20,11 @@ namespace {
 using scenegraph::Node;
 using scenegraph::Sprite;
 
+/// The captions hang over the map's art, light on light in places: the dark shadow of the game's other light labels
+/// over art, one point down at their size, keeps them readable.
+const ColorB kCaptionShadow{0, 0, 0, 204};
+const Vector2f kCaptionShadowOffset{0, 2};
+
 /// The new image takes the size of the one that the prefab has there.
 void showImage(const Node& prefab, std::string_view nodeName, std::string_view image) {
     const auto node = prefab.findNamedSubNode(nodeName).as<scenegraph::SpriteNode>();
@@ -32,11 +37,13 @@ void showImage(const Node& prefab, std::string_view nodeName, std::string_view i
     node->setVisible(true);
 }
 
-void showText(const Node& prefab, std::string_view nodeName, std::string text) {
-    if (const auto label = prefab.findNamedSubNode(nodeName).as<scenegraph::TextNode>()) {
+Ref<scenegraph::TextNode> showText(const Node& prefab, std::string_view nodeName, std::string text) {
+    const auto label = prefab.findNamedSubNode(nodeName).as<scenegraph::TextNode>();
+    if (label) {
         label->setText(std::move(text));
         label->setVisible(true);
     }
+    return label;
 }
 
 Ref<scenegraph::Camera> cameraFor(const Node& node) {
@@ -111,7 +118,8 @@ void PrefabRadialMenuRenderer::addButton(const RadialMenuItem& item, const Ref<N
     });
     const auto fill = [item, loaded](const Ref<Node>& prefab) {
         showImage(*prefab, "radialmenu_icon", item.icon);
-        showText(*prefab, "button_info", localize(item.text));
+        if (const auto caption = showText(*prefab, "button_info", localize(item.text)))
+            caption->setShadow(kCaptionShadow, kCaptionShadowOffset);
         loaded();
     };
     const auto button = make<SceneObject>(SceneObjectData{.mesh = kButtonPrefab, .loaded_callback = fill});

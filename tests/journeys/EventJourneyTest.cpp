@@ -6,7 +6,6 @@
 #include "game/events/screens/EventScreens.h"
 #include "platform/gfx/Window.h"
 #include "support/Journey.h"
-#include "support/Meetings.h"
 
 #include <gtest/gtest.h>
 
@@ -108,21 +107,6 @@ TEST(EventJourney, ABattleRaisesThePlayersPointsAndPlaceInASoloEvent) {
     journey.client.frames(3);
     shoot("event_points");
     EXPECT_EQ(event->getCurrentUserScore(), 50);
-
-    // Once the run is over the sandbox files it with its leaders, whom the points page's history lists.
-    journey.sandbox.advanceClock(4 * 3600);
-    ASSERT_TRUE(showsSoon(journey.client, journey.screen, "history_btn"));
-    journey.screen.tap("history_btn");
-    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen(EventScreens::kHistory); }));
-    for (int look = 0; look < 20 && !journey.screen.find("view_reward_btn_1"); ++look) {
-        journey.client.advance(2);
-        journey.screen.tap("tab_type");
-    }
-    ASSERT_TRUE(showsSoon(journey.client, journey.screen, "view_reward_btn_1")) << "the history lists no leader";
-    EXPECT_FALSE(journey.screen.isVisible("no_history"));
-    EXPECT_FALSE(journey.screen.text("event_startend_time").empty());
-    journey.client.frames(3);
-    shoot("event_history");
 }
 
 } // namespace

@@ -63,8 +63,12 @@ TEST(ChestsJourney, FavorBoughtFillsTheChainWhichTheHubRedeemsChestByChestAlongT
     EXPECT_EQ(journey.screen.text("dynamic_name"), "Early Buyer's Bonus");
     client.frames(3);
     shoot("spender_hub_bonus");
-    journey.screen.pressBack();
-    ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isOpen("spender_hub.rml"); }, kPatience));
+    // A back press taken by a popup over the hub, or by the hub while it still settles, leaves it open: press again.
+    for (int back = 0; back < 4 && journey.screen.isOpen("spender_hub.rml"); ++back) {
+        journey.screen.pressBack();
+        (void)client.runUntil([&] { return !journey.screen.isOpen("spender_hub.rml"); }, kPatience / 4);
+    }
+    ASSERT_FALSE(journey.screen.isOpen("spender_hub.rml")) << "Back left the hub open";
 
     ASSERT_TRUE(client.runUntil([] { return bool(EmpireInAppSale::Get(kFavorSale)); }, kPatience));
     ASSERT_TRUE(client.runUntil([] { return !PurchasingController::GetInstance().getPriceFromStoreId(1005).empty(); },

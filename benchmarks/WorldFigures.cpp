@@ -185,7 +185,7 @@ std::vector<double> scrollingFrames(int frames) {
 /// some frames of a pass and not the same ones of the next.
 const Figure frame("world.frame", 0.12, [] {
     constexpr int kFrames = 1200;
-    constexpr int kPasses = 5;
+    constexpr int kPasses = 9;
     std::vector<double> times = scrollingFrames(kFrames);
     for (int pass = 1; pass < kPasses; ++pass) {
         const std::vector<double> again = scrollingFrames(kFrames);

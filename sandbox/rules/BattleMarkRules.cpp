@@ -1,6 +1,8 @@
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/Alliances.h"
 
+#include <algorithm>
+
 namespace veldrane::sandbox {
 namespace {
 
@@ -10,6 +12,11 @@ constexpr std::string_view kMarkClass = "AllianceBattleMark";
 constexpr double kMarkLifetime = 86400;
 constexpr int kUserHardCap = 15;
 constexpr std::size_t kCommentSize = 17;
+constexpr int kHeroCaptured = 1;
+constexpr int kHeroDead = 2;
+/// The mark list shows what the scouts know of each target: its hero, its moves and its truce.
+constexpr const char* kIntelligenceGates[] = {"BattleMarkingHeroCapturedFeature", "BattleMarkingTeleportFeature",
+                                              "BattleMarkingPeaceShieldFeature"};
 
 const std::string kNotMember = "alliance_error_not_member";
 const std::string kNoMark = "battle_mark_error_not_found";
@@ -61,11 +68,28 @@ Value fieldsOf(const Value& mark) {
             {"tile_id", mark["tile_id"]}};
 }
 
-/// What the alliance's scouts know of the marked city. The kingdom's cities neither move nor shield themselves, and
-/// their heroes stay at home.
-Value intelligenceOf(const Value& mark) {
-    return {
-        {"comment", mark["comment"]}, {"herostatus", "city"}, {"teleported", "inactive"}, {"peaceshield", "inactive"}};
+/// Where the marked empire's hero is: in a prison, dead, out with a march or at home.
+std::string heroStatusOf(Call& call, const Value& mark) {
+    Player* target = playerOf(call, mark["target_user_id"].integer());
+    if (!target)
+        return "city";
+    const int status = target->record("hero", "1")["status"].integer(0);
+    if (status == kHeroCaptured)
+        return "captured";
+    if (status == kHeroDead)
+        return "executed";
+    for (const auto& [key, army] : target->records("army").fields())
+        if (army["hero_id"].integer() == 1)
+            return "marched";
+    return "city";
+}
+
+/// What the alliance's scouts know of the marked city. The kingdom's cities neither move nor shield themselves.
+Value intelligenceOf(Call& call, const Value& mark) {
+    return {{"comment", mark["comment"]},
+            {"herostatus", heroStatusOf(call, mark)},
+            {"teleported", "inactive"},
+            {"peaceshield", "inactive"}};
 }
 
 Value addMark(Call& call) {
@@ -127,7 +151,7 @@ Value changeComment(Call& call) {
 
 Value markInfo(Call& call) {
     const Target target = targetOf(call);
-    return intelligenceOf(markOf(call, target));
+    return intelligenceOf(call, markOf(call, target));
 }
 
 /// Also notes that the member has seen the list, so that no mark counts as new any more.
@@ -141,8 +165,20 @@ Value allMarksInfo(Call& call) {
     Value all = Value::map();
     for (const Value& mark : call.kingdom.records("battle_mark", alliance["id"].text() + "."))
         if (mark["expiry_time"].number() > call.now)
-            all.set(Key(mark["key"].text()), intelligenceOf(mark));
+            all.set(Key(mark["key"].text()), intelligenceOf(call, mark));
     return all;
+}
+
+void openIntelligence(Call& call, Value&) {
+    if (call.player.isBot())
+        return;
+    const Value gates = call.player.record("GameFeatureCohort", "Global");
+    if (std::ranges::all_of(kIntelligenceGates, [&](const char* gate) { return gates[gate].truthy(); }))
+        return;
+    Value on = Value::map();
+    for (const char* gate : kIntelligenceGates)
+        on.set(gate, call.now);
+    call.player.set("GameFeatureCohort", "Global", on);
 }
 
 } // namespace
@@ -167,6 +203,7 @@ void addBattleMarkRules(Rules& rules) {
     rules.actions["alliance_battle_mark/update_battle_mark_comment"] = changeComment;
     rules.actions["alliance_battle_mark/get_battle_mark_info"] = markInfo;
     rules.actions["alliance_battle_mark/get_all_battle_mark_info"] = allMarksInfo;
+    rules.onLogin.push_back(openIntelligence);
 }
 
 } // namespace veldrane::sandbox

@@ -1,4 +1,5 @@
 #include "framework/scene/navigation/DocumentStack.h"
+#include "framework/ui/widgets/Toasts.h"
 #include "game/alliance/screens/AllianceScreens.h"
 #include "game/alliance/war/AllianceBattleMark.h"
 #include "game/world/WorldMapTile.h"
@@ -8,6 +9,8 @@
 #include "support/WorldTaps.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace veldrane {
 namespace {
@@ -58,6 +61,56 @@ TEST(BattleMarkJourney, AnAllianceMarksAnEnemyCityAndReadsWhatIsKnownOfItsEmpire
     EXPECT_NE(told.find(name), std::string::npos) << told;
     EXPECT_NE(told.find("Level 1"), std::string::npos) << told;
     EXPECT_NE(told.find("Home province"), std::string::npos) << told;
+    screen.tap("ok");
+
+    // The scouts' word on the target's hero, from its icon in the row.
+    ASSERT_TRUE(showsSoon(first.client, screen, "intel_hero_0"));
+    EXPECT_TRUE(screen.isVisible("intel_teleport_0"));
+    EXPECT_TRUE(screen.isVisible("intel_truce_0"));
+    screen.tap("intel_hero_0");
+    ASSERT_TRUE(first.client.runUntil([&] { return screen.isOpen("msg_popup.rml"); }, kPatience));
+    EXPECT_EQ(screen.text("description"), "The hero is at home.");
+    screen.tap("button_0");
+
+    // The marker's comment, which the whole alliance reads in the list.
+    screen.tap("edit_0");
+    ASSERT_TRUE(showsSoon(first.client, screen, "comment_field"));
+    screen.type("comment_field", "Hit at dawn");
+    screen.tap("save");
+    ASSERT_TRUE(first.client.runUntil([&] { return screen.text("mark_0/comment") == "Hit at dawn"; }, kPatience))
+        << screen.text("mark_0/comment");
+    const double expiry = AllianceBattleMark::GetAllianceTargetCities().begin()->second->expiry_time();
+    Toasts::clearToastTable();
+    screen.tap("refresh_0");
+    ASSERT_TRUE(first.client.runUntil(
+        [&] {
+            return AllianceBattleMark::GetAllianceTargetCities().begin()->second->expiry_time() > expiry &&
+                   std::ranges::any_of(Toasts::getToasts(), [&](const Toast& toast) {
+                       return toast.content.toMarkup().str().find("lasts another day") != std::string::npos;
+                   });
+        },
+        kPatience));
+    first.client.frames(3);
+    screen.shoot("battle_mark_list");
+
+    // "Go" takes the player to the target, whose mark shows its comment there; the lift is confirmed first.
+    WorldScene::GetInstance()->moveMapToTile(cityPlace());
+    screen.tap("go_0");
+    ASSERT_TRUE(first.client.runUntil([&] { return !screen.isOpen(AllianceScreens::kBattleMarksPage); }, kPatience));
+    first.client.advance(1);
+    tapTile(first.client, *tile);
+    first.client.advance(1);
+    tapRadialButton(first.client, "Mark");
+    ASSERT_TRUE(showsSoon(first.client, screen, "all_marks"));
+    EXPECT_EQ(screen.text("status"), "Hit at dawn");
+    screen.tap("all_marks");
+    ASSERT_TRUE(showsSoon(first.client, screen, "remove_0"));
+    screen.tap("remove_0");
+    ASSERT_TRUE(first.client.runUntil([&] { return screen.isOpen("msg_popup.rml"); }, kPatience));
+    EXPECT_EQ(screen.text("button_0"), "Lift");
+    screen.tap("button_0");
+    ASSERT_TRUE(first.client.runUntil([] { return AllianceBattleMark::GetAllianceTargetCities().empty(); }, kPatience));
+    EXPECT_TRUE(showsSoon(first.client, screen, "marks_empty"));
 }
 
 } // namespace

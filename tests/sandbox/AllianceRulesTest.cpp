@@ -499,8 +499,22 @@ TEST_F(AllianceRulesTest, AMarkOnARivalCityReachesEveryMemberUntilItIsRemoved) {
     Value comment = deepCopy(target);
     comment.set("comment", "strike them at the first light of dawn");
     EXPECT_EQ(dataOf(call("one", "alliance_battle_mark/update_battle_mark_comment", comment)).text().size(), 17u);
-    const Value all = dataOf(call("one", "alliance_battle_mark/get_all_battle_mark_info"));
-    EXPECT_EQ(all[Key(key)]["herostatus"], "city");
+    // The scouts tell where the target's hero is, as its owner's records stand.
+    const auto heroStatus = [&] {
+        return dataOf(call("one", "alliance_battle_mark/get_all_battle_mark_info"))[Key(key)]["herostatus"].text();
+    };
+    const auto setTwo = [&](const char* table, const char* recordKey, const Value& record) {
+        call("two", "test/set", {{"table", table}, {"key", recordKey}, {"record", json::encode(record)}});
+    };
+    EXPECT_EQ(heroStatus(), "city");
+    setTwo("army", "1.7", {{"hero_id", 1}});
+    EXPECT_EQ(heroStatus(), "marched");
+    setTwo("hero", "1", {{"status", 1}});
+    EXPECT_EQ(heroStatus(), "captured");
+    setTwo("hero", "1", {{"status", 2}});
+    EXPECT_EQ(heroStatus(), "executed");
+    EXPECT_EQ(dataOf(call("one", "alliance_battle_mark/get_battle_mark_info", target))["herostatus"], "executed");
+    setTwo("hero", "1", {{"status", 0}});
 
     // Two joins and marks nothing of its own alliance; a lapsed mark can be neither refreshed nor removed.
     ASSERT_EQ(errorOf(call("two", "alliance/join_or_apply_alliance_by_tag", {{"tag", "OWL"}})), "");

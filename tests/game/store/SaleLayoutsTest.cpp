@@ -3,6 +3,7 @@
 #include "framework/ui/views/PageView.h"
 #include "framework/ui/views/ViewModel.h"
 #include "framework/ui/widgets/Toasts.h"
+#include "game/quests/gifts/LoginStreakPopupController.h"
 #include "game/store/EmpireInAppSale.h"
 #include "game/store/PurchasingController.h"
 #include "game/store/SalesData.h"
@@ -160,7 +161,8 @@ TEST_F(SaleLayoutsTest, TheBannerOfAnActiveChainAnimatesItsMarkOnlyAtFirst) {
     EXPECT_TRUE(document->GetElementById("indicator")->IsClassSet("proceedbanner_indicator_fixed"));
 }
 
-TEST_F(SaleLayoutsTest, ABoughtDailyLoginPackCountsItsWindowAndRefreshesTheListsAfterIt) {
+TEST_F(SaleLayoutsTest, ABoughtDailyLoginPackCountsItsWindowAndRefreshesTheListsAndItsStreakAfterIt) {
+    LoginStreakPopupController::GetInstance();
     const double now = serverTime();
     const double starts = now - (86400 * 2 + 3600);
     const Ref<EmpireInAppSale> optIn = sale(1, {{"is_bundled", 3}, {"store_id", 1001}});
@@ -170,6 +172,7 @@ TEST_F(SaleLayoutsTest, ABoughtDailyLoginPackCountsItsWindowAndRefreshesTheLists
                                               {"all_claim_starts", starts},
                                               {"all_claim_ends", now + 86400 * 2.5},
                                               {"reward_window", 86400},
+                                              {"preview_uid", "streak_daily_30"},
                                               {"contents", Value::list({{{"uid", "pi_food_50k"}, {"amount", 1}}})}});
     const Ref<UIDocument> page = screen.openMarkup(std::string(kCard));
     const Ref<SaleUIData> record = SalesFormatter::FormatSaleUIData(day, false);
@@ -187,6 +190,8 @@ TEST_F(SaleLayoutsTest, ABoughtDailyLoginPackCountsItsWindowAndRefreshesTheLists
     EXPECT_EQ(refreshes, 0);
     client.advance(1.5);
     EXPECT_EQ(refreshes, 1) << "two seconds after the window's end";
+    ASSERT_EQ(client.server().count("login_streak/refresh_sale"), 1);
+    EXPECT_EQ(client.server().last("login_streak/refresh_sale").params["streak_uid"].text(), "streak_daily_30");
     SalesFormatter::Clear(nullptr, *record);
     EXPECT_FALSE(record->remain_timer.isActive());
     (void)optIn;

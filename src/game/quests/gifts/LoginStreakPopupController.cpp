@@ -10,6 +10,8 @@
 #include "game/quests/gifts/UserLoginStreak.h"
 #include "game/quests/screens/DailyLoginPopup.h"
 #include "game/store/PromotionController.h"
+#include "game/store/SalesData.h"
+#include "platform/app/ZRNotificationCenter.h"
 
 namespace veldrane {
 
@@ -50,6 +52,9 @@ Ref<DailyLoginPopup> viewOf(const Ref<ViewModel>& model) {
 
 void LoginStreakPopupController::init() {
     _connections += UserLoginStreak::_addClassListener(guard([this] { update(); }));
+    // A daily-login pack's lists refresh when its window turns; the streak behind it is refreshed with them.
+    _connections += ZRNotificationCenter::GetInstance().addObserver(
+        SalesData::kRefreshNotification, [](const Notification& notification) { RefreshSale(notification.userInfo); });
 }
 
 void LoginStreakPopupController::legacyLaunch(bool check_next_day) {

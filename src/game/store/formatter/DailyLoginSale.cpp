@@ -43,12 +43,16 @@ double round2(double value) {
     return std::round(value * 100) / 100;
 }
 
-/// A one-shot refresh of every sale list, a second after the time given.
-void refreshIn(SaleUIData& record, double seconds) {
+/// A one-shot refresh of every sale list, a second after the time given. The sale's preview uid goes along, so that
+/// the login streak behind the pack is refreshed too.
+void refreshIn(SaleUIData& record, const EmpireInAppSale& sale, double seconds) {
     if (seconds <= 0)
         return;
-    record.refresh_sale_timer =
-        make<ZRTimer>(seconds, [] { ZRNotificationCenter::GetInstance().post(SalesData::kRefreshNotification); });
+    Value values = Value::map();
+    if (const std::optional<std::string> preview = sale.optionalText("preview_uid"_k))
+        values.set("preview_uid", *preview);
+    record.refresh_sale_timer = make<ZRTimer>(
+        seconds, [values] { ZRNotificationCenter::GetInstance().post(SalesData::kRefreshNotification, values); });
 }
 
 void formatHeader(const Ref<rml::Element>& card, const EmpireInAppSale& sale, const Value& dynamic) {
@@ -297,7 +301,7 @@ void formatDailyLoginCard(const Ref<rml::Element>& element, SaleUIData& record) 
         refresh = sale->all_claim_ends() - now;
     }
     if (refresh > 0)
-        refreshIn(record, refresh + 1);
+        refreshIn(record, *sale, refresh + 1);
     setHidden(card, "optin_reward_container", purchased);
     formatCardButtons(card, record, optIn, claimed);
     const Value sources = formatCardRewards(card, *sale, optIn, claimed);
@@ -340,7 +344,8 @@ void formatDailyLoginSale(const Ref<rml::Element>& element, SaleUIData& record) 
         setText(document, "cardlong_header", pairOf(pairs, "sale_text_header"));
     const double now = serverTime();
     const std::optional<double> extendEnds = sale->extend_ends();
-    refreshIn(record, sale->extend() == 1 && extendEnds ? *extendEnds - now + 1 : sale->all_claim_ends() - now + 1);
+    refreshIn(record, *sale,
+              sale->extend() == 1 && extendEnds ? *extendEnds - now + 1 : sale->all_claim_ends() - now + 1);
     if (FavorView::IsFirstDailyLoginSale(*sale) && sale->extend() != 1) {
         if (pairs.contains("sale_text_title"))
             setText(document, "sale_text_title", pairOf(pairs, "sale_text_title"));

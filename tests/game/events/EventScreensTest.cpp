@@ -412,5 +412,46 @@ TEST_F(EventScreensTest, ALeaderboardShowsNoInternalFormOfAValue) {
     }
 }
 
+/// The history says when a type has no past run, and a past run's leader opens the prizes that the run paid by place.
+TEST_F(EventScreensTest, AHistoryRowsRewardsButtonShowsTheRunsPrizes) {
+    showCity();
+    pushDocument(EventScreens::kHistory, {{"event_type", GameEvents::kIsSoloEvent}});
+    client.frames(2);
+    ASSERT_TRUE(screen.isOpen(EventScreens::kHistory));
+    client.server().next("gameevents/get_histories_count_for_categories").answer(Value::map());
+    client.server().next("gameevents/get_event_histories").answer({{"histories", Value::list()}});
+    client.frames(3);
+    EXPECT_TRUE(screen.isUncovered("no_history"));
+
+    screen.tap("tab_type");
+    const Value leaders = Value::list({{{"name", "Morven"}, {"user_id", 125}}, {{"name", "Wren"}, {"user_id", 1}}});
+    client.server()
+        .next("gameevents/get_event_histories")
+        .answer(
+            {{"histories", Value::list({{{"event_info",
+                                          {{"event_id", 41},
+                                           {"start_time", "12/30/2026 15:00"},
+                                           {"end_time", "12/30/2026 19:00"},
+                                           {"version", 2},
+                                           {"is_global_event", 0}}},
+                                         {"leaders_info", {{"1", {{"leader_count", 2}, {"leaders", leaders}}}}}}})}});
+    client.frames(3);
+    EXPECT_FALSE(screen.isVisible("no_history"));
+    // Each leader's button takes a tap where it stands, below the list's first row.
+    ASSERT_TRUE(screen.isUncovered("view_reward_btn_2"));
+    screen.tap("view_reward_btn_2");
+    ASSERT_EQ(client.server().count("gameevents/get_all_event_lb_payouts"), 1);
+    ScriptedRequest& payouts = client.server().next("gameevents/get_all_event_lb_payouts");
+    EXPECT_EQ(payouts.params["event_id"_k].integer(), 41);
+    payouts.answer(
+        {{"payouts",
+          Value::list({{{"low", 1}, {"high", 1}, {"prizes", Value::list({{{"uid", "pi_food_1k"}, {"count", 2}}})}}})}});
+    client.frames(3);
+    ASSERT_TRUE(screen.isOpen(EventScreens::kHistoryRewards));
+    EXPECT_EQ(screen.text("rewards_leader"), "Wren");
+    EXPECT_FALSE(screen.text("rewards_list").empty());
+    screen.shoot("event_history_rewards");
+}
+
 } // namespace
 } // namespace veldrane

@@ -6,6 +6,7 @@
 #include "game/events/screens/EventScreens.h"
 #include "platform/gfx/Window.h"
 #include "support/Journey.h"
+#include "support/Meetings.h"
 
 #include <gtest/gtest.h>
 
@@ -107,6 +108,41 @@ TEST(EventJourney, ABattleRaisesThePlayersPointsAndPlaceInASoloEvent) {
     journey.client.frames(3);
     shoot("event_points");
     EXPECT_EQ(event->getCurrentUserScore(), 50);
+
+    // The history lists no run of this type while it goes on. It stays on top as the run ends, so that the points
+    // page, which closes when its event expires on top, stays beneath it.
+    journey.screen.tap("history_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen(EventScreens::kHistory); }));
+    ASSERT_TRUE(showsSoon(journey.client, journey.screen, "no_history"));
+
+    // Once the run is over the sandbox pays its prizes, whose popup comes over the history, and files the run with
+    // its leaders in the same tick.
+    journey.sandbox.advanceClock(4 * 3600);
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen(GameEvents::kPrizesPopup); }));
+    journey.client.frames(3);
+    EXPECT_FALSE(journey.screen.text("prize_rank").empty());
+    shoot("event_payout");
+    journey.screen.tap("ok");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered("tab_type"); }));
+    journey.screen.tap("tab_type");
+    ASSERT_TRUE(showsSoon(journey.client, journey.screen, "view_reward_btn_1")) << "the history lists no leader";
+    EXPECT_FALSE(journey.screen.isVisible("no_history"));
+    EXPECT_FALSE(journey.screen.text("event_startend_time").empty());
+    journey.client.frames(3);
+    shoot("event_history");
+
+    // The first leader's button shows the prizes that the run paid by place.
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered("view_reward_btn_1"); }));
+    journey.screen.tap("view_reward_btn_1");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen(EventScreens::kHistoryRewards); }));
+    ASSERT_TRUE(showsSoon(journey.client, journey.screen, "rewards_list"));
+    EXPECT_FALSE(journey.screen.text("rewards_leader").empty());
+    // One row for each range of places that the run paid.
+    EXPECT_EQ(journey.screen.find("rewards_list")->GetNumChildren(), 3u);
+    journey.client.frames(3);
+    shoot("event_history_rewards");
+    journey.screen.tap("ok");
+    EXPECT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen(EventScreens::kHistoryRewards); }));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "game/app/GameOptions.h"
 #include "game/app/Register.h"
 #include "game/boot/AccountSwitchHooks.h"
+#include "game/boot/FlowHooks.h"
 #include "game/boot/GameFlowSteps.h"
 #include "game/boot/UlvConfig.h"
 #include "game/boot/UlvStaticData.h"
@@ -89,6 +90,7 @@ void Register() {
         registration();
     BootGameFlowSteps::Install();
     BootAccountSwitchHooks::Install();
+    BootFlowHooks::Install();
 #if !VELDRANE_STORE_BUILD
     DevTools::Register();
 #endif

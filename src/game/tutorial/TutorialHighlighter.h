@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/math/Rect.h"
-#include "platform/rml/Document.h"
+#include "game/rules/flows/ElementSearchResult.h"
 
 #include <optional>
 #include <string>
@@ -14,10 +14,7 @@ class TutorialStep;
 /// Finds the element that a step points at and draws the step's highlight and arrow over it in the step's popup.
 namespace veldrane::TutorialHighlighter {
 
-struct SearchResult {
-    Ref<rml::Element> element;
-    Ref<rml::Document> document;
-};
+using SearchResult = ElementSearchResult;
 
 /// The first element of the open documents with that id, at that path of ids, or named by a lookup such as
 /// `GetFirstSpeedUpButtonId()`, scrolled into view. Hidden ones count only for the location "include_hidden".

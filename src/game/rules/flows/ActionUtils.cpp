@@ -3,9 +3,7 @@
 #include "framework/core/tasks/TaskScheduler.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/scene/navigation/UINavScene.h"
-#include "game/city/City.h"
-#include "game/cityscene/CityScene.h"
-#include "game/cityscene/buildings/RenderBuilding.h"
+#include "game/rules/flows/FlowHooks.h"
 
 #include <memory>
 
@@ -85,8 +83,9 @@ bool ScrollToRmlId(StepRunner& runner, std::string_view rmlId, const Ref<Documen
 }
 
 SceneAndRenderBuilding GetSceneAndRenderBuilding(int slotId) {
-    const Ref<CityScene> scene = SceneManager::GetInstance().setActiveScene(City::GetSceneName()).as<CityScene>();
-    return {scene, scene ? scene->getRenderSlotById(slotId) : nullptr};
+    FlowHooks& city = FlowHooks::GetInstance();
+    const Ref<CityScene> scene = city.showCityScene();
+    return {scene, scene ? city.renderBuilding(*scene, slotId) : nullptr};
 }
 
 void WaitForUiNavScene() {
@@ -94,20 +93,20 @@ void WaitForUiNavScene() {
         TaskScheduler::GetInstance().wait(kRetryTick);
 }
 
-std::optional<TutorialHighlighter::SearchResult> WaitForElement(std::string_view rmlId) {
+std::optional<ElementSearchResult> WaitForElement(std::string_view rmlId) {
     for (int searches = 0; searches < kMaxRetries; ++searches) {
         TaskScheduler::GetInstance().wait(kElementRetryTick);
-        if (auto found = TutorialHighlighter::SearchAllLocations(rmlId))
+        if (auto found = FlowHooks::GetInstance().searchAllLocations(rmlId))
             return found;
     }
     return std::nullopt;
 }
 
-std::optional<TutorialHighlighter::SearchResult> FindElement(std::string_view rmlId, const Ref<DocumentRef>& docRef,
-                                                             Location location) {
+std::optional<ElementSearchResult> FindElement(std::string_view rmlId, const Ref<DocumentRef>& docRef,
+                                               Location location) {
     if (const Ref<rml::Document> document = docRef ? docRef->doc.lock().as<rml::Document>() : nullptr) {
         if (const Ref<rml::Element> element = document->GetElementById(rmlId))
-            return TutorialHighlighter::SearchResult{element, document};
+            return ElementSearchResult{element, document};
         return std::nullopt;
     }
     if (location == Location::UINavScene)

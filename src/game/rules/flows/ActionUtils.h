@@ -1,7 +1,7 @@
 #pragma once
 
 #include "framework/core/tasks/StepRunner.h"
-#include "game/tutorial/TutorialHighlighter.h"
+#include "game/rules/flows/ElementSearchResult.h"
 
 namespace veldrane {
 
@@ -53,10 +53,10 @@ SceneAndRenderBuilding GetSceneAndRenderBuilding(int slotId);
 
 /// These three wait, so they need a task.
 void WaitForUiNavScene();
-std::optional<TutorialHighlighter::SearchResult> WaitForElement(std::string_view rmlId);
+std::optional<ElementSearchResult> WaitForElement(std::string_view rmlId);
 /// In the reference's document if it has one, else in any.
-std::optional<TutorialHighlighter::SearchResult> FindElement(std::string_view rmlId, const Ref<DocumentRef>& docRef,
-                                                             Location location);
+std::optional<ElementSearchResult> FindElement(std::string_view rmlId, const Ref<DocumentRef>& docRef,
+                                               Location location);
 
 } // namespace ActionUtils
 

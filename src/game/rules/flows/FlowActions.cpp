@@ -1,9 +1,7 @@
 #include "game/rules/flows/FlowActions.h"
 
 #include "framework/ui/widgets/effects/AnimationUtils.h"
-#include "game/cityscene/CityScene.h"
-#include "game/cityscene/buildings/RenderBuilding.h"
-#include "game/tutorial/ITargetControl.h"
+#include "game/rules/flows/FlowHooks.h"
 
 #include <memory>
 
@@ -31,8 +29,6 @@ void SetCityQuestPointer(bool /*on*/) {}
 
 namespace {
 
-constexpr double kCameraMove = 1;
-
 ActionUtils::Callback advancing(StepRunner& runner) {
     return runner.guard([&runner] { runner.advance(); });
 }
@@ -45,21 +41,6 @@ void untilStepEnds(StepRunner& runner, Connection listener, ActionUtils::Callbac
     });
 }
 
-void highlightAsTarget(ITargetControl& control, RenderBuilding& building, int slotId, bool showArrow,
-                       const ActionUtils::Callback& onScrollComplete) {
-    const auto setArrow = building.guard([&control, slotId, showArrow](bool shown) {
-        if (showArrow)
-            control.setupArrowForSlot(slotId, shown);
-    });
-    control.highlightTarget(
-        slotId, [setArrow] { setArrow(false); }, kCameraMove, true,
-        [setArrow, onScrollComplete] {
-            setArrow(true);
-            if (onScrollComplete)
-                onScrollComplete();
-        });
-}
-
 } // namespace
 
 bool HighlightAction::DoBuilding(StepRunner& runner, int slotId, bool showArrow,
@@ -68,15 +49,11 @@ bool HighlightAction::DoBuilding(StepRunner& runner, int slotId, bool showArrow,
     if (!building)
         return false;
 
-    if (auto* control = dynamic_cast<ITargetControl*>(scene.get())) {
-        highlightAsTarget(*control, *building, slotId, showArrow, onScrollComplete);
-    } else {
-        scene->highlightBuilding(slotId, {}, kCameraMove);
-        scene->setQuestBarFlick(slotId);
-    }
-    untilStepEnds(runner, building->addTouchListener(advancing(runner)), [marked = Weak<CityScene>(scene)] {
-        if (const Ref<CityScene> city = marked.lock())
-            city->endQuestBarFlick();
+    FlowHooks& city = FlowHooks::GetInstance();
+    city.markBuilding(*scene, *building, slotId, showArrow, onScrollComplete);
+    untilStepEnds(runner, city.onTouched(*building, advancing(runner)), [marked = Weak<CityScene>(scene)] {
+        if (const Ref<CityScene> shown = marked.lock())
+            FlowHooks::GetInstance().unmarkBuildings(*shown);
     });
     return true;
 }
@@ -118,7 +95,7 @@ bool AutoClickAction::DoBuilding(StepRunner& runner, int slotId) {
     if (!building)
         return false;
     runner.advance();
-    scene->touchBuilding(building);
+    FlowHooks::GetInstance().touchBuilding(*scene, building);
     return true;
 }
 

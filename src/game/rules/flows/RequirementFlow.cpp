@@ -2,9 +2,8 @@
 
 #include "framework/engine/Localizator.h"
 #include "framework/ui/widgets/CommonPopups.h"
-#include "game/buildings/model/SyncedBuilding.h"
-#include "game/city/City.h"
 #include "game/rules/flows/FlowActions.h"
+#include "game/rules/flows/FlowHooks.h"
 #include "game/rules/flows/RequirementFlowVariant.h"
 #include "game/rules/requirements/RequirementResult.h"
 #include "game/rules/screens/RequirementPopup.h"
@@ -19,23 +18,23 @@ using Steps = std::vector<ActionUtils::Step>;
 
 using FillSteps = std::function<void(Steps& steps, int slotId)>;
 
-/// The flow that those steps make for the building, or the flow to build one when there is none.
-void startBuildingFlow(const Ref<SyncedBuilding>& building, std::string_view uid, bool showArrow, Callbacks callbacks,
+/// The flow that those steps make for the building's slot, or the flow to build one when there is none.
+void startBuildingFlow(std::optional<int> slot, std::string_view uid, bool showArrow, Callbacks callbacks,
                        const FillSteps& fill) {
-    if (!building)
+    if (!slot)
         return startBuildFlow(uid, showArrow, std::move(callbacks));
     Steps steps;
-    fill(steps, building->slot());
+    fill(steps, *slot);
     start(std::move(steps), std::move(callbacks));
 }
 
-Ref<SyncedBuilding> findBuilding(std::string_view uid, std::string_view tutorialTag) {
-    const Ref<City> city = City::current();
-    if (Ref<SyncedBuilding> tagged = tutorialTag.empty() ? nullptr : city->getBuildingWithTutorialTag(tutorialTag))
+std::optional<int> findBuilding(std::string_view uid, std::string_view tutorialTag) {
+    const FlowHooks& city = FlowHooks::GetInstance();
+    if (const std::optional<int> tagged = tutorialTag.empty() ? std::nullopt : city.slotWithTutorialTag(tutorialTag))
         return tagged;
-    if (Ref<SyncedBuilding> highest = city->getHighestLevelBuildingWithUID(uid).building)
+    if (const std::optional<int> highest = city.highestLevelSlot(uid))
         return highest;
-    return city->getBuildingThatBecomesUID(uid);
+    return city.slotThatBecomes(uid);
 }
 
 } // namespace
@@ -63,25 +62,25 @@ void startBuildFlow(std::string_view uid, bool showArrow, Callbacks callbacks) {
 
 void RequireBuilding(std::string_view uid, int level, std::string_view tutorialTag, Callbacks callbacks,
                      bool showArrow) {
-    const Ref<SyncedBuilding> building = level == 1 ? nullptr : findBuilding(uid, tutorialTag);
-    startBuildingFlow(building, uid, showArrow, std::move(callbacks), [showArrow](Steps& steps, int slotId) {
+    const std::optional<int> slot = level == 1 ? std::nullopt : findBuilding(uid, tutorialTag);
+    startBuildingFlow(slot, uid, showArrow, std::move(callbacks), [showArrow](Steps& steps, int slotId) {
         RequirementFlowStepsVariant::upgrade_flow_steps(steps, slotId, showArrow);
     });
 }
 
 void GotoBuilding(std::string_view uid, std::string_view tutorialTag, Callbacks callbacks, bool showArrow,
                   Ref<SyncedBuilding> cityBuilding) {
-    const Ref<SyncedBuilding> building = cityBuilding ? cityBuilding : findBuilding(uid, tutorialTag);
-    startBuildingFlow(building, uid, showArrow, std::move(callbacks), [showArrow](Steps& steps, int slotId) {
+    const std::optional<int> slot =
+        cityBuilding ? FlowHooks::GetInstance().slotOf(*cityBuilding) : findBuilding(uid, tutorialTag);
+    startBuildingFlow(slot, uid, showArrow, std::move(callbacks), [showArrow](Steps& steps, int slotId) {
         RequirementFlowStepsVariant::gotobuilding_flow_step(steps, slotId, showArrow);
     });
 }
 
 void GotoBuildingSlotForAction(std::string_view uid, int slotId, std::string_view rmlId, Callbacks callbacks,
                                bool showArrow) {
-    const Ref<SyncedBuilding> building = City::current()->getBuildingAtSlot(slotId);
-    const bool occupied = building && !building->uid().empty();
-    startBuildingFlow(occupied ? building : nullptr, uid, showArrow, std::move(callbacks),
+    const bool occupied = FlowHooks::GetInstance().holdsBuilding(slotId);
+    startBuildingFlow(occupied ? std::optional(slotId) : std::nullopt, uid, showArrow, std::move(callbacks),
                       [id = std::string(rmlId), showArrow](Steps& steps, int slotId) {
                           RequirementFlowStepsVariant::gotobuilding_for_action_flow_step(steps, slotId, id, showArrow);
                       });

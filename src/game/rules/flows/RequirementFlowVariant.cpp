@@ -1,8 +1,8 @@
 #include "game/rules/flows/RequirementFlowVariant.h"
 
 #include "base/Runtime.h"
-#include "game/city/City.h"
 #include "game/rules/flows/FlowActions.h"
+#include "game/rules/flows/FlowHooks.h"
 
 namespace veldrane {
 
@@ -31,11 +31,11 @@ void show_error(std::string_view messageKey) {
 
 Ref<StepRunner> build_flow(std::string_view uid, ActionUtils::Callback success, ActionUtils::Callback fail,
                            bool showArrow) {
-    const Ref<City> city = City::current();
+    const FlowHooks& city = FlowHooks::GetInstance();
     RequirementFlowStepsVariant::Steps steps;
-    if (const std::optional<int> slot = city->findEmptySlot(uid)) {
+    if (const std::optional<int> slot = city.emptySlotFor(uid)) {
         RequirementFlowStepsVariant::build_flow_steps(uid, steps, *slot, showArrow);
-    } else if (const std::optional<int> locked = city->findUnlockableSlot(uid)) {
+    } else if (const std::optional<int> locked = city.unlockableSlotFor(uid)) {
         steps = {BuildingStep(*locked, showArrow), ElementStep("unlock_btn")};
     } else {
         show_error("unlock_slot_no_unlockable_slot");

@@ -92,6 +92,9 @@ void shareGroup(Call& call, const Value& group, const Value& gone = {}) {
                             {"member_id", other["id"]},
                             {"member_rank_uid", other["id"] == group["owner_alliance_id"] ? kOwnerRank : kMemberRank},
                             {"_status", kActiveStatus}});
+            // The remaining members no longer count the alliance that left among them.
+            if (gone.isPresent())
+                player.remove("AllianceGroupMember", groupKey + "." + gone["id"].text());
         });
     if (gone.isPresent())
         playersOf(gone, [&](Player& player) {

@@ -663,7 +663,12 @@ TEST_F(AllianceRulesTest, AGroupOfTwoAlliancesSharesItsRecordsAndItsMembersGifts
     ASSERT_EQ(errorOf(call("two", "alliancegroup/leave")), "");
     EXPECT_FALSE(records(2, "AllianceGroup")[Key(group)].isPresent());
     EXPECT_EQ(dataOf(call("one", "alliancegroup/lookup", {{"group_id", group}}))["members"].size(), 1u);
+    const Key hawks(group + "." + looked["members"].at(1)["alliance_id"].text());
+    EXPECT_FALSE(records(1, "AllianceGroupMember")[hawks].isPresent()) << "the one left behind still counted the other";
     ASSERT_EQ(errorOf(call("one", "alliancegroup/disband")), "");
+    EXPECT_FALSE(records(1, "AllianceGroup")[Key(group)].isPresent());
+    EXPECT_FALSE(records(1, "AllianceGroupMember")[Key(group + "." + looked["members"].at(0)["alliance_id"].text())]
+                     .isPresent());
     EXPECT_EQ(errorOf(call("one", "alliancegroup/lookup", {{"group_id", group}})), "alliancegroup_error_not_found");
 }
 

@@ -34,6 +34,8 @@ class AllianceGroupPage final : public DocumentController {
                                             AllianceGroupController::kAllianceGroupDisbandedNotification})
             observe(name, [this] { refresh(); });
         listenTo<AllianceGroup>(guard([this] { refresh(); }));
+        // An alliance that joins or leaves changes the memberships, not the group's own record.
+        listenTo<AllianceGroupMember>(guard([this] { refresh(); }));
         listenTo<AllianceGroupRequest>(guard([this] { fillRequests(); }));
         onClick("create_button", [this] { create(); });
         onClick("leave_button", [this] { leave(); });

@@ -88,6 +88,10 @@ TEST_F(CraftingScreens, ASlotOpensItsListOrSaysWhyNot) {
     ScriptedRequest& equip = client.server().next("hero/equip_item");
     EXPECT_EQ(equip.params["invslot_id"_k].integer(), 1);
     EXPECT_EQ(equip.params["equipslot_id"_k].integer(), 4);
+    EXPECT_EQ(equip.params["hero_id"_k].integer(), hero->id());
+    equip.answer();
+    client.frame();
+    EXPECT_FALSE(screen.isOpen("hero_equipment_list.rml")) << "the list closes once the hero wears the weapon";
 }
 
 TEST_F(CraftingScreens, IconsShowGemsLocksLevelsAndTimedGear) {

@@ -24,6 +24,7 @@
 #include "game/crafting/screens/ItemEquipmentUtil.h"
 #include "game/items/currency/Currency.h"
 #include "game/military/heroes/Hero.h"
+#include "game/military/heroes/HeroController.h"
 #include "game/rules/bonuses/NamedBonus.h"
 #include "game/rules/requirements/Requirements.h"
 #include "platform/rml/Element.h"
@@ -356,16 +357,11 @@ class HeroEquipmentListPage final : public DocumentController {
         if (worn) {
             Hero::UnequipItem(item, this);
         } else {
-            waitRequest(
-                "equip_btn",
-                {.controller = "hero",
-                 .action = "equip_item",
-                 .params = {{"hero_id", _hero->id()}, {"equipslot_id", slot()}, {"invslot_id", item->slot_id()}},
-                 .callback = [this](const Value&) {
-                     if (const Value equip = param("equip"_k); equip.isFunction())
-                         equip();
-                     close();
-                 }});
+            HeroController::EquipItem(item->slot_id(), slot(), _hero->id(), this).next([this](const Value&) {
+                if (const Value equip = param("equip"_k); equip.isFunction())
+                    equip();
+                close();
+            });
         }
     }
 

@@ -1,13 +1,10 @@
 #include "game/social/mail/ShareMailUtils.h"
 
-#include "framework/engine/Localizator.h"
 #include "framework/net/NetController.h"
 #include "framework/net/NetSession.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/widgets/CommonPopups.h"
 #include "game/app/GlobalsVariant.h"
-#include "game/catalogue/FavorItem.h"
-#include "game/catalogue/use/ItemUse.h"
 #include "game/city/Empire.h"
 #include "game/social/chat/ChatController.h"
 #include "game/social/chat/ChatUtils.h"
@@ -33,20 +30,6 @@ std::string defaultName() {
     return fmt::format("{}{}", GlobalsVariant::kEmpireNamePrefix, NetSession::GetCurrent().getUserId());
 }
 
-void askForAName() {
-    CommonPopups::Message({.title = localize("chat_create_name_title"),
-                           .description = localize("chat_create_name_desc"),
-                           .buttons = {{.text = "btn_ok"}},
-                           .nolocalize = true,
-                           .callback = [](int) {
-                               for (const std::string_view uid : {"pi_rename_profile", "pi_ulv_ecr_rename_profile"})
-                                   if (const FavorItem* item = FavorItem::Get(uid)) {
-                                       ItemUse::requestUse(item->id(), false, {.context = {{"nopopup", true}}});
-                                       return;
-                                   }
-                           }});
-}
-
 } // namespace
 
 void ShareReportNetRequest(const Ref<rml::Document>& document, const Value& messageId, bool userCanShare,
@@ -61,7 +44,7 @@ void ShareReportNetRequest(const Ref<rml::Document>& document, const Value& mess
     }
     const Ref<Empire> empire = Empire::current();
     if (empire && empire->getName() == defaultName())
-        return askForAName();
+        return UlvChatUtils::CreateValidName({});
     NetRequest request{.controller = "email",
                        .action = "generate_shared_report",
                        .params = {{"message_idx", messageId}},

@@ -111,8 +111,7 @@ void ArmyRadialMenuRenderer::HandleArmyAction(std::string_view action, WorldMapA
             scene->follow_army_key = army.key;
         if (!g_appDelegate().hide_everything) {
             army.followed = true;
-            if (scene)
-                scene->loadTilePopup("marchingtroop_popup.rml", army.data.values());
+            MarchArmyVariant::ShowMarchInfo(army);
         }
     } else if (action == Action::RECALL) {
         ItemShop::ShopRequest request;

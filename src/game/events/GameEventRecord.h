@@ -37,6 +37,10 @@ public:
     virtual bool isGlobalEvent() const = 0;
     virtual bool isInferno() const = 0;
     virtual int getDifficulty() const = 0;
+    /// Seconds until the start while it lies ahead, else until the end; never below 0.
+    double getCountdownTime() const;
+    /// Says whether the countdown runs to the start or to the end.
+    std::string getCountdownText() const;
 
     /// Empty for a type without a name.
     virtual std::string getEventTypeName() = 0;

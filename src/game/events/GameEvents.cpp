@@ -298,17 +298,6 @@ std::string GameEvents::getDefaultKeyWithEventType() const {
     return SheetConstants::Get("EVENTDEFAULTKEYS"_k, Key(type->defaultKey), "gameevents_event");
 }
 
-double GameEvents::getCountdownTime() const {
-    const double now = serverTime();
-    const double until = start_time() > now ? start_time() : end_time();
-    return std::max(0.0, until - now);
-}
-
-std::string GameEvents::getCountdownText() const {
-    return Localizator::Localize(start_time() > serverTime() ? "gameeventsoptionpopoup_timer_text_start"
-                                                             : "gameeventsoptionpopoup_timer_text_end");
-}
-
 double GameEvents::getCurrentUserScore() const {
     const Ref<GameEventParticipant> participant = GameEventParticipant::Get(key());
     return participant ? participant->score() : 0;

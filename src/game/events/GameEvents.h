@@ -156,8 +156,6 @@ public:
     /// Empty when the icon set has none for the event's icon type.
     std::string getIconWithEventType() const override;
     std::string getDefaultKeyWithEventType() const override;
-    double getCountdownTime() const;
-    std::string getCountdownText() const;
     double getCurrentUserScore() const override;
     double getInfernoBarScore() const override { return getCurrentUserScore(); }
     Value getMultiplier() const { return field("multiplier"_k); }

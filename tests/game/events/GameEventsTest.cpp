@@ -93,6 +93,19 @@ TEST_F(GameEventsTest, VisibleEventsAndTheShortestCountdown) {
     EXPECT_EQ(visible.countdown, 120);
 }
 
+TEST_F(GameEventsTest, TheCountdownRunsToTheStartThenToTheEndAndStopsAtNought) {
+    syncEvent(1, {{"start_time", kNow + 90}, {"end_time", kNow + 3600}});
+    const Ref<GameEvents> event = GameEvents::getFirstEventByType("solo");
+    ASSERT_TRUE(event);
+    EXPECT_EQ(event->getCountdownTime(), 90);
+    EXPECT_EQ(event->getCountdownText(), "Starts in");
+    client.skip(100);
+    EXPECT_EQ(event->getCountdownTime(), 3500);
+    EXPECT_EQ(event->getCountdownText(), "Ends in");
+    client.skip(4000);
+    EXPECT_EQ(event->getCountdownTime(), 0);
+}
+
 TEST_F(GameEventsTest, AStatusIsPostedAtEachBoundaryAndAfterEveryUpdate) {
     syncEvent(1, {{"first_visible", kNow + 10}, {"start_time", kNow + 20}, {"end_time", kNow + 30}});
     EXPECT_TRUE(statuses.empty());

@@ -11,7 +11,6 @@
 #include "game/events/GameEventsDetailsController.h"
 #include "game/events/screens/EventScreens.h"
 #include "game/world/provinces/Province.h"
-#include "platform/app/ServerTime.h"
 #include "platform/app/ZRNotificationCenter.h"
 
 // The list of events, the HUD's way into it, and the event icons with the popups they open.
@@ -20,12 +19,7 @@ namespace veldrane {
 namespace {
 
 std::string countdownText(const GameEventRecord& event) {
-    const double now = serverTime();
-    const bool starting = event.getStartTime() > now;
-    const double until = starting ? event.getStartTime() : event.getEndTime();
-    return Localizator::Localize(starting ? "gameeventsoptionpopoup_timer_text_start"
-                                          : "gameeventsoptionpopoup_timer_text_end") +
-           " " + NumberFormatter::formatTimer(std::max(0.0, until - now));
+    return event.getCountdownText() + " " + NumberFormatter::formatTimer(event.getCountdownTime());
 }
 
 /// The controller of the points page being opened, kept until the next one; the page keeps it too.

@@ -104,6 +104,34 @@ TEST_F(ItemUseJourney, HeroAndVipItemsWorkFromTheItemPage) {
     EXPECT_TRUE(journey.client.runUntil([] { return owned("pi_food_1k") == 0 && owned("pi_ore_10k") == 0; }));
     EXPECT_TRUE(journey.client.runUntil([&] { return City::current()->getResourceByUID("cur_food") >= food + 15000; }));
     EXPECT_EQ(owned("pi_gold_100"), 2) << "gold is no resource pack";
+
+    // Level 10 takes two medals; the hero waits at its gate with the one medal that a new player has.
+    const auto userId = User::current()->id();
+    journey.sandbox.setRecords(userId,
+                               {{"hero", {{"1", {{"level", 9}, {"experience", 22500}, {"needed_to_level", 0}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] { return Hero::current()->level() == 9; }));
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("hero_levelup_popup.rml"); }));
+    press("ok");
+    ASSERT_EQ(owned("pi_hero_medal"), 1);
+    press("nav_more");
+    press("more_hero");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("unlock_level_icon"); }));
+    press("unlock_level_icon");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("v_single_item_popup.rml"); }));
+    EXPECT_EQ(journey.screen.text("gold_btn"), "Get Valor Medal");
+    press("close_btn");
+    journey.sandbox.setRecords(userId, {{"EmpireInventory", {{"603", {{"item_count", 2}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] { return owned("pi_hero_medal") == 2; }));
+    press("unlock_level_icon");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("v_single_item_popup.rml"); }));
+    EXPECT_EQ(journey.screen.text("gold_btn"), "Unlock");
+    press("gold_btn");
+    EXPECT_TRUE(journey.client.runUntil([] { return Hero::current()->level() == 10; }));
+    EXPECT_EQ(owned("pi_hero_medal"), 0);
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("hero_levelup_popup.rml"); }));
+    press("ok");
+    EXPECT_FALSE(journey.screen.isVisible("unlock_level_icon"));
+    journey.screen.shoot("hero_unlocked_level");
 }
 
 TEST_F(ItemUseJourney, TheCavesTheGearTheQuestsAndTheBookmarksTakeTheirItemsFromTheItemPage) {

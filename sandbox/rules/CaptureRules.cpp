@@ -77,6 +77,16 @@ void recordExecution(Player& captor, Player& owner, const Value& hero, double no
     addToGraveyard(owner, kDeathsNote, died);
 }
 
+/// A hero that took its own life lies in its owner's graveyard under its owner's name: nobody executed it.
+void recordSuicide(Player& owner, const Value& hero, double now) {
+    Value died = heroSummary(hero);
+    died.set("time", now);
+    died.set("owner_name", empireName(owner));
+    died.set("death_record", 0);
+    died.set("is_ultimate_exe", false);
+    addToGraveyard(owner, kDeathsNote, died);
+}
+
 void imprison(Player& captor, Player& owner, const Value& hero, double now) {
     owner.set("hero", hero["id"].text(),
               {{"status", kCaptured},
@@ -274,6 +284,7 @@ Value takePoison(Call& call) {
     require(captor != nullptr, "herocontroller_hero_is_not_captured");
     consumeItems(call, {"Suicide"});
     leavePrison(*captor, call.player, hero, kDead, call.now);
+    recordSuicide(call.player, hero, call.now);
     captor->pushEvent("EVENT_HERO_SUICIDE", heroSummary(hero));
     return {};
 }

@@ -8,6 +8,7 @@
 #include "game/city/Empire.h"
 #include "game/city/empire/EmpireTarget.h"
 #include "game/city/empire/SyncedUserVip.h"
+#include "game/cityscene/CityScene.h"
 #include "game/crafting/EmpireCraftItem.h"
 #include "game/items/EmpireBatchBundle.h"
 #include "game/military/heroes/Hero.h"
@@ -209,6 +210,19 @@ TEST_F(ItemUseJourney, ARefillAndARandomTeleportWorkFromTheCombatItems) {
     ASSERT_TRUE(useFromPage("pi_hemlock"));
     EXPECT_TRUE(journey.client.runUntil([] { return Hero::current()->isDead(); }));
     EXPECT_FALSE(journey.sandbox.savedPlayer(captor)["records"]["captured_hero"][Key(cell)].isPresent());
+
+    // The cemetery lists the hero among the player's dead, under the player's own name.
+    press("nav_back_btn");
+    CityScene::GetInstance()->clickTarget(4);
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("build_graveyard_upgrade.rml"); }));
+    press("deaths_tab");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("executed_hero_list"); }));
+    EXPECT_TRUE(journey.screen.text("hero_name").ends_with("(Level 1)")) << journey.screen.text("hero_name");
+    EXPECT_EQ(journey.screen.text("owner_name_type"), "Owner");
+    EXPECT_EQ(journey.screen.text("owner_name"), Empire::current()->getName());
+    EXPECT_FALSE(journey.screen.isVisible("more_heroes")) << "one short page holds them all";
+    journey.screen.shoot("graveyard_deaths");
+    press("nav_back_btn");
 
     press("nav_more");
     press("more_hero");

@@ -144,6 +144,14 @@ TEST_F(CaptureRules, ACapturedHeroTakesThePoisonWhereTheCityAllowsIt) {
     EXPECT_EQ(poison(), 0);
     EXPECT_EQ(hero(userId)["status"].integer(), 2);
     EXPECT_FALSE(prison(kBot)[Key(key)].isPresent());
+
+    // The hero lies in its owner's graveyard under its owner's name, and in no kills list of the captor.
+    Value deaths;
+    call("city/get_hero_deaths", {{"paging_offset", 0}, {"public_name", 0}}, &deaths);
+    ASSERT_EQ(deaths.size(), 1u);
+    EXPECT_EQ(deaths.at(0)["death_record"], 0);
+    EXPECT_FALSE(deaths.at(0)["is_ultimate_exe"].truthy());
+    EXPECT_FALSE(server->savedPlayer(kBot)["notes"]["graveyard_kills"].isPresent());
 }
 
 TEST_F(CaptureRules, AWritPutsTheHeldHeroToDeathAndTheUltimateOneForGood) {

@@ -75,7 +75,7 @@ TEST(PushJourney, TheNoteThatLaunchedTheGameIsTakenOnceTheSplashHasGone) {
     }));
 }
 
-TEST(PushJourney, ANoteThatNamesASkillOpensTheAccountSkillTreeAtThatSkill) {
+TEST(PushJourney, NotesThatNameASkillOrTheHeroOpenTheAccountSkillTreeAtThatSkillAndTheHerosPage) {
     Journey journey;
     ASSERT_TRUE(journey.reachGame());
     ASSERT_TRUE(journey.client.runUntil(Net::isConnected));
@@ -112,6 +112,18 @@ TEST(PushJourney, ANoteThatNamesASkillOpensTheAccountSkillTreeAtThatSkill) {
                 return true;
         return false;
     })) << "the place is named once it is reached";
+
+    // A note that names the hero's page leaves the tree for the city and opens the page there.
+    center.post(platform::notifications::kApplicationBackground);
+    center.post(platform::notifications::kApplicationForeground);
+    platform::PushService::GetInstance().deliverNotification(
+        {{"qd",
+          {{"uid", "pushnote_hero_level_gate"},
+           {"delivered", 1700000100},
+           {"data", R"({"uid":"HeroProfileGotoDestination","action":"unlock_level"})"}}}});
+    center.post(platform::notifications::kApplicationActive);
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("hero_equipment_V3.rml"); }));
+    EXPECT_NE(SceneManager::GetInstance().getActiveSceneName(), PlayerSkillTreeScene::SCENE_NAME);
 }
 
 } // namespace

@@ -61,6 +61,11 @@ Value freshSale(const Value& offer, double now) {
     return sale;
 }
 
+/// An offer made at a login only, once the player has played that long, such as a login sale for a returning player.
+bool offeredAtLogin(const Value& offer) {
+    return offer["offered_at_login_after"].number() > 0;
+}
+
 /// New offers come, a renewing one starts its next cycle with its count back, and one that is over goes. The player
 /// hears that sales are ready to be fetched again.
 void offerSales(Call& call, bool announce) {
@@ -69,7 +74,7 @@ void offerSales(Call& call, bool announce) {
         const std::string key = offer["id"].text();
         const Value sale = call.player.record(kSaleClass, key);
         if (!sale) {
-            if (!call.player.notes()["sales_ended"][key]) {
+            if (!offeredAtLogin(offer) && !call.player.notes()["sales_ended"][key]) {
                 call.player.set(kSaleClass, key, freshSale(offer, call.now));
                 changed = true;
             }
@@ -95,6 +100,28 @@ void offerSales(Call& call, bool announce) {
     }
     if (changed && announce)
         call.player.pushEvent("EVENT_INAPP_SYNC", {{"withContextual", 0}});
+}
+
+/// The time of a player's first login; a player of an older kingdom counts from the first login that it sees.
+double firstLogin(Call& call) {
+    if (!call.player.notes()["first_login"].isPresent())
+        call.player.notes().set("first_login", call.now);
+    return call.player.notes()["first_login"].number();
+}
+
+/// Offers each login offer once, at the first login that comes after the player's first day, or whatever time the
+/// offer names, has passed. The client fetches the sales after the login, so that the offer is there for its start.
+void offerLoginSales(Call& call, Value&) {
+    if (call.player.isBot())
+        return;
+    const double since = call.now - firstLogin(call);
+    for (const Value& offer : call.content.sheet("InAppSaleOffer").items()) {
+        const std::string key = offer["id"].text();
+        if (!offeredAtLogin(offer) || since < offer["offered_at_login_after"].number() ||
+            call.player.record(kSaleClass, key) || call.player.notes()["sales_ended"][key])
+            continue;
+        call.player.set(kSaleClass, key, freshSale(offer, call.now));
+    }
 }
 
 /// A player's sales are first offered when the client first asks for them, so that until then the player holds no
@@ -376,6 +403,7 @@ void openStoreFeatures(Call& call) {
 
 void addSaleRules(Rules& rules) {
     rules.onNewPlayer.push_back(openStoreFeatures);
+    rules.onLogin.push_back(offerLoginSales);
     rules.onTick.push_back(offerSalesOnTick);
     rules.onTick.push_back(offerDailyRewardsOnTick);
     rules.actions["sync/get"] = [sendClasses = rules.actions.at("sync/get")](Call& call) {

@@ -2,12 +2,20 @@
 #include "framework/scene/SceneManager.h"
 #include "framework/ui/views/PageView.h"
 #include "framework/ui/widgets/Popup.h"
+#include "framework/ui/widgets/Toasts.h"
 #include "game/app/flow/AppFlow.h"
 #include "game/boot/AppStartupManager.h"
+#include "game/quests/gifts/LoginStreakPopupController.h"
+#include "game/quests/gifts/UserLoginStreak.h"
+#include "game/store/GoldStoreScene.h"
+#include "game/store/PromotionController.h"
 #include "platform/app/Application.h"
 #include "support/Journey.h"
+#include "support/Meetings.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace veldrane {
 namespace {
@@ -48,6 +56,44 @@ TEST(FlowJourney, AnAgeDeclinedMeanwhileBringsTheConsentPopupOnceTheResumeHasFet
     application.setState(platform::ApplicationState::Active);
     ASSERT_TRUE(journey.client.runUntil([] { return bool(PageView::GetPopup("coppa_popup_v2")); }));
     EXPECT_EQ(AppFlow::GetHandlersInControl(), std::set<std::string>{"tou"});
+}
+
+/// A player who comes back on another day is offered the login sale in the store, and once the store is left, the
+/// day's step of the login streak, whose reward the player claims.
+TEST(FlowJourney, AReturningPlayerSeesTheLoginSaleAndThenClaimsTheLoginStreaksStep) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(journey.client.runUntil([] { return Popup::Count() == 0; }));
+    EXPECT_FALSE(PromotionController::isLoginSaleActive()) << "no login sale on the player's first day";
+
+    journey.sandbox.advanceClock(86400 + 60);
+    journey.client.restart();
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(journey.client.runUntil([] { return PromotionController::isLoginSaleActive(); }));
+    ASSERT_TRUE(showsSoon(journey.client, journey.screen, "sale_9014"));
+    EXPECT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered("sale_9014"); }, 10))
+        << "the store opens where the login sale shows";
+    journey.screen.shoot("login_sale");
+    LoginStreakPopupController& streak = LoginStreakPopupController::GetInstance();
+    EXPECT_FALSE(streak.isActive()) << "the sale holds the screen";
+
+    // Leaving the store brings the streak, at its first step, since the first day's step was never claimed.
+    journey.screen.pressBack();
+    ASSERT_TRUE(journey.client.runUntil([&] { return streak.isActive(); }));
+    EXPECT_FALSE(PromotionController::isLoginSaleActive());
+    ASSERT_TRUE(showsSoon(journey.client, journey.screen, "claim_button"));
+    journey.client.frames(3);
+    journey.screen.shoot("login_streak");
+    ASSERT_TRUE(streak.getUserStreakShown());
+    EXPECT_EQ(streak.getUserStreakShown()->streak_uid(), "login_streak_week");
+    journey.screen.tap("claim_button");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !streak.isActive(); }))
+        << "the claimed streak leaves none to show, and the popup closes";
+    ASSERT_TRUE(journey.client.runUntil([] {
+        return std::ranges::any_of(Toasts::getToasts(), [](const Toast& toast) {
+            return toast.unlocalized_title == "login_streak_reward_claimed";
+        });
+    }));
 }
 
 } // namespace

@@ -163,5 +163,28 @@ TEST_F(QuestRules, TheLoginStreakClaimsADayAndMovesOnOrStartsAgainAfterAMissedDa
     EXPECT_EQ(call("gift/open_gift_package"), "gift_package_not_ready");
 }
 
+/// The welcome-back sale of the login page comes at the first login after the player's first day, and once only.
+TEST_F(QuestRules, TheLoginSaleComesAtTheFirstLoginAfterTheFirstDayAndOnce) {
+    const auto offered = [&] { return records("empireinappsale")["9014"].isPresent(); };
+    EXPECT_EQ(call("login/login"), "");
+    EXPECT_EQ(call("sync/get", {{"classes", R"(["empireinappsale"])"}}), "");
+    EXPECT_FALSE(offered()) << "neither the first login nor the first fetch of the sales offers it";
+    later(23 * 3600);
+    EXPECT_EQ(call("login/login"), "");
+    EXPECT_FALSE(offered()) << "the first day is not over";
+
+    later(2 * 3600);
+    EXPECT_FALSE(offered()) << "only a login offers it";
+    EXPECT_EQ(call("login/login"), "");
+    ASSERT_TRUE(offered());
+    EXPECT_EQ(records("empireinappsale")["9014"]["contextual_pages"].text(), "login");
+
+    // Once its day is over it goes, and no later login brings it back.
+    later(86400 + 1);
+    EXPECT_FALSE(offered());
+    EXPECT_EQ(call("login/login"), "");
+    EXPECT_FALSE(offered());
+}
+
 } // namespace
 } // namespace veldrane::sandbox

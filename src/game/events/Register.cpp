@@ -11,6 +11,7 @@
 #include "game/events/quests/EventQuestGate.h"
 #include "game/events/quests/UserEventQuest.h"
 #include "game/events/screens/EventScreens.h"
+#include "game/hud/HudPieces.h"
 
 namespace veldrane::EventsFeature {
 
@@ -45,6 +46,8 @@ void Register() {
     EmpireTeamEventType::Listen();
     GameEvents::Listen();
     EventScreens::Register();
+    HudPieces::AddDocument(HudPiece::GameEvent, std::string(EventScreens::kHudEntry));
+    HudPieces::AddToggle(HudPiece::GameEventButtons, GameEvents::showEventIcons, GameEvents::hideEventIcons);
 }
 
 } // namespace veldrane::EventsFeature

@@ -5,55 +5,25 @@
 #include "game/app/GlobalDocRequirements.h"
 #include "game/city/timers/CityTimerManager.h"
 #include "game/city/timers/Timer.h"
-#include "game/events/GameEvents.h"
-#include "game/events/screens/EventScreens.h"
-#include "game/hud/UIBottomBar.h"
+#include "game/hud/HudPieces.h"
 #include "game/hud/screens/HudScreens.h"
-#include "game/military/marches/MarchesHotKey.h"
-#include "game/modes/attractions/CasinoHotKey.h"
-#include "game/modes/caves/entry/PrizeCaveHotKey.h"
 #include "game/scene/HudScene.h"
-#include "game/store/chests/MultiplierChest.h"
-#include "game/store/chests/SpenderRewardHotkey.h"
-#include "game/world/Watchtower.h"
 #include "platform/app/ZRNotificationCenter.h"
 
 namespace veldrane {
+
 namespace {
 
-/// The pieces that their own features show and hide; the others are documents of this display.
-struct ForeignPiece {
-    HudPiece piece;
-    void (*show)();
-    void (*hide)();
-};
-
-constexpr ForeignPiece kForeignPieces[] = {
-    {HudPiece::PrizeCaveHotKey, PrizeCaveHotKey::show, PrizeCaveHotKey::hide},
-    {HudPiece::CasinoHotKey, CasinoHotKey::show, CasinoHotKey::hide},
-    {HudPiece::MarchesHotKey, MarchesHotKey::show, MarchesHotKey::hide},
-    {HudPiece::WatchtowerAlert, Watchtower::show, Watchtower::hide},
-    {HudPiece::GameEventButtons,
-     [] {
-         GameEvents::showEventIcons();
-         MultiplierChestHelper::ShowIcons();
-     },
-     [] {
-         GameEvents::hideEventIcons();
-         MultiplierChestHelper::HideIcons();
-     }},
-    {HudPiece::NavBar, [] { UIBottomBar::GetInstance().setDisplayModeShow(); },
-     [] { UIBottomBar::GetInstance().setDisplayModeHide(); }},
-    {HudPiece::SpenderReward, [] { SpenderRewardHotkey::getInstance().setTopLevelVisibility(true); },
-     [] { SpenderRewardHotkey::getInstance().setTopLevelVisibility(false); }},
-};
-
-const ForeignPiece* foreignPiece(HudPiece piece) {
-    for (const ForeignPiece& foreign : kForeignPieces) {
-        if (foreign.piece == piece)
-            return &foreign;
+/// Hands the piece to the features that show and hide it themselves; false when there are none.
+bool toggleForeign(HudPiece piece, bool visible) {
+    bool toggled = false;
+    for (const HudPieces::Toggle& toggle : HudPieces::Toggles()) {
+        if (toggle.piece == piece) {
+            visible ? toggle.show() : toggle.hide();
+            toggled = true;
+        }
     }
-    return nullptr;
+    return toggled;
 }
 
 } // namespace
@@ -62,8 +32,9 @@ void GameAppDelegate::init() {
     CityTimerManager::Init();
     addPiece(HudPiece::Timers, std::string(Timer::kDocument));
     addPiece(HudPiece::ResBar, std::string(HudScreens::kResourceBar));
-    addPiece(HudPiece::GameEvent, std::string(EventScreens::kHudEntry));
     addPiece(HudPiece::ChatBar, "hud_chat_bar.rml");
+    for (const HudPieces::Document& document : HudPieces::Documents())
+        addPiece(document.piece, document.name);
     _sceneListener =
         ZRNotificationCenter::GetInstance().addObserver(SceneManager::kSceneChanged, [this] { onSceneChanged(); });
 }
@@ -79,9 +50,7 @@ void GameAppDelegate::setVisible(HudPiece piece, bool visible) {
     else
         _allowed.erase(piece);
 
-    if (const ForeignPiece* foreign = foreignPiece(piece))
-        visible ? foreign->show() : foreign->hide();
-    else
+    if (!toggleForeign(piece, visible))
         apply(piece);
 }
 
@@ -135,9 +104,9 @@ void GameAppDelegate::onSceneChanged() {
     refreshGlobalDocs();
     if (sceneShowsOverlays())
         return;
-    for (const ForeignPiece& foreign : kForeignPieces)
-        if (foreign.piece != HudPiece::NavBar)
-            foreign.hide();
+    for (const HudPieces::Toggle& toggle : HudPieces::Toggles())
+        if (toggle.piece != HudPiece::NavBar)
+            toggle.hide();
 }
 
 } // namespace veldrane

@@ -3,9 +3,11 @@
 #include "game/app/Globals.h"
 #include "game/app/push/PushNotificationHandler.h"
 #include "game/hud/GameHudHooks.h"
+#include "game/hud/HudPieces.h"
 #include "game/hud/MoreMenuButtons.h"
 #include "game/hud/PopupController.h"
 #include "game/hud/ToastsVariant.h"
+#include "game/hud/UIBottomBar.h"
 #include "game/hud/UINavMenu.h"
 #include "game/hud/screens/HudScreens.h"
 
@@ -34,6 +36,9 @@ void Register() {
     MoreMenuButtons::Subclass();
     HudScreens::Register();
     Controllers::Register<PopupController, GameAppDelegate>();
+    HudPieces::AddToggle(
+        HudPiece::NavBar, [] { UIBottomBar::GetInstance().setDisplayModeShow(); },
+        [] { UIBottomBar::GetInstance().setDisplayModeHide(); });
     Runtime::install<HudHooks, GameHudHooks>();
     Runtime::install<ToastRules, ToastsVariant>();
 }

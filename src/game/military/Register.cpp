@@ -4,6 +4,7 @@
 #include "framework/ui/views/MVCView.h"
 #include "game/app/GotoManager.h"
 #include "game/app/push/PushNotificationHandler.h"
+#include "game/hud/HudPieces.h"
 #include "game/military/heroes/BonusRequirement.h"
 #include "game/military/heroes/CapturedHero.h"
 #include "game/military/heroes/CustomHeroDefinition.h"
@@ -37,6 +38,7 @@
 #include "game/military/heroes/screens/HeroSelectionView.h"
 #include "game/military/marches/Army.h"
 #include "game/military/marches/ArmyUnit.h"
+#include "game/military/marches/MarchesHotKey.h"
 #include "game/military/marches/formation/Register.h"
 #include "game/military/marches/missiles/Register.h"
 #include "game/military/marches/screens/Register.h"
@@ -108,6 +110,7 @@ void Register() {
     MissilesFeature::Register();
     MarchScreens::Register();
     FormationFeature::Register();
+    HudPieces::AddToggle(HudPiece::MarchesHotKey, MarchesHotKey::show, MarchesHotKey::hide);
 
     Documents::Register<GraveyardPage>(GraveyardPage::kDocument);
     Documents::Register<HeroCapturedProfile>(HeroCapturedProfile::kDocument);

@@ -6,6 +6,7 @@
 #include "framework/ui/documents/Documents.h"
 #include "game/alliance/war/LocatePveAlliancePrivateTile.h"
 #include "game/events/EmpireTeamType.h"
+#include "game/hud/HudPieces.h"
 #include "game/world/Watchtower.h"
 #include "game/world/WorldScene.h"
 #include "game/world/bookmarks/Bookmark.h"
@@ -61,6 +62,7 @@ void Register() {
     VanityBaseAttack::Subclass();
     Province::_subclass();
     Watchtower::Register();
+    HudPieces::AddToggle(HudPiece::WatchtowerAlert, Watchtower::show, Watchtower::hide);
     ProvinceTitle::_subclass();
     RealmAdvancement::Subclass();
     ProvinceRealmAdvancement::_subclass();

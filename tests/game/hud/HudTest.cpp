@@ -7,6 +7,7 @@
 #include "game/hud/GameAppDelegate.h"
 #include "game/hud/HudIcon.h"
 #include "game/military/troops/SyncedCityUnit.h"
+#include "game/store/chests/MultiplierChest.h"
 #include "game/scene/QelvaneScene.h"
 #include "game/tutorial/TutorialFixture.h"
 #include "game/tutorial/slices/TutorialStep.h"
@@ -43,6 +44,18 @@ TEST_F(HudTest, TheEventIconGoesWithAScenesEventButtons) {
     client.frame();
     EXPECT_FALSE(HudIcon::GetVisibleHudIconById(GameEventsHelper::kIconId));
     EXPECT_FALSE(screen.isOpen("ok_popup.rml"));
+}
+
+TEST_F(HudTest, TheEventButtonsTakeTheEventsIconAndTheMultiplierChestsAwayTogether) {
+    // Any document stands in for each icon's own.
+    HudIcon::showHudIcons("ok_popup.rml", Value::map(), GameEventsHelper::kIconId);
+    HudIcon::showHudIcons("msg_popup.rml", Value::map(), MultiplierChest::kIconId);
+    ASSERT_TRUE(HudIcon::GetVisibleHudIconById(GameEventsHelper::kIconId));
+    ASSERT_TRUE(HudIcon::GetVisibleHudIconById(MultiplierChest::kIconId));
+    g_appDelegate().setVisible(HudPiece::GameEventButtons, false);
+    EXPECT_FALSE(HudIcon::GetVisibleHudIconById(GameEventsHelper::kIconId));
+    EXPECT_FALSE(HudIcon::GetVisibleHudIconById(MultiplierChest::kIconId));
+    EXPECT_FALSE(g_appDelegate().isAllowed(HudPiece::GameEventButtons));
 }
 
 TEST_F(HudTest, TheEventIconLeavesTheCityForTheStackOfPages) {

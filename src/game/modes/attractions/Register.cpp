@@ -1,7 +1,9 @@
 #include "game/modes/attractions/Register.h"
 
+#include "game/hud/HudPieces.h"
 #include "game/modes/attractions/CasSpinLayout.h"
 #include "game/modes/attractions/CasinoGame.h"
+#include "game/modes/attractions/CasinoHotKey.h"
 #include "game/modes/attractions/EmpireCas.h"
 #include "game/modes/attractions/EmpireMinigame.h"
 #include "game/modes/attractions/EmpireTreasureJournal.h"
@@ -21,6 +23,7 @@ void Register() {
     CasSpinLayout::Subclass();
     CasinoGame::Subclass();
     CasinoScreens::Register();
+    HudPieces::AddToggle(HudPiece::CasinoHotKey, CasinoHotKey::show, CasinoHotKey::hide);
     EmpireMinigame::_subclass();
     FishingFishDef::Subclass();
     FishingLevelDef::Subclass();

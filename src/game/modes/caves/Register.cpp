@@ -1,5 +1,7 @@
 #include "game/modes/caves/Register.h"
 
+#include "game/hud/HudPieces.h"
+#include "game/modes/caves/entry/PrizeCaveHotKey.h"
 #include "game/modes/caves/model/EmpireDungeon.h"
 #include "game/modes/caves/model/PrizeCave.h"
 #include "game/modes/caves/screens/PrizeCavePanels.h"
@@ -11,6 +13,7 @@ void Register() {
     PrizeCave::Subclass();
     PrizeCaveMonster::Subclass();
     PrizeCavePanels::Register();
+    HudPieces::AddToggle(HudPiece::PrizeCaveHotKey, PrizeCaveHotKey::show, PrizeCaveHotKey::hide);
 }
 
 } // namespace veldrane::PrizeCaves

@@ -1,11 +1,13 @@
 #include "game/store/chests/Register.h"
 
 #include "framework/core/controllers/BaseController.h"
+#include "game/hud/HudPieces.h"
 #include "game/store/chests/EmpireSpenderChest.h"
 #include "game/store/chests/EmpireSubscription.h"
 #include "game/store/chests/ItemSubscription.h"
 #include "game/store/chests/MultiplierChest.h"
 #include "game/store/chests/SpenderChestData.h"
+#include "game/store/chests/SpenderRewardHotkey.h"
 #include "game/store/chests/SpenderStreak.h"
 #include "game/store/chests/SubscriptionController.h"
 #include "game/store/chests/SubscriptionViewController.h"
@@ -35,6 +37,11 @@ void Register() {
     Controllers::Register<SubscriptionController, SubscriptionViewController>();
     SpenderChestData::Load();
     MultiplierChestHelper::Follow();
+    HudPieces::AddToggle(HudPiece::GameEventButtons, MultiplierChestHelper::ShowIcons,
+                         MultiplierChestHelper::HideIcons);
+    HudPieces::AddToggle(
+        HudPiece::SpenderReward, [] { SpenderRewardHotkey::getInstance().setTopLevelVisibility(true); },
+        [] { SpenderRewardHotkey::getInstance().setTopLevelVisibility(false); });
     SpenderScreens::Register();
     TreasuryScreens::Register();
     DailyLoginScreens::Register();

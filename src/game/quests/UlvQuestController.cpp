@@ -21,6 +21,7 @@
 #include "game/city/Empire.h"
 #include "game/city/bars/ResourceHelper.h"
 #include "game/city/empire/SyncedUserVip.h"
+#include "game/cityscene/CameraUtils.h"
 #include "game/cityscene/CityScene.h"
 #include "game/cityscene/CitySceneContext.h"
 #include "game/crafting/CraftDefinitions.h"

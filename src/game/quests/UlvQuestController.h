@@ -3,7 +3,6 @@
 #include "base/Markup.h"
 #include "base/Signal.h"
 #include "framework/core/controllers/BaseController.h"
-#include "game/cityscene/CameraUtils.h"
 #include "game/quests/model/PackedQuest.h"
 
 #include <optional>
@@ -13,6 +12,9 @@
 namespace veldrane {
 
 class GameTimer;
+namespace CameraUtils {
+struct QuestStatus;
+}
 class QuestDefinition;
 class TimedQuestRecord;
 

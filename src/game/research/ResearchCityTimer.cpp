@@ -5,9 +5,14 @@
 #include "framework/ui/documents/scripts/ScriptFunction.h"
 #include "framework/ui/widgets/Popup.h"
 #include "game/catalogue/definition/FavorItemConstants.h"
+#include "game/city/timers/CityTimerConstant.h"
 #include "platform/app/ServerTime.h"
 
 namespace veldrane {
+
+std::string_view ResearchCityTimer::type() const {
+    return CityTimerConstant::type::RESEARCH;
+}
 
 bool ResearchCityTimer::CanSync(const Object& job) {
     const auto* record = dynamic_cast<const EmpireResearch*>(&job);

@@ -2,7 +2,6 @@
 
 #include "game/app/Globals.h"
 #include "game/city/timers/CityTimerBase.h"
-#include "game/city/timers/CityTimerConstant.h"
 #include "game/research/EmpireResearch.h"
 
 namespace veldrane {
@@ -21,7 +20,7 @@ public:
     static bool CanSync(const Object& job);
 
     std::string_view kindName() const override { return kName; }
-    std::string_view type() const override { return CityTimerConstant::type::RESEARCH; }
+    std::string_view type() const override;
     std::string getIcon() const override { return "timerbar_research_icon.png"; }
     std::vector<DisplayText> getTimerTexts() const override;
     std::optional<StoreParams> getStoreParams() const override;

@@ -2,6 +2,7 @@
 #include "framework/core/tasks/Task.h"
 #include "framework/data/GameFeatureCohort.h"
 #include "framework/ui/widgets/Toasts.h"
+#include "game/cityscene/CameraUtils.h"
 #include "game/quests/RepeatingSchedule.h"
 #include "game/quests/UlvQuestController.h"
 #include "game/quests/model/EmpireQuest.h"

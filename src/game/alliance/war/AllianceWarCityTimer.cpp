@@ -7,11 +7,16 @@
 #include "game/alliance/war/AllianceWarController.h"
 #include "game/catalogue/FavorItem.h"
 #include "game/city/Empire.h"
+#include "game/city/timers/CityTimerConstant.h"
 #include "game/city/timers/CityTimerManager.h"
 #include "game/military/marches/Army.h"
 #include "platform/app/ServerTime.h"
 
 namespace veldrane {
+
+std::string_view AllianceWarCityTimer::type() const {
+    return CityTimerConstant::type::ALLIANCEWAR;
+}
 
 namespace {
 

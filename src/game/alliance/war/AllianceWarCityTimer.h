@@ -1,7 +1,6 @@
 #pragma once
 
 #include "game/city/timers/CityTimerBase.h"
-#include "game/city/timers/CityTimerConstant.h"
 
 #include <array>
 
@@ -26,7 +25,7 @@ public:
     static bool ShowTimer(const AllianceWar* war);
 
     std::string_view kindName() const override { return kName; }
-    std::string_view type() const override { return CityTimerConstant::type::ALLIANCEWAR; }
+    std::string_view type() const override;
     std::vector<DisplayText> getTimerTexts() const override;
     std::string getIcon() const override;
     ButtonInfo getButtonInfo() const override;

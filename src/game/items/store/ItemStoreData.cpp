@@ -7,6 +7,7 @@
 #include "framework/ui/documents/scripts/ScriptFunction.h"
 #include "game/alliance/AllianceController.h"
 #include "game/catalogue/costs/ItemShop.h"
+#include "game/catalogue/definition/ItemOrder.h"
 #include "game/city/City.h"
 #include "game/items/EmpireInventory.h"
 #include "game/items/currency/LegacyCurrency.h"

@@ -4,6 +4,7 @@
 #include "base/Strings.h"
 #include "framework/engine/Localizator.h"
 #include "game/catalogue/costs/ItemCosts.h"
+#include "game/catalogue/definition/ItemOrder.h"
 #include "game/catalogue/definition/ItemTypes.h"
 #include "game/catalogue/use/ItemUse.h"
 #include "game/city/City.h"

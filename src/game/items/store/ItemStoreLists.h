@@ -1,6 +1,5 @@
 #pragma once
 
-#include "game/catalogue/definition/ItemOrder.h"
 #include "game/items/cells/ItemCellRecord.h"
 #include "game/items/store/ItemStoreTabs.h"
 

@@ -8,11 +8,16 @@
 #include "game/catalogue/costs/ItemShop.h"
 #include "game/catalogue/definition/FavorItemConstants.h"
 #include "game/city/Empire.h"
+#include "game/city/timers/CityTimerConstant.h"
 #include "game/military/marches/WorldMapArmy.h"
 #include "game/world/WorldScene.h"
 #include "game/world/WorldUtils.h"
 
 namespace veldrane {
+
+std::string_view MarchingCityTimer::type() const {
+    return CityTimerConstant::type::MARCH;
+}
 
 namespace {
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "game/city/timers/CityTimerBase.h"
-#include "game/city/timers/CityTimerConstant.h"
 #include "game/military/marches/Army.h"
 
 namespace veldrane {
@@ -21,7 +20,7 @@ public:
     static void GoToMissile(int cityId, int armyId);
 
     std::string_view kindName() const override { return kName; }
-    std::string_view type() const override { return CityTimerConstant::type::MARCH; }
+    std::string_view type() const override;
     std::string getIcon() const override;
     std::vector<DisplayText> getTimerTexts() const override;
     ButtonInfo getButtonInfo() const override;

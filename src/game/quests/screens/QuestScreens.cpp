@@ -13,6 +13,7 @@
 #include "framework/ui/widgets/effects/AnimationUtils.h"
 #include "game/app/Globals.h"
 #include "game/app/QuestLimits.h"
+#include "game/cityscene/CameraUtils.h"
 #include "game/diagnostics/BIClientController.h"
 #include "game/quests/QuestQueue.h"
 #include "game/quests/UlvQuestController.h"

@@ -1,6 +1,7 @@
 #include "game/military/heroes/captivity/HeroDeadProfileVariant.h"
 
 #include "framework/engine/Localizator.h"
+#include "game/catalogue/OutcomeCallback.h"
 #include "game/catalogue/costs/ItemShop.h"
 
 namespace veldrane::HeroDeadProfileVariant {

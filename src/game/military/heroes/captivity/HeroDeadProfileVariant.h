@@ -1,6 +1,8 @@
 #pragma once
 
-#include "game/catalogue/OutcomeCallback.h"
+namespace veldrane {
+class OutcomeCallback;
+}
 
 namespace veldrane::HeroDeadProfileVariant {
 

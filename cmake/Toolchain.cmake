@@ -17,7 +17,9 @@ set(CMAKE_CXX_ARCHIVE_FINISH "")
 
 add_compile_options(-g1 -ffile-compilation-dir=. -ffunction-sections -fdata-sections -fno-omit-frame-pointer
     -Wall -Wextra -Wimplicit-fallthrough -Wno-missing-field-initializers -Werror)
-add_compile_definitions(_GLIBCXX_ASSERTIONS VELDRANE_STORE_BUILD=$<BOOL:${VELDRANE_STORE_BUILD}>)
+# Every file is compiled with the store switch off, and in a store build only the files that read it are told otherwise
+# (see cmake/Targets.cmake), so that the store build's other commands are the run build's and come from the cache.
+add_compile_definitions(_GLIBCXX_ASSERTIONS VELDRANE_STORE_BUILD=0)
 
 # The linker keeps to the job count of tools/setup.sh: on a busy machine, more threads only wait for each other.
 execute_process(COMMAND bash -c "source tools/setup.sh && job_count" WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}

@@ -14,6 +14,10 @@ bool isLink(std::string_view argument) {
 
 } // namespace
 
+bool ApplicationInfo::isStoreBuild() {
+    return VELDRANE_STORE_BUILD;
+}
+
 std::string ApplicationInfo::findLaunchLink() {
     for (const std::string& argument : Process::Current().arguments)
         if (isLink(argument))

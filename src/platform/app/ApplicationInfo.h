@@ -16,7 +16,7 @@ struct ApplicationInfo final : Singleton<ApplicationInfo> {
     std::string bundleId = "org.veldrane.client";
     std::string gameId;
     /// Whether this is the release build for a store. A test may pretend that it is.
-    bool submissionBuild = VELDRANE_STORE_BUILD;
+    bool submissionBuild = isStoreBuild();
 
     /// Names this run on the metrics channel.
     std::string metricsSessionId;
@@ -47,6 +47,7 @@ struct ApplicationInfo final : Singleton<ApplicationInfo> {
 
 private:
     static std::string findLaunchLink();
+    static bool isStoreBuild();
 
     std::optional<bool> _firstOpen;
 };

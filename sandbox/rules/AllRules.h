@@ -80,6 +80,8 @@ void addTroopRules(Rules& rules);
 void addTutorialRules(Rules& rules);
 void addVipRules(Rules& rules);
 void addWatchtowerRules(Rules& rules);
+/// The black markets of the world map, which a hero enters to buy for market credits.
+void addWorldMarketRules(Rules& rules);
 
 /// The order is that of the steps for a new player and for a tick.
 inline Rules allRules() {
@@ -121,6 +123,7 @@ inline Rules allRules() {
     addProvinceRules(rules);
     addMapRules(rules);
     addRuinRules(rules);
+    addWorldMarketRules(rules);
     addExpansionRules(rules);
     addMarchRules(rules);
     addMissileRules(rules);

@@ -13,6 +13,7 @@
 #include "sandbox/rules/RuinMarches.h"
 #include "sandbox/rules/TroopRules.h"
 #include "sandbox/rules/WorldLayout.h"
+#include "sandbox/rules/WorldMarkets.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,6 +52,7 @@ const std::string kScout = "scout";
 const std::string kGather = "gather";
 const std::string kEncamp = "encamp";
 const std::string kHeroAttack = "hero_attack";
+const std::string kHeroMarket = "hero_market";
 const std::string kWar = "war";
 const std::string kRally = "rally";
 
@@ -90,7 +92,7 @@ double baseSpeed(Call& call, const std::string& type, const Value& troops) {
     double speed = 0;
     if (type == kScout) {
         speed = armyConstant(call, "SCOUT_MARCH_SPEED");
-    } else if (type == kHeroAttack) {
+    } else if (type == kHeroAttack || type == kHeroMarket) {
         speed = armyConstant(call, "HERO_MARCH_SPEED");
     } else {
         for (const auto& [unit, count] : troops.fields()) {
@@ -410,6 +412,7 @@ void recallMarch(Call& call, Value march) {
                 march["type"] != "missile",
             "marchcontroller_could_not_recall");
     RuinMarches::leave(call, march);
+    WorldMarkets::leave(call, march);
     const double gone =
         march["state"] == kAdvancing
             ? std::max(0.0, call.now - march["start_time"].number())
@@ -437,6 +440,18 @@ Value recallWithItem(Call& call) {
     const Value item = consumeItems(call, {"Recall"});
     recallMarch(call, march);
     return {{"item_id", item["id"]}, {"item_count", 1}};
+}
+
+/// Free, from where the march stays of its own: the ruin that it holds, or the market that its hero is inside.
+Value recallFromPlace(Call& call) {
+    const Value march = ownMarch(call, "army_id");
+    const Value tile = call.kingdom.record("tile", call.text("tile_key"));
+    const Place place = placeOf(march, "dest");
+    require(march["state"] == kBusy && tileKey(place) == call.text("tile_key") &&
+                (RuinMarches::isRuin(tile) || WorldMarkets::isMarket(tile)),
+            "marchcontroller_could_not_recall");
+    recallMarch(call, march);
+    return Value::map();
 }
 
 Value recallAll(Call& call) {
@@ -578,7 +593,7 @@ void arrive(Call& call, Player& owner, Value march) {
         endMarch(call.kingdom, owner, march);
         return;
     }
-    if (RuinMarches::settle(call, owner, march))
+    if (RuinMarches::settle(call, owner, march) || WorldMarkets::settle(call, owner, march))
         return;
     if (march["state"] == kBusy) {
         if (type == kGather)
@@ -921,6 +936,7 @@ void addMarchRules(Rules& rules) {
     rules.actions["attackdatalimitinventory/use_attack_data_limit_refill"] = refillAttackLimits;
     rules.actions["inventory/use_march_recall"] = recallWithItem;
     rules.actions["march/recall_all"] = recallAll;
+    rules.actions["march/recall"] = recallFromPlace;
     rules.actions["speedup_inventory/use_march_speedup"] = speedUpMarch;
     // The client asks again for what it holds of its marches; the marches due have moved on before the call.
     rules.actions["march/resync_armies"] = [](Call& call) {

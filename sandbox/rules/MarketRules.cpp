@@ -14,6 +14,8 @@ constexpr int kCityMarketEvent = 11;
 constexpr double kMarketSeconds = 7 * 86400;
 /// Each purchase raises the price of its bundle by this factor.
 constexpr double kDemand = 1.1;
+/// Market credits of a new player, for the black markets of the world map.
+constexpr double kStartingCredit = 300;
 
 struct Offer {
     const char* item;
@@ -92,15 +94,13 @@ Value purchaseBundle(Call& call) {
 
 void addMarketRules(Rules& rules) {
     rules.onNewPlayer.push_back([](Call& call) {
-        call.player.set("EmpireMarket", std::to_string(call.player.id()), {{"credit", 0}});
+        call.player.set("EmpireMarket", std::to_string(call.player.id()), {{"credit", kStartingCredit}});
         call.player.set("GameFeatureCohort", "Global",
-                        {{"ItemDenomFeature", call.now}, {"BlackMarketItemTimerFeature", call.now}});
+                        {{"ItemDenomFeature", call.now},
+                         {"BlackMarketItemTimerFeature", call.now},
+                         {"DynamicPricingFeature", call.now}});
     });
     rules.onTick.push_back(keepMarketOpen);
-    rules.actions["market/sync"] = [](Call& call) {
-        call.player.sendClass("EmpireMarket");
-        return Value::map();
-    };
     rules.actions["citymarket/prepare_city_market_data"] = [](Call&) { return Value{{"tabs", Value::list()}}; };
     rules.actions["citymarket/purchase_city_market_bundle"] = purchaseBundle;
 }

@@ -38,6 +38,7 @@ enum class Overlay {
     Wonder = 4,
     Army = 5,
     CustomResource = 6,
+    Market = 7,
     RuinControlPoint = 8,
 };
 

@@ -21,6 +21,8 @@
 #include "game/crafting/SyncedCrafting.h"
 #include "game/events/GameEventsHelper.h"
 #include "game/hud/HudIcon.h"
+#include "game/items/markets/EmpireMarket.h"
+#include "game/items/markets/MarketController.h"
 #include "game/military/heroes/CustomHeroDefinition.h"
 #include "game/military/heroes/Hero.h"
 #include "game/military/marches/Army.h"
@@ -48,6 +50,7 @@
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldScene.h"
 #include "game/world/commands/WorldRadialMenu.h"
+#include "game/world/controllers/WorldController.h"
 #include "game/world/provinces/teleport/TeleportMenuRenderer.h"
 #include "platform/app/ServerTime.h"
 #include "platform/gfx/Alert.h"
@@ -174,6 +177,24 @@ protected:
     void tapRadial(std::string_view caption) {
         tapRadialButton(client, caption);
         client.advance(0.5);
+    }
+
+    /// The black market of the city's province, brought into view.
+    Ref<WorldMapTile> blackMarketTile() {
+        const TileLocation city = City::current()->map().value_or(TileLocation{});
+        const Ref<WorldScene> world = WorldScene::GetInstance();
+        for (int chunk = 1; chunk <= 9; ++chunk) {
+            for (int tile = 1; tile <= 256; ++tile) {
+                if (world->controller->getTileData(WorldMapLocation::IdFromParts(city.province_id, chunk, tile))
+                        .overlay() != WorldMapTileObject::kObjectMarket)
+                    continue;
+                world->moveMapToTile(city.province_id, chunk, tile);
+                if (!client.runUntil([&] { return bool(world->getWorldTileById(city.province_id, chunk, tile)); }))
+                    return nullptr;
+                return world->getWorldTileById(city.province_id, chunk, tile);
+            }
+        }
+        return nullptr;
     }
 
     static bool marching(std::string_view type) {
@@ -1126,6 +1147,42 @@ TEST_F(PlayJourney, TheHeroFightsACreatureForItsAlliance) {
     client.advance(1);
     screen.shoot("play_creature_attacked");
     leave("hero_pve_popup.rml");
+
+    // All of the hero's energy fells the guard of the realm's black market and takes the hero in, where its store
+    // sells for market credits; then the hero leaves.
+    const Ref<WorldMapTile> market = blackMarketTile();
+    tapOnMap(market);
+    screen.shoot("play_black_market_tile");
+    tapRadial("Hero");
+    ASSERT_TRUE(reaches("hero_pve_popup.rml"));
+    EXPECT_EQ(screen.text("creature_name"), "Black Market");
+    tapWhenShown("btn_attack_max");
+    ASSERT_TRUE(client.runUntil([] { return marching("hero_market"); }));
+    EXPECT_EQ(asked("march/go_to_market"), 1);
+    for (const Ref<Army>& march : Army::GetAll())
+        if (march->type() == "hero_market")
+            journey.sandbox.advanceClock(std::max(0.0, march->dest_time() - serverTime()) + 1);
+    ASSERT_TRUE(client.runUntil([&] { return MarketController::getInstance().isHeroOnTile(market->data); }));
+    tapOnMap(market);
+    screen.shoot("play_black_market_inside");
+    tapRadial("Market");
+    ASSERT_TRUE(reaches("market_store.rml"));
+    const FavorItem& speedup = *FavorItem::GetByUID("pi_speedup_15m");
+    const double owned = speedup.getCount();
+    const double credits = EmpireMarket::Get()->credit();
+    tapWhenShown("button_pi_speedup_15m");
+    tapWhenShown("ok");
+    ASSERT_TRUE(client.runUntil([&] { return speedup.getCount() == owned + 1; }));
+    EXPECT_TRUE(client.runUntil([&] { return EmpireMarket::Get()->credit() == credits - 60; }));
+    EXPECT_EQ(asked("market/purchase_item"), 1);
+    EXPECT_TRUE(client.runUntil([&] { return screen.text("owned") == localize("market_remaining", {{"count", 9}}); }))
+        << "the stock left";
+    client.advance(1);
+    screen.shoot("play_black_market");
+    leave("market_store.rml");
+    tapOnMap(market);
+    tapRadial("Leave");
+    ASSERT_TRUE(client.runUntil([] { return !MarketController::getInstance().isHeroInsideMarket(); }));
 
     // The hunt's report tells what the blow did and what the hero learnt from it.
     ASSERT_TRUE(client.runUntil([&] { return Hero::current()->experience() > experience; }));

@@ -1,8 +1,11 @@
 #include "game/world/commands/WorldRadialMenu.h"
 
 #include "base/Runtime.h"
+#include "framework/scene/navigation/DocumentStack.h"
 #include "game/alliance/war/AllianceTerritoryBuilding.h"
 #include "game/app/PlayerContext.h"
+#include "game/items/markets/MarketController.h"
+#include "game/items/screens/ItemScreens.h"
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldUtils.h"
 #include "game/world/controllers/WorldController.h"
@@ -28,6 +31,21 @@ RadialMenuItem action(const Ref<WorldMapTile>& tile, std::string icon, std::stri
                 if (tile->delegate)
                     (tile->delegate->*operation)(*tile);
             }};
+}
+
+/// While the player's hero is inside the market, its store and the way out; else the hero's fight with its guardian,
+/// which takes the hero in once the guardian falls.
+void addMarketItems(const Ref<WorldMapTile>& tile, std::vector<RadialMenuItem>& items) {
+    if (!MarketController::getInstance().isHeroOnTile(tile->data)) {
+        items.push_back(action(tile, "icon_hero.svg", "radial_hero_attack", &WorldTileDelegate::HeroAttack));
+        return;
+    }
+    items.push_back({"icon_chest.svg", "radial_market_store", [] {
+                         pushDocument(ItemScreens::kMarketPage,
+                                      {{"custom_market_data", MarketController::PrepareMarketStoreData()}});
+                     }});
+    items.push_back({"icon_move.svg", "radial_market_leave",
+                     [record = tile->data] { MarketController::getInstance().exitMarket(record); }});
 }
 
 } // namespace
@@ -100,6 +118,10 @@ std::vector<RadialMenuItem> ItemsForTile(const Ref<WorldMapTile>& tile) {
                                own ? &WorldTileDelegate::Recall : &WorldTileDelegate::Attack));
         break;
     default:
+        if (tile->data.overlay() == kObjectMarket) {
+            addMarketItems(tile, items);
+            break;
+        }
         // The alliance's own damaged territory building may be repaired from its tile.
         if (const Ref<AllianceTerritoryBuilding> building = AllianceTerritoryBuilding::GetByTile(tile->data.location());
             building && building->getField("alliance_id"_k).number() == PlayerContext::allianceId() &&

@@ -680,6 +680,15 @@ TEST_F(PlayJourney, TheWorldMapIsPlayedFromItsTiles) {
 
     const Ref<WorldMapTile> resource = nearestTile(isResource);
     tapOnMap(resource);
+    tapRadial("Info");
+    ASSERT_TRUE(reaches("resource_tile_popup.rml"));
+    EXPECT_FALSE(screen.text("popup_title").empty());
+    EXPECT_NE(screen.text("resource_amount"), "");
+    EXPECT_TRUE(screen.isVisible("btn1")) << "a free tile may be occupied";
+    EXPECT_FALSE(screen.isVisible("btn4")) << "and holds no march to attack";
+    screen.shoot("play_resource_info");
+    leave("resource_tile_popup.rml");
+    tapOnMap(resource);
     tapRadial("Gather");
     ASSERT_TRUE(reaches("march_v2.rml"));
     press("max_btn");

@@ -105,6 +105,8 @@ std::vector<RadialMenuItem> ItemsForTile(const Ref<WorldMapTile>& tile) {
             items.push_back(action(tile, "icon_move.svg", "radial_recall", &WorldTileDelegate::Recall));
         else
             items.push_back(action(tile, "icon_food.svg", "radial_gather", &WorldTileDelegate::Gather));
+        // What the tile holds, and how far its gathering has come.
+        items.push_back(action(tile, "icon_scroll.svg", "radial_info", &WorldTileDelegate::Info));
         break;
     case WorldMapTileData::Type::Creature:
         items.push_back(action(tile, "icon_hero.svg", "radial_hero_attack", &WorldTileDelegate::HeroAttack));

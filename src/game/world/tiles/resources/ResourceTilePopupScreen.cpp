@@ -97,6 +97,8 @@ class ResourceTileInfoPopup final : public ResourceTilePopup {
         setClass("progress_bar_container", "hide", !gathering && !_wasGathering);
         setVisible("btn2", isOwner());
         setVisible("btn1", !isOwner() && !tile.has("user_id"_k));
+        // Only another player's march on the tile is there to attack.
+        setVisible("btn4", !isOwner() && tile.has("user_id"_k));
         _wasGathering = _wasGathering || gathering;
         ResourceTilesPopupUtil::updateResourceQuantity(*this, isOwner() || _openedByOccupier);
     }

@@ -76,6 +76,12 @@ void City::init() {
     // The alliance's help lists may have come first.
     if (AllianceController* alliance = Runtime::find<AllianceController>())
         alliance->markOwnHelps();
+    // So may a building, in changes that an answer carried ahead of the city's own record, such as work that ended
+    // while the client was away.
+    for (const Ref<SyncedBuilding>& building : SyncedBuilding::GetAll()) {
+        if (building->city_id() == _id)
+            buildings.try_emplace(building->slot(), building);
+    }
     _tickTimer = make<ZRTimer>(1.0, true, guard([this] { tick(); }));
     _connections.push_back(RTE::addObserver(std::string(RTECityNameChanged), std::bind_front(&City::processRTE, this)));
     for (const std::string_view input : kBonusInputs)

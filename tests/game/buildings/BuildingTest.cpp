@@ -222,5 +222,20 @@ TEST_F(BuildingTest, ABundleRaisesWhatStandsAndFillsPlotsByPriority) {
     EXPECT_TRUE(huts.unchanged_building.empty() && huts.unbuilt_building.empty());
 }
 
+// A start after work ended away from the client: the first answer carries the finished building ahead of the city.
+TEST(BuildingAheadOfItsCity, TakesItsSlotWhenTheCityArrives) {
+    constexpr const char* kBarracks = "building_c_urban_barracks";
+    TestClient client({.game = true});
+    const int barracks = Building::GetByUID(kBarracks)->id();
+    syncRecord("building", "1.11", {{"building_id", barracks}, {"level", 1}, {"completed_action", "build"}});
+    syncPlainPlayer();
+    syncBuilding(1, "building_u_stronghold", 5);
+
+    for (const int slot : {1, 11})
+        ASSERT_TRUE(City::current()->getBuildingAtSlot(slot)) << "slot " << slot;
+    EXPECT_EQ(City::current()->getBuildingAtSlot(11)->uid(), kBarracks);
+    EXPECT_EQ(City::current()->getBuildingsWithUID(kBarracks).size(), 1);
+}
+
 } // namespace
 } // namespace veldrane

@@ -68,7 +68,7 @@ void SyncedBuilding::init() {
     if (const Ref<City> home = city())
         home->buildings[_slot] = this;
     else
-        log::warning("Building %s has arrived before its city", key());
+        log::debug("Building %s has arrived before its city, which takes it in when it comes", key());
 }
 
 bool SyncedBuilding::_update(const Delta& what) {

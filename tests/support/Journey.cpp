@@ -1,16 +1,22 @@
 #include "support/Journey.h"
 
 #include "framework/engine/ZRConfig.h"
+#include "framework/net/NetController.h"
 #include "framework/net/NetSession.h"
+#include "framework/startup/StartupNotifications.h"
 #include "game/boot/AppStartupManager.h"
 #include "game/boot/Entry.h"
 #include "platform/app/Process.h"
+#include "platform/app/ZRNotificationCenter.h"
+#include "platform/device/NativeCrashHandler.h"
 #include "platform/net/ApiSession.h"
 #include "platform/storage/SecureStores.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fmt/core.h>
 
 namespace veldrane {
 namespace {
@@ -57,6 +63,50 @@ std::vector<std::string> secretsOfTheRun() {
     return secrets;
 }
 
+using RealClock = std::chrono::steady_clock;
+
+double secondsSince(RealClock::time_point start) {
+    return std::chrono::duration<double>(RealClock::now() - start).count();
+}
+
+/// What a start that did not end was doing, and since when: the splash's phase and then the game's own steps, each
+/// with the real second at which it began, and how long the longest frame took, which tells a starved client from one
+/// that waited on the sandbox.
+class StartTimeline {
+public:
+    StartTimeline()
+        : _progress(platform::ZRNotificationCenter::GetInstance().addObserver(
+              kStartGameProgressNotification,
+              [this](const platform::Notification& note) { _step = note.userInfo["label"_k].text(); })) {}
+
+    void sample() {
+        const double now = secondsSince(_start);
+        _longestFrame = std::max(_longestFrame, now - _lastSample);
+        _lastSample = now;
+        const std::string& phase = platform::NativeCrashHandler::GetInstance().get(platform::CrashSlot::SyncPhase);
+        std::string stage = (phase.empty() ? "launch" : phase) + (_step.empty() ? "" : " " + _step);
+        if (_stages.empty() || _stages.back().second != stage)
+            _stages.emplace_back(now, std::move(stage));
+    }
+
+    std::string describe() const {
+        std::string text = fmt::format("The client had not started after {:.0f} s:", secondsSince(_start));
+        for (const auto& [at, stage] : _stages)
+            text += fmt::format(" {} from {:.1f} s,", stage, at);
+        const NetController* requests = Runtime::find<NetController>();
+        return text + fmt::format(" {} requests out; its longest frame took {:.1f} s",
+                                  requests ? requests->pendingCount() : 0, _longestFrame);
+    }
+
+private:
+    RealClock::time_point _start = RealClock::now();
+    double _lastSample = 0;
+    double _longestFrame = 0;
+    std::string _step;
+    std::vector<std::pair<double, std::string>> _stages;
+    Connection _progress;
+};
+
 } // namespace
 
 Journey::~Journey() {
@@ -83,7 +133,17 @@ Journey::Journey(SandboxProcess& shared, std::vector<std::string> arguments)
 }
 
 bool Journey::reachGame() {
-    return client.runUntil(AppStartupManager::getGameFullyStarted, kPatience);
+    client.activate();
+    StartTimeline timeline;
+    const bool started = client.runUntil(
+        [&] {
+            timeline.sample();
+            return AppStartupManager::getGameFullyStarted();
+        },
+        kPatience);
+    if (!started)
+        ADD_FAILURE() << timeline.describe();
+    return started;
 }
 
 } // namespace veldrane

@@ -1,6 +1,8 @@
+#include "base/Strings.h"
 #include "framework/engine/Localizator.h"
 #include "framework/net/NetController.h"
 #include "framework/scene/navigation/DocumentStack.h"
+#include "framework/ui/widgets/Toasts.h"
 #include "game/events/GameEventSolo.h"
 #include "game/events/GameEvents.h"
 #include "game/events/screens/EventScreens.h"
@@ -10,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace veldrane {
@@ -102,6 +105,39 @@ TEST(EventJourney, ABattleRaisesThePlayersPointsAndPlaceInASoloEvent) {
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.find(row) && journey.screen.isVisible(row); }));
     journey.client.frames(3);
     shoot("event_list");
+
+    // The fight also did the daily hunt of the event quests, whose level and then the first milestone of the daily
+    // category the player claims from the list's quests.
+    journey.screen.tap("quests_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen(EventScreens::kEventQuests); }));
+    ASSERT_TRUE(showsSoon(journey.client, journey.screen, "quest_claim_3_1"));
+    journey.client.frames(3);
+    shoot("event_quests");
+    journey.screen.tap("quest_claim_3_1");
+    ASSERT_TRUE(showsSoon(journey.client, journey.screen, "quest_claimed_3_1"));
+    ASSERT_TRUE(journey.client.runUntil([] {
+        return std::ranges::any_of(
+            Toasts::getToasts(), [](const Toast& toast) { return toast.unlocalized_title == "quest_reward_received"; });
+    }));
+    ASSERT_TRUE(showsSoon(journey.client, journey.screen, "milestone_claim_1")) << "the hunt's 20 points reach it";
+    // The reward's toast lies over the top of the page for a moment.
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered("milestone_claim_1"); }));
+    journey.screen.tap("milestone_claim_1");
+    ASSERT_TRUE(journey.client.runUntil([] {
+        return std::ranges::any_of(Toasts::getToasts(), [](const Toast& toast) {
+            return toast.unlocalized_title == "milestone_reward_received";
+        });
+    }));
+    EXPECT_TRUE(journey.client.runUntil([&] { return !journey.screen.isVisible("milestone_claim_1"); }))
+        << "the next milestone is not reached yet";
+    journey.client.frames(3);
+    shoot("event_quests_claimed");
+    // Back to the list once the toasts, which take a back press of their own, have gone.
+    ASSERT_TRUE(journey.client.runUntil([] { return Toasts::getToasts().empty(); }));
+    journey.screen.pressBack();
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        return !journey.screen.isOpen(EventScreens::kEventQuests) && journey.screen.isVisible(row);
+    })) << strings::join(journey.screen.documents(), ", ");
     journey.screen.tap(row);
     ASSERT_TRUE(journey.client.runUntil(
         [&] { return journey.screen.find("event_score") && journey.screen.text("event_score") == "50"; }));

@@ -132,9 +132,8 @@ TEST(EventJourney, ABattleRaisesThePlayersPointsAndPlaceInASoloEvent) {
         << "the next milestone is not reached yet";
     journey.client.frames(3);
     shoot("event_quests_claimed");
-    // Back to the list once the toasts, which take a back press of their own, have gone.
-    ASSERT_TRUE(journey.client.runUntil([] { return Toasts::getToasts().empty(); }));
-    journey.screen.pressBack();
+    // Back to the list by the top bar's arrow: a back press would go to the toasts first.
+    journey.screen.tap("nav_back_btn");
     ASSERT_TRUE(journey.client.runUntil([&] {
         return !journey.screen.isOpen(EventScreens::kEventQuests) && journey.screen.isVisible(row);
     })) << strings::join(journey.screen.documents(), ", ");

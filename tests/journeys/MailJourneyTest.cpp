@@ -83,6 +83,43 @@ TEST(MailJourney, OnePlayerWritesAnotherReadsRepliesInTheSameThreadAndBlocks) {
     ASSERT_TRUE(first.runUntil([&] { return journey.screen.isOpen("error_popup.rml"); }, kPatience))
         << "the blocked popup";
     EXPECT_FALSE(journey.screen.isOpen("mail_compose.rml"));
+
+    // The reply's own page keeps a copy among the saved mail, and deletes it from the thread once confirmed.
+    second.activate();
+    Screen& screen = other.screen;
+    ASSERT_TRUE(screen.isOpen("mail_view.rml"));
+    screen.tap("saved_frame");
+    ASSERT_TRUE(second.runUntil([] { return view().isCurrentMessageSaved(); }, kPatience));
+    screen.tap("delete_button");
+    ASSERT_TRUE(second.runUntil([&] { return screen.isVisible("ok"); }, kPatience));
+    screen.tap("ok");
+    ASSERT_TRUE(second.runUntil([] { return view().hasThread() && view().getMessageCount() == 1; }, kPatience))
+        << "the thread still holds " << view().getMessageCount();
+    ASSERT_TRUE(second.settle());
+    if (screen.isOpen("mail_view.rml"))
+        view().closeMessagePopup();
+    ASSERT_TRUE(second.settle());
+
+    // Back in the inbox, every row is marked read at once and then deleted at once.
+    screen.tap("thread_back");
+    ASSERT_TRUE(second.runUntil([] { return !view().hasThread() && view().getMessageCount() > 0; }, kPatience));
+    screen.tap("check_all");
+    ASSERT_TRUE(showsSoon(second, screen, "mark_checked"));
+    screen.tap("mark_checked");
+    ASSERT_TRUE(second.runUntil(
+        [] {
+            for (int row = 1; row <= view().getMessageCount(); ++row)
+                if (const std::optional<MailMessage> shown = view().getMessageByIndex(row); shown && shown->isUnread())
+                    return false;
+            return !view().isMailboxWorking();
+        },
+        kPatience));
+    screen.tap("check_all");
+    ASSERT_TRUE(showsSoon(second, screen, "delete_checked"));
+    screen.tap("delete_checked");
+    ASSERT_TRUE(second.runUntil([] { return view().getMessageCount() == 0 && !view().isMailboxWorking(); }, kPatience))
+        << view().getMessageCount() << " rows left";
+    screen.shoot("mail_inbox_cleared");
 }
 
 } // namespace

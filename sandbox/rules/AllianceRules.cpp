@@ -114,7 +114,9 @@ Value recordFor(Call& call, const Value& alliance, int userId) {
             {"gift_level", alliance["gift_level"].integer(1)},
             {"gift_level_start", 0},
             {"gift_level_progress", alliance["gift_points"].integer()},
-            {"gift_level_end", constant(call, "GIFT_LEVEL_POINTS").integer(1000)}};
+            {"gift_level_end", constant(call, "GIFT_LEVEL_POINTS").integer(1000)},
+            {"loyalty_chat_count", alliance["loyalty_chat_stash"].integer(0)},
+            {"last_loyalty_chat_time", alliance["last_loyalty_chat_time"].number(0)}};
 }
 
 /// Another member's open help, as the member list shows it.

@@ -165,9 +165,19 @@ Value increaseLoyaltyChatCount(Call& call) {
         "EmpireActionCount", key,
         {{"action_count_id", action["id"]}, {"actions_done", countedNow + 1}, {"last_action_time", call.now}});
     Value stored = call.kingdom.record("alliance", alliance["id"].text());
+    const int stash = stored["loyalty_chat_stash"].integer(0) + 1;
     call.kingdom.set("alliance", alliance["id"].text(),
-                     {{"loyalty_chat_stash", stored["loyalty_chat_stash"].integer(0) + 1}});
-    return {{"loyalty_chat_stash", stored["loyalty_chat_stash"].integer(0) + 1}};
+                     {{"loyalty_chat_stash", stash}, {"last_loyalty_chat_time", call.now}});
+    call.kingdom.publish(Alliances::topicOf(alliance["id"]), "EVENT_ALLIANCE_LOYALTY_CHAT_UPDATE",
+                         {{"last_loyalty_chat_time", call.now}, {"loyalty_chat_count", stash}});
+    return {{"loyalty_chat_stash", stash}};
+}
+
+/// Players earn loyalty for their alliance by the day's first alliance message.
+void openLoyaltyChat(Call& call) {
+    constexpr const char* kFeature = "AllianceLoyaltyChat";
+    if (!call.player.isBot() && !call.player.record("GameFeatureCohort", "Global")[kFeature].truthy())
+        call.player.set("GameFeatureCohort", "Global", {{kFeature, call.now}});
 }
 
 /// The news that the login answer carries: two posts, one of them with an alert. The mini blog's posts come later, as
@@ -264,6 +274,7 @@ void addChatRules(Rules& rules, ChatServer& chat) {
         updateRooms(chat, call.kingdom);
         addChatAccount(chat, call, answer);
         answer.set("unread_blog_posts", unreadBlogPosts());
+        openLoyaltyChat(call);
         call.kingdom.watch(call.player.id(), "kingdom", true);
     });
     rules.onKingdomTick.push_back(

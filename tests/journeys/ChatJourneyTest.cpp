@@ -11,6 +11,7 @@
 #include "game/city/Empire.h"
 #include "game/hud/UINavMenu.h"
 #include "game/military/marches/Army.h"
+#include "game/social/chat/ChatConstants.h"
 #include "game/social/chat/ChatController.h"
 #include "game/social/chat/ChatRMLInterface.h"
 #include "game/social/chat/rows/UlvMsgCellData.h"
@@ -40,6 +41,14 @@ constexpr double kPatience = 60;
 
 ChatController& chat() {
     return ChatController::GetInstance();
+}
+
+/// The extra badge of the alliance's room, or -1 while the chat has none.
+int allianceRoomBadge() {
+    for (const auto& [jid, room] : chat().rooms)
+        if (room.roomType == ChatConstants::CHAT_ROOM_TYPE_ALLIANCE)
+            return room.extra_badge_count;
+    return -1;
 }
 
 /// With VELDRANE_SCREENSHOTS set, the screen goes into that folder.
@@ -138,6 +147,11 @@ TEST(ChatJourney, TwoPlayersMeetInTheKingdomJoinByTheMenuAndKeepTheirAlliancesHi
     ASSERT_TRUE(second.runUntil([] { return !chat().allianceTabJid().empty(); }, kPatience));
 
     ASSERT_TRUE(openChatTab(second, screen, "alliance"));
+    // The day's first alliance message still earns loyalty: the tab says so, and its room counts one more.
+    ASSERT_TRUE(showsSoon(second, screen, "loyalty_text"));
+    EXPECT_EQ(screen.text("loyalty_text"), "Say hello to your alliance today to raise its loyalty.");
+    ASSERT_TRUE(second.runUntil([] { return allianceRoomBadge() == 1; }, kPatience));
+    EXPECT_EQ(screen.text("badge_alliance"), "1");
     // What the row showed the moment the message went, before the room could echo it.
     std::optional<bool> spinnerAtFirst;
     std::string ownerAtFirst;
@@ -157,6 +171,18 @@ TEST(ChatJourney, TwoPlayersMeetInTheKingdomJoinByTheMenuAndKeepTheirAlliancesHi
             return row && !row->show_loading;
         },
         kPatience));
+    ASSERT_TRUE(second.runUntil(
+        [] { return AllianceController::GetInstance().record()["loyalty_chat_count"_k].integer() == 1; }, kPatience))
+        << "the alliance hears of the loyalty earned";
+    ASSERT_TRUE(second.runUntil([] { return allianceRoomBadge() == 0; }, kPatience));
+    EXPECT_FALSE(screen.isVisible("badge_alliance")) << "the tab still counts the day's message";
+    EXPECT_EQ(screen.text("loyalty_text").rfind("Today's loyalty is earned. Again in ", 0), 0u)
+        << screen.text("loyalty_text");
+    second.frames(3);
+    screen.shoot("chat_loyalty_earned");
+    screen.tap("close_button");
+    second.frame();
+    EXPECT_FALSE(screen.isVisible("loyalty_text"));
 
     first.activate();
     ASSERT_TRUE(openChatTab(first, firstScreen, "alliance"));

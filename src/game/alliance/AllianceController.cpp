@@ -100,6 +100,9 @@ AllianceController::AllianceController() {
                     initHelpCurrencyTimer();
             });
     }
+}
+
+void AllianceController::init() {
     loyalty_adapter = std::make_unique<AllianceControllerLoyaltyAdapter>();
 }
 

@@ -95,6 +95,8 @@ public:
 
     AllianceController();
     ~AllianceController();
+    /// Starts the loyalty chat, which asks for the controller as soon as its gate is open.
+    void init();
 
     // The record
 

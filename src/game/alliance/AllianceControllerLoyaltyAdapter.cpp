@@ -160,9 +160,19 @@ void AllianceControllerLoyaltyAdapter::updateLoyaltyChatBadgeCount() {
     ChatController* chat = ChatController::Existing();
     if (!chat)
         return;
+    bool changed = false;
     for (auto& [jid, room] : chat->rooms)
-        if (room.roomType == ChatConstants::CHAT_ROOM_TYPE_ALLIANCE)
+        if (room.roomType == ChatConstants::CHAT_ROOM_TYPE_ALLIANCE && room.extra_badge_count != count) {
             room.extra_badge_count = count;
+            changed = true;
+        }
+    // The tab bar and the HUD's chat bar show the rooms' badges as they were when they last looked.
+    if (!changed)
+        return;
+    if (const Ref<ChatScene> scene = ChatScene::GetChatScene())
+        scene->refreshTabs();
+    if (const Ref<UIChatBar> bar = UIChatBar::GetInstance())
+        bar->updateBadges();
 }
 
 } // namespace veldrane

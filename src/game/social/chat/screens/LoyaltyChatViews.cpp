@@ -2,6 +2,7 @@
 
 #include "framework/core/format/NumberFormatter.h"
 #include "framework/ui/views/MVCView.h"
+#include "game/city/empire/ActionCount.h"
 #include "game/social/chat/AllianceLoyaltyChatUtils.h"
 #include "platform/rml/Element.h"
 
@@ -13,6 +14,8 @@ ViewDeclaration LoyaltyChatOverlay::Elements() {
 
 void LoyaltyChatOverlay::onBind() {
     child("close_button").onClick([this] { close(); });
+    // The day's message counts once the player's action count says so.
+    listen(EmpireActionCount::_addClassListener([this] { refresh(); }));
     refresh();
 }
 
@@ -33,6 +36,7 @@ void InputPlaceholder::attachInput(const Ref<rml::Element>& input) {
     _inputHint = input->GetAttribute("placeholder");
     input->RemoveAttribute("placeholder");
     listen(input->AddEventListener("change", [this](rml::Event&) { follow(); }));
+    listen(EmpireActionCount::_addClassListener([this] { follow(); }));
     follow();
 }
 

@@ -359,5 +359,17 @@ TEST_F(StoreScreensTest, TheGemTabShowsEverySaleAsACardWhateverItsOwnLayout) {
     EXPECT_EQ(screen.text("gold_quantity"), "200,000");
 }
 
+TEST_F(StoreScreensTest, TheStoreOpensScrolledToTheSaleItWasOpenedFor) {
+    for (int fpId = 1; fpId <= 8; ++fpId)
+        syncSale(fpId, {{"view_order", fpId}, {"contents", contents("pi_speedup_5m")}});
+    SceneManager::GetInstance().addScene(make<SceneBase>("Plain"));
+    SceneManager::GetInstance().setActiveScene("Plain");
+    PromotionController::showFullScreen(8);
+    client.frames(5);
+    ASSERT_TRUE(screen.find("sale_8"));
+    EXPECT_TRUE(screen.isUncovered("sale_8"));
+    EXPECT_FALSE(screen.isUncovered("sale_1"));
+}
+
 } // namespace
 } // namespace veldrane

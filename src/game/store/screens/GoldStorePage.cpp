@@ -31,7 +31,11 @@
 #include "game/store/screens/StoreBars.h"
 #include "platform/app/NotificationNames.h"
 #include "platform/app/ServerTime.h"
+#include "platform/app/ZRTimer.h"
 #include "platform/rml/Element.h"
+
+#include <memory>
+#include <optional>
 
 namespace veldrane::GoldStorePage {
 
@@ -161,10 +165,31 @@ class Page final : public DocumentController {
                                     TabBarOptions{.initialIndex = std::max(0, selected - 1)});
     }
 
+    /// The list's cells come with its binding and grow as their sale documents load, after the store has opened for
+    /// the sale, so the scroll is taken again until the cell has stood still for a look.
     void scrollTo(std::int64_t fpId) {
-        if (const Ref<rml::Element> cell = find("sale_" + std::to_string(fpId)))
-            cell->ScrollIntoView();
+        if (_scrolling)
+            _scrolling->cancel();
+        auto lastTop = std::make_shared<std::optional<float>>();
+        auto looks = std::make_shared<int>(0);
+        _scrolling = every(kScrollLook, [this, fpId, lastTop, looks] {
+            const Ref<rml::Element> cell = find("sale_" + std::to_string(fpId));
+            const bool laidOut = cell && cell->GetRenderedBounds().size.h > 0;
+            if (laidOut) {
+                cell->ScrollIntoView();
+                const float top = cell->GetRenderedBounds().top();
+                if (*lastTop && **lastTop == top)
+                    return _scrolling->cancel();
+                *lastTop = top;
+            }
+            if (++*looks >= kScrollLooks)
+                _scrolling->cancel();
+        });
     }
+
+    static constexpr double kScrollLook = 0.1;
+    /// At most two seconds.
+    static constexpr int kScrollLooks = 20;
 
     Ref<GoldStoreSalesData> _data;
     SalesSearchUIState::State _search;
@@ -175,6 +200,7 @@ class Page final : public DocumentController {
     Value _tabNames = Value::map();
     Ref<FavorBanner> _banner;
     Ref<TabBarClass> _tabBar;
+    Ref<ZRTimer> _scrolling;
 };
 
 } // namespace

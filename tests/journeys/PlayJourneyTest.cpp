@@ -1029,17 +1029,27 @@ TEST_F(PlayJourney, ThePlayerJoinsAnAllianceByItsTagOpensItsGiftsAsksForHelpAndC
     press("tab_gifts");
     ASSERT_TRUE(client.runUntil([&] {
         journey.sandbox.advanceClock(600);
-        return !screen.childTexts("gift_list").empty();
+        return screen.childTexts("gift_list").size() >= 2;
     }));
     client.advance(1);
     screen.shoot("play_alliance_gifts");
     // One gift opened shows what it held; the rest open in batches.
     const Ref<EmpireGift> gift = EmpireAllianceGift::GetAllNonInactive().begin()->second;
-    press(fmt::format("gift_{}_{}/action", gift->getGroupId().text(), gift->getAwardedGiftId().text()));
+    press(fmt::format("gift_{}_{}/open", gift->getGroupId().text(), gift->getAwardedGiftId().text()));
     ASSERT_TRUE(reaches("random_chest_popup.rml"));
     EXPECT_FALSE(screen.childTexts("rows").empty()) << "the opened gift shows nothing received";
     screen.shoot("play_alliance_gift_opened");
     press("ok");
+    // Another is discarded unopened, and its row goes.
+    ASSERT_FALSE(EmpireAllianceGift::GetAllNonInactive().empty());
+    {
+        const Ref<EmpireGift> discarded = EmpireAllianceGift::GetAllNonInactive().begin()->second;
+        const std::string row =
+            fmt::format("gift_{}_{}", discarded->getGroupId().text(), discarded->getAwardedGiftId().text());
+        press(row + "/clear");
+        ASSERT_TRUE(client.runUntil([&] { return screen.find(row) == nullptr; }));
+        EXPECT_EQ(asked("gift/clear_alliance_gift"), 1);
+    }
     if (!screen.isVisible("gifts_empty")) {
         press("gifts_open_all");
         ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("gifts_empty"); }));

@@ -277,8 +277,13 @@ class AlliancePage final : public DocumentController {
             row.setImage("icon", "alliance_gift_icon.svg");
             row.setLocalizedText("name", "alliance_gift_tier", {{"tier", gift->getTier().integer()}});
             row.setLocalizedText("detail", "alliance_gift_points", {{"points", gift->getGiftPoints().integer()}});
-            row.setMarkup("action", markup("<div class='button compact'>{}</div>", localize("alliance_gift_open")));
-            row.onClick("action", [groupId = gift->getGroupId(), giftId = gift->getAwardedGiftId()] {
+            row.setMarkup("action", markup("<div id='open' class='button compact'>{}</div>"
+                                           "<div id='clear' class='button compact quiet'>{}</div>",
+                                           localize("alliance_gift_open"), localize("alliance_gift_clear")));
+            row.onClick("clear", [groupId = gift->getGroupId(), giftId = gift->getAwardedGiftId()] {
+                EmpireAllianceGift::ClearGift(groupId, giftId, 0);
+            });
+            row.onClick("open", [groupId = gift->getGroupId(), giftId = gift->getAwardedGiftId()] {
                 EmpireAllianceGift::OpenGift(groupId, giftId, 0);
             });
         }

@@ -17,6 +17,8 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
+#include <cmath>
 #include <csignal>
 #include <filesystem>
 #include <random>
@@ -107,11 +109,30 @@ constexpr double kControlPatience = 300;
 /// Others may listen on a port drawn at random; a few draws find two free ones.
 constexpr int kPortDraws = 10;
 
+/// The sample kingdom keeps days of its own: a kingdom event runs from one to seven o'clock, the solo events turn every
+/// three hours, and provinces, sales and schedules turn at midnight. So that a test sees the same day whenever it runs,
+/// the kingdom's clock is set to half past ten of the day nearest to the real time.
+constexpr double kDay = 86400;
+constexpr double kKingdomTimeOfDay = 10.5 * 3600;
+
+/// The seconds that the kingdom's clock stands apart from the real time, kept by the kingdom's new state.
+double kingdomClockOffset() {
+    const double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    double offset = kKingdomTimeOfDay - std::fmod(now, kDay);
+    if (offset > kDay / 2)
+        offset -= kDay;
+    else if (offset < -kDay / 2)
+        offset += kDay;
+    return offset;
+}
+
 } // namespace
 
 SandboxProcess::SandboxProcess(std::string contentFolder, std::vector<std::string> options)
     : _contentFolder(contentFolder.empty() ? findInstallDirectory() + "/content/game" : std::move(contentFolder)),
       _options(std::move(options)) {
+    if (!files::write(_state.path() + "/clock_offset", fmt::format("{:.3f}", kingdomClockOffset())))
+        throw std::runtime_error("The kingdom's clock could not be set in " + _state.path());
     for (int draw = 1;; ++draw) {
         try {
             _ports.clear();

@@ -4,6 +4,7 @@
 #include "game/city/timers/FakeCityTimer.h"
 #include "game/city/timers/NotificationTimerQueue.h"
 #include "game/city/timers/TroopCityTimers.h"
+#include "game/military/troops/TroopOrders.h"
 #include "platform/app/ServerTime.h"
 
 namespace veldrane {

@@ -3,12 +3,21 @@
 #include "game/app/Globals.h"
 #include "game/buildings/actions/BuildingActions.h"
 #include "game/buildings/model/Building.h"
+#include "game/buildings/model/SyncedBuilding.h"
 
 namespace veldrane {
 
 BuildingCityTimer::BuildingCityTimer(std::string timerKey, const Ref<Object>& timed)
     : HelpableCityTimerBase(std::move(timerKey), timed, g_kBuildingHelp, timed.as<SyncedBuilding>()->slot()),
       free_update_timer(make<ZRTimer>(1.0, true, [this] { free = building()->hasFreeUpgrade(); })) {}
+
+Ref<SyncedBuilding> BuildingCityTimer::building() const {
+    return data.as<SyncedBuilding>();
+}
+
+std::optional<std::string> BuildingCityTimer::getMaxSpeedupTier() const {
+    return building()->getMaxSpeedupTier();
+}
 
 std::vector<DisplayText> BuildingCityTimer::getTimerTexts() const {
     const Ref<SyncedBuilding> job = building();

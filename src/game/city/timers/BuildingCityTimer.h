@@ -1,11 +1,12 @@
 #pragma once
 
-#include "game/buildings/model/SyncedBuilding.h"
 #include "game/city/timers/CityTimerBase.h"
 #include "game/city/timers/CityTimerConstant.h"
 #include "platform/app/ZRTimer.h"
 
 namespace veldrane {
+
+class SyncedBuilding;
 
 /// A building that is going up, being upgraded or coming down.
 class BuildingCityTimer final : public HelpableCityTimerBase {
@@ -26,13 +27,13 @@ public:
     std::optional<StoreParams> getStoreParams() const override;
     void cancel() override;
 
-    Ref<SyncedBuilding> building() const { return data.as<SyncedBuilding>(); }
+    Ref<SyncedBuilding> building() const;
 
     /// Whether the rest of the job can be skipped for nothing.
     bool free = false;
 
 private:
-    std::optional<std::string> getMaxSpeedupTier() const override { return building()->getMaxSpeedupTier(); }
+    std::optional<std::string> getMaxSpeedupTier() const override;
 
     ScopedTimer free_update_timer;
 };

@@ -1,13 +1,14 @@
 #pragma once
 
-#include "game/military/marches/WorldMapArmyGlobals.h"
+#include <string_view>
 
 /// The server's tutorial steps name timers by these, so a change has to be made on both sides.
 namespace veldrane::CityTimerConstant::type {
 
 inline constexpr std::string_view BUILD = "building";
 inline constexpr std::string_view MARCH = "marching";
-inline constexpr std::string_view DIG = WorldMapArmyGlobals::type::DIGGING;
+/// The kind of march that digs.
+inline constexpr std::string_view DIG = "digging";
 inline constexpr std::string_view RESEARCH = "researching";
 inline constexpr std::string_view DAILYQUEST = "daily_quest";
 inline constexpr std::string_view ALLIANCEQUEST = "alliance_quest";

@@ -2,11 +2,13 @@
 
 #include "base/Runtime.h"
 #include "game/alliance/war/AllianceWarCityTimer.h"
+#include "game/buildings/model/SyncedBuilding.h"
 #include "game/city/timers/BuildingCityTimer.h"
 #include "game/city/timers/FakeCityTimer.h"
 #include "game/city/timers/TroopCityTimers.h"
 #include "game/military/marches/MarchingCityTimer.h"
 #include "game/military/troops/MercBarracksTrainingCityTimer.h"
+#include "game/military/troops/TroopOrders.h"
 #include "game/research/ResearchCityTimer.h"
 
 #include <algorithm>

@@ -10,6 +10,7 @@
 #include "game/city/timers/CityTimerVariant.h"
 #include "game/city/timers/FakeCityTimer.h"
 #include "game/hud/GameAppDelegate.h"
+#include "game/military/marches/maths/MarchTypes.h"
 #include "game/scene/HudScene.h"
 #include "game/tutorial/TutorialManager.h"
 #include "platform/app/ServerTime.h"
@@ -20,6 +21,9 @@
 #include <set>
 
 namespace veldrane::Timer {
+
+static_assert(CityTimerConstant::type::DIG == WorldMapArmyGlobals::type::DIGGING,
+              "a dig's timer is named after its march");
 
 namespace {
 

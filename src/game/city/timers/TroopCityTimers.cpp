@@ -6,6 +6,7 @@
 #include "game/catalogue/FavorItem.h"
 #include "game/military/troops/HospitalUtils.h"
 #include "game/military/troops/TroopCommons.h"
+#include "game/military/troops/TroopOrders.h"
 #include "game/military/troops/Unit.h"
 #include "platform/app/ServerTime.h"
 
@@ -25,6 +26,10 @@ std::vector<std::string> generalSpeedupsAnd(std::string_view itemType) {
 
 HealingCityTimer::HealingCityTimer(std::string timerKey, const Ref<Object>& timed)
     : HelpableCityTimerBase(std::move(timerKey), timed, g_kHospitalHelp, timed.as<SyncedHealing>()->location()) {}
+
+Ref<SyncedHealing> HealingCityTimer::order() const {
+    return data.as<SyncedHealing>();
+}
 
 bool HealingCityTimer::CanSync(const Object& job) {
     return !isAtWall(job) && CityTimerBase::CanSync(job);
@@ -53,6 +58,14 @@ std::string_view HealingCityTimer::speedupItemType() const {
 
 bool TrainingCityTimer::RunsAt(const Object& job, int location) {
     return static_cast<const SyncedTraining&>(job).location() == location && CityTimerBase::CanSync(job);
+}
+
+Ref<SyncedTraining> TrainingCityTimer::order() const {
+    return data.as<SyncedTraining>();
+}
+
+std::optional<std::string> TrainingCityTimer::getMaxSpeedupTier() const {
+    return order()->getMaxSpeedupTier();
 }
 
 bool TrainingCityTimer::CanSync(const Object& job) {

@@ -3,9 +3,11 @@
 #include "game/city/timers/CityTimerBase.h"
 #include "game/city/timers/CityTimerConstant.h"
 #include "game/city/timers/CityTimerVariant.h"
-#include "game/military/troops/TroopOrders.h"
 
 namespace veldrane {
+
+class SyncedHealing;
+class SyncedTraining;
 
 /// Troops that are being healed.
 class HealingCityTimer : public HelpableCityTimerBase {
@@ -28,7 +30,7 @@ protected:
     virtual std::string_view speedupItemType() const;
 
 private:
-    Ref<SyncedHealing> order() const { return data.as<SyncedHealing>(); }
+    Ref<SyncedHealing> order() const;
 };
 
 /// Troops that are being trained in one of the three barracks.
@@ -53,8 +55,8 @@ protected:
     virtual std::string_view speedupItemType() const;
 
 private:
-    Ref<SyncedTraining> order() const { return data.as<SyncedTraining>(); }
-    std::optional<std::string> getMaxSpeedupTier() const override { return order()->getMaxSpeedupTier(); }
+    Ref<SyncedTraining> order() const;
+    std::optional<std::string> getMaxSpeedupTier() const override;
 };
 
 /// Traps that are being mended.

@@ -8,6 +8,7 @@
 #include "game/alliance/AllianceController.h"
 #include "game/alliance/AllianceCreatureStreak.h"
 #include "game/alliance/AllianceGroup.h"
+#include "game/alliance/AllianceItemUses.h"
 #include "game/alliance/AllianceRank.h"
 #include "game/alliance/AllianceRequirementChecks.h"
 #include "game/alliance/AllianceResearch.h"
@@ -23,6 +24,7 @@
 namespace veldrane::AllianceFeature {
 
 void Register() {
+    AllianceItemUses::Register();
     AllianceRequirementChecks::Register();
     AllianceRank::Subclass();
     Alliance::_subclass();

@@ -4,6 +4,7 @@
 #include "game/modes/caves/Register.h"
 #include "game/modes/caves/alliance/Register.h"
 #include "game/modes/dungeon/DungeonAbilityType.h"
+#include "game/modes/dungeon/DungeonItemUses.h"
 #include "game/modes/dungeon/model/DungeonBoosts.h"
 #include "game/modes/dungeon/model/DungeonConsumable.h"
 #include "game/modes/dungeon/model/DungeonHero.h"
@@ -20,6 +21,7 @@
 namespace veldrane::ModesFeature {
 
 void Register() {
+    DungeonItemUses::Register();
     PrizeCaves::Register();
     DungeonAbilityType::Subclass();
     DungeonMonsterType::Subclass();

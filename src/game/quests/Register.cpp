@@ -9,6 +9,7 @@
 #include "game/quests/RepeatingSchedule.h"
 #include "game/quests/UlvQuestController.h"
 #include "game/quests/gifts/AscendFriendCampaign.h"
+#include "game/quests/gifts/AscensionItemUse.h"
 #include "game/quests/gifts/GiftRecords.h"
 #include "game/quests/gifts/GlobalGiftController.h"
 #include "game/quests/gifts/LoginStreakPopupController.h"
@@ -55,6 +56,7 @@ bool handleQuest(std::string_view uid, const Value&) {
 } // namespace
 
 void Register() {
+    AscensionItemUse::Register();
     for (const char* quest : {"alliance_quest", "empire_quest", "daily_quest", "vip_quest"})
         PushDestinations::Add(quest, handleQuest);
     Requirements::RequirementCheckers::ForClass(Requirements::CheckType::City, "Quest", checkQuest);

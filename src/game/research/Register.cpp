@@ -1,6 +1,7 @@
 #include "game/research/Register.h"
 
 #include "game/app/GotoManager.h"
+#include "game/research/BundleItemUse.h"
 #include "game/research/EmpireResearch.h"
 #include "game/research/LinearResearch.h"
 #include "game/research/LinearResearchBundle.h"
@@ -21,6 +22,7 @@
 namespace veldrane::ResearchFeature {
 
 void Register() {
+    BundleItemUse::Register();
     ResearchRequirementRows::Register();
     Requirements::RequirementCheckers::ForClass(Requirements::CheckType::City, "Research", Requirements::askDefinition);
     Research::Subclass();

@@ -27,6 +27,7 @@
 #include "game/world/provinces/ruins/RuinData.h"
 #include "game/world/provinces/ruins/RuinScreens.h"
 #include "game/world/provinces/teleport/FuelTeleport.h"
+#include "game/world/provinces/teleport/TeleportItemUses.h"
 #include "game/world/scene/RandomWorldEffect.h"
 #include "game/world/scene/WorldBar.h"
 #include "game/world/scene/WorldSceneHud.h"
@@ -55,6 +56,7 @@ class WorldRadialMenuHooks final : public RadialMenuHooks {
 } // namespace
 
 void Register() {
+    TeleportItemUses::Register();
     Runtime::install<RadialMenuHooks, WorldRadialMenuHooks>();
     WonderBuff::Subclass();
     Vanity::Subclass();

@@ -54,7 +54,12 @@ TEST_F(ItemUseTest, EachTypeSendsItsRequest) {
          "inventory/use_resource_shield_item",
          {{"tile", {{"id", 9}}}},
          {{"buy", "false"}, {"tile_id", "9"}}},
+        {"ProvinceInvite",
+         "province_invite/invite_user",
+         {{"context", "invite"}, {"user_id", 7}},
+         {{"buy", "false"}, {"user_id", "7"}}},
     };
+    setFeature("ProvinceInviteFeature");
     for (Case each : cases) {
         SCOPED_TRACE(each.type);
         const FavorItem& item = addItem(each.type, {}, 1);
@@ -71,10 +76,13 @@ TEST_F(ItemUseTest, EachTypeSendsItsRequest) {
 TEST_F(ItemUseTest, AUseThatStopsEarlyStillFreesTheButton) {
     client.expectLog("No Type Match:Nonsense");
     use(addItem("SpeedUp"));
-    for (const char* type :
-         {"Nonsense", "RenameAlliance", "SetGearXP", "ProvinceInvite", "ProvinceJoin", "BaseBundle", "ResourceShield"})
+    // Several of these types are served by the features that they act on, which add their steps themselves.
+    for (const char* type : {"Nonsense", "RenameAlliance", "SetGearXP", "ProvinceInvite", "ProvinceJoin", "BaseBundle",
+                             "ResourceShield", "AllianceTerritoryTeleport", "Ascension"})
         use(addItem(type, {}, 1));
-    EXPECT_EQ(heard(), Texts(8, "release"));
+    EXPECT_EQ(heard(), Texts(10, "release"));
+    use(addItem("AllianceLeaderTeleport", {}, 1));
+    EXPECT_EQ(heard(), Texts({"release", "error"})) << "no alliance, no leader to go to";
     ItemUse::requestUse(404, false, useData());
     EXPECT_EQ(heard(), Texts({"release", "error"}));
     EXPECT_TRUE(sent().empty());

@@ -67,6 +67,10 @@ NetRequest unreported(NetRequest request, const Use& use);
 void showError(DisplayText title, DisplayText description);
 void showNotice(DisplayText description);
 void showMessage(DisplayText title, DisplayText description, std::function<void()> onButton = {});
+/// Shows the notice, and releases the button.
+void stopWithNotice(const Use& use, std::string_view description);
+/// Leaves the rest to that page, and releases the button.
+void handOver(const Use& use, std::string_view page, const Value& params = {});
 /// Asks whether a new boost is to take the place of a running one, and then dispatches. The names are text keys.
 void confirmReplacement(const Use& use, const std::string& currentName, const std::string& newName);
 

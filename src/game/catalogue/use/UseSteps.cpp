@@ -7,6 +7,7 @@
 #include "framework/engine/Localizator.h"
 #include "framework/engine/audio/AudioEngine.h"
 #include "framework/net/NetController.h"
+#include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/widgets/CommonPopups.h"
 #include "game/catalogue/definition/ItemTypes.h"
 #include "game/catalogue/use/ChooseHeroFavorItemUtil.h"
@@ -89,6 +90,16 @@ NetRequest unreported(NetRequest request, const Use& use) {
 
 void showError(DisplayText title, DisplayText description) {
     CommonPopups::Error({.title = std::move(title), .description = std::move(description)});
+}
+
+void stopWithNotice(const Use& use, std::string_view description) {
+    showNotice(description);
+    use.release();
+}
+
+void handOver(const Use& use, std::string_view page, const Value& params) {
+    pushDocument(page, params);
+    use.release();
 }
 
 void showNotice(DisplayText description) {

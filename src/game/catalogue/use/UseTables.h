@@ -2,6 +2,8 @@
 
 #include "game/catalogue/use/Use.h"
 
+#include <span>
+
 /// Which step serves which item type. Each look-up gives null for a type that it does not list.
 namespace veldrane::UseTables {
 
@@ -17,6 +19,12 @@ inline Use::Step find(std::span<const Entry> table, std::string_view type) {
     }
     return nullptr;
 }
+
+/// The tables below. The catalogue lists its own steps; a feature adds those that need it from its Register.cpp.
+enum class Table { PrimaryFlow, SecondaryFlow, PrimaryHelper, RequestHelper, ChestHelper, GuardedHelper, FinalHelper };
+void Add(Table table, std::span<const Entry> entries);
+/// Among the steps that features have added.
+Use::Step added(Table table, std::string_view type);
 
 /// Flows that take the place of the purchase confirmation.
 Use::Step primaryFlow(std::string_view type);

@@ -8,6 +8,7 @@
 #include "game/modes/attractions/EmpireMinigame.h"
 #include "game/modes/attractions/EmpireTreasureJournal.h"
 #include "game/modes/attractions/FishingFishDef.h"
+#include "game/modes/attractions/FishingItemUses.h"
 #include "game/modes/attractions/FishingLevel.h"
 #include "game/modes/attractions/FishingLocationDef.h"
 #include "game/modes/attractions/FishingLocationState.h"
@@ -19,6 +20,7 @@
 namespace veldrane::AttractionsFeature {
 
 void Register() {
+    FishingItemUses::Register();
     EmpireCas::_subclass();
     CasSpinLayout::Subclass();
     CasinoGame::Subclass();

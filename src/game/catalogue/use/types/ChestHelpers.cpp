@@ -12,10 +12,6 @@
 #include "game/city/Empire.h"
 #include "game/city/empire/EmpireTarget.h"
 #include "game/crafting/CraftDefinitions.h"
-#include "game/items/BaseBundle.h"
-#include "game/military/heroes/HeroesSourceContext.h"
-#include "game/research/LinearResearch.h"
-#include "game/research/LinearResearchBundle.h"
 
 #include <algorithm>
 
@@ -150,75 +146,18 @@ void useCraftedItemsHelper(const Use& use) {
         send(withSound(use.request("craft_inventory", "use_crafteditems_item"), Sounds::itemChest));
 }
 
-/// What follows a batch is shown by its progress model.
-void use_bundle_item(const Use& use, const Fields& level) {
-    NetRequest request = queued(withoutBuy(use.request("inventory", "use_bundle_item")));
-    request.callback = {};
-    if (use.item().type() == FavorItem::kTypeBaseBundle) {
-        request.callback = [use, showResult = BaseBundle::GetItemUsedCallback(level)](const Value&) {
-            showResult();
-            use.toast("bundleitem_toast_title", {"bundleitem_toast_desc", {{"name", use.item().localizedName()}}},
-                      Sounds::itemUse);
-        };
-    }
-    send(std::move(request));
-}
-
-bool isUnusableBundle(const CountMap::value_type& content) {
-    const auto* bundle = BaseBundle::GetByUID(content.first);
-    return bundle && !bundle->isUsable();
-}
-
-/// A research that the sheets lack is left for the server to judge.
-bool overshootsResearch(const Fields& level) {
-    const LinearResearch* research = LinearResearch::GetByUID(level.text("linear_research_uid"_k));
-    if (!research || level.text("operation"_k) != LinearResearchBundle::OPERATION_ADD)
-        return false;
-    const auto active = research->getActiveResearchInfo(HeroesSourceContext::CreateLegacyContext());
-    return (active ? active->current_total_level : 0) + level.integer("level"_k) > research->getTotalMaxLevel();
-}
-
-void offerBundle(const Use& use) {
-    const CountMap contents = use.item().getBundleItems();
-    if (std::ranges::any_of(contents, isUnusableBundle))
-        return showMessage("citypopup_notice_title", "bundleitem_cannot_use_message");
-
-    const Fields level = LinearResearchBundle::GetSingleLinearResearchData(contents);
-    const auto request = [use, level] { use_bundle_item(use, level); };
-    if (!level.exists()) {
-        showMessage("citypopup_notice_title", "bundleitem_use_warning_message", [use, request] {
-            Popup::LoadModal("bundle_item_popup.rml",
-                             {{"favor_item", &use.item()}, {"request_cb", Value::function(request)}});
-        });
-    } else if (overshootsResearch(level)) {
-        CommonPopups::YesNo({.title = "favoritem_linear_research_title",
-                             .content = "favoritem_linear_research_content",
-                             .show_confirm_desc = true,
-                             .yes_func = request,
-                             .no_func = use.data._onError});
-    } else {
-        request();
-    }
-}
-
-void useBundleHelper(const Use& use) {
-    if (GameFeatureProvince::isActive("ItemBundlesFeature"))
-        offerBundle(use);
-    else
-        showError("citypopup_notice_title", "bundleitem_cannot_use_message");
-    use.release();
-}
-
 constexpr UseTables::Entry kHelpers[] = {
-    {FavorItem::kTypeTreasures, useTreasureHelper},      {FavorItem::kTypeSelectChest, useTreasureChestTypeHelper},
-    {FavorItem::kTypeRandomChest, useRandomChestHelper}, {FavorItem::kTypeCraftedItems, useCraftedItemsHelper},
-    {FavorItem::kTypeBaseBundle, useBundleHelper},       {FavorItem::kTypeBatchBundle, useBundleHelper},
+    {FavorItem::kTypeTreasures, useTreasureHelper},
+    {FavorItem::kTypeSelectChest, useTreasureChestTypeHelper},
+    {FavorItem::kTypeRandomChest, useRandomChestHelper},
+    {FavorItem::kTypeCraftedItems, useCraftedItemsHelper},
 };
 
 } // namespace
 
 Use::Step UseTables::chestHelper(std::string_view type) {
-    return find(kHelpers, type);
+    const Use::Step own = find(kHelpers, type);
+    return own ? own : added(Table::ChestHelper, type);
 }
 
 } // namespace veldrane

@@ -1,13 +1,10 @@
 #include "game/catalogue/use/UseTables.h"
 
 #include "framework/core/containers/Collections.h"
-#include "framework/data/GameFeatureCohort.h"
 #include "framework/data/GameFeatureProvince.h"
 #include "framework/engine/Localizator.h"
-#include "framework/scene/SceneManager.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/documents/scripts/ScriptFunction.h"
-#include "framework/ui/views/PageView.h"
 #include "framework/ui/widgets/CommonPopups.h"
 #include "framework/ui/widgets/Popup.h"
 #include "game/app/Globals.h"
@@ -17,13 +14,6 @@
 #include "game/city/empire/SyncedUserVip.h"
 #include "game/military/heroes/CustomHeroDefinition.h"
 #include "game/military/heroes/Hero.h"
-#include "game/modes/dungeon/model/DungeonBoosts.h"
-#include "game/quests/gifts/AscendFriendCampaign.h"
-#include "game/world/PublicWorldController.h"
-#include "game/world/WorldScene.h"
-#include "game/world/WorldUtils.h"
-#include "game/world/provinces/Teleportation.h"
-#include "game/world/provinces/teleport/TeleportMenuRenderer.h"
 #include "platform/app/ServerTime.h"
 
 namespace veldrane {
@@ -69,36 +59,6 @@ void requestUseVipSubscription(const Use& use) {
         dispatch(use);
 }
 
-void openTeleportMenu(const FavorItem& item, const Value& answer) {
-    Popup::CloseAll();
-    closeAllNavDocuments();
-    const Fields place(answer);
-    const TileLocation tile{place.integer("province_id"_k), place.integer("chunk_id"_k), place.integer("id"_k)};
-    // The world map comes up at the tile only once its entry has ended, so the menu waits for it; made earlier, it
-    // would stand where the tile lay before the map moved to the city.
-    if (SceneManager::GetInstance().getActiveSceneName() != WorldScene::GetName()) {
-        WorldScene::Enter(Ref<BaseWorldController>(&LegacyPublicWorldController::GetInstance()), tile,
-                          {.show_transition = true,
-                           .transition_closed_cb = [tile, item = &item] { TeleportMenuRenderer::OpenAt(tile, item); }});
-        return;
-    }
-    if (const Ref<WorldScene> world = WorldScene::GetInstance())
-        world->moveMapToTile(tile);
-    TeleportMenuRenderer::OpenAt(tile, &item);
-}
-
-void requestUseAllianceLeaderTeleport(const Use& use) {
-    if (!PlayerContext::hasAlliance()) {
-        PageView::Load("error_toast", {{"content", "alliancecontroller_not_in_alliance"}});
-        return use.releaseAndFail();
-    }
-    send({.controller = "alliance",
-          .action = "get_closest_empty_tile_from_leader",
-          .callback = [use](const Value& tile) { openTeleportMenu(use.item(), tile); },
-          ._onError = [use](const NetError&) { use.releaseAndFail(); },
-          ._noqueue = true});
-}
-
 void requestUseAncientKingdomBind(const Use& use) {
     Markup warning;
     for (const char* key : {"ancient_kingdom_bind_warning_1", "ancient_kingdom_bind_warning_2",
@@ -124,24 +84,6 @@ void requestUseTileShield(const Use& use) {
         return dispatch(use);
     showError("error_title", "use_item_on_world_map");
     use.release();
-}
-
-void requestUseDungeonBoostPotion(const Use& use) {
-    const Ref<DungeonBoosts> boosts = DungeonBoosts::current();
-    const FavorItem* replaced = boosts ? boosts->getBoostItemToReplace() : nullptr;
-    if (replaced && !FavorItemVariant::NO_PROMPT_PRE_BOOST_REPLACE)
-        confirmReplacement(use, replaced->getName(), use.item().getName());
-    else
-        dispatch(use);
-}
-
-void requestUseAscensionToken(const Use& use) {
-    use.release();
-    const auto campaign = AscendFriendCampaign::GetByInviteItem(use.item().uid());
-    if (campaign && GameFeatureCohort::isActive("AscendFriendInviteFeature"))
-        PageView::Push("ascend_friend", "ascend_friend", {{"campaign", campaign}, {"invite_item", &use.item()}});
-    else
-        showError("ascend_friend", "ascend_friend_unavailable");
 }
 
 bool isMeantFor(const FavorItem& item, const Hero& hero) {
@@ -223,9 +165,6 @@ constexpr UseTables::Entry kPrimaryFlows[] = {
     {FavorItem::kTypeResourceShield, requestUseTileShield},
     {FavorItem::kTypeDigsiteShield, requestUseTileShield},
     {FavorItem::kTypeResourceExpansionShield, requestUseTileShield},
-    {FavorItem::kTypeDungeonBoostPotion, requestUseDungeonBoostPotion},
-    {FavorItem::kTypeAscension, requestUseAscensionToken},
-    {FavorItem::kTypeAllianceLeaderTeleport, requestUseAllianceLeaderTeleport},
 };
 
 constexpr UseTables::Entry kSecondaryFlows[] = {
@@ -238,11 +177,13 @@ constexpr UseTables::Entry kSecondaryFlows[] = {
 } // namespace
 
 Use::Step UseTables::primaryFlow(std::string_view type) {
-    return find(kPrimaryFlows, type);
+    const Use::Step own = find(kPrimaryFlows, type);
+    return own ? own : added(Table::PrimaryFlow, type);
 }
 
 Use::Step UseTables::secondaryFlow(std::string_view type) {
-    return find(kSecondaryFlows, type);
+    const Use::Step own = find(kSecondaryFlows, type);
+    return own ? own : added(Table::SecondaryFlow, type);
 }
 
 } // namespace veldrane

@@ -9,10 +9,6 @@
 #include "framework/ui/views/PageView.h"
 #include "framework/ui/widgets/CommonPopups.h"
 #include "framework/ui/widgets/Popup.h"
-#include "game/alliance/AllianceController.h"
-#include "game/alliance/AllianceRank.h"
-#include "game/alliance/AllianceResearch.h"
-#include "game/alliance/war/AllianceTerritoryBuilding.h"
 #include "game/app/Globals.h"
 #include "game/catalogue/definition/ItemTypes.h"
 #include "game/city/City.h"
@@ -21,9 +17,6 @@
 #include "game/city/monsters/MonsterLevelManager.h"
 #include "game/crafting/SetGearLevelManager.h"
 #include "game/military/heroes/Hero.h"
-#include "game/modes/attractions/FishingLevel.h"
-#include "game/world/WorldScene.h"
-#include "game/world/provinces/Teleportation.h"
 #include "platform/app/ZRNotificationCenter.h"
 
 namespace veldrane {
@@ -31,16 +24,6 @@ namespace veldrane {
 namespace {
 
 using namespace UseSteps;
-
-void handOver(const Use& use, std::string_view page, const Value& params = {}) {
-    pushDocument(page, params);
-    use.release();
-}
-
-void stopWithNotice(const Use& use, std::string_view description) {
-    showNotice(description);
-    use.release();
-}
 
 double heroNameLockSeconds() {
     const auto locks = Buff::BuffsByType(Buff::kTypeLockHeroName);
@@ -94,16 +77,6 @@ void useRenameTypeHelper(const Use& use) {
     use.release();
 }
 
-void useRenameAllianceHelper(const Use& use) {
-    const auto rank = AllianceController::GetInstance().memberRank();
-    if (!rank || *rank < AllianceRank::getRequiredRank(AllianceRank::ALLIANCERANK_EDIT_NAME_TAG))
-        use.release();
-    else if (use.param("context") == "rename")
-        use.succeed(use.buy);
-    else
-        handOver(use, "alliance_edit_alliance.rml");
-}
-
 void useChangeImageHelper(const Use& use) {
     if (use.param("image_index"))
         send(queued(use.request("inventory", "change_profile_image", use.params({"image_index", "adornment_index"}))));
@@ -126,14 +99,6 @@ void useVipSubscriptionHelper(const Use& use) {
         return send(use.request("inventory", "use_vip_subscription"));
     showNotice("err_feature_not_enabled");
     use.releaseAndFail();
-}
-
-void useFishingXpHelper(const Use& use) {
-    const bool isMaxed = FishingLevel::IsMaxed();
-    if (!isMaxed && !FishingLevel::IsLocked())
-        return send(use.request("fishing_inventory", "use_fishing_xp_item", {{"item_count", use.count()}}));
-    showMessage("fishing_level_title", isMaxed ? "fishing_level_maxed" : "fishing_level_locked");
-    use.release();
 }
 
 void useSetGearXpHelper(const Use& use) {
@@ -201,23 +166,6 @@ void useSpecializedBonusResetHelper(const Use& use) {
         send(use.request("inventory", "use_reset_specialized_set_bonus", use.params({"set_id", "type"})));
 }
 
-void useAllianceResearchDonationLimitResetHelper(const Use& use) {
-    if (AllianceResearchUtils::HasUsedLimit())
-        return send(use.request("research_inventory", "use_alliance_research_donation_reset_limit"));
-    showNotice("alliance_research_donation_reset_empty");
-    use.releaseAndFail();
-}
-
-void useAllianceTerritoryTeleportHelper(const Use& use) {
-    if (!AllianceController::GetInstance().hasAlliance())
-        return stopWithNotice(use, "alliancecontroller_not_in_alliance");
-    const auto headquarters = AllianceTerritoryBuilding::GetTerritories("territory_fortress_01");
-    if (headquarters.empty())
-        return stopWithNotice(use, "no_crew_hq");
-    use.release();
-    WorldScene::OpenTo(headquarters.front()->location());
-}
-
 void useProductionChangeHelper(const Use& use) {
     send(use.request("inventory", "use_production_change_item", use.params({"slot_id", "res_uid"})));
 }
@@ -228,62 +176,38 @@ void useBuildingMoveHelper(const Use& use) {
         {{"this_slot", use.param("this_slot").number()}, {"other_slot", use.param("other_slot").number()}}));
 }
 
-void useProvinceInviteHelper(const Use& use) {
-    if (!ProvinceTeleportHelper::isInviteFeatureAvailable())
-        stopWithNotice(use, "err_feature_not_enabled");
-    else if (use.param("context") == "invite")
-        send(use.request("province_invite", "invite_user", use.params({"user_id"})));
-    else
-        handOver(use, "invite_realm.rml", {{"context", "invite"}});
-}
-
-void useProvinceJoinHelper(const Use& use) {
-    if (!ProvinceTeleportHelper::isJoinFeatureAvailable())
-        stopWithNotice(use, "err_feature_not_enabled");
-    else if (use.param("context") == "join_user")
-        send(use.request("province_join", "join_user", use.params({"user_id"})));
-    else if (use.param("context") == "join_province")
-        send(use.request("province_join", "join_province", use.params({"province_id"})));
-    else
-        handOver(use, "invite_realm.rml", {{"context", "join"}});
-}
-
 constexpr UseTables::Entry kGuardedHelpers[] = {
     {FavorItem::kTypeRenameProfile, useRenameTypeHelper},
     {FavorItem::kTypeRenameHero, useRenameTypeHelper},
     {FavorItem::kTypeEnemyRenameHero, useRenameTypeHelper},
     {FavorItem::kTypeLockHeroName, useRenameTypeHelper},
     {FavorItem::kTypeRenameCity, useRenameTypeHelper},
-    {FavorItem::kTypeRenameAlliance, useRenameAllianceHelper},
     {FavorItem::kTypeChangeImage, useChangeImageHelper},
     {FavorItem::kTypeRefreshDaily, useQuestRefreshHelper},
     {FavorItem::kTypeRefreshVip, useQuestRefreshHelper},
     {FavorItem::kTypeRefreshAlliance, useQuestRefreshHelper},
     {FavorItem::kTypeVipSubscription, useVipSubscriptionHelper},
-    {FavorItem::kTypeFishingXP, useFishingXpHelper},
     {FavorItem::kTypeSetGearXP, useSetGearXpHelper},
     {FavorItem::kTypeMarchMonsterXP, useMarchMonsterXpHelper},
     {FavorItem::kTypeSuicide, useSuicideHelper},
     {FavorItem::kTypeSpecializedBonusReset, useSpecializedBonusResetHelper},
-    {FavorItem::kTypeAllianceResearchDonationLimitReset, useAllianceResearchDonationLimitResetHelper},
-    {FavorItem::kTypeAllianceTerritoryTeleport, useAllianceTerritoryTeleportHelper},
 };
 
 constexpr UseTables::Entry kFinalHelpers[] = {
     {FavorItem::kTypeProductionChange, useProductionChangeHelper},
     {FavorItem::kTypeBuildingMove, useBuildingMoveHelper},
-    {FavorItem::kTypeProvinceInvite, useProvinceInviteHelper},
-    {FavorItem::kTypeProvinceJoin, useProvinceJoinHelper},
 };
 
 } // namespace
 
 Use::Step UseTables::guardedHelper(std::string_view type) {
-    return find(kGuardedHelpers, type);
+    const Use::Step own = find(kGuardedHelpers, type);
+    return own ? own : added(Table::GuardedHelper, type);
 }
 
 Use::Step UseTables::finalHelper(std::string_view type) {
-    return find(kFinalHelpers, type);
+    const Use::Step own = find(kFinalHelpers, type);
+    return own ? own : added(Table::FinalHelper, type);
 }
 
 } // namespace veldrane

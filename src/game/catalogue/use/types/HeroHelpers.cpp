@@ -200,7 +200,8 @@ constexpr UseTables::Entry kHelpers[] = {
 } // namespace
 
 Use::Step UseTables::primaryHelper(std::string_view type) {
-    return find(kHelpers, type);
+    const Use::Step own = find(kHelpers, type);
+    return own ? own : added(Table::PrimaryHelper, type);
 }
 
 } // namespace veldrane

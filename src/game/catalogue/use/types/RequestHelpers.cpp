@@ -1,10 +1,7 @@
 #include "game/catalogue/use/UseTables.h"
 
 #include "framework/engine/audio/Sounds.h"
-#include "game/city/Empire.h"
 #include "game/military/heroes/UnlockedUserObjects.h"
-#include "game/world/provinces/Province.h"
-#include "game/world/provinces/Teleportation.h"
 #include "platform/app/ZRNotificationCenter.h"
 
 #include <algorithm>
@@ -104,16 +101,6 @@ void useRecallHelper(const Use& use) {
     post("troop_recall_" + armyKey.text());
 }
 
-void useRandomTeleportTypeHelper(const Use& use) {
-    NetRequest request = use.request("teleport_inventory", "use_random_teleport");
-    request._onError = [report = request._onError](const NetError& error) {
-        post(TeleportationHelper::CITY_TELEPORT_REQUEST_FAILED_NOTIFICATION);
-        report(error);
-    };
-    send(std::move(request));
-    post(TeleportationHelper::CITY_TELEPORT_REQUESTED_NOTIFICATION);
-}
-
 void useTileShieldTypeHelper(const Use& use) {
     const Value tile = use.param("tile");
     const Value place = {
@@ -149,17 +136,6 @@ void useHeroEnergyHelper(const Use& use) {
     if (addChosenHero(request, "ChooseHeroForHeroEnergyFI", use, use.sliderCount().value_or(1),
                       use.later(useHeroEnergyHelper)))
         sendSliderAmount(use, std::move(request), "hero_energy_title");
-}
-
-void useAncientKingdomBind(const Use& use) {
-    NetRequest request = use.request("inventory", "use_ancient_kingdom_bind");
-    request.callback = [use](const Value&) {
-        const int home = Empire::current()->home_province_id();
-        const Value province = {{"province_id", home}, {"province_name", Province::getProvinceName(home)}};
-        use.toast("title_success", {use.item().toastText(), province});
-        use.release();
-    };
-    send(std::move(request));
 }
 
 void useHeroPresetResetHelper(const Use& use) {
@@ -205,10 +181,6 @@ constexpr UseTables::Entry kHelpers[] = {
     {FavorItem::kTypeWarMarchSpeed, useMarchTypeHelper},
     {FavorItem::kTypeWarMarchLimitedSpeed, useMarchTypeHelper},
     {FavorItem::kTypeRecall, useRecallHelper},
-    {FavorItem::kTypeRandomTeleport, useRandomTeleportTypeHelper},
-    {FavorItem::kTypeOutsideRandomTeleport, useRandomTeleportTypeHelper},
-    {FavorItem::kTypeAncientRandomTeleport, useRandomTeleportTypeHelper},
-    {FavorItem::kTypeAncientRandomHomeTeleport, useRandomTeleportTypeHelper},
     {FavorItem::kTypeResourceShield, useTileShieldTypeHelper},
     {FavorItem::kTypeDigsiteShield, useTileShieldTypeHelper},
     {FavorItem::kTypeResourceExpansionShield, useTileShieldTypeHelper},
@@ -217,7 +189,6 @@ constexpr UseTables::Entry kHelpers[] = {
     {FavorItem::kTypeUltimateExe, useUltimateExeHelper},
     {FavorItem::kTypeDarkEnergy, useDarkEnergyHelper},
     {FavorItem::kTypeHeroEnergy, useHeroEnergyHelper},
-    {FavorItem::kTypeAncientKingdomBind, useAncientKingdomBind},
     {FavorItem::kTypeHeroPresetReset, useHeroPresetResetHelper},
     {FavorItem::kTypeHeroPresetUpdate, useHeroPresetUpdateHelper},
     {FavorItem::kTypeHeroPortrait, useHeroPortraitHelper},
@@ -227,7 +198,10 @@ constexpr UseTables::Entry kHelpers[] = {
 } // namespace
 
 Use::Step UseTables::requestHelper(std::string_view type) {
-    return findPlainUse(type) ? usePlainly : find(kHelpers, type);
+    if (findPlainUse(type))
+        return usePlainly;
+    const Use::Step own = find(kHelpers, type);
+    return own ? own : added(Table::RequestHelper, type);
 }
 
 } // namespace veldrane

@@ -569,6 +569,13 @@ Value resetPlayerSkills(Call& call) {
     return {{"item_id", item["id"]}, {"category_id", category["id"]}};
 }
 
+/// The hero's skill tree offers its reset, which the tree's tome pays for.
+void offerHeroTreeReset(Call& call) {
+    constexpr const char* kResetButtonFeature = "HeroSkillResetButtonFeature";
+    if (!call.player.isBot() && !call.player.record("GameFeatureCohort", "Global")[kResetButtonFeature].truthy())
+        call.player.set("GameFeatureCohort", "Global", {{kResetButtonFeature, call.now}});
+}
+
 } // namespace
 
 bool learnGearPresetSkills(Call& call, int heroId, int presetSlot) {
@@ -606,7 +613,10 @@ void clearGearPresetSkills(Call& call, int heroId, int presetSlot, std::optional
 
 void addSkillRules(Rules& rules) {
     rules.onNewPlayer.push_back(settlePlayerPoints);
-    rules.onLogin.push_back([](Call& call, Value&) { settlePlayerPoints(call); });
+    rules.onLogin.push_back([](Call& call, Value&) {
+        settlePlayerPoints(call);
+        offerHeroTreeReset(call);
+    });
     rules.actions["hero/learn_skill"] = learnHeroSkill;
     rules.actions["hero/downgrade_skill"] = downgradeHeroSkill;
     rules.actions["beast/learn_skill"] = learnBeastSkill;

@@ -122,6 +122,21 @@ TEST_F(SkillJourney, HeroTapsLeaveAsOneLearnAndAPlayerTreeIsLearnedAndResetWithI
     EXPECT_EQ(std::count(sent.begin(), sent.end(), "hero/learn_skill"), 1) << "one request for both taps";
     journey.screen.tap("close_button");
 
+    // The tree's own reset button gives the points back; without a tome the reset buys one with gold.
+    ASSERT_TRUE(journey.client.runUntil([this] { return journey.screen.isVisible("anchored_btn"); }));
+    journey.screen.tap("anchored_btn");
+    ASSERT_TRUE(
+        journey.client.runUntil([this] { return journey.screen.isOpen("v_hero_skill_reset_skill_popup.rml"); }));
+    EXPECT_NE(journey.screen.text("reset_description").find("points spent in this tree"), std::string::npos)
+        << journey.screen.text("reset_description");
+    const double gold = User::current()->favor();
+    journey.screen.tap("reset_button");
+    ASSERT_TRUE(journey.client.runUntil([&] { return saved("boundheroskill", "1.101") == 0; }));
+    EXPECT_TRUE(journey.client.runUntil([&] { return User::current()->favor() < gold; })) << "the tome is bought";
+    EXPECT_TRUE(
+        journey.client.runUntil([this] { return !journey.screen.isOpen("v_hero_skill_reset_skill_popup.rml"); }));
+    EXPECT_EQ(Hero::Get(1)->getSpentSkillPoints(BoundHeroSkill::kTypeHero), 0);
+
     ASSERT_TRUE(LearnPlayerSkillCache::GetInstance().upgrade("201"));
     ASSERT_TRUE(journey.client.runUntil([&] { return saved("boundplayerskill", "201") == 1; }));
     ASSERT_TRUE(journey.client.settle());

@@ -6,6 +6,8 @@
 #include "game/app/push/PushNotificationHandler.h"
 #include "game/boot/AppStartupManager.h"
 #include "game/progression/skilltree/TreeTopBar.h"
+#include "game/skills/hero/HeroSkillHeader.h"
+#include "game/skills/hero/HeroSkillScene.h"
 #include "game/skills/player/PlayerSkillTreeScene.h"
 #include "platform/app/ApplicationInfo.h"
 #include "platform/app/NotificationNames.h"
@@ -124,6 +126,18 @@ TEST(PushJourney, NotesThatNameASkillOrTheHeroOpenTheAccountSkillTreeAtThatSkill
     center.post(platform::notifications::kApplicationActive);
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("hero_equipment_V3.rml"); }));
     EXPECT_NE(SceneManager::GetInstance().getActiveSceneName(), PlayerSkillTreeScene::SCENE_NAME);
+
+    // The same note naming one of the hero's skills opens the hero's own tree.
+    center.post(platform::notifications::kApplicationBackground);
+    center.post(platform::notifications::kApplicationForeground);
+    platform::PushService::GetInstance().deliverNotification(
+        {{"qd", {{"uid", "pushnote_skill_points"}, {"delivered", 1700000200}, {"data", R"({"uid":"hskill_vigor"})"}}}});
+    center.post(platform::notifications::kApplicationActive);
+    ASSERT_TRUE(journey.client.runUntil([] {
+        const Ref<HeroSkillSceneController> scene = HeroSkillHeader::page_controller();
+        return scene && scene->getState() == NodeProgressionSceneController::STATE::OPENED;
+    }));
+    EXPECT_TRUE(journey.screen.isOpen("hero_skill_header.rml"));
 }
 
 } // namespace

@@ -156,6 +156,20 @@ TEST_F(PresetJourney, AHeroLoadoutIsNamedGivenGearAndWornFromTheHeroPage) {
     EXPECT_TRUE(Hero::current()->flag("favorite"_k));
     EXPECT_TRUE(journey.screen.hasClass("favorite_btn", "on"));
     journey.screen.shoot("hero_favorite");
+    // The helm's slot lists the helm; the hero puts it on from there and takes it off again the same way.
+    const auto worn = [] { return EmpireCraftItem::Get("7")->integer("equip_hero"_k) == Hero::current()->id(); };
+    press("slot_1");
+    ASSERT_TRUE(reaches("hero_equipment_list.rml"));
+    tapWhenShown("equip_btn");
+    ASSERT_TRUE(journey.client.runUntil(worn));
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("hero_equipment_list.rml"); }));
+    press("slot_1");
+    ASSERT_TRUE(reaches("hero_equipment_list.rml"));
+    EXPECT_EQ(journey.screen.text("equip_btn"), localize("hero_equipment_unequip_btn"));
+    press("equip_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !worn(); }));
+    press("nav_back_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("hero_equipment_list.rml"); }));
     tapWhenShown("hero_presets_btn");
     ASSERT_TRUE(journey.client.runUntil([&] { return bool(loadoutRow(2)); })) << "two loadouts are open";
     EXPECT_EQ(HeroPreset::GetPresetSlotBonus(), 2);

@@ -137,6 +137,22 @@ TEST(ChatJourney, TwoPlayersMeetInTheKingdomJoinByTheMenuAndKeepTheirAlliancesHi
     EXPECT_EQ(heard->taggedName, "[OWL] " + firstName) << "the tag comes from the game server's records";
     EXPECT_EQ(heard->msg_owner, "other");
 
+    // The founder invites the newcomer from the menu of the newcomer's message.
+    const std::string secondName = Empire::current()->getName();
+    say(second, screen, "Who takes a newcomer?");
+    first.activate();
+    ASSERT_TRUE(first.runUntil([] { return chatRowSaying("kingdom", "Who takes a newcomer?") != nullptr; }, kPatience));
+    const Ref<UlvMsgCellData> asking = chatRowSaying("kingdom", "Who takes a newcomer?");
+    ASSERT_TRUE(first.runUntil([&] { return firstScreen.find(asking->onclickId) != nullptr; }, kPatience));
+    firstScreen.tap(asking->onclickId);
+    ASSERT_TRUE(first.runUntil([&] { return firstScreen.isOpen("chat_admin_menu.rml"); }, kPatience));
+    EXPECT_EQ(firstScreen.text("option_0"), "Invite to alliance");
+    firstScreen.tap("option_0");
+    ASSERT_TRUE(first.runUntil([&] { return firstScreen.isOpen("alliance_btnone_popup.rml"); }, kPatience));
+    EXPECT_EQ(firstScreen.text("description"), secondName + " has been invited to your alliance.");
+    firstScreen.tap("ok");
+    second.activate();
+
     // The row's tap target opens the action menu, whose join option applies by the sender's tag.
     ASSERT_TRUE(second.runUntil([&] { return screen.find(heard->onclickId) != nullptr; }, kPatience));
     screen.tap(heard->onclickId);

@@ -6,6 +6,7 @@
 #include "game/social/mail/ShareMailUtils.h"
 #include "support/PlainPlayer.h"
 #include "support/Records.h"
+#include "support/Screen.h"
 #include "support/ScriptedServer.h"
 #include "support/TestClient.h"
 
@@ -99,6 +100,31 @@ TEST_F(ChatMenuTest, AnAllianceTagIsDecodedBeforeItIsSent) {
         EXPECT_EQ(request.params["alliance_tag"_k].text(), sent) << tag;
         request.answer(true);
         client.frame();
+    }
+}
+
+TEST_F(ChatMenuTest, TheAnswerToAnInviteOrAnApplicationIsShownThoughTheMenuHasClosed) {
+    Screen screen(client);
+    const struct {
+        const char* action;
+        Value answer;
+        void (*send)(UlvUIChatAdminMenu&);
+    } cases[] = {
+        {"alliance/invite", Value{{"name", "Ash"}},
+         [](UlvUIChatAdminMenu& menu) { menu.invitePlayerToAlliance("Ash"); }},
+        {"alliance/join_or_apply_alliance_by_tag", Value{{"applied", 1}, {"name", "Owls"}, {"alliance_id", 5}},
+         [](UlvUIChatAdminMenu& menu) { menu.joinOrApplyAllianceByTag("OWL"); }},
+    };
+    for (const auto& entry : cases) {
+        const Ref<UlvUIChatAdminMenu> menu = make<UlvUIChatAdminMenu>(screen.open("chat_admin_menu.rml"));
+        entry.send(*menu);
+        client.frame();
+        EXPECT_FALSE(screen.isOpen("chat_admin_menu.rml")) << entry.action;
+        client.server().next(entry.action).answer(entry.answer);
+        client.frames(2);
+        EXPECT_TRUE(Popup::GetPopup("alliance_btnone_popup.rml")) << entry.action;
+        Popup::CloseAll();
+        client.frames(2);
     }
 }
 

@@ -333,7 +333,7 @@ void UlvUIChatAdminMenu::joinOrApplyAllianceByTag(const std::string& tag) {
                        .params = {{"alliance_tag", URLUtils::decode(tag)}},
                        .callback = responseJoinOrApplyAllianceByTag,
                        ._onError = [](const NetError&) { allianceEvent(BI::kAllianceActionJoinError, 0); }};
-    request._owner = RequestOwner(document);
+    // The menu closes at once, so the answer must not hang on it.
     NetController::GetInstance().netRequest(std::move(request));
     hide();
 }
@@ -364,7 +364,7 @@ void UlvUIChatAdminMenu::invitePlayerToAlliance(const std::string& name) {
         .params = {{"name", name}},
         .callback = responseInvitePlayerToAlliance,
         ._onError = [](const NetError&) { allianceEvent(BI::kAllianceActionInviteError, ownAllianceId()); }};
-    request._owner = RequestOwner(document);
+    // The menu closes at once, so the answer must not hang on it.
     NetController::GetInstance().netRequest(std::move(request));
     hide();
 }

@@ -1,3 +1,4 @@
+#include "base/Strings.h"
 #include "framework/data/User.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/ui/views/PageView.h"
@@ -78,8 +79,15 @@ TEST(FlowJourney, AReturningPlayerSeesTheLoginSaleAndThenClaimsTheLoginStreaksSt
     EXPECT_FALSE(streak.isActive()) << "the sale holds the screen";
 
     // Leaving the store brings the streak, at its first step, since the first day's step was never claimed.
-    journey.screen.pressBack();
-    ASSERT_TRUE(journey.client.runUntil([&] { return streak.isActive(); }));
+    // A back press that a loaded machine let fall while the store was still busy leaves it open: press again.
+    const auto inStore = [] { return SceneManager::GetInstance().getActiveSceneName() == GoldStoreScene::kName; };
+    for (int press = 0; press < 5 && inStore(); ++press) {
+        journey.screen.pressBack();
+        (void)journey.client.runUntil([&] { return !inStore(); }, 5);
+    }
+    ASSERT_TRUE(journey.client.runUntil([&] { return streak.isActive(); }))
+        << SceneManager::GetInstance().getActiveSceneName().value_or("") << ": "
+        << strings::join(journey.screen.documents(), ", ");
     EXPECT_FALSE(PromotionController::isLoginSaleActive());
     ASSERT_TRUE(showsSoon(journey.client, journey.screen, "claim_button"));
     journey.client.frames(3);

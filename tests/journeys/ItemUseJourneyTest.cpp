@@ -1,5 +1,7 @@
 #include "framework/data/User.h"
+#include "framework/engine/Localizator.h"
 #include "framework/scene/SceneManager.h"
+#include "framework/ui/widgets/Toasts.h"
 #include "game/buildings/actions/BuildingActions.h"
 #include "game/buildings/model/Building.h"
 #include "game/buildings/model/SyncedBuilding.h"
@@ -207,8 +209,16 @@ TEST_F(ItemUseJourney, ARefillAndARandomTeleportWorkFromTheCombatItems) {
 
     ASSERT_GT(City::current()->getCityBonus("unlock_executable"), 0) << "the cemetery allows it";
     openMyItems("combat_tab");
+    const std::string name = localize(Hero::current()->name());
+    ASSERT_FALSE(name.empty());
+    bool told = false;
     ASSERT_TRUE(useFromPage("pi_hemlock"));
-    EXPECT_TRUE(journey.client.runUntil([] { return Hero::current()->isDead(); }));
+    EXPECT_TRUE(journey.client.runUntil([&] {
+        for (const Toast& toast : Toasts::getToasts())
+            told = told || (toast.unlocalized_title == "toasts_4_title" &&
+                            toast.content.toMarkup().str().find(name) != std::string::npos);
+        return Hero::current()->isDead() && told;
+    })) << "the notice names the hero";
     EXPECT_FALSE(journey.sandbox.savedPlayer(captor)["records"]["captured_hero"][Key(cell)].isPresent());
 
     // The cemetery lists the hero among the player's dead, under the player's own name.

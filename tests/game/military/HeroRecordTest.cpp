@@ -98,6 +98,13 @@ TEST_F(HeroRecord, StatusChangesAnnounceThemselvesAndTheDeadStayDead) {
     syncRecord("hero", "1", {{"status", 1}});
     EXPECT_TRUE(hero(1)->isDead());
     EXPECT_EQ(notices.size(), 1u) << "a dead hero is never captured again";
+
+    // An update that brings the death alone still names the hero, by the record's own name.
+    syncRecord("hero", "3", {{"level", 1}, {"status", 1}, {"name", "hero_sela_name"}});
+    syncRecord("hero", "3", {{"status", 2}});
+    ASSERT_FALSE(Toasts::getToasts().empty());
+    EXPECT_NE(Toasts::getToasts().back().content.toMarkup().str().find(">Sela has been executed."), std::string::npos)
+        << Toasts::getToasts().back().content.toMarkup().str();
 }
 
 TEST_F(HeroRecord, TheTotalBonusAddsTheEmpireTheCityRecordAndTheHeroOnce) {

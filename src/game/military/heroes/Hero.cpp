@@ -142,8 +142,9 @@ void Hero::announceStatus(const Delta& what) const {
         return;
     const int next = what.integer("status"_k);
     if (next == DEAD) {
-        Toasts::pushToast("toasts_4_title",
-                          localize("toasts_4_description", {{"hero_name", localize(what.text("name"_k))}}),
+        // An update that brings only the new status leaves the notice to name the hero by the record's own name.
+        const std::string named = what.has("name"_k) ? what.text("name"_k) : name();
+        Toasts::pushToast("toasts_4_title", localize("toasts_4_description", {{"hero_name", localize(named)}}),
                           text("portrait"_k));
     } else if (next == CAPTURED) {
         ZRNotificationCenter::GetInstance().post(CAPTURED_NOTIF);

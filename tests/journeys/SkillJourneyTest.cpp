@@ -129,6 +129,7 @@ TEST_F(SkillJourney, HeroTapsLeaveAsOneLearnAndAPlayerTreeIsLearnedAndResetWithI
         journey.client.runUntil([this] { return journey.screen.isOpen("v_hero_skill_reset_skill_popup.rml"); }));
     EXPECT_NE(journey.screen.text("reset_description").find("points spent in this tree"), std::string::npos)
         << journey.screen.text("reset_description");
+    journey.screen.shoot("hero_skill_reset_popup");
     const double gold = User::current()->favor();
     journey.screen.tap("reset_button");
     ASSERT_TRUE(journey.client.runUntil([&] { return saved("boundheroskill", "1.101") == 0; }));

@@ -5,6 +5,7 @@
 #include "game/store/banners/BannerController.h"
 #include "game/store/banners/FavorBanner.h"
 #include "platform/app/ServerTime.h"
+#include "platform/device/ExternalServices.h"
 #include "platform/rml/Document.h"
 #include "support/PlainPlayer.h"
 #include "support/Records.h"
@@ -20,7 +21,7 @@ namespace veldrane {
 namespace {
 
 constexpr std::string_view kThin = R"(<div class="thin_promo" onclick="[onclick]"><span class="what">[header]</span>
-<span id="countdown_timer_[id]"/></div>)";
+<span id="countdown_timer_[id]"/><span id="price_[id]">[price]</span></div>)";
 
 class BannerTest : public testing::Test {
 protected:
@@ -102,6 +103,21 @@ TEST_F(BannerTest, TheBannerSlidesToTheNextSaleCountsItDownAndReportsItsReferrer
 
     banner->viewWillDisappear();
     EXPECT_FALSE(banner->hasTimer()) << "a hidden document stops the banner's clock";
+    banner->close();
+}
+
+TEST_F(BannerTest, TheBannerShowsItsSalesPriceOnceTheStorePricesItAfterTheBannerWasDrawn) {
+    syncSale(1, 1, {{"store_id", 1001}});
+    const Ref<UIDocument> page = screen.openMarkup("<div id='holder'/>");
+    const Ref<FavorBanner> banner = make<FavorBanner>(BIClientController::kReferrerGoldStore, screen.find("holder"));
+    ASSERT_TRUE(banner->currentPromo());
+    EXPECT_EQ(screen.text("price_1"), "") << "the store has not priced the product yet";
+
+    platform::PurchaseService::GetInstance().deliverProducts(
+        {{.storeId = "1001", .priceText = "$4.99", .price = 4.99}});
+    client.frames(2);
+    EXPECT_EQ(screen.text("price_1"), "$4.99");
+    EXPECT_EQ(banner->inner()->GetNumChildren(), 1u) << "the banner is drawn again in place, not beside itself";
     banner->close();
 }
 

@@ -14,8 +14,10 @@
 #include "game/store/PromotionController.h"
 #include "game/store/SalesUtils.h"
 #include "game/store/banners/BannerController.h"
+#include "platform/app/NotificationNames.h"
 #include "platform/app/ServerTime.h"
 #include "platform/app/SystemTime.h"
+#include "platform/app/ZRNotificationCenter.h"
 #include "platform/rml/Document.h"
 #include "platform/rml/Element.h"
 #include "platform/rml/StyleSheet.h"
@@ -136,6 +138,11 @@ void FavorBanner::init() {
         if (const Ref<FavorBanner> banner = self.lock())
             banner->onUpdatedEmpireInAppSale();
     });
+    _productsListener =
+        ZRNotificationCenter::GetInstance().addObserver(platform::notifications::kProductsLoaded, [self] {
+            if (const Ref<FavorBanner> banner = self.lock())
+                banner->onProductsLoaded();
+        });
 }
 
 void FavorBanner::setupWebView() {
@@ -185,6 +192,14 @@ void FavorBanner::onUpdatedEmpireInAppSale() {
     _loaded = false;
     if (!_inBackground)
         startTimer();
+}
+
+void FavorBanner::onProductsLoaded() {
+    if (!_live || _webView)
+        return;
+    // A banner drawn before the store priced its sale holds no price: draw each again from the prices now known.
+    _containers.clear();
+    reload();
 }
 
 void FavorBanner::reload() {
@@ -293,6 +308,7 @@ void FavorBanner::close() {
         log::warning("no owner doc!");
     _documentListeners.clear();
     _salesListener.disconnect();
+    _productsListener.disconnect();
     _containers.clear();
     _referrerHandlers.clear();
 }

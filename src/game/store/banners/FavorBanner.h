@@ -40,6 +40,8 @@ public:
     void startTimer();
     void stopTimer();
     void onUpdatedEmpireInAppSale();
+    /// The store's prices came: the banner shows them.
+    void onProductsLoaded();
     void reload();
     void viewIdChangedInBackground();
     void update();
@@ -75,6 +77,7 @@ private:
     ScopedTimer _timer;
     Connections _documentListeners;
     Connection _salesListener;
+    Connection _productsListener;
     /// Elements whose clicks already report the referrer.
     std::map<const rml::Element*, Connection> _referrerHandlers;
 };

@@ -11,6 +11,8 @@
 #include "game/store/GoldStoreScene.h"
 #include "game/store/PromotionController.h"
 #include "platform/app/Application.h"
+#include "platform/rml/Document.h"
+#include "platform/rml/Element.h"
 #include "support/Journey.h"
 #include "support/Meetings.h"
 
@@ -74,6 +76,22 @@ TEST(FlowJourney, AReturningPlayerSeesTheLoginSaleAndThenClaimsTheLoginStreaksSt
     ASSERT_TRUE(showsSoon(journey.client, journey.screen, "sale_9014"));
     EXPECT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered("sale_9014"); }, 10))
         << "the store opens where the login sale shows";
+    // The sale's buy button, and the store's banner above the list, show the price once the test store sends it.
+    const auto prices = [&] {
+        std::vector<std::string> shown;
+        for (const char* id : {"sale_9014", "store_banner"})
+            if (const Ref<rml::Element> holder = journey.screen.find(id)) {
+                for (const Ref<rml::Element>& frame : holder->GetElementsByTagName("iframe"))
+                    if (const Ref<rml::Document> document = frame->GetContentDocument())
+                        if (const Ref<rml::Element> price = document->GetElementById("price"))
+                            shown.push_back(price->GetInnerText());
+                for (const Ref<rml::Element>& price : holder->GetElementsByClassName("thin_promo_price"))
+                    shown.push_back(price->GetInnerText());
+            }
+        return shown;
+    };
+    EXPECT_TRUE(journey.client.runUntil([&] { return prices() == std::vector<std::string>{"$9.99", "$9.99"}; }, 10))
+        << "shown: " << strings::join(prices(), ", ");
     journey.screen.shoot("login_sale");
     LoginStreakPopupController& streak = LoginStreakPopupController::GetInstance();
     EXPECT_FALSE(streak.isActive()) << "the sale holds the screen";

@@ -1,9 +1,14 @@
+#include "framework/net/Net.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/scene/navigation/UINavScene.h"
 #include "game/buildings/model/SyncedBuilding.h"
+#include "game/city/City.h"
 #include "game/cityscene/CityScene.h"
 #include "game/cityscene/buildings/RenderBuilding.h"
 #include "game/rules/flows/RequirementFlow.h"
+#include "platform/app/NotificationNames.h"
+#include "platform/app/ZRNotificationCenter.h"
+#include "platform/device/ExternalServices.h"
 #include "support/CityTaps.h"
 #include "support/Journey.h"
 
@@ -56,6 +61,41 @@ TEST_F(CityJourney, AMissingLevelLeadsToTheBuildingAndItsUpgrade) {
     tap(1);
     EXPECT_FALSE(city().handSpriteNode());
     EXPECT_TRUE(client.advanceUntil([&] { return journey.screen.isVisible("upgrade_btn"); }, 3));
+}
+
+TEST_F(CityJourney, NotesLeadToTheBuildingThatTheyName) {
+    ASSERT_TRUE(client.runUntil(Net::isConnected));
+    int delivered = 1700000000;
+    const auto note = [&](std::string_view data) {
+        ZRNotificationCenter& center = ZRNotificationCenter::GetInstance();
+        center.post(platform::notifications::kApplicationBackground);
+        center.post(platform::notifications::kApplicationForeground);
+        platform::PushService::GetInstance().deliverNotification(
+            {{"qd", {{"uid", "pushnote_city_advice"}, {"delivered", ++delivered}, {"data", std::string(data)}}}});
+        center.post(platform::notifications::kApplicationActive);
+    };
+    const auto slotOf = [](std::string_view uid) {
+        for (const auto& [slot, building] : City::current()->allBuildings())
+            if (building->getUID() == uid)
+                return building->slot();
+        return 0;
+    };
+
+    // The note's data names the place alone. For all the buildings it is the first one that stands.
+    note(R"({"uid":"BuildingGotoDestination"})");
+    ASSERT_TRUE(client.runUntil([] { return bool(city().handSpriteNode()); }));
+    client.advance(1.5);
+    tap(slotOf("building_u_stronghold"));
+    EXPECT_FALSE(city().handSpriteNode());
+    EXPECT_TRUE(client.advanceUntil([&] { return journey.screen.isVisible("upgrade_btn"); }, 3));
+    closeAllNavDocuments();
+    client.advance(0.4);
+
+    note(R"({"uid":"building_c_rural_farm"})");
+    ASSERT_TRUE(client.runUntil([] { return bool(city().handSpriteNode()); }));
+    client.advance(1.5);
+    tap(slotOf("building_c_rural_farm"));
+    EXPECT_FALSE(city().handSpriteNode());
 }
 
 TEST_F(CityJourney, TwoBuildingsChangePlacesThroughTheServer) {

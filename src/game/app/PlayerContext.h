@@ -10,6 +10,7 @@ namespace veldrane::PlayerContext {
 
 /// Popups, hot keys and scenes that would interrupt the tutorial wait while it leads.
 bool tutorialLeads();
+inline constexpr std::string_view kTutorialStartedNotification = "TutorialManager.kNotificationTutorialStarted";
 /// Posted a short while after a tutorial has ended.
 inline constexpr std::string_view kTutorialEndedNotification = "TutorialManager.kNotificationTutorialEnded";
 

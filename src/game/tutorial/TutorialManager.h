@@ -44,7 +44,7 @@ class Element;
 /// first-time slices, runs one slice at a time step by step, and reports every start and end to the server.
 class TutorialManager final : public Singleton<TutorialManager>, public Object {
 public:
-    static constexpr std::string_view kNotificationTutorialStarted = "TutorialManager.kNotificationTutorialStarted";
+    static constexpr std::string_view kNotificationTutorialStarted = PlayerContext::kTutorialStartedNotification;
     /// Posted as a tutorial is ending, once its slice is cleared.
     static constexpr std::string_view kNotificationTutorialEnding = "TutorialManager.kNotificationTutorialEnding";
     /// A short while after `kNotificationTutorialEnding`.

@@ -1,11 +1,11 @@
 #include "game/city/empire/EventReceipt.h"
+#include "game/app/PlayerContext.h"
 
 #include "framework/net/NetController.h"
 #include "framework/scene/navigation/UINavScene.h"
 #include "framework/ui/widgets/CommonPopups.h"
 #include "framework/ui/widgets/LazyEventManager.h"
 #include "game/city/defense/CityWallController.h"
-#include "game/tutorial/TutorialManager.h"
 #include "platform/app/ZRNotificationCenter.h"
 
 namespace veldrane::EventReceipt {
@@ -17,10 +17,10 @@ struct WaitingNotices {
 };
 
 void afterTutorial(void (*show)()) {
-    if (!TutorialManager::getInstance().isActive())
+    if (!PlayerContext::tutorialLeads())
         return show();
     Runtime::get<WaitingNotices>().observers.push_back(ZRNotificationCenter::GetInstance().addOneTimeObserver(
-        TutorialManager::kNotificationTutorialEnded, [show](const Notification&) { show(); }));
+        PlayerContext::kTutorialEndedNotification, [show](const Notification&) { show(); }));
 }
 
 /// A popup that was refused never closes, and would hold up the other notices for good.

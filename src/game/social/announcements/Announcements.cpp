@@ -1,4 +1,5 @@
 #include "game/social/announcements/Announcements.h"
+#include "game/app/PlayerContext.h"
 
 #include "base/Runtime.h"
 #include "base/Sort.h"
@@ -11,7 +12,6 @@
 #include "game/city/Empire.h"
 #include "game/events/GameEventSolo.h"
 #include "game/events/GameEvents.h"
-#include "game/tutorial/TutorialManager.h"
 #include "game/world/provinces/Province.h"
 #include "platform/app/ZRNotificationCenter.h"
 #include "platform/app/ZRTimer.h"
@@ -77,7 +77,7 @@ bool isBanner(std::string_view name) {
 /// otherwise cover.
 bool screenAllowsBanner() {
     const Queue& state = queue();
-    return !TutorialManager::getInstance().isActive() && allPass(state.canShowTests) && allPass(state.delayTests) &&
+    return !PlayerContext::tutorialLeads() && allPass(state.canShowTests) && allPass(state.delayTests) &&
            Popup::Count(
                {std::string(Announcements::kGlobalDocument), std::string(UlvAnnouncements::kGameEventDocument)}) == 0;
 }
@@ -141,7 +141,7 @@ void release(std::map<std::string, Value, std::less<>>& held, std::string_view d
 /// The payload check of both kinds. A payload that waits for its event goes into `held`.
 bool check(const Value& payload, std::map<std::string, Value, std::less<>>& held, Connection& releaser,
            std::function<void()> releaseKind) {
-    if (TutorialManager::getInstance().isActive())
+    if (PlayerContext::tutorialLeads())
         return false;
     const Ref<Empire> empire = Empire::current();
     if (const Value isolation = payload["isolation_id"_k];
@@ -196,8 +196,8 @@ void Announcements::Initialize() {
     });
     // Nor does one show over the tutorial: it waits until the tutorial has ended.
     state.tutorialStartObserver =
-        center.addObserver(TutorialManager::kNotificationTutorialStarted, [] { followScreen(false); });
-    state.tutorialObserver = center.addObserver(TutorialManager::kNotificationTutorialEnded, [] {
+        center.addObserver(PlayerContext::kTutorialStartedNotification, [] { followScreen(false); });
+    state.tutorialObserver = center.addObserver(PlayerContext::kTutorialEndedNotification, [] {
         followScreen(screenAllowsBanner());
         update();
     });

@@ -4,7 +4,6 @@
 #include "base/Sort.h"
 #include "framework/data/GameFeatureCohort.h"
 #include "framework/data/SheetConstants.h"
-#include "game/alliance/AllianceController.h"
 #include "game/alliance/CityRelations.h"
 #include "game/app/utils/PopupUtils.h"
 #include "game/city/Empire.h"

@@ -3,7 +3,6 @@
 #include "base/Numbers.h"
 #include "framework/data/SheetConstants.h"
 #include "framework/engine/Localizator.h"
-#include "game/alliance/AllianceController.h"
 #include "game/city/City.h"
 #include "game/items/EmpireInventory.h"
 #include "game/military/marches/missiles/MissileTargets.h"

@@ -1,7 +1,7 @@
 #include "base/Numbers.h"
 #include "framework/data/SheetConstants.h"
 #include "framework/scene/rtt/PrefabRTTScene.h"
-#include "game/alliance/AllianceController.h"
+#include "game/app/PlayerContext.h"
 #include "game/city/City.h"
 #include "game/military/marches/Army.h"
 #include "game/military/marches/missiles/Missile.h"
@@ -79,8 +79,7 @@ Missile::TileCheck Missile::checkShieldTarget(const WorldMapTile& tile) const {
     const WorldController* source = tile.getDataSource();
     if (source && source->isOwnedByCurrentPlayer(tile.data))
         return {};
-    const AllianceController& alliances = AllianceController::GetInstance();
-    if (alliances.hasAlliance() && safenumber(tile.data.field("alliance_id"_k)) == alliances.getAllianceId())
+    if (PlayerContext::hasAlliance() && safenumber(tile.data.field("alliance_id"_k)) == PlayerContext::allianceId())
         return {};
     if (!contains(AREA_TILES_TYPE_STR_OVERLAY_MAP(SHIELD_ATTACK_STR), tile.data.overlay()))
         return {};

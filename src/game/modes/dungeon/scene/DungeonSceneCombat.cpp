@@ -11,6 +11,7 @@
 #include "framework/scene/audio/SceneMusicManager.h"
 #include "framework/ui/documents/RocketAnimate.h"
 #include "framework/ui/widgets/Popup.h"
+#include "game/app/PlayerContext.h"
 #include "game/catalogue/FavorItem.h"
 #include "game/catalogue/definition/ItemTypes.h"
 #include "game/hud/NotificationGlowController.h"
@@ -24,7 +25,6 @@
 #include "game/modes/dungeon/scene/DungeonChestType.h"
 #include "game/modes/dungeon/scene/DungeonGeometry.h"
 #include "game/modes/dungeon/scene/DungeonScene.h"
-#include "game/tutorial/TutorialManager.h"
 #include "platform/app/ZRNotificationCenter.h"
 #include "platform/audio/Playback.h"
 #include "platform/rml/Document.h"
@@ -573,7 +573,7 @@ void DungeonScene::updateAttackBarPulse(double dt) {
 
 void DungeonScene::startCombat() {
     combatDefeatDone = false;
-    if (!combat || combat->isStarted() || TutorialManager::getInstance().isActive())
+    if (!combat || combat->isStarted() || PlayerContext::tutorialLeads())
         return;
     const std::function<void()> start = guard([this] {
         if (!opened || !combat || combat->isStarted())
@@ -588,7 +588,7 @@ void DungeonScene::startCombat() {
     // A tutorial that this fight's start sets off plays first; the fight waits for its end.
     if (TryContextualTutorial()) {
         endTutorialCallback = ZRNotificationCenter::GetInstance().addObserver(
-            TutorialManager::kNotificationTutorialEnded, [this, start](const Notification&) {
+            PlayerContext::kTutorialEndedNotification, [this, start](const Notification&) {
                 const std::function<void()> step = start;
                 endTutorialCallback.disconnect();
                 step();

@@ -101,8 +101,7 @@ void TutorialManager::onBonusUpdated() {
 }
 
 void TutorialManager::process(double dt) {
-    _tutorialTime += dt;
-    _tutorialClock.advanceSceneTime(dt);
+    _tutorialTime.advanceSceneTime(dt);
     if (startIfBackgrounded())
         return;
     if (!currentSlice) {

@@ -300,10 +300,9 @@ public:
     bool isInFirstTimeTutorial() const { return isActiveFTE(); }
     /// The values and conditions that a trigger condition may read, with the attempt's parameters over them.
     TriggerCondition::Environment gameStateEnvironment(const Value& params = {}) const;
-    /// The seconds of play that the tutorial's scripts wait on.
-    double tutorialTime() const { return _tutorialTime; }
-    /// The clock of that time, for the waits of the scripted sequences.
-    InstanceTime& tutorialClock() { return _tutorialClock; }
+    /// The clock of the tutorial's play time, which only runs while the tutorial is updated; the scripted sequences
+    /// schedule their waits on it.
+    InstanceTime& tutorialTime() { return _tutorialTime; }
 
     /// The seconds between periodic trigger checks outside first-time mode.
     double periodicInterval() const {
@@ -412,8 +411,7 @@ private:
     std::optional<WatcherData> watcherData;
     int maxFailCountOnSetUIWatcher = kMaxFailCountOnSetUIWatcher;
     ClientLogRecorder _logRecorder{"tutorial"};
-    double _tutorialTime = 0;
-    InstanceTime _tutorialClock{"tutorial"};
+    InstanceTime _tutorialTime{"TutorialManager"};
     bool _showErrorPopups = true;
     bool _verbose = TUTORIAL_VERBOSE;
     std::function<void()> _advancePastTutorial;

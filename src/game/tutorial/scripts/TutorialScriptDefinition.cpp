@@ -132,7 +132,7 @@ Result waitForSeconds(TutorialScript& script, const ScriptValues& arguments) {
     const double seconds = argument(arguments, 0).number();
     LoadingScreenManager::ShowLoadingScreen({.persist = true, .opacity = 0, .hide_spinner = true});
     const std::function<void()> resume = script.returnAsync();
-    manager().tutorialClock().scheduleTimer(InstanceTime::makeSceneTimer(
+    manager().tutorialTime().scheduleTimer(InstanceTime::makeSceneTimer(
         [runner = Ref<TutorialScript>(&script), seconds, resume] {
             if (runner->hasEnded())
                 return;

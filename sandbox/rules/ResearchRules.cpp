@@ -4,6 +4,7 @@
 #include "framework/core/math/MiniEval.h"
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/Bonuses.h"
+#include "sandbox/rules/BuildingRules.h"
 #include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/Inventory.h"
 
@@ -49,16 +50,6 @@ bool isRunning(const Value& record) {
     return record["ends"].truthy();
 }
 
-int buildingLevel(const Call& call, std::string_view uid) {
-    const Value id = call.findRow("Building", "uid", std::string(uid))["id"];
-    int highest = 0;
-    for (const auto& [key, building] : call.player.records("building").fields()) {
-        if (id.isPresent() && building["building_id"] == id && building["action"] != "build")
-            highest = std::max(highest, building["level"].integer());
-    }
-    return highest;
-}
-
 int researchLevel(const Call& call, std::string_view uid) {
     const Value research = call.findRow("Research", "uid", std::string(uid));
     return research.isPresent() ? completedLevel(recordOf(call, research["id"].integer())) : 0;
@@ -73,7 +64,7 @@ void requireMet(const Call& call, const Value& entry, const std::map<std::string
         else if (call.findRow("Research", "uid", std::string(uid)).isPresent())
             have = researchLevel(call, uid);
         else if (call.findRow("Building", "uid", std::string(uid)).isPresent())
-            have = buildingLevel(call, uid);
+            have = highestBuiltLevel(call, uid);
         else
             throw Refusal("research_error_requirements");
         require(have >= needed.integer(), "research_error_requirements");
@@ -203,7 +194,7 @@ Start startOf(Call& call) {
     if (call.params["level"].isPresent())
         require(call.integer("level") == start.level, "research_error_level");
     start.entry = levelOf(start.research, start.level);
-    require(buildingLevel(call, kAcademyUid) > 0, "research_error_no_academy");
+    require(highestBuiltLevel(call, kAcademyUid) > 0, "research_error_no_academy");
     requireMet(call, start.entry);
     return start;
 }

@@ -4,6 +4,7 @@
 #include "sandbox/TestStore.h"
 #include "sandbox/game/Player.h"
 #include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/BuildingRules.h"
 #include "sandbox/rules/Inventory.h"
 #include "sandbox/rules/Spender.h"
 #include "sandbox/rules/Subscriptions.h"
@@ -195,18 +196,10 @@ double metric(const Call& call, std::string_view name) {
     const std::size_t dot = name.find('.');
     const std::string category(name.substr(0, dot));
     const std::string uid = dot == std::string_view::npos ? std::string() : std::string(name.substr(dot + 1));
-    const auto highestBuilding = [&call](const std::string& buildingUid) {
-        const Value id = call.row("Building", "uid", buildingUid)["id"];
-        double level = 0;
-        for (const auto& [key, building] : call.player.records("building").fields())
-            if (building["building_id"] == id && building["action"] != "build")
-                level = std::max(level, building["level"].number());
-        return level;
-    };
     if (category == "player_level")
-        return highestBuilding("building_u_stronghold");
+        return highestBuiltLevel(call, "building_u_stronghold");
     if (category == "buildings")
-        return highestBuilding(uid);
+        return highestBuiltLevel(call, uid);
     if (category == "vip_level") {
         for (const auto& [key, vip] : call.player.records("UserVip").fields())
             return vip["vip_level"].number();

@@ -2,6 +2,7 @@
 #include "base/Json.h"
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/Bonuses.h"
+#include "sandbox/rules/BuildingRules.h"
 #include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/Inventory.h"
 
@@ -169,20 +170,9 @@ void addTroops(Call& call, const Value& unit, Key field, double count) {
     troops.set(field, troops[field].number() + count);
 }
 
-/// The level of the highest standing building of that uid; 0 when there is none.
-int highestLevel(const Call& call, const std::string& uid) {
-    const Value kind = call.findRow("Building", "uid", uid);
-    int highest = 0;
-    for (const auto& [key, building] : call.player.records("building").fields()) {
-        if (kind && building["building_id"] == kind["id"] && building["action"] != "build")
-            highest = std::max(highest, building["level"].integer());
-    }
-    return highest;
-}
-
 void requireTrainable(const Call& call, const Value& unit) {
     for (const auto& [uid, level] : unit["requirements"].fields())
-        require(highestLevel(call, uid) >= level.integer(), "trooptrain_error_requirements");
+        require(highestBuiltLevel(call, uid) >= level.integer(), "trooptrain_error_requirements");
     const std::string bonus = unit["trainable_bonus"].text();
     require(bonus.empty() || bonusValue(call, bonus) > 0, "trooptrain_error_requirements");
 }

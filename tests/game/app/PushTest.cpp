@@ -177,14 +177,16 @@ TEST(PushNotificationHandler, ALaunchNoteIsReadFromUnderTheLaunchKey) {
 struct QuestDestination final : GotoDestination {
     static constexpr std::string_view LISTENERS[] = {"quest_dest"};
 
-    void go(std::string_view uid, const Value&, OnFinish onFinish) override {
+    void go(std::string_view uid, const Value& params, OnFinish onFinish) override {
         reached = uid;
+        action = params["action"_k].text();
         onFinish();
     }
     bool canAccess(std::string_view) const override { return true; }
     std::optional<Info> destinationInfo(std::string_view) const override { return Info{"goto_title", "goto_desc"}; }
 
     std::string reached;
+    std::string action;
 };
 
 TEST(PushNotificationHandler, DestinationsReadTheirDataOrFallBack) {
@@ -205,8 +207,15 @@ TEST(PushNotificationHandler, DestinationsReadTheirDataOrFallBack) {
 
     GotoManager::Register<QuestDestination>();
     EXPECT_FALSE(f.handler.gotoLocation("goto_dest", "pushnote_goto", {{"data", R"({"uid": "nowhere"})"}}));
-    EXPECT_TRUE(f.handler.gotoLocation("goto_dest", "pushnote_goto", {{"data", R"({"uid": "quest_dest"})"}}));
+    EXPECT_TRUE(f.handler.gotoLocation("goto_dest", "pushnote_goto",
+                                       {{"data", R"({"uid": "quest_dest", "action": "upgrade"})"}}));
     EXPECT_TRUE(f.client.logged("pushnote_goto attempt to navigate to goto_dest was successful"));
+    // The rest of the note's data is what the destination is to do once there.
+    const auto destinations = GotoManager::GetInstance().getDestinations("quest_dest");
+    ASSERT_FALSE(destinations.empty());
+    const auto& reached = static_cast<const QuestDestination&>(*destinations.front().destination);
+    EXPECT_EQ(reached.reached, "quest_dest");
+    EXPECT_EQ(reached.action, "upgrade");
 }
 
 TEST(PushNotificationSetting, TogglesAndSendsTheWholeTable) {

@@ -10,6 +10,8 @@ namespace veldrane {
 
 namespace {
 
+/// The note's data names the destination by its uid, and the rest of it (such as an `action`) is what the destination
+/// is to do there.
 bool handleGoto(std::string_view, const Value& qd) {
     const Value data = PushDestinations::DecodedData(qd, "goto");
     if (!data)
@@ -19,7 +21,7 @@ bool handleGoto(std::string_view, const Value& qd) {
         return false;
     const GotoManager::Entry& entry = entries.front();
     const auto info = entry.destination->destinationInfo(entry.uid);
-    entry.go([info] {
+    entry.goWithParams(data, [info] {
         if (info)
             Toasts::pushToastLocalize(info->title, info->desc);
     });

@@ -1,3 +1,5 @@
+#include "framework/data/GameFeatureProvince.h"
+#include "framework/data/User.h"
 #include "framework/net/Net.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/scene/navigation/UINavScene.h"
@@ -7,6 +9,7 @@
 #include "game/cityscene/buildings/RenderBuilding.h"
 #include "game/rules/flows/RequirementFlow.h"
 #include "platform/app/NotificationNames.h"
+#include "platform/app/ServerTime.h"
 #include "platform/app/ZRNotificationCenter.h"
 #include "platform/device/ExternalServices.h"
 #include "support/CityTaps.h"
@@ -52,6 +55,61 @@ TEST_F(CityJourney, TapsOpenThePagesOfBuildingsAndPlots) {
     tap(1);
     tap(11);
     EXPECT_EQ(openedPages(), Pages{"build_list.rml"});
+
+    // Where the server turns the contextual menus on, a tap on a building opens its menu beside it instead of a page.
+    journey.sandbox.setRecords(
+        User::current()->id(),
+        {{"GameFeatureCohort", {{"Global", {{"BuildingContextualFeature", serverTime() - 1}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return GameFeatureProvince::isActive("BuildingContextualFeature"); }));
+    const auto menuOf = [&](int slot) {
+        tap(slot);
+        EXPECT_TRUE(client.advanceUntil([&] { return journey.screen.isVisible("menu_header"); }, 2));
+        return journey.screen.childTexts("actions");
+    };
+    const auto button = [&](int position) {
+        return journey.screen.document("v_building_context_menu.rml")
+            ->GetElementById("actions")
+            ->Children()
+            .at(position);
+    };
+    const std::vector<std::string> idle = menuOf(1);
+    ASSERT_EQ(idle.size(), 4U) << "the default, upgrade, speed-up and help places";
+    EXPECT_EQ(idle[1], "Upgrade");
+    EXPECT_EQ(idle[2], "") << "nothing to speed up or help while the stronghold stands idle";
+    EXPECT_TRUE(button(1)->GetElementById("button")->IsClassSet("attention"));
+    client.advance(0.3);
+    journey.screen.shoot("city-context-menu");
+    journey.screen.tap("menu_header");
+    EXPECT_FALSE(journey.screen.isOpen("v_building_context_menu.rml"));
+    EXPECT_EQ(openedPages(), Pages{"build_information_popup.rml"});
+
+    menuOf(1);
+    journey.screen.tap(button(0)->GetElementById("button"));
+    EXPECT_EQ(openedPages(), Pages{"build_stronghold_upgrade.rml"});
+
+    menuOf(1);
+    journey.screen.tap(button(1)->GetElementById("button"));
+    client.advance(0.4);
+    journey.screen.tap("upgrade_btn");
+    ASSERT_TRUE(client.runUntil([] { return City::current()->getBuildingAtSlot(1)->isInProgress(); }));
+    closeAllNavDocuments();
+    client.advance(0.4);
+
+    // While the stronghold grows, its menu shows the work and offers the free speed-up, which finishes it at once.
+    const int level = City::current()->getBuildingAtSlot(1)->getLevel();
+    const std::vector<std::string> busy = menuOf(1);
+    EXPECT_TRUE(journey.screen.isVisible("work"));
+    EXPECT_EQ(busy[1], "");
+    EXPECT_EQ(busy[2], "Free");
+    journey.screen.tap(button(2)->GetElementById("button"));
+    ASSERT_TRUE(client.runUntil([&] { return City::current()->getBuildingAtSlot(1)->getLevel() == level + 1; }));
+    EXPECT_TRUE(journey.screen.isOpen("v_building_context_menu.rml")) << "the menu stays for the next step";
+    ASSERT_TRUE(client.advanceUntil([&] { return journey.screen.isVisible("ok"); }, 2)) << "the level's news";
+    journey.screen.tap("ok");
+    client.advance(0.3);
+    tap(1);
+    client.advance(0.4);
+    EXPECT_FALSE(journey.screen.isOpen("v_building_context_menu.rml")) << "a second tap closes it";
 }
 
 TEST_F(CityJourney, AMissingLevelLeadsToTheBuildingAndItsUpgrade) {
@@ -95,6 +153,27 @@ TEST_F(CityJourney, NotesLeadToTheBuildingThatTheyName) {
     ASSERT_TRUE(client.runUntil([] { return bool(city().handSpriteNode()); }));
     client.advance(1.5);
     tap(slotOf("building_c_rural_farm"));
+    EXPECT_FALSE(city().handSpriteNode());
+    client.advance(0.4);
+    closeAllNavDocuments();
+    client.advance(0.4);
+
+    // With an action the note asks for the highest building that can take it: an upgrade leads to its upgrade page.
+    note(R"({"uid":"BuildingGotoDestination","action":"upgrade"})");
+    ASSERT_TRUE(client.runUntil([] { return bool(city().handSpriteNode()); }));
+    client.advance(1.5);
+    tap(slotOf("building_u_stronghold"));
+    EXPECT_FALSE(city().handSpriteNode());
+    EXPECT_TRUE(client.advanceUntil([&] { return journey.screen.isVisible("upgrade_btn"); }, 3));
+    closeAllNavDocuments();
+    client.advance(0.4);
+
+    // Nothing is being built, so no building can be sped up: the player is told so, and nothing points anywhere.
+    client.allowLog("action: speed_up is not supported!");
+    note(R"({"uid":"BuildingGotoDestination","action":"speed_up"})");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("msg_popup.rml"); }));
+    EXPECT_NE(journey.screen.text("description").find("No building of your city is ready for that."),
+              std::string::npos);
     EXPECT_FALSE(city().handSpriteNode());
 }
 

@@ -95,6 +95,44 @@ TEST(ResearchJourney, AStudyStartedFromTheDetailsRunsInTheTimerBarAndEndsWithIts
     EXPECT_FALSE(journey.screen.isOpen("research_details.rml"));
     EXPECT_FALSE(timerListed(kForestry)) << "nothing runs";
     EXPECT_EQ(journey.sandbox.savedPlayer(User::current()->id())["records"]["research"]["1001"]["level"], 2);
+
+    // Instant study opens the page that completes a run of the tree's levels at once, the time paid in speed-ups.
+    const auto buyNow = [&](std::string_view uid, int level) {
+        ASSERT_TRUE(client.settle());
+        Popup::CloseAll();
+        researchScene()->onClickResearchTopic(uid);
+        ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("v_research_popup_v3.rml"); }));
+        journey.screen.tap("details_btn");
+        ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("research_details.rml"); }));
+        journey.screen.tap("research_now_btn");
+        ASSERT_TRUE(client.runUntil([&] { return EmpireResearch::GetLevel(uid) == level; })) << uid;
+    };
+    buyNow("research_t_agriculture", 1);
+    buyNow("research_t_agriculture", 2);
+    buyNow("research_t_scholarship", 1);
+    buyNow("research_t_instant_study", 1);
+    ASSERT_TRUE(client.settle());
+    Popup::CloseAll();
+    City::current()->openAcademy("research_technology");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible("anchored_btn"); }));
+    const auto treeLevels = [] {
+        int levels = 0;
+        for (const char* uid : {"research_t_forestry", "research_t_agriculture", "research_t_masonry",
+                                "research_t_scholarship", "research_t_instant_study", "research_t_trade"})
+            levels += EmpireResearch::GetLevel(uid);
+        return levels;
+    };
+    const int before = treeLevels();
+    journey.screen.tap("anchored_btn");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("v_instant_research.rml"); }));
+    EXPECT_EQ(journey.screen.text("steps_text"), "4 of 11 levels") << "as far as the stock reaches";
+    EXPECT_TRUE(journey.screen.isVisible("shortfall"));
+    journey.screen.tap("minus_btn");
+    EXPECT_EQ(journey.screen.text("steps_text"), "3 of 11 levels");
+    EXPECT_FALSE(journey.screen.isVisible("shortfall"));
+    journey.screen.tap("complete_btn");
+    ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isOpen("v_instant_research.rml"); }));
+    EXPECT_EQ(treeLevels(), before + 3);
 }
 
 } // namespace

@@ -147,14 +147,13 @@ TEST_F(MarchMap, ZoomedOutIconsShowByLevelAndTheLineFollowsTheZoom) {
 TEST_F(MarchMap, RadialActionsGoToTheEndsOfTheLegAndInfoFollowsTheMarch) {
     const Ref<WorldMapArmy> home = add(march("attack", 1, 1, 40, {{"state", "returning"}}));
     ASSERT_TRUE(home);
-    // The map is left to rest where the action took it, rather than follow the march on.
+    // The map rests where the action took it, though it followed the march before: it does not follow the march on.
+    world->follow_army_key = home->key;
     ArmyRadialMenuRenderer::HandleArmyAction(ActionDataDef::Action::ORIGIN, *home);
-    EXPECT_EQ(world->follow_army_key, home->key);
-    world->follow_army_key.clear();
+    EXPECT_EQ(world->follow_army_key, "");
     client.advance(2);
     EXPECT_EQ(world->getCenterTile()->tile_id, 40) << "a returning march started at its destination";
     ArmyRadialMenuRenderer::HandleArmyAction(ActionDataDef::Action::DESTINATION, *home);
-    world->follow_army_key.clear();
     client.advance(2);
     EXPECT_EQ(world->getCenterTile()->tile_id, 3);
 

@@ -26,13 +26,15 @@ std::string armyKeyOf(const WorldMapArmy& army) {
                                army.data.has("army_id"_k) ? army.data.integer("army_id"_k) : army.data.integer("id"_k));
 }
 
+/// The map comes to rest on that end of the way: were it to follow the march, it would leave the tile at once and
+/// show the march instead.
 void goTo(WorldMapArmy& army, std::string_view side) {
     const Ref<WorldSceneBase> scene = army.scene.lock();
     if (!scene)
         return;
     const std::string prefix(side);
     scene->moveMapToTile(army.data.integer(Key(prefix + "_province_id")), army.data.integer(Key(prefix + "_chunk_id")),
-                         army.data.integer(Key(prefix + "_tile_id")), army.key, true, true);
+                         army.data.integer(Key(prefix + "_tile_id")), std::nullopt, true, true);
 }
 
 std::string_view ownerOf(const WorldMapArmy& army) {

@@ -26,6 +26,7 @@
 #include "game/military/heroes/CustomHeroDefinition.h"
 #include "game/military/heroes/Hero.h"
 #include "game/military/marches/Army.h"
+#include "game/military/marches/WorldMapArmy.h"
 #include "game/military/marches/formation/MarchDeploy.h"
 #include "game/military/troops/TroopOrders.h"
 #include "game/modes/attractions/screens/CasinoScreens.h"
@@ -693,6 +694,8 @@ TEST_F(PlayJourney, TheWorldMapIsPlayedFromItsTiles) {
     ASSERT_TRUE(reaches("march_v2.rml"));
     press("max_btn");
     screen.shoot("play_gather");
+    // A nearby resource is a short march: the kingdom's time stands while the march is tapped on its way.
+    journey.sandbox.holdClock();
     sendMarch();
     ASSERT_TRUE(client.runUntil([] { return marching("gather"); }));
     // The march went out from a page over the map, and the map's list of marches has it as the map shows again.
@@ -704,6 +707,60 @@ TEST_F(PlayJourney, TheWorldMapIsPlayedFromItsTiles) {
     for (const Ref<rml::Element>& target : screen.find("march_list")->GetElementsByClassName("march_target"))
         EXPECT_LE(target->GetScrollWidth(), target->GetClientWidth() + 0.5) << target->GetInnerRML().str();
     screen.shoot("play_marches");
+
+    // A tap on the march opens its own menu: Info tells where it goes, Destination and Origin take the map to either
+    // end of its way, a speed-up shortens what is left of it and a recall turns it home.
+    const auto gather = [] {
+        for (const Ref<Army>& march : Army::GetAll())
+            if (march->type() == "gather")
+                return march;
+        return Ref<Army>();
+    };
+    const auto isGather = [](const WorldMapArmy& army) { return army.type == "gather"; };
+    const Ref<WorldScene> world = WorldScene::GetInstance();
+    const auto centreTile = [&] {
+        const Ref<WorldMapTile> centre = world->getCenterTile();
+        return centre ? std::optional(centre->data.location()) : std::nullopt;
+    };
+    const auto fromMarchMenu = [&](std::string_view action) {
+        tapMarch(client, isGather);
+        client.advance(0.5);
+        tapRadial(action);
+    };
+    fromMarchMenu("Info");
+    ASSERT_TRUE(reaches("marchingtroop_popup.rml"));
+    EXPECT_EQ(screen.text("march_type"), localize("march_type_gather"));
+    EXPECT_EQ(screen.text("march_owner"), Empire::current()->getName());
+    EXPECT_FALSE(screen.text("march_time").empty());
+    screen.shoot("play_march_info");
+    leave("marchingtroop_popup.rml");
+    EXPECT_TRUE(std::ranges::any_of(world->armiesInView(), [&](const Ref<WorldMapArmy>& army) {
+        return isGather(*army) && army->key == world->follow_army_key;
+    })) << "the map follows the march that it tells of";
+
+    fromMarchMenu("Destination");
+    ASSERT_TRUE(client.runUntil([&] { return centreTile() == resource->data.location(); }));
+    fromMarchMenu("Origin");
+    ASSERT_TRUE(client.runUntil([&] { return centreTile() == City::current()->map(); }));
+
+    const double arrives = gather()->dest_time();
+    fromMarchMenu("Speed up");
+    ASSERT_TRUE(reaches("favor_tableview_popup.rml"));
+    tapWhenShown("use_btn_pi_march_speedup_half");
+    ASSERT_TRUE(client.runUntil([&] { return gather()->dest_time() < arrives; })) << "the speed-up shortens the way";
+    EXPECT_EQ(asked("speedup_inventory/use_march_speedup"), 1);
+    leave("favor_tableview_popup.rml");
+
+    const double recalls = owned("pi_march_recall");
+    fromMarchMenu("Recall");
+    ASSERT_TRUE(reaches("v_single_item_popup.rml"));
+    EXPECT_EQ(screen.text("accept"), localize("btn_use")) << "the player holds recalls";
+    screen.shoot("play_march_recall");
+    press("accept");
+    ASSERT_TRUE(client.runUntil([&] { return gather()->isReturning(); })) << "the recall turns the march home";
+    EXPECT_EQ(owned("pi_march_recall"), recalls - 1);
+    EXPECT_EQ(asked("inventory/use_march_recall"), 1);
+    journey.sandbox.holdClock(false);
     expectSettled(screen);
 }
 

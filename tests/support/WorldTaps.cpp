@@ -1,14 +1,18 @@
 #include "support/WorldTaps.h"
 
 #include "framework/engine/ZRGraphics.h"
+#include "game/military/marches/WorldMapArmy.h"
+#include "game/military/marches/map/MarchArmy.h"
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldScene.h"
 #include "platform/input/Input.h"
 #include "platform/scenegraph/graph/Layer.h"
+#include "platform/scenegraph/graph/SpriteNode.h"
 #include "platform/scenegraph/graph/TextNode.h"
 #include "support/TestClient.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace veldrane {
 
@@ -32,6 +36,24 @@ void tapAt(TestClient& client, const WorldScene& world, const scenegraph::Node& 
     client.frame();
 }
 
+/// A window point that hits the drawn troops of a wanted march: where the march stands, else the middle of what is
+/// drawn of it.
+std::optional<PointF> marchHit(const WorldScene& world, const std::function<bool(const WorldMapArmy&)>& wanted) {
+    for (const Ref<WorldMapArmy>& army : world.armiesInView()) {
+        if (!wanted(*army) || !army->march_army || !army->march_army->node())
+            continue;
+        const scenegraph::SpriteNode& node = *army->march_army->node();
+        const std::optional<RectF> drawn = node.getScreenRect(*world.getCamera());
+        if (!drawn)
+            continue;
+        for (const PointF point : {node.getScreenPosition(*world.getCamera()),
+                                   PointF{drawn->left() + drawn->size.w / 2, drawn->top() + drawn->size.h / 2}})
+            if (node.hitTest(*world.getCamera(), point))
+                return point;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 void tapTile(TestClient& client, const WorldMapTile& tile) {
@@ -53,6 +75,16 @@ void tapRadialButton(TestClient& client, std::string_view caption) {
     while (button->getParent() && !button->getParent()->getName().starts_with("button"))
         button = button->getParent();
     tapAt(client, *world, *button);
+}
+
+void tapMarch(TestClient& client, const std::function<bool(const WorldMapArmy&)>& wanted) {
+    const Ref<WorldScene> world = WorldScene::GetInstance();
+    ASSERT_TRUE(world) << "There is no world map to tap";
+    client.awaitUnblockedScreen();
+    std::optional<PointF> point;
+    ASSERT_TRUE(client.runUntil([&] { return bool(point = marchHit(*world, wanted)); })) << "No such march is drawn";
+    input::Input::GetInstance().tap(ZRGraphics::windowToDevice(*point));
+    client.frame();
 }
 
 } // namespace veldrane

@@ -259,7 +259,7 @@ public:
     void initializeHitSprite();
     void startAbilityAnimation(const DungeonAbility& ability, const ExplorerCombatant& source,
                                std::optional<std::uint64_t> action) override;
-    void endAbilityAnimation();
+    void endAbilityAnimation(std::optional<std::uint64_t> action);
     void startMonsterAnimation(const std::string& name, bool returnToIdle);
     void endMonsterAnimation(bool returnToIdle, bool attack);
     bool onMonsterAttack(std::function<void()> impact, std::optional<std::uint64_t> action) override;

@@ -287,22 +287,18 @@ void DungeonScene::startAbilityAnimation(const DungeonAbility& ability, const Ex
     node->setRotation(Quaternion({0, 0, 1}, angle));
     sprite->setTint(DungeonAbilityType::convertAnimationTint(ability.type().animationTint()));
     node->setVisible(true);
-    hitEndCallback = sprite->onAnimationFinished.connect(guard([this, action](const std::string&) {
-        hitEndCallback.disconnect();
-        if (const Ref<scenegraph::Node> hit = getHitSpriteNode())
-            hit->setVisible(false);
-        if (action && combat)
-            combat->doNextAbility(action);
-    }));
+    hitEndCallback =
+        sprite->onAnimationFinished.connect(guard([this, action](const std::string&) { endAbilityAnimation(action); }));
     playOnce(sprite, name);
 }
 
-void DungeonScene::endAbilityAnimation() {
+void DungeonScene::endAbilityAnimation(std::optional<std::uint64_t> action) {
     hitEndCallback.disconnect();
     if (const Ref<scenegraph::Node> node = getHitSpriteNode())
         node->setVisible(false);
-    if (combat)
-        combat->doNextAbility();
+    // An offensive monster ability moves on when the monster's attack ends, not when its hit effect does.
+    if (action && combat)
+        combat->doNextAbility(action);
 }
 
 void DungeonScene::startMonsterAnimation(const std::string& name, bool returnToIdle) {

@@ -138,6 +138,25 @@ TEST_F(Formation, AReinforcementSendsNoMoreThanTheTileTakes) {
     EXPECT_EQ(page->allocated(3), 10);
 }
 
+TEST_F(Formation, AReinforcementThatTakesNoHeroSaysSoInPlaceOfTheHero) {
+    syncRecords(R"({"hero": {"4": {"level": 7, "name": "Mara"}}})");
+    const Ref<WorldScene> world = WorldScene::GetInstance();
+    for (const bool heroEnabled : {false, true}) {
+        SCOPED_TRACE(heroEnabled ? "heroes may go" : "heroes may not go");
+        SceneManager::GetInstance().setActiveScene(FormationScene::LoadFormationScene(make<ReinforceMarchDelegate>(
+            world ? world->getController().get() : nullptr, enemyCity(), std::string(), heroEnabled, Value::map())));
+        client.advance(0.5);
+        ASSERT_TRUE(screen.find("hero_unavailable"));
+        EXPECT_EQ(screen.isVisible("hero_cell"), heroEnabled);
+        EXPECT_EQ(screen.isVisible("hero_unavailable"), !heroEnabled);
+        if (!heroEnabled)
+            EXPECT_EQ(screen.text("hero_unavailable"), "Heroes cannot go with this reinforcement.");
+        screen.tap("nav_back_btn");
+        client.advance(0.5);
+        ASSERT_FALSE(scene());
+    }
+}
+
 TEST_F(Formation, ARefusalANotSentResultAndSilenceEachLeaveTheScreenEditableAndSyncTheMarches) {
     client.allowLog("marchcontroller_over_march_limit");
     const Ref<FormationDocument> page = open();

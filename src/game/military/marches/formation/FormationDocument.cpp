@@ -210,6 +210,12 @@ void FormationDocument::buildHeroCell() {
         setText("hero_level", localize("hero_cell_level", {{"level", hero->level()}}));
         setEnabled("hero_toggle", hero->inCity() && !hero->isCaptured() && !hero->isDead());
     }
+    // A reinforcement that may not take heroes says so where the hero would stand.
+    const Ref<ReinforceMarchDelegate> reinforcement = march.as<ReinforceMarchDelegate>();
+    const bool refused = reinforcement && !reinforcement->isHeroEnabled();
+    setVisible("hero_unavailable", refused);
+    if (refused)
+        setText("hero_unavailable", reinforcement->getUnavailableHeroMsg());
     // The screen is kept between marches: its toggle must not show the last march's choice.
     showHeroChoice();
 }

@@ -8,6 +8,7 @@
 #include "game/buildings/model/FreeformBuildingSlotIndex.h"
 #include "game/buildings/model/ProductionItem.h"
 #include "game/buildings/popups/BuildingPopups.h"
+#include "game/catalogue/FavorItem.h"
 
 namespace veldrane {
 namespace {
@@ -203,6 +204,18 @@ TEST_F(BuildingTest, ABundleRaisesWhatStandsAndFillsPlotsByPriority) {
     EXPECT_EQ(lines(details.changed_building), "Farm Level 10;Barracks Level 10;Farm Level 3;");
     EXPECT_EQ(lines(details.unchanged_building), "Stronghold Level 5;");
     EXPECT_EQ(lines(details.unbuilt_building), "Marketplace Level 2;");
+
+    // The popup that asks before the bundle's item is used lists the same lines, those that change nothing dimmed.
+    defineSheet("FavorItem", R"([{"id": 9, "uid": "pi_bundle", "type": "BaseBundle", "contents": {"bundle": 1}}])");
+    Popup::LoadModal("bundle_item_popup.rml",
+                     {{"favor_item", FavorItem::GetByUID("pi_bundle")}, {"request_cb", Value::function([] {})}});
+    client.frame();
+    EXPECT_EQ(screen.childTexts("rows"), (std::vector<std::string>{"Farm Level 10", "Barracks Level 10", "Farm Level 3",
+                                                                   "Stronghold Level 5", "Marketplace No free plot"}));
+    const Ref<rml::Element> rows = screen.find("rows");
+    EXPECT_FALSE(rows->Children().at(2)->IsClassSet("muted"));
+    EXPECT_TRUE(rows->Children().at(3)->IsClassSet("muted"));
+    Popup::CloseAll();
 
     EXPECT_TRUE(bundle->isUsable());
     syncBuilding(21, kFarm, 8, working("upgrade", 60));

@@ -9,6 +9,7 @@
 #include "game/catalogue/FavorItem.h"
 #include "game/catalogue/display/TreasureContents.h"
 #include "game/catalogue/screens/ItemRows.h"
+#include "game/items/BaseBundle.h"
 #include "game/items/currency/Currency.h"
 #include "game/items/icons/ItemDenom.h"
 #include "game/rules/requirements/Requirements.h"
@@ -85,11 +86,41 @@ void fillTeleportQuestion(const Subtree& popup, const Value& params) {
         params["cancel_func"_k]);
 }
 
-/// Asks before a bundle is used and, without parameters, says that one has been.
+/// One line of what a bundle grants: what it reaches, or why it stays as it is, dimmed.
+void appendGrants(const Subtree& popup, const std::vector<Value>& rows, bool changes, std::string_view reason = {}) {
+    for (const Value& row : rows)
+        popup.append("rows", markup("<div class='row{}'><div class='grow'><val>{}</val></div> "
+                                    "<div class='{}'><val>{}</val></div></div>",
+                                    changes ? "" : " muted", row["name_text"_k].text(), changes ? "bold gold" : "",
+                                    reason.empty() ? row["to_lv_text"_k].text() : localize(reason)));
+}
+
+/// What each bundle of the item would change if it were used now, and what it would leave as it is.
+void showGrants(const Subtree& popup, const FavorItem& item) {
+    for (const auto& [uid, count] : item.getBundleItems()) {
+        const BaseBundle* bundle = BaseBundle::GetByUID(uid);
+        if (!bundle)
+            continue;
+        const BaseBundle::Details details = bundle->getFormattedDetails(nullptr);
+        appendGrants(popup, details.changed_building, true);
+        appendGrants(popup, details.changed_researches, true);
+        appendGrants(popup, details.changed_linear_research, true);
+        appendGrants(popup, details.unchanged_building, false);
+        appendGrants(popup, details.unchanged_researches, false);
+        appendGrants(popup, details.unchanged_linear_research, false);
+        appendGrants(popup, details.unbuilt_building, false, "bundle_no_room");
+    }
+}
+
+/// Asks before a bundle is used, with what it would change, and, without parameters, says that one has been.
 void fillBundle(const Subtree& popup, const Value& params) {
-    showItem(popup, params["favor_item"_k].as<FavorItem>().get());
-    if (params["request_cb"_k])
+    const FavorItem* item = params["favor_item"_k].as<FavorItem>().get();
+    showItem(popup, item);
+    if (params["request_cb"_k]) {
+        if (item)
+            showGrants(popup, *item);
         return ask(popup, "store_use_button", params["request_cb"_k]);
+    }
     say(popup, "title", "bundleitem_toast_title");
     say(popup, "description", "bundleitem_used_message");
     justInform(popup);

@@ -258,6 +258,18 @@ TEST_F(ConstructionTest, CancellingAndDemolishingAskFirst) {
     EXPECT_EQ(request("city/destroy").params["slot_id"].integer(), 11);
 }
 
+TEST_F(ConstructionTest, APagesContextAsksTheCityOrTheTileExpansionAndAnUpgradeAimsOneLevelAbove) {
+    const Value tile{{"tile_expansion", Value{{"id", 9}}}};
+    for (const bool expansion : {false, true}) {
+        SCOPED_TRACE(expansion ? "a tile expansion" : "a city building");
+        const BuildingContext context = BuildingUtils::GetBuildingContext(
+            {.uid = kStronghold, .slot_id = 1, .building = at(1), .tile = tile}, expansion, BuildingUtils::kUpgrade);
+        EXPECT_EQ(context.is_expansion, expansion);
+        EXPECT_EQ(context.next_level, 6);
+        EXPECT_EQ(context.get_upgrade_param().controller, expansion ? "tile_expansion" : "city");
+    }
+}
+
 TEST_F(ConstructionTest, ATileIdKeepsAllItsDigitsOnTheWire) {
     const SyncedBuilding::TileCoords coords{65535, 2, 65535};
     BuildingUtils::Move(21, SyncedBuilding::GetTileId(coords));

@@ -117,7 +117,8 @@ void requestUpgradeNow(const BuildingContext& context, const CountMap& cost, con
 } // namespace
 
 BuildingContext GetBuildingContext(BuildingContextData data, bool is_expansion, ContextKind kind) {
-    return makeContext(std::move(data), is_expansion, kind);
+    return is_expansion ? GetExpansionBuildingContext(std::move(data), kind)
+                        : GetCityBuildingContext(std::move(data), kind);
 }
 
 BuildingContext GetCityBuildingContext(BuildingContextData data, ContextKind kind) {

@@ -18,7 +18,9 @@ constexpr double kZoomStep = 20;
 } // namespace
 
 CameraBehavior::CameraBehavior(const SceneBase& scene)
-    : _camera(scene.getCamera()), _restPosition(_camera->getPosition()) {}
+    : _camera(scene.getCamera()), _restPosition(_camera->getPosition()) {
+    initalizeValue();
+}
 
 void CameraBehavior::pushShakeBehavior(Value record) {
     if (!record["behavior"_k].text().empty())

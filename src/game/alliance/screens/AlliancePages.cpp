@@ -16,14 +16,20 @@
 #include "game/alliance/AllianceController.h"
 #include "game/alliance/AllianceEvents.h"
 #include "game/alliance/AllianceRank.h"
+#include "game/alliance/AllianceResearch.h"
 #include "game/alliance/AllianceUtils.h"
 #include "game/alliance/EmpireAllianceGift.h"
 #include "game/alliance/screens/AllianceHomeVariants.h"
 #include "game/alliance/screens/AllianceManagementVariants.h"
 #include "game/alliance/war/AllianceBattleMark.h"
+#include "game/alliance/war/AllianceTerritoryBuilding.h"
 #include "game/alliance/war/AllianceWarController.h"
 #include "game/app/Globals.h"
+#include "game/city/City.h"
 #include "game/hud/UINavMenu.h"
+#include "game/military/heroes/Hero.h"
+#include "game/military/heroes/HeroesSourceContext.h"
+#include "game/research/Research.h"
 #include "game/social/mail/compose/MailCompose.h"
 
 #include <algorithm>
@@ -34,6 +40,8 @@ namespace veldrane::AllianceScreens {
 namespace {
 
 constexpr std::string_view kTabs[] = {"overview", "members", "helps", "gifts", "wars"};
+constexpr std::string_view kResearchCategory = "research_alliance_growth";
+constexpr std::string_view kTerritoryCategory = "research_alliance_territory";
 
 AllianceController& alliance() {
     return AllianceController::GetInstance();
@@ -64,6 +72,10 @@ class AlliancePage final : public DocumentController {
         onClick("store_button", [] { AllianceVariant::openAllianceStore(); });
         onClick("marks_button", [] { pushDocument(kBattleMarksPage); });
         onClick("group_button", [] { pushDocument(kGroupPage); });
+        // The alliance's research trees, where members donate toward the levels that the alliance shares.
+        onClick("research_button", [] { openResearch(kResearchCategory); });
+        onClick("territory_button", [] { openResearch(kTerritoryCategory); });
+        observe(AllianceController::kAllianceBadgesNotification, [this] { refreshResearchBadges(); });
         listenTo<AllianceBattleMark>(guard([this] { refreshMarksBadge(); }));
         _variant.onload(*this);
         onClose([this] { _variant.onunload(); });
@@ -139,7 +151,22 @@ class AlliancePage final : public DocumentController {
             setText("alliance_description", description);
         fillCapitals();
         refreshMarksBadge();
+        refreshResearchBadges();
         refreshHelps();
+    }
+
+    static void openResearch(std::string_view category) {
+        Research::LinkToResearchPage(HeroesSourceContext({Hero::current()}, City::current()), category);
+    }
+
+    /// The donations still open to the member, and the territory buildings that the alliance may still place.
+    void refreshResearchBadges() {
+        const auto badge = [this](std::string_view id, double count) {
+            setText(id, static_cast<int>(count));
+            setVisible(id, count > 0);
+        };
+        badge("research_badge", AllianceResearchUtils::GetBadgeCount());
+        badge("territory_badge", TerritoryBuildingUtils::GetBadgeCount());
     }
 
     /// The capitals that the alliance holds, by their ruins' names.

@@ -1,12 +1,14 @@
 #include "game/research/screens/ResearchPages.h"
 
 #include "base/Json.h"
+#include "base/Numbers.h"
 #include "framework/core/format/NumberFormatter.h"
 #include "framework/engine/Localizator.h"
 #include "framework/ui/documents/DocumentController.h"
 #include "framework/ui/documents/Documents.h"
 #include "framework/ui/views/MVCView.h"
 #include "framework/ui/views/View.h"
+#include "game/alliance/AllianceResearch.h"
 #include "game/app/utils/PopupUtils.h"
 #include "game/buildings/model/Building.h"
 #include "game/buildings/model/SyncedBuilding.h"
@@ -26,6 +28,8 @@
 #include "game/rules/requirements/Requirements.h"
 #include "game/rules/screens/RequirementRows.h"
 #include "platform/app/ServerTime.h"
+
+#include <cmath>
 
 namespace veldrane {
 
@@ -136,15 +140,59 @@ class ResearchDetailsPage final : public DocumentController {
         onClick("speedup_btn", [this] { speedUp(); });
         closeOnClick("close");
         listenTo<EmpireResearch>([this] { refresh(); });
+        listenTo<AllianceResearch>([this] { refresh(); });
         listenTo<CityResource>([this] { refresh(); });
+        if (forAlliance())
+            _rows->setRowButtons([this](const RequirementRow& row) { return donationButton(row); });
         refresh();
     }
 
-    int level() const { return EmpireResearch::GetLevel(_uid); }
+    /// The alliance's research is not started by one member: its members donate toward each level's costs, and the
+    /// level is reached once they are all paid.
+    bool forAlliance() const { return _research->scope() == Research::kScopeAlliance; }
+    int level() const { return forAlliance() ? AllianceResearch::GetLevel(_uid) : EmpireResearch::GetLevel(_uid); }
     Ref<EmpireResearch> record() const { return EmpireResearch::Get(_research->id()); }
     bool running() const {
+        if (forAlliance()) {
+            const Ref<AllianceResearch> shared = AllianceResearch::GetForAlliance(_research->id());
+            return shared && shared->isResearching();
+        }
         const Ref<EmpireResearch> own = record();
         return own && own->ends() && own->isActive();
+    }
+
+    /// One donation pays the level row's share of a cost, never more than is still missing.
+    double donationOf(const RequirementRow& row) const {
+        const double missing = row.need - row.have.value_or(0);
+        const double share = AllianceResearchUtils::getDonationPercentage(_research->levelData(level() + 1));
+        return std::max(0.0, std::min(missing, std::ceil(row.need * share)));
+    }
+
+    std::optional<RequirementRows::RowButton> donationButton(const RequirementRow& row) {
+        const std::string kind = row.type == RequirementKind::kItem ? "pi" : row.type;
+        if (row.passed || !AllianceResearchUtils::isDonatable(kind))
+            return std::nullopt;
+        const double amount = donationOf(row);
+        const std::optional<double> owned = AllianceResearchUtils::getDonatableOwnedAmount(
+            AllianceResearchUtils::getDonatableDefinition(row.uid, kind), kind);
+        return RequirementRows::RowButton{
+            .label = localize("research_details_donate", {{"amount", comma_format(amount)}}),
+            .enabled = amount > 0 && owned.value_or(0) >= amount && !AllianceResearchUtils::hasDonationInProgress(),
+            .onClick = [this, uid = row.uid] { donate(uid); }};
+    }
+
+    void donate(const std::string& uid) {
+        AllianceResearchUtils::setDonationInProgress(true);
+        const auto done = guard([this] {
+            AllianceResearchUtils::setDonationInProgress(false);
+            refresh();
+        });
+        netRequest({.controller = "allianceresearch",
+                    .action = "donate",
+                    .params = {{"research_id", _research->id()}, {"uid", uid}},
+                    .callback = [done](const Value&) { done(); },
+                    ._onError = [done](const NetError&) { done(); }});
+        refresh();
     }
 
     void refresh() {
@@ -157,10 +205,16 @@ class ResearchDetailsPage final : public DocumentController {
             ResearchDetailsVariant::checkResearchRequirements(source, _uid, next, true, false);
         _rows->show(result);
         const bool busy = running();
-        if (busy)
+        if (busy && !forAlliance())
             show("speedtimer_btn_container");
         else
             ResearchDetailsVariant::HideSpeedupButtons(*this);
+        setVisible("donation_info", forAlliance());
+        if (forAlliance()) {
+            AllianceResearchUtils::setUpDonationInfo(&document(), _research);
+            hide("footer");
+            return;
+        }
         setVisible("footer", !busy);
         setEnabled("research_btn", result.passed());
         const RequirementResult buying =
@@ -231,7 +285,8 @@ class ResearchMasteredPage final : public DocumentController {
         }
         setText("title", param("title"_k).truthy() ? param("title"_k) : Value(research->localizedName()));
         setMarkup("research_image", ItemDenom::GenerateResearchImageRML(research->values(), research->getImage()));
-        const int level = EmpireResearch::GetLevel(uid);
+        const int level = research->scope() == Research::kScopeAlliance ? AllianceResearch::GetLevel(uid)
+                                                                        : EmpireResearch::GetLevel(uid);
         ResearchDetailsVariant::UpdateResearchProgress(*this, level, Research::MaxLevelForResearch(uid));
         fillBenefits(*this, uid, level);
         closeOnClick("close");

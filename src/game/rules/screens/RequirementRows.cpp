@@ -27,8 +27,25 @@ std::string detailOf(const RequirementRow& row, const RequirementDisplay& displa
 Markup rowMarkup(const std::string& id) {
     return markup("<div id='{}' class='row'><img id='icon' class='icon'/>"
                   "<div class='grow'><div id='name' class='bold'/><div id='detail' class='small muted'/></div>"
+                  "<div id='get_more_container' class='hide'><div id='right_btn' class='button compact primary'/></div>"
                   "<img id='mark' style='width: 16pt; height: 16pt;'/></div>",
                   id);
+}
+
+void fillButton(const Subtree& element, const std::optional<RequirementRows::RowButton>& button) {
+    element.setVisible("get_more_container", button.has_value());
+    if (!button)
+        return;
+    element.setText("right_btn", button->label);
+    element.setEnabled("right_btn", button->enabled);
+    const Ref<rml::Element> target = element.find("right_btn");
+    if (!target)
+        return;
+    target->BindEvent("click", [onClick = button->enabled ? button->onClick : nullptr](rml::Event& event) {
+        event.StopPropagation();
+        if (onClick)
+            onClick();
+    });
 }
 
 void fill(const Subtree& element, const RequirementRow& row, const RequirementDisplay& display) {
@@ -68,8 +85,11 @@ void RequirementRows::show(const RequirementResult& result) {
             container->AppendChildFromRML(rowMarkup(id));
         _shownIds = ids;
     }
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        fill(Subtree(container).within(ids[i]), rows[i].first, rows[i].second);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Subtree element = Subtree(container).within(ids[i]);
+        fill(element, rows[i].first, rows[i].second);
+        fillButton(element, _buttons ? _buttons(rows[i].first) : std::nullopt);
+    }
 }
 
 } // namespace veldrane

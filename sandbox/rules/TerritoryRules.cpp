@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <set>
 
 namespace veldrane::sandbox {
 
@@ -77,6 +78,30 @@ bool isDestroyed(const Value& building) {
     return building["destroyed_ts"].number() > 0;
 }
 
+/// Tells the province of the land that a building claims or gives up: the map keeps its owners per chunk, so each
+/// chunk within the building's reach is sent again whole, empty where nobody holds it any more.
+void publishTerritory(Kingdom& kingdom, const Place& anchor, int reach) {
+    if (reach <= 0)
+        return;
+    const Point centre = pointOf(anchor);
+    std::set<int> chunks;
+    for (const int dy : {-reach, 0, reach})
+        for (const int dx : {-reach, 0, reach})
+            if (const std::optional<Place> place = placeAt(anchor.province, {centre.x + dx, centre.y + dy}))
+                chunks.insert(place->chunk);
+    for (const int chunk : chunks) {
+        Value territory = Territory::chunkTerritory(kingdom, anchor.province, chunk);
+        if (!territory.isPresent())
+            territory =
+                platform::base64Encode(std::string(static_cast<std::size_t>(kChunkWidth * kChunkHeight + 1) * 8, '\0'));
+        kingdom.publish(
+            provinceTopic(anchor.province), "EVENT_TILE_UPDATED",
+            {{"chunks",
+              Value::list({Value{
+                  {"p_id", anchor.province}, {"c_id", chunk}, {"tiles", Value::list()}, {"territory", territory}}})}});
+    }
+}
+
 /// Whether a tile lies within the reach of one of the alliance's powering buildings.
 bool inTerritory(Kingdom& kingdom, const Value& allianceId, const Place& place) {
     for (const Value& building : kingdom.records("territory_building", allianceId.text() + ".")) {
@@ -90,6 +115,22 @@ bool inTerritory(Kingdom& kingdom, const Value& allianceId, const Place& place) 
     return false;
 }
 
+/// How many more buildings of a kind the alliance may place: each level that it has reached in the research of the
+/// kind's donation category allows one, less those of the kind that stand.
+int allowanceLeft(Call& call, const Value& alliance, const Value& definition) {
+    int allowed = 0;
+    const std::string category = definition["donation_category"].text();
+    for (const Value& research : call.content.sheet("Research").items())
+        if (!category.empty() && research["scope"] == "alliance" && research["research_category"] == category)
+            allowed +=
+                call.kingdom.record("alliance_research", alliance["id"].text() + "." + research["id"].text())["level"]
+                    .integer();
+    for (const Value& building : call.kingdom.records("territory_building", alliance["id"].text() + "."))
+        if (building["definition_id"] == definition["id"] && !isDestroyed(building))
+            --allowed;
+    return allowed;
+}
+
 /// Puts up one of the alliance's buildings on a free tile; it stands once its build time is over.
 Value build(Call& call) {
     const Value alliance = allianceOf(call, call.player.id());
@@ -100,6 +141,7 @@ Value build(Call& call) {
     const std::optional<Place> anchor = placeOfKey(call.text("tile_key"));
     require(anchor.has_value(), "territory_error_bad_tile");
     const Value definition = call.row("TerritoryBuilding", "uid"_k, call.text("building_uid"));
+    require(allowanceLeft(call, alliance, definition) > 0, "territory_error_no_allowance");
     const Value level = definition["levels"].at(0);
     const int width = definition["tile_width"].integer(1);
     const std::vector<Place> tiles = coveredTiles(*anchor, width);
@@ -147,6 +189,7 @@ Value build(Call& call) {
                           {"drain", building["drain"]}});
         publishTile(call.kingdom, place, call.now);
     }
+    publishTerritory(call.kingdom, *anchor, definition["effect_radius"].integer());
     return Value::map();
 }
 
@@ -210,6 +253,7 @@ void clearRuin(Call& call, const std::string& key, const Value& building) {
         call.kingdom.remove("tile", tileKey(place));
         publishTile(call.kingdom, place, call.now);
     }
+    publishTerritory(call.kingdom, anchor, definition["effect_radius"].integer());
 }
 
 /// A building takes a blow: it loses part of its durability, and falls at none.
@@ -228,6 +272,11 @@ void damage(Call& call, const std::string& key, Value building, double share) {
         buildingsDue().file(call.kingdom, building);
     }
     publishBuilding(call, key, building);
+    if (left <= 0)
+        publishTerritory(
+            call.kingdom,
+            {building["province_id"].integer(), building["chunk_id"].integer(), building["tile_id"].integer()},
+            building["effect_radius"].integer());
 }
 
 /// Starts the repair of one of the alliance's damaged buildings: it fills up again over the repair time.
@@ -328,6 +377,13 @@ void raidTerritory(Call& call, Dice& dice) {
     damage(call, target["alliance_id"].text() + "." + target["id"].text(), target, kRaidShare);
 }
 
+/// The alliance's territory is open to every player from the first login.
+void openTerritory(Call& call, Value&) {
+    constexpr const char* kFeature = "AllianceTerritoryFeature";
+    if (!call.player.isBot() && !call.player.record("GameFeatureCohort", "Global")[kFeature].truthy())
+        call.player.set("GameFeatureCohort", "Global", {{kFeature, call.now}});
+}
+
 } // namespace
 
 namespace Alliances {
@@ -374,6 +430,7 @@ void addTerritoryRules(Rules& rules) {
     rules.actions["allianceterritory/repair"] = repair;
     rules.botMoves.push_back({"raid_territory", 0.2, raidTerritory});
     rules.onKingdomTick.push_back(settleDueBuildings);
+    rules.onLogin.push_back(openTerritory);
 }
 
 } // namespace veldrane::sandbox

@@ -1,3 +1,4 @@
+#include "framework/engine/Localizator.h"
 #include "framework/net/NetController.h"
 #include "framework/net/NetSession.h"
 #include "framework/ui/widgets/Popup.h"
@@ -5,6 +6,7 @@
 #include "game/alliance/AllianceResearch.h"
 #include "game/alliance/AllianceUtils.h"
 #include "game/alliance/war/AllianceTerritoryBuilding.h"
+#include "game/alliance/war/TerritoryManager.h"
 #include "game/app/Globals.h"
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/city/City.h"
@@ -12,13 +14,19 @@
 #include "game/military/heroes/Hero.h"
 #include "game/military/heroes/HeroesSourceContext.h"
 #include "game/research/Research.h"
+#include "game/world/WorldMapTile.h"
+#include "game/world/WorldScene.h"
+#include "game/world/controllers/WorldController.h"
 #include "platform/gfx/Window.h"
 #include "support/Journey.h"
 #include "support/Meetings.h"
+#include "support/WorldTaps.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 namespace veldrane {
 namespace {
@@ -101,9 +109,100 @@ TEST(AllianceJourney, OnePlayerFoundsAnAllianceAnotherJoinsByTagAndTheFirstHelps
     }
 }
 
-TEST(AllianceJourney, ADonationToTheHomesteadsResearchAllowsAFarmsteadInTheGatheringTerritory) {
+/// A place of the province as the sandbox lays it out: chunks of 16 by 16 tiles, three chunks to a row.
+struct MapPoint {
+    int x = 0;
+    int y = 0;
+};
+constexpr int kChunkSide = 16;
+constexpr int kChunkColumns = 3;
+
+MapPoint pointOf(const TileLocation& place) {
+    const int chunk = place.chunk_id - 1;
+    const int tile = place.tile_id - 1;
+    return {(chunk % kChunkColumns) * kChunkSide + tile % kChunkSide,
+            (chunk / kChunkColumns) * kChunkSide + tile / kChunkSide};
+}
+
+std::optional<TileLocation> placeOf(int province, MapPoint point) {
+    if (point.x < 0 || point.y < 0 || point.x >= kChunkSide * kChunkColumns || point.y >= kChunkSide * kChunkColumns)
+        return std::nullopt;
+    return TileLocation{province, (point.y / kChunkSide) * kChunkColumns + point.x / kChunkSide + 1,
+                        (point.y % kChunkSide) * kChunkSide + point.x % kChunkSide + 1};
+}
+
+int reach(MapPoint one, MapPoint other) {
+    return std::max(std::abs(one.x - other.x), std::abs(one.y - other.y));
+}
+
+/// Land on which something may be built: empty, and neither water, mountain nor impassable.
+bool isOpenLand(const TileLocation& place) {
+    WorldController* world = WorldScene::GetInstance()->controller.get();
+    if (!world)
+        return false;
+    const WorldMapLocation::Id id = WorldMapLocation::IdFromParts(place.province_id, place.chunk_id, place.tile_id);
+    const int terrain = world->getTileTerrain(id).kind;
+    return WorldMapTileData::GetTileType(world->getTileData(id)) == WorldMapTileData::Type::None &&
+           (terrain == 2 || terrain == 3 || terrain == 5 || terrain == 6);
+}
+
+/// The open tile nearest the city, whose square of `width` tiles eastward and southward is open land too, within
+/// `within` tiles of `centre`, and clear of the province's wonder.
+std::optional<TileLocation> openPlaceNear(const TileLocation& centre, int width, int within) {
+    const MapPoint middle = pointOf(centre);
+    std::vector<MapPoint> wonders;
+    for (const auto& [id, tile] : WorldScene::GetInstance()->getWorldTiles())
+        if (WorldMapTileData::GetTileType(tile->data) == WorldMapTileData::Type::Wonder)
+            wonders.push_back(pointOf(tile->data.location()));
+    for (int ring = 1; ring <= within; ++ring)
+        for (int dy = -ring; dy <= ring; ++dy)
+            for (int dx = -ring; dx <= ring; ++dx) {
+                const MapPoint anchor{middle.x + dx, middle.y + dy};
+                bool open = reach(anchor, middle) == ring;
+                for (int oy = 0; open && oy < width; ++oy)
+                    for (int ox = 0; open && ox < width; ++ox) {
+                        const MapPoint point{anchor.x + ox, anchor.y + oy};
+                        const std::optional<TileLocation> place = placeOf(centre.province_id, point);
+                        open = place && isOpenLand(*place) && std::ranges::none_of(wonders, [&](MapPoint wonder) {
+                                   return reach(wonder, point) <= 4;
+                               });
+                    }
+                if (open)
+                    return placeOf(centre.province_id, anchor);
+            }
+    return std::nullopt;
+}
+
+/// Brings the tile into view, taps it, and places the building from the free tile's popup.
+[[nodiscard]] bool placeTerritory(Journey& journey, const TileLocation& place, const std::string& uid) {
+    TestClient& client = journey.client;
+    const Ref<WorldScene> world = WorldScene::GetInstance();
+    world->moveMapToTile(place.province_id, place.chunk_id, place.tile_id);
+    if (!client.runUntil(
+            [&] { return bool(world->getWorldTileById(place.province_id, place.chunk_id, place.tile_id)); }))
+        return false;
+    client.advance(0.5);
+    tapTile(client, *world->getWorldTileById(place.province_id, place.chunk_id, place.tile_id));
+    if (!showsSoon(client, journey.screen, "territory_btn"))
+        return false;
+    shoot(client, "alliance_territory_tile_" + uid);
+    journey.screen.tap("territory_btn");
+    if (!showsSoon(client, journey.screen, "kind_" + uid + "/build"))
+        return false;
+    shoot(client, "alliance_territory_" + uid);
+    journey.screen.tap("kind_" + uid + "/build");
+    return client.runUntil(
+        [&] {
+            return AllianceTerritoryBuilding::CountForBuilding(uid) == 1 &&
+                   !journey.screen.isOpen("territory_build_popup.rml");
+        },
+        kPatience);
+}
+
+TEST(AllianceJourney, DonationsToTheTerritoryResearchLetTheFounderRaiseABannerAndAFarmsteadWithinItsLand) {
     Journey journey;
     TestClient& client = journey.client;
+    Screen& screen = journey.screen;
     ASSERT_TRUE(journey.reachGame());
     NetController::GetInstance().netRequest(
         {.controller = "alliance", .action = "create_alliance", .params = {{"name", "Tillers"}, {"tag", "TIL"}}});
@@ -114,24 +213,67 @@ TEST(AllianceJourney, ADonationToTheHomesteadsResearchAllowsAFarmsteadInTheGathe
         2)
         << "the territory research's own limit is still untouched";
 
-    NetController::GetInstance().netRequest(
-        {.controller = "allianceresearch", .action = "donate", .params = {{"research_id", 3003}, {"uid", "cur_wood"}}});
+    // The alliance page leads to its territory research, whose details take the members' donations.
+    Popup::CloseAll();
+    UINavMenu::GetInstance().loadAllianceUI();
+    ASSERT_TRUE(showsSoon(client, screen, "territory_button"));
+    EXPECT_TRUE(screen.isVisible("territory_badge")) << "donations are still open";
+    shoot(client, "alliance_overview_links");
+    screen.tap("territory_button");
+    ASSERT_TRUE(showsSoon(client, screen, "research_a_homesteads"));
+    client.advance(1);
+    shoot(client, "alliance_research_territory");
+    screen.tap("research_a_homesteads");
+    ASSERT_TRUE(showsSoon(client, screen, "details_btn"));
+    screen.tap("details_btn");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("research_details.rml"); }));
+    ASSERT_TRUE(showsSoon(client, screen, "req_cur_wood/right_btn"));
+    EXPECT_EQ(screen.text("daily_donation_text"), localize("daily_donation_text", {{"cur", 0}, {"max", 2}}));
+    EXPECT_FALSE(screen.isVisible("research_btn")) << "a member donates; nobody starts the alliance's research";
+    EXPECT_FALSE(screen.isVisible("countdown_container"));
+    shoot(client, "alliance_research_donate");
+    screen.tap("req_cur_wood/right_btn");
     ASSERT_TRUE(client.runUntil([] { return AllianceResearch::GetLevel("research_a_homesteads") == 1; }, kPatience));
+    ASSERT_TRUE(client.runUntil(
+        [&] { return screen.text("daily_donation_text") == localize("daily_donation_text", {{"cur", 1}, {"max", 2}}); },
+        kPatience));
+    EXPECT_TRUE(screen.isVisible("countdown_container")) << "the day's limit counts down once used";
+    client.advance(1.5);
+    EXPECT_FALSE(screen.text("countdown_timer").empty());
+    shoot(client, "alliance_research_donated");
+
     const TerritoryBuildingUtils::CategoryInfo gathering = TerritoryBuildingUtils::GetCategoryInfo("territory_gather");
     EXPECT_EQ(gathering.placeable, 1);
     EXPECT_EQ(gathering.count, 0);
     EXPECT_EQ(gathering.limit, 1) << "one research of the category counts toward the placing limit";
     EXPECT_TRUE(gathering.donatable.empty()) << "the researched level leaves nothing to donate toward";
-    EXPECT_EQ(TerritoryBuildingUtils::GetCategoryInfo("territory_hub").placeable, 0);
-    EXPECT_EQ(TerritoryBuildingUtils::GetBadgeCount(), 1) << "the founder may place the farmstead";
+    EXPECT_EQ(TerritoryBuildingUtils::GetCategoryInfo("territory_hub").placeable, 1);
+    EXPECT_EQ(TerritoryBuildingUtils::GetBadgeCount(), 3)
+        << "the founder may place a banner, a watchtower and a farmstead";
 
-    // The alliance's territory tree shows the research that was raised.
+    // On the map, the banner claims the land around it, within which the farmstead may then stand.
     Popup::CloseAll();
-    Research::LinkToResearchPage(HeroesSourceContext({Hero::current()}, City::current()),
-                                 "research_alliance_territory");
-    const bool shown = client.runUntil([&] { return bool(journey.screen.find("research_a_homesteads")); });
-    shoot(client, "alliance_research_territory");
-    ASSERT_TRUE(shown);
+    UINavMenu::GetInstance().loadWorldScene();
+    ASSERT_TRUE(client.runUntil([] { return WorldScene::GetInstance() && City::current()->map(); }, kPatience));
+    const TileLocation city = *City::current()->map();
+    ASSERT_TRUE(client.runUntil([&] { return openPlaceNear(city, 1, 4).has_value(); }, kPatience));
+    const TileLocation bannerPlace = *openPlaceNear(city, 1, 4);
+    ASSERT_TRUE(placeTerritory(journey, bannerPlace, "territory_banner"));
+    EXPECT_EQ(TerritoryBuildingUtils::GetCategoryInfo("territory_hub").count, 1);
+    journey.sandbox.advanceClock(61);
+    ASSERT_TRUE(client.runUntil(
+        [&] {
+            return TerritoryManager::GetInstance().isOwner(bannerPlace.province_id, bannerPlace.chunk_id,
+                                                           bannerPlace.tile_id);
+        },
+        kPatience))
+        << "the banner's land is the alliance's";
+    const std::optional<TileLocation> farmPlace = openPlaceNear(bannerPlace, 2, 3);
+    ASSERT_TRUE(farmPlace);
+    ASSERT_TRUE(placeTerritory(journey, *farmPlace, "territory_farmstead"));
+    client.advance(1);
+    shoot(client, "alliance_territory_map");
+    EXPECT_EQ(TerritoryBuildingUtils::GetBadgeCount(), 1) << "the watchtower is still to place";
 }
 
 } // namespace

@@ -533,11 +533,15 @@ TEST_F(AllianceRulesTest, AllianceBuildingsStandOnTheMapAndTheBannerClaimsTheLan
     };
     EXPECT_EQ(buildAt(40, "territory_banner"), "alliance_error_not_member");
     ASSERT_EQ(errorOf(call("one", "alliance/create_alliance", {{"name", "Night Owls"}, {"tag", "owl"}})), "");
+    EXPECT_EQ(buildAt(40, "territory_banner"), "territory_error_no_allowance") << "before any territory research";
+    ASSERT_EQ(errorOf(call("one", "allianceresearch/donate", {{"research_id", 3003}, {"uid", "cur_wood"}})), "");
     int banner = 0;
     for (int tile = 40; tile < 200 && banner == 0; ++tile)
         if (buildAt(tile, "territory_banner").empty())
             banner = tile;
     ASSERT_NE(banner, 0);
+    EXPECT_EQ(buildAt(banner + 32, "territory_banner"), "territory_error_no_allowance")
+        << "one level of the research allows one banner";
     EXPECT_EQ(buildAt(banner, "territory_tower"), "territory_error_tile_taken");
     int buildings = 0;
     int owner = 0;
@@ -674,6 +678,7 @@ TEST_F(AllianceRulesTest, AGroupOfTwoAlliancesSharesItsRecordsAndItsMembersGifts
 
 TEST_F(AllianceRulesTest, RaidsWearABuildingDownARepairFillsItAndANewcomerHoldsItTooUntilLeaving) {
     ASSERT_EQ(errorOf(call("one", "alliance/create_alliance", {{"name", "Night Owls"}, {"tag", "owl"}})), "");
+    ASSERT_EQ(errorOf(call("one", "allianceresearch/donate", {{"research_id", 3003}, {"uid", "cur_wood"}})), "");
     const auto buildAt = [&](int tile, const char* uid) {
         return errorOf(call("one", "allianceterritory/build",
                             {{"tile_key", "1.5." + std::to_string(tile)}, {"building_uid", uid}}));

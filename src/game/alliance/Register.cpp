@@ -56,6 +56,7 @@ void Register() {
     AllianceScreens::RegisterPages();
     AllianceScreens::RegisterWarPages();
     AllianceScreens::RegisterBattleMarkPages();
+    AllianceScreens::RegisterTerritoryPages();
     AllianceScreens::RegisterGroupPages();
     GotoManager::Register<AllianceGotoDestination>();
     Documents::RegisterPlaceholder("alliance_public_profile.rml");

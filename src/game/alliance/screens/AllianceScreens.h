@@ -1,11 +1,13 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 /// The alliance's pages and popups.
 namespace veldrane {
 class DocumentController;
-}
+struct TileLocation;
+} // namespace veldrane
 
 namespace veldrane::AllianceScreens {
 
@@ -21,6 +23,7 @@ inline constexpr std::string_view kBattleMarksPage = "alliance_battle_marks.rml"
 inline constexpr std::string_view kBattleMarkPopup = "battle_mark_popup.rml";
 inline constexpr std::string_view kBattleMarkCommentPopup = "battle_mark_comment_popup.rml";
 inline constexpr std::string_view kGroupPage = "alliance_group.rml";
+inline constexpr std::string_view kTerritoryBuildPopup = "territory_build_popup.rml";
 
 /// The alliance's page for a member, the page that finds one for everyone else.
 std::string_view AlliancePageName();
@@ -30,10 +33,16 @@ void OpenAlliancePage();
 /// The alliance page's tab of rallies and defences.
 void FillWarsTab(DocumentController& page);
 
+/// Whether the member may place one of the alliance's territory buildings now.
+bool CanPlaceTerritory();
+/// Offers the kinds of territory building for a free tile.
+void OpenTerritoryBuild(const TileLocation& tile, const std::string& coordinates);
+
 void RegisterPopups();
 void RegisterPages();
 void RegisterWarPages();
 void RegisterBattleMarkPages();
 void RegisterGroupPages();
+void RegisterTerritoryPages();
 
 } // namespace veldrane::AllianceScreens

@@ -7,6 +7,7 @@
 #include "framework/ui/views/MVCView.h"
 #include "framework/ui/views/View.h"
 #include "framework/ui/widgets/CommonPopups.h"
+#include "game/alliance/screens/AllianceScreens.h"
 #include "game/buildings/screens/BuildingDocuments.h"
 #include "game/city/City.h"
 #include "game/military/marches/EmpireMissile.h"
@@ -47,9 +48,10 @@ bool explainTeleportRefusal(const TileLocation& place) {
 class WorldTilePopup final : public View {
 public:
     static ViewDeclaration Elements() {
-        return {{"coordinates", MVC::TEXT},     {"terrain", MVC::TEXT},   {"bookmark_btn", MVC::TEXT},
-                {"teleport_btn", MVC::TEXT},    {"close_btn", MVC::TEXT}, {"missile_btn", MVC::VISIBLE},
-                {"missile_btn_text", MVC::TEXT}};
+        return {{"coordinates", MVC::TEXT},      {"terrain", MVC::TEXT},
+                {"bookmark_btn", MVC::TEXT},     {"teleport_btn", MVC::TEXT},
+                {"close_btn", MVC::TEXT},        {"missile_btn", MVC::VISIBLE},
+                {"missile_btn_text", MVC::TEXT}, {"territory_btn", MVC::TEXT, MVC::VISIBLE}};
     }
 
 private:
@@ -68,6 +70,13 @@ private:
             close();
             if (!explainTeleportRefusal(place))
                 TeleportMenuRenderer::OpenAt(place);
+        });
+        // A member whose alliance may place a building offers it this tile.
+        child("territory_btn").setText(Value("territory_build_tile_button"));
+        child("territory_btn").setVisible(AllianceScreens::CanPlaceTerritory());
+        child("territory_btn").onClick([this, tile] {
+            close();
+            AllianceScreens::OpenTerritoryBuild(tile.location(), WorldUtils::getCoordinateStringByTile(tile));
         });
         child("close_btn").onClick([this] { close(); });
         // The silo's button: to aim at this tile, or to see the missile that is aimed here.

@@ -1,0 +1,114 @@
+#include "game/alliance/screens/AllianceScreens.h"
+
+#include "framework/engine/Localizator.h"
+#include "framework/ui/documents/DocumentController.h"
+#include "framework/ui/documents/Documents.h"
+#include "framework/ui/widgets/Popup.h"
+#include "game/alliance/AllianceController.h"
+#include "game/alliance/AllianceRank.h"
+#include "game/alliance/war/AllianceTerritoryBuilding.h"
+#include "game/alliance/war/TerritoryBuilding.h"
+#include "game/alliance/war/TerritoryManager.h"
+#include "game/world/TileLocation.h"
+
+#include <fmt/core.h>
+#include <map>
+
+namespace veldrane::AllianceScreens {
+
+namespace {
+
+bool mayBuild() {
+    const std::optional<int> rank = AllianceController::GetInstance().memberRank();
+    return rank && *rank >= AllianceRank::getRequiredRank(AllianceRank::ALLIANCERANK_TERRITORY_BUILD);
+}
+
+/// Whether the alliance's research still allows one more building of the category.
+bool hasRoom(const TerritoryBuildingUtils::CategoryInfo& info) {
+    return info.placeable > 0 && info.count < info.limit;
+}
+
+/// Where a member places one of the alliance's buildings on a free tile: each kind, what its category still allows,
+/// and whether the tile suits it.
+class TerritoryBuildPopup final : public DocumentController {
+    void onLoad() override {
+        _tile = {param("province_id"_k).integer(), param("chunk_id"_k).integer(), param("tile_id"_k).integer()};
+        setText("coordinates", param("coordinates"_k).text());
+        onClick("close", [this] { close(); });
+        on({}, Popup::kBackEvent, [this] { close(); });
+        listenTo<AllianceTerritoryBuilding>([this] { refresh(); });
+        refresh();
+    }
+
+    std::string tileKey() const { return fmt::format("{}.{}.{}", _tile.province_id, _tile.chunk_id, _tile.tile_id); }
+
+    void refresh() {
+        removeChildren("kinds");
+        std::map<std::string, TerritoryBuildingUtils::CategoryInfo, std::less<>> categories;
+        const bool permitted = mayBuild();
+        for (const TerritoryBuilding* kind : TerritoryBuilding::GetAll()) {
+            auto found = categories.find(kind->category());
+            if (found == categories.end())
+                found = categories.emplace(kind->category(), TerritoryBuildingUtils::GetCategoryInfo(kind->category()))
+                            .first;
+            const TerritoryBuildingUtils::CategoryInfo& info = found->second;
+            // A building that draws its power from the territory must stand within it.
+            const bool inReach = kind->self_powered() || TerritoryManager::GetInstance().isOwner(
+                                                             _tile.province_id, _tile.chunk_id, _tile.tile_id);
+            const Subtree row = append(
+                "kinds", markup("<div id='kind_{}' class='row'><img id='icon' class='icon'/><div class='grow'>"
+                                "<div id='name' class='bold'/><div id='detail' class='small muted'/>"
+                                "<div id='note' class='small'/></div>"
+                                "<div id='build' class='button compact primary'>territory_build_button</div></div>",
+                                kind->uid()));
+            row.setImage("icon", kind->getImage(1));
+            row.setText("name", localize(kind->text("display_name"_k)));
+            row.setText("detail", kind->getDescription(1));
+            std::string note;
+            if (!permitted)
+                note = localize("territory_build_rank");
+            else if (!hasRoom(info))
+                note = localize("territory_build_no_allowance");
+            else if (!inReach)
+                note = localize("territory_error_outside_territory");
+            else
+                note = localize("territory_build_allowance",
+                                {{"count", static_cast<int>(info.count)}, {"limit", static_cast<int>(info.limit)}});
+            row.setText("note", note);
+            const bool open = permitted && hasRoom(info) && inReach;
+            row.setEnabled("build", open);
+            if (open)
+                row.onClick("build", [this, uid = kind->uid()] { build(uid); });
+        }
+    }
+
+    void build(const std::string& uid) {
+        AllianceTerritoryController::BuildRequest(tileKey(), uid, this).next(guard([this](const Value&) { close(); }));
+    }
+
+    TileLocation _tile;
+};
+
+} // namespace
+
+bool CanPlaceTerritory() {
+    if (!AllianceController::GetInstance().hasAlliance() || !mayBuild())
+        return false;
+    for (const TerritoryBuilding* kind : TerritoryBuilding::GetAll())
+        if (hasRoom(TerritoryBuildingUtils::GetCategoryInfo(kind->category())))
+            return true;
+    return false;
+}
+
+void OpenTerritoryBuild(const TileLocation& tile, const std::string& coordinates) {
+    Popup::LoadModal(kTerritoryBuildPopup, {{"province_id", tile.province_id},
+                                            {"chunk_id", tile.chunk_id},
+                                            {"tile_id", tile.tile_id},
+                                            {"coordinates", coordinates}});
+}
+
+void RegisterTerritoryPages() {
+    Documents::Register<TerritoryBuildPopup>(kTerritoryBuildPopup);
+}
+
+} // namespace veldrane::AllianceScreens

@@ -128,6 +128,7 @@ TEST_F(ItemUseJourney, HeroAndVipItemsWorkFromTheItemPage) {
     press("unlock_level_icon");
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("v_single_item_popup.rml"); }));
     EXPECT_EQ(journey.screen.text("gold_btn"), "Unlock");
+    EXPECT_FALSE(journey.screen.isVisible("accept")) << "the medals are spent by the unlock, not used";
     journey.screen.shoot("hero_unlock_popup");
     press("gold_btn");
     EXPECT_TRUE(journey.client.runUntil([] { return Hero::current()->level() == 10; }));

@@ -96,10 +96,11 @@ private:
 
     bool mustBuy() const { return _item && _item->getCount() < 1 && !params()["free"_k]; }
 
+    /// The custom gold button stands in the accept button's place: always, or only where the item must be bought.
     void showButtons(const Value& params) {
         const bool hasGoldButton = params["use_custom_gold_btn"_k] && (mustBuy() || !params["only_replace_buy_btn"_k]);
         const bool canAccept =
-            _item && !params["no_action"_k] && (!mustBuy() || (!hasGoldButton && _item->isPurchasable()));
+            _item && !params["no_action"_k] && !hasGoldButton && (!mustBuy() || _item->isPurchasable());
         showText("gold_btn", params["gold_btn_label"_k]);
         child("gold_btn").setVisible(hasGoldButton);
 

@@ -199,6 +199,17 @@ TEST_F(ItemScreensTest, TheBlackMarketSellsAtThePriceOfItsStock) {
                           {{"market", market}, {"inventory_item", {{"market_item_id", id}, {"remaining_count", 0}}}});
     settle();
     EXPECT_TRUE(screen.hasClass("button_pi_food_1k", "disabled_btn"));
+
+    // The whole stock again, restocked: the open page shows the new offers, and later item updates reach them.
+    controller.processRTE(
+        MarketController::EVENT_MARKET_INVENTORY_UPDATE,
+        {{"market", market}, {"inventory", {{id, {{"market_item_id", id}, {"remaining_count", 5}}}}}});
+    settle();
+    EXPECT_FALSE(screen.hasClass("button_pi_food_1k", "disabled_btn")) << "restocked";
+    controller.processRTE(MarketController::EVENT_MARKET_INVENTORY_ITEM_UPDATE,
+                          {{"market", market}, {"inventory_item", {{"market_item_id", id}, {"remaining_count", 0}}}});
+    settle();
+    EXPECT_TRUE(screen.hasClass("button_pi_food_1k", "disabled_btn")) << "sold out again";
 }
 
 TEST_F(ItemScreensTest, TheShopShowsThePriceThatItCharges) {
@@ -235,6 +246,30 @@ TEST_F(ItemScreensTest, TheSingleItemPopupBuysAndUsesOrConfirms) {
     EXPECT_EQ(screen.text("accept"), "Unlock");
     tap("accept");
     EXPECT_TRUE(confirmed);
+}
+
+TEST_F(ItemScreensTest, TheSingleItemPopupsOwnGoldButtonTakesTheAcceptButtonsPlace) {
+    struct Case {
+        double owned;
+        bool onlyForBuying;
+        bool gold;
+        bool accept;
+    };
+    for (const Case& c : {Case{2, false, true, false}, Case{0, false, true, false}, Case{2, true, false, true},
+                          Case{0, true, true, false}}) {
+        own("pi_food_1k", c.owned);
+        const Ref<ViewModel> popup =
+            PageView::LoadModal("single_item_popup", {{"item_id", "pi_food_1k"},
+                                                      {"use_custom_gold_btn", true},
+                                                      {"only_replace_buy_btn", c.onlyForBuying},
+                                                      {"gold_btn_label", "Unlock"}});
+        settle();
+        const std::string what = "owned " + std::to_string(c.owned) + (c.onlyForBuying ? ", only for buying" : "");
+        EXPECT_EQ(shows("gold_btn"), c.gold) << what;
+        EXPECT_EQ(shows("accept"), c.accept) << what;
+        popup->close();
+        settle();
+    }
 }
 
 TEST_F(ItemScreensTest, AFreeSpeedupCellWaitsOutAnErrorAndHelpNeedsAnAlliance) {

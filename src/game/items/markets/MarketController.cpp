@@ -221,11 +221,14 @@ Ref<MarketStoreData> MarketController::PrepareMarketStoreData() {
 
 void MarketController::SetUpMarket(MarketPage& page) {
     page.marketUpdateEventTimer();
-    MarketUtils::marketAddListener(page.marketListeners,
-                                   {.empire_market_handlers = [&page] { page.marketUpdateEmpireMarket(); },
-                                    .empire_market_data_handlers = [&page] { page.marketUpdateEmpireMarketData(); },
-                                    .market_handlers = [&page] { page.marketGeneralUpdate(); },
-                                    .inventory_item_handlers = [&page] { page.marketUpdateInventoryItem(); }});
+    MarketUtils::marketAddListener(
+        page.marketListeners,
+        {.empire_market_handlers = [&page] { page.marketUpdateEmpireMarket(); },
+         .empire_market_data_handlers = [&page] { page.marketUpdateEmpireMarketData(); },
+         .market_handlers = [&page] { page.marketGeneralUpdate(); },
+         .inventory_item_handlers = [&page] { page.marketUpdateInventoryItem(); },
+         // A push of the whole stock makes new offers, which the item updates then change.
+         .inventory_handlers = [&page] { page.marketUpdateInventory(getInstance().getMarketInventory()); }});
     page.marketGeneralUpdate();
     page.marketUpdateEmpireMarket();
 

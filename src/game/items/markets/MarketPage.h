@@ -26,6 +26,8 @@ public:
     virtual void marketUpdateEmpireMarketData() = 0;
     virtual void marketGeneralUpdate() = 0;
     virtual void marketUpdateInventoryItem() = 0;
+    /// The market's whole stock was sent again: these offers replace those shown.
+    virtual void marketUpdateInventory(MarketItems offers) = 0;
 
     // The city market
 

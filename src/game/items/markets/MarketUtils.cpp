@@ -54,6 +54,7 @@ void marketAddListener(Connections& listeners, const Handlers& handlers) {
         listeners += EmpireMarketData::_addListener(handlers.empire_market_data_handlers);
     observe(MarketController::NOTIF_MARKET_GENERAL_UPDATE, handlers.market_handlers);
     observe(MarketController::NOTIF_MARKET_INVENTORY_ITEM_UPDATE, handlers.inventory_item_handlers);
+    observe(MarketController::NOTIF_MARKET_INVENTORY_UPDATE, handlers.inventory_handlers);
     if (const auto handler = handlers.city_market_inventory_handlers) {
         listeners += CityMarketInventory::_addListener([handler](const CityMarketInventory::Notice& notice) {
             handler(notice.record ? *notice.record : *notice.deleted);

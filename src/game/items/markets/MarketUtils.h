@@ -25,6 +25,7 @@ struct Handlers {
     std::function<void()> empire_market_data_handlers;
     std::function<void()> market_handlers;
     std::function<void()> inventory_item_handlers;
+    std::function<void()> inventory_handlers;
     std::function<void(const CityMarketInventory&)> city_market_inventory_handlers;
     std::function<void()> city_market_inventory_class_handlers;
     std::function<void()> solo_event_handlers;

@@ -148,6 +148,11 @@ class MarketStorePage final : public MarketPage {
     void marketGeneralUpdate() override { showOffers(); }
     void marketUpdateInventoryItem() override { _list->redraw(); }
 
+    void marketUpdateInventory(MarketItems offers) override {
+        _market->market_items = std::move(offers);
+        showOffers();
+    }
+
     void cityMarketUpdateInventoryItem(const CityMarketInventory& record) override {
         for (const Value& bundle : _bundles->items()) {
             const Ref<ItemCellRecord> cell = bundle.as<ItemCellRecord>();

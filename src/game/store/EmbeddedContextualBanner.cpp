@@ -11,7 +11,9 @@
 #include "game/store/FavorView.h"
 #include "game/store/banners/BannerController.h"
 #include "game/store/banners/FavorBanner.h"
+#include "platform/app/NotificationNames.h"
 #include "platform/app/ServerTime.h"
+#include "platform/app/ZRNotificationCenter.h"
 #include "platform/rml/Document.h"
 #include "platform/rml/Element.h"
 
@@ -76,6 +78,24 @@ void EmbeddedContextualBanner::init() {
     _elem = SetupBannerElements(_parent);
     renderPromo(picked);
     startCountdown(picked);
+    _productsListener = ZRNotificationCenter::GetInstance().addObserver(
+        platform::notifications::kProductsLoaded, [self = Weak<EmbeddedContextualBanner>(this)] {
+            if (const Ref<EmbeddedContextualBanner> banner = self.lock())
+                banner->onProductsLoaded();
+        });
+}
+
+void EmbeddedContextualBanner::onProductsLoaded() {
+    const Ref<rml::Document> document = _doc.lock();
+    if (!_shown || !_elem || !document || document->IsUnloaded())
+        return;
+    // A sale drawn before the store priced it holds no price: the same sale is drawn again with the price now known.
+    const Ref<EmpireInAppSale> shown = _shown;
+    _containers.erase(shown->fp_id());
+    // The old elements go, and a new one may take the address of one whose clicks were already heard.
+    _referrerHandlers.clear();
+    renderPromo(shown);
+    startCountdown(shown);
 }
 
 void EmbeddedContextualBanner::preload_rcss() {
@@ -127,6 +147,7 @@ void EmbeddedContextualBanner::startCountdown(const Ref<EmpireInAppSale>& promo)
 
 void EmbeddedContextualBanner::close() {
     _countDownTimer.cancel();
+    _productsListener.disconnect();
 }
 
 } // namespace veldrane

@@ -20,7 +20,8 @@ class Element;
 } // namespace rml
 
 /// One sale that the server tied to a feature's page, shown inside that page with its countdown. It picks its sale
-/// once, among those of the lowest view order, and neither turns nor follows later changes of the sales.
+/// once, among those of the lowest view order, and neither turns nor follows later changes of the sales; only the
+/// store's prices, when they come after it was drawn, draw it again.
 class EmbeddedContextualBanner final : public Object {
 public:
     EmbeddedContextualBanner(int referrer, const Ref<rml::Element>& parent_element, std::string_view pageName);
@@ -46,6 +47,7 @@ private:
     void renderPromo(const Ref<EmpireInAppSale>& promo);
     void setupEventData();
     void startCountdown(const Ref<EmpireInAppSale>& promo);
+    void onProductsLoaded();
 
     int _referrer = 0;
     std::string _pageName;
@@ -57,6 +59,7 @@ private:
     std::map<std::int64_t, Ref<rml::Element>> _containers;
     StyleSheetCache _stylesheets;
     ScopedTimer _countDownTimer;
+    Connection _productsListener;
     std::map<const rml::Element*, Connection> _referrerHandlers;
 };
 

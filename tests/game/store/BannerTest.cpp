@@ -151,5 +151,24 @@ TEST_F(BannerTest, APageSaleIsPickedAmongTheLowestViewOrderAndCountsDownToZero) 
     EXPECT_EQ(screen.text(timer), "00:00") << "it never shows less than nothing";
 }
 
+TEST_F(BannerTest, APageSaleShowsItsPriceOnceTheStorePricesItAfterThePageOpenedAndKeepsCountingDown) {
+    setFeature("EmbeddedSalesFeature");
+    syncSale(1, 1, {{"contextual_pages", "oracle"}, {"store_id", 1001}, {"expires", serverTime() + 20}});
+    const Ref<UIDocument> page = screen.openMarkup("<div id='holder'/>");
+    const Ref<EmbeddedContextualBanner> banner = EmbeddedContextualBanner::Create(1, screen.find("holder"), "oracle");
+    ASSERT_TRUE(banner && banner->shown());
+    EXPECT_EQ(screen.text("price_1"), "") << "the store has not priced the product yet";
+
+    platform::PurchaseService::GetInstance().deliverProducts(
+        {{.storeId = "1001", .priceText = "$4.99", .price = 4.99}});
+    client.frames(2);
+    EXPECT_EQ(screen.text("price_1"), "$4.99");
+    EXPECT_EQ(screen.visibleWithClass("thin_promo").size(), 1u) << "drawn in place, not beside itself";
+    EXPECT_EQ(banner->shown()->fp_id(), 1);
+    client.advance(5);
+    EXPECT_EQ(screen.text("countdown_timer_1"), "00:15") << "the countdown runs on in the new drawing";
+    banner->close();
+}
+
 } // namespace
 } // namespace veldrane

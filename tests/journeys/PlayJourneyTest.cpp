@@ -666,6 +666,26 @@ TEST_F(PlayJourney, EveryButtonOfTheCityLeadsToItsFeature) {
         screen.shoot(fmt::format("play_slot_{}", slot));
         leave(page);
     }
+
+    // The oracle temple's page shows the sale that names it, priced by the test store, and a tap on it shows the sale
+    // in the store.
+    tapBuilding(3);
+    ASSERT_TRUE(reaches("v_build_oracletemple_upgrade.rml"));
+    const auto embeddedPrice = [&] {
+        const std::vector<Ref<rml::Element>> prices = screen.visibleWithClass("thin_promo_price");
+        return prices.empty() ? std::string() : prices.front()->GetInnerText();
+    };
+    ASSERT_TRUE(client.runUntil([&] { return !embeddedPrice().empty(); })) << "no priced sale on the oracle's page";
+    EXPECT_EQ(embeddedPrice(), "$1.99");
+    EXPECT_TRUE(screen.isVisible("countdown_timer_9015"));
+    screen.shoot("play_oracle_sale");
+    screen.tap(screen.visibleWithClass("thin_promo").front());
+    ASSERT_TRUE(reaches("gold_store_page.rml"));
+    EXPECT_TRUE(client.runUntil([&] { return screen.isVisible("sale_9015") && screen.isUncovered("sale_9015"); }))
+        << "the store opens at the sale";
+    leave("gold_store_page.rml");
+    if (screen.isOpen("v_build_oracletemple_upgrade.rml"))
+        leave("v_build_oracletemple_upgrade.rml");
     expectSettled(screen);
 }
 

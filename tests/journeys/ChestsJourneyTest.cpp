@@ -1,4 +1,6 @@
+#include "framework/core/format/TimeFormatter.h"
 #include "framework/data/User.h"
+#include "framework/engine/Localizator.h"
 #include "framework/net/NetController.h"
 #include "framework/ui/widgets/Popup.h"
 #include "game/buildings/screens/BuildingDocuments.h"
@@ -163,6 +165,14 @@ TEST(ChestsJourney, ADepositOf500At10PercentComesBackAs550AndTheServerChecksBoun
     screen.find("slider")->SetAttribute("value", 500);
     screen.find("slider")->DispatchEvent("change", {{"value", 500}});
     EXPECT_EQ(screen.text("gold_after_vest"), "550");
+    // The buttons beside the amount move it by one.
+    screen.tap("plus_btn");
+    client.frames(2);
+    EXPECT_EQ(screen.text("deposit_amount"), "501");
+    screen.tap("minus_btn");
+    client.frames(2);
+    EXPECT_EQ(screen.text("deposit_amount"), "500");
+    EXPECT_EQ(screen.text("gold_after_vest"), "550");
     client.frames(3);
     shoot("treasury_deposit");
     const double favorBefore = User::current()->favor();
@@ -294,6 +304,44 @@ TEST(ChestsJourney, TheSpeedupTreasurySplitsAnHourIntoFiveMinuteSpeedups) {
     EXPECT_EQ(count("pi_speedup_5m"), fiveMinutes + 12);
     ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("build_treasury_upgrade.rml"); }, kPatience))
         << "back at the speed-up treasury";
+
+    // An hour's deposit: half of it in five-minute speed-ups, the rest bought, and then taken back before its term.
+    const double gold = User::current()->favor();
+    const double beforeDeposit = count("pi_speedup_5m");
+    const auto running = [] {
+        return CityInvestmentHelper::GetActiveInvestmentOnDepositId(City::current(),
+                                                                    CertificateDeposit::kSpeedupTreasury, 3);
+    };
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("cell_3"); }, kPatience));
+    screen.tap("cell_3");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("build_treasury_new_deposit.rml"); }, kPatience));
+    screen.tap("deposit_button");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("speedup_treasury_tableview_popup.rml"); }, kPatience));
+    std::string fiveMinuteRow;
+    for (int row = 0; screen.find("speedup_name_" + std::to_string(row)); ++row)
+        if (screen.text("speedup_name_" + std::to_string(row)) == localize("pi_speedup_5m_name"))
+            fiveMinuteRow = std::to_string(row);
+    ASSERT_FALSE(fiveMinuteRow.empty()) << "the five-minute speed-ups are offered";
+    for (int i = 0; i < 6; ++i)
+        screen.tap("speedup_add_" + fiveMinuteRow);
+    EXPECT_EQ(screen.text("chosen_time"), TimeFormatter::LocalizeTimeFormat(1800));
+    EXPECT_NE(screen.text("missing_cost"), "0") << "the other half is bought";
+    client.frames(3);
+    shoot("speedup_treasury_selection");
+    screen.tap("deposit_btn");
+    ASSERT_TRUE(client.runUntil([&] { return bool(running()); }, kPatience));
+    ASSERT_TRUE(client.runUntil([&] { return count("pi_speedup_5m") == beforeDeposit - 6; }, kPatience));
+    EXPECT_LT(User::current()->favor(), gold);
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("build_treasury_upgrade.rml"); }, kPatience));
+
+    screen.tap("cell_3");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("cancel_button"); }, kPatience));
+    screen.tap("cancel_button");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("confirm_popup.rml"); }, kPatience));
+    screen.tap("ok");
+    ASSERT_TRUE(client.runUntil([&] { return !running(); }, kPatience));
+    EXPECT_TRUE(client.runUntil([&] { return count("pi_speedup_5m") == beforeDeposit; }, kPatience))
+        << "the speed-ups come back";
 }
 
 } // namespace

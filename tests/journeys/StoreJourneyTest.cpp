@@ -287,6 +287,23 @@ TEST(StoreJourney, TheGemsTabOpenedFromTheFirstTabShowsItsCards) {
     client.frames(5);
     shoot("store_gems_first");
     EXPECT_EQ(gems()->GetInnerRML().str(), "1,200");
+
+    // The search finds the offers by the names of what they hold, and its back button brings the tabs back.
+    journey.screen.tap("search_btn");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible("search_input"); }, kPatience));
+    EXPECT_FALSE(journey.screen.isVisible("store_tabs"));
+    journey.screen.type("search_input", "speed");
+    const auto shown = [&](std::int64_t fpId) { return journey.screen.isVisible("sale_" + std::to_string(fpId)); };
+    ASSERT_TRUE(client.runUntil([&] { return shown(kDailyDeal); }, kPatience)) << storeState(journey);
+    EXPECT_FALSE(journey.screen.find("sale_" + std::to_string(kGemPile))) << "the gems hold no speed-up";
+    EXPECT_NE(journey.screen.text("search_hint"), localize("sales_search_no_result"));
+    client.frames(3);
+    shoot("store_search");
+    journey.screen.type("search_input", "zzz");
+    EXPECT_TRUE(client.runUntil(
+        [&] { return journey.screen.text("search_hint") == localize("sales_search_no_result"); }, kPatience));
+    journey.screen.tap("search_back");
+    EXPECT_TRUE(client.runUntil([&] { return journey.screen.isVisible("store_tabs"); }, kPatience));
 }
 
 } // namespace

@@ -371,5 +371,40 @@ TEST_F(StoreScreensTest, TheStoreOpensScrolledToTheSaleItWasOpenedFor) {
     EXPECT_FALSE(screen.isUncovered("sale_1"));
 }
 
+TEST_F(StoreScreensTest, TheTitleBarsSearchListsTheOffersThatHoldAnItemAsSalesAndItsBackButtonBringsTheTabsBack) {
+    syncSale(1, {{"contents", contents("pi_speedup_5m")}});
+    syncSale(2, {{"gold_store_tabs", R"(["storefronttab_gemstore"])"},
+                 {"view_id", "bundle_card"},
+                 {"view_order", 5},
+                 {"contents", contents("pi_food_50k")}});
+    setFeature("GoldStoreTabFeature");
+    setFeature("SalesSearchFeature");
+    SceneManager::GetInstance().addScene(make<SceneBase>("Plain"));
+    SceneManager::GetInstance().setActiveScene("Plain");
+    ASSERT_TRUE(SalesGotoDestination::OpenGoldStore({}));
+    client.frame();
+    screen.tap("tab_2");
+    client.frames(3);
+    ASSERT_TRUE(screen.find("sale_2") && screen.find("sale_2")->IsClassSet("gem_card"));
+
+    EXPECT_FALSE(screen.overlap("search_btn", "store_close")) << "a tap on the search closed the store";
+    screen.tap("search_btn");
+    client.frames(2);
+    ASSERT_TRUE(screen.isVisible("search_input"));
+    EXPECT_FALSE(screen.isVisible("store_tabs"));
+    screen.type("search_input", "speed");
+    client.advance(1);
+    ASSERT_TRUE(screen.find("sale_1"));
+    EXPECT_FALSE(screen.find("sale_1")->IsClassSet("gem_card")) << "a result is a sale of its own layout";
+    EXPECT_FALSE(screen.find("sale_2"));
+    EXPECT_EQ(screen.text("search_hint"), "1 offers found");
+
+    screen.tap("search_back");
+    client.frames(3);
+    EXPECT_TRUE(screen.isVisible("store_tabs"));
+    ASSERT_TRUE(screen.find("sale_2"));
+    EXPECT_TRUE(screen.find("sale_2")->IsClassSet("gem_card")) << "back on the gem tab";
+}
+
 } // namespace
 } // namespace veldrane

@@ -50,7 +50,8 @@ class Page final : public DocumentController {
         _data = make<GoldStoreSalesData>();
         _search = SalesSearchUIState::create_state();
         _events = make<SalesEventHandler>(_data->w(), _search.record);
-        _page = make<Watcher>(Value{{"sales", _data->w()->get("list"_k)}});
+        _page = make<Watcher>(Value{{"sales", _data->w()->get("list"_k)},
+                                    {"store_template_branch", _data->w()->get("store_template_branch"_k)}});
         _tabState = make<Watcher>(Value{{"selected", _data->w()->get("tab_id"_k)}});
         own(_search.record->addListener(guard([this] { render(); })));
         own(_data->w()->addListener(guard([this] { render(); })));
@@ -102,8 +103,15 @@ class Page final : public DocumentController {
         setVisible("store_subtabs", !search);
         if (search)
             setText("search_hint", _search.record->get("search_hint"_k).text());
-        // The list shows the search's results while it runs, else the selected tab's sales.
+        // The list shows the search's results while it runs, as sales of their own layouts, else the selected tab's
+        // sales in the tab's layout. The list empties before the layout changes, so that no card of one layout is
+        // drawn for a sale of the other.
         const Value sales = search ? _search.record->get("sales_list"_k) : _data->w()->get("list"_k);
+        const Value branch = search ? Value(0) : _data->w()->get("store_template_branch"_k);
+        if (_page->get("store_template_branch"_k).integer(0) != branch.integer(0)) {
+            _page->set("sales"_k, Value::list());
+            _page->set("store_template_branch"_k, branch);
+        }
         if (_page->get("sales"_k) != sales)
             _page->set("sales"_k, sales);
         _tabState->set("selected"_k, _data->w()->get("tab_id"_k));

@@ -1,10 +1,16 @@
+#include "framework/data/User.h"
 #include "framework/net/Net.h"
 #include "framework/scene/SceneManager.h"
+#include "framework/scene/navigation/DocumentStack.h"
 #include "framework/scene/navigation/UINavScene.h"
 #include "framework/ui/views/TabViewModel.h"
+#include "framework/ui/widgets/Popup.h"
 #include "framework/ui/widgets/Toasts.h"
 #include "game/app/push/PushNotificationHandler.h"
 #include "game/boot/AppStartupManager.h"
+#include "game/buildings/actions/BuildingActions.h"
+#include "game/buildings/model/SyncedBuilding.h"
+#include "game/city/City.h"
 #include "game/progression/skilltree/TreeTopBar.h"
 #include "game/skills/hero/HeroSkillHeader.h"
 #include "game/skills/hero/HeroSkillScene.h"
@@ -50,6 +56,57 @@ TEST(PushJourney, TheTokenAndANoteReachTheServerAndTheNoteOpensItsPage) {
         return UINavScene::GetInstance()->getCurrentDocumentName() == std::optional<std::string>("buff_popup.rml");
     }));
     EXPECT_TRUE(PushNotificationHandler::GetInstance().syncedCalled);
+
+    // Notes that name a building open its page; the watch tower's names the city whose tower saw the army.
+    int delivered = 1700000000;
+    const auto note = [&](std::string_view uid, std::string_view data = {}) {
+        closeAllNavDocuments();
+        Popup::CloseAll();
+        journey.client.frame();
+        center.post(platform::notifications::kApplicationBackground);
+        center.post(platform::notifications::kApplicationForeground);
+        Value qd = {{"uid", std::string(uid)}, {"delivered", ++delivered}};
+        if (!data.empty())
+            qd.set("data"_k, std::string(data));
+        push.deliverNotification({{"qd", qd}});
+        center.post(platform::notifications::kApplicationActive);
+    };
+    const auto onTop = [&](std::string_view name) {
+        return journey.client.runUntil([&] { return journey.screen.isOpen(name); }) ? ""
+                                                                                    : "not open: " + std::string(name);
+    };
+    note("pushnote_hero_laid_to_rest");
+    EXPECT_EQ(onTop("build_graveyard_upgrade.rml"), "");
+    note("pushnote_casino_spin");
+    EXPECT_EQ(onTop("casino_root.rml"), "");
+
+    const auto at = [](int slot) { return City::current()->getBuildingAtSlot(slot); };
+    // A tower asks for a stronghold of level 3.
+    journey.sandbox.setRecords(User::current()->id(),
+                               {{"building", {{std::to_string(City::current()->id()) + ".1", {{"level", 3}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([&] { return at(1)->getLevel() == 3; }));
+    BuildingUtils::BuildNow(BuildingUtils::GetCityBuildingContext({.uid = "building_c_urban_watchtower", .slot_id = 11},
+                                                                  BuildingUtils::kBuild),
+                            {{"cur_favor", 1}});
+    ASSERT_TRUE(journey.client.runUntil([&] { return at(11) && at(11)->isValid() && !at(11)->inInstantAction(); }));
+    ASSERT_TRUE(journey.client.settle());
+    note("pushnote_watchtower_alert", "city:1.1." + std::to_string(City::current()->id() + 1000));
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        return journey.client.logged("pushnote_watchtower_alert attempt to navigate to watchtower was unsuccessful");
+    })) << "a city that is not the player's";
+    note("pushnote_watchtower_alert", "city:1.1." + std::to_string(City::current()->id()));
+    EXPECT_EQ(onTop("build_watchtower_upgrade.rml"), "");
+    EXPECT_TRUE(journey.screen.isVisible("tower_section")) << "what the tower tells at its level";
+    journey.screen.shoot("push-watchtower");
+    journey.screen.tap("info_btn");
+    EXPECT_EQ(onTop("build_information_popup.rml"), "");
+    journey.screen.shoot("push-watchtower-info");
+
+    // No speed-up treasury stands yet, so its note says how to unlock one.
+    note("pushnote_speedup_treasury");
+    ASSERT_TRUE(journey.client.runUntil(
+        [&] { return journey.client.logged("pushnote_speedup_treasury attempt to navigate to speeduptreasury was"); }));
+    EXPECT_EQ(onTop("error_popup.rml"), "");
 }
 
 TEST(PushJourney, TheNoteThatLaunchedTheGameIsTakenOnceTheSplashHasGone) {

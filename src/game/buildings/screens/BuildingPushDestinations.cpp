@@ -35,7 +35,9 @@ bool handleGraveyard(std::string_view, const Value&) {
         return false;
     Value building = deepCopy(level.values());
     building.set("definition"_k, {{"image", definition->getImage(1)}, {"name", definition->getName()}});
-    PushDestinations::PushOnNavigationScene("build_graveyard_upgrade.rml", {{"slot", definition->field("slot"_k)},
+    // The page finds its kind by `uid`, as when it is opened from the city.
+    PushDestinations::PushOnNavigationScene("build_graveyard_upgrade.rml", {{"uid", definition->uid()},
+                                                                            {"slot", definition->field("slot"_k)},
                                                                             {"building", building},
                                                                             {"level", 1},
                                                                             {"upgrade", true},

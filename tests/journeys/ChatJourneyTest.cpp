@@ -195,6 +195,9 @@ TEST(ChatJourney, TwoPlayersMeetInTheKingdomJoinByTheMenuAndKeepTheirAlliancesHi
     EXPECT_EQ(screen.text("loyalty_text").rfind("Today's loyalty is earned. Again in ", 0), 0u)
         << screen.text("loyalty_text");
     second.frames(3);
+    // The overlay keeps to its strip above the input: the room's welcome and its messages stay uncovered.
+    EXPECT_FALSE(screen.overlap("loyalty_box", "chat_msgs"));
+    EXPECT_FALSE(screen.overlap("loyalty_box", "welcome"));
     screen.shoot("chat_loyalty_earned");
     screen.tap("close_button");
     second.frame();

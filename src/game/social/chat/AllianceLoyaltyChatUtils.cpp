@@ -1,6 +1,7 @@
 #include "game/social/chat/AllianceLoyaltyChatUtils.h"
 
 #include "base/Log.h"
+#include "base/Runtime.h"
 #include "framework/data/GameFeatureProvince.h"
 #include "framework/ui/views/MVCView.h"
 #include "framework/ui/views/PageView.h"
@@ -27,6 +28,17 @@ Placeholder& placeholder() {
     return Runtime::get<Placeholder>();
 }
 
+/// Whether the overlay shows over the alliance room.
+struct Overlay {
+    bool shown = false;
+};
+
+void setOverlayShown(bool shown) {
+    Runtime::get<Overlay>().shown = shown;
+    if (const Ref<ChatScene> scene = ChatScene::GetChatScene())
+        KeepRoomClear(scene->getRootDocument().get());
+}
+
 } // namespace
 
 void AttachToAllianceTab() {
@@ -37,8 +49,12 @@ void AttachToAllianceTab() {
     const Ref<rml::Document> overlay = scene->loadFloatingDocument("v_loyalty_chat_overlay.rml");
     if (overlay) {
         const Ref<ViewModel> model = MVCView::Instance(LoyaltyChatOverlay::kViewName);
-        PageView::Bind(overlay, model, overlay->guard([shown = overlay.get()] { shown->Close(); }),
+        PageView::Bind(overlay, model, overlay->guard([shown = overlay.get()] {
+            setOverlayShown(false);
+            shown->Close();
+        }),
                        overlay->GetElementsByIds(model->childIds()));
+        setOverlayShown(true);
     }
     const Ref<rml::Document> root = scene->getRootDocument();
     if (!root)
@@ -46,10 +62,16 @@ void AttachToAllianceTab() {
     scene->updateNavScene(root);
     root->AddUnloadListener([weak = Weak<rml::Document>(overlay)] {
             ClearPlaceholder();
+            Runtime::get<Overlay>().shown = false;
             if (const Ref<rml::Document> shown = weak.lock())
                 shown->Close();
         })
         .keep();
+}
+
+void KeepRoomClear(rml::Document* room) {
+    if (const Ref<rml::Element> body = room ? room->GetElementById("chat_room") : nullptr)
+        body->SetClass("beside_overlay", Runtime::get<Overlay>().shown);
 }
 
 Ref<ViewModel> CreatePlaceholder() {

@@ -5,6 +5,7 @@
 #include "framework/engine/Localizator.h"
 #include "framework/ui/documents/DocumentController.h"
 #include "framework/ui/documents/Documents.h"
+#include "game/social/chat/AllianceLoyaltyChatUtils.h"
 #include "game/social/chat/ChatController.h"
 #include "game/social/chat/ChatRMLInterface.h"
 #include "game/social/chat/ChatSettings.h"
@@ -143,6 +144,7 @@ class ChatRoomPage final : public ChatTabPage {
     void refreshRoom() {
         _interface->roomJid = jidOfTab();
         _interface->attach(Ref<rml::Document>(&document()));
+        AllianceLoyaltyChatUtils::KeepRoomClear(&document());
         showWelcome();
         showEmpty();
     }

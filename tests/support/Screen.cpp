@@ -1,6 +1,7 @@
 #include "support/Screen.h"
 
 #include "base/Strings.h"
+#include "framework/ui/widgets/Toasts.h"
 #include "platform/gfx/Window.h"
 #include "platform/input/Input.h"
 #include "platform/rml/Context.h"
@@ -205,9 +206,26 @@ void Screen::tap(std::string_view id) {
         tap(element);
 }
 
+void Screen::awaitPassingToasts(const Ref<rml::Element>& element) {
+    // Toasts show for a few seconds each and may follow one another, so this waits a good while of the client's time.
+    constexpr double kToastsPatience = 30;
+    const auto underAToast = [&] {
+        const Ref<rml::Context> context = element ? element->GetContext() : nullptr;
+        if (!context || !element->IsElementReallyVisible())
+            return false;
+        const Ref<rml::Element> hit = context->GetElementAtPoint(centreOf(*element));
+        const Ref<rml::Document> document = hit && !element->Contains(*hit) ? hit->GetOwnerDocument() : nullptr;
+        return document && document->GetSourceURL() == Toasts::kDocument;
+    };
+    if (underAToast())
+        EXPECT_TRUE(_client.advanceUntil([&] { return !underAToast(); }, kToastsPatience))
+            << "Toasts kept covering '" << element->GetId() << "'";
+}
+
 void Screen::tap(const Ref<rml::Element>& element) {
     ASSERT_TRUE(element) << "There is no element to tap";
     _client.awaitUnblockedScreen();
+    awaitPassingToasts(element);
     if (const std::optional<PointF> point = aimAt(element))
         input::Input::GetInstance().tap(*point);
     _client.frame();
@@ -215,6 +233,7 @@ void Screen::tap(const Ref<rml::Element>& element) {
 
 void Screen::longPress(std::string_view id) {
     _client.awaitUnblockedScreen();
+    awaitPassingToasts(find(id));
     const std::optional<PointF> point = aimAt(require(id));
     if (!point)
         return;

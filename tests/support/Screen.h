@@ -53,7 +53,8 @@ public:
     std::vector<std::string> childTexts(std::string_view id) const;
 
     /// Scrolls the element into view if need be, taps its centre with a finger and runs a frame. The tap goes to
-    /// whatever is on top there, as a player's would; an element that is not visible fails the test.
+    /// whatever is on top there, as a player's would; an element that is not visible fails the test. A toast that
+    /// passes over the centre is waited out first, as a player waits for the banner to go before tapping below it.
     void tap(std::string_view id);
     void tap(const Ref<rml::Element>& element);
     void longPress(std::string_view id);
@@ -68,6 +69,7 @@ public:
 
 private:
     Ref<rml::Element> require(std::string_view id) const;
+    void awaitPassingToasts(const Ref<rml::Element>& element);
 
     TestClient& _client;
     int _markupCount = 0;

@@ -1,5 +1,6 @@
 #include "game/military/marches/maths/MarchMaths.h"
 #include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/BuildingRules.h"
 #include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/Inventory.h"
 #include "sandbox/rules/MapRules.h"
@@ -19,6 +20,9 @@ constexpr int kLaunched = 2;
 constexpr std::string_view kMarchUpdated = "EVENT_MARCH_UPDATED";
 /// The share of the struck city's idle troops that one missile's damage kills at most.
 constexpr double kMostKilled = 0.5;
+
+constexpr const char* kSilo = "building_u_missile_silo";
+constexpr const char* kFeature = "MissileLaunchFeature";
 
 const std::string kMissileClass = "EmpireMissile";
 const std::string kCooldownClass = "EmpireMissileCooldown";
@@ -55,6 +59,8 @@ double flightSeconds(const Place& from, const Place& to, double speed) {
 
 Value prepare(Call& call) {
     const int slot = call.integer("slot_id");
+    require(call.player.record("GameFeatureCohort", "Global")[kFeature].truthy() && highestBuiltLevel(call, kSilo) >= 1,
+            "missile_no_silo");
     require(!slotRecord(call, slot).isPresent(), "missile_slot_busy");
     require(!onCooldown(call, slot), "missile_slot_on_cooldown");
     const Value missile = call.row("Missile", "id", call.integer("missile_id"));
@@ -212,9 +218,17 @@ Value finishCooldown(Call& call) {
     return {};
 }
 
+/// Players are given the silo's gate, and with it the silo's plot, where the sample holds missiles.
+void openTheSilo(Call& call) {
+    if (call.player.isBot() || call.content.sheet("Missile").empty())
+        return;
+    call.player.set("GameFeatureCohort", "Global", {{kFeature, call.now}});
+}
+
 } // namespace
 
 void addMissileRules(Rules& rules) {
+    rules.onNewPlayer.push_back(openTheSilo);
     rules.actions["missile/prepare"] = prepare;
     rules.actions["missile/launch"] = launch;
     rules.actions["missile/cancel"] = cancel;

@@ -26,8 +26,11 @@
 #include "game/military/heroes/CustomHeroDefinition.h"
 #include "game/military/heroes/Hero.h"
 #include "game/military/marches/Army.h"
+#include "game/military/marches/EmpireMissile.h"
 #include "game/military/marches/WorldMapArmy.h"
 #include "game/military/marches/formation/MarchDeploy.h"
+#include "game/military/marches/maths/MarchMaths.h"
+#include "game/military/marches/missiles/Missile.h"
 #include "game/military/troops/TroopOrders.h"
 #include "game/modes/attractions/screens/CasinoScreens.h"
 #include "game/modes/caves/entry/PrizeCaveHotKey.h"
@@ -895,6 +898,80 @@ TEST_F(PlayJourney, ThePlayerBookmarksAPlaceTeleportsThereAndRaidsABot) {
     sendMarch();
     ASSERT_TRUE(client.runUntil([] { return marching("attack"); }));
     screen.shoot("play_raid");
+    expectSettled(screen);
+}
+
+/// The silo that every new city is given prepares a missile, which the player aims from the map at a bot's city; it
+/// flies and strikes, and then the slot rests, as an empty tile's popup tells on the way back to the silo.
+TEST_F(PlayJourney, TheSiloPreparesAMissileThatThePlayerAimsAtABotsCityFromTheMap) {
+    constexpr int kSilo = 33;
+    constexpr int kSlot = EmpireMissile::DEFAULT_SLOT_ID;
+    const auto held = [] { return EmpireMissile::Get(EmpireMissile::DEFAULT_SLOT_ID); };
+    ASSERT_TRUE(client.runUntil([] { return at(kSilo) && at(kSilo)->getLevel() >= 1; })) << "the silo is granted";
+    CityScene::GetInstance()->moveBuildingIntoScreen(*at(kSilo));
+    client.advance(0.5);
+    screen.shoot("play_silo_in_the_city");
+    tapCity(kSilo);
+    ASSERT_TRUE(reaches("build_missile_silo_upgrade.rml"));
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("prepare_btn"); }));
+    EXPECT_EQ(screen.text("selected_name"), "Strike missile");
+    EXPECT_EQ(screen.text("slot_state"), "Empty slot");
+    EXPECT_EQ(screen.childTexts("missile_list"),
+              (std::vector<std::string>{"Strikes", "Strike missile", "Hunts", "Hunting missile", "Shield breakers",
+                                        "Shield breaker"}));
+    const double speedups = owned("pi_speedup_1m");
+    EXPECT_EQ(screen.text("selected_cost"), fmt::format("{} / 2", speedups));
+    screen.shoot("play_silo");
+    press("prepare_btn");
+    ASSERT_TRUE(client.runUntil([&] { return held() && held()->isPreparing(); }));
+    EXPECT_EQ(owned("pi_speedup_1m"), speedups - 2);
+    ASSERT_TRUE(client.runUntil([&] { return screen.text("slot_state").starts_with("Ready in"); }));
+
+    journey.sandbox.advanceClock(61);
+    ASSERT_TRUE(client.runUntil([&] { return held()->isReady() && screen.isVisible("aim_btn"); }));
+    press("aim_btn");
+    ASSERT_TRUE(client.runUntil([&] {
+        return SceneManager::GetInstance().getActiveSceneName() == "Field" && screen.isOpen("missile_target_bar.rml") &&
+               nearestTile(isBotCity);
+    }));
+    client.advance(1);
+    const Ref<WorldMapTile> target = nearestTile(isBotCity);
+    const TileLocation home = City::current()->map().value_or(TileLocation{});
+    const TileLocation aimed = target->data.location();
+    ASSERT_EQ(aimed.province_id, home.province_id);
+    ASSERT_LE(MarchMaths::TileDistance(MarchMaths::GridOf(home.chunk_id, home.tile_id, 3, 16, 16),
+                                       MarchMaths::GridOf(aimed.chunk_id, aimed.tile_id, 3, 16, 16)),
+              held()->getMissile()->range())
+        << "the nearest bot is within the missile's reach";
+    tapOnMap(target);
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("confirm_panel"); }));
+    EXPECT_FALSE(screen.isVisible("target_refused"));
+    EXPECT_TRUE(screen.text("flight_time").starts_with("Flight time: "));
+    EXPECT_FALSE(screen.isOpen("v_world_tile_popup.rml")) << "a tap while aiming opens nothing else";
+    screen.shoot("play_missile_aim");
+    press("confirm_btn");
+    ASSERT_TRUE(reaches("build_missile_silo_upgrade.rml"));
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("launch_btn"); }));
+    press("launch_btn");
+    ASSERT_TRUE(client.runUntil([&] { return held() && held()->isLaunched() && marching("missile"); }));
+    EXPECT_FALSE(screen.isOpen("build_missile_silo_upgrade.rml"));
+    EXPECT_GT(held()->getMarchTimeRemaining(), 0);
+
+    journey.sandbox.advanceClock(held()->getMarchTimeRemaining() + 1);
+    ASSERT_TRUE(client.runUntil([&] { return !held() && EmpireMissileCooldown::hasCooldown(kSlot); }))
+        << "the missile strikes, and its slot rests";
+    EXPECT_FALSE(marching("missile"));
+    tapOnMap(nearestTile(isEmpty));
+    ASSERT_TRUE(reaches("v_world_tile_popup.rml"));
+    ASSERT_TRUE(screen.isVisible("missile_btn"));
+    EXPECT_EQ(screen.text("missile_btn_text"), "View missile");
+    press("missile_btn");
+    ASSERT_TRUE(reaches("build_missile_silo_upgrade.rml"));
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("cooldown_bar"); }));
+    EXPECT_EQ(screen.text("slot_state"), "Resting");
+    EXPECT_FALSE(screen.isVisible("prepare_btn"));
+    screen.shoot("play_silo_resting");
+    leave("build_missile_silo_upgrade.rml");
     expectSettled(screen);
 }
 

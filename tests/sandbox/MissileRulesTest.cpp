@@ -16,6 +16,8 @@ namespace {
 
 using namespace WorldLayout;
 
+constexpr int kSiloSlot = 33;
+
 /// The silo of the first of two clients on the sample kingdom, with the clock in the test's hand.
 class MissileRulesTest : public testing::Test {
 protected:
@@ -25,6 +27,7 @@ protected:
         server->controlKingdom({.seed = 1, .botCount = 4, .paused = true});
         one = logIn("one");
         two = logIn("two");
+        call(one, "city/grant_building_from_slot", {{"slot_id", kSiloSlot}});
     }
 
     std::string logIn(const std::string& name) {
@@ -97,6 +100,9 @@ TEST_F(MissileRulesTest, APreparedMissileFliesByTheMarchMathsStrikesAndRests) {
 }
 
 TEST_F(MissileRulesTest, TargetsAreRefusedByKindAndAMissileNotReadyDoesNotFly) {
+    EXPECT_EQ(errorOf(call(two, "missile/prepare", {{"slot_id", 1}, {"missile_id", 1}})), "missile_no_silo")
+        << "a player whose silo is not granted yet prepares nothing";
+    EXPECT_FALSE(records(2, "EmpireMissile")["1"].isPresent());
     ASSERT_EQ(errorOf(call(one, "missile/prepare", {{"slot_id", 1}, {"missile_id", 1}})), "");
     EXPECT_EQ(errorOf(call(one, "missile/launch", at(cityOf(2), {{"slot_id", 1}}))), "missile_not_ready");
     EXPECT_EQ(errorOf(call(one, "missile/prepare", {{"slot_id", 1}, {"missile_id", 2}})), "missile_slot_busy");

@@ -1,12 +1,16 @@
 #include "framework/data/User.h"
 #include "framework/data/Watcher.h"
+#include "framework/engine/Localizator.h"
 #include "framework/net/NetController.h"
 #include "framework/scene/SceneManager.h"
+#include "framework/ui/widgets/Popup.h"
 #include "game/alliance/AllianceController.h"
 #include "game/buildings/screens/BuildingDocuments.h"
 #include "game/modes/caves/alliance/AlliancePrizeCaveCombatLog.h"
 #include "game/modes/caves/alliance/AlliancePrizeCaveManager.h"
+#include "game/social/chat/rows/UlvMsgCellData.h"
 #include "support/Journey.h"
+#include "support/Meetings.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +40,27 @@ TEST(AllianceCaveJourney, ASpectatorWatchesRoundsJoinsAndFightsToTheEnd) {
         {.controller = "alliance", .action = "join_or_apply_alliance_by_tag", .params = {{"tag", "IRW"}}});
     ASSERT_TRUE(client.runUntil([] { return AllianceController::GetInstance().hasAlliance(); }, kPatience));
     journey.sandbox.setRecords(user, {{"EmpireInventory", {{"3801", {{"item_id", 3801}, {"item_count", 2}}}}}});
+
+    // A member's link to the cave in the alliance's room leads, from the message's menu, to the cave's key.
+    ASSERT_TRUE(openChatTab(client, screen, "alliance"));
+    const std::string linked = "Into the deep with me [link:1:1]";
+    say(client, screen, linked);
+    ASSERT_TRUE(client.runUntil([&] { return chatRowSaying("alliance", linked) != nullptr; }, kPatience));
+    const Ref<UlvMsgCellData> row = chatRowSaying("alliance", linked);
+    ASSERT_TRUE(client.runUntil([&] { return screen.find(row->onclickId) != nullptr; }, kPatience));
+    screen.tap(row->onclickId);
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("chat_admin_menu.rml"); }, kPatience));
+    Ref<rml::Element> option;
+    for (int index = 0; auto element = screen.find("option_" + std::to_string(index)); ++index)
+        if (element->GetInnerText() == localize("apc_cave_hollow_name"))
+            option = element;
+    ASSERT_TRUE(option) << "the menu offers the linked cave";
+    screen.shoot("journey_alliance_cave_link");
+    screen.tap(option);
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("v_single_item_popup.rml"); }, kPatience))
+        << "the cave's page asks for its key";
+    Popup::CloseAll();
+    client.frames(2);
 
     BuildingDocuments::TryShow("building_u_alliance_dungeon");
     ASSERT_TRUE(client.runUntil([&] { return screen.find("apc_watch_1") && screen.isVisible("apc_watch_1"); }));

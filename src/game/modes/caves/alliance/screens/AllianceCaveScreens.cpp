@@ -71,7 +71,7 @@ class AllianceCavePage final : public GeneralBuildingPage {
                    markup("<div id='apc_cave_{}' class='panel apc_cave_row'><div class='title'>{}</div>"
                           "<div class='row'><img class='inline_icon' src='{}'/><val>{}</val></div>"
                           "<div class='hbox'><div id='apc_watch_{}' class='button quiet'>apc_watch</div>"
-                          "<div id='apc_enter_{}' class='button primary'>apc_enter</div></div></div>",
+                          "<div id='enter_cave_{}' class='button primary'>apc_enter</div></div></div>",
                           id, cave->cave_name(), cave->getCaveCostImage(), comma_format(cost.amount), id, id));
             onClick("apc_watch_" + std::to_string(id), [id] {
                 newVisit()->spectate(id, 0, [](bool entered) {
@@ -80,7 +80,7 @@ class AllianceCavePage final : public GeneralBuildingPage {
                                          {{"title", "error_title"}, {"description", "apc_watch_failed"}});
                 });
             });
-            onClick("apc_enter_" + std::to_string(id), [id] {
+            onClick("enter_cave_" + std::to_string(id), [id] {
                 APCUtils::PromptUserForRunCosts(id, false, Value(), 0, 0,
                                                 [](int caveId, bool, const Value&, int runNumber, int, bool) {
                                                     newVisit()->enter(caveId, runNumber);

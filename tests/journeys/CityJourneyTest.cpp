@@ -107,9 +107,31 @@ TEST_F(CityJourney, TapsOpenThePagesOfBuildingsAndPlots) {
     ASSERT_TRUE(client.advanceUntil([&] { return journey.screen.isVisible("ok"); }, 2)) << "the level's news";
     journey.screen.tap("ok");
     client.advance(0.3);
-    tap(1);
+
+    // The header opens the information of the level just reached.
+    journey.screen.tap("menu_header");
+    EXPECT_EQ(openedPages(), Pages{"build_information_popup.rml"});
+    EXPECT_FALSE(journey.screen.isOpen("v_building_context_menu.rml"));
+
+    // A farm's upgrade is called off from the farm's own page, which the menu opens while it works. The icons down the
+    // city's left side stand over the farm, so the player brings it to the middle first.
+    city().moveToTarget(21, 0);
+    client.advance(0.2);
+    menuOf(21);
+    journey.screen.tap(button(1)->GetElementById("button"));
     client.advance(0.4);
-    EXPECT_FALSE(journey.screen.isOpen("v_building_context_menu.rml")) << "a second tap closes it";
+    journey.screen.tap("upgrade_btn");
+    ASSERT_TRUE(client.runUntil([] { return City::current()->getBuildingAtSlot(21)->isInProgress(); }));
+    closeAllNavDocuments();
+    client.advance(0.4);
+    menuOf(21);
+    journey.screen.tap(button(0)->GetElementById("button"));
+    ASSERT_TRUE(client.advanceUntil([&] { return journey.screen.isVisible("cancel_btn"); }, 2));
+    journey.screen.tap("cancel_btn");
+    ASSERT_TRUE(client.advanceUntil([&] { return journey.screen.isOpen("build_twobtn_popup.rml"); }, 2));
+    journey.screen.tap("ok");
+    ASSERT_TRUE(client.runUntil([] { return !City::current()->getBuildingAtSlot(21)->isInProgress(); }));
+    EXPECT_EQ(City::current()->getBuildingAtSlot(21)->getLevel(), 1);
 }
 
 TEST_F(CityJourney, AMissingLevelLeadsToTheBuildingAndItsUpgrade) {

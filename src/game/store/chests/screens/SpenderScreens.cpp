@@ -161,7 +161,9 @@ void contentsPopup(DocumentController& popup) {
     popup.setLocalizedText("title", title.isText() ? title : Value("spender_contents_title"));
     if (const Value tip = popup.param("tip"_k); tip.isText())
         popup.setLocalizedText("tip", tip);
-    const Value contents = popup.param("chest_contents"_k);
+    // The store's streak bar names its chest's list `contents`; the other openers name theirs `chest_contents`.
+    const Value given = popup.param("chest_contents"_k);
+    const Value contents = given.isPresent() ? given : popup.param("contents"_k);
     popup.setMarkup("contents",
                     contents.isList() ? ChestContents::Lines(contents) : ChestContents::LinesOfTotals(contents));
 }

@@ -157,6 +157,14 @@ TEST(StoreJourney, TheGoldButtonShowsTheTabsTheBannerAndAProgressionChainThatAct
         << "each item that a sale holds shows its icon beside its name";
     shoot("store_tabs");
 
+    // The spending streak leads the sales, and its chest shows what the streak's end pays.
+    ASSERT_TRUE(journey.screen.isVisible("streak_progress_bar"));
+    journey.screen.tap("chest");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("spender_contents_popup.rml"); }, kPatience));
+    EXPECT_FALSE(journey.screen.childTexts("contents").empty());
+    journey.screen.tap("ok_button");
+    ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isOpen("spender_contents_popup.rml"); }, kPatience));
+
     // The day's gift is free: taking it plays the collect animation and shows it taken.
     ASSERT_TRUE(inSale(journey, kGiveaway, "buy_button"));
     inSale(journey, kGiveaway, "buy_button")->Click();

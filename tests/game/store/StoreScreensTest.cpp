@@ -406,5 +406,46 @@ TEST_F(StoreScreensTest, TheTitleBarsSearchListsTheOffersThatHoldAnItemAsSalesAn
     EXPECT_TRUE(screen.find("sale_2")->IsClassSet("gem_card")) << "back on the gem tab";
 }
 
+TEST_F(StoreScreensTest, TheSpendingStreakLeadsTheSalesWhileItRunsAndFollowsTheScore) {
+    syncSale(1, {{"contents", contents("pi_speedup_5m")}});
+    setFeature("GoldStoreTabFeature");
+    setFeature("SalesSearchFeature");
+    SceneManager::GetInstance().addScene(make<SceneBase>("Plain"));
+    SceneManager::GetInstance().setActiveScene("Plain");
+    ASSERT_TRUE(SalesGotoDestination::OpenGoldStore({}));
+    client.frame();
+    EXPECT_FALSE(screen.find("streak_progress_bar")) << "no streak runs";
+
+    const auto streak = [](double score) {
+        syncRecord("EmpireSpenderStreak", "1",
+                   {{"streak_id", 1},
+                    {"score", score},
+                    {"prev_milestone", 0},
+                    {"next_milestone", 4},
+                    {"start_ts", serverTime() - 1},
+                    {"end_ts", serverTime() + 100},
+                    {"contents", Value::list({{{"cur_favor", 150}}})}});
+    };
+    const auto fill = [&] { return screen.find("bar_fill")->GetProperty("width"); };
+    streak(2);
+    client.frames(2);
+    ASSERT_TRUE(screen.isVisible("streak_progress_bar"));
+    // Half the way, shown with the bar's head start of 60 of 100.
+    EXPECT_EQ(fill(), "80%");
+    EXPECT_TRUE(screen.find("sale_1")) << "the sales follow the bar";
+    streak(3);
+    client.frames(2);
+    EXPECT_EQ(fill(), "90%");
+    screen.tap("chest");
+    ASSERT_TRUE(screen.isOpen("spender_contents_popup.rml"));
+    EXPECT_NE(screen.text("contents").find("150"), std::string::npos) << "what the streak's end pays";
+    screen.tap("ok_button");
+    client.frames(2);
+
+    screen.tap("search_btn");
+    client.frames(2);
+    EXPECT_FALSE(screen.find("streak_progress_bar")) << "the search shows its results alone";
+}
+
 } // namespace
 } // namespace veldrane

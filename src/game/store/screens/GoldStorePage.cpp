@@ -23,6 +23,7 @@
 #include "game/store/StoreFrontTab.h"
 #include "game/store/banners/BannerController.h"
 #include "game/store/banners/FavorBanner.h"
+#include "game/store/chests/SpenderStreak.h"
 #include "game/store/formatter/SaleFormatUtils.h"
 #include "game/store/formatter/SaleUIData.h"
 #include "game/store/formatter/SalesFormatter.h"
@@ -55,6 +56,7 @@ class Page final : public DocumentController {
         _tabState = make<Watcher>(Value{{"selected", _data->w()->get("tab_id"_k)}});
         own(_search.record->addListener(guard([this] { render(); })));
         own(_data->w()->addListener(guard([this] { render(); })));
+        own(EmpireSpenderStreak::_addClassListener(guard([this] { render(); })));
         own(_tabState->addListener("selected"_k, guard([this](const Watcher::Change& change) {
                                        if (change.value.integer() != _data->w()->get("tab_id"_k).integer()) {
                                            _data->w()->set("sub_tab_id"_k, 1);
@@ -114,6 +116,10 @@ class Page final : public DocumentController {
         }
         if (_page->get("sales"_k) != sales)
             _page->set("sales"_k, sales);
+        // The player's spending streak leads the tab's sales while it runs.
+        if (const bool streak = !search && EmpireSpenderStreak::IsAvailable();
+            _page->get("show_streak_bar"_k).truthy() != streak)
+            _page->set("show_streak_bar"_k, streak);
         _tabState->set("selected"_k, _data->w()->get("tab_id"_k));
         const Ref<Watcher> list = sales.as<Watcher>();
         setVisible("store_empty", !search && (list ? list->empty() : sales.size() == 0));

@@ -1,3 +1,4 @@
+#include "base/Numbers.h"
 #include "base/Strings.h"
 #include "framework/core/format/NumberFormatter.h"
 #include "framework/data/User.h"
@@ -1352,6 +1353,13 @@ TEST_F(PlayJourney, TheHeroFightsACreatureForItsAlliance) {
         << "the stock left";
     client.advance(1);
     screen.shoot("play_black_market");
+    // The balance opens the market's currencies, with the credits left.
+    press("balance");
+    ASSERT_TRUE(reaches("v_multi_currency_confirm_popup.rml"));
+    EXPECT_NE(screen.text("rows").find(comma_format(credits - 60)), std::string::npos) << screen.text("rows");
+    screen.shoot("play_market_balance");
+    press("close");
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("v_multi_currency_confirm_popup.rml"); }));
     leave("market_store.rml");
     tapOnMap(market);
     tapRadial("Leave");

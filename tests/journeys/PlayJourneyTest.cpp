@@ -1404,6 +1404,31 @@ TEST_F(PlayJourney, TheSpoilsOfAWolfForgeTheHerosFirstHelm) {
 
     buildForPremium(kEmptyPlot, "building_c_urban_enchantershall");
     openBuilding(kEmptyPlot, "craft_gear");
+    // The hall's first level opens the improving of gear; each other way in shows its lock, whose button leads to
+    // the hall's next level.
+    EXPECT_TRUE(client.runUntil([&] { return !screen.isVisible("improvement_lock_text"); }));
+    press("improve_gear_quality");
+    ASSERT_TRUE(reaches("crafting_equipment.rml"));
+    leave("crafting_equipment.rml");
+    for (const auto& [row, lock, title] :
+         {std::tuple{"engineer_gear", "engineer_lock_text", "enchanters_hall_gear_improvement_locked_title"},
+          std::tuple{"enchant_gear", "enchant_gear_lock_text", "enchanters_hall_enchant_gear_locked_title"},
+          std::tuple{"research_gear_enchant", "research_enchant_lock_text",
+                     "enchanters_hall_research_enchant_locked_title"},
+          std::tuple{"open_enchant_application_item_inventory", "open_enchant_lock_text",
+                     "enchanters_hall_open_enchant_inventory_locked_title"}}) {
+        EXPECT_TRUE(screen.isVisible(lock)) << row;
+        press(row);
+        ASSERT_TRUE(reaches("msg_popup.rml")) << row;
+        EXPECT_EQ(screen.text("title"), localize(title));
+        leave("msg_popup.rml");
+    }
+    screen.shoot("play_enchanters_hall");
+    press("engineer_gear");
+    ASSERT_TRUE(reaches("msg_popup.rml"));
+    press("button_0");
+    ASSERT_TRUE(reaches("build_upgrade_page.rml"));
+    leave("build_upgrade_page.rml");
     press("craft_gear");
     ASSERT_TRUE(reaches("crafting_craft.rml"));
     ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("item_mat_iron1"); }));

@@ -246,6 +246,44 @@ TEST_F(DungeonSceneJourney, ARunMovesFightsOpensAChestUnderTheLockDescendsAndFin
     journey.screen.tap("close_button");
     client.frames(2);
 
+    // The strips' other buttons. The potion store and the full map each close by the top strip's exit before it
+    // would leave the run.
+    journey.screen.tap("dungeon_store_button");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("favor_tableview_popup.rml"); }, kPatience));
+    shoot("dungeon_potion_store");
+    journey.screen.tap("exit_button");
+    ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isOpen("favor_tableview_popup.rml"); }, kPatience));
+    journey.screen.tap("full_map_button");
+    ASSERT_TRUE(client.runUntil([] { return scene()->isFullMapShown(); }, kPatience));
+    journey.screen.tap("exit_button");
+    ASSERT_TRUE(client.runUntil([] { return !scene()->isFullMapShown(); }, kPatience));
+    ASSERT_TRUE(scene()) << "the exit closed the map, not the run";
+    // The pets, and the cage that the store sells for the next capture.
+    journey.screen.tap("dungeon_cage_button");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("hallmonster_select_list.rml"); }, kPatience));
+    shoot("dungeon_pets");
+    journey.screen.tap("cage_button");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("dungeon_monster_cage_popup.rml"); }, kPatience));
+    journey.screen.tap("close_button");
+    journey.screen.tap("back_button");
+    ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isOpen("hallmonster_select_list.rml"); }, kPatience));
+    ASSERT_TRUE(waitForRoom());
+    // A repair kit from the potion beside the corridor mends the hero.
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible("dungeon_potion_icon"); }, kPatience));
+    const int kits = DungeonHero::getConsumableCount("pi_ed_repair_kit");
+    ASSERT_GT(kits, 0) << "a run starts with repair kits";
+    journey.screen.tap("dungeon_potion_icon");
+    ASSERT_TRUE(
+        client.runUntil([&] { return DungeonHero::getConsumableCount("pi_ed_repair_kit") == kits - 1; }, kPatience));
+    EXPECT_EQ(requestsOf(journey, "dungeon/use_potion"), 1);
+    ASSERT_TRUE(client.runUntil([] { return !DungeonScene::Run().request_lock; }, kPatience));
+    // The walking hero's gear, on the hero's page.
+    journey.screen.tap("equipment_button");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("hero_equipment_V3.rml"); }, kPatience));
+    journey.screen.pressBack();
+    ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isOpen("hero_equipment_V3.rml"); }, kPatience));
+    ASSERT_TRUE(waitForRoom());
+
     DungeonScene::requestFinishDungeon();
     DungeonScene::requestFinishDungeon();
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("dungeon_victory_defeat_popup.rml"); }, kPatience));
@@ -324,6 +362,9 @@ TEST_F(DungeonSceneJourney, ReEnteringResumesTheFightWithItsRoundAndCooldowns) {
         << "the cooldown counts on from the round the server kept, " << cooldown << " before leaving";
     EXPECT_TRUE(client.runUntil([&] { return requestsOf(journey, "dungeon/queue_abilities") > sent; }, kPatience))
         << "the rounds go on after the return";
+    // The fight's mode label names the one mode there is.
+    journey.screen.tap("attack_mode_label");
+    EXPECT_EQ(journey.screen.text("attack_mode_label"), "Mode: Queue");
 }
 
 } // namespace

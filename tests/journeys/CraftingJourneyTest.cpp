@@ -1,10 +1,14 @@
 #include "framework/data/User.h"
+#include "framework/engine/Localizator.h"
 #include "framework/net/NetController.h"
+#include "framework/scene/SceneManager.h"
 #include "framework/scene/navigation/DocumentStack.h"
+#include "framework/ui/widgets/Popup.h"
 #include "framework/ui/widgets/Toasts.h"
 #include "game/catalogue/FavorItem.h"
 #include "game/catalogue/use/ItemUse.h"
 #include "game/city/City.h"
+#include "game/cityscene/CityScene.h"
 #include "game/crafting/Craft.h"
 #include "game/crafting/CraftDefinitions.h"
 #include "game/crafting/CraftSet.h"
@@ -17,6 +21,7 @@
 #include "game/items/currency/Currency.h"
 #include "game/military/heroes/Hero.h"
 #include "platform/gfx/Window.h"
+#include "support/CityTaps.h"
 #include "support/Journey.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +36,9 @@ void shoot(const std::string& name) {
     if (const char* folder = std::getenv("VELDRANE_SCREENSHOTS"))
         gfx::Window::GetInstance().saveScreenshot(std::string(folder) + "/" + name + ".png");
 }
+
+/// Where the hall that these journeys give the player stands.
+constexpr int kHallSlot = 12;
 
 double coins() {
     return Currency::GetByUID("cur_coin")->getCount();
@@ -133,7 +141,8 @@ TEST_F(CraftingJourney, FourMaterialsShowTheirChancesAndCostAndTheJobEndsIntoANe
 
 TEST_F(CraftingJourney, ImprovingEnchantingAndSetExperienceChargeWhatThePagesShow) {
     // An enchanters hall at level 3 allows three steps at once and enchanting up to level 9.
-    give("building", {{"1.12", record({{"building_id", 18}, {"level", 3}, {"unlock_time", 0}})}});
+    give("building",
+         {{"1." + std::to_string(kHallSlot), record({{"building_id", 18}, {"level", 3}, {"unlock_time", 0}})}});
     give("empirebonus", {{std::to_string(user), record({{"enchant_essence_cost_reduction_perm", 0.2}})}});
     giveItem(1, 4, 3);
     give("CityResource", {{"1.5", record({{"amount", 50'000.0 * 3600}})}});
@@ -161,6 +170,35 @@ TEST_F(CraftingJourney, ImprovingEnchantingAndSetExperienceChargeWhatThePagesSho
     EXPECT_TRUE(journey.client.runUntil([] { return owned("pi_enchanters_essence") == 520; }));
     EXPECT_GT(item(1)->getResolvedStats().at("troop_attack"), 0.09) << "the enchantment's stats count";
     popDocument();
+
+    // From the hall's own page, whose third level opens enchanting: the gear that takes enchantments, and the
+    // reagents, each of which leads to what sells more of it.
+    CityScene::GetInstance()->moveToTarget(kHallSlot, 0.5);
+    journey.client.advance(1);
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        if (journey.screen.isVisible("open_enchant_application_item_inventory"))
+            return true;
+        if (SceneManager::GetInstance().getActiveSceneName() == "City" && Popup::Count() == 0 &&
+            !journey.screen.isOpen("build_enchanters_hall_upgrade.rml"))
+            tapSlot(journey.client, kHallSlot);
+        return false;
+    }));
+    EXPECT_FALSE(journey.screen.isVisible("enchant_gear_lock_text"));
+    journey.screen.tap("enchant_gear");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("crafting_equipment.rml"); }));
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("1"); })) << "the enchanted piece";
+    popDocument();
+    journey.screen.tap("open_enchant_application_item_inventory");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.visibleWithClass("row").empty(); }));
+    shoot("enchanters_hall_reagents");
+    journey.screen.tap(journey.screen.visibleWithClass("row").front());
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("gold_btn"); }));
+    EXPECT_EQ(journey.screen.text("gold_btn"), localize("singleitempopup_getmore_btn"));
+    journey.screen.tap("gold_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isVisible("gold_btn"); }));
+    journey.client.frames(3);
+    shoot("enchanters_hall_reagent_sale");
+    closeAllNavDocuments();
 
     // The whole set at the legendary quality, then experience up to the first level's gate.
     giveItem(2, 1, 6);

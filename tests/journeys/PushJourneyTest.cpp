@@ -1,4 +1,5 @@
 #include "framework/data/User.h"
+#include "framework/engine/ZRGraphics.h"
 #include "framework/net/Net.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/scene/navigation/DocumentStack.h"
@@ -10,8 +11,11 @@
 #include "game/boot/AppStartupManager.h"
 #include "game/buildings/actions/BuildingActions.h"
 #include "game/buildings/model/SyncedBuilding.h"
+#include "game/catalogue/FavorItem.h"
 #include "game/city/City.h"
 #include "game/progression/skilltree/TreeTopBar.h"
+#include "game/skills/BoundSkills.h"
+#include "game/skills/LearnSkillCaches.h"
 #include "game/skills/hero/HeroSkillHeader.h"
 #include "game/skills/hero/HeroSkillScene.h"
 #include "game/skills/player/PlayerSkillTreeScene.h"
@@ -19,6 +23,8 @@
 #include "platform/app/NotificationNames.h"
 #include "platform/app/ZRNotificationCenter.h"
 #include "platform/device/ExternalServices.h"
+#include "platform/input/Input.h"
+#include "platform/scenegraph/camera/Camera.h"
 #include "support/Journey.h"
 
 #include <gtest/gtest.h>
@@ -163,8 +169,9 @@ TEST(PushJourney, NotesThatNameASkillOrTheHeroOpenTheAccountSkillTreeAtThatSkill
     ASSERT_TRUE(lumber);
     EXPECT_EQ(lumber->getViewModel()->uid, "pskill_lumber");
     EXPECT_TRUE(lumber->isLocked()) << "harvest is not learned yet";
-    ASSERT_TRUE(journey.client.runUntil([&] { return tree()->node_with_pointer == lumber; }))
-        << "the hand points at it";
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        return tree()->node_with_pointer == lumber && lumber->handAnchor && !lumber->handAnchor->getChildren().empty();
+    })) << "the hand points at it";
     EXPECT_TRUE(journey.client.runUntil([] {
         for (const Toast& toast : Toasts::getToasts())
             if (toast.unlocalized_title == "pskill_lumber_name")
@@ -172,7 +179,39 @@ TEST(PushJourney, NotesThatNameASkillOrTheHeroOpenTheAccountSkillTreeAtThatSkill
         return false;
     })) << "the place is named once it is reached";
 
-    // A note that names the hero's page leaves the tree for the city and opens the page there.
+    // Harvest learnt opens lumber in the tree that shows; a tap on lumber takes the hand away; the economy tree's
+    // reset locks it again; the other tab shows the military tree, and back leads to the city.
+    ASSERT_TRUE(LearnPlayerSkillCache::GetInstance().upgrade("201"));
+    ASSERT_TRUE(journey.client.runUntil([&] { return !lumber->isLocked(); })) << "lumber follows harvest";
+    const Ref<scenegraph::Camera> camera = tree()->getCamera();
+    input::Input::GetInstance().tap(ZRGraphics::windowToDevice(lumber->prefabNode->getScreenPosition(*camera)));
+    ASSERT_TRUE(lumber->handAnchor);
+    ASSERT_TRUE(journey.client.runUntil([&] { return lumber->handAnchor->getChildren().empty(); }))
+        << "the tap took the hand away";
+    ASSERT_TRUE(journey.client.runUntil([&] { return sent(journey, "player_skill/learn_skill"); }));
+    ASSERT_TRUE(journey.client.settle()) << "the learning is saved before the reset";
+    const FavorItem* tome = FavorItem::GetByUID("pi_reset_skills_economy");
+    ASSERT_TRUE(tome && tome->getCount() > 0);
+    ASSERT_TRUE(LearnPlayerSkillCache::GetInstance().resetSkillTree(1, tome->id(), false));
+    ASSERT_TRUE(journey.client.runUntil([&] { return BoundPlayerSkill::GetLevel("pskill_harvest") == 0; }));
+    EXPECT_TRUE(journey.client.runUntil([&] { return lumber->isLocked(); })) << "the reset locks lumber again";
+    const auto militaryTab = [&] {
+        for (const Ref<rml::Element>& target : journey.screen.visibleTapTargets())
+            if (target->GetInnerText() == "Military")
+                return target;
+        return Ref<rml::Element>();
+    };
+    ASSERT_TRUE(journey.client.runUntil([&] { return bool(militaryTab()); })) << "the military tab";
+    journey.screen.tap(militaryTab());
+    ASSERT_TRUE(journey.client.runUntil(
+        [&] { return tree()->category_uid == "player_skill_cat_military" && !tree()->isTreeTaskRunning(); }));
+    EXPECT_EQ(bar->getSelectedTab(), "player_skill_cat_military");
+    ASSERT_TRUE(tree()->nodeAt(1, 3));
+    EXPECT_EQ(tree()->nodeAt(1, 3)->getViewModel()->uid, "pskill_drill");
+    journey.screen.pressBack();
+    ASSERT_TRUE(journey.client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }));
+
+    // A note that names the hero's page opens it over the city.
     center.post(platform::notifications::kApplicationBackground);
     center.post(platform::notifications::kApplicationForeground);
     platform::PushService::GetInstance().deliverNotification(

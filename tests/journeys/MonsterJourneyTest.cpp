@@ -35,9 +35,21 @@ TEST(MonsterJourney, TheBestiaryListsItsWolfAndOpensItsBenefits) {
     client.frames(3);
     screen.shoot("bestiary_page");
     ASSERT_FALSE(wolf()->isFavorite());
+    screen.tap("favorite_tab");
+    EXPECT_TRUE(screen.hasClass("favorite_tab", "selected"));
+    client.advance(0.5);
+    EXPECT_FALSE(screen.isVisible("monsters/monster/name")) << "no favourite yet";
+    screen.tap("monster_tab");
+    ASSERT_TRUE(showsSoon(client, screen, "monsters/monster/name"));
     screen.tap("monsters/favorite");
     ASSERT_TRUE(client.runUntil([] { return wolf()->isFavorite(); }, kPatience)) << "the sandbox marks it a favourite";
     EXPECT_TRUE(client.runUntil([&] { return screen.hasClass("monsters/favorite", "primary"); }, kPatience));
+    // The favourites' tab lists the wolf now.
+    screen.tap("favorite_tab");
+    EXPECT_TRUE(showsSoon(client, screen, "monsters/monster/name"));
+    screen.tap("monster_tab");
+    EXPECT_TRUE(screen.hasClass("monster_tab", "selected"));
+    ASSERT_TRUE(showsSoon(client, screen, "monsters/monster/name"));
 
     screen.tap("monsters/monster");
     ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("monster_toggle_benefits_popup.rml"); }, kPatience))

@@ -122,7 +122,14 @@ TEST_F(ItemUseJourney, HeroAndVipItemsWorkFromTheItemPage) {
     press("unlock_level_icon");
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("v_single_item_popup.rml"); }));
     EXPECT_EQ(journey.screen.text("gold_btn"), "Get Valor Medal");
-    press("close_btn");
+    // Short of medals, the button leads to the store, and back returns to the hero.
+    press("gold_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("gold_store_page.rml"); }));
+    for (int back = 0; back < 4 && journey.screen.isOpen("gold_store_page.rml"); ++back) {
+        journey.screen.pressBack();
+        journey.client.advance(0.5);
+    }
+    ASSERT_FALSE(journey.screen.isOpen("gold_store_page.rml"));
     journey.sandbox.setRecords(userId, {{"EmpireInventory", {{"603", {{"item_count", 2}}}}}});
     ASSERT_TRUE(journey.client.runUntil([] { return owned("pi_hero_medal") == 2; }));
     press("unlock_level_icon");

@@ -1,4 +1,5 @@
 #include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/BuildingRules.h"
 #include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/MapRules.h"
 #include "sandbox/rules/WorldLayout.h"
@@ -17,15 +18,6 @@ constexpr int kMarchTimesLevel = 7;
 /// How often a player's tower looks again, in seconds.
 constexpr double kLookEvery = 3;
 
-int towerLevel(const Call& call) {
-    int level = 0;
-    for (const auto& [key, building] : call.player.records("building").fields()) {
-        if (building["uid"] == kWatchtowerUid)
-            level = std::max(level, building["level"].integer());
-    }
-    return level;
-}
-
 bool threatens(const Value& march, const Place& city, int self) {
     const std::string type = march["type"].text();
     return march["user_id"].integer() != self && march["state"] == "advancing" &&
@@ -42,7 +34,7 @@ void watch(Call& call) {
     if (notes["watchtower_looked_at"].number() + kLookEvery > call.now)
         return;
     notes.set("watchtower_looked_at", call.now);
-    const int level = towerLevel(call);
+    const int level = highestBuiltLevel(call, kWatchtowerUid);
     const auto home = cityPlace(call);
     std::set<std::string> seen;
     if (level > 0 && home) {

@@ -17,9 +17,11 @@ namespace {
 class WatchtowerRulesTest : public testing::Test {
 protected:
     WatchtowerRulesTest() {
+        // The tower stands as the city's buildings do: a record of its kind's id and a finished level.
         rules.actions["test/tower"] = [](Call& call) {
+            const Value kind = call.row("Building", "uid", "building_c_urban_watchtower");
             call.player.set("building", "1.14",
-                            {{"uid", "building_c_urban_watchtower"}, {"level", call.integer("level")}});
+                            {{"building_id", kind["id"]}, {"level", call.integer("level")}, {"unlock_time", 0}});
             return Value();
         };
         server.emplace(state.path(), content, rules, "wss://127.0.0.1/realtime");

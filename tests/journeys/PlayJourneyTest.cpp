@@ -1279,6 +1279,11 @@ TEST_F(PlayJourney, ThePlayerLeadsARallyOnARivalCityAndReadsItsReport) {
     screen.shoot("play_rally");
     EXPECT_TRUE(screen.isVisible("attack_now"));
     EXPECT_FALSE(screen.isVisible("join_rally")) << "the leader is in its own rally";
+    EXPECT_EQ(screen.text("war_places"), localize("alliance_war_places", {{"count", 1}, {"open", 1}}));
+    // Without a bonus that shortens the gathering, attack-now waits for the rally's time: the tap asks nothing.
+    press("attack_now");
+    EXPECT_EQ(asked("alliance_war/attack_now"), 0);
+    EXPECT_TRUE(screen.isOpen("alliance_war.rml"));
 
     // Once its time is up it sets out, and the page follows it to the battle, after which the page closes.
     journey.sandbox.advanceClock(led()->getRemainingTime() + 1);

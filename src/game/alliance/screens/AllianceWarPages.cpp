@@ -1,5 +1,6 @@
 #include "game/alliance/screens/AllianceScreens.h"
 
+#include "base/Numbers.h"
 #include "base/Sort.h"
 #include "framework/engine/Localizator.h"
 #include "framework/scene/navigation/DocumentStack.h"
@@ -8,6 +9,7 @@
 #include "framework/ui/documents/Subtree.h"
 #include "game/alliance/war/AllianceWar.h"
 #include "game/alliance/war/AllianceWarController.h"
+#include "game/alliance/war/AllianceWarSlot.h"
 #include "game/city/Empire.h"
 #include "game/military/marches/RallyVariant.h"
 #include "game/military/marches/rallies/RallyMarchDelegates.h"
@@ -104,7 +106,37 @@ class WarPage final : public DocumentController {
         if (const Ref<AllianceWar> war = current()) {
             setText("war_status", war->getStatusString());
             setProperty("war_progress", "width", fmt::format("{}%", static_cast<int>(war->getTimerProgress() * 100)));
+            fillSlots(*war);
         }
+    }
+
+    /// A member on the way shows when it reaches the rally point; each shows the troops that it brings.
+    static std::string slotDetail(const AllianceWarSlot& slot) {
+        std::string detail = slot.getStatusString();
+        if (slot.status() == AllianceWarSlot::kAllianceWarSlotStatusMarching && slot.getRemainingTime() > 0)
+            detail = localize("alliance_war_slot_arrives", {{"time", slot.getTimerString()}});
+        const double troops = slot.getField("total_rallied_troop_count"_k).number();
+        if (troops > 0)
+            detail += " · " + localize("alliance_war_slot_troops", {{"count", comma_format(troops)}});
+        return detail;
+    }
+
+    void fillSlots(const AllianceWar& war) {
+        removeChildren("slot_list");
+        int members = 0;
+        for (const Ref<AllianceWarSlot>& slot : war.getSlots()) {
+            if (slot->status() == AllianceWarSlot::kAllianceWarSlotStatusLocked ||
+                slot->status() == AllianceWarSlot::kAllianceWarSlotStatusEmpty)
+                continue;
+            ++members;
+            const Subtree row = append("slot_list", markup("<component src='row'/>"));
+            row.setImage("icon", "icon_shield.svg");
+            row.setText("name", slot->empire());
+            row.setText("detail", slotDetail(*slot));
+        }
+        setVisible("slots_empty", members == 0);
+        setLocalizedText("war_places", "alliance_war_places",
+                         {{"count", members}, {"open", std::max(members, war.getNumUnlockedSlots())}});
     }
 
     void refresh() {
@@ -120,17 +152,6 @@ class WarPage final : public DocumentController {
         setVisible("attack_now", rally && war->isOwned() && war->inRallyState());
         setVisible("join_rally", rally && !war->isOwned() && war->inRallyState() && !hasJoined(*war));
         refreshTimer();
-        removeChildren("slot_list");
-        for (const Ref<AllianceWarSlot>& slot : war->getSlots()) {
-            if (slot->status() == AllianceWarSlot::kAllianceWarSlotStatusLocked ||
-                slot->status() == AllianceWarSlot::kAllianceWarSlotStatusEmpty)
-                continue;
-            const Subtree row = append("slot_list", markup("<component src='row'/>"));
-            row.setImage("icon", "icon_shield.svg");
-            row.setText("name", slot->empire());
-            row.setText("detail", slot->getStatusString());
-        }
-        setVisible("slots_empty", find("slot_list") && war->getNumUnlockedSlots() == 0);
     }
 
     std::string _key;

@@ -8,6 +8,7 @@
 #include "game/military/marches/missiles/MissileTargets.h"
 #include "game/military/troops/Unit.h"
 #include "game/world/WorldMapTile.h"
+#include "game/world/WorldMapTileData.h"
 #include "game/world/WorldScene.h"
 #include "game/world/WorldUtils.h"
 #include "game/world/controllers/WorldController.h"
@@ -88,6 +89,15 @@ bool MissileAttackProfile::isLegalPveTarget(std::string_view targetUid, int pveT
 }
 
 // Definitions.
+
+const std::array<int, 7> Missile::UNIT_ATTACK_OVERLAY = {
+    WorldMapTileObject::kObjectCity,  WorldMapTileObject::kObjectArmy, WorldMapTileObject::kObjectCustomResource,
+    WorldUtils::kObjectDigSiteV2,     WorldUtils::kObjectDigSiteV1,    WorldMapTileObject::kObjectPveCity,
+    WorldMapTileObject::kObjectWonder};
+const std::array<int, 1> Missile::CREATURE_ATTACK_OVERLAY = {WorldMapTileObject::kObjectCreature};
+const std::array<int, 1> Missile::AWARD_ITEM_OVERLAY = {WorldMapTileObject::kObjectCity};
+const std::array<int, 1> Missile::DEDUCT_ITEM_OVERLAY = {WorldMapTileObject::kObjectCity};
+const std::array<int, 1> Missile::SHIELD_ATTACK_OVERLAY = {WorldMapTileObject::kObjectCity};
 
 std::vector<int> Missile::AREA_TILES_TYPE_STR_OVERLAY_MAP(std::string_view typeStr) {
     const auto of = [](const auto& set) { return std::vector<int>(set.begin(), set.end()); };

@@ -1,9 +1,6 @@
 #pragma once
 
 #include "framework/data/StaticData.h"
-#include "game/world/TileLocation.h"
-#include "game/world/WorldMapTileData.h"
-#include "game/world/WorldUtils.h"
 
 #include <array>
 #include <optional>
@@ -92,14 +89,11 @@ public:
     static constexpr double PREFAB_CATEGORY_TURN_OFF = 0;
 
     /// The tile object kinds that each kind of missile may strike.
-    static constexpr std::array<int, 7> UNIT_ATTACK_OVERLAY = {
-        WorldMapTileObject::kObjectCity,  WorldMapTileObject::kObjectArmy, WorldMapTileObject::kObjectCustomResource,
-        WorldUtils::kObjectDigSiteV2,     WorldUtils::kObjectDigSiteV1,    WorldMapTileObject::kObjectPveCity,
-        WorldMapTileObject::kObjectWonder};
-    static constexpr std::array<int, 1> CREATURE_ATTACK_OVERLAY = {WorldMapTileObject::kObjectCreature};
-    static constexpr std::array<int, 1> AWARD_ITEM_OVERLAY = {WorldMapTileObject::kObjectCity};
-    static constexpr std::array<int, 1> DEDUCT_ITEM_OVERLAY = {WorldMapTileObject::kObjectCity};
-    static constexpr std::array<int, 1> SHIELD_ATTACK_OVERLAY = {WorldMapTileObject::kObjectCity};
+    static const std::array<int, 7> UNIT_ATTACK_OVERLAY;
+    static const std::array<int, 1> CREATURE_ATTACK_OVERLAY;
+    static const std::array<int, 1> AWARD_ITEM_OVERLAY;
+    static const std::array<int, 1> DEDUCT_ITEM_OVERLAY;
+    static const std::array<int, 1> SHIELD_ATTACK_OVERLAY;
 
     /// The tile object kinds that a missile of that kind may strike; a unit attack may strike resource tiles too.
     static std::vector<int> AREA_TILES_TYPE_STR_OVERLAY_MAP(std::string_view typeStr);

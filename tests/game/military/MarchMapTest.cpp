@@ -8,6 +8,7 @@
 #include "game/military/marches/map/ZoomArmy.h"
 #include "game/world/TileFixture.h"
 #include "game/world/commands/WorldRadialMenu.h"
+#include "game/world/icons/IconLayerManager.h"
 #include "game/world/icons/MapIconObject.h"
 #include "platform/app/ServerTime.h"
 #include "platform/scenegraph/graph/LineStripNode.h"

@@ -12,6 +12,7 @@
 #include "game/world/WorldScene.h"
 #include "game/world/WorldUtils.h"
 #include "game/world/commands/WorldRadialMenu.h"
+#include "game/world/icons/IconLayerManager.h"
 #include "game/world/scene/WorldSceneBase.h"
 #include "platform/app/ServerTime.h"
 #include "platform/scenegraph/graph/Layer.h"

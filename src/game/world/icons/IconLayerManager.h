@@ -23,12 +23,15 @@ class ObjectLayer;
 class WatcherSource;
 class WorldScene;
 
+/// The detail that the world map shows at the camera's zoom: the close view of tiles, the mid icons or the high icons.
+enum class IconLodLevel { LOW = 1, MID = 2, HIGH = 3 };
+
 /// Shows the world map when the camera is pulled back beyond the close view of tiles: it picks the level of detail
 /// from the zoom, fills the mid and the high icon layers from their icon models, grows and shrinks icons as they come
 /// and go, and shrinks the tiles' overlays on the way from the close view to the mid icons.
 class IconLayerManager final : public Object {
 public:
-    enum class LodLevel { LOW = 1, MID = 2, HIGH = 3 };
+    using LodLevel = IconLodLevel;
 
     static constexpr double ICON_REQ_RATE = 1;
     static constexpr std::string_view MACRO_CHUNK_UPDATE_EVENT = "MACRO_CHUNK_EVENT";

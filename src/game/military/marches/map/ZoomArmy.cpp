@@ -2,6 +2,7 @@
 
 #include "game/military/marches/WorldMapArmy.h"
 #include "game/world/WorldScene.h"
+#include "game/world/icons/IconLayerManager.h"
 #include "game/world/icons/MapIconObject.h"
 #include "platform/scenegraph/graph/Layer.h"
 #include "platform/scenegraph/graph/LineStripNode.h"

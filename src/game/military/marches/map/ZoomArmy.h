@@ -1,8 +1,10 @@
 #pragma once
 
+#include "base/Ref.h"
 #include "base/Signal.h"
 #include "base/math/Vector.h"
-#include "game/world/icons/IconLayerManager.h"
+
+#include <string>
 
 namespace veldrane {
 
@@ -10,13 +12,15 @@ namespace scenegraph {
 class LineStripNode;
 }
 
+enum class IconLodLevel;
+class IconLayerManager;
 class MapIconObject;
 class WorldMapArmy;
 
 /// The badge of a march on the zoomed-out map: the march's marker, following it as it moves.
 class WorldMapHeroIcon final : public Object {
 public:
-    WorldMapHeroIcon(WorldMapArmy& army, IconLayerManager::LodLevel level, double iconScale);
+    WorldMapHeroIcon(WorldMapArmy& army, IconLodLevel level, double iconScale);
 
     /// Moves it to where the march stands now.
     void onUpdate();
@@ -36,16 +40,16 @@ private:
 class BaseZoomArmy : public Object {
 public:
     virtual void onUpdate();
-    void onChangeLod(IconLayerManager::LodLevel level);
+    void onChangeLod(IconLodLevel level);
     /// Detaches and frees the icon; it ignores changes of level from then on.
     virtual void release();
 
-    IconLayerManager::LodLevel lod_level;
+    IconLodLevel lod_level;
     bool visible = false;
     Ref<WorldMapHeroIcon> hero_badge;
 
 protected:
-    BaseZoomArmy(WorldMapArmy& army, IconLayerManager::LodLevel level, double iconScale, IconLayerManager& manager);
+    BaseZoomArmy(WorldMapArmy& army, IconLodLevel level, double iconScale, IconLayerManager& manager);
     virtual void onVisibilityChanged() {}
 
     Weak<WorldMapArmy> army;

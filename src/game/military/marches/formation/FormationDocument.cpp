@@ -27,6 +27,7 @@
 #include "game/military/troops/DeploymentGroup.h"
 #include "game/military/troops/SyncedCityUnit.h"
 #include "game/military/troops/Unit.h"
+#include "game/world/WorldMapTileData.h"
 #include "game/world/controllers/WorldController.h"
 
 #include <algorithm>
@@ -100,8 +101,8 @@ void FormationDocument::initialize(const std::string& marchType) {
             const auto found = _allocations.find(unitId);
             return found == _allocations.end() ? Value() : Value(found->second);
         },
-        tabs, Value::map(), marchType, march->isHeroEnabled(), march->type, march->tile.optionalInteger("overlay"_k));
-    MarchDeploy::Initialize(march->tile, march->controller);
+        tabs, Value::map(), marchType, march->isHeroEnabled(), march->type, march->tile->optionalInteger("overlay"_k));
+    MarchDeploy::Initialize(*march->tile, march->controller);
     buildTabs();
     buildHeroCell();
     buildMonsterCells();
@@ -267,7 +268,7 @@ void FormationDocument::buildOptions() {
     // A rally of an alliance group offers the group's rally times.
     const auto* start = dynamic_cast<const RallyStartMarchDelegate*>(march.get());
     const std::string groupType = start && start->war_group_type ? *start->war_group_type : std::string();
-    const MarchUtil::RallyTimes times = MarchUtil::GetSortedRallyTime(groupType, march->tile.integer("overlay"_k));
+    const MarchUtil::RallyTimes times = MarchUtil::GetSortedRallyTime(groupType, march->tile->integer("overlay"_k));
     const Ref<City> city = City::current();
     for (const double seconds : times.sorted_seconds) {
         const int option = times.seconds_to_index.at(seconds);
@@ -408,7 +409,7 @@ void FormationDocument::refresh() {
         const HeroesSourceContext source(_heroChosen && hero ? std::vector<Ref<Hero>>{hero} : std::vector<Ref<Hero>>{},
                                          City::current());
         const MarchDetails details =
-            controller->getMarchDetails(march->tile, march->army_type, march->attack_intended, source, allocations, 0);
+            controller->getMarchDetails(*march->tile, march->army_type, march->attack_intended, source, allocations, 0);
         setText("march_time",
                 details.march_time > 0 ? TimeFormatter::FormatTimerShort(details.march_time) : std::string("-"));
     }

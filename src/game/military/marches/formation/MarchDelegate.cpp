@@ -5,6 +5,7 @@
 #include "game/city/Empire.h"
 #include "game/military/marches/WorldMapArmyGlobals.h"
 #include "game/military/marches/formation/FormationScene.h"
+#include "game/world/WorldMapTileData.h"
 #include "game/world/WorldScene.h"
 #include "game/world/controllers/WorldController.h"
 #include "game/world/tiles/expansions/TileExpansionUtils.h"
@@ -43,7 +44,9 @@ double ownerOf(const WorldMapTileData& tile) {
 } // namespace
 
 MarchDelegate::MarchDelegate(WorldController* worldController)
-    : controller(worldController), scene_to_back(WorldScene::GetName()) {}
+    : controller(worldController), scene_to_back(WorldScene::GetName()), tile(std::make_unique<WorldMapTileData>()) {}
+
+MarchDelegate::~MarchDelegate() = default;
 
 void MarchDelegate::formationSceneDidRequestMarch(FormationScene&, const std::string&, const Troops&,
                                                   const std::vector<std::string>&, const std::vector<Ref<Hero>>&,
@@ -58,16 +61,18 @@ void MarchDelegate::formationSceneDidClose() {
 DefaultMarchDelegate::DefaultMarchDelegate(WorldController* worldController, WorldMapTileData target,
                                            std::string marchType)
     : MarchDelegate(worldController) {
-    tile = std::move(target);
-    if (tile.exists() && !tile.has("id"_k))
-        tile.set("id", tile.field("tile_id"_k));
+    *tile = std::move(target);
+    const WorldMapTileData& target_tile = *tile;
+    if (target_tile.exists() && !target_tile.has("id"_k))
+        target_tile.set("id", target_tile.field("tile_id"_k));
     army_type = std::move(marchType);
     if (army_type == type::ENCAMP) {
-        attack_intended = ownerOf(tile) > 0 || (GameFeatureProvince::isActive("ShieldRemovalTileExpansionFeature") &&
-                                                TileExpansionUtils::IsEnemyTileExpansion(tile));
+        attack_intended =
+            ownerOf(target_tile) > 0 || (GameFeatureProvince::isActive("ShieldRemovalTileExpansionFeature") &&
+                                         TileExpansionUtils::IsEnemyTileExpansion(target_tile));
     } else if (army_type == type::DIGGING) {
         const Ref<Empire> empire = Empire::current();
-        const double owner = ownerOf(tile);
+        const double owner = ownerOf(target_tile);
         attack_intended = owner > 0 && (!empire || owner != static_cast<double>(empire->user_id()));
     }
 }
@@ -90,7 +95,7 @@ void DefaultMarchDelegate::formationSceneDidRequestMarch(FormationScene& scene, 
         return;
     MarchOrder order{.sceneOwner = Weak<Object>(&scene),
                      .scene = &scene,
-                     .tile = tile,
+                     .tile = *tile,
                      .army_type = army_type,
                      .attack_intended = attack_intended,
                      .troops = troops,

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "base/Value.h"
-#include "game/world/WorldMapTileData.h"
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +13,7 @@ namespace veldrane {
 class FormationScene;
 class Hero;
 class WorldController;
+class WorldMapTileData;
 
 /// The one interface between the formation screen and the kind of march it prepares: which choices it offers, how the
 /// chosen army is sent, and which scene the player goes back to. A delegate lives for one opening of the screen.
@@ -26,6 +27,7 @@ public:
     };
 
     explicit MarchDelegate(WorldController* controller);
+    ~MarchDelegate() override;
 
     virtual bool isHeroEnabled() const { return false; }
     virtual bool preSelectHero() const { return false; }
@@ -44,7 +46,8 @@ public:
     std::string army_type;
     /// "rallystart", "rallyjoin" or a reinforcement's march type; empty for an ordinary march.
     std::string type;
-    WorldMapTileData tile;
+    /// The target. Never null; without one an empty record.
+    std::unique_ptr<WorldMapTileData> tile;
 };
 
 /// An ordinary march from the player's city to one world tile, sent through the world controller.

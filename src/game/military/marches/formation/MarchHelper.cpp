@@ -58,7 +58,7 @@ bool sparedForWonder(const Fields& tile) {
 
 bool noHeroWarningDue(const SendRequest& request) {
     if (request.bypass_hero || !GameSettings::IsBinaryOptionOn("no_hero_popup"_k) || request.use_hero ||
-        !request.delegate->isHeroEnabled() || sparedForWonder(request.delegate->tile))
+        !request.delegate->isHeroEnabled() || sparedForWonder(*request.delegate->tile))
         return false;
     return std::ranges::any_of(heroCandidates(), [](const Ref<Hero>& hero) {
         return hero->inCity() && !hero->isCaptured() && !hero->isDead() &&
@@ -73,7 +73,7 @@ bool noMonsterWarningDue(const SendRequest& request, bool carriesBeast) {
            CityMonsterToggle::HasAvailableMonsterMarches() &&
            CityMonsterToggle::CanSendMonstersOnMarch(delegate.army_type,
                                                      {.type = delegate.type,
-                                                      .overlay = delegate.tile.optionalInteger("overlay"_k),
+                                                      .overlay = delegate.tile->optionalInteger("overlay"_k),
                                                       .hero_enabled = delegate.isHeroEnabled()});
 }
 
@@ -191,7 +191,7 @@ bool SendMarchHelper(const SendRequest& request) {
         return false;
     }
     if (const Ref<City> city = City::current()) {
-        const Fields& tile = delegate.tile;
+        const Fields& tile = *delegate.tile;
         const MarchValidity validity =
             city->validateMarch(TileLocation{tile.integer("province_id"_k), tile.integer("chunk_id"_k),
                                              tile.integer("id"_k, tile.integer("tile_id"_k))});
@@ -201,7 +201,7 @@ bool SendMarchHelper(const SendRequest& request) {
         }
     }
     if (totalOf(request.total_units, DeploymentGroup::GroupUid::TRAP) > 0 &&
-        ShouldDisableTraps(delegate.tile, delegate.army_type)) {
+        ShouldDisableTraps(*delegate.tile, delegate.army_type)) {
         errorPopup("error_title", "march_cannot_send_traps");
         return false;
     }

@@ -21,6 +21,7 @@
 #include "game/military/marches/WorldMapArmyGlobals.h"
 #include "game/military/marches/formation/FormationScene.h"
 #include "game/military/marches/rallies/RallyChecks.h"
+#include "game/world/WorldMapTileData.h"
 #include "game/world/WorldScene.h"
 
 namespace veldrane {
@@ -69,7 +70,7 @@ RallyStartMarchDelegate::RallyStartMarchDelegate(WorldController* worldControlle
                                                  std::string armyType, std::string warType,
                                                  std::optional<std::string> warGroupType)
     : MarchDelegate(worldController), war_type(std::move(warType)), war_group_type(std::move(warGroupType)) {
-    tile = std::move(target);
+    *tile = std::move(target);
     army_type = std::move(armyType);
     type = "rallystart";
 }
@@ -95,9 +96,10 @@ void RallyStartMarchDelegate::formationSceneDidRequestMarch(FormationScene& scen
                                                             const Extra& extra) {
     const std::string action = war_type == kSuperEncampWar ? "declare_super_encamp_war" : "declare_war";
     MarchUtil::SetHeroesPending(selected_heroes, true);
-    Value params{{"province_id", std::to_string(tile.integer("province_id"_k))},
-                 {"chunk_id", std::to_string(tile.integer("chunk_id"_k))},
-                 {"tile_id", std::to_string(tile.has("id"_k) ? tile.integer("id"_k) : tile.integer("tile_id"_k))},
+    const WorldMapTileData& target = *tile;
+    Value params{{"province_id", std::to_string(target.integer("province_id"_k))},
+                 {"chunk_id", std::to_string(target.integer("chunk_id"_k))},
+                 {"tile_id", std::to_string(target.has("id"_k) ? target.integer("id"_k) : target.integer("tile_id"_k))},
                  {"troops", troopsJson(troops)},
                  {"rally_time_option", extra.rally_time_option},
                  {"monster_ids", joined(monster_toggles)},
@@ -138,7 +140,7 @@ RallyJoinMarchDelegate::RallyJoinMarchDelegate(WorldController* worldController,
     type = "rallyjoin";
     if (!war)
         return;
-    tile = WorldMapTileData(war->attacker_tile());
+    *tile = WorldMapTileData(war->attacker_tile());
     for (const auto& [group, most] : war->max_counts()) {
         const auto current = war->cur_counts().find(group);
         unit_limits[group] = most - (current == war->cur_counts().end() ? 0 : current->second);

@@ -8,6 +8,7 @@
 #include "game/military/marches/WorldMapArmyGlobals.h"
 #include "game/military/marches/formation/FormationScene.h"
 #include "game/military/marches/rallies/ReinforcementEvents.h"
+#include "game/world/WorldMapTileData.h"
 #include "game/world/WorldScene.h"
 #include "game/world/controllers/WorldController.h"
 #include "platform/app/ZRNotificationCenter.h"
@@ -27,11 +28,12 @@ ReinforceMarchDelegate::ReinforceMarchDelegate(WorldController* worldController,
                                                std::optional<std::string> armyType)
     : MarchDelegate(worldController), hero_enabled(heroEnabled),
       previousScene(previous.empty() ? std::string(WorldScene::GetName()) : std::move(previous)) {
-    tile = std::move(target);
+    *tile = std::move(target);
+    const WorldMapTileData& target_tile = *tile;
     army_type = armyType.value_or(std::string(WorldMapArmyGlobals::type::REINFORCE));
     type = army_type;
-    ReinforcementEvents::getInstance().setRemainingCount(tile.integer("province_id"_k), tile.integer("chunk_id"_k),
-                                                         tileIdOf(tile), remainingUnits);
+    ReinforcementEvents::getInstance().setRemainingCount(
+        target_tile.integer("province_id"_k), target_tile.integer("chunk_id"_k), tileIdOf(target_tile), remainingUnits);
     ZRNotificationCenter& notifications = ZRNotificationCenter::GetInstance();
     const auto leave = [self = Weak<ReinforceMarchDelegate>(this)] {
         if (const Ref<ReinforceMarchDelegate> delegate = self.lock())
@@ -58,7 +60,7 @@ void ReinforceMarchDelegate::formationSceneDidRequestMarch(FormationScene& scene
         return;
     MarchOrder order{.sceneOwner = Weak<Object>(&scene),
                      .scene = &scene,
-                     .tile = tile,
+                     .tile = *tile,
                      .army_type = army_type,
                      .troops = troops,
                      .monster_toggles = monster_toggles,
@@ -82,8 +84,8 @@ void ReinforceMarchDelegate::close() {
 }
 
 std::optional<std::map<std::string, double>> ReinforceMarchDelegate::getRemainingReinforcements() const {
-    return ReinforcementEvents::getInstance().getRemainingCount(tile.integer("province_id"_k),
-                                                                tile.integer("chunk_id"_k), tileIdOf(tile));
+    return ReinforcementEvents::getInstance().getRemainingCount(tile->integer("province_id"_k),
+                                                                tile->integer("chunk_id"_k), tileIdOf(*tile));
 }
 
 std::string ReinforceMarchDelegate::getUnavailableHeroMsg() const {

@@ -4,6 +4,7 @@
 #include "framework/engine/Localizator.h"
 #include "framework/settings/DataCache.h"
 #include "game/app/utils/BonusText.h"
+#include "game/progression/model/UnlockManager.h"
 #include "game/research/Research.h"
 #include "game/research/ResearchCategory.h"
 #include "game/rules/bonuses/NamedBonus.h"
@@ -41,7 +42,17 @@ std::vector<ResearchInfoUtil::BonusLine> linesOf(const CountMap& benefits, bool 
 
 ResearchUnlockManager::ResearchUnlockManager(std::int64_t userId, std::string_view categoryUid,
                                              UnlockManager::LevelFunction level)
-    : user_id(userId), unlock_manager(elementsOf(categoryUid), std::move(level)) {}
+    : user_id(userId), unlock_manager(std::make_unique<UnlockManager>(elementsOf(categoryUid), std::move(level))) {}
+
+ResearchUnlockManager::~ResearchUnlockManager() = default;
+
+void ResearchUnlockManager::refreshUnlocks() {
+    unlock_manager->refreshUnlocks();
+}
+
+bool ResearchUnlockManager::isResearchVisible(std::string_view uid) const {
+    return unlock_manager->isElementVisible(uid);
+}
 
 void ResearchUnlockManager::checkUnlockedNodesForEffect(Candidates& candidates, bool always) const {
     DataCache& cache = DataCache::GetInstance();

@@ -1,10 +1,16 @@
 #pragma once
 
-#include "game/progression/model/UnlockManager.h"
-
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace veldrane {
+
+class UnlockManager;
 
 /// Which nodes of one research tree are shown, and which newly available nodes the player has already seen unlocked
 /// on this device.
@@ -14,16 +20,18 @@ public:
     /// Research uid to whether its node just became available.
     using Candidates = std::map<std::string, bool, std::less<>>;
 
-    /// A tree that the player may not see makes a manager that shows every node.
-    ResearchUnlockManager(std::int64_t userId, std::string_view categoryUid, UnlockManager::LevelFunction level);
+    /// A tree that the player may not see makes a manager that shows every node. `level` answers a node's level.
+    ResearchUnlockManager(std::int64_t userId, std::string_view categoryUid,
+                          std::function<int(std::string_view uid)> level);
+    ~ResearchUnlockManager();
 
-    void refreshUnlocks() { unlock_manager.refreshUnlocks(); }
-    bool isResearchVisible(std::string_view uid) const { return unlock_manager.isElementVisible(uid); }
+    void refreshUnlocks();
+    bool isResearchVisible(std::string_view uid) const;
     /// Leaves true only the nodes whose unlock effect is to play now, and remembers them as seen.
     void checkUnlockedNodesForEffect(Candidates& candidates, bool always) const;
 
     std::int64_t user_id = 0;
-    UnlockManager unlock_manager;
+    std::unique_ptr<UnlockManager> unlock_manager;
 };
 
 /// The bonus lines of a research level.

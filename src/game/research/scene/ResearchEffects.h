@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Ref.h"
 #include "game/research/ResearchUnlockManager.h"
 
 namespace veldrane {

@@ -6,6 +6,7 @@
 #include "game/military/heroes/Hero.h"
 #include "game/military/heroes/presets/HeroPreset.h"
 #include "game/military/heroes/skills/SkillGraph.h"
+#include "game/progression/model/UnlockManager.h"
 #include "game/skills/BoundSkills.h"
 #include "game/skills/HeroSkillPreset.h"
 #include "game/skills/PresetHeroSkill.h"

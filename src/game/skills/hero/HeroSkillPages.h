@@ -3,7 +3,6 @@
 #include "framework/data/StaticData.h"
 #include "game/progression/model/NodePageViewModel.h"
 #include "game/progression/model/NodeProgressionPage.h"
-#include "game/progression/model/UnlockManager.h"
 
 #include <functional>
 #include <memory>
@@ -16,6 +15,7 @@ class HeroSkill;
 class HeroSkillHeaderViewModel;
 class HeroSkillSection;
 struct SkillCheck;
+class UnlockManager;
 
 /// One laid-out page of a hero skill tree; `nodeIds` names the skills on it.
 class HeroSkillPage final : public StaticRecord<HeroSkillPage, NodePageRecord> {
@@ -37,7 +37,8 @@ struct HeroSkillPageSource {
 /// Reveals the skills of each type group by group, for one hero.
 class HeroSkillUnlockManager {
 public:
-    HeroSkillUnlockManager(Ref<Hero> hero, UnlockManager::LevelFunction get_level_func);
+    /// `get_level_func` answers a skill's level.
+    HeroSkillUnlockManager(Ref<Hero> hero, std::function<int(std::string_view uid)> get_level_func);
     void refreshUnlocks();
     bool isSkillVisible(std::string_view uid);
 

@@ -17,6 +17,7 @@
 #include "game/military/heroes/HeroDisplayUtil.h"
 #include "game/military/heroes/presets/HeroPreset.h"
 #include "game/progression/nodepage/NodeGroup.h"
+#include "game/progression/nodepage/NodeTopicComposite.h"
 #include "game/skills/BoundSkills.h"
 #include "game/skills/PresetHeroSkill.h"
 #include "game/skills/SkillCategories.h"

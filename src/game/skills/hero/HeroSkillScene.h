@@ -1,15 +1,21 @@
 #pragma once
 
+#include "framework/core/containers/PoolFactory.h"
 #include "framework/render/documents/AnchoredRenderables.h"
 #include "game/app/GotoManager.h"
 #include "game/progression/nodepage/AnchoredNodeTopic.h"
 #include "game/progression/nodepage/NodeProgressionSceneController.h"
-#include "game/progression/nodepage/NodeTopicComposite.h"
 #include "game/skills/hero/HeroSkillPages.h"
 
 namespace veldrane {
 
 class HeroSkillPageViewModel;
+class NodeTopicComposite;
+class PooledNodeTopicComposite;
+struct NodeTopicPlaceholderData;
+
+/// The pool of sprite-drawn nodes that the progression pages share, as the topic composites declare it.
+using NodeTopicCompositePool = PoolFactory<NodeTopicComposite, Ref<PooledNodeTopicComposite>, NodeTopicPlaceholderData>;
 
 /// Reads hero skill pages, and makes room above the tree for the reset button.
 class HeroSkillContentLoader final : public NodeProgressionContentLoader {

@@ -4,15 +4,19 @@
 #include "base/Runtime.h"
 #include "framework/engine/Localizator.h"
 #include "game/world/WorldMapTileData.h"
+#include "game/world/model/WorldMapLocation.h"
 #include "game/world/model/WorldMapObjects.h"
 #include "platform/app/ServerTime.h"
 
 #include <cmath>
 #include <map>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 namespace veldrane::MockTileDataGenerator {
+
+static_assert(std::is_same_v<WorldMapLocation::Id, std::int64_t>, "the header names the location id's type");
 
 namespace {
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "base/Value.h"
-#include "game/world/model/WorldMapLocation.h"
 
+#include <cstdint>
 #include <optional>
 
 namespace veldrane {
@@ -16,8 +16,8 @@ namespace MockTileDataGenerator {
 enum class MOCK_TILE { EMPTY, CITY, RESOURCE, OCCUPIED_RESOURCE, CREATURE };
 
 /// The fields of a tile of that kind in the province of the location, or of a kind drawn at random, with random
-/// values drawn afresh on each call.
-Value get_tile_data(WorldMapLocation::Id locationId, std::optional<MOCK_TILE> kind = {});
+/// values drawn afresh on each call. The location is a `WorldMapLocation::Id`.
+Value get_tile_data(std::int64_t locationId, std::optional<MOCK_TILE> kind = {});
 /// What a sync of the tile would bring, by its overlay; absent for a kind that a sync tells nothing of. A record gets
 /// the same answer each time it asks.
 Value get_sync_tile_response(const WorldMapTileData& tile);

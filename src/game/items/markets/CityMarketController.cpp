@@ -1,6 +1,7 @@
 #include "game/items/markets/CityMarketController.h"
 
 #include "framework/data/Watcher.h"
+#include "game/catalogue/FavorItem.h"
 #include "game/events/GameEventSolo.h"
 #include "game/events/GameEvents.h"
 #include "game/items/markets/CityMarketInventory.h"

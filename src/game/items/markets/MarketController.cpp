@@ -7,6 +7,7 @@
 #include "framework/net/NetController.h"
 #include "framework/net/RTE.h"
 #include "framework/ui/widgets/Toasts.h"
+#include "game/catalogue/FavorItem.h"
 #include "game/city/City.h"
 #include "game/events/GameEvents.h"
 #include "game/items/markets/MarketPage.h"

@@ -1,12 +1,19 @@
 #pragma once
 
+#include "framework/core/containers/Counts.h"
 #include "framework/net/NetRequest.h"
-#include "game/catalogue/FavorItem.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace veldrane {
 
 class CityMarketInventory;
+class FavorItem;
 class MarketPage;
+struct Price;
 
 /// An item as one market offers it. The definition is shared; the stock and the prices are this market's.
 struct MarketItem final : Object {

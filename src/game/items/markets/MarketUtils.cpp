@@ -1,5 +1,6 @@
 #include "game/items/markets/MarketUtils.h"
 
+#include "game/catalogue/FavorItem.h"
 #include "game/events/GameEvents.h"
 #include "game/items/currency/Currency.h"
 #include "game/items/currency/LegacyCurrency.h"

@@ -3,6 +3,11 @@
 #include "base/Signal.h"
 #include "game/items/markets/MarketStoreData.h"
 
+namespace veldrane {
+class Fields;
+class StaticData;
+} // namespace veldrane
+
 /// What the black market and the city market share.
 namespace veldrane::MarketUtils {
 

@@ -6,6 +6,7 @@
 #include "framework/engine/Localizator.h"
 #include "framework/ui/widgets/keyboard/PresetKeyboard.h"
 #include "game/app/GameUtils.h"
+#include "game/catalogue/FavorItem.h"
 #include "game/catalogue/costs/ItemPurchase.h"
 #include "game/city/Empire.h"
 #include "game/items/EmpireInventory.h"

@@ -20,7 +20,7 @@ class Sprite;
 enum class PlaqueSize { Small, Large };
 
 /// The plates and digits that plaques of one style share, by size and image. Whoever shows plaques keeps one.
-using LevelSprites = std::map<std::pair<PlaqueSize, std::string>, Ref<scenegraph::Sprite>>;
+struct LevelSprites final : std::map<std::pair<PlaqueSize, std::string>, Ref<scenegraph::Sprite>> {};
 
 /// The style of a plaque.
 struct PlaqueParams {

@@ -15,6 +15,7 @@
 #include "game/cityscene/CityScene.h"
 #include "game/cityscene/buildings/RenderBuildingTouch.h"
 #include "game/cityscene/settings/CitySceneConstantsVariant.h"
+#include "game/world/LevelPlaque.h"
 
 #include <fmt/core.h>
 

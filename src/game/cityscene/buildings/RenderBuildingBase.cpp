@@ -8,6 +8,7 @@
 #include "game/cityscene/buildings/settings/RenderBuildingVariant.h"
 #include "game/store/EmbeddedContextualBanner.h"
 #include "game/store/FavorView.h"
+#include "game/world/LevelPlaque.h"
 
 namespace veldrane {
 

@@ -5,7 +5,6 @@
 #include "framework/render/effects/EmitterContainer.h"
 #include "game/cityscene/buildings/settings/RenderBuildingConstructionVariant.h"
 #include "game/cityscene/buildings/views/BuildingView.h"
-#include "game/world/LevelPlaque.h"
 
 #include <span>
 #include <vector>
@@ -13,10 +12,12 @@
 namespace veldrane {
 
 namespace scenegraph {
+class Node;
 class SpriteNode;
-}
+} // namespace scenegraph
 
 class CityScene;
+struct LevelSprites;
 class StaticClass;
 class SyncedClass;
 

@@ -5,6 +5,7 @@
 #include "game/cityscene/buildings/RenderBuildingBase.h"
 #include "game/cityscene/buildings/settings/RenderBuildingVariant.h"
 #include "game/rules/requirements/Requirements.h"
+#include "game/world/LevelPlaque.h"
 
 namespace veldrane {
 

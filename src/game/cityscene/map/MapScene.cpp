@@ -13,6 +13,7 @@
 #include "game/cityscene/actors/CityVehicle.h"
 #include "game/cityscene/settings/CitySceneVariant.h"
 #include "game/military/heroes/CapturedHero.h"
+#include "game/world/LevelPlaque.h"
 #include "game/world/WorldScene.h"
 #include "platform/rml/Document.h"
 #include "platform/scenegraph/camera/Scrollers.h"
@@ -26,7 +27,8 @@ namespace veldrane {
 using namespace scenegraph;
 
 MapScene::MapScene(std::string name, std::string mapFile)
-    : QelvaneScene(name.empty() ? std::string(City::GetSceneName()) : std::move(name)), mapName(std::move(mapFile)) {
+    : QelvaneScene(name.empty() ? std::string(City::GetSceneName()) : std::move(name)), mapName(std::move(mapFile)),
+      levelSprites(std::make_unique<LevelSprites>()) {
     getZRObj()->setIsometric(true);
     showTimers = showGifts = showBuffs = showGameEvent = showGameEventButtons = true;
     showAllianceHelpHotkey = showPrizeCaveHotKey = showWatchtowerAlert = true;
@@ -203,7 +205,7 @@ void MapScene::onDraw(Camera& camera) {
 
 void MapScene::onUnload() {
     QelvaneScene::onUnload();
-    levelSprites.clear();
+    levelSprites->clear();
     for (const Ref<Layer>& layer : spriteLayers)
         layer->removeAllChildren();
     textLayer->removeAllChildren();

@@ -4,11 +4,11 @@
 #include "game/cityscene/CityState.h"
 #include "game/cityscene/settings/CitySceneConstantsVariant.h"
 #include "game/scene/QelvaneScene.h"
-#include "game/world/LevelPlaque.h"
 #include "platform/app/ZRTimer.h"
 
 #include <array>
 #include <map>
+#include <memory>
 
 namespace veldrane {
 
@@ -23,6 +23,7 @@ class TileMap;
 class BuildingSlot;
 class City;
 class CityVehicle;
+struct LevelSprites;
 class RenderBuilding;
 class SyncedBuilding;
 
@@ -57,7 +58,8 @@ public:
     Ref<scenegraph::TileMap> map;
     /// By slot. They exist from load to unload.
     std::map<int, Ref<RenderBuilding>> renderBuildings;
-    LevelSprites levelSprites;
+    /// Never empty.
+    std::unique_ptr<LevelSprites> levelSprites;
     std::vector<Ref<scenegraph::SpriteNode>> sortSprites;
     Ref<scenegraph::ParticleContext> cxt;
     /// By the layer id of a building. Actors walk on the first.

@@ -15,6 +15,7 @@
 #include "game/military/heroes/CapturedHero.h"
 #include "game/modes/attractions/EmpireCas.h"
 #include "game/tutorial/TutorialManager.h"
+#include "game/world/LevelPlaque.h"
 #include "platform/app/ZRNotificationCenter.h"
 #include "platform/scenegraph/map/TileMap.h"
 
@@ -101,7 +102,7 @@ void MapScene::toggleRenderBuilding(RenderBuilding& building, bool show) {
         return;
     }
     removeFromRenderLayer(building);
-    building.setEmptySlot(overlayLayer, &levelSprites);
+    building.setEmptySlot(overlayLayer, levelSprites.get());
 }
 
 void MapScene::toggleDebugSlots(bool on) {
@@ -168,7 +169,7 @@ bool MapScene::isBannerStandVisible(const SyncedBuilding& stand) const {
 
 void MapScene::showBuilding(int slotId, RenderBuilding& renderBuilding, SyncedBuilding& building) {
     renderBuilding.setBuildingAsset(building.getUID(), building.getAsset(), building.getLevel(), overlayLayer,
-                                    &levelSprites);
+                                    levelSprites.get());
     renderBuilding.inBuildAction = building.inBuildAction();
 
     const bool isAtRest = !building.isConstructing() && !building.torched();
@@ -190,8 +191,8 @@ void MapScene::showBuilding(int slotId, RenderBuilding& renderBuilding, SyncedBu
 
 void MapScene::showEmptySlot(int slotId, RenderBuilding& renderBuilding) {
     if (BuildingUtilsVariant::SHOW_BUILD_NEW_BUILDING && Building::GetAllForSlot(slotId).size() == 1)
-        renderBuilding.addLevelText(1, 1, overlayLayer, &levelSprites);
-    renderBuilding.setEmptySlot(overlayLayer, &levelSprites);
+        renderBuilding.addLevelText(1, 1, overlayLayer, levelSprites.get());
+    renderBuilding.setEmptySlot(overlayLayer, levelSprites.get());
 }
 
 void MapScene::updateRenderBuildings() {

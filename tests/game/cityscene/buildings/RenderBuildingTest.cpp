@@ -8,6 +8,7 @@
 #include "game/cityscene/buildings/RenderRoadBuilding.h"
 #include "game/cityscene/buildings/views/CompositeBuildingView.h"
 #include "game/events/GameEventSolo.h"
+#include "game/world/LevelPlaque.h"
 #include "platform/scenegraph/Scene.h"
 #include "platform/scenegraph/camera/Camera.h"
 #include "platform/scenegraph/graph/CompositeSprite.h"

@@ -15,6 +15,7 @@
 #include "game/military/marches/ArmyUnit.h"
 #include "game/military/troops/SyncedCityUnit.h"
 #include "game/world/PublicWorldController.h"
+#include "game/world/TileLocation.h"
 #include "game/world/provinces/Teleportation.h"
 #include "platform/app/ServerTime.h"
 #include "platform/app/ZRNotificationCenter.h"
@@ -136,6 +137,14 @@ Value City::getField(Key key) const {
 std::optional<TileLocation> City::map() const {
     const Fields place = row("map"_k);
     return place.exists() ? std::optional(TileLocation::From(place)) : std::nullopt;
+}
+
+int City::province_id() const {
+    return map().value_or(TileLocation()).province_id;
+}
+
+bool City::isInThisProvince(int provinceId) const {
+    return map() && province_id() == provinceId;
 }
 
 double City::getPower() const {

@@ -3,7 +3,6 @@
 #include "framework/data/SyncedData.h"
 #include "game/city/CitySectionDef.h"
 #include "game/rules/bonuses/BonusSource.h"
-#include "game/world/TileLocation.h"
 #include "platform/app/ZRTimer.h"
 
 namespace veldrane {
@@ -19,6 +18,7 @@ class SyncedBuilding;
 class SyncedCityUnit;
 class SyncedHealing;
 class SyncedTraining;
+struct TileLocation;
 class Unit;
 class WorldMapTileData;
 
@@ -86,7 +86,7 @@ public:
     std::string name() const { return text("name"_k); }
     std::optional<TileLocation> map() const;
     /// 0 for a city without a position.
-    int province_id() const { return map().value_or(TileLocation()).province_id; }
+    int province_id() const;
     int state() const { return integer("state"_k); }
     double state_time() const { return number("state_time"_k); }
     double last_catchup_ts() const { return number("last_catchup_ts"_k); }
@@ -222,7 +222,7 @@ public:
     double getUserMaxDefensiveReinforcements(std::string_view deploymentGroup) const;
     /// By default, whether the city stands there.
     bool isInHomeProvince(std::optional<int> provinceId = {}) const;
-    bool isInThisProvince(int provinceId) const { return map() && province_id() == provinceId; }
+    bool isInThisProvince(int provinceId) const;
     bool isSeparatedByIsolatedWonderForest(const std::optional<TileLocation>& tile) const;
     bool isInvadingWonderAreaOnly() const;
     MarchValidity validateMarch(const std::optional<TileLocation>& tile) const;

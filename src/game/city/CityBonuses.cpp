@@ -8,6 +8,7 @@
 #include "game/military/heroes/Hero.h"
 #include "game/rules/bonuses/BonusModel.h"
 #include "game/rules/bonuses/NamedBonus.h"
+#include "game/world/TileLocation.h"
 
 #include <cmath>
 

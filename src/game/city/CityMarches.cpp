@@ -10,6 +10,7 @@
 #include "game/military/marches/ArmyUnit.h"
 #include "game/military/troops/DeploymentGroup.h"
 #include "game/military/troops/SyncedCityUnit.h"
+#include "game/world/TileLocation.h"
 #include "game/world/WorldMapTileData.h"
 #include "game/world/WorldScene.h"
 #include "game/world/WorldUtils.h"

@@ -28,6 +28,7 @@
 #include "game/rules/bonuses/NamedBonus.h"
 #include "game/rules/bonuses/Targets.h"
 #include "game/skills/PlayerSkillCategory.h"
+#include "game/world/TileLocation.h"
 #include "game/world/provinces/Province.h"
 #include "platform/app/ServerTime.h"
 #include "platform/app/ZRNotificationCenter.h"

@@ -11,6 +11,7 @@
 #include "game/events/GameEventsHandler.h"
 #include "game/events/GameEventsHelper.h"
 #include "game/items/icons/ItemDenom.h"
+#include "game/world/TileLocation.h"
 #include "game/world/provinces/Province.h"
 #include "platform/app/ServerTime.h"
 #include "platform/app/ZRNotificationCenter.h"

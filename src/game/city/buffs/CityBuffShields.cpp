@@ -7,6 +7,7 @@
 #include "game/city/buffs/CityTruce.h"
 #include "game/military/heroes/CapturedHero.h"
 #include "game/military/marches/Army.h"
+#include "game/world/TileLocation.h"
 #include "game/world/WorldUtils.h"
 #include "game/world/provinces/Province.h"
 

@@ -6,6 +6,7 @@
 #include "framework/engine/Localizator.h"
 #include "game/alliance/AllianceController.h"
 #include "game/city/City.h"
+#include "game/world/TileLocation.h"
 #include "game/world/provinces/Province.h"
 #include "game/world/provinces/ProvinceTitle.h"
 #include "game/world/provinces/realm/ProvinceScene.h"

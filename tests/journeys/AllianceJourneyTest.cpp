@@ -231,6 +231,7 @@ TEST(AllianceJourney, DonationsToTheTerritoryResearchLetTheFounderRaiseABannerAn
     EXPECT_EQ(screen.text("daily_donation_text"), localize("daily_donation_text", {{"cur", 0}, {"max", 2}}));
     EXPECT_FALSE(screen.isVisible("research_btn")) << "a member donates; nobody starts the alliance's research";
     EXPECT_FALSE(screen.isVisible("countdown_container"));
+    EXPECT_FALSE(screen.isVisible("benefits_heading")) << "the homesteads give no bonus to list";
     shoot(client, "alliance_research_donate");
     screen.tap("req_cur_wood/right_btn");
     ASSERT_TRUE(client.runUntil([] { return AllianceResearch::GetLevel("research_a_homesteads") == 1; }, kPatience));

@@ -61,6 +61,8 @@ void fillBenefits(const Subtree& page, std::string_view researchUid, int level) 
                        line.name, now, next);
     }
     page.setMarkup("benefits", rows);
+    // A research that gives no bonus of its own, such as one that allows territory buildings, shows no empty heading.
+    page.setVisible("benefits_heading", !info.current.empty() || !info.next.empty());
 }
 
 } // namespace

@@ -159,6 +159,16 @@ TEST(ChestsJourney, ADepositOf500At10PercentComesBackAs550AndTheServerChecksBoun
     EXPECT_TRUE(screen.find("cell_2")) << "listed, with its lock, until the treasury reaches level 2";
     client.frames(3);
     shoot("treasury_page");
+    // Its information lists, level by level, the deposits with the most they take and the extra interest they earn.
+    screen.tap("bot_more_info_btn");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("build_information_popup.rml"); }, kPatience));
+    client.frames(3);
+    shoot("treasury_information");
+    const std::string information = screen.text("popup_frame");
+    EXPECT_NE(information.find("Level 3"), std::string::npos) << information;
+    EXPECT_NE(information.find("5%"), std::string::npos) << "the third level's extra interest: " << information;
+    screen.pressBack();
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("build_information_popup.rml"); }, kPatience));
 
     screen.tap("cell_1");
     ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("build_treasury_new_deposit.rml"); }, kPatience));

@@ -280,6 +280,17 @@ TEST(ChestsJourney, TheClubSaleStartsASubscriptionWhoseDaysAreCollectedAndAnItem
     client.frames(3);
     EXPECT_EQ(journey.screen.text("daily_bonus_reward_name"), "Elite Club");
     shoot("daily_login_elite");
+
+    // The popup lists what the running club gives.
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible("benefits_btn"); }, kPatience));
+    journey.screen.tap("benefits_btn");
+    ASSERT_TRUE(
+        client.runUntil([&] { return journey.screen.isOpen("daily_login_bonus_benefits_popup.rml"); }, kPatience));
+    EXPECT_FALSE(journey.screen.childTexts("benefits").empty());
+    shoot("daily_login_benefits");
+    journey.screen.tap("ok_button");
+    EXPECT_TRUE(
+        client.runUntil([&] { return !journey.screen.isOpen("daily_login_bonus_benefits_popup.rml"); }, kPatience));
 }
 
 TEST(ChestsJourney, TheSpeedupTreasurySplitsAnHourIntoFiveMinuteSpeedups) {

@@ -408,6 +408,15 @@ void giveStartingTroops(Call& call) {
     }
 }
 
+/// Gold trains troops at once only while this feature is on. Players saved before it was turned on get it at their
+/// next login.
+void offerInstantTraining(Call& call) {
+    constexpr std::string_view kFeature = "InstantTrainFeature";
+    if (call.player.isBot() || call.player.record("GameFeatureCohort", "Global")[kFeature].truthy())
+        return;
+    call.player.set("GameFeatureCohort", "Global", {{kFeature, call.now}});
+}
+
 /// Room left in a player's hospital for the wounded of the barracks.
 double hospitalRoom(const Call& call) {
     double patients = 0;
@@ -528,6 +537,8 @@ void addTroopRules(Rules& rules) {
     };
     rules.actions["city/cancel_healing"] = cancelHealing;
     rules.onNewPlayer.push_back(giveStartingTroops);
+    rules.onNewPlayer.push_back(offerInstantTraining);
+    rules.onLogin.push_back([](Call& call, Value&) { offerInstantTraining(call); });
     rules.onTick.push_back(finishDueOrders);
     rules.botMoves.push_back({"raid", 1, raid});
 }

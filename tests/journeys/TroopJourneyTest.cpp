@@ -1,3 +1,4 @@
+#include "framework/data/User.h"
 #include "framework/net/NetController.h"
 #include "framework/ui/widgets/Popup.h"
 #include "framework/ui/widgets/Toasts.h"
@@ -102,6 +103,44 @@ TEST(TroopJourney, TroopsTrainAndCancelAgainstTheSandbox) {
     journey.sandbox.advanceClock(600);
     ASSERT_TRUE(client.settle());
     EXPECT_EQ(idle(kSwordsman), 65);
+
+    // The slider chooses three, and gold trains them at once.
+    screen.find("train_slider")->SetValue("3");
+    screen.find("train_slider")->DispatchEvent("change");
+    client.frame();
+    EXPECT_EQ(screen.find("train_count")->GetValue(), "3");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("instant_train_btn"); }));
+    screen.find("instant_train_btn")->ScrollIntoView();
+    screen.shoot("troop_instant_train");
+    const double gold = User::current()->favor();
+    screen.tap("instant_train_btn");
+    ASSERT_TRUE(client.runUntil([] { return idle(kSwordsman) == 68; }));
+    EXPECT_TRUE(client.runUntil([&] { return User::current()->favor() < gold; })) << "the gold is paid";
+    EXPECT_FALSE(running()) << "nothing waits";
+    Popup::CloseAll();
+
+    // The hospital's slider chooses ten of the wounded; their healing, cancelled once the player confirms, leaves
+    // them wounded.
+    journey.sandbox.setRecords(User::current()->id(),
+                               {{"building", {{"1.12", {{"building_id", 10}, {"level", 1}, {"unlock_time", 0}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return at(12) && at(12)->isValid(); }));
+    BuildingDocuments::TryShow("building_c_urban_hospital");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("heal_slider_1"); }));
+    const double wounded = City::current()->countForInjuredUnit(kSwordsman);
+    screen.find("heal_slider_1")->SetValue("10");
+    screen.find("heal_slider_1")->DispatchEvent("change");
+    client.frame();
+    EXPECT_EQ(screen.find("heal_count_1")->GetValue(), "10");
+    screen.tap("heal_btn");
+    ASSERT_TRUE(client.runUntil([] { return bool(City::current()->getHealInProgress()); }));
+    screen.shoot("troop_healing");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("cancel_healing"); }));
+    screen.tap("cancel_healing");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("ok"); }));
+    screen.tap("ok");
+    ASSERT_TRUE(client.runUntil([] { return !City::current()->getHealInProgress(); }));
+    ASSERT_TRUE(client.settle());
+    EXPECT_EQ(City::current()->countForInjuredUnit(kSwordsman), wounded) << "the cancelled ten are wounded again";
     Popup::CloseAll();
 }
 

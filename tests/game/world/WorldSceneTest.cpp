@@ -617,8 +617,8 @@ TEST_F(WorldSceneTest, ATapInTheFarthestZoomOffersAMarkThatFliesBackToThatTile) 
     const SizeF frame = window.getFrame().size;
     input::Cursor tap;
     tap.phase = input::CursorPhase::Up;
-    // A finger's place comes as the screen has it, from the top.
-    tap.changedLocation = {frame.w / 2, frame.h * 0.4};
+    // A finger's place comes as the device has it, from the bottom; the mark stands where the player sees the finger.
+    tap.changedLocation = window.windowToDevice({frame.w / 2, frame.h * 0.4});
     world->onCursorPress(tap);
     client.advance(0.5);
     ASSERT_TRUE(screen.isOpen("v_any_icon.rml"));

@@ -438,7 +438,7 @@ void WorldScene::onCursorPress(const input::Cursor& cursor) {
     if (!hit)
         return;
     if (mega_zoom_mode) {
-        showZoomFocusIcon(cursor.changedLocation, *hit);
+        showZoomFocusIcon(point, *hit);
         return;
     }
     const Ref<WorldMapTile> tile = getWorldTile(*hit);

@@ -57,8 +57,10 @@
 #include "game/world/commands/WorldRadialMenu.h"
 #include "game/world/controllers/WorldController.h"
 #include "game/world/provinces/teleport/TeleportMenuRenderer.h"
+#include "game/world/scene/WorldSceneVariant.h"
 #include "platform/app/ServerTime.h"
 #include "platform/gfx/Alert.h"
+#include "platform/gfx/Window.h"
 #include "platform/input/Input.h"
 #include "platform/rml/Context.h"
 #include "platform/rml/Document.h"
@@ -785,6 +787,26 @@ TEST_F(PlayJourney, TheWorldMapIsPlayedFromItsTiles) {
     EXPECT_EQ(owned("pi_march_recall"), recalls - 1);
     EXPECT_EQ(asked("inventory/use_march_recall"), 1);
     journey.sandbox.holdClock(false);
+
+    // The wheel pulls the map far out, where it shows icons for its tiles; a tap there offers a mark, which takes the
+    // map back in to the place that was tapped.
+    const gfx::Window& window = gfx::Window::GetInstance();
+    const SizeF frame = window.getFrame().size;
+    ASSERT_TRUE(client.runUntil([&] {
+        if (world->mega_zoom_mode && world->getZoomLevel() < 1)
+            return true;
+        input::Input::GetInstance().scroll(ZRGraphics::windowToDevice({frame.w / 2, frame.h / 2}), {0, -1});
+        return false;
+    })) << world->getZoomLevel();
+    client.advance(1);
+    screen.shoot("play_map_far_out");
+    input::Input::GetInstance().tap(ZRGraphics::windowToDevice({frame.w / 2, frame.h * 0.4}));
+    client.advance(0.5);
+    ASSERT_TRUE(reaches("v_any_icon.rml"));
+    screen.shoot("play_map_zoom_mark");
+    press("icon");
+    ASSERT_TRUE(client.runUntil([&] { return !world->mega_zoom_mode && !screen.isOpen("v_any_icon.rml"); }));
+    EXPECT_GT(world->getZoomLevel(), WorldSceneVariant::kCameraZoomMegaZoomThreshold);
     expectSettled(screen);
 }
 

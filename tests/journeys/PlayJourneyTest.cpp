@@ -895,7 +895,17 @@ TEST_F(PlayJourney, ThePlayerBookmarksAPlaceTeleportsThereAndRaidsABot) {
     ASSERT_TRUE(reaches("worldmap_bookmark.rml"));
     screen.shoot("play_bookmarks");
     EXPECT_FALSE(screen.childTexts("bookmarks").empty());
-    leave("worldmap_bookmark.rml");
+    // Its row takes the map back to the place, from wherever the map was.
+    WorldScene::GetInstance()->moveMapToCity();
+    client.advance(1);
+    screen.tap(screen.find("bookmarks")->GetChild(0));
+    ASSERT_TRUE(client.runUntil([&] {
+        const Ref<WorldMapTile> centre = WorldScene::GetInstance()->getCenterTile();
+        return centre && centre->data.location() == target;
+    }));
+    client.advance(1);
+    EXPECT_FALSE(screen.isOpen("worldmap_bookmark.rml")) << "the map shows the place";
+    screen.shoot("play_bookmark_goto");
 
     // The player holds an advanced teleport: the placement menu offers it, and its confirm moves the city.
     tapOnMap(place);

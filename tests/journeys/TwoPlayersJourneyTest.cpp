@@ -316,7 +316,10 @@ TEST(TwoPlayersJourney, TheyMeetJoinChatWriteHelpAndOneRaidsTheOtherAndEachSeesT
     first.activate();
     const auto march = [] { return Army::GetAll().empty() ? nullptr : Army::GetAll().front(); };
     ASSERT_TRUE(first.client().runUntil([&] { return march() != nullptr; }, kPatience)) << "the raiders' march";
-    sandbox.advanceClock(std::max(0.0, march()->dest_time() - serverTime()) + 1);
+    // The way home takes some eight seconds of the kingdom's time, less than a loaded machine takes to read both
+    // reports: the kingdom's time stands until the raiders are home, so that they come home when the journey says.
+    sandbox.holdClock();
+    const double landed = sandbox.advanceClock(std::max(0.0, march()->dest_time() - serverTime()) + 1);
     ASSERT_TRUE(first.client().runUntil([&] { return march() && march()->isReturning(); }, kPatience));
     second.activate();
     ASSERT_TRUE(
@@ -337,8 +340,10 @@ TEST(TwoPlayersJourney, TheyMeetJoinChatWriteHelpAndOneRaidsTheOtherAndEachSeesT
     // The raiders come home, and both clients end in step with the server.
     first.activate();
     ASSERT_TRUE(march()) << "the raiders' march home";
-    sandbox.advanceClock(std::max(0.0, march()->dest_time() - serverTime()) + 1);
+    // The client's clock ran on meanwhile; the kingdom's stood where the raid landed.
+    sandbox.advanceClock(std::max(0.0, march()->dest_time() - landed) + 1);
     ASSERT_TRUE(first.client().runUntil([&] { return !march(); }, kPatience));
+    sandbox.holdClock(false);
     for (const Player* player : {&first, &second}) {
         player->activate();
         EXPECT_TRUE(expectInStep(player->client(), sandbox)) << player->name;

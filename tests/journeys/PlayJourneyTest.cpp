@@ -599,6 +599,24 @@ TEST_F(PlayJourney, EveryButtonOfTheCityLeadsToItsFeature) {
     EXPECT_TRUE(screen.isVisible("daily_tab"));
     client.advance(0.5);
     screen.shoot("play_quests_daily");
+    // A timed quest's row opens its detail; started, it runs its time out and is claimed from its row.
+    const auto startButton = [&] {
+        for (const Ref<rml::Element>& target : screen.visibleTapTargets())
+            if (target->GetId().starts_with("start_button_") && !target->IsClassSet("disabled"))
+                return target;
+        return Ref<rml::Element>();
+    };
+    ASSERT_TRUE(client.runUntil([&] { return bool(startButton()); })) << "a timed quest to start";
+    const std::string quest = startButton()->GetId().substr(std::string_view("start_button_").size());
+    press(quest);
+    EXPECT_TRUE(screen.isVisible("hide_" + quest)) << "the detail of quest " << quest;
+    screen.tap(startButton());
+    ASSERT_TRUE(client.runUntil([&] { return asked("timed_quest/start_quest") == 1 && client.isQuiet(); }));
+    journey.sandbox.advanceClock(60);
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("claim_button_" + quest); }));
+    press("claim_button_" + quest);
+    ASSERT_TRUE(client.runUntil([&] { return asked("timed_quest/claim_quest") == 1 && client.isQuiet(); }));
+    EXPECT_TRUE(client.runUntil([&] { return !screen.find("claim_button_" + quest); })) << "the claimed quest leaves";
     // A story quest still to do offers the way to its building, which leaves the quests for the city.
     press("story_tab");
     ASSERT_TRUE(client.runUntil([&] { return screen.find("open_list") != nullptr; }));

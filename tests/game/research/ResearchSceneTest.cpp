@@ -17,6 +17,7 @@
 #include "game/research/scene/ResearchTreeScene.h"
 #include "game/research/screens/LinearResearchPage.h"
 #include "game/rules/flows/RequirementFlow.h"
+#include "platform/diagnostics/HeapProbe.h"
 #include "platform/gfx/Window.h"
 
 #include <cstdlib>
@@ -313,6 +314,9 @@ TEST_F(ResearchSceneTest, ResearchNowBuysTheLevelAndAMasteredResearchOpensItsOwn
     // The details page closed itself: the bar names the tree again, not the research.
     EXPECT_EQ(screen.text("bar_title"), "Technology");
     EXPECT_EQ(EmpireResearch::GetLevel("research_t_forestry"), 1);
+    // The page that closed itself is freed, not held by the research scene until the scene closes.
+    client.frames(2);
+    EXPECT_TRUE(platform::HeapProbe::GetInstance().getUnloadedDocuments().empty());
 
     syncIdle(kForestry, 3);
     controller()->onClickResearchTopic("research_t_forestry");

@@ -52,9 +52,27 @@ bool MixedSceneRenderable::isActive() const {
 
 Ref<rml::Document> MixedSceneRenderable::loadDocument(const std::string& docname, Value params) {
     const Ref<rml::Document> document = getScene()->loadDocument(docname, std::move(params));
-    if (document)
-        _documents[docname].push_back(document);
+    if (!document)
+        return nullptr;
+    _documents[docname].push_back(document);
+    // A document that closes itself is let go at once, rather than held until the root's own cleanup.
+    const Weak<MixedSceneRenderable> self = this;
+    document
+        ->AddUnloadListener([self, docname, closing = document.get()] {
+            if (const Ref<MixedSceneRenderable> root = self.lock())
+                root->forgetDocument(docname, closing);
+        })
+        .keep();
     return document;
+}
+
+void MixedSceneRenderable::forgetDocument(const std::string& docname, const rml::Document* document) {
+    const auto stack = _documents.find(docname);
+    if (stack == _documents.end())
+        return;
+    std::erase_if(stack->second, [document](const Ref<rml::Document>& held) { return held.get() == document; });
+    if (stack->second.empty())
+        _documents.erase(stack);
 }
 
 bool MixedSceneRenderable::unloadDocument(const std::string& docname) {

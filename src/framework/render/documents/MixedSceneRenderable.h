@@ -30,6 +30,8 @@ public:
     void unloadNode(BasicRenderable& renderable) override;
 
 private:
+    void forgetDocument(const std::string& docname, const rml::Document* document);
+
     std::string _name;
     std::map<std::string, std::vector<Ref<rml::Document>>> _documents;
     std::optional<std::string> _previousScene;

@@ -1,5 +1,7 @@
 #include "framework/scene/SceneManager.h"
+#include "framework/scene/navigation/DocumentStack.h"
 #include "framework/scene/rtt/PrefabRTTScene.h"
+#include "framework/ui/widgets/Popup.h"
 #include "game/military/marches/screens/HeroPvePopupVariant.h"
 #include "game/world/TileFixture.h"
 #include "game/world/commands/WorldPopupCommands.h"
@@ -198,6 +200,30 @@ TEST_F(CreaturePopups, AHeroAttackIsCheckedAgainstItsOwnTileNotTheLastEmptyTiles
     client.frames(2);
     EXPECT_EQ(client.server().count("march/attack_creature"), 1);
     WorldPopupCommands::setTile({});
+}
+
+TEST_F(CreaturePopups, TheHerosEnergyIsWeighedAgainstTheCostLessItsReduction) {
+    client.server().pushMessage("alliance", {{"alliance_id", 7}, {"name", "Iron Wardens"}, {"member_rank", 2}});
+    // The drake costs 40; the hero has 25, which pays for an attack only at half the cost.
+    struct Case {
+        double reduction;
+        int attacks;
+    };
+    for (const Case& c : {Case{0, 0}, Case{0.5, 1}}) {
+        SCOPED_TRACE(c.reduction);
+        syncRecord("herobonus", "1", {{"hero_max_energy_limit", 50}, {"hero_energy_cost_reduction", c.reduction}});
+        syncRecord("hero", "1", {{"energy_x_3600", 25 * 3600}, {"energy_updated_ts", serverTime()}});
+        client.frames(2);
+        const int before = client.server().count("march/attack_creature");
+        openAttack(48);
+        screen.tap("btn_attack");
+        client.frames(2);
+        EXPECT_EQ(client.server().count("march/attack_creature") - before, c.attacks);
+        EXPECT_EQ(screen.isOpen("favor_tableview_popup.rml"), c.attacks == 0);
+        Popup::CloseAll();
+        closeAllNavDocuments();
+        client.frames(2);
+    }
 }
 
 TEST_F(CreaturePopups, TheScoutConfirmationShowsWhereAndTheLoyaltyAndSendsOnConfirm) {

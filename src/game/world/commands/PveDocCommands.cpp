@@ -124,10 +124,6 @@ void ShowHeroEnergyStore(const Ref<Hero>& selected) {
                     {"hero", hero}});
 }
 
-double GetAttackCostAgainst(const Fields& object) {
-    return object.number("energy_cost"_k);
-}
-
 bool IsAttackAllowed(const Fields& object, bool rally) {
     // Until the server has told of the limit, it decides alone.
     const WorldMapObjects* definition = WorldMapObjects::Get(object.integer("id"_k));
@@ -172,7 +168,7 @@ bool TryHeroAttack(const HeroAttackRequest& attack) {
         return false;
     const double current = attack.hero->getCurrentEnergy();
     const double usable = attack.hero->canExceedEnergyCap() ? current : std::min(current, attack.hero->getEnergyCap());
-    if (usable < GetAttackCostAgainst(attack.object)) {
+    if (usable < attack.hero->getAttackCostAgainst(attack.object)) {
         ShowHeroEnergyStore(attack.hero);
         return false;
     }

@@ -21,8 +21,6 @@ void ShowHeroEnergyStore(const Ref<Hero>& selected);
 /// Whether the attack went out, or the march to a black market was asked for.
 bool TryHeroAttack(const HeroAttackRequest& attack);
 
-/// The energy that one attack on that object costs.
-double GetAttackCostAgainst(const Fields& object);
 /// Whether the player may attack that kind of object again; `rally` asks for rallies.
 bool IsAttackAllowed(const Fields& object, bool rally);
 /// The items that give more attacks on that kind of object.

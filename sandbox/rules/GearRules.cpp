@@ -1,5 +1,6 @@
 #include "base/Strings.h"
 #include "sandbox/rules/Bonuses.h"
+#include "sandbox/rules/BuildingRules.h"
 #include "sandbox/rules/Crafting.h"
 
 #include <algorithm>
@@ -89,15 +90,8 @@ Value unlockedBuffLevel(const Call& call, const Value& buff) {
     Value best;
     for (const Value& level : buff["levels"].items()) {
         bool met = true;
-        for (const auto& [uid, needed] : level["requirements"].fields()) {
-            double built = 0;
-            for (const auto& [key, building] : call.player.records("building").fields()) {
-                const Value kind = call.findRow("Building", "id", building["building_id"]);
-                if (kind["uid"].view() == uid)
-                    built = std::max(built, building["level"].number());
-            }
-            met = met && built >= needed.number();
-        }
+        for (const auto& [uid, needed] : level["requirements"].fields())
+            met = met && highestBuiltLevel(call, uid) >= needed.number();
         if (met && (!best.isPresent() || level["level"].number() > best["level"].number()))
             best = level;
     }

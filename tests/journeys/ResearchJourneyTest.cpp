@@ -77,9 +77,24 @@ TEST(ResearchJourney, AStudyStartedFromTheDetailsRunsInTheTimerBarAndEndsWithIts
     EXPECT_EQ(EmpireResearch::GetLevel("research_t_forestry"), 0) << "the level runs until its end";
     EXPECT_FALSE(journey.screen.hasClass("research_timer_1", "hide")) << "the overlay's bar";
 
-    journey.sandbox.advanceClock(15);
+    // While the level runs, its details offer the speed-ups in place of the start, and a research speed-up ends it.
+    researchScene()->onClickResearchTopic("research_t_forestry");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("v_research_popup_v3.rml"); }));
+    journey.screen.tap("details_btn");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("research_details.rml"); }));
+    EXPECT_FALSE(journey.screen.isVisible("research_btn"));
+    journey.screen.tap("speedup_btn");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("favor_tableview_popup.rml"); }));
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible("use_btn_pi_research_speedup_5m"); }));
+    journey.screen.tap("use_btn_pi_research_speedup_5m");
     ASSERT_TRUE(client.runUntil([] { return EmpireResearch::GetLevel("research_t_forestry") == 1; }));
     ASSERT_TRUE(client.runUntil([] { return !timerListed(kForestry); }));
+    // Back leaves the speed-ups for the details, which have turned to the next level, and then the details.
+    journey.screen.tap("nav_back_btn");
+    ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isOpen("favor_tableview_popup.rml"); }));
+    EXPECT_TRUE(journey.screen.isVisible("research_btn")) << "the details turn to the next level";
+    journey.screen.tap("nav_back_btn");
+    ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isOpen("research_details.rml"); }));
     EXPECT_EQ(journey.sandbox.savedPlayer(User::current()->id())["records"]["research"]["1001"]["level"], 1);
 
     // The next level is bought outright from the same details page, with gold in place of its time.

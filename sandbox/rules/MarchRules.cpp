@@ -783,7 +783,7 @@ Value attackCreature(Call& call) {
     const Value hero = heroOf(call);
     require(hero.isPresent() && hero["status"].integer() == 0, "marchcontroller_hero_unavailable");
     const Value object = call.findRow("WorldMapObjects", "id", tile["object_id"]);
-    const double cost = object["energy_cost"].number();
+    const double cost = heroAttackCost(call, object);
     const double energy = heroEnergy(call, hero);
     const bool full = call.flag("full_energy");
     require(energy >= cost, "hero_not_enough_energy");
@@ -923,6 +923,11 @@ double heroEnergy(const Call& call, const Value& hero) {
 
 double heroEnergyCap() {
     return kHeroEnergy;
+}
+
+double heroAttackCost(const Call& call, const Value& object) {
+    const double reduction = bonusValue(call, "hero_energy_cost_reduction");
+    return std::floor(object["energy_cost"].number() * std::max(0.0, 1 - reduction));
 }
 
 void strikeWithArmy(Call& call, const Place& place, const Value& troops) {

@@ -47,6 +47,9 @@ void requireMarchSlot(const Player& player);
 double heroEnergy(const Call& call, const Value& hero);
 /// The energy up to which a hero fills.
 double heroEnergyCap();
+/// What one of the hero's blows at that world object costs: the object's energy cost less the player's
+/// `hero_energy_cost_reduction`, rounded down, as the client weighs the hero's energy before it sends the attack.
+double heroAttackCost(const Call& call, const Value& object);
 /// The player's hero, when the march asks for it (`use_hero`) and it is free: at home, not captured, dead or marching.
 int heroFor(Call& call);
 

@@ -267,7 +267,7 @@ Value goToMarket(Call& call) {
     int blows = 0;
     if (health > 0) {
         const Value object = call.findRow("WorldMapObjects", "id", tile["object_id"]);
-        const double cost = object["energy_cost"].number();
+        const double cost = heroAttackCost(call, object);
         const double energy = heroEnergy(call, hero);
         require(energy >= cost, "hero_not_enough_energy");
         blows = call.flag("full_energy") && cost > 0 ? static_cast<int>(energy / cost) : 1;

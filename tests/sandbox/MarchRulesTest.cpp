@@ -533,6 +533,23 @@ TEST_F(MarchRulesTest, TheHerosBlowsOnAWolfGiveExperienceAReportAndOnItsDeathMat
     EXPECT_EQ(dataOf(call(one, "profile/get_player_info"))["monsters_killed"].number(), 1);
 }
 
+TEST_F(MarchRulesTest, TheHerosEnergyCostReductionLowersWhatABlowOnACreatureTakes) {
+    const Value wolf = findTile([](const Value& tile) {
+        return tile["overlay"].integer() == static_cast<int>(Overlay::Creature) && tile["object_id"].integer() == 1;
+    });
+    ASSERT_TRUE(wolf.isPresent());
+    const Place place = placeOf(wolf);
+    // A wolf's blow costs 10; the hero has 5.
+    server->change(1, [this](Call& call) {
+        call.player.set("hero", "1", {{"energy_x_3600", 5 * 3600}, {"energy_updated_ts", now}});
+    });
+    EXPECT_EQ(errorOf(call(one, "march/attack_creature", at(place, {{"full_energy", "false"}}))),
+              "hero_not_enough_energy");
+    server->change(1, [](Call& call) { call.player.set("empirebonus", "1", {{"hero_energy_cost_reduction", 0.5}}); });
+    ASSERT_EQ(errorOf(call(one, "march/attack_creature", at(place, {{"full_energy", "false"}}))), "");
+    EXPECT_EQ(records(1, "hero")["1"]["energy_x_3600"].number(), 0);
+}
+
 TEST_F(MarchRulesTest, ASoloLimitLetsItsAttacksThroughAndGivesThemBackOneAtATime) {
     // The golem and the drake share one solo limit in the sample.
     const Value creature = findTile([](const Value& tile) {

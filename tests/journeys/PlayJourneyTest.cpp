@@ -1235,7 +1235,10 @@ TEST_F(PlayJourney, ThePlayerJoinsAnAllianceByItsTagOpensItsGiftsAsksForHelpAndC
     ASSERT_TRUE(client.runUntil([&] {
         journey.sandbox.advanceClock(600);
         return screen.childTexts("gift_list").size() >= 2;
-    }));
+    })) << "gifts held "
+        << EmpireAllianceGift::GetAllNonInactive().size() << ", shown " << screen.childTexts("gift_list").size()
+        << ", gifts tab chosen " << screen.hasClass("tab_gifts", "selected") << ", over "
+        << strings::join(screen.documents(), ", ");
     client.advance(1);
     screen.shoot("play_alliance_gifts");
     // One gift opened shows what it held; the rest open in batches.

@@ -73,12 +73,11 @@ void showOnTile(Call& call, const Value& expansion) {
     copy.set("user_id", call.player.id());
     copy.set("empire_id", 1);
     copy.set("empire_name", call.player.record("empire", "1")["name"]);
+    // The owner stands in the expansion's copy: an owner of the tile itself would be an army that holds it.
     Value tile{{"province_id", place.province},
                {"chunk_id", place.chunk},
                {"tile_id", place.tile},
                {"overlay", definition.kind.overlay},
-               {"user_id", call.player.id()},
-               {"empire_id", 1},
                {"repair_state", expansion["repair_state"].integer()},
                {"tile_expansion", copy}};
     const Value level = levelOf(definition.row, expansion["level"].integer());
@@ -126,7 +125,7 @@ Value build(Call& call) {
     Value expansion = call.player.set("EmpireTileExpansion", std::to_string(id),
                                       {{"id", id},
                                        {"tile_expansion_uid", uid},
-                                       {"level", instant ? 1 : 0},
+                                       {"level", 1},
                                        {"action", instant ? Value(false) : Value("build")},
                                        {"starts", call.now},
                                        {"ends", instant ? Value(false) : Value(call.now + seconds)},
@@ -178,9 +177,10 @@ void finish(Call& call, const Value& expansion) {
         clearTile(call, expansion);
         return;
     }
+    // A first build stands at level 1 from its start, as a city's building does; an upgrade reaches the next.
+    const int level = expansion["level"].integer() + (expansion["action"] == "build" ? 0 : 1);
     showOnTile(call,
-               call.player.set("EmpireTileExpansion", key,
-                               {{"level", expansion["level"].integer() + 1}, {"action", false}, {"ends", false}}));
+               call.player.set("EmpireTileExpansion", key, {{"level", level}, {"action", false}, {"ends", false}}));
 }
 
 Value freeSpeedup(Call& call) {

@@ -58,6 +58,7 @@
 #include "game/world/controllers/WorldController.h"
 #include "game/world/provinces/teleport/TeleportMenuRenderer.h"
 #include "game/world/scene/WorldSceneVariant.h"
+#include "game/world/tiles/EmpireTileExpansion.h"
 #include "platform/app/ServerTime.h"
 #include "platform/gfx/Alert.h"
 #include "platform/gfx/Window.h"
@@ -1023,6 +1024,65 @@ TEST_F(PlayJourney, TheSiloPreparesAMissileThatThePlayerAimsAtABotsCityFromTheMa
     EXPECT_FALSE(screen.isVisible("prepare_btn"));
     screen.shoot("play_silo_resting");
     leave("build_missile_silo_upgrade.rml");
+    expectSettled(screen);
+}
+
+/// A free tile takes a lumber camp from the list of the map's buildings that its popup opens; the camp goes up on the
+/// map, and once built its tile's menu opens its upgrade, which raises it a level.
+TEST_F(PlayJourney, AFreeTileTakesALumberCampThatIsRaisedFromItsTile) {
+    const auto camp = [] {
+        const std::vector<Ref<EmpireTileExpansion>> all = EmpireTileExpansion::GetTileExpansions(true);
+        return all.empty() ? Ref<EmpireTileExpansion>() : all.front();
+    };
+    enterWorld();
+    const Ref<WorldMapTile> place = nearestTile(isEmpty);
+    ASSERT_TRUE(place);
+    const TileLocation target = place->data.location();
+    tapOnMap(place);
+    ASSERT_TRUE(reaches("v_world_tile_popup.rml"));
+    press("expansion_btn");
+    ASSERT_TRUE(reaches("build_list.rml"));
+    EXPECT_FALSE(screen.isVisible("tabs"));
+    EXPECT_EQ(screen.text("te_lumber_camp/name"), "Lumber Camp");
+    EXPECT_EQ(screen.text("te_obelisk/name"), "Obelisk");
+    EXPECT_EQ(screen.text("te_watch_fort/detail"), "Guards the tiles around it.");
+    screen.shoot("play_expansion_list");
+    press("te_lumber_camp");
+    ASSERT_TRUE(reaches("build_new_building_page.rml"));
+    tapWhenShown("upgrade_btn");
+    ASSERT_TRUE(client.runUntil([&] { return camp() && camp()->inBuildAction(); })) << "the sandbox starts the camp";
+    EXPECT_EQ((TileLocation{camp()->province_id(), camp()->chunk_id(), camp()->tile_id()}), target);
+    const auto drawn = [&] {
+        const Ref<WorldMapTile> tile =
+            WorldScene::GetInstance()->getWorldTileById(target.province_id, target.chunk_id, target.tile_id);
+        return tile && tile->objects.contains("expansion.renderBuilding") ? tile : Ref<WorldMapTile>();
+    };
+    // The build closes its pages, and the map shows the camp going up.
+    const auto backOnTheMap = [&] {
+        ASSERT_TRUE(client.runUntil([&] {
+            return !screen.isOpen("build_new_building_page.rml") && !screen.isOpen("build_upgrade_page.rml");
+        })) << strings::join(screen.documents(), ", ");
+        if (SceneManager::GetInstance().getActiveSceneName() != "Field")
+            press("nav_scene");
+        ASSERT_TRUE(client.runUntil([&] {
+            return SceneManager::GetInstance().getActiveSceneName() == "Field" && bool(drawn());
+        })) << "the map draws the camp on its tile";
+    };
+    backOnTheMap();
+    screen.shoot("play_expansion_building");
+
+    journey.sandbox.advanceClock(camp()->ends().value_or(0) - serverTime() + 1);
+    ASSERT_TRUE(client.runUntil([&] { return camp()->getLevel() == 1 && !camp()->inProgress(); }));
+    tapOnMap(drawn());
+    tapRadial("Upgrade");
+    ASSERT_TRUE(reaches("build_upgrade_page.rml"));
+    tapWhenShown("upgrade_btn");
+    ASSERT_TRUE(client.runUntil([&] { return camp()->isUpgrade(); })) << "the camp's second level is under way";
+    journey.sandbox.advanceClock(camp()->ends().value_or(0) - serverTime() + 1);
+    ASSERT_TRUE(client.runUntil([&] { return camp()->getLevel() == 2 && !camp()->inProgress(); }));
+    backOnTheMap();
+    client.advance(1);
+    screen.shoot("play_expansion_raised");
     expectSettled(screen);
 }
 

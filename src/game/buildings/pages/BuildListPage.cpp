@@ -2,15 +2,21 @@
 
 #include "base/Sort.h"
 #include "framework/core/containers/Collections.h"
+#include "framework/data/GameFeatureProvince.h"
 #include "framework/engine/Localizator.h"
 #include "game/buildings/model/Building.h"
+#include "game/buildings/model/BuildingLevelChecks.h"
 #include "game/buildings/model/BuildingSlot.h"
 #include "game/buildings/pages/ConstructionPages.h"
 #include "game/buildings/screens/BuildingDocuments.h"
 #include "game/buildings/screens/BuildingRouting.h"
 #include "game/buildings/screens/CityBuildingViewModel.h"
 #include "game/city/City.h"
+#include "game/military/heroes/HeroesSourceContext.h"
 #include "game/rules/requirements/Requirements.h"
+#include "game/world/tiles/EmpireTileExpansion.h"
+#include "game/world/tiles/TileExpansion.h"
+#include "game/world/tiles/expansions/TileExpansionUtils.h"
 
 #include <algorithm>
 
@@ -46,9 +52,28 @@ void open(const Data& entry) {
         BuildingUtils::showBuildNewBuilding({{"uid", entry.uid}, {"slot_id", entry.slot_id}});
 }
 
+/// The gate of each kind of tile building, as the map draws them: a kind whose gate is shut is not offered.
+constexpr std::pair<std::string_view, std::string_view> kExpansionGates[] = {
+    {"ResourceTileExpansion", "ResourceTileExpansionFeature"},
+    {"MonumentTileExpansion", "MonumentTileExpansionFeature"},
+    {"GarrisonTileExpansion", "GarrisonTileExpansionFeature"},
+};
+
+bool isOffered(const TileExpansion& kind) {
+    const std::string_view sheet = StaticData::GetClassnameByUid(kind.uid());
+    const auto* gate = collections::findIf(kExpansionGates, [&](const auto& entry) { return entry.first == sheet; });
+    return gate && GameFeatureProvince::isActive(gate->second);
+}
+
 } // namespace
 
 void BuildListPage::onLoad() {
+    if (param("location"_k) == "Expansion") {
+        publish("getTopTitle", [] { return "build_list_expansion_title"; });
+        fillExpansions(param("tile"_k));
+        listenTo<EmpireTileExpansion>([this] { fillExpansions(param("tile"_k)); });
+        return;
+    }
     const std::optional<int> slot = param("slot_id"_k).optionalInteger();
     publish("getTopTitle", [] { return "build_list_title"; });
     publish("scrollToElement", [this](std::string id) {
@@ -93,6 +118,29 @@ void BuildListPage::fillPlot(int slot) {
         row.setClass("picture", "unavailable", !hindrance.empty());
         row.onClick("",
                     [kind, slot] { BuildingUtils::showBuildNewBuilding({{"uid", kind->uid()}, {"slot_id", slot}}); });
+    }
+}
+
+void BuildListPage::fillExpansions(const Value& tile) {
+    setVisible("tabs", false);
+    showTab(true);
+    removeChildren("plot_list");
+    const HeroesSourceContext source = HeroesSourceContext::CreateLegacyContext();
+    for (const TileExpansion* kind : TileExpansionUtils::GetBuildingList()) {
+        if (!isOffered(*kind))
+            continue;
+        const std::string hindrance =
+            Requirements::describeUnmet(Requirements::checkExpansionBuildLimitRequirements(source, kind->uid(), 1));
+        const Subtree row = append("plot_list", markup("<component src='building_row' id='{}'/>", kind->uid()));
+        row.setImage("picture", kind->getImage(1));
+        row.setText("name", kind->localizedName());
+        row.setLocalizedText("detail", kind->getMiniDescription());
+        row.setText("state", hindrance);
+        row.setClass("state", "bad", !hindrance.empty());
+        row.setClass("picture", "unavailable", !hindrance.empty());
+        row.onClick("", [uid = kind->uid(), tile] {
+            BuildingUtils::showBuildNewBuilding({{"uid", uid}, {"location", "Expansion"}, {"tile", tile}});
+        });
     }
 }
 

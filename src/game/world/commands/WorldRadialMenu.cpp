@@ -4,12 +4,14 @@
 #include "framework/scene/navigation/DocumentStack.h"
 #include "game/alliance/war/AllianceTerritoryBuilding.h"
 #include "game/app/PlayerContext.h"
+#include "game/buildings/screens/BuildingRouting.h"
 #include "game/items/markets/MarketController.h"
 #include "game/items/screens/ItemScreens.h"
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldUtils.h"
 #include "game/world/controllers/WorldController.h"
 #include "game/world/scene/WorldSceneBase.h"
+#include "game/world/tiles/EmpireTileExpansion.h"
 #include "game/world/tiles/delegates/WorldTileDelegate.h"
 #include "platform/scenegraph/graph/Node.h"
 #include "platform/scenegraph/graph/TextNode.h"
@@ -122,6 +124,16 @@ std::vector<RadialMenuItem> ItemsForTile(const Ref<WorldMapTile>& tile) {
     default:
         if (tile->data.overlay() == kObjectMarket) {
             addMarketItems(tile, items);
+            break;
+        }
+        // The player's own tile building is raised from its tile, as a city building from its plot.
+        if (const Ref<EmpireTileExpansion> expansion = EmpireTileExpansion::GetByTile(tile->data)) {
+            items.push_back({"icon_hammer.svg", "radial_expansion_upgrade", [expansion, data = tile->data.values()] {
+                                 BuildingUtils::showUpgradeBuilding({{"uid", expansion->getUID()},
+                                                                     {"location", "Expansion"},
+                                                                     {"building", Value(expansion)},
+                                                                     {"tile", data}});
+                             }});
             break;
         }
         // The alliance's own damaged territory building may be repaired from its tile.

@@ -21,6 +21,7 @@
 #include "game/world/provinces/teleport/TeleportMenuRenderer.h"
 #include "game/world/screens/CreatureAttackPopup.h"
 #include "game/world/screens/ScoutConfirmPopup.h"
+#include "game/world/tiles/expansions/TileExpansionUtils.h"
 #include "platform/app/ServerTime.h"
 
 #include <algorithm>
@@ -48,10 +49,15 @@ bool explainTeleportRefusal(const TileLocation& place) {
 class WorldTilePopup final : public View {
 public:
     static ViewDeclaration Elements() {
-        return {{"coordinates", MVC::TEXT},      {"terrain", MVC::TEXT},
-                {"bookmark_btn", MVC::TEXT},     {"teleport_btn", MVC::TEXT},
-                {"close_btn", MVC::TEXT},        {"missile_btn", MVC::VISIBLE},
-                {"missile_btn_text", MVC::TEXT}, {"territory_btn", MVC::TEXT, MVC::VISIBLE}};
+        return {{"coordinates", MVC::TEXT},
+                {"terrain", MVC::TEXT},
+                {"bookmark_btn", MVC::TEXT},
+                {"teleport_btn", MVC::TEXT},
+                {"close_btn", MVC::TEXT},
+                {"missile_btn", MVC::VISIBLE},
+                {"missile_btn_text", MVC::TEXT},
+                {"territory_btn", MVC::TEXT, MVC::VISIBLE},
+                {"expansion_btn", MVC::TEXT, MVC::VISIBLE}};
     }
 
 private:
@@ -77,6 +83,13 @@ private:
         child("territory_btn").onClick([this, tile] {
             close();
             AllianceScreens::OpenTerritoryBuild(tile.location(), WorldUtils::getCoordinateStringByTile(tile));
+        });
+        // The player's own buildings of the map go up on a free tile.
+        child("expansion_btn").setText(Value("tile_expansion_build_tile_button"));
+        child("expansion_btn").setVisible(!TileExpansionUtils::GetBuildingList().empty());
+        child("expansion_btn").onClick([this, tile] {
+            close();
+            TileExpansionUtils::ShowBuildingList(tile.values());
         });
         child("close_btn").onClick([this] { close(); });
         // The silo's button: to aim at this tile, or to see the missile that is aimed here.

@@ -698,6 +698,26 @@ void reachRallyPoint(Call& call, Player& owner, const Value& arrived) {
     }
 }
 
+void retimeRallySlot(Call& call, const Player& owner, const Value& march) {
+    Value war = call.kingdom.record("war", march["war_alliance_id"].text() + "." + march["war_id"].text());
+    if (!war.isPresent() || war["state"].integer() != kStateRally)
+        return;
+    Value slots = war["slots"];
+    for (const auto& [id, slot] : slots.fields()) {
+        if (slot["user_id"].integer() != owner.id() || slot["status"].integer() != kSlotMarching)
+            continue;
+        Value retimed = deepCopy(slot);
+        retimed.set("timer_length", march["dest_time"].number() - march["start_time"].number());
+        retimed.set("timer", std::max(0.0, march["dest_time"].number() - call.now));
+        retimed.set("timer_start", march["start_time"]);
+        retimed.set("timer_end", march["dest_time"]);
+        slots.set(Key(id), retimed);
+        war.set("slots", slots);
+        call.kingdom.publish(topicOf(war["alliance_id"]), "EVENT_WAR_RALLY_SLOT_SPEEDUP", slotRecord(war, retimed));
+        return;
+    }
+}
+
 void addAllianceWarRules(Rules& rules) {
     rules.actions["alliancewar/get_war_list"] = warList;
     rules.actions["alliancewar/get_war_info"] = warInfo;

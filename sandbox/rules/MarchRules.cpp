@@ -481,6 +481,8 @@ Value speedUpMarch(Call& call) {
     march.set("dest_time", call.now + std::ceil(left * (1 - std::clamp(share, 0.0, 1.0))));
     march.set("speedup_used", march["speedup_used"].number() + 1);
     saveMarch(call.kingdom, call.player, march, call.now);
+    if (march["type"] == kRally && march["war_id"].isPresent())
+        retimeRallySlot(call, call.player, march);
     return {{"item_id", item["id"]}, {"item_count", 1}};
 }
 

@@ -56,6 +56,9 @@ int heroFor(Call& call);
 /// A rally member's march has reached the rally point: it waits there for the rally, or, with the rally gone or
 /// away, turns home. The alliance war rules keep the rally.
 void reachRallyPoint(Call& call, Player& owner, const Value& march);
+/// A rally member's march on its way to the rally point arrives sooner: its place in the rally says so to the
+/// alliance.
+void retimeRallySlot(Call& call, const Player& owner, const Value& march);
 
 /// How long the battle plays on the map before the attackers turn home.
 inline constexpr double kBattleSeconds = 3;

@@ -364,6 +364,21 @@ TEST_F(AllianceRulesTest, ARallyFormsAtTheLeadersCityWaitsForItsMembersAndFights
     EXPECT_EQ(toPoint["state"], "advancing");
     EXPECT_EQ(toPoint["dest_tile_id"], records(1, "city")["1"]["map"]["tile_id"]) << "the rally point";
 
+    // A speed-up on the way brings the member's arrival forward, and the leader's side hears of its place's new time.
+    clock += 2;
+    const std::string armyKey = "1." + joined[0]["army_id"].text();
+    ASSERT_EQ(errorOf(call("three", "speedup_inventory/use_march_speedup",
+                           {{"army_id", armyKey}, {"item_id", 901}, {"buy", 1}})),
+              "");
+    const Value sooner = records(3, "army")[Key(armyKey)];
+    EXPECT_LT(sooner["dest_time"].number(), toPoint["dest_time"].number());
+    const std::vector<Value> retimed = events("one", "EVENT_WAR_RALLY_SLOT_SPEEDUP");
+    ASSERT_EQ(retimed.size(), 1u);
+    EXPECT_EQ(retimed[0]["user_id"], 3);
+    EXPECT_EQ(retimed[0]["war_id"], war["war_id"]);
+    EXPECT_EQ(retimed[0]["timer_end"], sooner["dest_time"]);
+    EXPECT_EQ(retimed[0]["timer"].number(), sooner["dest_time"].number() - clock);
+
     // At the rally point the member's march waits, and its place is ready.
     clock = toPoint["dest_time"].number() + 1;
     server->tick();

@@ -1,5 +1,6 @@
 #include "framework/ui/widgets/Toasts.h"
 #include "game/alliance/AllianceGroup.h"
+#include "game/alliance/groups/AllianceGroupModels.h"
 #include "game/social/mail/MailMessage.h"
 #include "support/Journey.h"
 #include "support/Meetings.h"
@@ -20,8 +21,9 @@ bool toastSays(std::string_view words) {
 }
 
 /// An alliance forms a group from its page, and the group's page tells each member alliance's size and power from
-/// that alliance's own record. The founding alliance mails every member, takes in another alliance that asks to join,
-/// blocks and unblocks an alliance by its tag, and ends the group once the other has left.
+/// that alliance's own record. The founding alliance turns down another alliance that asks to join, takes it in when it
+/// asks again, mails every member, blocks and unblocks an alliance by its tag, and ends the group once the other has
+/// left.
 TEST(AllianceGroupJourney, AGroupFormedFromTheAlliancePageTakesInAnAllianceThatAsksAndEndsOnceItHasLeft) {
     Journey first;
     ASSERT_TRUE(first.reachGame());
@@ -54,6 +56,23 @@ TEST(AllianceGroupJourney, AGroupFormedFromTheAlliancePageTakesInAnAllianceThatA
     asker.tap("group_button");
     ASSERT_TRUE(second.client.runUntil([&] { return asker.find("join_list/action") != nullptr; }, kPatience));
     EXPECT_NE(asker.text("join_list").find("Moonwatch"), std::string::npos) << asker.text("join_list");
+    Toasts::clearToastTable();
+    asker.tap("join_list/action");
+    ASSERT_TRUE(second.client.runUntil([] { return toastSays("asked to join"); }, kPatience));
+
+    // The founder turns the first request down, and the alliance asks again.
+    first.client.activate();
+    ASSERT_TRUE(first.client.runUntil([&] { return owner.isVisible("request_list/decline"); }, kPatience));
+    EXPECT_NE(owner.text("request_list").find("Larks"), std::string::npos) << owner.text("request_list");
+    owner.tap("request_list/decline");
+    ASSERT_TRUE(first.client.runUntil(
+        [&] { return owner.find("request_list/decline") == nullptr && !owner.isVisible("requests_heading"); },
+        kPatience));
+    EXPECT_TRUE(AllianceGroupRequest::GetByGroupId().empty());
+    EXPECT_EQ(owner.childTexts("member_list").size(), 1U);
+    second.client.activate();
+    ASSERT_TRUE(second.client.runUntil([] { return AllianceGroupRequest::GetAll().empty(); }, kPatience))
+        << "the asking side still holds the declined request";
     Toasts::clearToastTable();
     asker.tap("join_list/action");
     ASSERT_TRUE(second.client.runUntil([] { return toastSays("asked to join"); }, kPatience));

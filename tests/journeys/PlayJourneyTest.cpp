@@ -724,7 +724,16 @@ TEST_F(PlayJourney, TheWorldMapIsPlayedFromItsTiles) {
     ASSERT_TRUE(client.runUntil([] { return marching("scout"); }));
     screen.shoot("play_scout");
 
+    // The radial menu's Gather opens the march page; the back key leaves it for the map, which takes taps again and
+    // asks nothing of leaving the game.
     const Ref<WorldMapTile> resource = nearestTile(isResource);
+    tapOnMap(resource);
+    tapRadial("Gather");
+    ASSERT_TRUE(reaches("march_v2.rml"));
+    leave("march_v2.rml");
+    ASSERT_TRUE(client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "Field"; }));
+    EXPECT_FALSE(gfx::Alert::Top()) << "the back key on the march page asked to leave the game";
+    client.advance(0.5);
     tapOnMap(resource);
     tapRadial("Info");
     ASSERT_TRUE(reaches("resource_tile_popup.rml"));
@@ -733,10 +742,10 @@ TEST_F(PlayJourney, TheWorldMapIsPlayedFromItsTiles) {
     EXPECT_TRUE(screen.isVisible("btn1")) << "a free tile may be occupied";
     EXPECT_FALSE(screen.isVisible("btn4")) << "and holds no march to attack";
     screen.shoot("play_resource_info");
-    leave("resource_tile_popup.rml");
-    tapOnMap(resource);
-    tapRadial("Gather");
+    // The popup's own Occupy leads to the same march page, and closes as it goes.
+    press("btn1");
     ASSERT_TRUE(reaches("march_v2.rml"));
+    EXPECT_FALSE(screen.isOpen("resource_tile_popup.rml"));
     press("max_btn");
     screen.shoot("play_gather");
     // A nearby resource is a short march: the kingdom's time stands while the march is tapped on its way.

@@ -310,7 +310,8 @@ void FormationScene::onUpdate(double dt) {
 
 bool FormationScene::onBackPressed() {
     callScript(formation_ui, "onClose");
-    return true;
+    // The page took the key: it must not go on to the prompt that asks to leave the game.
+    return false;
 }
 
 } // namespace veldrane

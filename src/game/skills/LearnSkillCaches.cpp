@@ -30,12 +30,13 @@ int asInt(const std::string& text) {
     return Value(text).integer();
 }
 
-template <class Definition> std::map<std::string, int> requirementsOf(const Definition* skill, int level) {
+/// The definition sheet's cumulative requirements, as whole levels; none for a skill id the sheet does not know.
+template <class Definition> std::map<std::string, int> requirementsOf(int skillId, int level) {
     std::map<std::string, int> reqs;
-    if (!skill)
-        return reqs;
-    for (const auto& [uid, needed] : skill->getRequirementsForSkill(level))
-        reqs[uid] = static_cast<int>(needed);
+    if (const std::optional<CountMap> cumulative = Definition::GetCumulativeReqs(skillId, level)) {
+        for (const auto& [uid, needed] : *cumulative)
+            reqs[uid] = static_cast<int>(needed);
+    }
     return reqs;
 }
 
@@ -274,7 +275,7 @@ LearnSkillCache::Records LearnHeroSkillCache::scan(std::string_view key, const S
 }
 
 std::map<std::string, int> LearnHeroSkillCache::cumulativeReqs(int skillId, int level) const {
-    return requirementsOf(HeroSkill::Get(skillId), level);
+    return requirementsOf<HeroSkill>(skillId, level);
 }
 
 double LearnHeroSkillCache::availablePoints(const SkillKeyParts& parts, const Skill& skill) const {
@@ -328,7 +329,7 @@ LearnSkillCache::Records LearnBeastSkillCache::scan(std::string_view key, const 
 }
 
 std::map<std::string, int> LearnBeastSkillCache::cumulativeReqs(int skillId, int level) const {
-    return requirementsOf(BeastSkill::Get(skillId), level);
+    return requirementsOf<BeastSkill>(skillId, level);
 }
 
 double LearnBeastSkillCache::availablePoints(const SkillKeyParts& parts, const Skill& skill) const {
@@ -386,7 +387,7 @@ LearnSkillCache::Records LearnPlayerSkillCache::scan(std::string_view key, const
 }
 
 std::map<std::string, int> LearnPlayerSkillCache::cumulativeReqs(int skillId, int level) const {
-    return requirementsOf(PlayerSkill::Get(skillId), level);
+    return requirementsOf<PlayerSkill>(skillId, level);
 }
 
 double LearnPlayerSkillCache::availablePoints(const SkillKeyParts& parts, const Skill& skill) const {

@@ -151,12 +151,13 @@ std::vector<RewardRow> GetRewards(const StaticData& source, int level, bool curr
 }
 
 std::vector<RewardRow> GetAllianceRewards(const StaticData& source, int level, bool currentLevelOnly) {
-    if (!source.as<TileExpansion>())
+    // Only tile expansions give alliance benefits; every other source has none to show.
+    const TileExpansion* expansion = source.as<TileExpansion>();
+    if (!expansion)
         return {};
     const bool compares = level > 1 && !currentLevelOnly;
-    const CountMap previous = compares ? source.levelData(level - 1).counts("alliance_benefit"_k) : CountMap{};
-    const Fields entry = source.levelData(level);
-    return rowsOf(entry.texts("ordered_alliance_benefit"_k), entry.counts("alliance_benefit"_k),
+    const CountMap previous = compares ? expansion->getAllianceBenefits(level - 1) : CountMap{};
+    return rowsOf(expansion->getOrderedAllianceBenefits(level), expansion->getAllianceBenefits(level),
                   compares ? &previous : nullptr);
 }
 

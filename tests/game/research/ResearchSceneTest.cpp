@@ -4,6 +4,7 @@
 #include "framework/core/tasks/StepRunner.h"
 #include "framework/engine/ZRGraphics.h"
 #include "framework/scene/SceneManager.h"
+#include "framework/ui/views/ViewModel.h"
 #include "game/buildings/screens/BuildingDocuments.h"
 #include "game/city/timers/CityTimerManager.h"
 #include "game/city/timers/FakeCityTimer.h"
@@ -257,6 +258,11 @@ TEST_F(ResearchSceneTest, TheTreeSceneOpensAtAResearchsCategoryAndATapOpensItsPo
         static_cast<ResearchPageViewModel&>(*tree->page_view_model).getResearchViewModel("research_t_agriculture"));
     ASSERT_TRUE(client.advanceUntil([this] { return screen.isOpen("v_research_popup_v3.rml"); }));
     EXPECT_NE(screen.text("title").find("Agriculture"), std::string::npos);
+
+    // Back from the tree brings the category list back and takes the press, so no prompt to leave the game follows.
+    ASSERT_FALSE(tree->categories_view->get("visible"_k).truthy());
+    EXPECT_FALSE(tree->onBackPressed());
+    EXPECT_TRUE(tree->categories_view->get("visible"_k).truthy());
 }
 
 TEST_F(ResearchSceneTest, AGuidedFlowLeadsToTheResearchsNodeOrToBuildingTheAcademy) {

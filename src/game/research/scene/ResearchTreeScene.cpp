@@ -288,7 +288,8 @@ bool ResearchTreeScene::onBackPressed() {
         return SkillTreeScene::onBackPressed();
     showBottomView();
     showCategoriesView();
-    return true;
+    // The press is taken: answering that it was not would go on to the prompt to leave the game.
+    return false;
 }
 
 void ResearchTreeScene::onEndScene() {

@@ -29,14 +29,15 @@ Value toValue(const CountMap& counts);
 
 CountMap& accumulate(CountMap& counts, const CountMap& more);
 
+// The calls name their namespace, so that a look-up through the maps' own namespace cannot also find std::accumulate.
 template <class... Maps> CountMap& accumulate(CountMap& counts, const Maps&... more) {
-    (accumulate(counts, more), ...);
+    (Counts::accumulate(counts, more), ...);
     return counts;
 }
 
 template <class... Maps> CountMap accumulated(const Maps&... maps) {
     CountMap total;
-    accumulate(total, maps...);
+    Counts::accumulate(total, maps...);
     return total;
 }
 

@@ -2,6 +2,7 @@
 #include "base/Strings.h"
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/Bonuses.h"
+#include "sandbox/rules/BuildingRules.h"
 #include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/MapRules.h"
 #include "sandbox/rules/WorldLayout.h"
@@ -102,6 +103,57 @@ void clearTile(Call& call, const Value& expansion) {
     publishTile(call.kingdom, place, call.now);
 }
 
+/// The highest level among the player's expansions of that uid that stand; one still in its first build does not.
+int highestExpansionLevel(const Call& call, const std::string& uid) {
+    int highest = 0;
+    for (const auto& [key, record] : call.player.records("EmpireTileExpansion").fields()) {
+        if (record["tile_expansion_uid"] == uid && record["action"] != "build")
+            highest = std::max(highest, record["level"].integer());
+    }
+    return highest;
+}
+
+/// A level's requirements name city buildings or other expansions, each with the level that it must have.
+void requireLevel(const Call& call, const Value& level) {
+    for (const auto& [uid, needed] : level["requirements"].fields()) {
+        const std::string name(uid);
+        const bool expansion = std::any_of(std::begin(kKinds), std::end(kKinds), [&](const Kind& kind) {
+            return call.findRow(kind.sheet, "uid", name).isPresent();
+        });
+        const int have = expansion ? highestExpansionLevel(call, name) : highestBuiltLevel(call, name);
+        require(have >= needed.integer(), "tile_expansion_requirements");
+    }
+}
+
+int slotCostsOf(const Value& row) {
+    const int slots = row["slot_costs"].integer();
+    return slots != 0 ? slots : 1;
+}
+
+/// The limits on how many slots the player's expansions take: all of them, those of one uid and those of one type.
+/// A limit that the bonuses leave at 0 or below does not hold.
+void requireFreeSlots(const Call& call, const Definition& planned) {
+    struct Limit {
+        const char* target;
+        const char* field;
+        const char* error;
+    };
+    constexpr Limit kLimits[] = {{"tile_expansion_max_allowed", nullptr, "tile_expansion_total_limit"},
+                                 {"tile_expansion_max_uid_allowed", "uid", "tile_expansion_uid_limit"},
+                                 {"tile_expansion_max_type_allowed", "type", "tile_expansion_type_limit"}};
+    const Value params{{"tile_expansion_uid", planned.row["uid"]}, {"tile_expansion_type", planned.row["type"]}};
+    for (const Limit& limit : kLimits) {
+        double taken = 0;
+        for (const auto& [key, record] : call.player.records("EmpireTileExpansion").fields()) {
+            const Definition built = definitionOf(call, record["tile_expansion_uid"].text());
+            if (!limit.field || built.row[limit.field] == planned.row[limit.field])
+                taken += slotCostsOf(built.row);
+        }
+        const double most = applyBonuses(call, 0, limit.target, params);
+        require(most <= 0 || taken + slotCostsOf(planned.row) <= most, limit.error);
+    }
+}
+
 Value expansionOf(const Call& call) {
     const Value record = call.player.record("EmpireTileExpansion", call.params["empire_tile_expansion_id"].text());
     require(record.isPresent(), "tile_expansion_unknown");
@@ -118,6 +170,8 @@ Value build(Call& call) {
     const std::string uid = call.text("tile_expansion_uid");
     const Definition definition = definitionOf(call, uid);
     const Value level = levelOf(definition.row, 1);
+    requireLevel(call, level);
+    requireFreeSlots(call, definition);
     charge(call, level["costs"]);
     const int id = nextExpansionId(call);
     const bool instant = call.flag("instant");
@@ -146,6 +200,7 @@ Value upgrade(Call& call) {
     const int next = expansion["level"].integer() + 1;
     require(static_cast<int>(definition.row["levels"].size()) >= next, "tile_expansion_max_level");
     const Value level = levelOf(definition.row, next);
+    requireLevel(call, level);
     charge(call, level["costs"]);
     const std::string key = expansion["id"].text();
     const Value changed =

@@ -42,6 +42,27 @@ protected:
         return {};
     }
 
+    /// The answer to a build on the first tile of the player's chunk that is free and on the map.
+    std::string buildError(const std::string& uid) {
+        const Value map = server->savedPlayer(1)["records"]["city"]["1"]["map"];
+        for (int tile = 1; tile <= 256; ++tile) {
+            const std::string key =
+                map["province_id"].text() + "." + map["chunk_id"].text() + "." + std::to_string(tile);
+            const std::string error =
+                errorOf(call("tile_expansion/build", {{"tile_key", key}, {"tile_expansion_uid", uid}}));
+            if (error != "tile_expansion_tile_taken" && error != "tile_expansion_invalid_tile")
+                return error;
+        }
+        return "no free tile";
+    }
+
+    /// Builds one and finishes it with the free speed-up.
+    void raise(const std::string& uid, int id) {
+        ASSERT_EQ(buildError(uid), "") << uid;
+        ASSERT_EQ(
+            errorOf(call("speedup_inventory/use_free_tile_expansion_speedup", {{"empire_tile_expansion_id", id}})), "");
+    }
+
     Value expansion(int id) {
         return server->savedPlayer(1)["records"]["EmpireTileExpansion"][Key(std::to_string(id))];
     }
@@ -94,6 +115,58 @@ TEST_F(ExpansionRulesTest, ASpeedUpItemFinishesTheWorkThatItCovers) {
     EXPECT_FALSE(expansion(1)["ends"].truthy());
     EXPECT_EQ(speedUp(), "item_use_on_timer") << "nothing runs";
     EXPECT_EQ(server->savedPlayer(1)["records"]["EmpireInventory"]["101"]["item_count"].number(), 9);
+}
+
+TEST_F(ExpansionRulesTest, AKindWhoseRequirementsAreNotMetIsNotBuilt) {
+    const auto needs = [&](const Value& requirements) {
+        for (const Value& row : content.sheet("GarrisonTileExpansion").items()) {
+            Value first = row["levels"].at(0);
+            first.set("requirements", requirements);
+        }
+    };
+    needs(Value{{"te_lumber_camp", 1}, {"building_u_missile_silo", 1}});
+    EXPECT_EQ(buildError("te_watch_fort"), "tile_expansion_requirements");
+    ASSERT_EQ(buildError("te_lumber_camp"), "");
+    call("speedup_inventory/use_free_tile_expansion_speedup", {{"empire_tile_expansion_id", 1}});
+    EXPECT_EQ(buildError("te_watch_fort"), "tile_expansion_requirements") << "the city has no silo";
+    call("city/grant_building_from_slot", {{"slot_id", 33}});
+    needs(Value{{"te_lumber_camp", 1}});
+    EXPECT_EQ(buildError("te_watch_fort"), "");
+    EXPECT_FALSE(server->savedPlayer(1)["records"]["EmpireTileExpansion"]["3"].isPresent())
+        << "the refused builds left no record";
+}
+
+TEST_F(ExpansionRulesTest, TheLimitsOnAllOnOneUidAndOnOneTypeCountSlotCosts) {
+    struct Case {
+        const char* target;
+        double limit;
+        const char* refused;
+        const char* error;
+        const char* allowed;
+    };
+    const Case cases[] = {
+        {"tile_expansion_max_allowed", 2, "te_obelisk", "tile_expansion_total_limit", "te_watch_fort"},
+        {"tile_expansion_max_uid_allowed", 1, "te_lumber_camp", "tile_expansion_uid_limit", "te_watch_fort"},
+        {"tile_expansion_max_type_allowed", 1, "te_lumber_camp", "tile_expansion_type_limit", "te_watch_fort"},
+    };
+    for (const Case& each : cases)
+        content.sheet("NamedBonus")
+            .push(Value{{"uid", std::string("cap_") + each.target}, {"target", each.target}, {"formula", "addition"}});
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.target);
+        TemporaryDirectory fresh;
+        server.emplace(fresh.path(), content, rules, "wss://127.0.0.1/realtime");
+        server->useClock([this] { return now; });
+        server->controlKingdom({.seed = 1, .botCount = 0, .paused = true});
+        session = server->startSession("")["session"]["key"].text();
+        server->change(1, [&](Call& call) {
+            call.player.set("empirebonus", "1", {{std::string("cap_") + each.target, each.limit}});
+        });
+        raise("te_lumber_camp", 1);
+        EXPECT_EQ(buildError(each.refused), each.error);
+        EXPECT_EQ(buildError(each.allowed), "");
+        server.reset();
+    }
 }
 
 } // namespace

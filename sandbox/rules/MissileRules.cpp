@@ -23,6 +23,8 @@ constexpr double kMostKilled = 0.5;
 
 constexpr const char* kSilo = "building_u_missile_silo";
 constexpr const char* kFeature = "MissileLaunchFeature";
+/// The silo's one slot: the client prepares, aims and cancels a missile only there.
+constexpr int kSiloSlot = 1;
 
 const std::string kMissileClass = "EmpireMissile";
 const std::string kCooldownClass = "EmpireMissileCooldown";
@@ -59,6 +61,7 @@ double flightSeconds(const Place& from, const Place& to, double speed) {
 
 Value prepare(Call& call) {
     const int slot = call.integer("slot_id");
+    require(slot == kSiloSlot, "missile_slot_invalid");
     require(call.player.record("GameFeatureCohort", "Global")[kFeature].truthy() && highestBuiltLevel(call, kSilo) >= 1,
             "missile_no_silo");
     require(!slotRecord(call, slot).isPresent(), "missile_slot_busy");

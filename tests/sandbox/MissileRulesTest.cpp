@@ -114,19 +114,30 @@ TEST_F(MissileRulesTest, TargetsAreRefusedByKindAndAMissileNotReadyDoesNotFly) {
     EXPECT_EQ(errorOf(call(one, "missile/cancel", {{"slot_id", 1}})), "missile_not_found");
 
     // A hunting missile takes only creatures.
-    ASSERT_EQ(errorOf(call(one, "missile/prepare", {{"slot_id", 2}, {"missile_id", 2}})), "");
-    ASSERT_EQ(errorOf(call(one, "missile/missile_ready", {{"slot_id", 2}})), "");
-    EXPECT_EQ(errorOf(call(one, "missile/launch", at(cityOf(2), {{"slot_id", 2}}))),
+    ASSERT_EQ(errorOf(call(one, "missile/prepare", {{"slot_id", 1}, {"missile_id", 2}})), "");
+    ASSERT_EQ(errorOf(call(one, "missile/missile_ready", {{"slot_id", 1}})), "");
+    EXPECT_EQ(errorOf(call(one, "missile/launch", at(cityOf(2), {{"slot_id", 1}}))),
               "missile_invalid_target_tile_type");
+    ASSERT_EQ(errorOf(call(one, "missile/cancel", {{"slot_id", 1}})), "");
 
     // A shield breaker spares an alliance-mate's city, as the client's aim does.
     for (const std::string& session : {one, two})
         ASSERT_EQ(errorOf(call(session, "alliance/join_or_apply_alliance_by_tag", {{"tag", "IRW"}})), "");
-    ASSERT_EQ(errorOf(call(one, "missile/prepare", {{"slot_id", 3}, {"missile_id", 3}})), "");
-    ASSERT_EQ(errorOf(call(one, "missile/missile_ready", {{"slot_id", 3}})), "");
-    EXPECT_EQ(errorOf(call(one, "missile/launch", at(cityOf(2), {{"slot_id", 3}}))),
+    ASSERT_EQ(errorOf(call(one, "missile/prepare", {{"slot_id", 1}, {"missile_id", 3}})), "");
+    ASSERT_EQ(errorOf(call(one, "missile/missile_ready", {{"slot_id", 1}})), "");
+    EXPECT_EQ(errorOf(call(one, "missile/launch", at(cityOf(2), {{"slot_id", 1}}))),
               "missile_invalid_target_tile_type");
-    EXPECT_TRUE(records(1, "EmpireMissile")["3"].isPresent()) << "the missile stays in its slot";
+    EXPECT_TRUE(records(1, "EmpireMissile")["1"].isPresent()) << "the missile stays in its slot";
+}
+
+TEST_F(MissileRulesTest, OnlyTheSilosOneSlotTakesAMissile) {
+    for (const int slot : {0, 2, -1, 1000}) {
+        EXPECT_EQ(errorOf(call(one, "missile/prepare", {{"slot_id", slot}, {"missile_id", 1}})), "missile_slot_invalid")
+            << slot;
+        EXPECT_FALSE(records(1, "EmpireMissile")[Key(std::to_string(slot))].isPresent()) << slot;
+    }
+    EXPECT_EQ(errorOf(call(one, "missile/prepare", {{"slot_id", 1}, {"missile_id", 1}})), "");
+    EXPECT_TRUE(records(1, "EmpireMissile")["1"].isPresent());
 }
 
 } // namespace

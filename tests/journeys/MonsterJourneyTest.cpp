@@ -2,8 +2,10 @@
 #include "base/Strings.h"
 #include "framework/data/User.h"
 #include "game/buildings/screens/BuildingDocuments.h"
+#include "game/catalogue/FavorItem.h"
 #include "game/city/City.h"
 #include "game/city/monsters/CityMonsterToggle.h"
+#include "game/items/currency/Currency.h"
 #include "support/Journey.h"
 #include "support/Meetings.h"
 
@@ -19,8 +21,9 @@ Ref<CityMonsterToggle> wolf() {
 }
 
 /// A new city is given a bestiary with its first monster, whose page lists it, marks it a favourite at a tap on its
-/// button and opens its benefits at a tap on its row, from which its experience store feeds it a treat.
-TEST(MonsterJourney, TheBestiaryListsItsWolfAndOpensItsBenefits) {
+/// button and opens its benefits at a tap on its row, from which its experience store feeds it treats up to its last
+/// level.
+TEST(MonsterJourney, TheBestiaryListsItsWolfWhoseTreatsRaiseItToItsLastLevel) {
     Journey journey;
     ASSERT_TRUE(journey.reachGame());
     TestClient& client = journey.client;
@@ -64,7 +67,58 @@ TEST(MonsterJourney, TheBestiaryListsItsWolfAndOpensItsBenefits) {
         << strings::join(screen.documents(), ", ");
     ASSERT_EQ(wolf()->total_xp(), 0);
     screen.tap("use");
-    EXPECT_TRUE(client.runUntil([] { return wolf()->total_xp() > 0; }, kPatience)) << "the treat adds experience";
+    ASSERT_TRUE(client.runUntil([] { return wolf()->total_xp() == 50; }, kPatience)) << "the treat adds experience";
+
+    // More treats raise it through its levels. The second level asks for nothing and opens by itself once its
+    // experience is there; the third asks for the seal that the player holds; past the last the store says so.
+    const auto level = [] { return wolf()->current_level(); };
+    const auto xp = [] { return wolf()->total_xp(); };
+    // One treat, used while one is held, else bought and used, each worth 50.
+    const auto feed = [&] {
+        const double before = xp();
+        screen.tap(screen.isVisible("use_btn_mi_monster_xp_50") ? "use_btn_mi_monster_xp_50"
+                                                                : "button_mi_monster_xp_50");
+        return client.runUntil([&] { return xp() == before + 50; }, kPatience);
+    };
+    ASSERT_TRUE(feed());
+    ASSERT_EQ(xp(), 100);
+    ASSERT_EQ(level(), 1);
+    // The second level asks for nothing: the next treat opens it instead of being eaten.
+    screen.tap("use_btn_mi_monster_xp_50");
+    ASSERT_TRUE(client.runUntil([&] { return level() == 2; }, kPatience)) << "the level is forced up";
+    EXPECT_FALSE(screen.isOpen("v_single_item_popup.rml")) << "a level that asks for nothing opens without a popup";
+    EXPECT_EQ(xp(), 100) << "no treat went into a full bar";
+    EXPECT_EQ(FavorItem::GetByUID("mi_monster_xp_50")->getCount(), 1);
+
+    // The last treat held, then three bought, fill the bar to the third level.
+    for (int treat = 0; treat < 4; ++treat)
+        ASSERT_TRUE(feed()) << "treat " << treat;
+    ASSERT_EQ(xp(), 300);
+    EXPECT_EQ(FavorItem::GetByUID("mi_monster_xp_50")->getCount(), 0);
+
+    // The third level waits for a seal, which the player holds: its popup spends it.
+    screen.tap("button_mi_monster_xp_50");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("v_single_item_popup.rml"); }, kPatience))
+        << strings::join(screen.documents(), ", ");
+    EXPECT_EQ(screen.text("title"), "Open the next level");
+    EXPECT_EQ(screen.text("description"), "The next level needs 1 x Monster Seal.");
+    client.frames(3);
+    screen.shoot("bestiary_wolf_seal");
+    EXPECT_EQ(level(), 2) << "nothing is sent before the seal is used";
+    screen.tap("accept");
+    ASSERT_TRUE(client.runUntil([&] { return level() == 3; }, kPatience)) << "the seal opens the level";
+    EXPECT_FALSE(screen.isOpen("v_single_item_popup.rml"));
+    EXPECT_EQ(FavorItem::GetByUID("mi_monster_seal")->getCount(), 0);
+
+    // Past the last level a treat is refused with a word on why, and nothing is bought.
+    const double gold = Currency::GetByUID("cur_favor")->getCount();
+    screen.tap("button_mi_monster_xp_50");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("msg_popup.rml"); }, kPatience))
+        << strings::join(screen.documents(), ", ");
+    EXPECT_EQ(screen.text("description"), "This monster is at its highest level.");
+    client.advance(1);
+    EXPECT_EQ(Currency::GetByUID("cur_favor")->getCount(), gold);
+    EXPECT_EQ(xp(), 300);
 }
 
 } // namespace

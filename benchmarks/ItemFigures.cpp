@@ -1,6 +1,6 @@
 #include "Figure.h"
 #include "base/Json.h"
-#include "game/catalogue/FavorItem.h"
+#include "game/items/catalogue/FavorItem.h"
 #include "game/items/store/ItemStoreLists.h"
 #include "support/PlainPlayer.h"
 #include "support/Records.h"

@@ -5,9 +5,9 @@
 #include "game/buildings/model/ExtraBuildingSlot.h"
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/buildings/screens/CityBuildingViewModel.h"
-#include "game/catalogue/FavorItem.h"
 #include "game/city/City.h"
 #include "game/cityscene/CityScene.h"
+#include "game/items/catalogue/FavorItem.h"
 #include "support/Journey.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "framework/scene/navigation/DocumentStack.h"
-#include "game/catalogue/FavorItem.h"
+#include "game/items/catalogue/FavorItem.h"
 #include "game/items/currency/Currency.h"
 #include "game/items/markets/CityMarketController.h"
 #include "support/Journey.h"

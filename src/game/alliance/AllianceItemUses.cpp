@@ -4,7 +4,7 @@
 #include "game/alliance/AllianceRank.h"
 #include "game/alliance/AllianceResearch.h"
 #include "game/alliance/war/AllianceTerritoryBuilding.h"
-#include "game/catalogue/use/UseTables.h"
+#include "game/items/catalogue/use/UseTables.h"
 #include "game/world/WorldScene.h"
 
 namespace veldrane::AllianceItemUses {

@@ -16,11 +16,11 @@
 #include "game/boot/UlvSyncedData.h"
 #include "game/buildings/Register.h"
 #include "game/buildings/pages/Register.h"
-#include "game/catalogue/Register.h"
 #include "game/city/Register.h"
 #include "game/cityscene/Register.h"
 #include "game/cityscene/buildings/Register.h"
 #include "game/crafting/Register.h"
+#include "game/items/catalogue/Register.h"
 #if !VELDRANE_STORE_BUILD
 #include "game/devtools/Register.h"
 #endif

@@ -2,8 +2,8 @@
 
 #include "framework/engine/Localizator.h"
 #include "game/app/GameUtils.h"
-#include "game/catalogue/FavorItem.h"
 #include "game/crafting/CraftDefinitions.h"
+#include "game/items/catalogue/FavorItem.h"
 #include "game/rules/requirements/RequirementListUtil.h"
 
 namespace veldrane::CraftRequirementRows {

@@ -7,12 +7,12 @@
 #include "framework/core/containers/Collections.h"
 #include "framework/data/GameFeatureProvince.h"
 #include "framework/engine/Localizator.h"
-#include "game/catalogue/costs/ItemCosts.h"
 #include "game/city/City.h"
 #include "game/crafting/Craft.h"
 #include "game/crafting/CraftDefinitions.h"
 #include "game/crafting/CraftItemQuality.h"
 #include "game/crafting/EmpireCraftItem.h"
+#include "game/items/catalogue/costs/ItemCosts.h"
 #include "game/items/currency/Currency.h"
 #include "game/military/heroes/Hero.h"
 

@@ -1,6 +1,5 @@
 #include "base/Log.h"
 #include "game/buildings/model/Building.h"
-#include "game/catalogue/definition/FavorItemConstants.h"
 #include "game/city/City.h"
 #include "game/crafting/Craft.h"
 #include "game/crafting/CraftDefinitions.h"
@@ -8,6 +7,7 @@
 #include "game/crafting/CraftItemQuality.h"
 #include "game/crafting/EmpireCraftItem.h"
 #include "game/crafting/Enchantable.h"
+#include "game/items/catalogue/definition/FavorItemConstants.h"
 #include "game/military/heroes/Hero.h"
 #include "game/rules/requirements/Requirements.h"
 

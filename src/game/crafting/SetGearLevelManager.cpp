@@ -10,13 +10,13 @@
 #include "framework/ui/widgets/CommonPopups.h"
 #include "game/app/GameUtils.h"
 #include "game/app/utils/TextUtils.h"
-#include "game/catalogue/FavorItem.h"
-#include "game/catalogue/costs/ItemShop.h"
 #include "game/city/Empire.h"
 #include "game/crafting/CraftChecks.h"
 #include "game/crafting/CraftSet.h"
 #include "game/crafting/EmpireCraftResource.h"
 #include "game/items/EmpireInventory.h"
+#include "game/items/catalogue/FavorItem.h"
+#include "game/items/catalogue/costs/ItemShop.h"
 #include "game/rules/requirements/Requirements.h"
 
 #include <algorithm>

@@ -3,11 +3,11 @@
 #include "framework/engine/Localizator.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/widgets/Toasts.h"
-#include "game/catalogue/definition/FavorItemConstants.h"
 #include "game/city/City.h"
 #include "game/crafting/CraftDefinitions.h"
 #include "game/crafting/CraftSet.h"
 #include "game/crafting/EmpireCraftItem.h"
+#include "game/items/catalogue/definition/FavorItemConstants.h"
 #include "platform/app/ServerTime.h"
 
 namespace veldrane {

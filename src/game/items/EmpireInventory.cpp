@@ -1,6 +1,6 @@
 #include "game/items/EmpireInventory.h"
 
-#include "game/catalogue/FavorItem.h"
+#include "game/items/catalogue/FavorItem.h"
 #include "platform/app/ServerTime.h"
 
 #include <algorithm>

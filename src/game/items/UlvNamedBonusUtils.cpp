@@ -1,7 +1,7 @@
 #include "game/items/UlvNamedBonusUtils.h"
 
 #include "base/Log.h"
-#include "game/catalogue/definition/ItemSheets.h"
+#include "game/items/catalogue/definition/ItemSheets.h"
 #include "game/items/currency/Currency.h"
 
 namespace veldrane::UlvNamedBonusUtils {

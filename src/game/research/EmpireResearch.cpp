@@ -5,8 +5,8 @@
 #include "framework/engine/Localizator.h"
 #include "framework/ui/widgets/Popup.h"
 #include "framework/ui/widgets/Toasts.h"
-#include "game/catalogue/FavorItem.h"
-#include "game/catalogue/definition/FavorItemConstants.h"
+#include "game/items/catalogue/FavorItem.h"
+#include "game/items/catalogue/definition/FavorItemConstants.h"
 #include "game/military/heroes/EmpireHeroSlot.h"
 #include "platform/app/ServerTime.h"
 

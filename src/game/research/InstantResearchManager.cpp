@@ -1,9 +1,9 @@
 #include "game/research/InstantResearchManager.h"
 
 #include "framework/ui/views/PageView.h"
-#include "game/catalogue/costs/ItemShop.h"
-#include "game/catalogue/definition/FavorItemConstants.h"
 #include "game/city/City.h"
+#include "game/items/catalogue/costs/ItemShop.h"
+#include "game/items/catalogue/definition/FavorItemConstants.h"
 #include "game/military/heroes/Hero.h"
 #include "game/military/heroes/HeroesSourceContext.h"
 #include "game/research/Research.h"

@@ -4,8 +4,8 @@
 #include "framework/net/NetController.h"
 #include "framework/ui/documents/scripts/ScriptFunction.h"
 #include "framework/ui/widgets/Popup.h"
-#include "game/catalogue/definition/FavorItemConstants.h"
 #include "game/city/timers/CityTimerConstant.h"
+#include "game/items/catalogue/definition/FavorItemConstants.h"
 #include "platform/app/ServerTime.h"
 
 namespace veldrane {

@@ -2,7 +2,7 @@
 
 #include "game/app/GameUtils.h"
 #include "game/app/Globals.h"
-#include "game/catalogue/definition/FavorItemConstants.h"
+#include "game/items/catalogue/definition/FavorItemConstants.h"
 #include "game/research/Research.h"
 
 namespace veldrane::GameUtils {

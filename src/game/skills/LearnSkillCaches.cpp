@@ -4,7 +4,7 @@
 #include "framework/engine/Localizator.h"
 #include "framework/net/NetController.h"
 #include "framework/ui/widgets/Toasts.h"
-#include "game/catalogue/FavorItem.h"
+#include "game/items/catalogue/FavorItem.h"
 #include "game/military/heroes/Hero.h"
 #include "game/military/heroes/beasts/SyncedBeastUnit.h"
 #include "game/skills/BoundSkills.h"

@@ -8,7 +8,7 @@
 #include "game/buildings/model/FreeformBuildingSlotIndex.h"
 #include "game/buildings/model/ProductionItem.h"
 #include "game/buildings/popups/BuildingPopups.h"
-#include "game/catalogue/FavorItem.h"
+#include "game/items/catalogue/FavorItem.h"
 
 namespace veldrane {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "framework/scene/SceneManager.h"
 #include "framework/scene/navigation/DocumentStack.h"
-#include "game/catalogue/FavorItem.h"
+#include "game/items/catalogue/FavorItem.h"
 #include "support/PlainPlayer.h"
 #include "support/Records.h"
 #include "support/Screen.h"

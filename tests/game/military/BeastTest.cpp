@@ -1,6 +1,6 @@
 #include "game/military/heroes/beasts/Beast.h"
-#include "game/catalogue/FavorItem.h"
 #include "game/city/City.h"
+#include "game/items/catalogue/FavorItem.h"
 #include "game/military/heroes/beasts/BeastUtils.h"
 #include "game/military/heroes/beasts/Pets.h"
 #include "game/military/heroes/beasts/SyncedBeastUnit.h"

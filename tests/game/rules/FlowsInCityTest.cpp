@@ -3,8 +3,8 @@
 #include "framework/ui/widgets/effects/AnimationUtils.h"
 #include "game/buildings/screens/BuildingRouting.h"
 #include "game/buildings/screens/CityBuildingViewModel.h"
-#include "game/catalogue/ItemFlows.h"
 #include "game/hud/GameAppDelegate.h"
+#include "game/items/catalogue/ItemFlows.h"
 #include "game/rules/flows/FlowActions.h"
 #include "game/rules/flows/RequirementFlow.h"
 

@@ -1,7 +1,7 @@
 #include "framework/scene/SceneManager.h"
 #include "framework/ui/views/TabViewModel.h"
 #include "framework/ui/widgets/Toasts.h"
-#include "game/catalogue/use/ItemUse.h"
+#include "game/items/catalogue/use/ItemUse.h"
 #include "game/progression/skilltree/TreeTopBar.h"
 #include "game/skills/BoundSkills.h"
 #include "game/skills/player/PlayerSkillPages.h"

@@ -5,10 +5,10 @@
 #include "framework/scene/navigation/DocumentStack.h"
 #include "game/alliance/war/AllianceWar.h"
 #include "game/alliance/war/AllianceWarController.h"
-#include "game/catalogue/FavorItem.h"
 #include "game/city/Empire.h"
 #include "game/city/timers/CityTimerConstant.h"
 #include "game/city/timers/CityTimerManager.h"
+#include "game/items/catalogue/FavorItem.h"
 #include "game/military/marches/Army.h"
 #include "platform/app/ServerTime.h"
 

@@ -1,10 +1,10 @@
 #include "game/buildings/model/BuildingLevelChecks.h"
 
 #include "game/buildings/model/Building.h"
-#include "game/catalogue/FavorItem.h"
 #include "game/city/City.h"
 #include "game/city/CityBonusSource.h"
 #include "game/items/EmpireInventory.h"
+#include "game/items/catalogue/FavorItem.h"
 #include "game/rules/requirements/Checkers.h"
 #include "game/world/tiles/EmpireTileExpansion.h"
 #include "game/world/tiles/TileExpansion.h"

@@ -3,10 +3,10 @@
 #include "framework/data/SheetConstants.h"
 #include "game/buildings/model/Building.h"
 #include "game/buildings/model/BuildingTargets.h"
-#include "game/catalogue/costs/ItemCosts.h"
-#include "game/catalogue/definition/ItemSheets.h"
 #include "game/city/City.h"
 #include "game/items/EmpireInventory.h"
+#include "game/items/catalogue/costs/ItemCosts.h"
+#include "game/items/catalogue/definition/ItemSheets.h"
 #include "game/items/currency/Currency.h"
 #include "game/rules/requirements/RequirementResult.h"
 

@@ -6,7 +6,7 @@
 #include "framework/data/SheetConstants.h"
 #include "framework/net/NetController.h"
 #include "game/buildings/model/BuildingSlot.h"
-#include "game/catalogue/FavorItem.h"
+#include "game/items/catalogue/FavorItem.h"
 
 #include <fmt/core.h>
 

@@ -9,10 +9,10 @@
 #include "game/buildings/actions/BuildingActions.h"
 #include "game/buildings/model/Building.h"
 #include "game/buildings/model/ProductionItem.h"
-#include "game/catalogue/FavorItem.h"
 #include "game/city/City.h"
 #include "game/city/empire/SyncedUserVip.h"
 #include "game/city/production/CityBuildingProduction.h"
+#include "game/items/catalogue/FavorItem.h"
 #include "platform/app/ServerTime.h"
 
 #include <algorithm>

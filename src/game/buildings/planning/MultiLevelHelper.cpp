@@ -2,9 +2,9 @@
 
 #include "base/Json.h"
 #include "base/Sort.h"
-#include "game/catalogue/FavorItem.h"
 #include "game/city/City.h"
 #include "game/items/EmpireInventory.h"
+#include "game/items/catalogue/FavorItem.h"
 #include "game/rules/requirements/Requirements.h"
 
 namespace veldrane::MultiLevelHelper {

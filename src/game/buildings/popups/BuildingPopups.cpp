@@ -12,9 +12,9 @@
 #include "game/buildings/popups/MultiUpgradePopup.h"
 #include "game/buildings/popups/NeedRow.h"
 #include "game/buildings/screens/BuildingUICommon.h"
-#include "game/catalogue/FavorItem.h"
 #include "game/city/City.h"
 #include "game/items/EmpireInventory.h"
+#include "game/items/catalogue/FavorItem.h"
 #include "game/military/heroes/HeroesSourceContext.h"
 #include "platform/app/ServerTime.h"
 

@@ -8,9 +8,9 @@
 #include "game/buildings/model/Building.h"
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/buildings/popups/BuildingPopups.h"
-#include "game/catalogue/FavorItem.h"
 #include "game/city/City.h"
 #include "game/items/EmpireInventory.h"
+#include "game/items/catalogue/FavorItem.h"
 #include "game/world/provinces/Teleportation.h"
 
 namespace veldrane {

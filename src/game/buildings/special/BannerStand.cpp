@@ -8,9 +8,9 @@
 #include "framework/ui/widgets/CommonPopups.h"
 #include "framework/ui/widgets/timers/TimeBar.h"
 #include "game/buildings/special/CityBanner.h"
-#include "game/catalogue/costs/ItemShop.h"
 #include "game/city/City.h"
 #include "game/crafting/CraftDefinitions.h"
+#include "game/items/catalogue/costs/ItemShop.h"
 #include "platform/app/ServerTime.h"
 
 namespace veldrane {

@@ -7,11 +7,11 @@
 #include "framework/ui/widgets/Toasts.h"
 #include "game/buildings/model/Building.h"
 #include "game/buildings/special/MonsterListView.h"
-#include "game/catalogue/FavorItem.h"
 #include "game/city/City.h"
 #include "game/city/monsters/CityMonsterToggle.h"
 #include "game/city/monsters/MonsterScreens.h"
 #include "game/diagnostics/BIClientController.h"
+#include "game/items/catalogue/FavorItem.h"
 #include "game/store/EmbeddedContextualBanner.h"
 #include "game/store/FavorView.h"
 

@@ -4,9 +4,9 @@
 #include "framework/engine/Localizator.h"
 #include "framework/ui/views/PageView.h"
 #include "game/app/GameUtils.h"
-#include "game/catalogue/FavorItem.h"
 #include "game/city/buffs/Buff.h"
 #include "game/city/timers/Timer.h"
+#include "game/items/catalogue/FavorItem.h"
 #include "game/store/PromotionController.h"
 
 namespace veldrane {

@@ -13,9 +13,9 @@
 #include "framework/ui/widgets/Popup.h"
 #include "game/app/GameUtils.h"
 #include "game/app/utils/BonusText.h"
-#include "game/catalogue/FavorItem.h"
-#include "game/catalogue/costs/ItemShop.h"
 #include "game/city/monsters/MonsterScreens.h"
+#include "game/items/catalogue/FavorItem.h"
+#include "game/items/catalogue/costs/ItemShop.h"
 #include "game/rules/bonuses/NamedBonus.h"
 
 #include <algorithm>

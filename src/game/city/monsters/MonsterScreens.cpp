@@ -1,8 +1,8 @@
 #include "game/city/monsters/MonsterScreens.h"
 
 #include "framework/ui/documents/Documents.h"
-#include "game/catalogue/costs/ItemShop.h"
 #include "game/city/monsters/MonsterLevelManager.h"
+#include "game/items/catalogue/costs/ItemShop.h"
 
 namespace veldrane::MonsterToggleBenefitsPopupVariant {
 

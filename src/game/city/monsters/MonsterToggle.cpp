@@ -1,8 +1,8 @@
 #include "game/city/monsters/MonsterToggle.h"
 
 #include "framework/data/SheetConstants.h"
-#include "game/catalogue/FavorItem.h"
 #include "game/city/monsters/CityMonsterToggle.h"
+#include "game/items/catalogue/FavorItem.h"
 #include "game/rules/bonuses/NamedBonus.h"
 
 #include <algorithm>

@@ -6,10 +6,10 @@
 #include "framework/engine/Localizator.h"
 #include "framework/ui/views/MVCView.h"
 #include "framework/ui/views/View.h"
-#include "game/catalogue/FavorItem.h"
-#include "game/catalogue/costs/ItemShop.h"
 #include "game/city/buffs/Buff.h"
 #include "game/city/buffs/CityBuff.h"
+#include "game/items/catalogue/FavorItem.h"
+#include "game/items/catalogue/costs/ItemShop.h"
 #include "game/items/presets/BoostTimerFormatting.h"
 #include "platform/app/ZRTimer.h"
 

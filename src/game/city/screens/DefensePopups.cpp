@@ -5,10 +5,10 @@
 #include "framework/engine/Localizator.h"
 #include "framework/ui/views/MVCView.h"
 #include "framework/ui/views/View.h"
-#include "game/catalogue/costs/CostGate.h"
 #include "game/city/defense/CityWallController.h"
 #include "game/city/defense/UserCityWall.h"
 #include "game/city/defense/UserCityWallSlot.h"
+#include "game/items/catalogue/costs/CostGate.h"
 #include "game/military/heroes/Hero.h"
 #include "game/military/heroes/HeroSlot.h"
 

@@ -3,7 +3,7 @@
 #include "base/Log.h"
 #include "game/alliance/AllianceUtils.h"
 #include "game/app/GameUtils.h"
-#include "game/catalogue/definition/ItemSheets.h"
+#include "game/items/catalogue/definition/ItemSheets.h"
 #include "game/military/heroes/EmpireHeroSlot.h"
 #include "game/military/heroes/Hero.h"
 #include "platform/app/ServerTime.h"

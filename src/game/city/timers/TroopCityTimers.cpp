@@ -3,7 +3,7 @@
 #include "framework/core/format/NumberFormatter.h"
 #include "framework/engine/Localizator.h"
 #include "game/app/Globals.h"
-#include "game/catalogue/FavorItem.h"
+#include "game/items/catalogue/FavorItem.h"
 #include "game/military/troops/HospitalUtils.h"
 #include "game/military/troops/TroopCommons.h"
 #include "game/military/troops/TroopOrders.h"

@@ -3,13 +3,13 @@
 #include "game/app/PlayerContext.h"
 #include "game/app/utils/PopupUtils.h"
 #include "game/buildings/model/Building.h"
-#include "game/catalogue/costs/ItemShop.h"
-#include "game/catalogue/use/UseData.h"
 #include "game/cityscene/buildings/RenderBuilding.h"
 #include "game/cityscene/map/CityBuildingEdit.h"
 #include "game/cityscene/map/MapScene.h"
 #include "game/hud/GameAppDelegate.h"
 #include "game/hud/UINavMenu.h"
+#include "game/items/catalogue/costs/ItemShop.h"
+#include "game/items/catalogue/use/UseData.h"
 #include "platform/input/Events.h"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 #include "framework/ui/documents/scripts/InlineHandlers.h"
 #include "framework/ui/views/MVCView.h"
 #include "framework/ui/views/View.h"
-#include "game/catalogue/FavorItem.h"
+#include "game/items/catalogue/FavorItem.h"
 
 namespace veldrane {
 

@@ -7,10 +7,10 @@
 #include "framework/ui/documents/RocketUtils.h"
 #include "framework/ui/documents/Subtree.h"
 #include "framework/ui/widgets/CommonPopups.h"
-#include "game/catalogue/FavorItem.h"
-#include "game/catalogue/definition/ItemTypes.h"
 #include "game/city/City.h"
 #include "game/city/bars/ResourceHelper.h"
+#include "game/items/catalogue/FavorItem.h"
+#include "game/items/catalogue/definition/ItemTypes.h"
 #include "game/items/currency/Currency.h"
 
 #include <algorithm>

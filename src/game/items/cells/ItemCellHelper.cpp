@@ -4,10 +4,10 @@
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/scene/navigation/UINavScene.h"
 #include "framework/ui/lists/LazyView.h"
-#include "game/catalogue/costs/ItemPurchase.h"
-#include "game/catalogue/use/ItemUse.h"
 #include "game/diagnostics/BIClientController.h"
 #include "game/items/EmpireInventory.h"
+#include "game/items/catalogue/costs/ItemPurchase.h"
+#include "game/items/catalogue/use/ItemUse.h"
 #include "game/items/markets/MarketPage.h"
 #include "game/store/PromotionController.h"
 

@@ -1,7 +1,7 @@
 #include "game/items/cells/ItemCellRecord.h"
 
-#include "game/catalogue/FavorItem.h"
 #include "game/items/EmpireInventory.h"
+#include "game/items/catalogue/FavorItem.h"
 
 namespace veldrane {
 

@@ -11,7 +11,7 @@
 #include "game/buildings/actions/BuildingActions.h"
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/buildings/screens/BuildingDocuments.h"
-#include "game/catalogue/FavorItem.h"
+#include "game/items/catalogue/FavorItem.h"
 #include "game/items/cells/ItemCellHelper.h"
 #include "game/military/troops/Unit.h"
 #include "game/store/chests/CertificateDeposit.h"

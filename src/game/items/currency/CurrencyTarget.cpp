@@ -1,7 +1,7 @@
 #include "game/items/currency/CurrencyTarget.h"
 
-#include "game/catalogue/FavorItem.h"
 #include "game/city/City.h"
+#include "game/items/catalogue/FavorItem.h"
 #include "game/items/currency/Currency.h"
 #include "game/items/currency/LegacyCurrency.h"
 #include "game/rules/bonuses/NamedBonus.h"

@@ -2,7 +2,7 @@
 
 #include "framework/data/User.h"
 #include "framework/ui/documents/binding/RMLBinding.h"
-#include "game/catalogue/costs/ItemShop.h"
+#include "game/items/catalogue/costs/ItemShop.h"
 #include "game/items/currency/EmpireCurrency.h"
 #include "game/items/currency/LegacyCurrency.h"
 

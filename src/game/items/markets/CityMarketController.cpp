@@ -1,9 +1,9 @@
 #include "game/items/markets/CityMarketController.h"
 
 #include "framework/data/Watcher.h"
-#include "game/catalogue/FavorItem.h"
 #include "game/events/GameEventSolo.h"
 #include "game/events/GameEvents.h"
+#include "game/items/catalogue/FavorItem.h"
 #include "game/items/markets/CityMarketInventory.h"
 #include "game/items/markets/MarketPage.h"
 #include "game/items/markets/MarketUtils.h"

@@ -1,7 +1,7 @@
 #include "game/items/markets/MarketUtils.h"
 
-#include "game/catalogue/FavorItem.h"
 #include "game/events/GameEvents.h"
+#include "game/items/catalogue/FavorItem.h"
 #include "game/items/currency/Currency.h"
 #include "game/items/currency/LegacyCurrency.h"
 #include "game/items/markets/CityMarketInventory.h"

@@ -4,11 +4,11 @@
 #include "framework/net/NetController.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/widgets/CommonPopups.h"
-#include "game/catalogue/FavorItem.h"
 #include "game/city/City.h"
 #include "game/city/buffs/CityBuff.h"
 #include "game/city/buffs/EmpireBuff.h"
 #include "game/items/EmpireInventory.h"
+#include "game/items/catalogue/FavorItem.h"
 #include "platform/rml/Document.h"
 
 #include <algorithm>

@@ -2,8 +2,8 @@
 #include "framework/ui/documents/Documents.h"
 #include "framework/ui/widgets/keyboard/PresetKeyboard.h"
 #include "game/app/GameUtils.h"
-#include "game/catalogue/FavorItem.h"
 #include "game/city/buffs/Buff.h"
+#include "game/items/catalogue/FavorItem.h"
 #include "game/items/presets/EmpireBoostPreset.h"
 #include "game/items/screens/ItemScreens.h"
 

@@ -3,7 +3,7 @@
 #include "framework/engine/Localizator.h"
 #include "framework/ui/documents/Documents.h"
 #include "framework/ui/widgets/CommonPopups.h"
-#include "game/catalogue/FavorItem.h"
+#include "game/items/catalogue/FavorItem.h"
 #include "game/items/cells/ItemCellHelper.h"
 #include "game/items/currency/CurrencyWatcher.h"
 #include "game/items/currency/LegacyCurrency.h"

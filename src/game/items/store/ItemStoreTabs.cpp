@@ -1,9 +1,9 @@
 #include "game/items/store/ItemStoreTabs.h"
 
-#include "game/catalogue/costs/ItemShop.h"
 #include "game/city/City.h"
 #include "game/city/CityConstants.h"
 #include "game/city/Empire.h"
+#include "game/items/catalogue/costs/ItemShop.h"
 #include "game/items/currency/LegacyCurrency.h"
 #include "game/rules/bonuses/BonusModel.h"
 #include "game/store/RecentPurchases.h"

@@ -1,6 +1,6 @@
 #include "game/items/store/StoreManager.h"
 
-#include "game/catalogue/FavorItem.h"
+#include "game/items/catalogue/FavorItem.h"
 #include "game/items/currency/Currency.h"
 #include "game/items/currency/LegacyCurrency.h"
 

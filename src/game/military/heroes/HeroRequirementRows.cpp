@@ -2,7 +2,7 @@
 
 #include "framework/engine/Localizator.h"
 #include "game/app/GameUtils.h"
-#include "game/catalogue/FavorItem.h"
+#include "game/items/catalogue/FavorItem.h"
 #include "game/military/heroes/Hero.h"
 #include "game/rules/requirements/RequirementListUtil.h"
 #include "game/skills/hero/HeroSkillHeader.h"

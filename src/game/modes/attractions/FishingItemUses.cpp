@@ -1,6 +1,6 @@
 #include "game/modes/attractions/FishingItemUses.h"
 
-#include "game/catalogue/use/UseTables.h"
+#include "game/items/catalogue/use/UseTables.h"
 #include "game/modes/attractions/FishingLevel.h"
 
 namespace veldrane::FishingItemUses {

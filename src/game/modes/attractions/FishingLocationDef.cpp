@@ -1,7 +1,7 @@
 #include "game/modes/attractions/FishingLocationDef.h"
 
 #include "base/Sort.h"
-#include "game/catalogue/FavorItem.h"
+#include "game/items/catalogue/FavorItem.h"
 #include "game/items/currency/Currency.h"
 #include "game/rules/requirements/Requirements.h"
 

@@ -1,7 +1,7 @@
 #include "game/modes/dungeon/DungeonItemUses.h"
 
-#include "game/catalogue/use/FavorItemVariant.h"
-#include "game/catalogue/use/UseTables.h"
+#include "game/items/catalogue/use/FavorItemVariant.h"
+#include "game/items/catalogue/use/UseTables.h"
 #include "game/modes/dungeon/model/DungeonBoosts.h"
 
 namespace veldrane::DungeonItemUses {

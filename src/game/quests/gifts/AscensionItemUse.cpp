@@ -2,7 +2,7 @@
 
 #include "framework/data/GameFeatureCohort.h"
 #include "framework/ui/views/PageView.h"
-#include "game/catalogue/use/UseTables.h"
+#include "game/items/catalogue/use/UseTables.h"
 #include "game/quests/gifts/AscendFriendCampaign.h"
 
 namespace veldrane::AscensionItemUse {

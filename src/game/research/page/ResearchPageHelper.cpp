@@ -9,7 +9,7 @@
 #include "game/alliance/AllianceUtils.h"
 #include "game/app/Globals.h"
 #include "game/app/utils/PopupUtils.h"
-#include "game/catalogue/definition/ItemSheets.h"
+#include "game/items/catalogue/definition/ItemSheets.h"
 #include "game/research/Research.h"
 #include "game/research/ResearchSpeedups.h"
 #include "platform/app/ServerTime.h"

@@ -8,7 +8,7 @@
 #include "framework/net/NetRequest.h"
 #include "framework/ui/views/MVCView.h"
 #include "framework/ui/views/View.h"
-#include "game/catalogue/FavorItem.h"
+#include "game/items/catalogue/FavorItem.h"
 #include "game/items/currency/Currency.h"
 #include "game/research/EmpireResearch.h"
 #include "game/research/InstantResearchManager.h"

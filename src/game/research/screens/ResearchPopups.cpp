@@ -3,8 +3,8 @@
 #include "framework/ui/documents/DocumentController.h"
 #include "framework/ui/documents/Documents.h"
 #include "framework/ui/widgets/text/DisplayText.h"
-#include "game/catalogue/FavorItem.h"
-#include "game/catalogue/screens/ItemRows.h"
+#include "game/items/catalogue/FavorItem.h"
+#include "game/items/catalogue/screens/ItemRows.h"
 #include "game/items/icons/ItemDenom.h"
 
 namespace veldrane::ResearchPopups {

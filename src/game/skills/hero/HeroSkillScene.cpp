@@ -11,7 +11,7 @@
 #include "framework/ui/views/PageView.h"
 #include "framework/ui/widgets/CommonPopups.h"
 #include "game/app/GameUtils.h"
-#include "game/catalogue/FavorItem.h"
+#include "game/items/catalogue/FavorItem.h"
 #include "game/items/icons/ItemDenom.h"
 #include "game/military/heroes/Hero.h"
 #include "game/military/heroes/HeroDisplayUtil.h"

@@ -8,7 +8,7 @@
 #include "framework/engine/Localizator.h"
 #include "framework/ui/documents/scripts/InlineHandlers.h"
 #include "game/app/PlayerContext.h"
-#include "game/catalogue/display/ContentsDisplay.h"
+#include "game/items/catalogue/display/ContentsDisplay.h"
 #include "game/store/EmpireInAppSale.h"
 #include "game/store/FavorView.h"
 #include "game/store/IframeSale.h"

@@ -2,7 +2,7 @@
 #include "base/Numbers.h"
 #include "base/Random.h"
 #include "framework/engine/Localizator.h"
-#include "game/catalogue/FavorItem.h"
+#include "game/items/catalogue/FavorItem.h"
 #include "game/store/EmpireInAppSale.h"
 #include "game/store/FavorView.h"
 #include "game/store/PurchasingController.h"

@@ -7,7 +7,7 @@
 #include "framework/ui/views/PageView.h"
 #include "framework/ui/views/ViewModel.h"
 #include "game/app/utils/BonusText.h"
-#include "game/catalogue/display/TreasureContents.h"
+#include "game/items/catalogue/display/TreasureContents.h"
 #include "game/items/icons/ItemDenomUtils.h"
 #include "game/military/heroes/CustomHeroDefinition.h"
 #include "game/rules/bonuses/NamedBonus.h"

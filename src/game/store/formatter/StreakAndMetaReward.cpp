@@ -4,7 +4,7 @@
 #include "framework/ui/widgets/Popup.h"
 #include "framework/ui/widgets/bars/ProgressBar.h"
 #include "framework/ui/widgets/timers/CountDownTimer.h"
-#include "game/catalogue/display/ContentsDisplay.h"
+#include "game/items/catalogue/display/ContentsDisplay.h"
 #include "game/store/chests/EmpireSpenderChest.h"
 #include "game/store/chests/SpenderStreak.h"
 #include "game/store/formatter/FormatterElements.h"

@@ -3,8 +3,8 @@
 #include "framework/core/format/NumberFormatter.h"
 #include "framework/data/StaticData.h"
 #include "framework/ui/views/MVCView.h"
-#include "game/catalogue/costs/ItemShop.h"
 #include "game/diagnostics/BIClientController.h"
+#include "game/items/catalogue/costs/ItemShop.h"
 
 namespace veldrane::SaleViews {
 

@@ -1,4 +1,4 @@
-#include "game/catalogue/FavorItem.h"
+#include "game/items/catalogue/FavorItem.h"
 #include "game/modes/dungeon/combat/ExplorerDungeonHUDWeapon.h"
 #include "game/modes/dungeon/model/DungeonBoosts.h"
 #include "game/modes/dungeon/model/DungeonHero.h"

@@ -1,8 +1,8 @@
 #include "game/military/heroes/captivity/HeroDeadProfileVariant.h"
 
 #include "framework/engine/Localizator.h"
-#include "game/catalogue/OutcomeCallback.h"
-#include "game/catalogue/costs/ItemShop.h"
+#include "game/items/catalogue/OutcomeCallback.h"
+#include "game/items/catalogue/costs/ItemShop.h"
 
 namespace veldrane::HeroDeadProfileVariant {
 

@@ -2,9 +2,9 @@
 
 #include "framework/data/GameFeatureCohort.h"
 #include "framework/data/SheetConstants.h"
-#include "game/catalogue/costs/ItemShop.h"
 #include "game/city/City.h"
 #include "game/diagnostics/BIClientController.h"
+#include "game/items/catalogue/costs/ItemShop.h"
 #include "game/military/heroes/Hero.h"
 #include "game/store/FavorView.h"
 #include "game/store/PromotionController.h"

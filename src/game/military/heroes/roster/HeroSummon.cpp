@@ -4,11 +4,11 @@
 #include "base/Sort.h"
 #include "framework/ui/views/PageView.h"
 #include "framework/ui/widgets/CommonPopups.h"
-#include "game/catalogue/FavorItem.h"
 #include "game/city/Empire.h"
 #include "game/city/empire/ActionCount.h"
 #include "game/events/GameEventSolo.h"
 #include "game/items/EmpireInventory.h"
+#include "game/items/catalogue/FavorItem.h"
 #include "game/items/currency/Currency.h"
 
 #include <algorithm>

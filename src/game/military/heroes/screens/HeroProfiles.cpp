@@ -1,5 +1,5 @@
 #include "framework/engine/Localizator.h"
-#include "game/catalogue/OutcomeCallback.h"
+#include "game/items/catalogue/OutcomeCallback.h"
 #include "game/military/heroes/Hero.h"
 #include "game/military/heroes/HeroLevel.h"
 #include "game/military/heroes/captivity/HeroCapturedProfileVariant.h"

@@ -2,9 +2,9 @@
 
 #include "framework/core/format/NumberFormatter.h"
 #include "game/app/GameUtils.h"
-#include "game/catalogue/costs/ItemShop.h"
-#include "game/catalogue/definition/FavorItemConstants.h"
 #include "game/hud/GameAppDelegate.h"
+#include "game/items/catalogue/costs/ItemShop.h"
+#include "game/items/catalogue/definition/FavorItemConstants.h"
 #include "game/military/marches/Army.h"
 #include "game/military/marches/WorldMapArmy.h"
 #include "game/military/marches/map/MarchArmy.h"

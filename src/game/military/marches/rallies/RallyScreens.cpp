@@ -4,9 +4,9 @@
 #include "framework/core/format/TimeFormatter.h"
 #include "framework/engine/Localizator.h"
 #include "framework/ui/documents/Documents.h"
-#include "game/catalogue/FavorItem.h"
-#include "game/catalogue/costs/ItemShop.h"
 #include "game/items/EmpireInventory.h"
+#include "game/items/catalogue/FavorItem.h"
+#include "game/items/catalogue/costs/ItemShop.h"
 #include "game/military/marches/RallyVariant.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "game/modes/caves/alliance/AlliancePrizeCaveDef.h"
 
-#include "game/catalogue/FavorItem.h"
 #include "game/events/GameEventSolo.h"
 #include "game/events/GameEvents.h"
+#include "game/items/catalogue/FavorItem.h"
 #include "game/items/currency/Currency.h"
 #include "game/modes/caves/alliance/AlliancePrizeCaveSheets.h"
 #include "game/rules/requirements/RequirementResult.h"

@@ -1,7 +1,7 @@
 #include "game/modes/dungeon/model/DungeonBoosts.h"
 
 #include "framework/data/SheetConstants.h"
-#include "game/catalogue/FavorItem.h"
+#include "game/items/catalogue/FavorItem.h"
 
 namespace veldrane {
 

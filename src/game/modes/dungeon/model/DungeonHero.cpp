@@ -1,6 +1,6 @@
 #include "game/modes/dungeon/model/DungeonHero.h"
 
-#include "game/catalogue/FavorItem.h"
+#include "game/items/catalogue/FavorItem.h"
 #include "game/modes/dungeon/model/DungeonBoosts.h"
 #include "game/modes/dungeon/model/DungeonConsumable.h"
 #include "game/modes/dungeon/model/EmpireExplorerDungeon.h"

@@ -2,7 +2,7 @@
 
 #include "base/Log.h"
 #include "framework/engine/Localizator.h"
-#include "game/catalogue/FavorItem.h"
+#include "game/items/catalogue/FavorItem.h"
 #include "game/military/heroes/Hero.h"
 #include "game/modes/dungeon/model/DungeonHero.h"
 #include "game/modes/dungeon/model/ExplorerDungeonMove.h"

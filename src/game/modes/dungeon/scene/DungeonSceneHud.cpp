@@ -9,7 +9,7 @@
 #include "framework/ui/widgets/bars/LayeredProgressBarView.h"
 #include "framework/ui/widgets/effects/Pulse.h"
 #include "game/app/utils/StyleUtils.h"
-#include "game/catalogue/FavorItem.h"
+#include "game/items/catalogue/FavorItem.h"
 #include "game/modes/dungeon/DungeonAbility.h"
 #include "game/modes/dungeon/combat/ExplorerCombat.h"
 #include "game/modes/dungeon/combat/ExplorerCombatant.h"

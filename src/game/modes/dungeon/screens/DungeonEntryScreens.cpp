@@ -6,7 +6,7 @@
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/documents/Documents.h"
 #include "game/buildings/pages/BuildingPage.h"
-#include "game/catalogue/FavorItem.h"
+#include "game/items/catalogue/FavorItem.h"
 #include "game/modes/dungeon/model/DungeonHero.h"
 #include "game/modes/dungeon/model/EmpireExplorerDungeon.h"
 #include "game/modes/dungeon/model/ExplorerDungeonMove.h"

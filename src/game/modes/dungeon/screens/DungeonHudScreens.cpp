@@ -7,7 +7,7 @@
 #include "framework/ui/widgets/Popup.h"
 #include "framework/ui/widgets/bars/LayeredProgressBarView.h"
 #include "framework/ui/widgets/timers/CountDownTimer.h"
-#include "game/catalogue/FavorItem.h"
+#include "game/items/catalogue/FavorItem.h"
 #include "game/military/heroes/HeroPages.h"
 #include "game/modes/dungeon/model/DungeonHero.h"
 #include "game/modes/dungeon/model/DungeonPartyFloorInfo.h"

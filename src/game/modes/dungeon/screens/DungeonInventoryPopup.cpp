@@ -2,7 +2,7 @@
 #include "framework/engine/Localizator.h"
 #include "framework/ui/documents/DocumentController.h"
 #include "framework/ui/documents/Documents.h"
-#include "game/catalogue/display/TreasureContents.h"
+#include "game/items/catalogue/display/TreasureContents.h"
 #include "game/items/icons/ItemDenom.h"
 #include "game/modes/dungeon/model/DungeonInventory.h"
 #include "game/modes/dungeon/scene/DungeonScene.h"

@@ -1,8 +1,8 @@
 #include "game/modes/dungeon/screens/DungeonPotionIcon.h"
 
 #include "base/Strings.h"
-#include "game/catalogue/FavorItem.h"
 #include "game/diagnostics/BIClientController.h"
+#include "game/items/catalogue/FavorItem.h"
 #include "game/modes/dungeon/model/DungeonConsumable.h"
 #include "game/modes/dungeon/model/DungeonHero.h"
 #include "game/modes/dungeon/scene/DungeonScene.h"

@@ -3,9 +3,9 @@
 #include "base/Log.h"
 #include "base/Sort.h"
 #include "framework/data/SheetConstants.h"
-#include "game/catalogue/FavorItem.h"
 #include "game/city/City.h"
 #include "game/items/EmpireInventory.h"
+#include "game/items/catalogue/FavorItem.h"
 #include "game/rules/bonuses/NamedBonus.h"
 #include "game/rules/requirements/Requirements.h"
 

@@ -5,9 +5,9 @@
 #include "framework/ui/documents/UIDocument.h"
 #include "framework/ui/documents/scripts/InlineHandlers.h"
 #include "game/buildings/screens/BuildingRouting.h"
-#include "game/catalogue/costs/ItemShop.h"
 #include "game/city/production/CityInvestment.h"
 #include "game/diagnostics/BIClientController.h"
+#include "game/items/catalogue/costs/ItemShop.h"
 #include "game/store/chests/CertificateDeposit.h"
 #include "platform/rml/Document.h"
 

@@ -1,0 +1,65 @@
+#include "game/items/catalogue/Register.h"
+
+#include "framework/ui/documents/Documents.h"
+#include "framework/ui/documents/scripts/GlobalFunctions.h"
+#include "game/items/catalogue/FavorItem.h"
+#include "game/items/catalogue/ItemRequirementRows.h"
+#include "game/items/catalogue/SpeedupTimeTarget.h"
+#include "game/items/catalogue/costs/ItemFavorCostTarget.h"
+#include "game/items/catalogue/costs/StoreController.h"
+#include "game/items/catalogue/definition/ItemSheets.h"
+#include "game/items/catalogue/display/ContentsDisplay.h"
+#include "game/items/catalogue/screens/ItemPopups.h"
+#include "game/items/catalogue/screens/SelectChestPopup.h"
+#include "game/rules/requirements/Checkers.h"
+
+namespace veldrane::Catalogue {
+
+namespace {
+
+/// Where items lead that the sample content has no page for, each with its title's key.
+constexpr std::pair<std::string_view, std::string_view> kPlaceholders[] = {
+    {"alliance_detail_popup.rml", "item_page_alliance"},
+    {"alliance_edit_alliance.rml", "item_page_alliance"},
+    {"bestiary_crate_popup.rml", "item_page_bestiary"},
+    {"changing_name.rml", "item_page_rename"},
+    {"crafting_cores_pieces.rml", "item_page_crafting"},
+    {"gift_mode_popup.rml", "item_page_gifts"},
+    {"gift_store.rml", "item_page_gifts"},
+    {"goldstore_loading_popup.rml", "store_btn"},
+    {"hero_selection.rml", "item_page_heroes"},
+    {"invite_realm.rml", "item_page_realms"},
+    {"profile_change_image_sets.rml", "item_page_portraits"},
+    {"profile_changeimage_popup.rml", "item_page_portraits"},
+    {"promo_see_all_popup.rml", "store_btn"},
+    {"quest_vip_popup.rml", "vip_vip_text"},
+    {"summer_games_selector.rml", "item_page_teams"},
+};
+
+Requirements::Verdict checkItem(const Requirements::Query& query) {
+    const FavorItem* item = Requirements::definitionOf<FavorItem>(query);
+    return item ? Requirements::atLeast(item->getCount(), query, item->isPurchasable())
+                : Requirements::Verdict{false, 0, false};
+}
+
+} // namespace
+
+void Register() {
+    ItemRequirementRows::Register();
+    Requirements::RequirementCheckers::ForClass(Requirements::CheckType::City, "FavorItem", checkItem);
+    FavorItem::Subclass();
+    SpeedupTimeTarget::Subclass();
+    FIDisplayOrder::Subclass();
+    FavorItemAction::Subclass();
+    ItemTierData::Subclass();
+    ItemFavorCostTarget::Subclass();
+    Controllers::Register<StoreController>();
+    GlobalFunctions::Register("showOdds", ContentsDisplay::showOdds);
+
+    ItemPopups::Register();
+    Documents::Register<SelectChestPopup>("select_chest_popup.rml");
+    for (const auto& [document, title] : kPlaceholders)
+        Documents::RegisterPlaceholder(document, std::string(title));
+}
+
+} // namespace veldrane::Catalogue

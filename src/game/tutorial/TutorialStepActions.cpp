@@ -63,8 +63,7 @@ void elementWait(const std::string& id, const std::string& location, bool hideSp
 }
 
 void cameraHighlight(int slot, double speed, double zoom) {
-    const Ref<SceneBase> scene =
-        TutorialManager::ShowScene(manager().currentSlice ? manager().currentSlice->scene_name() : std::string("City"));
+    const Ref<SceneBase> scene = TutorialStep::ForceCityScene();
     TutorialManager::NotifyScenes(true);
     const auto arrived = [] { TutorialStep::AdvanceSliceCallback(); };
     if (auto* control = dynamic_cast<ITargetControl*>(scene.get())) {

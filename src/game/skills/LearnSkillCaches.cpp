@@ -47,8 +47,8 @@ template <class Skill, class Definition, class Bound> std::optional<Skill> unitS
     const Definition* definition = Definition::Get(asInt(parts.skill));
     if (!definition)
         return std::nullopt;
-    return Skill{definition->getMaxLevel(), Bound::GetSkillType(definition->type()), definition->uid(),
-                 [definition](int level) { return definition->getPointCost(level); }};
+    return Skill{Definition::MaxLevelForSkill(definition->uid()), Bound::GetSkillType(definition->type()),
+                 definition->uid(), [definition](int level) { return definition->getPointCost(level); }};
 }
 
 template <class Preset, class Bound>
@@ -368,7 +368,8 @@ std::optional<LearnSkillCache::Skill> LearnPlayerSkillCache::skill(const SkillKe
     const PlayerSkill* definition = PlayerSkill::Get(asInt(parts.skill));
     if (!definition)
         return std::nullopt;
-    return Skill{definition->getMaxLevel(), PlayerSkillCategory::GetSkillType(definition->type()), definition->uid(),
+    return Skill{PlayerSkill::MaxLevelForSkill(definition->uid()),
+                 PlayerSkillCategory::GetSkillType(definition->type()), definition->uid(),
                  [definition](int level) { return definition->getPointCost(level); }};
 }
 

@@ -352,6 +352,53 @@ bool mayStillActOn(Call& call, const Place& place) {
     return owner && !hostileActRefused(call, *owner);
 }
 
+/// Open land with nothing on it: the only ground that takes an army's camp.
+bool mayCampOn(Kingdom& kingdom, const Place& place) {
+    const Terrain land = terrainAt(kingdom, place);
+    const Value tile = kingdom.record("tile", tileKey(place));
+    return land != Terrain::Water && land != Terrain::Block &&
+           tile["overlay"].integer() == static_cast<int>(Overlay::None) && tile["user_id"].integer() == 0 &&
+           tile["army_id"].integer() == 0 && tile["r_level"].integer() <= 0;
+}
+
+/// The army holds the tile while it camps there, so that the map shows the camp to everyone.
+void pitchCamp(Call& call, Player& owner, Value march, const Place& place) {
+    if (!mayCampOn(call.kingdom, place)) {
+        turnHome(call, march);
+        return;
+    }
+    call.kingdom.set("tile", tileKey(place),
+                     {{"province_id", place.province},
+                      {"chunk_id", place.chunk},
+                      {"tile_id", place.tile},
+                      {"overlay", static_cast<int>(Overlay::Army)},
+                      {"user_id", owner.id()},
+                      {"empire_id", owner.record("empire", "1")["id"].integer(1)},
+                      {"city_id", Value(kCityKey).integer()},
+                      {"army_id", march["army_id"]},
+                      {"home_province_id", march["from_province_id"]},
+                      {"last_updated", call.now}});
+    publishTile(call.kingdom, place, call.now);
+    march.set("state", kBusy);
+    march.set("start_time", call.now);
+    march.set("dest_time", call.now + kCampSeconds);
+    saveMarch(call.kingdom, owner, march, call.now);
+}
+
+/// A camp that breaks up, at its end or by a recall, leaves its tile empty again.
+void breakCamp(Kingdom& kingdom, const Value& march, double now) {
+    if (march["type"] != kEncamp || march["state"] != kBusy)
+        return;
+    const Place place = placeOf(march, "dest");
+    const Value tile = kingdom.record("tile", tileKey(place));
+    if (tile["overlay"].integer() != static_cast<int>(Overlay::Army) ||
+        tile["army_id"].integer() != march["army_id"].integer() ||
+        tile["user_id"].integer() != march["user_id"].integer())
+        return;
+    kingdom.remove("tile", tileKey(place));
+    publishTile(kingdom, place, now);
+}
+
 Value sendTroops(Call& call, const std::string& type) {
     const auto origin = cityPlace(call);
     require(origin.has_value(), "world_march_no_city");
@@ -378,6 +425,8 @@ Value sendTroops(Call& call, const std::string& type) {
     if (type == kHeroAttack)
         require(overlay == static_cast<int>(Overlay::Creature) || overlay == static_cast<int>(Overlay::PveCity),
                 "marchcontroller_invalid_target");
+    if (type == kEncamp)
+        require(mayCampOn(call.kingdom, target), "marchcontroller_invalid_target");
     const int hero = heroFor(call);
     const Value troops = call.params["troops"].isPresent() ? takeTroops(call, call.json("troops")) : Value::map();
     require(type == kScout || type == kHeroAttack || troopCount(troops) > 0, "marchcontroller_not_enough_troops");
@@ -413,6 +462,7 @@ void recallMarch(Call& call, Value march) {
             "marchcontroller_could_not_recall");
     RuinMarches::leave(call, march);
     WorldMarkets::leave(call, march);
+    breakCamp(call.kingdom, march, call.now);
     const double gone =
         march["state"] == kAdvancing
             ? std::max(0.0, call.now - march["start_time"].number())
@@ -598,10 +648,12 @@ void arrive(Call& call, Player& owner, Value march) {
     if (RuinMarches::settle(call, owner, march) || WorldMarkets::settle(call, owner, march))
         return;
     if (march["state"] == kBusy) {
-        if (type == kGather)
+        if (type == kGather) {
             finishGathering(call, owner, march, place);
-        else
+        } else {
+            breakCamp(call.kingdom, march, call.now);
             turnHome(call, march);
+        }
         return;
     }
     if ((type == kAttack || type == kScout) && !mayStillActOn(call, place)) {
@@ -646,10 +698,7 @@ void arrive(Call& call, Player& owner, Value march) {
     if (type == kGather) {
         startGathering(call, owner, march, place);
     } else if (type == kEncamp) {
-        march.set("state", kBusy);
-        march.set("start_time", call.now);
-        march.set("dest_time", call.now + kCampSeconds);
-        saveMarch(call.kingdom, owner, march, call.now);
+        pitchCamp(call, owner, march, place);
     } else {
         turnHome(call, march);
     }

@@ -611,6 +611,61 @@ TEST_F(MarchRulesTest, GatheringCreditsTheLoadAndLowersTheTilesAmount) {
     EXPECT_EQ(records(1, "army")[key]["state"], "returning");
 }
 
+/// An army camps only on open land with nothing on it. While it camps it holds the tile, which no other camp takes, and
+/// the tile is empty again once the camp ends or is called back.
+TEST_F(MarchRulesTest, AnArmyCampsOnAnEmptyTileWhichItHoldsUntilItLeaves) {
+    const auto [unit, idle] = someTroops(1);
+    ASSERT_GE(idle, 2);
+    const Value troops = Value{{"troops", json::encode(Value{{unit, 1}})}};
+    const Value resource = findTile([](const Value& tile) { return tile["r_level"].integer() > 0; });
+    ASSERT_TRUE(resource.isPresent());
+    for (const Place& taken : {cityOf(1), cityOf(2), placeOf(resource)})
+        EXPECT_EQ(errorOf(call(one, "march/encamp", at(taken, troops))), "marchcontroller_invalid_target");
+
+    // The first tile of the home chunk that takes a camp.
+    const Place home = cityOf(1);
+    std::optional<Place> ground;
+    std::string key;
+    for (int tile = 1; tile <= 256 && !ground; ++tile) {
+        const Place place{home.province, home.chunk, tile};
+        const Value sent = call(one, "march/encamp", at(place, troops));
+        if (errorOf(sent).empty()) {
+            ground = place;
+            key = "1." + dataOf(sent).text();
+        }
+    }
+    ASSERT_TRUE(ground) << "no tile of the home chunk takes a camp";
+    EXPECT_FALSE(tileAt(*ground)["user_id"].isPresent()) << "the tile is free until the army is there";
+
+    now = records(1, "army")[key]["dest_time"].number();
+    call(one, "city/noop");
+    const Value camp = tileAt(*ground);
+    EXPECT_EQ(camp["overlay"].integer(), static_cast<int>(Overlay::Army));
+    EXPECT_EQ(camp["user_id"].integer(), 1);
+    EXPECT_EQ(camp["army_id"].text(), key.substr(2));
+    EXPECT_EQ(records(1, "army")[key]["state"], "busy");
+    EXPECT_EQ(errorOf(call(two, "march/encamp", at(*ground, troops))), "marchcontroller_invalid_target")
+        << "another army finds the tile held";
+
+    // The camp ends on its own and the army turns home.
+    now = records(1, "army")[key]["dest_time"].number();
+    call(one, "city/noop");
+    EXPECT_EQ(records(1, "army")[key]["state"], "returning");
+    EXPECT_FALSE(tileAt(*ground)["user_id"].isPresent());
+
+    // A camp called back leaves the tile at once.
+    const Value again = call(one, "march/encamp", at(*ground, troops));
+    ASSERT_EQ(errorOf(again), "");
+    const std::string second = "1." + dataOf(again).text();
+    now = records(1, "army")[second]["dest_time"].number();
+    call(one, "city/noop");
+    ASSERT_EQ(tileAt(*ground)["user_id"].integer(), 1);
+    ASSERT_EQ(errorOf(call(one, "inventory/use_march_recall", {{"army_id", second}, {"item_id", 902}, {"buy", 1}})),
+              "");
+    EXPECT_EQ(records(1, "army")[second]["state"], "returning");
+    EXPECT_FALSE(tileAt(*ground)["user_id"].isPresent());
+}
+
 /// A rally of an alliance on a creature, which the creature's popup offers, strikes it when it arrives and comes home
 /// whole; without an alliance there is no rally.
 TEST_F(MarchRulesTest, ARallyOnACreatureStrikesItAndComesHomeWhole) {

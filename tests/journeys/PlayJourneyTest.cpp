@@ -29,6 +29,8 @@
 #include "game/military/marches/Army.h"
 #include "game/military/marches/EmpireMissile.h"
 #include "game/military/marches/WorldMapArmy.h"
+#include "game/military/marches/formation/FormationDocument.h"
+#include "game/military/marches/formation/FormationScene.h"
 #include "game/military/marches/formation/MarchDeploy.h"
 #include "game/military/marches/maths/MarchMaths.h"
 #include "game/military/marches/missiles/Missile.h"
@@ -1037,8 +1039,9 @@ TEST_F(PlayJourney, TheSiloPreparesAMissileThatThePlayerAimsAtABotsCityFromTheMa
 }
 
 /// A free tile takes a lumber camp from the list of the map's buildings that its popup opens; the camp goes up on the
-/// map, and once built its tile's menu opens its upgrade, which raises it a level.
-TEST_F(PlayJourney, AFreeTileTakesALumberCampThatIsRaisedFromItsTile) {
+/// map, and once built its tile's menu opens its upgrade, which raises it a level. Another free tile takes an army's
+/// camp, which a recall breaks up.
+TEST_F(PlayJourney, FreeTilesTakeALumberCampThatIsRaisedFromItsTileAndAnArmysCamp) {
     const auto camp = [] {
         const std::vector<Ref<EmpireTileExpansion>> all = EmpireTileExpansion::GetTileExpansions(true);
         return all.empty() ? Ref<EmpireTileExpansion>() : all.front();
@@ -1092,6 +1095,66 @@ TEST_F(PlayJourney, AFreeTileTakesALumberCampThatIsRaisedFromItsTile) {
     backOnTheMap();
     client.advance(1);
     screen.shoot("play_expansion_raised");
+
+    // Another free tile of open land takes an army's camp. While the army camps there the map shows the tile held,
+    // and the tile's menu calls the army back.
+    const Ref<WorldMapTile> ground = nearestTile([](const WorldMapTileData& tile) {
+        const TileLocation place = tile.location();
+        const int land =
+            WorldScene::GetInstance()
+                ->controller
+                ->getTileTerrain(WorldMapLocation::IdFromParts(place.province_id, place.chunk_id, place.tile_id))
+                .kind;
+        return isEmpty(tile) && land != WorldMapTile::kWater && land != WorldMapTile::kBlock;
+    });
+    ASSERT_TRUE(ground);
+    const TileLocation campsite = ground->data.location();
+    tapOnMap(ground);
+    ASSERT_TRUE(reaches("v_world_tile_popup.rml"));
+    screen.shoot("play_tile_encamp");
+    press("encamp_btn");
+    ASSERT_TRUE(reaches("march_v2.rml"));
+    // Clear takes back what Max gave, before Max fills the march again.
+    const auto formation = [&] {
+        return DocumentController::Of<FormationDocument>(screen.document(FormationScene::kDocument));
+    };
+    press("max_btn");
+    ASSERT_TRUE(formation());
+    ASSERT_GT(formation()->allocated(kSwordsman), 0);
+    press("clear_btn");
+    EXPECT_EQ(formation()->allocated(kSwordsman), 0);
+    press("max_btn");
+    sendMarch();
+    const auto encampment = [] {
+        for (const Ref<Army>& march : Army::GetAll())
+            if (march->type() == WorldMapArmyGlobals::type::ENCAMP)
+                return march;
+        return Ref<Army>();
+    };
+    ASSERT_TRUE(client.runUntil([&] { return bool(encampment()); })) << "the army sets out to camp";
+    journey.sandbox.advanceClock(encampment()->dest_time() - serverTime() + 1);
+    const auto held = [&] {
+        const Ref<WorldMapTile> tile =
+            WorldScene::GetInstance()->getWorldTileById(campsite.province_id, campsite.chunk_id, campsite.tile_id);
+        return tile && tile->data.overlay() == WorldMapTileObject::kObjectArmy ? tile : Ref<WorldMapTile>();
+    };
+    ASSERT_TRUE(client.runUntil([&] { return encampment()->isEncampment() && held(); }))
+        << "the camp holds its tile on the map";
+    if (SceneManager::GetInstance().getActiveSceneName() != "Field")
+        press("nav_scene");
+    client.advance(1);
+    screen.shoot("play_encamped");
+    // The march list's state reads whole beside the camp's place.
+    for (const Ref<rml::Element>& state : screen.find("march_list")->GetElementsByClassName("march_time"))
+        EXPECT_LE(state->GetScrollWidth(), state->GetClientWidth() + 0.5) << state->GetInnerRML().str();
+    const double recalls = owned("pi_march_recall");
+    tapOnMap(held());
+    tapRadial("Recall");
+    ASSERT_TRUE(reaches("v_single_item_popup.rml"));
+    press("accept");
+    ASSERT_TRUE(client.runUntil([&] { return encampment()->isReturning() && !held(); }))
+        << "the recall breaks the camp and frees its tile";
+    EXPECT_EQ(owned("pi_march_recall"), recalls - 1);
     expectSettled(screen);
 }
 

@@ -11,7 +11,9 @@
 #include "game/buildings/screens/BuildingDocuments.h"
 #include "game/city/City.h"
 #include "game/military/marches/EmpireMissile.h"
+#include "game/military/marches/FormationScreen.h"
 #include "game/military/marches/WorldMapArmy.h"
+#include "game/military/marches/WorldMapArmyGlobals.h"
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldUtils.h"
 #include "game/world/bookmarks/Bookmark.h"
@@ -45,7 +47,8 @@ bool explainTeleportRefusal(const TileLocation& place) {
     return true;
 }
 
-/// What an empty tile shows: its place and terrain, and the ways to bookmark it and to move the city there.
+/// What an empty tile shows: its place and terrain, and the ways to bookmark it, to camp an army on it and to move the
+/// city there.
 class WorldTilePopup final : public View {
 public:
     static ViewDeclaration Elements() {
@@ -53,6 +56,7 @@ public:
                 {"terrain", MVC::TEXT},
                 {"bookmark_btn", MVC::TEXT},
                 {"teleport_btn", MVC::TEXT},
+                {"encamp_btn", MVC::TEXT, MVC::VISIBLE},
                 {"close_btn", MVC::TEXT},
                 {"missile_btn", MVC::VISIBLE},
                 {"missile_btn_text", MVC::TEXT},
@@ -76,6 +80,15 @@ private:
             close();
             if (!explainTeleportRefusal(place))
                 TeleportMenuRenderer::OpenAt(place);
+        });
+        // An army may camp on open land; water and impassable ground take no camp.
+        const int terrain = params["terrain"_k].integer();
+        child("encamp_btn").setText(Value("world_tile_encamp_button"));
+        child("encamp_btn").setVisible(terrain != WorldMapTile::kWater && terrain != WorldMapTile::kBlock);
+        child("encamp_btn").onClick([this, tile] {
+            close();
+            if (WorldPopupCommands::validMarch(tile.location().province_id))
+                FormationScreen::Open(tile, WorldMapArmyGlobals::type::ENCAMP);
         });
         // A member whose alliance may place a building offers it this tile.
         child("territory_btn").setText(Value("territory_build_tile_button"));

@@ -34,6 +34,7 @@
 #include "game/military/marches/formation/MarchDeploy.h"
 #include "game/military/marches/maths/MarchMaths.h"
 #include "game/military/marches/missiles/Missile.h"
+#include "game/military/marches/missiles/MissileAimingMode.h"
 #include "game/military/troops/TroopOrders.h"
 #include "game/modes/attractions/screens/CasinoScreens.h"
 #include "game/modes/caves/entry/PrizeCaveHotKey.h"
@@ -989,9 +990,33 @@ TEST_F(PlayJourney, TheSiloPreparesAMissileThatThePlayerAimsAtABotsCityFromTheMa
     ASSERT_TRUE(client.runUntil([&] { return held() && held()->isPreparing(); }));
     EXPECT_EQ(owned("pi_speedup_1m"), speedups - 2);
     ASSERT_TRUE(client.runUntil([&] { return screen.text("slot_state").starts_with("Ready in"); }));
+    // A missile in preparation may be called off, which empties the slot; the player prepares one again.
+    ASSERT_TRUE(screen.isVisible("cancel_btn"));
+    press("cancel_btn");
+    ASSERT_TRUE(client.runUntil([&] { return !held() && screen.isVisible("prepare_btn"); }));
+    EXPECT_EQ(screen.text("slot_state"), "Empty slot");
+    press("prepare_btn");
+    ASSERT_TRUE(client.runUntil([&] { return held() && held()->isPreparing(); }));
 
     journey.sandbox.advanceClock(61);
     ASSERT_TRUE(client.runUntil([&] { return held()->isReady() && screen.isVisible("aim_btn"); }));
+    // An aim may be given up from the target bar; the silo, opened again from the city, begins another.
+    press("aim_btn");
+    ASSERT_TRUE(client.runUntil([&] {
+        return screen.isOpen("missile_target_bar.rml") && screen.isVisible("cancel_btn") &&
+               MissileAimingMode::IsAiming();
+    }));
+    press("cancel_btn");
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("missile_target_bar.rml"); }));
+    EXPECT_FALSE(MissileAimingMode::IsAiming());
+    EXPECT_TRUE(held()->isReady()) << "the missile waits in its slot";
+    press("nav_scene");
+    ASSERT_TRUE(client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }));
+    CityScene::GetInstance()->moveBuildingIntoScreen(*at(kSilo));
+    client.advance(0.5);
+    tapCity(kSilo);
+    ASSERT_TRUE(reaches("build_missile_silo_upgrade.rml"));
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("aim_btn"); }));
     press("aim_btn");
     ASSERT_TRUE(client.runUntil([&] {
         return SceneManager::GetInstance().getActiveSceneName() == "Field" && screen.isOpen("missile_target_bar.rml") &&
@@ -1006,6 +1031,12 @@ TEST_F(PlayJourney, TheSiloPreparesAMissileThatThePlayerAimsAtABotsCityFromTheMa
                                        MarchMaths::GridOf(aimed.chunk_id, aimed.tile_id, 3, 16, 16)),
               held()->getMissile()->range())
         << "the nearest bot is within the missile's reach";
+    tapOnMap(target);
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("confirm_panel"); }));
+    // Back on the confirmation returns to choosing, and the same tile is chosen again.
+    press("back_btn");
+    ASSERT_TRUE(
+        client.runUntil([&] { return screen.isVisible("select_panel") && !screen.isVisible("confirm_panel"); }));
     tapOnMap(target);
     ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("confirm_panel"); }));
     EXPECT_FALSE(screen.isVisible("target_refused"));

@@ -59,6 +59,7 @@
 #include "game/world/WorldScene.h"
 #include "game/world/commands/WorldRadialMenu.h"
 #include "game/world/controllers/WorldController.h"
+#include "game/world/provinces/realm/ProvinceScene.h"
 #include "game/world/provinces/teleport/TeleportMenuRenderer.h"
 #include "game/world/scene/WorldSceneVariant.h"
 #include "game/world/tiles/EmpireTileExpansion.h"
@@ -1155,6 +1156,8 @@ TEST_F(PlayJourney, FreeTilesTakeALumberCampThatIsRaisedFromItsTileAndAnArmysCam
     press("clear_btn");
     EXPECT_EQ(formation()->allocated(kSwordsman), 0);
     press("max_btn");
+    // The kingdom's time stands while the march is followed on its way.
+    journey.sandbox.holdClock();
     sendMarch();
     const auto encampment = [] {
         for (const Ref<Army>& march : Army::GetAll())
@@ -1163,7 +1166,57 @@ TEST_F(PlayJourney, FreeTilesTakeALumberCampThatIsRaisedFromItsTileAndAnArmysCam
         return Ref<Army>();
     };
     ASSERT_TRUE(client.runUntil([&] { return bool(encampment()); })) << "the army sets out to camp";
-    journey.sandbox.advanceClock(encampment()->dest_time() - serverTime() + 1);
+
+    // On its way the march stands in the city's timer bar, whose button offers the march's speed-ups.
+    press("nav_scene");
+    ASSERT_TRUE(client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }));
+    const auto marchTimer = [&] {
+        for (int row = 1; row <= 12; ++row) {
+            const Ref<rml::Element> entry = screen.find("timer_" + std::to_string(row));
+            const Ref<rml::Element> icon = entry ? entry->GetElementById("timer_icon") : nullptr;
+            if (icon && icon->GetAttribute("src") == "march_icon.png")
+                return "timer_button_" + std::to_string(row);
+        }
+        return std::string();
+    };
+    ASSERT_TRUE(client.runUntil([&] { return !marchTimer().empty() && screen.isVisible(marchTimer()); }))
+        << "the march's entry in the timer bar";
+    press(marchTimer());
+    ASSERT_TRUE(reaches("favor_tableview_popup.rml"));
+    EXPECT_TRUE(screen.isVisible("use_btn_pi_march_speedup_half")) << "the march's own speed-ups";
+    screen.shoot("play_encamp_timer");
+    leave("favor_tableview_popup.rml");
+
+    // The realm overview's march button lists the march, and its row takes the map to where the army camps.
+    press("nav_scene");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("realm_btn"); }));
+    press("realm_btn");
+    ASSERT_TRUE(client.runUntil([&] {
+        const Ref<ProvinceScene> realm = ProvinceScene::GetInstance();
+        return SceneManager::GetInstance().getActiveSceneName() == "Province" && realm &&
+               !realm->provinceEntries().empty() && screen.isVisible("armies_btn");
+    })) << "the march button over the realm";
+    EXPECT_EQ(screen.text("armies_count"), "1");
+    press("armies_btn");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("army_list"); }));
+    client.advance(1);
+    const Ref<rml::Element> row = screen.find("army_list")->GetChild(0);
+    ASSERT_TRUE(row);
+    EXPECT_NE(row->GetInnerText().find(localize("armies_type_marching")), std::string::npos) << row->GetInnerText();
+    screen.shoot("play_encamp_hot_key");
+    EXPECT_LE(row->GetScrollWidth(), row->GetClientWidth() + 0.5) << "the march's row reads on one line";
+    screen.tap(row);
+    const std::string marchKey = WorldMapArmy::generateKey(Empire::current()->user_id(), Empire::current()->id(),
+                                                           encampment()->city_id(), encampment()->id());
+    ASSERT_TRUE(client.runUntil([&] {
+        const Ref<WorldScene> world = WorldScene::GetInstance();
+        return SceneManager::GetInstance().getActiveSceneName() == "Field" && world &&
+               world->follow_army_key == marchKey;
+    })) << "the map opens on the march and follows it";
+
+    // The kingdom's clock stood meanwhile: it moves on to the army's arrival.
+    const double standing = journey.sandbox.advanceClock(0);
+    journey.sandbox.advanceClock(std::max(0.0, encampment()->dest_time() - standing) + 1);
     const auto held = [&] {
         const Ref<WorldMapTile> tile =
             WorldScene::GetInstance()->getWorldTileById(campsite.province_id, campsite.chunk_id, campsite.tile_id);
@@ -1186,6 +1239,7 @@ TEST_F(PlayJourney, FreeTilesTakeALumberCampThatIsRaisedFromItsTileAndAnArmysCam
     ASSERT_TRUE(client.runUntil([&] { return encampment()->isReturning() && !held(); }))
         << "the recall breaks the camp and frees its tile";
     EXPECT_EQ(owned("pi_march_recall"), recalls - 1);
+    journey.sandbox.holdClock(false);
     expectSettled(screen);
 }
 

@@ -1520,6 +1520,13 @@ TEST_F(PlayJourney, ThePlayerLeadsARallyOnARivalCityAndReadsItsReport) {
     press("tab_" + std::to_string(MarchDeploy::Tabs().size()));
     EXPECT_TRUE(screen.isVisible("rally_time_block"));
     EXPECT_TRUE(screen.hasClass("rally_time_1", "selected"));
+    // A tap on another time moves the choice there, and one on the first brings it back.
+    press("rally_time_2");
+    EXPECT_TRUE(screen.hasClass("rally_time_2", "selected"));
+    EXPECT_FALSE(screen.hasClass("rally_time_1", "selected"));
+    press("rally_time_1");
+    EXPECT_TRUE(screen.hasClass("rally_time_1", "selected"));
+    EXPECT_FALSE(screen.hasClass("rally_time_2", "selected"));
     screen.shoot("play_rally_time");
     sendMarch();
     ASSERT_TRUE(client.runUntil([&] { return marching("war") && !screen.isOpen("march_v2.rml"); }))

@@ -884,7 +884,7 @@ Value reinforcementRoom(Call& call) {
         return 0;
     // The embassy's level gives the room; a city without one takes no reinforcements.
     for (const auto& [key, building] : owner->records("building").fields()) {
-        if (building["uid"] == "building_embassy")
+        if (building["uid"] == "building_c_urban_embassy")
             return building["level"].integer() * 1000;
     }
     return 0;

@@ -324,6 +324,18 @@ TEST_F(AllianceRulesTest, ADeclaredRallyGathersForItsOptionAndMembersJoinOnce) {
                             {"troops", json::encode(Value{{"1", 1}})}})),
               "marchcontroller_invalid_target")
         << "a rival's city is no ally's";
+
+    // An embassy of the kind that the city builds gives the city room, and every member hears what room is left.
+    ASSERT_EQ(errorOf(call("three", "test/set",
+                           {{"table", "building"},
+                            {"key", "1.30"},
+                            {"record", json::encode(Value{{"uid", "building_c_urban_embassy"}, {"level", 1}})}})),
+              "");
+    EXPECT_EQ(dataOf(call("one", "city/get_reinforcement_availability", {{"user_id", 3}})).number(), 1000);
+    ASSERT_EQ(errorOf(call("one", "alliance_war/send_reinforcements", reinforce)), "");
+    const std::vector<Value> heard = events("three", "EVENT_ALLIANCE_MARCH_REINFORCED");
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0]["remaining_counts"]["troop"].number(), 999);
 }
 
 TEST_F(AllianceRulesTest, ARallyFormsAtTheLeadersCityWaitsForItsMembersAndFightsWithAllTheirTroops) {

@@ -380,6 +380,15 @@ void showKingdomEvent(Call& call) {
         call.player.set("gameevents", key, event);
 }
 
+/// The event list sorts its events by the sample's filter groups only while this feature is on. Players saved before
+/// it was turned on get it at their next login.
+void offerEventFilters(Call& call) {
+    constexpr std::string_view kFeature = "EventV2FilterFeature";
+    if (call.player.isBot() || call.player.record("GameFeatureCohort", "Global")[kFeature].truthy())
+        return;
+    call.player.set("GameFeatureCohort", "Global", {{kFeature, call.now}});
+}
+
 // Event quests.
 
 struct QuestScore {
@@ -646,6 +655,8 @@ double scoreForEvents(Call& call, const std::string& rule, double amount) {
 void addEventRules(Rules& rules) {
     rules.onTick.push_back(keepEventsShown);
     rules.onKingdomTick.push_back(payOutEndedEvents);
+    rules.onNewPlayer.push_back(offerEventFilters);
+    rules.onLogin.push_back([](Call& call, Value&) { offerEventFilters(call); });
 
     rules.actions["gameevents/get_category_per_expert_event"] = categoryPerExpertEvent;
     rules.actions["gameevents/get_solo_score"] = [](Call& call) {

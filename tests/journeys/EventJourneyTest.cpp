@@ -5,6 +5,7 @@
 #include "framework/ui/widgets/Toasts.h"
 #include "game/events/GameEventSolo.h"
 #include "game/events/GameEvents.h"
+#include "game/events/GameEventsDetailsController.h"
 #include "game/events/screens/EventScreens.h"
 #include "platform/gfx/Window.h"
 #include "support/Journey.h"
@@ -13,10 +14,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace veldrane {
 namespace {
+
+/// The sandbox's kingdom event runs each day between these seconds of the day.
+constexpr double kDay = 86400;
+constexpr double kKingdomStart = 3600;
+constexpr double kKingdomEnd = 7 * 3600;
 
 /// The first creature of the player's province that the server shows.
 std::optional<Value> findCreature(Journey& journey) {
@@ -43,6 +50,18 @@ std::optional<Value> findCreature(Journey& journey) {
     return found;
 }
 
+/// The player's march strikes the creature, which the sandbox settles at once.
+bool strike(Journey& journey, const Value& creature) {
+    bool struck = false;
+    NetController::GetInstance().netRequest({.controller = "march",
+                                             .action = "attack_creature",
+                                             .params = {{"province_id", creature["province_id"_k]},
+                                                        {"chunk_id", creature["chunk_id"_k]},
+                                                        {"tile_id", creature["tile_id"_k]}},
+                                             .callback = [&](const Value&) { struck = true; }});
+    return journey.client.runUntil([&] { return struck; });
+}
+
 /// With VELDRANE_SCREENSHOTS set, the screen goes into that folder.
 void shoot(const std::string& name) {
     if (const char* folder = std::getenv("VELDRANE_SCREENSHOTS"))
@@ -61,6 +80,15 @@ std::pair<std::string, std::string> myPlace(Journey& journey, int eventId) {
     popDocument();
     journey.client.frames(3);
     return place;
+}
+
+/// Back from the event pages to the city by the top bar's arrow, as a player goes.
+void leaveTheEventPages(Journey& journey) {
+    for (int press = 0; press < 6 && journey.screen.isVisible("nav_back_btn"); ++press) {
+        journey.screen.tap("nav_back_btn");
+        journey.client.frames(3);
+    }
+    EXPECT_FALSE(journey.screen.isVisible("nav_back_btn")) << strings::join(journey.screen.documents(), ", ");
 }
 
 /// The sandbox's solo event matches the player, who gains its points by defeating a creature, and the leaderboard,
@@ -86,14 +114,7 @@ TEST(EventJourney, ABattleRaisesThePlayersPointsAndPlaceInASoloEvent) {
 
     const std::optional<Value> creature = findCreature(journey);
     ASSERT_TRUE(creature);
-    bool struck = false;
-    NetController::GetInstance().netRequest({.controller = "march",
-                                             .action = "attack_creature",
-                                             .params = {{"province_id", (*creature)["province_id"_k]},
-                                                        {"chunk_id", (*creature)["chunk_id"_k]},
-                                                        {"tile_id", (*creature)["tile_id"_k]}},
-                                             .callback = [&](const Value&) { struck = true; }});
-    ASSERT_TRUE(journey.client.runUntil([&] { return struck; }));
+    ASSERT_TRUE(strike(journey, *creature));
 
     const auto [rankAfter, pointsAfter] = myPlace(journey, event->event_id());
     EXPECT_EQ(pointsAfter, "50");
@@ -105,6 +126,14 @@ TEST(EventJourney, ABattleRaisesThePlayersPointsAndPlaceInASoloEvent) {
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.find(row) && journey.screen.isVisible(row); }));
     journey.client.frames(3);
     shoot("event_list");
+    // Its tabs sort the events by the sample's filter groups: the kingdom's leaves the solo event out.
+    ASSERT_TRUE(showsSoon(journey.client, journey.screen, "tab_3"));
+    EXPECT_EQ(journey.screen.find("event_tabs")->GetNumChildren(), 4u) << "all, and the three groups";
+    journey.screen.tap("tab_3");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.find(row); }));
+    EXPECT_TRUE(journey.screen.find("tab_3")->IsClassSet("selected"));
+    journey.screen.tap("tab_1");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.find(row) && journey.screen.isVisible(row); }));
 
     // The fight also did the daily hunt of the event quests, whose level and then the first milestone of the daily
     // category the player claims from the list's quests.
@@ -142,7 +171,13 @@ TEST(EventJourney, ABattleRaisesThePlayersPointsAndPlaceInASoloEvent) {
         [&] { return journey.screen.find("event_score") && journey.screen.text("event_score") == "50"; }));
     journey.client.frames(3);
     shoot("event_points");
-    EXPECT_EQ(event->getCurrentUserScore(), 50);
+    // The open page asks for the points again every few seconds, and so shows a second blow without being reopened.
+    const std::optional<Value> second = findCreature(journey);
+    ASSERT_TRUE(second);
+    ASSERT_TRUE(strike(journey, *second));
+    ASSERT_TRUE(journey.client.runUntil(
+        [&] { return journey.screen.find("event_score") && journey.screen.text("event_score") == "100"; }));
+    EXPECT_EQ(event->getCurrentUserScore(), 100);
 
     // The history lists no run of this type while it goes on. It stays on top as the run ends, so that the points
     // page, which closes when its event expires on top, stays beneath it.
@@ -178,6 +213,62 @@ TEST(EventJourney, ABattleRaisesThePlayersPointsAndPlaceInASoloEvent) {
     shoot("event_history_rewards");
     journey.screen.tap("ok");
     EXPECT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen(EventScreens::kHistoryRewards); }));
+    leaveTheEventPages(journey);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+
+    // The kingdom's event of the day runs for six hours between the two provinces; the clock goes on to its next run
+    // unless one is under way. A blow scores there too, and the HUD's list leads to the event's points, by the
+    // player's own tiers and then the alliance's.
+    const double now = journey.sandbox.advanceClock(0);
+    const double intoDay = std::fmod(now, kDay);
+    if (intoDay < kKingdomStart || intoDay > kKingdomEnd - 1800)
+        journey.sandbox.advanceClock(std::fmod(kKingdomStart + 120 - intoDay + kDay, kDay));
+    const std::optional<Value> third = findCreature(journey);
+    ASSERT_TRUE(third);
+    ASSERT_TRUE(strike(journey, *third));
+    ASSERT_TRUE(journey.client.runUntil(
+        [] { return bool(GameEvents::getFirstActiveEventByType(GameEvents::kEventTypeProvince)); }));
+    const Ref<GameEvents> kingdom = GameEvents::getFirstActiveEventByType(GameEvents::kEventTypeProvince);
+    ASSERT_TRUE(journey.client.settle());
+    if (journey.screen.isOpen("hero_levelup_popup.rml"))
+        journey.screen.tap("ok");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered("gameevent_hud_btn"); }));
+    journey.screen.tap("gameevent_hud_btn");
+    const std::string kingdomRow = "event_" + std::to_string(kingdom->event_id());
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered("tab_3"); }));
+    journey.screen.tap("tab_3");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered(kingdomRow); }));
+    EXPECT_EQ(journey.screen.find("event_list")->GetNumChildren(), 1u) << "the kingdom's event alone";
+    journey.screen.tap(kingdomRow);
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        return journey.screen.isOpen(GameEventsDetailsController::kKingdomPointsDocument) &&
+               journey.screen.find("tier_1") && journey.screen.text("event_score") == "50";
+    }));
+    EXPECT_EQ(journey.screen.find("kvk_teams")->GetNumChildren(), 2u);
+    EXPECT_EQ(journey.screen.text("tier_1"), "50");
+    EXPECT_TRUE(journey.screen.find("tier_1")->IsClassSet("reached"));
+    journey.client.frames(3);
+    shoot("event_kingdom_points");
+    journey.screen.tap("tab_alliance_tiers");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.text("tier_1") == "500"; }));
+    EXPECT_EQ(journey.screen.text("event_score"), "0") << "the player has no alliance";
+    EXPECT_FALSE(journey.screen.find("tier_1")->IsClassSet("reached"));
+    journey.screen.tap("tier_1");
+    ASSERT_TRUE(showsSoon(journey.client, journey.screen, "tier_rewards_panel"));
+    EXPECT_FALSE(journey.screen.text("tier_rewards_title").empty());
+    EXPECT_EQ(journey.screen.find("tier_rewards")->GetNumChildren(), 1u);
+    shoot("event_kingdom_alliance_tiers");
+    journey.screen.tap("history_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen(EventScreens::kHistory); }));
+    EXPECT_TRUE(showsSoon(journey.client, journey.screen, "no_history")) << "no kingdom event has ended yet";
+    // The history also has a tab for each category of solo runs that have ended, which lists them.
+    ASSERT_TRUE(showsSoon(journey.client, journey.screen, "tab_category_kill"));
+    journey.screen.tap("tab_category_kill");
+    ASSERT_TRUE(showsSoon(journey.client, journey.screen, "view_reward_btn_1"));
+    EXPECT_FALSE(journey.screen.isVisible("no_history"));
+    EXPECT_TRUE(journey.screen.find("tab_category_kill")->IsClassSet("selected"));
+    shoot("event_history_category");
+    leaveTheEventPages(journey);
 }
 
 } // namespace

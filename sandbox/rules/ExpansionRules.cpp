@@ -24,6 +24,7 @@ constexpr Kind kKinds[] = {{"ResourceTileExpansion", 10}, {"MonumentTileExpansio
 constexpr const char* kFeatures[] = {"ResourceTileExpansionFeature", "MonumentTileExpansionFeature",
                                      "GarrisonTileExpansionFeature"};
 constexpr double kFreeSpeedupSeconds = 300;
+constexpr double kRefundShare = 0.5;
 constexpr int kActiveStatus = 1;
 
 struct Definition {
@@ -213,9 +214,23 @@ Value upgrade(Call& call) {
     return Value::map();
 }
 
+/// Half of what the level under way cost comes back, as with a city building's work called off.
+void refundWork(Call& call, const Value& expansion) {
+    const Definition definition = definitionOf(call, expansion["tile_expansion_uid"].text());
+    // A first build already stands at the level that it builds.
+    const int level = expansion["level"].integer() + (expansion["action"] == "upgrade" ? 1 : 0);
+    Value refund = Value::map();
+    for (const auto& [uid, cost] : levelOf(definition.row, level)["costs"].fields())
+        refund.set(uid, std::floor(cost.number() * kRefundShare));
+    credit(call, refund);
+}
+
 Value cancel(Call& call) {
     const Value expansion = expansionOf(call);
+    require(expansion["ends"].truthy(), "tile_expansion_idle");
     const std::string key = expansion["id"].text();
+    if (expansion["action"] != "destroy")
+        refundWork(call, expansion);
     if (expansion["action"] == "build") {
         call.player.remove("EmpireTileExpansion", key);
         clearTile(call, expansion);

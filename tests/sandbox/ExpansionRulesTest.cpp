@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 
 namespace veldrane::sandbox {
@@ -63,6 +64,11 @@ protected:
             errorOf(call("speedup_inventory/use_free_tile_expansion_speedup", {{"empire_tile_expansion_id", id}})), "");
     }
 
+    /// The player's wood; the city's record keeps it scaled by 3600.
+    double wood() {
+        return std::floor(server->savedPlayer(1)["records"]["CityResource"]["1.2"]["amount"].number() / 3600);
+    }
+
     Value expansion(int id) {
         return server->savedPlayer(1)["records"]["EmpireTileExpansion"][Key(std::to_string(id))];
     }
@@ -89,10 +95,27 @@ TEST_F(ExpansionRulesTest, ABuildHoldsTheQueueUntilItEndsAndThenTheExpansionStan
 
     call("tile_expansion/upgrade", {{"empire_tile_expansion_id", 1}});
     EXPECT_EQ(expansion(1)["action"].text(), "upgrade");
+    // The clock stands from here on, so the wood changes only by what the calls take and give.
+    const double paid = wood();
     EXPECT_EQ(errorOf(call("tile_expansion/upgrade", {{"empire_tile_expansion_id", 1}})), "tile_expansion_busy");
     call("tile_expansion/cancel", {{"empire_tile_expansion_id", 1}});
     EXPECT_FALSE(expansion(1)["action"].truthy());
     EXPECT_EQ(expansion(1)["level"].integer(), 1);
+    EXPECT_EQ(wood(), paid + 200) << "half of the second level's cost comes back";
+    EXPECT_EQ(errorOf(call("tile_expansion/cancel", {{"empire_tile_expansion_id", 1}})), "tile_expansion_idle");
+    EXPECT_EQ(wood(), paid + 200) << "nothing runs, so nothing comes back";
+}
+
+TEST_F(ExpansionRulesTest, ABuildCalledOffLeavesItsTileAndGivesHalfOfItsCostBack) {
+    const double before = wood();
+    const std::string tile = buildNearCity("te_lumber_camp");
+    ASSERT_FALSE(tile.empty());
+    EXPECT_EQ(wood(), before - 200);
+    EXPECT_EQ(errorOf(call("tile_expansion/cancel", {{"empire_tile_expansion_id", 1}})), "");
+    EXPECT_FALSE(expansion(1).isPresent());
+    EXPECT_EQ(wood(), before - 100);
+    EXPECT_EQ(errorOf(call("tile_expansion/build", {{"tile_key", tile}, {"tile_expansion_uid", "te_watch_fort"}})), "")
+        << "the tile is free again";
 }
 
 TEST_F(ExpansionRulesTest, ASecondActionWaitsForTheQueueAndAFreeSpeedUpFinishesAShortOne) {

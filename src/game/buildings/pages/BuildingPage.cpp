@@ -9,6 +9,7 @@
 #include "game/buildings/screens/BuildingRouting.h"
 #include "game/buildings/screens/BuildingUICommon.h"
 #include "game/buildings/screens/CityBuildingViewModel.h"
+#include "game/world/tiles/EmpireTileExpansion.h"
 
 #include <algorithm>
 
@@ -22,7 +23,7 @@ void BuildingPage::onLoad() {
     publish("getTopTitle", [this] { return kind().getName(); });
     BuildHeaderUtil::OnloadHelper(*this, kind(), std::max(level(), 1));
     onClick("speedup_btn", [this] { speedUp(); });
-    onClick("cancel_btn", [this] { BuildingUtils::ShowCancel(record().as<SyncedBuilding>()); });
+    onClick("cancel_btn", [this] { cancel(); });
     onClick("help_btn", [this] { BuildingUtils::AllianceHelp(param("slot"_k).integer(), &document()); });
     setUp();
     own(BuildingHeaderContext::GetContext(data()).synced_building()._addClassListener([this] { update(); }));
@@ -69,6 +70,9 @@ void BuildingPage::showFigures(int shownLevel, std::optional<int> from) const {
 }
 
 void BuildingPage::update() {
+    // A tile expansion whose first build was called off is gone from the map, and its page with it.
+    if (const Ref<SyncedData> building = record(); isExpansion() && building && building->isDeleted())
+        return close();
     const int shownLevel = std::max(level(), 1);
     setImage("picture", kind().getImage(shownLevel));
     setLocalizedText("level", level() > 0 ? "building_level" : "building_not_built", {{"level", level()}});
@@ -91,20 +95,30 @@ void BuildingPage::showWork() {
     setLocalizedText("work_title", "building_work_" + building->text("action"_k, SyncedBuilding::ACTION_UPGRADE));
     setLocalizedText("speedup_btn", isFreeToFinish() ? "building_finish_free" : "building_speed_up");
     setClass("speedup_btn", "primary", isFreeToFinish());
-    setVisible("cancel_btn", !isExpansion());
     setVisible("help_btn", !isExpansion() && BuildingUtils::CanAllianceHelp(param("slot"_k).integer()));
 }
 
 bool BuildingPage::isFreeToFinish() const {
+    if (const Ref<EmpireTileExpansion> expansion = record().as<EmpireTileExpansion>())
+        return expansion->hasFreeUpgrade();
     const Ref<SyncedBuilding> building = record().as<SyncedBuilding>();
     return building && building->hasFreeUpgrade();
 }
 
 void BuildingPage::speedUp() {
-    if (isFreeToFinish())
-        BuildingUtils::FreeUpgrade(*record().as<SyncedBuilding>());
-    else
+    if (!isFreeToFinish())
         BuildingUtils::ShowSpeedup(data());
+    else if (const Ref<EmpireTileExpansion> expansion = record().as<EmpireTileExpansion>())
+        expansion->useFreeSpeedup();
+    else
+        BuildingUtils::FreeUpgrade(*record().as<SyncedBuilding>());
+}
+
+void BuildingPage::cancel() {
+    if (const Ref<EmpireTileExpansion> expansion = record().as<EmpireTileExpansion>())
+        BuildingUtils::ShowCancel([expansion] { expansion->cancel(); });
+    else if (const Ref<SyncedBuilding> building = record().as<SyncedBuilding>())
+        BuildingUtils::ShowCancel(building);
 }
 
 void GeneralBuildingPage::setUp() {

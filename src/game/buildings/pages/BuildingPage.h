@@ -34,6 +34,7 @@ private:
     void update();
     void showWork();
     void speedUp();
+    void cancel();
     bool isFreeToFinish() const;
 
     const BuildingBase* _kind = nullptr;

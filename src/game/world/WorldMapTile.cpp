@@ -147,4 +147,8 @@ int WorldMapTile::getOwnerAllianceId() const {
     return delegate ? delegate->getOwnerAllianceId(*this) : data.alliance_id();
 }
 
+std::int64_t WorldMapTile::getOwnerUserId() const {
+    return delegate ? delegate->getOwnerUserId(*this) : data.user_id();
+}
+
 } // namespace veldrane

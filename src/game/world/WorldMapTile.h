@@ -96,6 +96,8 @@ public:
     /// The tile's centre in the world.
     Vector3f getWorldPosition() const;
     int getOwnerAllianceId() const;
+    /// The owner as the tile's delegate reads it: a tile building keeps its owner in its own copy, not on the tile.
+    std::int64_t getOwnerUserId() const;
 
     /// Drawing state. The root node sits at the tile's centre under the scene's tile layer.
     Ref<scenegraph::Node> node;

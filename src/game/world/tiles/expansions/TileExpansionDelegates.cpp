@@ -351,13 +351,17 @@ void GarrisonTileExpansionDelegate::onTouch(WorldMapTile& tile) const {
     };
     std::vector<Tinted> tinted;
     const int alliance = getOwnerAllianceId(tile);
+    const std::int64_t owner = getOwnerUserId(tile);
     for (const WorldUtils::ProvinceCoords& place : WorldUtils::GetTilesInRadius(at.x, at.y, at.offset, radius)) {
         const WorldUtils::ChunkAndTile ids = WorldUtils::getIDsFromProvinceCoords(place.x, place.y, place.offset);
         const Ref<WorldMapTile> other = scene->getWorldTileById(tile.province_id, ids.chunk_id, ids.tile_id);
         if (!other || !definition->isTileTypeAffected(level, other->data.overlay()))
             continue;
         const bool sameAlliance = alliance > 0 && alliance == other->getOwnerAllianceId();
-        if (!sameAlliance && !controller->isOwnedBySamePlayer(other->data, tile.data))
+        // The garrison's tile record names no owner, so its owner is also compared as each delegate reads it.
+        const bool sameOwner =
+            controller->isOwnedBySamePlayer(other->data, tile.data) || (owner > 0 && owner == other->getOwnerUserId());
+        if (!sameAlliance && !sameOwner)
             continue;
         tinted.push_back({{other->province_id, other->chunk_id, other->tile_id}, other->tint});
         other->setTint(TileConstants::kColorGold, true);

@@ -4,6 +4,7 @@
 #include "platform/app/ServerTime.h"
 #include "platform/scenegraph/graph/CompositeSprite.h"
 #include "platform/scenegraph/graph/SpriteNode.h"
+#include "support/WorldTaps.h"
 
 namespace veldrane {
 namespace {
@@ -108,6 +109,23 @@ TEST_F(ExpansionTileTest, TouchingAGarrisonTintsTheOwnTilesItProtectsUntilTheNex
     fort->delegate->onTouch(*fort);
     EXPECT_EQ(tile(21)->tint, TileConstants::kColorGold);
     EXPECT_NE(tile(22)->tint, TileConstants::kColorGold);
+    // A tap anywhere on the map takes the light away; the finger that comes down first takes the hand pointer.
+    tapTile(client, *tile(22));
+    client.frames(2);
+    EXPECT_NE(tile(21)->tint, TileConstants::kColorGold);
+}
+
+TEST_F(ExpansionTileTest, AGarrisonKnowsItsOwnersTileBuildingsByTheOwnerInTheirOwnCopies) {
+    // As the server sends them: the owner of a tile building stands in its copy and nowhere on the tile.
+    answerTiles({{20, expansionTile("te_watch_fort", 1)},
+                 {21, expansionTile("te_lumber_camp", 1, {}, {{"id", 8}, {"tile_id", 21}})},
+                 {22, expansionTile("te_lumber_camp", 1, {}, {{"id", 9}, {"tile_id", 22}, {"user_id", 77}})},
+                 {19, {{"overlay", WorldMapTileObject::kObjectCity}, {"user_id", 1}, {"empire_id", 1}}}});
+    const Ref<WorldMapTile> fort = tile(20);
+    fort->delegate->onTouch(*fort);
+    EXPECT_EQ(tile(21)->tint, TileConstants::kColorGold) << "the owner's own camp";
+    EXPECT_NE(tile(22)->tint, TileConstants::kColorGold) << "another player's camp";
+    EXPECT_EQ(tile(19)->tint, TileConstants::kColorGold) << "the owner's city";
 }
 
 TEST_F(ExpansionTileTest, AnExpansionOfAKindWhoseFeatureIsOffShowsPlainTerrain) {

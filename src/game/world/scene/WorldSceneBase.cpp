@@ -732,8 +732,6 @@ void WorldSceneBase::rteCallbackAllianceJoin(const Value&) {
 }
 
 void WorldSceneBase::setupArrowForTile(const Ref<WorldMapTile>& tile) {
-    if (!tile)
-        clearTileTouchListeners();
     setupArrowForLocation(tile ? std::optional(tile->locationId) : std::nullopt);
 }
 

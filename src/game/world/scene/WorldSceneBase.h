@@ -86,7 +86,6 @@ public:
     /// Draws that tile again within a next frame's budget.
     void markTileDirty(WorldMapLocation::Id locationId);
     void addTileTouchListener(std::function<void()> listener);
-    void clearTileTouchListeners() { _tileTouchListeners.clear(); }
     /// The one sprite of each image that the tiles share.
     Ref<scenegraph::Sprite> getSharedSprite(const std::string& image);
     /// Empty until some tile has asked for it.

@@ -63,6 +63,7 @@
 #include "game/world/provinces/teleport/TeleportMenuRenderer.h"
 #include "game/world/scene/WorldSceneVariant.h"
 #include "game/world/tiles/EmpireTileExpansion.h"
+#include "game/world/tiles/TileConstants.h"
 #include "platform/app/ServerTime.h"
 #include "platform/gfx/Alert.h"
 #include "platform/gfx/Window.h"
@@ -1072,12 +1073,15 @@ TEST_F(PlayJourney, TheSiloPreparesAMissileThatThePlayerAimsAtABotsCityFromTheMa
 
 /// A free tile takes a lumber camp from the list of the map's buildings that its popup opens; the camp goes up on the
 /// map, and once built its tile's menu opens its upgrade, which raises it a level. Another free tile takes an army's
-/// camp, which a recall breaks up.
+/// camp, which a recall breaks up. A watch fort beside the lumber camp lights it when touched.
 TEST_F(PlayJourney, FreeTilesTakeALumberCampThatIsRaisedFromItsTileAndAnArmysCamp) {
-    const auto camp = [] {
-        const std::vector<Ref<EmpireTileExpansion>> all = EmpireTileExpansion::GetTileExpansions(true);
-        return all.empty() ? Ref<EmpireTileExpansion>() : all.front();
+    const auto built = [](std::string_view uid) {
+        for (const Ref<EmpireTileExpansion>& each : EmpireTileExpansion::GetTileExpansions(true))
+            if (each->getUID() == uid)
+                return each;
+        return Ref<EmpireTileExpansion>();
     };
+    const auto camp = [&] { return built("te_lumber_camp"); };
     enterWorld();
     const Ref<WorldMapTile> place = nearestTile(isEmpty);
     ASSERT_TRUE(place);
@@ -1096,6 +1100,9 @@ TEST_F(PlayJourney, FreeTilesTakeALumberCampThatIsRaisedFromItsTileAndAnArmysCam
     tapWhenShown("upgrade_btn");
     ASSERT_TRUE(client.runUntil([&] { return camp() && camp()->inBuildAction(); })) << "the sandbox starts the camp";
     EXPECT_EQ((TileLocation{camp()->province_id(), camp()->chunk_id(), camp()->tile_id()}), target);
+    const auto tileAt = [](const TileLocation& place) {
+        return WorldScene::GetInstance()->getWorldTileById(place.province_id, place.chunk_id, place.tile_id);
+    };
     const auto drawn = [&] {
         const Ref<WorldMapTile> tile =
             WorldScene::GetInstance()->getWorldTileById(target.province_id, target.chunk_id, target.tile_id);
@@ -1122,8 +1129,22 @@ TEST_F(PlayJourney, FreeTilesTakeALumberCampThatIsRaisedFromItsTileAndAnArmysCam
     ASSERT_TRUE(reaches("build_upgrade_page.rml"));
     tapWhenShown("upgrade_btn");
     ASSERT_TRUE(client.runUntil([&] { return camp()->isUpgrade(); })) << "the camp's second level is under way";
-    journey.sandbox.advanceClock(camp()->ends().value_or(0) - serverTime() + 1);
+    backOnTheMap();
+    // Its forty seconds are within the free time, so the camp's page at work finishes them for nothing.
+    const auto openAtWork = [&](const Ref<WorldMapTile>& tile) {
+        tapOnMap(tile);
+        tapRadial("Upgrade");
+        ASSERT_TRUE(reaches("build_upgrade_page.rml"));
+        ASSERT_TRUE(client.runUntil([&] {
+            return screen.isVisible("work") && screen.text("speedup_btn") == localize("building_finish_free");
+        })) << screen.text("speedup_btn");
+    };
+    ASSERT_NO_FATAL_FAILURE(openAtWork(drawn()));
+    screen.shoot("play_expansion_at_work");
+    press("speedup_btn");
     ASSERT_TRUE(client.runUntil([&] { return camp()->getLevel() == 2 && !camp()->inProgress(); }));
+    EXPECT_EQ(asked("speedup_inventory/use_free_tile_expansion_speedup"), 1);
+    leave("build_upgrade_page.rml");
     backOnTheMap();
     client.advance(1);
     screen.shoot("play_expansion_raised");
@@ -1240,6 +1261,96 @@ TEST_F(PlayJourney, FreeTilesTakeALumberCampThatIsRaisedFromItsTileAndAnArmysCam
         << "the recall breaks the camp and frees its tile";
     EXPECT_EQ(owned("pi_march_recall"), recalls - 1);
     journey.sandbox.holdClock(false);
+
+    // A watch fort beside the camp: its first build is called off for half of its stone, then built again. Some
+    // free tiles are water or rock, which the kingdom refuses, so the fort goes on the nearest one that it takes.
+    WorldScene::GetInstance()->moveMapToTile(target.province_id, target.chunk_id, target.tile_id);
+    ASSERT_TRUE(client.runUntil([&] { return bool(drawn()); }));
+    client.advance(1);
+    std::vector<TileLocation> candidates;
+    for (const auto& [id, tile] : WorldScene::GetInstance()->getWorldTiles())
+        if (isEmpty(tile->data))
+            candidates.push_back(tile->data.location());
+    const auto apart = [&](const TileLocation& place) {
+        const Vector3f from = drawn()->getWorldPosition();
+        const Vector3f to = tileAt(place) ? tileAt(place)->getWorldPosition() : Vector3f{1e9, 1e9, 0};
+        return (to.x - from.x) * (to.x - from.x) + (to.y - from.y) * (to.y - from.y);
+    };
+    std::ranges::sort(candidates, {}, apart);
+    TileLocation fortPlace{};
+    const auto fort = [&] { return built("te_watch_fort"); };
+    const auto fortTile = [&] {
+        const Ref<WorldMapTile> tile = tileAt(fortPlace);
+        return tile && tile->objects.contains("expansion.renderBuilding") ? tile : Ref<WorldMapTile>();
+    };
+    const auto tryFort = [&](const TileLocation& place, bool& taken) {
+        tapOnMap(tileAt(place));
+        ASSERT_TRUE(reaches("v_world_tile_popup.rml"));
+        press("expansion_btn");
+        ASSERT_TRUE(reaches("build_list.rml"));
+        press("te_watch_fort");
+        ASSERT_TRUE(reaches("build_new_building_page.rml"));
+        tapWhenShown("upgrade_btn");
+        ASSERT_TRUE(client.runUntil([&] { return fort() || screen.isOpen("error_popup.rml"); }));
+        taken = bool(fort());
+        if (!taken) {
+            leave("error_popup.rml");
+            for (const char* page : {"build_new_building_page.rml", "build_list.rml"})
+                leave(page);
+        }
+        ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("build_new_building_page.rml"); }));
+        if (SceneManager::GetInstance().getActiveSceneName() != "Field")
+            press("nav_scene");
+        ASSERT_TRUE(client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "Field"; }));
+    };
+    const auto buildFort = [&] {
+        for (std::size_t i = 0; i < std::min<std::size_t>(candidates.size(), 8); ++i) {
+            bool taken = false;
+            ASSERT_NO_FATAL_FAILURE(tryFort(candidates[i], taken));
+            if (!taken)
+                continue;
+            fortPlace = candidates[i];
+            // The second build goes where the first stood.
+            candidates = {fortPlace};
+            ASSERT_TRUE(client.runUntil([&] { return fort()->inBuildAction() && fortTile(); }))
+                << "the map draws the fort going up";
+            return;
+        }
+        FAIL() << "no free tile near the camp took the fort";
+    };
+    ASSERT_NO_FATAL_FAILURE(buildFort());
+    const double stone = City::current()->getResourceByUID("cur_stone");
+    ASSERT_NO_FATAL_FAILURE(openAtWork(fortTile()));
+    EXPECT_TRUE(screen.isVisible("cancel_btn"));
+    press("cancel_btn");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("build_twobtn_popup.rml"); }));
+    press("ok");
+    ASSERT_TRUE(client.runUntil([&] { return !fort() && !fortTile(); })) << "the fort leaves its tile";
+    EXPECT_TRUE(client.runUntil([&] { return !screen.isOpen("build_upgrade_page.rml"); }))
+        << "the page of a fort that is gone closes";
+    EXPECT_TRUE(client.runUntil([&] { return City::current()->getResourceByUID("cur_stone") >= stone + 150; }))
+        << City::current()->getResourceByUID("cur_stone") << " after " << stone;
+    ASSERT_NO_FATAL_FAILURE(buildFort());
+    ASSERT_NO_FATAL_FAILURE(openAtWork(fortTile()));
+    press("speedup_btn");
+    ASSERT_TRUE(client.runUntil([&] { return fort()->getLevel() == 1 && !fort()->inProgress(); }));
+    leave("build_upgrade_page.rml");
+
+    // A touch on the standing fort lights the player's own tiles that it guards, until the next touch.
+    ASSERT_TRUE(client.runUntil([&] { return bool(fortTile()); }));
+    // The taps on the fort while it went up lit the camp too, until the map is touched again; a second tap closes the
+    // camp's own menu.
+    tapOnMap(drawn());
+    tapOnMap(drawn());
+    ASSERT_FALSE(WorldRadialMenu::IsMenuOpen());
+    const std::optional<ColorB> campTint = drawn()->tint;
+    ASSERT_NE(campTint, TileConstants::kColorGold);
+    tapOnMap(fortTile());
+    ASSERT_TRUE(client.runUntil([&] { return drawn() && drawn()->tint == TileConstants::kColorGold; }))
+        << "the camp beside the fort is guarded";
+    screen.shoot("play_expansion_guarded");
+    tapOnMap(drawn());
+    EXPECT_EQ(drawn()->tint, campTint);
     expectSettled(screen);
 }
 

@@ -103,7 +103,7 @@ public:
     double user_id() const { return number("user_id"_k); }
     double empire_id() const { return number("empire_id"_k); }
     int customDefinitionId() const { return _id; }
-    const CustomHeroDefinition* customDefinition() const { return CustomHeroDefinition::Get(id()); }
+    const CustomHeroDefinition* customDefinition() const { return CustomHeroDefinition::Get(customDefinitionId()); }
     const StaticData* customAssets() const;
     bool isDefault() const { return _id == DEFAULT_ID; }
 

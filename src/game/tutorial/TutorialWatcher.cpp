@@ -118,9 +118,7 @@ void TutorialManager::executeUIChainCallback() {
     if (target && target->isSceneTarget())
         return;
     if (watcherData && countValue) {
-        const Ref<rml::Document> document = watcherData->document;
-        if (document && hasScript(document, "getTutorialCount") &&
-            !callScript(document, "getTutorialCount", *countValue).truthy()) {
+        if (!isCountSatisfied()) {
             Popup::LoadModal("error_popup.rml", {{"title", "Error"},
                                                  {"description", "Please follow the directions and enter the correct "
                                                                  "number"}});

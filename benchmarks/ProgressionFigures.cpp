@@ -5,6 +5,7 @@
 
 #include <fmt/core.h>
 #include <memory>
+#include <stdexcept>
 
 namespace veldrane::bench {
 namespace {
@@ -24,14 +25,15 @@ struct PooledPage {
             model->nodes[uids.back()] = {.level = i % 5};
         }
         progression_test::defineSampleSkills(uids);
-        StaticData::Subclass("SampleNodePage");
+        progression_test::SamplePageRecord::Subclass("SampleNodePage");
         defineSheet("SampleNodePage", R"([{"id": 1, "uid": "pooled", "nodes": {)" + nodes + "}}]");
         SceneManager::GetInstance().initializeManagedScenes();
         SceneManager::GetInstance().setActiveScene(make<SceneBase>("Home"));
         page = SampleNodePage::GetInstance(model);
         page->pooled = true;
         page->open("pooled");
-        (void)client->runUntil([this] { return page->getState() == NodeProgressionSceneController::STATE::OPENED; });
+        if (!client->runUntil([this] { return page->getState() == NodeProgressionSceneController::STATE::OPENED; }))
+            throw std::runtime_error("the pooled page did not open");
         client->frames(40);
     }
 

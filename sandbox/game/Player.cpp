@@ -4,7 +4,9 @@
 #include "base/Log.h"
 #include "platform/storage/Files.h"
 
+#include <map>
 #include <stdexcept>
+#include <string_view>
 
 namespace veldrane::sandbox {
 namespace {
@@ -36,12 +38,14 @@ void dropUnusableRecords(const Value& records, const std::string& path) {
 
 Value changedFields(const Value& before, const Value& after) {
     Value changed;
-    for (const auto& [name, value] : after.fields())
-        if (!deepEqual(before[name], value))
-            changed.set(name, value);
-    for (const auto& [name, value] : before.fields())
-        if (after[name].isAbsent())
-            changed.set(name, false);
+    const FieldRange afterFields = after.fields();
+    for (auto field = afterFields.begin(); field != afterFields.end(); ++field)
+        if (!deepEqual(before[field.key()], field.value()))
+            changed.set(field.key(), field.value());
+    const FieldRange beforeFields = before.fields();
+    for (auto field = beforeFields.begin(); field != beforeFields.end(); ++field)
+        if (after[field.key()].isAbsent())
+            changed.set(field.key(), false);
     return changed;
 }
 
@@ -105,13 +109,31 @@ bool Player::notesChanged() const {
     return !deepEqual(_state["notes"], _committed["notes"]);
 }
 
-std::vector<Value> Player::commit() {
-    if (const Value deltas = _deltas())
+std::vector<Value> Player::commit(const std::vector<StoredRecord>& changed, bool notesChanged) {
+    if (const Value deltas = _deltas(changed))
         _messages.insert(_messages.begin(), message("sync", {{"data", deltas}}));
-    if (!deepEqual(_state, _committed))
-        _committed = deepCopy(_state);
+    _takeAsCommitted(changed, notesChanged);
     _knownClasses.merge(std::exchange(_classesToSend, {}));
     return std::exchange(_messages, {});
+}
+
+void Player::_takeAsCommitted(const std::vector<StoredRecord>& changed, bool notesChanged) {
+    // Only what changed is copied: a player's records are many, and most transactions touch a few of them.
+    Value before = _committed["records"];
+    const Value after = _state["records"];
+    for (const auto& [classKey, ofClass] : after.fields())
+        if (!ofClass.isTable() || !before[classKey].isTable())
+            before.set(classKey, deepCopy(ofClass));
+    for (const auto& [classKey, ofClass] : before.fields())
+        if (after[classKey].isAbsent())
+            before.set(classKey, {});
+    for (const StoredRecord& record : changed) {
+        Value ofClass = before[record.classKey];
+        if (ofClass.isTable() && after[record.classKey].isTable())
+            ofClass.set(record.key, deepCopy(after[record.classKey][record.key]));
+    }
+    if (notesChanged)
+        _committed.set("notes", deepCopy(_state["notes"]));
 }
 
 void Player::rollBack() {
@@ -120,15 +142,21 @@ void Player::rollBack() {
     _classesToSend.clear();
 }
 
-Value Player::_deltas() const {
+Value Player::_deltas(const std::vector<StoredRecord>& changed) const {
+    // The changes of each class, in the order found: the records that it holds, then those that it lost.
+    std::map<std::string_view, std::vector<const StoredRecord*>> byClass;
+    for (const StoredRecord& record : changed)
+        byClass[record.classKey].push_back(&record);
     Value deltas;
-    for (const auto& [classKey, ofClass] : _state["records"].fields())
-        if (const Value changed = _classDeltas(classKey))
-            deltas.set(classKey, changed);
+    for (const auto& [classKey, ofClass] : _state["records"].fields()) {
+        const auto found = byClass.find(classKey);
+        if (const Value classDeltas = _classDeltas(classKey, found == byClass.end() ? nullptr : &found->second))
+            deltas.set(classKey, classDeltas);
+    }
     return deltas;
 }
 
-Value Player::_classDeltas(const std::string& classKey) const {
+Value Player::_classDeltas(const std::string& classKey, const std::vector<const StoredRecord*>* changed) const {
     const Value before = _committed["records"][classKey];
     const Value after = records(classKey);
     const bool sendAll = _classesToSend.contains(classKey);
@@ -140,19 +168,36 @@ Value Player::_classDeltas(const std::string& classKey) const {
                            classKey == "building" || classKey == "craftitem" || classKey == "beast_unit";
 
     Value deltas;
-    for (const auto& [key, record] : after.fields()) {
+    const auto held = [&](Key key, const Value& record) {
         Value fields = changedFields(before[key], record);
         if (!fields && before[key] && !sendAll)
-            continue;
+            return;
         if (!fields)
             fields = Value::map();
         if (sendWhole)
             fields.table()->merge(*record.table());
         deltas.set(key, fields);
-    }
-    for (const auto& [key, record] : before.fields())
+    };
+    const auto lost = [&](Key key) {
         if (!after[key])
             deltas.set(key, false);
+    };
+    if (sendAll) {
+        for (const auto& [key, record] : after.fields())
+            held(key, record);
+        for (const auto& [key, record] : before.fields())
+            lost(key);
+        return deltas;
+    }
+    // A record that did not change sends nothing, so only the changed ones are weighed.
+    if (changed) {
+        for (const StoredRecord* record : *changed)
+            if (record->fields.isPresent())
+                held(record->key, record->fields);
+        for (const StoredRecord* record : *changed)
+            if (record->fields.isAbsent())
+                lost(record->key);
+    }
     return deltas;
 }
 

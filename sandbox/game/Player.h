@@ -43,13 +43,15 @@ public:
     /// is gone) and whether the notes changed.
     std::vector<StoredRecord> changedRecords() const;
     bool notesChanged() const;
-    /// Takes the changes as saved and returns the messages that tell the client of them.
-    std::vector<Value> commit();
+    /// Takes the changes as saved and returns the messages that tell the client of them. It is given what
+    /// `changedRecords` and `notesChanged` found, with nothing changed since.
+    std::vector<Value> commit(const std::vector<StoredRecord>& changed, bool notesChanged);
     void rollBack();
 
 private:
-    Value _deltas() const;
-    Value _classDeltas(const std::string& classKey) const;
+    Value _deltas(const std::vector<StoredRecord>& changed) const;
+    Value _classDeltas(const std::string& classKey, const std::vector<const StoredRecord*>* changed) const;
+    void _takeAsCommitted(const std::vector<StoredRecord>& changed, bool notesChanged);
 
     int _id;
     bool _isBot = false;

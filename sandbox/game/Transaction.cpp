@@ -128,8 +128,9 @@ void Transaction::clearKingdom() {
 
 void Transaction::save() {
     for (const auto& [id, player] : _touched) {
-        _server._store.savePlayerRecords(id, player->changedRecords());
-        if (player->notesChanged())
+        Changes& changes = _changes[id] = {player->changedRecords(), player->notesChanged()};
+        _server._store.savePlayerRecords(id, changes.records);
+        if (changes.notes)
             _server._store.savePlayerNotes(id, player->notes());
     }
     for (const auto& [where, shared] : _records)
@@ -143,7 +144,8 @@ void Transaction::save() {
 std::set<int> Transaction::deliver() {
     std::set<int> told;
     for (const auto& [id, player] : _touched) {
-        std::vector<Value> messages = player->commit();
+        const Changes& changes = _changes.at(id);
+        std::vector<Value> messages = player->commit(changes.records, changes.notes);
         const auto session = _server._sessions.find(id);
         if (session == _server._sessions.end() || messages.empty())
             continue;
@@ -178,6 +180,7 @@ void Transaction::undo() {
         _server._players.erase(id);
     _touched.clear();
     _added.clear();
+    _changes.clear();
 }
 
 } // namespace veldrane::sandbox

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "sandbox/game/Kingdom.h"
+#include "sandbox/game/Store.h"
 
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace veldrane::sandbox {
 
@@ -52,6 +55,11 @@ private:
         Value saved;
         Value live;
     };
+    /// What a player's save found changed, which its delivery sends.
+    struct Changes {
+        std::vector<StoredRecord> records;
+        bool notes = false;
+    };
     struct Publication {
         std::string topic;
         std::string name;
@@ -63,6 +71,7 @@ private:
     GameServer& _server;
     std::map<int, Player*> _touched;
     std::set<int> _added;
+    std::map<int, Changes> _changes;
     std::map<std::pair<std::string, std::string>, Shared> _records;
     std::vector<Publication> _publications;
     std::vector<std::tuple<int, std::string, bool>> _watchChanges;

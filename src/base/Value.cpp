@@ -31,8 +31,9 @@ Value copyTables(const Value& value, std::unordered_map<const Object*, Value>& c
     copies.emplace(value.object(), copy);
     for (std::size_t i = 0; i < value.size(); ++i)
         copy->setAt(i, copyTables(value.at(i), copies));
-    for (const auto& [key, field] : value.fields())
-        copy->set(key, copyTables(field, copies));
+    const FieldRange fields = value.fields();
+    for (auto field = fields.begin(); field != fields.end(); ++field)
+        copy->set(field.key(), copyTables(field.value(), copies));
     return copy;
 }
 
@@ -52,8 +53,10 @@ bool sameContent(const Value& a, const Value& b, std::vector<TablePair>& compari
         if (!sameContent(a.at(i), b.at(i), comparing))
             return false;
     }
-    for (const auto& [key, field] : a.fields()) {
-        if (!sameContent(field, b[key], comparing))
+    // The keys as the table holds them, neither copied nor hashed again.
+    const FieldRange fields = a.fields();
+    for (auto field = fields.begin(); field != fields.end(); ++field) {
+        if (!sameContent(field.value(), b[field.key()], comparing))
             return false;
     }
     comparing.pop_back();

@@ -1,4 +1,6 @@
 #include "CityFixture.h"
+#include "framework/ui/views/PageView.h"
+#include "framework/ui/widgets/Popup.h"
 #include "game/buildings/model/Building.h"
 #include "game/city/buffs/CityBuff.h"
 #include "game/city/buffs/CityTruce.h"
@@ -120,6 +122,39 @@ TEST_F(BuffTest, TheFuelShieldIsPricedByTheHour) {
     syncCityBonuses({{"tier_1_peace_shield_cost_reduction_multiplicative", 0.5}});
     EXPECT_EQ(CityTruceCost::GetCostFor(1, 1), (CountMap{{"cur_favor", 67}, {"cur_food", 67}}));
     EXPECT_EQ(CityTruceCost::GetAllPossibleCosts(1).order.at("cur_wood"), 3);
+}
+
+TEST_F(BuffTest, TheBoostListOrdersACategoryAsTheBuffListsDo) {
+    // Two boosts of one display category, each started by an item of its own type.
+    for (const auto& [id, uid, name, priority] : {std::tuple{61, "buff_t_first", "buff_display_cat_war", 1},
+                                                  std::tuple{62, "buff_t_second", "buff_display_cat_city", 2}}) {
+        defineRow("Buff", {{"id", id},
+                           {"uid", uid},
+                           {"type", uid},
+                           {"category", "City"},
+                           {"scope", "city"},
+                           {"priority", priority},
+                           {"buff_name", name}});
+        defineRow("FavorItem",
+                  {{"id", 9000 + id}, {"uid", std::string("pi_") + uid}, {"type", uid}, {"buff_uid", uid}});
+    }
+    const auto rows = [this] {
+        PageView::LoadModal("buff_main");
+        client.frame();
+        std::vector<std::string> names;
+        for (const std::string& row : screen.childTexts("boosts"))
+            for (const char* name : {"War", "City"})
+                if (row.starts_with(std::string(name) + " "))
+                    names.emplace_back(name);
+        Popup::CloseAll();
+        client.frame();
+        return names;
+    };
+    EXPECT_THAT(rows(), testing::ElementsAre("War", "City"));
+    // With the sorting feature and a display order above 0, the higher priority leads.
+    setFeature("PrioritySortingFeature");
+    setConstant("MISC", "BUFF_DISPLAY_ORDER", "1");
+    EXPECT_THAT(rows(), testing::ElementsAre("City", "War"));
 }
 
 } // namespace

@@ -25,7 +25,7 @@ struct BoostKind {
     std::string itemType;
 };
 
-/// The city's buff types that some item starts, by display category and then by priority.
+/// The city's buff types that some item starts, by display category and then in the order of the buff lists.
 std::vector<BoostKind> boostKinds() {
     std::vector<BoostKind> kinds;
     for (const FavorItem* item : FavorItem::GetAll()) {
@@ -37,14 +37,16 @@ std::vector<BoostKind> boostKinds() {
         if (!known)
             kinds.push_back({buff, item->type()});
     }
-    const auto rank = [](const Buff& buff) {
+    const auto category = [](const Buff& buff) {
         const auto& categories = Buff::DISPLAY_CATEGORIES;
-        const auto found =
-            std::find_if(categories.begin(), categories.end(),
-                         [&](const Buff::DisplayCategory& category) { return category.name == buff.category(); });
-        return std::pair(found - categories.begin(), buff.priority());
+        return std::find_if(categories.begin(), categories.end(),
+                            [&](const Buff::DisplayCategory& category) { return category.name == buff.category(); }) -
+               categories.begin();
     };
-    stableSort(kinds, [&](const BoostKind& a, const BoostKind& b) { return rank(*a.buff) < rank(*b.buff); });
+    stableSort(kinds, [&](const BoostKind& a, const BoostKind& b) {
+        const auto first = category(*a.buff), second = category(*b.buff);
+        return first != second ? first < second : Buff::sort_buff_data(a.buff->priority(), b.buff->priority());
+    });
     return kinds;
 }
 

@@ -1855,6 +1855,59 @@ TEST_F(PlayJourney, TheSpoilsOfAWolfForgeTheHerosFirstHelm) {
     expectSettled(screen);
 }
 
+/// An army that reaches a resource tile holds it and gathers there; the tile's popup, opened by its holder, tells how
+/// far the gathering has come and calls the army home.
+TEST_F(PlayJourney, AGatheringArmyHoldsItsTileWhosePopupCallsItHome) {
+    enterWorld();
+    const Ref<WorldMapTile> resource = nearestTile(isResource);
+    ASSERT_TRUE(resource);
+    const TileLocation at = resource->data.location();
+    tapOnMap(resource);
+    tapRadial("Gather");
+    ASSERT_TRUE(reaches("march_v2.rml"));
+    press("max_btn");
+    journey.sandbox.holdClock();
+    sendMarch();
+    const auto gather = [] {
+        for (const Ref<Army>& march : Army::GetAll())
+            if (march->type() == "gather")
+                return march;
+        return Ref<Army>();
+    };
+    ASSERT_TRUE(client.runUntil([&] { return bool(gather()); }));
+    const double standing = journey.sandbox.advanceClock(0);
+    journey.sandbox.advanceClock(std::max(0.0, gather()->dest_time() - standing) + 1);
+    const auto held = [&] {
+        const Ref<WorldMapTile> tile =
+            WorldScene::GetInstance()->getWorldTileById(at.province_id, at.chunk_id, at.tile_id);
+        return tile && tile->data.user_id() == User::current()->id() ? tile : Ref<WorldMapTile>();
+    };
+    ASSERT_TRUE(client.runUntil([&] { return gather()->isBusy() && held(); })) << "the army holds the tile";
+    if (SceneManager::GetInstance().getActiveSceneName() != "Field")
+        press("nav_scene");
+    client.advance(1);
+
+    tapOnMap(held());
+    tapRadial("Info");
+    ASSERT_TRUE(reaches("resource_tile_popup.rml"));
+    EXPECT_TRUE(screen.isVisible("btn2")) << "its holder may call the army home";
+    EXPECT_FALSE(screen.isVisible("btn1"));
+    EXPECT_FALSE(screen.isVisible("btn4"));
+    EXPECT_TRUE(screen.isVisible("progress_bar_container"));
+    EXPECT_FALSE(screen.text("progress_bar_value").empty());
+    screen.shoot("play_resource_held");
+    const double recalls = owned("pi_march_recall");
+    press("btn2");
+    EXPECT_FALSE(screen.isOpen("resource_tile_popup.rml"));
+    ASSERT_TRUE(reaches("v_single_item_popup.rml"));
+    press("accept");
+    ASSERT_TRUE(client.runUntil([&] { return gather()->isReturning() && !held(); }))
+        << "the army leaves the tile for home";
+    EXPECT_EQ(owned("pi_march_recall"), recalls - 1);
+    journey.sandbox.holdClock(false);
+    expectSettled(screen);
+}
+
 /// An army raids a bandit camp, carries its loot home and the report of the raid names the camp.
 TEST_F(PlayJourney, AnArmyRaidsABanditCampAndReadsOfItsLoot) {
     constexpr int kBanditCamp = 4;

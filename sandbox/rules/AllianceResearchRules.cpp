@@ -2,6 +2,7 @@
 #include "sandbox/rules/Alliances.h"
 #include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/Inventory.h"
+#include "sandbox/rules/ProfileStats.h"
 
 #include <algorithm>
 #include <cmath>
@@ -78,6 +79,8 @@ Value donate(Call& call) {
     charge(call, {{uid, amount}});
     counter.set("used", counter["used"].integer() + 1);
     call.player.set("citybuff", counterKey, counter);
+    ProfileStats::countDonation(call.kingdom, call.player.id(),
+                                research["research_category"] == "research_alliance_territory", amount);
 
     Value donations = record["donations"].isTable() ? record["donations"] : Value::map();
     donations.set(Key(uid), donated + amount);

@@ -15,11 +15,26 @@ constexpr const char* kTable = "player_stats";
 
 /// The counts that the sandbox keeps. Of the other statistics of a profile, some are worked out when it is asked for
 /// (power, heroes); the rest belong to features that the kingdom lacks (trade, vassals, heroic monsters) and show 0.
-constexpr const char* kCounted[] = {
-    "battles_won",          "battles_lost",     "attacks_won",         "attacks_lost",
-    "defenses_won",         "defenses_lost",    "troops_killed",       "troops_lost",
-    "traps_killed",         "traps_lost",       "players_scouted",     "troops_hospitalized",
-    "enemies_hospitalized", "cities_destroyed", "my_cities_destroyed", "monsters_killed"};
+constexpr const char* kCounted[] = {"battles_won",
+                                    "battles_lost",
+                                    "attacks_won",
+                                    "attacks_lost",
+                                    "defenses_won",
+                                    "defenses_lost",
+                                    "troops_killed",
+                                    "troops_lost",
+                                    "traps_killed",
+                                    "traps_lost",
+                                    "players_scouted",
+                                    "troops_hospitalized",
+                                    "enemies_hospitalized",
+                                    "cities_destroyed",
+                                    "my_cities_destroyed",
+                                    "monsters_killed",
+                                    "alliance_research_donation_count",
+                                    "alliance_research_donation_amounts_total",
+                                    "alliance_territory_donation_count",
+                                    "alliance_territory_donation_amounts_total"};
 /// Kept beside the counts, and never shown.
 constexpr const char* kLastRaider = "last_raider_id";
 
@@ -209,6 +224,15 @@ void ProfileStats::countCityDestroyed(Kingdom& kingdom, int ownerId) {
 
 void ProfileStats::countScouting(Kingdom& kingdom, int scoutId) {
     add(kingdom, scoutId, {{"players_scouted", 1}});
+}
+
+void ProfileStats::countDonation(Kingdom& kingdom, int userId, bool territory, double amount) {
+    if (territory)
+        add(kingdom, userId,
+            {{"alliance_territory_donation_count", 1}, {"alliance_territory_donation_amounts_total", amount}});
+    else
+        add(kingdom, userId,
+            {{"alliance_research_donation_count", 1}, {"alliance_research_donation_amounts_total", amount}});
 }
 
 void addProfileRules(Rules& rules) {

@@ -2,7 +2,7 @@
 
 #include "sandbox/rules/MailRules.h"
 
-/// The statistics that a player's profile shows, counted as battles, raids and scouting happen.
+/// The statistics that a player's profile shows, counted as battles, raids, scouting and donations happen.
 namespace veldrane::sandbox::ProfileStats {
 
 /// Both sides' wins, losses and the units that each killed and lost, the wall's traps apart from the troops.
@@ -17,5 +17,7 @@ void countMonsterKilled(Kingdom& kingdom, int userId);
 void noteRaider(Kingdom& kingdom, int ownerId, int raiderId);
 /// A city whose wall burnt down: the owner's loss, and its last raider's count of cities destroyed.
 void countCityDestroyed(Kingdom& kingdom, int ownerId);
+/// One donation to the alliance's research, counted apart for the territory research, with the amount given.
+void countDonation(Kingdom& kingdom, int userId, bool territory, double amount);
 
 } // namespace veldrane::sandbox::ProfileStats

@@ -1,3 +1,4 @@
+#include "framework/core/format/NumberFormatter.h"
 #include "framework/engine/Localizator.h"
 #include "framework/net/NetController.h"
 #include "framework/net/NetSession.h"
@@ -251,6 +252,19 @@ TEST(AllianceJourney, DonationsToTheTerritoryResearchLetTheFounderRaiseABannerAn
     EXPECT_EQ(TerritoryBuildingUtils::GetCategoryInfo("territory_hub").placeable, 1);
     EXPECT_EQ(TerritoryBuildingUtils::GetBadgeCount(), 3)
         << "the founder may place a banner, a watchtower and a farmstead";
+
+    // The founder's profile counts the donation among the alliance's territory donations.
+    Popup::CloseAll();
+    ASSERT_TRUE(showsSoon(client, screen, "nav_more"));
+    screen.tap("nav_more");
+    ASSERT_TRUE(showsSoon(client, screen, "more_profile"));
+    screen.tap("more_profile");
+    ASSERT_TRUE(showsSoon(client, screen, "stat_alliance_territory_donation_count"));
+    EXPECT_EQ(screen.text("stat_alliance_territory_donation_count"), "1");
+    EXPECT_EQ(screen.text("stat_alliance_territory_donation_amounts_total"), NumberFormatter::localize(1500));
+    shoot(client, "alliance_profile_donations");
+    screen.pressBack();
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("profile.rml"); }, kPatience));
 
     // On the map, the banner claims the land around it, within which the farmstead may then stand.
     Popup::CloseAll();

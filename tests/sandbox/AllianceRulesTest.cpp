@@ -639,6 +639,14 @@ TEST_F(AllianceRulesTest, DonationsRaiseTheAlliancesResearchWithinTheLimitsOfRan
     EXPECT_EQ(donate("one", 3003, "cur_wood"), "alliance_research_error_limit_reached");
     EXPECT_EQ(donate("one", 3002, "cur_stone"), "") << "the rank's own limit is still free";
 
+    // The founder's profile counts each donation that was taken, those to the territory research apart.
+    const Value profile = dataOf(call("one", "profile/get_player_info"));
+    EXPECT_EQ(profile["alliance_territory_donation_count"], 2);
+    EXPECT_EQ(profile["alliance_territory_donation_amounts_total"], 1500 + 3000);
+    EXPECT_EQ(profile["alliance_research_donation_count"], 2);
+    EXPECT_GT(profile["alliance_research_donation_amounts_total"].number(), 1000);
+    EXPECT_EQ(dataOf(call("two", "profile/get_player_info"))["alliance_research_donation_count"], 1);
+
     // A member of the lowest rank has five donations a day; the count starts again once the day is over.
     call("two", "test/set",
          {{"table", "citybuff"},

@@ -673,10 +673,15 @@ void fileScoutReport(Kingdom& kingdom, double now, int scoutId, int targetId, in
     Value payload = intel.isTable() ? deepCopy(intel) : Value::map();
     payload.set("target_name", nameIn(post, targetId));
     payload.set("location", place(provinceId, chunkId, tileId));
+    // A place that no player holds has no name to tell: its title gives where the scouts went.
+    const bool held = targetId != 0;
     const Value preview = {
-        {"title", "scoutreport_title"},     {"title_data", {{"name", nameIn(post, targetId)}}},
-        {"subject", "scoutreport_subject"}, {"subject_data", place(provinceId, chunkId, tileId)},
-        {"body", "scoutreport_body"},       {"body_data", Value::map()},
+        {"title", held ? "scoutreport_title" : "scoutreport_title_unheld"},
+        {"title_data", held ? Value{{"name", nameIn(post, targetId)}} : place(provinceId, chunkId, tileId)},
+        {"subject", "scoutreport_subject"},
+        {"subject_data", place(provinceId, chunkId, tileId)},
+        {"body", "scoutreport_body"},
+        {"body_data", Value::map()},
     };
     fileReport(post, scoutId, preview, kScoutReport, payload);
 }

@@ -218,11 +218,14 @@ void arriveToAttack(Call& call, Player& owner, Value march, const Place& place, 
 
 void arriveToScout(Call& call, Player& owner, const Value& march, const Place& place, const Value& tile) {
     const Value definition = definitionOf(call, tile);
+    const Value level =
+        definition["levels"].at(static_cast<std::size_t>(std::max(1, tile["ruin_level"].integer(1)) - 1));
     fileScoutReport(call.kingdom, call.now, owner.id(), holderOf(tile), place.province, place.chunk, place.tile,
                     {{"army_id", march["army_id"]},
                      {"troops", defendersOf(call, tile, guardsAt(call.kingdom, place))},
                      {"level", tile["ruin_level"]},
-                     {"ruin_uid", definition["uid"]}});
+                     {"ruin_uid", definition["uid"]},
+                     {"target_name_key", level["display_name"]}});
     turnHome(call, march);
 }
 

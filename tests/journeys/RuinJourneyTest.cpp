@@ -1,3 +1,5 @@
+#include "base/Strings.h"
+#include "framework/engine/Localizator.h"
 #include "framework/engine/ZRGraphics.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/ui/documents/DocumentController.h"
@@ -9,6 +11,7 @@
 #include "game/military/marches/formation/FormationDocument.h"
 #include "game/military/marches/formation/FormationScene.h"
 #include "game/military/marches/formation/MarchDeploy.h"
+#include "game/social/mail/MailData.h"
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldScene.h"
 #include "game/world/controllers/WorldController.h"
@@ -365,6 +368,36 @@ TEST(RuinJourneyTest, ThePlayerTakesGuardsAndGivesUpAShrineAndScoutsAVassal) {
     EXPECT_TRUE(journey.client.runUntil(
         [] { return armyOfType("attack")->isReturning() && armyOfType("reinforce")->isReturning(); }, kPatience))
         << "the holder and its guard go home";
+
+    // The scouts' report lies among the battles' reports, and its page tells what guards the vassal.
+    ASSERT_TRUE(openInbox(journey.client));
+    journey.screen.tap("reports");
+    MailData& mail = MailData::GetInstance();
+    const auto scoutRow = [&]() -> Ref<rml::Element> {
+        for (const Ref<rml::Element>& cell : journey.screen.visibleWithClass("email_cell"))
+            if (cell->GetInnerText().find(localize("scoutreport_subject", {{"coords", ""}})) != std::string::npos)
+                return cell;
+        return nullptr;
+    };
+    ASSERT_TRUE(journey.client.runUntil(
+        [&] {
+            return mail.getMailboxName() == "reports" && mail.isMailboxLoaded() && !mail.isMailboxWorking() &&
+                   scoutRow();
+        },
+        kPatience));
+    journey.screen.tap(scoutRow());
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("scout_report.rml"); }, kPatience))
+        << strings::join(journey.screen.documents(), ", ");
+    journey.client.advance(0.5);
+    EXPECT_EQ(journey.screen.text("target_name"), localize("ruin_vassal_name")) << "no player holds the vassal";
+    EXPECT_NE(journey.screen.text("scout_troops"), "");
+    EXPECT_NE(journey.screen.text("scout_troops"), localize("report_no_troops")) << "the vassal has its guards";
+    journey.screen.shoot("ruin_scout_report");
+    for (int i = 0; i < 4 && journey.screen.isOpen("scout_report.rml"); ++i) {
+        journey.screen.pressBack();
+        journey.client.advance(0.5);
+    }
+    EXPECT_FALSE(journey.screen.isOpen("scout_report.rml"));
 }
 
 /// A member of an alliance rallies on the capital from its popup, the only way to fight it, and takes it.

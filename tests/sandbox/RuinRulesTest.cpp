@@ -183,6 +183,18 @@ TEST_F(RuinRulesTest, AScoutReportsOnTheVassalAndARaidThatItsSentriesBeatGoesHom
     now = armyOfType("scout")["dest_time"].number() + 1;
     call("march/sync_march");
     EXPECT_EQ(armyOfType("scout")["state"], "returning");
+    // No player holds the vassal: the report names the place by the game's own text, and its title by where it is.
+    const Value report =
+        dataOf(call("email/get_message_set", {{"mailbox_id", 2}, {"limit", 10}}))["message_list"].at(0);
+    EXPECT_EQ(report["preview"]["title"], "scoutreport_title_unheld");
+    EXPECT_EQ(report["preview"]["title_data"]["tile_id"], vassal["tile_id"]);
+    const Value intel = *json::decode(report["attachments"].at(0)["payload"].text());
+    EXPECT_EQ(intel["target_name"], "");
+    EXPECT_EQ(intel["target_name_key"], "ruin_vassal_name");
+    double sentries = 0;
+    for (const auto& [unit, count] : intel["troops"].fields())
+        sentries += count.number();
+    EXPECT_EQ(sentries, 50) << json::encode(intel["troops"]);
 
     ASSERT_EQ(errorOf(call("march/attack", to(vassal, Value{{"1", 2}}))), "");
     now = armyOfType("attack")["dest_time"].number() + 1;

@@ -247,7 +247,10 @@ class ScoutReportPage final : public MessagePage {
     void onLoad() override {
         MessagePage::onLoad();
         const Value data = reportData();
-        setText("target_name", data["target_name"_k].text());
+        // A place that no player holds, such as a ruin, is named by the game's own text.
+        const std::string nameKey = data["target_name_key"_k].text();
+        setText("target_name", data["target_name"_k].text().empty() && !nameKey.empty() ? localize(nameKey)
+                                                                                        : data["target_name"_k].text());
         setText("scout_resources", resourcesLine(data["resources"_k]));
         setText("scout_troops", troopsLine(data["troops"_k]));
     }

@@ -7,6 +7,7 @@
 #include "game/events/GameEvents.h"
 #include "game/events/GameEventsDetailsController.h"
 #include "game/events/screens/EventScreens.h"
+#include "game/social/mail/MailData.h"
 #include "platform/gfx/Window.h"
 #include "support/Journey.h"
 #include "support/Meetings.h"
@@ -269,6 +270,27 @@ TEST(EventJourney, ABattleRaisesThePlayersPointsAndPlaceInASoloEvent) {
     EXPECT_TRUE(journey.screen.find("tab_category_kill")->IsClassSet("selected"));
     shoot("event_history_category");
     leaveTheEventPages(journey);
+
+    // The prizes came by mail as well: their report lists each by its name.
+    ASSERT_TRUE(openInbox(journey.client));
+    journey.screen.tap("reports");
+    MailData& mail = MailData::GetInstance();
+    const auto prizesRow = [&]() -> Ref<rml::Element> {
+        for (const Ref<rml::Element>& cell : journey.screen.visibleWithClass("email_cell"))
+            if (cell->GetInnerText().find(localize("gameevents_payout_report_subject")) != std::string::npos)
+                return cell;
+        return nullptr;
+    };
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        return mail.getMailboxName() == "reports" && mail.isMailboxLoaded() && !mail.isMailboxWorking() && prizesRow();
+    }));
+    journey.screen.tap(prizesRow());
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("rewards_report.rml"); }))
+        << strings::join(journey.screen.documents(), ", ");
+    journey.client.frames(3);
+    EXPECT_NE(journey.screen.text("rewards").find(localize("pi_food_1k_name")), std::string::npos)
+        << journey.screen.text("rewards");
+    shoot("event_rewards_report");
 }
 
 } // namespace

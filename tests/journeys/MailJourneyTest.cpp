@@ -1,5 +1,7 @@
 #include "framework/engine/audio/AudioEngine.h"
 #include "framework/engine/audio/Sounds.h"
+#include "framework/engine/Localizator.h"
+#include "game/city/City.h"
 #include "game/city/Empire.h"
 #include "game/hud/UINavMenu.h"
 #include "game/social/mail/MailData.h"
@@ -7,10 +9,14 @@
 #include "game/social/mail/QDMailbox.h"
 #include "game/social/mail/QELMail.h"
 #include "game/social/mail/compose/MailCompose.h"
+#include "game/world/bookmarks/Bookmark.h"
 #include "support/Journey.h"
 #include "support/Meetings.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
 
 namespace veldrane {
 namespace {
@@ -39,6 +45,9 @@ TEST(MailJourney, OnePlayerWritesAnotherReadsRepliesInTheSameThreadAndBlocks) {
 
     first.activate();
     ASSERT_TRUE(first.runUntil([] { return newestMail() && newestMail()->subject == "Trade"; }, kPatience));
+    const TileLocation home = *City::current()->map();
+    ASSERT_FALSE(Bookmark::createBookmark("Home of the granary", home.province_id, home.tile_id, home.chunk_id,
+                                          {std::string(Bookmark::FRIEND)}, nullptr));
     EXPECT_FALSE(AudioEngine::GetInstance().getActiveSoundChannels(Sounds::mailNewMail).empty());
     EXPECT_TRUE(journey.screen.isVisible("nav_mail_badge"));
     EXPECT_EQ(newestMail()->from, secondName);
@@ -52,6 +61,28 @@ TEST(MailJourney, OnePlayerWritesAnotherReadsRepliesInTheSameThreadAndBlocks) {
     EXPECT_EQ(journey.screen.find("subject_field")->GetValue(), "Re: Trade");
     journey.screen.type("body_field", "Gladly.");
     ASSERT_TRUE(first.runUntil([] { return MailCompose::GetInstance().block_checked(); }, kPatience));
+    // The reply carries the bookmark of the first player's city, taken from the bookmark page: a tap on its row
+    // attaches it, a second takes it off and a third attaches it again.
+    ASSERT_TRUE(first.runUntil([] { return Bookmark::GetAll().size() == 1; }, kPatience));
+    journey.screen.tap("attach_button");
+    ASSERT_TRUE(showsSoon(first, journey.screen, "bookmark_list/name"));
+    EXPECT_EQ(journey.screen.text("bookmark_list/name"), "Home of the granary");
+    for (const char* detail : {"mail_attached", "mail_attach_tap", "mail_attached"}) {
+        journey.screen.tap("bookmark_list/name");
+        ASSERT_TRUE(first.runUntil(
+            [&] {
+                return journey.screen.find("bookmark_list/detail") &&
+                       journey.screen.text("bookmark_list/detail") == localize(detail);
+            },
+            kPatience))
+            << detail;
+    }
+    EXPECT_EQ(MailCompose::GetInstance().attachments.size(), 1U);
+    journey.screen.shoot("mail_attach");
+    journey.screen.pressBack();
+    ASSERT_TRUE(first.runUntil(
+        [&] { return !journey.screen.isOpen("mail_attach.rml") && journey.screen.isVisible("send_button"); },
+        kPatience));
     journey.screen.tap("send_button");
     ASSERT_TRUE(first.runUntil([&] { return !journey.screen.isOpen("mail_compose.rml"); }, kPatience));
     ASSERT_TRUE(first.settle());
@@ -64,11 +95,43 @@ TEST(MailJourney, OnePlayerWritesAnotherReadsRepliesInTheSameThreadAndBlocks) {
         },
         kPatience))
         << "the reply comes back as one thread with the letter";
+
+    // A search by the sender's name, in capitals and with blanks around it, lists only the thread of the reply; the
+    // search button then hides the bar and brings the whole inbox back.
+    Screen& screen = other.screen;
+    const int listed = view().getMessageCount();
+    ASSERT_GE(listed, 2) << "the welcome letter and the thread";
+    screen.tap("search_button");
+    ASSERT_TRUE(showsSoon(second, screen, "search_go"));
+    std::string shouted = firstName;
+    std::ranges::transform(shouted, shouted.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    screen.type("search_input", "  " + shouted + " ");
+    screen.tap("search_go");
+    ASSERT_TRUE(second.runUntil([] { return view().isSearching() && view().getMessageCount() == 1; }, kPatience))
+        << view().getMessageCount() << " rows found";
+    EXPECT_EQ(view().getThreadByIndex(1)->count(), 1U) << "only the reply comes from its sender";
+    screen.shoot("mail_search");
+    screen.tap("search_button");
+    ASSERT_TRUE(second.runUntil([&] { return !view().isSearching() && view().getMessageCount() == listed; }, kPatience))
+        << view().getMessageCount() << " rows after the search";
+    EXPECT_FALSE(screen.isVisible("search_go"));
+    ASSERT_TRUE(second.settle());
     view().followThread(1);
     ASSERT_TRUE(second.runUntil([] { return view().hasThread(); }, kPatience));
     EXPECT_EQ(view().getMessageByIndex(1)->body, "Gladly.");
     view().readMessage(1);
     ASSERT_TRUE(second.runUntil([&] { return other.screen.isOpen("mail_view.rml"); }, kPatience));
+    // The reader keeps the attached place among their own bookmarks, from the bar under the letter.
+    ASSERT_TRUE(showsSoon(second, screen, "collect_button_0"));
+    EXPECT_EQ(screen.text("attachments/count"), "Home of the granary");
+    EXPECT_TRUE(Bookmark::GetAll().empty());
+    screen.tap("collect_button_0");
+    ASSERT_TRUE(second.runUntil([] { return Bookmark::GetAll().size() == 1; }, kPatience));
+    ASSERT_TRUE(second.runUntil([&] { return screen.hasClass("collect_button_0", "navigation_claimed"); }, kPatience));
+    const Ref<Bookmark> kept = Bookmark::GetAll().front();
+    EXPECT_EQ(kept->values()["name"_k], "Home of the granary");
+    EXPECT_TRUE(kept->values()["categories"_k]["friend"_k].truthy()) << "a friend's place stays a friend's";
+    screen.shoot("mail_bookmark_kept");
     ASSERT_TRUE(second.runUntil([] { return view().message && !view().isCurrentMessageBlocked(); }, kPatience));
     ASSERT_TRUE(second.settle());
     other.screen.tap("block_btn");
@@ -86,7 +149,6 @@ TEST(MailJourney, OnePlayerWritesAnotherReadsRepliesInTheSameThreadAndBlocks) {
 
     // The reply's own page keeps a copy among the saved mail, and deletes it from the thread once confirmed.
     second.activate();
-    Screen& screen = other.screen;
     ASSERT_TRUE(screen.isOpen("mail_view.rml"));
     screen.tap("saved_frame");
     ASSERT_TRUE(second.runUntil([] { return view().isCurrentMessageSaved(); }, kPatience));
@@ -102,7 +164,40 @@ TEST(MailJourney, OnePlayerWritesAnotherReadsRepliesInTheSameThreadAndBlocks) {
 
     // Back in the inbox, every row is marked read at once and then deleted at once.
     screen.tap("thread_back");
-    ASSERT_TRUE(second.runUntil([] { return !view().hasThread() && view().getMessageCount() > 0; }, kPatience));
+    ASSERT_TRUE(second.runUntil([] { return !view().hasThread() && view().getMessageCount() > 1; }, kPatience));
+
+    // The saved tab holds the copy of the reply, which its star there lets go.
+    screen.tap("saved");
+    ASSERT_TRUE(second.runUntil(
+        [] {
+            return view().getMailboxName() == "saved" && view().isMailboxLoaded() && !view().isMailboxWorking() &&
+                   view().getMessageCount() == 1;
+        },
+        kPatience))
+        << view().getMailboxName() << " holds " << view().getMessageCount();
+    EXPECT_NE(screen.text("mail_list").find("Gladly."), std::string::npos) << screen.text("mail_list");
+    screen.shoot("mail_saved");
+    screen.tap("mail_list/saved_frame");
+    ASSERT_TRUE(second.runUntil([] { return view().getMessageCount() == 0 && !view().isMailboxWorking(); }, kPatience))
+        << view().getMessageCount() << " saved";
+    screen.tap("inbox");
+    ASSERT_TRUE(second.runUntil(
+        [] {
+            return view().getMailboxName() == "inbox" && view().isMailboxLoaded() && !view().isMailboxWorking() &&
+                   view().getMessageCount() > 1;
+        },
+        kPatience));
+
+    // One row checked by its own mark is deleted alone, with the one letter that its thread still holds.
+    const int rows = view().getMessageCount();
+    screen.tap("mail_list/checkmark_frame");
+    ASSERT_TRUE(showsSoon(second, screen, "delete_checked"));
+    EXPECT_EQ(screen.text("delete_count"), "(1)");
+    screen.tap("delete_checked");
+    ASSERT_TRUE(second.runUntil(
+        [&] { return view().getMessageCount() == rows - 1 && !view().isMailboxWorking(); }, kPatience))
+        << view().getMessageCount() << " rows left of " << rows;
+    ASSERT_TRUE(second.settle());
     screen.tap("check_all");
     ASSERT_TRUE(showsSoon(second, screen, "mark_checked"));
     screen.tap("mark_checked");

@@ -1,6 +1,8 @@
+#include "framework/engine/Localizator.h"
 #include "framework/ui/widgets/Toasts.h"
 #include "game/alliance/AllianceGroup.h"
 #include "game/alliance/groups/AllianceGroupModels.h"
+#include "game/city/Empire.h"
 #include "game/social/mail/MailMessage.h"
 #include "support/Journey.h"
 #include "support/Meetings.h"
@@ -36,6 +38,13 @@ TEST(AllianceGroupJourney, AGroupFormedFromTheAlliancePageTakesInAnAllianceThatA
     ASSERT_TRUE(showsSoon(first.client, owner, "create_button"));
     owner.type("group_name_field", "Moonwatch");
     owner.type("group_tag_field", "MNW");
+    ASSERT_TRUE(first.client.runUntil(
+        [&] {
+            return owner.isVisible("group_name_note") &&
+                   owner.text("group_name_note") == localize("alliancegroup_name_free");
+        },
+        kPatience))
+        << "leaving the name's field asks whether the name is free";
     owner.tap("create_button");
     ASSERT_TRUE(first.client.runUntil([] { return !AllianceGroup::GetAll().empty(); }, kPatience));
     ASSERT_TRUE(first.client.runUntil(
@@ -52,8 +61,34 @@ TEST(AllianceGroupJourney, AGroupFormedFromTheAlliancePageTakesInAnAllianceThatA
     ASSERT_TRUE(second.reachGame());
     Screen& asker = second.screen;
     ASSERT_TRUE(foundAlliance(second.client, asker, "Larks", "LRK"));
+    const std::string askerName = Empire::current()->getName();
     ASSERT_TRUE(showsSoon(second.client, asker, "group_button"));
     asker.tap("group_button");
+    // The founded group's name and tag are no longer free: the form says so and founds nothing.
+    ASSERT_TRUE(showsSoon(second.client, asker, "create_button"));
+    const auto creations = [&] { return std::ranges::count(second.sandbox.requests(), "alliancegroup/create"); };
+    const auto founded = creations();
+    asker.type("group_name_field", "Moonwatch");
+    asker.type("group_tag_field", "MNW");
+    asker.tap("create_button");
+    ASSERT_TRUE(second.client.runUntil(
+        [&] {
+            return asker.text("group_name_note") == localize("alliancegroup_name_taken") &&
+                   asker.hasClass("group_name_note", "bad");
+        },
+        kPatience));
+    asker.find("group_name_field")->SetValue("");
+    asker.type("group_name_field", "Hilltop");
+    asker.tap("create_button");
+    ASSERT_TRUE(second.client.runUntil(
+        [&] {
+            return asker.text("group_name_note") == localize("alliancegroup_name_free") &&
+                   asker.text("group_tag_note") == localize("alliancegroup_tag_taken");
+        },
+        kPatience));
+    asker.shoot("alliance_group_taken");
+    EXPECT_EQ(creations(), founded);
+    EXPECT_FALSE(AllianceGroup::Current());
     ASSERT_TRUE(second.client.runUntil([&] { return asker.find("join_list/action") != nullptr; }, kPatience));
     EXPECT_NE(asker.text("join_list").find("Moonwatch"), std::string::npos) << asker.text("join_list");
     Toasts::clearToastTable();
@@ -115,6 +150,18 @@ TEST(AllianceGroupJourney, AGroupFormedFromTheAlliancePageTakesInAnAllianceThatA
     owner.tap("block_list/action");
     ASSERT_TRUE(first.client.runUntil([&] { return owner.isVisible("blocks_empty"); }, kPatience));
     EXPECT_EQ(owner.find("block_list/action"), nullptr);
+    // A name that no alliance bears blocks the player of that name, who is let go again the same way.
+    owner.type("block_field", askerName);
+    owner.tap("block_button");
+    ASSERT_TRUE(first.client.runUntil([&] { return owner.isVisible("empire_block_list/action"); }, kPatience));
+    EXPECT_EQ(owner.text("empire_block_list/name"), askerName);
+    EXPECT_FALSE(owner.isVisible("blocks_empty"));
+    EXPECT_EQ(owner.find("block_list/action"), nullptr) << "no alliance is blocked with the player";
+    first.client.frames(3);
+    owner.shoot("alliance_group_blocked_player");
+    owner.tap("empire_block_list/action");
+    ASSERT_TRUE(first.client.runUntil([&] { return owner.isVisible("blocks_empty"); }, kPatience));
+    EXPECT_EQ(owner.find("empire_block_list/action"), nullptr);
 
     owner.tap("disband_button");
     ASSERT_TRUE(first.client.runUntil([] { return !AllianceGroup::Current(); }, kPatience));

@@ -1,5 +1,6 @@
 #include "game/alliance/AllianceGroup.h"
 #include "base/Json.h"
+#include "framework/engine/Localizator.h"
 #include "framework/ui/views/ViewModel.h"
 #include "game/alliance/Alliance.h"
 #include "game/alliance/AllianceController.h"
@@ -260,8 +261,10 @@ TEST_F(AllianceGroupTest, TheGroupPageShowsTheOwnersToolsAndAnswersRequests) {
         .next("alliancegroup/get_alliance_group_stats")
         .answer({{"power", 12000}, {"member_count", 9}, {"alliance_count", 1}});
     client.frames(2);
-    // Queued behind the lookup, the blocks are asked for once it is answered.
+    // Queued behind the lookup, the blocks are asked for once it is answered: the alliances, then the players.
     client.server().next("alliancegroup/get_blocked_alliances").answer({{"alliances", Value::list()}});
+    client.frames(2);
+    client.server().next("alliancegroup/get_blocked_empires").answer({{"empires", Value::list()}});
     client.frames(2);
     // Each member alliance's own record tells its power.
     auto& individuals = client.server().next("alliance/get_alliances");
@@ -284,8 +287,40 @@ TEST_F(AllianceGroupTest, TheGroupPageShowsTheOwnersToolsAndAnswersRequests) {
     screen.type("mail_subject", "Muster");
     screen.type("mail_body", "At dawn");
     screen.tap("mail_button");
-    EXPECT_NE(client.server().next("alliancegroup/email_all").params["email_json"].text().find("Muster"),
-              std::string::npos);
+    auto& mailed = client.server().next("alliancegroup/email_all");
+    EXPECT_NE(mailed.params["email_json"].text().find("Muster"), std::string::npos);
+    mailed.answer();
+    client.frames(2);
+
+    // A name that no alliance bears blocks the first player of that name, whose row then lets the player go.
+    screen.type("block_field", "Brann");
+    screen.tap("block_button");
+    auto& alliances = client.server().next("alliancegroup/search_alliance_block");
+    EXPECT_EQ(alliances.params["name"].text(), "Brann");
+    alliances.answer({{"alliances", Value::list()}});
+    client.frames(2);
+    client.server()
+        .next("alliancegroup/search_empire_block")
+        .answer({{"empires", Value::list({Value{{"user_id", 44}, {"empire_id", 2}, {"name", "Brann"}}})}});
+    client.frames(2);
+    auto& blocking = client.server().next("alliancegroup/block_empire");
+    EXPECT_EQ(blocking.params["blocked_user_id"].integer(), 44);
+    EXPECT_EQ(blocking.params["blocked_empire_id"].integer(), 2);
+    blocking.answer();
+    client.frames(2);
+    EXPECT_EQ(screen.text("block_field"), "");
+    client.server().next("alliancegroup/get_blocked_alliances").answer({{"alliances", Value::list()}});
+    client.frames(2);
+    client.server()
+        .next("alliancegroup/get_blocked_empires")
+        .answer({{"empires", Value::list({Value{{"user_id", 44}, {"empire_id", 2}, {"name", "Brann"}}})}});
+    client.frames(2);
+    EXPECT_EQ(screen.text("empire_block_list/name"), "Brann");
+    EXPECT_FALSE(screen.isVisible("blocks_empty"));
+    screen.tap("empire_block_list/action");
+    auto& unblocking = client.server().next("alliancegroup/unblock_empire");
+    EXPECT_EQ(unblocking.params["blocked_user_id"].integer(), 44);
+    EXPECT_EQ(unblocking.params["blocked_empire_id"].integer(), 2);
 }
 
 TEST_F(AllianceGroupTest, OutsideAGroupThePageFoundsOneOrAsksToJoinOneWithRoom) {
@@ -315,9 +350,31 @@ TEST_F(AllianceGroupTest, OutsideAGroupThePageFoundsOneOrAsksToJoinOneWithRoom) 
     asked.answer();
     client.frames(2);
 
+    // Leaving the name's field asks whether the name is free; a taken name founds nothing.
     screen.type("group_name_field", "Sky Pact");
     screen.type("group_tag_field", "SKY");
+    auto& leftName = client.server().next("alliancegroup/check_name_availability");
+    EXPECT_EQ(leftName.params["new_name"].text(), "Sky Pact");
+    leftName.answer({{"result", false}});
+    client.frames(2);
+    EXPECT_EQ(screen.text("group_name_note"), localize("alliancegroup_name_taken"));
+    EXPECT_TRUE(screen.hasClass("group_name_note", "bad"));
     screen.tap("create_button");
+    client.server().next("alliancegroup/check_tag_availability").answer({{"result", true}});
+    client.frames(2);
+    client.server().next("alliancegroup/check_name_availability").answer({{"result", false}});
+    client.frames(2);
+    EXPECT_EQ(client.server().count("alliancegroup/check_tag_availability"), 1) << "the tag waits for a free name";
+    EXPECT_EQ(client.server().count("alliancegroup/create"), 0);
+
+    // Once both are free, the group is founded.
+    screen.tap("create_button");
+    client.server().next("alliancegroup/check_name_availability").answer({{"result", true}});
+    client.frames(2);
+    EXPECT_EQ(screen.text("group_name_note"), localize("alliancegroup_name_free"));
+    client.server().next("alliancegroup/check_tag_availability").answer({{"result", true}});
+    client.frames(2);
+    EXPECT_EQ(screen.text("group_tag_note"), localize("alliancegroup_tag_free"));
     EXPECT_EQ(client.server().next("alliancegroup/create").params["tag"].text(), "SKY");
 }
 

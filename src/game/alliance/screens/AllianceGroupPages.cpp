@@ -7,6 +7,7 @@
 #include "framework/ui/documents/DocumentController.h"
 #include "framework/ui/documents/Documents.h"
 #include "framework/ui/widgets/Toasts.h"
+#include "game/alliance/Alliance.h"
 #include "game/alliance/AllianceController.h"
 #include "game/alliance/AllianceGroup.h"
 #include "game/alliance/groups/AllianceGroupController.h"
@@ -15,6 +16,7 @@
 
 #include <fmt/core.h>
 
+#include <functional>
 #include <map>
 
 namespace veldrane::AllianceScreens {
@@ -42,6 +44,9 @@ class AllianceGroupPage final : public DocumentController {
         onClick("disband_button", [this] { disband(); });
         onClick("mail_button", [this] { sendMail(); });
         onClick("block_button", [this] { blockByName(); });
+        // Each field of the founding form says, once left, whether the name or tag may still be had.
+        on("group_name_field", "blur", [this] { checkName(getValue("group_name_field")); });
+        on("group_tag_field", "blur", [this] { checkTag(getValue("group_tag_field")); });
         refresh();
     }
 
@@ -75,14 +80,17 @@ class AllianceGroupPage final : public DocumentController {
                 return;
             std::vector<std::int64_t> ids;
             _memberRows.clear();
-            for (const Value& member : group->members().items()) {
-                const std::int64_t id = member["alliance_id"_k].integer64();
+            for (const Value& entry : group->members().items()) {
+                const Ref<Alliance> member = entry.as<Alliance>();
+                if (!member || !member->getGroupId())
+                    continue;
+                const std::int64_t id = *member->getGroupId();
                 const Subtree row = append("member_list", markup("<component src='row'/>"));
                 _memberRows[id] = row;
                 row.setImage("icon", "emblem_1.svg");
-                row.setText("name",
-                            AllianceController::genDisplayName(member["name"_k].text(), member["tag"_k].text()));
-                row.setLocalizedText("detail", "alliancegroup_member_row", {{"count", member["size"_k].integer()}});
+                row.setText("name", AllianceController::genDisplayName(member->getName().value_or(""),
+                                                                       member->getTag().value_or("")));
+                row.setLocalizedText("detail", "alliancegroup_member_row", {{"count", member->getSize().value_or(0)}});
                 ids.push_back(id);
             }
             askForMemberStrength(ids);
@@ -119,7 +127,8 @@ class AllianceGroupPage final : public DocumentController {
             return;
         AllianceGroupController::GetBlockedAlliances(_groupId, this).next(guard([this](const Value& blocked) {
             removeChildren("block_list");
-            setVisible("blocks_empty", blocked["alliances"_k].empty());
+            _blockedAlliances = blocked["alliances"_k].size();
+            setVisible("blocks_empty", _blockedAlliances + _blockedEmpires == 0);
             for (const Value& alliance : blocked["alliances"_k].items()) {
                 const Subtree row = append("block_list", markup("<component src='row'/>"));
                 row.setImage("icon", "icon_cross.svg");
@@ -134,25 +143,56 @@ class AllianceGroupPage final : public DocumentController {
                 });
             }
         }));
+        AllianceGroupController::GetBlockedEmpires(_groupId, this).next(guard([this](const Value& blocked) {
+            removeChildren("empire_block_list");
+            _blockedEmpires = blocked["empires"_k].size();
+            setVisible("blocks_empty", _blockedAlliances + _blockedEmpires == 0);
+            for (const Value& empire : blocked["empires"_k].items()) {
+                const Subtree row = append("empire_block_list", markup("<component src='row'/>"));
+                row.setImage("icon", "icon_cross.svg");
+                // A player's name shows as the player wrote it.
+                row.setText("name", empire["name"_k].text());
+                row.setMarkup("action",
+                              markup("<div class='button compact'>{}</div>", localize("alliancegroup_unblock")));
+                row.onClick("action", [this, user = empire["user_id"_k].integer64(),
+                                       empireId = empire["empire_id"_k].integer(1)](rml::Event&) {
+                    AllianceGroupController::UnblockEmpire(_groupId, user, empireId, this)
+                        .next(guard([this](const Value&) { askForBlocks(); }));
+                });
+            }
+        }));
     }
 
-    /// Blocks the first alliance whose name or tag the search finds.
+    /// Blocks the first alliance whose name or tag the search finds, else the first player of that name.
     void blockByName() {
         const std::string name = getValue("block_field");
         if (name.empty())
             return;
-        AllianceGroupController::SearchAllianceBlock(_groupId, name, this).next(guard([this](const Value& found) {
+        AllianceGroupController::SearchAllianceBlock(_groupId, name, this).next(guard([this, name](const Value& found) {
             const Value first = found["alliances"_k].at(0);
+            if (!first.isTable())
+                return blockPlayerNamed(name);
+            AllianceGroupController::BlockAlliance(_groupId, first["alliance_id"_k].integer64(), this)
+                .next(guard([this](const Value&) { blocked(); }));
+        }));
+    }
+
+    void blockPlayerNamed(const std::string& name) {
+        AllianceGroupController::SearchEmpireBlock(_groupId, name, this).next(guard([this](const Value& found) {
+            const Value first = found["empires"_k].at(0);
             if (!first.isTable()) {
                 Toasts::pushToast("alliancegroup_menu_title", localize("alliancegroup_block_not_found"));
                 return;
             }
-            AllianceGroupController::BlockAlliance(_groupId, first["alliance_id"_k].integer64(), this)
-                .next(guard([this](const Value&) {
-                    setValue("block_field", "");
-                    askForBlocks();
-                }));
+            AllianceGroupController::BlockEmpire(_groupId, first["user_id"_k].integer64(),
+                                                 first["empire_id"_k].integer(1), this)
+                .next(guard([this](const Value&) { blocked(); }));
         }));
+    }
+
+    void blocked() {
+        setValue("block_field", "");
+        askForBlocks();
     }
 
     void fillRequests() {
@@ -207,13 +247,48 @@ class AllianceGroupPage final : public DocumentController {
         }));
     }
 
+    /// Founds the group once the server has said that its name and its tag are both free.
     void create() {
         const std::string name = getValue("group_name_field");
         const std::string tag = getValue("group_tag_field");
         if (name.empty() || tag.empty())
             return;
-        AllianceGroupController::Create(name, tag, AllianceGroupStaticEmblem::GetRandomStaticEmblemID(),
-                                        LanguageMapping::GetAllianceCode(), this);
+        checkName(name, guard([this, name, tag] {
+                      checkTag(tag, guard([this, name, tag] {
+                                   AllianceGroupController::Create(name, tag,
+                                                                   AllianceGroupStaticEmblem::GetRandomStaticEmblemID(),
+                                                                   LanguageMapping::GetAllianceCode(), this);
+                               }));
+                  }));
+    }
+
+    void checkName(const std::string& name, std::function<void()> whenFree = nullptr) {
+        if (name.empty())
+            return hide("group_name_note");
+        AllianceGroupController::CheckNameAvailability("", name, this)
+            .next(
+                guard([this, whenFree] { showAvailability("group_name_note", "alliancegroup_name", true, whenFree); }),
+                guard([this] { showAvailability("group_name_note", "alliancegroup_name", false, nullptr); }));
+    }
+
+    void checkTag(const std::string& tag, std::function<void()> whenFree = nullptr) {
+        if (tag.empty())
+            return hide("group_tag_note");
+        AllianceGroupController::CheckTagAvailability("", tag, this)
+            .next(guard([this, whenFree] { showAvailability("group_tag_note", "alliancegroup_tag", true, whenFree); }),
+                  guard([this] { showAvailability("group_tag_note", "alliancegroup_tag", false, nullptr); }));
+    }
+
+    /// Says under the field whether its value is free, by the texts `prefix`_free and `prefix`_taken; `whenFree` runs
+    /// only when it is.
+    void showAvailability(std::string_view note, std::string_view prefix, bool free,
+                          const std::function<void()>& whenFree) {
+        setLocalizedText(note, fmt::format("{}_{}", prefix, free ? "free" : "taken"));
+        setClass(note, "good", free);
+        setClass(note, "bad", !free);
+        setVisible(note, true);
+        if (free && whenFree)
+            whenFree();
     }
 
     void leave() { AllianceGroupController::Leave(_groupId, this); }
@@ -234,6 +309,8 @@ class AllianceGroupPage final : public DocumentController {
 
     std::int64_t _groupId = 0;
     std::map<std::int64_t, Subtree> _memberRows;
+    std::size_t _blockedAlliances = 0;
+    std::size_t _blockedEmpires = 0;
 };
 
 } // namespace

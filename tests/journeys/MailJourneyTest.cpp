@@ -1,6 +1,6 @@
+#include "framework/engine/Localizator.h"
 #include "framework/engine/audio/AudioEngine.h"
 #include "framework/engine/audio/Sounds.h"
-#include "framework/engine/Localizator.h"
 #include "game/city/City.h"
 #include "game/city/Empire.h"
 #include "game/hud/UINavMenu.h"
@@ -104,7 +104,8 @@ TEST(MailJourney, OnePlayerWritesAnotherReadsRepliesInTheSameThreadAndBlocks) {
     screen.tap("search_button");
     ASSERT_TRUE(showsSoon(second, screen, "search_go"));
     std::string shouted = firstName;
-    std::ranges::transform(shouted, shouted.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    std::ranges::transform(shouted, shouted.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     screen.type("search_input", "  " + shouted + " ");
     screen.tap("search_go");
     ASSERT_TRUE(second.runUntil([] { return view().isSearching() && view().getMessageCount() == 1; }, kPatience))
@@ -132,6 +133,17 @@ TEST(MailJourney, OnePlayerWritesAnotherReadsRepliesInTheSameThreadAndBlocks) {
     EXPECT_EQ(kept->values()["name"_k], "Home of the granary");
     EXPECT_TRUE(kept->values()["categories"_k]["friend"_k].truthy()) << "a friend's place stays a friend's";
     screen.shoot("mail_bookmark_kept");
+    // The letter's translate button asks the server for the other wording, and the same button brings the first back.
+    ASSERT_TRUE(screen.isVisible("translate_button"));
+    screen.tap("translate_button");
+    ASSERT_TRUE(
+        second.runUntil([&] { return screen.text("translate_button") == localize("mail_show_original"); }, kPatience));
+    EXPECT_TRUE(view().isMessageTranslated());
+    EXPECT_EQ(screen.text("body_text"), "[en] Gladly.") << "the sandbox marks its translations by their language";
+    screen.tap("translate_button");
+    ASSERT_TRUE(
+        second.runUntil([&] { return screen.text("translate_button") == localize("mail_translate"); }, kPatience));
+    EXPECT_EQ(screen.text("body_text"), "Gladly.");
     ASSERT_TRUE(second.runUntil([] { return view().message && !view().isCurrentMessageBlocked(); }, kPatience));
     ASSERT_TRUE(second.settle());
     other.screen.tap("block_btn");
@@ -194,8 +206,8 @@ TEST(MailJourney, OnePlayerWritesAnotherReadsRepliesInTheSameThreadAndBlocks) {
     ASSERT_TRUE(showsSoon(second, screen, "delete_checked"));
     EXPECT_EQ(screen.text("delete_count"), "(1)");
     screen.tap("delete_checked");
-    ASSERT_TRUE(second.runUntil(
-        [&] { return view().getMessageCount() == rows - 1 && !view().isMailboxWorking(); }, kPatience))
+    ASSERT_TRUE(
+        second.runUntil([&] { return view().getMessageCount() == rows - 1 && !view().isMailboxWorking(); }, kPatience))
         << view().getMessageCount() << " rows left of " << rows;
     ASSERT_TRUE(second.settle());
     screen.tap("check_all");

@@ -3,7 +3,9 @@
 #include "framework/net/NetController.h"
 #include "framework/net/NetSession.h"
 #include "framework/ui/widgets/Popup.h"
+#include "framework/ui/widgets/Toasts.h"
 #include "game/alliance/AllianceController.h"
+#include "game/alliance/AllianceRank.h"
 #include "game/alliance/AllianceResearch.h"
 #include "game/alliance/AllianceUtils.h"
 #include "game/alliance/war/AllianceTerritoryBuilding.h"
@@ -108,6 +110,35 @@ TEST(AllianceJourney, OnePlayerFoundsAnAllianceAnotherJoinsByTagAndTheFirstHelps
         ASSERT_TRUE(first.settle());
         shoot(first, std::string("alliance_") + tab);
     }
+
+    // The founder leaves by the page's own button; the member who stays is told that the alliance is now theirs.
+    journey.screen.tap("tab_overview");
+    ASSERT_TRUE(showsSoon(first, journey.screen, "leave_button"));
+    journey.screen.tap("leave_button");
+    ASSERT_TRUE(showsSoon(first, journey.screen, "leave"));
+    journey.screen.tap("leave");
+    ASSERT_TRUE(first.runUntil([] { return !AllianceController::GetInstance().hasAlliance(); }, kPatience));
+    second.activate();
+    ASSERT_TRUE(second.runUntil(
+        [] {
+            return AllianceController::GetInstance().getMemberRank() == AllianceRank::getMaxRank() &&
+                   std::ranges::any_of(Toasts::getToasts(), [](const Toast& toast) {
+                       return toast.unlocalized_title == "alliancecontroller_received_leadership_title";
+                   });
+        },
+        kPatience))
+        << "the heir's rank is " << AllianceController::GetInstance().getMemberRank();
+    const AllianceRank* leader = AllianceRank::Get(AllianceRank::getMaxRank());
+    ASSERT_NE(leader, nullptr);
+    EXPECT_TRUE(second.runUntil(
+        [&] {
+            return screen.isOpen("alliance.rml") &&
+                   screen.text("alliance_rank") ==
+                       localize("alliance_your_rank", {{"rank", localize(leader->getName())}});
+        },
+        kPatience))
+        << "the page still says " << screen.text("alliance_rank");
+    shoot(second, "alliance_received_leadership");
 }
 
 /// A place of the province as the sandbox lays it out: chunks of 16 by 16 tiles, three chunks to a row.

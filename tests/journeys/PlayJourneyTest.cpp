@@ -844,7 +844,7 @@ TEST_F(PlayJourney, TheWorldMapIsPlayedFromItsTiles) {
 }
 
 /// Info on a bot's city opens its owner's profile and Info on a creature the creature's own popup; Boosts on the
-/// player's own city opens the city's boosts, whose shield is raised from its items there.
+/// player's own city opens the city's boosts, whose shield is raised from its items there, and Enter opens the city.
 TEST_F(PlayJourney, TheWorldMapsInfoAndBoostsOpenWhatTheyName) {
     enterWorld();
     const Ref<WorldMapTile> bot = nearestTile(isBotCity);
@@ -876,10 +876,11 @@ TEST_F(PlayJourney, TheWorldMapsInfoAndBoostsOpenWhatTheyName) {
     screen.shoot("play_creature_info");
     leave("hero_pve_popup.rml");
 
-    tapOnMap(nearestTile([](const WorldMapTileData& tile) {
+    const auto ownCity = [](const WorldMapTileData& tile) {
         return WorldMapTileData::GetTileType(tile) == WorldMapTileData::Type::City &&
                tile.user_id() == User::current()->id();
-    }));
+    };
+    tapOnMap(nearestTile(ownCity));
     tapRadial("Boosts");
     ASSERT_TRUE(reaches("v_buff_main.rml"));
     const Ref<rml::Element> shield = boostRow(localize("buff_truce_name"));
@@ -901,6 +902,10 @@ TEST_F(PlayJourney, TheWorldMapsInfoAndBoostsOpenWhatTheyName) {
     screen.shoot("play_boosts_shield");
     leave("v_buff_main.rml");
     EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), "Field");
+    // Enter on the player's own city takes the player into it.
+    tapOnMap(nearestTile(ownCity));
+    tapRadial("Enter");
+    ASSERT_TRUE(client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }));
     expectSettled(screen);
 }
 

@@ -1,13 +1,25 @@
+#include "framework/data/GameFeatureProvince.h"
 #include "framework/data/User.h"
+#include "framework/scene/navigation/DocumentStack.h"
 #include "game/buildings/actions/BuildingActions.h"
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/city/City.h"
+#include "game/items/catalogue/FavorItem.h"
+#include "platform/app/ServerTime.h"
 #include "support/Journey.h"
 
+#include <fmt/core.h>
 #include <gtest/gtest.h>
 
 namespace veldrane {
 namespace {
+
+/// Starts the next level of a building of the city, as its page's upgrade does.
+void upgrade(const Ref<SyncedBuilding>& building) {
+    const BuildingContext context = BuildingUtils::GetCityBuildingContext(
+        {.uid = building->uid(), .slot_id = building->slot(), .building = building}, BuildingUtils::kUpgrade);
+    BuildingUtils::Upgrade(context, {}, BuildingUtils::GetDefaultUpgradeCallbacks(context));
+}
 
 TEST(HudJourney, ResourcesTickAndTheTimerBarFinishesAnUpgrade) {
     Journey journey;
@@ -19,14 +31,74 @@ TEST(HudJourney, ResourcesTickAndTheTimerBarFinishesAnUpgrade) {
     EXPECT_NE(screen.text("nav_cur_wood"), wood);
 
     const Ref<SyncedBuilding> stronghold = City::current()->getBuildingAtSlot(1);
-    const BuildingContext upgrade = BuildingUtils::GetCityBuildingContext(
-        {.uid = stronghold->uid(), .slot_id = 1, .building = stronghold}, BuildingUtils::kUpgrade);
-    BuildingUtils::Upgrade(upgrade, {}, BuildingUtils::GetDefaultUpgradeCallbacks(upgrade));
+    upgrade(stronghold);
     ASSERT_TRUE(journey.client.runUntil([&] { return !stronghold->_expected(); }));
     journey.client.frame();
     screen.tap("timer_button_1");
     ASSERT_TRUE(journey.client.runUntil([&] { return stronghold->getLevel() == 2; }));
     EXPECT_EQ(screen.text("timer_button_1"), "Start");
+
+    // Where the server offers a second builder, the bar keeps a place for it, locked until a crew is hired: while
+    // the player has none, a tap offers one for sale; with one, a second upgrade begun while the first runs offers
+    // it, and once it is used both builders work.
+    ASSERT_TRUE(journey.client.runUntil([&] { return screen.isOpen("build_stronghold_levelup_popup.rml"); }));
+    screen.tap("ok");
+    const std::int64_t user = User::current()->id();
+    journey.sandbox.setRecords(user,
+                               {{"GameFeatureCohort", {{"Global", {{"BuildQueueIconFeature", serverTime() - 1}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] { return GameFeatureProvince::isActive("BuildQueueIconFeature"); }));
+    const Ref<SyncedBuilding> farm = SyncedBuilding::GetFirstByUID("building_c_rural_farm");
+    const Ref<SyncedBuilding> wall = SyncedBuilding::GetFirstByUID("building_u_wall");
+    ASSERT_TRUE(farm && wall);
+    // The wall's level takes longest, so that it still stands in work when the second begins.
+    upgrade(wall);
+    ASSERT_TRUE(journey.client.runUntil([&] { return wall->isInProgress() && !wall->_expected(); }));
+    const double wallEnds = wall->ends().value_or(0);
+    ASSERT_FALSE(City::current()->secondBuildQueueActive());
+    const auto secondBuilder = [&] {
+        for (int row = 1; row <= 8; ++row)
+            if (screen.isVisible(fmt::format("timer_{}", row)) &&
+                screen.text(fmt::format("timer_{}/timer_text", row)) == "Second builder")
+                return row;
+        return 0;
+    };
+    ASSERT_TRUE(journey.client.runUntil([&] { return secondBuilder() > 0; })) << screen.text("timers");
+    const std::string button = fmt::format("timer_button_{}", secondBuilder());
+    EXPECT_EQ(screen.text(button), "Unlock");
+    screen.tap(button);
+    ASSERT_TRUE(journey.client.runUntil([&] { return screen.isOpen("v_single_item_popup.rml"); }))
+        << testing::PrintToString(screen.documents());
+    EXPECT_EQ(screen.text("title"), "A second crew");
+    EXPECT_EQ(screen.text("gold_btn"), "Get more");
+    EXPECT_FALSE(screen.isVisible("accept"));
+    journey.client.frames(3);
+    screen.shoot("second_builder_offer");
+    screen.tap("close_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !screen.isOpen("v_single_item_popup.rml"); }));
+
+    const int crew = FavorItem::GetByUID("pi_second_builder_1d")->id();
+    journey.sandbox.setRecords(user,
+                               {{"EmpireInventory", {{std::to_string(crew), {{"item_id", crew}, {"item_count", 1}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] { return FavorItem::GetByUID("pi_second_builder_1d")->getCount() == 1; }));
+    upgrade(farm);
+    ASSERT_TRUE(journey.client.runUntil([&] { return screen.isVisible("use_btn_pi_second_builder_1d"); }))
+        << "the full queue offers the crew that the player holds " << testing::PrintToString(screen.documents());
+    EXPECT_FALSE(farm->isInProgress());
+    screen.tap("use_btn_pi_second_builder_1d");
+    ASSERT_TRUE(journey.client.runUntil([] { return City::current()->secondBuildQueueActive(); }));
+    // The city's bar comes back with the second builder free.
+    closeAllNavDocuments();
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        for (const Ref<rml::Element>& row : screen.visibleWithClass("timer"))
+            if (const std::string text = row->GetInnerText();
+                text.find("Second builder") != std::string::npos && text.find("Start") != std::string::npos)
+                return true;
+        return false;
+    })) << screen.text("timers");
+    upgrade(farm);
+    ASSERT_TRUE(journey.client.runUntil([&] { return farm->isInProgress() && !farm->_expected(); }))
+        << "the second builder takes the farm";
+    EXPECT_LT(farm->starts().value_or(0), wallEnds) << "both builders work at once";
 }
 
 TEST(HudJourney, ANewMiniBlogPostIsShownOnceInTheCity) {

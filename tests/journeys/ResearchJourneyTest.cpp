@@ -1,14 +1,18 @@
+#include "framework/data/GameFeatureProvince.h"
 #include "framework/data/User.h"
 #include "framework/scene/SceneManager.h"
+#include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/widgets/Popup.h"
 #include "game/buildings/actions/BuildingActions.h"
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/city/City.h"
 #include "game/city/timers/CityTimerManager.h"
+#include "game/items/catalogue/FavorItem.h"
 #include "game/progression/nodepage/NodeProgressionSceneController.h"
 #include "game/research/EmpireResearch.h"
 #include "game/research/ResearchCityTimer.h"
 #include "game/research/scene/ResearchSceneController.h"
+#include "platform/app/ServerTime.h"
 #include "platform/gfx/Window.h"
 #include "support/Journey.h"
 
@@ -76,6 +80,43 @@ TEST(ResearchJourney, AStudyStartedFromTheDetailsRunsInTheTimerBarAndEndsWithIts
     EXPECT_FALSE(journey.screen.isOpen("research_details.rml"));
     EXPECT_EQ(EmpireResearch::GetLevel("research_t_forestry"), 0) << "the level runs until its end";
     EXPECT_FALSE(journey.screen.hasClass("research_timer_1", "hide")) << "the overlay's bar";
+
+    // Where the server sells a second research queue, the city's bar keeps a place for it beside the running study,
+    // locked until scholars are hired: a tap offers them for sale, or, once some are held, lists them for use.
+    const std::int64_t user = User::current()->id();
+    journey.sandbox.setRecords(
+        user, {{"GameFeatureCohort", {{"Global", {{"SecondResearchQueueFeature", serverTime() - 1}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return GameFeatureProvince::isActive("SecondResearchQueueFeature"); }));
+    researchScene()->forceClose();
+    ASSERT_TRUE(client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }));
+    const auto secondStudy = [&](std::string_view button) {
+        for (const Ref<rml::Element>& row : journey.screen.visibleWithClass("timer"))
+            if (const std::string text = row->GetInnerText();
+                text.find("Second research") != std::string::npos && text.find(button) != std::string::npos)
+                return row;
+        return Ref<rml::Element>();
+    };
+    ASSERT_TRUE(client.runUntil([&] { return bool(secondStudy("Unlock")); })) << journey.screen.text("timers");
+    journey.screen.tap(secondStudy("Unlock")->GetElementById("timer_label"));
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("v_single_item_popup.rml"); }));
+    EXPECT_EQ(journey.screen.text("title"), "Second Research Queue");
+    EXPECT_EQ(journey.screen.text("gold_btn"), "Get more");
+    journey.screen.tap("close_btn");
+    ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isOpen("v_single_item_popup.rml"); }));
+    const int scholars = FavorItem::GetByUID("pi_second_scholars_1d")->id();
+    journey.sandbox.setRecords(
+        user, {{"EmpireInventory", {{std::to_string(scholars), {{"item_id", scholars}, {"item_count", 1}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return FavorItem::GetByUID("pi_second_scholars_1d")->getCount() == 1; }));
+    journey.screen.tap(secondStudy("Unlock")->GetElementById("timer_label"));
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible("use_btn_pi_second_scholars_1d"); }))
+        << journey.screen.documents().size();
+    journey.screen.tap("use_btn_pi_second_scholars_1d");
+    ASSERT_TRUE(client.runUntil([] { return City::current()->secondResearchQueueActive(); }));
+    EXPECT_EQ(journey.sandbox.savedPlayer(user)["records"]["citybonus"]["1"]["research_queue"], 1);
+    closeAllNavDocuments();
+    ASSERT_TRUE(client.runUntil([&] { return bool(secondStudy("Start")); })) << journey.screen.text("timers");
+    City::current()->openAcademy("research_technology");
+    ASSERT_TRUE(client.runUntil([] { return researchScene() && researchScene()->getState() == STATE::OPENED; }));
 
     // While the level runs, its details offer the speed-ups in place of the start, and a research speed-up ends it.
     researchScene()->onClickResearchTopic("research_t_forestry");

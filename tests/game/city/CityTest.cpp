@@ -174,6 +174,8 @@ TEST_F(CityTest, OnlyOwnRegularResearchFillsTheQueue) {
 
 TEST_F(CityTest, ExplainsWhatIsClosed) {
     EXPECT_FALSE(city->inSpecialEvent(true));
+    // Without an item that opens the second research queue there is nothing to offer.
+    defineSheet("FavorItem", "[]");
     EXPECT_FALSE(City::UseResearchQueueItem());
     EXPECT_FALSE(screen.isOpen("error_popup.rml"));
     city->openAcademy();

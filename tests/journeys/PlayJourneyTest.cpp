@@ -64,6 +64,7 @@
 #include "game/world/scene/WorldSceneVariant.h"
 #include "game/world/tiles/EmpireTileExpansion.h"
 #include "game/world/tiles/TileConstants.h"
+#include "game/world/tiles/expansions/TileExpansionDelegates.h"
 #include "platform/app/ServerTime.h"
 #include "platform/gfx/Alert.h"
 #include "platform/gfx/Window.h"
@@ -1282,22 +1283,23 @@ TEST_F(PlayJourney, FreeTilesTakeALumberCampThatIsRaisedFromItsTileAndAnArmysCam
         return (to.x - from.x) * (to.x - from.x) + (to.y - from.y) * (to.y - from.y);
     };
     std::ranges::sort(candidates, {}, apart);
+    const std::vector<TileLocation> nearby = candidates;
     TileLocation fortPlace{};
     const auto fort = [&] { return built("te_watch_fort"); };
     const auto fortTile = [&] {
         const Ref<WorldMapTile> tile = tileAt(fortPlace);
         return tile && tile->objects.contains("expansion.renderBuilding") ? tile : Ref<WorldMapTile>();
     };
-    const auto tryFort = [&](const TileLocation& place, bool& taken) {
+    const auto tryBuild = [&](const std::string& uid, const TileLocation& place, bool& taken) {
         tapOnMap(tileAt(place));
         ASSERT_TRUE(reaches("v_world_tile_popup.rml"));
         press("expansion_btn");
         ASSERT_TRUE(reaches("build_list.rml"));
-        press("te_watch_fort");
+        press(uid);
         ASSERT_TRUE(reaches("build_new_building_page.rml"));
         tapWhenShown("upgrade_btn");
-        ASSERT_TRUE(client.runUntil([&] { return fort() || screen.isOpen("error_popup.rml"); }));
-        taken = bool(fort());
+        ASSERT_TRUE(client.runUntil([&] { return built(uid) || screen.isOpen("error_popup.rml"); }));
+        taken = bool(built(uid));
         if (!taken) {
             leave("error_popup.rml");
             for (const char* page : {"build_new_building_page.rml", "build_list.rml"})
@@ -1311,7 +1313,7 @@ TEST_F(PlayJourney, FreeTilesTakeALumberCampThatIsRaisedFromItsTileAndAnArmysCam
     const auto buildFort = [&] {
         for (std::size_t i = 0; i < std::min<std::size_t>(candidates.size(), 8); ++i) {
             bool taken = false;
-            ASSERT_NO_FATAL_FAILURE(tryFort(candidates[i], taken));
+            ASSERT_NO_FATAL_FAILURE(tryBuild("te_watch_fort", candidates[i], taken));
             if (!taken)
                 continue;
             fortPlace = candidates[i];
@@ -1356,6 +1358,33 @@ TEST_F(PlayJourney, FreeTilesTakeALumberCampThatIsRaisedFromItsTileAndAnArmysCam
     screen.shoot("play_expansion_guarded");
     tapOnMap(drawn());
     EXPECT_EQ(drawn()->tint, campTint);
+
+    // An obelisk stands on two by two tiles, and the map draws it from the tile that it was built on.
+    ASSERT_FALSE(WorldRadialMenu::IsMenuOpen()) << "the touch that ended the light closed the fort's menu";
+    std::optional<TileLocation> obeliskPlace;
+    for (const TileLocation& place : nearby) {
+        if (obeliskPlace || place == fortPlace || !tileAt(place) || !isEmpty(tileAt(place)->data))
+            continue;
+        bool taken = false;
+        ASSERT_NO_FATAL_FAILURE(tryBuild("te_obelisk", place, taken));
+        if (taken)
+            obeliskPlace = place;
+    }
+    ASSERT_TRUE(obeliskPlace) << "no free tile near the camp took the obelisk";
+    const auto obeliskTile = [&] {
+        const Ref<WorldMapTile> tile = tileAt(*obeliskPlace);
+        return tile && tile->objects.contains("expansion.renderBuilding") ? tile : Ref<WorldMapTile>();
+    };
+    ASSERT_TRUE(client.runUntil([&] { return bool(obeliskTile()); })) << "the map draws the obelisk going up";
+    EXPECT_EQ(obeliskTile()->delegate, &MonumentTileExpansionDelegate::GetInstance());
+    ASSERT_NO_FATAL_FAILURE(openAtWork(obeliskTile()));
+    press("speedup_btn");
+    ASSERT_TRUE(
+        client.runUntil([&] { return built("te_obelisk")->getLevel() == 1 && !built("te_obelisk")->inProgress(); }));
+    leave("build_upgrade_page.rml");
+    ASSERT_TRUE(client.runUntil([&] { return bool(obeliskTile()); }));
+    client.advance(1);
+    screen.shoot("play_expansion_obelisk");
     expectSettled(screen);
 }
 

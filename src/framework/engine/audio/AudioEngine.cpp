@@ -165,7 +165,7 @@ void AudioEngine::fadeChannelVolume(const Ref<audio::Playback>& channel, double 
 }
 
 bool AudioEngine::isSoundPlaying(const SoundEntry& entry) const {
-    for (const SoundDefinition& definition : entry.definitions()) {
+    for (const SoundDefinition& definition : MakeSoundDefinitionList(entry)) {
         for (const Ref<audio::Channel>& channel : getActiveSoundChannels(definition)) {
             if (channel->isPlaying())
                 return true;
@@ -176,7 +176,7 @@ bool AudioEngine::isSoundPlaying(const SoundEntry& entry) const {
 
 std::vector<Ref<audio::Channel>> AudioEngine::getActiveSoundChannels(const SoundEntry& entry) const {
     std::vector<Ref<audio::Channel>> channels;
-    for (const SoundDefinition& definition : entry.definitions()) {
+    for (const SoundDefinition& definition : MakeSoundDefinitionList(entry)) {
         const auto active = _activeSounds.find(definition.file);
         if (active != _activeSounds.end() && !active->second.empty())
             channels = active->second;

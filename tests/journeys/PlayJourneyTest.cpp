@@ -754,7 +754,10 @@ TEST_F(PlayJourney, TheWorldMapIsPlayedFromItsTiles) {
     EXPECT_FALSE(screen.isOpen("resource_tile_popup.rml"));
     press("max_btn");
     screen.shoot("play_gather");
-    // A nearby resource is a short march: the kingdom's time stands while the march is tapped on its way.
+    // A nearby resource is a short march: the kingdom's time stands while the march is tapped on its way. The scouts
+    // are home first: the client's reckoning of the time runs on between answers, so their way home would end on the
+    // client alone meanwhile, toast and all, and the next answer take the client's time back.
+    ASSERT_TRUE(client.runUntil([] { return !marching("scout"); })) << "the scouts' way home";
     journey.sandbox.holdClock();
     sendMarch();
     ASSERT_TRUE(client.runUntil([] { return marching("gather"); }));
@@ -782,7 +785,13 @@ TEST_F(PlayJourney, TheWorldMapIsPlayedFromItsTiles) {
         const Ref<WorldMapTile> centre = world->getCenterTile();
         return centre ? std::optional(centre->data.location()) : std::nullopt;
     };
+    // The player finds the march from its row in the list of marches, which has the map follow it, wherever the last
+    // action left the map.
     const auto fromMarchMenu = [&](std::string_view action) {
+        for (const Ref<rml::Element>& row : screen.find("march_list")->GetElementsByClassName("march_row"))
+            if (row->GetInnerText().find(localize("march_type_gather")) != std::string::npos)
+                screen.tap(row);
+        client.advance(0.5);
         tapMarch(client, isGather);
         client.advance(0.5);
         tapRadial(action);

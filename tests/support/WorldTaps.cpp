@@ -5,12 +5,16 @@
 #include "game/military/marches/map/MarchArmy.h"
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldScene.h"
+#include "platform/gfx/Window.h"
 #include "platform/input/Input.h"
+#include "platform/rml/Context.h"
+#include "platform/scenegraph/SceneDirector.h"
 #include "platform/scenegraph/graph/Layer.h"
 #include "platform/scenegraph/graph/SpriteNode.h"
 #include "platform/scenegraph/graph/TextNode.h"
 #include "support/TestClient.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -36,8 +40,16 @@ void tapAt(TestClient& client, const WorldScene& world, const scenegraph::Node& 
     client.frame();
 }
 
-/// A window point that hits the drawn troops of a wanted march: where the march stands, else the middle of what is
-/// drawn of it.
+/// Whether a page over the map, such as the map's own bars and list of marches, takes a tap at that window point.
+bool coveredByAPage(PointF windowPoint) {
+    const PointF pixels = gfx::Window::GetInstance().deviceToPixels(ZRGraphics::windowToDevice(windowPoint));
+    return std::ranges::any_of(
+        scenegraph::SceneDirector::GetInstance().getVisibleContexts(),
+        [&](const Ref<rml::Context>& context) { return bool(context->GetElementAtPoint(pixels)); });
+}
+
+/// A window point that hits the drawn troops of a wanted march and that no page covers: where the march stands, else
+/// the middle of what is drawn of it.
 std::optional<PointF> marchHit(const WorldScene& world, const std::function<bool(const WorldMapArmy&)>& wanted) {
     for (const Ref<WorldMapArmy>& army : world.armiesInView()) {
         if (!wanted(*army) || !army->march_army || !army->march_army->node())
@@ -48,7 +60,7 @@ std::optional<PointF> marchHit(const WorldScene& world, const std::function<bool
             continue;
         for (const PointF point : {node.getScreenPosition(*world.getCamera()),
                                    PointF{drawn->left() + drawn->size.w / 2, drawn->top() + drawn->size.h / 2}})
-            if (node.hitTest(*world.getCamera(), point))
+            if (node.hitTest(*world.getCamera(), point) && !coveredByAPage(point))
                 return point;
     }
     return std::nullopt;
@@ -82,7 +94,8 @@ void tapMarch(TestClient& client, const std::function<bool(const WorldMapArmy&)>
     ASSERT_TRUE(world) << "There is no world map to tap";
     client.awaitUnblockedScreen();
     std::optional<PointF> point;
-    ASSERT_TRUE(client.runUntil([&] { return bool(point = marchHit(*world, wanted)); })) << "No such march is drawn";
+    ASSERT_TRUE(client.runUntil([&] { return bool(point = marchHit(*world, wanted)); }))
+        << "No such march is drawn in the open";
     input::Input::GetInstance().tap(ZRGraphics::windowToDevice(*point));
     client.frame();
 }

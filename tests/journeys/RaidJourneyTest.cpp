@@ -2,7 +2,6 @@
 #include "game/military/marches/Army.h"
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldScene.h"
-#include "platform/app/ServerTime.h"
 #include "support/Journey.h"
 #include "support/Meetings.h"
 
@@ -32,10 +31,14 @@ TEST(RaidJourneyTest, OnePlayerRaidsTheOthersCityAndBothSeeWhatItCost) {
     ASSERT_TRUE(seesCityOnTheMap(second, firstCity, 1));
     ASSERT_TRUE(seesCityOnTheMap(first, secondCity, 2));
 
-    // The first player forms the raid and sends it, once the second is no longer under a new player's shield.
+    // The first player forms the raid and sends it, once the second is no longer under a new player's shield. The way
+    // there and the way home take two seconds each of the kingdom's time, less than a loaded machine may take to show
+    // the defender its side: the kingdom's time stands from the sending until the raiders are home, and moves only as
+    // the journey says.
     setNewPlayerShield(first.sandbox, 2, false);
     first.client.activate();
     const double raidersBefore = City::current()->countForUnit(1);
+    const double sentAt = first.sandbox.holdClock();
     const double sent = sendRaidFromTheFormation(first, secondCity);
     ASSERT_GT(sent, 0);
     ASSERT_TRUE(followsAMarch(first.client));
@@ -47,7 +50,7 @@ TEST(RaidJourneyTest, OnePlayerRaidsTheOthersCityAndBothSeeWhatItCost) {
 
     // It arrives and fights.
     first.client.activate();
-    first.sandbox.advanceClock(std::max(0.0, onlyArmy()->dest_time() - serverTime()) + 1);
+    const double landed = first.sandbox.advanceClock(std::max(0.0, onlyArmy()->dest_time() - sentAt) + 1);
     ASSERT_TRUE(first.client.runUntil([] { return onlyArmy() && onlyArmy()->isReturning(); }));
     const std::string outcome = onlyArmy()->text("outcome"_k);
     EXPECT_TRUE(Army::IsBattleOutcome(outcome)) << outcome;
@@ -67,8 +70,10 @@ TEST(RaidJourneyTest, OnePlayerRaidsTheOthersCityAndBothSeeWhatItCost) {
 
     // The raiders that are left come home, and the march is gone.
     first.client.activate();
-    first.sandbox.advanceClock(std::max(0.0, onlyArmy()->dest_time() - serverTime()) + 1);
+    ASSERT_TRUE(onlyArmy()) << "the raiders' march home";
+    first.sandbox.advanceClock(std::max(0.0, onlyArmy()->dest_time() - landed) + 1);
     ASSERT_TRUE(first.client.runUntil([] { return !onlyArmy(); }));
+    first.sandbox.holdClock(false);
     const double home = City::current()->countForUnit(1);
     EXPECT_GT(home, raidersBefore - sent);
     EXPECT_LE(home, raidersBefore);

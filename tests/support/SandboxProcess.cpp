@@ -212,8 +212,8 @@ double SandboxProcess::advanceClock(double seconds) {
     return _control("clock", {{"advance", seconds}})["time"].number();
 }
 
-void SandboxProcess::holdClock(bool hold) {
-    _control("clock", {{"hold", hold}});
+double SandboxProcess::holdClock(bool hold) {
+    return _control("clock", {{"hold", hold}})["time"].number();
 }
 
 void SandboxProcess::refuse(bool refusing) {

@@ -81,8 +81,8 @@ public:
     /// Returns the new server time.
     double advanceClock(double seconds);
     /// Stops the kingdom's time, so that only `advanceClock` moves it, for a test that compares two moments; or lets it
-    /// run on from where it stood. A restart lets it run.
-    void holdClock(bool hold = true);
+    /// run on from where it stood. A restart lets it run. Returns the kingdom's time.
+    double holdClock(bool hold = true);
     /// Cuts every connection and refuses new ones, or stops doing so.
     void refuse(bool refusing = true);
     void fail(const SandboxFault& fault);

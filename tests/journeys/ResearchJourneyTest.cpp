@@ -115,8 +115,30 @@ TEST(ResearchJourney, AStudyStartedFromTheDetailsRunsInTheTimerBarAndEndsWithIts
     EXPECT_EQ(journey.sandbox.savedPlayer(user)["records"]["citybonus"]["1"]["research_queue"], 1);
     closeAllNavDocuments();
     ASSERT_TRUE(client.runUntil([&] { return bool(secondStudy("Start")); })) << journey.screen.text("timers");
+
+    // The study is called off from its own row of the bar once the player confirms, and begun again from its details.
+    const auto studyCancel = [&] {
+        for (const Ref<rml::Element>& row : journey.screen.visibleWithClass("timer"))
+            if (const Ref<rml::Element> cancel = row->GetElementById("timer_cancel"); cancel && cancel->IsVisible())
+                return cancel;
+        return Ref<rml::Element>();
+    };
+    ASSERT_TRUE(studyCancel()) << journey.screen.text("timers");
+    journey.screen.tap(studyCancel());
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("build_popup_no_image.rml"); }));
+    EXPECT_EQ(journey.screen.text("message"), "Cancel this research? Half of its costs come back.");
+    journey.screen.tap("ok");
+    ASSERT_TRUE(client.runUntil([] { return !timerListed(kForestry); }));
+    EXPECT_EQ(EmpireResearch::GetLevel("research_t_forestry"), 0);
     City::current()->openAcademy("research_technology");
     ASSERT_TRUE(client.runUntil([] { return researchScene() && researchScene()->getState() == STATE::OPENED; }));
+    researchScene()->onClickResearchTopic("research_t_forestry");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("v_research_popup_v3.rml"); }));
+    journey.screen.tap("details_btn");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("research_details.rml"); }));
+    journey.screen.tap("research_btn");
+    ASSERT_TRUE(client.runUntil([] { return timerListed(kForestry); }));
+    ASSERT_TRUE(client.settle());
 
     // While the level runs, its details offer the speed-ups in place of the start, and a research speed-up ends it.
     researchScene()->onClickResearchTopic("research_t_forestry");

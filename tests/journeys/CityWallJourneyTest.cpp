@@ -39,10 +39,14 @@ TEST(CityWallJourney, ARaidSetsTheWallOnFireWhichThePlayerPutsOutRepairsAndMansA
     first.sandbox.setRecords(2, {{"city_unit", empty}});
     setNewPlayerShield(first.sandbox, 2, false);
     first.client.activate();
+    // The way there takes two seconds of the kingdom's time, less than a loaded machine may take to follow the march:
+    // the kingdom's time stands from the sending until the raid has landed.
+    const double sentAt = first.sandbox.holdClock();
     ASSERT_GT(sendRaidFromTheFormation(first, secondCity), 0);
     ASSERT_TRUE(followsAMarch(first.client));
-    first.sandbox.advanceClock(std::max(0.0, onlyArmy()->dest_time() - serverTime()) + 1);
+    first.sandbox.advanceClock(std::max(0.0, onlyArmy()->dest_time() - sentAt) + 1);
     ASSERT_TRUE(first.client.runUntil([] { return onlyArmy() && onlyArmy()->isReturning(); }, kPatience));
+    first.sandbox.holdClock(false);
     setNewPlayerShield(first.sandbox, 2, true);
 
     second.client.activate();

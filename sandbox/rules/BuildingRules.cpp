@@ -342,6 +342,20 @@ Value unlockPlot(Call& call) {
     return {};
 }
 
+/// A player's city stands the content's gift building, where the secret gift and the kingdom's gift are collected,
+/// on the plot that builds it. Bots collect no gifts.
+void placeGiftBuilding(Call& call) {
+    const Value uid = call.content.sheet("CitySheetConstants")["GIFT_BUILDING"];
+    if (call.player.isBot() || !uid.isText())
+        return;
+    for (const Value& slot : call.content.sheet("BuildingSlot").items()) {
+        if (slot["auto_build_uid"] == uid) {
+            place(call, slot["id"].integer(), call.row("Building", "uid", uid));
+            return;
+        }
+    }
+}
+
 void placeFirstBuildings(Call& call) {
     // The server also runs on content that has no game in it.
     if (call.content.sheet("Building").empty())
@@ -350,6 +364,7 @@ void placeFirstBuildings(Call& call) {
         call.player.set("GameFeatureCohort", "Global", {{feature, call.now}});
     for (const auto& [slot, uid] : kStartingBuildings)
         place(call, slot, call.row("Building", "uid", uid));
+    placeGiftBuilding(call);
     call.player.set("FreeformBuildingSlotIndex", kCityKey, {{"client_slot_start", 1000}});
 }
 

@@ -154,6 +154,19 @@ void announceGlobalGift(Call& call, Value& answer) {
     (void)answer;
 }
 
+/// Each gift is announced again on the player's first call after its window opens, so that a player who stays in the
+/// game hears of the gifts that open meanwhile, and of one whose announcement at the login the game missed.
+void announceOpenedGlobalGift(Call& call) {
+    if (call.player.isBot())
+        return;
+    const Value gift = currentGlobalGift(call);
+    if (!gift.isPresent() || call.now < gift["starts"].number() ||
+        call.player.notes()["globalgift_announced"].integer() == gift["globalgift_id"].integer())
+        return;
+    call.player.notes().set("globalgift_announced", gift["globalgift_id"]);
+    call.player.pushEvent("EVENT_GLOBAL_GIFT_READY", globalGiftPayload(call));
+}
+
 // The gift package: its record comes with the first opening, and a player without one may open it.
 
 Value openGiftPackage(Call& call) {
@@ -176,6 +189,7 @@ Value openGiftPackage(Call& call) {
 
 void addGiftRules(Rules& rules) {
     rules.onLogin.push_back(announceGlobalGift);
+    rules.onTick.push_back(announceOpenedGlobalGift);
     rules.actions["gift/get_active_secret_gift"] = getActiveSecretGift;
     rules.actions["gift/collect_secret_gift"] = collectSecretGift;
     rules.actions["gift/open_gift_package"] = openGiftPackage;

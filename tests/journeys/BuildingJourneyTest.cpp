@@ -1,4 +1,6 @@
+#include "framework/net/NetController.h"
 #include "framework/ui/widgets/Popup.h"
+#include "framework/ui/widgets/Toasts.h"
 #include "game/buildings/actions/BuildingActions.h"
 #include "game/buildings/actions/DynamicBuilding.h"
 #include "game/buildings/model/BuildingSlot.h"
@@ -7,13 +9,23 @@
 #include "game/buildings/screens/CityBuildingViewModel.h"
 #include "game/city/City.h"
 #include "game/cityscene/CityScene.h"
+#include "game/cityscene/buildings/RenderGiftBuilding.h"
 #include "game/items/catalogue/FavorItem.h"
+#include "game/quests/gifts/GlobalGiftController.h"
+#include "game/quests/gifts/SecretGiftController.h"
+#include "platform/app/ServerTime.h"
 #include "support/Journey.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace veldrane {
 namespace {
+
+constexpr int kGiftShrineSlot = 34;
+/// The sandbox's first secret gift is ready this long after the player's start.
+constexpr double kSecretGiftDelay = 120;
 
 Ref<SyncedBuilding> at(int slot) {
     return City::current()->getBuildingAtSlot(slot);
@@ -101,7 +113,29 @@ TEST(BuildingJourney, ABuildingIsBoughtOutrightMovedAndDemolished) {
     EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), "City");
 }
 
-TEST(BuildingJourney, ANewPlayersCemeteryOpensTheGraveyard) {
+Ref<RenderGiftBuilding> giftShrine() {
+    const Ref<CityScene> scene = CityScene::GetInstance();
+    return scene ? scene->getRenderSlotById(kGiftShrineSlot).as<RenderGiftBuilding>() : nullptr;
+}
+
+/// Taps the gift shrine, and closes the chest that it opens. Returns what the chest listed.
+std::string collectFromTheShrine(Journey& journey) {
+    CityScene::GetInstance()->clickTarget(kGiftShrineSlot);
+    if (!journey.client.runUntil([&] { return journey.screen.isVisible("ok_button"); }))
+        return {};
+    journey.client.frames(3);
+    const std::string listed = journey.screen.text("rewards");
+    journey.screen.shoot("gift_shrine_chest");
+    journey.screen.tap("ok_button");
+    return listed;
+}
+
+bool toasted(std::string_view title) {
+    return std::ranges::any_of(Toasts::getToasts(),
+                               [title](const Toast& toast) { return toast.unlocalized_title == title; });
+}
+
+TEST(BuildingJourney, ANewPlayersCemeteryOpensTheGraveyardAndItsShrineHandsOutTheGifts) {
     Journey journey;
     ASSERT_TRUE(journey.reachGame());
     TestClient& client = journey.client;
@@ -111,6 +145,58 @@ TEST(BuildingJourney, ANewPlayersCemeteryOpensTheGraveyard) {
     CityScene::GetInstance()->clickTarget(4);
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible("graveyard_desc"); }));
     EXPECT_FALSE(journey.screen.isVisible("more_heroes"));
+    journey.screen.tap("nav_back_btn");
+    ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isVisible("graveyard_desc"); }));
+
+    // The shrine stands from the start. The first secret gift is ready two minutes after it, and the kingdom's gift
+    // some minutes after the login, by the player: until then a tap on the shrine opens nothing.
+    ASSERT_TRUE(client.runUntil([] { return giftShrine() && at(kGiftShrineSlot); }));
+    EXPECT_EQ(at(kGiftShrineSlot)->uid(), "building_u_gift_shrine");
+    CityScene::GetInstance()->clickTarget(kGiftShrineSlot);
+    client.advance(1);
+    EXPECT_FALSE(journey.screen.isVisible("ok_button"));
+    const double speedups = FavorItem::GetByUID("pi_speedup_5m")->getCount();
+    const double quarterHours = FavorItem::GetByUID("pi_speedup_15m")->getCount();
+
+    // The kingdom's clock goes on past both; the client takes the new time from its next answer, which also brings
+    // the kingdom's gift, and its own clock follows to the secret gift's time.
+    journey.sandbox.advanceClock(GlobalGiftController::kStartMaxDelay + 60);
+    bool answered = false;
+    NetController::GetInstance().netRequest({.controller = "gift",
+                                             .action = "get_active_secret_gift",
+                                             .callback = [&](const Value&) { answered = true; },
+                                             ._noqueue = true});
+    ASSERT_TRUE(client.runUntil([&] { return answered; }));
+    ASSERT_TRUE(client.runUntil([] {
+        return GlobalGiftController::getInstance().getStatus() != GlobalGiftController::Status::None;
+    })) << "the kingdom's gift was announced";
+    client.skip(kSecretGiftDelay + 5);
+    ASSERT_TRUE(client.runUntil([] {
+        const std::optional<SecretGift> secret = SecretGiftController::GetInstance().getActiveSecretGift();
+        return secret && secret->completion_time <= serverTime() &&
+               GlobalGiftController::getInstance().getStatus() == GlobalGiftController::Status::Active;
+    }));
+    CityScene::GetInstance()->warpCameraToSlot(kGiftShrineSlot);
+    client.frames(3);
+    journey.screen.shoot("gift_shrine_ready");
+
+    // A tap takes the secret gift first, whose toast waits for the chest to close.
+    EXPECT_EQ(collectFromTheShrine(journey), "5 Minute Speed-Up x1");
+    ASSERT_TRUE(client.runUntil([] { return toasted("secretgift_toast_title"); }));
+    ASSERT_TRUE(client.runUntil([&] { return FavorItem::GetByUID("pi_speedup_5m")->getCount() == speedups + 1; }));
+    ASSERT_TRUE(client.runUntil([] {
+        const std::optional<SecretGift> next = SecretGiftController::GetInstance().getActiveSecretGift();
+        return next && next->completion_time > serverTime();
+    })) << "the next one comes ten minutes on";
+
+    // The next tap takes the kingdom's gift, which each player takes once.
+    ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isVisible("ok_button"); }));
+    EXPECT_EQ(collectFromTheShrine(journey), "15 Minute Speed-Up x1");
+    ASSERT_TRUE(client.runUntil([] { return toasted("globalgift_toast_title"); }));
+    ASSERT_TRUE(client.runUntil([&] { return FavorItem::GetByUID("pi_speedup_15m")->getCount() == quarterHours + 1; }));
+    EXPECT_TRUE(client.runUntil([] {
+        return GlobalGiftController::getInstance().getStatus() == GlobalGiftController::Status::None;
+    })) << "the gift is off the offer";
 }
 
 } // namespace

@@ -36,6 +36,15 @@ protected:
         return amount;
     }
     double items(int itemId) { return records("EmpireInventory")[Key(std::to_string(itemId))]["item_count"].number(); }
+    /// How many announcements of the global gift an ordinary call of the player carries.
+    int giftAnnouncements() {
+        const Value messages = server->call("city/has_defensive_reinforcement", {{"_session", session}});
+        int found = 0;
+        for (std::size_t i = 1; i < messages.size(); ++i)
+            found +=
+                messages.at(i)["type"] == "event" && messages.at(i)["content"]["name"] == "EVENT_GLOBAL_GIFT_READY";
+        return found;
+    }
     void later(double seconds) {
         server->advanceClock(seconds);
         EXPECT_EQ(call("city/has_defensive_reinforcement"), "");
@@ -139,7 +148,10 @@ TEST_F(QuestRules, AGlobalGiftIsRedeemedOnceInItsWindow) {
     const std::string payload = synced["globalgift"].text();
     EXPECT_NE(payload.find("globalgift_id"), std::string::npos);
     EXPECT_EQ(call("globalgift/redeem", {{"globalgift_id", 1}}), "globalgift_not_active");
-    later(31);
+    EXPECT_EQ(giftAnnouncements(), 0) << "not before its window opens";
+    server->advanceClock(31);
+    EXPECT_EQ(giftAnnouncements(), 1) << "the first call in its window announces it";
+    EXPECT_EQ(server->savedPlayer(userId)["notes"]["globalgift_announced"], 1) << "and only once";
     EXPECT_EQ(answer("globalgift/redeem", {{"globalgift_id", 1}})["data"]["reward"].text(), "pi_speedup_15m");
     EXPECT_EQ(call("globalgift/redeem", {{"globalgift_id", 1}}), "globalgift_already_opened");
 }

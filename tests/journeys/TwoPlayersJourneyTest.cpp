@@ -306,6 +306,10 @@ TEST(TwoPlayersJourney, TheyMeetJoinChatWriteHelpAndOneRaidsTheOtherAndEachSeesT
     ASSERT_GT(defendersBefore, 0);
     ASSERT_TRUE(seesCityOnTheMap(second.journey, first.home, first.id));
     ASSERT_TRUE(seesCityOnTheMap(first.journey, second.home, second.id));
+    // The ways there and home take seconds of the kingdom's time, some eight the way home, less than a loaded machine
+    // may take to show the defender the march and to read both reports: the kingdom's time stands from the sending
+    // until the raiders are home, so that the raid lands and they come home when the journey says.
+    const double sentAt = sandbox.holdClock();
     ASSERT_GT(sendRaidFromTheFormation(first.journey, second.home), 0);
     ASSERT_TRUE(followsAMarch(first.client()));
     second.activate();
@@ -316,10 +320,7 @@ TEST(TwoPlayersJourney, TheyMeetJoinChatWriteHelpAndOneRaidsTheOtherAndEachSeesT
     first.activate();
     const auto march = [] { return Army::GetAll().empty() ? nullptr : Army::GetAll().front(); };
     ASSERT_TRUE(first.client().runUntil([&] { return march() != nullptr; }, kPatience)) << "the raiders' march";
-    // The way home takes some eight seconds of the kingdom's time, less than a loaded machine takes to read both
-    // reports: the kingdom's time stands until the raiders are home, so that they come home when the journey says.
-    sandbox.holdClock();
-    const double landed = sandbox.advanceClock(std::max(0.0, march()->dest_time() - serverTime()) + 1);
+    const double landed = sandbox.advanceClock(std::max(0.0, march()->dest_time() - sentAt) + 1);
     ASSERT_TRUE(first.client().runUntil([&] { return march() && march()->isReturning(); }, kPatience));
     second.activate();
     ASSERT_TRUE(

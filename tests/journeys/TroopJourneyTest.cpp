@@ -1,5 +1,6 @@
 #include "framework/data/User.h"
 #include "framework/net/NetController.h"
+#include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/widgets/Popup.h"
 #include "framework/ui/widgets/Toasts.h"
 #include "game/buildings/actions/BuildingActions.h"
@@ -33,6 +34,26 @@ std::size_t trainingToasts() {
     for (const Toast& toast : Toasts::getToasts())
         count += toast.unlocalized_title == "toasts_training_complete_title";
     return count;
+}
+
+/// The cancel of the one running order that the city's timer bar lists; empty unless exactly one shows.
+Ref<rml::Element> barCancel(Screen& screen) {
+    std::vector<Ref<rml::Element>> shown;
+    for (const Ref<rml::Element>& row : screen.visibleWithClass("timer"))
+        if (const Ref<rml::Element> cancel = row->GetElementById("timer_cancel"); cancel && cancel->IsVisible())
+            shown.push_back(cancel);
+    return shown.size() == 1 ? shown.front() : nullptr;
+}
+
+/// Closes every page, then calls the running order off from its row of the timer bar once the player confirms.
+void cancelFromBar(TestClient& client, Screen& screen, std::string_view message) {
+    Popup::CloseAll();
+    closeAllNavDocuments();
+    ASSERT_TRUE(client.runUntil([&] { return bool(barCancel(screen)); })) << screen.text("timers");
+    screen.tap(barCancel(screen));
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("build_popup_no_image.rml"); }));
+    EXPECT_EQ(screen.text("message"), message);
+    screen.tap("ok");
 }
 
 Ref<SyncedTraining> running() {
@@ -117,7 +138,17 @@ TEST(TroopJourney, TroopsTrainAndCancelAgainstTheSandbox) {
     ASSERT_TRUE(client.runUntil([] { return idle(kSwordsman) == 68; }));
     EXPECT_TRUE(client.runUntil([&] { return User::current()->favor() < gold; })) << "the gold is paid";
     EXPECT_FALSE(running()) << "nothing waits";
-    Popup::CloseAll();
+
+    // An order is called off from its row of the city's timer bar as well, with no page open.
+    ASSERT_TRUE(order("2"));
+    ASSERT_TRUE(client.settle());
+    ASSERT_NO_FATAL_FAILURE(cancelFromBar(
+        client, screen, "The troops in training will not join, and only part of the resources comes back."));
+    ASSERT_TRUE(client.runUntil([] { return !running(); }));
+    ASSERT_TRUE(client.settle());
+    journey.sandbox.advanceClock(600);
+    ASSERT_TRUE(client.settle());
+    EXPECT_EQ(idle(kSwordsman), 68) << "the cancelled two never come";
 
     // The hospital's slider chooses ten of the wounded; their healing, cancelled once the player confirms, leaves
     // them wounded.
@@ -141,6 +172,20 @@ TEST(TroopJourney, TroopsTrainAndCancelAgainstTheSandbox) {
     ASSERT_TRUE(client.runUntil([] { return !City::current()->getHealInProgress(); }));
     ASSERT_TRUE(client.settle());
     EXPECT_EQ(City::current()->countForInjuredUnit(kSwordsman), wounded) << "the cancelled ten are wounded again";
+
+    // A healing is called off from the timer bar too.
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("heal_btn"); }));
+    screen.find("heal_slider_1")->SetValue("6");
+    screen.find("heal_slider_1")->DispatchEvent("change");
+    client.frame();
+    screen.tap("heal_btn");
+    ASSERT_TRUE(client.runUntil([] { return bool(City::current()->getHealInProgress()); }));
+    ASSERT_TRUE(client.settle());
+    ASSERT_NO_FATAL_FAILURE(cancelFromBar(
+        client, screen, "The troops go back to the hospital's beds, and only part of the resources comes back."));
+    ASSERT_TRUE(client.runUntil([] { return !City::current()->getHealInProgress(); }));
+    ASSERT_TRUE(client.settle());
+    EXPECT_EQ(City::current()->countForInjuredUnit(kSwordsman), wounded) << "the cancelled six are wounded again";
     Popup::CloseAll();
 }
 

@@ -3,6 +3,7 @@
 #include "game/social/chat/AllianceLoyaltyChatUtils.h"
 #include "game/social/chat/screens/ChatScene.h"
 #include "platform/app/ServerTime.h"
+#include "platform/diagnostics/HeapProbe.h"
 #include "platform/gfx/Window.h"
 #include "support/PlainPlayer.h"
 #include "support/Records.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -74,6 +76,33 @@ TEST_F(LoyaltyOverlayTest, TheOverlayAndTheHintFollowTheDailyCountAndTheInput) {
     syncRecord("EmpireActionCount", "1", {{"actions_done", 1}, {"last_action_time", serverTime()}});
     EXPECT_FALSE(AllianceLoyaltyChatUtils::CanIncreaseLoyaltyChatStash()) << "the day's message has counted";
     EXPECT_NEAR(AllianceLoyaltyChatUtils::GetTimeTillReset(), 86400 - 100, 2);
+}
+
+TEST_F(LoyaltyOverlayTest, EachVisitToTheAllianceTabFreesTheOverlayOfTheLastOne) {
+    const auto overlaysAlive = [] {
+        const std::vector<std::string> unloaded = platform::HeapProbe::GetInstance().getUnloadedDocuments();
+        return std::ranges::count_if(
+            unloaded, [](const std::string& name) { return name.ends_with("v_loyalty_chat_overlay.rml"); });
+    };
+    const long before = overlaysAlive();
+    for (int visit = 0; visit < 5; ++visit) {
+        AllianceLoyaltyChatUtils::AttachToAllianceTab();
+        client.frames(2);
+        ASSERT_TRUE(screen.isOpen("v_loyalty_chat_overlay.rml")) << "visit " << visit;
+        // Another tab's page takes the alliance room's place, and the overlay closes with it.
+        scene->pushRootDocument("chat_noalliance.rml");
+        client.frames(2);
+        EXPECT_FALSE(screen.isOpen("v_loyalty_chat_overlay.rml")) << "visit " << visit;
+    }
+    EXPECT_EQ(overlaysAlive(), before) << "a closed overlay is still held";
+
+    AllianceLoyaltyChatUtils::AttachToAllianceTab();
+    client.frames(2);
+    scene->raiseBars();
+    scene->closeNavScene();
+    client.frames(2);
+    EXPECT_FALSE(screen.isOpen("v_loyalty_chat_overlay.rml")) << "leaving the chat closes the overlay";
+    EXPECT_EQ(overlaysAlive(), before);
 }
 
 TEST_F(LoyaltyOverlayTest, WithoutTheDailyCountNothingCountsAndTheResetIsFarAway) {

@@ -90,8 +90,8 @@ void ChatScene::raiseBars() {
         chat_input->PullToFront();
     if (top_chat_bar)
         top_chat_bar->PullToFront();
-    for (const Ref<rml::Document>& floating : _floating)
-        if (floating)
+    for (const Weak<rml::Document>& weak : _floating)
+        if (const Ref<rml::Document> floating = weak.lock(); floating && !floating->IsUnloaded())
             floating->PullToFront();
 }
 
@@ -171,14 +171,15 @@ Ref<rml::Document> ChatScene::loadFloatingDocument(std::string_view name, Value 
     const Ref<rml::Document> document = loadDocument(name, std::move(params));
     if (document) {
         document->Show();
-        _floating.push_back(document);
+        std::erase_if(_floating, [](const Weak<rml::Document>& floating) { return floating.expired(); });
+        _floating.emplace_back(document);
     }
     return document;
 }
 
 void ChatScene::closeNavScene() {
-    for (const Ref<rml::Document>& floating : _floating)
-        if (floating)
+    for (const Weak<rml::Document>& weak : _floating)
+        if (const Ref<rml::Document> floating = weak.lock(); floating && !floating->IsUnloaded())
             floating->Close();
     _floating.clear();
     cleanupScene();

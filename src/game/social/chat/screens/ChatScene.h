@@ -64,7 +64,8 @@ protected:
 private:
     Ref<rml::Element> inputField() const;
 
-    std::vector<Ref<rml::Document>> _floating;
+    // Not owned: a floating document that closes goes with its context, as the page beneath it changes.
+    std::vector<Weak<rml::Document>> _floating;
 };
 
 } // namespace veldrane

@@ -70,11 +70,13 @@ struct EventsBench {
     TestClient client{{.game = true}};
 };
 
+// The two stores sit on clients of their own, so that their batches can be taken in turn: a stretch of other work on
+// the machine then falls on both alike rather than on whichever was timed second.
 const Figure hudRefresh("events.hud", 12, [] {
-    EventsBench bench;
-    bench.store(20);
-    const double few = secondsPerCall([] { GameEvents::showEventIcons(); });
-    bench.store(200);
+    EventsBench few;
+    few.store(20);
+    EventsBench many;
+    many.store(200);
     GameEvents::getActiveEvents();
     const std::size_t before = g_allocations.load();
     for (int call = 0; call < 100; ++call)
@@ -82,8 +84,15 @@ const Figure hudRefresh("events.hud", 12, [] {
     // An allocation in the look-up itself fails the figure.
     if (g_allocations.load() != before)
         return std::numeric_limits<double>::infinity();
-    const double many = secondsPerCall([] { GameEvents::showEventIcons(); });
-    return many / few;
+    return ratio(
+        [&] {
+            many.client.activate();
+            GameEvents::showEventIcons();
+        },
+        [&] {
+            few.client.activate();
+            GameEvents::showEventIcons();
+        });
 });
 
 struct LeaderboardBench {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <fmt/core.h>
+#include <limits>
 
 namespace veldrane::bench {
 namespace {
@@ -40,32 +41,62 @@ double secondsPerSkillUpdate(int skills) {
     });
 }
 
-/// The longest frame while the graph re-checks every node, over as many frames for each size: re-checks of a small
-/// graph are repeated until they have run as many frames as one of the largest, since the longest of many frames is
-/// longer than that of a few, whatever each one does. The least of several such samples is kept, as a busy machine
-/// lengthens one frame of a sample and not the same one of the next.
-double longestRecheckFrame(int skills) {
+/// A client whose hero has a graph of that many skills.
+class Recheck {
+public:
+    explicit Recheck(int skills) : _graph(graphOf(skills)) {}
+
+    /// The processor time of the next frame of the graph's re-check of every node, the next re-check starting as one
+    /// ends.
+    double frame() {
+        _client.activate();
+        if (!_graph->isRechecking())
+            _graph->checkAllNextLevel();
+        const double start = processorTime();
+        _client.frame();
+        return processorTime() - start;
+    }
+
+private:
+    TestClient _client{{.game = true}};
+    Ref<SkillGraph> _graph;
+};
+
+/// The longest re-check frame of a graph of `large` skills over that of one of `small`, over as many frames for each:
+/// re-checks of the small graph are repeated until they have run as many frames as the large one, since the longest
+/// of many frames is longer than that of a few, whatever each one does. The two clients take their frames in turn, so
+/// that a stretch of other work on the machine falls on both alike; the least longest frame of each side over several
+/// samples, on new clients each round, is kept, as a busy machine lengthens one frame of a sample and not the same one
+/// of the next.
+double recheckRatio(int large, int small) {
+    constexpr int kRounds = 4;
+    constexpr int kSamples = 9;
     constexpr int kFrames = 2000;
-    TestClient client({.game = true});
-    const Ref<SkillGraph> graph = graphOf(skills);
-    return bestOf(
-        [&] {
-            double longest = 0;
-            for (int frames = 0; frames < kFrames;) {
-                graph->checkAllNextLevel();
-                for (; graph->isRechecking(); ++frames) {
-                    const double start = processorTime();
-                    client.frame();
-                    longest = std::max(longest, processorTime() - start);
-                }
+    double bestLarge = std::numeric_limits<double>::infinity();
+    double bestSmall = bestLarge;
+    for (int round = 0; round < kRounds; ++round) {
+        Recheck many(large);
+        Recheck few(small);
+        for (int sample = 0; sample < kSamples; ++sample) {
+            double longestLarge = 0;
+            double longestSmall = 0;
+            for (int frame = 0; frame < kFrames; ++frame) {
+                // Each side goes first in every other frame, so that neither always runs in the other's wake.
+                const bool largeFirst = frame % 2 == 0;
+                const double first = largeFirst ? many.frame() : few.frame();
+                const double second = largeFirst ? few.frame() : many.frame();
+                longestLarge = std::max(longestLarge, largeFirst ? first : second);
+                longestSmall = std::max(longestSmall, largeFirst ? second : first);
             }
-            return longest;
-        },
-        9);
+            bestLarge = std::min(bestLarge, longestLarge);
+            bestSmall = std::min(bestSmall, longestSmall);
+        }
+    }
+    return bestLarge / bestSmall;
 }
 
 const Figure update("skills.update", 1.5, [] { return sizeRatio(secondsPerSkillUpdate, 2000, 50); });
-const Figure recheck("heroes.recheck", 1.5, [] { return sizeRatio(longestRecheckFrame, 2000, 50); });
+const Figure recheck("heroes.recheck", 1.5, [] { return recheckRatio(2000, 50); });
 
 } // namespace
 } // namespace veldrane::bench

@@ -18,7 +18,9 @@
 namespace veldrane::bench {
 namespace {
 
-constexpr int kRuns = 5;
+// A start's processor time varies by a fifth from one start to the next, against the figure's limit of a twentieth, so
+// the least of each side is taken over many starts.
+constexpr int kRuns = 20;
 constexpr int kCommands = 256;
 constexpr double kPatience = 60;
 constexpr useconds_t kPollMicroseconds = 2'000;

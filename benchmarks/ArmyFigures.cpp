@@ -36,7 +36,9 @@ double secondsPerArmyUpdated(int armies) {
     return secondsPerCall([&] { SyncedRegistry::GetInstance().apply(answers[turn++ % 2]); }) / armies;
 }
 
-const Figure update("armies.update", 1.5, [] { return sizeRatio(secondsPerArmyUpdated, 1000, 10); });
+// A thousand marches do not fit in a core's own cache, so the larger side slows whenever other work on the machine
+// crowds the shared one, and the smaller does not: the least of many rounds is the figure.
+const Figure update("armies.update", 1.5, [] { return sizeRatio(secondsPerArmyUpdated, 1000, 10, 12); });
 
 } // namespace
 } // namespace veldrane::bench

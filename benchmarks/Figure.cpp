@@ -13,7 +13,6 @@ namespace {
 // Many short batches rather than a few long ones: on a busy machine a short batch is more often left to run
 // whole, and the fastest batch is the figure.
 constexpr int kBatches = 25;
-constexpr int kSizeRounds = 4;
 constexpr double kShortestBatch = 0.006;
 
 struct Measurement {
@@ -86,10 +85,10 @@ double unitRatio(FunctionRef<void()> large, double largeUnits, FunctionRef<void(
     return ratio(large, small) * smallUnits / largeUnits;
 }
 
-double sizeRatio(FunctionRef<double(int size)> measure, int large, int small) {
+double sizeRatio(FunctionRef<double(int size)> measure, int large, int small, int rounds) {
     double bestLarge = std::numeric_limits<double>::infinity();
     double bestSmall = bestLarge;
-    for (int round = 0; round < kSizeRounds; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         if (round % 2) {
             bestSmall = std::min(bestSmall, measure(small));
             bestLarge = std::min(bestLarge, measure(large));
@@ -101,8 +100,8 @@ double sizeRatio(FunctionRef<double(int size)> measure, int large, int small) {
     return bestLarge / bestSmall;
 }
 
-double sizeRatio(double (*measure)(int size), int large, int small) {
-    return sizeRatio([measure](int size) { return measure(size); }, large, small);
+double sizeRatio(double (*measure)(int size), int large, int small, int rounds) {
+    return sizeRatio([measure](int size) { return measure(size); }, large, small, rounds);
 }
 
 double bestOf(FunctionRef<double()> measure, int runs) {

@@ -26,10 +26,10 @@ double ratio(FunctionRef<void()> work, FunctionRef<void()> floor);
 /// `largeUnits` than among `smallUnits`.
 double unitRatio(FunctionRef<void()> large, double largeUnits, FunctionRef<void()> small, double smallUnits);
 
-/// `measure(large) / measure(small)`, the two taken in turn over several rounds and the least of each kept, so that a
+/// `measure(large) / measure(small)`, the two taken in turn over that many rounds and the least of each kept, so that a
 /// stretch of other work on the machine falls on both sides alike rather than on whichever ran then.
-double sizeRatio(FunctionRef<double(int size)> measure, int large, int small);
-double sizeRatio(double (*measure)(int size), int large, int small);
+double sizeRatio(FunctionRef<double(int size)> measure, int large, int small, int rounds = 4);
+double sizeRatio(double (*measure)(int size), int large, int small, int rounds = 4);
 
 /// The least of several runs of `measure`.
 double bestOf(FunctionRef<double()> measure, int runs = 3);

@@ -141,6 +141,35 @@ TEST_F(DungeonJourney, TheMoveViewCountsTheRefillAndStopsInARunAndWhenFull) {
     client.frames(3);
     EXPECT_EQ(journey.screen.text("move_text"), inRun) << "a run holds the pool still";
     EXPECT_FALSE(journey.screen.isVisible("timer_text"));
+
+    // Leaving from the building's page asks first; a cancel keeps the run, a confirmation ends it with its summary.
+    journey.screen.tap("leave_btn");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("dungeon_confirm_popup.rml"); }, kPatience));
+    EXPECT_EQ(journey.screen.text("title"), "Leave the dungeon");
+    EXPECT_EQ(journey.screen.text("description"), "Leave the dungeon now? The run ends and what you found is kept.");
+    EXPECT_EQ(journey.screen.text("ok_button"), "Leave");
+    client.frames(3);
+    shoot("dungeon_leave_confirm");
+    journey.screen.tap("cancel_button");
+    ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isOpen("dungeon_confirm_popup.rml"); }, kPatience));
+    EXPECT_TRUE(record()->isInDungeon()) << "a cancel sends nothing";
+    EXPECT_EQ(std::ranges::count(journey.sandbox.requests(), "dungeon/leave_dungeon"), 0);
+
+    journey.screen.tap("leave_btn");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("dungeon_confirm_popup.rml"); }, kPatience));
+    journey.screen.tap("ok_button");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("dungeon_victory_defeat_popup.rml"); }, kPatience));
+    EXPECT_EQ(journey.screen.text("title"), "You left the dungeon");
+    EXPECT_EQ(journey.screen.text("floor_value"), "1");
+    EXPECT_EQ(std::ranges::count(journey.sandbox.requests(), "dungeon/leave_dungeon"), 1);
+    EXPECT_FALSE(record()->isLeavingDungeon());
+    client.frames(3);
+    shoot("dungeon_left");
+    journey.screen.tap("ok_button");
+    ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isVisible("run_panel"); }, kPatience))
+        << "the run is over";
+    EXPECT_FALSE(record()->isInDungeon());
+    EXPECT_FALSE(journey.screen.isOpen("dungeon_victory_defeat_popup.rml"));
 }
 
 TEST_F(DungeonJourney, EnteringStartsTheSceneOnceAndAResumeIsOffered) {

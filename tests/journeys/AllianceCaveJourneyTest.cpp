@@ -12,6 +12,7 @@
 #include "support/Journey.h"
 #include "support/Meetings.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace veldrane {
@@ -39,7 +40,7 @@ TEST(AllianceCaveJourney, ASpectatorWatchesRoundsJoinsAndFightsToTheEnd) {
     NetController::GetInstance().netRequest(
         {.controller = "alliance", .action = "join_or_apply_alliance_by_tag", .params = {{"tag", "IRW"}}});
     ASSERT_TRUE(client.runUntil([] { return AllianceController::GetInstance().hasAlliance(); }, kPatience));
-    journey.sandbox.setRecords(user, {{"EmpireInventory", {{"3801", {{"item_id", 3801}, {"item_count", 2}}}}}});
+    journey.sandbox.setRecords(user, {{"EmpireInventory", {{"3801", {{"item_id", 3801}, {"item_count", 3}}}}}});
 
     // A member's link to the cave in the alliance's room leads, from the message's menu, to the cave's key.
     ASSERT_TRUE(openChatTab(client, screen, "alliance"));
@@ -61,6 +62,28 @@ TEST(AllianceCaveJourney, ASpectatorWatchesRoundsJoinsAndFightsToTheEnd) {
         << "the cave's page asks for its key";
     Popup::CloseAll();
     client.frames(2);
+
+    BuildingDocuments::TryShow("building_u_alliance_dungeon");
+    ASSERT_TRUE(client.runUntil([&] { return screen.find("apc_watch_1") && screen.isVisible("apc_watch_1"); }));
+    client.frames(3);
+
+    // Entering from the cave's row with its key seats the member's hero at once; the cave's back button leaves it and
+    // frees the seat, so a later join is charged again.
+    screen.tap("enter_cave_1");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("v_single_item_popup.rml"); }, kPatience));
+    screen.tap("accept");
+    ASSERT_TRUE(client.runUntil([] { return inCave() && visit(); }, kPatience));
+    EXPECT_FALSE(visit()->spectator_mode) << "entered, not watching";
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("apc_skill_bar.rml"); }, kPatience));
+    EXPECT_EQ(journey.sandbox.savedPlayer(user)["records"]["EmpireInventory"]["3801"]["item_count"].integer(), 2)
+        << "the server charged the key";
+    client.frames(3);
+    screen.tap("apc_back");
+    ASSERT_TRUE(client.runUntil([] { return !inCave(); }, kPatience));
+    ASSERT_TRUE(client.runUntil(
+        [&] { return std::ranges::count(journey.sandbox.requests(), "alliance_prize_cave/leave_cave") == 1; },
+        kPatience));
+    EXPECT_FALSE(screen.isOpen("apc_skill_bar.rml"));
 
     BuildingDocuments::TryShow("building_u_alliance_dungeon");
     ASSERT_TRUE(client.runUntil([&] { return screen.find("apc_watch_1") && screen.isVisible("apc_watch_1"); }));

@@ -119,13 +119,28 @@ void removeMember(Call& call, const Value& group, const Value& alliance) {
     call.kingdom.remove("alliance_group_of", alliance["id"].text());
 }
 
+bool tagTaken(Call& call, const std::string& tag, const Value& except) {
+    for (const Value& other : call.kingdom.records("alliance_group"))
+        if (other["tag"].text() == tag && other["id"] != except["id"])
+            return true;
+    return false;
+}
+
+/// Each group's name is its own, as the name check tells the founding form.
+bool nameTaken(Call& call, const std::string& name, const Value& except) {
+    for (const Value& other : call.kingdom.records("alliance_group"))
+        if (other["name"].text() == name && other["id"] != except["id"])
+            return true;
+    return false;
+}
+
 Value create(Call& call) {
     const Value alliance = ledAlliance(call);
     require(!groupOf(call, alliance).isPresent(), "alliancegroup_error_already_member");
     const std::string tag = call.text("tag");
     require(!call.text("name").empty() && tag.size() >= 2 && tag.size() <= 4, "alliancegroup_error_bad_name");
-    for (const Value& other : call.kingdom.records("alliance_group"))
-        require(other["tag"].text() != tag, "alliancegroup_error_tag_taken");
+    require(!tagTaken(call, tag, Value()), "alliancegroup_error_tag_taken");
+    require(!nameTaken(call, call.text("name"), Value()), "alliancegroup_error_name_taken");
     const std::optional<Value> emblem = json::decode(call.params["emblem"].text());
     Value counter = call.kingdom.record("counter", "alliance_group");
     const int id = counter["next"].integer(1);
@@ -232,18 +247,9 @@ Value allianceEntry(Call& call, const Value& alliance) {
             {"size", static_cast<int>(membersOf(call, alliance).size())}};
 }
 
-bool tagTaken(Call& call, const std::string& tag, const Value& except) {
-    for (const Value& other : call.kingdom.records("alliance_group"))
-        if (other["tag"].text() == tag && other["id"] != except["id"])
-            return true;
-    return false;
-}
-
 Value checkName(Call& call) {
     const std::string name = call.text("new_name");
-    bool taken = name.empty();
-    for (const Value& other : call.kingdom.records("alliance_group"))
-        taken = taken || (other["name"].text() == name && name != call.params["current_name"].text());
+    const bool taken = name.empty() || (name != call.params["current_name"].text() && nameTaken(call, name, Value()));
     return {{"result", !taken}};
 }
 
@@ -259,6 +265,7 @@ Value setIdentity(Call& call) {
     const std::string tag = call.text("tag");
     require(!call.text("name").empty() && tag.size() >= 2 && tag.size() <= 4, "alliancegroup_error_bad_name");
     require(!tagTaken(call, tag, group), "alliancegroup_error_tag_taken");
+    require(!nameTaken(call, call.text("name"), group), "alliancegroup_error_name_taken");
     group.set("name", call.text("name"));
     group.set("tag", tag);
     call.kingdom.set("alliance_group", group["id"].text(), group);

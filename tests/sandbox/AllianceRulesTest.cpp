@@ -795,6 +795,11 @@ TEST_F(AllianceRulesTest, AnAllianceAsksToJoinAGroupWhichTakesItInMailsItAndMayB
             .text();
     ASSERT_FALSE(group.empty());
     EXPECT_EQ(dataOf(call("two", "alliancegroup/check_tag_availability", {{"new_tag", "SKY"}}))["result"], false);
+    // A name that the check calls taken is refused when founding too; the hawks stay a candidate below.
+    EXPECT_EQ(dataOf(call("two", "alliancegroup/check_name_availability", {{"new_name", "Sky Pact"}}))["result"],
+              false);
+    EXPECT_EQ(errorOf(call("two", "alliancegroup/create", {{"name", "Sky Pact"}, {"tag", "SKP"}})),
+              "alliancegroup_error_name_taken");
     const std::string candidates = json::encode(dataOf(call("two", "alliancegroup/search_for_candidates")));
     EXPECT_NE(candidates.find("HWK"), std::string::npos);
     EXPECT_EQ(candidates.find("OWL"), std::string::npos) << "an alliance in a group is no candidate";

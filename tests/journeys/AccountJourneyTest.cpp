@@ -1,12 +1,14 @@
 #include "framework/data/User.h"
 #include "framework/net/NetSession.h"
 #include "framework/settings/DataCache.h"
+#include "framework/ui/widgets/Popup.h"
 #include "game/app/AccountManager.h"
 #include "game/app/AppRestartData.h"
 #include "game/app/accounts/CityPortalController.h"
 #include "game/city/City.h"
 #include "game/cityscene/CityScene.h"
 #include "platform/app/Application.h"
+#include "platform/rml/Document.h"
 #include "platform/storage/FileManager.h"
 #include "platform/storage/Files.h"
 #include "platform/storage/SecureStores.h"
@@ -82,8 +84,36 @@ TEST(AccountJourney, RegisteringAndSwitchingCitiesComeBackAsTheRightPlayer) {
     ASSERT_TRUE(journey.reachGame());
     EXPECT_EQ(User::current()->id(), firstId);
 
-    journey.sandbox.setRecords(firstId, {{"user", {{std::to_string(firstId), {{"portal_access", true}}}}},
-                                         {"empirebonus", {{std::to_string(firstId), {{"unlock_portal", 1}}}}}});
+    // Registered, the account screens show the address, and lead to the form for another.
+    AccountManager::Get().loadAccount();
+    ASSERT_TRUE(journey.client.runUntil([&] { return screen.isOpen("v_qd_loggedin"); }));
+    EXPECT_EQ(screen.text("email_address"), "player@example.org");
+    screen.tap("change_button");
+    ASSERT_TRUE(journey.client.runUntil([&] { return screen.isOpen("qd_email"); }));
+    screen.tap("close_button");
+    screen.pressBack();
+    ASSERT_TRUE(journey.client.runUntil([&] { return !screen.isOpen("v_qd_loggedin"); }));
+
+    // A timed trial of the second city is told of as it begins and as it ends.
+    journey.sandbox.setRecords(firstId, {{"user", {{std::to_string(firstId), {{"portal_access", true}}}}}});
+    const double now = journey.sandbox.holdClock();
+    const std::string trial = std::to_string(City::current()->id()) + ".14";
+    journey.sandbox.setRecords(
+        firstId,
+        {{"citybuff", {{trial, {{"buff_id", 14}, {"status", 1}, {"start_time", now}, {"end_time", now + 60}}}}}});
+    journey.sandbox.advanceClock(0);
+    const auto errorTitle = [] {
+        const Ref<rml::Document> popup = Popup::GetPopup("error_popup.rml");
+        return popup ? popup->GetData()["title"_k].text() : "";
+    };
+    ASSERT_TRUE(journey.client.runUntil([&] { return errorTitle() == "trial_active_in_1st_city_title"; }));
+    Popup::CloseAll();
+    journey.sandbox.advanceClock(61);
+    ASSERT_TRUE(journey.client.runUntil([&] { return errorTitle() == "trial_inactive_in_1st_city_title"; }));
+    Popup::CloseAll();
+    journey.sandbox.holdClock(false);
+
+    journey.sandbox.setRecords(firstId, {{"empirebonus", {{std::to_string(firstId), {{"unlock_portal", 1}}}}}});
     ASSERT_TRUE(journey.client.runUntil([] { return City::current()->canPortLinkedCity(); }));
     ASSERT_EQ(portAndRestart(journey), "");
     const std::int64_t secondId = User::current()->id();

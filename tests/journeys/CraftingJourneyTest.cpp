@@ -24,6 +24,7 @@
 #include "support/CityTaps.h"
 #include "support/Journey.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -294,6 +295,19 @@ TEST_F(CraftingJourney, FourOfAKindCombineIntoOneOfTheNextQualityOnEveryTabAndTh
     journey.screen.tap("combine_btn_gem_ruby1");
     ASSERT_TRUE(journey.client.runUntil([] { return stock(202) == 1; }));
     EXPECT_EQ(stock(201), 4);
+    // The gems' "get" button opens the store of gem chests under the tab's own title and tip.
+    ASSERT_TRUE(journey.screen.isVisible("get_btn"));
+    journey.screen.tap("get_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("favor_tableview_popup.rml"); }));
+    EXPECT_EQ(journey.screen.text("top_title"), "Get gems");
+    const std::vector<std::string> rows = journey.screen.childTexts("store_table");
+    EXPECT_TRUE(std::ranges::any_of(rows, [](const std::string& row) {
+        return row.find("A gem chest holds a random gem.") != std::string::npos;
+    })) << testing::PrintToString(rows);
+    journey.client.frames(3);
+    shoot("crafting_get_gems");
+    popDocument();
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("favor_tableview_popup.rml"); }));
     journey.screen.tap("tab_material");
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("no_materials"); }))
         << "collectibles have their own page";

@@ -406,5 +406,33 @@ TEST_F(Formation, TheStripLaysCellsInColumnsOfTwoBesideTheHero) {
     EXPECT_EQ(strip->GetScrollWidth(), oneCell);
 }
 
+TEST_F(Formation, OnlyAMarchThatShowsHeroesAndMonstersKeepsTheStripsFirstColumnForTheHero) {
+    struct Case {
+        std::string_view marchType;
+        bool heroColumn;
+    };
+    for (const Case& c : {Case{type::ATTACK, true}, Case{type::ENCAMP, false}, Case{type::DIGGING, false}}) {
+        SCOPED_TRACE(c.marchType);
+        const Ref<FormationDocument> page = open(c.marchType);
+        ASSERT_TRUE(page);
+        EXPECT_EQ(scene()->shouldShowHeroMonster(), c.heroColumn);
+        page->allocate(1, 4);
+        page->allocate(3, 4);
+        const Ref<rml::Element> strip = screen.document(FormationScene::kDocument)->GetElementById("troop_table");
+        ASSERT_EQ(strip->GetNumChildren(), 2u);
+        const Ref<rml::Element> first = strip->GetChild(0);
+        const Ref<rml::Element> second = strip->GetChild(1);
+        if (c.heroColumn) {
+            EXPECT_EQ(second->GetAbsoluteLeft() - first->GetAbsoluteLeft(), 2 * first->GetClientWidth());
+        } else {
+            // Without a hero column the first two cells share the first column, one above the other.
+            EXPECT_EQ(second->GetAbsoluteLeft(), first->GetAbsoluteLeft());
+            EXPECT_GT(second->GetAbsoluteTop(), first->GetAbsoluteTop());
+        }
+        screen.tap("nav_back_btn");
+        client.advance(0.5);
+    }
+}
+
 } // namespace
 } // namespace veldrane

@@ -359,9 +359,12 @@ void FormationDocument::clearAllocations() {
         allocate(unitId, 0);
 }
 
+/// The strip keeps its first column for the hero only on the marches that show heroes and monsters; on the others a
+/// chosen hero stands in the strip like any other cell.
 bool FormationDocument::heroColumnUsed() const {
+    const Ref<FormationScene> formation = scene();
     const Ref<MarchDelegate> march = delegate();
-    return march && march->isHeroEnabled();
+    return formation && march && march->isHeroEnabled() && formation->shouldShowHeroMonster();
 }
 
 void FormationDocument::setHeroChosen(bool chosen) {

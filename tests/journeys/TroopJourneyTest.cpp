@@ -9,6 +9,8 @@
 #include "game/city/City.h"
 #include "game/military/troops/SyncedCityUnit.h"
 #include "game/military/troops/TroopOrders.h"
+#include "game/military/troops/Unit.h"
+#include "platform/app/ServerTime.h"
 #include "platform/rml/Element.h"
 #include "support/Journey.h"
 
@@ -20,6 +22,8 @@ namespace veldrane {
 namespace {
 
 constexpr int kSwordsman = 1;
+constexpr int kSpikePit = 7;
+constexpr int kWallLocation = Unit::LocationId::WALL;
 
 Ref<SyncedBuilding> at(int slot) {
     return City::current()->getBuildingAtSlot(slot);
@@ -186,6 +190,47 @@ TEST(TroopJourney, TroopsTrainAndCancelAgainstTheSandbox) {
     ASSERT_TRUE(client.runUntil([] { return !City::current()->getHealInProgress(); }));
     ASSERT_TRUE(client.settle());
     EXPECT_EQ(City::current()->countForInjuredUnit(kSwordsman), wounded) << "the cancelled six are wounded again";
+
+    // Without its research the wall locks its salvage; once fortification is studied, its slider chooses three of the
+    // damaged spike pits, which are mended at the wall, in the timer bar, until their time is up.
+    Popup::CloseAll();
+    BuildingDocuments::TryShow("building_u_wall", {}, {}, {{"skip_radial_menu", true}});
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("wall_defense_btn"); }));
+    EXPECT_TRUE(screen.isVisible("salvage_locked"));
+    EXPECT_FALSE(screen.isVisible("salvageable_traps_top"));
+    Popup::CloseAll();
+    // The study of fortification runs out at the kingdom's next tick.
+    const double now = journey.sandbox.holdClock();
+    journey.sandbox.setRecords(
+        User::current()->id(),
+        {{"research", {{"2002", {{"level", 1}, {"city", 1}, {"starts", now - 9}, {"ends", now + 1}}}}}});
+    journey.sandbox.advanceClock(2);
+    journey.sandbox.holdClock(false);
+    ASSERT_TRUE(client.runUntil([] { return City::current()->getCityBonus("trap_salvage_t1_low") > 0; }));
+    BuildingDocuments::TryShow("building_u_wall", {}, {}, {{"skip_radial_menu", true}});
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("salvageable_traps_top"); }));
+    EXPECT_FALSE(screen.isVisible("salvage_locked"));
+    EXPECT_FALSE(screen.isVisible("salvage_btn")) << "nothing is chosen yet";
+    EXPECT_EQ(screen.text("unit_name"), "Spike Pit");
+    const double damaged = City::current()->countForInjuredUnit(kSpikePit);
+    ASSERT_GE(damaged, 3);
+    screen.find("slider_bar_input_range")->SetValue("3");
+    screen.find("slider_bar_input_range")->DispatchEvent("change");
+    client.frame();
+    EXPECT_EQ(screen.text("total_queued_text"), "Chosen: 3");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("salvage_btn"); }));
+    screen.shoot("wall_salvage");
+    screen.tap("salvage_btn");
+    ASSERT_TRUE(client.runUntil([] { return bool(City::current()->getHealInProgress(kWallLocation)); }));
+    EXPECT_EQ(screen.text("total_queued_text"), "Chosen: 0") << "the sliders start again from nothing";
+    Popup::CloseAll();
+    closeAllNavDocuments();
+    ASSERT_TRUE(client.runUntil([&] { return bool(barCancel(screen)); })) << screen.text("timers");
+    const Ref<SyncedHealing> salvage = City::current()->getHealInProgress(kWallLocation);
+    journey.sandbox.advanceClock(*salvage->ends() - serverTime() + 1);
+    ASSERT_TRUE(client.runUntil([&] { return City::current()->countForInjuredUnit(kSpikePit) == damaged - 3; }));
+    ASSERT_TRUE(client.settle());
+    EXPECT_FALSE(City::current()->getHealInProgress(kWallLocation));
     Popup::CloseAll();
 }
 

@@ -3,6 +3,8 @@
 #include "framework/core/Promise.h"
 #include "framework/engine/ZRConfig.h"
 #include "framework/settings/FileCache.h"
+#include "framework/ui/widgets/CommonPopups.h"
+#include "framework/ui/widgets/Toasts.h"
 #include "game/devtools/Register.h"
 #include "game/devtools/commands/DebugCommand.h"
 #include "game/devtools/commands/DebugCommandHelper.h"
@@ -133,6 +135,23 @@ TEST_F(GameCommandsTest, ADebugRequestIsFulfilledWithNothingWhetherTheServerTake
     EXPECT_TRUE(taken.isFulfilled());
     EXPECT_EQ(log.count("Failed giftdebug/set_alliance_gift_level"), 1);
     EXPECT_EQ(log.count("Successful giftdebug/add_alliance_gift_points"), 1);
+}
+
+TEST_F(GameCommandsTest, ARefusedCommandIsToldAlsoWhenItsRequestKeepsQuiet) {
+    constexpr const char* kRefusal = "This kingdom does not take developer commands.";
+    type("/resources");
+    client.server().next("preset/increase_resources").fail("error_developer_requests_off");
+    client.frame();
+    EXPECT_EQ(screen.text("description"), kRefusal);
+    screen.tap("ok");
+
+    type("/research");
+    client.server().next("preset/give_all_research").fail("error_developer_requests_off");
+    client.frame();
+    EXPECT_FALSE(screen.isOpen(CommonPopups::kErrorPopup)) << "the quiet request opens no error popup";
+    const std::vector<Toast> toasts = Toasts::getToasts();
+    ASSERT_EQ(toasts.size(), 1U);
+    EXPECT_NE(toasts[0].content.toMarkup().str().find(kRefusal), std::string::npos);
 }
 
 TEST_F(GameCommandsTest, OnlyTheExactOptionArmsTheTutorialTest) {

@@ -2,6 +2,9 @@
 
 #include "base/Log.h"
 #include "framework/net/NetController.h"
+#include "framework/ui/widgets/CommonPopups.h"
+#include "framework/ui/widgets/Toasts.h"
+#include "framework/ui/widgets/screens/NetFeedback.h"
 
 #include <fmt/core.h>
 
@@ -337,6 +340,11 @@ DebugCommand::Handler SendRequest(RequestSpec spec) {
                            ._silent = spec.silent};
         if (spec.logAnswer)
             request.callback = [](const Value& answer) { log::info("%s", log::pformat(answer)); };
+        // A quiet request keeps the error popup away, but the developer still hears that the server refused it.
+        if (spec.silent)
+            request._onError = [](const NetError& error) {
+                Toasts::pushToast(CommonPopups::kNoticeTitle, NetFeedback::Describe(error));
+            };
         NetController::GetInstance().netRequest(std::move(request));
     };
 }

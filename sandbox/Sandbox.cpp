@@ -65,6 +65,7 @@ KingdomControl kingdomControl(const Value& params) {
                            .paused = optionalFlag(params["paused"]),
                            .botsActOnPlayers = optionalFlag(params["bots_act_on_players"]),
                            .firstTimeTutorial = optionalFlag(params["tutorial"]),
+                           .developerRequests = optionalFlag(params["developer_requests"]),
                            .actNow = params["act"].optionalInteger()};
     if (const auto seed = params["seed"].optionalText()) {
         const std::uint64_t number = std::strtoull(seed->c_str(), nullptr, 10);
@@ -94,6 +95,8 @@ Sandbox::Sandbox(const Options& options)
       _game(options.stateFolder, _content, withServices(allRules(), _chat, _store),
             _url("wss", Port::Secure, kRealTimePath)) {
     _game.filterPushes([this](std::string text) { return _mutations.push(std::move(text)); });
+    if (options.developerRequests)
+        _game.controlKingdom({.developerRequests = true});
     if (options.endsWithParent)
         _parent = getppid();
 }

@@ -30,6 +30,8 @@ struct Options {
     /// before its connection is cut. A loaded machine can keep a client from polling its connections for seconds on
     /// end, which must not cost it its request; one that opens connections and sends nothing is still let go.
     double peerPatience = 60;
+    /// Whether the kingdom answers the developer tools from the start, for as long as this process serves it.
+    bool developerRequests = false;
 };
 
 /// The whole stand-in: routes each request to the game, the content, the metrics service or the controls.

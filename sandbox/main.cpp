@@ -18,7 +18,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: veldrane_sandbox [--state FOLDER] [--content FOLDER] [--port N] [--tls-port N] [--chat-port N] "
-    "[--chat-stream-port N] [--peer-patience SECONDS] [--exit-with-parent]";
+    "[--chat-stream-port N] [--peer-patience SECONDS] [--exit-with-parent] "
+    "[--developer-requests]";
 
 Options parseOptions(std::span<char*> arguments) {
     const platform::Directories directories = platform::Process::FromEnvironment({}).directories;
@@ -44,6 +45,8 @@ Options parseOptions(std::span<char*> arguments) {
             options.peerPatience = Value(value()).number();
         else if (option == "--exit-with-parent")
             options.endsWithParent = true;
+        else if (option == "--developer-requests")
+            options.developerRequests = true;
         else
             throw std::invalid_argument(kUsage);
     }

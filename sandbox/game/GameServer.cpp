@@ -262,6 +262,7 @@ Value GameServer::controlKingdom(const KingdomControl& control) {
             _settings.botsPaused = control.paused.value_or(_settings.botsPaused);
             _settings.botsActOnPlayers = control.botsActOnPlayers.value_or(_settings.botsActOnPlayers);
             _settings.firstTimeTutorial = control.firstTimeTutorial.value_or(_settings.firstTimeTutorial);
+            _settings.developerRequests = control.developerRequests.value_or(_settings.developerRequests);
             if (control.seed || control.botCount) {
                 _settings.seed = control.seed.value_or(_settings.seed);
                 _settings.botCount = std::max(0, control.botCount.value_or(_settings.botCount));
@@ -276,6 +277,7 @@ Value GameServer::controlKingdom(const KingdomControl& control) {
     if (control.actNow)
         takeBotTurn(*control.actNow);
     Value answer = settingsToValue(_settings);
+    answer.set("developer_requests", _settings.developerRequests);
     answer.set("acts", Value::listOf(_store.botActs(kListedActs)));
     return answer;
 }

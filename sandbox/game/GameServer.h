@@ -21,6 +21,7 @@ struct KingdomControl {
     std::optional<bool> paused;
     std::optional<bool> botsActOnPlayers;
     std::optional<bool> firstTimeTutorial;
+    std::optional<bool> developerRequests;
     /// Has this bot take its turn now; 0 for the one whose turn is next.
     std::optional<int> actNow;
 };

@@ -44,6 +44,11 @@ struct KingdomSettings {
     /// Whether the tutorial is served: a new player plays the first-time part, and every player is offered the
     /// contextual slices. Without it a new player has the first-time part behind them and is offered none.
     bool firstTimeTutorial = true;
+    /// Whether the kingdom answers the developer tools: resources and items out of nothing, a missile ready at once, a
+    /// forced tutorial slice, the issue reports. In a kingdom that other players join they would be a cheat against
+    /// them, so they are off unless the sandbox is started with them or the `kingdom` control turns them on, and only
+    /// until it stops: they are never kept with the kingdom.
+    bool developerRequests = false;
 };
 
 /// What one bot did, for the `kingdom` control's list and for tests.

@@ -63,6 +63,13 @@ struct Call {
 
 /// The error of a call that the sandbox failed to carry out, for whatever reason.
 inline const std::string kRequestFailed = "error_request_failed";
+/// The error of a developer tool's request in a kingdom that does not answer them.
+inline const std::string kDeveloperRequestsOff = "error_developer_requests_off";
+
+/// Refuses the call unless the kingdom answers the developer tools.
+inline void requireDeveloperRequests(const Call& call) {
+    require(call.kingdom.settings().developerRequests, kDeveloperRequestsOff);
+}
 
 /// The game as far as the sandbox knows it. Each file in `rules/` adds its part.
 struct Rules {
@@ -102,5 +109,13 @@ struct Rules {
     };
     std::vector<BotMove> botMoves;
 };
+
+/// A developer tool's action: answered only where the kingdom answers the developer tools, and refused otherwise.
+inline Rules::Action developerOnly(Rules::Action action) {
+    return [action = std::move(action)](Call& call) {
+        requireDeveloperRequests(call);
+        return action(call);
+    };
+}
 
 } // namespace veldrane::sandbox

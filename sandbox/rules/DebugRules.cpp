@@ -54,12 +54,11 @@ Value awardItem(Call& call) {
 } // namespace
 
 void addDebugRules(Rules& rules) {
-    rules.openActions["ping/pinger"] = [](const Value& params) { return Value{{"counter", params["counter"]}}; };
-    rules.actions["preset/increase_resources"] = increaseResources;
-    rules.actions["inventory/debug_spreadsheet_award"] = awardItem;
-    rules.actions["jira/create_issue"] = createIssue;
-    rules.actions["jira/comment_user_state"] = attachState;
-    rules.actions["jira/attach_detailed_state"] = attachState;
+    rules.actions["preset/increase_resources"] = developerOnly(increaseResources);
+    rules.actions["inventory/debug_spreadsheet_award"] = developerOnly(awardItem);
+    rules.actions["jira/create_issue"] = developerOnly(createIssue);
+    rules.actions["jira/comment_user_state"] = developerOnly(attachState);
+    rules.actions["jira/attach_detailed_state"] = developerOnly(attachState);
 }
 
 } // namespace veldrane::sandbox

@@ -235,8 +235,9 @@ void addMissileRules(Rules& rules) {
     rules.actions["missile/prepare"] = prepare;
     rules.actions["missile/launch"] = launch;
     rules.actions["missile/cancel"] = cancel;
-    rules.actions["missile/missile_ready"] = makeReady;
-    rules.actions["missile/missile_finish_cooldown"] = finishCooldown;
+    // The developer tools' shortcuts past the preparation and the cooldown.
+    rules.actions["missile/missile_ready"] = developerOnly(makeReady);
+    rules.actions["missile/missile_finish_cooldown"] = developerOnly(finishCooldown);
     rules.onTick.push_back(settleMissiles);
 }
 

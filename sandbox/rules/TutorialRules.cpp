@@ -260,6 +260,8 @@ Value completedSlices(Call& call) {
     return Value::map();
 }
 
+/// No slice that the kingdom serves has a step that gives a free help, so only the developer tools ask for one; a
+/// player who could ask would cut any job of theirs short as often as they liked.
 Value freeAllianceHelp(Call& call) {
     keep(call, "free_alliance_help");
     Alliances::giveFreeHelp(call, call.integer("help_type"), call.text("item_id"));
@@ -282,7 +284,7 @@ Value sessionData(Call& call) {
     return {{"slices", all}};
 }
 
-/// The sequences a developer may pick; the sandbox is always a development server.
+/// The sequences a developer may pick.
 Value sequencesDebug(Call&) {
     return Value::list({{{"sequence_id", kSequenceId},
                          {"valid", 1},
@@ -314,7 +316,7 @@ void addTutorialRules(Rules& rules) {
     rules.onNewPlayer.push_back(startTutorial);
     rules.onLogin.push_back(addTutorialToLogin);
     rules.actions["tutorial/start_slice"] = startSlice;
-    rules.actions["tutorial/start_slice_debug"] = startSlice;
+    rules.actions["tutorial/start_slice_debug"] = developerOnly(startSlice);
     for (const std::string action : {"set_step_index", "completed_script_step", "completed_tutorial", "skip_slice"})
         rules.actions["tutorial/" + action] = report(action);
     rules.actions["tutorial/completed_step"] = completedStep;
@@ -323,9 +325,9 @@ void addTutorialRules(Rules& rules) {
         report("completed_slice_by_type", [](Call& call) { complete(call, call.integer("slice_type")); });
     rules.actions["tutorial/completed_fte"] = report("completed_fte", [](Call& call) { noteOf(call).set("fte", 0); });
     rules.actions["tutorial/completed_slices"] = completedSlices;
-    rules.actions["tutorial/free_alliance_help"] = freeAllianceHelp;
+    rules.actions["tutorial/free_alliance_help"] = developerOnly(freeAllianceHelp);
     rules.actions["tutorial/get_session_data"] = sessionData;
-    rules.actions["tutorial/get_sequences_debug"] = sequencesDebug;
+    rules.actions["tutorial/get_sequences_debug"] = developerOnly(sequencesDebug);
     rules.actions["user/log_actions"] = logActions;
 }
 

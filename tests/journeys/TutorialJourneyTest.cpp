@@ -65,7 +65,8 @@ Ref<WorldMapTile> shownCity(Journey& journey, const TileLocation& place) {
     return shown;
 }
 
-/// A developer start of one slice, as the developer list starts one, with its steps.
+/// A developer start of one slice, as the developer list starts one, with its steps. The kingdom must answer the
+/// developer tools.
 void startSlice(Value steps) {
     TutorialManager::getInstance().forceStartSlice({{"slice_id", 901},
                                                     {"slice_type", 90},
@@ -385,6 +386,7 @@ TEST(TutorialJourney, ALessonWorldOpensWithItsMadeUpCitiesAndTheRealMapComesBack
 
 TEST(TutorialJourney, AnElementThatNeverShowsEndsTheSliceWithTheErrorPopupAndAnUploadedLog) {
     Journey journey;
+    journey.sandbox.developerRequests(true);
     ASSERT_TRUE(journey.reachGame());
     const std::int64_t userId = User::current()->id();
     Value step{{"step_id", 9011},
@@ -441,6 +443,7 @@ TEST(TutorialJourney, TheTipAtTheSecondStrongholdLevelEndsByItsContinue) {
 
 TEST(TutorialJourney, FiveIdleTapsPushAStuckStepOnAndTheBackgroundReportsTheStep) {
     Journey journey;
+    journey.sandbox.developerRequests(true);
     ASSERT_TRUE(journey.reachGame());
     const std::int64_t userId = User::current()->id();
     // Steps without a popup or an action: nothing moves them on but the player's taps.

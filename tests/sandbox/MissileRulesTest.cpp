@@ -24,7 +24,8 @@ protected:
     MissileRulesTest() {
         server.emplace(state.path(), content, rules, "wss://127.0.0.1/realtime");
         server->useClock([this] { return now; });
-        server->controlKingdom({.seed = 1, .botCount = 4, .paused = true});
+        // The tests skip the waits as the developer tools do.
+        server->controlKingdom({.seed = 1, .botCount = 4, .paused = true, .developerRequests = true});
         one = logIn("one");
         two = logIn("two");
         call(one, "city/grant_building_from_slot", {{"slot_id", kSiloSlot}});

@@ -195,6 +195,13 @@ void SandboxProcess::restart() {
     _start({"--port", portOf(_configuration["server"]), "--tls-port", portOf(_configuration["ssl_server"]),
             "--chat-port", portOf(_configuration["chat_server"]), "--chat-stream-port",
             _configuration["chat_stream_port"].toString()});
+    if (_developerRequests)
+        developerRequests(true);
+}
+
+void SandboxProcess::developerRequests(bool on) {
+    kingdom({{"developer_requests", on}});
+    _developerRequests = on;
 }
 
 void SandboxProcess::configureClient() const {

@@ -119,6 +119,9 @@ public:
     /// Whether the tutorial is served: new players play the first-time part, and contextual slices are offered. A
     /// sandbox of the tests starts without it, so that a new player is in the city at once; `./run` serves it.
     void firstTimeTutorial(bool on) const { kingdom({{"tutorial", on}}); }
+    /// Whether the kingdom answers the developer tools' requests. A sandbox starts without them, as a kingdom that
+    /// others join must; a restart keeps what the test chose.
+    void developerRequests(bool on);
 
     /// A port held for one sandbox against the others of any test process: a lock on a file named by the port, which
     /// goes with the holder, also when the process dies.
@@ -148,6 +151,7 @@ private:
     Value _configuration;
     /// What the controls ask for, from the state folder.
     std::string _controlToken;
+    bool _developerRequests = false;
     int _processId = 0;
     std::vector<PortLock> _ports;
 };

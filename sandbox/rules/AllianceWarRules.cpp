@@ -389,11 +389,16 @@ int maxSlots(Call& call) {
     return constant(call, "MAX_WAR_SLOTS").integer(kDefaultMaxSlots);
 }
 
+/// A war as one of its sides sees it. To anyone else, whose alliance would learn the rally's troops, there is none.
 Value warInfo(Call& call) {
     const Value war = call.kingdom.record("war", call.text("attacker_id") + "." + call.text("war_id"));
     require(war.isPresent(), "alliancewar_error_war_not_found");
     const int own = allianceOf(call, call.player.id())["id"].integer();
-    return warRecord(call, war, own > 0 && war["alliance_id"].integer() == own ? kRoleAttacker : kRoleDefender);
+    const bool attacks = own > 0 && war["alliance_id"].integer() == own;
+    const bool defends = (own > 0 && war["defender_alliance_id"].integer() == own) ||
+                         war["defender"]["user_id"].integer() == call.player.id();
+    require(attacks || defends, "alliancewar_error_war_not_found");
+    return warRecord(call, war, attacks ? kRoleAttacker : kRoleDefender);
 }
 
 Value attackNow(Call& call) {

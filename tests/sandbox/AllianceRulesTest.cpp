@@ -245,6 +245,11 @@ TEST_F(AllianceRulesTest, ARallyOnARivalReachesBothSidesMarchesAtOnceOnAttackNow
     const Value info =
         dataOf(call("one", "alliancewar/get_war_info", {{"war_id", warId}, {"attacker_id", began[0]["alliance_id"]}}));
     EXPECT_EQ(info["war_key"], began[0]["war_key"]);
+    const Value asked = {{"war_id", warId}, {"attacker_id", began[0]["alliance_id"]}};
+    EXPECT_EQ(dataOf(call("two", "alliancewar/get_war_info", asked))["role"], 2);
+    sessions["three"] = server->startSession("three")["session"]["key"].text();
+    EXPECT_EQ(errorOf(call("three", "alliancewar/get_war_info", asked)), "alliancewar_error_war_not_found")
+        << "a player on neither side learns nothing of the rally";
 
     EXPECT_EQ(errorOf(call("two", "alliance_war/attack_now", {{"war_id", warId}})), "alliancewar_error_war_not_found");
     ASSERT_EQ(errorOf(call("one", "alliance_war/attack_now", {{"war_id", warId}})), "");

@@ -340,6 +340,7 @@ Value leaveAlliance(Call& call) {
     shareTerritoryWith(call, alliance, call.player, false);
     shareResearchWith(call, alliance, call.player, false);
     takeGroupFrom(call, alliance, call.player);
+    leaveRallies(call, alliance);
     call.kingdom.remove("alliance_member", alliance["id"].text() + "." + userId);
     call.kingdom.remove("membership", userId);
     call.kingdom.watch(call.player.id(), topicOf(alliance["id"]), false);

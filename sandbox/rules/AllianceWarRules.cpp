@@ -96,6 +96,15 @@ int slotCount(const Value& war) {
     return slots.isTable() ? static_cast<int>(slots.table()->fieldCount()) : 0;
 }
 
+/// The id of the next place in a war's rally: past every id given so far, since a member who left takes its place
+/// with it and the count of places no longer tells the last id.
+int nextSlotId(const Value& war) {
+    int last = 0;
+    for (const auto& [id, slot] : war["slots"].fields())
+        last = std::max(last, slot["slot_id"].integer(Value(std::string(id)).integer()));
+    return last + 1;
+}
+
 /// The war as one side sees it.
 Value warRecord(Call& call, const Value& war, int role) {
     Value slots = Value::list();
@@ -603,6 +612,7 @@ Value joinWar(Call& call) {
     for (const auto& [id, slot] : slots.fields())
         require(slot["user_id"].integer() != call.player.id(), "alliancewar_error_already_joined");
     const int taken = slotCount(war);
+    const int slotId = nextSlotId(war);
     if (taken >= maxSlots(call)) {
         if (!call.flag("use_reserved_slot"))
             return {{"error", "alliancewarcontrollerpopup_slot_already_claimed"}};
@@ -620,13 +630,13 @@ Value joinWar(Call& call) {
     Value march = newMarch(call, kRallyMarch, *origin, placeOf(war["attacker"]["tile"]), troops, 0);
     enlist(march, war);
     saveMarch(call.kingdom, call.player, march, call.now);
-    Value slot = memberSlot(call, taken + 1, march, kSlotMarching);
+    Value slot = memberSlot(call, slotId, march, kSlotMarching);
     slot.set("reserved", taken >= maxSlots(call));
-    slots.set(Key(std::to_string(taken + 1)), slot);
+    slots.set(Key(std::to_string(slotId)), slot);
     war.set("slots", slots);
     tellMarchSent(call.player, march);
     call.kingdom.publish(topicOf(war["alliance_id"]), "EVENT_WAR_RALLY_SLOT_UPDATE", slotRecord(war, slot));
-    return {{"slot_id", taken + 1}};
+    return {{"slot_id", slotId}};
 }
 
 /// Troops sent to an ally's city stay there; every member hears what the city still takes.
@@ -685,14 +695,14 @@ void reachRallyPoint(Call& call, Player& owner, const Value& arrived) {
         turnHome(home, march);
         return;
     }
-    march.set("state", "busy");
-    march.set("start_time", call.now);
-    march.set("dest_time", war["timer_end"]);
-    saveMarch(call.kingdom, owner, march, call.now, Leg::Waiting);
     Value slots = war["slots"];
     for (const auto& [id, slot] : slots.fields()) {
         if (slot["user_id"].integer() != owner.id())
             continue;
+        march.set("state", "busy");
+        march.set("start_time", call.now);
+        march.set("dest_time", war["timer_end"]);
+        saveMarch(call.kingdom, owner, march, call.now, Leg::Waiting);
         Value ready = deepCopy(slot);
         ready.set("status", kSlotReady);
         ready.set("timer", 0);
@@ -701,6 +711,8 @@ void reachRallyPoint(Call& call, Player& owner, const Value& arrived) {
         call.kingdom.publish(topicOf(war["alliance_id"]), "EVENT_WAR_RALLY_SLOT_UPDATE", slotRecord(war, ready));
         return;
     }
+    // A member whose place was cleared on the way has no rally to wait for.
+    turnHome(home, march);
 }
 
 void retimeRallySlot(Call& call, const Player& owner, const Value& march) {
@@ -720,6 +732,41 @@ void retimeRallySlot(Call& call, const Player& owner, const Value& march) {
         war.set("slots", slots);
         call.kingdom.publish(topicOf(war["alliance_id"]), "EVENT_WAR_RALLY_SLOT_SPEEDUP", slotRecord(war, retimed));
         return;
+    }
+}
+
+void Alliances::leaveRallies(Call& call, const Value& alliance) {
+    for (Value war : call.kingdom.records("war", alliance["id"].text() + ".")) {
+        if (war["state"].integer() != kStateRally)
+            continue;
+        if (war["attacker"]["user_id"].integer() == call.player.id()) {
+            endWar(call, war);
+            continue;
+        }
+        Value slots = war["slots"];
+        for (const auto& [id, slot] : slots.fields()) {
+            if (slot["user_id"].integer() != call.player.id())
+                continue;
+            Value march = memberMarch(call, slot);
+            const Value cleared = {{"war_key", warKeyOf(war)},
+                                   {"alliance_id", war["alliance_id"]},
+                                   {"war_id", war["war_id"]},
+                                   {"slot_id", slot["slot_id"]}};
+            slots.set(Key(std::string(id)), Value());
+            war.set("slots", slots);
+            call.kingdom.publish(topicOf(war["alliance_id"]), "EVENT_WAR_RALLY_SLOT_CLEAR", cleared);
+            if (march.isPresent() && march["state"] == "advancing") {
+                // Back the way it came so far.
+                const double gone = std::max(0.0, call.now - march["start_time"].number());
+                march.set("state", "returning");
+                march.set("start_time", call.now);
+                march.set("dest_time", call.now + std::ceil(gone));
+                saveMarch(call.kingdom, call.player, march, call.now);
+            } else if (march.isPresent() && march["state"] == "busy") {
+                turnHome(call, march);
+            }
+            break;
+        }
     }
 }
 

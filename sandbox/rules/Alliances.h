@@ -40,5 +40,8 @@ void shareMarksWith(Call& call, const Value& alliance, Player& player, bool join
 void shareTerritoryWith(Call& call, const Value& alliance, Player& player, bool joined);
 /// The same for the records of the alliance's research.
 void shareResearchWith(Call& call, const Value& alliance, Player& player, bool joined);
+/// A player who leaves the alliance takes no further part in its gathering rallies: a rally that it leads ends, and
+/// its place in another is cleared for every member to see while its march turns home.
+void leaveRallies(Call& call, const Value& alliance);
 
 } // namespace veldrane::sandbox::Alliances

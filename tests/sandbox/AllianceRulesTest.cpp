@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 #include <set>
 
@@ -447,6 +448,72 @@ TEST_F(AllianceRulesTest, ARallyFormsAtTheLeadersCityWaitsForItsMembersAndFights
     server->tick();
     EXPECT_FALSE(records(3, "army")[Key("1." + joined[0]["army_id"].text())].isPresent());
     EXPECT_EQ(records(3, "city_unit")["1.1"]["unit_count"].number(), 30 + memberHome["troops"]["1"].number());
+}
+
+/// A member who leaves the alliance leaves its rallies with it: the others see its place cleared, its march turns
+/// back, and the next to join takes a place of its own. A leader who leaves ends its rally.
+TEST_F(AllianceRulesTest, AMemberWhoLeavesTheAllianceLeavesItsRallyAndALeaderWhoLeavesEndsIt) {
+    clock += kNewPlayerShield + 1;
+    for (const char* name : {"three", "four"})
+        sessions[name] = server->startSession(name)["session"]["key"].text();
+    for (const char* name : {"one", "three", "four"})
+        ASSERT_EQ(errorOf(call(name, "alliance/join_or_apply_alliance_by_tag", {{"tag", "IRW"}})), "") << name;
+    const Value map = records(2, "city")["1"]["map"];
+    ASSERT_EQ(errorOf(call("one", "alliancewar/declare_war",
+                           {{"province_id", map["province_id"]},
+                            {"chunk_id", map["chunk_id"]},
+                            {"tile_id", map["tile_id"]},
+                            {"rally_time_option", 1},
+                            {"troops", json::encode(Value{{"1", 20}})}})),
+              "");
+    const Value war = dataOf(call("three", "alliancewar/get_war_list"))["1"].at(0);
+    const auto join = [&](const std::string& who, int troops) {
+        return errorOf(call(who, "alliancewar/join_war",
+                            {{"war_id", war["war_id"]},
+                             {"alliance_id", war["alliance_id"]},
+                             {"troops", json::encode(Value{{"1", troops}})}}));
+    };
+    ASSERT_EQ(join("three", 30), "");
+    ASSERT_EQ(join("four", 10), "");
+    events("one", "EVENT_WAR_RALLY_SLOT_UPDATE");
+    const auto placesOf = [&](const std::string& who) {
+        std::map<int, int> places;
+        for (const Value& slot : dataOf(call(who, "alliancewar/get_war_list"))["1"].at(0)["slots"].items())
+            places[slot["slot_id"].integer()] = slot["user_id"].integer();
+        return places;
+    };
+    EXPECT_EQ(placesOf("one"), (std::map<int, int>{{1, 1}, {2, 3}, {3, 4}}));
+
+    clock += 2;
+    const Value onTheWay = records(3, "army")["1.1"];
+    ASSERT_EQ(onTheWay["state"], "advancing");
+    ASSERT_EQ(errorOf(call("three", "alliance/leave_alliance")), "");
+    const std::vector<Value> cleared = events("one", "EVENT_WAR_RALLY_SLOT_CLEAR");
+    ASSERT_EQ(cleared.size(), 1u);
+    EXPECT_EQ(cleared[0]["slot_id"], 2);
+    EXPECT_EQ(cleared[0]["war_key"], war["war_key"]);
+    EXPECT_EQ(placesOf("one"), (std::map<int, int>{{1, 1}, {3, 4}}));
+    const Value turned = records(3, "army")["1.1"];
+    EXPECT_EQ(turned["state"], "returning");
+    EXPECT_EQ(turned["dest_time"].number(), clock + 2) << "back the way it came so far";
+
+    // Back in the alliance and home again, it joins anew in a place past the member who stayed.
+    clock += 3;
+    server->tick();
+    ASSERT_FALSE(records(3, "army")["1.1"].isPresent());
+    ASSERT_EQ(errorOf(call("three", "alliance/join_or_apply_alliance_by_tag", {{"tag", "IRW"}})), "");
+    ASSERT_EQ(join("three", 30), "");
+    EXPECT_EQ(placesOf("one"), (std::map<int, int>{{1, 1}, {3, 4}, {4, 3}}));
+
+    // The leader leaves: the rally ends for every member, and one still on the way turns home at the rally point.
+    const Value toPoint = records(4, "army")["1.1"];
+    ASSERT_EQ(errorOf(call("one", "alliance/leave_alliance")), "");
+    EXPECT_EQ(events("four", "EVENT_WAR_RALLY_ENDED").size(), 1u);
+    EXPECT_TRUE(dataOf(call("four", "alliancewar/get_war_list"))["1"].empty());
+    EXPECT_FALSE(records(1, "army")["1.1"].isPresent()) << "the leader's troops never left its city";
+    clock = toPoint["dest_time"].number() + 1;
+    server->tick();
+    EXPECT_EQ(records(4, "army")["1.1"]["state"], "returning");
 }
 
 /// A rally whose target raises a truce while the rally marches is spared its battle: the marches go home whole.

@@ -1,4 +1,5 @@
 #include "base/Json.h"
+#include "base/Strings.h"
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/Alliances.h"
 #include "sandbox/rules/MailRules.h"
@@ -119,9 +120,10 @@ void removeMember(Call& call, const Value& group, const Value& alliance) {
     call.kingdom.remove("alliance_group_of", alliance["id"].text());
 }
 
+/// A tag is one whatever its case, as an alliance's is: "ABC" and "abc" are the same group's.
 bool tagTaken(Call& call, const std::string& tag, const Value& except) {
     for (const Value& other : call.kingdom.records("alliance_group"))
-        if (other["tag"].text() == tag && other["id"] != except["id"])
+        if (strings::upper(other["tag"].text()) == strings::upper(tag) && other["id"] != except["id"])
             return true;
     return false;
 }
@@ -137,7 +139,7 @@ bool nameTaken(Call& call, const std::string& name, const Value& except) {
 Value create(Call& call) {
     const Value alliance = ledAlliance(call);
     require(!groupOf(call, alliance).isPresent(), "alliancegroup_error_already_member");
-    const std::string tag = call.text("tag");
+    const std::string tag = strings::upper(call.text("tag"));
     require(!call.text("name").empty() && tag.size() >= 2 && tag.size() <= 4, "alliancegroup_error_bad_name");
     require(!tagTaken(call, tag, Value()), "alliancegroup_error_tag_taken");
     require(!nameTaken(call, call.text("name"), Value()), "alliancegroup_error_name_taken");
@@ -254,15 +256,16 @@ Value checkName(Call& call) {
 }
 
 Value checkTag(Call& call) {
-    const std::string tag = call.text("new_tag");
-    return {{"result", tag.size() >= 2 && tag.size() <= 4 &&
-                           (tag == call.params["current_tag"].text() || !tagTaken(call, tag, Value()))}};
+    const std::string tag = strings::upper(call.text("new_tag"));
+    return {
+        {"result", tag.size() >= 2 && tag.size() <= 4 &&
+                       (tag == strings::upper(call.params["current_tag"].text()) || !tagTaken(call, tag, Value()))}};
 }
 
 /// A new name and tag for the group, for every member to see.
 Value setIdentity(Call& call) {
     Value group = ownedGroup(call);
-    const std::string tag = call.text("tag");
+    const std::string tag = strings::upper(call.text("tag"));
     require(!call.text("name").empty() && tag.size() >= 2 && tag.size() <= 4, "alliancegroup_error_bad_name");
     require(!tagTaken(call, tag, group), "alliancegroup_error_tag_taken");
     require(!nameTaken(call, call.text("name"), group), "alliancegroup_error_name_taken");

@@ -743,12 +743,12 @@ TEST_F(AllianceRulesTest, AGroupOfTwoAlliancesSharesItsRecordsAndItsMembersGifts
     ASSERT_EQ(errorOf(call("two", "alliance/create_alliance", {{"name", "Day Hawks"}, {"tag", "hwk"}})), "");
     const Value created =
         dataOf(call("one", "alliancegroup/create",
-                    {{"name", "Sky Pact"}, {"tag", "SKY"}, {"emblem", R"({"type":"static","id":3})"}, {"lang", "en"}}));
+                    {{"name", "Sky Pact"}, {"tag", "sky"}, {"emblem", R"({"type":"static","id":3})"}, {"lang", "en"}}));
     const std::string group = created["group_id"].text();
     ASSERT_FALSE(group.empty());
     EXPECT_EQ(errorOf(call("one", "alliancegroup/create", {{"name", "Again"}, {"tag", "AGN"}})),
               "alliancegroup_error_already_member");
-    EXPECT_EQ(records(1, "AllianceGroup")[Key(group)]["tag"], "SKY");
+    EXPECT_EQ(records(1, "AllianceGroup")[Key(group)]["tag"], "SKY") << "written in capitals, as an alliance's";
 
     // The other alliance's leader brings it in, as a bot would; both then hold both memberships.
     ASSERT_EQ(errorOf(call("two", "test/move", {{"move", "join_group"}})), "");
@@ -866,7 +866,16 @@ TEST_F(AllianceRulesTest, AnAllianceAsksToJoinAGroupWhichTakesItInMailsItAndMayB
         dataOf(call("one", "alliancegroup/create", {{"name", "Sky Pact"}, {"tag", "SKY"}, {"lang", "en"}}))["group_id"]
             .text();
     ASSERT_FALSE(group.empty());
-    EXPECT_EQ(dataOf(call("two", "alliancegroup/check_tag_availability", {{"new_tag", "SKY"}}))["result"], false);
+    // A group's tag is one whatever its case, as an alliance's is.
+    for (const char* tag : {"SKY", "sky", "Sky"})
+        EXPECT_EQ(dataOf(call("two", "alliancegroup/check_tag_availability", {{"new_tag", tag}}))["result"], false)
+            << tag;
+    EXPECT_EQ(errorOf(call("two", "alliancegroup/create", {{"name", "Low Sky"}, {"tag", "sky"}})),
+              "alliancegroup_error_tag_taken");
+    EXPECT_EQ(dataOf(call("one", "alliancegroup/check_tag_availability",
+                          {{"current_tag", "SKY"}, {"new_tag", "sky"}}))["result"],
+              true)
+        << "the group's own tag in another case";
     // A name that the check calls taken is refused when founding too; the hawks stay a candidate below.
     EXPECT_EQ(dataOf(call("two", "alliancegroup/check_name_availability", {{"new_name", "Sky Pact"}}))["result"],
               false);

@@ -555,13 +555,16 @@ TEST_F(MailViewTest, ASharedReportShowsTheDataItCameWithAndNothingOfTheOpenMail)
          "Swordsman: 80 / 8"},
         {"scout_report.rml", {{"troops", {{"1", 1200}}}}, "scout_troops", "Swordsman: 1,200"},
         {"rewards_report.rml", {{"rewards", {{"cur_food", 1500}}}}, "rewards", "1,500 Food"},
+        // An item reward is named by its title, with its count only past one.
+        {"rewards_report.rml", {{"rewards", {{"pi_food_1k", 1}}}}, "rewards", "1,000 Food"},
+        {"rewards_report.rml", {{"rewards", {{"pi_food_1k", 3}}}}, "rewards", "1,000 Food × 3"},
     };
     for (const Case& shared : cases) {
         SCOPED_TRACE(shared.document);
         pushDocument(shared.document, {{"from_shared_report", true}, {"data", shared.data}, {"report_type", 38}});
         client.frames(3);
         ASSERT_TRUE(screen.isOpen(shared.document));
-        EXPECT_NE(screen.text(shared.field).find(shared.shown), std::string::npos);
+        EXPECT_TRUE(screen.text(shared.field).starts_with(shared.shown)) << screen.text(shared.field);
         EXPECT_FALSE(screen.isVisible("delete_button")) << "the open letter is not this page's to delete";
         EXPECT_FALSE(screen.isVisible("saved_frame"));
         EXPECT_FALSE(screen.isVisible("share_button"));

@@ -2,11 +2,14 @@
 
 #include "base/Numbers.h"
 #include "framework/core/format/TimeFormatter.h"
+#include "framework/data/StaticClass.h"
+#include "framework/data/StaticData.h"
 #include "framework/engine/Localizator.h"
 #include "framework/ui/documents/Documents.h"
 #include "framework/ui/documents/scripts/GlobalFunctions.h"
 #include "framework/ui/widgets/CommonPopups.h"
 #include "game/city/empire/BadgeCounts.h"
+#include "game/items/icons/ItemComponents.h"
 #include "game/military/troops/Unit.h"
 #include "game/social/mail/BattleReportUtils.h"
 #include "game/social/mail/MailData.h"
@@ -197,6 +200,20 @@ std::string resourcesLine(const Value& amounts) {
     return lines.empty() ? localize("report_nothing") : lines;
 }
 
+/// Each reward item by its title with its count, as item lists name them ("1,000 Food", "1,000 Food × 3"); an amount
+/// of a currency reads as the amount before its name, as loot does.
+std::string rewardsLines(const Value& rewards) {
+    const StaticClass* currencies = StaticData::FindClass("Currency");
+    std::string lines;
+    for (const auto& [uid, count] : rewards.fields()) {
+        const bool currency = currencies && currencies->GetByUID(uid);
+        const std::optional<std::string> title =
+            currency ? std::nullopt : ComItemTitle::GetTitle(uid, std::nullopt, count.number());
+        lines += title ? *title + "\n" : fmt::format("{} {}\n", comma_format(count.number()), localize(uid + "_name"));
+    }
+    return lines.empty() ? localize("report_nothing") : lines;
+}
+
 /// A battle: who fought whom where, each side's troops, the loot, and sharing with the alliance.
 class BattleReportPage final : public MessagePage {
     void onLoad() override {
@@ -298,7 +315,7 @@ class HeroPveReportPage final : public MessagePage {
 class RewardsReportPage final : public MessagePage {
     void onLoad() override {
         MessagePage::onLoad();
-        setText("rewards", resourcesLine(reportData()["rewards"_k]));
+        setText("rewards", rewardsLines(reportData()["rewards"_k]));
     }
 };
 

@@ -1,4 +1,5 @@
 #include "base/Json.h"
+#include "framework/engine/Localizator.h"
 #include "framework/net/NetController.h"
 #include "framework/net/NetSession.h"
 #include "framework/scene/SceneManager.h"
@@ -9,6 +10,7 @@
 #include "game/alliance/AllianceUtils.h"
 #include "game/alliance/war/AllianceWar.h"
 #include "game/alliance/war/AllianceWarController.h"
+#include "game/alliance/war/AllianceWarSlot.h"
 #include "game/app/Globals.h"
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/city/City.h"
@@ -248,8 +250,31 @@ Ref<AllianceWar> ledRally() {
     return nullptr;
 }
 
-/// Joins the alliance's rally by taps: its row among the alliance's wars, its page's Join, and the formation.
-bool joinTheRally(const Player& player) {
+/// The place of the member in the rally that the player leads, as the leader's client holds it.
+Ref<AllianceWarSlot> placeIn(const std::string& member) {
+    const Ref<AllianceWar> rally = ledRally();
+    if (!rally)
+        return nullptr;
+    for (const Ref<AllianceWarSlot>& slot : rally->getSlots())
+        if (slot->empire() == member)
+            return slot;
+    return nullptr;
+}
+
+/// The button of the first entry in the city's timer bar that shows the icon, once the entry is in view.
+std::string timerButton(const Screen& screen, std::string_view image) {
+    for (int row = 1; row <= 12; ++row) {
+        const Ref<rml::Element> entry = screen.find("timer_" + std::to_string(row));
+        const Ref<rml::Element> icon = entry ? entry->GetElementById("timer_icon") : nullptr;
+        const std::string button = "timer_button_" + std::to_string(row);
+        if (icon && icon->GetAttribute("src") == image)
+            return screen.isVisible(button) ? button : std::string();
+    }
+    return {};
+}
+
+/// Opens the alliance's rally by taps: its row among the alliance's wars, and its page.
+bool openTheRally(const Player& player) {
     if (!backToTheCity(player))
         return false;
     Screen& screen = player.screen();
@@ -270,6 +295,14 @@ bool joinTheRally(const Player& player) {
     if (!player.client().runUntil([&] { return screen.isOpen("alliance_war.rml"); }, kPatience))
         return false;
     player.client().advance(0.5);
+    return true;
+}
+
+/// Joins the alliance's rally from its page, and sends troops from the formation.
+bool joinTheRally(const Player& player) {
+    if (!openTheRally(player))
+        return false;
+    Screen& screen = player.screen();
     // Toasts of earlier news may still pass over the page.
     if (!player.client().runUntil([&] { return screen.isUncovered("join_rally"); }, kPatience))
         return false;
@@ -480,6 +513,8 @@ TEST(TwoPlayersJourney, TheyMeetJoinChatWriteHelpAndOneRaidsTheOtherAndEachSeesT
     ASSERT_TRUE(target);
     RallyStartMarchDelegate::Open(WorldScene::GetInstance()->getController().get(), *target);
     ASSERT_TRUE(sendFromTheFormation(first, WorldMapArmyGlobals::type::WAR));
+    // The kingdom's time stands while the member is on its way, so that its march arrives only when the journey says.
+    sandbox.holdClock();
     ASSERT_TRUE(joinTheRally(second));
     first.activate();
     ASSERT_TRUE(
@@ -492,6 +527,79 @@ TEST(TwoPlayersJourney, TheyMeetJoinChatWriteHelpAndOneRaidsTheOtherAndEachSeesT
                 return army;
         return Ref<Army>();
     };
+    ASSERT_TRUE(second.client().runUntil([&] { return own(WorldMapArmyGlobals::type::RALLY) != nullptr; }, kPatience))
+        << "the member's march to the rally point";
+
+    // The leader opens the rally's page from its entry in the city's timer bar and watches it while the member speeds
+    // its march up from its own timer bar: the page tells of the member's earlier arrival.
+    ASSERT_TRUE(backToTheCity(first));
+    ASSERT_TRUE(
+        first.client().runUntil([&] { return !timerButton(first.screen(), "war_icon.png").empty(); }, kPatience))
+        << "the rally's entry in the leader's timer bar";
+    first.screen().tap(timerButton(first.screen(), "war_icon.png"));
+    ASSERT_TRUE(first.client().runUntil([&] { return first.screen().isOpen("alliance_war.rml"); }, kPatience));
+    ASSERT_TRUE(first.client().runUntil(
+        [&] { return first.screen().text("slot_list").find(second.name) != std::string::npos; }, kPatience));
+    ASSERT_TRUE(backToTheCity(second));
+    const double arrives = own(WorldMapArmyGlobals::type::RALLY)->dest_time();
+    ASSERT_TRUE(
+        second.client().runUntil([&] { return !timerButton(second.screen(), "march_icon.png").empty(); }, kPatience))
+        << "the march's entry in the member's timer bar";
+    second.screen().tap(timerButton(second.screen(), "march_icon.png"));
+    ASSERT_TRUE(showsSoon(second.client(), second.screen(), "use_btn_pi_march_speedup_half"));
+    second.screen().tap("use_btn_pi_march_speedup_half");
+    ASSERT_TRUE(second.client().runUntil([&] { return own(WorldMapArmyGlobals::type::RALLY)->dest_time() < arrives; },
+                                         kPatience))
+        << "the speed-up shortens the member's way";
+    const double sooner = own(WorldMapArmyGlobals::type::RALLY)->dest_time();
+    first.activate();
+    ASSERT_TRUE(first.client().runUntil(
+        [&] { return placeIn(second.name) && placeIn(second.name)->getField("timer_end"_k).number() == sooner; },
+        kPatience))
+        << "the leader's place of the member arrives sooner";
+    first.client().advance(1.1);
+    EXPECT_NE(first.screen().text("slot_list").find(localize("alliance_war_slot_arrives", {{"time", ""}})),
+              std::string::npos)
+        << first.screen().text("slot_list");
+    first.screen().shoot("two_players_rally_sped_up");
+
+    // The member leaves the alliance on its way: the leader's page no longer lists it, and its march turns back.
+    ASSERT_TRUE(backToTheCity(second));
+    UINavMenu::GetInstance().loadAllianceUI();
+    ASSERT_TRUE(showsSoon(second.client(), second.screen(), "leave_button"));
+    second.screen().tap("leave_button");
+    ASSERT_TRUE(showsSoon(second.client(), second.screen(), "leave"));
+    second.screen().tap("leave");
+    ASSERT_TRUE(second.client().runUntil(
+        [&] {
+            return !AllianceController::GetInstance().hasAlliance() && own(WorldMapArmyGlobals::type::RALLY) &&
+                   own(WorldMapArmyGlobals::type::RALLY)->isReturning();
+        },
+        kPatience))
+        << "the march turns back with its member out of the alliance";
+    first.activate();
+    ASSERT_TRUE(first.client().runUntil(
+        [&] {
+            return ledRally() && !ledRally()->hasSlotOfEmpireName(second.name) &&
+                   first.screen().text("slot_list").find(second.name) == std::string::npos;
+        },
+        kPatience))
+        << "the leader's page has cleared the member's place";
+    first.screen().shoot("two_players_rally_member_left");
+
+    // Home again and back in the alliance, the member joins the rally anew.
+    second.activate();
+    sandbox.advanceClock(std::max(0.0, own(WorldMapArmyGlobals::type::RALLY)->dest_time() - serverTime()) + 1);
+    ASSERT_TRUE(second.client().runUntil([&] { return !own(WorldMapArmyGlobals::type::RALLY); }, kPatience));
+    ASSERT_TRUE(backToTheCity(second));
+    ASSERT_TRUE(joinAllianceByTag(second.client(), second.screen(), "way"));
+    ASSERT_TRUE(joinTheRally(second));
+    sandbox.holdClock(false);
+    first.activate();
+    ASSERT_TRUE(
+        first.client().runUntil([&] { return ledRally() && ledRally()->hasSlotOfEmpireName(second.name); }, kPatience))
+        << "the leader sees the member in its rally again";
+    second.activate();
     ASSERT_TRUE(second.client().runUntil([&] { return own(WorldMapArmyGlobals::type::RALLY) != nullptr; }, kPatience))
         << "the member's march to the rally point";
     sandbox.advanceClock(std::max(0.0, own(WorldMapArmyGlobals::type::RALLY)->dest_time() - serverTime()) + 1);

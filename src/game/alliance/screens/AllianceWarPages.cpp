@@ -77,7 +77,8 @@ class WarPage final : public DocumentController {
         publish("getTopTitle", [] { return localize("alliance_war_title"); });
         for (const std::string_view name :
              {AllianceWar::kAllianceWarUpdateNotification, AllianceWar::kAllianceWarSlotListUpdatedNotification,
-              AllianceWar::kAllianceWarSlotUpdateNotification, AllianceWar::kAllianceWarListGetNotification})
+              AllianceWar::kAllianceWarSlotUpdateNotification, AllianceWar::kAllianceWarSlotSpeedupNotification,
+              AllianceWar::kAllianceWarListGetNotification})
             observe(name, [this] { refresh(); });
         observe(AllianceWar::kAllianceWarEndedNotification, [this](const Notification& note) {
             const Ref<AllianceWar> ended = AllianceWar::GetWarFromZRObj(note.userInfo["war"_k]);

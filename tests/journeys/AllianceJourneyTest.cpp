@@ -2,6 +2,7 @@
 #include "framework/engine/Localizator.h"
 #include "framework/net/NetController.h"
 #include "framework/net/NetSession.h"
+#include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/widgets/Popup.h"
 #include "framework/ui/widgets/Toasts.h"
 #include "game/alliance/AllianceController.h"
@@ -14,6 +15,7 @@
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/city/City.h"
 #include "game/hud/UINavMenu.h"
+#include "game/items/catalogue/FavorItem.h"
 #include "game/military/heroes/Hero.h"
 #include "game/military/heroes/HeroesSourceContext.h"
 #include "game/research/Research.h"
@@ -274,6 +276,55 @@ TEST(AllianceJourney, DonationsToTheTerritoryResearchLetTheFounderRaiseABannerAn
     client.advance(1.5);
     EXPECT_FALSE(screen.text("countdown_timer").empty());
     shoot(client, "alliance_research_donated");
+
+    // A donation to the alliance's growth counts against the founder's own daily limit, which the donation reset that a
+    // new player holds gives back, used from the player's items.
+    const auto openGrowthDetails = [&] {
+        Popup::CloseAll();
+        closeAllNavDocuments();
+        UINavMenu::GetInstance().loadAllianceUI();
+        for (const char* id : {"research_button", "research_a_harvest", "details_btn"}) {
+            if (!showsSoon(client, screen, id))
+                return false;
+            screen.tap(id);
+        }
+        return client.runUntil([&] { return screen.isOpen("research_details.rml"); }, kPatience);
+    };
+    const auto donations = [] {
+        const AllianceResearchLimit* limit = AllianceResearchUtils::getAllianceResearchLimit();
+        return limit ? limit->getTimesUsed() : -1;
+    };
+    ASSERT_TRUE(openGrowthDetails());
+    ASSERT_EQ(donations(), 0);
+    ASSERT_TRUE(showsSoon(client, screen, "req_cur_food/right_btn"));
+    screen.tap("req_cur_food/right_btn");
+    ASSERT_TRUE(client.runUntil([&] { return donations() == 1; }, kPatience));
+    const auto resets = [] { return FavorItem::GetByUID("pi_donation_reset")->getCount(); };
+    ASSERT_EQ(resets(), 1);
+    Popup::CloseAll();
+    closeAllNavDocuments();
+    for (const char* id : {"nav_items", "my_items_tab", "misc_tab"}) {
+        ASSERT_TRUE(showsSoon(client, screen, id));
+        screen.tap(id);
+        client.advance(0.5);
+    }
+    // The list makes cells only for the rows in view, so a player scrolls up, then down, to the item.
+    for (int drag = 0; drag < 20 && !screen.find("use_btn_pi_donation_reset"); ++drag) {
+        screen.drag("store_table", {0, drag < 5 ? 300.0f : -300.0f});
+        client.advance(0.5);
+    }
+    ASSERT_TRUE(showsSoon(client, screen, "use_btn_pi_donation_reset"));
+    screen.tap("use_btn_pi_donation_reset");
+    ASSERT_TRUE(client.runUntil([&] { return resets() == 0 && donations() == 0; }, kPatience));
+    ASSERT_TRUE(openGrowthDetails());
+    const double most = AllianceResearchUtils::getAllianceResearchLimit()->getMaxLimitWithBonus();
+    EXPECT_TRUE(client.runUntil(
+        [&] {
+            return screen.text("daily_donation_text") == localize("daily_donation_text", {{"cur", 0}, {"max", most}});
+        },
+        kPatience))
+        << screen.text("daily_donation_text");
+    shoot(client, "alliance_research_donation_reset");
 
     const TerritoryBuildingUtils::CategoryInfo gathering = TerritoryBuildingUtils::GetCategoryInfo("territory_gather");
     EXPECT_EQ(gathering.placeable, 1);

@@ -1,4 +1,3 @@
-#include "base/Random.h"
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/Inventory.h"
 
@@ -22,13 +21,15 @@ Value opened(Call& call, const Value& chest, double count, const Value& rewards)
     return {{"item_id", chest["id"]}, {"total_count", count}, {"rewards", given}, {"reward_results", given}};
 }
 
-void draw(const Value& chest, double count, Value& rewards) {
+/// Draws from the kingdom's dice, so that a seed and the same calls open the same prizes.
+void draw(Call& call, const Value& chest, double count, Value& rewards) {
     const auto weightOf = [&](const std::string& uid) { return chest["odds"][uid].number(1); };
     double total = 0;
     for (const auto& [uid, amount] : chest["contents"].fields())
         total += weightOf(uid);
+    Dice& dice = call.kingdom.dice("chests." + std::to_string(call.player.id()));
     for (; count > 0; --count) {
-        double roll = Random::GetInstance().number(0, total);
+        double roll = dice.number() * total;
         for (const auto& [uid, amount] : chest["contents"].fields()) {
             if ((roll -= weightOf(uid)) < 0) {
                 rewards.set(uid, rewards[uid].number() + amount.number());
@@ -60,7 +61,7 @@ Value openRandomChest(Call& call) {
     const double count = requestedCount(call, "total_count");
     const Value chest = consumeItems(call, {"RandomChest"}, count);
     Value rewards = Value::map();
-    draw(chest, count, rewards);
+    draw(call, chest, count, rewards);
     return opened(call, chest, count, rewards);
 }
 
@@ -74,7 +75,7 @@ Value openAllRandomChests(Call& call) {
         const std::string uid = chest["uid"].text();
         const double count = std::min(itemCount(call, uid), room);
         takeItems(call, uid, count);
-        draw(chest, count, rewards);
+        draw(call, chest, count, rewards);
         room -= count;
         unfinished |= itemCount(call, uid) > 0;
     }

@@ -1,4 +1,5 @@
 #include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/Crafting.h"
 #include "sandbox/rules/Inventory.h"
 
 namespace veldrane::sandbox {
@@ -8,9 +9,14 @@ namespace {
 /// So that opening all of them takes several rounds.
 constexpr double kChestsPerRound = 50;
 
+/// What a chest holds goes where its kind is kept: craftables to the crafting stock, the rest to the inventory.
 Value award(Call& call, const Value& rewards) {
-    for (const auto& [uid, count] : rewards.fields())
-        giveItems(call, uid, count.number());
+    for (const auto& [uid, count] : rewards.fields()) {
+        if (const Value craftable = stockedCraftable(call, uid))
+            setCraftStock(call, craftable["id"], craftStock(call, craftable["id"]) + count.number());
+        else
+            giveItems(call, uid, count.number());
+    }
     return rewards;
 }
 

@@ -94,6 +94,14 @@ void setCraftStock(Call& call, const Value& id, double count) {
     call.player.set("EmpireCraftResource", id.text(), {{"item_id", id.integer()}, {"item_count", count}});
 }
 
+Value stockedCraftable(const Call& call, std::string_view uid) {
+    for (const char* sheet : {"CraftResource", "CraftGem", "CraftPiece", "CraftCore", "CraftBanner"}) {
+        if (Value found = call.findRow(sheet, "uid", std::string(uid)))
+            return found;
+    }
+    return {};
+}
+
 double craftDice(Call& call) {
     return call.kingdom.dice("craft").number();
 }

@@ -21,6 +21,9 @@ std::string gearTypeOf(const Call& call, const Value& item);
 /// The player's stock of a craftable (a material, gem, core or piece), by the definition's id.
 double craftStock(const Call& call, const Value& id);
 void setCraftStock(Call& call, const Value& id, double count);
+/// The definition of a craftable that the player keeps in stock (a material, gem, piece, core or banner) by its uid;
+/// absent for anything else.
+Value stockedCraftable(const Call& call, std::string_view uid);
 /// The player's dice for crafting: a number from 0 up to 1.
 double craftDice(Call& call);
 

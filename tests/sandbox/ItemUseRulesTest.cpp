@@ -233,6 +233,35 @@ TEST_F(ItemUseRules, AGearChestPutsEachPieceInAFreeSlot) {
     EXPECT_EQ(use("craft_inventory/use_crafteditems_item", 4113), "store_invalid_item");
 }
 
+TEST_F(ItemUseRules, GemAndMaterialChestsFillTheCraftingStock) {
+    const auto stock = [&](std::initializer_list<int> ids) {
+        double total = 0;
+        for (const int id : ids)
+            total += records("EmpireCraftResource")[std::to_string(id)]["item_count"].number();
+        return total;
+    };
+    const double favor = records("user")["1"]["favor"].number();
+    const double food = owned(201) + owned(202);
+    EXPECT_EQ(use("inventory/use_random_chest", 405), "userinventorycontroller_not_enough_items");
+    EXPECT_EQ(use("inventory/use_random_chest", 405, {{"buy", "true"}, {"total_count", "3"}}), "");
+    EXPECT_EQ(records("user")["1"]["favor"].number(), favor - 360);
+    EXPECT_EQ(stock({201, 202, 211, 212}), 3) << "a ruby or a sapphire from each";
+    EXPECT_EQ(owned(405), 0);
+    EXPECT_EQ(owned(201) + owned(202), food) << "not the catalogue's items that share the gems' ids";
+
+    server->change(
+        1, [](Call& call) { call.player.set("EmpireInventory", "406", {{"item_id", 406}, {"item_count", 1}}); });
+    const Value opened = call("inventory/use_random_chest", {{"item_id", "406"}});
+    ASSERT_EQ(opened["error"].text(""), "");
+    const double drawn = stock({1, 2, 7, 13});
+    EXPECT_TRUE(drawn == 1 || drawn == 2) << drawn;
+    double told = 0;
+    for (const auto& [uid, count] : opened["data"]["rewards"].fields())
+        told += count.number();
+    EXPECT_EQ(told, drawn) << "the answer names what was drawn";
+    EXPECT_EQ(owned(406), 0);
+}
+
 TEST_F(ItemUseRules, BeastItemsGoToTheBeastAtHome) {
     EXPECT_EQ(use("beast_inventory/use_beast_level_item", 4115), "beast_error_not_found");
     server->change(1, [](Call& call) {

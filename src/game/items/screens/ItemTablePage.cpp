@@ -80,7 +80,10 @@ class ItemTablePage final : public DocumentController {
         ItemShop::ShopRequest request = ItemShop::ShopRequest::FromValue(data());
         for (const std::string& type : types()) {
             request.favor_type = type;
-            std::ranges::copy(ItemShop::GetItemsToShop(request), std::back_inserter(items));
+            // A chest asked for both by its display type and by its type is offered once.
+            for (const FavorItem* item : ItemShop::GetItemsToShop(request))
+                if (std::ranges::find(items, item) == items.end())
+                    items.push_back(item);
         }
         if (param("hide_purchaseables"_k))
             std::erase_if(items, [](const FavorItem* item) { return item->getCount() <= 0; });

@@ -73,6 +73,14 @@ TEST_F(ItemDefinition, AShopOffersWhatIsSoldOrOwned) {
     EXPECT_EQ(ids(ItemShop::GetItemsToShop({.favor_type = "Recall", .favor_sub_type = ""})), Ids({1, 3, 4}));
     EXPECT_EQ(ids(ItemShop::GetItemsToShop({.favor_type = "Recall", .store = "blackmarket"})), Ids({3}));
 
+    // A random chest is offered under the display type that says what it holds as well as under its type; no other
+    // kind of item is offered by its display type.
+    addItem("RandomChest", {{"display_type", "RandomGemChest"}});
+    addItem("RandomChest");
+    addItem("XP", {{"display_type", "RandomGemChest"}});
+    EXPECT_EQ(ids(ItemShop::GetItemsToShop({.favor_type = "RandomGemChest"})), Ids({6}));
+    EXPECT_EQ(ids(ItemShop::GetItemsToShop({.favor_type = "RandomChest"})), Ids({6, 7}));
+
     ItemShop::PopupItemShop({.favor_type = "Recall", .buffs_only = true});
     client.frame();
     EXPECT_EQ(screen.text("description"), "There is no Item 1 to be had.");

@@ -21,8 +21,13 @@ namespace veldrane::ItemShop {
 
 namespace {
 
+/// Random chests are also asked for by the finer display type that says what they hold, as the crafting stores do.
+bool isOfType(const FavorItem& item, std::string_view type) {
+    return item.type() == type || (item.type() == FavorItem::kTypeRandomChest && item.displayType() == type);
+}
+
 bool fits(const FavorItem& item, const ShopRequest& request) {
-    if (item.type() != request.favor_type || (request.favor_sub_type && item.subType() != request.favor_sub_type))
+    if (!isOfType(item, request.favor_type) || (request.favor_sub_type && item.subType() != request.favor_sub_type))
         return false;
     if (item.isBuff() ? request.no_buffs : request.buffs_only)
         return false;

@@ -306,11 +306,42 @@ TEST_F(CraftingJourney, FourOfAKindCombineIntoOneOfTheNextQualityOnEveryTabAndTh
     })) << testing::PrintToString(rows);
     journey.client.frames(3);
     shoot("crafting_get_gems");
+    // A gem chest, bought there and opened at once, holds a ruby or a sapphire of the first two qualities.
+    const auto held = [](std::initializer_list<int> ids) {
+        double total = 0;
+        for (const int id : ids)
+            total += stock(id);
+        return total;
+    };
+    const double gems = held({201, 202, 211, 212});
+    const double gold = User::current()->favor();
+    journey.screen.tap("button_pi_gem_chest");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("random_chest_popup.rml"); }));
+    EXPECT_TRUE(journey.client.runUntil([&] { return held({201, 202, 211, 212}) == gems + 1; }));
+    EXPECT_EQ(User::current()->favor(), gold - 120);
+    ASSERT_EQ(journey.screen.childTexts("rows").size(), 1u);
+    const std::string gem = journey.screen.childTexts("rows").front();
+    EXPECT_TRUE(gem.find("Ruby") != std::string::npos || gem.find("Sapphire") != std::string::npos) << gem;
+    journey.client.frames(3);
+    shoot("crafting_gem_chest_opened");
+    journey.screen.tap("ok");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("random_chest_popup.rml"); }));
     popDocument();
     ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("favor_tableview_popup.rml"); }));
     journey.screen.tap("tab_material");
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("no_materials"); }))
         << "collectibles have their own page";
+    // The materials' store sells a chest of them, whose draw the tab then lists.
+    journey.screen.tap("get_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("button_pi_material_chest"); }));
+    EXPECT_EQ(journey.screen.text("top_title"), "Get materials");
+    journey.screen.tap("button_pi_material_chest");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("random_chest_popup.rml"); }));
+    EXPECT_TRUE(journey.client.runUntil([&] { return held({1, 2, 7, 13}) > 0; }));
+    journey.screen.tap("ok");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("random_chest_popup.rml"); }));
+    popDocument();
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isVisible("no_materials"); }));
 
     journey.screen.tap("tab_piece");
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("combine_btn_piece_fang1"); }));

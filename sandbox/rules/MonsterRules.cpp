@@ -123,7 +123,10 @@ Value unlockLevels(Call& call) {
     return Value::map();
 }
 
+/// Favourites are marked only where the bonus that the city's sheet constant names allows them.
 Value toggleFavorite(Call& call) {
+    const std::string allowing = call.content.sheet("CitySheetConstants")["FAVORITE_MONSTER_TOGGLE_BONUS"].text("");
+    require(!allowing.empty() && bonusValue(call, allowing) > 0, "monster_favorite_locked");
     const int toggleId = call.integer("toggle_id");
     kindOf(call, toggleId);
     const Value monster = monsterOf(call, toggleId);

@@ -77,6 +77,12 @@ TEST_F(MonsterRulesTest, TheBestiaryGivesItsMonstersWhichGrowByExperienceAndOpen
     ASSERT_EQ(errorOf(call("city/toggle_favorite_monster", {{"toggle_id", 1}})), "");
     EXPECT_FALSE(wolf()["is_favorite"].truthy());
     EXPECT_EQ(errorOf(call("city/toggle_favorite_monster", {{"toggle_id", 2}})), "monster_stats_popup_lock_desc");
+
+    // The bestiary is what allows favourites: without it the wolf stays as it is.
+    server->change(1, [](Call& call) { call.player.remove("building", "1.32"); });
+    call("test/noop");
+    EXPECT_EQ(errorOf(call("city/toggle_favorite_monster", {{"toggle_id", 1}})), "monster_favorite_locked");
+    EXPECT_FALSE(wolf()["is_favorite"].truthy());
 }
 
 } // namespace

@@ -311,6 +311,27 @@ TEST_F(BuildingPages, TheBestiaryListsMonstersByTab) {
     EXPECT_EQ(screen.text("monsters/state"), "Level 3");
 }
 
+TEST_F(BuildingPages, TheBestiaryOffersTheFavouriteMarkOnlyWhereTheCityAllowsIt) {
+    defineSheet("CitySheetConstants", R"({"FAVORITE_MONSTER_TOGGLE_BONUS": "pick_favourites"})");
+    defineSheet("MonsterToggle", R"([{"id": 2, "uid": "monster_b", "name": "Roc"}])");
+    syncRecord("CityMonsterToggle", "1.2", {{"current_level", 1}});
+    BuildingDocuments::TryShow("building_u_bestiary", dataOf(1));
+    settle();
+    ASSERT_EQ(screen.text("monsters/state"), "Level 1");
+    EXPECT_FALSE(screen.isVisible("monsters/favorite"));
+    callScript(screen.document("build_bestiary_upgrade.rml"), "onClickedFavorite", 2);
+    settle();
+    EXPECT_EQ(client.server().count("city/toggle_favorite_monster"), 0) << "nor is a favourite sent for";
+
+    syncRecord("citybonus", "1", {{"pick_favourites", 1}});
+    closeAllNavDocuments();
+    BuildingDocuments::TryShow("building_u_bestiary", dataOf(1));
+    settle();
+    ASSERT_TRUE(screen.isVisible("monsters/favorite"));
+    tap("monsters/favorite");
+    EXPECT_EQ(request("city/toggle_favorite_monster").params["toggle_id"_k].integer(), 2);
+}
+
 TEST_F(BuildingPages, TheBestiaryShowsTheBenefitsOfAMonstersLevel) {
     defineSheet("ConsumableBonusItem", R"([{"id": 1, "uid": "imp_boost", "benefits": {"construction_speed": 0.25}}])");
     defineSheet("MonsterToggle", R"([{"id": 1, "uid": "monster_a", "name": "Imp",

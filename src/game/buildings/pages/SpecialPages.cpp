@@ -128,6 +128,8 @@ class BestiaryPage final : public GeneralBuildingPage {
             BuildBestiaryUpgradeVariant::showBenefitsClicked(kind.getLevelBenefits(monsterLevel), monsterLevel, kind);
         });
         publish("onClickedFavorite", [this](int id) {
+            if (!CityMonsterToggle::CanFavorite())
+                return;
             netWaitRequest({.controller = "city", .action = "toggle_favorite_monster", .params = {{"toggle_id", id}}});
         });
         onClick("monster_tab", [this] { showTab("monster"); });

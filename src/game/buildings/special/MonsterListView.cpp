@@ -29,7 +29,7 @@ void MonsterListView::update() {
         monster.child("state").setText(owned ? "building_level" : "bestiary_egg",
                                        {{"level", owned ? owned->current_level() : 0}});
         row->child("favorite")
-            .setVisible(bool(owned))
+            .setVisible(owned && CityMonsterToggle::CanFavorite())
             .set("primary"_k, isFavorite)
             .onClick(report(MonsterListEvents::FAVORITE_CLICK));
     }

@@ -5,6 +5,7 @@
 #include "game/store/EmpireInAppSale.h"
 #include "game/store/GoldStoreScene.h"
 #include "game/store/PurchasingController.h"
+#include "game/store/banners/BannerController.h"
 #include "game/store/formatter/SaleFormatUtils.h"
 #include "platform/device/ExternalServices.h"
 #include "platform/gfx/Alert.h"
@@ -151,6 +152,20 @@ TEST(StoreJourney, TheGoldButtonShowsTheTabsTheBannerAndAProgressionChainThatAct
     EXPECT_TRUE(journey.screen.find("tab_1"));
     EXPECT_FALSE(journey.screen.find("store_banner")->GetElementsByTagName("widebanner").empty())
         << "the crate is a promotional banner too";
+    // After a while the banner slides on to the next promotion, and only that one stays.
+    const auto banners = [&] { return journey.screen.find("store_banner")->GetElementsByTagName("widebanner"); };
+    ASSERT_EQ(banners().size(), 1u);
+    ASSERT_GE(BannerController::getInstance().countBanners(), 2) << "the crate and the builder's bundle take turns";
+    const Ref<rml::Element> firstBanner = banners().front();
+    client.advance(7);
+    EXPECT_TRUE(client.runUntil(
+        [&] {
+            const auto shown = banners();
+            return shown.size() == 1 && shown.front() != firstBanner;
+        },
+        kPatience));
+    client.frames(3);
+    shoot("store_banner_turned");
     const Ref<rml::Element> icon = inSale(journey, kGiveaway, "dynamic_image");
     ASSERT_TRUE(icon);
     EXPECT_GT(icon->GetClientWidth() * icon->GetClientHeight(), 0)

@@ -31,7 +31,7 @@ public:
         return element ? element->GetId() : std::string();
     }
     std::string watchedDocumentUrl() const override {
-        const Ref<rml::Document> document = TutorialManager::getInstance().watchedDocument();
+        const Ref<rml::Document> document = TutorialManager::GetCurrentUIWatcherDocument();
         return document ? document->GetSourceURL() : std::string();
     }
     void clearWatcherData() override { TutorialManager::getInstance().clearWatcherData(); }

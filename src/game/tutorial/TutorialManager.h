@@ -270,7 +270,9 @@ public:
     void waitForSceneReady(const Ref<SceneBase>& scene, std::function<bool()> ready, std::function<void()> callback);
     void clearWatcherData();
     static void SetUIWatcherTimeout(double seconds);
-    Ref<rml::Document> watchedDocument() const;
+    /// The document of the element that the step's highlight stands on, as the highlighter holds it; none while no
+    /// highlight is set up (a step that waits without one, a view popup, an element that cannot be highlighted).
+    static Ref<rml::Document> GetCurrentUIWatcherDocument();
     Ref<rml::Element> watchedElement() const;
     int failCountOnSetUIWatcher = 0;
     bool hasAwaitedClick() const { return currCallbackChain->getNumCallbacks() > 0; }

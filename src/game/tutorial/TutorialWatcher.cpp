@@ -231,8 +231,8 @@ void TutorialManager::SetUIWatcherTimeout(double seconds) {
     GetInstance().maxFailCountOnSetUIWatcher = static_cast<int>(seconds / kSetUIWatcherInterval + 0.5);
 }
 
-Ref<rml::Document> TutorialManager::watchedDocument() const {
-    return watcherData ? watcherData->document : nullptr;
+Ref<rml::Document> TutorialManager::GetCurrentUIWatcherDocument() {
+    return TutorialHighlighter::GetCurrentUIWatcherDocument();
 }
 
 Ref<rml::Element> TutorialManager::watchedElement() const {

@@ -1,5 +1,6 @@
 #include "framework/data/GameFeatureCohort.h"
 #include "framework/engine/ZRGraphics.h"
+#include "framework/scene/navigation/UINavScene.h"
 #include "framework/ui/documents/UIDocument.h"
 #include "framework/ui/views/ViewModel.h"
 #include "game/hud/NotificationGlowController.h"
@@ -370,6 +371,59 @@ TEST_F(TutorialPresentationTest, WhenTheSettingsAskTheViewsFrameFollowsItsTarget
     screen.find("bar")->SetProperty("top", "200px");
     client.advance(0.5);
     EXPECT_NEAR(frameTop(), 300, 0.5) << "and stays once its three refreshes are done";
+}
+
+TEST_F(TutorialPresentationTest, PoppingThePageThatTheHighlightStandsOnDropsTheWatchAndAnUnhighlightedWatchStays) {
+    client.writeContent("watched_page.rml", "<rml><body><div id='go'>go</div>"
+                                            "<div id='off' class='ignore-clicks'>off</div></body></rml>");
+    struct Row {
+        const char* what;
+        const char* popup;
+        const char* element;
+        bool highlighted;
+    };
+    const Row rows[] = {
+        {"a message document highlights the element", "FTE_box.rml", "go", true},
+        {"an element that ignores clicks is watched but not highlighted", "FTE_box.rml", "off", false},
+        {"a view draws its own frame, so the highlighter holds nothing", "v_tutorial_popup_top_left.rml", "go", false},
+    };
+    Value steps = Value::list();
+    int number = 0;
+    for (const Row& row : rows) {
+        ++number;
+        steps.push(tutorialStep(10 + number, number, row.popup, "waitForUIClick", row.element));
+    }
+    // Not of the type of the very first slice, whose first step keeps the interface collapsed onto the city.
+    tutorial().configure(configuration(Value::list({tutorialSlice(1, 5, steps, {{"is_fte", 1}})})));
+    client.advance(2.5);
+    ASSERT_TRUE(startAfterTheSceneHold());
+    answerStart();
+    // The pages come over a scene of the test's own, to which the last page's pop returns: the city scene among the
+    // managed scenes would want a city of the player's.
+    const Ref<SceneBase> lesson = make<SceneBase>("Lesson");
+    SceneManager::GetInstance().addScene(lesson);
+    SceneManager::GetInstance().setActiveScene(lesson);
+    SceneManager::GetInstance().initializeManagedScenes();
+    const Ref<UINavScene> nav = UINavScene::GetInstance();
+    number = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ++number;
+        nav->pushDocument("watched_page.rml");
+        client.advance(0.3);
+        ASSERT_EQ(tutorial().currentStep->step_id(), 10 + number);
+        ASSERT_TRUE(tutorial().watchedElement());
+        EXPECT_EQ(tutorial().watchedElement()->GetId(), row.element);
+        const Ref<rml::Document> highlighted = TutorialManager::GetCurrentUIWatcherDocument();
+        EXPECT_EQ(highlighted ? highlighted->GetSourceURL() : "", row.highlighted ? "watched_page.rml" : "");
+
+        nav->popDocument();
+        client.frame();
+        EXPECT_EQ(tutorial().watchedElement() != nullptr, !row.highlighted);
+        EXPECT_EQ(tutorial().target.has_value(), !row.highlighted);
+        tutorial().unlockAndAdvanceSlice();
+        client.frame();
+    }
 }
 
 TEST_F(TutorialPresentationTest, TheBlockingLayerKeepsTapsFromTheGameWhileFirstTimeSlicesWaitAndGoesWithTheTutorial) {

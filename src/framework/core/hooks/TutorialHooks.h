@@ -20,8 +20,9 @@ public:
     /// Aborts the running slice and tells the player. Only called while the tutorial is active.
     virtual void showError(std::string_view /*message*/) {}
 
-    /// The id of the element that the tutorial is watching, and the file of its document; empty when there is none.
+    /// The id of the element that the tutorial is watching; empty when there is none.
     virtual std::string watchedElementId() const { return {}; }
+    /// The file of the document that the step's highlight stands on; empty while nothing is highlighted.
     virtual std::string watchedDocumentUrl() const { return {}; }
     /// Forgets the watched element and its target.
     virtual void clearWatcherData() {}

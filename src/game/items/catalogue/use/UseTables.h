@@ -25,6 +25,11 @@ enum class Table { PrimaryFlow, SecondaryFlow, PrimaryHelper, RequestHelper, Che
 void Add(Table table, std::span<const Entry> entries);
 /// Among the steps that features have added.
 Use::Step added(Table table, std::string_view type);
+/// The catalogue's own step for the type, else one that a feature has added to the same table.
+inline Use::Step find(std::span<const Entry> own, Table table, std::string_view type) {
+    const Use::Step step = find(own, type);
+    return step ? step : added(table, type);
+}
 
 /// Flows that take the place of the purchase confirmation.
 Use::Step primaryFlow(std::string_view type);

@@ -156,8 +156,7 @@ constexpr UseTables::Entry kHelpers[] = {
 } // namespace
 
 Use::Step UseTables::chestHelper(std::string_view type) {
-    const Use::Step own = find(kHelpers, type);
-    return own ? own : added(Table::ChestHelper, type);
+    return find(kHelpers, Table::ChestHelper, type);
 }
 
 } // namespace veldrane

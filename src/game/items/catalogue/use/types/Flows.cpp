@@ -177,13 +177,11 @@ constexpr UseTables::Entry kSecondaryFlows[] = {
 } // namespace
 
 Use::Step UseTables::primaryFlow(std::string_view type) {
-    const Use::Step own = find(kPrimaryFlows, type);
-    return own ? own : added(Table::PrimaryFlow, type);
+    return find(kPrimaryFlows, Table::PrimaryFlow, type);
 }
 
 Use::Step UseTables::secondaryFlow(std::string_view type) {
-    const Use::Step own = find(kSecondaryFlows, type);
-    return own ? own : added(Table::SecondaryFlow, type);
+    return find(kSecondaryFlows, Table::SecondaryFlow, type);
 }
 
 } // namespace veldrane

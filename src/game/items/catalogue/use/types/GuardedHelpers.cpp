@@ -201,13 +201,11 @@ constexpr UseTables::Entry kFinalHelpers[] = {
 } // namespace
 
 Use::Step UseTables::guardedHelper(std::string_view type) {
-    const Use::Step own = find(kGuardedHelpers, type);
-    return own ? own : added(Table::GuardedHelper, type);
+    return find(kGuardedHelpers, Table::GuardedHelper, type);
 }
 
 Use::Step UseTables::finalHelper(std::string_view type) {
-    const Use::Step own = find(kFinalHelpers, type);
-    return own ? own : added(Table::FinalHelper, type);
+    return find(kFinalHelpers, Table::FinalHelper, type);
 }
 
 } // namespace veldrane

@@ -200,8 +200,7 @@ constexpr UseTables::Entry kHelpers[] = {
 } // namespace
 
 Use::Step UseTables::primaryHelper(std::string_view type) {
-    const Use::Step own = find(kHelpers, type);
-    return own ? own : added(Table::PrimaryHelper, type);
+    return find(kHelpers, Table::PrimaryHelper, type);
 }
 
 } // namespace veldrane

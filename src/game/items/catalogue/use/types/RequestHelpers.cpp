@@ -200,8 +200,7 @@ constexpr UseTables::Entry kHelpers[] = {
 Use::Step UseTables::requestHelper(std::string_view type) {
     if (findPlainUse(type))
         return usePlainly;
-    const Use::Step own = find(kHelpers, type);
-    return own ? own : added(Table::RequestHelper, type);
+    return find(kHelpers, Table::RequestHelper, type);
 }
 
 } // namespace veldrane

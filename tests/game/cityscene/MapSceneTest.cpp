@@ -1,14 +1,17 @@
 #include "CitySceneFixture.h"
 #include "framework/net/RTE.h"
+#include "framework/ui/widgets/Popup.h"
 #include "game/buildings/model/BuildingSlot.h"
 #include "game/cityscene/CameraUtils.h"
 #include "game/cityscene/CityDepth.h"
 #include "game/cityscene/actors/CityVehicle.h"
+#include "game/cityscene/map/CityBuildingEdit.h"
 #include "platform/app/ZRNotificationCenter.h"
 #include "platform/scenegraph/graph/SpriteNode.h"
 
 #include <algorithm>
 #include <fmt/core.h>
+#include <fmt/ranges.h>
 
 namespace veldrane {
 namespace {
@@ -316,6 +319,35 @@ TEST_F(MapSceneTest, EditModeColoursPartnersAndRefusesTheRest) {
     scene().endBuildingEditMode();
     EXPECT_EQ(art(1).getTint(), kWhite);
     EXPECT_FALSE(scene().getFlickerColor(21));
+}
+
+TEST_F(MapSceneTest, AMoveFlickersAgainWhicheverOfItsAnswerAndItsUpdatesComeFirst) {
+    // The answer of the move and the pushes of its two slots travel apart, so they may reach the city in any order.
+    constexpr int kAnswer = 0;
+    for (const std::vector<int>& order :
+         std::vector<std::vector<int>>{{kAnswer, 21, 22}, {21, 22, kAnswer}, {21, kAnswer, 22}}) {
+        const std::string name = fmt::format("{}", fmt::join(order, " "));
+        syncBuilding(21, kFarm, 1);
+        syncBuilding(22, kQuarry, 1);
+        client.advance(0.5);
+        scene().beginBuildingEditMode();
+        tap(21);
+        tap(22);
+        // The move's item popup stands in for the request; its answer is played below.
+        ASSERT_TRUE(screen.isOpen("v_single_item_popup.rml")) << name;
+        Popup::CloseAll();
+        client.advance(0.5);
+        for (const int step : order) {
+            if (step == kAnswer)
+                reinitializeCityBuildingForEdit();
+            else
+                syncBuilding(step, step == 21 ? kQuarry : kFarm, 1);
+            client.advance(0.5);
+        }
+        EXPECT_EQ(scene().getFlickerColor(21), kGlow) << name;
+        EXPECT_EQ(scene().getFlickerColor(22), kGlow) << name;
+        scene().endBuildingEditMode();
+    }
 }
 
 TEST_F(MapSceneTest, AReloadInEditModeForgetsTheSelection) {

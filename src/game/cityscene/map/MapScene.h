@@ -349,6 +349,9 @@ private:
     Ref<RenderBuilding> _editSwapBuilding;
     /// The slots of a move that has succeeded, until each has been updated.
     std::vector<int> _swappedSlots;
+    /// The slots of a move on its way whose updates came in before the answer did: the server's pushes and its
+    /// answer travel apart, so either may come first.
+    std::vector<int> _slotsUpdatedBeforeAnswer;
 };
 
 } // namespace veldrane

@@ -152,6 +152,7 @@ void MapScene::selectForEdit(const Ref<RenderBuilding>& building) {
 
 void MapScene::offerSwap(const Ref<RenderBuilding>& partner) {
     _editSwapBuilding = partner;
+    _slotsUpdatedBeforeAnswer.clear();
     // The answer reaches the city through the game utilities, which find it again if it is still there.
     const UseData use{.callback = reinitializeCityBuildingForEdit,
                       ._onError = clearCityBuildingForEdit,
@@ -164,15 +165,24 @@ void MapScene::offerSwap(const Ref<RenderBuilding>& partner) {
 void MapScene::saveSwappedIndex() {
     if (!_editMode)
         return;
-    if (_editSelectedBuilding && _editSwapBuilding)
+    const bool moved = _editSelectedBuilding && _editSwapBuilding;
+    if (moved) {
         _swappedSlots = {_editSelectedBuilding->slot, _editSwapBuilding->slot};
+        for (const int slotId : _slotsUpdatedBeforeAnswer)
+            std::erase(_swappedSlots, slotId);
+    }
+    _slotsUpdatedBeforeAnswer.clear();
     _editSelectedBuilding.reset();
     _editSwapBuilding.reset();
     resetBuildingColors();
+    // Both slots already show the move, so no update is left to bring the colours back.
+    if (moved && _swappedSlots.empty())
+        setInitialEditColors();
 }
 
 void MapScene::clearSwappedIndex() {
     _swappedSlots.clear();
+    _slotsUpdatedBeforeAnswer.clear();
     _editSwapBuilding.reset();
 }
 
@@ -182,6 +192,8 @@ void MapScene::recolorAfterUpdate(int slotId) {
         if (_swappedSlots.empty())
             setInitialEditColors();
     } else if (_editSelectedBuilding) {
+        if (_editSwapBuilding && (slotId == _editSelectedBuilding->slot || slotId == _editSwapBuilding->slot))
+            _slotsUpdatedBeforeAnswer.push_back(slotId);
         filterBuildingColors();
     } else {
         setInitialEditColors();

@@ -157,13 +157,13 @@ TEST(StoreJourney, TheGoldButtonShowsTheTabsTheBannerAndAProgressionChainThatAct
     ASSERT_EQ(banners().size(), 1u);
     ASSERT_GE(BannerController::getInstance().countBanners(), 2) << "the crate and the builder's bundle take turns";
     const Ref<rml::Element> firstBanner = banners().front();
-    client.advance(7);
-    EXPECT_TRUE(client.runUntil(
-        [&] {
-            const auto shown = banners();
-            return shown.size() == 1 && shown.front() != firstBanner;
-        },
-        kPatience));
+    const auto turned = [&] {
+        const auto shown = banners();
+        return shown.size() == 1 && shown.front() != firstBanner;
+    };
+    for (int second = 0; second < 10 && !turned(); ++second)
+        client.skip(1);
+    EXPECT_TRUE(turned());
     client.frames(3);
     shoot("store_banner_turned");
     const Ref<rml::Element> icon = inSale(journey, kGiveaway, "dynamic_image");

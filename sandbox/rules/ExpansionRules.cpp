@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <vector>
 
 namespace veldrane::sandbox {
 namespace {
@@ -65,43 +67,54 @@ int nextExpansionId(const Call& call) {
     return highest + 1;
 }
 
-/// What the map shows of the expansion on its tile: the tile's record carries its own copy, with its owner.
+/// The tiles that the expansion stands on: its anchor first, then those that a larger one covers besides.
+std::vector<Place> tilesOf(const Definition& definition, const Place& anchor) {
+    return footprint(anchor, definition.row["tile_width"].integer(1), definition.row["tile_height"].integer(1));
+}
+
+/// What the map shows of the expansion on its tiles: each tile's record carries its own copy, with its owner and its
+/// anchor, from which alone the map draws it.
 void showOnTile(Call& call, const Value& expansion) {
     const Definition definition = definitionOf(call, expansion["tile_expansion_uid"].text());
-    const Place place = placeOf(expansion);
+    const Place anchor = placeOf(expansion);
     Value copy = Value::map();
     for (const auto& [key, value] : expansion.fields())
         copy.set(key, value);
     copy.set("user_id", call.player.id());
     copy.set("empire_id", 1);
     copy.set("empire_name", call.player.record("empire", "1")["name"]);
-    // The owner stands in the expansion's copy: an owner of the tile itself would be an army that holds it.
-    Value tile{{"province_id", place.province},
-               {"chunk_id", place.chunk},
-               {"tile_id", place.tile},
-               {"overlay", definition.kind.overlay},
-               {"repair_state", expansion["repair_state"].integer()},
-               {"tile_expansion", copy}};
     const Value level = levelOf(definition.row, expansion["level"].integer());
-    if (const Value options = level["gen_options"]; options.isTable() && !options.empty()) {
-        Value generated = Value::list();
-        for (const auto& [uid, amount] : options.fields())
-            generated.push(uid);
-        tile.set("r_generating_resources", generated);
-        const Value before = call.kingdom.record("tile", tileKey(place));
-        tile.set("r_amount", before["r_amount"].number());
-        tile.set("r_regen_start_time",
-                 before["r_regen_start_time"].isPresent() ? before["r_regen_start_time"] : Value(call.now));
-        tile.set("r_regen_duration", before["r_regen_duration"].isPresent() ? before["r_regen_duration"] : Value(600));
+    for (const Place& place : tilesOf(definition, anchor)) {
+        // The owner stands in the expansion's copy: an owner of the tile itself would be an army that holds it.
+        Value tile{{"province_id", place.province},
+                   {"chunk_id", place.chunk},
+                   {"tile_id", place.tile},
+                   {"overlay", definition.kind.overlay},
+                   {"repair_state", expansion["repair_state"].integer()},
+                   {"tile_expansion", copy}};
+        if (const Value options = level["gen_options"]; options.isTable() && !options.empty()) {
+            Value generated = Value::list();
+            for (const auto& [uid, amount] : options.fields())
+                generated.push(uid);
+            tile.set("r_generating_resources", generated);
+            const Value before = call.kingdom.record("tile", tileKey(place));
+            tile.set("r_amount", before["r_amount"].number());
+            tile.set("r_regen_start_time",
+                     before["r_regen_start_time"].isPresent() ? before["r_regen_start_time"] : Value(call.now));
+            tile.set("r_regen_duration",
+                     before["r_regen_duration"].isPresent() ? before["r_regen_duration"] : Value(600));
+        }
+        call.kingdom.set("tile", tileKey(place), tile);
+        publishTile(call.kingdom, place, call.now);
     }
-    call.kingdom.set("tile", tileKey(place), tile);
-    publishTile(call.kingdom, place, call.now);
 }
 
 void clearTile(Call& call, const Value& expansion) {
-    const Place place = placeOf(expansion);
-    call.kingdom.remove("tile", tileKey(place));
-    publishTile(call.kingdom, place, call.now);
+    const Definition definition = definitionOf(call, expansion["tile_expansion_uid"].text());
+    for (const Place& place : tilesOf(definition, placeOf(expansion))) {
+        call.kingdom.remove("tile", tileKey(place));
+        publishTile(call.kingdom, place, call.now);
+    }
 }
 
 /// The highest level among the player's expansions of that uid that stand; one still in its first build does not.
@@ -166,10 +179,16 @@ Value build(Call& call) {
     require(parts.size() == 3, "tile_expansion_invalid_tile");
     const Place place{Value(parts[0]).integer(), Value(parts[1]).integer(), Value(parts[2]).integer()};
     require(placeAt(place.province, pointOf(place)).has_value(), "tile_expansion_invalid_tile");
-    require(isFreeForCity(call.kingdom, place), "tile_expansion_tile_taken");
-    require(busyCount(call) < bonusValue(call, "tile_expansion_queue"), "tile_expansion_queue_full");
     const std::string uid = call.text("tile_expansion_uid");
     const Definition definition = definitionOf(call, uid);
+    // A larger expansion needs every tile that it would cover free, and all of them within the province.
+    const std::vector<Place> tiles = tilesOf(definition, place);
+    require(std::ssize(tiles) == std::max(definition.row["tile_width"].integer(1), 1) *
+                                     std::max(definition.row["tile_height"].integer(1), 1),
+            "tile_expansion_invalid_tile");
+    for (const Place& covered : tiles)
+        require(isFreeForCity(call.kingdom, covered), "tile_expansion_tile_taken");
+    require(busyCount(call) < bonusValue(call, "tile_expansion_queue"), "tile_expansion_queue_full");
     const Value level = levelOf(definition.row, 1);
     requireLevel(call, level);
     requireFreeSlots(call, definition);

@@ -2,6 +2,7 @@
 
 #include "sandbox/rules/CityRules.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace veldrane::sandbox::WorldLayout {
@@ -24,6 +25,16 @@ std::optional<Place> placeAt(int province, Point point) {
 
 int distance(Point one, Point other) {
     return std::max(std::abs(one.x - other.x), std::abs(one.y - other.y));
+}
+
+std::vector<Place> footprint(const Place& anchor, int width, int height) {
+    std::vector<Place> tiles;
+    const Point origin = pointOf(anchor);
+    for (int dy = 0; dy < std::max(height, 1); ++dy)
+        for (int dx = 0; dx < std::max(width, 1); ++dx)
+            if (const std::optional<Place> place = placeAt(anchor.province, {origin.x + dx, origin.y + dy}))
+                tiles.push_back(*place);
+    return tiles;
 }
 
 std::string chunkKey(int province, int chunk) {

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace veldrane::sandbox {
 
@@ -58,6 +59,9 @@ Point pointOf(const Place& place);
 std::optional<Place> placeAt(int province, Point point);
 /// In tiles, on the square grid of province points.
 int distance(Point one, Point other);
+/// The tiles that something of that many tiles across and down covers from its anchor, eastward and southward; those
+/// that would lie outside the province are left out.
+std::vector<Place> footprint(const Place& anchor, int width, int height);
 
 /// "1.5" and "1.5.130": the keys of the `chunk` and `tile` records, and the prefix of a chunk's tiles ("1.5.").
 std::string chunkKey(int province, int chunk);

@@ -1,4 +1,5 @@
 #include "base/Json.h"
+#include "base/Strings.h"
 #include "platform/app/Process.h"
 #include "sandbox/game/GameServer.h"
 #include "sandbox/rules/AllRules.h"
@@ -116,6 +117,39 @@ TEST_F(ExpansionRulesTest, ABuildCalledOffLeavesItsTileAndGivesHalfOfItsCostBack
     EXPECT_EQ(wood(), before - 100);
     EXPECT_EQ(errorOf(call("tile_expansion/build", {{"tile_key", tile}, {"tile_expansion_uid", "te_watch_fort"}})), "")
         << "the tile is free again";
+}
+
+TEST_F(ExpansionRulesTest, AnObeliskHoldsEveryTileThatItCoversAndNeedsThemAllFree) {
+    const std::vector<std::string> parts = strings::split(buildNearCity("te_obelisk"), ".");
+    ASSERT_EQ(parts.size(), 3u);
+    const WorldLayout::Place anchor{Value(parts[0]).integer(), Value(parts[1]).integer(), Value(parts[2]).integer()};
+    const std::vector<WorldLayout::Place> covered = WorldLayout::footprint(anchor, 2, 2);
+    ASSERT_EQ(covered.size(), 4u);
+    const auto tileAt = [&](const WorldLayout::Place& place) {
+        Value record;
+        server->change(1, [&](Call& call) { record = call.kingdom.record("tile", WorldLayout::tileKey(place)); });
+        return record;
+    };
+    for (const WorldLayout::Place& place : covered) {
+        const Value tile = tileAt(place);
+        EXPECT_EQ(tile["overlay"].integer(), 11) << WorldLayout::tileKey(place);
+        EXPECT_EQ(tile["tile_expansion"]["chunk_id"].integer(), anchor.chunk) << "each names the anchor";
+        EXPECT_EQ(tile["tile_expansion"]["tile_id"].integer(), anchor.tile);
+    }
+    const auto buildOn = [&](const WorldLayout::Place& place, const std::string& uid) {
+        return errorOf(
+            call("tile_expansion/build", {{"tile_key", WorldLayout::tileKey(place)}, {"tile_expansion_uid", uid}}));
+    };
+    EXPECT_EQ(buildOn(covered.back(), "te_lumber_camp"), "tile_expansion_tile_taken");
+
+    // Called off, it frees all four; a camp on one of them then keeps a new obelisk off the others.
+    ASSERT_EQ(errorOf(call("tile_expansion/cancel", {{"empire_tile_expansion_id", 1}})), "");
+    for (const WorldLayout::Place& place : covered)
+        EXPECT_FALSE(tileAt(place).isPresent()) << WorldLayout::tileKey(place);
+    ASSERT_EQ(buildOn(covered.back(), "te_lumber_camp"), "");
+    call("speedup_inventory/use_free_tile_expansion_speedup", {{"empire_tile_expansion_id", 1}});
+    EXPECT_EQ(buildOn(anchor, "te_obelisk"), "tile_expansion_tile_taken");
+    EXPECT_FALSE(tileAt(anchor).isPresent()) << "the refused obelisk left its anchor free";
 }
 
 TEST_F(ExpansionRulesTest, ASecondActionWaitsForTheQueueAndAFreeSpeedUpFinishesAShortOne) {

@@ -639,21 +639,10 @@ Value joinWar(Call& call) {
     return {{"slot_id", slotId}};
 }
 
-/// Troops sent to an ally's city stay there; every member hears what the city still takes.
-/// Troops that stand in an allied city, or, in a line-up, in the player's own city as its defence.
-Value reinforce(Call& call, bool lineup) {
-    if (!lineup && RuinMarches::targetsRuin(call))
-        return RuinMarches::reinforce(call);
+/// A lineup's troops stand in the player's own city or an ally's as its defence at once.
+Value reinforceLineup(Call& call, const WorldLayout::Place& target, int owner) {
     const int own = allianceOf(call, call.player.id())["id"].integer();
-    require(own > 0, "alliance_error_not_member");
-    const WorldLayout::Place target{call.integer("province_id"), call.integer("chunk_id"), call.integer("tile_id")};
-    const Value tile = call.kingdom.record("tile", WorldLayout::tileKey(target));
-    const int owner = tile["user_id"].integer();
-    const bool home = owner == call.player.id();
-    require(owner > 0 && (lineup ? home || allianceOf(call, owner)["id"].integer() == own
-                                 : !home && allianceOf(call, owner)["id"].integer() == own),
-            "marchcontroller_invalid_target");
-    const double room = call.perform("city/get_reinforcement_availability", {{"user_id", owner}}).number();
+    const double room = roomForReinforcements(call.kingdom, owner);
     const Value held = call.kingdom.record("reinforcement", WorldLayout::tileKey(target));
     double sent = 0;
     const Value troops = call.params["troops"].isPresent() ? call.json("troops") : Value::map();
@@ -675,6 +664,37 @@ Value reinforce(Call& call, bool lineup) {
                           {"tile_id", target.tile},
                           {"remaining_counts", {{"troop", room - stationed}}}});
     return {};
+}
+
+/// Troops sent to an ally's city march there and stay until they are called home; the march rules station them on
+/// arrival, when every member hears what the city still takes. The room counts those already on their way.
+Value reinforce(Call& call, bool lineup) {
+    if (!lineup && RuinMarches::targetsRuin(call))
+        return RuinMarches::reinforce(call);
+    const int own = allianceOf(call, call.player.id())["id"].integer();
+    require(own > 0, "alliance_error_not_member");
+    const WorldLayout::Place target{call.integer("province_id"), call.integer("chunk_id"), call.integer("tile_id")};
+    const Value tile = call.kingdom.record("tile", WorldLayout::tileKey(target));
+    const int owner = tile["user_id"].integer();
+    const bool home = owner == call.player.id();
+    require(owner > 0 && tile["overlay"].integer() == static_cast<int>(WorldLayout::Overlay::City) &&
+                (lineup ? home || allianceOf(call, owner)["id"].integer() == own
+                        : !home && allianceOf(call, owner)["id"].integer() == own),
+            "marchcontroller_invalid_target");
+    if (lineup)
+        return reinforceLineup(call, target, owner);
+    const auto origin = WorldLayout::cityPlace(call);
+    require(origin.has_value(), "world_march_no_city");
+    requireMarchSlot(call.player);
+    const Value troops = takeTroops(call, call.params["troops"].isPresent() ? call.json("troops") : Value::map());
+    require(troopCount(troops) > 0, "marchcontroller_not_enough_troops");
+    require(reinforcementsAt(call.kingdom, target, true) + troopCount(troops) <=
+                roomForReinforcements(call.kingdom, owner),
+            "alliancewar_reinforce_full");
+    const Value march = newMarch(call, "reinforce", *origin, target, troops, 0);
+    saveMarch(call.kingdom, call.player, march, call.now);
+    tellMarchSent(call.player, march);
+    return march["army_id"];
 }
 
 void logIn(Call& call, Value&) {

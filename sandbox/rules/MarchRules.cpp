@@ -1,11 +1,13 @@
 #include "base/Json.h"
 #include "game/military/marches/maths/MarchMaths.h"
 #include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/Alliances.h"
 #include "sandbox/rules/Bonuses.h"
 #include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/Creatures.h"
 #include "sandbox/rules/DueIndex.h"
 #include "sandbox/rules/Inventory.h"
+#include "sandbox/rules/MailRules.h"
 #include "sandbox/rules/MapRules.h"
 #include "sandbox/rules/Marches.h"
 #include "sandbox/rules/MonsterMarches.h"
@@ -55,6 +57,7 @@ const std::string kHeroAttack = "hero_attack";
 const std::string kHeroMarket = "hero_market";
 const std::string kWar = "war";
 const std::string kRally = "rally";
+const std::string kReinforce = "reinforce";
 
 const std::string kAdvancing = "advancing";
 const std::string kBusy = "busy";
@@ -330,6 +333,30 @@ Value newMarch(Call& call, const std::string& type, const Place& origin, const P
 void tellMarchSent(Player& owner, const Value& march) {
     owner.pushEvent(std::string(kMarchResult),
                     {{"sent", true}, {"army_id", march["army_id"]}, {"army_type", march["type"]}});
+}
+
+double roomForReinforcements(Kingdom& kingdom, int userId) {
+    const Player* owner = kingdom.player(userId);
+    if (!owner)
+        return 0;
+    // The embassy's level gives the room; a city without one takes no reinforcements.
+    for (const auto& [key, building] : owner->records("building").fields()) {
+        if (building["uid"] == "building_c_urban_embassy")
+            return building["level"].integer() * 1000;
+    }
+    return 0;
+}
+
+double reinforcementsAt(Kingdom& kingdom, const Place& place, bool underWay) {
+    double troops = 0;
+    for (const Value& march : kingdom.records("march")) {
+        const bool counts = march["state"] == kBusy || (underWay && march["state"] == kAdvancing);
+        const Place to = placeOf(march, "dest");
+        if (march["type"] == kReinforce && counts && to.province == place.province && to.chunk == place.chunk &&
+            to.tile == place.tile)
+            troops += troopCount(march["troops"]);
+    }
+    return troops;
 }
 
 namespace {
@@ -629,6 +656,47 @@ void finishGathering(Call& call, Player& owner, const Value& march, const Place&
     turnHome(call, march);
 }
 
+/// An ally's city, whose owner is still in the march owner's alliance.
+bool welcomesReinforcement(Call& call, const Player& owner, const Place& place) {
+    const Value tile = call.kingdom.record("tile", tileKey(place));
+    const int holder = tile["user_id"].integer();
+    if (tile["overlay"].integer() != static_cast<int>(Overlay::City) || holder <= 0 || holder == owner.id())
+        return false;
+    const int alliance = Alliances::allianceOf(call, owner.id())["id"].integer();
+    return alliance != 0 && Alliances::allianceOf(call, holder)["id"].integer() == alliance;
+}
+
+/// A reinforcement stands at the ally's city from its arrival until it is called home, and goes home of its own once
+/// the city is no ally's. One that finds the city full on arrival turns back.
+void reinforceCity(Call& call, Player& owner, Value march, const Place& place) {
+    if (!welcomesReinforcement(call, owner, place)) {
+        turnHome(call, march);
+        return;
+    }
+    if (march["state"] == kBusy)
+        return;
+    const int holder = call.kingdom.record("tile", tileKey(place))["user_id"].integer();
+    const double room = roomForReinforcements(call.kingdom, holder);
+    const double stationed = reinforcementsAt(call.kingdom, place, false) + troopCount(march["troops"]);
+    if (stationed > room) {
+        turnHome(call, march);
+        return;
+    }
+    owner.pushEvent(std::string(kMarchArrived),
+                    {{"army_id", march["army_id"]}, {"type", kReinforce}, {"state", kAdvancing}});
+    march.set("state", kBusy);
+    march.set("start_time", call.now);
+    march.set("dest_time", call.now);
+    saveMarch(call.kingdom, owner, march, call.now, Leg::Waiting);
+    const Value alliance = Alliances::allianceOf(call, owner.id())["id"];
+    call.kingdom.publish(Alliances::topicOf(alliance), "EVENT_ALLIANCE_MARCH_REINFORCED",
+                         {{"timestamp", call.now},
+                          {"province_id", place.province},
+                          {"chunk_id", place.chunk},
+                          {"tile_id", place.tile},
+                          {"remaining_counts", {{"troop", room - stationed}}}});
+}
+
 void arrive(Call& call, Player& owner, Value march) {
     const std::string type = march["type"].text();
     const Place place = placeOf(march, "dest");
@@ -647,6 +715,10 @@ void arrive(Call& call, Player& owner, Value march) {
     }
     if (RuinMarches::settle(call, owner, march) || WorldMarkets::settle(call, owner, march))
         return;
+    if (type == kReinforce) {
+        reinforceCity(call, owner, march, place);
+        return;
+    }
     if (march["state"] == kBusy) {
         if (type == kGather) {
             finishGathering(call, owner, march, place);
@@ -878,16 +950,16 @@ Value cityPower(Call& call) {
     return power;
 }
 
+/// What the owner's city still takes: its room less the reinforcements that stand there or are on their way.
 Value reinforcementRoom(Call& call) {
-    Player* owner = call.kingdom.player(call.integer("user_id"));
-    if (!owner)
+    const int owner = call.integer("user_id");
+    const double room = roomForReinforcements(call.kingdom, owner);
+    const Player* holder = call.kingdom.player(owner);
+    if (!holder || room <= 0)
         return 0;
-    // The embassy's level gives the room; a city without one takes no reinforcements.
-    for (const auto& [key, building] : owner->records("building").fields()) {
-        if (building["uid"] == "building_c_urban_embassy")
-            return building["level"].integer() * 1000;
-    }
-    return 0;
+    const Value map = holder->record("city", kCityKey)["map"];
+    const Place city{map["province_id"].integer(), map["chunk_id"].integer(), map["tile_id"].integer()};
+    return std::max(0.0, room - reinforcementsAt(call.kingdom, city, true));
 }
 
 /// The kinds of map object that can be searched for, by overlay, each with its uids by level. A fight that a second

@@ -318,30 +318,77 @@ TEST_F(AllianceRulesTest, ADeclaredRallyGathersForItsOptionAndMembersJoinOnce) {
     EXPECT_EQ(errorOf(call("two", "alliancewar/join_war", withTroops)), "alliancewar_error_war_not_found");
     EXPECT_EQ(records(3, "army")["1.1"]["type"], "rally");
     EXPECT_EQ(records(3, "city_unit")["1.1"]["unit_count"], 55);
+}
 
-    // A city without an embassy takes no reinforcements.
-    Value reinforce = records(3, "city")["1"]["map"];
-    reinforce.set("troops", json::encode(Value{{"1", 1}}));
+/// A reinforcement marches to an ally's city, stands there while the city has room for it, and comes home when it
+/// is called back.
+TEST_F(AllianceRulesTest, AReinforcementMarchesToAnAllysCityStandsThereAndIsCalledHome) {
+    ASSERT_EQ(errorOf(call("one", "alliance/create_alliance", {{"name", "Night Owls"}, {"tag", "OWL"}})), "");
+    ASSERT_EQ(errorOf(call("two", "alliance/join_or_apply_alliance_by_tag", {{"tag", "OWL"}})), "");
+    Value reinforce = records(2, "city")["1"]["map"];
+    reinforce.set("troops", json::encode(Value{{"1", 10}}));
+    // A city without an embassy takes no reinforcements, and a player's own city is no ally's.
     EXPECT_EQ(errorOf(call("one", "alliance_war/send_reinforcements", reinforce)), "alliancewar_reinforce_full");
-    EXPECT_EQ(errorOf(call("one", "alliance_war/send_reinforcements",
-                           {{"province_id", map["province_id"]},
-                            {"chunk_id", map["chunk_id"]},
-                            {"tile_id", map["tile_id"]},
-                            {"troops", json::encode(Value{{"1", 1}})}})),
-              "marchcontroller_invalid_target")
-        << "a rival's city is no ally's";
+    Value home = records(1, "city")["1"]["map"];
+    home.set("troops", json::encode(Value{{"1", 10}}));
+    EXPECT_EQ(errorOf(call("one", "alliance_war/send_reinforcements", home)), "marchcontroller_invalid_target");
 
-    // An embassy of the kind that the city builds gives the city room, and every member hears what room is left.
-    ASSERT_EQ(errorOf(call("three", "test/set",
+    // An embassy of the kind that the city builds gives the city room.
+    ASSERT_EQ(errorOf(call("two", "test/set",
                            {{"table", "building"},
                             {"key", "1.30"},
                             {"record", json::encode(Value{{"uid", "building_c_urban_embassy"}, {"level", 1}})}})),
               "");
-    EXPECT_EQ(dataOf(call("one", "city/get_reinforcement_availability", {{"user_id", 3}})).number(), 1000);
-    ASSERT_EQ(errorOf(call("one", "alliance_war/send_reinforcements", reinforce)), "");
-    const std::vector<Value> heard = events("three", "EVENT_ALLIANCE_MARCH_REINFORCED");
+    EXPECT_EQ(dataOf(call("one", "city/get_reinforcement_availability", {{"user_id", 2}})).number(), 1000);
+    events("two", "EVENT_ALLIANCE_MARCH_REINFORCED");
+    const double idle = records(1, "city_unit")["1.1"]["unit_count"].number();
+    const Value sent = call("one", "alliance_war/send_reinforcements", reinforce);
+    ASSERT_EQ(errorOf(sent), "");
+    const std::string key = "1." + dataOf(sent).text();
+    EXPECT_EQ(records(1, "army")[key]["type"], "reinforce");
+    EXPECT_EQ(records(1, "army")[key]["state"], "advancing");
+    EXPECT_EQ(records(1, "city_unit")["1.1"]["unit_count"].number(), idle - 10) << "the troops have left";
+    EXPECT_TRUE(events("two", "EVENT_ALLIANCE_MARCH_REINFORCED").empty()) << "nothing stands there yet";
+    EXPECT_EQ(dataOf(call("one", "city/get_reinforcement_availability", {{"user_id", 2}})).number(), 990)
+        << "the troops on their way count against the room";
+
+    clock = records(1, "army")[key]["dest_time"].number() + 1;
+    server->tick();
+    EXPECT_EQ(records(1, "army")[key]["state"], "busy");
+    const std::vector<Value> heard = events("two", "EVENT_ALLIANCE_MARCH_REINFORCED");
     ASSERT_EQ(heard.size(), 1u);
-    EXPECT_EQ(heard[0]["remaining_counts"]["troop"].number(), 999);
+    EXPECT_EQ(heard[0]["remaining_counts"]["troop"].number(), 990);
+    EXPECT_EQ(dataOf(call("one", "city/get_reinforcement_availability", {{"user_id", 2}})).number(), 990);
+    clock += 3600;
+    server->tick();
+    EXPECT_EQ(records(1, "army")[key]["state"], "busy") << "it stands until it is called home";
+
+    ASSERT_EQ(errorOf(call("one", "inventory/use_march_recall", {{"army_id", key}, {"item_id", 902}, {"buy", 1}})), "");
+    EXPECT_EQ(records(1, "army")[key]["state"], "returning");
+    clock = records(1, "army")[key]["dest_time"].number() + 1;
+    server->tick();
+    EXPECT_FALSE(records(1, "army")[key].isPresent());
+    EXPECT_EQ(records(1, "city_unit")["1.1"]["unit_count"].number(), idle);
+}
+
+/// A reinforcement whose city is no ally's by the time it arrives turns back.
+TEST_F(AllianceRulesTest, AReinforcementTurnsBackFromACityThatIsNoLongerAnAllys) {
+    ASSERT_EQ(errorOf(call("one", "alliance/create_alliance", {{"name", "Night Owls"}, {"tag", "OWL"}})), "");
+    ASSERT_EQ(errorOf(call("two", "alliance/join_or_apply_alliance_by_tag", {{"tag", "OWL"}})), "");
+    ASSERT_EQ(errorOf(call("two", "test/set",
+                           {{"table", "building"},
+                            {"key", "1.30"},
+                            {"record", json::encode(Value{{"uid", "building_c_urban_embassy"}, {"level", 1}})}})),
+              "");
+    Value reinforce = records(2, "city")["1"]["map"];
+    reinforce.set("troops", json::encode(Value{{"1", 10}}));
+    const Value sent = call("one", "alliance_war/send_reinforcements", reinforce);
+    ASSERT_EQ(errorOf(sent), "");
+    const std::string key = "1." + dataOf(sent).text();
+    ASSERT_EQ(errorOf(call("two", "alliance/leave_alliance")), "");
+    clock = records(1, "army")[key]["dest_time"].number() + 1;
+    server->tick();
+    EXPECT_EQ(records(1, "army")[key]["state"], "returning");
 }
 
 TEST_F(AllianceRulesTest, ARallyFormsAtTheLeadersCityWaitsForItsMembersAndFightsWithAllTheirTroops) {

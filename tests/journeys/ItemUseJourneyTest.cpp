@@ -377,7 +377,7 @@ TEST_F(ItemUseJourney, ARealmThatHoldsTheCityRefusesATeleportOutOfIt) {
     ASSERT_TRUE(journey.client.runUntil([&] {
         for (const auto& [id, tile] : WorldScene::GetInstance()->getWorldTiles())
             if (tile->data.location().province_id == abroad &&
-                WorldMapTileData::GetTileType(tile->data) == WorldMapTileData::Type::None)
+                WorldMapTileData::GetTileType(tile->data) == WorldMapTileData::Type::None && takesBuildings(*tile))
                 place = tile;
         return place != nullptr;
     }));

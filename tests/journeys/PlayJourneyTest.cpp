@@ -161,6 +161,13 @@ protected:
     static bool isEmpty(const WorldMapTileData& tile) {
         return WorldMapTileData::GetTileType(tile) == WorldMapTileData::Type::None;
     }
+    /// An empty tile of land that takes the city or a building, whose popup offers to move or to build there.
+    static bool isOpenLand(const WorldMapTileData& tile) {
+        const TileLocation place = tile.location();
+        const Ref<WorldMapTile> shown =
+            WorldScene::GetInstance()->getWorldTileById(place.province_id, place.chunk_id, place.tile_id);
+        return isEmpty(tile) && shown && takesBuildings(*shown);
+    }
     /// A creature that a new player may fight: the sample's drake is ancient, which takes research first.
     static bool isCreature(const WorldMapTileData& tile) {
         return WorldMapTileData::GetTileType(tile) == WorldMapTileData::Type::Creature && tile.object_id() != kDrake;
@@ -923,7 +930,7 @@ TEST_F(PlayJourney, TheWorldMapsInfoAndBoostsOpenWhatTheyName) {
 /// a bot's city goes out from its tile's menu.
 TEST_F(PlayJourney, ThePlayerBookmarksAPlaceTeleportsThereAndRaidsABot) {
     enterWorld();
-    const Ref<WorldMapTile> place = nearestTile(isEmpty);
+    const Ref<WorldMapTile> place = nearestTile(isOpenLand);
     ASSERT_TRUE(place);
     const TileLocation target = place->data.location();
     tapOnMap(place);
@@ -1098,7 +1105,7 @@ TEST_F(PlayJourney, FreeTilesTakeALumberCampThatIsRaisedFromItsTileAndAnArmysCam
     };
     const auto camp = [&] { return built("te_lumber_camp"); };
     enterWorld();
-    const Ref<WorldMapTile> place = nearestTile(isEmpty);
+    const Ref<WorldMapTile> place = nearestTile(isOpenLand);
     ASSERT_TRUE(place);
     const TileLocation target = place->data.location();
     tapOnMap(place);
@@ -1277,14 +1284,15 @@ TEST_F(PlayJourney, FreeTilesTakeALumberCampThatIsRaisedFromItsTileAndAnArmysCam
     EXPECT_EQ(owned("pi_march_recall"), recalls - 1);
     journey.sandbox.holdClock(false);
 
-    // A watch fort beside the camp: its first build is called off for half of its stone, then built again. Some
-    // free tiles are water or rock, which the kingdom refuses, so the fort goes on the nearest one that it takes.
+    // A watch fort beside the camp: its first build is called off for half of its stone, then built again. The
+    // popups of water, mountains and impassable ground offer no building, so the fort goes on the nearest open land
+    // that the kingdom takes.
     WorldScene::GetInstance()->moveMapToTile(target.province_id, target.chunk_id, target.tile_id);
     ASSERT_TRUE(client.runUntil([&] { return bool(drawn()); }));
     client.advance(1);
     std::vector<TileLocation> candidates;
     for (const auto& [id, tile] : WorldScene::GetInstance()->getWorldTiles())
-        if (isEmpty(tile->data))
+        if (isOpenLand(tile->data))
             candidates.push_back(tile->data.location());
     const auto apart = [&](const TileLocation& place) {
         const Vector3f from = drawn()->getWorldPosition();
@@ -1372,7 +1380,7 @@ TEST_F(PlayJourney, FreeTilesTakeALumberCampThatIsRaisedFromItsTileAndAnArmysCam
     ASSERT_FALSE(WorldRadialMenu::IsMenuOpen()) << "the touch that ended the light closed the fort's menu";
     std::optional<TileLocation> obeliskPlace;
     for (const TileLocation& place : nearby) {
-        if (obeliskPlace || place == fortPlace || !tileAt(place) || !isEmpty(tileAt(place)->data))
+        if (obeliskPlace || place == fortPlace || !tileAt(place) || !isOpenLand(tileAt(place)->data))
             continue;
         bool taken = false;
         ASSERT_NO_FATAL_FAILURE(tryBuild("te_obelisk", place, taken));

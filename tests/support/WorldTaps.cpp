@@ -5,6 +5,7 @@
 #include "game/military/marches/map/MarchArmy.h"
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldScene.h"
+#include "game/world/controllers/WorldController.h"
 #include "platform/gfx/Window.h"
 #include "platform/input/Input.h"
 #include "platform/rml/Context.h"
@@ -67,6 +68,12 @@ std::optional<PointF> marchHit(const WorldScene& world, const std::function<bool
 }
 
 } // namespace
+
+bool takesBuildings(const WorldMapTile& tile) {
+    WorldController* controller = tile.getDataSource();
+    return controller && WorldMapTile::TakesBuildings(controller->getTileTerrain(tile.locationId).kind) &&
+           !tile.inWonderArea();
+}
 
 void tapTile(TestClient& client, const WorldMapTile& tile) {
     const Ref<WorldScene> world = WorldScene::GetInstance();

@@ -11,6 +11,8 @@ class TestClient;
 class WorldMapArmy;
 class WorldMapTile;
 
+/// Whether the tile's land takes a city or a building: where an empty tile's popup offers to move the city or to build.
+bool takesBuildings(const WorldMapTile& tile);
 /// Taps the middle of a tile of the world map with a finger, as a player would, and runs a frame.
 void tapTile(TestClient& client, const WorldMapTile& tile);
 /// Taps the button of the open radial menu of the world map that reads so, as the player sees it. Fails the test when

@@ -50,6 +50,10 @@ bool WorldMapTile::IsBlockedTileType(int placementType) {
     return placementType > 0 && placementType != kWater && placementType != kPlain;
 }
 
+bool WorldMapTile::TakesBuildings(int terrainKind) {
+    return terrainKind >= kPlain && terrainKind < kBlock && terrainKind != kMountain;
+}
+
 bool WorldMapTile::IsLootTile(const Fields& record) {
     return record.flag("is_loot"_k);
 }

@@ -62,6 +62,8 @@ public:
     /// The level definition of the tile's resource, or a record that does not exist.
     static Fields GetResourceData(const Fields& record);
     static bool IsBlockedTileType(int placementType);
+    /// Whether a city or a building of the map may stand on that land: not on water, mountains or impassable ground.
+    static bool TakesBuildings(int terrainKind);
     static bool IsLootTile(const Fields& record);
     static std::string GetTileKey(const Value& record);
     /// The player's name of a terrain kind, which every province of this build shares; empty for a kind without one.

@@ -20,10 +20,13 @@ std::optional<InstantPopup> GetInstantPopupData(const WorldMapTile& tile) {
     WorldPopupCommands::setTile(Ref<WorldMapTile>(const_cast<WorldMapTile*>(&tile)));
     WorldController* controller = tile.getDataSource();
     const TileTerrain terrain = controller ? controller->getTileTerrain(tile.locationId) : TileTerrain{};
+    // What may be put on the tile, a city or a building, needs open land away from the wonder.
+    const bool buildable = WorldMapTile::TakesBuildings(terrain.kind) && !tile.inWonderArea();
     return InstantPopup{"world_tile_popup",
                         {{"tile", tile.data.values()},
                          {"coordinates", WorldUtils::getCoordinateStringByTile(tile.data)},
-                         {"terrain", terrain.kind}}};
+                         {"terrain", terrain.kind},
+                         {"buildable", buildable}}};
 }
 
 } // namespace veldrane::WorldMapPopupHelper

@@ -55,7 +55,7 @@ public:
         return {{"coordinates", MVC::TEXT},
                 {"terrain", MVC::TEXT},
                 {"bookmark_btn", MVC::TEXT},
-                {"teleport_btn", MVC::TEXT},
+                {"teleport_btn", MVC::TEXT, MVC::VISIBLE},
                 {"encamp_btn", MVC::TEXT, MVC::VISIBLE},
                 {"close_btn", MVC::TEXT},
                 {"missile_btn", MVC::VISIBLE},
@@ -74,8 +74,12 @@ private:
             PveDocCommands::CreateBookmark(tile, WorldUtils::getCoordinateStringByTile(tile));
             close();
         });
+        // Water, mountains, impassable ground and the wonder's area take neither the city nor a building, so the
+        // tile offers neither.
+        const bool buildable = params["buildable"_k].truthy();
         // The placement menu picks the teleport that the player holds, or offers one for premium currency.
         child("teleport_btn").setText(Value("btn_teleport"));
+        child("teleport_btn").setVisible(buildable);
         child("teleport_btn").onClick([this, place = tile.location()] {
             close();
             if (!explainTeleportRefusal(place))
@@ -92,14 +96,14 @@ private:
         });
         // A member whose alliance may place a building offers it this tile.
         child("territory_btn").setText(Value("territory_build_tile_button"));
-        child("territory_btn").setVisible(AllianceScreens::CanPlaceTerritory());
+        child("territory_btn").setVisible(buildable && AllianceScreens::CanPlaceTerritory());
         child("territory_btn").onClick([this, tile] {
             close();
             AllianceScreens::OpenTerritoryBuild(tile.location(), WorldUtils::getCoordinateStringByTile(tile));
         });
         // The player's own buildings of the map go up on a free tile.
         child("expansion_btn").setText(Value("tile_expansion_build_tile_button"));
-        child("expansion_btn").setVisible(!TileExpansionUtils::GetBuildingList().empty());
+        child("expansion_btn").setVisible(buildable && !TileExpansionUtils::GetBuildingList().empty());
         child("expansion_btn").onClick([this, tile] {
             close();
             TileExpansionUtils::ShowBuildingList(tile.values());

@@ -388,12 +388,20 @@ bool mayCampOn(Kingdom& kingdom, const Place& place) {
            tile["army_id"].integer() == 0 && tile["r_level"].integer() <= 0;
 }
 
+/// Another player's camp, which a march that camps on its tile attacks: not the player's own, nor an ally's.
+bool isFoesCamp(Call& call, const Value& tile) {
+    const int holder = tile["user_id"].integer();
+    if (tile["overlay"].integer() != static_cast<int>(Overlay::Army) || tile["army_id"].integer() == 0 || holder <= 0 ||
+        holder == call.player.id())
+        return false;
+    const int own = Alliances::allianceOf(call, call.player.id())["id"].integer();
+    return own == 0 || Alliances::allianceOf(call, holder)["id"].integer() != own;
+}
+
+void breakCamp(Kingdom& kingdom, const Value& march, double now);
+
 /// The army holds the tile while it camps there, so that the map shows the camp to everyone.
-void pitchCamp(Call& call, Player& owner, Value march, const Place& place) {
-    if (!mayCampOn(call.kingdom, place)) {
-        turnHome(call, march);
-        return;
-    }
+void holdCamp(Call& call, Player& owner, Value march, const Place& place) {
     call.kingdom.set("tile", tileKey(place),
                      {{"province_id", place.province},
                       {"chunk_id", place.chunk},
@@ -410,6 +418,81 @@ void pitchCamp(Call& call, Player& owner, Value march, const Place& place) {
     march.set("start_time", call.now);
     march.set("dest_time", call.now + kCampSeconds);
     saveMarch(call.kingdom, owner, march, call.now);
+}
+
+/// The march fights the army camped on the tile, power against power. The camp's army keeps its tile unless it
+/// loses, when what is left of it goes home and the winner camps there.
+void fightForCamp(Call& call, Player& owner, Value march, const Place& place) {
+    const Value tile = call.kingdom.record("tile", tileKey(place));
+    Player* holder = call.kingdom.player(tile["user_id"].integer());
+    Value camp = holder ? call.kingdom.record("march", marchKey(holder->id(), tile["army_id"].integer())) : Value();
+    if (!holder || !camp.isPresent()) {
+        turnHome(call, march);
+        return;
+    }
+    const Value attackers = march["troops"];
+    const Value defenders = camp["troops"];
+    const Clash clash = clashOf(call, attackers, defenders);
+    const Value attackersLost = lossesAt(attackers, clash.attackerShare);
+    const Value defendersLost = lossesAt(defenders, clash.defenderShare);
+    const bool won = clash.outcome == "victory" || clash.outcome == "total_victory";
+    const BattleReport report{.attackerId = owner.id(),
+                              .defenderId = holder->id(),
+                              .result =
+                                  won ? BattleResult::AttackerWon
+                                      : (clash.outcome == "draw" ? BattleResult::Draw : BattleResult::DefenderWon),
+                              .provinceId = place.province,
+                              .chunkId = place.chunk,
+                              .tileId = place.tile,
+                              .targetType = "encamped",
+                              .attacker = {{"power", clash.attack}, {"troops", reportSide(attackers, attackersLost)}},
+                              .defender = {{"power", clash.defence}, {"troops", reportSide(defenders, defendersLost)}},
+                              .loot = Value::map()};
+    ProfileStats::countBattle(call, report);
+    fileBattleReport(call.kingdom, call.now, report);
+
+    camp.set("troops", troopsLeft(defenders, defendersLost));
+    camp.set("fallen", defendersLost);
+    Call campOwner{
+        .player = *holder, .kingdom = call.kingdom, .content = call.content, .now = call.now, .rules = call.rules};
+    // A beaten camp leaves the tile to the winner at once, so that the map hears of one change of the tile.
+    if (won || troopCount(camp["troops"]) <= 0) {
+        if (!won)
+            breakCamp(call.kingdom, camp, call.now);
+        if (troopCount(camp["troops"]) <= 0) {
+            comeHomeWounded(campOwner, *holder, camp);
+            endMarch(call.kingdom, *holder, camp);
+        } else {
+            turnHome(campOwner, camp, call.now + kBattleSeconds);
+        }
+    } else {
+        saveMarch(call.kingdom, *holder, camp, call.now);
+    }
+
+    march.set("troops", troopsLeft(attackers, attackersLost));
+    march.set("fallen", attackersLost);
+    march.set("outcome", clash.outcome);
+    if (troopCount(march["troops"]) <= 0) {
+        comeHomeWounded(call, owner, march);
+        endMarch(call.kingdom, owner, march);
+    } else if (won) {
+        holdCamp(call, owner, march, place);
+    } else {
+        turnHome(call, march, call.now + kBattleSeconds);
+    }
+}
+
+/// An army that reaches open land camps there; one that reaches another's camp fights it first.
+void pitchCamp(Call& call, Player& owner, Value march, const Place& place) {
+    if (isFoesCamp(call, call.kingdom.record("tile", tileKey(place)))) {
+        fightForCamp(call, owner, march, place);
+        return;
+    }
+    if (!mayCampOn(call.kingdom, place)) {
+        turnHome(call, march);
+        return;
+    }
+    holdCamp(call, owner, march, place);
 }
 
 /// A camp that breaks up, at its end or by a recall, leaves its tile empty again.
@@ -452,8 +535,9 @@ Value sendTroops(Call& call, const std::string& type) {
     if (type == kHeroAttack)
         require(overlay == static_cast<int>(Overlay::Creature) || overlay == static_cast<int>(Overlay::PveCity),
                 "marchcontroller_invalid_target");
+    // An army camps on open land, or attacks another's camp by camping on its tile.
     if (type == kEncamp)
-        require(mayCampOn(call.kingdom, target), "marchcontroller_invalid_target");
+        require(mayCampOn(call.kingdom, target) || isFoesCamp(call, tile), "marchcontroller_invalid_target");
     const int hero = heroFor(call);
     const Value troops = call.params["troops"].isPresent() ? takeTroops(call, call.json("troops")) : Value::map();
     require(type == kScout || type == kHeroAttack || troopCount(troops) > 0, "marchcontroller_not_enough_troops");

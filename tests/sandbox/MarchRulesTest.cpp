@@ -4,6 +4,7 @@
 #include "sandbox/game/GameServer.h"
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/CityRules.h"
+#include "sandbox/rules/Marches.h"
 #include "sandbox/rules/WorldLayout.h"
 #include "support/TemporaryDirectory.h"
 
@@ -644,8 +645,8 @@ TEST_F(MarchRulesTest, AnArmyCampsOnAnEmptyTileWhichItHoldsUntilItLeaves) {
     EXPECT_EQ(camp["user_id"].integer(), 1);
     EXPECT_EQ(camp["army_id"].text(), key.substr(2));
     EXPECT_EQ(records(1, "army")[key]["state"], "busy");
-    EXPECT_EQ(errorOf(call(two, "march/encamp", at(*ground, troops))), "marchcontroller_invalid_target")
-        << "another army finds the tile held";
+    EXPECT_EQ(errorOf(call(one, "march/encamp", at(*ground, troops))), "marchcontroller_invalid_target")
+        << "the player's next army finds the tile held";
 
     // The camp ends on its own and the army turns home.
     now = records(1, "army")[key]["dest_time"].number();
@@ -664,6 +665,58 @@ TEST_F(MarchRulesTest, AnArmyCampsOnAnEmptyTileWhichItHoldsUntilItLeaves) {
               "");
     EXPECT_EQ(records(1, "army")[second]["state"], "returning");
     EXPECT_FALSE(tileAt(*ground)["user_id"].isPresent());
+}
+
+/// An army that camps on another player's camp attacks it; the winner holds the tile, and an ally's camp is no target.
+TEST_F(MarchRulesTest, AnArmyThatCampsOnAForeignCampFightsItAndTheWinnerHoldsTheTile) {
+    const auto [unit, idle] = someTroops(2);
+    ASSERT_GE(idle, 1);
+    const Place home = cityOf(1);
+    std::optional<Place> ground;
+    std::string campKey;
+    for (int tile = 1; tile <= 256 && !ground; ++tile) {
+        const Place place{home.province, home.chunk, tile};
+        const Value sent = call(two, "march/encamp", at(place, {{"troops", json::encode(Value{{unit, 1}})}}));
+        if (errorOf(sent).empty()) {
+            ground = place;
+            campKey = "1." + dataOf(sent).text();
+        }
+    }
+    ASSERT_TRUE(ground) << "no tile of the home chunk takes a camp";
+    now = records(2, "army")[campKey]["dest_time"].number();
+    call(two, "city/noop");
+    ASSERT_EQ(tileAt(*ground)["user_id"].integer(), 2);
+    // The camp stands for as long as the attackers take to come.
+    server->change(2, [&](Call& call) {
+        Value camp = call.kingdom.record("march", marchKey(2, Value(campKey.substr(2)).integer()));
+        camp.set("dest_time", now + 86400);
+        saveMarch(call.kingdom, call.player, camp, call.now);
+    });
+
+    const auto [ownUnit, ownIdle] = someTroops(1);
+    const Value attack = at(*ground, {{"troops", json::encode(Value{{ownUnit, ownIdle}})}, {"attack_intended", 1}});
+    ASSERT_EQ(errorOf(call(one, "alliance/create_alliance", {{"name", "Night Owls"}, {"tag", "OWL"}})), "");
+    ASSERT_EQ(errorOf(call(two, "alliance/join_or_apply_alliance_by_tag", {{"tag", "OWL"}})), "");
+    EXPECT_EQ(errorOf(call(one, "march/encamp", attack)), "marchcontroller_invalid_target") << "an ally's camp";
+    ASSERT_EQ(errorOf(call(two, "alliance/leave_alliance")), "");
+
+    const Value sent = call(one, "march/encamp", attack);
+    ASSERT_EQ(errorOf(sent), "");
+    const std::string key = "1." + dataOf(sent).text();
+    now = records(1, "army")[key]["dest_time"].number();
+    call(one, "city/noop");
+    EXPECT_EQ(records(1, "army")[key]["state"], "busy") << "the winner camps there";
+    const Value held = tileAt(*ground);
+    EXPECT_EQ(held["user_id"].integer(), 1);
+    EXPECT_EQ(held["army_id"].text(), key.substr(2));
+    EXPECT_EQ(records(2, "army")[campKey]["state"], "returning") << "the beaten camp goes home";
+    const std::vector<Value> defended = reportsOf(two);
+    ASSERT_FALSE(defended.empty());
+    EXPECT_EQ(defended.front()["combat_info"]["target_type"], "encamped");
+    EXPECT_FALSE(defended.front()["combat_info"]["is_attacker"].truthy());
+    const std::vector<Value> attacked = reportsOf(one);
+    ASSERT_FALSE(attacked.empty());
+    EXPECT_TRUE(attacked.front()["combat_info"]["is_attacker"].truthy());
 }
 
 /// A rally of an alliance on a creature, which the creature's popup offers, strikes it when it arrives and comes home

@@ -1,5 +1,12 @@
 #include "TileFixture.h"
 #include "framework/engine/Localizator.h"
+#include "game/app/Globals.h"
+#include "game/military/marches/WorldMapArmyGlobals.h"
+#include "game/military/marches/formation/FormationScene.h"
+#include "game/military/marches/formation/MarchDelegate.h"
+#include "game/world/commands/WorldRadialMenu.h"
+
+#include <algorithm>
 
 namespace veldrane {
 namespace {
@@ -42,6 +49,39 @@ TEST_F(TilePopupTest, AnEmptyTileOffersOnlyWhatItsLandTakes) {
         screen.tap("close_btn");
         client.frames(2);
     }
+}
+
+/// A camp's menu: the player's own army is called home, an ally's camp only names its owner, and any other camp is
+/// attacked by camping on its tile, a march that counts as an attack.
+TEST_F(TilePopupTest, AForeignCampIsAttackedByAMarchThatCampsOnItsTile) {
+    SharedAlliance::GetInstance().g_alliance = Value{{"alliance_id", 7}};
+    const auto camp = [](int user, int alliance) {
+        return Value{{"overlay", WorldMapTileObject::kObjectArmy},
+                     {"user_id", user},
+                     {"empire_id", user},
+                     {"army_id", 4},
+                     {"alliance_id", alliance}};
+    };
+    syncRecord("army", "1.4", {{"id", 4}, {"state", "busy"}, {"type", "encamp"}});
+    answerTiles({{60, camp(1, 7)}, {61, camp(77, 7)}, {62, camp(78, 8)}});
+    const auto captions = [&](int id) {
+        std::vector<std::string> texts;
+        for (const RadialMenuItem& item : WorldRadialMenu::ItemsForTile(tile(id)))
+            texts.push_back(item.text);
+        return texts;
+    };
+    EXPECT_EQ(captions(60), std::vector<std::string>{"radial_recall"});
+    EXPECT_EQ(captions(61), std::vector<std::string>{"radial_info"}) << "an ally's camp";
+    ASSERT_EQ(captions(62), std::vector<std::string>{"radial_attack"});
+
+    WorldRadialMenu::ItemsForTile(tile(62)).front().on_click();
+    client.advance(0.5);
+    const Ref<FormationScene> formation =
+        SceneManager::GetInstance().getScene(FormationScene::kName).as<FormationScene>();
+    ASSERT_TRUE(formation && formation->getDelegate());
+    EXPECT_EQ(formation->getDelegate()->army_type, WorldMapArmyGlobals::type::ENCAMP);
+    EXPECT_TRUE(formation->getDelegate()->attack_intended) << "the tile is held, so the camp is an attack";
+    EXPECT_EQ(formation->getDelegate()->tile->tile_id(), 62);
 }
 
 } // namespace

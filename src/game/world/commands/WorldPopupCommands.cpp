@@ -58,6 +58,12 @@ bool validMarch(int provinceId) {
 void onClickedAttack(WorldMapTile& target) {
     if (!validMarch(target))
         return;
+    // A camp is attacked by camping on its tile: the march counts as an attack, as the tile is held, and whoever wins
+    // keeps the camp.
+    if (target.data.overlay() == WorldMapTileObject::kObjectArmy) {
+        FormationScreen::Open(target.data, WorldMapArmyGlobals::type::ENCAMP);
+        return;
+    }
     if (WorldController* controller = target.getDataSource();
         controller && controller->isCityTile(target.data) && controller->hasRegularTruce(target.locationId).has) {
         Toasts::pushToast("world_target_under_truce");

@@ -118,8 +118,13 @@ std::vector<RadialMenuItem> ItemsForTile(const Ref<WorldMapTile>& tile) {
         items.push_back(action(tile, "icon_scroll.svg", "radial_info", &WorldTileDelegate::Info));
         break;
     case WorldMapTileData::Type::Army:
-        items.push_back(action(tile, own ? "icon_move.svg" : "icon_sword.svg", own ? "radial_recall" : "radial_attack",
-                               own ? &WorldTileDelegate::Recall : &WorldTileDelegate::Attack));
+        // The player's own camp is called home; an ally's camp is no target, but its owner may be looked up.
+        if (own)
+            items.push_back(action(tile, "icon_move.svg", "radial_recall", &WorldTileDelegate::Recall));
+        else if (ally)
+            items.push_back(action(tile, "icon_scroll.svg", "radial_info", &WorldTileDelegate::Info));
+        else
+            items.push_back(action(tile, "icon_sword.svg", "radial_attack", &WorldTileDelegate::Attack));
         break;
     default:
         if (tile->data.overlay() == kObjectMarket) {

@@ -4,6 +4,7 @@
 #include "framework/engine/Localizator.h"
 #include "framework/render/prefabs/SceneObject.h"
 #include "game/world/WorldUtils.h"
+#include "game/world/model/WorldMapObjects.h"
 #include "game/world/placement/MapObjectPlacementData.h"
 #include "game/world/scene/WorldSceneBase.h"
 #include "game/world/tiles/ResourceTileData.h"
@@ -32,11 +33,24 @@ std::string_view WorldMapTile::TileTypes(int overlay) {
     }
 }
 
+namespace {
+
+/// The resource tile that the record names outright, or else the one that its world-map object stands for.
+const ResourceTileData* resourceDefinitionOf(const Fields& record) {
+    if (const ResourceTileData* named = ResourceTileData::GetByUID(record.text("resource_tile_data_uid"_k)))
+        return named;
+    const WorldMapObjects* object =
+        record.integer("object_id"_k) > 0 ? WorldMapObjects::Get(record.integer("object_id"_k)) : nullptr;
+    return object ? ResourceTileData::GetByUID(object->ref_uid()) : nullptr;
+}
+
+} // namespace
+
 Fields WorldMapTile::GetResourceData(const Fields& record) {
     const int level = record.integer("r_level"_k);
     if (level <= 0)
         return {};
-    const ResourceTileData* definition = ResourceTileData::GetByUID(record.text("resource_tile_data_uid"_k));
+    const ResourceTileData* definition = resourceDefinitionOf(record);
     return definition ? definition->levelData(level) : Fields();
 }
 
@@ -55,7 +69,9 @@ bool WorldMapTile::TakesBuildings(int terrainKind) {
 }
 
 bool WorldMapTile::IsLootTile(const Fields& record) {
-    return record.flag("is_loot"_k);
+    const int level = record.integer("r_level"_k);
+    const ResourceTileData* definition = level > 0 ? resourceDefinitionOf(record) : nullptr;
+    return definition && definition->isLootTile(level);
 }
 
 std::string WorldMapTile::GetTileKey(const Value& tile) {

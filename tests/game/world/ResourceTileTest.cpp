@@ -10,7 +10,9 @@
 #include "platform/scenegraph/graph/Node.h"
 #include "platform/scenegraph/graph/TextNode.h"
 
+#include <algorithm>
 #include <cmath>
+#include <set>
 
 namespace veldrane {
 namespace {
@@ -75,6 +77,49 @@ TEST_F(ResourceTileTest, AViewerWhoDoesNotGatherThereSeesTheLoadAndThePopupStays
     EXPECT_THAT(screen.text("fade_progress_bar_value"), testing::HasSubstr("/ 100"));
     client.advance(8);
     EXPECT_TRUE(screen.isOpen(ResourceTilePopupScreen::kDocument));
+}
+
+/// A tile whose resource is loot, named outright or through its map object, is a loot tile; its occupier's popup
+/// alternates when the next loot comes with what the army carries.
+TEST_F(ResourceTileTest, TheOccupierOfALootTileSeesTheNextLootAlternateWithTheLoad) {
+    defineRow(
+        "ResourceTileData",
+        {{"id", 90},
+         {"uid", "rtd_loot"},
+         {"levels", Value::list({Value{{"resource_type", "Loot"}, {"display_name", "resource_food_tile_name"}}})}});
+    defineRow("WorldMapObjects", {{"id", 91}, {"uid", "wmo_loot"}, {"ref_uid", "rtd_loot"}});
+    syncRecord("army", "1.5", {{"id", 5}, {"state", "busy"}});
+    const double now = serverTime();
+    const Value held{{"user_id", 1},
+                     {"empire_id", 1},
+                     {"army_id", 5},
+                     {"army_load", 400},
+                     {"r_gather_start_time", now},
+                     {"r_gather_duration", 400},
+                     {"r_tick_duration", 10}};
+    const auto with = [&](Value fields) {
+        for (const auto& [key, value] : held.fields())
+            fields.set(key, value);
+        return fields;
+    };
+    answerTiles(
+        {{30, with({{"overlay", 0}, {"r_level", 1}, {"resource_tile_data_uid", "rtd_loot"}, {"r_amount", 400}})},
+         {31, with({{"overlay", 0}, {"r_level", 1}, {"object_id", 91}, {"r_amount", 400}})},
+         {32, farm(held)}});
+    EXPECT_TRUE(WorldMapTile::IsLootTile(tile(30)->data));
+    EXPECT_TRUE(WorldMapTile::IsLootTile(tile(31)->data)) << "through its map object";
+    EXPECT_FALSE(WorldMapTile::IsLootTile(tile(32)->data)) << "a farm's resource is food";
+
+    ResourceTilesPopupUtil::Open(*tile(30));
+    std::set<std::string> shown;
+    for (int step = 0; step < 14; ++step) {
+        client.advance(0.5);
+        shown.insert(screen.text("fade_progress_bar_value"));
+    }
+    EXPECT_TRUE(std::ranges::any_of(shown, [](const std::string& text) { return text.starts_with("Next loot in"); }))
+        << testing::PrintToString(shown);
+    EXPECT_TRUE(std::ranges::any_of(shown, [](const std::string& text) { return text.find(" / ") != text.npos; }))
+        << testing::PrintToString(shown);
 }
 
 TEST_F(ResourceTileTest, TheOccupationTintGoesWithTheOccupierAndComesBackOnATileDrawnAnew) {

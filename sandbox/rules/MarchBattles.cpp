@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace veldrane::sandbox {
 
@@ -115,6 +116,41 @@ Value sideOf(const Value& troops, const Value& lost) {
     return side;
 }
 
+/// The reinforcements that stand at the city: marches of its allies, which fight beside its own troops.
+std::vector<Value> helpersAt(Kingdom& kingdom, const Place& place) {
+    std::vector<Value> helpers;
+    for (const Value& march : kingdom.records("march"))
+        if (march["type"] == "reinforce" && march["state"] == "busy" &&
+            march["dest_province_id"].integer() == place.province && march["dest_chunk_id"].integer() == place.chunk &&
+            march["dest_tile_id"].integer() == place.tile)
+            helpers.push_back(march);
+    return helpers;
+}
+
+void addTroops(Value& sum, const Value& troops) {
+    for (const auto& [unitId, count] : troops.fields())
+        sum.set(unitId, sum[unitId].number() + count.number());
+}
+
+/// Each reinforcement loses its share of the fallen; those left go on standing, and one with nobody left is gone.
+/// The fallen go home with the march, to their owner's hospital.
+void woundHelpers(Call& call, const std::vector<Value>& helpers, double share) {
+    for (Value helper : helpers) {
+        Player* owner = call.kingdom.player(helper["user_id"].integer());
+        if (!owner)
+            continue;
+        const Value lost = lossesOf(helper["troops"], share);
+        Value fallen = helper["fallen"].isTable() ? deepCopy(helper["fallen"]) : Value::map();
+        addTroops(fallen, lost);
+        helper.set("troops", minus(helper["troops"], lost));
+        helper.set("fallen", fallen);
+        if (helper["troops"].empty())
+            endMarch(call.kingdom, *owner, helper);
+        else
+            saveMarch(call.kingdom, *owner, helper, call.now, Leg::Waiting);
+    }
+}
+
 } // namespace
 
 Battle fightCity(Call& call, const Value& march, const Place& place, const std::vector<int>& allies) {
@@ -125,21 +161,31 @@ Battle fightCity(Call& call, const Value& march, const Place& place, const std::
     const Value attackers = march["troops"];
     if (!defender || defender->id() == call.player.id())
         return {"total_victory", attackers, Value::map()};
-    const Value defenders = homeTroops(*defender);
+    const Value garrison = homeTroops(*defender);
+    const std::vector<Value> helpers = helpersAt(call.kingdom, place);
+    Value defenders = deepCopy(garrison);
+    for (const Value& helper : helpers)
+        addTroops(defenders, helper["troops"]);
     const double attack = powerOf(call, attackers);
     const double defence = powerOf(call, defenders);
     const std::string outcome = outcomeOf(attack, defence);
     const double total = std::max(attack + defence, 1.0);
+    const double defenderShare = kMostLost * attack / total;
     const Value attackersLost = lossesOf(attackers, outcome == "total_loss" ? 1 : kMostLost * defence / total);
-    const Value defendersLost = lossesOf(defenders, kMostLost * attack / total);
-    for (const auto& [unitId, fallen] : defendersLost.fields()) {
+    // The city's own troops and each reinforcement lose the same share, each of its own kinds.
+    const Value homeLost = lossesOf(garrison, defenderShare);
+    Value defendersLost = deepCopy(homeLost);
+    for (const Value& helper : helpers)
+        addTroops(defendersLost, lossesOf(helper["troops"], defenderShare));
+    woundHelpers(call, helpers, defenderShare);
+    for (const auto& [unitId, fallen] : homeLost.fields()) {
         const std::string key = kCityKey + "." + unitId;
         defender->set("city_unit", key,
                       {{"unit_count", defender->record("city_unit", key)["unit_count"].number() - fallen.number()}});
     }
     // The defenders fall at home, where the hospital takes in whom it has beds for.
     Call home{.player = *defender, .kingdom = call.kingdom, .content = call.content, .now = call.now};
-    ProfileStats::countWounded(call.kingdom, defender->id(), call.player.id(), woundFallen(home, defendersLost));
+    ProfileStats::countWounded(call.kingdom, defender->id(), call.player.id(), woundFallen(home, homeLost));
     Battle battle{outcome, minus(attackers, attackersLost), Value::map(), attackersLost};
     if (outcome == "victory" || outcome == "total_victory")
         scoreForEvents(call, kBattleRule, 1);

@@ -719,6 +719,43 @@ TEST_F(MarchRulesTest, AnArmyThatCampsOnAForeignCampFightsItAndTheWinnerHoldsThe
     EXPECT_TRUE(attacked.front()["combat_info"]["is_attacker"].truthy());
 }
 
+/// A reinforcement that stands in an ally's city fights beside the city's own troops and loses its share of the fallen.
+TEST_F(MarchRulesTest, AReinforcementDefendsTheAllysCityAndTakesItsShareOfTheLosses) {
+    ASSERT_EQ(errorOf(call(one, "alliance/create_alliance", {{"name", "Wardens"}, {"tag", "WRD"}})), "");
+    ASSERT_EQ(errorOf(call(two, "alliance/join_or_apply_alliance_by_tag", {{"tag", "WRD"}})), "");
+    server->change(2, [](Call& call) {
+        call.player.set("building", "1.30", {{"uid", "building_c_urban_embassy"}, {"level", 1}});
+    });
+    const auto [unit, idle] = someTroops(1);
+    ASSERT_GE(idle, 10);
+    const Value sent =
+        call(one, "alliance_war/send_reinforcements", at(cityOf(2), {{"troops", json::encode(Value{{unit, 10}})}}));
+    ASSERT_EQ(errorOf(sent), "");
+    const std::string key = "1." + dataOf(sent).text();
+    now = records(1, "army")[key]["dest_time"].number();
+    call(one, "city/noop");
+    ASSERT_EQ(records(1, "army")[key]["state"], "busy");
+
+    const std::string three = logIn("three");
+    call(three, "test/age");
+    const auto [raiders, count] = someTroops(3);
+    const double homeTroops = records(2, "city_unit")[Key("1." + unit)]["unit_count"].number();
+    const Value raid = call(three, "march/attack", at(cityOf(2), {{"troops", json::encode(Value{{raiders, count}})}}));
+    ASSERT_EQ(errorOf(raid), "");
+    now = records(3, "army")["1." + dataOf(raid).text()]["dest_time"].number();
+    call(three, "city/noop");
+    const std::vector<Value> defended = reportsOf(two);
+    ASSERT_FALSE(defended.empty());
+    const Value side = defended.front()["defender"]["troops"][Key(unit)];
+    EXPECT_EQ(side["sent"].number(), homeTroops + 10) << "the reinforcement stood with the city's own troops";
+    const Value standing = records(1, "army")[key];
+    EXPECT_EQ(standing["state"], "busy") << "what is left stands on";
+    const double left = standing["troops"][Key(unit)].number();
+    EXPECT_LT(left, 10) << "the reinforcement lost its share";
+    EXPECT_LT(10 - left, side["lost"].number()) << "the city's own troops fell too";
+    EXPECT_EQ(standing["fallen"][Key(unit)].number(), 10 - left) << "the fallen go home with the march";
+}
+
 /// A rally of an alliance on a creature, which the creature's popup offers, strikes it when it arrives and comes home
 /// whole; without an alliance there is no rally.
 TEST_F(MarchRulesTest, ARallyOnACreatureStrikesItAndComesHomeWhole) {

@@ -1,10 +1,19 @@
 #include "framework/net/NetSession.h"
+#include "framework/ui/documents/DocumentController.h"
 #include "game/city/City.h"
+#include "game/military/marches/Army.h"
 #include "game/military/marches/WorldMapArmyGlobals.h"
+#include "game/military/marches/formation/FormationDocument.h"
+#include "game/military/marches/formation/FormationScene.h"
+#include "game/world/WorldMapTile.h"
 #include "game/world/WorldScene.h"
 #include "game/world/controllers/WorldController.h"
+#include "platform/app/ServerTime.h"
 #include "support/Journey.h"
 #include "support/Meetings.h"
+#include "support/WorldTaps.h"
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +51,70 @@ TEST(WorldJourneyTest, TwoPlayersSeeEachOthersCitiesAndMarches) {
         const auto marches = WorldScene::GetInstance()->getArmiesFromUser(2);
         return !marches.empty() && Fields(marches.begin()->second).text("type"_k) == "scout";
     }));
+
+    // The second camps one soldier on open land by its city. The first finds the camp on its map, and the camp's Attack
+    // camps the first's army on that tile, a march that counts as an attack; the camp falls, its soldier goes home,
+    // and the first holds the tile.
+    first.sandbox.holdClock();
+    second.client.activate();
+    // The open tile nearest the middle of the second's map, which stands at its city.
+    Ref<WorldMapTile> ground;
+    double nearest = 0;
+    const Vector3f middle = WorldScene::GetInstance()->getCameraPosition();
+    for (const auto& [id, tile] : WorldScene::GetInstance()->getWorldTiles()) {
+        const Vector3f place = tile->getWorldPosition();
+        const double away = (place.x - middle.x) * (place.x - middle.x) + (place.y - middle.y) * (place.y - middle.y);
+        if (WorldMapTileData::GetTileType(tile->data) == WorldMapTileData::Type::None && takesBuildings(*tile) &&
+            (!ground || away < nearest)) {
+            ground = tile;
+            nearest = away;
+        }
+    }
+    ASSERT_TRUE(ground);
+    const TileLocation campsite = ground->data.location();
+    const auto campOf = [](std::int64_t owner) {
+        for (const Ref<Army>& march : Army::GetAll())
+            if (march->type() == WorldMapArmyGlobals::type::ENCAMP && march->user_id() == owner)
+                return march;
+        return Ref<Army>();
+    };
+    WorldScene::GetInstance()->controller->requestMarch(
+        {.tile = ground->data, .army_type = std::string(WorldMapArmyGlobals::type::ENCAMP), .troops = {{"1", 1}}});
+    ASSERT_TRUE(second.client.runUntil([&] { return bool(campOf(2)); }));
+    first.sandbox.advanceClock(std::max(0.0, campOf(2)->dest_time() - serverTime()) + 1);
+    ASSERT_TRUE(second.client.runUntil([&] { return campOf(2)->isEncampment(); }));
+
+    first.client.activate();
+    const auto tileAt = [&] {
+        return WorldScene::GetInstance()->getWorldTileById(campsite.province_id, campsite.chunk_id, campsite.tile_id);
+    };
+    const auto heldBy = [&](std::int64_t owner) {
+        const Ref<WorldMapTile> tile = tileAt();
+        return tile && tile->data.overlay() == WorldMapTileObject::kObjectArmy && tile->data.user_id() == owner;
+    };
+    WorldScene::GetInstance()->moveMapToTile(campsite.province_id, campsite.chunk_id, campsite.tile_id);
+    ASSERT_TRUE(first.client.runUntil([&] { return heldBy(2); })) << "the first sees the camp";
+    first.client.advance(0.5);
+    tapTile(first.client, *tileAt());
+    first.client.advance(1);
+    tapRadialButton(first.client, "Attack");
+    ASSERT_TRUE(first.client.runUntil([&] { return first.screen.isOpen(FormationScene::kDocument); }));
+    const Ref<FormationDocument> formation =
+        DocumentController::Of<FormationDocument>(first.screen.document(FormationScene::kDocument));
+    ASSERT_TRUE(formation);
+    formation->allocate(1, City::current()->countForUnit(1));
+    first.screen.tap("send_btn");
+    ASSERT_TRUE(first.client.runUntil([&] { return first.screen.isOpen("no_hero_warning_popup.rml"); }));
+    first.screen.tap("send_anyway_btn");
+    ASSERT_TRUE(first.client.runUntil([&] { return bool(campOf(1)); })) << "the attackers set out";
+    first.sandbox.advanceClock(std::max(0.0, campOf(1)->dest_time() - serverTime()) + 1);
+    EXPECT_TRUE(first.client.runUntil([&] { return heldBy(1) && campOf(1)->isEncampment(); }))
+        << "the first camps where the second's camp stood";
+    first.screen.shoot("world_camp_taken");
+    second.client.activate();
+    EXPECT_TRUE(second.client.runUntil([&] { return campOf(2) && campOf(2)->isReturning(); }))
+        << "the beaten camp goes home";
+    first.sandbox.holdClock(false);
 }
 
 } // namespace

@@ -103,6 +103,27 @@ Value guidedUpgrade() {
     return tap;
 }
 
+/// Once the builders have had their lesson, the farm flickers until the player taps it: the camera comes to it, the
+/// food it makes shows in the resource bar, and the quests page opens for a tap on its daily tab.
+Value farmLesson() {
+    Value atBar = step(2102, 2, "FTE_box.rml", "tutorial_farm_food_title", "tutorial_farm_food_text", "highlightItem",
+                       "city_resource_bar,2");
+    atBar.set("popup_pos", "8,66");
+    Value atTab = step(2104, 4, "FTE_box.rml", "tutorial_farm_quests_title", "tutorial_farm_quests_text",
+                       "waitForUIClick", "daily_tab");
+    atTab.set("popup_pos", "8,62");
+    Value atFarm = step(2101, 1, "FTE_box.rml", "tutorial_farm_title", "tutorial_farm_text", "highlightBuildingByUID",
+                        "building_c_rural_farm");
+    atFarm.set("popup_pos", "8,66");
+    return {{"slice_id", 203},
+            {"slice_type", 12},
+            {"name", "The farm"},
+            {"numSteps", 4},
+            {"trigger", {{"lua", "scene == 'City' and tutorialCompleted(10) and not tutorialCompleted(12)"}}},
+            {"highlight", {{"BuildingUIDS", "building_c_rural_farm"}}},
+            {"steps", Value::list({atFarm, atBar, step(2103, 3, "", "", "", "autoClick", "nav_quests"), atTab})}};
+}
+
 /// The slices that start from what the player does, after the first-time part.
 Value contextualSlices() {
     return Value::list({
@@ -121,6 +142,7 @@ Value contextualSlices() {
          {"trigger", {{"building_level", {{"uid", "building_u_stronghold"}, {"level", 2}}}}},
          // A tip with no action to wait for: its document must carry its own Continue, or nothing ends it.
          {"steps", Value::list({step(2003, 1, "FTE_welcome.rml", "tutorial_upgrade_title", "tutorial_upgrade_text")})}},
+        farmLesson(),
     });
 }
 

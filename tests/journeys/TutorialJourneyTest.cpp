@@ -10,6 +10,7 @@
 #include "game/cityscene/CityScene.h"
 #include "game/cityscene/buildings/RenderBuilding.h"
 #include "game/tutorial/TutorialManager.h"
+#include "game/tutorial/slices/TapSliceHandler.h"
 #include "game/tutorial/slices/TutorialSlice.h"
 #include "game/tutorial/slices/TutorialStep.h"
 #include "game/tutorial/worlds/FTUETutorialWorldController.h"
@@ -342,6 +343,45 @@ TEST(TutorialJourney, AnIdlePlayerIsShownABuildingAndItsTapRunsTheStepsSequenceT
         sawBeat = true;
     }
     EXPECT_TRUE(sawBeat);
+
+    // With the builders' lesson behind, and back from the stronghold's page, the farm flickers until it is tapped; its
+    // lesson brings the camera to it, shows the food in the resource bar, opens the quests page and waits for a tap on
+    // its daily tab.
+    ASSERT_TRUE(backToTheCity(journey));
+    ASSERT_TRUE(journey.client.runUntil([] {
+        return TapSliceHandler::GetInstance().hasHighLightOn("building_c_rural_farm");
+    })) << "the farm never flickered";
+    const HighestBuilding farm = City::current()->getHighestLevelBuildingWithUID("building_c_rural_farm");
+    ASSERT_TRUE(farm.building);
+    tapSlot(journey.client, farm.building->slot());
+    ASSERT_TRUE(journey.client.runUntil([] {
+        const Ref<TutorialSlice> slice = TutorialManager::getInstance().currentSlice;
+        return slice && slice->slice_id() == 203;
+    }));
+    EXPECT_FALSE(TapSliceHandler::GetInstance().hasHighLightOn("building_c_rural_farm"));
+    // The camera has come to the farm before the next step shows.
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.text("header") == "Food"; }));
+    const Ref<CityScene> scene = CityScene::GetInstance();
+    const RectF shown = scene->getRenderSlotById(farm.building->slot())
+                            ->getViewImpl()
+                            ->getScreenRect(*scene->getCamera())
+                            .value_or(RectF());
+    const SizeF window = ZRGraphics::getDimensions();
+    EXPECT_NEAR(shown.left() + shown.size.w / 2, window.w / 2, window.w / 8) << "the farm is not in the middle";
+    EXPECT_NEAR(shown.top() + shown.size.h / 2, window.h / 2, window.h / 8) << "the farm is not in the middle";
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("popup"); }));
+    EXPECT_EQ(journey.screen.text("header"), "Food");
+    journey.screen.shoot("tutorial_farm_food");
+    ASSERT_TRUE(opened(journey, "quests_root.rml")) << "the lesson opens the quests page";
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        return journey.screen.text("header") == "Daily quests" && journey.screen.isVisible("highlight_overlay");
+    }));
+    journey.screen.shoot("tutorial_farm_quests");
+    journey.screen.tap("highlight_overlay");
+    ASSERT_TRUE(journey.client.runUntil([] { return !TutorialManager::getInstance().isActive(); }));
+    EXPECT_TRUE(TutorialManager::getInstance().isSliceCompletedByType(12));
+    EXPECT_TRUE(opened(journey, "daily_quest.rml")) << "the tap went on to the daily tab";
+    journey.screen.shoot("tutorial_farm_done");
 }
 
 TEST(TutorialJourney, ALessonWorldOpensWithItsMadeUpCitiesAndTheRealMapComesBack) {

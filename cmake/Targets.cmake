@@ -30,9 +30,10 @@ function(veldrane_store_switch folder)
 endfunction()
 
 # Under the sanitizers, unoptimised code spends most of its time in the checks around each small call. The targets
-# named here carry the hottest loops of the tests (the values and tables that everything is made of, and the sandbox
-# that serves every journey) and are compiled with light optimisation there: every check stays, and they run several
-# times faster. The rest stays unoptimised, for the debugger and for the build's time.
+# named here carry the hottest loops of the tests (the values and tables that everything is made of, the engine that
+# lays out, animates and draws every frame, and the sandbox that serves every journey) and are compiled with light
+# optimisation there: every check stays, and they run several times faster. The rest stays unoptimised, for the
+# debugger and for the build's time.
 function(veldrane_optimise_under_sanitizers)
     if(VELDRANE_SANITIZE)
         foreach(target IN LISTS ARGN)

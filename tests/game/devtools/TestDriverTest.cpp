@@ -1,6 +1,7 @@
 #include "game/devtools/automation/TestDriver.h"
 #include "framework/scene/SceneManager.h"
 #include "game/hud/GameAppDelegate.h"
+#include "game/tutorial/TutorialHighlighter.h"
 #include "game/tutorial/TutorialManager.h"
 #include "game/tutorial/worlds/PVE_FTUETutorialWorldController.h"
 #include "game/world/WorldScene.h"
@@ -74,6 +75,27 @@ TEST_F(TestDriverTest, TheMarchTimeIsTheLessonWorldsWhileOneIsShown) {
     client.advance(2);
     EXPECT_EQ(call("getFakeMarchTime"), "2.000000");
     lesson->cleanup();
+}
+
+TEST_F(TestDriverTest, TheNextTutorialTapIsOnTheElementThatTheHighlightStandsOn) {
+    const Ref<UIDocument> page = screen.openMarkup(
+        "<div id='go' aid='go_button' style='position: absolute; left: 40px; top: 60px; width: 100px; height: 20px;'>"
+        "go</div>",
+        {}, "watched_page.rml");
+    ASSERT_TRUE(page);
+    client.frame();
+    const std::string there = TestDriver::Call("getElementCoordsForOnClick", Value::list({"go_button"})).value_or("?");
+    ASSERT_NE(there, "nil");
+    const std::string before = call("getTutorialElemToClickOn");
+    EXPECT_NE(before, there) << "nothing is highlighted yet";
+
+    ASSERT_EQ(
+        TutorialHighlighter::SetupHighlightAndArrow(page, nullptr, TutorialHighlighter::TargetRef{"go", "", true}),
+        std::nullopt);
+    EXPECT_EQ(call("getTutorialElemToClickOn"), there);
+
+    TutorialHighlighter::Reset();
+    EXPECT_EQ(call("getTutorialElemToClickOn"), before) << "the step has ended";
 }
 
 } // namespace

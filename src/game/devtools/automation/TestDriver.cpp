@@ -15,6 +15,7 @@
 #include "game/cityscene/CityScene.h"
 #include "game/cityscene/buildings/RenderBuilding.h"
 #include "game/items/EmpireInventory.h"
+#include "game/tutorial/TutorialHighlighter.h"
 #include "game/tutorial/TutorialManager.h"
 #include "game/tutorial/worlds/TutorialWorldController.h"
 #include "game/world/WorldScene.h"
@@ -119,7 +120,7 @@ std::string getElementCoordsForOnClick(const std::string& automationId) {
 }
 
 std::string getTutorialElemToClickOn() {
-    if (const Ref<rml::Element> watched = TutorialManager::GetInstance().watchedElement())
+    if (const Ref<rml::Element> watched = TutorialHighlighter::GetCurrentUIWatcherElement())
         return getElementCoordsForOnClick(watched->GetAttribute(kAutomationIdAttribute));
     if (const Ref<CityScene> city = cityScene(); city && city->focusSlot != MapScene::kNoFocus)
         return moveToCellByID(city->focusSlot);

@@ -7,6 +7,7 @@
 #include "game/modes/dungeon/combat/ExplorerCombatant.h"
 #include "game/modes/dungeon/combat/ExplorerHero.h"
 #include "game/modes/dungeon/model/DungeonHero.h"
+#include "game/modes/dungeon/model/DungeonInventory.h"
 #include "game/modes/dungeon/model/DungeonPartyFloorInfo.h"
 #include "game/modes/dungeon/model/EmpireExplorerDungeon.h"
 #include "game/modes/dungeon/scene/DungeonScene.h"
@@ -239,12 +240,38 @@ TEST_F(DungeonSceneJourney, ARunMovesFightsOpensAChestUnderTheLockDescendsAndFin
     ASSERT_TRUE(waitForRoom());
     EXPECT_EQ(requestsOf(journey, "dungeon/go_to_next_floor"), 1);
     EXPECT_EQ(DungeonHero::current()->floor_id(), 2);
+    // A key carried in the bag is thrown away from its slot, and the synced bag redraws the list.
+    journey.sandbox.setRecords(
+        userId,
+        {{"DungeonInventory", {{"1", {{"items", Value::list({{{"item_uid", "pi_ed_key_silver"}, {"count", 2}}})}}}}}});
+    ASSERT_TRUE(client.runUntil(
+        [] { return DungeonInventory::current() && DungeonInventory::current()->getItems().size() == 1; }, kPatience));
     journey.screen.tap("inventory_button");
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("dungeon_inventory_popup.rml"); }, kPatience));
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible("discard_button"); }, kPatience));
     client.frames(3);
     shoot("dungeon_bag");
+    journey.screen.tap("discard_button");
+    ASSERT_TRUE(client.runUntil([] { return DungeonInventory::current()->getItems().empty(); }, kPatience));
+    EXPECT_EQ(requestsOf(journey, "dungeon/discard_item"), 1);
+    ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isVisible("discard_button"); }, kPatience))
+        << "the emptied slot loses its button";
     journey.screen.tap("close_button");
     client.frames(2);
+    // A running boost shows beside the hero; its icon shows the boost and its moves, and takes no lock.
+    journey.sandbox.setRecords(
+        userId, {{"DungeonBoosts",
+                  {{"1", {{"boosts", Value::list({{{"item_uid", "pi_ed_boost_attack"}, {"expire_move", 1000}}})}}}}}});
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("dungeon_buffs_icon.rml"); }, kPatience));
+    journey.screen.tap("icon_body");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("dungeon_item_found_popup.rml"); }, kPatience));
+    client.frames(3);
+    shoot("dungeon_boost");
+    EXPECT_FALSE(journey.screen.isVisible("use_button")) << "a running boost is not offered again";
+    EXPECT_FALSE(DungeonScene::Run().request_lock);
+    journey.screen.tap("close_button");
+    ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isOpen("dungeon_item_found_popup.rml"); }, kPatience));
+    EXPECT_FALSE(DungeonScene::Run().request_lock) << "closing the look at a boost frees no one else's lock";
 
     // The strips' other buttons. The potion store and the full map each close by the top strip's exit before it
     // would leave the run.

@@ -303,7 +303,7 @@ Battle battleOfRally(Call& call, int warType, const Value& troops, const WorldLa
         strikeWithArmy(call, target, troops);
         return {"victory", troops, Value::map()};
     }
-    return fightCity(call, {{"troops", troops}}, target, allies);
+    return fightCity(call, {{"troops", troops}, {"war", true}}, target, allies);
 }
 
 /// The rally reaches its target: one battle of every member's troops, a report for each member and the defender, and

@@ -21,6 +21,13 @@ const std::string kLootable[] = {"cur_food", "cur_wood", "cur_stone", "cur_ore"}
 constexpr double kLootShare = 0.5;
 /// At most this share of an army falls in one battle, however uneven.
 constexpr double kMostLost = 0.6;
+/// The city's state word after a fight, as its owner's client shows it: the city held, or it fell; a rally's fight
+/// marks the word as one of an alliance war.
+constexpr int kCityHeld = 2;
+constexpr int kCityRazed = 3;
+constexpr int kAllianceWarFight = 0x1000000;
+/// A scout march, as a city's owner hears of one that reached the city.
+constexpr int kScoutMarchNumber = 3;
 
 double unitField(Call& call, const std::string& unitId, const char* field, double fallback = 0) {
     return call.findRow("Unit", "id", Value(unitId).integer())[field].number(fallback);
@@ -197,7 +204,10 @@ Battle fightCity(Call& call, const Value& march, const Place& place, const std::
         CityWall::catchFire(home);
         ProfileStats::noteRaider(call.kingdom, defender->id(), call.player.id());
     }
-    call.kingdom.set("tile", tileKey(place), {{"last_state", won ? 3 : 2}, {"state_timestamp", call.now}});
+    const int cityState = (won ? kCityRazed : kCityHeld) | (march["war"].truthy() ? kAllianceWarFight : 0);
+    defender->set("city", kCityKey, {{"state", cityState}, {"state_time", call.now}});
+    call.kingdom.set("tile", tileKey(place),
+                     {{"last_state", won ? kCityRazed : kCityHeld}, {"state_timestamp", call.now}});
 
     const BattleReport report{
         .attackerId = call.player.id(),
@@ -228,6 +238,10 @@ void scoutCity(Call& call, const Value& march, const Place& place) {
         resources.set(uid, std::floor(balanceOf(home, uid)));
     fileScoutReport(call.kingdom, call.now, call.player.id(), target->id(), place.province, place.chunk, place.tile,
                     {{"army_id", march["army_id"]}, {"troops", homeTroops(*target)}, {"resources", resources}});
+    // The scouted city sees them fly over; its owner's client knows the kind of march by its number.
+    target->pushEvent("EVENT_MARCH_ARRIVED", {{"dest_id", Value(kCityKey).integer()},
+                                              {"type", kScoutMarchNumber},
+                                              {"name", call.player.record("empire", "1")["name"]}});
 }
 
 Clash clashOf(Call& call, const Value& attackers, const Value& defenders) {

@@ -79,10 +79,12 @@ struct Battle {
     Value fallen = Value::map();
 };
 /// The attack of the call's player's march on the city at that place: power against power, losses on both sides,
-/// loot for a win, and a report in the reports mailbox of both players.
+/// loot for a win, and a report in the reports mailbox of both players. The defender's city shows the outcome in its
+/// state word from then on; a march marked `war` (a rally's) fought in an alliance war.
 /// The other members of a rally (`allies`) get the attacker's copy of the report.
 Battle fightCity(Call& call, const Value& march, const WorldLayout::Place& place, const std::vector<int>& allies = {});
-/// What the scouts see of the city at that place, as a report in their owner's reports mailbox.
+/// What the scouts see of the city at that place, as a report in their owner's reports mailbox; the city's owner sees
+/// them arrive.
 void scoutCity(Call& call, const Value& march, const WorldLayout::Place& place);
 
 /// Two armies meet, power against power, as at a city: how it ended for the attackers, each side's power, and the

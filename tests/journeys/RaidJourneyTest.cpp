@@ -1,9 +1,15 @@
+#include "framework/net/NetController.h"
+#include "framework/scene/SceneManager.h"
+#include "framework/ui/widgets/Popup.h"
 #include "game/city/City.h"
+#include "game/cityscene/CitySceneContext.h"
+#include "game/cityscene/map/MapScene.h"
 #include "game/military/marches/Army.h"
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldScene.h"
 #include "support/Journey.h"
 #include "support/Meetings.h"
+#include "support/WorldTaps.h"
 
 #include <gtest/gtest.h>
 
@@ -73,10 +79,60 @@ TEST(RaidJourneyTest, OnePlayerRaidsTheOthersCityAndBothSeeWhatItCost) {
     ASSERT_TRUE(onlyArmy()) << "the raiders' march home";
     first.sandbox.advanceClock(std::max(0.0, onlyArmy()->dest_time() - landed) + 1);
     ASSERT_TRUE(first.client.runUntil([] { return !onlyArmy(); }));
-    first.sandbox.holdClock(false);
     const double home = City::current()->countForUnit(1);
     EXPECT_GT(home, raidersBefore - sent);
     EXPECT_LE(home, raidersBefore);
+
+    // Back in its city, the defender sees the fight play out. It starts rebuilding, which is news of the city: the
+    // battle shows some seconds later, with soldiers in the streets and the raiders' vehicle.
+    second.client.activate();
+    second.screen.tap("nav_scene");
+    ASSERT_TRUE(second.client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }));
+    const Ref<MapScene> streets = CitySceneContext::current();
+    ASSERT_TRUE(streets);
+    EXPECT_EQ(City::current()->state() & City::kCityStateMask, won ? 3 : 2);
+    const int rebuilding = startUpgrade(second.client);
+    ASSERT_NE(rebuilding, 0);
+    ASSERT_TRUE(second.client.advanceUntil([&] { return streets->state == "battle"; }, 12)) << streets->state;
+    EXPECT_EQ(streets->attackers.size(), 1u);
+    EXPECT_EQ(streets->humans.size(), 15u);
+    EXPECT_TRUE(streets->vehicles.empty()) << "no helicopter over a battle";
+    second.screen.shoot("raid_city_battle");
+    // Once the battle's time is over, the next news of the city, the rebuilding called off, shows how it ended.
+    first.sandbox.advanceClock(20);
+    second.client.advance(21);
+    NetController::GetInstance().netRequest(
+        {.controller = "city", .action = "cancel", .params = {{"slot_id", rebuilding}}});
+    const std::string result = won ? "razed" : "victory";
+    ASSERT_TRUE(second.client.runUntil([&] { return streets->state == result; })) << streets->state;
+    EXPECT_TRUE(streets->attackers.empty());
+    EXPECT_EQ(streets->humans.size(), 15u) << "the soldiers stand on";
+    second.screen.shoot("raid_city_" + result);
+
+    // Scouts that the raider sends over the city fly through its streets.
+    setNewPlayerShield(first.sandbox, 2, false);
+    first.client.activate();
+    const Ref<WorldMapTile> target =
+        WorldScene::GetInstance()->getWorldTileById(secondCity.province_id, secondCity.chunk_id, secondCity.tile_id);
+    ASSERT_TRUE(target);
+    // The raider has read the news of the day.
+    Popup::CloseAll();
+    WorldScene::GetInstance()->moveMapToTile(secondCity.province_id, secondCity.chunk_id, secondCity.tile_id);
+    first.client.advance(0.5);
+    tapTile(first.client, *target);
+    first.client.advance(1);
+    tapRadialButton(first.client, "Scout");
+    ASSERT_TRUE(first.client.runUntil([&] { return first.screen.isOpen("scout_confirm_popup.rml"); }));
+    ASSERT_TRUE(first.client.runUntil([&] { return first.screen.isUncovered("btn_scout"); }));
+    first.screen.tap("btn_scout");
+    ASSERT_TRUE(first.client.runUntil([] { return onlyArmy() && onlyArmy()->type() == "scout"; }));
+    const double scoutsSent = first.sandbox.advanceClock(0);
+    first.sandbox.advanceClock(std::max(0.0, onlyArmy()->dest_time() - scoutsSent) + 1);
+    ASSERT_TRUE(first.client.runUntil([] { return onlyArmy() && onlyArmy()->isReturning(); }));
+    second.client.activate();
+    EXPECT_TRUE(second.client.runUntil([&] { return !streets->scouts.empty(); })) << "a drone over the city";
+    setNewPlayerShield(first.sandbox, 2, true);
+    first.sandbox.holdClock(false);
 }
 
 } // namespace

@@ -485,6 +485,7 @@ TEST_F(AllianceRulesTest, ARallyFormsAtTheLeadersCityWaitsForItsMembersAndFights
         << "the survivors are shared out whole";
     EXPECT_LT(records(2, "city_unit")["1.1"]["unit_count"].number(), defenders["1.1"]["unit_count"].number())
         << "the defender lost troops";
+    EXPECT_EQ(records(2, "city")["1"]["state"].integer() & 0x1000000, 0x1000000) << "its city fought a war";
     for (const char* who : {"one", "three", "two"}) {
         const Value box = dataOf(call(who, "email/get_message_set", {{"mailbox_id", 2}, {"limit", 50}}));
         EXPECT_EQ(box["message_list"].size(), 1u) << who << " has the battle's report";

@@ -184,6 +184,9 @@ TEST_F(MarchRulesTest, ARaidFightsTheCityReportsToBothAndComesHomeWithTheSurvivo
     const bool won = outcome == "victory" || outcome == "total_victory";
     EXPECT_EQ(ours[0]["combat_info"]["result"].integer(), won ? 2 : outcome == "draw" ? 1 : 3);
     EXPECT_EQ(tileAt(placeOf(target))["last_state"].integer(), won ? 3 : 2);
+    // The defender's city tells its client how the fight went, and when, so that it plays the battle in its streets.
+    EXPECT_EQ(records(2, "city")["1"]["state"].integer(), won ? 3 : 2);
+    EXPECT_EQ(records(2, "city")["1"]["state_time"].number(), now);
     EXPECT_EQ(records(2, "city_unit")["1.1"]["unit_count"].number(),
               defendersBefore - theirs[0]["defender"]["troops"]["1"]["lost"].number());
     const double survivors = idle - ours[0]["attacker"]["troops"][unit]["lost"].number();
@@ -376,6 +379,18 @@ TEST_F(MarchRulesTest, LegsTakeTheTimeTheClientWorksOut) {
     const Value scouts = call(one, "march/scout", at(to));
     const Value scout = records(1, "army")["1." + dataOf(scouts).text()];
     EXPECT_EQ(scout["dest_time"].number() - scout["start_time"].number(), MarchMaths::Duration(tiles, 150, 0, 1));
+
+    // The scouted city's owner hears of the scouts over the city, by the city and the kind of march.
+    now = scout["dest_time"].number();
+    server->tick();
+    std::vector<Value> arrivals;
+    for (const Value message : call(two, "city/noop").items())
+        if (message["type"] == "event" && message["content"]["name"] == "EVENT_MARCH_ARRIVED")
+            arrivals.push_back(message["content"]["data"]);
+    ASSERT_EQ(arrivals.size(), 1u);
+    EXPECT_EQ(arrivals[0]["dest_id"], 1);
+    EXPECT_EQ(arrivals[0]["type"], 3);
+    EXPECT_EQ(arrivals[0]["name"], records(1, "empire")["1"]["name"]);
 }
 
 TEST_F(MarchRulesTest, RecallSpeedUpAndResyncWorkOnTheMarchesOfTheCaller) {

@@ -78,6 +78,7 @@ void addTimedQuestRules(Rules& rules);
 void addTreasuryRules(Rules& rules);
 void addTroopRules(Rules& rules);
 void addTutorialRules(Rules& rules);
+void addWarrantRules(Rules& rules);
 void addVipRules(Rules& rules);
 void addWatchtowerRules(Rules& rules);
 /// The black markets of the world map, which a hero enters to buy for market credits.
@@ -121,6 +122,7 @@ inline Rules allRules() {
     addBlogRules(rules);
     addKingdomRules(rules);
     addProvinceRules(rules);
+    addWarrantRules(rules);
     addMapRules(rules);
     addRuinRules(rules);
     addWorldMarketRules(rules);

@@ -7,6 +7,7 @@
 namespace veldrane::sandbox::EmpireNotices {
 
 /// The notice kinds, in the server's numbers.
+inline constexpr int kKickedOutFromTimeOut = 2;
 inline constexpr int kRelocatedFromWallZeroHealth = 7;
 
 void send(Call& call, int reason);

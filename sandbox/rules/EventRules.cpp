@@ -220,17 +220,17 @@ Value kingdomEvent(double now) {
             {"first_visible", day},
             {"start_time", day + 3600},
             {"end_time", day + 7 * 3600},
-            {"province_teams", {{"1", 1}, {"2", 2}}},
+            {"province_teams", {{"1", kingdomEventTeamOf(1)}, {"2", kingdomEventTeamOf(2)}}},
             {"category", "kill_kingdom"},
             {"difficulty", 1},
-            {"is_teleport_event", 0},
+            // A city may cross into the other team's kingdom for the run, with the event's own teleport.
+            {"is_teleport_event", 1},
             {"sheet_name", "kingdom_daily"},
             {"prize_cave_id", kEventPrizeCaveId}};
 }
 
 bool kingdomEventRuns(double now) {
-    const Value event = kingdomEvent(now);
-    return event["start_time"].number() <= now && now < event["end_time"].number();
+    return runningKingdomEvent(now).has_value();
 }
 
 Value tierForm(double scale) {
@@ -650,6 +650,17 @@ double scoreForEvents(Call& call, const std::string& rule, double amount) {
     if (!call.kingdom.isBot(call.player.id()))
         scoreQuests(call, rule, amount);
     return taken ? points : 0;
+}
+
+std::optional<KingdomEventRun> runningKingdomEvent(double now) {
+    const Value event = kingdomEvent(now);
+    if (!(event["start_time"].number() <= now && now < event["end_time"].number()))
+        return std::nullopt;
+    return KingdomEventRun{.id = kingdomEventId(now), .ends = event["end_time"].number()};
+}
+
+int kingdomEventTeamOf(int province) {
+    return province == 1 || province == 2 ? province : 0;
 }
 
 void addEventRules(Rules& rules) {

@@ -2,6 +2,9 @@
 
 #include "sandbox/game/Rules.h"
 
+#include <cstdint>
+#include <optional>
+
 namespace veldrane::sandbox {
 
 /// Scoring rules of the solo events, as their actions name them.
@@ -14,5 +17,14 @@ inline constexpr const char* kBattleRule = "win_battle";
 /// points. Bots score as players do. The server alone works out the scores and ranks. Gives the points that a running
 /// event took, 0 when none runs.
 double scoreForEvents(Call& call, const std::string& rule, double amount);
+
+/// The kingdom event that runs at that time, between the teams of the two provinces: its id and its end.
+struct KingdomEventRun {
+    std::int64_t id = 0;
+    double ends = 0;
+};
+std::optional<KingdomEventRun> runningKingdomEvent(double now);
+/// The team of a province in the kingdom event; 0 for a province that takes no part.
+int kingdomEventTeamOf(int province);
 
 } // namespace veldrane::sandbox

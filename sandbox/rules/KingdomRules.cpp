@@ -229,22 +229,6 @@ void foundAlliances(Kingdom& kingdom, ContentServer&) {
     }
 }
 
-/// The free tile nearest to the centre of a province, ring by ring; absent when the province is full.
-std::optional<Place> nearestFreeTile(Kingdom& kingdom, int province) {
-    const Point middle = centre();
-    for (int ring = 1; ring <= std::max(kProvinceWidth, kProvinceHeight); ++ring) {
-        for (int y = middle.y - ring; y <= middle.y + ring; ++y) {
-            for (int x = middle.x - ring; x <= middle.x + ring; ++x) {
-                if (distance({x, y}, middle) != ring)
-                    continue;
-                if (const auto place = placeAt(province, {x, y}); place && isFreeForCity(kingdom, *place))
-                    return place;
-            }
-        }
-    }
-    return std::nullopt;
-}
-
 /// A bot lands anywhere; a few tries at random, then the nearest free tile of either province.
 std::optional<Place> randomFreeTile(Kingdom& kingdom, Dice& dice) {
     constexpr int kTries = 20;

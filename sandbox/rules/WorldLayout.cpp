@@ -76,6 +76,21 @@ std::optional<Place> cityPlace(const Call& call) {
     return place;
 }
 
+std::optional<Place> nearestFreeTile(Kingdom& kingdom, int province) {
+    const Point middle{kProvinceWidth / 2, kProvinceHeight / 2};
+    for (int ring = 1; ring <= std::max(kProvinceWidth, kProvinceHeight); ++ring) {
+        for (int y = middle.y - ring; y <= middle.y + ring; ++y) {
+            for (int x = middle.x - ring; x <= middle.x + ring; ++x) {
+                if (distance({x, y}, middle) != ring)
+                    continue;
+                if (const auto place = placeAt(province, {x, y}); place && isFreeForCity(kingdom, *place))
+                    return place;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 void moveCity(Call& call, const Place& place) {
     if (const auto old = cityPlace(call))
         call.kingdom.remove("tile", tileKey(*old));

@@ -74,6 +74,9 @@ Terrain terrainAt(Kingdom& kingdom, const Place& place);
 /// outside the wonder's area (its record's `area`, in tiles either way).
 bool isFreeForCity(Kingdom& kingdom, const Place& place);
 
+/// The free tile nearest to the centre of a province, ring by ring; absent when the province is full.
+std::optional<Place> nearestFreeTile(Kingdom& kingdom, int province);
+
 /// Where the player's city stands; absent before it has a place.
 std::optional<Place> cityPlace(const Call& call);
 /// Puts the player's city on that tile, taking it off any other.

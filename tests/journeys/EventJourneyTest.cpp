@@ -1,16 +1,27 @@
 #include "base/Strings.h"
 #include "framework/engine/Localizator.h"
+#include "framework/engine/ZRGraphics.h"
 #include "framework/net/NetController.h"
+#include "framework/scene/SceneManager.h"
 #include "framework/scene/navigation/DocumentStack.h"
+#include "framework/ui/widgets/Popup.h"
 #include "framework/ui/widgets/Toasts.h"
+#include "game/city/City.h"
+#include "game/city/Empire.h"
 #include "game/events/GameEventSolo.h"
 #include "game/events/GameEvents.h"
 #include "game/events/GameEventsDetailsController.h"
 #include "game/events/screens/EventScreens.h"
 #include "game/social/mail/MailData.h"
+#include "game/world/WorldMapTile.h"
+#include "game/world/WorldScene.h"
+#include "game/world/commands/WorldRadialMenu.h"
+#include "game/world/provinces/teleport/TeleportMenuRenderer.h"
 #include "platform/gfx/Window.h"
+#include "platform/input/Input.h"
 #include "support/Journey.h"
 #include "support/Meetings.h"
+#include "support/WorldTaps.h"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +95,44 @@ std::pair<std::string, std::string> myPlace(Journey& journey, int eventId) {
 }
 
 /// Back from the event pages to the city by the top bar's arrow, as a player goes.
+/// Opens the world map over the other team's kingdom and taps the free tile of plain land nearest the middle of the
+/// view, which opens its popup. Answers the tile, or an empty place when none showed.
+TileLocation freeLandInTheRivalKingdom(Journey& journey) {
+    journey.screen.tap("nav_scene");
+    if (!journey.client.runUntil(
+            [] { return WorldScene::GetInstance() && SceneManager::GetInstance().getActiveSceneName() == "Field"; }))
+        return {};
+    WorldScene::OpenTo({2, 1, 120});
+    const auto nearest = [] {
+        const Ref<WorldScene> world = WorldScene::GetInstance();
+        const Vector3f middle = world->getCameraPosition();
+        Ref<WorldMapTile> found;
+        double best = 0;
+        for (const auto& [id, tile] : world->getWorldTiles()) {
+            const TileLocation place = tile->data.location();
+            if (place.province_id != 2 || WorldMapTileData::GetTileType(tile->data) != WorldMapTileData::Type::None ||
+                world->controller->getTileTerrain(id).kind != WorldMapTile::kPlain)
+                continue;
+            const Vector3f at = tile->getWorldPosition();
+            const double distance = (at.x - middle.x) * (at.x - middle.x) + (at.y - middle.y) * (at.y - middle.y);
+            if (!found || distance < best) {
+                found = tile;
+                best = distance;
+            }
+        }
+        return found;
+    };
+    if (!journey.client.runUntil([&] { return bool(nearest()); }))
+        return {};
+    const Ref<WorldMapTile> tile = nearest();
+    const TileLocation place = tile->data.location();
+    WorldScene::GetInstance()->moveMapToTile(place);
+    journey.client.advance(0.5);
+    tapTile(journey.client, *tile);
+    journey.client.advance(1);
+    return place;
+}
+
 void leaveTheEventPages(Journey& journey) {
     for (int press = 0; press < 6 && journey.screen.isVisible("nav_back_btn"); ++press) {
         journey.screen.tap("nav_back_btn");
@@ -291,6 +340,46 @@ TEST(EventJourney, ABattleRaisesThePlayersPointsAndPlaceInASoloEvent) {
     EXPECT_NE(journey.screen.text("rewards").find(localize("pi_food_1k_name")), std::string::npos)
         << journey.screen.text("rewards");
     shoot("event_rewards_report");
+    leaveTheEventPages(journey);
+
+    // While the kingdom's event runs, a city that a teleport takes into the other team's kingdom is there on a
+    // warrant: when the run ends the city is sent home, and a notice tells the player why.
+    const TileLocation target = freeLandInTheRivalKingdom(journey);
+    ASSERT_NE(target.province_id, 0);
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("v_world_tile_popup.rml"); }));
+    journey.screen.tap("teleport_btn");
+    const auto confirm = [] {
+        const Ref<WorldScene> world = WorldScene::GetInstance();
+        return WorldRadialMenu::current().as<TeleportMenuRenderer>()
+                   ? world->tileObjectLayer()->findNamedSubNode("btn_confirm_radial_Image1")
+                   : nullptr;
+    };
+    ASSERT_TRUE(journey.client.runUntil([&] { return bool(confirm()); }));
+    journey.client.advance(0.5);
+    shoot("event_crossing");
+    input::Input::GetInstance().tap(
+        ZRGraphics::windowToDevice(confirm()->getScreenPosition(*WorldScene::GetInstance()->getCamera())));
+    ASSERT_TRUE(journey.client.runUntil([&] { return City::current()->map() == target; }));
+    EXPECT_EQ(Empire::current()->home_province_id(), 1) << "the city is a guest there";
+
+    journey.sandbox.advanceClock(kKingdomEnd - std::fmod(journey.sandbox.advanceClock(0), kDay) + 1);
+    ASSERT_TRUE(journey.client.runUntil([] {
+        return City::current()->map() && City::current()->map()->province_id == 1 && Popup::GetPopup("error_popup.rml");
+    })) << "the city is home and told why";
+    EXPECT_EQ(journey.screen.text("title"), localize("cross_kingdom_warrant_title"));
+    EXPECT_EQ(journey.screen.text("description"), localize("cross_kingdom_warrant_description"));
+    journey.client.frames(3);
+    shoot("event_warrant_expired");
+    const auto signedFor = [&] {
+        const std::vector<std::string> asked = journey.sandbox.requests();
+        return std::ranges::count(asked, "EventReceipt/sign_in") == 1;
+    };
+    ASSERT_TRUE(journey.client.runUntil(signedFor)) << "the notice is signed for";
+    // The prizes of the solo runs that ended meanwhile stand over it; they are the event list's to show.
+    Popup::CloseAll({"error_popup.rml"});
+    journey.client.frames(2);
+    journey.screen.tap("ok");
+    EXPECT_TRUE(journey.client.runUntil([] { return !Popup::GetPopup("error_popup.rml"); }));
 }
 
 } // namespace

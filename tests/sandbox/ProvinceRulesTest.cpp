@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <optional>
 #include <set>
@@ -153,6 +154,35 @@ TEST_F(ProvinceRulesTest, ATeleportIsRefusedWithArmiesOutAndAnArenaWantsASide) {
                            {{"province_id", 15}, {"chunk_id", 5}, {"tile_id", 1}, {"item_id", 3401}})),
               "error_invalid_teleport_destination")
         << "another group's province is out of reach";
+}
+
+/// A city that crosses into the other team's kingdom while the kingdom event runs stays there on a warrant that ends
+/// with the run, and is then sent home and told why, whether its player calls or not. The event's own invasion
+/// teleport goes only there, and only then.
+TEST_F(ProvinceRulesTest, ACrossingDuringTheKingdomEventLastsUntilTheRunEnds) {
+    const auto invade = [&](int province) {
+        return errorOf(call("inventory/use_invade_teleport",
+                            {{"province_id", province}, {"chunk_id", 1}, {"tile_id", 1}, {"item_id", 3406}}));
+    };
+    call("city/noop");
+    EXPECT_EQ(invade(2), "error_invalid_teleport_destination") << "no run";
+
+    // The next run, from one to seven o'clock of the kingdom's day.
+    const double day = std::floor(now / 86400) * 86400 + 86400;
+    now = day + 2 * 3600;
+    EXPECT_EQ(invade(1), "error_invalid_teleport_destination") << "not into the own team's kingdom";
+    ASSERT_TRUE(teleportInto(2, 1)) << lastError;
+    EXPECT_EQ(records("empire")["1"]["home_province_id"].integer(), 1);
+
+    // Until the run ends the city stays; then the kingdom's tick sends it home with no call of its player's.
+    now = day + 7 * 3600 - 1;
+    server->tick();
+    EXPECT_EQ(records("city")["1"]["map"]["province_id"].integer(), 2);
+    now += 1;
+    server->tick();
+    EXPECT_EQ(records("city")["1"]["map"]["province_id"].integer(), 1);
+    EXPECT_EQ(records("empire")["1"]["home_province_id"].integer(), 1);
+    EXPECT_TRUE(dataOf(call("login/login"))["missed_events"]["2"].truthy()) << "the notice waits for the login";
 }
 
 TEST_F(ProvinceRulesTest, BeginnerTeleportStatusByProvince) {

@@ -7,6 +7,7 @@
 #include "platform/scenegraph/graph/TextNode.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 // Names on the map make room for the scene's pages: one that a page covers fades out, with its plate, until the map
@@ -79,7 +80,17 @@ void WorldSceneBase::clearNamesFromPages() {
         node->setColor({colour.r, colour.g, colour.b, 0});
     };
     if (!covered.empty() && camera) {
+        // A name stands within a tile or two of its own tile and is never wider than the view, so only the tiles
+        // whose centre lies within half a view of the view's edges can have one on the screen. The test takes the
+        // place from the tile's id, so that the many tiles off screen are passed over without being read.
+        const Vector3f middle = camera->getPosition();
+        const SizeF view = camera->getOrthoSize() * camera->getOrthoZoomFactor();
+        const double reachAcross = view.w + 2 * WorldMapTile::TILE_WIDTH;
+        const double reachUp = view.h + 2 * WorldMapTile::TILE_HEIGHT;
         for (const auto& [id, tile] : world_tiles) {
+            const Vector3f at = locationToWorld(id);
+            if (std::abs(at.x - middle.x) > reachAcross || std::abs(at.y - middle.y) > reachUp)
+                continue;
             for (const auto& [nameId, plateId] : kNames) {
                 const Ref<scenegraph::TextNode> text = childOf(*tile, nameId).as<scenegraph::TextNode>();
                 if (!text || !text->getParent() || !isShown(*text))

@@ -10,6 +10,8 @@
 #include "platform/app/Application.h"
 #include "platform/app/ZRNotificationCenter.h"
 
+#include <utility>
+
 namespace veldrane {
 
 GoldStoreScene::GoldStoreScene() : SceneBase(std::string(kName)) {}
@@ -95,7 +97,10 @@ void GoldStoreScene::onBeginScene() {
 void GoldStoreScene::onEndScene() {
     if (const Ref<UIDocument> page = _document.as<UIDocument>(); page && hasScript(page, "onHide"_k))
         callScript(page, "onHide"_k);
-    _document = nullptr;
+    // The scene stays when the player leaves it for another without closing the store, and its next beginning loads
+    // a page of its own, so this one goes now.
+    if (const Ref<rml::Document> page = std::exchange(_document, nullptr))
+        removeDocument(page);
     _view = nullptr;
     SceneBase::onEndScene();
 }

@@ -23,6 +23,7 @@
 #include "platform/app/ZRNotificationCenter.h"
 #include "platform/device/ExternalServices.h"
 #include "platform/rml/Document.h"
+#include "support/LiveObjects.h"
 #include "support/PlainPlayer.h"
 #include "support/Records.h"
 #include "support/Screen.h"
@@ -158,6 +159,26 @@ TEST_F(StoreScreensTest, APageOpenedFromTheStoreLeavesForTheDefaultSceneOnceTheS
     popDocument();
     client.frame();
     EXPECT_EQ(scenes.getActiveSceneName(), SceneManager::GetDefaultSceneName());
+}
+
+TEST_F(StoreScreensTest, LeavingTheStoreForAnotherSceneLetsGoOfItsPageBeforeTheNextVisitLoadsOne) {
+    syncSale(1, {{"contents", contents("pi_food_50k")}});
+    SceneManager& scenes = SceneManager::GetInstance();
+    Scenes::Register();
+    scenes.initializeManagedScenes();
+    SceneManager::ShowDefaultScene();
+    client.frame();
+    LiveObjects objects;
+    for (int visit = 0; visit < 3; ++visit) {
+        ASSERT_TRUE(SalesGotoDestination::OpenGoldStore({}));
+        client.frame();
+        ASSERT_TRUE(screen.find("sale_1"));
+        // The player leaves by the city's button rather than the store's own back button, so the scene stays.
+        SceneManager::ShowDefaultScene();
+        client.frames(2);
+        ASSERT_TRUE(scenes.getScene(GoldStoreScene::kName));
+        EXPECT_EQ(objects.census()["GoldStorePage::Page"], 0u) << "after visit " << visit;
+    }
 }
 
 TEST_F(StoreScreensTest, AGiveawayRaisesTheBadgeOfItsTabsOnly) {

@@ -68,7 +68,7 @@ double secondsPerCall(FunctionRef<void()> work) {
     return sampler.best();
 }
 
-double ratio(FunctionRef<void()> work, FunctionRef<void()> floor) {
+Sides secondsInTurn(FunctionRef<void()> work, FunctionRef<void()> floor) {
     Sampler ours(work);
     Sampler theirs(floor);
     // Each side goes first in every other pair, so that neither always runs in the other's wake.
@@ -78,7 +78,12 @@ double ratio(FunctionRef<void()> work, FunctionRef<void()> floor) {
         first.sample();
         second.sample();
     }
-    return ours.best() / theirs.best();
+    return {ours.best(), theirs.best()};
+}
+
+double ratio(FunctionRef<void()> work, FunctionRef<void()> floor) {
+    const Sides seconds = secondsInTurn(work, floor);
+    return seconds.work / seconds.floor;
 }
 
 double unitRatio(FunctionRef<void()> large, double largeUnits, FunctionRef<void()> small, double smallUnits) {

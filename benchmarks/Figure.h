@@ -19,6 +19,13 @@ double processorTime();
 /// The processor time of one call, in seconds: the best of several batches, so that a busy machine shows least.
 double secondsPerCall(FunctionRef<void()> work);
 
+/// secondsPerCall() of each of two pieces of work, with their batches taken in turn.
+struct Sides {
+    double work;
+    double floor;
+};
+Sides secondsInTurn(FunctionRef<void()> work, FunctionRef<void()> floor);
+
 /// secondsPerCall() of `work` over that of `floor`, with their batches taken in turn.
 double ratio(FunctionRef<void()> work, FunctionRef<void()> floor);
 

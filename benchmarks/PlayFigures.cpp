@@ -9,6 +9,7 @@
 #include "support/Journey.h"
 #include "support/WaysIn.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -32,6 +33,13 @@ double residentMegabytes() {
             return static_cast<double>(kilobytes) / 1024;
     }
     throw ScriptError("The resident memory cannot be read");
+}
+
+/// The resident memory once the allocator has given back what the client freed, as the game has it do when a scene
+/// unloads: memory that is free but not yet given back depends on when the last scene went, not on what is held.
+double heldMegabytes() {
+    malloc_trim(0);
+    return residentMegabytes();
 }
 
 /// Plays the way a window would show it: every frame is painted into pixels, so that art is drawn at the sizes that
@@ -86,17 +94,18 @@ private:
 
 // What the client holds after many rounds through every feature, as a multiple of what it held in the first city: what
 // a screen loads must go once it has closed, however often screens open. The first round loads what stays for the run.
+// Both readings are taken the same way, once freed memory has gone back to the system.
 const Figure playMemory("play.memory.ratio", 3.5, [] {
     Journey journey;
     if (!journey.reachGame())
         throw ScriptError("The game did not start");
     Player player(journey);
     player.settle();
-    const double first = residentMegabytes();
+    const double first = heldMegabytes();
     for (int round = 0; round < kRounds; ++round)
         for (const WayIn& way : waysIn())
             player.play(way);
-    return residentMegabytes() / first;
+    return heldMegabytes() / first;
 });
 
 } // namespace

@@ -24,6 +24,7 @@ void addTerritoryRules(Rules& rules);
 void addAllianceResearchRules(Rules& rules);
 void addBotRules(Rules& rules);
 void addBannerRules(Rules& rules);
+void addBeastRules(Rules& rules);
 void addBeastSkillResetRules(Rules& rules);
 void addBlogRules(Rules& rules);
 void addBoostPresetRules(Rules& rules);
@@ -110,6 +111,7 @@ inline Rules allRules() {
     addCraftRules(rules);
     addSkillRules(rules);
     addSkillRequirementRules(rules);
+    addBeastRules(rules);
     addBeastSkillResetRules(rules);
     addHeroPresetRules(rules);
     addBoostPresetRules(rules);

@@ -27,7 +27,8 @@ constexpr std::pair<int, std::string_view> kStartingBuildings[] = {
     {21, "building_c_rural_farm"}, {22, "building_c_rural_logcamp"}, {23, "building_c_rural_quarry"},
     {32, "building_u_bestiary"},
 };
-constexpr std::string_view kFeatures[] = {"ExpectClient", "NewBuildingPlot2Feature", "ItemConvertFeature"};
+constexpr std::string_view kFeatures[] = {"ExpectClient", "NewBuildingPlot2Feature", "ItemConvertFeature",
+                                          "DragonDenUnlockFeature"};
 
 enum class Payment { Wait, BuyTime, BuyEverything };
 
@@ -342,16 +343,23 @@ Value unlockPlot(Call& call) {
     return {};
 }
 
-/// A player's city stands the content's gift building, where the secret gift and the kingdom's gift are collected,
-/// on the plot that builds it. Bots collect no gifts.
-void placeGiftBuilding(Call& call) {
-    const Value uid = call.content.sheet("CitySheetConstants")["GIFT_BUILDING"];
-    if (call.player.isBot() || !uid.isText())
+/// A player's city stands the content's gift building, where the secret gift and the kingdom's gift are collected, and
+/// the beast den, each on the plot that builds it. Bots collect no gifts and keep no beasts.
+void placePlayersBuildings(Call& call) {
+    if (call.player.isBot())
         return;
-    for (const Value& slot : call.content.sheet("BuildingSlot").items()) {
-        if (slot["auto_build_uid"] == uid) {
+    const Value den("building_u_dragon_den");
+    for (const Value& uid : {call.content.sheet("CitySheetConstants")["GIFT_BUILDING"], den}) {
+        if (!uid.isText() || !call.findRow("Building", "uid", uid))
+            continue;
+        for (const Value& slot : call.content.sheet("BuildingSlot").items()) {
+            if (slot["auto_build_uid"] != uid)
+                continue;
             place(call, slot["id"].integer(), call.row("Building", "uid", uid));
-            return;
+            // The den stands open from the city's start, and the city draws its beast in it.
+            if (uid == den)
+                call.player.set("building", keyOf(slot["id"].integer()), {{"unlock_time", call.now - 1}});
+            break;
         }
     }
 }
@@ -364,7 +372,7 @@ void placeFirstBuildings(Call& call) {
         call.player.set("GameFeatureCohort", "Global", {{feature, call.now}});
     for (const auto& [slot, uid] : kStartingBuildings)
         place(call, slot, call.row("Building", "uid", uid));
-    placeGiftBuilding(call);
+    placePlayersBuildings(call);
     call.player.set("FreeformBuildingSlotIndex", kCityKey, {{"client_slot_start", 1000}});
 }
 

@@ -1,11 +1,15 @@
 #include "base/Json.h"
 #include "base/Strings.h"
 #include "framework/data/User.h"
+#include "game/buildings/model/SyncedBuilding.h"
 #include "game/buildings/screens/BuildingDocuments.h"
 #include "game/city/City.h"
 #include "game/city/monsters/CityMonsterToggle.h"
+#include "game/cityscene/CityScene.h"
 #include "game/items/catalogue/FavorItem.h"
 #include "game/items/currency/Currency.h"
+#include "game/military/heroes/beasts/SyncedBeastUnit.h"
+#include "game/progression/nodepage/NodeProgressionSceneController.h"
 #include "support/Journey.h"
 #include "support/Meetings.h"
 
@@ -15,9 +19,16 @@ namespace veldrane {
 namespace {
 
 constexpr double kPatience = TestClient::kPatience;
+constexpr int kDenSlot = 35;
+constexpr int kDrake = 1;
+constexpr int kWyvern = 2;
 
 Ref<CityMonsterToggle> wolf() {
     return City::current() ? CityMonsterToggle::Get(City::current()->id(), 1) : nullptr;
+}
+
+Ref<SyncedBeastUnit> owned(int beastId) {
+    return SyncedBeastUnit::GetByBeastId(beastId);
 }
 
 /// A new city is given a bestiary with its first monster, whose page lists it, marks it a favourite at a tap on its
@@ -119,6 +130,71 @@ TEST(MonsterJourney, TheBestiaryListsItsWolfWhoseTreatsRaiseItToItsLastLevel) {
     client.advance(1);
     EXPECT_EQ(Currency::GetByUID("cur_favor")->getCount(), gold);
     EXPECT_EQ(xp(), 300);
+}
+
+/// A new city's den opens from its tap on the drake, which the player unlocks and raises a level; the wyvern, unlocked
+/// beside it, is made the active beast in its place, and the drake's skills open from its page.
+TEST(MonsterJourney, TheDenUnlocksAndRaisesItsBeastsAndMakesOneActive) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+
+    // The den stands in the new city; a tap opens its page on the drake, which the sample names its default.
+    ASSERT_TRUE(client.runUntil([] { return bool(City::current()->getBuildingAtSlot(kDenSlot)); }, kPatience));
+    EXPECT_EQ(City::current()->getBuildingAtSlot(kDenSlot)->uid(), "building_u_dragon_den");
+    CityScene::GetInstance()->clickTarget(kDenSlot);
+    ASSERT_TRUE(showsSoon(client, screen, "beast_name")) << strings::join(screen.documents(), ", ");
+    EXPECT_TRUE(screen.isOpen("v_beast_main.rml"));
+    EXPECT_EQ(screen.text("beast_name"), "Drake");
+    EXPECT_EQ(screen.text("beast_state"), "Not yet unlocked");
+    EXPECT_EQ(screen.text("beast_cost"), "Unlocking costs 500 Food, 200 Ore.");
+    EXPECT_FALSE(screen.isVisible("skills_btn"));
+    client.frames(3);
+    screen.shoot("beast_den_locked");
+
+    const double food = Currency::GetByUID("cur_food")->getCount();
+    screen.tap("unlock_btn");
+    ASSERT_TRUE(client.runUntil([] { return bool(owned(kDrake)); }, kPatience)) << "the sandbox unlocks the drake";
+    ASSERT_TRUE(client.runUntil([&] { return screen.text("beast_state") == "Level 1, active"; }, kPatience))
+        << screen.text("beast_state");
+    EXPECT_LT(Currency::GetByUID("cur_food")->getCount(), food - 400) << "the city pays, while its farms go on";
+    EXPECT_EQ(screen.text("beast_health"), "Health: 100 / 100");
+    EXPECT_EQ(screen.text("beast_cost"), "The next level costs 800 Food, 400 Ore.");
+
+    screen.tap("level_up_btn");
+    ASSERT_TRUE(client.runUntil([] { return owned(kDrake)->getLevel() == 2; }, kPatience));
+    ASSERT_TRUE(client.runUntil([&] { return screen.text("beast_health") == "Health: 120 / 120"; }, kPatience));
+    EXPECT_EQ(screen.text("beast_power"), "Power: 60 (next level 90), rating 14 (next level 20)");
+    EXPECT_EQ(screen.text("beast_points"), "Skill points to spend: 3");
+    client.frames(3);
+    screen.shoot("beast_den_drake");
+
+    // The wyvern's row shows it; unlocked, it waits beside the active drake until it is made the active one.
+    screen.tap("beast_wyvern");
+    ASSERT_TRUE(client.runUntil([&] { return screen.text("beast_name") == "Wyvern"; }, kPatience));
+    screen.tap("unlock_btn");
+    ASSERT_TRUE(client.runUntil([] { return bool(owned(kWyvern)); }, kPatience));
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("activate_btn"); }, kPatience));
+    EXPECT_EQ(screen.text("beast_state"), "Level 1");
+    EXPECT_FALSE(screen.isVisible("skills_btn")) << "the wyvern has no skill tree";
+    screen.tap("activate_btn");
+    ASSERT_TRUE(client.runUntil([] { return owned(kWyvern)->isActive() && !owned(kDrake)->isActive(); }, kPatience));
+    EXPECT_TRUE(client.runUntil([&] { return screen.text("beast_state") == "Level 1, active"; }, kPatience));
+    EXPECT_EQ(screen.text("beast_active_count"), "Active beasts: 1 of 1");
+
+    // The drake's skills open from its page.
+    screen.tap("beast_drake");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("skills_btn"); }, kPatience));
+    screen.tap("skills_btn");
+    EXPECT_TRUE(client.runUntil(
+        [] {
+            const auto& live = NodeProgressionSceneController::Instances();
+            const auto found = live.find("beast_drakebeast_skill_category_drake");
+            return found != live.end() && found->second->getState() == NodeProgressionSceneController::STATE::OPENED;
+        },
+        kPatience))
+        << "the drake's skill tree opens";
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "game/military/heroes/HeroTarget.h"
 #include "game/military/heroes/PVETarget.h"
 #include "game/military/heroes/beasts/Beast.h"
+#include "game/military/heroes/beasts/BeastPage.h"
 #include "game/military/heroes/beasts/Pets.h"
 #include "game/military/heroes/beasts/SyncedBeastUnit.h"
 #include "game/military/heroes/buffs/HeroBuffs.h"
@@ -117,6 +118,7 @@ void Register() {
     MVCView::Register<HeroDeadProfile>(HeroDeadProfile::kName);
     MVCView::Register<HeroSelectionView>(HeroSelectionLayout::kView);
     GotoManager::Register<HeroProfileGotoDestination>();
+    BeastPage::Register();
 }
 
 } // namespace veldrane::MilitaryFeature

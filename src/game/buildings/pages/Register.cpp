@@ -41,7 +41,6 @@ constexpr std::string_view kPageViews[] = {
     "build_pantheon_v2",
     "build_missile_silo_upgrade",
     "build_fuel_extractor_upgrade",
-    "beast_main",
     "beast_selection",
 };
 constexpr std::string_view kPopupViews[] = {"troop_training", "city_attack_popup", "recruit_popup",

@@ -642,7 +642,7 @@ Value joinWar(Call& call) {
 /// A lineup's troops stand in the player's own city or an ally's as its defence at once.
 Value reinforceLineup(Call& call, const WorldLayout::Place& target, int owner) {
     const int own = allianceOf(call, call.player.id())["id"].integer();
-    const double room = roomForReinforcements(call.kingdom, owner);
+    const double room = roomForReinforcements(call, owner);
     const Value held = call.kingdom.record("reinforcement", WorldLayout::tileKey(target));
     double sent = 0;
     const Value troops = call.params["troops"].isPresent() ? call.json("troops") : Value::map();
@@ -688,8 +688,7 @@ Value reinforce(Call& call, bool lineup) {
     requireMarchSlot(call.player);
     const Value troops = takeTroops(call, call.params["troops"].isPresent() ? call.json("troops") : Value::map());
     require(troopCount(troops) > 0, "marchcontroller_not_enough_troops");
-    require(reinforcementsAt(call.kingdom, target, true) + troopCount(troops) <=
-                roomForReinforcements(call.kingdom, owner),
+    require(reinforcementsAt(call.kingdom, target, true) + troopCount(troops) <= roomForReinforcements(call, owner),
             "alliancewar_reinforce_full");
     const Value march = newMarch(call, "reinforce", *origin, target, troops, 0);
     saveMarch(call.kingdom, call.player, march, call.now);

@@ -335,14 +335,16 @@ void tellMarchSent(Player& owner, const Value& march) {
                     {{"sent", true}, {"army_id", march["army_id"]}, {"army_type", march["type"]}});
 }
 
-double roomForReinforcements(Kingdom& kingdom, int userId) {
-    const Player* owner = kingdom.player(userId);
-    if (!owner)
+double roomForReinforcements(const Call& call, int userId) {
+    const Player* owner = call.kingdom.player(userId);
+    const Value embassy = call.findRow("Building", "uid", "building_c_urban_embassy");
+    if (!owner || !embassy.isPresent())
         return 0;
-    // The embassy's level gives the room; a city without one takes no reinforcements.
+    // The embassy's level gives the room; a city without one takes no reinforcements. A building's record names
+    // its kind by the sheet's id.
     for (const auto& [key, building] : owner->records("building").fields()) {
-        if (building["uid"] == "building_c_urban_embassy")
-            return building["level"].integer() * 1000;
+        if (building["building_id"] == embassy["id"])
+            return std::max<std::int64_t>(0, building["level"].integer()) * 1000;
     }
     return 0;
 }
@@ -760,7 +762,7 @@ void reinforceCity(Call& call, Player& owner, Value march, const Place& place) {
     if (march["state"] == kBusy)
         return;
     const int holder = call.kingdom.record("tile", tileKey(place))["user_id"].integer();
-    const double room = roomForReinforcements(call.kingdom, holder);
+    const double room = roomForReinforcements(call, holder);
     const double stationed = reinforcementsAt(call.kingdom, place, false) + troopCount(march["troops"]);
     if (stationed > room) {
         turnHome(call, march);
@@ -1037,7 +1039,7 @@ Value cityPower(Call& call) {
 /// What the owner's city still takes: its room less the reinforcements that stand there or are on their way.
 Value reinforcementRoom(Call& call) {
     const int owner = call.integer("user_id");
-    const double room = roomForReinforcements(call.kingdom, owner);
+    const double room = roomForReinforcements(call, owner);
     const Player* holder = call.kingdom.player(owner);
     if (!holder || room <= 0)
         return 0;

@@ -61,7 +61,7 @@ void reachRallyPoint(Call& call, Player& owner, const Value& march);
 void retimeRallySlot(Call& call, const Player& owner, const Value& march);
 
 /// How many troops the player's city takes as reinforcements: none without an embassy.
-double roomForReinforcements(Kingdom& kingdom, int userId);
+double roomForReinforcements(const Call& call, int userId);
 /// The troops that reinforce the city at that place: those that stand there and, with `underWay`, those on their way.
 double reinforcementsAt(Kingdom& kingdom, const WorldLayout::Place& place, bool underWay);
 

@@ -25,6 +25,7 @@ protected:
             call.player.set(call.text("table"), call.text("key"), call.json("record"));
             return Value();
         };
+        rules.actions["test/kind"] = [](Call& call) { return call.row("Building", "uid", call.text("uid"))["id"]; };
         rules.actions["test/balance"] = [](Call& call) { return Value(balanceOf(call, call.text("uid"))); };
         // The caller takes a bot's turn of that move.
         rules.actions["test/move"] = [this](Call& call) {
@@ -49,6 +50,8 @@ protected:
     }
     std::string errorOf(const Value& messages) const { return messages.at(0)["content"]["error"].text(); }
     Value dataOf(const Value& messages) const { return messages.at(0)["content"]["data"]; }
+    /// A building's record names its kind by the sheet's id, as the city's own build leaves it.
+    Value embassyId() { return dataOf(call("two", "test/kind", {{"uid", "building_c_urban_embassy"}})); }
 
     /// The events that the player's session has been sent since it last called, by name.
     std::vector<Value> events(const std::string& who, const std::string& name) {
@@ -337,7 +340,7 @@ TEST_F(AllianceRulesTest, AReinforcementMarchesToAnAllysCityStandsThereAndIsCall
     ASSERT_EQ(errorOf(call("two", "test/set",
                            {{"table", "building"},
                             {"key", "1.30"},
-                            {"record", json::encode(Value{{"uid", "building_c_urban_embassy"}, {"level", 1}})}})),
+                            {"record", json::encode(Value{{"building_id", embassyId()}, {"level", 1}})}})),
               "");
     EXPECT_EQ(dataOf(call("one", "city/get_reinforcement_availability", {{"user_id", 2}})).number(), 1000);
     events("two", "EVENT_ALLIANCE_MARCH_REINFORCED");
@@ -378,7 +381,7 @@ TEST_F(AllianceRulesTest, AReinforcementTurnsBackFromACityThatIsNoLongerAnAllys)
     ASSERT_EQ(errorOf(call("two", "test/set",
                            {{"table", "building"},
                             {"key", "1.30"},
-                            {"record", json::encode(Value{{"uid", "building_c_urban_embassy"}, {"level", 1}})}})),
+                            {"record", json::encode(Value{{"building_id", embassyId()}, {"level", 1}})}})),
               "");
     Value reinforce = records(2, "city")["1"]["map"];
     reinforce.set("troops", json::encode(Value{{"1", 10}}));

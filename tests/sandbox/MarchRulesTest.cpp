@@ -739,7 +739,8 @@ TEST_F(MarchRulesTest, AReinforcementDefendsTheAllysCityAndTakesItsShareOfTheLos
     ASSERT_EQ(errorOf(call(one, "alliance/create_alliance", {{"name", "Wardens"}, {"tag", "WRD"}})), "");
     ASSERT_EQ(errorOf(call(two, "alliance/join_or_apply_alliance_by_tag", {{"tag", "WRD"}})), "");
     server->change(2, [](Call& call) {
-        call.player.set("building", "1.30", {{"uid", "building_c_urban_embassy"}, {"level", 1}});
+        call.player.set("building", "1.30",
+                        {{"building_id", call.row("Building", "uid", "building_c_urban_embassy")["id"]}, {"level", 1}});
     });
     const auto [unit, idle] = someTroops(1);
     ASSERT_GE(idle, 10);

@@ -81,6 +81,16 @@ void SyncedRegistry::countFromHere() {
         census.counting = true;
 }
 
+void SyncedRegistry::countHeard(const Value& deltas) {
+    if (!hasNoItems(deltas))
+        return;
+    for (Census& census : _censuses)
+        census.heardAny = census.heardAny || (census.counting && !deltas.empty());
+    for (const auto& [serverKey, records] : deltas.fields())
+        if (hasNoItems(records))
+            countNamed(serverKey, records);
+}
+
 void SyncedRegistry::endCensus() {
     for (const Census& census : std::exchange(_censuses, {}))
         dropUnnamed(census);

@@ -30,9 +30,12 @@ public:
     /// The census counts the deltas from here on. An answer carries older messages that the client has not yet heard
     /// before the records of the fetch, and those name only what changed.
     void countFromHere();
+    /// Counts the records that these deltas name, which the client has applied already, as when the real-time channel
+    /// brought the answer's own message first.
+    void countHeard(const Value& deltas);
     /// Drops the records of those classes that the deltas since did not name, as if the server had deleted them, unless
-    /// the client awaits a change of its own to them. Drops nothing if no delta at all arrived, as when the answer's
-    /// messages had already come by the real-time channel.
+    /// the client awaits a change of its own to them. Drops nothing if no delta at all arrived, as when an answer
+    /// spoilt on its way brings no records.
     void endCensus();
 
     /// The server keys to fetch in that phase of the login, ordered classes first.

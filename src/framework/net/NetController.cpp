@@ -83,11 +83,21 @@ void deliver(const std::vector<Value>& messages) {
         if (messages[i]["type"_k] == "sync")
             records = i;
     }
+    // The real-time channel may have brought the fetch's own message before the answer came. It was taken then as a
+    // change like any other, so the census still counts the records that it names, or the records that the server
+    // no longer has would outlive the fetch.
+    const auto heard = [](const Value& message) {
+        const Value seq = message["seq"_k];
+        return seq && seq.integer64() <= Net::acknowledged();
+    };
     registry.batch([&] {
         for (std::size_t i = 0; i < messages.size(); ++i) {
             if (i == records)
                 registry.countFromHere();
-            Net::deliver(messages[i]);
+            if (i >= records && messages[i]["type"_k] == "sync" && heard(messages[i]))
+                registry.countHeard(messages[i]["content"_k]["data"_k]);
+            else
+                Net::deliver(messages[i]);
         }
         registry.endCensus();
     });

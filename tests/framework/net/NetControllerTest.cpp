@@ -352,6 +352,30 @@ TEST_F(NetControllerTest, OnlyTheFetchsOwnMessageIsTheWholeOfItsClasses) {
     EXPECT_THAT(seen, ElementsAre("1 Ost", "1 Ost", "gone 2", "1 camps"));
 }
 
+/// The real-time channel may bring the fetch's own message before its answer: that message was taken as a change, and
+/// the answer still takes away what it leaves out.
+TEST_F(NetControllerTest, AFetchsOwnMessageThatThePushBroughtFirstStillCounts) {
+    SyncedData::_subclass("Camp", "camp", SyncMode::SyncRequired);
+    SyncedClass& camps = *SyncedData::FindClass("Camp");
+    syncRecords(R"({"camp": {"1": {"name": "Ost"}, "2": {"name": "invented"}}})");
+    const auto numbered = [](std::int64_t seq, const Value& data) {
+        return Value{{"type", "sync"}, {"seq", seq}, {"content", {{"data", data}}}};
+    };
+    const std::int64_t seq = Net::acknowledged() + 1;
+    const Value own = numbered(seq, {{"camp", {{"1", {{"name", "Ost"}}}, {"3", {{"name", "Wend"}}}}}});
+
+    client.expectLog("dropping record 2, which the server no longer has");
+    NetSession::GetCurrent().fetchClasses({"camp"}, nullptr, nullptr);
+    Net::deliver(own);
+    EXPECT_TRUE(camps.Get("2"));
+    server.next("sync/get").respond(json::encode(Value::list({{{"type", "response"}}, own})));
+    client.frame();
+    EXPECT_TRUE(camps.Get("1"));
+    EXPECT_FALSE(camps.Get("2"));
+    EXPECT_TRUE(camps.Get("3"));
+    EXPECT_EQ(Net::acknowledged(), seq);
+}
+
 TEST_F(NetControllerTest, PromisesSettleWithTheAnswer) {
     const auto request = [](const char* action) {
         return HeroRequests::WaitRequest(action, {}, {}, {._noqueue = true});

@@ -168,6 +168,7 @@ void saveMarch(Kingdom& kingdom, Player& owner, const Value& march, double now, 
     saveUnits(owner, record);
     kingdom.set("march", march["key"].text(), record);
     fileMarch(kingdom, record, leg == Leg::Due);
+    wakeWatchtower(kingdom, record);
     const Value payload = {{march["key"].text(), record}};
     const int from = march["from_province_id"].integer();
     const int to = march["dest_province_id"].integer();

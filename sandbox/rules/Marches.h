@@ -27,6 +27,9 @@ Value newMarch(Call& call, const std::string& type, const WorldLayout::Place& or
                const Value& troops, int hero);
 /// Writes the march to its owner's army record and to the shared list, and tells the sessions that watch either end.
 void saveMarch(Kingdom& kingdom, Player& owner, const Value& march, double now, Leg leg = Leg::Due);
+/// A march that sets out at a player's tile, or moves on from it, has that player's watchtower look again at its next
+/// turn, however soon, so that its warning neither waits for the tower's round nor outlasts the march.
+void wakeWatchtower(Kingdom& kingdom, const Value& march);
 /// Tells the owner's formation that the march is out.
 void tellMarchSent(Player& owner, const Value& march);
 /// The way home from the destination for the call's player's march, starting at `leaves` (after a battle, a little

@@ -2,6 +2,7 @@
 #include "sandbox/rules/BuildingRules.h"
 #include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/MapRules.h"
+#include "sandbox/rules/Marches.h"
 #include "sandbox/rules/WorldLayout.h"
 
 #include <set>
@@ -15,8 +16,9 @@ const std::string kAlerts = "Watchtower";
 constexpr std::string_view kWatchtowerUid = "building_c_urban_watchtower";
 /// From this level on the tower tells when a march left and when it arrives.
 constexpr int kMarchTimesLevel = 7;
-/// How often a player's tower looks again, in seconds.
+/// How often a player's tower looks again, in seconds, when no march at the city has set out or moved on since.
 constexpr double kLookEvery = 3;
+constexpr const char* kLookedAt = "watchtower_looked_at";
 
 bool threatens(const Value& march, const Place& city, int self) {
     const std::string type = march["type"].text();
@@ -31,9 +33,9 @@ void watch(Call& call) {
     if (call.kingdom.isBot(call.player.id()))
         return;
     Value notes = call.player.notes();
-    if (notes["watchtower_looked_at"].number() + kLookEvery > call.now)
+    if (notes[kLookedAt].number() + kLookEvery > call.now)
         return;
-    notes.set("watchtower_looked_at", call.now);
+    notes.set(kLookedAt, call.now);
     const int level = highestBuiltLevel(call, kWatchtowerUid);
     const auto home = cityPlace(call);
     std::set<std::string> seen;
@@ -73,6 +75,19 @@ void watch(Call& call) {
 }
 
 } // namespace
+
+void wakeWatchtower(Kingdom& kingdom, const Value& march) {
+    // The tile it comes at, and the one that a march turned home leaves.
+    for (const std::string end : {"dest", "from"}) {
+        const Place place{march[Key(end + "_province_id")].integer(), march[Key(end + "_chunk_id")].integer(),
+                          march[Key(end + "_tile_id")].integer()};
+        const int owner = kingdom.record("tile", tileKey(place))["user_id"].integer();
+        if (owner == 0 || owner == march["user_id"].integer() || kingdom.isBot(owner))
+            continue;
+        if (Player* watcher = kingdom.player(owner))
+            watcher->notes().set(kLookedAt, 0);
+    }
+}
 
 void addWatchtowerRules(Rules& rules) {
     rules.onTick.push_back(watch);

@@ -1,10 +1,14 @@
+#include "base/Strings.h"
 #include "framework/net/NetController.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/ui/widgets/Popup.h"
+#include "game/buildings/model/Building.h"
+#include "game/buildings/model/SyncedBuilding.h"
 #include "game/city/City.h"
 #include "game/cityscene/CitySceneContext.h"
 #include "game/cityscene/map/MapScene.h"
 #include "game/military/marches/Army.h"
+#include "game/world/Watchtower.h"
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldScene.h"
 #include "support/Journey.h"
@@ -15,6 +19,10 @@
 
 namespace veldrane {
 namespace {
+
+/// A free plot of a new city for the watchtower, and the tower's building id.
+constexpr int kTowerSlot = 11;
+constexpr int kTowerBuildingId = 12;
 
 Ref<Army> onlyArmy() {
     const std::vector<Ref<Army>> armies = Army::GetAll();
@@ -34,6 +42,15 @@ TEST(RaidJourneyTest, OnePlayerRaidsTheOthersCityAndBothSeeWhatItCost) {
     const TileLocation secondCity = cityPlace();
     const double defendersBefore = City::current()->countForUnit(1);
     ASSERT_GT(defendersBefore, 0);
+    // The defender has a watchtower.
+    const auto tower = [] {
+        const Ref<SyncedBuilding> building = City::current()->getBuildingAtSlot(kTowerSlot);
+        return building && building->uid() == Building::kWatchtowerUid;
+    };
+    second.sandbox.setRecords(2, {{"building",
+                                   {{std::to_string(City::current()->id()) + "." + std::to_string(kTowerSlot),
+                                     {{"building_id", kTowerBuildingId}, {"level", 1}, {"unlock_time", 0}}}}}});
+    ASSERT_TRUE(second.client.runUntil(tower));
     ASSERT_TRUE(seesCityOnTheMap(second, firstCity, 1));
     ASSERT_TRUE(seesCityOnTheMap(first, secondCity, 2));
 
@@ -50,9 +67,29 @@ TEST(RaidJourneyTest, OnePlayerRaidsTheOthersCityAndBothSeeWhatItCost) {
     ASSERT_TRUE(followsAMarch(first.client));
     EXPECT_EQ(City::current()->countForUnit(1), raidersBefore - sent);
 
-    // The defender sees it coming.
+    // The defender sees it coming, and in the city its tower sounds the alarm. The tower's page names the city as the
+    // raid's target, and the target's row looks over to it on the map.
     second.client.activate();
     ASSERT_TRUE(second.client.runUntil([] { return !WorldScene::GetInstance()->getArmiesFromUser(1).empty(); }));
+    second.screen.tap("nav_scene");
+    ASSERT_TRUE(second.client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }));
+    ASSERT_TRUE(second.client.runUntil([&] {
+        return second.screen.isVisible("alert_btn") && second.screen.isUncovered("alert_btn") &&
+               second.screen.text("alert_count") == "1";
+    })) << "the tower's warning";
+    EXPECT_TRUE(second.screen.document(Watchtower::kAlertDocument)->IsClassSet("alarm")) << "an attack, not a scout";
+    if (second.screen.isVisible("icon_button"))
+        EXPECT_FALSE(second.screen.overlap("alert_btn", "icon_button")) << "the warning stands clear of the chest";
+    second.screen.shoot("raid_watchtower_alert");
+    second.screen.tap("alert_btn");
+    ASSERT_TRUE(second.client.runUntil([&] {
+        return second.screen.isOpen("build_watchtower_upgrade.rml") && second.screen.isVisible("march_name");
+    })) << strings::join(second.screen.documents(), ", ");
+    EXPECT_EQ(second.screen.text("march_name"), City::current()->name());
+    EXPECT_FALSE(second.screen.isVisible("timer_div")) << "a first level tower tells no march times";
+    second.screen.shoot("raid_watchtower_page");
+    second.screen.tap("march_cell");
+    ASSERT_TRUE(second.client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "Field"; }));
 
     // It arrives and fights.
     first.client.activate();
@@ -90,6 +127,8 @@ TEST(RaidJourneyTest, OnePlayerRaidsTheOthersCityAndBothSeeWhatItCost) {
     ASSERT_TRUE(second.client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }));
     const Ref<MapScene> streets = CitySceneContext::current();
     ASSERT_TRUE(streets);
+    EXPECT_TRUE(second.client.runUntil([&] { return !second.screen.isOpen(Watchtower::kAlertDocument); }))
+        << "the warning ends with the raid";
     EXPECT_EQ(City::current()->state() & City::kCityStateMask, won ? 3 : 2);
     const int rebuilding = startUpgrade(second.client);
     ASSERT_NE(rebuilding, 0);

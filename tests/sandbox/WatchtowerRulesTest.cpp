@@ -54,7 +54,7 @@ TEST_F(WatchtowerRulesTest, TheTowerReportsAMarchComingAtItsCityUntilItArrives) 
     const Value map = records(2, "city")["1"]["map"];
     const Value scout{{"province_id", map["province_id"]}, {"chunk_id", map["chunk_id"]}, {"tile_id", map["tile_id"]}};
     ASSERT_EQ(errorOf(call("one", "march/scout", scout)), "");
-    now += 4;
+    // The tower looked a moment ago, when it was built; the march that sets out has it look again at once.
     call("two", "city/noop");
     const Value alerts = records(2, "Watchtower");
     ASSERT_TRUE(alerts.isTable());

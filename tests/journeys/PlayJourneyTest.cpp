@@ -1153,12 +1153,12 @@ TEST_F(PlayJourney, FreeTilesTakeALumberCampThatIsRaisedFromItsTileAndAnArmysCam
     ASSERT_TRUE(client.runUntil([&] { return camp()->isUpgrade(); })) << "the camp's second level is under way";
     backOnTheMap();
     // Its forty seconds are within the free time, so the camp's page at work finishes them for nothing.
-    const auto openAtWork = [&](const Ref<WorldMapTile>& tile) {
+    const auto openAtWork = [&](const Ref<WorldMapTile>& tile, std::string_view button = "building_finish_free") {
         tapOnMap(tile);
         tapRadial("Upgrade");
         ASSERT_TRUE(reaches("build_upgrade_page.rml"));
         ASSERT_TRUE(client.runUntil([&] {
-            return screen.isVisible("work") && screen.text("speedup_btn") == localize("building_finish_free");
+            return screen.isVisible("work") && screen.text("speedup_btn") == localize(std::string(button));
         })) << screen.text("speedup_btn");
     };
     ASSERT_NO_FATAL_FAILURE(openAtWork(drawn()));
@@ -1170,6 +1170,27 @@ TEST_F(PlayJourney, FreeTilesTakeALumberCampThatIsRaisedFromItsTileAndAnArmysCam
     backOnTheMap();
     client.advance(1);
     screen.shoot("play_expansion_raised");
+
+    // The third level takes a quarter of an hour, past the free time: the page at work offers the speed-ups that
+    // fit an expansion, and an hour's speed-up finishes it.
+    tapOnMap(drawn());
+    tapRadial("Upgrade");
+    ASSERT_TRUE(reaches("build_upgrade_page.rml"));
+    tapWhenShown("upgrade_btn");
+    ASSERT_TRUE(client.runUntil([&] { return camp()->isUpgrade(); })) << "the camp's third level is under way";
+    backOnTheMap();
+    ASSERT_NO_FATAL_FAILURE(openAtWork(drawn(), "building_speed_up"));
+    const double hours = owned("pi_speedup_60m");
+    ASSERT_GT(hours, 0);
+    press("speedup_btn");
+    ASSERT_TRUE(reaches("favor_tableview_popup.rml"));
+    screen.shoot("play_expansion_speedups");
+    tapWhenShown("use_btn_pi_speedup_60m");
+    ASSERT_TRUE(client.runUntil([&] { return camp()->getLevel() == 3 && !camp()->inProgress(); }));
+    EXPECT_EQ(owned("pi_speedup_60m"), hours - 1);
+    leave("favor_tableview_popup.rml");
+    leave("build_upgrade_page.rml");
+    backOnTheMap();
 
     // Another free tile of open land takes an army's camp. While the army camps there the map shows the tile held,
     // and the tile's menu calls the army back.

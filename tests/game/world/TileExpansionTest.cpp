@@ -106,7 +106,7 @@ TEST_F(TileExpansionTest, DefinitionsReadTheirLevelsWithDefaults) {
     EXPECT_EQ(fort->getSlotCosts(), 1);
     EXPECT_EQ(camp->getBuildTime(2), 40);
     EXPECT_EQ(camp->getBuildTime(0), 0);
-    EXPECT_EQ(camp->getImage(3), "");
+    EXPECT_EQ(camp->getImage(4), "");
     EXPECT_EQ(camp->getCosts(1).resource.at("cur_wood"), 200);
     EXPECT_EQ(camp->getDestructTime(HeroesSourceContext::CreateLegacyContext(), 1), 10);
     EXPECT_EQ(fort->getDestructTime(HeroesSourceContext::CreateLegacyContext(), 1), 0);
@@ -116,7 +116,7 @@ TEST_F(TileExpansionTest, DefinitionsReadTheirLevelsWithDefaults) {
     EXPECT_EQ(cap->uid, "cur_wood");
     EXPECT_EQ(cap->amount, 50);
     EXPECT_EQ(camp->getCurrentGatherUID(1, "cur_food"), "cur_food");
-    EXPECT_FALSE(camp->getSingleGenCap(3));
+    EXPECT_FALSE(camp->getSingleGenCap(4));
 
     ASSERT_EQ(fort->getOriginTiles(1).size(), 1u);
     EXPECT_EQ(fort->getOriginTiles(1).front(), *City::current()->map());

@@ -1,3 +1,4 @@
+#include "framework/core/format/NumberFormatter.h"
 #include "framework/data/User.h"
 #include "framework/net/NetController.h"
 #include "framework/scene/navigation/DocumentStack.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace veldrane {
@@ -154,6 +156,24 @@ TEST(TroopJourney, TroopsTrainAndCancelAgainstTheSandbox) {
     ASSERT_TRUE(client.settle());
     EXPECT_EQ(idle(kSwordsman), 68) << "the cancelled two never come";
 
+    // An order left to run out on the client's clock: the two stand in the city at the end the client foresaw, before
+    // the kingdom's word, and the word neither takes them away nor counts them twice.
+    BuildingDocuments::TryShow("building_c_urban_barracks");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("train_btn"); }));
+    ASSERT_TRUE(order("2"));
+    ASSERT_TRUE(client.settle());
+    const double trainingEnds = *running()->ends();
+    const double trainingTakes = trainingEnds - *running()->starts();
+    const std::size_t toastsBefore = trainingToasts();
+    client.skip(trainingEnds - serverTime() + 1);
+    ASSERT_TRUE(client.advanceUntil([] { return idle(kSwordsman) == 70; }, 1)) << "foreseen";
+    EXPECT_EQ(trainingToasts(), toastsBefore + 1);
+    journey.sandbox.advanceClock(trainingTakes + 1);
+    ASSERT_TRUE(client.settle());
+    EXPECT_EQ(idle(kSwordsman), 70);
+    EXPECT_LE(trainingToasts(), toastsBefore + 1);
+    EXPECT_FALSE(running());
+
     // The hospital's slider chooses ten of the wounded; their healing, cancelled once the player confirms, leaves
     // them wounded.
     journey.sandbox.setRecords(User::current()->id(),
@@ -190,6 +210,38 @@ TEST(TroopJourney, TroopsTrainAndCancelAgainstTheSandbox) {
     ASSERT_TRUE(client.runUntil([] { return !City::current()->getHealInProgress(); }));
     ASSERT_TRUE(client.settle());
     EXPECT_EQ(City::current()->countForInjuredUnit(kSwordsman), wounded) << "the cancelled six are wounded again";
+
+    // A healing left to run: the page tells how long it takes, and at the end the client foresaw the four stand in
+    // the city and the hospital says so, before the kingdom's word, which leaves them there.
+    BuildingDocuments::TryShow("building_c_urban_hospital");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("heal_slider_1"); }));
+    screen.find("heal_slider_1")->SetValue("4");
+    screen.find("heal_slider_1")->DispatchEvent("change");
+    client.frame();
+    ASSERT_TRUE(screen.isVisible("heal_time"));
+    const std::string shownTime = screen.text("heal_time_text");
+    screen.shoot("troop_heal_time");
+    const double healthy = idle(kSwordsman);
+    screen.tap("heal_btn");
+    ASSERT_TRUE(client.runUntil([] { return bool(City::current()->getHealInProgress()); }));
+    ASSERT_TRUE(client.settle());
+    const Ref<SyncedHealing> healing = City::current()->getHealInProgress();
+    const double healingEnds = *healing->ends();
+    const double healingTakes = healingEnds - *healing->starts();
+    EXPECT_EQ(shownTime, NumberFormatter::formatTimer(healingTakes));
+    const auto healedToasts = [] {
+        return std::ranges::count(Toasts::getToasts(), std::string("toasts_hospital_complete_title"),
+                                  &Toast::unlocalized_title);
+    };
+    client.skip(healingEnds - serverTime() + 1);
+    ASSERT_TRUE(client.advanceUntil([&] { return idle(kSwordsman) == healthy + 4; }, 1)) << "foreseen";
+    EXPECT_EQ(healedToasts(), 1);
+    EXPECT_FALSE(City::current()->getHealInProgress());
+    journey.sandbox.advanceClock(healingTakes + 1);
+    ASSERT_TRUE(client.settle());
+    EXPECT_EQ(idle(kSwordsman), healthy + 4);
+    EXPECT_EQ(City::current()->countForInjuredUnit(kSwordsman), wounded - 4);
+    EXPECT_LE(healedToasts(), 1);
 
     // Without its research the wall locks its salvage; once fortification is studied, its slider chooses three of the
     // damaged spike pits, which are mended at the wall, in the timer bar, until their time is up.

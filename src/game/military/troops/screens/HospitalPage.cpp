@@ -76,6 +76,16 @@ CountMap HospitalPage::costsOf(const std::map<int, double>& counts) const {
     return costs;
 }
 
+double HospitalPage::healTimeOf(const std::map<int, double>& counts) const {
+    double seconds = 0;
+    for (const auto& [id, count] : counts) {
+        const Unit* unit = Unit::Get(id);
+        if (const std::optional<double> each = unit ? unit->getHealTime() : std::nullopt)
+            seconds += *each * count;
+    }
+    return seconds;
+}
+
 double HospitalPage::capOf(const Unit& unit) const {
     std::map<int, double> others = _queued;
     others.erase(unit.id());
@@ -154,6 +164,8 @@ void HospitalPage::showTotals() {
                             have != owned.end() && have->second < amount ? "bad" : "", comma_format(std::ceil(amount)));
     }
     setMarkup("heal_costs", prices);
+    setVisible("heal_time", chosen > 0);
+    setText("heal_time_text", NumberFormatter::formatTimer(healTimeOf(_queued)));
     const bool canHeal = chosen > 0 && !order() && !_sending;
     setEnabled("heal_btn", canHeal);
     setClass("heal_btn", "disabled", !canHeal);

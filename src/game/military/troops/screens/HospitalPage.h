@@ -23,6 +23,8 @@ private:
     std::vector<const Unit*> injured() const;
     /// By resource name.
     CountMap costsOf(const std::map<int, double>& counts) const;
+    /// Seconds that healing these takes, bonuses applied.
+    double healTimeOf(const std::map<int, double>& counts) const;
     double capOf(const Unit& unit) const;
 
     void fillRows();

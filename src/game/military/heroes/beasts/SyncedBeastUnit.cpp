@@ -168,6 +168,17 @@ Ref<SyncedBeastUnit> SyncedBeastUnit::GetByBeastId(int beastId) {
     return city ? Get(city->id(), beastId) : nullptr;
 }
 
+Ref<SyncedBeastUnit> SyncedBeastUnit::GetByUnitId(int unitId) {
+    const Ref<City> city = City::current();
+    if (!city)
+        return nullptr;
+    for (const Ref<SyncedBeastUnit>& beast : GetAll()) {
+        if (beast->city_id() == city->id() && beast->unit_id() == unitId)
+            return beast;
+    }
+    return nullptr;
+}
+
 std::string SyncedBeastUnit::GetImage(int unitId) {
     for (const Ref<SyncedBeastUnit>& beast : GetAll()) {
         if (beast->unit_id() == unitId)

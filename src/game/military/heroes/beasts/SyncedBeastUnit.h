@@ -74,6 +74,8 @@ public:
     std::map<int, Ref<BoundBeastSkill>> getSkills(std::optional<std::string_view> skillType = {}) const;
 
     static Ref<SyncedBeastUnit> GetByBeastId(int beastId);
+    /// The current city's beast of that unit; a beast's id and its unit's id are two numbers.
+    static Ref<SyncedBeastUnit> GetByUnitId(int unitId);
     static std::string GetImage(int unitId);
     static std::vector<Ref<SyncedBeastUnit>> GetAllUnlockedBeasts() { return GetAll(); }
     static std::vector<Ref<SyncedBeastUnit>> GetAllActiveBeasts();

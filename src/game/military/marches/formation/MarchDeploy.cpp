@@ -388,7 +388,7 @@ void AddTroop(int unitId) {
     }
     std::string image = unit->text("image"_k);
     if (unit->isBeast()) {
-        const Ref<SyncedBeastUnit> beast = SyncedBeastUnit::GetByBeastId(unitId);
+        const Ref<SyncedBeastUnit> beast = SyncedBeastUnit::GetByUnitId(unitId);
         image = beast ? beast->getImage() : std::string();
     }
     InsertUnit(kTroopCell, {{"type_key", kTroopCell},

@@ -39,7 +39,7 @@ std::string beastAwareName(const Unit& unit) {
     const std::string name = localize(unit.text("name"_k));
     if (!unit.isBeastDenUnit())
         return name;
-    const Ref<SyncedBeastUnit> beast = SyncedBeastUnit::GetByBeastId(unit.id());
+    const Ref<SyncedBeastUnit> beast = SyncedBeastUnit::GetByUnitId(unit.id());
     return beast ? localize("item_name_level", {{"item_name", name}, {"level", beast->getLevel()}}) : name;
 }
 

@@ -173,6 +173,19 @@ TEST_F(PresetJourney, AHeroLoadoutIsNamedGivenGearAndWornFromTheHeroPage) {
     tapWhenShown("hero_presets_btn");
     ASSERT_TRUE(journey.client.runUntil([&] { return bool(loadoutRow(2)); })) << "two loadouts are open";
     EXPECT_EQ(HeroPreset::GetPresetSlotBonus(), 2);
+    // A slot that is still shut tells where more are opened, and leads there: to the academy, which a new city lacks.
+    ASSERT_TRUE(journey.client.runUntil([&] { return loadoutRow(3) && loadoutRow(3)->IsVisible(); }));
+    journey.screen.tap(loadoutRow(3));
+    ASSERT_TRUE(reaches("confirm_popup.rml"));
+    EXPECT_NE(journey.screen.text("description").find(localize("hero_preset_go_research_desc")), std::string::npos);
+    EXPECT_EQ(journey.screen.text("ok"), localize("hero_preset_go_research_btn"));
+    EXPECT_FALSE(journey.screen.isVisible("cancel"));
+    press("ok");
+    ASSERT_TRUE(reaches("error_popup.rml"));
+    EXPECT_NE(journey.screen.text("description").find(localize("more_requirement_academy_content")), std::string::npos);
+    press("ok");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("error_popup.rml"); }));
+    EXPECT_FALSE(HeroPreset::Get("1.3")) << "nothing was asked of the shut slot";
     tapWhenShown("edit_preset_btn");
     ASSERT_TRUE(reaches("hero_presets.rml"));
 

@@ -9,6 +9,7 @@
 #include "game/military/marches/WorldMapArmyGlobals.h"
 #include "game/military/marches/formation/FormationDocument.h"
 #include "game/military/marches/formation/FormationScene.h"
+#include "game/military/marches/formation/MarchComponents.h"
 #include "game/military/marches/formation/MarchDelegate.h"
 #include "game/military/marches/formation/MarchDeploy.h"
 #include "game/military/marches/formation/MarchHelper.h"
@@ -356,6 +357,49 @@ TEST_F(Formation, TheValidationRefusesWhatTheRulesForbidAndNamesTheRule) {
     EXPECT_EQ(client.server().last("march/attack").json("troops")["1"].integer(), 5);
 
     EXPECT_TRUE(MarchHelper::CanMarchByArmyType({}, type::ATTACK));
+}
+
+TEST_F(Formation, EachCellNamesWhatItSendsTheBeastWithItsLevelAndTheHeroWithWhatItWears) {
+    // The drake is beast 1 of unit 9: its cells find it by its unit.
+    syncRecord("beast_unit", "1.1",
+               {{"id", 1},
+                {"beast_id", 1},
+                {"unit_id", 9},
+                {"level", 2},
+                {"active", true},
+                {"is_in_city", true},
+                {"count", 100},
+                {"max_count", 100}});
+    syncRecord("craftitem", "4", {{"item_id", 1}, {"quality", 1}, {"equip_hero", 4}, {"equip_slot", 4}});
+    syncRecord("hero", "4", {{"level", 7}, {"name", "Mara"}, {"equipment", Value{{"weapon", "4"}}}});
+    const Ref<FormationDocument> page = open();
+    ASSERT_TRUE(page);
+    client.advance(0.5);
+    const auto cell = [&](int unitId) { return screen.text("unit_row_" + std::to_string(unitId)); };
+    EXPECT_NE(cell(1).find("Swordsman"), std::string::npos) << cell(1);
+    EXPECT_NE(cell(1).find("120"), std::string::npos) << cell(1);
+    EXPECT_NE(cell(9).find("Drake (level 2)"), std::string::npos) << cell(9);
+    const Ref<rml::Element> gear = screen.find("hero_gear");
+    ASSERT_TRUE(gear);
+    const std::vector<Ref<rml::Element>> worn = gear->GetElementsByTagName("img");
+    ASSERT_EQ(worn.size(), 1u) << "one item is worn";
+    EXPECT_FALSE(worn.front()->GetAttribute("src").empty());
+    screen.shoot("formation_cells");
+
+    // The beast's strip cell shows the beast.
+    page->allocate(9, 1);
+    const Ref<rml::Element> strip = screen.document(FormationScene::kDocument)->GetElementById("troop_table");
+    bool drawn = false;
+    for (const Ref<rml::Element>& image : strip->GetElementsByTagName("img"))
+        drawn = drawn || image->GetAttribute("src") == "beast_drake.svg";
+    EXPECT_TRUE(drawn);
+}
+
+TEST(FormationCells, AMonsterLevelWithoutATextOfItsOwnShowsNoDescription) {
+    TestClient client{{.game = true}};
+    EXPECT_EQ(ComMarchMonster::MonsterKey(12, 7), "12.7");
+    EXPECT_EQ(ComMarchMonster::LevelDescription(""), "");
+    EXPECT_EQ(ComMarchMonster::LevelDescription("no_such_text_key"), "");
 }
 
 TEST_F(Formation, TheStripLaysCellsInColumnsOfTwoBesideTheHero) {

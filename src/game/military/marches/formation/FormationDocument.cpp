@@ -14,8 +14,10 @@
 #include "game/city/City.h"
 #include "game/city/monsters/CityMonsterToggle.h"
 #include "game/city/monsters/MonsterToggle.h"
+#include "game/crafting/EmpireCraftItem.h"
 #include "game/military/heroes/Hero.h"
 #include "game/military/heroes/HeroesSourceContext.h"
+#include "game/military/heroes/beasts/SyncedBeastUnit.h"
 #include "game/military/marches/MarchUtil.h"
 #include "game/military/marches/WorldMapArmyGlobals.h"
 #include "game/military/marches/formation/FormationScene.h"
@@ -71,6 +73,11 @@ void FormationDocument::onLoad() {
     onClick("hero_toggle", [this] { setHeroChosen(!_heroChosen); });
     onClick("max_btn", [this] { fillToCapacity(); });
     onClick("clear_btn", [this] { clearAllocations(); });
+    publish("march_cells", _cells);
+    publish("gearImage", [](Value item) {
+        const Ref<EmpireCraftItem> worn = item.as<EmpireCraftItem>();
+        return worn ? worn->getImage() : std::string();
+    });
 }
 
 std::string FormationDocument::getTopTitle() const {
@@ -186,15 +193,20 @@ void FormationDocument::buildTabs() {
 
 void FormationDocument::buildUnitRow(const std::string& panel, const Unit& unit) {
     const int id = unit.id();
-    append(panel, markup("<div class='hbox march_unit'>"
-                         "<img class='icon' src='{}'/>"
-                         "<div class='grow vbox'><div class='name'>{}</div>"
-                         "<div class='muted small'>{}</div></div>"
+    const std::string row = "unit_row_" + std::to_string(id);
+    const std::string cell = "u" + std::to_string(id);
+    const Ref<SyncedBeastUnit> beast = unit.isBeast() ? SyncedBeastUnit::GetByUnitId(id) : nullptr;
+    _cells.set(Key(cell), Value{{"unit", Value{{"id", id}, {"name", unit.text("name"_k)}}},
+                                {"image", beast ? beast->getImage() : unit.text("image"_k)},
+                                {"owned", comma_format(_available[id])}});
+    // A beast's cell names its level; a troop's is its kind.
+    append(panel, markup("<div id='{}' class='hbox march_unit'>"
+                         "<component src='{}' unit_info='march_cells.{}'/>"
                          "<input id='slider_{}' type='range' min='0' max='{}' step='1' value='0' class='grow'/>"
                          "<input id='count_{}' type='text' class='field' value='0' style='width: 56pt'/>"
                          "</div>",
-                         unit.text("image"_k), localize(unit.text("name"_k)), comma_format(_available[id]), id,
-                         _available[id], id));
+                         row, unit.isBeast() ? "march_beast" : "march_slider", cell, id, _available[id], id));
+    bindElement(row);
     on("slider_" + std::to_string(id), "change",
        [this, id] { allocate(id, Value(getValue("slider_" + std::to_string(id))).number()); });
     on("count_" + std::to_string(id), "change",
@@ -210,6 +222,11 @@ void FormationDocument::buildHeroCell() {
         setText("hero_name", localize(hero->name()));
         setText("hero_level", localize("hero_cell_level", {{"level", hero->level()}}));
         setEnabled("hero_toggle", hero->inCity() && !hero->isCaptured() && !hero->isDead());
+        // What the hero wears goes with the hero.
+        _cells.set("hero"_k, Value{{"hero", hero}});
+        removeChildren("hero_gear");
+        append("hero_gear", markup("<component src='march_hero' hero_info='march_cells.hero'/>"));
+        bindElement("hero_gear");
     }
     // A reinforcement that may not take heroes says so where the hero would stand.
     const Ref<ReinforceMarchDelegate> reinforcement = march.as<ReinforceMarchDelegate>();
@@ -236,13 +253,14 @@ void FormationDocument::buildMonsterCells() {
         const MonsterToggle* kind = monster->toggle();
         const std::string key = monster->key();
         const std::string cellId = "monster_" + std::to_string(monster->toggle_id());
-        append("monster_cells",
-               markup("<div id='{}' class='monster_cell vbox centered {}'>"
-                      "<img class='icon' src='{}'/><div>{}</div>"
-                      "<div class='muted small'>{}</div></div>",
-                      cellId, monster->army_id() > 0 ? "disabled" : "", kind ? kind->getImage() : std::string(),
-                      kind ? localize(kind->getName()) : std::string(),
-                      localize("bestiary_lvl_text", {{"level", monster->current_level()}})));
+        const std::string cell = "m" + std::to_string(monster->toggle_id());
+        _cells.set(Key(cell), Value{{"monster", monster},
+                                    {"image", kind ? kind->getImage() : std::string()},
+                                    {"name", kind ? kind->getName() : std::string()}});
+        append("monster_cells", markup("<div id='{}' class='monster_cell {}'>"
+                                       "<component src='march_monster' monster_info='march_cells.{}'/></div>",
+                                       cellId, monster->army_id() > 0 ? "disabled" : "", cell));
+        bindElement(cellId);
         if (monster->army_id() == 0)
             onClick(cellId, [this, key, cellId] { toggleMonster(key, cellId); });
     }

@@ -71,6 +71,8 @@ private:
     std::map<int, Ref<Watcher>> _allocations;
     std::map<int, double> _available;
     std::vector<std::string> _monsters;
+    /// What the cells of the units, the hero and the monsters show, in the document's scope as "march_cells".
+    Value _cells = Value::map();
     Value _rallyOption;
     bool _heroChosen = false;
     bool _sending = false;

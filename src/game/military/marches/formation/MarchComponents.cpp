@@ -27,7 +27,7 @@ Value unitRows(const Value& unitInfo) {
 std::string ComMarchBeast::BeastName(int unitId) {
     const Unit* unit = Unit::Get(unitId);
     const std::string name = unit ? localize(unit->text("name"_k)) : std::string();
-    const Ref<SyncedBeastUnit> beast = SyncedBeastUnit::GetByBeastId(unitId);
+    const Ref<SyncedBeastUnit> beast = SyncedBeastUnit::GetByUnitId(unitId);
     return beast ? localize("item_name_level", {{"item_name", name}, {"level", beast->getLevel()}}) : name;
 }
 
@@ -40,6 +40,9 @@ void ComMarchBeast::onUpdate() {
 
 void ComMarchHero::onUpdate() {
     Value heroInfo = getArgs()["hero_info"_k];
+    // Without a hero the cell lists nothing.
+    if (!heroInfo.isTable())
+        heroInfo = Value::map();
     const Ref<Hero> hero = heroInfo["hero"_k].as<Hero>();
     Value equipment = Value::list();
     // Helmet, armour, feet, weapon and three accessories, in that order.
@@ -47,8 +50,7 @@ void ComMarchHero::onUpdate() {
         if (const Ref<EmpireCraftItem> item = hero ? hero->getEquippedItem(slot.id) : nullptr)
             equipment.push(item);
     }
-    if (heroInfo.isTable())
-        heroInfo.set("equip_list"_k, equipment);
+    heroInfo.set("equip_list"_k, equipment);
     bindChildren({{"hero_info", heroInfo}});
 }
 

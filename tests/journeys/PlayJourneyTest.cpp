@@ -27,6 +27,7 @@
 #include "game/military/heroes/CustomHeroDefinition.h"
 #include "game/military/heroes/Hero.h"
 #include "game/military/marches/Army.h"
+#include "game/military/marches/ArmyUnit.h"
 #include "game/military/marches/EmpireMissile.h"
 #include "game/military/marches/WorldMapArmy.h"
 #include "game/military/marches/formation/FormationDocument.h"
@@ -36,6 +37,7 @@
 #include "game/military/marches/missiles/Missile.h"
 #include "game/military/marches/missiles/MissileAimingMode.h"
 #include "game/military/troops/TroopOrders.h"
+#include "game/military/troops/Unit.h"
 #include "game/modes/attractions/screens/CasinoScreens.h"
 #include "game/modes/caves/entry/PrizeCaveHotKey.h"
 #include "game/modes/caves/model/EmpireDungeon.h"
@@ -809,6 +811,21 @@ TEST_F(PlayJourney, TheWorldMapIsPlayedFromItsTiles) {
     EXPECT_EQ(screen.text("march_owner"), Empire::current()->getName());
     EXPECT_FALSE(screen.text("march_time").empty());
     screen.shoot("play_march_info");
+    // Its Troops lists what the player's own march carries, kind by kind.
+    press("troops_btn");
+    ASSERT_TRUE(reaches("armies_viewtroop_popup.rml"));
+    const std::string carried = screen.text("details");
+    std::size_t kinds = 0;
+    for (const Ref<ArmyUnit>& units : ArmyUnit::GetAll()) {
+        if (units->army_id() != gather()->id() || units->unit_count() <= 0)
+            continue;
+        ++kinds;
+        EXPECT_NE(carried.find(localize(Unit::Get(units->unit_id())->text("name"_k))), std::string::npos) << carried;
+    }
+    EXPECT_GT(kinds, 0u);
+    screen.shoot("play_march_troops");
+    press("armies_viewtroop_popup_1");
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("armies_viewtroop_popup.rml"); }));
     leave("marchingtroop_popup.rml");
     EXPECT_TRUE(std::ranges::any_of(world->armiesInView(), [&](const Ref<WorldMapArmy>& army) {
         return isGather(*army) && army->key == world->follow_army_key;

@@ -7,13 +7,16 @@
 #include "framework/ui/views/MVCView.h"
 #include "framework/ui/views/View.h"
 #include "framework/ui/widgets/CommonPopups.h"
+#include "framework/ui/widgets/Popup.h"
 #include "game/alliance/screens/AllianceScreens.h"
 #include "game/buildings/screens/BuildingDocuments.h"
 #include "game/city/City.h"
+#include "game/military/marches/Army.h"
 #include "game/military/marches/EmpireMissile.h"
 #include "game/military/marches/FormationScreen.h"
 #include "game/military/marches/WorldMapArmy.h"
 #include "game/military/marches/WorldMapArmyGlobals.h"
+#include "game/military/marches/views/ArmyTroopViews.h"
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldUtils.h"
 #include "game/world/bookmarks/Bookmark.h"
@@ -195,6 +198,21 @@ class MarchingTroopPopup final : public DocumentController {
             setText("march_time", NumberFormatter::formatTimer(std::max(0.0, std::ceil(end - serverTime()))));
         });
         closeOnClick("close");
+        showOwnTroops(march);
+    }
+
+    /// The player's own march lists what it carries; another player's keeps it to itself.
+    void showOwnTroops(const Fields& march) {
+        const int cityId = march.integer("city_id"_k);
+        const int armyId = march.field("army_id"_k).isPresent() ? march.integer("army_id"_k) : march.integer("id"_k);
+        const bool own = bool(Army::Get(cityId, armyId));
+        setVisible("troops_btn", own);
+        if (!own)
+            return;
+        onClick("troops_btn", [cityId, armyId, action = localize("march_type_" + march.text("type"_k))] {
+            Popup::LoadModal(ArmiesViewTroop::kDocument,
+                             {{"city_id", cityId}, {"army_id", armyId}, {"action", action}});
+        });
     }
 };
 

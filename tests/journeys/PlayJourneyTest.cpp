@@ -1000,9 +1000,35 @@ TEST_F(PlayJourney, ThePlayerBookmarksAPlaceTeleportsThereAndRaidsABot) {
     tapRadial("Attack");
     ASSERT_TRUE(reaches("march_v2.rml"));
     press("max_btn");
+    // The kingdom's time stands while the raid is on its way, so that the shield below meets it there.
+    journey.sandbox.holdClock();
     sendMarch();
     ASSERT_TRUE(client.runUntil([] { return marching("attack"); }));
     screen.shoot("play_raid");
+
+    // A raid out keeps the city from raising a shield: the boosts' shield says why and keeps the item.
+    const auto ownCity = [](const WorldMapTileData& tile) {
+        return WorldMapTileData::GetTileType(tile) == WorldMapTileData::Type::City &&
+               tile.user_id() == User::current()->id();
+    };
+    tapOnMap(nearestTile(ownCity));
+    tapRadial("Boosts");
+    ASSERT_TRUE(reaches("v_buff_main.rml"));
+    ASSERT_TRUE(client.runUntil([&] { return bool(boostRow(localize("buff_truce_name"))); }));
+    screen.tap(boostRow(localize("buff_truce_name"))->GetElementById("boost"));
+    client.advance(0.5);
+    ASSERT_TRUE(reaches("favor_tableview_popup.rml"));
+    const double shields = owned("pi_truce_8h");
+    tapLabelled(localize("btn_use"));
+    ASSERT_TRUE(reaches("ok_popup.rml"));
+    EXPECT_EQ(screen.text("description"), localize("buff_offensive_armies_out"));
+    press("ok");
+    ASSERT_TRUE(client.settle());
+    EXPECT_EQ(owned("pi_truce_8h"), shields);
+    EXPECT_EQ(asked("inventory/use_buff_item"), 0) << "nothing is asked of the kingdom";
+    leave("favor_tableview_popup.rml");
+    leave("v_buff_main.rml");
+    journey.sandbox.holdClock(false);
     expectSettled(screen);
 }
 

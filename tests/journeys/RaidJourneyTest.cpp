@@ -23,6 +23,8 @@ namespace {
 /// A free plot of a new city for the watchtower, and the tower's building id.
 constexpr int kTowerSlot = 11;
 constexpr int kTowerBuildingId = 12;
+/// From this level on the tower tells when a march set out and when it arrives.
+constexpr int kTimesLevel = 7;
 
 Ref<Army> onlyArmy() {
     const std::vector<Ref<Army>> armies = Army::GetAll();
@@ -148,7 +150,14 @@ TEST(RaidJourneyTest, OnePlayerRaidsTheOthersCityAndBothSeeWhatItCost) {
     EXPECT_EQ(streets->humans.size(), 15u) << "the soldiers stand on";
     second.screen.shoot("raid_city_" + result);
 
-    // Scouts that the raider sends over the city fly through its streets.
+    // Scouts that the raider sends over the city fly through its streets. The defender's tower, raised meanwhile to
+    // the level that tells march times, warns of them without the alarm and times their way on its page.
+    second.client.activate();
+    second.sandbox.setRecords(
+        2, {{"building",
+             {{std::to_string(City::current()->id()) + "." + std::to_string(kTowerSlot), {{"level", kTimesLevel}}}}}});
+    ASSERT_TRUE(second.client.runUntil(
+        [] { return City::current()->getBuildingAtSlot(kTowerSlot)->getLevel() == kTimesLevel; }));
     setNewPlayerShield(first.sandbox, 2, false);
     first.client.activate();
     const Ref<WorldMapTile> target =
@@ -165,6 +174,21 @@ TEST(RaidJourneyTest, OnePlayerRaidsTheOthersCityAndBothSeeWhatItCost) {
     ASSERT_TRUE(first.client.runUntil([&] { return first.screen.isUncovered("btn_scout"); }));
     first.screen.tap("btn_scout");
     ASSERT_TRUE(first.client.runUntil([] { return onlyArmy() && onlyArmy()->type() == "scout"; }));
+    second.client.activate();
+    ASSERT_TRUE(second.client.runUntil([&] {
+        return second.screen.isVisible("alert_btn") && second.screen.isUncovered("alert_btn") &&
+               second.screen.text("alert_count") == "1";
+    })) << "the tower's warning of the scouts";
+    EXPECT_FALSE(second.screen.document(Watchtower::kAlertDocument)->IsClassSet("alarm")) << "scouts sound no alarm";
+    second.screen.tap("alert_btn");
+    ASSERT_TRUE(second.client.runUntil([&] {
+        return second.screen.isOpen("build_watchtower_upgrade.rml") && second.screen.isVisible("timer_div");
+    })) << "the scouts' way, timed";
+    EXPECT_FALSE(second.screen.isVisible("time_text"));
+    second.screen.shoot("raid_watchtower_times");
+    second.screen.pressBack();
+    ASSERT_TRUE(second.client.runUntil([&] { return !second.screen.isOpen("build_watchtower_upgrade.rml"); }));
+    first.client.activate();
     const double scoutsSent = first.sandbox.advanceClock(0);
     first.sandbox.advanceClock(std::max(0.0, onlyArmy()->dest_time() - scoutsSent) + 1);
     ASSERT_TRUE(first.client.runUntil([] { return onlyArmy() && onlyArmy()->isReturning(); }));

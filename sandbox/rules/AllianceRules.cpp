@@ -1,6 +1,8 @@
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/Alliances.h"
 #include "sandbox/rules/CityRules.h"
+#include "sandbox/rules/MapRules.h"
+#include "sandbox/rules/WorldLayout.h"
 
 #include <algorithm>
 #include <cctype>
@@ -227,12 +229,19 @@ Value helpLists(Call& call, const Value& alliance) {
     return {{"user_helps", own}, {"help_requests", others}, {"currencies", Value::map()}};
 }
 
+/// A city's tile names its lord's alliance: every map that shows the city hears that it changed.
+void republishCity(Call& call) {
+    if (const std::optional<WorldLayout::Place> city = WorldLayout::cityPlace(call))
+        publishTile(call.kingdom, *city, call.now);
+}
+
 void enter(Call& call, Value alliance, int rank, bool firstAlliance) {
     const std::string userId = std::to_string(call.player.id());
     call.kingdom.set(
         "alliance_member", alliance["id"].text() + "." + userId,
         {{"alliance_id", alliance["id"]}, {"user_id", call.player.id()}, {"rank", rank}, {"joined_ts", call.now}});
     call.kingdom.set("membership", userId, {{"alliance_id", alliance["id"]}});
+    republishCity(call);
     call.kingdom.watch(call.player.id(), topicOf(alliance["id"]), true);
     call.kingdom.publish(
         topicOf(alliance["id"]), "EVENT_ALLIANCE_MEMBER_UPDATE",
@@ -343,6 +352,7 @@ Value leaveAlliance(Call& call) {
     leaveRallies(call, alliance);
     call.kingdom.remove("alliance_member", alliance["id"].text() + "." + userId);
     call.kingdom.remove("membership", userId);
+    republishCity(call);
     call.kingdom.watch(call.player.id(), topicOf(alliance["id"]), false);
     if (alliance["leader_id"].integer() == call.player.id())
         handOver(call, alliance);

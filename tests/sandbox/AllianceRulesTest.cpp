@@ -125,6 +125,30 @@ TEST_F(AllianceRulesTest, FoundingChargesBelowTheFreeLevelAndAnotherJoinsByTag) 
     EXPECT_EQ(records(2, "user")["2"]["favor"].number(), joinersFavor + 200) << "only the first alliance pays";
 }
 
+/// A city's tile names its lord's alliance: a map that shows it hears when the lord joins one and when he leaves it.
+TEST_F(AllianceRulesTest, TheMapsThatShowACityHearWhenItsLordJoinsOrLeavesAnAlliance) {
+    const Value home = records(2, "city")["1"]["map"];
+    call("one", "map/get_overlay_info",
+         {{"chunks", json::encode(Value::list({Value{{"p", home["province_id"]}, {"c", home["chunk_id"]}}}))}});
+    ASSERT_EQ(errorOf(call("one", "alliance/create_alliance", {{"name", "Night Owls"}, {"tag", "OWL"}})), "");
+    const std::vector<Value> created = events("one", "EVENT_ALLIANCE_CREATED");
+    ASSERT_EQ(created.size(), 1u);
+    // The alliance that the second's city shows in the latest update of its tile.
+    const auto shown = [&]() -> std::optional<std::int64_t> {
+        std::optional<std::int64_t> alliance;
+        for (const Value& update : events("one", "EVENT_TILE_UPDATED"))
+            for (const Value chunk : update["chunks"].items())
+                for (const Value tile : chunk["tiles"].items())
+                    if (tile["tile_id"] == home["tile_id"] && chunk["c_id"] == home["chunk_id"])
+                        alliance = tile["alliance_id"].integer();
+        return alliance;
+    };
+    ASSERT_EQ(errorOf(call("two", "alliance/join_or_apply_alliance_by_tag", {{"tag", "OWL"}})), "");
+    EXPECT_EQ(shown(), std::optional(created[0]["alliance_id"].integer())) << "the join is heard on the map";
+    ASSERT_EQ(errorOf(call("two", "alliance/leave_alliance")), "");
+    EXPECT_EQ(shown(), std::optional<std::int64_t>(0)) << "and so is the leave";
+}
+
 TEST_F(AllianceRulesTest, AHelpIsAskedOnceForARunningJobAndMembersShortenIt) {
     EXPECT_EQ(errorOf(call("one", "alliance/help_request", {{"help_type", 1}, {"item_id", 1}})),
               "alliance_error_not_member");

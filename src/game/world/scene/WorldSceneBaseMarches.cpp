@@ -214,8 +214,10 @@ bool WorldSceneBase::checkForArmyClick(int overlay, PointF windowPoint, const Re
         if (!drawn || !drawn->node() || !drawn->node()->hitTest(*getCamera(), windowPoint))
             continue;
         // Troops that stand on a tile with something of its own, such as the ruin that they hold, leave the tap to
-        // that tile, whose popup is where the player acts on both.
-        if (overlay != 0 && tile && standsAt(*army, tile->data.location()))
+        // that tile, whose popup is where the player acts on both. An ally's city offers nothing for the troops that
+        // stand in it, so a tap on them is theirs.
+        if (overlay != 0 && overlay != WorldMapTileObject::kObjectCity && tile &&
+            standsAt(*army, tile->data.location()))
             continue;
         army->onClicked();
         return true;

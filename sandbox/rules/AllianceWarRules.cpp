@@ -696,6 +696,36 @@ Value reinforce(Call& call, bool lineup) {
     return march["army_id"];
 }
 
+/// What stands in a city as its allies' reinforcements: the first hero among them and every troop, by unit. Only the
+/// city's lord and the lord's alliance-mates are told; to anyone else the city is no target of theirs.
+Value tileReinforcementTroops(Call& call) {
+    const WorldLayout::Place place{call.integer("province_id"), call.integer("chunk_id"), call.integer("tile_id")};
+    const Value tile = call.kingdom.record("tile", WorldLayout::tileKey(place));
+    const int holder = tile["user_id"].integer();
+    const int own = allianceOf(call, call.player.id())["id"].integer();
+    require(holder > 0 && tile["overlay"].integer() == static_cast<int>(WorldLayout::Overlay::City) &&
+                (holder == call.player.id() || (own > 0 && allianceOf(call, holder)["id"].integer() == own)),
+            "marchcontroller_invalid_target");
+    Value troops = Value::map();
+    std::string heroName;
+    std::int64_t heroLevel = 0;
+    for (const Value& march : call.kingdom.records("march")) {
+        if (march["type"] != "reinforce" || march["state"] != "busy" ||
+            march["dest_province_id"].integer() != place.province || march["dest_chunk_id"].integer() != place.chunk ||
+            march["dest_tile_id"].integer() != place.tile)
+            continue;
+        for (const auto& [unit, count] : march["troops"].fields())
+            troops.set(unit, troops[unit].number() + count.number());
+        if (const int heroId = march["hero_id"].integer(); heroName.empty() && heroId > 0) {
+            const Player* owner = call.kingdom.player(march["user_id"].integer());
+            const Value hero = owner ? owner->record("hero", std::to_string(heroId)) : Value();
+            heroName = hero["name"].text();
+            heroLevel = hero["level"].integer();
+        }
+    }
+    return {{"hero_name", heroName}, {"hero_level", static_cast<double>(heroLevel)}, {"troops", troops}};
+}
+
 void logIn(Call& call, Value&) {
     if (!call.player.isBot() && !call.player.record("GameFeatureCohort", "Global")[kCreatureRallyFeature].truthy())
         call.player.set("GameFeatureCohort", "Global", {{kCreatureRallyFeature, call.now}});
@@ -797,6 +827,7 @@ void addAllianceWarRules(Rules& rules) {
     rules.actions["alliancewar/join_war"] = joinWar;
     rules.actions["alliance_war/send_reinforcements"] = [](Call& call) { return reinforce(call, false); };
     rules.actions["alliance_war/send_lineup_reinforcements"] = [](Call& call) { return reinforce(call, true); };
+    rules.actions["alliance/get_tile_reinforcement_troops"] = tileReinforcementTroops;
     rules.onKingdomTick.push_back(advanceDueWars);
     rules.onLogin.push_back(logIn);
     rules.botMoves.push_back({"rally", 0.5, rallyOnRival});

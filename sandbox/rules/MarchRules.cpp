@@ -341,11 +341,14 @@ double roomForReinforcements(const Call& call, int userId) {
     const Value embassy = call.findRow("Building", "uid", "building_c_urban_embassy");
     if (!owner || !embassy.isPresent())
         return 0;
-    // The embassy's level gives the room; a city without one takes no reinforcements. A building's record names
-    // its kind by the sheet's id.
+    // The embassy's level gives the room, as the bonus that the troops' deployment group names for it; a city
+    // without one takes no reinforcements. A building's record names its kind by the sheet's id.
+    const std::string bonus = call.findRow("DeploymentGroup", "uid", "troop")["city_def_rein_bonus"].text();
     for (const auto& [key, building] : owner->records("building").fields()) {
-        if (building["building_id"] == embassy["id"])
-            return std::max<std::int64_t>(0, building["level"].integer()) * 1000;
+        const std::int64_t level = building["level"].integer();
+        if (building["building_id"] == embassy["id"] && level >= 1)
+            return std::max(0.0,
+                            embassy["levels"].at(static_cast<std::size_t>(level) - 1)["benefit"][Key(bonus)].number());
     }
     return 0;
 }

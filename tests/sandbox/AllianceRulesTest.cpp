@@ -390,8 +390,22 @@ TEST_F(AllianceRulesTest, AReinforcementMarchesToAnAllysCityStandsThereAndIsCall
     server->tick();
     EXPECT_EQ(records(1, "army")[key]["state"], "busy") << "it stands until it is called home";
 
+    // The city's lord and the lord's alliance-mates are told what stands there; a stranger is not.
+    Value city = records(2, "city")["1"]["map"];
+    const auto standing = [&](const std::string& who) {
+        return call(who, "alliance/get_tile_reinforcement_troops", city);
+    };
+    for (const char* who : {"two", "one"}) {
+        const Value answer = dataOf(standing(who));
+        EXPECT_EQ(answer["troops"]["1"].number(), 10) << who;
+        EXPECT_EQ(answer["hero_name"], "") << who;
+    }
+    sessions["three"] = server->startSession("three")["session"]["key"].text();
+    EXPECT_EQ(errorOf(standing("three")), "marchcontroller_invalid_target");
+
     ASSERT_EQ(errorOf(call("one", "inventory/use_march_recall", {{"army_id", key}, {"item_id", 902}, {"buy", 1}})), "");
     EXPECT_EQ(records(1, "army")[key]["state"], "returning");
+    EXPECT_TRUE(dataOf(standing("two"))["troops"].empty()) << "the troops called home stand there no longer";
     clock = records(1, "army")[key]["dest_time"].number() + 1;
     server->tick();
     EXPECT_FALSE(records(1, "army")[key].isPresent());

@@ -1,5 +1,7 @@
 #include "base/Json.h"
+#include "base/Numbers.h"
 #include "base/Strings.h"
+#include "framework/engine/Localizator.h"
 #include "framework/net/NetController.h"
 #include "framework/net/NetSession.h"
 #include "framework/scene/SceneManager.h"
@@ -15,23 +17,28 @@
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/city/City.h"
 #include "game/city/Empire.h"
+#include "game/cityscene/CityScene.h"
 #include "game/hud/NavigationBarUtil.h"
 #include "game/hud/UINavMenu.h"
 #include "game/items/catalogue/FavorItem.h"
 #include "game/military/marches/Army.h"
+#include "game/military/marches/WorldMapArmy.h"
 #include "game/military/marches/WorldMapArmyGlobals.h"
 #include "game/military/marches/formation/FormationDocument.h"
 #include "game/military/marches/formation/FormationScene.h"
 #include "game/military/marches/rallies/RallyMarchDelegates.h"
+#include "game/military/troops/Unit.h"
 #include "game/social/chat/rows/UlvMsgCellData.h"
 #include "game/social/mail/MailData.h"
 #include "game/social/mail/MailMessage.h"
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldScene.h"
 #include "platform/app/ServerTime.h"
+#include "support/CityTaps.h"
 #include "support/InStep.h"
 #include "support/Journey.h"
 #include "support/Meetings.h"
+#include "support/WorldTaps.h"
 
 #include <gtest/gtest.h>
 
@@ -312,10 +319,171 @@ bool joinTheRally(const Player& player) {
     return sendFromTheFormation(player, WorldMapArmyGlobals::type::RALLY);
 }
 
+/// The player's reinforcement, if the client knows of one.
+Ref<Army> ownReinforcement() {
+    for (const Ref<Army>& army : Army::GetAll())
+        if (army->type() == WorldMapArmyGlobals::type::REINFORCE)
+            return army;
+    return nullptr;
+}
+
+/// Raises an embassy on the first free town plot, paid outright from its page, and answers the plot, or 0.
+int buildAnEmbassy(const Player& player) {
+    if (!backToTheCity(player))
+        return 0;
+    int plot = 0;
+    for (int slot = 11; slot <= 18 && plot == 0; ++slot)
+        if (!City::current()->getBuildingAtSlot(slot))
+            plot = slot;
+    if (plot == 0) {
+        ADD_FAILURE() << "no free town plot";
+        return 0;
+    }
+    Screen& screen = player.screen();
+    const auto failed = [&](std::string_view step) {
+        screen.shoot("two_players_embassy_not_built");
+        ADD_FAILURE() << step << " on plot " << plot << " over " << strings::join(screen.documents(), ", ");
+        return 0;
+    };
+    CityScene::GetInstance()->moveToTarget(plot, 0.5);
+    player.client().advance(1);
+    const std::string uid = "building_c_urban_embassy";
+    if (!player.client().runUntil(
+            [&] {
+                if (screen.isVisible(uid))
+                    return true;
+                if (!screen.isOpen("build_list.rml"))
+                    tapSlot(player.client(), plot);
+                player.client().advance(0.5);
+                return false;
+            },
+            kPatience))
+        return failed("the plot's list of buildings");
+    screen.tap(uid);
+    if (!showsSoon(player.client(), screen, "instant_btn"))
+        return failed("the embassy's page");
+    screen.tap("instant_btn");
+    const auto standing = [&] {
+        const Ref<SyncedBuilding> embassy = City::current()->getBuildingAtSlot(plot);
+        return embassy && embassy->uid() == uid && embassy->getLevel() == 1 && !embassy->ends();
+    };
+    if (!player.client().runUntil(standing, kPatience))
+        return failed("the embassy's build");
+    player.client().advance(1);
+    for (int i = 0; i < 3 && screen.isVisible("ok"); ++i) {
+        screen.tap("ok");
+        player.client().advance(0.5);
+    }
+    return plot;
+}
+
+/// Opens the embassy's page from its plot and waits until it tells what stands in the city.
+bool openTheEmbassy(const Player& player, int plot, std::string_view says) {
+    if (!backToTheCity(player))
+        return false;
+    Screen& screen = player.screen();
+    CityScene::GetInstance()->moveBuildingIntoScreen(*City::current()->getBuildingAtSlot(plot));
+    player.client().advance(1);
+    return player.client().runUntil(
+        [&] {
+            if (screen.isOpen("build_embassy_upgrade.rml"))
+                return screen.text("embassy_standing") == says;
+            if (SceneManager::GetInstance().getActiveSceneName() == "City")
+                tapSlot(player.client(), plot);
+            player.client().advance(0.5);
+            return false;
+        },
+        kPatience);
+}
+
+/// The ally raises an embassy; the player sends troops there from the map, which march, stand in the city and are
+/// listed by its embassy, and which the player then calls home by the march's own menu.
+void reinforceTheAlly(const Player& sender, const Player& ally, SandboxProcess& sandbox) {
+    ASSERT_TRUE(backToTheCity(sender));
+    const double idle = City::current()->countForUnit(1);
+    ASSERT_TRUE(seesCityOnTheMap(sender.journey, ally.home, ally.id));
+    const auto offerTroops = [&] {
+        const Ref<WorldMapTile> city =
+            WorldScene::GetInstance()->getWorldTileById(ally.home.province_id, ally.home.chunk_id, ally.home.tile_id);
+        ASSERT_TRUE(city);
+        tapTile(sender.client(), *city);
+        sender.client().advance(0.5);
+        ASSERT_NO_FATAL_FAILURE(tapRadialButton(sender.client(), localize("radial_reinforce")));
+    };
+    // Without an embassy the ally's city has no room for them.
+    ASSERT_NO_FATAL_FAILURE(offerTroops());
+    ASSERT_TRUE(showsSoon(sender.client(), sender.screen(), "ok")) << "the city needs an embassy";
+    EXPECT_TRUE(sender.screen().isOpen("need_embassy_popup.rml"));
+    sender.screen().tap("ok");
+    ASSERT_TRUE(sender.client().runUntil([&] { return !sender.screen().isOpen("need_embassy_popup.rml"); }, kPatience));
+
+    const int plot = buildAnEmbassy(ally);
+    ASSERT_NE(plot, 0) << "the ally's embassy stands";
+    ASSERT_TRUE(openTheEmbassy(ally, plot, localize("embassy_none")));
+    EXPECT_FALSE(ally.screen().isVisible("embassy_troops_btn"));
+
+    // The kingdom's time stands from the sending on, so that the troops arrive and come home when the journey says.
+    sender.activate();
+    double kingdomTime = sandbox.holdClock();
+    ASSERT_NO_FATAL_FAILURE(offerTroops());
+    ASSERT_TRUE(showsSoon(sender.client(), sender.screen(), "reinforce_btn")) << "the ally's city has room";
+    sender.screen().shoot("two_players_reinforce_popup");
+    sender.screen().tap("reinforce_btn");
+    ASSERT_TRUE(sendFromTheFormation(sender, WorldMapArmyGlobals::type::REINFORCE));
+    const double sent = idle - City::current()->countForUnit(1);
+    ASSERT_GT(sent, 0);
+    kingdomTime = sandbox.advanceClock(std::max(0.0, ownReinforcement()->dest_time() - kingdomTime) + 1);
+    ASSERT_TRUE(sender.client().runUntil([] { return ownReinforcement() && ownReinforcement()->isBusy(); }, kPatience))
+        << "the troops stand in the ally's city";
+
+    // The ally's embassy, open all the while, hears of their arrival: it tells how many stand there against its
+    // room, and its list names them.
+    const std::string standing =
+        localize("embassy_standing", {{"count", comma_format(sent)}, {"room", comma_format(1000)}});
+    ally.activate();
+    ASSERT_TRUE(ally.client().runUntil([&] { return ally.screen().text("embassy_standing") == standing; }, kPatience))
+        << ally.screen().text("embassy_standing");
+    ally.screen().shoot("two_players_embassy");
+    ally.screen().tap("embassy_troops_btn");
+    ASSERT_TRUE(ally.client().runUntil(
+        [&] {
+            return ally.screen().isOpen("armies_viewtroop_popup.rml") &&
+                   ally.screen().text("details").find(comma_format(sent)) != std::string::npos;
+        },
+        kPatience))
+        << ally.screen().text("details");
+    EXPECT_NE(ally.screen().text("details").find(localize(Unit::Get(1)->text("name"_k))), std::string::npos);
+    EXPECT_EQ(ally.screen().text("title"), localize("army_type_reinforce"));
+    ally.screen().shoot("two_players_embassy_troops");
+
+    // The sender calls them home from the march's menu on the map; the embassy lists nobody then.
+    sender.activate();
+    const double recalls = FavorItem::GetByUID("pi_march_recall")->getCount();
+    ASSERT_NO_FATAL_FAILURE(tapMarch(sender.client(), [](const WorldMapArmy& army) {
+        return army.isSelf() && army.type == WorldMapArmyGlobals::type::REINFORCE;
+    }));
+    sender.client().advance(0.5);
+    ASSERT_NO_FATAL_FAILURE(tapRadialButton(sender.client(), localize("radial_recall")));
+    ASSERT_TRUE(showsSoon(sender.client(), sender.screen(), "accept"));
+    sender.screen().tap("accept");
+    ASSERT_TRUE(
+        sender.client().runUntil([] { return ownReinforcement() && ownReinforcement()->isReturning(); }, kPatience))
+        << "the troops turn home";
+    EXPECT_EQ(FavorItem::GetByUID("pi_march_recall")->getCount(), recalls - 1);
+    ASSERT_TRUE(openTheEmbassy(ally, plot, localize("embassy_none"))) << ally.screen().text("embassy_standing");
+    EXPECT_FALSE(ally.screen().isVisible("embassy_troops_btn"));
+
+    sender.activate();
+    sandbox.advanceClock(std::max(0.0, ownReinforcement()->dest_time() - kingdomTime) + 1);
+    ASSERT_TRUE(sender.client().runUntil([] { return !ownReinforcement(); }, kPatience)) << "the troops are home";
+    EXPECT_EQ(City::current()->countForUnit(1), idle);
+    sandbox.holdClock(false);
+}
+
 /// Two new players on one sandbox find each other's cities on the map, may not strike each other while they are new
 /// or allied, share an alliance, speak in its room, write to each other, help with each other's building, one raids
-/// the other, and one joins the other's rally: each sees what the other did, and nothing that the server would not
-/// offer gets through.
+/// the other, one joins the other's rally, and one's troops stand in the other's city: each sees what the other did,
+/// and nothing that the server would not offer gets through.
 TEST(TwoPlayersJourney, TheyMeetJoinChatWriteHelpAndOneRaidsTheOtherAndEachSeesTheOthersActs) {
     Journey firstJourney;
     ASSERT_TRUE(firstJourney.reachGame());
@@ -400,6 +568,9 @@ TEST(TwoPlayersJourney, TheyMeetJoinChatWriteHelpAndOneRaidsTheOtherAndEachSeesT
         EXPECT_TRUE(showsSoon(looker->client(), looker->screen(), "member_" + std::to_string(member->id)))
             << looker->name << " sees " << member->name;
     }
+
+    // The second raises an embassy, where the first's troops stand until they are called home.
+    ASSERT_NO_FATAL_FAILURE(reinforceTheAlly(first, second, sandbox));
 
     // They speak in the alliance's room, each line under its sender's tagged name.
     ASSERT_TRUE(backToTheCity(first));

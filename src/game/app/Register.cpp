@@ -22,7 +22,6 @@ constexpr std::string_view kPushPages[] = {
     "mail_home.rml",
     "alliance_gifts.rml",
     "buff_popup.rml",
-    "build_embassy_upgrade.rml",
     "build_watchtower_upgrade.rml",
 };
 

@@ -8,7 +8,9 @@
 #include "framework/ui/documents/Documents.h"
 #include "framework/ui/views/PageView.h"
 #include "framework/ui/widgets/CommonPopups.h"
+#include "framework/ui/widgets/Popup.h"
 #include "framework/ui/widgets/timers/TimeBar.h"
+#include "game/alliance/war/AllianceWar.h"
 #include "game/buildings/model/BuildingBase.h"
 #include "game/buildings/pages/BuildingPage.h"
 #include "game/buildings/screens/BuildingRouting.h"
@@ -21,12 +23,16 @@
 #include "game/city/monsters/CityMonsterToggle.h"
 #include "game/crafting/CraftDefinitions.h"
 #include "game/items/catalogue/costs/ItemShop.h"
+#include "game/military/marches/rallies/ReinforcementEvents.h"
 #include "game/military/marches/screens/TowerMarchTable.h"
+#include "game/military/marches/views/ArmyTroopViews.h"
 #include "game/military/troops/SyncedCityUnit.h"
 #include "game/military/troops/Unit.h"
 #include "game/store/EmbeddedContextualBanner.h"
+#include "game/world/TileLocation.h"
 #include "game/world/Watchtower.h"
 #include "game/world/WorldScene.h"
+#include "platform/app/ZRNotificationCenter.h"
 
 namespace veldrane::SpecialPages {
 
@@ -117,6 +123,78 @@ class WatchtowerPage final : public GeneralBuildingPage {
     }
 
     Ref<TowerMarchTable> _marches;
+};
+
+/// The troops that allies have sent to hold the city, beside the room that the embassy gives them.
+class EmbassyPage final : public GeneralBuildingPage {
+    void setUp() override {
+        GeneralBuildingPage::setUp();
+        // The page follows allies' troops as they arrive, which the reinforcement events hear of.
+        ReinforcementEvents::getInstance();
+        observe(AllianceWar::kAllianceWarReinforcedNotification, [this](const Notification& note) {
+            if (const std::optional<TileLocation> home = cityTile();
+                home && TileLocation{note.userInfo["province_id"_k].integer(), note.userInfo["chunk_id"_k].integer(),
+                                     note.userInfo["tile_id"_k].integer()} == *home)
+                fetchStanding();
+        });
+        onClick("embassy_troops_btn", [this] { showTroops(); });
+        fetchStanding();
+    }
+
+    void refresh() override {
+        GeneralBuildingPage::refresh();
+        showStanding();
+    }
+
+    static std::optional<TileLocation> cityTile() {
+        const Ref<City> city = City::current();
+        return city ? city->map() : std::nullopt;
+    }
+
+    static Value tileParams(const TileLocation& tile) {
+        return {{"province_id", tile.province_id}, {"chunk_id", tile.chunk_id}, {"tile_id", tile.tile_id}};
+    }
+
+    void fetchStanding() {
+        const std::optional<TileLocation> home = cityTile();
+        if (!home)
+            return;
+        netRequest({.controller = "alliance",
+                    .action = "get_tile_reinforcement_troops",
+                    .params = tileParams(*home),
+                    .callback =
+                        [this](const Value& answer) {
+                            double standing = 0;
+                            for (const auto& [unit, count] : answer["troops"_k].fields())
+                                standing += count.number();
+                            _standing = standing;
+                            showStanding();
+                        },
+                    ._noqueue = true});
+    }
+
+    void showStanding() {
+        if (!_standing)
+            return;
+        const Ref<City> city = City::current();
+        const double room = city ? city->getUserMaxDefensiveReinforcements("troop") : 0;
+        if (*_standing > 0)
+            setLocalizedText("embassy_standing", "embassy_standing",
+                             {{"count", comma_format(*_standing)}, {"room", comma_format(room)}});
+        else
+            setLocalizedText("embassy_standing", "embassy_none");
+        setVisible("embassy_troops_btn", *_standing > 0);
+    }
+
+    void showTroops() const {
+        if (const std::optional<TileLocation> home = cityTile())
+            Popup::LoadModal(ArmiesViewTroop::kDocument, {{"request", "get_tile_reinforcement_troops"},
+                                                          {"tile", tileParams(*home)},
+                                                          {"action", localize("embassy_troops_action")}});
+    }
+
+    /// Unknown until the server has told.
+    std::optional<double> _standing;
 };
 
 class BestiaryPage final : public GeneralBuildingPage {
@@ -244,6 +322,7 @@ class BannerListPage final : public DocumentController {
 void Register() {
     Documents::Register<WallPage>("build_wall_upgrade.rml");
     Documents::Register<WatchtowerPage>("build_watchtower_upgrade.rml");
+    Documents::Register<EmbassyPage>("build_embassy_upgrade.rml");
     Documents::Register<BestiaryPage>("build_bestiary_upgrade.rml");
     Documents::RegisterStandIn("build_bestiary_level_upgrade.rml", "build_bestiary_upgrade.rml");
     Documents::Register<OraclePage>("v_build_oracletemple_upgrade.rml");

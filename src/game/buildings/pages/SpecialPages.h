@@ -1,6 +1,6 @@
 #pragma once
 
-/// The pages of the wall, the watchtower, the bestiary, the oracle temple and the banner stand.
+/// The pages of the wall, the watchtower, the embassy, the bestiary, the oracle temple and the banner stand.
 namespace veldrane::SpecialPages {
 
 void Register();

@@ -120,9 +120,11 @@ void SalesData::onTabChanged() {
     else if (selected && selected->tab_name == DAILY_LOGIN_TAB)
         branch = 2;
     // The last tab's sales go before the branch changes and the new tab's come after, so that each card of the new
-    // branch is made for a sale of its own tab, where a card kept from the last tab's sales stood empty.
+    // branch is made for a sale of its own tab, where a card kept from the last tab's sales stood empty. In the same
+    // branch the sales are rewritten in place, and the list formats only those that changed.
     const Ref<Watcher> list = _w->get("list"_k).as<Watcher>();
-    list->UpdateWithTableN({});
+    if (_w->get("store_template_branch"_k).integer(0) != branch)
+        list->UpdateWithTableN({});
     _w->set("store_template_branch"_k, branch);
     list->UpdateWithTableN(itemsOf(GetSalesList(_tabs, tab, subtab)));
     if (selected && subtab >= 1 && subtab <= static_cast<int>(selected->subtabs.size())) {

@@ -18,6 +18,7 @@
 #include "game/store/SalesNotificationController.h"
 #include "game/store/SalesSearchUIState.h"
 #include "game/store/formatter/BonusIconVariant.h"
+#include "game/store/screens/ComSalesList.h"
 #include "game/store/screens/GoldStorePageVariant.h"
 #include "platform/app/ServerTime.h"
 #include "platform/app/ZRNotificationCenter.h"
@@ -31,6 +32,8 @@
 #include "support/TestClient.h"
 
 #include <gtest/gtest.h>
+
+#include <unordered_set>
 
 namespace veldrane {
 namespace {
@@ -466,6 +469,73 @@ TEST_F(StoreScreensTest, TheSpendingStreakLeadsTheSalesWhileItRunsAndFollowsTheS
     screen.tap("search_btn");
     client.frames(2);
     EXPECT_FALSE(screen.find("streak_progress_bar")) << "the search shows its results alone";
+}
+
+/// The sales lists that are alive, found among the objects made while it watches.
+class SalesLists final : public ObjectWatcher {
+public:
+    SalesLists() { Object::Watch(this); }
+    ~SalesLists() { Object::Watch(nullptr); }
+    SalesLists(const SalesLists&) = delete;
+    SalesLists& operator=(const SalesLists&) = delete;
+
+    void began(const Object* object) override { _live.insert(object); }
+    void ended(const Object* object) override { _live.erase(object); }
+
+    /// Counts in `writes` each record that the lists take, each of which their markup draws whole again.
+    Connections countWrites(int& writes) const {
+        Connections counting;
+        for (const Object* object : _live)
+            if (const auto* list = dynamic_cast<const ComSalesList*>(object))
+                counting += list->records()->addListener([&writes](const Watcher::Change&) { ++writes; });
+        return counting;
+    }
+
+private:
+    std::unordered_set<const Object*> _live;
+};
+
+TEST_F(StoreScreensTest, AChangedSaleIsFormattedAloneAndTheListDrawnOnceWithTheOthersInTheirPlaces) {
+    const SalesLists lists;
+    for (const bool tabs : {false, true}) {
+        SCOPED_TRACE(tabs ? "with the store's tabs" : "without tabs");
+        for (int fpId = 1; fpId <= 4; ++fpId)
+            syncSale(fpId, {{"view_id", "bundle_card"}, {"view_order", fpId}, {"remaining", 5}});
+        setFeature("GoldStoreTabFeature", tabs);
+        SceneManager::GetInstance().addScene(make<SceneBase>("Plain"));
+        SceneManager::GetInstance().setActiveScene("Plain");
+        ASSERT_TRUE(SalesGotoDestination::OpenGoldStore({}));
+        client.frames(2);
+        ASSERT_EQ(saleText(4, "sale_buy_limit"), "Limit: 5");
+        int writes = 0;
+        const Connections counting = lists.countWrites(writes);
+
+        syncSale(2, {{"view_id", "bundle_card"}, {"view_order", 2}, {"remaining", 3}});
+        client.frames(2);
+        EXPECT_EQ(saleText(2, "sale_buy_limit"), "Limit: 3");
+        EXPECT_EQ(saleText(1, "sale_buy_limit"), "Limit: 5");
+        EXPECT_EQ(saleText(4, "sale_buy_limit"), "Limit: 5");
+        EXPECT_EQ(writes, 1) << "the one sale that changed is formatted, and the list drawn once";
+
+        writes = 0;
+        syncSale(9, {{"view_id", "bundle_card"}, {"allowed_formats", "2"}, {"gold_store_tabs", "[]"}});
+        client.frames(2);
+        EXPECT_EQ(writes, 0) << "a sale that the list does not hold draws nothing";
+        EXPECT_FALSE(screen.find("sale_9"));
+
+        // A sale that moves is drawn in its new place, and the others follow it up.
+        syncSale(1, {{"view_id", "bundle_card"}, {"view_order", 7}, {"remaining", 5}});
+        client.frames(2);
+        std::vector<std::string> order;
+        for (const Ref<rml::Element>& cell : screen.find("sale_2")->GetParentNode()->Children())
+            if (cell->GetId().starts_with("sale_"))
+                order.push_back(cell->GetId());
+        EXPECT_EQ(order, (std::vector<std::string>{"sale_2", "sale_3", "sale_4", "sale_1"}));
+        EXPECT_EQ(saleText(1, "sale_buy_limit"), "Limit: 5");
+        screen.shoot(tabs ? "store_sales_tabs" : "store_sales");
+        SceneManager::GetInstance().setActiveScene("Plain");
+        client.frames(2);
+    }
 }
 
 } // namespace

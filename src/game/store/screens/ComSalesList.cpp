@@ -86,7 +86,9 @@ void ComSalesList::onUnbind() {
 
 void ComSalesList::release() {
     _salesListener.disconnect();
+    _changeListener.disconnect();
     _classListener.disconnect();
+    _changed.clear();
     _entries.clear();
     _viewGroups.clear();
     if (_records) {
@@ -107,7 +109,12 @@ void ComSalesList::onUpdate() {
     }
     if (const Ref<Watcher> watched = _args["sales"_k].as<Watcher>())
         _salesListener = watched->addListener([this](const Watcher::Change&) { readEntries(); });
-    // A listed sale whose record changed is formatted anew in its place; one that went leaves.
+    // A listed sale whose record changed is formatted anew in its place once the batch of changes is over; one that
+    // went leaves.
+    _changeListener = EmpireInAppSale::_addListener([this](const EmpireInAppSale::Notice& notice) {
+        const EmpireInAppSale* sale = notice.record ? notice.record : notice.deleted;
+        _changed.insert(sale->fp_id());
+    });
     _classListener = EmpireInAppSale::_addClassListener([this] { readEntries(); });
     readEntries();
     if (_args["show_streak_bar"_k].truthy()) {
@@ -139,6 +146,8 @@ void ComSalesList::readEntries() {
     for (const std::int64_t fpId : gone)
         removeEntry(fpId);
     // A sale that moved leaves no record behind at its old position.
+    std::set<std::int64_t> shown;
+    std::set<int> held;
     for (std::size_t i = _records->size(); i-- > 0;) {
         const Ref<SaleUIData> record = recordOf(_records->at(i));
         if (!record || isStreakBar(*record))
@@ -147,11 +156,23 @@ void ComSalesList::readEntries() {
         if (found == wanted.end() || found->second.ui_index != record->ui_index) {
             SalesFormatter::Clear(nullptr, *record);
             _records->remove(i);
+        } else {
+            shown.insert(record->fp_id);
+            held.insert(record->ui_index);
         }
     }
-    for (const auto& [fpId, entry] : wanted)
-        if (EmpireInAppSale::Get(fpId))
+    // Only what is new, moved or changed is formatted again, and a sale whose place another took and left.
+    const std::set<std::int64_t> changed = std::exchange(_changed, {});
+    for (const auto& [fpId, entry] : wanted) {
+        if (!EmpireInAppSale::Get(fpId))
+            continue;
+        const auto known = _entries.find(fpId);
+        const bool same = known != _entries.end() && known->second.sale == entry.sale &&
+                          known->second.ui_index == entry.ui_index && !changed.contains(fpId) &&
+                          (shown.contains(fpId) || held.contains(entry.ui_index));
+        if (!same)
             input(entry);
+    }
 }
 
 void ComSalesList::input(const Entry& entry) {
@@ -240,14 +261,19 @@ Value ComSalesList::visibleRecords() const {
 
 void ComSalesList::updateCards() {
     // The daily store's cards are its daily-login sales alone, which a card of that kind can show; the gem store's
-    // cards are all its sales.
+    // cards are all its sales. A record keeps its card, so that only the cards that changed are written again.
     const bool daily = _args["store_template_branch"_k].integer(0) == kDailyLoginBranch;
+    std::map<const Object*, Value> kept;
+    for (const Value& card : _cards->items())
+        kept.emplace(card["record"_k].object(), card);
     std::vector<Value> cards;
     const Ref<Watcher> shown = visibleRecords().as<Watcher>();
     for (const Value& each : shown->items()) {
         const Ref<SaleUIData> record = recordOf(each);
-        if (record && record->sale && (!daily || FavorView::IsDailyLoginSale(record->sale->is_bundled())))
-            cards.push_back(Value{{"record", each}});
+        if (!record || !record->sale || (daily && !FavorView::IsDailyLoginSale(record->sale->is_bundled())))
+            continue;
+        const auto found = kept.find(record.get());
+        cards.push_back(found != kept.end() ? found->second : Value{{"record", each}});
     }
     _cards->UpdateWithTableN(cards);
 }

@@ -2,9 +2,6 @@
 #include "framework/data/StaticRegistry.h"
 #include "game/rules/bonuses/NamedBonus.h"
 
-#include <algorithm>
-#include <limits>
-
 namespace veldrane::bench {
 namespace {
 
@@ -37,15 +34,9 @@ double secondsToApply(int bonusCount) {
     return secondsPerCall([&] { result = NamedBonus::ApplyDynamicBonuses(source, 100, "quantity_0", params); });
 }
 
-const Figure growth("bonus.growth", 1.5, [] {
-    double few = std::numeric_limits<double>::infinity();
-    double many = few;
-    for (int round = 0; round < 3; ++round) {
-        few = std::min(few, secondsToApply(kOnTarget));
-        many = std::min(many, secondsToApply(10'000));
-    }
-    return many / few;
-});
+// Ten thousand rows and bonuses outgrow a core's own cache, so the larger side slows whenever other work on the
+// machine crowds the shared one: the two sizes go first in turn over eight rounds and the least of each is kept.
+const Figure growth("bonus.growth", 1.5, [] { return sizeRatio(secondsToApply, 10'000, kOnTarget, 8); });
 
 } // namespace
 } // namespace veldrane::bench

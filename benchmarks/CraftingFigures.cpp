@@ -62,7 +62,9 @@ double secondsPerRefresh(int records) {
     });
 }
 
-const Figure refresh("buffs.refresh", 1.3, [] { return sizeRatio(secondsPerRefresh, 2'000, 20); });
+// Two thousand records outgrow a core's own cache, so the larger side slows whenever other work on the machine crowds
+// the shared one: the least of each side over eight rounds is the figure.
+const Figure refresh("buffs.refresh", 1.3, [] { return sizeRatio(secondsPerRefresh, 2'000, 20, 8); });
 
 /// The seconds per piece of filling the equipment list with `count` pieces: sorted, and an icon for each.
 double secondsPerListedItem(int count) {

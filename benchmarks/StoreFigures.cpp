@@ -107,13 +107,13 @@ struct StoreCells {
 
 /// A second of the store costs the same for each cell, however many cells show. Each round lays out pages of its own,
 /// so that where one page's cells happen to lie in memory, on a machine whose caches other programs share, does not
-/// decide the figure.
+/// decide the figure; eight rounds, since a stretch of other work can slow the larger page over several.
 double secondsPerCell(int count) {
     StoreCells cells(count);
     return secondsPerCall([&] { cells.tick(); }) / count;
 }
 
-const Figure tick("store.tick", 1.5, [] { return sizeRatio(secondsPerCell, 200, 20); });
+const Figure tick("store.tick", 1.5, [] { return sizeRatio(secondsPerCell, 200, 20, 8); });
 
 } // namespace
 } // namespace veldrane::bench

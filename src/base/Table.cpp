@@ -138,7 +138,23 @@ Ref<Table> Table::copy() const {
     Ref<Table> result = make<Table>(_shape);
     if (size() > 0)
         result->list() = _extras->items;
-    result->merge(*this);
+    // The keys are known to differ, so the entries are taken as they stand rather than set one lookup at a time:
+    // each update of a synced record copies the record's table.
+    std::vector<Entry>& entries = result->_entries;
+    entries.reserve(_fieldCount);
+    for (const Entry& entry : _entries) {
+        if (!entry.key)
+            continue;
+        ++entry.key->count;
+        entries.push_back({entry.key, entry.value});
+    }
+    result->_fieldCount = _fieldCount;
+    if (entries.size() <= kScanLimit)
+        return result;
+    if (entries.size() == _entries.size() && _extras && !_extras->index.empty())
+        result->extras().index = _extras->index;
+    else
+        result->rebuildIndex();
     return result;
 }
 

@@ -88,6 +88,32 @@ TEST(Value, LargeTablesSurviveChurnAndEditsWhileWalked) {
     EXPECT_TRUE(table.empty());
 }
 
+TEST(Value, ACopyKeepsTheOrderAndFindsEveryFieldAndChangesApart) {
+    for (const int count : {3, 12, 13, 200}) {
+        for (const bool withHoles : {false, true}) {
+            Value original = Value::list({1, 2});
+            for (int i = 0; i < count; ++i)
+                original.set("f" + std::to_string(i), i);
+            if (withHoles)
+                original.set("f0", {}), original.set("f" + std::to_string(count - 1), {});
+            const std::string keys = keysOf(original);
+            Value copy = original.table()->copy();
+            const std::string label = std::to_string(count) + (withHoles ? " with holes" : "");
+
+            EXPECT_EQ(keysOf(copy), keys) << label;
+            EXPECT_EQ(json::encode(Value::listOf(copy.table()->list())), "[1,2]") << label;
+            EXPECT_EQ(copy.table()->fieldCount(), original.table()->fieldCount()) << label;
+            for (int i = 0; i < count; ++i)
+                EXPECT_EQ(copy["f" + std::to_string(i)], original["f" + std::to_string(i)]) << label << " f" << i;
+            copy.set("f1", "changed");
+            copy.set("added", true);
+            EXPECT_EQ(original["f1"], Value(1)) << label;
+            EXPECT_TRUE(original["added"].isAbsent()) << label;
+            EXPECT_EQ(copy["added"], Value(true)) << label << ": found after growing";
+        }
+    }
+}
+
 TEST(Value, AFunctionMayDropItselfWhileItRuns) {
     Value holder;
     holder = Value::function([&holder, bonus = std::string(40, 'x')](Arguments arguments) {

@@ -61,6 +61,7 @@
 #include "game/world/WorldScene.h"
 #include "game/world/commands/WorldRadialMenu.h"
 #include "game/world/controllers/WorldController.h"
+#include "game/world/model/WorldMapObjects.h"
 #include "game/world/provinces/realm/ProvinceScene.h"
 #include "game/world/provinces/teleport/TeleportMenuRenderer.h"
 #include "game/world/scene/WorldSceneVariant.h"
@@ -908,6 +909,17 @@ TEST_F(PlayJourney, TheWorldMapsInfoAndBoostsOpenWhatTheyName) {
     EXPECT_FALSE(screen.text("creature_name").empty());
     EXPECT_FALSE(screen.text("creature_level").empty());
     screen.shoot("play_creature_info");
+    leave("hero_pve_popup.rml");
+    // A camp that the computer holds tells of its guards in the same popup.
+    const Ref<WorldMapTile> camp = nearestTile([](const WorldMapTileData& tile) {
+        return WorldMapTileData::GetTileType(tile) == WorldMapTileData::Type::PveCity;
+    });
+    ASSERT_TRUE(camp) << "a computer-held camp near the city";
+    tapOnMap(camp);
+    tapRadial("Info");
+    ASSERT_TRUE(reaches("hero_pve_popup.rml"));
+    EXPECT_EQ(screen.text("creature_name"), localize(WorldMapObjects::Get(camp->data.object_id())->display_name()));
+    screen.shoot("play_camp_info");
     leave("hero_pve_popup.rml");
 
     const auto ownCity = [](const WorldMapTileData& tile) {

@@ -5,6 +5,7 @@
 #include "game/world/provinces/realm/ProvinceScene.h"
 #include "platform/gfx/Window.h"
 #include "platform/input/Events.h"
+#include "platform/input/Input.h"
 #include "platform/rml/Document.h"
 #include "platform/scenegraph/camera/Camera.h"
 #include "platform/scenegraph/graph/AnimatedSprite.h"
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <set>
 
 namespace veldrane {
@@ -162,6 +164,36 @@ TEST(RealmJourneyTest, TheRealmOverviewShowsTheProvincesByStatusAndOpensTheirCon
     journey.client.advance(1);
     EXPECT_EQ(scene->getActiveProvinceIsolationGroupId(), 1);
     EXPECT_EQ(scene->provinceEntries().size(), 8u);
+
+    // The wheel and a trackpad's pinch zoom the overview out, and two fingers that spread apart zoom it in again.
+    input::Input& fingers = input::Input::GetInstance();
+    const SizeF frame = gfx::Window::GetInstance().getFrame().size;
+    const PointF middle = ZRGraphics::windowToDevice({frame.w / 2, frame.h / 2});
+    scene->scrollToProvince(1, false);
+    journey.client.advance(2);
+    const auto zoomsBy = [&](const std::function<void()>& gesture) {
+        const double before = scene->getZoomLevel();
+        gesture();
+        if (!journey.client.runUntil([&] { return scene->getZoomLevel() != before; }, 5))
+            return 0.0;
+        return scene->getZoomLevel() - before;
+    };
+    EXPECT_NE(zoomsBy([&] { fingers.scroll(middle, {0, -1}); }), 0) << "the wheel, from " << scene->getZoomLevel();
+    EXPECT_NE(zoomsBy([&] { fingers.magnify(middle, -0.3); }), 0) << "the pinch, from " << scene->getZoomLevel();
+    shoot(journey.client, "realm_zoomed_out");
+    EXPECT_NE(zoomsBy([&] {
+                  const PointF apart{40, 0};
+                  fingers.touchDown(middle - apart, 0);
+                  fingers.touchDown(middle + apart, 1);
+                  journey.client.frame();
+                  fingers.touchMove(middle - apart * 3, 0);
+                  fingers.touchMove(middle + apart * 3, 1);
+                  journey.client.frame();
+                  fingers.touchUp(middle + apart * 3, 1);
+                  fingers.touchUp(middle - apart * 3, 0);
+              }),
+              0)
+        << "two fingers, from " << scene->getZoomLevel();
 }
 
 } // namespace

@@ -214,6 +214,9 @@ public:
     void setSkippableButton(bool on);
     std::optional<RectF> getTargetBounds(const Ref<rml::Element>& element = nullptr) const;
     void setHighlightElementById(std::string_view id);
+    /// Frames the highlight element in the step's popup that already shows, which the popup, opened before the element
+    /// was chosen, could not do itself; the element's taps stay its own.
+    void showHighlightElement();
     /// Without an id, whichever element is highlighted.
     void clearHighlightElement(std::string_view elementId = {});
     void setOverlayPosition(const RectF& bounds);

@@ -279,6 +279,20 @@ void TutorialManager::setHighlightElementById(std::string_view id) {
     }
 }
 
+void TutorialManager::showHighlightElement() {
+    if (!highlightElement || !currentPopupDoc)
+        return;
+    if (currentPopupView) {
+        if (const Ref<TutorialPopupView> popup = currentPopupView->view<TutorialPopupView>())
+            popup->setupHighlight(getTargetBounds());
+        return;
+    }
+    const std::string id = highlightElement->GetId();
+    if (const std::optional<std::string> failure = TutorialHighlighter::SetupHighlightAndArrow(
+            currentPopupDoc, currentStep, TutorialHighlighter::TargetRef{id, {}, true}))
+        tutorial_print("cannot highlight %s: %s", id, *failure);
+}
+
 void TutorialManager::clearHighlightElement(std::string_view elementId) {
     if (elementId.empty() || !highlightElement || highlightElement->GetId() == elementId) {
         highlightElement = nullptr;

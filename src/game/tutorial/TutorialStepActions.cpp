@@ -125,6 +125,7 @@ void highlightItem(const std::string& params) {
     manager().setMessageTimer(number(parts, 1));
     manager().pushMessageRML();
     manager().setHighlightElementById(part(parts, 0));
+    manager().showHighlightElement();
 }
 
 void waitForUIClick(const std::string& params) {

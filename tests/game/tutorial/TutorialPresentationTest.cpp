@@ -16,6 +16,7 @@
 #include "platform/device/Device.h"
 #include "platform/gfx/Window.h"
 #include "platform/rml/Element.h"
+#include "platform/rml/Event.h"
 #include "support/Records.h"
 
 #include <algorithm>
@@ -182,6 +183,39 @@ TEST_F(TutorialPresentationTest, TheShadeOpensAHoleOnTheTargetInTheStepsDarkness
     client.frames(2);
     EXPECT_EQ(screen.find("highlight_gradient")->GetProperty("display"), "none");
     EXPECT_TRUE(screen.isVisible("highlight_overlay")) << "the frame still shows";
+}
+
+TEST_F(TutorialPresentationTest, AnItemStepFramesItsElementLeavesItsTapsAloneAndMovesOnWhenItsTimeIsUp) {
+    int taps = 0;
+    screen.openMarkup("<div style='position: absolute; left: 0; top: 0; width: 100%; height: 100%; background-color: "
+                      "#60a060;'/><div id='bar' style='background-color: #4080ff; position: absolute; left: 20px; top: "
+                      "30px; width: 200px; height: 24px;'/>",
+                      {}, "hud");
+    const Connection tapped = screen.find("bar")->AddEventListener("click", [&](rml::Event&) { ++taps; });
+    Value item = tutorialStep(11, 1, "FTE_box.rml", "highlightItem", "bar,2");
+    item.set("overlay_amount", 128);
+    tutorial().configure(
+        configuration(Value::list({tutorialSlice(1, 1, Value::list({item, tutorialStep(12, 2)}), {{"is_fte", 1}})})));
+    client.advance(2.5);
+    ASSERT_TRUE(startAfterTheSceneHold());
+    answerStart();
+    ASSERT_TRUE(client.advanceUntil([&] { return screen.isVisible("highlight_overlay"); }, 1))
+        << "the step's element is not lit";
+    const RectF bar = screen.find("bar")->GetRenderedBounds();
+    const RectF frame = screen.find("highlight_overlay")->GetRenderedBounds();
+    EXPECT_NEAR(frame.left(), bar.left(), 0.5);
+    EXPECT_NEAR(frame.top(), bar.top(), 0.5);
+    EXPECT_NEAR(frame.size.w, bar.size.w, 0.5);
+    const Ref<rml::Element> shade = screen.find("highlight_gradient");
+    EXPECT_EQ(shade->GetProperty("display"), "block");
+    EXPECT_NEAR(shade->GetClientWidth(), bar.size.w, 0.5) << "the shade's hole is the element's";
+    screen.shoot("tutorial_item_step");
+
+    screen.tap("highlight_overlay");
+    EXPECT_EQ(tutorial().currentStep->step_id(), 11) << "a tap does not end the step";
+    EXPECT_EQ(taps, 0) << "the step does not click the element for the player";
+    ASSERT_TRUE(client.advanceUntil([&] { return tutorial().currentStep->step_id() == 12; }, 3));
+    EXPECT_FALSE(TutorialHighlighter::IsReady()) << "the frame goes with its step";
 }
 
 TEST_F(TutorialPresentationTest, TheSlidersArrowShowsAtItsShareOfTheSliderForPhonesAndForTablets) {

@@ -124,17 +124,35 @@ Value farmLesson() {
             {"steps", Value::list({atFarm, atBar, step(2103, 3, "", "", "", "autoClick", "nav_quests"), atTab})}};
 }
 
+/// From the stronghold's page the player starts its upgrade, whose pages then close, and is shown the builders' timer
+/// in the city, which the step waits on until the player taps it or the work is done.
+Value upgradeAtWork() {
+    Value upgrade = step(2005, 3, "FTE_box.rml", "tutorial_upgrade_open_title", "tutorial_upgrade_open_text",
+                         "waitForUIClick", "upgrade_btn");
+    Value start = step(2006, 4, "FTE_box.rml", "tutorial_upgrade_start_title", "tutorial_upgrade_start_text",
+                       "waitForUIClick", "build_btn upgrade_btn");
+    Value timer =
+        step(2007, 5, "FTE_box.rml", "tutorial_upgrade_timer_title", "tutorial_upgrade_timer_text", "waitForBuilding");
+    upgrade.set("popup_pos", "8,20");
+    start.set("popup_pos", "8,20");
+    timer.set("popup_pos", "8,62");
+    return Value::list({upgrade, start, timer});
+}
+
 /// The slices that start from what the player does, after the first-time part.
 Value contextualSlices() {
+    Value idleSteps = Value::list(
+        {step(2001, 1, "FTE_contextual_start.rml", "tutorial_idle_title", "tutorial_idle_text"), guidedUpgrade()});
+    for (const Value& atWork : upgradeAtWork().items())
+        idleSteps.push(atWork);
     return Value::list({
         {{"slice_id", 201},
          {"slice_type", 10},
          {"name", "Idle builders"},
-         {"numSteps", 2},
+         {"numSteps", static_cast<int>(idleSteps.size())},
          {"skippable", true},
          {"trigger", {{"lua", "scene == 'City' and idleTimeElapse >= 60 and not tutorialCompleted(10)"}}},
-         {"steps", Value::list({step(2001, 1, "FTE_contextual_start.rml", "tutorial_idle_title", "tutorial_idle_text"),
-                                guidedUpgrade()})}},
+         {"steps", idleSteps}},
         {{"slice_id", 202},
          {"slice_type", 11},
          {"name", "Second stronghold level"},

@@ -304,8 +304,33 @@ TEST(TutorialJourney, AnIdlePlayerIsShownABuildingAndItsTapRunsTheStepsSequenceT
         << "the arrow points beside the stronghold";
     tapSlot(journey.client, stronghold.building->slot());
 
+    // The lesson goes on to the upgrade: the stronghold's page and its Upgrade, the upgrade's own page and its
+    // Upgrade, which closes the pages; in the city the step waits on the builders' timer until the work is done.
+    const auto stepShows = [&](int stepId) {
+        return journey.client.runUntil([&] {
+            const Ref<TutorialStep> step = TutorialManager::getInstance().currentStep;
+            return step && step->step_id() == stepId && journey.screen.isVisible("highlight_overlay");
+        });
+    };
+    ASSERT_TRUE(stepShows(2005)) << "no step points at the stronghold's Upgrade";
+    journey.screen.shoot("tutorial_upgrade_open");
+    journey.screen.tap("highlight_overlay");
+    ASSERT_TRUE(stepShows(2006)) << "no step points at the upgrade's own button";
+    journey.screen.shoot("tutorial_upgrade_start");
+    journey.screen.tap("highlight_overlay");
+    ASSERT_TRUE(journey.client.runUntil([&] { return stronghold.building->isInProgress(); }));
+    ASSERT_TRUE(stepShows(2007)) << "no step points at the builders' timer";
+    EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), "City");
+    const Ref<rml::Element> watched = TutorialManager::getInstance().watchedElement();
+    ASSERT_TRUE(watched);
+    EXPECT_TRUE(watched->GetId().starts_with("timer_button_")) << watched->GetId();
+    journey.screen.shoot("tutorial_upgrade_timer");
+    // Nobody taps: the work ends by itself, and with it the step.
+    journey.client.advance(62);
+
     ASSERT_TRUE(journey.client.runUntil([] { return !TutorialManager::getInstance().isActive(); }));
     EXPECT_TRUE(TutorialManager::getInstance().isSliceCompletedByType(10));
+    EXPECT_EQ(stronghold.building->getLevel(), 2);
     ASSERT_TRUE(journey.client.settle());
     // The order in which the client sent them: each goes out on its own, so the server may take them in another.
     std::vector<std::string> sent;
@@ -321,9 +346,14 @@ TEST(TutorialJourney, AnIdlePlayerIsShownABuildingAndItsTapRunsTheStepsSequenceT
     }
     ASSERT_NE(from, sent.end()) << strings::join(sent, ", ");
     // The offer of a skippable slice is answered before its first step ends.
-    const std::vector<std::string> expected = {"start_slice",    "set_step_index",          "skip_slice",
-                                               "completed_step", "set_step_index",          "completed_script_step",
-                                               "completed_step", "completed_slice_by_type", "completed_slice"};
+    std::vector<std::string> expected = {"start_slice",    "set_step_index",        "skip_slice",    "completed_step",
+                                         "set_step_index", "completed_script_step", "completed_step"};
+    for (int step = 2005; step <= 2007; ++step) {
+        expected.push_back("set_step_index");
+        expected.push_back("completed_step");
+    }
+    expected.push_back("completed_slice_by_type");
+    expected.push_back("completed_slice");
     EXPECT_EQ(std::vector<std::string>(from, std::min(sent.end(), from + static_cast<std::ptrdiff_t>(expected.size()))),
               expected)
         << strings::join(sent, ", ");
@@ -372,6 +402,8 @@ TEST(TutorialJourney, AnIdlePlayerIsShownABuildingAndItsTapRunsTheStepsSequenceT
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("popup"); }));
     EXPECT_EQ(journey.screen.text("header"), "Food");
     journey.screen.shoot("tutorial_farm_food");
+    // The bar is lit: the shade leaves it bright and darkens the city.
+    expectShadeAroundTarget(journey, "city_resource_bar");
     ASSERT_TRUE(opened(journey, "quests_root.rml")) << "the lesson opens the quests page";
     ASSERT_TRUE(journey.client.runUntil([&] {
         return journey.screen.text("header") == "Daily quests" && journey.screen.isVisible("highlight_overlay");

@@ -28,6 +28,8 @@ void addBeastRules(Rules& rules);
 void addBeastSkillResetRules(Rules& rules);
 void addBlogRules(Rules& rules);
 void addBoostPresetRules(Rules& rules);
+/// The conversion stores of the city's buildings, where recipes turn crafting parts and resources into items.
+void addConvertRules(Rules& rules);
 void addBuildingRules(Rules& rules);
 void addCaptureRules(Rules& rules);
 void addCasinoRules(Rules& rules);
@@ -109,6 +111,7 @@ inline Rules allRules() {
     addHeroItemRules(rules);
     addVipRules(rules);
     addCraftRules(rules);
+    addConvertRules(rules);
     addSkillRules(rules);
     addSkillRequirementRules(rules);
     addBeastRules(rules);

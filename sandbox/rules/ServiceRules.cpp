@@ -21,7 +21,6 @@ void addServiceRules(Rules& rules) {
                                     "send_alliance_popup_event", "send_download_popup_event"})
         rules.openActions["biclient/" + event] = acknowledge;
     rules.openActions["desk/submit_ticket_noauth"] = submitTicket;
-    rules.actions["craft/get_all_ingredients"] = [](Call&) { return Value::map(); };
 }
 
 } // namespace veldrane::sandbox

@@ -160,6 +160,7 @@ TEST_F(ItemModels, EachMarketKeepsItsOwnStock) {
 }
 
 TEST_F(ItemModels, RecipesAreOrderedAndCountOnlyCostsThatCanBeMet) {
+    // Past the ids of the sample's own recipes.
     const auto define = [](int id, int priority, std::string_view reward) {
         defineRow("ItemConvertRecipe", {{"id", id},
                                         {"uid", "recipe_" + std::to_string(id)},
@@ -168,19 +169,19 @@ TEST_F(ItemModels, RecipesAreOrderedAndCountOnlyCostsThatCanBeMet) {
                                         {"subcategory_uid", "b"},
                                         {"priority", priority},
                                         {"reward", {{reward, 1}}},
-                                        {"costs", {{"cur_food", 0}, {"cur_wood", 5}, {"pi_food_1k", id}}}});
+                                        {"costs", {{"cur_food", 0}, {"cur_wood", 5}, {"pi_food_1k", id - 100}}}});
     };
-    define(1, 5, "pi_wood_1k");
-    define(2, 0, "pi_wood_1k");
-    define(3, 0, "cur_food");
+    define(101, 5, "pi_wood_1k");
+    define(102, 0, "pi_wood_1k");
+    define(103, 0, "cur_food");
     EXPECT_EQ(ItemConvertRecipe::GetRecipes("oracle", "a", "b"),
-              (ItemConvertRecipe::List{ItemConvertRecipe::Get(2), ItemConvertRecipe::Get(1)}));
+              (ItemConvertRecipe::List{ItemConvertRecipe::Get(102), ItemConvertRecipe::Get(101)}));
 
     own("pi_food_1k", 1);
-    EXPECT_EQ(ItemConvertRecipe::GetFirstAvailableRecipeToConvert("oracle"), 1);
-    EXPECT_EQ(ItemConvertRecipe::Get(1)->getCostProgression().met, 2);
-    EXPECT_EQ(ItemConvertRecipe::Get(1)->getCostProgression().total, 2);
-    EXPECT_EQ(ItemConvertRecipe::Get(2)->getCostProgression().met, 1);
+    EXPECT_EQ(ItemConvertRecipe::GetFirstAvailableRecipeToConvert("oracle"), 101);
+    EXPECT_EQ(ItemConvertRecipe::Get(101)->getCostProgression().met, 2);
+    EXPECT_EQ(ItemConvertRecipe::Get(101)->getCostProgression().total, 2);
+    EXPECT_EQ(ItemConvertRecipe::Get(102)->getCostProgression().met, 1);
 }
 
 TEST_F(ItemModels, APresetWarnsOfMissingItemsAndOutlivesItsPage) {
@@ -361,7 +362,7 @@ TEST_F(ItemModels, ABoostTimerHidesAnAbsentGatheringTime) {
 TEST_F(ItemModels, OnlyStoresThatMayOfferAnyRewardListThoseOfNoItem) {
     defineRow("ProfileImages", {{"id", 91}, {"uid", "avatar_owl"}});
     defineRow("CraftGem", {{"id", 1}, {"uid", "gem_ruby"}, {"quality", 4}});
-    int id = 0;
+    int id = 100;
     for (const char* store : {"oracle", "artificers_shop", "troop_promo_hall"}) {
         for (const char* reward : {"avatar_owl", "gem_ruby"}) {
             ++id;
@@ -375,10 +376,10 @@ TEST_F(ItemModels, OnlyStoresThatMayOfferAnyRewardListThoseOfNoItem) {
                                             {"reward", {{reward, 1}}}});
         }
     }
-    EXPECT_EQ(ItemConvertRecipe::GetRecipes("oracle", "a", "b"), ItemConvertRecipe::List{ItemConvertRecipe::Get(2)});
+    EXPECT_EQ(ItemConvertRecipe::GetRecipes("oracle", "a", "b"), ItemConvertRecipe::List{ItemConvertRecipe::Get(102)});
     EXPECT_EQ(ItemConvertRecipe::GetRecipes("artificers_shop", "a", "b").size(), 2u);
     EXPECT_EQ(ItemConvertRecipe::GetRecipes("troop_promo_hall", "a", "b").size(), 2u);
-    EXPECT_EQ(ItemConvertRecipe::Get(2)->getRewardItem().quality, 1);
+    EXPECT_EQ(ItemConvertRecipe::Get(102)->getRewardItem().quality, 1);
     EXPECT_TRUE(ItemConvertRecipe::GetRecipes("oracle", "missing", "b").empty());
 }
 

@@ -9,6 +9,7 @@
 #include "framework/ui/views/PageView.h"
 #include "framework/ui/widgets/CommonPopups.h"
 #include "framework/ui/widgets/Popup.h"
+#include "framework/ui/widgets/Toasts.h"
 #include "framework/ui/widgets/timers/TimeBar.h"
 #include "game/alliance/war/AllianceWar.h"
 #include "game/buildings/model/BuildingBase.h"
@@ -22,7 +23,9 @@
 #include "game/city/defense/UserCityWall.h"
 #include "game/city/monsters/CityMonsterToggle.h"
 #include "game/crafting/CraftDefinitions.h"
+#include "game/items/catalogue/FavorItem.h"
 #include "game/items/catalogue/costs/ItemShop.h"
+#include "game/items/conversion/ConversionStore.h"
 #include "game/military/marches/rallies/ReinforcementEvents.h"
 #include "game/military/marches/screens/TowerMarchTable.h"
 #include "game/military/marches/views/ArmyTroopViews.h"
@@ -223,15 +226,31 @@ class BestiaryPage final : public GeneralBuildingPage {
     }
 };
 
+/// The oracle's conversion store, which takes crafting parts and resources for boosts and other items.
 class OraclePage final : public GeneralBuildingPage {
     void setUp() override {
         GeneralBuildingPage::setUp();
         _sale = OracleBuildingHelper::loadBanner(find("sale_banner"));
-        OracleBuildingHelper::requestData(
-            *this, [this](const Value& ingredients) { setVisible("no_ingredients", ingredients.empty()); });
+        _store.emplace(*this, ItemConvertRecipe::STORE_ORACLE_TEMPLE,
+                       ConversionStore::Hooks{
+                           .fetchIngredients =
+                               [this](NetCallback done) { OracleBuildingHelper::requestData(*this, std::move(done)); },
+                           .onConverted = showConverted,
+                       });
+        _store->load();
+    }
+
+    static void showConverted(const ItemConvertRecipe& recipe) {
+        const StaticData* reward = recipe.getRewardItem().definition;
+        const FavorItem* item = reward ? reward->as<FavorItem>() : nullptr;
+        if (item && item->getBuff())
+            OracleBuildingHelper::showBuffActivationToast(*item);
+        else if (const std::optional<ItemConvertRecipe::Texts> texts = recipe.getRewardNameAndDescription())
+            Toasts::pushToast("item_convert_success", localize(texts->name));
     }
 
     Ref<EmbeddedContextualBanner> _sale;
+    std::optional<ConversionStore> _store;
 };
 
 class BannerStandPage final : public GeneralBuildingPage {

@@ -5,7 +5,9 @@
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/widgets/Popup.h"
 #include "framework/ui/widgets/Toasts.h"
+#include "game/buildings/model/SyncedBuilding.h"
 #include "game/city/City.h"
+#include "game/city/buffs/Buff.h"
 #include "game/cityscene/CityScene.h"
 #include "game/crafting/Craft.h"
 #include "game/crafting/CraftDefinitions.h"
@@ -286,6 +288,29 @@ TEST_F(CraftingJourney, GemsGoIntoTheOpenSlotsFormTheirSetAndComeOutAgain) {
     ASSERT_TRUE(journey.client.runUntil([] { return !item(1)->hasGemSetBonuses(); }));
     EXPECT_TRUE(journey.screen.isVisible("gem_socket_1"));
     EXPECT_FALSE(journey.screen.isVisible("gem_set"));
+    Popup::Close("hero_equipment_gem_viewer_popup.rml");
+
+    // The piece's own page leads to each upgrade that it takes and to its set, and melts it down into essence.
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("gear_details.rml"); }));
+    for (const auto& [button, page] : {std::pair("improve_btn", "improve_gear.rml"),
+                                       {"enchant_btn", "enchant_gear.rml"},
+                                       {"set_btn", "setbonus_setdetails_popup.rml"}}) {
+        ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible(button); })) << button;
+        journey.screen.tap(button);
+        ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen(page); })) << page;
+        popDocument();
+    }
+    const double essence = owned("pi_enchanters_essence");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("disenchant_btn"); }));
+    journey.screen.tap("disenchant_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("ok"); }));
+    EXPECT_NE(journey.screen.text("description").find(item(1)->getName()), std::string::npos)
+        << journey.screen.text("description");
+    journey.screen.tap("ok");
+    ASSERT_TRUE(journey.client.runUntil([] { return !item(1) || item(1)->quality() < 0; }));
+    EXPECT_TRUE(journey.client.runUntil([&] { return owned("pi_enchanters_essence") > essence; }));
+    EXPECT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("gear_details.rml"); }))
+        << "the page of a piece that is gone closes";
 }
 
 TEST_F(CraftingJourney, FourOfAKindCombineIntoOneOfTheNextQualityOnEveryTabAndTheCollectiblePage) {
@@ -449,6 +474,60 @@ TEST_F(CraftingJourney, ATimedEnchantmentGoesOnTheGearForItsPriceAndEndsOnTime) 
     journey.sandbox.advanceClock(7201);
     ASSERT_TRUE(journey.client.runUntil([] { return !item(1)->hasBuff(); }));
     ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isVisible("buff_active"); }));
+}
+
+TEST_F(CraftingJourney, TheOracleTurnsIronAndStoneIntoABoostAndHoldsTheOfferBackWhileItRuns) {
+    static constexpr int kOracleSlot = 3;
+    giveStock({{1, 2}, {7, 1}});
+    // The temple stands on its plot once the client has asked for it, soon after the city opens.
+    ASSERT_TRUE(journey.client.runUntil([] {
+        const Ref<SyncedBuilding> temple = City::current()->getBuildingAtSlot(kOracleSlot);
+        return temple && temple->building_id() != 0;
+    }));
+    CityScene::GetInstance()->moveBuildingIntoScreen(*City::current()->getBuildingAtSlot(kOracleSlot));
+    journey.client.frame();
+    tapSlot(journey.client, kOracleSlot);
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("convert_btn_oracle_masons_zeal"); }))
+        << testing::PrintToString(journey.screen.documents());
+    // The store opens on the category of the first offer that the player can take.
+    EXPECT_TRUE(journey.screen.hasClass("convert_tab_oracle_boosts", "selected"));
+    EXPECT_FALSE(journey.screen.isVisible("no_ingredients"));
+    EXPECT_EQ(journey.screen.text("convert_name_oracle_masons_zeal"), "Masons' Zeal");
+    EXPECT_EQ(journey.screen.text("convert_progress_oracle_masons_zeal"), "3 of 3 met");
+    EXPECT_TRUE(journey.screen.isVisible("convert_btn_oracle_rich_harvest"));
+    EXPECT_TRUE(journey.screen.hasClass("convert_btn_oracle_masons_fervour", "disabled"))
+        << "a temple of the fifth level and two iron of the second quality";
+    EXPECT_EQ(journey.screen.text("convert_running"), "Boosts of this kind running: 0 of 3");
+    journey.client.frames(3);
+    shoot("oracle_store");
+
+    journey.screen.tap("convert_btn_oracle_masons_zeal");
+    ASSERT_TRUE(journey.client.runUntil([] { return Buff::HasActiveBuff("buff_build_speed_10"); }));
+    EXPECT_TRUE(journey.client.runUntil([] { return stock(1) == 0; }));
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("convert_running_oracle_masons_zeal"); }))
+        << "the boost runs, and its offer waits for it to end";
+    EXPECT_TRUE(journey.screen.hasClass("convert_btn_oracle_masons_zeal", "disabled"));
+    EXPECT_EQ(journey.screen.text("convert_running"), "Boosts of this kind running: 1 of 3");
+    bool toasted = false;
+    for (const Toast& toast : Toasts::getToasts())
+        toasted = toasted || toast.unlocalized_title == "item_convert_success";
+    EXPECT_TRUE(toasted);
+
+    // The gems' tab offers a sapphire for starshards that the player does not have.
+    journey.screen.tap("convert_tab_oracle_gems");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("convert_btn_oracle_sapphire"); }));
+    EXPECT_TRUE(journey.screen.hasClass("convert_btn_oracle_sapphire", "disabled"));
+    EXPECT_FALSE(journey.screen.isVisible("convert_btn_oracle_masons_zeal"));
+    // The ore packs that it also takes are too few, and their row leads to where the store sells them.
+    EXPECT_TRUE(journey.screen.hasClass("req_pi_ore_10k", "unmet"));
+    journey.screen.tap("req_pi_ore_10k");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("on_get_more"); }));
+    journey.screen.tap("on_get_more");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("button_pi_ore_10k"); }))
+        << testing::PrintToString(journey.screen.documents());
+    journey.client.frames(3);
+    shoot("oracle_ore_in_store");
+    closeAllNavDocuments();
 }
 
 TEST_F(CraftingJourney, AVialAndAnIngredientBrewAPotionAtTheirSummedPrice) {

@@ -1,13 +1,16 @@
+#include "framework/core/format/NumberFormatter.h"
 #include "framework/data/User.h"
 #include "framework/net/NetController.h"
 #include "framework/ui/documents/Subtree.h"
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/city/buffs/Buff.h"
+#include "game/city/empire/SyncedUserVip.h"
 #include "game/items/catalogue/costs/ItemPurchase.h"
 #include "game/items/catalogue/display/ChestOpening.h"
 #include "game/items/catalogue/use/ItemUse.h"
 #include "game/items/cells/DonateAllUseAllUtils.h"
 #include "game/items/currency/Currency.h"
+#include "platform/app/ServerTime.h"
 #include "support/Journey.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +91,35 @@ TEST_F(ItemJourney, ManyItemsGoAtOnce) {
 
     ASSERT_TRUE(use("pi_settlers_chest"));
     EXPECT_EQ(journey.screen.childTexts("rows").size(), item("pi_settlers_chest").contents().size());
+}
+
+TEST_F(ItemJourney, AVipOfTheThirdLevelOpensAllChestsOfAKindAtOnceFromMyItems) {
+    const double now = serverTime();
+    journey.sandbox.setRecords(User::current()->id(), {{"UserVip",
+                                                        {{"1",
+                                                          {{"vip_level", 3},
+                                                           {"vip_points", 600},
+                                                           {"vip_subscription_starts", now},
+                                                           {"vip_subscription_expires", now + 86'400}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] { return SyncedUserVip::isActive(); }));
+    const double chests = item("pi_lucky_chest").getCount();
+    ASSERT_GE(chests, 2);
+
+    for (const char* id : {"nav_items", "my_items_tab", "treasures_tab_btn", "use_btn_pi_lucky_chest"}) {
+        ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible(id); })) << id;
+        journey.screen.tap(id);
+        journey.client.advance(0.5);
+    }
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("use_vip"); }));
+    EXPECT_EQ(journey.screen.text("use_vip"), "Open " + NumberFormatter::localize(chests));
+    EXPECT_FALSE(journey.screen.isVisible("use_item")) << "the player has no chest opener";
+    journey.screen.tap("use_vip");
+    ASSERT_TRUE(journey.client.runUntil([] { return item("pi_lucky_chest").getCount() == 0; }));
+    // One popup tells what all of them held.
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("random_chest_popup.rml"); }));
+    journey.client.frames(3);
+    journey.screen.shoot("vip_open_all");
+    journey.screen.tap("ok");
 }
 
 } // namespace

@@ -1064,6 +1064,7 @@ TEST_F(PlayJourney, TheSiloPreparesAMissileThatThePlayerAimsAtABotsCityFromTheMa
                                         "Shield breaker"}));
     const double speedups = owned("pi_speedup_1m");
     EXPECT_EQ(screen.text("selected_cost"), fmt::format("{} / 2", speedups));
+    EXPECT_EQ(screen.text("selected_cooldown"), NumberFormatter::formatTimer(120)) << "how long the slot rests";
     screen.shoot("play_silo");
     press("prepare_btn");
     ASSERT_TRUE(client.runUntil([&] { return held() && held()->isPreparing(); }));

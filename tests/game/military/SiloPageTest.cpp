@@ -32,6 +32,7 @@ TEST_F(SiloPage, AnEmptySlotPreparesTheChosenMissileAndAReadyOneLaunchesAtTheTil
     EXPECT_TRUE(screen.isVisible("prepare_btn"));
     EXPECT_FALSE(screen.isVisible("launch_btn"));
     EXPECT_EQ(screen.text("selected_cost"), "5 / 2");
+    EXPECT_EQ(screen.text("selected_cooldown"), "02:00") << "the strike missile rests two minutes";
     screen.shoot("silo_empty");
     screen.tap("prepare_btn");
     ScriptedRequest& prepare = client.server().last("missile/prepare");

@@ -95,8 +95,10 @@ void SiloPage::select(const Missile& missile) {
     setLocalizedText("selected_name", _selected->getName());
     setText("selected_damage", _selected->getLocalizedDamageStr());
     setText("selected_cost", _selected->getCostStr());
-    if (const Ref<City> city = City::current())
+    if (const Ref<City> city = City::current()) {
         setText("selected_time", NumberFormatter::formatTimer(_selected->getPrepTime(*city)));
+        setText("selected_cooldown", NumberFormatter::formatTimer(_selected->getCooldownTime(*city)));
+    }
     // The kinds of the silo's model are named by the missiles' kinds.
     Missile::SetMissileTypePrefab(_view, _selected->type_str());
     refresh();

@@ -12,6 +12,7 @@
 #include "game/alliance/EmpireAllianceGift.h"
 #include "game/alliance/war/AllianceWar.h"
 #include "game/alliance/war/AllianceWarController.h"
+#include "game/app/utils/BonusText.h"
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/city/City.h"
 #include "game/city/Empire.h"
@@ -46,6 +47,7 @@
 #include "game/modes/dungeon/scene/DungeonScene.h"
 #include "game/research/EmpireResearch.h"
 #include "game/research/scene/ResearchSceneController.h"
+#include "game/rules/bonuses/NamedBonus.h"
 #include "game/skills/BoundSkills.h"
 #include "game/skills/hero/HeroSkillHeader.h"
 #include "game/skills/hero/HeroSkillScene.h"
@@ -2081,6 +2083,29 @@ TEST_F(PlayJourney, TheHeroWearsGearAndOpensItsSkills) {
     tapWhenShown("equip_btn");
     ASSERT_TRUE(client.runUntil([] { return EmpireCraftItem::Get("1")->equip_slot() == 1; }));
     ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("hero_equipment_list.rml"); }));
+
+    // Its stats tell what its level gives, and what the next one will.
+    tapWhenShown("hero_stats_btn");
+    ASSERT_TRUE(reaches("hero_stats_popup.rml"));
+    const Ref<Hero> hero = Hero::current();
+    EXPECT_EQ(screen.text("level_heading"),
+              localize("hero_stats_level", {{"level", hero->getLevel()}, {"stars", hero->getStarLevel()}}));
+    const std::string given = screen.text("level_rows");
+    std::size_t named = 0;
+    for (const auto& [uid, value] : hero->getBenefits(hero->getLevel(), true)) {
+        const NamedBonus* bonus = NamedBonus::GetByUID(uid);
+        if (!bonus)
+            continue;
+        ++named;
+        EXPECT_NE(given.find(localize(bonus->getName())), std::string::npos) << uid << " in " << given;
+        EXPECT_NE(given.find(localizeBonusByUID(value, uid, true)), std::string::npos) << uid << " in " << given;
+    }
+    EXPECT_GT(named, 0u);
+    EXPECT_TRUE(screen.isVisible("next_section"));
+    EXPECT_FALSE(screen.text("next_rows").empty());
+    screen.shoot("play_hero_stats");
+    press("ok");
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("hero_stats_popup.rml"); }));
 
     tapWhenShown("hero_skills_btn");
     ASSERT_TRUE(client.runUntil([] {

@@ -8,6 +8,7 @@
 #include "game/military/heroes/Hero.h"
 #include "game/military/heroes/HeroLevel.h"
 #include "game/military/heroes/HeroesSourceContext.h"
+#include "game/military/heroes/screens/HeroStatsPopup.h"
 #include "platform/app/ServerTime.h"
 #include "platform/app/ZRNotificationCenter.h"
 #include "support/PlainPlayer.h"
@@ -120,6 +121,19 @@ TEST_F(HeroRecord, TheTotalBonusAddsTheEmpireTheCityRecordAndTheHeroOnce) {
     EXPECT_FALSE(HeroesSourceContext({}, nullptr).getCity());
     EXPECT_EQ(HeroesSourceContext({hero(1)}, nullptr).getCity(), City::current());
     EXPECT_TRUE(client.logged("Please ensure that all Heroes are of the same City."));
+}
+
+TEST_F(HeroRecord, TheStatsTellWhatTheHeroGivesNowAndNoNextLevelAtTheTop) {
+    syncRecord("hero", "1", {{"level", 10}, {"status", 0}, {"exp", 9000}});
+    syncRecord("herobonus", "1", {{"troop_attack", 0.05}, {"no_such_bonus", 3}});
+    screen.open(HeroStatsPopup::kDocument, {{"hero", hero(1)}});
+    client.frames(2);
+    EXPECT_TRUE(screen.isVisible("now_section"));
+    EXPECT_NE(screen.text("now_rows").find(localize("bonus_troop_attack")), std::string::npos)
+        << screen.text("now_rows");
+    EXPECT_EQ(screen.text("now_rows").find("no_such_bonus"), std::string::npos) << "an unknown bonus has no line";
+    EXPECT_EQ(screen.text("level_rows"), "") << "the hero's own attack is no named bonus";
+    EXPECT_FALSE(screen.isVisible("next_section")) << "level 10 is the top";
 }
 
 TEST_F(HeroRecord, LevelDataIsClampedOverlaidAndRecomputedAfterAGateChanges) {

@@ -3,6 +3,7 @@
 #include "framework/core/format/NumberFormatter.h"
 #include "framework/engine/Localizator.h"
 #include "framework/scene/navigation/DocumentStack.h"
+#include "framework/ui/widgets/Popup.h"
 #include "game/crafting/EmpireCraftItem.h"
 #include "game/crafting/screens/ItemEquipmentUtil.h"
 #include "game/military/heroes/CustomHeroDefinition.h"
@@ -11,6 +12,7 @@
 #include "game/military/heroes/presets/HeroPreset.h"
 #include "game/military/heroes/presets/HeroPresetViewController.h"
 #include "game/military/heroes/screens/HeroEquipmentV3Variant.h"
+#include "game/military/heroes/screens/HeroStatsPopup.h"
 #include "game/military/heroes/screens/HeroXpBarManager.h"
 #include "game/skills/hero/HeroSkillHeader.h"
 
@@ -81,6 +83,7 @@ void HeroEquipmentPage::loadOwnHero() {
         HeroPresetViewController::Actions{.preview = guard(preview), .cancelPreview = guard(cancelPreview)});
     publish("onTouchPresetSlot", [this](Value slot) { _presets->onTouchPresetSlot(slot); });
     onClick("hero_skills_btn", [this] { HeroSkillHeader::GetInstance({.hero = _hero})->show(); });
+    onClick("hero_stats_btn", [this] { Popup::LoadModal(HeroStatsPopup::kDocument, {{"hero", _hero}}); });
     // A hero is its own card: the star marks it a favourite.
     onClick("favorite_btn", [this] { _hero->useHeroCardFavoriteToggle(_hero->id()); });
     onClick("hero_presets_btn", [this] { HeroEquipmentV3Variant::onToggleDropDown(*this); });

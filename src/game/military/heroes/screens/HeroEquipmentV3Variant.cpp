@@ -159,6 +159,7 @@ void hidePresetElements(const Subtree& document) {
 void hideElementsForOtherHero(const Subtree& document) {
     document.hide("boost");
     document.hide("hero_skills_btn");
+    document.hide("hero_stats_btn");
 }
 
 void onload(DocumentController& document) {

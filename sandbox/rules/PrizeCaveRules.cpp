@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace veldrane::sandbox {
 
@@ -212,15 +213,17 @@ Value settleHits(Call& call, int total, int monsterCount) {
     return last;
 }
 
-/// The chest wall's rewards in the order in which the wall hides them, from the wall's seed.
+/// The chest wall's rewards in the order in which the wall hides them, from the wall's seed. The steps of the shuffle
+/// are worked out on 64 bits and kept to their lowest 31, which a product of two 31-bit numbers would overflow.
 Value wallOrder(const Value& wall, int seed) {
     Value order = Value::list();
     for (const Value& reward : wall["rewards"].items())
         order.push(reward);
     const std::size_t size = order.size();
+    std::uint64_t state = static_cast<std::uint32_t>(seed);
     for (std::size_t i = size; i > 1; --i) {
-        seed = (seed * 1103515245 + 12345) & 0x7fffffff;
-        const std::size_t j = static_cast<std::size_t>(seed) % i;
+        state = (state * 1103515245u + 12345u) & 0x7fffffffu;
+        const std::size_t j = static_cast<std::size_t>(state % i);
         const Value swapped = order.at(i - 1);
         order.table()->setAt(i - 1, order.at(j));
         order.table()->setAt(j, swapped);

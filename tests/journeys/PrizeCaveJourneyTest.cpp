@@ -1,3 +1,4 @@
+#include "base/Numbers.h"
 #include "framework/data/GameFeatureProvince.h"
 #include "framework/data/User.h"
 #include "framework/scene/SceneManager.h"
@@ -17,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <set>
 
 namespace veldrane {
 namespace {
@@ -200,6 +203,60 @@ TEST_F(PrizeCaveJourney, TheGolemsChestOpensAfterItsRewardAndIsStillDueAfterLeav
     ASSERT_TRUE(client.runUntil([] { return !caveScene()->showingChest(); }, kPatience));
     ASSERT_TRUE(client.settle());
     EXPECT_EQ(model()->dark_energy_count(), energy + 10) << "the golem's chest holds 10 energy";
+}
+
+TEST_F(PrizeCaveJourney, TheCryptsWraithRaisesAWallOfChestsThatPaysTheTwoPicked) {
+    // The crypt runs a bat and then the wraith, whose death raises a wall of four closed chests; the player picks two,
+    // the server pays those two and the strip shows them.
+    journey.sandbox.setRecords(user, {{"empire_dungeon", {{"1", {{"dark_energy_count", 200}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return model()->dark_energy_count() == 200; }, kPatience));
+    openCaveList();
+    screen.tap("prize_cave_enter_2");
+    ASSERT_TRUE(client.runUntil([] { return caveScene() && caveScene()->opened && caveScene()->health; }, kPatience));
+    ASSERT_TRUE(client.settle());
+    EXPECT_EQ(caveScene()->monster_uid, "pcm_bat");
+    while (!caveScene()->showingChest() && !HasFatalFailure())
+        tap();
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("wall_chest_3"); }, kPatience));
+    client.frames(3);
+    shoot("prize_cave_chest_wall");
+    EXPECT_EQ(screen.text("wall_hint"), "Pick 2 of the chests.");
+    EXPECT_EQ(screen.find("wall_offer")->GetNumChildren(), 4u) << "the wall shows what its chests may hold";
+    EXPECT_TRUE(screen.hasClass("collect_btn", "disabled")) << "nothing picked yet";
+    screen.tap("wall_chest_1");
+    screen.tap("wall_chest_1");
+    EXPECT_TRUE(screen.hasClass("collect_btn", "disabled")) << "a chest counts once";
+    screen.tap("wall_chest_3");
+    screen.tap("wall_chest_0");
+    EXPECT_TRUE(screen.hasClass("wall_chest_1", "picked") && screen.hasClass("wall_chest_3", "picked"));
+    EXPECT_FALSE(screen.hasClass("wall_chest_0", "picked")) << "no more than two";
+    const Value offered = journey.sandbox.savedPlayer(user)["notes"]["prize_cave"]["chest_wall"]["rewards"];
+    screen.tap("collect_btn");
+    ASSERT_TRUE(client.runUntil([] { return !caveScene()->showingChest(); }, kPatience));
+    EXPECT_TRUE(client.runUntil([&] { return !screen.isOpen("prize_cave_chest_wall.rml"); }, kPatience))
+        << "the wall closes once it has paid";
+    const Value saved = journey.sandbox.savedPlayer(user)["notes"]["prize_cave"];
+    EXPECT_FALSE(saved["chest_wall"].truthy()) << "the server cleared the wall";
+    EXPECT_EQ(saved["picked"].size(), 0u);
+    const std::vector<std::string> requests = journey.sandbox.requests();
+    EXPECT_EQ(std::count_if(requests.begin(), requests.end(),
+                            [](const std::string& request) {
+                                return request.find("prize_cave/collect_chest_wall") != std::string::npos;
+                            }),
+              1);
+    // The strip starts with the two rewards won, each an amount that the wall offered.
+    std::set<std::string> amounts;
+    for (const Value& reward : offered.items())
+        amounts.insert(comma_format(Value(reward.text().substr(reward.text().find('.') + 1)).number()));
+    ASSERT_EQ(amounts.size(), 4u);
+    const Ref<rml::Element> strip = screen.find("rewards_container");
+    ASSERT_TRUE(strip && strip->GetNumChildren() >= 2);
+    for (std::size_t index = 0; index < 2; ++index) {
+        const Ref<rml::Element> count = strip->GetChild(index)->GetElementById("reward_txt");
+        ASSERT_TRUE(count);
+        EXPECT_TRUE(amounts.contains(count->GetInnerRML().str()))
+            << "strip icon " << index << ": " << count->GetInnerRML().str();
+    }
 }
 
 } // namespace

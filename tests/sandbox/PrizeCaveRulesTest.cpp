@@ -176,5 +176,41 @@ TEST_F(PrizeCaveRules, AModeSwitchTakesTheHitsFirstAndNeedsTheModeOwned) {
     EXPECT_EQ(call("switch_mode_v2", {{"dungeon_mode", "2"}})["error"], "prize_cave_error_mode_locked");
 }
 
+TEST_F(PrizeCaveRules, TheWraithsWallPaysThePickedChestsOnceWhateverItsSeed) {
+    // The crypt runs a bat of 5 hits and then the wraith of 6, whose death raises a wall of four chests to pick two of.
+    spendFreeAttack();
+    server->change(1, [](Call& call) { call.player.set("empire_dungeon", "1", {{"dark_energy_count", 1000}}); });
+    call("enter_cave_v2", {{"cave_id", "2"}});
+    const auto report = [this](int total, int monsterCount, const std::string& picks = "") {
+        return call("flush_by_version", {{"cave_id", "2"},
+                                         {"total_hit_count", std::to_string(total)},
+                                         {"monster_count", std::to_string(monsterCount)},
+                                         {"dungeon_mode", "0"},
+                                         {"picked_indexes", picks}});
+    };
+    report(5, 0);
+    const Value wall = report(6, 1)["data"];
+    ASSERT_EQ(wall["chest_wall_count"], 2);
+    ASSERT_EQ(wall["chest_wall_rewards"].size(), 4u);
+    EXPECT_EQ(report(0, 2, "0.5")["error"], "prize_cave_error_invalid_chest") << "a chest that the wall lacks";
+    EXPECT_EQ(report(0, 2, "0.1.2")["error"], "prize_cave_error_invalid_chest") << "more chests than the wall gives";
+    EXPECT_EQ(report(0, 2, "3.0")["data"]["chest_wall_picked_indexes"], "3.0");
+    // The highest seed that the wall is given, whose shuffle would overflow a 32-bit product.
+    server->change(1, [](Call& call) {
+        Value run = call.player.notes()["prize_cave"];
+        run.set("chest_wall_seed", 999999);
+    });
+    const Value collected = call("collect_chest_wall", {{"cave_id", "2"}})["data"];
+    ASSERT_EQ(collected["chest_wall_won"].size(), 2u);
+    for (const Value& won : collected["chest_wall_won"].items()) {
+        bool offered = false;
+        for (const Value& reward : wall["chest_wall_rewards"].items())
+            offered = offered || reward.text() == won["uid"].text() + "." + won["count"].toString();
+        EXPECT_TRUE(offered) << won.toString();
+    }
+    EXPECT_FALSE(collected["chest_wall_count"].isPresent()) << "the wall is gone";
+    EXPECT_EQ(call("collect_chest_wall", {{"cave_id", "2"}})["error"], "prize_cave_error_no_chest");
+}
+
 } // namespace
 } // namespace veldrane::sandbox

@@ -307,8 +307,25 @@ Value enterCave(Call& call) {
     return state(call);
 }
 
+/// An event's cave closes with its event: once a chest or wall that its last monster left has been taken, the run
+/// goes on in the first regular cave that the player has unlocked, and the answer names that cave and no event.
+void leaveEndedEventCave(Call& call) {
+    const Value current = run(call);
+    const Value cave = currentCave(call);
+    if (!cave.isPresent() || cave["type"].integer() == 0 || eventOf(call, cave).isPresent() ||
+        current["chest"].truthy() || current["chest_wall"].isTable())
+        return;
+    for (const Value& other : call.content.sheet("PrizeCave").items()) {
+        if (other["type"].integer() == 0 && unlocked(call, other) && featureOn(call, other["activate_feature"])) {
+            startRun(call, other);
+            return;
+        }
+    }
+}
+
 Value freeAttackEnterCave(Call& call) {
     require(hasFreeAttack(call), "prize_cave_error_no_free_attack");
+    leaveEndedEventCave(call);
     if (!currentCave(call).isPresent() || !currentMonster(call).isPresent()) {
         for (const Value& cave : call.content.sheet("PrizeCave").items()) {
             if (cave["type"].integer() == 0 && unlocked(call, cave) && featureOn(call, cave["activate_feature"])) {
@@ -329,6 +346,7 @@ Value flush(Call& call) {
     require(params["dungeon_mode"].integer(kBasic) == run(call)["mode"].integer(), "prize_cave_error_invalid_hits");
     takePicks(call, params["picked_indexes"].text());
     const Value drops = settleHits(call, call.integer("total_hit_count"), params["monster_count"].integer());
+    leaveEndedEventCave(call);
     Value answer = state(call);
     answer.set("drops", drops);
     return answer;
@@ -362,6 +380,7 @@ Value openChest(Call& call) {
         won.push({{"uid", uid}, {"count", amount}});
     }
     current.set("chest", false);
+    leaveEndedEventCave(call);
     Value answer = state(call);
     answer.set("chest_rewards", won);
     return answer;
@@ -383,6 +402,7 @@ Value collectChestWall(Call& call) {
     }
     current.set("chest_wall", false);
     current.set("picked", Value::list());
+    leaveEndedEventCave(call);
     Value answer = state(call);
     answer.set("chest_wall_picked_indexes", "");
     answer.set("chest_wall_won", won);

@@ -1,9 +1,11 @@
 #include "base/Numbers.h"
 #include "framework/data/GameFeatureProvince.h"
 #include "framework/data/User.h"
+#include "framework/engine/Localizator.h"
 #include "framework/scene/SceneManager.h"
 #include "game/buildings/screens/BuildingDocuments.h"
 #include "game/city/City.h"
+#include "game/events/GameEvents.h"
 #include "game/modes/caves/model/EmpireDungeon.h"
 #include "game/modes/caves/scene/PrizeCaveHUDWeapon.h"
 #include "game/modes/caves/scene/PrizeCaveSceneBase.h"
@@ -19,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <set>
 
@@ -26,6 +29,10 @@ namespace veldrane {
 namespace {
 
 constexpr double kPatience = 60;
+/// The sandbox's kingdom event runs each day between these seconds of the day.
+constexpr double kDay = 86400;
+constexpr double kEventStart = 3600;
+constexpr double kEventEnd = 7 * 3600;
 
 /// With VELDRANE_SCREENSHOTS set, the screen goes into that folder.
 void shoot(const std::string& name) {
@@ -107,6 +114,59 @@ TEST_F(PrizeCaveJourney, TheListOpensAtTheHighestUnlockedCaveAndEnteringShowsThe
     EXPECT_TRUE(caveScene()->getMonsterSceneNode());
     client.frames(40);
     shoot("prize_cave_scene");
+}
+
+TEST_F(PrizeCaveJourney, TheKingdomEventOpensItsCaveFirstInTheListAndClosingItLeadsBackToTheMine) {
+    // The kingdom's event of the day runs between the first and the seventh hour, and offers its festival cave.
+    const double intoDay = std::fmod(journey.sandbox.advanceClock(0), kDay);
+    if (intoDay < kEventStart || intoDay > kEventEnd - 1800)
+        journey.sandbox.advanceClock(std::fmod(kEventStart + 120 - intoDay + kDay, kDay));
+    ASSERT_TRUE(client.runUntil(
+        [] { return bool(GameEvents::getFirstActiveEventByType(GameEvents::kEventTypeProvince)); }, kPatience));
+    openCaveList();
+    ASSERT_TRUE(client.runUntil([&] { return screen.find("prize_cave_cell_4") != nullptr; }, kPatience));
+    EXPECT_EQ(screen.find("prize_cave_list_v2")->GetChild(0)->GetId(), "prize_cave_cell_4") << "the event's cave first";
+    EXPECT_TRUE(screen.find("timer_4")) << "with the time its event has left";
+    shoot("prize_cave_list_event");
+    // The list's other buttons: a locked cave says why, and a cave's rewards show its monsters' prizes.
+    screen.tap("prize_cave_enter_3");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("prize_cave_locked_popup.rml"); }, kPatience));
+    screen.tap("ok_btn");
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("prize_cave_locked_popup.rml"); }, kPatience));
+    screen.tap(screen.find("prize_cave_cell_4")->GetElementsByClassName("reward_btn").at(0));
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("prize_cave_rewards_popup.rml"); }, kPatience));
+    EXPECT_EQ(screen.find("rewards")->GetNumChildren(), 2u) << "the goblin's and the dragon's";
+    shoot("prize_cave_rewards");
+    screen.tap("ok_btn");
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("prize_cave_rewards_popup.rml"); }, kPatience));
+
+    // Entering it tells of the new cave once.
+    screen.tap("prize_cave_enter_4");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("prize_cave_theme_switch_popup.rml"); }, kPatience));
+    EXPECT_EQ(screen.text("description"), "The event has opened " + localize("pc_festival_name") + ".");
+    shoot("prize_cave_theme_switch");
+    screen.tap("ok_btn");
+    ASSERT_TRUE(
+        client.runUntil([] { return caveScene()->getMonsterSceneNode() && !caveScene()->blockTap(); }, kPatience));
+    EXPECT_EQ(caveScene()->cave_id, 4);
+    EXPECT_EQ(caveScene()->monster_uid, "pcm_goblin");
+    tap();
+
+    // When the event is over, the next hit's answer takes the run back to the mine, after a notice.
+    const double ends = GameEvents::Get(caveScene()->event_id)->end_time();
+    journey.sandbox.advanceClock(kEventEnd - std::fmod(journey.sandbox.advanceClock(0), kDay) + 1);
+    ASSERT_TRUE(client.runUntil([&] { return serverTime() >= ends; }, kPatience));
+    caveScene()->onTap();
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("prize_cave_theme_end_popup.rml"); }, kPatience));
+    EXPECT_EQ(screen.text("description"), localize("prize_cave_theme_end_body"));
+    shoot("prize_cave_theme_end");
+    screen.tap("ok_btn");
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("prize_cave_theme_end_popup.rml"); }, kPatience));
+    ASSERT_TRUE(client.runUntil([] { return caveScene()->cave_id == 1 && !caveScene()->blockTap(); }, kPatience));
+    EXPECT_FALSE(screen.isOpen("prize_cave_theme_switch_popup.rml")) << "the mine belongs to no event";
+    EXPECT_EQ(caveScene()->event_id, 0);
+    EXPECT_EQ(caveScene()->monster_uid, "pcm_goblin");
+    EXPECT_EQ(journey.sandbox.savedPlayer(user)["notes"]["prize_cave"]["cave_id"], 1);
 }
 
 TEST_F(PrizeCaveJourney, TapsCountAtOnceTheKillingHitIsReportedAndThreeUnreportedTapsSurviveARestart) {

@@ -176,6 +176,35 @@ TEST_F(PrizeCaveRules, AModeSwitchTakesTheHitsFirstAndNeedsTheModeOwned) {
     EXPECT_EQ(call("switch_mode_v2", {{"dungeon_mode", "2"}})["error"], "prize_cave_error_mode_locked");
 }
 
+TEST_F(PrizeCaveRules, AnEventsCaveClosesWithItsEventAndTheRunGoesOnInTheMine) {
+    spendFreeAttack();
+    server->change(1, [this](Call& call) {
+        call.player.set("gameevents", "77",
+                        {{"event_id", 77}, {"start_time", now - 60}, {"end_time", now + 600}, {"prize_cave_id", 4}});
+    });
+    const Value entered = call("enter_cave_v2", {{"cave_id", "4"}})["data"];
+    EXPECT_EQ(entered["cave_id"], 4);
+    EXPECT_EQ(entered["event_id"], 77);
+    const auto hit = [this](int total) {
+        return call("flush_by_version", {{"cave_id", "4"},
+                                         {"total_hit_count", std::to_string(total)},
+                                         {"monster_count", "0"},
+                                         {"dungeon_mode", "0"},
+                                         {"picked_indexes", ""}})["data"];
+    };
+    EXPECT_EQ(hit(1)["cave_id"], 4) << "the event still runs";
+
+    now += 600;
+    const double before = energy();
+    const Value after = hit(2);
+    EXPECT_EQ(energy(), before - 3 + after["drops"]["cur_dark_energy"].number()) << "the last hit is still taken";
+    EXPECT_EQ(after["cave_id"], 1) << "the run goes on in the mine";
+    EXPECT_EQ(after["event_id"], 0);
+    EXPECT_EQ(after["monster_uid"], "pcm_goblin");
+    EXPECT_EQ(after["hit_count"], 0);
+    EXPECT_EQ(call("enter_cave_v2", {{"cave_id", "4"}})["error"], "prize_cave_error_event_over");
+}
+
 TEST_F(PrizeCaveRules, TheWraithsWallPaysThePickedChestsOnceWhateverItsSeed) {
     // The crypt runs a bat of 5 hits and then the wraith of 6, whose death raises a wall of four chests to pick two of.
     spendFreeAttack();

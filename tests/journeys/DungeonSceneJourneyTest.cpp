@@ -13,6 +13,7 @@
 #include "game/modes/dungeon/scene/DungeonScene.h"
 #include "game/research/EmpireResearch.h"
 #include "platform/app/ServerTime.h"
+#include "platform/gfx/TextureCache.h"
 #include "platform/gfx/Window.h"
 #include "support/Journey.h"
 
@@ -263,6 +264,9 @@ TEST_F(DungeonSceneJourney, ARunMovesFightsOpensAChestUnderTheLockDescendsAndFin
         userId, {{"DungeonBoosts",
                   {{"1", {{"boosts", Value::list({{{"item_uid", "pi_ed_boost_attack"}, {"expire_move", 1000}}})}}}}}});
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("dungeon_buffs_icon.rml"); }, kPatience));
+    const std::string boostArt = journey.screen.find("inventory_icon")->GetAttribute("src");
+    EXPECT_EQ(boostArt, "ed_boost_attack.svg") << "the dungeon's own form of the potion's art";
+    EXPECT_TRUE(gfx::TextureCache::GetInstance().exists(boostArt)) << boostArt << " is drawn as the placeholder";
     journey.screen.tap("icon_body");
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("dungeon_item_found_popup.rml"); }, kPatience));
     client.frames(3);

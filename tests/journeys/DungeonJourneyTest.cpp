@@ -1,4 +1,5 @@
 #include "base/Json.h"
+#include "framework/engine/Localizator.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/widgets/Popup.h"
 #include "game/modes/dungeon/combat/ExplorerCombat.h"
@@ -11,6 +12,8 @@
 #include "game/modes/dungeon/model/ExplorerDungeonMove.h"
 #include "platform/app/ServerTime.h"
 #include "platform/gfx/Window.h"
+#include "platform/rml/Document.h"
+#include "platform/rml/Element.h"
 #include "support/DungeonFight.h"
 #include "support/Journey.h"
 
@@ -131,6 +134,23 @@ TEST_F(DungeonJourney, TheMoveViewCountsTheRefillAndStopsInARunAndWhenFull) {
     EXPECT_TRUE(journey.screen.isVisible("floor_list"));
     client.frames(3);
     shoot("dungeon_entry");
+    // Without a move left no run begins: the player is told so, and nothing goes to the server.
+    const auto setMoves = [&](double moves) {
+        journey.sandbox.setRecords(
+            kUser, {{"ExplorerDungeonMove",
+                     Value{{"1", Value{{"moves", moves}, {"moves_updated_ts", std::floor(serverTime())}}}}}});
+        return client.runUntil([&] { return ExplorerDungeonMove::GetCurrentDisplayMove() == moves; }, kPatience);
+    };
+    ASSERT_TRUE(setMoves(0));
+    journey.screen.tap("enter");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("error_popup.rml"); }, kPatience));
+    EXPECT_EQ(journey.screen.text("description"), localize("dungeon_no_move"));
+    EXPECT_EQ(std::ranges::count(journey.sandbox.requests(), "dungeon/enter_dungeon_v2"), 0);
+    const Ref<rml::Element> buttons = journey.screen.document("error_popup.rml")->GetElementById("buttons");
+    ASSERT_TRUE(buttons && buttons->GetNumChildren() > 0) << "the notice has a button to close it";
+    journey.screen.tap(buttons->GetChild(0));
+    ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isOpen("error_popup.rml"); }, kPatience));
+    ASSERT_TRUE(setMoves(10));
     journey.screen.tap("enter");
     ASSERT_TRUE(client.runUntil([this] { return !starts.empty(); }, kPatience)) << "the first floor needs no key";
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible("run_panel"); }, kPatience));

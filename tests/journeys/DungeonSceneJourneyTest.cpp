@@ -1,4 +1,5 @@
 #include "framework/data/User.h"
+#include "framework/engine/Localizator.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/ui/widgets/Popup.h"
 #include "game/city/City.h"
@@ -396,6 +397,27 @@ TEST_F(DungeonSceneJourney, ReEnteringResumesTheFightWithItsRoundAndCooldowns) {
     // The fight's mode label names the one mode there is.
     journey.screen.tap("attack_mode_label");
     EXPECT_EQ(journey.screen.text("attack_mode_label"), "Mode: Queue");
+
+    // Down to its last hit point and striking for nothing, the hero loses its next fight: it costs a move, the
+    // fight's result says so, and the hero is thrown back out of the monster's room.
+    ASSERT_TRUE(waitForRoom(120)) << "the fight under way ends first";
+    Value weak = deepCopy(journey.sandbox.savedPlayer(userId)["records"]["DungeonHero"]["1"]["stats"]);
+    weak.set("attack_damage", 0);
+    journey.sandbox.setRecords(userId, {{"DungeonHero", {{"1", {{"hp", 1}, {"stats", weak}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return DungeonHero::current()->hp() == 1; }, kPatience));
+    ASSERT_TRUE(walkIntoAFight());
+    const PointI fightRoom(DungeonHero::getRoomX(), DungeonHero::getRoomY());
+    const double moves = DungeonHero::current()->moves();
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("dungeon_epic_victory_popup.rml"); }, kPatience))
+        << testing::PrintToString(journey.screen.documents());
+    EXPECT_EQ(journey.screen.text("title"), localize("dungeon_fight_lost"));
+    EXPECT_EQ(journey.screen.text("moves_change"), "-1");
+    client.frames(3);
+    shoot("dungeon_defeat");
+    journey.screen.tap("ok_button");
+    ASSERT_TRUE(waitForRoom());
+    EXPECT_EQ(DungeonHero::current()->moves(), moves - 1);
+    EXPECT_NE(PointI(DungeonHero::getRoomX(), DungeonHero::getRoomY()), fightRoom) << "thrown back out of the room";
 }
 
 } // namespace

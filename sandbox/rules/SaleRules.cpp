@@ -55,6 +55,12 @@ Value freshSale(const Value& offer, double now) {
                   {"contents", offer["contents"]}};
     if (every > 0)
         sale.set("ends", now + duration);
+    // A daily-login pack that is not bought yet can be bought for as long as it is offered; buying it starts its own
+    // claim period.
+    if (offer["is_bundled"].integer() == kBundledDailyLogin && !offer["optin_sale"].isPresent()) {
+        sale.set("all_claim_starts", now);
+        sale.set("all_claim_ends", sale["expires"]);
+    }
     for (const char* field : {"optin_sale", "claim_status", "enable_rule", "free_claim_rule", "total_rewards",
                               "reward_window", "slash_price_multiplier", "schedule_id", "preview_reward"})
         if (offer[field].isPresent())
@@ -279,12 +285,17 @@ void offerDailyReward(Call& call, const Value& optIn) {
     const std::string key = dayKey(optIn, day);
     if (call.player.record(kSaleClass, key) || call.player.notes()["daily_claimed"][key])
         return;
-    const Value rewards = call.row("InAppSaleOffer", "id", optIn["fp_id"])["daily_rewards"];
+    // The day's sale is made from the pack's offer, whose fields are as the content gives them; the opt-in's record
+    // holds some of them already encoded for the client.
+    const Value offer = call.findRow("InAppSaleOffer", "id", optIn["fp_id"]);
+    if (!offer.isPresent())
+        return;
+    const Value rewards = offer["daily_rewards"];
     const Value contents = rewards.isList() && rewards.size() > 0
                                ? rewards.at(static_cast<std::size_t>(day - 1) % rewards.size())
                                : optIn["contents"];
     const double windowStart = starts + (day - 1) * window;
-    Value sale = freshSale(optIn, call.now);
+    Value sale = freshSale(offer, call.now);
     sale.set("fp_id", std::stoll(key));
     sale.set("store_id", kFreeStoreId);
     sale.set("is_free", 2);

@@ -31,6 +31,7 @@ constexpr std::int64_t kLockedChain = 9010;
 constexpr std::int64_t kGemPile = 9005;
 constexpr std::int64_t kDailyPack = 9012;
 constexpr std::int64_t kDailyDeal = 9004;
+constexpr std::int64_t kMonthPack = 9016;
 
 /// With VELDRANE_SCREENSHOTS set, the screen goes into that folder.
 void shoot(const std::string& name) {
@@ -290,6 +291,36 @@ TEST(StoreJourney, TheDailyAndGemsTabsShowTheirSalesAndTheOtherTabsStillShowAfte
         << "the deals tab shows its sale after the daily tab";
     client.frames(5);
     shoot("store_deals");
+
+    // The month's pack among the deals is a daily-login sale in a form of its own. Once bought, the day's reward waits
+    // beside it to be claimed, and the pack's own sale turns to extending it while its days count down.
+    const std::int64_t firstDay = kMonthPack * 100 + 1;
+    ASSERT_TRUE(client.runUntil([&] { return bool(inSale(journey, kMonthPack, "buy_button")); }, kPatience))
+        << storeState(journey);
+    const auto shownIn = [&](std::int64_t fpId, std::string_view id) {
+        const Ref<rml::Element> element = inSale(journey, fpId, id);
+        return element ? element->GetInnerText() : std::string("(absent)");
+    };
+    EXPECT_EQ(shownIn(kMonthPack, "cardlong_header"), localize("sale_header_month_pack"));
+    EXPECT_EQ(shownIn(kMonthPack, "sale_text_title"), localize("sale_title_month_pack"));
+    EXPECT_EQ(shownIn(kMonthPack, "value_gold_content_text"), " " + localize("sale_month_pack_daily") + " ");
+    EXPECT_FALSE(inSale(journey, kMonthPack, "price")->IsClassSet("hide")) << "an unbought pack shows its price";
+    client.frames(3);
+    shoot("store_month_pack");
+    inSale(journey, kMonthPack, "buy_button")->Click();
+    ASSERT_TRUE(client.runUntil([] { return bool(gfx::Alert::Top()); }, kPatience));
+    gfx::Alert::Top()->dismiss(gfx::AlertResult::Confirm);
+    ASSERT_TRUE(client.runUntil(
+        [&] { return shownIn(firstDay, "sale_buy_btn_custom_text") == localize("btn_claim_reward"); }, kPatience))
+        << storeState(journey);
+    ASSERT_TRUE(client.runUntil(
+        [&] { return shownIn(kMonthPack, "sale_buy_btn_custom_text") == localize("sale_extend_btn"); }, kPatience));
+    EXPECT_FALSE(inSale(journey, kMonthPack, "countdown_time")->IsClassSet("hide")) << "the pack's days count down";
+    journey.screen.find("sale_" + std::to_string(firstDay))->ScrollIntoView(false);
+    client.frames(3);
+    shoot("store_month_pack_bought");
+    inSale(journey, firstDay, "buy_button")->Click();
+    ASSERT_TRUE(client.runUntil([&] { return remaining(firstDay) == 0; }, kPatience)) << "the first day's reward taken";
 }
 
 /// The gem store straight from the first tab that the store opens on.

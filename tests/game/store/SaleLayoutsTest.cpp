@@ -1,4 +1,5 @@
 #include "base/Json.h"
+#include "framework/core/format/NumberFormatter.h"
 #include "framework/engine/Localizator.h"
 #include "framework/ui/views/PageView.h"
 #include "framework/ui/views/ViewModel.h"
@@ -262,6 +263,36 @@ TEST_F(SaleLayoutsTest, TheDaysRewardIsClaimedFromItsSaleOnceItsClaimOpensAndWai
     EXPECT_FALSE(ahead->GetElementById("countdown_time")->IsClassSet("hide"));
     for (const Ref<SaleUIData>& record : records)
         SalesFormatter::Clear(nullptr, *record);
+}
+
+TEST_F(SaleLayoutsTest, AnUnboughtPacksSaleShowsItsTextPairsAsTextsAndItsPrice) {
+    const double now = serverTime();
+    const Ref<EmpireInAppSale> pack =
+        sale(1, {{"is_bundled", 3},
+                 {"view_id", "daily_login_pack"},
+                 {"store_id", 1001},
+                 {"total_rewards", 30},
+                 {"all_claim_ends", now + 7200},
+                 {"text_pairs", "sale_text_header:sale_header_month_pack,sale_text_title:sale_title_month_pack,"
+                                "value_gold_content_text:sale_month_pack_daily"}});
+    const Ref<UIDocument> page = screen.openMarkup("<div id='cell' style='width: 400px;'/>");
+    const Ref<SaleUIData> record = SalesFormatter::FormatSaleUIData(pack, false);
+    records.push_back(record);
+    ASSERT_EQ(record->template_id, "daily_login");
+    SalesFormatter::formatDailyLoginSale(screen.find("cell"), *record);
+    const Ref<rml::Element> frame = screen.find("cell")->GetFirstChild();
+    const Ref<rml::Document> shown = frame ? frame->GetContentDocument() : nullptr;
+    ASSERT_TRUE(shown);
+    const auto text = [&](const char* id) { return shown->GetElementById(id)->GetInnerText(); };
+    EXPECT_EQ(text("cardlong_header"), localize("sale_header_month_pack"));
+    EXPECT_EQ(text("sale_text_title"), localize("sale_title_month_pack"));
+    EXPECT_EQ(text("value_gold_content_text"), " " + localize("sale_month_pack_daily") + " ");
+    EXPECT_EQ(text("value_gold_text"), localize("sale_receive_text"));
+    EXPECT_EQ(text("validity_text"), localize("validity_label_time", {{"time", NumberFormatter::formatTimer(7200)}}));
+    EXPECT_FALSE(shown->GetElementById("price")->IsClassSet("hide")) << "an unbought pack shows its price";
+    EXPECT_TRUE(shown->GetElementById("sale_buy_btn_custom_text")->IsClassSet("hide"));
+    for (const Ref<SaleUIData>& each : records)
+        SalesFormatter::Clear(nullptr, *each);
 }
 
 TEST_F(SaleLayoutsTest, AGemCardCountsPacksAsTheirUnitsAndPlaysTheCollectAnimationOfItsOwnSaleOnly) {

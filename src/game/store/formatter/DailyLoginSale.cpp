@@ -246,7 +246,7 @@ void formatDailyRewardDetails(const Ref<rml::Element>& document, const SaleForma
     const Ref<rml::Element> root =
         document->GetOwnerDocument() ? Ref<rml::Element>(document->GetOwnerDocument()) : document;
     const double width = root->GetClientWidth() / (two ? 3 : 2);
-    const std::string text = " " + pairOf(pairs, "value_gold_content_text") + " ";
+    const std::string text = " " + localize(pairOf(pairs, "value_gold_content_text")) + " ";
     const double size = content->GetNumberProperty("font-size", 12);
     if (text.size() < limit)
         content->SetInnerText(text);
@@ -341,14 +341,14 @@ void formatDailyLoginSale(const Ref<rml::Element>& element, SaleUIData& record) 
     setClass(document, "sale_tableview_cell", "sale_tableview_cellbg", true);
     sale->renderDynamicSale(document);
     if (pairs.contains("sale_text_header"))
-        setText(document, "cardlong_header", pairOf(pairs, "sale_text_header"));
+        setText(document, "cardlong_header", localize(pairOf(pairs, "sale_text_header")));
     const double now = serverTime();
     const std::optional<double> extendEnds = sale->extend_ends();
     refreshIn(record, *sale,
               sale->extend() == 1 && extendEnds ? *extendEnds - now + 1 : sale->all_claim_ends() - now + 1);
     if (FavorView::IsFirstDailyLoginSale(*sale) && sale->extend() != 1) {
         if (pairs.contains("sale_text_title"))
-            setText(document, "sale_text_title", pairOf(pairs, "sale_text_title"));
+            setText(document, "sale_text_title", localize(pairOf(pairs, "sale_text_title")));
         if (byId(document, "validity_text"))
             setText(document, "validity_text",
                     localize("validity_label_time",

@@ -32,6 +32,7 @@ constexpr std::int64_t kGemPile = 9005;
 constexpr std::int64_t kDailyPack = 9012;
 constexpr std::int64_t kDailyDeal = 9004;
 constexpr std::int64_t kMonthPack = 9016;
+constexpr std::int64_t kMetaReward = 9017;
 
 /// With VELDRANE_SCREENSHOTS set, the screen goes into that folder.
 void shoot(const std::string& name) {
@@ -321,6 +322,21 @@ TEST(StoreJourney, TheDailyAndGemsTabsShowTheirSalesAndTheOtherTabsStillShowAfte
     shoot("store_month_pack_bought");
     inSale(journey, firstDay, "buy_button")->Click();
     ASSERT_TRUE(client.runUntil([&] { return remaining(firstDay) == 0; }, kPatience)) << "the first day's reward taken";
+
+    // The deals also tell of the spending schedule's first chest: what unlocks it and how many prizes it holds. Its
+    // button leads to the exclusive tab, whose purchases count towards it.
+    ASSERT_TRUE(client.runUntil(
+        [&] { return shownIn(kMetaReward, "sale_buy_btn_recharge_claim") == localize("sale_buy"); }, kPatience))
+        << storeState(journey);
+    EXPECT_EQ(shownIn(kMetaReward, "collect_meta_2"), " 100  ") << "the sample's first chest opens at 100 gold";
+    EXPECT_EQ(shownIn(kMetaReward, "tap_meta_2"), " 2 ");
+    EXPECT_EQ(inSale(journey, kMetaReward, "treasure_contents_layout")->GetNumChildren(), 2u);
+    journey.screen.find("sale_" + std::to_string(kMetaReward))->ScrollIntoView();
+    client.frames(3);
+    shoot("store_meta_reward");
+    inSale(journey, kMetaReward, "buy_button")->Click();
+    ASSERT_TRUE(client.runUntil([&] { return bool(inSale(journey, kLockedChain, "buy_button")); }, kPatience))
+        << storeState(journey);
 }
 
 /// The gem store straight from the first tab that the store opens on.

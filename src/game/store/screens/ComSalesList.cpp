@@ -318,6 +318,7 @@ void ComSalesList::bindNames() {
         {"format_meta_reward", Value::function([](Arguments args) {
              if (const Ref<SaleUIData> record = recordOf(args[1]))
                  SalesFormatter::formatMetaRewardSale(holderElement(args[0]), *record, args[2].as<Watcher>(), args[3]);
+             fitFramesLater(holderElement(args[0]));
              return args[1];
          })},
         {"format_progression_sale", Value::function([](Arguments args) {

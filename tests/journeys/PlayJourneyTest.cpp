@@ -862,6 +862,10 @@ TEST_F(PlayJourney, TheWorldMapIsPlayedFromItsTiles) {
     // map back in to the place that was tapped.
     const gfx::Window& window = gfx::Window::GetInstance();
     const SizeF frame = window.getFrame().size;
+    // A trackpad's pinch zooms the map as well.
+    const double unpinched = world->getZoomLevel();
+    input::Input::GetInstance().magnify(ZRGraphics::windowToDevice({frame.w / 2, frame.h / 2}), -0.2);
+    ASSERT_TRUE(client.runUntil([&] { return world->getZoomLevel() != unpinched; })) << world->getZoomLevel();
     ASSERT_TRUE(client.runUntil([&] {
         if (world->mega_zoom_mode && world->getZoomLevel() < 1)
             return true;

@@ -212,6 +212,13 @@ TEST(ChestsJourney, ADepositOf500At10PercentComesBackAs550AndTheServerChecksBoun
     EXPECT_EQ(call(client, "new_city_investment", {{"cd_id", 1}, {"deposit_items", Value{{"cur_favor", 5000}}}}),
               "treasury_error_amount")
         << "above the treasury's maximum of 1,000";
+    // A new deposit's page leads to the store for more gold.
+    screen.pressBack();
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("cell_1"); }, kPatience));
+    screen.tap("cell_1");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("get_btn"); }, kPatience));
+    screen.tap("get_btn");
+    EXPECT_TRUE(client.runUntil([&] { return screen.isOpen("gold_store_page.rml"); }, kPatience));
 }
 
 TEST(ChestsJourney, TheClubSaleStartsASubscriptionWhoseDaysAreCollectedAndAnItemSubscriptionThatClaimsOnItsOwn) {

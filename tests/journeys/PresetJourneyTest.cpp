@@ -212,6 +212,22 @@ TEST_F(PresetJourney, AHeroLoadoutIsNamedGivenGearAndWornFromTheHeroPage) {
         const Ref<EmpireCraftItem> helm = EmpireCraftItem::Get("7");
         return helm && helm->integer("equip_hero"_k) == Hero::current()->id();
     })) << "wearing the loadout puts its helm on the hero";
+
+    // Wearing it again is refused, and the refusal leads to the loadout's own page.
+    ASSERT_TRUE(journey.client.settle());
+    if (!(loadoutRow(1) && loadoutRow(1)->IsVisible()))
+        tapWhenShown("hero_presets_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] { return loadoutRow(1) && loadoutRow(1)->IsVisible(); }));
+    journey.screen.tap(loadoutRow(1));
+    ASSERT_TRUE(reaches("error_popup.rml"));
+    EXPECT_NE(journey.screen.text("description").find(localize("hero_preset_equipped_desc")), std::string::npos)
+        << journey.screen.text("description");
+    EXPECT_EQ(journey.screen.text("ok"), localize("edit_preset_txt"));
+    press("ok");
+    ASSERT_TRUE(reaches("hero_presets.rml"));
+    EXPECT_FALSE(journey.screen.isOpen("error_popup.rml"));
+    press("close");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("hero_presets.rml"); }));
 }
 
 TEST_F(PresetJourney, ALoadoutLearnsSkillsOfItsOwnAndIsEmptiedFromItsPage) {

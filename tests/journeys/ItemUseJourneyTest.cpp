@@ -1,5 +1,6 @@
 #include "framework/data/User.h"
 #include "framework/engine/Localizator.h"
+#include "framework/net/NetController.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/ui/widgets/Toasts.h"
 #include "game/buildings/actions/BuildingActions.h"
@@ -77,6 +78,16 @@ TEST_F(ItemUseJourney, HeroAndVipItemsWorkFromTheItemPage) {
     const double points = hero->availableHeroSkillPoints();
     openMyItems("misc_tab");
     ASSERT_TRUE(useFromPage("pi_hero_skill_point"));
+    EXPECT_EQ(Hero::current()->availableHeroSkillPoints(), points + 1);
+
+    // A point spent on a skill comes back with the reset item, used from the same page.
+    NetController::GetInstance().netRequest(
+        {.controller = "hero", .action = "learn_skill", .params = {{"hero_id", hero->id()}, {"skill_id", 101}}});
+    ASSERT_TRUE(journey.client.runUntil([] { return Hero::current()->spentHeroSkillPoints() > 0; }));
+    journey.sandbox.setRecords(User::current()->id(), {{"EmpireInventory", {{"607", {{"item_count", 1}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] { return owned("pi_reset_hero_skills") == 1; }));
+    ASSERT_TRUE(useFromPage("pi_reset_hero_skills", {"reset_button"}));
+    EXPECT_TRUE(journey.client.runUntil([] { return Hero::current()->spentHeroSkillPoints() == 0; }));
     EXPECT_EQ(Hero::current()->availableHeroSkillPoints(), points + 1);
 
     ASSERT_TRUE(useFromPage("pi_hero_level_5"));

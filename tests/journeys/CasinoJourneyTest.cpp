@@ -2,8 +2,11 @@
 #include "game/buildings/screens/BuildingDocuments.h"
 #include "game/city/City.h"
 #include "game/items/currency/Currency.h"
+#include "game/modes/attractions/CasSpinLayout.h"
 #include "game/modes/attractions/EmpireCas.h"
 #include "game/modes/attractions/screens/CasinoScreens.h"
+#include "platform/rml/Document.h"
+#include "platform/rml/Element.h"
 #include "support/Journey.h"
 
 #include <gtest/gtest.h>
@@ -28,10 +31,32 @@ TEST(CasinoJourney, TheServerDecidesEachSpinAndARefusedOneChangesNothing) {
     client.frames(30);
     screen.shoot("journey_casino_city");
 
+    // A list of boards that does not come says so on the page, whose button asks again.
+    journey.sandbox.fail({.match = "cas/get_layout_list", .count = 1});
     BuildingDocuments::TryShow("building_u_casino");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("casino_retry_btn"); }));
+    EXPECT_FALSE(screen.text("casino_failed_reason").empty());
+    // The server's failure is told in a notice of its own first.
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("error_popup.rml"); }));
+    const Ref<rml::Element> buttons = screen.document("error_popup.rml")->GetElementById("buttons");
+    ASSERT_TRUE(buttons && buttons->GetNumChildren() > 0);
+    screen.tap(buttons->GetChild(0));
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("error_popup.rml"); }));
+    client.frames(3);
+    screen.shoot("journey_casino_failed");
+    screen.tap("casino_retry_btn");
     ASSERT_TRUE(client.runUntil([&] { return screen.find("casino_enter_1") && screen.isVisible("casino_enter_1"); }));
+    EXPECT_FALSE(screen.isVisible("casino_failed"));
     client.frames(3);
     screen.shoot("journey_casino_root");
+    // A board's prizes, from its cell.
+    screen.tap("casino_rewards_1");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen(CasinoScreens::kRewards); }));
+    EXPECT_EQ(screen.find("casino_rewards")->GetNumChildren(), CasSpinLayout::Get(1)->prizes().size());
+    client.frames(3);
+    screen.shoot("journey_casino_rewards");
+    screen.tap("close");
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen(CasinoScreens::kRewards); }));
     screen.tap("casino_enter_1");
     ASSERT_TRUE(client.runUntil([&] { return screen.isOpen(CasinoScreens::kSpin); }));
     client.frames(3);

@@ -25,7 +25,21 @@ std::string provinceTopic(int province) {
     return "province." + std::to_string(province);
 }
 
-/// For a city, its owner's name, level and alliance are read from the owner's own records.
+namespace {
+
+/// The titles that a player holds as the ruler of the realm's provinces, each with its province.
+Value titlesOf(Kingdom& kingdom, int userId) {
+    Value titles = Value::list();
+    for (const auto& [province, ruler] : kingdom.record("realm", "rulers").fields())
+        if (ruler.isTable() && ruler["king_user_id"].integer() == userId && ruler["title_id"].integer() > 0)
+            titles.push(
+                Value{{"title_id", ruler["title_id"]}, {"province_id", Value(std::string(province)).integer()}});
+    return titles;
+}
+
+} // namespace
+
+/// For a city, its owner's name, level, alliance and titles are read from the owner's own records and the realm's.
 Value tileEntry(Kingdom& kingdom, const Value& tile) {
     Value entry = Value::map();
     // A wonder of a kingdom made before it lost its object id keeps one, which the map would draw as that object.
@@ -43,6 +57,9 @@ Value tileEntry(Kingdom& kingdom, const Value& tile) {
             entry.set("city_name", city["name"]);
             entry.set("city_level", city["level"].integer(1));
         }
+        if (tile["overlay"].integer() == static_cast<int>(Overlay::City))
+            if (const Value titles = titlesOf(kingdom, owner.integer()); !titles.empty())
+                entry.set("titles", titles);
         entry.set("alliance_id", kingdom.record("membership", owner.text())["alliance_id"].integer());
     }
     return entry;

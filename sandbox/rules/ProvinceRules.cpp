@@ -1,5 +1,6 @@
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/Alliances.h"
+#include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/Inventory.h"
 #include "sandbox/rules/MapRules.h"
 #include "sandbox/rules/WorldLayout.h"
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <set>
 
 namespace veldrane::sandbox {
 namespace {
@@ -222,7 +224,10 @@ void crownRulers(Kingdom& kingdom, double now) {
         Player* bot = kingdom.player(bots[static_cast<std::size_t>(dice.integer(0, std::ssize(bots) - 1))]);
         if (!bot)
             continue;
-        Value ruler{{"king_name", bot->record("empire", "1")["name"]}};
+        Value ruler{{"king_name", bot->record("empire", "1")["name"]}, {"king_user_id", bot->id()}};
+        // The ruler of a province with a title of its own holds that title, which the map shows over its city.
+        if (province.superTitleId != 0)
+            ruler.set("title_id", province.superTitleId);
         const int allianceId = bot->record("empire", "1")["alliance_id"].integer(0);
         if (const Value alliance = kingdom.record("alliance", std::to_string(allianceId))) {
             ruler.set("alliance_name", alliance["name"]);
@@ -231,6 +236,17 @@ void crownRulers(Kingdom& kingdom, double now) {
         rulers.set(std::to_string(province.id), ruler);
     }
     kingdom.set("realm", "rulers", rulers);
+    // The cities of the rulers that go and of those that come show their titles anew.
+    std::set<int> crowned;
+    for (const Value& each : {held, rulers})
+        for (const auto& [province, ruler] : each.fields())
+            if (ruler.isTable() && ruler["king_user_id"].integer() > 0)
+                crowned.insert(ruler["king_user_id"].integer());
+    for (const int id : crowned)
+        if (const Player* ruler = kingdom.player(id))
+            if (const Value map = ruler->record("city", kCityKey)["map"]; map.isTable())
+                publishTile(kingdom,
+                            {map["province_id"].integer(), map["chunk_id"].integer(), map["tile_id"].integer()}, now);
 }
 
 // Teleports.

@@ -1,6 +1,8 @@
 #include "framework/engine/ZRGraphics.h"
 #include "framework/scene/SceneManager.h"
 #include "game/hud/UIBottomBar.h"
+#include "game/world/WorldMapTile.h"
+#include "game/world/WorldScene.h"
 #include "game/world/provinces/Province.h"
 #include "game/world/provinces/realm/ProvinceScene.h"
 #include "platform/gfx/Window.h"
@@ -14,6 +16,7 @@
 #include "platform/scenegraph/graph/Node.h"
 #include "platform/scenegraph/graph/SpriteNode.h"
 #include "platform/scenegraph/graph/TextNode.h"
+#include "sandbox/game/GameServer.h"
 #include "support/Journey.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +24,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <set>
 
 namespace veldrane {
@@ -194,6 +198,46 @@ TEST(RealmJourneyTest, TheRealmOverviewShowsTheProvincesByStatusAndOpensTheirCon
               }),
               0)
         << "two fingers, from " << scene->getZoomLevel();
+
+    // The home kingdom's king is one of the bots: on the map its city wears the king's title.
+    const std::string king = Province::Get(1)->text("king_name"_k);
+    ASSERT_FALSE(king.empty()) << "the home kingdom has a king";
+    std::optional<TileLocation> throne;
+    std::int64_t kingId = 0;
+    for (std::int64_t bot = sandbox::GameServer::kFirstBotId; !throne && bot < sandbox::GameServer::kFirstBotId + 30;
+         ++bot) {
+        const Value saved = journey.sandbox.savedPlayer(bot)["records"];
+        if (saved["empire"]["1"]["name"].text() != king)
+            continue;
+        const Value map = saved["city"]["1"]["map"];
+        throne = TileLocation{map["province_id"].integer(), map["chunk_id"].integer(), map["tile_id"].integer()};
+        kingId = bot;
+    }
+    ASSERT_TRUE(throne) << king << " rules no city";
+    WorldScene::OpenTo(*throne);
+    const auto kingsCity = [&] {
+        const Ref<WorldScene> world = WorldScene::GetInstance();
+        const Ref<WorldMapTile> tile =
+            world ? world->getWorldTileById(throne->province_id, throne->chunk_id, throne->tile_id) : nullptr;
+        return SceneManager::GetInstance().getActiveSceneName() == "Field" && tile && tile->data.user_id() == kingId
+                   ? tile
+                   : Ref<WorldMapTile>();
+    };
+    ASSERT_TRUE(journey.client.runUntil([&] { return bool(kingsCity()); }, kPatience));
+    const auto crowned = [&] {
+        for (const Ref<scenegraph::Node>& node : kingsCity()->transientNodes)
+            if (const auto icon = node.as<scenegraph::SpriteNode>();
+                icon && icon->getSprite() && icon->getSprite()->getTextureName().find("king_icon") != std::string::npos)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(journey.client.runUntil([&] { return kingsCity() && crowned(); }, kPatience))
+        << "the king's title over the city";
+    std::vector<int> titles;
+    for (const Value& title : kingsCity()->data.field("titles"_k).items())
+        titles.push_back(title["title_id"_k].integer());
+    EXPECT_NE(std::ranges::find(titles, 118), titles.end()) << "the king of Ashvale";
+    shoot(journey.client, "realm_kings_city");
 }
 
 } // namespace

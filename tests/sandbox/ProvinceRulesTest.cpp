@@ -193,5 +193,40 @@ TEST_F(ProvinceRulesTest, BeginnerTeleportStatusByProvince) {
     EXPECT_EQ(wonder["beginner_teleport_allowed"], false);
 }
 
+/// The realm's rulers are the kingdom's bots: over the city of each ruler of a province with a title of its own, the
+/// map shows that title.
+TEST(ProvinceRulers, ARulersCityCarriesTheTitleOfItsProvinceOnTheMap) {
+    TemporaryDirectory state;
+    ContentServer content{platform::findInstallDirectory() + "/content/game"};
+    GameServer server(state.path(), content, allRules(), "wss://127.0.0.1/realtime");
+    server.controlKingdom({.seed = 1, .botCount = 6, .paused = true});
+    const Value started = server.startSession("one");
+    const std::string session = started["session"]["key"].text();
+    server.tick();
+    Value rulers;
+    server.change(started["session"]["user_id"].integer(),
+                  [&](Call& call) { rulers = call.kingdom.record("realm", "rulers"); });
+    int titled = 0;
+    for (const auto& [province, ruler] : rulers.fields()) {
+        if (!ruler.isTable())
+            continue;
+        const Value map = server.savedPlayer(ruler["king_user_id"].integer())["records"]["city"]["1"]["map"];
+        ASSERT_TRUE(map.isTable()) << "the ruler of " << province << " is a player with a city";
+        const Value tile = server
+                               .call("map/get_map_tile_info", {{"_session", session},
+                                                               {"province_id", map["province_id"]},
+                                                               {"chunk_id", map["chunk_id"]},
+                                                               {"tile_id", map["tile_id"]}})
+                               .at(0)["content"]["data"];
+        bool shown = false;
+        for (const Value& title : tile["titles"].items())
+            shown = shown || (title["title_id"] == ruler["title_id"] &&
+                              title["province_id"].integer() == Value(std::string(province)).integer());
+        EXPECT_EQ(shown, ruler["title_id"].isPresent()) << province;
+        titled += ruler["title_id"].isPresent();
+    }
+    EXPECT_GT(titled, 0) << "some titled province has a ruler";
+}
+
 } // namespace
 } // namespace veldrane::sandbox

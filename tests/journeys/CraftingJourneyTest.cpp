@@ -8,6 +8,7 @@
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/city/City.h"
 #include "game/city/buffs/Buff.h"
+#include "game/city/empire/SyncedUserVip.h"
 #include "game/cityscene/CityScene.h"
 #include "game/crafting/Craft.h"
 #include "game/crafting/CraftDefinitions.h"
@@ -22,6 +23,7 @@
 #include "game/items/catalogue/use/ItemUse.h"
 #include "game/items/currency/Currency.h"
 #include "game/military/heroes/Hero.h"
+#include "platform/app/ServerTime.h"
 #include "platform/gfx/Window.h"
 #include "support/CityTaps.h"
 #include "support/Journey.h"
@@ -349,6 +351,25 @@ TEST_F(CraftingJourney, FourOfAKindCombineIntoOneOfTheNextQualityOnEveryTabAndTh
     EXPECT_TRUE(gem.find("Ruby") != std::string::npos || gem.find("Sapphire") != std::string::npos) << gem;
     journey.client.frames(3);
     shoot("crafting_gem_chest_opened");
+    journey.screen.tap("ok");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("random_chest_popup.rml"); }));
+    // A VIP of the third level who holds three of them is asked whether to open one or all.
+    const double now = serverTime();
+    give("UserVip", {{"1", record({{"vip_level", 3},
+                                   {"vip_points", 600},
+                                   {"vip_subscription_starts", now},
+                                   {"vip_subscription_expires", now + 86'400}})}});
+    give("EmpireInventory", {{"405", record({{"item_count", 3}})}});
+    ASSERT_TRUE(journey.client.runUntil([] { return SyncedUserVip::isActive() && owned("pi_gem_chest") == 3; }));
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("use_btn_pi_gem_chest"); }));
+    journey.screen.tap("use_btn_pi_gem_chest");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("button_all"); }));
+    journey.screen.tap("button_all");
+    ASSERT_TRUE(journey.client.runUntil([] { return owned("pi_gem_chest") == 0; }));
+    EXPECT_TRUE(journey.client.runUntil([&] { return held({201, 202, 211, 212}) == gems + 4; }));
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("random_chest_popup.rml"); }));
+    journey.client.frames(3);
+    shoot("crafting_gem_chests_opened");
     journey.screen.tap("ok");
     ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("random_chest_popup.rml"); }));
     popDocument();

@@ -1018,10 +1018,28 @@ TEST_F(PlayJourney, ThePlayerBookmarksAPlaceTeleportsThereAndRaidsABot) {
     tapRadial("Attack");
     ASSERT_TRUE(reaches("march_v2.rml"));
     press("max_btn");
+    // The hero leads the raid: the warning before the march no longer asks for a hero, and the march carries the hero
+    // out of the city.
+    ASSERT_TRUE(screen.isVisible("hero_cell"));
+    press("hero_toggle");
+    EXPECT_TRUE(screen.hasClass("hero_toggle", "selected"));
     // The kingdom's time stands while the raid is on its way, so that the shield below meets it there.
     journey.sandbox.holdClock();
-    sendMarch();
+    press("send_btn");
+    client.advance(1);
+    if (screen.isOpen("no_hero_warning_popup.rml")) {
+        EXPECT_FALSE(screen.isVisible("no_hero_text")) << "the hero goes";
+        press("send_anyway_btn");
+    }
     ASSERT_TRUE(client.runUntil([] { return marching("attack"); }));
+    const auto raid = [] {
+        for (const Ref<Army>& march : Army::GetAll())
+            if (march->type() == "attack")
+                return march;
+        return Ref<Army>();
+    };
+    ASSERT_TRUE(client.runUntil([&] { return raid() && raid()->isHeroPresent(); })) << "the hero rides along";
+    EXPECT_TRUE(client.runUntil([] { return !Hero::current()->inCity(); })) << "the hero has left the city";
     screen.shoot("play_raid");
 
     // A raid out keeps the city from raising a shield: the boosts' shield says why and keeps the item.

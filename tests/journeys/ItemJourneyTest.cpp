@@ -93,7 +93,7 @@ TEST_F(ItemJourney, ManyItemsGoAtOnce) {
     EXPECT_EQ(journey.screen.childTexts("rows").size(), item("pi_settlers_chest").contents().size());
 }
 
-TEST_F(ItemJourney, AVipOfTheThirdLevelOpensAllChestsOfAKindAtOnceFromMyItems) {
+TEST_F(ItemJourney, AVipOpensAllChestsOfAKindAtOnceFromMyItemsAndTheSearchFindsWhatTheShopSellsByName) {
     const double now = serverTime();
     journey.sandbox.setRecords(User::current()->id(), {{"UserVip",
                                                         {{"1",
@@ -120,6 +120,22 @@ TEST_F(ItemJourney, AVipOfTheThirdLevelOpensAllChestsOfAKindAtOnceFromMyItems) {
     journey.client.frames(3);
     journey.screen.shoot("vip_open_all");
     journey.screen.tap("ok");
+
+    // The bonus that opens the store's search adds its tab, where typed text finds what the shop sells by name.
+    journey.sandbox.setRecords(
+        User::current()->id(),
+        {{"empirebonus", {{std::to_string(User::current()->id()), {{"item_store_search_bonus", 1}}}}}});
+    journey.screen.tap("shop_tab");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("search_tab"); }));
+    journey.screen.tap("search_tab");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("search_text"); }));
+    journey.screen.type("search_text", "ore");
+    EXPECT_TRUE(journey.client.runUntil([&] {
+        return journey.screen.isVisible("button_pi_ore_10k") && !journey.screen.isVisible("button_pi_wood_1k") &&
+               !journey.screen.isVisible("button_pi_food_1k");
+    })) << "only the ore packs";
+    journey.client.frames(3);
+    journey.screen.shoot("store_search");
 }
 
 } // namespace

@@ -26,6 +26,15 @@ TEST(MarketJourney, ANewPlayerBuysABundle) {
     }
     ASSERT_TRUE(journey.client.runUntil([&] { return item.getCount() == owned + 1; }));
     EXPECT_EQ(Currency::GetByUID("cur_favor")->getCount(), gold - 50);
+
+    // The market's balance shows what the player holds of the market's currencies, and leads to the gold store.
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("balance"); }));
+    journey.screen.tap("balance");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("ok"); }));
+    journey.client.frames(3);
+    journey.screen.shoot("market_balance");
+    journey.screen.tap("ok");
+    EXPECT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("gold_store_page.rml"); }));
 }
 
 } // namespace

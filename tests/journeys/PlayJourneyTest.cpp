@@ -1,6 +1,7 @@
 #include "base/Numbers.h"
 #include "base/Strings.h"
 #include "framework/core/format/NumberFormatter.h"
+#include "framework/data/GameFeatureProvince.h"
 #include "framework/data/User.h"
 #include "framework/engine/Localizator.h"
 #include "framework/engine/ZRGraphics.h"
@@ -8,11 +9,13 @@
 #include "framework/scene/SceneManager.h"
 #include "framework/ui/widgets/Popup.h"
 #include "framework/ui/widgets/Toasts.h"
+#include "framework/ui/widgets/effects/AnimationUtils.h"
 #include "game/alliance/AllianceController.h"
 #include "game/alliance/EmpireAllianceGift.h"
 #include "game/alliance/war/AllianceWar.h"
 #include "game/alliance/war/AllianceWarController.h"
 #include "game/app/utils/BonusText.h"
+#include "game/buildings/model/Building.h"
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/city/City.h"
 #include "game/city/Empire.h"
@@ -59,6 +62,7 @@
 #include "game/store/formatter/SaleFormatUtils.h"
 #include "game/tutorial/TutorialGetElementHelper.h"
 #include "game/tutorial/TutorialManager.h"
+#include "game/tutorial/slices/TapSliceHandler.h"
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldScene.h"
 #include "game/world/commands/WorldRadialMenu.h"
@@ -2255,6 +2259,38 @@ TEST_F(PlayJourney, TheQuestBarPaysItsRewardAndTheStoreSellsAnOffer) {
     ASSERT_TRUE(client.runUntil([&] { return screen.text("quest_name") != finished; }))
         << "the bar moves on from " << finished;
     screen.shoot("play_quest_claimed");
+
+    // With the kingdom's guidance on, a quest still to do leads the way: the camera brings its plot into view and it
+    // flickers, and a tap there opens the plot's list with the quest's building lit and a hand beside it.
+    journey.sandbox.setRecords(User::current()->id(),
+                               {{"GameFeatureCohort", {{"Global", {{"RecommendedQuestFeature", serverTime() - 1}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return GameFeatureProvince::isActive("RecommendedQuestFeature"); }));
+    for (int claimed = 0; claimed < 4 && screen.text("quest_state") == localize("quests_claim"); ++claimed) {
+        const std::string shown = screen.text("quest_name");
+        press("quest_bar");
+        ASSERT_TRUE(client.runUntil([&] { return screen.text("quest_name") != shown; }));
+    }
+    ASSERT_EQ(screen.text("quest_state"), localize("quests_go"));
+    ASSERT_EQ(screen.text("quest_name"), localize("quest_build_barracks"));
+    const std::optional<int> plot = CityScene::GetInstance()->getavailableSlotBySlotLocation(
+        Building::GetByUID("building_c_urban_barracks")->location());
+    ASSERT_TRUE(plot);
+    press("quest_bar");
+    client.advance(1.5);
+    screen.shoot("play_quest_guided_plot");
+    // A quest of one step: each page that opens after its light has shown finds no further step, which is logged.
+    client.expectLog("No next step for quest_build_barracks");
+    tapCityUntil(*plot, [&] { return screen.isVisible("building_c_urban_barracks"); });
+    ASSERT_TRUE(client.runUntil([&] {
+        return hasFlickerOnElement(screen.document("build_list.rml"), "building_c_urban_barracks") &&
+               screen.find(TapSliceHandler::kHandId);
+    })) << "the quest's building is not lit on the plot's list";
+    screen.shoot("play_quest_guided_list");
+    press("building_c_urban_barracks");
+    EXPECT_FALSE(hasFlickerOnElement(screen.document("build_list.rml"), "building_c_urban_barracks"))
+        << "the tap takes the light away";
+    leave("build_upgrade_page.rml");
+    leave("build_list.rml");
 
     ASSERT_TRUE(client.runUntil([] {
         return EmpireInAppSale::Get(kChain) && !PurchasingController::GetInstance().getPriceFromStoreId(1006).empty();

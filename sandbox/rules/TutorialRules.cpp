@@ -156,10 +156,12 @@ Value contextualSlices() {
         {{"slice_id", 202},
          {"slice_type", 11},
          {"name", "Second stronghold level"},
-         {"numSteps", 1},
+         {"numSteps", 2},
          {"trigger", {{"building_level", {{"uid", "building_u_stronghold"}, {"level", 2}}}}},
-         // A tip with no action to wait for: its document must carry its own Continue, or nothing ends it.
-         {"steps", Value::list({step(2003, 1, "FTE_welcome.rml", "tutorial_upgrade_title", "tutorial_upgrade_text")})}},
+         // A tip with no action to wait for: its document must carry its own Continue, or nothing ends it. The story
+         // of the first raid follows, told on a card of its own.
+         {"steps", Value::list({step(2003, 1, "FTE_welcome.rml", "tutorial_upgrade_title", "tutorial_upgrade_text"),
+                                step(2004, 2, "", "", "", "NarrativeEpisode", "first_raid")})}},
         farmLesson(),
     });
 }

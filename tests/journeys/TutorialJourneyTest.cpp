@@ -9,6 +9,7 @@
 #include "game/city/City.h"
 #include "game/cityscene/CityScene.h"
 #include "game/cityscene/buildings/RenderBuilding.h"
+#include "game/tutorial/NarrativeEpisode.h"
 #include "game/tutorial/TutorialManager.h"
 #include "game/tutorial/slices/TapSliceHandler.h"
 #include "game/tutorial/slices/TutorialSlice.h"
@@ -509,7 +510,15 @@ TEST(TutorialJourney, TheTipAtTheSecondStrongholdLevelEndsByItsContinue) {
     EXPECT_EQ(journey.screen.text("header"), "Upgrades");
     journey.screen.shoot("tutorial_second_stronghold_level");
     journey.screen.tap("FTE_Welcome_okbutton");
+    // The story of the first raid follows on its card, and its Continue ends the slice.
+    ASSERT_TRUE(opened(journey, NarrativeEpisode::kDocument));
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("continue"); }));
+    EXPECT_EQ(journey.screen.text("title"), "Smoke on the border");
+    EXPECT_TRUE(TutorialManager::getInstance().isActive()) << "the story is a step of the slice";
+    journey.screen.shoot("tutorial_first_raid");
+    journey.screen.tap("continue");
     ASSERT_TRUE(journey.client.runUntil([] { return !TutorialManager::getInstance().isActive(); }));
+    EXPECT_FALSE(journey.screen.isOpen(NarrativeEpisode::kDocument));
     EXPECT_TRUE(TutorialManager::getInstance().isSliceCompletedByType(11));
 }
 

@@ -295,10 +295,26 @@ Value completedSlice(Call& call) {
     return Value::map();
 }
 
+/// Whether every first-time slice type is among the completed ones.
+bool firstTimeDone(const Value& note) {
+    const std::string bytes = hexToBytes(note["completed"].text());
+    const std::string all = hexToBytes(kAllFirstTime);
+    for (std::size_t at = 0; at < all.size(); ++at) {
+        const auto wanted = static_cast<unsigned char>(all[at]);
+        if (at >= bytes.size() || (static_cast<unsigned char>(bytes[at]) & wanted) != wanted)
+            return false;
+    }
+    return true;
+}
+
+/// A skip completes the slices still to come; once that leaves no first-time slice to play, the first-time part is
+/// over, as it is at the end of its last slice.
 Value completedSlices(Call& call) {
     keep(call, "completed_slices");
     for (const std::string& type : strings::split(call.text("slice_ids"), ",", strings::EmptyParts::Skip))
         complete(call, Value(type).integer());
+    if (firstTimeDone(noteOf(call)))
+        noteOf(call).set("fte", 0);
     return Value::map();
 }
 

@@ -201,6 +201,38 @@ void passFirstTimeTutorial(Journey& journey) {
     ASSERT_TRUE(backToTheCity(journey));
 }
 
+TEST(TutorialJourney, ANewPlayerWhoSkipsTheTourHasItBehindAndIsNotLedThroughItAgain) {
+    Journey journey;
+    journey.sandbox.firstTimeTutorial(true);
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(opened(journey, "FTE_welcome.rml"));
+    journey.screen.tap("FTE_Welcome_okbutton");
+    // The box that points at the resource bar offers the skip, inside the box.
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("tutorial_skip"); }));
+    journey.screen.shoot("tutorial_skip_offered");
+    journey.screen.tap("tutorial_skip");
+    ASSERT_TRUE(journey.client.runUntil([] { return !TutorialManager::getInstance().isActive(); }));
+    journey.client.advance(3);
+    EXPECT_FALSE(TutorialManager::getInstance().isActive()) << "a skipped tour goes on with its next slice";
+    for (const int type : {2, 3, 4})
+        EXPECT_TRUE(TutorialManager::getInstance().isSliceCompletedByType(type)) << type;
+    ASSERT_TRUE(journey.client.settle());
+    const std::int64_t userId = User::current()->id();
+    const std::vector<std::string> reports = keptReports(journey, userId);
+    EXPECT_NE(std::find(reports.begin(), reports.end(), "completed_slices"), reports.end())
+        << strings::join(reports, ", ");
+    const Value saved = journey.sandbox.savedPlayer(userId)["notes"]["tutorial"];
+    EXPECT_EQ(saved["completed"].text(), "1E");
+    EXPECT_EQ(saved["fte"].integer(), 0) << "the skip left the first-time part open on the server";
+
+    journey.client.restart();
+    ASSERT_TRUE(journey.reachGame());
+    journey.client.advance(3);
+    EXPECT_FALSE(journey.screen.isOpen("FTE_welcome.rml"));
+    EXPECT_FALSE(TutorialManager::getInstance().isActive());
+    EXPECT_FALSE(TutorialManager::getInstance().isActiveFTE()) << "the next start still counts the player as new";
+}
+
 TEST(TutorialJourney, ANewPlayerPlaysTheLessonRealmFromTheContentAndIsLeftOnTheRealMap) {
     Journey journey;
     journey.sandbox.firstTimeTutorial(true);

@@ -696,6 +696,46 @@ TEST_F(PlayJourney, EveryButtonOfTheCityLeadsToItsFeature) {
     ASSERT_TRUE(client.runUntil([&] { return board.isPresent(); }));
     EXPECT_EQ(board["me"_k]["value"_k].number(), power);
 
+    // Each kind of push note is switched on its own page, and the server keeps the choice for the next visit.
+    const auto pushSwitch = [&](std::string_view category) {
+        const Ref<rml::Element> row = screen.find("push_" + std::string(category));
+        return row ? row->GetElementById("switch") : Ref<rml::Element>();
+    };
+    const auto reads = [&](std::string_view category, std::string_view key) {
+        const Ref<rml::Element> shown = pushSwitch(category);
+        return shown && strings::trim(shown->GetInnerRML().str()) == localize(key);
+    };
+    const auto keptTimers = [&] {
+        Value prefs;
+        NetController::GetInstance().netRequest({.controller = "push",
+                                                 .action = "get_user_prefs",
+                                                 .callback = [&](const Value& answer) { prefs = answer; }});
+        EXPECT_TRUE(client.runUntil([&] { return prefs.isPresent(); }));
+        return prefs["notify"_k]["timers"_k].integer();
+    };
+    press("nav_more");
+    press("more_notifications");
+    ASSERT_TRUE(reaches("push_notifications.rml"));
+    ASSERT_TRUE(client.runUntil([&] { return reads("timers", "gameutils_bonus_bool_on"); }));
+    EXPECT_NE(screen.find("push_timers")->GetInnerRML().str().find(localize("pushnote_building_complete_name")),
+              std::string::npos);
+    EXPECT_FALSE(screen.find("push_alliancecitycombat")) << "a kind of note that the page has no place for";
+    screen.tap(pushSwitch("timers"));
+    EXPECT_TRUE(client.runUntil([&] { return reads("timers", "gameutils_bonus_bool_off"); }));
+    EXPECT_TRUE(reads("combat", "gameutils_bonus_bool_on"));
+    screen.shoot("play_push_notifications");
+    leave("push_notifications.rml");
+    EXPECT_EQ(keptTimers(), 0);
+    press("nav_more");
+    press("more_notifications");
+    ASSERT_TRUE(reaches("push_notifications.rml"));
+    ASSERT_TRUE(client.runUntil([&] { return reads("combat", "gameutils_bonus_bool_on"); }));
+    EXPECT_TRUE(reads("timers", "gameutils_bonus_bool_off"));
+    screen.tap(pushSwitch("timers"));
+    EXPECT_TRUE(client.runUntil([&] { return reads("timers", "gameutils_bonus_bool_on"); }));
+    leave("push_notifications.rml");
+    EXPECT_EQ(keptTimers(), 4);
+
     press("nav_alliance");
     ASSERT_TRUE(reaches("alliance_noalliance.rml"));
     leave("alliance_noalliance.rml");

@@ -9,6 +9,7 @@
 #include "game/app/push/DeeplinkWelcomePopup.h"
 #include "game/app/push/PushNotification.h"
 #include "game/app/push/PushNotificationHandler.h"
+#include "game/app/push/PushNotificationsPage.h"
 #include "game/app/screens/FlowPopups.h"
 #include "game/app/storage/SyncedSettings.h"
 #include "game/app/utils/GameUtilsScripts.h"
@@ -35,6 +36,7 @@ void Register() {
     KeyValueSheetModel::Subclass("QDAccountSheetConstants", "QDAccount");
     SyncedSettings::_subclass();
     DeeplinkWelcomePopup::Register();
+    PushNotificationsPage::Register();
     AccountScreens::Register();
     Controllers::Register<PushNotificationHandler>();
     Controllers::Register<GameFlowController>();

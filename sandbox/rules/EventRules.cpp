@@ -539,13 +539,50 @@ Value leaderboardValue(Kingdom& kingdom, Player& player, const std::string& key,
     return 0;
 }
 
+/// A player's row carries the place the player holds in its alliance, which the overview shows as a crown.
 Value rowOf(Kingdom& kingdom, int userId, double value, int rank) {
-    const Value alliance = kingdom.record("alliance", std::to_string(allianceOf(kingdom, userId)));
+    const std::string allianceId = std::to_string(allianceOf(kingdom, userId));
+    const Value alliance = kingdom.record("alliance", allianceId);
     return {{"rank", rank},
             {"user_id", userId},
             {"name", nameOf(kingdom, userId)},
             {"tag", alliance["tag"]},
+            {"alliance_rank", kingdom.record("alliance_member", allianceId + "." + std::to_string(userId))["rank"]},
             {"value", value}};
+}
+
+/// The kingdom's alliances by the sum of their members' values, highest first; equal sums by id.
+Value allianceLeaderboard(Call& call, const std::string& key) {
+    struct Entry {
+        Value alliance;
+        double value;
+    };
+    std::vector<Entry> entries;
+    for (const Value& alliance : call.kingdom.records("alliance")) {
+        double value = 0;
+        for (const Value& member : call.kingdom.records("alliance_member", alliance["id"].text() + "."))
+            if (Player* player = call.kingdom.player(member["user_id"].integer()))
+                value += leaderboardValue(call.kingdom, *player, key, call.now).number();
+        entries.push_back({alliance, value});
+    }
+    stableSort(entries, [](const Entry& a, const Entry& b) {
+        return a.value != b.value ? a.value > b.value : a.alliance["id"].integer() < b.alliance["id"].integer();
+    });
+    const int mine = allianceOf(call.kingdom, call.player.id());
+    Value rows = Value::list();
+    Value me;
+    for (std::size_t index = 0; index < entries.size(); ++index) {
+        const Value& alliance = entries[index].alliance;
+        const Value row = {{"rank", static_cast<int>(index) + 1},
+                           {"alliance_id", alliance["id"]},
+                           {"name", alliance["name"]},
+                           {"tag", alliance["tag"]},
+                           {"value", entries[index].value}};
+        rows.push(row);
+        if (mine > 0 && alliance["id"].integer() == mine)
+            me = row;
+    }
+    return {{"rows", rows}, {"me", me}};
 }
 
 Value leaderboard(Call& call) {
@@ -560,9 +597,14 @@ Value leaderboard(Call& call) {
     if (ofEvent) {
         requireSoloEvent(call);
     } else {
+        // The players are ranked in four categories, the alliances in the two that add up over their members.
+        const int group = call.params["group_id"].isPresent() ? call.integer("group_id") : 0;
         key = call.text("leaderboard_key");
-        require(key == "power" || key == "total_kills" || key == "kill_ratio" || key == "online_time",
+        const bool counted = key == "power" || key == "total_kills";
+        require(group == 1 ? counted : group == 0 && (counted || key == "kill_ratio" || key == "online_time"),
                 "leaderboard_error_unknown");
+        if (group == 1)
+            return allianceLeaderboard(call, key);
     }
     const std::string eventId = ofEvent ? std::to_string(call.integer("event_id")) : std::string();
     for (const int userId : call.kingdom.playerIds()) {

@@ -11,6 +11,7 @@
 #include "game/events/GameEventSolo.h"
 #include "game/events/GameEvents.h"
 #include "game/events/GameEventsDetailsController.h"
+#include "game/events/LeaderboardCategory.h"
 #include "game/events/screens/EventScreens.h"
 #include "game/social/mail/MailData.h"
 #include "game/world/WorldMapTile.h"
@@ -184,6 +185,47 @@ TEST(EventJourney, ABattleRaisesThePlayersPointsAndPlaceInASoloEvent) {
     EXPECT_TRUE(journey.screen.find("tab_3")->IsClassSet("selected"));
     journey.screen.tap("tab_1");
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.find(row) && journey.screen.isVisible(row); }));
+
+    // The list's leaderboards open on an overview: each category of the province's players with its leader. The
+    // alliances' tab ranks the kingdom's alliances, and a category opens their ranking, led by the same alliance.
+    journey.screen.tap("leaderboards_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen(EventScreens::kLeaderboards); }));
+    // A row holds its title alone until the server has ranked its category.
+    const auto answered = [&](int group) {
+        const std::vector<const LeaderboardCategory*> categories = LeaderboardCategory::GetBy({.group_id = group});
+        for (std::size_t index = 0; index < categories.size(); ++index) {
+            const std::string id = "lb_category_" + std::to_string(index);
+            if (!journey.screen.find(id) || journey.screen.text(id) == localize(categories[index]->text("name"_k)))
+                return false;
+        }
+        return !categories.empty();
+    };
+    const auto shownCategories = [&] {
+        return journey.screen.find("leaderboard_overview")->GetElementsByClassName("menu_cell");
+    };
+    ASSERT_TRUE(journey.client.runUntil([&] { return answered(0); }));
+    EXPECT_EQ(shownCategories().size(), 4u);
+    EXPECT_NE(journey.screen.text("lb_category_0").find('['), std::string::npos) << "a bot of an alliance leads";
+    journey.client.frames(3);
+    shoot("event_leaderboards_overview");
+    journey.screen.tap("lb_group_1");
+    ASSERT_TRUE(journey.client.runUntil([&] { return shownCategories().size() == 2u && answered(1); }));
+    const std::string leading = journey.screen.text("lb_category_0");
+    ASSERT_NE(leading.find(']'), std::string::npos) << leading;
+    const std::string tag = leading.substr(leading.find('['), leading.find(']') - leading.find('[') + 1);
+    shoot("event_leaderboards_alliances");
+    journey.screen.tap(shownCategories().front());
+    ASSERT_TRUE(journey.client.runUntil(
+        [&] { return journey.screen.isVisible("leaderboard_ranking") && !journey.screen.isVisible("no_rows"); }));
+    journey.client.frames(3);
+    const std::vector<std::string> places = journey.screen.childTexts("leaderboard_list");
+    ASSERT_FALSE(places.empty());
+    EXPECT_NE(places.front().find(tag + " "), std::string::npos) << places.front() << " led by " << tag;
+    EXPECT_EQ(journey.screen.text("my_rank"), "-") << "the player has no alliance";
+    shoot("event_leaderboard_alliance_power");
+    popDocument();
+    popDocument();
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("quests_btn"); }));
 
     // The fight also did the daily hunt of the event quests, whose level and then the first milestone of the daily
     // category the player claims from the list's quests.

@@ -125,6 +125,61 @@ TEST_F(AllianceRulesTest, FoundingChargesBelowTheFreeLevelAndAnotherJoinsByTag) 
     EXPECT_EQ(records(2, "user")["2"]["favor"].number(), joinersFavor + 200) << "only the first alliance pays";
 }
 
+/// The alliances are ranked by what their members add up to, in the two categories that add up; a player's row names
+/// the place the player holds in its alliance.
+TEST_F(AllianceRulesTest, TheAlliancesLeaderboardAddsUpItsMembersAndNamesTheCallersAlliance) {
+    ASSERT_EQ(errorOf(call("one", "alliance/create_alliance", {{"name", "Night Owls"}, {"tag", "owl"}})), "");
+    ASSERT_EQ(errorOf(call("two", "alliance/create_alliance", {{"name", "Grey Wolves"}, {"tag", "wolf"}})), "");
+    const std::pair<const char*, int> kills[] = {{"one", 30}, {"two", 50}};
+    for (const auto& [who, count] : kills)
+        ASSERT_EQ(
+            errorOf(call(who, "test/set",
+                         {{"table", "stats"}, {"key", "1"}, {"record", json::encode(Value{{"total_kills", count}})}})),
+            "");
+
+    const Value board =
+        dataOf(call("one", "leaderboard/get_leaderboard", {{"leaderboard_key", "total_kills"}, {"group_id", 1}}));
+    std::vector<std::pair<std::string, double>> ranked;
+    for (const Value& row : board["rows"].items())
+        ranked.emplace_back(row["tag"].text(), row["value"].number());
+    // The kingdom's own alliances follow with nothing to count.
+    ASSERT_GE(ranked.size(), 2u);
+    for (std::size_t index = 2; index < ranked.size(); ++index)
+        EXPECT_EQ(ranked[index].second, 0) << ranked[index].first;
+    EXPECT_EQ(ranked[0], (std::pair<std::string, double>("WOLF", 50)));
+    EXPECT_EQ(ranked[1], (std::pair<std::string, double>("OWL", 30)));
+    EXPECT_EQ(board["rows"].at(1)["name"], "Night Owls");
+    EXPECT_EQ(board["me"]["tag"], "OWL");
+    EXPECT_EQ(board["me"]["rank"], 2);
+
+    // The second joins the first's alliance, which now holds both members' kills.
+    ASSERT_EQ(errorOf(call("two", "alliance/leave_alliance")), "");
+    ASSERT_EQ(errorOf(call("two", "alliance/join_or_apply_alliance_by_tag", {{"tag", "OWL"}})), "");
+    const Value joined =
+        dataOf(call("two", "leaderboard/get_leaderboard", {{"leaderboard_key", "total_kills"}, {"group_id", 1}}));
+    ASSERT_GE(joined["rows"].size(), 1u);
+    EXPECT_EQ(joined["rows"].at(0)["tag"], "OWL");
+    EXPECT_EQ(joined["rows"].at(0)["value"], 80);
+    EXPECT_EQ(joined["me"]["tag"], "OWL");
+
+    const Value players = dataOf(call("two", "leaderboard/get_leaderboard", {{"leaderboard_key", "total_kills"}}));
+    ASSERT_GE(players["rows"].size(), 2u);
+    EXPECT_EQ(players["rows"].at(0)["alliance_rank"], 1) << "the newest member holds the lowest place";
+    EXPECT_EQ(players["rows"].at(1)["alliance_rank"], 5) << "the founder leads";
+
+    struct Refused {
+        const char* key;
+        Value group;
+    };
+    for (const Refused& refused :
+         {Refused{"kill_ratio", 1}, Refused{"online_time", 1}, Refused{"power", 2}, Refused{"wealth", 0}}) {
+        SCOPED_TRACE(refused.key);
+        EXPECT_EQ(errorOf(call("one", "leaderboard/get_leaderboard",
+                               {{"leaderboard_key", refused.key}, {"group_id", refused.group}})),
+                  "leaderboard_error_unknown");
+    }
+}
+
 /// A city's tile names its lord's alliance: a map that shows it hears when the lord joins one and when he leaves it.
 TEST_F(AllianceRulesTest, TheMapsThatShowACityHearWhenItsLordJoinsOrLeavesAnAlliance) {
     const Value home = records(2, "city")["1"]["map"];

@@ -1,5 +1,6 @@
 #include "game/events/screens/EventScreens.h"
 #include "../city/CityFixture.h"
+#include "framework/engine/Localizator.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/settings/GameSettings.h"
@@ -350,10 +351,100 @@ TEST_F(EventScreensTest, TheCitysDisplayStaysOutOfTheCaveAndComesBackAfterIt) {
         EXPECT_TRUE(shown(piece)) << "piece " << static_cast<int>(piece) << " back in the city";
 }
 
+/// The overview lists a group's categories in the order of their key ids, each with its leader as the server ranks
+/// it, and a category opens its full ranking, asked of the server by its key and group.
+TEST_F(EventScreensTest, TheLeaderboardsOverviewShowsEachCategorysLeaderAndOpensItsRanking) {
+    showCity();
+    std::vector<ScriptedRequest*> asked;
+    client.server().on("leaderboard/get_leaderboard", [&](ScriptedRequest& request) { asked.push_back(&request); });
+    pushDocument(EventScreens::kLeaderboards);
+    client.frames(2);
+    ASSERT_TRUE(screen.isOpen(EventScreens::kLeaderboards));
+    EXPECT_FALSE(screen.isVisible("leaderboard_ranking"));
+    EXPECT_TRUE(screen.find("lb_group_0")->IsClassSet("selected"));
+    const std::vector<const LeaderboardCategory*> players = LeaderboardCategory::GetBy({.group_id = 0});
+    ASSERT_GE(players.size(), 2u);
+    EXPECT_EQ(players[0]->leaderboard_key_id(), LeaderboardCategory::EMPIRE_POWER_LEADERBOARD_CATEGORY_ID);
+    EXPECT_EQ(players[1]->leaderboard_key_id(), LeaderboardCategory::EMPIRE_TOTAL_KILLS_LEADERBOARD_CATEGORY_ID);
+    ASSERT_EQ(asked.size(), players.size());
+    // The answers may come in any order; each fills its own row. A leader's name is shown as text, and one who holds
+    // no place in an alliance wears no crown.
+    for (std::size_t index = players.size(); index-- > 0;) {
+        ScriptedRequest& request = *asked[index];
+        const LeaderboardCategory* category = LeaderboardCategory::GetByKeyUid(0, players[index]->uid());
+        ASSERT_TRUE(category);
+        EXPECT_EQ(request.params["leaderboard_key"_k].text(), category->leaderboard_key());
+        EXPECT_EQ(request.params["group_id"_k].integer(), 0);
+        const Value leader = index == 0 ? Value{{"rank", 1},
+                                                {"name", "<b>Morven</b>"},
+                                                {"tag", "WOLF"},
+                                                {"alliance_rank", 4},
+                                                {"value", 1234567}}
+                                        : Value{{"rank", 1}, {"name", "Wren"}, {"value", 7}};
+        request.answer({{"rows", Value::list({leader})}, {"me", Value::map()}});
+    }
+    client.frames(2);
+    const Ref<rml::Element> first = screen.find("lb_category_0");
+    ASSERT_TRUE(first);
+    EXPECT_NE(screen.text("lb_category_0").find("[WOLF]<b>Morven</b>"), std::string::npos)
+        << screen.text("lb_category_0");
+    EXPECT_NE(screen.text("lb_category_0").find(players[0]->formatValue(1234567).text()), std::string::npos);
+    const std::vector<Ref<rml::Element>> crowns = first->GetElementsByClassName("name_icon");
+    ASSERT_EQ(crowns.size(), 1u);
+    EXPECT_EQ(crowns[0]->GetAttribute("src"), "alliance_crownrank4_icon.png");
+    EXPECT_FALSE(crowns[0]->IsClassSet("hide"));
+    EXPECT_TRUE(screen.find("lb_category_1")->GetElementsByClassName("name_icon")[0]->IsClassSet("hide"));
+    EXPECT_EQ(screen.find("leaderboard_overview")->GetElementsByClassName("spacer").size(), players.size() - 1);
+    screen.shoot("leaderboards_overview");
+
+    // The alliances' tab asks for its own categories, and a row opens the ranking of its category.
+    client.server().on("leaderboard/get_leaderboard", [](ScriptedRequest&) {});
+    client.server().clear();
+    screen.tap("lb_group_1");
+    client.frames(1);
+    const std::vector<const LeaderboardCategory*> alliances = LeaderboardCategory::GetBy({.group_id = 1});
+    ASSERT_EQ(client.server().count("leaderboard/get_leaderboard"), static_cast<int>(alliances.size()));
+    EXPECT_EQ(client.server().next("leaderboard/get_leaderboard").params["group_id"_k].integer(), 1);
+    EXPECT_TRUE(screen.find("lb_group_1")->IsClassSet("selected"));
+    ASSERT_GE(alliances.size(), 2u);
+    client.server().clear();
+    screen.tap(screen.find("lb_category_1")->GetFirstChild());
+    client.frames(2);
+    ASSERT_TRUE(screen.isVisible("leaderboard_ranking"));
+    EXPECT_FALSE(screen.isVisible("leaderboard_tabs"));
+    EXPECT_FALSE(screen.isVisible("leaderboard_overview"));
+    EXPECT_EQ(screen.text("leaderboard_title"), localize(alliances[1]->text("name"_k)));
+    ScriptedRequest& ranking = client.server().next("leaderboard/get_leaderboard");
+    EXPECT_EQ(ranking.params["leaderboard_key"_k].text(), alliances[1]->leaderboard_key());
+    EXPECT_EQ(ranking.params["group_id"_k].integer(), 1);
+    ranking.answer(
+        {{"rows", Value::list({{{"rank", 1}, {"alliance_id", 3}, {"tag", "WOLF"}, {"name", "Pack"}, {"value", 40}},
+                               {{"rank", 2}, {"alliance_id", 4}, {"tag", "OWL"}, {"name", "Roost"}, {"value", 9}}})},
+         {"me", {{"rank", 2}, {"value", 9}}}});
+    client.frames(2);
+    EXPECT_EQ(screen.text("my_rank"), "2");
+    EXPECT_NE(screen.text("leaderboard_list").find("[OWL] Roost"), std::string::npos);
+    const std::vector<Ref<rml::Element>> mine = screen.find("leaderboard_list")->GetElementsByClassName("mine");
+    ASSERT_EQ(mine.size(), 1u);
+    EXPECT_NE(mine[0]->GetInnerRML().str().find("Roost"), std::string::npos);
+}
+
+/// A category that the sheets do not hold shows that there is no such leaderboard, and asks nothing.
+TEST_F(EventScreensTest, ALeaderboardOfAnUnknownCategoryAsksNothing) {
+    showCity();
+    pushDocument(EventScreens::kLeaderboards, {{"group_id", 0}, {"category", "lb_nowhere"}});
+    client.frames(2);
+    EXPECT_EQ(screen.text("no_rows"), localize("leaderboard_error_unknown"));
+    EXPECT_EQ(client.server().count("leaderboard/get_leaderboard"), 0);
+}
+
 /// A leaderboard says that its places are on the way until they come, and then lists them.
 TEST_F(EventScreensTest, ALeaderboardSaysItIsCountingUntilItsPlacesCome) {
     showCity();
-    pushDocument(EventScreens::kLeaderboards);
+    const LeaderboardCategory* power = LeaderboardCategory::GetByKeyId(0, 0);
+    ASSERT_TRUE(power);
+    EXPECT_FALSE(LeaderboardCategory::GetByKeyId(0, "0")) << "a key id of another kind matches nothing";
+    pushDocument(EventScreens::kLeaderboards, {{"group_id", 0}, {"category", power->uid()}});
     client.frames(2);
     ASSERT_TRUE(screen.isOpen(EventScreens::kLeaderboards));
     EXPECT_TRUE(screen.isVisible("no_rows"));
@@ -374,7 +465,9 @@ TEST_F(EventScreensTest, ALeaderboardSaysItIsCountingUntilItsPlacesCome) {
 /// Places and values of the wrong kind show as a dash or as nothing, never as an internal form of the value.
 TEST_F(EventScreensTest, ALeaderboardShowsNoInternalFormOfAValue) {
     showCity();
-    pushDocument(EventScreens::kLeaderboards);
+    const LeaderboardCategory* kills = LeaderboardCategory::GetByKeyId(0, 1);
+    ASSERT_TRUE(kills);
+    pushDocument(EventScreens::kLeaderboards, {{"group_id", 0}, {"category", kills->uid()}});
     client.frames(2);
     ASSERT_TRUE(screen.isOpen(EventScreens::kLeaderboards));
     const Value odd{{"x", 1}};
@@ -389,12 +482,13 @@ TEST_F(EventScreensTest, ALeaderboardShowsNoInternalFormOfAValue) {
         {"a list and a flag", {{"rank", Value::list({3})}, {"value", true}}, "-"},
         {"text", {{"rank", "7"}, {"value", "many"}}, "7"},
     };
-    const std::string tab = "lb_tab_" + LeaderboardCategory::GetBy({.group_id = 0}).front()->uid();
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
-        // The page asks once when it opens, and again for each tab chosen.
+        // The page asks once each time it opens.
         if (&each != &cases[0]) {
-            screen.tap(tab);
+            popDocument();
+            client.frames(1);
+            pushDocument(EventScreens::kLeaderboards, {{"group_id", 0}, {"category", kills->uid()}});
             client.frames(1);
         }
         client.server()

@@ -1,13 +1,15 @@
 #include "framework/engine/Localizator.h"
+#include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/documents/DocumentController.h"
 #include "framework/ui/documents/Documents.h"
 #include "framework/ui/lists/TableView.h"
-#include "game/city/Empire.h"
 #include "game/events/LeaderboardCategory.h"
 #include "game/events/screens/EventScreens.h"
 
-// The leaderboards: the kingdom's players by power, kills, kill ratio and time played, or an event's by its points.
-// The server ranks them; the page only shows its answer.
+#include <iterator>
+
+// The leaderboards: the province's players by power, kills, kill ratio and time played, the kingdom's alliances by
+// power and kills, or an event's players by its points. The server ranks them; the page only shows its answer.
 
 namespace veldrane {
 namespace {
@@ -46,50 +48,136 @@ private:
 
 class LeaderboardTable final : public TableView {
 public:
-    LeaderboardTable(const Ref<rml::Element>& list, Value rows, std::string valueType, std::int64_t me)
+    /// The player's own row, or its alliance's, is the one at the place the server names as the player's.
+    LeaderboardTable(const Ref<rml::Element>& list, Value rows, std::string valueType, Value myRank)
         : TableView(list, rowRml(), static_cast<int>(rows.size())), _rows(std::move(rows)),
-          _valueType(std::move(valueType)), _me(me) {}
+          _valueType(std::move(valueType)), _myRank(std::move(myRank)) {}
 
     Ref<CellData> cellForRowAtIndex(int index) override {
         if (index < 0 || index >= static_cast<int>(_rows.size()))
             return nullptr;
         const Value row = _rows.at(static_cast<std::size_t>(index));
-        return make<LeaderboardRow>(row, _valueType, row["user_id"_k].integer64() == _me);
+        const bool mine = _myRank.isNumber() && row["rank"_k].isNumber() && row["rank"_k].number() == _myRank.number();
+        return make<LeaderboardRow>(row, _valueType, mine);
     }
 
 private:
     Value _rows;
     std::string _valueType;
-    std::int64_t _me;
+    Value _myRank;
 };
 
+/// The two groups of the overview's tabs, in their order: the players', then the alliances'.
+constexpr int kGroups[] = {LeaderboardCategory::EMPIRE_LEADERBOARD_GROUP_ID,
+                           LeaderboardCategory::ALLIANCE_LEADERBOARD_GROUP_ID};
+constexpr std::string_view kGroupTitles[] = {"leaderboard_players", "leaderboard_alliances"};
+
+std::vector<const LeaderboardCategory*> categoriesOf(int tabIndex) {
+    if (tabIndex < 0 || tabIndex >= static_cast<int>(std::size(kGroups)))
+        return {};
+    return LeaderboardCategory::GetBy({.group_id = kGroups[tabIndex]});
+}
+
+/// The page opens on an overview of the categories, each with its leader, for the players or the alliances; a
+/// category opens its full ranking on a page of its own. An event's points open straight in their ranking.
 class LeaderboardPage final : public DocumentController {
     void onLoad() override {
-        const Value eventId = param("event_id"_k);
         publish("getTopTitle", [] { return "leaderboards_title"; });
-        if (eventId.isPresent()) {
-            hide("leaderboard_tabs");
+        publish("openCategory",
+                [this](const Value& tab, const Value& index) { openCategory(tab.integer(), index.integer()); });
+        if (const Value eventId = param("event_id"_k); eventId.isPresent()) {
+            showRanking();
             setLocalizedText("leaderboard_title", "leaderboard_event_title");
             fetch({{"event_id", eventId.integer()}}, "count");
             return;
         }
-        int position = 0;
-        for (const LeaderboardCategory* category : LeaderboardCategory::GetAll()) {
-            if (category->integer("group_id"_k) != 0)
-                continue;
-            const std::string id = "lb_tab_" + category->uid();
-            append("leaderboard_tabs", markup("<div id='{}' class='tab'>{}</div>", id, category->text("name"_k)));
-            onClick(id, [this, category, id] { choose(*category, id); });
-            if (position++ == 0)
-                choose(*category, id);
+        if (const Value uid = param("category"_k); uid.isPresent()) {
+            const Value group = param("group_id"_k);
+            const LeaderboardCategory* category = LeaderboardCategory::GetByKeyUid(group, uid);
+            showRanking();
+            if (!category) {
+                setLocalizedText("no_rows", "leaderboard_error_unknown");
+                setVisible("no_rows", true);
+                return;
+            }
+            setLocalizedText("leaderboard_title", category->text("name"_k));
+            fetch({{"leaderboard_key", category->leaderboard_key()}, {"group_id", category->group_id()}},
+                  category->value_type());
+            return;
+        }
+        // The tabs name the group, so the overview needs no title of its own.
+        hide("leaderboard_title");
+        hide("leaderboard_ranking");
+        hide("my_row");
+        for (std::size_t tab = 0; tab < std::size(kGroups); ++tab) {
+            const std::string id = "lb_group_" + std::to_string(kGroups[tab]);
+            append("leaderboard_tabs", markup("<div id='{}' class='tab'>{}</div>", id, localize(kGroupTitles[tab])));
+            onClick(id, [this, tab] { chooseGroup(static_cast<int>(tab)); });
+        }
+        chooseGroup(0);
+    }
+
+    void showRanking() {
+        hide("leaderboard_tabs");
+        hide("leaderboard_overview");
+    }
+
+    /// The categories of the group in their order, each row filled with its leader once the server ranks it.
+    void chooseGroup(int tabIndex) {
+        for (std::size_t tab = 0; tab < std::size(kGroups); ++tab)
+            setClass("lb_group_" + std::to_string(kGroups[tab]), "selected", static_cast<int>(tab) == tabIndex);
+        removeChildren("leaderboard_overview");
+        const int asked = ++_asked;
+        const std::vector<const LeaderboardCategory*> categories = categoriesOf(tabIndex);
+        for (std::size_t index = 0; index < categories.size(); ++index) {
+            if (index > 0)
+                append("leaderboard_overview", LeaderboardsCategoryVariant::getSpacerRml());
+            const std::string slot = "lb_category_" + std::to_string(index);
+            append("leaderboard_overview", markup("<div id='{}' class='lb_category'/>", slot));
+            const LeaderboardCategory* category = categories[index];
+            fillCategory(slot, tabIndex, static_cast<int>(index), *category, Value());
+            netRequest(
+                {.controller = "leaderboard",
+                 .action = "get_leaderboard",
+                 .params = {{"leaderboard_key", category->leaderboard_key()}, {"group_id", category->group_id()}},
+                 .callback =
+                     [this, asked, slot, tabIndex, index, category](const Value& reply) {
+                         if (asked != _asked)
+                             return;
+                         const Value rows = reply["rows"_k];
+                         const Value leader = rows.isTable() && !rows.empty() ? rows.at(0) : Value();
+                         fillCategory(slot, tabIndex, static_cast<int>(index), *category, leader);
+                     },
+                 ._noqueue = true});
         }
     }
 
-    void choose(const LeaderboardCategory& category, const std::string& tabId) {
-        for (const LeaderboardCategory* other : LeaderboardCategory::GetAll())
-            setClass("lb_tab_" + other->uid(), "selected", "lb_tab_" + other->uid() == tabId);
-        setLocalizedText("leaderboard_title", category.text("name"_k));
-        fetch({{"leaderboard_key", category.text("leaderboard_key"_k)}}, category.text("value_type"_k));
+    /// A category without a leader yet shows its title alone.
+    void fillCategory(const std::string& slot, int tabIndex, int index, const LeaderboardCategory& category,
+                      const Value& leader) {
+        const Ref<rml::Element> element = document().GetElementById(slot);
+        if (!element)
+            return;
+        const Value tag = leader["tag"_k];
+        const std::string shownTag = tag.isText() && !tag.view().empty() ? "[" + tag.text() + "]" : std::string();
+        const Value rank = leader["alliance_rank"_k];
+        const int crown = rank.isNumber() ? rank.integer() : 0;
+        element->SetInnerRML(LeaderboardsCategoryVariant::getLeaderboardRowRml(
+            tabIndex, index, localize(category.text("name"_k)), shownTag,
+            leader["name"_k].isText() ? leader["name"_k].text() : std::string(),
+            category.formatValue(leader["value"_k]), crown));
+        // Only a leader who holds a place in an alliance wears its crown.
+        if (crown < 1)
+            for (const Ref<rml::Element>& icon : element->GetElementsByClassName("name_icon"))
+                icon->SetClass("hide", true);
+    }
+
+    void openCategory(int tabIndex, int index) {
+        const std::vector<const LeaderboardCategory*> categories = categoriesOf(tabIndex);
+        if (index < 0 || index >= static_cast<int>(categories.size()))
+            return;
+        const LeaderboardCategory& category = *categories[static_cast<std::size_t>(index)];
+        pushDocument(EventScreens::kLeaderboards, {{"group_id", category.group_id()}, {"category", category.uid()}});
     }
 
     void fetch(Value params, std::string valueType) {
@@ -122,11 +210,10 @@ class LeaderboardPage final : public DocumentController {
         setText("my_value", LeaderboardCategory::FormatValue(valueType, mine["value"_k]).text());
         setLocalizedText("no_rows", "leaderboard_empty");
         setVisible("no_rows", rows.empty());
-        const Ref<Empire> empire = Empire::current();
         _table = nullptr;
         if (const Ref<rml::Element> list = document().GetElementById("leaderboard_list")) {
             list->RemoveAllChildren();
-            _table = make<LeaderboardTable>(list, rows, valueType, empire ? empire->integer64("user_id"_k) : 0);
+            _table = make<LeaderboardTable>(list, rows, valueType, mine["rank"_k]);
         }
     }
 

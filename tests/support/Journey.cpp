@@ -1,9 +1,13 @@
 #include "support/Journey.h"
 
+#include "base/Strings.h"
 #include "framework/engine/ZRConfig.h"
 #include "framework/net/NetController.h"
 #include "framework/net/NetSession.h"
+#include "framework/scene/SceneManager.h"
 #include "framework/startup/StartupNotifications.h"
+#include "framework/ui/widgets/Popup.h"
+#include "game/app/flow/AppFlow.h"
 #include "game/boot/AppStartupManager.h"
 #include "game/boot/Entry.h"
 #include "platform/app/Process.h"
@@ -94,8 +98,14 @@ public:
         for (const auto& [at, stage] : _stages)
             text += fmt::format(" {} from {:.1f} s,", stage, at);
         const NetController* requests = Runtime::find<NetController>();
-        return text + fmt::format(" {} requests out; its longest frame took {:.1f} s",
-                                  requests ? requests->pendingCount() : 0, _longestFrame);
+        text += fmt::format(" {} requests out; its longest frame took {:.1f} s",
+                            requests ? requests->pendingCount() : 0, _longestFrame);
+        // What the start may still wait for: a popup that wants an answer, a flow handler that holds the screen.
+        const std::set<std::string> holders = AppFlow::GetHandlersInControl(true);
+        text += fmt::format("; scene {}, {} popups open, flow handlers in control: {}",
+                            SceneManager::GetInstance().getActiveSceneName().value_or("none"), Popup::Count(),
+                            strings::join({holders.begin(), holders.end()}, ", "));
+        return text;
     }
 
 private:
@@ -142,7 +152,7 @@ bool Journey::reachGame() {
         },
         kPatience);
     if (!started)
-        ADD_FAILURE() << timeline.describe();
+        ADD_FAILURE() << timeline.describe() << "\nThe client's last lines:\n" << client.recentLog(60);
     return started;
 }
 

@@ -18,6 +18,7 @@
 #include "support/WatchedTransport.h"
 
 #include <chrono>
+#include <fmt/core.h>
 #include <thread>
 
 namespace veldrane {
@@ -227,6 +228,14 @@ void TestClient::allowLog(std::string text) {
 
 int TestClient::countLogged(std::string_view text) const {
     return _state->log.count(text);
+}
+
+std::string TestClient::recentLog(std::size_t count) const {
+    const std::vector<log::Line>& lines = _state->log.lines();
+    std::string text;
+    for (std::size_t i = lines.size() > count ? lines.size() - count : 0; i < lines.size(); ++i)
+        text += fmt::format("{}: {}\n", log::levelName(lines[i].level), lines[i].text);
+    return text;
 }
 
 std::string TestClient::writeContent(const std::string& name, std::string_view contents) {

@@ -1,9 +1,16 @@
+#include "framework/data/GameFeatureProvince.h"
 #include "framework/data/User.h"
+#include "framework/engine/ZRGraphics.h"
+#include "framework/render/documents/ReplayableSceneRenderable.h"
+#include "framework/render/sprites/NodeRenderables.h"
 #include "game/city/City.h"
 #include "game/items/catalogue/FavorItem.h"
 #include "game/items/catalogue/use/ItemUse.h"
 #include "game/military/heroes/Hero.h"
 #include "game/military/heroes/beasts/SyncedBeastUnit.h"
+#include "game/progression/nodepage/NodeGroup.h"
+#include "game/progression/nodepage/NodeProgressBar.h"
+#include "game/progression/nodepage/NodeTopicComposite.h"
 #include "game/skills/BeastSkillRecords.h"
 #include "game/skills/BoundSkills.h"
 #include "game/skills/PresetHeroSkill.h"
@@ -11,6 +18,9 @@
 #include "game/skills/beast/BeastSkillScene.h"
 #include "game/skills/hero/HeroSkillHeader.h"
 #include "game/skills/hero/HeroSkillScene.h"
+#include "platform/app/ServerTime.h"
+#include "platform/input/Input.h"
+#include "platform/scenegraph/camera/Camera.h"
 #include "support/Journey.h"
 
 #include <gtest/gtest.h>
@@ -103,14 +113,30 @@ TEST_F(SkillJourney, ABeastLearnsGivesBackFillsAPresetAndEquipsIt) {
 }
 
 TEST_F(SkillJourney, HeroTapsLeaveAsOneLearnAndAPlayerTreeIsLearnedAndResetWithItsTome) {
-    journey.sandbox.setRecords(user, {{"hero", {{"1", {{"total_skill_points_hero", 6}, {"level", 5}}}}}});
-    ASSERT_TRUE(journey.client.runUntil([] { return Hero::Get(1) && Hero::Get(1)->level() == 5; }));
+    // With the full scene on, the tree's nodes are pooled sprite composites, and a finger on one opens its skill.
+    journey.sandbox.setRecords(
+        user, {{"hero", {{"1", {{"total_skill_points_hero", 6}, {"level", 5}}}}},
+               {"GameFeatureCohort", {{"Global", {{"HeroSkillFullSceneFeature", serverTime() - 1}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] {
+        return Hero::Get(1) && Hero::Get(1)->level() == 5 && GameFeatureProvince::isActive("HeroSkillFullSceneFeature");
+    }));
     HeroSkillHeader::GetInstance({.hero = Hero::Get(1)})->show();
     ASSERT_TRUE(journey.client.runUntil([] {
         const Ref<HeroSkillSceneController> scene = HeroSkillHeader::page_controller();
         return scene && scene->getState() == STATE::OPENED;
     }));
-    HeroSkillSceneController::OpenHeroSkill("hskill_vigor", Hero::Get(1));
+    const Ref<HeroSkillSceneController> scene = HeroSkillHeader::page_controller();
+    ASSERT_TRUE(scene->full_scene_enabled);
+    EXPECT_FALSE(journey.screen.find("hskill_vigor")) << "no document labels in the full scene";
+    const Ref<NodeGroup> group = scene->node_groups.at("hskill_vigor");
+    const auto vigor = group->topic().as<PooledNodeTopicComposite>();
+    ASSERT_TRUE(vigor);
+    ASSERT_TRUE(journey.client.runUntil([&] { return bool(vigor->getInstance()); })) << "a node in view is lent one";
+    EXPECT_EQ(vigor->getInstance()->name_text->text, "Vigor");
+    EXPECT_EQ(vigor->getInstance()->progress_bar->progress_text, "0/5");
+    const scenegraph::Camera& camera = *scene->replayable_scene->getScene()->getCamera();
+    const Vector3f centre(group->world_top->x, group->world_left->y, group->world_top->z);
+    input::Input::GetInstance().tap(ZRGraphics::windowToDevice(camera.worldToScreen(centre)));
     ASSERT_TRUE(journey.client.runUntil([this] { return journey.screen.isOpen("v_hero_skill_purchase_popup.rml"); }));
     journey.screen.tap("learn_button");
     journey.client.frame();
@@ -120,7 +146,10 @@ TEST_F(SkillJourney, HeroTapsLeaveAsOneLearnAndAPlayerTreeIsLearnedAndResetWithI
     ASSERT_TRUE(journey.client.runUntil([&] { return saved("boundheroskill", "1.101") == 2; }));
     const std::vector<std::string> sent = journey.sandbox.requests();
     EXPECT_EQ(std::count(sent.begin(), sent.end(), "hero/learn_skill"), 1) << "one request for both taps";
+    EXPECT_TRUE(journey.client.runUntil([&] { return vigor->getInstance()->progress_bar->progress_text == "2/5"; }))
+        << "the node's composite redraws from the learn";
     journey.screen.tap("close_button");
+    journey.screen.shoot("hero_skill_full_scene");
 
     // The tree's own reset button gives the points back; without a tome the reset buys one with gold.
     ASSERT_TRUE(journey.client.runUntil([this] { return journey.screen.isVisible("anchored_btn"); }));

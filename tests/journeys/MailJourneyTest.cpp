@@ -144,6 +144,33 @@ TEST(MailJourney, OnePlayerWritesAnotherReadsRepliesInTheSameThreadAndBlocks) {
     ASSERT_TRUE(
         second.runUntil([&] { return screen.text("translate_button") == localize("mail_translate"); }, kPatience));
     EXPECT_EQ(screen.text("body_text"), "Gladly.");
+    // The arrows of the bar above the letter step to the older letter of the thread and back; the way past either end
+    // stays grey.
+    const auto arrow = [&](std::string_view direction) {
+        for (const Ref<rml::Element>& button : screen.visibleWithClass(direction))
+            if (button->GetParentNode() && button->GetParentNode()->IsClassSet("top_right"))
+                return button;
+        return Ref<rml::Element>();
+    };
+    const auto opened = [&](int row, std::string_view body) {
+        return second.runUntil(
+            [&] {
+                return view().message && view().message->idx == row && screen.isOpen("mail_view.rml") &&
+                       screen.text("body_text") == body && arrow("down") && arrow("up");
+            },
+            kPatience);
+    };
+    ASSERT_TRUE(opened(1, "Gladly."));
+    EXPECT_NE(arrow("up")->GetAttribute("style").find("grey"), std::string::npos) << "the newest row";
+    screen.tap(arrow("down"));
+    ASSERT_TRUE(opened(2, "Shall we trade grain for iron?")) << "the older letter";
+    screen.shoot("mail_older_letter");
+    EXPECT_NE(arrow("down")->GetAttribute("style").find("grey"), std::string::npos) << "the last row";
+    screen.tap(arrow("down"));
+    second.advance(0.3);
+    EXPECT_EQ(view().message->idx, 2) << "nothing lies below the last row";
+    screen.tap(arrow("up"));
+    ASSERT_TRUE(opened(1, "Gladly."));
     ASSERT_TRUE(second.runUntil([] { return view().message && !view().isCurrentMessageBlocked(); }, kPatience));
     ASSERT_TRUE(second.settle());
     other.screen.tap("block_btn");
@@ -174,6 +201,20 @@ TEST(MailJourney, OnePlayerWritesAnotherReadsRepliesInTheSameThreadAndBlocks) {
         view().closeMessagePopup();
     ASSERT_TRUE(second.settle());
 
+    // Inside the thread, checking all and marking them read asks for the thread's own letters.
+    const auto marks = [&] {
+        const std::vector<std::string> sent = journey.sandbox.requests();
+        return std::count(sent.begin(), sent.end(), "email/mark_messages_read");
+    };
+    const auto marked = marks();
+    screen.tap("check_all");
+    ASSERT_TRUE(showsSoon(second, screen, "mark_checked"));
+    screen.tap("mark_checked");
+    ASSERT_TRUE(second.runUntil([&] { return marks() == marked + 1 && !view().isMailboxWorking(); }, kPatience));
+    ASSERT_TRUE(second.runUntil([&] { return !screen.isVisible("mark_checked"); }, kPatience)) << "the checks are gone";
+    EXPECT_TRUE(view().hasThread());
+    ASSERT_TRUE(second.settle());
+
     // Back in the inbox, every row is marked read at once and then deleted at once.
     screen.tap("thread_back");
     ASSERT_TRUE(second.runUntil([] { return !view().hasThread() && view().getMessageCount() > 1; }, kPatience));
@@ -200,8 +241,17 @@ TEST(MailJourney, OnePlayerWritesAnotherReadsRepliesInTheSameThreadAndBlocks) {
         },
         kPatience));
 
-    // One row checked by its own mark is deleted alone, with the one letter that its thread still holds.
+    // One row checked by its own mark is marked read alone, and then deleted alone, with the one letter that its
+    // thread still holds.
     const int rows = view().getMessageCount();
+    screen.tap("mail_list/checkmark_frame");
+    ASSERT_TRUE(showsSoon(second, screen, "mark_checked"));
+    EXPECT_EQ(screen.text("read_count"), "(1)");
+    const auto readBefore = marks();
+    screen.tap("mark_checked");
+    ASSERT_TRUE(second.runUntil([&] { return marks() == readBefore + 1 && !view().isMailboxWorking(); }, kPatience));
+    ASSERT_TRUE(second.runUntil([&] { return !screen.isVisible("mark_checked"); }, kPatience)) << "the check is gone";
+    ASSERT_TRUE(second.settle());
     screen.tap("mail_list/checkmark_frame");
     ASSERT_TRUE(showsSoon(second, screen, "delete_checked"));
     EXPECT_EQ(screen.text("delete_count"), "(1)");

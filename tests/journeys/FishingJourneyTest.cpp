@@ -1,9 +1,13 @@
 #include "framework/data/User.h"
+#include "framework/engine/Localizator.h"
+#include "framework/scene/navigation/DocumentStack.h"
+#include "framework/ui/widgets/Popup.h"
 #include "game/buildings/screens/BuildingDocuments.h"
 #include "game/city/City.h"
 #include "game/cityscene/CityScene.h"
 #include "game/modes/attractions/EmpireTreasureJournal.h"
 #include "game/modes/attractions/FishingLevel.h"
+#include "game/modes/attractions/FishingLocationState.h"
 #include "game/modes/attractions/TreasureMaps.h"
 #include "support/Journey.h"
 
@@ -57,6 +61,33 @@ TEST(FishingJourney, BaitFillsTheLevelUntilTheServerAsksForTheNextLevelsPrice) {
     ASSERT_TRUE(client.runUntil([&] { return !screen.isVisible("fishing_unlock_btn"); }));
     const std::int64_t user = User::current()->id();
     EXPECT_EQ(journey.sandbox.savedPlayer(user)["records"]["FishingLevel"][std::to_string(user)]["level"], 3);
+
+    // Once the lake's hour is over, its row offers to open it again at its price, and the server opens it anew.
+    const auto lakeOpen = [] {
+        const Ref<FishingLocationState> lake = FishingLocationState::Get(2);
+        return lake && lake->isLocationAvailable();
+    };
+    ASSERT_TRUE(lakeOpen()) << "the new player's hour at the lake";
+    const double reopened = journey.sandbox.advanceClock(3601);
+    ASSERT_TRUE(client.runUntil([&] { return !lakeOpen(); }));
+    Popup::CloseAll();
+    popDocument();
+    client.frames(2);
+    BuildingDocuments::TryShow("building_u_fishing_hut");
+    ASSERT_TRUE(client.runUntil([&] { return screen.find("fishing_open_2") && screen.isVisible("fishing_open_2"); }));
+    EXPECT_EQ(screen.text("fishing_open_2"), "200");
+    client.frames(3);
+    screen.shoot("journey_fishing_lake_closed");
+    screen.tap("fishing_open_2");
+    ASSERT_TRUE(client.runUntil(lakeOpen));
+    ASSERT_TRUE(client.runUntil([&] { return !screen.find("fishing_open_2"); })) << "the row shows the lake open";
+    EXPECT_NE(screen.text("fishing_place_fl_misty_lake").find(localize("fishing_location_open_for", {{"time", ""}})),
+              std::string::npos)
+        << screen.text("fishing_place_fl_misty_lake");
+    // The stone is not compared: the quarries go on filling it while the answer comes.
+    EXPECT_GE(journey.sandbox.savedPlayer(user)["records"]["fishing_location_state"]["2"]["unlock_timestamp"].number(),
+              reopened)
+        << "the server opened the lake anew";
 }
 
 /// The journal of the dig site that the new player's map summoned arrives with the later records and names the site

@@ -534,7 +534,7 @@ Value leaderboardValue(Kingdom& kingdom, Player& player, const std::string& key,
     if (key == "kill_ratio")
         return stats["total_kills"].number() / std::max(1.0, stats["total_deaths"].number());
     if (key == "online_time")
-        return std::max(0.0, now - player.record("user", "1")["install_ts"].number(now));
+        return std::max(0.0, now - player.record("user", std::to_string(player.id()))["install_ts"].number(now));
     (void)kingdom;
     return 0;
 }

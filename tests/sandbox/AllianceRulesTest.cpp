@@ -125,6 +125,19 @@ TEST_F(AllianceRulesTest, FoundingChargesBelowTheFreeLevelAndAnotherJoinsByTag) 
     EXPECT_EQ(records(2, "user")["2"]["favor"].number(), joinersFavor + 200) << "only the first alliance pays";
 }
 
+/// Time played counts from each player's own start: the one who came first leads, whatever its id.
+TEST_F(AllianceRulesTest, TimePlayedCountsFromEachPlayersOwnStart) {
+    clock += 600;
+    sessions["three"] = server->startSession("three")["session"]["key"].text();
+    clock += 60;
+    const Value board = dataOf(call("three", "leaderboard/get_leaderboard", {{"leaderboard_key", "online_time"}}));
+    ASSERT_EQ(board["rows"].size(), 3u);
+    EXPECT_EQ(board["rows"].at(2)["user_id"], board["me"]["user_id"]) << "the newest player comes last";
+    EXPECT_EQ(board["me"]["value"], 60);
+    EXPECT_EQ(board["rows"].at(0)["value"], 660);
+    EXPECT_EQ(board["rows"].at(1)["value"], 660);
+}
+
 /// The alliances are ranked by what their members add up to, in the two categories that add up; a player's row names
 /// the place the player holds in its alliance.
 TEST_F(AllianceRulesTest, TheAlliancesLeaderboardAddsUpItsMembersAndNamesTheCallersAlliance) {

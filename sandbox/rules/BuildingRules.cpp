@@ -91,6 +91,30 @@ Value highestOf(const Call& call, const std::string& uid) {
     return highest == finished.end() ? Value() : *highest;
 }
 
+/// Whether a level's requirement names an item, which the work uses up, rather than a building to reach first.
+bool namesItem(const Call& call, std::string_view uid) {
+    return call.findRow("FavorItem", "uid", uid).isPresent();
+}
+
+/// Takes the items that a level asks for. Paying for everything buys those that the player lacks, and the premium
+/// price of them is returned; otherwise the work is refused when the player holds fewer.
+double useRequiredItems(Call& call, const Value& requirements, Payment payment = Payment::Wait) {
+    double price = 0;
+    for (const auto& [uid, needed] : requirements.fields()) {
+        const Value item = call.findRow("FavorItem", "uid", uid);
+        if (!item.isPresent())
+            continue;
+        const double held = std::min(itemCount(call, uid), needed.number());
+        if (payment == Payment::BuyEverything)
+            price += itemPrice(call, item) * (needed.number() - held);
+        else
+            require(held >= needed.number(), "building_error_requirements");
+        if (held > 0)
+            takeItems(call, uid, held);
+    }
+    return price;
+}
+
 void requireRoomInQueue(const Call& call) {
     const auto busy = buildingsWhere(call, [](const Value& building) { return building["ends"].truthy(); });
     require(std::ssize(busy) < std::max(1.0, bonusValue(call, "building_queue")), "building_error_queue_full");
@@ -171,8 +195,8 @@ double freeTime(const Call& call) {
 /// The premium price of finishing that work at once and of the resources that it lacks, worked out as the client does
 /// it, so that the client's offer only says that the player agreed to pay. An offer below it is refused: the client's
 /// idea of the price is out of date.
-void chargePremiumPrice(Call& call, double seconds, const Value& missing) {
-    double price = seconds <= freeTime(call) ? 1 : coveringPrice(call, "SpeedUp", seconds);
+void chargePremiumPrice(Call& call, double seconds, const Value& missing, double missingItemsPrice) {
+    double price = missingItemsPrice + (seconds <= freeTime(call) ? 1 : coveringPrice(call, "SpeedUp", seconds));
     for (const auto& [uid, amount] : missing.fields())
         price +=
             coveringPrice(call, call.row("Currency", "uid", std::string(uid))["favor_type"].text(), amount.number());
@@ -183,8 +207,10 @@ void chargePremiumPrice(Call& call, double seconds, const Value& missing) {
 void work(Call& call, const Value& building, std::string_view action, int level, Payment payment) {
     const Value kind = kindOf(call, building);
     const Value requirements = levelOf(kind, level)["requirements"];
-    for (const auto& [uid, needed] : requirements.fields())
-        require(builtLevel(highestOf(call, uid)) >= needed.integer(), "building_error_requirements");
+    for (const auto& [uid, needed] : requirements.fields()) {
+        if (!namesItem(call, uid))
+            require(builtLevel(highestOf(call, uid)) >= needed.integer(), "building_error_requirements");
+    }
 
     Value costs = costsOf(call, kind, level);
     Value missing = Value::map();
@@ -198,12 +224,13 @@ void work(Call& call, const Value& building, std::string_view action, int level,
     } else {
         requireRoomInQueue(call);
     }
+    const double missingItemsPrice = useRequiredItems(call, requirements, payment);
     charge(call, costs);
 
     const double seconds = timeOf(call, kind, level);
     begin(call, building, action, seconds);
     if (payment != Payment::Wait) {
-        chargePremiumPrice(call, seconds, missing);
+        chargePremiumPrice(call, seconds, missing, missingItemsPrice);
         finish(building);
     }
 }
@@ -286,8 +313,12 @@ double raise(Call& call, Value building, int target, int& levelsLeft) {
             costs.set(uid, costs[uid].number() + cost.number());
         ownTime += entry["build_time"].number();
     }
-    for (const auto& [uid, needed] : levelOf(kind, target)["requirements"].fields())
-        othersTime += raise(call, highestOf(call, uid), needed.integer(), levelsLeft);
+    for (int level = current + 1; level <= target; ++level)
+        useRequiredItems(call, levelOf(kind, level)["requirements"]);
+    for (const auto& [uid, needed] : levelOf(kind, target)["requirements"].fields()) {
+        if (!namesItem(call, uid))
+            othersTime += raise(call, highestOf(call, uid), needed.integer(), levelsLeft);
+    }
     charge(call, withCostBonuses(call, kind, current, costs));
     return othersTime + withTimeBonuses(call, kind, current, ownTime);
 }

@@ -390,6 +390,47 @@ protected:
         })) << "slot "
             << slot << " over " << strings::join(screen.documents(), ", ");
     }
+    /// From the enchanters hall's upgrade page to its second level: buys that outright, then follows the lock of
+    /// gear enchanting to the third, which also asks for enchanters' essence. Its row offers the essence that the
+    /// player lacks; once bought, the row shows it met, and the work takes it. Ends on the hall's own page.
+    void raiseTheHallForItsEssence() {
+        constexpr int kEssenceId = 3301;
+        const std::string essenceButton = fmt::format("right_btn_{}", kEssenceId);
+        EXPECT_FALSE(screen.isVisible("req_cell_pi_enchanters_essence")) << "the second level asks for none";
+        tapWhenShown("instant_btn");
+        ASSERT_TRUE(client.runUntil([&] { return at(kEmptyPlot)->getLevel() == 2 && isIdle(kEmptyPlot); }));
+        client.advance(1);
+        closeNews();
+        leave("build_upgrade_page.rml");
+        openBuilding(kEmptyPlot, "enchant_gear");
+        press("enchant_gear");
+        ASSERT_TRUE(reaches("msg_popup.rml"));
+        press("button_0");
+        ASSERT_TRUE(reaches("build_upgrade_page.rml"));
+        ASSERT_TRUE(client.runUntil([&] { return screen.isVisible(essenceButton); }));
+        EXPECT_EQ(owned("pi_enchanters_essence"), 0);
+        EXPECT_EQ(screen.text(fmt::format("left_{}", kEssenceId)), "0");
+        EXPECT_EQ(screen.text(fmt::format("right_{}", kEssenceId)), "10");
+        screen.shoot("play_hall_asks_for_essence");
+        press(essenceButton);
+        for (int i = 0; i < 3 && owned("pi_enchanters_essence") == 0; ++i) {
+            if (screen.isVisible("ok"))
+                press("ok");
+            client.advance(0.5);
+        }
+        ASSERT_TRUE(client.runUntil([] { return owned("pi_enchanters_essence") == 10; }))
+            << strings::join(screen.documents(), ", ");
+        ASSERT_TRUE(client.runUntil([&] { return !screen.isVisible(essenceButton); })) << "the row shows it met";
+        EXPECT_EQ(screen.text(fmt::format("left_{}", kEssenceId)), "10");
+        tapWhenShown("instant_btn");
+        ASSERT_TRUE(client.runUntil([&] { return at(kEmptyPlot)->getLevel() == 3 && isIdle(kEmptyPlot); }));
+        EXPECT_TRUE(client.runUntil([] { return owned("pi_enchanters_essence") == 0; })) << "the work took it";
+        client.advance(1);
+        closeNews();
+        leave("build_upgrade_page.rml");
+        if (!screen.isVisible("craft_gear"))
+            openBuilding(kEmptyPlot, "craft_gear");
+    }
     /// Taps the building, as often as it takes for its page to show that element: the city takes taps again only once
     /// the page before has gone.
     void openBuilding(int slot, std::string_view shown) {
@@ -2017,7 +2058,7 @@ TEST_F(PlayJourney, TheSpoilsOfAWolfForgeTheHerosFirstHelm) {
     ASSERT_TRUE(reaches("msg_popup.rml"));
     press("button_0");
     ASSERT_TRUE(reaches("build_upgrade_page.rml"));
-    leave("build_upgrade_page.rml");
+    raiseTheHallForItsEssence();
     press("craft_gear");
     ASSERT_TRUE(reaches("crafting_craft.rml"));
     ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("item_mat_iron1"); }));

@@ -576,6 +576,49 @@ TEST_F(KingdomRulesTest, TheSandboxWorksOutThePriceOfWorkDoneAtOnceAndTakesNoneF
     EXPECT_EQ(saved()["city_unit"]["1.1"]["unit_count"].number(), idle + 10);
 }
 
+TEST_F(KingdomRulesTest, ALevelThatAsksForItemsUsesThemUpOrBuysTheMissingOnesWithTheWork) {
+    startOn(state.path(), 1, 0);
+    const std::string one = logIn("one");
+    // The enchanters' hall's third level asks for ten enchanters' essences, which sell at 5 gold each.
+    server->change(1, [](Call& call) {
+        call.player.set("building", "1.11", {{"building_id", 18}, {"level", 2}, {"unlock_time", 0}});
+        for (int resource = 1; resource <= 5; ++resource)
+            call.player.set("CityResource", "1." + std::to_string(resource), {{"amount", 10'000 * 3600}});
+    });
+    const auto saved = [&] { return server->savedPlayer(1)["records"]; };
+    const auto essences = [&] { return saved()["EmpireInventory"]["3301"]["item_count"].number(); };
+    const auto upgrade = [&](const char* action, Value params) {
+        params.set("slot_id", "11");
+        return call(one, action, params).at(0)["content"]["error"].text();
+    };
+    const auto hold = [&](double count) {
+        server->change(1, [count](Call& call) { call.player.set("EmpireInventory", "3301", {{"item_count", count}}); });
+    };
+
+    hold(9);
+    EXPECT_EQ(upgrade("city/upgrade", {}), "building_error_requirements");
+    EXPECT_EQ(essences(), 9);
+    EXPECT_FALSE(saved()["building"]["1.11"]["action"].isPresent());
+
+    // Buying everything adds the essence that the player lacks to the price of the work, which is short enough to cost
+    // the least; an offer that leaves it out is refused.
+    hold(8);
+    const double gold = saved()["user"]["1"]["favor"].number();
+    EXPECT_EQ(upgrade("city/upgrade_now", {{"favor_costs_json", R"({"cur_favor": 10})"}}), "building_error_no_price");
+    EXPECT_EQ(essences(), 8);
+    EXPECT_EQ(upgrade("city/upgrade_now", {{"favor_costs_json", R"({"cur_favor": 11})"}}), "");
+    EXPECT_EQ(saved()["user"]["1"]["favor"].number(), gold - 11);
+    EXPECT_EQ(essences(), 0);
+    EXPECT_EQ(saved()["building"]["1.11"]["level"], 3);
+
+    // Work begun the ordinary way takes them when it begins.
+    server->change(1, [](Call& call) { call.player.set("building", "1.11", {{"level", 2}}); });
+    hold(12);
+    EXPECT_EQ(upgrade("city/upgrade", {}), "");
+    EXPECT_EQ(essences(), 2);
+    EXPECT_EQ(saved()["building"]["1.11"]["action"], "upgrade");
+}
+
 TEST_F(KingdomRulesTest, TheSameSeedAndClockMakeTheSameKingdomAndTheSameActs) {
     const auto play = [&](const std::string& folder, std::uint64_t seed) {
         clock = 1'800'000'000;

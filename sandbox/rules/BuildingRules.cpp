@@ -28,7 +28,7 @@ constexpr std::pair<int, std::string_view> kStartingBuildings[] = {
     {32, "building_u_bestiary"},
 };
 constexpr std::string_view kFeatures[] = {"ExpectClient", "NewBuildingPlot2Feature", "ItemConvertFeature",
-                                          "DragonDenUnlockFeature"};
+                                          "DragonDenUnlockFeature", "DeepLinkFeature"};
 
 enum class Payment { Wait, BuyTime, BuyEverything };
 

@@ -75,6 +75,7 @@
 #include "game/world/tiles/TileConstants.h"
 #include "game/world/tiles/expansions/TileExpansionDelegates.h"
 #include "platform/app/ServerTime.h"
+#include "platform/device/ExternalServices.h"
 #include "platform/gfx/Alert.h"
 #include "platform/gfx/Window.h"
 #include "platform/input/Input.h"
@@ -656,6 +657,7 @@ TEST_F(PlayJourney, ANewPlayerPlaysByTapsAndFindsItAllAgainAfterAStart) {
 /// The HUD and the city's own buildings lead to a page of every feature that stands in a new player's city, and
 /// the back button closes each.
 TEST_F(PlayJourney, EveryButtonOfTheCityLeadsToItsFeature) {
+    platform::Attribution::GetInstance().deliverDeferredDeeplink("veldrane://giftcard/Lumen_25_firstpayout");
     press("nav_quests");
     ASSERT_TRUE(reaches("quests_root.rml"));
     screen.shoot("play_quests");
@@ -696,7 +698,14 @@ TEST_F(PlayJourney, EveryButtonOfTheCityLeadsToItsFeature) {
     EXPECT_TRUE(client.runUntil([&] { return !screen.isOpen("quests_root.rml"); })) << "Go left the quests open";
     client.advance(1);
 
-    // The event's announcement covers its HUD button for a few seconds.
+    // The event's announcement covers its HUD button for a few seconds. Its close is the first of a popup here, and
+    // the gift card's link that the attribution service handed over after the start greets the player then.
+    ASSERT_TRUE(reaches("v_amazon_welcome_popup.rml"));
+    EXPECT_EQ(screen.text("brand"), "Lumen");
+    EXPECT_EQ(screen.text("amount"), "25");
+    screen.shoot("play_gift_card_welcome");
+    press("ok_button");
+    EXPECT_FALSE(screen.isOpen("v_amazon_welcome_popup.rml"));
     ASSERT_TRUE(client.runUntil(
         [&] { return screen.isVisible("gameevent_hud_btn") && screen.isUncovered("gameevent_hud_btn"); }));
     press("gameevent_hud_btn");

@@ -5,6 +5,7 @@
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/Inventory.h"
 #include "sandbox/rules/MailRules.h"
+#include "sandbox/rules/ProfileStats.h"
 #include "sandbox/rules/WorldLayout.h"
 
 #include <algorithm>
@@ -525,17 +526,18 @@ Value syncQuests(Call& call) {
 
 // Leaderboards over the players of the caller's province, ranked by the server.
 
+/// Kills are the enemy units that the player's battles killed, as its profile counts them, and its ratio sets them
+/// against the player's own units lost.
 Value leaderboardValue(Kingdom& kingdom, Player& player, const std::string& key, double now) {
-    const Value stats = player.record("stats", "1");
+    const double killed = ProfileStats::count(kingdom, player.id(), "troops_killed");
     if (key == "power")
         return player.record("empire", "1")["power"].number();
     if (key == "total_kills")
-        return stats["total_kills"].number();
+        return killed;
     if (key == "kill_ratio")
-        return stats["total_kills"].number() / std::max(1.0, stats["total_deaths"].number());
+        return killed / std::max(1.0, ProfileStats::count(kingdom, player.id(), "troops_lost"));
     if (key == "online_time")
         return std::max(0.0, now - player.record("user", std::to_string(player.id()))["install_ts"].number(now));
-    (void)kingdom;
     return 0;
 }
 

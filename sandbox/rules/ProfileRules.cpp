@@ -178,6 +178,10 @@ Value otherEmpiresInfo(Call& call) {
 
 } // namespace
 
+double ProfileStats::count(Kingdom& kingdom, int userId, const std::string& name) {
+    return statsOf(kingdom, userId)[name].number(0);
+}
+
 void ProfileStats::countBattle(const Call& call, const BattleReport& report) {
     if (report.result == BattleResult::Draw)
         return;

@@ -5,6 +5,8 @@
 /// The statistics that a player's profile shows, counted as battles, raids, scouting and donations happen.
 namespace veldrane::sandbox::ProfileStats {
 
+/// One of the counts, such as "troops_killed"; 0 before the first.
+double count(Kingdom& kingdom, int userId, const std::string& name);
 /// Both sides' wins, losses and the units that each killed and lost, the wall's traps apart from the troops.
 void countBattle(const Call& call, const BattleReport& report);
 void countScouting(Kingdom& kingdom, int scoutId);

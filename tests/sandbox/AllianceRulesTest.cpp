@@ -143,12 +143,11 @@ TEST_F(AllianceRulesTest, TimePlayedCountsFromEachPlayersOwnStart) {
 TEST_F(AllianceRulesTest, TheAlliancesLeaderboardAddsUpItsMembersAndNamesTheCallersAlliance) {
     ASSERT_EQ(errorOf(call("one", "alliance/create_alliance", {{"name", "Night Owls"}, {"tag", "owl"}})), "");
     ASSERT_EQ(errorOf(call("two", "alliance/create_alliance", {{"name", "Grey Wolves"}, {"tag", "wolf"}})), "");
-    const std::pair<const char*, int> kills[] = {{"one", 30}, {"two", 50}};
-    for (const auto& [who, count] : kills)
-        ASSERT_EQ(
-            errorOf(call(who, "test/set",
-                         {{"table", "stats"}, {"key", "1"}, {"record", json::encode(Value{{"total_kills", count}})}})),
-            "");
+    // As the profile counts the units that their battles killed.
+    for (const auto& [userId, count] : {std::pair(1, 30), std::pair(2, 50)})
+        server->change(userId, [userId, count](Call& call) {
+            call.kingdom.set("player_stats", std::to_string(userId), {{"troops_killed", count}, {"troops_lost", 10}});
+        });
 
     const Value board =
         dataOf(call("one", "leaderboard/get_leaderboard", {{"leaderboard_key", "total_kills"}, {"group_id", 1}}));
@@ -176,6 +175,10 @@ TEST_F(AllianceRulesTest, TheAlliancesLeaderboardAddsUpItsMembersAndNamesTheCall
     EXPECT_EQ(joined["me"]["tag"], "OWL");
 
     const Value players = dataOf(call("two", "leaderboard/get_leaderboard", {{"leaderboard_key", "total_kills"}}));
+    const Value ratios = dataOf(call("two", "leaderboard/get_leaderboard", {{"leaderboard_key", "kill_ratio"}}));
+    ASSERT_GE(ratios["rows"].size(), 2u);
+    EXPECT_EQ(ratios["rows"].at(0)["value"], 5) << "50 killed for 10 lost";
+    EXPECT_EQ(ratios["rows"].at(1)["value"], 3);
     ASSERT_GE(players["rows"].size(), 2u);
     EXPECT_EQ(players["rows"].at(0)["alliance_rank"], 1) << "the newest member holds the lowest place";
     EXPECT_EQ(players["rows"].at(1)["alliance_rank"], 5) << "the founder leads";

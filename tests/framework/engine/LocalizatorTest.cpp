@@ -2,9 +2,13 @@
 
 #include "base/Json.h"
 #include "base/Strings.h"
+#include "platform/app/Process.h"
+#include "platform/storage/Files.h"
 #include "support/TestClient.h"
 
 #include <gmock/gmock.h>
+
+#include <map>
 
 namespace veldrane {
 namespace {
@@ -110,6 +114,29 @@ TEST(Localizator, WarnsUntilTheTextsAreDownloaded) {
 
     EXPECT_EQ(client.countLogged("Failed to load localization: langCode de. data: [is_keys_available: false"), 1);
     EXPECT_EQ(client.countLogged("Could not localize sample text key 'btn_confirm'"), 1);
+}
+
+/// The text files of a language are read into one table, the later file's text taking a key over, so a key given two
+/// texts in two files shows only one of them, and which one depends on the files' names.
+TEST(SampleTexts, NoKeyIsGivenTwoDifferentTextsInTwoFiles) {
+    namespace files = platform::files;
+    const std::string folder = platform::findInstallDirectory() + "/content/game/text/en/";
+    std::map<std::string, std::pair<std::string, std::string>> seen;
+    std::vector<std::string> twice;
+    int keys = 0;
+    for (const std::string& name : files::list(folder)) {
+        if (!name.ends_with(".json"))
+            continue;
+        for (const auto& [key, text] :
+             json::decode(files::read(folder + name).value_or("")).value_or(Value()).fields()) {
+            ++keys;
+            const auto [earlier, fresh] = seen.try_emplace(std::string(key), name, text.toString());
+            if (!fresh && earlier->second.second != text.toString())
+                twice.push_back(std::string(key) + " in " + earlier->second.first + " and " + name);
+        }
+    }
+    EXPECT_GT(keys, 1000);
+    EXPECT_THAT(twice, testing::IsEmpty());
 }
 
 } // namespace

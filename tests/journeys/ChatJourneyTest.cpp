@@ -16,6 +16,9 @@
 #include "game/social/chat/ChatRMLInterface.h"
 #include "game/social/chat/rows/UlvMsgCellData.h"
 #include "game/social/chat/screens/ChatScene.h"
+#include "game/world/WorldCoordinates.h"
+#include "game/world/WorldMapTile.h"
+#include "game/world/WorldScene.h"
 #include "platform/app/Process.h"
 #include "platform/app/ServerTime.h"
 #include "platform/app/ZRNotificationCenter.h"
@@ -360,6 +363,9 @@ TEST(ChatJourney, AReportSharedFromMailOpensFromTheMenuWhichAlsoReportsTranslate
     say(second, screen, "Bonjour les corbeaux");
     ASSERT_TRUE(second.runUntil([] { return allianceRoomHas("Bonjour les corbeaux"); }, kPatience))
         << "the input is reached";
+    const std::string where = WorldUtils::getCoordinateString(target->province_id, target->chunk_id, target->tile_id);
+    say(second, screen, "My city stands at " + where);
+    ASSERT_TRUE(second.runUntil([&] { return allianceRoomHas("My city stands at " + where); }, kPatience));
 
     // The first asks for a translation: the sandbox has no translation service, and the player hears so.
     first.activate();
@@ -369,6 +375,24 @@ TEST(ChatJourney, AReportSharedFromMailOpensFromTheMenuWhichAlsoReportsTranslate
     EXPECT_EQ(firstScreen.text("description"), "Chat messages cannot be translated on this server.");
     Popup::CloseAll();
     first.frames(2);
+
+    // A message that names a place offers the way there: the map opens on the second's city.
+    ASSERT_TRUE(first.runUntil([&] { return rowStarting("alliance", "My city stands at ") != nullptr; }, kPatience));
+    ASSERT_TRUE(chooseOption(first, firstScreen, rowStarting("alliance", "My city stands at "), where));
+    ASSERT_TRUE(first.runUntil(
+        [&] {
+            const Ref<WorldScene> world = WorldScene::GetInstance();
+            const Ref<WorldMapTile> centre = world ? world->getCenterTile() : nullptr;
+            return SceneManager::GetInstance().getActiveSceneName() == "Field" && centre &&
+                   centre->province_id == target->province_id && centre->chunk_id == target->chunk_id &&
+                   centre->tile_id == target->tile_id;
+        },
+        kPatience));
+    EXPECT_FALSE(firstScreen.isOpen("chat_admin_menu.rml"));
+    shoot("chat_go_to_city");
+    firstScreen.tap("nav_scene");
+    ASSERT_TRUE(first.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }, kPatience));
+    ASSERT_TRUE(openChatTab(first, firstScreen, "alliance"));
 
     // The alliance's founder runs its room: it silences the second, who can no longer speak there.
     ASSERT_TRUE(chooseOption(first, firstScreen, chatRowSaying("alliance", "Bonjour les corbeaux"), "Silence"));
@@ -423,9 +447,8 @@ TEST(ChatJourney, AReportSharedFromMailOpensFromTheMenuWhichAlsoReportsTranslate
     popDocument();
     ASSERT_TRUE(first.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }, kPatience));
     ASSERT_TRUE(first.runUntil([&] { return firstScreen.isVisible("chat_line_2"); }, kPatience));
-    EXPECT_EQ(firstScreen.text("chat_line_2"), "[RVN] " + secondName + ": Bonjour les corbeaux");
-    EXPECT_EQ(firstScreen.text("chat_line_1").rfind("[RVN] " + firstName + ": Shared a report", 0), 0u)
-        << firstScreen.text("chat_line_1");
+    EXPECT_EQ(firstScreen.text("chat_line_2"), "[RVN] " + secondName + ": My city stands at " + where);
+    EXPECT_EQ(firstScreen.text("chat_line_1"), "[RVN] " + secondName + ": Bonjour les corbeaux");
     // While the chat is down, the bar says so in place of its older line.
     journey.sandbox.stopChat(true);
     ASSERT_TRUE(first.runUntil([&] { return firstScreen.isVisible("chat_bar_empty"); }, kPatience));

@@ -1,3 +1,5 @@
+#include "framework/data/User.h"
+#include "framework/engine/Localizator.h"
 #include "framework/net/NetController.h"
 #include "framework/ui/widgets/Popup.h"
 #include "framework/ui/widgets/Toasts.h"
@@ -82,6 +84,36 @@ TEST(BuildingJourney, ANewPlayerBuildsUpgradesCancelsAndUnlocks) {
     ASSERT_TRUE(client.runUntil([] { return at(1)->getLevel() == 4; }));
     EXPECT_EQ(at(2)->getLevel(), 3);
     EXPECT_EQ(at(23)->getLevel(), 2);
+
+    // Work that takes longer than the free time: the stronghold's page offers the speed-ups in place of the free
+    // finish, and a quarter-hour one ends its eight minutes.
+    journey.sandbox.setRecords(User::current()->id(),
+                               {{"building",
+                                 {{"1.2", {{"building_id", 2}, {"level", 4}, {"unlock_time", 0}}},
+                                  {"1.11", {{"building_id", 8}, {"level", 3}, {"unlock_time", 0}}}}},
+                                {"CityResource",
+                                 {{"1.1", {{"amount", 5'000 * 3600}}},
+                                  {"1.2", {{"amount", 5'000 * 3600}}},
+                                  {"1.3", {{"amount", 5'000 * 3600}}},
+                                  {"1.4", {{"amount", 5'000 * 3600}}}}}});
+    ASSERT_TRUE(client.runUntil([] {
+        return at(2)->getLevel() == 4 && at(11) && at(11)->getLevel() == 3 &&
+               City::current()->getResourceByUID("cur_ore") >= 4'000;
+    }));
+    BuildingUtils::Upgrade(upgradeOf(1), {}, BuildingUtils::GetDefaultUpgradeCallbacks(upgradeOf(1)));
+    ASSERT_TRUE(confirmed(1));
+    ASSERT_TRUE(at(1)->isInAction());
+    Popup::CloseAll();
+    CityScene::GetInstance()->clickTarget(1);
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible("speedup_btn"); }));
+    EXPECT_EQ(journey.screen.text("speedup_btn"), localize("building_speed_up"));
+    journey.screen.tap("speedup_btn");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible("use_btn_pi_speedup_15m"); }));
+    journey.screen.shoot("stronghold_speedups");
+    const double quarterHours = FavorItem::GetByUID("pi_speedup_15m")->getCount();
+    journey.screen.tap("use_btn_pi_speedup_15m");
+    ASSERT_TRUE(client.runUntil([] { return at(1)->getLevel() == 5 && !at(1)->isInAction(); }));
+    EXPECT_EQ(FavorItem::GetByUID("pi_speedup_15m")->getCount(), quarterHours - 1);
 }
 
 TEST(BuildingJourney, ABuildingIsBoughtOutrightMovedAndDemolished) {

@@ -1,7 +1,9 @@
 #include "framework/core/format/NumberFormatter.h"
 #include "framework/data/User.h"
+#include "framework/engine/Localizator.h"
 #include "framework/net/NetController.h"
 #include "framework/scene/navigation/DocumentStack.h"
+#include "framework/ui/widgets/CommonPopups.h"
 #include "framework/ui/widgets/Popup.h"
 #include "framework/ui/widgets/Toasts.h"
 #include "game/buildings/actions/BuildingActions.h"
@@ -264,6 +266,14 @@ TEST(TroopJourney, TroopsTrainAndCancelAgainstTheSandbox) {
     EXPECT_FALSE(screen.isVisible("salvage_locked"));
     EXPECT_FALSE(screen.isVisible("salvage_btn")) << "nothing is chosen yet";
     EXPECT_EQ(screen.text("unit_name"), "Spike Pit");
+    // Its info button tells what salvaging is worth.
+    const std::vector<Ref<rml::Element>> infoButtons = screen.visibleWithClass("more_info_btn");
+    ASSERT_EQ(infoButtons.size(), 1);
+    screen.tap(infoButtons.front());
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen(CommonPopups::kOkPopup); }));
+    EXPECT_EQ(screen.text("description"), localize("wall_salvage_info"));
+    screen.tap("ok");
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen(CommonPopups::kOkPopup); }));
     const double damaged = City::current()->countForInjuredUnit(kSpikePit);
     ASSERT_GE(damaged, 3);
     screen.find("slider_bar_input_range")->SetValue("3");

@@ -177,6 +177,12 @@ TEST(EventJourney, ABattleRaisesThePlayersPointsAndPlaceInASoloEvent) {
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.find(row) && journey.screen.isVisible(row); }));
     journey.client.frames(3);
     shoot("event_list");
+    // A row's arrow is the back icon turned to point on; the other pages' arrows keep their own way.
+    const auto arrowTurn = [&](std::string_view holder) {
+        const auto arrows = journey.screen.find(holder)->GetElementsByClassName("arrow");
+        return arrows.empty() ? std::string("no arrow") : arrows.front()->GetProperty("transform");
+    };
+    EXPECT_EQ(arrowTurn(row), "rotate(180deg)");
     // Its tabs sort the events by the sample's filter groups: the kingdom's leaves the solo event out.
     ASSERT_TRUE(showsSoon(journey.client, journey.screen, "tab_3"));
     EXPECT_EQ(journey.screen.find("event_tabs")->GetNumChildren(), 4u) << "all, and the three groups";
@@ -208,6 +214,7 @@ TEST(EventJourney, ABattleRaisesThePlayersPointsAndPlaceInASoloEvent) {
     EXPECT_NE(journey.screen.text("lb_category_0").find('['), std::string::npos) << "a bot of an alliance leads";
     journey.client.frames(3);
     shoot("event_leaderboards_overview");
+    EXPECT_EQ(arrowTurn("lb_category_0").find("rotate"), std::string::npos) << arrowTurn("lb_category_0");
     journey.screen.tap("lb_group_1");
     ASSERT_TRUE(journey.client.runUntil([&] { return shownCategories().size() == 2u && answered(1); }));
     const std::string leading = journey.screen.text("lb_category_0");

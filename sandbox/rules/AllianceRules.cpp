@@ -338,9 +338,9 @@ void handOver(Call& call, Value alliance) {
     tellPlayer(call, heir["user_id"].integer(), "EVENT_ALLIANCE_RECEIVED_OWNERSHIP", Value::map());
 }
 
-Value leaveAlliance(Call& call) {
-    Value alliance = allianceOf(call, call.player.id());
-    require(alliance.isPresent(), kNotMember);
+/// Takes the call's player out of the alliance: helps, marks, territory, research, group and rallies go with the
+/// membership, the others hear of it as `event`, and the player is told by `pushed`.
+void depart(Call& call, Value alliance, std::string_view event, const std::string& pushed) {
     const std::string userId = std::to_string(call.player.id());
     for (const Value& help : call.kingdom.records("alliance_help", alliance["id"].text() + "."))
         if (help["user_id"].integer() == call.player.id())
@@ -358,8 +358,14 @@ Value leaveAlliance(Call& call) {
         handOver(call, alliance);
     call.kingdom.publish(
         topicOf(alliance["id"]), "EVENT_ALLIANCE_MEMBER_UPDATE",
-        {{"event", "leave"}, {"member_id", call.player.id()}, {"member_name", nameOf(call, call.player.id())}});
-    call.player.pushEvent("EVENT_ALLIANCE_LEFT", {{"alliance_id", alliance["id"]}});
+        {{"event", event}, {"member_id", call.player.id()}, {"member_name", nameOf(call, call.player.id())}});
+    call.player.pushEvent(pushed, {{"alliance_id", alliance["id"]}});
+}
+
+Value leaveAlliance(Call& call) {
+    const Value alliance = allianceOf(call, call.player.id());
+    require(alliance.isPresent(), kNotMember);
+    depart(call, alliance, "leave", "EVENT_ALLIANCE_LEFT");
     return {};
 }
 
@@ -391,6 +397,28 @@ Value changeRank(Call& call) {
                          {{"event", promote ? "promote" : "demote"},
                           {"member_id", member["user_id"]},
                           {"member_name", nameOf(call, member["user_id"].integer())}});
+    return {};
+}
+
+/// A member of a lower rank is sent out of the alliance by one whose rank may kick.
+Value kickMember(Call& call) {
+    const Value alliance = allianceOf(call, call.player.id());
+    require(alliance.isPresent(), kNotMember);
+    const int ownRank = memberOf(call, alliance, call.player.id())["rank"].integer();
+    const int memberId = call.integer("member_id");
+    const Value member = memberOf(call, alliance, memberId);
+    Player* player = memberId == call.player.id() ? nullptr : call.kingdom.player(memberId);
+    require(member.isPresent() && player != nullptr, "alliance_error_member_not_found");
+    require(member["rank"].integer() < ownRank, "alliance_error_rank_not_allowed");
+    require(rankMay(call, ownRank, "kick"), "alliance_error_no_permission");
+    Call kicked{.player = *player,
+                .kingdom = call.kingdom,
+                .content = call.content,
+                .now = call.now,
+                .params = Value::map(),
+                .rules = call.rules,
+                .performed = call.performed};
+    depart(kicked, alliance, "kick", "EVENT_ALLIANCE_KICKED");
     return {};
 }
 
@@ -555,6 +583,7 @@ void addAllianceRules(Rules& rules) {
     rules.actions["alliance/join_or_apply_alliance_by_tag"] = joinByTag;
     rules.actions["alliance/leave_alliance"] = leaveAlliance;
     rules.actions["alliance/change_rank"] = changeRank;
+    rules.actions["alliance/kick_member"] = kickMember;
     rules.actions["alliance/sync_alliance"] = syncAlliance;
     rules.actions["alliance/get_members"] = members;
     rules.actions["alliance/get_join_list"] = joinList;

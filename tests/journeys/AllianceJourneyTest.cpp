@@ -93,8 +93,25 @@ TEST(AllianceJourney, OnePlayerFoundsAnAllianceAnotherJoinsByTagAndTheFirstHelps
     UINavMenu::GetInstance().loadAllianceUI();
     ASSERT_TRUE(showsSoon(first, journey.screen, "tab_members"));
     journey.screen.tap("tab_members");
-    EXPECT_TRUE(showsSoon(first, journey.screen, "member_" + std::to_string(secondId)));
+    const std::string secondRow = "member_" + std::to_string(secondId);
+    EXPECT_TRUE(showsSoon(first, journey.screen, secondRow));
     shoot(first, "alliance_members");
+    // The leader raises the newcomer a rank and takes it back, from the actions behind the row's button.
+    const auto rowSays = [&](const AllianceRank* rank) {
+        return rank && journey.screen.text(secondRow + "/detail").starts_with(localize(rank->getName()) + " ·");
+    };
+    ASSERT_TRUE(showsSoon(first, journey.screen, secondRow + "/manage_button"));
+    EXPECT_FALSE(journey.screen.isVisible(secondRow + "/demote")) << "no rank lies below the lowest";
+    journey.screen.tap(secondRow + "/manage_button");
+    ASSERT_TRUE(showsSoon(first, journey.screen, secondRow + "/promote"));
+    shoot(first, "alliance_member_manage");
+    journey.screen.tap(secondRow + "/promote");
+    ASSERT_TRUE(first.runUntil([&] { return rowSays(AllianceRank::Get(2)); }, kPatience))
+        << journey.screen.text(secondRow);
+    ASSERT_TRUE(showsSoon(first, journey.screen, secondRow + "/demote")) << "the actions stay open for the next";
+    journey.screen.tap(secondRow + "/demote");
+    ASSERT_TRUE(first.runUntil([&] { return rowSays(AllianceRank::Get(1)); }, kPatience))
+        << journey.screen.text(secondRow);
     journey.screen.tap("tab_helps");
     const std::string helpId = std::to_string(secondId) + "_1_" + std::to_string(slot);
     ASSERT_TRUE(showsSoon(first, journey.screen, "help_" + helpId));
@@ -141,6 +158,46 @@ TEST(AllianceJourney, OnePlayerFoundsAnAllianceAnotherJoinsByTagAndTheFirstHelps
         kPatience))
         << "the page still says " << screen.text("alliance_rank");
     shoot(second, "alliance_received_leadership");
+
+    // The founder comes back by the tag, and the new leader sends him out again from the member list.
+    first.activate();
+    const std::int64_t firstId = NetSession::GetCurrent().getUserId();
+    if (journey.screen.isVisible("ok"))
+        journey.screen.tap("ok");
+    UINavMenu::GetInstance().loadAllianceUI();
+    ASSERT_TRUE(showsSoon(first, journey.screen, "join_button"));
+    journey.screen.type("join_tag", "OWL");
+    journey.screen.tap("join_button");
+    ASSERT_TRUE(first.runUntil([] { return AllianceController::GetInstance().hasAlliance(); }, kPatience));
+    ASSERT_TRUE(showsSoon(first, journey.screen, "ok"));
+    journey.screen.tap("ok");
+
+    second.activate();
+    ASSERT_TRUE(second.settle());
+    // The upgrade that the founder helped has ended meanwhile, and its popup stands over the page.
+    if (screen.isOpen("build_stronghold_levelup_popup.rml"))
+        screen.tap("ok");
+    screen.tap("tab_members");
+    const std::string firstRow = "member_" + std::to_string(firstId);
+    ASSERT_TRUE(showsSoon(second, screen, firstRow + "/manage_button"));
+    screen.tap(firstRow + "/manage_button");
+    ASSERT_TRUE(showsSoon(second, screen, firstRow + "/kick"));
+    screen.tap(firstRow + "/kick");
+    ASSERT_TRUE(second.runUntil([&] { return screen.isOpen("alliance_kick_member.rml"); }, kPatience));
+    ASSERT_TRUE(showsSoon(second, screen, "kick"));
+    shoot(second, "alliance_kick_member");
+    screen.tap("kick");
+    ASSERT_TRUE(second.runUntil([&] { return screen.find(firstRow) == nullptr; }, kPatience))
+        << "the list still shows the member who was sent out";
+
+    first.activate();
+    ASSERT_TRUE(first.runUntil(
+        [&] {
+            return !AllianceController::GetInstance().hasAlliance() &&
+                   journey.screen.text("description") == localize("alliancecontrollerclient_kicked");
+        },
+        kPatience));
+    shoot(first, "alliance_kicked");
 }
 
 /// A place of the province as the sandbox lays it out: chunks of 16 by 16 tiles, three chunks to a row.

@@ -196,6 +196,37 @@ TEST_F(AllianceRulesTest, TheAlliancesLeaderboardAddsUpItsMembersAndNamesTheCall
     }
 }
 
+/// Only a rank that may kick sends a member out, and only one of a lower rank; the member is told, and the others hear
+/// of it.
+TEST_F(AllianceRulesTest, AMemberOfALowerRankIsKickedOnlyByARankThatMayKick) {
+    ASSERT_EQ(errorOf(call("one", "alliance/create_alliance", {{"name", "Night Owls"}, {"tag", "OWL"}})), "");
+    ASSERT_EQ(errorOf(call("two", "alliance/join_or_apply_alliance_by_tag", {{"tag", "OWL"}})), "");
+    EXPECT_EQ(errorOf(call("two", "alliance/kick_member", {{"member_id", 1}})), "alliance_error_rank_not_allowed");
+    ASSERT_EQ(errorOf(call("one", "alliance/change_rank", {{"member_id", 2}, {"rank", 3}})), "");
+    EXPECT_EQ(errorOf(call("two", "alliance/kick_member", {{"member_id", 1}})), "alliance_error_rank_not_allowed");
+    EXPECT_EQ(errorOf(call("one", "alliance/kick_member", {{"member_id", 1}})), "alliance_error_member_not_found")
+        << "the leader leaves by the page's own button";
+    EXPECT_EQ(errorOf(call("one", "alliance/kick_member", {{"member_id", 99}})), "alliance_error_member_not_found");
+
+    ASSERT_EQ(errorOf(call("one", "alliance/kick_member", {{"member_id", 2}})), "");
+    EXPECT_EQ(events("two", "EVENT_ALLIANCE_KICKED").size(), 1u);
+    EXPECT_EQ(events("two", "EVENT_ALLIANCE_LEFT").size(), 0u);
+    const std::vector<Value> seen = events("one", "EVENT_ALLIANCE_MEMBER_UPDATE");
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back()["event"], "kick");
+    EXPECT_EQ(seen.back()["member_id"], 2);
+    EXPECT_EQ(dataOf(call("one", "alliance/get_members"))["members"].size(), 1u);
+    EXPECT_EQ(errorOf(call("two", "alliance/get_members")), "alliance_error_not_member");
+    EXPECT_EQ(errorOf(call("one", "alliance/kick_member", {{"member_id", 2}})), "alliance_error_member_not_found");
+    // A rank below the kick's may not send anyone out.
+    ASSERT_EQ(errorOf(call("two", "alliance/join_or_apply_alliance_by_tag", {{"tag", "OWL"}})), "");
+    ASSERT_EQ(errorOf(call("one", "alliance/change_rank", {{"member_id", 2}, {"rank", 4}})), "");
+    sessions["three"] = server->startSession("three")["session"]["key"].text();
+    ASSERT_EQ(errorOf(call("three", "alliance/join_or_apply_alliance_by_tag", {{"tag", "OWL"}})), "");
+    ASSERT_EQ(errorOf(call("one", "alliance/change_rank", {{"member_id", 2}, {"rank", 3}})), "");
+    EXPECT_EQ(errorOf(call("two", "alliance/kick_member", {{"member_id", 3}})), "alliance_error_no_permission");
+}
+
 /// A city's tile names its lord's alliance: a map that shows it hears when the lord joins one and when he leaves it.
 TEST_F(AllianceRulesTest, TheMapsThatShowACityHearWhenItsLordJoinsOrLeavesAnAlliance) {
     const Value home = records(2, "city")["1"]["map"];

@@ -217,7 +217,53 @@ class AlliancePage final : public DocumentController {
                 write.onClick({}, [name = member["name"_k].text()] {
                     MailCompose::GetInstance().openMessage({{"recipient", name}});
                 });
+                addManagement(row, member);
             }
+        }
+    }
+
+    /// For a member of a lower rank, what the player's own rank may do to them: promote them up to the rank below
+    /// the player's, demote them down to the lowest, or send them out. The actions stand behind the row's button.
+    void addManagement(const Subtree& row, const Value& member) {
+        const int own = alliance().getMemberRank();
+        const int rank = member["rank"_k].integer();
+        if (rank >= own)
+            return;
+        const std::int64_t memberId = member["user_id"_k].integer64();
+        const bool promote = rank + 1 < own && AllianceRank::hasPermission(AllianceRank::ALLIANCERANK_PROMOTE);
+        const bool demote = rank > 1 && AllianceRank::hasPermission(AllianceRank::ALLIANCERANK_DEMOTE);
+        const bool kick = AllianceRank::hasPermission(AllianceRank::ALLIANCERANK_KICK);
+        if (!promote && !demote && !kick)
+            return;
+        row.setClass("action", "hbox");
+        row.append("action",
+                   markup("<div id='manage_button' class='button compact'>alliancemembers_manage_button</div>"));
+        // The open actions stay open when the list is filled anew, as it is whenever a member's rank changes.
+        const Subtree actions = row.append("detail", markup("<div id='manage_actions' class='hbox'/>"));
+        actions.setVisible({}, _managed == memberId);
+        row.onClick("manage_button", [this, actions, memberId] {
+            _managed = _managed == memberId ? 0 : memberId;
+            actions.setVisible({}, _managed == memberId);
+        });
+        const auto changeTo = [this, memberId](int to) {
+            netRequest({.controller = "alliance",
+                        .action = "change_rank",
+                        .params = {{"member_id", memberId}, {"rank", to}},
+                        .callback = guard([this](const Value&) { askForMembers(); })});
+        };
+        if (promote) {
+            actions.append({}, markup("<div id='promote' class='button compact'>alliance_member_promote</div>"));
+            actions.onClick("promote", [changeTo, rank] { changeTo(rank + 1); });
+        }
+        if (demote) {
+            actions.append({}, markup("<div id='demote' class='button compact'>alliance_member_demote</div>"));
+            actions.onClick("demote", [changeTo, rank] { changeTo(rank - 1); });
+        }
+        if (kick) {
+            actions.append({}, markup("<div id='kick' class='button compact danger'>alliance_member_kick</div>"));
+            actions.onClick("kick", [memberId, name = member["name"_k].text()] {
+                Popup::LoadModal(kKickPopup, {{"member_id", memberId}, {"name", name}});
+            });
         }
     }
 
@@ -328,6 +374,8 @@ class AlliancePage final : public DocumentController {
     }
 
     bool _membersAsked = false;
+    /// The member whose management actions are open; 0 for none.
+    std::int64_t _managed = 0;
     std::string _shown;
     AllianceVariant _variant;
 };

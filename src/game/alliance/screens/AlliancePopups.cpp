@@ -111,6 +111,20 @@ class LeavePopup final : public AllianceDialog {
     }
 };
 
+/// Asks before a member is sent out of the alliance: `member_id` and `name` say who.
+class KickPopup final : public AllianceDialog {
+    void onLoad() override {
+        showText("title", localize("alliance_kick_title", {{"name", param("name")}}));
+        showText("description", "alliance_kick_body");
+        addButton("cancel", "btn_cancel", "quiet");
+        addButton("kick", "alliance_kick_confirm", "danger", [memberId = param("member_id").integer64()] {
+            NetController::GetInstance().netRequest(
+                {.controller = "alliance", .action = "kick_member", .params = {{"member_id", memberId}}});
+        });
+        dismissable();
+    }
+};
+
 } // namespace
 
 void RegisterPopups() {
@@ -119,6 +133,7 @@ void RegisterPopups() {
     Documents::Register<JoinAlliancePopup>(kJoinAlliancePopup);
     Documents::Register<TimerHelpPopup>(kTimerHelpPopup);
     Documents::Register<LeavePopup>(kLeavePopup);
+    Documents::Register<KickPopup>(kKickPopup);
 }
 
 } // namespace veldrane::AllianceScreens

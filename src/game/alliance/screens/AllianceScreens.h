@@ -18,6 +18,7 @@ inline constexpr std::string_view kJoinedPopup = "joined_alliance_popup.rml";
 inline constexpr std::string_view kJoinAlliancePopup = "alliance_joinalliance_popup.rml";
 inline constexpr std::string_view kTimerHelpPopup = "alliance_timerhelp_popup.rml";
 inline constexpr std::string_view kLeavePopup = "alliance_leave_alliance.rml";
+inline constexpr std::string_view kKickPopup = "alliance_kick_member.rml";
 inline constexpr std::string_view kWarPage = "alliance_war.rml";
 inline constexpr std::string_view kBattleMarksPage = "alliance_battle_marks.rml";
 inline constexpr std::string_view kBattleMarkPopup = "battle_mark_popup.rml";

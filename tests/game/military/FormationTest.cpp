@@ -379,6 +379,14 @@ TEST_F(Formation, EachCellNamesWhatItSendsTheBeastWithItsLevelAndTheHeroWithWhat
     EXPECT_NE(cell(1).find("Swordsman"), std::string::npos) << cell(1);
     EXPECT_NE(cell(1).find("120"), std::string::npos) << cell(1);
     EXPECT_NE(cell(9).find("Drake (level 2)"), std::string::npos) << cell(9);
+    // The beast's longer name stays on one line, as high as a troop's.
+    const auto nameHeight = [&](int unitId) {
+        const std::vector<Ref<rml::Element>> names =
+            screen.find("unit_row_" + std::to_string(unitId))->GetElementsByClassName("name");
+        return names.empty() ? 0.0 : names.front()->GetOffsetHeight();
+    };
+    EXPECT_GT(nameHeight(1), 0.0);
+    EXPECT_EQ(nameHeight(9), nameHeight(1));
     const Ref<rml::Element> gear = screen.find("hero_gear");
     ASSERT_TRUE(gear);
     const std::vector<Ref<rml::Element>> worn = gear->GetElementsByTagName("img");

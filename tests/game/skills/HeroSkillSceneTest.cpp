@@ -183,7 +183,7 @@ TEST_F(HeroSkillSceneTest, TheResetButtonOpensTheResetViewOnlyWithPointsSpentAnd
     ASSERT_TRUE(client.advanceUntil([this] { return screen.isVisible("anchored_btn"); }));
     screen.tap("anchored_btn");
     ASSERT_TRUE(client.advanceUntil([this] { return screen.isOpen("v_hero_skill_reset_skill_popup.rml"); }));
-    EXPECT_EQ(screen.text("reset_description"), "Return the 1 points spent in this tree.");
+    EXPECT_EQ(screen.text("reset_description"), "Return the 1 point spent in this tree.");
     screen.tap("reset_button");
     ScriptedRequest& reset = client.server().next("hero/reset_skill_tree");
     EXPECT_EQ(reset.params["hero_id"].integer(), 1);

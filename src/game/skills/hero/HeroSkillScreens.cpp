@@ -287,8 +287,10 @@ private:
         const int typeId = Value(BoundHeroSkill::GetSkillType(_type)).integer();
         _item = resetItemFor(typeId);
         child("reset_title").setText("hero_skill_reset_title");
+        const double spent = _hero ? _hero->getSpentSkillPoints(typeId) : 0;
         child("reset_description")
-            .setText("hero_skill_reset_description", {{"points", _hero ? _hero->getSpentSkillPoints(typeId) : 0}});
+            .setText(spent == 1 ? "hero_skill_reset_description_one" : "hero_skill_reset_description",
+                     {{"points", spent}});
         const double owned = _item ? _item->getCount() : 0;
         child("reset_item")
             .setText(_item ? localize("hero_skill_reset_item", {{"item", localize(_item->getName())}, {"count", owned}})

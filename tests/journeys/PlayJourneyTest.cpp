@@ -920,6 +920,10 @@ TEST_F(PlayJourney, TheWorldMapIsPlayedFromItsTiles) {
         EXPECT_NE(carried.find(localize(Unit::Get(units->unit_id())->text("name"_k))), std::string::npos) << carried;
     }
     EXPECT_GT(kinds, 0u);
+    EXPECT_NE(
+        carried.find(localize("heading_troops_with_action", {{"action", localize(gather()->getDisplayAction())}})),
+        std::string::npos)
+        << carried;
     screen.shoot("play_march_troops");
     press("armies_viewtroop_popup_1");
     ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("armies_viewtroop_popup.rml"); }));

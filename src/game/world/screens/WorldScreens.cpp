@@ -209,9 +209,14 @@ class MarchingTroopPopup final : public DocumentController {
         setVisible("troops_btn", own);
         if (!own)
             return;
-        onClick("troops_btn", [cityId, armyId, action = localize("march_type_" + march.text("type"_k))] {
-            Popup::LoadModal(ArmiesViewTroop::kDocument,
-                             {{"city_id", cityId}, {"army_id", armyId}, {"action", action}});
+        // The heading reads "Troops" and what the army is doing at the time of the tap ("Gathering", "Returning").
+        onClick("troops_btn", [cityId, armyId] {
+            const Ref<Army> army = Army::Get(cityId, armyId);
+            if (!army)
+                return;
+            Popup::LoadModal(
+                ArmiesViewTroop::kDocument,
+                {{"city_id", cityId}, {"army_id", armyId}, {"action", localize(army->getDisplayAction())}});
         });
     }
 };

@@ -214,6 +214,18 @@ TEST_F(DungeonJourney, EnteringStartsTheSceneOnceAndAResumeIsOffered) {
     ASSERT_TRUE(client.runUntil([&] { return starts.size() == 2; }, kPatience)) << "the offer re-enters";
     EXPECT_EQ(starts[1]["dungeon_id"_k].integer(), starts[0]["dungeon_id"_k].integer());
     EXPECT_EQ(std::ranges::count(journey.sandbox.requests(), "dungeon/reenter_dungeon"), 1);
+
+    // A treasure whose use the server holds as unfinished is taken up again as soon as the record names it, once,
+    // and the player is told.
+    journey.sandbox.setRecords(kUser, {{"empire_explorer_dungeon", Value{{"1", Value{{"item_id_to_use", 4129}}}}}});
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("ok_popup.rml"); }, kPatience));
+    EXPECT_EQ(journey.screen.text("description"), localize("item_use_pending_cleared"));
+    EXPECT_EQ(std::ranges::count(journey.sandbox.requests(), "inventory/resume_to_use_dungeon_treasure"), 1);
+    journey.screen.tap("ok");
+    ASSERT_TRUE(client.runUntil([&] { return record()->item_id_to_use() == 0; }, kPatience))
+        << "the server cleared the item";
+    client.frames(3);
+    EXPECT_EQ(std::ranges::count(journey.sandbox.requests(), "inventory/resume_to_use_dungeon_treasure"), 1);
 }
 
 TEST_F(DungeonJourney, AFightEndsInDefeatVictoryOrCapture) {

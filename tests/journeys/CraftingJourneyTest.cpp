@@ -214,8 +214,17 @@ TEST_F(CraftingJourney, ImprovingEnchantingAndSetExperienceChargeWhatThePagesSho
     const CraftSet& storm = *CraftSet::GetByUID("set_storm");
     ASSERT_TRUE(journey.client.runUntil(
         [&] { return owned("pi_set_gear_xp_100") == 2 && CraftSet::GetCraftSetsInInventory().contains(storm.id()); }));
-    ItemUse::requestUse(FavorItem::GetByUID("pi_set_gear_xp_100")->id(), false, {.context = {{"owner_obj", &storm}}});
+    // The set page's experience button opens the store of refinement items, where the first one is used.
+    Craft::setDetailsClicked(1, 0);
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("xp_btn"); }));
+    journey.screen.tap("xp_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("use_btn_pi_set_gear_xp_100"); }));
+    EXPECT_NE(journey.screen.text("top_title").find(localize("set_gear_refinement_title")), std::string::npos)
+        << journey.screen.text("top_title");
+    shoot("set_refinement_store");
+    journey.screen.tap("use_btn_pi_set_gear_xp_100");
     ASSERT_TRUE(journey.client.runUntil([] { return owned("pi_set_gear_xp_100") == 1; }));
+    closeAllNavDocuments();
     ASSERT_TRUE(journey.client.runUntil([&] {
         const auto data = SetGearLevelManager::GetFormattedData(storm);
         return data && data->state == SetGearLevelManager::STATE_ITEM_GATED;

@@ -134,10 +134,11 @@ void startFlow() {
     // A resume brings the player's records anew, and popups are refused until it has: a handler may be due now.
     triggers += center.addObserver(ResumeController::kSyncCompleteNotif, transitionOnNextFrame);
     AppFlow::Start();
-    // The splash covers every popup, so a handler that holds the screen from the first pass (the consent popup, say),
-    // or a popup that opened before it, could never be answered while the tutorial's hold kept the splash up. The
-    // tutorial gets its turn once that popup has closed.
-    if (!AppFlow::GetHandlersInControl().empty() || Popup::Count() > 0)
+    // The splash covers every popup and scene, so a handler that holds the screen from the first pass could never be
+    // answered while the tutorial's hold kept the splash up: the consent popup, say, or the default handler, which
+    // holds it while a popup that opened before is open or while the first scene is busy or not the city. The
+    // tutorial gets its turn once the screen is free again.
+    if (!AppFlow::GetHandlersInControl(true).empty())
         make<ZRTimer>([] { TryFinishUpdate(std::string(TutorialFlowHandler::kFinishKey)); });
     if (const Value& offer = Progress::GetInstance().loginResponse["download_popup"_k])
         DownloadPopupFlowHandler::ProcessResponse(offer);

@@ -1,7 +1,12 @@
 #include "game/boot/AppStartupManager.h"
+#include "framework/scene/SceneManager.h"
 #include "framework/startup/StartupNotifications.h"
+#include "framework/ui/views/PageView.h"
+#include "framework/ui/widgets/Popup.h"
 #include "game/boot/Entry.h"
 #include "platform/app/Application.h"
+#include "platform/app/ZRNotificationCenter.h"
+#include "platform/app/ZRTimer.h"
 #include "support/SampleManifest.h"
 #include "support/Screen.h"
 #include "support/TestClient.h"
@@ -82,6 +87,56 @@ TEST_F(GameStart, AFailedLoginShowsItsTextWithItsCodeOnce) {
         ASSERT_TRUE(client.advanceUntil([&] { return screen.isVisible("retry_button"); }, 30));
         EXPECT_EQ(screen.text("loading_message"), each.shown);
     }
+}
+
+/// The splash covers every popup, so a popup that opens while the first scene comes up, whether before the flow has
+/// looked or just after, must not keep the splash up; once it has gone, the popup can be answered.
+TEST_F(GameStart, APopupThatOpensAsTheFirstSceneComesUpDoesNotKeepTheSplashUp) {
+    struct Case {
+        const char* name;
+        std::function<void(std::function<void()>)> when;
+    };
+    const Case cases[] = {
+        {"at once", [](std::function<void()> open) { open(); }},
+        {"on the next tick", [](std::function<void()> open) { make<platform::ZRTimer>(std::move(open)); }},
+        {"on the next frame",
+         [](std::function<void()> open) { platform::Application::GetInstance().callNextFrame(std::move(open)); }},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        client.server().always("sync/get", {},
+                               {{"user", {{"1", {{"favor", 5}}}}}, {"city", {{"1", {{"name", "Ost"}}}}}});
+        client.expectLog("The server sent no empire record");
+        start();
+        int opened = 0;
+        int openedUnderTheSplash = 0;
+        const Connection sceneShown =
+            platform::ZRNotificationCenter::GetInstance().addObserver(SceneManager::kSceneChanged, [&] {
+                each.when([&] {
+                    ++opened;
+                    openedUnderTheSplash += AppStartupManager::getGameFullyStarted() ? 0 : 1;
+                    PageView::PopupNotice("A word before you play");
+                });
+            });
+        ASSERT_TRUE(client.advanceUntil(AppStartupManager::getGameFullyStarted, 60));
+        EXPECT_GT(openedUnderTheSplash, 0);
+        EXPECT_GT(Popup::Count(), 0);
+    }
+}
+
+/// A first scene that is busy as the flow starts (the player is somewhere else than on the idle city) holds the screen
+/// for the default handler, which no one can hand back while the splash covers it.
+TEST_F(GameStart, AFirstSceneThatIsBusyAsTheFlowStartsDoesNotKeepTheSplashUp) {
+    client.server().always("sync/get", {}, {{"user", {{"1", {{"favor", 5}}}}}, {"city", {{"1", {{"name", "Ost"}}}}}});
+    client.expectLog("The server sent no empire record");
+    start();
+    Connection sceneShown;
+    sceneShown = platform::ZRNotificationCenter::GetInstance().addObserver(SceneManager::kSceneChanged, [&] {
+        sceneShown.disconnect();
+        SceneManager::GetInstance().setActiveScene(make<SceneBase>("Elsewhere"));
+    });
+    ASSERT_TRUE(client.advanceUntil(AppStartupManager::getGameFullyStarted, 60));
+    EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), "Elsewhere");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "support/Journey.h"
 
+#include "base/Errors.h"
 #include "base/Strings.h"
 #include "framework/engine/ZRConfig.h"
 #include "framework/net/NetController.h"
@@ -101,10 +102,15 @@ public:
         text += fmt::format(" {} requests out; its longest frame took {:.1f} s",
                             requests ? requests->pendingCount() : 0, _longestFrame);
         // What the start may still wait for: a popup that wants an answer, a flow handler that holds the screen.
-        const std::set<std::string> holders = AppFlow::GetHandlersInControl(true);
+        // Before the first scene the flow has no handlers yet, and asking for them would throw.
+        std::string holders = "none, the flow has not started";
+        try {
+            const std::set<std::string> names = AppFlow::GetHandlersInControl(true);
+            holders = strings::join({names.begin(), names.end()}, ", ");
+        } catch (const ScriptError&) {
+        }
         text += fmt::format("; scene {}, {} popups open, flow handlers in control: {}",
-                            SceneManager::GetInstance().getActiveSceneName().value_or("none"), Popup::Count(),
-                            strings::join({holders.begin(), holders.end()}, ", "));
+                            SceneManager::GetInstance().getActiveSceneName().value_or("none"), Popup::Count(), holders);
         return text;
     }
 

@@ -7,6 +7,7 @@
 #include "game/city/City.h"
 #include "game/city/Empire.h"
 #include "game/city/monsters/CityMonsterToggle.h"
+#include "game/city/monsters/CityMonsterToggleStream.h"
 #include "game/military/marches/Army.h"
 #include "game/military/marches/formation/FormationDocument.h"
 #include "game/military/marches/formation/FormationScene.h"
@@ -183,8 +184,21 @@ bool sendFromFormation(Journey& journey, const std::vector<std::pair<int, double
             return false;
         }
         journey.screen.tap("tab_" + std::to_string(tab - tabs.begin() + 1));
-        for (const int kind : monsters)
+        // The cells learn from the stream of free monsters which of them guard the city: none of these do.
+        const Ref<CityMonsterToggleStream> free = formation->monsterStream();
+        if (!free) {
+            ADD_FAILURE() << "The monsters' tab has no stream of free monsters";
+            return false;
+        }
+        for (const int kind : monsters) {
+            const std::string key = fmt::format("{}.{}", City::current()->id(), kind);
+            bool listed = false;
+            for (std::size_t index = 0; index < free->getOutput()->size(); ++index)
+                listed = listed || free->getOutput()->at(index)["_key"_k] == Value(key);
+            EXPECT_TRUE(listed) << "monster " << key << " is not among the free ones";
+            EXPECT_FALSE(free->getMonsterSlotMap()->get(Key(std::to_string(kind)))) << key << " stands guard";
             journey.screen.tap("monster_" + std::to_string(kind));
+        }
     }
     for (const auto& [unit, count] : troops)
         formation->allocate(unit, count);

@@ -13,6 +13,7 @@
 #include "game/app/loading/LoadingScreenManager.h"
 #include "game/city/City.h"
 #include "game/city/monsters/CityMonsterToggle.h"
+#include "game/city/monsters/CityMonsterToggleStream.h"
 #include "game/city/monsters/MonsterToggle.h"
 #include "game/crafting/EmpireCraftItem.h"
 #include "game/military/heroes/Hero.h"
@@ -34,6 +35,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace veldrane {
 
@@ -122,6 +124,8 @@ void FormationDocument::initialize(const std::string& marchType) {
 
 void FormationDocument::finalize() {
     MarchDeploy::Finalize();
+    if (_monsterStream)
+        std::exchange(_monsterStream, nullptr)->shutdown();
     _allocations.clear();
     _groups.clear();
 }
@@ -247,14 +251,21 @@ void FormationDocument::buildMonsterCells() {
     removeChildren("monster_cells");
     const std::vector<std::string> tabs = MarchDeploy::Tabs();
     const bool offered = std::ranges::find(tabs, std::string("march_monsters")) != tabs.end();
+    if (_monsterStream)
+        std::exchange(_monsterStream, nullptr)->shutdown();
     if (!offered)
         return;
+    // The cells read from the stream which monsters stand guard over the city.
+    _monsterStream = CityMonsterToggleStream::GetAvailableMonsterStream(
+        [](const CityMonsterToggle& monster) { return Value{{"key", monster.key()}}; },
+        [](const Value& a, const Value& b) { return a["key"_k].text() < b["key"_k].text(); });
     for (const Ref<CityMonsterToggle>& monster : CityMonsterToggle::GetAllActive()) {
         const MonsterToggle* kind = monster->toggle();
         const std::string key = monster->key();
         const std::string cellId = "monster_" + std::to_string(monster->toggle_id());
         const std::string cell = "m" + std::to_string(monster->toggle_id());
         _cells.set(Key(cell), Value{{"monster", monster},
+                                    {"monster_stream", _monsterStream},
                                     {"image", kind ? kind->getImage() : std::string()},
                                     {"name", kind ? kind->getName() : std::string()}});
         append("monster_cells", markup("<div id='{}' class='monster_cell {}'>"

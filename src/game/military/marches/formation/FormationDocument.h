@@ -10,6 +10,7 @@
 
 namespace veldrane {
 
+class CityMonsterToggleStream;
 class FormationScene;
 class MarchDelegate;
 class Unit;
@@ -30,6 +31,8 @@ public:
     void allocate(int unitId, double wanted);
     void setHeroChosen(bool chosen);
     bool isSending() const { return _sending; }
+    /// The monsters free to march, while the monsters' tab is offered.
+    const Ref<CityMonsterToggleStream>& monsterStream() const { return _monsterStream; }
     double allocated(int unitId) const {
         const auto found = _allocations.find(unitId);
         return found == _allocations.end() ? 0 : found->second->get("allocated"_k).number();
@@ -73,6 +76,8 @@ private:
     std::vector<std::string> _monsters;
     /// What the cells of the units, the hero and the monsters show, in the document's scope as "march_cells".
     Value _cells = Value::map();
+    /// The monsters free to march and the defence slots they stand in, while the screen is up.
+    Ref<CityMonsterToggleStream> _monsterStream;
     Value _rallyOption;
     bool _heroChosen = false;
     bool _sending = false;

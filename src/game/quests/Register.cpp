@@ -83,7 +83,6 @@ void Register() {
     Controllers::Register<UlvQuestController, GlobalGiftController, SecretGiftController, LoginStreakPopupController,
                           HightLightController>();
     GiftPopups::Register();
-    LoginStreakIcon::Register();
     QuestScreens::Register();
 }
 

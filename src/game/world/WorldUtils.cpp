@@ -25,7 +25,8 @@ using WorldUtils::XY;
 
 XY gridOf(int chunk_id, int tile_id) {
     const WorldUtils::XY chunk = WorldUtils::getChunkCoords(chunk_id);
-    const int tile = std::max(tile_id - 1, 0);
+    // An id below one counts as the first; taking one off first would overflow on the smallest id.
+    const int tile = std::max(tile_id, 1) - 1;
     return {chunk.x * WorldUtils::CHUNK_TILES_WIDTH + tile % WorldUtils::CHUNK_TILES_WIDTH,
             chunk.y * WorldUtils::CHUNK_TILES_HEIGHT + tile / WorldUtils::CHUNK_TILES_WIDTH};
 }
@@ -113,7 +114,7 @@ std::optional<XY> GetProvinceXYTupleByID(const Value& provinceId) {
 }
 
 XY getChunkCoords(int chunk_id) {
-    const int index = std::max(chunk_id - 1, 0);
+    const int index = std::max(chunk_id, 1) - 1;
     return {index % CHUNK_ID_COLUMNS, index / CHUNK_ID_COLUMNS};
 }
 

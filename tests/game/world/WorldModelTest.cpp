@@ -15,6 +15,7 @@
 
 #include <fmt/core.h>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace veldrane {
 namespace {
@@ -99,6 +100,15 @@ TEST(WorldPlacement, ALakeBlocksItsNeighboursByDirectionAndReplacesItsOriginsArt
     EXPECT_TRUE(MapObjectPlacementData::IsBlockedByDirection(below, WorldMapTile::kDirEast));
     EXPECT_FALSE(MapObjectPlacementData::IsBlockedByDirection(below, WorldMapTile::kDirSouth));
     EXPECT_FALSE(MapObjectPlacementData::IsBlockedByDirection(below, WorldMapTile::kDirWest));
+}
+
+TEST(WorldLocation, IdsFromASpoiltAnswerLandOnTheMapWithoutOverflow) {
+    constexpr int lowest = std::numeric_limits<int>::min();
+    EXPECT_EQ(WorldUtils::getTileCoordsVisualXY(lowest, lowest), WorldUtils::getTileCoordsVisualXY(1, 1));
+    EXPECT_EQ(WorldUtils::getTileCoordsVisualXY(0, -5), WorldUtils::getTileCoordsVisualXY(1, 1));
+    const WorldUtils::XY corner = WorldUtils::getChunkCoords(lowest);
+    EXPECT_EQ(corner.x, 0);
+    EXPECT_EQ(corner.y, 0);
 }
 
 TEST(WorldDelegates, TheFactoryTakesTheFirstTestThatHolds) {

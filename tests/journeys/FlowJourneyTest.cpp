@@ -11,6 +11,7 @@
 #include "game/store/GoldStoreScene.h"
 #include "game/store/PromotionController.h"
 #include "platform/app/Application.h"
+#include "platform/app/ServerTime.h"
 #include "platform/rml/Document.h"
 #include "platform/rml/Element.h"
 #include "support/Journey.h"
@@ -120,6 +121,40 @@ TEST(FlowJourney, AReturningPlayerSeesTheLoginSaleAndThenClaimsTheLoginStreaksSt
             return toast.unlocalized_title == "login_streak_reward_claimed";
         });
     }));
+
+    // The city's daily-login icon: with the day's step claimed it shows the streaks to review, and on the next day,
+    // which the kingdom's clock brings while the player stays, it has the sandbox count the day and offers its step.
+    const auto icon = [&] { return journey.screen.find("login_streak_icon_btn"); };
+    ASSERT_TRUE(journey.client.runUntil([&] { return icon() && !icon()->IsClassSet("due"); }))
+        << "the icon shows among the city's gifts, with nothing to claim";
+    journey.screen.shoot("login_streak_icon");
+    journey.screen.tap("login_streak_icon_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] { return streak.isActive(); }));
+    ASSERT_TRUE(showsSoon(journey.client, journey.screen, "close_button"));
+    EXPECT_FALSE(journey.screen.isVisible("claim_button")) << "a review claims nothing";
+    EXPECT_NE(journey.screen.find("steps")->GetInnerText(), "");
+    journey.screen.shoot("login_streak_review");
+    journey.screen.tap("close_button");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !streak.isActive(); }));
+
+    const Ref<UserLoginStreak> week = UserLoginStreak::GetAllByPriority().front();
+    ASSERT_EQ(week->streak_step(), 1);
+    const double nextDay = week->next_ts();
+    ASSERT_GT(nextDay, 0);
+    journey.sandbox.advanceClock(86400 + 60);
+    ASSERT_TRUE(journey.client.runUntil([&] { return serverTime() >= nextDay; }))
+        << "the client learns the kingdom's time from its next answer";
+    journey.screen.tap("login_streak_icon_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] { return streak.isActive() && streak.getUserStreakShown(); }))
+        << "the refreshed streak opens at its second step";
+    EXPECT_EQ(streak.getUserStreakShown()->streak_step(), 2);
+    ASSERT_TRUE(showsSoon(journey.client, journey.screen, "claim_button"));
+    journey.client.frames(3);
+    journey.screen.shoot("login_streak_next_day");
+    journey.screen.tap("claim_button");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !streak.isActive(); }));
+    EXPECT_TRUE(week->isClaimed());
+    EXPECT_EQ(week->streak_step(), 2);
 }
 
 } // namespace

@@ -83,6 +83,7 @@ void Register() {
     Controllers::Register<UlvQuestController, GlobalGiftController, SecretGiftController, LoginStreakPopupController,
                           HightLightController>();
     GiftPopups::Register();
+    LoginStreakIcon::Register();
     QuestScreens::Register();
 }
 

@@ -3,10 +3,15 @@
 #include "framework/data/StaticData.h"
 #include "framework/engine/Localizator.h"
 #include "framework/net/NetController.h"
+#include "framework/ui/documents/DocumentController.h"
+#include "framework/ui/documents/Documents.h"
 #include "framework/ui/views/PageView.h"
 #include "framework/ui/views/ViewModel.h"
 #include "framework/ui/widgets/Toasts.h"
 #include "game/app/PlayerContext.h"
+#include "game/hud/GameAppDelegate.h"
+#include "game/hud/HudIcon.h"
+#include "game/hud/HudPieces.h"
 #include "game/quests/gifts/UserLoginStreak.h"
 #include "game/quests/screens/DailyLoginPopup.h"
 #include "game/store/PromotionController.h"
@@ -51,7 +56,11 @@ Ref<DailyLoginPopup> viewOf(const Ref<ViewModel>& model) {
 } // namespace
 
 void LoginStreakPopupController::init() {
-    _connections += UserLoginStreak::_addClassListener(guard([this] { update(); }));
+    _connections += UserLoginStreak::_addClassListener(guard([this] {
+        update();
+        if (g_appDelegate().isAllowed(HudPiece::Gifts))
+            LoginStreakIcon::Show();
+    }));
     // A daily-login pack's lists refresh when its window turns; the streak behind it is refreshed with them.
     _connections += ZRNotificationCenter::GetInstance().addObserver(
         SalesData::kRefreshNotification, [](const Notification& notification) { RefreshSale(notification.userInfo); });
@@ -148,8 +157,10 @@ void LoginStreakPopupController::claimRewardWithPopup() {
 }
 
 bool LoginStreakPopupController::isActive() {
-    if (_loginStreakView && (_loginStreakView->isCleanedUp() || !_loginStreakView->hasImpl()))
+    if (_loginStreakView && (_loginStreakView->isCleanedUp() || !_loginStreakView->hasImpl())) {
         _loginStreakView = nullptr;
+        _reviewing = false;
+    }
     return bool(_loginStreakView);
 }
 
@@ -165,6 +176,7 @@ void LoginStreakPopupController::loadPopup(std::string_view rml_file) {
 }
 
 void LoginStreakPopupController::unloadPopup(bool hide_popup) {
+    _reviewing = false;
     if (isActive()) {
         const Ref<ViewModel> view = std::exchange(_loginStreakView, nullptr);
         view->close();
@@ -176,8 +188,20 @@ void LoginStreakPopupController::unloadPopup(bool hide_popup) {
 
 void LoginStreakPopupController::reviewStreaks() {
     loadPopup();
+    // A view that is still loading asks for the review itself once it stands.
+    _reviewing = isActive();
     if (const Ref<DailyLoginPopup> view = viewOf(_loginStreakView))
         view->review(UserLoginStreak::GetAllByPriority());
+}
+
+void LoginStreakPopupController::openFromIcon() {
+    if (isActive())
+        return;
+    // A claimed streak whose next day has come is refreshed first, and its popup opens with the answer.
+    const bool refreshing = UserLoginStreak::GetHighestPriorityUnClaimed(true).needsRefresh;
+    if (launchPending({}, true, true) || refreshing)
+        return;
+    reviewStreaks();
 }
 
 void LoginStreakPopupController::refresh() {
@@ -206,5 +230,41 @@ void LoginStreakPopupController::RefreshSale(const Value& values) {
                                              .params = {{"streak_uid", uid.text()}},
                                              ._noqueue = true});
 }
+
+namespace LoginStreakIcon {
+
+namespace {
+
+void iconDocument(DocumentController& icon) {
+    icon.setClass("login_streak_icon_btn", "due", icon.param("due"_k).truthy());
+    icon.onClick("login_streak_icon_btn", [] { LoginStreakPopupController::GetInstance().openFromIcon(); });
+}
+
+} // namespace
+
+void Show() {
+    if (PlayerContext::tutorialLeads() || UserLoginStreak::GetAllByPriority().empty()) {
+        Hide();
+        return;
+    }
+    // The mark follows the streaks: the icon is drawn again with them.
+    const bool due = bool(UserLoginStreak::GetHighestPriorityUnClaimed().shown);
+    if (const Ref<rml::Document> shown = HudIcon::GetVisibleHudIconById(kSlot);
+        shown && shown->GetData()["due"_k].truthy() == due)
+        return;
+    Hide();
+    HudIcon::showHudIcons(kDocument, {{"due", due}}, kSlot);
+}
+
+void Hide() {
+    HudIcon::HideIconsById(kSlot);
+}
+
+void Register() {
+    Documents::Register(kDocument, iconDocument);
+    HudPieces::AddToggle(HudPiece::Gifts, Show, Hide);
+}
+
+} // namespace LoginStreakIcon
 
 } // namespace veldrane

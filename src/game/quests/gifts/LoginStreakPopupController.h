@@ -23,6 +23,15 @@ inline constexpr double REWARD_ANIMATION_DURATION = 2.0;
 void onClaimToast(const UserLoginStreak& streak, int step);
 } // namespace LoginStreakPopupControllerVariant
 
+/// The daily-login icon among the city's gift icons, marked while a step waits to be claimed.
+namespace LoginStreakIcon {
+inline constexpr std::string_view kSlot = "LoginStreak";
+inline constexpr std::string_view kDocument = "login_streak_icon.rml";
+void Show();
+void Hide();
+void Register();
+} // namespace LoginStreakIcon
+
 /// The one daily-login popup: when it opens, which streak it shows, and the claim of its reward.
 class LoginStreakPopupController final : public BaseController<LoginStreakPopupController> {
 public:
@@ -34,9 +43,13 @@ public:
     bool launchPending(std::string_view rml_file = {}, bool check_next_day = false, bool show_popup = false);
     void update();
     void reviewStreaks();
+    /// The HUD's daily-login icon: the due step, the next day's once its day has come, or else every streak to review.
+    void openFromIcon();
     void claimRewardWithAnimation();
     void claimRewardWithPopup();
     const Ref<UserLoginStreak>& getUserStreakShown() const { return _userStreakShown; }
+    /// Whether the open popup reviews the streaks rather than offering a claim.
+    bool isReviewing() const { return _reviewing; }
     const std::vector<Ref<UserLoginStreak>>& getUserStreaks() const { return _userStreaks; }
     /// Whether its popup is open.
     bool isActive();
@@ -58,6 +71,7 @@ private:
     bool _forceRefresh = false;
     ScopedTimer _rewardAnimationTimer;
     bool _showPopup = true;
+    bool _reviewing = false;
     LuaEvent<> _onUnload;
     std::function<void()> _onUpdate;
     Connections _connections;

@@ -25,6 +25,22 @@ Markup rewardLines(const CountMap& rewards) {
     return lines;
 }
 
+Markup stepRows(const UserLoginStreak& streak) {
+    Markup steps;
+    const int due = streak.streak_step();
+    const LoginStreak* definition = streak.streak();
+    const std::size_t count = definition ? definition->steps().size() : 0;
+    for (std::size_t index = 0; index < count; ++index) {
+        const int step = static_cast<int>(index) + 1;
+        const char* state = step < due || (step == due && streak.isClaimed()) ? "claimed"
+                            : step == due                                     ? "due"
+                                                                              : "later";
+        steps += markup("<div class='login_step {}'><p>{}</p>{}</div>", state,
+                        localize("login_streak_day", {{"day", step}}), rewardLines(streak.stepRewards(step)));
+    }
+    return steps;
+}
+
 /// The chest of a gift: what it holds, and a button that closes it.
 class ChestRewardPopup final : public View {
 public:
@@ -64,7 +80,7 @@ ViewDeclaration DailyLoginPopup::Elements() {
     return {{"title", MVC::TEXT},
             {"steps", MVC::TEXT},
             {"reward_item", MVC::TEXT, MVC::STATE("animating")},
-            {"claim_button"},
+            {"claim_button", MVC::VISIBLE},
             {"close_button"}};
 }
 
@@ -75,36 +91,35 @@ void DailyLoginPopup::onLoad(const Value&) {
 }
 
 void DailyLoginPopup::showSteps(const UserLoginStreak& streak) {
-    Markup steps;
-    const int due = streak.streak_step();
-    const LoginStreak* definition = streak.streak();
-    const std::size_t count = definition ? definition->steps().size() : 0;
-    for (std::size_t index = 0; index < count; ++index) {
-        const int step = static_cast<int>(index) + 1;
-        const char* state = step < due || (step == due && streak.isClaimed()) ? "claimed"
-                            : step == due                                     ? "due"
-                                                                              : "later";
-        steps += markup("<div class='login_step {}'><p>{}</p>{}</div>", state,
-                        localize("login_streak_day", {{"day", step}}), rewardLines(streak.stepRewards(step)));
-    }
-    child("steps").setMarkup(steps);
-    child("reward_item").setMarkup(rewardLines(streak.stepRewards(due)));
+    child("steps").setMarkup(stepRows(streak));
+    child("reward_item").setMarkup(rewardLines(streak.stepRewards(streak.streak_step())));
 }
 
 void DailyLoginPopup::update() {
-    const Ref<UserLoginStreak>& shown = LoginStreakPopupController::GetInstance().getUserStreakShown();
     child("title").setText("login_streak_title");
     child("reward_item").set("animating"_k, false);
-    if (shown)
+    if (_reviewed.empty() && LoginStreakPopupController::GetInstance().isReviewing())
+        _reviewed = UserLoginStreak::GetAllByPriority();
+    child("claim_button").setVisible(_reviewed.empty());
+    if (!_reviewed.empty()) {
+        showReview();
+        return;
+    }
+    if (const Ref<UserLoginStreak>& shown = LoginStreakPopupController::GetInstance().getUserStreakShown())
         showSteps(*shown);
 }
 
 void DailyLoginPopup::review(const std::vector<Ref<UserLoginStreak>>& streaks) {
+    _reviewed = streaks;
+    update();
+}
+
+void DailyLoginPopup::showReview() {
     Markup all;
-    for (const Ref<UserLoginStreak>& streak : streaks)
-        all += markup("<div class='login_review'>{}</div>", rewardLines(streak->stepRewards(streak->streak_step())));
+    for (const Ref<UserLoginStreak>& streak : _reviewed)
+        all += markup("<div class='login_review'>{}</div>", stepRows(*streak));
     child("steps").setMarkup(all);
-    child("claim_button").setVisible(false);
+    child("reward_item").setMarkup({});
 }
 
 void DailyLoginPopup::animateRewardItem(double) {

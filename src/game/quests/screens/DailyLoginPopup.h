@@ -23,6 +23,10 @@ public:
 private:
     void onLoad(const Value& params) override;
     void showSteps(const UserLoginStreak& streak);
+    void showReview();
+
+    /// The streaks under review, which the popup shows in place of the due step until it closes.
+    std::vector<Ref<UserLoginStreak>> _reviewed;
 };
 
 /// The gift popups: "chest_reward_popup", "vip_reward_popup" and "ulv_daily_login_popup".

@@ -6,6 +6,7 @@
 #include "sandbox/rules/Bonuses.h"
 #include "sandbox/rules/BuildingRules.h"
 #include "sandbox/rules/CityRules.h"
+#include "sandbox/rules/HeroRules.h"
 #include "sandbox/rules/Inventory.h"
 
 #include <algorithm>
@@ -65,6 +66,8 @@ void requireMet(const Call& call, const Value& entry, const std::map<std::string
             have = researchLevel(call, uid);
         else if (call.findRow("Building", "uid", std::string(uid)).isPresent())
             have = highestBuiltLevel(call, uid);
+        else if (uid == "hero_level")
+            have = heroOf(call, requestedHero(call))["level"].integer();
         else
             throw Refusal("research_error_requirements");
         require(have >= needed.integer(), "research_error_requirements");
@@ -306,6 +309,38 @@ Value completeInstantResearch(Call& call) {
     return {{"levels", reached}};
 }
 
+/// The next level of a linear research, bought outright: the first rank that is not complete gains one level for the
+/// currency that the level asks for and its costs, once the rest of what it asks for is met.
+Value buyLinearResearchLevel(Call& call) {
+    const Value linear = call.row("LinearResearch", "uid", call.text("linear_research_uid"));
+    for (const Value& rank : linear["levels"].items()) {
+        const Value research = call.row("Research", "uid", rank["research_ref"].text());
+        const int id = research["id"].integer();
+        const Value record = recordOf(call, id);
+        require(!isRunning(record), "research_error_busy");
+        const int level = completedLevel(record) + 1;
+        if (level > static_cast<int>(research["levels"].size()))
+            continue;
+        const Value entry = levelOf(research, level);
+        // A currency among the level's requirements is its price here.
+        Value needs = Value::map();
+        Value price = Value::map();
+        for (const auto& [uid, amount] : entry["requirements"].fields()) {
+            const bool currency = call.findRow("Currency", "uid", std::string(uid)).isPresent() ||
+                                  call.findRow("LegacyCurrency", "uid", std::string(uid)).isPresent();
+            (currency ? price : needs).set(uid, amount);
+        }
+        requireMet(call, {{"requirements", needs}});
+        charge(call, price);
+        charge(call, costsOf(call, research, level));
+        takeItemCosts(call, entry);
+        complete(call, call.player.set("research", std::to_string(id), {{"start_time", call.now}}), research, level);
+        refreshBonuses(call);
+        return {{"id", id}, {"level", level}};
+    }
+    throw Refusal("research_error_top_level");
+}
+
 void openResearchFeatures(Call& call) {
     if (call.content.sheet("Research").empty())
         return;
@@ -350,6 +385,7 @@ void addResearchRules(Rules& rules) {
     rules.actions["city/research_now"] = researchNow;
     rules.actions["city/cancel_research"] = cancelResearch;
     rules.actions["city/complete_instant_research"] = completeInstantResearch;
+    rules.actions["city/buy_linear_research_level"] = buyLinearResearchLevel;
 }
 
 } // namespace veldrane::sandbox

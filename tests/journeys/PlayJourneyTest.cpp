@@ -1759,6 +1759,40 @@ TEST_F(PlayJourney, TheAcademyStudiesAResearchAndTheHeroLearnsASkill) {
     ASSERT_TRUE(reaches("build_academy_upgrade.rml")) << "back leads from the tree to the academy";
     leave("build_academy_upgrade.rml");
 
+    // The explorer's training is linear research: its page lists the chain's rank, and a level is bought from its
+    // details at the level's costs.
+    openBuilding(kExplorerDungeon, "training_btn");
+    press("training_btn");
+    ASSERT_TRUE(reaches("linear_research_page.rml"));
+    ASSERT_TRUE(screen.find("lr_lr_eda_training"));
+    EXPECT_EQ(screen.text("lr_lr_eda_training/title"), "Learn to cast Fire Bolt");
+    EXPECT_EQ(screen.text("lr_lr_eda_training/level_progress"), "0/3");
+    EXPECT_TRUE(screen.isVisible("lr_lr_eda_training/level_up_btn"));
+    EXPECT_EQ(screen.text("lr_lr_eda_training/level_up_currency_count"), "100");
+    client.advance(1);
+    screen.shoot("play_linear_research");
+    press("lr_lr_eda_training/level_up_btn");
+    ASSERT_TRUE(reaches("explorer_dungeon_store_details.rml"));
+    EXPECT_EQ(screen.text("rank_research"), "Fire Bolt: level 0 of 3");
+    EXPECT_EQ(screen.text("next_title"), "Next: Fire Bolt, level 1");
+    ASSERT_TRUE(client.runUntil([&] { return !screen.hasClass("buy_level_btn", "disabled"); }));
+    client.advance(1);
+    screen.shoot("play_linear_research_details");
+    press("buy_level_btn");
+    ASSERT_TRUE(client.runUntil([] { return EmpireResearch::GetLevel("research_edr_eda_fire_bolt") == 1; }));
+    EXPECT_EQ(asked("city/buy_linear_research_level"), 1);
+    EXPECT_TRUE(client.runUntil([&] { return screen.text("req_cur_coin/detail") == "4,900 / 200"; }))
+        << "the level's silver is paid, and the next level's asked: " << screen.text("req_cur_coin/detail");
+    ASSERT_TRUE(client.runUntil([&] { return screen.text("level_progress") == "Level 1 of 6"; }));
+    // The next level asks for a hero of level 3, which the new hero is not.
+    EXPECT_TRUE(screen.hasClass("buy_level_btn", "disabled"));
+    press("close");
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("explorer_dungeon_store_details.rml"); }));
+    EXPECT_EQ(screen.text("lr_lr_eda_training/level_progress"), "1/3") << "the list follows the purchase";
+    EXPECT_EQ(screen.text("lr_lr_eda_training/title"), "Fire Bolt burns harder");
+    leave("linear_research_page.rml");
+    leave("explorer_dungeon_root.rml");
+
     press("nav_more");
     press("more_hero");
     ASSERT_TRUE(reaches("hero_equipment_V3.rml"));

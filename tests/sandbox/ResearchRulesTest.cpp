@@ -2,6 +2,7 @@
 #include "sandbox/game/GameServer.h"
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/CityRules.h"
+#include "sandbox/rules/HeroRules.h"
 #include "support/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +86,28 @@ TEST_F(ResearchRules, AStartIsCheckedChargedAndCompletedWhenDueWithItsBonus) {
     EXPECT_FALSE(done["ends"].truthy());
     EXPECT_NEAR(player()["empirebonus"]["1"]["wood_gen"].number(), 0.05, 1e-9);
     EXPECT_EQ(call("city/start_research", start(kMasonry)), "");
+}
+
+TEST_F(ResearchRules, ALinearResearchIsBoughtLevelByLevelRankByRankForItsSilver) {
+    constexpr int kFireBolt = 1101;
+    constexpr int kMend = 1102;
+    const Value training{{"linear_research_uid", "lr_eda_training"}};
+    EXPECT_NE(call("city/buy_linear_research_level", {{"linear_research_uid", "lr_nothing"}}), "");
+    const double silver = balance("cur_coin");
+    EXPECT_EQ(call("city/buy_linear_research_level", training), "");
+    EXPECT_EQ(research(kFireBolt)["level"].integer(), 1);
+    EXPECT_EQ(balance("cur_coin"), silver - 100);
+    EXPECT_EQ(call("city/buy_linear_research_level", training), "research_error_requirements")
+        << "the second level asks for a hero of level 3";
+    EXPECT_EQ(balance("cur_coin"), silver - 100) << "nothing is charged for a refusal";
+
+    server->change(userId, [](Call& call) { raiseHeroTo(call, requestedHero(call), 5); });
+    for (const auto& [id, level] : {std::pair{kFireBolt, 2}, {kFireBolt, 3}, {kMend, 1}, {kMend, 2}, {kMend, 3}}) {
+        EXPECT_EQ(call("city/buy_linear_research_level", training), "");
+        EXPECT_EQ(research(id)["level"].integer(), level) << id;
+    }
+    EXPECT_EQ(balance("cur_coin"), silver - 1200);
+    EXPECT_EQ(call("city/buy_linear_research_level", training), "research_error_top_level");
 }
 
 TEST_F(ResearchRules, CancellingLowersTheLevelAndGivesHalfTheCostsBack) {

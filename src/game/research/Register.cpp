@@ -14,6 +14,7 @@
 #include "game/research/scene/ResearchTreeScene.h"
 #include "game/research/screens/AcademyPage.h"
 #include "game/research/screens/InstantResearchView.h"
+#include "game/research/screens/LinearResearchDetails.h"
 #include "game/research/screens/LinearResearchPage.h"
 #include "game/research/screens/ResearchPages.h"
 #include "game/research/screens/ResearchPopups.h"
@@ -51,6 +52,7 @@ void Register() {
     InstantResearchView::Register();
     AcademyPage::Register();
     LinearResearchPageViewController::Register();
+    LinearResearchDetails::Register();
     ResearchTreeViews::Register();
 }
 

@@ -55,7 +55,6 @@ void Register() {
     Documents::Register("crafting_combine_all_popup.rml", loadCombineAllPopup);
     Documents::Register("batch_bundle_request.rml", loadBatchBundlePage);
     Documents::RegisterPlaceholder("alliance_timerhelp_popup.rml", "favor_popup_help_title");
-    Documents::RegisterPlaceholder("explorer_dungeon_store_details.rml", "explorer_store_details_title");
 }
 
 } // namespace veldrane::ItemScreens

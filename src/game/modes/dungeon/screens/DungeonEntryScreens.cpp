@@ -11,10 +11,15 @@
 #include "game/modes/dungeon/model/EmpireExplorerDungeon.h"
 #include "game/modes/dungeon/model/ExplorerDungeonMove.h"
 #include "game/modes/dungeon/model/ExplorerDungeonType.h"
+#include "game/research/LinearResearch.h"
+#include "game/research/screens/LinearResearchPage.h"
 #include "platform/rml/Element.h"
 
 namespace veldrane {
 namespace {
+
+/// The research category of the hero's training in the dungeon's abilities, laid out as linear research.
+constexpr std::string_view kTrainingCategory = "research_dungeon_training";
 
 std::vector<int> idsOf(const std::string& list) {
     std::vector<int> ids;
@@ -39,6 +44,11 @@ class DungeonRootPage final : public GeneralBuildingPage {
         onClick("leave_btn", [] {
             if (const Ref<EmpireExplorerDungeon> dungeon = EmpireExplorerDungeon::current())
                 dungeon->abandonDungeon({}, true);
+        });
+        setVisible("training_btn", !LinearResearch::GetSorted(kTrainingCategory).empty());
+        onClick("training_btn", [] {
+            pushDocument(LinearResearchPageViewController::kDocument,
+                         {{"research_category_uid", std::string(kTrainingCategory)}});
         });
         observe(kDungeonChangedNotification, [this](const Notification&) { showDungeons(); });
         listenTo<DungeonHero>([this] { showDungeons(); });

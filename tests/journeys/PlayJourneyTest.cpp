@@ -1755,6 +1755,24 @@ TEST_F(PlayJourney, TheAcademyStudiesAResearchAndTheHeroLearnsASkill) {
     client.advance(1);
     EXPECT_EQ(screen.text("research_t_forestry/point_ratio"), "Level 1") << "the tree shows the new level";
     screen.shoot("play_research_done");
+    // Scholarship asks for agriculture first: the row of that need leads back to agriculture in the tree and points
+    // at it.
+    press("research_t_scholarship");
+    ASSERT_TRUE(reaches("v_research_popup_v3.rml"));
+    press("details_btn");
+    ASSERT_TRUE(reaches("research_details.rml"));
+    ASSERT_TRUE(client.runUntil([&] { return screen.hasClass("req_research_t_agriculture", "unmet"); }));
+    press("req_research_t_agriculture");
+    ASSERT_TRUE(client.runUntil([&] {
+        return !screen.isOpen("research_details.rml") &&
+               hasFlickerOnElement(screen.document("research_scene_anchored.rml"), "research_t_agriculture");
+    })) << strings::join(screen.documents(), ", ");
+    client.advance(1);
+    screen.shoot("play_research_led_to_agriculture");
+    press("research_t_agriculture");
+    ASSERT_TRUE(reaches("v_research_popup_v3.rml"));
+    EXPECT_FALSE(hasFlickerOnElement(screen.document("research_scene_anchored.rml"), "research_t_agriculture"));
+    Popup::CloseAll();
     press("nav_back_btn");
     ASSERT_TRUE(reaches("build_academy_upgrade.rml")) << "back leads from the tree to the academy";
     leave("build_academy_upgrade.rml");

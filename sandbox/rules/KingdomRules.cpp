@@ -138,12 +138,9 @@ WorldObjects worldObjects(ContentServer& content) {
     return found;
 }
 
-/// The highest level that a resource tile's data names.
+/// The highest level of a resource tile: its data has a row for each level, the first for level 1.
 int highestLevel(const Value& resource) {
-    int highest = 1;
-    for (const Value& level : resource["levels"].items())
-        highest = std::max(highest, level["level"].integer(1));
-    return highest;
+    return std::max(1, static_cast<int>(resource["levels"].size()));
 }
 
 /// Resource tiles, creatures and PvE cities on open land, richer and stronger towards the centre.

@@ -6,6 +6,7 @@
 #include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/Creatures.h"
 #include "sandbox/rules/DueIndex.h"
+#include "sandbox/rules/GatherOptions.h"
 #include "sandbox/rules/Inventory.h"
 #include "sandbox/rules/MailRules.h"
 #include "sandbox/rules/MapRules.h"
@@ -536,8 +537,10 @@ Value sendTroops(Call& call, const std::string& type) {
                 "marchcontroller_invalid_target");
     if (othersCity && (type == kScout || type == kAttack))
         requireMayActOn(call, tile);
-    if (type == kGather)
+    if (type == kGather) {
         require(tile["r_level"].integer() > 0 && !tile["army_id"].isPresent(), "marchcontroller_invalid_target");
+        GatherOptions::requireOption(call, tile, call.params["resource_gather_data_id"].integer(0));
+    }
     if (type == kHeroAttack)
         require(overlay == static_cast<int>(Overlay::Creature) || overlay == static_cast<int>(Overlay::PveCity),
                 "marchcontroller_invalid_target");
@@ -701,31 +704,15 @@ void startGathering(Call& call, Player& owner, Value march, const Place& place) 
     saveMarch(call.kingdom, owner, march, call.now);
 }
 
-/// The currency that a resource tile gives, from its data's resource type ("Food" gives the currency of that type).
-std::string currencyOf(const Call& call, const Value& tile) {
-    const Value data = call.findRow("ResourceTileData", "uid", tile["resource_tile_data_uid"]);
-    const Value first = data["levels"].isTable() && data["levels"].size() > 0 ? data["levels"].at(0) : Value();
-    std::string type = first["resource_type"].text();
-    std::transform(type.begin(), type.end(), type.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (type == "favor")
-        return "cur_favor";
-    for (const Value& currency : call.content.sheet("Currency").items()) {
-        std::string own = currency["favor_type"].text();
-        std::transform(own.begin(), own.end(), own.begin(), [](unsigned char c) { return std::tolower(c); });
-        if (!own.empty() && own == type)
-            return currency["uid"].text();
-    }
-    return {};
-}
-
 void finishGathering(Call& call, Player& owner, const Value& march, const Place& place) {
     const Value tile = call.kingdom.record("tile", tileKey(place));
     if (tile["army_id"] == march["army_id"] && tile["user_id"].integer() == owner.id()) {
         const double load = tile["army_load"].number();
-        if (const std::string currency = currencyOf(call, tile); !currency.empty() && load > 0) {
-            Call home{.player = owner, .kingdom = call.kingdom, .content = call.content, .now = call.now};
-            credit(home, {{currency, std::floor(load)}});
-        }
+        Call home{.player = owner, .kingdom = call.kingdom, .content = call.content, .now = call.now};
+        const GatherOptions::Yield yield =
+            GatherOptions::yieldOf(home, tile, march["resource_gather_data_id"].integer(0), load);
+        if (!yield.currency.empty() && std::floor(yield.amount) > 0)
+            credit(home, {{yield.currency, std::floor(yield.amount)}});
         const double left = tile["r_amount"].number() - load;
         if (left <= 0) {
             call.kingdom.remove("tile", tileKey(place));
@@ -1180,6 +1167,7 @@ void addMarchRules(Rules& rules) {
     };
     rules.actions["city/get_reinforcement_availability"] = reinforcementRoom;
     rules.onNewPlayer.push_back(giveHeroEnergy);
+    rules.onNewPlayer.push_back(GatherOptions::showOptions);
     rules.onNewPlayer.push_back(giveSoloLimits);
     rules.onTick.push_back(settleMarches);
     rules.onKingdomTick.push_back(settleDueMarches);

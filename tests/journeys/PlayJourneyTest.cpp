@@ -168,6 +168,10 @@ protected:
     static bool isResource(const WorldMapTileData& tile) {
         return WorldMapTileData::GetTileType(tile) == WorldMapTileData::Type::Resource && tile.user_id() == 0;
     }
+    /// Plains offer wood beside their food, once the stronghold stands high enough.
+    static bool isPlains(const WorldMapTileData& tile) {
+        return isResource(tile) && tile.text("resource_tile_data_uid"_k) == "rt_plains";
+    }
     static bool isEmpty(const WorldMapTileData& tile) {
         return WorldMapTileData::GetTileType(tile) == WorldMapTileData::Type::None;
     }
@@ -838,7 +842,8 @@ TEST_F(PlayJourney, TheWorldMapIsPlayedFromItsTiles) {
 
     // The radial menu's Gather opens the march page; the back key leaves it for the map, which takes taps again and
     // asks nothing of leaving the game.
-    const Ref<WorldMapTile> resource = nearestTile(isResource);
+    const Ref<WorldMapTile> resource = nearestTile(isPlains);
+    ASSERT_TRUE(resource) << "no plains in view";
     tapOnMap(resource);
     tapRadial("Gather");
     ASSERT_TRUE(reaches("march_v2.rml"));
@@ -853,6 +858,21 @@ TEST_F(PlayJourney, TheWorldMapIsPlayedFromItsTiles) {
     EXPECT_NE(screen.text("resource_amount"), "");
     EXPECT_TRUE(screen.isVisible("btn1")) << "a free tile may be occupied";
     EXPECT_FALSE(screen.isVisible("btn4")) << "and holds no march to attack";
+    // The plains' wood waits for a stronghold of level 2: chosen, it shows that in place of the tile's figures and
+    // shuts Occupy; the food, chosen again, opens it.
+    EXPECT_TRUE(screen.hasClass("rss_option_1", "selected"));
+    press("rss_option_2");
+    EXPECT_TRUE(screen.hasClass("btn1", "disabled_btn"));
+    ASSERT_TRUE(screen.isVisible("rss_requirements"));
+    ASSERT_EQ(screen.visibleWithClass("rss_requirement").size(), 1u);
+    EXPECT_NE(screen.visibleWithClass("rss_requirement")
+                  .front()
+                  ->GetInnerText()
+                  .find(localize("building_u_stronghold_display_name")),
+              std::string::npos);
+    screen.shoot("play_resource_locked_option");
+    press("rss_option_1");
+    EXPECT_FALSE(screen.hasClass("btn1", "disabled_btn"));
     screen.shoot("play_resource_info");
     // The popup's own Occupy leads to the same march page, and closes as it goes.
     press("btn1");
@@ -2160,12 +2180,19 @@ TEST_F(PlayJourney, TheSpoilsOfAWolfForgeTheHerosFirstHelm) {
 /// An army that reaches a resource tile holds it and gathers there; the tile's popup, opened by its holder, tells how
 /// far the gathering has come and calls the army home.
 TEST_F(PlayJourney, AGatheringArmyHoldsItsTileWhosePopupCallsItHome) {
+    // With the stronghold at level 2 the plains' popup chooses their wood, and the march goes out for it.
+    buyStrongholdLevel(2);
     enterWorld();
-    const Ref<WorldMapTile> resource = nearestTile(isResource);
-    ASSERT_TRUE(resource);
+    const Ref<WorldMapTile> resource = nearestTile(isPlains);
+    ASSERT_TRUE(resource) << "no plains in view";
     const TileLocation at = resource->data.location();
     tapOnMap(resource);
-    tapRadial("Gather");
+    tapRadial("Info");
+    ASSERT_TRUE(reaches("resource_tile_popup.rml"));
+    EXPECT_TRUE(screen.hasClass("rss_option_2", "selected"));
+    EXPECT_FALSE(screen.hasClass("btn1", "disabled_btn"));
+    screen.shoot("play_resource_wood_option");
+    press("btn1");
     ASSERT_TRUE(reaches("march_v2.rml"));
     press("max_btn");
     journey.sandbox.holdClock();
@@ -2177,6 +2204,7 @@ TEST_F(PlayJourney, AGatheringArmyHoldsItsTileWhosePopupCallsItHome) {
         return Ref<Army>();
     };
     ASSERT_TRUE(client.runUntil([&] { return bool(gather()); }));
+    EXPECT_EQ(gather()->integer("resource_gather_data_id"_k), 1) << "the march gathers the wood";
     const double standing = journey.sandbox.advanceClock(0);
     journey.sandbox.advanceClock(std::max(0.0, gather()->dest_time() - standing) + 1);
     const auto held = [&] {

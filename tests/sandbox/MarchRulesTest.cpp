@@ -33,6 +33,15 @@ protected:
                             {{"install_ts", call.now - kNewPlayerShield - 1}});
             return Value();
         };
+        rules.actions["test/stronghold"] = [](Call& call) {
+            call.player.set("building", "1.1", {{"level", call.integer("level")}});
+            return Value();
+        };
+        // Brings the city's stock up to the clock, which production otherwise does only as it is spent or paid.
+        rules.actions["test/stock"] = [](Call& call) {
+            credit(call, Value::map());
+            return Value();
+        };
         rules.actions["test/truce"] = [](Call& call) {
             startBuff(call, "buff_truce", call.integer("seconds"));
             return Value();
@@ -625,6 +634,48 @@ TEST_F(MarchRulesTest, GatheringCreditsTheLoadAndLowersTheTilesAmount) {
     if (left.isPresent() && left["r_amount"].isPresent())
         EXPECT_EQ(left["r_amount"].number(), resource["r_amount"].number() - load);
     EXPECT_EQ(records(1, "army")[key]["state"], "returning");
+}
+
+/// A plains tile offers wood as well as its food, once the stronghold stands at the level that the option needs: the
+/// march that chose it brings home the wood, at the option's share of its load, and no food.
+TEST_F(MarchRulesTest, AGatherOptionWaitsForItsBuildingAndBringsHomeItsOwnResource) {
+    const Value plains = findTile([](const Value& tile) {
+        return tile["resource_tile_data_uid"] == "rt_plains" && !tile["army_id"].isPresent();
+    });
+    const Value forest = findTile([](const Value& tile) { return tile["resource_tile_data_uid"] == "rt_forest"; });
+    ASSERT_TRUE(plains.isPresent());
+    ASSERT_TRUE(forest.isPresent());
+    const Place place = placeOf(plains);
+    const auto [unit, idle] = someTroops(1);
+    const auto gather = [&](const Place& to, int option) {
+        return call(one, "march/gather",
+                    at(to, {{"troops", json::encode(Value{{unit, idle}})}, {"resource_gather_data_id", option}}));
+    };
+    EXPECT_EQ(errorOf(gather(place, 1)), "marchcontroller_invalid_target") << "the stronghold stands at level 1";
+    call(one, "test/stronghold", {{"level", 2}});
+    for (const auto& [to, option] : {std::pair{placeOf(forest), 1}, std::pair{place, 99}})
+        EXPECT_EQ(errorOf(gather(to, option)), "marchcontroller_invalid_target")
+            << "an option the level does not offer";
+
+    const Value sent = gather(place, 1);
+    ASSERT_EQ(errorOf(sent), "");
+    const std::string key = "1." + dataOf(sent).text();
+    now = records(1, "army")[key]["dest_time"].number();
+    call(one, "city/noop");
+    const double load = tileAt(place)["army_load"].number();
+    ASSERT_GT(load, 1);
+    const auto stock = [&](const char* resource) {
+        return records(1, "CityResource")[resource]["amount"].number() / 3600;
+    };
+    now = records(1, "army")[key]["dest_time"].number() - 0.001;
+    call(one, "test/stock");
+    const double food = stock("1.1");
+    const double wood = stock("1.2");
+    now += 0.001;
+    call(one, "city/noop");
+    EXPECT_EQ(records(1, "army")[key]["state"], "returning");
+    EXPECT_NEAR(stock("1.2") - wood, std::floor(load * 0.5), 0.01);
+    EXPECT_NEAR(stock("1.1"), food, 0.01);
 }
 
 /// An army camps only on open land with nothing on it. While it camps it holds the tile, which no other camp takes, and

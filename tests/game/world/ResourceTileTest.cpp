@@ -1,4 +1,5 @@
 #include "TileFixture.h"
+#include "framework/engine/Localizator.h"
 #include "framework/render/prefabs/SceneObject.h"
 #include "game/world/tiles/ResourceTileData.h"
 #include "game/world/tiles/ResourceTileHelper.h"
@@ -9,6 +10,7 @@
 #include "platform/app/ServerTime.h"
 #include "platform/scenegraph/graph/Node.h"
 #include "platform/scenegraph/graph/TextNode.h"
+#include "support/PlainPlayer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -198,6 +200,56 @@ TEST_F(ResourceTileTest, GatherOptionsSortStablyByTierAndTheDefaultIsTheLastUnlo
     EXPECT_EQ(plains[1].resource_gather_data_uid, "rgd_plains_wood");
     EXPECT_TRUE(plains[1].is_locked);
     EXPECT_EQ(plains[1].image, "lock2_icon.png");
+}
+
+/// With gather options on, a plains tile's popup offers its food and the wood of its option. The locked wood shows what
+/// it needs in place of the tile's figures and shuts the popup's march buttons; once the stronghold stands high enough
+/// the wood is the default, and the tile's record names it for the march.
+TEST_F(ResourceTileTest, APlainsTilesPopupOffersItsGatherOptionAndShowsWhatALockedOneNeeds) {
+    setFeature("AdvancedResourceTileFeature");
+    syncBuilding(1, "building_u_stronghold", 1);
+    answerTiles({{30, farm({{"r_level", 1}, {"resource_tile_data_uid", "rt_plains"}})}});
+    const Ref<WorldMapTile> shown = tile(30);
+    ResourceTilesPopupUtil::Open(*shown);
+    client.advance(0.5);
+    ASSERT_TRUE(screen.isVisible("rss_selection"));
+    EXPECT_TRUE(screen.isVisible("rss_selection_title"));
+    EXPECT_EQ(screen.text("rss_quantity_title"), localize("resource_quantity_no_name"))
+        << "who does not gather there is not told the resource";
+    EXPECT_TRUE(screen.hasClass("rss_option_1", "selected"));
+    EXPECT_FALSE(screen.hasClass("rss_option_2", "selected"));
+    EXPECT_EQ(screen.text("rss_option_2"), localize("cur_wood_name"));
+
+    screen.tap("rss_option_2");
+    client.advance(0.1);
+    EXPECT_TRUE(screen.hasClass("rss_option_2", "selected"));
+    for (const std::string_view button : {"btn1", "btn4"}) {
+        EXPECT_TRUE(screen.hasClass(button, "disabled_btn")) << button;
+        EXPECT_TRUE(screen.hasClass(button, "ignore-clicks")) << button;
+    }
+    EXPECT_FALSE(screen.isVisible("rss_tile_info"));
+    ASSERT_TRUE(screen.isVisible("rss_requirements"));
+    const std::vector<Ref<rml::Element>> rows = screen.visibleWithClass("rss_requirement");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_NE(rows.front()->GetInnerText().find(localize("building_u_stronghold_display_name")), std::string::npos)
+        << rows.front()->GetInnerText();
+    EXPECT_EQ(shown->data.text("resource_gather_data_uid"_k), "rgd_plains_wood");
+
+    screen.tap("rss_option_1");
+    client.advance(0.1);
+    EXPECT_FALSE(screen.hasClass("btn1", "disabled_btn"));
+    EXPECT_TRUE(screen.isVisible("rss_tile_info"));
+    EXPECT_FALSE(screen.isVisible("rss_requirements"));
+    EXPECT_FALSE(shown->data.has("resource_gather_data_uid"_k));
+    screen.tap("close_btn");
+    client.advance(0.5);
+
+    syncBuilding(1, "building_u_stronghold", 2);
+    ResourceTilesPopupUtil::Open(*shown);
+    client.advance(0.5);
+    EXPECT_TRUE(screen.hasClass("rss_option_2", "selected")) << "the last unlocked option is the default";
+    EXPECT_FALSE(screen.hasClass("btn1", "disabled_btn"));
+    EXPECT_EQ(shown->data.text("resource_gather_data_uid"_k), "rgd_plains_wood");
 }
 
 TEST_F(ResourceTileTest, AGatherOptionReplacesTheLevelsValuesOnlyWhereTheLevelOffersIt) {

@@ -54,6 +54,13 @@ std::string loadText(const ResourceTilePopup& popup) {
                        withSeparators(info.maxLoad));
 }
 
+/// A requirement row of a locked option as its kind shows it; a row as the requirement state holds it.
+RequirementDisplay requirementDisplay(const Value& row) {
+    const Ref<Watcher> watched = row.as<Watcher>();
+    return RequirementListUtil::Process(RequirementRow::FromValue(watched ? watched->toTable() : row))
+        .value_or(RequirementDisplay{});
+}
+
 bool resourceHidden(std::string_view resource_tile_uid, bool is_tile_owner) {
     return GameFeatureProvince::isActive("AdvancedResourceTileFeature") &&
            ResourceHelper::isTerrainResourceTile(resource_tile_uid) && !is_tile_owner;
@@ -207,7 +214,9 @@ void ShowResourceSelection(ResourceTilePopup& popup) {
     if (options.size() > 1 && popup.find("rss_selection_title"))
         popup.setClass("rss_selection_title", "hide", false);
     const auto selection = make<Watcher>(Value{{"selected", Value()}});
-    const auto requirements = make<Watcher>(Value{{"building_type", "Building"}});
+    // No option's rows until a locked one is chosen.
+    const auto requirements = make<Watcher>(
+        Value{{"reqs", make<Watcher>(Value{{"resolved", make<Watcher>()}})}, {"building_type", "Building"}});
     if (const std::optional<std::size_t> first = DefaultSelection(options, uid))
         toggleSelection(popup, options[*first], *selection, *requirements);
     Value entries = Value::list();
@@ -232,7 +241,13 @@ void ShowResourceSelection(ResourceTilePopup& popup) {
                       toggleSelection(popup, option, *selection, *requirements);
               }
           }))}});
-    popup.bindElement("rss_requirements", {{"state", Value(requirements)}});
+    popup.bindElement("rss_requirements", {{"state", Value(requirements)},
+                                           {"requirement_name", Value::function([](Arguments arguments) {
+                                                return Value(requirementDisplay(arguments[0]).name);
+                                            })},
+                                           {"requirement_image", Value::function([](Arguments arguments) {
+                                                return Value(requirementDisplay(arguments[0]).image);
+                                            })}});
 }
 
 void Open(WorldMapTile& tile) {

@@ -8,6 +8,7 @@
 #include "game/buildings/model/BuildingSlot.h"
 #include "game/buildings/model/ExtraBuildingSlot.h"
 #include "game/buildings/model/SyncedBuilding.h"
+#include "game/buildings/popups/BuildingPopups.h"
 #include "game/buildings/screens/CityBuildingViewModel.h"
 #include "game/city/City.h"
 #include "game/cityscene/CityScene.h"
@@ -114,6 +115,15 @@ TEST(BuildingJourney, ANewPlayerBuildsUpgradesCancelsAndUnlocks) {
     journey.screen.tap("use_btn_pi_speedup_15m");
     ASSERT_TRUE(client.runUntil([] { return at(1)->getLevel() == 5 && !at(1)->isInAction(); }));
     EXPECT_EQ(FavorItem::GetByUID("pi_speedup_15m")->getCount(), quarterHours - 1);
+
+    // The level's news opened while the store covered the stronghold's page, and stays in front of the page that the
+    // store's close shows again.
+    ASSERT_TRUE(client.advanceUntil([&] { return journey.screen.isOpen(BuildingPopups::kStrongholdLevelUp); }, 2));
+    EXPECT_TRUE(journey.screen.isOpen("build_stronghold_upgrade.rml"));
+    EXPECT_TRUE(client.advanceUntil([&] { return journey.screen.isUncovered("ok"); }, 2));
+    journey.screen.shoot("stronghold_level_news_over_its_page");
+    journey.screen.tap("ok");
+    EXPECT_TRUE(client.advanceUntil([&] { return !journey.screen.isOpen(BuildingPopups::kStrongholdLevelUp); }, 2));
 }
 
 TEST(BuildingJourney, ABuildingIsBoughtOutrightMovedAndDemolished) {

@@ -3,9 +3,11 @@
 #include "framework/core/hooks/TutorialHooks.h"
 #include "framework/scene/HudHooks.h"
 #include "framework/scene/Register.h"
+#include "framework/scene/navigation/DocumentStack.h"
 #include "framework/scene/navigation/NavStackSceneVariant.h"
 #include "framework/scene/navigation/UINavScene.h"
 #include "framework/ui/documents/Documents.h"
+#include "framework/ui/widgets/Popup.h"
 #include "support/Screen.h"
 
 namespace veldrane {
@@ -250,6 +252,21 @@ TEST_F(NavigationTest, PopsDownToANamedPageOrTheRoot) {
     EXPECT_EQ(shownPages(), Lines{"a.rml"});
     nav()->popPastDocument("missing.rml");
     EXPECT_EQ(activeName(), "City");
+}
+
+TEST_F(NavigationTest, APopupThatOpenedOverACoveredPageStaysInFrontWhenThePageShowsAgain) {
+    client.writeContent("news.rml",
+                        "<rml><body style='width: 100%; height: 100%'><div id='news_ok'>OK</div></body></rml>");
+    push({"a", "b"});
+    ASSERT_TRUE(Popup::LoadModal("news.rml"));
+    pushDocument("c.rml");
+    EXPECT_TRUE(screen.isUncovered("news_ok"));
+
+    nav()->popDocument();
+    EXPECT_EQ(nav()->topDocument()->GetSourceURL(), "b.rml");
+    EXPECT_TRUE(screen.isUncovered("news_ok"));
+    nav()->popToRootDocument();
+    EXPECT_TRUE(screen.isUncovered("news_ok"));
 }
 
 TEST_F(NavigationTest, ASavedStackReplaysWithItsParametersAndItsWayBack) {

@@ -11,6 +11,7 @@
 #include "framework/ui/documents/UIDocument.h"
 #include "framework/ui/views/PageView.h"
 #include "framework/ui/views/ViewModel.h"
+#include "framework/ui/widgets/Popup.h"
 #include "platform/app/ZRNotificationCenter.h"
 #include "platform/input/Input.h"
 
@@ -230,6 +231,8 @@ bool UINavStackScene::revealTop() {
     if (top != topDocument())
         return false;
     updateNavScene(top);
+    // Showing a page again puts it in front, and a popup that opened while the page was covered stays above it.
+    Popup::PullAllToFront();
     return true;
 }
 

@@ -21,6 +21,7 @@
 #include "game/buildings/menu/ContextGroupUI.h"
 #include "game/buildings/model/ExtraBuildingSlot.h"
 #include "game/buildings/model/SyncedBuilding.h"
+#include "game/buildings/popups/BuildingPopups.h"
 #include "game/cityscene/buildings/RenderBuilding.h"
 #include "game/cityscene/settings/CityIconVariant.h"
 #include "game/cityscene/settings/CitySceneVariant.h"
@@ -121,8 +122,8 @@ void CityScene::onBeginScene() {
     Net::ping("time");
     callScript(g_appDelegate().g_recommended_quest(), "updateFlicker");
     HudHooks::GetInstance().setVisible(HudPiece::SpenderReward, showSpenderReward);
-    _whileBegun +=
-        ZRNotificationCenter::GetInstance().addObserver("build_stronghold_levelup_popup.unload", [this] { refresh(); });
+    _whileBegun += ZRNotificationCenter::GetInstance().addObserver(BuildingPopups::kStrongholdLevelUpClosed,
+                                                                   [this] { refresh(); });
 #if !VELDRANE_STORE_BUILD
     _whileBegun += AutomationService::GetInstance().addCommandHandler(
         "city/goto_building", [this](const Value& data, AutomationService::Result&) { _automationGoToBuilding(data); });

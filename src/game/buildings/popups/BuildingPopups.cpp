@@ -17,6 +17,7 @@
 #include "game/items/catalogue/FavorItem.h"
 #include "game/military/heroes/HeroesSourceContext.h"
 #include "platform/app/ServerTime.h"
+#include "platform/app/ZRNotificationCenter.h"
 
 namespace veldrane::BuildingPopups {
 
@@ -80,6 +81,7 @@ void loadStrongholdLevelUp(DocumentController& popup) {
     for (const Building* kind : unlocked)
         NeedRow{.image = kind->getImage(), .name = kind->localizedName(), .met = true}.appendTo(popup);
     setButtons(popup, {});
+    popup.onClose([] { ZRNotificationCenter::GetInstance().post(kStrongholdLevelUpClosed); });
 }
 
 void loadUnlockPlot(DocumentController& popup) {

@@ -13,6 +13,8 @@ inline constexpr std::string_view kDemolish = "build_demolish_popup.rml";
 inline constexpr std::string_view kQueueFull = "build_speedup_popup.rml";
 /// `level`
 inline constexpr std::string_view kStrongholdLevelUp = "build_stronghold_levelup_popup.rml";
+/// Posted when the stronghold's level-up popup has gone.
+inline constexpr std::string_view kStrongholdLevelUpClosed = "build_stronghold_levelup_popup.unload";
 /// `title`, `desc`, `slot_id`, `location` and `requirements`.
 inline constexpr std::string_view kUnlockPlot = "unlock_plots_popup.rml";
 /// `slot`

@@ -3,7 +3,9 @@
 #include "framework/net/Net.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/scene/navigation/UINavScene.h"
+#include "game/buildings/model/BuildingSlot.h"
 #include "game/buildings/model/SyncedBuilding.h"
+#include "game/buildings/popups/BuildingPopups.h"
 #include "game/city/City.h"
 #include "game/cityscene/CityScene.h"
 #include "game/cityscene/buildings/RenderBuilding.h"
@@ -55,6 +57,33 @@ TEST_F(CityJourney, TapsOpenThePagesOfBuildingsAndPlots) {
     tap(1);
     tap(11);
     EXPECT_EQ(openedPages(), Pages{"build_list.rml"});
+
+    // The first extra town plot takes the shovel that every player starts with. The next one takes two, which the
+    // player lacks, and its offer leads through the get-item notice to the gold store; back returns to the city.
+    const auto offerOf = [&](int slot) {
+        city().moveToTarget(slot, 0);
+        client.advance(0.3);
+        tap(slot);
+        EXPECT_TRUE(client.advanceUntil([&] { return journey.screen.isVisible(BuildingPopups::kUnlockButton); }, 2));
+        return journey.screen.text(BuildingPopups::kUnlockButton);
+    };
+    EXPECT_EQ(offerOf(19), "Unlock Urban Plot");
+    journey.screen.tap(BuildingPopups::kUnlockButton);
+    ASSERT_TRUE(client.runUntil([] { return !BuildingSlot::Get(19)->isExtraSlotLocked(); }));
+    client.advance(0.4);
+    EXPECT_EQ(offerOf(20), "Get Surveyor's Shovel");
+    journey.screen.tap(BuildingPopups::kUnlockButton);
+    ASSERT_TRUE(client.advanceUntil([&] { return journey.screen.isOpen("msg_popup.rml"); }, 2));
+    EXPECT_EQ(journey.screen.text("description"), "You need more of this: Surveyor's Shovel.");
+    journey.screen.shoot("plot_get_item");
+    journey.screen.tap("button_0");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("gold_store_page.rml"); }));
+    for (int back = 0; back < 3 && journey.screen.isOpen("gold_store_page.rml"); ++back) {
+        journey.screen.pressBack();
+        client.advance(0.5);
+    }
+    EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), "City");
+    EXPECT_TRUE(BuildingSlot::Get(20)->isExtraSlotLocked());
 
     // Where the server turns the contextual menus on, a tap on a building opens its menu beside it instead of a page.
     journey.sandbox.setRecords(

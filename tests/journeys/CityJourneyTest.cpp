@@ -1,5 +1,6 @@
 #include "framework/data/GameFeatureProvince.h"
 #include "framework/data/User.h"
+#include "framework/engine/ZRGraphics.h"
 #include "framework/net/Net.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/scene/navigation/UINavScene.h"
@@ -14,10 +15,15 @@
 #include "platform/app/ServerTime.h"
 #include "platform/app/ZRNotificationCenter.h"
 #include "platform/device/ExternalServices.h"
+#include "platform/gfx/Window.h"
+#include "platform/input/Input.h"
+#include "platform/scenegraph/camera/Camera.h"
 #include "support/CityTaps.h"
 #include "support/Journey.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace veldrane {
 namespace {
@@ -161,6 +167,41 @@ TEST_F(CityJourney, TapsOpenThePagesOfBuildingsAndPlots) {
     journey.screen.tap("ok");
     ASSERT_TRUE(client.runUntil([] { return !City::current()->getBuildingAtSlot(21)->isInProgress(); }));
     EXPECT_EQ(City::current()->getBuildingAtSlot(21)->getLevel(), 1);
+
+    // The wheel zooms the city in and closes the menu that stood open, a trackpad's pinch zooms it out, and two fingers
+    // that spread apart zoom it in again.
+    closeAllNavDocuments();
+    city().moveToTarget(1, 0);
+    client.advance(0.4);
+    menuOf(1);
+    input::Input& fingers = input::Input::GetInstance();
+    const SizeF frame = gfx::Window::GetInstance().getFrame().size;
+    // Below the menu, over the river, where no document stands.
+    const PointF river = ZRGraphics::windowToDevice({frame.w / 2, frame.h * 0.68F});
+    const auto zoomsBy = [&](const std::function<void()>& gesture) {
+        const double before = city().getCamera()->getOrthoZoomFactor();
+        gesture();
+        if (!client.runUntil([&] { return city().getCamera()->getOrthoZoomFactor() != before; }, 5))
+            return 0.0;
+        client.advance(0.5);
+        return city().getCamera()->getOrthoZoomFactor() - before;
+    };
+    EXPECT_LT(zoomsBy([&] { fingers.scroll(river, {0, 1}); }), 0) << "the wheel";
+    EXPECT_FALSE(journey.screen.isOpen("v_building_context_menu.rml"));
+    EXPECT_GT(zoomsBy([&] { fingers.magnify(river, -0.3); }), 0) << "the pinch";
+    EXPECT_LT(zoomsBy([&] {
+                  const PointF apart{40, 0};
+                  fingers.touchDown(river - apart, 0);
+                  fingers.touchDown(river + apart, 1);
+                  client.frame();
+                  fingers.touchMove(river - apart * 3, 0);
+                  fingers.touchMove(river + apart * 3, 1);
+                  client.frame();
+                  fingers.touchUp(river + apart * 3, 1);
+                  fingers.touchUp(river - apart * 3, 0);
+              }),
+              0)
+        << "two fingers";
 }
 
 TEST_F(CityJourney, AMissingLevelLeadsToTheBuildingAndItsUpgrade) {

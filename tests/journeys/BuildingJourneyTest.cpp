@@ -1,6 +1,7 @@
 #include "framework/data/User.h"
 #include "framework/engine/Localizator.h"
 #include "framework/net/NetController.h"
+#include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/widgets/Popup.h"
 #include "framework/ui/widgets/Toasts.h"
 #include "game/buildings/actions/BuildingActions.h"
@@ -17,6 +18,7 @@
 #include "game/quests/gifts/GlobalGiftController.h"
 #include "game/quests/gifts/SecretGiftController.h"
 #include "platform/app/ServerTime.h"
+#include "support/CityTaps.h"
 #include "support/Journey.h"
 
 #include <gtest/gtest.h>
@@ -134,6 +136,30 @@ TEST(BuildingJourney, ABuildingIsBoughtOutrightMovedAndDemolished) {
         client.advance(0.5);
         journey.screen.tap(id);
     };
+
+    // Short of wood, the farm's upgrade page offers the wood items beside the missing amount, and one used from there
+    // covers the upgrade. The icons down the city's left side stand over the farm, so the player brings it to the
+    // middle first.
+    journey.sandbox.setRecords(User::current()->id(), {{"CityResource", {{"1.2", {{"amount", 0}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return wood() < 100; }));
+    CityScene::GetInstance()->moveToTarget(21, 0);
+    client.advance(0.3);
+    tapSlot(client, 21);
+    tapSlot(client, 21);
+    ASSERT_TRUE(client.advanceUntil([&] { return journey.screen.isVisible("right_btn_cur_wood"); }, 3));
+    journey.screen.tap("right_btn_cur_wood");
+    ASSERT_TRUE(client.advanceUntil([&] { return journey.screen.isVisible("use_btn_pi_wood_1k"); }, 3));
+    journey.screen.shoot("farm_wood_items");
+    journey.screen.tap("use_btn_pi_wood_1k");
+    ASSERT_TRUE(client.runUntil([] { return wood() >= 1'000; }));
+    for (int back = 0; back < 3 && journey.screen.isOpen("favor_tableview_popup.rml"); ++back) {
+        journey.screen.pressBack();
+        client.advance(0.5);
+    }
+    EXPECT_TRUE(client.advanceUntil([&] { return !journey.screen.isVisible("right_btn_cur_wood"); }, 2));
+    EXPECT_TRUE(journey.screen.isVisible("upgrade_btn"));
+    closeAllNavDocuments();
+    client.advance(0.4);
 
     BuildingUtils::BuildNow(
         BuildingUtils::GetCityBuildingContext({.uid = "building_c_rural_farm", .slot_id = 24}, BuildingUtils::kBuild),

@@ -1,5 +1,6 @@
 #include "game/military/marches/maths/MarchMaths.h"
 #include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/Bonuses.h"
 #include "sandbox/rules/BuildingRules.h"
 #include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/Inventory.h"
@@ -41,6 +42,44 @@ bool onCooldown(const Call& call, int slot) {
     return call.player.record(Key(kCooldownClass), Key(slotKey(slot)))["end_ts"].number() > call.now;
 }
 
+/// What the missile targets' bonus rows are matched on, as the client builds it.
+BonusParams paramsOf(const Value& missile) {
+    return {{"missile_type_str", missile["type_str"]}, {"missile_uid", missile["uid"]}, {"level", missile["level"]}};
+}
+
+/// One cost item's parameters: the missile's, with the resource as the client names it.
+BonusParams costParamsOf(const Call& call, const Value& missile, std::string_view item) {
+    BonusParams params = paramsOf(missile);
+    Value currency = call.findRow("Currency", "uid", std::string(item));
+    if (!currency.isPresent())
+        currency = call.findRow("Currency", "internal_name", std::string(item));
+    params.set("resource", currency.isPresent() ? currency["internal_name"] : Value(item));
+    params.set("currency_tier", currency.isPresent() ? currency["tier"].number() : 0);
+    return params;
+}
+
+/// A missile's costs, times and speed after the player's bonuses, rounded as the client's targets round them: the
+/// costs and times down, the speed never below the slowest march.
+double costAfterBonuses(const Call& call, const Value& missile, std::string_view item, double amount) {
+    return std::max(std::floor(applyBonuses(call, amount, "missile_cost", costParamsOf(call, missile, item))), 0.0);
+}
+
+double preparationSeconds(const Call& call, const Value& missile) {
+    return std::max(
+        std::floor(applyBonuses(call, missile["preparation_time"].number(), "missile_prep_time", paramsOf(missile))),
+        0.0);
+}
+
+double cooldownSeconds(const Call& call, const Value& missile) {
+    return std::max(
+        std::floor(applyBonuses(call, missile["cooldown_time"].number(), "missile_cd_time", paramsOf(missile))), 0.0);
+}
+
+double speedOf(const Call& call, const Value& missile) {
+    return std::max(applyBonuses(call, missile["speed"].number(), "missile_speed", paramsOf(missile)),
+                    MarchMaths::MIN_MARCH_SPEED);
+}
+
 /// The tile object kinds that a missile of that kind may strike.
 bool strikes(const std::string& kind, int overlay, const Value& tile) {
     if (kind == "unit_attack")
@@ -68,10 +107,10 @@ Value prepare(Call& call) {
     require(!onCooldown(call, slot), "missile_slot_on_cooldown");
     const Value missile = call.row("Missile", "id", call.integer("missile_id"));
     for (const auto& [item, amount] : missile["cost"].fields())
-        takeItems(call, item, amount.number());
+        takeItems(call, item, costAfterBonuses(call, missile, item, amount.number()));
     const auto place = cityPlace(call);
     require(place.has_value(), "world_march_no_city");
-    const double ready = call.now + missile["preparation_time"].number();
+    const double ready = call.now + preparationSeconds(call, missile);
     call.player.set(Key(kMissileClass), Key(slotKey(slot)),
                     {{"missile_id", missile["id"]},
                      {"state", kPreparing},
@@ -139,7 +178,7 @@ Value launch(Call& call) {
                       {"dest_chunk_id", target.chunk},
                       {"dest_tile_id", target.tile},
                       {"start_time", call.now},
-                      {"dest_time", call.now + flightSeconds(*origin, target, missile["speed"].number())},
+                      {"dest_time", call.now + flightSeconds(*origin, target, speedOf(call, missile))},
                       {"from_name", call.player.record("empire", "1")["name"]},
                       {"update_ts", call.now}};
     // The flight is the player's army, but not one of the marches the kingdom moves: it ends in its own strike.
@@ -187,7 +226,7 @@ void strike(Call& call, const Value& flight) {
     call.kingdom.remove("missile_flight", Key(flight["key"].text()));
     call.kingdom.remove("march", Key(flight["key"].text()));
     call.player.remove(Key(kMissileClass), Key(slotKey(slot)));
-    const double rest = missile.isPresent() ? missile["cooldown_time"].number() : 0;
+    const double rest = missile.isPresent() ? cooldownSeconds(call, missile) : 0;
     call.player.set(Key(kCooldownClass), Key(slotKey(slot)), {{"end_ts", call.now + rest}});
     publishTile(call.kingdom, target, call.now);
 }

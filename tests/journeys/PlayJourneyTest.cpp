@@ -1206,7 +1206,8 @@ TEST_F(PlayJourney, TheSiloPreparesAMissileThatThePlayerAimsAtABotsCityFromTheMa
                                         "Shield breaker"}));
     const double speedups = owned("pi_speedup_1m");
     EXPECT_EQ(screen.text("selected_cost"), fmt::format("{} / 2", speedups));
-    EXPECT_EQ(screen.text("selected_cooldown"), NumberFormatter::formatTimer(120)) << "how long the slot rests";
+    EXPECT_EQ(screen.text("selected_cooldown"), NumberFormatter::formatTimer(90))
+        << "how long the slot rests: the silo takes a quarter off the strike missile's two minutes";
     screen.shoot("play_silo");
     press("prepare_btn");
     ASSERT_TRUE(client.runUntil([&] { return held() && held()->isPreparing(); }));
@@ -1272,10 +1273,15 @@ TEST_F(PlayJourney, TheSiloPreparesAMissileThatThePlayerAimsAtABotsCityFromTheMa
     ASSERT_TRUE(client.runUntil([&] { return held() && held()->isLaunched() && marching("missile"); }));
     EXPECT_FALSE(screen.isOpen("build_missile_silo_upgrade.rml"));
     EXPECT_GT(held()->getMarchTimeRemaining(), 0);
+    const double rest = held()->getMissile()->getCooldownTime(*City::current());
 
-    journey.sandbox.advanceClock(held()->getMarchTimeRemaining() + 1);
+    const double arrived = journey.sandbox.advanceClock(held()->getMarchTimeRemaining() + 1);
     ASSERT_TRUE(client.runUntil([&] { return !held() && EmpireMissileCooldown::hasCooldown(kSlot); }))
         << "the missile strikes, and its slot rests";
+    // The kingdom rests the slot as long as the silo page said, with the silo's bonus.
+    const double rests = EmpireMissileCooldown::Get(kSlot)->end_ts() - arrived;
+    EXPECT_NEAR(rests, rest, 3);
+    EXPECT_GT(EmpireMissileCooldown::Get(kSlot)->getCooldownDuration(), 0);
     EXPECT_FALSE(marching("missile"));
     tapOnMap(nearestTile(isEmpty));
     ASSERT_TRUE(reaches("v_world_tile_popup.rml"));

@@ -91,7 +91,8 @@ TEST_F(MissileRulesTest, APreparedMissileFliesByTheMarchMathsStrikesAndRests) {
     server->tick();
     call(one, "city/noop");
     EXPECT_FALSE(records(1, "EmpireMissile")["1"].isPresent());
-    EXPECT_EQ(records(1, "EmpireMissileCooldown")["1"]["end_ts"].number(), now + 120);
+    EXPECT_EQ(records(1, "EmpireMissileCooldown")["1"]["end_ts"].number(), now + 90)
+        << "the silo's first level takes a quarter off the strike missile's two minutes of rest";
     EXPECT_FALSE(records(1, "army")["1." + dataOf(sent).text()].isPresent());
     EXPECT_LT(records(2, "city_unit")["1.1"]["unit_count"].number(), idleBefore);
 

@@ -66,7 +66,14 @@ Value useHeroSelectItem(Call& call) {
     const Value hero = heroOf(call, heroId);
     require(hero["status"].integer() == 0, "favoritem_select_hero_fail_abnormal");
     const Value gender = call.params["gender"];
-    require(call.integer("portrait_id") >= 1 && (gender == "m" || gender == "f"), "store_invalid_item");
+    require(gender == "m" || gender == "f", "store_invalid_item");
+    // Only a look that the player may choose: one given to all, or one that the player has unlocked, in a gender that
+    // it comes in.
+    const int portrait = call.integer("portrait_id");
+    const Value row = call.findRow("HeroPortrait", "id", portrait);
+    const bool unlocked = call.player.notes()["unlocked_objects"]["hero_image"][Key(std::to_string(portrait))].truthy();
+    require(row.isPresent() && (row["default"].integer() == 1 || unlocked), "store_invalid_item");
+    require(!row[gender == "m" ? "male_disabled" : "female_disabled"].truthy(), "store_invalid_item");
     const Value item = consumeItems(call, {"HeroSelect"});
     call.player.set("hero", std::to_string(heroId), {{"portrait_id", call.integer("portrait_id")}, {"gender", gender}});
     return receipt(item, 1);

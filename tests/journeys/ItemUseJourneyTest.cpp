@@ -55,9 +55,8 @@ protected:
         press("my_items_tab");
         press(tab);
     }
-    /// Taps the item's use button and waits until one has gone.
-    bool useFromPage(std::string_view uid, std::initializer_list<std::string_view> then = {}) {
-        const double before = owned(uid);
+    /// Taps the item's use button.
+    void tapUse(std::string_view uid) {
         const std::string button = "use_btn_" + std::string(uid);
         // The list makes cells only for the rows in view, so a player scrolls up, then down, to the item.
         for (int drag = 0; drag < 20 && !journey.screen.find(button); ++drag) {
@@ -65,6 +64,11 @@ protected:
             journey.client.advance(0.5);
         }
         press(button);
+    }
+    /// Taps the item's use button and waits until one has gone.
+    bool useFromPage(std::string_view uid, std::initializer_list<std::string_view> then = {}) {
+        const double before = owned(uid);
+        tapUse(uid);
         for (const std::string_view id : then)
             press(id);
         return journey.client.runUntil([&] { return owned(uid) == before - 1; });
@@ -101,6 +105,27 @@ TEST_F(ItemUseJourney, HeroAndVipItemsWorkFromTheItemPage) {
     ASSERT_TRUE(journey.client.runUntil([] { return Hero::current()->getCurrentEnergy() < 11; }));
     ASSERT_TRUE(useFromPage("pi_hero_energy_50"));
     EXPECT_TRUE(journey.client.runUntil([] { return Hero::current()->getCurrentEnergy() >= 60; }));
+
+    // A new look for the hero, chosen on a page of its own among the looks on offer, the hero's own marked first.
+    journey.sandbox.setRecords(User::current()->id(),
+                               {{"EmpireInventory", {{"4123", {{"item_id", 4123}, {"item_count", 1}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] { return owned("pi_hero_select") == 1; }));
+    const int look = Hero::current()->getPortraitId();
+    const int newLook = look == 2 ? 3 : 2;
+    tapUse("pi_hero_select");
+    const std::string own = "portrait_" + std::to_string(look);
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible(own); })) << "the looks on offer";
+    EXPECT_TRUE(journey.screen.hasClass(own, "selected"));
+    press("gender_m");
+    press("portrait_" + std::to_string(newLook));
+    EXPECT_TRUE(journey.screen.hasClass("portrait_" + std::to_string(newLook), "selected"));
+    EXPECT_FALSE(journey.screen.hasClass(own, "selected"));
+    journey.screen.shoot("hero_selection");
+    press("choose_btn");
+    ASSERT_TRUE(journey.client.runUntil([] { return owned("pi_hero_select") == 0; }));
+    EXPECT_TRUE(journey.client.runUntil(
+        [&] { return Hero::current()->getPortraitId() == newLook && Hero::current()->getGender() == "m"; }));
+    EXPECT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("hero_selection.rml"); }));
 
     ASSERT_TRUE(useFromPage("pi_vip_points_100"));
     EXPECT_TRUE(journey.client.runUntil([] { return SyncedUserVip::current()->vip_level() == 1; }));

@@ -293,7 +293,10 @@ TEST_F(ItemUseRules, PicturesAndFramesAreUnlockedAndWorn) {
 }
 
 TEST_F(ItemUseRules, TheHeroTakesNewLooksAndItsNameIsUnlocked) {
+    // A gender that no look has, and a portrait that names none, are refused.
     EXPECT_EQ(use("inventory/use_hero_select_item", 4123, {{"portrait_id", "3"}, {"gender", "x"}, {"buy", "true"}}),
+              "store_invalid_item");
+    EXPECT_EQ(use("inventory/use_hero_select_item", 4123, {{"portrait_id", "99"}, {"gender", "m"}, {"buy", "true"}}),
               "store_invalid_item");
     EXPECT_EQ(use("inventory/use_hero_select_item", 4123, {{"portrait_id", "3"}, {"gender", "m"}, {"buy", "true"}}),
               "");

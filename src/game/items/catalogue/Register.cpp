@@ -9,6 +9,7 @@
 #include "game/items/catalogue/costs/StoreController.h"
 #include "game/items/catalogue/definition/ItemSheets.h"
 #include "game/items/catalogue/display/ContentsDisplay.h"
+#include "game/items/catalogue/screens/HeroSelectionPage.h"
 #include "game/items/catalogue/screens/ItemPopups.h"
 #include "game/items/catalogue/screens/SelectChestPopup.h"
 #include "game/rules/requirements/Checkers.h"
@@ -27,7 +28,6 @@ constexpr std::pair<std::string_view, std::string_view> kPlaceholders[] = {
     {"gift_mode_popup.rml", "item_page_gifts"},
     {"gift_store.rml", "item_page_gifts"},
     {"goldstore_loading_popup.rml", "store_btn"},
-    {"hero_selection.rml", "item_page_heroes"},
     {"invite_realm.rml", "item_page_realms"},
     {"profile_change_image_sets.rml", "item_page_portraits"},
     {"profile_changeimage_popup.rml", "item_page_portraits"},
@@ -58,6 +58,7 @@ void Register() {
 
     ItemPopups::Register();
     Documents::Register<SelectChestPopup>("select_chest_popup.rml");
+    Documents::Register<HeroSelectionPage>("hero_selection.rml");
     for (const auto& [document, title] : kPlaceholders)
         Documents::RegisterPlaceholder(document, std::string(title));
 }

@@ -22,6 +22,9 @@ namespace {
 constexpr std::string_view kHeroImage = "hero_image";
 constexpr std::string_view kAvatar = "avatar";
 constexpr std::string_view kAdornment = "adornment";
+/// The kinds of profile pictures: one given to all, and a prisoner's.
+constexpr int kFreePicture = 1;
+constexpr int kCaptivePicture = 2;
 
 Value receipt(const Value& item, double count) {
     return {{"item_id", item["id"]}, {"item_count", count}};
@@ -199,9 +202,15 @@ Value changeProfileImage(Call& call) {
     const int image = call.integer("image_index");
     const int adornment = call.params["adornment_index"].integer(0);
     require(image >= 1 && adornment >= 0, "store_invalid_item");
+    // A picture given to all, or one that the player has unlocked; a prisoner's is never worn.
+    const Value picture = call.findRow("ProfileImages", "id", image);
+    require(picture.isPresent() && picture["type"].integer() != kCaptivePicture, "store_invalid_item");
+    require(picture["type"].integer() == kFreePicture ||
+                unlockedObjects(call)[Key(kAvatar)][Key(std::to_string(image))].truthy(),
+            "profile_avatar_locked");
     require(adornment == 0 || unlockedObjects(call)[Key(kAdornment)][Key(std::to_string(adornment))].truthy(),
             "profile_adornment_locked");
-    const Value item = consumeItems(call, {"ChangeImage"});
+    const Value item = consumeItems(call, {"profileimage"});
     call.player.set("empire", "1", {{"profile_image_idx", image}, {"adornment_index", adornment}});
     return receipt(item, 1);
 }

@@ -214,6 +214,25 @@ TEST_F(ItemUseJourney, TheCavesTheGearTheQuestsAndTheBookmarksTakeTheirItemsFrom
     const Value unlocked = journey.sandbox.savedPlayer(User::current()->id())["notes"]["unlocked_objects"];
     EXPECT_EQ(unlocked["avatar"]["2"], 1);
     EXPECT_EQ(unlocked["adornment"]["1"], 1);
+
+    // The painter's brush puts the unlocked picture on, chosen on a page where the pictures still for sale are greyed.
+    journey.sandbox.setRecords(User::current()->id(),
+                               {{"EmpireInventory", {{"4122", {{"item_id", 4122}, {"item_count", 1}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] { return owned("pi_change_image") == 1; }));
+    tapUse("pi_change_image");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("avatar_2"); })) << "the pictures";
+    EXPECT_TRUE(journey.screen.hasClass("avatar_1", "selected")) << "the one worn";
+    EXPECT_TRUE(journey.screen.hasClass("avatar_3", "locked"));
+    EXPECT_FALSE(journey.screen.hasClass("avatar_2", "locked"));
+    press("avatar_3");
+    EXPECT_FALSE(journey.screen.hasClass("avatar_3", "selected")) << "a locked picture is not chosen";
+    press("avatar_2");
+    EXPECT_TRUE(journey.screen.hasClass("avatar_2", "selected"));
+    journey.screen.shoot("profile_image_page");
+    press("wear_btn");
+    ASSERT_TRUE(journey.client.runUntil([] { return owned("pi_change_image") == 0; }));
+    EXPECT_TRUE(journey.client.runUntil([] { return Empire::current()->integer("profile_image_idx"_k) == 2; }));
+    EXPECT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("profile_changeimage_popup.rml"); }));
 }
 
 TEST_F(ItemUseJourney, ARefillAndARandomTeleportWorkFromTheCombatItems) {

@@ -278,8 +278,13 @@ TEST_F(ItemUseRules, BeastItemsGoToTheBeastAtHome) {
 }
 
 TEST_F(ItemUseRules, PicturesAndFramesAreUnlockedAndWorn) {
+    // A picture that is sold and not unlocked, a prisoner's and one that names none are refused.
+    for (const auto& [picture, refusal] : {std::pair{"2", "profile_avatar_locked"},
+                                           std::pair{"6", "store_invalid_item"}, std::pair{"99", "store_invalid_item"}})
+        EXPECT_EQ(use("inventory/change_profile_image", 4122, {{"image_index", picture}, {"buy", "true"}}), refusal)
+            << picture;
     EXPECT_EQ(
-        use("inventory/change_profile_image", 4122, {{"image_index", "2"}, {"adornment_index", "1"}, {"buy", "true"}}),
+        use("inventory/change_profile_image", 4122, {{"image_index", "1"}, {"adornment_index", "1"}, {"buy", "true"}}),
         "profile_adornment_locked");
     EXPECT_EQ(use("inventory/unlock_avatar", 4120), "");
     EXPECT_EQ(use("inventory/unlock_adornment", 4121), "");

@@ -66,7 +66,8 @@ KingdomControl kingdomControl(const Value& params) {
                            .botsActOnPlayers = optionalFlag(params["bots_act_on_players"]),
                            .firstTimeTutorial = optionalFlag(params["tutorial"]),
                            .developerRequests = optionalFlag(params["developer_requests"]),
-                           .actNow = params["act"].optionalInteger()};
+                           .actNow = params["act"].optionalInteger(),
+                           .move = params["move"].optionalText()};
     if (const auto seed = params["seed"].optionalText()) {
         const std::uint64_t number = std::strtoull(seed->c_str(), nullptr, 10);
         if (seed->empty() || std::to_string(number) != *seed)

@@ -74,6 +74,11 @@ Value actToValue(const BotAct& act) {
             {"refused", act.refused}, {"error", act.error.empty() ? Value() : Value(act.error)}};
 }
 
+const Rules::BotMove* namedMove(const std::vector<Rules::BotMove>& moves, std::string_view name) {
+    const auto found = std::ranges::find(moves, name, &Rules::BotMove::name);
+    return found == moves.end() ? nullptr : &*found;
+}
+
 /// One of the moves, by weight; null when none has any.
 const Rules::BotMove* pickMove(const std::vector<Rules::BotMove>& moves, Dice& dice) {
     double totalWeight = 0;
@@ -275,20 +280,21 @@ Value GameServer::controlKingdom(const KingdomControl& control) {
         throw;
     }
     if (control.actNow)
-        takeBotTurn(*control.actNow);
+        takeBotTurn(*control.actNow, control.move);
     Value answer = settingsToValue(_settings);
     answer.set("developer_requests", _settings.developerRequests);
     answer.set("acts", Value::listOf(_store.botActs(kListedActs)));
     return answer;
 }
 
-void GameServer::takeBotTurn(int id) {
+void GameServer::takeBotTurn(int id, const std::optional<std::string>& move) {
     if (id <= 0) {
         const std::vector<int> next = _store.dueBots(std::numeric_limits<double>::max(), 1);
         id = next.empty() ? 0 : next.front();
     }
     require(id > 0 && _store.isBot(id), "No such bot");
-    _botTurn(id);
+    require(!move || namedMove(_rules.botMoves, *move), "No such move");
+    _botTurn(id, move);
 }
 
 Value GameServer::savedPlayer(int userId) {
@@ -366,7 +372,7 @@ void GameServer::_scheduleBot(Transaction& transaction, int id, bool firstTurn) 
     _store.scheduleBot(id, now() + pace * (firstTurn ? dice.number() : 0.5 + dice.number()));
 }
 
-void GameServer::_botTurn(int id) {
+void GameServer::_botTurn(int id, const std::optional<std::string>& move) {
     BotAct act{.userId = id, .time = now()};
     std::vector<std::string> performed;
     const auto record = [&](Transaction& transaction) {
@@ -383,9 +389,10 @@ void GameServer::_botTurn(int id) {
             for (const Rules::Step& step : _rules.onTick)
                 step(call);
             Dice& dice = transaction.dice(botPurpose(id));
-            if (const Rules::BotMove* move = pickMove(_rules.botMoves, dice)) {
-                act.act = move->name;
-                move->move(call, dice);
+            const Rules::BotMove* chosen = move ? namedMove(_rules.botMoves, *move) : pickMove(_rules.botMoves, dice);
+            if (chosen) {
+                act.act = chosen->name;
+                chosen->move(call, dice);
             }
             record(transaction);
         });

@@ -24,6 +24,8 @@ struct KingdomControl {
     std::optional<bool> developerRequests;
     /// Has this bot take its turn now; 0 for the one whose turn is next.
     std::optional<int> actNow;
+    /// The move that that turn makes, in place of one that the dice choose.
+    std::optional<std::string> move;
 };
 
 /// Keeps the kingdom, its players, their sessions and the clock, and runs the rules on them. All but the sessions is
@@ -59,7 +61,7 @@ public:
     /// Answers the `kingdom` control: its settings and the latest acts of its bots.
     Value controlKingdom(const KingdomControl& control);
     /// Has this bot take its turn now, or with 0 the bot whose turn is next. Throws when there is no such bot.
-    void takeBotTurn(int id = 0);
+    void takeBotTurn(int id = 0, const std::optional<std::string>& move = std::nullopt);
     /// A player as saved: `{"records": {...}, "notes": {...}, "is_bot": ...}`; absent when there is none.
     Value savedPlayer(int userId);
     /// See `Store::dieAtWrite`.
@@ -82,7 +84,7 @@ private:
     int _newPlayerId();
     void _makeKingdom(Transaction& transaction);
     void _makeBot(Transaction& transaction, int id);
-    void _botTurn(int id);
+    void _botTurn(int id, const std::optional<std::string>& move = std::nullopt);
     void _scheduleBot(Transaction& transaction, int id, bool firstTurn);
     void _importSavedFiles(Transaction& transaction);
     void _saveSettings();

@@ -188,6 +188,7 @@ void addAllianceGiftRules(Rules& rules) {
     rules.actions["gift/open_alliance_gift_by_id"] = of(openOne, kAllianceGifts);
     rules.actions["gift/clear_alliance_gift"] = of(clearOne, kAllianceGifts);
     rules.actions["gift/open_all_alliance_gifts"] = of(openAll, kAllianceGifts);
+    rules.actions["gift/get_alliance_group_gifts"] = gifts(kGroupGifts);
     rules.actions["gift/sync_alliance_group_gifts"] = gifts(kGroupGifts);
     rules.actions["gift/open_alliance_group_gift_by_id"] = of(openOne, kGroupGifts);
     rules.actions["gift/clear_alliance_group_gift"] = of(clearOne, kGroupGifts);

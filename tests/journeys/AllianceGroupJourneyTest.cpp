@@ -1,12 +1,14 @@
 #include "framework/engine/Localizator.h"
 #include "framework/ui/widgets/Toasts.h"
 #include "game/alliance/AllianceGroup.h"
+#include "game/alliance/EmpireAllianceGift.h"
 #include "game/alliance/groups/AllianceGroupModels.h"
 #include "game/city/Empire.h"
 #include "game/social/mail/MailMessage.h"
 #include "support/Journey.h"
 #include "support/Meetings.h"
 
+#include <fmt/core.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +17,8 @@ namespace veldrane {
 namespace {
 
 constexpr double kPatience = TestClient::kPatience;
+/// Enough turns for every bot of the kingdom to take one.
+constexpr int kBotTurns = 40;
 
 bool toastSays(std::string_view words) {
     return std::ranges::any_of(Toasts::getToasts(), [&](const Toast& toast) {
@@ -162,6 +166,65 @@ TEST(AllianceGroupJourney, AGroupFormedFromTheAlliancePageTakesInAnAllianceThatA
     owner.tap("empire_block_list/action");
     ASSERT_TRUE(first.client.runUntil([&] { return owner.isVisible("blocks_empty"); }, kPatience));
     EXPECT_EQ(owner.find("empire_block_list/action"), nullptr);
+
+    // A bot's alliance takes the free place, and its members thank the group with gifts, which the founder opens,
+    // discards, opens all at once and discards all at once. The bots take their turns in order, each leader trying
+    // to bring its alliance in, until one has.
+    std::int64_t giver = 0;
+    for (int turn = 0; turn < kBotTurns && giver == 0; ++turn) {
+        const Value acts = first.sandbox.kingdom({{"act", 0}, {"move", "join_group"}})["acts"];
+        const std::int64_t bot = acts.at(acts.size() - 1)["user_id"].integer64();
+        if (!first.sandbox.savedPlayer(bot)["records"]["AllianceGroup"].empty())
+            giver = bot;
+    }
+    ASSERT_NE(giver, 0) << "no bot's alliance came into the group";
+    ASSERT_TRUE(first.client.runUntil([&] { return owner.childTexts("member_list").size() == 2; }, kPatience));
+    EXPECT_TRUE(owner.isVisible("group_gifts_empty"));
+    EXPECT_TRUE(owner.hasClass("group_gifts_open_all", "disabled"));
+    const auto giftsShown = [&] { return owner.childTexts("group_gift_list").size(); };
+    const auto giveGifts = [&](std::size_t count) {
+        for (std::size_t gift = 0; gift < count; ++gift)
+            first.sandbox.kingdom({{"act", giver}, {"move", "send_group_gifts"}});
+        return first.client.runUntil([&] { return giftsShown() == count; }, kPatience);
+    };
+    ASSERT_TRUE(giveGifts(3)) << "gifts shown " << giftsShown();
+    EXPECT_FALSE(owner.isVisible("group_gifts_empty"));
+    first.client.frames(3);
+    owner.shoot("alliance_group_gifts");
+    const auto firstGift = [] { return EmpireAllianceGroupGift::GetAllNonInactive().begin()->second; };
+    const auto rowOf = [](const Ref<EmpireGift>& gift) {
+        return fmt::format("group_gift_{}_{}", gift->getGroupId().text(), gift->getAwardedGiftId().text());
+    };
+    // The list is drawn again on each gift's news; a tap waits for the row to stand.
+    const auto tapShown = [&](const std::string& id) {
+        if (!first.client.runUntil([&] { return owner.isUncovered(id); }, kPatience))
+            return false;
+        owner.tap(id);
+        return true;
+    };
+    const std::string opened = rowOf(firstGift());
+    ASSERT_TRUE(tapShown(opened + "/open"));
+    ASSERT_TRUE(first.client.runUntil([&] { return owner.isOpen("random_chest_popup.rml"); }, kPatience))
+        << "the opened gift shows nothing received";
+    EXPECT_FALSE(owner.childTexts("rows").empty());
+    owner.tap("ok");
+    ASSERT_TRUE(first.client.runUntil([&] { return owner.find(opened) == nullptr; }, kPatience));
+    const std::string discarded = rowOf(firstGift());
+    ASSERT_TRUE(tapShown(discarded + "/clear"));
+    ASSERT_TRUE(first.client.runUntil([&] { return owner.find(discarded) == nullptr; }, kPatience));
+    ASSERT_FALSE(owner.isVisible("group_gifts_empty"));
+    ASSERT_TRUE(tapShown("group_gifts_open_all"));
+    ASSERT_TRUE(first.client.runUntil([&] { return owner.isVisible("group_gifts_empty"); }, kPatience));
+    if (owner.isOpen("random_chest_popup.rml"))
+        owner.tap("ok");
+    ASSERT_TRUE(giveGifts(1));
+    ASSERT_TRUE(tapShown("group_gifts_clear_all"));
+    ASSERT_TRUE(first.client.runUntil([&] { return owner.isVisible("group_gifts_empty"); }, kPatience));
+    EXPECT_TRUE(EmpireAllianceGroupGift::GetAllNonInactive().empty());
+    const std::vector<std::string> asked = first.sandbox.requests();
+    for (const char* request : {"gift/open_alliance_group_gift_by_id", "gift/clear_alliance_group_gift",
+                                "gift/open_all_alliance_group_gifts", "gift/clear_all_alliance_group_gifts"})
+        EXPECT_EQ(std::ranges::count(asked, request), 1) << request;
 
     owner.tap("disband_button");
     ASSERT_TRUE(first.client.runUntil([] { return !AllianceGroup::Current(); }, kPatience));

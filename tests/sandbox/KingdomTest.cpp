@@ -216,6 +216,19 @@ TEST_F(KingdomTest, TheSameSeedAndCallsMakeTheSameBotsAndActs) {
     EXPECT_NE(play(8), first);
 }
 
+TEST_F(KingdomTest, ATurnTakenByControlMakesTheMoveItNamesAndNoUnknownOne) {
+    rules.botMoves.push_back({"likely", 1000, [](Call& call, Dice&) { call.player.set("stats", "1", {{"move", 1}}); }});
+    rules.botMoves.push_back({"rare", 0, [](Call& call, Dice&) { call.player.set("stats", "1", {{"move", 2}}); }});
+    start(7, 2);
+    const int bot = GameServer::kFirstBotId + 1;
+    const Value acts = server->controlKingdom({.actNow = bot, .move = "rare"})["acts"];
+    EXPECT_EQ(acts.at(acts.size() - 1)["act"], "rare");
+    EXPECT_EQ(acts.at(acts.size() - 1)["user_id"], bot);
+    EXPECT_EQ(server->savedPlayer(bot)["records"]["stats"]["1"]["move"], 2) << "the dice would never choose it";
+    EXPECT_THROW(server->controlKingdom({.actNow = bot, .move = "unheard"}), std::exception);
+    EXPECT_EQ(server->controlKingdom({})["acts"].size(), acts.size()) << "the refused control takes no turn";
+}
+
 TEST_F(KingdomTest, ADatabaseThatIsNoneOrOfANewerFormIsSetAside) {
     LogWatch logs;
     logs.expect("Set the kingdom's database aside");

@@ -113,8 +113,8 @@ public:
     /// A player as the sandbox last saved it: `{"records": {class key: {record key: fields}}, "notes": {...},
     /// "is_bot": ...}`. Absent when there is no such player. The sandbox must be running.
     Value savedPlayer(std::int64_t userId) const;
-    /// Answers the `kingdom` control with these parameters (`seed`, `bots`, `paused`, `bots_act_on_players`, `act`):
-    /// the settings and the bots' latest acts.
+    /// Answers the `kingdom` control with these parameters (`seed`, `bots`, `paused`, `bots_act_on_players`, `act`,
+    /// `move`): the settings and the bots' latest acts.
     Value kingdom(const Value& params = {}) const;
     /// Whether the tutorial is served: new players play the first-time part, and contextual slices are offered. A
     /// sandbox of the tests starts without it, so that a new player is in the city at once; `./run` serves it.

@@ -1,21 +1,26 @@
 #include "game/alliance/screens/AllianceScreens.h"
 
+#include "base/Json.h"
 #include "base/Numbers.h"
 #include "framework/core/format/NumberFormatter.h"
 #include "framework/engine/LanguageMapping.h"
 #include "framework/engine/Localizator.h"
+#include "framework/net/NetController.h"
+#include "framework/net/RTE.h"
 #include "framework/ui/documents/DocumentController.h"
 #include "framework/ui/documents/Documents.h"
 #include "framework/ui/widgets/Toasts.h"
 #include "game/alliance/Alliance.h"
 #include "game/alliance/AllianceController.h"
 #include "game/alliance/AllianceGroup.h"
+#include "game/alliance/EmpireAllianceGift.h"
 #include "game/alliance/groups/AllianceGroupController.h"
 #include "game/alliance/groups/AllianceGroupModels.h"
 #include "game/alliance/groups/GroupFramework.h"
 
 #include <fmt/core.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -26,8 +31,8 @@ namespace {
 using Permission = std::string_view;
 namespace Can = AllianceGroupPermission;
 
-/// The player's alliance group: who is in it, how it stands, its mail, its blocks and the alliances asking to join;
-/// outside a group, founding one or asking to join one nearby.
+/// The player's alliance group: who is in it, how it stands, the gifts it gave the player, its mail, its blocks and the
+/// alliances asking to join; outside a group, founding one or asking to join one nearby.
 class AllianceGroupPage final : public DocumentController {
     void onLoad() override {
         publish("getTopTitle", [] { return localize("alliancegroup_menu_title"); });
@@ -47,7 +52,29 @@ class AllianceGroupPage final : public DocumentController {
         // Each field of the founding form says, once left, whether the name or tag may still be had.
         on("group_name_field", "blur", [this] { checkName(getValue("group_name_field")); });
         on("group_tag_field", "blur", [this] { checkTag(getValue("group_tag_field")); });
+        observeGifts();
         refresh();
+    }
+
+    void observeGifts() {
+        using Gifts = EmpireAllianceGroupGift;
+        onClick("group_gifts_open_all", [this] { Gifts::OpenAllGifts().next(guard([this] { fillGifts(); })); });
+        // Discarding them all changes no list of itself: the answer names the gifts that went, each now inactive.
+        onClick("group_gifts_clear_all", [this] {
+            Gifts::ClearAllGifts(0).next(guard([this](const Value& answer) {
+                Gifts::LoadRawGifts(answer["gifts"_k]);
+                fillGifts();
+            }));
+        });
+        for (const std::string_view name :
+             {Gifts::Kind.openedNotification, Gifts::Kind.clearNotification, Gifts::Kind.openAllNotification})
+            observe(name, [this] { fillGifts(); });
+        observe(Gifts::Kind.openedNotification,
+                [](const Notification& note) { ShowGiftReceived(json::decode(note.userInfo["data"_k].view())); });
+        own(RTE::addObserver(std::string(Gifts::Kind.readyEvent), guard([this](const std::string&, const Value&) {
+                                 if (AllianceGroup::Current())
+                                     askForGifts();
+                             })));
     }
 
     void refresh() {
@@ -68,8 +95,50 @@ class AllianceGroupPage final : public DocumentController {
         setVisible("blocks_section", AclBase::HasPermission(Can::MANAGE_ALLIANCE_BLOCKS));
         askForMembers();
         askForStats();
+        askForGifts();
         askForBlocks();
         fillRequests();
+    }
+
+    void askForGifts() {
+        netRequest({.controller = "gift",
+                    .action = "get_alliance_group_gifts",
+                    .callback = guard([this](const Value& reply) {
+                        EmpireAllianceGroupGift::LoadRawGifts(reply["gifts"_k]);
+                        fillGifts();
+                    }),
+                    ._noqueue = true});
+    }
+
+    /// The group's gifts still to open, the newest first.
+    void fillGifts() {
+        using Gifts = EmpireAllianceGroupGift;
+        Gifts::ClearNonActiveGifts();
+        std::vector<Ref<EmpireGift>> gifts;
+        for (const auto& [key, gift] : Gifts::GetAllNonInactive())
+            gifts.push_back(gift);
+        std::ranges::reverse(gifts);
+        setVisible("group_gifts_empty", gifts.empty());
+        setEnabled("group_gifts_open_all", !gifts.empty());
+        setEnabled("group_gifts_clear_all", !gifts.empty());
+        removeChildren("group_gift_list");
+        for (const Ref<EmpireGift>& gift : gifts) {
+            const Subtree row =
+                append("group_gift_list", markup("<component src='row' id='group_gift_{}_{}'/>",
+                                                 gift->getGroupId().text(), gift->getAwardedGiftId().text()));
+            row.setImage("icon", "alliance_gift_icon.svg");
+            row.setLocalizedText("name", "alliance_gift_tier", {{"tier", gift->getTier().integer()}});
+            row.setLocalizedText("detail", "alliance_gift_points", {{"points", gift->getGiftPoints().integer()}});
+            row.setMarkup("action", markup("<div id='open' class='button compact'>{}</div>"
+                                           "<div id='clear' class='button compact quiet'>{}</div>",
+                                           localize("alliance_gift_open"), localize("alliance_gift_clear")));
+            row.onClick("clear", [groupId = gift->getGroupId(), giftId = gift->getAwardedGiftId()] {
+                Gifts::ClearGift(groupId, giftId, 0);
+            });
+            row.onClick("open", [groupId = gift->getGroupId(), giftId = gift->getAwardedGiftId()] {
+                Gifts::OpenGift(groupId, giftId, 0);
+            });
+        }
     }
 
     void askForMembers() {

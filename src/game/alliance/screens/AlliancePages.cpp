@@ -98,7 +98,7 @@ class AlliancePage final : public DocumentController {
               EmpireAllianceGift::Kind.openAllNotification})
             observe(name, [this] { fillGifts(); });
         observe(EmpireAllianceGift::Kind.openedNotification,
-                [](const Notification& note) { showReceived(json::decode(note.userInfo["data"_k].view())); });
+                [](const Notification& note) { ShowGiftReceived(json::decode(note.userInfo["data"_k].view())); });
         own(RTE::addObserver(std::string(EmpireAllianceGift::Kind.readyEvent),
                              guard([this](const std::string&, const Value&) {
                                  if (_shown == "gifts")
@@ -362,17 +362,6 @@ class AlliancePage final : public DocumentController {
         }
     }
 
-    /// What an opened gift held, as a chest shows what it gave; a gift that did not open shows nothing.
-    static void showReceived(const std::optional<Value>& answer) {
-        if (!answer || (*answer)["result"_k].number() != 1)
-            return;
-        Value rewards = Value::map();
-        for (const auto& [uid, amount] : (*answer)["gift"_k]["gift_contents"_k].fields())
-            rewards.set(Key(uid), amount.number());
-        if (!rewards.empty())
-            Popup::LoadModal("random_chest_popup.rml", {{"resp", {{"rewards", rewards}}}, {"skip_shuffle", true}});
-    }
-
     bool _membersAsked = false;
     /// The member whose management actions are open; 0 for none.
     std::int64_t _managed = 0;
@@ -497,6 +486,16 @@ std::string_view AlliancePageName() {
 
 void OpenAlliancePage() {
     AllianceUtils::OpenAlliancePage([] { UINavMenu::GetInstance().loadAllianceUI(); });
+}
+
+void ShowGiftReceived(const std::optional<Value>& answer) {
+    if (!answer || (*answer)["result"_k].number() != 1)
+        return;
+    Value rewards = Value::map();
+    for (const auto& [uid, amount] : (*answer)["gift"_k]["gift_contents"_k].fields())
+        rewards.set(Key(uid), amount.number());
+    if (!rewards.empty())
+        Popup::LoadModal("random_chest_popup.rml", {{"resp", {{"rewards", rewards}}}, {"skip_shuffle", true}});
 }
 
 void RegisterPages() {

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 /// The alliance's pages and popups.
 namespace veldrane {
 class DocumentController;
+class Value;
 struct TileLocation;
 } // namespace veldrane
 
@@ -30,6 +32,10 @@ inline constexpr std::string_view kTerritoryBuildPopup = "territory_build_popup.
 std::string_view AlliancePageName();
 /// Opens it as the root of the alliance tab.
 void OpenAlliancePage();
+
+/// What an opened gift held, from the server's answer to opening it, as a chest shows what it gave; a gift that did not
+/// open shows nothing.
+void ShowGiftReceived(const std::optional<Value>& answer);
 
 /// The alliance page's tab of rallies and defences.
 void FillWarsTab(DocumentController& page);

@@ -15,7 +15,10 @@ endif()
 set(CMAKE_CXX_ARCHIVE_CREATE "<CMAKE_AR> qcsT <TARGET> <OBJECTS>")
 set(CMAKE_CXX_ARCHIVE_FINISH "")
 
-add_compile_options(-g1 -ffile-compilation-dir=. -ffunction-sections -fdata-sections -fno-omit-frame-pointer
+if(VELDRANE_LINE_TABLES OR VELDRANE_SANITIZE)
+    set(line_tables -g1)
+endif()
+add_compile_options(${line_tables} -ffile-compilation-dir=. -ffunction-sections -fdata-sections -fno-omit-frame-pointer
     -Wall -Wextra -Wimplicit-fallthrough -Wno-missing-field-initializers -Werror)
 # Every file is compiled with the store switch off, and in a store build only the files that read it are told otherwise
 # (see cmake/Targets.cmake), so that the store build's other commands are the run build's and come from the cache.

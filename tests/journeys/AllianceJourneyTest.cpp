@@ -1,4 +1,5 @@
 #include "framework/core/format/NumberFormatter.h"
+#include "framework/data/GameFeatureProvince.h"
 #include "framework/engine/Localizator.h"
 #include "framework/net/NetController.h"
 #include "framework/net/NetSession.h"
@@ -14,6 +15,7 @@
 #include "game/app/Globals.h"
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/city/City.h"
+#include "game/cityscene/CityScene.h"
 #include "game/hud/UINavMenu.h"
 #include "game/items/catalogue/FavorItem.h"
 #include "game/military/heroes/Hero.h"
@@ -22,7 +24,10 @@
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldScene.h"
 #include "game/world/controllers/WorldController.h"
+#include "platform/app/ServerTime.h"
 #include "platform/gfx/Window.h"
+#include "platform/rml/Document.h"
+#include "support/CityTaps.h"
 #include "support/Journey.h"
 #include "support/Meetings.h"
 #include "support/WorldTaps.h"
@@ -76,7 +81,20 @@ TEST(AllianceJourney, OnePlayerFoundsAnAllianceAnotherJoinsByTagAndTheFirstHelps
     screen.tap("ok");
     const int slot = startUpgrade(second);
     ASSERT_NE(slot, 0);
-    AllianceUtils::requestAndUpdateHelpRML({}, g_kBuildingHelp, slot, false);
+    // The newcomer asks for the alliance's help from the menu of the building at work.
+    journey.sandbox.setRecords(
+        secondId, {{"GameFeatureCohort", {{"Global", {{"BuildingContextualFeature", serverTime() - 1}}}}}});
+    ASSERT_TRUE(second.runUntil([] { return GameFeatureProvince::isActive("BuildingContextualFeature"); }));
+    closeAllNavDocuments();
+    CityScene::GetInstance()->moveToTarget(slot, 0);
+    second.advance(0.4);
+    tapSlot(second, slot);
+    ASSERT_TRUE(second.advanceUntil([&] { return screen.isVisible("menu_header"); }, 2));
+    const Ref<rml::Element> help =
+        screen.document("v_building_context_menu.rml")->GetElementById("actions")->Children().at(3);
+    ASSERT_TRUE(help->GetElementById("button"));
+    shoot(second, "building_menu_help");
+    screen.tap(help->GetElementById("button"));
     const std::string mark = AllianceUtils::formatHelpKey(g_kBuildingHelp, slot);
     ASSERT_TRUE(second.runUntil(
         [&] {
@@ -84,6 +102,8 @@ TEST(AllianceJourney, OnePlayerFoundsAnAllianceAnotherJoinsByTagAndTheFirstHelps
             return found != City::current()->user_helps.end() && found->second == mark;
         },
         kPatience));
+    UINavMenu::GetInstance().loadAllianceUI();
+    ASSERT_TRUE(showsSoon(second, screen, "alliance_name"));
     ASSERT_TRUE(second.settle());
     const std::string buildingKey = "1." + std::to_string(slot);
     const double ends = journey.sandbox.savedPlayer(secondId)["records"]["building"][Key(buildingKey)]["ends"].number();

@@ -88,8 +88,7 @@ TEST(BuildingJourney, ANewPlayerBuildsUpgradesCancelsAndUnlocks) {
     EXPECT_EQ(at(2)->getLevel(), 3);
     EXPECT_EQ(at(23)->getLevel(), 2);
 
-    // Work that takes longer than the free time: the stronghold's page offers the speed-ups in place of the free
-    // finish, and a quarter-hour one ends its eight minutes.
+    // The stronghold's fifth level asks for the wall at level 4 and a storehouse at level 3, which the player is given.
     journey.sandbox.setRecords(User::current()->id(),
                                {{"building",
                                  {{"1.2", {{"building_id", 2}, {"level", 4}, {"unlock_time", 0}}},
@@ -103,6 +102,27 @@ TEST(BuildingJourney, ANewPlayerBuildsUpgradesCancelsAndUnlocks) {
         return at(2)->getLevel() == 4 && at(11) && at(11)->getLevel() == 3 &&
                City::current()->getResourceByUID("cur_ore") >= 4'000;
     }));
+
+    // While the storehouse is at work the stronghold's next level waits for it: the popup says so, and its way on
+    // leads to the storehouse.
+    BuildingUtils::Upgrade(upgradeOf(11), {}, BuildingUtils::GetDefaultUpgradeCallbacks(upgradeOf(11)));
+    ASSERT_TRUE(confirmed(11));
+    ASSERT_TRUE(at(11)->isInProgress());
+    Popup::CloseAll();
+    BuildingUtils::ShowMultiUpgrade(1);
+    ASSERT_TRUE(client.advanceUntil([&] { return journey.screen.isVisible("redirect"); }, 2));
+    EXPECT_EQ(journey.screen.text("no_plan"), "Another building holds this one back.");
+    journey.screen.tap("redirect");
+    ASSERT_TRUE(client.advanceUntil([&] { return journey.screen.isVisible("yes"); }, 2));
+    journey.screen.shoot("multi_upgrade_redirect");
+    journey.screen.tap("yes");
+    EXPECT_TRUE(client.advanceUntil([] { return bool(CityScene::GetInstance()->handSpriteNode()); }, 3))
+        << "the hand points at the storehouse";
+    at(11)->cancel();
+    ASSERT_TRUE(client.runUntil([] { return !at(11)->isInProgress(); }));
+
+    // Work that takes longer than the free time: the stronghold's page offers the speed-ups in place of the free
+    // finish, and a quarter-hour one ends its eight minutes.
     BuildingUtils::Upgrade(upgradeOf(1), {}, BuildingUtils::GetDefaultUpgradeCallbacks(upgradeOf(1)));
     ASSERT_TRUE(confirmed(1));
     ASSERT_TRUE(at(1)->isInAction());

@@ -255,6 +255,15 @@ TEST_F(PresetJourney, ALoadoutLearnsSkillsOfItsOwnAndIsEmptiedFromItsPage) {
     press("learn_button");
     ASSERT_TRUE(journey.client.runUntil([&] { return saved("preset_hero_skill", "1.1.102") == 1; }));
     ASSERT_TRUE(journey.client.settle());
+    // The loadout's level is given back to the loadout's points, and learned again.
+    press("downgrade_button");
+    ASSERT_TRUE(journey.client.runUntil([&] { return saved("preset_hero_skill", "1.1.102") == 0; }));
+    ASSERT_TRUE(journey.client.settle());
+    EXPECT_EQ(saved("hero_preset", "1.1", "assigned_points_hero"_k), 1);
+    EXPECT_TRUE(journey.screen.hasClass("downgrade_button", "disabled"));
+    press("learn_button");
+    ASSERT_TRUE(journey.client.runUntil([&] { return saved("preset_hero_skill", "1.1.102") == 1; }));
+    ASSERT_TRUE(journey.client.settle());
     EXPECT_EQ(saved("hero_preset", "1.1", "assigned_points_hero"_k), 2);
     EXPECT_EQ(saved("boundheroskill", "1.101"), 0) << "the hero's own tree is untouched";
     press("close_button");

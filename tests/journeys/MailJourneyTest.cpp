@@ -1,6 +1,8 @@
+#include "base/Json.h"
 #include "framework/engine/Localizator.h"
 #include "framework/engine/audio/AudioEngine.h"
 #include "framework/engine/audio/Sounds.h"
+#include "framework/net/NetController.h"
 #include "game/city/City.h"
 #include "game/city/Empire.h"
 #include "game/hud/UINavMenu.h"
@@ -277,6 +279,59 @@ TEST(MailJourney, OnePlayerWritesAnotherReadsRepliesInTheSameThreadAndBlocks) {
     ASSERT_TRUE(second.runUntil([] { return view().getMessageCount() == 0 && !view().isMailboxWorking(); }, kPatience))
         << view().getMessageCount() << " rows left";
     screen.shoot("mail_inbox_cleared");
+}
+
+/// An inbox holds more letters than its first page brings: the get-more button below its last row fetches the older
+/// ones, and goes once a short page shows that none remain.
+TEST(MailJourney, AnInboxOfMoreLettersThanAPageFetchesTheOlderOnesFromItsButton) {
+    Journey journey;
+    TestClient& first = journey.client;
+    ASSERT_TRUE(journey.reachGame());
+    const std::string firstName = Empire::current()->getName();
+
+    // Another player writes more letters than the first page holds beside the welcome.
+    Journey other(journey.sandbox);
+    ASSERT_TRUE(other.reachGame());
+    constexpr int kLetters = QDMail::getPageSize() + 4;
+    int sent = 0;
+    for (int letter = 1; letter <= kLetters; ++letter) {
+        const Value record{{"to", Value::list({firstName})},
+                           {"subject", "Tally " + std::to_string(letter)},
+                           {"body", "The granary's count."}};
+        NetController::GetInstance().netRequest({.controller = "email",
+                                                 .action = "send_message",
+                                                 .params = {{"json_message", json::encode(record)}},
+                                                 .callback = [&sent](const Value&) { ++sent; }});
+    }
+    ASSERT_TRUE(other.client.runUntil([&] { return sent == kLetters; }, kPatience));
+
+    first.activate();
+    ASSERT_TRUE(openInbox(first));
+    ASSERT_EQ(view().getMessageCount(), QDMail::getPageSize()) << "the first page";
+    ASSERT_TRUE(view().getMailbox()->hasMore());
+    EXPECT_EQ(newestMail()->subject, "Tally " + std::to_string(kLetters));
+    const auto scrollToEnd = [&] {
+        for (int swipe = 0; swipe < 4; ++swipe) {
+            journey.screen.drag("mail_list", {0, -1500});
+            first.advance(0.5);
+        }
+    };
+    scrollToEnd();
+    ASSERT_TRUE(showsSoon(first, journey.screen, "more_button_text_wrap"));
+    EXPECT_EQ(journey.screen.text("more_button_text"), localize("email_getmore"));
+    first.frames(3);
+    journey.screen.shoot("mail_get_more");
+    const auto pagesAsked = [&] { return std::ranges::count(journey.sandbox.requests(), "email/get_message_set"); };
+    const auto pagesBefore = pagesAsked();
+    journey.screen.tap("more_button_text_wrap");
+    // The five oldest letters come as a page shorter than ten: nothing older remains.
+    ASSERT_TRUE(first.runUntil([] { return view().getMessageCount() == kLetters + 1; }, kPatience))
+        << view().getMessageCount();
+    ASSERT_TRUE(first.runUntil([] { return !view().isMailboxWorking(); }, kPatience));
+    EXPECT_FALSE(view().getMailbox()->hasMore());
+    EXPECT_EQ(pagesAsked(), pagesBefore + 1);
+    scrollToEnd();
+    EXPECT_FALSE(journey.screen.isVisible("more_button_text_wrap")) << "no button once none remain";
 }
 
 } // namespace

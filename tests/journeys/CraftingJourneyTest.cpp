@@ -122,6 +122,13 @@ TEST_F(CraftingJourney, FourMaterialsShowTheirChancesAndCostAndTheJobEndsIntoANe
     EXPECT_EQ(journey.screen.text("cost"), "500");
     journey.client.frames(3);
     shoot("crafting_craft");
+    // A tap on a filled slot gives its material back, and the recipe waits for a fourth again.
+    journey.screen.tap("slot_4");
+    EXPECT_FALSE(journey.screen.isVisible("recipe_panel"));
+    EXPECT_TRUE(journey.screen.isVisible("pick_hint"));
+    EXPECT_EQ(journey.screen.text("slot_4/name"), "");
+    journey.screen.tap("item_mat_iron4");
+    EXPECT_EQ(journey.screen.text("recipe_name"), "Storm blade");
 
     const double before = coins();
     journey.screen.tap("craft_btn");
@@ -131,6 +138,17 @@ TEST_F(CraftingJourney, FourMaterialsShowTheirChancesAndCostAndTheJobEndsIntoANe
     EXPECT_TRUE(journey.client.runUntil([&] { return coins() == before - 500; })) << coins();
     EXPECT_FALSE(EmpireCraftResource::Get(3)->item_count() > 0);
     EXPECT_TRUE(journey.screen.isVisible("job_panel"));
+
+    // The page's buttons lead to the other forge pages, and back returns to the job.
+    for (const auto& [button, page] : {std::pair{"equipment_btn", "crafting_equipment.rml"},
+                                       {"combine_btn", "crafting_combine.rml"},
+                                       {"forge_core_btn", "crafting_forge.rml"},
+                                       {"potions_btn", "crafting_potions.rml"}}) {
+        journey.screen.tap(button);
+        ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen(page); })) << button;
+        journey.screen.pressBack();
+        ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen(page); })) << page;
+    }
 
     journey.sandbox.advanceClock(301);
     ASSERT_TRUE(journey.client.runUntil([&] { return item(slot) && item(slot)->quality() > 0; }));
@@ -142,6 +160,22 @@ TEST_F(CraftingJourney, FourMaterialsShowTheirChancesAndCostAndTheJobEndsIntoANe
     for (const Toast& toast : Toasts::getToasts())
         toasted = toasted || toast.unlocalized_title == "toasts_craft_complete_title";
     EXPECT_TRUE(toasted);
+
+    // A job called off once the player confirms leaves no item, and the page offers crafting again.
+    giveStock({{3, 2}, {4, 2}});
+    for (const char* cell : {"item_mat_iron3", "item_mat_iron3", "item_mat_iron4", "item_mat_iron4"})
+        journey.screen.tap(cell);
+    journey.screen.tap("craft_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("cancel_btn"); }));
+    const int cancelled = SyncedCrafting::Get(city->id())->integer("slot_id"_k);
+    journey.screen.tap("cancel_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("confirm_popup.rml"); }));
+    EXPECT_EQ(journey.screen.text("description"), "The materials are lost.");
+    journey.screen.tap("ok");
+    ASSERT_TRUE(journey.client.runUntil([&] { return SyncedCrafting::Get(city->id()) == nullptr; }));
+    EXPECT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("craft_panel"); }));
+    EXPECT_FALSE(item(cancelled)) << "no item comes of it";
+    EXPECT_EQ(std::ranges::count(journey.sandbox.requests(), "craft/cancel_craft"), 1);
 }
 
 TEST_F(CraftingJourney, ImprovingEnchantingAndSetExperienceChargeWhatThePagesShow) {

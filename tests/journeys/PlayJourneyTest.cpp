@@ -2150,6 +2150,40 @@ TEST_F(PlayJourney, TheSpoilsOfAWolfForgeTheHerosFirstHelm) {
     press("button_0");
     ASSERT_TRUE(reaches("build_upgrade_page.rml"));
     raiseTheHallForItsEssence();
+    // The hall's third level opens engineering, which lists the gear that can take it, and the gear research, which
+    // opens the tree of gear studies.
+    press("engineer_gear");
+    ASSERT_TRUE(reaches("crafting_equipment.rml"));
+    EXPECT_TRUE(screen.isVisible("no_items")) << "no legendary gear yet";
+    leave("crafting_equipment.rml");
+    ASSERT_TRUE(client.runUntil([] {
+        return City::current()->getCityBonus("unlock_enchanters_hall_gear_enchant") > 0;
+    })) << "the third level's bonus";
+    press("research_gear_enchant");
+    ASSERT_TRUE(client.runUntil([&] {
+        const Ref<ResearchSceneController> tree = researchScene();
+        return tree && tree->getState() == NodeProgressionSceneController::STATE::OPENED &&
+               screen.isVisible("research_g_warding");
+    })) << strings::join(screen.documents(), ", ")
+        << " " << bool(researchScene());
+    client.advance(1);
+    EXPECT_FALSE(screen.isVisible("anchored_btn")) << "gear offers no instant research";
+    screen.shoot("play_gear_research");
+    press("research_g_warding");
+    ASSERT_TRUE(reaches("v_research_popup_v3.rml"));
+    press("details_btn");
+    ASSERT_TRUE(reaches("research_details.rml"));
+    EXPECT_TRUE(client.runUntil([&] { return screen.hasClass("req_building_c_urban_academy", "unmet"); }))
+        << "gear is studied at the academy, which this city lacks";
+    client.advance(1);
+    screen.shoot("play_gear_research_details");
+    leave("research_details.rml");
+    press("nav_back_btn");
+    ASSERT_TRUE(client.runUntil([] {
+        return !researchScene() || researchScene()->getState() != NodeProgressionSceneController::STATE::OPENED;
+    }));
+    if (!screen.isVisible("craft_gear"))
+        openBuilding(kEmptyPlot, "craft_gear");
     press("craft_gear");
     ASSERT_TRUE(reaches("crafting_craft.rml"));
     ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("item_mat_iron1"); }));

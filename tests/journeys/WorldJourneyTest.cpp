@@ -1,5 +1,7 @@
 #include "framework/net/NetSession.h"
 #include "framework/ui/documents/DocumentController.h"
+#include "framework/ui/widgets/Popup.h"
+#include "game/app/loading/LoadingScreenManager.h"
 #include "game/city/City.h"
 #include "game/military/marches/Army.h"
 #include "game/military/marches/WorldMapArmyGlobals.h"
@@ -9,6 +11,8 @@
 #include "game/world/WorldScene.h"
 #include "game/world/controllers/WorldController.h"
 #include "platform/app/ServerTime.h"
+#include "platform/rml/Document.h"
+#include "platform/rml/Element.h"
 #include "support/Journey.h"
 #include "support/Meetings.h"
 #include "support/WorldTaps.h"
@@ -103,9 +107,37 @@ TEST(WorldJourneyTest, TwoPlayersSeeEachOthersCitiesAndMarches) {
         DocumentController::Of<FormationDocument>(first.screen.document(FormationScene::kDocument));
     ASSERT_TRUE(formation);
     formation->allocate(1, City::current()->countForUnit(1));
-    first.screen.tap("send_btn");
-    ASSERT_TRUE(first.client.runUntil([&] { return first.screen.isOpen("no_hero_warning_popup.rml"); }));
-    first.screen.tap("send_anyway_btn");
+    const auto sendAnyway = [&] {
+        first.screen.tap("send_btn");
+        ASSERT_TRUE(first.client.runUntil([&] { return first.screen.isOpen("no_hero_warning_popup.rml"); }));
+        first.screen.tap("send_anyway_btn");
+    };
+    // The kingdom answers the first send, but no news of the march follows: ten seconds on, the formation says so,
+    // goes back to editing and asks for the marches again, and the player sends once more.
+    first.sandbox.fail({.match = "march/encamp",
+                        .status = 200,
+                        .body = R"([{"type": "response", "content": {"data": {}}}])",
+                        .count = 1});
+    sendAnyway();
+    first.client.advance(FormationScene::kWaitForResult + 1);
+    const auto errorText = [] {
+        const Ref<rml::Document> popup = Popup::GetPopup("error_popup.rml");
+        return popup ? popup->GetData()["description"_k].text() : "";
+    };
+    ASSERT_TRUE(first.client.runUntil([&] { return errorText() == "march_failed_to_receive_rte"; }));
+    EXPECT_TRUE(first.screen.isOpen(FormationScene::kDocument));
+    EXPECT_FALSE(first.screen.isOpen(LoadingScreenManager::kDocument) &&
+                 first.screen.document(LoadingScreenManager::kDocument)->IsShown())
+        << "no spinner stays up over the notice";
+    first.screen.shoot("world_march_unheard");
+    const Ref<rml::Element> buttons = first.screen.document("error_popup.rml")->GetElementById("buttons");
+    ASSERT_TRUE(buttons && buttons->GetNumChildren() > 0);
+    first.screen.tap(buttons->GetChild(0));
+    ASSERT_TRUE(first.client.runUntil([&] { return !first.screen.isOpen("error_popup.rml"); }));
+    EXPECT_FALSE(campOf(1));
+    EXPECT_EQ(formation->allocated(1), City::current()->countForUnit(1)) << "the troops stay chosen";
+    ASSERT_TRUE(first.client.runUntil([&] { return first.screen.isUncovered("send_btn"); }));
+    sendAnyway();
     ASSERT_TRUE(first.client.runUntil([&] { return bool(campOf(1)); })) << "the attackers set out";
     first.sandbox.advanceClock(std::max(0.0, campOf(1)->dest_time() - serverTime()) + 1);
     EXPECT_TRUE(first.client.runUntil([&] { return heldBy(1) && campOf(1)->isEncampment(); }))

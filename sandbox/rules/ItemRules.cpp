@@ -7,11 +7,13 @@
 #include "sandbox/rules/ExpansionRules.h"
 #include "sandbox/rules/HeroRules.h"
 #include "sandbox/rules/Inventory.h"
+#include "sandbox/rules/PlayerNames.h"
 #include "sandbox/rules/ResearchRules.h"
 #include "sandbox/rules/TroopRules.h"
 #include "sandbox/rules/WorldLayout.h"
 
 #include <algorithm>
+#include <cctype>
 #include <string_view>
 
 namespace veldrane::sandbox {
@@ -215,6 +217,50 @@ Value changeProfileImage(Call& call) {
     return receipt(item, 1);
 }
 
+/// A name that a player may give: a few letters, digits and single spaces, without a space at either end.
+bool isFairName(std::string_view name) {
+    constexpr std::size_t kShortest = 3, kLongest = 16;
+    if (name.size() < kShortest || name.size() > kLongest || name.front() == ' ' || name.back() == ' ')
+        return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const unsigned char letter = static_cast<unsigned char>(name[i]);
+        if (letter == ' ' ? name[i - 1] == ' ' : !std::isalnum(letter))
+            return false;
+    }
+    return true;
+}
+
+bool heroNameLocked(Call& call) {
+    for (const auto& [key, record] : call.player.records("citybuff").fields())
+        if (call.findRow("Buff", "id", record["buff_id"])["type"] == "LockHeroName" &&
+            record["end_time"].number() > call.now)
+            return true;
+    return false;
+}
+
+/// A rename item gives the player's empire, or its hero, the name that the player typed; an empire's name is its own
+/// in the kingdom.
+Value renameWithItem(Call& call) {
+    const std::string type = requestedItem(call)["type"].text();
+    require(type == "RenameProfile" || type == "RenameHero", "store_invalid_item");
+    const std::string name = call.text("name");
+    require(isFairName(name), "rename_name_invalid");
+    if (type == "RenameProfile") {
+        const int holder = PlayerNames::find(call.kingdom, name);
+        require(holder == 0 || holder == call.player.id(), "rename_name_taken");
+        const Value item = consumeItems(call, {"RenameProfile"});
+        PlayerNames::claim(call.kingdom, call.player.id(), name);
+        call.player.set("empire", "1", {{"name", name}});
+        return receipt(item, 1);
+    }
+    const int heroId = requestedHero(call);
+    require(heroOf(call, heroId).isPresent(), "store_invalid_item");
+    require(!heroNameLocked(call), "hero_name_locked_description");
+    const Value item = consumeItems(call, {"RenameHero"});
+    call.player.set("hero", std::to_string(heroId), {{"name", name}});
+    return receipt(item, 1);
+}
+
 } // namespace
 
 void addItemRules(Rules& rules) {
@@ -230,6 +276,7 @@ void addItemRules(Rules& rules) {
     rules.actions["inventory/unlock_avatar"] = [](Call& call) { return unlockWith(call, kAvatar, "Avatar"); };
     rules.actions["inventory/unlock_adornment"] = [](Call& call) { return unlockWith(call, kAdornment, "Adornment"); };
     rules.actions["inventory/change_profile_image"] = changeProfileImage;
+    rules.actions["inventory/use_rename_item"] = renameWithItem;
     rules.actions["speedup_inventory/use_speedup_item"] = useSpeedup;
     // The only sample items with an action are those that a locked plot takes as its price.
     rules.actions["inventory/use_favor_item_with_action"] = [](Call&) -> Value { throw Refusal("item_use_on_plot"); };

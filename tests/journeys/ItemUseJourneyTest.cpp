@@ -2,12 +2,14 @@
 #include "framework/engine/Localizator.h"
 #include "framework/net/NetController.h"
 #include "framework/scene/SceneManager.h"
+#include "framework/ui/widgets/Popup.h"
 #include "framework/ui/widgets/Toasts.h"
 #include "game/buildings/actions/BuildingActions.h"
 #include "game/buildings/model/Building.h"
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/city/City.h"
 #include "game/city/Empire.h"
+#include "game/city/buffs/Buff.h"
 #include "game/city/empire/EmpireTarget.h"
 #include "game/city/empire/SyncedUserVip.h"
 #include "game/cityscene/CityScene.h"
@@ -233,6 +235,40 @@ TEST_F(ItemUseJourney, TheCavesTheGearTheQuestsAndTheBookmarksTakeTheirItemsFrom
     ASSERT_TRUE(journey.client.runUntil([] { return owned("pi_change_image") == 0; }));
     EXPECT_TRUE(journey.client.runUntil([] { return Empire::current()->integer("profile_image_idx"_k) == 2; }));
     EXPECT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("profile_changeimage_popup.rml"); }));
+
+    // The scribe's quill gives the empire the name typed on a page of its own; the hero's name waits out its lock.
+    const auto userId = User::current()->id();
+    journey.sandbox.setRecords(userId, {{"EmpireInventory",
+                                         {{"4150", {{"item_id", 4150}, {"item_count", 1}}},
+                                          {"4151", {{"item_id", 4151}, {"item_count", 1}}}}}});
+    ASSERT_TRUE(
+        journey.client.runUntil([] { return owned("pi_rename_profile") == 1 && owned("pi_rename_hero") == 1; }));
+    tapUse("pi_rename_profile");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("name_field"); })) << "the rename page";
+    EXPECT_NE(journey.screen.text("rename_current").find(Empire::current()->getName()), std::string::npos);
+    journey.screen.type("name_field", "Iron Vale");
+    journey.screen.shoot("rename_page");
+    press("rename_btn");
+    ASSERT_TRUE(journey.client.runUntil([] { return owned("pi_rename_profile") == 0; }));
+    EXPECT_TRUE(journey.client.runUntil([] { return Empire::current()->getName() == "Iron Vale"; }));
+    EXPECT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("changing_name.rml"); }));
+
+    const std::string lock = std::to_string(City::current()->id()) + ".11";
+    journey.sandbox.setRecords(
+        userId,
+        {{"citybuff",
+          {{lock,
+            {{"buff_id", 11}, {"status", 1}, {"start_time", serverTime()}, {"end_time", serverTime() + 3600}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] { return Buff::GetBuffRemainingTime("buff_lock_hero_name") > 0; }));
+    tapUse("pi_rename_hero");
+    const auto errorTitle = [] {
+        const Ref<rml::Document> popup = Popup::GetPopup("error_popup.rml");
+        return popup ? popup->GetData()["title"_k].text() : "";
+    };
+    ASSERT_TRUE(journey.client.runUntil([&] { return errorTitle() == "hero_name_locked_title"; }));
+    EXPECT_FALSE(journey.screen.isOpen("changing_name.rml"));
+    EXPECT_EQ(owned("pi_rename_hero"), 1);
+    Popup::CloseAll();
 }
 
 TEST_F(ItemUseJourney, ARefillAndARandomTeleportWorkFromTheCombatItems) {

@@ -297,6 +297,25 @@ TEST_F(ItemUseRules, PicturesAndFramesAreUnlockedAndWorn) {
     EXPECT_EQ(records("empire")["1"]["adornment_index"], 1);
 }
 
+TEST_F(ItemUseRules, TheEmpireAndTheHeroTakeTheNamesThatThePlayerGives) {
+    for (const char* unfair : {"Al", "A name far too long", " Lead", "Two  spaces", "Semi;colon", ""})
+        EXPECT_EQ(use("inventory/use_rename_item", 4150, {{"name", unfair}, {"buy", "true"}}), "rename_name_invalid")
+            << unfair;
+    EXPECT_EQ(use("inventory/use_rename_item", 4150, {{"name", "Iron Vale 2"}, {"buy", "true"}}), "");
+    EXPECT_EQ(records("empire")["1"]["name"], "Iron Vale 2");
+    EXPECT_EQ(use("inventory/use_rename_item", 4122, {{"name", "Iron Vale"}, {"buy", "true"}}), "store_invalid_item")
+        << "no rename item";
+
+    // A locked hero name takes no new one until the lock has run out.
+    server->change(
+        1, [](Call& call) { call.player.set("citybuff", "1.11", {{"buff_id", 11}, {"end_time", kNow + 3600}}); });
+    EXPECT_EQ(use("inventory/use_rename_item", 4151, {{"name", "Wren"}, {"buy", "true"}}),
+              "hero_name_locked_description");
+    server->change(1, [](Call& call) { call.player.remove("citybuff", "1.11"); });
+    EXPECT_EQ(use("inventory/use_rename_item", 4151, {{"name", "Wren"}, {"buy", "true"}}), "");
+    EXPECT_EQ(hero()["name"], "Wren");
+}
+
 TEST_F(ItemUseRules, TheHeroTakesNewLooksAndItsNameIsUnlocked) {
     // A gender that no look has, and a portrait that names none, are refused.
     EXPECT_EQ(use("inventory/use_hero_select_item", 4123, {{"portrait_id", "3"}, {"gender", "x"}, {"buy", "true"}}),

@@ -12,6 +12,7 @@
 #include "game/items/catalogue/screens/HeroSelectionPage.h"
 #include "game/items/catalogue/screens/ItemPopups.h"
 #include "game/items/catalogue/screens/ProfileImagePage.h"
+#include "game/items/catalogue/screens/RenamePage.h"
 #include "game/items/catalogue/screens/SelectChestPopup.h"
 #include "game/rules/requirements/Checkers.h"
 
@@ -24,7 +25,6 @@ constexpr std::pair<std::string_view, std::string_view> kPlaceholders[] = {
     {"alliance_detail_popup.rml", "item_page_alliance"},
     {"alliance_edit_alliance.rml", "item_page_alliance"},
     {"bestiary_crate_popup.rml", "item_page_bestiary"},
-    {"changing_name.rml", "item_page_rename"},
     {"crafting_cores_pieces.rml", "item_page_crafting"},
     {"gift_mode_popup.rml", "item_page_gifts"},
     {"gift_store.rml", "item_page_gifts"},
@@ -60,6 +60,7 @@ void Register() {
     Documents::Register<SelectChestPopup>("select_chest_popup.rml");
     Documents::Register<HeroSelectionPage>("hero_selection.rml");
     Documents::Register<ProfileImagePage>("profile_changeimage_popup.rml");
+    Documents::Register<RenamePage>("changing_name.rml");
     for (const auto& [document, title] : kPlaceholders)
         Documents::RegisterPlaceholder(document, std::string(title));
 }

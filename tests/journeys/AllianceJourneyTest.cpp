@@ -102,6 +102,10 @@ TEST(AllianceJourney, OnePlayerFoundsAnAllianceAnotherJoinsByTagAndTheFirstHelps
             return found != City::current()->user_helps.end() && found->second == mark;
         },
         kPatience));
+    // The open menu looks again each second, and counts the work down.
+    const std::string workLeft = screen.text("work_time");
+    second.advance(2.5);
+    EXPECT_NE(screen.text("work_time"), workLeft);
     UINavMenu::GetInstance().loadAllianceUI();
     ASSERT_TRUE(showsSoon(second, screen, "alliance_name"));
     ASSERT_TRUE(second.settle());

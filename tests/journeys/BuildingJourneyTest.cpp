@@ -80,9 +80,15 @@ TEST(BuildingJourney, ANewPlayerBuildsUpgradesCancelsAndUnlocks) {
     ASSERT_TRUE(client.runUntil([] { return !BuildingSlot::Get(19)->isExtraSlotLocked(); }));
     EXPECT_EQ(shovel->getCount(), 0);
 
+    // The multi-level upgrade offers the stronghold two levels at once; one fewer, and back to two.
     Popup::CloseAll();
     BuildingUtils::ShowMultiUpgrade(1);
     client.frames(2);
+    EXPECT_EQ(journey.screen.text("levels"), "Level 2 to 4");
+    journey.screen.tap("fewer");
+    EXPECT_EQ(journey.screen.text("levels"), "Level 2 to 3");
+    journey.screen.tap("more");
+    EXPECT_EQ(journey.screen.text("levels"), "Level 2 to 4");
     journey.screen.tap("ok");
     ASSERT_TRUE(client.runUntil([] { return at(1)->getLevel() == 4; }));
     EXPECT_EQ(at(2)->getLevel(), 3);

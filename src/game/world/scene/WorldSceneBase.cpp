@@ -231,6 +231,15 @@ void WorldSceneBase::connectController() {
         })));
     _controllerConnections.push_back(
         controller->addChunksOfInterestListener(guard([this] { dropTilesOutsideInterest(); })));
+    // Updates that came while the map was not shown went unheard: the tiles whose records they replaced are drawn
+    // again, or a tile would show what it held when the player last left the map.
+    std::vector<WorldMapLocation::Id> replaced;
+    for (const auto& [id, tile] : world_tiles) {
+        if (!(controller->getTileData(id).values() == tile->data.values()))
+            replaced.push_back(id);
+    }
+    for (const WorldMapLocation::Id id : replaced)
+        onTileUpdate(id);
 }
 
 // Geometry.

@@ -4,6 +4,7 @@
 #include "sandbox/rules/Alliances.h"
 #include "sandbox/rules/CityRules.h"
 
+#include <algorithm>
 #include <fmt/core.h>
 
 namespace veldrane::sandbox {
@@ -139,8 +140,42 @@ Value upgradeAtWork() {
     return Value::list({upgrade, start, timer});
 }
 
+/// The ruin that the player holds from the start, as the world map's lesson names a place: province, chunk and tile.
+/// Without one, the lesson looks for the nearest ruin that the map shows.
+std::string ownRuinTarget(Call& call) {
+    const Value placed = call.kingdom.record("ruins", std::to_string(call.player.id()))["tiles"];
+    for (const Value& key : placed.items()) {
+        if (call.kingdom.record("tile", key.text())["user_id"].integer() != call.player.id())
+            continue;
+        std::string place = key.text();
+        std::replace(place.begin(), place.end(), '.', ':');
+        return "tile," + place + ",,1";
+    }
+    return "ruin,any,12,1";
+}
+
+/// After the story of the first raid, the camera shows the city's room to grow, a free plot and one that waits to be
+/// unlocked, and then goes over the walls to the world map, to the ruin that the player holds beside the city; a tap
+/// on the ruin ends the lesson.
+Value beyondTheWalls(Call& call) {
+    Value freePlot = step(2201, 1, "FTE_box.rml", "tutorial_plots_title", "tutorial_plots_text",
+                          "highlightBuildingAutoSlot", "urban,1");
+    Value lockedPlot = step(2202, 2, "FTE_box.rml", "tutorial_locked_plot_title", "tutorial_locked_plot_text",
+                            "highlightUnlockablePlotAuto", "urban,1");
+    Value atRuin = step(2203, 3, "FTE_box.rml", "tutorial_ruins_title", "tutorial_ruins_text", "WorldSceneClick",
+                        ownRuinTarget(call).c_str());
+    for (Value* shown : {&freePlot, &lockedPlot, &atRuin})
+        shown->set("popup_pos", "8,12");
+    return {{"slice_id", 204},
+            {"slice_type", 13},
+            {"name", "Beyond the walls"},
+            {"numSteps", 3},
+            {"trigger", {{"lua", "scene == 'City' and tutorialCompleted(11) and not tutorialCompleted(13)"}}},
+            {"steps", Value::list({freePlot, lockedPlot, atRuin})}};
+}
+
 /// The slices that start from what the player does, after the first-time part.
-Value contextualSlices() {
+Value contextualSlices(Call& call) {
     Value idleSteps = Value::list(
         {step(2001, 1, "FTE_contextual_start.rml", "tutorial_idle_title", "tutorial_idle_text"), guidedUpgrade()});
     for (const Value& atWork : upgradeAtWork().items())
@@ -163,6 +198,7 @@ Value contextualSlices() {
          {"steps", Value::list({step(2003, 1, "FTE_welcome.rml", "tutorial_upgrade_title", "tutorial_upgrade_text"),
                                 step(2004, 2, "", "", "", "NarrativeEpisode", "first_raid")})}},
         farmLesson(),
+        beyondTheWalls(call),
     });
 }
 
@@ -335,9 +371,9 @@ Value sessionData(Call& call) {
     if (category == 1)
         return {{"slices", firstTimeSlices()}};
     if (category == 2)
-        return {{"slices", contextualSlices()}};
+        return {{"slices", contextualSlices(call)}};
     Value all = firstTimeSlices();
-    for (const Value& slice : contextualSlices().items())
+    for (const Value& slice : contextualSlices(call).items())
         all.push(slice);
     return {{"slices", all}};
 }

@@ -5,6 +5,7 @@
 #include "framework/engine/ZRGraphics.h"
 #include "framework/scene/SceneManager.h"
 #include "game/app/flow/GameFlowController.h"
+#include "game/buildings/model/BuildingSlot.h"
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/city/City.h"
 #include "game/cityscene/CityScene.h"
@@ -26,10 +27,12 @@
 #include "support/CityTaps.h"
 #include "support/Journey.h"
 #include "support/LessonWorld.h"
+#include "support/WorldTaps.h"
 
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace veldrane {
 namespace {
@@ -522,7 +525,7 @@ TEST(TutorialJourney, AnElementThatNeverShowsEndsTheSliceWithTheErrorPopupAndAnU
     }
 }
 
-TEST(TutorialJourney, TheTipAtTheSecondStrongholdLevelEndsByItsContinue) {
+TEST(TutorialJourney, TheTipAtTheSecondStrongholdLevelEndsByItsContinueAndLeadsBeyondTheWallsToTheRuin) {
     Journey journey;
     journey.sandbox.firstTimeTutorial(true);
     ASSERT_TRUE(journey.reachGame());
@@ -549,9 +552,80 @@ TEST(TutorialJourney, TheTipAtTheSecondStrongholdLevelEndsByItsContinue) {
     EXPECT_TRUE(TutorialManager::getInstance().isActive()) << "the story is a step of the slice";
     journey.screen.shoot("tutorial_first_raid");
     journey.screen.tap("continue");
+    // The next lesson may follow at once, so the tutorial need not be seen idle in between.
+    ASSERT_TRUE(journey.client.runUntil([] { return TutorialManager::getInstance().isSliceCompletedByType(11); }));
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen(NarrativeEpisode::kDocument); }));
+
+    // Beyond the walls: the camera shows a free plot and then one to unlock, each step ending as it arrives, and goes
+    // on to the world map, to the ruin that the player holds beside the city, whose tap ends the lesson.
+    const auto stepShows = [&](int stepId) {
+        return journey.client.runUntil([&] {
+            const Ref<TutorialStep> step = TutorialManager::getInstance().currentStep;
+            return step && step->step_id() == stepId && journey.screen.isVisible("popup");
+        });
+    };
+    const Ref<CityScene> city = CityScene::GetInstance();
+    ASSERT_TRUE(stepShows(2201)) << "no lesson beyond the walls";
+    EXPECT_EQ(TutorialManager::getInstance().currentSlice->slice_id(), 204);
+    EXPECT_EQ(journey.screen.text("header"), "Room to grow");
+    const std::optional<int> freePlot = city->getavailableSlotBySlotLocation("urban");
+    const std::optional<int> lockedPlot = BuildingSlot::GetFirstUnlockableSlot("urban");
+    ASSERT_TRUE(freePlot && lockedPlot);
+    EXPECT_NE(*freePlot, *lockedPlot);
+    // Each camera step ends when the camera has come to its plot, which then stands in the middle of the screen.
+    const auto centred = [&](int slot) {
+        const RectF shown =
+            city->getRenderSlotById(slot)->getViewImpl()->getScreenRect(*city->getCamera()).value_or(RectF());
+        const SizeF window = ZRGraphics::getDimensions();
+        return std::abs(shown.left() + shown.size.w / 2 - window.w / 2) < window.w / 8 &&
+               std::abs(shown.top() + shown.size.h / 2 - window.h / 2) < window.h / 8;
+    };
+    std::map<int, bool> arrived;
+    std::optional<int> previous = 2201;
+    std::string header;
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        const Ref<TutorialStep> step = TutorialManager::getInstance().currentStep;
+        const std::optional<int> now = step ? step->step_id() : std::nullopt;
+        if (now != previous && previous == 2201)
+            arrived[2201] = centred(*freePlot);
+        if (now != previous && previous == 2202)
+            arrived[2202] = centred(*lockedPlot);
+        if (now == 2202 && header.empty() && journey.screen.isVisible("popup")) {
+            header = journey.screen.text("header");
+            journey.screen.shoot("tutorial_locked_plot");
+        }
+        previous = now;
+        return now == 2203;
+    })) << "the camera steps never ended";
+    EXPECT_TRUE(arrived[2201]) << "the camera missed the free plot";
+    EXPECT_TRUE(arrived[2202]) << "the camera missed the plot to unlock";
+    EXPECT_EQ(header, "Plots to unlock");
+
+    ASSERT_TRUE(stepShows(2203)) << "no step on the world map";
+    EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), "Field");
+    EXPECT_EQ(journey.screen.text("header"), "Ruins");
+    const std::optional<TutorialManager::Target> ruin = TutorialManager::getInstance().target;
+    ASSERT_TRUE(ruin && ruin->isSceneTarget());
+    const Ref<WorldScene> world = WorldScene::GetInstance();
+    const std::optional<WorldMapLocation::Id> at = world->findTarget(ruin->key);
+    ASSERT_TRUE(at);
+    Ref<WorldMapTile> tile;
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        tile = world->getWorldTile(*at);
+        return tile && tile->data.overlay() == WorldMapTileObject::kObjectRuinControlPoint;
+    })) << "the target is no ruin";
+    EXPECT_EQ(tile->data.user_id(), User::current()->id()) << "the lesson shows another ruin than the player's";
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        const std::optional<RectF> onScreen = world->getTarget2DRect(ruin->key);
+        const SizeF window = ZRGraphics::getDimensions();
+        return onScreen && std::abs(onScreen->left() + onScreen->size.w / 2 - window.w / 2) < window.w / 8 &&
+               std::abs(onScreen->top() + onScreen->size.h / 2 - window.h / 2) < window.h / 8;
+    })) << "the camera did not come to the ruin";
+    journey.client.advance(1);
+    journey.screen.shoot("tutorial_ruins");
+    tapTile(journey.client, *tile);
     ASSERT_TRUE(journey.client.runUntil([] { return !TutorialManager::getInstance().isActive(); }));
-    EXPECT_FALSE(journey.screen.isOpen(NarrativeEpisode::kDocument));
-    EXPECT_TRUE(TutorialManager::getInstance().isSliceCompletedByType(11));
+    EXPECT_TRUE(TutorialManager::getInstance().isSliceCompletedByType(13));
 }
 
 TEST(TutorialJourney, FiveIdleTapsPushAStuckStepOnAndTheBackgroundReportsTheStep) {

@@ -1,3 +1,4 @@
+#include "framework/engine/Localizator.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/widgets/Toasts.h"
 #include "game/alliance/screens/AllianceScreens.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace veldrane {
 namespace {
@@ -71,6 +73,15 @@ TEST(BattleMarkJourney, AnAllianceMarksAnEnemyCityAndReadsWhatIsKnownOfItsEmpire
     ASSERT_TRUE(first.client.runUntil([&] { return screen.isOpen("msg_popup.rml"); }, kPatience));
     EXPECT_EQ(screen.text("description"), "The hero is at home.");
     screen.tap("button_0");
+    // Likewise on whether the target has moved lately and whether a peace shield covers it: neither, here.
+    for (const auto& [icon, told] : {std::pair{"intel_teleport_0", "battlemarks_popup_status_teleport_off"},
+                                     std::pair{"intel_truce_0", "battlemarks_popup_status_peaceshield_off"}}) {
+        ASSERT_TRUE(first.client.runUntil([&] { return !screen.isOpen("msg_popup.rml"); }, kPatience));
+        screen.tap(icon);
+        ASSERT_TRUE(first.client.runUntil([&] { return screen.isOpen("msg_popup.rml"); }, kPatience)) << icon;
+        EXPECT_EQ(screen.text("description"), localize(told));
+        screen.tap("button_0");
+    }
 
     // The marker's comment, which the whole alliance reads in the list.
     screen.tap("edit_0");

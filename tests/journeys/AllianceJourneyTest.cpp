@@ -24,7 +24,10 @@
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldScene.h"
 #include "game/world/controllers/WorldController.h"
+#include "platform/app/NotificationNames.h"
 #include "platform/app/ServerTime.h"
+#include "platform/app/ZRNotificationCenter.h"
+#include "platform/device/ExternalServices.h"
 #include "platform/gfx/Window.h"
 #include "platform/rml/Document.h"
 #include "support/CityTaps.h"
@@ -136,7 +139,21 @@ TEST(AllianceJourney, OnePlayerFoundsAnAllianceAnotherJoinsByTagAndTheFirstHelps
     journey.screen.tap(secondRow + "/demote");
     ASSERT_TRUE(first.runUntil([&] { return rowSays(AllianceRank::Get(1)); }, kPatience))
         << journey.screen.text(secondRow);
-    journey.screen.tap("tab_helps");
+    // A note that names the alliance's helps brings the leader from the city to their tab.
+    closeAllNavDocuments();
+    ASSERT_TRUE(first.runUntil([&] { return !journey.screen.isOpen("alliance.rml"); }, kPatience));
+    ZRNotificationCenter& center = ZRNotificationCenter::GetInstance();
+    center.post(platform::notifications::kApplicationBackground);
+    center.post(platform::notifications::kApplicationForeground);
+    platform::PushService::GetInstance().deliverNotification(
+        {{"qd",
+          {{"uid", "pushnote_city_advice"},
+           {"delivered", 1700000000},
+           {"data", R"({"uid":"AllianceGotoDestination","option":"tab_helps"})"}}}});
+    center.post(platform::notifications::kApplicationActive);
+    ASSERT_TRUE(first.runUntil(
+        [&] { return journey.screen.find("tab_helps") && journey.screen.hasClass("tab_helps", "selected"); },
+        kPatience));
     const std::string helpId = std::to_string(secondId) + "_1_" + std::to_string(slot);
     ASSERT_TRUE(showsSoon(first, journey.screen, "help_" + helpId));
     shoot(first, "alliance_helps");

@@ -1775,8 +1775,12 @@ TEST_F(PlayJourney, TheAcademyStudiesAResearchAndTheHeroLearnsASkill) {
     EXPECT_EQ(EmpireResearch::GetLevel("research_t_forestry"), 0) << "the level comes at the study's end";
     ASSERT_TRUE(client.settle());
     screen.shoot("play_research_running");
-    journey.sandbox.advanceClock(60);
+    // The bar's speed-up offers the research speed-ups, and one ends the study.
+    press("research_timer_1/timebar_speedup_btn");
+    ASSERT_TRUE(reaches("favor_tableview_popup.rml"));
+    tapWhenShown("use_btn_pi_research_speedup_5m");
     ASSERT_TRUE(client.runUntil([] { return EmpireResearch::GetLevel("research_t_forestry") == 1; }));
+    leave("favor_tableview_popup.rml");
     ASSERT_TRUE(client.runUntil([&] { return screen.hasClass("research_timer_1", "hide"); }));
     client.advance(1);
     EXPECT_EQ(screen.text("research_t_forestry/point_ratio"), "Level 1") << "the tree shows the new level";

@@ -12,6 +12,7 @@
 #include "game/buildings/actions/BuildingActions.h"
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/city/City.h"
+#include "game/cityscene/CityScene.h"
 #include "game/items/catalogue/FavorItem.h"
 #include "game/progression/skilltree/TreeTopBar.h"
 #include "game/skills/BoundSkills.h"
@@ -23,6 +24,7 @@
 #include "platform/app/NotificationNames.h"
 #include "platform/app/ZRNotificationCenter.h"
 #include "platform/device/ExternalServices.h"
+#include "platform/gfx/Window.h"
 #include "platform/input/Input.h"
 #include "platform/scenegraph/camera/Camera.h"
 #include "support/Journey.h"
@@ -30,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace veldrane {
 namespace {
@@ -234,6 +237,23 @@ TEST(PushJourney, NotesThatNameASkillOrTheHeroOpenTheAccountSkillTreeAtThatSkill
         return scene && scene->getState() == NodeProgressionSceneController::STATE::OPENED;
     }));
     EXPECT_TRUE(journey.screen.isOpen("hero_skill_header.rml"));
+
+    // A note that names a research, in a city without an academy, leads back to the city, where the hand points at
+    // the plot to build one on.
+    center.post(platform::notifications::kApplicationBackground);
+    center.post(platform::notifications::kApplicationForeground);
+    platform::PushService::GetInstance().deliverNotification(
+        {{"qd",
+          {{"uid", "pushnote_city_advice"}, {"delivered", 1700000300}, {"data", R"({"uid":"research_t_forestry"})"}}}});
+    center.post(platform::notifications::kApplicationActive);
+    ASSERT_FALSE(CityScene::GetInstance()->handSpriteNode());
+    EXPECT_TRUE(journey.client.runUntil([] {
+        return SceneManager::GetInstance().getActiveSceneName() == "City" &&
+               bool(CityScene::GetInstance()->handSpriteNode());
+    })) << "the hand points at a plot for the academy";
+    journey.client.frames(3);
+    if (const char* folder = std::getenv("VELDRANE_SCREENSHOTS"))
+        gfx::Window::GetInstance().saveScreenshot(std::string(folder) + "/push_research.png");
 }
 
 } // namespace

@@ -152,6 +152,34 @@ TEST(BuildingJourney, ANewPlayerBuildsUpgradesCancelsAndUnlocks) {
     journey.screen.shoot("stronghold_level_news_over_its_page");
     journey.screen.tap("ok");
     EXPECT_TRUE(client.advanceUntil([&] { return !journey.screen.isOpen(BuildingPopups::kStrongholdLevelUp); }, 2));
+
+    // Past level 5 the beginner's teleport is lost, and the player still holds it: the upgrade asks first.
+    journey.sandbox.setRecords(User::current()->id(),
+                               {{"building", {{"1.2", {{"level", 5}}}, {"1.11", {{"level", 4}}}}},
+                                {"CityResource",
+                                 {{"1.1", {{"amount", 5'000 * 3600}}},
+                                  {"1.2", {{"amount", 5'000 * 3600}}},
+                                  {"1.3", {{"amount", 5'000 * 3600}}},
+                                  {"1.4", {{"amount", 5'000 * 3600}}}}}});
+    ASSERT_TRUE(client.runUntil([] {
+        return at(2)->getLevel() == 5 && at(11)->getLevel() == 4 &&
+               City::current()->getResourceByUID("cur_ore") >= 4'000;
+    }));
+    ASSERT_GT(FavorItem::GetByUID("pi_new_epic_teleport")->getCount(), 0);
+    closeAllNavDocuments();
+    CityScene::GetInstance()->moveToTarget(1, 0);
+    client.advance(0.4);
+    tapSlot(client, 1);
+    tapSlot(client, 1);
+    ASSERT_TRUE(client.advanceUntil([&] { return journey.screen.isVisible("upgrade_btn"); }, 3));
+    journey.screen.tap("upgrade_btn");
+    ASSERT_TRUE(client.advanceUntil([&] { return journey.screen.isOpen("msg_popup.rml"); }, 2));
+    EXPECT_EQ(journey.screen.text("description"),
+              "After this upgrade your beginner's teleports are lost (you hold 1). Go on?");
+    journey.screen.shoot("beginner_teleport_warning");
+    EXPECT_FALSE(at(1)->isInProgress()) << "nothing starts before the player answers";
+    journey.screen.tap("button_1");
+    EXPECT_TRUE(client.runUntil([] { return at(1)->isInProgress(); }));
 }
 
 TEST(BuildingJourney, ABuildingIsBoughtOutrightMovedAndDemolished) {

@@ -4,6 +4,7 @@
 #include "framework/scene/SceneManager.h"
 #include "framework/ui/widgets/Popup.h"
 #include "framework/ui/widgets/Toasts.h"
+#include "game/app/QuestLimits.h"
 #include "game/buildings/actions/BuildingActions.h"
 #include "game/buildings/model/Building.h"
 #include "game/buildings/model/SyncedBuilding.h"
@@ -34,6 +35,7 @@
 #include "support/Journey.h"
 #include "support/WorldTaps.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace veldrane {
@@ -203,6 +205,20 @@ TEST_F(ItemUseJourney, TheCavesTheGearTheQuestsAndTheBookmarksTakeTheirItemsFrom
     EXPECT_TRUE(journey.client.runUntil([&] { return Empire::current()->craft_slots() == slots + 5; }));
     ASSERT_TRUE(useFromPage("pi_refresh_daily"));
     EXPECT_TRUE(journey.client.runUntil([&] { return dailyKeys() != quests; }));
+    // Once the period of the daily quests has run its time, the client's timer asks for the next one, which hands
+    // them out anew.
+    ASSERT_TRUE(DailyQuestTime::Get());
+    const double begun = DailyQuestTime::Get()->start();
+    const std::vector<std::string> refreshed = dailyKeys();
+    const double span = QuestLimits::GetInstance().g_kQuestTimeSpan;
+    journey.sandbox.advanceClock(span + 5);
+    journey.client.skip(span + 5);
+    EXPECT_TRUE(journey.client.runUntil([&] {
+        return DailyQuestTime::Get()->start() >= begun + span && dailyKeys() != refreshed;
+    })) << "no new period of daily quests";
+    EXPECT_EQ(std::ranges::count(journey.sandbox.requests(), "timed_quest/check_quest_gen"), 1);
+    // A player without a streak had the server start one at once, and its day has not run out.
+    EXPECT_EQ(std::ranges::count(journey.sandbox.requests(), "timed_quest/reset_quest_streak"), 1);
 
     const int bookmarks = Empire::current()->bookmark_limit();
     ASSERT_TRUE(useFromPage("pi_bookmark_5"));

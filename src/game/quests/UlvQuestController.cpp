@@ -1,6 +1,7 @@
 #include "game/quests/UlvQuestController.h"
 
 #include "base/Strings.h"
+#include "framework/core/events/EventManager.h"
 #include "framework/data/SheetConstants.h"
 #include "framework/data/StaticData.h"
 #include "framework/engine/GameTimer.h"
@@ -242,6 +243,9 @@ void UlvQuestController::init() {
     bindHooks();
     g_appDelegate().addPiece(HudPiece::RecommendedQuest, QuestScreens::kQuestBar);
     _connections += ResumeController::GetInstance().registerFor(ResumeController::kActiveNotif, [] { onActive(); });
+    // The city's first begin comes once the session's records have arrived, which the timers are set from.
+    _connections +=
+        EventManager::AddListener(EventManager::Event::FirstBeginCityScene, guard([this] { initQuestGenTimer(); }));
 }
 
 void UlvQuestController::initQuestGenTimer() {

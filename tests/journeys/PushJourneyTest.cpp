@@ -88,6 +88,12 @@ TEST(PushJourney, TheTokenAndANoteReachTheServerAndTheNoteOpensItsPage) {
     EXPECT_EQ(onTop("build_graveyard_upgrade.rml"), "");
     note("pushnote_casino_spin");
     EXPECT_EQ(onTop("casino_root.rml"), "");
+    // A finished quest's note opens its page: the daily quests or the story.
+    note("pushnote_daily_quest_complete");
+    EXPECT_EQ(onTop("daily_quest.rml"), "");
+    note("pushnote_empire_quest_complete");
+    EXPECT_EQ(onTop("empire_quest.rml"), "");
+    journey.screen.shoot("push-story-quests");
 
     const auto at = [](int slot) { return City::current()->getBuildingAtSlot(slot); };
     // A tower asks for a stronghold of level 3.

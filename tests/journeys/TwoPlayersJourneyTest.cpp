@@ -319,6 +319,53 @@ bool joinTheRally(const Player& player) {
     return sendFromTheFormation(player, WorldMapArmyGlobals::type::RALLY);
 }
 
+/// Joins the alliance's rally as its last free place is taken by another: the kingdom turns the join away, and the
+/// commission popup offers a reserved place for the cost of the next one, which the member claims and joins with.
+bool joinTheRallyInAReservedPlace(const Player& player, SandboxProcess& sandbox) {
+    constexpr std::string_view kPopup = "alliance_war_commission_popup.rml";
+    if (!openTheRally(player))
+        return false;
+    Screen& screen = player.screen();
+    if (!player.client().runUntil([&] { return screen.isUncovered("join_rally"); }, kPatience))
+        return false;
+    screen.tap("join_rally");
+    if (!player.client().runUntil([&] { return screen.isOpen(FormationScene::kDocument); }, kPatience))
+        return false;
+    const Ref<FormationDocument> formation =
+        DocumentController::Of<FormationDocument>(screen.document(FormationScene::kDocument));
+    if (!formation)
+        return false;
+    formation->allocate(1, std::floor(City::current()->countForUnit(1) / 2));
+    sandbox.fail({.match = "alliancewar/join_war",
+                  .status = 200,
+                  .body = R"([{"type": "response", "content": {"data": )"
+                          R"({"error": "alliancewarcontrollerpopup_slot_already_claimed"}}}])",
+                  .count = 1});
+    screen.tap("send_btn");
+    const bool offered = player.client().runUntil(
+        [&] {
+            if (screen.isVisible("send_anyway_btn"))
+                screen.tap("send_anyway_btn");
+            return screen.isOpen(kPopup) && screen.isUncovered("claim_btn");
+        },
+        kPatience);
+    if (!offered) {
+        ADD_FAILURE() << "no offer of a reserved place over " << strings::join(screen.documents(), ", ");
+        return false;
+    }
+    EXPECT_EQ(screen.text("item_name"), "Rally commission");
+    EXPECT_EQ(screen.text("main_text"), localize("alliancewarcontrollerpopup_slot_already_claimed"));
+    EXPECT_FALSE(hasArmy(WorldMapArmyGlobals::type::RALLY));
+    screen.shoot("two_players_rally_reserved_place");
+    screen.tap("claim_btn");
+    return player.client().runUntil(
+        [&] {
+            return hasArmy(WorldMapArmyGlobals::type::RALLY) && !screen.isOpen(kPopup) &&
+                   !screen.isOpen(FormationScene::kDocument);
+        },
+        kPatience);
+}
+
 /// The player's reinforcement, if the client knows of one.
 Ref<Army> ownReinforcement() {
     for (const Ref<Army>& army : Army::GetAll())
@@ -764,14 +811,14 @@ TEST(TwoPlayersJourney, TheyMeetJoinChatWriteHelpAndOneRaidsTheOtherAndEachSeesT
         << "the leader's page has cleared the member's place";
     first.screen().shoot("two_players_rally_member_left");
 
-    // Home again and back in the alliance, the member joins the rally anew.
+    // Home again and back in the alliance, the member joins the rally anew, in a reserved place.
     second.activate();
     if (const Ref<Army> march = own(WorldMapArmyGlobals::type::RALLY))
         sandbox.advanceClock(std::max(0.0, march->dest_time() - serverTime()) + 1);
     ASSERT_TRUE(second.client().runUntil([&] { return !own(WorldMapArmyGlobals::type::RALLY); }, kPatience));
     ASSERT_TRUE(backToTheCity(second));
     ASSERT_TRUE(joinAllianceByTag(second.client(), second.screen(), "way"));
-    ASSERT_TRUE(joinTheRally(second));
+    ASSERT_TRUE(joinTheRallyInAReservedPlace(second, sandbox));
     sandbox.holdClock(false);
     first.activate();
     ASSERT_TRUE(

@@ -469,6 +469,36 @@ TEST(AllianceJourney, DonationsToTheTerritoryResearchLetTheFounderRaiseABannerAn
     client.advance(1);
     shoot(client, "alliance_territory_map");
     EXPECT_EQ(TerritoryBuildingUtils::GetBadgeCount(), 1) << "the watchtower is still to place";
+
+    // Once it stands, the bots' raids wear the farmstead down, and the founder repairs it from its tile's menu.
+    const auto farmstead = [&] { return AllianceTerritoryBuilding::GetByTile(*farmPlace); };
+    journey.sandbox.advanceClock(91);
+    ASSERT_TRUE(client.runUntil([&] { return farmstead() && farmstead()->isConstructed(); }, kPatience));
+    EXPECT_FALSE(farmstead()->canRepair()) << "nothing to repair yet";
+    const std::int64_t founder = NetSession::GetCurrent().getUserId();
+    // Past the new player's shield, and open to the bots' acts for the while.
+    setNewPlayerShield(journey.sandbox, founder, false);
+    journey.sandbox.kingdom({{"bots_act_on_players", true}});
+    // The bots raid in turn until one has struck it, as the kingdom keeps it; a further blow could bring it down.
+    const auto struck = [&] {
+        for (const auto& [key, kept] :
+             journey.sandbox.savedPlayer(founder)["records"]["AllianceTerritoryBuilding"].fields())
+            if (kept["chunk_id"].integer() == farmPlace->chunk_id && kept["tile_id"].integer() == farmPlace->tile_id)
+                return kept["drain"]["updated_amount"].number() < kept["drain"]["start_amount"].number();
+        return false;
+    };
+    for (int turn = 0; turn < 90 && !struck(); ++turn)
+        journey.sandbox.kingdom({{"act", 0}, {"move", "raid_territory"}});
+    journey.sandbox.kingdom({{"bots_act_on_players", false}});
+    ASSERT_TRUE(client.runUntil([&] { return farmstead()->canRepair(); }, kPatience)) << "no raid reached it";
+    const Ref<WorldScene> world = WorldScene::GetInstance();
+    world->moveMapToTile(farmPlace->province_id, farmPlace->chunk_id, farmPlace->tile_id);
+    client.advance(0.5);
+    tapTile(client, *world->getWorldTileById(farmPlace->province_id, farmPlace->chunk_id, farmPlace->tile_id));
+    client.advance(1);
+    tapRadialButton(client, localize("radial_repair"));
+    ASSERT_TRUE(client.runUntil([&] { return farmstead()->number("repairing"_k) > 0; }, kPatience));
+    EXPECT_FALSE(farmstead()->canRepair()) << "a repair under way takes no other";
 }
 
 } // namespace

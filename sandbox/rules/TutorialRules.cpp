@@ -154,24 +154,26 @@ std::string ownRuinTarget(Call& call) {
     return "ruin,any,12,1";
 }
 
-/// After the story of the first raid, the camera shows the city's room to grow, a free plot and one that waits to be
-/// unlocked, and then goes over the walls to the world map, to the ruin that the player holds beside the city; a tap
-/// on the ruin ends the lesson.
+/// After the story of the first raid, the advisor has a word, and the camera shows the city's room to grow, a free plot
+/// and one that waits to be unlocked, and then goes over the walls to the world map, to the ruin that the player holds
+/// beside the city; a tap on the ruin ends the lesson.
 Value beyondTheWalls(Call& call) {
-    Value freePlot = step(2201, 1, "FTE_box.rml", "tutorial_plots_title", "tutorial_plots_text",
+    Value advisor = step(2200, 1, "FTE_ilvara_show.rml", "tutorial_advisor_ilvara", "tutorial_beyond_walls_text");
+    advisor.set("overlay_amount", 120);
+    Value freePlot = step(2201, 2, "FTE_box.rml", "tutorial_plots_title", "tutorial_plots_text",
                           "highlightBuildingAutoSlot", "urban,1");
-    Value lockedPlot = step(2202, 2, "FTE_box.rml", "tutorial_locked_plot_title", "tutorial_locked_plot_text",
+    Value lockedPlot = step(2202, 3, "FTE_box.rml", "tutorial_locked_plot_title", "tutorial_locked_plot_text",
                             "highlightUnlockablePlotAuto", "urban,1");
-    Value atRuin = step(2203, 3, "FTE_box.rml", "tutorial_ruins_title", "tutorial_ruins_text", "WorldSceneClick",
+    Value atRuin = step(2203, 4, "FTE_box.rml", "tutorial_ruins_title", "tutorial_ruins_text", "WorldSceneClick",
                         ownRuinTarget(call).c_str());
     for (Value* shown : {&freePlot, &lockedPlot, &atRuin})
         shown->set("popup_pos", "8,12");
     return {{"slice_id", 204},
             {"slice_type", 13},
             {"name", "Beyond the walls"},
-            {"numSteps", 3},
+            {"numSteps", 4},
             {"trigger", {{"lua", "scene == 'City' and tutorialCompleted(11) and not tutorialCompleted(13)"}}},
-            {"steps", Value::list({freePlot, lockedPlot, atRuin})}};
+            {"steps", Value::list({advisor, freePlot, lockedPlot, atRuin})}};
 }
 
 /// The slices that start from what the player does, after the first-time part.

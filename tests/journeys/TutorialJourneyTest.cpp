@@ -556,8 +556,9 @@ TEST(TutorialJourney, TheTipAtTheSecondStrongholdLevelEndsByItsContinueAndLeadsB
     ASSERT_TRUE(journey.client.runUntil([] { return TutorialManager::getInstance().isSliceCompletedByType(11); }));
     ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen(NarrativeEpisode::kDocument); }));
 
-    // Beyond the walls: the camera shows a free plot and then one to unlock, each step ending as it arrives, and goes
-    // on to the world map, to the ruin that the player holds beside the city, whose tap ends the lesson.
+    // Beyond the walls: after the advisor's word, the camera shows a free plot and then one to unlock, each step ending
+    // as it arrives, and goes on to the world map, to the ruin that the player holds beside the city, whose tap ends
+    // the lesson.
     const auto stepShows = [&](int stepId) {
         return journey.client.runUntil([&] {
             const Ref<TutorialStep> step = TutorialManager::getInstance().currentStep;
@@ -565,8 +566,16 @@ TEST(TutorialJourney, TheTipAtTheSecondStrongholdLevelEndsByItsContinueAndLeadsB
         });
     };
     const Ref<CityScene> city = CityScene::GetInstance();
-    ASSERT_TRUE(stepShows(2201)) << "no lesson beyond the walls";
+    // The advisor speaks first, and her Continue starts the camera.
+    ASSERT_TRUE(opened(journey, "FTE_ilvara_show.rml")) << "no lesson beyond the walls";
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("FTE_Welcome_okbutton"); }));
     EXPECT_EQ(TutorialManager::getInstance().currentSlice->slice_id(), 204);
+    EXPECT_EQ(journey.screen.text("title_banner_txt"), "Ilvara");
+    EXPECT_EQ(journey.screen.find("character_r")->GetAttribute("flip-horizontal"), "yes");
+    journey.screen.shoot("tutorial_beyond_walls");
+    journey.screen.tap("FTE_Welcome_okbutton");
+    ASSERT_TRUE(stepShows(2201)) << "the advisor's Continue did not go on";
+    EXPECT_FALSE(journey.screen.isOpen("FTE_ilvara_show.rml"));
     EXPECT_EQ(journey.screen.text("header"), "Room to grow");
     const std::optional<int> freePlot = city->getavailableSlotBySlotLocation("urban");
     const std::optional<int> lockedPlot = BuildingSlot::GetFirstUnlockableSlot("urban");

@@ -189,6 +189,22 @@ TEST(ResearchJourney, AStudyStartedFromTheDetailsRunsInTheTimerBarAndEndsWithIts
     buyNow("research_t_agriculture", 2);
     buyNow("research_t_scholarship", 1);
     buyNow("research_t_instant_study", 1);
+    // A study at its last level shows what it gives in place of its details; the node's popup closes by its own
+    // button too.
+    ASSERT_TRUE(client.settle());
+    Popup::CloseAll();
+    researchScene()->onClickResearchTopic("research_t_instant_study");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("v_research_popup_v3.rml"); }));
+    journey.screen.tap("close_btn");
+    ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isOpen("v_research_popup_v3.rml"); }));
+    researchScene()->onClickResearchTopic("research_t_instant_study");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("v_research_popup_v3.rml"); }));
+    journey.screen.tap("details_btn");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("research_mastered.rml"); }));
+    EXPECT_FALSE(journey.screen.isOpen("research_details.rml"));
+    EXPECT_EQ(journey.screen.text("title"), "Swift Study");
+    journey.screen.tap("close");
+    ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isOpen("research_mastered.rml"); }));
     ASSERT_TRUE(client.settle());
     Popup::CloseAll();
     City::current()->openAcademy("research_technology");
@@ -208,6 +224,11 @@ TEST(ResearchJourney, AStudyStartedFromTheDetailsRunsInTheTimerBarAndEndsWithIts
     journey.screen.tap("minus_btn");
     EXPECT_EQ(journey.screen.text("steps_text"), "3 of 11 levels");
     EXPECT_FALSE(journey.screen.isVisible("shortfall"));
+    journey.screen.tap("plus_btn");
+    EXPECT_EQ(journey.screen.text("steps_text"), "4 of 11 levels");
+    EXPECT_TRUE(journey.screen.isVisible("shortfall"));
+    journey.screen.tap("minus_btn");
+    EXPECT_EQ(journey.screen.text("steps_text"), "3 of 11 levels");
     journey.screen.tap("complete_btn");
     ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isOpen("v_instant_research.rml"); }));
     EXPECT_EQ(treeLevels(), before + 3);

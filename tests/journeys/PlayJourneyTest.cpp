@@ -1819,6 +1819,12 @@ TEST_F(PlayJourney, TheAcademyStudiesAResearchAndTheHeroLearnsASkill) {
     EXPECT_EQ(screen.text("lr_lr_eda_training/level_up_currency_count"), "100");
     client.advance(1);
     screen.shoot("play_linear_research");
+    // The balance of what the ranks cost opens the store of that currency.
+    EXPECT_EQ(screen.text("currency_balance"), "5,000");
+    press("currency_balance");
+    ASSERT_TRUE(reaches("favor_tableview_popup.rml"));
+    EXPECT_EQ(screen.text("top_title"), "Currencies");
+    leave("favor_tableview_popup.rml");
     press("lr_lr_eda_training/level_up_btn");
     ASSERT_TRUE(reaches("explorer_dungeon_store_details.rml"));
     EXPECT_EQ(screen.text("rank_research"), "Fire Bolt: level 0 of 3");

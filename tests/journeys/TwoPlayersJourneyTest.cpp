@@ -34,6 +34,8 @@
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldScene.h"
 #include "platform/app/ServerTime.h"
+#include "platform/rml/Document.h"
+#include "platform/rml/Element.h"
 #include "support/CityTaps.h"
 #include "support/InStep.h"
 #include "support/Journey.h"
@@ -731,6 +733,43 @@ TEST(TwoPlayersJourney, TheyMeetJoinChatWriteHelpAndOneRaidsTheOtherAndEachSeesT
     const std::optional<WorldMapTileData> target = botCityNear(first, second);
     ASSERT_TRUE(target);
     RallyStartMarchDelegate::Open(WorldScene::GetInstance()->getController().get(), *target);
+    // The kingdom turns the first declaration away, its count of the leader's marches being full: the formation goes
+    // back to editing and the marches are asked for again, and the next declaration goes out.
+    {
+        Screen& screen = first.screen();
+        ASSERT_TRUE(first.client().runUntil([&] { return screen.isOpen(FormationScene::kDocument); }, kPatience));
+        const Ref<FormationDocument> formation =
+            DocumentController::Of<FormationDocument>(screen.document(FormationScene::kDocument));
+        ASSERT_TRUE(formation);
+        formation->allocate(1, std::floor(City::current()->countForUnit(1) / 2));
+        sandbox.fail({.match = "alliancewar/declare_war",
+                      .status = 200,
+                      .body = R"([{"type": "error", "content": {"error": "marchcontroller_over_march_limit"}}])",
+                      .count = 1});
+        const auto resyncs = [&] { return std::ranges::count(sandbox.requests(), "march/sync_march"); };
+        const auto resyncsBefore = resyncs();
+        screen.tap("send_btn");
+        const auto refused = [] {
+            const Ref<rml::Document> popup = Popup::GetPopup("error_popup.rml");
+            return popup && popup->GetData()["description"_k].text() == "marchcontroller_over_march_limit";
+        };
+        ASSERT_TRUE(first.client().runUntil(
+            [&] {
+                if (screen.isVisible("send_anyway_btn"))
+                    screen.tap("send_anyway_btn");
+                return refused() && !formation->isSending();
+            },
+            kPatience))
+            << "over " << strings::join(screen.documents(), ", ");
+        EXPECT_TRUE(first.client().runUntil([&] { return resyncs() > resyncsBefore; }, kPatience))
+            << "the marches are asked for again";
+        EXPECT_FALSE(hasArmy(WorldMapArmyGlobals::type::WAR));
+        screen.shoot("two_players_rally_refused");
+        const Ref<rml::Element> buttons = screen.document("error_popup.rml")->GetElementById("buttons");
+        ASSERT_TRUE(buttons && buttons->GetNumChildren() > 0);
+        screen.tap(buttons->GetChild(0));
+        ASSERT_TRUE(first.client().runUntil([&] { return !screen.isOpen("error_popup.rml"); }, kPatience));
+    }
     ASSERT_TRUE(sendFromTheFormation(first, WorldMapArmyGlobals::type::WAR));
     // The kingdom's time stands while the member is on its way, so that its march arrives only when the journey says.
     sandbox.holdClock();

@@ -232,6 +232,31 @@ TEST(ResearchJourney, AStudyStartedFromTheDetailsRunsInTheTimerBarAndEndsWithIts
     journey.screen.tap("complete_btn");
     ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isOpen("v_instant_research.rml"); }));
     EXPECT_EQ(treeLevels(), before + 3);
+
+    // The explorer's training with its first rank complete offers the next rank, bought from the same details.
+    journey.sandbox.setRecords(user, {{"research", {{"1101", {{"level", 3}, {"starts", false}, {"ends", false}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return EmpireResearch::GetLevel("research_edr_eda_fire_bolt") == 3; }));
+    researchScene()->forceClose();
+    ASSERT_TRUE(client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }));
+    pushDocument("explorer_dungeon_root.rml", {{"uid", "building_u_explorer_dungeon"}, {"slot", 5}});
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible("training_btn"); }));
+    journey.screen.tap("training_btn");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible("lr_lr_eda_training/rank_up_btn"); }));
+    EXPECT_FALSE(journey.screen.isVisible("lr_lr_eda_training/level_up_btn"));
+    EXPECT_EQ(journey.screen.text("lr_lr_eda_training/level_progress"), "3/3");
+    EXPECT_EQ(journey.screen.text("lr_lr_eda_training/rank_up_currency_count"), "100");
+    journey.screen.tap("lr_lr_eda_training/rank_up_btn");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("explorer_dungeon_store_details.rml"); }));
+    EXPECT_EQ(journey.screen.text("next_title"), "Next rank: Mend, level 1");
+    EXPECT_EQ(journey.screen.text("buy_level_btn"), "Rank up");
+    ASSERT_TRUE(client.runUntil([&] { return !journey.screen.hasClass("buy_level_btn", "disabled"); }));
+    journey.screen.tap("buy_level_btn");
+    ASSERT_TRUE(client.runUntil([] { return EmpireResearch::GetLevel("research_edr_eda_mend") == 1; }));
+    journey.screen.tap("close");
+    ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isOpen("explorer_dungeon_store_details.rml"); }));
+    EXPECT_EQ(journey.screen.text("lr_lr_eda_training/rank_progress"), "Rank 2");
+    EXPECT_EQ(journey.screen.text("lr_lr_eda_training/level_progress"), "4/6");
+    EXPECT_EQ(journey.screen.text("lr_lr_eda_training/title"), "Mend heals more");
 }
 
 } // namespace

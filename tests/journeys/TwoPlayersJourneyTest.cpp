@@ -521,6 +521,12 @@ void reinforceTheAlly(const Player& sender, const Player& ally, SandboxProcess& 
     EXPECT_EQ(FavorItem::GetByUID("pi_march_recall")->getCount(), recalls - 1);
     ASSERT_TRUE(openTheEmbassy(ally, plot, localize("embassy_none"))) << ally.screen().text("embassy_standing");
     EXPECT_FALSE(ally.screen().isVisible("embassy_troops_btn"));
+    // The embassy's information tells the room for allied troops of each level.
+    ally.screen().tap("info_btn");
+    ASSERT_TRUE(showsSoon(ally.client(), ally.screen(), "popup_frame"));
+    EXPECT_NE(ally.screen().text("popup_frame").find(localize("bonus_max_reinforcements")), std::string::npos)
+        << ally.screen().text("popup_frame");
+    ally.screen().shoot("two_players_embassy_info");
 
     sender.activate();
     sandbox.advanceClock(std::max(0.0, ownReinforcement()->dest_time() - kingdomTime) + 1);

@@ -51,8 +51,7 @@ struct InfoEntry {
 inline constexpr InfoEntry RML_TABLE[] = {
     {"building_c_rural_farm", kResourceInfoPage},           {"building_c_rural_logcamp", kResourceInfoPage},
     {"building_c_rural_quarry", kResourceInfoPage},         {"building_c_rural_mine", kResourceInfoPage},
-    {"building_c_urban_livingquarters", kResourceInfoPage}, {"building_c_urban_embassy", kDynamicInfoPage},
-    {"building_c_urban_waracademy", kDynamicInfoPage},
+    {"building_c_urban_livingquarters", kResourceInfoPage}, {"building_c_urban_waracademy", kDynamicInfoPage},
 };
 
 /// The ids of the elements that guided flows mark on a building's page. This deployment's pages offer none.

@@ -365,6 +365,15 @@ TEST_F(CraftingJourney, FourOfAKindCombineIntoOneOfTheNextQualityOnEveryTabAndTh
     journey.screen.tap("combine_btn_gem_ruby1");
     ASSERT_TRUE(journey.client.runUntil([] { return stock(202) == 1; }));
     EXPECT_EQ(stock(201), 4);
+    // A tap on a gem's row shows what the gem adds to the gear that holds it.
+    journey.screen.tap("combine_1");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("crafting_combine_popup.rml"); }));
+    EXPECT_FALSE(journey.screen.text("item_name").empty());
+    EXPECT_FALSE(journey.screen.text("stats").empty()) << "what the gem adds";
+    journey.client.frames(3);
+    shoot("crafting_gem_popup");
+    journey.screen.tap("ok");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("crafting_combine_popup.rml"); }));
     // The gems' "get" button opens the store of gem chests under the tab's own title and tip.
     ASSERT_TRUE(journey.screen.isVisible("get_btn"));
     journey.screen.tap("get_btn");

@@ -159,7 +159,8 @@ void placeObjects(Kingdom& kingdom, const WorldObjects& objects, Dice& dice, int
                 const int highest = highestLevel(resource);
                 const int level = std::clamp(
                     1 + static_cast<int>(richness * highest) + static_cast<int>(dice.integer(-1, 0)), 1, highest);
-                fields.set("overlay", static_cast<int>(Overlay::None));
+                // A resource that a map object shows stands on the tile as that object, with its own art.
+                fields.set("overlay", static_cast<int>(object.isPresent() ? Overlay::CustomResource : Overlay::None));
                 fields.set("object_id", object["id"]);
                 fields.set("r_level", level);
                 fields.set("resource_tile_data_uid", resource["uid"]);

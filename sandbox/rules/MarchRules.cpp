@@ -595,6 +595,10 @@ void recallMarch(Call& call, Value march) {
                               {"empire_id", false},
                               {"city_id", false},
                               {"army_id", false},
+                              {"home_province_id", false},
+                              {"r_gather_start_time", false},
+                              {"r_gather_duration", false},
+                              {"r_tick_duration", false},
                               {"army_load", false}});
             publishTile(call.kingdom, place, call.now);
         }
@@ -696,6 +700,7 @@ void startGathering(Call& call, Player& owner, Value march, const Place& place) 
                       {"home_province_id", march["from_province_id"]},
                       {"r_gather_start_time", call.now},
                       {"r_gather_duration", kGatherSeconds},
+                      {"r_tick_duration", load > 0 ? kGatherSeconds / load : kGatherSeconds},
                       {"army_load", load}});
     publishTile(call.kingdom, place, call.now);
     march.set("state", kBusy);
@@ -726,6 +731,7 @@ void finishGathering(Call& call, Player& owner, const Value& march, const Place&
                               {"home_province_id", false},
                               {"r_gather_start_time", false},
                               {"r_gather_duration", false},
+                              {"r_tick_duration", false},
                               {"army_load", false}});
         }
         publishTile(call.kingdom, place, call.now);

@@ -61,7 +61,9 @@ bool isFreeForCity(Kingdom& kingdom, const Place& place) {
     const Terrain land = terrainAt(kingdom, place);
     if (land == Terrain::Water || land == Terrain::Mountain || land == Terrain::Block)
         return false;
-    if (kingdom.record("tile", tileKey(place))["overlay"].integer() != static_cast<int>(Overlay::None))
+    // A resource on open land leaves the tile's overlay empty, but the tile is no more free than one with an object.
+    const Value tile = kingdom.record("tile", tileKey(place));
+    if (tile["overlay"].integer() != static_cast<int>(Overlay::None) || tile["r_level"].integer() > 0)
         return false;
     const Value wonder = kingdom.record("wonder", std::to_string(place.province));
     const Place wonderPlace{place.province, wonder["chunk_id"].integer(), wonder["tile_id"].integer()};

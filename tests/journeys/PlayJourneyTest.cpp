@@ -74,6 +74,7 @@
 #include "game/world/tiles/EmpireTileExpansion.h"
 #include "game/world/tiles/TileConstants.h"
 #include "game/world/tiles/expansions/TileExpansionDelegates.h"
+#include "game/world/tiles/resources/ResourceTileDelegates.h"
 #include "platform/app/ServerTime.h"
 #include "platform/device/ExternalServices.h"
 #include "platform/gfx/Alert.h"
@@ -90,6 +91,7 @@
 #include "support/WorldTaps.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fmt/core.h>
 #include <gtest/gtest.h>
 
@@ -478,6 +480,7 @@ protected:
             press("ok");
     }
     static constexpr int kCampOverlay = 2;
+    static constexpr int kGoldMine = 5;
     static constexpr int kCreatureOverlay = 3;
     /// The first tile of the home province, as the server holds it, with that overlay and map object.
     std::optional<Value> serverTile(int overlay, int objectId) {
@@ -2284,6 +2287,62 @@ TEST_F(PlayJourney, AGatheringArmyHoldsItsTileWhosePopupCallsItHome) {
     ASSERT_TRUE(client.runUntil([&] { return gather()->isReturning() && !held(); }))
         << "the army leaves the tile for home";
     EXPECT_EQ(owned("pi_march_recall"), recalls - 1);
+
+    // A gold mine is a map object's resource, drawn by its own art. A free one offers only to gather; its holder's
+    // Info is the popup, where the next piece of gold takes turns with the load, and the gold comes home.
+    journey.sandbox.advanceClock(std::max(0.0, gather()->dest_time() - journey.sandbox.advanceClock(0)) + 1);
+    ASSERT_TRUE(client.runUntil([&] { return !gather(); })) << "the first army is home";
+    const auto isGoldMine = [](const WorldMapTileData& tile) {
+        return tile.overlay() == WorldMapTileObject::kObjectCustomResource && tile.object_id() == kGoldMine &&
+               tile.user_id() == 0;
+    };
+    const Ref<WorldMapTile> mine = nearestTile(isGoldMine);
+    ASSERT_TRUE(mine) << "no gold mine in view";
+    EXPECT_EQ(mine->delegate, &CustomResourceTileDelegate::GetInstance());
+    const auto captions = [](const Ref<WorldMapTile>& tile) {
+        std::vector<std::string> texts;
+        for (const RadialMenuItem& item : WorldRadialMenu::ItemsForTile(tile))
+            texts.push_back(item.text);
+        return texts;
+    };
+    EXPECT_EQ(captions(mine), std::vector<std::string>{"radial_gather"});
+    const TileLocation mineAt = mine->data.location();
+    tapOnMap(mine);
+    screen.shoot("play_gold_mine");
+    tapRadial("Gather");
+    ASSERT_TRUE(reaches("march_v2.rml"));
+    press("max_btn");
+    sendMarch();
+    ASSERT_TRUE(client.runUntil([&] { return bool(gather()); }));
+    journey.sandbox.advanceClock(std::max(0.0, gather()->dest_time() - journey.sandbox.advanceClock(0)) + 1);
+    const auto holding = [&] {
+        const Ref<WorldMapTile> tile =
+            WorldScene::GetInstance()->getWorldTileById(mineAt.province_id, mineAt.chunk_id, mineAt.tile_id);
+        return tile && tile->data.user_id() == User::current()->id() ? tile : Ref<WorldMapTile>();
+    };
+    ASSERT_TRUE(client.runUntil([&] { return gather()->isBusy() && holding(); })) << "the army holds the mine";
+    if (SceneManager::GetInstance().getActiveSceneName() != "Field")
+        press("nav_scene");
+    client.advance(1);
+    EXPECT_EQ(captions(holding()), (std::vector<std::string>{"radial_recall", "radial_info"}));
+    tapOnMap(holding());
+    tapRadial("Info");
+    ASSERT_TRUE(reaches("resource_tile_popup.rml"));
+    EXPECT_TRUE(client.runUntil([&] { return screen.text("fade_progress_bar_value").starts_with("Next loot in"); }))
+        << screen.text("fade_progress_bar_value");
+    EXPECT_TRUE(client.runUntil([&] {
+        const std::string text = screen.text("fade_progress_bar_value");
+        return text.starts_with("Load ") && text.find(" / ") != std::string::npos;
+    })) << screen.text("fade_progress_bar_value");
+    screen.shoot("play_gold_mine_held");
+    press("close_btn");
+    const double gold = User::current()->favor();
+    const double load = holding()->data.number("army_load"_k);
+    ASSERT_GT(load, 0);
+    journey.sandbox.advanceClock(std::max(0.0, gather()->dest_time() - journey.sandbox.advanceClock(0)) + 1);
+    ASSERT_TRUE(client.runUntil([&] { return gather()->isReturning(); })) << "the army leaves the emptied mine";
+    EXPECT_TRUE(client.runUntil([&] { return User::current()->favor() == gold + std::floor(load); }))
+        << User::current()->favor() << " after " << gold;
     journey.sandbox.holdClock(false);
     expectSettled(screen);
 }

@@ -309,6 +309,7 @@ TEST_F(KingdomRulesTest, NewPlayersSettleOnTilesOfTheirOwnNearTheCentre) {
         const Value tile = records["tile " + WorldLayout::tileKey(place)];
         EXPECT_EQ(tile["user_id"], id);
         EXPECT_EQ(tile["overlay"], static_cast<int>(WorldLayout::Overlay::City));
+        EXPECT_FALSE(tile["r_level"].isPresent()) << "the city was set on a resource";
         EXPECT_EQ(place.province, WorldLayout::kHomeProvince);
         const WorldLayout::Point centre{WorldLayout::kProvinceWidth / 2, WorldLayout::kProvinceHeight / 2};
         const int distance = WorldLayout::distance(WorldLayout::pointOf(place), centre);
@@ -394,9 +395,11 @@ TEST_F(KingdomRulesTest, TilesCarryTheContentsObjectsAndNoCityStandsOnBadLand) {
             if (overlay == WorldLayout::Overlay::Creature)
                 creatureLevels.insert(tile["level"].integer());
             EXPECT_EQ(rowOf("WorldMapCombatObjects", "uid", object["ref_uid"])["level"], tile["level"]) << key;
-        } else if (overlay == WorldLayout::Overlay::None) {
+        } else if (overlay == WorldLayout::Overlay::None || overlay == WorldLayout::Overlay::CustomResource) {
             EXPECT_TRUE(rowOf("ResourceTileData", "uid", tile["resource_tile_data_uid"]).isTable()) << key;
             EXPECT_GT(tile["r_level"].integer(), 0) << key;
+            // A resource that a map object shows stands there as that object; one that none shows, on open land.
+            EXPECT_EQ(object.isTable(), overlay == WorldLayout::Overlay::CustomResource) << key;
             if (object)
                 EXPECT_EQ(object["ref_uid"], tile["resource_tile_data_uid"]) << key;
         } else if (overlay == WorldLayout::Overlay::Wonder) {
@@ -408,13 +411,14 @@ TEST_F(KingdomRulesTest, TilesCarryTheContentsObjectsAndNoCityStandsOnBadLand) {
             const Value chunk = records["chunk " + WorldLayout::chunkKey(place.province, place.chunk)];
             const char land = chunk["terrain"].text().at(static_cast<std::size_t>(place.tile - 1));
             EXPECT_TRUE(land != '1' && land != '4' && land != '7') << key;
+            EXPECT_FALSE(tile["r_level"].isPresent()) << key << ": a city stands on a resource";
         }
     }
     EXPECT_EQ(kinds[static_cast<int>(WorldLayout::Overlay::City)], 30);
     EXPECT_EQ(kinds[static_cast<int>(WorldLayout::Overlay::Wonder)], 2);
     EXPECT_GT(creatureLevels.size(), 1u);
-    for (const auto overlay :
-         {WorldLayout::Overlay::None, WorldLayout::Overlay::Creature, WorldLayout::Overlay::PveCity})
+    for (const auto overlay : {WorldLayout::Overlay::None, WorldLayout::Overlay::CustomResource,
+                               WorldLayout::Overlay::Creature, WorldLayout::Overlay::PveCity})
         EXPECT_GT(kinds[static_cast<int>(overlay)], 0) << static_cast<int>(overlay);
 }
 

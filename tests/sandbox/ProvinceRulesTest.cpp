@@ -1,3 +1,4 @@
+#include "base/Json.h"
 #include "platform/app/Process.h"
 #include "sandbox/game/GameServer.h"
 #include "sandbox/rules/AllRules.h"
@@ -114,6 +115,27 @@ TEST_F(ProvinceRulesTest, ATeleportChargesTheItemAndMovesTheCityButNotItsHome) {
     EXPECT_FALSE(records("EmpireInventory")["3401"]["item_count"].number() > 0);
     EXPECT_FALSE(teleportInto(1, 5));
     EXPECT_EQ(lastError, "userinventorycontroller_not_enough_items") << "none left";
+}
+
+/// A resource on open land has no object on its tile, but a city that came there would stand on the resource.
+TEST_F(ProvinceRulesTest, ATeleportOntoAResourceIsRefused) {
+    call("city/noop");
+    Value chunks = Value::list();
+    for (int chunk = 1; chunk <= 9; ++chunk)
+        chunks.push(Value{{"p", 1}, {"c", chunk}});
+    Value resource;
+    for (const Value chunk : dataOf(call("map/get_overlay_info", {{"chunks", json::encode(chunks)}}))["chunks"].items())
+        for (const Value tile : chunk["tiles"].items())
+            if (!resource.isPresent() && tile["r_level"].integer() > 0 && tile["overlay"].integer() == 0)
+                resource = tile;
+    ASSERT_TRUE(resource.isPresent());
+    EXPECT_EQ(errorOf(call("inventory/use_target_teleport", {{"province_id", resource["province_id"]},
+                                                             {"chunk_id", resource["chunk_id"]},
+                                                             {"tile_id", resource["tile_id"]},
+                                                             {"item_id", 3401},
+                                                             {"buy", "false"}})),
+              "error_tile_occupied");
+    EXPECT_EQ(records("EmpireInventory")["3401"]["item_count"].number(), 1);
 }
 
 TEST_F(ProvinceRulesTest, ARealmThatHoldsTheCityLetsItMoveOnlyWithin) {

@@ -131,6 +131,17 @@ std::vector<RadialMenuItem> ItemsForTile(const Ref<WorldMapTile>& tile) {
             addMarketItems(tile, items);
             break;
         }
+        // A map object's resource: its Info is its occupier's, the popup for the player's own march and the
+        // occupier's profile for another's, so a free one offers only to gather.
+        if (tile->data.overlay() == kObjectCustomResource && WorldMapTileData::IsResourceTile(tile->data)) {
+            if (own)
+                items.push_back(action(tile, "icon_move.svg", "radial_recall", &WorldTileDelegate::Recall));
+            else if (!owned)
+                items.push_back(action(tile, "icon_food.svg", "radial_gather", &WorldTileDelegate::Gather));
+            if (owned)
+                items.push_back(action(tile, "icon_scroll.svg", "radial_info", &WorldTileDelegate::Info));
+            break;
+        }
         // The player's own tile building is raised from its tile, as a city building from its plot.
         if (const Ref<EmpireTileExpansion> expansion = EmpireTileExpansion::GetByTile(tile->data)) {
             items.push_back({"icon_hammer.svg", "radial_expansion_upgrade", [expansion, data = tile->data.values()] {

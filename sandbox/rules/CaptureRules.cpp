@@ -3,6 +3,8 @@
 #include "sandbox/rules/Bonuses.h"
 #include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/Inventory.h"
+#include "sandbox/rules/MapRules.h"
+#include "sandbox/rules/WorldLayout.h"
 
 #include <algorithm>
 #include <optional>
@@ -87,7 +89,15 @@ void recordSuicide(Player& owner, const Value& hero, double now) {
     addToGraveyard(owner, kDeathsNote, died);
 }
 
-void imprison(Player& captor, Player& owner, const Value& hero, double now) {
+/// A city's tile tells how many heroes its prison holds: every map that shows the captor's city hears that it changed.
+void republishPrison(Call& call, Player& captor) {
+    const Call at{.player = captor, .kingdom = call.kingdom, .content = call.content, .now = call.now};
+    if (const std::optional<WorldLayout::Place> city = WorldLayout::cityPlace(at))
+        publishTile(call.kingdom, *city, call.now);
+}
+
+void imprison(Call& call, Player& captor, Player& owner, const Value& hero) {
+    const double now = call.now;
     owner.set("hero", hero["id"].text(),
               {{"status", kCaptured},
                {"captor_name", empireName(captor)},
@@ -98,15 +108,18 @@ void imprison(Player& captor, Player& owner, const Value& hero, double now) {
     record.set("army_id", 0);
     captor.set("captured_hero", prisonKey(owner, hero), record);
     captor.pushEvent("EVENT_HERO_CAPTURED", heroSummary(hero));
+    republishPrison(call, captor);
 }
 
 /// Ends a hero's stay in a prison: free again, or dead.
-void leavePrison(Player& captor, Player& owner, const Value& hero, int status, double now) {
+void leavePrison(Call& call, Player& captor, Player& owner, const Value& hero, int status) {
+    const double now = call.now;
     captor.remove("captured_hero", prisonKey(owner, hero));
     Value fields{{"status", status}, {"captor_name", false}, {"bounty", false}};
     if (status == kDead)
         fields.set("dead_time", now);
     owner.set("hero", hero["id"].text(), fields);
+    republishPrison(call, captor);
 }
 
 struct Held {
@@ -164,10 +177,10 @@ void heroRaid(Call& call, Dice& dice) {
     }
     if (const std::optional<Held> held = heldBy(call, bot)) {
         if (const double roll = dice.number(); roll < kReleaseChance) {
-            leavePrison(bot, *held->owner, held->hero, kNormal, call.now);
+            leavePrison(call, bot, *held->owner, held->hero, kNormal);
             bot.pushEvent("EVENT_HERO_RELEASED", heroSummary(held->hero));
         } else if (roll < kReleaseChance + kExecuteChance) {
-            leavePrison(bot, *held->owner, held->hero, kDead, call.now);
+            leavePrison(call, bot, *held->owner, held->hero, kDead);
             recordExecution(bot, *held->owner, held->hero, call.now);
             bot.pushEvent("EVENT_HERO_EXECUTED", heroSummary(held->hero));
         }
@@ -181,10 +194,10 @@ void heroRaid(Call& call, Dice& dice) {
             const int rescuer = ids[dice.integer(0, std::ssize(ids) - 1)];
             if (Player* other = call.kingdom.player(rescuer); other && other->isBot() && other->id() != bot.id())
                 payload.set("rescuer", empireName(*other));
-            leavePrison(*holder, bot, own->hero, kNormal, call.now);
+            leavePrison(call, *holder, bot, own->hero, kNormal);
             holder->pushEvent("EVENT_HERO_RELEASED", payload);
         } else if (roll < kRescueChance + kSuicideChance) {
-            leavePrison(*holder, bot, own->hero, kDead, call.now);
+            leavePrison(call, *holder, bot, own->hero, kDead);
             holder->pushEvent("EVENT_HERO_SUICIDE", heroSummary(own->hero));
         }
         return;
@@ -196,11 +209,11 @@ void heroRaid(Call& call, Dice& dice) {
     Player& target = *players[dice.integer(0, std::ssize(players) - 1)];
     const Value raider = heroWithStatus(bot, kNormal);
     if (raider && dice.chance(kRepelledShare)) {
-        imprison(target, bot, raider, call.now);
+        imprison(call, target, bot, raider);
         return;
     }
     if (const Value taken = heroWithStatus(target, kNormal))
-        imprison(bot, target, taken, call.now);
+        imprison(call, bot, target, taken);
 }
 
 /// The graveyard of the player, or of the player whose empire bears `public_name`.
@@ -260,7 +273,7 @@ Value executeHeld(Call& call, std::string_view type, bool ultimate) {
                 call.player.record("captured_hero", Key(prisonKey(*owner, hero))).isPresent(),
             "capturedhero_hero_not_found");
     consumeItems(call, {type});
-    leavePrison(call.player, *owner, hero, kDead, call.now);
+    leavePrison(call, call.player, *owner, hero, kDead);
     if (ultimate)
         owner->set("hero", hero["id"].text(), {{"executed_for_good", true}});
     recordExecution(call.player, *owner, hero, call.now, ultimate);
@@ -283,7 +296,7 @@ Value takePoison(Call& call) {
     }
     require(captor != nullptr, "herocontroller_hero_is_not_captured");
     consumeItems(call, {"Suicide"});
-    leavePrison(*captor, call.player, hero, kDead, call.now);
+    leavePrison(call, *captor, call.player, hero, kDead);
     recordSuicide(call.player, hero, call.now);
     captor->pushEvent("EVENT_HERO_SUICIDE", heroSummary(hero));
     return {};

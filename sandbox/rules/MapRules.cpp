@@ -1,5 +1,6 @@
 #include "sandbox/rules/MapRules.h"
 #include "base/Json.h"
+#include "base/Strings.h"
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/Inventory.h"
@@ -7,6 +8,9 @@
 #include "sandbox/rules/WorldLayout.h"
 
 #include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace veldrane::sandbox {
 namespace {
@@ -37,9 +41,25 @@ Value titlesOf(Kingdom& kingdom, int userId) {
     return titles;
 }
 
+/// The heroes that a player's prison holds, and the bounty on them, which their owners' hero records keep. A prison's
+/// key is the city, the owner, the owner's city and the hero: "1.7.1.3".
+std::pair<int, double> prisonOf(Kingdom& kingdom, const Player& captor) {
+    int heroes = 0;
+    double bounty = 0;
+    for (const auto& [key, held] : captor.records("captured_hero").fields()) {
+        const std::vector<std::string> parts = strings::split(key, ".");
+        const Player* owner = parts.size() == 4 ? kingdom.player(Value(parts[1]).integer()) : nullptr;
+        ++heroes;
+        if (owner)
+            bounty += owner->record("hero", Key(parts[3]))["bounty"].number();
+    }
+    return {heroes, bounty};
+}
+
 } // namespace
 
-/// For a city, its owner's name, level, alliance and titles are read from the owner's own records and the realm's.
+/// For a city, its owner's name, level, alliance, titles and prison are read from the owner's own records and the
+/// realm's.
 Value tileEntry(Kingdom& kingdom, const Value& tile) {
     Value entry = Value::map();
     // A wonder of a kingdom made before it lost its object id keeps one, which the map would draw as that object.
@@ -57,9 +77,15 @@ Value tileEntry(Kingdom& kingdom, const Value& tile) {
             entry.set("city_name", city["name"]);
             entry.set("city_level", city["level"].integer(1));
         }
-        if (tile["overlay"].integer() == static_cast<int>(Overlay::City))
+        if (tile["overlay"].integer() == static_cast<int>(Overlay::City)) {
             if (const Value titles = titlesOf(kingdom, owner.integer()); !titles.empty())
                 entry.set("titles", titles);
+            if (const Player* player = kingdom.player(owner.integer())) {
+                const auto [heroes, bounty] = prisonOf(kingdom, *player);
+                entry.set("captured_heroes_total", heroes);
+                entry.set("bounty_total", bounty);
+            }
+        }
         entry.set("alliance_id", kingdom.record("membership", owner.text())["alliance_id"].integer());
     }
     return entry;

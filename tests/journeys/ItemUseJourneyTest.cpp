@@ -31,6 +31,7 @@
 #include "game/world/model/UserAttackDataLimit.h"
 #include "platform/app/ServerTime.h"
 #include "platform/rml/Document.h"
+#include "platform/scenegraph/graph/SpriteNode.h"
 #include "sandbox/game/GameServer.h"
 #include "support/Journey.h"
 #include "support/WorldTaps.h"
@@ -316,6 +317,30 @@ TEST_F(ItemUseJourney, ARefillAndARandomTeleportWorkFromTheCombatItems) {
         User::current()->id(),
         {{"hero", {{hero, {{"status", Hero::CAPTURED}, {"captor_name", "Warden Osk"}, {"bounty", 4000}}}}}});
     ASSERT_TRUE(journey.client.runUntil([] { return Hero::current()->isCaptured(); }));
+
+    // The captor's city on the map shows that its prison holds a hero, and the coin of the bounty on it.
+    const Value prisonMap = journey.sandbox.savedPlayer(captor)["records"]["city"]["1"]["map"];
+    const TileLocation prisonAt{prisonMap["province_id"].integer(), prisonMap["chunk_id"].integer(),
+                                prisonMap["tile_id"].integer()};
+    WorldScene::OpenTo(prisonAt);
+    const auto shows = [&](std::string_view image) {
+        const Ref<WorldScene> world = WorldScene::GetInstance();
+        const Ref<WorldMapTile> tile =
+            world ? world->getWorldTileById(prisonAt.province_id, prisonAt.chunk_id, prisonAt.tile_id) : nullptr;
+        if (SceneManager::GetInstance().getActiveSceneName() != "Field" || !tile ||
+            tile->data.integer("captured_heroes_total"_k) != 1)
+            return false;
+        for (const Ref<scenegraph::Node>& node : tile->transientNodes)
+            if (const auto icon = node.as<scenegraph::SpriteNode>();
+                icon && icon->getSprite() && icon->getSprite()->getTextureName().find(image) != std::string::npos)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(journey.client.runUntil([&] { return shows("wm_pve_icon") && shows("wm_foodtile_icon"); }))
+        << "the captor's city shows no captive";
+    journey.screen.shoot("item_use_prison_on_map");
+    press("nav_scene");
+    ASSERT_TRUE(journey.client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }));
     press("nav_more");
     press("more_hero");
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("hero_captured_profile.rml"); }));

@@ -55,6 +55,14 @@ protected:
     }
     Value hero(int id) { return server->savedPlayer(id)["records"]["hero"]["1"]; }
     Value prison(int id) { return server->savedPlayer(id)["records"]["captured_hero"]; }
+    /// The player's city tile as a map's tile answer gives it.
+    Value cityTile(int id) {
+        const Value map = server->savedPlayer(id)["records"]["city"]["1"]["map"];
+        Value tile;
+        call("map/get_map_tile_info",
+             {{"province_id", map["province_id"]}, {"chunk_id", map["chunk_id"]}, {"tile_id", map["tile_id"]}}, &tile);
+        return tile;
+    }
 
     TemporaryDirectory state;
     ContentServer content{platform::findInstallDirectory() + "/content/game"};
@@ -78,6 +86,13 @@ TEST_F(CaptureRules, RaidsTakeHeroesBothWaysAndThePrisonsHoldersHearOfIt) {
         // A captured hero sits in the bot's prison under its owner's key; no other hero does.
         const std::string key = "1." + std::to_string(userId) + ".1.1";
         EXPECT_EQ(after == 1, prison(kBot)[Key(key)].isPresent()) << turn;
+        // Each city's tile tells what its prison holds, and the bounty of 1000 a level on it.
+        for (const int id : {userId, kBot}) {
+            const Value tile = cityTile(id);
+            const std::size_t held = prison(id).isTable() ? prison(id).table()->fieldCount() : 0;
+            EXPECT_EQ(tile["captured_heroes_total"].integer(), static_cast<int>(held)) << turn << " " << id;
+            EXPECT_EQ(tile["bounty_total"].number(), held * 4000.0) << turn << " " << id;
+        }
         EXPECT_FALSE(before == 2 && after == 1) << turn;
         if (before == 1 && after == 2)
             executed = true;

@@ -3,6 +3,7 @@
 #include "framework/engine/ZRGraphics.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/ui/documents/DocumentController.h"
+#include "framework/ui/lists/ListItem.h"
 #include "game/alliance/AllianceController.h"
 #include "game/city/City.h"
 #include "game/city/Empire.h"
@@ -197,7 +198,17 @@ bool sendFromFormation(Journey& journey, const std::vector<std::pair<int, double
                 listed = listed || free->getOutput()->at(index)["_key"_k] == Value(key);
             EXPECT_TRUE(listed) << "monster " << key << " is not among the free ones";
             EXPECT_FALSE(free->getMonsterSlotMap()->get(Key(std::to_string(kind)))) << key << " stands guard";
-            journey.screen.tap("monster_" + std::to_string(kind));
+            // The player takes the monster, thinks better of it and takes it again: the strip follows each tap.
+            const auto inStrip = [&] {
+                return std::ranges::any_of(MarchDeploy::Cells(), [&](const Value& cell) {
+                    const Value data = ListItem::data(cell);
+                    return data["type_key"_k] == Value("monster") && data["id"_k] == Value(key);
+                });
+            };
+            for (const bool taken : {true, false, true}) {
+                journey.screen.tap("monster_" + std::to_string(kind));
+                EXPECT_EQ(inStrip(), taken) << key;
+            }
         }
     }
     for (const auto& [unit, count] : troops)

@@ -139,6 +139,16 @@ TEST(BuildingJourney, ANewPlayerBuildsUpgradesCancelsAndUnlocks) {
     journey.screen.tap("speedup_btn");
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible("use_btn_pi_speedup_15m"); }));
     journey.screen.shoot("stronghold_speedups");
+    // The store offers the alliance's help too; a player in no alliance is told to find one first, and stays.
+    ASSERT_TRUE(journey.screen.isVisible("use_btn_help"));
+    journey.screen.tap("use_btn_help");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("alliance_timerhelp_popup.rml"); }));
+    EXPECT_EQ(journey.screen.text("title"), localize("alliance_timerhelp_title"));
+    client.advance(0.3);
+    journey.screen.shoot("speedup_alliance_help_alone");
+    journey.screen.tap(journey.screen.document("alliance_timerhelp_popup.rml")->GetElementById("close"));
+    ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isOpen("alliance_timerhelp_popup.rml"); }));
+    EXPECT_TRUE(journey.screen.isVisible("use_btn_pi_speedup_15m"));
     const double quarterHours = FavorItem::GetByUID("pi_speedup_15m")->getCount();
     journey.screen.tap("use_btn_pi_speedup_15m");
     ASSERT_TRUE(client.runUntil([] { return at(1)->getLevel() == 5 && !at(1)->isInAction(); }));

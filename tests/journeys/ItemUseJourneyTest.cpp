@@ -336,7 +336,7 @@ TEST_F(ItemUseJourney, ARefillAndARandomTeleportWorkFromTheCombatItems) {
                 return true;
         return false;
     };
-    EXPECT_TRUE(journey.client.runUntil([&] { return shows("wm_pve_icon") && shows("wm_foodtile_icon"); }))
+    EXPECT_TRUE(journey.client.runUntil([&] { return shows("wm_captive_icon") && shows("wm_bounty_coin"); }))
         << "the captor's city shows no captive";
     journey.screen.shoot("item_use_prison_on_map");
     press("nav_scene");

@@ -1816,6 +1816,7 @@ TEST_F(PlayJourney, TheAcademyStudiesAResearchAndTheHeroLearnsASkill) {
     press("training_btn");
     ASSERT_TRUE(reaches("linear_research_page.rml"));
     ASSERT_TRUE(screen.find("lr_lr_eda_training"));
+    EXPECT_EQ(screen.text("top_title"), "Training");
     EXPECT_EQ(screen.text("lr_lr_eda_training/title"), "Learn to cast Fire Bolt");
     EXPECT_EQ(screen.text("lr_lr_eda_training/level_progress"), "0/3");
     EXPECT_TRUE(screen.isVisible("lr_lr_eda_training/level_up_btn"));

@@ -209,6 +209,7 @@ namespace {
 /// The page of a category's linear research, opened with its `research_category_uid`.
 class LinearResearchPage final : public DocumentController {
     void onLoad() override {
+        publish("getTopTitle", [] { return localize("linear_research_title"); });
         _list.emplace(*this, param("research_category_uid"_k).text());
         _list->onload();
         _list->onShow();

@@ -235,6 +235,25 @@ TEST_F(BuildingPages, TheInformationPageMarksTheCurrentLevel) {
     EXPECT_EQ(screen.text("resourcebonus_you_own"), "10,001");
 }
 
+TEST_F(BuildingPages, TheInformationPageHeadsFurtherBonusesOnlyOverLevelsThatBringThem) {
+    const auto information = [&](int slot) {
+        Popup::CloseAll();
+        closeAllNavDocuments();
+        settle();
+        BuildingUtils::ShowInfo(dataOf(slot));
+        settle();
+        EXPECT_TRUE(screen.isOpen("build_information_popup.rml"));
+        return screen.text("popup_frame");
+    };
+    const std::string heading = localize("building_info_more_bonuses");
+    // The stronghold's level 2 opens a further slot; the banner stand's further bonus comes with its first level,
+    // before the levels that its page tells.
+    syncBuilding(1, kStronghold, 1);
+    EXPECT_NE(information(1).find(heading), std::string::npos);
+    syncBuilding(10, "building_u_banner_stand", 1);
+    EXPECT_EQ(information(10).find(heading), std::string::npos);
+}
+
 TEST_F(BuildingPages, TheWatchtowersTableHidesWhatItHasNotFilledAndItsMoreInformationOpensTheLevels) {
     syncBuilding(14, "building_c_urban_watchtower", 3);
     showPage(14);

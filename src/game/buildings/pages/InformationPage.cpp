@@ -125,15 +125,19 @@ void InformationPage::showAdditionalBonuses(int highestLevel) {
             std::erase_if(uids, std::not_fn(Ordinary::ShouldShowAltarBonus));
         if (uids.empty())
             continue;
+        const auto byLevel =
+            BuildingUtils::GetAdditionalBonusesList(_kind->uid(), {.specified_benefits = uids,
+                                                                   .display_start_level = range.additional_min,
+                                                                   .max_display_level = range.max,
+                                                                   .force = Ordinary::force_additional_benefit_display,
+                                                                   .use_alliance_benefit = forAlliance});
+        // A heading over no level at all would stand alone.
+        if (byLevel.empty())
+            continue;
 
         const Subtree section =
             addSection(forAlliance ? "building_info_alliance_bonuses" : "building_info_more_bonuses");
-        for (const auto& [level, added] :
-             BuildingUtils::GetAdditionalBonusesList(_kind->uid(), {.specified_benefits = uids,
-                                                                    .display_start_level = range.additional_min,
-                                                                    .max_display_level = range.max,
-                                                                    .force = Ordinary::force_additional_benefit_display,
-                                                                    .use_alliance_benefit = forAlliance})) {
+        for (const auto& [level, added] : byLevel) {
             section.append("", subtitle(localize("infopopup_level_building", {{"level", level}})));
             if (added.hidden)
                 section.append("", tableRow(shadeOf(0), {*added.hidden}));

@@ -176,6 +176,21 @@ Value beyondTheWalls(Call& call) {
             {"steps", Value::list({advisor, freePlot, lockedPlot, atRuin})}};
 }
 
+/// Back in the city after the ruins, the mail button flickers with a hand until the player taps it: the mail opens,
+/// and the lesson ends on a tap on its reports tab, where the scouts' and the battles' reports come.
+Value mailLesson() {
+    Value atReports =
+        step(2302, 2, "FTE_box.rml", "tutorial_mail_title", "tutorial_mail_text", "waitForUIClick", "reports");
+    atReports.set("popup_pos", "8,40");
+    return {{"slice_id", 205},
+            {"slice_type", 14},
+            {"name", "The mail"},
+            {"numSteps", 2},
+            {"trigger", {{"lua", "scene == 'City' and tutorialCompleted(13) and not tutorialCompleted(14)"}}},
+            {"highlight", {{"RmlID", "nav_mail"}, {"hasHand", true}, {"handLocation", "top"}}},
+            {"steps", Value::list({step(2301, 1, "", "", "", "autoClick", "nav_mail"), atReports})}};
+}
+
 /// The slices that start from what the player does, after the first-time part.
 Value contextualSlices(Call& call) {
     Value idleSteps = Value::list(
@@ -201,6 +216,7 @@ Value contextualSlices(Call& call) {
                                 step(2004, 2, "", "", "", "NarrativeEpisode", "first_raid")})}},
         farmLesson(),
         beyondTheWalls(call),
+        mailLesson(),
     });
 }
 

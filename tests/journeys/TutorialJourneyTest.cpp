@@ -633,8 +633,33 @@ TEST(TutorialJourney, TheTipAtTheSecondStrongholdLevelEndsByItsContinueAndLeadsB
     journey.client.advance(1);
     journey.screen.shoot("tutorial_ruins");
     tapTile(journey.client, *tile);
+    ASSERT_TRUE(journey.client.runUntil([] { return TutorialManager::getInstance().isSliceCompletedByType(13); }));
+
+    // Back in the city, the mail button flickers with the hand; its tap opens the mail, and the lesson ends on the
+    // reports tab.
+    // The tap was the player's own: it opens the ruin, as any tap on it does.
+    ASSERT_TRUE(opened(journey, "ruin_popup.rml"));
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("close_btn"); }));
+    journey.screen.tap("close_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered("nav_scene"); }))
+        << strings::join(journey.screen.documents(), ", ");
+    journey.screen.tap("nav_scene");
+    ASSERT_TRUE(journey.client.runUntil([] { return TapSliceHandler::GetInstance().hasHighLightOn("nav_mail"); }))
+        << "the mail button never flickered";
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        return bool(journey.screen.find(std::string(TapSliceHandler::kHandId)));
+    })) << "no hand points at the mail";
+    journey.screen.shoot("tutorial_mail_flicker");
+    journey.screen.tap("nav_mail");
+    ASSERT_TRUE(opened(journey, "mail_home.rml")) << "the tap did not open the mail";
+    ASSERT_TRUE(stepShows(2302));
+    EXPECT_EQ(TutorialManager::getInstance().currentSlice->slice_id(), 205);
+    EXPECT_FALSE(journey.screen.find(std::string(TapSliceHandler::kHandId))) << "the hand stayed after the tap";
+    EXPECT_EQ(journey.screen.text("header"), "Reports");
+    journey.screen.shoot("tutorial_mail_reports");
+    journey.screen.tap("highlight_overlay");
     ASSERT_TRUE(journey.client.runUntil([] { return !TutorialManager::getInstance().isActive(); }));
-    EXPECT_TRUE(TutorialManager::getInstance().isSliceCompletedByType(13));
+    EXPECT_TRUE(TutorialManager::getInstance().isSliceCompletedByType(14));
 }
 
 TEST(TutorialJourney, FiveIdleTapsPushAStuckStepOnAndTheBackgroundReportsTheStep) {

@@ -322,42 +322,60 @@ bool joinTheRally(const Player& player) {
 }
 
 /// Joins the alliance's rally as its last free place is taken by another: the kingdom turns the join away, and the
-/// commission popup offers a reserved place for the cost of the next one, which the member claims and joins with.
+/// commission popup offers a reserved place for the cost of the next one. The member first says "Not now", which
+/// closes the formation, then tries again and claims the place, which sends the join again.
 bool joinTheRallyInAReservedPlace(const Player& player, SandboxProcess& sandbox) {
     constexpr std::string_view kPopup = "alliance_war_commission_popup.rml";
-    if (!openTheRally(player))
-        return false;
     Screen& screen = player.screen();
-    if (!player.client().runUntil([&] { return screen.isUncovered("join_rally"); }, kPatience))
-        return false;
-    screen.tap("join_rally");
-    if (!player.client().runUntil([&] { return screen.isOpen(FormationScene::kDocument); }, kPatience))
-        return false;
-    const Ref<FormationDocument> formation =
-        DocumentController::Of<FormationDocument>(screen.document(FormationScene::kDocument));
-    if (!formation)
-        return false;
-    formation->allocate(1, std::floor(City::current()->countForUnit(1) / 2));
-    sandbox.fail({.match = "alliancewar/join_war",
-                  .status = 200,
-                  .body = R"([{"type": "response", "content": {"data": )"
-                          R"({"error": "alliancewarcontrollerpopup_slot_already_claimed"}}}])",
-                  .count = 1});
-    screen.tap("send_btn");
-    const bool offered = player.client().runUntil(
-        [&] {
-            if (screen.isVisible("send_anyway_btn"))
-                screen.tap("send_anyway_btn");
-            return screen.isOpen(kPopup) && screen.isUncovered("claim_btn");
-        },
-        kPatience);
-    if (!offered) {
-        ADD_FAILURE() << "no offer of a reserved place over " << strings::join(screen.documents(), ", ");
-        return false;
+    for (const bool claims : {false, true}) {
+        if (!openTheRally(player))
+            return false;
+        if (!player.client().runUntil([&] { return screen.isUncovered("join_rally"); }, kPatience))
+            return false;
+        screen.tap("join_rally");
+        if (!player.client().runUntil([&] { return screen.isOpen(FormationScene::kDocument); }, kPatience))
+            return false;
+        const Ref<FormationDocument> formation =
+            DocumentController::Of<FormationDocument>(screen.document(FormationScene::kDocument));
+        if (!formation)
+            return false;
+        formation->allocate(1, std::floor(City::current()->countForUnit(1) / 2));
+        sandbox.fail({.match = "alliancewar/join_war",
+                      .status = 200,
+                      .body = R"([{"type": "response", "content": {"data": )"
+                              R"({"error": "alliancewarcontrollerpopup_slot_already_claimed"}}}])",
+                      .count = 1});
+        screen.tap("send_btn");
+        const bool offered = player.client().runUntil(
+            [&] {
+                if (screen.isVisible("send_anyway_btn"))
+                    screen.tap("send_anyway_btn");
+                return screen.isOpen(kPopup) && screen.isUncovered("claim_btn");
+            },
+            kPatience);
+        if (!offered) {
+            ADD_FAILURE() << "no offer of a reserved place over " << strings::join(screen.documents(), ", ");
+            return false;
+        }
+        EXPECT_EQ(screen.text("item_name"), "Rally commission");
+        EXPECT_EQ(screen.text("main_text"), localize("alliancewarcontrollerpopup_slot_already_claimed"));
+        EXPECT_FALSE(hasArmy(WorldMapArmyGlobals::type::RALLY));
+        if (claims)
+            break;
+        screen.tap("cancel_btn");
+        const bool closed = player.client().runUntil(
+            [&] {
+                const std::string scene = SceneManager::GetInstance().getActiveSceneName().value_or("");
+                return !screen.isOpen(kPopup) && !screen.isOpen(FormationScene::kDocument) &&
+                       (scene == "UINav" || scene == "City");
+            },
+            kPatience);
+        if (!closed) {
+            ADD_FAILURE() << "the formation stays after \"Not now\" over " << strings::join(screen.documents(), ", ");
+            return false;
+        }
+        EXPECT_FALSE(hasArmy(WorldMapArmyGlobals::type::RALLY));
     }
-    EXPECT_EQ(screen.text("item_name"), "Rally commission");
-    EXPECT_EQ(screen.text("main_text"), localize("alliancewarcontrollerpopup_slot_already_claimed"));
-    EXPECT_FALSE(hasArmy(WorldMapArmyGlobals::type::RALLY));
     screen.shoot("two_players_rally_reserved_place");
     screen.tap("claim_btn");
     return player.client().runUntil(

@@ -25,6 +25,8 @@
 #include "game/quests/model/TimedQuestRecords.h"
 #include "game/research/EmpireResearch.h"
 #include "game/research/LinearResearch.h"
+#include "game/skills/BoundSkills.h"
+#include "game/skills/LearnSkillCaches.h"
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldScene.h"
 #include "game/world/commands/WorldRadialMenu.h"
@@ -98,6 +100,24 @@ TEST_F(ItemUseJourney, HeroAndVipItemsWorkFromTheItemPage) {
     ASSERT_TRUE(useFromPage("pi_reset_hero_skills", {"reset_button"}));
     EXPECT_TRUE(journey.client.runUntil([] { return Hero::current()->spentHeroSkillPoints() == 0; }));
     EXPECT_EQ(Hero::current()->availableHeroSkillPoints(), points + 1);
+
+    // A tome takes back the points of its own tree of the player's skills; one of a tree without any says so and
+    // stays.
+    journey.sandbox.setRecords(User::current()->id(),
+                               {{"EmpireInventory", {{"606", {{"item_id", 606}, {"item_count", 1}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] { return owned("pi_reset_skills_military") == 1; }));
+    ASSERT_TRUE(LearnPlayerSkillCache::GetInstance().upgrade("201"));
+    // The tree's kind comes with the sandbox's record of the learned skill.
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        return journey.sandbox.savedPlayer(User::current()->id())["records"]["boundplayerskill"]["201"]["level"] == 1;
+    }));
+    ASSERT_TRUE(journey.client.settle());
+    tapUse("pi_reset_skills_military");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("ok"); })) << "nothing to reset";
+    press("ok");
+    EXPECT_EQ(owned("pi_reset_skills_military"), 1);
+    ASSERT_TRUE(useFromPage("pi_reset_skills_economy"));
+    EXPECT_TRUE(journey.client.runUntil([] { return BoundPlayerSkill::GetLevel("pskill_harvest") == 0; }));
 
     ASSERT_TRUE(useFromPage("pi_hero_level_5"));
     EXPECT_TRUE(journey.client.runUntil([] { return Hero::current()->level() == 5; }));

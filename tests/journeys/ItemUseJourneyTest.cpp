@@ -512,6 +512,37 @@ TEST_F(ItemUseJourney, ABuildingsSpeedUpsOfferTheFreeFinishOnceItIsDue) {
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("use_btn_free_speedup"); }));
     press("use_btn_free_speedup");
     EXPECT_TRUE(journey.client.runUntil([&] { return stronghold()->getLevel() == 2; }));
+
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("build_stronghold_levelup_popup.rml"); }));
+    press("ok");
+
+    // A costly speed-up bought with its use asks first; the answer pays for it and finishes the farm's upgrade.
+    const auto userId = User::current()->id();
+    journey.sandbox.setRecords(userId, {{"user", {{std::to_string(userId), {{"favor", 6000}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] { return User::current()->favor() == 6000; }));
+    const auto farm = [] { return City::current()->getBuildingAtSlot(21); };
+    const BuildingContext farmUpgrade = BuildingUtils::GetCityBuildingContext(
+        {.uid = farm()->uid(), .slot_id = 21, .building = farm()}, BuildingUtils::kUpgrade);
+    BuildingUtils::Upgrade(farmUpgrade, {}, BuildingUtils::GetDefaultUpgradeCallbacks(farmUpgrade));
+    ASSERT_TRUE(journey.client.runUntil([&] { return farm()->isInProgress() && !farm()->_expected(); }));
+    const double farmEnds = journey.sandbox.advanceClock(0) + 20 * 3600;
+    journey.sandbox.setRecords(userId, {{"building", {{SyncedData::MakeKey(1, 21), {{"ends", farmEnds}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([&] { return farm()->ends() == farmEnds; }));
+    journey.client.advance(1.5);
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("timer_button_1"); }));
+    press("timer_button_1");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("favor_tableview_popup.rml"); }));
+    for (int drag = 0; drag < 20 && !journey.screen.isVisible("button_pi_speedup_24h"); ++drag) {
+        journey.screen.drag("store_table", {0, -300.0f});
+        journey.client.advance(0.5);
+    }
+    press("button_pi_speedup_24h");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("yes"); })) << "the price is asked";
+    journey.screen.shoot("costly_speedup_confirm");
+    EXPECT_EQ(farm()->getLevel(), 1);
+    press("yes");
+    EXPECT_TRUE(journey.client.runUntil([&] { return farm()->getLevel() == 2; }));
+    EXPECT_EQ(User::current()->favor(), 1000);
 }
 
 /// A realm that holds its cities: the empty place beyond its border tells why the city may not go there, and the

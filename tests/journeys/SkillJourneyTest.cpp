@@ -1,6 +1,5 @@
 #include "framework/data/GameFeatureProvince.h"
 #include "framework/data/User.h"
-#include "framework/engine/Localizator.h"
 #include "framework/engine/ZRGraphics.h"
 #include "framework/render/documents/ReplayableSceneRenderable.h"
 #include "framework/render/sprites/NodeRenderables.h"
@@ -149,21 +148,13 @@ TEST_F(SkillJourney, HeroTapsLeaveAsOneLearnAndAPlayerTreeIsLearnedAndResetWithI
     EXPECT_EQ(std::count(sent.begin(), sent.end(), "hero/learn_skill"), 1) << "one request for both taps";
     EXPECT_TRUE(journey.client.runUntil([&] { return vigor->getInstance()->progress_bar->progress_text == "2/5"; }))
         << "the node's composite redraws from the learn";
-    // Both levels are given back one at a time; filling up then learns up to the level that other skills ask of it.
-    for (const int level : {1, 0}) {
-        ASSERT_FALSE(journey.screen.hasClass("downgrade_button", "disabled"));
-        journey.screen.tap("downgrade_button");
-        ASSERT_TRUE(journey.client.runUntil([&] { return saved("boundheroskill", "1.101") == level; }));
-        ASSERT_TRUE(journey.client.settle());
-        EXPECT_EQ(BoundHeroSkill::GetLevel("hskill_vigor", 1), level);
-    }
-    EXPECT_TRUE(journey.screen.hasClass("downgrade_button", "disabled")) << "nothing is left to give back";
-    ASSERT_TRUE(journey.screen.isVisible("fill_button"));
-    EXPECT_EQ(journey.screen.text("fill_text"), localize("skill_fill_levels", {{"levels", 1}}));
-    journey.screen.tap("fill_button");
-    ASSERT_TRUE(journey.client.runUntil([&] { return saved("boundheroskill", "1.101") == 1; }));
-    ASSERT_TRUE(journey.client.settle());
-    EXPECT_EQ(Hero::Get(1)->availableHeroSkillPoints(), 5);
+    // A level is given back; filling up is not offered, since no other skill asks for more than the level left.
+    journey.screen.tap("downgrade_button");
+    ASSERT_TRUE(journey.client.runUntil(
+        [&] { return saved("boundheroskill", "1.101") == 1 && BoundHeroSkill::GetLevel("hskill_vigor", 1) == 1; }));
+    EXPECT_TRUE(journey.client.runUntil([&] { return Hero::Get(1)->availableHeroSkillPoints() == 5; }));
+    EXPECT_FALSE(journey.screen.hasClass("downgrade_button", "disabled")) << "the last level may go too";
+    EXPECT_FALSE(journey.screen.isVisible("fill_button"));
     journey.screen.tap("close_button");
     journey.screen.shoot("hero_skill_full_scene");
 

@@ -19,6 +19,7 @@
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/city/City.h"
 #include "game/city/Empire.h"
+#include "game/city/timers/CityTimerManager.h"
 #include "game/cityscene/CityScene.h"
 #include "game/crafting/EmpireCraftItem.h"
 #include "game/crafting/EmpireCraftResource.h"
@@ -33,6 +34,7 @@
 #include "game/military/marches/Army.h"
 #include "game/military/marches/ArmyUnit.h"
 #include "game/military/marches/EmpireMissile.h"
+#include "game/military/marches/MarchingCityTimer.h"
 #include "game/military/marches/WorldMapArmy.h"
 #include "game/military/marches/formation/FormationDocument.h"
 #include "game/military/marches/formation/FormationScene.h"
@@ -968,6 +970,29 @@ TEST_F(PlayJourney, TheWorldMapIsPlayedFromItsTiles) {
     EXPECT_EQ(asked("speedup_inventory/use_march_speedup"), 1);
     leave("favor_tableview_popup.rml");
 
+    // The march's entry in the city's timer bar offers the recalls too, from its cancel; the player looks, and goes
+    // back to the map.
+    {
+        press("nav_scene");
+        ASSERT_TRUE(client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }));
+        client.advance(0.5);
+        const CityTimerManager::TimerList timers = CityTimerManager::GetEnabledSortedTimers();
+        const auto entry = std::ranges::find_if(
+            timers, [](const Ref<CityTimerBase>& timer) { return timer->kindName() == MarchingCityTimer::kName; });
+        ASSERT_NE(entry, timers.end()) << "the march stands in the timer bar";
+        const Ref<rml::Element> row =
+            screen.document("timer_bar.rml")->GetElementById(fmt::format("timer_{}", entry - timers.begin() + 1));
+        ASSERT_TRUE(row && row->GetElementById("timer_cancel"));
+        screen.tap(row->GetElementById("timer_cancel"));
+        ASSERT_TRUE(reaches("v_single_item_popup.rml"));
+        EXPECT_EQ(screen.text("accept"), localize("btn_use")) << "the player holds recalls";
+        screen.shoot("play_march_recall_from_the_timer_bar");
+        leave("v_single_item_popup.rml");
+        EXPECT_FALSE(gather()->isReturning());
+        press("nav_scene");
+        ASSERT_TRUE(client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "Field"; }));
+        client.advance(0.5);
+    }
     const double recalls = owned("pi_march_recall");
     fromMarchMenu("Recall");
     ASSERT_TRUE(reaches("v_single_item_popup.rml"));

@@ -325,6 +325,21 @@ TEST_F(ItemUseJourney, ARefillAndARandomTeleportWorkFromTheCombatItems) {
     EXPECT_TRUE(journey.client.runUntil([&] { return City::current()->map() != before; }));
     EXPECT_EQ(City::current()->province_id(), before.province_id);
 
+    // The bind to an ancient realm warns of what it means first; the city stands in a realm of another kind, so the
+    // kingdom refuses it, the player is told why and the seal stays.
+    journey.sandbox.setRecords(User::current()->id(),
+                               {{"EmpireInventory", {{"4125", {{"item_id", 4125}, {"item_count", 1}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] { return owned("pi_ancient_kingdom_bind") == 1; }));
+    tapUse("pi_ancient_kingdom_bind");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("ok"); })) << "the warning";
+    press("ok");
+    ASSERT_TRUE(journey.client.runUntil(
+        [&] { return std::ranges::count(journey.sandbox.requests(), "inventory/use_ancient_kingdom_bind") == 1; }));
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("error_popup.rml"); })) << "why not";
+    journey.screen.shoot("ancient_bind_refused");
+    press("ok");
+    EXPECT_EQ(owned("pi_ancient_kingdom_bind"), 1);
+
     // A bot's prison holds the hero: its page tells who holds it and for what bounty, and the hemlock sent from the bag
     // lets it die there. Its page then offers to bring it back, and the resurrection bought there does. The kingdom's
     // time stands still meanwhile, so that the bot neither frees nor executes the hero first.

@@ -58,10 +58,17 @@ int nextRecordId(const Call& call) {
     return id;
 }
 
-/// Hands out a new set of the kind: the running quest stays, the rest is replaced.
+/// Whether a quest still holds something for the player: it runs, or it has run and waits for its claim.
+bool isOwed(const Value& record) {
+    const auto status = record["status"].integer();
+    return status == kStarted || (status == kCompleted && record["claimed"].integer() == 0);
+}
+
+/// Hands out a new set of the kind. The quests not yet started and those already claimed are replaced; the running
+/// quest and the completed ones not yet claimed stay, so that no reward the player has earned is taken away.
 void handOut(Call& call, const Kind& kind) {
     for (const auto& [key, record] : call.player.records(kind.classKey).fields())
-        if (record["status"].integer() != kStarted)
+        if (!isOwed(record))
             call.player.remove(kind.classKey, key);
     const std::vector<Value> definitions = definitionsOf(call, kind.name);
     if (definitions.empty())

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace veldrane::sandbox {
 namespace {
@@ -127,6 +129,63 @@ TEST_F(QuestRules, ADailyQuestStartsRunsItsTimeAndIsClaimedOnceInItsPeriod) {
     EXPECT_GT(records("dailyquesttime")["1"]["start"].number(), start);
     EXPECT_EQ(call("timed_quest/refresh_quests", {{"quest_type", "daily"}}), "") << "a new player's one refresh";
     EXPECT_EQ(call("timed_quest/refresh_quests", {{"quest_type", "daily"}}), "quest_error_no_refresh_item");
+}
+
+TEST_F(QuestRules, ANewPeriodOrARefreshKeepsTheRunningQuestAndTheCompletedOnesNotYetClaimed) {
+    const auto keyOf = [&](int questId) {
+        for (const auto& [key, record] : records("daily_quest").fields())
+            if (record["quest_id"].integer() == questId)
+                return std::string(key);
+        return std::string();
+    };
+    const auto daily = [](const std::string& key) { return Value{{"id", key}, {"quest_type", "daily"}}; };
+    EXPECT_EQ(call("timed_quest/check_quest_gen"), "");
+    const std::string earned = keyOf(2001), claimed = keyOf(2002), running = keyOf(2005);
+    ASSERT_FALSE(earned.empty() || claimed.empty() || running.empty());
+    std::vector<std::string> untouched;
+    for (const auto& [key, record] : records("daily_quest").fields())
+        if (std::string(key) != earned && std::string(key) != claimed && std::string(key) != running)
+            untouched.emplace_back(key);
+
+    EXPECT_EQ(call("timed_quest/start_quest", daily(earned)), "");
+    later(40);
+    EXPECT_EQ(call("timed_quest/start_quest", daily(claimed)), "");
+    later(50);
+    EXPECT_EQ(call("timed_quest/claim_quest", daily(claimed)), "");
+    const int points = records("queststreaktime")["1"]["points"].integer();
+    later(500);
+    EXPECT_EQ(call("timed_quest/start_quest", daily(running)), "");
+    later(15);
+    const double start = records("dailyquesttime")["1"]["start"].number();
+    EXPECT_EQ(call("timed_quest/check_quest_gen"), "");
+    ASSERT_GT(records("dailyquesttime")["1"]["start"].number(), start) << "the period has run its time";
+
+    const Value turned = records("daily_quest");
+    EXPECT_EQ(turned[Key(earned)]["status"].integer(), 2) << "a completed quest outlives its period until claimed";
+    EXPECT_EQ(turned[Key(earned)]["claimed"].integer(), 0);
+    EXPECT_EQ(turned[Key(running)]["status"].integer(), 1);
+    EXPECT_TRUE(turned[Key(running)]["ends"].isPresent());
+    EXPECT_FALSE(turned[Key(claimed)].isTable()) << "a claimed quest has nothing more to give";
+    for (const std::string& key : untouched)
+        EXPECT_FALSE(turned[Key(key)].isTable()) << "quest " << key << " was never started";
+    std::size_t given = 0;
+    for (const auto& [key, record] : turned.fields())
+        given += record.isTable() && record["status"].integer() == 0;
+    EXPECT_EQ(given, 6u) << "the new period hands out its full set beside the kept quests";
+    EXPECT_EQ(records("queststreaktime")["1"]["points"].integer(), points) << "the streak runs on across periods";
+
+    const double food = balance("cur_food");
+    EXPECT_EQ(call("timed_quest/claim_quest", daily(earned)), "");
+    EXPECT_GT(balance("cur_food"), food);
+    EXPECT_EQ(records("queststreaktime")["1"]["points"].integer(), points + 1);
+
+    // The running quest completes and is not claimed before the player's refresh item hands out a new set.
+    later(200);
+    ASSERT_EQ(records("daily_quest")[Key(running)]["status"].integer(), 2);
+    EXPECT_EQ(call("timed_quest/refresh_quests", {{"quest_type", "daily"}}), "");
+    EXPECT_FALSE(records("daily_quest")[Key(earned)].isTable());
+    EXPECT_EQ(records("daily_quest")[Key(running)]["claimed"].integer(), 0);
+    EXPECT_EQ(call("timed_quest/claim_quest", daily(running)), "");
 }
 
 TEST_F(QuestRules, TheSecretGiftWaitsForItsTimeAndTheNextOneIsPushed) {

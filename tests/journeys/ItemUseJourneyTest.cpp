@@ -231,12 +231,20 @@ TEST_F(ItemUseJourney, TheCavesTheGearTheQuestsAndTheBookmarksTakeTheirItemsFrom
     ASSERT_TRUE(DailyQuestTime::Get());
     const double begun = DailyQuestTime::Get()->start();
     const std::vector<std::string> refreshed = dailyKeys();
+    // One of them has run and waits for its claim when the period ends: the next period keeps it to be claimed.
+    const std::string earned = refreshed.front();
+    journey.sandbox.setRecords(User::current()->id(),
+                               {{"daily_quest", {{earned, {{"status", 2}, {"starts", false}, {"ends", false}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([&] { return DailyQuest::Get(earned)->status() == 2; }));
     const double span = QuestLimits::GetInstance().g_kQuestTimeSpan;
     journey.sandbox.advanceClock(span + 5);
     journey.client.skip(span + 5);
     EXPECT_TRUE(journey.client.runUntil([&] {
         return DailyQuestTime::Get()->start() >= begun + span && dailyKeys() != refreshed;
     })) << "no new period of daily quests";
+    ASSERT_TRUE(DailyQuest::Get(earned)) << "the new period took away a quest completed and not yet claimed";
+    EXPECT_EQ(DailyQuest::Get(earned)->status(), 2);
+    EXPECT_EQ(DailyQuest::Get(earned)->claimed(), 0);
     EXPECT_EQ(std::ranges::count(journey.sandbox.requests(), "timed_quest/check_quest_gen"), 1);
     // A player without a streak had the server start one at once, and its day has not run out.
     EXPECT_EQ(std::ranges::count(journey.sandbox.requests(), "timed_quest/reset_quest_streak"), 1);

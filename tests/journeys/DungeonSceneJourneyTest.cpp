@@ -1,5 +1,6 @@
 #include "framework/data/User.h"
 #include "framework/engine/Localizator.h"
+#include "framework/engine/ZRGraphics.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/ui/widgets/Popup.h"
 #include "game/city/City.h"
@@ -16,6 +17,7 @@
 #include "platform/app/ServerTime.h"
 #include "platform/gfx/TextureCache.h"
 #include "platform/gfx/Window.h"
+#include "platform/input/Input.h"
 #include "support/Journey.h"
 
 #include <gtest/gtest.h>
@@ -145,6 +147,48 @@ protected:
             kPatience);
     }
 
+    /// A finger's tap on the scene, at a spot in window points.
+    void touchAt(PointF at) {
+        input::Input::GetInstance().tap(ZRGraphics::windowToDevice(at));
+        client.frame();
+    }
+
+    /// Moves as a player does: by a tap on the room's arrow, or by dragging the corridor, where a drag to the right
+    /// looks west. A fight's result that comes up over the room takes the finger first; the player then tries again.
+    /// Fails unless the move goes out to the server.
+    [[nodiscard]] testing::AssertionResult moveByTouch(int direction, bool swipe) {
+        const int asked = requestsOf(journey, "dungeon/update_room");
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            for (std::string_view popup : kPassingPopups)
+                if (journey.screen.isOpen(popup))
+                    journey.screen.tap(popup == kPassingPopups[0] ? "ok_button" : "keep_button");
+            if (!client.runUntil([] { return scene()->areArrowsVisible(); }, kPatience))
+                return testing::AssertionFailure() << "the arrows never came back";
+            if (swipe) {
+                const SizeF frame = gfx::Window::GetInstance().getFrame().size;
+                const PointF centre(frame.w / 2, frame.h / 2);
+                const float reach = 200;
+                const PointF along = direction == MOVING_STAT_WEST    ? PointF(reach, 0)
+                                     : direction == MOVING_STAT_EAST  ? PointF(-reach, 0)
+                                     : direction == MOVING_STAT_SOUTH ? PointF(0, reach)
+                                                                      : PointF(0, -reach);
+                input::Input::GetInstance().drag(ZRGraphics::windowToDevice(centre),
+                                                 ZRGraphics::windowToDevice(centre + along));
+                client.frame();
+            } else {
+                const std::optional<PointF> at = scene()->arrowScreenPoint(direction);
+                if (!at)
+                    return testing::AssertionFailure() << "no arrow shows toward " << direction;
+                touchAt(*at);
+            }
+            if (client.runUntil([&] { return requestsOf(journey, "dungeon/update_room") > asked; }, 3))
+                return testing::AssertionSuccess();
+        }
+        return testing::AssertionFailure()
+               << (swipe ? "the drag" : "the arrow's tap") << " toward " << direction << " moved nowhere over "
+               << testing::PrintToString(journey.screen.documents());
+    }
+
     Journey journey;
     TestClient& client = journey.client;
     std::int64_t userId = 0;
@@ -168,10 +212,13 @@ TEST_F(DungeonSceneJourney, ARunMovesFightsOpensAChestUnderTheLockDescendsAndFin
         const PointI here(DungeonHero::getRoomX(), DungeonHero::getRoomY());
         seen.insert({here.x, here.y});
         if (shown->isChestShown() && !chestOpened) {
-            shown->showChestAnimation();
-            DungeonScene::requestOpenChest();
+            // The chest opens under the finger.
+            const DungeonRunState::Rect& chest = DungeonScene::Run().chestRect;
+            touchAt(
+                PointF(static_cast<float>(chest.x + chest.width / 2), static_cast<float>(chest.y + chest.height / 2)));
             ASSERT_TRUE(
-                client.runUntil([&] { return journey.screen.isOpen("dungeon_item_found_popup.rml"); }, kPatience));
+                client.runUntil([&] { return journey.screen.isOpen("dungeon_item_found_popup.rml"); }, kPatience))
+                << "a tap on the chest opens it";
             shoot("dungeon_item_found");
             EXPECT_TRUE(DungeonScene::Run().request_lock) << "the lock stays while the found item shows";
             const int moves = requestsOf(journey, "dungeon/update_room");
@@ -203,7 +250,8 @@ TEST_F(DungeonSceneJourney, ARunMovesFightsOpensAChestUnderTheLockDescendsAndFin
             path.push_back(next);
         }
         ASSERT_TRUE(client.runUntil([&] { return shown->areArrowsVisible(); }, kPatience));
-        shown->onNavigationSelected(next);
+        // The first move drags the corridor; the rest tap the arrows.
+        ASSERT_TRUE(moveByTouch(next, step == 0));
         ASSERT_TRUE(client.runUntil(
             [] {
                 return scene() && !DungeonScene::IsMovingRooms() && !DungeonScene::Run().is_updating_room &&
@@ -231,7 +279,17 @@ TEST_F(DungeonSceneJourney, ARunMovesFightsOpensAChestUnderTheLockDescendsAndFin
     client.frames(3);
     shoot("dungeon_map");
     EXPECT_TRUE(scene()->isFullMapShown());
-    scene()->hideFullMap();
+    // The map follows a drag and stays; a tap on it puts it away.
+    {
+        const SizeF frame = gfx::Window::GetInstance().getFrame().size;
+        const PointF centre(frame.w / 2, frame.h / 2);
+        input::Input::GetInstance().drag(ZRGraphics::windowToDevice(centre),
+                                         ZRGraphics::windowToDevice(centre + PointF(120, 60)));
+        client.frames(2);
+        EXPECT_TRUE(scene()->isFullMapShown()) << "a drag moves the map without closing it";
+        touchAt(centre);
+        EXPECT_FALSE(scene()->isFullMapShown()) << "a tap on the map closes it";
+    }
     scene()->showExitFloorPopup();
     if (fought)
         EXPECT_GT(requestsOf(journey, "dungeon/queue_abilities"), 0) << "a fight goes by rounds";

@@ -387,6 +387,8 @@ public:
     static constexpr bool kShowRewardOrbs = false;
     bool areArrowsVisible() const { return arrowsVisible; }
     bool isArrowShown(int direction) const;
+    /// Where a shown arrow stands on the screen, in window points: the spot that a tap on it hits.
+    std::optional<PointF> arrowScreenPoint(int direction) const;
     const Ref<ExplorerCombat>& getCombat() const { return combat; }
     const Ref<ExplorerHero>& getHero() const { return hero; }
     bool isLoadedFully() const { return is_loaded; }

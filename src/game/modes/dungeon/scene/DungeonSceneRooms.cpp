@@ -337,6 +337,12 @@ bool DungeonScene::isArrowShown(int direction) const {
     return arrow && arrow->isVisible();
 }
 
+std::optional<PointF> DungeonScene::arrowScreenPoint(int direction) const {
+    if (direction < 1 || direction > 4 || !isArrowShown(direction))
+        return std::nullopt;
+    return navigationImages[direction]->getScreenPosition(*getCamera());
+}
+
 void DungeonScene::updateArrowPulse(double dt) {
     if (!arrowsVisible)
         return;

@@ -246,8 +246,8 @@ Value renameWithItem(Call& call) {
     const std::string name = call.text("name");
     require(isFairName(name), "rename_name_invalid");
     if (type == "RenameProfile") {
-        const int holder = PlayerNames::find(call.kingdom, name);
-        require(holder == 0 || holder == call.player.id(), "rename_name_taken");
+        // The herald's name is never a player's: letters under it must be the kingdom's own.
+        require(PlayerNames::isFree(call.kingdom, name, call.player.id()), "rename_name_taken");
         const Value item = consumeItems(call, {"RenameProfile"});
         PlayerNames::claim(call.kingdom, call.player.id(), name);
         call.player.set("empire", "1", {{"name", name}});

@@ -52,12 +52,16 @@ int find(Kingdom& kingdom, std::string_view name) {
     return kingdom.record(kNames, Key(key))["user_id"].integer();
 }
 
+bool isFree(Kingdom& kingdom, std::string_view name, int userId) {
+    const int holder = find(kingdom, name);
+    return (holder == 0 || holder == userId) && keyOf(name) != keyOf(kKingdomSender);
+}
+
 std::string freeName(Kingdom& kingdom, std::string_view name, int userId) {
     const std::string base(name);
     std::string candidate = base;
     for (int number = 2;; ++number) {
-        const int holder = find(kingdom, candidate);
-        if ((holder == 0 || holder == userId) && keyOf(candidate) != keyOf(kKingdomSender))
+        if (isFree(kingdom, candidate, userId))
             return candidate;
         candidate = base + " " + std::to_string(number);
     }

@@ -16,6 +16,9 @@ inline constexpr std::string_view kKingdomSender = "Herald";
 /// The player of that name, whatever its case; 0 when there is none.
 int find(Kingdom& kingdom, std::string_view name);
 
+/// Whether a player may take the name: no other player holds it, whatever its case, and it is not the herald's.
+bool isFree(Kingdom& kingdom, std::string_view name, int userId);
+
 /// The name itself when it is free or the player's own, else the first of "name 2", "name 3" ... that is.
 std::string freeName(Kingdom& kingdom, std::string_view name, int userId);
 

@@ -301,6 +301,10 @@ TEST_F(ItemUseRules, TheEmpireAndTheHeroTakeTheNamesThatThePlayerGives) {
     for (const char* unfair : {"Al", "A name far too long", " Lead", "Two  spaces", "Semi;colon", ""})
         EXPECT_EQ(use("inventory/use_rename_item", 4150, {{"name", unfair}, {"buy", "true"}}), "rename_name_invalid")
             << unfair;
+    // The kingdom's herald signs its notices: no empire poses as it, in any case.
+    for (const char* herald : {"Herald", "hERALD"})
+        EXPECT_EQ(use("inventory/use_rename_item", 4150, {{"name", herald}, {"buy", "true"}}), "rename_name_taken")
+            << herald;
     EXPECT_EQ(use("inventory/use_rename_item", 4150, {{"name", "Iron Vale 2"}, {"buy", "true"}}), "");
     EXPECT_EQ(records("empire")["1"]["name"], "Iron Vale 2");
     EXPECT_EQ(use("inventory/use_rename_item", 4122, {{"name", "Iron Vale"}, {"buy", "true"}}), "store_invalid_item")

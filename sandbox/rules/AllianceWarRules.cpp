@@ -616,9 +616,11 @@ Value joinWar(Call& call) {
     if (taken >= maxSlots(call)) {
         if (!call.flag("use_reserved_slot"))
             return {{"error", "alliancewarcontrollerpopup_slot_already_claimed"}};
-        // The reserved place costs what the sheet asks for the next place.
+        // The reserved place costs what the sheet asks for the next place; past the sheet's last row there is none.
         const Value cost = call.findRow("AllianceWarSlotCost", "id", taken + 1);
-        if (cost.isPresent() && cost["count"].number() > 0)
+        if (!cost.isPresent())
+            return {{"error", "alliancewarcontrollerpopup_slot_already_claimed"}};
+        if (cost["count"].number() > 0)
             takeItems(call, cost["item"].text(), cost["count"].number());
     }
     const auto origin = WorldLayout::cityPlace(call);

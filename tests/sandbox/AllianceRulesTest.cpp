@@ -447,6 +447,24 @@ TEST_F(AllianceRulesTest, ADeclaredRallyGathersForItsOptionAndMembersJoinOnce) {
     EXPECT_EQ(errorOf(call("two", "alliancewar/join_war", withTroops)), "alliancewar_error_war_not_found");
     EXPECT_EQ(records(3, "army")["1.1"]["type"], "rally");
     EXPECT_EQ(records(3, "city_unit")["1.1"]["unit_count"], 55);
+
+    // Once every place is taken, a reserved one costs what the sheet asks for the next: past its last row there is
+    // none to claim, paid or free.
+    const std::string warKey = began[0]["alliance_id"].text() + "." + began[0]["war_id"].text();
+    server->change(1, [&](Call& call) {
+        Value war = call.kingdom.record("war", Key(warKey));
+        Value slots = war["slots"];
+        for (int id = 3; id <= 10; ++id)
+            slots.set(Key(std::to_string(id)), {{"slot_id", id}, {"user_id", 100 + id}});
+        war.set("slots", slots);
+    });
+    sessions["four"] = server->startSession("four")["session"]["key"].text();
+    ASSERT_EQ(errorOf(call("four", "alliance/join_or_apply_alliance_by_tag", {{"tag", "IRW"}})), "");
+    Value reserved = withTroops;
+    reserved.set("use_reserved_slot", "true");
+    EXPECT_EQ(dataOf(call("four", "alliancewar/join_war", reserved))["error"],
+              "alliancewarcontrollerpopup_slot_already_claimed");
+    EXPECT_FALSE(records(4, "army")["1.1"].isPresent()) << "no march set out";
 }
 
 /// A reinforcement marches to an ally's city, stands there while the city has room for it, and comes home when it

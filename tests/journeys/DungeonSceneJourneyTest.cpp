@@ -362,10 +362,23 @@ TEST_F(DungeonSceneJourney, ARunMovesFightsOpensAChestUnderTheLockDescendsAndFin
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible("dungeon_potion_icon"); }, kPatience));
     const int kits = DungeonHero::getConsumableCount("pi_ed_repair_kit");
     ASSERT_GT(kits, 0) << "a run starts with repair kits";
+    // A kit that the server fails to give is told of, and the notice holds the lock until it is dismissed.
+    journey.sandbox.fail({.match = "dungeon/use_potion", .count = 1});
+    journey.screen.tap("dungeon_potion_icon");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("dungeon_ok_popup.rml"); }, kPatience));
+    client.frames(3);
+    shoot("dungeon_potion_failed");
+    EXPECT_TRUE(journey.screen.text("description").ends_with("(Code 2500)"))
+        << journey.screen.text("description") << ": the notice gives the failure's code";
+    EXPECT_EQ(DungeonHero::getConsumableCount("pi_ed_repair_kit"), kits);
+    EXPECT_TRUE(DungeonScene::Run().request_lock);
+    journey.screen.tap("ok_button");
+    ASSERT_TRUE(client.runUntil([] { return !DungeonScene::Run().request_lock; }, kPatience));
+    const int potions = requestsOf(journey, "dungeon/use_potion");
     journey.screen.tap("dungeon_potion_icon");
     ASSERT_TRUE(
         client.runUntil([&] { return DungeonHero::getConsumableCount("pi_ed_repair_kit") == kits - 1; }, kPatience));
-    EXPECT_EQ(requestsOf(journey, "dungeon/use_potion"), 1);
+    EXPECT_EQ(requestsOf(journey, "dungeon/use_potion"), potions + 1);
     ASSERT_TRUE(client.runUntil([] { return !DungeonScene::Run().request_lock; }, kPatience));
     // The walking hero's gear, on the hero's page.
     journey.screen.tap("equipment_button");

@@ -195,7 +195,7 @@ void DungeonScene::RequestUsePotion(const Value& params) {
     };
     request._onError = [](const NetError& error) {
         Popup::LoadModal(kOkPopup, Value{{"title", localize("net_error_message")},
-                                         {"description", localize(error.error)},
+                                         {"description", localize(error.error, error.payload)},
                                          {"callback", Value::function([] { Run().request_lock = false; })}});
     };
     request._silent = true;

@@ -104,7 +104,7 @@ TEST(BattleMarkJourney, AnAllianceMarksAnEnemyCityAndReadsWhatIsKnownOfItsEmpire
     first.client.frames(3);
     screen.shoot("battle_mark_list");
 
-    // "Go" takes the player to the target, whose mark shows its comment there; the lift is confirmed first.
+    // "Go" takes the player to the target, whose mark shows its comment there.
     WorldScene::GetInstance()->moveMapToTile(cityPlace());
     screen.tap("go_0");
     ASSERT_TRUE(first.client.runUntil([&] { return !screen.isOpen(AllianceScreens::kBattleMarksPage); }, kPatience));
@@ -114,11 +114,48 @@ TEST(BattleMarkJourney, AnAllianceMarksAnEnemyCityAndReadsWhatIsKnownOfItsEmpire
     tapRadialButton(first.client, "Mark");
     ASSERT_TRUE(showsSoon(first.client, screen, "all_marks"));
     EXPECT_EQ(screen.text("status"), "Hit at dawn");
-    screen.tap("all_marks");
+
+    // The city's own Remove asks first and sends nothing until the player confirms; closing the question keeps the
+    // mark.
+    const auto removals = [&] {
+        return std::ranges::count(first.sandbox.requests(), "alliance_battle_mark/remove_battle_mark");
+    };
+    ASSERT_TRUE(screen.isVisible("remove"));
+    screen.tap("remove");
+    ASSERT_TRUE(first.client.runUntil([&] { return screen.isOpen("msg_popup.rml"); }, kPatience));
+    first.client.frames(3);
+    screen.shoot("battle_mark_remove_confirmation");
+    EXPECT_EQ(screen.text("button_0"), "Lift");
+    EXPECT_EQ(screen.text("title"), localize("remove_target_title"));
+    ASSERT_TRUE(first.client.settle());
+    EXPECT_EQ(removals(), 0);
+    screen.tap("close");
+    ASSERT_TRUE(first.client.runUntil([&] { return !screen.isOpen("msg_popup.rml"); }, kPatience));
+    ASSERT_TRUE(first.client.settle());
+    EXPECT_EQ(removals(), 0);
+    EXPECT_EQ(AllianceBattleMark::GetAllianceTargetCities().size(), 1u);
+    ASSERT_TRUE(showsSoon(first.client, screen, "remove"));
+    screen.tap("remove");
+    ASSERT_TRUE(first.client.runUntil([&] { return screen.isOpen("msg_popup.rml"); }, kPatience));
+    screen.tap("button_0");
+    ASSERT_TRUE(first.client.runUntil([] { return AllianceBattleMark::GetAllianceTargetCities().empty(); }, kPatience));
+    EXPECT_EQ(removals(), 1);
+    ASSERT_TRUE(showsSoon(first.client, screen, "mark"));
+
+    // Marked again from the same controls, the mark is lifted from the list, which asks the same question.
+    screen.tap("mark");
+    ASSERT_TRUE(
+        first.client.runUntil([] { return AllianceBattleMark::GetAllianceTargetCities().size() == 1; }, kPatience));
+    if (screen.isVisible("close"))
+        screen.tap("close");
+    ASSERT_TRUE(first.client.settle());
+    pushDocument(AllianceScreens::kBattleMarksPage);
     ASSERT_TRUE(showsSoon(first.client, screen, "remove_0"));
     screen.tap("remove_0");
     ASSERT_TRUE(first.client.runUntil([&] { return screen.isOpen("msg_popup.rml"); }, kPatience));
     EXPECT_EQ(screen.text("button_0"), "Lift");
+    ASSERT_TRUE(first.client.settle());
+    EXPECT_EQ(removals(), 1);
     screen.tap("button_0");
     ASSERT_TRUE(first.client.runUntil([] { return AllianceBattleMark::GetAllianceTargetCities().empty(); }, kPatience));
     EXPECT_TRUE(showsSoon(first.client, screen, "marks_empty"));

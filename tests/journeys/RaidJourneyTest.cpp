@@ -11,6 +11,7 @@
 #include "game/world/Watchtower.h"
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldScene.h"
+#include "platform/app/ServerTime.h"
 #include "support/Journey.h"
 #include "support/Meetings.h"
 #include "support/WorldTaps.h"
@@ -23,6 +24,8 @@ namespace {
 /// A free plot of a new city for the watchtower, and the tower's building id.
 constexpr int kTowerSlot = 11;
 constexpr int kTowerBuildingId = 12;
+constexpr int kCaveSlot = 8;
+constexpr int kCaveBuildingId = 20;
 /// From this level on the tower tells when a march set out and when it arrives.
 constexpr int kTimesLevel = 7;
 
@@ -44,14 +47,19 @@ TEST(RaidJourneyTest, OnePlayerRaidsTheOthersCityAndBothSeeWhatItCost) {
     const TileLocation secondCity = cityPlace();
     const double defendersBefore = City::current()->countForUnit(1);
     ASSERT_GT(defendersBefore, 0);
-    // The defender has a watchtower.
     const auto tower = [] {
         const Ref<SyncedBuilding> building = City::current()->getBuildingAtSlot(kTowerSlot);
         return building && building->uid() == Building::kWatchtowerUid;
     };
+    // The defender has a watchtower, and a prize cave whose day's free attack puts its shortcut on the HUD beside the
+    // tower's warning; the day's free spin is spent, since the casino's shortcut goes before the cave's.
+    const std::string cityKey = std::to_string(City::current()->id()) + ".";
     second.sandbox.setRecords(2, {{"building",
-                                   {{std::to_string(City::current()->id()) + "." + std::to_string(kTowerSlot),
-                                     {{"building_id", kTowerBuildingId}, {"level", 1}, {"unlock_time", 0}}}}}});
+                                   {{cityKey + std::to_string(kTowerSlot),
+                                     {{"building_id", kTowerBuildingId}, {"level", 1}, {"unlock_time", 0}}},
+                                    {cityKey + std::to_string(kCaveSlot),
+                                     {{"building_id", kCaveBuildingId}, {"level", 1}, {"unlock_time", 0}}}}},
+                                  {"EmpireCas", {{"2", {{"spin_last_free_ts", serverTime()}}}}}});
     ASSERT_TRUE(second.client.runUntil(tower));
     ASSERT_TRUE(seesCityOnTheMap(second, firstCity, 1));
     ASSERT_TRUE(seesCityOnTheMap(first, secondCity, 2));
@@ -80,8 +88,13 @@ TEST(RaidJourneyTest, OnePlayerRaidsTheOthersCityAndBothSeeWhatItCost) {
                second.screen.text("alert_count") == "1";
     })) << "the tower's warning";
     EXPECT_TRUE(second.screen.document(Watchtower::kAlertDocument)->IsClassSet("alarm")) << "an attack, not a scout";
-    if (second.screen.isVisible("icon_button"))
-        EXPECT_FALSE(second.screen.overlap("alert_btn", "icon_button")) << "the warning stands clear of the chest";
+    EXPECT_TRUE(second.screen.isVisible("prize_cave_shortcut")) << "the prize cave's shortcut shows beside the warning";
+    for (const char* icon : {"prize_cave_shortcut", "icon_button", "subs_button", "cac_free_spin_btn",
+                             "login_streak_icon_btn", "hotkey_container"}) {
+        if (second.screen.isVisible(icon))
+            EXPECT_FALSE(second.screen.overlap("alert_btn", icon)) << "the warning stands clear of " << icon;
+    }
+    EXPECT_TRUE(second.screen.isUncovered("shortcut_btn")) << "the prize cave's shortcut still takes its taps";
     second.screen.shoot("raid_watchtower_alert");
     second.screen.tap("alert_btn");
     ASSERT_TRUE(second.client.runUntil([&] {

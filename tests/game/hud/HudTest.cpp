@@ -284,29 +284,39 @@ TEST_F(HudTest, TheMoreMenuStartsEditModeAndTheToggleEndsIt) {
     EXPECT_TRUE(gfx::Alert::Top());
 }
 
-/// The icons that stand down the city's left side, each where the others are not, since any of them may show at once.
-TEST_F(HudTest, TheIconsDownTheCitysLeftSideStandClearOfEachOther) {
+/// The icons that stand down the city's sides, each where the others are not, since any of them may show at once: a
+/// raid's warning among them, and the spender chest wherever its quest puts it.
+TEST_F(HudTest, TheIconsDownTheCitysSidesStandClearOfEachOther) {
     struct Icon {
         const char* document;
         const char* element;
+        const char* bodyClass;
     };
-    const Icon icons[] = {{"multiplier_chest_icon.rml", "icon_button"},
-                          {"v_prize_cave_shortcut.rml", "prize_cave_shortcut"},
-                          {"daily_login_icon.rml", ""},
-                          {"v_cac_free_spin_gift.rml", "cac_free_spin_btn"}};
+    const Icon icons[] = {{"multiplier_chest_icon.rml", "icon_button", ""},
+                          {"v_prize_cave_shortcut.rml", "prize_cave_shortcut", ""},
+                          {"daily_login_icon.rml", "", ""},
+                          {"v_cac_free_spin_gift.rml", "cac_free_spin_btn", ""},
+                          {"watchtower_alert.rml", "alert_btn", ""},
+                          {"login_streak_icon.rml", "login_streak_icon_btn", ""},
+                          {"hotkey.rml", "", "quest_off"},
+                          {"hotkey.rml", "", "quest_on"}};
     std::vector<std::pair<std::string, RectF>> boxes;
     for (const Icon& icon : icons) {
         const Ref<UIDocument> document = screen.open(icon.document);
         ASSERT_TRUE(document) << icon.document;
+        if (*icon.bodyClass)
+            document->SetClassNames(icon.bodyClass);
         client.frame();
         const Ref<rml::Element> box =
             *icon.element ? document->GetElementById(icon.element) : Ref<rml::Element>(document);
         ASSERT_TRUE(box) << icon.document;
-        boxes.emplace_back(icon.document, box->GetRenderedBounds());
+        boxes.emplace_back(std::string(icon.document) + " " + icon.bodyClass, box->GetRenderedBounds());
         EXPECT_GT(boxes.back().second.size.h, 0) << icon.document;
     }
     for (std::size_t one = 0; one < boxes.size(); ++one) {
         for (std::size_t other = one + 1; other < boxes.size(); ++other) {
+            if (boxes[one].first.starts_with("hotkey.rml") && boxes[other].first.starts_with("hotkey.rml"))
+                continue; // one chest, in one place or the other
             const RectF& a = boxes[one].second;
             const RectF& b = boxes[other].second;
             const bool apart =

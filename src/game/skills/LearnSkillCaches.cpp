@@ -399,8 +399,15 @@ double LearnPlayerSkillCache::availablePoints(const SkillKeyParts& parts, const 
     return progression->getAvailablePoints(asInt(skill.type));
 }
 
-Expectation LearnPlayerSkillCache::expect(std::string_view key, const SkillKeyParts&, int level) const {
-    return BoundPlayerSkill::_expectByKey(key, {{"level", level}});
+Expectation LearnPlayerSkillCache::expect(std::string_view key, const SkillKeyParts& parts, int level) const {
+    // A skill learned for the first time has no record yet: the shown one carries its tree's type as the server's will,
+    // so that the tree counts it (its reset among them) before the answer comes.
+    Value fields = {{"level", level}};
+    if (const PlayerSkill* definition = PlayerSkill::Get(asInt(parts.skill))) {
+        if (const PlayerSkillCategory* category = PlayerSkillCategory::GetBySkillType(definition->type()))
+            fields.set("type", category->type_id());
+    }
+    return BoundPlayerSkill::_expectByKey(key, fields);
 }
 
 NetRequest LearnPlayerSkillCache::request(const SkillKeyParts& parts, int) const {

@@ -193,6 +193,17 @@ TEST_F(PlayerCache, TreesSharingAProgressionShareItsPendingPoints) {
     EXPECT_EQ(request.params["levels"].integer(), 1);
 }
 
+TEST_F(PlayerCache, ASkillLearnedForTheFirstTimeBelongsToItsTreeBeforeTheAnswer) {
+    ASSERT_FALSE(BoundPlayerSkill::Get(32));
+    ASSERT_TRUE(cache().upgrade("32"));
+    const std::vector<Ref<BoundPlayerSkill>> trade = BoundPlayerSkill::GetActiveByCategoryType(2);
+    ASSERT_EQ(trade.size(), 1u) << "a tome of its tree finds something to reset";
+    EXPECT_EQ(trade.front()->skill_id(), 32);
+    EXPECT_TRUE(BoundPlayerSkill::GetActiveByCategoryType(1).size() == 1) << "the other tree keeps its own alone";
+    ASSERT_TRUE(cache().resetSkillTree(2, 90, false));
+    EXPECT_EQ(level(32), 0) << "the tree's reset takes the waiting level back at once";
+}
+
 TEST_F(PlayerCache, AResetShowsZeroPostsItsNoticeAndLeavesWaitingTapsAlone) {
     std::vector<std::string> resets;
     const Connection observed = ZRNotificationCenter::GetInstance().addObserver(

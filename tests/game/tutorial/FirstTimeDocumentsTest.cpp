@@ -96,6 +96,8 @@ TEST_F(FirstTimeDocumentsTest, TheAdvisorInErrorModeShowsOnlyTheTextWhereItIsLiv
                                 {"closeCallback", Value::function([&closed](Arguments) { closed = true; })}});
     ASSERT_TRUE(advisor);
     EXPECT_EQ(screen.text("info"), "Veldrane is yours to build. I will show you the first steps.");
+    EXPECT_EQ(screen.text("title_banner_txt"), "Welcome, my liege");
+    EXPECT_FALSE(screen.isVisible("header")) << "the title shows once, in the banner";
     callScript(advisor, "close");
     client.frame();
     EXPECT_TRUE(closed);

@@ -189,6 +189,11 @@ private:
         const Value step = data();
         TutorialManager::setupTextForPopup(element("popup"), element("header"), element("info"), step, true);
         setupText();
+        // The banner above the text carries the header's words, the speaker's name or the error's title: the heading
+        // under it would only say them again.
+        if (const Ref<rml::Element> title = element("title_banner"); title && !title->IsClassSet("hide"))
+            if (const Ref<rml::Element> heading = element("header"))
+                heading->AddClass("hide");
         setupImage();
         TutorialManager::setupButtonForElement(element("FTE_Welcome_okbutton"), step);
         if (step["overlayAmount"_k].isPresent())

@@ -29,6 +29,7 @@
 #include "platform/scenegraph/camera/Camera.h"
 #include "support/Journey.h"
 
+#include <fmt/core.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -193,10 +194,32 @@ TEST(PushJourney, NotesThatNameASkillOrTheHeroOpenTheAccountSkillTreeAtThatSkill
     ASSERT_TRUE(LearnPlayerSkillCache::GetInstance().upgrade("201"));
     ASSERT_TRUE(journey.client.runUntil([&] { return !lumber->isLocked(); })) << "lumber follows harvest";
     const Ref<scenegraph::Camera> camera = tree()->getCamera();
-    input::Input::GetInstance().tap(ZRGraphics::windowToDevice(lumber->prefabNode->getScreenPosition(*camera)));
+    const auto lumberAt = [&] { return ZRGraphics::windowToDevice(lumber->prefabNode->getScreenPosition(*camera)); };
+    // Whatever lies over lumber takes the finger: a request's busy indicator covers the screen for as long as the
+    // request takes, and a toast that leads somewhere takes a tap too.
+    const auto cover = [&]() -> std::string {
+        const Ref<rml::Element> hit =
+            journey.screen.context().GetElementAtPoint(gfx::Window::GetInstance().deviceToPixels(lumberAt()));
+        return !hit ? "" : hit->GetOwnerDocument() ? hit->GetOwnerDocument()->GetSourceURL() : "'" + hit->GetId() + "'";
+    };
+    journey.client.awaitUnblockedScreen();
+    ASSERT_TRUE(journey.client.runUntil([&] { return cover().empty(); })) << "lumber lies under " << cover();
+    // Where the finger fell and what the tree held then, for a hand that stays.
+    const auto treeState = [&] {
+        const PointF at = lumberAt();
+        return fmt::format("lumber at {},{}, {}touched there; {}; the tree {}; the hand's node {}", at.x, at.y,
+                           lumber->isTouched(*camera, at) ? "" : "not ",
+                           tree()->nodeAt(3, 1) == lumber ? "still the tree's" : "no longer the tree's",
+                           tree()->isLoading() ? "loading" : "loaded",
+                           tree()->node_with_pointer == lumber ? "lumber"
+                           : tree()->node_with_pointer         ? "another"
+                                                               : "none");
+    };
+    const std::string atTap = treeState();
+    input::Input::GetInstance().tap(lumberAt());
     ASSERT_TRUE(lumber->handAnchor);
     ASSERT_TRUE(journey.client.runUntil([&] { return lumber->handAnchor->getChildren().empty(); }))
-        << "the tap took the hand away";
+        << "the tap took the hand away; at the tap: " << atTap << "; now: " << treeState();
     ASSERT_TRUE(journey.client.runUntil([&] { return sent(journey, "player_skill/learn_skill"); }));
     ASSERT_TRUE(journey.client.settle()) << "the learning is saved before the reset";
     const FavorItem* tome = FavorItem::GetByUID("pi_reset_skills_economy");

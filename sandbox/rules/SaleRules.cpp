@@ -61,8 +61,9 @@ Value freshSale(const Value& offer, double now) {
         sale.set("all_claim_starts", now);
         sale.set("all_claim_ends", sale["expires"]);
     }
-    for (const char* field : {"optin_sale", "claim_status", "enable_rule", "free_claim_rule", "total_rewards",
-                              "reward_window", "slash_price_multiplier", "schedule_id", "preview_reward"})
+    for (const char* field :
+         {"optin_sale", "claim_status", "enable_rule", "free_claim_rule", "total_rewards", "reward_window",
+          "slash_price_multiplier", "schedule_id", "preview_reward", "bonus_items", "num_small_items"})
         if (offer[field].isPresent())
             sale.set(field, offer[field]);
     return sale;

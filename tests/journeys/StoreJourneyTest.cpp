@@ -17,6 +17,8 @@
 
 #include <cstdlib>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace veldrane {
 namespace {
@@ -33,6 +35,7 @@ constexpr std::int64_t kDailyPack = 9012;
 constexpr std::int64_t kDailyDeal = 9004;
 constexpr std::int64_t kMonthPack = 9016;
 constexpr std::int64_t kMetaReward = 9017;
+constexpr std::int64_t kWeekDeal = 9018;
 
 /// With VELDRANE_SCREENSHOTS set, the screen goes into that folder.
 void shoot(const std::string& name) {
@@ -292,6 +295,47 @@ TEST(StoreJourney, TheDailyAndGemsTabsShowTheirSalesAndTheOtherTabsStillShowAfte
         << "the deals tab shows its sale after the daily tab";
     client.frames(5);
     shoot("store_deals");
+
+    // The week's deal is a banner among the deals: its gold chests stand highlighted beside a strip of the other items,
+    // the lines of what it holds are listed under their title, and its info button tells what the deal is.
+    ASSERT_TRUE(client.runUntil([&] { return bool(inSale(journey, kWeekDeal, "sale_items")); }, kPatience))
+        << storeState(journey);
+    const auto textsOf = [&](std::string_view listId, std::string_view id) {
+        std::vector<std::string> texts;
+        for (const char* tag : {"span", "div"})
+            for (const Ref<rml::Element>& element : inSale(journey, kWeekDeal, listId)->GetElementsByTagName(tag))
+                if (element->GetId() == id)
+                    texts.push_back(element->GetInnerText());
+        return texts;
+    };
+    const Ref<rml::Element> featured = inSale(journey, kWeekDeal, "highlighted_item");
+    ASSERT_TRUE(featured && featured->IsVisible()) << "the deal's bonus item is highlighted";
+    EXPECT_EQ(textsOf("highlighted_item", "item_name"), std::vector<std::string>{localize("pi_gold_100_name")});
+    EXPECT_EQ(textsOf("highlighted_item", "item_amount"), std::vector<std::string>{"5"});
+    EXPECT_EQ(textsOf("sale_items", "item_name"),
+              (std::vector<std::string>{localize("pi_speedup_3h_name"), localize("pi_food_50k_name")}));
+    EXPECT_EQ(textsOf("sale_items", "item_amount"), (std::vector<std::string>{"2", "3"}));
+    EXPECT_EQ(inSale(journey, kWeekDeal, "info_title")->GetInnerText(), localize("sale_list_title_week_deal"));
+    EXPECT_EQ(textsOf("simple_bulletlist", "simple_bulletlist_text"),
+              (std::vector<std::string>{localize("sale_list_week_deal_1"), localize("sale_list_week_deal_2")}));
+    const Ref<rml::Element> listBox = inSale(journey, kWeekDeal, "info_list_container");
+    for (const Ref<rml::Element>& line : inSale(journey, kWeekDeal, "simple_bulletlist")->GetElementsByTagName("span"))
+        EXPECT_LE(line->GetAbsoluteTop() + line->GetOffsetHeight(),
+                  listBox->GetAbsoluteTop() + listBox->GetOffsetHeight())
+            << line->GetInnerText() << ": a listed line stands outside the list's room, where it is not drawn";
+    EXPECT_FALSE(inSale(journey, kWeekDeal, "hype_video_container")->IsVisible()) << "the deal has no video";
+    journey.screen.find("sale_" + std::to_string(kWeekDeal))->ScrollIntoView();
+    client.frames(3);
+    shoot("store_week_deal");
+    inSale(journey, kWeekDeal, "info_icon")->Click();
+    ASSERT_TRUE(client.runUntil([&] { return bool(journey.screen.find("tooltip_headline")); }, kPatience));
+    client.frames(3);
+    EXPECT_EQ(journey.screen.find("tooltip_headline")->GetInnerText(), localize("sale_title_week_deal"));
+    EXPECT_EQ(journey.screen.find("tooltip_text")->GetInnerText(), localize("sale_subtitle_week_deal"));
+    shoot("store_week_deal_info");
+    journey.screen.tap("tooltip_close");
+    ASSERT_TRUE(client.runUntil([&] { return !journey.screen.find("tooltip_headline"); }, kPatience))
+        << "the info closes";
 
     // The month's pack among the deals is a daily-login sale in a form of its own. Once bought, the day's reward waits
     // beside it to be claimed, and the pack's own sale turns to extending it while its days count down.

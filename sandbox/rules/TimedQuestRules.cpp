@@ -1,4 +1,5 @@
 #include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/Alliances.h"
 #include "sandbox/rules/Inventory.h"
 #include "sandbox/rules/QuestRewards.h"
 
@@ -14,8 +15,12 @@ constexpr int kStarted = 1;
 constexpr int kCompleted = 2;
 constexpr double kDefaultPeriod = 6 * 3600;
 constexpr double kDefaultStreakWindow = 24 * 3600;
-constexpr int kDefaultLimit = 5;
 constexpr int kQualities = 6;
+/// The expiry of a VIP that never ends, as the client knows it.
+constexpr double kPermanentVip = 4294967295;
+
+/// Who may be handed quests of a kind.
+enum class Holder { anyone, allianceMember, activeVip };
 
 /// The timed quests of each kind, as the client names the kinds.
 struct Kind {
@@ -23,9 +28,13 @@ struct Kind {
     std::string_view classKey;
     std::string_view limitKey;
     std::string_view refreshType;
+    int defaultLimit;
+    Holder holder;
 };
-constexpr Kind kKinds[] = {{"daily", "daily_quest", "DAILY_QUEST_LIMIT", "RefreshDaily"},
-                           {"alliance", "alliance_quest", "ALLIANCE_QUEST_LIMIT", "RefreshAlliance"}};
+constexpr Kind kKinds[] = {
+    {"daily", "daily_quest", "DAILY_QUEST_LIMIT", "RefreshDaily", 5, Holder::anyone},
+    {"alliance", "alliance_quest", "ALLIANCE_QUEST_LIMIT", "RefreshAlliance", 5, Holder::allianceMember},
+    {"vip", "VipQuest", "VIP_QUEST_LIMIT", "RefreshVip", 0, Holder::activeVip}};
 
 Value constant(const Call& call, std::string_view key) {
     return call.content.sheet("QuestSheetConstants")[Key(key)];
@@ -51,6 +60,21 @@ std::vector<Value> definitionsOf(const Call& call, std::string_view kind) {
     return found;
 }
 
+/// Alliance quests are for the members of an alliance; VIP quests for a player whose VIP, of level 1 or more, holds
+/// now, as the VIP page shows it unlocked.
+bool canHold(Call& call, const Kind& kind) {
+    switch (kind.holder) {
+    case Holder::anyone: return true;
+    case Holder::allianceMember: return Alliances::allianceOf(call, call.player.id()).isPresent();
+    case Holder::activeVip: {
+        const Value vip = call.player.record("UserVip", "1");
+        const double expires = vip["vip_subscription_expires"].number(0);
+        return vip["vip_level"].integer(0) >= 1 && (expires == kPermanentVip || expires > call.now);
+    }
+    }
+    return false;
+}
+
 int nextRecordId(const Call& call) {
     Value counter = call.player.notes()["timed_quest_next_id"];
     const int id = counter.isPresent() ? counter.integer() : 1;
@@ -65,15 +89,16 @@ bool isOwed(const Value& record) {
 }
 
 /// Hands out a new set of the kind. The quests not yet started and those already claimed are replaced; the running
-/// quest and the completed ones not yet claimed stay, so that no reward the player has earned is taken away.
+/// quest and the completed ones not yet claimed stay, so that no reward the player has earned is taken away. A player
+/// who may not hold the kind keeps only those and is handed no new ones.
 void handOut(Call& call, const Kind& kind) {
     for (const auto& [key, record] : call.player.records(kind.classKey).fields())
         if (!isOwed(record))
             call.player.remove(kind.classKey, key);
     const std::vector<Value> definitions = definitionsOf(call, kind.name);
-    if (definitions.empty())
+    if (definitions.empty() || !canHold(call, kind))
         return;
-    const int limit = static_cast<int>(setting(call, kind.limitKey, kDefaultLimit));
+    const int limit = static_cast<int>(setting(call, kind.limitKey, kind.defaultLimit));
     Dice& dice = call.kingdom.dice("quests." + std::to_string(call.player.id()));
     for (int count = 0; count < limit; ++count) {
         const Value& quest = definitions[static_cast<std::size_t>(count) % definitions.size()];
@@ -87,7 +112,7 @@ void handOut(Call& call, const Kind& kind) {
     }
 }
 
-/// A new period once the last one has run its time.
+/// A new period once the last one has run its time, with a new set of each kind that the player may hold.
 void beginPeriodIfDue(Call& call) {
     const Value period = call.player.record("dailyquesttime", "1");
     const double span = setting(call, "QUEST_TIME_LIMIT", kDefaultPeriod);
@@ -95,8 +120,7 @@ void beginPeriodIfDue(Call& call) {
         return;
     call.player.set("dailyquesttime", "1", {{"start", call.now}});
     for (const Kind& kind : kKinds)
-        if (kind.name == "daily")
-            handOut(call, kind);
+        handOut(call, kind);
 }
 
 void finishDueQuests(Call& call) {
@@ -118,6 +142,7 @@ Value startQuest(Call& call) {
     const Kind& kind = kindOf(call);
     const Value record = recordOf(call, kind);
     require(record["status"].integer() == kGiven, "quest_error_not_available");
+    require(canHold(call, kind), "quest_error_not_allowed");
     for (const auto& [key, other] : call.player.records(kind.classKey).fields())
         require(other["status"].integer() != kStarted, "quest_error_busy");
     const Value quest = call.row("TimedQuest", "id", record["quest_id"]);
@@ -158,6 +183,7 @@ Value claimQuest(Call& call) {
 
 Value refreshQuests(Call& call) {
     const Kind& kind = kindOf(call);
+    require(canHold(call, kind), "quest_error_not_allowed");
     std::string itemUid;
     for (const Value& item : call.content.sheet("FavorItem").items())
         if (item["type"] == kind.refreshType && itemCount(call, item["uid"].text()) > 0)
@@ -173,6 +199,7 @@ Value useRefreshItem(Call& call) {
     const Value type = requestedItem(call)["type"];
     const auto kind = std::ranges::find_if(kKinds, [&](const Kind& each) { return type == each.refreshType; });
     require(kind != std::end(kKinds), "store_invalid_item");
+    require(canHold(call, *kind), "quest_error_not_allowed");
     const Value item = consumeItems(call, {kind->refreshType});
     handOut(call, *kind);
     return {{"item_id", item["id"]}, {"item_count", 1}};

@@ -188,6 +188,73 @@ TEST_F(QuestRules, ANewPeriodOrARefreshKeepsTheRunningQuestAndTheCompletedOnesNo
     EXPECT_EQ(call("timed_quest/claim_quest", daily(running)), "");
 }
 
+TEST_F(QuestRules, APeriodHandsOutAllianceQuestsToMembersAndVipQuestsToAPlayerWhoseVipHolds) {
+    const auto given = [&](const char* classKey) {
+        std::size_t count = 0;
+        for (const auto& [key, record] : records(classKey).fields())
+            count += record.isTable() && record["status"].integer() == 0;
+        return count;
+    };
+    constexpr double kPermanent = 4294967295;
+    /// The VIP's level and its expiry: none at 0, for good at the permanent mark, else so many seconds from now.
+    const auto setVip = [&](int level, double expiresIn) {
+        server->change(userId, [&](Call& call) {
+            const double expires = expiresIn == 0 || expiresIn == kPermanent ? expiresIn : call.now + expiresIn;
+            call.player.set("UserVip", "1", {{"vip_level", level}, {"vip_subscription_expires", expires}});
+        });
+    };
+    const auto turnPeriod = [&] {
+        later(600);
+        EXPECT_EQ(call("timed_quest/check_quest_gen"), "");
+    };
+    EXPECT_EQ(call("timed_quest/check_quest_gen"), "");
+    EXPECT_EQ(given("daily_quest"), 6u);
+    EXPECT_EQ(given("alliance_quest"), 0u) << "outside an alliance";
+    EXPECT_EQ(given("VipQuest"), 0u) << "a new player's VIP is level 0";
+
+    struct Case {
+        int level;
+        double expiresIn;
+        std::size_t vipQuests;
+    };
+    for (const Case& vip : {Case{1, 0, 0}, Case{0, 86400, 0}, Case{1, 86400, 3}, Case{2, kPermanent, 3}}) {
+        setVip(vip.level, vip.expiresIn);
+        turnPeriod();
+        EXPECT_EQ(given("VipQuest"), vip.vipQuests) << "VIP level " << vip.level << ", expiring in " << vip.expiresIn;
+    }
+    EXPECT_EQ(given("alliance_quest"), 0u);
+
+    ASSERT_EQ(call("alliance/create_alliance", {{"name", "Quest Takers"}, {"tag", "QTK"}}), "");
+    turnPeriod();
+    EXPECT_EQ(given("alliance_quest"), 5u);
+    EXPECT_EQ(given("daily_quest"), 6u);
+    std::string alliance, vip;
+    for (const auto& [key, record] : records("alliance_quest").fields())
+        alliance = std::string(key);
+    for (const auto& [key, record] : records("VipQuest").fields())
+        vip = std::string(key);
+    const Value allianceQuest{{"id", alliance}, {"quest_type", "alliance"}};
+    const Value vipQuest{{"id", vip}, {"quest_type", "vip"}};
+    EXPECT_EQ(call("timed_quest/start_quest", allianceQuest), "");
+    EXPECT_EQ(call("timed_quest/start_quest", vipQuest), "") << "each kind runs one quest of its own";
+    later(150);
+    EXPECT_EQ(records("alliance_quest")[Key(alliance)]["status"].integer(), 2);
+    EXPECT_EQ(records("VipQuest")[Key(vip)]["status"].integer(), 2);
+    EXPECT_EQ(call("timed_quest/claim_quest", allianceQuest), "");
+    const double coin = balance("cur_coin"), ore = balance("cur_ore");
+
+    // The VIP lapses: no new VIP quests, the earned one stays to be claimed, and its quests are not to be refreshed.
+    setVip(2, -1);
+    turnPeriod();
+    EXPECT_EQ(given("VipQuest"), 0u);
+    EXPECT_EQ(records("VipQuest")[Key(vip)]["status"].integer(), 2);
+    EXPECT_EQ(call("timed_quest/refresh_quests", {{"quest_type", "vip"}}), "quest_error_not_allowed");
+    EXPECT_EQ(call("timed_quest/claim_quest", vipQuest), "");
+    EXPECT_GT(balance("cur_coin") + balance("cur_ore"), coin + ore);
+    EXPECT_FALSE(records("alliance_quest")[Key(alliance)].isTable()) << "claimed before the turn";
+    EXPECT_EQ(given("alliance_quest"), 5u);
+}
+
 TEST_F(QuestRules, TheSecretGiftWaitsForItsTimeAndTheNextOneIsPushed) {
     const Value gift = answer("gift/get_active_secret_gift")["data"];
     ASSERT_GT(gift["completion_time"].number(), 0);

@@ -236,12 +236,22 @@ TEST_F(ItemUseJourney, TheCavesTheGearTheQuestsAndTheBookmarksTakeTheirItemsFrom
     journey.sandbox.setRecords(User::current()->id(),
                                {{"daily_quest", {{earned, {{"status", 2}, {"starts", false}, {"ends", false}}}}}});
     ASSERT_TRUE(journey.client.runUntil([&] { return DailyQuest::Get(earned)->status() == 2; }));
+    // A VIP that holds for good brings VIP quests with the next period; outside an alliance no alliance quests come.
+    journey.sandbox.setRecords(User::current()->id(),
+                               {{"UserVip", {{"1", {{"vip_level", 1}, {"vip_subscription_expires", 4294967295.0}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] { return SyncedUserVip::isActive(); }));
+    ASSERT_TRUE(VipQuest::GetAll().empty());
     const double span = QuestLimits::GetInstance().g_kQuestTimeSpan;
     journey.sandbox.advanceClock(span + 5);
     journey.client.skip(span + 5);
     EXPECT_TRUE(journey.client.runUntil([&] {
         return DailyQuestTime::Get()->start() >= begun + span && dailyKeys() != refreshed;
     })) << "no new period of daily quests";
+    EXPECT_TRUE(journey.client.runUntil([] {
+        return static_cast<int>(VipQuest::GetAll().size()) == QuestLimits::GetInstance().g_kVipQuestLimit;
+    })) << "the new period handed out no VIP quests";
+    EXPECT_GT(QuestLimits::GetInstance().g_kVipQuestLimit, 0);
+    EXPECT_TRUE(AllianceQuest::GetAll().empty());
     ASSERT_TRUE(DailyQuest::Get(earned)) << "the new period took away a quest completed and not yet claimed";
     EXPECT_EQ(DailyQuest::Get(earned)->status(), 2);
     EXPECT_EQ(DailyQuest::Get(earned)->claimed(), 0);

@@ -323,6 +323,43 @@ TEST_F(AllianceGroupTest, TheGroupPageShowsTheOwnersToolsAndAnswersRequests) {
     EXPECT_EQ(unblocking.params["blocked_empire_id"].integer(), 2);
 }
 
+TEST_F(AllianceGroupTest, AMemberAllianceOfOnePlayerIsCountedInTheSingular) {
+    joinGroup();
+    Screen screen(client);
+    screen.open("alliance_group.rml");
+    client.frames(2);
+    client.server()
+        .next("alliancegroup/lookup")
+        .answer({{"group_id", 3},
+                 {"name", "Twin Crowns"},
+                 {"members",
+                  Value::list({Value{{"alliance_id", kAlliance}, {"name", "Iron Wardens"}, {"tag", "IRN"}, {"size", 1}},
+                               Value{{"alliance_id", 5}, {"name", "Red Fangs"}, {"tag", "RED"}, {"size", 2}}})}});
+    client.server()
+        .next("alliancegroup/get_alliance_group_stats")
+        .answer({{"power", 900}, {"member_count", 3}, {"alliance_count", 2}});
+    client.frames(2);
+    auto rows = screen.childTexts("member_list");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_NE(rows[0].find("1 member"), std::string::npos) << rows[0];
+    EXPECT_EQ(rows[0].find("1 members"), std::string::npos) << rows[0];
+    EXPECT_NE(rows[1].find("2 members"), std::string::npos) << rows[1];
+
+    client.server().next("alliancegroup/get_blocked_alliances").answer({{"alliances", Value::list()}});
+    client.frames(2);
+    client.server().next("alliancegroup/get_blocked_empires").answer({{"empires", Value::list()}});
+    client.frames(2);
+    client.server()
+        .next("alliance/get_alliances")
+        .answer({{"alliances", Value::list({Value{{"alliance_id", kAlliance}, {"member_count", 1}, {"power", 300}},
+                                            Value{{"alliance_id", 5}, {"member_count", 2}, {"power", 600}}})}});
+    client.frames(2);
+    rows = screen.childTexts("member_list");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_NE(rows[0].find("1 member · Power 300"), std::string::npos) << rows[0];
+    EXPECT_NE(rows[1].find("2 members · Power 600"), std::string::npos) << rows[1];
+}
+
 TEST_F(AllianceGroupTest, OutsideAGroupThePageFoundsOneOrAsksToJoinOneWithRoom) {
     Screen screen(client);
     screen.open("alliance_group.rml");

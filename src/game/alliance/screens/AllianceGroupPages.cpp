@@ -159,7 +159,9 @@ class AllianceGroupPage final : public DocumentController {
                 row.setImage("icon", "emblem_1.svg");
                 row.setText("name", AllianceController::genDisplayName(member->getName().value_or(""),
                                                                        member->getTag().value_or("")));
-                row.setLocalizedText("detail", "alliancegroup_member_row", {{"count", member->getSize().value_or(0)}});
+                const int size = member->getSize().value_or(0);
+                row.setLocalizedText("detail", size == 1 ? "alliancegroup_member_row_one" : "alliancegroup_member_row",
+                                     {{"count", size}});
                 ids.push_back(id);
             }
             askForMemberStrength(ids);
@@ -175,9 +177,10 @@ class AllianceGroupPage final : public DocumentController {
                 const auto row = _memberRows.find(alliance["alliance_id"_k].integer64());
                 if (row == _memberRows.end())
                     continue;
-                row->second.setLocalizedText("detail", "alliancegroup_member_row_power",
-                                             {{"count", alliance["member_count"_k].integer()},
-                                              {"power", comma_format(alliance["power"_k].number())}});
+                const int size = alliance["member_count"_k].integer();
+                row->second.setLocalizedText(
+                    "detail", size == 1 ? "alliancegroup_member_row_power_one" : "alliancegroup_member_row_power",
+                    {{"count", size}, {"power", comma_format(alliance["power"_k].number())}});
             }
         }));
     }

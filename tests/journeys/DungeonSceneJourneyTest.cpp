@@ -148,7 +148,10 @@ protected:
     }
 
     /// A finger's tap on the scene, at a spot in window points.
+    /// A finger on the scene, after the busy overlay of a request elsewhere in the game has gone, as the harness's
+    /// taps on elements wait: the overlay would take the touch.
     void touchAt(PointF at) {
+        client.awaitUnblockedScreen();
         input::Input::GetInstance().tap(ZRGraphics::windowToDevice(at));
         client.frame();
     }
@@ -165,6 +168,7 @@ protected:
             if (!client.runUntil([] { return scene()->areArrowsVisible(); }, kPatience))
                 return testing::AssertionFailure() << "the arrows never came back";
             if (swipe) {
+                client.awaitUnblockedScreen();
                 const SizeF frame = gfx::Window::GetInstance().getFrame().size;
                 const PointF centre(frame.w / 2, frame.h / 2);
                 const float reach = 200;

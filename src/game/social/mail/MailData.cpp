@@ -100,11 +100,6 @@ Ref<rml::Element> MailData::element(std::string_view id) const {
     return document ? document->GetElementById(id) : nullptr;
 }
 
-Ref<rml::Element> MailData::tabElement(std::string_view tab) const {
-    const Ref<rml::Element> bar = element("email_tabbar");
-    return bar ? bar->GetElementById(tab) : nullptr;
-}
-
 void MailData::linkDocumentElements(const Ref<rml::Document>& document) {
     if (!document)
         return;
@@ -252,19 +247,12 @@ bool MailData::setSource(std::optional<std::string> name, bool spinner) {
         refreshCurrentTab();
         return false;
     }
-    Ref<rml::Element> spinnerElement;
     if (!name) {
-        if (lastSource) {
-            name = lastSource;
-            lastSource.reset();
-            spinnerElement = tabElement(*name);
-        } else {
-            name = "inbox";
-            spinnerElement = element("mail_list");
-        }
-    } else {
-        spinnerElement = tabElement(*name);
+        name = lastSource ? *lastSource : std::string("inbox");
+        lastSource.reset();
     }
+    // The spinner turns in the middle of the list that is loading, where it covers neither a tab's label nor a row.
+    const Ref<rml::Element> spinnerElement = element("mail_wrap");
     mailbox = nullptr;
     _rows.clear();
     QDMailbox* found = QELMail::mail() ? QELMail::mail()->getMailbox(*name) : nullptr;

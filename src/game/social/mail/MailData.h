@@ -288,8 +288,6 @@ public:
 
 private:
     Ref<rml::Element> element(std::string_view id) const;
-    /// A tab of the tab bar, by name.
-    Ref<rml::Element> tabElement(std::string_view tab) const;
     void updateFirstMailbox(QDMailbox* target, std::function<void()> callback);
     void resetMoreButtonText(std::string_view textId);
     void hideSpinner();

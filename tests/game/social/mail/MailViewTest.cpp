@@ -133,6 +133,30 @@ TEST_F(MailViewTest, AFirstShortPageAsksForTenMoreBelowItAndRowsShowNewestFirst)
     EXPECT_EQ(rows[0]->GetElementById("subject_label_p")->GetInnerText(), "Subject " + std::to_string(kLargeId));
 }
 
+TEST_F(MailViewTest, TheSpinnerOfALoadingMailboxTurnsOverTheListAndClearOfTheTabs) {
+    const auto clearOfTheTabs = [&](const char* when) {
+        const Ref<rml::Element> spinner = screen.find("mail_spinner");
+        ASSERT_TRUE(spinner) << when;
+        const RectF turning = spinner->GetRenderedBounds();
+        const RectF tabs = screen.find("email_tabbar")->GetRenderedBounds();
+        const RectF list = screen.find("mail_wrap")->GetRenderedBounds();
+        EXPECT_GE(turning.top(), tabs.bottom()) << when;
+        EXPECT_GE(turning.top(), list.top()) << when;
+        EXPECT_LE(turning.bottom(), list.bottom()) << when;
+    };
+    UINavMenu::GetInstance().loadMail();
+    client.frames(2);
+    screen.shoot("mail_inbox_loading");
+    clearOfTheTabs("the first inbox");
+    client.server().next("email/get_message_set").answer(page({}));
+    client.frames(3);
+    EXPECT_FALSE(screen.find("mail_spinner"));
+
+    screen.tap("reports");
+    client.frames(2);
+    clearOfTheTabs("the reports tab");
+}
+
 TEST_F(MailViewTest, ALongSenderNameStopsWellShortOfTheRowsDate) {
     openFull({letter(90, 0, 0, "Lord Aldric the Unyielding of the Northern Marches"), battle(80, "win")});
     screen.shoot("mail_long_names");

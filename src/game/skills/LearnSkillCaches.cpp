@@ -11,6 +11,8 @@
 #include "game/skills/HeroSkillPreset.h"
 #include "game/skills/PlayerSkillCategory.h"
 #include "game/skills/PresetHeroSkill.h"
+#include "game/skills/SkillCategories.h"
+#include "game/skills/Skills.h"
 #include "platform/app/ZRNotificationCenter.h"
 
 #include <set>
@@ -81,10 +83,16 @@ template <class Records, class Preset, class Bound> Records unitScan(std::string
     return records;
 }
 
+/// A learned skill's shown record also carries its tree's type as the server's will, so that a skill learned for the
+/// first time counts in its tree before the answer comes; a preset's records carry the level alone.
 template <class Preset, class Bound>
-Expectation unitExpect(std::string_view key, const SkillKeyParts& parts, int level) {
-    const Value fields = {{"level", level}};
-    return parts.slot ? Preset::_expectByKey(key, fields) : Bound::_expectByKey(key, fields);
+Expectation unitExpect(std::string_view key, const SkillKeyParts& parts, int level, const Value& treeType) {
+    Value fields = {{"level", level}};
+    if (parts.slot)
+        return Preset::_expectByKey(key, fields);
+    if (treeType.isPresent())
+        fields.set("type", treeType);
+    return Bound::_expectByKey(key, fields);
 }
 
 double pendingPointsByType(const std::map<std::string, LearnSkillCache::Entry>& cached, std::string_view skillType,
@@ -288,7 +296,12 @@ double LearnHeroSkillCache::availablePoints(const SkillKeyParts& parts, const Sk
 }
 
 Expectation LearnHeroSkillCache::expect(std::string_view key, const SkillKeyParts& parts, int level) const {
-    return unitExpect<PresetHeroSkill, BoundHeroSkill>(key, parts, level);
+    Value treeType;
+    if (const HeroSkill* definition = HeroSkill::Get(asInt(parts.skill))) {
+        if (const HeroSkillCategory* category = HeroSkillCategory::GetBySkillType(definition->type()))
+            treeType = Value(category->type_id());
+    }
+    return unitExpect<PresetHeroSkill, BoundHeroSkill>(key, parts, level, treeType);
 }
 
 NetRequest LearnHeroSkillCache::request(const SkillKeyParts& parts, int count) const {
@@ -343,7 +356,9 @@ double LearnBeastSkillCache::availablePoints(const SkillKeyParts& parts, const S
 }
 
 Expectation LearnBeastSkillCache::expect(std::string_view key, const SkillKeyParts& parts, int level) const {
-    return unitExpect<PresetBeastSkill, BoundBeastSkill>(key, parts, level);
+    const BeastSkill* definition = BeastSkill::Get(asInt(parts.skill));
+    return unitExpect<PresetBeastSkill, BoundBeastSkill>(key, parts, level,
+                                                         definition ? Value(definition->type()) : Value());
 }
 
 NetRequest LearnBeastSkillCache::request(const SkillKeyParts& parts, int count) const {

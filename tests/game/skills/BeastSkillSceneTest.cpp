@@ -100,6 +100,17 @@ TEST_F(BeastSkillSceneTest, OpensThePageWithItsStatesAndATapLearnsThroughThePopu
     EXPECT_EQ(sent.params["levels"].integer(), 1);
 }
 
+TEST_F(BeastSkillSceneTest, ASkillLearnedForTheFirstTimeBelongsToItsTreeBeforeTheAnswer) {
+    ASSERT_FALSE(BoundBeastSkill::Get(1, 71));
+    ASSERT_TRUE(BoundBeastSkill::learnSkill("1.71"));
+    const Ref<BoundBeastSkill> shown = BoundBeastSkill::Get(1, 71);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->type(), "Beast");
+    const Ref<SyncedBeastUnit> unit = SyncedBeastUnit::GetByBeastId(1);
+    ASSERT_TRUE(unit);
+    EXPECT_EQ(unit->getSkills(std::string_view("Beast")).count(71), 1u) << "its tree counts it";
+}
+
 TEST_F(BeastSkillSceneTest, AwayFromTheCityEveryNodeSaysSoAndAPresetPageReadsItsSlot) {
     syncRecord("beast_unit", "1.1", {{"unit_id", 501}, {"id", 1}, {"level", 3}});
     syncRecord("preset_beast_skill", "1.2.71", {{"level", 2}});

@@ -1,4 +1,5 @@
 #include "framework/data/SyncedData.h"
+#include "game/military/heroes/Hero.h"
 #include "game/skills/BoundSkills.h"
 #include "game/skills/LearnSkillCaches.h"
 #include "game/skills/PlayerSkillCategory.h"
@@ -141,6 +142,19 @@ TEST_F(LearnCaches, PresetKeysNameTheirSlotWithoutTheOffsetAndCountApart) {
     ScriptedRequest& gearPreset = server().next("hero/preset_skills");
     EXPECT_EQ(gearPreset.params["preset_slot_id"].text(), "3");
     EXPECT_EQ(gearPreset.params["levels"].integer(), 1);
+}
+
+TEST_F(LearnCaches, AHeroSkillLearnedForTheFirstTimeBelongsToItsTreeBeforeTheAnswer) {
+    ASSERT_FALSE(BoundHeroSkill::Get("1.9"));
+    ASSERT_TRUE(BoundHeroSkill::learnSkill("1.9"));
+    const Ref<BoundHeroSkill> shown = BoundHeroSkill::Get("1.9");
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->type(), BoundHeroSkill::kTypeMonster);
+    const Ref<Hero> hero = Hero::Get(1);
+    ASSERT_TRUE(hero);
+    EXPECT_EQ(hero->getSkills(BoundHeroSkill::kTypeMonster).size(), 1u) << "its tree counts it";
+    EXPECT_EQ(hero->getSkills(BoundHeroSkill::kTypeHero).size(), 1u) << "the other tree keeps its own alone";
+    EXPECT_EQ(hero->getSpentSkillPoints(BoundHeroSkill::kTypeMonster), 2);
 }
 
 TEST_F(LearnCaches, NoPointsRefusesATap) {

@@ -11,11 +11,20 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace veldrane {
 namespace {
 
 double favor() {
     return Currency::GetByUID("cur_favor")->getCount();
+}
+
+int spinsAsked(const Journey& journey) {
+    int count = 0;
+    for (const std::string& request : journey.sandbox.requests())
+        count += request.find("cas/spin") != std::string::npos;
+    return count;
 }
 
 /// A new player's city is given a casino; the day's first spin is free, the next costs premium currency, and one that
@@ -86,7 +95,11 @@ TEST(CasinoJourney, TheServerDecidesEachSpinAndARefusedOneChangesNothing) {
 
     journey.sandbox.setRecords(user, {{"user", {{std::to_string(user), {{"favor", 5}}}}}});
     ASSERT_TRUE(client.runUntil([] { return favor() == 5; }));
-    ASSERT_TRUE(spin());
+    // The refusal may come back within the frame of the tap itself, so the spin's start is not looked for: the spin
+    // is asked for, and ends.
+    const int asked = spinsAsked(journey);
+    screen.tap("casino_spin_btn");
+    ASSERT_TRUE(client.runUntil([&] { return spinsAsked(journey) > asked && !EmpireCas::IsSpinning(); }));
     ASSERT_TRUE(client.settle());
     EXPECT_FALSE(screen.isVisible("casino_result")) << "no result without the server's word";
     EXPECT_EQ(favor(), 5);

@@ -54,7 +54,7 @@ TEST(AllianceGroupJourney, AGroupFormedFromTheAlliancePageTakesInAnAllianceThatA
     ASSERT_TRUE(first.client.runUntil(
         [&] {
             const std::vector<std::string> rows = owner.childTexts("member_list");
-            return rows.size() == 1 && rows.front().find("1 members · Power") != std::string::npos;
+            return rows.size() == 1 && rows.front().find("1 member · Power") != std::string::npos;
         },
         kPatience))
         << testing::PrintToString(owner.childTexts("member_list"));

@@ -126,18 +126,9 @@ class AllianceGroupPage final : public DocumentController {
             const Subtree row =
                 append("group_gift_list", markup("<component src='row' id='group_gift_{}_{}'/>",
                                                  gift->getGroupId().text(), gift->getAwardedGiftId().text()));
-            row.setImage("icon", "alliance_gift_icon.svg");
-            row.setLocalizedText("name", "alliance_gift_tier", {{"tier", gift->getTier().integer()}});
-            row.setLocalizedText("detail", "alliance_gift_points", {{"points", gift->getGiftPoints().integer()}});
-            row.setMarkup("action", markup("<div id='open' class='button compact'>{}</div>"
-                                           "<div id='clear' class='button compact quiet'>{}</div>",
-                                           localize("alliance_gift_open"), localize("alliance_gift_clear")));
-            row.onClick("clear", [groupId = gift->getGroupId(), giftId = gift->getAwardedGiftId()] {
-                Gifts::ClearGift(groupId, giftId, 0);
-            });
-            row.onClick("open", [groupId = gift->getGroupId(), giftId = gift->getAwardedGiftId()] {
-                Gifts::OpenGift(groupId, giftId, 0);
-            });
+            AllianceScreens::FillGiftRow(
+                row, *gift, [](const Value& groupId, const Value& giftId) { Gifts::OpenGift(groupId, giftId, 0); },
+                [](const Value& groupId, const Value& giftId) { Gifts::ClearGift(groupId, giftId, 0); });
         }
     }
 

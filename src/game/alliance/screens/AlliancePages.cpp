@@ -347,18 +347,10 @@ class AlliancePage final : public DocumentController {
         for (const Ref<EmpireGift>& gift : gifts) {
             const Subtree row = append("gift_list", markup("<component src='row' id='gift_{}_{}'/>",
                                                            gift->getGroupId().text(), gift->getAwardedGiftId().text()));
-            row.setImage("icon", "alliance_gift_icon.svg");
-            row.setLocalizedText("name", "alliance_gift_tier", {{"tier", gift->getTier().integer()}});
-            row.setLocalizedText("detail", "alliance_gift_points", {{"points", gift->getGiftPoints().integer()}});
-            row.setMarkup("action", markup("<div id='open' class='button compact'>{}</div>"
-                                           "<div id='clear' class='button compact quiet'>{}</div>",
-                                           localize("alliance_gift_open"), localize("alliance_gift_clear")));
-            row.onClick("clear", [groupId = gift->getGroupId(), giftId = gift->getAwardedGiftId()] {
-                EmpireAllianceGift::ClearGift(groupId, giftId, 0);
-            });
-            row.onClick("open", [groupId = gift->getGroupId(), giftId = gift->getAwardedGiftId()] {
-                EmpireAllianceGift::OpenGift(groupId, giftId, 0);
-            });
+            FillGiftRow(
+                row, *gift,
+                [](const Value& groupId, const Value& giftId) { EmpireAllianceGift::OpenGift(groupId, giftId, 0); },
+                [](const Value& groupId, const Value& giftId) { EmpireAllianceGift::ClearGift(groupId, giftId, 0); });
         }
     }
 
@@ -486,6 +478,19 @@ std::string_view AlliancePageName() {
 
 void OpenAlliancePage() {
     AllianceUtils::OpenAlliancePage([] { UINavMenu::GetInstance().loadAllianceUI(); });
+}
+
+void FillGiftRow(const Subtree& row, const EmpireGift& gift, GiftCall open, GiftCall clear) {
+    row.setImage("icon", "alliance_gift_icon.svg");
+    row.setLocalizedText("name", "alliance_gift_tier", {{"tier", gift.getTier().integer()}});
+    row.setLocalizedText("detail", "alliance_gift_points", {{"points", gift.getGiftPoints().integer()}});
+    row.setMarkup("action", markup("<div id='open' class='button compact'>{}</div>"
+                                   "<div id='clear' class='button compact quiet'>{}</div>",
+                                   localize("alliance_gift_open"), localize("alliance_gift_clear")));
+    row.onClick("open",
+                [open, groupId = gift.getGroupId(), giftId = gift.getAwardedGiftId()] { open(groupId, giftId); });
+    row.onClick("clear",
+                [clear, groupId = gift.getGroupId(), giftId = gift.getAwardedGiftId()] { clear(groupId, giftId); });
 }
 
 void ShowGiftReceived(const std::optional<Value>& answer) {

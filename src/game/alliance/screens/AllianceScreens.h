@@ -7,6 +7,8 @@
 /// The alliance's pages and popups.
 namespace veldrane {
 class DocumentController;
+class EmpireGift;
+class Subtree;
 class Value;
 struct TileLocation;
 } // namespace veldrane
@@ -36,6 +38,11 @@ void OpenAlliancePage();
 /// What an opened gift held, from the server's answer to opening it, as a chest shows what it gave; a gift that did not
 /// open shows nothing.
 void ShowGiftReceived(const std::optional<Value>& answer);
+
+/// What a gift row's button sends: the gift's group and its awarded id.
+using GiftCall = void (*)(const Value& groupId, const Value& awardedGiftId);
+/// Fills a gift's row with its tier and points, and with Open and Discard buttons that send the gift to the calls.
+void FillGiftRow(const Subtree& row, const EmpireGift& gift, GiftCall open, GiftCall clear);
 
 /// The alliance page's tab of rallies and defences.
 void FillWarsTab(DocumentController& page);

@@ -57,6 +57,18 @@ void giveStartingItems(Call& call) {
         giveItems(call, item["uid"].text(), item["starting_count"].number());
 }
 
+/// A sale's contents tell the odds of the random chests that it holds, and open the page of any other item, once the
+/// sample has chests whose odds are known.
+void openContentsDetails(Call& call) {
+    for (const Value& item : call.content.sheet("FavorItem").items()) {
+        if (item["odds"].isTable()) {
+            call.player.set("GameFeatureCohort", "Global",
+                            {{"LootBoxOddsFeature", call.now}, {"SalesItemPopupFeature", call.now}});
+            return;
+        }
+    }
+}
+
 Value purchase(Call& call) {
     const Value item = requestedItem(call);
     const double count = requestedCount(call, "item_count");
@@ -265,6 +277,7 @@ Value renameWithItem(Call& call) {
 
 void addItemRules(Rules& rules) {
     rules.onNewPlayer.push_back(giveStartingItems);
+    rules.onNewPlayer.push_back(openContentsDetails);
     rules.actions["inventory/purchase_item"] = purchase;
     rules.actions["inventory/use_resource_item_validate_bonus"] = useResource;
     rules.actions["inventory/use_all_resource_items"] = useAllResources;

@@ -27,6 +27,7 @@
 #include "game/research/LinearResearch.h"
 #include "game/skills/BoundSkills.h"
 #include "game/skills/LearnSkillCaches.h"
+#include "game/store/EmpireInAppSale.h"
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldScene.h"
 #include "game/world/commands/WorldRadialMenu.h"
@@ -458,6 +459,129 @@ TEST_F(ItemUseJourney, AGearChestAndTheBeastItemsWorkFromTheItemPage) {
     ASSERT_TRUE(useFromPage("pi_beast_skill_point"));
     EXPECT_TRUE(
         journey.client.runUntil([&] { return SyncedBeastUnit::GetByBeastId(1)->getTotalSkillPoints() == points + 1; }));
+}
+
+/// A locked chest shows what opening it takes before it opens: one key on the required item's own page, a key and a
+/// seal in a list, where a missing one leads to the store, and each opening uses up what it takes.
+TEST_F(ItemUseJourney, LockedChestsTakeTheirKeysWhenTheyOpen) {
+    const double speedups = owned("pi_speedup_15m");
+    ASSERT_EQ(owned("pi_chest_key"), 1);
+    openMyItems("treasures_tab_btn");
+    tapUse("pi_iron_chest");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("v_single_item_popup.rml"); }));
+    EXPECT_EQ(journey.screen.text("title"), "Locked Chest");
+    EXPECT_EQ(journey.screen.text("banner_bottom_text"), "Opening Iron Chest takes 1 x Chest Key.");
+    EXPECT_EQ(journey.screen.text("accept"), "Open");
+    journey.screen.shoot("locked_chest_one_key");
+    press("accept");
+    ASSERT_TRUE(journey.client.runUntil([] { return owned("pi_iron_chest") == 0; }));
+    EXPECT_EQ(owned("pi_chest_key"), 0);
+    EXPECT_TRUE(journey.client.runUntil([&] { return owned("pi_speedup_15m") == speedups + 2; }));
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("random_chest_popup.rml"); }));
+    press("ok");
+
+    // Without the key and the seal the list says what is missing, and a missing row leads to where it is sold.
+    tapUse("pi_war_chest");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("row_pi_storm_seal"); }));
+    EXPECT_EQ(journey.screen.text("title"), "Locked Chest");
+    EXPECT_TRUE(journey.screen.isVisible("row_pi_chest_key"));
+    EXPECT_EQ(journey.screen.text("ok"), "Store");
+    journey.screen.shoot("locked_chest_missing");
+    press("ok");
+    EXPECT_EQ(owned("pi_war_chest"), 1) << "nothing opens while the costs are unmet";
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("gold_store_page.rml"); }));
+    for (int back = 0; back < 4 && journey.screen.isOpen("gold_store_page.rml"); ++back) {
+        journey.screen.pressBack();
+        journey.client.advance(0.5);
+    }
+    ASSERT_FALSE(journey.screen.isOpen("gold_store_page.rml"));
+
+    journey.sandbox.setRecords(User::current()->id(), {{"EmpireInventory",
+                                                        {{"407", {{"item_id", 407}, {"item_count", 1}}},
+                                                         {"3302", {{"item_id", 3302}, {"item_count", 1}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] { return owned("pi_chest_key") == 1 && owned("pi_storm_seal") == 1; }));
+    openMyItems("treasures_tab_btn");
+    tapUse("pi_war_chest");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("row_pi_storm_seal"); }));
+    EXPECT_EQ(journey.screen.text("ok"), "Confirm");
+    press("ok");
+    ASSERT_TRUE(journey.client.runUntil([] { return owned("pi_war_chest") == 0; }));
+    EXPECT_EQ(owned("pi_chest_key"), 0);
+    EXPECT_EQ(owned("pi_storm_seal"), 0);
+    EXPECT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("random_chest_popup.rml"); }));
+}
+
+/// The things that a sale holds open their own pages from the gold store: a random chest its odds, a chest of
+/// choices what it offers, any other item its details.
+TEST_F(ItemUseJourney, ASalesContentsOpenTheirOddsChoicesAndDetails) {
+    static constexpr std::int64_t kChestSale = 9006;
+    ASSERT_TRUE(journey.client.runUntil([] { return bool(EmpireInAppSale::Get(kChestSale)); }));
+    press("favor_bar");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("gold_store_page.rml"); }));
+    // Each sale is a page of its own within the store, which lists the first few of its contents.
+    const auto cell = [&](std::size_t index) -> Ref<rml::Element> {
+        const Ref<rml::Element> sale = journey.screen.find("sale_" + std::to_string(kChestSale));
+        for (const Ref<rml::Element>& frame :
+             sale ? sale->GetElementsByTagName("iframe") : std::vector<Ref<rml::Element>>{})
+            if (const Ref<rml::Document> page = frame->GetContentDocument())
+                if (const Ref<rml::Element> list = page->GetElementById("treasure_contents");
+                    list && list->GetNumChildren() > index)
+                    return list->GetChild(index);
+        return nullptr;
+    };
+    ASSERT_TRUE(journey.client.runUntil([&] { return bool(cell(2)); })) << "the sale and its contents";
+    journey.screen.tap(cell(1));
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("v_drop_rate_popup.rml"); }));
+    EXPECT_EQ(journey.screen.text("title"), "Lucky Chest");
+    const std::vector<std::string> odds = journey.screen.childTexts("rows");
+    ASSERT_EQ(odds.size(), 4u);
+    EXPECT_NE(odds.back().find("1 (5%)"), std::string::npos) << odds.back();
+    journey.screen.shoot("sale_drop_rates");
+    press("ok");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("v_drop_rate_popup.rml"); }));
+
+    journey.screen.tap(cell(2));
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("v_select_chest_info_popup.rml"); }));
+    EXPECT_EQ(journey.screen.text("description"), "You may choose one of these.");
+    EXPECT_TRUE(journey.screen.isVisible("row_pi_ore_10k"));
+    press("ok");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("v_select_chest_info_popup.rml"); }));
+
+    journey.screen.tap(cell(0));
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("v_item_details_popup.rml"); }));
+    EXPECT_EQ(journey.screen.text("description"), "Holds resources and speed-ups for a young city.");
+    press("ok");
+    EXPECT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("v_item_details_popup.rml"); }));
+}
+
+/// Under a quartermaster's writ a resource pack opens several of its kind at once, after a question that also offers
+/// a single one, and a popup tells what they gave together.
+TEST_F(ItemUseJourney, AWritOpensResourcePacksFiveAtATime) {
+    openMyItems("misc_tab");
+    ASSERT_TRUE(useFromPage("pi_quartermasters_writ"));
+    ASSERT_TRUE(journey.client.runUntil([] { return City::current()->getHeroBonus("open_n_resources") == 5; }));
+
+    const double food = City::current()->getResourceByUID("cur_food");
+    const double packs = owned("pi_food_1k");
+    ASSERT_GE(packs, 5);
+    press("resources_tab");
+    tapUse("pi_food_1k");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("button_0"); }));
+    EXPECT_EQ(journey.screen.text("button_0"), "Use 5");
+    EXPECT_EQ(journey.screen.text("button_1"), "Use 1");
+    press("button_0");
+    ASSERT_TRUE(journey.client.runUntil([&] { return owned("pi_food_1k") == packs - 5; }));
+    EXPECT_TRUE(journey.client.runUntil([&] { return City::current()->getResourceByUID("cur_food") >= food + 5000; }));
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("open_x_resource_popup.rml"); }));
+    EXPECT_NE(journey.screen.text("description").find("5,000"), std::string::npos)
+        << journey.screen.text("description");
+    journey.screen.shoot("open_five_packs");
+    press("ok");
+
+    // The last pack of a kind opens without a question.
+    ASSERT_EQ(owned("pi_wood_10k"), 1);
+    ASSERT_TRUE(useFromPage("pi_wood_10k"));
+    EXPECT_FALSE(journey.screen.isOpen("open_x_resource_popup.rml")) << "one pack needs no question";
 }
 
 /// A charter raises the farms at once; a caravan brings its charters one after the other behind its loading page; an

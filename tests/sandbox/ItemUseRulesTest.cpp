@@ -262,6 +262,25 @@ TEST_F(ItemUseRules, GemAndMaterialChestsFillTheCraftingStock) {
     EXPECT_EQ(owned(406), 0);
 }
 
+/// A locked chest takes what opening it costs, and without it neither opens nor is charged for.
+TEST_F(ItemUseRules, ALockedChestTakesItsKeys) {
+    const double favor = records("user")["1"]["favor"].number();
+    ASSERT_EQ(owned(407), 1) << "a new player's key";
+    EXPECT_EQ(use("inventory/use_random_chest", 409), "userinventorycontroller_not_enough_items") << "no seal";
+    EXPECT_EQ(use("inventory/use_random_chest", 409, {{"buy", "true"}}), "userinventorycontroller_not_enough_items");
+    EXPECT_EQ(owned(409), 1);
+    EXPECT_EQ(owned(407), 1);
+    EXPECT_EQ(records("user")["1"]["favor"].number(), favor) << "a refused opening buys nothing";
+
+    const double speedups = owned(103);
+    EXPECT_EQ(use("inventory/use_treasures_item", 408), "");
+    EXPECT_EQ(owned(408), 0);
+    EXPECT_EQ(owned(407), 0);
+    EXPECT_EQ(owned(103), speedups + 2);
+    EXPECT_EQ(use("inventory/use_treasures_item", 408, {{"buy", "true"}}), "userinventorycontroller_not_enough_items");
+    EXPECT_EQ(records("user")["1"]["favor"].number(), favor);
+}
+
 TEST_F(ItemUseRules, BeastItemsGoToTheBeastAtHome) {
     EXPECT_EQ(use("beast_inventory/use_beast_level_item", 4115), "beast_error_not_found");
     server->change(1, [](Call& call) {

@@ -190,9 +190,11 @@ Battle fightCity(Call& call, const Value& march, const Place& place, const std::
         defender->set("city_unit", key,
                       {{"unit_count", defender->record("city_unit", key)["unit_count"].number() - fallen.number()}});
     }
-    // The defenders fall at home, where the hospital takes in whom it has beds for.
+    // The defenders fall at home, where the hospital takes in whom it has beds for and the wall keeps its broken traps
+    // for salvage.
     Call home{.player = *defender, .kingdom = call.kingdom, .content = call.content, .now = call.now};
     ProfileStats::countWounded(call.kingdom, defender->id(), call.player.id(), woundFallen(home, homeLost));
+    damageFallenTraps(home, homeLost);
     Battle battle{outcome, minus(attackers, attackersLost), Value::map(), attackersLost};
     if (outcome == "victory" || outcome == "total_victory")
         scoreForEvents(call, kBattleRule, 1);

@@ -446,6 +446,14 @@ Value woundFallen(Call& call, const Value& fallen) {
     return wounded;
 }
 
+void damageFallenTraps(Call& call, const Value& fallen) {
+    for (const auto& [unitId, count] : fallen.fields()) {
+        const Value unit = call.findRow("Unit", "id", Value(unitId).integer());
+        if (const double damaged = std::floor(count.number()); unit && healsAt(unit, kWall) && damaged > 0)
+            addTroops(call, unit, "injured_count", damaged);
+    }
+}
+
 namespace {
 
 /// Moves both times of a running order back by the seconds, so that what is left of it shrinks.

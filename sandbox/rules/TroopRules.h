@@ -12,6 +12,9 @@ double troopUpkeep(const Call& call, const Value& currency);
 /// Of the player's troops fallen in a battle (unit id to count), as many as the hospital has beds for lie wounded
 /// there; the rest are dead. Gives the wounded, by unit id.
 Value woundFallen(Call& call, const Value& fallen);
+/// Of the wall's traps fallen in a battle (unit id to count), every one lies damaged at the wall, where it waits to be
+/// salvaged; the troops among the fallen are left to `woundFallen`.
+void damageFallenTraps(Call& call, const Value& fallen);
 /// Brings the end of the training at that location and building slot nearer by the seconds, finishing it when they
 /// cover the rest; refuses where nothing trains.
 void speedUpTraining(Call& call, int location, int slot, double seconds);

@@ -15,6 +15,8 @@ namespace veldrane {
 namespace {
 
 constexpr double kPatience = TestClient::kPatience;
+constexpr int kSpikePit = 7;
+const std::string kSpikePitsKey = "1.7";
 
 Ref<Army> onlyArmy() {
     const std::vector<Ref<Army>> armies = Army::GetAll();
@@ -32,11 +34,15 @@ TEST(CityWallJourney, ARaidSetsTheWallOnFireWhichThePlayerPutsOutRepairsAndMansA
     const TileLocation secondCity = cityPlace();
     ASSERT_TRUE(seesCityOnTheMap(first, secondCity, 2));
 
-    // The defender has sent every soldier away, so that the raid takes the city.
+    // The defender has sent every soldier away, so that the raid takes the city; only the wall's spike pits stand.
     Value empty = Value::map();
-    for (const auto& [key, units] : first.sandbox.savedPlayer(2)["records"]["city_unit"].fields())
-        empty.set(Key(key), {{"unit_count", 0}});
+    for (const auto& [key, units] : first.sandbox.savedPlayer(2)["records"]["city_unit"].fields()) {
+        if (key != kSpikePitsKey)
+            empty.set(Key(key), {{"unit_count", 0}});
+    }
     first.sandbox.setRecords(2, {{"city_unit", empty}});
+    const Value pits = first.sandbox.savedPlayer(2)["records"]["city_unit"][kSpikePitsKey];
+    ASSERT_GT(pits["unit_count"].number(), 0);
     setNewPlayerShield(first.sandbox, 2, false);
     first.client.activate();
     // The way there takes two seconds of the kingdom's time, less than a loaded machine may take to follow the march:
@@ -53,6 +59,14 @@ TEST(CityWallJourney, ARaidSetsTheWallOnFireWhichThePlayerPutsOutRepairsAndMansA
     Screen& screen = second.screen;
     ASSERT_TRUE(second.client.runUntil([] { return UserCityWall::current() && UserCityWall::current()->isOnFire(); },
                                        kPatience));
+    // The pits that fell lie broken at the wall, waiting for its salvage, beside those that the city began with.
+    const Value pitsAfter = first.sandbox.savedPlayer(2)["records"]["city_unit"][kSpikePitsKey];
+    const double broken = pitsAfter["injured_count"].number() - pits["injured_count"].number();
+    EXPECT_GT(broken, 0);
+    EXPECT_EQ(pitsAfter["unit_count"].number(), pits["unit_count"].number() - broken);
+    EXPECT_TRUE(second.client.runUntil(
+        [&] { return City::current()->countForInjuredUnit(kSpikePit) == pitsAfter["injured_count"].number(); },
+        kPatience));
     BuildingDocuments::TryShow("building_u_wall", {}, {}, {{"skip_radial_menu", true}});
     ASSERT_TRUE(showsSoon(second.client, screen, "wall_defense_btn"));
     screen.tap("wall_defense_btn");

@@ -324,6 +324,9 @@ TEST_F(MarchRulesTest, ARaidCountsOnBothProfilesWithTheWoundedAndTheWallsTrapsAp
     ASSERT_EQ(errorOf(call(one, "test/hospital")), "");
     ASSERT_EQ(errorOf(call(two, "test/hospital")), "");
     call(two, "city/noop");
+    // A new city's only traps are its spike pits.
+    const std::string pits = "1.7";
+    const double damagedPits = records(2, "city_unit")[pits]["injured_count"].number();
     const auto [unit, idle] = someTroops(1);
     const Value sent =
         call(one, "march/attack", at(placeOf(cityOfPlayer(2)), {{"troops", json::encode(Value{{unit, idle}})}}));
@@ -345,6 +348,8 @@ TEST_F(MarchRulesTest, ARaidCountsOnBothProfilesWithTheWoundedAndTheWallsTrapsAp
         (trap ? trapsLost : troopsLost) += side["lost"].number();
     }
     ASSERT_GT(trapsLost, 0) << "the wall's traps stand in the defence";
+    EXPECT_EQ(records(2, "city_unit")[pits]["injured_count"].number(), damagedPits + trapsLost)
+        << "the fallen pits lie damaged at the wall, for its salvage";
     const double raidersLost = report["attacker"]["troops"][unit]["lost"].number();
 
     const Value raider = dataOf(call(one, "profile/get_player_info"));

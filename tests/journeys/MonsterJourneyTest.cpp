@@ -1,6 +1,9 @@
 #include "base/Json.h"
 #include "base/Strings.h"
+#include "framework/data/GameFeatureProvince.h"
 #include "framework/data/User.h"
+#include "framework/scene/navigation/DocumentStack.h"
+#include "framework/ui/widgets/Popup.h"
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/buildings/screens/BuildingDocuments.h"
 #include "game/city/City.h"
@@ -10,10 +13,13 @@
 #include "game/items/currency/Currency.h"
 #include "game/military/heroes/beasts/SyncedBeastUnit.h"
 #include "game/progression/nodepage/NodeProgressionSceneController.h"
+#include "platform/app/ServerTime.h"
 #include "support/Journey.h"
 #include "support/Meetings.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace veldrane {
 namespace {
@@ -71,6 +77,29 @@ TEST(MonsterJourney, TheBestiaryListsItsWolfWhoseTreatsRaiseItToItsLastLevel) {
     client.frames(3);
     screen.shoot("bestiary_wolf_benefits");
     EXPECT_EQ(screen.text("button_text"), "Add experience");
+    // Its bar shows how far it is from its next level. A word tells how monsters grow, and what its last level gives
+    // shows in a popup of its own over this one.
+    EXPECT_TRUE(screen.isVisible("monster_xp"));
+    EXPECT_EQ(screen.text("xp_text"), "0/100");
+    EXPECT_EQ(screen.text("boost_value"), "+1%");
+    screen.tap("more_intel_btn");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("msg_popup.rml"); }, kPatience));
+    EXPECT_EQ(screen.text("title"), "Raising monsters");
+    screen.tap("close");
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("msg_popup.rml"); }, kPatience));
+    const auto benefitPopups = [&] {
+        return std::ranges::count_if(screen.documents(), [](const std::string& name) {
+            return name.ends_with("monster_toggle_benefits_popup.rml");
+        });
+    };
+    screen.tap("max_benefits_btn");
+    ASSERT_TRUE(client.runUntil([&] { return benefitPopups() == 2; }, kPatience))
+        << strings::join(screen.documents(), ", ");
+    EXPECT_EQ(screen.text("title"), "Grey Wolf");
+    EXPECT_EQ(screen.text("boost_value"), "+3%");
+    EXPECT_FALSE(screen.isVisible("monster_info")) << "the last level's popup is about no one monster";
+    screen.tap("close");
+    ASSERT_TRUE(client.runUntil([&] { return benefitPopups() == 1; }, kPatience));
 
     // Its experience store feeds it a treat.
     screen.tap("button_close");
@@ -130,6 +159,21 @@ TEST(MonsterJourney, TheBestiaryListsItsWolfWhoseTreatsRaiseItToItsLastLevel) {
     client.advance(1);
     EXPECT_EQ(Currency::GetByUID("cur_favor")->getCount(), gold);
     EXPECT_EQ(xp(), 300);
+
+    // Where the server turns the newer benefits popup on, the wolf's row opens that one, full grown.
+    Popup::CloseAll();
+    closeAllNavDocuments();
+    journey.sandbox.setRecords(User::current()->id(),
+                               {{"GameFeatureCohort", {{"Global", {{"MonsterUnlockV2Feature", serverTime() - 1}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return GameFeatureProvince::isActive("MonsterUnlockV2Feature"); }, kPatience));
+    BuildingDocuments::TryShow("building_u_bestiary", {}, {}, {{"skip_radial_menu", true}});
+    ASSERT_TRUE(showsSoon(client, screen, "monsters/monster/name")) << strings::join(screen.documents(), ", ");
+    screen.tap("monsters/monster");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("v_toggle_benefits_popup.rml"); }, kPatience))
+        << strings::join(screen.documents(), ", ");
+    EXPECT_EQ(screen.text("title"), "Grey Wolf");
+    EXPECT_EQ(screen.text("button_text"), "Highest level");
+    EXPECT_EQ(screen.text("xp_text"), "300/300");
 }
 
 /// A new city's den opens from its tap on the drake, which the player unlocks and raises a level; the wyvern, unlocked

@@ -319,20 +319,26 @@ TEST_F(BuildingPages, ReplacingABannerWhoseBoostRunsAsksFirst) {
     EXPECT_TRUE(screen.isOpen("build_banner_stand_upgrade.rml"));
 }
 
-TEST_F(BuildingPages, TheBestiaryListsMonstersByTab) {
-    defineSheet("MonsterToggle",
-                R"([{"id": 1, "uid": "monster_a", "name": "Imp"}, {"id": 2, "uid": "monster_b", "name": "Roc"}])");
+TEST_F(BuildingPages, TheBestiaryListsItsMonstersFavouritesFirstInTheirOrderAndThenTheEggs) {
+    defineSheet("MonsterToggle", R"([{"id": 1, "uid": "monster_a", "name": "Imp", "type": "None", "priority": 5},
+                                     {"id": 2, "uid": "monster_b", "name": "Roc", "type": "None", "priority": 1},
+                                     {"id": 3, "uid": "monster_c", "name": "Elk", "type": "None", "priority": 9},
+                                     {"id": 4, "uid": "monster_d", "name": "Yak", "type": "None", "priority": 3}])");
     syncRecord("CityMonsterToggle", "1.2", {{"current_level", 3}, {"is_favorite", true}});
+    syncRecord("CityMonsterToggle", "1.3", {{"current_level", 1}});
+    syncRecord("CityMonsterToggle", "1.4", {{"current_level", 2}});
     BuildingDocuments::TryShow("building_u_bestiary", dataOf(1));
     settle();
-    EXPECT_EQ(screen.text("monsters/state"), "Egg");
+    // Each row ends with the text of its favourite mark.
+    EXPECT_EQ(screen.childTexts("monsters"), (std::vector<std::string>{"RocLevel 3 Favourite", "ElkLevel 1 Favourite",
+                                                                       "YakLevel 2 Favourite", "ImpEgg Favourite"}));
     tap("favorite_tab");
-    EXPECT_EQ(screen.text("monsters/state"), "Level 3");
+    EXPECT_EQ(screen.childTexts("monsters"), std::vector<std::string>{"RocLevel 3 Favourite"});
 }
 
 TEST_F(BuildingPages, TheBestiaryOffersTheFavouriteMarkOnlyWhereTheCityAllowsIt) {
     defineSheet("CitySheetConstants", R"({"FAVORITE_MONSTER_TOGGLE_BONUS": "pick_favourites"})");
-    defineSheet("MonsterToggle", R"([{"id": 2, "uid": "monster_b", "name": "Roc"}])");
+    defineSheet("MonsterToggle", R"([{"id": 2, "uid": "monster_b", "name": "Roc", "type": "None"}])");
     syncRecord("CityMonsterToggle", "1.2", {{"current_level", 1}});
     BuildingDocuments::TryShow("building_u_bestiary", dataOf(1));
     settle();

@@ -18,6 +18,7 @@
 #include "game/buildings/special/CityBanner.h"
 #include "game/buildings/special/MonsterListView.h"
 #include "game/buildings/special/UnitSliderView.h"
+#include "game/city/monsters/MonsterScreens.h"
 
 namespace veldrane::BuildingPages {
 
@@ -44,7 +45,9 @@ constexpr std::string_view kPageViews[] = {
     "beast_selection",
 };
 constexpr std::string_view kPopupViews[] = {"troop_training", "city_attack_popup", "recruit_popup",
-                                            "minigame_attack_popup", "toggle_benefits_popup"};
+                                            "minigame_attack_popup"};
+/// The newer popup of a monster's benefits, which shows what the older one does.
+constexpr std::string_view kMonsterBenefitsView = "toggle_benefits_popup";
 constexpr std::string_view kLackingDocuments[] = {"v_attack_popup.rml", "ascended_city_progress_popup.rml"};
 
 ViewDeclaration noElements() {
@@ -64,6 +67,9 @@ void registerStandIns() {
         MVCView::Register(view, noElements);
         Documents::RegisterPlaceholder(MVCView::GetViewFilename(view), "coming_soon");
     }
+    MVCView::Register(kMonsterBenefitsView, noElements);
+    Documents::RegisterStandIn(MVCView::GetViewFilename(kMonsterBenefitsView),
+                               MonsterToggleBenefitsPopupVariant::kDocument);
     for (const std::string_view document : kLackingDocuments)
         Documents::RegisterPlaceholder(document, "coming_soon");
     Documents::RegisterStandIn(BuildingUtilsVariant::kResourceInfoPage, BuildingUtilsVariant::kInfoPage);

@@ -2,7 +2,12 @@
 
 #include "framework/ui/views/View.h"
 
+#include "base/Ref.h"
+
 namespace veldrane {
+
+class CityMonsterToggle;
+class MonsterToggle;
 
 /// The bestiary's monsters: an egg for each that the city lacks. Its taps are `MonsterListEvents`.
 class MonsterListView final : public View {
@@ -16,6 +21,8 @@ public:
     void update();
 
 private:
+    void addRow(const MonsterToggle& kind, const Ref<CityMonsterToggle>& owned);
+
     bool _onlyFavorites = false;
 };
 

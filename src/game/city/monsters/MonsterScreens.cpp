@@ -4,6 +4,9 @@
 #include "game/city/monsters/MonsterLevelManager.h"
 #include "game/items/catalogue/costs/ItemShop.h"
 
+#include <algorithm>
+#include <fmt/core.h>
+
 namespace veldrane::MonsterToggleBenefitsPopupVariant {
 
 namespace {
@@ -21,12 +24,16 @@ constexpr Offer kGrowing{"add_xp_btn", "add_monster_xp_btn", "monster_stats_popu
                          "onClickLevelUpMonster"};
 constexpr Offer kFullGrown{"grey_disabled_btn", "max_level_btn", "monster_stats_popup_no_hero_desc", {}};
 
+void showGrowth(DocumentController& popup, const MonsterToggle& kind);
+
 void fillPopup(DocumentController& popup) {
-    popup.setLocalizedText("title", popup.param("title"));
+    const MonsterToggle* kind = popup.param("monster_toggle").as<const MonsterToggle>().get();
+    // The newer popup is not given a title: it names the monster.
+    const Value title = popup.param("title"_k);
+    popup.setLocalizedText("title", title.truthy() || !kind ? title : Value(kind->getName()));
     popup.closeOnClick("close");
     MonsterLevelManager::ListBenefits(popup, Counts::fromValue(popup.param("benefits")));
 
-    const MonsterToggle* kind = popup.param("monster_toggle").as<const MonsterToggle>().get();
     popup.publish("onClickMoreMonsterEggs", [&popup] {
         popup.close();
         ItemShop::OpenGoldStore();
@@ -36,6 +43,23 @@ void fillPopup(DocumentController& popup) {
         MonsterLevelManager(CityMonsterToggle::OfKind(*kind)).showStorePopup();
     });
     onload(popup.document(), kind);
+    if (kind)
+        showGrowth(popup, *kind);
+}
+
+/// How far the city's monster is on its way to the next level, what it gives at its last, and how monsters grow.
+void showGrowth(DocumentController& popup, const MonsterToggle& kind) {
+    popup.onClick("more_intel_btn", [] { MonsterLevelManager::ShowMoreIntelClicked(); });
+    const Ref<CityMonsterToggle> monster = CityMonsterToggle::OfKind(kind);
+    if (!monster)
+        return;
+    const MonsterLevelManager manager(monster);
+    popup.onClick("max_benefits_btn", [manager] { manager.showMaxBenefitsClicked(); });
+    popup.show("max_benefits_btn");
+    const MonsterLevelManager::XpData xp = manager.getXpData();
+    popup.show("monster_xp");
+    popup.setProperty("xp_fill", "width", fmt::format("{}%", std::clamp(xp.xp_perentage, 0.0, 1.0) * 100));
+    popup.setText("xp_text", xp.xp_text);
 }
 
 } // namespace

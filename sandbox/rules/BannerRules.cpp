@@ -13,6 +13,9 @@ namespace {
 
 constexpr const char* kBanners = "CityBanner";
 constexpr const char* kActivations = "CityBannerActivation";
+constexpr const char* kPresets = "CityBannerPreset";
+/// How many presets a player keeps.
+constexpr int kPresetCount = 2;
 constexpr const char* kStand = "building_u_banner_stand";
 /// The regular slots that the banner stand's page shows; the special slot is for features that the sample lacks.
 constexpr int kRegularSlots = 4;
@@ -89,11 +92,61 @@ Value activate(Call& call) {
     return Value::map();
 }
 
+/// The preset of that id; refuses the call when the player has none.
+Value presetOf(const Call& call, int id) {
+    const Value preset = call.player.record(kPresets, std::to_string(id));
+    require(preset.isPresent(), kRequestFailed);
+    return preset;
+}
+
+/// The preset keeps the banner of each regular slot, by slot id; the slots that hold none it leaves out.
+Value savePreset(Call& call) {
+    const int id = call.integer("preset_id");
+    requireStand(call, 1);
+    presetOf(call, id);
+    Value banners = Value::map();
+    for (int slot = 1; slot <= kRegularSlots; ++slot) {
+        if (const Value banner = bannerIn(call, slot))
+            banners.set(Key(std::to_string(slot)), banner["id"]);
+    }
+    // The map takes the place of the one kept before, so that the slots that it no longer names leave it.
+    call.player.set(kPresets, std::to_string(id), {{"preset_id", id}, {"preset_name", ""}, {"banners", banners}});
+    return Value::map();
+}
+
+/// Each open slot takes the banner that the preset keeps for it, or stands empty.
+Value applyPreset(Call& call) {
+    requireStand(call, 1);
+    const int id = call.integer("preset_id");
+    const Value banners = presetOf(call, id)["banners"];
+    require(!banners.empty(), "banner_preset_empty");
+    for (int slot = 1; slot <= kRegularSlots; ++slot) {
+        const Value kept = banners[Key(std::to_string(slot))];
+        const Value banner = kept ? call.findRow("CraftBanner", "id", kept) : Value();
+        if (banner && isOpen(call, slot))
+            call.player.set(kBanners, slotKey(slot), {{"banner_id", banner["id"]}, {"slot_id", slot}});
+        else if (call.player.record(kBanners, slotKey(slot)))
+            call.player.remove(kBanners, slotKey(slot));
+    }
+    return Value::map();
+}
+
 void openTheStand(Call& call) {
     if (call.player.isBot() || call.content.sheet("CraftBanner").empty())
         return;
     call.player.set("GameFeatureCohort", "Global",
                     {{"CityBannerFeature", call.now}, {"CityBannerExtraSlotsFeature", call.now}});
+}
+
+/// Players saved before presets were kept get theirs at their next login.
+void givePresets(Call& call) {
+    if (call.player.isBot() || call.content.sheet("CraftBanner").empty())
+        return;
+    for (int id = 1; id <= kPresetCount; ++id) {
+        if (!call.player.record(kPresets, std::to_string(id)))
+            call.player.set(kPresets, std::to_string(id),
+                            {{"preset_id", id}, {"preset_name", ""}, {"banners", Value::map()}});
+    }
 }
 
 } // namespace
@@ -111,6 +164,10 @@ std::vector<Value> CityBanners::boosting(const Call& call) {
 
 void addBannerRules(Rules& rules) {
     rules.onNewPlayer.push_back(openTheStand);
+    rules.onNewPlayer.push_back(givePresets);
+    rules.onLogin.push_back([](Call& call, Value&) { givePresets(call); });
+    rules.actions["citybanner/save_preset"] = savePreset;
+    rules.actions["citybanner/apply_preset"] = applyPreset;
     rules.actions["citybanner/equip_banner"] = equip;
     rules.actions["citybanner/unequip_banner"] = unequip;
     rules.actions["citybanner/activate_banner"] = activate;

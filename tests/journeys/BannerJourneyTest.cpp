@@ -1,7 +1,9 @@
 #include "base/Strings.h"
+#include "framework/ui/documents/RocketUtils.h"
 #include "game/buildings/screens/BuildingDocuments.h"
 #include "game/buildings/special/CityBanner.h"
 #include "game/city/City.h"
+#include "game/crafting/CraftDefinitions.h"
 #include "platform/app/ServerTime.h"
 #include "platform/rml/ElementState.h"
 #include "support/Journey.h"
@@ -11,6 +13,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 namespace veldrane {
@@ -46,6 +49,42 @@ TEST(BannerJourney, ThePlayerRaisesABannerOnTheStandAndItsBoostRuns) {
     screen.tap("banner_lion3/equip");
     ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("banner_list.rml"); }, kPatience));
     ASSERT_TRUE(client.runUntil([] { return CityBanner::GetInSlot(1) != nullptr; }, kPatience));
+
+    // The first preset keeps the slots' banners. The banner leaves its slot, and the preset puts it back.
+    const auto keptInFirst = [] {
+        const std::map<int, Ref<CityBannerPreset>> presets = CityBannerPreset::GetPresets();
+        return presets.contains(1) ? presets.at(1)->getBannerCount() : -1;
+    };
+    ASSERT_TRUE(showsSoon(client, screen, "banner_preset_1/save"));
+    EXPECT_EQ(screen.text("banner_preset_1/name"), "Loadout 1");
+    EXPECT_EQ(screen.text("banner_preset_1/count"), "Keeps no banners yet");
+    EXPECT_TRUE(screen.hasClass("banner_preset_1/use", RocketUtils::DISABLED_TAG));
+    // The player is asked first, as the game's options have it by default.
+    const auto confirm = [&](std::string_view question) {
+        EXPECT_TRUE(client.runUntil([&] { return screen.isOpen("msg_popup.rml"); }, kPatience));
+        EXPECT_EQ(screen.text("title"), "Banner preset");
+        EXPECT_EQ(screen.text("description"), question);
+        screen.tap("button_0");
+    };
+    screen.tap("banner_preset_1/save");
+    confirm("Keep the banners of your slots in this preset?");
+    ASSERT_TRUE(client.runUntil([&] { return keptInFirst() == 1; }, kPatience))
+        << strings::join(screen.documents(), ", ");
+    EXPECT_TRUE(client.runUntil([&] { return screen.text("banner_preset_1/count") == "Banners kept: 1"; }, kPatience));
+    screen.tap("banner_slot_1/choose");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("banner_list.rml"); }, kPatience));
+    EXPECT_EQ(screen.text("banner_lion3/equip"), "Remove");
+    screen.tap("banner_lion3/equip");
+    ASSERT_TRUE(client.runUntil([] { return CityBanner::GetInSlot(1) == nullptr; }, kPatience));
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("banner_list.rml"); }, kPatience));
+    ASSERT_TRUE(
+        client.runUntil([&] { return !screen.hasClass("banner_preset_1/use", RocketUtils::DISABLED_TAG); }, kPatience));
+    client.frames(3);
+    screen.shoot("banner_presets");
+    screen.tap("banner_preset_1/use");
+    confirm("Put this preset's banners in your slots?");
+    ASSERT_TRUE(client.runUntil([] { return CityBanner::GetInSlot(1) != nullptr; }, kPatience));
+    EXPECT_EQ(CityBanner::GetInSlot(1)->uid(), "banner_lion3");
 
     const double attack = City::current()->getCityBonus("troop_attack");
     ASSERT_TRUE(showsSoon(client, screen, "banner_slot_1/activate"));

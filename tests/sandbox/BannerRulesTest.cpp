@@ -1,3 +1,4 @@
+#include "base/Json.h"
 #include "platform/app/Process.h"
 #include "sandbox/game/GameServer.h"
 #include "sandbox/rules/AllRules.h"
@@ -87,6 +88,37 @@ TEST_F(BannerRulesTest, ARaisedBannerBoostsTheCityThenRestsBeforeItCanBeRaisedAg
     EXPECT_EQ(activate(1), "banner_resting");
     now += 4 * 3600;
     EXPECT_EQ(activate(1), "");
+}
+
+TEST_F(BannerRulesTest, APresetKeepsTheSlotsBannersAndPutsThemBack) {
+    const auto preset = [this](const char* action, int id) {
+        return errorOf(call(std::string("citybanner/") + action, {{"preset_id", id}}));
+    };
+    call("test/noop");
+    ASSERT_TRUE(records("CityBannerPreset")["1"].isPresent() && records("CityBannerPreset")["2"].isPresent())
+        << "a new player keeps two presets";
+    EXPECT_EQ(preset("save_preset", 1), "unlock_banner_stand_desc") << "before the stand is built";
+    ASSERT_EQ(errorOf(call("city/grant_building_from_slot", {{"slot_id", 10}})), "");
+    EXPECT_EQ(preset("apply_preset", 1), "banner_preset_empty");
+    EXPECT_EQ(preset("save_preset", 3), "error_request_failed");
+
+    ASSERT_EQ(equip(301, 1), "");
+    ASSERT_EQ(equip(303, 2), "");
+    ASSERT_EQ(preset("save_preset", 1), "");
+    EXPECT_EQ(json::encode(records("CityBannerPreset")["1"]["banners"]), R"({"1":301,"2":303})");
+    // The slots change; the preset puts back what it kept, and empties a slot that it keeps nothing for.
+    ASSERT_EQ(errorOf(call("citybanner/unequip_banner", {{"banner_id", 301}, {"slot_id", 1}})), "");
+    ASSERT_EQ(equip(302, 2), "");
+    ASSERT_EQ(preset("apply_preset", 1), "");
+    EXPECT_EQ(records("CityBanner")["1.1"]["banner_id"].integer(), 301);
+    EXPECT_EQ(records("CityBanner")["1.2"]["banner_id"].integer(), 303);
+    ASSERT_EQ(errorOf(call("citybanner/unequip_banner", {{"banner_id", 303}, {"slot_id", 2}})), "");
+    ASSERT_EQ(preset("save_preset", 1), "");
+    EXPECT_EQ(json::encode(records("CityBannerPreset")["1"]["banners"]), R"({"1":301})")
+        << "a slot left empty is forgotten";
+    ASSERT_EQ(equip(302, 2), "");
+    ASSERT_EQ(preset("apply_preset", 1), "");
+    EXPECT_FALSE(records("CityBanner")["1.2"].isPresent());
 }
 
 } // namespace

@@ -257,8 +257,37 @@ class BannerStandPage final : public GeneralBuildingPage {
     void setUp() override {
         GeneralBuildingPage::setUp();
         fillSlots();
-        listenTo<CityBanner>([this] { fillSlots(); });
+        fillPresets();
+        listenTo<CityBanner>([this] {
+            fillSlots();
+            fillPresets();
+        });
         listenTo<CityBannerActivation>([this] { fillSlots(); });
+        listenTo<CityBannerPreset>([this] { fillPresets(); });
+    }
+
+    /// Each preset keeps the banners of the slots as they stood when it was saved, and puts them back when used.
+    void fillPresets() {
+        removeChildren("banner_presets");
+        const std::map<int, Ref<CityBannerPreset>> presets = CityBannerPreset::GetPresets();
+        setVisible("banner_presets_title", !presets.empty());
+        for (const auto& [id, preset] : presets) {
+            const Subtree row =
+                append("banner_presets", markup("<component src='banner_preset_row' id='banner_preset_{}'/>", id));
+            row.setText("name", preset->getDescription());
+            const int count = preset->getBannerCount();
+            row.setLocalizedText("count", count > 0 ? "banner_preset_count" : "banner_preset_none", {{"count", count}});
+            row.setEnabled("use", count > 0);
+            row.onClick("save", [row, id] { sendPreset(row.find("save"), "save_preset", id, "banner_preset_save"); });
+            row.onClick("use", [row, id] { sendPreset(row.find("use"), "apply_preset", id, "banner_preset_apply"); });
+        }
+    }
+
+    static void sendPreset(const Ref<rml::Element>& button, std::string_view action, int id,
+                           std::string_view question) {
+        CityBannerPreset::Confirmation(question, [button, action = std::string(action), id] {
+            WaitRequest(button, {.controller = "citybanner", .action = action, .params = {{"preset_id", id}}});
+        });
     }
 
     void fillSlots() {

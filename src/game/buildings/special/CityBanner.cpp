@@ -141,6 +141,13 @@ int CityBannerPreset::GetMaxSlot() {
     return hasSpecialSlot() ? CityBanner::SPECIAL_SLOT_ID : kMaxBannerSlots;
 }
 
+int CityBannerPreset::getBannerCount() const {
+    int count = 0;
+    for ([[maybe_unused]] const auto& kept : field("banners"_k).fields())
+        ++count;
+    return count;
+}
+
 std::string CityBannerPreset::getDescription() const {
     return nonEmptyText("preset_name"_k).value_or(localize("preset_default_name", {{"id", getId()}}));
 }

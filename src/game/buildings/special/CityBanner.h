@@ -56,6 +56,8 @@ public:
 
     int getId() const { return integer("preset_id"_k); }
     std::string getDescription() const;
+    /// How many banners it keeps, by the slot that each goes in.
+    int getBannerCount() const;
 };
 
 } // namespace veldrane

@@ -154,9 +154,23 @@ std::string ownRuinTarget(Call& call) {
     return "ruin,any,12,1";
 }
 
+/// The slot of the player's building of that kind, as the city keeps it.
+std::optional<int> slotOf(Call& call, std::string_view uid) {
+    const Value kind = call.findRow("Building", "uid", std::string(uid));
+    if (!kind)
+        return std::nullopt;
+    for (const auto& [key, building] : call.player.records("building").fields()) {
+        const std::vector<std::string> parts = strings::split(key, ".", strings::EmptyParts::Skip);
+        if (building["building_id"].integer() == kind["id"].integer() && building["level"].integer() > 0 &&
+            parts.size() == 2)
+            return Value(parts[1]).integer();
+    }
+    return std::nullopt;
+}
+
 /// After the story of the first raid, the advisor has a word, and the camera shows the city's room to grow, a free plot
-/// and one that waits to be unlocked, and then goes over the walls to the world map, to the ruin that the player holds
-/// beside the city; a tap on the ruin ends the lesson.
+/// and one that waits to be unlocked, then the city's wall, and goes over it to the world map, to the ruin that the
+/// player holds beside the city; a tap on the ruin ends the lesson.
 Value beyondTheWalls(Call& call) {
     Value advisor = step(2200, 1, "FTE_ilvara_show.rml", "tutorial_advisor_ilvara", "tutorial_beyond_walls_text");
     advisor.set("overlay_amount", 120);
@@ -164,16 +178,24 @@ Value beyondTheWalls(Call& call) {
                           "highlightBuildingAutoSlot", "urban,1");
     Value lockedPlot = step(2202, 3, "FTE_box.rml", "tutorial_locked_plot_title", "tutorial_locked_plot_text",
                             "highlightUnlockablePlotAuto", "urban,1");
-    Value atRuin = step(2203, 4, "FTE_box.rml", "tutorial_ruins_title", "tutorial_ruins_text", "WorldSceneClick",
-                        ownRuinTarget(call).c_str());
+    Value steps = Value::list({advisor, freePlot, lockedPlot});
+    if (const std::optional<int> wall = slotOf(call, "building_u_wall")) {
+        Value atWall = step(2205, 4, "FTE_box.rml", "tutorial_wall_title", "tutorial_wall_text", "highlightBuilding",
+                            fmt::format("{},1", *wall).c_str());
+        atWall.set("popup_pos", "8,12");
+        steps.push(atWall);
+    }
+    Value atRuin = step(2203, static_cast<int>(steps.size()) + 1, "FTE_box.rml", "tutorial_ruins_title",
+                        "tutorial_ruins_text", "WorldSceneClick", ownRuinTarget(call).c_str());
     for (Value* shown : {&freePlot, &lockedPlot, &atRuin})
         shown->set("popup_pos", "8,12");
+    steps.push(atRuin);
     return {{"slice_id", 204},
             {"slice_type", 13},
             {"name", "Beyond the walls"},
-            {"numSteps", 4},
+            {"numSteps", static_cast<int>(steps.size())},
             {"trigger", {{"lua", "scene == 'City' and tutorialCompleted(11) and not tutorialCompleted(13)"}}},
-            {"steps", Value::list({advisor, freePlot, lockedPlot, atRuin})}};
+            {"steps", steps}};
 }
 
 /// Back in the city after the ruins, the mail button flickers with a hand until the player taps it: the mail opens,
@@ -189,6 +211,58 @@ Value mailLesson() {
             {"trigger", {{"lua", "scene == 'City' and tutorialCompleted(13) and not tutorialCompleted(14)"}}},
             {"highlight", {{"RmlID", "nav_mail"}, {"hasHand", true}, {"handLocation", "top"}}},
             {"steps", Value::list({step(2301, 1, "", "", "", "autoClick", "nav_mail"), atReports})}};
+}
+
+/// The first time the player is in the explorer dungeon: a short film of the crypt, a fanfare, then the moves left
+/// and the floor's map. The dungeon holds its fight until the lesson is over.
+Value dungeonLesson() {
+    Value moves = step(2403, 3, "FTE_box.rml", "tutorial_dungeon_title", "tutorial_dungeon_moves_text", "highlightItem",
+                       "moves_remaining_label,5");
+    Value map = step(2404, 4, "FTE_box.rml", "tutorial_dungeon_title", "tutorial_dungeon_map_text", "waitForUIClick",
+                     "full_map_button");
+    for (Value* shown : {&moves, &map})
+        shown->set("popup_pos", "8,40");
+    return {{"slice_id", 206},
+            {"slice_type", 15},
+            {"name", "The crypt"},
+            {"numSteps", 4},
+            {"trigger", {{"lua", "scene == 'Dungeon' and not tutorialCompleted(15)"}}},
+            {"steps", Value::list({step(2401, 1, "", "", "", "video", "dungeon_intro"),
+                                   step(2402, 2, "", "", "", "playAudioEvent", "tutorialDungeonEnter"), moves, map})}};
+}
+
+/// On the world map after the mail's lesson: the hunting grounds, a realm of the lesson's own where the finder turns
+/// up a beast for the player to hunt, and then the real map again.
+Value finderLesson() {
+    return {
+        {"slice_id", 207},
+        {"slice_type", 16},
+        {"name", "Hunting grounds"},
+        {"numSteps", 1},
+        // The map's own bar opens as the map does, where a check of the triggers at the scene's start would be
+        // held by the documents that load with it.
+        {"trigger", {{"rml", "world_scene_hud.rml"}, {"lua", "tutorialCompleted(14) and not tutorialCompleted(16)"}}},
+        {"steps", Value::list({step(2501, 1, "", "", "", "SliceScript", "tile_finder")})}};
+}
+
+/// The first time the barracks' page opens on a barracks that stands: the slider moves to half of what the barracks
+/// may train at once, the player trains them, and the store shows the speed-ups that cut the training short.
+Value trainingLesson() {
+    Value slide = step(2601, 1, "FTE_box.rml", "tutorial_train_title", "tutorial_train_slider_text",
+                       "animateSliderbarToValue", "train_slider,50,2");
+    Value train = step(2602, 2, "FTE_box.rml", "tutorial_train_title", "tutorial_train_button_text", "waitForUIClick",
+                       "train_btn");
+    for (Value* shown : {&slide, &train})
+        shown->set("popup_pos", "8,12");
+    return {{"slice_id", 208},
+            {"slice_type", 17},
+            {"name", "Training"},
+            {"numSteps", 3},
+            {"trigger",
+             {{"rml", "build_barracks_upgrade.rml"},
+              {"lua", "not tutorialCompleted(17)"},
+              {"uids", {{"building_c_urban_barracks", 1}}}}},
+            {"steps", Value::list({slide, train, step(2603, 3, "", "", "", "showContextualSale", "tutorial_troops")})}};
 }
 
 /// The slices that start from what the player does, after the first-time part.
@@ -217,6 +291,9 @@ Value contextualSlices(Call& call) {
         farmLesson(),
         beyondTheWalls(call),
         mailLesson(),
+        dungeonLesson(),
+        finderLesson(),
+        trainingLesson(),
     });
 }
 

@@ -10,6 +10,8 @@
 #include "game/city/City.h"
 #include "game/cityscene/CityScene.h"
 #include "game/cityscene/buildings/RenderBuilding.h"
+#include "game/modes/dungeon/scene/DungeonScene.h"
+#include "game/store/PromotionController.h"
 #include "game/tutorial/NarrativeEpisode.h"
 #include "game/tutorial/TutorialManager.h"
 #include "game/tutorial/slices/TapSliceHandler.h"
@@ -581,6 +583,9 @@ TEST(TutorialJourney, TheTipAtTheSecondStrongholdLevelEndsByItsContinueAndLeadsB
     const std::optional<int> lockedPlot = BuildingSlot::GetFirstUnlockableSlot("urban");
     ASSERT_TRUE(freePlot && lockedPlot);
     EXPECT_NE(*freePlot, *lockedPlot);
+    const HighestBuilding wallBuilding = City::current()->getHighestLevelBuildingWithUID("building_u_wall");
+    ASSERT_TRUE(wallBuilding.building);
+    const std::optional<int> wall = wallBuilding.building->slot();
     // Each camera step ends when the camera has come to its plot, which then stands in the middle of the screen.
     const auto centred = [&](int slot) {
         const RectF shown =
@@ -599,6 +604,8 @@ TEST(TutorialJourney, TheTipAtTheSecondStrongholdLevelEndsByItsContinueAndLeadsB
             arrived[2201] = centred(*freePlot);
         if (now != previous && previous == 2202)
             arrived[2202] = centred(*lockedPlot);
+        if (now != previous && previous == 2205)
+            arrived[2205] = centred(*wall);
         if (now == 2202 && header.empty() && journey.screen.isVisible("popup")) {
             header = journey.screen.text("header");
             journey.screen.shoot("tutorial_locked_plot");
@@ -608,6 +615,7 @@ TEST(TutorialJourney, TheTipAtTheSecondStrongholdLevelEndsByItsContinueAndLeadsB
     })) << "the camera steps never ended";
     EXPECT_TRUE(arrived[2201]) << "the camera missed the free plot";
     EXPECT_TRUE(arrived[2202]) << "the camera missed the plot to unlock";
+    EXPECT_TRUE(arrived[2205]) << "the camera missed the wall";
     EXPECT_EQ(header, "Plots to unlock");
 
     ASSERT_TRUE(stepShows(2203)) << "no step on the world map";
@@ -660,6 +668,174 @@ TEST(TutorialJourney, TheTipAtTheSecondStrongholdLevelEndsByItsContinueAndLeadsB
     journey.screen.tap("highlight_overlay");
     ASSERT_TRUE(journey.client.runUntil([] { return !TutorialManager::getInstance().isActive(); }));
     EXPECT_TRUE(TutorialManager::getInstance().isSliceCompletedByType(14));
+
+    // Out of the mail and over the walls again: on the world map the hunting grounds' lesson takes the player to a
+    // realm of its own, where the finder turns up a beast to hunt, and brings the real map back after the hunt.
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        if (journey.screen.isOpen("mail_home.rml"))
+            journey.screen.pressBack();
+        return journey.screen.isUncovered("nav_scene");
+    })) << strings::join(journey.screen.documents(), ", ");
+    journey.screen.tap("nav_scene");
+    ASSERT_TRUE(
+        playHuntingGrounds(journey, [&](const std::string& beat) { journey.screen.shoot("tutorial_" + beat); }));
+    ASSERT_TRUE(journey.client.runUntil([] { return TutorialManager::getInstance().isSliceCompletedByType(16); }));
+    EXPECT_EQ(TutorialManager::getInstance().currentSlice, nullptr);
+    const Ref<WorldMapTile> home =
+        shownCity(journey, {City::current()->map()->province_id, City::current()->map()->chunk_id,
+                            City::current()->map()->tile_id});
+    ASSERT_TRUE(home) << "the real map is back around the player's city";
+    EXPECT_EQ(home->data.user_id(), User::current()->id());
+}
+
+/// The lesson's first skip leaves every first-time slice behind, and the player in the city.
+void skipTheTour(Journey& journey) {
+    ASSERT_TRUE(opened(journey, "FTE_welcome.rml"));
+    journey.screen.tap("FTE_Welcome_okbutton");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("tutorial_skip"); }));
+    journey.screen.tap("tutorial_skip");
+    ASSERT_TRUE(journey.client.runUntil([] { return !TutorialManager::getInstance().isActive(); }));
+}
+
+TEST(TutorialJourney, TheFirstBarracksPageSlidesToHalfTrainsThatManyAndOffersSpeedUpsInTheStore) {
+    constexpr int kPlot = 11;
+    Journey journey;
+    journey.sandbox.firstTimeTutorial(true);
+    ASSERT_TRUE(journey.reachGame());
+    skipTheTour(journey);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+
+    // The player builds a barracks on a free plot outright, and opens it.
+    const Ref<CityScene> city = CityScene::GetInstance();
+    city->moveToTarget(kPlot, 0.5);
+    journey.client.advance(1);
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        if (journey.screen.isVisible("building_c_urban_barracks"))
+            return true;
+        if (SceneManager::GetInstance().getActiveSceneName() == "City")
+            tapSlot(journey.client, kPlot);
+        journey.client.advance(0.5);
+        return false;
+    })) << strings::join(journey.screen.documents(), ", ");
+    journey.screen.tap("building_c_urban_barracks");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("instant_btn"); }));
+    journey.screen.tap("instant_btn");
+    const auto current = [] {
+        const Ref<TutorialSlice> slice = TutorialManager::getInstance().currentSlice;
+        return slice ? slice->slice_id().value_or(0) : 0;
+    };
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        if (current() == 208)
+            return true;
+        const Ref<SyncedBuilding> built = City::current()->getBuildingAtSlot(kPlot);
+        if (built && built->getLevel() == 1 && !built->isInProgress() && journey.screen.isUncovered("nav_scene") &&
+            !TutorialManager::getInstance().isActive()) {
+            city->moveBuildingIntoScreen(*built);
+            journey.client.frame();
+            tapSlot(journey.client, kPlot);
+        }
+        journey.client.advance(0.5);
+        return false;
+    })) << "no lesson on the barracks' page over "
+        << strings::join(journey.screen.documents(), ", ");
+    ASSERT_TRUE(journey.screen.isOpen("build_barracks_upgrade.rml"));
+
+    // The slider climbs to half of the batch, and the page counts what it shows.
+    const Ref<rml::Element> slider = journey.screen.find("train_slider");
+    ASSERT_TRUE(slider);
+    const auto stepShows = [&](int stepId) {
+        return journey.client.runUntil([&] {
+            const Ref<TutorialStep> step = TutorialManager::getInstance().currentStep;
+            return step && step->step_id() == stepId && journey.screen.isVisible("popup");
+        });
+    };
+    ASSERT_TRUE(stepShows(2601));
+    journey.client.advance(1);
+    journey.screen.shoot("tutorial_train_slider");
+    ASSERT_TRUE(stepShows(2602)) << "the slider's step never ended";
+    const double most = Value(slider->GetAttribute("max")).number();
+    ASSERT_GE(most, 2);
+    const double half = std::floor(most / 2);
+    EXPECT_EQ(Value(slider->GetAttribute("value")).number(), half);
+    EXPECT_EQ(Value(journey.screen.text("train_count")).number(), half) << "the page did not follow the slider";
+    journey.screen.shoot("tutorial_train_button");
+    journey.screen.tap("highlight_overlay");
+
+    // The barracks trains as many as the slider showed, and the store opens on the sale of speed-ups for it.
+    EXPECT_FALSE(PromotionController::SalesForPage("tutorial_troops").empty()) << "the sample sells nothing there";
+    ASSERT_TRUE(journey.client.runUntil([] { return TutorialManager::getInstance().isSliceCompletedByType(17); }));
+    ASSERT_TRUE(journey.client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "GoldStore"; }))
+        << "the store never opened";
+    journey.screen.shoot("tutorial_train_store");
+    ASSERT_TRUE(journey.client.settle());
+    double trained = 0;
+    for (const auto& [key, order] : journey.sandbox.savedPlayer(User::current()->id())["records"]["training"].fields())
+        trained += order["count"].number();
+    EXPECT_EQ(trained, half);
+}
+
+TEST(TutorialJourney, TheFirstVisitToTheDungeonShowsItsFilmItsMovesAndItsMapBeforeAnyFight) {
+    Journey journey;
+    journey.sandbox.firstTimeTutorial(true);
+    ASSERT_TRUE(journey.reachGame());
+    skipTheTour(journey);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+
+    // From the dungeon's building to its first floor, as a player goes there.
+    const HighestBuilding dungeon = City::current()->getHighestLevelBuildingWithUID("building_u_explorer_dungeon");
+    ASSERT_TRUE(dungeon.building);
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        if (journey.screen.isVisible("explore"))
+            return true;
+        if (SceneManager::GetInstance().getActiveSceneName() == "City" && !journey.screen.isOpen("FTE_box.rml")) {
+            CityScene::GetInstance()->moveBuildingIntoScreen(*dungeon.building);
+            journey.client.frame();
+            tapSlot(journey.client, dungeon.building->slot());
+            journey.client.advance(0.5);
+        }
+        return false;
+    })) << strings::join(journey.screen.documents(), ", ");
+    journey.screen.tap("explore");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("enter"); }));
+    journey.screen.tap("enter");
+
+    // The film plays first, and goes by itself.
+    ASSERT_TRUE(opened(journey, "v_video.rml")) << "no film of the crypt";
+    EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), DungeonScene::kName);
+    const Ref<TutorialSlice> slice = TutorialManager::getInstance().currentSlice;
+    ASSERT_TRUE(slice);
+    EXPECT_EQ(slice->slice_id(), 206);
+    journey.screen.shoot("tutorial_dungeon_film");
+    // The fanfare is a step of its own, which goes on at once; then the moves left are lit for a few seconds.
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        const Ref<TutorialStep> step = TutorialManager::getInstance().currentStep;
+        return step && step->step_id() == 2403 && journey.screen.isVisible("popup");
+    })) << "no step shows the moves";
+    EXPECT_FALSE(journey.screen.isOpen("v_video.rml"));
+    EXPECT_EQ(journey.screen.text("header"), "The crypt");
+    journey.screen.shoot("tutorial_dungeon_moves");
+    const Ref<DungeonScene> scene = DungeonScene::GetActiveDungeonScene();
+    ASSERT_TRUE(scene);
+    EXPECT_FALSE(scene->isInCombat()) << "a fight began under the lesson";
+
+    // Last the floor's map, which the player opens from its button.
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        const Ref<TutorialStep> step = TutorialManager::getInstance().currentStep;
+        return step && step->step_id() == 2404 && journey.screen.isVisible("highlight_overlay");
+    })) << "no step points at the map";
+    journey.screen.shoot("tutorial_dungeon_map");
+    journey.screen.tap("highlight_overlay");
+    ASSERT_TRUE(journey.client.runUntil([] { return !TutorialManager::getInstance().isActive(); }));
+    EXPECT_TRUE(TutorialManager::getInstance().isSliceCompletedByType(15));
+    EXPECT_TRUE(journey.client.runUntil([&] { return scene->isFullMapShown(); })) << "the tap opened no map";
+
+    ASSERT_TRUE(journey.client.settle());
+    const std::int64_t userId = User::current()->id();
+    bool recorded = false;
+    for (const Value& report : journey.sandbox.savedPlayer(userId)["notes"]["tutorial"]["reports"].items())
+        recorded = recorded || (report["action"].text() == "completed_slice_by_type" &&
+                                report["params"]["slice_type"].integer() == 15);
+    EXPECT_TRUE(recorded) << "the server never heard of the dungeon's lesson";
 }
 
 TEST(TutorialJourney, FiveIdleTapsPushAStuckStepOnAndTheBackgroundReportsTheStep) {

@@ -6,6 +6,7 @@
 #include "game/military/marches/WorldMapArmy.h"
 #include "game/tutorial/worlds/FTUETutorialWorldController.h"
 #include "game/tutorial/worlds/PVE_FTUETutorialWorldController.h"
+#include "game/tutorial/worlds/TileFinder_FTUETutorialWorldController.h"
 #include "game/world/WorldScene.h"
 #include "support/Journey.h"
 #include "support/WorldTaps.h"
@@ -132,6 +133,47 @@ bool playLessonWorld(Journey& journey, const std::function<void(const std::strin
     })) << "the real map is shown";
     beat("lesson_real_map");
     journey.screen.tap("popup");
+    return !testing::Test::HasFailure();
+}
+
+bool playHuntingGrounds(Journey& journey, const std::function<void(const std::string& beat)>& atBeat) {
+    const auto beat = [&](const std::string& name) {
+        if (atBeat)
+            atBeat(name);
+    };
+    const auto grounds = TutorialWorldController::GetInstance<TileFinder_FTUETutorialWorldController>();
+    if (!reachPopup(journey, "Hunting grounds", "Beasts hide in the wilds"))
+        return false;
+    EXPECT_TRUE(journey.client.runUntil([&] { return lessonShown(grounds); })) << "the lesson's realm is on the map";
+    EXPECT_EQ(grounds->getPveTileData().overlay(), WorldMapTileObject::kObjectNone)
+        << "the beast shows before it is found";
+    beat("finder_welcome");
+    journey.screen.tap("popup");
+
+    if (!reachPopup(journey, "Hunting grounds", "Found one!"))
+        return false;
+    EXPECT_EQ(grounds->getPveTileData().overlay(), WorldMapTileObject::kObjectCreature) << "the finder found no beast";
+    EXPECT_TRUE(journey.screen.isVisible("highlight")) << "the beast is framed";
+    beat("finder_found");
+    journey.screen.tap("popup");
+    journey.client.advance(0.5);
+    tapRadialButton(journey.client, "Hero");
+    if (!journey.client.runUntil([&] { return journey.screen.isVisible("btn_attack"); })) {
+        ADD_FAILURE() << "no hero attack offered on the found beast";
+        return false;
+    }
+    journey.screen.tap("btn_attack");
+    EXPECT_TRUE(grounds->last_army_key && grounds->army_data[*grounds->last_army_key]["type"].text() == "hero_attack")
+        << "the hero sets out";
+    if (!reachPopup(journey, "Hunting grounds", "Your forces are home"))
+        return false;
+    beat("finder_done");
+    journey.screen.tap("popup");
+    EXPECT_TRUE(journey.client.runUntil([&] {
+        const Ref<WorldScene> world = WorldScene::GetInstance();
+        return world && world->controller.get() != grounds.get() &&
+               SceneManager::GetInstance().getActiveSceneName() == WorldScene::GetName();
+    })) << "the real map is shown";
     return !testing::Test::HasFailure();
 }
 

@@ -11,6 +11,10 @@ class Journey;
 /// to the real map: each of its popups is read and tapped, and `atBeat` hears each with a name to save a picture by.
 /// Fails the test where the lesson goes otherwise; false then.
 [[nodiscard]] bool playLessonWorld(Journey& journey, const std::function<void(const std::string& beat)>& atBeat = {});
+/// Plays the hunting grounds' lesson from its first words in the lesson's realm, where the finder turns up a beast
+/// that the hero hunts, to the real map; as `playLessonWorld`.
+[[nodiscard]] bool playHuntingGrounds(Journey& journey,
+                                      const std::function<void(const std::string& beat)>& atBeat = {});
 /// Goes back from the world map to the player's city by the navigation bar's button, as the player would after the
 /// lesson; false when the city is not shown then.
 [[nodiscard]] bool backToTheCity(Journey& journey);

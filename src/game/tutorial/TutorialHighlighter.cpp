@@ -41,6 +41,20 @@ void hide(const Ref<rml::Element>& element) {
         element->SetProperty("display", "none");
 }
 
+/// A page that offers no scrolling of its own still shows what the tutorial points at: an element that its scrolling
+/// ancestor has moved out of sight comes up to that ancestor's bottom edge.
+void revealInItsScroller(const Ref<rml::Element>& element) {
+    Ref<rml::Element> view = element->GetParentNode();
+    while (view && view->GetScrollHeight() <= view->GetClientHeight() + 0.5)
+        view = view->GetParentNode();
+    if (!view)
+        return;
+    const RectF shown = element->GetRenderedBounds();
+    const RectF port = view->GetRenderedBounds();
+    if (shown.top() < port.top() - 0.5 || shown.top() + shown.size.h > port.top() + port.size.h + 0.5)
+        element->ScrollIntoView(false);
+}
+
 } // namespace
 
 std::optional<SearchResult> SearchAllLocations(std::string_view rawName, std::string_view location) {
@@ -61,7 +75,10 @@ std::optional<SearchResult> SearchAllLocations(std::string_view rawName, std::st
         const Ref<rml::Element> element = document->GetChildByIdPath(path);
         if (!element || (!includeHidden && !element->IsElementReallyVisible()))
             continue;
-        callScript(document, "scrollToElement", name);
+        if (hasScript(document, "scrollToElement"))
+            callScript(document, "scrollToElement", name);
+        else
+            revealInItsScroller(element);
         return SearchResult{element, document};
     }
     return std::nullopt;

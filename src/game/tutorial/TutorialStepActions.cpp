@@ -213,6 +213,20 @@ void waitForBuildingSynchronized(const std::string&) {
     manager().pushMessageRML();
 }
 
+/// Where the slider's climb ends, and how far it goes a tick, from its range as it stands.
+struct SliderClimb {
+    double goal = 0;
+    double perTick = 0;
+};
+
+SliderClimb sliderClimb(const Ref<rml::Element>& slider, double percent, double duration) {
+    const double low = Value(slider->GetAttribute("min")).integer();
+    const double high = Value(slider->GetAttribute("max")).integer();
+    const double goal = (high - low) * percent / 100 + low;
+    // A duration of 0 finishes at the first tick, in place of a division by nothing.
+    return {goal, duration > 0 ? (high - low) * percent / 100 / (duration * 15) : goal};
+}
+
 void animateSliderbarToValue(const std::string& params) {
     const std::vector<std::string> parts = TutorialUtils::SplitParams(params, 2);
     manager().pushMessageRML();
@@ -220,32 +234,38 @@ void animateSliderbarToValue(const std::string& params) {
     if (!found)
         return tutorialError("Invalid data for animateSliderbarToValue");
     const Ref<rml::Element> slider = found->element;
-    const double low = Value(slider->GetAttribute("min")).integer();
-    const double high = Value(slider->GetAttribute("max")).integer();
     const double percent = number(parts, 1);
     const double duration = number(parts, 2);
     const bool tablet = DeviceConfig::isTablet();
     const double focus = percent / (tablet ? 113 : 118) + (tablet ? 0.06 : 0.076);
     TutorialHighlighter::SetupArrow(manager().currentPopupDoc, manager().currentStep, slider->GetRenderedBounds(),
                                     manager().arrow_str, PointF{focus, 0.5});
-    const double goal = (high - low) * percent / 100 + low;
-    // A duration of 0 finishes at the first tick, in place of a division by nothing.
-    const double perTick = duration > 0 ? (high - low) * percent / 100 / (duration * 15) : goal;
-    auto elapsed = std::make_shared<double>(0);
+    // The range is read at each tick, since a page that has just opened may set it after the step began; and the
+    // slider's page may round what it is told, so the climb keeps its own count rather than reading it back.
+    struct Climb {
+        double elapsed = 0;
+        std::optional<double> level;
+    };
+    auto climb = std::make_shared<Climb>();
     auto timer = std::make_shared<Ref<platform::ZRTimer>>();
     const Ref<TutorialStep> step = manager().currentStep;
     *timer = make<platform::ZRTimer>(
-        1.0 / 15, true, [weak = Weak<rml::Element>(slider), elapsed, timer, goal, perTick, duration, step] {
+        1.0 / 15, true, [weak = Weak<rml::Element>(slider), climb, timer, percent, duration, step] {
             const Ref<rml::Element> element = weak.lock();
             if (!element || manager().currentStep != step) {
                 (*timer)->cancel();
                 return;
             }
-            *elapsed += 1.0 / 15;
-            const double value = Value(element->GetAttribute("value")).number();
-            if (value < goal) {
-                element->SetAttribute("value", Value(std::min(goal, value + perTick)).toString());
-            } else if (*elapsed >= duration) {
+            climb->elapsed += 1.0 / 15;
+            const SliderClimb range = sliderClimb(element, percent, duration);
+            const double level = climb->level.value_or(Value(element->GetAttribute("value")).number());
+            if (level < range.goal) {
+                // As a drag of the slider does, so that its page counts what the slider shows.
+                climb->level = std::min(range.goal, level + range.perTick);
+                const std::string shown = Value(*climb->level).toString();
+                element->SetAttribute("value", shown);
+                element->DispatchEvent("change", {{"value", shown}});
+            } else if (climb->elapsed >= duration) {
                 (*timer)->cancel();
                 manager().advanceStep();
             }
@@ -283,8 +303,12 @@ void giveFreeAllianceHelp(const std::string&) {
     manager().advanceSlice();
 }
 
+/// The sound is the whole step: the slice goes on at once, where a step that waited would leave the player nothing
+/// to tap.
 void playAudioEvent(const std::string& params) {
+    manager().signalBeginStep();
     NonGenericSoundsMapping::HandleMapping(strings::trim(params));
+    manager().advanceSlice();
 }
 
 void prepopulated(const std::string&) {

@@ -6,7 +6,12 @@
 #include "game/tutorial/slices/TutorialSlice.h"
 #include "game/tutorial/slices/TutorialStep.h"
 #include "platform/devtools/AutomationServer.h"
+#include "platform/rml/Element.h"
+#include "platform/rml/Event.h"
 #include "support/Records.h"
+
+#include <cmath>
+#include <vector>
 
 namespace veldrane {
 namespace {
@@ -224,6 +229,13 @@ TEST_F(TutorialTest, ASliderMovesFifteenTimesASecondToItsShareAndAStepOfNoTimeEn
         Value::list({tutorialStep(1, 1, "FTE_box.rml", "animateSliderbarToValue", "slider,50,2"),
                      tutorialStep(2, 2, "FTE_box.rml", "animateSliderbarToValue", "slider,100,0"), tutorialStep(3, 3)}),
         {{"is_fte", 1}})})));
+    // The slider's page hears each move, as it hears a drag, and keeps whole numbers only.
+    const Ref<rml::Element> slider = screen.find("slider");
+    std::vector<double> heard;
+    const Connection page = slider->AddEventListener("change", [&](rml::Event& event) {
+        heard.push_back(event.GetParameter("value"_k).number());
+        slider->SetAttribute("value", Value(std::floor(heard.back())).toString());
+    });
     ASSERT_TRUE(startAfterTheSceneHold());
     answerStart();
     const auto value = [&] { return Value(screen.find("slider")->GetAttribute("value")).number(); };
@@ -235,10 +247,24 @@ TEST_F(TutorialTest, ASliderMovesFifteenTimesASecondToItsShareAndAStepOfNoTimeEn
     EXPECT_GE(systemTimeNow() - start, 2) << "the step ends once its time is up and the goal reached";
     EXPECT_EQ(step(), 2);
     EXPECT_NEAR(value(), 100, 0.01);
+    ASSERT_FALSE(heard.empty()) << "the page never heard the slider move";
+    EXPECT_NEAR(heard.back(), 100, 0.01);
+    EXPECT_GE(heard.size(), 29u) << "a move a tick, though the page rounds each one down";
     const double second = systemTimeNow();
     ASSERT_TRUE(client.advanceUntil([&] { return step() != 2; }, 1));
     EXPECT_LT(systemTimeNow() - second, 0.25) << "no time means the goal at the first tick";
     EXPECT_NEAR(value(), 200, 0.01);
+}
+
+TEST_F(TutorialTest, ASoundStepPlaysItsEventAndGoesOnAtOnce) {
+    tutorial().configure(configuration(Value::list({tutorialSlice(
+        102, 2, Value::list({tutorialStep(1, 1, "", "playAudioEvent", "tutorialDungeonEnter"), tutorialStep(2, 2)}),
+        {{"is_fte", 1}})})));
+    ASSERT_TRUE(startAfterTheSceneHold());
+    answerStart();
+    client.frame();
+    ASSERT_TRUE(tutorial().currentStep);
+    EXPECT_EQ(tutorial().currentStep->step_id(), 2) << "the sound's step held the slice";
 }
 
 TEST_F(TutorialTest, AnAutomatedRunIsToldWhenTheFirstTimeTutorialIsOver) {

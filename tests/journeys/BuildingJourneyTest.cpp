@@ -127,6 +127,32 @@ TEST(BuildingJourney, ANewPlayerBuildsUpgradesCancelsAndUnlocks) {
     at(11)->cancel();
     ASSERT_TRUE(client.runUntil([] { return !at(11)->isInProgress(); }));
 
+    // The storehouse's work fills the build queue again: the farm's upgrade button shows that work in its place, and
+    // finishes it free, as it is short enough.
+    BuildingUtils::Upgrade(upgradeOf(11), {}, BuildingUtils::GetDefaultUpgradeCallbacks(upgradeOf(11)));
+    ASSERT_TRUE(confirmed(11));
+    ASSERT_TRUE(City::current()->isBuildQueueFull(true));
+    Popup::CloseAll();
+    closeAllNavDocuments();
+    CityScene::GetInstance()->moveToTarget(21, 0);
+    client.advance(0.4);
+    tapSlot(client, 21);
+    tapSlot(client, 21);
+    ASSERT_TRUE(client.advanceUntil([&] { return journey.screen.isVisible("upgrade_btn"); }, 3));
+    journey.screen.tap("upgrade_btn");
+    ASSERT_TRUE(client.advanceUntil([&] { return journey.screen.isOpen(BuildingPopups::kQueueFull); }, 2))
+        << testing::PrintToString(journey.screen.documents());
+    EXPECT_EQ(journey.screen.text("ok"), localize("building_finish_free"));
+    journey.screen.shoot("build_queue_full");
+    EXPECT_FALSE(at(21)->isInProgress()) << "the farm waits for the queue";
+    journey.screen.tap("ok");
+    ASSERT_TRUE(client.runUntil([] { return at(11)->getLevel() == 4 && !at(11)->isInProgress(); }));
+    EXPECT_TRUE(client.advanceUntil([&] { return !journey.screen.isOpen(BuildingPopups::kQueueFull); }, 2))
+        << "the popup goes with the work it showed";
+    EXPECT_FALSE(at(21)->isInProgress());
+    Popup::CloseAll();
+    closeAllNavDocuments();
+
     // Work that takes longer than the free time: the stronghold's page offers the speed-ups in place of the free
     // finish, and a quarter-hour one ends its eight minutes.
     BuildingUtils::Upgrade(upgradeOf(1), {}, BuildingUtils::GetDefaultUpgradeCallbacks(upgradeOf(1)));

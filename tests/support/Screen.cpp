@@ -202,8 +202,16 @@ std::vector<std::string> Screen::childTexts(std::string_view id) const {
 }
 
 void Screen::tap(std::string_view id) {
-    if (const Ref<rml::Element> element = require(id))
+    if (const Ref<rml::Element> element = awaitShown(id))
         tap(element);
+}
+
+Ref<rml::Element> Screen::awaitShown(std::string_view id) {
+    // A page that has just opened, or come back, may lay its rows out a frame or more later, and more so on a busy
+    // machine: a player waits for the button to show before tapping it, and so does this.
+    if (!isVisible(id))
+        (void)_client.runUntil([&] { return isVisible(id); });
+    return require(id);
 }
 
 void Screen::awaitPassingToasts(const Ref<rml::Element>& element) {
@@ -233,8 +241,9 @@ void Screen::tap(const Ref<rml::Element>& element) {
 
 void Screen::longPress(std::string_view id) {
     _client.awaitUnblockedScreen();
-    awaitPassingToasts(find(id));
-    const std::optional<PointF> point = aimAt(require(id));
+    const Ref<rml::Element> element = awaitShown(id);
+    awaitPassingToasts(element);
+    const std::optional<PointF> point = aimAt(element);
     if (!point)
         return;
     input::Input& fingers = input::Input::GetInstance();
@@ -247,7 +256,7 @@ void Screen::longPress(std::string_view id) {
 
 void Screen::drag(std::string_view id, Vector2f movement) {
     _client.awaitUnblockedScreen();
-    if (const std::optional<PointF> point = aimAt(require(id)))
+    if (const std::optional<PointF> point = aimAt(awaitShown(id)))
         input::Input::GetInstance().drag(*point, *point + movement);
     _client.frame();
 }

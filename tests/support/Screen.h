@@ -53,8 +53,9 @@ public:
     std::vector<std::string> childTexts(std::string_view id) const;
 
     /// Scrolls the element into view if need be, taps its centre with a finger and runs a frame. The tap goes to
-    /// whatever is on top there, as a player's would; an element that is not visible fails the test. A toast that
-    /// passes over the centre is waited out first, as a player waits for the banner to go before tapping below it.
+    /// whatever is on top there, as a player's would. An element named by its id that is not yet visible is waited
+    /// for, in step with real time, and one that does not show fails the test. A toast that passes over the centre is
+    /// waited out first, as a player waits for the banner to go before tapping below it.
     void tap(std::string_view id);
     void tap(const Ref<rml::Element>& element);
     void longPress(std::string_view id);
@@ -70,6 +71,7 @@ public:
 private:
     Ref<rml::Element> require(std::string_view id) const;
     void awaitPassingToasts(const Ref<rml::Element>& element);
+    Ref<rml::Element> awaitShown(std::string_view id);
 
     TestClient& _client;
     int _markupCount = 0;

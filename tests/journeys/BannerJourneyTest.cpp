@@ -103,6 +103,23 @@ TEST(BannerJourney, ThePlayerRaisesABannerOnTheStandAndItsBoostRuns) {
         client.runUntil([&] { return City::current()->getCityBonus("troop_attack") > attack + 0.014; }, kPatience));
     client.frames(3);
     screen.shoot("banner_stand_boost");
+
+    // The boost ends after its two hours, and the banner rests for four more before it can be raised again; the
+    // stand's page follows both ends by itself.
+    const auto status = [] { return CityBannerActivation::GetStatus(CityBanner::GetInSlot(1)); };
+    const auto canActivate = [&] { return !screen.hasClass("banner_slot_1/activate", RocketUtils::DISABLED_TAG); };
+    journey.sandbox.advanceClock(2 * 3600 + 1);
+    client.skip(2 * 3600 + 1);
+    ASSERT_TRUE(client.runUntil([&] { return status() == CityBannerActivation::COOLDOWN; }, kPatience));
+    EXPECT_TRUE(client.advanceUntil([&] { return !screen.isVisible("banner_slot_1/active_timer"); }, 3));
+    EXPECT_FALSE(canActivate());
+    EXPECT_TRUE(
+        client.runUntil([&] { return City::current()->getCityBonus("troop_attack") < attack + 0.001; }, kPatience))
+        << "the city counts the banner no longer";
+    journey.sandbox.advanceClock(4 * 3600);
+    client.skip(4 * 3600);
+    ASSERT_TRUE(client.runUntil([&] { return status() == CityBannerActivation::CAN_ACTIVE; }, kPatience));
+    EXPECT_TRUE(client.advanceUntil(canActivate, 3)) << "rested, it may be raised again";
 }
 
 } // namespace

@@ -54,6 +54,16 @@ TEST(MonsterJourney, TheBestiaryListsItsWolfWhoseTreatsRaiseItToItsLastLevel) {
     EXPECT_EQ(screen.text("monsters/monster/name"), "Grey Wolf");
     client.frames(3);
     screen.shoot("bestiary_page");
+    // The bear, which the city lacks, follows as an egg; a tap on it tells how eggs hatch.
+    ASSERT_EQ(screen.childTexts("monsters").size(), 2U);
+    EXPECT_EQ(screen.childTexts("monsters").back(), "Cave BearEgg Favourite");
+    const Ref<rml::Element> egg = screen.find("monsters")->Children().back()->GetChildByIdPath({"monster"});
+    screen.tap(egg);
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("ok_popup.rml"); }, kPatience))
+        << strings::join(screen.documents(), ", ");
+    EXPECT_EQ(screen.text("description"), "Use this monster's item to hatch its egg.");
+    screen.tap("ok");
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("ok_popup.rml"); }, kPatience));
     ASSERT_FALSE(wolf()->isFavorite());
     screen.tap("favorite_tab");
     EXPECT_TRUE(screen.hasClass("favorite_tab", "selected"));

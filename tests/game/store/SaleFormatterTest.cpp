@@ -131,6 +131,37 @@ TEST_F(SaleFormatterTest, ThePercentBadgeStaysHiddenWithoutAWorthAndClearingRele
     EXPECT_FALSE(record->scheduler.isActive());
 }
 
+/// A renewing sale says when it refreshes; one that ends at its expiry, or in its last cycle, only counts down.
+TEST_F(SaleFormatterTest, OnlyASaleThatRenewsAtItsExpirySaysWhenItRefreshes) {
+    client.writeContent("sale_view_formatter_card.rml", R"(<link type="text/rcss" rel="stylesheet" href="theme.rcss"/>
+<div class="favor_promo" id="sale_tableview_cell">
+<div id="time_limit" class="hide"><span id="countdown_time"/><span id="refresh_time"/></div></div>)");
+    struct Case {
+        const char* what;
+        Value fields;
+        bool refreshes;
+    };
+    const std::vector<Case> cases = {
+        {"a sale without cycles", {}, false},
+        {"a renewing sale", {{"auto_reschedule_every", 90}, {"ends", serverTime() + 900}}, true},
+        {"a renewing sale in its last cycle", {{"auto_reschedule_every", 90}, {"ends", serverTime() + 60}}, false},
+    };
+    const Ref<UIDocument> page = screen.openMarkup("<div id='cell_0'/><div id='cell_1'/><div id='cell_2'/>");
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& each = cases[i];
+        const Ref<SaleUIData> record =
+            SalesFormatter::FormatSaleUIData(sale(static_cast<std::int64_t>(40 + i), each.fields), false);
+        const Ref<rml::Document> document =
+            SalesFormatter::RenderAndFormat(screen.find("cell_" + std::to_string(i)), *record);
+        ASSERT_TRUE(document) << each.what;
+        const Ref<rml::Element> refresh = document->GetElementById("refresh_time");
+        EXPECT_EQ(document->GetElementById("countdown_time")->GetInnerText(), "01:30") << each.what;
+        EXPECT_EQ(!refresh->IsClassSet("hide"), each.refreshes) << each.what;
+        EXPECT_EQ(refresh->GetInnerText() == "Refreshes in 1m 30s", each.refreshes)
+            << each.what << ": " << refresh->GetInnerText();
+    }
+}
+
 TEST_F(SaleFormatterTest, TheContentsStripHighlightsTheLastBonusItemAndShowsFiveSmallItemsBesideIt) {
     const auto entry = [](std::string_view uid, int amount) { return Value{{"uid", uid}, {"amount", amount}}; };
     const Value contents =

@@ -285,7 +285,12 @@ void updateTime(const Ref<rml::Element>& document, const SaleUIData& record) {
         setHidden(document, "time_limit", false);
         setText(document, "countdown_time", NumberFormatter::formatTimer(remaining));
     }
-    if (byId(document, "refresh_time"))
+    // Only a sale that starts another cycle at its expiry refreshes; one that ends there says nothing of a refresh.
+    const bool renews = record.sale && record.sale->auto_reschedule_every() > 0 && !record.sale->isLastCycle();
+    if (!byId(document, "refresh_time"))
+        return;
+    setHidden(document, "refresh_time", !renews);
+    if (renews)
         setText(document, "refresh_time",
                 localize("refresh_timer_title") + " " + TimeFormatter::HumanFormat(remaining, 2));
 }

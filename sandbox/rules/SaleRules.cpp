@@ -398,11 +398,13 @@ Value redeem(Call& call, const TestStore& store) {
 
 } // namespace
 
-/// The store's tabs, its search and the sales inside feature pages are on for every player of the sample.
+/// The store's tabs, its search, the sales inside feature pages and the badge of the store's button are on for every
+/// player of the sample.
 void openStoreFeatures(Call& call) {
     if (call.content.sheet("InAppSaleOffer").empty())
         return;
-    for (const char* feature : {"GoldStoreTabFeature", "SalesSearchFeature", "EmbeddedSalesFeature"})
+    for (const char* feature :
+         {"GoldStoreTabFeature", "SalesSearchFeature", "EmbeddedSalesFeature", "GoldButtonBadgeFeature"})
         call.player.set("GameFeatureCohort", "Global", {{feature, call.now}});
 }
 

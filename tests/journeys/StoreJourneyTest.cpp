@@ -150,10 +150,16 @@ TEST(StoreJourney, TheGoldButtonShowsTheTabsTheBannerAndAProgressionChainThatAct
         client.runUntil([] { return EmpireInAppSale::Get(kChainReward) && EmpireInAppSale::Get(kBundle); }, kPatience));
     ASSERT_TRUE(client.runUntil([] { return !PurchasingController::GetInstance().getPriceFromStoreId(1006).empty(); },
                                 kPatience));
+    // The button's badge counts the builder's reward, whose milestone a new player has reached already; the warlord's
+    // stays locked while its chain cannot be bought.
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible("gold_button_badge"); }, kPatience));
+    EXPECT_EQ(journey.screen.text("gold_button_badge"), "1");
+    shoot("city_gold_badge");
     journey.screen.tap("favor_bar");
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("gold_store_page.rml"); }, kPatience));
     ASSERT_TRUE(client.runUntil([&] { return bool(journey.screen.find("sale_9001")); }, kPatience));
     client.frames(5);
+    EXPECT_FALSE(journey.screen.isVisible("gold_button_badge")) << "the store has been seen";
     EXPECT_TRUE(journey.screen.find("tab_1"));
     EXPECT_FALSE(journey.screen.find("store_banner")->GetElementsByTagName("widebanner").empty())
         << "the crate is a promotional banner too";
@@ -230,6 +236,16 @@ TEST(StoreJourney, TheGoldButtonShowsTheTabsTheBannerAndAProgressionChainThatAct
                                 kPatience));
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("v_collect_animation.rml"); }, kPatience));
     shoot("store_progression_claimed");
+
+    // Back in the city nothing is left to claim, and the gift is taken: the badge stays away.
+    ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isOpen("v_collect_animation.rml"); }, kPatience));
+    for (int press = 0; press < 4 && SceneManager::GetInstance().getActiveSceneName() != "City"; ++press) {
+        journey.screen.pressBack();
+        client.advance(0.5);
+    }
+    ASSERT_EQ(SceneManager::GetInstance().getActiveSceneName(), "City");
+    ASSERT_TRUE(journey.screen.find("gold_button_badge"));
+    EXPECT_FALSE(journey.screen.isVisible("gold_button_badge")) << journey.screen.text("gold_button_badge");
 }
 
 /// The daily-login pack and the gems show on their tabs, and the other tabs still show their sales after them.

@@ -82,6 +82,10 @@ void SalesNotificationController::SetSeenBadgeForFeature() {
         store().set(kFeatureToListen, json::encode(Value{{"seen", serverTime()}}));
 }
 
+void SalesNotificationController::FireSeenFeatureEvent() {
+    Runtime::get<Shared>().seenFeatureEvent.emit();
+}
+
 bool SalesNotificationController::ShouldShowBadgeForFeature() {
     if (!GameFeatureProvince::isActive(kFeatureToListen))
         return false;

@@ -36,6 +36,8 @@ public:
 
     static void SetSeenBadgeForFeature();
     static bool ShouldShowBadgeForFeature();
+    /// Tells every listener that the badge feature may have been seen, so that open badges update at once.
+    static void FireSeenFeatureEvent();
 
     Signal<> notification_event;
 

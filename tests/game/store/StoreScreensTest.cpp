@@ -9,6 +9,7 @@
 #include "game/city/City.h"
 #include "game/quests/gifts/LoginStreakPopupController.h"
 #include "game/store/EmpireInAppSale.h"
+#include "game/store/GoldButtonBadge.h"
 #include "game/store/GoldStoreManager.h"
 #include "game/store/GoldStoreScene.h"
 #include "game/store/PromotionController.h"
@@ -199,6 +200,25 @@ TEST_F(StoreScreensTest, AGiveawayRaisesTheBadgeOfItsTabsOnly) {
     EXPECT_FALSE(badges.getNotificationsForCategory(SalesNotificationController::Category{.tab = 3}));
     EXPECT_FALSE(badges.getNotificationsForCategory(SalesNotificationController::Category{.tab = 9}));
     EXPECT_FALSE(SalesNotificationController::ShouldShowBadgeForFeature()) << "the feature is off";
+}
+
+/// The store's button counts the rewards to claim, or marks a free gift; the store's opening takes the badge away until
+/// what it says changes.
+TEST_F(StoreScreensTest, TheGoldButtonsBadgeCountsTheRewardsToClaimAndGoesWhenTheStoreOpensUntilItChanges) {
+    const Ref<UIDocument> page = screen.openMarkup("<div id='gold_button_badge' class='hide'/>");
+    GoldButtonBadge badge{Subtree(page)};
+    EXPECT_FALSE(screen.isVisible("gold_button_badge")) << "nothing to claim";
+
+    syncSale(1, {{"is_free", EmpireInAppSale::GIVEAWAY}, {"store_id", 1}});
+    EXPECT_EQ(screen.text("gold_button_badge"), "!");
+    ZRNotificationCenter::GetInstance().post(SalesGotoDestination::kRemoveBadgeNotification);
+    EXPECT_FALSE(screen.isVisible("gold_button_badge"));
+    syncSale(1, {{"is_free", EmpireInAppSale::GIVEAWAY}, {"store_id", 1}, {"view_order", 2}});
+    EXPECT_FALSE(screen.isVisible("gold_button_badge")) << "the same gift, seen";
+
+    // A day of a bought pack that can be claimed comes: the badge counts it.
+    syncSale(2, {{"is_bundled", 3}, {"optin_sale", 3}, {"claim_starts", serverTime() - 5}});
+    EXPECT_EQ(screen.text("gold_button_badge"), "1");
 }
 
 TEST_F(StoreScreensTest, WhatThePlayerSawAndSearchedIsReportedOnceEach) {

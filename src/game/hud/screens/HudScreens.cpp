@@ -18,6 +18,7 @@
 #include "game/items/currency/FavorBar.h"
 #include "game/military/heroes/HeroPages.h"
 #include "game/social/mail/MailDataUtil.h"
+#include "game/store/GoldButtonBadge.h"
 
 namespace veldrane::HudScreens {
 
@@ -29,6 +30,7 @@ protected:
     void onLoad() override {
         _resources.emplace(within("city_resource_bar"), ResourceBarModel::GetInstance());
         _premium.emplace(within("favor_bar"), FavorBarModel::GetInstance());
+        _goldBadge.emplace(*this);
         publish("enableUpdates", [this] { enableUpdates(); });
         publish("disableUpdates", [this] { disableUpdates(); });
         publish("updateResources", [this] {
@@ -61,6 +63,7 @@ private:
 
     std::optional<CityResourceBar> _resources;
     std::optional<CityResourceBar> _premium;
+    std::optional<GoldButtonBadge> _goldBadge;
 };
 
 /// The city scene's own, which adds the power. The scene loads it hidden and turns its updates on when it begins.
